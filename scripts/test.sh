@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test through ctest.
+# Extra arguments go to ctest (for example: -L unit, -R settings).
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${KV_BUILD_DIR:-$here/build}"
+jobs="$(nproc)"
+
+bash "$here/scripts/setup.sh"
+
+start=$(date +%s)
+cmake -G Ninja -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKV_BUILD_TESTS=ON >"$build.configure.log" 2>&1 \
+  || { cat "$build.configure.log"; exit 1; }
+if ! cmake --build "$build" -j "$jobs" >"$build.build.log" 2>&1; then
+  grep -E 'error|FAILED' -A3 "$build.build.log" | head -80
+  echo "build failed; full log: $build.build.log"
+  exit 1
+fi
+echo "build: $(( $(date +%s) - start )) s with $jobs jobs"
+
+cd "$build"
+# GUI tests need an X server for OpenGL and WebEngine: run the suite under Xvfb.
+exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest -j "$jobs" --output-on-failure --timeout 600 "$@"

@@ -1,0 +1,150 @@
+#include "KvTestSupport.h"
+
+#include "KvAppPaths.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QThread>
+
+namespace kvtest {
+
+QString sourceDir()
+{
+    const QString env = qEnvironmentVariable("KV_TEST_SOURCE_DIR");
+    return env.isEmpty() ? QDir::currentPath() : env;
+}
+
+QString programDir() { return qEnvironmentVariable("KV_PROGRAM_DIR"); }
+
+QString programName()
+{
+    const QString env = qEnvironmentVariable("KV_PROGRAM_NAME");
+    return env.isEmpty() ? QStringLiteral("Lumivest") : env;
+}
+
+QString pictureDir()
+{
+    QString dir = qEnvironmentVariable("KV_TEST_PICTURE_DIR");
+    if (dir.isEmpty())
+        dir = QDir::tempPath() + QStringLiteral("/kv-test-pictures");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+namespace {
+
+bool copyTree(const QString &from, const QString &to)
+{
+    QDir src(from);
+    if (!src.exists())
+        return false;
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = src.relativeFilePath(path);
+        const QString target = to + QLatin1Char('/') + rel;
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            QDir().mkpath(target);
+        } else if (!QFile::copy(path, target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TempInstall::TempInstall(bool copyProgram)
+    : m_dir(std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kvtest-XXXXXX")))
+{
+    if (!m_dir->isValid())
+        return;
+    QDir root(m_dir->path());
+    root.mkpath(QStringLiteral("app"));
+    root.mkpath(QStringLiteral("home"));
+    if (copyProgram && !programDir().isEmpty()) {
+        // The client's runtime folder holds the executable and its data files;
+        // settings, databases and logs a previous run left there are skipped.
+        QDir bin(programDir());
+        for (const QFileInfo &fi : bin.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString name = fi.fileName();
+            if (name == QLatin1String("sqldatabase") || name.endsWith(QLatin1String(".ini")))
+                continue;
+            const QString target = appDir() + QLatin1Char('/') + name;
+            if (fi.isDir())
+                copyTree(fi.absoluteFilePath(), target);
+            else
+                QFile::copy(fi.absoluteFilePath(), target);
+        }
+        m_copied = QFileInfo::exists(programPath());
+    }
+    kv::setAppDirOverride(appDir(), appDir() + QLatin1Char('/') + programName());
+}
+
+TempInstall::~TempInstall() { kv::setAppDirOverride(QString()); }
+
+bool TempInstall::isValid() const { return m_dir && m_dir->isValid(); }
+QString TempInstall::root() const { return m_dir->path(); }
+QString TempInstall::appDir() const { return root() + QStringLiteral("/app"); }
+QString TempInstall::homeDir() const { return root() + QStringLiteral("/home"); }
+
+QString TempInstall::programPath() const
+{
+    return appDir() + QLatin1Char('/') + programName();
+}
+
+QProcessEnvironment TempInstall::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), homeDir());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root());
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!env.contains(QStringLiteral("KV_TIME_SCALE")))
+        env.insert(QStringLiteral("KV_TIME_SCALE"), QStringLiteral("100"));
+    return env;
+}
+
+bool TempInstall::writeAppFile(const QString &relativePath, const QByteArray &content) const
+{
+    const QString path = appDir() + QLatin1Char('/') + relativePath;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(content) == content.size();
+}
+
+quint16 freeLoopbackPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+QString systemPython() { return QStringLiteral("/usr/bin/python3"); }
+
+} // namespace kvtest

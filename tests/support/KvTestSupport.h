@@ -1,0 +1,58 @@
+#pragma once
+// Aids shared by the tests: a temporary installation laid out like the
+// client's own, free loopback ports, waiting on the event loop with a bound,
+// and the paths of the test peers.
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+namespace kvtest {
+
+// Folder of the test sources (fixtures live below it).
+QString sourceDir();
+// Folder holding the built client with its data files (templates, languages).
+QString programDir();
+// File name of the client executable.
+QString programName();
+// Where gui tests save their pictures; created on demand.
+QString pictureDir();
+
+// A throw-away installation:
+//   root/app   the executable folder (templates, language files, scripts)
+//   root/home  the user's home folder (HOME points here for child processes)
+// The override of kv::appDir() points at app/ while the object lives.
+class TempInstall {
+public:
+    // copyProgram: also copy the built client and its data files into app/.
+    explicit TempInstall(bool copyProgram = false);
+    ~TempInstall();
+    bool isValid() const;
+    QString root() const;
+    QString appDir() const;
+    QString homeDir() const;
+    // The copied client executable (empty when copyProgram was false).
+    QString programPath() const;
+    // Environment for a child client: HOME, offscreen platform, time scale.
+    QProcessEnvironment environment() const;
+    // Writes a file below app/ (folders created).
+    bool writeAppFile(const QString &relativePath, const QByteArray &content) const;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_oldHome;
+    bool m_copied = false;
+};
+
+// A TCP port on 127.0.0.1 that was free a moment ago. Never a fixed port.
+quint16 freeLoopbackPort();
+
+// Runs the event loop until pred() is true or timeoutMs passes.
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs);
+
+// Debian's own interpreter, which sees the packaged test peers.
+QString systemPython();
+
+} // namespace kvtest
