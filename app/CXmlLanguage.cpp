@@ -1,0 +1,49 @@
+#include "CXmlLanguage.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+namespace {
+CXmlLanguage *g_language = nullptr;
+}
+
+void CXmlLanguage::ReadXml(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QXmlStreamReader reader(&file);
+    reader.readNext();
+    while (!reader.atEnd()) {
+        if (reader.isStartElement() && reader.name() == QLatin1String("string"))
+            m_strings.append(reader.readElementText());
+        reader.readNext();
+    }
+    reader.clear();
+    m_count = m_strings.size();
+}
+
+QString CXmlLanguage::LoadStringFromID(int id) const
+{
+    if (id < 0 || id >= m_strings.size())
+        return QString();
+    return m_strings.at(id);
+}
+
+void InitXmlLanguage(const QString &path)
+{
+    delete g_language;
+    g_language = new CXmlLanguage;
+    g_language->ReadXml(path);
+}
+
+void UnInitXmlLanguage()
+{
+    delete g_language;
+    g_language = nullptr;
+}
+
+QString LoadStringFromID(int id)
+{
+    return g_language ? g_language->LoadStringFromID(id) : QString();
+}

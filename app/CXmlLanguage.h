@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The table of user-visible texts. A language file is an XML document whose
+// "string" elements, wherever they stand, hold the texts in id order: the
+// first is id 0, the next id 1, and so on.
+class CXmlLanguage {
+public:
+    CXmlLanguage() = default;
+    ~CXmlLanguage() { m_strings.clear(); }
+
+    // Appends the texts of a file. Reading stops at the first malformed spot
+    // or at a child element inside a "string"; texts before it are kept.
+    void ReadXml(const QString &path);
+    QString LoadStringFromID(int id) const;
+    int count() const { return m_count; }
+
+private:
+    int m_count = 0;
+    QStringList m_strings;
+};
+
+// Loads the process-wide table from a language file. Called once by main()
+// before any window exists; the table does not change afterwards, so lookups
+// from any thread need no lock.
+void InitXmlLanguage(const QString &path);
+void UnInitXmlLanguage();
+// The text of an id; empty for an id outside the table or before loading.
+QString LoadStringFromID(int id);

@@ -1,0 +1,56 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class KvAppSettings;
+
+// The decisions main() takes on its way up, kept apart from main() so that
+// each can be checked on its own.
+namespace kvstartup {
+
+// "x:<scale>": only exactly one argument with a colon counts. The scale is
+// applied when, read as a single-precision number, it is above 1.1 or from
+// 0.1 to 0.8; the text is then used as written.
+struct ScaleArgument {
+    bool apply = false;
+    QString text;
+    double value = 0.0;
+};
+ScaleArgument parseScaleArgument(const QStringList &argumentsAfterProgram);
+
+// The three switches of the debug switch file; all off when it is missing.
+struct DebugSwitches {
+    bool fileFound = false;
+    bool debug = false;
+    bool info = false;
+    bool warning = false;
+};
+DebugSwitches readDebugSwitches(const QString &path);
+
+// The language file, its code and the Qt translation for a language bit.
+struct LanguageChoice {
+    QString code;
+    QString file;          // relative to the executable folder, begins with "/Language/"
+    QString qtTranslation; // relative to the executable folder, or empty
+};
+LanguageChoice chooseLanguage(uint languageBit, const KvAppSettings &editions);
+
+// The JSON texts of network parameters handed to the device libraries.
+QList<QByteArray> networkParameters(bool mirad, const QString &p2pDirectory, bool hardwareDecoding,
+                                    int gpuNumber, const QString &cacheDirectory);
+
+// Creates the database folder and copies missing databases from their
+// templates (owner-only permissions), merging a backup "base.db" into a new
+// one. Hands each file to its connection. Returns 0, or -1 when a template
+// cannot be copied.
+int prepareDatabases(const QString &executableDir, const QString &backupDir);
+
+} // namespace kvstartup
+
+// Once-flags of the device library release: 0 while a library is initialised.
+extern unsigned char s_global_init_lib;
+extern unsigned char s_global_onvif_init_lib;
+// Releases the player, the network SDK and the ONVIF adapter, each at most once.
+void kvReleaseDeviceLibraries();

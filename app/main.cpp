@@ -1,0 +1,327 @@
+// The client's entry point: start-up in a fixed order, the event loop, and
+// tear-down in reverse order by scope.
+#include "CSingleApp.h"
+#include "CXmlLanguage.h"
+#include "CMergerCfgAndDatabase.h"
+#include "DataBaseWrap.h"
+#include "DeviceIteminfo.h"
+#include "Dialog_Base.h"
+#include "GlobalArg.h"
+#include "KvAppPaths.h"
+#include "KvAppSettings.h"
+#include "KvDate.h"
+#include "KvEquipmentModel.h"
+#include "KvLog.h"
+#include "KvNet.h"
+#include "KvOnvif.h"
+#include "KvPlayer.h"
+#include "KvSettingsMirror.h"
+#include "KvStartup.h"
+#include "KvThemeResources.h"
+#include "KvUser.h"
+#include "MainWindow.h"
+#include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
+#include "Widget_SuperUser_register.h"
+#include "Widget_UserLogin.h"
+#include "devBase.h"
+#include "kvAccountTableModel.h"
+#include "kvDebug.h"
+#include "kvDoublecheckPross.h"
+#include "kvGpuDec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSettings>
+#include <QSplashScreen>
+#include <QTextCodec>
+#include <QThread>
+#include <QTranslator>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+constexpr int kScalePauseMs = 1000;
+constexpr int kStoredPasswordRefusedText = 888;
+constexpr int kServicesFailedText = 1036;
+constexpr int kWizardTitleText = 1719;
+constexpr int kWizardTitleTolvaText = 2612;
+constexpr int kMessageDurationMs = 3000;
+constexpr int kNoticeFailure = 3;
+constexpr int kPlaybackWindows = 16;
+constexpr int kPlaybackWindowsMirad = 4;
+
+void releaseDatabases(const KvAppSettings *settings)
+{
+    DataBaseWrap::releaseDB(QStringLiteral("base"));
+    DataBaseWrap::releaseDB(QStringLiteral("Alarm"));
+    DataBaseWrap::releaseDB(QStringLiteral("Local"));
+    if (settings && settings->isTolva)
+        DataBaseWrap::releaseDB(QStringLiteral("tolva security"));
+}
+
+QString settingsText(QSettings &ini, const char *key, const QString &fallback)
+{
+    return ini.value(QLatin1String(key), fallback).toString();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // 1. Environment.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    // 2. Optional scale argument.
+    {
+        QStringList args;
+        for (int i = 1; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        const kvstartup::ScaleArgument scale = kvstartup::parseScaleArgument(args);
+        if (scale.apply) {
+            qputenv("QT_MAC_WANTS_LAYER", "1");
+            QThread::msleep(kScalePauseMs);
+            qputenv("QT_SCALE_FACTOR", scale.text.toLocal8Bit());
+            qDebug() << "set scale factor:" << scale.value << " :" << scale.text;
+        }
+    }
+
+    // 3.
+    std::signal(SIGPIPE, SIG_IGN);
+    qputenv("QT_DEVICE_PIXEL_RATIO", "auto");
+
+    // 4. Single instance.
+    CSingleApp app(argc, argv);
+    if (app.isRunning)
+        return 0;
+
+    // 5. Debug switches.
+    const QString exeDir = kv::appDir();
+    const QString debugPath = exeDir + QStringLiteral("/debug.ini");
+    qInfo() << "qapp path:" << QCoreApplication::applicationFilePath() << "debugPath:" << debugPath;
+    kvDebug::initDebug();
+    const kvstartup::DebugSwitches debug = kvstartup::readDebugSwitches(debugPath);
+    if (!debug.fileFound)
+        qInfo() << "no debug path:" << debugPath;
+    kvDebug::setDebug(debug.debug, debug.info, debug.warning);
+
+    // 6.
+    QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false);
+
+    // 7. Device libraries, once each.
+    s_global_init_lib = 0;
+    KvNetInit();
+    KvPlayInitPlayLib(4, 0, nullptr);
+    s_global_onvif_init_lib = 0;
+    KvOnvifInit();
+
+    // 8.
+    QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + QStringLiteral("/plugins"));
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+
+    // 9. Style sheet.
+    kvInitThemeResources();
+    {
+        QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+        if (qss.open(QIODevice::ReadOnly))
+            app.setStyleSheet(QString::fromUtf8(qss.readAll()));
+    }
+
+    // 10. Program paths and the settings mirror.
+    *GlobalArg::supportPlayBackWnd() = kPlaybackWindows;
+    *GlobalArg::programName() += QFileInfo(kv::appFilePath()).completeBaseName();
+    const QString programName = *GlobalArg::programName();
+    kv::mirrorSettingsFiles(exeDir, programName);
+
+    // 11. Settings file, paths and the edition string.
+    *GlobalArg::settingConfigPath() = exeDir + QLatin1Char('/') + programName.toLower() + QStringLiteral(".ini");
+    *GlobalArg::statusConfigPath() = exeDir + QStringLiteral("/statusConfig.ini");
+    *GlobalArg::windowIconPath() += exeDir + QStringLiteral("/window.png");
+    QString version;
+    bool alarmSound = false;
+    bool completeVersion = false;
+    {
+        QSettings ini(*GlobalArg::settingConfigPath(), QSettings::IniFormat);
+        *GlobalArg::companyName() += settingsText(ini, "function-customize/company_name", QStringLiteral("lumivest"));
+        alarmSound = ini.value(QStringLiteral("function-customize/AlarmSound"), false).toBool();
+        version = settingsText(ini, "function-customize/version", QStringLiteral("1.0.0"));
+        completeVersion = ini.value(QStringLiteral("function-customize/complete_version"), false).toBool();
+    }
+    KvAppSettings *settings = Model_ServiceLocator::getSettings();
+
+    // 12. Edition flags.
+    settings->InitCampany(*GlobalArg::companyName(), version, alarmSound, completeVersion);
+
+    // 13. P2P relay helper.
+    kvDoublecheckPross::getInstance()->StartPross();
+    if (settings->isMirad)
+        *GlobalArg::supportPlayBackWnd() = kPlaybackWindowsMirad;
+
+    // 14. Backup merge of the settings.
+    const QString backupDir = QDir::homePath() + QLatin1Char('/') + programName + QStringLiteral("backup");
+    if (QDir(backupDir).exists()) {
+        CMergerCfgAndDatabase::MergerConfig(settings->fileName(),
+                                            backupDir + QLatin1Char('/') + QFileInfo(settings->fileName()).fileName(), true);
+        settings->sync();
+    }
+
+    // 15. Databases.
+    if (kvstartup::prepareDatabases(exeDir, backupDir) != 0)
+        return -1;
+
+    // 16. Language.
+    QTranslator translator;
+    {
+        const kvstartup::LanguageChoice language =
+            kvstartup::chooseLanguage(settings->function_customize_LanguageCurrent.value(), *settings);
+        settings->languageCode = language.code;
+        if (!language.qtTranslation.isEmpty())
+            translator.load(exeDir + language.qtTranslation);
+        InitXmlLanguage(exeDir + language.file);
+        app.installTranslator(&translator);
+    }
+
+    // 17.
+    KvDate::setDateFormat(settings->function_customize_DateFormat.value());
+    KvRemoteLogObj::initOpert();
+
+    // 18. Service registry.
+    Model_ServiceLocator services;
+    Model_ServiceLocator::m_pthis = &services;
+    services.repairDB();
+    services.createUserServices();
+    services.initUserServices();
+    KvLog::delLogsAndSetLogTimer();
+
+    // 19. Network parameters for the device libraries.
+    const QList<QByteArray> netParams = kvstartup::networkParameters(
+        settings->isMirad, exeDir + QStringLiteral("/Documents"), kvGpuDec::isSupportGpuDec(),
+        settings->gen_gpunumber.value(), exeDir + QStringLiteral("/sqldatabase"));
+    for (const QByteArray &json : netParams)
+        devBase::initMiradNetParam(json);
+
+    // 20. First-run administrator.
+    bool adminLoginAsked = false;
+    kvAccountTableModel *users = services.getUsers();
+    if (completeVersion && !users->getSuperUser()) {
+        auto admin = std::make_unique<KvUser>(QStringLiteral("admin"), 0);
+        Dialog_Base wizard(QString(), nullptr, true, 0);
+        auto *page = new Widget_SuperUser_register;
+        wizard.setContentWidget(page);
+        wizard.setTitle(LoadStringFromID(settings->isTolva ? kWizardTitleTolvaText : kWizardTitleText));
+        wizard.hideBtnInfo();
+        wizard.raise();
+        wizard.activateWindow();
+        wizard.setWindowStaysOnTopHint(true);
+        if (wizard.exec() == 1) {
+            admin->setPassword(page->password(), page->passwordLength());
+            KvUser *user = admin.release();
+            users->addUser(user);
+            services.setCurUser(user);
+            if (page->loginRequested()) {
+                users->userlogin(QStringLiteral("admin"), page->password(), false, false, false);
+                adminLoginAsked = true;
+            }
+        } else {
+            kvDoublecheckPross::getInstance()->ExitCurP2pPross();
+            releaseDatabases(settings);
+            kvReleaseDeviceLibraries();
+            return 0;
+        }
+    }
+
+    // 21./22. Login.
+    if (!(completeVersion && (adminLoginAsked || !users->getSuperUser()))) {
+        auto *dialog = new Dialog_Base(QString(), nullptr, true, 0);
+        auto *page = new Widget_UserLogin(nullptr, false);
+        dialog->setContentWidget(page);
+        dialog->hideTitleBar();
+        if (settings->Login_LastLoginType.value() && completeVersion)
+            page->lastLoginByDevice(true);
+        if (settings->isQuarn)
+            page->setRememberPwdVisible(settings->Login_ShowRememberPwd.value());
+
+        KvUser *current = services.getCurUser();
+        if (completeVersion && current && current->autoLogin() && users->checkPwd(current)) {
+            delete dialog;
+        } else if (completeVersion && current && current->autoLogin()) {
+            Msg()->setMsg(LoadStringFromID(kStoredPasswordRefusedText), kMessageDurationMs);
+            dialog->raise();
+            dialog->activateWindow();
+            dialog->setWindowStaysOnTopHint(true);
+            const int result = dialog->exec();
+            delete dialog;
+            if (result != 1) {
+                releaseDatabases(settings);
+                return 0;
+            }
+        } else {
+            dialog->setWindowModality(Qt::ApplicationModal);
+            dialog->show();
+            dialog->raise();
+            dialog->activateWindow();
+            page->setDefaultFouce();
+            dialog->setWindowStaysOnTopHint(true);
+            const int result = dialog->exec();
+            if (result != 1) {
+                kvDoublecheckPross::getInstance()->ExitCurP2pPross();
+                delete dialog;
+                releaseDatabases(settings);
+                kvReleaseDeviceLibraries();
+                return 0;
+            }
+            delete dialog;
+        }
+    }
+
+    // 23. Main window behind the splash screen.
+    services.repairLocalDB();
+    services.createServices();
+    MainWindow mainWindow;
+    app.mainWindow = &mainWindow;
+    services.setMainWnd(&mainWindow);
+
+    bool started = true;
+    QSplashScreen *splash = nullptr;
+    if (Model_ServiceLocator::kv_nLoginType == 0) {
+        splash = services.getStartSplashScreen();
+        splash->raise();
+        splash->show();
+        services.initServices();
+        mainWindow.WaitForSplashsreen();
+        started = mainWindow.getServiceState();
+        mainWindow.onShowctrl();
+        if (!started) {
+            Msg()->NoticeInfo(QString(), LoadStringFromID(kServicesFailedText), kNoticeFailure, 0);
+            if (Model_ServiceLocator::kv_nLoginType != 0) {
+                if (DeviceIteminfo *dev = services.getDevForDevLogin())
+                    dev->logout(false, false, true, true);
+            } else if (KvEquipmentModel *devices = services.getDevicesModel()) {
+                devices->LogoutAllDevice();
+            }
+        }
+    }
+    if (started)
+        mainWindow.showMaxReq();
+    if (splash)
+        splash->finish(&mainWindow);
+
+    // 24. Event loop.
+    int result = -1;
+    if (started) {
+        result = app.exec();
+        kvDoublecheckPross::getInstance()->ExitCurP2pPross();
+    } else {
+        releaseDatabases(settings);
+    }
+
+    // 25. The main window, the registry, the translator and the application
+    // object go out of scope in reverse order of construction.
+    return result;
+}

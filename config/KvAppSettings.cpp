@@ -1,0 +1,244 @@
+#include "KvAppSettings.h"
+
+#include "GlobalArg.h"
+#include "KvAppPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGlobalStatic>
+#include <QMutex>
+#include <QSettings>
+#include <QStorageInfo>
+
+namespace {
+
+struct LoginTypeHook
+{
+    QMutex mutex;
+    std::function<int()> source;
+};
+
+QString joinPath(const QString &folder, const QString &name)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+void makeFolder(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        QDir().mkdir(path);
+}
+
+// An existing folder is left as it is: its sub-folders are not examined.
+void makeFolderWithSubfolders(const QString &path, const QStringList &subfolders)
+{
+    if (QFileInfo::exists(path))
+        return;
+    QDir().mkdir(path);
+    for (const QString &sub : subfolders)
+        QDir().mkdir(joinPath(path, sub));
+}
+
+bool isOnRootVolume(const QString &path)
+{
+    const QStorageInfo volume(path);
+    const QStorageInfo root = QStorageInfo::root();
+    return volume.device() == root.device() && volume.rootPath() == root.rootPath();
+}
+
+const QStringList &captureSubfolders()
+{
+    static const QStringList names{QStringLiteral("Manual Capture"), QStringLiteral("Alarm Capture"),
+                                   QStringLiteral("Download Capture")};
+    return names;
+}
+
+const QStringList &recordSubfolders()
+{
+    static const QStringList names{QStringLiteral("Manual Record"), QStringLiteral("Alarm Record"),
+                                   QStringLiteral("Download Record")};
+    return names;
+}
+
+} // namespace
+
+Q_GLOBAL_STATIC(KvAppSettings, s_instance)
+Q_GLOBAL_STATIC(LoginTypeHook, s_loginType)
+
+KvAppSettings::KvAppSettings() : m_folders(prepareFolders())
+{
+    facePicCachePath = m_folders.facePicCache;
+    clearEditionFlags();
+}
+
+KvAppSettings::~KvAppSettings() = default;
+
+KvAppSettings *KvAppSettings::instance() { return s_instance(); }
+
+void KvAppSettings::setLoginTypeSource(std::function<int()> source)
+{
+    LoginTypeHook *hook = s_loginType();
+    if (!hook)
+        return;
+    QMutexLocker lock(&hook->mutex);
+    hook->source = std::move(source);
+}
+
+int KvAppSettings::loginType()
+{
+    LoginTypeHook *hook = s_loginType();
+    if (!hook)
+        return 0;
+    std::function<int()> source;
+    {
+        QMutexLocker lock(&hook->mutex);
+        source = hook->source;
+    }
+    return source ? source() : 0;
+}
+
+KvAppSettings::Folders KvAppSettings::prepareFolders()
+{
+    Folders f;
+    const QString *programName = GlobalArg::programName();
+    const QString homeBase = joinPath(QDir::homePath(), programName ? *programName : QString());
+    makeFolder(homeBase);
+    // An installation on another volume (an external disk) keeps its files
+    // beside the executable instead of on the system disk.
+    const QString appDir = kv::appDir();
+    f.base = isOnRootVolume(appDir) ? homeBase : appDir;
+
+    f.picture = joinPath(f.base, QStringLiteral("picture"));
+    f.video = joinPath(f.base, QStringLiteral("video"));
+    f.report = joinPath(f.base, QStringLiteral("report"));
+    const QString config = joinPath(f.base, QStringLiteral("config"));
+    f.log = joinPath(f.base, QStringLiteral("log"));
+    const QString alarmConfig = joinPath(f.base, QStringLiteral("alarmConfig"));
+    f.facePicCache = joinPath(f.base, QStringLiteral("facePicChche"));
+
+    makeFolderWithSubfolders(f.picture, captureSubfolders());
+    makeFolderWithSubfolders(f.video, recordSubfolders());
+    makeFolder(config);
+    makeFolder(f.log);
+    makeFolder(alarmConfig);
+
+    const QString deviceBase = joinPath(f.base, QStringLiteral("device"));
+    makeFolder(deviceBase);
+    f.devicePicture = joinPath(deviceBase, QStringLiteral("picture"));
+    f.deviceVideo = joinPath(deviceBase, QStringLiteral("video"));
+    makeFolderWithSubfolders(f.devicePicture, captureSubfolders());
+    makeFolderWithSubfolders(f.deviceVideo, recordSubfolders());
+
+    const QString exe = kv::appFilePath();
+    f.alarmSound = exe.left(exe.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral("Alarm.WAV");
+    return f;
+}
+
+void KvAppSettings::clearEditionFlags()
+{
+    for (const Edition &edition : editions()) {
+        for (bool KvAppSettings::*flag : edition.flags)
+            this->*flag = false;
+    }
+    isOrsandVariant = false;
+    isEdition75 = false;
+    ipSpeakerEnabled = false;
+    showTableViews = true;
+    faceAlarmEnabled = true;
+}
+
+QString KvAppSettings::fileName() const
+{
+    QSettings *handle = KvAppSettingItemBase::settings();
+    return handle ? handle->fileName() : QString();
+}
+
+void KvAppSettings::sync()
+{
+    if (QSettings *handle = KvAppSettingItemBase::settings())
+        handle->sync();
+}
+
+QString KvAppSettings::getCapturePath() const
+{
+    return loginType() != 0 ? file_device_picture.value() : file_picture.value();
+}
+
+QString KvAppSettings::getRecordPath() const
+{
+    return loginType() != 0 ? file_device_video.value() : file_video.value();
+}
+
+QString KvAppSettings::getdefaultCapturePath() const
+{
+    return loginType() != 0 ? file_device_picture.defaultValue() : file_picture.defaultValue();
+}
+
+QString KvAppSettings::getdefaultRecordPath() const
+{
+    return loginType() != 0 ? file_device_video.defaultValue() : file_video.defaultValue();
+}
+
+KvAppSettingItemBase *KvAppSettings::item(const QString &key) const { return m_registry.find(key); }
+
+QStringList KvAppSettings::itemKeys() const { return m_registry.keys(); }
+
+void KvAppSettings::InitCampany(const QString &companyName, const QString &versionText, bool alarmSound,
+                                bool isCompleteVersion)
+{
+    Q_UNUSED(alarmSound)
+    const Edition *chosen = nullptr;
+    for (const Edition &edition : editions()) {
+        if (edition.name == companyName) {
+            chosen = &edition;
+            break;
+        }
+    }
+    if (chosen) {
+        for (bool KvAppSettings::*flag : chosen->flags)
+            this->*flag = true;
+        for (const EditionEffect &effect : chosen->effects)
+            applyEffect(effect);
+    } else {
+        gen_synchronize.setDefaultValue(true);
+    }
+    company = companyName;
+    version = versionText;
+    completeVersion = isCompleteVersion;
+}
+
+void KvAppSettings::applyEffect(const EditionEffect &effect)
+{
+    switch (effect.kind) {
+    case EditionEffect::SetDefault: {
+        KvAppSettingItemBase *target = item(effect.key);
+        Q_ASSERT(target);
+        if (target)
+            target->setDefaultVariant(effect.value);
+        break;
+    }
+    case EditionEffect::Store:
+        if (QSettings *handle = KvAppSettingItemBase::settings())
+            handle->setValue(effect.key, effect.value);
+        break;
+    case EditionEffect::StoreIfReads: {
+        KvAppSettingItemBase *target = item(effect.key);
+        Q_ASSERT(target);
+        QSettings *handle = KvAppSettingItemBase::settings();
+        if (target && handle && target->valueVariant() == effect.condition)
+            handle->setValue(effect.key, effect.value);
+        break;
+    }
+    case EditionEffect::HideTableViews:
+        showTableViews = false;
+        break;
+    case EditionEffect::EnableIpSpeaker:
+        ipSpeakerEnabled = true;
+        break;
+    case EditionEffect::ClearOrsandVariant:
+        isOrsandVariant = false;
+        break;
+    }
+}

@@ -1,0 +1,118 @@
+// Starts the built client in a throw-away installation and watches what it
+// does, as an operator's machine would see it.
+#include "KvTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kStartTimeoutMs = 60000;
+
+class ClientProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(install.isValid());
+        ASSERT_TRUE(QFileInfo(install.programPath()).isExecutable()) << install.programPath().toStdString();
+        // Info lines on, so the test can see how far start-up came.
+        ASSERT_TRUE(install.writeAppFile("debug.ini", "[function-customize]\nInfoMsg=true\n"));
+    }
+
+    void TearDown() override
+    {
+        for (QProcess *p : processes) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+            delete p;
+        }
+    }
+
+    QProcess *start()
+    {
+        auto *p = new QProcess;
+        QProcessEnvironment env = install.environment();
+        // The instance socket lives in the temporary folder: tests never meet
+        // a client the developer is running.
+        env.insert("TMPDIR", install.root());
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(install.appDir());
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(install.programPath(), QStringList());
+        processes.append(p);
+        return p;
+    }
+
+    static bool waitForOutput(QProcess *p, const QByteArray &text, QByteArray *all)
+    {
+        return kvtest::waitUntil([&] {
+            all->append(p->readAll());
+            return all->contains(text) || p->state() == QProcess::NotRunning;
+        }, kStartTimeoutMs) && all->contains(text);
+    }
+
+    kvtest::TempInstall install{true};
+    QList<QProcess *> processes;
+};
+
+} // namespace
+
+TEST_F(ClientProcess, first_start_reaches_the_main_window_and_a_second_start_exits_with_zero)
+{
+    QProcess *first = start();
+    QByteArray out;
+    ASSERT_TRUE(waitForOutput(first, "main window shown", &out)) << out.constData();
+
+    // The databases were copied from their templates, readable by the owner only.
+    for (const char *n : {"base.db", "Alarm.db", "Local.db"}) {
+        const QFileInfo db(install.appDir() + "/sqldatabase/" + n);
+        EXPECT_TRUE(db.exists()) << n;
+        EXPECT_EQ(db.permissions() & 0x0777, QFile::ReadUser | QFile::WriteUser) << n;
+    }
+
+    QProcess *second = start();
+    ASSERT_TRUE(second->waitForFinished(kStartTimeoutMs));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    // It ended before reading its debug switches or touching anything.
+    EXPECT_FALSE(second->readAll().contains("qapp path"));
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+TEST_F(ClientProcess, missing_settings_file_is_restored_from_its_mirror)
+{
+    const QString program = kvtest::programName();
+    ASSERT_TRUE(install.writeAppFile(program + "Ex.ini", "[gen]\ncpuThreshold=70\n"));
+    QProcess *client = start();
+    QByteArray out;
+    ASSERT_TRUE(waitForOutput(client, "main window shown", &out)) << out.constData();
+    // The settings file is the program name in lower case.
+    QSettings restored(install.appDir() + "/" + program.toLower() + ".ini", QSettings::IniFormat);
+    EXPECT_EQ(restored.value("gen/cpuThreshold").toInt(), 70);
+}
+
+TEST_F(ClientProcess, settings_file_is_mirrored_when_the_copy_is_missing)
+{
+    const QString program = kvtest::programName();
+    ASSERT_TRUE(install.writeAppFile(program.toLower() + ".ini", "[gen]\ncpuThreshold=60\n"));
+    QProcess *client = start();
+    QByteArray out;
+    ASSERT_TRUE(waitForOutput(client, "main window shown", &out)) << out.constData();
+    QSettings mirror(install.appDir() + "/" + program + "Ex.ini", QSettings::IniFormat);
+    EXPECT_EQ(mirror.value("gen/cpuThreshold").toInt(), 60);
+}
+
+TEST_F(ClientProcess, missing_database_template_ends_start_up_with_minus_one)
+{
+    ASSERT_TRUE(QFile::remove(install.appDir() + "/Local.db"));
+    QProcess *client = start();
+    ASSERT_TRUE(client->waitForFinished(kStartTimeoutMs));
+    EXPECT_EQ(client->exitCode(), 255);
+    EXPECT_FALSE(client->readAll().contains("main window shown"));
+}

@@ -1,0 +1,3 @@
+#include "KvDate.h"
+
+int KvDate::s_dateFormat = 0;
