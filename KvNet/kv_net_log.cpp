@@ -9,7 +9,6 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
-#include <pwd.h>
 #include <unistd.h>
 
 bool gEnableNetErr = false;
@@ -153,16 +152,41 @@ const char *log_switch_name(int index)
     return index >= 0 && index < log_switch_count ? switch_table[index].name : nullptr;
 }
 
+namespace {
+std::mutex &folder_mutex()
+{
+    static std::mutex m;
+    return m;
+}
+std::string &folder_override()
+{
+    static std::string folder;
+    return folder;
+}
+} // namespace
+
+void set_executable_folder_override(const std::string &folder)
+{
+    std::lock_guard<std::mutex> lock(folder_mutex());
+    folder_override() = folder;
+}
+
+// Despite its name this is the folder of the running executable, where the
+// SDK's KvNet.ini lies beside the client.
 std::string get_ios_home_path()
 {
-    if (const char *home = std::getenv("HOME"); home && *home)
-        return home;
-    struct passwd pw {};
-    struct passwd *result = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(folder_mutex());
+        if (!folder_override().empty())
+            return folder_override();
+    }
     char buf[4096];
-    if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &result) == 0 && result && result->pw_dir)
-        return result->pw_dir;
-    return std::string();
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return std::string();
+    const std::string exe(buf, size_t(n));
+    const size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
 }
 
 std::string get_ios_boardcast_addr() { return "255.255.255.255"; }

@@ -57,11 +57,13 @@ constexpr std::size_t status_line_limit = 510;
 bool *log_switch(int index);
 const char *log_switch_name(int index);
 
-// Folder of KvNet.ini: the user's home folder ($HOME, else the password database).
+// Folder of KvNet.ini: the folder of the running executable.
 std::string get_ios_home_path();
+// Makes get_ios_home_path() answer this folder instead (tests); empty undoes it.
+void set_executable_folder_override(const std::string &folder);
 std::string get_ios_boardcast_addr();
 
-// Reads ~/KvNet.ini into the switches and opens the log file it names. A missing
+// Reads KvNet.ini beside the executable into the switches and opens the log file it names. A missing
 // or malformed file leaves everything off. Does nothing while a log file is open.
 void read_log_config();
 // Closes the log file (idempotent).

@@ -1,41 +1,589 @@
 #include "MainWindow.h"
 
+#include "CXmlLanguage.h"
+#include "DataBaseWrap.h"
+#include "Dialog_Base.h"
 #include "GlobalArg.h"
+#include "KvAppPaths.h"
+#include "KvAppSettings.h"
 #include "KvClock.h"
+#include "KvHomepage.h"
+#include "KvImageButtons.h"
+#include "KvStatusBar.h"
+#include "KvMonitorManage.h"
+#include "KvShellFiles.h"
+#include "KvShellServices.h"
+#include "KvShellWidgets.h"
 #include "KvStartup.h"
+#include "KvWindowStatus.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
+#include "TitleBar.h"
+#include "kvDoublecheckPross.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDebug>
+#include <QDesktopWidget>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
+#include <QScreen>
+#include <QStackedWidget>
 #include <QThread>
+#include <QTimer>
+
+bool MainWindow::s_bOpenPreview = false;
+bool MainWindow::s_simpleLogout = false;
+QList<QWidget *> MainWindow::m_TopWidgetList;
+QTimer *MainWindow::m_RaiseMacWidgetTimer = nullptr;
+Dialog_Base *MainWindow::m_LocalVideoPlay = nullptr;
 
 namespace {
 constexpr int kSplashMinimumMs = 4001;
 constexpr int kSplashMaximumMs = 600000;
 constexpr int kEventSliceMs = 100;
-} // namespace
+constexpr int kMessageMs = 3000;
+constexpr int kDialogRaiseMs = 1000;
+constexpr int kAiSceneDelayMs = 100;
+constexpr int kDiskFullRepeatSecs = 12;
+constexpr int kAlarmBarHeight = 30;
+constexpr int kAlarmListHeight = 230;
+constexpr int kLiveView = 0;
+constexpr int kCarId = 14;
+constexpr int kAiScene = 20;
+enum TextId {
+    kAlarmText = 4, kCloseTitleText = 107, kLiveTitleText = 131, kCloseText = 203, kLiveLimitText = 292,
+    kDeviceRightText = 297, kHomeText = 1041, kDiskFullText = 1130, kRecordPageText = 1361,
+    kNoDataAnalysisText = 1751, kNoAiConfigText = 1752, kAiSceneTitleText = 1531, kPlayerTitleText = 2273,
+    kTolvaCruiseText = 2625, kOverloadText = 2957,
+};
 
-// The page switcher, title bar and pages come with the application shell;
-// until then the window shows the client's name.
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+const KvPageEntry kPages[MainWindow::kPageCount] = {
+    {QStringLiteral("Mainview"), QStringLiteral("home/Header/MainViewTab"), 131},
+    {QStringLiteral("Remote_PlayBack"), QStringLiteral("home/Header/RemotePBTab"), 213},
+    {QStringLiteral("Local_PlayBack"), QStringLiteral("home/Header/LocalPBTab"), 626},
+    {QStringLiteral("Local_Log"), QStringLiteral("home/Header/LogTab"), 369},
+    {QStringLiteral("File_Management"), QStringLiteral("home/Header/FileTab"), 627},
+    {QStringLiteral("Face_ID"), QStringLiteral("home/Header/HumanTab"), 628},
+    {QStringLiteral("Device_Management"), QStringLiteral("home/Header/DeviceTab"), 843},
+    {QStringLiteral("Alarm_Config"), QStringLiteral("home/Header/AlarmConfigTab"), 629},
+    {QStringLiteral("Cruise_Setting"), QStringLiteral("home/Header/CruiseTab"), 630},
+    {QStringLiteral("Account_Management"), QStringLiteral("home/Header/AccountTab"), 631},
+    {QStringLiteral("Local_Record"), QStringLiteral("home/Header/RecordTab"), 1042},
+    {QStringLiteral("System_Config"), QStringLiteral("home/Header/SystemTab"), 276},
+    {QStringLiteral("Intelligent_Search"), QStringLiteral("home/Header/IntelligentTab"), 632},
+    {QStringLiteral("Emap_Config"), QStringLiteral("home/Header/MapTab"), 1126},
+    {QStringLiteral("Car_ID"), QString(), 0},
+    {QStringLiteral("AI_Search"), QStringLiteral("home/Header/AI_Search"), 1529},
+    {QStringLiteral("Face_Attendance"), QStringLiteral("home/Header/Attendance"), 1159},
+    {QStringLiteral("Repeat_Visitors"), QStringLiteral("home/Header/Repeat_Visitors"), 1160},
+    {QStringLiteral("Face_Config"), QStringLiteral("home/Header/FaceTab"), 1393},
+    {QStringLiteral("Data_Analysis"), QStringLiteral("home/Header/Data_Analysis"), 1530},
+    {QStringLiteral("AI_Scene"), QString(), 1531},
+    {QStringLiteral("Topology_Management"), QStringLiteral("home/Header/TopologyTab"), 1699},
+    {QStringLiteral("Emap_View"), QStringLiteral("home/Header/MapViewTab"), 2336},
+};
+
+const KvAppSettings &editions()
 {
-    setObjectName(QStringLiteral("MainWindow"));
-    const QString name = GlobalArg::programName() ? *GlobalArg::programName() : QString();
-    setWindowTitle(name);
-    setWindowIcon(ResFun::GetWindowIcon(QStringLiteral("app.png")));
-    auto *label = new QLabel(name, this);
-    label->setObjectName(QStringLiteral("MainWindowPlaceholder"));
-    label->setAlignment(Qt::AlignCenter);
-    setCentralWidget(label);
-    resize(1024, 768);
+    static KvAppSettings none;
+    const KvAppSettings *s = KvAppSettings::instance();
+    return s ? *s : none;
 }
 
-MainWindow::~MainWindow() { kvReleaseDeviceLibraries(); }
+bool localAccount() { return Model_ServiceLocator::kv_nLoginType == 0; }
+
+QString tabIcon(const QString &name) { return ResFun::GetPngResUrlByName(name, true, QStringLiteral("svg")); }
+
+void saveBmp(const QString &name, QBuffer &buffer)
+{
+    buffer.open(QIODevice::WriteOnly);
+    QImage(ResFun::GetBmpResUrlByName(name, true)).save(&buffer, "BMP");
+    buffer.close();
+}
+} // namespace
+
+KvPageEntry MainWindow::pageEntry(int kind)
+{
+    if (kind < 0 || kind >= kPageCount)
+        return {};
+    KvPageEntry e = kPages[kind];
+    if (kind == 8 && editions().isTolva)
+        e.titleId = kTolvaCruiseText;
+    return e;
+}
+
+MainWindow::MainWindow(QWidget *parent) : KvWindBase(parent, false)
+{
+    m_closeAllowed = true;
+    m_TopWidgetList.clear();
+    if (!s_mainwindow)
+        s_mainwindow = this;
+    InitWindows();
+    CreateWidget();
+    CreateLayout();
+    restoreWindowsStatus();
+    CreateConnection();
+    SetStyle();
+    for (int i = 0; i < kPageCount; ++i)
+        m_pageKeys[i] = kPages[i].key;
+    saveBmp(QStringLiteral("common/Loading"), m_loadingPicture);
+    saveBmp(QStringLiteral("common/normal"), m_normalPicture);
+    // The P2P helper's status reports (event 1051) reach this window once the
+    // session layer registers receivers; it does not yet.
+}
+
+MainWindow::~MainWindow()
+{
+    if (m_LocalVideoPlay) {
+        m_LocalVideoPlay->setParent(nullptr);
+        delete m_LocalVideoPlay;
+        m_LocalVideoPlay = nullptr;
+    }
+    delete m_aiScene.data();
+    if (m_RaiseMacWidgetTimer && m_RaiseMacWidgetTimer->parent() == this)
+        m_RaiseMacWidgetTimer = nullptr;
+    kvReleaseDeviceLibraries();
+    OnStopWait();
+}
+
+void MainWindow::InitWindows()
+{
+    m_serviceState = false;
+    // Local recording (disk models, schedules, record file repair) is not
+    // part of this build; the start-up load alone sets the service state.
+    m_aiSceneTimer = new QTimer(this);
+    m_aiSceneTimer->setSingleShot(true);
+    m_aiSceneTimer->setInterval(kAiSceneDelayMs);
+    connect(m_aiSceneTimer, &QTimer::timeout, this, &MainWindow::timeout);
+}
+
+void MainWindow::CreateWidget()
+{
+    if (localAccount()) {
+        m_homePage = new KvHomepage(this);
+        addTab(m_homePage, tabIcon(QStringLiteral("home/Header/HomeTab")), tabIcon(QStringLiteral("home/Header/HomeTab_on")),
+               LoadStringFromID(kHomeText));
+    } else {
+        auto open = [this](int kind) {
+            const KvPageEntry e = pageEntry(kind);
+            if (!isPageExist(e.key))
+                openPage(createPage(kind), e.key, e.icon, e.icon + QStringLiteral("_on"), LoadStringFromID(e.titleId));
+        };
+        open(kLiveView);
+        open(11);
+        m_pTitleBar->setCurrentIndex(0);
+    }
+    createfiledialog();
+    m_widgetsCreated = true;
+}
+
+void MainWindow::createfiledialog()
+{
+    if (m_LocalVideoPlay)
+        return;
+    m_LocalVideoPlay = new Dialog_Base(LoadStringFromID(kPlayerTitleText), this, false, 0);
+    m_LocalVideoPlay->setContentWidget(new KvEmptyPage(LoadStringFromID(kPlayerTitleText), nullptr));
+    m_LocalVideoPlay->setWindowIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("common/CustomDialog/info_player"))));
+    m_LocalVideoPlay->setWindowModality(Qt::WindowModal);
+}
+
+void MainWindow::CreateLayout()
+{
+    m_alarmBar = new Widget_StatusBar(false, true, nullptr);
+    m_alarmEvents = new QListWidget(this);
+    m_alarmEvents->setObjectName(QStringLiteral("AlarmEventList"));
+    m_alarmDock = new KvDockWidget(this);
+    m_alarmDock->setTitleBarWidget(m_alarmBar);
+    m_alarmDock->setWidget(m_alarmEvents);
+    m_alarmEvents->hide();
+    m_alarmDock->setGeometry(0, height() - kAlarmBarHeight, width(), kAlarmBarHeight);
+    m_alarmDock->raise();
+    m_alarmDock->activateWindow();
+    // The urgent-alarm dialog comes with alarm processing.
+}
+
+void MainWindow::CreateConnection()
+{
+    if (m_homePage) {
+        connect(m_homePage, &KvHomepage::openPageRequest, this, qOverload<int>(&MainWindow::openSubWindow));
+        connect(this, &MainWindow::resizeBtnsReq, m_homePage, &KvHomepage::resizeBtnsRsp);
+    }
+    connect(m_alarmBar, &Widget_StatusBar::AlarmClicked, this, &MainWindow::btnAlarmClicked);
+    connect(m_alarmBar, &Widget_StatusBar::HideClicked, this, &MainWindow::btnHideClicked);
+    connect(m_alarmBar, &Widget_StatusBar::MaxClicked, this, &MainWindow::btnMaxClicked);
+    connect(m_alarmBar, &Widget_StatusBar::ClearClicked, this, &MainWindow::btnClearClicked);
+    connect(m_alarmBar, &Widget_StatusBar::AlarmSoundClicked, this, &MainWindow::btnAlarmSoundClicked);
+    connect(m_alarmBar, &Widget_StatusBar::RestoreClicked, this, &MainWindow::btnRestoreClicked);
+    connect(m_alarmBar, &Widget_StatusBar::AlarmPopupClicked, this, &MainWindow::btnAlarmPopupClicked);
+    connect(this, &KvWindBase::closeWindowRequest, this, qOverload<>(&MainWindow::closeWindowRespone));
+    connect(this, &KvWindBase::moveAlarmBar, this, &MainWindow::setAlarmPos);
+    connect(this, &KvWindBase::setAlarmEvent, this, &MainWindow::setAlarmEventSlot);
+    connect(this, &KvWindBase::RestoreClickedAlarm, this, &MainWindow::btnRestoreClicked);
+    connect(m_pTitleBar, &TitleBar::lockApp, this, &MainWindow::LockResponse);
+    connect(this, &KvWindBase::mAppUnlock, this, &MainWindow::UnlockResponse);
+    connect(m_alarmDock, &KvDockWidget::hide, m_alarmBar, &Widget_StatusBar::setAutoHide);
+    m_RaiseMacWidgetTimer = new QTimer(this);
+    m_RaiseMacWidgetTimer->setInterval(kDialogRaiseMs);
+    connect(m_RaiseMacWidgetTimer, &QTimer::timeout, &MainWindow::DetectWidget);
+    if (localAccount())
+        connect(m_pTitleBar->monitor(), &MonitorManage::curResourceStatus, this, &MainWindow::resourceManagementSlot);
+}
+
+QWidget *MainWindow::createPage(int kind)
+{
+    if (KvShellServices::PageCreator creator = KvShellServices::instance()->pageCreator(kind))
+        if (QWidget *page = creator(this))
+            return page;
+    return new KvEmptyPage(LoadStringFromID(pageEntry(kind).titleId), this);
+}
+
+void MainWindow::openPage(QWidget *page, const QString &key, const QString &icon, const QString &iconOn,
+                          const QString &title)
+{
+    if (!page)
+        return;
+    page->setObjectName(key);
+    auto *window = qobject_cast<KvWindBase *>(page->parentWidget());
+    if (!window)
+        return;
+    window->addTab(page, tabIcon(icon), tabIcon(iconOn), title);
+    if (window->pageStack()->indexOf(page) >= 0)
+        m_pPages.append(page);
+}
+
+QObject *MainWindow::isPageExist(const QString &key)
+{
+    for (int i = 0; i < m_pPageStack->count(); ++i)
+        if (m_pPageStack->widget(i)->objectName() == key)
+            return m_pPageStack->widget(i);
+    for (QWidget *page : qAsConst(m_pPages))
+        if (page->objectName() == key)
+            return page;
+    return nullptr;
+}
+
+void MainWindow::showPage(QWidget *page)
+{
+    auto *window = qobject_cast<KvWindBase *>(page->window());
+    if (!window)
+        return;
+    if (window == this && !isHidden()) {
+        raise();
+        show();
+    }
+    window->titleBar()->setCurrentByData(QVariant::fromValue(static_cast<void *>(page)));
+    window->pageStack()->setCurrentWidget(page);
+}
+
+void MainWindow::openSubWindow(int kind, bool reuse)
+{
+    const KvPageEntry entry = pageEntry(kind);
+    if (entry.key.isEmpty() || kind == kCarId)
+        return;
+    if (kind == kAiScene) {
+        if (!m_aiScene) {
+            auto *scene = new KvEmptyPage(LoadStringFromID(kAiSceneTitleText), nullptr);
+            scene->setObjectName(entry.key);
+            scene->setWindowTitle(LoadStringFromID(kAiSceneTitleText));
+            scene->setAttribute(Qt::WA_DeleteOnClose);
+            m_aiScene = scene;
+        }
+        m_aiSceneTimer->start();
+        return;
+    }
+    if (auto *open = qobject_cast<QWidget *>(isPageExist(entry.key))) {
+        const bool live = entry.key == QLatin1String("Mainview");
+        if (!live || (reuse && m_pPageStack->indexOf(open) >= 0) || isBeyondPreViewNum()) {
+            showPage(open);
+            return;
+        }
+    }
+    if (kind == kLiveView && isBeyondPreViewNum()) {
+        KvShellServices::message(LoadStringFromID(kLiveLimitText), kMessageMs);
+        return;
+    }
+    openPage(createPage(kind), entry.key, entry.icon, entry.icon + QStringLiteral("_on"),
+             LoadStringFromID(entry.titleId));
+}
+
+void MainWindow::quickOpen(int kind, bool allowed, int refusedText)
+{
+    if (!allowed) {
+        KvShellServices::message(LoadStringFromID(refusedText), kMessageMs);
+        return;
+    }
+    openSubWindow(kind, true);
+}
+
+void MainWindow::quickOpenAISearch(DeviceIteminfo *)
+{
+    quickOpen(19, KvShellServices::instance()->rights().dataAnalyze, kNoDataAnalysisText);
+}
+
+void MainWindow::quickOpenAIConfig(DeviceIteminfo *)
+{
+    quickOpen(18, KvShellServices::instance()->rights().aiConfig, kNoAiConfigText);
+}
+
+void MainWindow::OpenAlarmConfigPage()
+{
+    if (!localAccount())
+        return;
+    openSubWindow(7, true);
+}
+
+void MainWindow::timeout()
+{
+    if (!m_aiScene)
+        return;
+    m_aiScene->activateWindow();
+    m_aiScene->raise();
+    m_aiScene->setFocus();
+    m_aiScene->showMaximized();
+}
+
+void MainWindow::selPage(QWidget *, int)
+{
+    // The device web page and direct-login playback come with their pages.
+}
+
+QBuffer *MainWindow::getImage(int which) { return which == 0 ? &m_loadingPicture : &m_normalPicture; }
+
+bool MainWindow::getServiceState() const
+{
+    return m_serviceState || (Model_ServiceLocator::m_pthis && Model_ServiceLocator::m_pthis->servicesReady());
+}
+
+void MainWindow::customEvent(QEvent *event)
+{
+    const int type = int(event->type());
+    if (type == QEvent::User + (kStartupLoadedEvent - 1000)) {
+        // Record files are not repaired by this build, so the start-up load
+        // is the last step in both login modes.
+        m_serviceState = true;
+    }
+}
+
+void MainWindow::diskFullMessage(const QString &disk)
+{
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs());
+    if (m_lastDiskFull.isValid() && m_lastDiskFull.secsTo(now) < kDiskFullRepeatSecs)
+        return;
+    KvShellServices::message(disk.left(1) + QLatin1Char(' ') + LoadStringFromID(kDiskFullText), kMessageMs);
+    m_lastDiskFull = now;
+}
+
+// ---- dialog watch ------------------------------------------------------------------------
+
+void MainWindow::addordeletetopwidget(QWidget *w, bool add)
+{
+    if (add) {
+        qInfo() << "add DetectWidget:" << w;
+        m_TopWidgetList.append(w);
+        if (m_RaiseMacWidgetTimer && !m_RaiseMacWidgetTimer->isActive()) {
+            qInfo() << "m_RaiseMacWidgetTimer start";
+            m_RaiseMacWidgetTimer->start();
+        }
+        return;
+    }
+    qInfo() << "remove DetectWidget:" << w;
+    m_TopWidgetList.removeOne(w);
+    if (!m_TopWidgetList.isEmpty()) {
+        DetectWidget();
+    } else if (m_RaiseMacWidgetTimer && m_RaiseMacWidgetTimer->isActive()) {
+        qInfo() << "m_RaiseMacWidgetTimer stop";
+        m_RaiseMacWidgetTimer->stop();
+    }
+}
+
+bool MainWindow::dialogWatchRunning() { return m_RaiseMacWidgetTimer && m_RaiseMacWidgetTimer->isActive(); }
+
+void MainWindow::DetectWidget()
+{
+    qInfo() << "m_RaiseMacWidgetTimer runing";
+    if (m_TopWidgetList.isEmpty() || !m_TopWidgetList.last())
+        return;
+    QWidget *w = m_TopWidgetList.last();
+    if (QWidget *frame = w->parentWidget()) {
+        qInfo() << "dialog DetectWidget000:" << frame;
+        frame->activateWindow();
+        frame->raise();
+        qInfo() << "dialog DetectWidget111:" << frame;
+    } else {
+        w->activateWindow();
+        w->raise();
+        qInfo() << "QFileDialog DetectWidget:" << w;
+    }
+    qInfo() << "MainWindow DetectWidget333:" << w;
+}
+
+void MainWindow::LockResponse()
+{
+    m_locked = true;
+    m_alarmDock->setEnabled(false);
+    if (localAccount() && m_homePage)
+        m_homePage->SetBtnDisable(true);
+}
+
+void MainWindow::UnlockResponse()
+{
+    m_locked = false;
+    m_alarmDock->setEnabled(true);
+    if (localAccount() && m_homePage)
+        m_homePage->SetBtnDisable(false);
+}
+
+void MainWindow::openVideo(const QString &path)
+{
+    if (!path.isEmpty())
+        OpenLocalPlayer(path);
+}
+
+void MainWindow::OpenLocalPlayer(const QString &)
+{
+    if (m_LocalVideoPlay)
+        m_LocalVideoPlay->exec();
+}
+
+// ---- hot keys and the alarm area -------------------------------------------------------------
+
+void MainWindow::InitHotKeyBindValue(QMap<int, int> &map)
+{
+    if (const KvAppSettings *s = KvAppSettings::instance())
+        map = kvshell::hotKeyBindings(*s);
+}
+
+void MainWindow::SwitchFunc(int function)
+{
+    auto *main = qobject_cast<MainWindow *>(s_mainwindow);
+    if (!main || !localAccount() || function < 0 || function >= kvshell::kHotKeyFunctions)
+        return;
+    switch (function) {
+    case 0: emit main->MAXWindowHotKeyReq(); break;
+    case 1: main->openSubWindow(0, true); break;
+    case 2: main->openSubWindow(1, true); break;
+    case 3: main->openSubWindow(11, true); break;
+    case 4: main->m_alarmBar->btnMaxClicked(); break;
+    case 5: main->openSubWindow(8, true); break;
+    case 6:
+        if (KvShellServices::instance()->rights().device)
+            main->openSubWindow(6, true);
+        else
+            KvShellServices::message(LoadStringFromID(kDeviceRightText), kMessageMs);
+        break;
+    case 7: main->m_pTitleBar->openlock(); break;
+    case 8: main->m_pTitleBar->switchUser(); break;
+    case 9: main->m_alarmBar->btnAlarmSoundClicked(); break;
+    case 10:
+        main->openSubWindow(10, true);
+        // The schedule switch belongs to the local recording page.
+        if (!main->isPageExist(QStringLiteral("Local_Record")))
+            KvShellServices::message(LoadStringFromID(kRecordPageText), kMessageMs);
+        break;
+    default: break;
+    }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (m_locked)
+        return;
+    QMap<int, int> map;
+    InitHotKeyBindValue(map);
+    const int function = kvshell::resolveHotKey(event->key(), int(event->modifiers()), map);
+    if (function != kvshell::kNoHotKey)
+        SwitchFunc(function);
+}
+
+void MainWindow::btnHideClicked(bool hide)
+{
+    const int w = width();
+    const int h = height();
+    if (hide) {
+        m_alarmDock->setGeometry(0, h - 31, w, kAlarmBarHeight);
+        m_alarmEvents->hide();
+    } else {
+        m_alarmDock->setGeometry(0, h - kAlarmListHeight, w, kAlarmListHeight);
+        m_alarmEvents->show();
+    }
+    m_alarmDock->raise();
+}
+
+void MainWindow::btnMaxClicked()
+{
+    m_alarmBar->setButtonVisiable(false);
+    m_alarmBar->m_bTab = true;
+    m_alarmEvents->show();
+    m_pCentralFrame->layout()->setContentsMargins(0, 0, 0, 0);
+    insertTab(m_pTitleBar->currentIndex() + 1, m_alarmDock, tabIcon(QStringLiteral("home/Header/AlarmTab")),
+              tabIcon(QStringLiteral("home/Header/AlarmTab_on")), LoadStringFromID(kAlarmText), true);
+}
+
+void MainWindow::btnRestoreClicked()
+{
+    if (m_pPageStack->indexOf(m_alarmDock) >= 0) {
+        for (int i = 0; i < m_pTitleBar->count(); ++i)
+            if (m_pTitleBar->getData(i).value<void *>() == m_alarmDock)
+                removeTab(i);
+    }
+}
+
+void MainWindow::btnClearClicked() { m_alarmEvents->clear(); }
+
+void MainWindow::setAlarmEventSlot(bool on) { m_alarmBar->hideRestore(on); }
+
+void MainWindow::setAlarmPos() {}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    KvWindBase::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    if (m_alarmDock && m_pPageStack->indexOf(m_alarmDock) < 0 && m_alarmDock->parentWidget() == this) {
+        const int dockHeight = m_alarmDock->height();
+        m_alarmDock->setGeometry(0, h - dockHeight, w, dockHeight);
+        m_alarmDock->raise();
+    }
+    m_pCentralFrame->setFixedHeight(h - kAlarmBarHeight);
+    m_webWidth = w - 2;
+    m_webHeight = h - 88;
+    m_bMaximized = false;
+    m_pTitleBar->showMaxBtn();
+    emit WebPageSizeChange(m_webWidth, m_webHeight);
+}
+
+void MainWindow::setLiveWindowSource(std::function<QList<kvshell::LiveWindowState>()> source,
+                                     std::function<void(int)> stop, std::function<bool()> singleLayout)
+{
+    m_liveWindows = std::move(source);
+    m_stopLiveWindow = std::move(stop);
+    m_singleLayout = std::move(singleLayout);
+}
+
+void MainWindow::resourceManagementSlot(int cpu, int gpu)
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    const int threshold = s ? s->gen_cpuThreshold.value() : 85;
+    const bool single = isPageExist(QStringLiteral("Mainview")) && m_singleLayout && m_singleLayout();
+    const QList<kvshell::LiveWindowState> windows = m_liveWindows ? m_liveWindows() : QList<kvshell::LiveWindowState>();
+    const kvshell::OverloadAction action = m_overload.report(cpu, gpu, threshold, single, windows);
+    for (int index : action.stop)
+        if (m_stopLiveWindow)
+            m_stopLiveWindow(index);
+    for (int i = 0; i < action.messages; ++i)
+        KvShellServices::message(LoadStringFromID(kOverloadText), kMessageMs);
+}
+
+// ---- start-up ---------------------------------------------------------------------------
 
 void MainWindow::WaitForSplashsreen()
 {
+    m_serviceState = false;
     const qint64 start = kv::clock().monotonicMs();
     const int minimum = kv::scaledMs(kSplashMinimumMs);
     const int maximum = kv::scaledMs(kSplashMaximumMs);
@@ -48,15 +596,227 @@ void MainWindow::WaitForSplashsreen()
     }
 }
 
-bool MainWindow::getServiceState() const
+void MainWindow::onShowctrl()
 {
-    return Model_ServiceLocator::m_pthis && Model_ServiceLocator::m_pthis->servicesReady();
+    m_alarmBar->setPopVisiable(true);
+    // The Tolva start (first live view or the setup wizard) needs the device
+    // list and the wizard, which later parts provide.
 }
-
-void MainWindow::onShowctrl() {}
 
 void MainWindow::showMaxReq()
 {
-    showMaximized();
+    show();
+    for (KvWindBase *w : qAsConst(m_subWindows))
+        w->show();
     qInfo() << "main window shown";
+}
+
+// ---- window status -------------------------------------------------------------------------
+
+void MainWindow::saveWindowsStatus()
+{
+    const QString path = GlobalArg::statusConfigPath() ? *GlobalArg::statusConfigPath() : QString();
+    if (path.isEmpty())
+        return;
+    auto record = [](KvWindBase *w, bool main) {
+        WindowStatus s;
+        s.windowGeometry = w->normalGeometry();
+        s.isFullScreen = w->isMaximizedState();
+        s.isCurWindow = w->isActiveWindow();
+        s.isMainWindow = main;
+        s.maxTabIndex = w->titleBar()->count() - 1;
+        return s;
+    };
+    QList<WindowStatus> list{record(this, true)};
+    if (!localAccount()) {
+        KvWindowStatusFile::saveWidgetsStatus(path, list, true);
+        return;
+    }
+    QList<KvWindBase *> windows{this};
+    for (KvWindBase *w : qAsConst(m_subWindows)) {
+        if (windows.contains(w))
+            continue;
+        windows << w;
+        list << record(w, !w->isSubWindow());
+    }
+    for (int j = 0; j < m_pPages.size(); ++j) {
+        QWidget *page = m_pPages[j];
+        if (page->objectName() != QLatin1String("Mainview"))
+            continue;
+        auto *window = qobject_cast<KvWindBase *>(page->window());
+        const int w = windows.indexOf(window);
+        if (w < 0)
+            continue;
+        ViewStatus view;
+        const int current = window->titleBar()->currentIndex();
+        view.isCurView = window->titleBar()->getData(current).value<void *>() == page;
+        view.order = j;
+        view.mainViewName = window->titleBar()->getViewTitleName(page);
+        view.mainViews << MainViewStatus{};
+        view.viewType = 1;
+        list[w].views << view;
+    }
+    KvWindowStatusFile::saveWidgetsStatus(path, list, false);
+}
+
+void MainWindow::restoreWindowsStatus()
+{
+    if (editions().isTolva)
+        return;
+    const QString path = GlobalArg::statusConfigPath() ? *GlobalArg::statusConfigPath() : QString();
+    const QList<WindowStatus> list = path.isEmpty() ? QList<WindowStatus>() : KvWindowStatusFile::readWidgetsStatus(path);
+    if (list.isEmpty()) {
+        maxWindowRespone();
+        return;
+    }
+    QList<QRect> screens;
+    for (QScreen *s : QGuiApplication::screens())
+        screens << s->geometry();
+    const QRect defaultScreen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+    auto applyGeometry = [&](KvWindBase *w, const WindowStatus &s) {
+        const kvshell::PlacedGeometry g =
+            kvshell::placeRestoredWindow(s.windowGeometry, s.isFullScreen, defaultScreen, screens);
+        w->setGeometry(g.rect);
+        w->setNormalRect(w->geometry());
+        if (g.maximise)
+            w->maxWindowRespone();
+    };
+    for (const WindowStatus &s : list) {
+        if (!localAccount()) {
+            if (s.isMainWindow)
+                applyGeometry(this, s);
+            continue;
+        }
+        KvWindBase *window = this;
+        if (!s.isMainWindow) {
+            window = new KvWindBase(nullptr, true);
+            window->setSubWindowFlag();
+            m_subWindows.append(window);
+        }
+        applyGeometry(window, s);
+        int lastCurrent = -1;
+        for (int v = 0; v < s.views.size(); ++v) {
+            const ViewStatus &view = s.views[v];
+            if (view.viewType != 1)
+                continue;
+            auto *page = createPage(kLiveView);
+            page->setParent(window);
+            const QString title = view.mainViewName.isEmpty() ? LoadStringFromID(kLiveTitleText) : view.mainViewName;
+            openPage(page, QStringLiteral("Mainview"), QStringLiteral("home/Header/MainViewTab"),
+                     QStringLiteral("home/Header/MainViewTab_on"), title);
+            s_bOpenPreview = true;
+            if (view.isCurView)
+                lastCurrent = v;
+        }
+        const int n = s.views.size();
+        int index = 0;
+        if (lastCurrent >= 0)
+            index = s.isMainWindow ? n - lastCurrent : n - lastCurrent - 1;
+        window->titleBar()->setCurrentIndex(index);
+    }
+    // Sub windows without any page are of no use.
+    const QList<KvWindBase *> subs = m_subWindows;
+    for (KvWindBase *w : subs) {
+        if (w->titleBar()->count() == 0) {
+            m_subWindows.removeAll(w);
+            w->deleteLater();
+        }
+    }
+}
+
+// ---- close, logout, restart -------------------------------------------------------------------
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (s_simpleLogout || !m_closeAllowed) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (!localAccount()) {
+        m_closeAllowed = false;
+        closeWindowRespone(false);
+        return;
+    }
+    if (kvshell::confirm(LoadStringFromID(kCloseText), LoadStringFromID(kCloseTitleText), false, nullptr) == 0) {
+        m_closeAllowed = false;
+        closeWindowRespone(false);
+    }
+}
+
+void MainWindow::closeWindowRespone(bool restart)
+{
+    m_closeAllowed = false;
+    saveWindowsStatus();
+    if (!localAccount())
+        quitMain();
+    DataBaseWrap::releaseDB(QStringLiteral("base"));
+    DataBaseWrap::releaseDB(QStringLiteral("Alarm"));
+    DataBaseWrap::releaseDB(QStringLiteral("Local"));
+    if (m_aiScene)
+        delete m_aiScene.data();
+    if (restart)
+        rebootVMSSlot();
+    if (m_LocalVideoPlay)
+        m_LocalVideoPlay->hide();
+    hide();
+    for (KvWindBase *w : qAsConst(m_subWindows))
+        w->hide();
+    auto *flash = new KvCloseFlash(m_busyProbe);
+    flash->setAttribute(Qt::WA_DeleteOnClose);
+    connect(flash, &KvCloseFlash::closeMain, this, &MainWindow::finalClose, Qt::UniqueConnection);
+    flash->showCloseFlash();
+    if (localAccount())
+        quitMain();
+}
+
+void MainWindow::rebootDueChangePwd()
+{
+    s_simpleLogout = true;
+    qDebug() << "changepwd reboot VMS";
+    closeWindowRespone(false);
+}
+
+void MainWindow::rebootVMS()
+{
+    s_simpleLogout = true;
+    qDebug() << "reboot VMS";
+    closeWindowRespone(true);
+}
+
+void MainWindow::finalClose()
+{
+    m_closeAllowed = false;
+    const QList<KvWindBase *> subs = m_subWindows;
+    for (KvWindBase *w : subs)
+        w->close();
+    close();
+}
+
+void MainWindow::quitMain()
+{
+    kvDoublecheckPross::getInstance()->ExitCurP2pPross();
+}
+
+bool MainWindow::rebootVMSSlot()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    if (!s)
+        return false;
+    qDebug() << "path :" << s->fileName();
+    return kvshell::installImportedDatabase(QFileInfo(s->fileName()).absolutePath() + QStringLiteral("/sqldatabase"));
+}
+
+void MainWindow::OnStopWait()
+{
+    kvshell::ExitScripts e;
+    const QString appPath = QCoreApplication::applicationFilePath();
+    e.scriptFolder = appPath.left(appPath.lastIndexOf(QLatin1Char('/')) + 1);
+    if (const KvAppSettings *s = KvAppSettings::instance())
+        e.faceCacheFolder = s->facePicCachePath;
+    e.restart = s_simpleLogout;
+    e.pid = QCoreApplication::applicationPid();
+    e.appName = QCoreApplication::applicationName();
+    e.appFolder = QCoreApplication::applicationDirPath();
+    kvshell::runExitScripts(e);
 }

@@ -8,9 +8,13 @@
 #include "Dialog_Base.h"
 #include "GlobalArg.h"
 #include "KvAppPaths.h"
+#include "KvAes.h"
+#include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
+#include "KvDbRecords.h"
 #include "KvDate.h"
 #include "KvEquipmentModel.h"
+#include "record/FrameCipher.h"
 #include "KvLog.h"
 #include "KvNet.h"
 #include "KvOnvif.h"
@@ -158,13 +162,24 @@ int main(int argc, char *argv[])
     // 12. Edition flags.
     settings->InitCampany(*GlobalArg::companyName(), version, alarmSound, completeVersion);
 
+    // Keys that used to be built into the client are settings now, whose
+    // defaults are the old values, so files written before stay readable.
+    kv::initStoredPasswordCipher(kv::storedPasswordKeyFromSettings());
+    if (QSettings *ini = KvAppSettingItemBase::settings()) {
+        const QString key = ini->value(QStringLiteral("file/RecordFieldKey"),
+                                       QString::fromStdString(KvRecordPasswordFieldKey())).toString();
+        const QString iv = ini->value(QStringLiteral("file/RecordFieldIv"),
+                                      QString::fromStdString(KvRecordPasswordFieldIv())).toString();
+        KvRecordSetPasswordFieldKey(key.toStdString(), iv.toStdString());
+    }
+
     // 13. P2P relay helper.
     kvDoublecheckPross::getInstance()->StartPross();
     if (settings->isMirad)
         *GlobalArg::supportPlayBackWnd() = kPlaybackWindowsMirad;
 
     // 14. Backup merge of the settings.
-    const QString backupDir = QDir::homePath() + QLatin1Char('/') + programName + QStringLiteral("backup");
+    const QString backupDir = QDir::homePath() + QLatin1Char('/') + programName + QStringLiteral("/backup");
     if (QDir(backupDir).exists()) {
         CMergerCfgAndDatabase::MergerConfig(settings->fileName(),
                                             backupDir + QLatin1Char('/') + QFileInfo(settings->fileName()).fileName(), true);
@@ -172,8 +187,13 @@ int main(int argc, char *argv[])
     }
 
     // 15. Databases.
-    if (kvstartup::prepareDatabases(exeDir, backupDir) != 0)
+    if (kvstartup::prepareDatabases(exeDir, backupDir) != 0) {
+        // The connections already started and the device libraries' threads
+        // are stopped before the process ends, so none runs into static teardown.
+        releaseDatabases(settings);
+        kvReleaseDeviceLibraries();
         return -1;
+    }
 
     // 16. Language.
     QTranslator translator;
@@ -185,6 +205,7 @@ int main(int argc, char *argv[])
             translator.load(exeDir + language.qtTranslation);
         InitXmlLanguage(exeDir + language.file);
         app.installTranslator(&translator);
+        KvDbHooks::setStringSource(&LoadStringFromID);
     }
 
     // 17.

@@ -2,11 +2,11 @@
 
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
+#include "KvDbSchema.h"
 #include "KvEquipmentModel.h"
-#include "ResFun.h"
+#include "KvSplashScreen.h"
 #include "kvAccountTableModel.h"
 
-#include <QPixmap>
 #include <QSplashScreen>
 
 Model_ServiceLocator *Model_ServiceLocator::m_pthis = nullptr;
@@ -31,9 +31,14 @@ Model_ServiceLocator::~Model_ServiceLocator()
 
 KvAppSettings *Model_ServiceLocator::getSettings() { return KvAppSettings::instance(); }
 
-// The schema repairs and the database-backed services are not built yet:
-// the registry creates the least that start-up needs and reports ready.
-bool Model_ServiceLocator::repairDB() { return true; }
+// The database-backed services (device, tree and map models and their loads)
+// are not built yet: the registry creates the least that start-up needs and
+// reports ready.
+bool Model_ServiceLocator::repairDB()
+{
+    // Schema repairs of the "base" tables, one blocking job.
+    return kvRepairBaseDatabase();
+}
 
 void Model_ServiceLocator::createUserServices()
 {
@@ -44,7 +49,11 @@ void Model_ServiceLocator::createUserServices()
 }
 
 void Model_ServiceLocator::initUserServices() {}
-void Model_ServiceLocator::repairLocalDB() {}
+void Model_ServiceLocator::repairLocalDB()
+{
+    // "Alarm" and "Local" must have opened; their tables come with the templates.
+    kvRepairLocalDatabases();
+}
 
 void Model_ServiceLocator::createServices()
 {
@@ -57,6 +66,6 @@ void Model_ServiceLocator::initServices() { m_servicesReady = true; }
 QSplashScreen *Model_ServiceLocator::getStartSplashScreen()
 {
     if (!m_splash)
-        m_splash = new QSplashScreen(QPixmap(ResFun::GetImageFromFile(QStringLiteral("app_name.png"))));
+        m_splash = new KvSplashScreen(nullptr);
     return m_splash;
 }

@@ -1,14 +1,249 @@
 #include "DataBaseWrap.h"
 
+#include "KvDbSettings.h"
+
+#include <QVariant>
+#include <QDebug>
 #include <QMap>
-#include <QMutex>
+#include <QMutexLocker>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+#include <exception>
 
 namespace {
+
+// Interval of the raw SQL batches: appended rows cost one transaction each tick.
+constexpr int kBatchIntervalMs = 5000;
+const char kEncryptedConnection[] = "base";
+const char kCipherDriver[] = "SQLITECIPHER";
+const char kPlainDriver[] = "QSQLITE";
+const char kDatabaseUser[] = "admin";
+const char kCreateKeyOptions[] = "QSQLITE_CREATE_KEY;QSQLITE_USE_CIPHER=sqlcipher";
+// Key of the shipped template base.db; the client setting defaults to it so
+// that existing files keep opening.
+const char kDefaultDatabasePassword[] = "Lv9#qT2!mZ7@pR4$wK6x";
+
 QMutex g_registryMutex;
 QMap<QString, DataBaseWrap *> g_registry;
+
+QMutex g_passwordMutex;
+// Set explicitly (tests, a settings page); otherwise the settings file decides.
+QString g_password;
+
+struct MetaTypes {
+    MetaTypes()
+    {
+        qRegisterMetaType<sqlCallback>("sqlCallback");
+        qRegisterMetaType<QVector<QString>>("QVector<QString>");
+    }
+};
+
 } // namespace
 
-DataBaseWrap::DataBaseWrap(const QString &name) : m_name(name) {}
+// ---------------------------------------------------------------- kvDataBase
+
+kvDataBase::~kvDataBase()
+{
+    delete m_query;
+    m_query = nullptr;
+    if (m_db.isOpen())
+        m_db.close();
+    m_db = QSqlDatabase();
+    // Forget the connection so that a later open of the same name starts clean.
+    if (!m_connectionName.isEmpty())
+        QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void kvDataBase::setDB(const QString &user, const QString &password)
+{
+    m_user = user;
+    m_password = password;
+}
+
+bool kvDataBase::initDB(const QString &name, const QString &path, bool createKey)
+{
+    m_connectionName = name;
+    if (name == QLatin1String(kEncryptedConnection)) {
+        m_db = QSqlDatabase::addDatabase(QLatin1String(kCipherDriver), name);
+        m_db.setDatabaseName(path);
+        if (createKey) {
+            m_db.setUserName(m_user);
+            m_db.setPassword(m_password);
+            m_db.setConnectOptions(QLatin1String(kCreateKeyOptions));
+        } else {
+            m_db.setPassword(m_password);
+            m_db.setUserName(m_user);
+        }
+    } else {
+        m_db = QSqlDatabase::addDatabase(QLatin1String(kPlainDriver), name);
+        m_db.setDatabaseName(path);
+    }
+    if (!m_db.open()) {
+        qDebug() << "db open failed:" << m_db.lastError().text();
+        qDebug() << "db name :" << name;
+        return false;
+    }
+    m_query = new QSqlQuery(m_db);
+    if (!m_query->exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
+        qDebug() << "db foreign_keys failed:" << m_query->lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool kvDataBase::execSql(const QString &sql)
+{
+    if (!m_query)
+        return false;
+    try {
+        if (!m_query->exec(sql)) {
+            qDebug() << "sql errno:" << m_query->lastError().text() << "sql :" << sql;
+            return false;
+        }
+    } catch (const std::exception &) {
+        qDebug() << "sql crash errno";
+        return false;
+    } catch (...) {
+        qDebug() << "sql crash errno";
+        return false;
+    }
+    return true;
+}
+
+bool kvDataBase::beginTransaction()
+{
+    if (!m_query)
+        return false;
+    if (!m_query->exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        qDebug() << m_query->lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool kvDataBase::commitTransaction()
+{
+    if (!m_query)
+        return false;
+    if (!m_query->exec(QStringLiteral("COMMIT"))) {
+        qDebug() << m_query->lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// -------------------------------------------------------------- DataBaseWork
+
+DataBaseWork::DataBaseWork(QObject *parent) : QObject(parent) {}
+
+DataBaseWork::~DataBaseWork()
+{
+    delete m_db;
+    m_db = nullptr;
+    qDebug() << "db thread end 11";
+}
+
+void DataBaseWork::createTime()
+{
+    m_db = new kvDataBase;
+    m_db->setDB(QLatin1String(kDatabaseUser), DataBaseWrap::databasePassword());
+    m_db->initDB(m_conName, m_path, m_createKey);
+}
+
+void DataBaseWork::postSqlslot(sqlCallback job)
+{
+    if (job)
+        job(m_db);
+}
+
+void DataBaseWork::sendSqlslot(sqlCallback job)
+{
+    if (job) {
+        job(m_db);
+        return;
+    }
+    if (m_timer && m_timer->isActive()) {
+        m_timer->stop();
+        timeout();
+    }
+    qDebug() << "db thread end 00";
+}
+
+void DataBaseWork::ensureTimer()
+{
+    if (!m_timer) {
+        m_timer = new QTimer(this);
+        m_timer->setInterval(kBatchIntervalMs);
+        connect(m_timer, &QTimer::timeout, this, &DataBaseWork::timeout, Qt::UniqueConnection);
+    }
+    if (!m_timer->isActive())
+        m_timer->start();
+}
+
+void DataBaseWork::msgSqlslot(QString sql)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_pending.append(sql);
+    }
+    ensureTimer();
+}
+
+void DataBaseWork::msgSqlListslot(QVector<QString> sqls)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const QString &sql : sqls)
+            m_pending.append(sql);
+    }
+    ensureTimer();
+}
+
+void DataBaseWork::timeout()
+{
+    QList<QString> batch;
+    {
+        QMutexLocker lock(&m_mutex);
+        batch.swap(m_pending);
+    }
+    if (batch.isEmpty() || !m_db)
+        return;
+    const bool begun = m_db->beginTransaction();
+    for (const QString &sql : batch)
+        m_db->execSql(sql);
+    if (begun)
+        m_db->commitTransaction();
+}
+
+// -------------------------------------------------------------- DataBaseWrap
+
+DataBaseWrap::DataBaseWrap(const QString &name) : m_name(name)
+{
+    static MetaTypes registerOnce;
+    m_work = new DataBaseWork;
+    m_work->setConName(name);
+    m_work->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_work, &QObject::deleteLater);
+    connect(&m_thread, &QThread::started, m_work, &DataBaseWork::createTime);
+    connect(this, &DataBaseWrap::msgSqlsig, m_work, &DataBaseWork::msgSqlslot);
+    connect(this, &DataBaseWrap::postSqlsig, m_work, &DataBaseWork::postSqlslot, Qt::QueuedConnection);
+    connect(this, &DataBaseWrap::sendSqlsig, m_work, &DataBaseWork::sendSqlslot, Qt::BlockingQueuedConnection);
+    connect(this, &DataBaseWrap::msgSqlListsig, m_work, &DataBaseWork::msgSqlListslot);
+}
+
+DataBaseWrap::~DataBaseWrap()
+{
+    if (m_thread.isRunning()) {
+        m_thread.quit();
+        m_thread.wait();
+    } else {
+        // Never started: the worker was never moved into a running loop.
+        delete m_work;
+    }
+    m_work = nullptr;
+    qDebug() << "db thread end 22";
+}
 
 DataBaseWrap *DataBaseWrap::getSqlDB(const QString &connectionName)
 {
@@ -24,7 +259,15 @@ void DataBaseWrap::releaseDB(const QString &connectionName)
     DataBaseWrap *wrap = nullptr;
     {
         QMutexLocker lock(&g_registryMutex);
-        wrap = g_registry.take(connectionName);
+        wrap = g_registry.value(connectionName, nullptr);
+    }
+    if (!wrap)
+        return;
+    // The barrier writes pending raw SQL and waits for every queued job.
+    wrap->sendSqlexec(sqlCallback());
+    {
+        QMutexLocker lock(&g_registryMutex);
+        g_registry.remove(connectionName);
     }
     delete wrap;
 }
@@ -35,8 +278,76 @@ bool DataBaseWrap::exists(const QString &connectionName)
     return g_registry.contains(connectionName);
 }
 
-void DataBaseWrap::setPwdExist(bool fileIsNew) { m_fileIsNew = fileIsNew; }
+QString DataBaseWrap::defaultDatabasePassword() { return QString::fromLatin1(kDefaultDatabasePassword); }
 
-// The worker thread and the SQL connection are not built yet: the wrapper
-// keeps the path it was given.
-void DataBaseWrap::setDBpath(const QString &path) { m_path = path; }
+void DataBaseWrap::setDatabasePassword(const QString &password)
+{
+    QMutexLocker lock(&g_passwordMutex);
+    g_password = password;
+}
+
+QString DataBaseWrap::databasePassword()
+{
+    {
+        QMutexLocker lock(&g_passwordMutex);
+        if (!g_password.isEmpty())
+            return g_password;
+    }
+    const QString configured = KvDbSettings::value(KvDbSettings::kBasePasswordKey);
+    return configured.isEmpty() ? defaultDatabasePassword() : configured;
+}
+
+void DataBaseWrap::setConName(const QString &name)
+{
+    if (!m_thread.isRunning())
+        m_work->setConName(name);
+}
+
+void DataBaseWrap::setPwdExist(bool createKey)
+{
+    m_createKey = createKey;
+    if (!m_thread.isRunning())
+        m_work->setPwdExist(createKey);
+}
+
+bool DataBaseWrap::pwdExist() const { return m_createKey; }
+
+void DataBaseWrap::setDBpath(const QString &path)
+{
+    if (m_thread.isRunning())
+        return;
+    m_path = path;
+    m_work->setDBpath(path);
+    m_thread.start(QThread::InheritPriority);
+}
+
+QString DataBaseWrap::dbPath() const { return m_path; }
+
+void DataBaseWrap::postSqlexec(sqlCallback job)
+{
+    if (job)
+        emit postSqlsig(job);
+}
+
+void DataBaseWrap::sendSqlexec(sqlCallback job)
+{
+    // A blocking job on a thread that does not run would never return, and one
+    // sent from the worker's own thread would wait for itself.
+    if (!m_thread.isRunning()) {
+        qDebug() << "db job refused, connection not started:" << m_name;
+        return;
+    }
+    if (QThread::currentThread() == &m_thread) {
+        m_work->sendSqlslot(job);
+        return;
+    }
+    emit sendSqlsig(job);
+}
+
+void DataBaseWrap::postSql(const QString &sql) { emit msgSqlsig(sql); }
+
+void DataBaseWrap::postSqlList(const QVector<QString> &sqls) { emit msgSqlListsig(sqls); }
+
+void DataBaseWrap::sqlStop() { sendSqlexec(sqlCallback()); }
+
+bool DataBaseWrap::isDataThreadWork() const { return m_thread.isRunning(); }

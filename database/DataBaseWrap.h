@@ -1,28 +1,132 @@
 #pragma once
+#include <QList>
+#include <QMutex>
 #include <QObject>
+#include <QSqlDatabase>
 #include <QString>
+#include <QThread>
+#include <QVector>
+#include <functional>
 
-// One named database connection ("base", "Alarm", "Local") served by its own
-// worker thread. Wrappers are registered by name and created on first use.
-class DataBaseWrap : public QObject {
+class QSqlQuery;
+class QTimer;
+class kvDataBase;
+
+// A job for a connection: runs on the connection's worker thread with its
+// database object (which may hold a connection that failed to open).
+using sqlCallback = std::function<void(kvDataBase *)>;
+
+// One open SQLite connection with a shared query, used on its worker thread only.
+class kvDataBase
+{
+public:
+    kvDataBase() = default;
+    ~kvDataBase();
+    kvDataBase(const kvDataBase &) = delete;
+    kvDataBase &operator=(const kvDataBase &) = delete;
+
+    void setDB(const QString &user, const QString &password);
+    // "base" opens encrypted through "SQLITECIPHER", every other name plainly.
+    bool initDB(const QString &name, const QString &path, bool createKey);
+    QSqlDatabase *getDB() { return &m_db; }
+    QSqlQuery *getQuery() { return m_query; }
+    bool execSql(const QString &sql);
+    bool beginTransaction();
+    bool commitTransaction();
+
+private:
+    QString m_user;
+    QString m_password;
+    QSqlDatabase m_db;
+    QSqlQuery *m_query = nullptr;
+    QString m_connectionName;
+};
+
+// Worker object living on a connection's thread; owns its kvDataBase.
+class DataBaseWork : public QObject
+{
     Q_OBJECT
 public:
+    explicit DataBaseWork(QObject *parent = nullptr);
+    ~DataBaseWork() override;
+
+public slots:
+    void createTime();
+    void postSqlslot(sqlCallback job);
+    void sendSqlslot(sqlCallback job);
+    void msgSqlslot(QString sql);
+    void msgSqlListslot(QVector<QString> sqls);
+    void timeout();
+    void setConName(const QString &name) { m_conName = name; }
+    void setDBpath(const QString &path) { m_path = path; }
+    void setPwdExist(bool createKey) { m_createKey = createKey; }
+
+public:
+    bool createKey() const { return m_createKey; }
+    QString path() const { return m_path; }
+
+private:
+    void ensureTimer();
+
+    QList<QString> m_pending;
+    QString m_conName;
+    QString m_path;
+    bool m_createKey = false;
+    QTimer *m_timer = nullptr;
+    kvDataBase *m_db = nullptr;
+    QMutex m_mutex;
+};
+
+// The handle through which the rest of the client reaches one database file.
+class DataBaseWrap : public QObject
+{
+    Q_OBJECT
+public:
+    ~DataBaseWrap() override;
+
+    // Never null: a name seen for the first time gets a wrapper whose thread
+    // starts only with setDBpath.
     static DataBaseWrap *getSqlDB(const QString &connectionName);
-    // Closes the connection and forgets the wrapper; nothing when none exists.
+    // Flushes, waits for queued jobs, ends the thread and closes the file.
     static void releaseDB(const QString &connectionName);
     static bool exists(const QString &connectionName);
 
-    // Marks the database file as just created from its template.
-    void setPwdExist(bool fileIsNew);
-    bool pwdExist() const { return m_fileIsNew; }
-    // Gives the connection its file; the worker opens it.
+    // The password of the encrypted "base" file (a client setting; its
+    // default is the key of the shipped template).
+    static QString defaultDatabasePassword();
+    static void setDatabasePassword(const QString &password);
+    static QString databasePassword();
+
+    void setConName(const QString &name);
+    // The file was created from its template at this start: the driver gets
+    // the create-key options. Only before setDBpath.
+    void setPwdExist(bool createKey);
+    bool pwdExist() const;
     void setDBpath(const QString &path);
-    QString dbPath() const { return m_path; }
+    QString dbPath() const;
     QString connectionName() const { return m_name; }
+
+    void postSqlexec(sqlCallback job);
+    void sendSqlexec(sqlCallback job);
+    void postSql(const QString &sql);
+    void postSqlList(const QVector<QString> &sqls);
+    void sqlStop();
+    bool isDataThreadWork() const;
+
+signals:
+    void postSqlsig(sqlCallback job);
+    void sendSqlsig(sqlCallback job);
+    void msgSqlsig(QString sql);
+    void msgSqlListsig(QVector<QString> sqls);
 
 private:
     explicit DataBaseWrap(const QString &name);
+
+    QThread m_thread;
+    DataBaseWork *m_work = nullptr;
     QString m_name;
     QString m_path;
-    bool m_fileIsNew = false;
+    bool m_createKey = false;
 };
+
+Q_DECLARE_METATYPE(sqlCallback)

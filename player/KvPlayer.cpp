@@ -1,5 +1,7 @@
 #include "KvPlayer.h"
 
+#include "record/KvFrameHead.h"
+
 #include <atomic>
 
 namespace {
@@ -10,13 +12,14 @@ std::atomic<int> g_initCount{0};
 // the library only records that the client asked for it.
 int KvPlayInitPlayLib(int, int, const char *)
 {
-    ++g_initCount;
+    if (g_initCount++ == 0)
+        ffmpeg_load::LoadDll(nullptr);
     return 0;
 }
 
 int KvPlayDeinitPlayLib(void)
 {
-    if (g_initCount > 0)
-        --g_initCount;
+    if (g_initCount > 0 && --g_initCount == 0)
+        ffmpeg_load::UnLoadDll();
     return 0;
 }

@@ -27,19 +27,16 @@ protected:
         char tmpl[] = "/tmp/kvnet-init-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         home_ = tmpl;
-        const char *old = std::getenv("HOME");
-        old_home_ = old ? old : "";
-        setenv("HOME", home_.c_str(), 1);
+        kvnet::set_executable_folder_override(home_);
     }
     void TearDown() override
     {
         KvNetRelease();
         kvnet::reset_log_switches();
-        setenv("HOME", old_home_.c_str(), 1);
+        kvnet::set_executable_folder_override(std::string());
         std::system(("rm -rf '" + home_ + "'").c_str());
     }
     std::string home_;
-    std::string old_home_;
 };
 
 kv::io_context &net_context() { return kv::net_io_pool::instance().context(); }

@@ -26,7 +26,7 @@ std::string read_file(const std::string &path)
     return ss.str();
 }
 
-// A throw-away home folder for KvNet.ini, restored afterwards.
+// A throw-away executable folder for KvNet.ini, forgotten afterwards.
 class SdkLog : public ::testing::Test {
 protected:
     void SetUp() override
@@ -36,9 +36,7 @@ protected:
         char tmpl[] = "/tmp/kvnet-log-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         home_ = tmpl;
-        const char *old = std::getenv("HOME");
-        old_home_ = old ? old : "";
-        setenv("HOME", home_.c_str(), 1);
+        kvnet::set_executable_folder_override(home_);
         kvnet::close_log();
         kvnet::reset_log_switches();
         kvnet::set_log_time_source(fixed_clock);
@@ -48,14 +46,13 @@ protected:
         kvnet::close_log();
         kvnet::reset_log_switches();
         kvnet::set_log_time_source(nullptr);
-        setenv("HOME", old_home_.c_str(), 1);
+        kvnet::set_executable_folder_override(std::string());
         std::system(("rm -rf '" + home_ + "'").c_str());
     }
     void write_ini(const std::string &text) { std::ofstream(home_ + "/KvNet.ini") << text; }
     std::string log_path() const { return home_ + "/sdk.log"; }
 
     std::string home_;
-    std::string old_home_;
 };
 
 TEST_F(SdkLog, missing_ini_keeps_everything_off_but_important_lines_reach_stdout)

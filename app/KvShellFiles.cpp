@@ -1,0 +1,58 @@
+#include "KvShellFiles.h"
+
+#include "KvDetachedProcess.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+
+namespace kvshell {
+
+bool installImportedDatabase(const QString &folder)
+{
+    const QDir dir(folder);
+    const QString base = dir.filePath(QStringLiteral("base.db"));
+    const QString fresh = dir.filePath(QStringLiteral("newbase.db"));
+    const QString old = dir.filePath(QStringLiteral("oldbase.db"));
+    if (QFile::exists(old))
+        QFile::remove(old);
+    if (!QFile::exists(fresh))
+        return false;
+    // The previous database is copied aside first; base.db itself is never
+    // absent: rename(2) replaces it in one step.
+    if (QFile::exists(base) && !QFile::copy(base, old)) {
+        qWarning() << "database install: cannot keep the previous database as" << old;
+        return false;
+    }
+    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(base).constData()) != 0) {
+        qWarning() << "database install: cannot install" << fresh << "- the previous database stays";
+        return false;
+    }
+    return true;
+}
+
+QStringList runExitScripts(const ExitScripts &e)
+{
+    QStringList started;
+    qDebug() << "face filePath: " << e.faceCacheFolder;
+    if (!e.faceCacheFolder.isEmpty() && QDir(e.faceCacheFolder).exists() && !QDir().rmdir(e.faceCacheFolder)) {
+        const QString script = e.scriptFolder + QStringLiteral("delfile.sh");
+        const QStringList args{QString::number(e.pid), e.faceCacheFolder};
+        kv::startDetached(script, args);
+        qDebug() << "start:" << script << args;
+        started << (QStringList{script} + args).join(QLatin1Char(' '));
+    }
+    if (e.restart) {
+        const QString script = e.scriptFolder + QStringLiteral("v.sh");
+        const QStringList args{QString::number(e.pid), e.appName, e.appFolder};
+        qDebug() << "appName: " << e.appFolder + QLatin1Char('/') + e.appName;
+        kv::startDetached(script, args);
+        qDebug() << "start:" << script << args;
+        started << (QStringList{script} + args).join(QLatin1Char(' '));
+    }
+    return started;
+}
+
+} // namespace kvshell

@@ -1,0 +1,124 @@
+#include "KvShellWidgets.h"
+
+#include "CXmlLanguage.h"
+#include "Dialog_Base.h"
+#include "KvClock.h"
+#include "KvShellServices.h"
+#include "ResFun.h"
+
+#include <QAbstractButton>
+#include <QDebug>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+int kvshell::confirm(const QString &text, const QString &title, bool tipsOnly, QWidget *parent)
+{
+    Dialog_Base dialog(title, parent, true, 0);
+    auto *content = new QFrame;
+    content->setObjectName(QStringLiteral("ConfirmBox"));
+    auto *layout = new QVBoxLayout(content);
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setMinimumWidth(320);
+    layout->addWidget(label);
+    auto *buttons = new QDialogButtonBox(tipsOnly ? QDialogButtonBox::Cancel
+                                                  : QDialogButtonBox::Yes | QDialogButtonBox::No);
+    QObject::connect(buttons, &QDialogButtonBox::clicked, &dialog, [&dialog, buttons](QAbstractButton *b) {
+        dialog.doneRequest(buttons->buttonRole(b) == QDialogButtonBox::YesRole ? 0 : -1);
+    });
+    layout->addWidget(buttons);
+    dialog.setContentWidget(content);
+    dialog.activateWindow();
+    return dialog.exec();
+}
+
+KvEmptyPage::KvEmptyPage(const QString &title, QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("KvEmptyPage"));
+    auto *layout = new QVBoxLayout(this);
+    auto *label = new QLabel(title, this);
+    label->setObjectName(QStringLiteral("KvEmptyPageTitle"));
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+}
+
+Widget_Account_Lock::Widget_Account_Lock(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("LockWidget"));
+    auto *row = new QHBoxLayout(this);
+    m_hint = new QLabel(this);
+    m_hint->setPixmap(QPixmap(ResFun::GetPngResUrlByName(QStringLiteral("home/Header/lock"))));
+    row->addStretch();
+    row->addWidget(m_hint);
+    m_password = new QLineEdit(this);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setFixedWidth(200);
+    row->addWidget(m_password);
+    m_unlock = new QPushButton(QStringLiteral("\u2192"), this);
+    row->addWidget(m_unlock);
+    row->addStretch();
+    connect(m_unlock, &QPushButton::clicked, this, &Widget_Account_Lock::tryUnlock);
+    connect(m_password, &QLineEdit::returnPressed, this, &Widget_Account_Lock::tryUnlock);
+}
+
+void Widget_Account_Lock::ClearPwd() { m_password->clear(); }
+
+void Widget_Account_Lock::ShowPicOnly()
+{
+    m_password->hide();
+    m_unlock->hide();
+}
+
+void Widget_Account_Lock::tryUnlock()
+{
+    if (KvShellServices::instance()->checkPassword(m_password->text())) {
+        m_password->clear();
+        emit UnlockApp();
+    } else {
+        m_password->clear();
+    }
+}
+
+KvCloseFlash::KvCloseFlash(BusyProbe probe, QWidget *parent) : QFrame(parent), m_probe(std::move(probe))
+{
+    setObjectName(QStringLiteral("KvCloseFlash"));
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint);
+    auto *layout = new QVBoxLayout(this);
+    auto *label = new QLabel(this);
+    label->setPixmap(QPixmap(ResFun::GetImageFromFile(QStringLiteral("app_name.png"))));
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    resize(360, 120);
+    m_elapsed.start();
+    m_timer = new QTimer(this);
+    connect(m_timer, &QTimer::timeout, this, &KvCloseFlash::poll);
+}
+
+void KvCloseFlash::showCloseFlash()
+{
+    show();
+    m_timer->start(kv::scaledMs(kPollMs));
+}
+
+void KvCloseFlash::poll()
+{
+    if (m_done)
+        return;
+    const qint64 elapsed = m_elapsed.elapsed();
+    const QStringList busy = m_probe ? m_probe() : QStringList();
+    if (elapsed < kv::scaledMs(kMinimumMs))
+        return;
+    if (!busy.isEmpty() && elapsed < kv::scaledMs(kMaximumMs))
+        return;
+    if (!busy.isEmpty())
+        qWarning() << "closing with workers still busy after" << elapsed << "ms:" << busy;
+    m_done = true;
+    m_timer->stop();
+    emit closeMain();
+    close();
+}

@@ -1,0 +1,52 @@
+#pragma once
+#include <QList>
+#include <QRect>
+#include <QString>
+
+// The windows the client remembers between runs, written to the
+// window-status file at close and applied when the main window is built.
+struct StreamStatus {
+    qint64 groupChannelID = 0;
+    int videoIndex = 0;
+    int isCurSelected = 0;
+    int isSoundOn = 0;
+};
+
+struct MainViewStatus {
+    bool isFullScreen = false;
+    int screenIndex = 0;
+    int screenBeginIndex = 0;
+    int isScreenEnlarge = 0;
+    int autoSwitchInterval = 0;
+    int autoSwitchIndependent = 0;
+    int autoSwitchIsOn = 0;
+    QList<StreamStatus> streams;
+};
+
+struct ViewStatus {
+    int viewType = 0;
+    bool isCurView = false;
+    int order = 0;
+    QString mainViewName;
+    QList<MainViewStatus> mainViews;
+    QList<int> emaps;
+};
+
+struct WindowStatus {
+    QRect windowGeometry;
+    bool isFullScreen = false;
+    bool isCurWindow = false;
+    bool isMainWindow = false;
+    int maxTabIndex = 0;
+    QList<ViewStatus> views;
+};
+
+// Reads and writes the window-status file (INI, QSettings arrays).
+class KvWindowStatusFile {
+public:
+    // Writes the list as the whole file (local-account mode) or, in
+    // direct-login mode, only copies the main window's figures into the
+    // main-window records already in the file.
+    static void saveWidgetsStatus(const QString &path, const QList<WindowStatus> &windows, bool directLogin);
+    static QList<WindowStatus> readWidgetsStatus(const QString &path);
+};

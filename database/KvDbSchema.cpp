@@ -1,0 +1,109 @@
+#include "KvDbSchema.h"
+
+#include "DataBaseWrap.h"
+#include "KvDevForCMSLoginTable.h"
+#include "KvEquipmentTable.h"
+#include "KvUser.h"
+#include "kvgroupChTable.h"
+#include "kvgroupTable.h"
+
+#include <QVariant>
+#include <QDebug>
+#include <QSqlQuery>
+
+namespace KvDbSchema {
+
+QStringList baseTemplateStatements()
+{
+    return {
+        QStringLiteral("CREATE TABLE TGroup(ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, parentID INTEGER DEFAULT 0, "
+                       "GroupType INTEGER DEFAULT 1, Path TEXT)"),
+        QStringLiteral("CREATE TABLE TDevice(ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, Address TEXT, DeviceID TEXT, "
+                       "IDType INTEGER, Port INTEGER, User TEXT, Password TEXT, ChannelNum INTEGER, IsVirtualDevice BOOLEAN, "
+                       "FactoryType INTEGER, encode BOOLEAN, AgreementType TEXT, EquipmentType TEXT, LoginType INTEGER, "
+                       "P2PID TEXT, GroupID INTEGER, SupportFaceOP BOOLEAN, AnalogNum INTEGER, WebPort INTEGER, "
+                       "MediaPort INTEGER, EnableHttpCheck BOLB, DevType INTEGER, LoginPortType INTEGER, "
+                       "CheckSelPortType BOLB, Version TEXT, AutoLogin BOOLEAN)"),
+        QStringLiteral("CREATE TABLE TGroupChannel(ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, GroupID INTEGER, "
+                       "DeviceID INTEGER, NO INTEGER, StreamType INTEGER, Reserve2 INTEGER DEFAULT 0, HasRecord BOLB, "
+                       "PreviewFishEyeMode INTEGER, PlayBackEyeMode INTEGER, LocalPlayBackEyeMode INTEGER)"),
+        QStringLiteral("CREATE TABLE TUser(ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, Password TEXT, Type INTEGER, "
+                       "LoginTimes INTEGER DEFAULT 0, LastLoginTime TEXT DEFAULT '', DeviceOP INTEGER, GroupOP INTEGER, "
+                       "LogOP INTEGER, EmapOP INTEGER, LocalRecScheOP INTEGER, AlarmConfig INTEGER, GetReportOP INTEGER, "
+                       "AutoLogin INTEGER DEFAULT 0, RememberPwd INTEGER DEFAULT 0, PwdLength INTEGER DEFAULT 0, "
+                       "LastLoginPwd TEXT, VehicleOP INTEGER, FaceOP INTEGER, AISearchOP INTEGER DEFAULT 1, "
+                       "DataAnalyzeOP INTEGER DEFAULT 1, TopologyOP INTEGER DEFAULT 1, AttendanceOP INTEGER DEFAULT 1, "
+                       "AISceneOP INTEGER DEFAULT 1, AIConfigOP INTEGER DEFAULT 1, ChangePwdOP INTEGER DEFAULT 1, "
+                       "UploadCloudOP INTEGER DEFAULT 1)"),
+        QStringLiteral("CREATE TABLE TChannelRight(ID INTEGER PRIMARY KEY AUTOINCREMENT, UserID INTEGER, GroupChannelID INTEGER, "
+                       "LiveView INTEGER, PTZControl INTEGER, Capture INTEGER, Record INTEGER, Playback INTEGER, "
+                       "DownloadRecord INTEGER, RemoteRecord INTEGER, LocalPlayBack INTEGER)"),
+        QStringLiteral("CREATE TABLE TUserPwdSecurity(ID INTEGER PRIMARY KEY AUTOINCREMENT, QuestionID INTEGER, Answer TEXT)"),
+        QStringLiteral("CREATE TABLE TCruisePlan(ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, bDefault BOOLEAN DEFAULT 0)"),
+        QStringLiteral("CREATE TABLE TView(ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, ScreenIndex INTEGER, Time INTEGER, "
+                       "CruisePlanID INTEGER DEFAULT -1)"),
+        QStringLiteral("CREATE TABLE TViewChannel(ID INTEGER PRIMARY KEY AUTOINCREMENT, ChID INTEGER, VideoIndex INTEGER, "
+                       "ViewChStream INTEGER, ViewID INTEGER REFERENCES TView(ID) ON DELETE CASCADE)"),
+        QStringLiteral("CREATE TABLE TDevForCMSLogin(ID INTEGER PRIMARY KEY AUTOINCREMENT, IP TEXT, Port INTEGER, User TEXT, "
+                       "Password TEXT, RemeberPwd BOOLEAN, LastLogin BOOLEAN, newP2PID TEXT, realport INTEGER, "
+                       "WebPort INTEGER, MediaPort INTEGER, LoginPortType INTEGER)"),
+        QStringLiteral("CREATE TABLE TUserForCMSLogin(Name TEXT)"),
+    };
+}
+
+void seedCustomGroupRoot(QSqlQuery *query)
+{
+    // The template ships its tables empty so that a backup merges into it
+    // without key clashes; a database without any group gets the root of the
+    // custom groups (row 2, kind 10) at its first start.
+    if (query && !query->exec(QStringLiteral("INSERT INTO TGroup(ID,Name,parentID,GroupType,Path) SELECT 2,'customgroup',0,10,'/2/' "
+                                             "WHERE NOT EXISTS (SELECT 1 FROM TGroup)")))
+        kvLogSqlError(*query);
+}
+
+void runBaseRepairs(QSqlQuery *query)
+{
+    KvEquipmentTable::repairEmapObjTable(query);
+    kvgroupTable::repairGrpObjTable(query);
+    KvDevForCMSLoginTable::repairDevLoginTable(query);
+    KvUserTable::repairUserReghtsTable(query);
+    kvgroupChTable::repairChTable(query);
+}
+
+bool repairBaseDB()
+{
+    bool opened = false;
+    DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([&opened](kvDataBase *db) {
+        if (!db || !db->getQuery())
+            return;
+        opened = true;
+        const bool begun = db->beginTransaction();
+        QSqlQuery query(*db->getDB());
+        runBaseRepairs(&query);
+        seedCustomGroupRoot(&query);
+        if (begun)
+            db->commitTransaction();
+    });
+    return opened;
+}
+
+bool repairLocalDBs()
+{
+    bool ok = true;
+    for (const char *name : {"Alarm", "Local"}) {
+        bool opened = false;
+        DataBaseWrap::getSqlDB(QLatin1String(name))->sendSqlexec([&opened](kvDataBase *db) {
+            opened = db && db->getQuery();
+        });
+        if (!opened)
+            qDebug() << "database not open:" << name;
+        ok = ok && opened;
+    }
+    return ok;
+}
+
+} // namespace KvDbSchema
+
+bool kvRepairBaseDatabase() { return KvDbSchema::repairBaseDB(); }
+
+bool kvRepairLocalDatabases() { return KvDbSchema::repairLocalDBs(); }

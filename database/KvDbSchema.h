@@ -1,0 +1,23 @@
+#pragma once
+#include <QStringList>
+
+class QSqlQuery;
+
+// Tables of the shipped base.db template, and the start-up schema repairs.
+namespace KvDbSchema {
+// CREATE statements of the base.db template.
+QStringList baseTemplateStatements();
+// Runs the repairs of the "base" tables in one blocking job; false when the
+// connection did not open.
+bool repairBaseDB();
+// Checks that "Alarm" and "Local" opened; their tables come with their templates.
+bool repairLocalDBs();
+// Gives an empty TGroup its custom-group root (row 2).
+void seedCustomGroupRoot(QSqlQuery *query);
+// The repairs on a query, in the start-up order.
+void runBaseRepairs(QSqlQuery *query);
+} // namespace KvDbSchema
+
+// Entry points for the service registry's start-up repair.
+bool kvRepairBaseDatabase();
+bool kvRepairLocalDatabases();

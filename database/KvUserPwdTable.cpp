@@ -1,0 +1,53 @@
+#include "KvUserPwdTable.h"
+
+#include "DataBaseWrap.h"
+#include "kvgroupTable.h"
+
+#include <QVariant>
+#include <QSqlQuery>
+
+namespace {
+DataBaseWrap *base() { return DataBaseWrap::getSqlDB(QStringLiteral("base")); }
+} // namespace
+
+KvUserPwdTable::KvUserPwdTable() : QObject(nullptr) {}
+
+void KvUserPwdTable::setSecurityAnswer(QList<SecurityAnswer> answers)
+{
+    base()->sendSqlexec([&answers](kvDataBase *db) {
+        if (!db)
+            return;
+        const bool begun = db->beginTransaction();
+        for (const SecurityAnswer &a : answers) {
+            QSqlQuery q(*db->getDB());
+            q.prepare(QStringLiteral("INSERT INTO TUserPwdSecurity(QuestionID, Answer)VALUES(:QuestionID, :Answer)"));
+            q.addBindValue(a.QuestionID);
+            q.addBindValue(a.Answer);
+            if (!q.exec())
+                kvLogSqlError(q);
+        }
+        if (begun)
+            db->commitTransaction();
+    });
+}
+
+QList<SecurityAnswer> KvUserPwdTable::getSecurityAnswer()
+{
+    m_answers.clear();
+    base()->sendSqlexec([this](kvDataBase *db) {
+        if (!db || !db->execSql(QStringLiteral("SELECT QuestionID,Answer FROM TUserPwdSecurity ")))
+            return;
+        QSqlQuery *q = db->getQuery();
+        while (q->next())
+            m_answers.append({q->value(0).toInt(), q->value(1).toString()});
+    });
+    return m_answers;
+}
+
+void KvUserPwdTable::clearData()
+{
+    base()->sendSqlexec([](kvDataBase *db) {
+        if (db)
+            db->execSql(QStringLiteral("DELETE FROM TUserPwdSecurity"));
+    });
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include <QList>
+#include <QObject>
+#include <QString>
+
+struct SecurityAnswer
+{
+    int QuestionID = 0;
+    QString Answer;
+};
+
+// Table TUserPwdSecurity of "base": the security questions of the client.
+class KvUserPwdTable : public QObject
+{
+    Q_OBJECT
+public:
+    KvUserPwdTable();
+    void setSecurityAnswer(QList<SecurityAnswer> answers);
+    QList<SecurityAnswer> getSecurityAnswer();
+    void clearData();
+
+private:
+    QList<SecurityAnswer> m_answers;
+};

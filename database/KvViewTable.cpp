@@ -1,0 +1,215 @@
+#include "KvViewTable.h"
+
+#include "DataBaseWrap.h"
+#include "kvgroupTable.h"
+
+#include <QVariant>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace {
+DataBaseWrap *base() { return DataBaseWrap::getSqlDB(QStringLiteral("base")); }
+
+// Runs one prepared write on its own query; false (and logged) on failure.
+bool write(kvDataBase *db, const QString &sql, const QVariantList &values, qlonglong *insertId = nullptr)
+{
+    QSqlQuery q(*db->getDB());
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        kvLogSqlError(q);
+        return false;
+    }
+    if (insertId)
+        *insertId = q.lastInsertId().toLongLong();
+    return true;
+}
+
+void readViews(kvDataBase *db, QList<KvView *> &list, qlonglong planId)
+{
+    QSqlQuery q(*db->getDB());
+    q.prepare(QStringLiteral("SELECT ID, Name, ScreenIndex, CruisePlanID, Time FROM TView WHERE CruisePlanID = ? ORDER BY ID"));
+    q.addBindValue(planId);
+    if (!q.exec()) {
+        kvLogSqlError(q);
+        return;
+    }
+    while (q.next()) {
+        auto *v = new KvView;
+        v->ID = q.value(0).toLongLong();
+        v->name = q.value(1).toString();
+        v->screenIndex = q.value(2).toInt();
+        v->cruisePlanID = q.value(3).toLongLong();
+        v->time = q.value(4).toInt();
+        list.append(v);
+    }
+}
+} // namespace
+
+KvView::KvView(QObject *parent) : QObject(parent) {}
+
+KvView::KvView(const KvView &o)
+    : QObject(nullptr), screenIndex(o.screenIndex), ID(o.ID), name(o.name), windows(o.windows), time(o.time),
+      cruisePlanID(o.cruisePlanID)
+{
+}
+
+KvView &KvView::operator=(const KvView &o)
+{
+    screenIndex = o.screenIndex;
+    ID = o.ID;
+    name = o.name;
+    windows = o.windows;
+    time = o.time;
+    cruisePlanID = o.cruisePlanID;
+    return *this;
+}
+
+KvViewTable::KvViewTable(QObject *parent) : QObject(parent) {}
+
+bool KvViewTable::addView(KvView &view)
+{
+    base()->sendSqlexec([&view](kvDataBase *db) {
+        qlonglong id = 0;
+        if (db && write(db, QStringLiteral("INSERT INTO TView(Name,ScreenIndex,Time,CruisePlanID)values(?,?,?,?)"),
+                        {view.name, view.screenIndex, view.time, view.cruisePlanID}, &id))
+            view.ID = id;
+    });
+    return view.ID > 0;
+}
+
+bool KvViewTable::modView(KvView &view)
+{
+    bool ok = true;
+    base()->sendSqlexec([&](kvDataBase *db) {
+        if (db)
+            ok = write(db, QStringLiteral("UPDATE TView SET Name = ?, ScreenIndex = ?, Time = ?, CruisePlanID = ? WHERE ID = ?"),
+                       {view.name, view.screenIndex, view.time, view.cruisePlanID, view.ID});
+    });
+    return ok;
+}
+
+bool KvViewTable::delView(qlonglong id)
+{
+    base()->postSqlexec([id](kvDataBase *db) {
+        if (db)
+            write(db, QStringLiteral("DELETE FROM TView WHERE ID = ?"), {id});
+    });
+    return true;
+}
+
+void KvViewTable::delViewEx(qlonglong cruisePlanId)
+{
+    base()->postSqlexec([cruisePlanId](kvDataBase *db) {
+        if (db)
+            write(db, QStringLiteral("DELETE FROM TView WHERE CruisePlanID = ?"), {cruisePlanId});
+    });
+}
+
+QList<KvView *> KvViewTable::getViews()
+{
+    QList<KvView *> list;
+    getViewsEx(list, -1);
+    return list;
+}
+
+void KvViewTable::getViewsEx(QList<KvView *> &list, qlonglong cruisePlanId)
+{
+    base()->sendSqlexec([&](kvDataBase *db) {
+        if (db)
+            readViews(db, list, cruisePlanId);
+    });
+}
+
+bool KvViewTable::addViewChs(KvView &view)
+{
+    if (view.windows.isEmpty())
+        return true;
+    // Numbers only: the statement text holds no outside text.
+    QStringList groups;
+    for (auto it = view.windows.constBegin(); it != view.windows.constEnd(); ++it)
+        groups << QStringLiteral("(%1, %2, %3, %4)").arg(it.value().chId).arg(it.key()).arg(it.value().stream).arg(view.ID);
+    const QString sql = QStringLiteral("INSERT INTO TViewChannel (ChID,VideoIndex,ViewChStream,ViewID) VALUES")
+                        + groups.join(QLatin1Char(','));
+    bool ok = false;
+    base()->sendSqlexec([&](kvDataBase *db) {
+        if (db)
+            ok = db->execSql(sql);
+    });
+    return ok;
+}
+
+void KvViewTable::getViewChs(QMap<qlonglong, ViewChInfo> &windows, qlonglong viewId)
+{
+    windows.clear();
+    base()->sendSqlexec([&](kvDataBase *db) {
+        if (!db)
+            return;
+        QSqlQuery q(*db->getDB());
+        q.prepare(QStringLiteral("SELECT ChID, VideoIndex, ViewChStream FROM TViewChannel WHERE ViewID = ? ORDER BY ID"));
+        q.addBindValue(viewId);
+        if (!q.exec()) {
+            kvLogSqlError(q);
+            return;
+        }
+        while (q.next())
+            windows.insert(q.value(1).toLongLong(), {q.value(0).toULongLong(), q.value(2).toULongLong()});
+    });
+}
+
+bool KvViewTable::modViewChs(KvView &view)
+{
+    bool ok = true;
+    base()->sendSqlexec([&](kvDataBase *db) {
+        if (db)
+            ok = write(db, QStringLiteral("DELETE FROM TViewChannel WHERE ViewID = ?"), {view.ID});
+    });
+    return ok ? addViewChs(view) : false;
+}
+
+KvCruisePlanTable::KvCruisePlanTable(QObject *parent) : QObject(parent) {}
+
+bool KvCruisePlanTable::addCruisePlan(KvCruisePlan &plan)
+{
+    base()->sendSqlexec([&plan](kvDataBase *db) {
+        qlonglong id = 0;
+        if (db && write(db, QStringLiteral("INSERT INTO TCruisePlan(Name,bDefault)values(?,?)"), {plan.name, plan.bDefault}, &id))
+            plan.ID = id;
+    });
+    return plan.ID > 0;
+}
+
+bool KvCruisePlanTable::modCruisePlan(KvCruisePlan &plan)
+{
+    bool ok = true;
+    base()->sendSqlexec([&](kvDataBase *db) {
+        if (db)
+            ok = write(db, QStringLiteral("UPDATE TCruisePlan SET Name = ? WHERE ID = ?"), {plan.name, plan.ID});
+    });
+    return ok;
+}
+
+void KvCruisePlanTable::delCruisePlan(qlonglong id)
+{
+    base()->postSqlexec([id](kvDataBase *db) {
+        if (db)
+            write(db, QStringLiteral("DELETE FROM TCruisePlan WHERE ID = ?"), {id});
+    });
+}
+
+void KvCruisePlanTable::getCruisePlans(QList<KvCruisePlan *> &list)
+{
+    base()->sendSqlexec([&](kvDataBase *db) {
+        if (!db || !db->execSql(QStringLiteral("SELECT ID, Name, bDefault FROM TCruisePlan ORDER BY ID")))
+            return;
+        QSqlQuery *q = db->getQuery();
+        while (q->next()) {
+            auto *p = new KvCruisePlan;
+            p->ID = q->value(0).toLongLong();
+            p->name = q->value(1).toString();
+            p->bDefault = q->value(2).toBool();
+            list.append(p);
+        }
+    });
+}

@@ -1,0 +1,459 @@
+#include "QSqlCipherDriver.h"
+
+#include <QVariant>
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+#include "sqlite3.h"
+
+namespace {
+
+constexpr int kDefaultBusyTimeoutMs = 5000;
+
+QString sqliteMessage(sqlite3 *db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no connection");
+}
+
+QSqlError makeError(sqlite3 *db, const QString &what, QSqlError::ErrorType type, int code)
+{
+    return QSqlError(what, sqliteMessage(db), type, QString::number(code));
+}
+
+QVariant::Type typeFromDecl(const char *decl)
+{
+    const QString t = QString::fromLatin1(decl ? decl : "").toLower();
+    if (t.contains(QLatin1String("int")) || t.startsWith(QLatin1String("bool")))
+        return QVariant::LongLong;
+    if (t.contains(QLatin1String("real")) || t.contains(QLatin1String("floa"))
+        || t.contains(QLatin1String("doub")))
+        return QVariant::Double;
+    if (t.contains(QLatin1String("blob")))
+        return QVariant::ByteArray;
+    return QVariant::String;
+}
+
+} // namespace
+
+QSqlCipherDriver::QSqlCipherDriver(QObject *parent) : QSqlDriver(parent) {}
+
+QSqlCipherDriver::~QSqlCipherDriver() { close(); }
+
+bool QSqlCipherDriver::hasFeature(DriverFeature f) const
+{
+    switch (f) {
+    case Transactions:
+    case QuerySize:
+    case BLOB:
+    case Unicode:
+    case PreparedQueries:
+    case PositionalPlaceholders:
+    case LastInsertId:
+    case SimpleLocking:
+    case FinishQuery:
+    case LowPrecisionNumbers:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool QSqlCipherDriver::runSimple(const char *sql, const QString &what, QSqlError::ErrorType type)
+{
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        setLastError(makeError(m_db, what, type, rc));
+        return false;
+    }
+    return true;
+}
+
+bool QSqlCipherDriver::open(const QString &db, const QString &, const QString &password, const QString &,
+                            int, const QString &connOpts)
+{
+    if (isOpen())
+        close();
+
+    int busyTimeoutMs = kDefaultBusyTimeoutMs;
+    bool readOnly = false;
+    for (const QString &rawOption : connOpts.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString option = rawOption.trimmed();
+        if (option == QLatin1String("QSQLITE_CREATE_KEY")) {
+            // A new file is keyed with the password on its first write; an
+            // existing file must already be encrypted with it. Both happen
+            // through the same key call below.
+        } else if (option.startsWith(QLatin1String("QSQLITE_USE_CIPHER="))) {
+            const QString cipher = option.mid(int(qstrlen("QSQLITE_USE_CIPHER="))).trimmed();
+            if (cipher.compare(QLatin1String("sqlcipher"), Qt::CaseInsensitive) != 0) {
+                setLastError(QSqlError(QStringLiteral("Error opening database"),
+                                       QStringLiteral("unsupported cipher: %1").arg(cipher),
+                                       QSqlError::ConnectionError));
+                setOpenError(true);
+                return false;
+            }
+        } else if (option.startsWith(QLatin1String("QSQLITE_BUSY_TIMEOUT="))) {
+            bool ok = false;
+            const int v = option.mid(int(qstrlen("QSQLITE_BUSY_TIMEOUT="))).toInt(&ok);
+            if (ok && v >= 0)
+                busyTimeoutMs = v;
+        } else if (option == QLatin1String("QSQLITE_OPEN_READONLY")) {
+            readOnly = true;
+        }
+    }
+
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const QByteArray path = db.toUtf8();
+    int rc = sqlite3_open_v2(path.constData(), &m_db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        setLastError(makeError(m_db, QStringLiteral("Error opening database"), QSqlError::ConnectionError, rc));
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        setOpenError(true);
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, busyTimeoutMs);
+    sqlite3_extended_result_codes(m_db, 1);
+
+    if (!password.isEmpty()) {
+        const QByteArray key = password.toUtf8();
+        rc = sqlite3_key(m_db, key.constData(), key.size());
+        if (rc != SQLITE_OK) {
+            setLastError(makeError(m_db, QStringLiteral("Error setting the database key"),
+                                   QSqlError::ConnectionError, rc));
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            setOpenError(true);
+            return false;
+        }
+    }
+
+    // SQLCipher accepts any key without reading the file; the first real read
+    // tells whether the key fits. Checking here keeps a wrong key from ever
+    // reaching a statement that might write.
+    sqlite3_stmt *probe = nullptr;
+    rc = sqlite3_prepare_v2(m_db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(probe);
+    const bool keyFits = rc == SQLITE_ROW;
+    const QString probeText = sqliteMessage(m_db);
+    sqlite3_finalize(probe);
+    if (!keyFits) {
+        setLastError(QSqlError(QStringLiteral("Error opening database"),
+                               QStringLiteral("wrong key or not a database: %1").arg(probeText),
+                               QSqlError::ConnectionError, QString::number(rc)));
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        setOpenError(true);
+        return false;
+    }
+
+    setOpen(true);
+    setOpenError(false);
+    return true;
+}
+
+void QSqlCipherDriver::close()
+{
+    if (!m_db)
+        return;
+    // Queries still alive keep their statements; close_v2 lets the file go
+    // once the last of them is finalized.
+    if (sqlite3_close_v2(m_db) != SQLITE_OK)
+        setLastError(makeError(m_db, QStringLiteral("Error closing database"), QSqlError::ConnectionError, 0));
+    m_db = nullptr;
+    setOpen(false);
+    setOpenError(false);
+}
+
+QSqlResult *QSqlCipherDriver::createResult() const { return new QSqlCipherResult(this); }
+
+bool QSqlCipherDriver::beginTransaction()
+{
+    return isOpen() && runSimple("BEGIN", tr("Unable to begin transaction"), QSqlError::TransactionError);
+}
+
+bool QSqlCipherDriver::commitTransaction()
+{
+    return isOpen() && runSimple("COMMIT", tr("Unable to commit transaction"), QSqlError::TransactionError);
+}
+
+bool QSqlCipherDriver::rollbackTransaction()
+{
+    return isOpen() && runSimple("ROLLBACK", tr("Unable to rollback transaction"), QSqlError::TransactionError);
+}
+
+QStringList QSqlCipherDriver::tables(QSql::TableType type) const
+{
+    QStringList out;
+    if (!isOpen())
+        return out;
+    QStringList kinds;
+    if (type & QSql::Tables)
+        kinds << QStringLiteral("type='table'");
+    if (type & QSql::Views)
+        kinds << QStringLiteral("type='view'");
+    if (!kinds.isEmpty()) {
+        QSqlQuery q(createResult());
+        q.setForwardOnly(true);
+        if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE %1 AND name NOT LIKE 'sqlite_%' ORDER BY name")
+                       .arg(kinds.join(QLatin1String(" OR "))))) {
+            while (q.next())
+                out << q.value(0).toString();
+        }
+    }
+    if (type & QSql::SystemTables)
+        out << QStringLiteral("sqlite_master");
+    return out;
+}
+
+QSqlRecord QSqlCipherDriver::record(const QString &tablename) const
+{
+    QSqlRecord rec;
+    if (!isOpen())
+        return rec;
+    QSqlQuery q(createResult());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(escapeIdentifier(tablename, TableName))))
+        return rec;
+    while (q.next()) {
+        const QByteArray decl = q.value(2).toString().toLatin1();
+        QSqlField f(q.value(1).toString(), typeFromDecl(decl.constData()), tablename);
+        f.setRequired(q.value(3).toInt() != 0);
+        f.setDefaultValue(q.value(4));
+        rec.append(f);
+    }
+    return rec;
+}
+
+QString QSqlCipherDriver::escapeIdentifier(const QString &identifier, IdentifierType) const
+{
+    QString id = identifier;
+    if (id.size() >= 2 && id.startsWith(QLatin1Char('"')) && id.endsWith(QLatin1Char('"')))
+        return id;
+    id.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + id + QLatin1Char('"');
+}
+
+QVariant QSqlCipherDriver::handle() const { return QVariant::fromValue<void *>(m_db); }
+
+// ---------------------------------------------------------------------------
+
+QSqlCipherResult::QSqlCipherResult(const QSqlCipherDriver *driver) : QSqlResult(driver) {}
+
+QSqlCipherResult::~QSqlCipherResult() { finalize(); }
+
+const QSqlCipherDriver *QSqlCipherResult::cipherDriver() const
+{
+    return static_cast<const QSqlCipherDriver *>(driver());
+}
+
+void QSqlCipherResult::finalize()
+{
+    if (m_stmt) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
+}
+
+void QSqlCipherResult::detachFromResultSet()
+{
+    if (m_stmt)
+        sqlite3_reset(m_stmt);
+}
+
+QVariant QSqlCipherResult::handle() const { return QVariant::fromValue<void *>(m_stmt); }
+
+bool QSqlCipherResult::reset(const QString &query)
+{
+    if (!prepare(query))
+        return false;
+    return exec();
+}
+
+bool QSqlCipherResult::prepare(const QString &query)
+{
+    setActive(false);
+    setAt(QSql::BeforeFirstRow);
+    m_rows.clear();
+    m_record.clear();
+    finalize();
+    if (!driver() || !driver()->isOpen() || driver()->isOpenError() || !cipherDriver()->connection()) {
+        setLastError(QSqlError(QStringLiteral("Unable to execute statement"),
+                               QStringLiteral("database not open"), QSqlError::ConnectionError));
+        return false;
+    }
+    sqlite3 *db = cipherDriver()->connection();
+    const void *tail = nullptr;
+    const int rc = sqlite3_prepare16_v2(db, query.constData(), int((query.size() + 1) * sizeof(QChar)), &m_stmt,
+                                        &tail);
+    if (rc != SQLITE_OK) {
+        setLastError(makeError(db, QStringLiteral("Unable to execute statement"), QSqlError::StatementError, rc));
+        finalize();
+        return false;
+    }
+    return true;
+}
+
+bool QSqlCipherResult::exec()
+{
+    if (!m_stmt) {
+        // exec() without a successful prepare (QSqlQuery::exec(QString) goes
+        // through reset(); a prepared query that failed arrives here).
+        if (lastError().type() == QSqlError::NoError)
+            setLastError(QSqlError(QStringLiteral("Unable to execute statement"),
+                                   QStringLiteral("no prepared statement"), QSqlError::StatementError));
+        return false;
+    }
+    sqlite3 *db = cipherDriver()->connection();
+    setActive(false);
+    setAt(QSql::BeforeFirstRow);
+    m_rows.clear();
+    m_record.clear();
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+
+    const QVector<QVariant> values = boundValues();
+    const int paramCount = sqlite3_bind_parameter_count(m_stmt);
+    if (paramCount != values.size() && !(paramCount == 0 && values.isEmpty())) {
+        setLastError(QSqlError(QStringLiteral("Unable to bind parameters"),
+                               QStringLiteral("parameter count mismatch"), QSqlError::StatementError));
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        const int idx = i + 1;
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(m_stmt, idx);
+        } else {
+            switch (v.userType()) {
+            case QMetaType::QByteArray: {
+                const QByteArray ba = v.toByteArray();
+                rc = sqlite3_bind_blob64(m_stmt, idx, ba.constData(), sqlite3_uint64(ba.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::Short:
+            case QMetaType::Char:
+            case QMetaType::UChar:
+            case QMetaType::UShort:
+                rc = sqlite3_bind_int(m_stmt, idx, v.toInt());
+                break;
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+                rc = sqlite3_bind_int64(m_stmt, idx, v.toLongLong());
+                break;
+            case QMetaType::ULong:
+            case QMetaType::ULongLong:
+                // Stored as the same 64 bits; read back with toULongLong().
+                rc = sqlite3_bind_int64(m_stmt, idx, sqlite3_int64(v.toULongLong()));
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(m_stmt, idx, v.toDouble());
+                break;
+            case QMetaType::QDateTime:
+                rc = sqlite3_bind_text16(m_stmt, idx, v.toDateTime().toString(Qt::ISODateWithMs).utf16(), -1,
+                                         SQLITE_TRANSIENT);
+                break;
+            default: {
+                const QString s = v.toString();
+                rc = sqlite3_bind_text16(m_stmt, idx, s.utf16(), int(s.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK) {
+            setLastError(makeError(db, QStringLiteral("Unable to bind parameters"), QSqlError::StatementError, rc));
+            return false;
+        }
+    }
+
+    const int columns = sqlite3_column_count(m_stmt);
+    for (int c = 0; c < columns; ++c) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(m_stmt, c));
+        QSqlField f(name, typeFromDecl(sqlite3_column_decltype(m_stmt, c)));
+        m_record.append(f);
+    }
+
+    // Rows are read at once so that the statement is free again and the
+    // result can be walked in any direction.
+    for (;;) {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) {
+            QVector<QVariant> row(columns);
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(m_stmt, c)) {
+                case SQLITE_INTEGER:
+                    row[c] = QVariant(qlonglong(sqlite3_column_int64(m_stmt, c)));
+                    break;
+                case SQLITE_FLOAT:
+                    row[c] = QVariant(sqlite3_column_double(m_stmt, c));
+                    break;
+                case SQLITE_BLOB:
+                    row[c] = QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, c)),
+                                                 sqlite3_column_bytes(m_stmt, c)));
+                    break;
+                case SQLITE_NULL:
+                    row[c] = QVariant(QVariant::String);
+                    break;
+                default:
+                    row[c] = QVariant(QString(static_cast<const QChar *>(sqlite3_column_text16(m_stmt, c)),
+                                              sqlite3_column_bytes16(m_stmt, c) / int(sizeof(QChar))));
+                    break;
+                }
+            }
+            m_rows.append(row);
+            continue;
+        }
+        if (rc == SQLITE_DONE)
+            break;
+        setLastError(makeError(db, QStringLiteral("Unable to fetch row"), QSqlError::StatementError, rc));
+        m_rows.clear();
+        sqlite3_reset(m_stmt);
+        return false;
+    }
+    m_affected = sqlite3_changes(db);
+    m_lastId = sqlite3_last_insert_rowid(db);
+    sqlite3_reset(m_stmt);
+    setSelect(columns > 0);
+    setActive(true);
+    return true;
+}
+
+bool QSqlCipherResult::fetch(int i)
+{
+    if (i < 0 || i >= m_rows.size())
+        return false;
+    setAt(i);
+    return true;
+}
+
+bool QSqlCipherResult::fetchFirst() { return fetch(0); }
+
+bool QSqlCipherResult::fetchLast() { return fetch(m_rows.size() - 1); }
+
+QVariant QSqlCipherResult::data(int field)
+{
+    const int row = at();
+    if (row < 0 || row >= m_rows.size() || field < 0 || field >= m_rows.at(row).size())
+        return QVariant();
+    return m_rows.at(row).at(field);
+}
+
+bool QSqlCipherResult::isNull(int field) { return data(field).isNull(); }
+
+int QSqlCipherResult::size() { return isSelect() ? m_rows.size() : -1; }
+
+int QSqlCipherResult::numRowsAffected() { return m_affected; }
+
+QVariant QSqlCipherResult::lastInsertId() const { return isActive() ? QVariant(m_lastId) : QVariant(); }
+
+QSqlRecord QSqlCipherResult::record() const { return isActive() && isSelect() ? m_record : QSqlRecord(); }

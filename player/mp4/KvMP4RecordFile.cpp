@@ -1,0 +1,395 @@
+#include "KvMP4RecordFile.h"
+
+#include "kv_extra_data.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+const char *kTag = "Kv_MP4";
+
+int64_t ticksPerMs(const AVRational &tb)
+{
+    if (tb.num <= 0 || tb.den <= 0)
+        return 0;
+    return int64_t(tb.den) / tb.num / 1000;
+}
+} // namespace
+
+namespace kv_mp4 {
+
+bool demuxer::open(const char *path)
+{
+    if (opened_) {
+        std::printf("[%s], L:%d again open\n", kTag, 443);
+        return false;
+    }
+    opened_ = true;
+    path_ = path ? path : "";
+    if (!demuxer_init()) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void demuxer::stop()
+{
+    if (!opened_)
+        return;
+    if (ctx_)
+        avformat_close_input(&ctx_);
+    if (pkt_)
+        av_packet_free(&pkt_);
+    opened_ = false;
+    video_index_ = audio_index_ = -1;
+    video_frames_ = audio_frames_ = 0;
+}
+
+bool demuxer::demuxer_init()
+{
+    if (avformat_open_input(&ctx_, path_.c_str(), nullptr, nullptr) < 0) {
+        std::printf("[%s], L:%d Could not open input file\n", kTag, 375);
+        return false;
+    }
+    if (avformat_find_stream_info(ctx_, nullptr) < 0) {
+        std::printf("[%s], L:%d Failed to retrieve input stream information\n", kTag, 380);
+        return false;
+    }
+    for (unsigned i = 0; i < ctx_->nb_streams; ++i) {
+        const AVStream *st = ctx_->streams[i];
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            video_index_ = int(i);
+            const int64_t t = ticksPerMs(st->time_base);
+            duration_ms_ = t > 0 && st->duration > 0 ? st->duration / t : 0;
+        } else if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            audio_index_ = int(i);
+        } else {
+            break;
+        }
+    }
+    av_dump_format(ctx_, 0, path_.c_str(), 0);
+    // Streams with time bases coarser than a millisecond cannot be timed here.
+    if (video_index_ < 0 || ticksPerMs(ctx_->streams[video_index_]->time_base) <= 0)
+        return false;
+    if (audio_index_ >= 0) {
+        const AVCodecParameters *a = ctx_->streams[audio_index_]->codecpar;
+        audio_encode_ = a->codec_id == AV_CODEC_ID_PCM_MULAW ? 2 : a->codec_id == AV_CODEC_ID_PCM_ALAW ? 1 : 10;
+        channels_ = a->ch_layout.nb_channels;
+        sample_rate_ = a->sample_rate;
+        if (ticksPerMs(ctx_->streams[audio_index_]->time_base) <= 0)
+            audio_index_ = -1;
+    }
+    const AVCodecParameters *v = ctx_->streams[video_index_]->codecpar;
+    video_encode_ = v->codec_id == AV_CODEC_ID_H264 ? 2 : v->codec_id == AV_CODEC_ID_MJPEG ? 4 : 8;
+    width_ = v->width;
+    height_ = v->height;
+    pkt_ = av_packet_alloc();
+    return pkt_ != nullptr;
+}
+
+bool demuxer::read_data(std::vector<uint8_t> &out)
+{
+    for (;;) {
+        if (av_read_frame(ctx_, pkt_) < 0)
+            return false;
+        struct Unref {
+            AVPacket *p;
+            ~Unref() { av_packet_unref(p); }
+        } unref{pkt_};
+        const int si = pkt_->stream_index;
+        if (si != video_index_ && si != audio_index_)
+            continue;
+        const AVStream *st = ctx_->streams[si];
+        const int64_t pts = pkt_->pts != AV_NOPTS_VALUE ? pkt_->pts : pkt_->dts;
+        const uint64_t time = uint64_t(pts < 0 ? 0 : pts / ticksPerMs(st->time_base) * 1000);
+        const int size = pkt_->size;
+        KvFrameHead h{};
+        std::memcpy(h.magic, "KvFm", 4);
+        h.time_stamp = time;
+        h.time_stamp2 = time;
+        if (si == video_index_) {
+            const bool key = pkt_->flags == AV_PKT_FLAG_KEY;
+            ++video_frames_;
+            h.frame_type = key ? 'I' : 'P';
+            h.encode_type = uint8_t(video_encode_);
+            h.FrameNo = video_frames_;
+            h.FrameSize = uint32_t(size);
+            h.video.width = uint16_t(width_);
+            h.video.height = uint16_t(height_);
+            h.video.frame_rate = 30;
+            h.video.reserved = 78;
+            h.video.vflags = 1;
+            const uint8_t *data = pkt_->data;
+            int dataLen = size;
+            bool headAtEnd = false;
+            if (size >= 40 && std::memcmp(data + size - 40, "KvFm", 4) == 0) {
+                std::memcpy(&h, data + size - 40, 40);
+                h.FrameSize = uint32_t(size - 40);
+                h.time_stamp = h.time_stamp2 = time;
+                headAtEnd = true;
+            }
+            out.resize(40 + size_t(dataLen));
+            std::memcpy(out.data() + 40, data, size_t(dataLen));
+            if (video_encode_ != 4 && !kv_write_mp4_to_annexb(out.data() + 40, size_t(dataLen))) {
+                std::printf("[%s], L:%d video data error\n", kTag, 297);
+                out.clear();
+                return true;
+            }
+            if (headAtEnd)
+                out.resize(out.size() - 40);
+            std::memcpy(out.data(), &h, 40);
+            return true;
+        }
+        ++audio_frames_;
+        h.frame_type = 'A';
+        h.encode_type = uint8_t(audio_encode_);
+        h.FrameNo = audio_frames_;
+        h.AudioHead.sample_rate = uint32_t(sample_rate_);
+        h.AudioHead.channels = uint8_t(channels_);
+        h.AudioHead.bits_per_sample = 16;
+        if (audio_encode_ == 10) {
+            uint8_t adts[7];
+            // The index of the stream's own rate, not a fixed one.
+            const int index = aac_sampling_frequency_index(sample_rate_);
+            if (!kv_put_adts_header(adts, 1, index, channels_, size + 7))
+                continue;
+            h.FrameSize = uint32_t(size + 7);
+            h.AudioHead.PackLen = uint16_t(size + 7);
+            out.resize(47 + size_t(size));
+            std::memcpy(out.data(), &h, 40);
+            std::memcpy(out.data() + 40, adts, 7);
+            std::memcpy(out.data() + 47, pkt_->data, size_t(size));
+        } else {
+            h.FrameSize = uint32_t(size + 4);
+            h.AudioHead.PackLen = uint16_t(size + 4);
+            out.resize(44 + size_t(size));
+            std::memcpy(out.data(), &h, 40);
+            const uint16_t words = uint16_t(size / 2);
+            const uint8_t pack[4] = {0x00, 0x01, uint8_t(words), uint8_t(words >> 8)};
+            std::memcpy(out.data() + 40, pack, 4);
+            std::memcpy(out.data() + 44, pkt_->data, size_t(size));
+        }
+        return true;
+    }
+}
+
+std::vector<uint8_t> demuxer::read_frame()
+{
+    std::vector<uint8_t> out;
+    if (!opened_) {
+        std::printf("[%s], L:%d There is no call open\n", kTag, 455);
+        return out;
+    }
+    read_data(out);
+    return out;
+}
+
+bool demuxer::SeekByTime(int64_t seconds)
+{
+    if (!opened_) {
+        std::printf("[%s], L:%d There is no call open\n", kTag, 491);
+        return false;
+    }
+    const int64_t ts = seconds * ticksPerMs(ctx_->streams[video_index_]->time_base) * 1000;
+    return av_seek_frame(ctx_, video_index_, ts, AVSEEK_FLAG_BACKWARD) >= 0;
+}
+
+bool demuxer::GetTimeRange(uint64_t &start_us, uint64_t &end_us)
+{
+    if (!opened_) {
+        std::printf("[%s], L:%d There is no call open\n", kTag, 476);
+        return false;
+    }
+    start_us = 0;
+    end_us = uint64_t(duration_ms_) * 1000;
+    return true;
+}
+
+int mp4_demuxer::open(const char *path)
+{
+    if (!ffmpeg_load::s_ffmpeg_init_success)
+        return -1;
+    close();
+    return d_.open(path) ? 0 : -1;
+}
+
+int mp4_demuxer::close()
+{
+    if (!ffmpeg_load::s_ffmpeg_init_success)
+        return -1;
+    d_.stop();
+    return 0;
+}
+
+int mp4_demuxer::ReadFrame(void *frame, int &size)
+{
+    if (!ffmpeg_load::s_ffmpeg_init_success)
+        return -1;
+    // A packet that cannot be converted gives no frame for this call only.
+    std::vector<uint8_t> f = d_.read_frame();
+    if (f.empty() || f.size() > size_t(size))
+        return -1;
+    std::memcpy(frame, f.data(), f.size());
+    size = int(f.size());
+    return 0;
+}
+
+int mp4_demuxer::SeekByTime(uint64_t time_us)
+{
+    if (!ffmpeg_load::s_ffmpeg_init_success)
+        return -1;
+    return d_.SeekByTime(int64_t(time_us / 1000000)) ? 0 : -1;
+}
+
+int mp4_demuxer::GetTimeRange(uint64_t &start_us, uint64_t &end_us)
+{
+    if (!ffmpeg_load::s_ffmpeg_init_success)
+        return -1;
+    if (!d_.GetTimeRange(start_us, end_us))
+        return -1;
+    return start_us == end_us ? -1 : 0;
+}
+
+} // namespace kv_mp4
+
+CKvMP4RecordFile::CKvMP4RecordFile() = default;
+
+CKvMP4RecordFile::~CKvMP4RecordFile()
+{
+    CKvMP4RecordFile::Close();
+}
+
+int CKvMP4RecordFile::Open(const char *path, bool read, const char *, bool, const void *, bool, int, const char *,
+                           unsigned)
+{
+    Close();
+    int rc;
+    general_ = false;
+    writeFailed_ = false;
+    if (!read) {
+        muxer_ = std::make_unique<mp4_muxer>();
+        rc = muxer_->open(path);
+        if (rc != 0)
+            muxer_.reset();
+    } else {
+        own_ = std::make_unique<::mp4_demuxer>();
+        rc = own_->open(path);
+        if (rc == -1 || rc == -2) {
+            own_.reset();
+            generalReader_ = std::make_unique<kv_mp4::mp4_demuxer>();
+            rc = generalReader_->open(path);
+            if (rc != 0)
+                generalReader_.reset();
+            else
+                general_ = true;
+        } else if (rc != 0) {
+            own_.reset();
+        }
+    }
+    if (rc == 0) {
+        open_ = true;
+        m_waitKeyFrame = true;
+        m_startTime = m_endTime = 0;
+        m_readMode = read;
+    }
+    return rc;
+}
+
+int CKvMP4RecordFile::Close()
+{
+    int rc = 0;
+    if (muxer_) {
+        rc = muxer_->close();
+        muxer_.reset();
+    }
+    own_.reset();
+    if (generalReader_) {
+        generalReader_->close();
+        generalReader_.reset();
+    }
+    open_ = false;
+    CBaseRecordFile::Close();
+    // A recording whose data could not all be written is reported, not hidden.
+    return rc == 0 && !writeFailed_ ? 0 : -1;
+}
+
+int CKvMP4RecordFile::WriteFrame(void *frame, int &size, const KvFrameTail *)
+{
+    if (!frame)
+        return -1;
+    const auto *h = static_cast<const KvFrameHead *>(frame);
+    if (m_waitKeyFrame) {
+        if (h->frame_type != 'I')
+            return 0;
+        m_waitKeyFrame = false;
+        m_startTime = h->time_stamp;
+    }
+    m_endTime = h->time_stamp;
+    if (m_readMode || !muxer_)
+        return -1;
+    if (muxer_->WriteFrame(frame, size) != 0) {
+        writeFailed_ = true;
+        return -1;
+    }
+    return CrossDay(m_endTime) ? 2 : 0;
+}
+
+int CKvMP4RecordFile::ReadFrame(void *frame, int &size)
+{
+    if (!m_readMode || !frame || size <= 0)
+        return -1;
+    if (own_) {
+        return own_->ReadFrame(static_cast<uint8_t *>(frame), size);
+    }
+    if (generalReader_)
+        return generalReader_->ReadFrame(frame, size);
+    return -1;
+}
+
+int CKvMP4RecordFile::SeekByTime(uint64_t time_us)
+{
+    if (!m_readMode)
+        return -1;
+    if (own_)
+        return own_->SeekByTime(time_us);
+    if (generalReader_)
+        return generalReader_->SeekByTime(time_us);
+    return -1;
+}
+
+int CKvMP4RecordFile::GetTimeRange(uint64_t &start_us, uint64_t &end_us)
+{
+    if (!m_readMode) {
+        start_us = m_startTime;
+        end_us = m_endTime;
+        return 0;
+    }
+    if (own_)
+        return own_->GetTimeRange(start_us, end_us);
+    if (generalReader_)
+        return generalReader_->GetTimeRange(start_us, end_us);
+    return -1;
+}
+
+int CKvMP4RecordFile::GetKeyFrameCount()
+{
+    if (!m_readMode)
+        return 0;
+    return own_ ? own_->GetKeyFrameCount() : 0;
+}
+
+int CKvMP4RecordFile::SeekByKeyFrameIndex(int index)
+{
+    if (!m_readMode)
+        return 0;
+    if (own_)
+        return own_->SeekByKeyFrameIndex(index);
+    if (generalReader_)
+        return generalReader_->SeekByKeyFrameIndex(index);
+    return -1;
+}

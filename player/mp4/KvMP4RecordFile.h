@@ -1,0 +1,86 @@
+#pragma once
+// MP4 record file: writes through mp4_muxer, reads its own files through
+// mp4_demuxer and any other MP4 (fragmented included) through libavformat.
+#include "../record/BaseRecordFile.h"
+#include "mp4_demuxer.h"
+#include "mp4_muxer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct AVFormatContext;
+struct AVPacket;
+
+namespace kv_mp4 {
+// General reader: packets of a foreign MP4 file as frame records.
+class demuxer {
+public:
+    ~demuxer() { stop(); }
+    bool open(const char *path);
+    void stop();
+    // Next frame record; empty at the end of the file.
+    std::vector<uint8_t> read_frame();
+    bool SeekByTime(int64_t seconds);
+    bool GetTimeRange(uint64_t &start_us, uint64_t &end_us);
+
+private:
+    bool demuxer_init();
+    bool read_data(std::vector<uint8_t> &out);
+
+    bool opened_ = false;
+    std::string path_;
+    AVFormatContext *ctx_ = nullptr;
+    AVPacket *pkt_ = nullptr;
+    int video_index_ = -1;
+    int audio_index_ = -1;
+    int64_t duration_ms_ = 0;
+    int video_encode_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    int audio_encode_ = 0;
+    int channels_ = 0;
+    int sample_rate_ = 0;
+    uint32_t video_frames_ = 0;
+    uint32_t audio_frames_ = 0;
+};
+
+class mp4_demuxer {
+public:
+    int open(const char *path);
+    int close();
+    int ReadFrame(void *frame, int &size);
+    int SeekByTime(uint64_t time_us);
+    int GetTimeRange(uint64_t &start_us, uint64_t &end_us);
+    int GetKeyFrameCount() { return 0; }
+    int SeekByKeyFrameIndex(int n) { return SeekByTime(uint64_t(n) * 1000000); }
+
+private:
+    demuxer d_;
+};
+} // namespace kv_mp4
+
+class CKvMP4RecordFile : public CBaseRecordFile {
+public:
+    CKvMP4RecordFile();
+    ~CKvMP4RecordFile() override;
+    int Open(const char *path, bool read, const char *password = nullptr, bool verifyPassword = true,
+             const void *backupInfo = nullptr, bool protectWithPassword = false, int entryIndex = 0,
+             const char *playerProgram = nullptr, unsigned recordOffset = 0) override;
+    int Close() override;
+    int ReadFrame(void *frame, int &size) override;
+    int WriteFrame(void *frame, int &size, const KvFrameTail *tail = nullptr) override;
+    int SeekByTime(uint64_t time_us) override;
+    int GetTimeRange(uint64_t &start_us, uint64_t &end_us) override;
+    int GetKeyFrameCount() override;
+    int SeekByKeyFrameIndex(int index) override;
+    bool usesGeneralReader() const { return general_; }
+
+private:
+    std::unique_ptr<mp4_muxer> muxer_;
+    std::unique_ptr<::mp4_demuxer> own_;
+    std::unique_ptr<kv_mp4::mp4_demuxer> generalReader_;
+    bool general_ = false;
+    bool open_ = false;
+    bool writeFailed_ = false;
+};

@@ -1,0 +1,464 @@
+#include "mp4_muxer.h"
+
+#include "kv_extra_data.h"
+#include "../record/G7xx.h"
+#include "../record/KvFrameHead.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+constexpr uint32_t kVideoTimescale = 90000;
+constexpr int64_t kJumpLimitUs = 3000000;
+constexpr int64_t kDefaultFrameUs = 40000;
+constexpr int kRecordLen = 48;
+constexpr size_t kExtradataSize = 1024;
+
+bool isAudioBlockHeader(const uint8_t *p, int len, int block)
+{
+    if (len < 4)
+        return false;
+    const unsigned w0 = unsigned(p[0]) | (unsigned(p[1]) << 8);
+    const unsigned w1 = unsigned(p[2]) | (unsigned(p[3]) << 8);
+    return w0 == 0x0100 && int(w1) == (block - 4) / 2;
+}
+
+int g726RateIndex(int encode)
+{
+    switch (encode) {
+    case 4: case 36: return 0;
+    case 5: case 37: return 1;
+    case 6: case 38: return 2;
+    case 7: case 39: return 3;
+    default: return -1;
+    }
+}
+
+// Codec of an Annex B stream whose encode type does not name it: 1 H.264, 2 H.265, 0 unknown.
+int sniffNalCodec(const uint8_t *data, size_t len)
+{
+    const uint8_t *end = data + len;
+    const uint8_t *p = ff_avc_find_startcode(data, end);
+    while (p < end) {
+        while (p < end && *p == 0)
+            ++p;
+        if (p >= end)
+            break;
+        ++p;
+        if (p >= end)
+            break;
+        const int h265 = (p[0] >> 1) & 0x3F;
+        const int h264 = p[0] & 0x1F;
+        if (h265 == 32 && (p[0] & 0x81) == 0)
+            return 2;
+        if (h264 == 7 && (p[0] & 0x80) == 0)
+            return 1;
+        p = ff_avc_find_startcode(p, end);
+    }
+    return 0;
+}
+
+int64_t toUnits(int64_t us, uint32_t timescale)
+{
+    return int64_t(double(us) / 1000000.0 * double(timescale));
+}
+
+} // namespace
+
+mp4_muxer::mp4_muxer(const char *path)
+{
+    for (int i = 0; i < 4; ++i)
+        g726_[i] = kv_g726_create(i);
+    if (path)
+        open(path);
+}
+
+mp4_muxer::~mp4_muxer()
+{
+    close();
+    for (auto *s : g726_)
+        kv_g726_destroy(s);
+}
+
+int mp4_muxer::open(const char *path)
+{
+    close();
+    return file_.open(path, false);
+}
+
+int mp4_muxer::ff_avc_parse_nal_units(const uint8_t *data, int size, mp4file &file, bool &ok)
+{
+    const uint8_t *end = data + size;
+    const bool trailer = size >= 40 && std::memcmp(end - 40, "KvFm", 4) == 0;
+    if (trailer)
+        end -= 40;
+    const uint8_t *nal = ff_avc_find_startcode(data, end);
+    int total = 0;
+    for (;;) {
+        while (nal < end && *nal == 0)
+            ++nal;
+        if (nal >= end)
+            break;
+        ++nal; // the 01
+        if (nal >= end)
+            break;
+        const uint8_t *next = ff_avc_find_startcode(nal, end);
+        // The unit is the last when only zero bytes (and at most one final byte) follow.
+        bool last = true;
+        for (const uint8_t *q = next; q < end; ++q) {
+            if (*q != 0 && q + 1 != end) {
+                last = false;
+                break;
+            }
+        }
+        uint32_t length = uint32_t(next - nal);
+        if (last && trailer)
+            length = uint32_t(end + 40 - nal);
+        uint8_t be[4] = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+        if (file.write(be, 4) < 0 || file.write(nal, length) < 0)
+            ok = false;
+        total += 4 + int(length);
+        if (last && trailer)
+            break;
+        nal = next;
+    }
+    return total;
+}
+
+int mp4_muxer::ff_avc_unparse_nal_units(uint8_t *dst, int size, mp4file &file)
+{
+    int total = 0;
+    uint8_t be[4];
+    if (file.read(be, 4) != 1)
+        return -1;
+    uint32_t len = (uint32_t(be[0]) << 24) | (uint32_t(be[1]) << 16) | (uint32_t(be[2]) << 8) | be[3];
+    total += int(std::min<uint32_t>(len, 0x7fffffff)) + 4;
+    while (total <= size && total > 0) {
+        dst[0] = 0; dst[1] = 0; dst[2] = 0; dst[3] = 1;
+        if (len && file.read(dst + 4, len) != 1)
+            return -1;
+        dst += 4 + len;
+        if (total >= size)
+            break;
+        if (file.read(be, 4) != 1)
+            return -1;
+        len = (uint32_t(be[0]) << 24) | (uint32_t(be[1]) << 16) | (uint32_t(be[2]) << 8) | be[3];
+        if (len > uint32_t(size))
+            return size + 1;
+        total += int(len) + 4;
+    }
+    return total;
+}
+
+void mp4_muxer::build_root_atom()
+{
+    if (root_)
+        return;
+    // ftyp and the mdat placeholder reach the file at once; the media data follow.
+    root_ = new atom_basic(file_, nullptr);
+    root_->add_child_atom(new atom_ftyp(file_, this));
+    mdat_ = new atom_mdat(file_);
+    root_->add_child_atom(mdat_);
+    root_->write_to_file();
+}
+
+void mp4_muxer::add_trak(atom_trak *trak)
+{
+    if (!moov_) {
+        moov_ = new atom_moov(file_);
+        moov_->add_child_atom(new atom_mvhd(file_, this));
+        root_->add_child_atom(moov_);
+    }
+    moov_->add_child_atom(trak);
+}
+
+void mp4_muxer::delete_tree()
+{
+    if (root_) {
+        root_->delete_child_atom();
+        delete root_;
+    }
+    root_ = nullptr;
+    mdat_ = nullptr;
+    moov_ = nullptr;
+    atom_trak_video_ = nullptr;
+    atom_trak_audio_ = nullptr;
+}
+
+int mp4_muxer::WriteFrame(void *frame, int &)
+{
+    if (!file_.is_open() || !frame)
+        return -1;
+    auto *head = static_cast<KvFrameHead *>(frame);
+    const uint8_t *payload = static_cast<uint8_t *>(frame) + 40;
+    int len = int(head->FrameSize);
+    const uint8_t *rec = static_cast<uint8_t *>(frame);
+    uint8_t convertedHead[40];
+
+    if (head->frame_type == 'A') {
+        const int rate = g726RateIndex(head->encode_type);
+        if (rate >= 0) {
+            const int block = head->AudioHead.PackLen;
+            if (block <= 4 || block > len)
+                return -1;
+            const bool hdr = isAudioBlockHeader(payload, len, block);
+            pcm_buffer_.resize(size_t(len) * 8);
+            size_t pcm = 0;
+            for (int off = 0; off + block <= len; off += block) {
+                const uint8_t *b = payload + off + (hdr ? 4 : 0);
+                const int n = block - (hdr ? 4 : 0);
+                const int samples = kv_g726_decode(g726_[rate], b, n,
+                                                   reinterpret_cast<int16_t *>(pcm_buffer_.data() + pcm),
+                                                   int((pcm_buffer_.size() - pcm) / 2));
+                if (samples <= 0)
+                    return -1;
+                pcm += size_t(samples) * 2;
+            }
+            convert_buffer_.resize(pcm / 2 + 40);
+            const int alaw = kv_g711_encode(0, reinterpret_cast<const int16_t *>(pcm_buffer_.data()), int(pcm / 2),
+                                            convert_buffer_.data() + 40);
+            if (alaw <= 0)
+                return -1;
+            std::memcpy(convertedHead, head, 40);
+            auto *ch = reinterpret_cast<KvFrameHead *>(convertedHead);
+            ch->encode_type = 1;
+            ch->FrameSize = uint32_t(alaw);
+            ch->AudioHead.PackLen = uint16_t(alaw);
+            std::memcpy(convert_buffer_.data(), convertedHead, 40);
+            head = reinterpret_cast<KvFrameHead *>(convert_buffer_.data());
+            payload = convert_buffer_.data() + 40;
+            len = alaw;
+            rec = convert_buffer_.data();
+        }
+        if (!atom_trak_audio_) {
+            atom_trak_audio_ = new atom_trak(file_, kTrakAudio, head->encode_type, head->AudioHead.sample_rate,
+                                             head->AudioHead.channels ? head->AudioHead.channels : 1,
+                                             head->AudioHead.bits_per_sample ? head->AudioHead.bits_per_sample : 16, this);
+            build_root_atom();
+            add_trak(atom_trak_audio_);
+        }
+        if (head->encode_type != 10 && head->encode_type != 200 && isAudioBlockHeader(payload, len, len)) {
+            payload += 4;
+            len -= 4;
+        }
+    } else if (!atom_trak_video_) {
+        atom_trak_video_ = new atom_trak(file_, kTrakVideo, head->encode_type, kVideoTimescale, head->video.width,
+                                         head->video.height, this);
+        atom_trak_video_->frame_rate = head->video.frame_rate;
+        const int e = head->encode_type;
+        is_h264_ = e == 1 || e == 2;
+        is_h265_ = e == 7 || e == 8;
+        is_mjpeg_ = e == 4 || e == 5;
+        if (e == 9 || e == 10) {
+            const int sniff = sniffNalCodec(payload, size_t(len));
+            is_h264_ = sniff == 1;
+            is_h265_ = sniff == 2;
+        }
+        build_root_atom();
+        add_trak(atom_trak_video_);
+    }
+    if (scratch_.empty())
+        scratch_.resize(kvframe::kMaxFrameBuffer);
+
+    if (first_head_saved_ && !format_changed_ && head->frame_type != 'A') {
+        const auto *f = reinterpret_cast<const KvFrameHead *>(first_head_);
+        if (f->encode_type != head->encode_type || f->video.width != head->video.width
+            || f->video.height != head->video.height)
+            format_changed_ = true;
+    }
+    if (!first_head_saved_) {
+        std::memcpy(first_head_, head, 40);
+        first_head_saved_ = true;
+    }
+    uint8_t record[kRecordLen] = {};
+    int rc;
+    if (head->frame_type != 'A' && format_changed_ && size_t(len) + 80 <= scratch_.size()) {
+        std::memcpy(scratch_.data(), head, 40);
+        reinterpret_cast<KvFrameHead *>(scratch_.data())->FrameSize = uint32_t(len + 40);
+        std::memcpy(scratch_.data() + 40, payload, size_t(len));
+        std::memcpy(scratch_.data() + 40 + len, head, 40);
+        std::memcpy(record, scratch_.data(), 40);
+        std::memcpy(record + 40, scratch_.data() + 40, size_t(std::min(len, 8)));
+        rc = write_sample(scratch_.data() + 40, len + 40, record, head->time_stamp, head->frame_type,
+                          head->encode_type);
+    } else {
+        std::memcpy(record, rec, 40);
+        std::memcpy(record + 40, rec + 40, size_t(std::min<uint32_t>(reinterpret_cast<const KvFrameHead *>(rec)->FrameSize, 8)));
+        rc = write_sample(payload, len, record, head->time_stamp, head->frame_type, head->encode_type);
+    }
+    return rc;
+}
+
+int mp4_muxer::write_sample(const uint8_t *data, int len, const uint8_t *record, uint64_t time, int type, int codec)
+{
+    const int64_t position = file_.ftell();
+    bool ok = true;
+    atom_trak *trak;
+    uint32_t written;
+    if (type != 'A') {
+        trak = atom_trak_video_;
+        int w = 0;
+        if (kvframe::isVideoNalCodec(codec))
+            w = ff_avc_parse_nal_units(data, len, file_, ok);
+        if (w == 0) {
+            // No start code (or not a NAL codec): the bytes go in unchanged,
+            // so the sample table always matches the media data.
+            if (file_.write(data, size_t(len)) < 0)
+                ok = false;
+            w = len;
+        }
+        written = uint32_t(w);
+        if (trak->extradata.empty() && type == 'I' && kvframe::isVideoNalCodec(codec)) {
+            trak->extradata.assign(kExtradataSize, 0);
+            std::memcpy(trak->extradata.data(), data, std::min<size_t>(kExtradataSize, size_t(len)));
+        }
+    } else {
+        trak = atom_trak_audio_;
+        if (trak->extradata.empty() && codec == 10) {
+            trak->extradata.assign(kExtradataSize, 0);
+            std::memcpy(trak->extradata.data(), data, std::min<size_t>(kExtradataSize, size_t(len)));
+        }
+        if (codec == 10 && len >= 7 && data[0] == 0xFF && (data[1] & 0xF0) == 0xF0) {
+            data += 7;
+            len -= 7;
+        }
+        if (file_.write(data, size_t(len)) < 0)
+            ok = false;
+        written = uint32_t(len);
+    }
+    trak->update_samle_info(uint64_t(position), written, type == 'I' || type == 'A', time, 0);
+    trak->extra_data.insert(trak->extra_data.end(), record, record + kRecordLen);
+    return ok && !file_.failed() ? 0 : -1;
+}
+
+namespace {
+// Each sample lasts until the next one starts; the last sample gets the
+// interval before it (or one frame time when it is alone).
+void finishDurations(atom_trak &t, int64_t lastDefaultUs)
+{
+    const size_t n = t.samples.size();
+    int64_t prev = -1;
+    t.duration = 0;
+    for (size_t i = 0; i < n; ++i) {
+        int64_t d;
+        if (i + 1 < n) {
+            int64_t gap = int64_t(t.samples[i + 1].time_us) - int64_t(t.samples[i].time_us);
+            if (gap > kJumpLimitUs || gap < -kJumpLimitUs)
+                gap = kDefaultFrameUs;
+            d = toUnits(gap, t.timescale);
+            if (d <= 0)
+                d = prev >= 0 ? prev : 0;
+        } else {
+            d = prev >= 0 ? prev : toUnits(lastDefaultUs, t.timescale);
+        }
+        t.samples[i].duration = d;
+        prev = d;
+        t.duration += d;
+    }
+}
+
+
+
+
+
+} // namespace
+
+int mp4_muxer::video_entry_kind() const
+{
+    if (is_h264_)
+        return 1;
+    if (is_h265_)
+        return 2;
+    if (is_mjpeg_)
+        return 3;
+    return 0;
+}
+
+bool mp4_muxer::write_moov()
+{
+    atom_trak *tracks[2] = {atom_trak_video_, atom_trak_audio_};
+    for (atom_trak *t : tracks) {
+        if (!t || t->samples.empty())
+            continue;
+        int64_t lastUs = kDefaultFrameUs;
+        if (t->trak_type == kTrakVideo && t->frame_rate > 0)
+            lastUs = 1000000 / t->frame_rate;
+        if (t->trak_type == kTrakAudio) {
+            // One byte per sample per channel for G.711; others keep the frame interval.
+            lastUs = 0;
+            if ((t->codec == 1 || t->codec == 2) && t->timescale)
+                lastUs = int64_t(t->samples.back().size) / int64_t(t->channels) * 1000000 / int64_t(t->timescale);
+        }
+        finishDurations(*t, lastUs);
+        t->build_chunks_write();
+        t->build_atoms();
+    }
+    if (!root_ || !moov_)
+        return true;
+    root_->write();
+    root_->update_size();
+    root_->write_to_file();
+    return !file_.failed();
+}
+
+bool mp4_muxer::write_free_tag()
+{
+    atom_trak *tracks[2] = {atom_trak_video_, atom_trak_audio_};
+    uint32_t n = 0;
+    uint64_t total = 16;
+    for (atom_trak *t : tracks) {
+        if (t && !t->extra_data.empty()) {
+            ++n;
+            total += 24 + t->extra_data.size();
+        }
+    }
+    if (n == 0 || total > 0xFFFFFFFFull)
+        return true;
+    fixbuffer<24> b;
+    b.avio_wb32(uint32_t(total));
+    b.ffio_wfourcc("free");
+    b.avio_wb32(n);
+    b.avio_wb32(0);
+    if (file_.write(b.data(), size_t(b.length())) < 0)
+        return false;
+    for (atom_trak *t : tracks) {
+        if (!t || t->extra_data.empty())
+            continue;
+        fixbuffer<24> e;
+        e.avio_wb32(t->track_id);
+        e.avio_wb32(uint32_t(t->samples.size()));
+        e.avio_wb32(uint32_t(t->extra_data.size()));
+        e.avio_wb32(0);
+        e.avio_wb64(uint64_t(file_.ftell()));
+        if (file_.write(e.data(), size_t(e.length())) < 0
+            || file_.write(t->extra_data.data(), t->extra_data.size()) < 0)
+            return false;
+    }
+    return true;
+}
+
+int mp4_muxer::close()
+{
+    if (!file_.is_open()) {
+        delete_tree();
+        return 0;
+    }
+    bool ok = true;
+    if (root_) {
+        uint64_t total = 0;
+        if (atom_trak_video_)
+            total += atom_trak_video_->total_bytes;
+        if (atom_trak_audio_)
+            total += atom_trak_audio_->total_bytes;
+        ok = write_moov();
+        // The mdat size is known only now.
+        ok = mdat_->update_file_size(total) && ok;
+        ok = ok && write_free_tag();
+    }
+    const int rc = file_.close();
+    delete_tree();
+    next_trak_id_ = 1;
+    is_h264_ = is_h265_ = is_mjpeg_ = false;
+    return ok && rc == 0 ? 0 : -1;
+}

@@ -1,0 +1,113 @@
+#include "mp4file.h"
+
+#include <cerrno>
+
+mp4file::mp4file() : cache_(kCacheSize) {}
+
+mp4file::~mp4file()
+{
+    close();
+}
+
+int mp4file::open(const char *path, bool read)
+{
+    close();
+    failed_ = false;
+    if (!path)
+        return -1;
+    file_ = std::fopen(path, read ? "rb" : "wb");
+    if (!file_) {
+        if (errno == ENOENT)
+            return -2;
+        if (errno == EACCES)
+            return -3;
+        return -1;
+    }
+    return 0;
+}
+
+int mp4file::close()
+{
+    int rc = 0;
+    if (file_) {
+        if (flush() != 0)
+            rc = -1;
+        if (std::fclose(file_) != 0)
+            failed_ = true;
+        file_ = nullptr;
+    }
+    return failed_ ? -1 : rc;
+}
+
+int mp4file::flush()
+{
+    if (!file_)
+        return 0;
+    if (cached_) {
+        if (std::fwrite(cache_.data(), 1, cached_, file_) != cached_)
+            failed_ = true;
+        cached_ = 0;
+    }
+    if (std::fflush(file_) != 0)
+        failed_ = true;
+    return failed_ ? -1 : 0;
+}
+
+int mp4file::read(void *buf, size_t n)
+{
+    if (!file_)
+        return -2;
+    return std::fread(buf, n, 1, file_) == 1 ? 1 : 0;
+}
+
+int mp4file::write(const void *buf, size_t n)
+{
+    if (!file_)
+        return -2;
+    if (n < kCacheSize - cached_) {
+        std::memcpy(cache_.data() + cached_, buf, n);
+        cached_ += n;
+        return int(n);
+    }
+    if (cached_) {
+        if (std::fwrite(cache_.data(), 1, cached_, file_) != cached_)
+            failed_ = true;
+        cached_ = 0;
+    }
+    if (n < kCacheSize) {
+        std::memcpy(cache_.data(), buf, n);
+        cached_ = n;
+        return int(n);
+    }
+    if (std::fwrite(buf, 1, n, file_) != n)
+        failed_ = true;
+    return failed_ ? -1 : int(n);
+}
+
+int64_t mp4file::ftell()
+{
+    if (!file_)
+        return -2;
+    return int64_t(ftello(file_)) + int64_t(cached_);
+}
+
+int mp4file::fseek(int64_t offset, int whence)
+{
+    if (!file_)
+        return -2;
+    if (cached_) {
+        if (std::fwrite(cache_.data(), 1, cached_, file_) != cached_)
+            failed_ = true;
+        cached_ = 0;
+    }
+    return fseeko(file_, offset, whence) == 0 ? 0 : -1;
+}
+
+int64_t mp4file::size()
+{
+    if (fseek(0, SEEK_END) != 0)
+        return -1;
+    const int64_t s = ftell();
+    fseek(0, SEEK_SET);
+    return s;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Common base of the record files (private format, AVI, MP4).
+#include "KvFrameHead.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#pragma pack(push, 1)
+struct kvComList {
+    uint32_t size;
+    char tag[4];
+    uint32_t reserved;
+    uint32_t length;   // 0 = to the end of the file
+    uint64_t offset;
+};
+struct KvFrameTail {
+    char tag[4];
+    uint32_t length;   // whole tail including these 8 bytes
+    uint8_t check_kind;
+    uint16_t check_value;
+};
+#pragma pack(pop)
+static_assert(sizeof(kvComList) == 24, "container entry is 24 bytes");
+static_assert(sizeof(KvFrameTail) == 11, "frame tail is 11 bytes");
+
+constexpr int kBackupInfoSize = 512;
+
+class CBaseRecordFile {
+public:
+    CBaseRecordFile();
+    virtual ~CBaseRecordFile();
+    CBaseRecordFile(const CBaseRecordFile &) = delete;
+    CBaseRecordFile &operator=(const CBaseRecordFile &) = delete;
+
+    virtual int Open(const char *path, bool read, const char *password = nullptr, bool verifyPassword = true,
+                     const void *backupInfo = nullptr, bool protectWithPassword = false, int entryIndex = 0,
+                     const char *playerProgram = nullptr, unsigned recordOffset = 0);
+    virtual int Close();
+    virtual int ReadFrame(void *frame, int &size);
+    virtual int WriteFrame(void *frame, int &size, const KvFrameTail *tail = nullptr);
+    virtual int SeekByTime(uint64_t time_us);
+    virtual int GetTimeRange(uint64_t &start_us, uint64_t &end_us);
+    virtual int GetKeyFrameCount();
+    virtual int SeekByKeyFrameIndex(int index);
+
+    // Caller data of the backup information block, or null.
+    const uint8_t *get_backup_info() const { return m_hasBackupInfo ? m_backupInfo : nullptr; }
+
+    // Creates the record-file class that the extension behind the last dot
+    // chooses ("avi", "mp4", anything else the private format); null without dot.
+    static std::unique_ptr<CBaseRecordFile> CreateForPath(const char *path);
+
+protected:
+    int Read(void *buf, size_t len);
+    int Write(const void *buf, size_t len);
+    int64_t Tell();
+    int Seek(int64_t offset, int origin);
+    // True once the stream crosses into a new calendar day (UTC), checked every fifth call.
+    bool CrossDay(uint64_t time_us);
+    // Size of the selected part (or the file); -1 when unknown.
+    int64_t PartSize();
+
+    FILE *m_file = nullptr;
+    bool m_readMode = false;
+    bool m_waitKeyFrame = true;
+    uint64_t m_startTime = 0;
+    uint64_t m_endTime = 0;
+    uint32_t m_dayCheckCounter = 0;
+    uint32_t m_lastHour = 0;
+    uint32_t m_lastDay = 0;
+    bool m_dayKnown = false;
+    bool m_hasBackupInfo = false;
+    uint8_t m_backupInfo[kBackupInfoSize] = {};
+    std::vector<kvComList> m_entries;
+    int m_selectedEntry = -1;
+    bool m_lastReadShort = false;
+};

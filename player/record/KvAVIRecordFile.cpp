@@ -1,0 +1,458 @@
+#include "KvAVIRecordFile.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+const char *kTag = "Kv_AVI";
+
+int audioFormatTag(int codec)
+{
+    switch (codec) {
+    case 0: return 0x0001;
+    case 1: return 0x0006;
+    case 2: return 0x0007;
+    case 3: return 0x0011;
+    case 4: case 5: case 6: case 7: return 0x0064;
+    case 8: case 9: case 10: return 0x0000;
+    case 35: return 0x0011;
+    default: return 0x0006;
+    }
+}
+} // namespace
+
+void GetAudioInfo(const KvFrameHead &head, int &blockSize, int &bitRate, int &bits)
+{
+    blockSize = head.AudioHead.PackLen - 4;
+    const int codec = head.encode_type;
+    if (codec == 1 || codec == 2) {
+        bits = head.AudioHead.bits_per_sample >> 1;
+        bitRate = int(head.AudioHead.sample_rate) * bits;
+    } else {
+        bits = head.AudioHead.bits_per_sample >> 2;
+        bitRate = head.AudioHead.PackLen == 248 ? blockSize * 8000 / 60 : blockSize * 8000 / 40;
+    }
+}
+
+namespace kv_avi {
+
+bool demuxer::open(const char *path)
+{
+    if (opened_) {
+        std::printf("[%s], L:%d again open\n", kTag, 261);
+        return false;
+    }
+    path_ = path ? path : "";
+    opened_ = true;
+    if (!demuxer_init()) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+bool demuxer::demuxer_init()
+{
+    if (avformat_open_input(&ctx_, path_.c_str(), nullptr, nullptr) < 0) {
+        std::printf("[%s], L:%d Could not open input file\n", kTag, 197);
+        return false;
+    }
+    if (avformat_find_stream_info(ctx_, nullptr) < 0) {
+        std::printf("[%s], L:%d Failed to retrieve input stream information\n", kTag, 202);
+        return false;
+    }
+    for (unsigned i = 0; i < ctx_->nb_streams; ++i) {
+        const AVCodecParameters *p = ctx_->streams[i]->codecpar;
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
+            video_index_ = int(i);
+            duration_us_ = ctx_->duration > 0 ? uint64_t(ctx_->duration) : 0;
+        } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
+            audio_index_ = int(i);
+        } else {
+            break;
+        }
+    }
+    av_dump_format(ctx_, 0, path_.c_str(), 0);
+    if (video_index_ < 0)
+        return false;
+    if (audio_index_ >= 0) {
+        const AVCodecParameters *a = ctx_->streams[audio_index_]->codecpar;
+        audio_codec_ = a->codec_id == AV_CODEC_ID_PCM_ALAW ? 1 : a->codec_id == AV_CODEC_ID_PCM_MULAW ? 2 : 10;
+        channels_ = a->ch_layout.nb_channels;
+        sample_rate_ = a->sample_rate;
+    }
+    const AVCodecParameters *v = ctx_->streams[video_index_]->codecpar;
+    // Each codec keeps its own number: MJPEG is not H.265.
+    video_codec_ = v->codec_id == AV_CODEC_ID_H264 ? 2 : v->codec_id == AV_CODEC_ID_MJPEG ? 4 : 8;
+    width_ = v->width;
+    height_ = v->height;
+    pkt_ = av_packet_alloc();
+    return pkt_ != nullptr;
+}
+
+void demuxer::stop()
+{
+    if (!opened_) {
+        std::printf("[%s], L:%d There is no call open\n", kTag, 318);
+        return;
+    }
+    if (ctx_)
+        avformat_close_input(&ctx_);
+    if (pkt_)
+        av_packet_free(&pkt_);
+    opened_ = false;
+    started_ = false;
+    video_index_ = audio_index_ = -1;
+    video_count_ = audio_count_ = 0;
+}
+
+bool demuxer::read_data(std::vector<uint8_t> &out)
+{
+    for (;;) {
+        if (av_read_frame(ctx_, pkt_) < 0)
+            return false;
+        struct Unref {
+            AVPacket *p;
+            ~Unref() { av_packet_unref(p); }
+        } unref{pkt_};
+        const int si = pkt_->stream_index;
+        if (!started_) {
+            if (si != video_index_ || pkt_->flags != AV_PKT_FLAG_KEY)
+                continue;
+            started_ = true;
+        }
+        KvFrameHead h{};
+        std::memcpy(h.magic, "KvFm", 4);
+        const int size = pkt_->size;
+        if (si == video_index_) {
+            const AVStream *st = ctx_->streams[si];
+            ++video_count_;
+            const int fps = st->r_frame_rate.den > 0 ? st->r_frame_rate.num / st->r_frame_rate.den : 0;
+            // Below one frame per second the made-up times use one second per frame.
+            const uint64_t time = uint64_t(video_count_) * 1000 / uint64_t(fps > 0 ? fps : 1) * 1000;
+            if (size >= 40 && std::memcmp(pkt_->data + size - 40, "KvFm", 4) == 0) {
+                std::memcpy(&h, pkt_->data + size - 40, 40);
+                h.FrameSize = uint32_t(size - 40);
+                h.time_stamp = h.time_stamp2 = time;
+                out.resize(size_t(size));
+                std::memcpy(out.data(), &h, 40);
+                std::memcpy(out.data() + 40, pkt_->data, size_t(size - 40));
+                return true;
+            }
+            h.frame_type = (pkt_->flags & AV_PKT_FLAG_KEY) ? 'I' : 'P';
+            h.encode_type = uint8_t(video_codec_);
+            h.flags &= uint8_t(~0x82);
+            h.FrameNo = video_count_;
+            h.FrameSize = uint32_t(size);
+            h.time_stamp = h.time_stamp2 = time;
+            h.video.width = uint16_t(width_);
+            h.video.height = uint16_t(height_);
+            h.video.frame_rate = 30;
+            h.video.reserved = 0x4E;
+            h.video.vflags = 1;
+            out.resize(40 + size_t(size));
+            std::memcpy(out.data(), &h, 40);
+            std::memcpy(out.data() + 40, pkt_->data, size_t(size));
+            return true;
+        }
+        if (si == audio_index_) {
+            ++audio_count_;
+            const AVStream *st = ctx_->streams[si];
+            const bool g711 = audio_codec_ == 1 || audio_codec_ == 2;
+            const uint32_t frameSize = uint32_t(g711 ? size + 4 : size);
+            const uint64_t time = g711 && st->time_base.den
+                                      ? uint64_t(audio_count_) * uint64_t(st->time_base.num) * 1000
+                                            / uint64_t(st->time_base.den) * 1000
+                                      : uint64_t(audio_count_) * 128000;
+            h.frame_type = 'A';
+            h.encode_type = uint8_t(audio_codec_);
+            h.FrameNo = audio_count_;
+            h.FrameSize = frameSize;
+            h.time_stamp = h.time_stamp2 = time;
+            h.AudioHead.sample_rate = uint32_t(sample_rate_);
+            h.AudioHead.channels = uint8_t(channels_);
+            h.AudioHead.bits_per_sample = 16;
+            h.AudioHead.PackLen = uint16_t(frameSize);
+            out.resize(40 + frameSize);
+            std::memcpy(out.data(), &h, 40);
+            size_t at = 40;
+            if (g711) {
+                const uint16_t words = uint16_t(size / 2);
+                const uint8_t pack[4] = {0x00, 0x01, uint8_t(words), uint8_t(words >> 8)};
+                std::memcpy(out.data() + 40, pack, 4);
+                at = 44;
+            }
+            std::memcpy(out.data() + at, pkt_->data, size_t(size));
+            return true;
+        }
+    }
+}
+
+std::vector<uint8_t> demuxer::read_frame()
+{
+    std::vector<uint8_t> out;
+    if (!opened_) {
+        std::printf("[%s], L:%d There is no call open\n", kTag, 274);
+        return out;
+    }
+    read_data(out);
+    return out;
+}
+
+bool demuxer::SeekByTime(int64_t seconds)
+{
+    if (!opened_) {
+        std::printf("[%s], L:%d There is no call open\n", kTag, 303);
+        return false;
+    }
+    const AVRational tb = ctx_->streams[0]->time_base;
+    const int64_t ts = tb.num > 0 ? seconds * tb.den / tb.num : 0;
+    if (av_seek_frame(ctx_, 0, ts, AVSEEK_FLAG_BACKWARD) < 0)
+        return false;
+    video_count_ = uint32_t(ts);
+    return true;
+}
+
+bool demuxer::GetTimeRange(uint64_t &start_us, uint64_t &end_us)
+{
+    if (!opened_) {
+        std::printf("[%s], L:%d There is no call open\n", kTag, 286);
+        return false;
+    }
+    start_us = 0;
+    end_us = duration_us_;
+    std::printf("[%s], L:%d  beginTime:%lld  endTime:%lld\n", kTag, 295, 0LL, (long long)end_us);
+    return start_us != end_us;
+}
+
+int avi_demuxer::open(const char *path)
+{
+    if (!ffmpeg_load::s_ffmpeg_init_success)
+        return -1;
+    d_.stop();
+    return d_.open(path) ? 0 : -1;
+}
+
+int avi_demuxer::close()
+{
+    if (!ffmpeg_load::s_ffmpeg_init_success)
+        return -1;
+    d_.stop();
+    return 0;
+}
+
+int avi_demuxer::ReadFrame(void *frame, int &size)
+{
+    if (!ffmpeg_load::s_ffmpeg_init_success)
+        return -1;
+    std::vector<uint8_t> f = d_.read_frame();
+    if (f.empty() || f.size() > size_t(size))
+        return -1;
+    std::memcpy(frame, f.data(), f.size());
+    size = int(f.size());
+    return 0;
+}
+
+int avi_demuxer::SeekByTime(uint64_t time_us)
+{
+    if (!ffmpeg_load::s_ffmpeg_init_success)
+        return -1;
+    return d_.SeekByTime(int64_t(time_us / 1000000)) ? 0 : -1;
+}
+
+int avi_demuxer::GetTimeRange(uint64_t &start_us, uint64_t &end_us)
+{
+    if (!ffmpeg_load::s_ffmpeg_init_success)
+        return -1;
+    return d_.GetTimeRange(start_us, end_us) ? 0 : -1;
+}
+
+} // namespace kv_avi
+
+CKvAVIRecordFile::CKvAVIRecordFile() = default;
+
+CKvAVIRecordFile::~CKvAVIRecordFile()
+{
+    CKvAVIRecordFile::Close();
+}
+
+void CKvAVIRecordFile::Tidy()
+{
+    m_waitKeyFrame = true;
+    m_startTime = 0;
+    m_endTime = 0;
+    m_frameBuffer.clear();
+    m_frameBuffer.shrink_to_fit();
+}
+
+bool CKvAVIRecordFile::Cherck_Format(const char *path, bool &own)
+{
+    avi_file *a = AVI_open_input_file(path, 1);
+    if (!a)
+        return false;
+    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    const int rc = AVI_read_data(a, buf.data(), long(buf.size()));
+    AVI_close(a);
+    own = rc != -8;
+    return true;
+}
+
+int CKvAVIRecordFile::Open(const char *path, bool read, const char *, bool, const void *, bool, int, const char *,
+                           unsigned)
+{
+    Close();
+    m_writeFailed = false;
+    if (!path)
+        return -1;
+    if (!read) {
+        m_avi = AVI_open_output_file(path);
+        if (!m_avi)
+            return -1;
+    } else {
+        bool own = false;
+        if (!Cherck_Format(path, own))
+            return -1;
+        if (own) {
+            m_avi = AVI_open_input_file(path, 1);
+            if (!m_avi)
+                return -1;
+            m_useGeneral = false;
+        } else {
+            m_general = std::make_unique<kv_avi::avi_demuxer>();
+            if (m_general->open(path) != 0) {
+                m_general.reset();
+                return -1;
+            }
+            m_useGeneral = true;
+        }
+    }
+    Tidy();
+    m_readMode = read;
+    return 0;
+}
+
+int CKvAVIRecordFile::Close()
+{
+    int rc = 0;
+    if (m_avi) {
+        if (AVI_close(m_avi) != 0 && !m_readMode)
+            rc = -1;
+        m_avi = nullptr;
+    }
+    if (m_general) {
+        m_general->close();
+        m_general.reset();
+    }
+    m_useGeneral = false;
+    m_frameBuffer.clear();
+    CBaseRecordFile::Close();
+    return rc == 0 && !m_writeFailed ? 0 : -1;
+}
+
+int CKvAVIRecordFile::WriteFrame(void *frame, int &, const KvFrameTail *)
+{
+    if (!m_avi || m_readMode || !frame)
+        return -1;
+    auto *h = static_cast<KvFrameHead *>(frame);
+    const uint8_t *payload = static_cast<uint8_t *>(frame) + 40;
+    if (m_waitKeyFrame) {
+        if (h->frame_type != 'I')
+            return 0;
+        m_waitKeyFrame = false;
+        m_startTime = h->time_stamp;
+    }
+    m_endTime = h->time_stamp;
+    if (h->frame_type == 'A') {
+        const int packLen = h->AudioHead.PackLen;
+        if (packLen < 4) {
+            m_writeFailed = true;
+            return -1;
+        }
+        if (AVI_audio_bytes(m_avi) == 0) {
+            int block = 0;
+            int bitRate = 0;
+            int bits = 0;
+            GetAudioInfo(*h, block, bitRate, bits);
+            AVI_set_audio(m_avi, h->AudioHead.channels, long(h->AudioHead.sample_rate), bits, block, bitRate,
+                          audioFormatTag(h->encode_type));
+        }
+        const int packs = int(h->FrameSize) / packLen;
+        for (int i = 0; i < packs; ++i) {
+            const uint8_t *pack = payload + size_t(i) * size_t(packLen);
+            uint8_t trailer[48] = {};
+            std::memcpy(trailer, h, 40);
+            reinterpret_cast<KvFrameHead *>(trailer)->FrameSize = uint32_t(packLen);
+            std::memcpy(trailer + 40, pack, 4);
+            if (AVI_write_audio(m_avi, pack + 4, packLen - 4, trailer, 48) != 0) {
+                m_writeFailed = true;
+                return -1;
+            }
+        }
+        return 0;
+    }
+    if (AVI_video_frames(m_avi) == 0) {
+        const int c = h->encode_type;
+        // MJPEG is declared as such; naming it H.264 made the file unplayable.
+        const char *compressor = (c == 7 || c == 8) ? "hvc1" : (c == 4 || c == 5) ? "MJPG" : "H264";
+        AVI_set_video(m_avi, h->video.width, h->video.height, h->video.frame_rate, compressor, 12);
+    }
+    // The chunk holds the payload alone: a copy of the head inside it reached
+    // every other player's decoder as stray bytes and broke frames. The head
+    // still follows the chunk, outside its declared length, for our reader.
+    if (AVI_write_frame(m_avi, payload, long(h->FrameSize), h->frame_type == 'I',
+                        reinterpret_cast<const uint8_t *>(h), 40)
+        != 0) {
+        m_writeFailed = true;
+        return -1;
+    }
+    if (h->frame_type == 'I' && CrossDay(h->time_stamp))
+        return 2;
+    return 0;
+}
+
+int CKvAVIRecordFile::ReadFrame(void *frame, int &size)
+{
+    if (!frame || size <= 0)
+        return -1;
+    if (m_general && m_readMode)
+        return m_general->ReadFrame(frame, size);
+    if (!m_avi || !m_readMode)
+        return -1;
+    const int rc = AVI_read_data(m_avi, static_cast<uint8_t *>(frame), size);
+    if (rc <= 0)
+        return -1;
+    auto *h = static_cast<KvFrameHead *>(frame);
+    size = int(h->FrameSize) + 40;
+    return 0;
+}
+
+int CKvAVIRecordFile::SeekByTime(uint64_t time_us)
+{
+    if (!m_readMode)
+        return -1;
+    if (m_general)
+        return m_general->SeekByTime(time_us);
+    if (!m_avi)
+        return -1;
+    AVI_seek_by_time(m_avi, time_us);
+    return 0;
+}
+
+int CKvAVIRecordFile::GetTimeRange(uint64_t &start_us, uint64_t &end_us)
+{
+    if (!m_readMode) {
+        start_us = m_startTime;
+        end_us = m_endTime;
+        return 0;
+    }
+    if (m_general)
+        return m_general->GetTimeRange(start_us, end_us);
+    if (!m_avi)
+        return -1;
+    AVI_get_time_range(m_avi, &start_us, &end_us);
+    return 0;
+}

@@ -1,0 +1,71 @@
+#include "KvFrameHead.h"
+
+namespace ffmpeg_load {
+bool s_ffmpeg_init_success = false;
+int LoadDll(const char *)
+{
+    // FFmpeg is linked into the program; nothing is loaded at run time.
+    s_ffmpeg_init_success = true;
+    return 1;
+}
+void UnLoadDll()
+{
+    s_ffmpeg_init_success = false;
+}
+} // namespace ffmpeg_load
+
+const uint8_t *ff_avc_find_startcode(const uint8_t *p, const uint8_t *end)
+{
+    const uint8_t *begin = p;
+    for (; p + 2 < end; ++p) {
+        if (p[0] == 0 && p[1] == 0 && p[2] == 1) {
+            if (p > begin && p[-1] == 0)
+                return p - 1;
+            return p;
+        }
+    }
+    return end;
+}
+
+const uint8_t *kmp_avc_find_startcode(const uint8_t *p, const uint8_t *end)
+{
+    for (; p + 3 < end; ++p) {
+        if (p[2] > 1) {
+            p += 2; // neither p+1 nor p+2 can start a code ending here
+            continue;
+        }
+        if (p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 1)
+            return p;
+    }
+    return end;
+}
+
+bool kv_write_mp4_to_annexb(uint8_t *data, size_t size)
+{
+    if (!data || size < 4)
+        return false;
+    if (data[0] == 0 && data[1] == 0 && data[2] == 0 && data[3] == 1)
+        return true;
+    // Validate first so that a malformed sample is left untouched.
+    size_t pos = 0;
+    while (pos < size) {
+        if (size - pos < 4)
+            return false;
+        const uint32_t len = (uint32_t(data[pos]) << 24) | (uint32_t(data[pos + 1]) << 16)
+                             | (uint32_t(data[pos + 2]) << 8) | data[pos + 3];
+        if (len >= size || len > size - pos - 4)
+            return false;
+        pos += 4 + len;
+    }
+    pos = 0;
+    while (pos < size) {
+        const uint32_t len = (uint32_t(data[pos]) << 24) | (uint32_t(data[pos + 1]) << 16)
+                             | (uint32_t(data[pos + 2]) << 8) | data[pos + 3];
+        data[pos] = 0;
+        data[pos + 1] = 0;
+        data[pos + 2] = 0;
+        data[pos + 3] = 1;
+        pos += 4 + len;
+    }
+    return true;
+}

@@ -1,0 +1,369 @@
+#include "DiskThreadWrap.h"
+#include "KvShellFiles.h"
+#include "KvTestSupport.h"
+#include "KvVideoScreenLayout.h"
+#include "KvWindowStatus.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+
+// ---- video grid layouts ----------------------------------------------------------
+
+static QString cells(const KvVideoScreenLayout &l)
+{
+    quint8 rows = 0;
+    quint8 columns = 0;
+    l.dimension(rows, columns);
+    QStringList out;
+    for (int r = 0; r < rows; ++r) {
+        QStringList row;
+        for (int c = 0; c < columns; ++c)
+            row << QString::number(l.cellSize(quint8(r), quint8(c)));
+        out << row.join(' ');
+    }
+    return out.join("; ");
+}
+
+TEST(Layouts, table_has_26_layouts_with_their_window_counts)
+{
+    KvVideoScreenLayoutManager manager(false, nullptr);
+    const int expected[] = {1, 4, 6, 8, 9, 10, 10, 13, 13, 14, 16, 17, 19, 22, 25, 32, 48, 64, 128, 35, 56,
+                            9, 16, 25, 36, 49};
+    ASSERT_EQ(manager.count(), 26);
+    for (int i = 0; i < 26; ++i)
+        EXPECT_EQ(manager.getLayout(i)->count(), expected[i]) << "layout " << i;
+    EXPECT_EQ(manager.getLayout(26), nullptr);
+    EXPECT_EQ(manager.getLayout(-1), nullptr);
+}
+
+TEST(Layouts, merged_cells_of_the_built_in_layouts)
+{
+    KvVideoScreenLayoutManager m(false, nullptr);
+    EXPECT_EQ(cells(*m.getLayout(2)), "2 0 1; 0 0 1; 1 1 1");
+    EXPECT_EQ(cells(*m.getLayout(3)), "3 0 0 1; 0 0 0 1; 0 0 0 1; 1 1 1 1");
+    EXPECT_EQ(cells(*m.getLayout(5)), "2 0 2 0; 0 0 0 0; 1 1 1 1; 1 1 1 1");
+    EXPECT_EQ(cells(*m.getLayout(7)), "1 1 1 1; 1 2 0 1; 1 0 0 1; 1 1 1 1");
+    EXPECT_EQ(cells(*m.getLayout(9)), "3 0 0 2 0; 0 0 0 0 0; 0 0 0 1 1; 1 1 1 1 1; 1 1 1 1 1");
+    EXPECT_EQ(cells(*m.getLayout(15)), "2 0 2 0 1 1 1; 0 0 0 0 1 1 1; 2 0 3 0 0 1 1; 0 0 0 0 0 1 1; "
+                                       "1 1 0 0 0 1 1; 1 1 1 1 1 1 1; 1 1 1 1 1 1 1");
+    quint8 rows = 0;
+    quint8 columns = 0;
+    m.getLayout(16)->dimension(rows, columns);
+    EXPECT_EQ(rows, 6);
+    EXPECT_EQ(columns, 8);
+    EXPECT_EQ(m.getLayout(18)->cellSize(0, 3), 3);
+}
+
+TEST(Layouts, mirad_edition_has_a_plain_two_by_three_grid)
+{
+    KvVideoScreenLayoutManager m(true, nullptr);
+    EXPECT_EQ(cells(*m.getLayout(2)), "1 1 1; 1 1 1");
+    EXPECT_EQ(m.getLayout(2)->count(), 6);
+}
+
+TEST(Layouts, expand_refuses_what_cannot_be_met_and_leaves_cells_alone)
+{
+    struct Case {
+        const char *name;
+        quint8 row, column, span;
+    };
+    const Case cases[] = {{"covered_cell", 0, 1, 3},   {"not_larger", 0, 0, 2},  {"leaves_grid", 2, 2, 3},
+                          {"band_hits_window", 2, 0, 3}, {"outside", 9, 0, 2}, {"span_one", 3, 3, 1}};
+    for (const Case &c : cases) {
+        KvVideoScreenLayout l(4, 4);
+        l.expandCell(0, 0, 2);
+        const QString before = cells(l);
+        l.expandCell(c.row, c.column, c.span);
+        EXPECT_EQ(cells(l), before) << c.name;
+    }
+}
+
+TEST(Layouts, a_window_grows_in_place)
+{
+    KvVideoScreenLayout stepwise(4, 4);
+    stepwise.expandCell(0, 0, 2);
+    stepwise.expandCell(0, 0, 3);
+    KvVideoScreenLayout direct(4, 4);
+    direct.expandCell(0, 0, 3);
+    EXPECT_EQ(cells(stepwise), cells(direct));
+    EXPECT_EQ(stepwise.cellSize(4, 0), 0);
+}
+
+TEST(Layouts, empty_and_custom_layouts)
+{
+    KvVideoScreenLayout empty(0, 5);
+    EXPECT_EQ(empty.count(), 0);
+    KvVideoScreenLayout l(3, 3);
+    std::vector<kvCustomScreen::ScreenInfo> records(4);
+    records[0] = {1, 1, 2, 0, 0, QRect()};
+    records[3] = {1, 1, 1, 0, 0, QRect()};
+    l.SetScreens(records, 2, 2);
+    EXPECT_TRUE(l.isCustom());
+    EXPECT_EQ(l.count(), 2);
+    EXPECT_EQ(l.getScreencolumnSize(0, 0), 2);
+    l.ClearCell();
+    EXPECT_TRUE(l.isCustom());
+    EXPECT_EQ(l.count(), 2);
+    // A hand-edited file with too few records: the missing ones hold no window.
+    l.SetScreens(std::vector<kvCustomScreen::ScreenInfo>(1, {1, 1, 1, 0, 0, QRect()}), 3, 3);
+    EXPECT_EQ(l.getScreenValue(2, 2), 0);
+    EXPECT_EQ(l.count(), 1);
+}
+
+TEST(Layouts, process_manager_keeps_custom_slots_a_page_manager_does_not)
+{
+    KvVideoScreenLayoutManager *global = KvVideoScreenLayoutManager::instance();
+    ASSERT_NE(global, nullptr);
+    EXPECT_EQ(global, KvVideoScreenLayoutManager::instance());
+    global->getLayout(21)->SetScreens(std::vector<kvCustomScreen::ScreenInfo>(4, {1, 1, 1, 0, 0, QRect()}), 2, 2);
+    KvVideoScreenLayoutManager own(false, nullptr);
+    EXPECT_FALSE(own.getLayout(21)->isCustom());
+    EXPECT_EQ(own.getLayout(21)->count(), 9);
+}
+
+// ---- window status file -------------------------------------------------------------------
+
+TEST(WindowStatusFile, round_trip_keeps_every_field)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("statusConfig.ini");
+    WindowStatus main;
+    main.windowGeometry = QRect(10, 20, 1280, 800);
+    main.isFullScreen = true;
+    main.isCurWindow = true;
+    main.isMainWindow = true;
+    main.maxTabIndex = 3;
+    ViewStatus view;
+    view.viewType = 1;
+    view.isCurView = true;
+    view.order = 2;
+    view.mainViewName = QString::fromUtf8("Hall \u00e9ast");
+    MainViewStatus mv;
+    mv.screenIndex = 5;
+    mv.isScreenEnlarge = 1;
+    mv.streams << StreamStatus{0x7fffffffffffLL, 3, 1, 1};
+    view.mainViews << mv;
+    main.views << view;
+    WindowStatus sub;
+    sub.windowGeometry = QRect(1300, 0, 800, 600);
+    KvWindowStatusFile::saveWidgetsStatus(path, {main, sub}, false);
+
+    const QList<WindowStatus> back = KvWindowStatusFile::readWidgetsStatus(path);
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[0].windowGeometry, main.windowGeometry);
+    EXPECT_TRUE(back[0].isFullScreen);
+    EXPECT_TRUE(back[0].isMainWindow);
+    EXPECT_EQ(back[0].maxTabIndex, 3);
+    ASSERT_EQ(back[0].views.size(), 1);
+    EXPECT_EQ(back[0].views[0].mainViewName, view.mainViewName);
+    EXPECT_EQ(back[0].views[0].order, 2);
+    ASSERT_EQ(back[0].views[0].mainViews.size(), 1);
+    EXPECT_EQ(back[0].views[0].mainViews[0].screenIndex, 5);
+    ASSERT_EQ(back[0].views[0].mainViews[0].streams.size(), 1);
+    EXPECT_EQ(back[0].views[0].mainViews[0].streams[0].groupChannelID, 0x7fffffffffffLL);
+    EXPECT_FALSE(back[1].isMainWindow);
+    EXPECT_TRUE(back[1].views.isEmpty());
+}
+
+TEST(WindowStatusFile, each_write_replaces_the_whole_file)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("statusConfig.ini");
+    WindowStatus w;
+    w.isMainWindow = true;
+    KvWindowStatusFile::saveWidgetsStatus(path, {w, w, w}, false);
+    KvWindowStatusFile::saveWidgetsStatus(path, {w}, false);
+    EXPECT_EQ(KvWindowStatusFile::readWidgetsStatus(path).size(), 1);
+}
+
+TEST(WindowStatusFile, direct_login_updates_only_the_main_window_records)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("statusConfig.ini");
+    WindowStatus main;
+    main.isMainWindow = true;
+    main.windowGeometry = QRect(0, 0, 100, 100);
+    ViewStatus view;
+    view.viewType = 1;
+    main.views << view;
+    WindowStatus sub;
+    sub.windowGeometry = QRect(5, 5, 50, 50);
+    KvWindowStatusFile::saveWidgetsStatus(path, {main, sub}, false);
+    WindowStatus direct;
+    direct.isMainWindow = true;
+    direct.windowGeometry = QRect(1, 2, 300, 400);
+    KvWindowStatusFile::saveWidgetsStatus(path, {direct}, true);
+    const auto back = KvWindowStatusFile::readWidgetsStatus(path);
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[0].windowGeometry, QRect(1, 2, 300, 400));
+    EXPECT_EQ(back[0].views.size(), 1);
+    EXPECT_EQ(back[1].windowGeometry, QRect(5, 5, 50, 50));
+}
+
+TEST(WindowStatusFile, missing_or_hostile_file_reads_safely)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(KvWindowStatusFile::readWidgetsStatus(dir.filePath("none.ini")).isEmpty());
+    QFile f(dir.filePath("bad.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[window_status]\nsize=2000000000\n1\\isMainWindow=true\n");
+    f.close();
+    const auto back = KvWindowStatusFile::readWidgetsStatus(f.fileName());
+    EXPECT_LE(back.size(), 4096);
+    ASSERT_FALSE(back.isEmpty());
+    EXPECT_TRUE(back[0].isMainWindow);
+}
+
+// ---- database install ----------------------------------------------------------------------
+
+static void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+static QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+TEST(DatabaseInstall, imported_database_replaces_base_and_keeps_the_old_one)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("base.db"), "old");
+    writeFile(dir.filePath("newbase.db"), "new");
+    writeFile(dir.filePath("oldbase.db"), "older");
+    EXPECT_TRUE(kvshell::installImportedDatabase(dir.path()));
+    EXPECT_EQ(readFile(dir.filePath("base.db")), "new");
+    EXPECT_EQ(readFile(dir.filePath("oldbase.db")), "old");
+    EXPECT_FALSE(QFile::exists(dir.filePath("newbase.db")));
+    // A second restart without an import only removes oldbase.db.
+    EXPECT_FALSE(kvshell::installImportedDatabase(dir.path()));
+    EXPECT_EQ(readFile(dir.filePath("base.db")), "new");
+    EXPECT_FALSE(QFile::exists(dir.filePath("oldbase.db")));
+}
+
+TEST(DatabaseInstall, failed_install_leaves_a_usable_base)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("base.db"), "old");
+    // newbase.db is a folder: rename(2) over a regular file fails.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("newbase.db"));
+    EXPECT_FALSE(kvshell::installImportedDatabase(dir.path()));
+    EXPECT_EQ(readFile(dir.filePath("base.db")), "old");
+}
+
+TEST(DatabaseInstall, unreadable_base_is_not_replaced)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    QTemporaryDir dir;
+    writeFile(dir.filePath("base.db"), "old");
+    writeFile(dir.filePath("newbase.db"), "new");
+    QFile::setPermissions(dir.filePath("base.db"), QFile::WriteOwner);
+    EXPECT_FALSE(kvshell::installImportedDatabase(dir.path()));
+    QFile::setPermissions(dir.filePath("base.db"), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(readFile(dir.filePath("base.db")), "old");
+    EXPECT_EQ(readFile(dir.filePath("newbase.db")), "new");
+}
+
+// ---- exit scripts -----------------------------------------------------------------------------
+
+TEST(ExitScripts, full_cache_goes_to_delfile_and_restart_to_v)
+{
+    QTemporaryDir dir;
+    const QString cache = dir.filePath("facePicChche");
+    QDir().mkpath(cache);
+    writeFile(cache + "/a.jpg", "x");
+    kvshell::ExitScripts e;
+    e.scriptFolder = dir.path() + "/";
+    e.faceCacheFolder = cache;
+    e.restart = true;
+    e.pid = 4242;
+    e.appName = "Lumivest";
+    e.appFolder = "/opt/lumivest";
+    const QStringList started = kvshell::runExitScripts(e);
+    ASSERT_EQ(started.size(), 2);
+    EXPECT_EQ(started[0], dir.path() + "/delfile.sh 4242 " + cache);
+    EXPECT_EQ(started[1], dir.path() + "/v.sh 4242 Lumivest /opt/lumivest");
+}
+
+TEST(ExitScripts, empty_cache_is_removed_at_once)
+{
+    QTemporaryDir dir;
+    const QString cache = dir.filePath("facePicChche");
+    QDir().mkpath(cache);
+    kvshell::ExitScripts e;
+    e.scriptFolder = dir.path() + "/";
+    e.faceCacheFolder = cache;
+    EXPECT_TRUE(kvshell::runExitScripts(e).isEmpty());
+    EXPECT_FALSE(QDir(cache).exists());
+}
+
+// ---- JSON-file disk worker -------------------------------------------------------------------
+
+TEST(DiskWorker, reads_consume_valid_and_empty_files_and_skip_missing)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("empty.json"), "");
+    writeFile(dir.filePath("valid.json"), "{\"face\": 7}");
+    writeFile(dir.filePath("broken.json"), "{not json");
+    DiskThreadWrap *wrap = DiskThreadWrap::getDkWrap();
+    ASSERT_NE(wrap, nullptr);
+    std::mutex m;
+    QList<QJsonObject> got;
+    std::atomic<bool> called{false};
+    wrap->getData({dir.filePath("missing.json"), dir.filePath("empty.json"), dir.filePath("valid.json"),
+                   dir.filePath("broken.json")},
+                  [&](QList<QJsonObject> list) {
+                      std::lock_guard<std::mutex> lock(m);
+                      got = list;
+                      called = true;
+                  });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return called.load(); }, 5000));
+    std::lock_guard<std::mutex> lock(m);
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got[0].value("face").toInt(), 7);
+    EXPECT_TRUE(got[1].isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath("empty.json")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("valid.json")));
+}
+
+TEST(DiskWorker, save_replaces_a_longer_file_and_reports_the_outcome)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("obj.json");
+    writeFile(path, QByteArray(4096, 'x'));
+    DiskThreadWrap *wrap = DiskThreadWrap::getDkWrap();
+    QString reported;
+    bool ok = false;
+    QObject::connect(wrap, &DiskThreadWrap::WriteFinishSig, wrap, [&](QString p, bool s) {
+        reported = p;
+        ok = s;
+    });
+    wrap->saveData(QJsonObject{{"a", 1}}, path, nullptr);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !reported.isEmpty(); }, 5000));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(QJsonDocument::fromJson(readFile(path)).object(), (QJsonObject{{"a", 1}}));
+    reported.clear();
+    wrap->saveData(QJsonObject{}, dir.filePath("no/such/folder.json"), nullptr);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !reported.isEmpty(); }, 5000));
+    EXPECT_FALSE(ok);
+}
+
+TEST(DiskWorker, emptying_a_missing_folder_still_ends_the_thread)
+{
+    // Runs last in this file: the worker thread ends for good.
+    DiskThreadWrap *wrap = DiskThreadWrap::getDkWrap();
+    ASSERT_TRUE(wrap->isThreadWork());
+    wrap->delDisk(QStringLiteral("/nonexistent/folder/for/test"));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return !wrap->isThreadWork(); }, 5000));
+}

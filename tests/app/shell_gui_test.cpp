@@ -1,0 +1,467 @@
+#include "CXmlLanguage.h"
+#include "GlobalArg.h"
+#include "KvAppSettings.h"
+#include "KvClock.h"
+#include "KvShellWidgets.h"
+#include "KvHomepage.h"
+#include "KvImageButtons.h"
+#include "KvPushButton.h"
+#include "KvShellServices.h"
+#include "KvTab.h"
+#include "KvTestSupport.h"
+#include "KvThemeResources.h"
+#include "KvWindBase.h"
+#include "KvWindowStatus.h"
+#include "KvXPComboBox.h"
+#include "MainWindow.h"
+#include "Model_ServiceLocator.h"
+#include "SelChannelWidget.h"
+#include "TitleBar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTextStream>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class Shell : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static kvtest::TempInstall install;
+        qputenv("HOME", install.homeDir().toLocal8Bit());
+        if (GlobalArg::programName()->isEmpty())
+            *GlobalArg::programName() = "Lumivest";
+        *GlobalArg::settingConfigPath() = install.appDir() + "/lumivest.ini";
+        *GlobalArg::statusConfigPath() = install.appDir() + "/statusConfig.ini";
+        s_appDir = install.appDir();
+        // The English language file the build generates beside the client.
+        InitXmlLanguage(kvtest::programDir() + "/Language/ENU.xml");
+        Model_ServiceLocator::kv_nLoginType = 0;
+        KvAppSettings::instance();
+        kvInitThemeResources();
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+        if (qss.open(QIODevice::ReadOnly))
+            qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    }
+    void SetUp() override
+    {
+        QFile::remove(*GlobalArg::statusConfigPath());
+        KvShellServices::instance()->setRightsSource(nullptr);
+    }
+    static QString s_appDir;
+};
+QString Shell::s_appDir;
+
+QString savePicture(QWidget *w, const QString &name)
+{
+    const QString path = kvtest::pictureDir() + "/" + name;
+    w->grab().save(path);
+    return path;
+}
+
+int tabsWithKey(MainWindow &w, const QString &key)
+{
+    int n = 0;
+    for (int i = 0; i < w.titleBar()->count(); ++i) {
+        auto *page = static_cast<QWidget *>(w.titleBar()->getData(i).value<void *>());
+        if (page && page->objectName() == key)
+            ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+// ---- home page visibility -------------------------------------------------------------
+
+struct VisibilityCase {
+    const char *name;
+    bool KvAppSettings::*edition;
+    bool allRights;
+    QList<int> shown;
+};
+
+class HomeVisibility : public Shell, public ::testing::WithParamInterface<VisibilityCase> {};
+
+TEST_P(HomeVisibility, buttons_follow_rights_and_edition)
+{
+    const VisibilityCase c = GetParam();
+    KvAppSettings editions;
+    if (c.edition)
+        editions.*(c.edition) = true;
+    const KvUserRights rights = c.allRights ? KvUserRights::superUser() : KvUserRights{};
+    const QMap<int, bool> v = homeButtonVisibility(rights, true, editions);
+    QList<int> shown;
+    for (auto it = v.cbegin(); it != v.cend(); ++it)
+        if (it.value())
+            shown << it.key();
+    EXPECT_EQ(shown, c.shown) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editions, HomeVisibility,
+    ::testing::Values(
+        VisibilityCase{"neutral_all_rights", &KvAppSettings::isNormal, true,
+                       {0, 1, 3, 6, 7, 9, 10, 11, 13, 15, 18, 19, 20, 21, 22}},
+        VisibilityCase{"no_rights_five_buttons", &KvAppSettings::isNormal, false, {0, 1, 9, 10, 11}},
+        VisibilityCase{"other_edition_hides_topology", nullptr, true, {0, 1, 3, 6, 7, 9, 10, 11, 13, 15, 18, 19, 20, 22}},
+        VisibilityCase{"corvane_security_shows_attendance", &KvAppSettings::isCorvaneSecurity, false,
+                       {0, 1, 9, 10, 11, 16}},
+        VisibilityCase{"tolva_hides_scene_and_maps", &KvAppSettings::isTolva, true, {0, 1, 3, 6, 7, 9, 10, 11, 15, 18, 19}},
+        VisibilityCase{"brelva_hides_maps", &KvAppSettings::isBrelva, true, {0, 1, 3, 6, 7, 9, 10, 11, 15, 18, 19, 20}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Shell, ai_switch_off_hides_ai_search)
+{
+    KvAppSettings editions;
+    EXPECT_FALSE(homeButtonVisibility(KvUserRights::superUser(), false, editions).value(15));
+}
+
+TEST_F(Shell, home_page_follows_a_change_of_user_and_shows_descriptions)
+{
+    KvHomepage page;
+    page.resize(1280, 700);
+    page.show();
+    EXPECT_TRUE(page.button(6)->isVisibleTo(&page));
+    KvShellServices::instance()->setRightsSource([] { return KvUserRights{}; });
+    EXPECT_FALSE(page.button(6)->isVisibleTo(&page));
+    EXPECT_TRUE(page.button(0)->isVisibleTo(&page));
+    page.showInfo(0);
+    EXPECT_EQ(page.infoText(), LoadStringFromID(633));
+    EXPECT_FALSE(page.infoText().isEmpty());
+    page.showInfo(16);
+    EXPECT_TRUE(page.infoText().isEmpty());
+    page.clearInfo(0);
+    EXPECT_FALSE(page.infoVisible());
+    QSignalSpy opened(&page, &KvHomepage::openPageRequest);
+    page.openPage(11);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0][0].toInt(), 11);
+}
+
+// ---- push button and tab ----------------------------------------------------------------------
+
+TEST_F(Shell, push_button_cuts_frames_from_the_picture)
+{
+    QImage strip(48, 16, QImage::Format_ARGB32);
+    strip.fill(Qt::red);
+    const QString path = s_appDir + "/strip.png";
+    ASSERT_TRUE(strip.save(path));
+    KvPushButton b;
+    b.setResName(path, 3);
+    EXPECT_EQ(b.frameSize(), QSize(16, 16));
+    EXPECT_EQ(b.size(), QSize(16, 16));
+    b.setToolTip("kept");
+    b.setResName(path, QSize(16, 16), QString());
+    EXPECT_EQ(b.toolTip(), "kept");
+}
+
+TEST_F(Shell, home_tab_never_asks_to_close)
+{
+    KvTab home(QString(), QString(), LoadStringFromID(1041), nullptr, true, true);
+    KvTab other(QString(), QString(), LoadStringFromID(131), nullptr, true, true);
+    QSignalSpy homeSpy(&home, &KvTab::removeTab);
+    QSignalSpy otherSpy(&other, &KvTab::removeTab);
+    home.closeBtnClicked();
+    other.closeBtnClicked();
+    EXPECT_EQ(homeSpy.size(), 0);
+    EXPECT_EQ(otherSpy.size(), 1);
+}
+
+TEST_F(Shell, disabled_tab_keeps_disabled_status)
+{
+    KvTab tab(QString(), QString(), "x", nullptr, false, false);
+    EXPECT_EQ(tab.status(), KvTab::Current);
+    tab.setEnabled(false);
+    tab.setPressed(true);
+    EXPECT_EQ(tab.status(), KvTab::Disabled);
+    tab.setEnabled(true);
+    EXPECT_EQ(tab.status(), KvTab::Normal);
+    EXPECT_FALSE(tab.closeButtonShown());
+}
+
+// ---- tab strip ---------------------------------------------------------------------------------
+
+TEST_F(Shell, overflowing_tabs_go_to_the_menu_and_come_back_after_home)
+{
+    KvWindBase window(nullptr, true);
+    window.resize(1280, 800);
+    window.show();
+    QApplication::processEvents();
+    TitleBar *bar = window.titleBar();
+    bar->fixFirstTab(true);
+    QList<QWidget *> pages;
+    for (int i = 0; i < 25; ++i) {
+        auto *page = new QWidget;
+        page->setObjectName(QString("page%1").arg(i));
+        pages << page;
+        window.insertTab(i == 0 ? 0 : bar->count(), page, QString(), QString(), QString("Page %1").arg(i), false);
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(bar->count(), 25);
+    EXPECT_TRUE(bar->dropDownButton()->isVisible());
+    ASSERT_LT(bar->visibleTabNum(), 25);
+    EXPECT_EQ(bar->tabMenu()->actions().size(), 25 - bar->visibleTabNum());
+    QAction *last = bar->tabMenu()->actions().last();
+    const QString chosen = last->text();
+    const int chosenPage = chosen.mid(5).toInt();
+    last->trigger();
+    EXPECT_EQ(bar->currentIndex(), 1);
+    EXPECT_EQ(bar->getText(1), chosen);
+    EXPECT_EQ(window.getCurrentWidget(), pages[chosenPage]);
+    EXPECT_LT(1, bar->visibleTabNum());
+
+    // Removing the current tab selects the one before it.
+    bar->setCurrentIndex(3);
+    QWidget *before = static_cast<QWidget *>(bar->getData(2).value<void *>());
+    emit bar->tabCloseRequested(3);
+    EXPECT_EQ(bar->currentIndex(), 2);
+    EXPECT_EQ(window.getCurrentWidget(), before);
+}
+
+TEST_F(Shell, remove_all_tabs_ends_and_keeps_the_home_tab)
+{
+    KvWindBase window(nullptr, false);
+    for (int i = 0; i < 5; ++i) {
+        auto *page = new QWidget(&window);
+        page->setObjectName(QString("p%1").arg(i));
+        window.addTab(page, QString("P%1").arg(i));
+    }
+    window.removeAllTab();
+    EXPECT_EQ(window.titleBar()->count(), 1);
+}
+
+TEST_F(Shell, drag_payload_must_name_a_window_of_this_process)
+{
+    KvWindBase window(nullptr, true);
+    auto payload = [](const void *address, int size) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.writeRawData(reinterpret_cast<const char *>(&address), size);
+        QMimeData *mime = new MimeData;
+        mime->setData(TitleBar::kDragMimeType, bytes);
+        return std::unique_ptr<QMimeData>(mime);
+    };
+    EXPECT_EQ(KvWindBase::dragRecordFromMime(payload(window.dragRecord(), 8).get()), window.dragRecord());
+    int stranger = 0;
+    EXPECT_EQ(KvWindBase::dragRecordFromMime(payload(&stranger, 8).get()), nullptr);
+    EXPECT_EQ(KvWindBase::dragRecordFromMime(payload(window.dragRecord(), 4).get()), nullptr);
+    QMimeData other;
+    other.setText("tab-drag-data");
+    EXPECT_EQ(KvWindBase::dragRecordFromMime(&other), nullptr);
+}
+
+// ---- main window -----------------------------------------------------------------------------
+
+TEST_F(Shell, main_window_opens_pages_once_and_limits_live_views)
+{
+    MainWindow window;
+    ASSERT_EQ(window.titleBar()->count(), 1);
+    EXPECT_EQ(window.titleBar()->getText(0), "Home");
+    window.openSubWindow(3, true);
+    window.openSubWindow(3, true);
+    EXPECT_EQ(tabsWithKey(window, "Local_Log"), 1);
+    window.openSubWindow(14, true);
+    window.openSubWindow(23, true);
+    window.openSubWindow(-1, true);
+    EXPECT_EQ(window.titleBar()->count(), 2);
+    for (int i = 0; i < 6; ++i)
+        window.openSubWindow(0, false);
+    EXPECT_EQ(tabsWithKey(window, "Mainview"), 4);
+    window.openSubWindow(0, true);
+    EXPECT_EQ(tabsWithKey(window, "Mainview"), 4);
+    EXPECT_NE(window.isPageExist("Local_Log"), nullptr);
+    window.removeAllTab();
+    EXPECT_EQ(window.titleBar()->count(), 1);
+    EXPECT_EQ(window.isPageExist("Local_Log"), nullptr);
+}
+
+TEST_F(Shell, hot_keys_open_pages_unless_locked)
+{
+    MainWindow window;
+    QKeyEvent ctrlB(QEvent::KeyPress, Qt::Key_B, Qt::ControlModifier);
+    QApplication::sendEvent(&window, &ctrlB);
+    EXPECT_EQ(tabsWithKey(window, "Mainview"), 1);
+    window.LockResponse();
+    QKeyEvent ctrlD(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
+    QApplication::sendEvent(&window, &ctrlD);
+    EXPECT_EQ(tabsWithKey(window, "System_Config"), 0);
+    window.UnlockResponse();
+    QApplication::sendEvent(&window, &ctrlD);
+    EXPECT_EQ(tabsWithKey(window, "System_Config"), 1);
+    KvShellServices::instance()->setRightsSource([] { return KvUserRights{}; });
+    QKeyEvent ctrlG(QEvent::KeyPress, Qt::Key_G, Qt::ControlModifier);
+    QApplication::sendEvent(&window, &ctrlG);
+    EXPECT_EQ(tabsWithKey(window, "Device_Management"), 0);
+}
+
+TEST_F(Shell, dialog_watch_raises_the_newest_and_stops_with_the_last)
+{
+    MainWindow window;
+    QWidget a;
+    QWidget b;
+    MainWindow::addordeletetopwidget(&a, true);
+    MainWindow::addordeletetopwidget(&b, true);
+    EXPECT_TRUE(MainWindow::dialogWatchRunning());
+    MainWindow::addordeletetopwidget(&b, false);
+    EXPECT_TRUE(MainWindow::dialogWatchRunning());
+    MainWindow::addordeletetopwidget(&a, false);
+    EXPECT_FALSE(MainWindow::dialogWatchRunning());
+}
+
+TEST_F(Shell, window_status_restores_live_pages_and_current_tab)
+{
+    WindowStatus main;
+    main.isMainWindow = true;
+    main.windowGeometry = QRect(40, 30, 1300, 820);
+    ViewStatus first;
+    first.viewType = 1;
+    first.mainViewName = "Lobby";
+    first.mainViews << MainViewStatus{};
+    ViewStatus second = first;
+    second.mainViewName.clear();
+    second.isCurView = true;
+    main.views << first << second;
+    KvWindowStatusFile::saveWidgetsStatus(*GlobalArg::statusConfigPath(), {main}, false);
+    MainWindow::s_bOpenPreview = false;
+    MainWindow window;
+    ASSERT_EQ(window.titleBar()->count(), 3);
+    EXPECT_EQ(tabsWithKey(window, "Mainview"), 2);
+    EXPECT_TRUE(MainWindow::s_bOpenPreview);
+    EXPECT_EQ(window.titleBar()->getText(window.titleBar()->currentIndex()), "Live View");
+    EXPECT_EQ(window.geometry(), QRect(40, 30, 1300, 820));
+    window.saveWindowsStatus();
+    const QList<WindowStatus> saved = KvWindowStatusFile::readWidgetsStatus(*GlobalArg::statusConfigPath());
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].views.size(), 2);
+    EXPECT_EQ(saved[0].maxTabIndex, 2);
+}
+
+TEST_F(Shell, pictures_of_the_main_window_and_home_page)
+{
+    MainWindow window;
+    window.resize(1600, 900);
+    window.showMaxReq();
+    window.openSubWindow(0, true);
+    window.openSubWindow(1, true);
+    window.openSubWindow(6, true);
+    window.titleBar()->setCurrentIndex(0);
+    QApplication::processEvents();
+    const QString mainPath = savePicture(&window, "shell_main_window.png");
+    EXPECT_FALSE(QImage(mainPath).isNull());
+    const QString homePath = savePicture(window.homePage(), "shell_home_page.png");
+    EXPECT_FALSE(QImage(homePath).isNull());
+    window.openSubWindow(3, true);
+    window.btnHideClicked(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(QImage(savePicture(&window, "shell_page_and_alarm_list.png")).isNull());
+}
+
+// ---- small controls ------------------------------------------------------------------------------
+
+TEST_F(Shell, channel_picker_select_all_follows_the_rows)
+{
+    SelChannelWidget picker;
+    picker.initChsList({{0, "zero"}, {1, "Door"}, {2, "Gate"}, {3, "Yard"}}, true);
+    ASSERT_EQ(picker.list()->count(), 3);
+    EXPECT_EQ(picker.list()->item(0)->text(), "CH1");
+    EXPECT_EQ(picker.selectAllBox()->checkState(), Qt::Checked);
+    picker.list()->item(1)->setCheckState(Qt::Unchecked);
+    picker.checkChannel(picker.list()->item(1));
+    EXPECT_EQ(picker.selectAllBox()->checkState(), Qt::Unchecked);
+    QList<int> numbers;
+    picker.getChkChannelinfo(numbers);
+    EXPECT_EQ(numbers, (QList<int>{1, 3}));
+    picker.setChsList({1});
+    QList<int> rows;
+    picker.getChkChannels(rows);
+    EXPECT_EQ(rows, QList<int>{0});
+    picker.setChkChannels({0, 1, 2});
+    EXPECT_EQ(picker.selectAllBox()->checkState(), Qt::Checked);
+    picker.show();
+    picker.close();
+    EXPECT_FALSE(picker.isVisible());
+    EXPECT_EQ(picker.list()->count(), 3);
+
+    SelChannelWidget empty;
+    empty.initChsList({}, false);
+    QList<int> none;
+    empty.getChkChannels(none);
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_EQ(empty.selectAllBox()->checkState(), Qt::Checked);
+}
+
+TEST_F(Shell, combo_box_wheel_leaves_the_choice)
+{
+    KvXPComboBox box;
+    box.addItems({"a", "b", "c"});
+    box.setCurrentIndex(1);
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&box, &wheel);
+    EXPECT_EQ(box.currentIndex(), 1);
+    EXPECT_FALSE(wheel.isAccepted());
+    EXPECT_EQ(box.palette().color(QPalette::HighlightedText), QColor(0, 0, 0));
+}
+
+// ---- closing ---------------------------------------------------------------------------------
+
+TEST_F(Shell, closing_screen_gives_up_on_busy_workers_after_its_bound)
+{
+    kv::setTimeScale(100);
+    bool closed = false;
+    auto *flash = new KvCloseFlash([] { return QStringList{"device worker"}; });
+    QObject::connect(flash, &KvCloseFlash::closeMain, [&] { closed = true; });
+    flash->setAttribute(Qt::WA_DeleteOnClose);
+    flash->showCloseFlash();
+    EXPECT_TRUE(kvtest::waitUntil([&] { return closed; }, 5000));
+    kv::setTimeScale(1);
+}
+
+TEST_F(Shell, restart_after_import_swaps_the_database_and_closes_the_windows)
+{
+    kv::setTimeScale(100);
+    const QString folder = QFileInfo(KvAppSettings::instance()->fileName()).absolutePath() + "/sqldatabase";
+    QDir().mkpath(folder);
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(folder + "/base.db", "current");
+    write(folder + "/newbase.db", "imported");
+    {
+        MainWindow window;
+        window.showMaxReq();
+        window.openSubWindow(0, true);
+        window.closeWindowRespone(true);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_FALSE(window.closeAllowed());
+        QFile base(folder + "/base.db");
+        ASSERT_TRUE(base.open(QIODevice::ReadOnly));
+        EXPECT_EQ(base.readAll(), "imported");
+        // The window status was saved with the live page.
+        const auto saved = KvWindowStatusFile::readWidgetsStatus(*GlobalArg::statusConfigPath());
+        ASSERT_EQ(saved.size(), 1);
+        EXPECT_EQ(saved[0].views.size(), 1);
+    }
+    QFile old(folder + "/oldbase.db");
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "current");
+    kv::setTimeScale(1);
+}

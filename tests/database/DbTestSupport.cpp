@@ -1,0 +1,120 @@
+#include "DbTestSupport.h"
+
+#include "DataBaseWrap.h"
+#include "KvTestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace dbtest {
+
+void loadPlugins()
+{
+    static bool done = false;
+    if (!done) {
+        QCoreApplication::addLibraryPath(kvtest::programDir() + QStringLiteral("/plugins"));
+        done = true;
+    }
+}
+
+QString pluginFile() { return kvtest::programDir() + QStringLiteral("/plugins/sqldrivers/libqsqlcipher.so"); }
+
+QString templatePath(const QString &name) { return kvtest::programDir() + QLatin1Char('/') + name; }
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString copyTemplate(const QString &name, const QString &dir)
+{
+    const QString target = dir + QLatin1Char('/') + name;
+    QFile::remove(target);
+    if (!QFile::copy(templatePath(name), target))
+        return QString();
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    return target;
+}
+
+bool openDirect(const QString &connection, const QString &driver, const QString &path, const QString &password,
+                QString *error)
+{
+    loadPlugins();
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, connection);
+    db.setDatabaseName(path);
+    if (!password.isEmpty()) {
+        db.setUserName(QStringLiteral("admin"));
+        db.setPassword(password);
+    }
+    const bool ok = db.open();
+    if (!ok && error)
+        *error = db.lastError().text();
+    return ok;
+}
+
+QStringList column(const QString &connection, const QString &sql, bool *ok)
+{
+    QStringList out;
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    const bool done = q.exec(sql);
+    if (ok)
+        *ok = done;
+    while (done && q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+void closeDirect(const QString &connection)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+bool Receiver::waitFor(int count, int timeoutMs)
+{
+    return kvtest::waitUntil([&] { return replies.size() >= count; }, timeoutMs);
+}
+
+void Receiver::customEvent(QEvent *event)
+{
+    auto *e = static_cast<QDataBaseEvent *>(event);
+    replies.append({int(e->type()), e->operation(), e->result(), e->text(), e->ids(), e->user()});
+}
+
+Databases::Databases()
+{
+    loadPlugins();
+    if (!m_dir.isValid())
+        return;
+    if (copyTemplate(QStringLiteral("base.db"), m_dir.path()).isEmpty()
+        || copyTemplate(QStringLiteral("Alarm.db"), m_dir.path()).isEmpty()
+        || copyTemplate(QStringLiteral("Local.db"), m_dir.path()).isEmpty())
+        return;
+    DataBaseWrap *base = DataBaseWrap::getSqlDB(QStringLiteral("base"));
+    base->setPwdExist(true);
+    base->setDBpath(basePath());
+    DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))->setDBpath(m_dir.path() + QStringLiteral("/Alarm.db"));
+    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->setDBpath(m_dir.path() + QStringLiteral("/Local.db"));
+    bool opened = false;
+    base->sendSqlexec([&opened](kvDataBase *db) { opened = db && db->getQuery(); });
+    m_ok = opened;
+}
+
+Databases::~Databases()
+{
+    DataBaseWrap::releaseDB(QStringLiteral("base"));
+    DataBaseWrap::releaseDB(QStringLiteral("Alarm"));
+    DataBaseWrap::releaseDB(QStringLiteral("Local"));
+}
+
+} // namespace dbtest

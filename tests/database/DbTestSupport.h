@@ -1,0 +1,65 @@
+#pragma once
+// Aids of the database tests: the driver plug-in path, template copies and a
+// receiver that records reply events.
+#include "QDataBaseEvent.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace dbtest {
+
+// Adds "<program dir>/plugins" to Qt's library paths once.
+void loadPlugins();
+QString pluginFile();
+QString templatePath(const QString &name);
+QByteArray fileBytes(const QString &path);
+// Copies a template into dir; empty string on failure.
+QString copyTemplate(const QString &name, const QString &dir);
+// Opens a standalone connection; false with the error in `error`.
+bool openDirect(const QString &connection, const QString &driver, const QString &path, const QString &password,
+                QString *error = nullptr);
+// Runs one statement on a standalone connection and returns the first column
+// of every row (empty list on failure, `ok` false).
+QStringList column(const QString &connection, const QString &sql, bool *ok = nullptr);
+void closeDirect(const QString &connection);
+
+struct ReplyRecord {
+    int type;
+    int operation;
+    bool result;
+    QString text;
+    QList<quint64> ids;
+    void *user;
+};
+
+class Receiver : public QObject
+{
+public:
+    QList<ReplyRecord> replies;
+    bool waitFor(int count, int timeoutMs = 5000);
+
+protected:
+    void customEvent(QEvent *event) override;
+};
+
+// Starts "base" (template copy, default password), "Alarm" and "Local" in a
+// temporary folder and releases them at the end.
+class Databases
+{
+public:
+    Databases();
+    ~Databases();
+    bool ok() const { return m_ok; }
+    QString dir() const { return m_dir.path(); }
+    QString basePath() const { return m_dir.path() + QStringLiteral("/base.db"); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_ok = false;
+};
+
+} // namespace dbtest

@@ -1,0 +1,117 @@
+#include "record_fuzz_entry.h"
+
+#include "record/KvAVIRecordFile.h"
+#include "record/KvPrivateRecordFile.h"
+#include "record/avilib.h"
+#include "mp4/KvMP4RecordFile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+std::string scratchPath(const char *ext)
+{
+    static const std::string base = [] {
+        char tmpl[] = "/tmp/kv_record_fuzz_XXXXXX";
+        const int fd = mkstemp(tmpl);
+        if (fd >= 0)
+            close(fd);
+        static char base[sizeof tmpl];
+        std::memcpy(base, tmpl, sizeof tmpl);
+        std::atexit([] {
+            for (const char *ext : {"", ".rf", ".avi", ".mp4"})
+                std::remove((std::string(base) + ext).c_str());
+        });
+        return std::string(tmpl);
+    }();
+    return base + ext;
+}
+
+bool store(const std::string &path, const uint8_t *data, size_t size)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    std::fclose(f);
+    return ok;
+}
+
+void exercise(CBaseRecordFile &rf, const std::string &path, const char *password)
+{
+    if (rf.Open(path.c_str(), true, password) != 0)
+        return;
+    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    for (int i = 0; i < 4096; ++i) {
+        int size = int(buf.size());
+        if (rf.ReadFrame(buf.data(), size) != 0)
+            break;
+    }
+    uint64_t s = 0;
+    uint64_t e = 0;
+    rf.GetTimeRange(s, e);
+    rf.SeekByTime(s + (e - s) / 2);
+    const int keys = rf.GetKeyFrameCount();
+    for (int k = 0; k < keys && k < 64; ++k)
+        rf.SeekByKeyFrameIndex(k);
+    int size = int(buf.size());
+    rf.ReadFrame(buf.data(), size);
+    rf.Close();
+}
+} // namespace
+
+int kvfuzz_private_record(const uint8_t *data, size_t size)
+{
+    const std::string path = scratchPath(".rf");
+    if (!store(path, data, size))
+        return 0;
+    CKvPrivateRecordFile plain;
+    exercise(plain, path, nullptr);
+    CKvPrivateRecordFile protectedFile;
+    exercise(protectedFile, path, "pw");
+    return 0;
+}
+
+int kvfuzz_avi_record(const uint8_t *data, size_t size)
+{
+    const std::string path = scratchPath(".avi");
+    if (!store(path, data, size))
+        return 0;
+    CKvAVIRecordFile rf;
+    exercise(rf, path, nullptr);
+    // The indexed readers on the same bytes: an accepted entry never exceeds the file.
+    if (avi_file *a = AVI_open_input_file(path.c_str(), 1)) {
+        std::vector<uint8_t> buf(size + 1);
+        const long frames = AVI_video_frames(a);
+        for (long i = 0; i < frames && i < 4096; ++i) {
+            long len = 0;
+            if (AVI_set_video_position(a, i, &len) != 0)
+                break;
+            if (len >= 0 && size_t(len) <= size)
+                AVI_read_frame(a, buf.data());
+        }
+        AVI_set_audio_position(a, long(size / 3));
+        AVI_read_audio(a, buf.data(), long(size));
+        AVI_seek_start(a);
+        long len = 0;
+        AVI_set_audio_frame(a, 1, &len);
+        AVI_read_audio(a, buf.data(), long(size));
+        AVI_close(a);
+    }
+    return 0;
+}
+
+int kvfuzz_mp4_record(const uint8_t *data, size_t size)
+{
+    const std::string path = scratchPath(".mp4");
+    if (!store(path, data, size))
+        return 0;
+    ffmpeg_load::LoadDll(nullptr);
+    CKvMP4RecordFile rf;
+    exercise(rf, path, nullptr);
+    return 0;
+}

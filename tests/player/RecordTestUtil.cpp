@@ -1,0 +1,331 @@
+#include "RecordTestUtil.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rectest {
+
+const std::string &fixtureDir()
+{
+    static std::string dir = [] {
+        char tmpl[] = "/tmp/kv_rec_fixtures_XXXXXX";
+        const char *d = mkdtemp(tmpl);
+        static char removeCmd[64];
+        if (d) {
+            std::snprintf(removeCmd, sizeof removeCmd, "rm -rf %s", d);
+            std::atexit([] { std::system(removeCmd); });
+        }
+        return std::string(d ? d : "/tmp");
+    }();
+    return dir;
+}
+
+std::string tempPath(const std::string &name)
+{
+    return fixtureDir() + "/" + name;
+}
+
+std::string run(const std::string &cmd, int *status)
+{
+    std::string out;
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p) {
+        if (status)
+            *status = -1;
+        return out;
+    }
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+        out.append(buf.data(), n);
+    const int rc = pclose(p);
+    if (status)
+        *status = rc;
+    return out;
+}
+
+namespace {
+struct FixtureSpec {
+    const char *name;
+    const char *file;
+    std::string args; // ffmpeg arguments before the output path
+    bool needsH264;
+};
+
+std::vector<FixtureSpec> fixtureSpecs()
+{
+    const std::string video = "-f lavfi -i testsrc=size=160x120:rate=25 -frames:v 30 ";
+    const std::string h264 = fixtureDir() + "/src.h264";
+    return {
+        {"h264", "src.h264", video + "-c:v libx264 -g 10 -bf 0 -pix_fmt yuv420p -f h264", false},
+        {"h265", "src.hevc",
+         video + "-c:v libx265 -preset ultrafast -x265-params keyint=10:min-keyint=10:bframes=0:log-level=error "
+                 "-pix_fmt yuv420p -f hevc",
+         false},
+        {"mjpeg", "src_mjpeg.avi", video + "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p", false},
+        {"alaw", "src_alaw.wav", "-f lavfi -i sine=frequency=440:sample_rate=8000 -t 1.2 -c:a pcm_alaw", false},
+        {"aac48k", "src.aac", "-f lavfi -i sine=frequency=440:sample_rate=48000 -t 1 -c:a aac -b:a 64k -f adts", false},
+        {"g726", "src.g726", "-f lavfi -i sine=frequency=440:sample_rate=8000 -t 1.2 -c:a g726 -b:a 32k -f g726", false},
+        {"mp4plain", "ff_plain.mp4",
+         "-i " + h264 + " -f lavfi -i sine=frequency=440:sample_rate=48000 -t 1.2 -c:v copy -c:a aac -shortest", true},
+        {"mp4frag", "ff_frag.mp4",
+         "-i " + h264 + " -f lavfi -i sine=frequency=440:sample_rate=48000 -t 1.2 -c:v copy -c:a aac -shortest "
+                        "-movflags frag_keyframe+empty_moov",
+         true},
+    };
+}
+} // namespace
+
+std::string fixture(const std::string &name)
+{
+    // All fixtures are made at once, in parallel, on first use: each ffmpeg
+    // start costs most of a second.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const std::string ff = "ffmpeg -nostdin -hide_banner -loglevel error -y ";
+        std::string first;
+        std::string second;
+        for (const FixtureSpec &f : fixtureSpecs()) {
+            const std::string cmd = ff + f.args + " " + fixtureDir() + "/" + f.file;
+            (f.needsH264 ? second : first) += "(" + cmd + ") & ";
+        }
+        run("{ " + first + "wait; } && { " + second + "wait; }");
+    });
+    for (const FixtureSpec &f : fixtureSpecs()) {
+        if (name == f.name) {
+            const std::string path = fixtureDir() + "/" + f.file;
+            struct stat st {};
+            return ::stat(path.c_str(), &st) == 0 && st.st_size > 0 ? path : std::string();
+        }
+    }
+    return {};
+}
+
+namespace {
+template <typename F>
+void forPackets(const std::string &path, AVMediaType type, const char *format, F fn)
+{
+    AVFormatContext *ctx = nullptr;
+    const AVInputFormat *fmt = format ? av_find_input_format(format) : nullptr;
+    if (avformat_open_input(&ctx, path.c_str(), fmt, nullptr) < 0)
+        return;
+    avformat_find_stream_info(ctx, nullptr);
+    const int si = av_find_best_stream(ctx, type, -1, -1, nullptr, 0);
+    AVPacket *pkt = av_packet_alloc();
+    while (si >= 0 && av_read_frame(ctx, pkt) >= 0) {
+        if (pkt->stream_index == si)
+            fn(*pkt, *ctx->streams[si]);
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    avformat_close_input(&ctx);
+}
+} // namespace
+
+std::vector<Frame> videoFrames(const std::string &path, int encodeType, uint64_t startUs, uint64_t stepUs)
+{
+    std::vector<Frame> out;
+    uint32_t n = 0;
+    forPackets(path, AVMEDIA_TYPE_VIDEO, nullptr, [&](const AVPacket &p, const AVStream &st) {
+        Frame f;
+        f.bytes.resize(40 + size_t(p.size));
+        KvFrameHead &h = f.head();
+        std::memcpy(h.magic, "KvFm", 4);
+        h.frame_type = (p.flags & AV_PKT_FLAG_KEY) ? 'I' : 'P';
+        h.encode_type = uint8_t(encodeType);
+        h.FrameNo = ++n;
+        h.FrameSize = uint32_t(p.size);
+        h.time_stamp = h.time_stamp2 = startUs + stepUs * (n - 1);
+        h.video.width = uint16_t(st.codecpar->width);
+        h.video.height = uint16_t(st.codecpar->height);
+        h.video.frame_rate = 25;
+        std::memcpy(f.bytes.data() + 40, p.data, size_t(p.size));
+        out.push_back(std::move(f));
+    });
+    return out;
+}
+
+std::vector<Frame> audioFrames(const std::string &path, int encodeType, uint64_t startUs)
+{
+    std::vector<Frame> out;
+    const char *fmt = encodeType >= 4 && encodeType <= 7 ? "g726" : nullptr;
+    int rate = 8000;
+    if (encodeType == 10) {
+        // AAC: one ADTS frame per record, as devices send it.
+        uint32_t n = 0;
+        forPackets(path, AVMEDIA_TYPE_AUDIO, fmt, [&](const AVPacket &p, const AVStream &st) {
+            Frame f;
+            f.bytes.resize(40 + size_t(p.size));
+            KvFrameHead &h = f.head();
+            std::memcpy(h.magic, "KvFm", 4);
+            h.frame_type = 'A';
+            h.encode_type = uint8_t(encodeType);
+            h.FrameNo = ++n;
+            h.FrameSize = uint32_t(p.size);
+            rate = st.codecpar->sample_rate;
+            h.time_stamp = h.time_stamp2 = startUs + uint64_t(n - 1) * 1024 * 1000000 / uint64_t(rate);
+            h.AudioHead.sample_rate = uint32_t(rate);
+            h.AudioHead.channels = 1;
+            h.AudioHead.bits_per_sample = 16;
+            h.AudioHead.PackLen = uint16_t(p.size);
+            std::memcpy(f.bytes.data() + 40, p.data, size_t(p.size));
+            out.push_back(std::move(f));
+        });
+        return out;
+    }
+    // G.711 / G.726: the byte stream cut into 40 ms frames.
+    std::vector<uint8_t> all;
+    forPackets(path, AVMEDIA_TYPE_AUDIO, fmt, [&](const AVPacket &p, const AVStream &) {
+        all.insert(all.end(), p.data, p.data + p.size);
+    });
+    const size_t frameBytes = encodeType == 1 || encodeType == 2 ? 320 : 160;
+    uint32_t n = 0;
+    for (size_t off = 0; off + frameBytes <= all.size(); off += frameBytes) {
+        Frame f;
+        f.bytes.resize(40 + frameBytes);
+        KvFrameHead &h = f.head();
+        std::memcpy(h.magic, "KvFm", 4);
+        h.frame_type = 'A';
+        h.encode_type = uint8_t(encodeType);
+        h.FrameNo = ++n;
+        h.FrameSize = uint32_t(frameBytes);
+        h.time_stamp = h.time_stamp2 = startUs + uint64_t(n - 1) * 40000;
+        h.AudioHead.sample_rate = uint32_t(rate);
+        h.AudioHead.channels = 1;
+        h.AudioHead.bits_per_sample = 16;
+        h.AudioHead.PackLen = uint16_t(frameBytes);
+        std::memcpy(f.bytes.data() + 40, all.data() + off, frameBytes);
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+void normaliseStartCodes(Frame &f)
+{
+    std::vector<uint8_t> out(f.bytes.begin(), f.bytes.begin() + 40);
+    const uint8_t *p = f.payload();
+    const uint8_t *end = p + f.payloadSize();
+    const uint8_t *sc = ff_avc_find_startcode(p, end);
+    while (sc < end) {
+        const uint8_t *nal = sc;
+        while (nal < end && *nal == 0)
+            ++nal;
+        ++nal;
+        const uint8_t *next = ff_avc_find_startcode(nal, end);
+        const uint8_t code[4] = {0, 0, 0, 1};
+        out.insert(out.end(), code, code + 4);
+        out.insert(out.end(), nal, next);
+        sc = next;
+    }
+    f.bytes = out;
+    f.head().FrameSize = uint32_t(out.size() - 40);
+}
+
+std::vector<std::string> frameMd5(const std::string &path, const char *kind)
+{
+    // Sources are hashed once per program; written files every time.
+    static std::recursive_mutex m;
+    static std::map<std::string, std::vector<std::string>> cache;
+    std::lock_guard<std::recursive_mutex> lock(m);
+    const bool source = path.rfind(fixtureDir() + "/src", 0) == 0;
+    const std::string key = path + "|" + kind;
+    if (source) {
+        auto it = cache.find(key);
+        if (it != cache.end())
+            return it->second;
+    }
+    const std::string out = run(std::string("ffmpeg -nostdin -hide_banner -loglevel error -i ") + path + " -map 0:"
+                                + kind + ":0 -f framemd5 - 2>/dev/null");
+    std::vector<std::string> hashes;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t comma = line.rfind(',');
+        if (comma != std::string::npos)
+            hashes.push_back(line.substr(comma + 1));
+    }
+    if (source)
+        cache[key] = hashes;
+    return hashes;
+}
+
+std::string streamMd5(const std::string &path, const char *kind)
+{
+    return run(std::string("ffmpeg -nostdin -hide_banner -loglevel error -i ") + path + " -map 0:" + kind
+               + ":0 -f md5 - 2>/dev/null");
+}
+
+namespace {
+struct Probe {
+    std::string codec;
+    long long durationTs = -1;
+    std::vector<double> times;
+};
+
+// One ffprobe run per written file and stream kind (each run costs a process start).
+const Probe &probe(const std::string &path, const char *kind)
+{
+    static std::recursive_mutex m;
+    static std::map<std::string, Probe> cache;
+    std::lock_guard<std::recursive_mutex> lock(m);
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    const std::string key = path + "|" + kind + "|" + std::to_string(st.st_size) + "|"
+                            + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return it->second;
+    const std::string out = run(std::string("ffprobe -v error -select_streams ") + kind
+                                + ":0 -show_entries stream=codec_name,duration_ts:packet=pts_time,dts_time -of csv=p=1 " + path);
+    Probe p;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("stream,", 0) == 0) {
+            const std::string rest = line.substr(7);
+            const size_t comma = rest.find(',');
+            p.codec = rest.substr(0, comma);
+            if (comma != std::string::npos && rest.compare(comma + 1, 3, "N/A") != 0)
+                p.durationTs = std::atoll(rest.c_str() + comma + 1);
+        } else if (line.rfind("packet,", 0) == 0) {
+            // AVI packets carry only decoding times; the others carry both.
+            const std::string rest = line.substr(7);
+            const size_t comma = rest.find(',');
+            const std::string pts = rest.substr(0, comma);
+            const std::string dts = comma == std::string::npos ? pts : rest.substr(comma + 1);
+            p.times.push_back(std::atof((pts == "N/A" ? dts : pts).c_str()));
+        }
+    }
+    return cache[key] = p;
+}
+} // namespace
+
+std::vector<double> packetTimes(const std::string &path, const char *kind)
+{
+    return probe(path, kind).times;
+}
+
+std::string codecName(const std::string &path, const char *kind)
+{
+    return probe(path, kind).codec;
+}
+
+long long streamDurationTs(const std::string &path, const char *kind)
+{
+    return probe(path, kind).durationTs;
+}
+
+} // namespace rectest

@@ -1,0 +1,43 @@
+#pragma once
+// Fixtures for the record-file tests: short streams made by ffmpeg once per
+// test program, their packets as frame records, and ffprobe/ffmpeg as referee.
+#include "record/KvFrameHead.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rectest {
+
+struct Frame {
+    std::vector<uint8_t> bytes; // 40-byte head + payload
+    const KvFrameHead &head() const { return *reinterpret_cast<const KvFrameHead *>(bytes.data()); }
+    KvFrameHead &head() { return *reinterpret_cast<KvFrameHead *>(bytes.data()); }
+    const uint8_t *payload() const { return bytes.data() + 40; }
+    size_t payloadSize() const { return bytes.size() - 40; }
+};
+
+// Folder of this test program's fixtures (made on first use).
+const std::string &fixtureDir();
+// Generates (once) a fixture by name: "h264", "h265", "mjpeg", "alaw", "aac48k",
+// "g726", and returns its path.
+std::string fixture(const std::string &name);
+// Runs a shell command; returns its standard output.
+std::string run(const std::string &cmd, int *status = nullptr);
+// Frames of the fixture's first stream: video with encode type, audio with codec.
+std::vector<Frame> videoFrames(const std::string &path, int encodeType, uint64_t startUs, uint64_t stepUs);
+std::vector<Frame> audioFrames(const std::string &path, int encodeType, uint64_t startUs);
+// All start codes made four-byte, as the player hands frames to record files.
+void normaliseStartCodes(Frame &f);
+// Hashes of `ffmpeg -f framemd5` for the first stream of the given kind ("v" or "a").
+std::vector<std::string> frameMd5(const std::string &path, const char *kind);
+// md5 of the whole decoded first stream of the kind.
+std::string streamMd5(const std::string &path, const char *kind);
+// Packet presentation times (seconds) of the first stream of the kind.
+std::vector<double> packetTimes(const std::string &path, const char *kind);
+std::string codecName(const std::string &path, const char *kind);
+// Stream duration in its time base (-1 when unknown).
+long long streamDurationTs(const std::string &path, const char *kind);
+std::string tempPath(const std::string &name);
+
+} // namespace rectest

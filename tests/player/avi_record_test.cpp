@@ -1,0 +1,224 @@
+// AVI record files: ffprobe/ffmpeg check what is written, the own reader gives
+// frames back with their heads, foreign files go through the general reader.
+#include "RecordTestUtil.h"
+
+#include "record/KvAVIRecordFile.h"
+#include "record/avilib.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace rectest;
+
+namespace {
+constexpr uint64_t kStart = 1700000000000000ull;
+constexpr uint64_t kStep = 40000;
+
+struct VideoCase {
+    const char *name;
+    const char *fixture;
+    int encodeType;
+    const char *codec;
+};
+class AviVideoWriter : public ::testing::TestWithParam<VideoCase> {};
+
+std::string writeAvi(const std::string &name, const std::vector<Frame> &frames)
+{
+    const std::string out = tempPath(name);
+    std::remove(out.c_str());
+    CKvAVIRecordFile rf;
+    EXPECT_EQ(rf.Open(out.c_str(), false), 0);
+    for (const Frame &f : frames) {
+        std::vector<uint8_t> copy = f.bytes;
+        int size = int(copy.size());
+        EXPECT_GE(rf.WriteFrame(copy.data(), size), 0);
+    }
+    EXPECT_EQ(rf.Close(), 0);
+    return out;
+}
+} // namespace
+
+TEST_P(AviVideoWriter, file_has_every_frame_evenly_timed_and_decodes_like_the_source)
+{
+    const VideoCase c = GetParam();
+    std::vector<Frame> frames = videoFrames(fixture(c.fixture), c.encodeType, kStart, kStep);
+    ASSERT_GT(frames.size(), 10u);
+    if (kvframe::isVideoNalCodec(c.encodeType))
+        for (Frame &f : frames)
+            normaliseStartCodes(f);
+    const std::string out = writeAvi(std::string("out_") + c.name + ".avi", frames);
+    EXPECT_EQ(codecName(out, "v"), c.codec);
+    const std::vector<double> t = packetTimes(out, "v");
+    ASSERT_EQ(t.size(), frames.size());
+    for (size_t i = 1; i < t.size(); ++i)
+        EXPECT_NEAR(t[i] - t[i - 1], 0.04, 1e-6);
+    EXPECT_EQ(frameMd5(out, "v"), frameMd5(fixture(c.fixture), "v"));
+
+    CKvAVIRecordFile rf;
+    ASSERT_EQ(rf.Open(out.c_str(), true), 0);
+    EXPECT_FALSE(rf.usesGeneralReader());
+    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        int size = int(buf.size());
+        ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0) << i;
+        ASSERT_EQ(size_t(size), frames[i].bytes.size());
+        EXPECT_EQ(0, std::memcmp(buf.data(), frames[i].bytes.data(), frames[i].bytes.size())) << i;
+    }
+    int size = int(buf.size());
+    EXPECT_EQ(rf.ReadFrame(buf.data(), size), -1);
+    uint64_t s = 0, e = 0;
+    ASSERT_EQ(rf.GetTimeRange(s, e), 0);
+    EXPECT_EQ(s, kStart);
+    EXPECT_EQ(e, frames.back().head().time_stamp);
+    // Seeking just after each key frame lands on it.
+    for (size_t i = 1; i < frames.size(); ++i) {
+        if (frames[i].head().frame_type != 'I')
+            continue;
+        ASSERT_EQ(rf.SeekByTime(frames[i].head().time_stamp + 1), 0);
+        size = int(buf.size());
+        ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0);
+        EXPECT_EQ(reinterpret_cast<KvFrameHead *>(buf.data())->FrameNo, frames[i].head().FrameNo);
+    }
+    EXPECT_EQ(rf.GetKeyFrameCount(), 0);
+    EXPECT_EQ(rf.SeekByKeyFrameIndex(0), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, AviVideoWriter,
+                         ::testing::Values(VideoCase{"h264", "h264", 2, "h264"}, VideoCase{"h265", "h265", 8, "hevc"},
+                                           VideoCase{"mjpeg", "mjpeg", 4, "mjpeg"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(AviWriter, audio_packs_become_chunks_and_come_back_with_their_heads)
+{
+    std::vector<Frame> video = videoFrames(fixture("h264"), 2, kStart, kStep);
+    std::vector<Frame> audio = audioFrames(fixture("alaw"), 1, kStart + 1);
+    std::vector<Frame> all;
+    size_t a = 0;
+    for (const Frame &v : video) {
+        while (a < audio.size() && audio[a].head().time_stamp < v.head().time_stamp)
+            all.push_back(audio[a++]);
+        all.push_back(v);
+    }
+    // Every audio frame holds 2 packs of 160 bytes (with their pack headers).
+    for (Frame &f : all)
+        if (f.head().frame_type == 'A')
+            f.head().AudioHead.PackLen = 160;
+    const std::string out = writeAvi("out_audio.avi", all);
+    EXPECT_EQ(codecName(out, "a"), "pcm_alaw");
+    CKvAVIRecordFile rf;
+    ASSERT_EQ(rf.Open(out.c_str(), true), 0);
+    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    size_t audioFrames = 0;
+    int size = int(buf.size());
+    while (rf.ReadFrame(buf.data(), size) == 0) {
+        const auto *h = reinterpret_cast<const KvFrameHead *>(buf.data());
+        if (h->frame_type == 'A') {
+            EXPECT_EQ(size, 40 + 160);
+            ++audioFrames;
+        }
+        size = int(buf.size());
+    }
+    EXPECT_EQ(audioFrames, 2 * a);
+}
+
+TEST(AviGeneralReader, reads_an_ffmpeg_made_file_with_each_codec_kept)
+{
+    ffmpeg_load::LoadDll(nullptr);
+    struct Case {
+        const char *fixture;
+        int encode;
+    };
+    for (const Case &c : {Case{"h264", 2}, Case{"mjpeg", 4}}) {
+        const std::string path = tempPath(std::string("ff_") + c.fixture + ".avi");
+        int status = 0;
+        run("ffmpeg -nostdin -loglevel error -y -i " + fixture(c.fixture) + " -c copy " + path, &status);
+        ASSERT_EQ(status, 0);
+        const size_t n = videoFrames(fixture(c.fixture), c.encode, 0, kStep).size();
+        CKvAVIRecordFile rf;
+        ASSERT_EQ(rf.Open(path.c_str(), true), 0);
+        EXPECT_TRUE(rf.usesGeneralReader());
+        std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+        size_t frames = 0;
+        int size = int(buf.size());
+        while (rf.ReadFrame(buf.data(), size) == 0) {
+            EXPECT_EQ(reinterpret_cast<KvFrameHead *>(buf.data())->encode_type, c.encode);
+            ++frames;
+            size = int(buf.size());
+        }
+        EXPECT_EQ(frames, n);
+        uint64_t s = 1, e = 0;
+        EXPECT_EQ(rf.GetTimeRange(s, e), 0);
+        EXPECT_EQ(s, 0u);
+        EXPECT_GT(e, 0u);
+    }
+}
+
+TEST(AviWriter, killed_writer_file_is_repaired_up_to_the_last_complete_frame)
+{
+    std::vector<Frame> frames = videoFrames(fixture("h264"), 2, kStart, kStep);
+    for (Frame &f : frames)
+        normaliseStartCodes(f);
+    const std::string path = tempPath("killed.avi");
+    std::remove(path.c_str());
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        CKvAVIRecordFile rf;
+        if (rf.Open(path.c_str(), false) != 0)
+            _exit(1);
+        for (const Frame &f : frames) {
+            std::vector<uint8_t> copy = f.bytes;
+            int size = int(copy.size());
+            rf.WriteFrame(copy.data(), size);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    // Cut the last chunk in half as well.
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    bytes.resize(bytes.size() - 50);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_EQ(AVI_repair(path.c_str()), 0);
+    EXPECT_EQ(packetTimes(path, "v").size(), frames.size() - 1);
+    CKvAVIRecordFile rf;
+    ASSERT_EQ(rf.Open(path.c_str(), true), 0);
+    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    size_t n = 0;
+    int size = int(buf.size());
+    while (rf.ReadFrame(buf.data(), size) == 0) {
+        EXPECT_EQ(0, std::memcmp(buf.data(), frames[n].bytes.data(), frames[n].bytes.size()));
+        ++n;
+        size = int(buf.size());
+    }
+    EXPECT_EQ(n, frames.size() - 1);
+    EXPECT_EQ(AVI_repair(path.c_str()), 0); // a complete file stays as it is
+}
+
+TEST(AviWriter, full_disk_is_reported)
+{
+    std::vector<Frame> frames = videoFrames(fixture("h264"), 2, kStart, kStep);
+    CKvAVIRecordFile rf;
+    ASSERT_EQ(rf.Open("/dev/full", false), 0);
+    bool failed = false;
+    for (Frame &f : frames) {
+        int size = int(f.bytes.size());
+        failed |= rf.WriteFrame(f.bytes.data(), size) < 0;
+    }
+    failed |= rf.Close() != 0;
+    EXPECT_TRUE(failed);
+}
+
+TEST(AviReader, non_avi_and_damaged_files_are_refused_or_read_safely)
+{
+    const std::string path = tempPath("notavi.avi");
+    std::ofstream(path, std::ios::binary) << "this is not a RIFF file at all";
+    CKvAVIRecordFile rf;
+    EXPECT_EQ(rf.Open(path.c_str(), true), -1);
+    EXPECT_STREQ((AVI_errno = 99, AVI_strerror()), "avilib - Unkown Error");
+}

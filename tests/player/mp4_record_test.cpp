@@ -1,0 +1,340 @@
+// MP4 record files: written files are checked by ffprobe and ffmpeg, read back
+// through the project's readers, and foreign files go through the general reader.
+#include "RecordTestUtil.h"
+
+#include "mp4/KvMP4RecordFile.h"
+#include "mp4/kv_extra_data.h"
+#include "record/BaseRecordFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+using namespace rectest;
+
+namespace {
+constexpr uint64_t kStart = 1700000000000000ull;
+constexpr uint64_t kStep = 40000;
+
+struct VideoCase {
+    const char *name;
+    const char *fixture;
+    int encodeType;
+    const char *codec;
+};
+
+class Mp4VideoWriter : public ::testing::TestWithParam<VideoCase> {
+protected:
+    static void SetUpTestSuite() { ffmpeg_load::LoadDll(nullptr); }
+};
+
+std::string writeMp4(const std::string &name, const std::vector<Frame> &frames)
+{
+    const std::string out = tempPath(name);
+    auto rf = CBaseRecordFile::CreateForPath(out.c_str());
+    EXPECT_TRUE(rf);
+    EXPECT_EQ(rf->Open(out.c_str(), false), 0);
+    for (const Frame &f : frames) {
+        std::vector<uint8_t> copy = f.bytes;
+        int size = int(copy.size());
+        EXPECT_GE(rf->WriteFrame(copy.data(), size), 0);
+    }
+    EXPECT_EQ(rf->Close(), 0);
+    return out;
+}
+} // namespace
+
+TEST_P(Mp4VideoWriter, file_has_every_frame_evenly_timed_and_decodes_like_the_source)
+{
+    const VideoCase c = GetParam();
+    const std::string src = fixture(c.fixture);
+    ASSERT_FALSE(src.empty());
+    std::vector<Frame> frames = videoFrames(src, c.encodeType, kStart, kStep);
+    ASSERT_GT(frames.size(), 10u);
+    if (kvframe::isVideoNalCodec(c.encodeType))
+        for (Frame &f : frames)
+            normaliseStartCodes(f);
+    const std::string out = writeMp4(std::string("out_") + c.name + ".mp4", frames);
+
+    EXPECT_EQ(codecName(out, "v"), c.codec);
+    const std::vector<double> t = packetTimes(out, "v");
+    ASSERT_EQ(t.size(), frames.size());
+    EXPECT_NEAR(t[0], 0.0, 1e-9);
+    for (size_t i = 1; i < t.size(); ++i)
+        EXPECT_NEAR(t[i] - t[i - 1], 0.04, 1e-6) << "packet " << i;
+    // Every sample lasts one frame interval, the last one included.
+    EXPECT_EQ(streamDurationTs(out, "v"), 3600LL * (long long)frames.size());
+    // Sync samples: a table only when some frames are not key frames.
+    {
+        std::ifstream in(out, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        size_t keys = 0;
+        for (const Frame &f : frames)
+            keys += f.head().frame_type == 'I';
+        const size_t at = bytes.find("stss");
+        if (keys == frames.size()) {
+            EXPECT_EQ(at, std::string::npos);
+        } else {
+            ASSERT_NE(at, std::string::npos);
+            EXPECT_EQ(size_t(uint8_t(bytes[at + 11])), keys);
+        }
+    }
+    const auto want = frameMd5(src, "v");
+    const auto got = frameMd5(out, "v");
+    ASSERT_EQ(want.size(), frames.size());
+    EXPECT_EQ(got, want);
+
+    // The own reader gives back every frame bit for bit, with its head.
+    CKvMP4RecordFile rf;
+    ASSERT_EQ(rf.Open(out.c_str(), true), 0);
+    EXPECT_FALSE(rf.usesGeneralReader());
+    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        int size = int(buf.size());
+        ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0) << i;
+        ASSERT_EQ(size_t(size), frames[i].bytes.size()) << i;
+        EXPECT_EQ(0, std::memcmp(buf.data(), frames[i].bytes.data(), frames[i].bytes.size())) << i;
+    }
+    int size = int(buf.size());
+    EXPECT_EQ(rf.ReadFrame(buf.data(), size), -1);
+
+    // Every key frame can be sought to.
+    std::vector<size_t> keys;
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (frames[i].head().frame_type == 'I')
+            keys.push_back(i);
+    ASSERT_EQ(rf.GetKeyFrameCount(), int(keys.size()));
+    for (size_t k = 0; k < keys.size(); ++k) {
+        ASSERT_EQ(rf.SeekByKeyFrameIndex(int(k)), 0);
+        size = int(buf.size());
+        ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0);
+        EXPECT_EQ(0, std::memcmp(buf.data(), frames[keys[k]].bytes.data(), frames[keys[k]].bytes.size()));
+    }
+    uint64_t s = 0, e = 0;
+    ASSERT_EQ(rf.GetTimeRange(s, e), 0);
+    EXPECT_EQ(s, kStart);
+    EXPECT_EQ(e, frames.back().head().time_stamp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, Mp4VideoWriter,
+                         ::testing::Values(VideoCase{"h264", "h264", 2, "h264"}, VideoCase{"h265", "h265", 8, "hevc"},
+                                           VideoCase{"mjpeg", "mjpeg", 4, "mjpeg"},
+                                           VideoCase{"h264_type9", "h264", 9, "h264"},
+                                           VideoCase{"h265_type10", "h265", 10, "hevc"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct AudioCase {
+    const char *name;
+    const char *fixture;
+    int encodeType;
+    const char *codec;
+};
+
+class Mp4AudioWriter : public ::testing::TestWithParam<AudioCase> {};
+
+TEST_P(Mp4AudioWriter, audio_track_is_playable_and_read_back)
+{
+    const AudioCase c = GetParam();
+    const std::string vsrc = fixture("h264");
+    const std::string asrc = fixture(c.fixture);
+    ASSERT_FALSE(asrc.empty());
+    std::vector<Frame> video = videoFrames(vsrc, 2, kStart, kStep);
+    for (Frame &f : video)
+        normaliseStartCodes(f);
+    std::vector<Frame> audio = audioFrames(asrc, c.encodeType, kStart);
+    ASSERT_GT(audio.size(), 5u);
+    // Interleave by time, as a recording does.
+    std::vector<Frame> all;
+    size_t a = 0;
+    for (const Frame &v : video) {
+        while (a < audio.size() && (audio[a].head().time_stamp < v.head().time_stamp || (a > 0 && audio[a].head().time_stamp == v.head().time_stamp)))
+            all.push_back(audio[a++]);
+        all.push_back(v);
+    }
+    const std::string out = writeMp4(std::string("out_audio_") + c.name + ".mp4", all);
+    EXPECT_EQ(codecName(out, "a"), c.codec);
+    const std::vector<double> t = packetTimes(out, "a");
+    ASSERT_EQ(t.size(), a);
+    for (size_t i = 1; i < t.size(); ++i)
+        EXPECT_GT(t[i], t[i - 1]);
+    if (c.encodeType == 1) {
+        // Packets are cut differently; the decoded sound must be the same.
+        EXPECT_EQ(streamMd5(out, "a"), streamMd5(asrc, "a"));
+    }
+    if (c.encodeType == 10) {
+        const auto want = frameMd5(asrc, "a");
+        const auto got = frameMd5(out, "a");
+        ASSERT_GE(want.size(), a);
+        EXPECT_EQ(got, std::vector<std::string>(want.begin(), want.begin() + long(a)));
+    }
+    CKvMP4RecordFile rf;
+    ASSERT_EQ(rf.Open(out.c_str(), true), 0);
+    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    size_t audioRead = 0;
+    int size = int(buf.size());
+    while (rf.ReadFrame(buf.data(), size) == 0) {
+        const auto *h = reinterpret_cast<const KvFrameHead *>(buf.data());
+        if (h->frame_type == 'A') {
+            if (c.encodeType == 6) {
+                EXPECT_EQ(h->encode_type, 1); // G.726 comes back as A-law
+            } else {
+                const Frame &want = audio[audioRead];
+                ASSERT_EQ(size_t(size), want.bytes.size());
+                EXPECT_EQ(0, std::memcmp(buf.data() + 40, want.payload(), want.payloadSize()));
+            }
+            ++audioRead;
+        }
+        size = int(buf.size());
+    }
+    EXPECT_EQ(audioRead, a);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, Mp4AudioWriter,
+                         ::testing::Values(AudioCase{"alaw", "alaw", 1, "pcm_alaw"},
+                                           AudioCase{"aac", "aac48k", 10, "aac"},
+                                           AudioCase{"g726", "g726", 6, "pcm_alaw"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Mp4Writer, frames_before_the_first_key_frame_are_dropped)
+{
+    std::vector<Frame> frames = videoFrames(fixture("h264"), 2, kStart, kStep);
+    for (Frame &f : frames)
+        normaliseStartCodes(f);
+    std::vector<Frame> tail(frames.begin() + 1, frames.end()); // starts with P frames up to the next I
+    const std::string out = writeMp4("out_dropped.mp4", tail);
+    size_t firstKey = 0;
+    while (tail[firstKey].head().frame_type != 'I')
+        ++firstKey;
+    EXPECT_EQ(packetTimes(out, "v").size(), tail.size() - firstKey);
+}
+
+TEST(Mp4Writer, full_disk_is_reported)
+{
+    std::vector<Frame> frames = videoFrames(fixture("h264"), 2, kStart, kStep);
+    CKvMP4RecordFile rf;
+    ASSERT_EQ(rf.Open("/dev/full", false), 0);
+    bool failed = false;
+    for (Frame &f : frames) {
+        int size = int(f.bytes.size());
+        failed |= rf.WriteFrame(f.bytes.data(), size) < 0;
+    }
+    failed |= rf.Close() != 0;
+    EXPECT_TRUE(failed);
+}
+
+TEST(Mp4Writer, unwritable_path_gives_the_open_error)
+{
+    CKvMP4RecordFile rf;
+    EXPECT_EQ(rf.Open("/nonexistent-folder/x.mp4", false), -2);
+}
+
+TEST(Mp4Readers, read_ffmpeg_made_plain_and_fragmented_files)
+{
+    ffmpeg_load::LoadDll(nullptr);
+    const size_t n = videoFrames(fixture("h264"), 2, 0, kStep).size();
+    struct Case {
+        const char *fixture;
+        bool general; // plain foreign files go to the general reader, fragmented ones to the own reader
+    };
+    for (const Case &c : {Case{"mp4plain", true}, Case{"mp4frag", false}}) {
+        SCOPED_TRACE(c.fixture);
+        const std::string path = fixture(c.fixture);
+        ASSERT_FALSE(path.empty());
+        CKvMP4RecordFile rf;
+        ASSERT_EQ(rf.Open(path.c_str(), true), 0);
+        EXPECT_EQ(rf.usesGeneralReader(), c.general);
+        std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+        size_t video = 0;
+        size_t audio = 0;
+        size_t keys = 0;
+        uint64_t lastVideo = 0;
+        int size = int(buf.size());
+        while (rf.ReadFrame(buf.data(), size) == 0) {
+            const auto *h = reinterpret_cast<const KvFrameHead *>(buf.data());
+            if (h->frame_type != 'A') {
+                EXPECT_EQ(h->encode_type, 2);
+                EXPECT_EQ(0, std::memcmp(buf.data() + 40, "\0\0\0\1", 4));
+                if (video) {
+                    EXPECT_GT(h->time_stamp, lastVideo);
+                }
+                lastVideo = h->time_stamp;
+                keys += h->frame_type == 'I';
+                ++video;
+            } else {
+                // AAC at 48 kHz carries sampling-frequency index 3 in its ADTS header.
+                EXPECT_EQ(buf[40], 0xFF);
+                EXPECT_EQ((buf[42] >> 2) & 0xF, 3);
+                ++audio;
+            }
+            size = int(buf.size());
+        }
+        EXPECT_EQ(video, n);
+        EXPECT_GT(audio, 10u);
+        EXPECT_EQ(keys, 3u);
+        uint64_t s = 1, e = 0;
+        EXPECT_EQ(rf.GetTimeRange(s, e), 0);
+        EXPECT_EQ(s, 0u);
+        EXPECT_GT(e, 1000000u);
+        if (!c.general) {
+            EXPECT_EQ(rf.GetKeyFrameCount(), 3);
+            ASSERT_EQ(rf.SeekByKeyFrameIndex(2), 0);
+            size = int(buf.size());
+            ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0);
+            EXPECT_EQ(reinterpret_cast<const KvFrameHead *>(buf.data())->frame_type, 'I');
+        }
+    }
+}
+
+TEST(Mp4GeneralReader, refuses_everything_before_the_library_is_initialised)
+{
+    ffmpeg_load::UnLoadDll();
+    CKvMP4RecordFile rf;
+    EXPECT_EQ(rf.Open(fixture("mp4plain").c_str(), true), -1);
+    ffmpeg_load::LoadDll(nullptr);
+}
+
+TEST(Mp4Reader, refuses_files_marked_imkh)
+{
+    const std::string path = tempPath("imkh.mp4");
+    std::ofstream(path, std::ios::binary) << std::string(10, '\0') << "IMKH" << std::string(100, '\0');
+    CKvMP4RecordFile rf;
+    EXPECT_EQ(rf.Open(path.c_str(), true), -5);
+}
+
+TEST(Mp4Reader, unfinished_recording_is_refused_cleanly)
+{
+    std::vector<Frame> frames = videoFrames(fixture("h264"), 2, kStart, kStep);
+    for (Frame &f : frames)
+        normaliseStartCodes(f);
+    const std::string full = writeMp4("out_trunc_src.mp4", frames);
+    std::ifstream in(full, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    for (size_t cut : {size_t(10), bytes.size() / 2, bytes.size() - 30}) {
+        const std::string path = tempPath("trunc.mp4");
+        std::ofstream(path, std::ios::binary) << bytes.substr(0, cut);
+        CKvMP4RecordFile rf;
+        const int rc = rf.Open(path.c_str(), true);
+        if (rc == 0) {
+            std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+            int size = int(buf.size());
+            for (int i = 0; i < 1000 && rf.ReadFrame(buf.data(), size) == 0; ++i)
+                size = int(buf.size());
+        }
+    }
+}
+
+TEST(AdtsConfig, table_of_headers)
+{
+    const uint8_t lc[7] = {0xFF, 0xF1, 0x50, 0x80, 0x02, 0x1F, 0xFC};
+    uint8_t asc[2];
+    ASSERT_EQ(convert_adts_to_raw(lc, 7, asc), 2);
+    EXPECT_EQ(asc[0], 0x12);
+    EXPECT_EQ(asc[1], 0x10);
+    uint8_t bad[7] = {0xFF, 0xF1, 0x50 | (13 << 2), 0x80, 0x02, 0x1F, 0xFC};
+    bad[2] = uint8_t(0x40 | (13 << 2));
+    EXPECT_EQ(convert_adts_to_raw(bad, 7, asc), 0);
+    EXPECT_EQ(aac_sampling_frequency_index(48000), 3);
+    EXPECT_EQ(aac_sampling_frequency_index(8000), 11);
+    EXPECT_EQ(aac_sampling_frequency_index(44100), 4);
+}

@@ -1,0 +1,385 @@
+// Private record files: round trips, seeking, recovery of a killed writer,
+// password protection and damaged files.
+#include "RecordTestUtil.h"
+
+#include "record/FrameCipher.h"
+#include "record/KvPrivateRecordFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace rectest;
+
+namespace {
+constexpr uint64_t kStart = 1700000000000000ull;
+constexpr uint64_t kStep = 40000;
+
+std::vector<Frame> sourceFrames()
+{
+    static const std::vector<Frame> frames = [] {
+        std::vector<Frame> f = videoFrames(fixture("h264"), 2, kStart, kStep);
+        for (Frame &x : f)
+            normaliseStartCodes(x);
+        return f;
+    }();
+    return frames;
+}
+
+void writeFile(const std::string &path, const std::vector<Frame> &frames, const char *password, bool close = true)
+{
+    CKvPrivateRecordFile rf;
+    ASSERT_EQ(rf.Open(path.c_str(), false, password), 0);
+    for (const Frame &f : frames) {
+        std::vector<uint8_t> copy = f.bytes;
+        int size = int(copy.size());
+        ASSERT_GE(rf.WriteFrame(copy.data(), size), 0);
+    }
+    if (close) {
+        ASSERT_EQ(rf.Close(), 0);
+    }
+}
+
+// Reads until the end; returns the frames (head + clear payload, unpadded).
+std::vector<std::vector<uint8_t>> readAll(CKvPrivateRecordFile &rf, int *lastRc = nullptr)
+{
+    std::vector<std::vector<uint8_t>> out;
+    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    for (;;) {
+        int size = int(buf.size());
+        const int rc = rf.ReadFrame(buf.data(), size);
+        if (rc != 0) {
+            if (lastRc) {
+                *lastRc = rc;
+            }
+            break;
+        }
+        const auto *h = reinterpret_cast<const KvFrameHead *>(buf.data());
+        out.emplace_back(buf.begin(), buf.begin() + 40 + h->FrameSize);
+    }
+    return out;
+}
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void spit(const std::string &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Mode {
+    const char *name;
+    const char *password;
+};
+class PrivateRoundTrip : public ::testing::TestWithParam<Mode> {};
+} // namespace
+
+TEST_P(PrivateRoundTrip, frames_come_back_identical_and_every_key_frame_can_be_sought)
+{
+    const std::vector<Frame> frames = sourceFrames();
+    const std::string path = tempPath(std::string("rt_") + GetParam().name + ".rf");
+    writeFile(path, frames, GetParam().password);
+
+    CKvPrivateRecordFile rf;
+    ASSERT_EQ(rf.Open(path.c_str(), true, GetParam().password), 0);
+    const auto got = readAll(rf);
+    ASSERT_EQ(got.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(got[i], frames[i].bytes) << i;
+
+    uint64_t s = 0, e = 0;
+    ASSERT_EQ(rf.GetTimeRange(s, e), 0);
+    EXPECT_EQ(s, kStart);
+    std::vector<size_t> keys;
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (frames[i].head().frame_type == 'I')
+            keys.push_back(i);
+    EXPECT_EQ(e, frames[keys.back()].head().time_stamp); // end = last key frame
+    ASSERT_EQ(rf.GetKeyFrameCount(), int(keys.size()));
+    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    for (size_t k = 0; k < keys.size(); ++k) {
+        ASSERT_EQ(rf.SeekByTime(frames[keys[k]].head().time_stamp), 0);
+        int size = int(buf.size());
+        ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0);
+        EXPECT_EQ(0, std::memcmp(buf.data(), frames[keys[k]].bytes.data(), frames[keys[k]].bytes.size())) << k;
+        size = int(buf.size());
+        ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0); // the chain goes on after a seek
+    }
+    EXPECT_EQ(rf.SeekByKeyFrameIndex(0), 0);
+    EXPECT_EQ(rf.SeekByKeyFrameIndex(int(keys.size()) - 1), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PrivateRoundTrip,
+                         ::testing::Values(Mode{"plain", nullptr}, Mode{"protected", "s3cret"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PrivateRecord, writer_without_key_frame_leaves_a_56_byte_file)
+{
+    std::vector<Frame> frames = sourceFrames();
+    const std::string path = tempPath("nokey.rf");
+    writeFile(path, {frames[1], frames[2]}, nullptr);
+    const std::string bytes = slurp(path);
+    ASSERT_EQ(bytes.size(), 56u);
+    EXPECT_EQ(bytes.substr(12, 4), "Data");
+}
+
+TEST(PrivateRecord, killed_writer_file_reads_up_to_the_last_complete_frame)
+{
+    const std::vector<Frame> frames = sourceFrames();
+    const std::string path = tempPath("killed.rf");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        CKvPrivateRecordFile rf;
+        if (rf.Open(path.c_str(), false) != 0)
+            _exit(1);
+        for (const Frame &f : frames) {
+            std::vector<uint8_t> copy = f.bytes;
+            int size = int(copy.size());
+            rf.WriteFrame(copy.data(), size);
+        }
+        _exit(0); // no Close: what stdio had not written is lost, as in a crash
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string bytes = slurp(path);
+    ASSERT_GT(bytes.size(), 56u);
+    // Also cut the last frame in half.
+    bytes.resize(bytes.size() - 100);
+    spit(path, bytes);
+
+    CKvPrivateRecordFile rf;
+    ASSERT_EQ(rf.Open(path.c_str(), true), 0);
+    const auto got = readAll(rf);
+    ASSERT_GT(got.size(), 0u);
+    ASSERT_LT(got.size(), frames.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], frames[i].bytes) << i;
+    uint64_t s = 0, e = 0;
+    ASSERT_EQ(rf.GetTimeRange(s, e), 0);
+    EXPECT_EQ(s, kStart);
+    EXPECT_EQ(rf.SeekByTime(s), 0);
+}
+
+TEST(PrivateRecord, wrong_or_missing_password_is_refused)
+{
+    const std::string path = tempPath("pw.rf");
+    writeFile(path, sourceFrames(), "right");
+    CKvPrivateRecordFile rf;
+    EXPECT_EQ(rf.Open(path.c_str(), true, nullptr), -4);
+    EXPECT_EQ(rf.Open(path.c_str(), true, "wrong"), -7);
+    EXPECT_EQ(rf.Open(path.c_str(), true, "right"), 0);
+}
+
+TEST(PrivateRecord, flipped_payload_byte_fails_its_check_and_the_rest_of_the_group)
+{
+    const std::vector<Frame> frames = sourceFrames();
+    const std::string path = tempPath("flip.rf");
+    writeFile(path, frames, "pw");
+    std::string bytes = slurp(path);
+    // Frame 2 is a 'P' frame: find its head and flip a byte far from the tail.
+    size_t pos = 56;
+    for (int i = 0; i < 2; ++i) {
+        uint32_t fs;
+        std::memcpy(&fs, bytes.data() + pos + 12, 4);
+        pos += (fs + 40 + 7) & ~7u;
+    }
+    ASSERT_EQ(bytes[pos + 4], 'P');
+    bytes[pos + 40 + 5] ^= 0x01;
+    spit(path, bytes);
+    CKvPrivateRecordFile rf;
+    ASSERT_EQ(rf.Open(path.c_str(), true, "pw"), 0);
+    int rc = 0;
+    const auto got = readAll(rf, &rc);
+    EXPECT_EQ(got.size(), 2u);
+    EXPECT_EQ(rc, -9);
+}
+
+TEST(PrivateRecord, altered_index_fails_the_integrity_check)
+{
+    const std::string path = tempPath("idx.rf");
+    writeFile(path, sourceFrames(), "pw");
+    std::string bytes = slurp(path);
+    bytes[bytes.size() - 16 - 16] ^= 0x40; // time of the last index item
+    spit(path, bytes);
+    CKvPrivateRecordFile rf;
+    EXPECT_EQ(rf.Open(path.c_str(), true, "pw"), -7);
+}
+
+TEST(PrivateRecord, unfinished_protected_file_is_refused)
+{
+    const std::string path = tempPath("unfinished.rf");
+    {
+        CKvPrivateRecordFile rf;
+        ASSERT_EQ(rf.Open(path.c_str(), false, "pw"), 0);
+        for (const Frame &f : sourceFrames()) {
+            std::vector<uint8_t> copy = f.bytes;
+            int size = int(copy.size());
+            rf.WriteFrame(copy.data(), size);
+        }
+        std::string keep = slurp(path);
+        rf.Close();
+        // Put the file back as it was before finalising.
+    }
+    std::string bytes = slurp(path);
+    std::memcpy(&bytes[12], "Data", 4);
+    std::memset(&bytes[16], 0, 8);
+    std::memset(&bytes[40], 0, 16);
+    bytes.resize(bytes.size() - 16);
+    spit(path, bytes);
+    CKvPrivateRecordFile rf;
+    EXPECT_EQ(rf.Open(path.c_str(), true, "pw"), -7);
+}
+
+TEST(PrivateRecord, full_disk_is_reported)
+{
+    CKvPrivateRecordFile rf;
+    ASSERT_EQ(rf.Open("/dev/full", false), 0);
+    bool failed = false;
+    for (const Frame &f : sourceFrames()) {
+        std::vector<uint8_t> copy = f.bytes;
+        int size = int(copy.size());
+        failed |= rf.WriteFrame(copy.data(), size) < 0;
+    }
+    failed |= rf.Close() != 0;
+    EXPECT_TRUE(failed);
+}
+
+TEST(PrivateRecord, padded_frame_sizes_and_capacity)
+{
+    const std::string path = tempPath("small.rf");
+    std::vector<uint8_t> f(41, 0);
+    auto *h = reinterpret_cast<KvFrameHead *>(f.data());
+    std::memcpy(h->magic, "KvFm", 4);
+    h->frame_type = 'I';
+    h->FrameSize = 1;
+    h->time_stamp = kStart;
+    CKvPrivateRecordFile w;
+    ASSERT_EQ(w.Open(path.c_str(), false), 0);
+    int size = 41;
+    ASSERT_EQ(w.WriteFrame(f.data(), size), 0);
+    EXPECT_EQ(size, 48);
+    ASSERT_EQ(w.Close(), 0);
+    CKvPrivateRecordFile r;
+    ASSERT_EQ(r.Open(path.c_str(), true), 0);
+    std::vector<uint8_t> buf(64);
+    size = 47;
+    EXPECT_EQ(r.ReadFrame(buf.data(), size), -1);
+}
+
+TEST(PrivateRecord, headless_frame_file_opens_but_a_protected_one_does_not)
+{
+    const std::vector<Frame> frames = sourceFrames();
+    const std::string full = tempPath("for_headless.rf");
+    writeFile(full, frames, nullptr);
+    std::string bytes = slurp(full);
+    uint64_t indexOffset;
+    std::memcpy(&indexOffset, bytes.data() + 16, 8);
+    const std::string path = tempPath("headless.rf");
+    spit(path, bytes.substr(56, indexOffset - 56));
+    CKvPrivateRecordFile rf;
+    ASSERT_EQ(rf.Open(path.c_str(), true), 0);
+    EXPECT_EQ(readAll(rf).size(), frames.size());
+
+    writeFile(full, frames, "pw");
+    bytes = slurp(full);
+    std::memcpy(&indexOffset, bytes.data() + 16, 8);
+    spit(path, bytes.substr(56, indexOffset - 56));
+    EXPECT_NE(rf.Open(path.c_str(), true, "pw"), 0);
+}
+
+TEST(PrivateRecord, record_behind_a_program_is_found)
+{
+    const std::string prog = tempPath("player_program");
+    spit(prog, "MZ" + std::string(5000, 'x'));
+    const std::string path = tempPath("selfplay.exe");
+    const std::vector<Frame> frames = sourceFrames();
+    {
+        CKvPrivateRecordFile rf;
+        ASSERT_EQ(rf.Open(path.c_str(), false, nullptr, true, nullptr, false, 0, prog.c_str()), 0);
+        for (const Frame &f : frames) {
+            std::vector<uint8_t> copy = f.bytes;
+            int size = int(copy.size());
+            ASSERT_GE(rf.WriteFrame(copy.data(), size), 0);
+        }
+    }
+    CKvPrivateRecordFile rf;
+    ASSERT_EQ(rf.Open(path.c_str(), true), 0);
+    EXPECT_EQ(readAll(rf).size(), frames.size());
+    ASSERT_EQ(rf.Open(path.c_str(), true, nullptr, true, nullptr, false, 0, nullptr, 5002), 0);
+    EXPECT_EQ(readAll(rf).size(), frames.size());
+}
+
+TEST(PrivateRecord, damaged_files_never_crash_the_reader)
+{
+    const std::string full = tempPath("damage_src.rf");
+    writeFile(full, sourceFrames(), nullptr);
+    const std::string bytes = slurp(full);
+    const std::string path = tempPath("damaged.rf");
+    uint32_t seed = 1;
+    for (int round = 0; round < 60; ++round) {
+        std::string b = bytes;
+        if (round % 2)
+            b.resize(b.size() * size_t(round) / 61);
+        for (int k = 0; k < 8; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            if (!b.empty())
+                b[seed % b.size()] = char(seed >> 16);
+        }
+        spit(path, b);
+        CKvPrivateRecordFile rf;
+        if (rf.Open(path.c_str(), true) == 0) {
+            readAll(rf);
+            rf.SeekByTime(kStart + 200000);
+            readAll(rf);
+        }
+    }
+}
+
+TEST(PrivateRecord, seeking_to_a_v_frame_delivers_its_i_frame_first)
+{
+    // I P P V P P: the 'V' frame needs the 'I' frame before it.
+    const std::vector<Frame> all = sourceFrames();
+    std::vector<Frame> frames(all.begin(), all.begin() + 6);
+    frames[3].head().frame_type = 'V';
+    for (const char *pw : {static_cast<const char *>(nullptr), "pw"}) {
+        SCOPED_TRACE(pw ? "protected" : "plain");
+        const std::string path = tempPath("vframe.rf");
+        writeFile(path, frames, pw);
+        CKvPrivateRecordFile rf;
+        ASSERT_EQ(rf.Open(path.c_str(), true, pw), 0);
+        ASSERT_EQ(rf.SeekByTime(frames[3].head().time_stamp), 0);
+        std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+        int size = int(buf.size());
+        ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0);
+        const auto *h = reinterpret_cast<const KvFrameHead *>(buf.data());
+        EXPECT_EQ(h->frame_type, 'I');
+        EXPECT_EQ(h->flags & kvframe::kReferenceOnlyFlag, kvframe::kReferenceOnlyFlag);
+        size = int(buf.size());
+        ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0);
+        EXPECT_EQ(h->frame_type, 'V');
+        EXPECT_EQ(h->FrameNo, frames[3].head().FrameNo);
+        EXPECT_EQ(0, std::memcmp(buf.data() + 40, frames[3].payload(), frames[3].payloadSize()));
+    }
+}
+
+TEST(FrameCipher, crc_and_cipher_rules)
+{
+    // CRC-32 without inversions: the check value of "123456789" from 0.
+    const uint8_t digits[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(GenerateCrc(0xFFFFFFFFu, digits, 9) ^ 0xFFFFFFFFu, 0xCBF43926u);
+    uint8_t material[40] = {};
+    sl::crypto::frame::aes_cbc::aes_cbc_obj obj(material, 40, 32, true);
+    uint8_t buf[32] = {};
+    EXPECT_FALSE(obj.crypto(buf, 15, buf, 1));
+    EXPECT_FALSE(obj.crypto(buf, 16, buf, 0));
+    EXPECT_TRUE(obj.crypto(buf, 32, buf, 1));
+    sl::crypto::frame::aes_cbc::aes_cbc_obj shortKey(material, 39, 32, true);
+    EXPECT_FALSE(shortKey.usable());
+}

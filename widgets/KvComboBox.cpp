@@ -1,0 +1,237 @@
+#include "KvComboBox.h"
+
+#include "CXmlLanguage.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "ResFun.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace {
+const char kPlateComboName[] = "License_Plate_Dection Combobox";
+const int kConfirmed = 0;
+
+std::function<QString(QWidget *, const KvFileComboBox::Request &)> &chooserSlot()
+{
+    static std::function<QString(QWidget *, const KvFileComboBox::Request &)> chooser;
+    return chooser;
+}
+
+QString runFileDialog(QWidget *parent, const KvFileComboBox::Request &r)
+{
+    QFileDialog dialog(parent, r.title, r.startDir);
+    dialog.setFileMode(r.mode);
+    if (r.hasOption)
+        dialog.setOption(r.option);
+    if (!r.filter.isEmpty())
+        dialog.setNameFilter(r.filter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+// The confirmation box: a question with OK and Cancel inside the dialog frame.
+QWidget *confirmContent(Dialog_Base *frame, const QString &text)
+{
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->addWidget(new QLabel(text));
+    auto *row = new QHBoxLayout;
+    auto *ok = new QPushButton(LoadStringFromID(715));
+    auto *cancel = new QPushButton(LoadStringFromID(28));
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+    QObject::connect(ok, &QPushButton::clicked, frame, [frame] { frame->doneRequest(kConfirmed); });
+    QObject::connect(cancel, &QPushButton::clicked, frame, [frame] { frame->doneRequest(-1); });
+    return content;
+}
+} // namespace
+
+// ---- KvComboBoxItem -------------------------------------------------------
+
+KvComboBoxItem::KvComboBoxItem(QString text, qint64 id, QWidget *parent, bool removable) : QWidget(parent), m_id(id)
+{
+    m_label = new QLabel(text, this);
+    m_remove = new QPushButton(this);
+    m_remove->setIconSize(QSize(16, 16));
+    m_remove->setStyleSheet(QStringLiteral("background:transparent;"));
+    m_remove->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("common/tab_close"), true)));
+    m_remove->setVisible(removable);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(5);
+    layout->addWidget(m_label);
+    layout->addStretch();
+    layout->addWidget(m_remove);
+    connect(m_remove, &QPushButton::clicked, this, [this] { emit SignalRemoveItem(m_id); });
+}
+
+QString KvComboBoxItem::getItemStr() const { return m_label->text(); }
+
+void KvComboBoxItem::mousePressEvent(QMouseEvent *event)
+{
+    emit SignalShowItem(m_id);
+    QWidget::mousePressEvent(event);
+}
+
+// ---- KvComboBox -----------------------------------------------------------
+
+KvComboBox::KvComboBox(QWidget *parent) : QComboBox(parent)
+{
+    m_list = new QListWidget(this);
+    setModel(m_list->model());
+    setView(m_list);
+    setReadAndWrite();
+}
+
+void KvComboBox::setReadAndWrite()
+{
+    setEditable(true);
+    if (lineEdit())
+        lineEdit()->setReadOnly(false);
+}
+
+void KvComboBox::insertItem(QString text, qint64 id, bool removable)
+{
+    auto *item = new KvComboBoxItem(text, id, this, removable);
+    connect(item, &KvComboBoxItem::SignalRemoveItem, this, &KvComboBox::SlotRemoveItem, Qt::UniqueConnection);
+    connect(item, &KvComboBoxItem::SignalShowItem, this, &KvComboBox::SlotShowItem, Qt::UniqueConnection);
+    auto *row = new QListWidgetItem(m_list);
+    m_list->setItemWidget(row, item);
+}
+
+KvComboBoxItem *KvComboBox::itemWidget(int row) const
+{
+    return qobject_cast<KvComboBoxItem *>(m_list->itemWidget(m_list->item(row)));
+}
+
+int KvComboBox::rowOfId(qint64 id) const
+{
+    for (int r = 0; r < m_list->count(); ++r)
+        if (KvComboBoxItem *w = itemWidget(r))
+            if (w->getItemData() == id)
+                return r;
+    return -1;
+}
+
+void KvComboBox::removeItem(QString text)
+{
+    for (int r = 0; r < m_list->count(); ++r) {
+        KvComboBoxItem *w = itemWidget(r);
+        if (!w || w->getItemStr() != text)
+            continue;
+        emit removeItemReq(w->getItemData());
+        m_list->removeItemWidget(m_list->item(r));
+        delete m_list->takeItem(r);
+        return;
+    }
+}
+
+QString KvComboBox::itemTextAt(qint64 id) const
+{
+    const int r = rowOfId(id);
+    return r >= 0 ? itemWidget(r)->getItemStr() : QString();
+}
+
+void KvComboBox::setCurrentIndex(int index)
+{
+    QComboBox::setCurrentIndex(index);
+    if (index == -1)
+        return;
+    if (KvComboBoxItem *w = itemWidget(index))
+        setEditText(w->getItemStr());
+    hidePopup();
+}
+
+int KvComboBox::getListWidgetCount() const { return m_list->count(); }
+
+void KvComboBox::showPopup()
+{
+    QComboBox::showPopup();
+    m_list->verticalScrollBar()->setValue(0);
+    m_list->setCurrentRow(currentIndex());
+}
+
+void KvComboBox::hidePopup()
+{
+    m_list->verticalScrollBar()->setValue(0);
+    QComboBox::hidePopup();
+}
+
+void KvComboBox::SlotShowItem(qint64 id)
+{
+    const int r = rowOfId(id);
+    if (r < 0)
+        return;
+    m_list->setCurrentRow(r);
+    QComboBox::setCurrentIndex(r);
+    setEditText(itemWidget(r)->getItemStr());
+    hidePopup();
+}
+
+void KvComboBox::SlotRemoveItem(qint64 id)
+{
+    if (objectName() == QLatin1String(kPlateComboName)) {
+        removeItem(itemTextAt(id));
+        hidePopup();
+        showPopup();
+        return;
+    }
+    hidePopup();
+    Dialog_Base dialog(LoadStringFromID(107), this, true, 0);
+    dialog.setContentWidget(confirmContent(&dialog, LoadStringFromID(21)));
+    dialog.setWindowStaysOnTopHint(true);
+    if (kvwidgets::runDialog(&dialog) != kConfirmed)
+        return;
+    const int r = rowOfId(id);
+    if (r < 0)
+        return;
+    emit removeItemReq(id);
+    m_list->removeItemWidget(m_list->item(r));
+    delete m_list->takeItem(r);
+}
+
+// ---- KvFileComboBox -------------------------------------------------------
+
+KvFileComboBox::KvFileComboBox(QWidget *parent) : QComboBox(parent) {}
+
+void KvFileComboBox::setFileOption(QFileDialog::Option option)
+{
+    m_option = option;
+    m_optionSet = true;
+}
+
+void KvFileComboBox::setCurrentDir(const QString &dir)
+{
+    if (dir != m_dir)
+        m_dir = dir;
+}
+
+void KvFileComboBox::setFileChooser(std::function<QString(QWidget *, const Request &)> chooser)
+{
+    chooserSlot() = std::move(chooser);
+}
+
+void KvFileComboBox::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const Request r{m_mode, m_optionSet, m_option, m_title, m_filter, m_dir};
+    const QString path = chooserSlot() ? chooserSlot()(this, r) : runFileDialog(this, r);
+    if (path.isEmpty())
+        return;
+    QComboBox::insertItem(0, path);
+    QComboBox::setCurrentIndex(0);
+    const QFileInfo info(path);
+    m_dir = info.isDir() ? path : info.absolutePath();
+    emit currentTextChanged();
+}
