@@ -35,47 +35,36 @@ struct sha1_traits {
     static word *state(ctx *c) { return c->state; }
 };
 
-struct sha256_traits {
-    using ctx = kv_sha256_ctx;
-    using word = uint32_t;
-    static constexpr size_t block = 64;
-    static constexpr size_t digest = 32;
+// SHA-256 and SHA-512 differ only in their types, sizes and entry points.
+template <class Ctx, class Word, size_t Block, size_t Digest, void (*Init)(Ctx *),
+          void (*Update)(Ctx *, const uint8_t *, uint32_t), void (*Final)(Ctx *, uint8_t *),
+          void (*Compress)(Ctx *, const uint8_t *)>
+struct sha2_traits {
+    using ctx = Ctx;
+    using word = Word;
+    static constexpr size_t block = Block;
+    static constexpr size_t digest = Digest;
     static constexpr size_t words = 8;
-    static void init(ctx *c) { sha256_init(c); }
+    static void init(ctx *c) { Init(c); }
+    // The SHA-2 update calls take 32-bit lengths: larger inputs go in pieces.
     static void update(ctx *c, const uint8_t *d, size_t n)
     {
         while (n > 0) {
             const uint32_t take = n > 0x7FFFFFFF ? 0x7FFFFFFF : uint32_t(n);
-            sha256_update(c, d, take);
+            Update(c, d, take);
             d += take;
             n -= take;
         }
     }
-    static void final(ctx *c, uint8_t *out) { sha256_final(c, out); }
-    static void compress(ctx *c, const uint8_t *blk) { sha256_transform(c, blk); }
+    static void final(ctx *c, uint8_t *out) { Final(c, out); }
+    static void compress(ctx *c, const uint8_t *blk) { Compress(c, blk); }
     static word *state(ctx *c) { return c->state; }
 };
 
-struct sha512_traits {
-    using ctx = kv_sha512_ctx;
-    using word = uint64_t;
-    static constexpr size_t block = 128;
-    static constexpr size_t digest = 64;
-    static constexpr size_t words = 8;
-    static void init(ctx *c) { sha512_init(c); }
-    static void update(ctx *c, const uint8_t *d, size_t n)
-    {
-        while (n > 0) {
-            const uint32_t take = n > 0x7FFFFFFF ? 0x7FFFFFFF : uint32_t(n);
-            sha512_update(c, d, take);
-            d += take;
-            n -= take;
-        }
-    }
-    static void final(ctx *c, uint8_t *out) { sha512_final(c, out); }
-    static void compress(ctx *c, const uint8_t *blk) { sha512_transform(c, blk); }
-    static word *state(ctx *c) { return c->state; }
-};
+using sha256_traits = sha2_traits<kv_sha256_ctx, uint32_t, 64, 32, sha256_init, sha256_update,
+                                  sha256_final, sha256_transform>;
+using sha512_traits = sha2_traits<kv_sha512_ctx, uint64_t, 128, 64, sha512_init, sha512_update,
+                                  sha512_final, sha512_transform>;
 
 template <class W>
 void words_to_bytes(const W *w, size_t bytes, uint8_t *out)

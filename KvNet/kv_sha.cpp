@@ -181,18 +181,43 @@ const uint64_t sha384_iv[8] = {0xcbbb9d5dc1059ed8ULL, 0x629a292a367cd507ULL, 0x9
                                0x152fecd8f70e5939ULL, 0x67332667ffc00b31ULL, 0x8eb44a8768581511ULL,
                                0xdb0c2e0d64f98fa7ULL, 0x47b5481dbefa4fa4ULL};
 
-void sha256_start(kv_sha256_ctx *ctx, const uint32_t *iv)
+template <class Ctx, class Word>
+void sha2_start(Ctx *ctx, const Word *iv)
 {
     ctx->total = 0;
     ctx->pending = 0;
     std::memcpy(ctx->state, iv, sizeof ctx->state);
 }
 
-void sha512_start(kv_sha512_ctx *ctx, const uint64_t *iv)
+inline void store_be(uint8_t *p, uint32_t v) { store_be32(p, v); }
+inline void store_be(uint8_t *p, uint64_t v) { store_be64(p, v); }
+
+// Pads, then writes the first `words` state words big-endian: SHA-224 and
+// SHA-384 are the truncated outputs of the same compression.
+template <class Ctx, uint32_t B, class Blocks>
+void sha2_final(Ctx *ctx, Blocks blocks, uint8_t *digest, int words)
 {
-    ctx->total = 0;
-    ctx->pending = 0;
-    std::memcpy(ctx->state, iv, sizeof ctx->state);
+    sha2_finish<Ctx, B>(ctx, blocks);
+    for (int i = 0; i < words; ++i)
+        store_be(digest + sizeof ctx->state[0] * i, ctx->state[i]);
+}
+
+template <class Ctx, class Blocks>
+void sha2_transf(Ctx *ctx, const uint8_t *data, int32_t block_count, Blocks blocks)
+{
+    if (block_count >= 1)
+        blocks(ctx->state, data, block_count);
+}
+
+// One digest over one buffer through the streaming calls.
+template <class Ctx>
+void sha2_oneshot(void (*init)(Ctx *), void (*update)(Ctx *, const uint8_t *, uint32_t),
+                  void (*final)(Ctx *, uint8_t *), const uint8_t *data, uint32_t len, uint8_t *digest)
+{
+    Ctx ctx;
+    init(&ctx);
+    update(&ctx, data, len);
+    final(&ctx, digest);
 }
 
 } // namespace
@@ -284,14 +309,12 @@ void sha1_final(kv_sha1_ctx *ctx, uint8_t digest[20])
 
 void sha256_transf(kv_sha256_ctx *ctx, const uint8_t *data, int32_t block_count)
 {
-    if (block_count >= 1)
-        sha256_blocks(ctx->state, data, block_count);
+    sha2_transf(ctx, data, block_count, sha256_blocks);
 }
-
 void sha256_transform(kv_sha256_ctx *ctx, const uint8_t block[64]) { sha256_transf(ctx, block, 1); }
 
-void sha256_init(kv_sha256_ctx *ctx) { sha256_start(ctx, sha256_iv); }
-void sha224_init(kv_sha224_ctx *ctx) { sha256_start(ctx, sha224_iv); }
+void sha256_init(kv_sha256_ctx *ctx) { sha2_start(ctx, sha256_iv); }
+void sha224_init(kv_sha224_ctx *ctx) { sha2_start(ctx, sha224_iv); }
 
 void sha256_update(kv_sha256_ctx *ctx, const uint8_t *data, uint32_t len)
 {
@@ -301,44 +324,30 @@ void sha224_update(kv_sha224_ctx *ctx, const uint8_t *data, uint32_t len) { sha2
 
 void sha256_final(kv_sha256_ctx *ctx, uint8_t digest[32])
 {
-    sha2_finish<kv_sha256_ctx, 64>(ctx, sha256_blocks);
-    for (int i = 0; i < 8; ++i)
-        store_be32(digest + 4 * i, ctx->state[i]);
+    sha2_final<kv_sha256_ctx, 64>(ctx, sha256_blocks, digest, 8);
 }
-
 void sha224_final(kv_sha224_ctx *ctx, uint8_t digest[28])
 {
-    sha2_finish<kv_sha256_ctx, 64>(ctx, sha256_blocks);
-    for (int i = 0; i < 7; ++i)
-        store_be32(digest + 4 * i, ctx->state[i]);
+    sha2_final<kv_sha256_ctx, 64>(ctx, sha256_blocks, digest, 7);
 }
 
 void sha256(const uint8_t *data, uint32_t len, uint8_t digest[32])
 {
-    kv_sha256_ctx ctx;
-    sha256_init(&ctx);
-    sha256_update(&ctx, data, len);
-    sha256_final(&ctx, digest);
+    sha2_oneshot(sha256_init, sha256_update, sha256_final, data, len, digest);
 }
-
 void sha224(const uint8_t *data, uint32_t len, uint8_t digest[28])
 {
-    kv_sha224_ctx ctx;
-    sha224_init(&ctx);
-    sha224_update(&ctx, data, len);
-    sha224_final(&ctx, digest);
+    sha2_oneshot(sha224_init, sha224_update, sha224_final, data, len, digest);
 }
 
 void sha512_transf(kv_sha512_ctx *ctx, const uint8_t *data, int32_t block_count)
 {
-    if (block_count >= 1)
-        sha512_blocks(ctx->state, data, block_count);
+    sha2_transf(ctx, data, block_count, sha512_blocks);
 }
-
 void sha512_transform(kv_sha512_ctx *ctx, const uint8_t block[128]) { sha512_transf(ctx, block, 1); }
 
-void sha512_init(kv_sha512_ctx *ctx) { sha512_start(ctx, sha512_iv); }
-void sha384_init(kv_sha384_ctx *ctx) { sha512_start(ctx, sha384_iv); }
+void sha512_init(kv_sha512_ctx *ctx) { sha2_start(ctx, sha512_iv); }
+void sha384_init(kv_sha384_ctx *ctx) { sha2_start(ctx, sha384_iv); }
 
 void sha512_update(kv_sha512_ctx *ctx, const uint8_t *data, uint32_t len)
 {
@@ -348,32 +357,20 @@ void sha384_update(kv_sha384_ctx *ctx, const uint8_t *data, uint32_t len) { sha5
 
 void sha512_final(kv_sha512_ctx *ctx, uint8_t digest[64])
 {
-    sha2_finish<kv_sha512_ctx, 128>(ctx, sha512_blocks);
-    for (int i = 0; i < 8; ++i)
-        store_be64(digest + 8 * i, ctx->state[i]);
+    sha2_final<kv_sha512_ctx, 128>(ctx, sha512_blocks, digest, 8);
 }
-
 void sha384_final(kv_sha384_ctx *ctx, uint8_t digest[48])
 {
-    sha2_finish<kv_sha512_ctx, 128>(ctx, sha512_blocks);
-    for (int i = 0; i < 6; ++i)
-        store_be64(digest + 8 * i, ctx->state[i]);
+    sha2_final<kv_sha512_ctx, 128>(ctx, sha512_blocks, digest, 6);
 }
 
 void sha512(const uint8_t *data, uint32_t len, uint8_t digest[64])
 {
-    kv_sha512_ctx ctx;
-    sha512_init(&ctx);
-    sha512_update(&ctx, data, len);
-    sha512_final(&ctx, digest);
+    sha2_oneshot(sha512_init, sha512_update, sha512_final, data, len, digest);
 }
-
 void sha384(const uint8_t *data, uint32_t len, uint8_t digest[48])
 {
-    kv_sha384_ctx ctx;
-    sha384_init(&ctx);
-    sha384_update(&ctx, data, len);
-    sha384_final(&ctx, digest);
+    sha2_oneshot(sha384_init, sha384_update, sha384_final, data, len, digest);
 }
 
 } // extern "C"

@@ -59,6 +59,19 @@ QVariant pageData(QWidget *page) { return QVariant::fromValue(static_cast<void *
 QWidget *dataPage(const QVariant &v) { return static_cast<QWidget *>(v.value<void *>()); }
 
 QString alarmIcon(const char *name) { return ResFun::GetPngResUrlByName(QLatin1String(name), true, QStringLiteral("svg")); }
+// Forgets a closed page: the main view goes through close() (and is deleted
+// on close), every other page is deleted later.
+void discardPage(QList<QWidget *> &pages, QWidget *page)
+{
+    pages.removeAll(page);
+    page->setParent(nullptr);
+    if (page->objectName() == QLatin1String("Mainview")) {
+        page->setAttribute(Qt::WA_DeleteOnClose);
+        page->close();
+    } else {
+        page->deleteLater();
+    }
+}
 } // namespace
 
 KvWindBase::KvWindBase(QWidget *parent, bool isSubWindow) : QFrame(parent), m_bSubWindow(isSubWindow)
@@ -328,14 +341,7 @@ void KvWindBase::tabClosed(QWidget *page)
         placeAlarmDockBand(page);
         return;
     }
-    m_pPages.removeAll(page);
-    page->setParent(nullptr);
-    if (page->objectName() == QLatin1String("Mainview")) {
-        page->setAttribute(Qt::WA_DeleteOnClose);
-        page->close();
-    } else {
-        page->deleteLater();
-    }
+    discardPage(m_pPages, page);
     if (m_bSubWindow && m_pTitleBar->count() == 0) {
         if (s_mainwindow)
             s_mainwindow->m_subWindows.removeAll(this);
@@ -541,14 +547,7 @@ void KvWindBase::closeWindBase()
             emit s_mainwindow->RestoreClickedAlarm();
             continue;
         }
-        m_pPages.removeAll(page);
-        page->setParent(nullptr);
-        if (page->objectName() == QLatin1String("Mainview")) {
-            page->setAttribute(Qt::WA_DeleteOnClose);
-            page->close();
-        } else {
-            page->deleteLater();
-        }
+        discardPage(m_pPages, page);
     }
     while (m_pTitleBar->count() > 0)
         m_pTitleBar->removeTab(0, false);

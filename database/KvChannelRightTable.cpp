@@ -11,6 +11,35 @@
 
 namespace {
 const char kConnection[] = "base";
+
+void bindFlags(QSqlQuery &q, const KvChannelRight *r)
+{
+    for (bool f : {r->LiveView, r->PTZControl, r->Capture, r->Record, r->Playback, r->DownloadRecord,
+                   r->RemoteRecord, r->LocalPlayBack})
+        q.addBindValue(f);
+}
+
+// Posts one transaction that runs `sql` once per right; `bind` supplies the values.
+template <class Bind>
+void postPerRight(const QMap<quint64, KvChannelRight *> &rights, const QString &sql, Bind bind)
+{
+    const QMap<quint64, KvChannelRight *> copy = rights;
+    DataBaseWrap::getSqlDB(QLatin1String(kConnection))->postSqlexec([copy, sql, bind](kvDataBase *db) {
+        if (!db)
+            return;
+        const bool begun = db->beginTransaction();
+        for (const KvChannelRight *r : copy) {
+            QSqlQuery q(*db->getDB());
+            q.prepare(sql);
+            bind(q, r);
+            if (!q.exec())
+                kvLogSqlError(q);
+        }
+        if (begun)
+            db->commitTransaction();
+    });
+}
+
 QMutex g_hookMutex;
 std::function<QList<qint64>()> g_accounts;
 std::function<void(quint64, KvChannelRight *)> g_sink;
@@ -152,52 +181,28 @@ QMap<quint64, KvChannelRight *> KvChannelRightTable::getChannelRights(KvUser *us
 
 void KvChannelRightTable::setChannelRights(QMap<quint64, KvChannelRight *> &rights)
 {
-    const QMap<quint64, KvChannelRight *> copy = rights;
-    DataBaseWrap::getSqlDB(QLatin1String(kConnection))->postSqlexec([copy](kvDataBase *db) {
-        if (!db)
-            return;
-        const bool begun = db->beginTransaction();
-        for (const KvChannelRight *r : copy) {
-            QSqlQuery q(*db->getDB());
-            q.prepare(QStringLiteral("UPDATE TChannelRight SET LiveView = :LiveView, PTZControl = :PTZControl, "
-                                     "Capture = :Capture, Record = :Record, Playback = :Playback, DownloadRecord = "
-                                     ":DownloadRecord, RemoteRecord = :RemoteRecord, LocalPlayBack = :LocalPlayBack "
-                                     "WHERE UserID = :UserID AND GroupChannelID = :GroupChannelID"));
-            for (bool f : {r->LiveView, r->PTZControl, r->Capture, r->Record, r->Playback, r->DownloadRecord,
-                           r->RemoteRecord, r->LocalPlayBack})
-                q.addBindValue(f);
-            q.addBindValue(r->UserID);
-            q.addBindValue(r->GroupChannelID);
-            if (!q.exec())
-                kvLogSqlError(q);
-        }
-        if (begun)
-            db->commitTransaction();
-    });
+    postPerRight(rights,
+                 QStringLiteral("UPDATE TChannelRight SET LiveView = :LiveView, PTZControl = :PTZControl, "
+                                "Capture = :Capture, Record = :Record, Playback = :Playback, DownloadRecord = "
+                                ":DownloadRecord, RemoteRecord = :RemoteRecord, LocalPlayBack = :LocalPlayBack "
+                                "WHERE UserID = :UserID AND GroupChannelID = :GroupChannelID"),
+                 [](QSqlQuery &q, const KvChannelRight *r) {
+                     bindFlags(q, r);
+                     q.addBindValue(r->UserID);
+                     q.addBindValue(r->GroupChannelID);
+                 });
 }
 
 void KvChannelRightTable::InsertChannelRights(QMap<quint64, KvChannelRight *> &rights)
 {
-    const QMap<quint64, KvChannelRight *> copy = rights;
-    DataBaseWrap::getSqlDB(QLatin1String(kConnection))->postSqlexec([copy](kvDataBase *db) {
-        if (!db)
-            return;
-        const bool begun = db->beginTransaction();
-        for (const KvChannelRight *r : copy) {
-            QSqlQuery q(*db->getDB());
-            q.prepare(QStringLiteral("INSERT INTO TChannelRight(UserID,GroupChannelID,LiveView,PTZControl,Capture,"
-                                     "Record,Playback,DownloadRecord,RemoteRecord,LocalPlayBack)values(?,?,?,?,?,?,?,?,?,?)"));
-            q.addBindValue(r->UserID);
-            q.addBindValue(r->GroupChannelID);
-            for (bool f : {r->LiveView, r->PTZControl, r->Capture, r->Record, r->Playback, r->DownloadRecord,
-                           r->RemoteRecord, r->LocalPlayBack})
-                q.addBindValue(f);
-            if (!q.exec())
-                kvLogSqlError(q);
-        }
-        if (begun)
-            db->commitTransaction();
-    });
+    postPerRight(rights,
+                 QStringLiteral("INSERT INTO TChannelRight(UserID,GroupChannelID,LiveView,PTZControl,Capture,"
+                                "Record,Playback,DownloadRecord,RemoteRecord,LocalPlayBack)values(?,?,?,?,?,?,?,?,?,?)"),
+                 [](QSqlQuery &q, const KvChannelRight *r) {
+                     q.addBindValue(r->UserID);
+                     q.addBindValue(r->GroupChannelID);
+                     bindFlags(q, r);
+                 });
 }
 
 void KvChannelRightTable::deleteUserRights(qint64 userId)

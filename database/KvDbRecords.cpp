@@ -11,67 +11,50 @@ KvDbHooks::GroupFactory g_groupFactory;
 KvDbHooks::ChannelFactory g_channelFactory;
 KvDbHooks::StringSource g_strings;
 KvDbHooks::AlarmConfigRemover g_alarmRemover;
+
+template <class F>
+void setHook(F &slot, F f)
+{
+    QMutexLocker l(&g_hookMutex);
+    slot = std::move(f);
+}
+
+// A copy taken under the lock, so the hook runs without holding it.
+template <class F>
+F hook(const F &slot)
+{
+    QMutexLocker l(&g_hookMutex);
+    return slot;
+}
+
+// The factory runs under the lock, so it cannot be swapped while it builds.
+template <class T, class F>
+T *make(const F &factory)
+{
+    QMutexLocker l(&g_hookMutex);
+    return factory ? factory() : new T;
+}
 } // namespace
 
 namespace KvDbHooks {
 
-void setDeviceFactory(DeviceFactory f)
-{
-    QMutexLocker l(&g_hookMutex);
-    g_deviceFactory = std::move(f);
-}
-void setGroupFactory(GroupFactory f)
-{
-    QMutexLocker l(&g_hookMutex);
-    g_groupFactory = std::move(f);
-}
-void setChannelFactory(ChannelFactory f)
-{
-    QMutexLocker l(&g_hookMutex);
-    g_channelFactory = std::move(f);
-}
-void setStringSource(StringSource f)
-{
-    QMutexLocker l(&g_hookMutex);
-    g_strings = std::move(f);
-}
-void setAlarmConfigRemover(AlarmConfigRemover f)
-{
-    QMutexLocker l(&g_hookMutex);
-    g_alarmRemover = std::move(f);
-}
+void setDeviceFactory(DeviceFactory f) { setHook(g_deviceFactory, std::move(f)); }
+void setGroupFactory(GroupFactory f) { setHook(g_groupFactory, std::move(f)); }
+void setChannelFactory(ChannelFactory f) { setHook(g_channelFactory, std::move(f)); }
+void setStringSource(StringSource f) { setHook(g_strings, std::move(f)); }
+void setAlarmConfigRemover(AlarmConfigRemover f) { setHook(g_alarmRemover, std::move(f)); }
 
-KvDeviceRecord *newDevice()
-{
-    QMutexLocker l(&g_hookMutex);
-    return g_deviceFactory ? g_deviceFactory() : new KvDeviceRecord;
-}
-KvGroupRecord *newGroup()
-{
-    QMutexLocker l(&g_hookMutex);
-    return g_groupFactory ? g_groupFactory() : new KvGroupRecord;
-}
-KvChannelRecord *newChannel()
-{
-    QMutexLocker l(&g_hookMutex);
-    return g_channelFactory ? g_channelFactory() : new KvChannelRecord;
-}
+KvDeviceRecord *newDevice() { return make<KvDeviceRecord>(g_deviceFactory); }
+KvGroupRecord *newGroup() { return make<KvGroupRecord>(g_groupFactory); }
+KvChannelRecord *newChannel() { return make<KvChannelRecord>(g_channelFactory); }
 QString loadString(int id)
 {
-    StringSource s;
-    {
-        QMutexLocker l(&g_hookMutex);
-        s = g_strings;
-    }
+    const StringSource s = hook(g_strings);
     return s ? s(id) : QString::number(id);
 }
 void removeAlarmConfig(const QList<quint64> &ids, bool channels)
 {
-    AlarmConfigRemover r;
-    {
-        QMutexLocker l(&g_hookMutex);
-        r = g_alarmRemover;
-    }
+    const AlarmConfigRemover r = hook(g_alarmRemover);
     if (r)
         r(ids, channels);
 }

@@ -15,21 +15,6 @@ QVariantList columnValues(const KvDevForCMSLogin &d)
     return {d.IP, d.port, d.user, d.password, d.rememberPwd, d.lastLogin, d.p2pId, d.realPort, d.webPort,
             d.mediaPort, d.loginPortType};
 }
-
-bool write(kvDataBase *db, const QString &sql, const QVariantList &values, qlonglong *insertId = nullptr)
-{
-    QSqlQuery q(*db->getDB());
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        kvLogSqlError(q);
-        return false;
-    }
-    if (insertId)
-        *insertId = q.lastInsertId().toLongLong();
-    return true;
-}
 } // namespace
 
 KvDevForCMSLoginTable::KvDevForCMSLoginTable(QObject *parent) : QObject(parent) {}
@@ -53,7 +38,7 @@ bool KvDevForCMSLoginTable::addDev(KvDevForCMSLogin &dev)
 {
     base()->sendSqlexec([&dev](kvDataBase *db) {
         qlonglong id = 0;
-        if (db && write(db,
+        if (db && kvExecPrepared(db,
                         QStringLiteral("INSERT INTO TDevForCMSLogin(IP,Port,User,Password,RemeberPwd,LastLogin,newP2PID,"
                                        "realport,WebPort,MediaPort,LoginPortType)values(?,?,?,?,?,?,?,?,?,?,?)"),
                         columnValues(dev), &id))
@@ -70,7 +55,7 @@ bool KvDevForCMSLoginTable::modDev(KvDevForCMSLogin &dev)
             return;
         QVariantList values = columnValues(dev);
         values << dev.ID;
-        ok = write(db,
+        ok = kvExecPrepared(db,
                    QStringLiteral("UPDATE TDevForCMSLogin SET IP = ?, Port = ?, User = ?, Password = ?, RemeberPwd = ?, "
                                   "LastLogin = ?, newP2PID = ?, realport = ?, WebPort = ?, MediaPort = ?, "
                                   "LoginPortType = ? WHERE ID = ?"),
@@ -93,7 +78,7 @@ void KvDevForCMSLoginTable::delDev(qlonglong id)
 {
     base()->postSqlexec([id](kvDataBase *db) {
         if (db)
-            write(db, QStringLiteral("DELETE FROM TDevForCMSLogin WHERE ID = ?"), {id});
+            kvExecPrepared(db, QStringLiteral("DELETE FROM TDevForCMSLogin WHERE ID = ?"), {id});
     });
 }
 
@@ -143,7 +128,7 @@ bool KvUserForCMSLoginTable::addUser(const QString &name)
     bool ok = false;
     base()->sendSqlexec([&](kvDataBase *db) {
         if (db)
-            ok = write(db, QStringLiteral("INSERT INTO TUserForCMSLogin(Name)values(?)"), {name});
+            ok = kvExecPrepared(db, QStringLiteral("INSERT INTO TUserForCMSLogin(Name)values(?)"), {name});
     });
     return ok;
 }
@@ -152,6 +137,6 @@ void KvUserForCMSLoginTable::delUser(const QString &name)
 {
     base()->postSqlexec([name](kvDataBase *db) {
         if (db)
-            write(db, QStringLiteral("DELETE FROM TUserForCMSLogin WHERE Name = ?"), {name});
+            kvExecPrepared(db, QStringLiteral("DELETE FROM TUserForCMSLogin WHERE Name = ?"), {name});
     });
 }

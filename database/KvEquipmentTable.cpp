@@ -129,7 +129,8 @@ bool updateDevice(kvDataBase *db, KvDeviceRecord &d)
     return true;
 }
 
-void fillDevice(QSqlQuery *q, KvDeviceRecord *d)
+// Columns 0..18, which the earlier client's TDevice has as well.
+void fillDeviceBase(QSqlQuery *q, KvDeviceRecord *d)
 {
     d->m_id = q->value(0).toLongLong();
     d->m_address = q->value(1).toString();
@@ -148,6 +149,11 @@ void fillDevice(QSqlQuery *q, KvDeviceRecord *d)
     d->m_groupId = quint64(q->value(16).toInt());
     d->m_supportFaceOp = q->value(17).toBool();
     d->m_analogNum = uint(q->value(18).toInt());
+}
+
+void fillDevice(QSqlQuery *q, KvDeviceRecord *d)
+{
+    fillDeviceBase(q, d);
     d->m_webPort = quint16(q->value(19).toInt());
     d->m_mediaPort = quint16(q->value(20).toInt());
     d->m_enableHttpCheck = q->value(21).toBool();
@@ -159,6 +165,17 @@ void fillDevice(QSqlQuery *q, KvDeviceRecord *d)
     if (!d->m_p2pId.isEmpty())
         d->m_p2pIdChecked = true;
     d->m_agreementType = KvEquipmentTable::agreementTypeFor(d->m_factoryType);
+}
+// Removes the channels and groups that go with deleted devices; false when
+// any delete failed.
+bool deleteDeviceChildren(kvDataBase *db, QList<quint64> &channels, QList<quint64> &groups, QObject *receiver)
+{
+    bool result = true;
+    if (!channels.isEmpty() && !kvgroupChTable::delChannels(channels, db, receiver))
+        result = false;
+    if (!groups.isEmpty() && !kvgroupTable::delGroups(groups, db, receiver))
+        result = false;
+    return result;
 }
 } // namespace
 
@@ -326,15 +343,9 @@ void KvEquipmentTable::deleteDevice(quint64 deviceId, QList<quint64> &groupIds, 
     base()->postSqlexec([deviceId, groups, channels, receiver, ids](kvDataBase *db) {
         bool result = true;
         if (db) {
-            if (!channels->isEmpty() && !kvgroupChTable::delChannels(*channels, db, receiver))
+            if (!deleteDeviceChildren(db, *channels, *groups, receiver))
                 result = false;
-            if (!groups->isEmpty() && !kvgroupTable::delGroups(*groups, db, receiver))
-                result = false;
-            QSqlQuery q(*db->getDB());
-            q.prepare(QStringLiteral("DELETE FROM TDevice WHERE ID = :ID"));
-            q.addBindValue(qlonglong(deviceId));
-            if (!q.exec()) {
-                kvLogSqlError(q);
+            if (!kvDeleteRowById(db, QStringLiteral("TDevice"), qlonglong(deviceId))) {
                 qDebug() << "dev:" << deviceId;
                 result = false;
             }
@@ -353,19 +364,12 @@ void KvEquipmentTable::deleteDevices(QList<quint64> &groupIds, QList<quint64> &d
     base()->postSqlexec([groups, devices, channels, receiver, ids](kvDataBase *db) {
         bool result = true;
         if (db) {
-            if (!channels->isEmpty() && !kvgroupChTable::delChannels(*channels, db, receiver))
-                result = false;
-            if (!groups->isEmpty() && !kvgroupTable::delGroups(*groups, db, receiver))
+            if (!deleteDeviceChildren(db, *channels, *groups, receiver))
                 result = false;
             const bool begun = db->beginTransaction();
             for (quint64 id : *devices) {
-                QSqlQuery q(*db->getDB());
-                q.prepare(QStringLiteral("DELETE FROM TDevice WHERE ID = :ID"));
-                q.addBindValue(qlonglong(id));
-                if (!q.exec()) {
-                    kvLogSqlError(q);
+                if (!kvDeleteRowById(db, QStringLiteral("TDevice"), qlonglong(id)))
                     result = false;
-                }
             }
             if (begun)
                 db->commitTransaction();
@@ -407,23 +411,7 @@ void KvEquipmentTable::getOldDevices(QList<KvDeviceRecord *> &devices)
         QSqlQuery *q = db->getQuery();
         while (q->next()) {
             KvDeviceRecord *d = KvDbHooks::newDevice();
-            d->m_id = q->value(0).toLongLong();
-            d->m_address = q->value(1).toString();
-            d->m_idType = q->value(3).toInt();
-            d->m_port = quint16(q->value(4).toInt());
-            d->m_user = MDecrypt(q->value(5).toString());
-            d->m_password = MDecrypt(q->value(6).toString());
-            d->m_channelNum = q->value(7).toUInt();
-            d->m_name = q->value(8).toString();
-            d->m_isVirtualDevice = q->value(9).toBool();
-            d->m_factoryType = q->value(10).toInt();
-            d->m_encode = q->value(11).toInt() != 0;
-            d->m_equipmentType = q->value(13).toString();
-            d->m_loginType = q->value(14).toInt();
-            d->m_p2pId = q->value(15).toString();
-            d->m_groupId = quint64(q->value(16).toInt());
-            d->m_supportFaceOp = q->value(17).toBool();
-            d->m_analogNum = uint(q->value(18).toInt());
+            fillDeviceBase(q, d);
             d->m_webPort = 80;
             d->m_mediaPort = 9000;
             d->m_enableHttpCheck = true;

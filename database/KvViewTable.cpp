@@ -10,22 +10,6 @@
 namespace {
 DataBaseWrap *base() { return DataBaseWrap::getSqlDB(QStringLiteral("base")); }
 
-// Runs one prepared write on its own query; false (and logged) on failure.
-bool write(kvDataBase *db, const QString &sql, const QVariantList &values, qlonglong *insertId = nullptr)
-{
-    QSqlQuery q(*db->getDB());
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        kvLogSqlError(q);
-        return false;
-    }
-    if (insertId)
-        *insertId = q.lastInsertId().toLongLong();
-    return true;
-}
-
 void readViews(kvDataBase *db, QList<KvView *> &list, qlonglong planId)
 {
     QSqlQuery q(*db->getDB());
@@ -72,7 +56,7 @@ bool KvViewTable::addView(KvView &view)
 {
     base()->sendSqlexec([&view](kvDataBase *db) {
         qlonglong id = 0;
-        if (db && write(db, QStringLiteral("INSERT INTO TView(Name,ScreenIndex,Time,CruisePlanID)values(?,?,?,?)"),
+        if (db && kvExecPrepared(db, QStringLiteral("INSERT INTO TView(Name,ScreenIndex,Time,CruisePlanID)values(?,?,?,?)"),
                         {view.name, view.screenIndex, view.time, view.cruisePlanID}, &id))
             view.ID = id;
     });
@@ -84,7 +68,7 @@ bool KvViewTable::modView(KvView &view)
     bool ok = true;
     base()->sendSqlexec([&](kvDataBase *db) {
         if (db)
-            ok = write(db, QStringLiteral("UPDATE TView SET Name = ?, ScreenIndex = ?, Time = ?, CruisePlanID = ? WHERE ID = ?"),
+            ok = kvExecPrepared(db, QStringLiteral("UPDATE TView SET Name = ?, ScreenIndex = ?, Time = ?, CruisePlanID = ? WHERE ID = ?"),
                        {view.name, view.screenIndex, view.time, view.cruisePlanID, view.ID});
     });
     return ok;
@@ -94,7 +78,7 @@ bool KvViewTable::delView(qlonglong id)
 {
     base()->postSqlexec([id](kvDataBase *db) {
         if (db)
-            write(db, QStringLiteral("DELETE FROM TView WHERE ID = ?"), {id});
+            kvExecPrepared(db, QStringLiteral("DELETE FROM TView WHERE ID = ?"), {id});
     });
     return true;
 }
@@ -103,7 +87,7 @@ void KvViewTable::delViewEx(qlonglong cruisePlanId)
 {
     base()->postSqlexec([cruisePlanId](kvDataBase *db) {
         if (db)
-            write(db, QStringLiteral("DELETE FROM TView WHERE CruisePlanID = ?"), {cruisePlanId});
+            kvExecPrepared(db, QStringLiteral("DELETE FROM TView WHERE CruisePlanID = ?"), {cruisePlanId});
     });
 }
 
@@ -163,7 +147,7 @@ bool KvViewTable::modViewChs(KvView &view)
     bool ok = true;
     base()->sendSqlexec([&](kvDataBase *db) {
         if (db)
-            ok = write(db, QStringLiteral("DELETE FROM TViewChannel WHERE ViewID = ?"), {view.ID});
+            ok = kvExecPrepared(db, QStringLiteral("DELETE FROM TViewChannel WHERE ViewID = ?"), {view.ID});
     });
     return ok ? addViewChs(view) : false;
 }
@@ -174,7 +158,7 @@ bool KvCruisePlanTable::addCruisePlan(KvCruisePlan &plan)
 {
     base()->sendSqlexec([&plan](kvDataBase *db) {
         qlonglong id = 0;
-        if (db && write(db, QStringLiteral("INSERT INTO TCruisePlan(Name,bDefault)values(?,?)"), {plan.name, plan.bDefault}, &id))
+        if (db && kvExecPrepared(db, QStringLiteral("INSERT INTO TCruisePlan(Name,bDefault)values(?,?)"), {plan.name, plan.bDefault}, &id))
             plan.ID = id;
     });
     return plan.ID > 0;
@@ -185,7 +169,7 @@ bool KvCruisePlanTable::modCruisePlan(KvCruisePlan &plan)
     bool ok = true;
     base()->sendSqlexec([&](kvDataBase *db) {
         if (db)
-            ok = write(db, QStringLiteral("UPDATE TCruisePlan SET Name = ? WHERE ID = ?"), {plan.name, plan.ID});
+            ok = kvExecPrepared(db, QStringLiteral("UPDATE TCruisePlan SET Name = ? WHERE ID = ?"), {plan.name, plan.ID});
     });
     return ok;
 }
@@ -194,7 +178,7 @@ void KvCruisePlanTable::delCruisePlan(qlonglong id)
 {
     base()->postSqlexec([id](kvDataBase *db) {
         if (db)
-            write(db, QStringLiteral("DELETE FROM TCruisePlan WHERE ID = ?"), {id});
+            kvExecPrepared(db, QStringLiteral("DELETE FROM TCruisePlan WHERE ID = ?"), {id});
     });
 }
 

@@ -11,6 +11,18 @@
 namespace {
 const char kConnection[] = "base";
 
+// Columns 0..6, which the earlier client's TGroupChannel has as well.
+void fillChannelBase(QSqlQuery *q, KvChannelRecord *c)
+{
+    c->m_id = q->value(0).toULongLong();
+    c->m_name = q->value(1).toString();
+    c->m_groupId = q->value(2).toULongLong();
+    c->m_deviceId = q->value(3).toULongLong();
+    c->m_no = q->value(4).toULongLong();
+    c->m_streamType = q->value(5).toULongLong();
+    c->m_reserve2 = q->value(6).toInt();
+}
+
 const QString kInsert = QStringLiteral(
     "INSERT INTO TGroupChannel(Name,GroupID,DeviceID,NO,StreamType,Reserve2,HasRecord,PreviewFishEyeMode,"
     "PlayBackEyeMode,LocalPlayBackEyeMode)values(:Name,:GroupID,:DeviceID,:NO,:StreamType,:Reserve2,:HasRecord,"
@@ -61,6 +73,18 @@ bool updateOne(kvDataBase *db, const KvChannelRecord &c)
 }
 
 DataBaseWrap *base() { return DataBaseWrap::getSqlDB(QLatin1String(kConnection)); }
+// Inserts every channel in one transaction; false when any insert failed.
+bool insertAll(kvDataBase *db, const QList<KvChannelRecord *> &channels)
+{
+    bool result = true;
+    const bool begun = db->beginTransaction();
+    for (KvChannelRecord *c : channels)
+        if (!insertOne(db, *c))
+            result = false;
+    if (begun)
+        db->commitTransaction();
+    return result;
+}
 } // namespace
 
 kvgroupChTable::kvgroupChTable(QObject *parent) : QObject(parent) {}
@@ -88,12 +112,8 @@ bool kvgroupChTable::addChannel(QList<KvChannelRecord *> &channels)
     base()->sendSqlexec([&result, copy](kvDataBase *db) {
         if (!db)
             return;
-        const bool begun = db->beginTransaction();
-        for (KvChannelRecord *c : copy)
-            if (!insertOne(db, *c))
-                result = false;
-        if (begun)
-            db->commitTransaction();
+        if (!insertAll(db, copy))
+            result = false;
         qDebug() << "111 addChannel ret:" << (result ? "true" : "false") << "count:" << copy.size();
     });
     qDebug() << "000 addChannel ret:" << (result ? "true" : "false");
@@ -106,13 +126,7 @@ void kvgroupChTable::addChannels(QList<KvChannelRecord *> &channels, QObject *re
     base()->postSqlexec([copy, receiver](kvDataBase *db) {
         if (!db)
             return;
-        bool result = true;
-        const bool begun = db->beginTransaction();
-        for (KvChannelRecord *c : copy)
-            if (!insertOne(db, *c))
-                result = false;
-        if (begun)
-            db->commitTransaction();
+        const bool result = insertAll(db, copy);
         const QByteArray text = copy.isEmpty() ? QByteArray() : QByteArray::number(copy.first()->m_groupId);
         kvgroupTable::notifyUI(CustomEventType::ChannelsLoaded, DBOperationCode::AddSeveral, result, receiver,
                                text.constData());
@@ -164,11 +178,7 @@ bool kvgroupChTable::delChannel(quint64 id)
     base()->postSqlexec([id](kvDataBase *db) {
         if (!db)
             return;
-        QSqlQuery q(*db->getDB());
-        q.prepare(QStringLiteral("DELETE FROM TGroupChannel WHERE ID = :ID"));
-        q.addBindValue(id);
-        if (!q.exec())
-            kvLogSqlError(q);
+        kvDeleteRowById(db, QStringLiteral("TGroupChannel"), id);
         KvDbHooks::removeAlarmConfig({id}, true);
     });
     return true;
@@ -178,19 +188,7 @@ bool kvgroupChTable::delChannels(QList<quint64> &ids, kvDataBase *db, QObject *)
 {
     if (!db)
         return true;
-    bool result = true;
-    const bool begun = db->beginTransaction();
-    for (quint64 id : ids) {
-        QSqlQuery q(*db->getDB());
-        q.prepare(QStringLiteral("DELETE FROM TGroupChannel WHERE ID = :ID"));
-        q.addBindValue(id);
-        if (!q.exec()) {
-            kvLogSqlError(q);
-            result = false;
-        }
-    }
-    if (begun)
-        db->commitTransaction();
+    const bool result = kvDeleteRowsById(db, QStringLiteral("TGroupChannel"), ids);
     KvDbHooks::removeAlarmConfig(ids, true);
     return result;
 }
@@ -226,13 +224,7 @@ void kvgroupChTable::getChannel(QMap<quint64, KvChannelRecord *> &channels,
             QSqlQuery *q = db->getQuery();
             while (q->next()) {
                 KvChannelRecord *c = KvDbHooks::newChannel();
-                c->m_id = q->value(0).toULongLong();
-                c->m_name = q->value(1).toString();
-                c->m_groupId = q->value(2).toULongLong();
-                c->m_deviceId = q->value(3).toULongLong();
-                c->m_no = q->value(4).toULongLong();
-                c->m_streamType = q->value(5).toULongLong();
-                c->m_reserve2 = q->value(6).toInt();
+                fillChannelBase(q, c);
                 c->m_hasRecord = q->value(7).toBool();
                 c->m_previewFishEyeMode = q->value(8).toInt();
                 c->m_playBackEyeMode = q->value(9).toInt();
@@ -253,13 +245,7 @@ void kvgroupChTable::getOldChannels(QList<KvChannelRecord *> &channels)
         QSqlQuery *q = db->getQuery();
         while (q->next()) {
             KvChannelRecord *c = KvDbHooks::newChannel();
-            c->m_id = q->value(0).toULongLong();
-            c->m_name = q->value(1).toString();
-            c->m_groupId = q->value(2).toULongLong();
-            c->m_deviceId = q->value(3).toULongLong();
-            c->m_no = q->value(4).toULongLong();
-            c->m_streamType = q->value(5).toULongLong();
-            c->m_reserve2 = q->value(6).toInt();
+            fillChannelBase(q, c);
             c->m_hasRecord = false;
             channels.append(c);
         }

@@ -15,9 +15,56 @@ const char kConnection[] = "base";
 constexpr quint64 kCustomRootId = 2;
 constexpr int kCustomRootType = 10;
 constexpr int kDeviceGroupType = 1;
+
+// Columns 0..2, which the earlier client's TGroup has as well.
+void fillGroupBase(QSqlQuery *q, KvGroupRecord *g)
+{
+    g->m_id = q->value(0).toULongLong();
+    g->m_name = q->value(1).toString();
+    g->m_parentId = q->value(2).toULongLong();
+}
 } // namespace
 
 void kvLogSqlError(const QSqlQuery &query) { qDebug() << "sql errno:" << query.lastError().text(); }
+
+bool kvDeleteRowById(kvDataBase *db, const QString &table, const QVariant &id)
+{
+    QSqlQuery q(*db->getDB());
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(table));
+    q.addBindValue(id);
+    if (q.exec())
+        return true;
+    kvLogSqlError(q);
+    return false;
+}
+
+bool kvExecPrepared(kvDataBase *db, const QString &sql, const QList<QVariant> &values, qlonglong *insertId)
+{
+    QSqlQuery q(*db->getDB());
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        kvLogSqlError(q);
+        return false;
+    }
+    if (insertId)
+        *insertId = q.lastInsertId().toLongLong();
+    return true;
+}
+
+bool kvDeleteRowsById(kvDataBase *db, const QString &table, const QList<quint64> &ids)
+{
+    bool result = true;
+    const bool begun = db->beginTransaction();
+    for (quint64 id : ids) {
+        if (!kvDeleteRowById(db, table, id))
+            result = false;
+    }
+    if (begun)
+        db->commitTransaction();
+    return result;
+}
 
 kvgroupTable::kvgroupTable(QObject *parent) : QObject(parent) {}
 
@@ -87,11 +134,7 @@ bool kvgroupTable::delGroup(quint64 id)
     DataBaseWrap::getSqlDB(QLatin1String(kConnection))->postSqlexec([id](kvDataBase *db) {
         if (!db)
             return;
-        QSqlQuery q(*db->getDB());
-        q.prepare(QStringLiteral("DELETE FROM TGroup WHERE ID = :ID"));
-        q.addBindValue(id);
-        if (!q.exec())
-            kvLogSqlError(q);
+        kvDeleteRowById(db, QStringLiteral("TGroup"), id);
     });
     return true;
 }
@@ -100,20 +143,7 @@ bool kvgroupTable::delGroups(QList<quint64> &ids, kvDataBase *db, QObject *)
 {
     if (!db)
         return true;
-    bool result = true;
-    const bool begun = db->beginTransaction();
-    for (quint64 id : ids) {
-        QSqlQuery q(*db->getDB());
-        q.prepare(QStringLiteral("DELETE FROM TGroup WHERE ID = :ID"));
-        q.addBindValue(id);
-        if (!q.exec()) {
-            kvLogSqlError(q);
-            result = false;
-        }
-    }
-    if (begun)
-        db->commitTransaction();
-    return result;
+    return kvDeleteRowsById(db, QStringLiteral("TGroup"), ids);
 }
 
 void kvgroupTable::getGroup(QMap<quint64, KvGroupRecord *> &groups, QObject *receiver, quint64 id)
@@ -131,9 +161,7 @@ void kvgroupTable::getGroup(QMap<quint64, KvGroupRecord *> &groups, QObject *rec
             QSqlQuery *q = db->getQuery();
             while (q->next()) {
                 KvGroupRecord *g = KvDbHooks::newGroup();
-                g->m_id = q->value(0).toULongLong();
-                g->m_name = q->value(1).toString();
-                g->m_parentId = q->value(2).toULongLong();
+                fillGroupBase(q, g);
                 g->m_groupType = q->value(3).toInt();
                 target->insert(g->m_id, g);
             }
@@ -167,9 +195,7 @@ void kvgroupTable::getOldGroups(QList<KvGroupRecord *> &groups, int &nextId)
         QSqlQuery *q = db->getQuery();
         while (q->next()) {
             KvGroupRecord *g = KvDbHooks::newGroup();
-            g->m_id = q->value(0).toULongLong();
-            g->m_name = q->value(1).toString();
-            g->m_parentId = q->value(2).toULongLong();
+            fillGroupBase(q, g);
             g->m_groupType = kCustomRootType;
             groups.append(g);
             if (qlonglong(g->m_id) > nextId)

@@ -11,6 +11,16 @@ class kvDataBase;
 
 // Writes "sql errno:" with the driver's error text of `query`.
 void kvLogSqlError(const QSqlQuery &query);
+class QVariant;
+class QString;
+// Deletes the row of `table` (a fixed table name) whose ID is `id`; logs and
+// returns false when the statement fails.
+bool kvDeleteRowById(kvDataBase *db, const QString &table, const QVariant &id);
+// The same for every id in one transaction; false when any delete failed.
+bool kvDeleteRowsById(kvDataBase *db, const QString &table, const QList<quint64> &ids);
+// Runs one prepared statement with `values` bound in order on its own query;
+// false (and logged) on failure. `insertId` receives the new row's ID.
+bool kvExecPrepared(kvDataBase *db, const QString &sql, const QList<QVariant> &values, qlonglong *insertId = nullptr);
 
 // Table TGroup of "base": device groups, the custom-group root and custom groups.
 class kvgroupTable : public QObject

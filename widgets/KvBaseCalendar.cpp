@@ -158,17 +158,7 @@ void KvCalendarButton::SetHasRecord(bool has)
     update();
 }
 
-void KvCalendarButton::SetPersianDateMode(bool on)
-{
-    if (on) {
-        if (!m_persian)
-            m_persian.reset(new PersianDate);
-        if (m_date.isValid())
-            *m_persian = PersianDate::GregorianToJalali(m_date);
-    } else {
-        m_persian.reset();
-    }
-}
+void KvCalendarButton::SetPersianDateMode(bool on) { kvSetPersianMode(m_persian, m_date, on); }
 
 void KvCalendarButton::paintEvent(QPaintEvent *event)
 {

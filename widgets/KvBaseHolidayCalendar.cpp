@@ -72,17 +72,7 @@ void KvHolidayCalendarButton::select(ButtonStatus status)
     update();
 }
 
-void KvHolidayCalendarButton::SetPersianDateMode(bool on)
-{
-    if (on) {
-        if (!m_persian)
-            m_persian.reset(new PersianDate);
-        if (m_date.isValid())
-            *m_persian = PersianDate::GregorianToJalali(m_date);
-    } else {
-        m_persian.reset();
-    }
-}
+void KvHolidayCalendarButton::SetPersianDateMode(bool on) { kvSetPersianMode(m_persian, m_date, on); }
 
 void KvHolidayCalendarButton::paintEvent(QPaintEvent *event)
 {

@@ -66,6 +66,34 @@ bool sliceSheet(const QString &cls, const QString &image, const QString &slices,
     return true;
 }
 
+// Image style sheet of a button class; the pressed rule (shifted by a pixel)
+// is written only when `pressedRule` is set.
+QString imageSheet(const QString &cls, const QString &normal, const QString &hover, const QString &pressed,
+                   const QString &disabled, bool pressedRule)
+{
+    QString sheet;
+    if (!normal.isEmpty())
+        sheet += QStringLiteral("%1{image: url(%2);}").arg(cls, normal);
+    if (!hover.isEmpty())
+        sheet += QStringLiteral("%1:hover{image: url(%2);}").arg(cls, hover);
+    if (pressedRule)
+        sheet += pressed.isEmpty() ? QStringLiteral("%1:pressed{padding: 1px; margin: 1px;}").arg(cls)
+                                   : QStringLiteral("%1:pressed{image: url(%2);padding: 1px; margin: 1px;}").arg(cls, pressed);
+    if (!disabled.isEmpty())
+        sheet += QStringLiteral("%1:disabled{image: url(%2);}").arg(cls, disabled);
+    return sheet;
+}
+
+// Shows the normal icon and starts the button's own hover/press filter once.
+void showStatusIcon(QAbstractButton *button, const QString &normal, bool &filterInstalled)
+{
+    button->setIcon(QIcon(normal));
+    if (!filterInstalled) {
+        button->installEventFilter(button);
+        filterInstalled = true;
+    }
+}
+
 void resizeContainer(QWidget *button, bool hidden, QWidget *container)
 {
     button->setHidden(hidden);
@@ -121,17 +149,7 @@ void SSPushButton::setSSText(QString slices, int kind, int first)
 void SSPushButton::setImage(const QString &normal, const QString &hover, const QString &pressed, const QString &disabled,
                             int flag)
 {
-    QString sheet;
-    if (!normal.isEmpty())
-        sheet += QStringLiteral("QPushButton{image: url(%1);}").arg(normal);
-    if (!hover.isEmpty())
-        sheet += QStringLiteral("QPushButton:hover{image: url(%1);}").arg(hover);
-    if (flag == 0)
-        sheet += pressed.isEmpty() ? QStringLiteral("QPushButton:pressed{padding: 1px; margin: 1px;}")
-                                   : QStringLiteral("QPushButton:pressed{image: url(%1);padding: 1px; margin: 1px;}").arg(pressed);
-    if (!disabled.isEmpty())
-        sheet += QStringLiteral("QPushButton:disabled{image: url(%1);}").arg(disabled);
-    setStyleSheet(sheet);
+    setStyleSheet(imageSheet(QStringLiteral("QPushButton"), normal, hover, pressed, disabled, flag == 0));
 }
 
 void SSPushButton::setStatusIcon(QString normal, QString hover, QString pressed, QString disabled)
@@ -140,11 +158,7 @@ void SSPushButton::setStatusIcon(QString normal, QString hover, QString pressed,
     m_hover = hover;
     m_pressed = pressed;
     m_disabled = disabled;
-    setIcon(QIcon(m_normal));
-    if (!m_filterInstalled) {
-        installEventFilter(this);
-        m_filterInstalled = true;
-    }
+    showStatusIcon(this, m_normal, m_filterInstalled);
 }
 
 void SSPushButton::setListButtonHidden(bool hidden, QWidget *container) { resizeContainer(this, hidden, container); }
@@ -194,16 +208,7 @@ void SSToolButton::setSSText(QString slices, int kind, int first)
 
 void SSToolButton::setImage(const QString &normal, const QString &hover, const QString &pressed, const QString &disabled)
 {
-    QString sheet;
-    if (!normal.isEmpty())
-        sheet += QStringLiteral("QToolButton{image: url(%1);}").arg(normal);
-    if (!hover.isEmpty())
-        sheet += QStringLiteral("QToolButton:hover{image: url(%1);}").arg(hover);
-    sheet += pressed.isEmpty() ? QStringLiteral("QToolButton:pressed{padding: 1px; margin: 1px;}")
-                               : QStringLiteral("QToolButton:pressed{image: url(%1);padding: 1px; margin: 1px;}").arg(pressed);
-    if (!disabled.isEmpty())
-        sheet += QStringLiteral("QToolButton:disabled{image: url(%1);}").arg(disabled);
-    setStyleSheet(sheet);
+    setStyleSheet(imageSheet(QStringLiteral("QToolButton"), normal, hover, pressed, disabled, true));
 }
 
 void SSToolButton::setStatusIcon(QString normal, QString hover, QString pressed, QString disabled)
@@ -212,11 +217,7 @@ void SSToolButton::setStatusIcon(QString normal, QString hover, QString pressed,
     m_hover = hover;
     m_pressed = pressed;
     m_disabled = disabled;
-    setIcon(QIcon(m_normal));
-    if (!m_filterInstalled) {
-        installEventFilter(this);
-        m_filterInstalled = true;
-    }
+    showStatusIcon(this, m_normal, m_filterInstalled);
 }
 
 void SSToolButton::setListButtonHidden(bool hidden, QWidget *container) { resizeContainer(this, hidden, container); }

@@ -222,3 +222,15 @@ int PersianDate::GetPersianDay(int year, int month, int weekday, int n)
         return r;
     return -1;
 }
+
+void kvSetPersianMode(std::unique_ptr<PersianDate> &persian, const QDate &date, bool on)
+{
+    if (on) {
+        if (!persian)
+            persian.reset(new PersianDate);
+        if (date.isValid())
+            *persian = PersianDate::GregorianToJalali(date);
+    } else {
+        persian.reset();
+    }
+}

@@ -2,6 +2,8 @@
 #include <QDate>
 #include <QString>
 
+#include <memory>
+
 // A date of the Persian (Jalali, solar Hijri) calendar with the arithmetic
 // conversions to and from the Gregorian calendar (33-year cycle anchored at
 // Jalali 979 / Gregorian 1600). Numbers are stored unchecked; isValid tells.
@@ -47,3 +49,7 @@ private:
     int m_month = 0;
     int m_day = 0;
 };
+
+// Calendar buttons in Persian mode keep the Jalali form of their date beside
+// it: `on` creates (and fills from `date`) or drops that form.
+void kvSetPersianMode(std::unique_ptr<PersianDate> &persian, const QDate &date, bool on);

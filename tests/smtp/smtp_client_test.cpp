@@ -18,15 +18,8 @@ const char kPassword[] = "s3cr3t-Pa55";
 
 MailInfo account(quint16 port)
 {
-    MailInfo info;
-    info.encryption = KvSmtpClient::TcpConnection;
-    info.port = port;
-    info.server = QStringLiteral("127.0.0.1");
-    info.userName = QString::fromLatin1(kUser);
-    info.password = QString::fromLatin1(kPassword);
-    info.sender = QStringLiteral("Ops");
-    info.receivers = QStringList{"a@example.test", "", "b@example.test"};
-    return info;
+    return smtptest::mailAccount(port, KvSmtpClient::TcpConnection, QStringLiteral("127.0.0.1"), kUser, kPassword,
+                                 QStringLiteral("Ops"), QStringList{"a@example.test", "", "b@example.test"});
 }
 
 QList<QByteArray> happyDialogue()
@@ -64,32 +57,7 @@ TEST(SmtpClient, sends_mail_over_plain_tcp_with_auth_login_and_documented_messag
     EXPECT_EQ(client.GetEmailState(), 0);
     EXPECT_EQ(server.commands, happyDialogue());  // never STARTTLS on plain TCP
     ASSERT_EQ(server.messages.size(), 1);
-    const QByteArray b64 = QByteArray(100, '\x01').toBase64();
-    const QByteArray expected =
-        "From: Ops <ops@example.test>\r\n"
-        "To: a@example.test, b@example.test\r\n"
-        "Subject: Alarm\r\n"
-        "Mime-Version: 1.0\r\n"
-        "Content-Type: multipart/mixed; boundary=kvboundary\r\n"
-        "\r\n"
-        "--kvboundary\r\n"
-        "Content-Type: text/plain; charset=utf-8\r\n"
-        "\r\n"
-        "Line 1\r\n..\r\nLine 3\r\n"
-        "\r\n"
-        "--kvboundary\r\n"
-        "Content-Type: application/octet-stream; name=\"a.txt\"\r\n"
-        "Content-Transfer-Encoding: base64\r\n"
-        "Content-Disposition: attachment; filename=\"a.txt\"\r\n"
-        "\r\n"
-        "aGVsbG8=\r\n\r\n"
-        "--kvboundary\r\n"
-        "Content-Type: application/octet-stream; name=\"b.bin\"\r\n"
-        "Content-Transfer-Encoding: base64\r\n"
-        "Content-Disposition: attachment; filename=\"b.bin\"\r\n"
-        "\r\n"
-        + b64.left(76) + "\r\n" + b64.mid(76) + "\r\n\r\n"
-        "--kvboundary--";
+    const QByteArray expected = smtptest::alarmMessageLayout();
     EXPECT_EQ(QString::fromLatin1(server.messages.first()), QString::fromLatin1(expected));
 }
 

@@ -116,15 +116,9 @@ private:
 
 MailInfo account(quint16 port, KvSmtpClient::ConnectionType type)
 {
-    MailInfo info;
-    info.encryption = quint8(type);
-    info.port = port;
-    info.server = QStringLiteral("localhost");
-    info.userName = QString::fromLatin1(kUser);
-    info.password = QString::fromLatin1(kPassword);
-    info.sender = QStringLiteral("Alarm Center");
-    info.receivers = QStringList{"first@example.test", "", "second@example.test"};
-    return info;
+    return smtptest::mailAccount(port, quint8(type), QStringLiteral("localhost"), kUser, kPassword,
+                                 QStringLiteral("Alarm Center"),
+                                 QStringList{"first@example.test", "", "second@example.test"});
 }
 
 QStringList strings(const QJsonValue &v)

@@ -1,5 +1,6 @@
 // Reply parsing and message writing of the SMTP client, without a socket.
 #include "internal/KvSmtpWire.h"
+#include "SmtpTestAids.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -238,31 +239,6 @@ TEST(Message, is_written_in_the_documented_layout)
     m.body = "Line 1\n.\nLine 3";
     m.attachments.insert("b.bin", QByteArray(100, '\x01'));
     m.attachments.insert("a.txt", QByteArray("hello"));
-    const QByteArray b64 = QByteArray(100, '\x01').toBase64();
-    const QByteArray expected =
-        "From: Ops <ops@example.test>\r\n"
-        "To: a@example.test, b@example.test\r\n"
-        "Subject: Alarm\r\n"
-        "Mime-Version: 1.0\r\n"
-        "Content-Type: multipart/mixed; boundary=kvboundary\r\n"
-        "\r\n"
-        "--kvboundary\r\n"
-        "Content-Type: text/plain; charset=utf-8\r\n"
-        "\r\n"
-        "Line 1\r\n..\r\nLine 3\r\n"
-        "\r\n"
-        "--kvboundary\r\n"
-        "Content-Type: application/octet-stream; name=\"a.txt\"\r\n"
-        "Content-Transfer-Encoding: base64\r\n"
-        "Content-Disposition: attachment; filename=\"a.txt\"\r\n"
-        "\r\n"
-        "aGVsbG8=\r\n\r\n"
-        "--kvboundary\r\n"
-        "Content-Type: application/octet-stream; name=\"b.bin\"\r\n"
-        "Content-Transfer-Encoding: base64\r\n"
-        "Content-Disposition: attachment; filename=\"b.bin\"\r\n"
-        "\r\n"
-        + b64.left(76) + "\r\n" + b64.mid(76) + "\r\n\r\n"
-        "--kvboundary--";
+    const QByteArray expected = smtptest::alarmMessageLayout();
     EXPECT_EQ(QString::fromLatin1(buildMessage(m)), QString::fromLatin1(expected));
 }
