@@ -12,6 +12,8 @@ constexpr uint32_t kMovieTimescale = 1000;
 constexpr int kConfigCapacity = 1024;
 constexpr int kFreeEntryHead = 24;
 constexpr int64_t kFreeMinPayload = 80;
+// Largest table payload a reader loads; a larger one is refused, not truncated.
+constexpr int64_t kMaxTablePayload = int64_t(256) << 20;
 
 template <int N>
 void fullBox(fixbuffer<N> &b, const char *type, int version = 0, unsigned flags = 0)
@@ -41,6 +43,45 @@ bool loadPayload(mp4file &file, fixbuffer<N> &b, int64_t size)
         return false;
     b.set_loaded(int(size));
     return size == 0 || file.read(b.data(), size_t(size)) == 1;
+}
+// Loads a table payload and skips version and flags.
+template <int N>
+bool loadTable(mp4file &file, fixbuffer<N> &b, int64_t size)
+{
+    if (size < 4 || size > kMaxTablePayload || !loadPayload(file, b, size))
+        return false;
+    b.avio_skip(4);
+    return true;
+}
+
+// An entry count is believable only when its entries lie inside the payload;
+// this also caps every count by the file size, since the payload came from it.
+template <int N>
+bool countFits(const fixbuffer<N> &b, uint32_t count, size_t entryBytes)
+{
+    return !b.overrun() && uint64_t(count) * entryBytes <= b.remaining();
+}
+
+template <int N>
+void readFourcc(fixbuffer<N> &b, char out[4])
+{
+    for (int i = 0; i < 4; ++i) {
+        const int c = b.avio_r8();
+        out[i] = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+}
+
+template <int N>
+uint32_t readDescrLen(fixbuffer<N> &b)
+{
+    uint32_t len = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int c = b.avio_r8();
+        len = (len << 7) | uint32_t(c & 0x7F);
+        if (!(c & 0x80))
+            break;
+    }
+    return len;
 }
 } // namespace
 
@@ -614,6 +655,283 @@ void atom_dfLa::write()
     buf_.reset();
     fullBox(buf_, "dfLa");
     set_data(buf_);
+}
+
+// --- reading the sample table -----------------------------------------------
+
+uint64_t atom_stts::count_duration(const std::vector<uint32_t> &counts, const std::vector<uint32_t> &deltas,
+                                   uint64_t &samples)
+{
+    constexpr uint64_t kMinSamplesBeforeOutlier = 100;
+    constexpr uint32_t kOutlierFactor = 10;
+    samples = 0;
+    uint64_t duration = 0;
+    const size_t n = std::min(counts.size(), deltas.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 1 == n && i != 0 && counts[i] == 1 && samples > kMinSamplesBeforeOutlier) {
+            const uint64_t average = duration / samples;
+            if (deltas[i] / kOutlierFactor > average) {
+                duration += average;
+                samples += 1;
+                continue;
+            }
+        }
+        duration += uint64_t(counts[i]) * deltas[i];
+        samples += counts[i];
+    }
+    return duration;
+}
+
+void atom_stts::read(int64_t size, atom_trak *trak)
+{
+    read_ok_ = false;
+    counts_.clear();
+    deltas_.clear();
+    if (!loadTable(file_, buf_, size))
+        return;
+    const uint32_t n = buf_.avio_rb32();
+    if (!countFits(buf_, n, 8))
+        return;
+    counts_.reserve(n);
+    deltas_.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        counts_.push_back(buf_.avio_rb32());
+        deltas_.push_back(buf_.avio_rb32());
+    }
+    read_ok_ = true;
+    if (trak) {
+        uint64_t samples = 0;
+        const uint64_t duration = count_duration(counts_, deltas_, samples);
+        trak->sample_count = samples;
+        trak->duration = int64_t(std::min<uint64_t>(duration, uint64_t(INT64_MAX)));
+    }
+}
+
+void atom_stss::read(int64_t size, atom_trak *trak)
+{
+    read_ok_ = false;
+    numbers_.clear();
+    if (!loadTable(file_, buf_, size))
+        return;
+    const uint32_t n = buf_.avio_rb32();
+    if (!countFits(buf_, n, 4))
+        return;
+    numbers_.reserve(n);
+    for (uint32_t i = 0; i < n; ++i)
+        numbers_.push_back(buf_.avio_rb32());
+    read_ok_ = true;
+    if (trak && n != 0)
+        trak->has_keyframes = int(std::min<uint32_t>(n, INT32_MAX));
+}
+
+void atom_stsz::read(int64_t size, atom_trak *trak)
+{
+    read_ok_ = false;
+    sizes_.clear();
+    sample_size_ = sample_count_ = 0;
+    if (!loadTable(file_, buf_, size))
+        return;
+    const uint32_t constant = buf_.avio_rb32();
+    const uint32_t n = buf_.avio_rb32();
+    if (buf_.overrun() || (constant == 0 && !countFits(buf_, n, 4)))
+        return;
+    sample_size_ = constant;
+    sample_count_ = n;
+    if (constant == 0) {
+        sizes_.reserve(n);
+        for (uint32_t i = 0; i < n; ++i)
+            sizes_.push_back(buf_.avio_rb32());
+    }
+    read_ok_ = true;
+    if (trak)
+        trak->entry_count = n;
+}
+
+void atom_stsc::read(int64_t size, atom_trak *)
+{
+    read_ok_ = false;
+    first_chunks_.clear();
+    per_chunk_.clear();
+    if (!loadTable(file_, buf_, size))
+        return;
+    const uint32_t n = buf_.avio_rb32();
+    if (!countFits(buf_, n, 12))
+        return;
+    first_chunks_.reserve(n);
+    per_chunk_.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        first_chunks_.push_back(buf_.avio_rb32());
+        per_chunk_.push_back(buf_.avio_rb32());
+        buf_.avio_skip(4); // sample description index
+    }
+    read_ok_ = true;
+}
+
+void atom_stco::read(int64_t size, atom_trak *)
+{
+    read_ok_ = false;
+    offsets_.clear();
+    if (!loadTable(file_, buf_, size))
+        return;
+    const bool wide = std::memcmp(type_, "co64", 4) == 0;
+    const uint32_t n = buf_.avio_rb32();
+    if (!countFits(buf_, n, wide ? 8 : 4))
+        return;
+    offsets_.reserve(n);
+    for (uint32_t i = 0; i < n; ++i)
+        offsets_.push_back(wide ? buf_.avio_rb64() : buf_.avio_rb32());
+    read_ok_ = true;
+}
+
+void atom_stsd::parse_stsd_video(atom_trak *trak)
+{
+    buf_.avio_skip(16);
+    const int w = int(buf_.avio_rb16());
+    const int h = int(buf_.avio_rb16());
+    if (!buf_.overrun()) {
+        trak->read_width = w;
+        trak->read_height = h;
+    }
+}
+
+void atom_stsd::parse_stsd_audio(atom_trak *trak)
+{
+    buf_.avio_skip(8); // version, revision, vendor
+    const int channels = int(buf_.avio_rb16());
+    const int bits = int(buf_.avio_rb16());
+    buf_.avio_skip(4);
+    const int rate = int(buf_.avio_rb32() >> 16);
+    if (!buf_.overrun()) {
+        trak->read_channels = channels;
+        trak->read_sample_size = bits;
+        trak->read_sample_rate = rate;
+    }
+}
+
+void atom_stsd::read(int64_t size, atom_trak *trak)
+{
+    read_ok_ = false;
+    if (!trak || !loadTable(file_, buf_, size))
+        return;
+    trak->read_width = trak->read_height = trak->read_bit_rate = 0;
+    trak->read_channels = trak->read_sample_size = trak->read_aac_profile = 0;
+    trak->read_freq_index = trak->read_sample_rate = trak->read_chan_config = 0;
+    // The entries taken before a damaged one stay; the reading just ends there.
+    read_ok_ = true;
+    const size_t loaded = buf_.avio_tell() + buf_.remaining();
+    const uint32_t count = buf_.avio_rb32();
+    for (uint32_t e = 0; e < count && !buf_.overrun(); ++e) {
+        const size_t start = buf_.avio_tell();
+        const uint32_t entrySize = buf_.avio_rb32();
+        char type[4];
+        readFourcc(buf_, type);
+        // An entry below 8 bytes, or one that runs past the box, ends the reading.
+        if (entrySize < 8 || buf_.overrun() || entrySize > loaded - start)
+            break;
+        const size_t end = start + entrySize;
+        if (entrySize >= 16)
+            buf_.avio_skip(8);
+        const bool video = !std::memcmp(type, "avc1", 4) || !std::memcmp(type, "hvc1", 4)
+                           || !std::memcmp(type, "hev1", 4) || !std::memcmp(type, "hevc", 4)
+                           || !std::memcmp(type, "mp4v", 4);
+        if (video) {
+            trak->codec_kind = type[0] == 'a' ? 0 : type[0] == 'm' ? 2 : 1;
+            parse_stsd_video(trak);
+        } else {
+            if (!std::memcmp(type, "flac", 4)) {
+                trak->codec_kind = 4;
+                parse_stsd_audio(trak);
+            } else if (!std::memcmp(type, "mp4a", 4)) {
+                parse_stsd_audio(trak);
+            }
+            if (!buf_.overrun() && end > buf_.avio_tell() + 8) {
+                const uint32_t childSize = buf_.avio_rb32();
+                char childType[4];
+                readFourcc(buf_, childType);
+                // 64-bit sizes, sizes below a header and children that leave
+                // their entry are passed over.
+                if (!std::memcmp(childType, "esds", 4) && childSize >= 8 && childSize - 8 <= end - buf_.avio_tell()) {
+                    auto *esds = new atom_esds(file_, trak, true);
+                    esds->read(int64_t(childSize) - 8, buf_.current());
+                    add_child_atom(esds);
+                }
+            }
+        }
+        if (buf_.overrun())
+            break;
+        buf_.avio_seek_set(end);
+    }
+}
+
+void atom_esds::read(int64_t size, atom_trak *trak)
+{
+    read_ok_ = false;
+    if (loadPayload(file_, buf_, size))
+        parse(trak ? trak : trak_);
+}
+
+void atom_esds::read(int64_t size, const uint8_t *bytes)
+{
+    read_ok_ = false;
+    if (size >= 0 && size <= kMaxTablePayload && (bytes || size == 0) && buf_.load(bytes, int(size)))
+        parse(trak_);
+}
+
+void atom_esds::parse(atom_trak *trak)
+{
+    if (!trak)
+        return;
+    buf_.avio_skip(4); // version and flags
+    int tag = buf_.avio_r8();
+    readDescrLen(buf_);
+    if (tag == 0x03) {
+        buf_.avio_skip(2); // ES_ID
+        const int flags = buf_.avio_r8();
+        if (flags & 0x80)
+            buf_.avio_skip(2);
+        if (flags & 0x40)
+            buf_.avio_skip(size_t(buf_.avio_r8()));
+        if (flags & 0x20)
+            buf_.avio_skip(2);
+    } else {
+        buf_.avio_skip(2);
+    }
+    tag = buf_.avio_r8();
+    readDescrLen(buf_);
+    if (tag != 0x04 || buf_.overrun())
+        return;
+    const int object = buf_.avio_r8();
+    buf_.avio_skip(1 + 3 + 4); // stream type, bufferSizeDB, maxBitrate
+    const uint32_t avgBitrate = buf_.avio_rb32();
+    if (buf_.overrun())
+        return;
+    trak->read_bit_rate = int(avgBitrate);
+    const bool aac = object == 0x40 || object == 0x66 || object == 0x67 || object == 0x68;
+    tag = buf_.avio_r8();
+    const uint32_t len = readDescrLen(buf_);
+    if (tag != 0x05 || object == 0x69 || object == 0x6B || buf_.overrun())
+        return;
+    // The decoder-specific bytes must lie inside the payload.
+    if (len == 0 || len > (1u << 30) || len > buf_.remaining())
+        return;
+    if (!aac)
+        return;
+    trak->codec_kind = 3;
+    KvAudioSpecificConfig cfg;
+    if (parse_audio_specific_config(buf_.current(), int(len), cfg) != 0)
+        return;
+    buf_.avio_skip(len);
+    trak->read_channels = cfg.channels;
+    if (cfg.object_type == 29 && cfg.sampling_index <= 2)
+        trak->read_sample_rate = cfg.sampling_index == 0 ? 44100 : cfg.sampling_index == 1 ? 48000 : 32000;
+    else if (cfg.ext_sample_rate)
+        trak->read_sample_rate = cfg.ext_sample_rate;
+    else
+        trak->read_sample_rate = cfg.sample_rate;
+    trak->read_aac_profile = cfg.object_type - 1;
+    trak->read_freq_index = cfg.sampling_index;
+    trak->read_chan_config = cfg.chan_config;
+    read_ok_ = true;
 }
 
 // --- atom_trak ----------------------------------------------------------------

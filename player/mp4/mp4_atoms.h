@@ -39,6 +39,8 @@ public:
     void set_fmp4(bool f) { fmp4_ = f; }
     bool is_fmp4() const { return fmp4_; }
     uint32_t get_size() const { return size_; }
+    // True once read() parsed a whole payload; damaged tables leave it false.
+    bool read_ok() const { return read_ok_; }
     const std::vector<atom_basic *> &children() const { return children_; }
 
 protected:
@@ -57,6 +59,7 @@ protected:
     uint64_t file_offset_ = 0;
     bool fmp4_ = false;
     bool written_ = false;
+    bool read_ok_ = false;
     uint32_t size_ = 0;
     atom_basic *parent_ = nullptr;
     std::vector<atom_basic *> children_;
@@ -219,8 +222,13 @@ class atom_stsd : public atom_basic {
 public:
     explicit atom_stsd(mp4file &f) : atom_basic(f, "stsd") {}
     void write() override;
+    // Takes the stream facts of each sample entry into the track; an "esds"
+    // child of an audio entry becomes a child of this box.
+    void read(int64_t size, atom_trak *trak) override;
 
 private:
+    void parse_stsd_video(atom_trak *trak);
+    void parse_stsd_audio(atom_trak *trak);
     fixbuffer<16> buf_;
 };
 
@@ -249,42 +257,66 @@ private:
 
 class atom_stts : public atom_basic {
 public:
+    // Samples and duration of a table. A single last sample whose delta is
+    // over ten times the average so far (a recording cut off mid-gap) counts
+    // with the average instead, once more than 100 samples precede it.
+    static uint64_t count_duration(const std::vector<uint32_t> &counts, const std::vector<uint32_t> &deltas,
+                                   uint64_t &samples);
+    const std::vector<uint32_t> &counts() const { return counts_; }
+    const std::vector<uint32_t> &deltas() const { return deltas_; }
+
     atom_stts(mp4file &f, atom_trak *trak) : atom_basic(f, "stts"), trak_(trak) {}
     void write() override;
+    void read(int64_t size, atom_trak *trak) override;
 
 private:
     atom_trak *trak_;
     fixbuffer<4> buf_;
+    std::vector<uint32_t> counts_, deltas_;
 };
 
 class atom_stss : public atom_basic {
 public:
     atom_stss(mp4file &f, atom_trak *trak) : atom_basic(f, "stss"), trak_(trak) {}
     void write() override;
+    void read(int64_t size, atom_trak *trak) override;
+    const std::vector<uint32_t> &numbers() const { return numbers_; }
 
 private:
     atom_trak *trak_;
     fixbuffer<4> buf_;
+    std::vector<uint32_t> numbers_;
 };
 
 class atom_stsz : public atom_basic {
 public:
     atom_stsz(mp4file &f, atom_trak *trak) : atom_basic(f, "stsz"), trak_(trak) {}
     void write() override;
+    void read(int64_t size, atom_trak *trak) override;
+    uint32_t sample_size() const { return sample_size_; }
+    uint32_t sample_count() const { return sample_count_; }
+    const std::vector<uint32_t> &sizes() const { return sizes_; }
 
 private:
     atom_trak *trak_;
     fixbuffer<4> buf_;
+    uint32_t sample_size_ = 0;
+    uint32_t sample_count_ = 0;
+    std::vector<uint32_t> sizes_;
 };
 
 class atom_stsc : public atom_basic {
 public:
     atom_stsc(mp4file &f, atom_trak *trak) : atom_basic(f, "stsc"), trak_(trak) {}
     void write() override;
+    void read(int64_t size, atom_trak *trak) override;
+    const std::vector<uint32_t> &first_chunks() const { return first_chunks_; }
+    const std::vector<uint32_t> &per_chunk() const { return per_chunk_; }
 
 private:
     atom_trak *trak_;
     fixbuffer<4> buf_;
+    std::vector<uint32_t> first_chunks_, per_chunk_;
 };
 
 // stco, or co64 when the last sample lies beyond 4 GiB.
@@ -292,10 +324,14 @@ class atom_stco : public atom_basic {
 public:
     atom_stco(mp4file &f, atom_trak *trak, bool co64) : atom_basic(f, co64 ? "co64" : "stco"), trak_(trak) {}
     void write() override;
+    // 32-bit offsets for "stco", 64-bit for "co64" (the box's type decides).
+    void read(int64_t size, atom_trak *trak) override;
+    const std::vector<uint64_t> &offsets() const { return offsets_; }
 
 private:
     atom_trak *trak_;
     fixbuffer<4> buf_;
+    std::vector<uint64_t> offsets_;
 };
 
 // Codec configuration boxes.
@@ -323,10 +359,15 @@ class atom_esds : public atom_basic {
 public:
     atom_esds(mp4file &f, atom_trak *trak, bool audio) : atom_basic(f, "esds"), trak_(trak), audio_(audio) {}
     void write() override;
+    // Takes the audio facts (bit rate, AAC configuration) into the track;
+    // reads `size` bytes from the file, or parses bytes already in memory.
+    void read(int64_t size, atom_trak *trak) override;
+    void read(int64_t size, const uint8_t *bytes);
 
 private:
     atom_trak *trak_;
     bool audio_;
+    void parse(atom_trak *trak);
     fixbuffer<256> buf_;
 };
 
@@ -385,6 +426,15 @@ public:
     std::vector<sample_entry> samples;
     std::vector<uint8_t> extradata;  // first 1024 bytes of the first key frame / AAC frame
     std::vector<uint8_t> extra_data; // 48-byte frame-head records, one per sample
+
+    // Facts a reader takes from the boxes (stsd, esds, stts, stsz).
+    int codec_kind = -1; // 0 H.264, 1 H.265, 2 mp4v, 3 AAC, 4 FLAC
+    int read_width = 0, read_height = 0;
+    int read_bit_rate = 0;
+    int read_channels = 0, read_sample_size = 0, read_sample_rate = 0;
+    int read_aac_profile = 0, read_freq_index = 0, read_chan_config = 0;
+    uint64_t sample_count = 0; // samples counted in stts
+    uint64_t entry_count = 0;  // stsz sample count
 
 private:
     mp4_muxer *muxer_;

@@ -2,7 +2,19 @@
 
 #include <cerrno>
 
-mp4file::mp4file() : cache_(kCacheSize) {}
+mp4file::mp4file()
+{
+    // Without the block the cache stays 8 bytes and writes go out nearly directly.
+    cache_.set_dynamic(int(kCacheSize));
+}
+
+void mp4file::spill()
+{
+    const size_t cached = size_t(cache_.length());
+    if (cached && std::fwrite(cache_.data(), 1, cached, file_) != cached)
+        failed_ = true;
+    cache_.reset();
+}
 
 mp4file::~mp4file()
 {
@@ -43,11 +55,7 @@ int mp4file::flush()
 {
     if (!file_)
         return 0;
-    if (cached_) {
-        if (std::fwrite(cache_.data(), 1, cached_, file_) != cached_)
-            failed_ = true;
-        cached_ = 0;
-    }
+    spill();
     if (std::fflush(file_) != 0)
         failed_ = true;
     return failed_ ? -1 : 0;
@@ -64,19 +72,13 @@ int mp4file::write(const void *buf, size_t n)
 {
     if (!file_)
         return -2;
-    if (n < kCacheSize - cached_) {
-        std::memcpy(cache_.data() + cached_, buf, n);
-        cached_ += n;
+    if (n < size_t(cache_.avail())) {
+        cache_.append(buf, int(n));
         return int(n);
     }
-    if (cached_) {
-        if (std::fwrite(cache_.data(), 1, cached_, file_) != cached_)
-            failed_ = true;
-        cached_ = 0;
-    }
-    if (n < kCacheSize) {
-        std::memcpy(cache_.data(), buf, n);
-        cached_ = n;
+    spill();
+    if (n < size_t(cache_.capacity())) {
+        cache_.append(buf, int(n));
         return int(n);
     }
     if (std::fwrite(buf, 1, n, file_) != n)
@@ -88,18 +90,14 @@ int64_t mp4file::ftell()
 {
     if (!file_)
         return -2;
-    return int64_t(ftello(file_)) + int64_t(cached_);
+    return int64_t(ftello(file_)) + int64_t(cache_.length());
 }
 
 int mp4file::fseek(int64_t offset, int whence)
 {
     if (!file_)
         return -2;
-    if (cached_) {
-        if (std::fwrite(cache_.data(), 1, cached_, file_) != cached_)
-            failed_ = true;
-        cached_ = 0;
-    }
+    spill();
     return fseeko(file_, offset, whence) == 0 ? 0 : -1;
 }
 

@@ -193,8 +193,10 @@ public:
     bool failed() const { return failed_; }
 
 private:
+    // Writes the cached bytes out and empties the cache.
+    void spill();
+
     FILE *file_ = nullptr;
-    std::vector<uint8_t> cache_;
-    size_t cached_ = 0;
+    fixbuffer<8> cache_; // grown to kCacheSize at construction
     bool failed_ = false;
 };
