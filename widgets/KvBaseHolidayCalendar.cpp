@@ -31,7 +31,6 @@ QString kvWeekdayCaption(int id)
 
 namespace {
 const int kCell = 70;
-const int kCells = 42;
 const int kWeekCaptionFirstId = 1214;
 
 KvStyleSheet &styleService()
@@ -281,7 +280,7 @@ void KvBaseHolidayCalendar::calenderShow()
         }
     }
     const QDate next = first.addMonths(1);
-    for (int cell = w + days, day = 1; cell < kCells; ++cell, ++day) {
+    for (int cell = w + days, day = 1; cell < kMonthPageCells; ++cell, ++day) {
         KvHolidayCalendarButton *b = m_dayButtons[cell];
         b->SetDate(next.year(), next.month(), day);
         if (!b->m_assigned) {

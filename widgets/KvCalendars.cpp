@@ -11,7 +11,6 @@
 QString kvWeekdayCaption(int id);
 
 namespace {
-const int kCells = 42;
 const int kFriday = 5; // Qt day of week
 const int kPersianOffsetMonths = 3; // Gregorian month minus Jalali month on show
 
@@ -172,7 +171,7 @@ void KvPersianCalendar::calenderShow(const QDate &date, bool clearMarks)
     const int offset = PersianDate(jy, jm, 1).DayIndexOfPersianWeek();
     const int len = PersianDate::daysInMonth(jy, jm);
     auto mark = [this](int cell, const QDate &d) {
-        if (cell < 0 || cell >= kCells)
+        if (cell < 0 || cell >= kMonthPageCells)
             return;
         KvCalendarButton *b = m_dayButtons[cell];
         b->SetDate(d);
@@ -212,14 +211,14 @@ void KvPersianCalendar::calenderShow(const QDate &date, bool clearMarks)
 
     const PersianDate next = PersianDate(jy, jm, 1).AddMonths(1);
     const int f = offset + len;
-    const int count = kCells - f;
+    const int count = kMonthPageCells - f;
     if (s1.isValid() && sj.Year() == next.Year() && sj.Month() == next.Month())
         for (const QDate &s : m_selectDates) {
             const int sd = jalaliOf(s).Day();
             if (sd <= count)
                 mark(f + sd - 1, s);
         }
-    for (int cell = f, day = 1; cell < kCells; ++cell, ++day) {
+    for (int cell = f, day = 1; cell < kMonthPageCells; ++cell, ++day) {
         KvCalendarButton *b = m_dayButtons[cell];
         b->SetDate(PersianDate::JalaliToGregorian(next.Year(), next.Month(), day));
         if (!b->m_assigned) {
@@ -361,7 +360,7 @@ void KvPersianHolidayCalendar::calenderShow()
         }
     }
     const PersianDate next = PersianDate(j.Year(), j.Month(), 1).AddMonths(1);
-    for (int cell = offset + len, day = 1; cell < kCells; ++cell, ++day) {
+    for (int cell = offset + len, day = 1; cell < kMonthPageCells; ++cell, ++day) {
         KvHolidayCalendarButton *b = m_dayButtons[cell];
         b->SetDate(PersianDate::JalaliToGregorian(next.Year(), next.Month(), day));
         if (!b->m_assigned) {

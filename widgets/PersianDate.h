@@ -52,4 +52,7 @@ private:
 
 // Calendar buttons in Persian mode keep the Jalali form of their date beside
 // it: `on` creates (and fills from `date`) or drops that form.
+// Day cells of a month page: six weeks of seven days.
+constexpr int kMonthPageCells = 42;
+
 void kvSetPersianMode(std::unique_ptr<PersianDate> &persian, const QDate &date, bool on);
