@@ -231,12 +231,7 @@ int mp4_demuxer::ReadFrame(void *frame, int &size)
     if (!ffmpeg_load::s_ffmpeg_init_success)
         return -1;
     // A packet that cannot be converted gives no frame for this call only.
-    std::vector<uint8_t> f = d_.read_frame();
-    if (f.empty() || f.size() > size_t(size))
-        return -1;
-    std::memcpy(frame, f.data(), f.size());
-    size = int(f.size());
-    return 0;
+    return CopyFrameRecord(d_.read_frame(), frame, size);
 }
 
 int mp4_demuxer::SeekByTime(uint64_t time_us)
@@ -322,14 +317,8 @@ int CKvMP4RecordFile::WriteFrame(void *frame, int &size, const KvFrameTail *)
 {
     if (!frame)
         return -1;
-    const auto *h = static_cast<const KvFrameHead *>(frame);
-    if (m_waitKeyFrame) {
-        if (h->frame_type != 'I')
-            return 0;
-        m_waitKeyFrame = false;
-        m_startTime = h->time_stamp;
-    }
-    m_endTime = h->time_stamp;
+    if (!NoteWrittenFrame(*static_cast<const KvFrameHead *>(frame)))
+        return 0;
     if (m_readMode || !muxer_)
         return -1;
     if (muxer_->WriteFrame(frame, size) != 0) {
@@ -364,11 +353,8 @@ int CKvMP4RecordFile::SeekByTime(uint64_t time_us)
 
 int CKvMP4RecordFile::GetTimeRange(uint64_t &start_us, uint64_t &end_us)
 {
-    if (!m_readMode) {
-        start_us = m_startTime;
-        end_us = m_endTime;
+    if (WrittenTimeRange(start_us, end_us))
         return 0;
-    }
     if (own_)
         return own_->GetTimeRange(start_us, end_us);
     if (generalReader_)

@@ -24,6 +24,35 @@ void fullBox(fixbuffer<N> &b, const char *type, int version = 0, unsigned flags 
     b.avio_wb24(flags);
 }
 
+// Version 1 header boxes hold times and durations in 64 bits, version 0 in 32.
+template <int N>
+void putVersioned(fixbuffer<N> &b, bool v1, uint64_t value)
+{
+    if (v1)
+        b.avio_wb64(value);
+    else
+        b.avio_wb32(unsigned(value));
+}
+
+// Creation and modification time of a header box, both `now`.
+template <int N>
+void putTimes(fixbuffer<N> &b, bool v1, uint64_t now)
+{
+    putVersioned(b, v1, now);
+    putVersioned(b, v1, now);
+}
+
+// Passes version, flags and the two times of a header box; returns the
+// 32-bit field after them.
+template <int N>
+uint32_t readAfterTimes(fixbuffer<N> &b)
+{
+    const int version = b.avio_r8();
+    b.avio_skip(3);
+    b.avio_skip(version == 1 ? 16 : 8);
+    return b.avio_rb32();
+}
+
 template <int N>
 void putDescr(fixbuffer<N> &b, int tag, unsigned len)
 {
@@ -246,18 +275,9 @@ void atom_mvhd::write()
     const uint64_t now = uint64_t(muxer_->get_time());
     buf_.reset();
     fullBox(buf_, "mvhd", v1 ? 1 : 0);
-    if (v1) {
-        buf_.avio_wb64(now);
-        buf_.avio_wb64(now);
-    } else {
-        buf_.avio_wb32(unsigned(now));
-        buf_.avio_wb32(unsigned(now));
-    }
+    putTimes(buf_, v1, now);
     buf_.avio_wb32(kMovieTimescale);
-    if (v1)
-        buf_.avio_wb64(movieMs);
-    else
-        buf_.avio_wb32(unsigned(movieMs));
+    putVersioned(buf_, v1, movieMs);
     buf_.avio_wb32(0x00010000);
     buf_.avio_wb16(0x0100);
     buf_.zeros(10);
@@ -275,19 +295,10 @@ void atom_tkhd::write()
     const uint64_t now = uint64_t(muxer_ ? muxer_->get_time() : 0);
     buf_.reset();
     fullBox(buf_, "tkhd", v1 ? 1 : 0, 3);
-    if (v1) {
-        buf_.avio_wb64(now);
-        buf_.avio_wb64(now);
-    } else {
-        buf_.avio_wb32(unsigned(now));
-        buf_.avio_wb32(unsigned(now));
-    }
+    putTimes(buf_, v1, now);
     buf_.avio_wb32(trak_->track_id);
     buf_.avio_wb32(0);
-    if (v1)
-        buf_.avio_wb64(ms);
-    else
-        buf_.avio_wb32(unsigned(ms));
+    putVersioned(buf_, v1, ms);
     buf_.zeros(8);
     buf_.avio_wb16(0);
     buf_.avio_wb16(0);
@@ -303,10 +314,7 @@ void atom_tkhd::read(int64_t size, atom_trak *trak)
 {
     if (!loadPayload(file_, buf_, size) || !trak)
         return;
-    const int version = buf_.avio_r8();
-    buf_.avio_skip(3);
-    buf_.avio_skip(version == 1 ? 16 : 8);
-    const uint32_t id = buf_.avio_rb32();
+    const uint32_t id = readAfterTimes(buf_);
     if (!buf_.overrun())
         trak->track_id = id;
 }
@@ -318,18 +326,9 @@ void atom_mdhd::write()
     const uint64_t now = uint64_t(muxer_ ? muxer_->get_time() : 0);
     buf_.reset();
     fullBox(buf_, "mdhd", v1 ? 1 : 0);
-    if (v1) {
-        buf_.avio_wb64(now);
-        buf_.avio_wb64(now);
-    } else {
-        buf_.avio_wb32(unsigned(now));
-        buf_.avio_wb32(unsigned(now));
-    }
+    putTimes(buf_, v1, now);
     buf_.avio_wb32(trak_->timescale);
-    if (v1)
-        buf_.avio_wb64(dur);
-    else
-        buf_.avio_wb32(unsigned(dur));
+    putVersioned(buf_, v1, dur);
     buf_.avio_wb16(trak_->language);
     buf_.avio_wb16(0);
     set_data(buf_);
@@ -339,10 +338,7 @@ void atom_mdhd::read(int64_t size, atom_trak *trak)
 {
     if (!loadPayload(file_, buf_, size) || !trak)
         return;
-    const int version = buf_.avio_r8();
-    buf_.avio_skip(3);
-    buf_.avio_skip(version == 1 ? 16 : 8);
-    const uint32_t ts = buf_.avio_rb32();
+    const uint32_t ts = readAfterTimes(buf_);
     if (!buf_.overrun())
         trak->read_timescale = ts;
 }

@@ -117,6 +117,36 @@ int CBaseRecordFile::WriteFrame(void *frame, int &size, const KvFrameTail *tail)
     return 0;
 }
 
+bool CBaseRecordFile::NoteWrittenFrame(const KvFrameHead &head)
+{
+    if (m_waitKeyFrame) {
+        if (head.frame_type != 'I')
+            return false;
+        m_waitKeyFrame = false;
+        m_startTime = head.time_stamp;
+    }
+    m_endTime = head.time_stamp;
+    return true;
+}
+
+bool CBaseRecordFile::WrittenTimeRange(uint64_t &start_us, uint64_t &end_us) const
+{
+    if (m_readMode)
+        return false;
+    start_us = m_startTime;
+    end_us = m_endTime;
+    return true;
+}
+
+int CopyFrameRecord(const std::vector<uint8_t> &record, void *frame, int &size)
+{
+    if (record.empty() || record.size() > size_t(size))
+        return -1;
+    std::memcpy(frame, record.data(), record.size());
+    size = int(record.size());
+    return 0;
+}
+
 int CBaseRecordFile::SeekByTime(uint64_t) { return -1; }
 int CBaseRecordFile::GetTimeRange(uint64_t &, uint64_t &) { return -1; }
 int CBaseRecordFile::GetKeyFrameCount() { return -1; }

@@ -28,6 +28,10 @@ static_assert(sizeof(KvFrameTail) == 11, "frame tail is 11 bytes");
 
 constexpr int kBackupInfoSize = 512;
 
+// Copies one frame record of a general (libavformat) reader into the caller's
+// buffer of `size` bytes; -1 when there is none or it does not fit.
+int CopyFrameRecord(const std::vector<uint8_t> &record, void *frame, int &size);
+
 class CBaseRecordFile {
 public:
     CBaseRecordFile();
@@ -62,6 +66,11 @@ protected:
     bool CrossDay(uint64_t time_us);
     // Size of the selected part (or the file); -1 when unknown.
     int64_t PartSize();
+    // Writing starts at the first key frame: false for the frames before it;
+    // otherwise widens the written time range to this frame.
+    bool NoteWrittenFrame(const KvFrameHead &head);
+    // In write mode gives the time range written so far and returns true.
+    bool WrittenTimeRange(uint64_t &start_us, uint64_t &end_us) const;
 
     FILE *m_file = nullptr;
     bool m_readMode = false;

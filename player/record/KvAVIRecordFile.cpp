@@ -249,12 +249,7 @@ int avi_demuxer::ReadFrame(void *frame, int &size)
 {
     if (!ffmpeg_load::s_ffmpeg_init_success)
         return -1;
-    std::vector<uint8_t> f = d_.read_frame();
-    if (f.empty() || f.size() > size_t(size))
-        return -1;
-    std::memcpy(frame, f.data(), f.size());
-    size = int(f.size());
-    return 0;
+    return CopyFrameRecord(d_.read_frame(), frame, size);
 }
 
 int avi_demuxer::SeekByTime(uint64_t time_us)
@@ -359,13 +354,8 @@ int CKvAVIRecordFile::WriteFrame(void *frame, int &, const KvFrameTail *)
         return -1;
     auto *h = static_cast<KvFrameHead *>(frame);
     const uint8_t *payload = static_cast<uint8_t *>(frame) + 40;
-    if (m_waitKeyFrame) {
-        if (h->frame_type != 'I')
-            return 0;
-        m_waitKeyFrame = false;
-        m_startTime = h->time_stamp;
-    }
-    m_endTime = h->time_stamp;
+    if (!NoteWrittenFrame(*h))
+        return 0;
     if (h->frame_type == 'A') {
         const int packLen = h->AudioHead.PackLen;
         if (packLen < 4) {
@@ -444,11 +434,8 @@ int CKvAVIRecordFile::SeekByTime(uint64_t time_us)
 
 int CKvAVIRecordFile::GetTimeRange(uint64_t &start_us, uint64_t &end_us)
 {
-    if (!m_readMode) {
-        start_us = m_startTime;
-        end_us = m_endTime;
+    if (WrittenTimeRange(start_us, end_us))
         return 0;
-    }
     if (m_general)
         return m_general->GetTimeRange(start_us, end_us);
     if (!m_avi)

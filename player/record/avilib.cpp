@@ -37,50 +37,59 @@ uint64_t get64(const uint8_t *p)
     return uint64_t(get32(p)) | (uint64_t(get32(p + 4)) << 32);
 }
 
-bool writeAll(int fd, const void *buf, size_t n)
+// Repeats step(done, left) until n bytes have moved: an interrupted call is
+// retried, an error or the end of the file fails.
+template <typename Step>
+bool moveAll(size_t n, Step step)
 {
-    const uint8_t *p = static_cast<const uint8_t *>(buf);
-    while (n) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w <= 0) {
-            if (w < 0 && errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-bool readAll(int fd, void *buf, size_t n)
-{
-    uint8_t *p = static_cast<uint8_t *>(buf);
-    while (n) {
-        const ssize_t r = ::read(fd, p, n);
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t r = step(done, n - done);
         if (r <= 0) {
             if (r < 0 && errno == EINTR)
                 continue;
             return false;
         }
-        p += r;
-        n -= size_t(r);
+        done += size_t(r);
     }
     return true;
+}
+
+bool writeAll(int fd, const void *buf, size_t n)
+{
+    const uint8_t *p = static_cast<const uint8_t *>(buf);
+    return moveAll(n, [&](size_t done, size_t left) { return ::write(fd, p + done, left); });
+}
+bool readAll(int fd, void *buf, size_t n)
+{
+    uint8_t *p = static_cast<uint8_t *>(buf);
+    return moveAll(n, [&](size_t done, size_t left) { return ::read(fd, p + done, left); });
 }
 
 bool preadAll(int fd, void *buf, size_t n, uint64_t at)
 {
     uint8_t *p = static_cast<uint8_t *>(buf);
-    while (n) {
-        const ssize_t r = ::pread(fd, p, n, off_t(at));
-        if (r <= 0) {
-            if (r < 0 && errno == EINTR)
-                continue;
-            return false;
-        }
-        p += r;
-        n -= size_t(r);
-        at += uint64_t(r);
+    return moveAll(n, [&](size_t done, size_t left) { return ::pread(fd, p + done, left, off_t(at + done)); });
+}
+
+// A call made in the wrong mode (reading a file being written, or the other
+// way round) is error 7.
+bool inMode(const avi_file *a, bool reading)
+{
+    if ((a->mode != 0) != reading) {
+        AVI_errno = 7;
+        return false;
+    }
+    return true;
+}
+
+// Reading by index needs one: a file without it is error 13.
+template <typename Index>
+bool indexed(const Index &index)
+{
+    if (index.empty()) {
+        AVI_errno = 13;
+        return false;
     }
     return true;
 }
@@ -311,10 +320,8 @@ void AVI_set_audio(avi_file *a, int channels, long rate, int bits, int block, in
 
 int AVI_write_frame(avi_file *a, const uint8_t *data, long len, int key, const uint8_t *trailer, int tlen)
 {
-    if (a->mode != 0) {
-        AVI_errno = 7;
+    if (!inMode(a, false))
         return -1;
-    }
     if (a->video_frames < 2 && writeHeader(a, 0x10020, false) != 0)
         return -1;
     const long chunkPos = a->pos;
@@ -335,10 +342,8 @@ int AVI_write_frame(avi_file *a, const uint8_t *data, long len, int key, const u
 
 int AVI_write_audio(avi_file *a, const uint8_t *data, long len, const uint8_t *trailer, int tlen)
 {
-    if (a->mode != 0) {
-        AVI_errno = 7;
+    if (!inMode(a, false))
         return -1;
-    }
     if (a->audio_bytes == 0 && writeHeader(a, 0x10020, true) != 0)
         return -1;
     if (writeChunk(a, "01wb", 0, data, len, trailer, tlen) != 0)
@@ -741,10 +746,8 @@ void AVI_print_error(const char *text)
 
 int AVI_dup_frame(avi_file *a)
 {
-    if (a->mode != 0) {
-        AVI_errno = 7;
+    if (!inMode(a, false))
         return -1;
-    }
     if (a->video_frames == 0 || a->time_table.empty())
         return 0;
     // Only an index entry: the repeated frame points at the previous chunk.
@@ -783,14 +786,8 @@ long AVI_audio_rate(avi_file *a) { return a->a_rate; }
 
 long AVI_frame_size(avi_file *a, long frame)
 {
-    if (a->mode == 0) {
-        AVI_errno = 7;
+    if (!inMode(a, true) || !indexed(a->video_index))
         return -1;
-    }
-    if (a->video_index.empty()) {
-        AVI_errno = 13;
-        return -1;
-    }
     if (frame < 0 || frame >= long(a->video_index.size()))
         return 0;
     return long(a->video_index[size_t(frame)].len);
@@ -798,10 +795,8 @@ long AVI_frame_size(avi_file *a, long frame)
 
 int AVI_seek_start(avi_file *a)
 {
-    if (a->mode == 0) {
-        AVI_errno = 7;
+    if (!inMode(a, true))
         return -1;
-    }
     ::lseek(a->fd, a->movi_start, SEEK_SET);
     a->video_pos = 0;
     a->audio_posc = 0;
@@ -813,14 +808,8 @@ int AVI_seek_start(avi_file *a)
 
 int AVI_set_video_position(avi_file *a, long frame, long *frame_len)
 {
-    if (a->mode == 0) {
-        AVI_errno = 7;
+    if (!inMode(a, true) || !indexed(a->video_index))
         return -1;
-    }
-    if (a->video_index.empty()) {
-        AVI_errno = 13;
-        return -1;
-    }
     if (frame < 0)
         frame = 0;
     if (frame >= long(a->video_index.size()))
@@ -833,14 +822,8 @@ int AVI_set_video_position(avi_file *a, long frame, long *frame_len)
 
 long AVI_read_frame(avi_file *a, uint8_t *buf)
 {
-    if (a->mode == 0) {
-        AVI_errno = 7;
+    if (!inMode(a, true) || !indexed(a->video_index))
         return -1;
-    }
-    if (a->video_index.empty()) {
-        AVI_errno = 13;
-        return -1;
-    }
     if (a->video_pos < 0 || a->video_pos >= long(a->video_index.size()))
         return 0;
     const avi_video_entry &v = a->video_index[size_t(a->video_pos)];
@@ -854,14 +837,8 @@ long AVI_read_frame(avi_file *a, uint8_t *buf)
 
 int AVI_set_audio_position(avi_file *a, long byte)
 {
-    if (a->mode == 0) {
-        AVI_errno = 7;
+    if (!inMode(a, true) || !indexed(a->audio_index))
         return -1;
-    }
-    if (a->audio_index.empty()) {
-        AVI_errno = 13;
-        return -1;
-    }
     if (byte < 0)
         byte = 0;
     // Last chunk whose running total is not above the byte.
@@ -895,14 +872,8 @@ int AVI_set_audio_frame(avi_file *a, long chunk, long *len)
 
 long AVI_read_audio(avi_file *a, uint8_t *buf, long bytes)
 {
-    if (a->mode == 0) {
-        AVI_errno = 7;
+    if (!inMode(a, true) || !indexed(a->audio_index))
         return -1;
-    }
-    if (a->audio_index.empty()) {
-        AVI_errno = 13;
-        return -1;
-    }
     long nr = 0;
     while (bytes > 0) {
         if (a->audio_posc < 0 || a->audio_posc >= long(a->audio_index.size()))

@@ -12,6 +12,7 @@ extern "C" {
 #include <mutex>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace rectest {
@@ -326,6 +327,38 @@ std::string codecName(const std::string &path, const char *kind)
 long long streamDurationTs(const std::string &path, const char *kind)
 {
     return probe(path, kind).durationTs;
+}
+
+bool writeThenCloseFails(CBaseRecordFile &rf, const std::vector<Frame> &frames)
+{
+    bool failed = false;
+    for (const Frame &f : frames) {
+        std::vector<uint8_t> copy = f.bytes;
+        int size = int(copy.size());
+        failed |= rf.WriteFrame(copy.data(), size) < 0;
+    }
+    failed |= rf.Close() != 0;
+    return failed;
+}
+
+bool writeInKilledProcess(CBaseRecordFile &rf, const std::string &path, const std::vector<Frame> &frames)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        if (rf.Open(path.c_str(), false) != 0)
+            _exit(1);
+        for (const Frame &f : frames) {
+            std::vector<uint8_t> copy = f.bytes;
+            int size = int(copy.size());
+            rf.WriteFrame(copy.data(), size);
+        }
+        _exit(0); // no Close: what stdio had not written is lost, as in a crash
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return true;
 }
 
 } // namespace rectest

@@ -1,6 +1,7 @@
 #pragma once
 // Fixtures for the record-file tests: short streams made by ffmpeg once per
 // test program, their packets as frame records, and ffprobe/ffmpeg as referee.
+#include "record/BaseRecordFile.h"
 #include "record/KvFrameHead.h"
 
 #include <cstdint>
@@ -39,5 +40,11 @@ std::string codecName(const std::string &path, const char *kind);
 // Stream duration in its time base (-1 when unknown).
 long long streamDurationTs(const std::string &path, const char *kind);
 std::string tempPath(const std::string &name);
+// Writes copies of the frames to the record file (open for writing), then
+// closes it; true when any write or the close failed.
+bool writeThenCloseFails(CBaseRecordFile &rf, const std::vector<Frame> &frames);
+// Writes the frames to `rf`, opened on `path`, in a child process that ends
+// without closing it, as a killed recorder does; false when no child started.
+bool writeInKilledProcess(CBaseRecordFile &rf, const std::string &path, const std::vector<Frame> &frames);
 
 } // namespace rectest

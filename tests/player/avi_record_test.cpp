@@ -163,21 +163,10 @@ TEST(AviWriter, killed_writer_file_is_repaired_up_to_the_last_complete_frame)
         normaliseStartCodes(f);
     const std::string path = tempPath("killed.avi");
     std::remove(path.c_str());
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        CKvAVIRecordFile rf;
-        if (rf.Open(path.c_str(), false) != 0)
-            _exit(1);
-        for (const Frame &f : frames) {
-            std::vector<uint8_t> copy = f.bytes;
-            int size = int(copy.size());
-            rf.WriteFrame(copy.data(), size);
-        }
-        _exit(0);
+    {
+        CKvAVIRecordFile writer;
+        ASSERT_TRUE(writeInKilledProcess(writer, path, frames));
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
     // Cut the last chunk in half as well.
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
@@ -205,13 +194,7 @@ TEST(AviWriter, full_disk_is_reported)
     std::vector<Frame> frames = videoFrames(fixture("h264"), 2, kStart, kStep);
     CKvAVIRecordFile rf;
     ASSERT_EQ(rf.Open("/dev/full", false), 0);
-    bool failed = false;
-    for (Frame &f : frames) {
-        int size = int(f.bytes.size());
-        failed |= rf.WriteFrame(f.bytes.data(), size) < 0;
-    }
-    failed |= rf.Close() != 0;
-    EXPECT_TRUE(failed);
+    EXPECT_TRUE(writeThenCloseFails(rf, frames));
 }
 
 TEST(AviReader, non_avi_and_damaged_files_are_refused_or_read_safely)

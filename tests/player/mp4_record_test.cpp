@@ -214,13 +214,7 @@ TEST(Mp4Writer, full_disk_is_reported)
     std::vector<Frame> frames = videoFrames(fixture("h264"), 2, kStart, kStep);
     CKvMP4RecordFile rf;
     ASSERT_EQ(rf.Open("/dev/full", false), 0);
-    bool failed = false;
-    for (Frame &f : frames) {
-        int size = int(f.bytes.size());
-        failed |= rf.WriteFrame(f.bytes.data(), size) < 0;
-    }
-    failed |= rf.Close() != 0;
-    EXPECT_TRUE(failed);
+    EXPECT_TRUE(writeThenCloseFails(rf, frames));
 }
 
 TEST(Mp4Writer, unwritable_path_gives_the_open_error)

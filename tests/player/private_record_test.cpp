@@ -133,21 +133,10 @@ TEST(PrivateRecord, killed_writer_file_reads_up_to_the_last_complete_frame)
 {
     const std::vector<Frame> frames = sourceFrames();
     const std::string path = tempPath("killed.rf");
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        CKvPrivateRecordFile rf;
-        if (rf.Open(path.c_str(), false) != 0)
-            _exit(1);
-        for (const Frame &f : frames) {
-            std::vector<uint8_t> copy = f.bytes;
-            int size = int(copy.size());
-            rf.WriteFrame(copy.data(), size);
-        }
-        _exit(0); // no Close: what stdio had not written is lost, as in a crash
+    {
+        CKvPrivateRecordFile writer;
+        ASSERT_TRUE(writeInKilledProcess(writer, path, frames));
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
     std::string bytes = slurp(path);
     ASSERT_GT(bytes.size(), 56u);
     // Also cut the last frame in half.
@@ -241,14 +230,7 @@ TEST(PrivateRecord, full_disk_is_reported)
 {
     CKvPrivateRecordFile rf;
     ASSERT_EQ(rf.Open("/dev/full", false), 0);
-    bool failed = false;
-    for (const Frame &f : sourceFrames()) {
-        std::vector<uint8_t> copy = f.bytes;
-        int size = int(copy.size());
-        failed |= rf.WriteFrame(copy.data(), size) < 0;
-    }
-    failed |= rf.Close() != 0;
-    EXPECT_TRUE(failed);
+    EXPECT_TRUE(writeThenCloseFails(rf, sourceFrames()));
 }
 
 TEST(PrivateRecord, padded_frame_sizes_and_capacity)
