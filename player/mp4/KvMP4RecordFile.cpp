@@ -210,37 +210,6 @@ bool demuxer::GetTimeRange(uint64_t &start_us, uint64_t &end_us)
     return true;
 }
 
-int mp4_demuxer::open(const char *path)
-{
-    if (!ffmpeg_load::s_ffmpeg_init_success)
-        return -1;
-    close();
-    return d_.open(path) ? 0 : -1;
-}
-
-int mp4_demuxer::close()
-{
-    if (!ffmpeg_load::s_ffmpeg_init_success)
-        return -1;
-    d_.stop();
-    return 0;
-}
-
-int mp4_demuxer::ReadFrame(void *frame, int &size)
-{
-    if (!ffmpeg_load::s_ffmpeg_init_success)
-        return -1;
-    // A packet that cannot be converted gives no frame for this call only.
-    return CopyFrameRecord(d_.read_frame(), frame, size);
-}
-
-int mp4_demuxer::SeekByTime(uint64_t time_us)
-{
-    if (!ffmpeg_load::s_ffmpeg_init_success)
-        return -1;
-    return d_.SeekByTime(int64_t(time_us / 1000000)) ? 0 : -1;
-}
-
 int mp4_demuxer::GetTimeRange(uint64_t &start_us, uint64_t &end_us)
 {
     if (!ffmpeg_load::s_ffmpeg_init_success)

@@ -45,18 +45,11 @@ private:
     uint32_t audio_frames_ = 0;
 };
 
-class mp4_demuxer {
+class mp4_demuxer : public GeneralReader<demuxer> {
 public:
-    int open(const char *path);
-    int close();
-    int ReadFrame(void *frame, int &size);
-    int SeekByTime(uint64_t time_us);
     int GetTimeRange(uint64_t &start_us, uint64_t &end_us);
     int GetKeyFrameCount() { return 0; }
     int SeekByKeyFrameIndex(int n) { return SeekByTime(uint64_t(n) * 1000000); }
-
-private:
-    demuxer d_;
 };
 } // namespace kv_mp4
 

@@ -136,15 +136,22 @@ void parsePtl(BitReader &br, Ptl &rec, unsigned maxSubLayersMinus1)
             br.skip(8);
     }
 }
+
+// Records are built from an Annex B access unit (four-byte start code first)
+// into a buffer with room.
+bool annexBInput(const uint8_t *data, int size, const uint8_t *buffer, int capacity)
+{
+    if (!data || size < 4 || !buffer || capacity <= 0)
+        return false;
+    return data[0] == 0 && data[1] == 0 && data[2] == 0 && data[3] == 1;
+}
 } // namespace
 
 void kv_extra_data_h264(const uint8_t *data, int size, uint8_t *buffer, int &buffer_size)
 {
     const int capacity = buffer_size;
     buffer_size = 0;
-    if (!data || size < 4 || !buffer || capacity <= 0)
-        return;
-    if (!(data[0] == 0 && data[1] == 0 && data[2] == 0 && data[3] == 1))
+    if (!annexBInput(data, size, buffer, capacity))
         return;
     Nal sps{nullptr, 0};
     Nal pps{nullptr, 0};
@@ -412,9 +419,7 @@ void extraDataH265(const uint8_t *data, int size, uint8_t *buffer, int &buffer_s
 {
     const int capacity = buffer_size;
     buffer_size = 0;
-    if (!data || size < 4 || !buffer || capacity <= 0)
-        return;
-    if (!(data[0] == 0 && data[1] == 0 && data[2] == 0 && data[3] == 1))
+    if (!annexBInput(data, size, buffer, capacity))
         return;
     struct Array {
         int type;

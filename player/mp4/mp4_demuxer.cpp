@@ -17,6 +17,54 @@ bool isContainer(const char *t)
     return !std::memcmp(t, "moov", 4) || !std::memcmp(t, "mdia", 4) || !std::memcmp(t, "minf", 4)
            || !std::memcmp(t, "dinf", 4) || !std::memcmp(t, "stbl", 4) || !std::memcmp(t, "mvex", 4);
 }
+
+struct BoxHead {
+    char type[4];
+    uint64_t size;   // as declared, header included
+    int64_t header;  // 8, or 16 with a 64-bit size
+    int64_t payload; // what of the body lies before the limit
+    int64_t body;
+    bool endsPastLimit() const { return uint64_t(header) + uint64_t(payload) < size; }
+};
+
+// Reads the head of the box at pos, the file position then being its body.
+// 1: a box; 0: nothing more to read; -1: a malformed head. A size of 0 means
+// up to `end`.
+int readBoxHead(mp4file &file, int64_t pos, int64_t end, BoxHead &box)
+{
+    uint8_t h[16];
+    if (file.fseek(pos, SEEK_SET) != 0 || file.read(h, 8) != 1)
+        return 0;
+    uint64_t size = (uint64_t(h[0]) << 24) | (uint64_t(h[1]) << 16) | (uint64_t(h[2]) << 8) | h[3];
+    std::memcpy(box.type, h + 4, 4);
+    int64_t header = 8;
+    if (size == 1) {
+        if (end - pos < 16 || file.read(h + 8, 8) != 1)
+            return -1;
+        size = 0;
+        for (int i = 0; i < 8; ++i)
+            size = (size << 8) | h[8 + i];
+        header = 16;
+    } else if (size == 0) {
+        size = uint64_t(end - pos);
+    }
+    if (size < uint64_t(header))
+        return -1;
+    box.size = size;
+    box.header = header;
+    box.payload = int64_t(std::min<uint64_t>(size - uint64_t(header), uint64_t(end - pos - header)));
+    box.body = pos + header;
+    return 1;
+}
+
+// Loads a box body of `payload` bytes from the file position into b.
+bool loadBody(mp4file &file, fixbuffer<4> &b, int64_t payload)
+{
+    if (!b.set_dynamic(int(payload)))
+        return false;
+    b.set_loaded(int(payload));
+    return file.read(b.data(), size_t(payload)) == 1;
+}
 } // namespace
 
 int mp4_demuxer::close()
@@ -50,27 +98,13 @@ int mp4_demuxer::walk(int64_t start, int64_t limit, Track *track, int depth)
     int64_t pos = start;
     const int64_t end = std::min<int64_t>(start + limit, file_size_);
     while (end - pos >= 8) {
-        uint8_t h[16];
-        if (file_.fseek(pos, SEEK_SET) != 0 || file_.read(h, 8) != 1)
-            return 0;
-        uint64_t size = (uint64_t(h[0]) << 24) | (uint64_t(h[1]) << 16) | (uint64_t(h[2]) << 8) | h[3];
-        char type[4];
-        std::memcpy(type, h + 4, 4);
-        int64_t header = 8;
-        if (size == 1) {
-            if (end - pos < 16 || file_.read(h + 8, 8) != 1)
-                return -1;
-            size = 0;
-            for (int i = 0; i < 8; ++i)
-                size = (size << 8) | h[8 + i];
-            header = 16;
-        } else if (size == 0) {
-            size = uint64_t(end - pos); // to the end of the file
-        }
-        if (size < uint64_t(header))
-            return -1;
-        const int64_t payload = int64_t(std::min<uint64_t>(size - uint64_t(header), uint64_t(end - pos - header)));
-        const int64_t body = pos + header;
+        BoxHead box;
+        const int hr = readBoxHead(file_, pos, end, box);
+        if (hr <= 0)
+            return hr;
+        const char *type = box.type;
+        const int64_t payload = box.payload;
+        const int64_t body = box.body;
         if (!std::memcmp(type, "moof", 4) && depth == 0) {
             fmp4_ = true;
             moof_start_ = pos;
@@ -94,10 +128,7 @@ int mp4_demuxer::walk(int64_t start, int64_t limit, Track *track, int depth)
                        || !std::memcmp(type, "stco", 4) || !std::memcmp(type, "co64", 4)
                        || !std::memcmp(type, "trex", 4))) {
             fixbuffer<4> b;
-            if (!b.set_dynamic(int(payload)))
-                return -1;
-            b.set_loaded(int(payload));
-            if (file_.read(b.data(), size_t(payload)) != 1)
+            if (!loadBody(file_, b, payload))
                 return -1;
             const bool isFree = !std::memcmp(type, "free", 4);
             if (!std::memcmp(type, "trex", 4)) {
@@ -187,7 +218,7 @@ int mp4_demuxer::walk(int64_t start, int64_t limit, Track *track, int depth)
             }
         }
         pos = body + payload;
-        if (uint64_t(header) + uint64_t(payload) < size)
+        if (box.endsPastLimit())
             break;
     }
     return 0;
@@ -340,26 +371,13 @@ int mp4_demuxer::parseFragmentBoxes(int64_t start, int64_t end, int depth)
         return -1;
     int64_t pos = start;
     while (end - pos >= 8) {
-        uint8_t h[16];
-        if (file_.fseek(pos, SEEK_SET) != 0 || file_.read(h, 8) != 1)
-            return 0;
-        uint64_t size = (uint64_t(h[0]) << 24) | (uint64_t(h[1]) << 16) | (uint64_t(h[2]) << 8) | h[3];
-        int64_t header = 8;
-        if (size == 1) {
-            if (end - pos < 16 || file_.read(h + 8, 8) != 1)
-                return -1;
-            size = 0;
-            for (int i = 0; i < 8; ++i)
-                size = (size << 8) | h[8 + i];
-            header = 16;
-        } else if (size == 0) {
-            size = uint64_t(end - pos);
-        }
-        if (size < uint64_t(header))
-            return -1;
-        const int64_t payload = int64_t(std::min<uint64_t>(size - uint64_t(header), uint64_t(end - pos - header)));
-        const int64_t body = pos + header;
-        const char *type = reinterpret_cast<const char *>(h + 4);
+        BoxHead box;
+        const int hr = readBoxHead(file_, pos, end, box);
+        if (hr <= 0)
+            return hr;
+        const char *type = box.type;
+        const int64_t payload = box.payload;
+        const int64_t body = box.body;
         if (!std::memcmp(type, "moof", 4)) {
             moof_pos_ = pos;
             implicit_offset_ = uint64_t(pos);
@@ -376,10 +394,7 @@ int mp4_demuxer::parseFragmentBoxes(int64_t start, int64_t end, int depth)
         } else if ((!std::memcmp(type, "tfhd", 4) || !std::memcmp(type, "tfdt", 4) || !std::memcmp(type, "trun", 4))
                    && payload > 0 && uint64_t(payload) <= kMaxTablePayload) {
             fixbuffer<4> b;
-            if (!b.set_dynamic(int(payload)))
-                return -1;
-            b.set_loaded(int(payload));
-            if (file_.read(b.data(), size_t(payload)) != 1)
+            if (!loadBody(file_, b, payload))
                 return -1;
             const int version = b.avio_r8();
             const uint32_t flags = b.avio_rb24();
@@ -447,7 +462,7 @@ int mp4_demuxer::parseFragmentBoxes(int64_t start, int64_t end, int depth)
             }
         }
         pos = body + payload;
-        if (uint64_t(header) + uint64_t(payload) < size)
+        if (box.endsPastLimit())
             break;
     }
     return 0;

@@ -32,6 +32,43 @@ constexpr int kBackupInfoSize = 512;
 // buffer of `size` bytes; -1 when there is none or it does not fit.
 int CopyFrameRecord(const std::vector<uint8_t> &record, void *frame, int &size);
 
+// Record-file calls over a libavformat reader (open, read_frame, SeekByTime in
+// seconds, stop); each fails while the FFmpeg libraries are not loaded.
+template <class Demuxer>
+class GeneralReader {
+public:
+    int open(const char *path)
+    {
+        if (!ffmpeg_load::s_ffmpeg_init_success)
+            return -1;
+        d_.stop();
+        return d_.open(path) ? 0 : -1;
+    }
+    int close()
+    {
+        if (!ffmpeg_load::s_ffmpeg_init_success)
+            return -1;
+        d_.stop();
+        return 0;
+    }
+    int ReadFrame(void *frame, int &size)
+    {
+        if (!ffmpeg_load::s_ffmpeg_init_success)
+            return -1;
+        // A packet that cannot be converted gives no frame for this call only.
+        return CopyFrameRecord(d_.read_frame(), frame, size);
+    }
+    int SeekByTime(uint64_t time_us)
+    {
+        if (!ffmpeg_load::s_ffmpeg_init_success)
+            return -1;
+        return d_.SeekByTime(int64_t(time_us / 1000000)) ? 0 : -1;
+    }
+
+protected:
+    Demuxer d_;
+};
+
 class CBaseRecordFile {
 public:
     CBaseRecordFile();

@@ -229,36 +229,6 @@ bool demuxer::GetTimeRange(uint64_t &start_us, uint64_t &end_us)
     return start_us != end_us;
 }
 
-int avi_demuxer::open(const char *path)
-{
-    if (!ffmpeg_load::s_ffmpeg_init_success)
-        return -1;
-    d_.stop();
-    return d_.open(path) ? 0 : -1;
-}
-
-int avi_demuxer::close()
-{
-    if (!ffmpeg_load::s_ffmpeg_init_success)
-        return -1;
-    d_.stop();
-    return 0;
-}
-
-int avi_demuxer::ReadFrame(void *frame, int &size)
-{
-    if (!ffmpeg_load::s_ffmpeg_init_success)
-        return -1;
-    return CopyFrameRecord(d_.read_frame(), frame, size);
-}
-
-int avi_demuxer::SeekByTime(uint64_t time_us)
-{
-    if (!ffmpeg_load::s_ffmpeg_init_success)
-        return -1;
-    return d_.SeekByTime(int64_t(time_us / 1000000)) ? 0 : -1;
-}
-
 int avi_demuxer::GetTimeRange(uint64_t &start_us, uint64_t &end_us)
 {
     if (!ffmpeg_load::s_ffmpeg_init_success)

@@ -43,16 +43,9 @@ private:
     int audio_index_ = -1;
 };
 
-class avi_demuxer {
+class avi_demuxer : public GeneralReader<demuxer> {
 public:
-    int open(const char *path);
-    int close();
-    int ReadFrame(void *frame, int &size);
-    int SeekByTime(uint64_t time_us);
     int GetTimeRange(uint64_t &start_us, uint64_t &end_us);
-
-private:
-    demuxer d_;
 };
 } // namespace kv_avi
 

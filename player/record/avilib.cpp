@@ -94,6 +94,19 @@ bool indexed(const Index &index)
     return true;
 }
 
+// Widens the file's time range (seconds) to the time in a chunk's frame head
+// trailer (0 without one) and returns that time in microseconds.
+uint64_t noteChunkTime(avi_file *a, const uint8_t *trailer, int tlen)
+{
+    const uint64_t t = tlen >= 24 ? get64(trailer + 16) : 0;
+    if (!a->have_first) {
+        a->first_time = t / 1000000;
+        a->have_first = true;
+    }
+    a->last_time = t / 1000000;
+    return t;
+}
+
 // An index entry taken from the file is only followed when its data lies in it.
 bool entryInFile(const avi_file *a, uint64_t pos, uint64_t len)
 {
@@ -327,12 +340,7 @@ int AVI_write_frame(avi_file *a, const uint8_t *data, long len, int key, const u
     const long chunkPos = a->pos;
     if (writeChunk(a, key ? "00db" : "00dc", key ? 0x10 : 0, data, len, trailer, tlen) != 0)
         return -1;
-    const uint64_t t = tlen >= 24 ? get64(trailer + 16) : 0;
-    if (!a->have_first) {
-        a->first_time = t / 1000000;
-        a->have_first = true;
-    }
-    a->last_time = t / 1000000;
+    const uint64_t t = noteChunkTime(a, trailer, tlen);
     a->time_table.push_back(t);
     a->last_pos = chunkPos;
     a->last_len = len;
@@ -348,12 +356,7 @@ int AVI_write_audio(avi_file *a, const uint8_t *data, long len, const uint8_t *t
         return -1;
     if (writeChunk(a, "01wb", 0, data, len, trailer, tlen) != 0)
         return -1;
-    const uint64_t t = tlen >= 24 ? get64(trailer + 16) : 0;
-    if (!a->have_first) {
-        a->first_time = t / 1000000;
-        a->have_first = true;
-    }
-    a->last_time = t / 1000000;
+    noteChunkTime(a, trailer, tlen);
     a->audio_bytes += len;
     return 0;
 }

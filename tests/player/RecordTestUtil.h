@@ -10,6 +10,18 @@
 
 namespace rectest {
 
+// Frame times of the generated streams: a fixed start, 25 frames a second.
+constexpr uint64_t kStart = 1700000000000000ull;
+constexpr uint64_t kStep = 40000;
+
+// A video codec under test: fixture, encode type and the name ffprobe gives it.
+struct VideoCase {
+    const char *name;
+    const char *fixture;
+    int encodeType;
+    const char *codec;
+};
+
 struct Frame {
     std::vector<uint8_t> bytes; // 40-byte head + payload
     const KvFrameHead &head() const { return *reinterpret_cast<const KvFrameHead *>(bytes.data()); }

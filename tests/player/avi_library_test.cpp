@@ -18,8 +18,6 @@
 using namespace rectest;
 
 namespace {
-constexpr uint64_t kStart = 1700000000000000ull;
-constexpr uint64_t kStep = 40000;
 constexpr int kAlawTag = 6;
 constexpr long kAudioChunk = 160;
 

@@ -12,8 +12,6 @@
 using namespace rectest;
 
 namespace {
-constexpr uint64_t kStart = 1700000000000000ull;
-constexpr uint64_t kStep = 40000;
 constexpr size_t kHeaderBytes = 12;
 constexpr size_t kEntryBytes = 24;
 

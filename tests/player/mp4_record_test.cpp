@@ -14,16 +14,6 @@
 using namespace rectest;
 
 namespace {
-constexpr uint64_t kStart = 1700000000000000ull;
-constexpr uint64_t kStep = 40000;
-
-struct VideoCase {
-    const char *name;
-    const char *fixture;
-    int encodeType;
-    const char *codec;
-};
-
 class Mp4VideoWriter : public ::testing::TestWithParam<VideoCase> {
 protected:
     static void SetUpTestSuite() { ffmpeg_load::LoadDll(nullptr); }

@@ -14,9 +14,6 @@
 using namespace rectest;
 
 namespace {
-constexpr uint64_t kStart = 1700000000000000ull;
-constexpr uint64_t kStep = 40000;
-
 std::vector<Frame> sourceFrames()
 {
     static const std::vector<Frame> frames = [] {
