@@ -1,0 +1,1 @@
+# Device HTTP JSON client (filled in with the client itself).

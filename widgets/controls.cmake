@@ -1,0 +1,3 @@
+# Shared controls: buttons, edits, tables, delegates, filters, panels.
+list(APPEND KV_WIDGETS_CONTROL_SOURCES
+)
