@@ -1,0 +1,702 @@
+#include "httpObj.h"
+
+#include "KvClock.h"
+
+#include <QAuthenticator>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDebug>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QLocale>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTextCodec>
+#include <QUrl>
+#include <QtNetwork/private/qauthenticator_p.h>
+
+#include <climits>
+#include <zlib.h>
+
+namespace {
+
+constexpr int kTickMs = 1000;
+constexpr int kChunkBytes = 4096;
+constexpr int kGzipWindowBits = 15 + 16;
+constexpr int kZlibMemLevel = 8;
+constexpr int kDownloadTextType = 163;
+// Requests whose answer carries the request object back under "vmssendobj".
+constexpr int kEchoTypes[] = {88, 98, 132, 193};
+const char kRefusedProperty[] = "kvhttp_refused";
+// The one pin of a device in its store: every address of a device presents the same certificate.
+const char kDevicePinKey[] = "device";
+
+QPointer<QNetworkAccessManager> g_manager;
+qint64 g_maxReplyBytes = kvhttp::kDefaultMaxReplyBytes;
+
+QHash<int, httpObj::ParamBlockDeleter> &paramDeleters()
+{
+    static QHash<int, httpObj::ParamBlockDeleter> deleters;
+    return deleters;
+}
+
+bool isEchoType(int msgType)
+{
+    for (int t : kEchoTypes) {
+        if (t == msgType)
+            return true;
+    }
+    return false;
+}
+
+QString stampNow(const char *fmt)
+{
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs());
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(now, QString::fromLatin1(fmt));
+}
+
+} // namespace
+
+namespace kvhttp {
+
+const char *const kErrCertificateChanged = "certificate changed";
+const char *const kErrReplyTooLarge = "reply too large";
+
+QNetworkAccessManager *sharedManager() { return g_manager.data(); }
+void setSharedManager(QNetworkAccessManager *manager) { g_manager = manager; }
+
+qint64 maxReplyBytes() { return g_maxReplyBytes; }
+void setMaxReplyBytes(qint64 bytes) { g_maxReplyBytes = bytes > 0 ? bytes : kDefaultMaxReplyBytes; }
+
+QByteArray inflateGzip(const QByteArray &data, qint64 maxBytes, InflateStatus *status)
+{
+    z_stream z{};
+    if (inflateInit2(&z, kGzipWindowBits) != Z_OK) {
+        *status = InflateStatus::SetupFailed;
+        return {};
+    }
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    z.avail_in = static_cast<uInt>(data.size());
+    QByteArray out;
+    char chunk[kChunkBytes];
+    *status = InflateStatus::NotGzip;
+    for (;;) {
+        const uInt inBefore = z.avail_in;
+        z.next_out = reinterpret_cast<Bytef *>(chunk);
+        z.avail_out = kChunkBytes;
+        const int ret = inflate(&z, Z_NO_FLUSH);
+        const int produced = kChunkBytes - static_cast<int>(z.avail_out);
+        if (ret == Z_STREAM_END) {
+            out.append(chunk, produced);
+            *status = out.size() > maxBytes ? InflateStatus::TooLarge : InflateStatus::Done;
+            break;
+        }
+        // An error, or a call that moves nothing (a stream cut short), ends the attempt.
+        if (ret != Z_OK || (produced == 0 && z.avail_in == inBefore))
+            break;
+        out.append(chunk, produced);
+        if (out.size() > maxBytes) {
+            *status = InflateStatus::TooLarge;
+            break;
+        }
+    }
+    inflateEnd(&z);
+    return *status == InflateStatus::Done ? out : QByteArray();
+}
+
+bool isUnknownNetworkError(QNetworkReply::NetworkError code)
+{
+    return code == QNetworkReply::UnknownNetworkError || code == QNetworkReply::UnknownProxyError ||
+           code == QNetworkReply::UnknownContentError || code == QNetworkReply::UnknownServerError;
+}
+
+void applyDeviceTls(QNetworkRequest &request)
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    // Devices present self-signed certificates: the chain cannot be verified,
+    // the pin checked at the handshake takes its place.
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    request.setSslConfiguration(tls);
+}
+
+PinResult checkPeerPin(QNetworkReply *reply, KvCertPinStore *store, const QString &key)
+{
+    if (reply->url().scheme() != QLatin1String("https"))
+        return PinResult::NotTls;
+    const QSslCertificate cert = reply->sslConfiguration().peerCertificate();
+    if (cert.isNull())
+        return PinResult::NotTls;
+    const QByteArray fingerprint = cert.digest(QCryptographicHash::Sha256);
+    const QByteArray pinned = store->pin(key);
+    if (pinned.isEmpty()) {
+        store->setPin(key, fingerprint);
+        return PinResult::Pinned;
+    }
+    return pinned == fingerprint ? PinResult::Matched : PinResult::Changed;
+}
+
+bool answerChallenge(QNetworkReply *reply, QAuthenticator *auth, const QString &user, const QString &password)
+{
+    const QAuthenticatorPrivate *priv = QAuthenticatorPrivate::getPrivate(*auth);
+    const bool basic = priv && priv->method == QAuthenticatorPrivate::Basic;
+    if (basic && reply->url().scheme() != QLatin1String("https")) {
+        qWarning() << "Basic authentication over plain HTTP refused:" << reply->url().host();
+        return false;
+    }
+    auth->setUser(user);
+    auth->setPassword(password);
+    return true;
+}
+
+void refuseReply(QNetworkReply *reply, const char *reason)
+{
+    reply->setProperty(kRefusedProperty, QByteArray(reason));
+    reply->abort();
+}
+
+QString refusedReason(const QNetworkReply *reply)
+{
+    return QString::fromLatin1(reply->property(kRefusedProperty).toByteArray());
+}
+
+void guardReplySize(QNetworkReply *reply)
+{
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (reply->isFinished())
+            return;
+        if (received > g_maxReplyBytes || total > g_maxReplyBytes) {
+            qWarning() << "reply refused, larger than" << g_maxReplyBytes << "bytes:" << reply->url().host();
+            refuseReply(reply, kErrReplyTooLarge);
+        }
+    });
+}
+
+bool readBody(QNetworkReply *reply, QByteArray *body)
+{
+    // On a fast link the whole body may arrive before any progress report.
+    if (reply->bytesAvailable() > g_maxReplyBytes) {
+        qWarning() << "reply refused, larger than" << g_maxReplyBytes << "bytes:" << reply->url().host();
+        return false;
+    }
+    *body = reply->readAll();
+    return true;
+}
+
+bool enforcePinAtHandshake(QNetworkReply *reply, KvCertPinStore *store, const QString &key)
+{
+    if (checkPeerPin(reply, store, key) != PinResult::Changed)
+        return true;
+    qWarning().noquote() << QStringLiteral("device certificate changed, connection refused: %1:%2")
+                                .arg(reply->url().host())
+                                .arg(reply->url().port());
+    refuseReply(reply, kErrCertificateChanged);
+    return false;
+}
+
+void logSslError(const QSslError &error, const char *file, int line)
+{
+    const QByteArray text = QStringLiteral("%1  ssl error:%2, errStr:%3 File:%4, Line:%5\n")
+                                .arg(stampNow("yyyy-MM-dd hh:mm:ss"))
+                                .arg(int(error.error()))
+                                .arg(error.errorString(), QFileInfo(QString::fromLatin1(file)).fileName())
+                                .arg(line)
+                                .toLocal8Bit();
+    qDebug("%s", text.constData());
+}
+
+void logNetworkError(QNetworkReply::NetworkError code, QNetworkReply *reply, bool withUrl)
+{
+    const QMetaEnum names = QMetaEnum::fromType<QNetworkReply::NetworkError>();
+    const char *name = names.valueToKey(code);
+    if (!withUrl) {
+        qWarning() << "net erro:" << (name ? name : "unknown");
+        return;
+    }
+    // User info would be a password; the rest of the URL is the path and the time stamp.
+    qWarning() << "net erro url:" << reply->url().toString(QUrl::RemoveUserInfo);
+}
+
+qint64 nowMs() { return kv::clock().monotonicMs(); }
+
+bool timedOut(qint64 sentMs, int timeoutSec)
+{
+    const int bounded = qBound(0, timeoutSec, INT_MAX / 1000 - 1);
+    return nowMs() - sentMs >= kv::scaledMs((bounded + 1) * 1000);
+}
+
+QString timeStampQuery() { return QStringLiteral("?") + stampNow("yyyy-MM-dd hh:mm:ss"); }
+
+} // namespace kvhttp
+
+bool KvChallengeCounter::onChallenge(qint64 nowMs)
+{
+    ++m_count;
+    if (m_count == 1)
+        m_firstMs = nowMs;
+    else
+        m_lastMs = nowMs;
+    if (m_firstMs >= 0 && m_lastMs >= 0 && m_lastMs - m_firstMs <= kWindowMs && m_count >= kChallengesForLogout) {
+        m_count = 0;
+        return true;
+    }
+    return false;
+}
+
+void httpObj::setParamBlockDeleter(int msgType, ParamBlockDeleter deleter)
+{
+    if (deleter)
+        paramDeleters().insert(msgType, std::move(deleter));
+    else
+        paramDeleters().remove(msgType);
+}
+
+httpObj::httpObj(QObject *parent, KvHttpDeviceInfo *device)
+    : QObject(parent), m_device(device), m_manager(kvhttp::sharedManager())
+{
+    m_timer.setInterval(kv::scaledMs(kTickMs));
+    connect(&m_timer, &QTimer::timeout, this, &httpObj::httpTimeout);
+    if (m_manager) {
+        connect(m_manager, &QNetworkAccessManager::finished, this, &httpObj::networkResp);
+        connect(m_manager, &QNetworkAccessManager::authenticationRequired, this, &httpObj::authenticationReq);
+        connect(m_manager, &QNetworkAccessManager::sslErrors, this, &httpObj::onSslErrors);
+        connect(m_manager, &QNetworkAccessManager::encrypted, this, &httpObj::onEncrypted);
+    }
+}
+
+httpObj::~httpObj() { ClearAllHttp(); }
+
+KvCertPinStore *httpObj::pinStore()
+{
+    KvCertPinStore *store = m_device ? m_device->certPins() : nullptr;
+    return store ? store : &m_ownPins;
+}
+
+httpObj::Target httpObj::deviceTarget(int protocol, bool alwaysNegotiated) const
+{
+    Target t;
+    if (!m_device)
+        return t;
+    t.scheme = QStringLiteral("http");
+    t.host = m_device->httpAddress();
+    t.port = m_device->httpPort();
+    int proto = protocol;
+    if (protocol == -1 || alwaysNegotiated) {
+        proto = m_device->httpProtocol();
+        t.host = m_device->loginInfoIp();
+        t.port = m_device->loginInfoPort();
+    }
+    if (proto == 2)
+        return t;
+    if (proto == 1)
+        t.scheme = QStringLiteral("https");
+    t.send = true;
+    return t;
+}
+
+QNetworkRequest httpObj::deviceRequest(const Target &target, const QString &path, const QByteArray &contentType) const
+{
+    const QString url =
+        QStringLiteral("%1://%2:%3").arg(target.scheme, target.host).arg(target.port) + path + kvhttp::timeStampQuery();
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    request.setRawHeader("X-csrftoken", m_device->sessionToken().toLatin1());
+    request.setRawHeader("Cookie", m_device->sessionCookie().toLatin1());
+    // The session cookie is the device's own; the shared cookie jar must neither replace nor collect it.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    kvhttp::applyDeviceTls(request);
+    return request;
+}
+
+bool httpObj::postDevice(const QString &path, const QByteArray &jsonBody, int msgType, int timeoutSec, int protocol,
+                         long long param, bool alwaysNegotiated)
+{
+    const Target target = deviceTarget(protocol, alwaysNegotiated);
+    if (!target.send || !m_manager)
+        return false;
+    QNetworkRequest request = deviceRequest(target, path, QByteArrayLiteral("application/json;charset=UTF-8"));
+    // Both gzip headers go with every request; the device reads the flag it gave at login.
+    request.setRawHeader("Accept-Encoding", "gzip");
+    request.setRawHeader("Content-Encoding", "gzip");
+    const bool gzip = m_device->acceptsGzip();
+    QNetworkReply *reply = m_manager->post(request, gzip ? GzipCompress(jsonBody) : jsonBody);
+    HttpReqInfo info;
+    info.body = jsonBody;
+    info.url = request.url().toString();
+    info.msgType = msgType;
+    info.timeoutSec = timeoutSec;
+    info.param = param;
+    info.gzip = gzip;
+    info.deviceRequest = true;
+    info.pinKey = QString::fromLatin1(kDevicePinKey);
+    track(reply, info, true);
+    return true;
+}
+
+void httpObj::track(QNetworkReply *reply, HttpReqInfo info, bool connectError)
+{
+    info.reply = reply;
+    info.sentTime = kvhttp::nowMs();
+    if (connectError)
+        connect(reply, &QNetworkReply::errorOccurred, this, &httpObj::onErrorOccurred);
+    kvhttp::guardReplySize(reply);
+    m_pending.insert(reply, info);
+    if (!m_timer.isActive())
+        m_timer.start();
+}
+
+bool httpObj::postAPI(const QString &path, const QJsonObject &obj, int msgType, int timeoutSec, int protocol)
+{
+    return postDevice(path, QJsonDocument(obj).toJson(QJsonDocument::Compact), msgType, timeoutSec, protocol, 0, false);
+}
+
+void httpObj::postAPI(const QString &path, const QByteArray &body, int msgType, int timeoutSec)
+{
+    postDevice(path, body, msgType, timeoutSec, -1, 0, true);
+}
+
+void httpObj::postAPIwithParam(const QString &path, const QJsonObject &obj, int msgType, long long param,
+                               int timeoutSec, int protocol)
+{
+    postDevice(path, QJsonDocument(obj).toJson(QJsonDocument::Compact), msgType, timeoutSec, protocol, param, false);
+}
+
+void httpObj::postFile(const QString &path, const QByteArray &file, const QString &upgradeToken, int msgType,
+                       int timeoutSec)
+{
+    const Target target = deviceTarget(-1, true);
+    if (!target.send || !m_manager)
+        return;
+    QNetworkRequest request = deviceRequest(target, path, QByteArrayLiteral("application/json"));
+    request.setRawHeader("X-Upgrade-Token", upgradeToken.toLatin1());
+    QNetworkReply *reply = m_manager->post(request, file);
+    HttpReqInfo info;
+    info.body = file;
+    info.url = request.url().toString();
+    info.msgType = msgType;
+    info.timeoutSec = timeoutSec;
+    info.deviceRequest = true;
+    info.pinKey = QString::fromLatin1(kDevicePinKey);
+    track(reply, info, true);
+}
+
+void httpObj::getQuarnToken(const QByteArray &form, const QString &url, int msgType, int timeoutSec)
+{
+    if (!m_manager)
+        return;
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::ContentLengthHeader, form.size());
+    HttpReqInfo info;
+    info.body = form;
+    info.url = url;
+    info.msgType = msgType;
+    info.timeoutSec = timeoutSec;
+    track(m_manager->post(request, form), info, false);
+}
+
+void httpObj::postFormData(const QByteArray &data, const QString &token, const QString &url, int msgType,
+                           int timeoutSec)
+{
+    if (!m_manager)
+        return;
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("multipart/form-data"));
+    request.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
+    request.setRawHeader("Authorization", QStringLiteral("Bearer %1").arg(token).toLatin1());
+    HttpReqInfo info;
+    info.url = url;
+    info.msgType = msgType;
+    info.timeoutSec = timeoutSec;
+    track(m_manager->post(request, data), info, true);
+}
+
+void httpObj::getDownloadFile(const QString &token, const QString &url, int msgType, int timeoutSec)
+{
+    if (!m_manager)
+        return;
+    QNetworkRequest request{QUrl(url)};
+    request.setRawHeader("Authorization", QStringLiteral("Bearer %1").arg(token).toLatin1());
+    HttpReqInfo info;
+    info.url = url;
+    info.msgType = msgType;
+    info.timeoutSec = timeoutSec;
+    track(m_manager->get(request), info, false);
+}
+
+void httpObj::releaseParam(const HttpReqInfo &info)
+{
+    if (info.param == 0)
+        return;
+    const auto it = paramDeleters().constFind(info.msgType);
+    if (it != paramDeleters().constEnd())
+        (*it)(info.param);
+}
+
+void httpObj::dropAll(QMap<QNetworkReply *, HttpReqInfo> &taken)
+{
+    // The map is already detached from m_pending: the synchronous finished of
+    // abort() finds nothing and answers nothing.
+    for (auto it = taken.begin(); it != taken.end(); ++it) {
+        it.key()->abort();
+        it.key()->deleteLater();
+        releaseParam(it.value());
+    }
+}
+
+void httpObj::ClearSelectHttp(int msgType)
+{
+    QMap<QNetworkReply *, HttpReqInfo> taken;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it.value().msgType == msgType) {
+            taken.insert(it.key(), it.value());
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    dropAll(taken);
+}
+
+void httpObj::ClearAllHttp()
+{
+    QMap<QNetworkReply *, HttpReqInfo> taken;
+    taken.swap(m_pending);
+    dropAll(taken);
+}
+
+bool httpObj::isExistHttpApi(int msgType) const
+{
+    for (const HttpReqInfo &info : m_pending) {
+        if (info.msgType == msgType)
+            return true;
+    }
+    return false;
+}
+
+void httpObj::networkResp(QNetworkReply *reply)
+{
+    const auto found = m_pending.find(reply);
+    if (found == m_pending.end())
+        return;
+    const HttpReqInfo info = found.value();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QJsonObject answer;
+    int code = 1;
+    QString refused = kvhttp::refusedReason(reply);
+    if (refused.isEmpty() && info.deviceRequest &&
+        kvhttp::checkPeerPin(reply, pinStore(), info.pinKey) == kvhttp::PinResult::Changed) {
+        // A kept-alive connection opened before the pin was set: judged here instead of at its handshake.
+        qWarning() << "device certificate changed, answer refused:" << reply->url().host();
+        refused = QString::fromLatin1(kvhttp::kErrCertificateChanged);
+    }
+
+    QByteArray body;
+    if (refused.isEmpty()) {
+        const QByteArray encoding = reply->rawHeader("Content-Encoding");
+        if (!kvhttp::readBody(reply, &body))
+            refused = QString::fromLatin1(kvhttp::kErrReplyTooLarge);
+        else if (info.gzip || encoding == "gzip") {
+            kvhttp::InflateStatus st;
+            QByteArray inflated = kvhttp::inflateGzip(body, kvhttp::maxReplyBytes(), &st);
+            if (st == kvhttp::InflateStatus::Done)
+                body = inflated;
+            else if (st == kvhttp::InflateStatus::TooLarge)
+                refused = QString::fromLatin1(kvhttp::kErrReplyTooLarge);
+            else if (st == kvhttp::InflateStatus::SetupFailed)
+                body.clear();
+        }
+    }
+
+    if (!refused.isEmpty()) {
+        answer.insert(QStringLiteral("htt_status"), status);
+        answer.insert(QStringLiteral("currentIndex"), info.msgType);
+        answer.insert(QStringLiteral("client_error"), refused);
+    } else {
+        const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        const QByteArray text = GetCorrectUnicode(body);
+        if (info.msgType == kDownloadTextType) {
+            QString download = QString::fromUtf8(text);
+            const int nul = download.indexOf(QChar(0));
+            if (nul >= 0)
+                download.truncate(nul);
+            answer.insert(QStringLiteral("download text"), download);
+            answer.insert(QStringLiteral("currentIndex"), info.msgType);
+            answer.insert(QStringLiteral("htt_status"), status);
+            code = 0;
+        } else if (!contentType.contains("json")) {
+            if (status == 200 && !body.isEmpty())
+                emit httpReplyFileSig(info.msgType, body);
+            answer.insert(QStringLiteral("htt_status"), status);
+            answer.insert(QStringLiteral("currentIndex"), info.msgType);
+        } else {
+            QJsonParseError err;
+            const QJsonDocument doc = QJsonDocument::fromJson(text, &err);
+            if (err.error != QJsonParseError::NoError) {
+                qWarning() << "device answer is not JSON:" << err.errorString() << "at" << err.offset
+                           << "type" << info.msgType;
+                answer.insert(QStringLiteral("htt_status"), status);
+                answer.insert(QStringLiteral("currentIndex"), info.msgType);
+            } else {
+                answer = doc.object();
+                answer.insert(QStringLiteral("currentIndex"), info.msgType);
+                answer.insert(QStringLiteral("htt_status"), status);
+                answer.insert(QStringLiteral("x-download-token"),
+                              QString::fromLatin1(reply->rawHeader("x-download-token")));
+                code = 0;
+            }
+        }
+    }
+
+    m_pending.remove(reply);
+    if (m_pending.isEmpty())
+        m_timer.stop();
+    if (isEchoType(info.msgType))
+        answer.insert(QStringLiteral("vmssendobj"), QJsonDocument::fromJson(info.body).object());
+    reply->deleteLater();
+    if (info.param != 0)
+        emit httpRespWithParam(info.msgType, answer, code, info.param);
+    else
+        emit HttpResp(info.msgType, answer, code);
+}
+
+void httpObj::httpTimeout()
+{
+    QList<HttpReqInfo> expired;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it.value().reply && kvhttp::timedOut(it.value().sentTime, it.value().timeoutSec)) {
+            expired.append(it.value());
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_pending.isEmpty())
+        m_timer.stop();
+    QPointer<httpObj> self(this);
+    for (const HttpReqInfo &info : expired) {
+        info.reply->abort();
+        info.reply->deleteLater();
+        releaseParam(info);
+        if (!self)
+            return;
+        emit HttpResp(info.msgType, QJsonObject(), 2);
+        if (!self)
+            return;
+    }
+}
+
+void httpObj::onErrorOccurred(QNetworkReply::NetworkError code)
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    kvhttp::logNetworkError(code, reply, false);
+    if (!reply || !kvhttp::isUnknownNetworkError(code))
+        return;
+    const auto found = m_pending.find(reply);
+    if (found == m_pending.end())
+        return;
+    kvhttp::logNetworkError(code, reply, true);
+    const HttpReqInfo info = found.value();
+    m_pending.erase(found);
+    releaseParam(info);
+    reply->deleteLater();
+    emit HttpResp(info.msgType, QJsonObject(), 2);
+}
+
+void httpObj::authenticationReq(QNetworkReply *reply, QAuthenticator *auth)
+{
+    const auto found = m_pending.constFind(reply);
+    if (found == m_pending.constEnd() || !m_device)
+        return;
+    // Only the device itself gets the device's credentials, never a full-URL host.
+    if (!found.value().deviceRequest)
+        return;
+    if (!kvhttp::answerChallenge(reply, auth, m_device->loginUser(), m_device->loginPassword()))
+        return;
+    if (m_challenges.onChallenge(kvhttp::nowMs())) {
+        qWarning() << "device refused the credentials repeatedly, logging in again";
+        ClearAllHttp();
+        emit SendLoginOutSig();
+    }
+}
+
+void httpObj::onSslErrors(QNetworkReply *reply, const QList<QSslError> &errors)
+{
+    const auto found = m_pending.constFind(reply);
+    if (found == m_pending.constEnd())
+        return;
+    for (const QSslError &e : errors)
+        kvhttp::logSslError(e, __FILE__, __LINE__);
+    // Device trust comes from the pin checked at the end of the handshake.
+    if (found.value().deviceRequest)
+        reply->ignoreSslErrors(errors);
+}
+
+void httpObj::onEncrypted(QNetworkReply *reply)
+{
+    const auto found = m_pending.constFind(reply);
+    if (found == m_pending.constEnd() || !found.value().deviceRequest)
+        return;
+    kvhttp::enforcePinAtHandshake(reply, pinStore(), found.value().pinKey);
+}
+
+QByteArray httpObj::GzipCompress(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return {};
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, kZlibMemLevel, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        return {};
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    z.avail_in = static_cast<uInt>(data.size());
+    QByteArray out;
+    char chunk[kChunkBytes];
+    int ret;
+    do {
+        z.next_out = reinterpret_cast<Bytef *>(chunk);
+        z.avail_out = kChunkBytes;
+        ret = deflate(&z, Z_FINISH);
+        out.append(chunk, kChunkBytes - static_cast<int>(z.avail_out));
+    } while (ret == Z_OK);
+    deflateEnd(&z);
+    return ret == Z_STREAM_END ? out : QByteArray();
+}
+
+QByteArray httpObj::GZipUnCompress(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return data;
+    kvhttp::InflateStatus st;
+    const QByteArray out = kvhttp::inflateGzip(data, kvhttp::maxReplyBytes(), &st);
+    if (st == kvhttp::InflateStatus::Done)
+        return out;
+    if (st == kvhttp::InflateStatus::SetupFailed)
+        return {};
+    // Not gzip, damaged, cut short or too large: handed on as received.
+    return data;
+}
+
+QByteArray httpObj::GetCorrectUnicode(const QByteArray &data)
+{
+    if (data.isNull())
+        return {};
+    QTextCodec::ConverterState state;
+    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
+    QString text = utf8->toUnicode(data.constData(), data.size(), &state);
+    if (state.invalidChars > 0) {
+        if (QTextCodec *gbk = QTextCodec::codecForName("GBK"))
+            text = gbk->toUnicode(data);
+    } else {
+        const int nul = text.indexOf(QChar(0));
+        if (nul >= 0)
+            text.truncate(nul);
+    }
+    return text.toUtf8();
+}

@@ -1,0 +1,221 @@
+#pragma once
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QMap>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QSslError>
+#include <QString>
+#include <QTimer>
+#include <functional>
+
+class QAuthenticator;
+class QNetworkAccessManager;
+
+// SHA-256 fingerprints of device certificates, learnt at the first TLS
+// connection and required from then on. The device object may install a
+// store of its own to keep them across runs.
+class KvCertPinStore {
+public:
+    virtual ~KvCertPinStore() = default;
+    // The pinned fingerprint for key; empty when none is pinned yet.
+    virtual QByteArray pin(const QString &key) const = 0;
+    virtual void setPin(const QString &key, const QByteArray &sha256) = 0;
+    // Forgets a pin (the operator accepted a replaced certificate).
+    virtual void clearPin(const QString &key) = 0;
+};
+
+class KvMemoryCertPinStore final : public KvCertPinStore {
+public:
+    QByteArray pin(const QString &key) const override { return m_pins.value(key); }
+    void setPin(const QString &key, const QByteArray &sha256) override { m_pins.insert(key, sha256); }
+    void clearPin(const QString &key) override { m_pins.remove(key); }
+
+private:
+    QHash<QString, QByteArray> m_pins;
+};
+
+// What an HTTP client reads of its device. The device object (a higher layer)
+// implements it; the client never writes through it.
+class KvHttpDeviceInfo {
+public:
+    virtual ~KvHttpDeviceInfo() = default;
+    virtual QString httpAddress() const = 0;   // configured address
+    virtual int httpPort() const = 0;          // configured port
+    virtual int httpProtocol() const = 0;      // negotiated: 0 HTTP, 1 HTTPS, 2 media only
+    virtual QString loginInfoIp() const = 0;
+    virtual int loginInfoPort() const = 0;
+    virtual QString sessionToken() const = 0;
+    virtual QString sessionCookie() const = 0;
+    virtual bool acceptsGzip() const = 0;
+    virtual QString loginUser() const = 0;
+    virtual QString loginPassword() const = 0;
+    // Where the device keeps its certificate pin; null lets the client keep it in memory.
+    virtual KvCertPinStore *certPins() { return nullptr; }
+};
+
+namespace kvhttp {
+
+// The one network access manager all HTTP clients share; the service registry
+// installs it at start-up. Null until then: clients made earlier send nothing.
+QNetworkAccessManager *sharedManager();
+void setSharedManager(QNetworkAccessManager *manager);
+
+// Largest reply body (and inflated body) a client accepts; larger ones are
+// refused so a hostile peer cannot exhaust memory.
+constexpr qint64 kDefaultMaxReplyBytes = 128LL * 1024 * 1024;
+qint64 maxReplyBytes();
+void setMaxReplyBytes(qint64 bytes); // <= 0 restores the default
+
+// Texts of the "client_error" member that answers refused by this side carry.
+extern const char *const kErrCertificateChanged;
+extern const char *const kErrReplyTooLarge;
+
+enum class InflateStatus { Done = 1, NotGzip, TooLarge, SetupFailed };
+// Inflates a gzip stream, bounded by maxBytes of output.
+QByteArray inflateGzip(const QByteArray &data, qint64 maxBytes, InflateStatus *status);
+
+// The four "unknown" kinds of QNetworkReply::NetworkError that end a request at once.
+bool isUnknownNetworkError(QNetworkReply::NetworkError code);
+
+// TLS settings of requests to devices: self-signed certificates are expected,
+// so trust comes from the pin instead of a chain; TLS 1.2 or later.
+void applyDeviceTls(QNetworkRequest &request);
+
+// Certificate pin check of a finished or freshly encrypted reply.
+enum class PinResult { NotTls = 1, Pinned, Matched, Changed };
+PinResult checkPeerPin(QNetworkReply *reply, KvCertPinStore *store, const QString &key);
+
+// Answers a credential challenge unless it is Basic over plain HTTP (the
+// password would travel in clear). Returns whether credentials were given.
+bool answerChallenge(QNetworkReply *reply, QAuthenticator *auth, const QString &user, const QString &password);
+
+// Aborts a reply this side refuses; its answer then names the reason.
+void refuseReply(QNetworkReply *reply, const char *reason);
+QString refusedReason(const QNetworkReply *reply); // empty when not refused
+// Refuses a reply whose body grows beyond maxReplyBytes().
+void guardReplySize(QNetworkReply *reply);
+// Reads a finished reply's body; false (nothing read) when it is beyond maxReplyBytes().
+bool readBody(QNetworkReply *reply, QByteArray *body);
+// Checks the pin of a device request's reply at the end of its TLS handshake
+// and refuses a changed certificate before the request goes out.
+bool enforcePinAtHandshake(QNetworkReply *reply, KvCertPinStore *store, const QString &key);
+
+// The debug line of one certificate error (no secrets in it).
+void logSslError(const QSslError &error, const char *file, int line);
+// The warnings of a failed reply (URL without user info).
+void logNetworkError(QNetworkReply::NetworkError code, QNetworkReply *reply, bool withUrl);
+
+// Monotonic milliseconds of the injectable clock.
+qint64 nowMs();
+// True when more whole (scaled) seconds than timeoutSec passed since sentMs.
+bool timedOut(qint64 sentMs, int timeoutSec);
+// "?<local time>" query that makes every device request URL unique.
+QString timeStampQuery();
+
+} // namespace kvhttp
+
+// Counts credential challenges: five within one second of the first since the
+// last log-out mean the device keeps refusing the login.
+class KvChallengeCounter {
+public:
+    // Records a challenge at nowMs; true when the log-out rule fires (the count then restarts).
+    bool onChallenge(qint64 nowMs);
+    int count() const { return m_count; }
+
+private:
+    static constexpr qint64 kWindowMs = 999;
+    static constexpr int kChallengesForLogout = 5;
+    int m_count = 0;
+    qint64 m_firstMs = -1;
+    qint64 m_lastMs = -1;
+};
+
+// One pending request of httpObj.
+struct HttpReqInfo {
+    QByteArray body;
+    QNetworkReply *reply = nullptr;
+    QString url;
+    int msgType = 0;
+    qint64 sentTime = 0; // kvhttp::nowMs()
+    int timeoutSec = 0;
+    long long param = 0;
+    bool gzip = false;
+    bool deviceRequest = false; // TLS trust by pin; full-URL requests verify the chain
+    QString pinKey;
+};
+
+// The JSON-over-HTTP(S) client of one device: POSTs JSON to its "/API/..."
+// paths with the session headers and answers asynchronously by message type.
+class httpObj : public QObject {
+    Q_OBJECT
+public:
+    // Frees the heap block a caller passed as param when its request ends
+    // without handing the param back (time-out, clear, network failure).
+    using ParamBlockDeleter = std::function<void(long long)>;
+    static void setParamBlockDeleter(int msgType, ParamBlockDeleter deleter);
+
+    httpObj(QObject *parent, KvHttpDeviceInfo *device);
+    ~httpObj() override;
+
+    bool postAPI(const QString &path, const QJsonObject &obj, int msgType, int timeoutSec, int protocol = -1);
+    void postAPI(const QString &path, const QByteArray &body, int msgType, int timeoutSec);
+    void postAPIwithParam(const QString &path, const QJsonObject &obj, int msgType, long long param, int timeoutSec,
+                          int protocol = -1);
+    void postFile(const QString &path, const QByteArray &file, const QString &upgradeToken, int msgType,
+                  int timeoutSec);
+    void getQuarnToken(const QByteArray &form, const QString &url, int msgType, int timeoutSec);
+    void postFormData(const QByteArray &data, const QString &token, const QString &url, int msgType, int timeoutSec);
+    void getDownloadFile(const QString &token, const QString &url, int msgType, int timeoutSec);
+
+    void ClearSelectHttp(int msgType);
+    void ClearAllHttp();
+    bool isExistHttpApi(int msgType) const;
+
+    static QByteArray GzipCompress(const QByteArray &data);
+    static QByteArray GZipUnCompress(const QByteArray &data);
+    static QByteArray GetCorrectUnicode(const QByteArray &data);
+
+    // The pins this client checks device certificates against.
+    KvCertPinStore *pinStore();
+
+signals:
+    void HttpResp(int msgType, QJsonObject answer, int code);
+    void httpRespWithParam(int msgType, QJsonObject answer, int code, long long param);
+    void SendLoginOutSig();
+    void httpReplyFileSig(int msgType, QByteArray body);
+
+public slots:
+    void networkResp(QNetworkReply *reply);
+    void authenticationReq(QNetworkReply *reply, QAuthenticator *auth);
+    void httpTimeout();
+    void onErrorOccurred(QNetworkReply::NetworkError code);
+
+private slots:
+    void onSslErrors(QNetworkReply *reply, const QList<QSslError> &errors);
+    void onEncrypted(QNetworkReply *reply);
+
+private:
+    struct Target {
+        bool send = false;
+        QString scheme;
+        QString host;
+        int port = 0;
+    };
+    Target deviceTarget(int protocol, bool alwaysNegotiated) const;
+    QNetworkRequest deviceRequest(const Target &target, const QString &path, const QByteArray &contentType) const;
+    bool postDevice(const QString &path, const QByteArray &jsonBody, int msgType, int timeoutSec, int protocol,
+                    long long param, bool alwaysNegotiated);
+    void track(QNetworkReply *reply, HttpReqInfo info, bool connectError);
+    void releaseParam(const HttpReqInfo &info);
+    void dropAll(QMap<QNetworkReply *, HttpReqInfo> &taken);
+
+    KvHttpDeviceInfo *m_device = nullptr;
+    QNetworkAccessManager *m_manager = nullptr;
+    QMap<QNetworkReply *, HttpReqInfo> m_pending;
+    QTimer m_timer;
+    KvChallengeCounter m_challenges;
+    KvMemoryCertPinStore m_ownPins;
+};

@@ -1,0 +1,201 @@
+// Certificates, credentials and the repeated-refusal rule of the device HTTP client.
+#include "devhttp/DevHttpTestAids.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+const QJsonObject kRequest{{QStringLiteral("version"), QStringLiteral("1.0")}};
+
+FakeReply challenge(const QByteArray &scheme)
+{
+    FakeReply r;
+    r.status = 401;
+    r.header("Content-Type", "text/html");
+    if (scheme == "Basic")
+        r.header("WWW-Authenticate", "Basic realm=\"device\"");
+    else
+        r.header("WWW-Authenticate", "Digest realm=\"device\", nonce=\"abc123\", qop=\"auth\"");
+    r.body = "denied";
+    return r;
+}
+
+class HttpObjSecurityTest : public DevHttpTest {
+protected:
+    void attach(httpObj &client)
+    {
+        QObject::connect(&client, &httpObj::HttpResp,
+                         [this](int t, const QJsonObject &o, int c) { answers.append({t, o, c, 0}); });
+    }
+    bool waitAnswers(int n) { return wait([&] { return answers.size() >= n; }); }
+    FakeDevice device;
+    QList<Answer> answers;
+};
+
+TEST_F(HttpObjSecurityTest, https_pins_the_first_certificate_and_refuses_a_changed_one)
+{
+    FakeDeviceServer server(QStringLiteral("device_a"));
+    ASSERT_TRUE(server.start());
+    device.pointAt(server, 1);
+    httpObj client(nullptr, &device);
+    attach(client);
+
+    ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Login/Heartbeat"), kRequest, 1, 20));
+    ASSERT_TRUE(waitAnswers(1));
+    EXPECT_EQ(answers[0].code, 0);
+    EXPECT_FALSE(client.pinStore()->pin(QStringLiteral("device")).isEmpty());
+    ASSERT_EQ(server.requests.size(), 1);
+
+    // Same address, another certificate: refused before the request (and its cookie) goes out.
+    server.useCertificate(QStringLiteral("device_b"));
+    manager->clearConnectionCache();
+    ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Login/Heartbeat"), kRequest, 2, 20));
+    ASSERT_TRUE(waitAnswers(2));
+    EXPECT_EQ(answers[1].code, 1);
+    EXPECT_EQ(answers[1].obj.value("client_error").toString(), kvhttp::kErrCertificateChanged);
+    EXPECT_EQ(answers[1].obj.value("htt_status").toInt(), 0);
+    EXPECT_EQ(server.requests.size(), 1);
+
+    // The operator accepts the new certificate: the pin is learnt again.
+    client.pinStore()->clearPin(QStringLiteral("device"));
+    ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Login/Heartbeat"), kRequest, 3, 20));
+    ASSERT_TRUE(waitAnswers(3));
+    EXPECT_EQ(answers[2].code, 0);
+}
+
+TEST_F(HttpObjSecurityTest, device_supplied_pin_store_is_used)
+{
+    struct PinnedDevice : FakeDevice {
+        KvMemoryCertPinStore store;
+        KvCertPinStore *certPins() override { return &store; }
+    } pinned;
+    FakeDeviceServer server(QStringLiteral("device_a"));
+    ASSERT_TRUE(server.start());
+    pinned.pointAt(server, 1);
+    pinned.store.setPin(QStringLiteral("device"), QByteArray(32, 'x')); // remembered from an earlier run
+    httpObj client(nullptr, &pinned);
+    attach(client);
+    ASSERT_TRUE(client.postAPI(QStringLiteral("/API/A"), kRequest, 1, 20));
+    ASSERT_TRUE(waitAnswers(1));
+    EXPECT_EQ(answers[0].obj.value("client_error").toString(), kvhttp::kErrCertificateChanged);
+    EXPECT_TRUE(server.requests.isEmpty());
+}
+
+TEST_F(HttpObjSecurityTest, full_url_request_to_self_signed_server_fails_as_transfer)
+{
+    FakeDeviceServer server(QStringLiteral("device_a"));
+    ASSERT_TRUE(server.start());
+    httpObj client(nullptr, nullptr);
+    attach(client);
+    client.getDownloadFile(QStringLiteral("t"), QStringLiteral("https://127.0.0.1:%1/f").arg(server.serverPort()), 5,
+                           180);
+    ASSERT_TRUE(waitAnswers(1));
+    EXPECT_EQ(answers[0].code, 1);
+    EXPECT_EQ(answers[0].obj.value("htt_status").toInt(), 0);
+    EXPECT_TRUE(server.requests.isEmpty());
+}
+
+struct ChallengeCase {
+    const char *name;
+    QByteArray scheme;
+    bool tls;
+    bool expectCredentials;
+};
+
+class HttpObjChallengeCases : public HttpObjSecurityTest, public ::testing::WithParamInterface<ChallengeCase> {};
+
+TEST_P(HttpObjChallengeCases, answers_challenges_except_basic_in_clear)
+{
+    const ChallengeCase c = GetParam();
+    FakeDeviceServer server(c.tls ? QStringLiteral("device_a") : QString());
+    ASSERT_TRUE(server.start());
+    server.handler = [&](const FakeRequest &req) {
+        if (!req.headers.contains("authorization"))
+            return challenge(c.scheme);
+        return FakeReply::json(R"({"result":"success"})");
+    };
+    device.pointAt(server, c.tls ? 1 : 0);
+    httpObj client(nullptr, &device);
+    attach(client);
+    ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Secure"), kRequest, 8, 20));
+    ASSERT_TRUE(waitAnswers(1));
+    if (c.expectCredentials) {
+        EXPECT_EQ(answers[0].code, 0);
+        ASSERT_EQ(server.requests.size(), 2);
+        const QByteArray auth = server.requests[1].headers.value("authorization");
+        EXPECT_TRUE(auth.startsWith(c.scheme)) << auth.constData();
+        if (c.scheme == "Basic") {
+            EXPECT_EQ(QByteArray::fromBase64(auth.mid(6)), "admin:pw-secret");
+        }
+    } else {
+        EXPECT_EQ(answers[0].code, 1);
+        EXPECT_EQ(answers[0].obj.value("htt_status").toInt(), 401);
+        ASSERT_EQ(server.requests.size(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Challenges, HttpObjChallengeCases,
+                         ::testing::Values(ChallengeCase{"basic_over_http_refused", "Basic", false, false},
+                                           ChallengeCase{"basic_over_https", "Basic", true, true},
+                                           ChallengeCase{"digest_over_http", "Digest", false, true},
+                                           ChallengeCase{"digest_over_https", "Digest", true, true}),
+                         [](const ::testing::TestParamInfo<ChallengeCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(HttpObjSecurityTest, repeated_refusals_within_a_second_drop_requests_and_ask_for_new_login)
+{
+    FakeDeviceServer server;
+    ASSERT_TRUE(server.start());
+    server.handler = [](const FakeRequest &) { return challenge("Digest"); };
+    device.pointAt(server, 0);
+    httpObj client(nullptr, &device);
+    attach(client);
+    int logouts = 0;
+    QObject::connect(&client, &httpObj::SendLoginOutSig, [&] { ++logouts; });
+    // The clock stands still: every challenge falls within the first second.
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Refused/%1").arg(i), kRequest, 100 + i, 20));
+    ASSERT_TRUE(wait([&] { return logouts == 1; }));
+    settle(200);
+    EXPECT_EQ(logouts, 1);
+    // Requests still pending at the fifth challenge were dropped without answers.
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE(client.isExistHttpApi(100 + i));
+    EXPECT_LT(answers.size(), 6);
+}
+
+struct CounterCase {
+    const char *name;
+    QList<qint64> challengeTimesMs;
+    QList<int> firingAt; // indexes of the challenges that fire the rule
+};
+
+class ChallengeCounterCases : public ::testing::TestWithParam<CounterCase> {};
+
+TEST_P(ChallengeCounterCases, fires_on_five_challenges_within_a_second_of_the_first)
+{
+    KvChallengeCounter counter;
+    QList<int> fired;
+    const CounterCase c = GetParam();
+    for (int i = 0; i < c.challengeTimesMs.size(); ++i) {
+        if (counter.onChallenge(c.challengeTimesMs[i]))
+            fired.append(i);
+    }
+    EXPECT_EQ(fired, c.firingAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, ChallengeCounterCases,
+    ::testing::Values(CounterCase{"five_within_800ms", {0, 200, 400, 600, 800}, {4}},
+                      CounterCase{"four_are_not_enough", {0, 100, 200, 300}, {}},
+                      CounterCase{"fifth_at_999ms_counts", {0, 1, 2, 3, 999}, {4}},
+                      CounterCase{"fifth_at_1000ms_does_not", {0, 1, 2, 3, 1000}, {}},
+                      CounterCase{"sixth_starts_a_new_count", {0, 1, 2, 3, 4, 5000, 5001, 5002, 5003, 5004}, {4, 9}},
+                      // A slow first series keeps its first time: the rule never fires again.
+                      CounterCase{"spread_over_three_seconds_never_fires",
+                                  {0, 750, 1500, 2250, 3000, 3001, 3002, 3003, 3004, 3005},
+                                  {}}),
+    [](const ::testing::TestParamInfo<CounterCase> &info) { return std::string(info.param.name); });
+
+} // namespace
