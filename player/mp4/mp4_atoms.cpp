@@ -1084,3 +1084,88 @@ void atom_trak::build_atoms()
     stbl->add_child_atom(new atom_stsz(file_, this));
     stbl->add_child_atom(new atom_stco(file_, this, samples.back().position >= 0x100000000ull));
 }
+
+bool atom_trak::build_chunks_read(uint64_t file_size)
+{
+    read_index.clear();
+    auto *stsz = dynamic_cast<atom_stsz *>(find_child_atom("stsz"));
+    auto *stsc = dynamic_cast<atom_stsc *>(find_child_atom("stsc"));
+    atom_basic *chunks = find_child_atom("stco");
+    if (!chunks)
+        chunks = find_child_atom("co64");
+    auto *stco = dynamic_cast<atom_stco *>(chunks);
+    if (!stsz || !stsc || !stco || !stsz->read_ok() || !stsc->read_ok() || !stco->read_ok())
+        return false;
+    const uint32_t count = stsz->sample_count();
+    const uint32_t constant = stsz->sample_size();
+    const std::vector<uint32_t> &sizes = stsz->sizes();
+    const std::vector<uint32_t> &firsts = stsc->first_chunks();
+    const std::vector<uint32_t> &perChunk = stsc->per_chunk();
+    if (count == 0 || firsts.empty() || (constant == 0 && sizes.size() != count))
+        return false;
+    // Chunks may overlap, so a constant-size table could place each byte
+    // many times over: a file holds no more samples than bytes.
+    if (count > file_size)
+        return false;
+
+    // Optional tables: without stts every duration is 0, without stss every
+    // sample is a sync sample.
+    auto *stts = dynamic_cast<atom_stts *>(find_child_atom("stts"));
+    if (stts && !stts->read_ok())
+        stts = nullptr;
+    auto *stss = dynamic_cast<atom_stss *>(find_child_atom("stss"));
+    if (stss && !stss->read_ok())
+        stss = nullptr;
+    static const std::vector<uint32_t> kNone;
+    const std::vector<uint32_t> &runCounts = stts ? stts->counts() : kNone;
+    const std::vector<uint32_t> &runDeltas = stts ? stts->deltas() : kNone;
+    const std::vector<uint32_t> &syncs = stss ? stss->numbers() : kNone;
+    const uint64_t syncBase = !syncs.empty() && syncs[0] > 0 ? 1 : 0;
+    const char ordinary = trak_type == kTrakVideo ? 'P' : 'A';
+
+    size_t run = 0;
+    uint64_t takenFromRun = 0;
+    size_t nextSync = 0;
+    size_t entry = 0;
+    uint64_t a = 0;
+    const std::vector<uint64_t> &offsets = stco->offsets();
+    for (size_t i = 0; i < offsets.size() && a < count; ++i) {
+        while (entry + 1 < firsts.size() && firsts[entry + 1] == i + 1)
+            ++entry;
+        uint64_t offset = offsets[i];
+        for (uint32_t k = 0; k < perChunk[entry] && a < count; ++k, ++a) {
+            sample_index_entry e;
+            e.size = constant ? constant : sizes[size_t(a)];
+            // A sample outside the file ends the index: checked before it is
+            // stored, which also caps a constant-size table's count.
+            if (offset > file_size || e.size > file_size - offset) {
+                read_index.clear();
+                return false;
+            }
+            e.offset = offset;
+            offset += e.size;
+            if (!stss) {
+                e.type = 'I';
+            } else {
+                e.type = ordinary;
+                if (ordinary == 'P' && nextSync < syncs.size() && a + syncBase == syncs[nextSync]) {
+                    e.type = 'I';
+                    ++nextSync;
+                }
+            }
+            if (run < runDeltas.size()) {
+                e.duration = runDeltas[run];
+                if (++takenFromRun >= runCounts[run] && run + 1 < runDeltas.size()) {
+                    ++run;
+                    takenFromRun = 0;
+                }
+            }
+            read_index.push_back(e);
+        }
+    }
+    if (read_index.size() != count) {
+        read_index.clear();
+        return false;
+    }
+    return true;
+}

@@ -394,6 +394,14 @@ struct sample_entry {
 
 enum KvTrakType { kTrakVideo = 0, kTrakAudio = 1 };
 
+// One sample of a track read from a file.
+struct sample_index_entry {
+    char type = 'P'; // 'I' sync sample, else 'P' (video) or 'A' (other tracks)
+    uint32_t size = 0;
+    uint64_t offset = 0;
+    uint32_t duration = 0; // stts delta, in the track's timescale
+};
+
 // Track box and the track's model: samples while recording, its sub-tree at close.
 class atom_trak : public atom_basic {
 public:
@@ -406,6 +414,12 @@ public:
     void build_chunks_write();
     // Track duration in milliseconds, rounded up.
     uint64_t duration_ms() const;
+    // Builds read_index from the stts, stss, stsc, stsz and stco/co64 boxes
+    // read into this track. The tables must agree: every stsz sample is
+    // placed by a chunk and lies within the first file_size bytes. Otherwise
+    // false and an empty index; samples are counted against file_size before
+    // they are stored, so a forged count cannot size an allocation.
+    bool build_chunks_read(uint64_t file_size);
 
     int trak_type = -1;
     uint32_t track_id = 0;
@@ -435,6 +449,7 @@ public:
     int read_aac_profile = 0, read_freq_index = 0, read_chan_config = 0;
     uint64_t sample_count = 0; // samples counted in stts
     uint64_t entry_count = 0;  // stsz sample count
+    std::vector<sample_index_entry> read_index; // one entry per sample, built by build_chunks_read
 
 private:
     mp4_muxer *muxer_;

@@ -4,18 +4,84 @@
 #include "kv_extra_data.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace {
 constexpr int kRecordLen = 48;
 constexpr int kMaxDepth = 16;
+// Largest box payload handed to a reader; a larger box is passed over.
 constexpr uint64_t kMaxTablePayload = 256u << 20;
+
+bool isType(const char *t, const char *want)
+{
+    return std::memcmp(t, want, 4) == 0;
+}
 
 bool isContainer(const char *t)
 {
-    return !std::memcmp(t, "moov", 4) || !std::memcmp(t, "mdia", 4) || !std::memcmp(t, "minf", 4)
-           || !std::memcmp(t, "dinf", 4) || !std::memcmp(t, "stbl", 4) || !std::memcmp(t, "mvex", 4);
+    return isType(t, "moov") || isType(t, "mdia") || isType(t, "minf") || isType(t, "dinf") || isType(t, "stbl")
+           || isType(t, "mvex");
+}
+
+// Tables whose damage makes the track unusable: a count beyond the payload
+// fails the open rather than leaving a half table behind.
+bool isSampleTable(const char *t)
+{
+    return isType(t, "stts") || isType(t, "stss") || isType(t, "stsz") || isType(t, "stsc") || isType(t, "stco")
+           || isType(t, "co64");
+}
+
+atom_basic *newContainer(mp4file &f, const char *t)
+{
+    if (isType(t, "moov"))
+        return new atom_moov(f);
+    if (isType(t, "mdia"))
+        return new atom_mdia(f);
+    if (isType(t, "minf"))
+        return new atom_minf(f);
+    if (isType(t, "dinf"))
+        return new atom_dinf(f);
+    if (isType(t, "stbl"))
+        return new atom_stbl(f);
+    return new atom_mvex(f);
+}
+
+// The box object that reads a payload of this type; null for types passed over.
+atom_basic *newLeaf(mp4file &f, const char *t, atom_trak *track)
+{
+    if (isType(t, "ftyp"))
+        return new atom_ftyp(f, nullptr);
+    if (isType(t, "mvhd"))
+        return new atom_mvhd(f, nullptr);
+    if (isType(t, "tkhd"))
+        return new atom_tkhd(f, track, nullptr);
+    if (isType(t, "mdhd"))
+        return new atom_mdhd(f, track, nullptr);
+    if (isType(t, "hdlr"))
+        return new atom_hdlr(f, track);
+    if (isType(t, "vmhd"))
+        return new atom_vmhd(f);
+    if (isType(t, "smhd"))
+        return new atom_smhd(f);
+    if (isType(t, "stsd"))
+        return new atom_stsd(f);
+    if (isType(t, "stts"))
+        return new atom_stts(f, track);
+    if (isType(t, "stss"))
+        return new atom_stss(f, track);
+    if (isType(t, "stsz"))
+        return new atom_stsz(f, track);
+    if (isType(t, "stsc"))
+        return new atom_stsc(f, track);
+    if (isType(t, "stco"))
+        return new atom_stco(f, track, false);
+    if (isType(t, "co64"))
+        return new atom_stco(f, track, true);
+    if (isType(t, "trex"))
+        return new atom_trex(f);
+    if (isType(t, "free"))
+        return new atom_free(f);
+    return nullptr;
 }
 
 struct BoxHead {
@@ -70,20 +136,26 @@ bool loadBody(mp4file &file, fixbuffer<4> &b, int64_t payload)
 int mp4_demuxer::close()
 {
     file_.close();
+    if (root_) {
+        root_->delete_child_atom();
+        delete root_;
+        root_ = nullptr;
+    }
+    video_ = audio_ = nullptr;
     fmp4_ = false;
-    trex_.clear();
+    moof_start_ = 0;
     video_trex_ = audio_trex_ = nullptr;
     vlist_.clear();
     alist_.clear();
     vcur_ = acur_ = 0;
+    moof_pos_ = 0;
+    implicit_offset_ = base_offset_ = 0;
+    cur_track_ = 0;
+    def_duration_ = def_size_ = def_flags_ = 0;
     base_time_ = 0;
-    tracks_.clear();
-    free_blocks_.clear();
-    free_ids_.clear();
+    frame_rate_ = 0;
     items_.clear();
     keys_.clear();
-    video_ = audio_ = nullptr;
-    has_free_ = false;
     cursor_ = 0;
     pending_ = SIZE_MAX;
     mark_next_ = false;
@@ -91,7 +163,7 @@ int mp4_demuxer::close()
     return 0;
 }
 
-int mp4_demuxer::walk(int64_t start, int64_t limit, Track *track, int depth)
+int mp4_demuxer::read_atom_tag(atom_basic *parent, int64_t start, int64_t limit, atom_trak *track, int depth)
 {
     if (depth > kMaxDepth)
         return -1;
@@ -105,115 +177,45 @@ int mp4_demuxer::walk(int64_t start, int64_t limit, Track *track, int depth)
         const char *type = box.type;
         const int64_t payload = box.payload;
         const int64_t body = box.body;
-        if (!std::memcmp(type, "moof", 4) && depth == 0) {
-            fmp4_ = true;
+        if (isType(type, "moof") && depth == 0) {
+            // Fragments follow: they are read by parse_fmp4_file, not into the tree.
+            root_->set_fmp4(true);
             moof_start_ = pos;
             return 0;
         }
-        if (isContainer(type)) {
-            const int rc = walk(body, payload, track, depth + 1);
-            if (rc != 0)
-                return rc;
-        } else if (!std::memcmp(type, "trak", 4)) {
-            tracks_.emplace_back();
-            const size_t idx = tracks_.size() - 1;
-            const int rc = walk(body, payload, &tracks_[idx], depth + 1);
-            if (rc != 0)
-                return rc;
-        } else if (payload > 0 && uint64_t(payload) <= kMaxTablePayload
-                   && (!std::memcmp(type, "free", 4) || !std::memcmp(type, "tkhd", 4) || !std::memcmp(type, "mdhd", 4)
-                       || !std::memcmp(type, "hdlr", 4) || !std::memcmp(type, "stsd", 4)
-                       || !std::memcmp(type, "stts", 4) || !std::memcmp(type, "stss", 4)
-                       || !std::memcmp(type, "stsz", 4) || !std::memcmp(type, "stsc", 4)
-                       || !std::memcmp(type, "stco", 4) || !std::memcmp(type, "co64", 4)
-                       || !std::memcmp(type, "trex", 4))) {
-            fixbuffer<4> b;
-            if (!loadBody(file_, b, payload))
-                return -1;
-            const bool isFree = !std::memcmp(type, "free", 4);
-            if (!std::memcmp(type, "trex", 4)) {
-                b.avio_skip(4);
-                Trex t{};
-                t.track_id = b.avio_rb32();
-                t.desc = b.avio_rb32();
-                t.duration = b.avio_rb32();
-                t.size = b.avio_rb32();
-                t.flags = b.avio_rb32();
-                if (!b.overrun())
-                    trex_.push_back(t);
-            } else if (!isFree && !track) {
-                // table boxes outside a track are ignored
-            } else if (isFree) {
-                if (!has_free_ && payload >= 80) {
-                    has_free_ = true;
-                    const uint32_t n = b.avio_rb32();
-                    b.avio_skip(4);
-                    for (uint32_t i = 0; i < n && !b.overrun(); ++i) {
-                        const uint32_t id = b.avio_rb32();
-                        b.avio_skip(4);
-                        const uint32_t len = b.avio_rb32();
-                        b.avio_skip(12);
-                        if (b.overrun() || len > b.remaining())
-                            break; // entry longer than the box: keep what was read
-                        free_ids_.push_back(id);
-                        free_blocks_.emplace_back(b.data() + b.avio_tell(), b.data() + b.avio_tell() + len);
-                        b.avio_skip(len);
-                    }
-                }
-            } else {
-                Track &t = *track;
-                const int version = b.avio_r8();
-                b.avio_skip(3);
-                if (!std::memcmp(type, "tkhd", 4)) {
-                    b.avio_skip(version == 1 ? 16 : 8);
-                    t.track_id = b.avio_rb32();
-                } else if (!std::memcmp(type, "mdhd", 4)) {
-                    b.avio_skip(version == 1 ? 16 : 8);
-                    t.timescale = b.avio_rb32();
-                } else if (!std::memcmp(type, "hdlr", 4)) {
-                    b.avio_skip(4);
-                    char ht[4] = {};
-                    for (char &c : ht)
-                        c = char(b.avio_r8());
-                    if (!std::memcmp(ht, "vide", 4))
-                        t.trak_type = 0;
-                    else if (!std::memcmp(ht, "soun", 4))
-                        t.trak_type = 1;
-                } else if (!std::memcmp(type, "stsd", 4)) {
-                    parseStsd(b, t);
-                } else {
-                    const uint32_t n = b.avio_rb32();
-                    if (!std::memcmp(type, "stsz", 4)) {
-                        t.stsz_const = n;
-                        t.stsz_count = b.avio_rb32();
-                        if (t.stsz_const == 0 && t.stsz_count <= b.remaining() / 4)
-                            for (uint32_t i = 0; i < t.stsz_count; ++i)
-                                t.stsz.push_back(b.avio_rb32());
-                    } else {
-                        const size_t per = !std::memcmp(type, "stts", 4) ? 8
-                                           : !std::memcmp(type, "stsc", 4) ? 12
-                                           : !std::memcmp(type, "co64", 4) ? 8 : 4;
-                        if (n > b.remaining() / per)
-                            return -1;
-                        for (uint32_t i = 0; i < n; ++i) {
-                            if (!std::memcmp(type, "stts", 4)) {
-                                t.stts_count.push_back(b.avio_rb32());
-                                t.stts_delta.push_back(b.avio_rb32());
-                            } else if (!std::memcmp(type, "stss", 4)) {
-                                t.stss.push_back(b.avio_rb32());
-                            } else if (!std::memcmp(type, "stsc", 4)) {
-                                t.stsc_first.push_back(b.avio_rb32());
-                                t.stsc_n.push_back(b.avio_rb32());
-                                b.avio_skip(4);
-                            } else if (!std::memcmp(type, "co64", 4)) {
-                                t.stco.push_back(b.avio_rb64());
-                            } else {
-                                t.stco.push_back(b.avio_rb32());
-                            }
-                        }
-                        if (!std::memcmp(type, "stts", 4))
-                            t.duration = stts_duration(t.stts_count, t.stts_delta, t.sample_count);
-                    }
+        if (payload > 0) {
+            if (isContainer(type)) {
+                atom_basic *c = newContainer(file_, type);
+                parent->add_child_atom(c);
+                c->set_file_offset(uint64_t(body));
+                const int rc = read_atom_tag(c, body, payload, track, depth + 1);
+                if (rc != 0)
+                    return rc;
+            } else if (isType(type, "trak")) {
+                auto *t = new atom_trak(file_, -1, 0, 0, 0, 0, nullptr);
+                parent->add_child_atom(t);
+                t->set_file_offset(uint64_t(body));
+                const int rc = read_atom_tag(t, body, payload, t, depth + 1);
+                if (rc != 0)
+                    return rc;
+                // An index that cannot be built stays empty; a track that is
+                // used needs one (do_after_read_all).
+                t->build_chunks_read(uint64_t(file_size_));
+            } else if (isType(type, "mdat")) {
+                auto *m = new atom_mdat(file_);
+                parent->add_child_atom(m);
+                m->set_file_offset(uint64_t(body));
+                m->set_total_size(payload);
+            } else if (uint64_t(payload) <= kMaxTablePayload) {
+                if (atom_basic *a = newLeaf(file_, type, track)) {
+                    parent->add_child_atom(a);
+                    a->set_file_offset(uint64_t(body));
+                    if (file_.fseek(body, SEEK_SET) != 0)
+                        return -1;
+                    a->read(payload, track);
+                    // Tables outside a track are kept but never used.
+                    if (track && isSampleTable(type) && !a->read_ok())
+                        return -1;
                 }
             }
         }
@@ -224,148 +226,102 @@ int mp4_demuxer::walk(int64_t start, int64_t limit, Track *track, int depth)
     return 0;
 }
 
-uint64_t mp4_demuxer::stts_duration(const std::vector<uint32_t> &counts, const std::vector<uint32_t> &deltas,
-                                    uint64_t &samples)
+int mp4_demuxer::do_after_read_all()
 {
-    constexpr uint64_t kMinSamplesBeforeOutlier = 100;
-    constexpr uint32_t kOutlierFactor = 10;
-    samples = 0;
-    uint64_t duration = 0;
-    const size_t n = std::min(counts.size(), deltas.size());
-    for (size_t i = 0; i < n; ++i) {
-        if (i + 1 == n && i != 0 && counts[i] == 1 && samples > kMinSamplesBeforeOutlier) {
-            const uint64_t average = duration / samples;
-            if (deltas[i] / kOutlierFactor > average) {
-                duration += average;
-                samples += 1;
-                continue;
+    std::vector<atom_basic *> traks;
+    root_->find_all_child_atom("trak", traks);
+    for (atom_basic *b : traks) {
+        auto *t = dynamic_cast<atom_trak *>(b);
+        if (t && t->trak_type == kTrakVideo)
+            video_ = t;
+        else if (t && t->trak_type == kTrakAudio)
+            audio_ = t;
+    }
+    if (!video_)
+        return -1;
+    auto *tag = dynamic_cast<atom_free *>(root_->find_child_atom("free"));
+    if (root_->is_fmp4() || !tag || tag->entries().empty()) {
+        if (root_->is_fmp4()) {
+            std::vector<atom_basic *> trexes;
+            root_->find_all_child_atom("trex", trexes);
+            for (atom_basic *b : trexes) {
+                auto *trex = dynamic_cast<atom_trex *>(b);
+                if (!trex)
+                    continue;
+                const uint32_t id = trex->get_trex()[0];
+                if (audio_ && id == audio_->track_id)
+                    audio_trex_ = trex->get_trex();
+                if (id == video_->track_id)
+                    video_trex_ = trex->get_trex();
+            }
+            if (video_trex_) {
+                fmp4_ = true;
+                return parse_fmp4_file(moof_start_);
             }
         }
-        duration += uint64_t(counts[i]) * deltas[i];
-        samples += counts[i];
+        return tag ? -1 : -2;
     }
-    return duration;
-}
-
-namespace {
-
-uint32_t readDescrLen(fixbuffer<4> &b)
-{
-    uint32_t len = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int c = b.avio_r8();
-        len = (len << 7) | uint32_t(c & 0x7F);
-        if (!(c & 0x80))
-            break;
-    }
-    return len;
-}
-
-// The esds payload of an audio sample entry: AAC facts from its AudioSpecificConfig.
-void parseEsds(fixbuffer<4> &b, size_t end, mp4_demuxer::Track &t)
-{
-    b.avio_skip(4);
-    int tag = b.avio_r8();
-    readDescrLen(b);
-    if (tag == 0x03) {
-        b.avio_skip(2);
-        const int flags = b.avio_r8();
-        if (flags & 0x80)
-            b.avio_skip(2);
-        if (flags & 0x40)
-            b.avio_skip(size_t(b.avio_r8()));
-        if (flags & 0x20)
-            b.avio_skip(2);
-    } else {
-        b.avio_skip(2);
-    }
-    tag = b.avio_r8();
-    readDescrLen(b);
-    if (tag != 0x04)
-        return;
-    const int object = b.avio_r8();
-    b.avio_skip(1 + 3 + 4);
-    const uint32_t avgBitrate = b.avio_rb32();
-    if (b.overrun())
-        return;
-    t.read_bit_rate = int(avgBitrate);
-    const bool aac = object == 0x40 || object == 0x66 || object == 0x67 || object == 0x68;
-    tag = b.avio_r8();
-    const uint32_t len = readDescrLen(b);
-    if (tag != 0x05 || object == 0x69 || object == 0x6B)
-        return;
-    // The decoder-specific bytes must lie inside the payload.
-    if (len == 0 || len > (1u << 30) || b.overrun() || b.avio_tell() + len > end || len > b.remaining())
-        return;
-    if (!aac)
-        return;
-    t.codec_kind = 3;
-    KvAudioSpecificConfig cfg;
-    if (parse_audio_specific_config(b.current(), int(len), cfg) != 0)
-        return;
-    b.avio_skip(len);
-    t.read_channels = cfg.channels;
-    if (cfg.object_type == 29 && cfg.sampling_index <= 2)
-        t.read_sample_rate = cfg.sampling_index == 0 ? 44100 : cfg.sampling_index == 1 ? 48000 : 32000;
-    else if (cfg.ext_sample_rate)
-        t.read_sample_rate = cfg.ext_sample_rate;
-    else
-        t.read_sample_rate = cfg.sample_rate;
-    t.read_aac_profile = cfg.object_type - 1;
-    t.read_freq_index = cfg.sampling_index;
-    t.read_chan_config = cfg.chan_config;
-}
-} // namespace
-
-void mp4_demuxer::parseStsd(fixbuffer<4> &b, Track &t)
-{
-    const uint32_t count = b.avio_rb32();
-    for (uint32_t e = 0; e < count && !b.overrun(); ++e) {
-        const size_t start = b.avio_tell();
-        const uint32_t size = b.avio_rb32();
-        char et[4];
-        for (char &c : et)
-            c = char(std::tolower(b.avio_r8()));
-        if (size < 8 || b.overrun())
-            break;
-        const size_t end = std::min(start + size, start + b.remaining() + 8);
-        if (size >= 16)
-            b.avio_skip(8);
-        const bool video = !std::memcmp(et, "avc1", 4) || !std::memcmp(et, "hvc1", 4) || !std::memcmp(et, "hev1", 4)
-                           || !std::memcmp(et, "hevc", 4) || !std::memcmp(et, "mp4v", 4);
-        if (video) {
-            t.codec_kind = et[0] == 'a' ? 0 : et[0] == 'm' ? 2 : 1;
-            b.avio_skip(16);
-            t.read_width = int(b.avio_rb16());
-            t.read_height = int(b.avio_rb16());
-        } else if (!std::memcmp(et, "mp4a", 4) || !std::memcmp(et, "flac", 4)) {
-            if (et[0] == 'f')
-                t.codec_kind = 4;
-            b.avio_skip(8);
-            t.read_channels = int(b.avio_rb16());
-            t.read_sample_size = int(b.avio_rb16());
-            b.avio_skip(4);
-            t.read_sample_rate = int(b.avio_rb32() >> 16);
-            if (end > b.avio_tell() + 8) {
-                const uint32_t csize = b.avio_rb32();
-                char ct[4];
-                for (char &c : ct)
-                    c = char(std::tolower(b.avio_r8()));
-                if (!std::memcmp(ct, "esds", 4) && csize >= 8)
-                    parseEsds(b, std::min(end, b.avio_tell() + csize - 8), t);
+    for (_Kv_FREE_DATA_ &e : tag->entries()) {
+        for (atom_trak *t : {video_, audio_}) {
+            if (t && e.track_id == t->track_id && !e.data.empty()) {
+                t->extra_data = std::move(e.data);
+                break;
             }
         }
-        if (b.overrun())
-            break;
-        b.avio_skip(0);
-        // next entry
-        if (start + size <= b.avio_tell() || start + size > b.avio_tell() + b.remaining())
-            break;
-        b.avio_skip(start + size - b.avio_tell());
     }
+    if (!root_->find_child_atom("mdat"))
+        return -1;
+    atom_trak *both[2] = {video_, audio_};
+    for (int k = 0; k < 2; ++k) {
+        const atom_trak *t = both[k];
+        if (!t)
+            continue;
+        // Every sample needs its place in the file and its head record; a
+        // file that lacks either is refused.
+        if (t->read_index.empty() || t->extra_data.size() / kRecordLen < t->read_index.size())
+            return -1;
+        for (size_t s = 0; s < t->read_index.size(); ++s)
+            items_.push_back({t->read_index[s].offset, k, s});
+    }
+    std::stable_sort(items_.begin(), items_.end(), [](const Item &x, const Item &y) { return x.offset < y.offset; });
+    size_t lastI = SIZE_MAX;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].track != 0)
+            continue;
+        const uint8_t *rec = video_->extra_data.data() + items_[i].sample * kRecordLen;
+        KvFrameHead h;
+        std::memcpy(&h, rec, sizeof h);
+        if (h.frame_type == 'I')
+            lastI = i;
+        if (kvframe::isKeyType(h.frame_type))
+            keys_.push_back({h.time_stamp, i, lastI == SIZE_MAX ? i : lastI, false});
+    }
+    return 0;
 }
 
-int mp4_demuxer::parseFragmentBoxes(int64_t start, int64_t end, int depth)
+int mp4_demuxer::open(const char *path)
+{
+    close();
+    const int rc = file_.open(path, true);
+    if (rc != 0)
+        return rc;
+    uint8_t first[64] = {};
+    file_.read(first, 64);
+    for (int i = 0; i + 4 <= 64; ++i)
+        if (!std::memcmp(first + i, "IMKH", 4))
+            return -5;
+    file_size_ = file_.size();
+    root_ = new atom_basic(file_, nullptr);
+    if (read_atom_tag(root_, 0, file_size_, nullptr, 0) != 0)
+        return -1;
+    const int done = do_after_read_all();
+    if (done != 0)
+        return done;
+    open_ = true;
+    return 0;
+}
+
+int mp4_demuxer::parse_default_atom(int64_t start, int64_t end, int depth)
 {
     if (depth > kMaxDepth)
         return -1;
@@ -381,11 +337,11 @@ int mp4_demuxer::parseFragmentBoxes(int64_t start, int64_t end, int depth)
         if (!std::memcmp(type, "moof", 4)) {
             moof_pos_ = pos;
             implicit_offset_ = uint64_t(pos);
-            const int rc = parseFragmentBoxes(body, body + payload, depth + 1);
+            const int rc = parse_default_atom(body, body + payload, depth + 1);
             if (rc != 0)
                 return rc;
         } else if (!std::memcmp(type, "traf", 4)) {
-            const int rc = parseFragmentBoxes(body, body + payload, depth + 1);
+            const int rc = parse_default_atom(body, body + payload, depth + 1);
             if (rc == 1) {
                 // sample_count 0 ends this traf only
             } else if (rc != 0) {
@@ -400,7 +356,7 @@ int mp4_demuxer::parseFragmentBoxes(int64_t start, int64_t end, int depth)
             const uint32_t flags = b.avio_rb24();
             if (!std::memcmp(type, "tfhd", 4)) {
                 const uint32_t id = b.avio_rb32();
-                const Trex *tr = nullptr;
+                const uint32_t *tr = nullptr; // trex: id, description, duration, size, flags
                 if (video_ && id == video_->track_id)
                     tr = video_trex_;
                 else if (audio_ && id == audio_->track_id)
@@ -416,9 +372,9 @@ int mp4_demuxer::parseFragmentBoxes(int64_t start, int64_t end, int depth)
                     base_offset_ = implicit_offset_;
                 if (flags & 0x2)
                     b.avio_rb32();
-                def_duration_ = (flags & 0x8) ? b.avio_rb32() : tr->duration;
-                def_size_ = (flags & 0x10) ? b.avio_rb32() : tr->size;
-                def_flags_ = (flags & 0x20) ? b.avio_rb32() : tr->flags;
+                def_duration_ = (flags & 0x8) ? b.avio_rb32() : tr[2];
+                def_size_ = (flags & 0x10) ? b.avio_rb32() : tr[3];
+                def_flags_ = (flags & 0x20) ? b.avio_rb32() : tr[4];
             } else if (!std::memcmp(type, "tfdt", 4)) {
                 base_time_ = version == 1 ? b.avio_rb64() : b.avio_rb32();
             } else {
@@ -437,6 +393,10 @@ int mp4_demuxer::parseFragmentBoxes(int64_t start, int64_t end, int depth)
                     per += (flags & bit) ? 4 : 0;
                 if (per && count > b.remaining() / per)
                     return -1;
+                // Runs may overlap and default sizes may be 0, so the file's
+                // size caps the samples of all runs together.
+                if (count > uint64_t(file_size_) - std::min<uint64_t>(vlist_.size() + alist_.size(), uint64_t(file_size_)))
+                    return -1;
                 auto &list = isVideo ? vlist_ : alist_;
                 uint64_t time = base_time_;
                 uint64_t p = base_offset_ + uint64_t(int64_t(dataOffset));
@@ -451,7 +411,7 @@ int mp4_demuxer::parseFragmentBoxes(int64_t start, int64_t end, int depth)
                     const bool key = isVideo ? (sf & 0x01010000u) == 0 : true;
                     const bool discard = !list.empty() && list.back().time >= time;
                     // A sample outside the file is never handed out.
-                    if (p + sz > uint64_t(file_size_))
+                    if (p > uint64_t(file_size_) || sz > uint64_t(file_size_) - p)
                         return -1;
                     list.push_back({p, time, sz, key, discard});
                     time += dur;
@@ -470,33 +430,28 @@ int mp4_demuxer::parseFragmentBoxes(int64_t start, int64_t end, int depth)
 
 int mp4_demuxer::parse_fmp4_file(int64_t start)
 {
-    for (const Trex &t : trex_) {
-        if (audio_ && t.track_id == audio_->track_id)
-            audio_trex_ = &t;
-        if (video_ && t.track_id == video_->track_id)
-            video_trex_ = &t;
-    }
-    if (!video_trex_)
-        return -1;
-    const int rc = parseFragmentBoxes(start, file_size_, 0);
-    bool ok = rc == 0 && video_->codec_kind != -1 && video_->timescale && video_->read_width && video_->read_height
+    const int rc = parse_default_atom(start, file_size_, 0);
+    bool ok = rc == 0 && video_->codec_kind != -1 && video_->read_timescale && video_->read_width && video_->read_height
               && !vlist_.empty();
     if (ok && audio_)
-        ok = audio_->codec_kind != -1 && audio_->timescale && audio_->read_sample_size && audio_->read_sample_rate
+        ok = audio_->codec_kind != -1 && audio_->read_timescale && audio_->read_sample_size && audio_->read_sample_rate
              && audio_->read_channels;
     if (!ok) {
         vlist_.clear();
         alist_.clear();
         return -1;
     }
-    auto rescale = [](uint64_t v, uint32_t ts) { return uint64_t((unsigned __int128)v * 1000000 / ts); };
+    // Track units to microseconds, rounded to nearest (halves up).
+    auto rescale = [](uint64_t v, uint32_t ts) {
+        return uint64_t(((unsigned __int128)v * 1000000 + ts / 2) / ts);
+    };
     for (auto &e : vlist_)
-        e.time = rescale(e.time, video_->timescale);
+        e.time = rescale(e.time, video_->read_timescale);
     const uint64_t last = vlist_.back().time;
     frame_rate_ = last ? int(uint64_t(vlist_.size()) * 1000000 / last) : 0;
     if (audio_)
         for (auto &e : alist_)
-            e.time = rescale(e.time, audio_->timescale);
+            e.time = rescale(e.time, audio_->read_timescale);
     return 0;
 }
 
@@ -557,103 +512,11 @@ int mp4_demuxer::readFragmentFrame(uint8_t *frame, int &size)
     return 0;
 }
 
-bool mp4_demuxer::buildIndex(Track &t)
-{
-    const uint32_t count = t.stsz_count;
-    if (count == 0 || (t.stsz_const == 0 && t.stsz.size() != count) || t.stsc_first.empty())
-        return false;
-    size_t a = 0;
-    size_t entry = 0;
-    for (size_t i = 0; i < t.stco.size() && a < count; ++i) {
-        while (entry + 1 < t.stsc_first.size() && t.stsc_first[entry + 1] == i + 1)
-            ++entry;
-        uint64_t off = t.stco[i];
-        for (uint32_t k = 0; k < t.stsc_n[entry] && a < count; ++k, ++a) {
-            const uint32_t sz = t.stsz_const ? t.stsz_const : t.stsz[a];
-            if (off + sz > uint64_t(file_size_))
-                return false;
-            t.read_index.push_back({off, sz});
-            off += sz;
-        }
-    }
-    return t.read_index.size() == count;
-}
-
-int mp4_demuxer::open(const char *path)
-{
-    close();
-    const int rc = file_.open(path, true);
-    if (rc != 0)
-        return rc;
-    uint8_t first[64] = {};
-    file_.read(first, 64);
-    for (int i = 0; i + 4 <= 64; ++i)
-        if (!std::memcmp(first + i, "IMKH", 4))
-            return -5;
-    file_size_ = file_.size();
-    const int w = walk(0, file_size_, nullptr, 0);
-    if (w != 0)
-        return -1;
-    if (fmp4_ || !has_free_ || free_blocks_.empty()) {
-        for (auto &t : tracks_) {
-            if (t.trak_type == 0)
-                video_ = &t;
-            else if (t.trak_type == 1)
-                audio_ = &t;
-        }
-        if (fmp4_ && video_) {
-            if (parse_fmp4_file(moof_start_) != 0)
-                return -1;
-            open_ = true;
-            return 0;
-        }
-        return has_free_ ? -1 : -2;
-    }
-    if (free_blocks_.empty())
-        return -1;
-    for (auto &t : tracks_) {
-        if (t.trak_type == 0)
-            video_ = &t;
-        else if (t.trak_type == 1)
-            audio_ = &t;
-    }
-    if (!video_)
-        return -1;
-    Track *both[2] = {video_, audio_};
-    for (int k = 0; k < 2; ++k) {
-        Track *t = both[k];
-        if (!t)
-            continue;
-        for (size_t i = 0; i < free_ids_.size(); ++i)
-            if (free_ids_[i] == t->track_id)
-                t->records = std::move(free_blocks_[i]);
-        // Every sample needs its head record; a file that lacks them is refused.
-        if (!buildIndex(*t) || t->records.size() < t->read_index.size() * kRecordLen)
-            return -1;
-        for (size_t s = 0; s < t->read_index.size(); ++s)
-            items_.push_back({t->read_index[s].offset, k, s});
-    }
-    std::stable_sort(items_.begin(), items_.end(), [](const Item &x, const Item &y) { return x.offset < y.offset; });
-    size_t lastI = SIZE_MAX;
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i].track != 0)
-            continue;
-        const uint8_t *rec = video_->records.data() + items_[i].sample * kRecordLen;
-        const auto *h = reinterpret_cast<const KvFrameHead *>(rec);
-        if (h->frame_type == 'I')
-            lastI = i;
-        if (h->frame_type == 'I' || h->frame_type == 'V')
-            keys_.push_back({h->time_stamp, i, lastI == SIZE_MAX ? i : lastI, false});
-    }
-    open_ = true;
-    return 0;
-}
-
 int mp4_demuxer::handOut(size_t itemIdx, uint8_t *frame, int &size)
 {
     const Item &it = items_[itemIdx];
-    const Track &t = it.track == 0 ? *video_ : *audio_;
-    const uint8_t *rec = t.records.data() + it.sample * kRecordLen;
+    const atom_trak &t = it.track == 0 ? *video_ : *audio_;
+    const uint8_t *rec = t.extra_data.data() + it.sample * kRecordLen;
     const auto *h = reinterpret_cast<const KvFrameHead *>(rec);
     const uint32_t sz = t.read_index[it.sample].size;
     const int capacity = size;
@@ -767,13 +630,13 @@ int mp4_demuxer::GetTimeRange(uint64_t &start_us, uint64_t &end_us)
     }
     if (!open_ || !video_ || video_->read_index.empty())
         return -1;
-    const auto *first = reinterpret_cast<const KvFrameHead *>(video_->records.data());
-    const auto *last = reinterpret_cast<const KvFrameHead *>(video_->records.data()
+    const auto *first = reinterpret_cast<const KvFrameHead *>(video_->extra_data.data());
+    const auto *last = reinterpret_cast<const KvFrameHead *>(video_->extra_data.data()
                                                              + (video_->read_index.size() - 1) * kRecordLen);
     start_us = first->time_stamp;
     end_us = last->time_stamp;
     if (video_->read_index.size() >= 2) {
-        const auto *second = reinterpret_cast<const KvFrameHead *>(video_->records.data() + kRecordLen);
+        const auto *second = reinterpret_cast<const KvFrameHead *>(video_->extra_data.data() + kRecordLen);
         if (second->frame_type == 'V') {
             start_us = second->time_stamp;
             if (!keys_.empty())

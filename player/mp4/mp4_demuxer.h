@@ -1,10 +1,11 @@
 #pragma once
 // Reads back MP4 files written by mp4_muxer (identified by their free tag of
-// frame heads) frame by frame in file order. Other MP4 files give -2.
+// frame heads) and fragmented MP4 files frame by frame in file order. The
+// boxes are read into the box tree of mp4_atoms; other MP4 files give -2.
+#include "mp4_atoms.h"
 #include "mp4file.h"
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 class mp4_demuxer {
@@ -23,34 +24,6 @@ public:
     int SeekByKeyFrameIndex(int index);
     int GetTimeRange(uint64_t &start_us, uint64_t &end_us);
 
-    // Samples and duration of an stts table. A single last sample whose delta
-    // is over ten times the average so far (a recording cut off mid-gap)
-    // counts with the average instead, once more than 100 samples precede it.
-    static uint64_t stts_duration(const std::vector<uint32_t> &counts, const std::vector<uint32_t> &deltas,
-                                  uint64_t &samples);
-
-    struct Track {
-        int trak_type = -1;
-        uint32_t track_id = 0;
-        uint32_t timescale = 0;
-        int codec_kind = -1;
-        std::vector<uint32_t> stts_count, stts_delta, stss, stsz, stsc_first, stsc_n;
-        uint32_t stsz_const = 0;
-        uint32_t stsz_count = 0;
-        std::vector<uint64_t> stco;
-        struct Sample {
-            uint64_t offset;
-            uint32_t size;
-        };
-        std::vector<Sample> read_index;
-        std::vector<uint8_t> records; // 48 bytes per sample
-        int read_width = 0, read_height = 0;
-        int read_channels = 0, read_sample_size = 0, read_sample_rate = 0;
-        int read_aac_profile = 0, read_freq_index = 0, read_chan_config = 0;
-        int read_bit_rate = 0;
-        uint64_t sample_count = 0; // from stts
-        uint64_t duration = 0;     // from stts, in timescale units
-    };
     // One sample of a fragmented file.
     struct KvAVIndexEntry {
         uint64_t pos;
@@ -60,17 +33,19 @@ public:
         bool discard;
     };
 
-    const Track *video_track() const { return video_; }
-    const Track *audio_track() const { return audio_; }
+    const atom_trak *video_track() const { return video_; }
+    const atom_trak *audio_track() const { return audio_; }
+    // The box tree read by open; null when closed.
+    const atom_basic *root_atom() const { return root_; }
 
 private:
-    int walk(int64_t start, int64_t limit, Track *track, int depth);
-    bool buildIndex(Track &t);
+    // Reads the boxes of `limit` bytes from `start` as children of parent.
+    int read_atom_tag(atom_basic *parent, int64_t start, int64_t limit, atom_trak *track, int depth);
+    int do_after_read_all();
     int handOut(size_t item, uint8_t *frame, int &size);
     int parse_fmp4_file(int64_t start);
-    int parseFragmentBoxes(int64_t start, int64_t end, int depth);
+    int parse_default_atom(int64_t start, int64_t end, int depth);
     int readFragmentFrame(uint8_t *frame, int &size);
-    void parseStsd(fixbuffer<4> &b, Track &t);
 
     struct Item {
         uint64_t offset;
@@ -85,12 +60,9 @@ private:
     };
     mp4file file_;
     int64_t file_size_ = 0;
-    std::deque<Track> tracks_; // stable addresses while nested boxes are read
-    bool has_free_ = false;
-    std::vector<std::vector<uint8_t>> free_blocks_;
-    std::vector<uint32_t> free_ids_;
-    Track *video_ = nullptr;
-    Track *audio_ = nullptr;
+    atom_basic *root_ = nullptr; // owns the tree, tracks included
+    atom_trak *video_ = nullptr;
+    atom_trak *audio_ = nullptr;
     std::vector<Item> items_;
     std::vector<KeyEntry> keys_;
     size_t cursor_ = 0;
@@ -100,12 +72,8 @@ private:
     // Fragmented files.
     bool fmp4_ = false;
     int64_t moof_start_ = 0;
-    struct Trex {
-        uint32_t track_id, desc, duration, size, flags;
-    };
-    std::vector<Trex> trex_;
-    const Trex *video_trex_ = nullptr;
-    const Trex *audio_trex_ = nullptr;
+    const uint32_t *video_trex_ = nullptr; // get_trex() of the track's "trex"
+    const uint32_t *audio_trex_ = nullptr;
     int64_t moof_pos_ = 0;
     uint64_t implicit_offset_ = 0;
     uint64_t base_offset_ = 0;

@@ -239,8 +239,6 @@ TEST(AtomRead, free_tag_keeps_whole_entries_only)
     }
 }
 
-#include "mp4/mp4_demuxer.h"
-
 TEST(SttsRead, outlying_single_last_delta_counts_as_the_average)
 {
     struct Case {
@@ -261,7 +259,7 @@ TEST(SttsRead, outlying_single_last_delta_counts_as_the_average)
              Case{"empty", {}, {}, 0, 0},
          }) {
         uint64_t samples = 99;
-        EXPECT_EQ(mp4_demuxer::stts_duration(c.counts, c.deltas, samples), c.duration) << c.name;
+        EXPECT_EQ(atom_stts::count_duration(c.counts, c.deltas, samples), c.duration) << c.name;
         EXPECT_EQ(samples, c.samples) << c.name;
     }
 }

@@ -139,7 +139,7 @@ TEST_P(Mp4Golden, muxer_output_is_byte_identical_to_the_reference)
     ASSERT_EQ(dmx.open(path.c_str()), 0);
     ASSERT_NE(dmx.video_track(), nullptr);
     EXPECT_EQ(dmx.video_track()->sample_count, 30u);
-    EXPECT_EQ(dmx.video_track()->duration, 30u * 3600);
+    EXPECT_EQ(dmx.video_track()->duration, int64_t(30) * 3600);
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, Mp4Golden,

@@ -407,3 +407,82 @@ TEST(EsdsReader, reads_back_what_the_muxer_writes)
     EXPECT_EQ(t.read_freq_index, 4);
     EXPECT_EQ(t.read_chan_config, 2);
 }
+
+namespace {
+struct IndexCase {
+    const char *name;
+    int kind;
+    std::string stts, stss, stsz, stsc, stco;
+    bool co64;
+    uint64_t file_size;
+    std::vector<sample_index_entry> want; // empty: refused
+};
+} // namespace
+
+TEST(ReadIndex, samples_are_placed_by_chunks_and_typed_by_stss)
+{
+    const std::string stts = kVf + be32(2) + be32(2) + be32(3600) + be32(1) + be32(1800);
+    const std::string sizes = kVf + be32(0) + be32(3) + be32(50) + be32(60) + be32(70);
+    const std::string stsc = kVf + be32(2) + be32(1) + be32(2) + be32(1) + be32(2) + be32(1) + be32(1);
+    const std::string stco = kVf + be32(2) + be32(100) + be32(400);
+    const std::vector<sample_index_entry> typed{{'I', 50, 100, 3600}, {'P', 60, 150, 3600}, {'I', 70, 400, 1800}};
+    for (const IndexCase &c : {
+             IndexCase{"two_chunks_with_stss", kTrakVideo, stts, kVf + be32(2) + be32(1) + be32(3), sizes, stsc, stco,
+                       false, 1000, typed},
+             IndexCase{"stss_counting_from_zero", kTrakVideo, stts, kVf + be32(2) + be32(0) + be32(2), sizes, stsc,
+                       stco, false, 1000, typed},
+             IndexCase{"no_stss_makes_every_sample_sync", kTrakAudio, stts, {}, sizes, stsc, stco, false, 1000,
+                       {{'I', 50, 100, 3600}, {'I', 60, 150, 3600}, {'I', 70, 400, 1800}}},
+             IndexCase{"audio_samples_keep_their_letter", kTrakAudio, stts, kVf + be32(1) + be32(1), sizes, stsc,
+                       stco, false, 1000, {{'A', 50, 100, 3600}, {'A', 60, 150, 3600}, {'A', 70, 400, 1800}}},
+             IndexCase{"empty_stss_gives_the_ordinary_letter", kTrakVideo, stts, kVf + be32(0), sizes, stsc, stco,
+                       false, 1000, {{'P', 50, 100, 3600}, {'P', 60, 150, 3600}, {'P', 70, 400, 1800}}},
+             IndexCase{"co64_without_stco", kTrakVideo, stts, kVf + be32(2) + be32(1) + be32(3), sizes, stsc,
+                       kVf + be32(2) + be64(100) + be64(400), true, 1000, typed},
+             IndexCase{"constant_size_without_stts", kTrakVideo, {}, {}, kVf + be32(10) + be32(2),
+                       kVf + be32(1) + be32(1) + be32(2) + be32(1), kVf + be32(1) + be32(8), false, 28,
+                       {{'I', 10, 8, 0}, {'I', 10, 18, 0}}},
+             // Refused: tables that disagree, a missing table, a sample past the file.
+             IndexCase{"sample_ends_past_the_file", kTrakVideo, stts, {}, sizes, stsc, stco, false, 469, {}},
+             IndexCase{"chunks_hold_fewer_than_stsz", kTrakVideo, stts, {}, sizes, stsc,
+                       kVf + be32(1) + be32(100), false, 1000, {}},
+             IndexCase{"missing_stsc", kTrakVideo, stts, {}, sizes, {}, stco, false, 1000, {}},
+             IndexCase{"missing_chunk_offsets", kTrakVideo, stts, {}, sizes, stsc, {}, false, 1000, {}},
+             IndexCase{"stsz_without_samples", kTrakVideo, stts, {}, kVf + be32(0) + be32(0), stsc, stco, false,
+                       1000, {}},
+             // A constant size lets a forged count stand without a list: the
+             // file size stops it before it sizes anything.
+             IndexCase{"forged_count_of_constant_size", kTrakVideo, {}, {}, kVf + be32(1) + be32(0xFFFFFFFF),
+                       kVf + be32(1) + be32(1) + be32(0xFFFFFFFF) + be32(1), kVf + be32(1) + be32(0), false, 4096,
+                       {}},
+             // Ten chunks over the same 100 bytes place 1000 one-byte samples.
+             IndexCase{"samples_outnumbering_the_file_bytes", kTrakVideo, {}, {}, kVf + be32(1) + be32(1000),
+                       kVf + be32(1) + be32(1) + be32(100) + be32(1), kVf + be32(10) + std::string(40, '\0'), false,
+                       100, {}},
+         }) {
+        mp4file f;
+        atom_trak t(f, c.kind, 0, 0, 0, 0, nullptr);
+        const auto add = [&](atom_basic *b, const std::string &payload) {
+            t.add_child_atom(b);
+            readFrom(f, *b, payload, &t);
+        };
+        if (!c.stts.empty())
+            add(new atom_stts(f, &t), c.stts);
+        if (!c.stss.empty())
+            add(new atom_stss(f, &t), c.stss);
+        add(new atom_stsz(f, &t), c.stsz);
+        if (!c.stsc.empty())
+            add(new atom_stsc(f, &t), c.stsc);
+        if (!c.stco.empty())
+            add(new atom_stco(f, &t, c.co64), c.stco);
+        EXPECT_EQ(t.build_chunks_read(c.file_size), !c.want.empty()) << c.name;
+        ASSERT_EQ(t.read_index.size(), c.want.size()) << c.name;
+        for (size_t i = 0; i < c.want.size(); ++i) {
+            EXPECT_EQ(t.read_index[i].type, c.want[i].type) << c.name << " " << i;
+            EXPECT_EQ(t.read_index[i].size, c.want[i].size) << c.name << " " << i;
+            EXPECT_EQ(t.read_index[i].offset, c.want[i].offset) << c.name << " " << i;
+            EXPECT_EQ(t.read_index[i].duration, c.want[i].duration) << c.name << " " << i;
+        }
+        t.delete_child_atom();
+    }
+}
