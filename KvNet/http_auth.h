@@ -1,0 +1,44 @@
+#pragma once
+// Answers to an HTTP 401 challenge: Digest (RFC 7616, MD5 or SHA-256) or
+// Basic. Pure functions: challenge text and credentials in, header value out.
+#include <functional>
+#include <map>
+#include <string>
+
+namespace hl {
+namespace crypto {
+
+using auth_params = std::map<std::string, std::string>;
+
+void set_auth_param(const std::string &name, const std::string &value, auth_params &set);
+bool get_auth_param(std::string &out, const std::string &name, auth_params &set);
+// Parameters after the word "Digest"; false on a malformed text.
+bool parse_auth_params(const std::string &text, auth_params &set);
+void digest_response(std::string &out, auth_params &set);
+// 0 no answer (failure), 1 answered, 2 no answer because stale is "false".
+int http_auth_response(const std::string &challenge, const std::string &user, const std::string &password,
+                       const std::string &uri, const std::string &method, std::string &out, auth_params &set);
+
+} // namespace crypto
+} // namespace hl
+
+namespace parse_details {
+std::string md5(const std::string &text);
+std::string sha256(const std::string &text);
+} // namespace parse_details
+
+namespace kvnet {
+
+// A fresh client nonce: 16 bytes from the cryptographic random source in the
+// 8-4-4-4-12 layout (36 characters).
+std::string make_uuid_string();
+// Tests inject a fixed client nonce; an empty function restores the random one.
+void set_cnonce_source(std::function<std::string()> source);
+
+// The Authorization value for a challenge. Basic credentials go only over an
+// encrypted link (allow_basic); a Basic challenge on a plain link is not answered.
+bool make_authorization(const std::string &user, const std::string &password, const std::string &challenge,
+                        const std::string &method, const std::string &uri, std::string &out,
+                        bool allow_basic = true);
+
+} // namespace kvnet

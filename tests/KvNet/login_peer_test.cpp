@@ -1,0 +1,780 @@
+// Device logins over the loopback interface: the media-port login against the
+// device simulator (SRP, refusals, legacy fall-back, heartbeat loss), the
+// routes through a fake relay helper, directory and DDNS name, and the HTTPS
+// login against a JSON device peer (Digest, cookie, token, certificate pin).
+#include "DeviceSim.h"
+#include "KvNetConnection.h"
+#include "conn_media.h"
+#include "io_context_pool.h"
+#include "kv_line_constants.h"
+#include "kv_time.h"
+#include "kv_tls.h"
+#include "media_login.h"
+#include "session_p2p.h"
+
+#include "KvTestSupport.h"
+
+#include <boost/asio/write.hpp>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+using namespace kvnet;
+
+namespace {
+
+constexpr const char user[] = "admin";
+constexpr const char password[] = "Kv#2024pass";
+constexpr const char salt[] = "00A1B2C3D4E5F60718293A4B5C6D7E8F";
+constexpr int wait_ms = 10000;
+constexpr int fast_time_scale = 50;
+
+class Recorder {
+public:
+    static void on_status(uint32_t code, void *, void *user) { static_cast<Recorder *>(user)->add(code); }
+    static void on_http(uint32_t code, const char *dev, const char *ch, void *user)
+    {
+        auto *r = static_cast<Recorder *>(user);
+        {
+            std::lock_guard<std::mutex> lock(r->mutex_);
+            r->dev_info_ = dev ? dev : "";
+            r->channels_ = ch ? ch : "";
+        }
+        r->add(code);
+    }
+    void add(uint32_t code)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        codes_.push_back(code);
+        cv_.notify_all();
+    }
+    bool wait_for(uint32_t code, int count = 1)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return cv_.wait_for(lock, std::chrono::milliseconds(wait_ms),
+                            [&] { return std::count(codes_.begin(), codes_.end(), code) >= count; });
+    }
+    long count(uint32_t code)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::count(codes_.begin(), codes_.end(), code);
+    }
+    std::vector<uint32_t> codes()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return codes_;
+    }
+    std::string channels()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return channels_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::vector<uint32_t> codes_;
+    std::string dev_info_;
+    std::string channels_;
+};
+
+class Env : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        set_time_scale(fast_time_scale);
+        kv_net_init(nullptr);
+    }
+    void TearDown() override { kv_net_uninit(nullptr); }
+};
+const auto *env = ::testing::AddGlobalTestEnvironment(new Env);
+
+std::vector<uint8_t> login_payload()
+{
+    std::vector<uint8_t> p(256, 0);
+    put_u16(p.data() + login_reply_marker_offset, device_line_marker);
+    return p;
+}
+
+// SRP offer answered with ack 10000 and the mode; the encrypted credential
+// login answered with success.
+void script_srp_login(devsim::DeviceSim &sim, int mode = mode_srp_gcm)
+{
+    sim.set_srp_account(user, password, salt, mode);
+    sim.on(main_login_default, [mode](const devsim::Received &msg, devsim::Link &) {
+        if (msg.payload.size() == login_extended_size && msg.payload[0] == 0) {
+            std::vector<uint8_t> p(8, 0);
+            put_u32(p.data() + 4, static_cast<uint32_t>(mode));
+            return devsim::Action::answer(msg, ack_srp_required, p);
+        }
+        if (!msg.envelope)
+            return devsim::Action::answer(msg, 10);
+        return devsim::Action::answer(msg, 0, login_payload());
+    });
+}
+
+struct Connection {
+    Recorder rec;
+    void *handle = nullptr;
+    KvNetConnectionParamV1 p{};
+
+    Connection(const char *address, uint32_t port, uint8_t protocol_mask = 1, uint32_t login_type = 0)
+    {
+        p.ip_or_id = address;
+        p.port = port;
+        p.user = user;
+        p.password = password;
+        p.user_data = &rec;
+        p.auto_reconnect = 1;
+        p.status_callback = &Recorder::on_status;
+        p.http_status_callback = &Recorder::on_http;
+        p.protocol_mask = protocol_mask;
+        p.has_real_protocol = 1;
+        p.login_type = login_type;
+    }
+    bool start()
+    {
+        handle = KvNetConnectionStartV1(&p);
+        return handle != nullptr;
+    }
+    ~Connection() { KvNetConnectionStop(&handle); }
+};
+
+std::vector<uint32_t> without_modes(const std::vector<uint32_t> &codes)
+{
+    std::vector<uint32_t> out;
+    for (auto c : codes)
+        if (c != 156 && c != 157 && c != 121 && c != 122 && c != 127)
+            out.push_back(c);
+    return out;
+}
+
+} // namespace
+
+TEST(MediaLogin, srp_login_reports_the_expected_status_sequence)
+{
+    forget_srp_devices();
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    script_srp_login(sim);
+    Connection c("127.0.0.1", sim.port());
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
+    const std::vector<uint32_t> want = {156, 0, 1, 100, 157, 101};
+    EXPECT_EQ(c.rec.codes(), want);
+    uint8_t info[2048] = {};
+    EXPECT_EQ(KvNetGetDevInfoEx(c.handle, info, sizeof info), 1);
+    EXPECT_EQ(get_u16(info + login_reply_marker_offset), device_line_marker);
+    EXPECT_TRUE(sim.decode_errors().empty());
+    // The credential login went out inside an SRP envelope, never in clear.
+    bool enveloped = false;
+    for (const auto &m : sim.received())
+        if (m.head.main == main_login_default && m.payload.size() == login_basic_size)
+            enveloped = m.envelope;
+    EXPECT_TRUE(enveloped);
+}
+
+TEST(MediaLogin, wrong_password_is_reported_as_rejected_password)
+{
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    script_srp_login(sim);
+    sim.set_srp_account(user, "other-password", salt, mode_srp_gcm);
+    Connection c("127.0.0.1", sim.port());
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetLoginPasswordRejected));
+    ASSERT_TRUE(c.rec.wait_for(KvNetConnectionClosed));
+    EXPECT_EQ(c.rec.count(KvNetLoginSuccess), 0);
+}
+
+TEST(MediaLogin, lock_out_after_wrong_passwords_is_reported)
+{
+    // The device locks the account after two failed exchanges and then
+    // refuses the offer with "user disabled".
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    sim.set_srp_account(user, "other-password", salt, mode_srp_gcm);
+    auto offers = std::make_shared<int>(0);
+    sim.on(main_login_default, [offers](const devsim::Received &msg, devsim::Link &) {
+        if (++*offers > 2)
+            return devsim::Action::answer(msg, 14);
+        std::vector<uint8_t> p(8, 0);
+        put_u32(p.data() + 4, mode_srp_gcm);
+        return devsim::Action::answer(msg, ack_srp_required, p);
+    });
+    Connection c("127.0.0.1", sim.port());
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetLoginUserDisabled));
+    EXPECT_EQ(c.rec.count(KvNetLoginPasswordRejected), 2);
+}
+
+struct AckCase {
+    uint16_t ack;
+    uint32_t code;
+};
+class RefusalAck : public ::testing::TestWithParam<AckCase> {};
+
+TEST_P(RefusalAck, maps_to_its_status)
+{
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    const uint16_t ack = GetParam().ack;
+    sim.on(main_login_default, [ack](const devsim::Received &msg, devsim::Link &) { return devsim::Action::answer(msg, ack); });
+    Connection c("127.0.0.1", sim.port());
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetConnectionClosed));
+    const auto codes = without_modes(c.rec.codes());
+    ASSERT_GE(codes.size(), 4u);
+    EXPECT_EQ(codes[2], GetParam().code);
+    EXPECT_EQ(codes[3], uint32_t(KvNetConnectionClosed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Acks, RefusalAck,
+                         ::testing::Values(AckCase{3, 150}, AckCase{10, 102}, AckCase{13, 107}, AckCase{14, 110},
+                                           AckCase{15, 111}, AckCase{16, 112}, AckCase{50, 106}, AckCase{66, 108},
+                                           AckCase{10005, 104}, AckCase{77, 105}),
+                         [](const ::testing::TestParamInfo<AckCase> &i) { return "ack_" + std::to_string(i.param.ack); });
+
+TEST(MediaLogin, legacy_device_gets_one_reconnect_with_the_basic_login)
+{
+    forget_srp_devices();
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    sim.on(main_login_default, [](const devsim::Received &msg, devsim::Link &) {
+        if (msg.payload.size() == login_extended_size)
+            return devsim::Action::answer(msg, 11);
+        return devsim::Action::answer(msg, 0, login_payload());
+    });
+    Connection c("127.0.0.1", sim.port());
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
+    EXPECT_EQ(sim.connection_count(), 2);
+    const auto codes = c.rec.codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), KvNetLoginUserRejected), 0);
+}
+
+TEST(MediaLogin, device_that_used_srp_cannot_ask_for_the_legacy_login)
+{
+    forget_srp_devices();
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    script_srp_login(sim);
+    {
+        Connection first("127.0.0.1", sim.port());
+        ASSERT_TRUE(first.start());
+        ASSERT_TRUE(first.rec.wait_for(KvNetLoginSuccess));
+    }
+    // The same device now pretends to know only the legacy login.
+    sim.on(main_login_default, [](const devsim::Received &msg, devsim::Link &) {
+        if (msg.payload.size() == login_extended_size)
+            return devsim::Action::answer(msg, 12);
+        return devsim::Action::answer(msg, 0, login_payload());
+    });
+    const int links_before = sim.connection_count();
+    Connection c("127.0.0.1", sim.port());
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetLegacyLoginRefused));
+    ASSERT_TRUE(c.rec.wait_for(KvNetConnectionClosed));
+    EXPECT_EQ(c.rec.count(KvNetLoginSuccess), 0);
+    // No basic login with the password reached the device.
+    for (const auto &m : sim.received())
+        if (m.connection >= links_before) {
+            EXPECT_NE(m.payload.size(), login_basic_size);
+        }
+}
+
+TEST(MediaLogin, heartbeat_loss_closes_and_reconnects)
+{
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    script_srp_login(sim);
+    Connection c("127.0.0.1", sim.port());
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
+    // Heartbeats stay unanswered: the link is declared dead and logged in anew.
+    ASSERT_TRUE(c.rec.wait_for(KvNetConnectionClosed));
+    ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess, 2));
+    EXPECT_GE(sim.connection_count(), 2);
+    int heartbeats = 0;
+    for (const auto &m : sim.received())
+        heartbeats += m.head.main == main_heartbeat;
+    EXPECT_GE(heartbeats, 3);
+}
+
+TEST(MediaLogin, answered_heartbeats_keep_the_link)
+{
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    script_srp_login(sim);
+    sim.on(main_heartbeat, [](const devsim::Received &msg, devsim::Link &) { return devsim::Action::answer(msg, 0); });
+    Connection c("127.0.0.1", sim.port());
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            int n = 0;
+            for (const auto &m : sim.received())
+                n += m.head.main == main_heartbeat;
+            return n >= 6;
+        },
+        wait_ms));
+    EXPECT_EQ(sim.connection_count(), 1);
+    const auto codes = c.rec.codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), KvNetConnectionClosed), 0);
+}
+
+struct HostileCase {
+    const char *name;
+    std::vector<uint8_t> bytes;
+};
+class HostileReply : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileReply, closes_the_connection_with_a_clear_status)
+{
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    auto bytes = GetParam().bytes;
+    sim.on(main_login_default, [bytes](const devsim::Received &, devsim::Link &) {
+        devsim::Action a = devsim::Action::raw_bytes(bytes);
+        a.drop_after = true;
+        return a;
+    });
+    Connection c("127.0.0.1", sim.port());
+    c.p.auto_reconnect = 0;
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetConnectionClosed));
+    const auto codes = c.rec.codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), KvNetLoginSuccess), 0);
+}
+
+namespace {
+std::vector<uint8_t> oversized_head()
+{
+    MsgHeadWrap h;
+    h.main = main_login_default;
+    h.size = 0x7FFFFFF0u;
+    std::vector<uint8_t> b(16);
+    h.write(b.data());
+    return b;
+}
+std::vector<uint8_t> truncated_reply()
+{
+    MsgHeadWrap h;
+    h.main = main_login_default;
+    auto m = make_message(h, login_payload());
+    m.resize(m.size() / 2);
+    return m;
+}
+std::vector<uint8_t> short_success()
+{
+    MsgHeadWrap h;
+    h.main = main_login_default;
+    return make_message(h, std::vector<uint8_t>(3, 0)); // no device-line marker
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Replies, HostileReply,
+                         ::testing::Values(HostileCase{"oversized", oversized_head()},
+                                           HostileCase{"truncated", truncated_reply()},
+                                           HostileCase{"without_marker", short_success()}),
+                         [](const ::testing::TestParamInfo<HostileCase> &i) { return std::string(i.param.name); });
+
+// --- routes and the HTTPS login against the Python peers ------------------
+
+namespace {
+
+class Peer {
+public:
+    Peer(const QStringList &args)
+    {
+        proc_.setProgram(kvtest::systemPython());
+        proc_.setArguments(QStringList{kvtest::sourceDir() + "/devsim/http_peers.py"} + args);
+        proc_.start();
+        if (proc_.waitForReadyRead(wait_ms))
+            port_ = static_cast<uint16_t>(proc_.readLine().trimmed().toUInt());
+    }
+    ~Peer()
+    {
+        proc_.kill();
+        proc_.waitForFinished(wait_ms);
+    }
+    uint16_t port() const { return port_; }
+
+private:
+    QProcess proc_;
+    uint16_t port_ = 0;
+};
+
+} // namespace
+
+TEST(Route, relay_helper_tunnel_reports_relay_mode_and_logs_in)
+{
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    script_srp_login(sim);
+    Peer helper({"helper", "--target-port", QString::number(sim.port())});
+    ASSERT_NE(helper.port(), 0);
+    set_p2p_helper_port(helper.port());
+    Connection c("DEV-UID-1", 80, 1, 2);
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
+    const auto codes = c.rec.codes();
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.front(), uint32_t(KvNetModeRelay));
+    set_p2p_helper_port(0);
+}
+
+TEST(Route, id_directory_gives_the_device_address)
+{
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    script_srp_login(sim);
+    Peer dir({"directory", "--target-port", QString::number(sim.port())});
+    ASSERT_NE(dir.port(), 0);
+    set_lookup_http_port(dir.port());
+    Connection c("DEV-UID-2", 554, 1, 1);
+    c.p.ddns_id_server_addr = "127.0.0.1";
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
+    set_lookup_http_port(0);
+}
+
+TEST(Route, ddns_redirect_gives_the_device_address)
+{
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    script_srp_login(sim);
+    Peer ddns({"ddns", "--target-port", QString::number(sim.port())});
+    ASSERT_NE(ddns.port(), 0);
+    set_lookup_http_port(ddns.port());
+    Connection c("127.0.0.1", 8000, 1, 23);
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
+    set_lookup_http_port(0);
+}
+
+TEST(Route, auto_protocol_probe_finds_the_media_port)
+{
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    script_srp_login(sim);
+    Connection c("127.0.0.1", sim.port(), 3);
+    c.p.has_real_protocol = 0;
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
+    // The probe is the blank extended login, scrambled.
+    bool probed = false;
+    for (const auto &m : sim.received())
+        probed = probed || (m.scrambled && m.head.main == main_login_default && m.payload.size() == login_extended_size);
+    EXPECT_TRUE(probed);
+}
+
+TEST(Route, direct_address_without_port_fails)
+{
+    Connection c("127.0.0.1", 0);
+    c.p.auto_reconnect = 0;
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetConnectFailed));
+}
+
+namespace {
+
+struct TlsFiles {
+    QTemporaryDir dir;
+    QString cert, key;
+    bool make()
+    {
+        cert = dir.filePath("cert.pem");
+        key = dir.filePath("key.pem");
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        p.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-subj",
+                            "/CN=device", "-days", "1"});
+        return p.waitForFinished(wait_ms) && p.exitCode() == 0;
+    }
+    std::string fingerprint()
+    {
+        QProcess p;
+        p.start("openssl", {"x509", "-in", cert, "-noout", "-fingerprint", "-sha256"});
+        p.waitForFinished(wait_ms);
+        QString out = QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+        out = out.mid(out.indexOf('=') + 1).remove(':').toLower();
+        return out.toStdString();
+    }
+};
+
+std::vector<std::string> log_lines(const QString &path)
+{
+    std::vector<std::string> out;
+    std::ifstream in(path.toStdString());
+    std::string l;
+    while (std::getline(in, l))
+        out.push_back(l);
+    return out;
+}
+
+} // namespace
+
+TEST(HttpsLogin, digest_login_gets_cookie_token_channels_and_pins_the_certificate)
+{
+    set_cert_pin_store(nullptr);
+    TlsFiles tls;
+    ASSERT_TRUE(tls.make());
+    const QString log = tls.dir.filePath("requests.log");
+    Peer dev({"device", "--cert", tls.cert, "--key", tls.key, "--user", user, "--password", password, "--log", log});
+    ASSERT_NE(dev.port(), 0);
+    {
+        Connection c("127.0.0.1", dev.port(), 4);
+        ASSERT_TRUE(c.start());
+        ASSERT_TRUE(c.rec.wait_for(KvNetHttpsLoginSuccess));
+        EXPECT_NE(c.rec.channels().find("CH4"), std::string::npos);
+        std::string pinned;
+        ASSERT_TRUE(cert_pins()->get("127.0.0.1:" + std::to_string(dev.port()), pinned));
+        EXPECT_EQ(pinned, tls.fingerprint());
+        ASSERT_TRUE(kvtest::waitUntil(
+            [&] {
+                for (const auto &l : log_lines(log))
+                    if (l.find("/API/Event/Check") != std::string::npos && l.find("tok-81af") != std::string::npos)
+                        return true;
+                return false;
+            },
+            wait_ms));
+    }
+    // The stop logged out with the session's cookie and token.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            for (const auto &l : log_lines(log))
+                if (l.find("/API/Web/Logout") != std::string::npos && l.find("session=5f2c1e9d") != std::string::npos)
+                    return true;
+            return false;
+        },
+        wait_ms));
+    int logins = 0;
+    for (const auto &l : log_lines(log))
+        logins += l.find("/API/Web/Login\"") != std::string::npos;
+    EXPECT_EQ(logins, 2); // challenge, then one Digest answer
+}
+
+TEST(HttpsLogin, changed_certificate_is_refused)
+{
+    set_cert_pin_store(nullptr);
+    TlsFiles tls;
+    ASSERT_TRUE(tls.make());
+    Peer dev({"device", "--cert", tls.cert, "--key", tls.key, "--user", user, "--password", password});
+    ASSERT_NE(dev.port(), 0);
+    cert_pins()->put("127.0.0.1:" + std::to_string(dev.port()), std::string(64, 'a'));
+    Connection c("127.0.0.1", dev.port(), 4);
+    c.p.auto_reconnect = 0;
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetCertificateChanged));
+    const auto codes = c.rec.codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), KvNetHttpsLoginSuccess), 0);
+}
+
+TEST(HttpLogin, refusal_error_code_maps_to_status)
+{
+    Peer dev({"device", "--user", user, "--password", password, "--refuse", "black_ip"});
+    ASSERT_NE(dev.port(), 0);
+    Connection c("127.0.0.1", dev.port(), 2);
+    c.p.auto_reconnect = 0;
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetHttpBlackIp));
+}
+
+// --- stream key and the SDK HTTP client ------------------------------------
+
+#include "kv_http_client.h"
+#include "private_key.h"
+
+TEST(PrivateKey, fetches_id_and_key_over_the_https_login_session)
+{
+    set_cert_pin_store(nullptr);
+    TlsFiles tls;
+    ASSERT_TRUE(tls.make());
+    Peer dev({"device", "--cert", tls.cert, "--key", tls.key, "--user", user, "--password", password});
+    ASSERT_NE(dev.port(), 0);
+    Connection c("127.0.0.1", dev.port(), 4);
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetHttpsLoginSuccess));
+    auto svc = std::make_shared<GetPrivateKey>(static_cast<DevConnection *>(c.handle));
+    std::string id, key;
+    bool version = true;
+    int type = -1;
+    ASSERT_TRUE(svc->get_private_key(id, key, version, type));
+    EXPECT_EQ(id, "k-id-1");
+    EXPECT_EQ(key, "k-secret-1");
+    EXPECT_FALSE(version);
+    EXPECT_EQ(type, 0);
+    svc->stop();
+    EXPECT_FALSE(svc->get_private_key(id, key, version, type));
+}
+
+namespace {
+struct Result {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    boost::system::error_code rc;
+    int status = 0;
+    std::string body;
+    kv::http_callback callback()
+    {
+        return [this](const boost::system::error_code &r, const boost::system::error_code &, kv::http_response &res) {
+            std::lock_guard<std::mutex> l(m);
+            rc = r;
+            status = static_cast<int>(res.result_int());
+            body = res.body();
+            done = true;
+            cv.notify_all();
+        };
+    }
+    bool wait()
+    {
+        std::unique_lock<std::mutex> l(m);
+        return cv.wait_for(l, std::chrono::milliseconds(wait_ms), [this] { return done; });
+    }
+};
+kv::client_info request(const char *target)
+{
+    kv::client_info ci;
+    ci.target = target;
+    ci.body = "{}";
+    return ci;
+}
+} // namespace
+
+TEST(HttpClient, request_before_login_param_is_app_stopped)
+{
+    auto client = kv::http_client::create("test");
+    Result r;
+    client->async_post(request("/API/Test/Digest"), r.callback());
+    ASSERT_TRUE(r.wait());
+    EXPECT_EQ(r.rc, kv::make_http_error(kv::app_stopped));
+    EXPECT_EQ(r.rc.message(), "app_stopped");
+}
+
+TEST(HttpClient, answers_a_digest_challenge_then_reports_statuses)
+{
+    const QTemporaryDir dir;
+    const QString log = dir.filePath("requests.log");
+    Peer dev({"device", "--user", user, "--password", password, "--log", log});
+    ASSERT_NE(dev.port(), 0);
+    auto client = kv::http_client::create("test");
+    kv::login_param lp;
+    lp.host = "127.0.0.1";
+    lp.port = dev.port();
+    lp.user = user;
+    lp.password = password;
+    client->set_login_param(lp);
+    Result ok;
+    client->async_post(request("/API/Test/Digest"), ok.callback());
+    ASSERT_TRUE(ok.wait());
+    EXPECT_FALSE(ok.rc);
+    EXPECT_EQ(ok.status, 200);
+    Result missing;
+    client->async_post(request("/API/Nothing"), missing.callback());
+    ASSERT_TRUE(missing.wait());
+    // A 401 without a Digest challenge would need Basic, which plain HTTP never carries.
+    EXPECT_EQ(missing.rc, kv::make_http_error(kv::generate_auth_err));
+    client->stop("test", false);
+    int digest_requests = 0;
+    for (const auto &l : log_lines(log))
+        digest_requests += l.find("\"path\": \"/API/Test/Digest\"") != std::string::npos;
+    EXPECT_EQ(digest_requests, 2); // the challenge, then one answer
+}
+
+TEST(HttpClient, stop_releases_a_blocked_post)
+{
+    // A listener that accepts and never answers.
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor acc(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    auto client = kv::http_client::create("test");
+    kv::login_param lp;
+    lp.host = "127.0.0.1";
+    lp.port = acc.local_endpoint().port();
+    client->set_login_param(lp);
+    Result r;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        client->stop("test", false);
+    });
+    client->post(request("/API/Slow"), r.callback(), false);
+    stopper.join();
+    ASSERT_TRUE(r.wait());
+    EXPECT_EQ(r.rc, kv::make_http_error(kv::app_stopped));
+}
+
+namespace {
+// Answers one request with fixed bytes, then closes.
+class RawHttpPeer {
+public:
+    explicit RawHttpPeer(std::string reply)
+        : acc_(io_, {boost::asio::ip::make_address("127.0.0.1"), 0}), reply_(std::move(reply))
+    {
+        thread_ = std::thread([this] {
+            boost::system::error_code ec;
+            boost::asio::ip::tcp::socket s(io_);
+            acc_.accept(s, ec);
+            if (ec)
+                return;
+            char buf[4096];
+            s.read_some(boost::asio::buffer(buf), ec);
+            boost::asio::write(s, boost::asio::buffer(reply_), ec);
+            s.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
+        });
+    }
+    ~RawHttpPeer()
+    {
+        boost::system::error_code ec;
+        acc_.close(ec);
+        thread_.join();
+    }
+    uint16_t port() const { return acc_.local_endpoint().port(); }
+
+private:
+    boost::asio::io_context io_;
+    boost::asio::ip::tcp::acceptor acc_;
+    std::string reply_;
+    std::thread thread_;
+};
+
+struct RawCase {
+    const char *name;
+    std::string reply;
+};
+} // namespace
+
+class HostileHttpReply : public ::testing::TestWithParam<RawCase> {};
+
+TEST_P(HostileHttpReply, ends_with_read_err)
+{
+    RawHttpPeer peer(GetParam().reply);
+    auto client = kv::http_client::create("test");
+    kv::login_param lp;
+    lp.host = "127.0.0.1";
+    lp.port = peer.port();
+    client->set_login_param(lp);
+    Result r;
+    client->async_post(request("/API/X"), r.callback());
+    ASSERT_TRUE(r.wait());
+    EXPECT_EQ(r.rc, kv::make_http_error(kv::read_err)) << r.rc.message();
+    client->stop("test", true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, HostileHttpReply,
+    ::testing::Values(RawCase{"truncated_body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc"},
+                      RawCase{"body_above_8_mib", "HTTP/1.1 200 OK\r\nContent-Length: 99999999\r\n\r\nabc"},
+                      RawCase{"header_above_8_kib", "HTTP/1.1 200 OK\r\nX-Big: " + std::string(9000, 'a') + "\r\n\r\n"},
+                      RawCase{"not_http", "\x01\x02garbage\r\n\r\n"}),
+    [](const ::testing::TestParamInfo<RawCase> &i) { return std::string(i.param.name); });

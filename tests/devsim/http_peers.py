@@ -1,0 +1,200 @@
+#!/usr/bin/python3
+"""Loopback peers for the SDK's login tests.
+
+device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
+           CSRF token, device and channel information, event check, heartbeat,
+           logout); the Digest answer is checked with hashlib as a referee.
+helper:    the P2P relay helper ("/StartP2P", "/EventCheck", "/StopP2P").
+directory: an ID directory answering "/queryinfo.php".
+ddns:      a DDNS name that redirects to the device.
+
+Prints the chosen port on the first line of standard output, then serves
+until killed. Every request is logged as one JSON line to --log when given.
+"""
+import argparse
+import hashlib
+import http.server
+import json
+import socketserver
+import ssl
+import sys
+import threading
+
+ARGS = None
+LOG_LOCK = threading.Lock()
+SESSION_COOKIE = "session=5f2c1e9d"
+CSRF_TOKEN = "tok-81af"
+
+
+def log(entry):
+    if not ARGS.log:
+        return
+    with LOG_LOCK:
+        with open(ARGS.log, "a") as f:
+            f.write(json.dumps(entry) + "\n")
+
+
+def parse_digest(value):
+    out = {}
+    rest = value[len("Digest "):]
+    i = 0
+    while i < len(rest):
+        while i < len(rest) and rest[i] in " ,":
+            i += 1
+        eq = rest.find("=", i)
+        if eq < 0:
+            break
+        name = rest[i:eq].strip()
+        i = eq + 1
+        if i < len(rest) and rest[i] == '"':
+            end = rest.find('"', i + 1)
+            out[name] = rest[i + 1:end]
+            i = end + 1
+        else:
+            end = rest.find(",", i)
+            end = len(rest) if end < 0 else end
+            out[name] = rest[i:end].strip()
+            i = end
+    return out
+
+
+def digest_ok(auth, method, uri="/API/Web/Login"):
+    p = parse_digest(auth)
+    h = hashlib.sha256 if p.get("algorithm") == "SHA-256" else hashlib.md5
+    H = lambda s: h(s.encode()).hexdigest()
+    ha1 = H("%s:%s:%s" % (ARGS.user, p.get("realm", ""), ARGS.password))
+    ha2 = H("%s:%s" % (method, p.get("uri", "")))
+    want = H(":".join([ha1, p.get("nonce", ""), p.get("nc", ""), p.get("cnonce", ""), p.get("qop", ""), ha2]))
+    return (p.get("username") == ARGS.user and p.get("response") == want and p.get("opaque") == "op4que"
+            and p.get("qop") == "auth" and p.get("uri") == uri)
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *a):
+        pass
+
+    def body(self):
+        n = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(n).decode("utf-8", "replace") if n else ""
+
+    def reply(self, status, body="", headers=None):
+        data = body.encode() if isinstance(body, str) else body
+        self.send_response(status)
+        for k, v in (headers or {}).items():
+            self.send_header(k, v)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def do_GET(self):
+        self.handle_any("GET")
+
+    def do_POST(self):
+        self.handle_any("POST")
+
+    def handle_any(self, method):
+        body = self.body()
+        log({"role": ARGS.role, "method": method, "path": self.path, "body": body,
+             "cookie": self.headers.get("Cookie", ""), "token": self.headers.get("X-csrftoken", ""),
+             "authorization": self.headers.get("Authorization", ""), "host": self.headers.get("Host", "")})
+        getattr(self, "role_" + ARGS.role)(method, body)
+
+    # --- device -----------------------------------------------------------
+    def authed(self):
+        return self.headers.get("Cookie") == SESSION_COOKIE and self.headers.get("X-csrftoken") == CSRF_TOKEN
+
+    def role_device(self, method, body):
+        p = self.path
+        if p == "/API/Login/Range":
+            return self.reply(200, json.dumps({"data": {"http_api_version": "1.0", "password_enc": False,
+                                                         "default_username": "admin"}}))
+        if p == "/API/Web/Login":
+            auth = self.headers.get("Authorization", "")
+            if not auth.startswith("Digest ") or not digest_ok(auth, method):
+                if ARGS.refuse == "verify_failed" and auth:
+                    return self.reply(400, json.dumps({"error_code": "verify_failed"}))
+                return self.reply(401, "", {"WWW-Authenticate":
+                                            'Digest realm="dev", qop="auth,auth-int", nonce="n0nce", opaque="op4que"'})
+            if ARGS.refuse:
+                return self.reply(400, json.dumps({"error_code": ARGS.refuse}))
+            return self.reply(200, json.dumps({"result": "success"}),
+                              {"Set-Cookie": SESSION_COOKIE, "X-csrftoken": CSRF_TOKEN})
+        if p == "/API/Test/Digest":
+            auth = self.headers.get("Authorization", "")
+            if not auth.startswith("Digest ") or not digest_ok(auth, method, p):
+                return self.reply(401, "", {"WWW-Authenticate":
+                                            'Digest realm="dev", qop="auth", nonce="n1", opaque="op4que"'})
+            return self.reply(200, json.dumps({"ok": True}))
+        if not self.authed():
+            return self.reply(401, "")
+        if p == "/API/Web/Get_Private_Key":
+            return self.reply(200, json.dumps({"id_keys": [{"id": "k-id-1", "key": "k-secret-1"}]}))
+        if p == "/API/Login/DeviceInfo/Get":
+            return self.reply(200, json.dumps({"data": {"channel_num": 4, "analog_channel_num": 0, "dev_type": 5,
+                                                         "mac_addr": "00:11:22:33:44:55"}}))
+        if p == "/API/Login/ChannelInfo/Get":
+            items = [{"channel": "CH%d" % i} for i in range(1, 5)]
+            return self.reply(200, json.dumps({"data": {"channel_param": {"items": items}}}))
+        if p == "/API/Event/Check":
+            threading.Event().wait(0.2)
+            return self.reply(200, json.dumps({"data": {"reader_id": 3, "sequence": 9, "lap_number": 1}}))
+        if p == "/API/Login/Heartbeat":
+            return self.reply(200, "{}")
+        if p == "/API/Web/Logout":
+            return self.reply(200, "{}")
+        return self.reply(404, "")
+
+    # --- P2P relay helper -------------------------------------------------
+    def role_helper(self, method, body):
+        if self.path in ("/StartP2P", "/EventCheck"):
+            if self.path == "/StartP2P":
+                return self.reply(200, json.dumps({"p2p_seq": 7, "port": ARGS.target_port, "protocol": "media",
+                                                   "p2p_mode": "relay", "vid": 1, "pid": 2, "gid": 3,
+                                                   "type": "p2p_result"}))
+            threading.Event().wait(0.3)
+            return self.reply(200, json.dumps({"type": "heartbeat"}))
+        return self.reply(200, "{}")
+
+    # --- ID directory -----------------------------------------------------
+    def role_directory(self, method, body):
+        if self.path.startswith("/queryinfo.php?DevID="):
+            xml = ("<Info><LocalIP>127.0.0.1</LocalIP><HttpPort>%d</HttpPort><MediaPort>%d</MediaPort></Info>"
+                   % (ARGS.target_port, ARGS.target_port))
+            return self.reply(200, xml)
+        return self.reply(404, "")
+
+    # --- DDNS name --------------------------------------------------------
+    def role_ddns(self, method, body):
+        return self.reply(302, "", {"Location": "http://127.0.0.1:%d/" % ARGS.target_port})
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main():
+    global ARGS
+    ap = argparse.ArgumentParser()
+    ap.add_argument("role", choices=["device", "helper", "directory", "ddns"])
+    ap.add_argument("--cert")
+    ap.add_argument("--key")
+    ap.add_argument("--user", default="admin")
+    ap.add_argument("--password", default="pw")
+    ap.add_argument("--target-port", type=int, default=0)
+    ap.add_argument("--refuse", default="")
+    ap.add_argument("--log")
+    ARGS = ap.parse_args()
+    srv = Server(("127.0.0.1", 0), Handler)
+    if ARGS.cert:
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.load_cert_chain(ARGS.cert, ARGS.key)
+        srv.socket = ctx.wrap_socket(srv.socket, server_side=True)
+    print(srv.server_address[1], flush=True)
+    srv.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
