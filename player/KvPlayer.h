@@ -1,14 +1,114 @@
 #pragma once
-// C interface of the player library.
+// C interface of the player library: play instances behind opaque handles
+// (the instance's address), integer results (0 success, negative failure).
+#include "play/KvPlayTypes.h"
+
+#include <cstdint>
+
+typedef void *KvPlayHandle;
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-// Prepares the process-wide player state; render kind, draw type and an
-// optional folder of codec libraries. Returns 0.
+// Library set-up: render kind, draw type and an unused folder. Returns 0.
 int KvPlayInitPlayLib(int renderType, int drawType, const char *libFolder);
-// Releases what KvPlayInitPlayLib prepared. Returns 0.
 int KvPlayDeinitPlayLib(void);
+void KvPlayInitLog(const char *path);
+int KvPlaySetMaxHardwareDecodeNumber(int number);
+int KvPlayClearFlag(int flags);
+int KvPlayGetSDKVesion(char *buffer);
+int KvPlayFreeFrame(__Kv_PICTURE_S__ *picture);
+
+// Kinds: 0 local file, 1 network file, 2 network stream, 3 talk, 6 decode only,
+// 7 thumbnails; null for any other kind (4, synchronous playback, is not built yet).
+KvPlayHandle KvPlayCreatePlayInstance(unsigned int kind);
+KvPlayHandle KvPlayCreatePlayInstanceEx(int kind, ...);
+int KvPlayDestroyPlayInstance(KvPlayHandle handle);
+
+int KvPlaySetNetPlayBufNum(KvPlayHandle h, int count);
+int KvPlayGetNetPlayBufNum(KvPlayHandle h);
+int KvPlaySetPlayWnd(KvPlayHandle h, void *window);
+int KvPlaySetPlayWndEx(KvPlayHandle h, void *window, const _SetPlayWndParam_ *param);
+int KvPlayGetPlayPicSize(KvPlayHandle h, int *width, int *height);
+int KvPlayStartPlay(KvPlayHandle h);
+int KvPlayStopPlay(KvPlayHandle h);
+int KvPlayInputNetFrame(KvPlayHandle h, __Kv_FRAME_S__ *frame, int length);
+int KvPlaySetCushionRange(KvPlayHandle h, signed char range, int value);
+int KvPlaySetPlayMode(KvPlayHandle h, int mode, int ignored);
+int KvPlaySetPlayModeEx(KvPlayHandle h, int mode, int value);
+int KvPlayGetPlayMode(KvPlayHandle h);
+uint64_t KvPlayGetCurPlayedTime(KvPlayHandle h);
+int KvPlaySetCurPlayedTime(KvPlayHandle h, uint64_t time);
+int KvPlayGetPlayFileTimeRange(KvPlayHandle h, uint64_t *begin, uint64_t *end);
+int KvPlayGetKeyFrameCount(KvPlayHandle h);
+int KvPlaySeekByKeyFrameIndex(KvPlayHandle h, int index);
+int KvPlayOpenPlayFile(KvPlayHandle h, const char *path);
+int KvPlayClosePlayFile(KvPlayHandle h);
+int KvPlaySetCurPlayedTimeEX(KvPlayHandle h, uint64_t time);
+int KvPlaySetCurPlayedTimeV1(KvPlayHandle h, const _SetCurPlayedTimeV1Param_ *param);
+int KvPlayOpenPlayFileListEx(KvPlayHandle h, const char *list, unsigned long count);
+int KvPlayNewOpenPlayFileListEx(KvPlayHandle h, const KvPlayNewOpenPlayFileListExParam *param);
+int KvPlayNewOpenPlayFileListExV1(KvPlayHandle h, const KvPlayNewOpenPlayFileListExParamV1 *param);
+int KvPlayGetFileInfo(KvPlayGetFileInfoParam *param);
+int KvPlaySetCapturePictureCallback(KvPlayHandle h, int format, void (*cb)(void *, int, uint64_t, void *), void *user);
+int KvPlayGetFrameRate(KvPlayHandle h);
+int KvPlayGetBitRate(KvPlayHandle h);
+int KvPlayGetFrameInfo(KvPlayHandle h, KvPlayFrameInfo *out);
+int KvPlayGetNetFrameInfo(KvPlayHandle h, KvPlayFrameInfo *out);
+int KvPlayOpenSound(KvPlayHandle h);
+int KvPlayCloseSound(KvPlayHandle h);
+int KvPlaySetPlayVolume_s(KvPlayHandle h, int volume);
+int KvPlayGetPlayVolume_s(KvPlayHandle h);
+int KvPlaySetMute_s(KvPlayHandle h, bool mute);
+int KvPlayGetMute_s(KvPlayHandle h);
+int KvPlayRegisterSetAudioDbCallback(KvPlayHandle h, void (*cb)(int, int, void *), void *user);
+int KvPlayStartDualTalk(KvPlayHandle h, KvPlayStartDualTalkParam param);
+int KvPlayStartDualTalk_V1(KvPlayHandle h, AudioTalkConfig_Ex *config);
+int KvPlaySendDualTalkData(KvPlayHandle h, const char *data, int length);
+int KvPlayStopDualTalk(KvPlayHandle h);
+int KvPlayRegisterSetDualCallback(KvPlayHandle h, void (*cb)(int, const char *, void *), void *user);
+int KvPlayAddSyncPlayInstance(KvPlayHandle h, KvPlayHandle member);
+int KvPlayDelSyncPlayInstance(KvPlayHandle h, KvPlayHandle member);
+int KvPlaySetCallbackMessage(KvPlayHandle h, void *window, unsigned int message, void *user);
+int KvPlaySetCallbackMessageEx(KvPlayHandle h, void (*cb)(unsigned int, void *), void *user);
+int KvPlaySetCallbackMessageV1(KvPlayHandle h, const _SetCallbackMessageV1Param_ *param);
+int KvPlaySetCrossDayCallbackMessageEx(KvPlayHandle h, void (*cb)(unsigned int, void *), void *user);
+int KvPlayRegisterManyCallbacks(KvPlayHandle h, const _ManyCallbacksParam_ *param);
+int KvPlayClearFrameBuffer(KvPlayHandle h);
+int KvPlayClearTime(KvPlayHandle h);
+void KvPlayClearFlagEx(KvPlayHandle h, int flag);
+int KvPlayLostPlay(KvPlayHandle h, const _LostPlayParam_ *param);
+int KvPlayResetPlay(KvPlayHandle h, const _ResetPlayParam_ *param);
+int KvPlayStartlocalrecord(KvPlayHandle h, const char *path, int a, int b);
+int KvPlayStartlocalrecordFile(KvPlayHandle h, KvFILE_INFO *info);
+int KvPlayStartlocalrecordFileEx(KvPlayHandle h, KvFILE_INFO_EX *info);
+int KvPlayStoplocalrecord(KvPlayHandle h, uint64_t *begin, uint64_t *end);
+int KvPlaySwitchRecordFile(KvPlayHandle h, void *path, int value, int password);
+int KvPlaySwitchRecordFileV1(KvPlayHandle h, const _SwitchRecordFileParam_ *param);
+int KvPlayCapturePicture(KvPlayHandle h, const char *path);
+int KvPlayFishSetMode(KvPlayHandle h, int mode);
+int KvPlayWindowInZoomStatus(KvPlayHandle h);
+int KvPlayGetPosImage(KvPlayHandle h, void *a, void *b);
+
+// Fixed answers of calls this platform does not use.
+int KvPlayDelPlayWnd(KvPlayHandle h);
+int KvPlaySetPlayVolume(KvPlayHandle h, int volume);
+int KvPlayGetPlayVolume(KvPlayHandle h);
+int KvPlaySetMute(KvPlayHandle h, bool mute);
+int KvPlayGetMute(KvPlayHandle h);
+int KvPlaySetHardWareDecode(KvPlayHandle h, int on);
+bool KvPlayRePaint(KvPlayHandle h);
+bool KvPlayNSynchroRePaint(KvPlayHandle h);
+bool KvShowWaterMark(KvPlayHandle h);
+void KvUseWaterMarkDecorder(bool use);
+void KvPlaySetRenderStatus(bool a, bool b);
+
+// Record files written frame by frame (private format, AVI or MP4 by extension).
+void *KvPlayCreateRecordFile(const char *path);
+void *KvPlayCreateRecordFileV1(const char *path, const CreateRecordFileParam *param);
+int KvPlayInputRecordFile(void *file, __Kv_FRAME_S__ *frame, int length, int ignored);
+int KvPlayDestroyRecordFile(void *file);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,521 @@
+#include "LocalFilePlay.h"
+
+#include "PictureWriter.h"
+#include "record/BaseRecordFile.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr size_t kReadBufferBytes = 2097192;
+constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
+
+PlayFileListInfoV1 entryFor(const char *path, uint64_t start, uint64_t end)
+{
+    PlayFileListInfoV1 e{};
+    std::strncpy(e.path, path, sizeof e.path - 1);
+    e.start_time = start;
+    e.end_time = end;
+    return e;
+}
+
+std::vector<PlayFileListInfoV1> textEntries(const char *entries, unsigned long count)
+{
+    std::vector<PlayFileListInfoV1> v;
+    const auto *t = reinterpret_cast<const PlayFileListTextEntry *>(entries);
+    for (unsigned long i = 0; t && i < count; ++i) {
+        char path[sizeof t[i].path + 1] = {};
+        std::memcpy(path, t[i].path, sizeof t[i].path); // never trust the caller's terminator
+        v.push_back(entryFor(path, t[i].start_time, t[i].end_time));
+    }
+    return v;
+}
+
+std::vector<PlayFileListInfoV1> recordEntries(const KvPlayNewOpenPlayFileListExParam *p)
+{
+    std::vector<PlayFileListInfoV1> v;
+    for (uint32_t i = 0; p && p->entries && i < p->count; ++i) {
+        char path[sizeof p->entries[i].path + 1] = {};
+        std::memcpy(path, p->entries[i].path, sizeof p->entries[i].path);
+        PlayFileListInfoV1 e = entryFor(path, p->entries[i].start_time, p->entries[i].end_time);
+        e.value1 = p->entries[i].value1;
+        e.value2 = p->entries[i].value2;
+        v.push_back(e);
+    }
+    return v;
+}
+
+std::vector<PlayFileListInfoV1> v1Entries(const KvPlayNewOpenPlayFileListExParamV1 *p)
+{
+    std::vector<PlayFileListInfoV1> v;
+    for (uint32_t i = 0; p && p->entries && i < p->count; ++i) {
+        PlayFileListInfoV1 e = p->entries[i];
+        e.path[sizeof e.path - 1] = 0;
+        e.password[sizeof e.password - 1] = 0;
+        v.push_back(e);
+    }
+    return v;
+}
+
+int openReader(const char *path, const char *password, bool verify, int mode, uint32_t option,
+               std::unique_ptr<CBaseRecordFile> &out)
+{
+    out = CBaseRecordFile::CreateForPath(path);
+    if (!out)
+        return -1;
+    const char *pw = password && *password ? password : nullptr;
+    const int rc = out->Open(path, true, pw, verify, nullptr, false, mode, nullptr, option);
+    if (rc != 0)
+        out.reset();
+    return rc;
+}
+
+} // namespace
+
+// ---- CLocalFilePlay ----
+
+CLocalFilePlay::CLocalFilePlay()
+{
+    m_kind = 0;
+    m_bRealTime = false;
+    m_frameLimit = 800;
+    m_pictureLimit = 4;
+}
+
+CLocalFilePlay::~CLocalFilePlay()
+{
+    StopPlay();
+    ClosePlayFile();
+}
+
+int CLocalFilePlay::OpenPlayFile(const char *path, const char *password, int open_mode)
+{
+    ClosePlayFile();
+    if (!path || !std::strchr(path, '.'))
+        return -1;
+    std::unique_ptr<CBaseRecordFile> f;
+    const int rc = openReader(path, password, true, open_mode, m_openOption, f);
+    if (rc != 0)
+        return rc;
+    m_buffer.assign(kReadBufferBytes, 0);
+    m_file = std::move(f);
+    return 0;
+}
+
+int CLocalFilePlay::ClosePlayFile()
+{
+    if (m_file)
+        m_file->Close();
+    m_file.reset();
+    m_firstFrame = false;
+    return 0;
+}
+
+int CLocalFilePlay::openFromIndex()
+{
+    int rc = -1;
+    for (; m_index < m_list.size(); ++m_index) {
+        const PlayFileListInfoV1 &e = m_list[m_index];
+        rc = OpenPlayFile(e.path, e.password, e.open_mode);
+        if (rc == 0)
+            return 0;
+    }
+    return rc;
+}
+
+int CLocalFilePlay::OpenPlayFileList(const char *entries, unsigned long count)
+{
+    const auto v = textEntries(entries, count);
+    KvPlayNewOpenPlayFileListExParamV1 p{v.data(), uint32_t(v.size()), 0};
+    return OpenPlayFileList(&p);
+}
+
+int CLocalFilePlay::OpenPlayFileList(const KvPlayNewOpenPlayFileListExParam *p)
+{
+    ClosePlayFile();
+    m_list = recordEntries(p);
+    m_index = 0;
+    return openFromIndex();
+}
+
+int CLocalFilePlay::OpenPlayFileList(const KvPlayNewOpenPlayFileListExParamV1 *p)
+{
+    ClosePlayFile();
+    m_list = v1Entries(p);
+    m_index = 0;
+    m_openOption = p ? p->open_option : 0;
+    return openFromIndex();
+}
+
+void CLocalFilePlay::startReader()
+{
+    std::lock_guard<std::mutex> g(m_readerLock);
+    if (m_readerRunning)
+        return;
+    m_readerRunning = true;
+    m_readerStopped.Reset();
+    if (sl_task_add(&CLocalFilePlay::ReadFrameTask, this) != 0) {
+        m_readerRunning = false;
+        m_readerStopped.Set();
+    }
+}
+
+int CLocalFilePlay::StartPlay()
+{
+    if (m_playing)
+        return 0;
+    CNetStreamPlay::StartPlay();
+    startReader();
+    return 0;
+}
+
+int CLocalFilePlay::StopPlay()
+{
+    if (!m_playing)
+        return 0;
+    CNetStreamPlay::StopPlay();
+    bool wait;
+    {
+        std::lock_guard<std::mutex> g(m_readerLock);
+        wait = m_readerRunning;
+    }
+    if (wait)
+        m_readerStopped.Wait(kv_event::kInfinite);
+    return 0;
+}
+
+bool CLocalFilePlay::GetFrame(__Kv_FRAME_S__ *&frame)
+{
+    const bool drained = CNetStreamPlay::GetFrame(frame);
+    if (drained && m_playing)
+        startReader();
+    return drained;
+}
+
+long CLocalFilePlay::ReadFrameTask(void *self)
+{
+    if (self)
+        static_cast<CLocalFilePlay *>(self)->ReadFrames();
+    return 0;
+}
+
+void CLocalFilePlay::ReadFrames()
+{
+    bool ended = false;
+    int lastResult = 0;
+    if (m_file) {
+        while (m_playing) {
+            int size = int(m_buffer.size());
+            lastResult = m_file->ReadFrame(m_buffer.data(), size);
+            if (lastResult == 0) {
+                if (!m_firstFrame) {
+                    m_firstFrame = true;
+                    SendMessage(39);
+                }
+                auto *f = reinterpret_cast<__Kv_FRAME_S__ *>(m_buffer.data());
+                if (InputNetFrame(f, size) != 0)
+                    break; // the queue pushed back: GetFrame starts the reader again
+                continue;
+            }
+            ended = true;
+            ++m_index;
+            if (m_list.empty() || m_index >= m_list.size())
+                break;
+            SendMessage(43);
+            if (openFromIndex() != 0)
+                break;
+            ended = false;
+        }
+        if (ended && lastResult != 0) {
+            if (lastResult == -8 || lastResult == -4)
+                SendMessage(36);
+            else if (lastResult == -9)
+                SendMessage(37);
+        }
+        if (ended)
+            InputNetFrame(nullptr, 0);
+    }
+    std::lock_guard<std::mutex> g(m_readerLock);
+    m_readerRunning = false;
+    m_readerStopped.Set();
+}
+
+int CLocalFilePlay::GetPlayFileTimeRange(uint64_t &start, uint64_t &end)
+{
+    if (!m_file)
+        return -1;
+    m_file->GetTimeRange(start, end);
+    return 0;
+}
+
+CLocalFilePlay::SoundState CLocalFilePlay::saveSound()
+{
+    return SoundState{m_soundOpen, m_mode.load(), m_keyFramesOnly, m_keyFramesOnlyUsed, GetVolume_s(), GetMute_s()};
+}
+
+void CLocalFilePlay::restoreSound(const SoundState &s)
+{
+    m_mode = s.mode;
+    m_keyFramesOnly = s.keyOnly;
+    m_keyFramesOnlyUsed = s.keyOnlyUsed;
+    if (s.open) {
+        OpenSound();
+        SetVolume_s(s.volume);
+        SetMute_s(s.mute != 0);
+    }
+}
+
+int CLocalFilePlay::seek(bool byIndex, uint64_t time, int index)
+{
+    if (!m_file)
+        return -1;
+    const SoundState s = saveSound();
+    StopPlay();
+    if (byIndex)
+        m_file->SeekByKeyFrameIndex(index);
+    else
+        m_file->SeekByTime(time);
+    StartPlay();
+    restoreSound(s);
+    return 0;
+}
+
+int CLocalFilePlay::SetCurPlayedTime(uint64_t time)
+{
+    return seek(false, time, 0);
+}
+
+int CLocalFilePlay::SeekByKeyFrameIndex(int index)
+{
+    return seek(true, 0, index);
+}
+
+int CLocalFilePlay::GetKeyFrameCount()
+{
+    return m_file ? m_file->GetKeyFrameCount() : 0;
+}
+
+int CLocalFilePlay::seekList(uint64_t time, uint32_t index)
+{
+    if (m_list.size() < 2)
+        return SetCurPlayedTime(time);
+    const SoundState s = saveSound();
+    StopPlay();
+    ClosePlayFile();
+    size_t chosen = m_list.size();
+    if (index != kNoIndex && index < m_list.size() && m_list[index].start_time <= time && time <= m_list[index].end_time)
+        chosen = index;
+    for (size_t i = 0; chosen == m_list.size() && i < m_list.size(); ++i)
+        if (m_list[i].start_time <= time && time <= m_list[i].end_time)
+            chosen = i;
+    for (size_t i = 0; chosen == m_list.size() && i < m_list.size(); ++i) {
+        if (m_list[i].end_time > time) {
+            chosen = i;
+            if (time < m_list[i].start_time)
+                time = m_list[i].start_time;
+        }
+    }
+    if (chosen == m_list.size())
+        return -1;
+    m_index = chosen;
+    const PlayFileListInfoV1 &e = m_list[chosen];
+    if (OpenPlayFile(e.path, e.password, e.open_mode) != 0)
+        return -2;
+    m_file->SeekByTime(time);
+    StartPlay();
+    restoreSound(s);
+    return 0;
+}
+
+int CLocalFilePlay::SetCurPlayedTimeEx(uint64_t time)
+{
+    return seekList(time, kNoIndex);
+}
+
+int CLocalFilePlay::SetCurPlayedTimeV1(const _SetCurPlayedTimeV1Param_ *p)
+{
+    if (!p)
+        return -1;
+    return seekList(p->time, p->index);
+}
+
+int CLocalFilePlay::GetFileInfo(KvPlayGetFileInfoParam *p)
+{
+    if (!p)
+        return -1;
+    char path[sizeof p->path + 1] = {};
+    std::memcpy(path, p->path, sizeof p->path);
+    std::unique_ptr<CBaseRecordFile> f;
+    const int rc = openReader(path, nullptr, false, 0, uint32_t(p->open_option), f);
+    if (rc != 0)
+        return rc;
+    const int tr = f->GetTimeRange(p->start_time, p->end_time);
+    if (tr != 0)
+        return tr;
+    const uint8_t *backup = f->get_backup_info();
+    if (backup) {
+        // The backup record's channel and its twelve 64-bit values, in order.
+        std::memcpy(&p->channel, backup, sizeof p->channel);
+        std::memcpy(p->values, backup + 4, sizeof p->values);
+    } else {
+        p->channel = 0;
+        std::memset(p->values, 0, sizeof p->values);
+    }
+    return 0;
+}
+
+// ---- CLocalFileThumbnail ----
+
+CLocalFileThumbnail::CLocalFileThumbnail()
+{
+    m_kind = 7;
+}
+
+CLocalFileThumbnail::~CLocalFileThumbnail()
+{
+    StopPlay();
+    ClosePlayFile();
+}
+
+int CLocalFileThumbnail::ClosePlayFile()
+{
+    if (m_file)
+        m_file->Close();
+    m_file.reset();
+    return 0;
+}
+
+int CLocalFileThumbnail::openOne(const char *path, const char *password)
+{
+    ClosePlayFile();
+    if (!path || !std::strchr(path, '.'))
+        return -1;
+    std::unique_ptr<CBaseRecordFile> f;
+    const int rc = openReader(path, password, true, 0, 0, f);
+    if (rc != 0)
+        return rc;
+    m_buffer.assign(kReadBufferBytes, 0);
+    m_file = std::move(f);
+    return 0;
+}
+
+int CLocalFileThumbnail::openList(const std::vector<PlayFileListInfoV1> &entries)
+{
+    ClosePlayFile();
+    m_list = entries;
+    int rc = -1;
+    for (m_index = 0; m_index < m_list.size(); ++m_index) {
+        rc = openOne(m_list[m_index].path, m_list[m_index].password);
+        if (rc == 0)
+            return 0;
+    }
+    return rc;
+}
+
+int CLocalFileThumbnail::OpenPlayFileList(const char *entries, unsigned long count)
+{
+    return openList(textEntries(entries, count));
+}
+
+int CLocalFileThumbnail::OpenPlayFileList(const KvPlayNewOpenPlayFileListExParam *p)
+{
+    return openList(recordEntries(p));
+}
+
+int CLocalFileThumbnail::OpenPlayFileList(const KvPlayNewOpenPlayFileListExParamV1 *p)
+{
+    return openList(v1Entries(p));
+}
+
+int CLocalFileThumbnail::StartPlay()
+{
+    if (m_serving)
+        return 0;
+    m_serving = true;
+    m_ended.Reset();
+    if (sl_task_add(&CLocalFileThumbnail::ThumbnailTask, this) != 0) {
+        m_serving = false;
+        return -1;
+    }
+    return 0;
+}
+
+int CLocalFileThumbnail::StopPlay()
+{
+    if (!m_serving.exchange(false))
+        return 0;
+    m_wake.Set();
+    m_ended.Wait(kv_event::kInfinite);
+    return 0;
+}
+
+int CLocalFileThumbnail::SetCurPlayedTimeEx(uint64_t time)
+{
+    {
+        std::lock_guard<std::mutex> g(m_requestLock);
+        m_requests.push_back(time);
+    }
+    m_wake.Set();
+    return 0;
+}
+
+long CLocalFileThumbnail::ThumbnailTask(void *self)
+{
+    if (self)
+        static_cast<CLocalFileThumbnail *>(self)->Serve();
+    return 0;
+}
+
+void CLocalFileThumbnail::Serve()
+{
+    uint64_t lastTime = 0;
+    while (m_serving) {
+        m_wake.Wait(kv_event::kInfinite);
+        for (;;) {
+            uint64_t t;
+            {
+                std::lock_guard<std::mutex> g(m_requestLock);
+                if (m_requests.empty())
+                    break;
+                t = m_requests.front();
+                m_requests.pop_front();
+            }
+            ServeOne(t, lastTime);
+        }
+    }
+    m_ended.Set();
+}
+
+void CLocalFileThumbnail::ServeOne(uint64_t t, uint64_t &lastTime)
+{
+    if (!m_file || m_file->SeekByTime(t) != 0)
+        return;
+    int size = int(m_buffer.size());
+    if (m_file->ReadFrame(m_buffer.data(), size) != 0)
+        return;
+    auto *f = reinterpret_cast<__Kv_FRAME_S__ *>(m_buffer.data());
+    if (f->head.time_stamp == lastTime)
+        return;
+    __Kv_DEC_FRAME_S__ dec{};
+    int rc = m_decoder.DecodeVideoFrame(f, &dec, false);
+    if (f->head.flags & kvframe::kReferenceOnlyFlag) {
+        // The first frame after a seek only prepares the decoder.
+        if (rc == 0 || rc == -3) {
+            size = int(m_buffer.size());
+            if (m_file->ReadFrame(m_buffer.data(), size) != 0)
+                return;
+            dec = __Kv_DEC_FRAME_S__{};
+            rc = m_decoder.DecodeVideoFrame(f, &dec, false);
+        }
+    }
+    lastTime = f->head.time_stamp;
+    if (rc != 0 || !m_captureCb)
+        return;
+    kvplay::_CAPTURE_CALLBACK_PARAM_ req;
+    req.delivery = kvplay::kToCallback;
+    req.target = reinterpret_cast<void *>(m_captureCb);
+    req.user = m_captureUser;
+    req.format = m_captureFormat;
+    req.time = t;
+    kvplay::SaveImageWithoutLock(dec, req);
+}

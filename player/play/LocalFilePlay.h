@@ -1,0 +1,92 @@
+#pragma once
+// Play instances over record files on the workstation: playback of one file
+// or a list of files as one time line, and thumbnails of a file at chosen times.
+#include "NetStreamPlay.h"
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+class CBaseRecordFile;
+
+class CLocalFilePlay final : public CNetStreamPlay {
+public:
+    CLocalFilePlay();
+    ~CLocalFilePlay() override;
+
+    int OpenPlayFile(const char *path, const char *password, int open_mode) override;
+    int OpenPlayFileList(const char *entries, unsigned long count) override;
+    int OpenPlayFileList(const KvPlayNewOpenPlayFileListExParam *p) override;
+    int OpenPlayFileList(const KvPlayNewOpenPlayFileListExParamV1 *p) override;
+    int ClosePlayFile() override;
+    int StartPlay() override;
+    int StopPlay() override;
+    bool GetFrame(__Kv_FRAME_S__ *&frame) override;
+    int GetPlayFileTimeRange(uint64_t &start, uint64_t &end) override;
+    int SetCurPlayedTime(uint64_t time) override;
+    int SetCurPlayedTimeEx(uint64_t time) override;
+    int SetCurPlayedTimeV1(const _SetCurPlayedTimeV1Param_ *p) override;
+    int GetKeyFrameCount() override;
+    int SeekByKeyFrameIndex(int index) override;
+    static int GetFileInfo(KvPlayGetFileInfoParam *p);
+
+private:
+    struct SoundState {
+        bool open;
+        int mode;
+        bool keyOnly;
+        bool keyOnlyUsed;
+        int volume;
+        int mute;
+    };
+    SoundState saveSound();
+    void restoreSound(const SoundState &s);
+    int seek(bool byIndex, uint64_t time, int index);
+    int seekList(uint64_t time, uint32_t index);
+    int openFromIndex();
+    void startReader();
+    static long ReadFrameTask(void *self);
+    void ReadFrames();
+
+    std::unique_ptr<CBaseRecordFile> m_file;
+    std::vector<uint8_t> m_buffer;
+    std::mutex m_readerLock;
+    bool m_readerRunning = false;
+    kv_event m_readerStopped{false, false};
+    std::vector<PlayFileListInfoV1> m_list;
+    uint64_t m_index = 0;
+    bool m_firstFrame = false;
+    uint32_t m_openOption = 0;
+};
+
+class CLocalFileThumbnail final : public CNetStreamPlay {
+public:
+    CLocalFileThumbnail();
+    ~CLocalFileThumbnail() override;
+
+    int OpenPlayFileList(const char *entries, unsigned long count) override;
+    int OpenPlayFileList(const KvPlayNewOpenPlayFileListExParam *p) override;
+    int OpenPlayFileList(const KvPlayNewOpenPlayFileListExParamV1 *p) override;
+    int ClosePlayFile() override;
+    int StartPlay() override;
+    int StopPlay() override;
+    int SetCurPlayedTime(uint64_t time) override { return SetCurPlayedTimeEx(time); }
+    int SetCurPlayedTimeEx(uint64_t time) override;
+
+private:
+    int openOne(const char *path, const char *password);
+    int openList(const std::vector<PlayFileListInfoV1> &entries);
+    static long ThumbnailTask(void *self);
+    void Serve();
+    void ServeOne(uint64_t t, uint64_t &lastTime);
+
+    std::unique_ptr<CBaseRecordFile> m_file;
+    std::vector<uint8_t> m_buffer;
+    std::vector<PlayFileListInfoV1> m_list;
+    uint64_t m_index = 0;
+    std::mutex m_requestLock;
+    std::deque<uint64_t> m_requests;
+    kv_event m_wake{false, false};
+    kv_event m_ended{false, false};
+    std::atomic<bool> m_serving{false};
+};

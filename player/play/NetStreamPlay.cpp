@@ -1,0 +1,1573 @@
+#include "NetStreamPlay.h"
+
+#include "KvClock.h"
+#include "KvVideoSink.h"
+#include "PictureWriter.h"
+#include "StandardFrame.h"
+#include "record/BaseRecordFile.h"
+#include "record/FrameCipher.h"
+
+#include <libyuv.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <thread>
+
+namespace {
+
+constexpr uint64_t kDefaultIntervalUs = 40000;
+constexpr uint64_t kMaxIntervalUs = 1200000;
+constexpr uint64_t kMaxIntervalSeekUs = 20000000;
+constexpr int64_t kRecheckAheadUs = 66666;
+constexpr int64_t kTimerThresholdUs = 3000;
+constexpr int64_t kLateThresholdUs = -5000;
+constexpr int kRecheckMs = 40;
+constexpr int kMaxLateDrops = 2;
+constexpr int64_t kMaxQueuedBytes = 419430400; // 400 MiB
+constexpr size_t kBufferFullFrames = 200;
+constexpr size_t kResumeFrames = 100;
+constexpr int kBlackSize = 32;
+constexpr int kBlackIntervalMs = 30;
+constexpr int kIdlePollMs = 3;
+constexpr size_t kRecordBufferBytes = 2097192 + kvplay::kStandardTailBytes;
+
+int64_t nowMs()
+{
+    return int64_t(kv::clock().monotonicMs());
+}
+
+bool knownType(uint8_t t)
+{
+    switch (t) {
+    case 'A': case 'I': case 'P': case 'V': case 'B': case 'C': case 'J': case 'K':
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string hms(uint64_t time_us)
+{
+    const std::time_t t = std::time_t((time_us + 500000) / 1000000);
+    std::tm tmv{};
+    gmtime_r(&t, &tmv);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
+    return buf;
+}
+
+int64_t frameBytes(const __Kv_FRAME_S__ *f)
+{
+    return f ? int64_t(f->head.FrameSize) + 40 : 0;
+}
+
+} // namespace
+
+// ---- pacing ----
+
+namespace kvplay {
+
+uint64_t applyPlayModeSpeed(uint64_t d, int mode)
+{
+    switch (mode) {
+    case 4: return d * 2;
+    case 5: return d * 4;
+    case 6: return d * 8;
+    case 7: return d * 16;
+    case 16: return d / 2;
+    case 17: return d / 4;
+    case 18: return d / 8;
+    case 19: return d / 16;
+    default: return d;
+    }
+}
+
+RenderDecision planRender(PacerState &s, const PacerInput &in)
+{
+    RenderDecision r;
+    const int64_t nowUs = in.now_ms * 1000;
+    if (s.render_clock_us == 0 || s.last_pts == 0) {
+        s.render_clock_us = uint64_t(nowUs);
+        s.last_pts = in.pts;
+        s.last_key = in.key;
+        r.action = RenderAction::Now;
+        return r;
+    }
+    uint64_t d = in.pts - s.last_pts;
+    if (in.reverse && in.pts < s.last_pts)
+        d = s.last_pts - in.pts;
+    if (d == 0)
+        d = kDefaultIntervalUs;
+    const uint64_t bound = (in.reverse || (in.mode != 1 && s.last_key && in.key)) ? kMaxIntervalSeekUs : kMaxIntervalUs;
+    if (d > bound)
+        d = kDefaultIntervalUs;
+    if (in.kind == 2) {
+        if (in.cushion_ms != 0 && in.frames_queued) {
+            const int64_t span_ms = int64_t(in.last_queued_pts - s.last_pts) / 1000;
+            if (span_ms >= in.cushion_ms)
+                d = d * 19 / 20;
+        }
+    } else {
+        d = applyPlayModeSpeed(d, in.mode);
+    }
+    r.interval_us = d;
+    const int64_t f = int64_t(s.render_clock_us + d) - nowUs;
+    if (f > kRecheckAheadUs && in.mode == s.prev_mode) {
+        r.action = RenderAction::Recheck;
+        r.due_ms = in.now_ms + kRecheckMs;
+        return r;
+    }
+    s.render_clock_us += d;
+    if (in.mode != s.prev_mode) {
+        s.render_clock_us = uint64_t(nowUs);
+        s.prev_mode = in.mode;
+    }
+    s.last_pts = in.pts;
+    s.last_key = in.key;
+    if (f > kTimerThresholdUs) {
+        r.action = RenderAction::TimerAt;
+        r.due_ms = int64_t(s.render_clock_us / 1000);
+    } else if (f <= kLateThresholdUs && s.late_renders < kMaxLateDrops) {
+        r.action = RenderAction::Drop;
+    } else {
+        if (s.late_renders >= kMaxLateDrops)
+            s.render_clock_us = uint64_t(nowUs);
+        r.action = RenderAction::Now;
+    }
+    return r;
+}
+
+std::vector<uint8_t> base64Decode(const std::string &text)
+{
+    std::vector<uint8_t> out;
+    uint32_t acc = 0;
+    int bits = 0;
+    for (char c : text) {
+        int v;
+        if (c >= 'A' && c <= 'Z') v = c - 'A';
+        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9') v = c - '0' + 52;
+        else if (c == '+') v = 62;
+        else if (c == '/') v = 63;
+        else break;
+        acc = (acc << 6) | uint32_t(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(uint8_t(acc >> bits));
+        }
+    }
+    return out;
+}
+
+bool decryptCloudFrame(__Kv_FRAME_S__ *frame, const std::vector<uint8_t> &ki)
+{
+    const uint8_t t = frame->head.frame_type;
+    const bool audio = t == 'B' || t == 'C';
+    const bool video = t == 'J' || t == 'K';
+    const uint32_t len = frame->head.FrameSize;
+    if ((!audio && !video) || len == 0)
+        return false;
+    const int keyLen = (t == 'B' || t == 'J') ? 16 : 32;
+    sl::crypto::frame::aes_cbc::aes_cbc_obj obj(ki.data(), ki.size(), keyLen, false);
+    if (!obj.usable())
+        return false;
+    uint8_t *p = frame->payload();
+    bool ok;
+    if (video && len >= 256) {
+        ok = obj.crypto(p, 256, p, frame->head.time_stamp);
+    } else {
+        const uint32_t skip = len % 16;
+        ok = len - skip == 0 || obj.crypto(p + skip, len - skip, p + skip, frame->head.time_stamp);
+    }
+    if (ok)
+        frame->head.frame_type = audio ? 'A' : 'I';
+    return ok;
+}
+
+} // namespace kvplay
+
+// ---- VideoRenderWrapper ----
+
+VideoRenderWrapper::VideoRenderWrapper() = default;
+VideoRenderWrapper::~VideoRenderWrapper() = default;
+
+void VideoRenderWrapper::createRenderer()
+{
+    m_renderer = kv::videoRendererFactory().create(m_window, m_requestedFish != 41);
+}
+
+void VideoRenderWrapper::SetPlayWnd(void *window, const _SetPlayWndParam_ *param)
+{
+    m_window = window;
+    if (param && param->device_key) {
+        m_deviceKey = param->device_key;
+        m_channel = param->channel;
+    }
+    if (window) {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_renderer.reset();
+        createRenderer();
+    }
+}
+
+bool VideoRenderWrapper::HasRenderer()
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_renderer != nullptr;
+}
+
+void VideoRenderWrapper::SetCallbackMessageEx(KvPlayMessageCallback cb, void *user)
+{
+    m_msgCb = cb;
+    m_msgUser = user;
+}
+
+void VideoRenderWrapper::SetCallbackMessageV1(const _SetCallbackMessageV1Param_ *p)
+{
+    if (p)
+        m_v1 = *p;
+}
+
+int VideoRenderWrapper::RegisterManyCallbacks(const _ManyCallbacksParam_ *p)
+{
+    if (p)
+        m_callbacks = *p;
+    return 0;
+}
+
+void VideoRenderWrapper::FishSetMode(int mode)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_requestedFish = mode;
+    if (m_renderer && m_appliedFish != 41) {
+        m_renderer->setFisheyeMode(mode);
+        m_appliedFish = mode;
+    }
+}
+
+void VideoRenderWrapper::Stop()
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_renderer.reset();
+}
+
+void VideoRenderWrapper::GetPictureWidthAndHeight(int *w, int *h)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_renderer)
+        m_renderer->pictureSize(w, h);
+}
+
+int VideoRenderWrapper::Update(__Kv_PICTURE_S__ *pic, bool owned)
+{
+    if (m_callbacks.video_render) {
+        const int a = m_callbacks.video_render(pic, m_callbacks.user, owned);
+        return a == 0 ? 0 : a == 1 ? 1 : -2;
+    }
+    const bool fisheye = (pic->head.video.vflags & (1u << 13)) != 0;
+    pic->dec.Channel = pic->head.channel;
+    if (fisheye != m_lastFisheye) {
+        m_lastFisheye = fisheye;
+        if (m_msgCb)
+            m_msgCb(fisheye ? 34 : 35, m_msgUser);
+    }
+    const int w = pic->head.video.width, h = pic->head.video.height;
+    if (owned && m_v1.frame_info && (w != m_lastW || h != m_lastH)) {
+        m_lastW = w;
+        m_lastH = h;
+        // The compact JSON text the frame-information callback expects.
+        char text[96];
+        std::snprintf(text, sizeof text, "{\"frame_info\":{\"height\":%d,\"width\":%d}}", h, w);
+        m_v1.frame_info(text, m_v1.user);
+    }
+    m_seenPicture = true;
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_renderer)
+        return 0;
+    if (m_requestedFish != 41 && fisheye) {
+        if (m_appliedFish != m_requestedFish)
+            m_renderer->setFisheyeMode(m_requestedFish);
+        m_appliedFish = m_requestedFish;
+    } else if (m_appliedFish != 41) {
+        m_renderer->setFisheyeMode(41);
+        m_appliedFish = 41;
+    }
+    kv::VideoPicture v;
+    v.width = int(pic->dec.Width);
+    v.height = int(pic->dec.Height);
+    v.y = pic->dec.PlaneY;
+    v.u = pic->dec.PlaneU;
+    v.v = pic->dec.PlaneV;
+    v.stride_y = int(pic->dec.StrideY);
+    v.stride_uv = int(pic->dec.StrideUV);
+    v.time_us = pic->head.time_stamp;
+    v.pts_us = pic->head.time_stamp2;
+    v.channel = pic->head.channel;
+    v.fisheye = fisheye;
+    return m_renderer->update(v) == -2 ? -2 : 0;
+}
+
+// ---- CNetStreamPlay ----
+
+std::atomic<int> CNetStreamPlay::s_total_player{0};
+std::atomic<int> CNetStreamPlay::s_lack_resource{0};
+bool CNetStreamPlay::s_has_send_to_app = false;
+std::mutex CNetStreamPlay::s_mutex_has_send_to_app;
+int CNetStreamPlay::s_nDrawType = 0;
+
+CNetStreamPlay::CNetStreamPlay()
+{
+    m_kind = 2;
+    m_black = kvplay::allocPicture(kBlackSize, kBlackSize);
+    if (m_black) {
+        std::memcpy(m_black->head.magic, kvplay::kFrameTag, 4);
+        m_black->head.frame_type = 'I';
+        m_black->head.encode_type = 1;
+        m_black->head.video.width = kBlackSize;
+        m_black->head.video.height = kBlackSize;
+        m_black->head.video.frame_rate = 25;
+        std::memset(m_black->dec.PlaneU, 128, 2 * (kBlackSize / 2) * (kBlackSize / 2));
+    }
+    Tidy();
+}
+
+CNetStreamPlay::~CNetStreamPlay()
+{
+    StopPlay();
+    if (Singleton<CSysMMTimerMngr>::exists())
+        Singleton<CSysMMTimerMngr>::instance()->NotifyStopPlay(this);
+    WaitIdle();
+    Tidy();
+    m_render.Stop();
+    if (m_record)
+        m_record->Close();
+    m_record.reset();
+    ReleasePicture(m_current);
+    m_current = nullptr;
+    kvplay::freePicture(m_black);
+}
+
+void CNetStreamPlay::ReleasePicture(__Kv_PICTURE_S__ *p)
+{
+    kvplay::freePicture(p);
+}
+
+void CNetStreamPlay::FreeQueues()
+{
+    for (auto *f : m_frames)
+        kvplay::freeFrame(f);
+    m_frames.clear();
+    for (auto *p : m_pictures)
+        ReleasePicture(p);
+    m_pictures.clear();
+    m_queuedBytes = 0;
+}
+
+void CNetStreamPlay::Tidy()
+{
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        FreeQueues();
+        kvplay::freeFrame(m_lastKeyFrame);
+        m_lastKeyFrame = nullptr;
+    }
+    m_renderStats = {};
+    m_intakeStats = {};
+    m_pictureLimit = 2;
+    m_decodeScheduled = false;
+    m_renderScheduled = false;
+    m_timedRenderPending = false;
+    m_pictureDecoded = false;
+    m_bufferFull = false;
+    m_endOfStream = false;
+    m_discardNext = false;
+    m_singleStep = false;
+    {
+        std::lock_guard<std::mutex> g(m_timeLock);
+        m_playedTime = 0;
+    }
+    m_pacer = kvplay::PacerState{};
+    m_mode = 1;
+    m_prevMode = 1;
+    m_soundOpen = false;
+    m_keyFramesOnly = false;
+    m_keyFramesOnlyUsed = false;
+    m_lastVideoFrameNo = 0;
+    m_logChannel = -1;
+    m_reverse = false;
+    m_splitBytes = 0;
+    m_bytesWritten = 0;
+    m_recordPath.clear();
+    m_backupInfo.clear();
+    m_resync = false;
+    m_queuedBytes = 0;
+}
+
+void CNetStreamPlay::SendMessage(unsigned code)
+{
+    if (!m_msgWindow && m_msgCb)
+        m_msgCb(code, m_msgCbUser);
+}
+
+void CNetStreamPlay::SendLackResourceOnce()
+{
+    bool send = false;
+    {
+        std::lock_guard<std::mutex> g(s_mutex_has_send_to_app);
+        if (!s_has_send_to_app) {
+            s_has_send_to_app = true;
+            send = true;
+        }
+    }
+    if (send)
+        SendMessage(21);
+}
+
+int CNetStreamPlay::SetNetPlayBufNum(int count)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (count > 250)
+        m_frameLimit = uint64_t(count);
+    return 0;
+}
+
+int CNetStreamPlay::GetNetPlayBufNum()
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return int(m_frames.size());
+}
+
+size_t CNetStreamPlay::QueuedBytes()
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return size_t(m_queuedBytes);
+}
+
+int CNetStreamPlay::SetPlayWnd(void *window)
+{
+    m_render.SetPlayWnd(window, nullptr);
+    m_decoder.SetPlayWnd(window, nullptr);
+    return 0;
+}
+
+int CNetStreamPlay::SetPlayWndEx(void *window, const _SetPlayWndParam_ *param)
+{
+    if (param && param != &m_savedParam) {
+        m_savedWindow = window;
+        m_savedParam = *param;
+        m_haveSavedParam = true;
+        m_deviceKey = param->device_key ? param->device_key : "";
+        m_streamKeyText = param->stream_key ? param->stream_key : "";
+        m_savedParam.device_key = m_deviceKey.c_str();
+        m_savedParam.stream_key = m_streamKeyText.c_str();
+        m_streamKey = m_streamKeyText.empty() ? std::vector<uint8_t>() : kvplay::base64Decode(m_streamKeyText);
+    }
+    m_render.SetPlayWnd(window, param);
+    m_decoder.SetPlayWnd(window, param);
+    return 0;
+}
+
+int CNetStreamPlay::StartPlay()
+{
+    m_decoder.SetConvertHW2SW(true);
+    if (!m_playing.exchange(true))
+        ++s_total_player;
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_mode == 49) {
+        RenderTrigger();
+        return 0;
+    }
+    if (!m_frames.empty())
+        DecodeTrigger();
+    return 0;
+}
+
+void CNetStreamPlay::WaitIdle()
+{
+    while (m_decodeScheduled || m_renderScheduled)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kIdlePollMs));
+    // The work items clear their flag under the lock: taking it once more makes
+    // sure they have let go of the instance.
+    std::lock_guard<std::mutex> g(m_lock);
+}
+
+int CNetStreamPlay::StopPlay()
+{
+    if (!m_playing)
+        return 0;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_playing = false;
+    }
+    if (Singleton<CSysMMTimerMngr>::exists())
+        Singleton<CSysMMTimerMngr>::instance()->NotifyStopPlay(this);
+    WaitIdle();
+    CloseSound();
+    Tidy();
+    if (--s_total_player <= 0) {
+        s_total_player = 0;
+        s_lack_resource = 0;
+        std::lock_guard<std::mutex> g(s_mutex_has_send_to_app);
+        s_has_send_to_app = false;
+    }
+    return 0;
+}
+
+int CNetStreamPlay::SetCallbackMessage(void *window, unsigned int message, void *user)
+{
+    m_msgWindow = window;
+    m_msgNumber = message;
+    m_msgUser = user;
+    return 0;
+}
+
+int CNetStreamPlay::SetCallbackMessageEx(KvPlayMessageCallback cb, void *user)
+{
+    m_msgCb = cb;
+    m_msgCbUser = user;
+    m_render.SetCallbackMessageEx(cb, user);
+    return 0;
+}
+
+int CNetStreamPlay::SetCallbackMessageV1(const _SetCallbackMessageV1Param_ *p)
+{
+    m_render.SetCallbackMessageV1(p);
+    return 0;
+}
+
+int CNetStreamPlay::SetCrossDayCallbackMessageEx(KvPlayMessageCallback cb, void *user)
+{
+    m_crossDayCb = cb;
+    m_crossDayUser = user;
+    return 0;
+}
+
+int CNetStreamPlay::SetCushionRange(signed char cushion, int)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_bRealTime = cushion == 0;
+    return 0;
+}
+
+int CNetStreamPlay::GetPlayMode()
+{
+    return m_mode;
+}
+
+int CNetStreamPlay::SetPlayMode(int mode, int source)
+{
+    if (mode == 49) {
+        if (m_mode != 49) {
+            if (m_playing) {
+                StopPlay();
+                m_prevMode = m_mode;
+                m_mode = 49;
+                StartPlay();
+            } else {
+                m_mode = 49;
+            }
+        }
+        return 0;
+    }
+    // Play modes pace pictures; an instance that shows them as they come has none.
+    if (m_bRealTime)
+        return -1;
+    if (m_playing && mode != m_mode) {
+        if (mode == 2 || mode == 50) {
+            const bool sound = m_soundOpen;
+            const bool kfo = m_keyFramesOnly, kfoUsed = m_keyFramesOnlyUsed;
+            const int volume = GetVolume_s();
+            const int mute = GetMute_s();
+            const int before = m_mode;
+            StopPlay();
+            if (mode == 50)
+                m_reverse = true;
+            StartPlay();
+            m_mode = before;
+            m_keyFramesOnly = kfo;
+            m_keyFramesOnlyUsed = kfoUsed;
+            if (sound) {
+                OpenSound();
+                SetVolume_s(volume);
+                SetMute_s(mute != 0);
+            }
+        } else if (mode == 3 && m_kind == 0 && m_keyFramesOnlyUsed) {
+            uint64_t t;
+            {
+                std::lock_guard<std::mutex> g(m_timeLock);
+                t = m_playedTime;
+            }
+            SetCurPlayedTime(t);
+            m_mode = 3;
+        } else {
+            m_mode = mode;
+            if (mode == 48)
+                m_singleStep = true;
+        }
+    }
+    const int cur = m_mode;
+    const int from = source == 2 ? 18 : 17;
+    if (source != 1 && cur >= from && cur <= 20) {
+        m_keyFramesOnly = true;
+        m_keyFramesOnlyUsed = true;
+    } else {
+        m_keyFramesOnly = false;
+    }
+    return 0;
+}
+
+int CNetStreamPlay::GetPlayPicSize(int *w, int *h)
+{
+    m_render.GetPictureWidthAndHeight(w, h);
+    return 0;
+}
+
+uint64_t CNetStreamPlay::GetCurPlayedTime()
+{
+    std::lock_guard<std::mutex> g(m_pictureLock);
+    return m_current ? m_current->head.time_stamp : 0;
+}
+
+int CNetStreamPlay::OpenSound()
+{
+    if (m_soundOpen)
+        return 0;
+    if (m_audio.Start() != 0)
+        return -1;
+    m_soundOpen = true;
+    return 0;
+}
+
+int CNetStreamPlay::CloseSound()
+{
+    if (m_soundOpen) {
+        m_soundOpen = false;
+        m_audio.Stop();
+    }
+    return 0;
+}
+
+int CNetStreamPlay::FishSetMode(int mode)
+{
+    m_render.FishSetMode(mode);
+    return 0;
+}
+
+int CNetStreamPlay::SetCapturePictureCallback(KvPlayCapturePictureCallback cb, void *user, int format)
+{
+    m_captureCb = cb;
+    m_captureUser = user;
+    m_captureFormat = format;
+    return 0;
+}
+
+int CNetStreamPlay::CapturePicture(const char *path)
+{
+    if (!m_playing || !m_pictureDecoded || !path)
+        return -1;
+    __Kv_PICTURE_S__ *copy = nullptr;
+    {
+        // Copy under the lock, encode outside it: rendering waits for one copy only.
+        std::lock_guard<std::mutex> g(m_pictureLock);
+        if (!m_current)
+            return -1;
+        copy = kvplay::allocPicture(m_current->dec.Width, m_current->dec.Height);
+        if (!copy) {
+            ++s_lack_resource;
+            std::printf("[%s ch:%d this:%p] ===vest [resources shortage] capture new fail, size:%d\n", "null",
+                        m_logChannel, static_cast<void *>(this),
+                        int(kvplay::pictureBlockBytes(m_current->dec.Width, m_current->dec.Height)));
+            return -1;
+        }
+        const uint64_t bytes = kvplay::pictureBlockBytes(m_current->dec.Width, m_current->dec.Height);
+        std::memcpy(reinterpret_cast<uint8_t *>(copy) + kvplay::kPictureHeadBytes,
+                    reinterpret_cast<const uint8_t *>(m_current) + kvplay::kPictureHeadBytes,
+                    size_t(bytes) - kvplay::kPictureBlockExtra);
+        copy->head = m_current->head;
+    }
+    kvplay::_CAPTURE_CALLBACK_PARAM_ req;
+    req.delivery = kvplay::kToFile;
+    req.target = const_cast<char *>(path);
+    req.time = copy->head.time_stamp;
+    const bool ok = kvplay::SaveImageWithoutLock(copy->dec, req);
+    kvplay::freePicture(copy);
+    return ok ? 0 : -1;
+}
+
+int CNetStreamPlay::ClearFrameBuffer()
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    FreeQueues();
+    m_discardNext = true;
+    m_bufferFull = false;
+    return 0;
+}
+
+int CNetStreamPlay::ClearTime()
+{
+    std::lock_guard<std::mutex> g(m_timeLock);
+    m_playedTime = 0;
+    m_renderStats = {};
+    m_intakeStats = {};
+    return 0;
+}
+
+int CNetStreamPlay::GetFrameRate()
+{
+    std::lock_guard<std::mutex> g(m_timeLock);
+    return m_renderStats.frames_per_second;
+}
+
+int CNetStreamPlay::GetBitRate()
+{
+    std::lock_guard<std::mutex> g(m_timeLock);
+    return m_renderStats.bits_per_second;
+}
+
+int CNetStreamPlay::GetFrameInfo(KvPlayFrameInfo *out)
+{
+    if (!out)
+        return -1;
+    std::lock_guard<std::mutex> g(m_timeLock);
+    *out = m_renderStats;
+    return 0;
+}
+
+int CNetStreamPlay::GetNetFrameInfo(KvPlayFrameInfo *out)
+{
+    if (!out)
+        return -1;
+    std::lock_guard<std::mutex> g(m_timeLock);
+    *out = m_intakeStats;
+    return 0;
+}
+
+int CNetStreamPlay::RegisterManyCallbacks(const _ManyCallbacksParam_ *p)
+{
+    m_decoder.RegisterManyCallbacks(p);
+    m_audio.RegisterManyCallbacks(p);
+    m_render.RegisterManyCallbacks(p);
+    return 0;
+}
+
+void CNetStreamPlay::LiveSmoothing(const __Kv_FRAME_S__ *frame)
+{
+    if (m_kind != 2 || m_bRealTime || !frame || !kvplay::isVideoType(frame->head.frame_type))
+        return;
+    // Monotonic: a wall-clock step must not look like a long gap between frames.
+    const int64_t now = nowMs();
+    if (m_lastArrivalMs >= 0) {
+        int64_t d = std::max<int64_t>(now - m_lastArrivalMs, 150);
+        if (d < 5000) {
+            if (m_smoothed < d) {
+                m_smoothed = d;
+                m_smoothWindowMs = now;
+                m_smoothMax = 0;
+                m_cushionMs = int(3 * d);
+            } else {
+                m_smoothMax = std::max(m_smoothMax, d);
+                if (now - m_smoothWindowMs > 5000) {
+                    m_smoothed = int64_t(double(m_smoothed) * 3 / 4 + double(m_smoothMax) / 4);
+                    m_smoothWindowMs = now;
+                    m_smoothMax = 0;
+                    m_cushionMs = int(3 * m_smoothed);
+                }
+            }
+        }
+    }
+    m_lastArrivalMs = now;
+}
+
+int CNetStreamPlay::InputNetFrame(__Kv_FRAME_S__ *frame, int size)
+{
+    if (frame && frame->head.FrameSize != 0 && size != 0 && !knownType(frame->head.frame_type)) {
+        std::printf("[%s ch:%d this:%p] ===unknown_frame, type:%d, size:%d, ch:%d\n", "null", m_logChannel,
+                    static_cast<void *>(this), frame->head.frame_type, int(frame->head.FrameSize), frame->head.channel);
+        return 0;
+    }
+    if (m_mode == 49)
+        return 0;
+    if (frame) {
+        if (frame->head.FrameSize >= kvplay::kMaxFrameSize) {
+            std::printf("[%s ch:%d this:%p] ===vest frame_size_too_big, size:%d, ch:%d\n", "null", m_logChannel,
+                        static_cast<void *>(this), int(frame->head.FrameSize), frame->head.channel);
+            return 0;
+        }
+        // The caller's block must hold the payload its head declares.
+        if (size > 0 && uint64_t(size) < uint64_t(frame->head.FrameSize) + 40) {
+            std::printf("[%s ch:%d this:%p] ===vest frame shorter than declared, size:%d, frame_size:%d\n", "null",
+                        m_logChannel, static_cast<void *>(this), size, int(frame->head.FrameSize));
+            return -1;
+        }
+        if (!m_streamKey.empty())
+            kvplay::decryptCloudFrame(frame, m_streamKey);
+        if (frame->head.FrameSize == 0 || size == 0) {
+            switch (frame->head.FrameNo) {
+            case 0: {
+                bool have;
+                {
+                    std::lock_guard<std::mutex> g(m_timeLock);
+                    have = m_playedTime != 0;
+                }
+                if (!have) {
+                    std::lock_guard<std::mutex> g(m_pictureLock);
+                    have = m_current != nullptr;
+                }
+                if (have)
+                    m_resync = true;
+            }
+                [[fallthrough]];
+            case 1: {
+                std::lock_guard<std::mutex> g(m_lock);
+                m_firstPictureReported = false;
+                break;
+            }
+            case 2:
+                m_firstPictureReported = false;
+                break;
+            case 3:
+                m_bufferFull = true;
+                break;
+            default:
+                break;
+            }
+            return 0;
+        }
+        const uint8_t type = frame->head.frame_type;
+        if (m_kind == 2 && type != 'A') {
+            const int64_t now = nowMs();
+            m_intakeBytes += frameBytes(frame);
+            ++m_intakeCount;
+            if (m_intakeWindowMs == 0)
+                m_intakeWindowMs = now;
+            if (now - m_intakeWindowMs > 1000) {
+                std::lock_guard<std::mutex> g(m_timeLock);
+                m_intakeStats.frames_per_second = m_intakeCount;
+                m_intakeStats.bits_per_second = int(1000 * m_intakeBytes * 8 / (now - m_intakeWindowMs));
+                m_intakeCount = 0;
+                m_intakeBytes = 0;
+                m_intakeWindowMs = now;
+            }
+        }
+        if (m_resync) {
+            uint64_t t = 0;
+            {
+                std::lock_guard<std::mutex> g(m_pictureLock);
+                if (m_current)
+                    t = m_current->head.time_stamp;
+            }
+            if (t == 0) {
+                std::lock_guard<std::mutex> g(m_timeLock);
+                t = m_playedTime;
+            }
+            const uint64_t ft = frame->head.time_stamp;
+            if (m_reverse ? ft > t : ft < t)
+                return 0;
+            m_resync = false;
+        }
+        if (kvplay::isVideoType(type)) {
+            if (type == 'P' && frame->head.FrameNo != m_lastVideoFrameNo + 1)
+                return 0;
+            m_lastVideoFrameNo = frame->head.FrameNo;
+            m_logChannel = frame->head.channel;
+        }
+        const bool recordAtIntake = m_recording && m_recordAtDecode == 0;
+        if (recordAtIntake && !m_render.GetPlayWnd()) {
+            std::lock_guard<std::mutex> g(m_lock);
+            RecordWithoutLock(frame);
+            return 0;
+        }
+        if (s_lack_resource != 0) {
+            SendLackResourceOnce();
+            if (recordAtIntake) {
+                std::lock_guard<std::mutex> g(m_lock);
+                RecordWithoutLock(frame);
+            }
+            return 0;
+        }
+    }
+    __Kv_FRAME_S__ *copy = nullptr;
+    if (frame) {
+        copy = kvplay::copyToStandardForm(frame);
+        if (!copy) {
+            ++s_lack_resource;
+            std::printf("[%s ch:%d this:%p] ===vest [resources shortage] input net frame malloc fail, size:%d, ch:%d\n",
+                        "null", m_logChannel, static_cast<void *>(this), int(frame->head.FrameSize), frame->head.channel);
+            return -1;
+        }
+    }
+    std::lock_guard<std::mutex> g(m_lock);
+    if (copy && m_recording && m_recordAtDecode == 0)
+        RecordWithoutLock(copy);
+    if (m_frames.size() >= m_frameLimit || m_queuedBytes > kMaxQueuedBytes) {
+        const size_t before = m_frames.size();
+        const int64_t bytesBefore = m_queuedBytes;
+        uint64_t firstTime = 0, lastTime = 0;
+        auto noteTime = [&](const __Kv_FRAME_S__ *f) {
+            if (f && kvplay::isVideoType(f->head.frame_type)) {
+                if (firstTime == 0)
+                    firstTime = f->head.time_stamp;
+                lastTime = f->head.time_stamp;
+            }
+        };
+        auto take = [&]() {
+            __Kv_FRAME_S__ *f = m_frames.front();
+            m_frames.pop_front();
+            m_queuedBytes = std::max<int64_t>(0, m_queuedBytes - frameBytes(f));
+            noteTime(f);
+            return f;
+        };
+        __Kv_FRAME_S__ *heldKey = nullptr;
+        const size_t target = before / 2;
+        while (m_frames.size() > target) {
+            __Kv_FRAME_S__ *f = take();
+            if (f && f->head.frame_type == 'I') {
+                kvplay::freeFrame(heldKey);
+                heldKey = f;
+            } else {
+                kvplay::freeFrame(f);
+            }
+        }
+        while (!m_frames.empty() && !(m_frames.front() && kvframe::isKeyType(m_frames.front()->head.frame_type)))
+            kvplay::freeFrame(take());
+        if (heldKey && !m_frames.empty() && m_frames.front()->head.frame_type == 'V') {
+            heldKey->head.flags |= kvframe::kReferenceOnlyFlag;
+            m_frames.push_front(heldKey);
+            m_queuedBytes += frameBytes(heldKey);
+        } else {
+            kvplay::freeFrame(heldKey);
+        }
+        std::printf("[%s ch:%d this:%p] ===vest drop frame channel:%d, time:(%s %s), frame_size(before, current):(%d, %d), max:%d, cache_bytes(before, current):(%d, %d), max_cache_size:%d\n",
+                    "null", m_logChannel, static_cast<void *>(this), m_logChannel, hms(firstTime).c_str(),
+                    hms(lastTime).c_str(), int(before), int(m_frames.size()), int(m_frameLimit), int(bytesBefore),
+                    int(m_queuedBytes), int(kMaxQueuedBytes));
+    }
+    const size_t queuedBefore = m_frames.size();
+    LiveSmoothing(copy);
+    m_frames.push_back(copy);
+    m_queuedBytes += frameBytes(copy);
+    if (m_render.GetPlayWnd() || m_kind == 6) {
+        DecodeTrigger();
+    } else if (copy) {
+        std::lock_guard<std::mutex> tg(m_timeLock);
+        m_playedTime = copy->head.time_stamp;
+    }
+    if (queuedBefore > kBufferFullFrames) {
+        m_bufferFull = true;
+        return -1;
+    }
+    return 0;
+}
+
+bool CNetStreamPlay::GetFrame(__Kv_FRAME_S__ *&out)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    out = nullptr;
+    while (!out && !m_frames.empty()) {
+        __Kv_FRAME_S__ *f = m_frames.front();
+        m_frames.pop_front();
+        if (!f) {
+            m_endOfStream = true;
+            continue;
+        }
+        m_queuedBytes = std::max<int64_t>(0, m_queuedBytes - frameBytes(f));
+        if (m_recording && m_recordAtDecode != 0)
+            RecordWithoutLock(f);
+        const uint8_t t = f->head.frame_type;
+        if (t == 'A') {
+            if (m_soundOpen && m_mode == 1)
+                m_audio.Update(f);
+            kvplay::freeFrame(f);
+        } else if (t == 'I' || t == 'V' || (t == 'P' && !m_keyFramesOnly)) {
+            out = f;
+        } else {
+            kvplay::freeFrame(f);
+        }
+    }
+    bool cleared = false;
+    if (m_bufferFull && m_frames.size() < kResumeFrames) {
+        if (m_kind == 1)
+            SendMessage(1);
+        m_bufferFull = false;
+        cleared = true;
+    }
+    if (m_endOfStream)
+        SendMessage(11);
+    return cleared;
+}
+
+int CNetStreamPlay::DecodeTrigger()
+{
+    if (!m_playing || m_lost || m_frames.empty() || m_pictures.size() >= m_pictureLimit || m_decodeScheduled)
+        return -1;
+    m_decodeScheduled = true;
+    if (sl_task_add(&CNetStreamPlay::DecodeWorkItem, this) != 0)
+        m_decodeScheduled = false;
+    return 0;
+}
+
+long CNetStreamPlay::DecodeWorkItem(void *self)
+{
+    if (self)
+        static_cast<CNetStreamPlay *>(self)->Decode();
+    return 0;
+}
+
+long CNetStreamPlay::RenderWorkItem(void *self)
+{
+    if (self)
+        static_cast<CNetStreamPlay *>(self)->Render(false);
+    return 0;
+}
+
+long CNetStreamPlay::RenderDropWorkItem(void *self)
+{
+    if (self)
+        static_cast<CNetStreamPlay *>(self)->Render(true);
+    return 0;
+}
+
+int CNetStreamPlay::TimeLineRenderWorkItem(void *self)
+{
+    if (self)
+        sl_task_add(&CNetStreamPlay::RenderWorkItem, self);
+    return 0;
+}
+
+void CNetStreamPlay::Decode()
+{
+    __Kv_FRAME_S__ *frame = nullptr;
+    GetFrame(frame);
+    if (!frame) {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_decodeScheduled = false;
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> g(m_timeLock);
+        if (m_playedTime == 0)
+            m_playedTime = frame->head.time_stamp;
+    }
+    KvFrameHead head;
+    std::memcpy(&head, &frame->head, sizeof head);
+    __Kv_DEC_FRAME_S__ dec{};
+    const int rc = m_decoder.DecodeVideoFrame(frame, &dec, true);
+    __Kv_PICTURE_S__ *pic = nullptr;
+    const bool decodeOnly = (head.flags & kvframe::kReferenceOnlyFlag) || dec.NoOutput;
+    if (!decodeOnly) {
+        if (rc != 0 || s_lack_resource != 0) {
+            if (rc == -2) {
+                ++s_lack_resource;
+                std::printf("[%s ch:%d this:%p] ===vest [resources shortage] decode return -2, w:%d, h:%d, ch:%d\n",
+                            "null", m_logChannel, static_cast<void *>(this), head.video.width, head.video.height,
+                            head.channel);
+                SendLackResourceOnce();
+            }
+        } else if (m_captureCb) {
+            m_pictureDecoded = true;
+            kvplay::_CAPTURE_CALLBACK_PARAM_ req;
+            req.delivery = kvplay::kToCallback;
+            req.target = reinterpret_cast<void *>(m_captureCb);
+            req.user = m_captureUser;
+            req.format = m_captureFormat;
+            req.time = head.time_stamp;
+            kvplay::SaveImageWithoutLock(dec, req);
+        } else {
+            m_pictureDecoded = true;
+            pic = kvplay::allocPicture(dec.Width, dec.Height);
+            if (!pic) {
+                ++s_lack_resource;
+                std::printf("[%s ch:%d this:%p] ===vest [resources shortage] after decode copy new fail, size:%d\n",
+                            "null", m_logChannel, static_cast<void *>(this),
+                            int(kvplay::pictureBlockBytes(dec.Width, dec.Height)));
+            } else {
+                std::memcpy(&pic->head, &head, sizeof head);
+                pic->head.flags &= uint8_t(~0x81u);
+                pic->dec.Channel = head.channel;
+                pic->dec.DecoderRenewed = dec.DecoderRenewed;
+                const int w = int(dec.Width), h = int(dec.Height);
+                if (dec.PlaneV) {
+                    libyuv::I420Copy(dec.PlaneY, int(dec.StrideY), dec.PlaneU, int(dec.StrideUV), dec.PlaneV,
+                                     int(dec.StrideUV), pic->dec.PlaneY, int(pic->dec.StrideY), pic->dec.PlaneU,
+                                     int(pic->dec.StrideUV), pic->dec.PlaneV, int(pic->dec.StrideUV), w, h);
+                } else {
+                    libyuv::NV12ToI420(dec.PlaneY, int(dec.StrideY), dec.PlaneU, int(dec.StrideUV), pic->dec.PlaneY,
+                                       int(pic->dec.StrideY), pic->dec.PlaneU, int(pic->dec.StrideUV),
+                                       pic->dec.PlaneV, int(pic->dec.StrideUV), w, h);
+                }
+            }
+        }
+    }
+    std::lock_guard<std::mutex> g(m_lock);
+    if (frame->head.frame_type == 'I') {
+        kvplay::freeFrame(m_lastKeyFrame);
+        m_lastKeyFrame = frame;
+    } else {
+        kvplay::freeFrame(frame);
+    }
+    m_decodeScheduled = false;
+    if (pic) {
+        if (m_discardNext) {
+            ReleasePicture(pic);
+        } else {
+            m_pictures.push_back(pic);
+            RenderTrigger();
+        }
+    }
+    m_discardNext = false;
+    DecodeTrigger();
+}
+
+int CNetStreamPlay::RenderTrigger()
+{
+    if (!m_playing || m_lost)
+        return -1;
+    auto *timer = Singleton<CSysMMTimerMngr>::instance();
+    if (m_mode == 49) {
+        m_renderScheduled = true;
+        if (sl_task_add(&CNetStreamPlay::RenderWorkItem, this) != 0)
+            m_renderScheduled = false;
+        return 0;
+    }
+    if (m_renderScheduled)
+        return 0;
+    m_renderScheduled = true;
+    m_timedRenderPending = false;
+    const int64_t now = nowMs();
+    if (!m_pictures.empty()) {
+        __Kv_PICTURE_S__ *p = m_pictures.front();
+        if (m_bRealTime) {
+            if (sl_task_add(&CNetStreamPlay::RenderWorkItem, this) != 0)
+                m_renderScheduled = false;
+            return 0;
+        }
+        kvplay::PacerInput in;
+        in.pts = p->head.time_stamp2;
+        in.key = kvframe::isKeyType(p->head.frame_type);
+        in.now_ms = now;
+        in.mode = m_mode;
+        in.reverse = m_reverse;
+        in.kind = m_kind;
+        in.cushion_ms = m_cushionMs;
+        __Kv_FRAME_S__ *lastQueued = nullptr;
+        for (auto it = m_frames.rbegin(); it != m_frames.rend() && !lastQueued; ++it)
+            lastQueued = *it;
+        in.frames_queued = lastQueued != nullptr;
+        in.last_queued_pts = lastQueued ? lastQueued->head.time_stamp2 : 0;
+        const kvplay::RenderDecision d = kvplay::planRender(m_pacer, in);
+        switch (d.action) {
+        case kvplay::RenderAction::Recheck:
+            m_timedRenderPending = true;
+            timer->AddTimer(uint64_t(d.due_ms), &CNetStreamPlay::TimeLineRenderWorkItem, this);
+            break;
+        case kvplay::RenderAction::TimerAt:
+            timer->AddTimer(uint64_t(d.due_ms), &CNetStreamPlay::TimeLineRenderWorkItem, this);
+            break;
+        case kvplay::RenderAction::Drop:
+            if (sl_task_add(&CNetStreamPlay::RenderDropWorkItem, this) != 0)
+                m_renderScheduled = false;
+            break;
+        case kvplay::RenderAction::Now:
+            if (sl_task_add(&CNetStreamPlay::RenderWorkItem, this) != 0)
+                m_renderScheduled = false;
+            break;
+        }
+        return 0;
+    }
+    bool haveCurrent;
+    {
+        std::lock_guard<std::mutex> g(m_pictureLock);
+        haveCurrent = m_current != nullptr;
+    }
+    if (!haveCurrent || m_decodeScheduled) {
+        m_renderScheduled = false;
+    } else {
+        // A stalled stream keeps its last picture on screen, redrawn every 40 ms.
+        m_timedRenderPending = true;
+        timer->AddTimer(uint64_t(now + kRecheckMs), &CNetStreamPlay::TimeLineRenderWorkItem, this);
+    }
+    return 0;
+}
+
+void CNetStreamPlay::Render(bool drop)
+{
+    const int mode = m_mode;
+    bool lateDrop = false;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        lateDrop = drop && m_kind != 2 && mode >= 16 && mode <= 20;
+        m_pacer.late_renders = lateDrop ? m_pacer.late_renders + 1 : 0;
+    }
+    while (m_mode == 49 && m_playing) {
+        if (m_black && m_render.Update(m_black, false) == -2) {
+            ++s_lack_resource;
+            std::printf("[%s ch:%d this:%p] ===vest [resources shortage] update fail\n", "null", m_logChannel,
+                        static_cast<void *>(this));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBlackIntervalMs));
+    }
+    bool haveCurrent;
+    {
+        std::lock_guard<std::mutex> g(m_pictureLock);
+        haveCurrent = m_current != nullptr;
+    }
+    if (!(m_mode == 3 && haveCurrent)) {
+        __Kv_PICTURE_S__ *taken = nullptr;
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            if (m_playing && (!m_timedRenderPending || m_singleStep) && !m_pictures.empty()) {
+                m_singleStep = false;
+                taken = m_pictures.front();
+                m_pictures.pop_front();
+                DecodeTrigger();
+            }
+        }
+        if (taken) {
+            std::lock_guard<std::mutex> g(m_pictureLock);
+            ReleasePicture(m_current);
+            m_current = taken;
+        }
+    }
+    if (m_mode == 48)
+        m_mode = 3;
+    int rc = 0;
+    bool updated = false;
+    __Kv_PICTURE_S__ *cur;
+    {
+        std::lock_guard<std::mutex> g(m_pictureLock);
+        cur = m_current;
+    }
+    if (cur) {
+        {
+            std::lock_guard<std::mutex> g(m_timeLock);
+            if (m_playedTime != 0)
+                m_playedTime = cur->head.time_stamp;
+            if (cur->head.FrameNo != m_lastCountedFrameNo) {
+                m_lastCountedFrameNo = cur->head.FrameNo;
+                ++m_renderCount;
+                m_renderBytes += int64_t(cur->head.FrameSize) + 40;
+                if (kvframe::isKeyType(cur->head.frame_type)) {
+                    m_prevKeyType = m_lastKeyType;
+                    m_lastKeyType = cur->head.frame_type;
+                }
+            }
+            const int64_t now = nowMs();
+            if (m_renderWindowMs == 0)
+                m_renderWindowMs = now;
+            if (now - m_renderWindowMs > 1000) {
+                m_renderStats.frames_per_second = m_renderCount;
+                m_renderStats.bits_per_second = int(1000 * m_renderBytes * 8 / (now - m_renderWindowMs));
+                m_renderStats.width = cur->head.video.width;
+                m_renderStats.height = cur->head.video.height;
+                m_renderStats.encode_type = cur->head.encode_type;
+                m_renderStats.v_frame = (m_prevKeyType == 'V' || m_lastKeyType == 'V') ? 1 : 0;
+                m_renderCount = 0;
+                m_renderBytes = 0;
+                m_renderWindowMs = now;
+            }
+        }
+        if (!lateDrop) {
+            rc = m_render.Update(cur, true);
+            updated = true;
+            if (rc == 1) {
+                std::lock_guard<std::mutex> g(m_pictureLock);
+                m_current = nullptr; // the render hook owns it now
+            } else if (rc == -2) {
+                ++s_lack_resource;
+                std::printf("[%s ch:%d this:%p] ===vest [resources shortage] update fail\n", "null", m_logChannel,
+                            static_cast<void *>(this));
+            }
+        }
+    }
+    std::lock_guard<std::mutex> g(m_lock);
+    m_renderScheduled = false;
+    if (updated && rc == 0 && !m_firstPictureReported) {
+        m_firstPictureReported = true;
+        SendMessage(40);
+    }
+    if (m_playing)
+        RenderTrigger();
+}
+
+int CNetStreamPlay::LostPlay(const _LostPlayParam_ *)
+{
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_lost = true;
+    }
+    if (Singleton<CSysMMTimerMngr>::exists())
+        Singleton<CSysMMTimerMngr>::instance()->NotifyStopPlay(this);
+    WaitIdle();
+    m_render.Stop();
+    m_decoder.UnInit();
+    std::lock_guard<std::mutex> g(m_lock);
+    for (auto *p : m_pictures)
+        ReleasePicture(p);
+    m_pictures.clear();
+    std::lock_guard<std::mutex> pg(m_pictureLock);
+    ReleasePicture(m_current);
+    m_current = nullptr;
+    return 0;
+}
+
+int CNetStreamPlay::ResetPlay(const _ResetPlayParam_ *)
+{
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_lost = true;
+    }
+    if (Singleton<CSysMMTimerMngr>::exists())
+        Singleton<CSysMMTimerMngr>::instance()->NotifyStopPlay(this);
+    WaitIdle();
+    m_render.Stop();
+    m_decoder.UnInit();
+    SetPlayWndEx(m_savedWindow, m_haveSavedParam ? &m_savedParam : nullptr);
+    std::lock_guard<std::mutex> g(m_lock);
+    m_lost = false;
+    for (auto *p : m_pictures)
+        ReleasePicture(p);
+    m_pictures.clear();
+    {
+        std::lock_guard<std::mutex> pg(m_pictureLock);
+        ReleasePicture(m_current);
+        m_current = nullptr;
+    }
+    RenderTrigger();
+    if (!m_frames.empty())
+        DecodeTrigger();
+    return 0;
+}
+
+// ---- local recording ----
+
+int CNetStreamPlay::OpenRecordFile(const std::string &path, const char *password, bool withBackup,
+                                   std::unique_ptr<CBaseRecordFile> &out)
+{
+    out = CBaseRecordFile::CreateForPath(path.c_str());
+    if (!out)
+        return -1;
+    const bool hasPassword = password && *password;
+    const void *backup = withBackup && m_backupInfo.size() == size_t(kBackupInfoSize) ? m_backupInfo.data() : nullptr;
+    return out->Open(path.c_str(), false, hasPassword ? password : nullptr, hasPassword, backup, false, 0, nullptr, 0);
+}
+
+int CNetStreamPlay::StartlocalrecordFile(KvFILE_INFO *info)
+{
+    if (!info || !info->path)
+        return -1;
+    m_splitBytes = 0;
+    m_bytesWritten = 0;
+    m_recordPath.clear();
+    if (m_recording)
+        return 0;
+    std::unique_ptr<CBaseRecordFile> f;
+    const int rc = OpenRecordFile(info->path, nullptr, false, f);
+    if (rc != 0) {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_record = std::move(f);
+        return -1;
+    }
+    std::lock_guard<std::mutex> g(m_lock);
+    m_record = std::move(f);
+    m_recordPath = info->path;
+    m_recordPassword.clear();
+    m_recordAtDecode = info->record_at_decode;
+    m_recording = true;
+    m_pictureWanted = true;
+    if (m_recordAtDecode == 0) {
+        for (auto *q : m_frames) {
+            if (!q)
+                break;
+            RecordWithoutLock(q);
+        }
+        if (!m_render.GetPlayWnd()) {
+            for (auto *q : m_frames)
+                kvplay::freeFrame(q);
+            m_frames.clear();
+            m_queuedBytes = 0;
+        }
+    }
+    return 0;
+}
+
+int CNetStreamPlay::StartlocalrecordFileEx(KvFILE_INFO_EX *info)
+{
+    if (!info || !info->path)
+        return -1;
+    m_splitBytes = info->max_file_mib > 0 ? uint64_t(info->max_file_mib) * 1048576u : 0;
+    m_bytesWritten = 0;
+    m_recordPath.clear();
+    m_backupInfo.clear();
+    if (info->backup_info) {
+        const auto *b = static_cast<const uint8_t *>(info->backup_info);
+        m_backupInfo.assign(b, b + kBackupInfoSize);
+    }
+    if (m_recording)
+        return 0;
+    std::unique_ptr<CBaseRecordFile> f;
+    const int rc = OpenRecordFile(info->path, info->password, true, f);
+    std::lock_guard<std::mutex> g(m_lock);
+    m_record = std::move(f);
+    if (rc != 0)
+        return -1;
+    m_recordPath = info->path;
+    m_recordPassword = info->password ? info->password : "";
+    m_recordAtDecode = 0;
+    m_recording = true;
+    m_pictureWanted = true;
+    for (auto *q : m_frames) {
+        if (!q)
+            break;
+        RecordWithoutLock(q);
+    }
+    if (!m_render.GetPlayWnd()) {
+        for (auto *q : m_frames)
+            kvplay::freeFrame(q);
+        m_frames.clear();
+        m_queuedBytes = 0;
+    }
+    return 0;
+}
+
+int CNetStreamPlay::StopLocalRecord(uint64_t &start, uint64_t &end)
+{
+    if (m_recording) {
+        std::lock_guard<std::mutex> g(m_lock);
+        if (!m_playing) {
+            for (auto *q : m_frames)
+                kvplay::freeFrame(q);
+            m_frames.clear();
+            m_queuedBytes = 0;
+        }
+        if (m_record) {
+            m_record->Close();
+            m_record->GetTimeRange(start, end);
+            m_record.reset();
+        }
+        m_recording = false;
+        m_recordBuffer.clear();
+        m_recordBuffer.shrink_to_fit();
+    }
+    m_pictureWanted = true;
+    m_splitBytes = 0;
+    m_bytesWritten = 0;
+    m_recordPath.clear();
+    return 0;
+}
+
+int CNetStreamPlay::SwitchRecordFile(const _SwitchRecordFileParam_ *p)
+{
+    if (!p)
+        return -1;
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_switchPending)
+        return -1;
+    m_pendingPath = p->path ? p->path : "";
+    m_pendingPassword = p->password ? p->password : "";
+    m_switchPending = true;
+    return 0;
+}
+
+int CNetStreamPlay::GetPlayFileTimeRange(uint64_t &start, uint64_t &end)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_record)
+        return -1;
+    m_record->GetTimeRange(start, end);
+    return 0;
+}
+
+void CNetStreamPlay::RecordWithoutLock(__Kv_FRAME_S__ *frame)
+{
+    if (!m_recording || !m_record || !frame)
+        return;
+    const uint8_t type = frame->head.frame_type;
+    const bool startsFile = type == 'I' || (type == 'V' && m_lastKeyFrame);
+    if (m_switchPending && startsFile) {
+        std::unique_ptr<CBaseRecordFile> f;
+        if (OpenRecordFile(m_pendingPath, m_pendingPassword.c_str(), true, f) == 0) {
+            m_record = std::move(f);
+            m_bytesWritten = 0;
+            m_recordPath = m_pendingPath;
+            m_recordPassword = m_pendingPassword;
+            m_switchPending = false;
+            m_pictureWanted = true;
+        } else {
+            SendMessage(31);
+        }
+    }
+    auto write = [this](__Kv_FRAME_S__ *f) {
+        if (m_recordBuffer.empty())
+            m_recordBuffer.resize(kRecordBufferBytes);
+        auto *buf = reinterpret_cast<__Kv_FRAME_S__ *>(m_recordBuffer.data());
+        // A frame that would outgrow the buffer in standard form is written as it came.
+        __Kv_FRAME_S__ *use = convert_to_standard_frame(buf, m_recordBuffer.size(), f, false);
+        if (!use)
+            use = f;
+        int len = int(use->head.FrameSize) + 40;
+        const int rc = m_record->WriteFrame(use, len);
+        if (rc == 2) {
+            if (m_crossDayCb)
+                m_crossDayCb(0, m_crossDayUser);
+        } else if (rc < 0) {
+            SendMessage(32);
+        }
+        m_bytesWritten += uint64_t(len > 0 ? len : 0);
+    };
+    write(frame);
+    if (m_splitBytes != 0 && m_bytesWritten > m_splitBytes && !m_recordPath.empty() && type == 'I') {
+        const size_t dot = m_recordPath.rfind('.');
+        if (dot != std::string::npos) {
+            const std::time_t t = std::time_t((frame->head.time_stamp + 500000) / 1000000);
+            std::tm tmv{};
+            gmtime_r(&t, &tmv);
+            char stamp[40];
+            std::snprintf(stamp, sizeof stamp, "_%04d-%02d-%02d-%02d-%02d-%02d.", tmv.tm_year + 1900, tmv.tm_mon + 1,
+                          tmv.tm_mday, tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
+            const std::string name = m_recordPath.substr(0, dot) + stamp + m_recordPath.substr(dot + 1);
+            std::unique_ptr<CBaseRecordFile> f;
+            if (OpenRecordFile(name, m_recordPassword.c_str(), true, f) == 0) {
+                m_record = std::move(f);
+                m_bytesWritten = 0;
+                m_pictureWanted = true;
+            } else {
+                SendMessage(31);
+            }
+        }
+    }
+    if (m_pictureWanted && startsFile) {
+        // Every file begins with a decodable key frame.
+        if (type == 'V' && m_lastKeyFrame)
+            write(m_lastKeyFrame);
+        write(frame);
+        m_pictureWanted = false;
+    }
+}
+
+// ---- file and decode-only kinds ----
+
+CNetFilePlay::CNetFilePlay()
+{
+    m_kind = 1;
+    m_bRealTime = false;
+    m_frameLimit = 10000;
+    m_pictureLimit = 4;
+}
+
+CDecodePlay::CDecodePlay()
+{
+    m_kind = 6;
+    m_bRealTime = false;
+    m_frameLimit = 10000;
+}
+
+namespace kvplay {
+global_config &global_config::instance()
+{
+    static global_config c;
+    return c;
+}
+} // namespace kvplay

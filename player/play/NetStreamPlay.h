@@ -1,0 +1,282 @@
+#pragma once
+// Play instance of a network stream: bounded frame queue with its drop policy,
+// live cushion and play modes, decoding and paced rendering on the task pool,
+// sound, and local recording of the received frames.
+#include "AudioPlay.h"
+#include "PlayInstance.h"
+#include "TaskPool.h"
+#include "VideoDecoder.h"
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CBaseRecordFile;
+namespace kv {
+class VideoRenderer;
+}
+
+namespace kvplay {
+
+// Render pacing of one instance, kept apart so the timing rules can be
+// checked without threads. All times come from the monotonic clock.
+struct PacerState {
+    uint64_t render_clock_us = 0;
+    uint64_t last_pts = 0;
+    bool last_key = false;
+    int late_renders = 0;
+    int prev_mode = 1;
+};
+
+struct PacerInput {
+    uint64_t pts = 0;
+    bool key = false;
+    int64_t now_ms = 0;
+    int mode = 1;
+    bool reverse = false;
+    int kind = 2;
+    int cushion_ms = 0;
+    bool frames_queued = false;
+    uint64_t last_queued_pts = 0;
+};
+
+enum class RenderAction { Now, Drop, TimerAt, Recheck };
+
+struct RenderDecision {
+    RenderAction action = RenderAction::Now;
+    int64_t due_ms = 0;   // for TimerAt and Recheck
+    uint64_t interval_us = 0;
+};
+
+// Speed factor of a play mode applied to the interval between two pictures.
+uint64_t applyPlayModeSpeed(uint64_t interval_us, int mode);
+// Decides when the next waiting picture is shown and updates the state.
+RenderDecision planRender(PacerState &state, const PacerInput &in);
+
+} // namespace kvplay
+
+// Hand-off to the renderer of the window, with fisheye and size reports.
+class VideoRenderWrapper {
+public:
+    VideoRenderWrapper();
+    ~VideoRenderWrapper();
+    void SetPlayWnd(void *window, const _SetPlayWndParam_ *param);
+    // 0 shown; 1 the render hook keeps the picture; -2 resources ran short.
+    int Update(__Kv_PICTURE_S__ *picture, bool owned);
+    void Stop();
+    void GetPictureWidthAndHeight(int *w, int *h);
+    void SetCallbackMessageEx(KvPlayMessageCallback cb, void *user);
+    void SetCallbackMessageV1(const _SetCallbackMessageV1Param_ *p);
+    int RegisterManyCallbacks(const _ManyCallbacksParam_ *p);
+    void FishSetMode(int mode);
+    void *GetPlayWnd() const { return m_window; }
+    bool HasRenderer();
+
+private:
+    void createRenderer();
+    void *m_window = nullptr;
+    std::string m_deviceKey;
+    uint32_t m_channel = 0;
+    int m_appliedFish = 41;
+    int m_requestedFish = 41;
+    std::mutex m_lock;
+    std::unique_ptr<kv::VideoRenderer> m_renderer;
+    KvPlayMessageCallback m_msgCb = nullptr;
+    void *m_msgUser = nullptr;
+    bool m_lastFisheye = false;
+    bool m_seenPicture = false;
+    _SetCallbackMessageV1Param_ m_v1{};
+    int m_lastW = 0;
+    int m_lastH = 0;
+    _ManyCallbacksParam_ m_callbacks{};
+};
+
+class CNetStreamPlay : public CPlayInstance {
+public:
+    CNetStreamPlay();
+    ~CNetStreamPlay() override;
+
+    int SetNetPlayBufNum(int count) override;
+    int SetPlayWnd(void *window) override;
+    int SetPlayWndEx(void *window, const _SetPlayWndParam_ *param) override;
+    int StartPlay() override;
+    int StopPlay() override;
+    int InputNetFrame(__Kv_FRAME_S__ *frame, int size) override;
+    int SetCushionRange(signed char cushion, int) override;
+    int SetCallbackMessage(void *window, unsigned int message, void *user) override;
+    int SetCallbackMessageEx(KvPlayMessageCallback cb, void *user) override;
+    int SetCallbackMessageV1(const _SetCallbackMessageV1Param_ *p) override;
+    int SetCrossDayCallbackMessageEx(KvPlayMessageCallback cb, void *user) override;
+    int SetPlayMode(int mode, int source) override;
+    int GetPlayMode() override;
+    int GetPlayPicSize(int *w, int *h) override;
+    uint64_t GetCurPlayedTime() override;
+    int OpenSound() override;
+    int CloseSound() override;
+    int SetVolume_s(int v) override { return m_audio.SetVolume_s(v); }
+    int GetVolume_s() override { return m_audio.GetVolume_s(); }
+    int SetMute_s(bool m) override { return m_audio.SetMute_s(m); }
+    int GetMute_s() override { return m_audio.GetMute_s(); }
+    int GetPlayFileTimeRange(uint64_t &start, uint64_t &end) override;
+    int StartlocalrecordFile(KvFILE_INFO *info) override;
+    int StartlocalrecordFileEx(KvFILE_INFO_EX *info) override;
+    int StopLocalRecord(uint64_t &start, uint64_t &end) override;
+    int SwitchRecordFile(const _SwitchRecordFileParam_ *p) override;
+    int FishSetMode(int mode) override;
+    int SetCapturePictureCallback(KvPlayCapturePictureCallback cb, void *user, int format) override;
+    int CapturePicture(const char *path) override;
+    int ClearFrameBuffer() override;
+    int ClearTime() override;
+    int ClearFlag(int) override { return 0; }
+    int GetFrameRate() override;
+    int GetBitRate() override;
+    int GetFrameInfo(KvPlayFrameInfo *out) override;
+    int GetNetFrameInfo(KvPlayFrameInfo *out) override;
+    int RegisterManyCallbacks(const _ManyCallbacksParam_ *p) override;
+    int GetNetPlayBufNum() override;
+    int LostPlay(const _LostPlayParam_ *) override;
+    int ResetPlay(const _ResetPlayParam_ *) override;
+
+    // Takes the next frame for decoding; true when it cleared the buffer-full state.
+    virtual bool GetFrame(__Kv_FRAME_S__ *&frame);
+
+    bool KeyFramesOnly() const { return m_keyFramesOnly; }
+    bool RealTime() const { return m_bRealTime; }
+    size_t QueuedBytes();
+
+    static std::atomic<int> s_total_player;
+    static std::atomic<int> s_lack_resource;
+    static bool s_has_send_to_app;
+    static std::mutex s_mutex_has_send_to_app;
+    static int s_nDrawType;
+
+    static long DecodeWorkItem(void *self);
+    static long RenderWorkItem(void *self);
+    static long RenderDropWorkItem(void *self);
+    static int TimeLineRenderWorkItem(void *self);
+
+protected:
+    void Tidy();
+    void SendMessage(unsigned code);
+    void SendLackResourceOnce();
+    int DecodeTrigger();   // instance lock held
+    int RenderTrigger();   // instance lock held
+    void Decode();
+    void Render(bool drop);
+    void RecordWithoutLock(__Kv_FRAME_S__ *frame);
+    int OpenRecordFile(const std::string &path, const char *password, bool withBackup,
+                       std::unique_ptr<CBaseRecordFile> &out);
+    void FreeQueues();
+    void WaitIdle();
+    void LiveSmoothing(const __Kv_FRAME_S__ *frame);
+    void ReleasePicture(__Kv_PICTURE_S__ *p);
+
+    uint64_t m_pictureLimit = 2;
+    uint64_t m_frameLimit = 250;
+    bool m_bRealTime = true;
+    std::atomic<bool> m_playing{false};
+    std::atomic<bool> m_lost{false};
+    bool m_soundOpen = false;
+    int m_prevMode = 1;
+    std::atomic<int> m_mode{1};
+    bool m_keyFramesOnly = false;
+    bool m_keyFramesOnlyUsed = false;
+    VideoDecodeWrapper m_decoder;
+    std::mutex m_lock;
+    std::deque<__Kv_FRAME_S__ *> m_frames;
+    std::deque<__Kv_PICTURE_S__ *> m_pictures;
+    std::atomic<bool> m_decodeScheduled{false};
+    std::atomic<bool> m_renderScheduled{false};
+    bool m_timedRenderPending = false;
+    bool m_pictureDecoded = false;
+    bool m_bufferFull = false;
+    bool m_endOfStream = false;
+    bool m_discardNext = false;
+    bool m_singleStep = false;
+    kvplay::PacerState m_pacer;
+    std::mutex m_timeLock;
+    uint64_t m_playedTime = 0;
+    int m_cushionMs = 0;
+    std::mutex m_pictureLock;
+    __Kv_PICTURE_S__ *m_current = nullptr;
+    AudioRenderWrapper m_audio{false};
+    VideoRenderWrapper m_render;
+    void *m_msgWindow = nullptr;
+    unsigned m_msgNumber = 0;
+    void *m_msgUser = nullptr;
+    KvPlayMessageCallback m_msgCb = nullptr;
+    void *m_msgCbUser = nullptr;
+    KvPlayMessageCallback m_crossDayCb = nullptr;
+    void *m_crossDayUser = nullptr;
+    uint32_t m_lastVideoFrameNo = 0;
+    bool m_haveVideoFrameNo = false;
+    __Kv_FRAME_S__ *m_lastKeyFrame = nullptr;
+    __Kv_PICTURE_S__ *m_black = nullptr;
+    int m_logChannel = -1;
+    bool m_reverse = false;
+    bool m_resync = false;
+    // image delivery of every decoded picture instead of the screen
+    KvPlayCapturePictureCallback m_captureCb = nullptr;
+    void *m_captureUser = nullptr;
+    int m_captureFormat = 0;
+    // recording
+    std::unique_ptr<CBaseRecordFile> m_record;
+    bool m_recording = false;
+    bool m_switchPending = false;
+    bool m_pictureWanted = true;
+    std::string m_pendingPath;
+    std::string m_pendingPassword;
+    uint32_t m_recordAtDecode = 0;
+    uint64_t m_splitBytes = 0;
+    uint64_t m_bytesWritten = 0;
+    std::string m_recordPath;
+    std::string m_recordPassword;
+    std::vector<uint8_t> m_backupInfo;
+    std::vector<uint8_t> m_recordBuffer;
+    // statistics
+    KvPlayFrameInfo m_renderStats{};
+    KvPlayFrameInfo m_intakeStats{};
+    int64_t m_renderWindowMs = 0;
+    int m_renderCount = 0;
+    int64_t m_renderBytes = 0;
+    uint32_t m_lastCountedFrameNo = 0;
+    uint8_t m_prevKeyType = 0;
+    uint8_t m_lastKeyType = 0;
+    int64_t m_intakeWindowMs = 0;
+    int m_intakeCount = 0;
+    int64_t m_intakeBytes = 0;
+    int64_t m_queuedBytes = 0;
+    bool m_firstPictureReported = false;
+    // smoothing
+    int64_t m_lastArrivalMs = -1;
+    int64_t m_smoothWindowMs = 0;
+    int64_t m_smoothed = 0;
+    int64_t m_smoothMax = 0;
+    // window and keys
+    void *m_savedWindow = nullptr;
+    _SetPlayWndParam_ m_savedParam{};
+    bool m_haveSavedParam = false;
+    std::string m_deviceKey;
+    std::string m_streamKeyText;
+    std::vector<uint8_t> m_streamKey;
+};
+
+class CNetFilePlay final : public CNetStreamPlay {
+public:
+    CNetFilePlay();
+};
+
+class CDecodePlay final : public CNetStreamPlay {
+public:
+    CDecodePlay();
+};
+
+namespace kvplay {
+// Decrypts a 'B', 'C', 'J' or 'K' frame in place with the cloud key
+// information; true (and the plain type letter) on success.
+bool decryptCloudFrame(__Kv_FRAME_S__ *frame, const std::vector<uint8_t> &ki);
+// RFC 4648 Base64; stops at the first byte outside the alphabet.
+std::vector<uint8_t> base64Decode(const std::string &text);
+} // namespace kvplay

@@ -1,0 +1,131 @@
+#include "PlayTestUtil.h"
+
+#include <QElapsedTimer>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace playtest {
+
+namespace {
+struct Spec {
+    const char *name;
+    const char *file;
+    const char *args;
+};
+const Spec kSpecs[] = {
+    {"h264", "play_src.h264", "-c:v libx264 -g 10 -bf 0 -pix_fmt yuv420p -f h264"},
+    {"h265", "play_src.hevc",
+     "-c:v libx265 -preset ultrafast -x265-params keyint=10:min-keyint=10:bframes=0:log-level=error -pix_fmt yuv420p -f hevc"},
+    {"h265main10", "play_src10.hevc",
+     "-c:v libx265 -preset ultrafast -x265-params keyint=10:min-keyint=10:bframes=0:log-level=error -pix_fmt yuv420p10le -f hevc"},
+    {"mjpeg422", "play_src422.mjpeg", "-c:v mjpeg -q:v 3 -pix_fmt yuvj422p -f mjpeg"},
+};
+} // namespace
+
+std::string videoFixture(const std::string &name)
+{
+    // Each fixture is made once per program, and only when a test asks for it.
+    static std::mutex m;
+    static std::map<std::string, std::string> made;
+    std::lock_guard<std::mutex> g(m);
+    auto it = made.find(name);
+    if (it != made.end())
+        return it->second;
+    for (const Spec &s : kSpecs) {
+        if (name != s.name)
+            continue;
+        const std::string path = rectest::fixtureDir() + "/" + s.file;
+        rectest::run(std::string("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=176x144:rate=25 "
+                                 "-frames:v 20 ")
+                     + s.args + " " + path);
+        struct stat st {};
+        const bool ok = ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
+        return made[name] = ok ? path : std::string();
+    }
+    return {};
+}
+
+std::vector<std::vector<uint8_t>> referenceI420(const std::string &path, int *width, int *height)
+{
+    const std::string size = rectest::run("ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 "
+                                          + path);
+    int w = 0, h = 0;
+    std::sscanf(size.c_str(), "%d,%d", &w, &h);
+    *width = w;
+    *height = h;
+    const std::string out = path + ".ref.yuv";
+    rectest::run("ffmpeg -nostdin -hide_banner -loglevel error -y -i " + path + " -f rawvideo -pix_fmt yuv420p " + out);
+    std::ifstream in(out, std::ios::binary);
+    std::vector<uint8_t> all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t frame = size_t(w) * h + 2 * size_t((w + 1) / 2) * ((h + 1) / 2);
+    std::vector<std::vector<uint8_t>> frames;
+    for (size_t off = 0; frame && off + frame <= all.size(); off += frame)
+        frames.emplace_back(all.begin() + long(off), all.begin() + long(off + frame));
+    return frames;
+}
+
+double psnr(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 0;
+    double se = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double d = double(a[i]) - double(b[i]);
+        se += d * d;
+    }
+    if (se == 0)
+        return 99;
+    return 10 * std::log10(255.0 * 255.0 / (se / double(a.size())));
+}
+
+std::vector<uint8_t> makeFrame(char type, int encode, uint32_t frameNo, const std::vector<uint8_t> &payload,
+                               uint64_t time_us, uint64_t pts_us)
+{
+    std::vector<uint8_t> b(40 + payload.size());
+    auto *h = reinterpret_cast<KvFrameHead *>(b.data());
+    std::memcpy(h->magic, "KvFm", 4);
+    h->frame_type = uint8_t(type);
+    h->encode_type = uint8_t(encode);
+    h->FrameNo = frameNo;
+    h->FrameSize = uint32_t(payload.size());
+    h->time_stamp = time_us;
+    h->time_stamp2 = pts_us;
+    if (type != 'A') {
+        h->video.width = 176;
+        h->video.height = 144;
+        h->video.frame_rate = 25;
+    }
+    std::memcpy(b.data() + 40, payload.data(), payload.size());
+    return b;
+}
+
+namespace {
+QElapsedTimer &steady()
+{
+    static QElapsedTimer t = [] {
+        QElapsedTimer e;
+        e.start();
+        return e;
+    }();
+    return t;
+}
+} // namespace
+
+qint64 SteppingClock::monotonicMs() const
+{
+    return steady().elapsed();
+}
+
+qint64 SteppingClock::wallMs() const
+{
+    return 1700000000000LL + steady().elapsed() + m_offset.load();
+}
+
+} // namespace playtest

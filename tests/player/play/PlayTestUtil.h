@@ -1,0 +1,63 @@
+#pragma once
+// Fixtures of the player-core tests: streams made by ffmpeg at test time,
+// their frames as network frame records, ffmpeg's own decode as referee, and
+// a test clock whose wall time can jump while its monotonic time runs on.
+#include "RecordTestUtil.h"
+
+#include "KvClock.h"
+#include "play/KvPlayTypes.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace playtest {
+
+struct VideoFixture {
+    const char *name;
+    int encodeType;
+    double minPsnr;   // against ffmpeg's own decode to 8-bit 4:2:0
+};
+
+// Generates (once per program) the fixture of that name: "h264", "h265",
+// "h265main10", "mjpeg422"; returns its path (empty when ffmpeg failed).
+std::string videoFixture(const std::string &name);
+// ffmpeg's decode of the first video stream as tightly packed 8-bit I420 frames.
+std::vector<std::vector<uint8_t>> referenceI420(const std::string &path, int *width, int *height);
+// PSNR in dB of two equally sized byte planes (99 for identical).
+double psnr(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b);
+
+// A frame record of the given type with payload.
+std::vector<uint8_t> makeFrame(char type, int encode, uint32_t frameNo, const std::vector<uint8_t> &payload,
+                               uint64_t time_us = 0, uint64_t pts_us = 0);
+inline __Kv_FRAME_S__ *asFrame(std::vector<uint8_t> &bytes)
+{
+    return reinterpret_cast<__Kv_FRAME_S__ *>(bytes.data());
+}
+
+// Monotonic time from a real steady clock; wall time shifted by a settable offset.
+class SteppingClock final : public kv::Clock {
+public:
+    qint64 monotonicMs() const override;
+    qint64 wallMs() const override;
+    void stepWallMs(qint64 delta) { m_offset += delta; }
+
+private:
+    std::atomic<qint64> m_offset{0};
+};
+
+// A clock that moves only when told; its wall time may go back.
+class TestClock final : public kv::Clock {
+public:
+    qint64 monotonicMs() const override { return m_mono.load(); }
+    qint64 wallMs() const override { return m_wall.load(); }
+    void advanceMs(qint64 ms) { m_mono += ms; m_wall += ms; }
+    void stepWallMs(qint64 delta) { m_wall += delta; }
+
+private:
+    std::atomic<qint64> m_mono{1000};
+    std::atomic<qint64> m_wall{1700000000000LL};
+};
+
+} // namespace playtest

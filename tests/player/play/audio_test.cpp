@@ -1,0 +1,241 @@
+// Audio playback: G.711/G.726 decoding against independent referees, packet
+// layout, priming, volume and the level meter, through the null sound device.
+#include "PlayTestUtil.h"
+
+#include "KvAudioDevice.h"
+#include "play/AudioPlay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <spandsp/telephony.h>
+#include <spandsp/bit_operations.h>
+#include <spandsp/bitstream.h>
+#include <spandsp/g726.h>
+
+using playtest::asFrame;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Code bytes of a sine tone and ffmpeg's own 16-bit decode of them.
+void ffmpegG711(const char *format, Bytes &code, Bytes &pcm)
+{
+    const std::string c = rectest::tempPath(std::string("tone.") + format);
+    const std::string p = c + ".s16";
+    const std::string ff = "ffmpeg -nostdin -hide_banner -loglevel error -y ";
+    rectest::run(ff + "-f lavfi -i sine=frequency=440:sample_rate=8000 -t 1 -f " + format + " " + c);
+    rectest::run(ff + "-f " + format + " -ar 8000 -ac 1 -i " + c + " -f s16le " + p);
+    code = readFile(c);
+    pcm = readFile(p);
+}
+
+Bytes audioFrame(int codec, uint32_t no, const uint8_t *code, size_t n, uint16_t packLen, uint32_t rate = 8000)
+{
+    Bytes b = playtest::makeFrame('A', codec, no, Bytes(code, code + n));
+    auto *h = reinterpret_cast<KvFrameHead *>(b.data());
+    h->AudioHead.sample_rate = rate;
+    h->AudioHead.channels = 1;
+    h->AudioHead.bits_per_sample = 16;
+    h->AudioHead.PackLen = packLen;
+    return b;
+}
+
+class AudioOut : public ::testing::Test {
+protected:
+    void SetUp() override { kv::setAudioBackend(&m_backend); }
+    void TearDown() override { kv::setAudioBackend(nullptr); }
+    // What reached the device, without the block of silence that opens it.
+    Bytes played()
+    {
+        std::lock_guard<std::mutex> g(m_backend.log().mutex);
+        const auto &p = m_backend.log().played;
+        return p.size() > 960 ? Bytes(p.begin() + 960, p.end()) : Bytes();
+    }
+    // A queue large enough to keep everything a test plays.
+    kv::NullAudioBackend m_backend{1u << 24};
+};
+
+struct LawCase {
+    const char *format;
+    int codec;
+};
+
+class G711AgainstFfmpeg : public AudioOut, public ::testing::WithParamInterface<LawCase> {};
+
+TEST_P(G711AgainstFfmpeg, decodes_as_ffmpeg_does)
+{
+    Bytes code, ref;
+    ffmpegG711(GetParam().format, code, ref);
+    ASSERT_EQ(code.size() * 2, ref.size());
+    AudioRenderWrapper w(false);
+    const size_t frameBytes = 320;
+    size_t fed = 0;
+    for (uint32_t n = 1; fed + frameBytes <= code.size(); ++n, fed += frameBytes) {
+        Bytes f = audioFrame(GetParam().codec, n, code.data() + fed, frameBytes, 160);
+        ASSERT_EQ(w.Update(asFrame(f)), 0);
+    }
+    const Bytes out = played();
+    // Whole 960-byte blocks are played; the rest waits for more.
+    ASSERT_EQ(out.size(), (fed * 2) / 960 * 960);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), ref.begin()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Laws, G711AgainstFfmpeg,
+                         ::testing::Values(LawCase{"alaw", 1}, LawCase{"mulaw", 2}),
+                         [](const auto &info) { return std::string(info.param.format); });
+
+class G726AgainstSpandsp : public AudioOut, public ::testing::WithParamInterface<int> {};
+
+TEST_P(G726AgainstSpandsp, decodes_each_rate_as_a_fresh_spandsp_decoder_does)
+{
+    const int codec = GetParam();
+    const int rate = (codec - 36) * 8000 + 16000;
+    // Encode a tone with one spandsp state, decode with another as referee.
+    std::vector<int16_t> tone(8000);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = int16_t(8000 * std::sin(2 * M_PI * 440 * double(i) / 8000));
+    g726_state_t *enc = g726_init(nullptr, rate, G726_ENCODING_LINEAR, G726_PACKING_LEFT);
+    Bytes code(tone.size());
+    code.resize(size_t(g726_encode(enc, code.data(), tone.data(), int(tone.size()))));
+    g726_free(enc);
+    g726_state_t *dec = g726_init(nullptr, rate, G726_ENCODING_LINEAR, G726_PACKING_LEFT);
+    std::vector<int16_t> ref(code.size() * 8);
+    ref.resize(size_t(g726_decode(dec, ref.data(), code.data(), int(code.size()))));
+    g726_free(dec);
+
+    AudioRenderWrapper w(false);
+    const size_t frameBytes = size_t(rate / 8 / 25); // 40 ms
+    size_t fed = 0;
+    for (uint32_t n = 1; fed + frameBytes <= code.size(); ++n, fed += frameBytes) {
+        Bytes f = audioFrame(codec, n, code.data() + fed, frameBytes, uint16_t(frameBytes));
+        ASSERT_EQ(w.Update(asFrame(f)), 0);
+    }
+    const Bytes out = played();
+    ASSERT_GT(out.size(), 960u * 10);
+    EXPECT_EQ(std::memcmp(out.data(), ref.data(), out.size()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, G726AgainstSpandsp, ::testing::Values(36, 37, 38, 39));
+
+TEST_F(AudioOut, packet_headers_are_skipped_only_when_the_first_packet_has_one)
+{
+    Bytes payload;
+    for (int p = 0; p < 4; ++p) {
+        payload.insert(payload.end(), {0x00, 0x01, 0x50, 0x00});
+        payload.insert(payload.end(), 160, 0xD5);
+    }
+    AudioRenderWrapper w(false);
+    Bytes f = audioFrame(1, 1, payload.data(), payload.size(), 164);
+    ASSERT_EQ(w.Update(asFrame(f)), 0);
+    // 640 samples = 1280 bytes: still below the 1920 bytes that start output.
+    EXPECT_EQ(played().size(), 0u);
+    Bytes again = audioFrame(1, 2, payload.data(), payload.size(), 164);
+    ASSERT_EQ(w.Update(asFrame(again)), 0);
+    EXPECT_EQ(played().size(), 2560u / 960 * 960);
+
+    // The same packets without a header on the first one decode whole.
+    AudioOut::TearDown();
+    kv::NullAudioBackend other{1u << 24};
+    kv::setAudioBackend(&other);
+    AudioRenderWrapper w2(false);
+    payload[0] = 0xD5;
+    Bytes g = audioFrame(1, 1, payload.data(), payload.size(), 164);
+    ASSERT_EQ(w2.Update(asFrame(g)), 0);
+    Bytes h = audioFrame(1, 2, payload.data(), payload.size(), 164);
+    ASSERT_EQ(w2.Update(asFrame(h)), 0);
+    std::lock_guard<std::mutex> lock(other.log().mutex);
+    EXPECT_EQ(other.log().played.size() - 960, (2u * 4 * 164 * 2) / 960 * 960);
+}
+
+TEST_F(AudioOut, malformed_packet_layout_is_refused_and_nothing_plays)
+{
+    AudioRenderWrapper w(false);
+    Bytes code(1000, 0xD5);
+    Bytes f = audioFrame(1, 1, code.data(), code.size(), 320);
+    EXPECT_EQ(w.Update(asFrame(f)), -1);
+    Bytes z = audioFrame(1, 2, code.data(), code.size(), 0);
+    EXPECT_EQ(w.Update(asFrame(z)), -1);
+    EXPECT_EQ(played().size(), 0u);
+}
+
+TEST_F(AudioOut, first_frame_of_960_code_bytes_plays_at_once_480_waits)
+{
+    Bytes code(960, 0xD5);
+    {
+        AudioRenderWrapper w(false);
+        Bytes f = audioFrame(1, 1, code.data(), 480, 480);
+        ASSERT_EQ(w.Update(asFrame(f)), 0);
+        EXPECT_EQ(played().size(), 0u);
+        Bytes g = audioFrame(1, 2, code.data(), 480, 480);
+        ASSERT_EQ(w.Update(asFrame(g)), 0);
+        EXPECT_EQ(played().size(), 1920u);
+    }
+}
+
+TEST_F(AudioOut, volume_above_100_plays_as_100_and_mute_silences)
+{
+    AudioRenderWrapper w(false);
+    Bytes code(960, 0xD5);
+    Bytes f = audioFrame(1, 1, code.data(), code.size(), 960);
+    w.Update(asFrame(f));
+    EXPECT_EQ(w.SetVolume_s(150), 0);
+    EXPECT_EQ(w.GetVolume_s(), 150);
+    w.SetMute_s(true);
+    w.SetMute_s(false);
+    std::lock_guard<std::mutex> g(m_backend.log().mutex);
+    const auto &v = m_backend.log().volumes;
+    ASSERT_GE(v.size(), 3u);
+    EXPECT_DOUBLE_EQ(v[v.size() - 3], 1.0);
+    EXPECT_DOUBLE_EQ(v[v.size() - 2], 0.0);
+    EXPECT_DOUBLE_EQ(v[v.size() - 1], 1.0);
+}
+
+TEST_F(AudioOut, sample_rate_change_reopens_the_device_at_the_new_rate)
+{
+    AudioRenderWrapper w(false);
+    Bytes code(960, 0xD5);
+    Bytes a = audioFrame(1, 1, code.data(), code.size(), 960, 8000);
+    w.Update(asFrame(a));
+    Bytes b = audioFrame(1, 2, code.data(), code.size(), 960, 16000);
+    w.Update(asFrame(b));
+    std::lock_guard<std::mutex> g(m_backend.log().mutex);
+    ASSERT_EQ(m_backend.log().opened.size(), 2u);
+    EXPECT_EQ(m_backend.log().opened[0].sample_rate, 8000);
+    EXPECT_EQ(m_backend.log().opened[1].sample_rate, 16000);
+}
+
+TEST(AudioLevel, level_of_a_block)
+{
+    std::vector<int16_t> block(480, 1000);
+    EXPECT_EQ(BaseAudio::AudioLevel(block.data(), 960), 62);
+    std::vector<int16_t> silence(480, 0);
+    EXPECT_EQ(BaseAudio::AudioLevel(silence.data(), 960), 0);
+}
+
+TEST(AudioBuffer, compacts_before_it_grows)
+{
+    KvAudioBuffer b(16);
+    Bytes data(12, 1);
+    b.append(data.data(), data.size());
+    b.hasRead(10);
+    b.append(data.data(), 12);  // 2 readable + 12 fit after compaction
+    EXPECT_EQ(b.readableBytes(), 14u);
+    EXPECT_EQ(b.prependableBytes(), 0u);
+    b.append(data.data(), 12);
+    EXPECT_EQ(b.readableBytes(), 26u);
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+// The KvPlay* C interface: kinds, null handles and record files.
+#include "PlayTestUtil.h"
+
+#include "KvPlayer.h"
+#include "play/PlayInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+TEST(PlayKinds, only_built_kinds_yield_instances)
+{
+    struct Case {
+        unsigned kind;
+        bool built;
+    };
+    const Case cases[] = {{1, true}, {2, true}, {3, true}, {6, true}, {5, false}, {8, false}, {0xFFFFFFFFu, false}};
+    for (const Case &c : cases) {
+        KvPlayHandle h = KvPlayCreatePlayInstance(c.kind);
+        EXPECT_EQ(h != nullptr, c.built) << c.kind;
+        if (h) {
+            EXPECT_EQ(static_cast<CPlayInstance *>(h)->kind(), int(c.kind));
+        }
+        EXPECT_EQ(KvPlayDestroyPlayInstance(h), 0);
+    }
+    EXPECT_EQ(KvPlayCreatePlayInstanceEx(5), nullptr);
+}
+
+TEST(PlayHandles, null_handle_gets_minus_one_or_zero_as_documented)
+{
+    const std::vector<std::pair<const char *, std::function<int()>>> minusOne = {
+        {"SetNetPlayBufNum", [] { return KvPlaySetNetPlayBufNum(nullptr, 300); }},
+        {"GetNetPlayBufNum", [] { return KvPlayGetNetPlayBufNum(nullptr); }},
+        {"SetPlayWnd", [] { return KvPlaySetPlayWnd(nullptr, nullptr); }},
+        {"StartPlay", [] { return KvPlayStartPlay(nullptr); }},
+        {"StopPlay", [] { return KvPlayStopPlay(nullptr); }},
+        {"InputNetFrame", [] { return KvPlayInputNetFrame(nullptr, nullptr, 0); }},
+        {"SetCushionRange", [] { return KvPlaySetCushionRange(nullptr, 1, 200); }},
+        {"SetPlayMode", [] { return KvPlaySetPlayMode(nullptr, 1, 0); }},
+        {"GetPlayMode", [] { return KvPlayGetPlayMode(nullptr); }},
+        {"OpenSound", [] { return KvPlayOpenSound(nullptr); }},
+        {"SetVolume_s", [] { return KvPlaySetPlayVolume_s(nullptr, 10); }},
+        {"StartDualTalk_V1", [] { return KvPlayStartDualTalk_V1(nullptr, nullptr); }},
+        {"SendDualTalkData", [] { return KvPlaySendDualTalkData(nullptr, "x", 1); }},
+        {"StopDualTalk", [] { return KvPlayStopDualTalk(nullptr); }},
+        {"GetFrameInfo", [] { KvPlayFrameInfo i; return KvPlayGetFrameInfo(nullptr, &i); }},
+        {"Startlocalrecord", [] { return KvPlayStartlocalrecord(nullptr, "/tmp/x.mp4", 0, 0); }},
+        {"Stoplocalrecord", [] { return KvPlayStoplocalrecord(nullptr, nullptr, nullptr); }},
+        {"ClearFrameBuffer", [] { return KvPlayClearFrameBuffer(nullptr); }},
+        {"LostPlay", [] { return KvPlayLostPlay(nullptr, nullptr); }},
+        {"SetPlayVolume", [] { return KvPlaySetPlayVolume(nullptr, 1); }},
+        {"DelPlayWnd", [] { return KvPlayDelPlayWnd(nullptr); }},
+    };
+    for (const auto &c : minusOne)
+        EXPECT_EQ(c.second(), -1) << c.first;
+    EXPECT_EQ(KvPlayGetCurPlayedTime(nullptr), 0u);
+    EXPECT_EQ(KvPlayGetMute_s(nullptr), 0);
+    EXPECT_EQ(KvPlayWindowInZoomStatus(nullptr), 0);
+    EXPECT_EQ(KvPlayGetKeyFrameCount(nullptr), 0);
+    EXPECT_EQ(KvPlayDestroyPlayInstance(nullptr), 0);
+    EXPECT_EQ(KvPlayGetSDKVesion(nullptr), -1);
+    char v[32];
+    EXPECT_EQ(KvPlayGetSDKVesion(v), 0);
+    EXPECT_STREQ(v, "1.0.2.48");
+}
+
+TEST(PlayHandles, null_records_are_refused_without_touching_the_instance)
+{
+    KvPlayHandle h = KvPlayCreatePlayInstance(2);
+    EXPECT_EQ(KvPlayStartlocalrecordFile(h, nullptr), -1);
+    EXPECT_EQ(KvPlayStartlocalrecordFileEx(h, nullptr), -1);
+    EXPECT_EQ(KvPlayGetFrameInfo(h, nullptr), -1);
+    EXPECT_EQ(KvPlayGetNetFrameInfo(h, nullptr), -1);
+    // Base answers of operations a stream instance does not have.
+    EXPECT_EQ(KvPlaySetCurPlayedTime(h, 5), -1);
+    EXPECT_EQ(KvPlayStartDualTalk_V1(h, nullptr), -1);
+    EXPECT_EQ(KvPlayGetPosImage(h, nullptr, nullptr), -1);
+    uint64_t b = 7, e = 9;
+    EXPECT_EQ(KvPlayStoplocalrecord(h, &b, &e), 0);
+    KvPlayDestroyPlayInstance(h);
+}
+
+TEST(PlayRecordFiles, extension_chooses_the_writer_and_ffprobe_reads_it)
+{
+    KvPlayInitPlayLib(4, 0, nullptr);
+    EXPECT_EQ(KvPlayCreateRecordFile("/tmp/no_dot_here"), nullptr);
+    EXPECT_EQ(KvPlayInputRecordFile(nullptr, nullptr, 0, 0), -1);
+    EXPECT_EQ(KvPlayDestroyRecordFile(nullptr), 0);
+    const std::string src = playtest::videoFixture("h264");
+    ASSERT_FALSE(src.empty());
+    auto frames = rectest::videoFrames(src, 2, rectest::kStart, rectest::kStep);
+    ASSERT_GE(frames.size(), 10u);
+    for (const char *ext : {"mp4", "avi"}) {
+        const std::string path = rectest::tempPath(std::string("capi_out.") + ext);
+        void *f = KvPlayCreateRecordFile(path.c_str());
+        ASSERT_NE(f, nullptr) << ext;
+        for (auto &fr : frames) {
+            auto copy = fr.bytes;
+            EXPECT_EQ(KvPlayInputRecordFile(f, playtest::asFrame(copy), int(copy.size()), 0), 0);
+        }
+        // A frame shorter than its head declares is refused.
+        auto bad = frames[1].bytes;
+        EXPECT_EQ(KvPlayInputRecordFile(f, playtest::asFrame(bad), 41, 0), -1);
+        EXPECT_EQ(KvPlayDestroyRecordFile(f), 0);
+        EXPECT_EQ(rectest::frameMd5(path, "v").size(), frames.size()) << ext;
+    }
+}
+
+} // namespace

@@ -1,0 +1,270 @@
+// Local file play and thumbnails of files the record classes wrote.
+#include "PlayTestUtil.h"
+
+#include "KvPlayer.h"
+#include "KvTestSupport.h"
+#include "KvVideoSink.h"
+#include "play/LocalFilePlay.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace {
+
+struct Messages {
+    std::mutex m;
+    std::vector<unsigned> codes;
+    static void cb(unsigned code, void *user)
+    {
+        auto *self = static_cast<Messages *>(user);
+        std::lock_guard<std::mutex> g(self->m);
+        self->codes.push_back(code);
+    }
+    std::vector<unsigned> get()
+    {
+        std::lock_guard<std::mutex> g(m);
+        return codes;
+    }
+    bool has(unsigned c)
+    {
+        const auto v = get();
+        return std::find(v.begin(), v.end(), c) != v.end();
+    }
+};
+
+// Writes the H.264 fixture through the record-file entry points, times shifted.
+std::string writeRecord(const std::string &name, uint64_t start)
+{
+    const std::string path = rectest::tempPath(name);
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, start, rectest::kStep);
+    void *f = KvPlayCreateRecordFile(path.c_str());
+    EXPECT_NE(f, nullptr);
+    for (auto &fr : frames)
+        KvPlayInputRecordFile(f, playtest::asFrame(fr.bytes), int(fr.bytes.size()), 0);
+    KvPlayDestroyRecordFile(f);
+    return path;
+}
+
+class LocalFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KvPlayInitPlayLib(4, 0, nullptr);
+        kv::setVideoRendererFactory(&m_renderers);
+    }
+    void TearDown() override { kv::setVideoRendererFactory(nullptr); }
+    std::map<uint64_t, std::vector<uint8_t>> shown()
+    {
+        std::map<uint64_t, std::vector<uint8_t>> out;
+        for (const auto &p : m_renderers.pictures())
+            out.emplace(p.time_us, p.i420);
+        return out;
+    }
+    kv::NullVideoRendererFactory m_renderers;
+    Messages m_msgs;
+    int m_window = 0;
+};
+
+class LocalFileFormats : public LocalFile, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(LocalFileFormats, plays_every_frame_as_ffmpeg_decodes_it_then_reports_the_end)
+{
+    const std::string path = writeRecord(std::string("local_play.") + GetParam(), rectest::kStart);
+    int w = 0, h = 0;
+    const auto ref = playtest::referenceI420(playtest::videoFixture("h264"), &w, &h);
+    KvPlayHandle play = KvPlayCreatePlayInstance(0);
+    KvPlaySetCallbackMessageEx(play, &Messages::cb, &m_msgs);
+    KvPlaySetPlayWnd(play, &m_window);
+    ASSERT_EQ(KvPlayOpenPlayFile(play, path.c_str()), 0);
+    uint64_t b = 0, e = 0;
+    ASSERT_EQ(KvPlayGetPlayFileTimeRange(play, &b, &e), 0);
+    EXPECT_EQ(b, rectest::kStart);
+    // The private format's index ends at its last key frame.
+    EXPECT_GE(e, rectest::kStart + 10 * rectest::kStep);
+    EXPECT_LE(e, rectest::kStart + 19 * rectest::kStep);
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(KvPlayStartPlay(play), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_msgs.has(11) && shown().size() == ref.size(); }, 10000))
+        << shown().size();
+    fprintf(stderr, "took %lld ms\n", timer.elapsed());
+    EXPECT_TRUE(m_msgs.has(39));
+    size_t i = 0;
+    for (const auto &p : shown())
+        EXPECT_GE(playtest::psnr(p.second, ref[i++]), 99) << i;
+    KvPlayStopPlay(play);
+    KvPlayDestroyPlayInstance(play);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LocalFileFormats, ::testing::Values("264", "mp4", "avi"));
+
+TEST_F(LocalFile, list_passes_over_a_file_that_cannot_be_opened)
+{
+    const uint64_t secondStart = rectest::kStart + 60ull * 1000000;
+    const std::string a = writeRecord("list_a.264", rectest::kStart);
+    const std::string c = writeRecord("list_c.264", secondStart);
+    std::vector<PlayFileListTextEntry> entries(3);
+    std::strncpy(entries[0].path, a.c_str(), sizeof entries[0].path - 1);
+    std::strncpy(entries[1].path, rectest::tempPath("missing.264").c_str(), sizeof entries[1].path - 1);
+    std::strncpy(entries[2].path, c.c_str(), sizeof entries[2].path - 1);
+    KvPlayHandle play = KvPlayCreatePlayInstance(0);
+    KvPlaySetCallbackMessageEx(play, &Messages::cb, &m_msgs);
+    KvPlaySetPlayWnd(play, &m_window);
+    ASSERT_EQ(KvPlayOpenPlayFileListEx(play, reinterpret_cast<const char *>(entries.data()), 3), 0);
+    KvPlayStartPlay(play);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_msgs.has(11) && shown().size() == 40; }, 15000)) << shown().size();
+    auto codes = m_msgs.get();
+    codes.erase(std::remove_if(codes.begin(), codes.end(), [](unsigned x) { return x != 39 && x != 43; }),
+                codes.end());
+    EXPECT_EQ(codes, (std::vector<unsigned>{39, 43, 39}));
+    EXPECT_EQ(shown().rbegin()->first, secondStart + 19 * rectest::kStep);
+    KvPlayStopPlay(play);
+    KvPlayDestroyPlayInstance(play);
+}
+
+TEST_F(LocalFile, list_seek_between_files_starts_the_later_file_at_its_start)
+{
+    const uint64_t secondStart = rectest::kStart + 60ull * 1000000;
+    const std::string a = writeRecord("seek_a.264", rectest::kStart);
+    const std::string c = writeRecord("seek_c.264", secondStart);
+    std::vector<PlayFileListInfoV1> entries(2);
+    std::strncpy(entries[0].path, a.c_str(), sizeof entries[0].path - 1);
+    entries[0].start_time = rectest::kStart;
+    entries[0].end_time = rectest::kStart + 19 * rectest::kStep;
+    std::strncpy(entries[1].path, c.c_str(), sizeof entries[1].path - 1);
+    entries[1].start_time = secondStart;
+    entries[1].end_time = secondStart + 19 * rectest::kStep;
+    KvPlayNewOpenPlayFileListExParamV1 list{entries.data(), 2, 0};
+    KvPlayHandle play = KvPlayCreatePlayInstance(0);
+    KvPlaySetPlayWnd(play, &m_window);
+    ASSERT_EQ(KvPlayNewOpenPlayFileListExV1(play, &list), 0);
+    EXPECT_EQ(KvPlaySetCurPlayedTimeV1(play, nullptr), -1);
+    _SetCurPlayedTimeV1Param_ seek{rectest::kStart + 30ull * 1000000, 2}; // index 2 of 2: searched by time
+    ASSERT_EQ(KvPlaySetCurPlayedTimeV1(play, &seek), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !shown().empty(); }, 5000));
+    EXPECT_EQ(shown().begin()->first, secondStart);
+    seek.time = secondStart + 3600ull * 1000000; // after every file
+    EXPECT_EQ(KvPlaySetCurPlayedTimeV1(play, &seek), -1);
+    KvPlayDestroyPlayInstance(play);
+}
+
+TEST_F(LocalFile, refusals)
+{
+    KvPlayHandle play = KvPlayCreatePlayInstance(0);
+    EXPECT_EQ(KvPlayOpenPlayFile(play, "/tmp/no_dot_at_all"), -1);
+    EXPECT_NE(KvPlayOpenPlayFile(play, rectest::tempPath("absent.mp4").c_str()), 0);
+    EXPECT_EQ(KvPlaySetCurPlayedTime(play, 5), -1);
+    EXPECT_EQ(KvPlayGetKeyFrameCount(play), 0);
+    uint64_t b = 0, e = 0;
+    EXPECT_EQ(KvPlayGetPlayFileTimeRange(play, &b, &e), -1);
+    KvPlayDestroyPlayInstance(play);
+    KvPlayHandle thumbs = KvPlayCreatePlayInstance(7);
+    EXPECT_EQ(KvPlayOpenPlayFile(thumbs, "/tmp/x.264"), -1);
+    KvPlayDestroyPlayInstance(thumbs);
+}
+
+TEST_F(LocalFile, file_info_without_an_instance)
+{
+    const std::string a = writeRecord("info.264", rectest::kStart);
+    KvPlayGetFileInfoParam info{};
+    std::strncpy(info.path, a.c_str(), sizeof info.path - 1);
+    ASSERT_EQ(KvPlayGetFileInfo(&info), 0);
+    EXPECT_EQ(info.start_time, rectest::kStart);
+    EXPECT_GE(info.end_time, rectest::kStart + 10 * rectest::kStep);
+    EXPECT_LE(info.end_time, rectest::kStart + 19 * rectest::kStep);
+    std::strncpy(info.path, "/tmp/nodot", sizeof info.path - 1);
+    EXPECT_EQ(KvPlayGetFileInfo(&info), -1);
+}
+
+struct Thumbs {
+    std::mutex m;
+    std::vector<std::pair<uint64_t, std::vector<uint8_t>>> got;
+    static void cb(void *data, int len, uint64_t time, void *user)
+    {
+        auto *t = static_cast<Thumbs *>(user);
+        std::lock_guard<std::mutex> g(t->m);
+        const auto *p = static_cast<const uint8_t *>(data);
+        t->got.emplace_back(time, std::vector<uint8_t>(p, p + len));
+    }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> g(m);
+        return got.size();
+    }
+};
+
+TEST_F(LocalFile, thumbnails_at_requested_times_with_the_first_openable_entry)
+{
+    const std::string a = writeRecord("thumb.264", rectest::kStart);
+    int w = 0, h = 0;
+    const auto ref = playtest::referenceI420(playtest::videoFixture("h264"), &w, &h);
+    std::vector<PlayFileListTextEntry> entries(2);
+    std::strncpy(entries[0].path, "/tmp/absent_thumb_source.264", sizeof entries[0].path - 1);
+    std::strncpy(entries[1].path, a.c_str(), sizeof entries[1].path - 1);
+    KvPlayHandle th = KvPlayCreatePlayInstance(7);
+    ASSERT_EQ(KvPlayOpenPlayFileListEx(th, reinterpret_cast<const char *>(entries.data()), 2), 0);
+    Thumbs thumbs;
+    KvPlaySetCapturePictureCallback(th, 4, &Thumbs::cb, &thumbs); // raw YUV 4:2:0
+    const uint64_t t10 = rectest::kStart + 10 * rectest::kStep;
+    KvPlaySetCurPlayedTime(th, rectest::kStart);
+    KvPlaySetCurPlayedTime(th, rectest::kStart); // lands on the same frame: no second picture
+    KvPlaySetCurPlayedTime(th, t10);
+    ASSERT_EQ(KvPlayStartPlay(th), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return thumbs.count() >= 2; }, 5000));
+    KvPlayStopPlay(th);
+    std::lock_guard<std::mutex> g(thumbs.m);
+    ASSERT_EQ(thumbs.got.size(), 2u);
+    EXPECT_EQ(thumbs.got[0].first, rectest::kStart);
+    EXPECT_EQ(thumbs.got[1].first, t10);
+    // Raw YUV with the decoder's strides: repack and compare with the key frames.
+    auto repack = [&](const std::vector<uint8_t> &raw) {
+        const size_t stride = raw.size() / (size_t(h) * 3 / 2);
+        std::vector<uint8_t> out;
+        for (int r = 0; r < h; ++r)
+            out.insert(out.end(), raw.begin() + long(r * stride), raw.begin() + long(r * stride + size_t(w)));
+        const size_t c0 = stride * size_t(h);
+        for (int plane = 0; plane < 2; ++plane)
+            for (int r = 0; r < h / 2; ++r) {
+                const size_t off = c0 + size_t(plane) * (stride / 2) * size_t(h / 2) + size_t(r) * (stride / 2);
+                out.insert(out.end(), raw.begin() + long(off), raw.begin() + long(off + size_t(w / 2)));
+            }
+        return out;
+    };
+    EXPECT_GE(playtest::psnr(repack(thumbs.got[0].second), ref[0]), 99);
+    EXPECT_GE(playtest::psnr(repack(thumbs.got[1].second), ref[10]), 99);
+    KvPlayDestroyPlayInstance(th);
+}
+
+TEST_F(LocalFile, thumbnail_as_bmp_has_a_top_down_header)
+{
+    const std::string a = writeRecord("thumb_bmp.264", rectest::kStart);
+    KvPlayHandle th = KvPlayCreatePlayInstance(7);
+    std::vector<PlayFileListTextEntry> entries(1);
+    std::strncpy(entries[0].path, a.c_str(), sizeof entries[0].path - 1);
+    ASSERT_EQ(KvPlayOpenPlayFileListEx(th, reinterpret_cast<const char *>(entries.data()), 1), 0);
+    Thumbs thumbs;
+    KvPlaySetCapturePictureCallback(th, 0, &Thumbs::cb, &thumbs);
+    KvPlayStartPlay(th);
+    KvPlaySetCurPlayedTime(th, rectest::kStart);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return thumbs.count() == 1; }, 5000));
+    KvPlayStopPlay(th);
+    const auto &bmp = thumbs.got[0].second;
+    ASSERT_EQ(bmp.size(), 54u + 176 * 144 * 3);
+    EXPECT_EQ(bmp[0], 'B');
+    EXPECT_EQ(bmp[1], 'M');
+    int32_t width = 0, height = 0;
+    std::memcpy(&width, bmp.data() + 18, 4);
+    std::memcpy(&height, bmp.data() + 22, 4);
+    EXPECT_EQ(width, 176);
+    EXPECT_EQ(height, -144);
+    KvPlayDestroyPlayInstance(th);
+}
+
+} // namespace

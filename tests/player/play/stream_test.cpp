@@ -1,0 +1,424 @@
+// Stream play instance: intake, drop policy, play modes, render pacing, and
+// the timer and pool it runs on.
+#include "PlayTestUtil.h"
+
+#include "KvPlayer.h"
+#include "KvTestSupport.h"
+#include "KvVideoSink.h"
+#include "play/NetStreamPlay.h"
+#include "play/StandardFrame.h"
+#include "play/TaskPool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using playtest::asFrame;
+using playtest::makeFrame;
+
+namespace {
+
+const std::vector<uint8_t> kPayload = {0, 0, 0, 1, 0x41, 0x9a, 0x00, 0x10};
+
+int push(CNetStreamPlay &p, char type, uint32_t no, uint64_t t = 0)
+{
+    auto f = makeFrame(type, 2, no, kPayload, t, t);
+    return p.InputNetFrame(asFrame(f), int(f.size()));
+}
+
+struct Messages {
+    std::mutex m;
+    std::vector<unsigned> codes;
+    static void cb(unsigned code, void *user)
+    {
+        auto *self = static_cast<Messages *>(user);
+        std::lock_guard<std::mutex> g(self->m);
+        self->codes.push_back(code);
+    }
+    bool has(unsigned code)
+    {
+        std::lock_guard<std::mutex> g(m);
+        return std::find(codes.begin(), codes.end(), code) != codes.end();
+    }
+};
+
+TEST(DropPolicy, queue_without_key_frame_after_halving_is_emptied)
+{
+    CNetStreamPlay p;
+    EXPECT_EQ(push(p, 'I', 1), 0);
+    for (uint32_t n = 2; n <= 250; ++n)
+        push(p, 'P', n);
+    EXPECT_EQ(p.GetNetPlayBufNum(), 250);
+    push(p, 'P', 251);
+    EXPECT_EQ(p.GetNetPlayBufNum(), 1);
+    EXPECT_EQ(p.QueuedBytes(), kPayload.size() + 40);
+}
+
+TEST(DropPolicy, v_frame_at_front_brings_back_the_last_dropped_i_frame_as_decode_only)
+{
+    CNetStreamPlay p;
+    push(p, 'I', 1);
+    for (uint32_t n = 2; n <= 250; ++n)
+        push(p, n == 151 ? 'V' : 'P', n);
+    push(p, 'P', 251);
+    // I (put back) + V151..P250 + P251.
+    ASSERT_EQ(p.GetNetPlayBufNum(), 102);
+    EXPECT_EQ(p.QueuedBytes(), 102 * (kPayload.size() + 40));
+    __Kv_FRAME_S__ *first = nullptr;
+    p.GetFrame(first);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->head.frame_type, 'I');
+    EXPECT_EQ(first->head.FrameNo, 1u);
+    EXPECT_EQ(first->head.flags & 1, 1);
+    kvplay::freeFrame(first);
+    p.GetFrame(first);
+    EXPECT_EQ(first->head.FrameNo, 151u);
+    kvplay::freeFrame(first);
+}
+
+TEST(DropPolicy, frame_limit_below_default_is_ignored_and_full_queue_answers_minus_one)
+{
+    CNetStreamPlay p;
+    EXPECT_EQ(p.SetNetPlayBufNum(100), 0);
+    push(p, 'I', 1);
+    int last = 0;
+    for (uint32_t n = 2; n <= 202; ++n)
+        last = push(p, 'P', n);
+    // The 202nd frame met a queue of 201: kept, but the sender hears -1.
+    EXPECT_EQ(last, -1);
+    EXPECT_EQ(p.GetNetPlayBufNum(), 202);
+}
+
+TEST(Intake, frames_the_instance_must_not_queue)
+{
+    CNetStreamPlay p;
+    push(p, 'I', 5);
+    EXPECT_EQ(push(p, 'P', 7), 0);  // loss: ignored
+    EXPECT_EQ(push(p, 'P', 8), 0);  // and every P until a key frame
+    EXPECT_EQ(p.GetNetPlayBufNum(), 1);
+    push(p, 'I', 9);
+    push(p, 'P', 10);
+    EXPECT_EQ(p.GetNetPlayBufNum(), 3);
+    auto unknown = makeFrame('X', 2, 11, kPayload);
+    EXPECT_EQ(p.InputNetFrame(asFrame(unknown), int(unknown.size())), 0);
+    auto huge = makeFrame('P', 2, 11, kPayload);
+    reinterpret_cast<KvFrameHead *>(huge.data())->FrameSize = 1u << 24;
+    EXPECT_EQ(p.InputNetFrame(asFrame(huge), 40), 0);
+    auto shortBlock = makeFrame('P', 2, 11, kPayload);
+    EXPECT_EQ(p.InputNetFrame(asFrame(shortBlock), 44), -1);  // declares 8 payload bytes, gives 4
+    EXPECT_EQ(p.GetNetPlayBufNum(), 3);
+}
+
+TEST(PlayModes, realtime_instance_refuses_play_modes)
+{
+    CNetStreamPlay p;
+    p.StartPlay();
+    EXPECT_EQ(p.SetPlayMode(17, 0), -1);
+    EXPECT_EQ(p.GetPlayMode(), 1);
+    p.StopPlay();
+}
+
+TEST(PlayModes, key_frames_only_by_mode_and_source)
+{
+    struct Case {
+        int mode;
+        int source;
+        bool keyOnly;
+    };
+    const Case cases[] = {{17, 2, false}, {18, 2, true}, {19, 1, false}, {17, 0, true}, {20, 0, true},
+                          {16, 0, false}, {4, 0, false}};
+    for (const Case &c : cases) {
+        CNetFilePlay p;
+        p.StartPlay();
+        EXPECT_EQ(p.SetPlayMode(c.mode, c.source), 0);
+        EXPECT_EQ(p.GetPlayMode(), c.mode);
+        EXPECT_EQ(p.KeyFramesOnly(), c.keyOnly) << c.mode << "," << c.source;
+        p.StopPlay();
+    }
+}
+
+TEST(PlayModes, direction_change_keeps_the_speed_and_idle_instance_keeps_its_mode)
+{
+    CNetFilePlay p;
+    EXPECT_EQ(p.SetPlayMode(17, 0), 0);
+    EXPECT_EQ(p.GetPlayMode(), 1); // not playing: no change
+    p.StartPlay();
+    p.SetPlayMode(17, 0);
+    p.SetPlayMode(50, 0);
+    EXPECT_EQ(p.GetPlayMode(), 17);
+    EXPECT_TRUE(p.KeyFramesOnly());
+    p.StopPlay();
+}
+
+// Render pacing, one row per rule.
+struct PaceCase {
+    const char *name;
+    int kind;
+    int mode;
+    bool reverse;
+    uint64_t lastPts;
+    uint64_t pts;
+    int lateRenders;
+    int cushionMs;
+    uint64_t lastQueuedPts;
+    int64_t lateByUs;   // how late the picture already is (render clock in the past)
+    kvplay::RenderAction action;
+    uint64_t interval;
+};
+
+class Pacing : public ::testing::TestWithParam<PaceCase> {};
+
+TEST_P(Pacing, interval_and_action)
+{
+    const PaceCase &c = GetParam();
+    kvplay::PacerState s;
+    const int64_t now = 1000000;
+    s.prev_mode = c.mode;
+    s.last_pts = c.lastPts;
+    s.last_key = true;
+    s.late_renders = c.lateRenders;
+    kvplay::PacerInput in;
+    in.kind = c.kind;
+    in.mode = c.mode;
+    in.reverse = c.reverse;
+    in.pts = c.pts;
+    in.key = true;
+    in.now_ms = now;
+    in.cushion_ms = c.cushionMs;
+    in.frames_queued = c.lastQueuedPts != 0;
+    in.last_queued_pts = c.lastQueuedPts;
+    // The last picture was due such that this one is late by lateByUs, or due
+    // exactly one interval from now when lateByUs is 0.
+    s.render_clock_us = uint64_t(now * 1000 - c.lateByUs) - (c.lateByUs ? c.interval : 0);
+    const auto d = kvplay::planRender(s, in);
+    EXPECT_EQ(d.action, c.action);
+    if (c.action != kvplay::RenderAction::Recheck) {
+        EXPECT_EQ(d.interval_us, c.interval);
+    }
+}
+
+using A = kvplay::RenderAction;
+INSTANTIATE_TEST_SUITE_P(
+    Rules, Pacing,
+    ::testing::Values(
+        PaceCase{"equal_pts_spaced_40ms", 1, 1, false, 5000000, 5000000, 0, 0, 0, 0, A::TimerAt, 40000},
+        PaceCase{"jump_over_1200ms_shown_after_40ms", 1, 1, false, 5000000, 7000000, 0, 0, 0, 0, A::TimerAt, 40000},
+        PaceCase{"reverse_allows_20s", 1, 1, true, 9000000, 4000000, 0, 0, 0, 1, A::Now, 5000000},
+        PaceCase{"slow_mode_doubles", 1, 4, false, 5000000, 5040000, 0, 0, 0, 0, A::Recheck, 80000},
+        PaceCase{"fast_mode_halves", 1, 16, false, 5000000, 5040000, 0, 0, 0, 0, A::TimerAt, 20000},
+        PaceCase{"late_fast_file_picture_dropped", 1, 16, false, 5000000, 5040000, 0, 0, 0, 10000, A::Drop, 20000},
+        PaceCase{"third_late_picture_drawn", 1, 16, false, 5000000, 5040000, 2, 0, 0, 10000, A::Now, 20000},
+        PaceCase{"live_backlog_beyond_cushion_runs_5_percent_fast", 2, 1, false, 5000000, 5040000, 0, 200, 5400000, 0,
+                 A::TimerAt, 38000},
+        PaceCase{"live_within_cushion_unchanged", 2, 1, false, 5000000, 5040000, 0, 200, 5100000, 0, A::TimerAt,
+                 40000}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PacingStart, first_picture_is_shown_at_once)
+{
+    kvplay::PacerState s;
+    kvplay::PacerInput in;
+    in.pts = 123;
+    in.now_ms = 50;
+    EXPECT_EQ(kvplay::planRender(s, in).action, kvplay::RenderAction::Now);
+    EXPECT_EQ(s.render_clock_us, 50000u);
+    EXPECT_EQ(s.last_pts, 123u);
+}
+
+class PlayWithRenderer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KvPlayInitPlayLib(4, 0, nullptr);
+        kv::setVideoRendererFactory(&m_renderers);
+    }
+    void TearDown() override
+    {
+        kv::setVideoRendererFactory(nullptr);
+        kv::setClock(nullptr);
+    }
+    size_t distinctShown()
+    {
+        std::set<uint64_t> pts;
+        for (const auto &p : m_renderers.pictures())
+            pts.insert(p.pts_us);
+        return pts.size();
+    }
+    kv::NullVideoRendererFactory m_renderers;
+};
+
+TEST_F(PlayWithRenderer, wall_clock_step_back_does_not_freeze_paced_video)
+{
+    playtest::SteppingClock clock;
+    kv::setClock(&clock);
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_EQ(frames.size(), 20u);
+    CNetStreamPlay p;
+    int window = 0;
+    Messages msgs;
+    p.SetCallbackMessageEx(&Messages::cb, &msgs);
+    p.SetPlayWnd(&window);
+    p.SetCushionRange(1, 200); // paced by the stream's clock, not shown as decoded
+    p.StartPlay();
+    for (size_t i = 0; i < 5; ++i)
+        p.InputNetFrame(asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return distinctShown() >= 2; }, 5000));
+    clock.stepWallMs(-3600 * 1000); // the workstation's clock is set back an hour
+    for (size_t i = 5; i < frames.size(); ++i)
+        p.InputNetFrame(asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return distinctShown() == frames.size(); }, 8000)) << distinctShown();
+    EXPECT_TRUE(msgs.has(40));
+    p.StopPlay();
+}
+
+TEST_F(PlayWithRenderer, black_mode_ignores_frames_and_draws_black)
+{
+    CNetFilePlay p;
+    int window = 0;
+    p.SetPlayWnd(&window);
+    p.StartPlay();
+    EXPECT_EQ(p.SetPlayMode(49, 0), 0);
+    EXPECT_EQ(push(p, 'I', 1), 0);
+    EXPECT_EQ(p.GetNetPlayBufNum(), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_renderers.pictureCount() >= 2; }, 3000));
+    const auto first = m_renderers.pictures().front();
+    EXPECT_EQ(first.width, 32);
+    EXPECT_EQ(first.i420[0], 0);
+    EXPECT_EQ(first.i420[32 * 32], 128);
+    p.StopPlay();
+}
+
+TEST(EndOfStream, null_frame_is_queued_and_reported_when_taken)
+{
+    KvPlayInitPlayLib(4, 0, nullptr);
+    CDecodePlay p;
+    Messages msgs;
+    p.SetCallbackMessageEx(&Messages::cb, &msgs);
+    p.StartPlay();
+    EXPECT_EQ(p.InputNetFrame(nullptr, 0), 0);
+    EXPECT_TRUE(kvtest::waitUntil([&] { return msgs.has(11); }, 3000));
+    p.StopPlay();
+}
+
+TEST(EndOfStream, message_window_silences_the_callback)
+{
+    CDecodePlay p;
+    Messages msgs;
+    int wnd = 0;
+    p.SetCallbackMessageEx(&Messages::cb, &msgs);
+    p.SetCallbackMessage(&wnd, 5, nullptr);
+    p.StartPlay();
+    p.InputNetFrame(nullptr, 0);
+    kvtest::waitUntil([] { return false; }, 200);
+    EXPECT_FALSE(msgs.has(11));
+    p.StopPlay();
+}
+
+// ---- timer, events, pool ----
+
+struct Fired {
+    std::mutex m;
+    std::vector<int> order;
+};
+Fired g_fired;
+int tag[4] = {1, 2, 3, 4};
+int recordFire(void *user)
+{
+    std::lock_guard<std::mutex> g(g_fired.m);
+    g_fired.order.push_back(*static_cast<int *>(user));
+    return 0;
+}
+std::vector<int> fired()
+{
+    std::lock_guard<std::mutex> g(g_fired.m);
+    return g_fired.order;
+}
+
+class TimerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Singleton<CSysMMTimerMngr>::destroy();
+        kv::setClock(&m_clock);
+        std::lock_guard<std::mutex> g(g_fired.m);
+        g_fired.order.clear();
+    }
+    void TearDown() override
+    {
+        Singleton<CSysMMTimerMngr>::destroy();
+        kv::setClock(nullptr);
+    }
+    playtest::TestClock m_clock;
+};
+
+TEST_F(TimerTest, fires_by_monotonic_time_in_insertion_order_even_after_a_wall_step_back)
+{
+    auto *t = Singleton<CSysMMTimerMngr>::instance();
+    const uint64_t now = CSysMMTimerMngr::NowMs();
+    t->AddTimer(now + 100, recordFire, &tag[0]);
+    t->AddTimer(now + 100, recordFire, &tag[1]);
+    t->AddTimer(now + 2, recordFire, &tag[2]);
+    ASSERT_TRUE(kvtest::waitUntil([] { return fired().size() == 1; }, 2000));
+    EXPECT_EQ(fired(), std::vector<int>{3});
+    m_clock.stepWallMs(-3600 * 1000);
+    m_clock.advanceMs(100);
+    t->Poke();
+    ASSERT_TRUE(kvtest::waitUntil([] { return fired().size() == 3; }, 2000));
+    EXPECT_EQ(fired(), (std::vector<int>{3, 1, 2}));
+}
+
+TEST_F(TimerTest, stop_play_runs_the_users_callbacks_at_once_and_destroy_drops_the_rest)
+{
+    auto *t = Singleton<CSysMMTimerMngr>::instance();
+    const uint64_t now = CSysMMTimerMngr::NowMs();
+    for (int i = 0; i < 3; ++i)
+        t->AddTimer(now + 1000, recordFire, &tag[0]);
+    t->AddTimer(now + 1000, recordFire, &tag[3]);
+    t->NotifyStopPlay(&tag[0]);
+    EXPECT_EQ(fired(), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(t->PendingCount(), 1u);
+    Singleton<CSysMMTimerMngr>::destroy();
+    EXPECT_EQ(fired().size(), 3u);
+    auto *again = Singleton<CSysMMTimerMngr>::instance();
+    again->AddTimer(0, recordFire, &tag[2]);
+    ASSERT_TRUE(kvtest::waitUntil([] { return fired().size() == 4; }, 2000));
+}
+
+TEST(Events, manual_reset_wakes_all_and_stays_set_auto_reset_wakes_one)
+{
+    kv_event manual(true, false);
+    std::atomic<int> woke{0};
+    std::vector<std::thread> ts;
+    for (int i = 0; i < 3; ++i)
+        ts.emplace_back([&] { woke += manual.Wait(kv_event::kInfinite); });
+    manual.Set();
+    for (auto &t : ts)
+        t.join();
+    EXPECT_EQ(woke, 3);
+    EXPECT_EQ(manual.Wait(0), 1);
+    kv_event autoReset(false, false);
+    autoReset.Set();
+    EXPECT_EQ(autoReset.Wait(100), 1);
+    EXPECT_EQ(autoReset.Wait(0), 0);
+    EXPECT_EQ(autoReset.Wait(20), 0);
+}
+
+std::atomic<int> g_ran{0};
+long countRun(void *)
+{
+    ++g_ran;
+    return 0;
+}
+
+TEST(TaskPool, each_task_runs_once)
+{
+    g_ran = 0;
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(sl_task_add(countRun, nullptr), 0);
+    EXPECT_TRUE(kvtest::waitUntil([] { return g_ran == 50; }, 3000));
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+// Two-way talk: talk frames from supplied and captured PCM, full duplex playback.
+#include "PlayTestUtil.h"
+
+#include "KvAudioDevice.h"
+#include "KvPlayer.h"
+#include "KvTestSupport.h"
+#include "play/DualTalk.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using playtest::asFrame;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Sent {
+    std::mutex m;
+    std::vector<Bytes> frames;
+    std::vector<int> levels;
+    static void talk(int length, const char *frame, void *user)
+    {
+        auto *s = static_cast<Sent *>(user);
+        std::lock_guard<std::mutex> g(s->m);
+        s->frames.emplace_back(frame, frame + length);
+    }
+    static void level(int l, int, void *user)
+    {
+        auto *s = static_cast<Sent *>(user);
+        std::lock_guard<std::mutex> g(s->m);
+        s->levels.push_back(l);
+    }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> g(m);
+        return frames.size();
+    }
+    Bytes frame(size_t i)
+    {
+        std::lock_guard<std::mutex> g(m);
+        return frames.at(i);
+    }
+};
+
+const KvFrameHead &head(const Bytes &b)
+{
+    return *reinterpret_cast<const KvFrameHead *>(b.data());
+}
+
+class Talk : public ::testing::Test {
+protected:
+    void SetUp() override { kv::setAudioBackend(&m_backend); }
+    void TearDown() override { kv::setAudioBackend(nullptr); }
+    AudioTalkConfig_Ex config(int codec, int external, int mode = 0)
+    {
+        AudioTalkConfig_Ex c{};
+        c.sample_rate = 8000;
+        c.bits_per_sample = 16;
+        c.codec = codec;
+        c.external_capture = external;
+        c.talk_mode = mode;
+        return c;
+    }
+    kv::NullAudioBackend m_backend{1u << 24};
+    Sent m_sent;
+};
+
+struct CodecCase {
+    int codec;
+    int sentCodec;
+    int blocksPerFrame;
+    int codeBytes;
+};
+
+class TalkCodecs : public Talk, public ::testing::WithParamInterface<CodecCase> {};
+
+TEST_P(TalkCodecs, supplied_pcm_becomes_frames_of_whole_packets)
+{
+    const CodecCase &c = GetParam();
+    CDualTalk talk;
+    ASSERT_EQ(talk.RegisterSetDualCallback(&Sent::talk, &m_sent), 0);
+    AudioTalkConfig_Ex cfg = config(c.codec, 1);
+    ASSERT_EQ(talk.StartDualTalk(&cfg), 0);
+    Bytes pcm(960 * size_t(c.blocksPerFrame), 0);
+    for (size_t i = 0; i < pcm.size(); i += 2)
+        pcm[i] = uint8_t(i);
+    ASSERT_EQ(talk.SendDualTalkData(reinterpret_cast<const char *>(pcm.data()), int(pcm.size())), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_sent.count() == 1; }, 3000));
+    const Bytes f = m_sent.frame(0);
+    const KvFrameHead &h = head(f);
+    EXPECT_EQ(std::string(h.magic, 4), "KvFm");
+    EXPECT_EQ(h.frame_type, 'A');
+    EXPECT_EQ(h.encode_type, c.sentCodec);
+    EXPECT_EQ(h.FrameNo, 1u);
+    EXPECT_EQ(h.AudioHead.PackLen, c.codeBytes + 4);
+    EXPECT_EQ(h.FrameSize, uint32_t((c.codeBytes + 4) * c.blocksPerFrame));
+    EXPECT_EQ(f.size(), 40 + h.FrameSize);
+    EXPECT_EQ(h.AudioHead.sample_rate, 8000u);
+    EXPECT_EQ(h.time_stamp, h.time_stamp2);
+    for (int p = 0; p < c.blocksPerFrame; ++p) {
+        const uint8_t *pk = f.data() + 40 + size_t(p) * (c.codeBytes + 4);
+        EXPECT_EQ(pk[0], 0x00);
+        EXPECT_EQ(pk[1], 0x01);
+        EXPECT_EQ(pk[2] | (pk[3] << 8), c.codeBytes / 2);
+    }
+    talk.StopDualTalk();
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, TalkCodecs,
+                         ::testing::Values(CodecCase{1, 1, 2, 480}, CodecCase{2, 1, 2, 480},
+                                           CodecCase{36, 36, 11, 120}, CodecCase{37, 37, 7, 180},
+                                           CodecCase{38, 38, 5, 240}, CodecCase{39, 39, 4, 300}));
+
+TEST_F(Talk, partial_blocks_wait_and_each_external_block_reports_its_level_twice)
+{
+    CDualTalk talk;
+    talk.RegisterSetDualCallback(&Sent::talk, &m_sent);
+    talk.RegisterSetAudioDbCallback(&Sent::level, &m_sent);
+    AudioTalkConfig_Ex cfg = config(1, 1);
+    talk.StartDualTalk(&cfg);
+    Bytes pcm(100, 0);
+    talk.SendDualTalkData(reinterpret_cast<const char *>(pcm.data()), 100);
+    kvtest::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(m_sent.count(), 0u);
+    Bytes more(1820, 0);
+    talk.SendDualTalkData(reinterpret_cast<const char *>(more.data()), int(more.size()));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_sent.count() == 1; }, 3000));
+    std::lock_guard<std::mutex> g(m_sent.m);
+    EXPECT_EQ(m_sent.levels.size(), 4u);
+    talk.StopDualTalk();
+}
+
+TEST_F(Talk, microphone_blocks_become_frames_and_restart_continues_the_counter)
+{
+    CDualTalk talk;
+    talk.RegisterSetDualCallback(&Sent::talk, &m_sent);
+    AudioTalkConfig_Ex cfg = config(1, 0);
+    ASSERT_EQ(talk.StartDualTalk(&cfg), 0);
+    {
+        std::lock_guard<std::mutex> g(m_backend.log().mutex);
+        ASSERT_EQ(m_backend.log().open_sources, 1);
+    }
+    Bytes pcm(1920, 0);
+    m_backend.deliver(reinterpret_cast<const char *>(pcm.data()), int(pcm.size()));
+    ASSERT_EQ(m_sent.count(), 1u);
+    talk.StopDualTalk();
+    {
+        std::lock_guard<std::mutex> g(m_backend.log().mutex);
+        EXPECT_EQ(m_backend.log().open_sources, 0);
+    }
+    AudioTalkConfig_Ex cfg38 = config(38, 0);
+    talk.StartDualTalk(&cfg38);
+    Bytes five(960 * 5, 0);
+    m_backend.deliver(reinterpret_cast<const char *>(five.data()), int(five.size()));
+    ASSERT_EQ(m_sent.count(), 2u);
+    EXPECT_EQ(head(m_sent.frame(1)).encode_type, 38);
+    EXPECT_EQ(head(m_sent.frame(1)).FrameNo, 2u);
+    talk.StopDualTalk();
+}
+
+TEST_F(Talk, refusals)
+{
+    CDualTalk talk;
+    talk.RegisterSetDualCallback(&Sent::talk, &m_sent);
+    AudioTalkConfig_Ex aac = config(10, 1);
+    EXPECT_EQ(talk.StartDualTalk(&aac), -4);
+    AudioTalkConfig_Ex mic = config(1, 0);
+    talk.StartDualTalk(&mic);
+    EXPECT_EQ(talk.SendDualTalkData("abcd", 4), -1); // not external capture
+    EXPECT_EQ(talk.SendDualTalkData(nullptr, 4), -1);
+    Bytes video = playtest::makeFrame('I', 2, 1, {0, 0, 0, 1, 0x65});
+    EXPECT_EQ(talk.InputNetFrame(asFrame(video), int(video.size())), -1);
+    EXPECT_EQ(talk.InputNetFrame(nullptr, 0), -1);
+    talk.StopDualTalk();
+    // Operations talk does not have answer -1.
+    EXPECT_EQ(talk.SetCushionRange(1, 200), -1);
+    EXPECT_EQ(talk.SetPlayMode(1, 0), -1);
+    EXPECT_EQ(talk.GetFrameRate(), -1);
+}
+
+TEST_F(Talk, device_audio_plays_only_in_full_duplex)
+{
+    Bytes code(960, 0xD5);
+    Bytes f = playtest::makeFrame('A', 1, 1, code);
+    auto *h = reinterpret_cast<KvFrameHead *>(f.data());
+    h->AudioHead.sample_rate = 8000;
+    h->AudioHead.channels = 1;
+    h->AudioHead.bits_per_sample = 16;
+    h->AudioHead.PackLen = 960;
+    for (int mode : {2, 1}) {
+        CDualTalk talk;
+        talk.RegisterSetDualCallback(&Sent::talk, &m_sent);
+        AudioTalkConfig_Ex cfg = config(1, 1, mode);
+        talk.StartDualTalk(&cfg);
+        EXPECT_EQ(talk.InputNetFrame(asFrame(f), int(f.size())), 0);
+        std::lock_guard<std::mutex> g(m_backend.log().mutex);
+        EXPECT_EQ(m_backend.log().played.empty(), mode == 2) << mode;
+    }
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+# Play instances, decoding, audio and talk (player/play and platform sinks).
+add_library(kv_playcore_testutil STATIC play/PlayTestUtil.cpp)
+target_link_libraries(kv_playcore_testutil PUBLIC kv_record_testutil kv_player kv_platform Qt5::Core)
+target_include_directories(kv_playcore_testutil PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/play")
+kv_target_defaults(kv_playcore_testutil)
+set_target_properties(kv_playcore_testutil PROPERTIES AUTOMOC OFF)
+
+find_library(KV_TEST_SPANDSP_LIB spandsp REQUIRED)
+
+kv_add_test(player_standard_frame_test LABEL unit
+  SOURCES play/standard_frame_test.cpp
+  LIBS kv_playcore_testutil
+  TIMEOUT 300)
+
+kv_add_test(player_capi_test LABEL unit
+  SOURCES play/capi_test.cpp
+  LIBS kv_playcore_testutil
+  TIMEOUT 300)
+
+kv_add_test(player_decoder_test LABEL unit
+  SOURCES play/decoder_test.cpp
+  LIBS kv_playcore_testutil
+  TIMEOUT 400)
+
+kv_add_test(player_stream_test LABEL unit
+  SOURCES play/stream_test.cpp
+  LIBS kv_playcore_testutil
+  TIMEOUT 300)
+
+kv_add_test(player_audio_test LABEL unit
+  SOURCES play/audio_test.cpp
+  LIBS kv_playcore_testutil ${KV_TEST_SPANDSP_LIB}
+  TIMEOUT 300)
+
+kv_add_test(player_talk_test LABEL unit
+  SOURCES play/talk_test.cpp
+  LIBS kv_playcore_testutil
+  TIMEOUT 300)
+
+kv_add_test(player_local_record_test LABEL unit
+  SOURCES play/record_test.cpp
+  LIBS kv_playcore_testutil
+  TIMEOUT 300)
+
+kv_add_test(player_localfile_test LABEL unit
+  SOURCES play/localfile_test.cpp
+  LIBS kv_playcore_testutil
+  TIMEOUT 400)
