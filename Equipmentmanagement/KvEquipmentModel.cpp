@@ -1,6 +1,35 @@
 #include "KvEquipmentModel.h"
 
 #include "DeviceIteminfo.h"
+#include "KvDbRecords.h"
+#include "KvEquipmentTable.h"
+
+KvEquipmentModel::~KvEquipmentModel() { qDeleteAll(m_loaded); }
+
+void KvEquipmentModel::InitData(QObject *receiver)
+{
+    KvEquipmentTable table;
+    table.getDevices(m_loaded, receiver);
+}
+
+void KvEquipmentModel::InitListParam()
+{
+    const QList<KvDeviceRecord *> loaded = m_loaded;
+    m_loaded.clear();
+    for (KvDeviceRecord *record : loaded) {
+        auto *device = new DeviceIteminfo(this);
+        device->setStored(*record);
+        m_devices.append(device);
+        delete record;
+    }
+    m_deviceMap.clear();
+    for (DeviceIteminfo *device : qAsConst(m_devices))
+        m_deviceMap.insert(device->deviceId(), device);
+}
+
+// Device logins come with the device object; until then no stored device has
+// a session to start.
+void KvEquipmentModel::LoginAllDevice() {}
 
 void KvEquipmentModel::LogoutAllDevice()
 {

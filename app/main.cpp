@@ -19,6 +19,7 @@
 #include "KvNet.h"
 #include "KvOnvif.h"
 #include "KvPlayer.h"
+#include "KvQtAudio.h"
 #include "KvSettingsMirror.h"
 #include "KvStartup.h"
 #include "KvThemeResources.h"
@@ -122,6 +123,7 @@ int main(int argc, char *argv[])
     s_global_init_lib = 0;
     KvNetInit();
     KvPlayInitPlayLib(4, 0, nullptr);
+    kv::installQtAudioBackend();
     s_global_onvif_init_lib = 0;
     KvOnvifInit();
 
@@ -307,6 +309,8 @@ int main(int argc, char *argv[])
     MainWindow mainWindow;
     app.mainWindow = &mainWindow;
     services.setMainWnd(&mainWindow);
+    Model_ServiceLocator::setLiveViewHooks([] { return MainWindow::s_bOpenPreview; },
+                                           [&mainWindow] { mainWindow.openSubWindow(0, true); });
 
     bool started = true;
     QSplashScreen *splash = nullptr;

@@ -2,28 +2,161 @@
 
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
+#include "KvCustomEvent.h"
 #include "KvDbSchema.h"
 #include "KvEquipmentModel.h"
 #include "KvSplashScreen.h"
+#include "KvStartupServices.h"
+#include "QDataBaseEvent.h"
+#include "ResFun.h"
 #include "kvAccountTableModel.h"
+#include "kvDevThread.h"
+#include "kvWaitingDialog.h"
 
-#include <QSplashScreen>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+
+namespace {
+
+constexpr int kUnknownFactory = 4;
+constexpr int kLoadOperation = 3;
+
+// Status icons in the order they are made; rows 1..17 come before the face
+// and picture services, rows 18..34 after them.
+const char *const kStatusIconNames[] = {
+    "model/ch_online",
+    "model/ch_offline",
+    "model/ch_alarm",
+    "model/ch_sleep",
+    "model/ch_online+play",
+    "model/ch_offline+play",
+    "model/ch_alarm+play",
+    "model/Ball_machine/ch_online",
+    "model/Ball_machine/ch_offline",
+    "model/Ball_machine/ch_alarm",
+    "model/Ball_machine/ch_sleep",
+    "model/Ball_machine/ch_online+play",
+    "model/Ball_machine/ch_offline+play",
+    "model/Ball_machine/ch_alarm+play",
+    "model/grp_online",
+    "model/grp_offline",
+    "model/grp_online+alarm",
+    "model/localRec_ch_online",
+    "model/localRec_ch_offline",
+    "model/Ball_machine/localRec_ch_online",
+    "model/Ball_machine/localRec_ch_offline",
+    "model/ch_online+map",
+    "model/ch_offline+map",
+    "model/Ball_machine/ch_online+map",
+    "model/Ball_machine/ch_offline+map",
+    "emap/red-color",
+    "emap/green-color",
+    "emap/gray-color",
+    "emap/black-color",
+    "emap/yellow-color",
+    "emap/blue-color",
+    "emap/white-color",
+    "model/ch_speaker_online",
+    "model/ch_speaker_offline",
+};
+constexpr int kStatusIconCount = int(sizeof(kStatusIconNames) / sizeof(kStatusIconNames[0]));
+constexpr int kLastChannelIconRow = 17;
+
+// Rows (0-based) of the icon table.
+enum IconRow {
+    ChOnline = 0, ChOffline, ChAlarm, ChSleep, ChOnlinePlay, ChOfflinePlay, ChAlarmPlay,
+    BallChOnline, BallChOffline, BallChAlarm, BallChSleep, BallChOnlinePlay, BallChOfflinePlay, BallChAlarmPlay,
+    GrpOnline, GrpOffline, GrpAlarm,
+    ChLocalRecOnline, ChLocalRecOffline, BallChLocalRecOnline, BallChLocalRecOffline,
+    ChOnlineMap, ChOfflineMap, BallChOnlineMap, BallChOfflineMap,
+    RedColor, GreenColor, GrayColor, BlackColor, YellowColor, BlueColor, WhiteColor,
+    SpeakerOnline, SpeakerOffline,
+};
+
+const char *const kPreviewPictures[] = {"model/covered", "model/intelligent", "model/motion", "model/PIR",
+                                        "model/recording", "model/IO", "model/SubStream", "model/MainStream"};
+const char *const kMiradPictures[] = {"model/Green_Motion", "model/Red_Motion", "model/Green_IO",
+                                      "model/Red_IO",       "model/Green_Pir",  "model/Red_Pir",
+                                      "model/Continous",    "model/Red_Hdd",    "model/Red_preson"};
+
+const char *const kViewPictures[] = {"view/layout1_2", "view/layout4_2", "view/layout6",   "view/layout8",
+                                     "view/layout9",   "view/layout10",  "view/layout10_1", "view/layout13",
+                                     "view/layout13_1", "view/layout14", "view/layout16",  "view/layout17",
+                                     "view/layout19",  "view/layout22",  "view/layout25",  "view/layout32",
+                                     "view/layout64",  "view/layout128"};
+const char *const kCruisePictures[] = {"cruise/Cruise_1",  "cruise/Cruise_4",    "cruise/Cruise_6",
+                                       "cruise/Cruise_8",  "cruise/Cruise_9",    "cruise/Cruise_10",
+                                       "cruise/Cruise_10-1", "cruise/Cruise_13", "cruise/Cruise_13-1",
+                                       "cruise/Cruise_14", "cruise/Cruise_16",   "cruise/Cruise_17",
+                                       "cruise/Cruise_19", "cruise/Cruise_22",   "cruise/Cruise_25",
+                                       "cruise/Cruise_32", "cruise/Cruise_48",   "cruise/Cruise_64",
+                                       "cruise/Cruise_128"};
+
+} // namespace
 
 Model_ServiceLocator *Model_ServiceLocator::m_pthis = nullptr;
 int Model_ServiceLocator::kv_nLoginType = 0;
+bool Model_ServiceLocator::s_simpleLogout = false;
+bool Model_ServiceLocator::s_IsGetPersonnelManagement = false;
+QString Model_ServiceLocator::s_bcurPath;
+QObject *Model_ServiceLocator::m_hMainWnd = nullptr;
+QString Model_ServiceLocator::kv_PlaybackVideoPath;
+KvUser *Model_ServiceLocator::kv_curUser = nullptr;
+RecordPath *Model_ServiceLocator::m_stopRecord = nullptr;
+kvAccountTableModel *Model_ServiceLocator::kv_users = nullptr;
+DeviceIteminfo *Model_ServiceLocator::kv_DevForDevLogin = nullptr;
+DeviceIteminfo *Model_ServiceLocator::kv_DevForDevLoginEx = nullptr;
+KvEquipmentModel *Model_ServiceLocator::kv_equipmentModel = nullptr;
+QSplashScreen *Model_ServiceLocator::kv_SplashScreen = nullptr;
+kvWaitingDialog *Model_ServiceLocator::kv_WaitingDialog = nullptr;
+kvDevThread *Model_ServiceLocator::kv_DevThread = nullptr;
+QPointer<QNetworkAccessManager> Model_ServiceLocator::kv_NetworkManager;
+KvAlarmDistributor *Model_ServiceLocator::kv_msgDistributor = nullptr;
+KvFaceReportSink *Model_ServiceLocator::kv_faceReportSink = nullptr;
+KvStartupTree *Model_ServiceLocator::kv_treeService = nullptr;
+KvStartupSchedules *Model_ServiceLocator::kv_scheduleService = nullptr;
+KvStartupEmaps *Model_ServiceLocator::kv_emapService = nullptr;
+KvStartupChannelAlarm *Model_ServiceLocator::kv_channelAlarmService = nullptr;
+KvStartupSelfLoad *Model_ServiceLocator::kv_eventService = nullptr;
+KvStartupSelfLoad *Model_ServiceLocator::m_speakerRelation = nullptr;
+KvStartupSelfLoad *Model_ServiceLocator::m_speakerAlarmConfig = nullptr;
+std::function<bool()> Model_ServiceLocator::s_liveViewRestored;
+std::function<void()> Model_ServiceLocator::s_openLiveView;
+QList<QIcon *> Model_ServiceLocator::kv_statusIcons;
+QList<QImage> Model_ServiceLocator::kv_PicForPreviewDraw;
+QList<QImage> Model_ServiceLocator::kv_PicFormiradDraw;
 
-Model_ServiceLocator::Model_ServiceLocator()
+Model_ServiceLocator::Model_ServiceLocator(QObject *parent) : QObject(parent)
 {
     // The settings choose the storage folders by login kind, which lives here.
     KvAppSettings::setLoginTypeSource([] { return Model_ServiceLocator::kv_nLoginType; });
 }
 
+template <typename T>
+static void deleteMember(T *&member)
+{
+    delete member;
+    member = nullptr;
+}
+
 Model_ServiceLocator::~Model_ServiceLocator()
 {
-    delete m_splash;
-    delete m_devForDevLogin;
-    delete m_devices;
-    delete m_users;
+    deleteMember(kv_users);
+    deleteMember(kv_DevForDevLogin);
+    deleteMember(kv_DevForDevLoginEx);
+    deleteMember(kv_equipmentModel);
+    deleteMember(kv_WaitingDialog);
+    deleteMember(kv_SplashScreen);
+    if (QNetworkAccessManager *manager = kv_NetworkManager.data()) {
+        manager->clearAccessCache();
+        delete manager;
+    }
+    kv_NetworkManager.clear();
+    deleteMember(m_stopRecord);
+    deleteMember(kv_DevThread);
     if (m_pthis == this)
         m_pthis = nullptr;
     KvAppSettings::setLoginTypeSource(nullptr);
@@ -31,41 +164,355 @@ Model_ServiceLocator::~Model_ServiceLocator()
 
 KvAppSettings *Model_ServiceLocator::getSettings() { return KvAppSettings::instance(); }
 
-// The database-backed services (device, tree and map models and their loads)
-// are not built yet: the registry creates the least that start-up needs and
-// reports ready.
 bool Model_ServiceLocator::repairDB()
 {
     // Schema repairs of the "base" tables, one blocking job.
     return kvRepairBaseDatabase();
 }
 
-void Model_ServiceLocator::createUserServices()
-{
-    if (!m_users)
-        m_users = new kvAccountTableModel(this);
-    if (!m_devForDevLogin)
-        m_devForDevLogin = new DeviceIteminfo;
-}
-
-void Model_ServiceLocator::initUserServices() {}
 void Model_ServiceLocator::repairLocalDB()
 {
     // "Alarm" and "Local" must have opened; their tables come with the templates.
     kvRepairLocalDatabases();
 }
 
-void Model_ServiceLocator::createServices()
+void Model_ServiceLocator::createUserServices()
 {
-    if (!m_devices)
-        m_devices = new KvEquipmentModel;
+    if (!kv_users)
+        kv_users = new kvAccountTableModel(this);
+    reSetDevLogin();
 }
 
-void Model_ServiceLocator::initServices() { m_servicesReady = true; }
+void Model_ServiceLocator::initUserServices() {}
+
+void Model_ServiceLocator::reSetDevLogin()
+{
+    if (!kv_DevForDevLogin)
+        kv_DevForDevLogin = new DeviceIteminfo(this);
+    if (!kv_DevForDevLoginEx)
+        kv_DevForDevLoginEx = new DeviceIteminfo(this);
+}
+
+void Model_ServiceLocator::createServices()
+{
+    if (kv_nLoginType == 0 && !kv_equipmentModel)
+        kv_equipmentModel = new KvEquipmentModel(this);
+    if (!kv_NetworkManager)
+        kv_NetworkManager = new QNetworkAccessManager(this);
+    if (!m_stopRecord)
+        m_stopRecord = new RecordPath;
+    createStatusIcons(0, kLastChannelIconRow);
+    createStatusIcons(kLastChannelIconRow, kStatusIconCount);
+    createOverlayPictures();
+    if (!kv_SplashScreen)
+        kv_SplashScreen = new KvSplashScreen(nullptr);
+}
+
+void Model_ServiceLocator::setMainWnd(QObject *mainWindow)
+{
+    if (!m_hMainWnd)
+        m_hMainWnd = mainWindow;
+}
+
+DeviceIteminfo *Model_ServiceLocator::getDevForDevLogin()
+{
+    return kv_DevForDevLogin ? kv_DevForDevLogin : kv_DevForDevLoginEx;
+}
 
 QSplashScreen *Model_ServiceLocator::getStartSplashScreen()
 {
-    if (!m_splash)
-        m_splash = new KvSplashScreen(nullptr);
-    return m_splash;
+    if (!kv_SplashScreen)
+        kv_SplashScreen = new KvSplashScreen(nullptr);
+    return kv_SplashScreen;
+}
+
+kvWaitingDialog *Model_ServiceLocator::getWaitingDialog()
+{
+    if (!kv_WaitingDialog)
+        kv_WaitingDialog = new kvWaitingDialog(nullptr);
+    return kv_WaitingDialog;
+}
+
+kvDevThread *Model_ServiceLocator::GetDevThread()
+{
+    if (!kv_DevThread)
+        kv_DevThread = new kvDevThread(nullptr);
+    return kv_DevThread;
+}
+
+QNetworkAccessManager *Model_ServiceLocator::GetNetworkManager()
+{
+    if (!kv_NetworkManager)
+        kv_NetworkManager = new QNetworkAccessManager;
+    return kv_NetworkManager.data();
+}
+
+bool Model_ServiceLocator::getStopCapbool()
+{
+    if (!m_stopRecord)
+        return false;
+    return kv_nLoginType == 0 ? m_stopRecord->m_bStopCapAccount : m_stopRecord->m_bStopCapDevice;
+}
+
+bool Model_ServiceLocator::getStopRecordbool()
+{
+    if (!m_stopRecord)
+        return false;
+    return kv_nLoginType == 0 ? m_stopRecord->m_bStopRecordAccount : m_stopRecord->m_bStopRecordDevice;
+}
+
+void Model_ServiceLocator::setSpeakerServices(KvStartupSelfLoad *relation, KvStartupSelfLoad *alarmConfig)
+{
+    m_speakerRelation = relation;
+    m_speakerAlarmConfig = alarmConfig;
+}
+
+void Model_ServiceLocator::setLiveViewHooks(std::function<bool()> restored, std::function<void()> open)
+{
+    s_liveViewRestored = std::move(restored);
+    s_openLiveView = std::move(open);
+}
+
+// ---- start-up load sequence -----------------------------------------------------
+
+void Model_ServiceLocator::initServices()
+{
+    if (kv_equipmentModel)
+        kv_equipmentModel->InitData(this);
+    if (kv_treeService)
+        kv_treeService->InitData(this);
+}
+
+void Model_ServiceLocator::customEvent(QEvent *event)
+{
+    const int type = int(event->type());
+    switch (type) {
+    case kvevent::DevicesLoaded:
+    case kvevent::GroupsLoaded:
+    case kvevent::ChannelsLoaded:
+    case kvevent::RecordSchedulesLoaded:
+    case kvevent::EmapsLoaded:
+    case kvevent::EmapObjectsLoaded:
+    case kvevent::ChannelAlarmConfigLoaded:
+        break;
+    default:
+        return;
+    }
+    // The tables post these numbers with other codes to other receivers after
+    // edits and imports; only completed loads drive start-up.
+    if (static_cast<QDataBaseEvent *>(event)->operation() != kLoadOperation)
+        return;
+    switch (type) {
+    case kvevent::DevicesLoaded:
+        onDevicesLoaded();
+        break;
+    case kvevent::GroupsLoaded:
+        if (kv_treeService)
+            kv_treeService->copyGroupData(true);
+        break;
+    case kvevent::ChannelsLoaded:
+        onChannelsLoaded();
+        break;
+    case kvevent::RecordSchedulesLoaded:
+        if (kv_treeService && kv_scheduleService) {
+            kv_treeService->initTreeForRecordStategyIDs(kv_scheduleService->recordPlans());
+            kv_treeService->addAlarmManualTreeForRecordStategy(kv_scheduleService->alarmManualPlans());
+        }
+        break;
+    case kvevent::EmapsLoaded:
+        if (kv_emapService)
+            kv_emapService->createList();
+        break;
+    case kvevent::EmapObjectsLoaded:
+        onEmapObjectsLoaded();
+        break;
+    case kvevent::ChannelAlarmConfigLoaded:
+        if (kv_treeService && kv_channelAlarmService)
+            kv_channelAlarmService->checkChannelAlarm(kv_treeService->getmChannel());
+        break;
+    default:
+        break;
+    }
+}
+
+void Model_ServiceLocator::onDevicesLoaded()
+{
+    if (kv_equipmentModel)
+        kv_equipmentModel->InitListParam();
+    if (kv_eventService)
+        kv_eventService->load();
+    if (m_speakerRelation)
+        m_speakerRelation->load();
+    if (m_speakerAlarmConfig)
+        m_speakerAlarmConfig->load();
+    // Without a device tree no group or channel load follows: the channel
+    // step runs at once on no channels.
+    if (!kv_treeService)
+        onChannelsLoaded();
+}
+
+void Model_ServiceLocator::onChannelsLoaded()
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (kv_treeService)
+        kv_treeService->copyChannelData();
+    const qint64 copyMs = timer.elapsed();
+    if (kv_scheduleService)
+        kv_scheduleService->init(this);
+    if (kv_emapService)
+        kv_emapService->init(this);
+    if (kv_channelAlarmService)
+        kv_channelAlarmService->readAlarmConfig(this);
+    qDebug() << "DB_OPERT_CHANNEL copy :" << copyMs;
+    // Without e-maps no map object load answers: the last step runs at once.
+    if (!kv_emapService)
+        onEmapObjectsLoaded();
+}
+
+void Model_ServiceLocator::onEmapObjectsLoaded()
+{
+    if (kv_emapService)
+        kv_emapService->initChMap();
+    if (!m_hMainWnd)
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    KvAppSettings *settings = getSettings();
+    const bool tolva = settings && settings->isTolva;
+    const bool restored = s_liveViewRestored && s_liveViewRestored();
+    if (!tolva && !restored && s_openLiveView)
+        s_openLiveView();
+    qDebug() << "view :" << timer.elapsed();
+    if (kv_equipmentModel)
+        kv_equipmentModel->LoginAllDevice();
+    if (kv_treeService)
+        kv_treeService->initModel();
+    qDebug() << "222view :" << timer.elapsed();
+    m_servicesReady = true;
+    QCoreApplication::postEvent(m_hMainWnd, new QEvent(QEvent::Type(kvevent::StartupDone)));
+}
+
+// ---- channel, view and status helpers -----------------------------------------------
+
+void Model_ServiceLocator::createStatusIcons(int first, int last)
+{
+    // Built once per process; a second createServices makes nothing new.
+    for (int row = qMax(first, kv_statusIcons.size()); row < last; ++row)
+        kv_statusIcons.append(new QIcon(ResFun::GetPngResUrlByName(QLatin1String(kStatusIconNames[row]))));
+}
+
+void Model_ServiceLocator::createOverlayPictures()
+{
+    auto load = [](const char *name) {
+        return QImage(ResFun::GetPngResUrlByName(QLatin1String(name))).convertToFormat(QImage::Format_ARGB32);
+    };
+    if (kv_PicForPreviewDraw.isEmpty()) {
+        for (const char *name : kPreviewPictures)
+            kv_PicForPreviewDraw.append(load(name));
+    }
+    if (kv_PicFormiradDraw.isEmpty()) {
+        for (const char *name : kMiradPictures)
+            kv_PicFormiradDraw.append(load(name));
+    }
+}
+
+QIcon Model_ServiceLocator::getChIconForStatus(int status, int ballFlag)
+{
+    static const int rows[] = {ChOffline,   ChOnline,      ChOnlinePlay,     ChOfflinePlay,
+                               ChAlarm,     ChAlarmPlay,   ChSleep,          ChLocalRecOnline,
+                               ChLocalRecOffline, ChOnlineMap, ChOfflineMap};
+    static const int ballRows[] = {BallChOffline, BallChOnline, BallChOnlinePlay, BallChOfflinePlay,
+                                   BallChAlarm,   BallChAlarmPlay, BallChSleep,   BallChLocalRecOnline,
+                                   BallChLocalRecOffline, BallChOnlineMap, BallChOfflineMap};
+    int row = ballFlag ? BallChAlarmPlay : ChAlarmPlay;
+    if (status >= 0 && status <= 10)
+        row = ballFlag ? ballRows[status] : rows[status];
+    return row < kv_statusIcons.size() ? *kv_statusIcons.at(row) : QIcon();
+}
+
+QIcon Model_ServiceLocator::getChIcon(bool online, int ballFlag)
+{
+    const int row = ballFlag ? (online ? BallChOnline : BallChOffline) : (online ? ChOnline : ChOffline);
+    return row < kv_statusIcons.size() ? *kv_statusIcons.at(row) : QIcon();
+}
+
+QIcon Model_ServiceLocator::getGrpIconForStatus(int status)
+{
+    const int row = status == 0 ? GrpOnline : GrpOffline;
+    return row < kv_statusIcons.size() ? *kv_statusIcons.at(row) : QIcon();
+}
+
+QIcon Model_ServiceLocator::getGrpSpeakerIcon(int status)
+{
+    const int row = status == 0 ? SpeakerOnline : SpeakerOffline;
+    return row < kv_statusIcons.size() ? *kv_statusIcons.at(row) : QIcon();
+}
+
+QIcon Model_ServiceLocator::getColorIcon(int index)
+{
+    // Callers pass 0..6; anything else has no colour.
+    if (index < 0 || index > 6)
+        return QIcon();
+    const int row = RedColor + index;
+    return row < kv_statusIcons.size() ? *kv_statusIcons.at(row) : QIcon();
+}
+
+QString Model_ServiceLocator::getViewPicPath(int layout)
+{
+    const int count = int(sizeof(kViewPictures) / sizeof(kViewPictures[0]));
+    if (layout < 0 || layout >= count)
+        return QString();
+    return ResFun::GetPngResUrlByName(QLatin1String(kViewPictures[layout]));
+}
+
+QString Model_ServiceLocator::getViewPicPathEx(int layout)
+{
+    const int count = int(sizeof(kCruisePictures) / sizeof(kCruisePictures[0]));
+    if (layout < 0 || layout >= count)
+        return QString();
+    return ResFun::GetPngResUrlByName(QLatin1String(kCruisePictures[layout]));
+}
+
+DateTime Model_ServiceLocator::getDateTime(const QString &text)
+{
+    const QDateTime value = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QDate date = value.date();
+    const QTime time = value.time();
+    DateTime result;
+    result.year = quint16(date.year());
+    result.month = quint8(date.month());
+    result.day = quint8(date.day());
+    result.hour = quint8(time.hour());
+    result.minute = quint8(time.minute());
+    result.second = quint8(time.second());
+    return result;
+}
+
+QDateTime Model_ServiceLocator::getQDateTime(DateTime time)
+{
+    const QString text = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month, time.day,
+                                           time.hour, time.minute, time.second);
+    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+int Model_ServiceLocator::getFileFactoryType(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return kUnknownFactory;
+    const QString last = path.split(QLatin1Char('_'), Qt::KeepEmptyParts).last();
+    if (last.contains(QLatin1String("hik")))
+        return 1;
+    if (last.contains(QLatin1String("dh")))
+        return 2;
+    return 0;
+}
+
+int Model_ServiceLocator::getVideoMaxSize()
+{
+    KvAppSettings *settings = getSettings();
+    const int value = settings ? settings->file_MaxSize.value() : 0;
+    if (value >= 0 && value <= 3)
+        return (value + 1) * 1024;
+    return 512;
 }

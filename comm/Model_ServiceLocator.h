@@ -1,51 +1,157 @@
 #pragma once
+// The registry of the client's application-wide services. main() creates the
+// one instance, fills it in stages and destroys it at exit; pages reach the
+// services through its static accessors. Services of higher layers that the
+// registry drives at start-up register themselves through interfaces.
+#include <QDateTime>
+#include <QIcon>
+#include <QImage>
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+#include "KvDevParamWrap.h"
 
 class DeviceIteminfo;
+class KvAlarmDistributor;
 class KvAppSettings;
 class KvEquipmentModel;
+class KvFaceReportSink;
+class KvStartupChannelAlarm;
+class KvStartupEmaps;
+class KvStartupSchedules;
+class KvStartupSelfLoad;
+class KvStartupTree;
 class KvUser;
+class QNetworkAccessManager;
 class QSplashScreen;
-class QWidget;
 class kvAccountTableModel;
+class kvDevThread;
+class kvWaitingDialog;
 
-// The registry of the client's application-wide services. main() creates it,
-// fills it in stages and destroys it at exit.
+// The four disk-full flags of local snapshots and recordings.
+class RecordPath : public QObject {
+public:
+    bool m_bStopCapDevice = false;
+    bool m_bStopRecordDevice = false;
+    bool m_bStopCapAccount = false;
+    bool m_bStopRecordAccount = false;
+};
+
 class Model_ServiceLocator : public QObject {
     Q_OBJECT
 public:
-    Model_ServiceLocator();
+    explicit Model_ServiceLocator(QObject *parent = nullptr);
     ~Model_ServiceLocator() override;
 
+    // ---- process-wide state ----
     static Model_ServiceLocator *m_pthis;
     // 0 after a login with a local account, 1 after a direct device login.
     static int kv_nLoginType;
+    static bool s_simpleLogout;
+    static bool s_IsGetPersonnelManagement;
+    static QString s_bcurPath;
 
-    static KvAppSettings *getSettings();
-
-    bool repairDB();
+    // ---- start-up, in main's order ----
+    static bool repairDB();
     void createUserServices();
     void initUserServices();
-    void repairLocalDB();
+    static void repairLocalDB();
     void createServices();
+    // The main window: target of the start-up done event (1039); kept once.
+    static void setMainWnd(QObject *mainWindow);
+    static QObject *mainWnd() { return m_hMainWnd; }
     void initServices();
+    // True once the start-up load sequence has posted its done event.
     bool servicesReady() const { return m_servicesReady; }
 
-    kvAccountTableModel *getUsers() const { return m_users; }
-    KvUser *getCurUser() const { return m_curUser; }
-    void setCurUser(KvUser *user) { m_curUser = user; }
-    KvEquipmentModel *getDevicesModel() const { return m_devices; }
-    DeviceIteminfo *getDevForDevLogin() const { return m_devForDevLogin; }
-    QSplashScreen *getStartSplashScreen();
-    void setMainWnd(QWidget *mainWindow) { m_mainWindow = mainWindow; }
-    QWidget *mainWnd() const { return m_mainWindow; }
+    // ---- accessors ----
+    static KvAppSettings *getSettings();
+    static KvEquipmentModel *getDevicesModel() { return kv_equipmentModel; }
+    static kvAccountTableModel *getUsers() { return kv_users; }
+    static DeviceIteminfo *getDevForDevLogin();
+    static KvUser *getCurUser() { return kv_curUser; }
+    static void setCurUser(KvUser *user) { kv_curUser = user; }
+    static QSplashScreen *getStartSplashScreen();
+    static kvWaitingDialog *getWaitingDialog();
+    static kvDevThread *GetDevThread();
+    static QNetworkAccessManager *GetNetworkManager();
+    static bool getStopCapbool();
+    static bool getStopRecordbool();
+    static RecordPath *getRecordPath() { return m_stopRecord; }
+    static QString getPlaybackVideoPath() { return kv_PlaybackVideoPath; }
+    static void setPlaybackVideoPath(const QString &path) { kv_PlaybackVideoPath = path; }
+    static KvAlarmDistributor *getMsgDistributor() { return kv_msgDistributor; }
+    static KvFaceReportSink *getFaceReportSink() { return kv_faceReportSink; }
+    void reSetDevLogin();
+
+    // ---- services of higher layers (installed by them; null removes) ----
+    static void setMsgDistributor(KvAlarmDistributor *distributor) { kv_msgDistributor = distributor; }
+    static void setFaceReportSink(KvFaceReportSink *sink) { kv_faceReportSink = sink; }
+    static void setTreeService(KvStartupTree *tree) { kv_treeService = tree; }
+    static void setScheduleService(KvStartupSchedules *schedules) { kv_scheduleService = schedules; }
+    static void setEmapService(KvStartupEmaps *emaps) { kv_emapService = emaps; }
+    static void setChannelAlarmService(KvStartupChannelAlarm *alarm) { kv_channelAlarmService = alarm; }
+    static void setEventService(KvStartupSelfLoad *events) { kv_eventService = events; }
+    static void setSpeakerServices(KvStartupSelfLoad *relation, KvStartupSelfLoad *alarmConfig);
+    // The main window's part of the last start-up step: whether the window
+    // status already reopened live view, and how to open it.
+    static void setLiveViewHooks(std::function<bool()> restored, std::function<void()> open);
+
+    // ---- channel, view and status helpers ----
+    static QIcon getChIconForStatus(int status, int ballFlag);
+    static QIcon getChIcon(bool online, int ballFlag);
+    static QIcon getGrpIconForStatus(int status);
+    static QIcon getGrpSpeakerIcon(int status);
+    static QIcon getColorIcon(int index);
+    static QList<QImage> getPicList() { return kv_PicForPreviewDraw; }
+    static QList<QImage> getMiradPicList() { return kv_PicFormiradDraw; }
+    static QString getViewPicPath(int layout);
+    static QString getViewPicPathEx(int layout);
+    static DateTime getDateTime(const QString &text);
+    static QDateTime getQDateTime(DateTime time);
+    static int getFileFactoryType(const QString &path);
+    static int getVideoMaxSize();
+
+protected:
+    void customEvent(QEvent *event) override;
 
 private:
-    kvAccountTableModel *m_users = nullptr;
-    KvUser *m_curUser = nullptr;
-    KvEquipmentModel *m_devices = nullptr;
-    DeviceIteminfo *m_devForDevLogin = nullptr;
-    QSplashScreen *m_splash = nullptr;
-    QWidget *m_mainWindow = nullptr;
+    void onDevicesLoaded();
+    void onChannelsLoaded();
+    void onEmapObjectsLoaded();
+    static void createStatusIcons(int first, int last);
+    static void createOverlayPictures();
+
+    static QObject *m_hMainWnd;
+    static QString kv_PlaybackVideoPath;
+    static KvUser *kv_curUser;
+    static RecordPath *m_stopRecord;
+    static kvAccountTableModel *kv_users;
+    static DeviceIteminfo *kv_DevForDevLogin;
+    static DeviceIteminfo *kv_DevForDevLoginEx;
+    static KvEquipmentModel *kv_equipmentModel;
+    static QSplashScreen *kv_SplashScreen;
+    static kvWaitingDialog *kv_WaitingDialog;
+    static kvDevThread *kv_DevThread;
+    static QPointer<QNetworkAccessManager> kv_NetworkManager;
+    static KvAlarmDistributor *kv_msgDistributor;
+    static KvFaceReportSink *kv_faceReportSink;
+    static KvStartupTree *kv_treeService;
+    static KvStartupSchedules *kv_scheduleService;
+    static KvStartupEmaps *kv_emapService;
+    static KvStartupChannelAlarm *kv_channelAlarmService;
+    static KvStartupSelfLoad *kv_eventService;
+    static KvStartupSelfLoad *m_speakerRelation;
+    static KvStartupSelfLoad *m_speakerAlarmConfig;
+    static std::function<bool()> s_liveViewRestored;
+    static std::function<void()> s_openLiveView;
+    static QList<QIcon *> kv_statusIcons;
+    static QList<QImage> kv_PicForPreviewDraw;
+    static QList<QImage> kv_PicFormiradDraw;
+
     bool m_servicesReady = false;
 };

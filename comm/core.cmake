@@ -1,6 +1,21 @@
+# The table of custom event numbers and the event payload classes, shared by
+# every layer that posts or handles results.
+kv_add_library(kv_events QT
+  SOURCES KvCustomEvent.cpp
+  PUBLIC_LIBS Qt5::Core
+)
+
 kv_add_library(kv_comm WIDGETS
   SOURCES
     devBase.cpp
+    kvVendorDispatch.cpp
+    kvOtherVendors.cpp
+    kvDevSearch.cpp
+    kvDevWrap.cpp
+    kvDevThread.cpp
+    kvMulticastSearch.cpp
+    KvDevParamWrap.cpp
     Model_ServiceLocator.cpp
-  PUBLIC_LIBS kv_appservices kv_debug kv_config kv_config_pages kv_database kv_equipment kv_appcore kv_widgets Qt5::Widgets
+  PUBLIC_LIBS kv_events kv_sdkwrapper kv_appservices kv_debug kv_config kv_config_pages kv_database kv_equipment
+              kv_appcore kv_widgets Qt5::Widgets Qt5::Network
 )

@@ -3,15 +3,9 @@
 #include <QList>
 #include <QString>
 
-// Event numbers of the database replies (QEvent::User + n). The core services
-// layer extends this list with its own event types.
-namespace CustomEventType {
-enum : int {
-    DevicesLoaded = QEvent::User + 30,
-    GroupsLoaded = QEvent::User + 31,
-    ChannelsLoaded = QEvent::User + 32,
-};
-}
+// Event numbers (DevicesLoaded, GroupsLoaded, ChannelsLoaded, ...) come from
+// the one table of custom events.
+#include "KvCustomEvent.h"
 
 // Operation codes carried by the database reply events.
 namespace DBOperationCode {

@@ -1,0 +1,287 @@
+#include "kvDevWrap.h"
+
+#include "KvCustomEvent.h"
+#include "KvEquipmentModel.h"
+#include "Model_ServiceLocator.h"
+#include "kvVendorDispatch.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kReplyBufferBytes = 4 * 1024 * 1024;
+constexpr int kDefaultSimpleCommand = 890;
+
+QMutex s_instanceMutex;
+// Set once the process-wide instance was destroyed at exit.
+bool s_instanceGone = false;
+
+struct DevWrapHolder {
+    kvDevWrap *wrap = nullptr;
+    ~DevWrapHolder()
+    {
+        QMutexLocker lock(&s_instanceMutex);
+        delete wrap;
+        wrap = nullptr;
+        s_instanceGone = true;
+    }
+};
+
+DevWrapHolder &holder()
+{
+    static DevWrapHolder h;
+    return h;
+}
+
+// The text a command left in its data buffer: up to its first zero byte and
+// never past the buffer's length.
+QByteArray boundedText(const void *data, int length)
+{
+    if (!data || length <= 0)
+        return QByteArray();
+    const char *bytes = static_cast<const char *>(data);
+    const void *end = std::memchr(bytes, 0, size_t(length));
+    return QByteArray(bytes, end ? int(static_cast<const char *>(end) - bytes) : length);
+}
+
+} // namespace
+
+kvDevWrap *kvDevWrap::getDevWrap()
+{
+    DevWrapHolder &h = holder();
+    QMutexLocker lock(&s_instanceMutex);
+    if (!h.wrap && !s_instanceGone)
+        h.wrap = new kvDevWrap;
+    return h.wrap;
+}
+
+kvDevWrap::kvDevWrap()
+{
+    m_thread = new QThread(this);
+    m_worker = new kvMsgWrap;
+    QObject::connect(this, SIGNAL(postMsg(qint32,void*, qint32,QString,QObject *)), m_worker,
+                     SLOT(recvMsg(qint32,void*,qint32,QString,QObject*)));
+    QObject::connect(this, SIGNAL(postSetMsg(qint32,void*, qint32,QString,QString,QObject *)), m_worker,
+                     SLOT(recvSetMsg(qint32,void*,qint32,QString,QString,QObject*)));
+    QObject::connect(this, SIGNAL(postSimpleMsg(qint32,void*,qint32,qint32,QObject *)), m_worker,
+                     SLOT(recvSimpleMsg(qint32, void*, qint32,qint32,QObject*)));
+    QObject::connect(this, SIGNAL(postSetSimpleMsg(qint32,void*,qint32,qint32,void*,int,QObject *)), m_worker,
+                     SLOT(recvSetSimpleMsg(qint32, void*, qint32, qint32, void *, int , QObject *)));
+    QObject::connect(this, SIGNAL(postQueryTemp(void*,qint32,qint32,void*,int,int,QObject *,void *,int)), m_worker,
+                     SLOT(recvQueryTemp(void *, qint32, qint32, void*, int, int,QObject*,void*, int)));
+    m_worker->moveToThread(m_thread);
+    m_thread->start(QThread::InheritPriority);
+}
+
+kvDevWrap::~kvDevWrap()
+{
+    m_thread->exit(0);
+    m_thread->wait();
+    // The thread has ended, so its worker can be deleted from here.
+    delete m_worker;
+    m_worker = nullptr;
+}
+
+void kvDevWrap::enter(void *dev, QObject *receiver, bool addTask)
+{
+    QMutexLocker lock(&m_mutex);
+    m_receivers.insert(receiver, true);
+    if (addTask)
+        m_tasks.insert(dev, false);
+}
+
+void kvDevWrap::postQueryMsgToDev(int vendor, void *dev, int messageNo, const QString &json, QObject *receiver)
+{
+    enter(dev, receiver, true);
+    emit postMsg(vendor, dev, messageNo, json, receiver);
+}
+
+void kvDevWrap::postSetMsgToDev(int vendor, void *dev, int messageNo, const QString &json, const QString &param,
+                                QObject *receiver)
+{
+    enter(dev, receiver, true);
+    emit postSetMsg(vendor, dev, messageNo, json, param, receiver);
+}
+
+void kvDevWrap::postSimpleMsgToDev(int vendor, void *dev, int command, int param, QObject *receiver)
+{
+    enter(dev, receiver, true);
+    emit postSimpleMsg(vendor, dev, command, param, receiver);
+}
+
+void kvDevWrap::postSetSimpleMsgToDev(int vendor, void *dev, int command, int param, void *data, int length,
+                                      QObject *receiver)
+{
+    enter(dev, receiver, true);
+    emit postSetSimpleMsg(vendor, dev, command, param, data, length, receiver);
+}
+
+void kvDevWrap::postQueryTempMsg(void *dev, int command, int param, void *data, int length, int messageNo,
+                                 QObject *receiver, void *reply, int replyLength)
+{
+    enter(dev, receiver, false);
+    emit postQueryTemp(dev, command, param, data, length, messageNo, receiver, reply, replyLength);
+}
+
+void kvDevWrap::RemoveWebRemoteMap(QObject *receiver)
+{
+    QMutexLocker lock(&m_mutex);
+    m_receivers.remove(receiver);
+}
+
+bool kvDevWrap::isIntab(QObject *receiver)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_receivers.contains(receiver);
+}
+
+void kvDevWrap::RemoveDevIdMap(void *dev)
+{
+    QMutexLocker lock(&m_mutex);
+    m_tasks.remove(dev);
+}
+
+bool kvDevWrap::existDevId(void *dev)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_tasks.contains(dev);
+}
+
+void kvDevWrap::ExecutingTask(void *dev)
+{
+    QMutexLocker lock(&m_mutex);
+    // Entries of one key iterate newest first; the first posted is the last.
+    auto range = m_tasks.equal_range(dev);
+    auto waiting = m_tasks.end();
+    for (auto it = range.first; it != range.second; ++it) {
+        if (!it.value())
+            waiting = it;
+    }
+    if (waiting != m_tasks.end())
+        waiting.value() = true;
+}
+
+void kvDevWrap::ExecuComplete(void *dev)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        auto range = m_tasks.equal_range(dev);
+        auto executing = m_tasks.end();
+        for (auto it = range.first; it != range.second; ++it) {
+            if (it.value())
+                executing = it;
+        }
+        if (executing != m_tasks.end())
+            m_tasks.erase(executing);
+    }
+    if (Model_ServiceLocator::kv_nLoginType == 0) {
+        if (KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel())
+            emit model->CompleteQueryDevInfo();
+    }
+}
+
+bool kvDevWrap::isExecutingTask(void *dev)
+{
+    QMutexLocker lock(&m_mutex);
+    auto range = m_tasks.equal_range(dev);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it.value())
+            return true;
+    }
+    return false;
+}
+
+void kvDevWrap::postResult(QObject *receiver, int type, int messageNo, int result, const char *text)
+{
+    QMutexLocker lock(&m_mutex);
+    if (receiver && m_receivers.contains(receiver))
+        QCoreApplication::postEvent(receiver, new QDevDataEvent(type, messageNo, result, text, nullptr));
+}
+
+// ---- worker thread -----------------------------------------------------------
+
+void kvMsgWrap::recvMsg(qint32 vendor, void *dev, qint32 messageNo, QString json, QObject *receiver)
+{
+    kvDevWrap *wrap = kvDevWrap::getDevWrap();
+    if (!wrap || !wrap->existDevId(dev))
+        return;
+    std::unique_ptr<char[]> buffer(new char[kReplyBufferBytes]());
+    wrap->ExecutingTask(dev);
+    const QByteArray request = json.toUtf8();
+    const int result = qt_query_param(vendor, dev, request.constData(), buffer.get(), kReplyBufferBytes);
+    buffer[kReplyBufferBytes - 1] = 0;
+    // Parameter texts may carry device passwords: only their sizes are logged.
+    qDebug() << "recvMsg" << "msg:" << request.size() << "bytes";
+    wrap->postResult(receiver, kvevent::ParamQueryResult, messageNo, result, buffer.get());
+    qDebug() << "recvMsg" << "msgID:" << messageNo << "buf:" << qstrlen(buffer.get()) << "bytes";
+    wrap->ExecuComplete(dev);
+}
+
+void kvMsgWrap::recvSetMsg(qint32 vendor, void *dev, qint32 messageNo, QString json, QString param,
+                           QObject *receiver)
+{
+    kvDevWrap *wrap = kvDevWrap::getDevWrap();
+    if (!wrap || !wrap->existDevId(dev))
+        return;
+    wrap->ExecutingTask(dev);
+    const QByteArray request = json.toUtf8();
+    const QByteArray values = param.toUtf8();
+    const int result = qt_set_param(vendor, dev, request.constData(), values.constData());
+    wrap->postResult(receiver, kvevent::ParamSetResult, messageNo, result, nullptr);
+    wrap->ExecuComplete(dev);
+}
+
+void kvMsgWrap::recvSimpleMsg(qint32 vendor, void *dev, qint32 command, qint32 param, QObject *receiver)
+{
+    kvDevWrap *wrap = kvDevWrap::getDevWrap();
+    simple_command_param record{};
+    record.command = quint32(command == 0 ? kDefaultSimpleCommand : command);
+    record.param = quint32(param);
+    if (!wrap || !wrap->existDevId(dev))
+        return;
+    wrap->ExecutingTask(dev);
+    const int result = qt_send_simple_command(vendor, dev, &record);
+    wrap->postResult(receiver, kvevent::SimpleCommandResult, param, result, nullptr);
+    wrap->ExecuComplete(dev);
+}
+
+void kvMsgWrap::recvSetSimpleMsg(qint32 vendor, void *dev, qint32 command, qint32 param, void *data, int length,
+                                 QObject *receiver)
+{
+    kvDevWrap *wrap = kvDevWrap::getDevWrap();
+    simple_command_param record{};
+    record.command = quint32(command);
+    record.param = quint32(param);
+    record.data = data;
+    record.data_length = quint32(qMax(length, 0));
+    if (!wrap || !wrap->existDevId(dev))
+        return;
+    wrap->ExecutingTask(dev);
+    const int result = qt_send_simple_command(vendor, dev, &record);
+    const QByteArray text = boundedText(data, length);
+    wrap->postResult(receiver, kvevent::SimpleCommandResult, param, result, data ? text.constData() : nullptr);
+    wrap->ExecuComplete(dev);
+}
+
+void kvMsgWrap::recvQueryTemp(void *dev, qint32 command, qint32 param, void *data, int length, int messageNo,
+                              QObject *receiver, void *reply, int replyLength)
+{
+    kvDevWrap *wrap = kvDevWrap::getDevWrap();
+    simple_command_param record{};
+    record.command = quint32(command);
+    record.param = quint32(param);
+    record.data = data;
+    record.data_length = quint32(qMax(length, 0));
+    record.reply = reply;
+    record.reply_length = replyLength;
+    const int result = qt_query_simple_command(kVendorOwn, dev, &record);
+    if (!wrap)
+        return;
+    const QByteArray text = boundedText(data, length);
+    wrap->postResult(receiver, kvevent::SimpleCommandResult, messageNo, result, data ? text.constData() : nullptr);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The parameter worker: parameter queries and sets, simple commands and
+// temporary queries run one at a time on one thread and answer their
+// receiver with events 1027, 1028 and 1029. Receivers that go away and
+// devices whose session is destroyed are taken out of its tables, so no late
+// result reaches them and their waiting tasks are dropped.
+#include <QMap>
+#include <QMultiMap>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+class kvMsgWrap : public QObject {
+    Q_OBJECT
+public slots:
+    void recvMsg(qint32 vendor, void *dev, qint32 messageNo, QString json, QObject *receiver);
+    void recvSetMsg(qint32 vendor, void *dev, qint32 messageNo, QString json, QString param, QObject *receiver);
+    void recvSimpleMsg(qint32 vendor, void *dev, qint32 command, qint32 param, QObject *receiver);
+    void recvSetSimpleMsg(qint32 vendor, void *dev, qint32 command, qint32 param, void *data, int length,
+                          QObject *receiver);
+    void recvQueryTemp(void *dev, qint32 command, qint32 param, void *data, int length, int messageNo,
+                       QObject *receiver, void *reply, int replyLength);
+};
+
+class kvDevWrap : public QObject {
+    Q_OBJECT
+public:
+    // Created on first use; null once the process-wide instance is gone.
+    static kvDevWrap *getDevWrap();
+    ~kvDevWrap() override;
+
+    void postQueryMsgToDev(int vendor, void *dev, int messageNo, const QString &json, QObject *receiver);
+    void postSetMsgToDev(int vendor, void *dev, int messageNo, const QString &json, const QString &param,
+                         QObject *receiver);
+    void postSimpleMsgToDev(int vendor, void *dev, int command, int param, QObject *receiver);
+    void postSetSimpleMsgToDev(int vendor, void *dev, int command, int param, void *data, int length,
+                               QObject *receiver);
+    void postQueryTempMsg(void *dev, int command, int param, void *data, int length, int messageNo,
+                          QObject *receiver, void *reply, int replyLength);
+
+    void RemoveWebRemoteMap(QObject *receiver);
+    bool isIntab(QObject *receiver);
+    void RemoveDevIdMap(void *dev);
+    bool existDevId(void *dev);
+    void ExecutingTask(void *dev);
+    void ExecuComplete(void *dev);
+    bool isExecutingTask(void *dev);
+
+    // Posts a result while holding the table lock, only to a receiver still in
+    // the table (a receiver that removed itself never gets a later result).
+    void postResult(QObject *receiver, int type, int messageNo, int result, const char *text);
+
+signals:
+    void postMsg(qint32, void *, qint32, QString, QObject *);
+    void postSetMsg(qint32, void *, qint32, QString, QString, QObject *);
+    void postSimpleMsg(qint32, void *, qint32, qint32, QObject *);
+    void postSetSimpleMsg(qint32, void *, qint32, qint32, void *, int, QObject *);
+    void postQueryTemp(void *, qint32, qint32, void *, int, int, QObject *, void *, int);
+
+private:
+    kvDevWrap();
+    void enter(void *dev, QObject *receiver, bool addTask);
+
+    QThread *m_thread = nullptr;
+    kvMsgWrap *m_worker = nullptr;
+    QMap<QObject *, bool> m_receivers;
+    QMultiMap<void *, bool> m_tasks;
+    QMutex m_mutex;
+};

@@ -1,0 +1,142 @@
+// Parameter worker: tasks run one at a time in posting order; receivers and
+// devices that go away get nothing.
+#include "FakeSdk.h"
+#include "KvTestSupport.h"
+#include "TestReceiver.h"
+#include "kvDevWrap.h"
+#include "kv_sdk_wrapper.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QSemaphore>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+class DevWrapTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FakeSdk::instance().reset();
+        wrap = kvDevWrap::getDevWrap();
+        ASSERT_NE(wrap, nullptr);
+    }
+    void TearDown() override
+    {
+        // Wait for the worker to finish whatever a test left.
+        kvtest::waitUntil([&] { return !wrap->existDevId(&device); }, 5000);
+        wrap->RemoveWebRemoteMap(&receiver);
+    }
+    kvDevWrap *wrap = nullptr;
+    TestReceiver receiver;
+    int device = 0;
+};
+
+TEST_F(DevWrapTest, queries_run_in_order_each_with_its_own_number)
+{
+    FakeSdk::instance().script("kv_query_param", [](FakeCall &call) {
+        std::strcpy(static_cast<char *>(call.pointers.at(1)), call.texts.at(0).c_str());
+        return std::intptr_t(0);
+    });
+    for (int number : {501, 502, 503})
+        wrap->postQueryMsgToDev(0, &device, number, QStringLiteral("{\"q\":%1}").arg(number), &receiver);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return receiver.events.size() == 3; }, 5000));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(receiver.events.at(i).type, int(kvevent::ParamQueryResult));
+        EXPECT_EQ(receiver.events.at(i).value1, 501 + i);
+        EXPECT_EQ(receiver.events.at(i).value2, 0);
+        EXPECT_EQ(receiver.events.at(i).data, QStringLiteral("{\"q\":%1}").arg(501 + i).toUtf8());
+        EXPECT_EQ(receiver.events.at(i).user, nullptr);
+    }
+}
+
+TEST_F(DevWrapTest, task_of_a_removed_device_is_dropped_unrun)
+{
+    QSemaphore entered;
+    QSemaphore release;
+    FakeSdk::instance().script("kv_query_param", [&](FakeCall &call) {
+        if (call.texts.at(0) == "block") {
+            entered.release();
+            release.acquire();
+        }
+        return std::intptr_t(0);
+    });
+    int other = 0;
+    wrap->postQueryMsgToDev(0, &other, 1, QStringLiteral("block"), &receiver);
+    ASSERT_TRUE(entered.tryAcquire(1, 5000));
+    wrap->postQueryMsgToDev(0, &device, 2, QStringLiteral("dropped"), &receiver);
+    wrap->RemoveDevIdMap(&device);
+    release.release();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !wrap->existDevId(&other); }, 5000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(receiver.events.size(), 1);
+    EXPECT_EQ(receiver.events.at(0).value1, 1);
+    EXPECT_EQ(FakeSdk::instance().count("kv_query_param"), 1);
+}
+
+TEST_F(DevWrapTest, removed_receiver_gets_nothing_but_the_device_is_asked)
+{
+    QSemaphore entered;
+    QSemaphore release;
+    FakeSdk::instance().script("kv_set_param", [&](FakeCall &) {
+        entered.release();
+        release.acquire();
+        return std::intptr_t(-2);
+    });
+    wrap->postSetMsgToDev(0, &device, 7, QStringLiteral("{}"), QStringLiteral("{\"v\":1}"), &receiver);
+    ASSERT_TRUE(entered.tryAcquire(1, 5000));
+    EXPECT_TRUE(wrap->isExecutingTask(&device));
+    wrap->RemoveWebRemoteMap(&receiver);
+    release.release();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !wrap->existDevId(&device); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(wrap->isExecutingTask(&device));
+    EXPECT_TRUE(receiver.events.isEmpty());
+    EXPECT_EQ(FakeSdk::instance().count("kv_set_param"), 1);
+    EXPECT_EQ(FakeSdk::instance().callsOf("kv_set_param").at(0).texts.at(1), "{\"v\":1}");
+}
+
+TEST_F(DevWrapTest, simple_command_zero_sends_890_and_reports_the_parameter)
+{
+    quint32 command = 0;
+    FakeSdk::instance().script("kv_send_simple_command", [&](FakeCall &call) {
+        command = static_cast<simple_command_param *>(call.pointers.at(1))->command;
+        return std::intptr_t(0);
+    });
+    wrap->postSimpleMsgToDev(0, &device, 0, 610, &receiver);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return receiver.events.size() == 1; }, 5000));
+    EXPECT_EQ(command, 890u);
+    EXPECT_EQ(receiver.events.at(0).type, int(kvevent::SimpleCommandResult));
+    EXPECT_EQ(receiver.events.at(0).value1, 610);
+}
+
+TEST_F(DevWrapTest, set_simple_text_stops_at_the_data_length)
+{
+    // The device fills the buffer without a terminator: the text is bounded by the length.
+    static char data[8];
+    std::memset(data, 'A', sizeof data);
+    FakeSdk::instance().script("kv_send_simple_command", [](FakeCall &call) {
+        auto *p = static_cast<simple_command_param *>(call.pointers.at(1));
+        std::memset(p->data, 'R', p->data_length);
+        return std::intptr_t(0);
+    });
+    wrap->postSetSimpleMsgToDev(0, &device, 320, 5, data, 8, &receiver);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return receiver.events.size() == 1; }, 5000));
+    EXPECT_EQ(receiver.events.at(0).data, QByteArray(8, 'R'));
+}
+
+TEST_F(DevWrapTest, temporary_query_runs_without_task_entry_on_vendor_zero)
+{
+    static char data[16] = "reply";
+    wrap->postQueryTempMsg(&device, 12, 3, data, 16, 99, &receiver, nullptr, 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return receiver.events.size() == 1; }, 5000));
+    EXPECT_EQ(FakeSdk::instance().count("kv_query_simple_command"), 1);
+    EXPECT_EQ(receiver.events.at(0).value1, 99);
+    EXPECT_EQ(receiver.events.at(0).data, QByteArray("reply"));
+    EXPECT_FALSE(wrap->existDevId(&device));
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+// Service registry: services made once per batch, per login mode; lazy
+// accessors; helpers for icons, layouts, dates and record files.
+#include "DeviceIteminfo.h"
+#include "KvAppSettings.h"
+#include "KvEquipmentModel.h"
+#include "Model_ServiceLocator.h"
+#include "kvDevThread.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Registry, services_are_made_once_and_gone_after_destruction)
+{
+    Model_ServiceLocator::kv_nLoginType = 0;
+    {
+        Model_ServiceLocator services;
+        services.createUserServices();
+        services.createServices();
+        KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel();
+        DeviceIteminfo *direct = Model_ServiceLocator::getDevForDevLogin();
+        ASSERT_NE(devices, nullptr);
+        ASSERT_NE(direct, nullptr);
+        services.createUserServices();
+        services.createServices();
+        EXPECT_EQ(Model_ServiceLocator::getDevicesModel(), devices);
+        EXPECT_EQ(Model_ServiceLocator::getDevForDevLogin(), direct);
+        kvDevThread *thread = Model_ServiceLocator::GetDevThread();
+        EXPECT_EQ(Model_ServiceLocator::GetDevThread(), thread);
+        EXPECT_TRUE(thread->isDevThreadRun());
+    }
+    EXPECT_EQ(Model_ServiceLocator::getDevicesModel(), nullptr);
+    EXPECT_EQ(Model_ServiceLocator::getDevForDevLogin(), nullptr);
+    EXPECT_EQ(Model_ServiceLocator::getUsers(), nullptr);
+}
+
+TEST(Registry, direct_login_mode_has_no_device_model)
+{
+    Model_ServiceLocator::kv_nLoginType = 1;
+    Model_ServiceLocator services;
+    services.createUserServices();
+    services.createServices();
+    EXPECT_EQ(Model_ServiceLocator::getDevicesModel(), nullptr);
+    EXPECT_NE(Model_ServiceLocator::getDevForDevLogin(), nullptr);
+    EXPECT_NE(Model_ServiceLocator::getWaitingDialog(), nullptr);
+    Model_ServiceLocator::kv_nLoginType = 0;
+}
+
+TEST(Registry, network_manager_is_made_again_after_deletion)
+{
+    QNetworkAccessManager *first = Model_ServiceLocator::GetNetworkManager();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Model_ServiceLocator::GetNetworkManager(), first);
+    delete first;
+    QNetworkAccessManager *second = Model_ServiceLocator::GetNetworkManager();
+    EXPECT_NE(second, nullptr);
+    delete second;
+}
+
+TEST(Registry, disk_full_flags_follow_the_login_mode)
+{
+    EXPECT_FALSE(Model_ServiceLocator::getStopCapbool());
+    Model_ServiceLocator services;
+    services.createServices();
+    RecordPath *path = Model_ServiceLocator::getRecordPath();
+    ASSERT_NE(path, nullptr);
+    path->m_bStopCapAccount = true;
+    path->m_bStopRecordDevice = true;
+    Model_ServiceLocator::kv_nLoginType = 0;
+    EXPECT_TRUE(Model_ServiceLocator::getStopCapbool());
+    EXPECT_FALSE(Model_ServiceLocator::getStopRecordbool());
+    Model_ServiceLocator::kv_nLoginType = 1;
+    EXPECT_FALSE(Model_ServiceLocator::getStopCapbool());
+    EXPECT_TRUE(Model_ServiceLocator::getStopRecordbool());
+    Model_ServiceLocator::kv_nLoginType = 0;
+}
+
+TEST(RegistryHelpers, channel_icons_by_status)
+{
+    Model_ServiceLocator services;
+    services.createServices();
+    const qint64 alarmPlay = Model_ServiceLocator::getChIconForStatus(5, 0).cacheKey();
+    EXPECT_EQ(Model_ServiceLocator::getChIconForStatus(11, 0).cacheKey(), alarmPlay);
+    EXPECT_EQ(Model_ServiceLocator::getChIconForStatus(-1, 0).cacheKey(), alarmPlay);
+    EXPECT_NE(Model_ServiceLocator::getChIconForStatus(11, 1).cacheKey(), alarmPlay);
+    EXPECT_EQ(Model_ServiceLocator::getChIconForStatus(1, 0).cacheKey(), Model_ServiceLocator::getChIcon(true, 0).cacheKey());
+    EXPECT_EQ(Model_ServiceLocator::getGrpIconForStatus(2).cacheKey(), Model_ServiceLocator::getGrpIconForStatus(1).cacheKey());
+    EXPECT_NE(Model_ServiceLocator::getGrpIconForStatus(0).cacheKey(), Model_ServiceLocator::getGrpIconForStatus(1).cacheKey());
+    EXPECT_EQ(Model_ServiceLocator::getPicList().size(), 8);
+    EXPECT_EQ(Model_ServiceLocator::getMiradPicList().size(), 9);
+}
+
+TEST(RegistryHelpers, layout_pictures_differ_from_index_16)
+{
+    EXPECT_TRUE(Model_ServiceLocator::getViewPicPath(16).contains(QStringLiteral("layout64")));
+    EXPECT_TRUE(Model_ServiceLocator::getViewPicPathEx(16).contains(QStringLiteral("Cruise_48")));
+    EXPECT_TRUE(Model_ServiceLocator::getViewPicPath(18).isEmpty());
+    EXPECT_TRUE(Model_ServiceLocator::getViewPicPath(-1).isEmpty());
+    EXPECT_TRUE(Model_ServiceLocator::getViewPicPathEx(18).contains(QStringLiteral("Cruise_128")));
+    EXPECT_TRUE(Model_ServiceLocator::getViewPicPathEx(19).isEmpty());
+}
+
+TEST(RegistryHelpers, date_time_round_trip_and_bad_text)
+{
+    const DateTime t = Model_ServiceLocator::getDateTime(QStringLiteral("2024-02-29 23:59:58"));
+    EXPECT_EQ(t.year, 2024);
+    EXPECT_EQ(t.month, 2);
+    EXPECT_EQ(t.day, 29);
+    EXPECT_EQ(t.hour, 23);
+    EXPECT_EQ(t.minute, 59);
+    EXPECT_EQ(t.second, 58);
+    EXPECT_EQ(Model_ServiceLocator::getQDateTime(t), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
+    const DateTime bad = Model_ServiceLocator::getDateTime(QStringLiteral("29/02/2024"));
+    EXPECT_EQ(bad.year, 0);
+    EXPECT_EQ(bad.month, 0);
+    EXPECT_EQ(bad.day, 0);
+    EXPECT_EQ(bad.hour, 255);
+    EXPECT_EQ(bad.second, 255);
+    EXPECT_FALSE(Model_ServiceLocator::getQDateTime(bad).isValid());
+}
+
+TEST(RegistryHelpers, record_file_vendor_from_its_last_name_part)
+{
+    QTemporaryDir dir;
+    auto touch = [&](const QString &name) {
+        QFile file(dir.path() + QLatin1Char('/') + name);
+        file.open(QIODevice::WriteOnly);
+        return file.fileName();
+    };
+    EXPECT_EQ(Model_ServiceLocator::getFileFactoryType(touch("ch1_20240101_hikvid.dat")), 1);
+    EXPECT_EQ(Model_ServiceLocator::getFileFactoryType(touch("ch1_dhcam")), 2);
+    EXPECT_EQ(Model_ServiceLocator::getFileFactoryType(touch("dhcam_ch1.mp4")), 0);
+    EXPECT_EQ(Model_ServiceLocator::getFileFactoryType(touch("plainfile.mp4")), 0);
+    EXPECT_EQ(Model_ServiceLocator::getFileFactoryType(dir.path() + "/missing_hik"), 4);
+}
+
+TEST(RegistryHelpers, maximum_record_file_size_by_setting)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    const int saved = settings->file_MaxSize.defaultValue();
+    struct Case {
+        int setting;
+        int size;
+    };
+    for (const Case &c : {Case{0, 1024}, Case{3, 4096}, Case{4, 512}, Case{-1, 512}}) {
+        settings->file_MaxSize.setDefaultValue(c.setting);
+        EXPECT_EQ(Model_ServiceLocator::getVideoMaxSize(), c.size) << c.setting;
+    }
+    settings->file_MaxSize.setDefaultValue(saved);
+}
+
+} // namespace
