@@ -4,6 +4,7 @@
 #include "play/LocalFilePlay.h"
 #include "play/NetStreamPlay.h"
 #include "play/StandardFrame.h"
+#include "play/SyncPlay.h"
 #include "play/TaskPool.h"
 #include "play/VideoDecoder.h"
 #include "record/BaseRecordFile.h"
@@ -100,8 +101,9 @@ KvPlayHandle KvPlayCreatePlayInstance(unsigned int kind)
     case 1: return new (std::nothrow) CNetFilePlay();
     case 2: return new (std::nothrow) CNetStreamPlay();
     case 3: return new (std::nothrow) CDualTalk();
+    case 4: return new (std::nothrow) CSyncPlay();
     case 6: return new (std::nothrow) CDecodePlay();
-    default: return nullptr; // 4 (synchronous playback) is not built on this platform yet
+    default: return nullptr;
     }
 }
 
@@ -257,6 +259,13 @@ int KvPlaySwitchRecordFile(KvPlayHandle h, void *path, int value, int)
 }
 int KvPlaySwitchRecordFileV1(KvPlayHandle h, const _SwitchRecordFileParam_ *param) { KV_FORWARD(h, SwitchRecordFile(param)); }
 int KvPlayCapturePicture(KvPlayHandle h, const char *path) { KV_FORWARD(h, CapturePicture(path)); }
+int KvPlayCapturePictureToBuf(KvPlayHandle h, void (*cb)(unsigned char *, unsigned int, int, void *), void *user,
+                              int format)
+{
+    KV_FORWARD(h, CapturePictureBuf(cb, user, format));
+}
+int KvPlayRegisterPictureCallback(KvPlayHandle h, const PictureCallbackParam *param) { KV_FORWARD(h, RegisterPictureCallback(param)); }
+int KvPlayCapturePictureEx(KvPlayHandle h, const _CapturePictureParamEx_ *param) { KV_FORWARD(h, CapturePictureEx(param)); }
 int KvPlayFishSetMode(KvPlayHandle h, int mode) { KV_FORWARD(h, FishSetMode(mode)); }
 int KvPlayWindowInZoomStatus(KvPlayHandle h) { return h ? (I(h)->WindowInZoomStatus() & 1) : 0; }
 int KvPlayGetPosImage(KvPlayHandle h, void *a, void *b) { KV_FORWARD(h, GetPosImage(a, b)); }

@@ -20,8 +20,8 @@ int KvPlayClearFlag(int flags);
 int KvPlayGetSDKVesion(char *buffer);
 int KvPlayFreeFrame(__Kv_PICTURE_S__ *picture);
 
-// Kinds: 0 local file, 1 network file, 2 network stream, 3 talk, 6 decode only,
-// 7 thumbnails; null for any other kind (4, synchronous playback, is not built yet).
+// Kinds: 0 local file, 1 network file, 2 network stream, 3 talk, 4 synchronous
+// playback, 6 decode only, 7 thumbnails; null for any other kind.
 KvPlayHandle KvPlayCreatePlayInstance(unsigned int kind);
 KvPlayHandle KvPlayCreatePlayInstanceEx(int kind, ...);
 int KvPlayDestroyPlayInstance(KvPlayHandle handle);
@@ -87,6 +87,10 @@ int KvPlayStoplocalrecord(KvPlayHandle h, uint64_t *begin, uint64_t *end);
 int KvPlaySwitchRecordFile(KvPlayHandle h, void *path, int value, int password);
 int KvPlaySwitchRecordFileV1(KvPlayHandle h, const _SwitchRecordFileParam_ *param);
 int KvPlayCapturePicture(KvPlayHandle h, const char *path);
+int KvPlayCapturePictureToBuf(KvPlayHandle h, void (*cb)(unsigned char *, unsigned int, int, void *), void *user,
+                              int format);
+int KvPlayCapturePictureEx(KvPlayHandle h, const _CapturePictureParamEx_ *param);
+int KvPlayRegisterPictureCallback(KvPlayHandle h, const PictureCallbackParam *param);
 int KvPlayFishSetMode(KvPlayHandle h, int mode);
 int KvPlayWindowInZoomStatus(KvPlayHandle h);
 int KvPlayGetPosImage(KvPlayHandle h, void *a, void *b);

@@ -206,7 +206,19 @@ struct _FISH_CONTROL_REQ_S_;
 struct kv_color;
 struct kv_rect;
 struct SDKWRAPPER_DRAW_INFO;
-struct PictureCallbackParam;
+// A picture handed to the picture callback as a BMP image (valid during the call).
+struct PICTURE_RENDER_INFO {
+    const uint8_t *bmp;
+    int32_t size;
+    uint64_t time;
+    uint8_t reserved[64];
+};
+struct PictureCallbackParam {
+    void (*callback)(PICTURE_RENDER_INFO *info, void *user);
+    void *user;
+    const void *placeholder;  // BMP file image shown before the first picture, or null
+    int32_t placeholder_size;
+};
 struct KvPlayZoomCallbackParam;
 struct _PlaySurfaceChangedParam_;
 struct CreateRecordFileParam {

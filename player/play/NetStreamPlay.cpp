@@ -261,8 +261,62 @@ void VideoRenderWrapper::GetPictureWidthAndHeight(int *w, int *h)
         m_renderer->pictureSize(w, h);
 }
 
+namespace {
+struct PictureDelivery {
+    void (*cb)(PICTURE_RENDER_INFO *, void *);
+    void *user;
+    bool delivered;
+};
+// The image lives only during the writer's delivery: hand it on from there.
+void deliverBmp(void *data, int length, uint64_t time, void *user)
+{
+    auto *d = static_cast<PictureDelivery *>(user);
+    PICTURE_RENDER_INFO info{};
+    info.bmp = static_cast<const uint8_t *>(data);
+    info.size = length;
+    info.time = time;
+    d->delivered = true;
+    d->cb(&info, d->user);
+}
+} // namespace
+
+int VideoRenderWrapper::RegisterPictureCallback(const PictureCallbackParam *p)
+{
+    if (!p)
+        return -1;
+    std::lock_guard<std::mutex> g(m_lock);
+    m_pictureCb = p->callback;
+    m_pictureUser = p->user;
+    if (p->callback) {
+        // A marker window: the instance decodes although nothing is drawn.
+        if (!m_window)
+            m_window = reinterpret_cast<void *>(1);
+        m_registered = true;
+    }
+    return 0;
+}
+
 int VideoRenderWrapper::Update(__Kv_PICTURE_S__ *pic, bool owned)
 {
+    PictureDelivery d{nullptr, nullptr, false};
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        d.cb = m_pictureCb;
+        d.user = m_pictureUser;
+    }
+    if (d.cb) {
+        kvplay::_CAPTURE_CALLBACK_PARAM_ req;
+        req.delivery = kvplay::kToCallback;
+        req.target = reinterpret_cast<void *>(&deliverBmp);
+        req.user = &d;
+        req.format = kvplay::kBmp;
+        req.time = pic->head.time_stamp;
+        if (!kvplay::SaveImageWithoutLock(pic->dec, req) && !d.delivered) {
+            PICTURE_RENDER_INFO empty{};
+            d.cb(&empty, d.user);
+        }
+        return 0;
+    }
     if (m_callbacks.video_render) {
         const int a = m_callbacks.video_render(pic, m_callbacks.user, owned);
         return a == 0 ? 0 : a == 1 ? 1 : -2;
@@ -348,6 +402,19 @@ CNetStreamPlay::~CNetStreamPlay()
     ReleasePicture(m_current);
     m_current = nullptr;
     kvplay::freePicture(m_black);
+    kvplay::freePicture(m_placeholder);
+}
+
+int CNetStreamPlay::RegisterPictureCallback(const PictureCallbackParam *p)
+{
+    m_render.RegisterPictureCallback(p);
+    std::lock_guard<std::mutex> g(m_pictureLock);
+    kvplay::freePicture(m_placeholder);
+    m_placeholder = nullptr;
+    if (p && p->placeholder && p->placeholder_size > 0)
+        m_placeholder = kvplay::pictureFromBmp(static_cast<const uint8_t *>(p->placeholder),
+                                               size_t(p->placeholder_size));
+    return 0;
 }
 
 void CNetStreamPlay::ReleasePicture(__Kv_PICTURE_S__ *p)
@@ -401,6 +468,8 @@ void CNetStreamPlay::Tidy()
     m_splitBytes = 0;
     m_bytesWritten = 0;
     m_recordPath.clear();
+    m_pictureTemplate.clear();
+    m_pendingPicturePath.clear();
     m_backupInfo.clear();
     m_resync = false;
     m_queuedBytes = 0;
@@ -472,6 +541,11 @@ int CNetStreamPlay::SetPlayWndEx(void *window, const _SetPlayWndParam_ *param)
 
 int CNetStreamPlay::StartPlay()
 {
+    {
+        std::lock_guard<std::mutex> g(m_pictureLock);
+        if (m_placeholder && !m_current)
+            m_render.Update(m_placeholder, false);
+    }
     m_decoder.SetConvertHW2SW(true);
     if (!m_playing.exchange(true))
         ++s_total_player;
@@ -664,33 +738,58 @@ int CNetStreamPlay::SetCapturePictureCallback(KvPlayCapturePictureCallback cb, v
     return 0;
 }
 
+__Kv_PICTURE_S__ *CNetStreamPlay::CopyCurrentPicture(const char *failText)
+{
+    if (!m_playing || !m_pictureDecoded)
+        return nullptr;
+    // Copy under the lock, encode outside it: rendering waits for one copy only.
+    std::lock_guard<std::mutex> g(m_pictureLock);
+    if (!m_current)
+        return nullptr;
+    __Kv_PICTURE_S__ *copy = kvplay::allocPicture(m_current->dec.Width, m_current->dec.Height);
+    if (!copy) {
+        ++s_lack_resource;
+        std::printf(failText, "null", m_logChannel, static_cast<void *>(this),
+                    int(kvplay::pictureBlockBytes(m_current->dec.Width, m_current->dec.Height)));
+        return nullptr;
+    }
+    const uint64_t bytes = kvplay::pictureBlockBytes(m_current->dec.Width, m_current->dec.Height);
+    std::memcpy(reinterpret_cast<uint8_t *>(copy) + kvplay::kPictureHeadBytes,
+                reinterpret_cast<const uint8_t *>(m_current) + kvplay::kPictureHeadBytes,
+                size_t(bytes) - kvplay::kPictureBlockExtra);
+    copy->head = m_current->head;
+    return copy;
+}
+
 int CNetStreamPlay::CapturePicture(const char *path)
 {
-    if (!m_playing || !m_pictureDecoded || !path)
+    if (!path)
         return -1;
-    __Kv_PICTURE_S__ *copy = nullptr;
-    {
-        // Copy under the lock, encode outside it: rendering waits for one copy only.
-        std::lock_guard<std::mutex> g(m_pictureLock);
-        if (!m_current)
-            return -1;
-        copy = kvplay::allocPicture(m_current->dec.Width, m_current->dec.Height);
-        if (!copy) {
-            ++s_lack_resource;
-            std::printf("[%s ch:%d this:%p] ===vest [resources shortage] capture new fail, size:%d\n", "null",
-                        m_logChannel, static_cast<void *>(this),
-                        int(kvplay::pictureBlockBytes(m_current->dec.Width, m_current->dec.Height)));
-            return -1;
-        }
-        const uint64_t bytes = kvplay::pictureBlockBytes(m_current->dec.Width, m_current->dec.Height);
-        std::memcpy(reinterpret_cast<uint8_t *>(copy) + kvplay::kPictureHeadBytes,
-                    reinterpret_cast<const uint8_t *>(m_current) + kvplay::kPictureHeadBytes,
-                    size_t(bytes) - kvplay::kPictureBlockExtra);
-        copy->head = m_current->head;
-    }
+    __Kv_PICTURE_S__ *copy = CopyCurrentPicture("[%s ch:%d this:%p] ===vest [resources shortage] capture new fail, size:%d\n");
+    if (!copy)
+        return -1;
     kvplay::_CAPTURE_CALLBACK_PARAM_ req;
     req.delivery = kvplay::kToFile;
     req.target = const_cast<char *>(path);
+    req.time = copy->head.time_stamp;
+    const bool ok = kvplay::SaveImageWithoutLock(copy->dec, req);
+    kvplay::freePicture(copy);
+    return ok ? 0 : -1;
+}
+
+int CNetStreamPlay::CapturePictureBuf(KvPlayCaptureBufCallback cb, void *user, int format)
+{
+    if (!cb)
+        return -1;
+    __Kv_PICTURE_S__ *copy =
+        CopyCurrentPicture("[%s ch:%d this:%p] ===vest [resources shortage] capture to buffer new fail, size:%d\n");
+    if (!copy)
+        return -1;
+    kvplay::_CAPTURE_CALLBACK_PARAM_ req;
+    req.delivery = kvplay::kToBuffer;
+    req.target = reinterpret_cast<void *>(cb);
+    req.user = user;
+    req.format = format;
     req.time = copy->head.time_stamp;
     const bool ok = kvplay::SaveImageWithoutLock(copy->dec, req);
     kvplay::freePicture(copy);
@@ -1044,6 +1143,8 @@ void CNetStreamPlay::Decode()
     if (!frame) {
         std::lock_guard<std::mutex> g(m_lock);
         m_decodeScheduled = false;
+        if (m_syncOwner)
+            PublishSyncWithoutLock();
         return;
     }
     {
@@ -1125,6 +1226,10 @@ int CNetStreamPlay::RenderTrigger()
 {
     if (!m_playing || m_lost)
         return -1;
+    if (m_syncOwner) {
+        PublishSyncWithoutLock();
+        return 0;
+    }
     auto *timer = Singleton<CSysMMTimerMngr>::instance();
     if (m_mode == 49) {
         m_renderScheduled = true;
@@ -1288,8 +1393,128 @@ void CNetStreamPlay::Render(bool drop)
         m_firstPictureReported = true;
         SendMessage(40);
     }
+    // Free for the owner first: the publication below is what it waits for.
+    if (m_syncOwner)
+        ClearSyncBusy();
     if (m_playing)
         RenderTrigger();
+}
+
+void CNetStreamPlay::PublishSyncWithoutLock()
+{
+    uint64_t t;
+    bool key = false;
+    if (!m_pictures.empty()) {
+        t = m_pictures.front()->head.time_stamp;
+        key = kvframe::isKeyType(m_pictures.front()->head.frame_type);
+    } else if (m_endOfStream && m_frames.empty() && !m_decodeScheduled) {
+        t = KvSyncSlot::kEnd;
+    } else {
+        return;
+    }
+    {
+        // While a render is queued the head may be on its way out; that render
+        // publishes the new head when it ends.
+        std::lock_guard<std::mutex> g(m_sync.lock);
+        if (m_sync.render_busy)
+            return;
+        m_sync.next_time = t;
+        m_sync.next_key = key;
+    }
+    m_sync.event.Set();
+}
+
+void CNetStreamPlay::ClearSyncBusy()
+{
+    std::lock_guard<std::mutex> g(m_sync.lock);
+    m_sync.render_busy = false;
+}
+
+void CNetStreamPlay::SetSyncPlayInstance(CSyncPlay *owner)
+{
+    m_syncOwner = owner;
+}
+
+void CNetStreamPlay::DelSyncPlayInstance()
+{
+    InputNetFrame(nullptr, 0);
+}
+
+int CNetStreamPlay::SyncStartPlay()
+{
+    {
+        std::lock_guard<std::mutex> g(m_sync.lock);
+        m_sync.next_time = 0;
+        m_sync.next_key = false;
+        m_sync.render_busy = false;
+    }
+    m_sync.event.Reset();
+    const int rc = StartPlay();
+    std::lock_guard<std::mutex> g(m_lock);
+    PublishSyncWithoutLock();
+    return rc;
+}
+
+void CNetStreamPlay::SyncPostRender(SyncRender what)
+{
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        if (!m_playing || m_lost) {
+            ClearSyncBusy();
+            return;
+        }
+        m_renderScheduled = true;
+    }
+    long (*fn)(void *) = what == SyncRender::Next      ? &CNetStreamPlay::RenderWorkItem
+                         : what == SyncRender::Current ? &CNetStreamPlay::TimeLineRenderWithCurrentPictureWorkItem
+                                                       : &CNetStreamPlay::TimeLineRenderWithBlackWorkItem;
+    if (sl_task_add(fn, this) != 0) {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_renderScheduled = false;
+        ClearSyncBusy();
+    }
+}
+
+long CNetStreamPlay::TimeLineRenderWithCurrentPictureWorkItem(void *self)
+{
+    if (self)
+        static_cast<CNetStreamPlay *>(self)->RenderStill(false);
+    return 0;
+}
+
+long CNetStreamPlay::TimeLineRenderWithBlackWorkItem(void *self)
+{
+    if (self)
+        static_cast<CNetStreamPlay *>(self)->RenderStill(true);
+    return 0;
+}
+
+void CNetStreamPlay::RenderWithBlack()
+{
+    if (m_black)
+        m_render.Update(m_black, false);
+}
+
+void CNetStreamPlay::RenderStill(bool black)
+{
+    if (black) {
+        RenderWithBlack();
+    } else {
+        __Kv_PICTURE_S__ *cur;
+        {
+            std::lock_guard<std::mutex> g(m_pictureLock);
+            cur = m_current;
+        }
+        if (cur && m_render.Update(cur, true) == 1) {
+            std::lock_guard<std::mutex> g(m_pictureLock);
+            m_current = nullptr; // the render hook owns it now
+        }
+    }
+    std::lock_guard<std::mutex> g(m_lock);
+    m_renderScheduled = false;
+    ClearSyncBusy();
+    if (m_playing && m_syncOwner)
+        PublishSyncWithoutLock();
 }
 
 int CNetStreamPlay::LostPlay(const _LostPlayParam_ *)
@@ -1361,6 +1586,8 @@ int CNetStreamPlay::StartlocalrecordFile(KvFILE_INFO *info)
     m_splitBytes = 0;
     m_bytesWritten = 0;
     m_recordPath.clear();
+    m_pictureTemplate.clear();
+    m_pendingPicturePath.clear();
     if (m_recording)
         return 0;
     std::unique_ptr<CBaseRecordFile> f;
@@ -1377,6 +1604,8 @@ int CNetStreamPlay::StartlocalrecordFile(KvFILE_INFO *info)
     m_recordAtDecode = info->record_at_decode;
     m_recording = true;
     m_pictureWanted = true;
+    m_pictureTemplate = info->picture_path ? info->picture_path : "";
+    m_pendingPicturePath = m_pictureTemplate;
     if (m_recordAtDecode == 0) {
         for (auto *q : m_frames) {
             if (!q)
@@ -1418,6 +1647,8 @@ int CNetStreamPlay::StartlocalrecordFileEx(KvFILE_INFO_EX *info)
     m_recordAtDecode = 0;
     m_recording = true;
     m_pictureWanted = true;
+    m_pictureTemplate = info->picture_path ? info->picture_path : "";
+    m_pendingPicturePath = m_pictureTemplate;
     for (auto *q : m_frames) {
         if (!q)
             break;
@@ -1455,6 +1686,8 @@ int CNetStreamPlay::StopLocalRecord(uint64_t &start, uint64_t &end)
     m_splitBytes = 0;
     m_bytesWritten = 0;
     m_recordPath.clear();
+    m_pictureTemplate.clear();
+    m_pendingPicturePath.clear();
     return 0;
 }
 
@@ -1533,6 +1766,10 @@ void CNetStreamPlay::RecordWithoutLock(__Kv_FRAME_S__ *frame)
                 m_record = std::move(f);
                 m_bytesWritten = 0;
                 m_pictureWanted = true;
+                const size_t pdot = m_pictureTemplate.rfind('.');
+                m_pendingPicturePath = pdot == std::string::npos
+                                           ? std::string()
+                                           : m_pictureTemplate.substr(0, pdot) + stamp + m_pictureTemplate.substr(pdot + 1);
             } else {
                 SendMessage(31);
             }
@@ -1543,8 +1780,32 @@ void CNetStreamPlay::RecordWithoutLock(__Kv_FRAME_S__ *frame)
         if (type == 'V' && m_lastKeyFrame)
             write(m_lastKeyFrame);
         write(frame);
+        if (!m_pendingPicturePath.empty())
+            WritePictureOfKeyFrame(frame);
+        m_pendingPicturePath.clear();
         m_pictureWanted = false;
     }
+}
+
+void CNetStreamPlay::WritePictureOfKeyFrame(__Kv_FRAME_S__ *frame)
+{
+    // A decoder of its own: the one on screen must not see frames twice.
+    VideoDecodeWrapper decoder;
+    __Kv_DEC_FRAME_S__ dec{};
+    if (frame->head.frame_type == 'V' && m_lastKeyFrame)
+        decoder.DecodeVideoFrame(m_lastKeyFrame, &dec, true);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        dec = __Kv_DEC_FRAME_S__{};
+        if (decoder.DecodeVideoFrame(frame, &dec, true) == 0 && dec.PlaneY && !dec.NoOutput) {
+            kvplay::_CAPTURE_CALLBACK_PARAM_ req;
+            req.delivery = kvplay::kToFile;
+            req.target = const_cast<char *>(m_pendingPicturePath.c_str());
+            req.time = frame->head.time_stamp;
+            kvplay::SaveImageWithoutLock(dec, req);
+            break;
+        }
+    }
+    decoder.UnInit();
 }
 
 // ---- file and decode-only kinds ----

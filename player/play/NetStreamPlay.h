@@ -4,6 +4,7 @@
 // sound, and local recording of the received frames.
 #include "AudioPlay.h"
 #include "PlayInstance.h"
+#include "SyncPlay.h"
 #include "TaskPool.h"
 #include "VideoDecoder.h"
 
@@ -73,6 +74,8 @@ public:
     void FishSetMode(int mode);
     void *GetPlayWnd() const { return m_window; }
     bool HasRenderer();
+    // Pictures go to the callback as BMP images instead of a window; -1 for a null record.
+    int RegisterPictureCallback(const PictureCallbackParam *p);
 
 private:
     void createRenderer();
@@ -91,9 +94,12 @@ private:
     int m_lastW = 0;
     int m_lastH = 0;
     _ManyCallbacksParam_ m_callbacks{};
+    void (*m_pictureCb)(PICTURE_RENDER_INFO *, void *) = nullptr;
+    void *m_pictureUser = nullptr;
+    bool m_registered = false;
 };
 
-class CNetStreamPlay : public CPlayInstance {
+class CNetStreamPlay : public CPlayInstance, public KvSyncMember {
 public:
     CNetStreamPlay();
     ~CNetStreamPlay() override;
@@ -127,6 +133,9 @@ public:
     int FishSetMode(int mode) override;
     int SetCapturePictureCallback(KvPlayCapturePictureCallback cb, void *user, int format) override;
     int CapturePicture(const char *path) override;
+    int CapturePictureBuf(KvPlayCaptureBufCallback cb, void *user, int format) override;
+    int RegisterPictureCallback(const PictureCallbackParam *p) override;
+    int CapturePictureEx(const _CapturePictureParamEx_ *) override { return -1; }
     int ClearFrameBuffer() override;
     int ClearTime() override;
     int ClearFlag(int) override { return 0; }
@@ -156,6 +165,21 @@ public:
     static long RenderWorkItem(void *self);
     static long RenderDropWorkItem(void *self);
     static int TimeLineRenderWorkItem(void *self);
+    static long TimeLineRenderWithCurrentPictureWorkItem(void *self);
+    static long TimeLineRenderWithBlackWorkItem(void *self);
+
+    // Membership of synchronous playback: while an owner is set the instance
+    // publishes its next picture's time instead of pacing itself.
+    using CPlayInstance::DelSyncPlayInstance;
+    KvSyncSlot &SyncSlot() override { return m_sync; }
+    void SetSyncPlayInstance(CSyncPlay *owner) override;
+    void DelSyncPlayInstance() override;
+    int SyncStartPlay() override;
+    int SyncStopPlay() override { return StopPlay(); }
+    int SyncSetPlayMode(int mode, int value) override { return SetPlayMode(mode, value); }
+    void SyncNotify(unsigned message) override { SendMessage(message); }
+    void SyncPostRender(SyncRender what) override;
+    void RenderWithBlack() override;
 
 protected:
     void Tidy();
@@ -172,7 +196,15 @@ protected:
     void WaitIdle();
     void LiveSmoothing(const __Kv_FRAME_S__ *frame);
     void ReleasePicture(__Kv_PICTURE_S__ *p);
+    // A copy of the picture on screen for a capture, or null (failText logs a short allocation).
+    __Kv_PICTURE_S__ *CopyCurrentPicture(const char *failText);
+    void PublishSyncWithoutLock();  // instance lock held
+    void RenderStill(bool black);
+    void ClearSyncBusy();
+    void WritePictureOfKeyFrame(__Kv_FRAME_S__ *frame);  // instance lock held
 
+    KvSyncSlot m_sync;
+    std::atomic<CSyncPlay *> m_syncOwner{nullptr};
     uint64_t m_pictureLimit = 2;
     uint64_t m_frameLimit = 250;
     bool m_bRealTime = true;
@@ -214,6 +246,7 @@ protected:
     bool m_haveVideoFrameNo = false;
     __Kv_FRAME_S__ *m_lastKeyFrame = nullptr;
     __Kv_PICTURE_S__ *m_black = nullptr;
+    __Kv_PICTURE_S__ *m_placeholder = nullptr;  // shown before the first picture
     int m_logChannel = -1;
     bool m_reverse = false;
     bool m_resync = false;
@@ -232,6 +265,8 @@ protected:
     uint64_t m_splitBytes = 0;
     uint64_t m_bytesWritten = 0;
     std::string m_recordPath;
+    std::string m_pictureTemplate;     // picture of the first file; its folder and extension serve later ones
+    std::string m_pendingPicturePath;  // picture of the next key frame that starts a file
     std::string m_recordPassword;
     std::vector<uint8_t> m_backupInfo;
     std::vector<uint8_t> m_recordBuffer;

@@ -1,7 +1,11 @@
 #include "PictureWriter.h"
 
 #include <libyuv.h>
+#include <openjpeg.h>
+#include <png.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -18,7 +22,116 @@ void put16(uint8_t *p, uint16_t v)
     std::memcpy(p, &v, 2);
 }
 constexpr int kBmpHead = 54;
+
+struct MemStream {
+    std::vector<uint8_t> bytes;
+    size_t pos = 0;
+};
+
+OPJ_SIZE_T memWrite(void *buf, OPJ_SIZE_T n, void *user)
+{
+    auto *m = static_cast<MemStream *>(user);
+    if (m->pos + n > m->bytes.size())
+        m->bytes.resize(m->pos + n);
+    std::memcpy(m->bytes.data() + m->pos, buf, n);
+    m->pos += n;
+    return n;
+}
+
+OPJ_OFF_T memSkip(OPJ_OFF_T n, void *user)
+{
+    auto *m = static_cast<MemStream *>(user);
+    if (n < 0 && size_t(-n) > m->pos)
+        return -1;
+    m->pos = size_t(OPJ_OFF_T(m->pos) + n);
+    if (m->pos > m->bytes.size())
+        m->bytes.resize(m->pos);
+    return n;
+}
+
+OPJ_BOOL memSeek(OPJ_OFF_T n, void *user)
+{
+    auto *m = static_cast<MemStream *>(user);
+    if (n < 0)
+        return OPJ_FALSE;
+    m->pos = size_t(n);
+    if (m->pos > m->bytes.size())
+        m->bytes.resize(m->pos);
+    return OPJ_TRUE;
+}
 } // namespace
+
+bool encodePng(const uint8_t *rgb, int width, int height, std::vector<uint8_t> &out)
+{
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = png_uint_32(width);
+    img.height = png_uint_32(height);
+    img.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&img, nullptr, &size, 0, rgb, width * 3, nullptr) || size == 0) {
+        png_image_free(&img);
+        return false;
+    }
+    out.resize(size);
+    const bool ok = png_image_write_to_memory(&img, out.data(), &size, 0, rgb, width * 3, nullptr) != 0;
+    png_image_free(&img);
+    out.resize(ok ? size : 0);
+    return ok;
+}
+
+bool encodeJpeg2000(const uint8_t *rgb, int width, int height, std::vector<uint8_t> &out)
+{
+    opj_cparameters_t params;
+    opj_set_default_encoder_parameters(&params);
+    params.tcp_numlayers = 1;
+    params.tcp_rates[0] = 0;  // lossless
+    params.cp_disto_alloc = 1;
+    // Each resolution level halves the picture: small pictures get fewer.
+    int levels = 1;
+    while (levels < 6 && (std::min(width, height) >> levels) > 0)
+        ++levels;
+    params.numresolution = levels;
+    opj_image_cmptparm_t comps[3];
+    std::memset(comps, 0, sizeof comps);
+    for (auto &c : comps) {
+        c.dx = c.dy = 1;
+        c.w = OPJ_UINT32(width);
+        c.h = OPJ_UINT32(height);
+        c.prec = 8;
+        c.sgnd = 0;
+    }
+    opj_image_t *img = opj_image_create(3, comps, OPJ_CLRSPC_SRGB);
+    if (!img)
+        return false;
+    img->x0 = img->y0 = 0;
+    img->x1 = OPJ_UINT32(width);
+    img->y1 = OPJ_UINT32(height);
+    const size_t n = size_t(width) * size_t(height);
+    for (int c = 0; c < 3; ++c)
+        for (size_t i = 0; i < n; ++i)
+            img->comps[c].data[i] = rgb[i * 3 + size_t(c)];
+    opj_codec_t *codec = opj_create_compress(OPJ_CODEC_JP2);
+    MemStream mem;
+    opj_stream_t *stream = opj_stream_default_create(OPJ_FALSE);
+    bool ok = codec && stream && opj_setup_encoder(codec, &params, img);
+    if (ok) {
+        opj_stream_set_write_function(stream, memWrite);
+        opj_stream_set_skip_function(stream, memSkip);
+        opj_stream_set_seek_function(stream, memSeek);
+        opj_stream_set_user_data(stream, &mem, nullptr);
+        ok = opj_start_compress(codec, img, stream) && opj_encode(codec, stream) && opj_end_compress(codec, stream);
+    }
+    if (stream)
+        opj_stream_destroy(stream);
+    if (codec)
+        opj_destroy_codec(codec);
+    opj_image_destroy(img);
+    if (ok)
+        out = std::move(mem.bytes);
+    return ok && !out.empty();
+}
 
 int imageFormatForPath(const char *path)
 {
@@ -44,15 +157,31 @@ bool SaveImageWithoutLock(const __Kv_DEC_FRAME_S__ &pic, _CAPTURE_CALLBACK_PARAM
         if (req.format < 0)
             return false;
     }
-    if (req.format == kPng || req.format == kJpeg2000)
-        return false; // the renderer module's encoder is not part of this library
     const uint64_t w = pic.Width, h = pic.Height;
     if (pictureBlockBytes(w, h) == 0 || !pic.PlaneY)
         return false;
     std::vector<uint8_t> buf;
     const uint8_t *data = nullptr;
     size_t length = 0;
-    if (req.format == kRawYuv420) {
+    if (req.format == kPng || req.format == kJpeg2000) {
+        std::vector<uint8_t> rgb(size_t(w * h * 3));
+        if (pic.PlaneU && pic.PlaneV) {
+            if (libyuv::J420ToRGB24(pic.PlaneY, int(pic.StrideY), pic.PlaneU, int(pic.StrideUV), pic.PlaneV,
+                                    int(pic.StrideUV), rgb.data(), int(w * 3), int(w), int(h)) != 0)
+                return false;
+        } else {
+            for (uint64_t r = 0; r < h; ++r) // packed bottom-up input
+                std::memcpy(rgb.data() + r * w * 3, pic.PlaneY + (h - 1 - r) * w * 3, size_t(w * 3));
+        }
+        for (size_t i = 0; i < rgb.size(); i += 3)
+            std::swap(rgb[i], rgb[i + 2]);
+        // Callbacks always get PNG; only a file may hold JPEG 2000.
+        const bool j2k = req.delivery == kToFile && req.format == kJpeg2000;
+        if (!(j2k ? encodeJpeg2000(rgb.data(), int(w), int(h), buf) : encodePng(rgb.data(), int(w), int(h), buf)))
+            return false;
+        data = buf.data();
+        length = buf.size();
+    } else if (req.format == kRawYuv420) {
         if (!pic.PlaneU || !pic.PlaneV)
             return false;
         const size_t y = size_t(pic.StrideY) * h, c = size_t(pic.StrideUV) * (h / 2);
@@ -113,6 +242,46 @@ bool SaveImageWithoutLock(const __Kv_DEC_FRAME_S__ &pic, _CAPTURE_CALLBACK_PARAM
     default:
         return false;
     }
+}
+
+__Kv_PICTURE_S__ *pictureFromBmp(const uint8_t *data, size_t size)
+{
+    if (!data || size < size_t(kBmpHead) || data[0] != 'B' || data[1] != 'M')
+        return nullptr;
+    auto u32 = [&](size_t at) { uint32_t v; std::memcpy(&v, data + at, 4); return v; };
+    auto u16 = [&](size_t at) { uint16_t v; std::memcpy(&v, data + at, 2); return v; };
+    const uint32_t offset = u32(10);
+    const int32_t width = int32_t(u32(18));
+    const int32_t height = int32_t(u32(22));
+    if (width <= 0 || height == 0 || height == INT32_MIN || u16(26) == 0 || u16(28) != 24 || u32(30) != 0)
+        return nullptr;
+    const uint64_t w = uint64_t(width), h = uint64_t(height < 0 ? -int64_t(height) : height);
+    if (pictureBlockBytes(w, h) == 0)
+        return nullptr;
+    // Rows of a BMP file are padded to four bytes; the image must hold all of them.
+    const uint64_t stride = (w * 3 + 3) & ~uint64_t(3);
+    if (offset < uint64_t(kBmpHead) || offset > size || (size - offset) / stride < h)
+        return nullptr;
+    __Kv_PICTURE_S__ *pic = allocPicture(uint32_t(w), uint32_t(h));
+    if (!pic)
+        return nullptr;
+    // libyuv reads bottom-up input when given a negative height.
+    const int rows = height > 0 ? -int(h) : int(h);
+    if (libyuv::RGB24ToI420(data + offset, int(stride), pic->dec.PlaneY, int(pic->dec.StrideY), pic->dec.PlaneU,
+                            int(pic->dec.StrideUV), pic->dec.PlaneV, int(pic->dec.StrideUV), int(w), rows) != 0) {
+        freePicture(pic);
+        return nullptr;
+    }
+    std::memset(&pic->head, 0, sizeof pic->head);
+    std::memcpy(pic->head.magic, kFrameTag, 4);
+    pic->head.frame_type = 'I';
+    pic->head.encode_type = 1;
+    pic->head.video.width = uint16_t(w);
+    pic->head.video.height = uint16_t(h);
+    pic->head.video.frame_rate = 25;
+    pic->dec.PixelFormat = 1;
+    pic->dec.reserved2 = 1;  // marks the placeholder
+    return pic;
 }
 
 } // namespace kvplay

@@ -1,10 +1,10 @@
 #pragma once
 // Decoded pictures written out as images: BMP, raw 24-bit colour or raw
-// YUV 4:2:0, to a file or to a caller's callback. PNG and JPEG 2000 belong to
-// the renderer module's image writer and are refused until it exists.
+// YUV 4:2:0, PNG or JPEG 2000 (JP2 file), to a file or to a caller's callback.
 #include "KvPlayTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace kvplay {
 
@@ -24,6 +24,12 @@ struct _CAPTURE_CALLBACK_PARAM_ {
 
 // Format of a path's extension ("bmp", "png", "rgb24", "yuv420"; others JPEG 2000); -1 without '.'.
 int imageFormatForPath(const char *path);
+// Tightly packed R, G, B rows, top row first, as a PNG or JP2 image.
+bool encodePng(const uint8_t *rgb, int width, int height, std::vector<uint8_t> &out);
+bool encodeJpeg2000(const uint8_t *rgb, int width, int height, std::vector<uint8_t> &out);
+// A picture (head "KvFm", type 'I', 25 frames a second) of a 24-bit uncompressed
+// BMP file image, either row order; null for anything else or a damaged image.
+__Kv_PICTURE_S__ *pictureFromBmp(const uint8_t *data, size_t size);
 // Writes the picture as the record asks; false when it could not.
 bool SaveImageWithoutLock(const __Kv_DEC_FRAME_S__ &picture, _CAPTURE_CALLBACK_PARAM_ &request);
 

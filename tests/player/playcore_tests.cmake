@@ -46,3 +46,13 @@ kv_add_test(player_localfile_test LABEL unit
   SOURCES play/localfile_test.cpp
   LIBS kv_playcore_testutil
   TIMEOUT 400)
+
+kv_add_test(player_sync_test LABEL unit
+  SOURCES play/sync_test.cpp
+  LIBS kv_playcore_testutil
+  TIMEOUT 120)
+
+kv_add_test(player_capture_test LABEL unit
+  SOURCES play/capture_test.cpp
+  LIBS kv_playcore_testutil
+  TIMEOUT 120)

@@ -16,7 +16,7 @@ TEST(PlayKinds, only_built_kinds_yield_instances)
         unsigned kind;
         bool built;
     };
-    const Case cases[] = {{1, true}, {2, true}, {3, true}, {6, true}, {5, false}, {8, false}, {0xFFFFFFFFu, false}};
+    const Case cases[] = {{1, true}, {2, true}, {3, true}, {4, true}, {6, true}, {5, false}, {8, false}, {0xFFFFFFFFu, false}};
     for (const Case &c : cases) {
         KvPlayHandle h = KvPlayCreatePlayInstance(c.kind);
         EXPECT_EQ(h != nullptr, c.built) << c.kind;

@@ -91,3 +91,66 @@ TEST(LocalRecordSwitch, path_without_dot_cannot_be_recorded)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LocalRecordPicture, first_key_frame_is_pictured_next_to_the_file)
+{
+    KvPlayInitPlayLib(4, 0, nullptr);
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_FALSE(frames.empty());
+    const std::string path = rectest::tempPath("pictured.mp4");
+    const std::string picture = rectest::tempPath("pictured.png");
+    KvPlayHandle play = KvPlayCreatePlayInstance(2);
+    KvFILE_INFO_EX info{};
+    info.path = path.c_str();
+    info.picture_path = picture.c_str();
+    ASSERT_EQ(KvPlayStartlocalrecordFileEx(play, &info), 0);
+    for (auto &f : frames)
+        KvPlayInputNetFrame(play, playtest::asFrame(f.bytes), int(f.bytes.size()));
+    uint64_t begin = 0, end = 0;
+    KvPlayStoplocalrecord(play, &begin, &end);
+    KvPlayDestroyPlayInstance(play);
+    const std::string probe =
+        rectest::run("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 '" + picture + "'");
+    EXPECT_EQ(probe, "png," + std::to_string(frames[0].head().video.width) + "," +
+                         std::to_string(frames[0].head().video.height) + "\n");
+}
+
+TEST(LocalRecordSplit, files_split_at_key_frames_after_the_size_with_time_names)
+{
+    const std::string path = rectest::tempPath("split.avi");
+    const std::string picture = rectest::tempPath("split.png");
+    KvPlayHandle play = KvPlayCreatePlayInstance(2);
+    KvFILE_INFO_EX info{};
+    info.path = path.c_str();
+    info.picture_path = picture.c_str();
+    info.max_file_mib = 1;
+    ASSERT_EQ(KvPlayStartlocalrecordFileEx(play, &info), 0);
+    // 300 kB key frames one second apart: a file passes 1 MiB with its third.
+    std::vector<uint8_t> payload(300000, 0x5a);
+    payload[0] = payload[1] = payload[2] = 0;
+    payload[3] = 1;
+    for (uint32_t i = 0; i < 7; ++i) {
+        auto f = playtest::makeFrame('I', 2, i + 1, payload, rectest::kStart + i * 1000000ull,
+                                     rectest::kStart + i * 1000000ull);
+        KvPlayInputNetFrame(play, playtest::asFrame(f), int(f.size()));
+    }
+    uint64_t begin = 0, end = 0;
+    KvPlayStoplocalrecord(play, &begin, &end);
+    KvPlayDestroyPlayInstance(play);
+    // kStart is 2023-11-14 22:13:20 UTC; splits happen at the 3rd and 6th frame.
+    const std::string base = path.substr(0, path.size() - 4);
+    EXPECT_TRUE(exists(path));
+    EXPECT_TRUE(exists(base + "_2023-11-14-22-13-22.avi"));
+    EXPECT_TRUE(exists(base + "_2023-11-14-22-13-25.avi"));
+    EXPECT_FALSE(exists(base + "_2023-11-14-22-13-21.avi"));
+    EXPECT_FALSE(exists(base + "_2023-11-14-22-13-23.avi"));
+    // Each later file starts with the key frame that split it: 2 + 1 + 3 + ... frames.
+    // (the payload is not decodable, so packets are counted, not decoded)
+    EXPECT_EQ(rectest::run("ffprobe -v error -select_streams v -count_packets -show_entries "
+                           "stream=nb_read_packets -of csv=p=0 '" + base + "_2023-11-14-22-13-22.avi'"),
+              "4\n");
+}
+
+} // namespace

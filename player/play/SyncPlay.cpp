@@ -1,0 +1,400 @@
+#include "SyncPlay.h"
+
+#include "KvClock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr uint64_t kDriftUs = 2000000;
+constexpr uint64_t kKeyGapLimitUs = 20000000;
+constexpr uint64_t kGapLimitUs = 1200000;
+constexpr uint64_t kFallbackIntervalUs = 40000;
+constexpr uint64_t kSleepSlackUs = 3000;
+constexpr uint64_t kIdleSleepUs = 40000;
+constexpr uint64_t kStepSleepUs = 3000;
+constexpr uint64_t kRefreshUs = 200000;
+constexpr uint64_t kNearUs = 10000000;
+constexpr int kBusyPollMs = 3;
+
+class SystemSyncClock final : public kvplay::SyncClock {
+public:
+    uint64_t nowUs() override { return uint64_t(kv::clock().monotonicMs()) * 1000; }
+    void sleepUs(uint64_t us) override { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
+};
+
+uint64_t absDiff(uint64_t a, uint64_t b)
+{
+    return a > b ? a - b : b - a;
+}
+
+} // namespace
+
+namespace kvplay {
+
+SyncClock &systemSyncClock()
+{
+    static SystemSyncClock c;
+    return c;
+}
+
+void calculatePts(uint64_t &interval_us, int mode)
+{
+    if (mode >= 4 && mode <= 7)
+        interval_us <<= (mode - 3);
+    else if (mode >= 16 && mode <= 19)
+        interval_us >>= (mode - 15);
+}
+
+uint64_t scheduleSyncPicture(SyncSchedule &s, uint64_t pts, bool key, bool &member_key, int mode, uint64_t now_us)
+{
+    if (s.schedule_us != 0 && absDiff(s.schedule_us, now_us) < kDriftUs) {
+        uint64_t interval = pts - s.last_shown;
+        const uint64_t limit = (key && member_key) ? kKeyGapLimitUs : kGapLimitUs;
+        // A jump back or a long gap would stall every window: show it soon instead.
+        if (interval > limit)
+            interval = kFallbackIntervalUs;
+        member_key = key;
+        calculatePts(interval, mode);
+        s.schedule_us += interval;
+        s.last_shown = pts;
+        if (s.schedule_us > now_us + kSleepSlackUs)
+            return (s.schedule_us - now_us) / 1000 * 1000;
+        return 0;
+    }
+    s.schedule_us = now_us;
+    s.last_shown = pts;
+    return 0;
+}
+
+} // namespace kvplay
+
+CSyncPlay::CSyncPlay(kvplay::SyncClock *clock) : m_clock(clock ? clock : &kvplay::systemSyncClock())
+{
+    m_kind = 4;
+}
+
+CSyncPlay::~CSyncPlay()
+{
+    StopPlay();
+}
+
+KvSyncMember *CSyncPlay::memberOf(unsigned long handle)
+{
+    if (!handle)
+        return nullptr;
+    return dynamic_cast<KvSyncMember *>(reinterpret_cast<CPlayInstance *>(handle));
+}
+
+int CSyncPlay::AddSyncPlayInstance(unsigned long handle)
+{
+    KvSyncMember *m = memberOf(handle);
+    if (!m)
+        return -1;
+    std::lock_guard<kv_mutex> g(m_listMutex);
+    if (m_playing) {
+        m_pendingAdd.push_back(m);
+        return 0;
+    }
+    if (std::find(m_members.begin(), m_members.end(), m) == m_members.end()) {
+        m_members.push_back(m);
+        m->SetSyncPlayInstance(this);
+    }
+    return 0;
+}
+
+int CSyncPlay::DelSyncPlayInstance(unsigned long handle)
+{
+    KvSyncMember *m = memberOf(handle);
+    if (!m)
+        return -1;
+    std::unique_lock<kv_mutex> g(m_listMutex);
+    if (m_playing) {
+        m_pendingDel.push_back(m);
+        g.unlock();
+        m->DelSyncPlayInstance();
+        return 0;
+    }
+    auto it = std::find(m_members.begin(), m_members.end(), m);
+    if (it != m_members.end()) {
+        m_members.erase(it);
+        g.unlock();
+        // A former member paces itself again.
+        m->SetSyncPlayInstance(nullptr);
+        m->RenderWithBlack();
+    }
+    return 0;
+}
+
+int CSyncPlay::StartPlay()
+{
+    if (m_playing)
+        return 0;
+    std::vector<KvSyncMember *> members;
+    {
+        std::lock_guard<kv_mutex> g(m_listMutex);
+        if (m_members.empty())
+            return -1;
+        m_playing = true;
+        members = m_members;
+    }
+    for (KvSyncMember *m : members)
+        m->SyncStartPlay();
+    if (sl_task_add(&CSyncPlay::TimeLineWorkItem, this) != 0) {
+        m_playing = false;
+        for (KvSyncMember *m : members)
+            m->SyncStopPlay();
+        return -1;
+    }
+    return 0;
+}
+
+int CSyncPlay::StopPlay()
+{
+    if (!m_playing)
+        return 0;
+    std::vector<KvSyncMember *> members;
+    {
+        std::lock_guard<kv_mutex> g(m_listMutex);
+        m_playing = false;
+        for (KvSyncMember *m : m_members)
+            m->SyncSlot().event.Set();
+    }
+    m_stopped.Wait(kv_event::kInfinite);
+    {
+        // Changes asked for after the loop's last pass still count.
+        std::lock_guard<kv_mutex> g(m_listMutex);
+        for (KvSyncMember *m : m_pendingDel) {
+            m_members.erase(std::remove(m_members.begin(), m_members.end(), m), m_members.end());
+            m_pendingAdd.erase(std::remove(m_pendingAdd.begin(), m_pendingAdd.end(), m), m_pendingAdd.end());
+            m->SetSyncPlayInstance(nullptr);
+        }
+        m_pendingDel.clear();
+        for (KvSyncMember *m : m_pendingAdd) {
+            if (std::find(m_members.begin(), m_members.end(), m) == m_members.end()) {
+                m_members.push_back(m);
+                m->SetSyncPlayInstance(this);
+            }
+        }
+        m_pendingAdd.clear();
+        members = m_members;
+    }
+    for (KvSyncMember *m : members)
+        m->SyncStopPlay();
+    m_mode = 1;
+    m_lastShown = 0;
+    std::lock_guard<std::mutex> g(m_msgMutex);
+    m_lastMessage = -1;
+    return 0;
+}
+
+int CSyncPlay::SetPlayMode(int mode, int value)
+{
+    if (!m_playing)
+        return 0;
+    if (mode == m_mode && mode != 48)
+        return 0;
+    m_mode = mode;
+    std::lock_guard<kv_mutex> g(m_listMutex);
+    for (KvSyncMember *m : m_members)
+        m->SyncSetPlayMode(mode, value);
+    return 0;
+}
+
+int CSyncPlay::SetCallbackMessage(void *window, unsigned int message, void *user)
+{
+    std::lock_guard<std::mutex> g(m_msgMutex);
+    m_msgWindow = window;
+    m_msgNumber = message;
+    m_msgUser = user;
+    return 0;
+}
+
+int CSyncPlay::SetCallbackMessageEx(KvPlayMessageCallback cb, void *user)
+{
+    std::lock_guard<std::mutex> g(m_msgMutex);
+    m_msgCb = cb;
+    m_msgUser = user;
+    return 0;
+}
+
+uint64_t CSyncPlay::GetCurPlayedTime()
+{
+    return m_lastShown;
+}
+
+size_t CSyncPlay::MemberCount()
+{
+    std::lock_guard<kv_mutex> g(m_listMutex);
+    return m_members.size();
+}
+
+void CSyncPlay::SendMsgToPlayWnd(int message)
+{
+    KvPlayMessageCallback cb;
+    void *user;
+    {
+        std::lock_guard<std::mutex> g(m_msgMutex);
+        if (message == m_lastMessage)
+            return;
+        m_lastMessage = message;
+        if (m_msgWindow || !m_msgCb)
+            return;
+        cb = m_msgCb;
+        user = m_msgUser;
+    }
+    cb(unsigned(message), user);
+}
+
+long CSyncPlay::TimeLineWorkItem(void *self)
+{
+    if (self)
+        static_cast<CSyncPlay *>(self)->TimeLine();
+    return 0;
+}
+
+void CSyncPlay::removeRun(std::vector<Run> &runs, KvSyncMember *m)
+{
+    runs.erase(std::remove_if(runs.begin(), runs.end(), [m](const Run &r) { return r.member == m; }), runs.end());
+}
+
+void CSyncPlay::TimeLine()
+{
+    std::vector<Run> runs;
+    {
+        std::lock_guard<kv_mutex> g(m_listMutex);
+        for (KvSyncMember *m : m_members)
+            runs.push_back(Run{m});
+    }
+    kvplay::SyncSchedule sched;
+    size_t prevChosen = 0;
+    using SR = KvSyncMember::SyncRender;
+    while (m_playing) {
+        {
+            std::lock_guard<kv_mutex> g(m_listMutex);
+            if (!m_playing)
+                break;
+            for (KvSyncMember *m : m_pendingDel) {
+                removeRun(runs, m);
+                m_members.erase(std::remove(m_members.begin(), m_members.end(), m), m_members.end());
+                m_pendingAdd.erase(std::remove(m_pendingAdd.begin(), m_pendingAdd.end(), m), m_pendingAdd.end());
+                m->SyncNotify(33);
+                m->SetSyncPlayInstance(nullptr);
+            }
+            m_pendingDel.clear();
+            for (KvSyncMember *m : m_pendingAdd) {
+                m->SetSyncPlayInstance(this);
+                m->SyncSetPlayMode(m_mode, 0);
+                m->SyncStartPlay();
+                runs.push_back(Run{m});
+                m_members.push_back(m);
+            }
+            m_pendingAdd.clear();
+        }
+        if (runs.empty()) {
+            // Nothing to wait on until a member is added or play stops.
+            m_clock->sleepUs(kIdleSleepUs);
+            continue;
+        }
+        for (Run &r : runs)
+            r.member->SyncSlot().event.Wait(kv_event::kInfinite);
+        if (!m_playing)
+            break;
+
+        if (m_mode == 3) {
+            while (m_mode == 3 && m_playing) {
+                m_clock->sleepUs(kIdleSleepUs);
+                for (Run &r : runs) {
+                    KvSyncSlot &slot = r.member->SyncSlot();
+                    SR what;
+                    {
+                        std::lock_guard<std::mutex> g(slot.lock);
+                        if (slot.render_busy)
+                            continue;
+                        slot.render_busy = true;
+                        what = absDiff(slot.next_time, sched.last_shown) >= kNearUs ? SR::Black : SR::Next;
+                    }
+                    r.member->SyncPostRender(what);
+                }
+            }
+            if (!m_playing)
+                break;
+            sched.schedule_us = m_clock->nowUs();
+        }
+
+        long chosen = -1;
+        bool key = false;
+        uint64_t best = KvSyncSlot::kEnd;
+        std::vector<bool> keys(runs.size());
+        for (size_t i = 0; i < runs.size(); ++i) {
+            KvSyncSlot &slot = runs[i].member->SyncSlot();
+            std::lock_guard<std::mutex> g(slot.lock);
+            runs[i].next_time = slot.next_time;
+            keys[i] = slot.next_key;
+            if (slot.next_time < best) {
+                best = slot.next_time;
+                chosen = long(i);
+                key = slot.next_key;
+            }
+        }
+        if (m_mode == 48) {
+            // One member after another; those at their end are passed over.
+            chosen = -1;
+            for (size_t k = 1; k <= runs.size(); ++k) {
+                const size_t i = (prevChosen + k) % runs.size();
+                if (runs[i].next_time != KvSyncSlot::kEnd) {
+                    chosen = long(i);
+                    key = keys[i];
+                    break;
+                }
+            }
+            m_clock->sleepUs(kStepSleepUs);
+        }
+        if (chosen < 0) {
+            SendMsgToPlayWnd(11);
+            m_clock->sleepUs(kIdleSleepUs);
+            continue;
+        }
+        prevChosen = size_t(chosen);
+        Run &run = runs[size_t(chosen)];
+        KvSyncSlot &slot = run.member->SyncSlot();
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> g(slot.lock);
+                if (!slot.render_busy) {
+                    slot.render_busy = true;
+                    break;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(kBusyPollMs));
+        }
+        // Cleared once the member is busy: a render still running would publish
+        // the head it is about to replace.
+        slot.event.Reset();
+        const uint64_t pts = run.next_time;
+        const uint64_t sleepUs = kvplay::scheduleSyncPicture(sched, pts, key, run.key, m_mode, m_clock->nowUs());
+        m_lastShown = sched.last_shown;
+        if (sleepUs)
+            m_clock->sleepUs(sleepUs);
+        run.last_refresh = sched.schedule_us;
+        run.member->SyncPostRender(SR::Next);
+
+        for (Run &r : runs) {
+            KvSyncSlot &s = r.member->SyncSlot();
+            SR what;
+            {
+                std::lock_guard<std::mutex> g(s.lock);
+                if (s.render_busy || sched.schedule_us <= r.last_refresh + kRefreshUs)
+                    continue;
+                r.last_refresh = sched.schedule_us;
+                s.render_busy = true;
+                const uint64_t ahead = r.next_time - pts;
+                what = (r.next_time >= pts && ahead <= kNearUs) ? SR::Current : SR::Black;
+            }
+            r.member->SyncPostRender(what);
+        }
+    }
+    m_stopped.Set();
+}

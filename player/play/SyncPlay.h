@@ -1,0 +1,118 @@
+#pragma once
+// Synchronous playback: several recorded channels on one time line. Each
+// member publishes the time stamp of its next decoded picture; the time line
+// lets the member with the earliest one show it, spaced by the differences of
+// the time stamps, and keeps the other windows fresh.
+#include "PlayInstance.h"
+#include "TaskPool.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class CSyncPlay;
+
+// What a member publishes for its owner; `lock` guards the plain fields and is
+// held only briefly, never together with the owner's list mutex.
+struct KvSyncSlot {
+    static constexpr uint64_t kEnd = ~uint64_t(0);  // the member has nothing left
+    std::mutex lock;
+    kv_event event{true, false};  // set when next_time is valid
+    uint64_t next_time = 0;       // microseconds (frame Time)
+    bool next_key = false;
+    bool render_busy = false;     // a render task is queued or running
+};
+
+// A play instance that can be a member of synchronous playback.
+class KvSyncMember {
+public:
+    enum class SyncRender { Next, Current, Black };
+    virtual ~KvSyncMember() = default;
+    virtual KvSyncSlot &SyncSlot() = 0;
+    virtual void SetSyncPlayInstance(CSyncPlay *owner) = 0;
+    // Queues an end-of-data marker; the owner stays set.
+    virtual void DelSyncPlayInstance() = 0;
+    virtual int SyncStartPlay() = 0;
+    virtual int SyncStopPlay() = 0;
+    virtual int SyncSetPlayMode(int mode, int value) = 0;
+    // Reports a message through the member's own message path.
+    virtual void SyncNotify(unsigned message) = 0;
+    // Posts a render task; the caller has already marked the member busy.
+    virtual void SyncPostRender(SyncRender what) = 0;
+    // Paints the window black now.
+    virtual void RenderWithBlack() = 0;
+};
+
+namespace kvplay {
+// Time source of the time line: microseconds and sleeps, replaceable in tests.
+class SyncClock {
+public:
+    virtual ~SyncClock() = default;
+    virtual uint64_t nowUs() = 0;
+    virtual void sleepUs(uint64_t us) = 0;
+};
+// kv::clock()'s monotonic time and real sleeps.
+SyncClock &systemSyncClock();
+
+// Scales an interval between two pictures by the play mode.
+void calculatePts(uint64_t &interval_us, int mode);
+
+// Schedule of the time line, kept apart so its rules can be checked without threads.
+struct SyncSchedule {
+    uint64_t schedule_us = 0;
+    uint64_t last_shown = 0;
+};
+// Places the chosen picture on the schedule; `member_key` is the member's
+// key-frame flag and is updated. Returns how long to sleep (0: none).
+uint64_t scheduleSyncPicture(SyncSchedule &s, uint64_t pts, bool key, bool &member_key, int mode, uint64_t now_us);
+} // namespace kvplay
+
+class CSyncPlay final : public CPlayInstance {
+public:
+    explicit CSyncPlay(kvplay::SyncClock *clock = nullptr);
+    ~CSyncPlay() override;
+
+    int AddSyncPlayInstance(unsigned long handle) override;
+    int DelSyncPlayInstance(unsigned long handle) override;
+    int StartPlay() override;
+    int StopPlay() override;
+    int SetPlayMode(int mode, int value) override;
+    int GetPlayMode() override { return m_mode; }
+    int SetCallbackMessage(void *window, unsigned int message, void *user) override;
+    int SetCallbackMessageEx(KvPlayMessageCallback cb, void *user) override;
+    uint64_t GetCurPlayedTime() override;
+    void SendMsgToPlayWnd(int message);
+    // Members in list order (tests and diagnostics).
+    size_t MemberCount();
+
+    static long TimeLineWorkItem(void *self);
+
+private:
+    struct Run {
+        KvSyncMember *member;
+        bool key = false;
+        uint64_t last_refresh = 0;
+        uint64_t next_time = 0;
+    };
+    static KvSyncMember *memberOf(unsigned long handle);
+    void TimeLine();
+    void removeRun(std::vector<Run> &runs, KvSyncMember *m);
+
+    kvplay::SyncClock *m_clock;
+    void *m_msgWindow = nullptr;
+    unsigned m_msgNumber = 0;
+    void *m_msgUser = nullptr;
+    KvPlayMessageCallback m_msgCb = nullptr;
+    std::atomic<bool> m_playing{false};
+    std::atomic<int> m_mode{1};
+    std::atomic<uint64_t> m_lastShown{0};
+    std::vector<KvSyncMember *> m_members;
+    kv_event m_stopped{false, false};
+    kv_mutex m_listMutex;
+    std::vector<KvSyncMember *> m_pendingDel;
+    std::vector<KvSyncMember *> m_pendingAdd;
+    std::mutex m_msgMutex;
+    int m_lastMessage = -1;
+};

@@ -1,0 +1,334 @@
+// Snapshots: image formats chosen by extension, BMP layout, PNG and JPEG 2000
+// checked by ffmpeg as referee, buffer captures and captures of a playing stream.
+#include "PlayTestUtil.h"
+
+#include "KvPlayer.h"
+#include "KvTestSupport.h"
+#include "KvVideoSink.h"
+#include "play/NetStreamPlay.h"
+#include "play/PictureWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <mutex>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::vector<uint8_t> readAll(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// A 6 x 4 picture (width not a multiple of 4) with colour in every plane.
+struct Picture {
+    __Kv_PICTURE_S__ *p;
+    Picture(uint32_t w = 6, uint32_t h = 4) : p(kvplay::allocPicture(w, h))
+    {
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                p->dec.PlaneY[y * p->dec.StrideY + x] = uint8_t(30 + 30 * x + 10 * y);
+        for (uint32_t y = 0; y < h / 2; ++y)
+            for (uint32_t x = 0; x < w / 2; ++x) {
+                p->dec.PlaneU[y * p->dec.StrideUV + x] = uint8_t(60 + 40 * x);
+                p->dec.PlaneV[y * p->dec.StrideUV + x] = uint8_t(200 - 50 * y);
+            }
+    }
+    ~Picture() { kvplay::freePicture(p); }
+};
+
+bool save(const __Kv_DEC_FRAME_S__ &dec, const std::string &path)
+{
+    kvplay::_CAPTURE_CALLBACK_PARAM_ req;
+    req.delivery = kvplay::kToFile;
+    req.target = const_cast<char *>(path.c_str());
+    return kvplay::SaveImageWithoutLock(dec, req);
+}
+
+std::string probeCodec(const std::string &path)
+{
+    std::string out = rectest::run("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + path + "'");
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+// ffmpeg's decode of an image file as packed R, G, B.
+std::vector<uint8_t> refereeRgb(const std::string &path)
+{
+    const std::string raw = path + ".rgb";
+    rectest::run("ffmpeg -v error -y -i '" + path + "' -f rawvideo -pix_fmt rgb24 '" + raw + "'");
+    return readAll(raw);
+}
+
+class Capture : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::string file(const char *name) { return QDir(dir.path()).filePath(name).toStdString(); }
+};
+
+TEST_F(Capture, format_follows_exact_extension)
+{
+    Picture pic;
+    // The BMP pixels (B, G, R) are the reference for the encoded formats.
+    ASSERT_TRUE(save(pic.p->dec, file("ref.bmp")));
+    const std::vector<uint8_t> bmp = readAll(file("ref.bmp"));
+    ASSERT_EQ(bmp.size(), 6u * 4 * 3 + 54);
+    std::vector<uint8_t> rgb(bmp.begin() + 54, bmp.end());
+    for (size_t i = 0; i < rgb.size(); i += 3)
+        std::swap(rgb[i], rgb[i + 2]);
+    struct Case {
+        const char *name;
+        const char *codec;
+    };
+    const Case cases[] = {{"a.png", "png"},      {"a.jpg", "jpeg2000"}, {"a.jpeg", "jpeg2000"},
+                          {"a.BMP", "jpeg2000"}, {"a.bmp", "bmp"},      {"a.x.png", "png"}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(save(pic.p->dec, file(c.name))) << c.name;
+        EXPECT_EQ(probeCodec(file(c.name)), c.codec) << c.name;
+        EXPECT_EQ(refereeRgb(file(c.name)), rgb) << c.name;  // all lossless
+    }
+}
+
+TEST_F(Capture, bmp_is_top_down_without_row_padding)
+{
+    Picture pic(6, 4);
+    ASSERT_TRUE(save(pic.p->dec, file("p.bmp")));
+    const std::vector<uint8_t> b = readAll(file("p.bmp"));
+    ASSERT_EQ(b.size(), 54u + 72);
+    int32_t height;
+    uint32_t size, imageSize;
+    std::memcpy(&size, &b[2], 4);
+    std::memcpy(&height, &b[22], 4);
+    std::memcpy(&imageSize, &b[34], 4);
+    EXPECT_EQ(size, 126u);
+    EXPECT_EQ(height, -4);
+    EXPECT_EQ(imageSize, 72u);
+    // The first stored row is the top row: the darkest luma.
+    EXPECT_LT(int(b[54 + 1]), int(b[54 + 3 * 6 * 3 + 1]));
+}
+
+TEST_F(Capture, raw_formats_have_exact_sizes)
+{
+    Picture pic(16, 8);
+    ASSERT_TRUE(save(pic.p->dec, file("p.yuv420")));
+    EXPECT_EQ(readAll(file("p.yuv420")).size(), size_t(pic.p->dec.StrideY) * 8 * 3 / 2);
+    ASSERT_TRUE(save(pic.p->dec, file("p.rgb24")));
+    EXPECT_EQ(readAll(file("p.rgb24")).size(), 16u * 8 * 3);
+}
+
+TEST_F(Capture, refuses_paths_it_cannot_use)
+{
+    Picture pic;
+    EXPECT_FALSE(save(pic.p->dec, file("noextension")));
+    EXPECT_FALSE(save(pic.p->dec, file("missing/dir/a.png")));
+    EXPECT_FALSE(save(pic.p->dec, file("missing/dir/a.bmp")));
+    __Kv_DEC_FRAME_S__ empty{};
+    EXPECT_FALSE(save(empty, file("e.png")));
+}
+
+struct Buffers {
+    std::vector<uint8_t> data;
+    int format = -1;
+    static void cb(unsigned char *d, unsigned int n, int format, void *user)
+    {
+        auto *self = static_cast<Buffers *>(user);
+        self->data.assign(d, d + n);
+        self->format = format;
+    }
+};
+
+TEST_F(Capture, buffer_delivery_of_encoded_formats_is_png)
+{
+    Picture pic;
+    for (int format : {1, 2}) {
+        Buffers got;
+        kvplay::_CAPTURE_CALLBACK_PARAM_ req;
+        req.delivery = kvplay::kToBuffer;
+        req.target = reinterpret_cast<void *>(&Buffers::cb);
+        req.user = &got;
+        req.format = format;
+        ASSERT_TRUE(kvplay::SaveImageWithoutLock(pic.p->dec, req));
+        ASSERT_GT(got.data.size(), 8u);
+        EXPECT_EQ(std::memcmp(got.data.data(), "\x89PNG", 4), 0) << format;
+        EXPECT_EQ(got.format, format);
+    }
+}
+
+TEST_F(Capture, playing_stream_captures_picture_on_screen)
+{
+    KvPlayInitPlayLib(4, 0, nullptr);
+    kv::NullVideoRendererFactory renderers;
+    renderers.setKeepPixels(false);
+    kv::setVideoRendererFactory(&renderers);
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_FALSE(frames.empty());
+    Buffers got;
+    {
+        CNetStreamPlay p;
+        int window = 0;
+        p.SetPlayWnd(&window);
+        EXPECT_EQ(p.CapturePicture(file("early.png").c_str()), -1);  // not playing
+        p.StartPlay();
+        EXPECT_EQ(KvPlayCapturePictureToBuf(&p, &Buffers::cb, &got, 0), -1);  // nothing decoded yet
+        for (int i = 0; i < 3; ++i)
+            p.InputNetFrame(playtest::asFrame(frames[size_t(i)].bytes), int(frames[size_t(i)].bytes.size()));
+        ASSERT_TRUE(kvtest::waitUntil([&] { return renderers.pictureCount() >= 1; }, 5000));
+        EXPECT_EQ(KvPlayCapturePicture(&p, file("shot.png").c_str()), 0);
+        EXPECT_EQ(KvPlayCapturePictureToBuf(&p, &Buffers::cb, &got, 0), 0);
+        EXPECT_EQ(KvPlayCapturePictureToBuf(&p, nullptr, &got, 0), -1);
+        EXPECT_EQ(KvPlayCapturePictureEx(&p, nullptr), -1);
+        p.StopPlay();
+        EXPECT_EQ(p.CapturePicture(file("late.png").c_str()), -1);
+    }
+    kv::setVideoRendererFactory(nullptr);
+    const std::string dims = rectest::run("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 '" +
+                                          file("shot.png") + "'");
+    const auto first = renderers.pictures().front();
+    EXPECT_EQ(dims, "png," + std::to_string(first.width) + "," + std::to_string(first.height) + "\n");
+    EXPECT_EQ(got.format, 0);
+    ASSERT_GT(got.data.size(), 54u);
+    EXPECT_EQ(got.data.size(), size_t(first.width) * size_t(first.height) * 3 + 54);
+    EXPECT_EQ(got.data[0], 'B');
+}
+
+// A 24-bit BMP file image, rows padded to four bytes: top row white, the rest black.
+std::vector<uint8_t> bmpFile(int32_t w, int32_t h, bool bottomUp, uint16_t bits = 24, uint32_t compression = 0)
+{
+    const uint32_t stride = (uint32_t(w) * 3 + 3) & ~3u;
+    std::vector<uint8_t> b(54 + size_t(stride) * size_t(h), 0);
+    auto put = [&](size_t at, uint32_t v, int n) { std::memcpy(&b[at], &v, size_t(n)); };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, uint32_t(b.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, uint32_t(w), 4);
+    put(22, uint32_t(bottomUp ? h : -h), 4);
+    put(26, 1, 2);
+    put(28, bits, 2);
+    put(30, compression, 4);
+    const size_t topRow = bottomUp ? size_t(h - 1) : 0;
+    std::memset(&b[54 + topRow * stride], 0xff, size_t(w) * 3);
+    return b;
+}
+
+TEST(Placeholder, bitmap_in_either_row_order_becomes_an_upright_picture)
+{
+    for (bool bottomUp : {true, false}) {
+        const auto bmp = bmpFile(6, 4, bottomUp);
+        __Kv_PICTURE_S__ *p = kvplay::pictureFromBmp(bmp.data(), bmp.size());
+        ASSERT_NE(p, nullptr) << bottomUp;
+        EXPECT_EQ(std::memcmp(p->head.magic, "KvFm", 4), 0);
+        EXPECT_EQ(p->head.frame_type, 'I');
+        EXPECT_EQ(p->head.video.width, 6);
+        EXPECT_EQ(p->head.video.height, 4);
+        EXPECT_EQ(p->head.video.frame_rate, 25);
+        EXPECT_EQ(p->dec.Width, 6u);
+        EXPECT_EQ(p->dec.Height, 4u);
+        EXPECT_GT(p->dec.PlaneY[0], 200) << bottomUp;                         // top row white
+        EXPECT_LT(p->dec.PlaneY[3 * p->dec.StrideY], 40) << bottomUp;         // bottom row black
+        kvplay::freePicture(p);
+    }
+}
+
+TEST(Placeholder, refuses_other_and_damaged_bitmaps)
+{
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> bytes;
+    };
+    const auto whole = bmpFile(6, 4, true);
+    auto truncated = whole;
+    truncated.resize(truncated.size() - 1);
+    auto badOffset = bmpFile(6, 4, true);
+    const uint32_t far = 1u << 30;
+    std::memcpy(&badOffset[10], &far, 4);
+    auto notBm = bmpFile(6, 4, true);
+    notBm[0] = 'X';
+    auto huge = bmpFile(6, 4, true);
+    const int32_t big = 1 << 20;
+    std::memcpy(&huge[18], &big, 4);
+    const Case cases[] = {
+        {"32 bits", bmpFile(6, 4, true, 32)},
+        {"compressed", bmpFile(6, 4, true, 24, 1)},
+        {"zero width", bmpFile(0, 4, true)},
+        {"truncated rows", truncated},
+        {"pixel offset beyond the image", badOffset},
+        {"not BM", notBm},
+        {"huge width", huge},
+        {"shorter than the header", std::vector<uint8_t>(whole.begin(), whole.begin() + 53)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(kvplay::pictureFromBmp(c.bytes.data(), c.bytes.size()), nullptr) << c.name;
+    EXPECT_EQ(kvplay::pictureFromBmp(nullptr, 100), nullptr);
+}
+
+struct BmpImages {
+    std::mutex m;
+    std::vector<std::pair<std::vector<uint8_t>, uint64_t>> got;
+    static void cb(PICTURE_RENDER_INFO *info, void *user)
+    {
+        auto *self = static_cast<BmpImages *>(user);
+        std::lock_guard<std::mutex> g(self->m);
+        self->got.emplace_back(std::vector<uint8_t>(info->bmp, info->bmp + info->size), info->time);
+    }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> g(m);
+        return got.size();
+    }
+};
+
+TEST(PictureCallback, placeholder_then_every_picture_arrives_as_bmp_without_window)
+{
+    KvPlayInitPlayLib(4, 0, nullptr);
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_GE(frames.size(), 3u);
+    const auto placeholder = bmpFile(6, 4, true);
+    BmpImages images;
+    CNetStreamPlay p;
+    EXPECT_EQ(KvPlayRegisterPictureCallback(&p, nullptr), 0);
+    PictureCallbackParam param{&BmpImages::cb, &images, placeholder.data(), int32_t(placeholder.size())};
+    EXPECT_EQ(KvPlayRegisterPictureCallback(&p, &param), 0);
+    p.StartPlay();
+    ASSERT_EQ(images.count(), 1u);  // the placeholder
+    for (int i = 0; i < 3; ++i)
+        p.InputNetFrame(playtest::asFrame(frames[size_t(i)].bytes), int(frames[size_t(i)].bytes.size()));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return images.count() >= 4; }, 5000));
+    p.StopPlay();
+    std::lock_guard<std::mutex> g(images.m);
+    EXPECT_EQ(images.got[0].first.size(), 6u * 4 * 3 + 54);
+    EXPECT_EQ(images.got[0].second, 0u);
+    const size_t w = frames[0].head().video.width, h = frames[0].head().video.height;
+    for (size_t i = 1; i < 4; ++i) {
+        const auto &img = images.got[i].first;
+        ASSERT_EQ(img.size(), w * h * 3 + 54) << i;
+        EXPECT_EQ(img[0], 'B');
+        EXPECT_EQ(images.got[i].second, frames[i - 1].head().time_stamp) << i;
+    }
+}
+
+TEST(PictureCallback, unusable_placeholder_replaces_the_old_one_with_none)
+{
+    const auto good = bmpFile(6, 4, true);
+    const auto deep = bmpFile(6, 4, true, 32);
+    BmpImages images;
+    CNetStreamPlay p;
+    PictureCallbackParam param{&BmpImages::cb, &images, good.data(), int32_t(good.size())};
+    p.RegisterPictureCallback(&param);
+    param.placeholder = deep.data();
+    param.placeholder_size = int32_t(deep.size());
+    EXPECT_EQ(p.RegisterPictureCallback(&param), 0);
+    p.StartPlay();
+    EXPECT_EQ(images.count(), 0u);
+    p.StopPlay();
+}
+
+} // namespace

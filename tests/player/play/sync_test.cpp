@@ -1,0 +1,484 @@
+// Synchronous playback: scaling by play mode, the schedule rules, and the time
+// line driving fake members on a virtual clock (sleeps move the clock at once).
+#include "PlayTestUtil.h"
+
+#include "KvPlayer.h"
+#include "KvVideoSink.h"
+#include "play/NetStreamPlay.h"
+#include "KvTestSupport.h"
+#include "play/SyncPlay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <algorithm>
+#include <deque>
+#include <set>
+#include <thread>
+
+namespace {
+
+class VirtualClock final : public kvplay::SyncClock {
+public:
+    uint64_t nowUs() override { return m_now.load(); }
+    void sleepUs(uint64_t us) override
+    {
+        m_now += us;
+        // Keeps an idle time line from spinning hot.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+
+private:
+    std::atomic<uint64_t> m_now{5000000};
+};
+
+struct Shown {
+    uint64_t at_us;
+    char member;
+    KvSyncMember::SyncRender what;
+    uint64_t pts;
+};
+
+struct Log {
+    std::mutex m;
+    std::vector<Shown> shown;
+    std::vector<unsigned> messages;
+    std::vector<Shown> all()
+    {
+        std::lock_guard<std::mutex> g(m);
+        return shown;
+    }
+    std::vector<Shown> of(KvSyncMember::SyncRender what)
+    {
+        std::vector<Shown> out;
+        for (const Shown &s : all())
+            if (s.what == what)
+                out.push_back(s);
+        return out;
+    }
+};
+
+// A member with a fixed list of pictures (time, key) that renders at once.
+class FakeMember final : public CPlayInstance, public KvSyncMember {
+public:
+    FakeMember(char name, VirtualClock &clock, Log &log, std::vector<std::pair<uint64_t, bool>> pictures)
+        : m_name(name), m_clock(clock), m_log(log), m_pictures(pictures.begin(), pictures.end())
+    {
+        m_kind = 1;
+    }
+    KvSyncSlot &SyncSlot() override { return m_slot; }
+    void SetSyncPlayInstance(CSyncPlay *owner) override { owner_ = owner; }
+    void DelSyncPlayInstance() override
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_pictures.clear();
+        publish();
+    }
+    int SyncStartPlay() override
+    {
+        ++starts;
+        {
+            std::lock_guard<std::mutex> g(m_slot.lock);
+            m_slot.render_busy = false;
+        }
+        m_slot.event.Reset();
+        if (!held) {
+            std::lock_guard<std::mutex> g(m_mutex);
+            publish();
+        }
+        return 0;
+    }
+    int SyncStopPlay() override
+    {
+        ++stops;
+        return 0;
+    }
+    int SyncSetPlayMode(int mode, int) override
+    {
+        lastMode = mode;
+        return 0;
+    }
+    void SyncNotify(unsigned message) override
+    {
+        std::lock_guard<std::mutex> g(m_log.m);
+        m_log.messages.push_back(message * 100 + unsigned(m_name));
+    }
+    void SyncPostRender(SyncRender what) override
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        uint64_t pts = m_current;
+        if (what == SyncRender::Next && !m_pictures.empty()) {
+            pts = m_current = m_pictures.front().first;
+            m_pictures.pop_front();
+        }
+        {
+            std::lock_guard<std::mutex> lg(m_log.m);
+            m_log.shown.push_back({m_clock.nowUs(), m_name, what, pts});
+        }
+        publish();
+        std::lock_guard<std::mutex> sg(m_slot.lock);
+        m_slot.render_busy = false;
+    }
+    void RenderWithBlack() override { ++blackNow; }
+    void release()
+    {
+        held = false;
+        std::lock_guard<std::mutex> g(m_mutex);
+        publish();
+    }
+
+    CSyncPlay *owner_ = nullptr;
+    std::atomic<int> starts{0}, stops{0}, lastMode{0}, blackNow{0};
+    std::atomic<bool> held{false};
+
+private:
+    void publish()
+    {
+        {
+            std::lock_guard<std::mutex> g(m_slot.lock);
+            m_slot.next_time = m_pictures.empty() ? KvSyncSlot::kEnd : m_pictures.front().first;
+            m_slot.next_key = !m_pictures.empty() && m_pictures.front().second;
+        }
+        m_slot.event.Set();
+    }
+    char m_name;
+    VirtualClock &m_clock;
+    Log &m_log;
+    std::mutex m_mutex;
+    std::deque<std::pair<uint64_t, bool>> m_pictures;
+    uint64_t m_current = 0;
+    KvSyncSlot m_slot;
+};
+
+unsigned long H(CPlayInstance *p)
+{
+    return reinterpret_cast<unsigned long>(p);
+}
+
+void onMessage(unsigned code, void *user)
+{
+    auto *log = static_cast<Log *>(user);
+    std::lock_guard<std::mutex> g(log->m);
+    log->messages.push_back(code);
+}
+
+using SR = KvSyncMember::SyncRender;
+
+TEST(SyncPts, play_mode_scales_interval)
+{
+    const std::pair<int, uint64_t> cases[] = {{1, 40000}, {3, 40000}, {4, 80000}, {5, 160000}, {6, 320000},
+                                              {7, 640000}, {16, 20000}, {17, 10000}, {18, 5000}, {19, 2500},
+                                              {8, 40000}, {20, 40000}, {48, 40000}};
+    for (const auto &c : cases) {
+        uint64_t v = 40000;
+        kvplay::calculatePts(v, c.first);
+        EXPECT_EQ(v, c.second) << "mode " << c.first;
+    }
+}
+
+TEST(SyncSchedule, gaps_jumps_and_drift)
+{
+    struct Case {
+        const char *name;
+        uint64_t last, pts;
+        bool key, memberKey;
+        int mode;
+        uint64_t nowOffset;  // now = schedule + offset
+        uint64_t wantInterval;
+        uint64_t wantSleep;
+    };
+    const uint64_t S = 10000000;
+    const Case cases[] = {
+        {"normal step", 1000000, 1040000, false, false, 1, 0, 40000, 40000},
+        {"2 s gap shown after 40 ms", 1000000, 3000000, false, false, 1, 0, 40000, 40000},
+        {"10 s between key frames waited out", 1000000, 11000000, true, true, 1, 0, 10000000, 10000000},
+        {"10 s key gap scaled by mode 4", 1000000, 11000000, true, true, 4, 0, 20000000, 20000000},
+        {"key after non-key limited", 1000000, 11000000, true, false, 1, 0, 40000, 40000},
+        {"jump backwards", 5000000, 1000000, false, false, 1, 0, 40000, 40000},
+        {"late caller does not sleep", 1000000, 1040000, false, false, 1, 40000, 40000, 0},
+        {"within slack does not sleep", 1000000, 1040000, false, false, 1, 38000, 40000, 0},
+        {"mode 16 halves", 1000000, 1040000, false, false, 16, 0, 20000, 20000},
+    };
+    for (const Case &c : cases) {
+        kvplay::SyncSchedule s{S, c.last};
+        bool mk = c.memberKey;
+        const uint64_t sleep = kvplay::scheduleSyncPicture(s, c.pts, c.key, mk, c.mode, S + c.nowOffset);
+        EXPECT_EQ(s.schedule_us - S, c.wantInterval) << c.name;
+        EXPECT_EQ(sleep, c.wantSleep) << c.name;
+        EXPECT_EQ(s.last_shown, c.pts) << c.name;
+        EXPECT_EQ(mk, c.key) << c.name;
+    }
+    // First picture and a drift over 2 s restart the schedule at now.
+    for (uint64_t sched : {uint64_t(0), S - 2500000, S + 2000000}) {
+        kvplay::SyncSchedule s{sched, 1000};
+        bool mk = true;
+        EXPECT_EQ(kvplay::scheduleSyncPicture(s, 99000, true, mk, 1, S), 0u);
+        EXPECT_EQ(s.schedule_us, S);
+        EXPECT_EQ(s.last_shown, 99000u);
+    }
+}
+
+class SyncLoop : public ::testing::Test {
+protected:
+    VirtualClock clock;
+    Log log;
+    std::unique_ptr<FakeMember> member(char name, std::vector<std::pair<uint64_t, bool>> pics)
+    {
+        return std::make_unique<FakeMember>(name, clock, log, std::move(pics));
+    }
+    // Renders of the next picture as (member, pts, time since the first one).
+    std::vector<std::tuple<char, uint64_t, uint64_t>> nexts()
+    {
+        std::vector<std::tuple<char, uint64_t, uint64_t>> out;
+        const auto v = log.of(SR::Next);
+        for (const Shown &s : v)
+            out.emplace_back(s.member, s.pts, s.at_us - v.front().at_us);
+        return out;
+    }
+};
+
+TEST_F(SyncLoop, alternates_members_spaced_by_mode)
+{
+    for (int mode : {1, 4, 16}) {
+        log.shown.clear();
+        auto a = member('a', {{0, true}, {80000, false}});
+        auto b = member('b', {{40000, true}, {120000, false}});
+        a->held = b->held = true;
+        CSyncPlay sync(&clock);
+        ASSERT_EQ(sync.AddSyncPlayInstance(H(a.get())), 0);
+        ASSERT_EQ(sync.AddSyncPlayInstance(H(b.get())), 0);
+        ASSERT_EQ(sync.StartPlay(), 0);
+        ASSERT_EQ(sync.SetPlayMode(mode, 0), 0);
+        EXPECT_EQ(sync.GetPlayMode(), mode);
+        EXPECT_EQ(a->lastMode, mode == 1 ? 0 : mode);  // the current mode is not passed on again
+        a->release();
+        b->release();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return log.of(SR::Next).size() >= 4; }, 5000));
+        const uint64_t step = mode == 1 ? 40000 : mode == 4 ? 80000 : 20000;
+        const std::vector<std::tuple<char, uint64_t, uint64_t>> want = {
+            {'a', 0, 0}, {'b', 40000, step}, {'a', 80000, 2 * step}, {'b', 120000, 3 * step}};
+        EXPECT_EQ(nexts(), want) << "mode " << mode;
+        EXPECT_EQ(sync.GetCurPlayedTime(), 120000u);
+        EXPECT_EQ(sync.StopPlay(), 0);
+        EXPECT_EQ(sync.GetPlayMode(), 1);
+        EXPECT_EQ(sync.GetCurPlayedTime(), 0u);
+        EXPECT_EQ(a->stops, 1);
+    }
+}
+
+TEST_F(SyncLoop, far_member_gets_black_near_member_its_current_picture)
+{
+    std::vector<std::pair<uint64_t, bool>> many;
+    for (uint64_t t = 0; t < 2000000; t += 40000)
+        many.push_back({t, false});
+    auto a = member('a', many);
+    auto far = member('f', {{30000000, true}});
+    auto near = member('n', {{5000000, true}});
+    CSyncPlay sync(&clock);
+    for (auto *m : {a.get(), far.get(), near.get()})
+        ASSERT_EQ(sync.AddSyncPlayInstance(H(m)), 0);
+    ASSERT_EQ(sync.StartPlay(), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return log.of(SR::Next).size() >= many.size(); }, 10000));
+    sync.StopPlay();
+    const auto v = log.all();
+    const uint64_t t0 = log.of(SR::Next).front().at_us;
+    const uint64_t aEnd = t0 + (many.size() - 1) * 40000;  // afterwards the others take turns
+    std::vector<uint64_t> farBlack, nearCurrent;
+    for (const Shown &s : v) {
+        if (s.at_us > aEnd)
+            continue;
+        if (s.member == 'f') {
+            EXPECT_EQ(s.what, SR::Black);
+            farBlack.push_back(s.at_us - t0);
+        }
+        if (s.member == 'n' && s.pts == 0) {
+            EXPECT_EQ(s.what, SR::Current);
+            nearCurrent.push_back(s.at_us - t0);
+        }
+    }
+    // Every refresh is more than 200 ms after the last one.
+    ASSERT_GE(farBlack.size(), 8u);
+    for (size_t i = 1; i < farBlack.size(); ++i)
+        EXPECT_EQ(farBlack[i] - farBlack[i - 1], 240000u);
+    EXPECT_EQ(nearCurrent.size(), farBlack.size());
+}
+
+TEST_F(SyncLoop, mode_before_start_is_ignored)
+{
+    auto a = member('a', {{0, true}, {40000, false}});
+    CSyncPlay sync(&clock);
+    sync.AddSyncPlayInstance(H(a.get()));
+    EXPECT_EQ(sync.SetPlayMode(4, 0), 0);
+    EXPECT_EQ(sync.GetPlayMode(), 1);
+    ASSERT_EQ(sync.StartPlay(), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return log.of(SR::Next).size() >= 2; }, 5000));
+    EXPECT_EQ(std::get<2>(nexts()[1]), 40000u);
+    EXPECT_EQ(a->lastMode, 0);
+}
+
+TEST_F(SyncLoop, end_of_all_members_reported_once)
+{
+    auto a = member('a', {{0, true}});
+    auto b = member('b', {{40000, true}});
+    CSyncPlay sync(&clock);
+    sync.SetCallbackMessageEx(&onMessage, &log);
+    sync.AddSyncPlayInstance(H(a.get()));
+    sync.AddSyncPlayInstance(H(b.get()));
+    ASSERT_EQ(sync.StartPlay(), 0);
+    const uint64_t start = clock.nowUs();
+    // Let the loop idle for a virtual second and more at the end.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return clock.nowUs() > start + 2000000; }, 10000));
+    {
+        std::lock_guard<std::mutex> g(log.m);
+        EXPECT_EQ(log.messages, std::vector<unsigned>{11});
+    }
+    sync.StopPlay();
+    // A new run may report it again.
+    ASSERT_EQ(sync.StartPlay(), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] {
+        std::lock_guard<std::mutex> g(log.m);
+        return log.messages.size() == 2;
+    }, 5000));
+    sync.StopPlay();
+}
+
+TEST_F(SyncLoop, restart_waits_only_on_current_members)
+{
+    std::vector<std::pair<uint64_t, bool>> many;
+    for (uint64_t t = 0; t < 8000000; t += 40000)
+        many.push_back({t, false});
+    auto a = member('a', many);
+    auto b = member('b', {{20000, true}});
+    CSyncPlay sync(&clock);
+    sync.AddSyncPlayInstance(H(a.get()));
+    sync.AddSyncPlayInstance(H(b.get()));
+    ASSERT_EQ(sync.StartPlay(), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return log.of(SR::Next).size() >= 2; }, 5000));
+    sync.StopPlay();
+    EXPECT_EQ(sync.DelSyncPlayInstance(H(b.get())), 0);
+    EXPECT_EQ(b->blackNow, 1);
+    EXPECT_EQ(b->owner_, nullptr);
+    EXPECT_EQ(sync.MemberCount(), 1u);
+    b->SyncSlot().event.Reset();  // would block a loop that still waited on it
+    log.shown.clear();
+    ASSERT_EQ(sync.StartPlay(), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !log.of(SR::Next).empty(); }, 5000));
+    sync.StopPlay();
+    for (const Shown &s : log.all())
+        EXPECT_EQ(s.member, 'a');
+}
+
+TEST_F(SyncLoop, members_change_while_playing)
+{
+    auto a = member('a', {{0, true}, {40000, false}, {80000, false}, {120000, false}});
+    auto b = member('b', {{60000, true}, {100000, false}});
+    CSyncPlay sync(&clock);
+    sync.SetCallbackMessageEx(&onMessage, &log);
+    sync.AddSyncPlayInstance(H(a.get()));
+    ASSERT_EQ(sync.StartPlay(), 0);
+    EXPECT_EQ(sync.AddSyncPlayInstance(H(b.get())), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return b->starts == 1; }, 5000));
+    EXPECT_EQ(b->owner_, &sync);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return log.of(SR::Next).size() >= 6; }, 5000));
+    EXPECT_EQ(sync.DelSyncPlayInstance(H(b.get())), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return sync.MemberCount() == 1; }, 5000));
+    {
+        std::lock_guard<std::mutex> g(log.m);
+        EXPECT_NE(std::find(log.messages.begin(), log.messages.end(), 33u * 100 + 'b'), log.messages.end());
+    }
+    sync.StopPlay();
+}
+
+TEST(SyncPlayApi, refuses_null_and_foreign_handles)
+{
+    KvPlayHandle sync = KvPlayCreatePlayInstance(4);
+    ASSERT_NE(sync, nullptr);
+    EXPECT_EQ(static_cast<CPlayInstance *>(sync)->kind(), 4);
+    KvPlayHandle talk = KvPlayCreatePlayInstance(3);
+    EXPECT_EQ(KvPlayAddSyncPlayInstance(sync, nullptr), -1);
+    EXPECT_EQ(KvPlayDelSyncPlayInstance(sync, nullptr), -1);
+    EXPECT_EQ(KvPlayAddSyncPlayInstance(sync, talk), -1);
+    EXPECT_EQ(KvPlayAddSyncPlayInstance(sync, sync), -1);
+    EXPECT_EQ(KvPlayStartPlay(sync), -1);  // no member
+    KvPlayHandle stream = KvPlayCreatePlayInstance(2);
+    EXPECT_EQ(KvPlayDelSyncPlayInstance(sync, stream), 0);  // not a member
+    EXPECT_EQ(KvPlayAddSyncPlayInstance(sync, stream), 0);
+    EXPECT_EQ(KvPlayAddSyncPlayInstance(sync, stream), 0);
+    EXPECT_EQ(static_cast<CSyncPlay *>(sync)->MemberCount(), 1u);
+    EXPECT_EQ(KvPlayStopPlay(sync), 0);
+    EXPECT_EQ(KvPlayGetPlayMode(sync), 1);
+    EXPECT_EQ(KvPlayGetCurPlayedTime(sync), 0u);
+    EXPECT_EQ(KvPlaySetCallbackMessage(sync, nullptr, 5, nullptr), 0);
+    EXPECT_EQ(KvPlayInputNetFrame(sync, nullptr, 0), -1);
+    EXPECT_EQ(KvPlayDelSyncPlayInstance(sync, stream), 0);
+    EXPECT_EQ(static_cast<CSyncPlay *>(sync)->MemberCount(), 0u);
+    KvPlayDestroyPlayInstance(sync);
+    KvPlayDestroyPlayInstance(stream);
+    KvPlayDestroyPlayInstance(talk);
+}
+
+} // namespace
+
+namespace {
+
+// Two stream instances as members: their decoded pictures reach the renderer
+// in time-stamp order across both windows, and the end is reported.
+TEST(SyncPlayStreams, members_show_pictures_in_common_time_order)
+{
+    KvPlayInitPlayLib(4, 0, nullptr);
+    kv::NullVideoRendererFactory renderers;
+    renderers.setKeepPixels(false);
+    kv::setVideoRendererFactory(&renderers);
+    const std::string path = playtest::videoFixture("h264");
+    ASSERT_FALSE(path.empty());
+    auto fa = rectest::videoFrames(path, 2, rectest::kStart, rectest::kStep);
+    auto fb = rectest::videoFrames(path, 2, rectest::kStart + rectest::kStep / 2, rectest::kStep);
+    ASSERT_EQ(fa.size(), 20u);
+    Log log;
+    int wa = 0, wb = 0;
+    {
+        CNetFilePlay a, b;
+        a.SetPlayWnd(&wa);
+        b.SetPlayWnd(&wb);
+        CSyncPlay sync;
+        sync.SetCallbackMessageEx(&onMessage, &log);
+        ASSERT_EQ(sync.AddSyncPlayInstance(H(&a)), 0);
+        ASSERT_EQ(sync.AddSyncPlayInstance(H(&b)), 0);
+        ASSERT_EQ(sync.StartPlay(), 0);
+        for (size_t i = 0; i < fa.size(); ++i) {
+            a.InputNetFrame(playtest::asFrame(fa[i].bytes), int(fa[i].bytes.size()));
+            b.InputNetFrame(playtest::asFrame(fb[i].bytes), int(fb[i].bytes.size()));
+        }
+        a.InputNetFrame(nullptr, 0);
+        b.InputNetFrame(nullptr, 0);
+        ASSERT_TRUE(kvtest::waitUntil([&] {
+            std::lock_guard<std::mutex> g(log.m);
+            return !log.messages.empty();
+        }, 10000));
+        EXPECT_EQ(log.messages.front(), 11u);
+        EXPECT_EQ(sync.GetCurPlayedTime(), fb.back().head().time_stamp);
+        sync.StopPlay();
+    }
+    kv::setVideoRendererFactory(nullptr);
+    std::vector<uint64_t> firstShown;
+    size_t onA = 0, onB = 0;
+    std::set<uint64_t> seen;
+    for (const auto &p : renderers.pictures()) {
+        if (p.time_us == 0)
+            continue;  // black refresh of a member that has ended
+        if (seen.insert(p.time_us).second)
+            firstShown.push_back(p.time_us);
+        (p.window == &wa ? onA : onB) += 1;
+        EXPECT_EQ(p.window == &wa, (p.time_us - rectest::kStart) % rectest::kStep == 0);
+    }
+    EXPECT_EQ(firstShown.size(), 40u);
+    EXPECT_TRUE(std::is_sorted(firstShown.begin(), firstShown.end()))
+        << ::testing::PrintToString(firstShown);
+    if (getenv("SYNC_DEBUG"))
+        for (const auto &p : renderers.pictures())
+            printf("%c %llu\n", p.window == &wa ? 'a' : 'b', (unsigned long long)(p.time_us ? p.time_us - rectest::kStart : 0));
+    EXPECT_GE(onA, 20u);
+    EXPECT_GE(onB, 20u);
+}
+
+} // namespace
