@@ -1,6 +1,7 @@
 #include "DevConnection.h"
 
 #include "kv_net_log.h"
+#include "query_set.h"
 #include "session_conn.h"
 
 #include <boost/asio/post.hpp>
@@ -8,7 +9,9 @@
 #include <openssl/evp.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstring>
+#include <future>
 #include <sstream>
 
 namespace kvnet {
@@ -319,6 +322,90 @@ void DevConnection::GetLoginInfo(std::string &cookie, std::string &token, std::s
     login_type = login_type_;
 }
 
+namespace {
+template <std::size_t N>
+void copy_cut(char (&dst)[N], const std::string &src)
+{
+    const std::size_t n = std::min(src.size(), N - 1);
+    std::memcpy(dst, src.data(), n);
+    dst[n] = 0;
+}
+} // namespace
+
+static_assert(sizeof(KvNetHttpDevInfo) == 1512, "caller buffer size");
+static_assert(offsetof(KvNetHttpDevInfo, token) == 104 && offsetof(KvNetHttpDevInfo, login_port) == 520 &&
+                  offsetof(KvNetHttpDevInfo, channel_num) == 540 && offsetof(KvNetHttpDevInfo, activation_pwd) == 548 &&
+                  offsetof(KvNetHttpDevInfo, ip2) == 555,
+              "device information layout");
+
+bool DevConnection::GetHttpDevInfo(void *buffer) const
+{
+    if (!buffer)
+        return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (info_.ip.empty() || info_.port == 0)
+        return false;
+    KvNetHttpDevInfo d;
+    std::memcpy(&d, buffer, sizeof d);
+    copy_cut(d.id_or_address, ip_or_id_); // the identifier, or the address of a direct login
+    copy_cut(d.ip, info_.ip);
+    d.port = info_.port;
+    d.is_https = info_.protocol == "https";
+    d.password_enc = info_.password_enc;
+    d.support_recover_password = info_.support_recover_password;
+    d.use_recover_password = info_.use_recover_password;
+    copy_cut(d.token, info_.token);
+    copy_cut(d.cookie, info_.cookie);
+    copy_cut(d.default_username, info_.default_username);
+    d.login_port = info_.login_port;
+    copy_cut(d.protocol, info_.protocol);
+    d.channel_num = info_.channel_num;
+    d.analog_channel_num = info_.analog_channel_num;
+    d.activation_pwd = info_.activation_pwd;
+    d.syn_activation_pwd_enable = info_.syn_activation_pwd_enable;
+    d.bHas_default_connect_pwd = info_.bHas_default_connect_pwd;
+    d.bHas_system_default_pwd = info_.bHas_system_default_pwd;
+    d.recover_password_need_authentication = info_.recover_password_need_authentication;
+    d.set_recover_password_flag = info_.set_recover_password_flag;
+    d.set_recover_password_enable = info_.set_recover_password_enable;
+    copy_cut(d.ip2, info_.ip);
+    std::memcpy(buffer, &d, sizeof d);
+    return true;
+}
+
+std::uint32_t DevConnection::_QuerySet(query_request *request, std::uint16_t main, int kind, std::uint32_t value)
+{
+    if (!logged_in_)
+        return 0;
+    // On the I/O thread a request that waits for the device could never be
+    // answered: the reply and the timer run on this very thread.
+    if (io_.running_in_this_thread() && !is_list_kind(kind) && kind != tt_simple_cmd)
+        return 0;
+    auto promise = std::make_shared<std::promise<std::uint32_t>>();
+    auto future = promise->get_future();
+    try {
+        io_.sync_call([&] {
+            if (session_)
+                session_->_QuerySet(promise, request, main, kind, value);
+            else
+                promise->set_value(0);
+        });
+        return future.get();
+    } catch (...) {
+        return 0;
+    }
+}
+
+void DevConnection::RemoteTestStop(std::uint32_t seq, const void *record)
+{
+    if (seq == 0 || !logged_in_)
+        return;
+    io_.sync_call([&] {
+        if (session_)
+            session_->_RemoteTestStop(seq, record);
+    });
+}
+
 bool DevConnection::GetDevInfoEx(void *buffer, std::uint32_t size)
 {
     if (!logged_in_ || !buffer || size == 0)
@@ -428,6 +515,13 @@ int KvNetGetDevInfoEx(void *handle, void *buffer, uint32_t size)
     if (!handle || !buffer || size == 0)
         return 0;
     return static_cast<DevConnection *>(handle)->GetDevInfoEx(buffer, size) ? 1 : 0;
+}
+
+int KvNetGetHttpDevInfo(void *handle, void *buffer, uint32_t size)
+{
+    if (!handle || !buffer || size == 0)
+        return 0;
+    return static_cast<DevConnection *>(handle)->GetHttpDevInfo(buffer) ? 1 : 0;
 }
 
 int KvNetGetDevInfo(void *handle, void *buffer, uint32_t size) { return KvNetGetDevInfoEx(handle, buffer, size); }

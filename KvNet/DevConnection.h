@@ -14,6 +14,7 @@
 namespace kvnet {
 
 class session_conn;
+struct query_request;
 
 // Manual-reset event: set while logged in.
 class manual_event {
@@ -106,6 +107,21 @@ public:
     void GetLoginInfo(std::string &cookie, std::string &token, std::string &ip, std::uint32_t &port, bool &is_https,
                       bool &enable_encryption, std::uint32_t &login_type) const;
     bool GetDevInfoEx(void *buffer, std::uint32_t size);
+    // Fills a KvNetHttpDevInfo; false before a route gave an address and port.
+    bool GetHttpDevInfo(void *buffer) const;
+    // A request of the query-set (see query_set.h); 0 when not logged in,
+    // over HTTP(S), stopped meanwhile, or a waiting kind asked on the I/O
+    // thread (its answer could never arrive there).
+    std::uint32_t _QuerySet(query_request *request, std::uint16_t main, int kind, std::uint32_t value);
+    void RemoteTestStop(std::uint32_t seq, const void *record);
+
+    // This handle keeps no private-key cache of its own.
+    bool start_get_private_key() { return false; }
+    void stop_get_private_key() {}
+    int conn_collect_private_key() { return 0; }
+    void conn_notify_private_key() {}
+    void conn_clear_private_key() {}
+    bool process_key_id_and_stream() { return false; }
     // kind 1 logged in, 2 record without login, 0 logged out.
     void UpdateLoginState(int kind, const login_info *info);
     void SetChannelNames(std::vector<std::string> names);

@@ -80,6 +80,34 @@ typedef struct KvNetP2PModeInfo {
     uint8_t reserved[112];
 } KvNetP2PModeInfo;
 
+// Device information of an HTTP(S) connection (KvNetGetHttpDevInfo); texts
+// are cut to their field size minus one. The caller passes 1512 zeroed bytes.
+typedef struct KvNetHttpDevInfo {
+    char id_or_address[64];
+    char ip[32];
+    uint32_t port;
+    uint8_t is_https;
+    uint8_t password_enc;
+    uint8_t support_recover_password;
+    uint8_t use_recover_password;
+    char token[128];
+    char cookie[256];
+    char default_username[32];
+    uint32_t login_port;
+    char protocol[16];
+    uint32_t channel_num;
+    uint32_t analog_channel_num;
+    uint8_t activation_pwd;
+    uint8_t syn_activation_pwd_enable;
+    uint8_t bHas_default_connect_pwd;
+    uint8_t bHas_system_default_pwd;
+    uint8_t recover_password_need_authentication;
+    uint8_t set_recover_password_flag;
+    uint8_t set_recover_password_enable;
+    char ip2[64];
+    uint8_t reserved[893];
+} KvNetHttpDevInfo;
+
 // Connection status codes.
 enum {
     KvNetConnecting = 0,
@@ -131,6 +159,7 @@ void KvNetConnectionStop(void **handle);
 void KvNetResetConnection(void *handle);
 int KvNetGetDevInfo(void *handle, void *buffer, uint32_t size);
 int KvNetGetDevInfoEx(void *handle, void *buffer, uint32_t size);
+int KvNetGetHttpDevInfo(void *handle, void *buffer, uint32_t size);
 
 #ifdef __cplusplus
 }

@@ -276,7 +276,8 @@ int conn_media::dispatch_message(const std::uint8_t *msg, std::size_t len)
         if (supervisor_)
             supervisor_->ProcessAlarmReport(h.sub, payload, h.size);
     }
-    // Replies to parameter and record requests are not handled by this build.
+    else
+        dispatch_reply(h, payload, plen);
     if (gEnableLoginStatus)
         log_net_error("%s recv main:%u, sub:%u, size:%u, ack:%u, seq:%u, reconnect:%d, err:%d\n", info_.log_tag.c_str(),
                       h.main, h.sub, h.size, h.ack, h.seq, info_.auto_reconnect ? 1 : 0, rc == 0 ? 0 : -1);
@@ -475,6 +476,197 @@ void conn_media::stop()
     close_socket();
     timer_.cancel();
     resolver_.cancel();
+    abandon_all();
+}
+
+// One pending request. The caller's record and callbacks stay the caller's;
+// the task only points at them until it completes.
+class conn_media::timeout_task : public std::enable_shared_from_this<timeout_task> {
+public:
+    timeout_task(kv::io_context &io, result_promise promise, query_request *req, int kind, std::uint16_t main,
+                 std::uint16_t sub)
+        : timer_(io.asio()), promise_(std::move(promise)), req_(req), kind_(kind), main_(main), sub_(sub),
+          list_(is_list_kind(kind))
+    {
+        if (gEnableHttpStatus)
+            log_status(log_info, log_cat_http_cli, "===[ip:null, this:%p]: create timeout_task\n", static_cast<void *>(this));
+    }
+    ~timeout_task()
+    {
+        if (gEnableHttpStatus)
+            log_status(log_info, log_cat_http_cli, "===[ip:null, this:%p]: destroy timeout_task\n", static_cast<void *>(this));
+    }
+
+    void start(std::weak_ptr<conn_media> conn, std::uint32_t seq, std::uint32_t timeout_ms)
+    {
+        if (list_)
+            return;
+        armed_ = true;
+        timer_.expires_after(scaled_ms(timeout_ms));
+        std::weak_ptr<timeout_task> weak = shared_from_this();
+        timer_.async_wait([weak, conn, seq](const boost::system::error_code &ec) {
+            auto self = weak.lock();
+            if (ec || !self || self->completed_)
+                return;
+            self->armed_ = false;
+            self->complete(0);
+            if (auto c = conn.lock()) {
+                auto it = c->single_.find(seq);
+                if (it != c->single_.end() && it->second == self)
+                    c->single_.erase(it);
+            }
+        });
+    }
+
+    // true when the request is finished by this reply.
+    bool on_reply(const MsgHeadWrap &h, const std::uint8_t *payload, std::size_t len)
+    {
+        if (completed_)
+            return true;
+        if (!list_) {
+            complete(handle_single_reply(kind_, *req_, h.main, h.sub, h.ack, payload, len, sub_));
+            return true;
+        }
+        deliver_records(*req_, req_->record_layout, main_, sub_, h.main, h.sub, h.ack, payload, len);
+        if (list_stays_open(*req_, main_, h.main))
+            return false;
+        completed_ = true;
+        cancel_timer();
+        return true;
+    }
+
+    // Stop or failure: the callback gets the empty delivery, else the
+    // promise 0.
+    void abandon()
+    {
+        if (completed_)
+            return;
+        completed_ = true;
+        cancel_timer();
+        if (req_->callback && (list_ || promise_set_)) {
+            query_delivery d;
+            d.main = main_;
+            d.sub = sub_;
+            d.end = true;
+            req_->callback(d);
+        }
+        set_result(0);
+    }
+
+    void set_result(std::uint32_t v)
+    {
+        if (promise_set_)
+            return;
+        promise_set_ = true;
+        promise_->set_value(v);
+    }
+
+private:
+    void complete(std::uint32_t v)
+    {
+        completed_ = true;
+        cancel_timer();
+        set_result(v);
+    }
+    void cancel_timer()
+    {
+        if (armed_) {
+            armed_ = false;
+            timer_.cancel();
+        }
+    }
+
+    boost::asio::steady_timer timer_;
+    result_promise promise_;
+    query_request *req_;
+    int kind_;
+    std::uint16_t main_;
+    std::uint16_t sub_;
+    bool list_;
+    bool completed_ = false;
+    bool armed_ = false;
+    bool promise_set_ = false;
+};
+
+void conn_media::query_set(result_promise promise, query_request *request, std::uint16_t main, int kind,
+                           std::uint32_t value)
+{
+    if (!promise)
+        return;
+    query_message msg;
+    if (!request || session_state_ != 1 || stopped_ || !socket_.is_open() ||
+        !build_query_message(kind, main, value, *request, msg)) {
+        promise->set_value(0);
+        return;
+    }
+    MsgHeadWrap head;
+    head.main = msg.main;
+    head.sub = msg.sub;
+    const std::vector<std::uint8_t> plain = make_message(head, msg.payload);
+    kv::buffer out;
+    std::uint32_t seq = 0;
+    if (codec_.pack(plain, out, &seq) != 0) {
+        promise->set_value(0);
+        return;
+    }
+    std::vector<std::uint8_t> bytes(out.read_ptr(), out.read_ptr() + out.readable_bytes());
+    if (kind == tt_simple_cmd) {
+        enqueue_raw(bytes);
+        promise->set_value(1);
+        return;
+    }
+    auto task = std::make_shared<timeout_task>(io_, promise, request, kind, msg.main, msg.sub);
+    if (is_list_kind(kind)) {
+        list_[seq] = task;
+        task->set_result(seq);
+    } else {
+        single_[seq] = task;
+        task->start(weak_from_this(), seq, query_timeout_ms(kind, *request));
+    }
+    enqueue_raw(bytes);
+}
+
+void conn_media::remote_test_stop(std::uint32_t seq, const void *record)
+{
+    list_.erase(seq);
+    if (!record || session_state_ != 1 || stopped_ || !socket_.is_open())
+        return;
+    MsgHeadWrap head;
+    head.main = get_u16(static_cast<const std::uint8_t *>(record));
+    enqueue(make_message(head, nullptr, 0));
+}
+
+void conn_media::dispatch_reply(const MsgHeadWrap &h, const std::uint8_t *payload, std::size_t len)
+{
+    const reply_route route = route_of_reply(h.main, h.sub);
+    auto *map = &single_;
+    auto it = single_.end();
+    if (route != reply_route::list)
+        it = single_.find(h.seq);
+    if (it == single_.end() && route != reply_route::single) {
+        map = &list_;
+        it = list_.find(h.seq);
+    }
+    if (it == map->end())
+        return; // nobody asked for this seq (a late reply to a finished request)
+    auto task = it->second;
+    if (task->on_reply(h, payload, len)) {
+        auto again = map->find(h.seq);
+        if (again != map->end() && again->second == task)
+            map->erase(again);
+    }
+}
+
+void conn_media::abandon_all()
+{
+    auto single = std::move(single_);
+    auto list = std::move(list_);
+    single_.clear();
+    list_.clear();
+    for (auto &kv : single)
+        kv.second->abandon();
+    for (auto &kv : list)
+        kv.second->abandon();
 }
 
 } // namespace kvnet

@@ -4,12 +4,15 @@
 // heartbeats and the watch on a silent device.
 #include "DevConnection.h"
 #include "KvNetMsg.h"
+#include "query_set.h"
 #include "srp6/kv_srp6_client.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 
 #include <deque>
+#include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +37,18 @@ public:
 
     void start(const login_info &info);
     void stop();
+
+    using result_promise = std::shared_ptr<std::promise<std::uint32_t>>;
+    // A request of a logged-in connection; the result arrives through the
+    // promise: 0 failure, 1 success, 2 busy (ack 50), the seq for list kinds.
+    // The request record must outlive the request.
+    void query_set(result_promise promise, query_request *request, std::uint16_t main, int kind,
+                   std::uint32_t value);
+    // Ends the list request of seq; with a record, tells the device to stop.
+    void remote_test_stop(std::uint32_t seq, const void *record);
+    std::size_t pending_requests() const { return single_.size() + list_.size(); }
+
+    class timeout_task;
 
 private:
     using tcp = boost::asio::ip::tcp;
@@ -87,6 +102,10 @@ private:
     bool heartbeat_sent_ = false;
     media_codec codec_;
     kv_srp6_client srp_;
+    std::map<std::uint32_t, std::shared_ptr<timeout_task>> single_;
+    std::map<std::uint32_t, std::shared_ptr<timeout_task>> list_;
+    void dispatch_reply(const MsgHeadWrap &h, const std::uint8_t *payload, std::size_t len);
+    void abandon_all();
 };
 
 } // namespace kvnet

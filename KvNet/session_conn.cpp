@@ -593,6 +593,23 @@ void session_conn::pin_certificate(const std::string &fingerprint)
         cert_pins()->put(info_.device_key(), fingerprint);
 }
 
+void session_conn::_QuerySet(std::shared_ptr<std::promise<std::uint32_t>> promise, query_request *request,
+                             std::uint16_t main, int kind, std::uint32_t value)
+{
+    auto media = (impl_ && !stopped_) ? impl_->media() : nullptr;
+    if (!media) {
+        promise->set_value(0);
+        return;
+    }
+    media->query_set(std::move(promise), request, main, kind, value);
+}
+
+void session_conn::_RemoteTestStop(std::uint32_t seq, const void *record)
+{
+    if (auto media = (impl_ && !stopped_) ? impl_->media() : nullptr)
+        media->remote_test_stop(seq, record);
+}
+
 bool session_conn::GetDevInfoEx(void *buffer, std::uint32_t size)
 {
     if (stopped_ || login_state_ != 1)

@@ -8,6 +8,7 @@
 #include <boost/system/error_code.hpp>
 
 #include <climits>
+#include <future>
 #include <list>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@ class session_p2p;
 class conn_media;
 class conn_http_or_https;
 class GetPrivateKey;
+struct query_request;
 
 enum conn_stage : int {
     stage_unknown = 0,
@@ -100,6 +102,10 @@ public:
     void process_p2p_msg();
 
     bool GetDevInfoEx(void *buffer, std::uint32_t size);
+    // Hands a request to the media transport; without one the result is 0.
+    void _QuerySet(std::shared_ptr<std::promise<std::uint32_t>> promise, query_request *request,
+                   std::uint16_t main, int kind, std::uint32_t value);
+    void _RemoteTestStop(std::uint32_t seq, const void *record);
     // Event-check subscription of an HTTP(S) login.
     void SetCheckEven(const std::string &text);
     bool first_login_seen() const { return first_login_seen_; }

@@ -32,6 +32,8 @@ namespace {
 constexpr int step_timeout_ms = 15000;
 constexpr int tcp_resolve_timeout_ms = 5000;
 constexpr int cgi_delay_ms = 1000;
+constexpr const char old_cgi_path[] = "/cgi-bin/mediaport.cgi";
+constexpr const char new_cgi_path[] = "/new-cgi-bin/mediaport.cgi";
 constexpr std::size_t probe_reply_size = 2048;
 constexpr std::size_t tcp_reply_max = 65536;
 constexpr std::uint64_t probe_body_limit = 1024 * 1024;
@@ -484,7 +486,7 @@ public:
     check_cgi(session_p2p *owner, kv::io_context &io) : owner_(owner), io_(io), timer_(io.asio()) {}
 
     void start(const std::string &address, std::uint32_t web_port, std::uint32_t media_port, bool debug, bool id_route,
-               bool version_check, int login_type_index)
+               bool version_check, int login_type_index, bool new_cgi = false)
     {
         address_ = address;
         web_port_ = web_port;
@@ -492,6 +494,7 @@ public:
         debug_ = debug;
         id_route_ = id_route;
         version_check_ = version_check;
+        new_cgi_ = new_cgi;
         login_request req;
         req.login_type_index = login_type_index;
         std::vector<std::uint8_t> msg = build_login_request(req, true, true);
@@ -500,19 +503,26 @@ public:
         codec.set_mode(mode_scrambled);
         if (codec.pack(msg, out, nullptr, false) == 0)
             probe_bytes_.assign(reinterpret_cast<const char *>(out.read_ptr()), out.readable_bytes());
-        start_one(simple_exchange::k_http, target_cgi, "/cgi-bin/mediaport.cgi", web_port_);
-        start_one(simple_exchange::k_https, target_cgi, "/cgi-bin/mediaport.cgi", web_port_);
-        if (id_route_) {
-            timer_.expires_after(scaled_ms(cgi_delay_ms));
-            std::weak_ptr<check_cgi> weak = shared_from_this();
-            timer_.async_wait([weak](const boost::system::error_code &ec) {
-                auto self = weak.lock();
-                if (self && !ec && !self->stopped_)
-                    self->start_media_probe();
+        // The media-port probe exists from the start: until it has answered
+        // the check is not out of candidates.
+        ++outstanding_;
+        if (new_cgi_) {
+            start_one(simple_exchange::k_http, target_cgi, new_cgi_path, web_port_, slot_new_http);
+            start_one(simple_exchange::k_https, target_cgi, new_cgi_path, web_port_, slot_new_https);
+            outstanding_ += 2; // the old-path pair, started after the delay
+            after_delay([](check_cgi &self) {
+                self.outstanding_ -= 2;
+                self.start_old_cgi();
+                if (self.id_route_)
+                    self.after_delay([](check_cgi &s) { s.start_media_probe(); });
             });
         } else {
-            start_media_probe();
+            start_old_cgi();
+            if (id_route_)
+                after_delay([](check_cgi &self) { self.start_media_probe(); });
         }
+        if (!id_route_)
+            start_media_probe();
     }
 
     void stop()
@@ -526,20 +536,40 @@ public:
     }
 
 private:
+    enum slot : int { slot_none = -1, slot_old_http = 0, slot_old_https = 1, slot_new_http = 2, slot_new_https = 3 };
+
+    void after_delay(void (*step)(check_cgi &))
+    {
+        timer_.expires_after(scaled_ms(cgi_delay_ms));
+        std::weak_ptr<check_cgi> weak = shared_from_this();
+        timer_.async_wait([weak, step](const boost::system::error_code &ec) {
+            auto self = weak.lock();
+            if (self && !ec && !self->stopped_)
+                step(*self);
+        });
+    }
+
+    void start_old_cgi()
+    {
+        start_one(simple_exchange::k_http, target_cgi, old_cgi_path, web_port_, slot_old_http);
+        start_one(simple_exchange::k_https, target_cgi, old_cgi_path, web_port_, slot_old_https);
+    }
+
     void start_media_probe()
     {
         const std::uint32_t port = media_port_ ? media_port_ : web_port_;
-        start_one(simple_exchange::k_tcp, target_media, probe_bytes_, port);
+        --outstanding_; // counted at the start
+        start_one(simple_exchange::k_tcp, target_media, probe_bytes_, port, slot_none);
     }
 
-    void start_one(simple_exchange::kind_t kind, int type, const std::string &what, std::uint32_t port)
+    void start_one(simple_exchange::kind_t kind, int type, const std::string &what, std::uint32_t port, int slot)
     {
         std::weak_ptr<check_cgi> weak = shared_from_this();
         std::shared_ptr<simple_exchange> ex;
         ex = std::make_shared<simple_exchange>(
-            io_, kind, type, [weak, kind](int t, int status, const std::string &body, const tcp::endpoint &) {
+            io_, kind, type, [weak, kind, slot](int t, int status, const std::string &body, const tcp::endpoint &) {
                 if (auto self = weak.lock())
-                    self->handle_result(kind, t, status, body);
+                    self->handle_result(kind, t, status, body, slot);
             });
         exchanges_.push_back(ex);
         ++outstanding_;
@@ -554,7 +584,7 @@ private:
             owner->handle_cgi_callback(address_, port, changed, media, protocol, true);
     }
 
-    void handle_result(simple_exchange::kind_t kind, int type, int status, const std::string &body)
+    void handle_result(simple_exchange::kind_t kind, int type, int status, const std::string &body, int slot)
     {
         if (stopped_)
             return;
@@ -597,10 +627,22 @@ private:
                     changed = true;
                 }
             }
-        } else if (type == target_cgi && status == 404) {
+        } else if (type == target_cgi && status == 404 && !new_cgi_) {
             media = 0;
             protocol = kind == simple_exchange::k_http ? "http" : "https";
             port = web_port_;
+        } else if (type == target_cgi && status == 404 && slot >= 0) {
+            // Only a device that lacks a page on both paths over one scheme
+            // tells which scheme it speaks.
+            status_[slot] = 404;
+            if (status_[slot_old_http] == 404 && status_[slot_new_http] == 404)
+                protocol = "http";
+            else if (status_[slot_old_https] == 404 && status_[slot_new_https] == 404)
+                protocol = "https";
+            if (protocol != "auto") {
+                media = 0;
+                port = web_port_;
+            }
         }
         if (media == -1) {
             if (outstanding_ <= 0)
@@ -611,9 +653,10 @@ private:
             for (auto &e : exchanges_)
                 e->stop();
             exchanges_.clear();
+            timer_.cancel(); // no delayed probe may start after this
             outstanding_ = 0;
             start_one(protocol == "https" ? simple_exchange::k_https : simple_exchange::k_http, target_login_range,
-                      "/API/Login/Range", web_port_);
+                      "/API/Login/Range", web_port_, slot_none);
             return;
         }
         answer(media, port, changed, media == 1 ? "media" : protocol);
@@ -628,10 +671,103 @@ private:
     bool debug_ = false;
     bool id_route_ = false;
     bool version_check_ = false;
+    bool new_cgi_ = false;
+    int status_[4] = {0, 0, 0, 0};
     bool stopped_ = false;
     int outstanding_ = 0;
     std::string probe_bytes_;
     std::vector<std::shared_ptr<simple_exchange>> exchanges_;
+};
+
+// The ID lookup's choice between the device's LAN and WAN address: the LAN
+// address is tried at once, the WAN address after a second; the first
+// connect that succeeds names the address.
+class id_connect_race : public std::enable_shared_from_this<id_connect_race> {
+public:
+    id_connect_race(session_p2p *owner, kv::io_context &io)
+        : owner_(owner), io_(io), lan_socket_(io.asio()), wan_socket_(io.asio()), timer_(io.asio())
+    {
+    }
+
+    void start(const std::string &lan, const std::string &wan, std::uint16_t web_port, std::uint16_t media_port)
+    {
+        lan_ = lan;
+        wan_ = wan;
+        web_port_ = web_port;
+        media_port_ = media_port;
+        connect(lan_socket_, lan_, true);
+        timer_.expires_after(scaled_ms(cgi_delay_ms));
+        std::weak_ptr<id_connect_race> weak = shared_from_this();
+        timer_.async_wait([weak](const boost::system::error_code &ec) {
+            auto self = weak.lock();
+            if (self && !ec && !self->stopped_)
+                self->handle_timer();
+        });
+    }
+
+    void stop()
+    {
+        stopped_ = true;
+        owner_ = nullptr;
+        boost::system::error_code ec;
+        lan_socket_.close(ec);
+        wan_socket_.close(ec);
+        timer_.cancel();
+    }
+
+private:
+    void handle_timer() { connect(wan_socket_, wan_, false); }
+
+    void connect(tcp::socket &socket, const std::string &address, bool lan)
+    {
+        auto self = shared_from_this();
+        boost::system::error_code ec;
+        const auto ip = boost::asio::ip::make_address(address, ec);
+        if (ec) {
+            // A directory that gives a name instead of an address: a failed
+            // connect of that address.
+            boost::asio::post(io_.asio(), [self, lan] {
+                self->handler_id_connect(lan, boost::asio::error::host_not_found);
+            });
+            return;
+        }
+        socket.async_connect(tcp::endpoint(ip, web_port_), [self, lan](const boost::system::error_code &e) {
+            self->handler_id_connect(lan, e);
+        });
+    }
+
+    void handler_id_connect(bool lan, const boost::system::error_code &ec)
+    {
+        if (stopped_)
+            return;
+        std::string &address = lan ? lan_ : wan_;
+        if (!ec)
+            return report(address);
+        address.clear();
+        if (!lan_.empty() || !wan_.empty())
+            return; // the other address may still answer
+        report(address);
+    }
+
+    void report(const std::string &address)
+    {
+        const std::string chosen = address;
+        auto *owner = owner_;
+        stop();
+        if (owner)
+            owner->handle_ip_callback(chosen, web_port_, media_port_, nullptr);
+    }
+
+    session_p2p *owner_;
+    kv::io_context &io_;
+    tcp::socket lan_socket_;
+    tcp::socket wan_socket_;
+    boost::asio::steady_timer timer_;
+    std::string lan_;
+    std::string wan_;
+    std::uint16_t web_port_ = 0;
+    std::uint16_t media_port_ = 0;
+    bool stopped_ = false;
 };
 
 session_p2p::session_p2p(std::weak_ptr<session_conn> supervisor, const std::string &login_json, kv::io_context &io,
@@ -810,6 +946,10 @@ void session_p2p::stop()
         cgi_->stop();
         cgi_.reset();
     }
+    if (race_) {
+        race_->stop();
+        race_.reset();
+    }
     result_ = ip_info();
 }
 
@@ -873,7 +1013,13 @@ void session_p2p::handle_simple_session_result(int type, int status, const std::
             lookup_->stop();
             lookup_.reset();
         }
-        // The LAN address is tried first; without one the WAN address is used.
+        if (!r.lan.empty() && !r.wan.empty()) {
+            if (race_)
+                race_->stop();
+            race_ = std::make_shared<id_connect_race>(this, io_);
+            race_->start(r.lan, r.wan, web, media);
+            return;
+        }
         handle_ip_callback(!r.lan.empty() ? r.lan : r.wan, web, media, nullptr);
         return;
     }
@@ -937,7 +1083,8 @@ void session_p2p::start_cgi(const std::string &address, std::uint32_t web_port, 
     if (cgi_)
         cgi_->stop();
     cgi_ = std::make_shared<check_cgi>(this, io_);
-    cgi_->start(address, web_port, media_port, kv_p2p_, id_route_used_, version_check_, static_cast<int>(oem_type_));
+    cgi_->start(address, web_port, media_port, kv_p2p_, id_route_used_, version_check_, static_cast<int>(oem_type_),
+                new_cgi_);
 }
 
 void session_p2p::handle_cgi_callback(const std::string &address, std::uint32_t port, bool port_changed, int media_flag,

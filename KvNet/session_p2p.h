@@ -57,6 +57,7 @@ bool parse_ddns_location(const std::string &body, std::string &host, std::uint32
 
 class simple_exchange;
 class check_cgi;
+class id_connect_race;
 
 class session_p2p : public std::enable_shared_from_this<session_p2p> {
 public:
@@ -110,6 +111,7 @@ private:
     std::shared_ptr<simple_exchange> helper_;
     std::shared_ptr<simple_exchange> lookup_;
     std::shared_ptr<check_cgi> cgi_;
+    std::shared_ptr<id_connect_race> race_;
     std::uint32_t ddns_login_port_ = 0;
     int id_kind_ = 0;
     ip_info result_;

@@ -13,6 +13,7 @@
 #include "KvAppSettings.h"
 #include "KvDbRecords.h"
 #include "KvDate.h"
+#include "KvDialogsSupport.h"
 #include "KvEquipmentModel.h"
 #include "record/FrameCipher.h"
 #include "KvLog.h"
@@ -309,6 +310,7 @@ int main(int argc, char *argv[])
     MainWindow mainWindow;
     app.mainWindow = &mainWindow;
     services.setMainWnd(&mainWindow);
+    kvdialogs::setTopWidgetRegistrar(&MainWindow::addordeletetopwidget);
     Model_ServiceLocator::setLiveViewHooks([] { return MainWindow::s_bOpenPreview; },
                                            [&mainWindow] { mainWindow.openSubWindow(0, true); });
 

@@ -1,3 +1,16 @@
 # Shared controls: buttons, edits, tables, delegates, filters, panels.
 list(APPEND KV_WIDGETS_CONTROL_SOURCES
+  KvControlEditions.cpp
+  KvClientSvgPushBtn.cpp
+  KvBaseToolBox.cpp
+  kvBaseLineEdit.cpp
+  Widget_Playback_CheckBox.cpp
+  kvBaseComboBox.cpp
+  kvRecordTYpeWidget.cpp
+  KvEventPlayBack.cpp
+  presetCruiseDelegate.cpp
+  kvpopupwidget.cpp
+  kvDisplayNumbar.cpp
+  KvLightWidget.cpp
+  kvCustomTreeWidget.cpp
 )

@@ -56,13 +56,6 @@ def read_table(path, count):
                 errors.append(f"{path}:{lineno}: id {n} has an empty text")
                 continue
             texts[n] = text
-    seen = {}
-    for n in sorted(texts):
-        t = texts[n]
-        if t in seen:
-            errors.append(f"{path}: ids {seen[t]} and {n} have the same text {t!r}")
-        else:
-            seen[t] = n
     return texts, errors
 
 

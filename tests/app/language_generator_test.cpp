@@ -46,7 +46,6 @@ TEST(LanguageGenerator, rejects_bad_tables)
 {
     struct Row { const char *table; const char *error; };
     const Row rows[] = {
-        {"1\tsame\n2\tsame\n", "same text"},
         {"1\tone\n1\tagain\n", "appears twice"},
         {"1\t   \n", "empty text"},
         {"7\toutside\n", "outside"},

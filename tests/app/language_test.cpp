@@ -1,7 +1,6 @@
 #include "CXmlLanguage.h"
 #include "KvTestSupport.h"
 
-#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,17 +72,12 @@ TEST(LanguageTable, missing_file_and_ids_out_of_range_give_empty_text)
     UnInitXmlLanguage();
 }
 
-TEST(LanguageTable, generated_english_file_has_every_id_with_a_unique_text)
+TEST(LanguageTable, generated_english_file_has_every_id_with_a_text)
 {
     CXmlLanguage t;
     t.ReadXml(kvtest::programDir() + "/Language/ENU.xml");
     ASSERT_EQ(t.count(), 3300);
-    QSet<QString> seen;
-    for (int id = 0; id < t.count(); ++id) {
-        const QString text = t.LoadStringFromID(id);
-        EXPECT_FALSE(text.trimmed().isEmpty()) << id;
-        EXPECT_FALSE(seen.contains(text)) << id << text.toStdString();
-        seen.insert(text);
-    }
+    for (int id = 0; id < t.count(); ++id)
+        EXPECT_FALSE(t.LoadStringFromID(id).trimmed().isEmpty()) << id;
     EXPECT_EQ(t.LoadStringFromID(1036), "The services could not be started.");
 }

@@ -5,7 +5,8 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            CSRF token, device and channel information, event check, heartbeat,
            logout); the Digest answer is checked with hashlib as a referee.
 helper:    the P2P relay helper ("/StartP2P", "/EventCheck", "/StopP2P").
-directory: an ID directory answering "/queryinfo.php".
+directory: an ID directory answering "/queryinfo.php" (LAN and WAN address
+           as given).
 ddns:      a DDNS name that redirects to the device.
 
 Prints the chosen port on the first line of standard output, then serves
@@ -105,8 +106,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def authed(self):
         return self.headers.get("Cookie") == SESSION_COOKIE and self.headers.get("X-csrftoken") == CSRF_TOKEN
 
+    def send_error(self, code, message=None, explain=None):
+        # A device's web port does not answer bytes that are not HTTP; the
+        # media-port probe of the route negotiation must see a silent close.
+        if ARGS.role == "device":
+            self.close_connection = True
+            return
+        super().send_error(code, message, explain)
+
     def role_device(self, method, body):
         p = self.path
+        for path, answer in (("/new-cgi-bin/mediaport.cgi", ARGS.cgi_new), ("/cgi-bin/mediaport.cgi", ARGS.cgi_old)):
+            if p == path and answer:
+                status, _, port = answer.partition(":")
+                return self.reply(int(status), "<port>%s</port>" % port if port else "")
         if p == "/API/Login/Range":
             return self.reply(200, json.dumps({"data": {"http_api_version": "1.0", "password_enc": False,
                                                          "default_username": "admin"}}))
@@ -160,8 +173,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     # --- ID directory -----------------------------------------------------
     def role_directory(self, method, body):
         if self.path.startswith("/queryinfo.php?DevID="):
-            xml = ("<Info><LocalIP>127.0.0.1</LocalIP><HttpPort>%d</HttpPort><MediaPort>%d</MediaPort></Info>"
-                   % (ARGS.target_port, ARGS.target_port))
+            wan = "<RemoteIP>%s</RemoteIP>" % ARGS.wan if ARGS.wan else ""
+            xml = ("<Info><LocalIP>%s</LocalIP><HttpPort>%d</HttpPort><MediaPort>%d</MediaPort>%s</Info>"
+                   % (ARGS.lan, ARGS.target_port, ARGS.target_port, wan))
             return self.reply(200, xml)
         return self.reply(404, "")
 
@@ -186,6 +200,10 @@ def main():
     ap.add_argument("--target-port", type=int, default=0)
     ap.add_argument("--refuse", default="")
     ap.add_argument("--log")
+    ap.add_argument("--lan", default="127.0.0.1")
+    ap.add_argument("--wan", default="")
+    ap.add_argument("--cgi-new", default="", help="status[:port] of /new-cgi-bin/mediaport.cgi")
+    ap.add_argument("--cgi-old", default="", help="status[:port] of /cgi-bin/mediaport.cgi")
     ARGS = ap.parse_args()
     srv = Server(("127.0.0.1", 0), Handler)
     if ARGS.cert:

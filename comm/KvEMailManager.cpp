@@ -1,0 +1,251 @@
+#include "KvEMailManager.h"
+
+#include "DataBaseWrap.h"
+#include "KvClock.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QVariant>
+#include <atomic>
+
+namespace {
+
+constexpr int kIntervalDefaultMs = 180000;
+constexpr int kInterval5MinMs = 300000;
+constexpr int kInterval10MinMs = 600000;
+constexpr int kReceiverColumns = 3;
+
+std::atomic<KvEMailManager *> g_published{nullptr};
+
+// Reads the one settings row on the database worker; creates the table with
+// its default row when it is missing.
+MailInfo loadSettings(kvDataBase *db, const MailInfo &defaults)
+{
+    MailInfo info = defaults;
+    if (!db || !db->getQuery())
+        return info;
+    QSqlQuery *query = db->getQuery();
+    if (db->execSql(QStringLiteral("SELECT count(*) from sqlite_master WHERE type='table' AND name='EMailTable'"))
+        && query->next() && query->value(0).toInt() == 0) {
+        db->execSql(QStringLiteral("CREATE TABLE EMailTable(ID INTEGER,Switch INTEGER,Encryption INTEGER,"
+                                   "Port INTEGER,Server TEXT,UserName TEXT,Password TEXT,Sender TEXT,"
+                                   "Receiver1 TEXT,Receiver2 TEXT,Receiver3 TEXT,Interval INTEGER);"));
+        db->execSql(QStringLiteral("INSERT INTO EMailTable VALUES(1,0,0,25,'','','','','','','',0);"));
+    }
+    if (db->execSql(QStringLiteral("SELECT * FROM EMailTable LIMIT 1;")) && query->next()) {
+        info.enabled = query->value(1).toBool();
+        info.encryption = quint8(query->value(2).toUInt());
+        info.port = quint16(query->value(3).toUInt());
+        info.server = query->value(4).toString();
+        info.userName = query->value(5).toString();
+        info.password = query->value(6).toString();
+        info.sender = query->value(7).toString();
+        info.receivers.clear();
+        for (int column = 8; column < 8 + kReceiverColumns; ++column)
+            info.receivers.append(query->value(column).toString());
+        info.interval = quint8(query->value(11).toUInt());
+    }
+    query->finish();
+    return info;
+}
+
+} // namespace
+
+bool KvEMailManager::s_bSupportEmail = false;
+std::unique_ptr<KvEMailManager> KvEMailManager::s_EMailManager;
+
+KvEMailManager::KvEMailManager(QObject *parent, const QString &connectionName)
+    : QObject(parent)
+    , m_connectionName(connectionName)
+    , m_info(new MailInfo)
+    , m_timer(new QTimer(this))
+{
+    connect(m_timer, &QTimer::timeout, this, &KvEMailManager::SendMailByTimer);
+    connect(this, &KvEMailManager::GetDataFromDBOver, this, &KvEMailManager::UpdateSmtpClient,
+            Qt::QueuedConnection);
+    postSettingsLoad();
+}
+
+KvEMailManager::~KvEMailManager()
+{
+    m_timer->stop();
+    qDeleteAll(m_queue);
+    m_queue.clear();
+    delete m_info;
+    m_info = nullptr;
+}
+
+void KvEMailManager::postSettingsLoad()
+{
+    // The row is read on the worker into a copy; the record itself is only
+    // touched on this object's thread.
+    QPointer<KvEMailManager> self(this);
+    const MailInfo defaults = *m_info;
+    DataBaseWrap::getSqlDB(m_connectionName)->postSqlexec([self, defaults](kvDataBase *db) {
+        const MailInfo loaded = loadSettings(db, defaults);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, loaded] {
+            if (!self)
+                return;
+            *self->m_info = loaded;
+            emit self->GetDataFromDBOver();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void KvEMailManager::SetSupportEmail(bool support) { s_bSupportEmail = support; }
+
+bool KvEMailManager::isSupportEmail() { return s_bSupportEmail; }
+
+KvEMailManager *KvEMailManager::GetEMailManager()
+{
+    if (!s_bSupportEmail)
+        return nullptr;
+    if (KvEMailManager *manager = g_published.load())
+        return manager;
+    static QMutex mutex;
+    QMutexLocker lock(&mutex);
+    if (!s_EMailManager) {
+        s_EMailManager.reset(new KvEMailManager(nullptr));
+        g_published = s_EMailManager.get();
+    }
+    return s_EMailManager.get();
+}
+
+MailInfo *KvEMailManager::GetMailSetting() { return m_info; }
+
+bool KvEMailManager::isEmailEnabled() const { return m_info->enabled; }
+
+int KvEMailManager::intervalMsForCode(quint8 code)
+{
+    switch (code) {
+    case 1:
+        return kInterval5MinMs;
+    case 2:
+        return kInterval10MinMs;
+    default:
+        return kIntervalDefaultMs;
+    }
+}
+
+int KvEMailManager::GetIntervalTime() const { return intervalMsForCode(m_info->interval); }
+
+bool KvEMailManager::isTimerActive() const { return m_timer->isActive(); }
+
+int KvEMailManager::timerIntervalMs() const { return m_timer->interval(); }
+
+void KvEMailManager::UpdateSmtpClient()
+{
+    if (m_client && m_client->GetEmailState() == KvSmtpClient::SMTP_UnconnectedState) {
+        m_client->deleteLater();
+        m_client = nullptr;
+    }
+    // A busy client finishes its mail and goes after its own result.
+    KvSmtpClient *client = new KvSmtpClient(*m_info, this);
+    m_client = client;
+    connect(client, &KvSmtpClient::SendResultSig, this, [this, client](bool) {
+        if (client != m_client)
+            client->deleteLater();
+    });
+    m_timer->setInterval(kv::scaledMs(GetIntervalTime()));
+}
+
+bool KvEMailManager::UpdateMailSetting(const MailInfo &info)
+{
+    bool stored = false;
+    DataBaseWrap::getSqlDB(m_connectionName)->sendSqlexec([&info, &stored](kvDataBase *db) {
+        if (!db || !db->getDB() || !db->getDB()->isOpen())
+            return;
+        QSqlQuery query(*db->getDB());
+        if (!query.prepare(QStringLiteral("UPDATE EMailTable SET Switch=?,Encryption=?,Port=?,Server=?,"
+                                          "UserName=?,Password=?,Sender=?,Receiver1=?,Receiver2=?,"
+                                          "Receiver3=?,Interval=?;")))
+            return;
+        query.addBindValue(info.enabled ? 1 : 0);
+        query.addBindValue(int(info.encryption));
+        query.addBindValue(int(info.port));
+        query.addBindValue(info.server);
+        query.addBindValue(info.userName);
+        query.addBindValue(info.password);
+        query.addBindValue(info.sender);
+        for (int i = 0; i < kReceiverColumns; ++i)
+            query.addBindValue(info.receivers.value(i, QStringLiteral("")));
+        query.addBindValue(int(info.interval));
+        stored = query.exec();
+    });
+    if (!stored) {
+        qWarning() << "KvEMailManager: the e-mail settings could not be stored";
+        return false;
+    }
+    *m_info = info;
+    while (m_info->receivers.size() < kReceiverColumns)
+        m_info->receivers.append(QString());
+    UpdateSmtpClient();
+    return true;
+}
+
+void KvEMailManager::SendMail(const QString &subject, const QString &body, const QString &fileName,
+                              const QByteArray &data)
+{
+    const qint64 now = kv::clock().wallMs();
+    // A client still busy with an earlier mail would drop this one: it waits.
+    const bool sendNow = m_client && m_client->GetEmailState() == KvSmtpClient::SMTP_UnconnectedState
+                         && m_queue.isEmpty() && now - m_lastSendMs > GetIntervalTime();
+    if (sendNow) {
+        if (!fileName.isEmpty())
+            m_client->AppendFile(fileName, data);
+        m_lastSendMs = now;
+        m_client->SendEmail(subject, body);
+    } else {
+        m_queue.append(new WaitingMail{subject, body, fileName, data});
+    }
+    if (!m_timer->isActive())
+        m_timer->start();
+}
+
+void KvEMailManager::SendMailByTimer()
+{
+    if (!m_client || m_client->GetEmailState() != KvSmtpClient::SMTP_UnconnectedState)
+        return;
+    if (m_queue.isEmpty()) {
+        m_timer->stop();
+        return;
+    }
+    const QString subject = m_queue.first()->subject;
+    QString body;
+    int attachments = 0;
+    for (const WaitingMail *mail : qAsConst(m_queue)) {
+        body += mail->body + QStringLiteral("\r\n");
+        if (!mail->fileName.isEmpty() && attachments < 2) {
+            m_client->AppendFile(mail->fileName, mail->data);
+            ++attachments;
+        }
+    }
+    m_lastSendMs = kv::clock().wallMs();
+    m_client->SendEmail(subject, body);
+    qDeleteAll(m_queue);
+    m_queue.clear();
+}
+
+void KvEMailManager::SendMailNow(const QString &subject, const QString &body, const QStringList &files)
+{
+    KvSmtpClient *client = new KvSmtpClient(*m_info, this);
+    connect(client, &KvSmtpClient::SendResultSig, this, [this, client](bool) {
+        emit SendMailResultSig(int(client->GetErrorCode()));
+        client->deleteLater();
+    });
+    for (const QString &path : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray data = file.readAll();
+        file.close();
+        client->AppendFile(QFileInfo(path).fileName(), data);
+    }
+    client->SendEmail(subject, body);
+}

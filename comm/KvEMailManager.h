@@ -1,0 +1,82 @@
+#pragma once
+#include "KvSmtpClient.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QTimer;
+
+// The client's one e-mail service: keeps the account settings in table
+// "EMailTable" of the base database and sends alarm mail through the SMTP
+// library, at once or merged into one mail per interval (3, 5 or 10 minutes).
+class KvEMailManager : public QObject
+{
+    Q_OBJECT
+public:
+    // connectionName: the database connection holding "EMailTable".
+    explicit KvEMailManager(QObject *parent = nullptr, const QString &connectionName = QStringLiteral("base"));
+    ~KvEMailManager() override;
+
+    static void SetSupportEmail(bool support);
+    static bool isSupportEmail();
+    // Null while e-mail is not supported; otherwise the one manager.
+    static KvEMailManager *GetEMailManager();
+
+    // The settings record (the manager keeps ownership).
+    MailInfo *GetMailSetting();
+    // Stores the settings in the database (blocking); false changes nothing.
+    bool UpdateMailSetting(const MailInfo &info);
+    bool isEmailEnabled() const;
+
+    // Rate-limited alarm mail; an empty attachment name sends no attachment.
+    void SendMail(const QString &subject, const QString &body, const QString &fileName, const QByteArray &data);
+    // Immediate mail through a client of its own; unreadable files are left
+    // out. The result arrives as SendMailResultSig.
+    void SendMailNow(const QString &subject, const QString &body, const QStringList &files);
+
+    // Interval of the current interval code in milliseconds.
+    int GetIntervalTime() const;
+    static int intervalMsForCode(quint8 code);
+
+    // State seen by tests and diagnostics.
+    KvSmtpClient *currentClient() const { return m_client; }
+    int waitingMailCount() const { return m_queue.size(); }
+    bool isTimerActive() const;
+    int timerIntervalMs() const;
+
+signals:
+    // Outcome of a SendMailNow mail: a KvSmtpClient::ErrorCode value.
+    void SendMailResultSig(int errorCode);
+    // The stored settings have been read.
+    void GetDataFromDBOver();
+
+public slots:
+    void SendMailByTimer();
+
+private slots:
+    void UpdateSmtpClient();
+
+private:
+    struct WaitingMail {
+        QString subject;
+        QString body;
+        QString fileName;
+        QByteArray data;
+    };
+
+    void postSettingsLoad();
+
+    QString m_connectionName;
+    MailInfo *m_info = nullptr;
+    KvSmtpClient *m_client = nullptr;
+    QTimer *m_timer = nullptr;
+    QList<WaitingMail *> m_queue;
+    qint64 m_lastSendMs = 0;
+
+    static bool s_bSupportEmail;
+    static std::unique_ptr<KvEMailManager> s_EMailManager;
+};

@@ -1,0 +1,35 @@
+# P2P helper controller, e-mail manager, cloud share, scale helper and
+# watchdog client. The fakes of the outside programs are under fakes/.
+kv_add_test(appservices_p2p_tests LABEL unit
+  SOURCES appservices_p2p_test.cpp
+  LIBS kv_appservices
+  TIMEOUT 120
+)
+
+# The e-mail manager against aiosmtpd (the SMTP tests' peer script).
+kv_add_test(appservices_email_tests LABEL peer
+  SOURCES appservices_email_test.cpp ../database/DbTestSupport.cpp
+  LIBS kv_appservices kv_database Qt5::Network
+  DEPENDS qsqlcipher kv_db_templates
+  ENV KV_TIME_SCALE=10
+  TIMEOUT 120
+)
+
+kv_add_test(appservices_watchdog_tests LABEL unit
+  SOURCES appservices_watchdog_test.cpp
+  LIBS kv_appservices
+  ENV KV_TIME_SCALE=100
+)
+
+kv_add_test(appservices_scale_tests LABEL gui GUI
+  SOURCES appservices_scale_test.cpp
+  LIBS kv_appservices
+)
+
+# The cloud share against a fake object store (PyJWT checks the token).
+kv_add_test(appservices_cloud_tests LABEL peer
+  SOURCES appservices_cloud_test.cpp
+  LIBS kv_appservices Qt5::Network
+  ENV KV_TIME_SCALE=100
+  TIMEOUT 120
+)

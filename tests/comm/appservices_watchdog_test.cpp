@@ -1,0 +1,158 @@
+// Watchdog client: message layout in the shared segment, one instance, the
+// watchdog program started once with its three arguments and found again by
+// its command line, heartbeat and the stop and exit messages.
+#include "GlobalArg.h"
+#include "KvAppSettingItem.h"
+#include "KvClock.h"
+#include "KvTestSupport.h"
+#include "KvWatchDogManagement.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSharedMemory>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+// What a reader of the segment (the watchdog) sees.
+QString segmentText(QSharedMemory &reader)
+{
+    reader.lock();
+    const QByteArray bytes(static_cast<const char *>(reader.constData()), KvWatchDogManagement::kSegmentSize);
+    reader.unlock();
+    QDataStream in(bytes);
+    QString text;
+    in >> text;
+    return text;
+}
+
+QList<QJsonObject> watchdogStarts(const QString &dir)
+{
+    QList<QJsonObject> out;
+    QFile f(dir + QStringLiteral("/watchdog_starts.jsonl"));
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            if (!line.trimmed().isEmpty())
+                out << QJsonDocument::fromJson(line).object();
+        }
+    }
+    return out;
+}
+
+TEST(WatchDogMessage, feed_message_is_58_bytes_and_long_messages_are_cut_at_63)
+{
+    const QByteArray feed = KvWatchDogManagement::serializeMessage(QStringLiteral("FeedDog 2024-02-29 23:59:59"));
+    EXPECT_EQ(feed.size(), 58);
+    EXPECT_EQ(feed.left(4), QByteArray::fromHex("00000036"));
+    EXPECT_EQ(feed.mid(4, 4), QByteArray("\0F\0e", 4));
+    EXPECT_EQ(KvWatchDogManagement::serializeMessage(QString(29, QLatin1Char('x'))).size(), 62);
+    EXPECT_EQ(KvWatchDogManagement::FeedDog(QStringLiteral("not open")), -1);
+}
+
+class WatchDogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_install.isValid());
+        m_oldHome = qgetenv("HOME");
+        qputenv("HOME", m_install.homeDir().toUtf8());
+        *GlobalArg::programName() = QStringLiteral("Lumivest");
+        *GlobalArg::settingConfigPath() = m_install.appDir() + QStringLiteral("/lumivest.ini");
+        KvAppSettingItemBase::closeSettings();
+        qputenv("KV_FAKE_WATCHDOG_DIR", m_install.root().toUtf8());
+        kv::setClock(&m_clock);
+    }
+    void TearDown() override
+    {
+        KvWatchDogManagement::UnInitWatchDog();
+        for (const QJsonObject &start : watchdogStarts(m_install.root()))
+            ::kill(pid_t(start.value("pid").toInt()), SIGKILL);
+        kv::setClock(nullptr);
+        KvAppSettingItemBase::closeSettings();
+        qputenv("HOME", m_oldHome);
+    }
+    void installFakeWatchdog()
+    {
+        const QString target = m_install.appDir() + QStringLiteral("/Corvix_Watchdog");
+        ASSERT_TRUE(QFile::copy(kvtest::sourceDir() + QStringLiteral("/comm/fakes/fake_watchdog.py"), target));
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    kvtest::TempInstall m_install;
+    QByteArray m_oldHome;
+    kv::ManualClock m_clock{1709251199000LL};
+};
+
+TEST_F(WatchDogTest, without_watchdog_feeds_pid_then_heartbeat_and_sends_no_stop)
+{
+    KvWatchDogManagement::InitWatchDog();
+    KvWatchDogManagement *first = KvWatchDogManagement::GetInstance();
+    ASSERT_NE(first, nullptr);
+    KvWatchDogManagement::InitWatchDog();
+    EXPECT_EQ(KvWatchDogManagement::GetInstance(), first);
+    EXPECT_EQ(KvWatchDogManagement::CheckWatchDogProcess(), -1);
+
+    QSharedMemory reader(QString::fromLatin1(KvWatchDogManagement::kSegmentKey));
+    ASSERT_TRUE(reader.attach(QSharedMemory::ReadOnly));
+    EXPECT_EQ(segmentText(reader), QStringLiteral("updatePID %1").arg(QCoreApplication::applicationPid()));
+
+    const QString feed = QStringLiteral("FeedDog ")
+        + QDateTime::fromMSecsSinceEpoch(m_clock.wallMs()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return segmentText(reader) == feed; }, 5000));
+
+    KvWatchDogManagement::UnInitWatchDog();
+    EXPECT_EQ(KvWatchDogManagement::GetInstance(), nullptr);
+    EXPECT_EQ(segmentText(reader), feed) << "no watchdog runs: no stop or exit message";
+    EXPECT_EQ(KvWatchDogManagement::FeedDog(QStringLiteral("late")), -1);
+}
+
+TEST_F(WatchDogTest, starts_the_watchdog_once_with_name_pid_and_log_folder_and_says_exit)
+{
+    installFakeWatchdog();
+    KvWatchDogManagement::InitWatchDog();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !watchdogStarts(m_install.root()).isEmpty(); }, 5000));
+    const QJsonObject start = watchdogStarts(m_install.root()).first();
+    const QJsonArray argv = start.value("argv").toArray();
+    ASSERT_EQ(argv.size(), 3);
+    EXPECT_EQ(argv[0].toString(), QCoreApplication::applicationName());
+    EXPECT_EQ(argv[1].toString(), QString::number(QCoreApplication::applicationPid()));
+    EXPECT_FALSE(argv[2].toString().isEmpty());
+    ASSERT_TRUE(kvtest::waitUntil([] { return KvWatchDogManagement::CheckWatchDogProcess() > 0; }, 5000));
+    EXPECT_EQ(KvWatchDogManagement::CheckWatchDogProcess(), start.value("pid").toInt());
+
+    KvWatchDogManagement::GetInstance()->RunWatchdogProcess();
+    kvtest::waitUntil([] { return false; }, 200);
+    EXPECT_EQ(watchdogStarts(m_install.root()).size(), 1);
+
+    QSharedMemory reader(QString::fromLatin1(KvWatchDogManagement::kSegmentKey));
+    ASSERT_TRUE(reader.attach(QSharedMemory::ReadOnly));
+    KvWatchDogManagement::GetInstance()->StopWatchDog();
+    EXPECT_FALSE(KvWatchDogManagement::GetInstance()->isFeeding());
+    EXPECT_EQ(segmentText(reader), QStringLiteral("Stop WatchDog"));
+    KvWatchDogManagement::UnInitWatchDog();
+    EXPECT_EQ(segmentText(reader), QStringLiteral("exit"));
+}
+
+TEST_F(WatchDogTest, long_message_overwrites_only_63_bytes_of_the_segment)
+{
+    KvWatchDogManagement::InitWatchDog();
+    QSharedMemory reader(QString::fromLatin1(KvWatchDogManagement::kSegmentKey));
+    ASSERT_TRUE(reader.attach(QSharedMemory::ReadWrite));
+    reader.lock();
+    static_cast<char *>(reader.data())[63] = '\x5a';
+    reader.unlock();
+    EXPECT_EQ(KvWatchDogManagement::FeedDog(QString(40, QLatin1Char('y'))), 63);
+    reader.lock();
+    EXPECT_EQ(static_cast<const char *>(reader.constData())[63], '\x5a');
+    reader.unlock();
+}
+
+} // namespace

@@ -1,0 +1,676 @@
+// Shared controls offscreen: password edit, toggles, hover table, device tab
+// button, record calendar marks, schedule frame and copy dialog.
+#include "CXmlLanguage.h"
+#include "KvAlarmConfigBtn.h"
+#include "KvCalendars.h"
+#include "KvDialogsSupport.h"
+#include "KvFaceDevBtn.h"
+#include "KvTableView.h"
+#include "WidgetsFixture.h"
+#include "kvLineEdit.h"
+#include "kvSetupScheduleFrame.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+
+#include <QAction>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class Controls : public WidgetsFixture {
+protected:
+    void SetUp() override
+    {
+        WidgetsFixture::SetUp();
+        // The English texts, so that pictures show real captions.
+        const QString lang = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
+        if (QFile::exists(lang) && LoadStringFromID(1).isEmpty())
+            InitXmlLanguage(lang);
+    }
+    void TearDown() override
+    {
+        kvdialogs::clearEditionOverride();
+        WidgetsFixture::TearDown();
+    }
+    static void save(QWidget &w, const char *name)
+    {
+        applyThemeStyle();
+        w.show();
+        w.grab().save(kvtest::pictureDir() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+        qApp->setStyleSheet(QString());
+    }
+    static void press(QWidget *w, QPoint at, Qt::MouseButton b = Qt::LeftButton)
+    {
+        QMouseEvent e(QEvent::MouseButtonPress, at, w->mapToGlobal(at), b, b, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+    static void release(QWidget *w, QPoint at, Qt::MouseButton b = Qt::LeftButton)
+    {
+        QMouseEvent e(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), b, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+};
+
+// ---- password edit ----
+
+struct LengthCase {
+    KvDialogEdition edition;
+    int limit;
+};
+
+class PasswordLength : public Controls, public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(PasswordLength, typing_past_the_limit_keeps_the_first_characters)
+{
+    kvdialogs::setEditionOverride(GetParam().edition);
+    kvLineEdit edit;
+    edit.m_bLengthLimit = true;
+    edit.show();
+    const QString typed(GetParam().limit + 1, QLatin1Char('a'));
+    QTest::keyClicks(&edit, typed);
+    EXPECT_EQ(edit.text(), typed.left(GetParam().limit));
+    edit.setText(QString(40, QLatin1Char('b')));
+    EXPECT_EQ(edit.text().size(), GetParam().limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PasswordLength,
+                         ::testing::Values(LengthCase{KvDialogEdition::Tolva, 16},
+                                           LengthCase{KvDialogEdition::Other, 32}));
+
+TEST_F(Controls, without_the_limit_text_is_not_cut)
+{
+    kvLineEdit edit;
+    edit.setText(QString(40, QLatin1Char('c')));
+    EXPECT_EQ(edit.text().size(), 40);
+    QTest::keyClicks(&edit, QStringLiteral("dd"));
+    EXPECT_EQ(edit.text().size(), 42);
+}
+
+TEST_F(Controls, pattern_removes_the_last_character_until_the_text_matches)
+{
+    kvLineEdit edit;
+    edit.setLimitFormet(QStringLiteral("[0-9]*"));
+    edit.show();
+    QSignalSpy changed(&edit, &kvLineEdit::pwdChanged);
+    QTest::keyClicks(&edit, QStringLiteral("123x"));
+    EXPECT_EQ(edit.text(), QStringLiteral("123"));
+    EXPECT_EQ(changed.last()[0].toString(), QStringLiteral("123"));
+    // A letter in the middle: the last characters go until the text matches.
+    edit.setCursorPosition(1);
+    QTest::keyClicks(&edit, QStringLiteral("y"));
+    EXPECT_EQ(edit.text(), QStringLiteral("1"));
+}
+
+TEST_F(Controls, guarded_mode_refuses_selection_copy_and_paste)
+{
+    QApplication::clipboard()->setText(QStringLiteral("clip"));
+    kvLineEdit edit;
+    edit.setText(QStringLiteral("secret"));
+    edit.show();
+    edit.setCursorPosition(3);
+    QTest::keyClick(&edit, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_FALSE(edit.hasSelectedText());
+    EXPECT_EQ(edit.cursorPosition(), 2);
+    QTest::keyClick(&edit, Qt::Key_End);
+    EXPECT_EQ(edit.cursorPosition(), 6);
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(edit.hasSelectedText());
+    QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("clip"));
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), QStringLiteral("secret"));
+    QTest::keyClick(&edit, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), QStringLiteral("secret"));
+    QTest::mouseDClick(&edit, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    EXPECT_FALSE(edit.hasSelectedText());
+}
+
+TEST_F(Controls, plain_editing_with_copy_allowed_copies_the_real_text_in_password_echo)
+{
+    kvLineEdit edit;
+    edit.m_bPlainEditing = true;
+    edit.m_bCopyAllowed = true;
+    edit.setEyesShow(true);
+    edit.setText(QStringLiteral("hidden"));
+    edit.show();
+    QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("hidden"));
+}
+
+TEST_F(Controls, eye_toggles_the_echo_and_its_icon)
+{
+    kvLineEdit edit;
+    EXPECT_FALSE(edit.eyeAction()->isVisible());
+    edit.setEyesShow(true);
+    EXPECT_EQ(edit.echoMode(), QLineEdit::Password);
+    edit.setText(QStringLiteral("pw"));
+    save(edit, "password_edit");
+    edit.eyeAction()->trigger();
+    EXPECT_EQ(edit.echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(edit.eyeIcon(), QStringLiteral("login/Visible"));
+    edit.eyeAction()->trigger();
+    EXPECT_EQ(edit.echoMode(), QLineEdit::Password);
+    EXPECT_EQ(edit.eyeIcon(), QStringLiteral("login/Invisible"));
+    edit.setEyesShow(false);
+    EXPECT_EQ(edit.echoMode(), QLineEdit::Password);
+}
+
+// ---- toggles ----
+
+TEST_F(Controls, new_switch_is_off_and_silent)
+{
+    KvAlarmConfigBtn sw;
+    QSignalSpy changed(&sw, &KvAlarmConfigBtn::statusChange);
+    EXPECT_FALSE(sw.getBtnStatus());
+    EXPECT_EQ(sw.knob()->geometry(), QRect(2, 2, 16, 16));
+    EXPECT_EQ(sw.trackColour(), QStringLiteral("184,184,184,255"));
+    EXPECT_EQ(sw.size(), QSize(47, 20));
+    QApplication::processEvents();
+    EXPECT_EQ(changed.count(), 0);
+    kvdialogs::setEditionOverride(KvDialogEdition::Trevik);
+    KvAlarmConfigBtn red;
+    EXPECT_EQ(red.trackColour(), QStringLiteral("141,147,143,255"));
+}
+
+TEST_F(Controls, set_status_always_signals_and_places_the_knob)
+{
+    KvAlarmConfigBtn sw;
+    QSignalSpy changed(&sw, &KvAlarmConfigBtn::statusChange);
+    sw.setBtnStatus(true);
+    sw.setBtnStatus(true);
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_TRUE(changed[1][0].toBool());
+    EXPECT_EQ(sw.knob()->geometry(), QRect(29, 2, 16, 16));
+    EXPECT_EQ(sw.trackColour(), QStringLiteral("51,97,211,255"));
+    save(sw, "toggle_on");
+}
+
+TEST_F(Controls, two_quick_clicks_signal_once_with_the_final_status)
+{
+    KvAlarmConfigBtn sw;
+    sw.show();
+    QSignalSpy changed(&sw, &KvAlarmConfigBtn::statusChange);
+    press(&sw, QPoint(5, 5));
+    EXPECT_TRUE(sw.getBtnStatus());
+    press(&sw, QPoint(5, 5));
+    EXPECT_FALSE(sw.getBtnStatus());
+    EXPECT_TRUE(kvtest::waitUntil([&] { return changed.count() > 0; }, 2000));
+    QTest::qWait(150);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_FALSE(changed[0][0].toBool());
+    EXPECT_EQ(sw.knob()->geometry(), QRect(2, 2, 16, 16));
+    press(&sw, QPoint(5, 5), Qt::RightButton);
+    EXPECT_FALSE(sw.getBtnStatus());
+}
+
+struct PaletteCase {
+    KvDialogEdition edition;
+    const char *settledOn;
+    const char *enabledOn;
+    const char *disabledOn;
+    const char *disabledOff;
+};
+
+class TogglePalettes : public Controls, public ::testing::WithParamInterface<PaletteCase> {};
+
+TEST_P(TogglePalettes, colours_follow_the_edition_palette)
+{
+    const PaletteCase c = GetParam();
+    kvdialogs::setEditionOverride(c.edition);
+    KvAlarmConfigBtn sw;
+    sw.setBtnStatus(true);
+    EXPECT_EQ(sw.trackColour(), QLatin1String(c.settledOn));
+    sw.setEnable(true);
+    EXPECT_EQ(sw.trackColour(), QLatin1String(c.enabledOn));
+    sw.setEnable(false);
+    EXPECT_EQ(sw.trackColour(), QLatin1String(c.disabledOn));
+    EXPECT_FALSE(sw.isEnabled());
+    sw.setBtnStatus(false);
+    sw.setEnable(false);
+    EXPECT_EQ(sw.trackColour(), QLatin1String(c.disabledOff));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TogglePalettes,
+    ::testing::Values(PaletteCase{KvDialogEdition::Other, "51,97,211,255", "51,97,211,255", "34,68,157,255", "136,136,136,255"},
+                      PaletteCase{KvDialogEdition::Pallum, "0,180,80,255", "0,180,50,255", "0,180,50,255", "184,184,184,255"},
+                      PaletteCase{KvDialogEdition::Quarn, "22,39,47,255", "22,39,47,230", "22,39,47,255", "136,136,136,255"},
+                      PaletteCase{KvDialogEdition::Briggan, "147,41,0,255", "147,41,0,255", "34,68,157,255", "136,136,136,255"},
+                      PaletteCase{KvDialogEdition::Ruskel, "190,42,66,255", "190,42,66,255", "190,42,66,255", "136,136,136,255"}));
+
+TEST_F(Controls, disabled_switch_ignores_clicks_but_takes_set_status)
+{
+    KvAlarmConfigBtn sw;
+    sw.setEnable(false);
+    sw.show();
+    QTest::mouseClick(&sw, Qt::LeftButton);
+    EXPECT_FALSE(sw.getBtnStatus());
+    sw.setBtnStatus(true);
+    EXPECT_TRUE(sw.getBtnStatus());
+    EXPECT_EQ(sw.trackColour(), QStringLiteral("51,97,211,255"));
+    EXPECT_FALSE(sw.isEnabled());
+}
+
+TEST_F(Controls, image_switch_signals_on_click_only_when_asked)
+{
+    KvSwitchControl sw;
+    QSignalSpy changed(&sw, &KvSwitchControl::checkedChanged);
+    sw.setChecked(true, false);
+    sw.setChecked(false, false);
+    EXPECT_EQ(changed.count(), 0);
+    sw.setChecked(true, true);
+    sw.setChecked(true, true);
+    EXPECT_EQ(changed.count(), 1);
+    press(&sw, QPoint(3, 3), Qt::RightButton);
+    EXPECT_FALSE(sw.isChecked());
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(Controls, slider_reports_release_point_as_percentage)
+{
+    kvSlider slider;
+    slider.setOrientation(Qt::Horizontal);
+    slider.setFixedWidth(200);
+    QSignalSpy clicked(&slider, &kvSlider::sliderClickSig);
+    for (int x : {200, 1, -10})
+        release(&slider, QPoint(x, 5));
+    ASSERT_EQ(clicked.count(), 3);
+    EXPECT_EQ(clicked[0][0].toInt(), 100);
+    EXPECT_EQ(clicked[1][0].toInt(), 1);
+    EXPECT_LE(clicked[2][0].toInt(), 0);
+}
+
+TEST_F(Controls, scale_popup_hides_on_close_and_drops_aspect_buttons_in_tolva)
+{
+    KvSwitchScale scale;
+    QSignalSpy chosen(&scale, &KvSwitchScale::switchScale);
+    scale.m_pBtnScale169->click();
+    scale.m_pBtnStretch->click();
+    ASSERT_EQ(chosen.count(), 2);
+    EXPECT_EQ(chosen[0][0].toInt(), 3);
+    EXPECT_EQ(chosen[1][0].toInt(), 0);
+    scale.show();
+    save(scale, "switch_scale");
+    scale.show();
+    scale.close();
+    EXPECT_FALSE(scale.isVisible());
+    EXPECT_EQ(scale.m_pBtnStretch->toolTip(), LoadStringFromID(2717));
+
+    kvdialogs::setEditionOverride(KvDialogEdition::Tolva);
+    KvSwitchScale tolva;
+    EXPECT_TRUE(tolva.m_pBtnScale43->isHidden());
+    EXPECT_TRUE(tolva.m_pBtnScale169->isHidden());
+    EXPECT_FALSE(tolva.m_pBtnOriginal->isHidden());
+}
+
+// ---- hover table ----
+
+class RowsModel : public KvTableModel {
+public:
+    int rowCount(const QModelIndex &p = QModelIndex()) const override { return p.isValid() ? 0 : 8; }
+    int columnCount(const QModelIndex &p = QModelIndex()) const override { return p.isValid() ? 0 : 3; }
+    QVariant data(const QModelIndex &i, int role) const override
+    {
+        if (role == Qt::BackgroundRole && i.row() == m_hoverRow)
+            return QColor(200, 220, 255);
+        if (role == Qt::DisplayRole)
+            return QStringLiteral("r%1c%2").arg(i.row()).arg(i.column());
+        return QVariant();
+    }
+};
+
+class HoverTable : public Controls {
+protected:
+    void SetUp() override
+    {
+        Controls::SetUp();
+        view.setModel(&model);
+        view.resize(300, 150);
+        view.show();
+    }
+    void moveTo(int row)
+    {
+        const QPoint at = view.visualRect(model.index(row, 1)).center();
+        QMouseEvent e(QEvent::MouseMove, at, view.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &e);
+    }
+    RowsModel model;
+    KvTableView view;
+};
+
+TEST_F(HoverTable, moving_over_rows_moves_the_highlight)
+{
+    moveTo(3);
+    EXPECT_EQ(model.m_hoverRow, 3);
+    moveTo(1);
+    EXPECT_EQ(model.m_hoverRow, 1);
+    EXPECT_EQ(view.hoverRow(), 1);
+    save(view, "hover_table");
+}
+
+TEST_F(HoverTable, empty_space_keeps_the_highlight_and_leaving_clears_it)
+{
+    view.resize(300, 600);
+    moveTo(7);
+    const QPoint below(10, view.visualRect(model.index(7, 0)).bottom() + 20);
+    QMouseEvent e(QEvent::MouseMove, below, view.viewport()->mapToGlobal(below), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &e);
+    EXPECT_EQ(model.m_hoverRow, 7);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&view, &leave);
+    EXPECT_EQ(model.m_hoverRow, -1);
+}
+
+TEST_F(HoverTable, entering_the_header_clears_the_highlight_and_tolva_keeps_it_on_leave)
+{
+    moveTo(2);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(view.horizontalHeader(), &enter);
+    EXPECT_EQ(model.m_hoverRow, -1);
+    kvdialogs::setEditionOverride(KvDialogEdition::Tolva);
+    moveTo(4);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&view, &leave);
+    EXPECT_EQ(model.m_hoverRow, 4);
+}
+
+TEST_F(HoverTable, wheel_moves_the_highlight_to_the_row_under_the_pointer)
+{
+    view.resize(300, 90);
+    moveTo(0);
+    const QPoint at = view.visualRect(model.index(0, 1)).center();
+    QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &wheel);
+    const int now = view.indexAt(at).row();
+    EXPECT_GT(now, 0);
+    EXPECT_EQ(model.m_hoverRow, now);
+}
+
+// ---- device tab button ----
+
+TEST_F(Controls, tab_button_caption_colours_and_count)
+{
+    KvFaceDevBtn btn;
+    btn.show();
+    EXPECT_TRUE(btn.captionStyle().isEmpty());
+    btn.setName(QStringLiteral("Cam"));
+    btn.updateBtnName(12);
+    EXPECT_EQ(btn.caption(), QStringLiteral("Cam[12]"));
+    btn.setSelectedEx(true, false);
+    EXPECT_EQ(btn.captionStyle(), QStringLiteral("color: #336ed3;"));
+    btn.setSty(false);
+    btn.setSelectedEx(true, false); // no change without force
+    EXPECT_EQ(btn.captionStyle(), QStringLiteral("color: #282828;"));
+    btn.setSelectedEx(true, true);
+    EXPECT_EQ(btn.captionStyle(), QStringLiteral("color: #336ed3;"));
+    save(btn, "device_tab_button");
+    btn.hide();
+    btn.updateBtnName(5);
+    EXPECT_EQ(btn.caption(), QStringLiteral("Cam[12]"));
+
+    kvdialogs::setEditionOverride(KvDialogEdition::Darvo);
+    KvFaceDevBtn ai;
+    ai.setAIScene(true);
+    ai.setSelectedEx(true, false);
+    EXPECT_EQ(ai.captionStyle(), QStringLiteral("color: #D2AF1F;"));
+    ai.setSelectedEx(false, false);
+    EXPECT_EQ(ai.captionStyle(), QStringLiteral("color: #414345;"));
+}
+
+TEST_F(Controls, tab_button_hover_colour_mode_keeps_the_selected_colour)
+{
+    KvFaceDevBtn btn;
+    btn.hoverColorChange(true);
+    QEvent enter(QEvent::Enter);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&btn, &enter);
+    EXPECT_EQ(btn.captionStyle(), QStringLiteral("color: #5c9ae0;"));
+    QApplication::sendEvent(&btn, &leave);
+    EXPECT_EQ(btn.captionStyle(), QStringLiteral("color: #9fc3dc;"));
+    btn.setSelectedEx(true, false);
+    QApplication::sendEvent(&btn, &enter);
+    QApplication::sendEvent(&btn, &leave);
+    EXPECT_EQ(btn.captionStyle(), QStringLiteral("color: #336ed3;"));
+}
+
+TEST_F(Controls, tab_button_press_move_out_release_clicks_once)
+{
+    KvFaceDevBtn btn;
+    btn.show();
+    QSignalSpy clicked(&btn, &KvFaceDevBtn::btnClicked);
+    QSignalSpy closing(&btn, &KvFaceDevBtn::closeTabReq);
+    press(&btn, QPoint(5, 5));
+    EXPECT_TRUE(btn.property("pressed").toBool());
+    release(&btn, QPoint(500, 500));
+    release(&btn, QPoint(5, 5));
+    EXPECT_EQ(clicked.count(), 1);
+    btn.closeButton()->click();
+    EXPECT_EQ(closing.count(), 1);
+}
+
+// ---- record calendar ----
+
+TEST_F(Controls, record_marks_follow_the_page_after_each_month_change)
+{
+    KvCalendar calendar(QDate(2024, 3, 25), true, false);
+    calendar.clearAllRecordFlag();
+    EXPECT_FALSE(calendar.curMonthHasRecord());
+    calendar.setRecordFlag(QDate(2024, 3, 25));
+    EXPECT_TRUE(calendar.curMonthHasRecord());
+    EXPECT_TRUE(calendar.curDateHasRecord());
+    calendar.clearRecordFlag(QDate(2024, 3, 25));
+    EXPECT_FALSE(calendar.curDateHasRecord());
+    calendar.setRecordFlag(QDate(2024, 3, 3));
+    EXPECT_TRUE(calendar.curMonthHasRecord());
+    EXPECT_FALSE(calendar.curDateHasRecord());
+    save(calendar, "record_calendar");
+    calendar.clearAllRecordFlag();
+    EXPECT_FALSE(calendar.curMonthHasRecord());
+    EXPECT_EQ(calendar.getSelectDates().size(), 1);
+}
+
+// ---- schedule frame ----
+
+class Schedule : public Controls {
+protected:
+    // Cell centre in widget coordinates.
+    QPoint cell(int row, int column) const
+    {
+        return QPoint(frame.labelWidth() + int((column + 0.5f) * frame.cellWidth()),
+                      kvSetupScheduleFrame::kRulerHeight + int((row + 0.5f) * frame.rowHeight()));
+    }
+    void drag(QPoint from, QPoint to)
+    {
+        press(&frame, from);
+        QMouseEvent move(QEvent::MouseMove, to, frame.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &move);
+        release(&frame, to);
+    }
+    uchar at(int row, int column) { return frame.getDataPointer()[row * 48 + column]; }
+    kvSetupScheduleFrame frame;
+};
+
+TEST_F(Schedule, drag_flips_only_the_cells_of_the_edited_kind)
+{
+    std::vector<uchar> page(2 * 336, 0);
+    bool changed = false;
+    frame.resize(600, 31 + 14 * 20);
+    frame.setData(page.data(), &changed, 2);
+    frame.SetType(QStringLiteral("pvd"));
+    QSignalSpy spy(&frame, &kvSetupScheduleFrame::ChangeSchedule);
+    // Second day block: rows 2 (kind 0) and 3 (kind 1); 08:00 to 10:00.
+    drag(cell(2, 16), cell(3, 19));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(spy.count(), 1);
+    int armed = 0;
+    for (int r = 0; r < 14; ++r)
+        for (int c = 0; c < 48; ++c)
+            armed += at(r, c) & 1;
+    EXPECT_EQ(armed, 4);
+    for (int c = 16; c < 20; ++c) {
+        EXPECT_EQ(at(3, c), 1);
+        EXPECT_EQ(at(2, c), 0);
+    }
+    EXPECT_EQ(page[3 * 48 + 16], 0); // the page keeps its own buffer
+    save(frame, "schedule_frame");
+}
+
+TEST_F(Schedule, drag_inverts_partly_armed_cells_and_keeps_other_bits)
+{
+    std::vector<uchar> page(336, 0);
+    page[5 * 48 + 10] = 0x1 | 0x4;
+    page[5 * 48 + 12] = 0x4;
+    frame.resize(600, 31 + 7 * 20);
+    frame.setData(page.data(), nullptr, 1);
+    drag(cell(5, 10), cell(5, 12));
+    EXPECT_EQ(at(5, 10), 0x4);
+    EXPECT_EQ(at(5, 11), 0x1);
+    EXPECT_EQ(at(5, 12), 0x5);
+    frame.SetRecType(2);
+    drag(cell(5, 10), cell(5, 10));
+    EXPECT_EQ(at(5, 10), 0x0);
+}
+
+TEST_F(Schedule, drag_from_the_ruler_changes_nothing_but_still_reports)
+{
+    std::vector<uchar> page(336, 0);
+    bool changed = false;
+    frame.resize(600, 31 + 7 * 20);
+    frame.setData(page.data(), &changed, 1);
+    QSignalSpy spy(&frame, &kvSetupScheduleFrame::ChangeSchedule);
+    drag(QPoint(frame.labelWidth() + 20, 10), cell(3, 5));
+    drag(QPoint(2, 60), cell(3, 5));
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_TRUE(changed);
+    for (int i = 0; i < 336; ++i)
+        ASSERT_EQ(frame.getDataPointer()[i], 0) << i;
+}
+
+TEST_F(Schedule, rectangle_past_the_edges_is_clipped)
+{
+    std::vector<uchar> page(336, 0);
+    frame.resize(600, 31 + 7 * 20);
+    frame.setData(page.data(), nullptr, 1);
+    drag(cell(6, 46), QPoint(frame.width() + 50, frame.height() + 50));
+    EXPECT_EQ(at(6, 46), 1);
+    EXPECT_EQ(at(6, 47), 1);
+    EXPECT_EQ(at(5, 47), 0);
+}
+
+TEST_F(Schedule, frame_takes_no_edits_before_its_first_data)
+{
+    frame.resize(600, 200);
+    frame.show();
+    QSignalSpy spy(&frame, &kvSetupScheduleFrame::ChangeSchedule);
+    drag(QPoint(100, 100), QPoint(120, 120));
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(kvSetupScheduleFrame::kindIndex(QStringLiteral("rsd")), 7);
+    EXPECT_EQ(kvSetupScheduleFrame::kindIndex(QStringLiteral("xx")), -1);
+}
+
+// ---- copy dialog ----
+
+class CopyDialog : public Controls {
+protected:
+    void SetUp() override
+    {
+        Controls::SetUp();
+        days = QStringList{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+        copy.setDayItems(days);
+        copy.setChannelItems(QStringList{"CH1", "CH2", "CH3"}, QStringLiteral("CH2"), QStringLiteral("Source"));
+    }
+    QCheckBox *channel(const char *name)
+    {
+        for (QCheckBox *b : copy.channelBoxes())
+            if (b->text() == QLatin1String(name))
+                return b;
+        return nullptr;
+    }
+    QStringList days;
+    kvSetupCopyWidget copy;
+};
+
+TEST_F(CopyDialog, no_day_disables_every_channel_and_one_day_enables_them_unchecked)
+{
+    EXPECT_EQ(copy.channelCombo()->currentText(), QStringLiteral("CH2"));
+    EXPECT_EQ(copy.channelLabel()->text(), QStringLiteral("Source"));
+    copy.dayBoxes()[0]->setChecked(true);
+    EXPECT_TRUE(channel("CH1")->isEnabled());
+    EXPECT_FALSE(channel("CH2")->isEnabled());
+    channel("CH1")->setChecked(true);
+    copy.dayBoxes()[0]->setChecked(false);
+    for (QCheckBox *b : copy.channelBoxes())
+        EXPECT_FALSE(b->isEnabled());
+    EXPECT_FALSE(copy.channelAllBox()->isEnabled());
+    copy.dayBoxes()[1]->setChecked(true);
+    EXPECT_TRUE(copy.channelAllBox()->isEnabled());
+    EXPECT_FALSE(channel("CH1")->isChecked());
+    EXPECT_TRUE(channel("CH1")->isEnabled());
+}
+
+TEST_F(CopyDialog, all_boxes_follow_their_groups)
+{
+    copy.dayAllBox()->setChecked(true);
+    for (QCheckBox *d : copy.dayBoxes())
+        EXPECT_TRUE(d->isChecked());
+    copy.dayBoxes()[3]->setChecked(false);
+    EXPECT_FALSE(copy.dayAllBox()->isChecked());
+    int stillChecked = 0;
+    for (QCheckBox *d : copy.dayBoxes())
+        stillChecked += d->isChecked();
+    EXPECT_EQ(stillChecked, 6);
+    copy.channelAllBox()->setChecked(true);
+    EXPECT_TRUE(channel("CH1")->isChecked());
+    EXPECT_TRUE(channel("CH3")->isChecked());
+    EXPECT_FALSE(channel("CH2")->isChecked());
+    channel("CH3")->setChecked(false);
+    EXPECT_FALSE(copy.channelAllBox()->isChecked());
+    EXPECT_TRUE(channel("CH1")->isChecked());
+}
+
+TEST_F(CopyDialog, save_reports_source_targets_and_days_and_source_change_clears_targets)
+{
+    copy.dayBoxes()[0]->setChecked(true);
+    copy.dayBoxes()[6]->setChecked(true);
+    channel("CH3")->setChecked(true);
+    QSignalSpy copies(&copy, &kvSetupCopyWidget::copyRequest);
+    QSignalSpy done(&copy, &Widget_DialogBase::doneRequest);
+    save(copy, "copy_dialog");
+    copy.saveButton()->click();
+    ASSERT_EQ(copies.count(), 1);
+    EXPECT_EQ(copies[0][0].toString(), QStringLiteral("CH2"));
+    EXPECT_EQ(copies[0][1].toStringList(), QStringList{"CH3"});
+    EXPECT_EQ(copies[0][2].toStringList(), (QStringList{"Mon", "Sun"}));
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_EQ(done[0][0].toInt(), 0);
+
+    copy.channelCombo()->setCurrentText(QStringLiteral("CH3"));
+    EXPECT_FALSE(channel("CH3")->isChecked());
+    EXPECT_FALSE(channel("CH3")->isEnabled());
+    EXPECT_TRUE(channel("CH2")->isEnabled());
+    copy.saveButton()->click();
+    EXPECT_TRUE(copies[1][1].toStringList().isEmpty());
+    copy.cancelButton()->click();
+    EXPECT_EQ(copies.count(), 2);
+    EXPECT_EQ(done.last()[0].toInt(), -1);
+}
+
+TEST_F(CopyDialog, empty_channel_list_leaves_the_combo_and_label)
+{
+    copy.setChannelItems(QStringList(), QStringLiteral("X"), QStringLiteral("Other"));
+    EXPECT_EQ(copy.channelCombo()->count(), 3);
+    EXPECT_EQ(copy.channelLabel()->text(), QStringLiteral("Source"));
+}
+
+} // namespace

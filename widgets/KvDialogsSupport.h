@@ -1,0 +1,50 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// The customer editions whose looks the dialogs and shared controls change.
+// At most one is active; the first matching case of a table wins.
+enum class KvDialogEdition {
+    Other = 1,
+    Tolva,
+    Mirad,
+    Sorvik,
+    Kemro,
+    Denvar,
+    Quarn,
+    Bretta,
+    Halcor,
+    Jorvane,
+    Trevik,
+    Pallum,
+    Ruskel,
+    Darvo,
+    Lissen,
+    Gavrow,
+    Ketrim,
+    Wumbra,
+    Tavrel,
+    Briggan,
+    Zandor,
+    Oskary,
+    Cendrix,
+    Pentrow,
+};
+
+namespace kvdialogs {
+// The running edition, read from the settings object's edition flags (an
+// edition the settings object has no flag for reads as not set).
+KvDialogEdition edition();
+inline bool isEdition(KvDialogEdition e) { return edition() == e; }
+// Tests: forces an edition; Other clears the override only through
+// clearEditionOverride().
+void setEditionOverride(KvDialogEdition e);
+void clearEditionOverride();
+
+// Windows that must stay above the main window's native video views register
+// here; the main window installs the real list at start-up.
+void registerTopWidget(QWidget *widget, bool add);
+void setTopWidgetRegistrar(std::function<void(QWidget *, bool)> registrar);
+} // namespace kvdialogs

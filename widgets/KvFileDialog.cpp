@@ -1,0 +1,77 @@
+#include "KvFileDialog.h"
+
+#include "CXmlLanguage.h"
+#include "KvDialogsSupport.h"
+#include "KvFlowlayout.h"
+#include "Model_MsgHelper.h"
+
+#include <QDir>
+
+namespace {
+const int kWrongSuffixText = 111;
+const int kWrongSuffixMs = 3000;
+
+std::function<int(KvMacFileDialog *)> &fileDialogRunner()
+{
+    static std::function<int(KvMacFileDialog *)> runner;
+    return runner;
+}
+} // namespace
+
+KvMacFileDialog::KvMacFileDialog(QWidget *parent) : QFileDialog(parent)
+{
+    setOptions(QFileDialog::DontUseNativeDialog);
+    kvdialogs::registerTopWidget(this, true);
+}
+
+KvMacFileDialog::~KvMacFileDialog() { kvdialogs::registerTopWidget(this, false); }
+
+KvFileDialog::KvFileDialog(QObject *parent) : QObject(parent), m_strDir(QDir::homePath()) {}
+
+KvFileDialog::~KvFileDialog() { delete m_pDialog; }
+
+void KvFileDialog::setDialogRunner(std::function<int(KvMacFileDialog *)> runner)
+{
+    fileDialogRunner() = std::move(runner);
+}
+
+void KvFileDialog::showDialog()
+{
+    if (m_pDialog)
+        return;
+    m_pDialog = new KvMacFileDialog(nullptr);
+    m_pDialog->setFileMode(m_fileMode);
+    m_pDialog->setDirectory(m_strDir);
+    m_pDialog->setAcceptMode(m_acceptMode);
+    auto *delegate = new KvItemDelegate;
+    delegate->setParent(m_pDialog);
+    m_pDialog->setItemDelegate(delegate);
+    if (m_bSetOption)
+        m_pDialog->setOption(m_option, true);
+    if (m_fileMode == QFileDialog::AnyFile || m_fileMode == QFileDialog::ExistingFile
+        || m_fileMode == QFileDialog::ExistingFiles) {
+        if (m_filterList.isEmpty())
+            m_pDialog->setNameFilter(m_strFilter);
+        else
+            m_pDialog->setNameFilters(m_filterList);
+    }
+    const int result = fileDialogRunner() ? fileDialogRunner()(m_pDialog) : m_pDialog->exec();
+    if (result != QDialog::Accepted)
+        return;
+    m_fileList = m_pDialog->selectedFiles();
+    m_strFile = m_fileList.value(0);
+    m_strSelectedFilter = m_pDialog->selectedNameFilter();
+}
+
+void KvFileDialog::verifySuffix()
+{
+    if (m_strFile.isEmpty())
+        return;
+    const int dot = m_strFile.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = dot < 0 ? m_strFile : m_strFile.mid(dot);
+    if (m_strFilter.isEmpty() || m_strFilter.contains(suffix, Qt::CaseSensitive))
+        return;
+    Msg()->setMsg(LoadStringFromID(kWrongSuffixText), false, 0, false, kWrongSuffixMs, false);
+    m_strFile.clear();
+    m_fileList.clear();
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <QFileDialog>
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+// The client's file dialog: Qt's own widget dialog rather than the system
+// panel, so that the client's style sheets and delegate apply; kept above
+// the video views while it exists.
+class KvMacFileDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    explicit KvMacFileDialog(QWidget *parent = nullptr);
+    ~KvMacFileDialog() override;
+};
+
+// One-shot wrapper: fill in the public settings, call showDialog() once,
+// read the chosen file, files and filter.
+class KvFileDialog : public QObject {
+    Q_OBJECT
+public:
+    explicit KvFileDialog(QObject *parent = nullptr);
+    ~KvFileDialog() override;
+
+    void showDialog();
+    void verifySuffix();
+
+    bool m_bSetOption = false;
+    QString m_strFilter;
+    QString m_strDir;
+    QString m_strFile;
+    QString m_strSelectedFilter;
+    QStringList m_filterList;
+    QStringList m_fileList;
+    KvMacFileDialog *m_pDialog = nullptr;
+    QFileDialog::Option m_option = QFileDialog::ShowDirsOnly;
+    QFileDialog::FileMode m_fileMode = QFileDialog::AnyFile;
+    QFileDialog::AcceptMode m_acceptMode = QFileDialog::AcceptOpen;
+
+    // Runs the dialog modally; tests install a runner that plays the user.
+    static void setDialogRunner(std::function<int(KvMacFileDialog *)> runner);
+};

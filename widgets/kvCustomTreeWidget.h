@@ -1,0 +1,89 @@
+#pragma once
+#include <QSortFilterProxyModel>
+#include <QWidget>
+#include <functional>
+
+class DeviceIteminfo;
+class QAction;
+class QTreeView;
+class kvBaseLineEdit;
+
+// The filter proxy of the searchable tree: keeps the rows whose name
+// contains the search text (literally, any case) and their ancestors.
+class kvCustomTreeProxy : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit kvCustomTreeProxy(QObject *parent = nullptr);
+    void setRegExp(const QRegExp &expression);
+    void update();
+};
+
+// A device tree with a search field above it. The tree model and the views
+// of the device pages plug in through the source model and the node access
+// below; item types: 1 device root, 3 group, 4 channel.
+class kvCustomTreeWidget : public QWidget {
+    Q_OBJECT
+public:
+    enum CUSTOM_TREE { PreviewTreeKind = 0, EmapDeviceTreeKind = 1, EmapTreeKind = 2 };
+    static constexpr int kItemGroup = 3;
+    static constexpr int kItemChannel = 4;
+    static constexpr int kFilterPreviewExpand = 14;
+
+    // What the widget needs to know about the nodes of the source model.
+    struct NodeAccess {
+        std::function<int(const QModelIndex &source)> itemType;
+        std::function<DeviceIteminfo *(const QModelIndex &source)> channelDevice;
+        std::function<quint64(const QModelIndex &source)> groupId;
+        std::function<DeviceIteminfo *(quint64 groupId)> deviceByGroupId;
+    };
+    static void setNodeAccess(NodeAccess access);
+    // The device tree model shown by new widgets (installed at start-up).
+    static void setDefaultSourceModel(QAbstractItemModel *model);
+
+    kvCustomTreeWidget(int filterKind, CUSTOM_TREE treeKind, QWidget *parent = nullptr);
+
+    QTreeView *getPreviewTree() const { return m_view; }
+    QTreeView *getEmapDevTreeView() const { return m_view; }
+    kvCustomTreeProxy *proxy() const { return m_proxy; }
+    kvBaseLineEdit *searchField() const { return m_search; }
+    void setSourceModel(QAbstractItemModel *model);
+    DeviceIteminfo *getCurSelDevItem() const;
+    void updatemodel();
+    int filterKind() const { return m_filterKind; }
+
+signals:
+    void clicked(QModelIndex index);
+    void doubleClicked(QModelIndex index);
+
+public slots:
+    void SearchFilter(bool expand);
+    void SearchFilter() { SearchFilter(true); }
+    void RefreshView(QModelIndex sourceIndex);
+
+private:
+    QTreeView *m_view = nullptr;
+    kvCustomTreeProxy *m_proxy = nullptr;
+    kvBaseLineEdit *m_search = nullptr;
+    QAction *m_searchAction = nullptr;
+    int m_filterKind;
+    CUSTOM_TREE m_treeKind;
+};
+
+// Sorting of the device table: names by pinyin initial, addresses by their
+// numbers, login status by three values.
+class KvEquipmentProxy : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    static constexpr int kLoggedInRole = Qt::UserRole + 1;
+    static constexpr int kFirstLoginRole = Qt::UserRole + 6;
+    static constexpr int kConnectStatusRole = Qt::UserRole + 7;
+
+    explicit KvEquipmentProxy(QObject *parent = nullptr);
+    static bool CompareName(const QVariant &left, const QVariant &right);
+    static bool IpSort(const QVariant &left, const QVariant &right, int depth);
+    static bool compareLogStatus(const QModelIndex &left, const QModelIndex &right);
+    static char FirstLetter(const QString &text);
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+};

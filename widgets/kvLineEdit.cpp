@@ -1,0 +1,122 @@
+#include "kvLineEdit.h"
+
+#include "KvDialogsSupport.h"
+#include "ResFun.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRegExp>
+
+kvLineEdit::kvLineEdit(QWidget *parent)
+    : kvBaseLineEdit(parent),
+      m_maxLength(kvdialogs::isEdition(KvDialogEdition::Tolva) ? kTolvaMaxLength : kDefaultMaxLength)
+{
+    m_eye = new QAction(this);
+    addAction(m_eye, QLineEdit::TrailingPosition);
+    m_eye->setVisible(false);
+    setEyeIcon("login/Invisible");
+    connect(m_eye, &QAction::triggered, this, &kvLineEdit::ShowpassWord);
+    connect(this, &QLineEdit::textChanged, this, &kvLineEdit::checkInput);
+}
+
+void kvLineEdit::setEyeIcon(const char *name)
+{
+    m_eyeIcon = QLatin1String(name);
+    // The PNG picture of that name: the theme lookup ignores the "svg" kind.
+    m_eye->setIcon(QIcon(ResFun::GetPngResUrlByName(m_eyeIcon, true, QStringLiteral("svg"))));
+}
+
+void kvLineEdit::setText(QString text)
+{
+    if (m_bLengthLimit)
+        text = text.left(m_maxLength);
+    QLineEdit::setText(text);
+}
+
+void kvLineEdit::setEyesShow(bool show)
+{
+    m_eye->setVisible(show);
+    if (show)
+        setEchoMode(QLineEdit::Password);
+}
+
+void kvLineEdit::ShowpassWord()
+{
+    if (echoMode() == QLineEdit::Password) {
+        setEchoMode(QLineEdit::Normal);
+        setEyeIcon("login/Visible");
+    } else if (echoMode() == QLineEdit::Normal) {
+        setEchoMode(QLineEdit::Password);
+        setEyeIcon("login/Invisible");
+    }
+}
+
+void kvLineEdit::checkInput(const QString &text)
+{
+    const bool badPattern = !m_pattern.isEmpty() && !QRegExp(m_pattern, Qt::CaseSensitive, QRegExp::RegExp).exactMatch(text);
+    const bool tooLong = m_bLengthLimit && text.size() > m_maxLength;
+    if (badPattern || tooLong) {
+        QString shorter = text.left(text.size() - 1);
+        if (m_bLengthLimit)
+            shorter = shorter.left(m_maxLength);
+        // Setting the text runs this check again on the shorter text.
+        QLineEdit::setText(shorter);
+        return;
+    }
+    emit pwdChanged(text);
+}
+
+void kvLineEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (m_bPlainEditing) {
+        if (m_bCopyAllowed && event->matches(QKeySequence::Copy))
+            QApplication::clipboard()->setText(QLineEdit::text());
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll) || event->matches(QKeySequence::Copy)
+        || event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut))
+        return;
+    switch (event->key()) {
+    case Qt::Key_Home:
+        setCursorPosition(0);
+        return;
+    case Qt::Key_End:
+        setCursorPosition(QLineEdit::text().size());
+        return;
+    case Qt::Key_Left:
+        deselect();
+        setCursorPosition(qMax(0, cursorPosition() - 1));
+        return;
+    case Qt::Key_Right:
+        deselect();
+        setCursorPosition(qMin(QLineEdit::text().size(), cursorPosition() + 1));
+        return;
+    default:
+        QLineEdit::keyPressEvent(event);
+    }
+}
+
+void kvLineEdit::mousePressEvent(QMouseEvent *event)
+{
+    if (m_bPlainEditing) {
+        QLineEdit::mousePressEvent(event);
+        return;
+    }
+    setCursorPosition(cursorPositionAt(event->pos()));
+}
+
+void kvLineEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (m_bPlainEditing)
+        QLineEdit::mouseDoubleClickEvent(event);
+}
+
+void kvLineEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_bPlainEditing)
+        QLineEdit::mouseMoveEvent(event);
+}
