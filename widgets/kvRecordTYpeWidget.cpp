@@ -102,6 +102,8 @@ constexpr unsigned kSmartGroupIpc = 0x783F8;
 constexpr int kLocalAll = 400;
 constexpr int kLeafHeight = 40;
 constexpr int kAllHeight = 50;
+constexpr int kRecordTypeOkText = 715;     // "Confirm"
+constexpr int kRecordTypeCancelText = 148; // "Cancel"
 constexpr int kPanelWidth = 240;
 constexpr int kPanelHeight = 701;
 constexpr int kOptionBase = 282;
@@ -182,11 +184,19 @@ kvRecordTYpeWidget::kvRecordTYpeWidget(QWidget *parent) : Widget_DialogBase(pare
     m_layout->addWidget(m_pChkALLSmartWidget);
     m_layout->addWidget(m_SmartBox);
 
-    // The form's OK/Cancel row is not part of the panel.
-    m_ok = new QPushButton(this);
-    m_cancel = new QPushButton(this);
-    m_ok->hide();
-    m_cancel->hide();
+    // OK and Cancel both end the hosting dialog with result 0: the choice is
+    // whatever the boxes show, Cancel does not restore an earlier one.
+    m_ok = new QPushButton(LoadStringFromID(kRecordTypeOkText), this);
+    m_ok->setObjectName(QStringLiteral("m_pBtnOK"));
+    m_cancel = new QPushButton(LoadStringFromID(kRecordTypeCancelText), this);
+    m_cancel->setObjectName(QStringLiteral("m_pBtnCancel"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    m_layout->addLayout(buttons);
+    for (QPushButton *b : {m_ok, m_cancel})
+        connect(b, &QPushButton::clicked, this, [this] { emit doneRequest(ResultConfirmed, nullptr); });
 
     QColor bg(214, 226, 236);
     if (ed.pirrel)

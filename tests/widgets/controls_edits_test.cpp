@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -382,6 +383,23 @@ TEST_F(RecordType, closing_emits_page_close_then_mask)
     w.show();
     w.close();
     EXPECT_EQ(order, (QStringList{QStringLiteral("close"), QStringLiteral("mask 4 0")}));
+}
+
+TEST_F(RecordType, ok_and_cancel_both_end_the_dialog_with_zero_and_keep_the_choice)
+{
+    for (const char *button : {"m_pBtnOK", "m_pBtnCancel"}) {
+        kvRecordTYpeWidget w;
+        w.setRecordType(0);
+        w.setChkState(0x4, false);
+        QSignalSpy done(&w, &Widget_DialogBase::doneRequest);
+        auto *b = w.findChild<QPushButton *>(QString::fromLatin1(button));
+        ASSERT_NE(b, nullptr) << button;
+        w.setChkState(0x8, false); // a change made before the click stays
+        b->click();
+        ASSERT_EQ(done.count(), 1) << button;
+        EXPECT_EQ(done.at(0).at(0).value<ResultType>(), ResultConfirmed) << button;
+        EXPECT_EQ(w.getRecordType(false), 0x8u) << button;
+    }
 }
 
 TEST_F(RecordType, pictures_of_the_filter_and_the_combo)
