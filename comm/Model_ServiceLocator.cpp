@@ -1,12 +1,17 @@
 #include "Model_ServiceLocator.h"
+#include "httpObj.h"
 
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
+#include "KvCurUserRight.h"
 #include "KvCustomEvent.h"
 #include "KvDbSchema.h"
+#include "KvEMailManager.h"
 #include "KvEquipmentModel.h"
+#include "KvRegistrySingleton.h"
 #include "KvSplashScreen.h"
 #include "KvStartupServices.h"
+#include "Model_MsgHelper.h"
 #include "QDataBaseEvent.h"
 #include "ResFun.h"
 #include "kvAccountTableModel.h"
@@ -105,6 +110,8 @@ QString Model_ServiceLocator::s_bcurPath;
 QObject *Model_ServiceLocator::m_hMainWnd = nullptr;
 QString Model_ServiceLocator::kv_PlaybackVideoPath;
 KvUser *Model_ServiceLocator::kv_curUser = nullptr;
+KvCurUserRight *Model_ServiceLocator::kv_curUserRight = nullptr;
+Model_MsgHelper *Model_ServiceLocator::kv_msgHelper = nullptr;
 RecordPath *Model_ServiceLocator::m_stopRecord = nullptr;
 kvAccountTableModel *Model_ServiceLocator::kv_users = nullptr;
 DeviceIteminfo *Model_ServiceLocator::kv_DevForDevLogin = nullptr;
@@ -147,6 +154,11 @@ Model_ServiceLocator::~Model_ServiceLocator()
     deleteMember(kv_users);
     deleteMember(kv_DevForDevLogin);
     deleteMember(kv_DevForDevLoginEx);
+    if (kv_msgHelper) {
+        // Msg() must not hand out the helper while it is being deleted.
+        Model_MsgHelper::setInstance(nullptr);
+        deleteMember(kv_msgHelper);
+    }
     deleteMember(kv_equipmentModel);
     deleteMember(kv_WaitingDialog);
     deleteMember(kv_SplashScreen);
@@ -157,6 +169,9 @@ Model_ServiceLocator::~Model_ServiceLocator()
     kv_NetworkManager.clear();
     deleteMember(m_stopRecord);
     deleteMember(kv_DevThread);
+    // The current user belonged to the account model deleted above.
+    kv_curUser = nullptr;
+    deleteMember(kv_curUserRight);
     if (m_pthis == this)
         m_pthis = nullptr;
     KvAppSettings::setLoginTypeSource(nullptr);
@@ -181,6 +196,10 @@ void Model_ServiceLocator::createUserServices()
     if (!kv_users)
         kv_users = new kvAccountTableModel(this);
     reSetDevLogin();
+    if (!kv_msgHelper) {
+        kv_msgHelper = new Model_MsgHelper(nullptr);
+        Model_MsgHelper::setInstance(kv_msgHelper);
+    }
 }
 
 void Model_ServiceLocator::initUserServices() {}
@@ -197,8 +216,19 @@ void Model_ServiceLocator::createServices()
 {
     if (kv_nLoginType == 0 && !kv_equipmentModel)
         kv_equipmentModel = new KvEquipmentModel(this);
-    if (!kv_NetworkManager)
+    if (kv_nLoginType == 0) {
+        // Tolva builds ship without alarm e-mail.
+        const KvAppSettings *settings = getSettings();
+        if (!(settings && settings->isTolva)) {
+            KvEMailManager::SetSupportEmail(true);
+            KvEMailManager::GetEMailManager();
+        }
+    }
+    if (!kv_NetworkManager) {
         kv_NetworkManager = new QNetworkAccessManager(this);
+        // Every device HTTP client sends through the one manager.
+        kvhttp::setSharedManager(kv_NetworkManager);
+    }
     if (!m_stopRecord)
         m_stopRecord = new RecordPath;
     createStatusIcons(0, kLastChannelIconRow);
@@ -212,6 +242,51 @@ void Model_ServiceLocator::setMainWnd(QObject *mainWindow)
 {
     if (!m_hMainWnd)
         m_hMainWnd = mainWindow;
+}
+
+void Model_ServiceLocator::setCurUser(KvUser *user)
+{
+    kv_curUser = user;
+    if (kv_curUserRight) {
+        kv_curUserRight->setParent(nullptr);
+        delete kv_curUserRight;
+    }
+    kv_curUserRight = new KvCurUserRight(user);
+}
+
+KvAttendanceTableModel *Model_ServiceLocator::getAttendModel()
+{
+    return KvRegistrySingleton<KvAttendanceTableModel>::instance();
+}
+
+KvAttendanceDetailTableModel *Model_ServiceLocator::getAttendanceDetailModel()
+{
+    return KvRegistrySingleton<KvAttendanceDetailTableModel>::instance();
+}
+
+KvFaceConfigModel *Model_ServiceLocator::getFaceConfigModel()
+{
+    return KvRegistrySingleton<KvFaceConfigModel>::instance();
+}
+
+KvFaceModelConfiguration *Model_ServiceLocator::getFaceConfiguration()
+{
+    return KvRegistrySingleton<KvFaceModelConfiguration>::instance();
+}
+
+KvFaceConfigDateBaseModel *Model_ServiceLocator::getFaceConfigDataBaseModel()
+{
+    return KvRegistrySingleton<KvFaceConfigDateBaseModel>::instance();
+}
+
+KvApplyToDeviceModel *Model_ServiceLocator::getApplyToDeviceModel()
+{
+    return KvRegistrySingleton<KvApplyToDeviceModel>::instance();
+}
+
+KvRepeatVisitorsTableModel *Model_ServiceLocator::getKvRepeatVisitorsTableModel()
+{
+    return KvRegistrySingleton<KvRepeatVisitorsTableModel>::instance();
 }
 
 DeviceIteminfo *Model_ServiceLocator::getDevForDevLogin()

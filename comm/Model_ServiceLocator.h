@@ -17,7 +17,16 @@
 
 class DeviceIteminfo;
 class KvAlarmDistributor;
+class KvApplyToDeviceModel;
 class KvAppSettings;
+class KvAttendanceDetailTableModel;
+class KvAttendanceTableModel;
+class KvCurUserRight;
+class KvFaceConfigDateBaseModel;
+class KvFaceConfigModel;
+class KvFaceModelConfiguration;
+class KvRepeatVisitorsTableModel;
+class Model_MsgHelper;
 class KvEquipmentModel;
 class KvFaceReportSink;
 class KvStartupChannelAlarm;
@@ -74,7 +83,10 @@ public:
     static kvAccountTableModel *getUsers() { return kv_users; }
     static DeviceIteminfo *getDevForDevLogin();
     static KvUser *getCurUser() { return kv_curUser; }
-    static void setCurUser(KvUser *user) { kv_curUser = user; }
+    // Stores the user (not owned) and replaces the rights object by one for it.
+    static void setCurUser(KvUser *user);
+    static KvCurUserRight *getCurUserRight() { return kv_curUserRight; }
+    static Model_MsgHelper *getMsgHelper() { return kv_msgHelper; }
     static QSplashScreen *getStartSplashScreen();
     static kvWaitingDialog *getWaitingDialog();
     static kvDevThread *GetDevThread();
@@ -87,6 +99,16 @@ public:
     static KvAlarmDistributor *getMsgDistributor() { return kv_msgDistributor; }
     static KvFaceReportSink *getFaceReportSink() { return kv_faceReportSink; }
     void reSetDevLogin();
+
+    // Process-wide table models, made on first use from any thread (their
+    // subsystems install them through KvRegistrySingleton<T>::install).
+    static KvAttendanceTableModel *getAttendModel();
+    static KvAttendanceDetailTableModel *getAttendanceDetailModel();
+    static KvFaceConfigModel *getFaceConfigModel();
+    static KvFaceModelConfiguration *getFaceConfiguration();
+    static KvFaceConfigDateBaseModel *getFaceConfigDataBaseModel();
+    static KvApplyToDeviceModel *getApplyToDeviceModel();
+    static KvRepeatVisitorsTableModel *getKvRepeatVisitorsTableModel();
 
     // ---- services of higher layers (installed by them; null removes) ----
     static void setMsgDistributor(KvAlarmDistributor *distributor) { kv_msgDistributor = distributor; }
@@ -129,6 +151,8 @@ private:
     static QObject *m_hMainWnd;
     static QString kv_PlaybackVideoPath;
     static KvUser *kv_curUser;
+    static KvCurUserRight *kv_curUserRight;
+    static Model_MsgHelper *kv_msgHelper;
     static RecordPath *m_stopRecord;
     static kvAccountTableModel *kv_users;
     static DeviceIteminfo *kv_DevForDevLogin;

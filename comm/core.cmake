@@ -16,6 +16,7 @@ kv_add_library(kv_comm WIDGETS
     kvMulticastSearch.cpp
     KvDevParamWrap.cpp
     Model_ServiceLocator.cpp
-  PUBLIC_LIBS kv_events kv_sdkwrapper kv_appservices kv_debug kv_config kv_config_pages kv_database kv_equipment
+    KvCurUserRight.cpp
+  PUBLIC_LIBS kv_events kv_sdkwrapper kv_devhttp kv_appservices kv_debug kv_config kv_config_pages kv_database kv_equipment
               kv_appcore kv_widgets Qt5::Widgets Qt5::Network
 )

@@ -41,6 +41,7 @@ kv_add_test(core_registry_tests LABEL gui GUI
     ${_kv_core}/FakeSdk.cpp
     ${_kv_core}/startup_load_test.cpp
     ${_kv_core}/registry_test.cpp
+    ${_kv_core}/registry_services_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/database/DbTestSupport.cpp
   LIBS kv_comm
   DEPENDS qsqlcipher kv_db_templates
