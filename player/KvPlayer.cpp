@@ -58,6 +58,30 @@ int KvPlayDeinitPlayLib(void)
     return 0;
 }
 
+void KvPlayRegisterPlayInfo(const KvPlayRegisterPlayInfoParam *info)
+{
+    if (!info)
+        return;
+    auto &cfg = kvplay::global_config::instance();
+    std::lock_guard<std::mutex> g(cfg.mutex);
+    if (info->text1 && info->text2 && info->text3) {
+        cfg.info[0] = info->text1;
+        cfg.info[1] = info->text2;
+        cfg.info[2] = info->text3;
+        cfg.info_value = info->value;
+    }
+    cfg.hardware_render = info->hardware_render != 0;
+}
+
+void KvPlayInitMoreInfo(const KvPlayInitMoreInfoParam *info)
+{
+    if (!info || !info->cache_folder)
+        return;
+    auto &cfg = kvplay::global_config::instance();
+    std::lock_guard<std::mutex> g(cfg.mutex);
+    cfg.cache_folder = info->cache_folder;
+}
+
 void KvPlayInitLog(const char *path)
 {
     KvPlayTraceOpen(path);
@@ -153,6 +177,24 @@ int KvPlayOpenPlayFileListEx(KvPlayHandle h, const char *list, unsigned long cou
 int KvPlayNewOpenPlayFileListEx(KvPlayHandle h, const KvPlayNewOpenPlayFileListExParam *p) { KV_FORWARD(h, OpenPlayFileList(p)); }
 int KvPlayNewOpenPlayFileListExV1(KvPlayHandle h, const KvPlayNewOpenPlayFileListExParamV1 *p) { KV_FORWARD(h, OpenPlayFileList(p)); }
 int KvPlayGetFileInfo(KvPlayGetFileInfoParam *p) { return CLocalFilePlay::GetFileInfo(p); }
+int KvPlayCreatePicbylocalFile(KvPlayHandle h, KvFILE_INFOEx *info)
+{
+    if (!info)
+        return -1;
+    KV_FORWARD(h, CreatePicbylocalFile(info));
+}
+int KvPlayConvertFileStart(KvPlayHandle h, const char *source, const char *target, void *user,
+                           void (*cb)(int, void *))
+{
+    KV_FORWARD(h, PlayConvertFileStart(source, target, user, cb));
+}
+int KvPlayConvertFileStop(KvPlayHandle h) { KV_FORWARD(h, PlayConvertFileStop()); }
+int KvPlay264ToAviStart(KvPlayHandle h, const char *source, const char *target, void *user,
+                        void (*cb)(int, void *))
+{
+    return KvPlayConvertFileStart(h, source, target, user, cb);
+}
+int KvPlay264ToAviStop(KvPlayHandle h) { return KvPlayConvertFileStop(h); }
 int KvPlaySetCapturePictureCallback(KvPlayHandle h, int format, void (*cb)(void *, int, uint64_t, void *), void *user) { KV_FORWARD(h, SetCapturePictureCallback(cb, user, format)); }
 int KvPlayClosePlayFile(KvPlayHandle h) { KV_FORWARD(h, ClosePlayFile()); }
 int KvPlayGetFrameRate(KvPlayHandle h) { KV_FORWARD(h, GetFrameRate()); }
@@ -267,6 +309,69 @@ int KvPlayCapturePictureToBuf(KvPlayHandle h, void (*cb)(unsigned char *, unsign
 int KvPlayRegisterPictureCallback(KvPlayHandle h, const PictureCallbackParam *param) { KV_FORWARD(h, RegisterPictureCallback(param)); }
 int KvPlayCapturePictureEx(KvPlayHandle h, const _CapturePictureParamEx_ *param) { KV_FORWARD(h, CapturePictureEx(param)); }
 int KvPlayFishSetMode(KvPlayHandle h, int mode) { KV_FORWARD(h, FishSetMode(mode)); }
+int KvPlayFishControl(KvPlayHandle h, _FISH_CONTROL_REQ_S_ *req) { KV_FORWARD(h, FishControl(req)); }
+int KvPlaySetOsdString(KvPlayHandle h, int index, const __osd_info_t *info)
+{
+    if (!info)
+        return -1;
+    KV_FORWARD(h, SetOsdString(index, *info));
+}
+int KvPlayRemoveOsdstring(KvPlayHandle h, int index) { KV_FORWARD(h, RemoveOsdstring(index)); }
+int KvPlayGetAllOsdstring(KvPlayHandle h, __osd_info_t *items, bool *used) { KV_FORWARD(h, GetAllOsdstring(items, used)); }
+int KvPlayRegisterDrawFun(KvPlayHandle h, void (*cb)(void *, unsigned int, unsigned int, void *, unsigned int, unsigned int),
+                          void *user)
+{
+    KV_FORWARD(h, RegisterDrawFun(cb, user, nullptr));
+}
+int KvPlayRegisterDrawFun_s(KvPlayHandle h,
+                            void (*cb)(void *, unsigned int, unsigned int, void *, unsigned int, unsigned int),
+                            void *user, void *window)
+{
+    KV_FORWARD(h, RegisterDrawFun(cb, user, window));
+}
+int KvPlayRegisterSdkwrapperDrawCallback(KvPlayHandle h, void (*cb)(SDKWRAPPER_DRAW_INFO *, void *), void *user)
+{
+    KV_FORWARD(h, RegisterSdkwrapperDrawCallback(cb, user));
+}
+int KvPlayRegisterBeforeRenderCallback(KvPlayHandle h, int (*cb)(void *, void *), void *user)
+{
+    KV_FORWARD(h, RegisterBeforeRenderCallback(cb, user));
+}
+int KvPlaySetColor(KvPlayHandle h, const kv_color *color) { KV_FORWARD(h, SetColor(color)); }
+int KvPlayDrawLine(KvPlayHandle h, const kv_rect *rect, int count) { KV_FORWARD(h, DrawLine(rect, count)); }
+int KvPlayDrawRect(KvPlayHandle h, const kv_rect *rect, int count) { KV_FORWARD(h, DrawRect(rect, count)); }
+int KvPlayDrawHollowCircle(KvPlayHandle h, const kv_rect *rect, int count) { KV_FORWARD(h, DrawHollowCircle(rect, count)); }
+int KvPlayDrawSolidRect(KvPlayHandle h, const kv_rect *rect, int count, float alpha)
+{
+    KV_FORWARD(h, DrawSolidRect(rect, count, alpha));
+}
+int KvPlayDrawText(KvPlayHandle h, const char *text, const kv_rect *rect) { KV_FORWARD(h, DrawText(text, rect)); }
+int KvPlayUploadPictureFromMemory(KvPlayHandle h, const char *data, int length)
+{
+    KV_FORWARD(h, UploadPictureFromMemory(data, length));
+}
+int KvPlayDeletePicture(KvPlayHandle h, int id) { KV_FORWARD(h, DeletePicture(id)); }
+int KvPlayDrawPicture(KvPlayHandle h, int id, const kv_rect *rect, float alpha) { KV_FORWARD(h, DrawPicture(id, rect, alpha)); }
+int KvPlayAdjustViewArea(KvPlayHandle h, int left, int right, int top, int bottom)
+{
+    KV_FORWARD(h, AdjustViewArea(left, right, top, bottom));
+}
+void KvPlayRenderActualProportion(KvPlayHandle h, int mode)
+{
+    if (h)
+        I(h)->RenderActualProportion(mode);
+}
+void KvPlaySetZoomCallback(KvPlayHandle h, const KvPlayZoomCallbackParam *param)
+{
+    if (h && param)
+        I(h)->SetZoomCallback(param);
+}
+int KvPlaySurfaceChange(KvPlayHandle h, const _PlaySurfaceChangedParam_ *param) { KV_FORWARD(h, SurfaceChange(param)); }
+int KvPlaySetScaleSize(KvPlayHandle h, int size) { KV_FORWARD(h, SetScaleSize(size)); }
+int KvPlayVideoMouseEvent(KvPlayHandle h, float x, float y, float delta, int event)
+{
+    KV_FORWARD(h, VideoMouseEvent(x, y, delta, event));
+}
 int KvPlayWindowInZoomStatus(KvPlayHandle h) { return h ? (I(h)->WindowInZoomStatus() & 1) : 0; }
 int KvPlayGetPosImage(KvPlayHandle h, void *a, void *b) { KV_FORWARD(h, GetPosImage(a, b)); }
 
@@ -276,6 +381,28 @@ int KvPlayGetPlayVolume(KvPlayHandle) { return -1; }
 int KvPlaySetMute(KvPlayHandle, bool) { return -1; }
 int KvPlayGetMute(KvPlayHandle) { return 0; }
 int KvPlaySetHardWareDecode(KvPlayHandle, int) { return -1; }
+int KvPlayHardwareStretch(KvPlayHandle, int) { return -1; }
+int KvPlayRefreshImage(KvPlayHandle) { return -1; }
+int KvPlaySetPlayVolume_bysoft(KvPlayHandle, int) { return -1; }
+int KvPlayRegisterDecCallback(KvPlayHandle, void *, void *) { return -1; }
+int KvPlayImageCallback(KvPlayHandle, void *, void *) { return -1; }
+int KvPlaySetRenderEffect(KvPlayHandle, int) { return -1; }
+int KvPlayGetAudioCaptureInfo(KvPlayHandle, void *) { return -1; }
+int KvPlayFishGetChnNums(KvPlayHandle) { return -1; }
+int KvPlaySetPlayPicSize(KvPlayHandle, int, int) { return -1; }
+int KvPlayGetPlayWnd(KvPlayHandle) { return -1; }
+int KvPlayOpenPlayFileList(KvPlayHandle, const char *, unsigned long) { return -1; }
+int KvPlayGetImageiBpp(KvPlayHandle) { return -1; }
+int KvPlayGetTotalFrames(KvPlayHandle) { return -1; }
+int KvPlayGetListFrameNum(KvPlayHandle) { return -1; }
+int KvPlaySetMicPlayVolume(KvPlayHandle, int) { return -1; }
+int KvPlayGetMicPlayVolume(KvPlayHandle) { return -1; }
+int KvPlaySetMicMute(KvPlayHandle, bool) { return -1; }
+int KvPlayGetMicMute(KvPlayHandle) { return -1; }
+int KvPlayCapturePictureBuf(KvPlayHandle, void *, int) { return -1; }
+int KvPlayCapturePictureCallUser(KvPlayHandle, void *, void *) { return -1; }
+int KvPlayGetLastError(void) { return -1; }
+int KvPlayGetCurrentFrameNo(KvPlayHandle) { return -1; }
 bool KvPlayRePaint(KvPlayHandle) { return false; }
 bool KvPlayNSynchroRePaint(KvPlayHandle) { return true; }
 bool KvShowWaterMark(KvPlayHandle) { return false; }

@@ -18,6 +18,10 @@ void KvPlayInitLog(const char *path);
 int KvPlaySetMaxHardwareDecodeNumber(int number);
 int KvPlayClearFlag(int flags);
 int KvPlayGetSDKVesion(char *buffer);
+// Host facts (texts copied only when all three are given) and the hardware-render flag.
+void KvPlayRegisterPlayInfo(const KvPlayRegisterPlayInfoParam *info);
+// The cache folder (fisheye attributes are kept there); ignored when null.
+void KvPlayInitMoreInfo(const KvPlayInitMoreInfoParam *info);
 int KvPlayFreeFrame(__Kv_PICTURE_S__ *picture);
 
 // Kinds: 0 local file, 1 network file, 2 network stream, 3 talk, 4 synchronous
@@ -51,6 +55,14 @@ int KvPlayOpenPlayFileListEx(KvPlayHandle h, const char *list, unsigned long cou
 int KvPlayNewOpenPlayFileListEx(KvPlayHandle h, const KvPlayNewOpenPlayFileListExParam *param);
 int KvPlayNewOpenPlayFileListExV1(KvPlayHandle h, const KvPlayNewOpenPlayFileListExParamV1 *param);
 int KvPlayGetFileInfo(KvPlayGetFileInfoParam *param);
+int KvPlayCreatePicbylocalFile(KvPlayHandle h, KvFILE_INFOEx *info);
+// Record-file conversion on a local file instance; progress in tenths (0..100) to cb.
+int KvPlayConvertFileStart(KvPlayHandle h, const char *source, const char *target, void *user,
+                           void (*cb)(int, void *));
+int KvPlayConvertFileStop(KvPlayHandle h);
+int KvPlay264ToAviStart(KvPlayHandle h, const char *source, const char *target, void *user,
+                        void (*cb)(int, void *));
+int KvPlay264ToAviStop(KvPlayHandle h);
 int KvPlaySetCapturePictureCallback(KvPlayHandle h, int format, void (*cb)(void *, int, uint64_t, void *), void *user);
 int KvPlayGetFrameRate(KvPlayHandle h);
 int KvPlayGetBitRate(KvPlayHandle h);
@@ -92,6 +104,32 @@ int KvPlayCapturePictureToBuf(KvPlayHandle h, void (*cb)(unsigned char *, unsign
 int KvPlayCapturePictureEx(KvPlayHandle h, const _CapturePictureParamEx_ *param);
 int KvPlayRegisterPictureCallback(KvPlayHandle h, const PictureCallbackParam *param);
 int KvPlayFishSetMode(KvPlayHandle h, int mode);
+int KvPlayFishControl(KvPlayHandle h, _FISH_CONTROL_REQ_S_ *req);
+int KvPlaySetOsdString(KvPlayHandle h, int index, const __osd_info_t *info);
+int KvPlayRemoveOsdstring(KvPlayHandle h, int index);
+int KvPlayGetAllOsdstring(KvPlayHandle h, __osd_info_t *items, bool *used);
+int KvPlayRegisterDrawFun(KvPlayHandle h, void (*cb)(void *, unsigned int, unsigned int, void *, unsigned int, unsigned int),
+                          void *user);
+int KvPlayRegisterDrawFun_s(KvPlayHandle h,
+                            void (*cb)(void *, unsigned int, unsigned int, void *, unsigned int, unsigned int),
+                            void *user, void *window);
+int KvPlayRegisterSdkwrapperDrawCallback(KvPlayHandle h, void (*cb)(SDKWRAPPER_DRAW_INFO *, void *), void *user);
+int KvPlayRegisterBeforeRenderCallback(KvPlayHandle h, int (*cb)(void *, void *), void *user);
+int KvPlaySetColor(KvPlayHandle h, const kv_color *color);
+int KvPlayDrawLine(KvPlayHandle h, const kv_rect *rect, int count);
+int KvPlayDrawRect(KvPlayHandle h, const kv_rect *rect, int count);
+int KvPlayDrawHollowCircle(KvPlayHandle h, const kv_rect *rect, int count);
+int KvPlayDrawSolidRect(KvPlayHandle h, const kv_rect *rect, int count, float alpha);
+int KvPlayDrawText(KvPlayHandle h, const char *text, const kv_rect *rect);
+int KvPlayUploadPictureFromMemory(KvPlayHandle h, const char *data, int length);
+int KvPlayDeletePicture(KvPlayHandle h, int id);
+int KvPlayDrawPicture(KvPlayHandle h, int id, const kv_rect *rect, float alpha);
+int KvPlayAdjustViewArea(KvPlayHandle h, int left, int right, int top, int bottom);
+void KvPlayRenderActualProportion(KvPlayHandle h, int mode);
+void KvPlaySetZoomCallback(KvPlayHandle h, const KvPlayZoomCallbackParam *param);
+int KvPlaySurfaceChange(KvPlayHandle h, const _PlaySurfaceChangedParam_ *param);
+int KvPlaySetScaleSize(KvPlayHandle h, int size);
+int KvPlayVideoMouseEvent(KvPlayHandle h, float x, float y, float delta, int event);
 int KvPlayWindowInZoomStatus(KvPlayHandle h);
 int KvPlayGetPosImage(KvPlayHandle h, void *a, void *b);
 
@@ -101,6 +139,29 @@ int KvPlaySetPlayVolume(KvPlayHandle h, int volume);
 int KvPlayGetPlayVolume(KvPlayHandle h);
 int KvPlaySetMute(KvPlayHandle h, bool mute);
 int KvPlayGetMute(KvPlayHandle h);
+int KvPlayHardwareStretch(KvPlayHandle h, int on);
+int KvPlayRefreshImage(KvPlayHandle h);
+int KvPlaySetPlayVolume_bysoft(KvPlayHandle h, int volume);
+int KvPlayRegisterDecCallback(KvPlayHandle h, void *cb, void *user);
+int KvPlayImageCallback(KvPlayHandle h, void *cb, void *user);
+int KvPlaySetRenderEffect(KvPlayHandle h, int effect);
+int KvPlayGetAudioCaptureInfo(KvPlayHandle h, void *info);
+int KvPlayFishGetChnNums(KvPlayHandle h);
+// Calls nothing in this client makes: each refuses with -1 and does nothing.
+int KvPlaySetPlayPicSize(KvPlayHandle h, int width, int height);
+int KvPlayGetPlayWnd(KvPlayHandle h);
+int KvPlayOpenPlayFileList(KvPlayHandle h, const char *list, unsigned long count);
+int KvPlayGetImageiBpp(KvPlayHandle h);
+int KvPlayGetTotalFrames(KvPlayHandle h);
+int KvPlayGetListFrameNum(KvPlayHandle h);
+int KvPlaySetMicPlayVolume(KvPlayHandle h, int volume);
+int KvPlayGetMicPlayVolume(KvPlayHandle h);
+int KvPlaySetMicMute(KvPlayHandle h, bool mute);
+int KvPlayGetMicMute(KvPlayHandle h);
+int KvPlayCapturePictureBuf(KvPlayHandle h, void *buffer, int size);
+int KvPlayCapturePictureCallUser(KvPlayHandle h, void *cb, void *user);
+int KvPlayGetLastError(void);
+int KvPlayGetCurrentFrameNo(KvPlayHandle h);
 int KvPlaySetHardWareDecode(KvPlayHandle h, int on);
 bool KvPlayRePaint(KvPlayHandle h);
 bool KvPlayNSynchroRePaint(KvPlayHandle h);

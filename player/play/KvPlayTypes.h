@@ -199,9 +199,28 @@ struct KvPlayGetFileInfoParam {
     uint64_t values[12];
     int32_t open_option;
 };
-struct __osd_info_t;
+// One on-screen text: font, size, colour, rectangle in view pixels and the text.
+struct __osd_info_t {
+    char font[24];
+    int32_t font_size;
+    int32_t unused;
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
+    uint8_t unused2;
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+    char text[128];
+};
+static_assert(sizeof(__osd_info_t) == 180, "on-screen text record is 180 bytes");
 struct _CapturePictureParamEx_;
-struct KvFILE_INFOEx;
+// Source record file and the picture to write of its first moment.
+struct KvFILE_INFOEx {
+    const char *source_path;
+    const char *picture_path;
+};
 struct _FISH_CONTROL_REQ_S_;
 struct kv_color;
 struct kv_rect;
@@ -219,8 +238,27 @@ struct PictureCallbackParam {
     const void *placeholder;  // BMP file image shown before the first picture, or null
     int32_t placeholder_size;
 };
-struct KvPlayZoomCallbackParam;
+// The zoom callback and its user pointer, kept for the renderer.
+struct KvPlayZoomCallbackParam {
+    void *callback;
+    void *user;
+    uint8_t reserved[64];
+};
 struct _PlaySurfaceChangedParam_;
+// KvPlayRegisterPlayInfo: three texts and a number kept for the host, and the hardware-render flag.
+struct KvPlayRegisterPlayInfoParam {
+    const char *text1;
+    const char *text2;
+    const char *text3;
+    int32_t value;
+    uint8_t hardware_render;
+    uint8_t reserved[63];
+};
+// KvPlayInitMoreInfo: the folder of the player's cache files.
+struct KvPlayInitMoreInfoParam {
+    const char *cache_folder;
+    uint8_t reserved[64];
+};
 struct CreateRecordFileParam {
     const char *cloud_ki_base64;
     uint8_t reserved[64];

@@ -3,12 +3,19 @@
 #include "PictureWriter.h"
 #include "record/BaseRecordFile.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
 constexpr size_t kReadBufferBytes = 2097192;
 constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
+// Audio frames read past to reach the first picture of a file.
+constexpr int kMaxFramesBeforePicture = 256;
+constexpr int kProgressSteps = 10;
+constexpr int kProgressDone = 100;
 
 PlayFileListInfoV1 entryFor(const char *path, uint64_t start, uint64_t end)
 {
@@ -84,6 +91,8 @@ CLocalFilePlay::CLocalFilePlay()
 
 CLocalFilePlay::~CLocalFilePlay()
 {
+    // A running conversion reads through this instance: end it before anything goes.
+    PlayConvertFileStop();
     StopPlay();
     ClosePlayFile();
 }
@@ -361,6 +370,166 @@ int CLocalFilePlay::GetFileInfo(KvPlayGetFileInfoParam *p)
         p->channel = 0;
         std::memset(p->values, 0, sizeof p->values);
     }
+    return 0;
+}
+
+int CLocalFilePlay::CreatePicbylocalFile(KvFILE_INFOEx *info)
+{
+    if (!info || !info->source_path)
+        return -1;
+    {
+        // The reader is shared with playback and conversion.
+        std::lock_guard<std::mutex> g(m_convertLock);
+        if (m_writer || m_playing)
+            return -1;
+    }
+    if (OpenPlayFile(info->source_path, nullptr, 0) != 0)
+        return -1;
+    const int rc = writeFirstPicture(info->picture_path);
+    ClosePlayFile();
+    return rc;
+}
+
+int CLocalFilePlay::writeFirstPicture(const char *picturePath)
+{
+    uint64_t start = 0;
+    uint64_t end = 0;
+    if (!picturePath || m_file->GetTimeRange(start, end) != 0 || m_file->SeekByTime(start) != 0)
+        return -1;
+    auto *f = reinterpret_cast<__Kv_FRAME_S__ *>(m_buffer.data());
+    auto readVideo = [&]() {
+        for (int i = 0; i < kMaxFramesBeforePicture; ++i) {
+            int size = int(m_buffer.size());
+            if (m_file->ReadFrame(m_buffer.data(), size) != 0)
+                return false;
+            if (kvplay::isVideoType(uint8_t(f->head.frame_type)))
+                return true;
+        }
+        return false;
+    };
+    if (!readVideo())
+        return -1;
+    __Kv_DEC_FRAME_S__ dec{};
+    int rc = m_decoder.DecodeVideoFrame(f, &dec, true);
+    if ((f->head.flags & kvframe::kReferenceOnlyFlag) && (rc == 0 || rc == -3)) {
+        // A frame before the seek point only prepares the decoder.
+        if (!readVideo())
+            return -1;
+        dec = __Kv_DEC_FRAME_S__{};
+        rc = m_decoder.DecodeVideoFrame(f, &dec, true);
+    }
+    if (rc != 0)
+        return -1;
+    kvplay::_CAPTURE_CALLBACK_PARAM_ req;
+    req.delivery = kvplay::kToFile;
+    req.target = const_cast<char *>(picturePath);
+    req.time = f->head.time_stamp;
+    return kvplay::SaveImageWithoutLock(dec, req) ? 0 : -1;
+}
+
+int CLocalFilePlay::PlayConvertFileStart(const char *source, const char *target, void *user,
+                                         KvPlayConvertCallback cb)
+{
+    if (!source || !*source || !target || !*target || !cb)
+        return -1;
+    {
+        // One conversion at a time: a second start would close the reader under the running one.
+        std::lock_guard<std::mutex> g(m_convertLock);
+        if (m_writer || m_playing)
+            return -1;
+    }
+    if (OpenPlayFile(source, nullptr, 0) != 0)
+        return -1;
+    std::unique_ptr<CBaseRecordFile> writer = CBaseRecordFile::CreateForPath(target);
+    if (!writer || writer->Open(target, false, nullptr, true, nullptr, false, 0, nullptr, 0) != 0) {
+        ClosePlayFile();
+        return -1;
+    }
+    std::lock_guard<std::mutex> g(m_convertLock);
+    m_writer = std::move(writer);
+    m_convertCb = cb;
+    m_convertUser = user;
+    m_convertStop = false;
+    m_convertEnded.Reset();
+    m_convertSource = source;
+    m_convertTarget = target;
+    if (sl_task_add(&CLocalFilePlay::ConvertTask, this) != 0) {
+        m_writer.reset();
+        ClosePlayFile();
+        m_convertEnded.Set();
+        return -1;
+    }
+    return 0;
+}
+
+long CLocalFilePlay::ConvertTask(void *self)
+{
+    if (self)
+        static_cast<CLocalFilePlay *>(self)->Convert();
+    return 0;
+}
+
+void CLocalFilePlay::Convert()
+{
+    std::vector<uint8_t> buffer;
+    CBaseRecordFile *writer = nullptr;
+    {
+        std::lock_guard<std::mutex> g(m_convertLock);
+        writer = m_writer.get();
+    }
+    bool allocated = true;
+    try {
+        buffer.resize(kReadBufferBytes);
+    } catch (const std::bad_alloc &) {
+        allocated = false;
+    }
+    if (allocated && writer && m_file) {
+        std::error_code ec;
+        const uintmax_t size = std::filesystem::file_size(m_convertSource, ec);
+        const uint64_t total = ec ? 0 : uint64_t(size);
+        const uint64_t step = std::max<uint64_t>(total / kProgressSteps, 1);
+        uint64_t written = 0;
+        uint64_t reports = 0;
+        while (!m_convertStop) {
+            int len = int(buffer.size());
+            if (m_file->ReadFrame(buffer.data(), len) != 0) {
+                if (reports < uint64_t(kProgressSteps + 1))
+                    m_convertCb(kProgressDone, m_convertUser);
+                break;
+            }
+            int wlen = len;
+            writer->WriteFrame(buffer.data(), wlen);
+            written += uint64_t(len);
+            const uint64_t q = written / step;
+            if (q >= reports) {
+                ++reports;
+                m_convertCb(int(q * kProgressSteps), m_convertUser);
+            }
+        }
+    }
+    buffer.clear();
+    buffer.shrink_to_fit();
+    ClosePlayFile();
+    {
+        std::lock_guard<std::mutex> g(m_convertLock);
+        if (m_writer)
+            m_writer->Close();
+        m_writer.reset();
+    }
+    m_convertEnded.Set();
+}
+
+int CLocalFilePlay::PlayConvertFileStop()
+{
+    {
+        std::lock_guard<std::mutex> g(m_convertLock);
+        if (!m_writer)
+            return 0;
+        m_convertStop = true;
+    }
+    m_convertEnded.Wait(kv_event::kInfinite);
+    std::lock_guard<std::mutex> g(m_convertLock);
+    m_writer.reset();
     return 0;
 }
 

@@ -3,7 +3,9 @@
 // or a list of files as one time line, and thumbnails of a file at chosen times.
 #include "NetStreamPlay.h"
 
+#include <atomic>
 #include <deque>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -29,6 +31,9 @@ public:
     int GetKeyFrameCount() override;
     int SeekByKeyFrameIndex(int index) override;
     static int GetFileInfo(KvPlayGetFileInfoParam *p);
+    int CreatePicbylocalFile(KvFILE_INFOEx *info) override;
+    int PlayConvertFileStart(const char *source, const char *target, void *user, KvPlayConvertCallback cb) override;
+    int PlayConvertFileStop() override;
 
 private:
     struct SoundState {
@@ -47,6 +52,9 @@ private:
     void startReader();
     static long ReadFrameTask(void *self);
     void ReadFrames();
+    int writeFirstPicture(const char *picturePath);
+    static long ConvertTask(void *self);
+    void Convert();
 
     std::unique_ptr<CBaseRecordFile> m_file;
     std::vector<uint8_t> m_buffer;
@@ -57,6 +65,16 @@ private:
     uint64_t m_index = 0;
     bool m_firstFrame = false;
     uint32_t m_openOption = 0;
+
+    // Conversion: the task owns the writer while it runs; m_convertLock guards the pointer.
+    std::mutex m_convertLock;
+    std::unique_ptr<CBaseRecordFile> m_writer;
+    KvPlayConvertCallback m_convertCb = nullptr;
+    void *m_convertUser = nullptr;
+    std::atomic<bool> m_convertStop{false};
+    kv_event m_convertEnded{true, false};
+    std::string m_convertSource;
+    std::string m_convertTarget;
 };
 
 class CLocalFileThumbnail final : public CNetStreamPlay {

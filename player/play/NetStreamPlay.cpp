@@ -210,6 +210,11 @@ void VideoRenderWrapper::SetPlayWnd(void *window, const _SetPlayWndParam_ *param
         std::lock_guard<std::mutex> g(m_lock);
         m_renderer.reset();
         createRenderer();
+        if (m_renderer) {
+            if (m_spare)
+                m_renderer->copySettingsFrom(*m_spare);
+            m_renderer->setDeviceKey(m_deviceKey, m_channel);
+        }
     }
 }
 
@@ -223,6 +228,9 @@ void VideoRenderWrapper::SetCallbackMessageEx(KvPlayMessageCallback cb, void *us
 {
     m_msgCb = cb;
     m_msgUser = user;
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_renderer)
+        m_renderer->setMessageCallback(cb, user);
 }
 
 void VideoRenderWrapper::SetCallbackMessageV1(const _SetCallbackMessageV1Param_ *p)
@@ -260,6 +268,131 @@ void VideoRenderWrapper::GetPictureWidthAndHeight(int *w, int *h)
     if (m_renderer)
         m_renderer->pictureSize(w, h);
 }
+
+void VideoRenderWrapper::LostPlay()
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_renderer) {
+        if (!m_spare)
+            m_spare = std::make_unique<kv::SettingsOnlyRenderer>();
+        m_spare->copySettingsFrom(*m_renderer);
+    }
+    m_renderer.reset();
+}
+
+namespace {
+const kv::RectF *rectsOf(const kv_rect *r)
+{
+    // Four floats, left, top, right, bottom, as the renderer takes them.
+    return reinterpret_cast<const kv::RectF *>(r);
+}
+} // namespace
+
+#define KV_WITH_RENDERER(fallback, call)          \
+    do {                                          \
+        std::lock_guard<std::mutex> g(m_lock);    \
+        if (!m_renderer)                          \
+            return (fallback);                    \
+        return m_renderer->call;                  \
+    } while (0)
+
+int VideoRenderWrapper::SetOsdString(int slot, const __osd_info_t &item)
+{
+    static_assert(sizeof(kv::OsdText) == sizeof(__osd_info_t), "same on-screen text record");
+    kv::OsdText t;
+    std::memcpy(&t, &item, sizeof t);
+    KV_WITH_RENDERER(0, setOsdString(slot, t));
+}
+
+int VideoRenderWrapper::RemoveOsdstring(int slot) { KV_WITH_RENDERER(0, removeOsdString(slot)); }
+
+int VideoRenderWrapper::GetAllOsdstring(__osd_info_t *items, bool *used)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_renderer)
+        return 0;
+    kv::OsdText texts[kv::kOsdSlots];
+    m_renderer->allOsdStrings(texts, used);
+    if (items)
+        std::memcpy(items, texts, sizeof texts);
+    return 0;
+}
+
+int VideoRenderWrapper::RegisterDrawFun(KvPlayDrawCallback cb, void *user)
+{
+    KV_WITH_RENDERER(0, registerDrawFunction(cb, user));
+}
+
+int VideoRenderWrapper::AdjustViewArea(int left, int right, int top, int bottom)
+{
+    KV_WITH_RENDERER(0, adjustViewArea(left, right, top, bottom));
+}
+
+int VideoRenderWrapper::RenderActualProportion(int mode) { KV_WITH_RENDERER(0, renderActualProportion(mode)); }
+
+int VideoRenderWrapper::RegisterBeforeRenderCallback(KvPlayBeforeRenderCallback cb, void *user)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_renderer)
+        return 0;
+    if (cb)
+        m_registered = true;
+    return m_renderer->registerBeforeRender(cb, user);
+}
+
+int VideoRenderWrapper::SetZoomCallback(const KvPlayZoomCallbackParam *p)
+{
+    if (!p)
+        return 0;
+    KV_WITH_RENDERER(0, setZoomCallback(p->callback, p->user));
+}
+
+int VideoRenderWrapper::WindowInZoomStatus() { KV_WITH_RENDERER(1, windowInZoomStatus() ? 1 : 0); }
+
+int VideoRenderWrapper::RegisterSdkwrapperDrawCallback(KvPlaySdkwrapperDrawCallback cb, void *user)
+{
+    KV_WITH_RENDERER(-1, registerOverlayDraw(reinterpret_cast<kv::OverlayDrawCallback>(cb), user));
+}
+
+int VideoRenderWrapper::UploadPictureFromMemory(const char *data, int length)
+{
+    KV_WITH_RENDERER(-1, uploadPicture(data, length));
+}
+
+int VideoRenderWrapper::DeletePicture(int id) { KV_WITH_RENDERER(-1, deletePicture(id)); }
+int VideoRenderWrapper::SetColor(const kv_color *color) { KV_WITH_RENDERER(-1, setColor(color)); }
+int VideoRenderWrapper::DrawLine(const kv_rect *rect, int count) { KV_WITH_RENDERER(-1, drawLine(rectsOf(rect), count)); }
+int VideoRenderWrapper::DrawRect(const kv_rect *rect, int count) { KV_WITH_RENDERER(-1, drawRect(rectsOf(rect), count)); }
+int VideoRenderWrapper::DrawSolidRect(const kv_rect *rect, int count, float alpha)
+{
+    KV_WITH_RENDERER(-1, drawSolidRect(rectsOf(rect), count, alpha));
+}
+int VideoRenderWrapper::DrawHollowCircle(const kv_rect *rect, int count)
+{
+    KV_WITH_RENDERER(-1, drawHollowCircle(rectsOf(rect), count));
+}
+int VideoRenderWrapper::DrawText(const char *text, const kv_rect *rect) { KV_WITH_RENDERER(-1, drawText(text, rectsOf(rect))); }
+int VideoRenderWrapper::DrawPicture(int id, const kv_rect *rect, float alpha)
+{
+    KV_WITH_RENDERER(-1, drawPicture(id, rectsOf(rect), alpha));
+}
+
+int VideoRenderWrapper::FishControl(_FISH_CONTROL_REQ_S_ *req)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_renderer && m_appliedFish != 41)
+        m_renderer->fishControl(req);
+    return 0;
+}
+
+int VideoRenderWrapper::SurfaceChange(const _PlaySurfaceChangedParam_ *p) { KV_WITH_RENDERER(-1, surfaceChange(p)); }
+int VideoRenderWrapper::SetScaleSize(int size) { KV_WITH_RENDERER(-1, setScaleSize(size)); }
+int VideoRenderWrapper::VideoMouseEvent(float x, float y, float delta, int event)
+{
+    KV_WITH_RENDERER(-1, mouseEvent(x, y, delta, event));
+}
+
+#undef KV_WITH_RENDERER
 
 namespace {
 struct PictureDelivery {
@@ -722,6 +855,74 @@ int CNetStreamPlay::CloseSound()
         m_audio.Stop();
     }
     return 0;
+}
+
+int CNetStreamPlay::FishControl(_FISH_CONTROL_REQ_S_ *req) { return m_render.FishControl(req); }
+int CNetStreamPlay::SetOsdString(int slot, const __osd_info_t &item)
+{
+    m_render.SetOsdString(slot, item);
+    return 0;
+}
+int CNetStreamPlay::RemoveOsdstring(int slot)
+{
+    m_render.RemoveOsdstring(slot);
+    return 0;
+}
+int CNetStreamPlay::GetAllOsdstring(__osd_info_t *items, bool *used)
+{
+    m_render.GetAllOsdstring(items, used);
+    return 0;
+}
+int CNetStreamPlay::RegisterDrawFun(KvPlayDrawCallback cb, void *user, void *)
+{
+    m_render.RegisterDrawFun(cb, user);
+    return 0;
+}
+int CNetStreamPlay::AdjustViewArea(int left, int right, int top, int bottom)
+{
+    m_render.AdjustViewArea(left, right, top, bottom);
+    return 0;
+}
+int CNetStreamPlay::RenderActualProportion(int mode)
+{
+    m_render.RenderActualProportion(mode);
+    return 0;
+}
+int CNetStreamPlay::RegisterBeforeRenderCallback(KvPlayBeforeRenderCallback cb, void *user)
+{
+    m_render.RegisterBeforeRenderCallback(cb, user);
+    return 0;
+}
+int CNetStreamPlay::SetZoomCallback(const KvPlayZoomCallbackParam *p)
+{
+    m_render.SetZoomCallback(p);
+    return 0;
+}
+int CNetStreamPlay::WindowInZoomStatus() { return m_render.WindowInZoomStatus(); }
+int CNetStreamPlay::RegisterSdkwrapperDrawCallback(KvPlaySdkwrapperDrawCallback cb, void *user)
+{
+    return m_render.RegisterSdkwrapperDrawCallback(cb, user);
+}
+int CNetStreamPlay::UploadPictureFromMemory(const char *data, int length)
+{
+    return m_render.UploadPictureFromMemory(data, length);
+}
+int CNetStreamPlay::DeletePicture(int id) { return m_render.DeletePicture(id); }
+int CNetStreamPlay::SetColor(const kv_color *color) { return m_render.SetColor(color); }
+int CNetStreamPlay::DrawLine(const kv_rect *rect, int count) { return m_render.DrawLine(rect, count); }
+int CNetStreamPlay::DrawRect(const kv_rect *rect, int count) { return m_render.DrawRect(rect, count); }
+int CNetStreamPlay::DrawSolidRect(const kv_rect *rect, int count, float alpha)
+{
+    return m_render.DrawSolidRect(rect, count, alpha);
+}
+int CNetStreamPlay::DrawHollowCircle(const kv_rect *rect, int count) { return m_render.DrawHollowCircle(rect, count); }
+int CNetStreamPlay::DrawText(const char *text, const kv_rect *rect) { return m_render.DrawText(text, rect); }
+int CNetStreamPlay::DrawPicture(int id, const kv_rect *rect, float alpha) { return m_render.DrawPicture(id, rect, alpha); }
+int CNetStreamPlay::SurfaceChange(const _PlaySurfaceChangedParam_ *p) { return m_render.SurfaceChange(p); }
+int CNetStreamPlay::SetScaleSize(int size) { return m_render.SetScaleSize(size); }
+int CNetStreamPlay::VideoMouseEvent(float x, float y, float delta, int event)
+{
+    return m_render.VideoMouseEvent(x, y, delta, event);
 }
 
 int CNetStreamPlay::FishSetMode(int mode)
@@ -1497,21 +1698,45 @@ void CNetStreamPlay::RenderWithBlack()
 
 void CNetStreamPlay::RenderStill(bool black)
 {
+    int rc = 0;
+    bool drawn = false;
     if (black) {
-        RenderWithBlack();
+        if (m_black) {
+            rc = m_render.Update(m_black, false);
+            drawn = true;
+        }
     } else {
         __Kv_PICTURE_S__ *cur;
         {
             std::lock_guard<std::mutex> g(m_pictureLock);
             cur = m_current;
+            if (!cur && m_placeholder) {
+                // Before the first picture the placeholder stands in; it is drawn under
+                // the picture lock because a new registration may free it.
+                rc = m_render.Update(m_placeholder, false);
+                drawn = true;
+            }
         }
-        if (cur && m_render.Update(cur, true) == 1) {
-            std::lock_guard<std::mutex> g(m_pictureLock);
-            m_current = nullptr; // the render hook owns it now
+        if (cur) {
+            rc = m_render.Update(cur, true);
+            drawn = true;
+            if (rc == 1) {
+                std::lock_guard<std::mutex> g(m_pictureLock);
+                m_current = nullptr; // the render hook owns it now
+            }
         }
+    }
+    if (rc == -2) {
+        ++s_lack_resource;
+        std::printf("[%s ch:%d this:%p] ===vest [resources shortage] update fail\n", "null", m_logChannel,
+                    static_cast<void *>(this));
     }
     std::lock_guard<std::mutex> g(m_lock);
     m_renderScheduled = false;
+    if (drawn && rc == 0 && !m_firstPictureReported) {
+        m_firstPictureReported = true;
+        SendMessage(40);
+    }
     ClearSyncBusy();
     if (m_playing && m_syncOwner)
         PublishSyncWithoutLock();
@@ -1526,7 +1751,7 @@ int CNetStreamPlay::LostPlay(const _LostPlayParam_ *)
     if (Singleton<CSysMMTimerMngr>::exists())
         Singleton<CSysMMTimerMngr>::instance()->NotifyStopPlay(this);
     WaitIdle();
-    m_render.Stop();
+    m_render.LostPlay();
     m_decoder.UnInit();
     std::lock_guard<std::mutex> g(m_lock);
     for (auto *p : m_pictures)
@@ -1547,7 +1772,7 @@ int CNetStreamPlay::ResetPlay(const _ResetPlayParam_ *)
     if (Singleton<CSysMMTimerMngr>::exists())
         Singleton<CSysMMTimerMngr>::instance()->NotifyStopPlay(this);
     WaitIdle();
-    m_render.Stop();
+    m_render.LostPlay();
     m_decoder.UnInit();
     SetPlayWndEx(m_savedWindow, m_haveSavedParam ? &m_savedParam : nullptr);
     std::lock_guard<std::mutex> g(m_lock);
@@ -1824,11 +2049,3 @@ CDecodePlay::CDecodePlay()
     m_bRealTime = false;
     m_frameLimit = 10000;
 }
-
-namespace kvplay {
-global_config &global_config::instance()
-{
-    static global_config c;
-    return c;
-}
-} // namespace kvplay

@@ -76,6 +76,32 @@ public:
     bool HasRenderer();
     // Pictures go to the callback as BMP images instead of a window; -1 for a null record.
     int RegisterPictureCallback(const PictureCallbackParam *p);
+    // Loss and reset: the settings move to the spare renderer, the renderer goes.
+    void LostPlay();
+    // Forwarders to the renderer, under the wrapper lock; the fallback without one.
+    int SetOsdString(int slot, const __osd_info_t &item);
+    int RemoveOsdstring(int slot);
+    int GetAllOsdstring(__osd_info_t *items, bool *used);
+    int RegisterDrawFun(KvPlayDrawCallback cb, void *user);
+    int AdjustViewArea(int left, int right, int top, int bottom);
+    int RenderActualProportion(int mode);
+    int RegisterBeforeRenderCallback(KvPlayBeforeRenderCallback cb, void *user);
+    int SetZoomCallback(const KvPlayZoomCallbackParam *p);
+    int WindowInZoomStatus();
+    int RegisterSdkwrapperDrawCallback(KvPlaySdkwrapperDrawCallback cb, void *user);
+    int UploadPictureFromMemory(const char *data, int length);
+    int DeletePicture(int id);
+    int SetColor(const kv_color *color);
+    int DrawLine(const kv_rect *rect, int count);
+    int DrawRect(const kv_rect *rect, int count);
+    int DrawSolidRect(const kv_rect *rect, int count, float alpha);
+    int DrawHollowCircle(const kv_rect *rect, int count);
+    int DrawText(const char *text, const kv_rect *rect);
+    int DrawPicture(int id, const kv_rect *rect, float alpha);
+    int FishControl(_FISH_CONTROL_REQ_S_ *req);
+    int SurfaceChange(const _PlaySurfaceChangedParam_ *p);
+    int SetScaleSize(int size);
+    int VideoMouseEvent(float x, float y, float delta, int event);
 
 private:
     void createRenderer();
@@ -86,6 +112,7 @@ private:
     int m_requestedFish = 41;
     std::mutex m_lock;
     std::unique_ptr<kv::VideoRenderer> m_renderer;
+    std::unique_ptr<kv::VideoRenderer> m_spare;  // settings only, while no renderer exists
     KvPlayMessageCallback m_msgCb = nullptr;
     void *m_msgUser = nullptr;
     bool m_lastFisheye = false;
@@ -131,6 +158,29 @@ public:
     int StopLocalRecord(uint64_t &start, uint64_t &end) override;
     int SwitchRecordFile(const _SwitchRecordFileParam_ *p) override;
     int FishSetMode(int mode) override;
+    int FishControl(_FISH_CONTROL_REQ_S_ *req) override;
+    int SetOsdString(int slot, const __osd_info_t &item) override;
+    int RemoveOsdstring(int slot) override;
+    int GetAllOsdstring(__osd_info_t *items, bool *used) override;
+    int RegisterDrawFun(KvPlayDrawCallback cb, void *user, void *third) override;
+    int AdjustViewArea(int left, int right, int top, int bottom) override;
+    int RenderActualProportion(int mode) override;
+    int RegisterBeforeRenderCallback(KvPlayBeforeRenderCallback cb, void *user) override;
+    int SetZoomCallback(const KvPlayZoomCallbackParam *p) override;
+    int WindowInZoomStatus() override;
+    int RegisterSdkwrapperDrawCallback(KvPlaySdkwrapperDrawCallback cb, void *user) override;
+    int UploadPictureFromMemory(const char *data, int length) override;
+    int DeletePicture(int id) override;
+    int SetColor(const kv_color *color) override;
+    int DrawLine(const kv_rect *rect, int count) override;
+    int DrawRect(const kv_rect *rect, int count) override;
+    int DrawSolidRect(const kv_rect *rect, int count, float alpha) override;
+    int DrawHollowCircle(const kv_rect *rect, int count) override;
+    int DrawText(const char *text, const kv_rect *rect) override;
+    int DrawPicture(int id, const kv_rect *rect, float alpha) override;
+    int SurfaceChange(const _PlaySurfaceChangedParam_ *p) override;
+    int SetScaleSize(int size) override;
+    int VideoMouseEvent(float x, float y, float delta, int event) override;
     int SetCapturePictureCallback(KvPlayCapturePictureCallback cb, void *user, int format) override;
     int CapturePicture(const char *path) override;
     int CapturePictureBuf(KvPlayCaptureBufCallback cb, void *user, int format) override;

@@ -4,7 +4,9 @@
 // played time and the few noted below).
 #include "KvPlayTypes.h"
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -120,6 +122,11 @@ protected:
 };
 
 namespace kvplay {
+// Fisheye attributes of one window and channel, kept byte for byte.
+constexpr size_t kFisheyeAttrBytes = 3344;
+constexpr uint32_t kFisheyeCombinationOff = 41;  // combination that turns de-warping off
+using FisheyeAttrBytes = std::array<uint8_t, kFisheyeAttrBytes>;
+
 // The player's process-wide settings.
 struct global_config {
     int render_kind = 0;
@@ -130,5 +137,20 @@ struct global_config {
     std::string cache_folder;
     std::mutex mutex;
     static global_config &instance();
+
+    // Fisheye attributes per "<key>_<channel>", persisted in the cache folder's
+    // "fisheye_param.txt"; found is false for unknown entries and for a stored
+    // combination that turns de-warping off.
+    FisheyeAttrBytes get_fisheye_param(bool &found, const std::string &key, unsigned int channel);
+    void set_fisheye_param(const std::string &key, unsigned int channel, const FisheyeAttrBytes &attrs);
+    // Forgets the loaded file and the cached entries (the next lookup reads the file again).
+    void reset_fisheye_cache();
+    // What KvPlayInitMoreInfo stored, read under the settings mutex.
+    std::string cacheFolder();
+
+private:
+    std::string fisheyeFile() const;
+    std::map<std::string, FisheyeAttrBytes> m_fisheye;
+    std::map<std::string, std::string> m_fisheyeDoc;  // entry name -> Base64 text, as in the file
 };
 } // namespace kvplay

@@ -56,3 +56,18 @@ kv_add_test(player_capture_test LABEL unit
   SOURCES play/capture_test.cpp
   LIBS kv_playcore_testutil
   TIMEOUT 120)
+
+kv_add_test(player_convert_test LABEL unit
+  SOURCES play/convert_test.cpp
+  LIBS kv_playcore_testutil
+  TIMEOUT 300)
+
+kv_add_test(player_settings_test LABEL unit
+  SOURCES play/settings_test.cpp
+  LIBS kv_playcore_testutil
+  TIMEOUT 120)
+
+kv_add_test(player_render_settings_test LABEL unit
+  SOURCES play/render_settings_test.cpp
+  LIBS kv_playcore_testutil
+  TIMEOUT 120)

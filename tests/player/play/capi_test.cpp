@@ -52,6 +52,36 @@ TEST(PlayHandles, null_handle_gets_minus_one_or_zero_as_documented)
         {"LostPlay", [] { return KvPlayLostPlay(nullptr, nullptr); }},
         {"SetPlayVolume", [] { return KvPlaySetPlayVolume(nullptr, 1); }},
         {"DelPlayWnd", [] { return KvPlayDelPlayWnd(nullptr); }},
+        {"FishControl", [] { return KvPlayFishControl(nullptr, nullptr); }},
+        {"RemoveOsdstring", [] { return KvPlayRemoveOsdstring(nullptr, 0); }},
+        {"GetAllOsdstring", [] { return KvPlayGetAllOsdstring(nullptr, nullptr, nullptr); }},
+        {"RegisterDrawFun", [] { return KvPlayRegisterDrawFun(nullptr, nullptr, nullptr); }},
+        {"RegisterDrawFun_s", [] { return KvPlayRegisterDrawFun_s(nullptr, nullptr, nullptr, nullptr); }},
+        {"RegisterSdkwrapperDrawCallback", [] { return KvPlayRegisterSdkwrapperDrawCallback(nullptr, nullptr, nullptr); }},
+        {"RegisterBeforeRenderCallback", [] { return KvPlayRegisterBeforeRenderCallback(nullptr, nullptr, nullptr); }},
+        {"SetColor", [] { return KvPlaySetColor(nullptr, nullptr); }},
+        {"DrawLine", [] { return KvPlayDrawLine(nullptr, nullptr, 1); }},
+        {"DrawRect", [] { return KvPlayDrawRect(nullptr, nullptr, 1); }},
+        {"DrawHollowCircle", [] { return KvPlayDrawHollowCircle(nullptr, nullptr, 1); }},
+        {"DrawSolidRect", [] { return KvPlayDrawSolidRect(nullptr, nullptr, 1, 0.5f); }},
+        {"DrawText", [] { return KvPlayDrawText(nullptr, "x", nullptr); }},
+        {"UploadPictureFromMemory", [] { return KvPlayUploadPictureFromMemory(nullptr, "x", 1); }},
+        {"DeletePicture", [] { return KvPlayDeletePicture(nullptr, 1); }},
+        {"DrawPicture", [] { return KvPlayDrawPicture(nullptr, 1, nullptr, 1.0f); }},
+        {"AdjustViewArea", [] { return KvPlayAdjustViewArea(nullptr, 0, 1, 0, 1); }},
+        {"SurfaceChange", [] { return KvPlaySurfaceChange(nullptr, nullptr); }},
+        {"SetScaleSize", [] { return KvPlaySetScaleSize(nullptr, 2); }},
+        {"VideoMouseEvent", [] { return KvPlayVideoMouseEvent(nullptr, 0.5f, 0.5f, 0, 0); }},
+        {"CreatePicbylocalFile", [] { KvFILE_INFOEx i{"/tmp/a.264", "/tmp/a.png"}; return KvPlayCreatePicbylocalFile(nullptr, &i); }},
+        {"ConvertFileStop", [] { return KvPlayConvertFileStop(nullptr); }},
+        {"HardwareStretch", [] { return KvPlayHardwareStretch(nullptr, 1); }},
+        {"RefreshImage", [] { return KvPlayRefreshImage(nullptr); }},
+        {"SetPlayVolume_bysoft", [] { return KvPlaySetPlayVolume_bysoft(nullptr, 1); }},
+        {"RegisterDecCallback", [] { return KvPlayRegisterDecCallback(nullptr, nullptr, nullptr); }},
+        {"ImageCallback", [] { return KvPlayImageCallback(nullptr, nullptr, nullptr); }},
+        {"SetRenderEffect", [] { return KvPlaySetRenderEffect(nullptr, 1); }},
+        {"GetAudioCaptureInfo", [] { return KvPlayGetAudioCaptureInfo(nullptr, nullptr); }},
+        {"FishGetChnNums", [] { return KvPlayFishGetChnNums(nullptr); }},
     };
     for (const auto &c : minusOne)
         EXPECT_EQ(c.second(), -1) << c.first;
@@ -64,6 +94,34 @@ TEST(PlayHandles, null_handle_gets_minus_one_or_zero_as_documented)
     char v[32];
     EXPECT_EQ(KvPlayGetSDKVesion(v), 0);
     EXPECT_STREQ(v, "1.0.2.48");
+}
+
+TEST(PlayHandles, unsupported_calls_refuse_even_with_an_instance)
+{
+    KvPlayHandle h = KvPlayCreatePlayInstance(2);
+    ASSERT_NE(h, nullptr);
+    const std::pair<const char *, std::function<int()>> calls[] = {
+        {"SetPlayPicSize", [h] { return KvPlaySetPlayPicSize(h, 1, 1); }},
+        {"GetPlayWnd", [h] { return KvPlayGetPlayWnd(h); }},
+        {"OpenPlayFileList", [h] { return KvPlayOpenPlayFileList(h, "", 0); }},
+        {"GetImageiBpp", [h] { return KvPlayGetImageiBpp(h); }},
+        {"GetTotalFrames", [h] { return KvPlayGetTotalFrames(h); }},
+        {"GetListFrameNum", [h] { return KvPlayGetListFrameNum(h); }},
+        {"SetMicPlayVolume", [h] { return KvPlaySetMicPlayVolume(h, 3); }},
+        {"GetMicPlayVolume", [h] { return KvPlayGetMicPlayVolume(h); }},
+        {"SetMicMute", [h] { return KvPlaySetMicMute(h, true); }},
+        {"GetMicMute", [h] { return KvPlayGetMicMute(h); }},
+        {"CapturePictureBuf", [h] { return KvPlayCapturePictureBuf(h, nullptr, 0); }},
+        {"CapturePictureCallUser", [h] { return KvPlayCapturePictureCallUser(h, nullptr, nullptr); }},
+        {"GetLastError", [] { return KvPlayGetLastError(); }},
+        {"GetCurrentFrameNo", [h] { return KvPlayGetCurrentFrameNo(h); }},
+        {"HardwareStretch", [h] { return KvPlayHardwareStretch(h, 1); }},
+        {"FishGetChnNums", [h] { return KvPlayFishGetChnNums(h); }},
+        {"SetOsdString null record", [h] { return KvPlaySetOsdString(h, 0, nullptr); }},
+    };
+    for (const auto &c : calls)
+        EXPECT_EQ(c.second(), -1) << c.first;
+    KvPlayDestroyPlayInstance(h);
 }
 
 TEST(PlayHandles, null_records_are_refused_without_touching_the_instance)

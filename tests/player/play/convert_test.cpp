@@ -1,0 +1,259 @@
+// Pictures of a record file's first moment and conversion between record
+// formats, with ffmpeg/ffprobe as referee for what was written.
+#include "PlayTestUtil.h"
+
+#include "KvPlayer.h"
+#include "KvTestSupport.h"
+#include "play/LocalFilePlay.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+namespace {
+
+std::vector<uint8_t> readAll(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+std::string trimmed(std::string s)
+{
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+        s.pop_back();
+    return s;
+}
+
+// The H.264 fixture written through the record-file entry points (once per name).
+std::string writeRecord(const std::string &name)
+{
+    const std::string path = rectest::tempPath(name);
+    if (!readAll(path).empty())
+        return path;
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    void *f = KvPlayCreateRecordFile(path.c_str());
+    EXPECT_NE(f, nullptr);
+    for (auto &fr : frames)
+        KvPlayInputRecordFile(f, playtest::asFrame(fr.bytes), int(fr.bytes.size()), 0);
+    KvPlayDestroyRecordFile(f);
+    return path;
+}
+
+struct Progress {
+    std::mutex m;
+    std::vector<int> values;
+    static void cb(int value, void *user)
+    {
+        auto *self = static_cast<Progress *>(user);
+        std::lock_guard<std::mutex> g(self->m);
+        self->values.push_back(value);
+    }
+    std::vector<int> get()
+    {
+        std::lock_guard<std::mutex> g(m);
+        return values;
+    }
+    bool done()
+    {
+        const auto v = get();
+        return !v.empty() && v.back() == 100;
+    }
+};
+
+class Convert : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KvPlayInitPlayLib(4, 0, nullptr);
+        m_play = KvPlayCreatePlayInstance(0);
+        ASSERT_NE(m_play, nullptr);
+    }
+    void TearDown() override { KvPlayDestroyPlayInstance(m_play); }
+    std::string file(const std::string &name) { return QDir(m_dir.path()).filePath(name.c_str()).toStdString(); }
+
+    QTemporaryDir m_dir;
+    KvPlayHandle m_play = nullptr;
+};
+
+class PictureOfFile : public Convert, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(PictureOfFile, shows_the_first_frame_as_ffmpeg_decodes_it)
+{
+    const std::string source = writeRecord(std::string("first_picture.") + GetParam());
+    const std::string picture = file("first.png");
+    KvFILE_INFOEx info{source.c_str(), picture.c_str()};
+    ASSERT_EQ(KvPlayCreatePicbylocalFile(m_play, &info), 0);
+
+    int w = 0, h = 0;
+    const auto ref = playtest::referenceI420(playtest::videoFixture("h264"), &w, &h);
+    ASSERT_FALSE(ref.empty());
+    EXPECT_EQ(trimmed(rectest::run("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 '" +
+                                   picture + "'")),
+              "png," + std::to_string(w) + "," + std::to_string(h));
+    // Brightness of the written picture against the first decoded frame (colour
+    // conversion both ways costs a little precision).
+    const std::string gray = picture + ".gray";
+    rectest::run("ffmpeg -v error -y -i '" + picture + "' -f rawvideo -pix_fmt gray '" + gray + "'");
+    const std::vector<uint8_t> y = readAll(gray);
+    const std::vector<uint8_t> refY(ref[0].begin(), ref[0].begin() + size_t(w) * h);
+    EXPECT_GE(playtest::psnr(y, refY), 30.0);
+    // The file is closed again: the instance has nothing open.
+    uint64_t b = 0, e = 0;
+    EXPECT_EQ(KvPlayGetPlayFileTimeRange(m_play, &b, &e), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PictureOfFile, ::testing::Values("264", "mp4", "avi"));
+
+TEST_F(Convert, picture_refusals)
+{
+    const std::string source = writeRecord("refusal_picture.264");
+    std::vector<uint8_t> whole = readAll(source);
+    const std::string truncated = file("truncated.264");
+    {
+        std::ofstream out(truncated, std::ios::binary);
+        out.write(reinterpret_cast<const char *>(whole.data()), std::streamsize(whole.size() / 3));
+    }
+    const std::string garbage = file("garbage.mp4");
+    std::ofstream(garbage, std::ios::binary) << "not a record file at all";
+    const std::string missingDir = file("no/such/dir/p.png");
+    const std::string good = file("ok.bmp");
+    struct Case {
+        const char *what;
+        const char *source;
+        const char *picture;
+    };
+    const Case cases[] = {
+        {"null source", nullptr, good.c_str()},
+        {"missing source", "/nonexistent/x.264", good.c_str()},
+        {"source without dot", "/tmp/nodot", good.c_str()},
+        {"truncated source", truncated.c_str(), good.c_str()},
+        {"garbage source", garbage.c_str(), good.c_str()},
+        {"null picture", source.c_str(), nullptr},
+        {"picture without dot", source.c_str(), "/tmp/nodot"},
+        {"picture folder missing", source.c_str(), missingDir.c_str()},
+    };
+    for (const Case &c : cases) {
+        KvFILE_INFOEx info{c.source, c.picture};
+        EXPECT_EQ(KvPlayCreatePicbylocalFile(m_play, &info), -1) << c.what;
+        uint64_t b = 0, e = 0;
+        EXPECT_EQ(KvPlayGetPlayFileTimeRange(m_play, &b, &e), -1) << c.what;
+    }
+    EXPECT_EQ(KvPlayCreatePicbylocalFile(m_play, nullptr), -1);
+    KvFILE_INFOEx info{source.c_str(), good.c_str()};
+    EXPECT_EQ(KvPlayCreatePicbylocalFile(nullptr, &info), -1);
+    // Other kinds do not make pictures of files.
+    KvPlayHandle stream = KvPlayCreatePlayInstance(2);
+    EXPECT_EQ(KvPlayCreatePicbylocalFile(stream, &info), -1);
+    KvPlayDestroyPlayInstance(stream);
+    // After all that the instance still works.
+    EXPECT_EQ(KvPlayCreatePicbylocalFile(m_play, &info), 0);
+    const std::vector<uint8_t> bmp = readAll(good);
+    ASSERT_GE(bmp.size(), 2u);
+    EXPECT_EQ(std::string(bmp.begin(), bmp.begin() + 2), "BM");
+}
+
+struct Target {
+    const char *source;
+    const char *target;
+};
+
+class ConvertFormats : public Convert, public ::testing::WithParamInterface<Target> {};
+
+TEST_P(ConvertFormats, copies_every_frame_and_reports_tenths_up_to_100)
+{
+    const std::string source = writeRecord(std::string("convert_src.") + GetParam().source);
+    const std::string target = file(std::string("converted.") + GetParam().target);
+    Progress progress;
+    ASSERT_EQ(KvPlayConvertFileStart(m_play, source.c_str(), target.c_str(), &progress, &Progress::cb), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return progress.done(); }, 20000));
+    EXPECT_EQ(KvPlayConvertFileStop(m_play), 0);
+
+    const auto values = progress.get();
+    EXPECT_LE(values.size(), 12u);
+    for (size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(values[i] % 10, 0) << i;
+        if (i > 0) {
+            EXPECT_GE(values[i], values[i - 1]) << i;
+        }
+    }
+
+    // The converted file holds the same pictures: decoded by ffmpeg where it
+    // can read the format, and by the time range otherwise.
+    KvPlayGetFileInfoParam info{};
+    std::strncpy(info.path, target.c_str(), sizeof info.path - 1);
+    ASSERT_EQ(KvPlayGetFileInfo(&info), 0);
+    EXPECT_EQ(info.start_time, rectest::kStart);
+    if (std::strcmp(GetParam().target, "264") != 0) {
+        EXPECT_EQ(rectest::frameMd5(target, "v"), rectest::frameMd5(playtest::videoFixture("h264"), "v"));
+    } else {
+        EXPECT_GE(info.end_time, rectest::kStart + 10 * rectest::kStep);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, ConvertFormats,
+                         ::testing::Values(Target{"264", "mp4"}, Target{"264", "avi"}, Target{"mp4", "avi"},
+                                           Target{"avi", "264"}),
+                         [](const ::testing::TestParamInfo<Target> &i) {
+                             return std::string("from_") + i.param.source + "_to_" + i.param.target;
+                         });
+
+TEST_F(Convert, start_refusals_leave_no_file_open)
+{
+    const std::string source = writeRecord("refusal_convert.264");
+    const std::string target = file("t.mp4");
+    Progress p;
+    struct Case {
+        const char *what;
+        const char *source;
+        const char *target;
+        bool withCallback;
+    };
+    const Case cases[] = {
+        {"null source", nullptr, target.c_str(), true},
+        {"empty source", "", target.c_str(), true},
+        {"null target", source.c_str(), nullptr, true},
+        {"empty target", source.c_str(), "", true},
+        {"no callback", source.c_str(), target.c_str(), false},
+        {"missing source", "/nonexistent/a.264", target.c_str(), true},
+        {"target without dot", source.c_str(), "/tmp/nodot", true},
+        {"target folder missing", source.c_str(), "/nonexistent/dir/t.mp4", true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(KvPlayConvertFileStart(m_play, c.source, c.target, &p, c.withCallback ? &Progress::cb : nullptr),
+                  -1)
+            << c.what;
+        uint64_t b = 0, e = 0;
+        EXPECT_EQ(KvPlayGetPlayFileTimeRange(m_play, &b, &e), -1) << c.what;
+    }
+    EXPECT_TRUE(p.get().empty());
+    EXPECT_EQ(KvPlayConvertFileStop(m_play), 0); // nothing running
+    EXPECT_EQ(KvPlayConvertFileStart(nullptr, source.c_str(), target.c_str(), &p, &Progress::cb), -1);
+    EXPECT_EQ(KvPlayConvertFileStop(nullptr), -1);
+}
+
+TEST_F(Convert, stop_and_destruction_during_a_conversion_end_it_cleanly)
+{
+    const std::string source = writeRecord("stop_convert.264");
+    for (int round = 0; round < 3; ++round) {
+        Progress p;
+        KvPlayHandle play = KvPlayCreatePlayInstance(0);
+        const std::string target = file("stopped" + std::to_string(round) + ".avi");
+        ASSERT_EQ(KvPlay264ToAviStart(play, source.c_str(), target.c_str(), &p, &Progress::cb), 0);
+        if (round == 0) {
+            EXPECT_EQ(KvPlay264ToAviStop(play), 0);
+            // Idle again: a new conversion may start.
+            ASSERT_EQ(KvPlayConvertFileStart(play, source.c_str(), target.c_str(), &p, &Progress::cb), 0);
+            ASSERT_TRUE(kvtest::waitUntil([&] { return p.done(); }, 20000));
+        }
+        KvPlayDestroyPlayInstance(play); // waits for a conversion still running
+    }
+}
+
+} // namespace
