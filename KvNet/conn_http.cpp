@@ -1,6 +1,7 @@
 #include "conn_http.h"
 
 #include "http_auth.h"
+#include "kv_json.h"
 #include "kv_net_log.h"
 #include "kv_time.h"
 #include "kv_tls.h"
@@ -28,16 +29,6 @@ constexpr int logout_timeout_ms = 3000;
 constexpr int heartbeat_period_ms = 10000;
 constexpr const char user_agent[] = "Boost.Beast/266";
 constexpr const char loopback[] = "127.0.0.1";
-
-bool parse_json(const std::string &text, Json::Value &out)
-{
-    if (text.empty())
-        return false;
-    Json::CharReaderBuilder rb;
-    std::string errs;
-    std::istringstream in(text);
-    return Json::parseFromStream(rb, in, &out, &errs);
-}
 
 std::string compact(const Json::Value &v)
 {

@@ -2,6 +2,7 @@
 
 #include "conn_http.h"
 #include "conn_media.h"
+#include "kv_json.h"
 #include "kv_net_log.h"
 #include "kv_time.h"
 #include "kv_tls.h"
@@ -30,40 +31,6 @@ constexpr std::uint16_t alarm_type_event_check = 65502;
 constexpr std::uint16_t alarm_type_switch_event_check = 65503;
 constexpr std::uint16_t alarm_type_login_range = 65504;
 constexpr std::uint64_t device_kind_switch = 7;
-
-bool parse_json(const std::string &text, Json::Value &out)
-{
-    if (text.empty())
-        return false;
-    Json::CharReaderBuilder rb;
-    std::string errs;
-    std::istringstream in(text);
-    return Json::parseFromStream(rb, in, &out, &errs);
-}
-
-bool jbool(const Json::Value &o, const char *k)
-{
-    const Json::Value &v = o[k];
-    if (v.isBool())
-        return v.asBool();
-    if (v.isIntegral())
-        return v.asInt64() != 0;
-    return false;
-}
-std::uint64_t juint(const Json::Value &o, const char *k)
-{
-    const Json::Value &v = o[k];
-    if (v.isUInt64())
-        return v.asUInt64();
-    if (v.isInt64() && v.asInt64() >= 0)
-        return static_cast<std::uint64_t>(v.asInt64());
-    return 0;
-}
-std::string jtext(const Json::Value &o, const char *k)
-{
-    const Json::Value &v = o[k];
-    return v.isString() ? v.asString() : std::string();
-}
 
 } // namespace
 
@@ -167,10 +134,7 @@ void session_conn::on_tick()
     if (wait_running_)
         ++wait_seconds_;
     if (route_running_ && route_seconds_ > route_limit_s) {
-        route_running_ = false;
-        route_known_ = false;
-        if (route_)
-            route_->stop();
+        forget_route();
         on_fail("p2p_time_out");
     }
     if (!stopped_ && connect_running_ && connect_seconds_ > connect_limit_s) {
@@ -190,17 +154,27 @@ void session_conn::on_tick()
         arm_timer();
 }
 
-void session_conn::restart_route()
+void session_conn::forget_route()
 {
     route_running_ = false;
     route_known_ = false;
     if (route_)
         route_->stop();
+}
+
+void session_conn::run_route()
+{
     login_state_ = 0;
     route_running_ = true;
     route_seconds_ = 0;
     if (route_)
         route_->start();
+}
+
+void session_conn::restart_route()
+{
+    forget_route();
+    run_route();
 }
 
 void session_conn::stop_transport()
@@ -217,10 +191,7 @@ void session_conn::start_transport()
 {
     if (attempts_ >= max_attempts) {
         attempts_ = 0;
-        route_running_ = false;
-        route_known_ = false;
-        if (route_)
-            route_->stop();
+        forget_route();
         on_fail("connect 5 times failed, restart p2p");
         return;
     }
@@ -561,23 +532,11 @@ void session_conn::reset_all_conn_and_p2p(const std::string &protocol, std::uint
 {
     if (stopped_)
         return;
-    connect_running_ = false;
-    connect_seconds_ = 0;
-    wait_running_ = false;
-    wait_seconds_ = 0;
-    if (impl_)
-        impl_->stop();
-    route_running_ = false;
-    route_known_ = false;
-    if (route_) {
-        route_->stop();
-        route_->update_protocol_and_port(protocol, port);
-    }
-    login_state_ = 0;
-    route_running_ = true;
-    route_seconds_ = 0;
+    stop_transport();
+    forget_route();
     if (route_)
-        route_->start();
+        route_->update_protocol_and_port(protocol, port);
+    run_route();
 }
 
 void session_conn::ProcessAlarmReport(std::uint16_t sub, const std::uint8_t *payload, std::uint32_t size)

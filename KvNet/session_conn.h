@@ -119,6 +119,10 @@ private:
     void on_tick();
     void stop_transport();
     void start_transport();
+    // Stops the route negotiation and forgets the route it found.
+    void forget_route();
+    // Starts the route negotiation afresh.
+    void run_route();
     void restart_route();
     void report_last_mode();
     void call_caller(std::uint32_t code, void *data);

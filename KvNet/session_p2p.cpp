@@ -1,5 +1,6 @@
 #include "session_p2p.h"
 
+#include "kv_json.h"
 #include "kv_net_log.h"
 #include "kv_time.h"
 #include "kv_tls.h"
@@ -48,29 +49,6 @@ std::atomic<std::uint16_t> g_lookup_port{http_port};
 std::mutex g_velmor_mutex;
 std::vector<std::string> g_velmor_hosts;
 
-bool parse_json(const std::string &text, Json::Value &out)
-{
-    if (text.empty())
-        return false;
-    Json::CharReaderBuilder rb;
-    std::string errs;
-    std::istringstream in(text);
-    return Json::parseFromStream(rb, in, &out, &errs) ;
-}
-std::string jtext(const Json::Value &o, const char *k)
-{
-    const Json::Value &v = o[k];
-    return v.isString() ? v.asString() : std::string();
-}
-std::uint64_t juint(const Json::Value &o, const char *k)
-{
-    const Json::Value &v = o[k];
-    if (v.isUInt64())
-        return v.asUInt64();
-    if (v.isInt64() && v.asInt64() >= 0)
-        return static_cast<std::uint64_t>(v.asInt64());
-    return 0;
-}
 int mode_of(const std::string &t) { return t == "relay" ? 1 : t == "lan" ? 2 : 0; }
 std::uint32_t protocol_flags_of(const std::string &t)
 {

@@ -70,11 +70,7 @@ bool Httparam::post_param(const QString &path, const QJsonObject &obj, KvHttpDev
         QStringLiteral("%1://%2:%3").arg(scheme, device->loginInfoIp()).arg(device->loginInfoPort()) + path;
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader("X-csrftoken", device->sessionToken().toLatin1());
-    request.setRawHeader("Cookie", device->sessionCookie().toLatin1());
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    kvhttp::applyDeviceTls(request);
+    kvhttp::applySessionHeaders(request, *device);
     HttparamReqInfo info;
     info.body = QJsonDocument(obj).toJson(QJsonDocument::Compact);
     info.target = path;
@@ -156,15 +152,8 @@ void Httparam::networkResp(QNetworkReply *reply)
 
 void Httparam::onTimeOut()
 {
-    QList<HttparamReqInfo> expired;
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        if (it.value().reply && kvhttp::timedOut(it.value().sentTime, kTimeoutSec)) {
-            expired.append(it.value());
-            it = m_pending.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    const QList<HttparamReqInfo> expired =
+        kvhttp::takeExpired(m_pending, [](const HttparamReqInfo &) { return kTimeoutSec; });
     QPointer<Httparam> self(this);
     for (const HttparamReqInfo &info : expired) {
         info.reply->abort();
@@ -178,15 +167,9 @@ void Httparam::onTimeOut()
 void Httparam::onErrorOccurred(QNetworkReply::NetworkError code)
 {
     auto *reply = qobject_cast<QNetworkReply *>(sender());
-    kvhttp::logNetworkError(code, reply, false);
-    if (!reply || !kvhttp::isUnknownNetworkError(code))
+    HttparamReqInfo info;
+    if (!kvhttp::takeFailed(m_pending, code, reply, &info))
         return;
-    const auto found = m_pending.find(reply);
-    if (found == m_pending.end())
-        return;
-    kvhttp::logNetworkError(code, reply, true);
-    const HttparamReqInfo info = found.value();
-    m_pending.erase(found);
     emit HttpResp(info.target, 2, info.context, info.kind, QJsonObject());
     reply->deleteLater();
 }

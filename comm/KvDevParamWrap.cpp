@@ -177,6 +177,14 @@ bool KvDevParamWrap::controlWord(int index, quint32 &word) const
     return true;
 }
 
+bool KvDevParamWrap::apiFlagOrControlBit(const char *key, int index, int bitNo) const
+{
+    if (m_bApiDev)
+        return flag(key);
+    quint32 word = 0;
+    return controlWord(index, word) && bit(word, bitNo);
+}
+
 int KvDevParamWrap::vendor() const { return DeviceIteminfo::getVendor(m_nFactoryType); }
 bool KvDevParamWrap::mirad() const { return settings() && settings()->isMirad; }
 bool KvDevParamWrap::tolva() const { return settings() && settings()->isTolva; }
@@ -1007,30 +1015,21 @@ bool KvDevParamWrap::isSupportFaceAlarm() const
 {
     if (m_bHighType0700)
         return false;
-    if (m_bApiDev)
-        return flag("support_face_config");
-    quint32 word = 0;
-    return controlWord(0, word) && bit(word, 6);
+    return apiFlagOrControlBit("support_face_config", 0, 6);
 }
 
 bool KvDevParamWrap::isSupportFaceOperator() const
 {
     if (m_bHighType0700)
         return false;
-    if (m_bApiDev)
-        return flag("support_face_config");
-    quint32 word = 0;
-    return controlWord(0, word) && bit(word, 7);
+    return apiFlagOrControlBit("support_face_config", 0, 7);
 }
 
 bool KvDevParamWrap::isSupportHumanVehicle() const
 {
     if (m_bHighType0700)
         return false;
-    if (m_bApiDev)
-        return flag("support_human_vehicle_search");
-    quint32 word = 0;
-    return controlWord(1, word) && bit(word, 0);
+    return apiFlagOrControlBit("support_human_vehicle_search", 1, 0);
 }
 
 bool KvDevParamWrap::isSupportPerson() const { return m_bApiDev || isContentedControlBit(4, 139); }
@@ -1094,10 +1093,7 @@ bool KvDevParamWrap::isSupportSmartSearch() const
 
 bool KvDevParamWrap::isSupportPicPlayBack() const
 {
-    if (m_bApiDev)
-        return flag("support_ie_down_snap");
-    quint32 word = 0;
-    return controlWord(0, word) && bit(word, 11);
+    return apiFlagOrControlBit("support_ie_down_snap", 0, 11);
 }
 
 bool KvDevParamWrap::isSupportRecordTag(qulonglong ch) const

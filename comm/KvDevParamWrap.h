@@ -255,6 +255,8 @@ private:
     bool present(const char *key) const;
     // Word n of "ControlBitArray"; false when there is none.
     bool controlWord(int index, quint32 &word) const;
+    // An API device's flag key; otherwise bit bitNo of control word index.
+    bool apiFlagOrControlBit(const char *key, int index, int bitNo) const;
     int vendor() const;
     bool mirad() const;
     bool tolva() const;

@@ -45,15 +45,7 @@ KvCertPinStore *KvSwSubhttpObj::pinStore()
 QNetworkRequest KvSwSubhttpObj::makeRequest(const QString &scheme, const QString &host, int port, const QString &path,
                                             const QByteArray &contentType) const
 {
-    const QString url = QStringLiteral("%1://%2:%3").arg(scheme, host).arg(port) + path + kvhttp::timeStampQuery();
-    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    request.setRawHeader("X-csrftoken", m_subDevice->sessionToken().toLatin1());
-    request.setRawHeader("Cookie", m_subDevice->sessionCookie().toLatin1());
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    kvhttp::applyDeviceTls(request);
-    return request;
+    return kvhttp::deviceSessionRequest(*m_subDevice, scheme, host, port, path, contentType);
 }
 
 void KvSwSubhttpObj::track(QNetworkReply *reply, HttpReqInfo info)
@@ -133,40 +125,13 @@ void KvSwSubhttpObj::networkResp(QNetworkReply *reply)
         kvhttp::checkPeerPin(reply, pinStore(), info.pinKey) == kvhttp::PinResult::Changed)
         refused = QString::fromLatin1(kvhttp::kErrCertificateChanged);
     QByteArray body;
-    if (refused.isEmpty()) {
-        // Only the flag of the request decides; the reply's Content-Encoding is not read.
-        if (!kvhttp::readBody(reply, &body))
-            refused = QString::fromLatin1(kvhttp::kErrReplyTooLarge);
-        else if (info.gzip) {
-            kvhttp::InflateStatus st;
-            QByteArray inflated = kvhttp::inflateGzip(body, kvhttp::maxReplyBytes(), &st);
-            if (st == kvhttp::InflateStatus::Done)
-                body = inflated;
-            else if (st == kvhttp::InflateStatus::TooLarge)
-                refused = QString::fromLatin1(kvhttp::kErrReplyTooLarge);
-            else if (st == kvhttp::InflateStatus::SetupFailed)
-                body.clear();
-        }
-    }
-    if (!refused.isEmpty()) {
-        answer.insert(QStringLiteral("htt_status"), status);
-        answer.insert(QStringLiteral("currentIndex"), info.msgType);
-        answer.insert(QStringLiteral("client_error"), refused);
-    } else {
-        QJsonParseError err;
-        const QJsonDocument doc = QJsonDocument::fromJson(httpObj::GetCorrectUnicode(body), &err);
-        if (err.error != QJsonParseError::NoError) {
-            qWarning() << "sub-device answer is not JSON:" << err.errorString() << "type" << info.msgType;
-            answer.insert(QStringLiteral("htt_status"), status);
-            answer.insert(QStringLiteral("currentIndex"), info.msgType);
-        } else {
-            answer = doc.object();
-            answer.insert(QStringLiteral("currentIndex"), info.msgType);
-            answer.insert(QStringLiteral("htt_status"), status);
-            answer.insert(QStringLiteral("x-download-token"), QString::fromLatin1(reply->rawHeader("x-download-token")));
-            code = 0;
-        }
-    }
+    // Only the flag of the request decides; the reply's Content-Encoding is not read.
+    if (refused.isEmpty())
+        refused = kvhttp::readDeviceBody(reply, info.gzip, &body);
+    if (!refused.isEmpty())
+        answer = kvhttp::refusedAnswer(info.msgType, status, refused);
+    else
+        answer = kvhttp::jsonAnswer(httpObj::GetCorrectUnicode(body), info.msgType, status, reply, "sub-device", &code);
     m_pending.remove(reply);
     if (m_pending.isEmpty())
         m_timer.stop();
@@ -176,15 +141,8 @@ void KvSwSubhttpObj::networkResp(QNetworkReply *reply)
 
 void KvSwSubhttpObj::httpTimeout()
 {
-    QList<HttpReqInfo> expired;
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        if (it.value().reply && kvhttp::timedOut(it.value().sentTime, it.value().timeoutSec)) {
-            expired.append(it.value());
-            it = m_pending.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    const QList<HttpReqInfo> expired =
+        kvhttp::takeExpired(m_pending, [](const HttpReqInfo &info) { return info.timeoutSec; });
     if (m_pending.isEmpty())
         m_timer.stop();
     QPointer<KvSwSubhttpObj> self(this);
@@ -200,15 +158,9 @@ void KvSwSubhttpObj::httpTimeout()
 void KvSwSubhttpObj::onErrorOccurred(QNetworkReply::NetworkError code)
 {
     auto *reply = qobject_cast<QNetworkReply *>(sender());
-    kvhttp::logNetworkError(code, reply, false);
-    if (!reply || !kvhttp::isUnknownNetworkError(code))
+    HttpReqInfo info;
+    if (!kvhttp::takeFailed(m_pending, code, reply, &info))
         return;
-    const auto found = m_pending.find(reply);
-    if (found == m_pending.end())
-        return;
-    kvhttp::logNetworkError(code, reply, true);
-    const HttpReqInfo info = found.value();
-    m_pending.erase(found);
     reply->deleteLater();
     emit HttpSubResp(info.msgType, QJsonObject(), 2);
 }

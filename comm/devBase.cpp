@@ -508,6 +508,17 @@ kvSessionRecord *kvDev::newRecord(QObject *receiver, void *user, int type)
     return new kvSessionRecord{receiver, user, this, type, m_devHandle};
 }
 
+void *kvDev::keepSession(kvSessionRecord *record, void *handle)
+{
+    if (!handle) {
+        delete record;
+        return nullptr;
+    }
+    QMutexLocker lock(&m_mutex);
+    m_previews.insert(record, handle);
+    return handle;
+}
+
 template <typename Stop>
 int kvDev::stopSession(void *handle, int notLive, Stop stop)
 {
@@ -539,13 +550,7 @@ void *kvDev::startp2pTunnel(const _Tunnel_Params_ &param)
 {
     kvSessionRecord *record = newRecord(param.receiver, param.user, param.type);
     void *handle = qt_start_p2p_tunnel(int(m_vendorType), param.json, &kvDev::linkp2pcallback, record);
-    if (!handle) {
-        delete record;
-        return nullptr;
-    }
-    QMutexLocker lock(&m_mutex);
-    m_previews.insert(record, handle);
-    return handle;
+    return keepSession(record, handle);
 }
 
 int kvDev::stopp2pTunnel(void *handle)
@@ -581,13 +586,7 @@ void *kvDev::playSessionCreate(int type, const _Stream_Params_ &request)
         qDebug() << "session_id kvDev::playSessionCreate" << (request.callbackSet ? "true" : "false");
         handle = qt_start_preview(int(m_vendorType), &param);
     }
-    if (!handle) {
-        delete record;
-        return nullptr;
-    }
-    QMutexLocker lock(&m_mutex);
-    m_previews.insert(record, handle);
-    return handle;
+    return keepSession(record, handle);
 }
 
 void *kvDev::sessionCreate(int type, const char *json, QObject *receiver, void *user)
@@ -909,13 +908,7 @@ void *kvDev::startHumanFaceAlarmReport(QObject *receiver)
     param.status_callback = &kvDev::FaceAlarmStatusCallBack;
     param.user = record;
     void *handle = qt_start_human_face_alarm_report(int(m_vendorType), &param);
-    if (!handle) {
-        delete record;
-        return nullptr;
-    }
-    QMutexLocker lock(&m_mutex);
-    m_previews.insert(record, handle);
-    return handle;
+    return keepSession(record, handle);
 }
 
 int kvDev::stopHumanFaceAlarmReport(void *handle)
@@ -936,13 +929,7 @@ void *kvDev::startHumanFaceParam(QObject *dataReceiver, QObject *statusReceiver)
     param.status_callback = &kvDev::FaceOPStatusCallBack;
     param.user = record;
     void *handle = qt_start_human_face_param(int(m_vendorType), &param);
-    if (!handle) {
-        delete record;
-        return nullptr;
-    }
-    QMutexLocker lock(&m_mutex);
-    m_previews.insert(record, handle);
-    return handle;
+    return keepSession(record, handle);
 }
 
 int kvDev::sendHumanFaceParam(void *handle, const char *data, int length)
@@ -1084,13 +1071,7 @@ void *kvDev::startSyncPlayback(const QList<void *> &sessions, _Stream_Params_ pa
     sync.status_callback = &kvDev::sessionCallback;
     sync.user = record;
     void *handle = qt_start_sync_playback(int(m_vendorType), &sync);
-    if (!handle) {
-        delete record;
-        return nullptr;
-    }
-    QMutexLocker lock(&m_mutex);
-    m_previews.insert(record, handle);
-    return handle;
+    return keepSession(record, handle);
 }
 
 int kvDev::startAsyncQueryJson(async_query_json_param *param)

@@ -350,6 +350,8 @@ private:
     template <typename Stop>
     int stopSession(void *handle, int notLive, Stop stop);
     kvSessionRecord *newRecord(QObject *receiver, void *user, int type);
+    // Registers a started session; a failed start (null handle) frees its record.
+    void *keepSession(kvSessionRecord *record, void *handle);
     // Draw-picture blocks handed to the library, freed with the handle.
     QList<kvSessionRecord *> m_drawBlocks;
 };

@@ -231,6 +231,69 @@ bool timedOut(qint64 sentMs, int timeoutSec)
 
 QString timeStampQuery() { return QStringLiteral("?") + stampNow("yyyy-MM-dd hh:mm:ss"); }
 
+void applySessionHeaders(QNetworkRequest &request, const KvHttpDeviceInfo &device)
+{
+    request.setRawHeader("X-csrftoken", device.sessionToken().toLatin1());
+    request.setRawHeader("Cookie", device.sessionCookie().toLatin1());
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    applyDeviceTls(request);
+}
+
+QNetworkRequest deviceSessionRequest(const KvHttpDeviceInfo &device, const QString &scheme, const QString &host,
+                                     int port, const QString &path, const QByteArray &contentType)
+{
+    const QString url = QStringLiteral("%1://%2:%3").arg(scheme, host).arg(port) + path + timeStampQuery();
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    applySessionHeaders(request, device);
+    return request;
+}
+
+QString readDeviceBody(QNetworkReply *reply, bool gunzip, QByteArray *body)
+{
+    if (!readBody(reply, body))
+        return QString::fromLatin1(kErrReplyTooLarge);
+    if (!gunzip)
+        return QString();
+    InflateStatus st;
+    QByteArray inflated = inflateGzip(*body, maxReplyBytes(), &st);
+    if (st == InflateStatus::Done)
+        *body = inflated;
+    else if (st == InflateStatus::TooLarge)
+        return QString::fromLatin1(kErrReplyTooLarge);
+    else if (st == InflateStatus::SetupFailed)
+        body->clear();
+    return QString();
+}
+
+QJsonObject refusedAnswer(int msgType, int status, const QString &refused)
+{
+    QJsonObject answer;
+    answer.insert(QStringLiteral("htt_status"), status);
+    answer.insert(QStringLiteral("currentIndex"), msgType);
+    answer.insert(QStringLiteral("client_error"), refused);
+    return answer;
+}
+
+QJsonObject jsonAnswer(const QByteArray &text, int msgType, int status, const QNetworkReply *reply,
+                       const char *who, int *code)
+{
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &err);
+    QJsonObject answer;
+    if (err.error != QJsonParseError::NoError) {
+        qWarning() << who << "answer is not JSON:" << err.errorString() << "at" << err.offset << "type" << msgType;
+    } else {
+        answer = doc.object();
+        answer.insert(QStringLiteral("x-download-token"), QString::fromLatin1(reply->rawHeader("x-download-token")));
+        *code = 0;
+    }
+    answer.insert(QStringLiteral("currentIndex"), msgType);
+    answer.insert(QStringLiteral("htt_status"), status);
+    return answer;
+}
+
 } // namespace kvhttp
 
 bool KvChallengeCounter::onChallenge(qint64 nowMs)
@@ -300,17 +363,7 @@ httpObj::Target httpObj::deviceTarget(int protocol, bool alwaysNegotiated) const
 
 QNetworkRequest httpObj::deviceRequest(const Target &target, const QString &path, const QByteArray &contentType) const
 {
-    const QString url =
-        QStringLiteral("%1://%2:%3").arg(target.scheme, target.host).arg(target.port) + path + kvhttp::timeStampQuery();
-    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    request.setRawHeader("X-csrftoken", m_device->sessionToken().toLatin1());
-    request.setRawHeader("Cookie", m_device->sessionCookie().toLatin1());
-    // The session cookie is the device's own; the shared cookie jar must neither replace nor collect it.
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    kvhttp::applyDeviceTls(request);
-    return request;
+    return kvhttp::deviceSessionRequest(*m_device, target.scheme, target.host, target.port, path, contentType);
 }
 
 bool httpObj::postDevice(const QString &path, const QByteArray &jsonBody, int msgType, int timeoutSec, int protocol,
@@ -498,26 +551,11 @@ void httpObj::networkResp(QNetworkReply *reply)
     }
 
     QByteArray body;
-    if (refused.isEmpty()) {
-        const QByteArray encoding = reply->rawHeader("Content-Encoding");
-        if (!kvhttp::readBody(reply, &body))
-            refused = QString::fromLatin1(kvhttp::kErrReplyTooLarge);
-        else if (info.gzip || encoding == "gzip") {
-            kvhttp::InflateStatus st;
-            QByteArray inflated = kvhttp::inflateGzip(body, kvhttp::maxReplyBytes(), &st);
-            if (st == kvhttp::InflateStatus::Done)
-                body = inflated;
-            else if (st == kvhttp::InflateStatus::TooLarge)
-                refused = QString::fromLatin1(kvhttp::kErrReplyTooLarge);
-            else if (st == kvhttp::InflateStatus::SetupFailed)
-                body.clear();
-        }
-    }
+    if (refused.isEmpty())
+        refused = kvhttp::readDeviceBody(reply, info.gzip || reply->rawHeader("Content-Encoding") == "gzip", &body);
 
     if (!refused.isEmpty()) {
-        answer.insert(QStringLiteral("htt_status"), status);
-        answer.insert(QStringLiteral("currentIndex"), info.msgType);
-        answer.insert(QStringLiteral("client_error"), refused);
+        answer = kvhttp::refusedAnswer(info.msgType, status, refused);
     } else {
         const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         const QByteArray text = GetCorrectUnicode(body);
@@ -536,21 +574,7 @@ void httpObj::networkResp(QNetworkReply *reply)
             answer.insert(QStringLiteral("htt_status"), status);
             answer.insert(QStringLiteral("currentIndex"), info.msgType);
         } else {
-            QJsonParseError err;
-            const QJsonDocument doc = QJsonDocument::fromJson(text, &err);
-            if (err.error != QJsonParseError::NoError) {
-                qWarning() << "device answer is not JSON:" << err.errorString() << "at" << err.offset
-                           << "type" << info.msgType;
-                answer.insert(QStringLiteral("htt_status"), status);
-                answer.insert(QStringLiteral("currentIndex"), info.msgType);
-            } else {
-                answer = doc.object();
-                answer.insert(QStringLiteral("currentIndex"), info.msgType);
-                answer.insert(QStringLiteral("htt_status"), status);
-                answer.insert(QStringLiteral("x-download-token"),
-                              QString::fromLatin1(reply->rawHeader("x-download-token")));
-                code = 0;
-            }
+            answer = kvhttp::jsonAnswer(text, info.msgType, status, reply, "device", &code);
         }
     }
 
@@ -568,15 +592,8 @@ void httpObj::networkResp(QNetworkReply *reply)
 
 void httpObj::httpTimeout()
 {
-    QList<HttpReqInfo> expired;
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        if (it.value().reply && kvhttp::timedOut(it.value().sentTime, it.value().timeoutSec)) {
-            expired.append(it.value());
-            it = m_pending.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    const QList<HttpReqInfo> expired =
+        kvhttp::takeExpired(m_pending, [](const HttpReqInfo &info) { return info.timeoutSec; });
     if (m_pending.isEmpty())
         m_timer.stop();
     QPointer<httpObj> self(this);
@@ -595,15 +612,9 @@ void httpObj::httpTimeout()
 void httpObj::onErrorOccurred(QNetworkReply::NetworkError code)
 {
     auto *reply = qobject_cast<QNetworkReply *>(sender());
-    kvhttp::logNetworkError(code, reply, false);
-    if (!reply || !kvhttp::isUnknownNetworkError(code))
+    HttpReqInfo info;
+    if (!kvhttp::takeFailed(m_pending, code, reply, &info))
         return;
-    const auto found = m_pending.find(reply);
-    if (found == m_pending.end())
-        return;
-    kvhttp::logNetworkError(code, reply, true);
-    const HttpReqInfo info = found.value();
-    m_pending.erase(found);
     releaseParam(info);
     reply->deleteLater();
     emit HttpResp(info.msgType, QJsonObject(), 2);

@@ -115,6 +115,58 @@ bool timedOut(qint64 sentMs, int timeoutSec);
 // "?<local time>" query that makes every device request URL unique.
 QString timeStampQuery();
 
+// The device's session headers on a request. The session cookie is the
+// device's own: the shared cookie jar must neither replace nor collect it.
+// Adds the device TLS settings too.
+void applySessionHeaders(QNetworkRequest &request, const KvHttpDeviceInfo &device);
+// A session request to scheme://host:port + path, made unique by timeStampQuery().
+QNetworkRequest deviceSessionRequest(const KvHttpDeviceInfo &device, const QString &scheme, const QString &host,
+                                     int port, const QString &path, const QByteArray &contentType);
+
+// Reads a finished device reply's body into *body, inflated when gunzip says
+// so. Returns the refusal text ("client_error") or an empty string.
+QString readDeviceBody(QNetworkReply *reply, bool gunzip, QByteArray *body);
+// The answer of a refused reply.
+QJsonObject refusedAnswer(int msgType, int status, const QString &refused);
+// The answer of a JSON reply text; *code becomes 0 when the text is JSON.
+// who names the peer in the warning about text that is not JSON.
+QJsonObject jsonAnswer(const QByteArray &text, int msgType, int status, const QNetworkReply *reply,
+                       const char *who, int *code);
+
+// Takes the pending requests whose time is up out of pending.
+template <class Info, class TimeoutOf>
+QList<Info> takeExpired(QMap<QNetworkReply *, Info> &pending, TimeoutOf timeoutSecOf)
+{
+    QList<Info> expired;
+    for (auto it = pending.begin(); it != pending.end();) {
+        if (it.value().reply && timedOut(it.value().sentTime, timeoutSecOf(it.value()))) {
+            expired.append(it.value());
+            it = pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return expired;
+}
+
+// Logs a reply's network error; an "unknown" one ends its request at once:
+// true with the request taken out of pending into *info.
+template <class Info>
+bool takeFailed(QMap<QNetworkReply *, Info> &pending, QNetworkReply::NetworkError code, QNetworkReply *reply,
+                Info *info)
+{
+    logNetworkError(code, reply, false);
+    if (!reply || !isUnknownNetworkError(code))
+        return false;
+    const auto found = pending.find(reply);
+    if (found == pending.end())
+        return false;
+    logNetworkError(code, reply, true);
+    *info = found.value();
+    pending.erase(found);
+    return true;
+}
+
 } // namespace kvhttp
 
 // Counts credential challenges: five within one second of the first since the

@@ -1,34 +1,26 @@
 #include "KvControlEditions.h"
 
-#include "KvAppSettings.h"
-
-#include <memory>
-
-namespace kvctl_editions {
-std::unique_ptr<KvControlEditions> &overrideSlot()
-{
-    static std::unique_ptr<KvControlEditions> slot;
-    return slot;
-}
-} // namespace kvctl_editions
+#include "KvEditionLook.h"
 
 KvControlEditions kvControlEditions()
 {
-    if (kvctl_editions::overrideSlot())
-        return *kvctl_editions::overrideSlot();
+    if (const auto &o = kvEditionOverrideSlot<KvControlEditions>())
+        return *o;
+    const KvEditionFlags f = kvEditionFlags();
     KvControlEditions e;
-    const KvAppSettings *s = KvAppSettings::instance();
-    if (!s)
-        return e;
-    e.tolva = s->isTolva;
-    e.quarn = s->isQuarn;
-    e.denvar = s->isDenvar;
-    e.ravolt = s->isRavolt;
-    e.kestrin = s->isKestrin;
+    e.tolva = f.tolva;
+    e.quarn = f.quarn;
+    e.denvar = f.denvar;
+    e.ravolt = f.ravolt;
+    e.kestrin = f.kestrin;
     return e;
 }
 
 void kvSetControlEditionsOverride(const KvControlEditions *editions)
 {
-    kvctl_editions::overrideSlot().reset(editions ? new KvControlEditions(*editions) : nullptr);
+    auto &slot = kvEditionOverrideSlot<KvControlEditions>();
+    if (editions)
+        slot = *editions;
+    else
+        slot.reset();
 }

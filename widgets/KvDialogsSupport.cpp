@@ -1,16 +1,8 @@
 #include "KvDialogsSupport.h"
 
-#include "KvAppSettings.h"
-
-#include <optional>
+#include "KvEditionLook.h"
 
 namespace {
-std::optional<KvDialogEdition> &dialogEditionOverride()
-{
-    static std::optional<KvDialogEdition> slot;
-    return slot;
-}
-
 std::function<void(QWidget *, bool)> &dialogTopWidgetRegistrar()
 {
     static std::function<void(QWidget *, bool)> registrar;
@@ -20,32 +12,30 @@ std::function<void(QWidget *, bool)> &dialogTopWidgetRegistrar()
 
 KvDialogEdition kvdialogs::edition()
 {
-    if (dialogEditionOverride())
-        return *dialogEditionOverride();
-    const KvAppSettings *s = KvAppSettings::instance();
-    if (!s)
-        return KvDialogEdition::Other;
-    if (s->isTolva)
+    if (const auto &o = kvEditionOverrideSlot<KvDialogEdition>())
+        return *o;
+    const KvEditionFlags f = kvEditionFlags();
+    if (f.tolva)
         return KvDialogEdition::Tolva;
-    if (s->isMirad)
+    if (f.mirad)
         return KvDialogEdition::Mirad;
-    if (s->isSorvik)
+    if (f.sorvik)
         return KvDialogEdition::Sorvik;
-    if (s->isKemro)
+    if (f.kemro)
         return KvDialogEdition::Kemro;
-    if (s->isDenvar)
+    if (f.denvar)
         return KvDialogEdition::Denvar;
-    if (s->isQuarn)
+    if (f.quarn)
         return KvDialogEdition::Quarn;
-    if (s->isRuskel)
+    if (f.ruskel)
         return KvDialogEdition::Ruskel;
-    if (s->isZandor)
+    if (f.zandor)
         return KvDialogEdition::Zandor;
     return KvDialogEdition::Other;
 }
 
-void kvdialogs::setEditionOverride(KvDialogEdition e) { dialogEditionOverride() = e; }
-void kvdialogs::clearEditionOverride() { dialogEditionOverride().reset(); }
+void kvdialogs::setEditionOverride(KvDialogEdition e) { kvEditionOverrideSlot<KvDialogEdition>() = e; }
+void kvdialogs::clearEditionOverride() { kvEditionOverrideSlot<KvDialogEdition>().reset(); }
 
 void kvdialogs::registerTopWidget(QWidget *widget, bool add)
 {

@@ -2,35 +2,46 @@
 
 #include "KvAppSettings.h"
 
-#include <memory>
-
-namespace {
-std::unique_ptr<KvEditionLook> &overrideSlot()
+KvEditionFlags kvEditionFlags()
 {
-    static std::unique_ptr<KvEditionLook> slot;
-    return slot;
+    KvEditionFlags f;
+    const KvAppSettings *s = KvAppSettings::instance();
+    if (!s)
+        return f;
+    f.tolva = s->isTolva;
+    f.mirad = s->isMirad;
+    f.sorvik = s->isSorvik;
+    f.kemro = s->isKemro;
+    f.denvar = s->isDenvar;
+    f.quarn = s->isQuarn;
+    f.ruskel = s->isRuskel;
+    f.zandor = s->isZandor;
+    f.ravolt = s->isRavolt;
+    f.kestrin = s->isKestrin;
+    return f;
 }
-} // namespace
 
 KvEditionLook kvEditionLook()
 {
-    if (overrideSlot())
-        return *overrideSlot();
+    if (const auto &o = kvEditionOverrideSlot<KvEditionLook>())
+        return *o;
+    const KvEditionFlags f = kvEditionFlags();
     KvEditionLook look;
-    const KvAppSettings *s = KvAppSettings::instance();
-    if (!s)
-        return look;
-    look.ruskel = s->isRuskel;
-    look.kemro = s->isKemro;
-    look.tolva = s->isTolva;
-    look.denvar = s->isDenvar;
-    look.mirad = s->isMirad;
-    look.sorvik = s->isSorvik;
-    look.zandor = s->isZandor;
+    look.ruskel = f.ruskel;
+    look.kemro = f.kemro;
+    look.tolva = f.tolva;
+    look.denvar = f.denvar;
+    look.mirad = f.mirad;
+    look.sorvik = f.sorvik;
+    look.zandor = f.zandor;
     return look;
 }
 
 void kvSetEditionLookOverride(const KvEditionLook *look)
 {
-    overrideSlot().reset(look ? new KvEditionLook(*look) : nullptr);
+    auto &slot = kvEditionOverrideSlot<KvEditionLook>();
+    if (look)
+        slot = *look;
+    else
+        slot.reset();
 }

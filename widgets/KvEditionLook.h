@@ -1,5 +1,32 @@
 #pragma once
 
+#include <optional>
+
+// The settings object's edition flags that the widgets look at, read in one
+// place for the edition look, the control editions and the dialog edition.
+// With no settings object every flag reads as not set.
+struct KvEditionFlags {
+    bool tolva = false;
+    bool mirad = false;
+    bool sorvik = false;
+    bool kemro = false;
+    bool denvar = false;
+    bool quarn = false;
+    bool ruskel = false;
+    bool zandor = false;
+    bool ravolt = false;
+    bool kestrin = false;
+};
+KvEditionFlags kvEditionFlags();
+
+// The test override of one edition lookup (one slot per looked-up type).
+template <class T>
+std::optional<T> &kvEditionOverrideSlot()
+{
+    static std::optional<T> slot;
+    return slot;
+}
+
 // The customer editions whose looks the date widgets and the window chrome
 // change. Read from the settings object's edition flags; editions that the
 // settings object has no flag for read as not set.

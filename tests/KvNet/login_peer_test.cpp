@@ -13,6 +13,7 @@
 #include "session_p2p.h"
 
 #include "KvTestSupport.h"
+#include "kvnet_peer_util.h"
 
 #include <boost/asio/write.hpp>
 
@@ -29,81 +30,9 @@
 #include <sstream>
 
 using namespace kvnet;
+using namespace kvnettest;
 
 namespace {
-
-constexpr const char user[] = "admin";
-constexpr const char password[] = "Kv#2024pass";
-constexpr const char salt[] = "00A1B2C3D4E5F60718293A4B5C6D7E8F";
-constexpr int wait_ms = 10000;
-constexpr int fast_time_scale = 50;
-
-class Recorder {
-public:
-    static void on_status(uint32_t code, void *, void *user) { static_cast<Recorder *>(user)->add(code); }
-    static void on_http(uint32_t code, const char *dev, const char *ch, void *user)
-    {
-        auto *r = static_cast<Recorder *>(user);
-        {
-            std::lock_guard<std::mutex> lock(r->mutex_);
-            r->dev_info_ = dev ? dev : "";
-            r->channels_ = ch ? ch : "";
-        }
-        r->add(code);
-    }
-    void add(uint32_t code)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        codes_.push_back(code);
-        cv_.notify_all();
-    }
-    bool wait_for(uint32_t code, int count = 1)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return cv_.wait_for(lock, std::chrono::milliseconds(wait_ms),
-                            [&] { return std::count(codes_.begin(), codes_.end(), code) >= count; });
-    }
-    long count(uint32_t code)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return std::count(codes_.begin(), codes_.end(), code);
-    }
-    std::vector<uint32_t> codes()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return codes_;
-    }
-    std::string channels()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return channels_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::vector<uint32_t> codes_;
-    std::string dev_info_;
-    std::string channels_;
-};
-
-class Env : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        set_time_scale(fast_time_scale);
-        kv_net_init(nullptr);
-    }
-    void TearDown() override { kv_net_uninit(nullptr); }
-};
-const auto *env = ::testing::AddGlobalTestEnvironment(new Env);
-
-std::vector<uint8_t> login_payload()
-{
-    std::vector<uint8_t> p(256, 0);
-    put_u16(p.data() + login_reply_marker_offset, device_line_marker);
-    return p;
-}
 
 // SRP offer answered with ack 10000 and the mode; the encrypted credential
 // login answered with success.
@@ -389,32 +318,6 @@ INSTANTIATE_TEST_SUITE_P(Replies, HostileReply,
                          [](const ::testing::TestParamInfo<HostileCase> &i) { return std::string(i.param.name); });
 
 // --- routes and the HTTPS login against the Python peers ------------------
-
-namespace {
-
-class Peer {
-public:
-    Peer(const QStringList &args)
-    {
-        proc_.setProgram(kvtest::systemPython());
-        proc_.setArguments(QStringList{kvtest::sourceDir() + "/devsim/http_peers.py"} + args);
-        proc_.start();
-        if (proc_.waitForReadyRead(wait_ms))
-            port_ = static_cast<uint16_t>(proc_.readLine().trimmed().toUInt());
-    }
-    ~Peer()
-    {
-        proc_.kill();
-        proc_.waitForFinished(wait_ms);
-    }
-    uint16_t port() const { return port_; }
-
-private:
-    QProcess proc_;
-    uint16_t port_ = 0;
-};
-
-} // namespace
 
 TEST(Route, relay_helper_tunnel_reports_relay_mode_and_logs_in)
 {

@@ -12,6 +12,7 @@
 #include "query_set.h"
 
 #include "KvTestSupport.h"
+#include "kvnet_peer_util.h"
 
 #include <gtest/gtest.h>
 
@@ -24,45 +25,9 @@
 #include <thread>
 
 using namespace kvnet;
+using namespace kvnettest;
 
 namespace {
-
-constexpr const char user[] = "admin";
-constexpr const char password[] = "Kv#2024pass";
-constexpr const char salt[] = "00A1B2C3D4E5F60718293A4B5C6D7E8F";
-constexpr int wait_ms = 10000;
-constexpr int fast_time_scale = 50;
-
-class Env : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        set_time_scale(fast_time_scale);
-        kv_net_init(nullptr);
-    }
-    void TearDown() override { kv_net_uninit(nullptr); }
-};
-const auto *env = ::testing::AddGlobalTestEnvironment(new Env);
-
-std::vector<uint8_t> login_payload()
-{
-    std::vector<uint8_t> p(256, 0);
-    put_u16(p.data() + login_reply_marker_offset, device_line_marker);
-    return p;
-}
-
-void script_login(devsim::DeviceSim &sim)
-{
-    sim.set_srp_account(user, password, salt, mode_srp_gcm);
-    sim.on(main_login_default, [](const devsim::Received &msg, devsim::Link &) {
-        if (msg.payload.size() == login_extended_size && msg.payload[0] == 0) {
-            std::vector<uint8_t> p(8, 0);
-            put_u32(p.data() + 4, static_cast<uint32_t>(mode_srp_gcm));
-            return devsim::Action::answer(msg, ack_srp_required, p);
-        }
-        return devsim::Action::answer(msg, 0, login_payload());
-    });
-}
 
 // A device logged in over the media port.
 struct Device {
@@ -119,6 +84,15 @@ struct Sink {
                 mains.push_back(d.main);
             }
         };
+    }
+    // A request over `rec` that delivers here.
+    query_request request(std::vector<uint8_t> &rec)
+    {
+        query_request req;
+        req.record = rec.data();
+        req.record_size = rec.size();
+        req.callback = callback();
+        return req;
     }
     int end_count()
     {
@@ -210,10 +184,7 @@ TEST(QuerySet, silent_device_times_out_with_zero_and_late_reply_is_dropped)
     std::memcpy(rec.data() + 8, &ptr, sizeof ptr);
     put_u32(rec.data() + 16, sizeof text - 1);
     Sink sink;
-    query_request req;
-    req.record = rec.data();
-    req.record_size = rec.size();
-    req.callback = sink.callback();
+    query_request req = sink.request(rec);
     // 30000 ms on the scaled clock.
     EXPECT_EQ(d.conn()->_QuerySet(&req, 211, tt_query_param_json, 0), 0u);
     devsim::Received sent;
@@ -243,10 +214,7 @@ TEST(QuerySet, month_search_delivers_whole_twelve_byte_records_only)
     std::vector<uint8_t> rec(176, 0);
     put_u32(rec.data(), 3);
     Sink sink;
-    query_request req;
-    req.record = rec.data();
-    req.record_size = rec.size();
-    req.callback = sink.callback();
+    query_request req = sink.request(rec);
     EXPECT_EQ(d.conn()->_QuerySet(&req, 111, tt_sync_month, 0), 1u);
     devsim::Received sent;
     ASSERT_TRUE(d.last(111, sent));
@@ -265,10 +233,7 @@ TEST(QuerySet, list_request_returns_its_seq_and_takes_replies_until_stopped)
     std::vector<uint8_t> rec(20, 0);
     put_u16(rec.data(), 429);
     Sink sink;
-    query_request req;
-    req.record = rec.data();
-    req.record_size = rec.size();
-    req.callback = sink.callback();
+    query_request req = sink.request(rec);
     const uint32_t seq = d.conn()->_QuerySet(&req, 429, tt_remote_test, 0);
     ASSERT_NE(seq, 0u);
     devsim::Received sent;
@@ -346,10 +311,7 @@ TEST(QuerySet, truncated_remote_test_reply_delivers_only_the_end)
         const void *ptr = inner.data();
         std::memcpy(rec.data() + 8, &ptr, sizeof ptr);
         Sink sink;
-        query_request req;
-        req.record = rec.data();
-        req.record_size = rec.size();
-        req.callback = sink.callback();
+        query_request req = sink.request(rec);
         ASSERT_NE(d.conn()->_QuerySet(&req, 211, tt_remote_test, 0), 0u);
         ASSERT_TRUE(kvtest::waitUntil([&] { return sink.end_count() + int(sink.record_count()) > 0; }, wait_ms));
         if (round == 0) {

@@ -13,6 +13,7 @@
 #include "session_p2p.h"
 
 #include "KvTestSupport.h"
+#include "kvnet_peer_util.h"
 
 #include <QFile>
 #include <QProcess>
@@ -26,85 +27,9 @@
 #include <mutex>
 
 using namespace kvnet;
+using namespace kvnettest;
 
 namespace {
-
-constexpr const char user[] = "admin";
-constexpr const char password[] = "Kv#2024pass";
-constexpr const char salt[] = "00A1B2C3D4E5F60718293A4B5C6D7E8F";
-constexpr int wait_ms = 10000;
-constexpr int fast_time_scale = 50;
-
-class Env : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        set_time_scale(fast_time_scale);
-        kv_net_init(nullptr);
-    }
-    void TearDown() override { kv_net_uninit(nullptr); }
-};
-const auto *env = ::testing::AddGlobalTestEnvironment(new Env);
-
-class Recorder {
-public:
-    static void on_status(uint32_t code, void *, void *user) { static_cast<Recorder *>(user)->add(code); }
-    static void on_http(uint32_t code, const char *, const char *, void *user) { static_cast<Recorder *>(user)->add(code); }
-    void add(uint32_t code)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        codes_.push_back(code);
-        cv_.notify_all();
-    }
-    bool wait_for(uint32_t code)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return cv_.wait_for(lock, std::chrono::milliseconds(wait_ms),
-                            [&] { return std::count(codes_.begin(), codes_.end(), code) > 0; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::vector<uint32_t> codes_;
-};
-
-void script_login(devsim::DeviceSim &sim)
-{
-    sim.set_srp_account(user, password, salt, mode_srp_gcm);
-    sim.on(main_login_default, [](const devsim::Received &msg, devsim::Link &) {
-        if (msg.payload.size() == login_extended_size && msg.payload[0] == 0) {
-            std::vector<uint8_t> p(8, 0);
-            put_u32(p.data() + 4, static_cast<uint32_t>(mode_srp_gcm));
-            return devsim::Action::answer(msg, ack_srp_required, p);
-        }
-        std::vector<uint8_t> p(256, 0);
-        put_u16(p.data() + login_reply_marker_offset, device_line_marker);
-        return devsim::Action::answer(msg, 0, p);
-    });
-}
-
-class Peer {
-public:
-    explicit Peer(const QStringList &args)
-    {
-        proc_.setProgram(kvtest::systemPython());
-        proc_.setArguments(QStringList{kvtest::sourceDir() + "/devsim/http_peers.py"} + args);
-        proc_.start();
-        if (proc_.waitForReadyRead(wait_ms))
-            port_ = static_cast<uint16_t>(proc_.readLine().trimmed().toUInt());
-    }
-    ~Peer()
-    {
-        proc_.kill();
-        proc_.waitForFinished(wait_ms);
-    }
-    uint16_t port() const { return port_; }
-
-private:
-    QProcess proc_;
-    uint16_t port_ = 0;
-};
 
 struct Connection {
     Recorder rec;

@@ -7,6 +7,7 @@
 #include "KvAppSettings.h"
 #include "KvClock.h"
 #include "KvTestSupport.h"
+#include "appservices_fixture.h"
 #include "kvDoublecheckPross.h"
 
 #include <QCoreApplication>
@@ -81,16 +82,13 @@ HttpReply post(QTcpSocket &socket, const QByteArray &path, const QByteArray &bod
     return reply;
 }
 
-class P2pHelperTest : public ::testing::Test {
+class P2pHelperTest : public AppInstallFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_install.isValid());
-        m_oldHome = qgetenv("HOME");
-        qputenv("HOME", m_install.homeDir().toUtf8());
-        *GlobalArg::programName() = QStringLiteral("Lumivest");
-        *GlobalArg::settingConfigPath() = m_install.appDir() + QStringLiteral("/lumivest.ini");
-        KvAppSettingItemBase::closeSettings();
+        AppInstallFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         qputenv("KV_FAKE_HELPER_DIR", m_install.root().toUtf8());
         qunsetenv("KV_FAKE_HELPER_MODE");
         m_port = kvtest::freeLoopbackPort();
@@ -104,17 +102,10 @@ protected:
         kv::setClock(nullptr);
         kvDoublecheckPross::setHelperPort(kvDoublecheckPross::kDefaultHelperPort);
         kvDoublecheckPross::setPidFilePath(QString());
-        KvAppSettingItemBase::closeSettings();
-        qputenv("HOME", m_oldHome);
+        AppInstallFixture::TearDown();
     }
 
-    void installFakeHelper()
-    {
-        const QString target = kvDoublecheckPross::helperProgramPath();
-        QFile::remove(target);
-        ASSERT_TRUE(QFile::copy(kvtest::sourceDir() + QStringLiteral("/comm/fakes/fake_p2p_helper.py"), target));
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    void installFakeHelper() { installFakeProgram("fake_p2p_helper.py", kvDoublecheckPross::helperProgramPath()); }
 
     QList<QJsonObject> starts() const { return jsonLines(m_install.root() + QStringLiteral("/starts.jsonl")); }
     QList<QJsonObject> requests() const { return jsonLines(m_install.root() + QStringLiteral("/requests.jsonl")); }
@@ -138,8 +129,6 @@ protected:
         post(socket, "/Exit?code=" + QByteArray::number(code), "{}");
     }
 
-    kvtest::TempInstall m_install;
-    QByteArray m_oldHome;
     quint16 m_port = 0;
     kv::ManualClock m_clock;
 };

@@ -6,6 +6,7 @@
 #include "KvClock.h"
 #include "KvTestSupport.h"
 #include "KvWatchDogManagement.h"
+#include "appservices_fixture.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -57,16 +58,13 @@ TEST(WatchDogMessage, feed_message_is_58_bytes_and_long_messages_are_cut_at_63)
     EXPECT_EQ(KvWatchDogManagement::FeedDog(QStringLiteral("not open")), -1);
 }
 
-class WatchDogTest : public ::testing::Test {
+class WatchDogTest : public AppInstallFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_install.isValid());
-        m_oldHome = qgetenv("HOME");
-        qputenv("HOME", m_install.homeDir().toUtf8());
-        *GlobalArg::programName() = QStringLiteral("Lumivest");
-        *GlobalArg::settingConfigPath() = m_install.appDir() + QStringLiteral("/lumivest.ini");
-        KvAppSettingItemBase::closeSettings();
+        AppInstallFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         qputenv("KV_FAKE_WATCHDOG_DIR", m_install.root().toUtf8());
         kv::setClock(&m_clock);
     }
@@ -76,18 +74,13 @@ protected:
         for (const QJsonObject &start : watchdogStarts(m_install.root()))
             ::kill(pid_t(start.value("pid").toInt()), SIGKILL);
         kv::setClock(nullptr);
-        KvAppSettingItemBase::closeSettings();
-        qputenv("HOME", m_oldHome);
+        AppInstallFixture::TearDown();
     }
     void installFakeWatchdog()
     {
-        const QString target = m_install.appDir() + QStringLiteral("/Corvix_Watchdog");
-        ASSERT_TRUE(QFile::copy(kvtest::sourceDir() + QStringLiteral("/comm/fakes/fake_watchdog.py"), target));
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        installFakeProgram("fake_watchdog.py", m_install.appDir() + QStringLiteral("/Corvix_Watchdog"));
     }
 
-    kvtest::TempInstall m_install;
-    QByteArray m_oldHome;
     kv::ManualClock m_clock{1709251199000LL};
 };
 

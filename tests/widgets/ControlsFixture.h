@@ -1,6 +1,6 @@
 #pragma once
-// Common set-up of the shared-control tests: the English texts, no edition
-// override, and a helper that saves a control's picture.
+// Common set-up of the shared-control and dialog tests: the English texts, no
+// edition override, and a helper that saves a control's picture.
 #include "CXmlLanguage.h"
 #include "KvControlEditions.h"
 #include "WidgetsFixture.h"
@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QWidget>
 
-class ControlsFixture : public WidgetsFixture {
+// A throw-away installation that shows the English texts, so that pictures
+// show real captions.
+class EnglishWidgetsFixture : public WidgetsFixture {
 protected:
     void SetUp() override
     {
@@ -19,20 +21,28 @@ protected:
         if (QFile::exists(lang) && LoadStringFromID(1).isEmpty())
             InitXmlLanguage(lang);
     }
-    void TearDown() override
-    {
-        kvSetControlEditionsOverride(nullptr);
-        WidgetsFixture::TearDown();
-    }
-    static void useEditions(const KvControlEditions &e) { kvSetControlEditionsOverride(&e); }
-    static QImage save(QWidget &w, const char *name)
+    // Saves the widget's picture in the theme's look; `settle` lets pending
+    // events (layout, polish) run before the picture is taken.
+    static QImage savePicture(QWidget &w, const char *name, bool settle)
     {
         applyThemeStyle();
         w.show();
-        QCoreApplication::processEvents();
+        if (settle)
+            QCoreApplication::processEvents();
         const QImage img = w.grab().toImage();
         img.save(kvtest::pictureDir() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
         qApp->setStyleSheet(QString());
         return img;
     }
+};
+
+class ControlsFixture : public EnglishWidgetsFixture {
+protected:
+    void TearDown() override
+    {
+        kvSetControlEditionsOverride(nullptr);
+        EnglishWidgetsFixture::TearDown();
+    }
+    static void useEditions(const KvControlEditions &e) { kvSetControlEditionsOverride(&e); }
+    static QImage save(QWidget &w, const char *name) { return savePicture(w, name, true); }
 };

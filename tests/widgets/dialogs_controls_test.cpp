@@ -1,12 +1,11 @@
 // Shared controls offscreen: password edit, toggles, hover table, device tab
 // button, record calendar marks, schedule frame and copy dialog.
-#include "CXmlLanguage.h"
+#include "ControlsFixture.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvCalendars.h"
 #include "KvDialogsSupport.h"
 #include "KvFaceDevBtn.h"
 #include "KvTableView.h"
-#include "WidgetsFixture.h"
 #include "kvLineEdit.h"
 #include "kvSetupScheduleFrame.h"
 
@@ -25,28 +24,14 @@
 
 namespace {
 
-class Controls : public WidgetsFixture {
+class Controls : public EnglishWidgetsFixture {
 protected:
-    void SetUp() override
-    {
-        WidgetsFixture::SetUp();
-        // The English texts, so that pictures show real captions.
-        const QString lang = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
-        if (QFile::exists(lang) && LoadStringFromID(1).isEmpty())
-            InitXmlLanguage(lang);
-    }
     void TearDown() override
     {
         kvdialogs::clearEditionOverride();
-        WidgetsFixture::TearDown();
+        EnglishWidgetsFixture::TearDown();
     }
-    static void save(QWidget &w, const char *name)
-    {
-        applyThemeStyle();
-        w.show();
-        w.grab().save(kvtest::pictureDir() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-        qApp->setStyleSheet(QString());
-    }
+    static void save(QWidget &w, const char *name) { savePicture(w, name, false); }
     static void press(QWidget *w, QPoint at, Qt::MouseButton b = Qt::LeftButton)
     {
         QMouseEvent e(QEvent::MouseButtonPress, at, w->mapToGlobal(at), b, b, Qt::NoModifier);

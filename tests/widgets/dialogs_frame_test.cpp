@@ -1,13 +1,12 @@
 // Dialog frame, confirm box, message pop-up, waiting dialog and file dialog
 // offscreen.
-#include "CXmlLanguage.h"
+#include "ControlsFixture.h"
 #include "Dialog_Base.h"
 #include "KvClock.h"
 #include "KvDialogsSupport.h"
 #include "KvFileDialog.h"
 #include "Model_MsgHelper.h"
 #include "Widget_DialogBase.h"
-#include "WidgetsFixture.h"
 #include "kvWaitingDialog.h"
 
 #include <QAction>
@@ -27,31 +26,17 @@
 
 namespace {
 
-class Dialogs : public WidgetsFixture {
+class Dialogs : public EnglishWidgetsFixture {
 protected:
-    void SetUp() override
-    {
-        WidgetsFixture::SetUp();
-        // The English texts, so that pictures show real captions.
-        const QString lang = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
-        if (QFile::exists(lang) && LoadStringFromID(1).isEmpty())
-            InitXmlLanguage(lang);
-    }
     void TearDown() override
     {
         kvdialogs::clearEditionOverride();
         Widget_Popup::setUrlOpener(nullptr);
         KvFileDialog::setDialogRunner(nullptr);
         kv::setTimeScale(1);
-        WidgetsFixture::TearDown();
+        EnglishWidgetsFixture::TearDown();
     }
-    static void save(QWidget &w, const char *name)
-    {
-        applyThemeStyle();
-        w.show();
-        w.grab().save(kvtest::pictureDir() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-        qApp->setStyleSheet(QString());
-    }
+    static void save(QWidget &w, const char *name) { savePicture(w, name, false); }
     // Runs fn once the dialog's own event loop runs.
     static void whenRunning(const std::function<void()> &fn) { QTimer::singleShot(0, fn); }
     static void key(QWidget *w, int k)

@@ -1,7 +1,6 @@
 // Device tree view and search box over a small tree model.
-#include "CXmlLanguage.h"
+#include "ControlsFixture.h"
 #include "KvTreeView.h"
-#include "WidgetsFixture.h"
 
 #include <QAction>
 #include <QDataStream>
@@ -86,14 +85,11 @@ public:
     int hoverGroupState = 0;
 };
 
-class Tree : public WidgetsFixture {
+class Tree : public EnglishWidgetsFixture {
 protected:
     void SetUp() override
     {
-        WidgetsFixture::SetUp();
-        const QString lang = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
-        if (QFile::exists(lang) && LoadStringFromID(1).isEmpty())
-            InitXmlLanguage(lang);
+        EnglishWidgetsFixture::SetUp();
         proxy.setSourceModel(&model);
         proxy.sort(0, Qt::DescendingOrder);
         view.setModel(&proxy);
@@ -106,7 +102,7 @@ protected:
     {
         KvTreeView::setDragRunner(nullptr);
         KvTreeView::setChannelWriter(nullptr);
-        WidgetsFixture::TearDown();
+        EnglishWidgetsFixture::TearDown();
     }
     QModelIndex viewIndex(const QStandardItem *item) { return proxy.mapFromSource(item->index()); }
     QPoint centre(const QStandardItem *item) { return view.visualRect(viewIndex(item)).center(); }

@@ -59,21 +59,28 @@ protected:
         }
         return out;
     }
+    // The sockets open when the worker thread starts: sends message until the
+    // peer hears it. Empty when it never does.
+    QList<QPair<QByteArray, quint16>> sendUntilHeard(kvMulticastSearch &search, const QByteArray &message)
+    {
+        QList<QPair<QByteArray, quint16>> got;
+        kvtest::waitUntil(
+            [&] {
+                search.sendSearchWork(message);
+                got += drainPeer();
+                return !got.isEmpty();
+            },
+            5000);
+        return got;
+    }
     QUdpSocket peer;
 };
 
 TEST_F(MulticastTest, sends_through_one_socket_per_interface_on_one_port)
 {
     kvMulticastSearch search(transport(1), nullptr);
-    QList<QPair<QByteArray, quint16>> got;
-    // The sockets open when the worker thread starts; resend until they are up.
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            search.sendSearchWork("probe");
-            got += drainPeer();
-            return !got.isEmpty();
-        },
-        5000));
+    const QList<QPair<QByteArray, quint16>> got = sendUntilHeard(search, "probe");
+    ASSERT_FALSE(got.isEmpty());
     EXPECT_EQ(got.first().first, QByteArray("probe"));
     EXPECT_GE(got.first().second, 10000);
     EXPECT_LE(got.first().second, 49999);
@@ -84,14 +91,8 @@ TEST_F(MulticastTest, reply_is_passed_on_once_and_again_after_a_new_send)
     kvMulticastSearch search(transport(1), nullptr);
     QList<QByteArray> replies;
     QObject::connect(&search, &kvMulticastSearch::resvData, [&](QByteArray data) { replies.append(data); });
-    QList<QPair<QByteArray, quint16>> got;
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            search.sendSearchWork("probe");
-            got += drainPeer();
-            return !got.isEmpty();
-        },
-        5000));
+    const QList<QPair<QByteArray, quint16>> got = sendUntilHeard(search, "probe");
+    ASSERT_FALSE(got.isEmpty());
     const quint16 port = got.first().second;
     peer.writeDatagram("device-A", QHostAddress(QStringLiteral("127.0.0.1")), port);
     peer.writeDatagram("device-A", QHostAddress(QStringLiteral("127.0.0.1")), port);
@@ -117,12 +118,7 @@ TEST_F(MulticastTest, reply_is_passed_on_once_and_again_after_a_new_send)
 TEST_F(MulticastTest, empty_message_sends_nothing)
 {
     kvMulticastSearch search(transport(1), nullptr);
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            search.sendSearchWork("x");
-            return !drainPeer().isEmpty();
-        },
-        5000));
+    ASSERT_FALSE(sendUntilHeard(search, "x").isEmpty());
     kvtest::waitUntil([&] { drainPeer(); return false; }, 100);
     search.sendSearchWork(QByteArray());
     kvtest::waitUntil([] { return false; }, 200);
