@@ -27,4 +27,7 @@ public:
 private:
     KvDeviceRecord m_stored;
     bool m_loggedIn = false;
+
+    // >>> device operations: HTTP queue, channels, upgrade, alarms, information replies
+    // <<< device operations
 };
