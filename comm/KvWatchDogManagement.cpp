@@ -9,13 +9,14 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QDebug>
-#include <QProcess>
+#include <QDir>
+#include <QFile>
 #include <QSharedMemory>
 #include <QTimer>
 #include <cstring>
 
 namespace {
-constexpr int kPsWaitMs = 30000;
+constexpr qint64 kMaxCommandLineBytes = 64 * 1024;
 }
 
 QSharedMemory *KvWatchDogManagement::s_SharedMemory = nullptr;
@@ -102,28 +103,25 @@ void KvWatchDogManagement::StopWatchDog()
 
 qint64 KvWatchDogManagement::CheckWatchDogProcess()
 {
-    // Every process with its command line, read without a shell; the
-    // watchdog is the one whose command line also names this client.
-    QProcess ps;
-    ps.start(QStringLiteral("ps"), {QStringLiteral("-A"), QStringLiteral("-o"), QStringLiteral("pid="),
-                                    QStringLiteral("-o"), QStringLiteral("args=")});
-    ps.waitForFinished(kPsWaitMs);
-    if (ps.state() != QProcess::NotRunning) {
-        ps.kill();
-        ps.waitForFinished(1000);
-    }
-    const QString output = QString::fromLocal8Bit(ps.readAllStandardOutput());
+    // Every process's command line, read from /proc without starting a
+    // program; the watchdog is the one whose command line also names this
+    // client.
     const QString name = QString::fromLatin1(kProgramName);
-    if (!output.contains(name, Qt::CaseInsensitive))
-        return -1;
     const QString appName = QCoreApplication::applicationName();
-    for (const QString &line : output.split(QLatin1Char('\n'))) {
-        if (line.contains(name) && line.contains(appName)) {
-            const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            bool ok = false;
-            const qint64 pid = fields.value(0).toLongLong(&ok);
-            return ok ? pid : -1;
-        }
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok || pid <= 0)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray raw = cmdline.read(kMaxCommandLineBytes);
+        raw.replace('\0', ' ');
+        const QString line = QString::fromLocal8Bit(raw);
+        if (line.contains(name) && line.contains(appName))
+            return pid;
     }
     return -1;
 }
