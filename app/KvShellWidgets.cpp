@@ -5,6 +5,7 @@
 #include "KvClock.h"
 #include "KvShellServices.h"
 #include "ResFun.h"
+#include "Widget_DialogBase.h"
 
 #include <QAbstractButton>
 #include <QDebug>
@@ -19,20 +20,10 @@
 int kvshell::confirm(const QString &text, const QString &title, bool tipsOnly, QWidget *parent)
 {
     Dialog_Base dialog(title, parent, true, 0);
-    auto *content = new QFrame;
-    content->setObjectName(QStringLiteral("ConfirmBox"));
-    auto *layout = new QVBoxLayout(content);
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setMinimumWidth(320);
-    layout->addWidget(label);
-    auto *buttons = new QDialogButtonBox(tipsOnly ? QDialogButtonBox::Cancel
-                                                  : QDialogButtonBox::Yes | QDialogButtonBox::No);
-    QObject::connect(buttons, &QDialogButtonBox::clicked, &dialog, [&dialog, buttons](QAbstractButton *b) {
-        dialog.doneRequest(buttons->buttonRole(b) == QDialogButtonBox::YesRole ? 0 : -1);
-    });
-    layout->addWidget(buttons);
-    dialog.setContentWidget(content);
+    auto *box = new Widget_ConfirmBox(text);
+    if (tipsOnly)
+        box->OnlyTipsStyle();
+    dialog.setContentWidget(box);
     dialog.activateWindow();
     return dialog.exec();
 }

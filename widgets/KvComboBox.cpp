@@ -3,7 +3,9 @@
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
+#include "KvFileDialog.h"
 #include "ResFun.h"
+#include "Widget_DialogBase.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -16,7 +18,6 @@
 
 namespace {
 const char kPlateComboName[] = "License_Plate_Dection Combobox";
-const int kConfirmed = 0;
 
 std::function<QString(QWidget *, const KvFileComboBox::Request &)> &chooserSlot()
 {
@@ -26,7 +27,9 @@ std::function<QString(QWidget *, const KvFileComboBox::Request &)> &chooserSlot(
 
 QString runFileDialog(QWidget *parent, const KvFileComboBox::Request &r)
 {
-    QFileDialog dialog(parent, r.title, r.startDir);
+    KvMacFileDialog dialog(parent);
+    dialog.setWindowTitle(r.title);
+    dialog.setDirectory(r.startDir);
     dialog.setFileMode(r.mode);
     if (r.hasOption)
         dialog.setOption(r.option);
@@ -37,23 +40,6 @@ QString runFileDialog(QWidget *parent, const KvFileComboBox::Request &r)
     return dialog.selectedFiles().first();
 }
 
-// The confirmation box: a question with OK and Cancel inside the dialog frame.
-QWidget *confirmContent(Dialog_Base *frame, const QString &text)
-{
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->addWidget(new QLabel(text));
-    auto *row = new QHBoxLayout;
-    auto *ok = new QPushButton(LoadStringFromID(715));
-    auto *cancel = new QPushButton(LoadStringFromID(28));
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout->addLayout(row);
-    QObject::connect(ok, &QPushButton::clicked, frame, [frame] { frame->doneRequest(kConfirmed); });
-    QObject::connect(cancel, &QPushButton::clicked, frame, [frame] { frame->doneRequest(-1); });
-    return content;
-}
 } // namespace
 
 // ---- KvComboBoxItem -------------------------------------------------------
@@ -188,9 +174,9 @@ void KvComboBox::SlotRemoveItem(qint64 id)
     }
     hidePopup();
     Dialog_Base dialog(LoadStringFromID(107), this, true, 0);
-    dialog.setContentWidget(confirmContent(&dialog, LoadStringFromID(21)));
+    dialog.setContentWidget(new Widget_ConfirmBox(LoadStringFromID(21)));
     dialog.setWindowStaysOnTopHint(true);
-    if (kvwidgets::runDialog(&dialog) != kConfirmed)
+    if (kvwidgets::runDialog(&dialog) != ResultConfirmed)
         return;
     const int r = rowOfId(id);
     if (r < 0)
