@@ -188,7 +188,19 @@ void KvComboBox::SlotRemoveItem(qint64 id)
 
 // ---- KvFileComboBox -------------------------------------------------------
 
-KvFileComboBox::KvFileComboBox(QWidget *parent) : QComboBox(parent) {}
+KvFileComboBox::KvFileComboBox(QWidget *parent) : KvXPComboBox(parent)
+{
+    lineEdit()->installEventFilter(this);
+}
+
+bool KvFileComboBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress) {
+        mousePressEvent(static_cast<QMouseEvent *>(event));
+        return true;
+    }
+    return KvXPComboBox::eventFilter(watched, event);
+}
 
 void KvFileComboBox::setFileOption(QFileDialog::Option option)
 {

@@ -1,4 +1,6 @@
 #pragma once
+#include "KvXPComboBox.h"
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <functional>
@@ -60,7 +62,7 @@ private:
 
 // A combo box that opens the file dialog on a left click; the chosen path
 // becomes the first entry and the next starting folder.
-class KvFileComboBox : public QComboBox {
+class KvFileComboBox : public KvXPComboBox {
     Q_OBJECT
 public:
     explicit KvFileComboBox(QWidget *parent = nullptr);
@@ -87,6 +89,8 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    // Presses on the read-only text act like presses on the box.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QFileDialog::FileMode m_mode = QFileDialog::AnyFile;

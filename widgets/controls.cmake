@@ -6,6 +6,7 @@ list(APPEND KV_WIDGETS_CONTROL_SOURCES
   kvBaseLineEdit.cpp
   Widget_Playback_CheckBox.cpp
   kvBaseComboBox.cpp
+  KvXPComboBox.cpp
   kvRecordTYpeWidget.cpp
   KvEventPlayBack.cpp
   presetCruiseDelegate.cpp

@@ -507,6 +507,11 @@ TEST_F(Chrome, file_combo_takes_the_chosen_path_and_folder)
     QApplication::sendEvent(&combo, &left); // cancelled
     EXPECT_EQ(combo.count(), 2);
     EXPECT_EQ(changed.count(), 2);
+    // A press on the read-only text opens the dialog too.
+    answers = QStringList{folder};
+    QApplication::sendEvent(combo.lineEdit(), &left);
+    EXPECT_TRUE(answers.isEmpty());
+    EXPECT_EQ(combo.count(), 3);
 }
 
 TEST_F(Chrome, delegate_draws_role_258_as_decoration_without_focus_frame)

@@ -1,11 +1,11 @@
 #pragma once
-#include <QComboBox>
+#include "kvBaseComboBox.h"
 
-// The combo box of every drop-down choice: an editable box with a read-only
-// line edit, a plain list view as pop-up (so style sheets reach its items),
+// The combo box of every drop-down choice: the base combo box (editable, its
+// line edit read-only) with a plain list view as pop-up (so style sheets reach its items),
 // black highlighted text, and a wheel that scrolls the page instead of
 // changing the choice.
-class KvXPComboBox : public QComboBox {
+class KvXPComboBox : public kvBaseComboBox {
     Q_OBJECT
 public:
     explicit KvXPComboBox(QWidget *parent = nullptr);
