@@ -91,11 +91,29 @@ kvAuthAccount kvAuthAccount::fromSettings()
     account.uploadBase = settings->value(group + QStringLiteral("uploadBase")).toString();
     account.downloadBase = settings->value(group + QStringLiteral("downloadBase")).toString();
     account.bucket = settings->value(group + QStringLiteral("bucket")).toString();
-    const QString keyFile = settings->value(group + QStringLiteral("keyFile")).toString();
-    QFile key(keyFile);
-    if (!keyFile.isEmpty() && key.open(QIODevice::ReadOnly))
-        account.privateKeyPem = key.read(kMaxKeyFileBytes);
+    account.privateKeyPem = readKeyFile(settings->value(group + QStringLiteral("keyFile")).toString());
     return account;
+}
+
+QByteArray kvAuthAccount::readKeyFile(const QString &path)
+{
+    if (path.isEmpty())
+        return QByteArray();
+    const QFileInfo info(path);
+    const QFile::Permissions shared = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther;
+    if (!info.isFile() || (info.permissions() & shared)) {
+        qWarning() << "kvAuth: the cloud share key file must be a file that only its owner can read:" << path;
+        return QByteArray();
+    }
+    if (info.size() > kMaxKeyFileBytes) {
+        qWarning() << "kvAuth: the cloud share key file is too large:" << path;
+        return QByteArray();
+    }
+    QFile key(path);
+    if (!key.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return key.read(kMaxKeyFileBytes);
 }
 
 // ---------------------------------------------------------------- kvAuth

@@ -23,6 +23,9 @@ struct kvAuthAccount {
     // Reads the group "cloudShare" of the client's settings file: keys
     // serviceAccount, keyFile, tokenUrl, scope, uploadBase, downloadBase, bucket.
     static kvAuthAccount fromSettings();
+    // The private key of a key file that only its owner may read or write;
+    // empty (with a warning) for a missing, oversized or shared file.
+    static QByteArray readKeyFile(const QString &path);
 };
 
 // Where the cloud share reports to the operator; the owning page installs

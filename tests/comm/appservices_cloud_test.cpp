@@ -293,6 +293,34 @@ TEST_F(CloudShareTest, without_a_key_nothing_is_sent_and_2035_is_shown)
     EXPECT_TRUE(store.requests().isEmpty());
 }
 
+TEST(CloudShareKeyFile, only_a_file_its_owner_alone_may_read_gives_the_key)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("key.pem"));
+    const QByteArray pem("-----BEGIN PRIVATE KEY-----\nabc\n-----END PRIVATE KEY-----\n");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pem);
+    file.close();
+    struct Case {
+        QFile::Permissions permissions;
+        bool readable;
+    } cases[] = {
+        {QFile::ReadOwner | QFile::WriteOwner, true},
+        {QFile::ReadOwner, true},
+        {QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup, false},
+        {QFile::ReadOwner | QFile::ReadOther, false},
+        {QFile::ReadOwner | QFile::WriteOther, false},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(QFile::setPermissions(path, c.permissions));
+        EXPECT_EQ(kvAuthAccount::readKeyFile(path), c.readable ? pem : QByteArray()) << int(c.permissions);
+    }
+    EXPECT_TRUE(kvAuthAccount::readKeyFile(dir.filePath(QStringLiteral("missing.pem"))).isEmpty());
+    EXPECT_TRUE(kvAuthAccount::readKeyFile(dir.path()).isEmpty());
+    EXPECT_TRUE(kvAuthAccount::readKeyFile(QString()).isEmpty());
+}
+
 TEST_F(CloudShareTest, only_a_download_reply_may_replace_the_database)
 {
     ASSERT_TRUE(writeFile(m_localDb, QByteArray("LOCAL")));
