@@ -97,6 +97,57 @@ INSTANTIATE_TEST_SUITE_P(Laws, G711AgainstFfmpeg,
                          ::testing::Values(LawCase{"alaw", 1}, LawCase{"mulaw", 2}),
                          [](const auto &info) { return std::string(info.param.format); });
 
+// ITU-T G.191 expansion of one code (16-bit, left-justified).
+int16_t g191Alaw(uint8_t code)
+{
+    const int ix = code ^ 0x55;
+    const int exponent = (ix & 0x7F) >> 4;
+    int mantissa = ix & 0x0F;
+    if (exponent > 0)
+        mantissa += 16;
+    mantissa = (mantissa << 4) + 0x08;
+    if (exponent > 1)
+        mantissa <<= exponent - 1;
+    return int16_t(ix > 127 ? mantissa : -mantissa);
+}
+
+int16_t g191Ulaw(uint8_t code)
+{
+    const int sign = code < 0x80 ? -1 : 1;
+    int mantissa = ~int(code);
+    const int exponent = (mantissa >> 4) & 0x07;
+    const int step = 4 << (exponent + 1);
+    mantissa &= 0x0F;
+    return int16_t(sign * ((0x80 << exponent) + step * mantissa + step / 2 - 4 * 33));
+}
+
+class G711AgainstG191 : public AudioOut, public ::testing::WithParamInterface<LawCase> {};
+
+TEST_P(G711AgainstG191, every_code_expands_as_the_itu_formula_gives)
+{
+    // Three frames of 320 codes run through all 256 values; two whole 960-byte
+    // blocks (960 samples) come out.
+    Bytes codes(960);
+    for (size_t i = 0; i < codes.size(); ++i)
+        codes[i] = uint8_t(i);
+    AudioRenderWrapper w(false);
+    for (uint32_t n = 0; n < 3; ++n) {
+        Bytes f = audioFrame(GetParam().codec, n + 1, codes.data() + n * 320, 320, 160);
+        ASSERT_EQ(w.Update(asFrame(f)), 0);
+    }
+    const Bytes out = played();
+    ASSERT_EQ(out.size(), codes.size() * 2);
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const int16_t got = int16_t(uint16_t(out[2 * i]) | uint16_t(out[2 * i + 1]) << 8);
+        const int16_t want = GetParam().codec == 1 ? g191Alaw(codes[i]) : g191Ulaw(codes[i]);
+        ASSERT_EQ(got, want) << "code " << int(codes[i]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Laws, G711AgainstG191,
+                         ::testing::Values(LawCase{"alaw", 1}, LawCase{"mulaw", 2}),
+                         [](const auto &info) { return std::string(info.param.format); });
+
 class G726AgainstSpandsp : public AudioOut, public ::testing::WithParamInterface<int> {};
 
 TEST_P(G726AgainstSpandsp, decodes_each_rate_as_a_fresh_spandsp_decoder_does)
