@@ -6,6 +6,7 @@
 #include "DataBaseWrap.h"
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
+#include "render/GlRendererFactory.h"
 #include "GlobalArg.h"
 #include "KvAppPaths.h"
 #include "KvAes.h"
@@ -125,6 +126,7 @@ int main(int argc, char *argv[])
     KvNetInit();
     KvPlayInitPlayLib(4, 0, nullptr);
     kv::installQtAudioBackend();
+    kv_render::installGlRenderers();
     s_global_onvif_init_lib = 0;
     KvOnvifInit();
 

@@ -25,6 +25,10 @@ struct VideoPicture {
     uint64_t pts_us = 0;
     int channel = 0;
     bool fisheye = false;
+    // Colour of the samples as the stream declares it; 0 when it does not
+    // (the renderer then goes by the picture size, limited range).
+    int colour_matrix = 0;  // 1 BT.601, 2 BT.709
+    int colour_range = 0;   // 1 limited (16..235), 2 full (0..255)
 };
 
 // One on-screen text as the caller lays it out (180 bytes, copied whole).

@@ -18,6 +18,7 @@ build_pkgs=(
   libprotobuf-dev protobuf-compiler libspdlog-dev libfmt-dev libjsoncpp-dev
   rapidjson-dev picojson-dev gsoap libgsoap-dev libcurl4-openssl-dev libinih-dev
   libqrencode-dev libxlsxwriter-dev
+  libegl-dev libopengl-dev libx11-dev libjpeg-dev libegl-mesa0
   adwaita-icon-theme fonts-dejavu-core
 )
 test_pkgs=(

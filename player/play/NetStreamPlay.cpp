@@ -288,12 +288,36 @@ const kv::RectF *rectsOf(const kv_rect *r)
 }
 } // namespace
 
-#define KV_WITH_RENDERER(fallback, call)          \
-    do {                                          \
-        std::lock_guard<std::mutex> g(m_lock);    \
-        if (!m_renderer)                          \
-            return (fallback);                    \
-        return m_renderer->call;                  \
+namespace {
+// Locks the wrapper, except on the thread inside the renderer's draw: the
+// overlay callbacks run there and that thread holds the lock already.
+class DrawingGuard {
+public:
+    DrawingGuard(std::mutex &m, const std::atomic<std::thread::id> &drawing)
+        : m_mutex(drawing.load() == std::this_thread::get_id() ? nullptr : &m)
+    {
+        if (m_mutex)
+            m_mutex->lock();
+    }
+    ~DrawingGuard()
+    {
+        if (m_mutex)
+            m_mutex->unlock();
+    }
+    DrawingGuard(const DrawingGuard &) = delete;
+    DrawingGuard &operator=(const DrawingGuard &) = delete;
+
+private:
+    std::mutex *m_mutex;
+};
+} // namespace
+
+#define KV_WITH_RENDERER(fallback, call)               \
+    do {                                               \
+        DrawingGuard g(m_lock, m_drawingThread);       \
+        if (!m_renderer)                               \
+            return (fallback);                         \
+        return m_renderer->call;                       \
     } while (0)
 
 int VideoRenderWrapper::SetOsdString(int slot, const __osd_info_t &item)
@@ -308,7 +332,7 @@ int VideoRenderWrapper::RemoveOsdstring(int slot) { KV_WITH_RENDERER(0, removeOs
 
 int VideoRenderWrapper::GetAllOsdstring(__osd_info_t *items, bool *used)
 {
-    std::lock_guard<std::mutex> g(m_lock);
+    DrawingGuard g(m_lock, m_drawingThread);
     if (!m_renderer)
         return 0;
     kv::OsdText texts[kv::kOsdSlots];
@@ -332,7 +356,7 @@ int VideoRenderWrapper::RenderActualProportion(int mode) { KV_WITH_RENDERER(0, r
 
 int VideoRenderWrapper::RegisterBeforeRenderCallback(KvPlayBeforeRenderCallback cb, void *user)
 {
-    std::lock_guard<std::mutex> g(m_lock);
+    DrawingGuard g(m_lock, m_drawingThread);
     if (!m_renderer)
         return 0;
     if (cb)
@@ -379,7 +403,7 @@ int VideoRenderWrapper::DrawPicture(int id, const kv_rect *rect, float alpha)
 
 int VideoRenderWrapper::FishControl(_FISH_CONTROL_REQ_S_ *req)
 {
-    std::lock_guard<std::mutex> g(m_lock);
+    DrawingGuard g(m_lock, m_drawingThread);
     if (m_renderer && m_appliedFish != 41)
         m_renderer->fishControl(req);
     return 0;
@@ -494,7 +518,10 @@ int VideoRenderWrapper::Update(__Kv_PICTURE_S__ *pic, bool owned)
     v.pts_us = pic->head.time_stamp2;
     v.channel = pic->head.channel;
     v.fisheye = fisheye;
-    return m_renderer->update(v) == -2 ? -2 : 0;
+    m_drawingThread.store(std::this_thread::get_id());
+    const int drawn = m_renderer->update(v);
+    m_drawingThread.store(std::thread::id());
+    return drawn == -2 ? -2 : 0;
 }
 
 // ---- CNetStreamPlay ----

@@ -9,6 +9,7 @@
 #include "VideoDecoder.h"
 
 #include <atomic>
+#include <thread>
 #include <deque>
 #include <memory>
 #include <string>
@@ -78,7 +79,9 @@ public:
     int RegisterPictureCallback(const PictureCallbackParam *p);
     // Loss and reset: the settings move to the spare renderer, the renderer goes.
     void LostPlay();
-    // Forwarders to the renderer, under the wrapper lock; the fallback without one.
+    // Forwarders to the renderer, under the wrapper lock; the fallback without
+    // one. Called from inside a draw (the overlay callbacks run on the thread
+    // that is drawing, which holds the lock), they reach the renderer directly.
     int SetOsdString(int slot, const __osd_info_t &item);
     int RemoveOsdstring(int slot);
     int GetAllOsdstring(__osd_info_t *items, bool *used);
@@ -111,6 +114,8 @@ private:
     int m_appliedFish = 41;
     int m_requestedFish = 41;
     std::mutex m_lock;
+    // The thread inside m_renderer->update, which holds m_lock meanwhile.
+    std::atomic<std::thread::id> m_drawingThread{};
     std::unique_ptr<kv::VideoRenderer> m_renderer;
     std::unique_ptr<kv::VideoRenderer> m_spare;  // settings only, while no renderer exists
     KvPlayMessageCallback m_msgCb = nullptr;

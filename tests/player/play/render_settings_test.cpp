@@ -12,6 +12,8 @@
 
 #include <cstring>
 #include <functional>
+#include <future>
+#include <thread>
 #include <mutex>
 
 namespace {
@@ -139,6 +141,78 @@ TEST_F(RenderSettings, without_a_renderer_forwarders_answer_their_fallbacks)
     int w = 7, h = 9;
     EXPECT_EQ(KvPlayGetPlayPicSize(m_play, &w, &h), 0);
     EXPECT_EQ(w, 7);
+}
+
+// A renderer whose draw runs the overlay hook, as the real ones do with the
+// caller's draw callback.
+class HookRenderer final : public kv::VideoRenderer {
+public:
+    explicit HookRenderer(std::function<void()> hook) : m_hook(std::move(hook)) {}
+    int update(const kv::VideoPicture &) override
+    {
+        m_hook();
+        return 0;
+    }
+    void pictureSize(int *, int *) override {}
+    void setFisheyeMode(int) override {}
+    int drawLine(const kv::RectF *, int count) override
+    {
+        lines += count;
+        return 0;
+    }
+    int lines = 0;
+
+private:
+    std::function<void()> m_hook;
+};
+
+class HookFactory final : public kv::VideoRendererFactory {
+public:
+    std::unique_ptr<kv::VideoRenderer> create(void *, bool) override
+    {
+        auto r = std::make_unique<HookRenderer>(hook);
+        made = r.get();
+        return r;
+    }
+    std::function<void()> hook;
+    HookRenderer *made = nullptr;
+};
+
+TEST(RenderLock, overlay_calls_from_inside_a_draw_reach_the_renderer_without_deadlock)
+{
+    HookFactory factory;
+    kv::setVideoRendererFactory(&factory);
+    VideoRenderWrapper wrapper;
+    const Rect line{0.1f, 0.1f, 0.9f, 0.9f};
+    std::vector<int> results;
+    factory.hook = [&] {
+        results.push_back(wrapper.DrawLine(asRect(&line), 1));
+        results.push_back(wrapper.RemoveOsdstring(3));
+    };
+    int window = 0;
+    wrapper.SetPlayWnd(&window, nullptr);
+    __Kv_PICTURE_S__ *pic = kvplay::allocPicture(16, 16);
+    ASSERT_NE(pic, nullptr);
+    pic->head.video.width = 16;
+    pic->head.video.height = 16;
+    std::promise<int> done;
+    std::thread draw([&] { done.set_value(wrapper.Update(pic, false)); });
+    auto result = done.get_future();
+    if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "the draw deadlocked on the wrapper lock";
+        draw.detach();
+        std::_Exit(1);
+    }
+    draw.join();
+    EXPECT_EQ(result.get(), 0);
+    EXPECT_EQ(results, (std::vector<int>{0, 0}));
+    ASSERT_NE(factory.made, nullptr);
+    EXPECT_EQ(factory.made->lines, 1);
+    // Outside a draw the same calls take the lock as before.
+    EXPECT_EQ(wrapper.DrawLine(asRect(&line), 1), 0);
+    EXPECT_EQ(factory.made->lines, 2);
+    kvplay::freePicture(pic);
+    kv::setVideoRendererFactory(nullptr);
 }
 
 TEST_F(RenderSettings, drawing_calls_reach_the_renderer_and_bad_ones_are_refused)

@@ -1,0 +1,25 @@
+#pragma once
+// Snapshots of rendered pictures: 24-bit RGB rows encoded as PNG, JPEG or
+// JPEG 2000, written to a file or handed to a capture callback.
+#include <cstdint>
+#include <vector>
+
+namespace kvplay {
+struct _CAPTURE_CALLBACK_PARAM_;
+}
+struct __Kv_DEC_FRAME_S__;
+
+namespace kv_render {
+
+// Baseline JPEG of tightly packed R, G, B rows, top row first.
+bool encodeJpeg(const uint8_t *rgb, int width, int height, int quality, std::vector<uint8_t> &out);
+// The picture file format for a path and the caller's format code: code 2
+// (JPEG family) gives baseline JPEG for ".jpg"/".jpeg", JPEG 2000 otherwise.
+enum class SnapshotFile { Png = 1, Jpeg = 2, Jpeg2000 = 3 };
+SnapshotFile snapshotFileFor(const char *path, int formatCode);
+
+// Delivery 3 writes a file, 1 and 2 hand PNG bytes to the callback; other
+// deliveries produce nothing. rgb holds width x height pixels of 3 bytes.
+bool SaveRgbImage(const __Kv_DEC_FRAME_S__ &frame, kvplay::_CAPTURE_CALLBACK_PARAM_ &param, const uint8_t *rgb);
+
+} // namespace kv_render

@@ -1,0 +1,107 @@
+// The GL surface of a native X11 window: a picture drawn through it reaches
+// the window (read back from the X server), and the surface follows the
+// window's size. Runs where an X display exists (CI runs under xvfb-run).
+#include "RenderTestUtil.h"
+#include "KvGlSurface.h"
+#include "render/AppleRender.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+
+namespace {
+
+class WindowSurface : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY") || !(m_x = XOpenDisplay(nullptr)))
+            GTEST_SKIP() << "no X display (run under xvfb-run)";
+        const int screen = DefaultScreen(m_x);
+        m_window = XCreateSimpleWindow(m_x, RootWindow(m_x, screen), 0, 0, 160, 120, 0, 0, 0);
+        XMapWindow(m_x, m_window);
+        XSync(m_x, False);
+    }
+    void TearDown() override
+    {
+        if (m_x) {
+            XDestroyWindow(m_x, m_window);
+            XCloseDisplay(m_x);
+        }
+    }
+    // Pixel of the window as the X server holds it.
+    unsigned long pixel(int x, int y)
+    {
+        XSync(m_x, False);
+        XImage *img = XGetImage(m_x, m_window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!img)
+            return 0;
+        const unsigned long p = XGetPixel(img, 0, 0);
+        XDestroyImage(img);
+        return p & 0xffffff;
+    }
+    Display *m_x = nullptr;
+    Window m_window = 0;
+};
+
+kv::VideoPicture view(const rtest::I420 &p)
+{
+    kv::VideoPicture v;
+    v.width = p.width;
+    v.height = p.height;
+    v.y = p.y.data();
+    v.u = p.u.data();
+    v.v = p.v.data();
+    v.stride_y = p.strideY;
+    v.stride_uv = p.strideUV;
+    return v;
+}
+
+TEST_F(WindowSurface, picture_reaches_the_window_and_follows_its_size)
+{
+    auto surface = kv::createWindowGlSurface(uintptr_t(m_window));
+    ASSERT_NE(surface, nullptr);
+    kv::GlSurface *s = surface.get();
+    CAppleRender render(reinterpret_cast<void *>(m_window), false, std::move(surface));
+    // Left half white, right half black.
+    const rtest::I420 pic = rtest::makeBars(64, 64, {{235, 128, 128}, {16, 128, 128}}, 0);
+    ASSERT_EQ(render.update(view(pic)), 0);
+    EXPECT_EQ(s->width(), 160);
+    EXPECT_EQ(s->height(), 120);
+    EXPECT_EQ(pixel(20, 60), 0xffffffu);
+    EXPECT_EQ(pixel(140, 60), 0x000000u);
+
+    XResizeWindow(m_x, m_window, 300, 200);
+    XSync(m_x, False);
+    ASSERT_EQ(render.update(view(pic)), 0);
+    ASSERT_EQ(render.update(view(pic)), 0);  // the second frame draws at the new size
+    EXPECT_EQ(s->width(), 300);
+    EXPECT_EQ(s->height(), 200);
+    EXPECT_EQ(pixel(140, 100), 0xffffffu);
+    EXPECT_EQ(pixel(290, 190), 0x000000u);
+}
+
+TEST_F(WindowSurface, window_destroyed_before_its_renderer_ends_nothing)
+{
+    auto surface = kv::createWindowGlSurface(uintptr_t(m_window));
+    ASSERT_NE(surface, nullptr);
+    auto render = std::make_unique<CAppleRender>(reinterpret_cast<void *>(m_window), false, std::move(surface));
+    const rtest::I420 pic = rtest::makeBars(64, 64, {{235, 128, 128}}, 0);
+    ASSERT_EQ(render->update(view(pic)), 0);
+    XDestroyWindow(m_x, m_window);
+    XSync(m_x, False);
+    m_window = XCreateSimpleWindow(m_x, DefaultRootWindow(m_x), 0, 0, 10, 10, 0, 0, 0);  // for TearDown
+    render->update(view(pic));  // may fail; must not end the process
+    render.reset();
+    SUCCEED();
+}
+
+TEST(WindowSurfaceErrors, no_window_gives_no_surface)
+{
+    EXPECT_EQ(kv::createWindowGlSurface(0), nullptr);
+}
+
+} // namespace
