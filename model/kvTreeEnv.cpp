@@ -1,0 +1,419 @@
+#include "kvTreeEnv.h"
+
+#include "CXmlLanguage.h"
+#include "DataBaseWrap.h"
+#include "DeviceIteminfo.h"
+#include "GlobalArg.h"
+#include "KvAppSettings.h"
+#include "KvChannelRightTable.h"
+#include "KvDevParamWrap.h"
+#include "KvEquipmentModel.h"
+#include "KvEquipmentTable.h"
+#include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
+#include "ResFun.h"
+#include "kvChannelData.h"
+#include "kvGroupData.h"
+#include "kvgroupChTable.h"
+#include "kvgroupTable.h"
+
+#include <algorithm>
+
+namespace {
+kvTreeEnv *s_installed = nullptr;
+
+// Defaults for facts the device object does not offer yet.
+constexpr int kDefaultNameMax = 31;
+constexpr int kCameraLoggedInState = 2;
+constexpr int kNoChannelState = -1;
+constexpr int kLoginLoggedIn = 0;
+constexpr int kLoginFailed = 2;
+constexpr int kPlaybackWindows = 16;
+constexpr int kMessageDurationMs = 3000;
+// String ids of the default channel names.
+constexpr int kOwnChannelText = 1051;
+constexpr int kExtraChannelText = 1052;
+
+
+KvEquipmentModel *equipment()
+{
+    return Model_ServiceLocator::getDevicesModel();
+}
+} // namespace
+
+kvTreeEnv *kvTreeEnv::instance()
+{
+    static kvTreeEnv fallback;
+    return s_installed ? s_installed : &fallback;
+}
+
+void kvTreeEnv::install(kvTreeEnv *env)
+{
+    s_installed = env;
+}
+
+// ---- devices ----
+
+bool kvTreeEnv::hasDeviceModel()
+{
+    return equipment() != nullptr;
+}
+
+DeviceIteminfo *kvTreeEnv::deviceById(quint64 id)
+{
+    KvEquipmentModel *m = equipment();
+    return m ? m->deviceById(id) : nullptr;
+}
+
+DeviceIteminfo *kvTreeEnv::deviceByGroupId(quint64 groupId)
+{
+    if (groupId == 0)
+        return nullptr;
+    KvEquipmentModel *m = equipment();
+    if (!m)
+        return nullptr;
+    for (DeviceIteminfo *dev : m->devices())
+        if (dev && deviceGroupId(dev) == groupId)
+            return dev;
+    return nullptr;
+}
+
+QList<DeviceIteminfo *> kvTreeEnv::devices()
+{
+    KvEquipmentModel *m = equipment();
+    if (!m)
+        return {};
+    QList<DeviceIteminfo *> list = m->devices();
+    std::stable_sort(list.begin(), list.end(),
+                     [this](DeviceIteminfo *a, DeviceIteminfo *b) { return deviceId(a) < deviceId(b); });
+    return list;
+}
+
+int kvTreeEnv::loginMode()
+{
+    return Model_ServiceLocator::kv_nLoginType;
+}
+
+DeviceIteminfo *kvTreeEnv::directLoginDevice()
+{
+    return Model_ServiceLocator::getDevForDevLogin();
+}
+
+quint64 kvTreeEnv::deviceId(const DeviceIteminfo *dev)
+{
+    return dev ? dev->deviceId() : 0;
+}
+
+quint64 kvTreeEnv::deviceGroupId(const DeviceIteminfo *dev)
+{
+    return dev ? dev->stored().m_groupId : 0;
+}
+
+void kvTreeEnv::setDeviceGroupId(DeviceIteminfo *dev, quint64 groupId)
+{
+    if (!dev)
+        return;
+    KvDeviceRecord record = dev->stored();
+    record.m_groupId = groupId;
+    dev->setStored(record);
+}
+
+QString kvTreeEnv::deviceName(const DeviceIteminfo *dev)
+{
+    return dev ? dev->stored().m_name : QString();
+}
+
+int kvTreeEnv::deviceType(const DeviceIteminfo *dev)
+{
+    return dev ? dev->stored().m_devType : 0;
+}
+
+int kvTreeEnv::channelCount(const DeviceIteminfo *dev)
+{
+    return dev ? int(dev->stored().m_channelNum) : 0;
+}
+
+bool kvTreeEnv::isOnlineDev(const DeviceIteminfo *dev)
+{
+    return dev && dev->isLoggedIn();
+}
+
+bool kvTreeEnv::isP2pLogin(const DeviceIteminfo *dev)
+{
+    // P2P kinds are 1 to 12.
+    return dev && dev->stored().m_loginType >= 1 && dev->stored().m_loginType <= 12;
+}
+
+int kvTreeEnv::loginState(const DeviceIteminfo *dev)
+{
+    return isOnlineDev(dev) ? kLoginLoggedIn : kLoginFailed;
+}
+
+QString kvTreeEnv::loginStatusText(const DeviceIteminfo *)
+{
+    return QString();
+}
+
+int kvTreeEnv::nameMax(const DeviceIteminfo *, int)
+{
+    return kDefaultNameMax;
+}
+
+int kvTreeEnv::chState(const DeviceIteminfo *dev, int no)
+{
+    if (!dev)
+        return kNoChannelState;
+    if (deviceType(dev) == 4)
+        return isOnlineDev(dev) ? kCameraLoggedInState : kNoChannelState;
+    KvDevParamWrap *wrap = paramWrap(dev);
+    return wrap ? wrap->getChState(no) : kNoChannelState;
+}
+
+KvDevParamWrap *kvTreeEnv::paramWrap(const DeviceIteminfo *dev)
+{
+    return dev ? dev->findChild<KvDevParamWrap *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+int kvTreeEnv::realProtocol(const DeviceIteminfo *)
+{
+    return kMediaPortProtocol;
+}
+
+kvTreeEnv::Abilities kvTreeEnv::abilities(const DeviceIteminfo *dev)
+{
+    Abilities a;
+    if (dev)
+        a.face = dev->stored().m_supportFaceOp;
+    return a;
+}
+
+QMap<int, QJsonObject> kvTreeEnv::faceLibraries(const DeviceIteminfo *)
+{
+    return {};
+}
+
+bool kvTreeEnv::hasOpenStream(DeviceIteminfo *, quint64)
+{
+    return false;
+}
+
+void kvTreeEnv::releaseChannel(DeviceIteminfo *, quint64) {}
+void kvTreeEnv::renameOnDevice(DeviceIteminfo *, kvChannelData *) {}
+void kvTreeEnv::addImportedDevice(DeviceIteminfo *, bool) {}
+void kvTreeEnv::sortDevices() {}
+void kvTreeEnv::startStaggeredLogin() {}
+
+bool kvTreeEnv::insertDeviceRow(DeviceIteminfo *dev, kvDataBase *db)
+{
+    if (!dev || !db)
+        return false;
+    KvDeviceRecord record = dev->stored();
+    if (!KvEquipmentTable::addDevice(&record, db))
+        return false;
+    dev->setStored(record);
+    return true;
+}
+
+void kvTreeEnv::dropDeviceTableChannel(kvChannelData *) {}
+
+// ---- editions and settings ----
+
+kvTreeEnv::Editions kvTreeEnv::editions()
+{
+    Editions e;
+    KvAppSettings *s = KvAppSettings::instance();
+    if (!s)
+        return e;
+    e.tolva = s->isTolva;
+    e.mirad = s->isMirad;
+    e.customGroupEdition = s->isNormal || s->isSorvik || s->isQuarn;
+    return e;
+}
+
+bool kvTreeEnv::synchronizeNames()
+{
+    KvAppSettings *s = KvAppSettings::instance();
+    return s && s->gen_synchronize.value();
+}
+
+int kvTreeEnv::playbackWindows()
+{
+    int *n = GlobalArg::supportPlayBackWnd();
+    return (n && *n > 0) ? *n : kPlaybackWindows;
+}
+
+// ---- rights ----
+
+bool kvTreeEnv::localRecordRight(kvChannelData *)
+{
+    return true;
+}
+
+bool kvTreeEnv::playbackRight(kvChannelData *)
+{
+    return true;
+}
+
+// ---- texts, icons, messages ----
+
+QString kvTreeEnv::text(int id)
+{
+    return LoadStringFromID(id);
+}
+
+void kvTreeEnv::showMessage(const QString &text)
+{
+    Msg()->setMsg(text, false, 0, false, kMessageDurationMs, true);
+}
+
+QIcon kvTreeEnv::chIconForStatus(int status, int dome)
+{
+    return Model_ServiceLocator::getChIconForStatus(status, dome);
+}
+
+QIcon kvTreeEnv::chIcon(bool online, int dome)
+{
+    return Model_ServiceLocator::getChIcon(online, dome);
+}
+
+QIcon kvTreeEnv::grpIcon(int status)
+{
+    return Model_ServiceLocator::getGrpIconForStatus(status);
+}
+
+QIcon kvTreeEnv::grpSpeakerIcon(int status)
+{
+    return Model_ServiceLocator::getGrpSpeakerIcon(status);
+}
+
+QIcon kvTreeEnv::themePng(const QString &name)
+{
+    return QIcon(ResFun::GetPngResUrlByName(name, true, QStringLiteral("png")));
+}
+
+QIcon kvTreeEnv::themeSvg(const QString &name)
+{
+    // The theme path of kind "svg" still names the PNG picture.
+    return QIcon(ResFun::GetPngResUrlByName(name, true, QStringLiteral("svg")));
+}
+
+QString kvTreeEnv::channelDefaultName(kvChannelData *channel)
+{
+    DeviceIteminfo *dev = channel ? channel->getDevice() : nullptr;
+    if (!dev)
+        return QStringLiteral("Ch");
+    if (channel->isZeroChannel())
+        return QStringLiteral("Zero Ch");
+    const quint64 no = channel->getNO();
+    const quint64 own = dev->stored().m_analogNum;
+    if (own == 0 || no < own)
+        return text(kOwnChannelText) + QString::number(no + 1);
+    return text(kExtraChannelText) + QString::number(no - own + 1);
+}
+
+// ---- operation log ----
+
+void kvTreeEnv::logGroup(LogOp, kvGroupData *) {}
+void kvTreeEnv::logChannel(LogOp, kvChannelData *) {}
+
+// ---- group and channel tables ----
+
+bool kvTreeEnv::dbAddGroup(kvGroupData &group)
+{
+    group.m_id = 0;
+    return kvgroupTable().addGroup(group);
+}
+
+bool kvTreeEnv::dbAddGroupOn(kvGroupData &group, kvDataBase *db)
+{
+    return kvgroupTable::addGroup(group, db);
+}
+
+bool kvTreeEnv::dbModGroup(kvGroupData &group)
+{
+    return kvgroupTable().modGroup(group);
+}
+
+bool kvTreeEnv::dbDelGroup(quint64 id)
+{
+    return kvgroupTable().delGroup(id);
+}
+
+bool kvTreeEnv::dbAddChannel(kvChannelData &channel)
+{
+    return kvgroupChTable().addChannel(channel);
+}
+
+bool kvTreeEnv::dbAddChannelOn(kvChannelData &channel, kvDataBase *db)
+{
+    return kvgroupChTable::addChannel(channel, db);
+}
+
+bool kvTreeEnv::dbModChannel(kvChannelData &channel)
+{
+    return kvgroupChTable().modChannel(channel);
+}
+
+bool kvTreeEnv::dbDelChannel(quint64 id)
+{
+    return kvgroupChTable().delChannel(id);
+}
+
+void kvTreeEnv::dbDelChannels(QList<quint64> ids, QObject *receiver)
+{
+    kvgroupChTable().delChannels(ids, receiver);
+}
+
+void kvTreeEnv::insertChannelRights(kvChannelData &channel, kvDataBase *db)
+{
+    KvChannelRightTable::InsertForAddChannel(channel, db);
+}
+
+void kvTreeEnv::postJob(const QString &connection, std::function<void(kvDataBase *)> job)
+{
+    DataBaseWrap::getSqlDB(connection)->postSqlexec(job);
+}
+
+void kvTreeEnv::loadGroups(QMap<quint64, KvGroupRecord *> &groups, QObject *receiver)
+{
+    kvgroupTable().getGroup(groups, receiver, 0);
+}
+
+void kvTreeEnv::loadChannels(QMap<quint64, KvChannelRecord *> &channels,
+                             QMap<quint64, QMultiMap<quint64, KvChannelRecord *>> &byDevice, QObject *receiver)
+{
+    kvgroupChTable().getChannel(channels, byDevice, receiver, 0);
+}
+
+// ---- alarms, local recording, speakers, live view ----
+
+void kvTreeEnv::alarmForgetChannel(kvChannelData *) {}
+
+bool kvTreeEnv::hasMsgDistributor()
+{
+    return Model_ServiceLocator::getMsgDistributor() != nullptr;
+}
+
+void kvTreeEnv::distributeAlarm(DeviceIteminfo *, int, int, int, const QDateTime &) {}
+void kvTreeEnv::addAlarmConfigRows(kvDataBase *, const QList<kvChannelData *> &) {}
+
+QList<KvChannelAlarmStrategy *> kvTreeEnv::alarmStrategies()
+{
+    return {};
+}
+
+void kvTreeEnv::stopLocalRecord(kvChannelData *) {}
+void kvTreeEnv::insertLocalRecordRow(kvChannelData *, int) {}
+void kvTreeEnv::rebuildLocalRecordTables() {}
+
+DeviceIteminfo *kvTreeEnv::relatedSpeaker(kvChannelData *)
+{
+    return nullptr;
+}
+
+int kvTreeEnv::previewWindowCount(kvChannelData *)
+{
+    return 0;
+}
+
+void kvTreeEnv::restartPreviews(kvChannelData *) {}

@@ -1,0 +1,618 @@
+// Loading and editing of groups and channels, and the channel collections.
+#include "kvTreeModel.h"
+
+#include "kvTreeEnv.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+namespace {
+// Stored groups with fixed IDs.
+constexpr quint64 kDeviceRootId = 1;
+constexpr quint64 kCustomRootId = 2;
+// String ids of the two root names.
+constexpr int kCustomRootText = 1721;
+constexpr int kTolvaDeviceRootText = 2624;
+// Stream type of a channel of the source tree.
+constexpr qint64 kSourceStreamType = 1;
+
+void enterChildByName(QHash<quint64, QList<kvGroupData *> *> &hash, kvGroupData *group)
+{
+    QList<kvGroupData *> *list = hash.value(group->getParentID(), nullptr);
+    if (!list) {
+        hash.insert(group->getParentID(), new QList<kvGroupData *>{group});
+        return;
+    }
+    int pos = list->size();
+    for (int i = 0; i < list->size(); ++i) {
+        if (group->itemName() < list->at(i)->itemName()) {
+            pos = i;
+            break;
+        }
+    }
+    list->insert(pos, group);
+}
+} // namespace
+
+// ---- loading ----
+
+void kvTreeModel::InitData(QObject *receiver)
+{
+    kvTreeEnv *env = kvTreeEnv::instance();
+    qDeleteAll(m_loadedGroups);
+    m_loadedGroups.clear();
+    m_groups.clear();
+    for (QList<kvGroupData *> *list : qAsConst(m_childrenByParent))
+        delete list;
+    m_childrenByParent.clear();
+    env->loadGroups(m_loadedGroups, receiver);
+    qDeleteAll(m_loadedChannels);
+    m_loadedChannels.clear();
+    m_loadedByDevice.clear();
+    m_channels.clear();
+    m_channelsByDevice.clear();
+    env->loadChannels(m_loadedChannels, m_loadedByDevice, receiver);
+}
+
+void kvTreeModel::copyGroupData(bool)
+{
+    // The loaded rows become group nodes made on this thread.
+    QMap<quint64, kvGroupData *> groups;
+    const QMap<quint64, KvGroupRecord *> loaded = m_loadedGroups;
+    m_loadedGroups.clear();
+    for (KvGroupRecord *row : loaded) {
+        auto *g = new kvGroupData;
+        g->setID(row->m_id);
+        g->setParentID(row->m_parentId);
+        g->setTreeItemName(row->m_name);
+        g->setGroupType(row->m_groupType);
+        delete row;
+        groups.insert(g->getID(), g);
+    }
+    copyGroupData(groups, false);
+    m_groups = groups;
+}
+
+void kvTreeModel::copyGroupData(QMap<quint64, kvGroupData *> &groups, bool copy)
+{
+    const QMap<quint64, kvGroupData *> taken = groups;
+    groups.clear();
+    for (kvGroupData *g : taken) {
+        kvGroupData *node = g;
+        if (copy) {
+            node = new kvGroupData;
+            node->setID(g->getID());
+            node->setParentID(g->getParentID());
+            node->setTreeItemName(g->itemName());
+            node->setGroupType(g->getGroupType());
+            delete g;
+        }
+        groups.insert(node->getID(), node);
+        enterChildByName(m_childrenByParent, node);
+    }
+}
+
+void kvTreeModel::copyChannelData()
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QMap<quint64, KvChannelRecord *> loaded = m_loadedChannels;
+    m_loadedChannels.clear();
+    m_loadedByDevice.clear();
+    m_channelsByDevice.clear();
+    for (KvChannelRecord *row : loaded) {
+        auto *ch = new kvChannelData;
+        ch->setID(row->m_id);
+        ch->setGroupID(row->m_groupId);
+        ch->setDeviceID(row->m_deviceId);
+        ch->setNO(row->m_no);
+        ch->setTreeItemName(row->m_name);
+        ch->m_streamType = row->m_streamType;
+        ch->setReserve2(row->m_reserve2);
+        ch->m_previewFishEyeMode = row->m_previewFishEyeMode;
+        ch->m_playBackEyeMode = row->m_playBackEyeMode;
+        ch->m_localPlayBackEyeMode = row->m_localPlayBackEyeMode;
+        delete row;
+        m_channels.insert(ch->getID(), ch);
+        UpdateDevChannelMap(ch, true);
+    }
+    qDebug() << "DB_OPERT_CHANNEL copy :" << timer.elapsed();
+}
+
+void kvTreeModel::initModel()
+{
+    kvTreeEnv *env = kvTreeEnv::instance();
+    kvGroupData *deviceRoot = m_groups.value(kDeviceRootId, nullptr);
+    if (!deviceRoot)
+        return;
+    if (env->editions().tolva)
+        deviceRoot->setTreeItemName(env->text(kTolvaDeviceRootText));
+    deviceRoot->setTreeItemType(kvTree::DeviceRoot);
+    deviceRoot->setStatus(0);
+    deviceRoot->faceCapable = true;
+    deviceRoot->humanVehicleCapable = true;
+    InitRootChild(deviceRoot);
+
+    kvGroupData *customRoot = m_groups.value(kCustomRootId, nullptr);
+    if (!customRoot)
+        return;
+    customRoot->setTreeItemName(env->text(kCustomRootText));
+    customRoot->setTreeItemType(kvTree::CustomRoot);
+    customRoot->setStatus(0);
+    customRoot->faceCapable = true;
+    m_customRoot = customRoot;
+    InitRootChild(customRoot);
+
+    insertGroupAndChsData(m_groups, false);
+    m_treePending = false;
+}
+
+void kvTreeModel::insertGroupAndChsData(QMap<quint64, kvGroupData *> &groups, bool import)
+{
+    // An import holds no roots: its top groups hang below the tree's roots.
+    kvGroupData *deviceRoot = groups.value(kDeviceRootId, nullptr);
+    kvGroupData *customRoot = groups.value(kCustomRootId, nullptr);
+    if (import) {
+        if (!deviceRoot)
+            deviceRoot = m_groups.value(kDeviceRootId, nullptr);
+        if (!customRoot)
+            customRoot = m_groups.value(kCustomRootId, nullptr);
+    }
+    if (deviceRoot)
+        recursionAddGroup(deviceRoot, import);
+    if (customRoot)
+        recursionAddGroup(customRoot, import);
+    for (QList<kvGroupData *> *list : qAsConst(m_childrenByParent))
+        delete list;
+    m_childrenByParent.clear();
+    emit sendrefreshmodelsig();
+}
+
+void kvTreeModel::recursionAddGroup(kvGroupData *group, bool import)
+{
+    if (!group)
+        return;
+    kvTreeEnv *env = kvTreeEnv::instance();
+    const QList<kvGroupData *> *list = m_childrenByParent.value(group->getID(), nullptr);
+    if (!list)
+        return;
+    const QList<kvGroupData *> children = *list;
+    for (kvGroupData *child : children) {
+        if (child == group)
+            continue;
+        if (env->hasDeviceModel()) {
+            DeviceIteminfo *dev = env->deviceByGroupId(child->getID());
+            if (!dev || env->isOnlineDev(dev))
+                child->setStatus(0);
+        }
+        if (import)
+            m_groups.insert(child->getID(), child);
+        addChild(group, child);
+        recursionAddGroup(child, import);
+        insertChannelData(child, import);
+    }
+}
+
+void kvTreeModel::insertChannelData(kvGroupData *group, bool import)
+{
+    if (!group)
+        return;
+    const QMap<quint64, kvChannelData *> source = import ? m_importChannels : m_channels;
+    for (kvChannelData *ch : source) {
+        if (!ch || ch->getGroupID() != group->getID())
+            continue;
+        addChild(group, ch);
+        if (import)
+            UpdateChannelList(ch, true);
+    }
+}
+
+void kvTreeModel::initDeviceModel()
+{
+    kvTreeEnv *env = kvTreeEnv::instance();
+    for (DeviceIteminfo *dev : env->devices()) {
+        const quint64 devId = env->deviceId(dev);
+        if (m_deviceNodes.contains(devId))
+            continue;
+        auto *node = new kvGroupData;
+        node->setTreeItemType(kvTree::SourceDevice);
+        node->setID(devId);
+        node->setParentID(0);
+        node->setTreeItemName(env->deviceName(dev));
+        m_deviceNodes.insert(devId, node);
+        addDeviceChild(node, m_root);
+
+        QList<kvItemData *> children;
+        const int count = env->channelCount(dev);
+        for (int i = 0; i < count; ++i) {
+            auto *ch = new kvChannelData;
+            ch->setTreeItemType(kvTree::SourceChannel);
+            ch->setDeviceID(devId);
+            ch->setNO(quint64(i));
+            ch->setStreamType(kSourceStreamType);
+            ch->setTreeItemName(env->channelDefaultName(ch));
+            ch->setDevName(env->deviceName(dev));
+            QList<kvChannelData *> placed;
+            getChsForDev(devId, placed, i, EveryChannel);
+            if (!placed.isEmpty())
+                ch->setOnline(placed.first()->getOnline());
+            m_deviceChannels.append(ch);
+            children.append(ch);
+        }
+        addDeviceChild(children, node);
+    }
+}
+
+// ---- editing ----
+
+bool kvTreeModel::addGroup(kvGroupData *group, bool write)
+{
+    if (!group)
+        return false;
+    kvTreeEnv *env = kvTreeEnv::instance();
+    if (write && !env->dbAddGroup(*group))
+        return false;
+    m_groups.insert(group->getID(), group);
+    if (kvGroupData *parent = m_groups.value(group->getParentID(), nullptr); parent && parent != group)
+        addChild(parent, group);
+    env->logGroup(kvTreeEnv::LogAdd, group);
+    return true;
+}
+
+void kvTreeModel::delGroup(quint64 id)
+{
+    kvTreeEnv::instance()->dbDelGroup(id);
+    delGroup(id, true);
+}
+
+void kvTreeModel::delGroup(quint64 id, bool)
+{
+    kvGroupData *group = m_groups.value(id, nullptr);
+    if (!group)
+        return;
+    kvTreeEnv::instance()->logGroup(kvTreeEnv::LogDel, group);
+    // Channels still below the group leave the maps before they are deleted with it.
+    const QList<kvChannelData *> below = getAllChannel(group, -1);
+    for (kvChannelData *ch : below) {
+        removeFromSelectionLists(ch);
+        m_channels.remove(ch->getID());
+        UpdateDevChannelMap(ch, false);
+    }
+    // Sub-groups go with the group: none of them may stay findable by ID.
+    QList<kvItemData *> pending{group};
+    while (!pending.isEmpty()) {
+        kvItemData *n = pending.takeFirst();
+        if (auto *g = qobject_cast<kvGroupData *>(n))
+            forgetGroup(g);
+        pending += n->children();
+    }
+    if (group->parent())
+        delChild(group, false);
+    m_groups.remove(id);
+    delete group;
+}
+
+bool kvTreeModel::addChannel(kvChannelData *channel, bool write)
+{
+    if (!channel)
+        return false;
+    kvTreeEnv *env = kvTreeEnv::instance();
+    if (write && !env->dbAddChannel(*channel))
+        return false;
+    kvGroupData *group = m_groups.value(channel->getGroupID(), nullptr);
+    if (!group)
+        return false;
+    addChild(group, channel);
+    UpdateChannelList(channel, true);
+    env->logChannel(kvTreeEnv::LogAdd, channel);
+    return true;
+}
+
+void kvTreeModel::addChannel(const QList<kvChannelData *> &channels)
+{
+    kvTreeEnv *env = kvTreeEnv::instance();
+    for (kvChannelData *ch : channels) {
+        if (!ch)
+            continue;
+        kvGroupData *group = m_groups.value(ch->getGroupID(), nullptr);
+        if (!group)
+            continue;
+        addChild(group, ch);
+        UpdateChannelList(ch, true);
+        env->logChannel(kvTreeEnv::LogAdd, ch);
+    }
+}
+
+void kvTreeModel::UpdateChannelList(kvChannelData *channel, bool add)
+{
+    if (!channel)
+        return;
+    if (add)
+        m_channels.insert(channel->getID(), channel);
+    else if (m_channels.value(channel->getID()) == channel)
+        m_channels.remove(channel->getID());
+    UpdateDevChannelMap(channel, add);
+}
+
+void kvTreeModel::UpdateDevChannelMap(kvChannelData *channel, bool add)
+{
+    if (!channel)
+        return;
+    const quint64 dev = channel->getDeviceID();
+    const quint64 no = channel->getNO();
+    QMultiMap<quint64, kvChannelData *> inner = m_channelsByDevice.value(dev);
+    if (add) {
+        bool present = false;
+        for (auto it = inner.constFind(no); it != inner.constEnd() && it.key() == no; ++it)
+            if (it.value() && it.value()->getID() == channel->getID())
+                present = true;
+        if (!present)
+            inner.insert(no, channel);
+    } else {
+        inner.remove(no, channel);
+    }
+    if (inner.isEmpty())
+        m_channelsByDevice.remove(dev);
+    else
+        m_channelsByDevice.insert(dev, inner);
+}
+
+void kvTreeModel::removeFromSelectionLists(kvChannelData *channel)
+{
+    QList<kvChannelData *> *lists[] = {&m_playbackList, &m_faceDevList, &m_attendanceList, &m_repeatVisitorsList,
+                                       &m_faceStatisticsList, &m_streamList, &m_localPlaybackList, &m_hvDevList,
+                                       &m_logSearchList, &m_licensePlateList, &m_smartList, &m_eventList,
+                                       &m_backupList};
+    for (QList<kvChannelData *> *list : lists)
+        list->removeAll(channel);
+}
+
+void kvTreeModel::removeChannelNode(kvChannelData *channel)
+{
+    if (m_channels.value(channel->getID()) == channel)
+        m_channels.remove(channel->getID());
+    UpdateDevChannelMap(channel, false);
+    if (channel->parent()) {
+        delChild(channel, true);
+    } else {
+        delete channel;
+    }
+}
+
+void kvTreeModel::delChannel(quint64 id)
+{
+    kvTreeEnv *env = kvTreeEnv::instance();
+    emit deleteItemForhotSpotDeleted(0, id);
+    env->dbDelChannel(id);
+    kvChannelData *ch = m_channels.value(id, nullptr);
+    if (!ch)
+        return;
+    env->logChannel(kvTreeEnv::LogDel, ch);
+    if (DeviceIteminfo *dev = ch->getDevice()) {
+        env->releaseChannel(dev, ch->getNO());
+        env->alarmForgetChannel(ch);
+    }
+    // Every list, so that no page keeps a pointer to the deleted node.
+    removeFromSelectionLists(ch);
+    env->stopLocalRecord(ch);
+    removeChannelNode(ch);
+}
+
+void kvTreeModel::delChannels(QList<quint64> ids, QObject *receiver)
+{
+    kvTreeEnv *env = kvTreeEnv::instance();
+    emit deleteItemForhotSpotDeleted(2, 1);
+    env->dbDelChannels(ids, receiver);
+    for (quint64 id : qAsConst(ids)) {
+        kvChannelData *ch = m_channels.value(id, nullptr);
+        if (!ch)
+            continue;
+        env->logChannel(kvTreeEnv::LogDel, ch);
+        removeFromSelectionLists(ch);
+        removeChannelNode(ch);
+    }
+}
+
+void kvTreeModel::delChannelsBindInfo(QList<quint64> ids, QObject *receiver)
+{
+    kvTreeEnv *env = kvTreeEnv::instance();
+    emit deleteItemForhotSpotDeleted(2, 1);
+    env->dbDelChannels(ids, receiver);
+    for (quint64 id : qAsConst(ids)) {
+        kvChannelData *ch = m_channels.value(id, nullptr);
+        if (!ch)
+            continue;
+        env->logChannel(kvTreeEnv::LogDel, ch);
+        if (DeviceIteminfo *dev = ch->getDevice())
+            env->releaseChannel(dev, ch->getNO());
+        // The pages' lists must not keep the deleted node either.
+        removeFromSelectionLists(ch);
+        removeChannelNode(ch);
+    }
+}
+
+QMap<int, bool> kvTreeModel::updateChannels(quint64 deviceId, int count)
+{
+    QMap<int, bool> kept;
+    QList<kvChannelData *> placed;
+    getChsForDev(deviceId, placed, -1, EveryChannel);
+    QList<quint64> doomed;
+    for (kvChannelData *ch : qAsConst(placed)) {
+        if (ch->getNO() < quint64(qMax(count, 0)))
+            kept.insert(int(ch->getNO()), true);
+        else
+            doomed.append(ch->getID());
+    }
+    for (quint64 id : qAsConst(doomed))
+        delChannel(id);
+    return kept;
+}
+
+void kvTreeModel::Synctogroup(quint64 deviceId)
+{
+    const QList<kvChannelData *> channels = m_deviceChannels;
+    for (kvChannelData *ch : channels) {
+        if (ch->getDeviceID() != deviceId)
+            continue;
+        m_deviceChannels.removeAll(ch);
+        delChild(ch, true);
+    }
+    if (kvGroupData *node = m_deviceNodes.value(deviceId, nullptr)) {
+        m_deviceNodes.remove(deviceId);
+        delgroupdevice(node, true);
+    }
+}
+
+void kvTreeModel::updateChkchs(quint64 deviceId)
+{
+    for (kvChannelData *ch : m_channels)
+        if (ch && ch->getDeviceID() == deviceId)
+            removeFromSelectionLists(ch);
+}
+
+void kvTreeModel::delChnByGroupID(QList<quint64> &ids, const QList<quint64> &groupIds)
+{
+    kvTreeEnv *env = kvTreeEnv::instance();
+    const QMap<quint64, kvChannelData *> all = m_channels;
+    for (kvChannelData *ch : all) {
+        if (!groupIds.contains(ch->getGroupID()))
+            continue;
+        env->stopLocalRecord(ch);
+        ids.append(ch->getID());
+        env->logChannel(kvTreeEnv::LogDel, ch);
+        env->dropDeviceTableChannel(ch);
+        // All lists: a deleted placement must not stay selected anywhere.
+        removeFromSelectionLists(ch);
+        removeChannelNode(ch);
+    }
+    emit deleteItemForhotSpotDeleted(1, 1);
+    updateTreeForLocalRecordStategyID(m_curLocalRecordStrategyId);
+}
+
+void kvTreeModel::delChnByDevID(quint64 deviceId, QList<quint64> &ids)
+{
+    kvTreeEnv *env = kvTreeEnv::instance();
+    const QMap<quint64, kvChannelData *> all = m_channels;
+    for (kvChannelData *ch : all) {
+        if (ch->getDeviceID() != deviceId || ch->isSwitchChannel() || ch->isInitChannel())
+            continue;
+        env->stopLocalRecord(ch);
+        ids.append(ch->getID());
+        env->logChannel(kvTreeEnv::LogDel, ch);
+        env->dropDeviceTableChannel(ch);
+        emit delDevByIDSig(deviceId);
+        removeFromSelectionLists(ch);
+        removeChannelNode(ch);
+    }
+    updateTreeForLocalRecordStategyID(m_curLocalRecordStrategyId);
+}
+
+void kvTreeModel::DelFaceIDAndHVCheckLs(kvChannelData *channel)
+{
+    m_faceDevList.removeAll(channel);
+    m_hvDevList.removeAll(channel);
+    m_logSearchList.removeAll(channel);
+}
+
+void kvTreeModel::updateTreeForLocalRecordStategyID(qint64 strategyId)
+{
+    if (kvItemData *deviceRoot = m_root->childAt(0)) {
+        deviceRoot->setCheckState(kvTree::LocalRecordRole, Qt::Unchecked);
+        updateChildChkStateForLocalRecord(deviceRoot, false);
+    }
+    m_curLocalRecordStrategyId = strategyId;
+    const QMap<quint64, kvChannelData *> all = m_channels;
+    for (kvChannelData *ch : all) {
+        if (qint64(ch->getLocalRecordStrategyID()) == strategyId && strategyId != -1) {
+            const QModelIndex idx = getModelIndex(ch);
+            if (idx.isValid())
+                setData(idx, int(Qt::Checked), kvTree::LocalRecordRole);
+            else
+                ch->setCheckState(kvTree::LocalRecordRole, Qt::Checked);
+        }
+    }
+}
+
+// ---- collecting ----
+
+void kvTreeModel::getChsForDev(quint64 deviceId, QList<kvChannelData *> &out, int no, int kind)
+{
+    if (!m_channelsByDevice.contains(deviceId) || kind > EveryChannel || kind < 0)
+        return;
+    const QMultiMap<quint64, kvChannelData *> inner = m_channelsByDevice.value(deviceId);
+    const QList<kvChannelData *> nodes = no == -1 ? inner.values() : inner.values(quint64(no));
+    for (kvChannelData *ch : nodes) {
+        if (!ch)
+            continue;
+        if (kind != EveryChannel && (ch->isSwitchChannel() || ch->isInitChannel()))
+            continue;
+        if (no != -1 && ch->getNO() != quint64(no))
+            continue;
+        if (kind == CustomGroupChs && !ch->isCustomGroupChannel())
+            continue;
+        if (kind == DeviceGroupChs && ch->isCustomGroupChannel())
+            continue;
+        out.append(ch);
+    }
+}
+
+QList<kvChannelData *> kvTreeModel::getAllChannel(kvItemData *node, int kind)
+{
+    QList<kvChannelData *> out;
+    if (!node)
+        return out;
+    for (kvItemData *child : node->children())
+        out += getAllChannel(child, kind);
+    auto *ch = qobject_cast<kvChannelData *>(node);
+    if (!ch || ch->getTreeItemType() != kvTree::Channel)
+        return out;
+    // Kind -1 takes every channel below the node (the model's own bookkeeping).
+    if (kind == -1) {
+        out.append(ch);
+        return out;
+    }
+    if (ch->isSwitchChannel() || ch->isInitChannel())
+        return out;
+    kvGroupData *group = m_groups.value(ch->getGroupID(), nullptr);
+    kvTreeEnv *env = kvTreeEnv::instance();
+    DeviceIteminfo *dev = env->deviceById(ch->getDeviceID());
+    if (!group || !dev)
+        return out;
+    ch->setGroupName(group->itemName());
+    ch->setDevName(env->deviceName(dev));
+    const bool custom = group->isCustomGroup();
+    if (kind == AllChannels || (kind == CustomGroupChs && custom) || (kind == DeviceGroupChs && !custom))
+        out.append(ch);
+    return out;
+}
+
+void kvTreeModel::getAllGroupID(quint64 id)
+{
+    for (kvGroupData *g : m_groups) {
+        if (g && g->getParentID() == id && g->getID() != id && !m_collectedGroupIds.contains(g->getID()))
+            getAllGroupID(g->getID());
+    }
+    m_collectedGroupIds.insert(id, id);
+}
+
+bool kvTreeModel::hasSteramForCurGroup(kvItemData *node)
+{
+    m_streamList.clear();
+    getChannelHasStream(node);
+    return !m_streamList.isEmpty();
+}
+
+void kvTreeModel::getChannelHasStream(kvItemData *node)
+{
+    if (!node)
+        return;
+    for (kvItemData *child : node->children())
+        getChannelHasStream(child);
+    auto *ch = qobject_cast<kvChannelData *>(node);
+    if (!ch || ch->getTreeItemType() != kvTree::Channel)
+        return;
+    kvTreeEnv *env = kvTreeEnv::instance();
+    if (DeviceIteminfo *dev = ch->getDevice())
+        if (env->hasOpenStream(dev, ch->getNO()))
+            m_streamList.append(ch);
+}
