@@ -1,33 +1,580 @@
 #pragma once
+// One configured recorder, camera, PoE switch or IP speaker: its stored
+// connection fields (one row of TDevice), its login state and session, the
+// facts the device reported at login, its channels, HTTP requests, upgrade
+// state and alarm caches. Lives in the GUI thread; owned by the device list
+// model (the two spare devices of the direct login by the service registry).
 #include "KvDbRecords.h"
+#include "KvDeviceHooks.h"
+#include "httpObj.h"
 
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
-// One configured recorder, camera or switch with its login state.
-class DeviceIteminfo : public QObject {
+#include <cstdint>
+
+class KvDevParamWrap;
+class KvNetworkSerial;
+class QDevDataEvent;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+class devBase;
+class kvChannelData;
+class kvItemData;
+
+typedef unsigned short WORD;
+typedef unsigned int UINT;
+typedef unsigned char BYTE;
+
+// The remote rights of the login user, taken from the login reply. Bit n of
+// a mask is channel n; entry k of an _EX array covers channels 32(k+1)..32(k+1)+31.
+struct DevRemoteRights {
+    quint32 PreviewChannel = 0;
+    quint32 PlayBackChannel = 0;
+    quint32 BackupChannel = 0;
+    quint32 PtzControlChannel = 0;
+    bool UserPreview = false;
+    bool UserPlayBack = false;
+    bool UserBackup = false;
+    bool UserPtzControl = false;
+    quint32 PreviewChannel_EX[8] = {};
+    quint32 PlayBackChannel_EX[8] = {};
+    quint32 BackupChannel_EX[8] = {};
+    quint32 PtzControlChannel_Ex[8] = {};
+};
+
+class DeviceIteminfo : public QObject, public KvDeviceRecord, public KvHttpDeviceInfo {
     Q_OBJECT
 public:
-    using QObject::QObject;
-    void logout(bool notify, bool removeSessions, bool stopAlarms, bool waitDone);
-    bool isLoggedIn() const { return m_loggedIn; }
+    // Spare devices and tests: no child objects until CreateConnection.
+    explicit DeviceIteminfo(QObject *parent = nullptr);
+    DeviceIteminfo(bool createConnection, QObject *parent);
+    ~DeviceIteminfo() override;
+
+    // Makes the child objects, timers and connections; later calls do nothing.
+    void CreateConnection();
 
     // The stored fields (columns of TDevice).
-    void setStored(const KvDeviceRecord &record) { m_stored = record; }
-    const KvDeviceRecord &stored() const { return m_stored; }
-    quint64 deviceId() const { return quint64(m_stored.m_id); }
+    void setStored(const KvDeviceRecord &record) { static_cast<KvDeviceRecord &>(*this) = record; }
+    const KvDeviceRecord &stored() const { return *this; }
+    quint64 deviceId() const { return quint64(m_id); }
+    bool isLoggedIn() const { return m_logined; }
 
+    // The services of the layers above (not owned; null removes them).
+    static void setHooks(KvDeviceHooks *hooks);
+    static KvDeviceHooks *hooks();
+
+    // ---- mapping and small tests ----
     // Vendor of a stored factory type: 6 and 7 are the line's own devices (0);
     // every other value is its own vendor.
     static int getVendor(int factoryType) { return (factoryType == 6 || factoryType == 7) ? 0 : factoryType; }
+    int getfactoryType() const { return getVendor(m_factoryType); }
+    QString getDeviceType() const;
+    bool isOnlineDev() const;
+    bool isIPCDevice() const { return m_devType == 4; }
+    bool isP2pLogin() const { return m_loginType >= 1 && m_loginType <= 12; }
+    bool isNeedCloseAutoLogin() const;
+    bool IsDefaultPwd() const;
+    QString getLimitP2p() const { return m_p2pId.left(kIdLimit); }
+    static QString getLimitID(const QString &text) { return text.left(kIdLimit); }
+    QString getqrcodestr() const { return m_qrCode; }
+    bool isKvVTutkP2P() const;
+    void resetP2PNet();
+    void setConnectStatus(int status);
+    void RefreshTableColumn(int column);
+    void ClearGetDevInfo();
+    void stopDelayTimedown();
+    void isConflict(const QString &p2pId, bool &ok);
 
-    // Set once by the close and logout sequence; from then on the device worker
-    // thread takes no jobs and device reports are ignored.
+    // ---- login and logout ----
+    void login(bool first, bool queryAfterLogin, const QString &ipOrId);
+    void logout(bool bDelayLogin, bool resetRecoverPwd, bool bNeedChange, bool bResetStatus);
+    void ResetDelayLogin();
+    void LogoutRemoteDev();
+    void updateLoginInfo(const QJsonObject &report);
+    void updateInfoByFirstLogin(const QJsonObject &info);
+    void startDevLockTimedown();
+    void stopDevLockTimedown();
+    QString getDevLoginStatus() const;
+    QString getErrorStatus() const;
+    QString getRealIpOrID(const QString &text) const;
+    // The address with each dotted part as a plain decimal number; empty when
+    // the text is no IPv4 address.
+    static QString normalisedIpv4(const QString &text);
+    void getSwitchDevType();
+    void analysisSwitchType(const QJsonObject &reply);
+    void getSwitchDevTime();
+    void analyzeSwitchDevTime(const QJsonObject &reply, int res);
+    void setSwitchDevTime(const QJsonObject &body);
+    static QString getTimezoneDiff(const QDateTime &time);
+
+    // ---- reports of the session ----
+    void analysisDeviceRsp(int kind, QJsonObject report);
+    void updateInfoBySuccess(QJsonObject info, DeviceIteminfo *user);
+    void updateInfoByOthers(const QString &status, DeviceIteminfo *user);
+    void analysisLoginRange(QJsonObject report);
+
+    // ---- remote rights, status requests, ONVIF light settings ----
+    DevRemoteRights getDevRemoteRights() const;
+    kvItemData *getDevRemoteChannel(int index) const;
+    static void UsbQueryCallBack(const char *data, int length, void *user);
+    static void UsbSetCallBack(bool, const char *data, int length, void *user);
+    bool sendFaceParam(const char *data, int length);
+    void getOnvifLoginparam();
+    static void HttpCallBackOnvifAbilities(const char *json, void *user);
+    void queryOnvifLightConfig(void (*callback)(const char *, void *), void *user);
+    void setOnvifLightParam(const QJsonObject &settings, void (*callback)(const char *, void *), void *user);
+
+    // ---- KvHttpDeviceInfo ----
+    QString httpAddress() const override { return m_address; }
+    int httpPort() const override { return m_port; }
+    int httpProtocol() const override { return m_realProtocol; }
+    QString loginInfoIp() const override { return m_realIp; }
+    int loginInfoPort() const override { return m_realPort; }
+    QString sessionToken() const override { return m_token; }
+    QString sessionCookie() const override { return m_cookie; }
+    bool acceptsGzip() const override { return m_acceptGzip; }
+    QString loginUser() const override { return m_user; }
+    QString loginPassword() const override { return m_password; }
+
+    // Edition rules of the device object whose values are settings of the
+    // product (they stay off unless start-up sets them).
+    struct EditionRules {
+        bool autoPortAsHttp = false;          // automatic port mode sends "http"/"https"
+        bool emptyPwdIsDefaultA = false;      // an empty password is the default one
+        bool emptyPwdIsDefaultB = false;
+        bool oem11A = false;                  // both on: OEM index 11
+        bool oem11B = false;
+        bool miradFactoryPwdCheck = false;    // the Mirad factory password counts as default
+        QString miradFactoryPwd;              // eight digits
+        QString ddnsServerHost;               // built-in DDNS server
+        QString quarnDdnsServerHost;          // the Quarn edition's DDNS server
+        QStringList miradRelayQuietModels;    // models without the relay-mode notice
+    };
+    static EditionRules &editionRules();
+
+    static constexpr int kIdLimit = 40;
+
+    // ---- class-wide tables ----
+    static QStringList s_devtype;
+    static QStringList s_vendertype;
+    static QString s_uuid;
+    // Set once by the close and logout sequence; from then on every handler,
+    // slot and login of every device returns at once.
     static bool s_bLogoutAllDev;
+    static QDateTime m_CurdateTime;
+    static bool b_supportFaceAlarm;
+
+    // ---- edition and P2P selection ----
+    int m_oemType = 0;
+    QString m_ddnsServerAddr;
+    QString m_vpg;
+    QString m_qrCode;
+
+    // ---- login state ----
+    int m_connectStatus = -1;
+    int m_loginResult = 2;
+    bool m_logined = false;
+    bool m_firstLoginPending = false;
+    bool m_secondLogin = false;
+    bool m_chStatesCleared = true;
+    bool m_queryAfterLogin = false;
+    int m_closeCount = 0;
+    bool m_relayMode = false;
+    bool m_offlineAlarmArmed = false;
+    bool m_delayLogin = false;
+    QString m_loginTime;
+    QString m_loginLimitCount = QStringLiteral("5");
+    QString m_lockSeconds = QStringLiteral("30");
+
+    // ---- connection facts ----
+    QString m_realIpOrId;
+    QString m_realIp;
+    int m_realPort = 0;
+    int m_realProtocol = 2;
+    QString m_token;
+    QString m_cookie;
+    int m_passwordEnc = 0;
+    int m_supportRecoverPwd = 0;
+    int m_useRecoverPwd = 0;
+    int m_pwdMaxLen = 15;
+    int m_pwdMinLen = 8;
+    int m_apiDevIsIpc = 0;
+    bool m_recoverPwdNeedAuth = false;
+    bool m_setRecoverPwdFlag = false;
+    bool m_setRecoverPwdEnable = false;
+    bool m_activationPwd = false;
+    bool m_synActivationPwdEnable = false;
+    bool m_hasDefaultConnectPwd = false;
+    bool m_hasSystemDefaultPwd = false;
+    QJsonObject m_loginRsp;
+
+    // ---- session and child objects ----
+    devBase *m_conn = nullptr;
+    KvDevParamWrap *m_paramWrap = nullptr;
+    httpObj *m_httpObj = nullptr;
+    KvNetworkSerial *m_networkSerial = nullptr;
+    QObject *m_faceOperate = nullptr;
+    QObject *m_batchUpgrade = nullptr;
+    void *m_faceAlarmHandle = nullptr;
+    void *m_faceParamHandle = nullptr;
+    void *m_upgradeSession = nullptr;
+    void *m_onvifHttpClient = nullptr;
+    QNetworkAccessManager *m_customerNameManager = nullptr;
+    QNetworkReply *m_customerNameReply = nullptr;
+
+    // ---- timers ----
+    QTimer *m_ftpProgressTimer = nullptr;
+    QTimer *m_upgradeTimeoutTimer = nullptr;
+    QTimer *m_upgradeResultTimer = nullptr;
+    QTimer *m_devStatusTimer = nullptr;
+    QTimer *m_lockTimer = nullptr;
+    QTimer *m_delayLoginTimer = nullptr;
+    QTimer *m_upgradeCheckTimer = nullptr;
+
+    // ---- channels, requests and caches shared with the device operations ----
+    QList<kvChannelData *> m_channels;
+    QList<kvChannelData *> m_newChannels;
+    QList<kvChannelData *> m_nameChannels;
+    QJsonDocument m_chNameDoc;
+    bool m_chNameFromDev = false;
+    int m_magicChNum = 0;
+    QMap<QString, QJsonObject> m_faceGroups;
+    QMap<QString, QJsonObject> m_plateGroups;
+    QJsonObject m_alarmSubscribe;
+    QJsonObject m_faceLinkStatus;
+    int m_upgradeState = 0;
+    int m_upgradeKind = 0;
+    int m_upgradeProgress = 0;
+    bool m_upgradeNewer = false;
+    QString m_oldVersion;
+    int m_armState = -1;
+    int m_upgradeInfoState = 0;
+    bool m_recover_password_show = false;
+    int m_alarmPopupOff = 0;
+    bool m_supportPlate = false;
+    bool m_supportHumanVehicle = false;
+    bool m_previewStatus = true;
+    bool m_supportDisarming = false;
+    bool m_supportDisarmNewApi = false;
+    int m_customerId = -1;
+    QJsonArray m_onvifAbilities;
+
+    // ---- facts of the login reply ----
+    uint m_sysChannelNum = 0;
+    quint64 m_devSubType = 0;
+    QString m_macAddr;
+    bool m_supportManualAlarm = false;
+    bool m_acceptGzip = false;
+    bool m_supportAiCC = false;
+    bool m_supportHeatMap = false;
+    bool m_supportHumanVehicleSearch = false;
+    bool m_supportFaceAttribute = false;
+    bool m_supportAiPidlcd = false;
+    bool m_supportFaceAttendance = false;
+    bool m_supportCcScenario = false;
+    bool m_supportRecordTag = false;
+    bool m_supportSetMobiledev = false;
+    int m_aiPlaybackStreamType = 0;
+    bool m_supportEventchkSnap = false;
+    int m_ftpUpgradeKind = 0;
+    bool m_mainStreamLimited = false;
+    bool m_supportPicPlayBack = false;
+    // Set by the page that asked for the login: open the remote settings after it.
+    bool m_openRemoteSetting = false;
+
+signals:
+    void sendSwitchStatus(int index);
+    void updateSwitchPortStatus();
+    void loginSuccess();
+    void sendHttpObjsig(int index, QJsonObject obj);
+    void updateChannelNumAndDevType(DeviceIteminfo *device, bool changed);
+    void sendConnectStatus(int status, bool secondLogin, int type);
+    void webConnectstatus(int status);
+    void updateListItemIcon(int chNo);
+    void AlarmRptSgl(WORD kind, void *data, UINT length);
+    void DevLogout(qulonglong id, int channel);
+    void updateProcessBar(QJsonObject obj);
+    void ftpUpgrade(BYTE b);
+    void updateFloodLightBtnStatus(QJsonObject obj);
+    void FtpUpgradeData(QJsonObject obj);
+    void devLoginCancel(void *session);
+    void faceLinkStatus(QJsonObject obj);
+    void faceWebParam(QDevDataEvent *event);
+    void supportFaceAlarm();
+    void AttendanceSearchFail();
+    void ParseUsbJsonData(bool bStatus);
+    void SetUsbJsonData(bool bSuccess);
+    void UpdataDevLogin(int status, qulonglong id);
+    void setRelayModeStream(bool bRelayMode);
+    void stopHttpClientOnvifParam(QJsonObject obj);
+    void encInitPasswordApi(int passwordEnc);
+    void upgradeOnline();
+    void AlarmConfigRefresh(QJsonObject obj);
+    void upgradeOver(qulonglong devID);
+
+public slots:
+    void queryDevStatusReq();
+    void updateDevLoginStatus(QJsonObject obj);
+    void updateGroupParamReq(QJsonObject obj);
+    void recvStopHttpClientOnvifParam(QJsonObject obj);
+    void ResetLoginCurDev(bool bDelayLogin = false, bool resetRecoverPwd = false, bool bNeedChange = false);
+
+private slots:
+    void queryDevInfo(bool &changed);
+    void ResetLoginDev();
+
+protected:
+    void customEvent(QEvent *event) override;
 
 private:
-    KvDeviceRecord m_stored;
-    bool m_loggedIn = false;
+    void init();
+    void onChannelState(int chNo, int type);
+    void onDiskAlarm(int type, bool initGroups);
+    void onUpgradeTimeout();
+    void onUpgradeResultShown();
+    void onLockTick();
+    void onDevStatusTimer();
+    void onUpgradeCheckTimer();
+    void handleConnectStatus(QDevDataEvent *event);
+    void handleDeviceInformation(const QByteArray &text);
+    void handleChannelsAdded();
+    void handleFaceOperation(QDevDataEvent *event);
+    void pushOfflineChannelStates(DeviceIteminfo *user);
+    void startOnvifHttpClient(const QString &method, const QString &path, const QByteArray &body,
+                              void (*callback)(const char *, void *), void *user);
 
-    // >>> device operations: HTTP queue, channels, upgrade, alarms, information replies
-    // <<< device operations
+    bool m_connectionsMade = false;
+    // Request text of the running ONVIF client; the wrapper reads it while the client runs.
+    QByteArray m_onvifRequest;
+
+    // ---- HTTP queue and reply dispatch, channel list and names, device page,
+    // upgrade, disk alarms and arming, device information replies ----
+    // Members shared with login and event handling (m_channels, m_chNameDoc,
+    // m_upgradeState..., m_armState, timers) are declared above.
+    friend class KvNetworkSerial;
+
+public:
+    // ---- HTTP request queue ----
+    void postAPI(const QString &path, const QJsonObject &body, int command, int timeoutSec);
+    void clearAPIReqs(int command, const QString &msgId);
+    void PostHttpApi(int command);
+    void GetDevHttpObjInfo(int command, const QJsonObject &body);
+
+    // ---- channel list and channel states ----
+    bool updateGroupChannels(int channels, int analogChannels);
+    void updateChannelsStates(int channel, int keepPreview, bool fromChannelState);
+    void getChsForDev(QList<kvChannelData *> &out, int channel);
+    int getChState(int channel);
+    void delChannel(quint64 channel, bool &inUse);
+
+    // ---- channel names ----
+    void queryChName(bool fromDevice);
+    void updateChNameByDev();
+    void setChname(QList<kvChannelData *> channels);
+    void analyzeChnNameInfo(QJsonObject reply, int status);
+    void SetChnNameInfo(QJsonObject reply, int status);
+    void querydevchinfo(QJsonObject body, bool forPage);
+    void SetDevChInfo(QJsonObject body);
+    void getdeviceChannelName();
+    int getNameMax(int channel);
+    QString getBoardChName(int channel);
+    QStringList getChannelListString();
+
+    // ---- device page and channel configuration ----
+    void getDevicePage();
+    void getChannelConfig();
+    void devicePageSlot(int, QJsonObject reply, int status);
+    void channelConfigSlot(int, QJsonObject reply, int status);
+
+    // ---- firmware upgrade ----
+    bool checkUpgradeDevice(bool automatic, int messageType);
+    void CheckFtpOrHttpUpgrade();
+    void *upgradeDev(bool automatic);
+    int ishasUpgrade(bool showNow);
+    void upgradebymethod(int pending, class QWidget *page);
+    void recvUpgradeInfo(QJsonObject result, bool showDialog, int messageType, bool fromStoredResult);
+    void upgradeDevice(bool ftpFile);
+    void getHttpUpgradekey();
+    void ApiHttpUpgradeDevice(QJsonObject auth);
+    void analyzehttpUpgrade(int messageType, QJsonObject reply, int status);
+    void UpgradeErrorCode(QString reason);
+    void startUpgrade(QString filePath);
+    void stopUpgrade();
+
+    // ---- disk alarms, arming, push subscription ----
+    QString getHddAlarmStr(int code);
+    bool sdCardAlarmCache(QString text);
+    void HttpAlarmInfo(QJsonObject report);
+    void HttpRealTimeDevAlarmInfo(QJsonObject report);
+    void getArmingInfo();
+    void SetArmingInfo(bool state);
+    void analysisArmInfo(int type, QJsonObject reply, int status);
+    void getVVpush();
+    void RecvSubscribe(int type, QJsonObject reply, int status);
+    void setFaceAlarm(QMap<qulonglong, bool> alarms);
+    void setLPAlarm(QMap<qulonglong, bool> alarms);
+
+    // ---- device information replies ----
+    void analyzeinformation(QJsonObject reply, int status);
+    void analyzeAIconfig(QJsonObject reply, int status);
+    void analyzeAddTagRes(int type, QJsonObject reply, int status);
+    void analyzeLogoutRes(int type, QJsonObject reply, int status);
+    void getDisgStorageConfig(QJsonObject reply, int status);
+    void GetUserPermission(QJsonObject users);
+    void analyzeSetPasswordRes(QJsonObject reply, int status);
+    void getCustomerName();
+    void SendAutoOpenPreviewStatus(bool enable);
+    void SetOpenPreviewStatus(bool value);
+    bool isSupportSubType();
+    bool isSupportVideoZoom();
+    QString getUrl();
+
+public slots:
+    void recHttpResp(int index, QJsonObject obj, int Res);
+    void recHttpRespWithParam(int index, QJsonObject obj, int Res, qlonglong Param);
+    void getftpUpgradeProgress();
+    void analysisChannelNameRange(int, QJsonObject reply, int status);
+    void analysisDevSystemConfigInfo(QJsonObject reply, int status);
+    void analysisUserPermissionInfo(QJsonObject reply, int status);
+
+private slots:
+    void addHddAlarm(QJsonObject Data);
+    int getHddStatus(int Status);
+    void recvFtpUpgradeInfo(QJsonObject result, bool bPreview = false);
+    void GetAlarmSubscribe(QJsonObject obj);
+    void stopftpTimer();
+    void compareVersion();
+    void upgradeStatusRsp(int number, int code);
+    void upgradeProgress(int number, int value);
+
+signals:
+    // Replies forwarded to the pages: (command, reply, transport status[, caller value]).
+    void SendOSDChannelInfo(QJsonObject obj, int res);
+    void SendOSDChannelRes(QJsonObject obj, int res);
+    void sendHttpObjSigAISceneCC(int index, QJsonObject obj, int res);
+    void sendHttpObjSigAlarmWidget(int index, QJsonObject obj, int res);
+    void sendHttpObjSigChangeGroup(int index, QJsonObject obj, int res);
+    void sendHttpObjSigConfig(int index, QJsonObject obj, int res);
+    void sendHttpObjSigCognition(int index, QJsonObject obj, int res);
+    void sendHttpObjSigSceneCountWidget(int index, QJsonObject obj, int res);
+    void sendHttpObjSigSetupWidget(int index, QJsonObject obj, int res);
+    void sendHttpObjSigVideoSetting(int index, QJsonObject obj, int res);
+    void sendHttpObjSigPreviewPTZ(int index, QJsonObject obj, int res);
+    void sendLightAudioSetting(int index, QJsonObject obj, int res);
+    void sendPlayBackPic(int index, QJsonObject obj, int res);
+    void sendPicimage(int index, QJsonObject obj, int res);
+    void sendRemoteLog(int index, QJsonObject obj, int res);
+    void sendSearchTagPlayBack(int index, QJsonObject obj, int res);
+    void sendDelTagPlayBack(int index, QJsonObject obj, int res);
+    void sendModifyTagName(int index, QJsonObject obj, int res);
+    void sendAddTagName(int index, QJsonObject obj, int res);
+    void sendGetPreviewTime(int index, QJsonObject obj, int res, qlonglong param);
+    void sendGetPreviewTimeSeq(int index, QJsonObject obj, int res);
+    void sendGetPreviewTime(int index, QJsonObject obj, int res);
+    void sendGetPicRecordByMonth(int index, QJsonObject obj, int res, qlonglong param);
+    void sendGetTagRecordByMonth(int index, QJsonObject obj, int res, qlonglong param);
+    void sendSetEventLockState(int index, QJsonObject obj, int res);
+    void sendUserResq(DeviceIteminfo *dev, int index, QJsonObject obj, int res);
+    void sendGetReordDevTime(int index, QJsonObject obj, int res, qlonglong param);
+    void sendSwitchRemoteSetting(int index, QJsonObject obj, int res);
+    void sendSwitchStatusInfo(int index, QJsonObject obj, int res);
+    void sendGetPasswordRuleRes(int index, QJsonObject obj, int res);
+    void sendGetRangeRes(int index, QJsonObject obj, int res);
+    void sendGetPublicKeyRes(int index, QJsonObject obj, int res);
+    void SetEncyPwdSuccess(int index, QJsonObject obj, int res);
+    void getRecoverPwdRangeRes(int index, QJsonObject obj, int res);
+    void sendGetPbkSetRecvoerPwd(int index, QJsonObject obj, int res);
+    void sendGetCertificate(int index, QJsonObject obj, int res);
+    void recvSetRecoverPwd(int index, QJsonObject obj, int res);
+    void getRecoverPwdAuthRangeRes(int index, QJsonObject obj, int res);
+    void RecoverPwdAuthRes(int index, QJsonObject obj, int res);
+    void GetSaltRecvoerPwdSetRes(int index, QJsonObject obj, int res);
+    void SetRecoverPwdAuthRes(int index, QJsonObject obj, int res);
+    void getDevChannelInfo(int index, QJsonObject obj, int res);
+    void GetHttpObjSigPreviewManualAlarm(int index, QJsonObject obj, int res);
+    void SetHttpObjSigPreviewManualAlarm(int index, QJsonObject obj, int res);
+    void sendLPDetectHttpObjSig(int index, QJsonObject obj, int res);
+    void searchPlateRes(int index, QJsonObject obj, int res);
+    void getPlateByIndexRes(int index, QJsonObject obj, int res);
+    void getPlateByIdRes(int index, QJsonObject obj, int res);
+    void stopPlateSearchRes(int index, QJsonObject obj, int res);
+    void searchPicbyID(int index, QJsonObject obj, int res);
+    void LicensePlateMonthRes(int index, QJsonObject obj, int res, qlonglong param);
+    void SearchAISceneFaceCount(int index, QJsonObject obj, int res);
+    void sendPromptsPageRes(int index, QJsonObject obj, int res);
+    void addPlatePicRes(int index, QJsonObject obj, int res);
+    void SendHttpZeroChnInfo(int index, QJsonObject obj, int res);
+    void SendHttpkomandInfo(int index, QJsonObject obj, int res);
+    void SendHttpLpdDataBaseInfo(QJsonObject obj, int res);
+    void SendHttpDevInfo(int index, QJsonObject obj, int res);
+    void sendftpUpgradeInfo(int index, QJsonObject obj, int res);
+    void SendHttpLightInfo(int index, QJsonObject obj, int res);
+    void SendDeviceConfig(int index, QJsonObject obj, int res);
+    void sendVoiceChangeInfo(int index, QJsonObject obj, int res);
+    void SendGetMobiledevInfo(QJsonObject obj);
+    void SendSetMobiledevInfo(QJsonObject obj);
+    void FaceMonthSearchReq(int index, QJsonObject obj, int res, qlonglong param);
+    void RepeatorMonthSearchReq(int index, QJsonObject obj, int res, qlonglong param);
+    void EmapTrackMonthSearchReq(int index, QJsonObject obj, int res, qlonglong param);
+    void FaceMonthComparisonReq(int index, QJsonObject obj, int res, qlonglong param);
+    void SendScheduleEmail(int index, QJsonObject obj, int res);
+    // Channels, upgrade and arming.
+    void openPreviewForDevLogin(int chNo);
+    void upgradeByDevLogin(QJsonObject obj, bool bpopup);
+    void sendGetArmInfo();
+
+public:
+    // Channels and names.
+    QList<kvChannelData *> m_treeChannels;
+    QList<kvChannelData *> m_renameChannels;
+    bool m_osdPageRequest = false;
+    quint64 m_wirelessMask = 0;
+    int m_wirelessNum = 0;
+    int m_digitalNum = 0;
+    bool m_hasBoardChNames = false;
+    int m_intelligentPageKind = 0;
+    QStringList m_boardChNames;
+    QJsonObject m_chNameInfo;
+    QJsonObject m_chNameRange;
+    QJsonArray m_devicePage;
+    // Alarms.
+    QMap<qulonglong, bool> m_faceAlarm;
+    QMap<qulonglong, bool> m_lpAlarm;
+    QTimer *m_sdCardAlarmTimer = nullptr;
+    QDateTime m_sdCardAlarmTime;
+    QString m_sdCardAlarmText;
+    // Upgrade.
+    bool m_autoUpgradeCheck = false;
+    // The upgrade check helper, made on first use with the device as parent.
+    class kvUpgrade &upgradeHelper();
+    // Device information.
+    bool m_httpReachable = false;
+    QString m_diskCapacityText;
+    QString m_diskTimeText;
+    bool m_permManualRecord = true;
+    bool m_permManualCapture = true;
+    QString m_userLevel;
+
+private:
+    void dispatchHttpReply(int index, const QJsonObject &obj, int Res);
+    void recoverPasswordRange(const QJsonObject &obj, int Res);
+    void recoverPasswordResult(int index, const QJsonObject &obj, int Res);
+    QList<kvChannelData *> channelsForNames() const;
+    void applyChannelNames(const QList<kvChannelData *> &channels, bool changed);
+    void applyNewChannelStreams(kvChannelData *channel, bool directMode);
+    bool checkStatusManual() const;
+    void stopUpgradeCheckWaiting();
+    void finishFileUpgrade(int code);
+    void onSdCardAlarmTimer();
+    void onCustomerNameFinished(QNetworkReply *reply);
+    class kvUpgrade *m_upgradeHelper = nullptr;
 };

@@ -17,7 +17,7 @@ void KvEquipmentModel::InitListParam()
     const QList<KvDeviceRecord *> loaded = m_loaded;
     m_loaded.clear();
     for (KvDeviceRecord *record : loaded) {
-        auto *device = new DeviceIteminfo(this);
+        auto *device = new DeviceIteminfo(true, this);
         device->setStored(*record);
         m_devices.append(device);
         delete record;
@@ -35,4 +35,20 @@ void KvEquipmentModel::LogoutAllDevice()
 {
     for (DeviceIteminfo *dev : m_devices)
         dev->logout(false, false, true, true);
+}
+
+void KvEquipmentModel::dataDevinfoChange(DeviceIteminfo *device, int column)
+{
+    if (device && m_devices.contains(device))
+        emit devInfoChanged(device, column);
+}
+
+void KvEquipmentModel::sendDevConnectStatus(quint64 deviceId) { emit devConnectStatusChange(deviceId); }
+
+void KvEquipmentModel::UpdateNumAndDevTypeRes(DeviceIteminfo *device, bool changed)
+{
+    if (!device || !changed || !m_devices.contains(device))
+        return;
+    KvEquipmentTable table;
+    table.modifyDevice(*device);
 }

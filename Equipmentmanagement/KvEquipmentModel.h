@@ -22,9 +22,21 @@ public:
     const QList<DeviceIteminfo *> &devices() const { return m_devices; }
     DeviceIteminfo *deviceById(quint64 id) const { return m_deviceMap.value(id, nullptr); }
 
+    // Refreshes one column of the device's row (-1: columns 0 to 12); nothing
+    // for a device without a row.
+    void dataDevinfoChange(DeviceIteminfo *device, int column);
+    void sendDevConnectStatus(quint64 deviceId);
+
+public slots:
+    // Stores a changed channel count or device type of the device.
+    void UpdateNumAndDevTypeRes(DeviceIteminfo *device, bool changed);
+
 signals:
     // A task of the parameter worker finished (retries put-off deletions).
     void CompleteQueryDevInfo();
+    void devConnectStatusChange(qulonglong deviceId);
+    // A column (-1: all) of a device's row changed.
+    void devInfoChanged(DeviceIteminfo *device, int column);
 
 private:
     QList<KvDeviceRecord *> m_loaded;

@@ -1,0 +1,77 @@
+#pragma once
+// The file upgrade of one device: keeps the device record, maps the firmware
+// file and hands both to the upgrader of the record's protocol. The
+// upgraders (HTTP, HTTPS, the SDK's media port) are installed by the device
+// maintenance layer through a factory.
+#include <QFile>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+struct _UPGRADE_DEV_INFO {
+    int devId = 0;
+    int protocol = 0; // 0 HTTP, 1 HTTPS, 2 media port
+    QString cookie;
+    QString token;
+    QString ip;
+    QString password;
+    quint16 port = 0;
+    bool flag = true;
+    bool passwordEnc = false;
+    void *session = nullptr;
+    int fileType = 7;
+    int timeSleep = 0; // send pause handed to the SDK upgrade
+    bool switchFlag = false;
+};
+
+// One upgrader of one protocol.
+class KvFirmwareUpgrader : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual void setInfo(const _UPGRADE_DEV_INFO &info) = 0;
+    // Send buffer of the HTTP upgrader; others ignore it.
+    virtual void setSendBuffer(int bytes) { Q_UNUSED(bytes); }
+    virtual void start(const uchar *data, qint64 size) = 0;
+    virtual void stop() = 0;
+
+signals:
+    void upgradeStatus(int id, int code);
+    void currentProgress(int id, int percent);
+};
+
+class batchUpgrade : public QObject {
+    Q_OBJECT
+public:
+    // Code reported for a record whose protocol has no upgrader.
+    static constexpr int kNoUpgrader = 7;
+    using Factory = std::function<KvFirmwareUpgrader *(int protocol, QObject *parent)>;
+    static void setUpgraderFactory(Factory factory);
+
+    explicit batchUpgrade(QObject *parent = nullptr);
+    ~batchUpgrade() override;
+
+    void setUpgradeInfo(const _UPGRADE_DEV_INFO &info);
+    // Opens and maps the firmware file; false when it cannot be opened.
+    bool setUpgradeFile(const QString &path);
+    void setHttpUpgradeRate(int bytes);
+    void startUpgrade();
+    void stopUpgrade();
+
+    const _UPGRADE_DEV_INFO &info() const { return m_info; }
+    KvFirmwareUpgrader *upgrader() const { return m_upgrader; }
+
+signals:
+    void upgradeStatus(int id, int code);
+    void currentProgress(int id, int percent);
+
+private:
+    void closeFile();
+
+    _UPGRADE_DEV_INFO m_info;
+    KvFirmwareUpgrader *m_upgrader = nullptr;
+    int m_upgraderProtocol = -1;
+    QFile m_file;
+    uchar *m_map = nullptr;
+};

@@ -1,0 +1,361 @@
+// Login and logout of a device: the login request, the connection facts, the
+// lock-out, the state texts, re-login paths and the PoE switch clock, against
+// the recording fake of the device SDK wrapper and a scripted HTTP device.
+#include "DeviceTestAids.h"
+#include "FakeDeviceServer.h"
+#include "FakeOnvif.h"
+#include "KvTestSupport.h"
+#include "httpObj.h"
+
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTimeZone>
+
+namespace {
+struct LoginCase {
+    const char *name;
+    int loginType;
+    const char *address;
+    const char *p2pId;
+    const char *ipOrId;
+    int factoryType;
+    int portType;
+    int port;
+    int webPort;
+    int mediaPort;
+    const char *wantTarget;
+    int wantPort;
+    const char *wantProtocol; // nullptr: absent
+};
+
+const LoginCase kLoginCases[] = {
+    {"leading_zeros_dropped", 0, "010.000.000.001", "", "", 0, 3, 9000, 0, 0, "10.0.0.1", 9000, "auto"},
+    {"host_name_unchanged", 0, "cam.example", "", "", 0, 2, 9000, 0, 0, "cam.example", 9000, "media"},
+    {"p2p_id_cut_to_forty", 1, "", "ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJ0123456789", "", 0, 2, 9000, 0, 8000,
+     "ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJ", 8000, "media"},
+    {"p2p_argument_wins", 2, "", "STORED", "GIVEN", 6, 2, 9000, 0, 0, "GIVEN", 9000, "media"},
+    {"https_uses_web_port", 0, "10.1.1.1", "", "", 7, 1, 9000, 443, 0, "10.1.1.1", 443, "https"},
+    {"http_falls_back_to_port", 0, "10.1.1.1", "", "", 0, 0, 81, 0, 0, "10.1.1.1", 81, "http"},
+    {"auto_takes_web_port", 0, "10.1.1.1", "", "", 0, 3, 9000, 80, 0, "10.1.1.1", 80, "auto"},
+};
+} // namespace
+
+class LoginRequestTest : public DeviceTest, public ::testing::WithParamInterface<LoginCase> {};
+
+TEST_P(LoginRequestTest, builds_the_login_request)
+{
+    const LoginCase c = GetParam();
+    device->m_loginType = c.loginType;
+    device->m_address = QString::fromLatin1(c.address);
+    device->m_p2pId = QString::fromLatin1(c.p2pId);
+    device->m_factoryType = c.factoryType;
+    device->m_loginPortType = c.portType;
+    device->m_port = quint16(c.port);
+    device->m_webPort = quint16(c.webPort);
+    device->m_mediaPort = quint16(c.mediaPort);
+    device->m_user = QStringLiteral("admin");
+    device->m_password = QStringLiteral("pw");
+    device->login(false, true, QString::fromLatin1(c.ipOrId));
+    ASSERT_EQ(FakeSdk::instance().count("kv_device_login_ex"), 1);
+    EXPECT_EQ(loginJson.value(QStringLiteral("ip or id")).toString(), QString::fromLatin1(c.wantTarget));
+    EXPECT_EQ(loginJson.value(QStringLiteral("media port")).toInt(), c.wantPort);
+    if (c.wantProtocol)
+        EXPECT_EQ(loginJson.value(QStringLiteral("real_protocol")).toString(), QLatin1String(c.wantProtocol));
+    else
+        EXPECT_FALSE(loginJson.contains(QStringLiteral("real_protocol")));
+    const bool automatic = c.wantProtocol && QByteArray(c.wantProtocol) == "auto";
+    EXPECT_EQ(loginJson.contains(QStringLiteral("enable_new_cgi_check")), automatic);
+    EXPECT_EQ(loginJson.value(QStringLiteral("user")).toString(), QStringLiteral("admin"));
+    EXPECT_EQ(loginJson.value(QStringLiteral("password")).toString(), QStringLiteral("pw"));
+    EXPECT_EQ(loginJson.value(QStringLiteral("remote_terminal_info")).toString(), QStringLiteral("VMS"));
+    EXPECT_EQ(loginJson.value(QStringLiteral("p2p type")).toString(), DeviceIteminfo::s_devtype.at(c.loginType));
+    EXPECT_FALSE(loginJson.value(QStringLiteral("register_uid")).toString().isEmpty());
+    const QJsonObject ext = QJsonDocument::fromJson(
+                                loginJson.value(QStringLiteral("event_check_ext_data")).toString().toUtf8())
+                                .object();
+    EXPECT_TRUE(ext.value(QStringLiteral("ext_data")).toObject().contains(QStringLiteral("subscribe_type")));
+    // The login changes no state by itself.
+    EXPECT_EQ(device->m_connectStatus, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoginRequestTest, ::testing::ValuesIn(kLoginCases),
+                         [](const ::testing::TestParamInfo<LoginCase> &info) { return std::string(info.param.name); });
+
+namespace {
+struct CapturingOnvif : FakeOnvif {
+    QJsonObject request;
+    int login(void *, device_login_param *param) override
+    {
+        request = QJsonDocument::fromJson(QByteArray(param->json)).object();
+        return 0;
+    }
+};
+} // namespace
+
+TEST_F(DeviceTest, onvif_camera_logs_in_without_protocol_choice)
+{
+    CapturingOnvif onvif;
+    kvSetOnvifBackend(&onvif);
+    device->m_factoryType = 3;
+    device->m_loginPortType = 2;
+    device->m_port = 8080;
+    device->m_webPort = 80;
+    device->login(false, true, QString());
+    EXPECT_EQ(onvif.request.value(QStringLiteral("media port")).toInt(), 8080);
+    EXPECT_FALSE(onvif.request.contains(QStringLiteral("real_protocol")));
+    EXPECT_FALSE(onvif.request.contains(QStringLiteral("enable_new_cgi_check")));
+    device->logout(false, false, false, true);
+    drainEvents();
+    kvSetOnvifBackend(nullptr);
+}
+
+TEST_F(DeviceTest, second_login_makes_no_second_session_and_closing_client_makes_none)
+{
+    startLogin();
+    devBase *first = device->m_conn;
+    device->login(false, true, QString());
+    EXPECT_EQ(device->m_conn, first);
+    EXPECT_EQ(FakeSdk::instance().count("kv_device_login_ex"), 1);
+    device->logout(false, false, false, true);
+    EXPECT_EQ(device->m_conn, nullptr);
+    DeviceIteminfo::s_bLogoutAllDev = true;
+    device->login(false, true, QString());
+    DeviceIteminfo::s_bLogoutAllDev = false;
+    EXPECT_EQ(device->m_conn, nullptr);
+}
+
+TEST_F(DeviceTest, connection_facts_are_taken_from_every_report)
+{
+    startLogin();
+    device->m_webPort = 80;
+    report(R"({"status":"connecting","vid":43590,"pid":13107,"gid":13107,
+               "info":{"protocol":"http","real_port":0,"real_ip_or_id":"10.0.0.2:80","ip":"10.0.0.2","port":80}})");
+    EXPECT_EQ(device->m_vpg, QStringLiteral("aa46_3333_3333"));
+    EXPECT_TRUE(device->isKvVTutkP2P());
+    EXPECT_EQ(device->m_port, 9000);    // a zero real port leaves the port alone
+    EXPECT_EQ(device->m_webPort, 0);    // but is written as the web port
+    EXPECT_EQ(device->m_loginPortType, 0);
+    EXPECT_EQ(device->m_realProtocol, 0);
+    EXPECT_EQ(device->m_realIp, QStringLiteral("10.0.0.2:80"));
+    EXPECT_EQ(device->m_realPort, 80);
+    EXPECT_EQ(device->m_connectStatus, 0);
+
+    report(R"({"status":"connecting","info":{"protocol":"media","real_port":9100,"isApiDev":true,
+               "token":"t","cookie":"c","username":"operator","device_type":"IPC","password_enc":1}})");
+    EXPECT_EQ(device->m_port, 9100);
+    EXPECT_EQ(device->m_mediaPort, 9100);
+    EXPECT_EQ(device->m_realProtocol, 2);
+    EXPECT_EQ(device->m_token, QStringLiteral("t"));
+    EXPECT_EQ(device->m_cookie, QStringLiteral("c"));
+    EXPECT_EQ(device->m_user, QStringLiteral("operator"));
+    EXPECT_EQ(device->m_apiDevIsIpc, 1);
+    EXPECT_EQ(device->m_passwordEnc, 1);
+    EXPECT_EQ(hooks.count(QStringLiteral("setGroupHttpApiMark 0 1")), 1);
+}
+
+TEST_F(DeviceTest, unknown_protocol_keeps_the_port_type)
+{
+    startLogin();
+    report(R"({"status":"connecting","info":{"protocol":"other"}})");
+    EXPECT_EQ(device->m_realProtocol, 2); // automatic mode counts as the media port
+    device->m_loginPortType = 1;
+    report(R"({"status":"connecting","info":{"protocol":""}})");
+    EXPECT_EQ(device->m_realProtocol, 1);
+}
+
+TEST_F(DeviceTest, first_login_waits_for_a_password)
+{
+    startLogin();
+    QSignalSpy status(device.get(), &DeviceIteminfo::sendConnectStatus);
+    QSignalSpy enc(device.get(), &DeviceIteminfo::encInitPasswordApi);
+    report(R"({"status":"first_login_flag","info":{"activation_pwd":true,"bHas_system_default_pwd":true}})");
+    EXPECT_EQ(device->m_connectStatus, 15);
+    EXPECT_TRUE(device->m_firstLoginPending);
+    EXPECT_TRUE(device->m_activationPwd);
+    EXPECT_TRUE(device->m_hasSystemDefaultPwd);
+    EXPECT_FALSE(device->m_logined);
+    ASSERT_EQ(status.count(), 1);
+    EXPECT_EQ(status.at(0).at(0).toInt(), 15);
+    EXPECT_EQ(enc.count(), 0); // only in device-login mode
+}
+
+TEST_F(DeviceTest, lock_out_logs_out_and_counts_down)
+{
+    kv::setTimeScale(20);
+    startLogin();
+    device->updateDevLoginStatus(QJsonObject{{QStringLiteral("loginlimitcount"), 3}, {QStringLiteral("times"), 0}});
+    drainEvents();
+    EXPECT_EQ(device->m_connectStatus, -1);
+    device->updateDevLoginStatus(QJsonObject{{QStringLiteral("loginlimitcount"), 3}, {QStringLiteral("times"), 2}});
+    drainEvents();
+    EXPECT_EQ(device->m_connectStatus, 12);
+    EXPECT_EQ(device->m_conn, nullptr);
+    EXPECT_EQ(device->m_loginLimitCount, QStringLiteral("3"));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return device->m_lockSeconds == QLatin1String("0"); }, 3000));
+    kv::setTimeScale(1);
+    // Reaching zero does not log in by itself.
+    EXPECT_EQ(device->m_conn, nullptr);
+}
+
+TEST(DeviceStateTexts, error_texts_are_empty_for_connecting_and_online_states)
+{
+    DeviceIteminfo dev;
+    for (int state : {0, 1, 2, 3, 4, 13, 14, 18, -1, 20}) {
+        dev.m_connectStatus = state;
+        EXPECT_TRUE(dev.getErrorStatus().isEmpty()) << state;
+    }
+}
+
+TEST(DeviceStateTexts, real_address_form)
+{
+    DeviceIteminfo dev;
+    dev.m_address = QStringLiteral("192.168.001.010");
+    EXPECT_EQ(dev.getRealIpOrID(QString()), QStringLiteral("192.168.1.10"));
+    EXPECT_EQ(dev.getRealIpOrID(QStringLiteral("host.local")), QStringLiteral("host.local"));
+    EXPECT_EQ(dev.getRealIpOrID(QStringLiteral("256.1.1.1")), QStringLiteral("256.1.1.1"));
+}
+
+TEST(DeviceStateTexts, timezone_offset_names)
+{
+    const struct {
+        const char *zone;
+        const char *want;
+    } rows[] = {{"Asia/Shanghai", "GMT+8:00"}, {"America/Bogota", "GMT-5:00"}, {"Australia/Brisbane", "GMT+10:00"},
+                {"Asia/Kolkata", "GMT+5:30"}};
+    for (const auto &r : rows) {
+        const QDateTime t(QDate(2026, 1, 15), QTime(12, 0), QTimeZone(r.zone));
+        EXPECT_EQ(DeviceIteminfo::getTimezoneDiff(t), QLatin1String(r.want)) << r.zone;
+    }
+}
+
+TEST_F(DeviceTest, p2p_reregistration_only_for_p2p_kinds)
+{
+    startLogin();
+    devBase *first = device->m_conn;
+    device->m_realIpOrId = QStringLiteral("NEWID");
+    QMetaObject::invokeMethod(device.get(), "ResetLoginDev");
+    EXPECT_EQ(device->m_conn, first);
+    device->m_loginType = 2;
+    QMetaObject::invokeMethod(device.get(), "ResetLoginDev");
+    ASSERT_NE(device->m_conn, nullptr);
+    EXPECT_NE(device->m_conn, first);
+    EXPECT_EQ(loginJson.value(QStringLiteral("ip or id")).toString(), QStringLiteral("NEWID"));
+}
+
+TEST_F(DeviceTest, delayed_login_runs_once_after_its_delay)
+{
+    kv::setTimeScale(100);
+    device->ResetDelayLogin();
+    device->ResetDelayLogin();
+    EXPECT_EQ(device->m_conn, nullptr);
+    EXPECT_TRUE(kvtest::waitUntil([&] { return device->m_conn != nullptr; }, 3000));
+    kv::setTimeScale(1);
+    EXPECT_EQ(FakeSdk::instance().count("kv_device_login_ex"), 1);
+}
+
+// ---- logout and the switch clock over HTTP ------------------------------------------
+
+class DeviceHttpTest : public DeviceTest {
+protected:
+    void SetUp() override
+    {
+        DeviceTest::SetUp();
+        manager = std::make_unique<QNetworkAccessManager>();
+        kvhttp::setSharedManager(manager.get());
+        server.handler = [](const FakeRequest &) { return FakeReply::json(R"({"result":"success"})"); };
+        ASSERT_TRUE(server.start());
+        device->m_address = QStringLiteral("127.0.0.1");
+    }
+    void TearDown() override
+    {
+        DeviceTest::TearDown();
+        kvhttp::setSharedManager(nullptr);
+    }
+    void loginOverHttp()
+    {
+        startLogin();
+        report(QStringLiteral(R"({"status":"connecting","info":{"protocol":"http","real_port":%1,"ip":"127.0.0.1","port":%1}})")
+                   .arg(server.serverPort())
+                   .toUtf8());
+    }
+    QList<QByteArray> paths() const
+    {
+        QList<QByteArray> out;
+        for (const FakeRequest &r : server.requests)
+            out << r.path;
+        return out;
+    }
+
+    std::unique_ptr<QNetworkAccessManager> manager;
+    FakeDeviceServer server;
+};
+
+TEST_F(DeviceHttpTest, logout_ends_the_web_session_and_publishes_the_state)
+{
+    loginOverHttp();
+    QSignalSpy loggedOut(device.get(), &DeviceIteminfo::DevLogout);
+    QSignalSpy switchStatus(device.get(), &DeviceIteminfo::sendSwitchStatus);
+    device->m_recover_password_show = true;
+    device->m_supportRecoverPwd = 1;
+    device->logout(true, true, true, true);
+    EXPECT_EQ(device->m_conn, nullptr);
+    EXPECT_EQ(device->m_connectStatus, -1);
+    EXPECT_EQ(device->m_loginResult, 1);
+    EXPECT_TRUE(device->m_delayLogin);
+    EXPECT_FALSE(device->m_recover_password_show);
+    EXPECT_EQ(device->m_supportRecoverPwd, 0);
+    EXPECT_EQ(device->m_loginPortType, 3);
+    EXPECT_EQ(device->m_webPort, 0);
+    ASSERT_EQ(loggedOut.count(), 1);
+    EXPECT_EQ(loggedOut.at(0).at(0).toULongLong(), 7u);
+    EXPECT_EQ(loggedOut.at(0).at(1).toInt(), -1);
+    EXPECT_EQ(switchStatus.at(0).at(0).toInt(), 2);
+    EXPECT_GE(hooks.count(QStringLiteral("processDelRealDev")), 1);
+    EXPECT_GE(hooks.count(QStringLiteral("updateChStates -1 0 0")), 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return paths().contains("/API/Web/Logout"); }, 5000));
+    for (const FakeRequest &r : server.requests) {
+        if (r.path == "/API/Web/Logout") {
+            const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+            EXPECT_EQ(body.value(QStringLiteral("version")).toString(), QStringLiteral("1.0"));
+            EXPECT_TRUE(body.value(QStringLiteral("data")).isObject());
+        }
+    }
+}
+
+TEST_F(DeviceHttpTest, hand_fixed_port_type_survives_a_recover_password_reset)
+{
+    loginOverHttp();
+    device->m_checkSelPortType = true;
+    device->logout(false, true, false, true);
+    EXPECT_EQ(device->m_loginPortType, 0);
+    EXPECT_EQ(device->m_realProtocol, 0);
+}
+
+TEST_F(DeviceHttpTest, switch_clock_is_set_only_beyond_sixty_seconds)
+{
+    loginOverHttp();
+    kv::ManualClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)).toMSecsSinceEpoch());
+    kv::setClock(&clock);
+    auto reply = [](const char *date, const char *time, const char *format) {
+        QJsonObject data{{QStringLiteral("date"), QLatin1String(date)},
+                         {QStringLiteral("time"), QLatin1String(time)},
+                         {QStringLiteral("date_format"), QLatin1String(format)}};
+        return QJsonObject{{QStringLiteral("result"), QStringLiteral("success")}, {QStringLiteral("data"), data}};
+    };
+    device->analyzeSwitchDevTime(reply("2026-03-01", "09:59:00", "YYYY-MM-DD"), 0);   // 60 s behind
+    device->analyzeSwitchDevTime(reply("03/01/2026", "10:00:30", "MM/DD/YYYY"), 0);   // 30 s ahead
+    device->analyzeSwitchDevTime(reply("2026-03-01", "09:00:00", "odd"), 0);          // unparsable date
+    device->analyzeSwitchDevTime(reply("2026-03-01", "09:00:00", "YYYY-MM-DD"), 2);   // transport failed
+    EXPECT_FALSE(kvtest::waitUntil([&] { return paths().contains("/API/switch/SystemConfig/DateTime/Set"); }, 300));
+    device->analyzeSwitchDevTime(reply("01/03/2026", "09:58:59", "DD/MM/YYYY"), 0);   // 61 s behind
+    ASSERT_TRUE(kvtest::waitUntil([&] { return paths().contains("/API/switch/SystemConfig/DateTime/Set"); }, 5000));
+    kv::setClock(nullptr);
+    for (const FakeRequest &r : server.requests) {
+        if (r.path != "/API/switch/SystemConfig/DateTime/Set")
+            continue;
+        const QJsonObject data = QJsonDocument::fromJson(r.body).object().value(QStringLiteral("data")).toObject();
+        EXPECT_EQ(data.value(QStringLiteral("date")).toString(), QStringLiteral("01/03/2026"));
+        EXPECT_EQ(data.value(QStringLiteral("time")).toString(), QStringLiteral("10:00:00"));
+        EXPECT_TRUE(data.value(QStringLiteral("time_zone")).toString().startsWith(QLatin1String("GMT")));
+    }
+}

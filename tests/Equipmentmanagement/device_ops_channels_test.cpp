@@ -1,0 +1,235 @@
+// Board channel names, name length limits, the device page menu and the
+// channel configuration.
+#include "DeviceOpsTestAids.h"
+#include "KvAppSettings.h"
+
+using namespace devops;
+
+namespace {
+QJsonObject channelConfig(const QStringList &types)
+{
+    QJsonObject info;
+    for (int i = 0; i < types.size(); ++i)
+        info.insert(QStringLiteral("CH%1").arg(i + 1), QJsonObject{{QStringLiteral("camera_type"), types.at(i)}});
+    return QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("channel_info"), info}}}};
+}
+
+QJsonObject item(const QString &title, const QJsonArray &sub) { return QJsonObject{{QStringLiteral("title"), title}, {QStringLiteral("sub"), sub}}; }
+
+QJsonObject entry(const QString &title, const QJsonArray &pages)
+{
+    return QJsonObject{{QStringLiteral("title"), title}, {QStringLiteral("pages"), pages}};
+}
+
+QJsonObject page(const QString &title, const QString &key = QString())
+{
+    return QJsonObject{{QStringLiteral("title"), title}, {QStringLiteral("page"), key}};
+}
+
+QJsonObject devicePage(const QJsonArray &main) { return QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("main"), main}}}}; }
+} // namespace
+
+class DeviceChannelTest : public DeviceOpsTest {};
+
+struct BoardRow {
+    int devType;
+    uint analog;
+    int magic;
+    uint channels;
+    int channel;
+    const char *name;
+};
+
+class BoardNameTest : public DeviceOpsTest, public ::testing::WithParamInterface<BoardRow> {};
+
+TEST_P(BoardNameTest, names_the_channel_by_device_kind_and_counts)
+{
+    const BoardRow row = GetParam();
+    device->m_devType = row.devType;
+    device->m_analogNum = row.analog;
+    device->m_magicChNum = row.magic;
+    device->m_channelNum = row.channels;
+    EXPECT_EQ(device->getBoardChName(row.channel), QString::fromLatin1(row.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BoardNameTest,
+                         ::testing::Values(BoardRow{3, 0, 0, 8, 0, "CH1"},      // NVR without board names
+                                           BoardRow{1, 4, 0, 8, 5, "IP_CH2"},   // DVR past its analog inputs
+                                           BoardRow{1, 4, 0, 8, 3, "CH4"},
+                                           BoardRow{1, 0, 0, 1, 0, "CH1"},      // no analog, one channel
+                                           BoardRow{1, 0, 0, 8, 0, "IP_CH1"},   // no analog, eight channels
+                                           BoardRow{1, 0, 0, 8, 7, "IP_CH8"},
+                                           BoardRow{2, 2, 1, 8, 2, "CH3"},      // magic channels count as analog
+                                           BoardRow{2, 2, 1, 8, 3, "IP_CH1"},
+                                           BoardRow{2, 0, -1, 8, 6, "CH7"},     // negative count: everything below
+                                           BoardRow{4, 0, 0, 1, 0, "CH1"},      // camera
+                                           BoardRow{0, 0, 0, 16, 12, "CH13"}));
+
+TEST_F(DeviceChannelTest, nvr_uses_board_names_of_its_channel_configuration)
+{
+    device->m_devType = 3;
+    device->channelConfigSlot(0, channelConfig({QStringLiteral("Digital"), QStringLiteral("Wireless")}), 0);
+    EXPECT_EQ(device->getBoardChName(1), QStringLiteral("CH2")); // no channel configuration page yet
+    device->m_hasBoardChNames = true;
+    EXPECT_EQ(device->getBoardChName(1), QStringLiteral("WIFI_CH1"));
+    EXPECT_EQ(device->getBoardChName(2), QStringLiteral("CH3")); // beyond the list
+    device->m_channelNum = 2;
+    EXPECT_EQ(device->getChannelListString(), (QStringList{QStringLiteral("IP_CH1"), QStringLiteral("WIFI_CH1")}));
+}
+
+TEST_F(DeviceChannelTest, mirad_edition_names_every_channel_ch)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    settings->isMirad = true;
+    device->m_devType = 1;
+    device->m_analogNum = 2;
+    device->m_channelNum = 8;
+    const QString name = device->getBoardChName(5);
+    settings->isMirad = false;
+    EXPECT_EQ(name, QStringLiteral("CH6"));
+}
+
+TEST_F(DeviceChannelTest, channel_configuration_names_wireless_and_digital_entries)
+{
+    device->channelConfigSlot(0,
+                              channelConfig({QStringLiteral("Digital"), QStringLiteral("Wireless"), QStringLiteral("Digital"),
+                                             QStringLiteral("Wireless"), QStringLiteral("Digital")}),
+                              0);
+    EXPECT_EQ(device->m_boardChNames, (QStringList{QStringLiteral("IP_CH1"), QStringLiteral("WIFI_CH1"),
+                                                   QStringLiteral("IP_CH2"), QStringLiteral("WIFI_CH2"),
+                                                   QStringLiteral("IP_CH3")}));
+    EXPECT_EQ(device->m_wirelessNum, 2);
+    EXPECT_EQ(device->m_digitalNum, 3);
+    EXPECT_EQ(device->m_wirelessMask, quint64(0x0A));
+
+    device->channelConfigSlot(0, channelConfig({QStringLiteral("Analog"), QStringLiteral("Digital"),
+                                                QStringLiteral("Digital"), QStringLiteral("Digital")}),
+                              0);
+    EXPECT_EQ(device->m_boardChNames, (QStringList{QStringLiteral("IP_CH1"), QStringLiteral("IP_CH2"),
+                                                   QStringLiteral("IP_CH3"), QStringLiteral("IP_CH4")}));
+    EXPECT_EQ(device->m_wirelessMask, quint64(0));
+
+    // A failed reply keeps the names; one without channel information empties them.
+    device->channelConfigSlot(0, QJsonObject(), 2);
+    EXPECT_EQ(device->m_boardChNames.size(), 4);
+    device->channelConfigSlot(0, QJsonObject{{QStringLiteral("data"), QJsonObject()}}, 0);
+    EXPECT_TRUE(device->m_boardChNames.isEmpty());
+    EXPECT_EQ(device->m_digitalNum, 0);
+}
+
+TEST_F(DeviceChannelTest, device_page_with_channel_config_asks_for_the_channel_configuration)
+{
+    replies.insert(QStringLiteral("/API/ChannelConfig/ChannelConfig/Get"),
+                   channelConfig({QStringLiteral("Wireless"), QStringLiteral("Digital")}));
+    replies.insert(QStringLiteral("/API/Login/DevicePage/Get"),
+                   devicePage(QJsonArray{item(QStringLiteral("Display"),
+                                              QJsonArray{entry(QStringLiteral("Channel"),
+                                                               QJsonArray{page(QStringLiteral("Channel Config"))})})}));
+    device->getDevicePage();
+    ASSERT_TRUE(wait([&] { return device->m_boardChNames.size() == 2; }));
+    EXPECT_TRUE(device->m_hasBoardChNames);
+    EXPECT_EQ(paths(), (QStringList{QStringLiteral("/API/Login/DevicePage/Get"),
+                                    QStringLiteral("/API/ChannelConfig/ChannelConfig/Get")}));
+    EXPECT_EQ(body(0), (QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), QJsonObject()}}));
+    EXPECT_EQ(device->m_boardChNames.first(), QStringLiteral("WIFI_CH1"));
+}
+
+TEST_F(DeviceChannelTest, device_page_without_channel_config_asks_nothing_more)
+{
+    replies.insert(QStringLiteral("/API/Login/DevicePage/Get"),
+                   devicePage(QJsonArray{item(QStringLiteral("Display"),
+                                              QJsonArray{entry(QStringLiteral("Channel"),
+                                                               QJsonArray{page(QStringLiteral("Image"))})})}));
+    device->getDevicePage();
+    ASSERT_TRUE(wait([&] { return device->m_networkSerial->size() == 0 && server.requests.size() == 1; }));
+    settle();
+    EXPECT_EQ(server.requests.size(), 1);
+    EXPECT_FALSE(device->m_hasBoardChNames);
+}
+
+TEST_F(DeviceChannelTest, device_page_scan_stops_at_display_and_reads_ai_and_intelligent_pages)
+{
+    const QJsonArray aiSub{QJsonObject{{QStringLiteral("title"), QStringLiteral("Face")}}};
+    const QJsonObject ai = item(QStringLiteral("AI"), aiSub);
+    const QJsonObject display = item(QStringLiteral("Display"), QJsonArray());
+    device->devicePageSlot(0, devicePage(QJsonArray{display, ai}), 0);
+    EXPECT_TRUE(device->m_devicePage.isEmpty());
+    device->devicePageSlot(0, devicePage(QJsonArray{ai, display}), 0);
+    EXPECT_EQ(device->m_devicePage, aiSub);
+
+    const auto intelligent = [](const QString &key) {
+        return item(QStringLiteral("Intelligent"),
+                    QJsonArray{entry(QStringLiteral("Reporting"),
+                                     QJsonArray{page(QStringLiteral("Basic Intelligent"), key)})});
+    };
+    device->devicePageSlot(0, devicePage(QJsonArray{intelligent(QStringLiteral("chn_intelligent_analysis"))}), 0);
+    EXPECT_EQ(device->m_intelligentPageKind, 1);
+    device->devicePageSlot(0, devicePage(QJsonArray{intelligent(QStringLiteral("something_else"))}), 0);
+    EXPECT_EQ(device->m_intelligentPageKind, 1);
+    device->devicePageSlot(0, devicePage(QJsonArray{intelligent(QStringLiteral("ai_cc_statistics"))}), 0);
+    EXPECT_EQ(device->m_intelligentPageKind, 0);
+    // A failed reply changes nothing.
+    device->devicePageSlot(0, devicePage(QJsonArray{intelligent(QStringLiteral("chn_intelligent_analysis"))}), 2);
+    EXPECT_EQ(device->m_intelligentPageKind, 0);
+}
+
+struct NameMaxRow {
+    int devType;
+    QJsonObject items; // entry "CH1"."items"
+    int expected;
+};
+
+class NameMaxTest : public DeviceOpsTest, public ::testing::WithParamInterface<NameMaxRow> {};
+
+TEST_P(NameMaxTest, reads_the_limit_of_the_channel)
+{
+    const NameMaxRow row = GetParam();
+    device->m_devType = row.devType;
+    const QJsonObject range{
+        {QStringLiteral("result"), QStringLiteral("success")},
+        {QStringLiteral("data"),
+         QJsonObject{{QStringLiteral("channel_info"),
+                      QJsonObject{{QStringLiteral("items"),
+                                   QJsonObject{{QStringLiteral("CH1"), QJsonObject{{QStringLiteral("items"), row.items}}}}}}}}}};
+    device->analysisChannelNameRange(0, range, 0);
+    EXPECT_EQ(device->getNameMax(0), row.expected);
+}
+
+namespace {
+QJsonObject textMax(int max)
+{
+    return QJsonObject{{QStringLiteral("name"),
+                        QJsonObject{{QStringLiteral("items"),
+                                     QJsonObject{{QStringLiteral("text"), QJsonObject{{QStringLiteral("max_len"), max}}}}}}}};
+}
+QJsonObject channelNameMax(int max)
+{
+    return QJsonObject{{QStringLiteral("channel_name"), QJsonObject{{QStringLiteral("max_len"), max}}}};
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Limits, NameMaxTest,
+                         ::testing::Values(NameMaxRow{4, textMax(16), 16}, NameMaxRow{4, textMax(1), 31},
+                                           NameMaxRow{4, QJsonObject(), 31}, NameMaxRow{3, channelNameMax(20), 20},
+                                           NameMaxRow{3, textMax(12), 12}, NameMaxRow{4, channelNameMax(20), 31}));
+
+TEST_F(DeviceChannelTest, name_limit_without_range_or_after_failed_range_reply)
+{
+    EXPECT_EQ(device->getNameMax(0), 31);
+    device->analysisChannelNameRange(0, QJsonObject{{QStringLiteral("result"), QStringLiteral("failed")}}, 0);
+    EXPECT_EQ(device->getNameMax(3), 31);
+    EXPECT_TRUE(device->m_chNameRange.isEmpty());
+}
+
+TEST_F(DeviceChannelTest, name_range_request_is_skipped_on_media_port)
+{
+    device->getdeviceChannelName();
+    ASSERT_TRUE(wait([&] { return server.requests.size() == 1; }));
+    EXPECT_EQ(paths().first(), QStringLiteral("/API/ChannelConfig/OSD/Range"));
+    EXPECT_EQ(body(0), (QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}}));
+    device->m_realProtocol = 2;
+    device->getdeviceChannelName();
+    settle();
+    EXPECT_EQ(server.requests.size(), 1);
+}
