@@ -3,6 +3,12 @@
 // devices of the line. This header holds the process-wide set-up and tear-down.
 #include <stdint.h>
 
+// Live, talk, remote playback and download over the stream protocol.
+#include "stream_api.h"
+// Sessions of a device connection: live preview, remote playback, talk,
+// record search, and the one-request HTTP client.
+#include "KvNetSessions.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif

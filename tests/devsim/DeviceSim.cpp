@@ -1,7 +1,10 @@
 #include "DeviceSim.h"
 
 #include "devsim_srp.h"
+#include "gcm_seal.h"
 #include "media_login.h"
+#include "media_pack.h"
+#include "sync_media_socket.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -10,6 +13,7 @@
 #include <boost/asio/write.hpp>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <deque>
 #include <future>
@@ -25,6 +29,8 @@ constexpr std::size_t read_chunk = 65536;
 constexpr int control_wait_ms = 5000;
 constexpr std::uint16_t ack_srp_failed = 10002;
 constexpr std::uint16_t ack_srp_unknown_user = 10001;
+constexpr std::uint16_t keepalive_type = 6;
+constexpr std::size_t gcm_key_bytes = 32;
 } // namespace
 
 Action Action::answer(const Received &req, std::uint16_t ack, const std::vector<std::uint8_t> &payload)
@@ -45,6 +51,8 @@ void Link::set_mode(int mode)
 
 bool Link::set_keys(const std::uint8_t *key, const std::uint8_t *iv)
 {
+    std::memcpy(gcm_key_, key, gcm_key_bytes);
+    has_key_ = true;
     return codec_.set_keys(key, kvsrp::key_material_size, iv, kvsrp::key_material_size);
 }
 
@@ -59,6 +67,8 @@ struct DeviceSim::Impl {
         bool close_after_write = false;
         bool closed = false;
         srp6_server srp;
+        kvnet::FrameBuf frames;
+        std::uint32_t env_seq = 0;
     };
 
     asio::io_context io;
@@ -72,6 +82,8 @@ struct DeviceSim::Impl {
     mutable std::condition_variable cv;
     std::vector<Received> record;
     std::vector<int> errors;
+    std::vector<ReceivedFrame> frame_record;
+    std::map<int, int> keepalive_counts;
     std::vector<bool> closed_links;
     std::map<std::uint16_t, Handler> handlers;
     Handler default_handler;
@@ -152,6 +164,8 @@ struct DeviceSim::Impl {
     {
         kvnet::media_codec &codec = conn->link.codec_;
         while (!conn->closed && conn->rx.readable_bytes() >= kvnet::msg_head_size) {
+            if (conn->link.input_frames_)
+                return consume_frames(conn);
             const kvnet::MsgHeadWrap outer = kvnet::peek_head(conn->rx.read_ptr());
             int rc = 0;
             if (outer.total() > kvnet::max_message_bytes)
@@ -191,7 +205,180 @@ struct DeviceSim::Impl {
             cv.notify_all();
             handle(conn, msg);
         }
+        if (conn->link.input_frames_ && !conn->closed)
+            return consume_frames(conn);
         return !conn->closed;
+    }
+
+    void input_error(const std::shared_ptr<Conn> &conn, int rc)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            errors.push_back(rc);
+        }
+        cv.notify_all();
+        close(conn);
+    }
+
+    void record_frame(const std::shared_ptr<Conn> &conn, const std::uint8_t *frame, std::size_t len, bool sealed)
+    {
+        ReceivedFrame f;
+        f.connection = conn->link.index();
+        f.frame.assign(frame, frame + len);
+        f.sealed = sealed;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            frame_record.push_back(std::move(f));
+        }
+        cv.notify_all();
+    }
+
+    void count_keepalive(const std::shared_ptr<Conn> &conn)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++keepalive_counts[conn->link.index()];
+        }
+        cv.notify_all();
+    }
+
+    // Input of a link that carries frames: packs, or frame envelopes on a
+    // mode-4 link (a keep-alive is a pack or inner message of type 6).
+    bool consume_frames(const std::shared_ptr<Conn> &conn)
+    {
+        while (!conn->closed) {
+            const std::size_t avail = conn->rx.readable_bytes();
+            const std::uint8_t *p = conn->rx.read_ptr();
+            if (conn->link.codec_.mode() == kvnet::mode_srp_gcm) {
+                if (avail < kvnet::msg_head_size)
+                    return true;
+                const kvnet::MsgHeadWrap h = kvnet::MsgHeadWrap::read(p);
+                const std::uint64_t total = kvnet::msg_head_size + std::uint64_t(h.size);
+                if (h.main != kvnet::main_envelope || total > kvnet::max_message_bytes ||
+                    h.size < kvnet::envelope_block_gcm) {
+                    input_error(conn, kvnet::codec_err_envelope);
+                    return false;
+                }
+                if (avail < total)
+                    return true;
+                const std::uint8_t *body = p + kvnet::msg_head_size;
+                const std::uint32_t block_len = kvnet::get_u32(body);
+                const std::uint32_t enc = kvnet::get_u32(body + 8);
+                if (block_len < kvnet::envelope_block_gcm || block_len > h.size || enc > h.size - block_len) {
+                    input_error(conn, kvnet::codec_err_envelope);
+                    return false;
+                }
+                std::vector<std::uint8_t> inner;
+                if (enc) {
+                    inner.resize(enc);
+                    const int n = kvnet::gcm_decrypt(conn->link.gcm_key_, gcm_key_bytes, body + block_len, enc,
+                                                     inner.data(), inner.size(),
+                                                     {{p, kvnet::msg_head_size}, {body, kvnet::envelope_block_gcm}});
+                    if (n <= 0) {
+                        input_error(conn, kvnet::codec_err_envelope);
+                        return false;
+                    }
+                    inner.resize(std::size_t(n));
+                } else {
+                    inner.assign(body + block_len, body + h.size);
+                }
+                if (inner.size() < kvnet::msg_head_size) {
+                    input_error(conn, kvnet::codec_err_envelope);
+                    return false;
+                }
+                const kvnet::MsgHeadWrap ih = kvnet::MsgHeadWrap::read(inner.data());
+                if (ih.main == keepalive_type) {
+                    count_keepalive(conn);
+                } else if (ih.main == 0 && inner.size() >= kvnet::msg_head_size + kvnet::frame_head_size) {
+                    const std::uint8_t *frame = inner.data() + kvnet::msg_head_size;
+                    const std::uint64_t flen = kvnet::frame_length(frame);
+                    if (flen <= inner.size() - kvnet::msg_head_size)
+                        record_frame(conn, frame, std::size_t(flen), enc != 0);
+                }
+                conn->rx.update_read_index(std::size_t(total));
+                continue;
+            }
+            if (avail < kvnet::pack_head_size)
+                return true;
+            const kvnet::PackHead ph = kvnet::PackHead::read(p);
+            if (ph.PackSize > kvnet::pack_data_max) {
+                input_error(conn, kvnet::codec_err_too_big);
+                return false;
+            }
+            const std::size_t total = kvnet::pack_head_size + ph.ext_len() + ph.PackSize;
+            if (avail < total)
+                return true;
+            if (ph.PackType == keepalive_type) {
+                count_keepalive(conn);
+            } else if (ph.PackType == 0) {
+                kvnet::PackBuf pb;
+                pb.head = ph;
+                pb.data.assign(p + kvnet::pack_head_size + ph.ext_len(), p + total);
+                if (conn->frames.addPack(pb, false))
+                    record_frame(conn, conn->frames.frame(), conn->frames.frame_length(), false);
+            }
+            conn->rx.update_read_index(total);
+        }
+        return false;
+    }
+
+    // A mode-4 reply whose block announces sealed frames (byte 28 set).
+    std::vector<std::uint8_t> seal_with_flag(const std::shared_ptr<Conn> &conn, std::vector<std::uint8_t> inner)
+    {
+        inner[0] &= kvnet::flags_ext_mask;
+        const std::size_t enc = inner.size() + kvnet::gcm_overhead;
+        std::vector<std::uint8_t> out(kvnet::msg_head_size + kvnet::envelope_block_gcm + enc, 0);
+        const std::uint32_t seq = ++conn->env_seq;
+        kvnet::MsgHeadWrap eh;
+        eh.main = kvnet::main_envelope;
+        eh.size = static_cast<std::uint32_t>(kvnet::envelope_block_gcm + enc);
+        eh.seq = seq;
+        eh.write(out.data());
+        std::uint8_t *block = out.data() + kvnet::msg_head_size;
+        kvnet::put_u32(block, kvnet::envelope_block_gcm);
+        kvnet::put_u32(block + 4, seq);
+        kvnet::put_u32(block + 8, static_cast<std::uint32_t>(enc));
+        std::memcpy(block + kvnet::envelope_gcm_magic_offset, kvnet::envelope_gcm_magic, 8);
+        kvnet::put_u32(block + kvnet::envelope_gcm_mode_offset, kvnet::mode_srp_gcm);
+        block[kvnet::envelope_gcm_flag_offset] = 1;
+        if (kvnet::gcm_encrypt(conn->link.gcm_key_, gcm_key_bytes, inner.data(), inner.size(),
+                               block + kvnet::envelope_block_gcm, enc,
+                               {{out.data(), kvnet::msg_head_size}, {block, kvnet::envelope_block_gcm}}) != int(enc))
+            return {};
+        return out;
+    }
+
+    std::vector<std::uint8_t> encode_frame(const std::shared_ptr<Conn> &conn, const std::vector<std::uint8_t> &frame,
+                                           bool seal)
+    {
+        std::vector<std::uint8_t> out;
+        if (conn->link.codec_.mode() == kvnet::mode_srp_gcm) {
+            const std::uint8_t *key = seal && conn->link.has_key_ ? conn->link.gcm_key_ : nullptr;
+            kvnet::build_frame_envelope(frame.data(), frame.size(), kvnet::mode_srp_gcm, key, ++conn->env_seq,
+                                        kvnet::next_frame_inner_seq(), out);
+            return out;
+        }
+        kvnet::build_packs(frame.data(), frame.size(), [&out](const std::uint8_t *pack, std::size_t n) {
+            out.insert(out.end(), pack, pack + n);
+            return true;
+        });
+        return out;
+    }
+
+    std::vector<std::uint8_t> encode_event(const std::shared_ptr<Conn> &conn, std::uint16_t event)
+    {
+        std::vector<std::uint8_t> out;
+        if (conn->link.codec_.mode() == kvnet::mode_srp_gcm) {
+            std::vector<std::uint8_t> empty(kvnet::frame_head_size, 0);
+            if (kvnet::build_frame_envelope(empty.data(), empty.size(), kvnet::mode_srp_gcm, nullptr, ++conn->env_seq,
+                                            kvnet::next_frame_inner_seq(), out) != 0)
+                return {};
+            kvnet::put_u16(out.data() + kvnet::msg_head_size + kvnet::envelope_block_gcm + 4, event);
+            return out;
+        }
+        out.assign(kvnet::pack_head_size, 0);
+        out[1] = static_cast<std::uint8_t>(event);
+        return out;
     }
 
     void handle(const std::shared_ptr<Conn> &conn, const Received &msg)
@@ -273,6 +460,12 @@ struct DeviceSim::Impl {
         if (action.kind == Action::Kind::Silence)
             return;
         for (const std::vector<std::uint8_t> &msg : action.replies) {
+            if (action.block_flag && conn->link.codec_.mode() == kvnet::mode_srp_gcm && conn->link.has_key_) {
+                std::vector<std::uint8_t> sealed = seal_with_flag(conn, msg);
+                if (!sealed.empty())
+                    queue(conn, std::move(sealed));
+                continue;
+            }
             kv::buffer out;
             if (conn->link.codec_.pack(msg, out, nullptr, false) != 0)
                 continue;
@@ -283,6 +476,8 @@ struct DeviceSim::Impl {
         }
         if (!action.raw.empty())
             queue(conn, action.raw);
+        if (action.receive_frames)
+            conn->link.input_frames_ = true;
         if (action.drop_after) {
             if (conn->writing || !conn->outq.empty())
                 conn->close_after_write = true;
@@ -492,6 +687,84 @@ bool DeviceSim::send_raw(int connection, const std::vector<std::uint8_t> &bytes)
         *ok = true;
     });
     return ran && *ok;
+}
+
+bool DeviceSim::send_frame(int connection, const std::vector<std::uint8_t> &frame, bool seal)
+{
+    if (!impl_->running)
+        return false;
+    auto ok = std::make_shared<std::atomic<bool>>(false);
+    Impl *impl = impl_.get();
+    const bool ran = impl_->run_on_io([impl, connection, frame, seal, ok] {
+        auto conn = impl->conn_at(connection);
+        if (!conn || conn->closed)
+            return;
+        std::vector<std::uint8_t> bytes = impl->encode_frame(conn, frame, seal);
+        if (bytes.empty())
+            return;
+        impl->queue(conn, std::move(bytes));
+        *ok = true;
+    });
+    return ran && *ok;
+}
+
+bool DeviceSim::send_event(int connection, std::uint16_t event)
+{
+    if (!impl_->running)
+        return false;
+    auto ok = std::make_shared<std::atomic<bool>>(false);
+    Impl *impl = impl_.get();
+    const bool ran = impl_->run_on_io([impl, connection, event, ok] {
+        auto conn = impl->conn_at(connection);
+        if (!conn || conn->closed)
+            return;
+        std::vector<std::uint8_t> bytes = impl->encode_event(conn, event);
+        if (bytes.empty())
+            return;
+        impl->queue(conn, std::move(bytes));
+        *ok = true;
+    });
+    return ran && *ok;
+}
+
+bool DeviceSim::link_state(int connection, int &mode, bool &has_key)
+{
+    if (!impl_->running)
+        return false;
+    auto out = std::make_shared<std::pair<int, int>>(-1, 0);
+    Impl *impl = impl_.get();
+    const bool ran = impl_->run_on_io([impl, connection, out] {
+        auto conn = impl->conn_at(connection);
+        if (!conn || conn->closed)
+            return;
+        out->first = conn->link.codec_.mode();
+        out->second = conn->link.has_key_ ? 1 : 0;
+    });
+    if (!ran || out->first < 0)
+        return false;
+    mode = out->first;
+    has_key = out->second != 0;
+    return true;
+}
+
+std::vector<ReceivedFrame> DeviceSim::received_frames() const
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->frame_record;
+}
+
+bool DeviceSim::wait_frames(std::size_t n, int timeout_ms) const
+{
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    return impl_->cv.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                              [&] { return impl_->frame_record.size() >= n; });
+}
+
+int DeviceSim::keepalives(int connection) const
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    auto it = impl_->keepalive_counts.find(connection);
+    return it == impl_->keepalive_counts.end() ? 0 : it->second;
 }
 
 void DeviceSim::drop(int connection)

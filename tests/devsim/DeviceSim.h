@@ -37,6 +37,8 @@ struct Action {
     std::vector<std::uint8_t> raw;                  // bytes sent as they are, after the replies
     bool tamper = false;                            // flip the last byte of each packed reply
     bool drop_after = false;                        // close the link after sending
+    bool block_flag = false;                        // mode-4 replies: block byte 28 set (frames sealed)
+    bool receive_frames = false;                    // the link carries frames from now on (packs or envelopes)
 
     static Action silence() { return Action{}; }
     static Action drop()
@@ -72,12 +74,24 @@ public:
     void set_mode(int mode);
     bool set_keys(const std::uint8_t *key, const std::uint8_t *iv);
     kvnet::media_codec &codec() { return codec_; }
+    bool has_key() const { return has_key_; }
+    const std::uint8_t *gcm_key() const { return gcm_key_; }
 
 private:
     friend class DeviceSim;
     int index_ = 0;
     bool mode_fixed_ = false;
     kvnet::media_codec codec_;
+    bool has_key_ = false;
+    std::uint8_t gcm_key_[32] = {};
+    bool input_frames_ = false;
+};
+
+// A frame the simulator received on a link that carries frames.
+struct ReceivedFrame {
+    int connection = 0;
+    std::vector<std::uint8_t> frame;    // 40-byte frame head and data
+    bool sealed = false;                // came in a sealed frame envelope
 };
 
 using Handler = std::function<Action(const Received &msg, Link &link)>;
@@ -134,6 +148,21 @@ public:
     bool send(int connection, const std::vector<std::uint8_t> &plain_msg);
     bool send_raw(int connection, const std::vector<std::uint8_t> &bytes);
     void drop(int connection);
+
+    // Stream traffic of a link in the link's form: packs on plain and
+    // scrambled links, frame envelopes (sealed when `seal` and the link has an
+    // SRP key) on mode-4 links. An event is a pack of that type, or an
+    // envelope whose inner message has that main number (with an empty frame
+    // head as its payload).
+    bool send_frame(int connection, const std::vector<std::uint8_t> &frame, bool seal = true);
+    bool send_event(int connection, std::uint16_t event);
+    // The link's mode and whether it holds an SRP key; false for a closed link.
+    bool link_state(int connection, int &mode, bool &has_key);
+
+    // Frames and keep-alives that arrived on links carrying frames.
+    std::vector<ReceivedFrame> received_frames() const;
+    bool wait_frames(std::size_t n, int timeout_ms) const;
+    int keepalives(int connection) const;
 
 private:
     struct Impl;

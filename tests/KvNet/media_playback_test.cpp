@@ -1,0 +1,333 @@
+// Remote playback against the simulated device: every play mode, pause and
+// more, the end of the recording, refusals, and the reopen at the last key
+// frame after a broken stream.
+#include "remote_playback.h"
+#include "media_session_util.h"
+
+using namespace mediatest;
+
+namespace {
+
+KvNetRecordPlayParamEx play_param(Sink &sink, std::uint8_t mode = 0)
+{
+    KvNetRecordPlayParamEx p{};
+    p.channel = 2;
+    p.record_type = 0xFF;
+    p.begin = KvNetRecordTime{2024, 5, 7, 10, 15, 0, 0};
+    p.end = KvNetRecordTime{2024, 5, 7, 11, 0, 0, 0};
+    p.data_callback = &Sink::on_record_frame;
+    p.status_callback = &Sink::on_status;
+    p.user = &sink;
+    p.play_mode = mode;
+    p.stream_type = 0;
+    p.open_value = 0x1234;
+    return p;
+}
+
+std::vector<Frame> fixture()
+{
+    return devsim::load_video_fixture(devsim::fixture_path("media_live.h264"), false, 96, 64);
+}
+
+// The frames a play mode selects from the recording.
+std::vector<Frame> expected_for_mode(const std::vector<Frame> &all, int mode)
+{
+    if (mode == 0)
+        return all;
+    std::vector<Frame> keys;
+    for (const Frame &f : all)
+        if (f[4] == 'I')
+            keys.push_back(f);
+    int step = mode <= 9 ? mode : mode - 19;
+    if (mode >= 20)
+        std::reverse(keys.begin(), keys.end());
+    std::vector<Frame> out;
+    for (std::size_t i = 0; i < keys.size(); i += std::size_t(step))
+        out.push_back(keys[i]);
+    return out;
+}
+
+struct ModeCase {
+    int mode;
+    LinkForm form;
+};
+
+class PlaybackModeTest : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(PlaybackModeTest, plays_the_frames_of_the_mode_to_the_end)
+{
+    const ModeCase c = GetParam();
+    const std::vector<Frame> all = fixture();
+    Device d;
+    devsim::MediaDevice media(d.sim);
+    media.script_playback(all);
+    ASSERT_TRUE(d.login(c.form));
+    Sink s;
+    KvNetRecordPlayParamEx p = play_param(s, std::uint8_t(c.mode));
+    void *h = KvNetStartRecordPlayV2(d.handle, &p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.count(KvNetMsgRecordPlayIFrameEnd) >= 1; }));
+    ASSERT_TRUE(wait_until([&] { return s.ends >= 1; }));
+    KvNetStopRecordPlay(&h);
+    EXPECT_EQ(h, nullptr);
+    media.stop();
+
+    const std::vector<Frame> want = expected_for_mode(all, c.mode);
+    const std::vector<Frame> got = s.frame_list();
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(got[i], want[i]) << "frame " << i;
+    const auto codes = s.code_list();
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(codes[0], 303u);
+    EXPECT_EQ(codes[1], 304u);
+    EXPECT_EQ(codes[2], 324u);
+
+    const auto opens = d.messages(kvnet::main_playback_open);
+    ASSERT_EQ(opens.size(), 1u);
+    const auto &op = opens[0].payload;
+    ASSERT_EQ(op.size(), kvnet::playback_open_payload_size);
+    EXPECT_EQ(kvnet::get_u32(op.data() + 4), 2u);
+    EXPECT_EQ(kvnet::get_u32(op.data() + 8), 0xFFu);
+    EXPECT_EQ(kvnet::get_u16(op.data() + 12), 2024);
+    EXPECT_EQ(kvnet::get_u32(op.data() + 64), 0x1234u);
+    const bool reverse = c.mode >= 20;
+    EXPECT_EQ(op[16], reverse ? 0 : 10);
+    EXPECT_EQ(op[17], reverse ? 0 : 15);
+
+    const auto controls = d.messages(kvnet::main_playback_control);
+    if (c.mode == 0) {
+        EXPECT_TRUE(controls.empty());
+    } else {
+        ASSERT_EQ(controls.size(), 1u);
+        EXPECT_EQ(controls[0].head.sub, c.mode);
+        EXPECT_EQ(controls[0].payload.size(), reverse ? 16u : 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PlaybackModeTest,
+                         ::testing::Values(ModeCase{0, LinkForm::Sealed}, ModeCase{1, LinkForm::Sealed},
+                                           ModeCase{3, LinkForm::Sealed}, ModeCase{20, LinkForm::Sealed},
+                                           ModeCase{22, LinkForm::Sealed}, ModeCase{0, LinkForm::Plain},
+                                           ModeCase{2, LinkForm::Plain}, ModeCase{21, LinkForm::Scrambled}),
+                         [](const ::testing::TestParamInfo<ModeCase> &i) {
+                             return "mode" + std::to_string(i.param.mode) + "_" + form_name(i.param.form);
+                         });
+
+TEST(PlaybackModes, log_texts_and_speed_controls)
+{
+    EXPECT_STREQ(kvnet::playback_mode_text(0), "normal");
+    EXPECT_STREQ(kvnet::playback_mode_text(3), "I skip 2");
+    EXPECT_STREQ(kvnet::playback_mode_text(15), "empty");
+    EXPECT_STREQ(kvnet::playback_mode_text(26), "reverse I skip 6");
+    EXPECT_STREQ(kvnet::playback_mode_text(27), "err msg");
+    EXPECT_EQ(kvnet::playback_speed_control(0), 0);
+    EXPECT_EQ(kvnet::playback_speed_control(9), 9);
+    EXPECT_EQ(kvnet::playback_speed_control(12), 0);
+    EXPECT_EQ(kvnet::playback_speed_control(20), -1);
+    EXPECT_EQ(kvnet::playback_speed_control(26), -7);
+}
+
+class PlaybackPauseTest : public ::testing::TestWithParam<LinkForm> {};
+
+TEST_P(PlaybackPauseTest, a_refused_frame_pauses_the_device_once_and_request_data_resumes_it)
+{
+    const std::vector<Frame> all = fixture();
+    Device d;
+    devsim::MediaDevice media(d.sim);
+    media.script_playback(all);
+    ASSERT_TRUE(d.login(GetParam()));
+    Sink s;
+    s.refuse_at = 4;
+    KvNetRecordPlayParamEx p = play_param(s);
+    void *h = KvNetStartRecordPlayV2(d.handle, &p);
+    ASSERT_NE(h, nullptr);
+    // The device is told to pause after the refused frame.
+    ASSERT_TRUE(wait_until([&] {
+        for (const auto &m : d.messages(kvnet::main_playback_flow))
+            if (m.head.sub == kvnet::sub_playback_pause)
+                return true;
+        return false;
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::size_t paused_at = s.frame_count();
+    EXPECT_LT(paused_at, all.size());
+    EXPECT_EQ(KvNetReqRecordData(h), 1);
+    ASSERT_TRUE(wait_until([&] { return s.ends >= 1; }));
+    KvNetStopRecordPlay(&h);
+    media.stop();
+
+    int pauses = 0;
+    int mores = 0;
+    for (const auto &m : d.messages(kvnet::main_playback_flow)) {
+        pauses += m.head.sub == kvnet::sub_playback_pause;
+        mores += m.head.sub == kvnet::sub_playback_more;
+    }
+    EXPECT_EQ(pauses, 1);
+    EXPECT_GE(mores, 2);
+    EXPECT_EQ(s.frame_list(), all);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, PlaybackPauseTest, ::testing::Values(LinkForm::Sealed, LinkForm::Plain),
+                         [](const ::testing::TestParamInfo<LinkForm> &i) { return std::string(form_name(i.param)); });
+
+TEST(RemotePlayback, reopens_at_the_last_key_frame_after_a_broken_stream)
+{
+    const std::vector<Frame> all = fixture();
+    Device d;
+    devsim::MediaDevice media(d.sim);
+    media.script_playback(all, 0, 8);
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    Sink s;
+    KvNetRecordPlayParamEx p = play_param(s);
+    p.begin.minute = 0;
+    void *h = KvNetStartRecordPlayV2(d.handle, &p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return d.messages(kvnet::main_playback_open).size() >= 2; }));
+    KvNetStopRecordPlay(&h);
+    media.stop();
+    EXPECT_GE(s.count(KvNetMsgRecordPlayClosed), 1);
+    EXPECT_EQ(d.messages(kvnet::main_playback_open)[0].payload[17], 0);
+    // The last key frame before the break was frame 6 (10:15:00.5 UTC).
+    std::uint64_t key_time = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        if (all[i][4] == 'I')
+            key_time = kvnet::get_u64(all[i].data() + 16);
+    const std::time_t secs = std::time_t(key_time / 1000000);
+    std::tm tm{};
+    gmtime_r(&secs, &tm);
+    const std::vector<std::uint8_t> second = d.messages(kvnet::main_playback_open)[1].payload;
+    EXPECT_EQ(second[15], tm.tm_mday);
+    EXPECT_EQ(second[16], tm.tm_hour);
+    EXPECT_EQ(second[17], tm.tm_min);
+    EXPECT_EQ(second[18], tm.tm_sec);
+}
+
+TEST(RemotePlayback, end_before_any_frame_gives_the_marker_then_the_end)
+{
+    Device d;
+    devsim::MediaDevice media(d.sim);
+    media.script_playback({});
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    Sink s;
+    KvNetRecordPlayParamEx p = play_param(s);
+    void *h = KvNetStartRecordPlayV2(d.handle, &p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.ends >= 1 && s.count(309) >= 1; }));
+    KvNetStopRecordPlay(&h);
+    media.stop();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    ASSERT_EQ(s.frames.size(), 1u);
+    ASSERT_GE(s.lengths.size(), 2u);
+    EXPECT_EQ(s.lengths[0], 0u);
+    EXPECT_EQ(kvnet::get_u32(s.frames[0].data() + 8), 1u);
+    EXPECT_EQ(s.lengths[1], 0u);
+}
+
+TEST(RemotePlayback, no_data_reports_301_and_ends_the_data)
+{
+    Device d;
+    devsim::MediaDevice media(d.sim);
+    media.script_playback(fixture(), 0, 0, true);
+    ASSERT_TRUE(d.login(LinkForm::Plain));
+    Sink s;
+    KvNetRecordPlayParamEx p = play_param(s);
+    void *h = KvNetStartRecordPlayV2(d.handle, &p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.count(301) >= 1 && s.ends >= 1; }));
+    // With the data ended a request for more asks nothing.
+    EXPECT_EQ(KvNetReqRecordData(h), 0);
+    KvNetStopRecordPlay(&h);
+    media.stop();
+}
+
+struct PlaybackRefusal {
+    std::uint16_t ack;
+    std::uint32_t code;
+    bool retried;
+};
+
+class PlaybackRefusalTest : public ::testing::TestWithParam<PlaybackRefusal> {};
+
+TEST_P(PlaybackRefusalTest, final_refusals_end_the_session_others_retry)
+{
+    const PlaybackRefusal c = GetParam();
+    Device d;
+    devsim::MediaDevice media(d.sim);
+    media.script_playback(fixture(), c.ack);
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    Sink s;
+    KvNetRecordPlayParamEx p = play_param(s);
+    void *h = KvNetStartRecordPlayV2(d.handle, &p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.count(c.code) >= 1 && s.count(305) >= 1; }));
+    if (c.retried) {
+        EXPECT_TRUE(wait_until([&] { return d.messages(kvnet::main_playback_open).size() >= 2; }));
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    KvNetStopRecordPlay(&h);
+    media.stop();
+    if (!c.retried) {
+        EXPECT_EQ(d.messages(kvnet::main_playback_open).size(), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Acks, PlaybackRefusalTest,
+                         ::testing::Values(PlaybackRefusal{407, 310, false}, PlaybackRefusal{50, 310, false},
+                                           PlaybackRefusal{325, 307, false}, PlaybackRefusal{360, 311, false},
+                                           PlaybackRefusal{69, 325, true}));
+
+TEST(RemotePlayback, mode_change_marker_comes_before_the_first_frame)
+{
+    const std::vector<Frame> all = fixture();
+    Device d;
+    devsim::MediaDevice media(d.sim);
+    media.script_playback(all);
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    Sink s;
+    KvNetRecordPlayParamEx p = play_param(s);
+    p.seek_marker = 1;
+    void *h = KvNetStartRecordPlayV2(d.handle, &p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.ends >= 1; }));
+    KvNetStopRecordPlay(&h);
+    media.stop();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    ASSERT_GE(s.frames.size(), 2u);
+    EXPECT_EQ(s.lengths[0], 0u);
+    EXPECT_EQ(std::memcmp(s.frames[0].data(), all[0].data(), 7), 0);
+    EXPECT_EQ(kvnet::get_u32(s.frames[0].data() + 8), 1u);
+    EXPECT_EQ(kvnet::get_u32(s.frames[0].data() + 12), 0u);
+    EXPECT_EQ(s.frames[1], all[0]);
+}
+
+TEST(RemotePlayback, older_start_forms_and_null_handles)
+{
+    EXPECT_EQ(KvNetStartRecordPlayV2(nullptr, nullptr), nullptr);
+    EXPECT_EQ(KvNetStartRecordPlay(nullptr, nullptr), nullptr);
+    EXPECT_EQ(KvNetReqRecordData(nullptr), 0);
+    void *none = nullptr;
+    KvNetStopRecordPlay(&none);
+    KvNetStopRecordPlay(nullptr);
+
+    const std::vector<Frame> all = fixture();
+    Device d;
+    devsim::MediaDevice media(d.sim);
+    media.script_playback(all);
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    Sink s;
+    KvNetRecordPlayParamEx p = play_param(s, 1);
+    // Only the first 64 bytes count: the play mode at 61 is kept, the rest zero.
+    void *h = KvNetStartRecordPlay(d.handle, &p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.ends >= 1; }));
+    KvNetStopRecordPlay(&h);
+    media.stop();
+    EXPECT_EQ(s.frame_list(), expected_for_mode(all, 1));
+    const auto opens = d.messages(kvnet::main_playback_open);
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(kvnet::get_u32(opens[0].payload.data() + 64), 0u);
+}
+
+} // namespace

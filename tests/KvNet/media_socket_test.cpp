@@ -1,0 +1,332 @@
+// The blocking media socket over a socket pair: exact receives and their
+// limits, the capability block of the first message, inline and heap
+// payloads, scrambled messages, frame envelopes, pack checks, the frame cut
+// into packs, shutdown from another thread; and the assembly of packs into
+// frames with its key-frame rules.
+#include "sync_media_socket.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+using namespace kvnet;
+
+namespace {
+
+class PairSocket : public KvSyncSocketWrapper {
+public:
+    PairSocket() : KvSyncSocketWrapper(nullptr, "test") {}
+    void adopt(int fd) { fd_ = fd; }
+};
+
+struct Pair {
+    PairSocket sock;
+    int peer = -1;
+    Pair()
+    {
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) == 0) {
+            sock.adopt(fds[0]);
+            peer = fds[1];
+        }
+    }
+    ~Pair()
+    {
+        if (peer >= 0)
+            ::close(peer);
+    }
+    void write_all(const std::vector<std::uint8_t> &b)
+    {
+        std::size_t off = 0;
+        while (off < b.size()) {
+            const ssize_t n = ::send(peer, b.data() + off, b.size() - off, MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            off += std::size_t(n);
+        }
+    }
+    std::vector<std::uint8_t> read_n(std::size_t n)
+    {
+        std::vector<std::uint8_t> b(n);
+        std::size_t off = 0;
+        while (off < n) {
+            const ssize_t r = ::recv(peer, b.data() + off, n - off, 0);
+            if (r <= 0)
+                break;
+            off += std::size_t(r);
+        }
+        b.resize(off);
+        return b;
+    }
+};
+
+std::vector<std::uint8_t> frame_of(std::uint8_t type, std::uint32_t number, std::size_t data_len, std::uint8_t fill = 7)
+{
+    std::vector<std::uint8_t> f(frame_head_size + data_len, fill);
+    std::memcpy(f.data(), "KvFm", 4);
+    f[4] = type;
+    put_u32(f.data() + 8, number);
+    put_u32(f.data() + 12, static_cast<std::uint32_t>(data_len));
+    return f;
+}
+
+TEST(SyncSocket, receive_of_zero_bytes_needs_no_socket_and_huge_receives_fail)
+{
+    SyncSocket s;
+    std::uint8_t b[1];
+    EXPECT_TRUE(s.Recv(b, 0));
+    std::vector<std::uint8_t> big(1);
+    EXPECT_FALSE(s.Recv(big.data(), sync_recv_max + 1));
+}
+
+TEST(SyncSocket, a_free_udp_port_can_be_bound)
+{
+    const std::uint16_t port = find_free_udp_port();
+    ASSERT_NE(port, 0);
+    SyncSocket s;
+    ASSERT_TRUE(s.Socket("127.0.0.1", port, "[udp]", false));
+    EXPECT_TRUE(s.Bind("127.0.0.1", port));
+}
+
+TEST(SyncSocket, only_the_first_message_carries_the_capability_block)
+{
+    Pair p;
+    MsgHeadWrap h;
+    h.main = 71;
+    h.size = 12;
+    h.seq = 9;
+    std::uint8_t payload[12] = {1, 2, 3};
+    ASSERT_TRUE(p.sock.SendMsg(h, payload, false));
+    const auto first = p.read_n(16 + 12 + 272);
+    ASSERT_EQ(first.size(), 16u + 12 + 272);
+    EXPECT_EQ(MsgHeadWrap::read(first.data()).size, 12u + 272);
+    EXPECT_EQ(get_u32(first.data() + 16 + 12), 272u);
+    EXPECT_EQ(std::memcmp(first.data() + 16 + 12 + 4, "TEDD", 4), 0);
+    ASSERT_TRUE(p.sock.SendMsg(h, payload, false));
+    const auto second = p.read_n(16 + 12);
+    EXPECT_EQ(MsgHeadWrap::read(second.data()).size, 12u);
+    EXPECT_EQ(MsgHeadWrap::read(second.data()).seq, 9u);
+}
+
+TEST(SyncSocket, payloads_above_102400_bytes_go_to_the_heap_and_above_16_mib_fail)
+{
+    Pair p;
+    MsgHeadWrap h;
+    h.main = 5;
+    std::vector<std::uint8_t> payload(msgbuf_inline_size + 1, 0x5A);
+    std::thread writer([&] { p.write_all(make_message(h, payload)); });
+    MsgBuf buf;
+    ASSERT_TRUE(p.sock.RecvMsg(buf));
+    writer.join();
+    EXPECT_TRUE(buf.on_heap);
+    EXPECT_EQ(buf.payload, payload);
+
+    std::vector<std::uint8_t> head(16, 0);
+    MsgHeadWrap big;
+    big.main = 6;
+    big.size = sync_recv_max + 1;
+    big.write(head.data());
+    p.write_all(head);
+    EXPECT_FALSE(p.sock.RecvMsg(buf));
+}
+
+TEST(SyncSocket, scrambled_messages_arrive_plain)
+{
+    Pair p;
+    media_codec device;
+    device.set_mode(mode_scrambled);
+    MsgHeadWrap h;
+    h.main = 71;
+    h.seq = 4;
+    const std::vector<std::uint8_t> payload = {9, 8, 7, 6, 5, 4, 3};
+    kv::buffer out;
+    ASSERT_EQ(device.pack(make_message(h, payload), out, nullptr, false), 0);
+    p.write_all(std::vector<std::uint8_t>(out.read_ptr(), out.read_ptr() + out.readable_bytes()));
+    MsgBuf buf;
+    ASSERT_TRUE(p.sock.RecvMsg(buf));
+    EXPECT_EQ(buf.head.main, 71);
+    EXPECT_EQ(buf.head.seq, 4u);
+    EXPECT_EQ(buf.payload, payload);
+}
+
+TEST(SyncSocket, a_clear_frame_envelope_delivers_the_frame_after_block_and_inner_head)
+{
+    Pair p;
+    const auto frame = frame_of('I', 3, 500);
+    std::vector<std::uint8_t> env;
+    ASSERT_EQ(build_frame_envelope(frame.data(), frame.size(), mode_srp_gcm, nullptr, 1, 2, env), 0);
+    p.write_all(env);
+    FrameBuf fb;
+    std::uint16_t inner = 99;
+    std::uint32_t enc = 99;
+    ASSERT_TRUE(p.sock.RecvFrameV1(fb, &inner, &enc));
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(enc, 0u);
+    EXPECT_EQ(fb.frame() - fb.data(), std::ptrdiff_t(272 + 16));
+    ASSERT_EQ(fb.frame_length(), frame.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(fb.frame(), fb.frame() + fb.frame_length()), frame);
+}
+
+TEST(SyncSocket, a_sealed_frame_envelope_without_the_key_fails)
+{
+    Pair p;
+    const auto frame = frame_of('P', 3, 100);
+    std::uint8_t key[32] = {1};
+    std::vector<std::uint8_t> env;
+    ASSERT_EQ(build_frame_envelope(frame.data(), frame.size(), mode_srp_gcm, key, 1, 2, env), 0);
+    p.write_all(env);
+    FrameBuf fb;
+    EXPECT_FALSE(p.sock.RecvFrameV1(fb));
+}
+
+TEST(SyncSocket, invalid_packs_fail_the_receive)
+{
+    {
+        Pair p;
+        std::vector<std::uint8_t> pack(12, 0);
+        PackHead h;
+        h.PackNum = 1;
+        h.PackNo = 1; // not below PackNum
+        h.PackSize = 0;
+        h.write(pack.data());
+        p.write_all(pack);
+        PackBuf pb;
+        EXPECT_FALSE(p.sock.RecvPack(pb));
+    }
+    {
+        Pair p;
+        std::vector<std::uint8_t> pack(12, 0);
+        PackHead h;
+        h.PackNum = 1;
+        h.PackSize = 8193;
+        h.write(pack.data());
+        p.write_all(pack);
+        PackBuf pb;
+        EXPECT_FALSE(p.sock.RecvPack(pb));
+    }
+}
+
+TEST(SyncSocket, a_frame_of_16384_bytes_travels_as_two_packs)
+{
+    Pair p;
+    const auto frame = frame_of('I', 1, 16384 - 40);
+    ASSERT_TRUE(p.sock.SendFrame(frame.data()));
+    const auto bytes = p.read_n(2 * 12 + 16384);
+    ASSERT_EQ(bytes.size(), 2u * 12 + 16384);
+    const PackHead first = PackHead::read(bytes.data());
+    const PackHead second = PackHead::read(bytes.data() + 12 + 8192);
+    EXPECT_EQ(first.PackNum, 2);
+    EXPECT_EQ(first.PackNo, 0);
+    EXPECT_EQ(first.PackSize, 8192);
+    EXPECT_EQ(second.PackNo, 1);
+    EXPECT_EQ(second.PackSize, 8192);
+    EXPECT_EQ(second.frame_no, 1u);
+}
+
+TEST(SyncSocket, kill_from_another_thread_ends_a_blocked_receive)
+{
+    Pair p;
+    bool result = true;
+    std::thread reader([&] {
+        std::uint8_t b[16];
+        result = p.sock.Recv(b, sizeof b);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    p.sock.KillSocket(__LINE__);
+    reader.join();
+    EXPECT_FALSE(result);
+}
+
+// ---------------------------------------------------------------------------
+// Pack assembly
+
+std::vector<PackBuf> packs_of(const std::vector<std::uint8_t> &frame)
+{
+    std::vector<PackBuf> out;
+    build_packs(frame.data(), frame.size(), [&](const std::uint8_t *pack, std::size_t n) {
+        PackBuf pb;
+        pb.head = PackHead::read(pack);
+        pb.data.assign(pack + pack_head_size, pack + n);
+        out.push_back(pb);
+        return true;
+    });
+    return out;
+}
+
+std::vector<std::uint8_t> framed(FrameBuf &fb) { return {fb.frame(), fb.frame() + fb.frame_length()}; }
+
+TEST(FrameAssembly, single_and_multi_pack_frames_complete_on_their_last_pack)
+{
+    FrameBuf fb;
+    const auto small = frame_of('I', 1, 100);
+    auto ps = packs_of(small);
+    ASSERT_EQ(ps.size(), 1u);
+    ASSERT_TRUE(fb.addPack(ps[0], true));
+    EXPECT_EQ(framed(fb), small);
+
+    const auto big = frame_of('P', 2, 20000, 3);
+    ps = packs_of(big);
+    ASSERT_EQ(ps.size(), 3u);
+    EXPECT_FALSE(fb.addPack(ps[0], true));
+    EXPECT_FALSE(fb.addPack(ps[1], true));
+    ASSERT_TRUE(fb.addPack(ps[2], true));
+    EXPECT_EQ(framed(fb), big);
+}
+
+TEST(FrameAssembly, after_a_lost_pack_of_a_key_frame_only_the_next_key_frame_is_delivered)
+{
+    FrameBuf fb;
+    const auto key = frame_of('I', 1, 20000);
+    auto ps = packs_of(key);
+    EXPECT_FALSE(fb.addPack(ps[0], true)); // the other packs are lost
+    const auto p2 = packs_of(frame_of('P', 2, 50));
+    EXPECT_FALSE(fb.addPack(p2[0], true));
+    EXPECT_TRUE(fb.need_key_frame());
+    const auto key2 = frame_of('I', 3, 60);
+    ASSERT_TRUE(fb.addPack(packs_of(key2)[0], true));
+    EXPECT_EQ(framed(fb), key2);
+    EXPECT_EQ(fb.last_key_frame(), 3u);
+    ASSERT_TRUE(fb.addPack(packs_of(frame_of('P', 4, 10))[0], true));
+}
+
+TEST(FrameAssembly, a_typed_pack_restarts_and_waits_for_a_key_frame)
+{
+    FrameBuf fb;
+    PackBuf event;
+    event.head.PackType = 2;
+    EXPECT_FALSE(fb.addPack(event, true));
+    EXPECT_FALSE(fb.addPack(packs_of(frame_of('P', 1, 10))[0], true));
+    EXPECT_TRUE(fb.addPack(packs_of(frame_of('V', 2, 10))[0], true));
+}
+
+TEST(FrameAssembly, a_head_that_claims_more_data_than_arrived_is_refused)
+{
+    FrameBuf fb;
+    auto f = frame_of('I', 1, 100);
+    put_u32(f.data() + 12, 5000); // more than the pack carries
+    PackBuf pb;
+    pb.head.PackNum = 1;
+    pb.head.frame_no = 1;
+    pb.head.PackSize = static_cast<std::uint16_t>(f.size());
+    pb.data = f;
+    EXPECT_FALSE(fb.addPack(pb, true));
+    EXPECT_TRUE(fb.need_key_frame());
+}
+
+TEST(FrameAssembly, a_pack_index_beyond_the_frame_is_dropped)
+{
+    FrameBuf fb;
+    PackBuf pb;
+    pb.head.PackNum = 1;
+    pb.head.PackNo = 7;
+    pb.head.PackSize = 10;
+    pb.data.assign(10, 1);
+    EXPECT_FALSE(fb.addPack(pb, true));
+    ASSERT_TRUE(fb.addPack(packs_of(frame_of('I', 2, 10))[0], true));
+}
+
+} // namespace

@@ -1,0 +1,406 @@
+#include "MediaSim.h"
+
+#include "KvNetMsg.h"
+#include "media_pack.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace devsim {
+
+namespace {
+
+constexpr std::uint16_t main_live = 71;
+constexpr std::uint16_t main_playback = 121;
+constexpr std::uint16_t main_flow = 122;
+constexpr std::uint16_t sub_more = 121;
+constexpr std::uint16_t sub_pause = 122;
+constexpr std::uint16_t main_control = 124;
+constexpr std::uint16_t main_heartbeat = 32;
+constexpr std::uint16_t event_no_data = 2;
+constexpr std::uint16_t event_file_end = 4;
+constexpr std::uint16_t keepalive_type = 6;
+constexpr std::uint16_t talk_mains[] = {141, 142, 143, 145};
+constexpr std::uint16_t main_half_duplex = 142;
+constexpr int first_reverse_mode = 20;
+constexpr int last_reverse_mode = 26;
+constexpr int last_skip_mode = 9;
+constexpr int playback_pace_ms = 8;
+
+std::vector<std::uint8_t> read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Offsets of the NAL units (after their start codes) and their ends.
+std::vector<std::pair<std::size_t, std::size_t>> nal_units(const std::vector<std::uint8_t> &b)
+{
+    std::vector<std::size_t> starts;   // start code position
+    std::vector<std::size_t> payload;  // first byte after the start code
+    for (std::size_t i = 0; i + 3 <= b.size(); ++i) {
+        if (b[i] == 0 && b[i + 1] == 0 && b[i + 2] == 1) {
+            starts.push_back(i > 0 && b[i - 1] == 0 ? i - 1 : i);
+            payload.push_back(i + 3);
+            i += 2;
+        }
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    for (std::size_t k = 0; k < starts.size(); ++k)
+        out.emplace_back(starts[k], k + 1 < starts.size() ? starts[k + 1] : b.size());
+    return out;
+}
+
+} // namespace
+
+std::string fixture_path(const std::string &name)
+{
+    const char *dir = std::getenv("KV_TEST_SOURCE_DIR");
+    return std::string(dir ? dir : ".") + "/devsim/fixtures/" + name;
+}
+
+Frame make_frame(std::uint8_t type, std::uint32_t number, std::uint64_t time_us, const std::vector<std::uint8_t> &data,
+                 std::uint16_t width, std::uint16_t height, std::uint8_t encode)
+{
+    Frame f(kvnet::frame_head_size + data.size(), 0);
+    std::memcpy(f.data(), "KvFm", 4);
+    f[4] = type;
+    f[5] = encode;
+    kvnet::put_u32(f.data() + 8, number);
+    kvnet::put_u32(f.data() + 12, static_cast<std::uint32_t>(data.size()));
+    kvnet::put_u64(f.data() + 16, time_us);
+    kvnet::put_u16(f.data() + 32, width);
+    kvnet::put_u16(f.data() + 34, height);
+    if (!data.empty())
+        std::memcpy(f.data() + kvnet::frame_head_size, data.data(), data.size());
+    return f;
+}
+
+std::vector<Frame> load_video_fixture(const std::string &path, bool hevc, std::uint16_t width, std::uint16_t height)
+{
+    const std::vector<std::uint8_t> b = read_file(path);
+    std::vector<Frame> frames;
+    std::vector<std::uint8_t> au;
+    bool au_has_vcl = false;
+    bool au_key = false;
+    auto flush = [&] {
+        if (!au.empty() && au_has_vcl) {
+            const std::uint32_t n = static_cast<std::uint32_t>(frames.size() + 1);
+            frames.push_back(make_frame(au_key ? 'I' : 'P', n, fixture_base_time_us + std::uint64_t(n - 1) * fixture_frame_interval_us,
+                                        au, width, height, hevc ? encode_h265 : encode_h264));
+        }
+        au.clear();
+        au_has_vcl = false;
+        au_key = false;
+    };
+    for (const auto &nal : nal_units(b)) {
+        std::size_t p = nal.first;
+        while (p < nal.second && b[p] == 0)
+            ++p;
+        p += 1; // the 01 of the start code
+        if (p + 2 >= nal.second)
+            continue;
+        bool vcl = false;
+        bool key = false;
+        bool first_slice = false;
+        if (hevc) {
+            const int type = (b[p] >> 1) & 0x3F;
+            vcl = type < 32;
+            key = type >= 16 && type <= 21;
+            first_slice = vcl && (b[p + 2] & 0x80);
+            const bool suffix = type == 40;
+            if ((!vcl && !suffix && au_has_vcl) || (first_slice && au_has_vcl))
+                flush();
+        } else {
+            const int type = b[p] & 0x1F;
+            vcl = type == 1 || type == 5;
+            key = type == 5;
+            first_slice = vcl && (b[p + 1] & 0x80);
+            if (((type == 6 || type == 7 || type == 8 || type == 9) && au_has_vcl) || (first_slice && au_has_vcl))
+                flush();
+        }
+        au.insert(au.end(), b.begin() + std::ptrdiff_t(nal.first), b.begin() + std::ptrdiff_t(nal.second));
+        au_has_vcl = au_has_vcl || vcl;
+        au_key = au_key || key;
+    }
+    flush();
+    return frames;
+}
+
+std::vector<Frame> load_audio_fixture(const std::string &path, std::size_t frame_bytes)
+{
+    const std::vector<std::uint8_t> b = read_file(path);
+    std::vector<Frame> frames;
+    for (std::size_t off = 0; off + frame_bytes <= b.size(); off += frame_bytes) {
+        const std::uint32_t n = static_cast<std::uint32_t>(frames.size() + 1);
+        Frame f = make_frame('A', n, fixture_base_time_us + std::uint64_t(n - 1) * 40000,
+                             std::vector<std::uint8_t>(b.begin() + std::ptrdiff_t(off),
+                                                       b.begin() + std::ptrdiff_t(off + frame_bytes)),
+                             0, 0, encode_g711u);
+        kvnet::put_u32(f.data() + 32, 8000); // sample rate
+        f[36] = 1;                           // channels
+        f[37] = 8;                           // bits per sample
+        frames.push_back(std::move(f));
+    }
+    return frames;
+}
+
+MediaDevice::MediaDevice(DeviceSim &sim) : sim_(sim) {}
+
+MediaDevice::~MediaDevice() { stop(); }
+
+void MediaDevice::stop()
+{
+    stopping_ = true;
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        threads.swap(threads_);
+        for (auto &p : playback_)
+            p.second->cv.notify_all();
+    }
+    for (auto &t : threads)
+        if (t.joinable())
+            t.join();
+}
+
+void MediaDevice::spawn(std::function<void()> fn)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!stopping_)
+        threads_.emplace_back(std::move(fn));
+}
+
+void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16_t ack, int drop_after, bool renumber)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        live_frames_ = std::move(frames);
+        live_repeat_ = repeat;
+        live_drop_after_ = drop_after;
+        live_renumber_ = renumber;
+    }
+    sim_.on(main_live, [this, ack](const Received &msg, Link &) {
+        Action a = Action::answer(msg, ack);
+        a.block_flag = true;
+        if (ack != 0)
+            return a;
+        const int link = msg.connection;
+        int drop = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (first_live_link_ < 0) {
+                first_live_link_ = link;
+                drop = live_drop_after_;
+            }
+        }
+        spawn([this, link, drop] {
+            std::vector<Frame> frames;
+            int repeat = 1;
+            bool renumber = true;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                frames = live_frames_;
+                repeat = live_repeat_;
+                renumber = live_renumber_;
+            }
+            std::uint32_t number = 0;
+            int sent = 0;
+            for (int r = 0; r < repeat && !stopping_; ++r)
+                for (Frame f : frames) {
+                    if (stopping_)
+                        return;
+                    if (drop && sent == drop) {
+                        sim_.drop(link);
+                        return;
+                    }
+                    ++number;
+                    if (renumber) {
+                        kvnet::put_u32(f.data() + 8, number);
+                        kvnet::put_u64(f.data() + 16,
+                                       fixture_base_time_us + std::uint64_t(number - 1) * fixture_frame_interval_us);
+                    }
+                    if (!sim_.send_frame(link, f))
+                        return;
+                    ++sent;
+                }
+        });
+        return a;
+    });
+}
+
+void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, int drop_after, bool no_data)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        playback_frames_ = std::move(frames);
+        playback_drop_after_ = drop_after;
+        playback_no_data_ = no_data;
+    }
+    sim_.on(main_playback, [this, ack](const Received &msg, Link &) {
+        Action a = Action::answer(msg, ack);
+        a.block_flag = true;
+        if (ack != 0)
+            return a;
+        auto st = std::make_shared<playback_link>();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            playback_[msg.connection] = st;
+        }
+        const int link = msg.connection;
+        spawn([this, link, st] { stream_playback(link, st); });
+        return a;
+    });
+    sim_.on(main_flow, [this](const Received &msg, Link &) {
+        std::shared_ptr<playback_link> st;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto it = playback_.find(msg.connection);
+            if (it != playback_.end())
+                st = it->second;
+        }
+        if (st) {
+            std::lock_guard<std::mutex> lock(st->mutex);
+            if (msg.head.sub == sub_more)
+                st->paused = false;
+            else if (msg.head.sub == sub_pause)
+                st->paused = true;
+            st->cv.notify_all();
+        }
+        return Action::silence();
+    });
+    sim_.on(main_control, [this](const Received &msg, Link &) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = playback_.find(msg.connection);
+        if (it != playback_.end()) {
+            std::lock_guard<std::mutex> l(it->second->mutex);
+            it->second->mode = msg.head.sub;
+        }
+        return Action::silence();
+    });
+    sim_.on(main_heartbeat, [](const Received &, Link &) { return Action::silence(); });
+}
+
+std::vector<Frame> MediaDevice::playback_sent(int connection)
+{
+    std::shared_ptr<playback_link> st;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = playback_.find(connection);
+        if (it == playback_.end())
+            return {};
+        st = it->second;
+    }
+    std::lock_guard<std::mutex> lock(st->mutex);
+    return st->sent;
+}
+
+void MediaDevice::stream_playback(int link, std::shared_ptr<playback_link> st)
+{
+    std::vector<Frame> all;
+    int drop = 0;
+    bool no_data = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        all = playback_frames_;
+        no_data = playback_no_data_;
+        if (first_playback_link_ < 0) {
+            first_playback_link_ = link;
+            drop = playback_drop_after_;
+        }
+    }
+    auto wait_unpaused = [&] {
+        std::unique_lock<std::mutex> lock(st->mutex);
+        st->cv.wait(lock, [&] { return !st->paused || stopping_; });
+        return !stopping_;
+    };
+    if (!wait_unpaused())
+        return;
+    if (no_data) {
+        sim_.send_event(link, event_no_data);
+        return;
+    }
+    int mode = 0;
+    {
+        std::lock_guard<std::mutex> lock(st->mutex);
+        mode = st->mode;
+    }
+    std::vector<Frame> frames;
+    if (mode == 0) {
+        frames = all;
+    } else {
+        std::vector<Frame> keys;
+        for (const Frame &f : all)
+            if (f[4] == 'I')
+                keys.push_back(f);
+        int step = 1;
+        if (mode >= 1 && mode <= last_skip_mode)
+            step = mode;
+        else if (mode >= first_reverse_mode && mode <= last_reverse_mode) {
+            std::reverse(keys.begin(), keys.end());
+            step = mode - first_reverse_mode + 1;
+        }
+        for (std::size_t i = 0; i < keys.size(); i += std::size_t(step))
+            frames.push_back(keys[i]);
+    }
+    int sent = 0;
+    for (const Frame &f : frames) {
+        if (!wait_unpaused())
+            return;
+        if (drop && sent == drop) {
+            sim_.drop(link);
+            return;
+        }
+        if (!sim_.send_frame(link, f))
+            return;
+        {
+            std::lock_guard<std::mutex> lock(st->mutex);
+            st->sent.push_back(f);
+        }
+        ++sent;
+        // A recording plays out at a pace, so that a pause can take effect.
+        std::this_thread::sleep_for(std::chrono::milliseconds(playback_pace_ms));
+    }
+    sim_.send_event(link, event_file_end);
+}
+
+void MediaDevice::script_talk(std::vector<Frame> audio, std::uint16_t ack)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        talk_audio_ = std::move(audio);
+    }
+    for (std::uint16_t m : talk_mains) {
+        sim_.on(m, [this, ack](const Received &msg, Link &) {
+            Action a = Action::answer(msg, ack);
+            a.block_flag = true;
+            if (ack != 0)
+                return a;
+            a.receive_frames = true;
+            const int link = msg.connection;
+            const bool half = msg.head.main == main_half_duplex;
+            spawn([this, link, half] {
+                std::vector<Frame> audio;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    audio = talk_audio_;
+                }
+                for (const Frame &f : audio) {
+                    if (stopping_)
+                        return;
+                    if (half && !sim_.send_event(link, keepalive_type))
+                        return;
+                    if (!sim_.send_frame(link, f))
+                        return;
+                }
+            });
+            return a;
+        });
+    }
+}
+
+} // namespace devsim

@@ -1,0 +1,101 @@
+#pragma once
+// The media side of the simulated device: frames of the line's stream format
+// made from small H.264, H.265 and G.711 fixtures, and scripted answers to the
+// live, playback and talk open requests that then stream those frames on the
+// request's link (live: repeated; playback: with play modes, pause and more,
+// and the end event; talk: audio both ways).
+#include "DeviceSim.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace devsim {
+
+using Frame = std::vector<std::uint8_t>;
+
+constexpr std::uint8_t encode_h264 = 1;
+constexpr std::uint8_t encode_h265 = 2;
+constexpr std::uint8_t encode_g711u = 10;
+constexpr std::uint64_t fixture_base_time_us = 1715076900000000ull; // 2024-05-07 10:15:00 UTC
+constexpr std::uint32_t fixture_frame_interval_us = 100000;
+
+// Path of a fixture below tests/devsim/fixtures.
+std::string fixture_path(const std::string &name);
+
+// One frame per access unit of an Annex B file: 'I' for IDR (H.264) or IRAP
+// (H.265) pictures, 'P' otherwise; numbers from 1, times one interval apart.
+std::vector<Frame> load_video_fixture(const std::string &path, bool hevc, std::uint16_t width,
+                                      std::uint16_t height);
+// G.711 samples cut into 'A' frames of frame_bytes each.
+std::vector<Frame> load_audio_fixture(const std::string &path, std::size_t frame_bytes = 320);
+
+// A frame head and data built by hand.
+Frame make_frame(std::uint8_t type, std::uint32_t number, std::uint64_t time_us, const std::vector<std::uint8_t> &data,
+                 std::uint16_t width = 0, std::uint16_t height = 0, std::uint8_t encode = encode_h264);
+
+class MediaDevice {
+public:
+    explicit MediaDevice(DeviceSim &sim);
+    ~MediaDevice();
+    MediaDevice(const MediaDevice &) = delete;
+    MediaDevice &operator=(const MediaDevice &) = delete;
+
+    // Live (main 71): answered with ack; with 0 the frames stream `repeat`
+    // times, renumbered consecutively per link. The first live link is
+    // dropped after drop_after frames when that is non-zero.
+    // With renumber false the frames keep their own numbers and times.
+    void script_live(std::vector<Frame> frames, int repeat, std::uint16_t ack = 0, int drop_after = 0,
+                     bool renumber = true);
+
+    // Playback (main 121): answered with ack; with 0 the frames stream once
+    // the client asks for data (122/121), honouring the play mode of 124, the
+    // pause (122/122), and end with the file-end event. The first playback
+    // link is dropped after drop_after frames when that is non-zero. With
+    // no_data the device answers the first request for data with event 2.
+    void script_playback(std::vector<Frame> frames, std::uint16_t ack = 0, int drop_after = 0, bool no_data = false);
+    // Frames the playback streamer sent, per link.
+    std::vector<Frame> playback_sent(int connection);
+
+    // Talk (141, 142, 143, 145): answered with ack; with 0 the link carries
+    // frames both ways; the device sends `audio` (and keep-alives in half
+    // duplex).
+    void script_talk(std::vector<Frame> audio, std::uint16_t ack = 0);
+
+    // Stops and joins the streaming threads (idempotent).
+    void stop();
+
+private:
+    struct playback_link {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool paused = true;
+        int mode = 0;
+        std::vector<Frame> sent;
+    };
+    void spawn(std::function<void()> fn);
+    void stream_playback(int connection, std::shared_ptr<playback_link> st);
+
+    DeviceSim &sim_;
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;
+    std::vector<std::thread> threads_;
+    std::vector<Frame> live_frames_;
+    int live_repeat_ = 1;
+    int live_drop_after_ = 0;
+    bool live_renumber_ = true;
+    int first_live_link_ = -1;
+    std::vector<Frame> playback_frames_;
+    int playback_drop_after_ = 0;
+    bool playback_no_data_ = false;
+    int first_playback_link_ = -1;
+    std::map<int, std::shared_ptr<playback_link>> playback_;
+    std::vector<Frame> talk_audio_;
+};
+
+} // namespace devsim
