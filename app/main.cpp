@@ -8,6 +8,7 @@
 #include "Dialog_Base.h"
 #include "render/GlRendererFactory.h"
 #include "GlobalArg.h"
+#include "KvAppDeviceHooks.h"
 #include "KvAppPaths.h"
 #include "KvAes.h"
 #include "KvAppSettingItem.h"
@@ -31,6 +32,7 @@
 #include "Model_ServiceLocator.h"
 #include "Widget_SuperUser_register.h"
 #include "Widget_UserLogin.h"
+#include "kvTreeModel.h"
 #include "devBase.h"
 #include "kvAccountTableModel.h"
 #include "kvDebug.h"
@@ -308,7 +310,12 @@ int main(int argc, char *argv[])
 
     // 23. Main window behind the splash screen.
     services.repairLocalDB();
+    Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
+        auto *model = new kvTreeModel(parent);
+        return Model_ServiceLocator::TreeModelParts{model, model, model};
+    });
     services.createServices();
+    KvAppDeviceHooks::install();
     MainWindow mainWindow;
     app.mainWindow = &mainWindow;
     services.setMainWnd(&mainWindow);

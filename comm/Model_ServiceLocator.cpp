@@ -27,6 +27,12 @@
 namespace {
 
 constexpr int kUnknownFactory = 4;
+
+std::function<Model_ServiceLocator::TreeModelParts(QObject *)> &treeModelMaker()
+{
+    static std::function<Model_ServiceLocator::TreeModelParts(QObject *)> maker;
+    return maker;
+}
 constexpr int kLoadOperation = 3;
 
 // Status icons in the order they are made; rows 1..17 come before the face
@@ -124,6 +130,8 @@ QPointer<QNetworkAccessManager> Model_ServiceLocator::kv_NetworkManager;
 KvAlarmDistributor *Model_ServiceLocator::kv_msgDistributor = nullptr;
 KvFaceReportSink *Model_ServiceLocator::kv_faceReportSink = nullptr;
 KvStartupTree *Model_ServiceLocator::kv_treeService = nullptr;
+kvTreeModel *Model_ServiceLocator::kv_treeModel = nullptr;
+QObject *Model_ServiceLocator::m_treeModelObject = nullptr;
 KvStartupSchedules *Model_ServiceLocator::kv_scheduleService = nullptr;
 KvStartupEmaps *Model_ServiceLocator::kv_emapService = nullptr;
 KvStartupChannelAlarm *Model_ServiceLocator::kv_channelAlarmService = nullptr;
@@ -158,6 +166,11 @@ Model_ServiceLocator::~Model_ServiceLocator()
         // Msg() must not hand out the helper while it is being deleted.
         Model_MsgHelper::setInstance(nullptr);
         deleteMember(kv_msgHelper);
+    }
+    if (m_treeModelObject) {
+        kv_treeModel = nullptr;
+        kv_treeService = nullptr;
+        deleteMember(m_treeModelObject);
     }
     deleteMember(kv_equipmentModel);
     deleteMember(kv_WaitingDialog);
@@ -212,10 +225,21 @@ void Model_ServiceLocator::reSetDevLogin()
         kv_DevForDevLoginEx = new DeviceIteminfo(this);
 }
 
+void Model_ServiceLocator::setTreeModelMaker(std::function<TreeModelParts(QObject *parent)> maker)
+{
+    treeModelMaker() = std::move(maker);
+}
+
 void Model_ServiceLocator::createServices()
 {
     if (kv_nLoginType == 0 && !kv_equipmentModel)
         kv_equipmentModel = new KvEquipmentModel(this);
+    if (kv_nLoginType == 0 && !m_treeModelObject && treeModelMaker()) {
+        const TreeModelParts parts = treeModelMaker()(this);
+        m_treeModelObject = parts.object;
+        kv_treeModel = parts.model;
+        kv_treeService = parts.startup;
+    }
     if (kv_nLoginType == 0) {
         // Tolva builds ship without alarm e-mail.
         const KvAppSettings *settings = getSettings();

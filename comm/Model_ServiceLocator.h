@@ -34,6 +34,7 @@ class KvStartupEmaps;
 class KvStartupSchedules;
 class KvStartupSelfLoad;
 class KvStartupTree;
+class kvTreeModel;
 class KvUser;
 class QNetworkAccessManager;
 class QSplashScreen;
@@ -114,6 +115,15 @@ public:
     static void setMsgDistributor(KvAlarmDistributor *distributor) { kv_msgDistributor = distributor; }
     static void setFaceReportSink(KvFaceReportSink *sink) { kv_faceReportSink = sink; }
     static void setTreeService(KvStartupTree *tree) { kv_treeService = tree; }
+    // The device tree model belongs to a higher layer: start-up installs how
+    // createServices makes it (account mode only); the registry owns it.
+    struct TreeModelParts {
+        kvTreeModel *model = nullptr;
+        KvStartupTree *startup = nullptr; // the same object, seen by the load sequence
+        QObject *object = nullptr;        // the same object, for deletion
+    };
+    static void setTreeModelMaker(std::function<TreeModelParts(QObject *parent)> maker);
+    static kvTreeModel *getGroupModel() { return kv_treeModel; }
     static void setScheduleService(KvStartupSchedules *schedules) { kv_scheduleService = schedules; }
     static void setEmapService(KvStartupEmaps *emaps) { kv_emapService = emaps; }
     static void setChannelAlarmService(KvStartupChannelAlarm *alarm) { kv_channelAlarmService = alarm; }
@@ -158,6 +168,7 @@ private:
     static DeviceIteminfo *kv_DevForDevLogin;
     static DeviceIteminfo *kv_DevForDevLoginEx;
     static KvEquipmentModel *kv_equipmentModel;
+    static QObject *m_treeModelObject;
     static QSplashScreen *kv_SplashScreen;
     static kvWaitingDialog *kv_WaitingDialog;
     static kvDevThread *kv_DevThread;
@@ -165,6 +176,7 @@ private:
     static KvAlarmDistributor *kv_msgDistributor;
     static KvFaceReportSink *kv_faceReportSink;
     static KvStartupTree *kv_treeService;
+    static kvTreeModel *kv_treeModel;
     static KvStartupSchedules *kv_scheduleService;
     static KvStartupEmaps *kv_emapService;
     static KvStartupChannelAlarm *kv_channelAlarmService;

@@ -3,6 +3,7 @@
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
 #include "KvEquipmentModel.h"
+#include "KvStartupServices.h"
 #include "Model_ServiceLocator.h"
 #include "kvDevThread.h"
 
@@ -48,6 +49,53 @@ TEST(Registry, direct_login_mode_has_no_device_model)
     EXPECT_NE(Model_ServiceLocator::getDevForDevLogin(), nullptr);
     EXPECT_NE(Model_ServiceLocator::getWaitingDialog(), nullptr);
     Model_ServiceLocator::kv_nLoginType = 0;
+}
+
+// A stand-in for the device tree model of the higher layer.
+class StubTree : public QObject, public KvStartupTree {
+public:
+    using QObject::QObject;
+    ~StubTree() override { ++destroyed; }
+    void InitData(QObject *) override {}
+    void copyGroupData(bool) override {}
+    void copyChannelData() override {}
+    void initModel() override {}
+    void initTreeForRecordStategyIDs(const QList<KvLocalRecordPlan *> &) override {}
+    void addAlarmManualTreeForRecordStategy(const QList<KvLocalRecordPlan *> &) override {}
+    QMap<quint64, kvChannelData *> getmChannel() const override { return {}; }
+    static int destroyed;
+};
+int StubTree::destroyed = 0;
+
+TEST(Registry, tree_model_is_made_once_in_account_mode_and_deleted_with_the_registry)
+{
+    int made = 0;
+    StubTree *last = nullptr;
+    Model_ServiceLocator::setTreeModelMaker([&](QObject *parent) {
+        ++made;
+        last = new StubTree(parent);
+        // The model pointer stays opaque to this layer; any distinct address will do.
+        return Model_ServiceLocator::TreeModelParts{reinterpret_cast<kvTreeModel *>(last), last, last};
+    });
+    StubTree::destroyed = 0;
+    Model_ServiceLocator::kv_nLoginType = 1;
+    {
+        Model_ServiceLocator services;
+        services.createServices();
+        EXPECT_EQ(made, 0);
+        EXPECT_EQ(Model_ServiceLocator::getGroupModel(), nullptr);
+    }
+    Model_ServiceLocator::kv_nLoginType = 0;
+    {
+        Model_ServiceLocator services;
+        services.createServices();
+        services.createServices();
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(Model_ServiceLocator::getGroupModel(), reinterpret_cast<kvTreeModel *>(last));
+    }
+    EXPECT_EQ(StubTree::destroyed, 1);
+    EXPECT_EQ(Model_ServiceLocator::getGroupModel(), nullptr);
+    Model_ServiceLocator::setTreeModelMaker(nullptr);
 }
 
 TEST(Registry, network_manager_is_made_again_after_deletion)

@@ -1,0 +1,99 @@
+#include "KvAppDeviceHooks.h"
+
+#include "DeviceIteminfo.h"
+#include "Model_ServiceLocator.h"
+#include "kvDoublecheckPross.h"
+#include "kvGroupData.h"
+#include "kvTreeModel.h"
+
+namespace {
+kvTreeModel *tree() { return Model_ServiceLocator::getGroupModel(); }
+} // namespace
+
+void KvAppDeviceHooks::install()
+{
+    static KvAppDeviceHooks hooks;
+    DeviceIteminfo::setHooks(&hooks);
+    kvdeviceops::setChannelTree(&hooks);
+}
+
+void KvAppDeviceHooks::updateChStates(DeviceIteminfo *device, int channel, bool online, int state)
+{
+    if (kvTreeModel *t = tree())
+        t->updateChStates(device, channel, online, state);
+}
+
+void KvAppDeviceHooks::updateChStatesForRealDev(DeviceIteminfo *device, int channel, bool online)
+{
+    if (kvTreeModel *t = tree())
+        t->updateChStatesForRealDev(device, channel, online);
+}
+
+void KvAppDeviceHooks::refreshTreemodel()
+{
+    if (kvTreeModel *t = tree())
+        t->refreshTreemodel();
+}
+
+void KvAppDeviceHooks::updateGrpIconStatusForDev(DeviceIteminfo *device)
+{
+    if (kvTreeModel *t = tree())
+        t->updateGrpIconStatusForDev(device);
+}
+
+void KvAppDeviceHooks::openPreviewForChLogin(DeviceIteminfo *device)
+{
+    if (kvTreeModel *t = tree())
+        t->openPreviewForChLogin(device);
+}
+
+void KvAppDeviceHooks::addChannel(kvChannelData *channel, bool writeRow)
+{
+    if (kvTreeModel *t = tree())
+        t->addChannel(channel, writeRow);
+}
+
+void KvAppDeviceHooks::setGroupHttpApiMark(quint64 groupId, bool on)
+{
+    if (kvTreeModel *t = tree())
+        if (kvGroupData *group = t->getGroupByGrpID(groupId))
+            group->httpApiDevice = on;
+}
+
+void KvAppDeviceHooks::setGroupSingleCamera(quint64 groupId)
+{
+    if (kvTreeModel *t = tree())
+        if (kvGroupData *group = t->getGroupByGrpID(groupId))
+            group->singleCamera = true;
+}
+
+QObject *KvAppDeviceHooks::p2pHelperWatcher()
+{
+    return kvDoublecheckPross::getInstance();
+}
+
+QMap<int, bool> KvAppDeviceHooks::updateChannels(quint64 deviceId, int channels)
+{
+    kvTreeModel *t = tree();
+    return t ? t->updateChannels(deviceId, channels) : QMap<int, bool>();
+}
+
+QList<kvChannelData *> KvAppDeviceHooks::getChsForDev(quint64 deviceId)
+{
+    QList<kvChannelData *> out;
+    if (kvTreeModel *t = tree())
+        t->getChsForDev(deviceId, out, -1, 0);
+    return out;
+}
+
+QList<kvChannelData *> KvAppDeviceHooks::getChannelbyDevID(quint64 deviceId)
+{
+    kvTreeModel *t = tree();
+    return t ? t->getChannelbyDevID(deviceId) : QList<kvChannelData *>();
+}
+
+void KvAppDeviceHooks::updataConfig()
+{
+    if (kvTreeModel *t = tree())
+        emit t->UpdataConfig();
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The device objects' view of the services above them, as this program has
+// them: the device tree model (through the registry) and the P2P helper.
+#include "KvDeviceHooks.h"
+#include "KvDeviceOpsServices.h"
+
+class KvAppDeviceHooks final : public KvDeviceHooks, public KvDeviceChannelTree {
+public:
+    // Installs one process-wide instance for the device objects; call once at
+    // start-up after the registry made its services.
+    static void install();
+
+    // KvDeviceHooks: the tree model
+    void updateChStates(DeviceIteminfo *device, int channel, bool online, int state) override;
+    void updateChStatesForRealDev(DeviceIteminfo *device, int channel, bool online) override;
+    void refreshTreemodel() override;
+    void updateGrpIconStatusForDev(DeviceIteminfo *device) override;
+    void openPreviewForChLogin(DeviceIteminfo *device) override;
+    void addChannel(kvChannelData *channel, bool writeRow) override;
+    void setGroupHttpApiMark(quint64 groupId, bool on) override;
+    void setGroupSingleCamera(quint64 groupId) override;
+    QObject *p2pHelperWatcher() override;
+
+    // KvDeviceChannelTree
+    QMap<int, bool> updateChannels(quint64 deviceId, int channels) override;
+    QList<kvChannelData *> getChsForDev(quint64 deviceId) override;
+    QList<kvChannelData *> getChannelbyDevID(quint64 deviceId) override;
+    void updataConfig() override;
+};
