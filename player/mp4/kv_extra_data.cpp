@@ -17,7 +17,9 @@ std::vector<Nal> splitNals(const uint8_t *data, int size)
 {
     std::vector<Nal> out;
     const uint8_t *end = data + size;
-    const uint8_t *sc = kmp_avc_find_startcode(data, end);
+    // Three- and four-byte start codes both split units (a unit never holds
+    // 00 00 01 inside: the encoder's emulation prevention forbids it).
+    const uint8_t *sc = ff_avc_find_startcode(data, end);
     while (sc < end) {
         const uint8_t *p = sc;
         while (p < end && *p == 0)
@@ -26,7 +28,7 @@ std::vector<Nal> splitNals(const uint8_t *data, int size)
             ++p; // the 01
         if (p >= end)
             break;
-        const uint8_t *next = kmp_avc_find_startcode(p, end);
+        const uint8_t *next = ff_avc_find_startcode(p, end);
         out.push_back({p, int(next - p)});
         sc = next;
     }
@@ -143,7 +145,7 @@ bool annexBInput(const uint8_t *data, int size, const uint8_t *buffer, int capac
 {
     if (!data || size < 4 || !buffer || capacity <= 0)
         return false;
-    return data[0] == 0 && data[1] == 0 && data[2] == 0 && data[3] == 1;
+    return data[0] == 0 && data[1] == 0 && (data[2] == 1 || (data[2] == 0 && data[3] == 1));
 }
 } // namespace
 

@@ -199,6 +199,35 @@ TEST(Mp4Writer, frames_before_the_first_key_frame_are_dropped)
     EXPECT_EQ(packetTimes(out, "v").size(), tail.size() - firstKey);
 }
 
+TEST(Mp4Writer, three_byte_start_codes_make_a_playable_file)
+{
+    // Encoders write 00 00 01 before all but the first units of a picture;
+    // such frames must give the same pictures as the four-byte form.
+    const std::string src = fixture("h264");
+    std::vector<Frame> frames = videoFrames(src, 2, kStart, kStep);
+    ASSERT_GT(frames.size(), 10u);
+    size_t shortened = 0;
+    for (Frame &f : frames) {
+        normaliseStartCodes(f);
+        std::vector<uint8_t> out(f.bytes.begin(), f.bytes.begin() + 40);
+        const uint8_t *p = f.payload();
+        const size_t n = f.payloadSize();
+        for (size_t i = 0; i < n; ++i) {
+            if (i > 0 && i + 3 < n && p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 0 && p[i + 3] == 1) {
+                ++shortened;
+                continue; // drop one zero of every start code but the first
+            }
+            out.push_back(p[i]);
+        }
+        f.bytes = out;
+        f.head().FrameSize = uint32_t(f.payloadSize());
+    }
+    ASSERT_GT(shortened, 0u);
+    const std::string out = writeMp4("out_three_byte.mp4", frames);
+    const auto want = frameMd5(src, "v");
+    EXPECT_EQ(frameMd5(out, "v"), want);
+}
+
 TEST(Mp4Writer, full_disk_is_reported)
 {
     std::vector<Frame> frames = videoFrames(fixture("h264"), 2, kStart, kStep);
