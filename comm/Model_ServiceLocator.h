@@ -35,6 +35,7 @@ class KvStartupSchedules;
 class KvStartupSelfLoad;
 class KvStartupTree;
 class kvTreeModel;
+class kvChannelData;
 class KvUser;
 class QNetworkAccessManager;
 class QSplashScreen;
@@ -147,6 +148,13 @@ public:
     static QDateTime getQDateTime(DateTime time);
     static int getFileFactoryType(const QString &path);
     static int getVideoMaxSize();
+    // A channel's default display name, its device's video zoom support and
+    // factory type ("Ch", false and 4 without channel or device). They need
+    // the channel nodes and the device object, so they are built with the
+    // device model.
+    static QString getChName(kvChannelData *channel);
+    static bool isSupportVideoZoom(kvChannelData *channel);
+    static int getChFactoryType(kvChannelData *channel);
 
 protected:
     void customEvent(QEvent *event) override;
