@@ -5,6 +5,7 @@
 #include "kv_net_log.h"
 #include "media_session_common.h"
 #include "media_stream_bridge.h"
+#include "media_stream_run.h"
 #include "private_key.h"
 #include "session_conn.h"
 #include "task_pool.h"
@@ -412,22 +413,9 @@ void DevPreview::http_pass()
     if (key_->get_private_key(id, key, version_flag, login_type)) {
         log_status(log_info, log_cat_important, "[%s ch:%d this:%p] get private_key success\n", tag(), int(channel_),
                    static_cast<void *>(this));
-        std::uint32_t index = 0;
-        {
-            std::lock_guard<std::mutex> lock(stream_mutex_);
-            index = ++session_index_;
-            stream_running_ = true;
-        }
-        const login_info info = connection_->Info();
-        Json::Value j;
-        j["id"] = id;
-        j["key"] = key;
-        j["ip"] = info.ip;
-        j["media port"] = Json::UInt(info.port);
+        const std::uint32_t index = begin_stream_run(stream_mutex_, session_index_, stream_running_);
+        Json::Value j = stream_client_request(id, key, connection_->Info(), index, login_type, tag_);
         j["auto connect"] = 0;
-        j["session_index"] = Json::UInt(index);
-        j["login_type_kv_p2p"] = login_type == int(kv_route_login_type) ? 1 : 0;
-        j["log_dev"] = tag_;
         // The stream client is touched by this worker only; no lock is held
         // around its calls, whose stop waits for the I/O thread that runs
         // the status callback.
@@ -438,11 +426,8 @@ void DevPreview::http_pass()
                 j["channel"] = Json::UInt(channel_);
                 j["stream type"] = preview_stream_type_text(stream_type_);
                 const std::string text = Json::writeString(Json::StreamWriterBuilder(), j);
-                stream_start_record rec;
-                rec.json = text.c_str();
-                rec.status = &DevPreview::http_status_callback_fun;
-                rec.data = &DevPreview::http_data_callback_fun;
-                rec.user = this;
+                const stream_start_record rec = make_start_record(
+                    text.c_str(), &DevPreview::http_status_callback_fun, &DevPreview::http_data_callback_fun, this);
                 client_ = stream_bridge::start_preview(&rec);
                 running = client_ != nullptr;
             } else {
@@ -456,10 +441,7 @@ void DevPreview::http_pass()
             NotifyStatus(KvNetMsgPreviewOpenStreamFail, "KvNetMsgPreviewOpenStreamFail");
             stop_event_.wait(scaled(preview_fail_pause_ms));
         }
-        while (stream_running_) {
-            if (stop_event_.wait(scaled(stream_client_wait_slice_ms)) || !connection_->logged_in())
-                break;
-        }
+        wait_stream_run(stop_event_, stream_running_, connection_);
     }
     NotifyStatus(KvNetMsgPreviewStreamClosed, "KvNetMsgPreviewStreamClosed");
 }
@@ -472,9 +454,7 @@ void DevPreview::http_status_callback_fun(const char *text, void *session)
         return;
     const std::string status = jtext(v, "status");
     if (status == "network closed") {
-        std::lock_guard<std::mutex> lock(self->stream_mutex_);
-        if (juint(v, "session_index") >= self->session_index_)
-            self->stream_running_ = false;
+        end_stream_run(v, self->stream_mutex_, self->session_index_, self->stream_running_);
     } else if (status == "network frame arrieved") {
         log_status(log_info, log_cat_important, "[%s ch:%d this:%p] network frame arrieved\n", self->tag(),
                    int(self->channel_), session);

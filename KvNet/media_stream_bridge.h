@@ -22,6 +22,19 @@ struct stream_start_record {
 };
 static_assert(sizeof(stream_start_record) == 256, "start record of the stream clients");
 
+// Start record for the request json (kept by the caller until the start
+// returns), reporting to the callbacks with user.
+inline stream_start_record make_start_record(const char *json, stream_status_fn status, stream_data_fn data,
+                                             void *user)
+{
+    stream_start_record rec;
+    rec.json = json;
+    rec.status = status;
+    rec.data = data;
+    rec.user = user;
+    return rec;
+}
+
 namespace stream_bridge {
 void *start_preview(const stream_start_record *record);
 void *start_remote_playback(const stream_start_record *record);

@@ -3,6 +3,7 @@
 #include "kv_json.h"
 #include "kv_net_log.h"
 #include "media_stream_bridge.h"
+#include "media_stream_run.h"
 #include "private_key.h"
 #include "session_conn.h"
 #include "task_pool.h"
@@ -657,21 +658,8 @@ void DevRecordPlayWrapper::http_pass()
     if (key_->get_private_key(id, key, version_flag, login_type)) {
         log_status(log_info, log_cat_important, "[%s ch:%d this:%p] get private_key success\n", tag(),
                    int(param_.channel), static_cast<void *>(this));
-        std::uint32_t index = 0;
-        {
-            std::lock_guard<std::mutex> lock(stream_mutex_);
-            index = ++session_index_;
-            stream_running_ = true;
-        }
-        const login_info info = connection_->Info();
-        Json::Value j;
-        j["id"] = id;
-        j["key"] = key;
-        j["ip"] = info.ip;
-        j["media port"] = Json::UInt(info.port);
-        j["session_index"] = Json::UInt(index);
-        j["login_type_kv_p2p"] = login_type == int(kv_route_login_type) ? 1 : 0;
-        j["log_dev"] = tag_;
+        const std::uint32_t index = begin_stream_run(stream_mutex_, session_index_, stream_running_);
+        Json::Value j = stream_client_request(id, key, connection_->Info(), index, login_type, tag_);
         void *client = nullptr;
         {
             std::lock_guard<std::mutex> lock(stream_mutex_);
@@ -702,11 +690,9 @@ void DevRecordPlayWrapper::http_pass()
             if (!record_type_arr_.empty() && parse_json(record_type_arr_, arr))
                 j["record_type_arr"] = arr;
             const std::string text = Json::writeString(Json::StreamWriterBuilder(), j);
-            stream_start_record rec;
-            rec.json = text.c_str();
-            rec.status = &DevRecordPlayWrapper::http_status_callback_fun;
-            rec.data = &DevRecordPlayWrapper::http_data_callback_fun;
-            rec.user = this;
+            stream_start_record rec =
+                make_start_record(text.c_str(), &DevRecordPlayWrapper::http_status_callback_fun,
+                                  &DevRecordPlayWrapper::http_data_callback_fun, this);
             if (param_.mode_change_marker) {
                 rec.mode_change_marker = 1;
                 param_.mode_change_marker = 0;
@@ -726,10 +712,7 @@ void DevRecordPlayWrapper::http_pass()
             notify(KvNetMsgRecordPlayOpenStreamFail, "KvNetMsgRecordPlayOpenStreamFail");
             stop_event_.wait(scaled(playback_fail_pause_ms));
         }
-        while (stream_running_) {
-            if (stop_event_.wait(scaled(stream_client_wait_slice_ms)) || !connection_->logged_in())
-                break;
-        }
+        wait_stream_run(stop_event_, stream_running_, connection_);
     }
     notify(KvNetMsgRecordPlayClosed, "KvNetMsgRecordPlayClosed");
 }
@@ -743,9 +726,7 @@ void DevRecordPlayWrapper::http_status_callback_fun(const char *text, void *sess
     const std::string status = jtext(v, "status");
     if (status == "network closed") {
         self->frames_flowing_ = false;
-        std::lock_guard<std::mutex> lock(self->stream_mutex_);
-        if (juint(v, "session_index") >= self->session_index_)
-            self->stream_running_ = false;
+        end_stream_run(v, self->stream_mutex_, self->session_index_, self->stream_running_);
     } else if (status == "network frame arrieved") {
         self->frames_flowing_ = true;
         log_status(log_info, log_cat_important, "[%s ch:%d this:%p] network frame arrieved\n", self->tag(),

@@ -221,6 +221,18 @@ Json::Value record_type_ex_json(const std::array<std::int32_t, 4> &v)
     return arr;
 }
 
+void put_record_type_arr(Json::Value &body, const std::string &text)
+{
+    if (text.empty())
+        return;
+    Json::Value arr;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    if (reader->parse(text.data(), text.data() + text.size(), &arr, &errors))
+        body["rec_type_arr"] = arr;
+}
+
 void read_record_type_ex(const Json::Value &v, std::array<std::int32_t, 4> &out)
 {
     out.fill(0);
@@ -337,6 +349,17 @@ int base_client_wrapper::stop_client(const char *msg)
     std::shared_ptr<stream_client> c = std::move(client);
     c->stop_sync(msg);
     return 0;
+}
+
+bool base_client_wrapper::begin_update(const char *json, Json::Value &v)
+{
+    if (!parse_stream_json(json, v))
+        return false;
+    stop_client("net_update_session_info");
+    parse_session_param(v, false);
+    session_id.clear();
+    check_id.clear();
+    return true;
 }
 
 // ---- stream_client ----
@@ -471,31 +494,12 @@ net_error_code stream_client::packer(buffer &buf)
             preamble.append(reinterpret_cast<const char *>(len), 4);
             preamble.append(text.c_str(), text.size() + 1);
         }
-        net_error_code rc = buf.ensure_writeable_bytes(preamble.size() + stream_head_size + head_text.size() +
-                                                       body_text.size() + stream_seal_overhead);
-        const std::size_t head_offset = buf.readable_bytes() + preamble.size();
-        std::uint8_t mh[stream_head_size];
-        put_le32(mh, stream_magic);
-        put_le32(mh + 4, std::uint32_t(head_text.size()));
-        put_le32(mh + 8, std::uint32_t(body_text.size()));
-        put_le32(mh + 12, std::uint32_t(head_text.size() + body_text.size()));
-        if (rc == net_success)
-            rc = buf.append(preamble.data(), preamble.size());
-        if (rc == net_success)
-            rc = buf.append(mh, sizeof mh);
-        if (rc == net_success)
-            rc = buf.append(head_text.data(), head_text.size());
-        if (rc == net_success)
-            rc = buf.append(body_text.data(), body_text.size());
-        if (rc == net_success)
-            rc = encript(buf, head_offset);
+        const net_error_code rc = append_message(buf, preamble, head_text, body_text);
         if (rc != net_success) {
             log_line(kvnet::log_err, "<packer> first err, %s, use_session_id:%d, version:%d\n", net_error_text(rc),
                      use_session ? 1 : 0, w.plain_mode ? 1 : 0);
             return net_fail;
         }
-        std::uint8_t *head_bytes = buf.read_ptr() + head_offset;
-        put_le32(head_bytes + 12, get_le32(head_bytes + 4) + get_le32(head_bytes + 8));
         log_line(kvnet::log_info, "<packer> first success, use_session_id:%d, version:%d\n", use_session ? 1 : 0,
                  w.plain_mode ? 1 : 0);
         return net_success;
@@ -518,14 +522,28 @@ net_error_code stream_client::packer(buffer &buf)
         log_line(kvnet::log_err, "<packer> second err, json_head or json_body is empty\n");
         return net_fail;
     }
-    net_error_code rc =
-        buf.ensure_writeable_bytes(stream_head_size + head_text.size() + body_text.size() + stream_seal_overhead);
-    const std::size_t head_offset = buf.readable_bytes();
+    const net_error_code rc = append_message(buf, std::string(), head_text, body_text);
+    if (rc != net_success) {
+        log_line(kvnet::log_err, "<packer> second err, %s\n", net_error_text(rc));
+        return net_fail;
+    }
+    log_line(kvnet::log_info, "<packer> second success\n");
+    return net_success;
+}
+
+net_error_code stream_client::append_message(buffer &buf, const std::string &preamble, const std::string &head_text,
+                                             const std::string &body_text)
+{
+    net_error_code rc = buf.ensure_writeable_bytes(preamble.size() + stream_head_size + head_text.size() +
+                                                   body_text.size() + stream_seal_overhead);
+    const std::size_t head_offset = buf.readable_bytes() + preamble.size();
     std::uint8_t mh[stream_head_size];
     put_le32(mh, stream_magic);
     put_le32(mh + 4, std::uint32_t(head_text.size()));
     put_le32(mh + 8, std::uint32_t(body_text.size()));
     put_le32(mh + 12, std::uint32_t(head_text.size() + body_text.size()));
+    if (rc == net_success)
+        rc = buf.append(preamble.data(), preamble.size());
     if (rc == net_success)
         rc = buf.append(mh, sizeof mh);
     if (rc == net_success)
@@ -534,13 +552,11 @@ net_error_code stream_client::packer(buffer &buf)
         rc = buf.append(body_text.data(), body_text.size());
     if (rc == net_success)
         rc = encript(buf, head_offset);
-    if (rc != net_success) {
-        log_line(kvnet::log_err, "<packer> second err, %s\n", net_error_text(rc));
-        return net_fail;
-    }
+    if (rc != net_success)
+        return rc;
+    // The total length follows the sealed head and body sizes.
     std::uint8_t *head_bytes = buf.read_ptr() + head_offset;
     put_le32(head_bytes + 12, get_le32(head_bytes + 4) + get_le32(head_bytes + 8));
-    log_line(kvnet::log_info, "<packer> second success\n");
     return net_success;
 }
 

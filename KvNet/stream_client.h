@@ -82,6 +82,9 @@ public:
 
     // Stops the client synchronously with msg and drops it; 0, or -1 without client.
     int stop_client(const char *msg);
+    // Start of an update: parses json into v, stops and drops the client and
+    // takes the session keys in for a new session; false for bad JSON.
+    bool begin_update(const char *json, Json::Value &v);
 
     std::string id;
     std::vector<std::uint8_t> key;
@@ -142,6 +145,9 @@ bool split_stream_time(const std::string &text, std::string &date, std::string &
 std::string utc_text(std::uint64_t time_us);
 // The "record_type_ex" array: values up to the last non-zero one, at least one.
 Json::Value record_type_ex_json(const std::array<std::int32_t, 4> &v);
+// Puts the "rec_type_arr" array read from text into body; nothing for an
+// empty or malformed text.
+void put_record_type_arr(Json::Value &body, const std::string &text);
 void read_record_type_ex(const Json::Value &v, std::array<std::int32_t, 4> &out);
 // Compact text of an array "record_type_arr", else "".
 std::string compact_array_text(const Json::Value &v);
@@ -195,6 +201,10 @@ private:
     void mark_established(std::int32_t result);
     net_error_code send_small_msg(unsigned type, buffer &out, const std::uint8_t *payload, std::size_t length);
     net_error_code encript(buffer &buf, std::size_t head_offset);
+    // Appends the preamble (may be empty), the message head and the head and
+    // body texts, sealed from the message head on; the first failure or success.
+    net_error_code append_message(buffer &buf, const std::string &preamble, const std::string &head_text,
+                                  const std::string &body_text);
     void report(int code);
     std::string relay_text() const;
 

@@ -68,15 +68,7 @@ void download_client::packer_json_body(Json::Value &body)
     body["stream_mode"] = w->stream_mode;
     body["record_type"] = w->record_type;
     body["record_type_ex"] = record_type_ex_json(w->record_type_ex);
-    if (!w->record_type_arr.empty()) {
-        Json::Value arr;
-        Json::CharReaderBuilder builder;
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        std::string errors;
-        const std::string &t = w->record_type_arr;
-        if (reader->parse(t.data(), t.data() + t.size(), &arr, &errors))
-            body["rec_type_arr"] = arr;
-    }
+    put_record_type_arr(body, w->record_type_arr);
     if (w->by_file) {
         body["disk_event_id"] = w->disk_event_id;
         body["record_id"] = w->record_id;
@@ -186,12 +178,8 @@ int kv_download_client_wrapper::start_request(const Json::Value &v)
 int kv_download_client_wrapper::update_session_info(const char *json)
 {
     Json::Value v;
-    if (!parse_stream_json(json, v))
+    if (!begin_update(json, v))
         return -3;
-    stop_client("net_update_session_info");
-    parse_session_param(v, false);
-    session_id.clear();
-    check_id.clear();
     if (!make_client())
         return -1;
     if (!password_.empty())

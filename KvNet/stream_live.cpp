@@ -53,12 +53,8 @@ int kv_live_client_wrapper::start_outside(const kv_net_start_param *param, bool 
 int kv_live_client_wrapper::update_session_info(const char *json)
 {
     Json::Value v;
-    if (!parse_stream_json(json, v))
+    if (!begin_update(json, v))
         return -3;
-    stop_client("net_update_session_info");
-    parse_session_param(v, false);
-    session_id.clear();
-    check_id.clear();
     if (!make_client())
         return -1;
     client->set_target(ip, log_tag, media_port, channel, false);
@@ -118,12 +114,8 @@ int kv_talk_client_wrapper::start(const kv_net_start_param *param, bool talk_to_
 int kv_talk_client_wrapper::update_session_info(const char *json)
 {
     Json::Value v;
-    if (!parse_stream_json(json, v))
+    if (!begin_update(json, v))
         return -3;
-    stop_client("net_update_session_info");
-    parse_session_param(v, false);
-    session_id.clear();
-    check_id.clear();
     if (!make_client())
         return -1;
     client->set_half_duplex(v["half duplex"].isBool() && v["half duplex"].asBool());

@@ -64,15 +64,7 @@ void remote_playback_client::packer_json_body(Json::Value &body)
     }
     body["record_type_ex"] = record_type_ex_json(w->record_type_ex);
     body["dst_flag"] = w->dst_flag;
-    if (!w->record_type_arr.empty()) {
-        Json::Value arr;
-        Json::CharReaderBuilder builder;
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        std::string errors;
-        const std::string &t = w->record_type_arr;
-        if (reader->parse(t.data(), t.data() + t.size(), &arr, &errors))
-            body["rec_type_arr"] = arr;
-    }
+    put_record_type_arr(body, w->record_type_arr);
     log_line(kvnet::log_info, "<packer_json_body>, playback_ch_%d, stream:%s, time:%s, speed:%s\n", w->channel,
              w->stream_mode.c_str(), w->time_span_text().c_str(), play_speed_name(w->speed).c_str());
 }
@@ -148,12 +140,8 @@ int kv_remote_playback_client_wrapper::start(const kv_net_playback_start_param *
 int kv_remote_playback_client_wrapper::update_session_info(const char *json)
 {
     Json::Value v;
-    if (!parse_stream_json(json, v))
+    if (!begin_update(json, v))
         return -3;
-    stop_client("net_update_session_info");
-    parse_session_param(v, false);
-    session_id.clear();
-    check_id.clear();
     if (!make_client())
         return -1;
     // Logged from a copy: once started, the I/O thread owns the request fields.

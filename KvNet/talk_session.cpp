@@ -4,6 +4,7 @@
 #include "kv_json.h"
 #include "kv_net_log.h"
 #include "media_stream_bridge.h"
+#include "media_stream_run.h"
 #include "private_key.h"
 #include "task_pool.h"
 
@@ -362,22 +363,9 @@ void DevDualtalkWrapper::http_pass()
     bool version_flag = false;
     int login_type = 0;
     if (key_->get_private_key(id, key, version_flag, login_type)) {
-        std::uint32_t index = 0;
-        {
-            std::lock_guard<std::mutex> lock(stream_mutex_);
-            index = ++session_index_;
-            stream_running_ = true;
-        }
-        const login_info info = connection_->Info();
-        Json::Value j;
-        j["id"] = id;
-        j["key"] = key;
-        j["ip"] = info.ip;
-        j["media port"] = Json::UInt(info.port);
-        j["session_index"] = Json::UInt(index);
+        const std::uint32_t index = begin_stream_run(stream_mutex_, session_index_, stream_running_);
+        Json::Value j = stream_client_request(id, key, connection_->Info(), index, login_type, tag_);
         j["half duplex"] = kind_ == talk_kind::half_duplex;
-        j["login_type_kv_p2p"] = login_type == int(kv_route_login_type) ? 1 : 0;
-        j["log_dev"] = tag_;
         void *client = nullptr;
         {
             std::lock_guard<std::mutex> lock(stream_mutex_);
@@ -395,11 +383,9 @@ void DevDualtalkWrapper::http_pass()
             else if (speaker_channel_)
                 j["speaker_channel"] = 1;
             const std::string text = Json::writeString(Json::StreamWriterBuilder(), j);
-            stream_start_record rec;
-            rec.json = text.c_str();
-            rec.status = &DevDualtalkWrapper::http_status_callback_fun;
-            rec.data = &DevDualtalkWrapper::http_data_callback_fun;
-            rec.user = this;
+            const stream_start_record rec =
+                make_start_record(text.c_str(), &DevDualtalkWrapper::http_status_callback_fun,
+                                  &DevDualtalkWrapper::http_data_callback_fun, this);
             client = kind_ == talk_kind::old_mode && !speaker_channel_ ? stream_bridge::start_talk_to_device(&rec)
                                                                         : stream_bridge::start_talk_to_channel(&rec);
             std::lock_guard<std::mutex> lock(stream_mutex_);
@@ -409,10 +395,7 @@ void DevDualtalkWrapper::http_pass()
         // Without a stream client the talk ends at once (350 below).
         if (!running)
             stream_running_ = false;
-        while (stream_running_) {
-            if (stop_event_.wait(scaled(stream_client_wait_slice_ms)) || !connection_->logged_in())
-                break;
-        }
+        wait_stream_run(stop_event_, stream_running_, connection_);
     }
     notify(KvNetMsgDualtalkClosed, "KvNetMsgDualtalkClosed");
 }
@@ -426,9 +409,7 @@ void DevDualtalkWrapper::http_status_callback_fun(const char *text, void *sessio
     const std::string status = jtext(v, "status");
     if (status == "network closed") {
         self->frames_flowing_ = false;
-        std::lock_guard<std::mutex> lock(self->stream_mutex_);
-        if (juint(v, "session_index") >= self->session_index_)
-            self->stream_running_ = false;
+        end_stream_run(v, self->stream_mutex_, self->session_index_, self->stream_running_);
     } else if (status == "network frame arrieved") {
         self->frames_flowing_ = true;
     }

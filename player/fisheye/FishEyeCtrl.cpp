@@ -137,6 +137,16 @@ void CFishEyeCtrl::writeBlock()
     fishEyeSetParam(m_corrector, &m_attr);
 }
 
+void CFishEyeCtrl::showDraggedRange()
+{
+    m_attr.bShowRange = 1;
+    m_attr.u8SelChn = static_cast<uint8_t>(m_dragChn);
+    const TimeStamp t = now();
+    m_attr.stLastTouch.sec = t.sec;
+    m_attr.stLastTouch.usec = t.usec;
+    writeBlock();
+}
+
 int CFishEyeCtrl::selectedChn()
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -208,14 +218,8 @@ void CFishEyeCtrl::mousePressEvent(const kvFISHEYE_CTRL_INFO_S *info)
             pickOnOverview(2.0f * u - 1.0f, -(2.0f * v - 1.0f), u, v);
         }
     }
-    if (m_mouseDown) {
-        m_attr.bShowRange = 1;
-        m_attr.u8SelChn = static_cast<uint8_t>(m_dragChn);
-        const TimeStamp t = now();
-        m_attr.stLastTouch.sec = t.sec;
-        m_attr.stLastTouch.usec = t.usec;
-        writeBlock();
-    }
+    if (m_mouseDown)
+        showDraggedRange();
 }
 
 void CFishEyeCtrl::pickOnOverview(float cx, float cy, float u, float v)
@@ -394,12 +398,7 @@ void CFishEyeCtrl::mouseMoveEvent(const kvFISHEYE_CTRL_INFO_S *info)
     }
     m_lastX = info->fX;
     m_lastY = info->fY;
-    m_attr.bShowRange = 1;
-    m_attr.u8SelChn = static_cast<uint8_t>(m_dragChn);
-    const TimeStamp now_ = now();
-    m_attr.stLastTouch.sec = now_.sec;
-    m_attr.stLastTouch.usec = now_.usec;
-    writeBlock();
+    showDraggedRange();
 }
 
 void CFishEyeCtrl::mouseReleaseEvent(const kvFISHEYE_CTRL_INFO_S *)

@@ -56,6 +56,8 @@ private:
     void pickOnOverview(float cx, float cy, float u, float v);
     bool readBlock();
     void writeBlock();
+    // Shows the dragged sub-view's footprint from now on and writes the block back.
+    void showDraggedRange();
 
     int m_selChn = 0;
     std::atomic<bool> m_inertia{false};

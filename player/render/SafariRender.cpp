@@ -23,6 +23,36 @@ const libyuv::YuvConstants *swappedConstants(const kv_render::YuvColor &c)
     return hd ? &libyuv::kYvuH709Constants : &libyuv::kYvuI601Constants;
 }
 
+// Makes a view's texture and shader of the given kind on first use, then
+// clears the whole vw x vh drawing area of its surface to black.
+void beginViewFrame(const kv::GlSurface &surface, std::unique_ptr<kv_texture> &texture,
+                    std::unique_ptr<kv_shader> &shader, TEXTURE_SHADER_TYPE type, int vw, int vh)
+{
+    if (!texture) {
+        texture = std::make_unique<kv_texture>();
+        texture->set_type(type);
+        shader = std::make_unique<kv_shader>();
+        shader->set_type(type);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, surface.framebuffer());
+    glViewport(0, 0, vw, vh);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// Deletes a view's texture and shader while its context is current; without
+// the context their names go with it and only the objects are dropped.
+void dropViewObjects(bool contextCurrent, std::unique_ptr<kv_texture> &texture, std::unique_ptr<kv_shader> &shader)
+{
+    if (contextCurrent) {
+        texture.reset();
+        shader.reset();
+    } else {
+        (void)texture.release();
+        (void)shader.release();
+    }
+}
+
 } // namespace
 
 // ---- AppleRenderImplView ----
@@ -35,13 +65,7 @@ AppleRenderImplView::AppleRenderImplView(std::unique_ptr<kv::GlSurface> surface,
 AppleRenderImplView::~AppleRenderImplView()
 {
     kv::GlSurface::Frame frame(*m_surface, false);
-    if (frame.ok()) {
-        m_texture.reset();
-        m_shader.reset();
-    } else {
-        (void)m_texture.release();  // names go with the context
-        (void)m_shader.release();
-    }
+    dropViewObjects(frame.ok(), m_texture, m_shader);
 }
 
 bool AppleRenderImplView::Init_(int width, int height)
@@ -80,16 +104,7 @@ int AppleRenderImplView::Update(const kv::VideoPicture &frame)
     const int vh = m_surface->height();
     if (vw <= 0 || vh <= 0)
         return 0;
-    if (!m_texture) {
-        m_texture = std::make_unique<kv_texture>();
-        m_texture->set_type(TEXTURE_SHADER_RGBA);
-        m_shader = std::make_unique<kv_shader>();
-        m_shader->set_type(TEXTURE_SHADER_RGBA);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, m_surface->framebuffer());
-    glViewport(0, 0, vw, vh);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    beginViewFrame(*m_surface, m_texture, m_shader, TEXTURE_SHADER_RGBA, vw, vh);
 
     RECT pic{};
     RECT blt{};
@@ -127,13 +142,7 @@ FishEyeAppleRenderImplView::~FishEyeAppleRenderImplView()
     if (m_pFishEyeHandle)
         fishEyeRealeseV1(&m_pFishEyeHandle, nullptr);  // this view keeps no attributes
     m_pFishEyeHandle = nullptr;
-    if (frame.ok()) {
-        m_texture.reset();
-        m_shader.reset();
-    } else {
-        (void)m_texture.release();
-        (void)m_shader.release();
-    }
+    dropViewObjects(frame.ok(), m_texture, m_shader);
 }
 
 int FishEyeAppleRenderImplView::Update(const kv::VideoPicture &frame)
@@ -147,16 +156,7 @@ int FishEyeAppleRenderImplView::Update(const kv::VideoPicture &frame)
     const int vh = m_surface->height();
     if (vw <= 0 || vh <= 0)
         return 0;
-    if (!m_texture) {
-        m_texture = std::make_unique<kv_texture>();
-        m_texture->set_type(TEXTURE_SHADER_YUV);
-        m_shader = std::make_unique<kv_shader>();
-        m_shader->set_type(TEXTURE_SHADER_YUV);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, m_surface->framebuffer());
-    glViewport(0, 0, vw, vh);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    beginViewFrame(*m_surface, m_texture, m_shader, TEXTURE_SHADER_YUV, vw, vh);
     const kv_render::YuvColor color =
         kv_render::yuvColorFor(frame.width, frame.height, frame.colour_matrix, frame.colour_range);
     m_texture->set_yuv_color(color);

@@ -20,6 +20,12 @@ KvNetPreviewParam preview_param(Sink &sink, std::uint32_t channel = 0)
     return p;
 }
 
+// The 96x64 H.264 fixture the tests that share one stream play.
+std::vector<Frame> h264_fixture()
+{
+    return devsim::load_video_fixture(devsim::fixture_path("media_live.h264"), false, 96, 64);
+}
+
 struct LiveCase {
     const char *fixture;
     bool hevc;
@@ -82,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, LiveFixtureTest,
 
 TEST(LivePreview, two_callers_share_one_stream_and_the_late_one_starts_at_a_key_frame)
 {
-    const std::vector<Frame> fixture = devsim::load_video_fixture(devsim::fixture_path("media_live.h264"), false, 96, 64);
+    const std::vector<Frame> fixture = h264_fixture();
     Device d;
     devsim::MediaDevice media(d.sim);
     media.script_live(fixture, 50);
@@ -122,7 +128,7 @@ TEST(LivePreview, two_callers_share_one_stream_and_the_late_one_starts_at_a_key_
 
 TEST(LivePreview, different_flags_open_a_second_stream)
 {
-    const std::vector<Frame> fixture = devsim::load_video_fixture(devsim::fixture_path("media_live.h264"), false, 96, 64);
+    const std::vector<Frame> fixture = h264_fixture();
     Device d;
     devsim::MediaDevice media(d.sim);
     media.script_live(fixture, 50);
@@ -143,7 +149,7 @@ TEST(LivePreview, different_flags_open_a_second_stream)
 
 TEST(LivePreview, resumes_after_the_device_drops_the_link)
 {
-    const std::vector<Frame> fixture = devsim::load_video_fixture(devsim::fixture_path("media_live.h264"), false, 96, 64);
+    const std::vector<Frame> fixture = h264_fixture();
     Device d;
     devsim::MediaDevice media(d.sim);
     media.script_live(fixture, 50, 0, 7);

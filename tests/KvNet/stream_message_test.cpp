@@ -69,6 +69,16 @@ std::vector<std::uint8_t> frame_msg(const std::vector<std::uint8_t> &key, const 
     return device_msg_json(key, head, body, frame, seal_n);
 }
 
+// A device message of type whose body carries only the session's check id.
+std::vector<std::uint8_t> check_msg(const std::vector<std::uint8_t> &key, unsigned type)
+{
+    Json::Value head(Json::objectValue);
+    head["msg_type"] = type;
+    Json::Value body(Json::objectValue);
+    body["check_id"] = "chk-1";
+    return device_msg_json(key, head, body);
+}
+
 TEST(StreamMessage, key_message_carries_key_id_and_sealed_seq)
 {
     Fixture f;
@@ -370,11 +380,7 @@ TEST(StreamMessage, end_before_any_frame_gives_start_record_with_one_then_null)
     Fixture f;
     auto c = session<kv::remote_playback_client>(f);
     ASSERT_EQ(feed_bytes(*c, answer(f.key, 2, 200)), kv::net_success);
-    Json::Value head(Json::objectValue);
-    head["msg_type"] = 6;
-    Json::Value body(Json::objectValue);
-    body["check_id"] = "chk-1";
-    ASSERT_EQ(feed_bytes(*c, device_msg_json(f.key, head, body)), kv::net_success);
+    ASSERT_EQ(feed_bytes(*c, check_msg(f.key, 6)), kv::net_success);
     ASSERT_EQ(f.sink.starts.size(), 1u);
     std::int32_t mark = 0;
     std::memcpy(&mark, f.sink.starts[0].data() + 8, 4);
@@ -421,11 +427,7 @@ TEST(StreamMessage, pause_is_answered_at_once_while_the_consumer_accepts)
     Fixture f;
     auto c = session<kv::remote_playback_client>(f);
     ASSERT_EQ(feed_bytes(*c, answer(f.key, 2, 200)), kv::net_success);
-    Json::Value head(Json::objectValue);
-    head["msg_type"] = 4;
-    Json::Value body(Json::objectValue);
-    body["check_id"] = "chk-1";
-    ASSERT_EQ(feed_bytes(*c, device_msg_json(f.key, head, body)), kv::net_success);
+    ASSERT_EQ(feed_bytes(*c, check_msg(f.key, 4)), kv::net_success);
     EXPECT_EQ(count_type(c->sent, f.key, 5), 1);
 }
 
@@ -436,11 +438,7 @@ TEST(StreamMessage, refused_frame_holds_the_request_for_more_until_asked)
     auto c = session<kv::remote_playback_client>(f);
     ASSERT_EQ(feed_bytes(*c, answer(f.key, 2, 200)), kv::net_success);
     ASSERT_EQ(feed_bytes(*c, frame_msg(f.key, test_frame('I', 1, 1000000, 64), 0)), kv::net_success);
-    Json::Value head(Json::objectValue);
-    head["msg_type"] = 4;
-    Json::Value body(Json::objectValue);
-    body["check_id"] = "chk-1";
-    ASSERT_EQ(feed_bytes(*c, device_msg_json(f.key, head, body)), kv::net_success);
+    ASSERT_EQ(feed_bytes(*c, check_msg(f.key, 4)), kv::net_success);
     EXPECT_EQ(count_type(c->sent, f.key, 5), 0);
     c->handle_request_more(true);
     EXPECT_EQ(count_type(c->sent, f.key, 5), 1);

@@ -143,6 +143,29 @@ std::string session_json(const StreamSim &sim, const std::string &extra = "")
            std::to_string(sim.port()) + ",\"channel\":2,\"version\":\"v0\"" + extra + "}";
 }
 
+// The collector holds exactly want's frames, in order and byte for byte.
+void expect_frames(Collector &c, const std::vector<StreamFrame> &want)
+{
+    std::lock_guard<std::mutex> l(c.m);
+    ASSERT_EQ(c.frames.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(c.frames[i], want[i].bytes) << "frame " << i;
+}
+
+// Starts a live preview that reports to c.
+kv_net_stream_handle start_preview(const std::string &json, Collector &c)
+{
+    kv_net_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c};
+    return kv_net_start_preview(&p);
+}
+
+// Starts a remote playback that reports to c, without first-frame flags.
+kv_net_stream_handle start_playback(const std::string &json, Collector &c)
+{
+    kv_net_playback_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c, 0, 0};
+    return kv_net_start_remote_playback(&p);
+}
+
 int count(const std::vector<devsim::StreamMsg> &msgs, unsigned type)
 {
     int n = 0;
@@ -156,17 +179,14 @@ TEST(StreamLive, rejects_nothing_and_delivers_every_frame_in_order_byte_for_byte
     StreamSim sim(options(video_and_audio(false)));
     Collector c;
     const std::string json = session_json(sim, ",\"stream type\":\"sub stream\",\"auto connect\":false");
-    kv_net_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c};
-    kv_net_stream_handle h = kv_net_start_preview(&p);
+    kv_net_stream_handle h = start_preview(json, c);
     ASSERT_NE(h, nullptr);
     const std::size_t total = sim.received().empty() ? video_and_audio(false).size() : video_and_audio(false).size();
     ASSERT_TRUE(c.wait([&] { return c.frames.size() >= total; }));
     const auto expected = video_and_audio(false);
+    ASSERT_NO_FATAL_FAILURE(expect_frames(c, expected));
     {
         std::lock_guard<std::mutex> l(c.m);
-        ASSERT_EQ(c.frames.size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(c.frames[i], expected[i].bytes) << "frame " << i;
         ASSERT_EQ(c.starts.size(), 1u);
     }
     EXPECT_EQ(c.count_status("start open stream"), 1);
@@ -189,8 +209,7 @@ TEST(StreamLive, delivers_every_h265_frame_in_order)
     StreamSim sim(options(expected));
     Collector c;
     const std::string json = session_json(sim, ",\"auto connect\":false");
-    kv_net_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c};
-    kv_net_stream_handle h = kv_net_start_preview(&p);
+    kv_net_stream_handle h = start_preview(json, c);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(c.wait([&] { return c.frames.size() >= expected.size(); }));
     {
@@ -209,17 +228,11 @@ TEST(StreamLive, dropped_connection_resumes_after_the_last_announced_frame)
     StreamSim sim(o);
     Collector c;
     const std::string json = session_json(sim);
-    kv_net_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c};
-    kv_net_stream_handle h = kv_net_start_preview(&p);
+    kv_net_stream_handle h = start_preview(json, c);
     ASSERT_NE(h, nullptr);
     const auto expected = video_and_audio(false);
     ASSERT_TRUE(c.wait([&] { return c.frames.size() >= expected.size(); }));
-    {
-        std::lock_guard<std::mutex> l(c.m);
-        ASSERT_EQ(c.frames.size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(c.frames[i], expected[i].bytes) << "frame " << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_frames(c, expected));
     EXPECT_EQ(sim.connections(), 2);
     EXPECT_EQ(c.count_status("network closed"), 1);
     const auto msgs = sim.received();
@@ -241,8 +254,7 @@ TEST(StreamLive, without_auto_connect_a_drop_ends_in_network_closed)
     StreamSim sim(o);
     Collector c;
     const std::string json = session_json(sim, ",\"auto connect\":false,\"session_index\":4");
-    kv_net_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c};
-    kv_net_stream_handle h = kv_net_start_preview(&p);
+    kv_net_stream_handle h = start_preview(json, c);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(c.wait_status("network closed"));
     {
@@ -292,8 +304,7 @@ TEST(StreamLive, answered_heartbeats_keep_an_idle_stream_open)
     StreamSim sim(options({}));
     Collector c;
     const std::string json = session_json(sim, ",\"auto connect\":false");
-    kv_net_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c};
-    kv_net_stream_handle h = kv_net_start_preview(&p);
+    kv_net_stream_handle h = start_preview(json, c);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(c.wait_status("open stream success"));
     // Two read time-outs long: only heartbeats and their answers flow.
@@ -311,8 +322,7 @@ TEST(StreamLive, unanswered_heartbeats_close_a_silent_stream)
     StreamSim sim(o);
     Collector c;
     const std::string json = session_json(sim, ",\"auto connect\":false");
-    kv_net_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c};
-    kv_net_stream_handle h = kv_net_start_preview(&p);
+    kv_net_stream_handle h = start_preview(json, c);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(c.wait_status("network closed"));
     EXPECT_GE(count(sim.received(), 9), 3);
@@ -326,8 +336,7 @@ TEST(StreamLive, wrong_key_never_gets_past_the_key_message)
     StreamSim sim(o);
     Collector c;
     const std::string json = session_json(sim, ",\"auto connect\":false");
-    kv_net_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c};
-    kv_net_stream_handle h = kv_net_start_preview(&p);
+    kv_net_stream_handle h = start_preview(json, c);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(c.wait_status("network closed"));
     EXPECT_EQ(c.count_status("open stream success"), 0);
@@ -376,8 +385,7 @@ TEST_P(StreamHostile, hostile_frame_closes_the_stream_and_delivers_nothing)
     StreamSim sim(o);
     Collector c;
     const std::string json = session_json(sim, ",\"auto connect\":false");
-    kv_net_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c};
-    kv_net_stream_handle h = kv_net_start_preview(&p);
+    kv_net_stream_handle h = start_preview(json, c);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(c.wait_status("network closed"));
     EXPECT_EQ(c.count_status("open stream success"), 1);
@@ -405,18 +413,12 @@ TEST(StreamPlayback, pauses_are_answered_and_the_file_end_is_reported)
     StreamSim sim(o);
     Collector c;
     const std::string json = playback_json(sim, 0);
-    kv_net_playback_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c, 0, 0};
-    kv_net_stream_handle h = kv_net_start_remote_playback(&p);
+    kv_net_stream_handle h = start_playback(json, c);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(c.wait_status("file net end"));
     ASSERT_TRUE(c.wait([&] { return c.ends == 1; }));
     const auto expected = video(false);
-    {
-        std::lock_guard<std::mutex> l(c.m);
-        ASSERT_EQ(c.frames.size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(c.frames[i], expected[i].bytes);
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_frames(c, expected));
     EXPECT_EQ(sim.pauses_sent(), 4);
     const auto msgs = sim.received();
     EXPECT_EQ(count(msgs, 5), 4);
@@ -437,8 +439,7 @@ TEST(StreamPlayback, refusing_consumer_waits_for_request_more)
     Collector c;
     c.accept = false;
     const std::string json = playback_json(sim, 0);
-    kv_net_playback_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c, 0, 0};
-    kv_net_stream_handle h = kv_net_start_remote_playback(&p);
+    kv_net_stream_handle h = start_playback(json, c);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(c.wait([&] { return c.frames.size() >= 5; }));
     // Heartbeats go by while paused; none of them asks for more.
@@ -458,8 +459,7 @@ TEST(StreamPlayback, no_record_data_gives_start_record_with_one_then_the_end)
     StreamSim sim(options({}));
     Collector c;
     const std::string json = playback_json(sim, 0);
-    kv_net_playback_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c, 0, 0};
-    kv_net_stream_handle h = kv_net_start_remote_playback(&p);
+    kv_net_stream_handle h = start_playback(json, c);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(c.wait_status("record no data"));
     ASSERT_TRUE(c.wait([&] { return c.ends == 1; }));
@@ -511,8 +511,7 @@ TEST(StreamPlayback, malformed_time_refuses_the_start)
     StreamSim sim(options({}));
     Collector c;
     const std::string json = session_json(sim, ",\"begin time\":\"2024-05-01\",\"end time\":\"2024-05-01 10:00:00\"");
-    kv_net_playback_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c, 0, 0};
-    EXPECT_EQ(kv_net_start_remote_playback(&p), nullptr);
+    EXPECT_EQ(start_playback(json, c), nullptr);
 }
 
 std::string temp_path(const std::string &name)
@@ -546,24 +545,33 @@ std::vector<std::vector<std::uint8_t>> read_record_file(const std::string &path)
     return out;
 }
 
+// Download request for the fixture's ten minutes into path; extra adds keys.
+std::string download_json(const StreamSim &sim, const std::string &path, const std::string &extra = "")
+{
+    return session_json(sim, ",\"begin time\":\"2024-05-01 10:00:00\",\"end time\":\"2024-05-01 10:10:00\",\"file name\":\"" +
+                                 path + "\"" + extra);
+}
+
+// Starts a download by time that reports to c, continuing resume when given.
+kv_net_stream_handle start_download(const std::string &json, Collector &c, kv_net_download_resume *resume = nullptr)
+{
+    kv_net_download_start_param p{json.c_str(), &Collector::on_status, &Collector::on_download, &c, resume};
+    return kv_net_start_download_by_time(&p);
+}
+
 TEST(StreamDownload, downloads_to_the_end_with_progress)
 {
     const auto frames = video_and_audio(false);
     StreamSim sim(options(frames));
     Collector c;
     const std::string path = temp_path("dl.dat");
-    const std::string json = session_json(sim, ",\"begin time\":\"2024-05-01 10:00:00\",\"end time\":\"2024-05-01 "
-                                               "10:10:00\",\"file name\":\"" +
-                                                   path + "\",\"file size\":" + std::to_string(total_bytes(frames)));
-    kv_net_download_start_param p{json.c_str(), &Collector::on_status, &Collector::on_download, &c, nullptr};
-    kv_net_stream_handle h = kv_net_start_download_by_time(&p);
+    const std::string json = download_json(sim, path, ",\"file size\":" + std::to_string(total_bytes(frames)));
+    kv_net_stream_handle h = start_download(json, c);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(c.wait_status("file net end"));
+    ASSERT_NO_FATAL_FAILURE(expect_frames(c, frames));
     {
         std::lock_guard<std::mutex> l(c.m);
-        ASSERT_EQ(c.frames.size(), frames.size());
-        for (std::size_t i = 0; i < frames.size(); ++i)
-            EXPECT_EQ(c.frames[i], frames[i].bytes);
         int hundred = 0;
         for (const auto &s : c.statuses)
             hundred += s == "{\"status\":\"download percent\", \"percent\":100}";
@@ -587,21 +595,13 @@ TEST(StreamDownload, reconnection_resynchronises_without_duplicates)
     StreamSim sim(o);
     Collector c;
     const std::string path = temp_path("resync.dat");
-    const std::string json = session_json(sim, ",\"begin time\":\"2024-05-01 10:00:00\",\"end time\":\"2024-05-01 "
-                                               "10:10:00\",\"file name\":\"" +
-                                                   path + "\"");
-    kv_net_download_start_param p{json.c_str(), &Collector::on_status, &Collector::on_download, &c, nullptr};
-    kv_net_stream_handle h = kv_net_start_download_by_time(&p);
+    const std::string json = download_json(sim, path);
+    kv_net_stream_handle h = start_download(json, c);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(c.wait_status("network closed"));
     EXPECT_EQ(kv_net_update_session_info(h, session_json(sim).c_str()), 0);
     ASSERT_TRUE(c.wait_status("file net end"));
-    {
-        std::lock_guard<std::mutex> l(c.m);
-        ASSERT_EQ(c.frames.size(), frames.size());
-        for (std::size_t i = 0; i < frames.size(); ++i)
-            EXPECT_EQ(c.frames[i], frames[i].bytes) << "frame " << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_frames(c, frames));
     // The second request starts one second before the last key frame (frame 11 at 10:00:01).
     std::vector<devsim::StreamMsg> requests;
     for (const auto &m : sim.received())
@@ -629,11 +629,8 @@ TEST(StreamDownload, size_limit_rolls_over_at_the_next_key_frame)
     Collector c;
     const std::string path = temp_path("clip.dat");
     const std::string next = temp_path("clip_2024-05-01-10-00-00.dat");
-    const std::string json =
-        session_json(sim, ",\"begin time\":\"2024-05-01 10:00:00\",\"end time\":\"2024-05-01 10:10:00\",\"file name\":\"" +
-                              path + "\",\"max single file size\":1");
-    kv_net_download_start_param p{json.c_str(), &Collector::on_status, &Collector::on_download, &c, nullptr};
-    kv_net_stream_handle h = kv_net_start_download_by_time(&p);
+    const std::string json = download_json(sim, path, ",\"max single file size\":1");
+    kv_net_stream_handle h = start_download(json, c);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(c.wait_status("file net end"));
     EXPECT_EQ(kv_net_stop_download(h), 0);
@@ -675,11 +672,8 @@ TEST_P(StreamDownloadContainer, extension_chooses_a_container_ffprobe_reads)
     StreamSim sim(options(frames));
     Collector c;
     const std::string path = temp_path(std::string("clip.") + GetParam());
-    const std::string json = session_json(sim, ",\"begin time\":\"2024-05-01 10:00:00\",\"end time\":\"2024-05-01 "
-                                               "10:10:00\",\"file name\":\"" +
-                                                   path + "\"");
-    kv_net_download_start_param p{json.c_str(), &Collector::on_status, &Collector::on_download, &c, nullptr};
-    kv_net_stream_handle h = kv_net_start_download_by_time(&p);
+    const std::string json = download_json(sim, path);
+    kv_net_stream_handle h = start_download(json, c);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(c.wait_status("file net end"));
     EXPECT_EQ(c.count_status("write frame failed"), 0);
@@ -697,11 +691,8 @@ TEST(StreamDownload, name_without_dot_writes_no_file_and_says_so)
     StreamSim sim(options(frames));
     Collector c;
     const std::string path = temp_path("nodot");
-    const std::string json = session_json(sim, ",\"begin time\":\"2024-05-01 10:00:00\",\"end time\":\"2024-05-01 "
-                                               "10:10:00\",\"file name\":\"" +
-                                                   path + "\"");
-    kv_net_download_start_param p{json.c_str(), &Collector::on_status, &Collector::on_download, &c, nullptr};
-    kv_net_stream_handle h = kv_net_start_download_by_time(&p);
+    const std::string json = download_json(sim, path);
+    kv_net_stream_handle h = start_download(json, c);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(c.wait_status("file net end"));
     EXPECT_EQ(c.count_status("write frame failed"), int(frames.size()));
@@ -716,11 +707,8 @@ TEST(StreamDownload, refused_frame_reports_write_failure)
     Collector c;
     c.download_accept = 0;
     const std::string path = temp_path("refused.dat");
-    const std::string json = session_json(sim, ",\"begin time\":\"2024-05-01 10:00:00\",\"end time\":\"2024-05-01 "
-                                               "10:10:00\",\"file name\":\"" +
-                                                   path + "\"");
-    kv_net_download_start_param p{json.c_str(), &Collector::on_status, &Collector::on_download, &c, nullptr};
-    kv_net_stream_handle h = kv_net_start_download_by_time(&p);
+    const std::string json = download_json(sim, path);
+    kv_net_stream_handle h = start_download(json, c);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(c.wait_status("file net end"));
     EXPECT_EQ(c.count_status("write frame failed"), int(frames.size()));
@@ -736,11 +724,8 @@ TEST(StreamDownload, pause_hands_back_progress_and_the_open_file)
     StreamSim sim(o);
     Collector c;
     const std::string path = temp_path("pause.dat");
-    const std::string json = session_json(sim, ",\"begin time\":\"2024-05-01 10:00:00\",\"end time\":\"2024-05-01 "
-                                               "10:10:00\",\"file name\":\"" +
-                                                   path + "\"");
-    kv_net_download_start_param p{json.c_str(), &Collector::on_status, &Collector::on_download, &c, nullptr};
-    kv_net_stream_handle h = kv_net_start_download_by_time(&p);
+    const std::string json = download_json(sim, path);
+    kv_net_stream_handle h = start_download(json, c);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(c.wait_status("network closed"));
     kv_net_download_resume r{};
@@ -750,8 +735,7 @@ TEST(StreamDownload, pause_hands_back_progress_and_the_open_file)
     EXPECT_NE(r.record_file, nullptr);
     // Continue into the handed-back file: frames up to 8 are skipped.
     Collector c2;
-    kv_net_download_start_param p2{json.c_str(), &Collector::on_status, &Collector::on_download, &c2, &r};
-    kv_net_stream_handle h2 = kv_net_start_download_by_time(&p2);
+    kv_net_stream_handle h2 = start_download(json, c2, &r);
     ASSERT_NE(h2, nullptr);
     ASSERT_TRUE(c2.wait_status("file net end"));
     {
@@ -823,9 +807,11 @@ TEST(StreamTalkRefused, busy_device_reports_talk_busy_and_is_not_retried)
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(c.wait_status("network closed"));
     EXPECT_EQ(c.count_status("talk busy"), 1);
-    for (const auto &m : sim.received())
-        if (m.type == 11)
+    for (const auto &m : sim.received()) {
+        if (m.type == 11) {
             EXPECT_FALSE(m.body.isMember("channel"));
+        }
+    }
     EXPECT_EQ(sim.connections(), 1);
     EXPECT_EQ(kv_net_send_talk_data(h, "abc", 3), -1);
     EXPECT_EQ(kv_net_stop_talk(h), 0);
@@ -838,8 +824,7 @@ TEST(StreamRelay, relayed_stream_sends_the_preamble_before_each_key_message)
     StreamSim sim(o);
     Collector c;
     const std::string json = session_json(sim, ",\"login_type_kv_p2p\":true");
-    kv_net_start_param p{json.c_str(), &Collector::on_status, &Collector::on_data, &c};
-    kv_net_stream_handle h = kv_net_start_preview(&p);
+    kv_net_stream_handle h = start_preview(json, c);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(sim.wait_for([](const auto &m) { return count(m, 1) >= 2; }, wait_ms));
     for (const auto &m : sim.received()) {

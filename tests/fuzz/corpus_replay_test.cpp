@@ -1,27 +1,11 @@
 // Replays every saved fuzz input (found cases and seeds) through the parsers.
 #include "media_msg_fuzz_entry.h"
 
+#include "KvCorpusReplay.h"
+
 #include <gtest/gtest.h>
-
-#include <QDir>
-#include <QFile>
-
-#include <cstdlib>
 
 TEST(MediaMsgCorpus, every_saved_input_parses_without_fault)
 {
-    const char *src = std::getenv("KV_TEST_SOURCE_DIR");
-    ASSERT_NE(src, nullptr);
-    QDir dir(QString::fromLocal8Bit(src) + QStringLiteral("/fuzz/corpus/media_msg"));
-    const QStringList files = dir.entryList(QDir::Files);
-    ASSERT_FALSE(files.isEmpty()) << "corpus missing";
-    for (const QString &name : files) {
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-        const QByteArray bytes = f.readAll();
-        SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(kvfuzz_media_msg(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                                   static_cast<std::size_t>(bytes.size())),
-                  0);
-    }
+    kvtest::replayCorpus("fuzz/corpus/media_msg", kvfuzz_media_msg);
 }

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -221,6 +222,80 @@ protected:
         EXPECT_LT(mean, 2.0) << name.toStdString();
         // edges may fall on the other side of a pixel on another rasteriser
         EXPECT_LT(far, kView * kView / 100) << name.toStdString();
+    }
+
+    // Runs one vertex (attributes Map and Postion) through the vertex stage of
+    // the program linked from the two sources and reads back out.size() floats
+    // of the named varyings by transform feedback. mRotPos is the identity;
+    // setUniforms sets the rest. Missing attributes fail the test when
+    // attributesRequired, else they are left unfed.
+    void runOneVertex(const char *vsSource, const char *fsSource, const std::vector<const char *> &varyings,
+                      const float map[3], const float postion[3], bool attributesRequired,
+                      const std::function<void(GLuint prog)> &setUniforms, std::vector<float> &out)
+    {
+        kv::GlSurface::Frame frame(*m_surface, false);
+        const GLuint vs = KV_COMMON_CreateShader(vsSource, GL_VERTEX_SHADER);
+        const GLuint fs = KV_COMMON_CreateShader(fsSource, GL_FRAGMENT_SHADER);
+        const GLuint prog = glCreateProgram();
+        glAttachShader(prog, vs);
+        glAttachShader(prog, fs);
+        glTransformFeedbackVaryings(prog, static_cast<GLsizei>(varyings.size()), varyings.data(),
+                                    GL_INTERLEAVED_ATTRIBS);
+        glLinkProgram(prog);
+        GLint linked = 0;
+        glGetProgramiv(prog, GL_LINK_STATUS, &linked);
+        ASSERT_EQ(linked, 1);
+        glUseProgram(prog);
+
+        GLuint vao = 0;
+        GLuint vbo = 0;
+        GLuint tfo = 0;
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        const float vertex[6] = {map[0], map[1], map[2], postion[0], postion[1], postion[2]};
+        glGenBuffers(1, &vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(vertex), vertex, GL_STATIC_DRAW);
+        const GLint mapAt = glGetAttribLocation(prog, "Map");
+        const GLint posAt = glGetAttribLocation(prog, "Postion");
+        if (attributesRequired) {
+            ASSERT_GE(mapAt, 0);
+            ASSERT_GE(posAt, 0);
+        }
+        if (mapAt >= 0) {
+            glEnableVertexAttribArray(static_cast<GLuint>(mapAt));
+            glVertexAttribPointer(static_cast<GLuint>(mapAt), 3, GL_FLOAT, GL_FALSE, 24, nullptr);
+        }
+        if (posAt >= 0) {
+            glEnableVertexAttribArray(static_cast<GLuint>(posAt));
+            glVertexAttribPointer(static_cast<GLuint>(posAt), 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void *>(12));
+        }
+
+        Matrix4f identity;
+        identity.InitIdentity();
+        glUniformMatrix4fv(glGetUniformLocation(prog, "mRotPos"), 1, GL_FALSE, identity.GetDataTransport());
+        setUniforms(prog);
+
+        glGenBuffers(1, &tfo);
+        glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, tfo);
+        glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, static_cast<GLsizeiptr>(out.size() * sizeof(float)), nullptr,
+                     GL_STREAM_READ);
+        glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, tfo);
+        glEnable(GL_RASTERIZER_DISCARD);
+        glBeginTransformFeedback(GL_POINTS);
+        glDrawArrays(GL_POINTS, 0, 1);
+        glEndTransformFeedback();
+        glDisable(GL_RASTERIZER_DISCARD);
+        std::fill(out.begin(), out.end(), 0.0f);
+        glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, static_cast<GLsizeiptr>(out.size() * sizeof(float)),
+                           out.data());
+
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &tfo);
+        glDeleteVertexArrays(1, &vao);
+        glDeleteProgram(prog);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
     }
 
     std::unique_ptr<kv::GlSurface> m_surface;
@@ -427,58 +502,19 @@ class FisheyeDewarpShader : public FisheyeRender, public ::testing::WithParamInt
 TEST_P(FisheyeDewarpShader, maps_the_vertex_as_the_projection_says)
 {
     const ShaderCase &k = GetParam();
-    kv::GlSurface::Frame frame(*m_surface, false);
-    const GLuint vs = KV_COMMON_CreateShader(vertexShaderSource(0), GL_VERTEX_SHADER);
     const char *fsSource = "#version 150\nin vec2 TexCoord;\nout vec4 c;\nvoid main() { c = vec4(TexCoord, 0.0, 1.0); }\n";
-    const GLuint fs = KV_COMMON_CreateShader(fsSource, GL_FRAGMENT_SHADER);
-    const GLuint prog = glCreateProgram();
-    glAttachShader(prog, vs);
-    glAttachShader(prog, fs);
-    const char *varyings[2] = {"gl_Position", "TexCoord"};
-    glTransformFeedbackVaryings(prog, 2, varyings, GL_INTERLEAVED_ATTRIBS);
-    glLinkProgram(prog);
-    GLint linked = 0;
-    glGetProgramiv(prog, GL_LINK_STATUS, &linked);
-    ASSERT_EQ(linked, 1);
-    glUseProgram(prog);
-
-    GLuint vao = 0;
-    GLuint vbo = 0;
-    GLuint tfo = 0;
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    const float vertex[6] = {k.map[0], k.map[1], k.map[2], k.postion[0], k.postion[1], k.postion[2]};
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(vertex), vertex, GL_STATIC_DRAW);
-    const GLint map = glGetAttribLocation(prog, "Map");
-    const GLint pos = glGetAttribLocation(prog, "Postion");
-    ASSERT_GE(map, 0);
-    ASSERT_GE(pos, 0);
-    glEnableVertexAttribArray(static_cast<GLuint>(map));
-    glVertexAttribPointer(static_cast<GLuint>(map), 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-    glEnableVertexAttribArray(static_cast<GLuint>(pos));
-    glVertexAttribPointer(static_cast<GLuint>(pos), 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void *>(12));
-
-    Matrix4f identity;
-    identity.InitIdentity();
-    glUniformMatrix4fv(glGetUniformLocation(prog, "mRotPos"), 1, GL_FALSE, identity.GetDataTransport());
-    glUniformMatrix4fv(glGetUniformLocation(prog, "mRotText"), 1, GL_FALSE, identity.GetDataTransport());
-    glUniform4f(glGetUniformLocation(prog, "fVec4Para"), k.para[0], k.para[1], k.para[2], k.para[3]);
-    glUniform1f(glGetUniformLocation(prog, "fCylindPara"), k.cylind);
-    glUniform1f(glGetUniformLocation(prog, "fMountMode"), k.mount);
-
-    glGenBuffers(1, &tfo);
-    glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, tfo);
-    glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, 6 * sizeof(float), nullptr, GL_STREAM_READ);
-    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, tfo);
-    glEnable(GL_RASTERIZER_DISCARD);
-    glBeginTransformFeedback(GL_POINTS);
-    glDrawArrays(GL_POINTS, 0, 1);
-    glEndTransformFeedback();
-    glDisable(GL_RASTERIZER_DISCARD);
-    float out[6] = {0, 0, 0, 0, 0, 0};
-    glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, sizeof(out), out);
+    std::vector<float> out(6);
+    ASSERT_NO_FATAL_FAILURE(runOneVertex(
+        vertexShaderSource(0), fsSource, {"gl_Position", "TexCoord"}, k.map, k.postion, true,
+        [&k](GLuint prog) {
+            Matrix4f identity;
+            identity.InitIdentity();
+            glUniformMatrix4fv(glGetUniformLocation(prog, "mRotText"), 1, GL_FALSE, identity.GetDataTransport());
+            glUniform4f(glGetUniformLocation(prog, "fVec4Para"), k.para[0], k.para[1], k.para[2], k.para[3]);
+            glUniform1f(glGetUniformLocation(prog, "fCylindPara"), k.cylind);
+            glUniform1f(glGetUniformLocation(prog, "fMountMode"), k.mount);
+        },
+        out));
 
     for (int c = 0; c < 4; ++c)
         EXPECT_NEAR(out[c], k.position[c], 2e-3) << k.what << " position " << c;
@@ -486,12 +522,6 @@ TEST_P(FisheyeDewarpShader, maps_the_vertex_as_the_projection_says)
         EXPECT_NEAR(out[4], k.tex[0], 1e-4) << k.what;
         EXPECT_NEAR(out[5], k.tex[1], 1e-4) << k.what;
     }
-    glDeleteBuffers(1, &vbo);
-    glDeleteBuffers(1, &tfo);
-    glDeleteVertexArrays(1, &vao);
-    glDeleteProgram(prog);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
 }
 
 constexpr float kDeg = 3.14159265f / 180.0f;
@@ -534,63 +564,17 @@ class FisheyeRangeShader : public FisheyeRender, public ::testing::WithParamInte
 TEST_P(FisheyeRangeShader, outlines_and_markers_land_where_the_projection_says)
 {
     const RangeCase &c = GetParam();
-    kv::GlSurface::Frame frame(*m_surface, false);
-    const GLuint vs = KV_COMMON_CreateShader(vertexShaderSource(c.program), GL_VERTEX_SHADER);
-    const GLuint fs = KV_COMMON_CreateShader(fragmentShaderSource(c.program), GL_FRAGMENT_SHADER);
-    const GLuint prog = glCreateProgram();
-    glAttachShader(prog, vs);
-    glAttachShader(prog, fs);
-    const char *varyings[1] = {"gl_Position"};
-    glTransformFeedbackVaryings(prog, 1, varyings, GL_INTERLEAVED_ATTRIBS);
-    glLinkProgram(prog);
-    GLint linked = 0;
-    glGetProgramiv(prog, GL_LINK_STATUS, &linked);
-    ASSERT_EQ(linked, 1);
-    glUseProgram(prog);
-    GLuint vao = 0;
-    GLuint vbo = 0;
-    GLuint tfo = 0;
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    const float vertex[6] = {c.map[0], c.map[1], c.map[2], c.postion[0], c.postion[1], c.postion[2]};
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(vertex), vertex, GL_STATIC_DRAW);
-    const GLint map = glGetAttribLocation(prog, "Map");
-    const GLint pos = glGetAttribLocation(prog, "Postion");
-    if (map >= 0) {
-        glEnableVertexAttribArray(static_cast<GLuint>(map));
-        glVertexAttribPointer(static_cast<GLuint>(map), 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-    }
-    if (pos >= 0) {
-        glEnableVertexAttribArray(static_cast<GLuint>(pos));
-        glVertexAttribPointer(static_cast<GLuint>(pos), 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void *>(12));
-    }
-    Matrix4f identity;
-    identity.InitIdentity();
-    glUniformMatrix4fv(glGetUniformLocation(prog, "mRotPos"), 1, GL_FALSE, identity.GetDataTransport());
-    glUniform1f(glGetUniformLocation(prog, "fMount"), c.mount);
-    glUniform1f(glGetUniformLocation(prog, "fK"), c.k);
-    glUniform1f(glGetUniformLocation(prog, "fRangeType"), c.rangeType);
-    glGenBuffers(1, &tfo);
-    glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, tfo);
-    glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, 4 * sizeof(float), nullptr, GL_STREAM_READ);
-    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, tfo);
-    glEnable(GL_RASTERIZER_DISCARD);
-    glBeginTransformFeedback(GL_POINTS);
-    glDrawArrays(GL_POINTS, 0, 1);
-    glEndTransformFeedback();
-    glDisable(GL_RASTERIZER_DISCARD);
-    float out[4] = {0, 0, 0, 0};
-    glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, sizeof(out), out);
+    std::vector<float> out(4);
+    ASSERT_NO_FATAL_FAILURE(runOneVertex(
+        vertexShaderSource(c.program), fragmentShaderSource(c.program), {"gl_Position"}, c.map, c.postion, false,
+        [&c](GLuint prog) {
+            glUniform1f(glGetUniformLocation(prog, "fMount"), c.mount);
+            glUniform1f(glGetUniformLocation(prog, "fK"), c.k);
+            glUniform1f(glGetUniformLocation(prog, "fRangeType"), c.rangeType);
+        },
+        out));
     for (int k = 0; k < 4; ++k)
         EXPECT_NEAR(out[k], c.position[k], 2e-3) << c.what << " " << k;
-    glDeleteBuffers(1, &vbo);
-    glDeleteBuffers(1, &tfo);
-    glDeleteVertexArrays(1, &vao);
-    glDeleteProgram(prog);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
 }
 
 INSTANTIATE_TEST_SUITE_P(

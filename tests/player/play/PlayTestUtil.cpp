@@ -1,5 +1,7 @@
 #include "PlayTestUtil.h"
 
+#include "KvPlayer.h"
+
 #include <QElapsedTimer>
 
 #include <cmath>
@@ -117,6 +119,16 @@ QElapsedTimer &steady()
     return t;
 }
 } // namespace
+
+bool writeH264Record(const std::string &path, uint64_t start)
+{
+    auto frames = rectest::videoFrames(videoFixture("h264"), 2, start, rectest::kStep);
+    void *f = KvPlayCreateRecordFile(path.c_str());
+    for (auto &fr : frames)
+        KvPlayInputRecordFile(f, asFrame(fr.bytes), int(fr.bytes.size()), 0);
+    KvPlayDestroyRecordFile(f);
+    return f != nullptr;
+}
 
 qint64 SteppingClock::monotonicMs() const
 {

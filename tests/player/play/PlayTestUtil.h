@@ -7,8 +7,10 @@
 #include "KvClock.h"
 #include "play/KvPlayTypes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,32 @@ inline __Kv_FRAME_S__ *asFrame(std::vector<uint8_t> &bytes)
 {
     return reinterpret_cast<__Kv_FRAME_S__ *>(bytes.data());
 }
+
+// Writes the "h264" fixture to path through the record-file entry points,
+// frame times from start on; false when the record file could not be created.
+bool writeH264Record(const std::string &path, uint64_t start);
+
+// The codes a play instance's message callback reported, from any thread.
+struct Messages {
+    std::mutex m;
+    std::vector<unsigned> codes;
+    static void cb(unsigned code, void *user)
+    {
+        auto *self = static_cast<Messages *>(user);
+        std::lock_guard<std::mutex> g(self->m);
+        self->codes.push_back(code);
+    }
+    std::vector<unsigned> get()
+    {
+        std::lock_guard<std::mutex> g(m);
+        return codes;
+    }
+    bool has(unsigned c)
+    {
+        const auto v = get();
+        return std::find(v.begin(), v.end(), c) != v.end();
+    }
+};
 
 // Monotonic time from a real steady clock; wall time shifted by a settable offset.
 class SteppingClock final : public kv::Clock {

@@ -37,12 +37,7 @@ std::string writeRecord(const std::string &name)
     const std::string path = rectest::tempPath(name);
     if (!readAll(path).empty())
         return path;
-    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
-    void *f = KvPlayCreateRecordFile(path.c_str());
-    EXPECT_NE(f, nullptr);
-    for (auto &fr : frames)
-        KvPlayInputRecordFile(f, playtest::asFrame(fr.bytes), int(fr.bytes.size()), 0);
-    KvPlayDestroyRecordFile(f);
+    EXPECT_TRUE(playtest::writeH264Record(path, rectest::kStart));
     return path;
 }
 

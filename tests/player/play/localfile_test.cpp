@@ -18,37 +18,13 @@
 
 namespace {
 
-struct Messages {
-    std::mutex m;
-    std::vector<unsigned> codes;
-    static void cb(unsigned code, void *user)
-    {
-        auto *self = static_cast<Messages *>(user);
-        std::lock_guard<std::mutex> g(self->m);
-        self->codes.push_back(code);
-    }
-    std::vector<unsigned> get()
-    {
-        std::lock_guard<std::mutex> g(m);
-        return codes;
-    }
-    bool has(unsigned c)
-    {
-        const auto v = get();
-        return std::find(v.begin(), v.end(), c) != v.end();
-    }
-};
+using playtest::Messages;
 
 // Writes the H.264 fixture through the record-file entry points, times shifted.
 std::string writeRecord(const std::string &name, uint64_t start)
 {
     const std::string path = rectest::tempPath(name);
-    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, start, rectest::kStep);
-    void *f = KvPlayCreateRecordFile(path.c_str());
-    EXPECT_NE(f, nullptr);
-    for (auto &fr : frames)
-        KvPlayInputRecordFile(f, playtest::asFrame(fr.bytes), int(fr.bytes.size()), 0);
-    KvPlayDestroyRecordFile(f);
+    EXPECT_TRUE(playtest::writeH264Record(path, start));
     return path;
 }
 

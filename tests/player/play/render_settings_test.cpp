@@ -22,16 +22,7 @@ void drawFn(void *, unsigned int, unsigned int, void *, unsigned int, unsigned i
 int beforeRender(void *, void *) { return 0; }
 void zoomFn() {}
 
-struct Messages {
-    std::mutex m;
-    std::vector<unsigned> codes;
-    static void cb(unsigned code, void *user)
-    {
-        auto *self = static_cast<Messages *>(user);
-        std::lock_guard<std::mutex> g(self->m);
-        self->codes.push_back(code);
-    }
-};
+using playtest::Messages;
 
 __osd_info_t osd(const char *text)
 {

@@ -18,6 +18,7 @@
 
 using playtest::asFrame;
 using playtest::makeFrame;
+using playtest::Messages;
 
 namespace {
 
@@ -28,22 +29,6 @@ int push(CNetStreamPlay &p, char type, uint32_t no, uint64_t t = 0)
     auto f = makeFrame(type, 2, no, kPayload, t, t);
     return p.InputNetFrame(asFrame(f), int(f.size()));
 }
-
-struct Messages {
-    std::mutex m;
-    std::vector<unsigned> codes;
-    static void cb(unsigned code, void *user)
-    {
-        auto *self = static_cast<Messages *>(user);
-        std::lock_guard<std::mutex> g(self->m);
-        self->codes.push_back(code);
-    }
-    bool has(unsigned code)
-    {
-        std::lock_guard<std::mutex> g(m);
-        return std::find(codes.begin(), codes.end(), code) != codes.end();
-    }
-};
 
 TEST(DropPolicy, queue_without_key_frame_after_halving_is_emptied)
 {

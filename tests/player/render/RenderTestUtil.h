@@ -2,6 +2,8 @@
 // Aids of the renderer tests: PNG files built chunk by chunk (independent of
 // the decoder under test), synthetic I420 pictures and the limited-range
 // colour formulas written out from the standards.
+#include "KvVideoSink.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -32,6 +34,20 @@ struct I420 {
 };
 // Vertical colour bars: bar i has (Y, U, V) = bars[i], each bar the same width.
 I420 makeBars(int width, int height, const std::vector<std::array<uint8_t, 3>> &bars, int padding);
+
+// The picture as the renderers take it (planes borrowed from p).
+inline kv::VideoPicture view(const I420 &p)
+{
+    kv::VideoPicture v;
+    v.width = p.width;
+    v.height = p.height;
+    v.y = p.y.data();
+    v.u = p.u.data();
+    v.v = p.v.data();
+    v.stride_y = p.strideY;
+    v.stride_uv = p.strideUV;
+    return v;
+}
 
 // R, G, B of limited-range YUV by the BT.601 (hd false) or BT.709 formula.
 std::array<double, 3> limitedRangeRgb(bool hd, double y, double u, double v);

@@ -19,6 +19,8 @@
 
 namespace {
 
+using rtest::view;
+
 constexpr int kViewW = 320;
 constexpr int kViewH = 240;
 constexpr double kTolerance = 4.0;  // 8-bit textures, linear filtering, float rounding
@@ -28,19 +30,6 @@ const std::vector<std::array<uint8_t, 3>> kBars601 = {
     {180, 128, 128}, {162, 44, 142}, {131, 156, 44}, {112, 72, 58},
     {84, 184, 198},  {65, 100, 212}, {35, 212, 114}, {16, 128, 128},
 };
-
-kv::VideoPicture view(const rtest::I420 &p)
-{
-    kv::VideoPicture v;
-    v.width = p.width;
-    v.height = p.height;
-    v.y = p.y.data();
-    v.u = p.u.data();
-    v.v = p.v.data();
-    v.stride_y = p.strideY;
-    v.stride_uv = p.strideUV;
-    return v;
-}
 
 struct Pixels {
     std::vector<uint8_t> rgba;

@@ -12,22 +12,11 @@
 
 namespace {
 
+using rtest::view;
+
 constexpr int kViewW = 320;
 constexpr int kViewH = 240;
 constexpr double kTolerance = 4.0;
-
-kv::VideoPicture view(const rtest::I420 &p)
-{
-    kv::VideoPicture v;
-    v.width = p.width;
-    v.height = p.height;
-    v.y = p.y.data();
-    v.u = p.u.data();
-    v.v = p.v.data();
-    v.stride_y = p.strideY;
-    v.stride_uv = p.strideUV;
-    return v;
-}
 
 class Legacy : public ::testing::Test {
 protected:

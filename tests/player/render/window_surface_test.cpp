@@ -14,6 +14,8 @@
 
 namespace {
 
+using rtest::view;
+
 class WindowSurface : public ::testing::Test {
 protected:
     void SetUp() override
@@ -46,19 +48,6 @@ protected:
     Display *m_x = nullptr;
     Window m_window = 0;
 };
-
-kv::VideoPicture view(const rtest::I420 &p)
-{
-    kv::VideoPicture v;
-    v.width = p.width;
-    v.height = p.height;
-    v.y = p.y.data();
-    v.u = p.u.data();
-    v.v = p.v.data();
-    v.stride_y = p.strideY;
-    v.stride_uv = p.strideUV;
-    return v;
-}
 
 TEST_F(WindowSurface, picture_reaches_the_window_and_follows_its_size)
 {

@@ -1,0 +1,39 @@
+#pragma once
+// Replays every saved fuzz input of one corpus folder (seeds and found cases)
+// through a fuzz entry point; each must be taken without fault (entry returns 0).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace kvtest {
+
+using FuzzEntry = int (*)(const std::uint8_t *data, std::size_t size);
+
+// corpusDir is relative to the tests' source folder (KV_TEST_SOURCE_DIR).
+// Stops the calling test on a missing corpus or an unreadable file.
+inline void replayCorpus(const char *corpusDir, FuzzEntry entry)
+{
+    const char *src = std::getenv("KV_TEST_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    QDir dir(QString::fromLocal8Bit(src) + QLatin1Char('/') + QString::fromLatin1(corpusDir));
+    const QStringList files = dir.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty()) << "corpus missing";
+    for (const QString &name : files) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray bytes = f.readAll();
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(entry(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                        static_cast<std::size_t>(bytes.size())),
+                  0);
+    }
+}
+
+} // namespace kvtest
