@@ -2,6 +2,7 @@
 // disk-change notices, real-time setting reports, arming and the alarm push
 // subscription.
 #include "DeviceIteminfo.h"
+#include "DeviceIteminfo_shared.h"
 
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
@@ -18,10 +19,9 @@
 
 #include <cstring>
 
+using namespace kvdeviceitem;
+
 namespace {
-constexpr int kMediaPortProtocol = 2;
-constexpr int kStatusJson = 0;
-constexpr int kRequestTimeoutSec = 20;
 constexpr int kSdCardDeferMs = 900000;
 constexpr int kDevTypeIpc = 4;
 constexpr int kColAutoPreview = 8;

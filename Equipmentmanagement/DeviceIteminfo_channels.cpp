@@ -2,6 +2,7 @@
 // media-port message and the HTTP OSD requests) and the device page menu with
 // the channel configuration that names an NVR's board channels.
 #include "DeviceIteminfo.h"
+#include "DeviceIteminfo_shared.h"
 
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
@@ -18,12 +19,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+using namespace kvdeviceitem;
+
 namespace {
-constexpr int kMediaPortProtocol = 2;
-constexpr int kAccountMode = 0;
-constexpr int kDeviceLoginMode = 1;
-constexpr int kStatusJson = 0;
-constexpr int kRequestTimeoutSec = 20;
 constexpr int kChannelNameMessage = 573;
 constexpr int kLongNameFlag = 165;
 constexpr int kDefaultNameMax = 31;
@@ -42,15 +40,6 @@ constexpr int kStatusAsleep = 3;
 constexpr int kMainStream = 0;
 constexpr int kSubStream = 1;
 constexpr int kMobileStream = 2;
-
-KvAppSettings *settings() { return KvAppSettings::instance(); }
-bool mirad() { return settings() && settings()->isMirad; }
-bool directMode() { return Model_ServiceLocator::kv_nLoginType == kDeviceLoginMode; }
-
-QJsonObject envelope()
-{
-    return QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), QJsonObject()}};
-}
 
 // The Mirad edition's models whose channels open the main stream; the
 // direct login knows the first three only.

@@ -1,6 +1,7 @@
 // The device's HTTP request queue entry points and the dispatch of every
 // reply of its HTTP client to a handler of the device or to a page signal.
 #include "DeviceIteminfo.h"
+#include "DeviceIteminfo_shared.h"
 
 #include "CXmlLanguage.h"
 #include "KvDeviceOpsServices.h"
@@ -12,21 +13,13 @@
 #include <QDebug>
 #include <QJsonDocument>
 
+using namespace kvdeviceitem;
+
 namespace {
-constexpr int kMediaPortProtocol = 2;
-constexpr int kDeviceLoginMode = 1;
-constexpr int kStatusJson = 0;
-constexpr int kRequestTimeoutSec = 20;
 constexpr int kFirstSequencedCommand = 1000;
 constexpr int kLastTableCommand = 281;
-constexpr int kPopupMs = 3000;
 constexpr int kTextRecoverPwdTitle = 1759;
 constexpr int kTextRecoverPwdSet = 273;
-
-QJsonObject envelope()
-{
-    return QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), QJsonObject()}};
-}
 
 // Paths of the device information requests by command.
 QString deviceInfoPath(int command)

@@ -3,6 +3,7 @@
 // tag replies; the customer number of media-port devices, the automatic
 // live-view flag and a few ability tests.
 #include "DeviceIteminfo.h"
+#include "DeviceIteminfo_shared.h"
 
 #include "CXmlLanguage.h"
 #include "KvDevParamWrap.h"
@@ -20,13 +21,9 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
+using namespace kvdeviceitem;
+
 namespace {
-constexpr int kMediaPortProtocol = 2;
-constexpr int kAccountMode = 0;
-constexpr int kDeviceLoginMode = 1;
-constexpr int kStatusJson = 0;
-constexpr int kRequestTimeoutSec = 20;
-constexpr int kPopupMs = 3000;
 constexpr int kColUpgradeInfo = 12;
 constexpr int kColAutoPreview = 8;
 constexpr int kTextTagAdded = 2274;

@@ -2,6 +2,7 @@
 // reply into the device, the mapping of every other status to a login state,
 // the login-range report and the device-information query after a login.
 #include "DeviceIteminfo.h"
+#include "DeviceIteminfo_shared.h"
 
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
@@ -22,10 +23,11 @@
 #include <QJsonDocument>
 #include <QTimer>
 
+using namespace kvdeviceitem;
+
 namespace {
 constexpr int kUpgradeCheckSpacingMs = 2000;
 constexpr int kDevLoginUpgradeCheckMs = 6000;
-constexpr int kPopupMs = 3000;
 constexpr int kDeviceInfoMessage = 502;
 constexpr int kColAutoLive = 8;
 constexpr int kColUpgradeOffer = 12;

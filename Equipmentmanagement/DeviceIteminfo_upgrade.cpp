@@ -2,6 +2,7 @@
 // SDK), the upgrade offer, the online upgrade with its progress poll and the
 // file upgrade through the device's batch upgrader.
 #include "DeviceIteminfo.h"
+#include "DeviceIteminfo_shared.h"
 
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
@@ -21,14 +22,11 @@
 #include <QPasswordDigestor>
 #include <QTimer>
 
+using namespace kvdeviceitem;
+
 namespace {
-constexpr int kMediaPortProtocol = 2;
-constexpr int kDeviceLoginMode = 1;
-constexpr int kStatusJson = 0;
-constexpr int kRequestTimeoutSec = 20;
 constexpr int kCheckTimeoutSec = 60;
 constexpr int kWaitingSeconds = 35;
-constexpr int kPopupMs = 3000;
 constexpr int kHttpOk = 200;
 // Message types of the HTTP route.
 constexpr int kTypeManualCheck = 171;
@@ -73,10 +71,7 @@ constexpr int kTextFtpFileFound = 557;
 constexpr int kTextNoFtpFile = 533;
 constexpr int kTextPackDownloadFailed = 2757;
 
-KvAppSettings *settings() { return KvAppSettings::instance(); }
-bool mirad() { return settings() && settings()->isMirad; }
 bool tolva() { return settings() && settings()->isTolva; }
-bool directMode() { return Model_ServiceLocator::kv_nLoginType == kDeviceLoginMode; }
 
 QJsonObject envelope(const QJsonValue &data)
 {

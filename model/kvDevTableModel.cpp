@@ -28,6 +28,17 @@ void deleteInstance()
     g_instance = nullptr;
     g_instanceGone = true;
 }
+
+// The checked rows whose channel still has its device.
+QList<kvChannelData *> checkedWithDevice(const QList<kvChannelData *> &rows)
+{
+    QList<kvChannelData *> out;
+    for (kvChannelData *channel : rows) {
+        if (channel->getTableCheckState() == Qt::Checked && channel->getDevice())
+            out.append(channel);
+    }
+    return out;
+}
 } // namespace
 
 kvDevTableModel::kvDevTableModel(QObject *parent) : QAbstractTableModel(parent)
@@ -278,13 +289,8 @@ bool kvDevTableModel::deleteChannelsInfo(QObject *receiver)
 bool kvDevTableModel::hasChInUse()
 {
     m_inUse.clear();
-    for (kvChannelData *channel : qAsConst(m_rows)) {
-        if (channel->getTableCheckState() != Qt::Checked)
-            continue;
-        DeviceIteminfo *device = channel->getDevice();
-        if (!device)
-            continue;
-        if (kvTreeEnv::instance()->hasOpenStream(device, channel->getNO()))
+    for (kvChannelData *channel : checkedWithDevice(m_rows)) {
+        if (kvTreeEnv::instance()->hasOpenStream(channel->getDevice(), channel->getNO()))
             m_inUse.append(channel);
     }
     return !m_inUse.isEmpty();
@@ -294,12 +300,8 @@ bool kvDevTableModel::hasChNeedSynchronous()
 {
     m_toSync.clear();
     m_syncDevices.clear();
-    for (kvChannelData *channel : qAsConst(m_rows)) {
-        if (channel->getTableCheckState() != Qt::Checked)
-            continue;
+    for (kvChannelData *channel : checkedWithDevice(m_rows)) {
         DeviceIteminfo *device = channel->getDevice();
-        if (!device)
-            continue;
         m_toSync.append(channel);
         if (!m_syncDevices.contains(device))
             m_syncDevices.append(device);

@@ -351,6 +351,8 @@ private:
     QModelIndex freshIndex(kvItemData *node) const;
     void emitNodeChanged(kvItemData *node);
     void removeFromSelectionLists(kvChannelData *channel);
+    // Deletes the channels' rows and nodes; with releaseBinding their devices also give the numbers back.
+    void delChannelRows(const QList<quint64> &ids, QObject *receiver, bool releaseBinding);
     void removeChannelNode(kvChannelData *channel);
     void moveNode(kvItemData *node, kvItemData *target, int destRow);
     void moveAfter(kvItemData *node, kvItemData *target);
@@ -362,6 +364,8 @@ private:
     bool setTreeModeState(kvItemData *node, int value, int role);
     void recomputeUp(kvItemData *from, int role);
     void recomputeParent(kvItemData *node, int role);
+    // Sets the plain rule (none, all or some children checked) on the node and each parent above it.
+    void recomputePlainUp(kvItemData *from, int role);
     bool setSingleDevice(kvItemData *node, int value, int role);
     bool setLicensePlate(kvItemData *node, int value);
     bool setFeatureDevice(kvItemData *node, int value, int role);
@@ -373,6 +377,7 @@ private:
     void showRefusal(int stringId) const;
     DeviceIteminfo *firstDeviceWith(int role) const;
     void scanChecked(int role, QList<kvChannelData *> &out) const;
+    void scanChecked(int role, QList<int> &numbers) const; // the checked channels' numbers
 
     bool m_itemsDisabled = false;
     bool m_dropLineAbove = false;

@@ -47,6 +47,26 @@ int plainParentState(const kvItemData *node, int role)
     return kPartial;
 }
 
+// The state from the children that count: none checked or partial is unchecked, fewer checked than
+// `needed` is partial, else checked.
+int countedState(int checked, int partial, int needed)
+{
+    if (checked == 0 && partial == 0)
+        return kUnchecked;
+    if (checked < needed)
+        return kPartial;
+    return kChecked;
+}
+
+// Puts the channel once into the list, or takes it out.
+void keepListed(QList<kvChannelData *> &list, kvChannelData *ch, bool listed)
+{
+    if (!listed)
+        list.removeOne(ch);
+    else if (!list.contains(ch))
+        list.append(ch);
+}
+
 bool isSwitchGroup(kvItemData *node)
 {
     kvGroupData *g = asGroup(node);
@@ -57,6 +77,60 @@ bool isSwitchChannelNode(kvItemData *node)
 {
     kvChannelData *c = asChannel(node);
     return c && c->isSwitchChannel();
+}
+
+// Copies the node's state of the role to its channels and groups, all the way down; switch channels and
+// switch groups (with what is below them) keep their own state.
+void pushDownPassingSwitches(kvItemData *node, int role)
+{
+    const int s = node->checkState(role);
+    for (kvItemData *child : node->children()) {
+        if (asChannel(child)) {
+            if (!isSwitchChannelNode(child))
+                child->setCheckState(role, s);
+        } else if (asGroup(child) && !isSwitchGroup(child)) {
+            child->setCheckState(role, s);
+            pushDownPassingSwitches(child, role);
+        }
+    }
+}
+
+// One side of the alarm link lists: the channels of that side (alarm-selected ones for the right side, the
+// others for the left) take the node's state of `side` and the opposite one of `other`; groups follow the node.
+void pushDownAlarmLink(kvItemData *node, int side, int other, bool selectedChannels)
+{
+    const bool on = node->checkState(side) == kChecked;
+    for (kvItemData *child : node->children()) {
+        if (asChannel(child)) {
+            if (child->isAlarmSelected() != selectedChannels)
+                continue;
+            child->setCheckState(side, on ? kChecked : kUnchecked);
+            child->setCheckState(other, on ? kUnchecked : kChecked);
+        } else if (asGroup(child)) {
+            child->setCheckState(side, node->checkState(side));
+            pushDownAlarmLink(child, side, other, selectedChannels);
+        }
+    }
+}
+
+// The single-device modes: the node's direct channels take its state of the role, then those of the first
+// channel's device are set again to checked or unchecked (a partial state does not go down). Returns them.
+QList<kvChannelData *> pushDownToChannels(kvItemData *node, int role)
+{
+    const int s = node->checkState(role);
+    QList<kvChannelData *> chans;
+    for (kvItemData *child : node->children())
+        if (kvChannelData *c = asChannel(child))
+            chans.append(c);
+    for (kvChannelData *c : qAsConst(chans))
+        c->setCheckState(role, s);
+    if (!chans.isEmpty()) {
+        const quint64 dev = chans.first()->getDeviceID();
+        for (kvChannelData *c : qAsConst(chans))
+            if (c->getDeviceID() == dev)
+                c->setCheckState(role, s == kChecked ? kChecked : kUnchecked);
+    }
+    return chans;
 }
 
 // Group status 0 is online; only a real group can be offline for the device modes.
@@ -111,12 +185,7 @@ bool kvTreeModel::setData(const QModelIndex &index, const QVariant &value, int r
             return false;
         }
         ch->setCheckState(role, v);
-        if (v == kChecked) {
-            if (!m_smartList.contains(ch))
-                m_smartList.append(ch);
-        } else {
-            m_smartList.removeOne(ch);
-        }
+        keepListed(m_smartList, ch, v == kChecked);
         emit UpdataSmartPlayback(ch);
         return true;
     case kvTree::EventPlaybackRole:
@@ -218,12 +287,7 @@ bool kvTreeModel::setLimitedDeviceChannels(kvChannelData *ch, int v, int role)
 {
     QList<kvChannelData *> &list = role == kvTree::EventPlaybackRole ? m_eventList : m_backupList;
     ch->setCheckState(role, v);
-    if (v == kChecked) {
-        if (!list.contains(ch))
-            list.append(ch);
-    } else {
-        list.removeOne(ch);
-    }
+    keepListed(list, ch, v == kChecked);
     for (kvChannelData *other : qAsConst(m_channels)) {
         if (other && other != ch && other->getDeviceID() != ch->getDeviceID() && other->checkState(role) == kChecked) {
             other->setCheckState(role, kUnchecked);
@@ -322,12 +386,7 @@ void kvTreeModel::recomputeParent(kvItemData *node, int role)
                     ++eligibleFull;
             }
         }
-        if (eligibleFull == 0 && part == 0)
-            state = kUnchecked;
-        else if (eligibleFull < eligible)
-            state = kPartial;
-        else
-            state = kChecked;
+        state = countedState(eligibleFull, part, eligible);
         break;
     }
     case kvTree::AlarmLinkLeftRole: {
@@ -347,12 +406,8 @@ void kvTreeModel::recomputeParent(kvItemData *node, int role)
         }
         if (online == flagged)
             state = kChecked;
-        else if (fullL == 0 && partL == 0)
-            state = kUnchecked;
-        else if (fullL < online - flagged)
-            state = kPartial;
         else
-            state = kChecked;
+            state = countedState(fullL, partL, online - flagged);
         break;
     }
     case kvTree::AlarmLinkRightRole: {
@@ -378,12 +433,8 @@ void kvTreeModel::recomputeParent(kvItemData *node, int role)
         }
         if (k == online)
             state = kChecked;
-        else if (fullR == 0 && partR == 0)
-            state = kUnchecked;
-        else if (fullR < counted)
-            state = kPartial;
         else
-            state = kChecked;
+            state = countedState(fullR, partR, counted);
         break;
     }
     case kvTree::AlarmSpeakerRole: {
@@ -469,18 +520,9 @@ void kvTreeModel::updateParentChkStateForAlarmConfigs(kvItemData *node)
     recomputeUp(node, kvTree::AlarmConfigRole);
 }
 
-void kvTreeModel::updateChildChkStateForLocalRecord(kvItemData *node, bool fromSetData)
+void kvTreeModel::updateChildChkStateForLocalRecord(kvItemData *node, bool)
 {
-    const int s = node->checkState(kvTree::LocalRecordRole);
-    for (kvItemData *child : node->children()) {
-        if (asChannel(child)) {
-            if (!isSwitchChannelNode(child))
-                child->setCheckState(kvTree::LocalRecordRole, s);
-        } else if (asGroup(child) && !isSwitchGroup(child)) {
-            child->setCheckState(kvTree::LocalRecordRole, s);
-            updateChildChkStateForLocalRecord(child, fromSetData);
-        }
-    }
+    pushDownPassingSwitches(node, kvTree::LocalRecordRole);
 }
 
 void kvTreeModel::updateParentChkStateForLocalRecord(kvItemData *node)
@@ -488,18 +530,9 @@ void kvTreeModel::updateParentChkStateForLocalRecord(kvItemData *node)
     recomputeUp(node, kvTree::LocalRecordRole);
 }
 
-void kvTreeModel::updateChildChkStateForCustomGroup(kvItemData *node, bool fromSetData)
+void kvTreeModel::updateChildChkStateForCustomGroup(kvItemData *node, bool)
 {
-    const int s = node->checkState(kvTree::CustomGroupRole);
-    for (kvItemData *child : node->children()) {
-        if (asChannel(child)) {
-            if (!isSwitchChannelNode(child))
-                child->setCheckState(kvTree::CustomGroupRole, s);
-        } else if (asGroup(child) && !isSwitchGroup(child)) {
-            child->setCheckState(kvTree::CustomGroupRole, s);
-            updateChildChkStateForCustomGroup(child, fromSetData);
-        }
-    }
+    pushDownPassingSwitches(node, kvTree::CustomGroupRole);
 }
 
 void kvTreeModel::updateParentChkStateForCustomGroup(kvItemData *node)
@@ -514,12 +547,7 @@ void kvTreeModel::updateChildChkStateForLogSearch(kvItemData *node)
         child->setCheckState(kvTree::LogSearchRole, s);
         emitNodeChanged(child);
         if (kvChannelData *c = asChannel(child)) {
-            if (s == kChecked) {
-                if (!m_logSearchList.contains(c))
-                    m_logSearchList.append(c);
-            } else {
-                m_logSearchList.removeOne(c);
-            }
+            keepListed(m_logSearchList, c, s == kChecked);
         } else if (asGroup(child)) {
             updateChildChkStateForLogSearch(child);
         }
@@ -533,18 +561,7 @@ void kvTreeModel::updateParentChkStateForLogSearch(kvItemData *node)
 
 void kvTreeModel::updateChildChkStateForAlarmLinkLeft(kvItemData *node)
 {
-    const bool left = node->checkState(kvTree::AlarmLinkLeftRole) == kChecked;
-    for (kvItemData *child : node->children()) {
-        if (asChannel(child)) {
-            if (child->isAlarmSelected())
-                continue;
-            child->setCheckState(kvTree::AlarmLinkLeftRole, left ? kChecked : kUnchecked);
-            child->setCheckState(kvTree::AlarmLinkRightRole, left ? kUnchecked : kChecked);
-        } else if (asGroup(child)) {
-            child->setCheckState(kvTree::AlarmLinkLeftRole, node->checkState(kvTree::AlarmLinkLeftRole));
-            updateChildChkStateForAlarmLinkLeft(child);
-        }
-    }
+    pushDownAlarmLink(node, kvTree::AlarmLinkLeftRole, kvTree::AlarmLinkRightRole, false);
 }
 
 void kvTreeModel::updateParentChkStateForAlarmLinkLeft(kvItemData *node)
@@ -554,18 +571,7 @@ void kvTreeModel::updateParentChkStateForAlarmLinkLeft(kvItemData *node)
 
 void kvTreeModel::updateChildChkStateForAlarmLinkRight(kvItemData *node)
 {
-    const bool right = node->checkState(kvTree::AlarmLinkRightRole) == kChecked;
-    for (kvItemData *child : node->children()) {
-        if (asChannel(child)) {
-            if (!child->isAlarmSelected())
-                continue;
-            child->setCheckState(kvTree::AlarmLinkRightRole, right ? kChecked : kUnchecked);
-            child->setCheckState(kvTree::AlarmLinkLeftRole, right ? kUnchecked : kChecked);
-        } else if (asGroup(child)) {
-            child->setCheckState(kvTree::AlarmLinkRightRole, node->checkState(kvTree::AlarmLinkRightRole));
-            updateChildChkStateForAlarmLinkRight(child);
-        }
-    }
+    pushDownAlarmLink(node, kvTree::AlarmLinkRightRole, kvTree::AlarmLinkLeftRole, true);
 }
 
 void kvTreeModel::updateParentChkStateForAlarmLinkRight(kvItemData *node)
@@ -625,29 +631,22 @@ void kvTreeModel::updateParentChkStateForAlarmSpeakerSel(kvItemData *node)
 
 void kvTreeModel::updateChildChkStateForAttendance(kvItemData *node, int role)
 {
-    const int s = node->checkState(role);
-    QList<kvChannelData *> chans;
-    for (kvItemData *child : node->children())
-        if (kvChannelData *c = asChannel(child))
-            chans.append(c);
-    for (kvChannelData *c : qAsConst(chans))
-        c->setCheckState(role, s);
-    if (!chans.isEmpty()) {
-        const quint64 dev = chans.first()->getDeviceID();
-        for (kvChannelData *c : qAsConst(chans))
-            if (c->getDeviceID() == dev)
-                c->setCheckState(role, s == kChecked ? kChecked : kUnchecked);
-    }
-    for (kvChannelData *c : qAsConst(chans))
+    const QList<kvChannelData *> chans = pushDownToChannels(node, role);
+    for (kvChannelData *c : chans)
         emitNodeChanged(c);
+}
+
+void kvTreeModel::recomputePlainUp(kvItemData *from, int role)
+{
+    for (kvItemData *n = from; n; n = n->parentItem()) {
+        n->setCheckState(role, plainParentState(n, role));
+        emitNodeChanged(n);
+    }
 }
 
 void kvTreeModel::updateParentChkStateForAttendance(kvItemData *node)
 {
-    for (kvItemData *n = node; n; n = n->parentItem()) {
-        n->setCheckState(kvTree::AttendanceRole, plainParentState(n, kvTree::AttendanceRole));
-        emitNodeChanged(n);
-    }
+    recomputePlainUp(node, kvTree::AttendanceRole);
 }
 
 void kvTreeModel::updateChildChkStateForRepeatVisitors(kvItemData *node, int role)
@@ -657,18 +656,12 @@ void kvTreeModel::updateChildChkStateForRepeatVisitors(kvItemData *node, int rol
 
 void kvTreeModel::updateParentChkStateForRepeatVisitors(kvItemData *node)
 {
-    for (kvItemData *n = node; n; n = n->parentItem()) {
-        n->setCheckState(kvTree::RepeatVisitorsRole, plainParentState(n, kvTree::RepeatVisitorsRole));
-        emitNodeChanged(n);
-    }
+    recomputePlainUp(node, kvTree::RepeatVisitorsRole);
 }
 
 void kvTreeModel::updateParentChkStateForFaceStatistics(kvItemData *node)
 {
-    for (kvItemData *n = node; n; n = n->parentItem()) {
-        n->setCheckState(kvTree::FaceStatisticsRole, plainParentState(n, kvTree::FaceStatisticsRole));
-        emitNodeChanged(n);
-    }
+    recomputePlainUp(node, kvTree::FaceStatisticsRole);
 }
 
 bool kvTreeModel::setSingleDevice(kvItemData *node, int v, int role)
@@ -734,19 +727,7 @@ bool kvTreeModel::setSingleDevice(kvItemData *node, int v, int role)
 
 void kvTreeModel::updateChildChkStateForLicensePlate(kvItemData *node, int)
 {
-    const int s = node->checkState(kvTree::LicensePlateRole);
-    QList<kvChannelData *> chans;
-    for (kvItemData *child : node->children())
-        if (kvChannelData *c = asChannel(child))
-            chans.append(c);
-    for (kvChannelData *c : qAsConst(chans))
-        c->setCheckState(kvTree::LicensePlateRole, s);
-    if (!chans.isEmpty()) {
-        const quint64 dev = chans.first()->getDeviceID();
-        for (kvChannelData *c : qAsConst(chans))
-            if (c->getDeviceID() == dev)
-                c->setCheckState(kvTree::LicensePlateRole, s == kChecked ? kChecked : kUnchecked);
-    }
+    pushDownToChannels(node, kvTree::LicensePlateRole);
     if (node->childCount() > 0 && containsNode(node)) {
         const QModelIndex first = index(0, 0, getModelIndex(node));
         const QModelIndex last = index(node->childCount() - 1, 0, getModelIndex(node));

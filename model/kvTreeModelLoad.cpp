@@ -400,31 +400,28 @@ void kvTreeModel::delChannel(quint64 id)
 
 void kvTreeModel::delChannels(QList<quint64> ids, QObject *receiver)
 {
-    kvTreeEnv *env = kvTreeEnv::instance();
-    emit deleteItemForhotSpotDeleted(2, 1);
-    env->dbDelChannels(ids, receiver);
-    for (quint64 id : qAsConst(ids)) {
-        kvChannelData *ch = m_channels.value(id, nullptr);
-        if (!ch)
-            continue;
-        env->logChannel(kvTreeEnv::LogDel, ch);
-        removeFromSelectionLists(ch);
-        removeChannelNode(ch);
-    }
+    delChannelRows(ids, receiver, false);
 }
 
 void kvTreeModel::delChannelsBindInfo(QList<quint64> ids, QObject *receiver)
 {
+    delChannelRows(ids, receiver, true);
+}
+
+void kvTreeModel::delChannelRows(const QList<quint64> &ids, QObject *receiver, bool releaseBinding)
+{
     kvTreeEnv *env = kvTreeEnv::instance();
     emit deleteItemForhotSpotDeleted(2, 1);
     env->dbDelChannels(ids, receiver);
-    for (quint64 id : qAsConst(ids)) {
+    for (quint64 id : ids) {
         kvChannelData *ch = m_channels.value(id, nullptr);
         if (!ch)
             continue;
         env->logChannel(kvTreeEnv::LogDel, ch);
-        if (DeviceIteminfo *dev = ch->getDevice())
-            env->releaseChannel(dev, ch->getNO());
+        if (releaseBinding) {
+            if (DeviceIteminfo *dev = ch->getDevice())
+                env->releaseChannel(dev, ch->getNO());
+        }
         // The pages' lists must not keep the deleted node either.
         removeFromSelectionLists(ch);
         removeChannelNode(ch);

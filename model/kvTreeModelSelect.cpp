@@ -31,6 +31,14 @@ void kvTreeModel::scanChecked(int role, QList<kvChannelData *> &out) const
             out.append(ch);
 }
 
+void kvTreeModel::scanChecked(int role, QList<int> &numbers) const
+{
+    QList<kvChannelData *> chans;
+    scanChecked(role, chans);
+    for (kvChannelData *ch : qAsConst(chans))
+        numbers.append(int(ch->getNO()));
+}
+
 QList<kvChannelData *> kvTreeModel::getSmartChannel() const
 {
     QList<kvChannelData *> out;
@@ -40,10 +48,7 @@ QList<kvChannelData *> kvTreeModel::getSmartChannel() const
 
 void kvTreeModel::getSmartChNoList(QList<int> &out) const
 {
-    QList<kvChannelData *> chans;
-    scanChecked(kvTree::SmartPlaybackRole, chans);
-    for (kvChannelData *ch : qAsConst(chans))
-        out.append(int(ch->getNO()));
+    scanChecked(kvTree::SmartPlaybackRole, out);
 }
 
 void kvTreeModel::getPicChNoList(QList<kvChannelData *> &out) const
@@ -58,10 +63,7 @@ void kvTreeModel::getTagCList(QList<kvChannelData *> &out) const
 
 void kvTreeModel::getTagChNoList(QList<int> &out) const
 {
-    QList<kvChannelData *> chans;
-    scanChecked(kvTree::TagPlaybackRole, chans);
-    for (kvChannelData *ch : qAsConst(chans))
-        out.append(int(ch->getNO()));
+    scanChecked(kvTree::TagPlaybackRole, out);
 }
 
 void kvTreeModel::getEventChList(QList<kvChannelData *> &out) const

@@ -62,6 +62,28 @@ protected:
         batchUpgrade::setUpgraderFactory(nullptr);
         DeviceOpsTest::TearDown();
     }
+
+    // The device's upgraders are fakes; `upgrader` is the last one made.
+    void useFakeUpgraders()
+    {
+        batchUpgrade::setUpgraderFactory([this](int, QObject *parent) {
+            upgrader = new FakeUpgrader(parent);
+            return upgrader;
+        });
+    }
+
+    // Writes a firmware file of that name and content into the test's folder.
+    void writeFirmware(const QString &name, const QByteArray &content, QString *path)
+    {
+        QFile file(firmwareDir.path() + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        *path = file.fileName();
+    }
+
+    FakeUpgrader *upgrader = nullptr;
+    QTemporaryDir firmwareDir;
 };
 
 TEST_F(DeviceUpgradeTest, automatic_check_finding_newer_firmware_marks_it_and_opens_no_dialog)
@@ -202,7 +224,7 @@ TEST_F(DeviceUpgradeTest, device_without_key_list_gets_the_password_as_secondary
 
 TEST_F(DeviceUpgradeTest, file_that_cannot_be_opened_ends_with_code_2)
 {
-    batchUpgrade::setUpgraderFactory([](int, QObject *parent) { return new FakeUpgrader(parent); });
+    useFakeUpgraders();
     QSignalSpy over(device.get(), SIGNAL(upgradeOver(qulonglong)));
     device->startUpgrade(QStringLiteral("/nonexistent/firmware.bin"));
     EXPECT_EQ(device->m_upgradeState, 2);
@@ -224,21 +246,14 @@ TEST_F(DeviceUpgradeTest, protocol_without_upgrader_ends_once_with_its_code)
 
 TEST_F(DeviceUpgradeTest, file_upgrade_progress_then_version_comparison)
 {
-    FakeUpgrader *upgrader = nullptr;
-    batchUpgrade::setUpgraderFactory([&](int, QObject *parent) {
-        upgrader = new FakeUpgrader(parent);
-        return upgrader;
-    });
-    QTemporaryDir dir;
-    QFile file(dir.path() + QStringLiteral("/fw.bin"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("FIRMWARE");
-    file.close();
+    useFakeUpgraders();
+    QString firmware;
+    ASSERT_NO_FATAL_FAILURE(writeFirmware(QStringLiteral("fw.bin"), "FIRMWARE", &firmware));
     device->m_version = QStringLiteral("V1");
     device->m_cookie = QStringLiteral("session=abc; path=/");
     device->m_token = QStringLiteral("tok");
     QSignalSpy over(device.get(), SIGNAL(upgradeOver(qulonglong)));
-    device->startUpgrade(file.fileName());
+    device->startUpgrade(firmware);
     ASSERT_NE(upgrader, nullptr);
     EXPECT_EQ(upgrader->started, QByteArray("FIRMWARE"));
     EXPECT_EQ(upgrader->info.cookie, QStringLiteral("abc"));
@@ -270,18 +285,11 @@ TEST_F(DeviceUpgradeTest, file_upgrade_progress_then_version_comparison)
 
 TEST_F(DeviceUpgradeTest, upgrader_failure_ends_the_upgrade_and_new_version_succeeds)
 {
-    FakeUpgrader *upgrader = nullptr;
-    batchUpgrade::setUpgraderFactory([&](int, QObject *parent) {
-        upgrader = new FakeUpgrader(parent);
-        return upgrader;
-    });
-    QTemporaryDir dir;
-    QFile file(dir.path() + QStringLiteral("/fw.sw"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("X");
-    file.close();
+    useFakeUpgraders();
+    QString firmware;
+    ASSERT_NO_FATAL_FAILURE(writeFirmware(QStringLiteral("fw.sw"), "X", &firmware));
     QSignalSpy over(device.get(), SIGNAL(upgradeOver(qulonglong)));
-    device->startUpgrade(file.fileName());
+    device->startUpgrade(firmware);
     upgrader->status(9);
     EXPECT_EQ(device->m_upgradeState, 2);
     EXPECT_EQ(device->m_upgradeKind, 9);
@@ -289,7 +297,7 @@ TEST_F(DeviceUpgradeTest, upgrader_failure_ends_the_upgrade_and_new_version_succ
 
     // A second run whose device reports a new version.
     device->m_version = QStringLiteral("V1");
-    device->startUpgrade(file.fileName());
+    device->startUpgrade(firmware);
     upgrader->progress(100);
     device->m_version = QStringLiteral("V2");
     device->analyzeinformation(QJsonObject{{QStringLiteral("result"), QStringLiteral("success")},
@@ -304,13 +312,10 @@ TEST_F(DeviceUpgradeTest, upgrader_failure_ends_the_upgrade_and_new_version_succ
 
 TEST_F(DeviceUpgradeTest, stop_during_upgrade_resets_to_stopped)
 {
-    batchUpgrade::setUpgraderFactory([](int, QObject *parent) { return new FakeUpgrader(parent); });
-    QTemporaryDir dir;
-    QFile file(dir.path() + QStringLiteral("/fw.img"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("X");
-    file.close();
-    device->startUpgrade(file.fileName());
+    useFakeUpgraders();
+    QString firmware;
+    ASSERT_NO_FATAL_FAILURE(writeFirmware(QStringLiteral("fw.img"), "X", &firmware));
+    device->startUpgrade(firmware);
     device->stopUpgrade();
     EXPECT_EQ(device->m_upgradeState, 2);
     EXPECT_EQ(device->m_upgradeKind, 0);

@@ -374,3 +374,16 @@ TEST_F(TreeCheckTest, local_record_strategies)
     EXPECT_EQ(ch(103)->getLocalRecordStrategyID(), 8);
     EXPECT_EQ(state(ch(103), kvTree::LocalRecordRole), 0);
 }
+
+TEST_F(TreeCheckTest, smart_and_tag_playback_list_the_checked_channel_numbers)
+{
+    load();
+    ASSERT_TRUE(set(ch(103), 2, kvTree::TagPlaybackRole));
+    QList<int> tags;
+    model->getTagChNoList(tags);
+    EXPECT_EQ(tags, QList<int>{2});
+    ASSERT_TRUE(set(ch(202), 2, kvTree::SmartPlaybackRole));
+    QList<int> smart;
+    model->getSmartChNoList(smart);
+    EXPECT_EQ(smart, QList<int>{1});
+}

@@ -412,3 +412,15 @@ TEST_F(TreeModelTest, group_filter_hides_switch_and_speaker_groups)
     EXPECT_FALSE(loose.compare(any, 15));
     EXPECT_TRUE(ch(101)->compare(any, 0));
 }
+
+TEST_F(TreeModelTest, deleting_channels_gives_the_numbers_back_only_with_the_binding)
+{
+    load();
+    model->delChannels({201}, nullptr);
+    EXPECT_TRUE(env.released.isEmpty());
+    EXPECT_EQ(model->getChForID(201, kvTreeModel::EveryChannel), nullptr);
+    model->delChannelsBindInfo({202, 4242}, nullptr);
+    EXPECT_EQ(env.released, (QList<QPair<quint64, quint64>>{{2, 1}}));
+    EXPECT_EQ(model->getChForID(202, kvTreeModel::EveryChannel), nullptr);
+    EXPECT_EQ(env.deletedChannelRows, (QList<quint64>{201, 202, 4242}));
+}
