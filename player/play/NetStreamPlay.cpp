@@ -1858,19 +1858,8 @@ int CNetStreamPlay::StartlocalrecordFile(KvFILE_INFO *info)
     m_pictureWanted = true;
     m_pictureTemplate = info->picture_path ? info->picture_path : "";
     m_pendingPicturePath = m_pictureTemplate;
-    if (m_recordAtDecode == 0) {
-        for (auto *q : m_frames) {
-            if (!q)
-                break;
-            RecordWithoutLock(q);
-        }
-        if (!m_render.GetPlayWnd()) {
-            for (auto *q : m_frames)
-                kvplay::freeFrame(q);
-            m_frames.clear();
-            m_queuedBytes = 0;
-        }
-    }
+    if (m_recordAtDecode == 0)
+        RecordQueuedWithoutLock();
     return 0;
 }
 
@@ -1901,6 +1890,14 @@ int CNetStreamPlay::StartlocalrecordFileEx(KvFILE_INFO_EX *info)
     m_pictureWanted = true;
     m_pictureTemplate = info->picture_path ? info->picture_path : "";
     m_pendingPicturePath = m_pictureTemplate;
+    RecordQueuedWithoutLock();
+    return 0;
+}
+
+void CNetStreamPlay::RecordQueuedWithoutLock()
+{
+    // Frames already waiting go into the new file; without a window nobody
+    // will play them, so they are dropped afterwards.
     for (auto *q : m_frames) {
         if (!q)
             break;
@@ -1912,7 +1909,6 @@ int CNetStreamPlay::StartlocalrecordFileEx(KvFILE_INFO_EX *info)
         m_frames.clear();
         m_queuedBytes = 0;
     }
-    return 0;
 }
 
 int CNetStreamPlay::StopLocalRecord(uint64_t &start, uint64_t &end)

@@ -245,6 +245,7 @@ protected:
     void Decode();
     void Render(bool drop);
     void RecordWithoutLock(__Kv_FRAME_S__ *frame);
+    void RecordQueuedWithoutLock();
     int OpenRecordFile(const std::string &path, const char *password, bool withBackup,
                        std::unique_ptr<CBaseRecordFile> &out);
     void FreeQueues();

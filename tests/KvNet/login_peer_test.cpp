@@ -336,33 +336,31 @@ TEST(Route, relay_helper_tunnel_reports_relay_mode_and_logs_in)
     set_p2p_helper_port(0);
 }
 
-TEST(Route, id_directory_gives_the_device_address)
+// Logs in through a lookup peer (ID directory or DDNS) that names the simulator.
+void loginThroughLookup(const char *kind, const char *address, int port, int type, const char *directory)
 {
     devsim::DeviceSim sim;
     ASSERT_TRUE(sim.start());
     script_srp_login(sim);
-    Peer dir({"directory", "--target-port", QString::number(sim.port())});
-    ASSERT_NE(dir.port(), 0);
-    set_lookup_http_port(dir.port());
-    Connection c("DEV-UID-2", 554, 1, 1);
-    c.p.ddns_id_server_addr = "127.0.0.1";
-    ASSERT_TRUE(c.start());
-    ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
+    Peer lookup({kind, "--target-port", QString::number(sim.port())});
+    ASSERT_NE(lookup.port(), 0);
+    set_lookup_http_port(lookup.port());
+    Connection c(address, port, 1, type);
+    if (directory)
+        c.p.ddns_id_server_addr = directory;
+    EXPECT_TRUE(c.start());
+    EXPECT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
     set_lookup_http_port(0);
+}
+
+TEST(Route, id_directory_gives_the_device_address)
+{
+    loginThroughLookup("directory", "DEV-UID-2", 554, 1, "127.0.0.1");
 }
 
 TEST(Route, ddns_redirect_gives_the_device_address)
 {
-    devsim::DeviceSim sim;
-    ASSERT_TRUE(sim.start());
-    script_srp_login(sim);
-    Peer ddns({"ddns", "--target-port", QString::number(sim.port())});
-    ASSERT_NE(ddns.port(), 0);
-    set_lookup_http_port(ddns.port());
-    Connection c("127.0.0.1", 8000, 1, 23);
-    ASSERT_TRUE(c.start());
-    ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
-    set_lookup_http_port(0);
+    loginThroughLookup("ddns", "127.0.0.1", 8000, 23, nullptr);
 }
 
 TEST(Route, auto_protocol_probe_finds_the_media_port)
