@@ -60,13 +60,6 @@ bool ignoreDiskAlarms()
     return s && s->gen_IgnoreAllHddAlarm.value();
 }
 
-// The session's answer callback hands the text alone; the query callback of
-// the device also wants its length.
-void pushSubscribeAnswer(const char *json, void *user)
-{
-    DeviceIteminfo::UsbQueryCallBack(json, json ? int(std::strlen(json)) : 0, user);
-}
-
 QString nowText() { return KvDateTime::toString(QDateTime::currentDateTime(), QString::fromLatin1(kTimeFormat)); }
 } // namespace
 
@@ -206,7 +199,8 @@ void DeviceIteminfo::getVVpush()
         async_query_json_param param;
         std::memset(&param, 0, sizeof(param));
         param.json = request.constData();
-        param.callback = &pushSubscribeAnswer;
+        param.json_length = uint32_t(request.size());
+        param.callback = &DeviceIteminfo::UsbQueryCallBack;
         param.user = this;
         m_conn->startAsyncQueryJson(&param);
         return;

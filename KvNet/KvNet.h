@@ -8,6 +8,13 @@
 // Sessions of a device connection: live preview, remote playback, talk,
 // record search, and the one-request HTTP client.
 #include "KvNetSessions.h"
+// Device operations: record download, thumbnails/timing/capture/pictures and
+// firmware upgrade, alarm requests, LAN search, and the rest of the calls.
+#include "KvNetDownload.h"
+#include "KvNetMediaTools.h"
+#include "KvNetAlarm.h"
+#include "KvNetLan.h"
+#include "KvNetApi.h"
 
 #ifdef __cplusplus
 extern "C" {

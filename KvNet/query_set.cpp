@@ -1,8 +1,10 @@
 #include "query_set.h"
 
 #include "KvNetMsg.h"
+#include "KvNetSessions.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace kvnet {
@@ -171,8 +173,8 @@ std::uint32_t sync_record_layout(int kind, const query_request &req, std::uint16
         return 2;
     if (kind == tt_new_query_record_ex)
         return 4;
-    if (kind == tt_sync_day)
-        return record_reader(req).u32(0) == 2 ? 4 : 1;
+    if (kind == tt_sync_day) // the search kind: 2 asks for the 76-byte records
+        return record_reader(req).u32(offsetof(KvNetQueryRecordFileByDayParam, result_form)) == 2 ? 4 : 1;
     return 1;
 }
 
@@ -264,8 +266,10 @@ bool build_query_message(int kind, std::uint16_t main, std::uint32_t value, cons
         return true;
     case tt_simple_cmd:
         out.sub = r.u16(4);
+        // A command without data (the login's start-up commands) goes out
+        // with an empty payload; a given buffer must be a valid record.
         out.payload = length_prefixed(r.ptr(8));
-        return !out.payload.empty();
+        return r.ptr(8) == nullptr || !out.payload.empty();
     case tt_req_control:
     case tt_query_temporary_param:
         if (kind == tt_query_temporary_param)
@@ -298,8 +302,9 @@ bool build_query_message(int kind, std::uint16_t main, std::uint32_t value, cons
     case tt_query_param:
     case tt_query_param_ex:
         out.sub = r.u16(0);
+        // Pages that ask for a whole block give no channel selection.
         out.payload = length_prefixed(r.ptr(8));
-        return !out.payload.empty();
+        return r.ptr(8) == nullptr || !out.payload.empty();
     case tt_set_param:
         out.sub = r.u16(0);
         out.payload = MakeReqData(r.ptr(8), r.ptr(16), r.u32(24));

@@ -6,6 +6,7 @@
 #include "KvNet.h"
 #include "KvOnvif.h"
 #include "KvPlayer.h"
+#include "kvVendorDispatch.h"
 
 #include <QDebug>
 #include <QDir>
@@ -21,6 +22,8 @@ unsigned char s_global_onvif_init_lib = 1;
 void kvReleaseDeviceLibraries()
 {
     if (s_global_init_lib == 0) {
+        // The devices are gone by now: the wrapper drops its parameter pages.
+        qt_sdk_wrapper_uninit(kVendorOwn, "");
         KvPlayDeinitPlayLib();
         KvNetRelease();
         s_global_init_lib = 1;

@@ -289,7 +289,7 @@ void *devBase::startLocalPlay(int vendor, qint64 type, _Stream_Params_ param, kv
     local.window = param.window;
     local.status_callback = param.statusCallback;
     local.user = record;
-    local.message_callback = param.drawCallback;
+    local.draw_callback = reinterpret_cast<kv_draw_callback>(param.drawCallback);
     void *handle = qt_start_local_playback(localVendor(vendor), &local, error);
     if (!handle) {
         delete record;
@@ -580,9 +580,8 @@ void *kvDev::playSessionCreate(int type, const _Stream_Params_ &request)
         param.user = record;
         param.draw_callback = reinterpret_cast<kv_draw_callback>(request.drawCallback);
         param.picture_callback = request.pictureCallback;
-        param.callback_set = request.callbackSet;
-        param.second_picture_callback = request.secondPictureCallback;
-        param.second_picture_size = request.secondPictureSize;
+        param.picture_bytes = request.secondPictureCallback;
+        param.picture_length = request.secondPictureSize;
         qDebug() << "session_id kvDev::playSessionCreate" << (request.callbackSet ? "true" : "false");
         handle = qt_start_preview(int(m_vendorType), &param);
     }

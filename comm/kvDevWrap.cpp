@@ -258,7 +258,7 @@ void kvMsgWrap::recvSetSimpleMsg(qint32 vendor, void *dev, qint32 command, qint3
     record.command = quint32(command);
     record.param = quint32(param);
     record.data = data;
-    record.data_length = quint32(qMax(length, 0));
+    record.data_length = qMax(length, 0);
     if (!wrap || !wrap->existDevId(dev))
         return;
     wrap->ExecutingTask(dev);
@@ -276,9 +276,9 @@ void kvMsgWrap::recvQueryTemp(void *dev, qint32 command, qint32 param, void *dat
     record.command = quint32(command);
     record.param = quint32(param);
     record.data = data;
-    record.data_length = quint32(qMax(length, 0));
-    record.reply = reply;
-    record.reply_length = replyLength;
+    record.data_length = qMax(length, 0);
+    record.list = reply;
+    record.list_length = replyLength;
     const int result = qt_query_simple_command(kVendorOwn, dev, &record);
     if (!wrap)
         return;

@@ -1,0 +1,39 @@
+#pragma once
+// kv_* interface: record download.
+//
+// A download copies a recording of the device into a file on the
+// workstation: by file (one recording a day search reported, named by its
+// "rsp" number) or by time (one channel between two moments). Progress and
+// the end reach the status callback as {"percent": p, "status": text}; the
+// session stays until kv_stop_download, after which no callback runs.
+#include "kv_api_types.h"
+
+#include <stdint.h>
+
+// A downloaded data block and its length; the integer result goes back to
+// the network SDK (0: the block is not stored).
+typedef int (*kv_download_data_callback)(const char *data, uint32_t length, void *user);
+
+struct download_by_file_param {
+    void *device;
+    const char *json;
+    kv_status_callback status_callback;
+    kv_download_data_callback data_callback;
+    void *user;
+};
+
+struct download_by_time_param {
+    void *device;
+    const char *json;
+    kv_status_callback status_callback;
+    kv_download_data_callback data_callback;
+    void *user;
+};
+
+extern "C" {
+void* kv_start_download_by_file(void* dev, const char* json, kv_status_callback cb, void* user);
+void* kv_start_download_by_time(void* dev, const char* json, kv_status_callback cb, void* user);
+void* kv_start_download_by_file_v1(download_by_file_param* param);
+void* kv_start_download_by_time_v1(download_by_time_param* param);
+int kv_stop_download(void* ses);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// kv_* interface: record search, local, remote and synchronous playback, file conversion.
+#include "kv_api_types.h"
+
+// Messages of a local player (a message code and the user pointer).
+typedef void (*kv_player_message_callback)(int message, void *user);
+
+// A network frame offered to the caller before the player sees it; the
+// result says what happens to it (1 play it, 2 not taken, other: taken by the caller).
+typedef int (*kv_frame_filter_callback)(void *frame, unsigned int length, void *user);
+
+// Request of kv_start_remote_playback (zero-filled by the caller).
+struct remote_playback_param {
+    void *device;
+    const char *json;
+    void *window;
+    kv_status_callback status_callback;
+    void *user;
+    kv_draw_callback draw_callback;
+    kv_status_callback zoom_callback;
+    void *video_decode_hook;
+    void *video_render_hook;
+    void *audio_decode_hook;
+    void *audio_decoded_hook;
+    kv_frame_filter_callback frame_filter;
+};
+
+// Request of kv_start_local_playback (zero-filled by the caller).
+struct _local_playback_param_ {
+    const char *json;
+    void *window;
+    kv_status_callback status_callback;
+    void *user;
+    kv_draw_callback draw_callback;
+    kv_status_callback zoom_callback;
+    void *video_decode_hook;
+    void *video_render_hook;
+    void *audio_decode_hook;
+    void *audio_decoded_hook;
+    void *reserved_callback;   // kept by the session, never called
+};
+
+// Request of kv_start_sync_playback: already started playback sessions
+// (started with "sync play" true) that the group takes over.
+struct sync_playback_param {
+    void **sessions;
+    int32_t count;
+    kv_status_callback status_callback;
+    void *user;
+};
+
+struct get_file_time_v1_param {
+    const char *json;
+    char *out;
+    int32_t size;
+};
+
+extern "C" {
+void* kv_search_record_by_month(void* dev, const char* json, kv_status_callback cb, void* user);
+void* kv_search_record_by_day(void* dev, const char* json, kv_status_callback cb, void* user);
+int kv_stop_search_record(void* ses);
+void* kv_start_local_playback(_local_playback_param_* param, kv_error_code& error);
+void* kv_start_remote_playback(remote_playback_param* param);
+int kv_stop_playback(void* ses);
+int kv_seek_by_time(void* ses, const char* json);
+int kv_seek_by_time_v1(void* ses, const char* json);
+int kv_get_file_key_frame_count(const char* path);
+int kv_seek_by_key_frame_index(void* ses, int index);
+int kv_stop_convert_file(void* ses);
+void* kv_start_sync_playback(sync_playback_param* param);
+int kv_sync_playback_add_session(void* group, void* ses);
+int kv_sync_playback_del_session(void* group, void* ses);
+void* kv_start_convert_file(const char* json, kv_status_callback cb, void* user);
+int kv_get_file_time(const char* path, char* buf, int size);
+int kv_get_current_time(void* ses, char* buf, int size);
+unsigned long long kv_get_current_time_millisecond(void* ses);
+int kv_get_file_time_v1(get_file_time_v1_param* param);
+}
+
+// The records are passed by address across the interface: their layout is fixed.
+static_assert(sizeof(void *) != 8 || sizeof(remote_playback_param) == 96, "remote_playback_param layout");
+static_assert(sizeof(void *) != 8 || sizeof(_local_playback_param_) == 88, "_local_playback_param_ layout");
+static_assert(sizeof(void *) != 8 || sizeof(sync_playback_param) == 32, "sync_playback_param layout");
+static_assert(sizeof(void *) != 8 || sizeof(get_file_time_v1_param) == 24, "get_file_time_v1_param layout");

@@ -1,0 +1,480 @@
+// Session-level calls on the picture, sound, local recording and drawing of a
+// session's play instance. Each call takes the session handle, finds its play
+// instance and hands the request to the player.
+#include "base_instance.h"
+#include "kv_sdk_wrapper.h"
+
+#include "kv_wrapper_json.h"
+
+#include "KvPlayer.h"
+#include "fisheye/FishEyeTypes.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kNullSession = -5;
+constexpr int kFailure = -1;
+constexpr int kBadJson = -3;
+
+base_instance *session_of(void *ses) { return static_cast<base_instance *>(ses); }
+
+void *play_of(void *ses) { return ses ? session_of(ses)->play_instance() : nullptr; }
+
+std::string read_text(const Json::Value &v, const char *key) { return kvwrap::get_text(v, key); }
+
+int32_t read_int(const Json::Value &v, const char *key) { return int32_t(kvwrap::get_int(v, key)); }
+
+float read_float(const Json::Value &v, const char *key)
+{
+    const Json::Value &m = v[key];
+    return m.isNumeric() ? m.asFloat() : 0.0f;
+}
+
+// 0 when the player answered 0, else -1.
+int player_result(int r) { return r == 0 ? 0 : kFailure; }
+
+// The common head of the calls that read a JSON request: -5, -1 or -3, else 0
+// with the play instance and the parsed request.
+int json_call(void *ses, const char *json, void *&play, Json::Value &req)
+{
+    if (!ses)
+        return kNullSession;
+    play = play_of(ses);
+    if (!play)
+        return kFailure;
+    if (!kvwrap::parse_object(json, req))
+        return kBadJson;
+    return 0;
+}
+
+struct NamedCode {
+    const char *name;
+    int32_t code;
+};
+
+const NamedCode kProportions[] = {
+    {"full window", 0},
+    {"picture proportion", 1},
+    {"4:3 proportion", 2},
+    {"16:9 proportion", 3},
+};
+
+const NamedCode kMouseEvents[] = {
+    {"mouse move", 0},
+    {"mouse wheel", 1},
+    {"mouse lbutton down", 2},
+    {"mouse lbutton up", 3},
+    {"mouse lbutton dbclick", 4},
+    {"mouse rbutton dbclick", 5},
+};
+
+const NamedCode kFisheyePtzOperations[] = {
+    {"left", 0},     {"right", 1},      {"up", 2},          {"down", 3},      {"up left", 4},   {"up right", 5},
+    {"down left", 6}, {"down right", 7}, {"zoom in", 8},     {"zoom out", 9},  {"auto scan", 10},
+};
+
+template <size_t N> bool find_code(const NamedCode (&table)[N], const std::string &name, int32_t &code)
+{
+    for (const NamedCode &e : table) {
+        if (name == e.name) {
+            code = e.code;
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr int32_t kFisheyeZoomIn = 8;
+constexpr int32_t kFisheyeZoomOut = 9;
+constexpr float kFisheyeSpeedScale = 10.0f;
+
+int stream_info(void *ses, char *buffer, int length, int (*query)(KvPlayHandle, KvPlayFrameInfo *))
+{
+    if (!ses)
+        return kNullSession;
+    void *play = play_of(ses);
+    if (!play || !buffer || length <= 0)
+        return kFailure;
+    KvPlayFrameInfo info{};
+    query(play, &info);
+    std::memset(buffer, 0, size_t(length));
+    // snprintf never writes past length; a short buffer gets the text cut.
+    std::snprintf(buffer, size_t(length), "{\"frame rate\": %d, \"bit rate\": %d}", info.frames_per_second,
+                  info.bits_per_second);
+    return 0;
+}
+
+} // namespace
+
+extern "C" {
+
+int kv_switch_stream_type(void *ses, const char *json)
+{
+    if (!ses)
+        return kNullSession;
+    return session_of(ses)->switch_stream_type(json);
+}
+
+int kv_set_play_mode(void *ses, const char *json)
+{
+    if (!ses)
+        return kNullSession;
+    return session_of(ses)->set_play_mode(json);
+}
+
+int kv_request_more_frame(void *ses)
+{
+    if (!ses)
+        return kNullSession;
+    return session_of(ses)->request_more_frame();
+}
+
+int kv_open_sound(void *ses)
+{
+    if (!ses)
+        return kNullSession;
+    void *play = play_of(ses);
+    return play ? player_result(KvPlayOpenSound(play)) : kFailure;
+}
+
+int kv_close_sound(void *ses)
+{
+    if (!ses)
+        return kNullSession;
+    void *play = play_of(ses);
+    return play ? player_result(KvPlayCloseSound(play)) : kFailure;
+}
+
+int kv_set_volume(void *ses, int volume)
+{
+    if (!ses)
+        return kNullSession;
+    void *play = play_of(ses);
+    return play ? player_result(KvPlaySetPlayVolume_s(play, volume)) : kFailure;
+}
+
+int kv_get_volume(void *ses)
+{
+    if (!ses)
+        return kNullSession;
+    void *play = play_of(ses);
+    return play ? KvPlayGetPlayVolume_s(play) : kFailure;
+}
+
+int kv_set_mute_on(void *ses)
+{
+    if (!ses)
+        return kNullSession;
+    void *play = play_of(ses);
+    return play ? player_result(KvPlaySetMute_s(play, true)) : kFailure;
+}
+
+int kv_set_mute_off(void *ses)
+{
+    if (!ses)
+        return kNullSession;
+    void *play = play_of(ses);
+    return play ? player_result(KvPlaySetMute_s(play, false)) : kFailure;
+}
+
+int kv_start_record(void *ses, const char *json)
+{
+    void *play = nullptr;
+    Json::Value req;
+    if (int r = json_call(ses, json, play, req))
+        return r;
+    const std::string file = read_text(req, "file name");
+    const std::string picture = read_text(req, "picture name");
+    const std::string password = read_text(req, "password");
+    KvFILE_INFO_EX info{};
+    info.path = file.c_str();
+    info.picture_path = picture.c_str();
+    info.max_file_mib = read_int(req, "max single file size");
+    info.backup_info = nullptr;
+    info.password = password.empty() ? nullptr : password.c_str();
+    return player_result(KvPlayStartlocalrecordFileEx(play, &info));
+}
+
+int kv_stop_record(void *ses)
+{
+    if (!ses)
+        return kNullSession;
+    void *play = play_of(ses);
+    if (!play)
+        return kFailure;
+    uint64_t begin = 0;
+    uint64_t end = 0;
+    return player_result(KvPlayStoplocalrecord(play, &begin, &end));
+}
+
+int kv_stop_record_ex(void *ses, record_ex_param *param)
+{
+    if (!ses)
+        return kNullSession;
+    void *play = play_of(ses);
+    if (!play)
+        return kFailure;
+    uint64_t begin = 0;
+    uint64_t end = 0;
+    return player_result(KvPlayStoplocalrecord(play, param ? &param->begin : &begin, param ? &param->end : &end));
+}
+
+int kv_manual_switch_record(void *ses, const char *json)
+{
+    void *play = nullptr;
+    Json::Value req;
+    if (int r = json_call(ses, json, play, req))
+        return r;
+    const std::string file = read_text(req, "file name");
+    const std::string password = read_text(req, "password");
+    _SwitchRecordFileParam_ p{};
+    p.path = file.c_str();
+    p.value = 0;
+    p.password = password.empty() ? nullptr : password.c_str();
+    return player_result(KvPlaySwitchRecordFileV1(play, &p));
+}
+
+int kv_capture_picture(void *ses, const char *json)
+{
+    void *play = nullptr;
+    Json::Value req;
+    if (int r = json_call(ses, json, play, req))
+        return r;
+    const std::string picture = read_text(req, "picture name");
+    return player_result(KvPlayCapturePicture(play, picture.c_str()));
+}
+
+int kv_capture_picture_to_buf(void *ses, capture_picture_buf_param *param)
+{
+    if (!ses)
+        return kNullSession;
+    void *play = play_of(ses);
+    if (!play || !param)
+        return kFailure;
+    return player_result(KvPlayCapturePictureToBuf(play, param->callback, param->user, param->format));
+}
+
+int kv_set_video_proportion(void *ses, const char *json)
+{
+    void *play = nullptr;
+    Json::Value req;
+    if (int r = json_call(ses, json, play, req))
+        return r;
+    int32_t code = 0;
+    find_code(kProportions, read_text(req, "proportion"), code);
+    KvPlayRenderActualProportion(play, code);
+    return 0;
+}
+
+int kv_set_fishsye_mode(void *ses, kvFISHEYE_COMB_TYPE_E mode)
+{
+    if (!ses)
+        return kNullSession;
+    void *play = play_of(ses);
+    if (!play)
+        return kFailure;
+    KvPlayFishSetMode(play, int(mode));
+    return 0;
+}
+
+int kv_fisheye_mouse_control(void *ses, const char *json)
+{
+    void *play = nullptr;
+    Json::Value req;
+    if (int r = json_call(ses, json, play, req))
+        return r;
+    int32_t command = 0;
+    if (!find_code(kMouseEvents, read_text(req, "mouse flag"), command))
+        return kBadJson;
+    _FISH_CONTROL_REQ_S_ q;
+    std::memset(&q, 0, sizeof q);
+    q.eReqType = KV_FISH_REQ_MOUSE;
+    q.mouse.eMouseEvent = command;
+    q.mouse.fX = read_float(req, "mouse x");
+    q.mouse.fY = read_float(req, "mouse y");
+    q.mouse.fDelta = read_float(req, "mouse delta");
+    KvPlayFishControl(play, &q);
+    return 0;
+}
+
+int kv_fisheye_ptz_control(void *ses, const char *json)
+{
+    void *play = nullptr;
+    Json::Value req;
+    if (int r = json_call(ses, json, play, req))
+        return r;
+    int32_t command = 0;
+    if (!find_code(kFisheyePtzOperations, read_text(req, "operation"), command))
+        return kBadJson;
+    _FISH_CONTROL_REQ_S_ q;
+    std::memset(&q, 0, sizeof q);
+    q.eReqType = KV_FISH_REQ_PTZ;
+    q.ptz.ePtzCmd = command;
+    q.ptz.fSpeed = float(read_int(req, "speed")) / kFisheyeSpeedScale;
+    q.ptz.fZoomDir = command == kFisheyeZoomIn ? 1.0f : command == kFisheyeZoomOut ? -1.0f : 0.0f;
+    q.ptz.bStart = read_text(req, "flag") == "start" ? 1 : 0;
+    KvPlayFishControl(play, &q);
+    return 0;
+}
+
+int kv_window_in_zoom_status(void *ses)
+{
+    void *play = play_of(ses);
+    return play ? KvPlayWindowInZoomStatus(play) : 0;
+}
+
+int kv_set_color(void *ses, const kv_color *color)
+{
+    if (!ses)
+        return kNullSession;
+    if (void *play = play_of(ses))
+        KvPlaySetColor(play, color);
+    return 0;
+}
+
+int kv_draw_line(void *ses, const kv_rect *rect, int lineWidth)
+{
+    if (!ses)
+        return kNullSession;
+    if (void *play = play_of(ses))
+        KvPlayDrawLine(play, rect, lineWidth);
+    return 0;
+}
+
+int kv_draw_rect(void *ses, const kv_rect *rect, int lineWidth)
+{
+    if (!ses)
+        return kNullSession;
+    if (void *play = play_of(ses))
+        KvPlayDrawRect(play, rect, lineWidth);
+    return 0;
+}
+
+int kv_draw_solid_rect(void *ses, const kv_rect *rect, int lineWidth, float alpha)
+{
+    if (!ses)
+        return kNullSession;
+    if (void *play = play_of(ses))
+        KvPlayDrawSolidRect(play, rect, lineWidth, alpha);
+    return 0;
+}
+
+int kv_draw_hollow_circle(void *ses, const kv_rect *rect, int lineWidth)
+{
+    if (!ses)
+        return kNullSession;
+    if (void *play = play_of(ses))
+        KvPlayDrawHollowCircle(play, rect, lineWidth);
+    return 0;
+}
+
+int kv_draw_text(void *ses, const char *text, const kv_rect *rect)
+{
+    if (!ses)
+        return kNullSession;
+    if (void *play = play_of(ses))
+        KvPlayDrawText(play, text, rect);
+    return 0;
+}
+
+int kv_upload_picture_from_memory(void *ses, const char *bytes, int length)
+{
+    void *play = play_of(ses);
+    if (!play)
+        return 0;
+    const int id = KvPlayUploadPictureFromMemory(play, bytes, length);
+    return id > 0 ? id : 0;
+}
+
+int kv_delete_picture(void *ses, int picture)
+{
+    if (!ses)
+        return kNullSession;
+    if (void *play = play_of(ses))
+        KvPlayDeletePicture(play, picture);
+    return 0;
+}
+
+int kv_set_picture(void *ses, kv_draw_picture_callback cb, void *user)
+{
+    if (!ses)
+        return kNullSession;
+    if (void *play = play_of(ses))
+        KvPlayRegisterSdkwrapperDrawCallback(play, reinterpret_cast<void (*)(SDKWRAPPER_DRAW_INFO *, void *)>(cb),
+                                             user);
+    return 0;
+}
+
+int kv_draw_picture(void *ses, int picture, const kv_rect *rect, float alpha)
+{
+    if (!ses)
+        return kNullSession;
+    if (void *play = play_of(ses))
+        KvPlayDrawPicture(play, picture, rect, alpha);
+    return 0;
+}
+
+int kv_get_frame_width_and_height(void *ses, int *width, int *height)
+{
+    if (!ses)
+        return kNullSession;
+    if (void *play = play_of(ses))
+        KvPlayGetPlayPicSize(play, width, height);
+    return 0;
+}
+
+int kv_adjust_render_frame_rect(void *ses, const kv_rect *rect)
+{
+    if (!ses)
+        return kNullSession;
+    void *play = play_of(ses);
+    if (!play || !rect)
+        return 0;
+    int width = 0;
+    int height = 0;
+    KvPlayGetPlayPicSize(play, &width, &height);
+    if (width == 0 || height == 0)
+        return 0;
+    const float w = float(width);
+    const float h = float(height);
+    KvPlayAdjustViewArea(play, int(rect->left * w), int(rect->right * w), int(rect->top * h),
+                         int(rect->bottom * h));
+    return 0;
+}
+
+int kv_get_stream_info(void *ses, char *buffer, int length)
+{
+    return stream_info(ses, buffer, length, &KvPlayGetFrameInfo);
+}
+
+int kv_get_net_stream_info(void *ses, char *buffer, int length)
+{
+    return stream_info(ses, buffer, length, &KvPlayGetNetFrameInfo);
+}
+
+int kv_play_lost(void *ses, const char *)
+{
+    if (!ses)
+        return kNullSession;
+    if (void *play = play_of(ses)) {
+        _LostPlayParam_ p{};
+        KvPlayLostPlay(play, &p);
+    }
+    return 0;
+}
+
+int kv_play_reset(void *ses, const char *)
+{
+    if (!ses)
+        return kNullSession;
+    if (void *play = play_of(ses)) {
+        _ResetPlayParam_ p{};
+        KvPlayResetPlay(play, &p);
+    }
+    return 0;
+}
+
+} // extern "C"

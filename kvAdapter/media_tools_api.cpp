@@ -1,0 +1,123 @@
+// The device object's thumbnail and upgrade entries and their kv_* calls.
+#include "CKvDevice.h"
+#include "local_playback_thumbnails.h"
+#include "remote_playback_thumbnails.h"
+#include "upgrade.h"
+
+namespace {
+constexpr int kNullSession = -5;
+base_instance *session_of(void *ses) { return static_cast<base_instance *>(ses); }
+} // namespace
+
+void *CKvDevice::start_playback_thumbnails(const char *json, kv_status_callback cb, void *user)
+{
+    auto *session = new remote_playback_thumbnails(this, name().c_str(), login_handle(), record_index());
+    return finish_start(session, session->start(json, cb, user) == 0);
+}
+
+void *CKvDevice::start_playback_thumbnails_index(const char *json, kv_status_callback cb, void *user)
+{
+    auto *session = new remote_playback_thumbnails(this, name().c_str(), login_handle(), record_index());
+    return finish_start(session, session->start_index(json, cb, user) == 0);
+}
+
+int CKvDevice::delete_playback_thumbnails(void *handle, const char *json)
+{
+    return session_of(handle)->delete_playback_thumbnails(json);
+}
+
+int CKvDevice::stop_playback_thumbnails(void *handle)
+{
+    stop_session(handle);
+    return 0;
+}
+
+void *CKvDevice::start_upgrade(const char *json, kv_upgrade_callback cb, void *user)
+{
+    auto *session = new upgrade(this, name().c_str(), login_handle());
+    return finish_start(session, session->start(json, cb, user) == 0);
+}
+
+int CKvDevice::stop_upgrade(void *handle)
+{
+    stop_session(handle);
+    return 0;
+}
+
+void *CKvDevice::start_local_playback_thumbnails(const char *json, kv_local_thumbnail_callback cb, void *user)
+{
+    auto *session = new local_playback_thumbnails();
+    if (session->start(json, cb, user) != 0) {
+        delete session;
+        return nullptr;
+    }
+    return session;
+}
+
+extern "C" {
+
+void *kv_start_playback_thumbnails(void *dev, const char *json, kv_status_callback cb, void *user)
+{
+    if (!dev)
+        return nullptr;
+    return CKvDevice::get_device(dev)->start_playback_thumbnails(json, cb, user);
+}
+
+void *kv_start_playback_thumbnails_index(void *dev, const char *json, kv_status_callback cb, void *user)
+{
+    if (!dev)
+        return nullptr;
+    return CKvDevice::get_device(dev)->start_playback_thumbnails_index(json, cb, user);
+}
+
+int kv_delete_playback_thumbnails(void *ses, const char *json)
+{
+    if (!ses || !session_of(ses)->owner())
+        return kNullSession;
+    return session_of(ses)->owner()->delete_playback_thumbnails(ses, json);
+}
+
+int kv_stop_playback_thumbnails(void *ses)
+{
+    if (!ses || !session_of(ses)->owner())
+        return kNullSession;
+    return session_of(ses)->owner()->stop_playback_thumbnails(ses);
+}
+
+void *kv_start_local_playback_thumbnails(const char *json, kv_local_thumbnail_callback cb, void *user)
+{
+    return CKvDevice::start_local_playback_thumbnails(json, cb, user);
+}
+
+int kv_input_local_playback_time(void *ses, unsigned long long time)
+{
+    if (!ses)
+        return kNullSession;
+    return session_of(ses)->input_local_playback_time(time);
+}
+
+int kv_stop_local_playback_thumbnails(void *ses)
+{
+    if (!ses)
+        return kNullSession;
+    base_instance *session = session_of(ses);
+    const int rc = session->stop();
+    delete session;
+    return rc;
+}
+
+void *kv_start_upgrade(void *dev, const char *json, kv_upgrade_callback cb, void *user)
+{
+    if (!dev)
+        return nullptr;
+    return CKvDevice::get_device(dev)->start_upgrade(json, cb, user);
+}
+
+int kv_stop_upgrade(void *ses)
+{
+    if (!ses || !session_of(ses)->owner())
+        return kNullSession;
+    return session_of(ses)->owner()->stop_upgrade(ses);
+}
+
+} // extern "C"

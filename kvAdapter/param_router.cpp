@@ -1,0 +1,230 @@
+#include "param_router.h"
+
+#include "CKvDevice.h"
+#include "kv_wrapper_json.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int result_ok = 0;
+constexpr int result_failed = -1;
+constexpr int result_invalid_json = -3;
+constexpr int result_null_device = -4;
+constexpr int result_no_room = -6;
+constexpr int result_no_page = -11;
+constexpr int result_no_right = -18;
+
+constexpr int page_saved = 1;
+constexpr int page_no_right = 2;
+
+// Query types.
+constexpr uint32_t query_one_last = 254;
+constexpr uint32_t query_one_ex_first = 300;
+constexpr uint32_t query_one_ex_last = 554;
+constexpr uint32_t query_with_data = 900;
+constexpr uint32_t query_current = 1000;
+constexpr uint32_t query_all2 = 1100;
+constexpr uint32_t query_defaults = 1200;
+constexpr uint32_t query_get_all = 1300;
+// Set types.
+constexpr uint32_t set_one_last = 254;
+constexpr uint32_t set_password = 800;
+constexpr uint32_t set_ex = 801;
+constexpr uint32_t set_all = 2000;
+
+// A request of the router: "message" and "type" numbers, "data" a text or absent.
+bool parse_request(const char *text, int &message, uint32_t &type, std::string &data)
+{
+    Json::Value req;
+    if (!kvwrap::parse_object(text, req))
+        return false;
+    const Json::Value &m = req["message"];
+    const Json::Value &t = req["type"];
+    const Json::Value &d = req["data"];
+    if (!m.isIntegral() || !t.isIntegral())
+        return false;
+    if (!d.isNull() && !d.isString())
+        return false;
+    message = m.isInt64() ? int(m.asInt64()) : int(m.asUInt64());
+    type = t.isInt64() ? uint32_t(t.asInt64()) : uint32_t(t.asUInt64());
+    data = d.isString() ? d.asString() : std::string();
+    return true;
+}
+
+// The page classes of the parameter pages are built elsewhere; until they
+// exist their numbers have no page and answer like unknown numbers.
+#define KV_PAGE(number, name) {number, #name, param_router::factory()}
+
+} // namespace
+
+const std::vector<param_router::page_row> &param_page_table()
+{
+    static const std::vector<param_router::page_row> table = {
+        KV_PAGE(429, JsonPage), KV_PAGE(502, CSysInfBase), KV_PAGE(503, SysInfHdd), KV_PAGE(504, SysParamSerial),
+        KV_PAGE(505, SysParamUSer), KV_PAGE(508, VideoSet), KV_PAGE(509, VideoCover), KV_PAGE(510, SysParamPTZ),
+        KV_PAGE(511, NetBase), KV_PAGE(512, NetDNS), KV_PAGE(514, NetEmail), KV_PAGE(516, AlarmMotion),
+        KV_PAGE(517, AlarmAbnormity), KV_PAGE(518, AlarmIO), KV_PAGE(519, RecConfig), KV_PAGE(520, RecPlan),
+        KV_PAGE(521, Defaultparam), KV_PAGE(522, IntelligentPlan), KV_PAGE(524, SysParamDst),
+        KV_PAGE(525, CSysMaintain), KV_PAGE(529, PlatformSet), KV_PAGE(530, IPCSet), KV_PAGE(547, IPFilter),
+        KV_PAGE(548, RTSP), KV_PAGE(549, FTP), KV_PAGE(556, AutoUpgrade), KV_PAGE(558, CSystemID),
+        KV_PAGE(563, NormalCloSto), KV_PAGE(564, NormalCloStoEm), KV_PAGE(566, PerimeterLine),
+        KV_PAGE(568, GoodsLostLegacy), KV_PAGE(570, MainEncode), KV_PAGE(571, SubEncode),
+        KV_PAGE(572, MobileEncode), KV_PAGE(573, ChLive), KV_PAGE(578, EmailPlan), KV_PAGE(581, VoiceCtrl),
+        KV_PAGE(582, AlarmBlock), KV_PAGE(585, RecPlanSmart), KV_PAGE(587, ImgCtrl), KV_PAGE(589, ProManage),
+        KV_PAGE(591, VideoRoi), KV_PAGE(592, LensShade), KV_PAGE(596, KvPush), KV_PAGE(597, AnalogCh),
+        KV_PAGE(598, CaptureSet), KV_PAGE(599, CaptureJh), KV_PAGE(601, ZeroChannel), KV_PAGE(701, ChnInfo),
+        KV_PAGE(702, RecInfo), KV_PAGE(703, PerimeterZone), KV_PAGE(705, HumanDetection),
+        KV_PAGE(706, FaceDetection), KV_PAGE(707, PeopleCrossCounting), KV_PAGE(708, ShowIntell),
+        KV_PAGE(709, EPlatform), KV_PAGE(711, FishEye), KV_PAGE(713, SwitchSet), KV_PAGE(714, UserAF),
+        KV_PAGE(715, LiveParam), KV_PAGE(716, AlarmPlan), KV_PAGE(717, TolvaWifi), KV_PAGE(722, GB28181),
+        KV_PAGE(723, AlarmPIR), KV_PAGE(724, TypeMeterRecognition), KV_PAGE(725, IntrusionDetection),
+        KV_PAGE(726, RedMantleDetection), KV_PAGE(728, KvPushSubscription), KV_PAGE(804, HttpSet),
+        KV_PAGE(805, TolvaCloSto), KV_PAGE(807, VideoOutput), KV_PAGE(808, AlarmNewIO), KV_PAGE(809, NetFilter),
+        KV_PAGE(810, OVRAReport), KV_PAGE(813, NewNetEmail), KV_PAGE(814, AlarmPtz), KV_PAGE(815, AlarmEncode),
+        KV_PAGE(817, DovraneFD), KV_PAGE(818, IOAlarmManage), KV_PAGE(819, IEEEX), KV_PAGE(822, SSL),
+        KV_PAGE(823, SendCertificate), KV_PAGE(825, SNMP), KV_PAGE(826, IntelligentNewUser), KV_PAGE(827, SXHTTPS),
+        KV_PAGE(838, FloodLight), KV_PAGE(861, SoundAlarm), KV_PAGE(863, IPFilterList), KV_PAGE(866, FtpPlan),
+        KV_PAGE(868, PtzSchedule), KV_PAGE(872, NetVPN), KV_PAGE(160608, Devlog), KV_PAGE(160825, RecPlanIPC),
+        KV_PAGE(161121, CGetSetParam),
+    };
+    return table;
+}
+
+param_router::param_router(std::vector<page_row> table) : table_(std::move(table)) {}
+
+param_router::~param_router() = default;
+
+void param_router::fill()
+{
+    if (filled_.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock(fill_mutex_);
+    if (filled_.load(std::memory_order_relaxed))
+        return;
+    {
+        std::lock_guard<std::mutex> map_lock(map_mutex_);
+        for (const page_row &row : table_) {
+            if (!row.make || pages_.count(row.message))
+                continue; // a number already present keeps its first page
+            auto p = std::make_shared<page>();
+            p->object = row.make();
+            if (p->object)
+                pages_.emplace(row.message, std::move(p));
+        }
+    }
+    filled_.store(true, std::memory_order_release);
+}
+
+void param_router::clear()
+{
+    std::map<int, std::shared_ptr<page>> gone;
+    std::lock_guard<std::mutex> lock(map_mutex_);
+    gone.swap(pages_);
+}
+
+std::shared_ptr<param_router::page> param_router::find(int message)
+{
+    std::lock_guard<std::mutex> lock(map_mutex_);
+    auto it = pages_.find(message);
+    return it == pages_.end() ? nullptr : it->second;
+}
+
+int param_router::query(CKvDevice *device, const char *request, char *buffer, int size)
+{
+    fill();
+    if (!device)
+        return result_null_device;
+    int message = 0;
+    uint32_t type = 0;
+    std::string data;
+    if (!parse_request(request, message, type, data))
+        return result_invalid_json;
+    const std::shared_ptr<page> p = find(message);
+    if (!p)
+        return result_no_page;
+    std::lock_guard<std::mutex> lock(p->mutex);
+    CParamBase &pg = *p->object;
+    pg.m_device = device;
+    std::string answer = param_answer_err;
+    if (type <= query_one_last)
+        answer = pg.QueryOne(int(type));
+    else if (type >= query_one_ex_first && type <= query_one_ex_last)
+        answer = pg.QueryOneEx(int(type));
+    else if (type == query_with_data)
+        answer = pg.QueryAll(data);
+    else if (type == query_current)
+        answer = pg.QueryAll(false);
+    else if (type == query_all2)
+        answer = pg.QueryAll2();
+    else if (type == query_defaults)
+        answer = pg.QueryAll(true);
+    else if (type == query_get_all)
+        answer = pg.GetAll();
+    if (answer == param_answer_err)
+        return result_failed;
+    if (answer == param_answer_no_right)
+        return result_no_right;
+    if (answer.empty() || !buffer || size <= 0 || answer.size() >= std::size_t(size))
+        return result_no_room;
+    std::memcpy(buffer, answer.data(), answer.size());
+    buffer[answer.size()] = '\0';
+    return result_ok;
+}
+
+int param_router::set(CKvDevice *device, const char *request, const char *data)
+{
+    fill();
+    if (!device)
+        return result_null_device;
+    int message = 0;
+    uint32_t type = 0;
+    std::string unused;
+    if (!parse_request(request, message, type, unused))
+        return result_invalid_json;
+    const std::shared_ptr<page> p = find(message);
+    if (!p)
+        return result_no_page;
+    std::lock_guard<std::mutex> lock(p->mutex);
+    CParamBase &pg = *p->object;
+    pg.m_device = device;
+    const std::string text = data ? data : "";
+    int answer = 0;
+    if (type <= set_one_last)
+        answer = pg.SaveOne(int(type), text);
+    else if (type == set_password)
+        answer = pg.ModifyPassword(text);
+    else if (type == set_ex)
+        answer = pg.SaveEx(text);
+    else if (type == set_all)
+        answer = pg.SaveAll(text);
+    else
+        return result_failed;
+    if (answer == page_saved)
+        return result_ok;
+    return answer == page_no_right ? result_no_right : result_failed;
+}
+
+param_router &param_router::global()
+{
+    static param_router router(param_page_table());
+    return router;
+}
+
+void init_global_param_page() { param_router::global().fill(); }
+
+void uninit_global_param_page() { param_router::global().clear(); }
+
+extern "C" {
+
+int kv_query_param(void *dev, const char *json, char *buf, int size)
+{
+    return param_router::global().query(CKvDevice::get_device(dev), json, buf, size);
+}
+
+int kv_set_param(void *dev, const char *json, const char *param)
+{
+    return param_router::global().set(CKvDevice::get_device(dev), json, param);
+}
+
+} // extern "C"

@@ -1,0 +1,57 @@
+#pragma once
+// JSON and time helpers shared by the record search and playback sessions.
+#include <cstdint>
+#include <string>
+
+#include <json/json.h>
+
+namespace pbutil {
+
+// Parses a request; false when the text is null, not JSON or not an object.
+bool parse_object(const char *text, Json::Value &out);
+// The stream writer at its default settings (sorted keys, tabs, " : ").
+std::string write_styled(const Json::Value &value);
+// Compact: no indentation, no comments.
+std::string write_compact(const Json::Value &value);
+
+// Lenient readers: a missing key or a value of another type reads as the default.
+uint32_t get_uint(const Json::Value &obj, const char *key, uint32_t fallback = 0);
+int32_t get_int(const Json::Value &obj, const char *key, int32_t fallback = 0);
+uint64_t get_uint64(const Json::Value &obj, const char *key);
+bool get_bool(const Json::Value &obj, const char *key);
+std::string get_string(const Json::Value &obj, const char *key);
+
+// Strict readers: false when the value cannot be read as the type (a null
+// value reads as 0 or the empty text).
+bool read_uint(const Json::Value &obj, const char *key, uint32_t &out);
+bool read_string(const Json::Value &obj, const char *key, std::string &out);
+
+// Stream type text of a playback or search: "main stream" 0, "sub stream" 1,
+// "mobile stream" 2, "fourth stream" 6, anything else 0.
+uint32_t stream_type_code(const std::string &text);
+
+// A wall-clock time in microseconds, rounded to whole seconds and broken
+// down as UTC: "YYYY-MM-DD hh:mm:ss".
+std::string format_time_us(uint64_t time_us);
+// Breaks a microsecond time down as UTC, rounded to whole seconds.
+void split_time_us(uint64_t time_us, int &year, int &month, int &day, int &hour, int &minute, int &second);
+// "%d-%d-%d %d:%d:%d" as microseconds of a wall clock taken as UTC (fields
+// the text does not supply read as 0; years before 1970 add no days).
+uint64_t time_text_to_us(const char *text);
+bool is_leap_year(int year);
+
+// Copies at most capacity-1 bytes of text and terminates.
+void copy_text(char *dst, size_t capacity, const std::string &text);
+
+} // namespace pbutil
+
+namespace pbutil {
+// The zoom JSON of a play window: six integers (picture width, picture
+// height, zoom left, zoom top, zoom width, zoom height).
+std::string zoom_text(const void *info);
+// {"status": text}, or {"channel": n, "status": text} when withChannel.
+std::string status_text(const char *text, bool withChannel = false, uint32_t channel = 0);
+// The play mode of an "operation type" text of the local and synchronous
+// playback; 0 for an unknown text.
+int local_play_mode(const std::string &text);
+} // namespace pbutil

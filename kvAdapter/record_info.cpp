@@ -1,0 +1,342 @@
+#include "record_info.h"
+
+#include <cstring>
+#include <new>
+#include <unordered_map>
+
+namespace {
+
+constexpr size_t kFormSizes[record_form_count] = {56, 76, 84};
+constexpr size_t kIdentityBytes = 64;
+
+// Copies named by "rsp": a key of this table, never an address, so a number
+// handed back from outside can only find a copy the wrapper made.
+struct copy_registry {
+    std::mutex mutex;
+    std::unordered_map<uint64_t, record_copy> copies;
+    uint64_t next = 1;
+};
+
+copy_registry &registry()
+{
+    static copy_registry r;
+    return r;
+}
+
+uint32_t rotl32(uint32_t x, int r) { return (x << r) | (x >> (32 - r)); }
+
+uint32_t fmix32(uint32_t h)
+{
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
+    return h;
+}
+
+uint32_t read_u32(const uint8_t *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void write_u32(uint8_t *p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+} // namespace
+
+size_t record_form_size(int form)
+{
+    return form >= 0 && form < record_form_count ? kFormSizes[form] : 0;
+}
+
+uint32_t murmur3_x86_32(const void *data, size_t length, uint32_t seed)
+{
+    const auto *bytes = static_cast<const uint8_t *>(data);
+    const size_t blocks = length / 4;
+    const uint32_t c1 = 0xcc9e2d51u;
+    const uint32_t c2 = 0x1b873593u;
+    uint32_t h1 = seed;
+    for (size_t i = 0; i < blocks; ++i) {
+        uint32_t k1 = read_u32(bytes + i * 4);
+        k1 *= c1;
+        k1 = rotl32(k1, 15);
+        k1 *= c2;
+        h1 ^= k1;
+        h1 = rotl32(h1, 13);
+        h1 = h1 * 5 + 0xe6546b64u;
+    }
+    const uint8_t *tail = bytes + blocks * 4;
+    uint32_t k1 = 0;
+    switch (length & 3) {
+    case 3:
+        k1 ^= uint32_t(tail[2]) << 16;
+        // fall through
+    case 2:
+        k1 ^= uint32_t(tail[1]) << 8;
+        // fall through
+    case 1:
+        k1 ^= tail[0];
+        k1 *= c1;
+        k1 = rotl32(k1, 15);
+        k1 *= c2;
+        h1 ^= k1;
+    }
+    h1 ^= uint32_t(length);
+    return fmix32(h1);
+}
+
+// ---- record copies ----
+
+uint64_t add_record_copy(record_copy copy)
+{
+    auto &r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    const uint64_t key = r.next++;
+    auto &kept = r.copies[key] = std::move(copy);
+    if (kept.form == 3 && kept.entry.size() >= record_extern_text_offset + sizeof(const char *)) {
+        const char *text = kept.text.empty() ? nullptr : kept.text.c_str();
+        std::memcpy(kept.entry.data() + record_extern_text_offset, &text, sizeof text);
+    }
+    return key;
+}
+
+bool find_record_copy(uint64_t rsp, record_copy &out)
+{
+    auto &r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    const auto it = r.copies.find(rsp);
+    if (it == r.copies.end())
+        return false;
+    out = it->second;
+    // The copy handed out points to its own text, not to the registry's.
+    if (out.form == 3 && out.entry.size() >= record_extern_text_offset + sizeof(const char *)) {
+        const char *text = out.text.empty() ? nullptr : out.text.c_str();
+        std::memcpy(out.entry.data() + record_extern_text_offset, &text, sizeof text);
+    }
+    return true;
+}
+
+// ---- detail_info ----
+
+detail_info::detail_info(const std::string &identity, int port, uint32_t channel)
+    : ip_or_id_(identity.substr(0, record_info::identity_max)), port_(port), channel_(channel)
+{
+    build_keys();
+}
+
+void detail_info::build_keys()
+{
+    for (int form = 0; form < record_form_count; ++form) {
+        const size_t entry = kFormSizes[form];
+        auto &key = keys_[form];
+        key.assign(entry + kIdentityBytes + 8, 0);
+        std::memcpy(key.data() + entry, ip_or_id_.data(), std::min(ip_or_id_.size(), kIdentityBytes - 1));
+        write_u32(key.data() + entry + kIdentityBytes, channel_);
+        write_u32(key.data() + entry + kIdentityBytes + 4, uint32_t(port_));
+    }
+}
+
+void detail_info::reset_locked(bool clearIdentity)
+{
+    for (int form = 0; form < record_form_count; ++form) {
+        maps_[form].clear();
+        std::vector<uint8_t>().swap(entries_[form]);
+    }
+    texts_.clear();
+    count_ = 0;
+    if (clearIdentity) {
+        ip_or_id_.clear();
+        port_ = 0;
+        channel_ = 0;
+        build_keys();
+    }
+}
+
+void detail_info::reset(bool clearIdentity)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    reset_locked(clearIdentity);
+}
+
+void detail_info::set_identity(const std::string &identity, int port, uint32_t channel)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    reset_locked(false);
+    ip_or_id_ = identity.substr(0, record_info::identity_max);
+    port_ = port;
+    channel_ = channel;
+    build_keys();
+}
+
+bool detail_info::store(int form, const void *entries, int count, uint32_t streamType, std::vector<uint32_t> &indexes)
+{
+    const size_t size = record_form_size(form);
+    if (!size || !entries || count <= 0)
+        return false;
+    const auto *in = static_cast<const uint8_t *>(entries);
+    const size_t stride = read_u32(in);
+    if (stride == 0)
+        return false;
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    reset_locked(false);
+    auto &stored = entries_[form];
+    try {
+        stored.assign(size * size_t(count), 0);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    if (stride == size) {
+        std::memcpy(stored.data(), in, size * size_t(count));
+        if (form == record_form_extern) {
+            for (int i = 0; i < count; ++i) {
+                uint8_t *slot = stored.data() + size * size_t(i);
+                const char *text = nullptr;
+                std::memcpy(&text, slot + record_extern_text_offset, sizeof text);
+                if (text) {
+                    texts_.emplace_back(text);
+                    text = texts_.back().c_str();
+                    std::memcpy(slot + record_extern_text_offset, &text, sizeof text);
+                }
+            }
+        }
+    } else {
+        const size_t n = std::min(size, stride);
+        for (int i = 0; i < count; ++i) {
+            uint8_t *slot = stored.data() + size * size_t(i);
+            std::memcpy(slot, in + stride * size_t(i), n);
+            write_u32(slot, uint32_t(size));
+            if (form == record_form_extern) {
+                const char *none = nullptr;
+                std::memcpy(slot + record_extern_text_offset, &none, sizeof none);
+            }
+        }
+    }
+    auto &key = keys_[form];
+    for (int i = 0; i < count; ++i) {
+        const uint8_t *slot = stored.data() + size * size_t(i);
+        std::memcpy(key.data(), slot, size);
+        const uint32_t index = murmur3_x86_32(key.data(), key.size(), record_index_seed);
+        maps_[form].emplace(index, slot);
+        indexes.push_back(index);
+    }
+    count_ = uint32_t(count);
+    streamType_ = streamType;
+    return true;
+}
+
+bool detail_info::find(int form, uint32_t index, std::vector<uint8_t> &entry) const
+{
+    const size_t size = record_form_size(form);
+    if (!size)
+        return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = maps_[form].find(index);
+    if (it == maps_[form].end())
+        return false;
+    entry.assign(it->second, it->second + size);
+    return true;
+}
+
+std::string detail_info::identity() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ip_or_id_;
+}
+
+int detail_info::port() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return port_;
+}
+
+uint32_t detail_info::channel() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return channel_;
+}
+
+uint32_t detail_info::count() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return count_;
+}
+
+uint32_t detail_info::stream_type() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return streamType_;
+}
+
+// ---- record_info ----
+
+record_info::record_info() = default;
+
+record_info::~record_info()
+{
+    for (auto *&slot : slots_) {
+        delete slot;
+        slot = nullptr;
+    }
+}
+
+void record_info::set_identity(const std::string &identity, int port)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    identity_ = identity.substr(0, identity_max);
+    port_ = port;
+    for (uint32_t ch = 0; ch < channel_slots; ++ch)
+        if (slots_[ch])
+            slots_[ch]->set_identity(identity_, port_, ch);
+}
+
+void record_info::clear()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto *slot : slots_)
+        if (slot)
+            slot->reset(true);
+    identity_.clear();
+    port_ = 0;
+}
+
+detail_info *record_info::get(uint32_t channel)
+{
+    if (channel >= channel_slots)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return slots_[channel];
+}
+
+detail_info *record_info::get_or_create(uint32_t channel)
+{
+    if (channel >= channel_slots)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto *&slot = slots_[channel];
+    if (!slot) {
+        slot = new (std::nothrow) detail_info(identity_, port_, channel);
+    } else if (slot->channel() != channel || slot->identity() != identity_ || slot->port() != port_) {
+        // Emptied by a logout: take the identity of the current login.
+        slot->set_identity(identity_, port_, channel);
+    }
+    return slot;
+}
+
+std::string record_info::identity() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return identity_;
+}
+
+int record_info::port() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return port_;
+}

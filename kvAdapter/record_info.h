@@ -1,0 +1,114 @@
+#pragma once
+// Record index of one device or one search session: per channel, the entries
+// of the last day search, looked up by their 32-bit index.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Copy of one recording that a day search reported, named by its "rsp"
+// number in the search result; a download by file takes it back.
+struct record_copy {
+    uint32_t channel = 0;
+    uint32_t streamType = 0;
+    uint32_t form = 0;                 // 1 old, 2 new, 3 extern entry form
+    std::vector<uint8_t> entry;        // the entry as delivered (56, 76 or 84 bytes)
+    std::string text;                  // extern form: its record type JSON text
+};
+// Looks a copy up by its number; false for a number the wrapper never gave
+// out (or whose copy was released).
+bool find_record_copy(uint64_t rsp, record_copy &out);
+// Keeps a copy and returns its number (never 0). In the extern form the
+// entry's text pointer in the kept copy points to the copy's own text (null
+// when the text is empty).
+uint64_t add_record_copy(record_copy copy);
+
+// Result forms of a day search and their entry sizes.
+enum record_form : int {
+    record_form_old = 0,     // 56-byte entries
+    record_form_new = 1,     // 76-byte entries
+    record_form_extern = 2,  // 84-byte entries with a pointer to a JSON text
+};
+constexpr int record_form_count = 3;
+size_t record_form_size(int form);
+// Offset of the text pointer in an extern entry.
+constexpr size_t record_extern_text_offset = 76;
+
+// MurmurHash3, x86 variant with a 32-bit result.
+uint32_t murmur3_x86_32(const void *data, size_t length, uint32_t seed);
+// Seed of the record index: the bytes "KvFm" read as a little-endian number.
+constexpr uint32_t record_index_seed = 0x6d46764bu;
+
+// One channel of a record index.
+class detail_info {
+public:
+    detail_info(const std::string &identity, int port, uint32_t channel);
+    detail_info(const detail_info &) = delete;
+    detail_info &operator=(const detail_info &) = delete;
+
+    // Replaces the last result by `count` entries of the form (stride: the
+    // first entry's size member) and appends each entry's index to `indexes`.
+    // False when the entries cannot be stored.
+    bool store(int form, const void *entries, int count, uint32_t streamType, std::vector<uint32_t> &indexes);
+    // Copies the stored entry of the index into `entry`; false when unknown.
+    bool find(int form, uint32_t index, std::vector<uint8_t> &entry) const;
+    // Empties the stored result; with clearIdentity also identity, port and channel.
+    void reset(bool clearIdentity);
+    // A new identity (after a new login): key blocks are rebuilt, the result emptied.
+    void set_identity(const std::string &identity, int port, uint32_t channel);
+
+    std::string identity() const;
+    int port() const;
+    uint32_t channel() const;
+    uint32_t count() const;
+    uint32_t stream_type() const;
+
+private:
+    void build_keys();
+    void reset_locked(bool clearIdentity);
+
+    std::string ip_or_id_;
+    int port_ = 0;
+    uint32_t channel_ = 0;
+    uint32_t count_ = 0;
+    uint32_t streamType_ = 0;
+    mutable std::mutex mutex_;
+    std::map<uint32_t, const uint8_t *> maps_[record_form_count];
+    std::vector<uint8_t> entries_[record_form_count];
+    std::deque<std::string> texts_;   // deque: stored entries point into it
+    std::vector<uint8_t> keys_[record_form_count];
+};
+
+class record_info {
+public:
+    static constexpr uint32_t channel_slots = 256;
+    static constexpr size_t identity_max = 63;
+
+    record_info();
+    ~record_info();
+    record_info(const record_info &) = delete;
+    record_info &operator=(const record_info &) = delete;
+
+    // Login sets the identity ("ip or id", at most 63 characters) and port.
+    void set_identity(const std::string &identity, int port);
+    // Logout: empties every slot and clears identity and port.
+    void clear();
+
+    // The channel's detail, null when the slot is empty or channel above 255.
+    detail_info *get(uint32_t channel);
+    // The channel's detail, created with this index's identity and port when
+    // the slot is empty; null for a channel above 255.
+    detail_info *get_or_create(uint32_t channel);
+
+    std::string identity() const;
+    int port() const;
+
+private:
+    mutable std::mutex mutex_;
+    detail_info *slots_[channel_slots] = {};
+    std::string identity_;
+    int port_ = 0;
+};

@@ -1,0 +1,100 @@
+#pragma once
+// Remote playback session: a recorded span of one channel of a logged-in
+// recorder, asked for through the network SDK's record play and fed frame by
+// frame into a network-file play instance bound to the caller's window.
+#include "base_instance.h"
+
+#include "KvNetSessions.h"
+#include "api/kv_api_playback.h"
+
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class remote_playback : public base_instance {
+public:
+    // What the session reads of its device, taken when it is made.
+    struct device_facts {
+        void *connection = nullptr;
+        int playbackCapability = 0;    // playback capability byte of the login reply
+        bool reversePlayback = false;  // "ControlBit2" bit 1
+    };
+
+    remote_playback(CKvDevice *owner, const std::string &deviceName, const device_facts &facts);
+    ~remote_playback() override;
+
+    // Start step: 0, -3 bad request, -1 no play instance, bad time or refused stream.
+    int start(const remote_playback_param *param);
+    int stop() override;
+    int get_decoded_frame() override;
+    int switch_stream_type(const char *json) override;
+    int seek_by_time(const char *json) override;
+    int seek_by_time_v1(const char *json) override;
+    int set_play_mode(const char *json) override;
+    int start_net() override;
+    int stop_net_play() override;
+    bool is_sync_member() override;
+    void leave_device() override;
+    int deactivate() override;
+    int request_more_frame() override;
+
+    // Exposed for tests: the record kept for the stream requests and state.
+    const KvNetRecordPlayParamEx &record() const { return record_; }
+    int current_play_mode() const { return currentMode_; }
+    int last_speed_code() const { return lastSpeed_; }
+    bool has_stream() const { return stream_ != nullptr; }
+
+    // Table functions.
+    static int play_mode_of(const std::string &text);  // 0 unknown
+    static int speed_code(int mode, int capability, uint32_t strategy, int lastSpeed);
+    static bool must_reopen(int from, int to, int capability, uint32_t strategy, int lastSpeed);
+    static bool parse_time_text(const std::string &text, KvNetRecordTime &out);
+    static const char *stream_status_text(uint32_t code);  // null: dropped
+    static const char *player_message_text(unsigned int message);  // null: none
+
+    // Network SDK callbacks (user: the session).
+    static int KvNetRecordPlayDataCallbackFun(const char *frame, uint32_t length, void *user);
+    static void KvNetRecordStatusCallbackFun(uint32_t code, void *user);
+    static void KvNetRecordHttpStatusCallbackFun(const char *text, void *user);
+    // Player callbacks (user: the session).
+    static void PLAY_FUN_CALLBACK_FUN(unsigned int message, void *user);
+    static void PLAY_FUN_CALLBACK_V1_FUN(const char *text, void *user);
+    static void KvPLAY_ZOOM_CALLBACK_fun(void *info, void *user);
+
+private:
+    int open_stream(uint8_t modeRestart, uint8_t seekRestart);
+    void begin_from_played_time();
+    int restart_with_position();
+    void set_player_mode(int mode, int source);
+    void deliver_status(const char *text);
+    void destroy_player_locked();
+
+    void *connection_ = nullptr;
+    int capability_ = 0;
+    bool reverseAllowed_ = false;
+    KvNetRecordPlayParamEx record_;
+    int currentMode_ = 1;
+    int lastSpeed_ = 0;
+    std::mutex queueMutex_;
+    std::list<std::vector<uint8_t>> decodedFrames_;
+    void *player_ = nullptr;
+    // A play instance that told us (message 33, on its own thread) that it
+    // left its group: the session stops using it at once, but it can only be
+    // destroyed once that thread is out of it, by stop().
+    void *retired_ = nullptr;
+    void *stream_ = nullptr;
+    uint32_t channel_ = 0;
+    kv_status_callback statusCallback_ = nullptr;
+    kv_status_callback zoomCallback_ = nullptr;
+    kv_frame_filter_callback frameFilter_ = nullptr;
+    void *user_ = nullptr;
+    bool syncPlay_ = false;
+    uint32_t strategy_ = 0;
+    std::recursive_mutex netMutex_;
+    bool reverse_ = false;
+    int32_t cachedDecodedFrame_ = 0;
+    bool disableHardwareDecode_ = false;
+    std::string recordTypeArr_;
+};

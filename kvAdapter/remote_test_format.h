@@ -1,0 +1,36 @@
+#pragma once
+// Binary requests and answers of the remote tests: the JSON keys of a test
+// type become the device's request payload, and the device's answer record
+// becomes a JSON object. Plain functions over bytes, no device and no SDK.
+#include <cstdint>
+#include <vector>
+
+#include <json/value.h>
+
+namespace kvwrap {
+
+// How a request goes to the network SDK.
+enum class remote_test_call {
+    plain,       // KvNetRemoteTest
+    start_ex,    // KvNetRemoteTestEx; the e-mail test handle is kept
+    stop_ex,     // KvNetRemoteTestStopEx with the kept handle
+};
+
+struct remote_test_request {
+    std::uint16_t type = 0;              // 0: the all-zero request of an unknown type
+    std::vector<std::uint8_t> payload;   // empty: no payload
+    std::uint32_t timeout_ms = 0;
+    bool with_callback = false;          // false only for the all-zero request
+    remote_test_call call = remote_test_call::plain;
+};
+
+// The request of a test type from its JSON keys.
+remote_test_request build_remote_test_request(int type, const Json::Value &keys);
+
+// The JSON object of an answer of `type` (length bytes at data).
+Json::Value remote_test_answer(unsigned type, const std::uint8_t *data, std::size_t length);
+
+// Answer size of a type (0 for the types that read the whole answer).
+std::size_t remote_test_answer_size(unsigned type);
+
+} // namespace kvwrap

@@ -1,0 +1,897 @@
+// Record download over the media port against the simulated device: by file
+// and by time to the end (ffprobe reads the files), device refusals, a
+// reconnect after silence, pause and resume into the same file, the size
+// limit split, extensions, record-file errors and hostile frames.
+#include "DownloadSim.h"
+#include "KvNetDownload.h"
+#include "media_session_util.h"
+#include "record_download.h"
+
+#include "record/BaseRecordFile.h"
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+using namespace mediatest;
+
+namespace {
+
+constexpr std::uint64_t hour_us = 3600ull * 1000000ull;
+
+struct Code {
+    std::uint32_t code, value, index;
+};
+
+// Status codes and frames of one download, from the SDK's threads.
+struct DlSink {
+    std::mutex mutex;
+    std::vector<Code> codes;
+    std::vector<std::string> texts;
+    std::vector<Frame> frames;
+    std::uint32_t refuse_number = 0; // the data callback refuses the frame of this number
+
+    static void on_status(uint32_t code, uint32_t value, uint32_t index, void *user)
+    {
+        auto *s = static_cast<DlSink *>(user);
+        std::lock_guard<std::mutex> lock(s->mutex);
+        s->codes.push_back({code, value, index});
+    }
+    static void on_json(const char *text, void *user)
+    {
+        auto *s = static_cast<DlSink *>(user);
+        std::lock_guard<std::mutex> lock(s->mutex);
+        s->texts.emplace_back(text ? text : "");
+    }
+    static int on_frame(const char *f, uint32_t len, void *user)
+    {
+        auto *s = static_cast<DlSink *>(user);
+        std::lock_guard<std::mutex> lock(s->mutex);
+        s->frames.emplace_back(f, f + len);
+        return kvnet::get_u32(reinterpret_cast<const std::uint8_t *>(f) + 8) == s->refuse_number ? 0 : 1;
+    }
+    long count(std::uint32_t code)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::count_if(codes.begin(), codes.end(), [code](const Code &c) { return c.code == code; });
+    }
+    std::vector<Code> list()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return codes;
+    }
+    std::vector<Frame> frame_list()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return frames;
+    }
+};
+
+KvNetRecordTime record_time(std::uint64_t us)
+{
+    const std::time_t s = static_cast<std::time_t>(us / 1000000);
+    std::tm tm{};
+    gmtime_r(&s, &tm);
+    return KvNetRecordTime{std::uint16_t(tm.tm_year + 1900), std::uint8_t(tm.tm_mon + 1), std::uint8_t(tm.tm_mday),
+                           std::uint8_t(tm.tm_hour), std::uint8_t(tm.tm_min), std::uint8_t(tm.tm_sec), 0};
+}
+
+// Recording k: the fixture repeated reps times (numbers and times running
+// on), k hours after the fixture's time; its end a minute after its start.
+devsim::DownloadRecording recording(int k, int reps = 1)
+{
+    static const std::vector<Frame> base =
+        devsim::load_video_fixture(devsim::fixture_path("media_live.h264"), false, 96, 64);
+    devsim::DownloadRecording r;
+    const std::uint64_t start = devsim::fixture_base_time_us + std::uint64_t(k) * hour_us;
+    std::uint32_t n = 1;
+    for (int rep = 0; rep < reps; ++rep)
+        for (const Frame &f : base) {
+            Frame c = f;
+            kvnet::put_u32(c.data() + 8, n);
+            kvnet::put_u64(c.data() + 16, start + std::uint64_t(n - 1) * devsim::fixture_frame_interval_us);
+            r.frames.push_back(c);
+            ++n;
+        }
+    r.end = record_time(start + 60ull * 1000000ull);
+    return r;
+}
+
+std::uint64_t bytes_of(const devsim::DownloadRecording &r)
+{
+    std::uint64_t n = 0;
+    for (const Frame &f : r.frames)
+        n += f.size();
+    return n;
+}
+
+std::string temp_path(const std::string &name)
+{
+    return std::string(::testing::TempDir()) + "kvdl_" + std::to_string(::getpid()) + "_" + name;
+}
+
+bool exists(const std::string &p) { return ::access(p.c_str(), F_OK) == 0; }
+
+long file_size(const std::string &p)
+{
+    std::ifstream f(p, std::ios::binary | std::ios::ate);
+    return f ? long(f.tellg()) : -1;
+}
+
+std::string head_bytes(const std::string &p, std::size_t n)
+{
+    std::ifstream f(p, std::ios::binary);
+    std::string s(n, '\0');
+    f.read(&s[0], std::streamsize(n));
+    s.resize(std::size_t(f.gcount()));
+    return s;
+}
+
+// "h264,<video frames>" as ffprobe counts them.
+std::string probe(const std::string &path)
+{
+    const std::string cmd = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                            "stream=codec_name,nb_read_frames -of csv=p=0 '" + path + "' 2>/dev/null";
+    std::string out;
+    if (FILE *f = ::popen(cmd.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            out += line;
+        ::pclose(f);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+// Entries of the list type for recordings.
+std::vector<std::uint8_t> entries_for(int list_type, const std::vector<devsim::DownloadRecording> &recs,
+                                      const char *arr_text, bool zero_size = false)
+{
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        const auto &r = recs[i];
+        const KvNetRecordTime start = record_time(kvnet::get_u64(r.frames.front().data() + 16));
+        const auto size = zero_size ? 0u : static_cast<std::uint32_t>(bytes_of(r));
+        if (list_type == 1) {
+            KvNetRecordFile e{};
+            e.size = 56;
+            e.start = start;
+            e.end = r.end;
+            e.record_type = 1;
+            e.file_size = size;
+            const auto *b = reinterpret_cast<const std::uint8_t *>(&e);
+            out.insert(out.end(), b, b + sizeof e);
+        } else {
+            KvNetRecordFileArr e{};
+            e.file.size = list_type == 3 ? 84 : 76;
+            e.file.start = start;
+            e.file.end = r.end;
+            e.file.record_type = 1;
+            e.file.file_size = size;
+            e.file.record_id = 100 + std::uint32_t(i);
+            e.file.disk_event_id = 7;
+            e.record_type_arr = arr_text;
+            const auto *b = reinterpret_cast<const std::uint8_t *>(&e);
+            out.insert(out.end(), b, b + (list_type == 3 ? 84 : 76));
+        }
+    }
+    return out;
+}
+
+std::vector<char> names_for(const std::vector<std::string> &paths)
+{
+    std::vector<char> out(paths.size() * KvNetDownloadNameSize, 0);
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        std::snprintf(out.data() + i * KvNetDownloadNameSize, KvNetDownloadNameSize, "%s", paths[i].c_str());
+    return out;
+}
+
+struct FileRequest {
+    std::vector<std::uint8_t> entries;
+    std::vector<char> names;
+    KvNetDownloadByFileParam p{};
+};
+
+FileRequest by_file(int list_type, const std::vector<devsim::DownloadRecording> &recs,
+                    const std::vector<std::string> &paths, DlSink &sink, bool zero_size = false)
+{
+    FileRequest r;
+    r.entries = entries_for(list_type, recs, "{\"record_type_arr\":[1]}", zero_size);
+    r.names = names_for(paths);
+    r.p.channel = 3;
+    r.p.stream_type = 1;
+    r.p.list_type = list_type;
+    r.p.entries = r.entries.data();
+    r.p.names = r.names.data();
+    r.p.count = int(recs.size());
+    r.p.status_callback = &DlSink::on_status;
+    r.p.json_status_callback = &DlSink::on_json;
+    r.p.data_callback = &DlSink::on_frame;
+    r.p.user = &sink;
+    r.p.request_word = 0xA5A5;
+    return r;
+}
+
+KvNetDownloadByTimeParam by_time(const devsim::DownloadRecording &rec, const std::string &path, DlSink &sink,
+                                 KvNetRecordTime end)
+{
+    KvNetDownloadByTimeParam p{};
+    p.channel = 1;
+    p.record_type = 0xFF;
+    p.stream_type = 0;
+    p.start = record_time(kvnet::get_u64(rec.frames.front().data() + 16));
+    p.end = end;
+    std::snprintf(p.file_name, sizeof p.file_name, "%s", path.c_str());
+    p.end_marks = 1;
+    p.status_callback = &DlSink::on_status;
+    p.data_callback = &DlSink::on_frame;
+    p.user = &sink;
+    return p;
+}
+
+class DownloadEnv : public ::testing::Environment {
+public:
+    // In the client the player has started its FFmpeg use before any download.
+    void SetUp() override { ffmpeg_load::LoadDll(nullptr); }
+};
+const auto *dl_env = ::testing::AddGlobalTestEnvironment(new DownloadEnv);
+
+// ---------------------------------------------------------------------------
+
+struct FileCase {
+    LinkForm form;
+    int list_type;
+    const char *ext;
+};
+
+class DownloadByFileTest : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(DownloadByFileTest, three_entries_end_in_three_complete_files_with_the_status_sequence)
+{
+    const FileCase c = GetParam();
+    const std::vector<devsim::DownloadRecording> recs = {recording(0, 2), recording(1), recording(2, 3)};
+    Device d;
+    devsim::DownloadDevice dev(d.sim);
+    dev.script(recs);
+    dev.set_frame_pause_ms(1);
+    ASSERT_TRUE(d.login(c.form));
+    DlSink s;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i)
+        paths.push_back(temp_path(std::string("byfile_") + form_name(c.form) + std::to_string(c.list_type) + "_" +
+                                  std::to_string(i) + "." + c.ext));
+    FileRequest r = by_file(c.list_type, recs, paths, s);
+    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.count(KvNetMsgDownloadRecordFinished) >= 1; }));
+    KvNetStopDownloadFile(&h);
+    EXPECT_EQ(h, nullptr);
+    dev.stop();
+
+    // 295 (1) opens each file, 291 closes it, one 290 at the very end.
+    const auto codes = s.list();
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back().code, 290u);
+    EXPECT_EQ(codes.back().index, 0u);
+    EXPECT_EQ(s.count(290), 1);
+    std::vector<std::uint32_t> ends, opens;
+    std::uint32_t last_percent = 0;
+    std::uint32_t file = 0;
+    for (std::size_t i = 0; i + 1 < codes.size(); ++i) {
+        const Code &k = codes[i];
+        EXPECT_EQ(k.index, file) << "code " << k.code << " at " << i;
+        if (k.code == 291) {
+            ends.push_back(k.index);
+            ++file;
+            last_percent = 0;
+        } else if (k.code == 295) {
+            if (i == 0 || codes[i - 1].code == 291)
+                opens.push_back(k.value);
+            else
+                EXPECT_GE(k.value, last_percent);
+            EXPECT_LE(k.value, 100u);
+            last_percent = k.value;
+        } else {
+            ADD_FAILURE() << "unexpected code " << k.code;
+        }
+    }
+    EXPECT_EQ(ends, (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(opens, (std::vector<std::uint32_t>{1, 1, 1}));
+
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(exists(paths[i])) << paths[i];
+        if (std::string(c.ext) != "dat")
+            EXPECT_EQ(probe(paths[i]), "h264," + std::to_string(recs[i].frames.size())) << paths[i];
+        else
+            EXPECT_GT(file_size(paths[i]), long(bytes_of(recs[i])));
+    }
+    EXPECT_EQ(s.frame_list().size(), recs[0].frames.size() + recs[1].frames.size() + recs[2].frames.size());
+
+    // One request for the whole list, as the device reads it.
+    const auto reqs = dev.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_FALSE(reqs[0].by_time);
+    EXPECT_EQ(reqs[0].head_size, 24u);
+    EXPECT_EQ(reqs[0].channel, 3u);
+    EXPECT_EQ(reqs[0].stream_type, 1);
+    EXPECT_EQ(reqs[0].new_form_flag, c.list_type == 2 ? 1 : 0);
+    EXPECT_EQ(reqs[0].request_word, 0xA5A5u);
+    ASSERT_EQ(reqs[0].entries.size(), 3u);
+    for (const auto &e : reqs[0].entries)
+        EXPECT_EQ(e.size(), c.list_type == 1 ? 56u : 76u);
+    if (!HasFailure())
+        for (const auto &p : paths)
+            std::remove(p.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DownloadByFileTest,
+                         ::testing::Values(FileCase{LinkForm::Sealed, 2, "avi"}, FileCase{LinkForm::Plain, 1, "mp4"},
+                                           FileCase{LinkForm::Scrambled, 3, "avi"},
+                                           FileCase{LinkForm::Sealed, 3, "dat"}),
+                         [](const ::testing::TestParamInfo<FileCase> &i) {
+                             return std::string(form_name(i.param.form)) + "_list" +
+                                    std::to_string(i.param.list_type) + "_" + i.param.ext;
+                         });
+
+TEST(DownloadByTime, ends_at_the_end_mark_and_writes_an_mp4_ffprobe_reads)
+{
+    const auto rec = recording(0, 2);
+    Device d;
+    devsim::DownloadDevice dev(d.sim);
+    dev.script({rec});
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    DlSink s;
+    const std::string path = temp_path("bytime.mp4");
+    KvNetDownloadByTimeParam p = by_time(rec, path, s, rec.end);
+    p.total_size = bytes_of(rec);
+    void *h = KvNetStartDownloadByTime(d.handle, &p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.count(290) >= 1; }));
+    KvNetStopDownloadFile(&h);
+    dev.stop();
+    EXPECT_EQ(s.count(291), 0);
+    EXPECT_EQ(s.count(294), 0);
+    EXPECT_EQ(probe(path), "h264," + std::to_string(rec.frames.size()));
+    const auto reqs = dev.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_TRUE(reqs[0].by_time);
+    EXPECT_EQ(reqs[0].new_form_flag, 0);
+    ASSERT_EQ(reqs[0].entries.size(), 1u);
+    const auto &e = reqs[0].entries[0];
+    EXPECT_EQ(kvnet::get_u32(e.data()), 76u);
+    EXPECT_EQ(kvnet::get_u32(e.data() + 20), 0xFFu);
+    EXPECT_EQ(kvnet::get_u32(e.data() + 28), 0xFFFFFFFFu);
+    EXPECT_EQ(kvnet::get_u32(e.data() + 32), 0xFFFFFFFFu);
+    if (!HasFailure())
+        std::remove(path.c_str());
+}
+
+TEST(DownloadByTime, a_video_frame_past_the_end_limit_ends_it_and_audio_or_p_frames_do_not)
+{
+    // The span ends at 10:15:00; the limit is 10:15:05. Past it come an 'A'
+    // and a 'P' frame (no end), then an 'I' frame at 10:15:05.5 (the end).
+    auto rec = recording(0);
+    const std::uint64_t end_us = devsim::fixture_base_time_us;
+    const std::uint64_t limit_us = end_us + 5000000ull;
+    devsim::DownloadRecording r;
+    r.end_mark = false;
+    std::uint32_t n = 1;
+    for (const Frame &f : rec.frames) {
+        Frame c = f;
+        kvnet::put_u32(c.data() + 8, n++);
+        r.frames.push_back(c);
+    }
+    r.frames.push_back(devsim::make_frame('A', n++, limit_us + 100000, std::vector<std::uint8_t>(160, 0xFF)));
+    Frame late_p = rec.frames[1];
+    kvnet::put_u32(late_p.data() + 8, n++);
+    kvnet::put_u64(late_p.data() + 16, limit_us + 200000);
+    r.frames.push_back(late_p);
+    Frame late_i = rec.frames[0];
+    kvnet::put_u32(late_i.data() + 8, n++);
+    kvnet::put_u64(late_i.data() + 16, limit_us + 500000);
+    r.frames.push_back(late_i);
+    Frame after = rec.frames[1];
+    kvnet::put_u32(after.data() + 8, n++);
+    kvnet::put_u64(after.data() + 16, limit_us + 600000);
+    r.frames.push_back(after);
+    r.end = record_time(end_us);
+
+    Device d;
+    devsim::DownloadDevice dev(d.sim);
+    dev.script({r});
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    DlSink s;
+    const std::string path = temp_path("endlimit.dat");
+    KvNetDownloadByTimeParam p = by_time(r, path, s, r.end);
+    void *h = KvNetStartDownloadByTime(d.handle, &p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.count(290) >= 1; }));
+    KvNetStopDownloadFile(&h);
+    dev.stop();
+    // Everything up to and including the late 'I' frame, nothing after it.
+    const auto got = s.frame_list();
+    ASSERT_EQ(got.size(), r.frames.size() - 1);
+    EXPECT_EQ(got.back(), late_i);
+    EXPECT_EQ(s.count(290), 1);
+    std::remove(path.c_str());
+}
+
+struct RefusalCase {
+    std::uint16_t ack;
+    std::uint32_t code;
+};
+
+class DownloadRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(DownloadRefusalTest, a_refusing_ack_reports_its_code_once_and_ends_the_worker)
+{
+    const RefusalCase c = GetParam();
+    const auto rec = recording(0);
+    Device d;
+    devsim::DownloadDevice dev(d.sim);
+    dev.script({rec}, c.ack);
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    DlSink s;
+    const std::string path = temp_path("refused.avi");
+    FileRequest r = by_file(2, {rec}, {path}, s);
+    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.count(c.code) >= 1; }));
+    // No further attempt follows (a retry would come within a scaled second).
+    std::this_thread::sleep_for(std::chrono::milliseconds(kvnet::scaled(3000)));
+    KvNetStopDownloadFile(&h);
+    dev.stop();
+    const auto codes = s.list();
+    ASSERT_EQ(codes.size(), 1u);
+    EXPECT_EQ(codes[0].code, c.code);
+    EXPECT_EQ(codes[0].value, 0u);
+    EXPECT_EQ(codes[0].index, 0u);
+    EXPECT_EQ(dev.requests().size(), 1u);
+    EXPECT_FALSE(exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Acks, DownloadRefusalTest,
+                         ::testing::Values(RefusalCase{50, 310}, RefusalCase{407, 310}, RefusalCase{68, 308},
+                                           RefusalCase{322, 306}, RefusalCase{325, 307}, RefusalCase{360, 311}),
+                         [](const ::testing::TestParamInfo<RefusalCase> &i) {
+                             return "ack" + std::to_string(i.param.ack);
+                         });
+
+TEST(DownloadRefusal, an_unknown_ack_is_asked_again_every_second_until_stopped)
+{
+    const auto rec = recording(0);
+    Device d;
+    devsim::DownloadDevice dev(d.sim);
+    dev.script({rec}, 1);
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    DlSink s;
+    FileRequest r = by_file(2, {rec}, {temp_path("ack1.avi")}, s);
+    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return dev.requests().size() >= 3; }));
+    KvNetStopDownloadFile(&h);
+    const std::size_t after_stop = dev.requests().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kvnet::scaled(2000)));
+    EXPECT_EQ(dev.requests().size(), after_stop);
+    EXPECT_TRUE(s.list().empty());
+}
+
+// The protocol clock at its real speed for a test: the receive time-out then
+// does not interfere with steps the test takes in between.
+struct RealClock {
+    RealClock() { kvnet::set_time_scale(1); }
+    ~RealClock() { kvnet::set_time_scale(kvnettest::fast_time_scale); }
+};
+
+TEST(DownloadPause, resume_continues_the_same_file_without_duplicates)
+{
+    const auto rec = recording(0, 2); // 40 frames, key frames every 5
+    Device d;
+    devsim::DownloadDevice dev(d.sim);
+    dev.script({rec});
+    dev.hold_first_after(13);
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    RealClock clock;
+    DlSink s;
+    const std::string path = temp_path("paused.avi");
+    FileRequest r = by_file(2, {rec}, {path}, s);
+    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.frame_list().size() >= 13; }));
+    KvNetPauseDownloadFile(&h);
+    ASSERT_NE(h, nullptr);
+    dev.release();
+    EXPECT_EQ(s.count(291), 0);
+    KvNetResumeDownloadFile(&h);
+    ASSERT_TRUE(wait_until([&] { return s.count(290) >= 1; }));
+    KvNetStopDownloadFile(&h);
+    dev.stop();
+
+    // The caller saw every frame once, in order.
+    const auto got = s.frame_list();
+    ASSERT_EQ(got.size(), rec.frames.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], rec.frames[i]) << "frame " << i;
+    // The second request starts at the last stored key frame (frame 11, 1.0 s).
+    const auto reqs = dev.requests();
+    ASSERT_EQ(reqs.size(), 2u);
+    const std::uint64_t key_s = kvnet::get_u64(rec.frames[10].data() + 16) / 1000000;
+    const KvNetRecordTime want = record_time(key_s * 1000000);
+    EXPECT_EQ(std::memcmp(reqs[1].entries[0].data() + 4, &want, 7), 0);
+    // One file, complete: the first 295 (1) only, no second opening.
+    EXPECT_EQ(probe(path), "h264," + std::to_string(rec.frames.size()));
+    long opens = 0;
+    for (const Code &c : s.list())
+        opens += c.code == 295 && c.value == 1 ? 1 : 0;
+    EXPECT_EQ(opens, 1);
+    if (!HasFailure())
+        std::remove(path.c_str());
+}
+
+TEST(DownloadPause, pause_and_stop_without_resume_finish_the_kept_file)
+{
+    const auto rec = recording(0, 2);
+    Device d;
+    devsim::DownloadDevice dev(d.sim);
+    dev.script({rec});
+    dev.hold_first_after(12);
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    RealClock clock;
+    DlSink s;
+    const std::string path = temp_path("paused_stopped.avi");
+    FileRequest r = by_file(2, {rec}, {path}, s);
+    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.frame_list().size() >= 12; }));
+    KvNetPauseDownloadFile(&h);
+    KvNetStopDownloadFile(&h);
+    EXPECT_EQ(h, nullptr);
+    dev.release();
+    dev.stop();
+    EXPECT_EQ(probe(path), "h264,12");
+    if (!HasFailure())
+        std::remove(path.c_str());
+}
+
+struct BreakCase {
+    const char *name;
+    bool drop; // the device closes the link; otherwise it falls silent
+    LinkForm form;
+};
+
+class DownloadReconnectTest : public ::testing::TestWithParam<BreakCase> {};
+
+TEST_P(DownloadReconnectTest, a_broken_link_is_asked_again_from_the_last_key_frame_and_no_frame_is_stored_twice)
+{
+    const BreakCase c = GetParam();
+    const auto rec = recording(0, 2);
+    Device d;
+    devsim::DownloadDevice dev(d.sim);
+    dev.script({rec});
+    if (c.drop)
+        dev.drop_first_after(13);
+    else
+        dev.hold_first_after(13);
+    ASSERT_TRUE(d.login(c.form));
+    DlSink s;
+    const std::string path = temp_path(std::string("reconnect_") + c.name + ".avi");
+    FileRequest r = by_file(2, {rec}, {path}, s);
+    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.count(290) >= 1; }));
+    KvNetStopDownloadFile(&h);
+    dev.release();
+    dev.stop();
+    const auto reqs = dev.requests();
+    ASSERT_EQ(reqs.size(), 2u);
+    const KvNetRecordTime want = record_time(kvnet::get_u64(rec.frames[10].data() + 16) / 1000000 * 1000000);
+    EXPECT_EQ(std::memcmp(reqs[1].entries[0].data() + 4, &want, 7), 0);
+    EXPECT_EQ(s.count(290), 1);
+    EXPECT_EQ(s.count(291), 1);
+    // The device sent frames 11 to 13 again; the caller and the file have each frame once.
+    EXPECT_GT(dev.sent(reqs[1].connection).size(), rec.frames.size() - 13);
+    const auto got = s.frame_list();
+    ASSERT_EQ(got.size(), rec.frames.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], rec.frames[i]) << "frame " << i;
+    EXPECT_EQ(probe(path), "h264," + std::to_string(rec.frames.size()));
+    if (!HasFailure())
+        std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, DownloadReconnectTest,
+                         ::testing::Values(BreakCase{"closed_sealed", true, LinkForm::Sealed},
+                                           BreakCase{"closed_plain", true, LinkForm::Plain},
+                                           BreakCase{"silent_sealed", false, LinkForm::Sealed}),
+                         [](const ::testing::TestParamInfo<BreakCase> &i) { return std::string(i.param.name); });
+
+TEST(DownloadReconnect, a_break_after_an_entry_ended_asks_the_next_entry_from_its_own_start)
+{
+    const std::vector<devsim::DownloadRecording> recs = {recording(0), recording(1)};
+    Device d;
+    devsim::DownloadDevice dev(d.sim);
+    dev.script(recs);
+    dev.drop_first_after(int(recs[0].frames.size())); // right after the first end mark
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    DlSink s;
+    const std::vector<std::string> paths = {temp_path("entry0.avi"), temp_path("entry1.avi")};
+    FileRequest r = by_file(2, recs, paths, s);
+    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.count(290) >= 1; }));
+    KvNetStopDownloadFile(&h);
+    dev.stop();
+    const auto reqs = dev.requests();
+    ASSERT_EQ(reqs.size(), 2u);
+    ASSERT_EQ(reqs[1].entries.size(), 1u);
+    const KvNetRecordTime start1 = record_time(kvnet::get_u64(recs[1].frames[0].data() + 16));
+    EXPECT_EQ(std::memcmp(reqs[1].entries[0].data() + 4, &start1, 7), 0);
+    EXPECT_EQ(probe(paths[0]), "h264," + std::to_string(recs[0].frames.size()));
+    EXPECT_EQ(probe(paths[1]), "h264," + std::to_string(recs[1].frames.size()));
+    if (!HasFailure())
+        for (const auto &p : paths)
+            std::remove(p.c_str());
+}
+
+TEST(DownloadReconnect, six_closes_by_the_device_end_the_worker_without_a_status)
+{
+    const auto rec = recording(0, 2);
+    Device d;
+    devsim::DownloadDevice dev(d.sim);
+    dev.script({rec});
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    // Every link closes right after the answer.
+    d.sim.on(131, [&](const devsim::Received &msg, devsim::Link &) {
+        devsim::Action a = devsim::Action::answer(msg, 0);
+        a.drop_after = true;
+        return a;
+    });
+    DlSink s;
+    FileRequest r = by_file(2, {rec}, {temp_path("closes.avi")}, s);
+    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return d.messages(131).size() >= 6; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(kvnet::scaled(3000)));
+    EXPECT_EQ(d.messages(131).size(), 6u);
+    EXPECT_TRUE(s.list().empty());
+    KvNetStopDownloadFile(&h);
+}
+
+TEST(DownloadSplit, a_size_limit_splits_at_the_next_key_frame_named_by_its_time)
+{
+    // Key frames of 300 KiB, 0.5 s apart from 2024-03-05 10:15:28.4 UTC: after
+    // the fourth the file holds more than 1 MiB, and the fifth (10:15:30.4)
+    // opens rec_2024-03-05_10-15-30.dat.
+    const std::uint64_t t0 = 1709633728400000ull;
+    devsim::DownloadRecording r;
+    for (std::uint32_t i = 0; i < 7; ++i)
+        r.frames.push_back(
+            devsim::make_frame('I', i + 1, t0 + i * 500000ull, std::vector<std::uint8_t>(300 * 1024, std::uint8_t(i))));
+    r.end = record_time(t0 + 60000000ull);
+    Device d;
+    devsim::DownloadDevice dev(d.sim);
+    dev.script({r});
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    DlSink s;
+    const std::string path = temp_path("rec.dat");
+    const std::string next = path.substr(0, path.size() - 4) + "_2024-03-05_10-15-30.dat";
+    KvNetDownloadByTimeParam p = by_time(r, path, s, r.end);
+    p.max_file_size_mib = 1;
+    p.total_size = 7ull * (40 + 300 * 1024); // percentages in steps of 14
+    void *h = KvNetStartDownloadByTime(d.handle, &p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.count(290) >= 1; }));
+    KvNetStopDownloadFile(&h);
+    dev.stop();
+    ASSERT_TRUE(exists(path));
+    ASSERT_TRUE(exists(next)) << next;
+    const long frame_bytes = 40 + 300 * 1024;
+    EXPECT_GE(file_size(path), 4 * frame_bytes);
+    EXPECT_LT(file_size(path), 5 * frame_bytes);
+    EXPECT_GE(file_size(next), 3 * frame_bytes);
+    long opens = 0;
+    for (const Code &c : s.list())
+        opens += c.code == 295 && c.value == 1 ? 1 : 0;
+    EXPECT_EQ(opens, 1);
+    std::remove(path.c_str());
+    std::remove(next.c_str());
+}
+
+struct ExtCase {
+    const char *name;
+    const char *magic; // first bytes of the file; null: neither RIFF nor an MP4 box
+};
+
+class DownloadExtensionTest : public ::testing::TestWithParam<ExtCase> {};
+
+TEST_P(DownloadExtensionTest, the_first_three_characters_of_the_extension_choose_the_kind)
+{
+    const ExtCase c = GetParam();
+    const auto rec = recording(0);
+    Device d;
+    devsim::DownloadDevice dev(d.sim);
+    dev.script({rec});
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    DlSink s;
+    const std::string path = temp_path(c.name);
+    FileRequest r = by_file(2, {rec}, {path}, s);
+    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.count(290) >= 1; }));
+    KvNetStopDownloadFile(&h);
+    dev.stop();
+    const std::string head = head_bytes(path, 8);
+    ASSERT_EQ(head.size(), 8u);
+    if (c.magic && std::string(c.magic) == "RIFF")
+        EXPECT_EQ(head.substr(0, 4), "RIFF");
+    else if (c.magic)
+        EXPECT_EQ(head.substr(4, 4), c.magic);
+    else
+        EXPECT_TRUE(head.substr(0, 4) != "RIFF" && head.substr(4, 4) != "ftyp");
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DownloadExtensionTest,
+                         ::testing::Values(ExtCase{"lower.avi", "RIFF"}, ExtCase{"upper.AVI", nullptr},
+                                           ExtCase{"longer.mp4x", "ftyp"}, ExtCase{"other.dat", nullptr}),
+                         [](const ::testing::TestParamInfo<ExtCase> &i) {
+                             std::string n = i.param.name;
+                             std::replace(n.begin(), n.end(), '.', '_');
+                             return n;
+                         });
+
+TEST(DownloadFileErrors, a_path_without_a_dot_reports_294_for_its_index_and_ends)
+{
+    const std::vector<devsim::DownloadRecording> recs = {recording(0), recording(1), recording(2)};
+    Device d;
+    devsim::DownloadDevice dev(d.sim);
+    dev.script(recs);
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    DlSink s;
+    const std::vector<std::string> paths = {temp_path("first.avi"), temp_path("nodot"), temp_path("third.avi")};
+    FileRequest r = by_file(2, recs, paths, s);
+    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.count(294) >= 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(kvnet::scaled(2000)));
+    KvNetStopDownloadFile(&h);
+    dev.stop();
+    const auto codes = s.list();
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back().code, 294u);
+    EXPECT_EQ(codes.back().index, 1u);
+    EXPECT_EQ(s.count(294), 1);
+    EXPECT_EQ(s.count(290), 0);
+    EXPECT_TRUE(exists(paths[0]));
+    EXPECT_FALSE(exists(paths[1]));
+    EXPECT_FALSE(exists(paths[2]));
+    std::remove(paths[0].c_str());
+}
+
+TEST(DownloadFileErrors, a_file_that_does_not_open_reports_294)
+{
+    const auto rec = recording(0);
+    Device d;
+    devsim::DownloadDevice dev(d.sim);
+    dev.script({rec});
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    DlSink s;
+    FileRequest r = by_file(2, {rec}, {temp_path("missing_dir/x.avi")}, s);
+    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.count(294) >= 1; }));
+    KvNetStopDownloadFile(&h);
+    EXPECT_EQ(s.count(295), 0);
+    EXPECT_EQ(s.count(290), 0);
+}
+
+TEST(DownloadFrames, a_frame_whose_head_claims_more_than_arrived_is_refused_and_the_download_goes_on)
+{
+    auto rec = recording(0);
+    // A P frame whose head claims nearly 4 GiB of data.
+    Frame liar = rec.frames[7];
+    kvnet::put_u32(liar.data() + 12, 0xFFFFFFF0u);
+    devsim::DownloadRecording sent = rec;
+    sent.frames.insert(sent.frames.begin() + 7, liar);
+    Device d;
+    devsim::DownloadDevice dev(d.sim);
+    dev.script({sent});
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    DlSink s;
+    const std::string path = temp_path("hostile.avi");
+    FileRequest r = by_file(2, {rec}, {path}, s);
+    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.count(290) >= 1; }));
+    KvNetStopDownloadFile(&h);
+    dev.stop();
+    // The link was given up at the bad frame and asked again from the last
+    // key frame (frame 6, 0.5 s: the device resends from 10:15:00).
+    EXPECT_EQ(dev.requests().size(), 2u);
+    for (const Frame &f : s.frame_list())
+        EXPECT_EQ(kvnet::get_u32(f.data() + 12) + 40u, f.size());
+    EXPECT_EQ(s.count(294), 0);
+    const std::string probed = probe(path);
+    EXPECT_EQ(probed.rfind("h264,", 0), 0u) << probed;
+    if (!HasFailure())
+        std::remove(path.c_str());
+}
+
+TEST(DownloadFrames, a_frame_the_callback_refuses_is_not_stored)
+{
+    const auto rec = recording(0);
+    Device d;
+    devsim::DownloadDevice dev(d.sim);
+    dev.script({rec});
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    DlSink s;
+    s.refuse_number = 20; // the last P frame
+    const std::string path = temp_path("refused_frame.avi");
+    FileRequest r = by_file(2, {rec}, {path}, s);
+    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.count(290) >= 1; }));
+    KvNetStopDownloadFile(&h);
+    dev.stop();
+    EXPECT_EQ(s.frame_list().size(), rec.frames.size());
+    EXPECT_EQ(probe(path), "h264," + std::to_string(rec.frames.size() - 1));
+    if (!HasFailure())
+        std::remove(path.c_str());
+}
+
+TEST(DownloadProgress, an_entry_of_size_zero_reports_no_percentage)
+{
+    const auto rec = recording(0, 3);
+    Device d;
+    devsim::DownloadDevice dev(d.sim);
+    dev.script({rec});
+    dev.set_frame_pause_ms(2);
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    DlSink s;
+    const std::string path = temp_path("zero.dat");
+    FileRequest r = by_file(2, {rec}, {path}, s, true);
+    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.count(290) >= 1; }));
+    KvNetStopDownloadFile(&h);
+    dev.stop();
+    const auto codes = s.list();
+    ASSERT_EQ(codes.size(), 3u);
+    EXPECT_EQ(codes[0].code, 295u);
+    EXPECT_EQ(codes[0].value, 1u);
+    EXPECT_EQ(codes[1].code, 291u);
+    EXPECT_EQ(codes[2].code, 290u);
+    std::remove(path.c_str());
+}
+
+TEST(DownloadProgress, paced_frames_report_rising_percentages_up_to_the_whole_file)
+{
+    const auto rec = recording(0, 4);
+    Device d;
+    devsim::DownloadDevice dev(d.sim);
+    dev.script({rec});
+    dev.set_frame_pause_ms(10);
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    DlSink s;
+    const std::string path = temp_path("paced.dat");
+    FileRequest r = by_file(2, {rec}, {path}, s);
+    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.count(290) >= 1; }));
+    KvNetStopDownloadFile(&h);
+    dev.stop();
+    std::vector<std::uint32_t> percents;
+    const auto codes = s.list();
+    for (std::size_t i = 1; i < codes.size(); ++i)
+        if (codes[i].code == 295)
+            percents.push_back(codes[i].value);
+    ASSERT_GE(percents.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_EQ(std::adjacent_find(percents.begin(), percents.end()), percents.end());
+    EXPECT_LE(percents.back(), 100u);
+    EXPECT_GE(percents.back(), 80u);
+    std::remove(path.c_str());
+}
+
+} // namespace

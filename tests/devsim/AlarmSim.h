@@ -1,0 +1,53 @@
+#pragma once
+// The alarm side of the simulated device: the AI report subscription (main
+// 71 with report kind 5) after which the device pushes report frames on the
+// link, and the alarm parameter channel (main 282 subscription, 283 JSON
+// texts both ways, 32 heartbeats).
+#include "DeviceSim.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace devsim {
+
+class AlarmDevice {
+public:
+    explicit AlarmDevice(DeviceSim &sim);
+
+    // Answer of the report subscription (0 accepts).
+    void set_report_ack(std::uint16_t ack) { report_ack_ = ack; }
+    // Answer of the parameter subscription (0 accepts).
+    void set_param_ack(std::uint16_t ack) { param_ack_ = ack; }
+    // Whether the device answers each heartbeat with one.
+    void set_echo_heartbeats(bool on) { echo_heartbeats_ = on; }
+
+    // Links on which a subscription was accepted, in order.
+    std::vector<int> report_links() const;
+    std::vector<int> param_links() const;
+    int report_requests() const { return report_requests_.load(); }
+    int param_requests() const { return param_requests_.load(); }
+
+    // A report frame: 40-byte frame head of the given type whose bytes 32 to
+    // 39 are `head8`, then the data.
+    static std::vector<std::uint8_t> report_frame(std::uint8_t type, std::uint32_t number, const std::uint8_t head8[8],
+                                                  const std::vector<std::uint8_t> &data);
+    // A JSON text (main 283) or any other message pushed on a link.
+    bool push_json(int link, const std::string &text);
+    bool push_message(int link, std::uint16_t main, const std::vector<std::uint8_t> &payload);
+
+private:
+    DeviceSim &sim_;
+    std::atomic<std::uint16_t> report_ack_{0};
+    std::atomic<std::uint16_t> param_ack_{0};
+    std::atomic<bool> echo_heartbeats_{false};
+    std::atomic<int> report_requests_{0};
+    std::atomic<int> param_requests_{0};
+    mutable std::mutex mutex_;
+    std::vector<int> report_links_;
+    std::vector<int> param_links_;
+};
+
+} // namespace devsim

@@ -1,0 +1,88 @@
+#pragma once
+// The record download side of the simulated device: answers the download
+// request (main 131) and streams the frames of the requested recordings on
+// the request's link, each recording from the entry's start time on and
+// followed by its end mark; with faults on request (a refusing ack, a link
+// dropped or held silent after some frames, paced frames). A frame whose head
+// does not match its size goes out once, on the first link of a mode-4
+// device, in a plain frame envelope.
+#include "DeviceSim.h"
+#include "KvNetSessions.h"
+#include "MediaSim.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace devsim {
+
+struct DownloadRecording {
+    KvNetRecordTime end{};        // a request entry names the recording by its end time
+    std::vector<Frame> frames;
+    bool end_mark = true;         // the end mark follows the frames
+};
+
+// One download request as the device read it.
+struct DownloadRequest {
+    int connection = 0;
+    bool by_time = false;         // head byte 1
+    std::uint32_t head_size = 0;
+    std::uint32_t login_value = 0;
+    std::uint32_t channel = 0;
+    std::uint8_t stream_type = 0;
+    std::uint8_t new_form_flag = 0;
+    std::uint32_t request_word = 0;
+    std::vector<std::vector<std::uint8_t>> entries;
+};
+
+// Parses a request payload; false when it is malformed.
+bool parse_download_request(const Received &msg, DownloadRequest &out);
+// Seconds since 1970 (UTC) of a record time.
+std::uint64_t record_time_seconds(const KvNetRecordTime &t);
+
+class DownloadDevice {
+public:
+    explicit DownloadDevice(DeviceSim &sim);
+    ~DownloadDevice();
+    DownloadDevice(const DownloadDevice &) = delete;
+    DownloadDevice &operator=(const DownloadDevice &) = delete;
+
+    // Answers every download request with ack; with 0 streams the entries.
+    void script(std::vector<DownloadRecording> recordings, std::uint16_t ack = 0);
+    // The first download link is dropped after n frames (0: never).
+    void drop_first_after(int frames);
+    // The first download link falls silent after n frames until release().
+    void hold_first_after(int frames);
+    void release();
+    // A pause between frames.
+    void set_frame_pause_ms(int ms);
+
+    std::vector<DownloadRequest> requests();
+    // Frames sent on a link.
+    std::vector<Frame> sent(int connection);
+    // Stops and joins the streaming threads (idempotent).
+    void stop();
+
+private:
+    void stream(DownloadRequest req, bool first);
+    bool send_lying_frame(int link, const Frame &f);
+
+    DeviceSim &sim_;
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::vector<std::thread> threads_;
+    std::vector<DownloadRecording> recordings_;
+    std::vector<DownloadRequest> requests_;
+    std::vector<std::pair<int, Frame>> sent_;
+    int drop_after_ = 0;
+    int hold_after_ = 0;
+    bool released_ = false;
+    bool first_seen_ = false;
+    int pause_ms_ = 0;
+};
+
+} // namespace devsim

@@ -1,0 +1,110 @@
+// Login of a device reached over its HTTP interface (the Python device peer):
+// the success message with its "info" member, the channel description handed
+// to the alarm messages, and the refusals that become status texts.
+#include "WrapperTestDevice.h"
+#include "kvnet_peer_util.h"
+
+#include "CKvDevice.h"
+#include "kv_sdk_wrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <json/json.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+
+using kvwraptest::WrapperTestDevice;
+
+namespace {
+
+Json::Value parse(const std::string &text)
+{
+    Json::CharReaderBuilder rb;
+    std::istringstream in(text);
+    Json::Value v;
+    std::string errors;
+    Json::parseFromStream(rb, in, &v, &errors);
+    return v;
+}
+
+std::string http_login_json(uint16_t port, const char *password = kvnettest::password)
+{
+    Json::Value req(Json::objectValue);
+    req["ip or id"] = "127.0.0.1";
+    req["port"] = port;
+    req["user"] = kvnettest::user;
+    req["password"] = password;
+    req["real_protocol"] = "http";
+    Json::StreamWriterBuilder wb;
+    return Json::writeString(wb, req);
+}
+
+} // namespace
+
+TEST(WrapperHttpLogin, success_message_carries_the_http_login_info)
+{
+    kvnettest::Peer peer({"device", "--user", kvnettest::user, "--password", kvnettest::password});
+    ASSERT_NE(peer.port(), 0);
+    WrapperTestDevice dev;
+    ASSERT_EQ(dev.start_login(http_login_json(peer.port())), 0);
+    ASSERT_TRUE(dev.status().wait_containing("\"status\" : \"success\"")) << dev.status().joined();
+
+    std::string success;
+    for (const auto &t : dev.status().texts())
+        if (parse(t)["status"].asString() == "success")
+            success = t;
+    const Json::Value msg = parse(success);
+    EXPECT_EQ(msg.getMemberNames(), (std::vector<std::string>{"info", "status"}));
+    const Json::Value &info = msg["info"];
+    const std::set<std::string> keys = {
+        "real_ip_or_id", "real_port", "protocol", "ip", "port", "isApiDev", "token", "cookie", "is_https",
+        "password_enc", "username", "support_recover_password", "use_recover_password", "activation_pwd",
+        "syn_activation_pwd_enable", "bHas_default_connect_pwd", "recover_password_need_authentication",
+        "set_recover_password_flag", "set_recover_password_enable", "bHas_system_default_pwd", "device_info",
+        "channel_info"};
+    const auto names = info.getMemberNames();
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), keys) << success;
+    EXPECT_EQ(info["real_ip_or_id"].asString(), "127.0.0.1");
+    EXPECT_EQ(info["port"].asInt(), peer.port());
+    EXPECT_EQ(info["protocol"].asString(), "http");
+    EXPECT_TRUE(info["isApiDev"].asBool());
+    EXPECT_EQ(info["is_https"].asInt(), 0);
+    EXPECT_FALSE(info["token"].asString().empty());
+    EXPECT_FALSE(info["cookie"].asString().empty());
+    EXPECT_EQ(parse(info["device_info"].asString())["data"]["channel_num"].asInt(), 4);
+    EXPECT_NE(info["channel_info"].asString().find("CH4"), std::string::npos);
+
+    auto *device = static_cast<CKvDevice *>(dev.handle());
+    EXPECT_EQ(device->login_state(), 2);
+    EXPECT_EQ(kv_get_channel_number(dev.handle()), 4);
+    // The channel description reached the alarm messages before the status.
+    EXPECT_FALSE(dev.alarms().texts_of("KvSDKChannelStatusEx").empty());
+    // No media-port style channel list for an HTTP login.
+    EXPECT_TRUE(dev.alarms().texts_of("KvSDKChannelStatus").empty());
+}
+
+TEST(WrapperHttpLogin, refusals_become_status_texts)
+{
+    const struct {
+        const char *refuse;
+        const char *status;
+    } rows[] = {
+        {"login_failed_or_block", "login_failed_or_block"},
+        {"have_login", "http have login"},
+        {"something_else", "illegal_param"},
+    };
+    for (const auto &r : rows) {
+        kvnettest::Peer peer(
+            {"device", "--user", kvnettest::user, "--password", kvnettest::password, "--refuse", r.refuse});
+        ASSERT_NE(peer.port(), 0);
+        WrapperTestDevice dev;
+        ASSERT_EQ(dev.start_login(http_login_json(peer.port())), 0);
+        // The device's answer body comes along as "http_body".
+        const std::string expected = std::string("{\n\t\"http_body\" : \"{\\\"error_code\\\": \\\"") + r.refuse +
+                                     "\\\"}\",\n\t\"status\" : \"" + r.status + "\"\n}";
+        EXPECT_TRUE(dev.status().wait_for(expected)) << r.refuse << "\n" << expected << "\n" << dev.status().joined();
+        EXPECT_FALSE(dev.status().wait_containing("\"status\" : \"success\"", 100)) << r.refuse;
+    }
+}

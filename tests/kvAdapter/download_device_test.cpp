@@ -1,0 +1,337 @@
+// Record download through the kv_* interface on a logged-in device of the
+// simulator: by time to the end (ffprobe reads the file), the caller's data
+// callback, nothing after kv_stop_download, and refused by-file requests.
+#include "WrapperTestDevice.h"
+
+#include "DownloadSim.h"
+#include "MediaSim.h"
+#include "kv_sdk_wrapper.h"
+
+#include "record/BaseRecordFile.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using kvwraptest::WrapperTestDevice;
+
+namespace {
+
+Json::Value parse(const std::string &text)
+{
+    Json::Value v;
+    Json::CharReaderBuilder b;
+    std::string errs;
+    std::istringstream in(text);
+    Json::parseFromStream(b, in, &v, &errs);
+    return v;
+}
+
+struct Caller {
+    std::mutex mutex;
+    std::vector<std::string> texts;
+    std::vector<uint32_t> blocks;
+    std::atomic<int> calls{0};
+    static void on_status(const char *json, void *user)
+    {
+        auto *c = static_cast<Caller *>(user);
+        ++c->calls;
+        std::lock_guard<std::mutex> lock(c->mutex);
+        c->texts.emplace_back(json);
+    }
+    static int on_data(const char *, uint32_t length, void *user)
+    {
+        auto *c = static_cast<Caller *>(user);
+        ++c->calls;
+        std::lock_guard<std::mutex> lock(c->mutex);
+        c->blocks.push_back(length);
+        return 1;
+    }
+    bool has_status(const std::string &s)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto &t : texts)
+            if (parse(t)["status"].asString() == s)
+                return true;
+        return false;
+    }
+    std::vector<std::string> list()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return texts;
+    }
+};
+
+KvNetRecordTime record_time(uint64_t us)
+{
+    const std::time_t s = static_cast<std::time_t>(us / 1000000);
+    std::tm tm{};
+    gmtime_r(&s, &tm);
+    return KvNetRecordTime{uint16_t(tm.tm_year + 1900), uint8_t(tm.tm_mon + 1), uint8_t(tm.tm_mday),
+                           uint8_t(tm.tm_hour), uint8_t(tm.tm_min), uint8_t(tm.tm_sec), 0};
+}
+
+std::string text_of(const KvNetRecordTime &t)
+{
+    char b[64];
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return b;
+}
+
+// The fixture repeated reps times, numbers and times running on.
+devsim::DownloadRecording recording(int reps)
+{
+    const auto base = devsim::load_video_fixture(devsim::fixture_path("media_live.h264"), false, 96, 64);
+    devsim::DownloadRecording r;
+    uint32_t n = 1;
+    for (int i = 0; i < reps; ++i)
+        for (const auto &f : base) {
+            devsim::Frame c = f;
+            std::memcpy(c.data() + 8, &n, 4);
+            const uint64_t t = devsim::fixture_base_time_us + uint64_t(n - 1) * devsim::fixture_frame_interval_us;
+            std::memcpy(c.data() + 16, &t, 8);
+            r.frames.push_back(c);
+            ++n;
+        }
+    r.end = record_time(devsim::fixture_base_time_us + 60ull * 1000000ull);
+    return r;
+}
+
+std::string time_request(const devsim::DownloadRecording &r, const std::string &path)
+{
+    Json::Value v;
+    v["channel"] = 1;
+    v["streamtype"] = 0;
+    v["union flag"] = 2;
+    v["type"] = 255;
+    v["New Type"] = Json::Value(Json::arrayValue);
+    v["begin time"] = text_of(record_time(devsim::fixture_base_time_us));
+    v["end time"] = text_of(r.end);
+    v["file name"] = path;
+    uint64_t total = 0;
+    for (const auto &f : r.frames)
+        total += f.size();
+    v["Size"] = Json::UInt64(total);
+    Json::StreamWriterBuilder w;
+    return Json::writeString(w, v);
+}
+
+std::string probe(const std::string &path)
+{
+    const std::string cmd = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                            "stream=codec_name,nb_read_frames -of csv=p=0 '" + path + "' 2>/dev/null";
+    std::string out;
+    if (FILE *f = ::popen(cmd.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            out += line;
+        ::pclose(f);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+std::string temp_path(const std::string &name)
+{
+    return std::string(::testing::TempDir()) + "kvwrapdl_" + std::to_string(::getpid()) + "_" + name;
+}
+
+class DownloadEnv : public ::testing::Environment {
+public:
+    void SetUp() override { ffmpeg_load::LoadDll(nullptr); }
+};
+const auto *dl_env = ::testing::AddGlobalTestEnvironment(new DownloadEnv);
+
+TEST(WrapperDownload, by_time_runs_to_the_end_and_reports_as_json_texts)
+{
+    WrapperTestDevice dev;
+    devsim::DownloadDevice dl(dev.sim());
+    const auto rec = recording(2);
+    dl.script({rec});
+    void *h = dev.login();
+    ASSERT_NE(h, nullptr) << dev.status().joined();
+    Caller c;
+    const std::string path = temp_path("bytime.avi");
+    const std::string json = time_request(rec, path);
+    download_by_time_param p{h, json.c_str(), &Caller::on_status, &Caller::on_data, &c};
+    void *ses = kv_start_download_by_time_v1(&p);
+    ASSERT_NE(ses, nullptr);
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return c.has_status("download close"); }));
+    EXPECT_EQ(kv_stop_download(ses), 0);
+    dl.stop();
+
+    const auto texts = c.list();
+    ASSERT_FALSE(texts.empty());
+    const Json::Value first = parse(texts.front());
+    EXPECT_EQ(first["status"].asString(), "download percent");
+    EXPECT_EQ(first["percent"].asUInt(), 1u);
+    EXPECT_EQ(parse(texts.back())["status"].asString(), "download close");
+    EXPECT_EQ(texts.back(), "{\n\t\"percent\" : 0,\n\t\"status\" : \"download close\"\n}");
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        EXPECT_EQ(c.blocks.size(), rec.frames.size());
+    }
+    EXPECT_EQ(probe(path), "h264," + std::to_string(rec.frames.size()));
+
+    // The device was asked for channel 1, main stream, record type 255, by time.
+    const auto reqs = dl.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_TRUE(reqs[0].by_time);
+    EXPECT_EQ(reqs[0].channel, 1u);
+    ASSERT_EQ(reqs[0].entries.size(), 1u);
+    uint32_t type = 0;
+    std::memcpy(&type, reqs[0].entries[0].data() + 20, 4);
+    EXPECT_EQ(type, 255u);
+    if (!HasFailure())
+        std::remove(path.c_str());
+}
+
+TEST(WrapperDownload, nothing_reaches_the_caller_after_kv_stop_download)
+{
+    WrapperTestDevice dev;
+    devsim::DownloadDevice dl(dev.sim());
+    const auto rec = recording(10);
+    dl.script({rec});
+    dl.set_frame_pause_ms(5);
+    void *h = dev.login();
+    ASSERT_NE(h, nullptr) << dev.status().joined();
+    Caller c;
+    const std::string path = temp_path("stopped.avi");
+    const std::string json = time_request(rec, path);
+    download_by_time_param p{h, json.c_str(), &Caller::on_status, &Caller::on_data, &c};
+    void *ses = kv_start_download_by_time_v1(&p);
+    ASSERT_NE(ses, nullptr);
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return c.calls.load() >= 10; }));
+    EXPECT_EQ(kv_stop_download(ses), 0);
+    const int at_stop = c.calls.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(c.calls.load(), at_stop);
+    EXPECT_FALSE(c.has_status("download close"));
+    dl.stop();
+    std::remove(path.c_str());
+}
+
+TEST(WrapperDownload, by_file_takes_the_record_copy_a_day_search_reported)
+{
+    WrapperTestDevice dev;
+    devsim::DownloadDevice dl(dev.sim());
+    const auto rec = recording(2);
+    dl.script({rec});
+    // The day search (new form) reports this recording.
+    std::vector<uint8_t> entry(76, 0);
+    const uint32_t size = 76, type = 1, id = 4242, disk = 17;
+    uint32_t bytes = 0;
+    for (const auto &f : rec.frames)
+        bytes += uint32_t(f.size());
+    const KvNetRecordTime begin = record_time(devsim::fixture_base_time_us);
+    std::memcpy(entry.data(), &size, 4);
+    std::memcpy(entry.data() + 4, &begin, 8);
+    std::memcpy(entry.data() + 12, &rec.end, 8);
+    std::memcpy(entry.data() + 20, &type, 4);
+    std::memcpy(entry.data() + 24, &bytes, 4);
+    std::memcpy(entry.data() + 28, &id, 4);
+    std::memcpy(entry.data() + 32, &disk, 4);
+    dev.sim().on(112, [entry](const devsim::Received &msg, devsim::Link &) {
+        return devsim::Action::answer(msg, 0, entry);
+    });
+    void *h = dev.login();
+    ASSERT_NE(h, nullptr) << dev.status().joined();
+
+    Caller search;
+    void *s = kv_search_record_by_day(
+        h, "{\"channel\":1,\"begin time\":\"2024-05-07 00:00:00\",\"end time\":\"2024-05-07 23:59:59\",\"count\":1}",
+        &Caller::on_status, &search);
+    ASSERT_NE(s, nullptr);
+    Json::Value found;
+    ASSERT_TRUE(kvwraptest::wait_until([&] {
+        for (const auto &t : search.list()) {
+            const Json::Value v = parse(t);
+            if (v.isMember("rsp")) {
+                found = v;
+                return true;
+            }
+        }
+        return false;
+    }));
+    kv_stop_search_record(s);
+    ASSERT_EQ(found["union flag"].asInt(), 2);
+
+    Caller c;
+    const std::string path = temp_path("byfile.avi");
+    Json::Value req;
+    req["rsp"] = found["rsp"];
+    req["union flag"] = 2;
+    req["file name"] = path;
+    Json::StreamWriterBuilder w;
+    const std::string json = Json::writeString(w, req);
+    download_by_file_param p{h, json.c_str(), &Caller::on_status, &Caller::on_data, &c};
+    void *ses = kv_start_download_by_file_v1(&p);
+    ASSERT_NE(ses, nullptr);
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return c.has_status("download close"); }));
+    EXPECT_TRUE(c.has_status("download ok"));
+    EXPECT_EQ(kv_stop_download(ses), 0);
+    dl.stop();
+    EXPECT_EQ(probe(path), "h264," + std::to_string(rec.frames.size()));
+    // The device was asked for the reported recording, channel 1, in the new form.
+    const auto reqs = dl.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_FALSE(reqs[0].by_time);
+    EXPECT_EQ(reqs[0].channel, 1u);
+    EXPECT_EQ(reqs[0].new_form_flag, 1);
+    ASSERT_EQ(reqs[0].entries.size(), 1u);
+    EXPECT_EQ(reqs[0].entries[0], entry);
+    if (!HasFailure())
+        std::remove(path.c_str());
+}
+
+TEST(WrapperDownload, by_file_refuses_unknown_or_zero_rsp_and_odd_forms_and_leaves_no_session)
+{
+    WrapperTestDevice dev;
+    void *h = dev.login();
+    ASSERT_NE(h, nullptr) << dev.status().joined();
+    Caller c;
+    for (const char *json :
+         {"{\"rsp\":0,\"union flag\":2,\"file name\":\"/tmp/a.avi\"}",
+          "{\"rsp\":140737488355328,\"union flag\":2,\"file name\":\"/tmp/a.avi\"}",
+          "{\"rsp\":\"12\",\"union flag\":2,\"file name\":\"/tmp/a.avi\"}",
+          "{\"rsp\":-4,\"union flag\":2,\"file name\":\"/tmp/a.avi\"}",
+          "{\"rsp\":12,\"union flag\":9,\"file name\":\"/tmp/a.avi\"}", "not json", "[]"})
+        EXPECT_EQ(kv_start_download_by_file(h, json, &Caller::on_status, &c), nullptr) << json;
+    EXPECT_TRUE(c.list().empty());
+}
+
+TEST(WrapperDownload, by_time_refuses_requests_without_a_file_name_or_times)
+{
+    WrapperTestDevice dev;
+    void *h = dev.login();
+    ASSERT_NE(h, nullptr) << dev.status().joined();
+    Caller c;
+    const auto rec = recording(1);
+    Json::Value v = parse(time_request(rec, "/tmp/x.avi"));
+    Json::StreamWriterBuilder w;
+    Json::Value noName = v;
+    noName.removeMember("file name");
+    Json::Value noBegin = v;
+    noBegin.removeMember("begin time");
+    Json::Value badForm = v;
+    badForm["union flag"] = 7;
+    Json::Value badSize = v;
+    badSize["Size"] = "big";
+    for (const Json::Value &req : {noName, noBegin, badForm, badSize}) {
+        const std::string text = Json::writeString(w, req);
+        EXPECT_EQ(kv_start_download_by_time(h, text.c_str(), &Caller::on_status, &c), nullptr) << text;
+    }
+}
+
+} // namespace

@@ -1,0 +1,15 @@
+# Live view: preview, window operations, PTZ, device pictures and talk.
+kv_add_test(kvwrap_live_unit_tests LABEL unit
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/live_unit_test.cpp
+  LIBS kv_sdkwrapper kv_net kv_player Qt5::Core
+)
+set_target_properties(kvwrap_live_unit_tests PROPERTIES AUTOMOC OFF)
+
+kv_add_test(kvwrap_live_peer_tests LABEL peer
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/live_peer_test.cpp
+  LIBS kv_wrapper_testsupport kv_sdkwrapper kv_devsim kv_net kv_player Qt5::Core
+  TIMEOUT 300
+)
+set_target_properties(kvwrap_live_peer_tests PROPERTIES AUTOMOC OFF)

@@ -1,0 +1,581 @@
+// Record search and remote playback through the kv_* interface against the
+// simulated device: the exact result texts, the record copies named by
+// "rsp", refusals, play modes, seeks and the stop rule.
+#include "WrapperTestDevice.h"
+
+#include "CKvDevice.h"
+#include "MediaSim.h"
+#include "KvVideoSink.h"
+#include "kv_connection.h"
+#include "media_pack.h"
+#include "query_set.h"
+#include "record_info.h"
+#include "../../kvAdapter/remote_playback.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <algorithm>
+#include <array>
+#include <sstream>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using kvwraptest::TextLog;
+using kvwraptest::WrapperTestDevice;
+
+void on_text(const char *json, void *user)
+{
+    static_cast<TextLog *>(user)->add(json ? json : "(null)");
+}
+
+std::vector<uint8_t> month_record(uint8_t day)
+{
+    std::vector<uint8_t> r(12, 0);
+    kvnet::put_u32(r.data(), 12);
+    kvnet::put_u16(r.data() + 4, 2024);
+    r[6] = 5;
+    r[7] = day;
+    return r;
+}
+
+template <class T> void append(std::vector<uint8_t> &out, const T &rec)
+{
+    const auto *b = reinterpret_cast<const uint8_t *>(&rec);
+    out.insert(out.end(), b, b + sizeof rec);
+}
+
+KvNetRecordFileEx new_entry(uint8_t hour, uint32_t size, std::array<int32_t, 4> types = {1, 2, 3, 4})
+{
+    KvNetRecordFileEx e{};
+    e.size = 76;
+    e.start = KvNetRecordTime{2024, 5, 7, hour, 5, 9, 0};
+    e.end = KvNetRecordTime{2024, 5, 7, uint8_t(hour + 1), 0, 0, 0};
+    e.record_type = 2;
+    e.file_size = size;
+    e.record_id = 0xfffffffeu; // -2 as a signed value
+    e.disk_event_id = 9;
+    e.dst_flag = 200;
+    std::memcpy(e.record_type_ex, types.data(), sizeof e.record_type_ex);
+    std::memcpy(e.new_record_type, "MOTION12", 8); // 8 characters, no terminator
+    e.lock = 1;
+    return e;
+}
+
+// A device whose record search answers are scripted.
+struct SearchDevice {
+    WrapperTestDevice dev;
+    void *handle = nullptr;
+
+    void answer(uint16_t main, std::vector<uint8_t> payload, uint16_t ack = 0)
+    {
+        dev.sim().on(main, [payload, ack](const devsim::Received &msg, devsim::Link &) {
+            return ack ? devsim::Action::answer(msg, ack) : devsim::Action::answer(msg, 0, payload);
+        });
+    }
+    bool login()
+    {
+        handle = dev.login();
+        return handle != nullptr;
+    }
+};
+
+TEST(PlaybackSearch, month_search_reports_each_day_then_the_end)
+{
+    SearchDevice d;
+    std::vector<uint8_t> days = month_record(3);
+    const auto d17 = month_record(17);
+    days.insert(days.end(), d17.begin(), d17.end());
+    d.answer(kvnet::main_record_query, days);
+    ASSERT_TRUE(d.login()) << d.dev.status().joined();
+    TextLog log;
+    void *s = kv_search_record_by_month(d.handle, R"({"time":"2024-5","channel":"0 5 32","stream type":"main stream"})",
+                                        &on_text, &log);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(log.wait_for("(null)"));
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{"{\n\t\"day\" : 3\n}", "{\n\t\"day\" : 17\n}", "(null)"}));
+    EXPECT_EQ(kv_stop_search_record(s), 0);
+    EXPECT_EQ(kv_stop_search_record(nullptr), -5);
+    EXPECT_EQ(kv_search_record_by_month(nullptr, "{}", &on_text, &log), nullptr);
+    EXPECT_EQ(kv_search_record_by_month(d.handle, "[1]", &on_text, &log), nullptr);
+    EXPECT_EQ(kv_search_record_by_month(d.handle, R"({"channel":"all"})", &on_text, &log), nullptr);
+}
+
+TEST(PlaybackSearch, day_search_new_form_reports_entries_indexes_and_copies)
+{
+    SearchDevice d;
+    std::vector<uint8_t> rec;
+    append(rec, new_entry(8, 1000));
+    append(rec, new_entry(8, 1000)); // the same recording twice
+    append(rec, new_entry(9, 2000));
+    d.answer(kvnet::main_record_query_new, rec);
+    ASSERT_TRUE(d.login());
+    TextLog log;
+    void *s = kv_search_record_by_day(d.handle, R"({"channel":2,"begin time":"2024-5-7 0:0:0",
+        "end time":"2024-5-7 23:59:59","count":10,"stream type":"sub stream"})", &on_text, &log);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(log.wait_for("(null)"));
+    const auto texts = log.texts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[3], "(null)");
+    std::vector<Json::Value> v(3);
+    for (int i = 0; i < 3; ++i) {
+        Json::CharReaderBuilder b;
+        std::string err;
+        std::istringstream in(texts[size_t(i)]);
+        ASSERT_TRUE(Json::parseFromStream(b, in, &v[size_t(i)], &err)) << texts[size_t(i)];
+    }
+    EXPECT_EQ(v[0]["index"], v[1]["index"]);
+    EXPECT_NE(v[0]["index"], v[2]["index"]);
+    EXPECT_NE(v[0]["rsp"], v[1]["rsp"]);
+    // The whole text of the first recording, "rsp" and "index" aside.
+    const std::string rsp = v[0]["rsp"].asString();
+    const std::string expected = "{\n\t\"New type\" : \n\t[\n\t\t1,\n\t\t2,\n\t\t3,\n\t\t4\n\t],\n"
+                                 "\t\"disk event id\" : 9,\n\t\"dst flag\" : 200,\n\t\"index\" : " +
+                                 v[0]["index"].asString() +
+                                 ",\n\t\"lock\" : true,\n\t\"new str record type\" : \"MOTION12\",\n"
+                                 "\t\"record id\" : -2,\n\t\"rsp\" : " + rsp +
+                                 ",\n\t\"size\" : 1000,\n\t\"time\" : \"2024-05-07 08:05:09 - 2024-05-07 09:00:00\",\n"
+                                 "\t\"type\" : 2,\n\t\"union flag\" : 2\n}";
+    EXPECT_EQ(texts[0], expected);
+    record_copy copy;
+    ASSERT_TRUE(find_record_copy(v[2]["rsp"].asUInt64(), copy));
+    EXPECT_EQ(copy.channel, 2u);
+    EXPECT_EQ(copy.streamType, 1u);
+    EXPECT_EQ(copy.form, 2u);
+    const KvNetRecordFileEx want = new_entry(9, 2000);
+    ASSERT_EQ(copy.entry.size(), sizeof want);
+    EXPECT_EQ(std::memcmp(copy.entry.data(), &want, sizeof want), 0);
+    // The day search asked for the new form with the count.
+    bool asked = false;
+    for (const auto &m : d.dev.sim().received())
+        if (m.head.main == kvnet::main_record_query_new)
+            asked = kvnet::get_u32(m.payload.data()) == 2;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(kv_stop_search_record(s), 0);
+}
+
+TEST(PlaybackSearch, day_search_old_and_extern_forms)
+{
+    SearchDevice d;
+    std::vector<uint8_t> old;
+    KvNetRecordFile o{};
+    o.size = 56;
+    o.start = KvNetRecordTime{2024, 5, 7, 1, 0, 0, 0};
+    o.end = KvNetRecordTime{2024, 5, 7, 2, 0, 0, 0};
+    o.file_size = 5;
+    o.record_type = 4;
+    append(old, o);
+    d.answer(kvnet::main_record_query, old);
+    std::vector<uint8_t> ext;
+    for (auto types : {std::array<int32_t, 4>{7, 0, 0, 0}, std::array<int32_t, 4>{0, 0, 0, 0},
+                       std::array<int32_t, 4>{1, 0, 2, 0}}) {
+        KvNetRecordFileArr a{};
+        a.file = new_entry(3, 1, types);
+        a.file.size = 84;
+        append(ext, a);
+    }
+    d.answer(kvnet::main_record_query_new, ext);
+    ASSERT_TRUE(d.login());
+    const char *span = R"("begin time":"2024-5-7 0:0:0","end time":"2024-5-7 23:59:59")";
+
+    TextLog oldLog;
+    void *s1 = kv_search_record_by_day(d.handle, (std::string("{") + span + "}").c_str(), &on_text, &oldLog);
+    ASSERT_NE(s1, nullptr);
+    ASSERT_TRUE(oldLog.wait_for("(null)"));
+    ASSERT_EQ(oldLog.size(), 2u);
+    EXPECT_NE(oldLog.texts()[0].find("\"New type\" : \n\t[\n\t\t0,\n\t\t0,\n\t\t0,\n\t\t0\n\t]"), std::string::npos);
+    EXPECT_NE(oldLog.texts()[0].find("\"union flag\" : 1\n"), std::string::npos);
+    EXPECT_EQ(oldLog.texts()[0].find("record id"), std::string::npos);
+    kv_stop_search_record(s1);
+
+    TextLog extLog;
+    void *s2 = kv_search_record_by_day(d.handle, (std::string("{") + span + R"(,"fusion type":1})").c_str(),
+                                       &on_text, &extLog);
+    ASSERT_NE(s2, nullptr);
+    ASSERT_TRUE(extLog.wait_for("(null)"));
+    const auto t = extLog.texts();
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_NE(t[0].find("\"New type\" : \n\t[\n\t\t7\n\t]"), std::string::npos) << t[0];
+    EXPECT_NE(t[1].find("\"New type\" : \n\t[\n\t\t0\n\t]"), std::string::npos) << t[1];
+    EXPECT_NE(t[2].find("\"New type\" : \n\t[\n\t\t1,\n\t\t0,\n\t\t2\n\t]"), std::string::npos) << t[2];
+    EXPECT_NE(t[0].find("\"union flag\" : 3\n"), std::string::npos);
+    EXPECT_EQ(t[0].find("record type arr"), std::string::npos);
+    kv_stop_search_record(s2);
+}
+
+TEST(PlaybackSearch, refused_and_empty_answers)
+{
+    SearchDevice d;
+    d.answer(kvnet::main_record_query, {}, kvnet::ack_busy);
+    d.answer(kvnet::main_record_query_new, {});
+    ASSERT_TRUE(d.login());
+    TextLog busy;
+    void *s = kv_search_record_by_month(d.handle, R"({"time":"2024-5"})", &on_text, &busy);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(busy.wait_for("{\n\t\"status\" : \"no authority\"\n}"));
+    // The wrapper adds nothing after the refusal (the network SDK itself
+    // may still end the query with its empty answer).
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(busy.texts().front(), "{\n\t\"status\" : \"no authority\"\n}");
+    EXPECT_LE(busy.size(), 2u) << busy.joined();
+    kv_stop_search_record(s);
+
+    // No entries, or a channel above 255: only the end mark.
+    for (const char *json : {R"({"channel":1,"count":1,"begin time":"2024-5-7 0:0:0","end time":"2024-5-7 1:0:0"})",
+                             R"({"channel":300,"count":1,"begin time":"2024-5-7 0:0:0","end time":"2024-5-7 1:0:0"})"}) {
+        TextLog log;
+        void *h = kv_search_record_by_day(d.handle, json, &on_text, &log);
+        ASSERT_NE(h, nullptr) << json;
+        ASSERT_TRUE(log.wait_for("(null)")) << json;
+        EXPECT_EQ(log.size(), 1u) << json;
+        kv_stop_search_record(h);
+    }
+}
+
+// The first recording's delivery blocks; a stop from another thread waits for
+// it, and nothing arrives after the stop returned.
+struct BlockingLog {
+    std::mutex m;
+    std::vector<std::string> texts;
+    std::atomic<bool> first{false};
+    static void cb(const char *json, void *user)
+    {
+        auto *self = static_cast<BlockingLog *>(user);
+        {
+            std::lock_guard<std::mutex> g(self->m);
+            self->texts.emplace_back(json ? json : "(null)");
+        }
+        if (!self->first.exchange(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    size_t size()
+    {
+        std::lock_guard<std::mutex> g(m);
+        return texts.size();
+    }
+};
+
+TEST(PlaybackSearch, stop_during_reporting_ends_the_deliveries)
+{
+    SearchDevice d;
+    std::vector<uint8_t> rec;
+    for (int i = 0; i < 5; ++i)
+        append(rec, new_entry(uint8_t(i), 10));
+    d.answer(kvnet::main_record_query_new, rec);
+    ASSERT_TRUE(d.login());
+    BlockingLog log;
+    void *s = kv_search_record_by_day(
+        d.handle, R"({"count":5,"begin time":"2024-5-7 0:0:0","end time":"2024-5-7 23:59:59"})", &BlockingLog::cb, &log);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return log.first.load(); }));
+    EXPECT_EQ(kv_stop_search_record(s), 0);
+    const size_t n = log.size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(log.size(), n);
+    // A delivery already waiting for the session may complete, but the
+    // reporting ends early and the end mark never comes.
+    EXPECT_LE(n, 2u);
+    std::lock_guard<std::mutex> g(log.m);
+    EXPECT_NE(log.texts.back(), "(null)");
+}
+
+// ---------------------------------------------------------------------------
+// Remote playback
+
+std::vector<devsim::Frame> fixture()
+{
+    return devsim::load_video_fixture(devsim::fixture_path("media_live.h264"), false, 96, 64);
+}
+
+class RemotePlayback : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        renderers.setKeepPixels(false);
+        kv::setVideoRendererFactory(&renderers);
+        frames = fixture();
+        ASSERT_FALSE(frames.empty());
+        media.reset(new devsim::MediaDevice(dev.sim()));
+        media->script_playback(frames);
+        handle = dev.login();
+        ASSERT_NE(handle, nullptr) << dev.status().joined();
+    }
+    void TearDown() override
+    {
+        if (media)
+            media->stop();
+        dev.destroy();
+        kv::setVideoRendererFactory(nullptr);
+    }
+    // Playback capability byte and "ControlBit2" of the device information.
+    void set_facts(uint8_t capability, uint32_t controlBit2)
+    {
+        auto &info = static_cast<CKvDevice *>(handle)->connection_state().deviceInfo;
+        info[282] = capability;
+        std::memcpy(info + 500, &controlBit2, 4);
+    }
+    void *start(const std::string &json, TextLog &log)
+    {
+        json_ = json;
+        remote_playback_param p{};
+        p.device = handle;
+        p.json = json_.c_str();
+        p.window = &window;
+        p.status_callback = &on_text;
+        p.user = &log;
+        return kv_start_remote_playback(&p);
+    }
+    std::vector<int> controls()
+    {
+        std::vector<int> out;
+        for (const auto &m : dev.sim().received())
+            if (m.head.main == 124)
+                out.push_back(m.head.sub);
+        return out;
+    }
+    size_t opens()
+    {
+        size_t n = 0;
+        for (const auto &m : dev.sim().received())
+            n += m.head.main == 121 ? 1 : 0;
+        return n;
+    }
+
+    kv::NullVideoRendererFactory renderers;
+    WrapperTestDevice dev;
+    std::unique_ptr<devsim::MediaDevice> media;
+    std::vector<devsim::Frame> frames;
+    void *handle = nullptr;
+    int window = 0;
+    std::string json_;
+};
+
+std::string channel_status(int channel, const char *text)
+{
+    return "{\n\t\"channel\" : " + std::to_string(channel) + ",\n\t\"status\" : \"" + text + "\"\n}";
+}
+
+TEST_F(RemotePlayback, plays_the_recording_and_reports_its_end)
+{
+    TextLog log;
+    void *s = start(R"({"channel":2,"begin time":"2024-05-07 10:15:00","end time":"2024-05-07 11:00:00"})", log);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(log.wait_for(channel_status(2, "record I frame end"))) << log.joined();
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return renderers.pictureCount() >= frames.size(); }))
+        << renderers.pictureCount();
+    EXPECT_TRUE(log.wait_for(channel_status(2, "open stream success"), 1, 1000)) << log.joined();
+    char buf[32];
+    ASSERT_EQ(kv_get_current_time(s, buf, sizeof buf), 0);
+    EXPECT_EQ(std::string(buf).substr(0, 16), "2024-05-07 10:15");
+    EXPECT_GT(kv_get_current_time_millisecond(s), 1715076900000ull - 1);
+    auto *session = static_cast<remote_playback *>(s);
+    EXPECT_EQ(session->record().channel, 2u);
+    EXPECT_EQ(session->record().begin.hour, 10);
+    EXPECT_EQ(session->record().original_end.hour, 11);
+    EXPECT_EQ(kv_stop_playback(s), 0);
+    const size_t n = log.size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(log.size(), n);
+    EXPECT_EQ(kv_stop_playback(nullptr), -5);
+}
+
+TEST_F(RemotePlayback, refusals)
+{
+    TextLog log;
+    EXPECT_EQ(start("not json", log), nullptr);
+    EXPECT_EQ(start(R"({"begin time":"2023-07-01T08:05:09","end time":"2023-07-01 09:00:00"})", log), nullptr);
+    remote_playback_param none{};
+    EXPECT_EQ(kv_start_remote_playback(&none), nullptr);
+    EXPECT_EQ(kv_start_remote_playback(nullptr), nullptr);
+    // Begin without end: zero times in the record.
+    void *s = start(R"({"begin time":"2024-05-07 10:15:00","stream type":"zero stream"})", log);
+    ASSERT_NE(s, nullptr);
+    auto *session = static_cast<remote_playback *>(s);
+    EXPECT_EQ(session->record().begin.year, 0);
+    EXPECT_EQ(session->record().stream_type, 0);
+    EXPECT_EQ(kv_seek_by_key_frame_index(s, 0), -1);
+    EXPECT_EQ(session->set_play_mode(R"({"operation type":"1 times reverse"})"), -19);
+    EXPECT_EQ(session->set_play_mode(R"({"operation type":"bogus"})"), -1);
+    EXPECT_EQ(session->set_play_mode("[]"), -3);
+    EXPECT_EQ(kv_seek_by_time(s, R"({"curDateTime":"bad"})"), -1);
+    EXPECT_EQ(kv_seek_by_time(s, "[]"), -3);
+    EXPECT_EQ(session->switch_stream_type("[]"), -3);
+    EXPECT_EQ(kv_stop_playback(s), 0);
+}
+
+TEST_F(RemotePlayback, play_modes_reopen_the_stream_by_the_capability_rule)
+{
+    set_facts(2, 0x2);
+    TextLog log;
+    void *s = start(R"({"channel":1,"begin time":"2024-05-07 10:15:00","end time":"2024-05-07 11:00:00"})", log);
+    ASSERT_NE(s, nullptr);
+    auto *session = static_cast<remote_playback *>(s);
+    auto control_seen = [&](int code) {
+        return kvwraptest::wait_until([&] {
+            const auto c = controls();
+            return std::find(c.begin(), c.end(), code) != c.end();
+        });
+    };
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return opens() == 1; }));
+    EXPECT_EQ(session->set_play_mode(R"({"operation type":"normal"})"), 0);
+    EXPECT_EQ(session->set_play_mode(R"({"operation type":"2 times slower"})"), 0);
+    EXPECT_EQ(session->current_play_mode(), 4);
+    EXPECT_EQ(opens(), 1u);
+    // Each reopen sends the device its speed code on the new stream.
+    EXPECT_EQ(session->set_play_mode(R"({"operation type":"4 times faster"})"), 0);
+    EXPECT_EQ(session->last_speed_code(), 2);
+    ASSERT_TRUE(control_seen(2)) << opens();
+    EXPECT_EQ(session->set_play_mode(R"({"operation type":"8 times faster"})"), 0);
+    EXPECT_EQ(session->last_speed_code(), 4);
+    ASSERT_TRUE(control_seen(4)) << opens();
+    EXPECT_EQ(opens(), 3u);
+    // Pause keeps the mode: a later "8 times faster" changes nothing.
+    EXPECT_EQ(session->set_play_mode(R"({"operation type":"pause"})"), 0);
+    EXPECT_EQ(session->current_play_mode(), 18);
+    EXPECT_EQ(session->set_play_mode(R"({"operation type":"8 times faster"})"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(opens(), 3u);
+    // Reverse is allowed by "ControlBit2" bit 1; 1x then 2x reverse reopen once.
+    EXPECT_EQ(session->set_play_mode(R"({"operation type":"1 times reverse"})"), 0);
+    EXPECT_EQ(session->last_speed_code(), 20);
+    ASSERT_TRUE(control_seen(20)) << opens();
+    EXPECT_EQ(session->set_play_mode(R"({"operation type":"2 times reverse"})"), 0);
+    EXPECT_EQ(session->current_play_mode(), 51);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(opens(), 4u);
+    // "isDenvar" makes the capability 0: every code is 0 then, so the player
+    // alone turns back to normal and the stream stays.
+    EXPECT_EQ(session->set_play_mode(R"({"operation type":"normal","isDenvar":true})"), 0);
+    EXPECT_EQ(session->current_play_mode(), 1);
+    EXPECT_EQ(session->last_speed_code(), 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(opens(), 4u);
+    EXPECT_EQ(kv_stop_playback(s), 0);
+}
+
+TEST_F(RemotePlayback, seek_reopens_from_the_new_time_to_the_end_of_its_day)
+{
+    TextLog log;
+    void *s = start(R"({"channel":1,"begin time":"2024-05-07 10:15:00","end time":"2024-05-07 18:30:00"})", log);
+    ASSERT_NE(s, nullptr);
+    auto *session = static_cast<remote_playback *>(s);
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return opens() == 1; }));
+    EXPECT_EQ(kv_seek_by_time(s, R"({"curDateTime":"2024-05-07 10:15:01"})"), 0);
+    EXPECT_EQ(session->record().begin.second, 1);
+    EXPECT_EQ(session->record().end.hour, 23);
+    EXPECT_EQ(session->record().end.minute, 59);
+    EXPECT_EQ(session->record().end.second, 59);
+    EXPECT_EQ(session->record().original_end.hour, 18);
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return opens() == 2; }));
+    EXPECT_EQ(kv_seek_by_time_v1(s, R"({"time":"2024-05-07 10:15:02"})"), 0);
+    EXPECT_EQ(session->record().begin.second, 2);
+    EXPECT_EQ(kv_seek_by_time_v1(s, "[]"), -3);
+    ASSERT_TRUE(log.wait_for(channel_status(1, "record I frame end"))) << log.joined();
+    // Switching to the same stream changes nothing; another stream reopens.
+    EXPECT_EQ(session->switch_stream_type(R"({"stream type":"main stream"})"), 0);
+    EXPECT_EQ(session->switch_stream_type(R"({"stream type":"sub stream"})"), 0);
+    EXPECT_EQ(session->record().stream_type, 1);
+    EXPECT_EQ(session->request_more_frame(), 0);
+    EXPECT_EQ(kv_stop_playback(s), 0);
+}
+
+TEST_F(RemotePlayback, sync_members_wait_for_their_group)
+{
+    TextLog la, lb, group;
+    const std::string ja = R"({"channel":1,"sync play":true,"begin time":"2024-05-07 10:15:00","end time":"2024-05-07 11:00:00"})";
+    void *a = start(ja, la);
+    const std::string jb = R"({"channel":2,"sync play":true,"begin time":"2024-05-07 10:15:00","end time":"2024-05-07 11:00:00"})";
+    void *b = start(jb, lb);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(opens(), 0u); // no stream before the group starts them
+    void *members[2] = {a, b};
+    sync_playback_param p{members, 2, &on_text, &group};
+    void *g = kv_start_sync_playback(&p);
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return opens() == 2; }));
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return renderers.pictureCount() > 0; }));
+    // The caller's stop only deactivates a member.
+    EXPECT_EQ(kv_stop_playback(a), 0);
+    // Removing one of two stops the whole group, keeping the members.
+    EXPECT_EQ(kv_sync_playback_del_session(g, b), 0);
+    char buf[32];
+    EXPECT_EQ(kv_get_current_time(g, buf, sizeof buf), -1); // no group player any more
+    EXPECT_EQ(static_cast<base_instance *>(g)->set_play_mode(R"({"operation type":"normal"})"), -1);
+    // Adding starts the group again with the new member alone.
+    TextLog lc;
+    const std::string jc = R"({"channel":3,"sync play":true,"begin time":"2024-05-07 10:15:00","end time":"2024-05-07 11:00:00"})";
+    void *c = start(jc, lc);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(kv_sync_playback_add_session(g, c), 0);
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return opens() == 3; }));
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return renderers.pictureCount() > 0; }));
+    EXPECT_EQ(static_cast<base_instance *>(g)->set_play_mode(R"({"operation type":"normal"})"), 0);
+    // The group deletes every member it has held, the stopped ones included.
+    EXPECT_EQ(kv_stop_playback(g), 0);
+}
+
+TEST_F(RemotePlayback, a_member_removed_from_a_running_group_gives_up_its_player)
+{
+    std::vector<std::unique_ptr<TextLog>> logs;
+    std::vector<std::string> texts;
+    void *members[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        logs.emplace_back(new TextLog);
+        members[i] = start("{\"channel\":" + std::to_string(i) +
+                               R"(,"sync play":true,"begin time":"2024-05-07 10:15:00","end time":"2024-05-07 11:00:00"})",
+                           *logs.back());
+        ASSERT_NE(members[i], nullptr);
+    }
+    char buf[32];
+    EXPECT_EQ(kv_get_current_time(members[0], buf, sizeof buf), -1); // no picture yet
+    TextLog group;
+    sync_playback_param p{members, 3, &on_text, &group};
+    void *g = kv_start_sync_playback(&p);
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return renderers.pictureCount() > 0; }));
+    EXPECT_EQ(kv_sync_playback_del_session(g, members[2]), 0);
+    // The group tells the member (message 33): its stream closes and its
+    // player is no longer used.
+    ASSERT_TRUE(kvwraptest::wait_until(
+        [&] { return static_cast<base_instance *>(members[2])->play_instance() == nullptr; }));
+    EXPECT_FALSE(static_cast<remote_playback *>(members[2])->has_stream());
+    EXPECT_EQ(kv_get_current_time(members[2], buf, sizeof buf), -1);
+    EXPECT_EQ(static_cast<base_instance *>(members[2])->set_play_mode(R"({"operation type":"normal"})"), -1);
+    EXPECT_EQ(kv_stop_playback(g), 0);
+}
+
+int refuse_all(void *, unsigned int, void *user)
+{
+    ++*static_cast<std::atomic<int> *>(user);
+    return 0; // taken by the caller, not played
+}
+
+TEST_F(RemotePlayback, frame_filter_sees_frames_first)
+{
+    std::atomic<int> seen{0};
+    json_ = R"({"channel":2,"begin time":"2024-05-07 10:15:00","end time":"2024-05-07 11:00:00"})";
+    remote_playback_param p{};
+    p.device = handle;
+    p.json = json_.c_str();
+    p.window = &window;
+    p.user = &seen; // the filter gets the caller's user pointer
+    p.frame_filter = &refuse_all;
+    void *s = kv_start_remote_playback(&p);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return seen.load() >= int(frames.size()); })) << seen.load();
+    EXPECT_EQ(renderers.pictureCount(), 0u);
+    EXPECT_EQ(kv_stop_playback(s), 0);
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+#pragma once
+// A logged-in wrapper device for the kvAdapter tests.
+//
+// How to use it (link the test with kv_wrapper_testsupport):
+//
+//   #include "WrapperTestDevice.h"
+//
+//   TEST(MyArea, something)
+//   {
+//       kvwraptest::WrapperTestDevice dev;          // simulator + kv_create_device
+//       dev.sim().on(main, handler);                // optional: script the device before login
+//       void *h = dev.login();                      // kv_device_login_ex, waits for "success"
+//       ASSERT_NE(h, nullptr) << dev.status().joined();
+//       ... kv_* calls with h; dev.sim() to script answers and read what arrived;
+//       devsim::MediaDevice media(dev.sim()) to stream live, playback or
+//       talk (after media.script_playback(...) call dev.answer_heartbeats()) ...
+//   }
+//
+// The network SDK (on a fast clock) and the player (render kind 4) are set up
+// once per test program by GoogleTest environments that the support library
+// (kv_wrapper_testsupport) installs.
+// The device is destroyed (so every session of it is stopped) before the
+// simulator stops. Status texts, named alarm messages and raw alarm records
+// that arrive on SDK threads are collected in status(), alarms(), raw_alarms().
+#include "DeviceSim.h"
+#include "kv_sdk_wrapper.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace kvwraptest {
+
+constexpr int wait_ms = 10000;
+
+// Waits for a condition on the SDK's threads, bounded.
+bool wait_until(const std::function<bool()> &pred, int timeout_ms = wait_ms);
+
+// What the simulated device reports about itself in its login reply (the
+// device information record).
+struct DeviceFacts {
+    int channels = 4;            // 1..256 (256 is sent as 255)
+    int analog_channels = 0;
+    int device_type = 0;         // 4-bit type (bits 40..43 of the type word)
+    uint32_t function_word = 0;  // bit 22: intelligent analysis
+};
+
+// Texts of one callback, in arrival order.
+class TextLog {
+public:
+    void add(std::string text);
+    std::vector<std::string> texts() const;
+    std::size_t size() const;
+    // Waits until a text equal to `text` arrived (count times).
+    bool wait_for(const std::string &text, int count = 1, int timeout_ms = wait_ms) const;
+    // Waits until some text contains `part`.
+    bool wait_containing(const std::string &part, int timeout_ms = wait_ms) const;
+    // All texts, separated by blank lines (for failure messages).
+    std::string joined() const;
+    void clear();
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable cv_;
+    std::vector<std::string> texts_;
+};
+
+struct NamedMessage {
+    std::string name;
+    std::string text;
+};
+
+class AlarmLog {
+public:
+    void add(NamedMessage m);
+    std::vector<NamedMessage> messages() const;
+    std::vector<std::string> texts_of(const std::string &name) const;
+    bool wait_for_name(const std::string &name, int count = 1, int timeout_ms = wait_ms) const;
+    void clear();
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable cv_;
+    std::vector<NamedMessage> messages_;
+};
+
+struct RawAlarm {
+    int kind = 0;
+    std::vector<uint8_t> data;
+};
+
+class RawAlarmLog {
+public:
+    void add(RawAlarm a);
+    std::vector<RawAlarm> records() const;
+    bool wait_for_kind(int kind, int timeout_ms = wait_ms) const;
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable cv_;
+    std::vector<RawAlarm> records_;
+};
+
+// The status text "{\n\t\"status\" : \"<status>\"\n}" as the wrapper writes it.
+std::string status_text(const std::string &status);
+
+class WrapperTestDevice {
+public:
+    explicit WrapperTestDevice(DeviceFacts facts = DeviceFacts());
+    ~WrapperTestDevice();
+    WrapperTestDevice(const WrapperTestDevice &) = delete;
+    WrapperTestDevice &operator=(const WrapperTestDevice &) = delete;
+
+    // Starts the simulator (once), scripts its SRP login with the test
+    // account and the login reply of `facts` and answers its heartbeats
+    // (main 32; a handler set later replaces that, and a silent device is
+    // dropped by the SDK after a few heartbeats), creates the device (once),
+    // calls kv_device_login_ex with login_json() and waits (bounded) for the
+    // "success" status. Returns the device handle, null when any step failed.
+    void *login();
+    // The same with a login text of the caller's choosing; returns the
+    // result of kv_device_login_ex and does not wait.
+    int start_login(const std::string &json);
+
+    // {"ip or id": "127.0.0.1", "port": <sim port>, "user", "password",
+    //  "real_protocol": "media"} plus the members of `extra` (a JSON object
+    // text, may be empty). Starts the simulator when it has not started yet
+    // (its port is part of the text).
+    std::string login_json(const std::string &extra = std::string());
+
+    devsim::DeviceSim &sim() { return sim_; }
+    void *handle() const { return device_; }
+    const DeviceFacts &facts() const { return facts_; }
+    TextLog &status() { return status_; }
+    AlarmLog &alarms() { return alarms_; }
+    RawAlarmLog &raw_alarms() { return raw_; }
+
+    // The device account of the simulator.
+    static const char *user();
+    static const char *password();
+
+    // kv_destroy_device now (the destructor then only stops the simulator).
+    void destroy();
+
+    // (Re)installs the heartbeat answer. devsim::MediaDevice::script_playback
+    // silences heartbeats; call this after it, or the SDK drops the login
+    // link after a few heartbeat periods.
+    void answer_heartbeats();
+
+private:
+    bool ensure_started();
+    static void on_status(const char *json, void *user);
+    static void on_alarm(const char *name, const char *json, void *user);
+    static void on_raw(int kind, const char *data, int length, void *user);
+
+    DeviceFacts facts_;
+    devsim::DeviceSim sim_;
+    bool simStarted_ = false;
+    void *device_ = nullptr;
+    TextLog status_;
+    AlarmLog alarms_;
+    RawAlarmLog raw_;
+};
+
+// The login reply of the simulated device for the given facts.
+std::vector<uint8_t> login_reply_payload(const DeviceFacts &facts);
+
+} // namespace kvwraptest
