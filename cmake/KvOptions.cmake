@@ -3,6 +3,7 @@ option(KV_BUILD_TESTS "build the tests" ON)
 option(KV_BUILD_BENCH "build the benchmarks" OFF)
 option(KV_UNITY "unity builds for the large GUI targets" OFF)
 option(KV_SANITIZE "AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(KV_TSAN "ThreadSanitizer (not together with KV_SANITIZE)" OFF)
 option(KV_FUZZ "libFuzzer targets (needs clang)" OFF)
 option(KV_PCH "precompiled Qt headers" ON)
 
@@ -33,6 +34,15 @@ if(KV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   # precompiled headers and sanitizer flags mix poorly with ccache's checks
+  set(KV_PCH OFF)
+endif()
+
+if(KV_TSAN)
+  if(KV_SANITIZE)
+    message(FATAL_ERROR "KV_TSAN and KV_SANITIZE exclude each other")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
   set(KV_PCH OFF)
 endif()
 

@@ -1,11 +1,39 @@
 #include "base_instance.h"
 
+#include <unordered_set>
+
+namespace {
+struct live_sessions {
+    std::mutex mutex;
+    std::unordered_set<const void *> set;
+};
+live_sessions &live()
+{
+    static live_sessions *sessions = new live_sessions; // outlives sessions ended at exit
+    return *sessions;
+}
+} // namespace
+
 base_instance::base_instance(CKvDevice *owner, int32_t kind, const char *kindName, const char *deviceName)
     : owner_(owner), deviceName_(deviceName ? deviceName : ""), kind_(kind), kindName_(kindName ? kindName : "")
 {
+    std::lock_guard<std::mutex> lock(live().mutex);
+    live().set.insert(this);
 }
 
-base_instance::~base_instance() = default;
+base_instance::~base_instance()
+{
+    std::lock_guard<std::mutex> lock(live().mutex);
+    live().set.erase(this);
+}
+
+bool base_instance::is_live(const void *handle)
+{
+    if (!handle)
+        return false;
+    std::lock_guard<std::mutex> lock(live().mutex);
+    return live().set.count(handle) != 0;
+}
 
 bool base_instance::deactivate_locked()
 {

@@ -38,6 +38,12 @@ public:
     base_instance(const base_instance &) = delete;
     base_instance &operator=(const base_instance &) = delete;
 
+    // Whether a handle names a session that still exists. A device's logout
+    // deletes its sessions while the caller may still hold their handles; the
+    // kv_* calls on a session handle refuse a handle that is gone (-5) instead
+    // of reading freed memory.
+    static bool is_live(const void *handle);
+
     // Idempotent: 0 at once when not started; otherwise clears the active flag
     // under the session mutex, stops the SDK side and the play instance.
     virtual int stop() = 0;
@@ -90,7 +96,9 @@ protected:
     CKvDevice *owner_ = nullptr;
     std::atomic<bool> active_{false};
     std::recursive_mutex mutex_;
-    void *play_ = nullptr;
+    // Atomic: a player thread may let go of its instance (see remote playback)
+    // while the caller reads it.
+    std::atomic<void *> play_{nullptr};
     std::string deviceName_;
     int32_t kind_ = 0;
     std::string kindName_;

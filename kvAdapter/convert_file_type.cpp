@@ -94,7 +94,7 @@ void *CKvDevice::start_convert_file(const char *json, kv_status_callback cb, voi
 
 int CKvDevice::stop_convert_file(void *handle)
 {
-    if (!handle)
+    if (!base_instance::is_live(handle))
         return -5;
     auto *session = static_cast<base_instance *>(handle);
     const int rc = session->stop();

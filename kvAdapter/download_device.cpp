@@ -10,7 +10,10 @@ namespace {
 
 constexpr int kNullSession = -5;
 
-base_instance *session_of(void *ses) { return static_cast<base_instance *>(ses); }
+base_instance *session_of(void *ses)
+{
+    return base_instance::is_live(ses) ? static_cast<base_instance *>(ses) : nullptr;
+}
 
 } // namespace
 
@@ -97,7 +100,7 @@ void *kv_start_download_by_time_v1(download_by_time_param *param)
 
 int kv_stop_download(void *ses)
 {
-    if (!ses || !session_of(ses)->owner())
+    if (!base_instance::is_live(ses) || !session_of(ses)->owner())
         return kNullSession;
     return session_of(ses)->owner()->stop_download(ses);
 }

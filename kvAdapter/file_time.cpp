@@ -109,7 +109,7 @@ extern "C" int kv_get_file_key_frame_count(const char *path)
 
 extern "C" int kv_seek_by_key_frame_index(void *ses, int index)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return -5;
     return static_cast<base_instance *>(ses)->seek_by_key_frame_index(index);
 }

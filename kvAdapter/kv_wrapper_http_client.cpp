@@ -111,7 +111,7 @@ void *CKvDevice::start_http_client(const http_client_param *param)
 
 int CKvDevice::stop_http_client(void *handle)
 {
-    if (!handle)
+    if (!base_instance::is_live(handle))
         return -5;
     auto *session = static_cast<kv_wrapper_http_client *>(handle);
     const int r = session->stop();

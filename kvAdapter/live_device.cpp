@@ -16,7 +16,10 @@ namespace {
 constexpr int kNullDevice = -4;
 constexpr int kNullSession = -5;
 
-base_instance *session_of(void *ses) { return static_cast<base_instance *>(ses); }
+base_instance *session_of(void *ses)
+{
+    return base_instance::is_live(ses) ? static_cast<base_instance *>(ses) : nullptr;
+}
 
 } // namespace
 
@@ -127,7 +130,7 @@ void *kv_start_preview(_preview_param_ *param)
 
 int kv_stop_preview(void *ses)
 {
-    if (!ses || !session_of(ses)->owner())
+    if (!base_instance::is_live(ses) || !session_of(ses)->owner())
         return kNullSession;
     return session_of(ses)->owner()->stop_preview(ses);
 }
@@ -205,7 +208,7 @@ int kv_talk_send_record_data(talk_send_record_data_param *param)
 
 int kv_stop_talk(void *ses)
 {
-    if (!ses || !session_of(ses)->owner())
+    if (!base_instance::is_live(ses) || !session_of(ses)->owner())
         return kNullSession;
     return session_of(ses)->owner()->stop_talk(ses);
 }

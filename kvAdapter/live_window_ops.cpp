@@ -19,9 +19,12 @@ constexpr int kNullSession = -5;
 constexpr int kFailure = -1;
 constexpr int kBadJson = -3;
 
-base_instance *session_of(void *ses) { return static_cast<base_instance *>(ses); }
+base_instance *session_of(void *ses)
+{
+    return base_instance::is_live(ses) ? static_cast<base_instance *>(ses) : nullptr;
+}
 
-void *play_of(void *ses) { return ses ? session_of(ses)->play_instance() : nullptr; }
+void *play_of(void *ses) { return base_instance::is_live(ses) ? session_of(ses)->play_instance() : nullptr; }
 
 std::string read_text(const Json::Value &v, const char *key) { return kvwrap::get_text(v, key); }
 
@@ -40,7 +43,7 @@ int player_result(int r) { return r == 0 ? 0 : kFailure; }
 // with the play instance and the parsed request.
 int json_call(void *ses, const char *json, void *&play, Json::Value &req)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     play = play_of(ses);
     if (!play)
@@ -93,7 +96,7 @@ constexpr float kFisheyeSpeedScale = 10.0f;
 
 int stream_info(void *ses, char *buffer, int length, int (*query)(KvPlayHandle, KvPlayFrameInfo *))
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     void *play = play_of(ses);
     if (!play || !buffer || length <= 0)
@@ -113,28 +116,28 @@ extern "C" {
 
 int kv_switch_stream_type(void *ses, const char *json)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     return session_of(ses)->switch_stream_type(json);
 }
 
 int kv_set_play_mode(void *ses, const char *json)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     return session_of(ses)->set_play_mode(json);
 }
 
 int kv_request_more_frame(void *ses)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     return session_of(ses)->request_more_frame();
 }
 
 int kv_open_sound(void *ses)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     void *play = play_of(ses);
     return play ? player_result(KvPlayOpenSound(play)) : kFailure;
@@ -142,7 +145,7 @@ int kv_open_sound(void *ses)
 
 int kv_close_sound(void *ses)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     void *play = play_of(ses);
     return play ? player_result(KvPlayCloseSound(play)) : kFailure;
@@ -150,7 +153,7 @@ int kv_close_sound(void *ses)
 
 int kv_set_volume(void *ses, int volume)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     void *play = play_of(ses);
     return play ? player_result(KvPlaySetPlayVolume_s(play, volume)) : kFailure;
@@ -158,7 +161,7 @@ int kv_set_volume(void *ses, int volume)
 
 int kv_get_volume(void *ses)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     void *play = play_of(ses);
     return play ? KvPlayGetPlayVolume_s(play) : kFailure;
@@ -166,7 +169,7 @@ int kv_get_volume(void *ses)
 
 int kv_set_mute_on(void *ses)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     void *play = play_of(ses);
     return play ? player_result(KvPlaySetMute_s(play, true)) : kFailure;
@@ -174,7 +177,7 @@ int kv_set_mute_on(void *ses)
 
 int kv_set_mute_off(void *ses)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     void *play = play_of(ses);
     return play ? player_result(KvPlaySetMute_s(play, false)) : kFailure;
@@ -200,7 +203,7 @@ int kv_start_record(void *ses, const char *json)
 
 int kv_stop_record(void *ses)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     void *play = play_of(ses);
     if (!play)
@@ -212,7 +215,7 @@ int kv_stop_record(void *ses)
 
 int kv_stop_record_ex(void *ses, record_ex_param *param)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     void *play = play_of(ses);
     if (!play)
@@ -249,7 +252,7 @@ int kv_capture_picture(void *ses, const char *json)
 
 int kv_capture_picture_to_buf(void *ses, capture_picture_buf_param *param)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     void *play = play_of(ses);
     if (!play || !param)
@@ -271,7 +274,7 @@ int kv_set_video_proportion(void *ses, const char *json)
 
 int kv_set_fishsye_mode(void *ses, kvFISHEYE_COMB_TYPE_E mode)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     void *play = play_of(ses);
     if (!play)
@@ -328,7 +331,7 @@ int kv_window_in_zoom_status(void *ses)
 
 int kv_set_color(void *ses, const kv_color *color)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     if (void *play = play_of(ses))
         KvPlaySetColor(play, color);
@@ -337,7 +340,7 @@ int kv_set_color(void *ses, const kv_color *color)
 
 int kv_draw_line(void *ses, const kv_rect *rect, int lineWidth)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     if (void *play = play_of(ses))
         KvPlayDrawLine(play, rect, lineWidth);
@@ -346,7 +349,7 @@ int kv_draw_line(void *ses, const kv_rect *rect, int lineWidth)
 
 int kv_draw_rect(void *ses, const kv_rect *rect, int lineWidth)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     if (void *play = play_of(ses))
         KvPlayDrawRect(play, rect, lineWidth);
@@ -355,7 +358,7 @@ int kv_draw_rect(void *ses, const kv_rect *rect, int lineWidth)
 
 int kv_draw_solid_rect(void *ses, const kv_rect *rect, int lineWidth, float alpha)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     if (void *play = play_of(ses))
         KvPlayDrawSolidRect(play, rect, lineWidth, alpha);
@@ -364,7 +367,7 @@ int kv_draw_solid_rect(void *ses, const kv_rect *rect, int lineWidth, float alph
 
 int kv_draw_hollow_circle(void *ses, const kv_rect *rect, int lineWidth)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     if (void *play = play_of(ses))
         KvPlayDrawHollowCircle(play, rect, lineWidth);
@@ -373,7 +376,7 @@ int kv_draw_hollow_circle(void *ses, const kv_rect *rect, int lineWidth)
 
 int kv_draw_text(void *ses, const char *text, const kv_rect *rect)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     if (void *play = play_of(ses))
         KvPlayDrawText(play, text, rect);
@@ -391,7 +394,7 @@ int kv_upload_picture_from_memory(void *ses, const char *bytes, int length)
 
 int kv_delete_picture(void *ses, int picture)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     if (void *play = play_of(ses))
         KvPlayDeletePicture(play, picture);
@@ -400,7 +403,7 @@ int kv_delete_picture(void *ses, int picture)
 
 int kv_set_picture(void *ses, kv_draw_picture_callback cb, void *user)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     if (void *play = play_of(ses))
         KvPlayRegisterSdkwrapperDrawCallback(play, reinterpret_cast<void (*)(SDKWRAPPER_DRAW_INFO *, void *)>(cb),
@@ -410,7 +413,7 @@ int kv_set_picture(void *ses, kv_draw_picture_callback cb, void *user)
 
 int kv_draw_picture(void *ses, int picture, const kv_rect *rect, float alpha)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     if (void *play = play_of(ses))
         KvPlayDrawPicture(play, picture, rect, alpha);
@@ -419,7 +422,7 @@ int kv_draw_picture(void *ses, int picture, const kv_rect *rect, float alpha)
 
 int kv_get_frame_width_and_height(void *ses, int *width, int *height)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     if (void *play = play_of(ses))
         KvPlayGetPlayPicSize(play, width, height);
@@ -428,7 +431,7 @@ int kv_get_frame_width_and_height(void *ses, int *width, int *height)
 
 int kv_adjust_render_frame_rect(void *ses, const kv_rect *rect)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     void *play = play_of(ses);
     if (!play || !rect)
@@ -457,7 +460,7 @@ int kv_get_net_stream_info(void *ses, char *buffer, int length)
 
 int kv_play_lost(void *ses, const char *)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     if (void *play = play_of(ses)) {
         _LostPlayParam_ p{};
@@ -468,7 +471,7 @@ int kv_play_lost(void *ses, const char *)
 
 int kv_play_reset(void *ses, const char *)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     if (void *play = play_of(ses)) {
         _ResetPlayParam_ p{};

@@ -314,7 +314,7 @@ void *CKvDevice::start_local_playback(const _local_playback_param_ *param, kv_er
 
 int CKvDevice::stop_local_playback(void *handle)
 {
-    if (!handle)
+    if (!base_instance::is_live(handle))
         return -5;
     auto *session = static_cast<base_instance *>(handle);
     if (session->is_sync_member())

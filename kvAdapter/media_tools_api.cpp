@@ -6,7 +6,10 @@
 
 namespace {
 constexpr int kNullSession = -5;
-base_instance *session_of(void *ses) { return static_cast<base_instance *>(ses); }
+base_instance *session_of(void *ses)
+{
+    return base_instance::is_live(ses) ? static_cast<base_instance *>(ses) : nullptr;
+}
 } // namespace
 
 void *CKvDevice::start_playback_thumbnails(const char *json, kv_status_callback cb, void *user)
@@ -72,14 +75,14 @@ void *kv_start_playback_thumbnails_index(void *dev, const char *json, kv_status_
 
 int kv_delete_playback_thumbnails(void *ses, const char *json)
 {
-    if (!ses || !session_of(ses)->owner())
+    if (!base_instance::is_live(ses) || !session_of(ses)->owner())
         return kNullSession;
     return session_of(ses)->owner()->delete_playback_thumbnails(ses, json);
 }
 
 int kv_stop_playback_thumbnails(void *ses)
 {
-    if (!ses || !session_of(ses)->owner())
+    if (!base_instance::is_live(ses) || !session_of(ses)->owner())
         return kNullSession;
     return session_of(ses)->owner()->stop_playback_thumbnails(ses);
 }
@@ -91,14 +94,14 @@ void *kv_start_local_playback_thumbnails(const char *json, kv_local_thumbnail_ca
 
 int kv_input_local_playback_time(void *ses, unsigned long long time)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     return session_of(ses)->input_local_playback_time(time);
 }
 
 int kv_stop_local_playback_thumbnails(void *ses)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return kNullSession;
     base_instance *session = session_of(ses);
     const int rc = session->stop();
@@ -115,7 +118,7 @@ void *kv_start_upgrade(void *dev, const char *json, kv_upgrade_callback cb, void
 
 int kv_stop_upgrade(void *ses)
 {
-    if (!ses || !session_of(ses)->owner())
+    if (!base_instance::is_live(ses) || !session_of(ses)->owner())
         return kNullSession;
     return session_of(ses)->owner()->stop_upgrade(ses);
 }

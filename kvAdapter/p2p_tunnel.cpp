@@ -169,7 +169,7 @@ void *CKvDevice::start_p2p_tunnel(const char *json, kv_status_callback cb, void 
 
 int CKvDevice::stop_p2p_tunnel(void *handle)
 {
-    if (!handle)
+    if (!base_instance::is_live(handle))
         return -5;
     auto *session = static_cast<p2p_tunnel *>(handle);
     const int r = session->stop();

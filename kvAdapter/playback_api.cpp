@@ -10,21 +10,21 @@
 
 extern "C" int kv_seek_by_time(void *ses, const char *json)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return -5;
     return static_cast<base_instance *>(ses)->seek_by_time(json);
 }
 
 extern "C" int kv_seek_by_time_v1(void *ses, const char *json)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return -5;
     return static_cast<base_instance *>(ses)->seek_by_time_v1(json);
 }
 
 extern "C" int kv_get_current_time(void *ses, char *buf, int size)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return -5;
     void *player = static_cast<base_instance *>(ses)->play_instance();
     if (!player)
@@ -43,7 +43,7 @@ extern "C" int kv_get_current_time(void *ses, char *buf, int size)
 
 extern "C" unsigned long long kv_get_current_time_millisecond(void *ses)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return 0;
     void *player = static_cast<base_instance *>(ses)->play_instance();
     if (!player)

@@ -203,7 +203,7 @@ int remote_playback::start(const remote_playback_param *param)
     user_ = param->user;
 
     player_ = KvPlayCreatePlayInstance(1);
-    play_ = player_;
+    play_ = player_.load();
     if (!player_)
         return -1;
     KvPlaySetCallbackMessageEx(player_, &remote_playback::PLAY_FUN_CALLBACK_FUN, this);
@@ -521,7 +521,8 @@ void remote_playback::deliver_status(const char *text)
 int remote_playback::KvNetRecordPlayDataCallbackFun(const char *frame, uint32_t length, void *user)
 {
     auto *self = static_cast<remote_playback *>(user);
-    if (!self || !self->is_active() || !self->player_)
+    void *player = self ? self->player_.load() : nullptr;
+    if (!player || !self->is_active())
         return 0;
     if (self->frameFilter_) {
         const int r = self->frameFilter_(const_cast<char *>(frame), length, self->user_);
@@ -530,7 +531,7 @@ int remote_playback::KvNetRecordPlayDataCallbackFun(const char *frame, uint32_t 
         if (r != 1)
             return 1;
     }
-    const int rc = KvPlayInputNetFrame(self->player_, reinterpret_cast<__Kv_FRAME_S__ *>(const_cast<char *>(frame)),
+    const int rc = KvPlayInputNetFrame(player, reinterpret_cast<__Kv_FRAME_S__ *>(const_cast<char *>(frame)),
                                        int(length));
     return rc == -1 ? 0 : 1;
 }
@@ -647,7 +648,7 @@ extern "C" void *kv_start_remote_playback(remote_playback_param *param)
 
 extern "C" int kv_stop_playback(void *ses)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return -5;
     auto *session = static_cast<base_instance *>(ses);
     if (CKvDevice *owner = session->owner())

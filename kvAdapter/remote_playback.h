@@ -7,6 +7,7 @@
 #include "KvNetSessions.h"
 #include "api/kv_api_playback.h"
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <mutex>
@@ -44,7 +45,11 @@ public:
     const KvNetRecordPlayParamEx &record() const { return record_; }
     int current_play_mode() const { return currentMode_; }
     int last_speed_code() const { return lastSpeed_; }
-    bool has_stream() const { return stream_ != nullptr; }
+    bool has_stream() const
+    {
+        std::lock_guard<std::recursive_mutex> lock(netMutex_);
+        return stream_ != nullptr;
+    }
 
     // Table functions.
     static int play_mode_of(const std::string &text);  // 0 unknown
@@ -79,7 +84,8 @@ private:
     int lastSpeed_ = 0;
     std::mutex queueMutex_;
     std::list<std::vector<uint8_t>> decodedFrames_;
-    void *player_ = nullptr;
+    // Cleared on the player's thread when the group lets it go (message 33).
+    std::atomic<void *> player_{nullptr};
     // A play instance that told us (message 33, on its own thread) that it
     // left its group: the session stops using it at once, but it can only be
     // destroyed once that thread is out of it, by stop().
@@ -92,7 +98,7 @@ private:
     void *user_ = nullptr;
     bool syncPlay_ = false;
     uint32_t strategy_ = 0;
-    std::recursive_mutex netMutex_;
+    mutable std::recursive_mutex netMutex_;
     bool reverse_ = false;
     int32_t cachedDecodedFrame_ = 0;
     bool disableHardwareDecode_ = false;

@@ -496,7 +496,7 @@ extern "C" void *kv_search_record_by_day(void *dev, const char *json, kv_status_
 
 extern "C" int kv_stop_search_record(void *ses)
 {
-    if (!ses)
+    if (!base_instance::is_live(ses))
         return -5;
     CKvDevice *owner = static_cast<base_instance *>(ses)->owner();
     if (!owner)

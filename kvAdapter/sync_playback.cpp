@@ -219,14 +219,14 @@ extern "C" void *kv_start_sync_playback(sync_playback_param *param)
 
 extern "C" int kv_sync_playback_add_session(void *group, void *ses)
 {
-    if (!group || !ses)
+    if (!base_instance::is_live(group) || !base_instance::is_live(ses))
         return -1;
     return static_cast<base_instance *>(group)->add_session(static_cast<base_instance *>(ses));
 }
 
 extern "C" int kv_sync_playback_del_session(void *group, void *ses)
 {
-    if (!group || !ses)
+    if (!base_instance::is_live(group) || !base_instance::is_live(ses))
         return -1;
     return static_cast<base_instance *>(group)->del_session(static_cast<base_instance *>(ses));
 }

@@ -112,9 +112,15 @@ int talk::start(const char *json, kv_status_callback cb, void *user, kv_frame_ca
         kvwrap::log_line("[%s] call <talk start> result:fail\n", deviceName_.c_str());
         return -1;
     }
-    KvPlayRegisterSetDualCallback(play_, &talk::DUAL_SPEAK_CALLBACK_FUN, this);
-    KvPlayRegisterSetAudioDbCallback(play_, &talk::AudioDbCallbackFun, this);
-    const int r = KvPlayStartDualTalk_V1(play_, &s.audio);
+    int r;
+    {
+        // The device may already stream: its frames reach the play instance
+        // under the session mutex, so they wait until it is set up.
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        KvPlayRegisterSetDualCallback(play_, &talk::DUAL_SPEAK_CALLBACK_FUN, this);
+        KvPlayRegisterSetAudioDbCallback(play_, &talk::AudioDbCallbackFun, this);
+        r = KvPlayStartDualTalk_V1(play_, &s.audio);
+    }
     kvwrap::log_line("[%s] call <talk start> result:%s\n", deviceName_.c_str(), r == 0 ? "success" : "fail");
     if (r == 0)
         return 0;
@@ -165,11 +171,15 @@ void talk::deliver_status(const std::string &json)
 void talk::KvNetDualtalkDataCallbackFun(const char *frame, uint32_t length, void *user)
 {
     auto *self = static_cast<talk *>(user);
-    if (!self || !self->is_active() || !self->play_)
+    if (!self)
         return;
-    if (self->frameCallback_ && self->frameCallback_(frame, length, self->user_) != 1)
-        return;
-    KvPlayInputNetFrame(self->play_, reinterpret_cast<__Kv_FRAME_S__ *>(const_cast<char *>(frame)), int(length));
+    self->deliver([&] {
+        if (!self->play_)
+            return;
+        if (self->frameCallback_ && self->frameCallback_(frame, length, self->user_) != 1)
+            return;
+        KvPlayInputNetFrame(self->play_, reinterpret_cast<__Kv_FRAME_S__ *>(const_cast<char *>(frame)), int(length));
+    });
 }
 
 void talk::KvNetDualtalkStatusCallbackFun(uint32_t code, void *user)

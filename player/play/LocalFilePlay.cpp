@@ -159,7 +159,7 @@ int CLocalFilePlay::OpenPlayFileList(const KvPlayNewOpenPlayFileListExParamV1 *p
 void CLocalFilePlay::startReader()
 {
     std::lock_guard<std::mutex> g(m_readerLock);
-    if (m_readerRunning)
+    if (m_readerRunning || m_readerHalt)
         return;
     m_readerRunning = true;
     m_readerStopped.Reset();
@@ -182,14 +182,20 @@ int CLocalFilePlay::StopPlay()
 {
     if (!m_playing)
         return 0;
-    CNetStreamPlay::StopPlay();
+    // The reader feeds the stream: it is out before the stream is tidied.
     bool wait;
     {
         std::lock_guard<std::mutex> g(m_readerLock);
+        m_readerHalt = true;
         wait = m_readerRunning;
     }
     if (wait)
         m_readerStopped.Wait(kv_event::kInfinite);
+    CNetStreamPlay::StopPlay();
+    {
+        std::lock_guard<std::mutex> g(m_readerLock);
+        m_readerHalt = false;
+    }
     return 0;
 }
 
@@ -213,7 +219,7 @@ void CLocalFilePlay::ReadFrames()
     bool ended = false;
     int lastResult = 0;
     if (m_file) {
-        while (m_playing) {
+        while (m_playing && !m_readerHalt) {
             int size = int(m_buffer.size());
             lastResult = m_file->ReadFrame(m_buffer.data(), size);
             if (lastResult == 0) {

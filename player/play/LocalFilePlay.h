@@ -60,6 +60,8 @@ private:
     std::vector<uint8_t> m_buffer;
     std::mutex m_readerLock;
     bool m_readerRunning = false;
+    // Set while StopPlay waits for the reader: it ends its loop and none starts.
+    std::atomic<bool> m_readerHalt{false};
     kv_event m_readerStopped{false, false};
     std::vector<PlayFileListInfoV1> m_list;
     uint64_t m_index = 0;

@@ -33,6 +33,19 @@ constexpr const char salt[] = "00A1B2C3D4E5F60718293A4B5C6D7E8F";
 constexpr int wait_ms = 10000;
 constexpr int fast_time_scale = 50;
 
+// Start parameters for a device on loopback with the test account.
+inline KvNetConnectionParamV1 loopback_param(std::uint32_t port, std::uint8_t protocol_mask = 1)
+{
+    KvNetConnectionParamV1 p{};
+    p.ip_or_id = "127.0.0.1";
+    p.port = port;
+    p.user = user;
+    p.password = password;
+    p.protocol_mask = protocol_mask;
+    p.has_real_protocol = 1;
+    return p;
+}
+
 // The SDK runs once per test program, on a fast clock so that time-outs pass
 // quickly.
 class Env : public ::testing::Environment {

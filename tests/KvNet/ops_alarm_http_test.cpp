@@ -87,12 +87,7 @@ struct HttpDevice {
     void *handle = nullptr;
     bool login(uint16_t port, uint8_t protocol_mask = 2)
     {
-        p.ip_or_id = "127.0.0.1";
-        p.port = port;
-        p.user = kvnettest::user;
-        p.password = kvnettest::password;
-        p.protocol_mask = protocol_mask;
-        p.has_real_protocol = 1;
+        p = kvnettest::loopback_param(port, protocol_mask);
         p.auto_reconnect = 1;
         handle = KvNetConnectionStartV1(&p);
         return handle && wait_until([this] { return static_cast<kvnet::DevConnection *>(handle)->logged_in(); });

@@ -94,12 +94,7 @@ TEST(AlarmReport, waits_for_the_login_before_subscribing)
     ASSERT_TRUE(d.sim.start());
     // Logins are silent at first: the connection stays unlogged.
     d.sim.on(kvnet::main_login_default, [](const devsim::Received &, devsim::Link &) { return devsim::Action::silence(); });
-    d.p.ip_or_id = "127.0.0.1";
-    d.p.port = d.sim.port();
-    d.p.user = kvnettest::user;
-    d.p.password = kvnettest::password;
-    d.p.protocol_mask = 1;
-    d.p.has_real_protocol = 1;
+    d.p = kvnettest::loopback_param(d.sim.port());
     d.p.auto_reconnect = 1;
     d.handle = KvNetConnectionStartV1(&d.p);
     ASSERT_NE(d.handle, nullptr);

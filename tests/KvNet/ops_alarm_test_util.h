@@ -2,29 +2,18 @@
 // Collectors for the alarm request and alarm parameter callbacks, which
 // arrive on SDK threads.
 #include "KvNetAlarm.h"
+#include "ops_test_util.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace alarmtest {
 
-inline bool wait_until(const std::function<bool()> &pred, int timeout_ms = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using opstest::wait_until;
 
 struct Sink {
     std::mutex mutex;

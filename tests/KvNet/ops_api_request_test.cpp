@@ -76,13 +76,7 @@ TEST(OpsApiRequests, json_query_on_a_connection_not_logged_in_answers_0_at_once)
 {
     devsim::DeviceSim sim;
     ASSERT_TRUE(sim.start()); // never answers the login
-    KvNetConnectionParamV1 p{};
-    p.ip_or_id = "127.0.0.1";
-    p.port = sim.port();
-    p.user = kvnettest::user;
-    p.password = kvnettest::password;
-    p.protocol_mask = 1;
-    p.has_real_protocol = 1;
+    const KvNetConnectionParamV1 p = kvnettest::loopback_param(sim.port());
     void *handle = KvNetConnectionStartV1(&p);
     ASSERT_NE(handle, nullptr);
     Texts sink;

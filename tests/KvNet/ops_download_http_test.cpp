@@ -8,6 +8,7 @@
 #include "KvNetDownload.h"
 #include "StreamSim.h"
 #include "media_http_peer_util.h"
+#include "ops_test_util.h"
 #include "stream_test_util.h"
 
 #include "record/BaseRecordFile.h"
@@ -31,16 +32,7 @@ namespace {
 constexpr std::uint64_t fixture_start_us = 1714557600000000ull; // 2024-05-01 10:00:00 UTC
 constexpr std::uint64_t video_interval_us = 100000;
 
-bool wait_until(const std::function<bool()> &pred, int timeout_ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using opstest::wait_until;
 
 int connect_to(std::uint16_t port)
 {
@@ -131,52 +123,8 @@ private:
     std::vector<std::thread> pumps_;
 };
 
-struct Texts {
-    std::mutex mutex;
-    std::vector<std::string> texts;
-    std::vector<std::uint32_t> codes;
-    int frames = 0;
-    static void on_json(const char *t, void *u)
-    {
-        auto *s = static_cast<Texts *>(u);
-        std::lock_guard<std::mutex> lock(s->mutex);
-        s->texts.emplace_back(t);
-    }
-    static void on_status(uint32_t code, uint32_t, uint32_t, void *u)
-    {
-        auto *s = static_cast<Texts *>(u);
-        std::lock_guard<std::mutex> lock(s->mutex);
-        s->codes.push_back(code);
-    }
-    static int on_frame(const char *, uint32_t, void *u)
-    {
-        auto *s = static_cast<Texts *>(u);
-        std::lock_guard<std::mutex> lock(s->mutex);
-        ++s->frames;
-        return 1;
-    }
-    int count(const std::string &t)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return int(std::count(texts.begin(), texts.end(), t));
-    }
-};
-
-std::string probe(const std::string &path)
-{
-    const std::string cmd = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                            "stream=codec_name,nb_read_frames -of csv=p=0 '" + path + "' 2>/dev/null";
-    std::string out;
-    if (FILE *f = ::popen(cmd.c_str(), "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f))
-            out += line;
-        ::pclose(f);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
+using opstest::probe;
+using opstest::Texts;
 
 class DownloadEnv : public ::testing::Environment {
 public:

@@ -5,6 +5,7 @@
 #include "DownloadSim.h"
 #include "KvNetDownload.h"
 #include "media_session_util.h"
+#include "ops_test_util.h"
 #include "record_download.h"
 
 #include "record/BaseRecordFile.h"
@@ -64,6 +65,20 @@ struct DlSink {
     {
         std::lock_guard<std::mutex> lock(mutex);
         return frames;
+    }
+    // Files opened: 295 with the value 1.
+    long openings()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::count_if(codes.begin(), codes.end(), [](const Code &c) { return c.code == 295 && c.value == 1; });
+    }
+    // The caller saw every frame of the recording once, in order.
+    void expect_each_frame_once(const std::vector<Frame> &sent)
+    {
+        const auto got = frame_list();
+        ASSERT_EQ(got.size(), sent.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i], sent[i]) << "frame " << i;
     }
 };
 
@@ -127,22 +142,7 @@ std::string head_bytes(const std::string &p, std::size_t n)
     return s;
 }
 
-// "h264,<video frames>" as ffprobe counts them.
-std::string probe(const std::string &path)
-{
-    const std::string cmd = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                            "stream=codec_name,nb_read_frames -of csv=p=0 '" + path + "' 2>/dev/null";
-    std::string out;
-    if (FILE *f = ::popen(cmd.c_str(), "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f))
-            out += line;
-        ::pclose(f);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
+using opstest::probe;
 
 // Entries of the list type for recordings.
 std::vector<std::uint8_t> entries_for(int list_type, const std::vector<devsim::DownloadRecording> &recs,
@@ -230,6 +230,27 @@ KvNetDownloadByTimeParam by_time(const devsim::DownloadRecording &rec, const std
     return p;
 }
 
+// Waits for the end status (290) of a started download and stops it.
+void wait_end_and_stop(void *h, DlSink &s)
+{
+    ASSERT_NE(h, nullptr);
+    // Stopped even when the end does not come: the download must not outlive
+    // the connection and the simulator of the failing test.
+    EXPECT_TRUE(wait_until([&] { return s.count(KvNetMsgDownloadRecordFinished) >= 1; }));
+    KvNetStopDownloadFile(&h);
+    EXPECT_EQ(h, nullptr);
+}
+
+void download_to_end(Device &d, const KvNetDownloadByFileParam &p, DlSink &s)
+{
+    wait_end_and_stop(KvNetStartDownloadByFile(d.handle, &p), s);
+}
+
+void download_to_end(Device &d, const KvNetDownloadByTimeParam &p, DlSink &s)
+{
+    wait_end_and_stop(KvNetStartDownloadByTime(d.handle, &p), s);
+}
+
 class DownloadEnv : public ::testing::Environment {
 public:
     // In the client the player has started its FFmpeg use before any download.
@@ -262,11 +283,7 @@ TEST_P(DownloadByFileTest, three_entries_end_in_three_complete_files_with_the_st
         paths.push_back(temp_path(std::string("byfile_") + form_name(c.form) + std::to_string(c.list_type) + "_" +
                                   std::to_string(i) + "." + c.ext));
     FileRequest r = by_file(c.list_type, recs, paths, s);
-    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return s.count(KvNetMsgDownloadRecordFinished) >= 1; }));
-    KvNetStopDownloadFile(&h);
-    EXPECT_EQ(h, nullptr);
+    ASSERT_NO_FATAL_FAILURE(download_to_end(d, r.p, s));
     dev.stop();
 
     // 295 (1) opens each file, 291 closes it, one 290 at the very end.
@@ -345,10 +362,7 @@ TEST(DownloadByTime, ends_at_the_end_mark_and_writes_an_mp4_ffprobe_reads)
     const std::string path = temp_path("bytime.mp4");
     KvNetDownloadByTimeParam p = by_time(rec, path, s, rec.end);
     p.total_size = bytes_of(rec);
-    void *h = KvNetStartDownloadByTime(d.handle, &p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return s.count(290) >= 1; }));
-    KvNetStopDownloadFile(&h);
+    ASSERT_NO_FATAL_FAILURE(download_to_end(d, p, s));
     dev.stop();
     EXPECT_EQ(s.count(291), 0);
     EXPECT_EQ(s.count(294), 0);
@@ -404,10 +418,7 @@ TEST(DownloadByTime, a_video_frame_past_the_end_limit_ends_it_and_audio_or_p_fra
     DlSink s;
     const std::string path = temp_path("endlimit.dat");
     KvNetDownloadByTimeParam p = by_time(r, path, s, r.end);
-    void *h = KvNetStartDownloadByTime(d.handle, &p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return s.count(290) >= 1; }));
-    KvNetStopDownloadFile(&h);
+    ASSERT_NO_FATAL_FAILURE(download_to_end(d, p, s));
     dev.stop();
     // Everything up to and including the late 'I' frame, nothing after it.
     const auto got = s.frame_list();
@@ -509,10 +520,7 @@ TEST(DownloadPause, resume_continues_the_same_file_without_duplicates)
     dev.stop();
 
     // The caller saw every frame once, in order.
-    const auto got = s.frame_list();
-    ASSERT_EQ(got.size(), rec.frames.size());
-    for (std::size_t i = 0; i < got.size(); ++i)
-        EXPECT_EQ(got[i], rec.frames[i]) << "frame " << i;
+    ASSERT_NO_FATAL_FAILURE(s.expect_each_frame_once(rec.frames));
     // The second request starts at the last stored key frame (frame 11, 1.0 s).
     const auto reqs = dev.requests();
     ASSERT_EQ(reqs.size(), 2u);
@@ -521,10 +529,7 @@ TEST(DownloadPause, resume_continues_the_same_file_without_duplicates)
     EXPECT_EQ(std::memcmp(reqs[1].entries[0].data() + 4, &want, 7), 0);
     // One file, complete: the first 295 (1) only, no second opening.
     EXPECT_EQ(probe(path), "h264," + std::to_string(rec.frames.size()));
-    long opens = 0;
-    for (const Code &c : s.list())
-        opens += c.code == 295 && c.value == 1 ? 1 : 0;
-    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(s.openings(), 1);
     if (!HasFailure())
         std::remove(path.c_str());
 }
@@ -577,10 +582,7 @@ TEST_P(DownloadReconnectTest, a_broken_link_is_asked_again_from_the_last_key_fra
     DlSink s;
     const std::string path = temp_path(std::string("reconnect_") + c.name + ".avi");
     FileRequest r = by_file(2, {rec}, {path}, s);
-    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return s.count(290) >= 1; }));
-    KvNetStopDownloadFile(&h);
+    ASSERT_NO_FATAL_FAILURE(download_to_end(d, r.p, s));
     dev.release();
     dev.stop();
     const auto reqs = dev.requests();
@@ -591,10 +593,7 @@ TEST_P(DownloadReconnectTest, a_broken_link_is_asked_again_from_the_last_key_fra
     EXPECT_EQ(s.count(291), 1);
     // The device sent frames 11 to 13 again; the caller and the file have each frame once.
     EXPECT_GT(dev.sent(reqs[1].connection).size(), rec.frames.size() - 13);
-    const auto got = s.frame_list();
-    ASSERT_EQ(got.size(), rec.frames.size());
-    for (std::size_t i = 0; i < got.size(); ++i)
-        EXPECT_EQ(got[i], rec.frames[i]) << "frame " << i;
+    ASSERT_NO_FATAL_FAILURE(s.expect_each_frame_once(rec.frames));
     EXPECT_EQ(probe(path), "h264," + std::to_string(rec.frames.size()));
     if (!HasFailure())
         std::remove(path.c_str());
@@ -617,10 +616,7 @@ TEST(DownloadReconnect, a_break_after_an_entry_ended_asks_the_next_entry_from_it
     DlSink s;
     const std::vector<std::string> paths = {temp_path("entry0.avi"), temp_path("entry1.avi")};
     FileRequest r = by_file(2, recs, paths, s);
-    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return s.count(290) >= 1; }));
-    KvNetStopDownloadFile(&h);
+    ASSERT_NO_FATAL_FAILURE(download_to_end(d, r.p, s));
     dev.stop();
     const auto reqs = dev.requests();
     ASSERT_EQ(reqs.size(), 2u);
@@ -679,10 +675,7 @@ TEST(DownloadSplit, a_size_limit_splits_at_the_next_key_frame_named_by_its_time)
     KvNetDownloadByTimeParam p = by_time(r, path, s, r.end);
     p.max_file_size_mib = 1;
     p.total_size = 7ull * (40 + 300 * 1024); // percentages in steps of 14
-    void *h = KvNetStartDownloadByTime(d.handle, &p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return s.count(290) >= 1; }));
-    KvNetStopDownloadFile(&h);
+    ASSERT_NO_FATAL_FAILURE(download_to_end(d, p, s));
     dev.stop();
     ASSERT_TRUE(exists(path));
     ASSERT_TRUE(exists(next)) << next;
@@ -690,10 +683,7 @@ TEST(DownloadSplit, a_size_limit_splits_at_the_next_key_frame_named_by_its_time)
     EXPECT_GE(file_size(path), 4 * frame_bytes);
     EXPECT_LT(file_size(path), 5 * frame_bytes);
     EXPECT_GE(file_size(next), 3 * frame_bytes);
-    long opens = 0;
-    for (const Code &c : s.list())
-        opens += c.code == 295 && c.value == 1 ? 1 : 0;
-    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(s.openings(), 1);
     std::remove(path.c_str());
     std::remove(next.c_str());
 }
@@ -716,10 +706,7 @@ TEST_P(DownloadExtensionTest, the_first_three_characters_of_the_extension_choose
     DlSink s;
     const std::string path = temp_path(c.name);
     FileRequest r = by_file(2, {rec}, {path}, s);
-    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return s.count(290) >= 1; }));
-    KvNetStopDownloadFile(&h);
+    ASSERT_NO_FATAL_FAILURE(download_to_end(d, r.p, s));
     dev.stop();
     const std::string head = head_bytes(path, 8);
     ASSERT_EQ(head.size(), 8u);
@@ -801,10 +788,7 @@ TEST(DownloadFrames, a_frame_whose_head_claims_more_than_arrived_is_refused_and_
     DlSink s;
     const std::string path = temp_path("hostile.avi");
     FileRequest r = by_file(2, {rec}, {path}, s);
-    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return s.count(290) >= 1; }));
-    KvNetStopDownloadFile(&h);
+    ASSERT_NO_FATAL_FAILURE(download_to_end(d, r.p, s));
     dev.stop();
     // The link was given up at the bad frame and asked again from the last
     // key frame (frame 6, 0.5 s: the device resends from 10:15:00).
@@ -829,10 +813,7 @@ TEST(DownloadFrames, a_frame_the_callback_refuses_is_not_stored)
     s.refuse_number = 20; // the last P frame
     const std::string path = temp_path("refused_frame.avi");
     FileRequest r = by_file(2, {rec}, {path}, s);
-    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return s.count(290) >= 1; }));
-    KvNetStopDownloadFile(&h);
+    ASSERT_NO_FATAL_FAILURE(download_to_end(d, r.p, s));
     dev.stop();
     EXPECT_EQ(s.frame_list().size(), rec.frames.size());
     EXPECT_EQ(probe(path), "h264," + std::to_string(rec.frames.size() - 1));
@@ -851,10 +832,7 @@ TEST(DownloadProgress, an_entry_of_size_zero_reports_no_percentage)
     DlSink s;
     const std::string path = temp_path("zero.dat");
     FileRequest r = by_file(2, {rec}, {path}, s, true);
-    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return s.count(290) >= 1; }));
-    KvNetStopDownloadFile(&h);
+    ASSERT_NO_FATAL_FAILURE(download_to_end(d, r.p, s));
     dev.stop();
     const auto codes = s.list();
     ASSERT_EQ(codes.size(), 3u);
@@ -876,10 +854,7 @@ TEST(DownloadProgress, paced_frames_report_rising_percentages_up_to_the_whole_fi
     DlSink s;
     const std::string path = temp_path("paced.dat");
     FileRequest r = by_file(2, {rec}, {path}, s);
-    void *h = KvNetStartDownloadByFile(d.handle, &r.p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return s.count(290) >= 1; }));
-    KvNetStopDownloadFile(&h);
+    ASSERT_NO_FATAL_FAILURE(download_to_end(d, r.p, s));
     dev.stop();
     std::vector<std::uint32_t> percents;
     const auto codes = s.list();

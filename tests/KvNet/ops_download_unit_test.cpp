@@ -4,6 +4,7 @@
 // logged out.
 #include "DevConnection.h"
 #include "KvNetDownload.h"
+#include "ops_test_util.h"
 #include "record_download.h"
 
 #include <json/json.h>
@@ -201,23 +202,7 @@ TEST(StreamRequest, the_56_byte_form_has_no_identifiers_and_its_own_type_values)
 
 // ---------------------------------------------------------------------------
 
-struct Texts {
-    std::mutex mutex;
-    std::vector<std::string> texts;
-    std::vector<std::uint32_t> codes;
-    static void on_json(const char *t, void *u)
-    {
-        auto *s = static_cast<Texts *>(u);
-        std::lock_guard<std::mutex> lock(s->mutex);
-        s->texts.emplace_back(t);
-    }
-    static void on_status(uint32_t code, uint32_t, uint32_t, void *u)
-    {
-        auto *s = static_cast<Texts *>(u);
-        std::lock_guard<std::mutex> lock(s->mutex);
-        s->codes.push_back(code);
-    }
-};
+using opstest::Texts;
 
 KvNetDownloadByTimeParam time_request(Texts &t)
 {

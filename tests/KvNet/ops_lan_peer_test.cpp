@@ -47,13 +47,13 @@ struct Results {
     static int on_result(const SearchDevRsp *rsp, void *user)
     {
         auto *r = static_cast<Results *>(user);
-        {
-            std::lock_guard<std::mutex> lock(r->mutex);
-            if (rsp)
-                r->found.push_back(*rsp);
-            else
-                ++r->ends;
-        }
+        // Notified under the lock: once the waiter sees the end it may
+        // destroy these results, so nothing is touched after unlocking.
+        std::lock_guard<std::mutex> lock(r->mutex);
+        if (rsp)
+            r->found.push_back(*rsp);
+        else
+            ++r->ends;
         r->cv.notify_all();
         return 1;
     }
@@ -86,6 +86,20 @@ devsim::LanHandler answers_with(const SearchDevRsp &rsp)
 devsim::LanHandler silent()
 {
     return [](const LanReceived &) { return std::vector<Datagram>{}; };
+}
+
+// A point-to-point search from `start` to `stop` reporting into `results`.
+KvNetSearchDevPoint2PointParam range_param(Results &results, const char *start, const char *stop,
+                                           std::uint16_t wait_ms = 0, std::uint8_t kind = 0)
+{
+    KvNetSearchDevPoint2PointParam p{};
+    p.callback = &Results::on_result;
+    p.user = &results;
+    p.kind = kind;
+    std::strcpy(p.start_ip, start);
+    std::strcpy(p.stop_ip, stop);
+    p.wait_ms = wait_ms;
+    return p;
 }
 
 class LanPeer : public ::testing::Test {
@@ -144,13 +158,7 @@ TEST_F(LanPeer, range_of_25_addresses_runs_three_tasks_and_reports_each_device_o
     ASSERT_TRUE(responder.start());
     point_at(responder, {});
     Results results;
-    KvNetSearchDevPoint2PointParam p{};
-    p.callback = &Results::on_result;
-    p.user = &results;
-    p.kind = 255;
-    std::strcpy(p.start_ip, "127.0.0.2");
-    std::strcpy(p.stop_ip, "127.0.0.26");
-    p.wait_ms = 2000;
+    const KvNetSearchDevPoint2PointParam p = range_param(results, "127.0.0.2", "127.0.0.26", 2000, 255);
     KvNetSearchDevPoint2Point(&p);
     ASSERT_TRUE(results.wait_end());
     EXPECT_EQ(results.macs(), (std::multiset<std::string>{"AA:00", "BB:00", "CC:00"}));
@@ -214,13 +222,7 @@ TEST_F(LanPeer, malformed_and_oversized_answers_are_ignored)
     ASSERT_TRUE(responder.start());
     point_at(responder, {});
     Results results;
-    KvNetSearchDevPoint2PointParam p{};
-    p.callback = &Results::on_result;
-    p.user = &results;
-    p.kind = 0;
-    std::strcpy(p.start_ip, "127.0.0.2");
-    std::strcpy(p.stop_ip, "127.0.0.3");
-    p.wait_ms = 2000;
+    const KvNetSearchDevPoint2PointParam p = range_param(results, "127.0.0.2", "127.0.0.3", 2000, 0);
     KvNetSearchDevPoint2Point(&p);
     ASSERT_TRUE(results.wait_end());
     EXPECT_EQ(results.macs(), (std::multiset<std::string>{"GOOD"}));
@@ -241,11 +243,7 @@ TEST_F(LanPeer, unusable_range_sends_nothing_and_still_ends)
     } rows[] = {{"127.0.0.9", "127.0.0.2"}, {"127.0.0.2", "127.0.0.x"}, {"", "127.0.0.2"}, {"127.0.0.0", "127.1.0.0"}};
     for (const auto &r : rows) {
         Results results;
-        KvNetSearchDevPoint2PointParam p{};
-        p.callback = &Results::on_result;
-        p.user = &results;
-        std::strcpy(p.start_ip, r.start);
-        std::strcpy(p.stop_ip, r.stop);
+        const KvNetSearchDevPoint2PointParam p = range_param(results, r.start, r.stop);
         KvNetSearchDevPoint2Point(&p);
         EXPECT_EQ(results.end_count(), 1) << r.start << " - " << r.stop;
         EXPECT_TRUE(results.macs().empty());
@@ -261,12 +259,8 @@ TEST_F(LanPeer, start_address_text_filling_its_field_is_read_within_it)
     ASSERT_TRUE(responder.start());
     point_at(responder, {});
     Results results;
-    KvNetSearchDevPoint2PointParam p{};
-    p.callback = &Results::on_result;
-    p.user = &results;
+    KvNetSearchDevPoint2PointParam p = range_param(results, "", "127.0.0.2", 1000);
     std::memset(p.start_ip, '1', sizeof p.start_ip); // no terminator: not an address
-    std::strcpy(p.stop_ip, "127.0.0.2");
-    p.wait_ms = 1000;
     KvNetSearchDevPoint2Point(&p);
     ASSERT_TRUE(results.wait_end());
     EXPECT_TRUE(results.macs().empty());
@@ -445,12 +439,7 @@ struct Device {
         if (!sim.start())
             return false;
         kvnettest::script_login(sim);
-        p.ip_or_id = "127.0.0.1";
-        p.port = sim.port();
-        p.user = kvnettest::user;
-        p.password = kvnettest::password;
-        p.protocol_mask = 1;
-        p.has_real_protocol = 1;
+        p = kvnettest::loopback_param(sim.port());
         handle = KvNetConnectionStartV1(&p);
         return handle && kvtest::waitUntil([this] { return conn()->logged_in(); }, kvnettest::wait_ms);
     }

@@ -123,6 +123,38 @@ Bytes descriptors(std::size_t count, std::size_t size)
     return b;
 }
 
+// Start parameters of a thumbnail session (either kind) over the first
+// `count` entries of `list`, reporting into `sink`.
+template <class Param, class Callback>
+Param thumb_param(Callback callback, const Bytes &list, std::uint32_t count, ThumbSink &sink, const char *folder)
+{
+    Param p{};
+    p.list_param = list.data();
+    p.list_param_size = count;
+    p.callback = callback;
+    p.user = &sink;
+    p.folder = folder;
+    return p;
+}
+
+KvNetPlaybackThumbnailsParam playback_param(const Bytes &list, std::uint32_t count, ThumbSink &sink, const char *folder)
+{
+    return thumb_param<KvNetPlaybackThumbnailsParam>(ThumbSink::on_playback, list, count, sink, folder);
+}
+
+KvNetChannelThumbnailsParam channel_param(const Bytes &list, std::uint32_t count, ThumbSink &sink, const char *folder)
+{
+    return thumb_param<KvNetChannelThumbnailsParam>(ThumbSink::on_channel, list, count, sink, folder);
+}
+
+// A request whose first u32 holds its size.
+Bytes sized_request(std::size_t size, std::uint8_t fill = 0)
+{
+    Bytes request(size, fill);
+    kvnet::put_u32(request.data(), std::uint32_t(size));
+    return request;
+}
+
 class ToolsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -194,12 +226,7 @@ TEST_F(ToolsTest, playback_thumbnails_resume_after_a_broken_link)
     ThumbSink sink;
     const Bytes list = descriptors(10, 60);
     const std::string f = folder();
-    KvNetPlaybackThumbnailsParam p{};
-    p.list_param = list.data();
-    p.list_param_size = 10;
-    p.callback = ThumbSink::on_playback;
-    p.user = &sink;
-    p.folder = f.c_str();
+    KvNetPlaybackThumbnailsParam p = playback_param(list, 10, sink, f.c_str());
     p.value = 6;
     void *h = KvNetStartGetPlaybackThumbnails(dev.handle, &p);
     ASSERT_NE(h, nullptr);
@@ -248,12 +275,7 @@ TEST_F(ToolsTest, playback_thumbnail_files_that_cannot_be_written_are_reported)
     });
     ThumbSink sink;
     const Bytes list = descriptors(3, 76);
-    KvNetPlaybackThumbnailsParam p{};
-    p.list_param = list.data();
-    p.list_param_size = 3;
-    p.callback = ThumbSink::on_playback;
-    p.user = &sink;
-    p.folder = f.c_str();
+    const KvNetPlaybackThumbnailsParam p = playback_param(list, 3, sink, f.c_str());
     void *h = KvNetStartGetPlaybackThumbnails(dev.handle, &p);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(wait_until([&] { return sink.end_count() == 1; }));
@@ -273,11 +295,7 @@ TEST_F(ToolsTest, playback_thumbnail_start_refusals)
     const Bytes list = descriptors(2, 76);
     const std::string f = folder();
     ThumbSink sink;
-    KvNetPlaybackThumbnailsParam p{};
-    p.list_param = list.data();
-    p.list_param_size = 2;
-    p.callback = ThumbSink::on_playback;
-    p.user = &sink;
+    KvNetPlaybackThumbnailsParam p = playback_param(list, 2, sink, nullptr);
     EXPECT_EQ(KvNetStartGetPlaybackThumbnails(dev.handle, &p), nullptr);   // no folder
     p.folder = f.c_str();
     p.list_param_size = 0;
@@ -310,12 +328,7 @@ TEST_F(ToolsTest, channel_thumbnails_are_written_and_reported)
     ThumbSink sink;
     const Bytes list = descriptors(4, 40);
     const std::string f = folder();
-    KvNetChannelThumbnailsParam p{};
-    p.list_param = list.data();
-    p.list_param_size = 4;
-    p.callback = ThumbSink::on_channel;
-    p.user = &sink;
-    p.folder = f.c_str();
+    const KvNetChannelThumbnailsParam p = channel_param(list, 4, sink, f.c_str());
     void *h = KvNetStartGetChannelThumbnails(dev.handle, &p);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(wait_until([&] { return sink.end_count() == 1; }));
@@ -349,12 +362,7 @@ TEST_F(ToolsTest, stopping_playback_thumbnails_mid_answer_silences_them)
     ThumbSink sink;
     const Bytes list = descriptors(3, 76);
     const std::string f = folder();
-    KvNetPlaybackThumbnailsParam p{};
-    p.list_param = list.data();
-    p.list_param_size = 3;
-    p.callback = ThumbSink::on_playback;
-    p.user = &sink;
-    p.folder = f.c_str();
+    const KvNetPlaybackThumbnailsParam p = playback_param(list, 3, sink, f.c_str());
     void *h = KvNetStartGetPlaybackThumbnails(dev.handle, &p);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(wait_until([&] { return sink.all().size() == 1; }));
@@ -374,21 +382,11 @@ TEST(ThumbStop, stopping_on_a_connection_not_logged_in_returns)
     const Bytes list = descriptors(2, 76);
     const std::string f = dir.path().toStdString() + "/t";
     ThumbSink sink;
-    KvNetPlaybackThumbnailsParam p{};
-    p.list_param = list.data();
-    p.list_param_size = 2;
-    p.callback = ThumbSink::on_playback;
-    p.user = &sink;
-    p.folder = f.c_str();
+    const KvNetPlaybackThumbnailsParam p = playback_param(list, 2, sink, f.c_str());
     void *h = KvNetStartGetPlaybackThumbnails(&conn, &p);
     ASSERT_NE(h, nullptr);
     const Bytes channel_list = descriptors(1, 56);
-    KvNetChannelThumbnailsParam c{};
-    c.list_param = channel_list.data();
-    c.list_param_size = 1;
-    c.callback = ThumbSink::on_channel;
-    c.user = &sink;
-    c.folder = f.c_str();
+    const KvNetChannelThumbnailsParam c = channel_param(channel_list, 1, sink, f.c_str());
     void *hc = KvNetStartGetChannelThumbnails(&conn, &c);
     ASSERT_NE(hc, nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -430,8 +428,7 @@ TEST_F(ToolsTest, timing_delivers_the_answer_once)
     dev.sim.on(721, [](const devsim::Received &msg, devsim::Link &) {
         return devsim::Action::answer(msg, 0, {1, 2, 3, 4, 5, 6, 7, 8});
     });
-    Bytes request(24, 0xAB);
-    kvnet::put_u32(request.data(), 24);
+    const Bytes request = sized_request(24, 0xAB);
     TimingSink sink;
     KvNetTimingParam p{TimingSink::on_answer, &sink, request.data()};
     void *h = KvNetStartTiming(dev.handle, &p);
@@ -458,8 +455,7 @@ TEST_F(ToolsTest, timing_makes_one_attempt_and_reports_null_without_answer)
         dev.sim.on(721, [&](const devsim::Received &msg, devsim::Link &) {
             return row.silent ? devsim::Action::silence() : devsim::Action::answer(msg, row.ack, {9, 9, 9, 9, 9, 9, 9, 9});
         });
-        Bytes request(8, 0);
-        kvnet::put_u32(request.data(), 8);
+        const Bytes request = sized_request(8);
         TimingSink sink;
         KvNetTimingParam p{TimingSink::on_answer, &sink, request.data()};
         void *h = KvNetStartTiming(dev.handle, &p);
@@ -499,6 +495,16 @@ struct PictureSink {
         return !codes.empty() && codes.back() == KvNetMsgRecordPlayClosed;
     }
 };
+
+// One picture session from start to its closing status.
+void run_picture(Device &dev, const Bytes &request, PictureSink &sink)
+{
+    KvNetGetPictureParam p{request.data(), PictureSink::on_picture, &sink, PictureSink::on_status};
+    void *h = KvNetStartGetPicture(dev.handle, &p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return sink.closed(); }));
+    KvNetStopGetPicture(&h);
+}
 } // namespace
 
 TEST_F(ToolsTest, device_picture_frames_then_end)
@@ -510,14 +516,8 @@ TEST_F(ToolsTest, device_picture_frames_then_end)
         append(a.raw, devsim::stream_pack(3, {}));
         return a;
     });
-    Bytes request(48, 0);
-    kvnet::put_u32(request.data(), 48);
     PictureSink sink;
-    KvNetGetPictureParam p{request.data(), PictureSink::on_picture, &sink, PictureSink::on_status};
-    void *h = KvNetStartGetPicture(dev.handle, &p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return sink.closed(); }));
-    KvNetStopGetPicture(&h);
+    ASSERT_NO_FATAL_FAILURE(run_picture(dev, sized_request(48), sink));
     ASSERT_EQ(sink.pictures.size(), 2u);
     EXPECT_EQ(sink.pictures[0], pattern(9000, 1));
     EXPECT_EQ(sink.kinds, (std::vector<std::uint32_t>{5, 1}));
@@ -541,14 +541,8 @@ TEST_F(ToolsTest, device_picture_refusals_raise_their_status_until_the_last_atte
         EXPECT_EQ(kvnet::picture_refusal_status(row.ack), row.code);
     }
     dev.sim.on(277, [](const devsim::Received &msg, devsim::Link &) { return devsim::Action::answer(msg, 407); });
-    Bytes request(36, 0);
-    kvnet::put_u32(request.data(), 36);
     PictureSink sink;
-    KvNetGetPictureParam p{request.data(), PictureSink::on_picture, &sink, PictureSink::on_status};
-    void *h = KvNetStartGetPicture(dev.handle, &p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return sink.closed(); }));
-    KvNetStopGetPicture(&h);
+    ASSERT_NO_FATAL_FAILURE(run_picture(dev, sized_request(36), sink));
     EXPECT_EQ(sink.codes, (std::vector<std::uint32_t>{KvNetMsgNoPlaybackAuth, KvNetMsgNoPlaybackAuth,
                                                       KvNetMsgRecordPlayClosed}));
     EXPECT_EQ(dev.messages(277).size(), 3u);
@@ -561,14 +555,8 @@ TEST_F(ToolsTest, device_picture_without_data)
         a.raw = devsim::stream_pack(2, {});
         return a;
     });
-    Bytes request(8, 0);
-    kvnet::put_u32(request.data(), 8);
     PictureSink sink;
-    KvNetGetPictureParam p{request.data(), PictureSink::on_picture, &sink, PictureSink::on_status};
-    void *h = KvNetStartGetPicture(dev.handle, &p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return sink.closed(); }));
-    KvNetStopGetPicture(&h);
+    ASSERT_NO_FATAL_FAILURE(run_picture(dev, sized_request(8), sink));
     EXPECT_EQ(sink.codes, (std::vector<std::uint32_t>{KvNetMsgRecordPlayNoData, KvNetMsgRecordPlayClosed}));
 }
 

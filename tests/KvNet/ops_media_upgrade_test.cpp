@@ -144,15 +144,21 @@ protected:
                                                     std::streamsize(content.size()));
         return path;
     }
+    // Session parameters reporting into `r`; `path` must outlive the session.
+    static KvNetRemoteUpgradeParamEx param(const std::string &path, Reports &r, int type)
+    {
+        KvNetRemoteUpgradeParamEx p{};
+        p.path = path.c_str();
+        p.callback = Reports::on_status;
+        p.user = &r;
+        p.type = type;
+        return p;
+    }
     bool start(const std::string &path, int type, std::uint32_t channels = 0, const std::uint32_t *ex = nullptr,
                int pause_ms = 0)
     {
         path_ = path;
-        KvNetRemoteUpgradeParamEx p{};
-        p.path = path_.c_str();
-        p.callback = Reports::on_status;
-        p.user = &reports;
-        p.type = type;
+        KvNetRemoteUpgradeParamEx p = param(path_, reports, type);
         p.ipc_channels = channels;
         p.pause_ms = pause_ms;
         if (ex)
@@ -369,11 +375,7 @@ TEST_F(UpgradeTest, device_refusals_of_the_packaged_request)
         script.request_ack = row.ack;
         devsim::UpgradeDevice device(dev.sim, script);
         Reports r;
-        KvNetRemoteUpgradeParamEx p{};
-        p.path = path.c_str();
-        p.callback = Reports::on_status;
-        p.user = &r;
-        p.type = 3;
+        const KvNetRemoteUpgradeParamEx p = param(path, r, 3);
         void *h = KvNetStartRemoteUpgradeEx(dev.handle, &p);
         ASSERT_NE(h, nullptr);
         ASSERT_TRUE(wait_until([&] { return !r.codes().empty(); }));
@@ -539,11 +541,7 @@ TEST_F(UpgradeTest, plain_transfer_final_answers)
         script.final_ack = row.ack;
         devsim::UpgradeDevice device(dev.sim, script);
         Reports r;
-        KvNetRemoteUpgradeParamEx p{};
-        p.path = path.c_str();
-        p.callback = Reports::on_status;
-        p.user = &r;
-        p.type = 7;
+        const KvNetRemoteUpgradeParamEx p = param(path, r, 7);
         void *h = KvNetStartRemoteUpgradeEx(dev.handle, &p);
         ASSERT_NE(h, nullptr);
         ASSERT_TRUE(wait_until([&] { return !r.outcome().empty(); }));

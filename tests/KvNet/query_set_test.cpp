@@ -2,6 +2,7 @@
 // a socket: record layouts, bounds of the caller's record and of device
 // replies.
 #include "KvNetMsg.h"
+#include "KvNetSessions.h"
 #include "query_set.h"
 
 #include <gtest/gtest.h>
@@ -279,4 +280,56 @@ TEST(SingleReply, malformed_parameter_reply_fails)
     req.record_len = sizeof dest;
     const uint8_t truncated[] = {0xFF, 0xFF, 0, 0, 1};
     EXPECT_EQ(handle_single_reply(tt_query_param, req, 211, 0, 0, truncated, sizeof truncated, 0), 0u);
+}
+
+// Commands and parameter queries without a buffer go out with an empty
+// payload (the login's start-up commands, whole-block parameter pages); a
+// buffer that is given must still be a valid length-prefixed record.
+TEST(QueryMessage, requests_without_a_buffer_send_an_empty_payload)
+{
+    for (int kind : {tt_simple_cmd, tt_query_param, tt_query_param_ex}) {
+        std::vector<uint8_t> r(64, 0);
+        put_u32(r.data(), 890);
+        put_u16(r.data() + 4, 611);
+        query_request req;
+        req.record = r.data();
+        req.record_size = r.size();
+        query_message msg;
+        ASSERT_TRUE(build_query_message(kind, 890, 0, req, msg)) << kind;
+        EXPECT_TRUE(msg.payload.empty()) << kind;
+        if (kind == tt_simple_cmd)
+            EXPECT_EQ(msg.sub, 611);
+
+        std::vector<uint8_t> bad(8, 0); // claims a length of 0: not a record
+        const void *p = bad.data();
+        std::memcpy(r.data() + 8, &p, sizeof p);
+        EXPECT_FALSE(build_query_message(kind, 890, 0, req, msg)) << kind;
+    }
+}
+
+// The synchronous day search delivers records of the size its search kind
+// asks for (kind 2: 76 bytes), whatever the channel.
+TEST(Delivery, synchronous_day_search_record_size_follows_the_search_kind)
+{
+    for (uint32_t channel : {0u, 1u, 2u, 7u}) {
+        for (int form : {1, 2}) {
+            KvNetQueryRecordFileByDayParam p{};
+            p.channel = channel;
+            p.result_form = form;
+            query_request req;
+            req.record = &p;
+            req.record_size = sizeof p;
+            std::vector<size_t> sizes;
+            req.callback = [&](const query_delivery &d) {
+                if (!d.end && d.data)
+                    sizes.push_back(d.record_length);
+            };
+            const size_t rec = form == 2 ? 76 : 56;
+            std::vector<uint8_t> payload(2 * rec, 0);
+            EXPECT_EQ(handle_single_reply(tt_sync_day, req, form == 2 ? 112 : 111, 101, 0, payload.data(),
+                                          payload.size(), 101),
+                      1u);
+            EXPECT_EQ(sizes, std::vector<size_t>(2, rec)) << "channel " << channel << " form " << form;
+        }
+    }
 }

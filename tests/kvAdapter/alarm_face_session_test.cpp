@@ -43,7 +43,34 @@ struct Got {
         std::lock_guard<std::mutex> lock(mutex);
         return data.size();
     }
+    // Waits (bounded) for the session's first status text.
+    bool wait_first_status()
+    {
+        return wait_until([&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return !statuses.empty();
+        });
+    }
 };
+
+// A wrapper device logged in to a simulator that answers the alarm
+// requests and echoes heartbeats, and the collector of one session.
+class FaceSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        alarm.set_echo_heartbeats(true);
+        h = dev.login();
+        ASSERT_NE(h, nullptr) << dev.status().joined();
+    }
+
+    kvwraptest::WrapperTestDevice dev;
+    devsim::AlarmDevice alarm{dev.sim()};
+    void *h = nullptr;
+    Got got;
+};
+class FaceAlarmReport : public FaceSession {};
+class FaceParam : public FaceSession {};
 
 // A version-2 block with one face record (channel 3, snapshot 41).
 std::vector<uint8_t> one_face_block()
@@ -64,15 +91,8 @@ std::vector<uint8_t> one_face_block()
 
 const std::string success = kvwraptest::status_text("success");
 
-TEST(FaceAlarmReport, converts_device_reports_and_is_single_per_device)
+TEST_F(FaceAlarmReport, converts_device_reports_and_is_single_per_device)
 {
-    kvwraptest::WrapperTestDevice dev;
-    devsim::AlarmDevice alarm(dev.sim());
-    alarm.set_echo_heartbeats(true);
-    void *h = dev.login();
-    ASSERT_NE(h, nullptr) << dev.status().joined();
-
-    Got got;
     human_face_alarm_report_param p{};
     p.device = h;
     p.data_callback = &Got::on_face;
@@ -82,10 +102,7 @@ TEST(FaceAlarmReport, converts_device_reports_and_is_single_per_device)
     ASSERT_NE(ses, nullptr);
     EXPECT_EQ(kv_start_human_face_alarm_report(&p), nullptr) << "one face alarm report per device";
     ASSERT_TRUE(wait_until([&] { return !alarm.report_links().empty(); }));
-    ASSERT_TRUE(wait_until([&] {
-        std::lock_guard<std::mutex> lock(got.mutex);
-        return !got.statuses.empty();
-    }));
+    ASSERT_TRUE(got.wait_first_status());
     EXPECT_EQ(got.statuses[0], success);
 
     const int link = alarm.report_links().back();
@@ -121,15 +138,8 @@ TEST(FaceAlarmReport, converts_device_reports_and_is_single_per_device)
     EXPECT_EQ(kv_stop_human_face_alarm_report(nullptr), -5);
 }
 
-TEST(FaceParam, texts_both_ways_and_wrong_sessions_refused)
+TEST_F(FaceParam, texts_both_ways_and_wrong_sessions_refused)
 {
-    kvwraptest::WrapperTestDevice dev;
-    devsim::AlarmDevice alarm(dev.sim());
-    alarm.set_echo_heartbeats(true);
-    void *h = dev.login();
-    ASSERT_NE(h, nullptr) << dev.status().joined();
-
-    Got got;
     human_face_param p{};
     p.device = h;
     p.data_callback = &Got::on_param;
@@ -137,10 +147,7 @@ TEST(FaceParam, texts_both_ways_and_wrong_sessions_refused)
     p.user = &got;
     void *ses = kv_start_human_face_param(&p);
     ASSERT_NE(ses, nullptr);
-    ASSERT_TRUE(wait_until([&] {
-        std::lock_guard<std::mutex> lock(got.mutex);
-        return !got.statuses.empty();
-    }));
+    ASSERT_TRUE(got.wait_first_status());
     EXPECT_EQ(got.statuses[0], success);
 
     const std::string text = R"({"face_lib":"add"})";

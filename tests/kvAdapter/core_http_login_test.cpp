@@ -2,6 +2,7 @@
 // the success message with its "info" member, the channel description handed
 // to the alarm messages, and the refusals that become status texts.
 #include "WrapperTestDevice.h"
+#include "wrap_test_util.h"
 #include "kvnet_peer_util.h"
 
 #include "CKvDevice.h"
@@ -19,15 +20,7 @@ using kvwraptest::WrapperTestDevice;
 
 namespace {
 
-Json::Value parse(const std::string &text)
-{
-    Json::CharReaderBuilder rb;
-    std::istringstream in(text);
-    Json::Value v;
-    std::string errors;
-    Json::parseFromStream(rb, in, &v, &errors);
-    return v;
-}
+using kvwraptest::read_json;
 
 std::string http_login_json(uint16_t port, const char *password = kvnettest::password)
 {
@@ -53,9 +46,9 @@ TEST(WrapperHttpLogin, success_message_carries_the_http_login_info)
 
     std::string success;
     for (const auto &t : dev.status().texts())
-        if (parse(t)["status"].asString() == "success")
+        if (read_json(t)["status"].asString() == "success")
             success = t;
-    const Json::Value msg = parse(success);
+    const Json::Value msg = read_json(success);
     EXPECT_EQ(msg.getMemberNames(), (std::vector<std::string>{"info", "status"}));
     const Json::Value &info = msg["info"];
     const std::set<std::string> keys = {
@@ -73,7 +66,7 @@ TEST(WrapperHttpLogin, success_message_carries_the_http_login_info)
     EXPECT_EQ(info["is_https"].asInt(), 0);
     EXPECT_FALSE(info["token"].asString().empty());
     EXPECT_FALSE(info["cookie"].asString().empty());
-    EXPECT_EQ(parse(info["device_info"].asString())["data"]["channel_num"].asInt(), 4);
+    EXPECT_EQ(read_json(info["device_info"].asString())["data"]["channel_num"].asInt(), 4);
     EXPECT_NE(info["channel_info"].asString().find("CH4"), std::string::npos);
 
     auto *device = static_cast<CKvDevice *>(dev.handle());

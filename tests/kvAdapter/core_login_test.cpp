@@ -1,6 +1,7 @@
 // Login, logout and the connection-status messages against the simulated
 // device, through the kv_* interface and the real network SDK.
 #include "WrapperTestDevice.h"
+#include "wrap_test_util.h"
 #include "KvTestSupport.h"
 
 #include "CKvDevice.h"
@@ -353,17 +354,7 @@ TEST_F(WrapperLogin, no_start_up_commands_when_switched_off_or_not_needed)
 
 #include "DevConnection.h"
 
-namespace {
-Json::Value parse_json(const std::string &text)
-{
-    Json::CharReaderBuilder rb;
-    std::unique_ptr<Json::CharReader> reader(rb.newCharReader());
-    Json::Value v;
-    std::string errors;
-    reader->parse(text.data(), text.data() + text.size(), &v, &errors);
-    return v;
-}
-} // namespace
+using kvwraptest::read_json;
 
 TEST_F(WrapperLogin, login_keys_become_the_connection_parameters)
 {
@@ -393,16 +384,16 @@ TEST_F(WrapperLogin, login_keys_become_the_connection_parameters)
     };
     for (const auto &r : rows) {
         WrapperTestDevice dev;
-        Json::Value req = parse_json(dev.login_json());
+        Json::Value req = read_json(dev.login_json());
         req.removeMember("real_protocol");
-        const Json::Value extra = parse_json(r.extra);
+        const Json::Value extra = read_json(r.extra);
         for (const auto &key : extra.getMemberNames())
             req[key] = extra[key];
         Json::StreamWriterBuilder wb;
         ASSERT_EQ(dev.start_login(Json::writeString(wb, req)), 0) << r.extra;
         auto *conn = static_cast<kvnet::DevConnection *>(static_cast<CKvDevice *>(dev.handle())->login_handle());
         ASSERT_NE(conn, nullptr);
-        const Json::Value taken = parse_json(conn->login_json());
+        const Json::Value taken = read_json(conn->login_json());
         EXPECT_EQ(taken["protocol"].asString(), r.protocol) << r.extra;
         EXPECT_EQ(taken["has_real_protocol"].asInt(), r.hasReal) << r.extra;
         EXPECT_EQ(taken["login type int"].asUInt(), r.loginType) << r.extra;
@@ -428,7 +419,7 @@ TEST_F(WrapperLogin, refused_parameters_fail_and_stay_logged_out)
     EXPECT_EQ(dev.start_login(dev.login_json(R"({"p2p type": "id", "ddns id server addr": "127.0.0.1"})")), 0);
     auto *conn = static_cast<kvnet::DevConnection *>(static_cast<CKvDevice *>(dev.handle())->login_handle());
     ASSERT_NE(conn, nullptr);
-    const Json::Value taken = parse_json(conn->login_json());
+    const Json::Value taken = read_json(conn->login_json());
     EXPECT_EQ(taken["login type int"].asUInt(), 1u);
     EXPECT_EQ(taken["ddns id server addr"].asString(), "127.0.0.1");
 }

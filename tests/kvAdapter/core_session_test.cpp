@@ -225,6 +225,37 @@ TEST(SessionMap, logout_stops_and_deletes_every_session_and_logs_each)
     EXPECT_EQ(cleared, 3);
 }
 
+// Logout deletes the device's sessions while the caller may still hold their
+// handles: every call on such a handle is refused as a missing session.
+TEST(SessionMap, calls_on_a_handle_deleted_by_logout_are_refused)
+{
+    Journal j;
+    void *h = kv_create_device();
+    auto *dev = static_cast<CKvDevice *>(h);
+    auto *s = new test_session(dev, j, "gone");
+    void *handle = dev->finish_start(s, s->start());
+    ASSERT_EQ(handle, static_cast<void *>(s));
+    EXPECT_TRUE(base_instance::is_live(handle));
+    EXPECT_EQ(kv_device_logout(h), 0);
+    EXPECT_FALSE(base_instance::is_live(handle));
+
+    EXPECT_EQ(kv_stop_preview(handle), -5);
+    EXPECT_EQ(kv_stop_search_record(handle), -5);
+    EXPECT_EQ(kv_stop_download(handle), -5);
+    EXPECT_EQ(kv_stop_talk(handle), -5);
+    EXPECT_EQ(kv_stop_playback(handle), -5);
+    EXPECT_EQ(kv_stop_upgrade(handle), -5);
+    EXPECT_EQ(kv_stop_human_face_alarm_report(handle), -5);
+    EXPECT_EQ(kv_open_sound(handle), -5);
+    EXPECT_EQ(kv_switch_stream_type(handle, "{}"), -5);
+    EXPECT_EQ(kv_seek_by_time(handle, "{}"), -5);
+    int hasFrame = 1;
+    EXPECT_EQ(kv_get_decoded_frame(handle, &hasFrame), 0);
+    EXPECT_EQ(hasFrame, 0);
+    EXPECT_EQ(j.get().size(), 2u); // stopped and deleted once, by the logout
+    kv_destroy_device(h);
+}
+
 TEST(SessionDelivery, result_after_stop_is_dropped)
 {
     Journal j;

@@ -2,6 +2,7 @@
 // simulator: by time to the end (ffprobe reads the file), the caller's data
 // callback, nothing after kv_stop_download, and refused by-file requests.
 #include "WrapperTestDevice.h"
+#include "wrap_test_util.h"
 
 #include "DownloadSim.h"
 #include "MediaSim.h"
@@ -27,15 +28,7 @@ using kvwraptest::WrapperTestDevice;
 
 namespace {
 
-Json::Value parse(const std::string &text)
-{
-    Json::Value v;
-    Json::CharReaderBuilder b;
-    std::string errs;
-    std::istringstream in(text);
-    Json::parseFromStream(b, in, &v, &errs);
-    return v;
-}
+using kvwraptest::read_json;
 
 struct Caller {
     std::mutex mutex;
@@ -61,7 +54,7 @@ struct Caller {
     {
         std::lock_guard<std::mutex> lock(mutex);
         for (const auto &t : texts)
-            if (parse(t)["status"].asString() == s)
+            if (read_json(t)["status"].asString() == s)
                 return true;
         return false;
     }
@@ -173,10 +166,10 @@ TEST(WrapperDownload, by_time_runs_to_the_end_and_reports_as_json_texts)
 
     const auto texts = c.list();
     ASSERT_FALSE(texts.empty());
-    const Json::Value first = parse(texts.front());
+    const Json::Value first = read_json(texts.front());
     EXPECT_EQ(first["status"].asString(), "download percent");
     EXPECT_EQ(first["percent"].asUInt(), 1u);
-    EXPECT_EQ(parse(texts.back())["status"].asString(), "download close");
+    EXPECT_EQ(read_json(texts.back())["status"].asString(), "download close");
     EXPECT_EQ(texts.back(), "{\n\t\"percent\" : 0,\n\t\"status\" : \"download close\"\n}");
     {
         std::lock_guard<std::mutex> lock(c.mutex);
@@ -256,7 +249,7 @@ TEST(WrapperDownload, by_file_takes_the_record_copy_a_day_search_reported)
     Json::Value found;
     ASSERT_TRUE(kvwraptest::wait_until([&] {
         for (const auto &t : search.list()) {
-            const Json::Value v = parse(t);
+            const Json::Value v = read_json(t);
             if (v.isMember("rsp")) {
                 found = v;
                 return true;
@@ -318,7 +311,7 @@ TEST(WrapperDownload, by_time_refuses_requests_without_a_file_name_or_times)
     ASSERT_NE(h, nullptr) << dev.status().joined();
     Caller c;
     const auto rec = recording(1);
-    Json::Value v = parse(time_request(rec, "/tmp/x.avi"));
+    Json::Value v = read_json(time_request(rec, "/tmp/x.avi"));
     Json::StreamWriterBuilder w;
     Json::Value noName = v;
     noName.removeMember("file name");

@@ -6,6 +6,7 @@
 #include "download_record.h"
 #include "kv_sdk_wrapper.h"
 #include "record_info.h"
+#include "wrap_test_util.h"
 
 #include "KvNetDownload.h"
 
@@ -20,15 +21,7 @@
 
 namespace {
 
-Json::Value parse(const std::string &text)
-{
-    Json::Value v;
-    Json::CharReaderBuilder b;
-    std::string errs;
-    std::istringstream in(text);
-    Json::parseFromStream(b, in, &v, &errs);
-    return v;
-}
+using kvwraptest::read_json;
 
 uint32_t u32_at(const uint8_t *p)
 {
@@ -47,7 +40,7 @@ TEST(DownloadStatus, every_code_has_its_text_and_the_rest_are_unknown_errors)
         {309, "unknown error"},      {0, "unknown error"},
     };
     for (const auto &row : table) {
-        const Json::Value v = parse(download_status_json(row.first, 7));
+        const Json::Value v = read_json(download_status_json(row.first, 7));
         EXPECT_EQ(v["status"].asString(), row.second) << row.first;
         EXPECT_EQ(v["percent"].asUInt(), 7u) << row.first;
     }
@@ -108,7 +101,7 @@ TEST(DownloadSource, by_time_takes_four_new_types_at_the_forms_offset)
 {
     download_source s;
     ASSERT_TRUE(download_source_for_time(
-        parse("{\"channel\":2,\"streamtype\":1,\"union flag\":1,\"type\":4,\"New Type\":[1,2,3,4,5,6]}"), s));
+        read_json("{\"channel\":2,\"streamtype\":1,\"union flag\":1,\"type\":4,\"New Type\":[1,2,3,4,5,6]}"), s));
     EXPECT_EQ(s.channel, 2u);
     EXPECT_EQ(s.streamType, 1u);
     EXPECT_EQ(u32_at(s.entry + 20), 4u);
@@ -117,11 +110,11 @@ TEST(DownloadSource, by_time_takes_four_new_types_at_the_forms_offset)
     EXPECT_EQ(u32_at(s.entry + 44), 0u); // the fifth value is ignored
 
     ASSERT_TRUE(download_source_for_time(
-        parse("{\"union flag\":3,\"New Type\":[8],\"record type arr\":[1, 2]}"), s));
+        read_json("{\"union flag\":3,\"New Type\":[8],\"record type arr\":[1, 2]}"), s));
     EXPECT_EQ(u32_at(s.entry + 48), 8u);
     EXPECT_EQ(s.text, "[1,2]");
 
-    ASSERT_TRUE(download_source_for_time(parse("{\"union flag\":2,\"record type arr\":[1]}"), s));
+    ASSERT_TRUE(download_source_for_time(read_json("{\"union flag\":2,\"record type arr\":[1]}"), s));
     EXPECT_TRUE(s.text.empty());
 }
 
@@ -131,7 +124,7 @@ TEST(DownloadSource, by_time_refuses_an_unknown_form_or_a_mistyped_key)
     for (const char *text : {"{\"union flag\":0}", "{\"union flag\":4}", "{}",
                              "{\"union flag\":2,\"channel\":\"one\"}", "{\"union flag\":2,\"type\":-1}",
                              "{\"union flag\":2,\"New Type\":[\"x\"]}", "{\"union flag\":4294967298}"})
-        EXPECT_FALSE(download_source_for_time(parse(text), s)) << text;
+        EXPECT_FALSE(download_source_for_time(read_json(text), s)) << text;
 }
 
 // ---------------------------------------------------------------------------
@@ -166,7 +159,7 @@ TEST(DownloadSession, delivers_while_active_and_nothing_after_stop)
     Caller c;
     download_record s(nullptr, "dev", &conn);
     download_source src;
-    ASSERT_TRUE(download_source_for_time(parse(time_request), src));
+    ASSERT_TRUE(download_source_for_time(read_json(time_request), src));
     ASSERT_EQ(s.start(time_request, true, src, 1000, &Caller::on_status, &Caller::on_data, &c), 0);
     EXPECT_TRUE(s.is_active());
 
@@ -188,9 +181,9 @@ TEST(DownloadSession, delivers_while_active_and_nothing_after_stop)
     EXPECT_EQ(s.stop(), 0);
 
     ASSERT_EQ(c.texts.size(), 3u);
-    EXPECT_EQ(parse(c.texts[0])["status"].asString(), "download percent");
-    EXPECT_EQ(parse(c.texts[0])["percent"].asUInt(), 40u);
-    EXPECT_EQ(parse(c.texts[1])["status"].asString(), "unknown error");
+    EXPECT_EQ(read_json(c.texts[0])["status"].asString(), "download percent");
+    EXPECT_EQ(read_json(c.texts[0])["percent"].asUInt(), 40u);
+    EXPECT_EQ(read_json(c.texts[1])["status"].asString(), "unknown error");
     EXPECT_EQ(c.texts[2], "{\"status\":\"p2p mode\"}");
     EXPECT_EQ(c.blocks, (std::vector<uint32_t>{3, 4}));
 }
@@ -199,7 +192,7 @@ TEST(DownloadSession, refused_requests_leave_it_inactive)
 {
     kvnet::DevConnection conn;
     download_source src;
-    ASSERT_TRUE(download_source_for_time(parse(time_request), src));
+    ASSERT_TRUE(download_source_for_time(read_json(time_request), src));
     struct Row {
         const char *json;
         bool byTime;
@@ -232,7 +225,7 @@ TEST(DownloadSession, a_file_name_longer_than_255_characters_is_cut)
 {
     kvnet::DevConnection conn;
     const std::string longName = "/tmp/" + std::string(400, 'a') + ".avi";
-    Json::Value req = parse(time_request);
+    Json::Value req = read_json(time_request);
     req["file name"] = longName;
     Json::StreamWriterBuilder w;
     const std::string text = Json::writeString(w, req);

@@ -4,6 +4,7 @@
 // simulator, answered through the device's remote-test callback.
 #include "LanResponder.h"
 #include "WrapperTestDevice.h"
+#include "wrap_test_util.h"
 
 #include "kv_sdk_wrapper.h"
 #include "kv_time.h"
@@ -31,39 +32,9 @@ namespace {
 
 std::string addr(int last) { return "127.0.0." + std::to_string(last); }
 
-Json::Value parse(const std::string &text)
-{
-    Json::Value v;
-    Json::CharReaderBuilder b;
-    std::string err;
-    std::istringstream in(text);
-    EXPECT_TRUE(Json::parseFromStream(b, in, &v, &err)) << text;
-    return v;
-}
+using kvwraptest::parse;
 
-struct Reports {
-    std::mutex mutex;
-    std::condition_variable cv;
-    std::vector<std::string> texts;
-    int ends = 0;
-    static void on_text(const char *json, void *user)
-    {
-        auto *r = static_cast<Reports *>(user);
-        {
-            std::lock_guard<std::mutex> lock(r->mutex);
-            if (json)
-                r->texts.emplace_back(json);
-            else
-                ++r->ends;
-        }
-        r->cv.notify_all();
-    }
-    bool wait_end()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return cv.wait_for(lock, std::chrono::milliseconds(kvwraptest::wait_ms), [&] { return ends > 0; });
-    }
-};
+using Reports = kvwraptest::ReportTexts;
 
 class LanWrapperPeer : public ::testing::Test {
 protected:
@@ -117,7 +88,7 @@ TEST_F(LanWrapperPeer, range_search_reports_each_device_once_then_null)
     ASSERT_EQ(kv_search_device(R"({"oem type":"B14","start ip":"127.0.0.2","stop ip":"127.0.0.4"})",
                                &Reports::on_text, &reports),
               0);
-    ASSERT_TRUE(reports.wait_end());
+    ASSERT_TRUE(reports.wait_end(kvwraptest::wait_ms));
     ASSERT_EQ(reports.texts.size(), 2u);
     EXPECT_EQ(reports.ends, 1);
     std::set<std::string> macs;

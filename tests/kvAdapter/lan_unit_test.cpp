@@ -6,6 +6,7 @@
 #include "CParamRemoteTest.h"
 #include "remote_test_format.h"
 #include "search_modify.h"
+#include "wrap_test_util.h"
 
 #include "kv_sdk_wrapper.h"
 
@@ -26,15 +27,7 @@ using kvwrap::remote_test_call;
 
 namespace {
 
-Json::Value parse(const std::string &text)
-{
-    Json::Value v;
-    Json::CharReaderBuilder b;
-    std::string err;
-    std::istringstream in(text);
-    EXPECT_TRUE(Json::parseFromStream(b, in, &v, &err)) << text;
-    return v;
-}
+using kvwraptest::parse;
 
 std::string styled(const Json::Value &v)
 {
@@ -93,20 +86,7 @@ SearchDevRsp full_answer()
     return r;
 }
 
-struct Reports {
-    std::mutex mutex;
-    std::vector<std::string> texts;
-    int ends = 0;
-    static void on_text(const char *json, void *user)
-    {
-        auto *r = static_cast<Reports *>(user);
-        std::lock_guard<std::mutex> lock(r->mutex);
-        if (json)
-            r->texts.emplace_back(json);
-        else
-            ++r->ends;
-    }
-};
+using Reports = kvwraptest::ReportTexts;
 
 } // namespace
 

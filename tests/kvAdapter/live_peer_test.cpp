@@ -73,14 +73,7 @@ protected:
         kv::setAudioBackend(nullptr);
     }
 
-    std::vector<devsim::Received> messages(uint16_t main)
-    {
-        std::vector<devsim::Received> out;
-        for (const auto &m : dev.sim().received())
-            if (m.head.main == main)
-                out.push_back(m);
-        return out;
-    }
+    std::vector<devsim::Received> messages(uint16_t main) { return kvwraptest::received_of(dev.sim(), main); }
     size_t pictures_in(void *window)
     {
         size_t n = 0;
@@ -89,16 +82,23 @@ protected:
                 ++n;
         return n;
     }
-    void *start_preview(void *device, const char *json, void *window, TextLog *status,
-                        kv_frame_callback filter = nullptr)
+    // A preview request for `window` with every callback unset; `user` goes
+    // to the callbacks the caller sets.
+    static _preview_param_ preview_param(void *device, const char *json, void *window, void *user)
     {
         _preview_param_ p;
         std::memset(&p, 0, sizeof p);
         p.device = device;
         p.json = json;
         p.window = window;
+        p.user = user;
+        return p;
+    }
+    void *start_preview(void *device, const char *json, void *window, TextLog *status,
+                        kv_frame_callback filter = nullptr)
+    {
+        _preview_param_ p = preview_param(device, json, window, status);
         p.status_callback = &on_text;
-        p.user = status;
         p.frame_filter = filter;
         return kv_start_preview(&p);
     }
@@ -236,13 +236,8 @@ TEST_F(LivePeer, frame_filter_decides_what_is_played)
     ASSERT_NE(device, nullptr);
     FilterState st;
     int window = 0;
-    _preview_param_ p;
-    std::memset(&p, 0, sizeof p);
-    p.device = device;
-    p.json = R"({"channel":0})";
-    p.window = &window;
+    _preview_param_ p = preview_param(device, R"({"channel":0})", &window, &st);
     p.status_callback = [](const char *json, void *user) { static_cast<FilterState *>(user)->status.add(json); };
-    p.user = &st;
     p.frame_filter = &filter_frames;
     void *s = kv_start_preview(&p);
     ASSERT_NE(s, nullptr);
@@ -271,12 +266,7 @@ TEST_F(LivePeer, picture_callback_takes_the_pictures_instead_of_the_window)
     ASSERT_NE(device, nullptr);
     PictureSink sink;
     int window = 0;
-    _preview_param_ p;
-    std::memset(&p, 0, sizeof p);
-    p.device = device;
-    p.json = R"({"channel":0})";
-    p.window = &window;
-    p.user = &sink;
+    _preview_param_ p = preview_param(device, R"({"channel":0})", &window, &sink);
     p.picture_callback = reinterpret_cast<void *>(&PictureSink::cb);
     void *s = kv_start_preview(&p);
     ASSERT_NE(s, nullptr);
@@ -297,14 +287,9 @@ TEST_F(LivePeer, callbacks_of_a_running_preview)
     ASSERT_NE(device, nullptr);
     ZoomSink sink;
     int window = 0;
-    _preview_param_ p;
-    std::memset(&p, 0, sizeof p);
-    p.device = device;
-    p.json = R"({"channel":0})";
-    p.window = &window;
+    _preview_param_ p = preview_param(device, R"({"channel":0})", &window, &sink);
     p.status_callback = [](const char *json, void *user) { static_cast<ZoomSink *>(user)->status.add(json); };
     p.zoom_callback = [](const char *json, void *user) { static_cast<ZoomSink *>(user)->zoom.add(json); };
-    p.user = &sink;
     void *s = kv_start_preview(&p);
     ASSERT_NE(s, nullptr);
     ASSERT_TRUE(sink.status.wait_for(status_text("network frame arrieved")));
@@ -657,6 +642,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, TalkPeer,
                          ::testing::Values(TalkCase{"levels_played", true, 1}, TalkCase{"quiet_played", false, 1},
                                            TalkCase{"levels_refused_frames", true, 0}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(LivePeer, talk_stopped_while_the_device_speaks_gets_nothing_more)
+{
+    // A long clip sent without pause: the stop lands while frames still arrive.
+    media.script_talk(device_voice(3000));
+    void *device = dev.login();
+    ASSERT_NE(device, nullptr);
+    TalkCaller caller;
+    Json::Value req(Json::objectValue);
+    req["channel"] = 2;
+    req["talk mode"] = "full duplex";
+    req["disable record"] = true;
+    req["enable db"] = true;
+    void *t = start_talk(device, Json::writeString(Json::StreamWriterBuilder(), req), caller);
+    ASSERT_NE(t, nullptr);
+    // Stopped even if no frame came: the caller's state must outlive the session.
+    EXPECT_TRUE(wait_until([&] { return caller.frames.load() >= 3; })) << caller.status.joined();
+    EXPECT_EQ(kv_stop_talk(t), 0);
+    const int frames = caller.frames.load();
+    const size_t texts = caller.status.size();
+    settle();
+    EXPECT_EQ(caller.frames.load(), frames);
+    EXPECT_EQ(caller.status.size(), texts);
+}
 
 TEST_F(LivePeer, talk_modes_open_their_message)
 {

@@ -1,6 +1,7 @@
 // Playback thumbnails and the remote upgrade through a logged-in wrapper
 // device (simulated), and local thumbnails of a record file.
 #include "WrapperTestDevice.h"
+#include "wrap_test_util.h"
 
 #include "MediaSim.h"
 #include "MediaToolsSim.h"
@@ -29,37 +30,16 @@ using kvwraptest::wait_until;
 
 namespace {
 
-Json::Value parse(const std::string &text)
-{
-    Json::Value v;
-    Json::CharReaderBuilder b;
-    std::string errors;
-    std::istringstream in(text);
-    Json::parseFromStream(b, in, &v, &errors);
-    return v;
-}
+using kvwraptest::read_json;
 
-// Texts of a callback, nulls written as "(null)".
-struct Texts {
-    std::mutex m;
-    std::vector<std::string> got;
-    static void cb(const char *json, void *user)
-    {
-        auto *t = static_cast<Texts *>(user);
-        std::lock_guard<std::mutex> g(t->m);
-        t->got.emplace_back(json ? json : "(null)");
-    }
+// Texts of a callback, nulls written as "(null)"; the upgrade's callback
+// carries no data.
+struct Texts : kvwraptest::CallbackTexts {
     static void upgrade_cb(const char *json, void *data, void *user)
     {
         EXPECT_EQ(data, nullptr);
         cb(json, user);
     }
-    std::vector<std::string> all()
-    {
-        std::lock_guard<std::mutex> g(m);
-        return got;
-    }
-    std::size_t size() { return all().size(); }
 };
 
 // A 76-byte new-form entry starting at hh:mm:ss of 2024-05-07, 60 s long.
@@ -146,7 +126,7 @@ TEST(RemoteThumbnails, day_answer_pictures_and_delete)
 
     const auto got = texts.all();
     ASSERT_EQ(got.size(), 5u);
-    const Json::Value day = parse(got[0]);
+    const Json::Value day = read_json(got[0]);
     EXPECT_EQ(day["callback type"].asString(), "day search");
     ASSERT_EQ(day["detail info"].size(), 3u);
     // The first day answer of the process numbers its recordings 11, 12, 13.
@@ -159,7 +139,7 @@ TEST(RemoteThumbnails, day_answer_pictures_and_delete)
     EXPECT_NE(got[0].find("\n\t\"callback type\" : \"day search\""), std::string::npos);
     std::vector<uint64_t> picture_indexes;
     for (int i = 1; i <= 3; ++i) {
-        const Json::Value pic = parse(got[std::size_t(i)]);
+        const Json::Value pic = read_json(got[std::size_t(i)]);
         EXPECT_EQ(pic["callback type"].asString(), "thumbnail search");
         const std::string file = pic["file name"].asString();
         EXPECT_EQ(file.rfind(folder + "/", 0), 0u) << file;
@@ -179,7 +159,7 @@ TEST(RemoteThumbnails, day_answer_pictures_and_delete)
         if (m.head.main == 426)
             records = m.payload.size() / 148;
     EXPECT_EQ(records, 1u);
-    const Json::Value del = parse(texts.all()[5]);
+    const Json::Value del = read_json(texts.all()[5]);
     EXPECT_EQ(del["callback type"].asString(), "thumbnail delete");
     ASSERT_EQ(del["detail info"].size(), 1u);
     EXPECT_EQ(del["detail info"][0]["index"].asUInt64(), 12u);
@@ -187,7 +167,7 @@ TEST(RemoteThumbnails, day_answer_pictures_and_delete)
 
     EXPECT_EQ(kv_delete_playback_thumbnails(ses, "{\"index\": [11, 13]}"), 0);
     ASSERT_TRUE(wait_until([&] { return texts.size() == 7; }));
-    const Json::Value del2 = parse(texts.all()[6]);
+    const Json::Value del2 = read_json(texts.all()[6]);
     ASSERT_EQ(del2["detail info"].size(), 2u);
     EXPECT_EQ(del2["detail info"][0]["status"].asString(), "success");
     EXPECT_EQ(del2["detail info"][1]["status"].asString(), "fail");
@@ -200,13 +180,13 @@ TEST(RemoteThumbnails, day_answer_pictures_and_delete)
     void *ses2 = kv_start_playback_thumbnails(h, remote_request(folder, true).c_str(), Texts::cb, &reversed);
     ASSERT_NE(ses2, nullptr);
     ASSERT_TRUE(wait_until([&] { return !reversed.all().empty() && reversed.all().back() == "(null)"; }));
-    const Json::Value day2 = parse(reversed.all()[0]);
+    const Json::Value day2 = read_json(reversed.all()[0]);
     ASSERT_EQ(day2["detail info"].size(), 3u);
     // Reversed: the device's last recording first, indexes counting up along the list.
     EXPECT_EQ(day2["detail info"][0]["index"].asUInt64(), 14u);
     EXPECT_EQ(day2["detail info"][0]["size"].asUInt(), 300u);
     EXPECT_EQ(day2["detail info"][2]["size"].asUInt(), 100u);
-    EXPECT_EQ(parse(reversed.all()[1])["detail info"][0]["size"].asUInt(), 300u);
+    EXPECT_EQ(read_json(reversed.all()[1])["detail info"][0]["size"].asUInt(), 300u);
     EXPECT_EQ(kv_stop_playback_thumbnails(ses2), 0);
     EXPECT_EQ(texts.size(), after);
 }

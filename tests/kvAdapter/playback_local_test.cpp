@@ -1,6 +1,7 @@
 // Local playback, synchronous playback of local members, file conversion and
 // file time, on record files that the player's record-file classes wrote.
 #include "PlayTestUtil.h"
+#include "wrap_test_util.h"
 
 #include "CKvDevice.h"
 #include "KvPlayer.h"
@@ -27,29 +28,7 @@
 namespace {
 
 // Texts a callback received, from any thread.
-struct Texts {
-    std::mutex m;
-    std::vector<std::string> got;
-    static void cb(const char *json, void *user)
-    {
-        auto *t = static_cast<Texts *>(user);
-        std::lock_guard<std::mutex> g(t->m);
-        t->got.emplace_back(json ? json : "(null)");
-    }
-    std::vector<std::string> all()
-    {
-        std::lock_guard<std::mutex> g(m);
-        return got;
-    }
-    size_t size() { return all().size(); }
-    bool has(const std::string &s)
-    {
-        for (const auto &x : all())
-            if (x == s)
-                return true;
-        return false;
-    }
-};
+using Texts = kvwraptest::CallbackTexts;
 
 std::string status(const char *text)
 {
@@ -63,13 +42,17 @@ std::string writeRecord(const std::string &name, uint64_t start = rectest::kStar
     return path;
 }
 
-// A private-format file protected with a password.
-std::string writeProtected(const std::string &name, const char *password)
+// Writes the H.264 fixture's frames, the first at `start`, to a
+// private-format file at `path` protected with `password`. False when the
+// file could not be opened.
+bool writePrivateRecord(const std::string &path, const char *password, uint64_t start)
 {
-    const std::string path = rectest::tempPath(name);
-    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, start, rectest::kStep);
     CKvPrivateRecordFile rf;
-    EXPECT_EQ(rf.Open(path.c_str(), false, password), 0);
+    const int opened = rf.Open(path.c_str(), false, password);
+    EXPECT_EQ(opened, 0) << path;
+    if (opened != 0)
+        return false;
     for (auto &f : frames) {
         rectest::normaliseStartCodes(f);
         std::vector<uint8_t> copy = f.bytes;
@@ -77,6 +60,14 @@ std::string writeProtected(const std::string &name, const char *password)
         EXPECT_GE(rf.WriteFrame(copy.data(), size), 0);
     }
     EXPECT_EQ(rf.Close(), 0);
+    return true;
+}
+
+// A private-format file protected with a password.
+std::string writeProtected(const std::string &name, const char *password)
+{
+    const std::string path = rectest::tempPath(name);
+    writePrivateRecord(path, password, rectest::kStart);
     return path;
 }
 
@@ -107,6 +98,13 @@ protected:
         p.user = &m_texts;
         error = 12345;
         return kv_start_local_playback(&p, error);
+    }
+    // Plays the file at `path` with no other request keys.
+    void *start_file(const std::string &path, kv_error_code &error)
+    {
+        Json::Value req(Json::objectValue);
+        req["file name"] = path;
+        return start(req, error);
     }
 
     kv::NullVideoRendererFactory m_renderers;
@@ -223,17 +221,7 @@ TEST_F(LocalPlayback, list_plays_every_file_with_the_common_password)
     const uint64_t second = rectest::kStart + 60ull * 1000000;
     const std::string a = writeProtected("wrap_list_a.264", "pw");
     const std::string b = rectest::tempPath("wrap_list_b.264");
-    {
-        auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, second, rectest::kStep);
-        CKvPrivateRecordFile rf;
-        ASSERT_EQ(rf.Open(b.c_str(), false, "pw"), 0);
-        for (auto &f : frames) {
-            rectest::normaliseStartCodes(f);
-            int size = int(f.bytes.size());
-            rf.WriteFrame(f.bytes.data(), size);
-        }
-        rf.Close();
-    }
+    ASSERT_TRUE(writePrivateRecord(b, "pw", second));
     Json::Value req(Json::objectValue);
     req["password"] = "pw";
     req["file list"][0]["path"] = a;
@@ -265,17 +253,7 @@ TEST_F(LocalPlayback, long_path_and_password_are_cut_to_the_record_sizes)
     name += std::string(1023 - name.size() - 4, 'f') + ".264";
     ASSERT_EQ(name.size(), 1023u);
     const std::string password63(63, 'p');
-    {
-        auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
-        CKvPrivateRecordFile rf;
-        ASSERT_EQ(rf.Open(name.c_str(), false, password63.c_str()), 0);
-        for (auto &f : frames) {
-            rectest::normaliseStartCodes(f);
-            int size = int(f.bytes.size());
-            rf.WriteFrame(f.bytes.data(), size);
-        }
-        rf.Close();
-    }
+    ASSERT_TRUE(writePrivateRecord(name, password63.c_str(), rectest::kStart));
     Json::Value req(Json::objectValue);
     req["file name"] = name + std::string(77, 'z');           // 1,100 characters
     req["password"] = password63 + std::string(17, 'q');      // 80 characters
@@ -288,10 +266,8 @@ TEST_F(LocalPlayback, long_path_and_password_are_cut_to_the_record_sizes)
 TEST_F(LocalPlayback, operations_while_playing)
 {
     const std::string path = writeRecord("wrap_ops.264");
-    Json::Value req(Json::objectValue);
-    req["file name"] = path;
     kv_error_code error;
-    void *h = start(req, error);
+    void *h = start_file(path, error);
     ASSERT_NE(h, nullptr);
     auto *s = static_cast<base_instance *>(h);
     EXPECT_EQ(s->set_play_mode(R"({"operation type":"1 times reverse"})"), -1);
@@ -312,11 +288,9 @@ TEST_F(LocalPlayback, operations_while_playing)
 TEST_F(LocalPlayback, no_status_after_stop)
 {
     const std::string path = writeRecord("wrap_nocb.264");
-    Json::Value req(Json::objectValue);
-    req["file name"] = path;
     kv_error_code error;
     for (int i = 0; i < 5; ++i) {
-        void *h = start(req, error);
+        void *h = start_file(path, error);
         ASSERT_NE(h, nullptr);
         std::this_thread::sleep_for(std::chrono::milliseconds(i * 10));
         EXPECT_EQ(kv_stop_playback(h), 0);

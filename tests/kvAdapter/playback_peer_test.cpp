@@ -578,4 +578,40 @@ TEST_F(RemotePlayback, frame_filter_sees_frames_first)
     EXPECT_EQ(kv_stop_playback(s), 0);
 }
 
+struct StopWatch {
+    std::atomic<int> frames{0};
+    std::atomic<int> texts{0};
+};
+
+TEST_F(RemotePlayback, stopped_while_the_device_streams_reports_nothing_more)
+{
+    // The recording sent many times over: the stop lands while frames still arrive.
+    std::vector<devsim::Frame> many;
+    for (int i = 0; i < 40; ++i)
+        many.insert(many.end(), frames.begin(), frames.end());
+    media->script_playback(many);
+    StopWatch w;
+    json_ = R"({"channel":2,"begin time":"2024-05-07 10:15:00","end time":"2024-05-07 11:00:00"})";
+    remote_playback_param p{};
+    p.device = handle;
+    p.json = json_.c_str();
+    p.window = &window;
+    p.user = &w;
+    p.status_callback = [](const char *, void *user) { ++static_cast<StopWatch *>(user)->texts; };
+    p.frame_filter = [](void *, unsigned int, void *user) {
+        ++static_cast<StopWatch *>(user)->frames;
+        return 1;
+    };
+    void *s = kv_start_remote_playback(&p);
+    ASSERT_NE(s, nullptr);
+    // Stopped even if no frame came: the caller's state must outlive the session.
+    EXPECT_TRUE(kvwraptest::wait_until([&] { return w.frames.load() >= 5; }));
+    EXPECT_EQ(kv_stop_playback(s), 0);
+    const int frames_at_stop = w.frames.load();
+    const int texts_at_stop = w.texts.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(w.frames.load(), frames_at_stop);
+    EXPECT_EQ(w.texts.load(), texts_at_stop);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 // import and export.
 #include "ApiSim.h"
 #include "WrapperTestDevice.h"
+#include "wrap_test_util.h"
 
 #include "KvNet.h"
 #include "KvNetMsg.h"
@@ -49,15 +50,7 @@ private:
     uint16_t port_ = 0;
 };
 
-Json::Value parse(const std::string &text)
-{
-    Json::Value v;
-    Json::CharReaderBuilder b;
-    std::string err;
-    std::istringstream in(text);
-    EXPECT_TRUE(Json::parseFromStream(b, in, &v, &err)) << text;
-    return v;
-}
+using kvwraptest::parse;
 
 std::string request_text(const std::string &url, const char *method, const char *body)
 {
@@ -201,14 +194,7 @@ struct JsonAnswers {
     }
 };
 
-std::vector<devsim::Received> of_main(devsim::DeviceSim &sim, uint16_t main)
-{
-    std::vector<devsim::Received> out;
-    for (const auto &m : sim.received())
-        if (m.head.main == main)
-            out.push_back(m);
-    return out;
-}
+using kvwraptest::received_of;
 
 TEST(ToolsDevice, async_json_query_and_set_answers_and_stop)
 {
@@ -265,8 +251,8 @@ TEST(ToolsDevice, simple_command_and_temporary_query)
     cmd.data = buffer.data();
     cmd.data_length = int32_t(buffer.size());
     EXPECT_EQ(kv_send_simple_command(h, &cmd), 0);
-    ASSERT_TRUE(wait_until([&] { return !of_main(dev.sim(), 630).empty(); }));
-    const devsim::Received sent = of_main(dev.sim(), 630).back();
+    ASSERT_TRUE(wait_until([&] { return !received_of(dev.sim(), 630).empty(); }));
+    const devsim::Received sent = received_of(dev.sim(), 630).back();
     EXPECT_EQ(sent.head.sub, 5);
     ASSERT_EQ(sent.payload.size(), 16u);
     EXPECT_EQ(kvnet::get_u32(sent.payload.data()), 12u);
@@ -289,9 +275,9 @@ TEST(ToolsDevice, simple_command_and_temporary_query)
         q.list_length = row.list_length;
         q.data = area;
         q.data_length = sizeof area;
-        const std::size_t before = of_main(dev.sim(), 640).size();
+        const std::size_t before = received_of(dev.sim(), 640).size();
         EXPECT_EQ(kv_query_simple_command(h, &q), 0);
-        const auto all = of_main(dev.sim(), 640);
+        const auto all = received_of(dev.sim(), 640);
         ASSERT_EQ(all.size(), before + 1);
         EXPECT_EQ(all.back().payload, row.payload);
         // The answer lands in the caller's area, cut to its size.

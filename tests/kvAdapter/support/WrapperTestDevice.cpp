@@ -160,6 +160,15 @@ std::string status_text(const std::string &status)
     return "{\n\t\"status\" : \"" + status + "\"\n}";
 }
 
+std::vector<devsim::Received> received_of(const devsim::DeviceSim &sim, uint16_t main)
+{
+    std::vector<devsim::Received> out;
+    for (const auto &m : sim.received())
+        if (m.head.main == main)
+            out.push_back(m);
+    return out;
+}
+
 std::vector<uint8_t> login_reply_payload(const DeviceFacts &facts)
 {
     std::vector<uint8_t> p(reply_size, 0);

@@ -110,6 +110,9 @@ private:
 // The status text "{\n\t\"status\" : \"<status>\"\n}" as the wrapper writes it.
 std::string status_text(const std::string &status);
 
+// The messages the simulator received with command `main`, in arrival order.
+std::vector<devsim::Received> received_of(const devsim::DeviceSim &sim, uint16_t main);
+
 class WrapperTestDevice {
 public:
     explicit WrapperTestDevice(DeviceFacts facts = DeviceFacts());
