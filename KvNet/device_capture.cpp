@@ -2,6 +2,7 @@
 
 #include "KvNetConnection.h"
 #include "kv_net_log.h"
+#include "session_handle.h"
 
 #include <json/json.h>
 
@@ -248,22 +249,7 @@ extern "C" int KvNetCapture(void *connection, const KvNetDevCaptureParam *param)
 
 extern "C" void *KvNetAsyncCapture(void *connection, const KvNetDevCaptureParam *param)
 {
-    if (!connection || !param)
-        return nullptr;
-    auto *c = new CAsyncDeviceCapture(static_cast<DevConnection *>(connection));
-    if (!c->Start(*param)) {
-        delete c;
-        return nullptr;
-    }
-    return c;
+    return kvnet::start_session<CAsyncDeviceCapture>(connection, param);
 }
 
-extern "C" void KvNetStopCapture(void **capture)
-{
-    if (!capture || !*capture)
-        return;
-    auto *c = static_cast<CAsyncDeviceCapture *>(*capture);
-    c->Stop();
-    delete c;
-    *capture = nullptr;
-}
+extern "C" void KvNetStopCapture(void **capture) { kvnet::stop_session<CAsyncDeviceCapture>(capture); }

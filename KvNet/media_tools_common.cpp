@@ -115,6 +115,14 @@ bool media_tool_conn::exchange(const tool_socket_setup &setup, MsgHeadWrap head,
     return answer.head.main == head.main && answer.head.sub == head.sub && answer.head.seq == head.seq;
 }
 
+bool media_tool_conn::request_accepted(std::uint16_t main, const std::uint8_t *payload, std::size_t size)
+{
+    const MsgHeadWrap h = request_head(main, size);
+    MsgBuf answer;
+    const tool_socket_setup setup{};
+    return exchange(setup, h, payload, answer) && answer.head.ack == 0;
+}
+
 bool media_tool_conn::retry_pause()
 {
     {

@@ -55,6 +55,9 @@ protected:
     // Step 2: socket, settings, connect, login check, request and answer
     // with the request's main, sub and seq.
     bool exchange(const tool_socket_setup &setup, MsgHeadWrap head, const std::uint8_t *payload, MsgBuf &answer);
+    // Step 2 with the default socket settings: true when the answer matches
+    // the request and its ack is 0.
+    bool request_accepted(std::uint16_t main, const std::uint8_t *payload, std::size_t size);
     // Step 3: pause before the next attempt (false when stopped meanwhile).
     bool retry_pause();
     // Head of a request: the connection's coding bits and the next message number.

@@ -58,14 +58,6 @@ std::vector<std::uint32_t> host_addresses()
     return out;
 }
 
-timeval to_timeval(std::chrono::milliseconds ms)
-{
-    timeval tv{};
-    tv.tv_sec = time_t(ms.count() / 1000);
-    tv.tv_usec = suseconds_t((ms.count() % 1000) * 1000);
-    return tv;
-}
-
 struct modify_job {
     std::uint32_t local = 0;            // network byte order
     std::uint16_t main = 0;

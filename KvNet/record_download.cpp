@@ -244,6 +244,25 @@ bool DevDownloadRecordImpl::queue_worker()
     return true;
 }
 
+template <class Param> void DevDownloadRecordImpl::take_common(const Param *p)
+{
+    channel_ = p->channel;
+    stream_type_ = p->stream_type;
+    request_word_ = p->request_word;
+    status_callback_ = p->status_callback;
+    json_status_callback_ = p->json_status_callback;
+    data_callback_ = p->data_callback;
+    user_ = p->user;
+    size_limit_mib_ = p->max_file_size_mib;
+    size_limit_ = p->max_file_size_mib > 0 ? std::uint64_t(p->max_file_size_mib) * mib_bytes : UINT64_MAX;
+    password_ = p->password ? p->password : "";
+    exe_name_ = p->exe_name ? p->exe_name : "";
+    extra_text_ = p->extra_text ? p->extra_text : "";
+    has_backup_ = p->backup_info != nullptr;
+    if (has_backup_)
+        std::memcpy(backup_, p->backup_info, sizeof backup_);
+}
+
 bool DevDownloadRecordImpl::StartByFile(const KvNetDownloadByFileParam *p, bool resume)
 {
     begin_start(resume);
@@ -275,18 +294,7 @@ bool DevDownloadRecordImpl::StartByFile(const KvNetDownloadByFileParam *p, bool 
         const char *slot = p->names + i * KvNetDownloadNameSize;
         m_record_info.emplace_back(slot, strnlen(slot, KvNetDownloadNameSize));
     }
-    channel_ = p->channel;
-    stream_type_ = p->stream_type;
-    request_word_ = p->request_word;
-    status_callback_ = p->status_callback;
-    json_status_callback_ = p->json_status_callback;
-    data_callback_ = p->data_callback;
-    user_ = p->user;
-    size_limit_mib_ = p->max_file_size_mib;
-    size_limit_ = p->max_file_size_mib > 0 ? std::uint64_t(p->max_file_size_mib) * mib_bytes : UINT64_MAX;
-    password_ = p->password ? p->password : "";
-    exe_name_ = p->exe_name ? p->exe_name : "";
-    extra_text_ = p->extra_text ? p->extra_text : "";
+    take_common(p);
     // The extern form carries its record type text in each entry.
     record_type_arr_.clear();
     if (list_type_ == KvNetDownloadListRecordFileArr) {
@@ -294,9 +302,6 @@ bool DevDownloadRecordImpl::StartByFile(const KvNetDownloadByFileParam *p, bool 
         std::memcpy(&text, m_record_rsp_extern.data() + entry_arr_text_offset, sizeof text);
         record_type_arr_ = text ? text : "";
     }
-    has_backup_ = p->backup_info != nullptr;
-    if (has_backup_)
-        std::memcpy(backup_, p->backup_info, sizeof backup_);
     by_time_ = false;
     log_status(log_info, log_cat_important, "[%s ch:%d this:%p] user call start download by file, count:%d\n", tag(),
                int(channel_), static_cast<void *>(this), p->count);
@@ -336,21 +341,7 @@ bool DevDownloadRecordImpl::StartByTime(const KvNetDownloadByTimeParam *p, bool 
     end_limit_us_ = (std::uint64_t(std::uint32_t(end_s)) + download_end_slack_s) * us_per_s;
     m_record_info.assign(1, std::string(p->file_name, strnlen(p->file_name, sizeof p->file_name)));
 
-    channel_ = p->channel;
-    stream_type_ = p->stream_type;
-    request_word_ = p->request_word;
-    status_callback_ = p->status_callback;
-    json_status_callback_ = p->json_status_callback;
-    data_callback_ = p->data_callback;
-    user_ = p->user;
-    size_limit_mib_ = p->max_file_size_mib;
-    size_limit_ = p->max_file_size_mib > 0 ? std::uint64_t(p->max_file_size_mib) * mib_bytes : UINT64_MAX;
-    password_ = p->password ? p->password : "";
-    exe_name_ = p->exe_name ? p->exe_name : "";
-    extra_text_ = p->extra_text ? p->extra_text : "";
-    has_backup_ = p->backup_info != nullptr;
-    if (has_backup_)
-        std::memcpy(backup_, p->backup_info, sizeof backup_);
+    take_common(p);
     by_time_ = true;
     log_status(log_info, log_cat_important, "[%s ch:%d this:%p] user call start download by time, %s --- %s\n", tag(),
                int(channel_), static_cast<void *>(this), time_text(p->start).c_str(), time_text(p->end).c_str());

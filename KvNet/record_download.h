@@ -97,6 +97,9 @@ private:
     enum class attempt_end { next, end_worker };
 
     void begin_start(bool resume);
+    // Copies what both start forms carry alike: channel, callbacks, limits,
+    // texts and backup block.
+    template <class Param> void take_common(const Param *p);
     bool queue_worker();
     void run();
     attempt_end media_attempt();

@@ -2,6 +2,7 @@
 
 #include "kv_net_log.h"
 #include "media_session_common.h"
+#include "session_handle.h"
 #include "task_pool.h"
 
 #include <algorithm>
@@ -443,37 +444,12 @@ void DevRemoteUpgrade::packaged(std::uint16_t main)
     end.main = main;
     end.sub = sub_upgrade_data_end;
     end.seq = data_seq_++;
-    MsgHeadWrap check = end;
-    check.sub = sub_upgrade_check;
-    check.size = 4;
-    check.seq = data_seq_++;
-    std::uint8_t crc_bytes[4];
-    put_u32(crc_bytes, crc_);
-    if (!socket_.SendMsg(end, nullptr, true) || !socket_.SendMsg(check, crc_bytes, true)) {
+    if (!socket_.SendMsg(end, nullptr, true)) {
         notify(KvNetMsgRemoteUpgradeClosed, 0);
         return;
     }
-    socket_.SetRecvTimeout(scaled(upgrade_data_timeout_ms));
-    MsgBuf answer;
-    if (!socket_.RecvMsg(answer) || answer.head.main != main || answer.head.sub != sub_upgrade_check ||
-        answer.head.seq != check.seq) {
-        notify(KvNetMsgRemoteUpgradeClosed, 0);
+    if (!check_crc(info, main))
         return;
-    }
-    if (answer.head.ack != 0) {
-        log_text("check end rsp ack = %u\n", unsigned(answer.head.ack));
-        notify(KvNetMsgRemoteUpgradeClosed, 0);
-        return;
-    }
-    if (answer.payload.empty()) {
-        notify(KvNetMsgRemoteUpgradeOK, 0);
-        return;
-    }
-    if (answer.payload[0] == 0) {
-        notify(KvNetMsgRemoteUpgradeClosed, 0);
-        return;
-    }
-    notify(MsgRemoteUpgradeWriteFlashInProgress, 0);
     MsgBuf msg;
     while (socket_.RecvMsg(msg)) {
         if (msg.head.sub == sub_upgrade_flash_progress) {
@@ -488,6 +464,44 @@ void DevRemoteUpgrade::packaged(std::uint16_t main)
         msg.clear();
     }
     notify(KvNetMsgRemoteUpgradeOK, 0);
+}
+
+bool DevRemoteUpgrade::check_crc(const login_info &info, std::uint16_t main)
+{
+    MsgHeadWrap check;
+    check.flags = info.head_flags & flags_coding_mask;
+    check.main = main;
+    check.sub = sub_upgrade_check;
+    check.size = 4;
+    check.seq = data_seq_++;
+    std::uint8_t crc_bytes[4];
+    put_u32(crc_bytes, crc_);
+    if (!socket_.SendMsg(check, crc_bytes, true)) {
+        notify(KvNetMsgRemoteUpgradeClosed, 0);
+        return false;
+    }
+    socket_.SetRecvTimeout(scaled(upgrade_data_timeout_ms));
+    MsgBuf answer;
+    if (!socket_.RecvMsg(answer) || answer.head.main != check.main || answer.head.sub != check.sub ||
+        answer.head.seq != check.seq) {
+        notify(KvNetMsgRemoteUpgradeClosed, 0);
+        return false;
+    }
+    if (answer.head.ack != 0) {
+        log_text("check end rsp ack = %u\n", unsigned(answer.head.ack));
+        notify(KvNetMsgRemoteUpgradeClosed, 0);
+        return false;
+    }
+    if (answer.payload.empty()) {
+        notify(KvNetMsgRemoteUpgradeOK, 0);
+        return false;
+    }
+    if (answer.payload[0] == 0) {
+        notify(KvNetMsgRemoteUpgradeClosed, 0);
+        return false;
+    }
+    notify(MsgRemoteUpgradeWriteFlashInProgress, 0);
+    return true;
 }
 
 bool DevRemoteUpgrade::cameras_left() const
@@ -549,39 +563,8 @@ void DevRemoteUpgrade::whole_file_cameras()
         return;
     }
     report_100();
-    MsgHeadWrap check;
-    check.flags = info.head_flags & flags_coding_mask;
-    check.main = main_upgrade_cameras;
-    check.sub = sub_upgrade_check;
-    check.size = 4;
-    check.seq = data_seq_++;
-    std::uint8_t crc_bytes[4];
-    put_u32(crc_bytes, crc_);
-    if (!socket_.SendMsg(check, crc_bytes, true)) {
-        notify(KvNetMsgRemoteUpgradeClosed, 0);
+    if (!check_crc(info, main_upgrade_cameras))
         return;
-    }
-    socket_.SetRecvTimeout(scaled(upgrade_data_timeout_ms));
-    MsgBuf answer;
-    if (!socket_.RecvMsg(answer) || answer.head.main != check.main || answer.head.sub != check.sub ||
-        answer.head.seq != check.seq) {
-        notify(KvNetMsgRemoteUpgradeClosed, 0);
-        return;
-    }
-    if (answer.head.ack != 0) {
-        log_text("check end rsp ack = %u\n", unsigned(answer.head.ack));
-        notify(KvNetMsgRemoteUpgradeClosed, 0);
-        return;
-    }
-    if (answer.payload.empty()) {
-        notify(KvNetMsgRemoteUpgradeOK, 0);
-        return;
-    }
-    if (answer.payload[0] == 0) {
-        notify(KvNetMsgRemoteUpgradeClosed, 0);
-        return;
-    }
-    notify(MsgRemoteUpgradeWriteFlashInProgress, 0);
     while (cameras_left()) {
         MsgBuf msg;
         if (!socket_.RecvMsg(msg)) {
@@ -642,19 +625,13 @@ void DevRemoteUpgrade::plain()
 
 } // namespace kvnet
 
-using kvnet::DevConnection;
 using kvnet::DevRemoteUpgrade;
 
 extern "C" void *KvNetStartRemoteUpgradeEx(void *connection, const KvNetRemoteUpgradeParamEx *param)
 {
-    if (!connection || !param || !param->path)
+    if (!param || !param->path)
         return nullptr;
-    auto *up = new DevRemoteUpgrade(static_cast<DevConnection *>(connection));
-    if (!up->Start(*param)) {
-        delete up;
-        return nullptr;
-    }
-    return up;
+    return kvnet::start_session<DevRemoteUpgrade>(connection, param);
 }
 
 extern "C" void *KvNetStartRemoteUpgrade(void *connection, const KvNetRemoteUpgradeParam *param)
@@ -670,12 +647,4 @@ extern "C" void *KvNetStartRemoteUpgrade(void *connection, const KvNetRemoteUpgr
     return KvNetStartRemoteUpgradeEx(connection, &ex);
 }
 
-extern "C" void KvNetStopRemoteUpgrade(void **upgrade)
-{
-    if (!upgrade || !*upgrade)
-        return;
-    auto *up = static_cast<DevRemoteUpgrade *>(*upgrade);
-    up->Stop();
-    delete up;
-    *upgrade = nullptr;
-}
+extern "C" void KvNetStopRemoteUpgrade(void **upgrade) { kvnet::stop_session<DevRemoteUpgrade>(upgrade); }

@@ -68,6 +68,10 @@ private:
     bool refused(std::uint16_t ack);
     bool send_data(const std::uint8_t *bytes, std::size_t count, std::uint16_t main);
     void report_100();
+    // Sends the check message with the file's CRC and reads its answer: true
+    // when the device writes the flash now (already reported); false when the
+    // outcome (closed, or done without flash progress) has been reported.
+    bool check_crc(const login_info &info, std::uint16_t main);
     void handle_camera_reports(const MsgBuf &msg);
     bool cameras_left() const;
     void notify(std::uint32_t code, std::uintptr_t value);

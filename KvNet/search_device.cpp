@@ -475,6 +475,14 @@ KvNetSearchDevParamWrapper::~KvNetSearchDevParamWrapper()
     callback_(nullptr, user_);
 }
 
+timeval to_timeval(std::chrono::milliseconds ms)
+{
+    timeval tv{};
+    tv.tv_sec = time_t(ms.count() / 1000);
+    tv.tv_usec = suseconds_t((ms.count() % 1000) * 1000);
+    return tv;
+}
+
 namespace {
 
 struct sync_task {
@@ -483,14 +491,6 @@ struct sync_task {
     std::uint32_t count = 0;
     bool broadcast = false;
 };
-
-timeval to_timeval(std::chrono::milliseconds ms)
-{
-    timeval tv{};
-    tv.tv_sec = time_t(ms.count() / 1000);
-    tv.tv_usec = suseconds_t((ms.count() % 1000) * 1000);
-    return tv;
-}
 
 class udp_fd {
 public:

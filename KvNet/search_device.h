@@ -9,6 +9,9 @@
 #include <boost/asio/ip/udp.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <sys/time.h>
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -58,6 +61,9 @@ struct lan_overrides {
 void set_lan_overrides(const lan_overrides &o);
 void clear_lan_overrides();
 lan_overrides current_lan_overrides();
+
+// Socket time-out of the LAN sockets (SO_SNDTIMEO / SO_RCVTIMEO).
+timeval to_timeval(std::chrono::milliseconds ms);
 
 // Local IPv4 addresses (network byte order) from which search datagrams leave;
 // "127.0.0.1" is never among them.

@@ -1,5 +1,6 @@
 #include "thumbnails.h"
 
+#include "session_handle.h"
 #include "task_pool.h"
 
 #include <atomic>
@@ -58,6 +59,14 @@ std::string folder_text(const char *folder)
     if (f.size() > folder_max_chars)
         f.resize(folder_max_chars);
     return f;
+}
+
+// A response head cut to `max` bytes, or padded with zeros up to it.
+std::vector<std::uint8_t> padded_head(const PackBuf &pack, std::size_t max)
+{
+    std::vector<std::uint8_t> head(pack.data.begin(), pack.data.begin() + std::min(pack.data.size(), max));
+    head.resize(max, 0);
+    return head;
 }
 } // namespace
 
@@ -153,21 +162,15 @@ void CThumbnailsConn::push(entry e)
 bool CThumbnailsConn::pass(std::size_t &answered)
 {
     std::printf("===vest, thunmbails send :%d\n", int(answered));
-    const std::size_t left = count_ - answered;
-    MsgHeadWrap h = request_head(main_playback_thumbnails, left * playback_descriptor_size);
-    MsgBuf answer;
-    tool_socket_setup setup;
-    if (!exchange(setup, h, descriptors_.data() + answered * playback_descriptor_size, answer) ||
-        answer.head.ack != 0)
+    if (!request_accepted(main_playback_thumbnails, descriptors_.data() + answered * playback_descriptor_size,
+                          (count_ - answered) * playback_descriptor_size))
         return false;
     FrameBuf frames;
     std::vector<std::uint8_t> current;
     PackBuf pack;
     while (running_ && connection_->logged_in() && socket_->RecvPack(pack)) {
         if (pack.head.PackType == pack_type_head) {
-            std::vector<std::uint8_t> head(pack.data.begin(),
-                                           pack.data.begin() + std::min(pack.data.size(), thumb_head_max));
-            head.resize(thumb_head_max, 0);
+            std::vector<std::uint8_t> head = padded_head(pack, thumb_head_max);
             if (get_u32(head.data() + thumb_size_offset) != 0) {
                 current = std::move(head);
             } else {
@@ -314,21 +317,15 @@ void CChannelThumbnailsConn::deliver(const std::uint8_t *head, std::size_t head_
 bool CChannelThumbnailsConn::pass(std::size_t &answered, bool &end)
 {
     std::printf("======send :%d\n", int(answered));
-    const std::size_t left = count_ - answered;
-    MsgHeadWrap h = request_head(main_channel_thumbnails, left * channel_descriptor_size);
-    MsgBuf answer;
-    tool_socket_setup setup;
-    if (!exchange(setup, h, descriptors_.data() + answered * channel_descriptor_size, answer) ||
-        answer.head.ack != 0)
+    if (!request_accepted(main_channel_thumbnails, descriptors_.data() + answered * channel_descriptor_size,
+                          (count_ - answered) * channel_descriptor_size))
         return false;
     FrameBuf frames;
     std::vector<std::uint8_t> current;
     PackBuf pack;
     while (running_ && connection_->logged_in() && socket_->RecvPack(pack)) {
         if (pack.head.PackType == pack_type_head) {
-            std::vector<std::uint8_t> head(pack.data.begin(),
-                                           pack.data.begin() + std::min(pack.data.size(), channel_thumb_head_max));
-            head.resize(channel_thumb_head_max, 0);
+            std::vector<std::uint8_t> head = padded_head(pack, channel_thumb_head_max);
             if (get_u32(head.data() + channel_size_offset) != 0) {
                 current = std::move(head);
             } else {
@@ -381,48 +378,17 @@ void CChannelThumbnailsConn::run()
 
 using kvnet::CChannelThumbnailsConn;
 using kvnet::CThumbnailsConn;
-using kvnet::DevConnection;
 
 extern "C" void *KvNetStartGetPlaybackThumbnails(void *connection, const KvNetPlaybackThumbnailsParam *param)
 {
-    if (!connection || !param)
-        return nullptr;
-    auto *t = new CThumbnailsConn(static_cast<DevConnection *>(connection));
-    if (!t->Start(*param)) {
-        delete t;
-        return nullptr;
-    }
-    return t;
+    return kvnet::start_session<CThumbnailsConn>(connection, param);
 }
 
-extern "C" void KvNetStopGetPlaybackThumbnails(void **thumbnails)
-{
-    if (!thumbnails || !*thumbnails)
-        return;
-    auto *t = static_cast<CThumbnailsConn *>(*thumbnails);
-    t->Stop();
-    delete t;
-    *thumbnails = nullptr;
-}
+extern "C" void KvNetStopGetPlaybackThumbnails(void **thumbnails) { kvnet::stop_session<CThumbnailsConn>(thumbnails); }
 
 extern "C" void *KvNetStartGetChannelThumbnails(void *connection, const KvNetChannelThumbnailsParam *param)
 {
-    if (!connection || !param)
-        return nullptr;
-    auto *t = new CChannelThumbnailsConn(static_cast<DevConnection *>(connection));
-    if (!t->Start(*param)) {
-        delete t;
-        return nullptr;
-    }
-    return t;
+    return kvnet::start_session<CChannelThumbnailsConn>(connection, param);
 }
 
-extern "C" void KvNetStopGetChannelThumbnails(void **thumbnails)
-{
-    if (!thumbnails || !*thumbnails)
-        return;
-    auto *t = static_cast<CChannelThumbnailsConn *>(*thumbnails);
-    t->Stop();
-    delete t;
-    *thumbnails = nullptr;
-}
+extern "C" void KvNetStopGetChannelThumbnails(void **thumbnails) { kvnet::stop_session<CChannelThumbnailsConn>(thumbnails); }

@@ -1,6 +1,7 @@
 #include "timing.h"
 
 #include "KvNetSessions.h"
+#include "session_handle.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -161,52 +162,21 @@ void GetDevicePicture::run()
 } // namespace kvnet
 
 using kvnet::CTimingConn;
-using kvnet::DevConnection;
 using kvnet::GetDevicePicture;
 
 extern "C" void *KvNetStartTiming(void *connection, const KvNetTimingParam *param)
 {
-    if (!connection || !param)
-        return nullptr;
-    auto *t = new CTimingConn(static_cast<DevConnection *>(connection));
-    if (!t->Start(*param)) {
-        delete t;
-        return nullptr;
-    }
-    return t;
+    return kvnet::start_session<CTimingConn>(connection, param);
 }
 
-extern "C" void KvNetStopTiming(void **timing)
-{
-    if (!timing || !*timing)
-        return;
-    auto *t = static_cast<CTimingConn *>(*timing);
-    t->Stop();
-    delete t;
-    *timing = nullptr;
-}
+extern "C" void KvNetStopTiming(void **timing) { kvnet::stop_session<CTimingConn>(timing); }
 
 extern "C" void *KvNetStartGetPicture(void *connection, const KvNetGetPictureParam *param)
 {
-    if (!connection || !param)
-        return nullptr;
-    auto *p = new GetDevicePicture(static_cast<DevConnection *>(connection));
-    if (!p->Start(*param)) {
-        delete p;
-        return nullptr;
-    }
-    return p;
+    return kvnet::start_session<GetDevicePicture>(connection, param);
 }
 
-extern "C" void KvNetStopGetPicture(void **picture)
-{
-    if (!picture || !*picture)
-        return;
-    auto *p = static_cast<GetDevicePicture *>(*picture);
-    p->Stop();
-    delete p;
-    *picture = nullptr;
-}
+extern "C" void KvNetStopGetPicture(void **picture) { kvnet::stop_session<GetDevicePicture>(picture); }
 
 extern "C" void KvNetStopCaptureIFrame(void *) {}
 extern "C" void KvNetReposIFrameData(void *) {}

@@ -93,18 +93,28 @@ void send_simple_command(void *handle, uint32_t command)
     KvNetSimpleCmd(handle, &cmd);
 }
 
-// Kind 101: the device information is read again and the start-up commands
-// are sent.
-void read_media_device_info(connection_record &conn)
+// Clears the stored device information and reads the device's own again
+// (handle: the connection's handle); false when the device gave none.
+bool reread_device_info(connection_record &conn, void *&handle)
 {
     std::memset(conn.deviceInfo, 0, sizeof conn.deviceInfo);
     std::memset(conn.httpDeviceInfo, 0, sizeof conn.httpDeviceInfo);
     connection_messages::reset_tables(conn);
-    void *handle = conn.handle.load();
+    handle = conn.handle.load();
     if (!KvNetGetDevInfo(handle, conn.deviceInfo, sizeof conn.deviceInfo))
-        return;
+        return false;
     const int channels = conn.deviceInfo[dev_channel_count_offset];
     conn.channelCount = channels == 255 ? 256 : channels;
+    return true;
+}
+
+// Kind 101: the device information is read again and the start-up commands
+// are sent.
+void read_media_device_info(connection_record &conn)
+{
+    void *handle = nullptr;
+    if (!reread_device_info(conn, handle))
+        return;
     if (!conn.noAutoCommands) {
         const int type = device_type_of(conn.deviceInfo);
         if (type == device_type_ipc_a || type == device_type_ipc_b) {
@@ -124,14 +134,9 @@ void read_media_device_info(connection_record &conn)
 // Kinds 151 and 152: an HTTP login.
 void read_http_device_info(connection_record &conn)
 {
-    std::memset(conn.deviceInfo, 0, sizeof conn.deviceInfo);
-    std::memset(conn.httpDeviceInfo, 0, sizeof conn.httpDeviceInfo);
-    connection_messages::reset_tables(conn);
-    void *handle = conn.handle.load();
-    if (!KvNetGetDevInfo(handle, conn.deviceInfo, sizeof conn.deviceInfo))
+    void *handle = nullptr;
+    if (!reread_device_info(conn, handle))
         return;
-    const int channels = conn.deviceInfo[dev_channel_count_offset];
-    conn.channelCount = channels == 255 ? 256 : channels;
     KvNetGetHttpDevInfo(handle, conn.httpDeviceInfo, sizeof conn.httpDeviceInfo);
 }
 

@@ -6,4 +6,5 @@ list(APPEND KV_ADAPTER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/kv_wrapper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CKvDevice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/connection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/player_callbacks.cpp
 )

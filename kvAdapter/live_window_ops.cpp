@@ -53,6 +53,27 @@ int json_call(void *ses, const char *json, void *&play, Json::Value &req)
     return 0;
 }
 
+// The common form of the calls that ask the player for an answer: -5 for a
+// dead session, -1 without a play instance, else op(play).
+template <class Op> int play_call(void *ses, Op op)
+{
+    if (!base_instance::is_live(ses))
+        return kNullSession;
+    void *play = play_of(ses);
+    return play ? op(play) : kFailure;
+}
+
+// The common form of the drawing calls: -5 for a dead session, else 0 after
+// op(play) when the session has a play instance.
+template <class Op> int draw_call(void *ses, Op op)
+{
+    if (!base_instance::is_live(ses))
+        return kNullSession;
+    if (void *play = play_of(ses))
+        op(play);
+    return 0;
+}
+
 struct NamedCode {
     const char *name;
     int32_t code;
@@ -93,6 +114,25 @@ template <size_t N> bool find_code(const NamedCode (&table)[N], const std::strin
 constexpr int32_t kFisheyeZoomIn = 8;
 constexpr int32_t kFisheyeZoomOut = 9;
 constexpr float kFisheyeSpeedScale = 10.0f;
+
+// The fisheye control calls: the command named by the request's key (-3 when
+// the table does not know it), the rest of the request filled by fill.
+template <size_t N, class Fill>
+int fisheye_control(void *ses, const char *json, const NamedCode (&commands)[N], const char *key, Fill fill)
+{
+    void *play = nullptr;
+    Json::Value req;
+    if (int r = json_call(ses, json, play, req))
+        return r;
+    int32_t command = 0;
+    if (!find_code(commands, read_text(req, key), command))
+        return kBadJson;
+    _FISH_CONTROL_REQ_S_ q;
+    std::memset(&q, 0, sizeof q);
+    fill(q, req, command);
+    KvPlayFishControl(play, &q);
+    return 0;
+}
 
 int stream_info(void *ses, char *buffer, int length, int (*query)(KvPlayHandle, KvPlayFrameInfo *))
 {
@@ -137,50 +177,32 @@ int kv_request_more_frame(void *ses)
 
 int kv_open_sound(void *ses)
 {
-    if (!base_instance::is_live(ses))
-        return kNullSession;
-    void *play = play_of(ses);
-    return play ? player_result(KvPlayOpenSound(play)) : kFailure;
+    return play_call(ses, [&](void *play) { return player_result(KvPlayOpenSound(play)); });
 }
 
 int kv_close_sound(void *ses)
 {
-    if (!base_instance::is_live(ses))
-        return kNullSession;
-    void *play = play_of(ses);
-    return play ? player_result(KvPlayCloseSound(play)) : kFailure;
+    return play_call(ses, [&](void *play) { return player_result(KvPlayCloseSound(play)); });
 }
 
 int kv_set_volume(void *ses, int volume)
 {
-    if (!base_instance::is_live(ses))
-        return kNullSession;
-    void *play = play_of(ses);
-    return play ? player_result(KvPlaySetPlayVolume_s(play, volume)) : kFailure;
+    return play_call(ses, [&](void *play) { return player_result(KvPlaySetPlayVolume_s(play, volume)); });
 }
 
 int kv_get_volume(void *ses)
 {
-    if (!base_instance::is_live(ses))
-        return kNullSession;
-    void *play = play_of(ses);
-    return play ? KvPlayGetPlayVolume_s(play) : kFailure;
+    return play_call(ses, [&](void *play) { return KvPlayGetPlayVolume_s(play); });
 }
 
 int kv_set_mute_on(void *ses)
 {
-    if (!base_instance::is_live(ses))
-        return kNullSession;
-    void *play = play_of(ses);
-    return play ? player_result(KvPlaySetMute_s(play, true)) : kFailure;
+    return play_call(ses, [&](void *play) { return player_result(KvPlaySetMute_s(play, true)); });
 }
 
 int kv_set_mute_off(void *ses)
 {
-    if (!base_instance::is_live(ses))
-        return kNullSession;
-    void *play = play_of(ses);
-    return play ? player_result(KvPlaySetMute_s(play, false)) : kFailure;
+    return play_call(ses, [&](void *play) { return player_result(KvPlaySetMute_s(play, false)); });
 }
 
 int kv_start_record(void *ses, const char *json)
@@ -203,26 +225,20 @@ int kv_start_record(void *ses, const char *json)
 
 int kv_stop_record(void *ses)
 {
-    if (!base_instance::is_live(ses))
-        return kNullSession;
-    void *play = play_of(ses);
-    if (!play)
-        return kFailure;
-    uint64_t begin = 0;
-    uint64_t end = 0;
-    return player_result(KvPlayStoplocalrecord(play, &begin, &end));
+    return play_call(ses, [](void *play) {
+        uint64_t begin = 0;
+        uint64_t end = 0;
+        return player_result(KvPlayStoplocalrecord(play, &begin, &end));
+    });
 }
 
 int kv_stop_record_ex(void *ses, record_ex_param *param)
 {
-    if (!base_instance::is_live(ses))
-        return kNullSession;
-    void *play = play_of(ses);
-    if (!play)
-        return kFailure;
-    uint64_t begin = 0;
-    uint64_t end = 0;
-    return player_result(KvPlayStoplocalrecord(play, param ? &param->begin : &begin, param ? &param->end : &end));
+    return play_call(ses, [&](void *play) {
+        uint64_t begin = 0;
+        uint64_t end = 0;
+        return player_result(KvPlayStoplocalrecord(play, param ? &param->begin : &begin, param ? &param->end : &end));
+    });
 }
 
 int kv_manual_switch_record(void *ses, const char *json)
@@ -274,53 +290,36 @@ int kv_set_video_proportion(void *ses, const char *json)
 
 int kv_set_fishsye_mode(void *ses, kvFISHEYE_COMB_TYPE_E mode)
 {
-    if (!base_instance::is_live(ses))
-        return kNullSession;
-    void *play = play_of(ses);
-    if (!play)
-        return kFailure;
-    KvPlayFishSetMode(play, int(mode));
-    return 0;
+    return play_call(ses, [&](void *play) {
+        KvPlayFishSetMode(play, int(mode));
+        return 0;
+    });
 }
 
 int kv_fisheye_mouse_control(void *ses, const char *json)
 {
-    void *play = nullptr;
-    Json::Value req;
-    if (int r = json_call(ses, json, play, req))
-        return r;
-    int32_t command = 0;
-    if (!find_code(kMouseEvents, read_text(req, "mouse flag"), command))
-        return kBadJson;
-    _FISH_CONTROL_REQ_S_ q;
-    std::memset(&q, 0, sizeof q);
-    q.eReqType = KV_FISH_REQ_MOUSE;
-    q.mouse.eMouseEvent = command;
-    q.mouse.fX = read_float(req, "mouse x");
-    q.mouse.fY = read_float(req, "mouse y");
-    q.mouse.fDelta = read_float(req, "mouse delta");
-    KvPlayFishControl(play, &q);
-    return 0;
+    return fisheye_control(ses, json, kMouseEvents, "mouse flag",
+                           [](_FISH_CONTROL_REQ_S_ &q, const Json::Value &req, int32_t command) {
+                               q.eReqType = KV_FISH_REQ_MOUSE;
+                               q.mouse.eMouseEvent = command;
+                               q.mouse.fX = read_float(req, "mouse x");
+                               q.mouse.fY = read_float(req, "mouse y");
+                               q.mouse.fDelta = read_float(req, "mouse delta");
+                           });
 }
 
 int kv_fisheye_ptz_control(void *ses, const char *json)
 {
-    void *play = nullptr;
-    Json::Value req;
-    if (int r = json_call(ses, json, play, req))
-        return r;
-    int32_t command = 0;
-    if (!find_code(kFisheyePtzOperations, read_text(req, "operation"), command))
-        return kBadJson;
-    _FISH_CONTROL_REQ_S_ q;
-    std::memset(&q, 0, sizeof q);
-    q.eReqType = KV_FISH_REQ_PTZ;
-    q.ptz.ePtzCmd = command;
-    q.ptz.fSpeed = float(read_int(req, "speed")) / kFisheyeSpeedScale;
-    q.ptz.fZoomDir = command == kFisheyeZoomIn ? 1.0f : command == kFisheyeZoomOut ? -1.0f : 0.0f;
-    q.ptz.bStart = read_text(req, "flag") == "start" ? 1 : 0;
-    KvPlayFishControl(play, &q);
-    return 0;
+    return fisheye_control(ses, json, kFisheyePtzOperations, "operation",
+                           [](_FISH_CONTROL_REQ_S_ &q, const Json::Value &req, int32_t command) {
+                               q.eReqType = KV_FISH_REQ_PTZ;
+                               q.ptz.ePtzCmd = command;
+                               q.ptz.fSpeed = float(read_int(req, "speed")) / kFisheyeSpeedScale;
+                               q.ptz.fZoomDir = command == kFisheyeZoomIn    ? 1.0f
+                                                : command == kFisheyeZoomOut ? -1.0f
+                                                                             : 0.0f;
+                               q.ptz.bStart = read_text(req, "flag") == "start" ? 1 : 0;
+                           });
 }
 
 int kv_window_in_zoom_status(void *ses)
@@ -331,56 +330,32 @@ int kv_window_in_zoom_status(void *ses)
 
 int kv_set_color(void *ses, const kv_color *color)
 {
-    if (!base_instance::is_live(ses))
-        return kNullSession;
-    if (void *play = play_of(ses))
-        KvPlaySetColor(play, color);
-    return 0;
+    return draw_call(ses, [&](void *play) { KvPlaySetColor(play, color); });
 }
 
 int kv_draw_line(void *ses, const kv_rect *rect, int lineWidth)
 {
-    if (!base_instance::is_live(ses))
-        return kNullSession;
-    if (void *play = play_of(ses))
-        KvPlayDrawLine(play, rect, lineWidth);
-    return 0;
+    return draw_call(ses, [&](void *play) { KvPlayDrawLine(play, rect, lineWidth); });
 }
 
 int kv_draw_rect(void *ses, const kv_rect *rect, int lineWidth)
 {
-    if (!base_instance::is_live(ses))
-        return kNullSession;
-    if (void *play = play_of(ses))
-        KvPlayDrawRect(play, rect, lineWidth);
-    return 0;
+    return draw_call(ses, [&](void *play) { KvPlayDrawRect(play, rect, lineWidth); });
 }
 
 int kv_draw_solid_rect(void *ses, const kv_rect *rect, int lineWidth, float alpha)
 {
-    if (!base_instance::is_live(ses))
-        return kNullSession;
-    if (void *play = play_of(ses))
-        KvPlayDrawSolidRect(play, rect, lineWidth, alpha);
-    return 0;
+    return draw_call(ses, [&](void *play) { KvPlayDrawSolidRect(play, rect, lineWidth, alpha); });
 }
 
 int kv_draw_hollow_circle(void *ses, const kv_rect *rect, int lineWidth)
 {
-    if (!base_instance::is_live(ses))
-        return kNullSession;
-    if (void *play = play_of(ses))
-        KvPlayDrawHollowCircle(play, rect, lineWidth);
-    return 0;
+    return draw_call(ses, [&](void *play) { KvPlayDrawHollowCircle(play, rect, lineWidth); });
 }
 
 int kv_draw_text(void *ses, const char *text, const kv_rect *rect)
 {
-    if (!base_instance::is_live(ses))
-        return kNullSession;
-    if (void *play = play_of(ses))
-        KvPlayDrawText(play, text, rect);
-    return 0;
+    return draw_call(ses, [&](void *play) { KvPlayDrawText(play, text, rect); });
 }
 
 int kv_upload_picture_from_memory(void *ses, const char *bytes, int length)
@@ -394,39 +369,25 @@ int kv_upload_picture_from_memory(void *ses, const char *bytes, int length)
 
 int kv_delete_picture(void *ses, int picture)
 {
-    if (!base_instance::is_live(ses))
-        return kNullSession;
-    if (void *play = play_of(ses))
-        KvPlayDeletePicture(play, picture);
-    return 0;
+    return draw_call(ses, [&](void *play) { KvPlayDeletePicture(play, picture); });
 }
 
 int kv_set_picture(void *ses, kv_draw_picture_callback cb, void *user)
 {
-    if (!base_instance::is_live(ses))
-        return kNullSession;
-    if (void *play = play_of(ses))
+    return draw_call(ses, [&](void *play) {
         KvPlayRegisterSdkwrapperDrawCallback(play, reinterpret_cast<void (*)(SDKWRAPPER_DRAW_INFO *, void *)>(cb),
                                              user);
-    return 0;
+    });
 }
 
 int kv_draw_picture(void *ses, int picture, const kv_rect *rect, float alpha)
 {
-    if (!base_instance::is_live(ses))
-        return kNullSession;
-    if (void *play = play_of(ses))
-        KvPlayDrawPicture(play, picture, rect, alpha);
-    return 0;
+    return draw_call(ses, [&](void *play) { KvPlayDrawPicture(play, picture, rect, alpha); });
 }
 
 int kv_get_frame_width_and_height(void *ses, int *width, int *height)
 {
-    if (!base_instance::is_live(ses))
-        return kNullSession;
-    if (void *play = play_of(ses))
-        KvPlayGetPlayPicSize(play, width, height);
-    return 0;
+    return draw_call(ses, [&](void *play) { KvPlayGetPlayPicSize(play, width, height); });
 }
 
 int kv_adjust_render_frame_rect(void *ses, const kv_rect *rect)
@@ -460,24 +421,18 @@ int kv_get_net_stream_info(void *ses, char *buffer, int length)
 
 int kv_play_lost(void *ses, const char *)
 {
-    if (!base_instance::is_live(ses))
-        return kNullSession;
-    if (void *play = play_of(ses)) {
+    return draw_call(ses, [](void *play) {
         _LostPlayParam_ p{};
         KvPlayLostPlay(play, &p);
-    }
-    return 0;
+    });
 }
 
 int kv_play_reset(void *ses, const char *)
 {
-    if (!base_instance::is_live(ses))
-        return kNullSession;
-    if (void *play = play_of(ses)) {
+    return draw_call(ses, [](void *play) {
         _ResetPlayParam_ p{};
         KvPlayResetPlay(play, &p);
-    }
-    return 0;
+    });
 }
 
 } // extern "C"

@@ -3,6 +3,7 @@
 #include "CKvDevice.h"
 #include "kv_wrapper_log.h"
 #include "playback_util.h"
+#include "player_callbacks.h"
 
 #include "KvPlayer.h"
 
@@ -148,31 +149,7 @@ int local_playback::start(const _local_playback_param_ *param)
         return code;
     }
 
-    KvPlaySetCallbackMessageEx(player_, &local_playback::PLAY_FUN_CALLBACK_FUN, this);
-    _SetCallbackMessageV1Param_ v1{};
-    v1.frame_info = &local_playback::PLAY_FUN_CALLBACK_V1_FUN;
-    v1.user = this;
-    KvPlaySetCallbackMessageV1(player_, &v1);
-    if (param->draw_callback)
-        KvPlayRegisterSdkwrapperDrawCallback(
-            player_, reinterpret_cast<void (*)(SDKWRAPPER_DRAW_INFO *, void *)>(param->draw_callback), param->user);
-    if (param->zoom_callback) {
-        zoomCallback_ = param->zoom_callback;
-        KvPlayZoomCallbackParam zoom{};
-        zoom.callback = reinterpret_cast<void *>(&local_playback::KvPLAY_ZOOM_CALLBACK_fun);
-        zoom.user = this;
-        KvPlaySetZoomCallback(player_, &zoom);
-    }
-    if (param->video_decode_hook || param->video_render_hook || param->audio_decode_hook
-        || param->audio_decoded_hook) {
-        _ManyCallbacksParam_ hooks{};
-        hooks.user = param->user;
-        hooks.video_decode = reinterpret_cast<decltype(hooks.video_decode)>(param->video_decode_hook);
-        hooks.video_render = reinterpret_cast<decltype(hooks.video_render)>(param->video_render_hook);
-        hooks.audio_decode = reinterpret_cast<decltype(hooks.audio_decode)>(param->audio_decode_hook);
-        hooks.audio_decoded = reinterpret_cast<decltype(hooks.audio_decoded)>(param->audio_decoded_hook);
-        KvPlayRegisterManyCallbacks(player_, &hooks);
-    }
+    kvwrap::set_playback_callbacks(player_, this, *param, zoomCallback_);
     // The active flag comes first so that the first messages are not lost.
     set_active(true);
     if (!syncPlay_)
@@ -240,12 +217,9 @@ int local_playback::set_play_mode(const char *json)
 {
     if (!player_)
         return -1;
-    Json::Value req;
-    if (!pbutil::parse_object(json, req))
-        return -3;
-    const int mode = pbutil::local_play_mode(pbutil::get_string(req, "operation type"));
-    if (mode == 0)
-        return -1;
+    const int mode = pbutil::request_play_mode(json);
+    if (mode < 0)
+        return mode;
     KvPlaySetPlayModeEx(player_, mode, int(strategy_));
     return 0;
 }

@@ -130,7 +130,8 @@ std::shared_ptr<param_router::page> param_router::find(int message)
     return it == pages_.end() ? nullptr : it->second;
 }
 
-int param_router::query(CKvDevice *device, const char *request, char *buffer, int size)
+template <class Op>
+int param_router::on_page(CKvDevice *device, const char *request, Op &&op)
 {
     fill();
     if (!device)
@@ -146,63 +147,58 @@ int param_router::query(CKvDevice *device, const char *request, char *buffer, in
     std::lock_guard<std::mutex> lock(p->mutex);
     CParamBase &pg = *p->object;
     pg.m_device = device;
-    std::string answer = param_answer_err;
-    if (type <= query_one_last)
-        answer = pg.QueryOne(int(type));
-    else if (type >= query_one_ex_first && type <= query_one_ex_last)
-        answer = pg.QueryOneEx(int(type));
-    else if (type == query_with_data)
-        answer = pg.QueryAll(data);
-    else if (type == query_current)
-        answer = pg.QueryAll(false);
-    else if (type == query_all2)
-        answer = pg.QueryAll2();
-    else if (type == query_defaults)
-        answer = pg.QueryAll(true);
-    else if (type == query_get_all)
-        answer = pg.GetAll();
-    if (answer == param_answer_err)
-        return result_failed;
-    if (answer == param_answer_no_right)
-        return result_no_right;
-    if (answer.empty() || !buffer || size <= 0 || answer.size() >= std::size_t(size))
-        return result_no_room;
-    std::memcpy(buffer, answer.data(), answer.size());
-    buffer[answer.size()] = '\0';
-    return result_ok;
+    return op(pg, type, data);
+}
+
+int param_router::query(CKvDevice *device, const char *request, char *buffer, int size)
+{
+    return on_page(device, request, [&](CParamBase &pg, uint32_t type, const std::string &data) {
+        std::string answer = param_answer_err;
+        if (type <= query_one_last)
+            answer = pg.QueryOne(int(type));
+        else if (type >= query_one_ex_first && type <= query_one_ex_last)
+            answer = pg.QueryOneEx(int(type));
+        else if (type == query_with_data)
+            answer = pg.QueryAll(data);
+        else if (type == query_current)
+            answer = pg.QueryAll(false);
+        else if (type == query_all2)
+            answer = pg.QueryAll2();
+        else if (type == query_defaults)
+            answer = pg.QueryAll(true);
+        else if (type == query_get_all)
+            answer = pg.GetAll();
+        if (answer == param_answer_err)
+            return result_failed;
+        if (answer == param_answer_no_right)
+            return result_no_right;
+        if (answer.empty() || !buffer || size <= 0 || answer.size() >= std::size_t(size))
+            return result_no_room;
+        std::memcpy(buffer, answer.data(), answer.size());
+        buffer[answer.size()] = '\0';
+        return result_ok;
+    });
 }
 
 int param_router::set(CKvDevice *device, const char *request, const char *data)
 {
-    fill();
-    if (!device)
-        return result_null_device;
-    int message = 0;
-    uint32_t type = 0;
-    std::string unused;
-    if (!parse_request(request, message, type, unused))
-        return result_invalid_json;
-    const std::shared_ptr<page> p = find(message);
-    if (!p)
-        return result_no_page;
-    std::lock_guard<std::mutex> lock(p->mutex);
-    CParamBase &pg = *p->object;
-    pg.m_device = device;
-    const std::string text = data ? data : "";
-    int answer = 0;
-    if (type <= set_one_last)
-        answer = pg.SaveOne(int(type), text);
-    else if (type == set_password)
-        answer = pg.ModifyPassword(text);
-    else if (type == set_ex)
-        answer = pg.SaveEx(text);
-    else if (type == set_all)
-        answer = pg.SaveAll(text);
-    else
-        return result_failed;
-    if (answer == page_saved)
-        return result_ok;
-    return answer == page_no_right ? result_no_right : result_failed;
+    return on_page(device, request, [&](CParamBase &pg, uint32_t type, const std::string &) {
+        const std::string text = data ? data : "";
+        int answer = 0;
+        if (type <= set_one_last)
+            answer = pg.SaveOne(int(type), text);
+        else if (type == set_password)
+            answer = pg.ModifyPassword(text);
+        else if (type == set_ex)
+            answer = pg.SaveEx(text);
+        else if (type == set_all)
+            answer = pg.SaveAll(text);
+        else
+            return result_failed;
+        if (answer == page_saved)
+            return result_ok;
+        return answer == page_no_right ? result_no_right : result_failed;
+    });
 }
 
 param_router &param_router::global()

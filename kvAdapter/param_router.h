@@ -45,6 +45,11 @@ private:
     // The page of a message number, or null; a page stays alive while a
     // call holds it, even across clear().
     std::shared_ptr<page> find(int message);
+    // The common path of query and set: fills the registry, checks the device
+    // and the request, finds the page and runs op(page, type, data) under the
+    // page's lock with the device set; op's result is the call's result.
+    template <class Op>
+    int on_page(CKvDevice *device, const char *request, Op &&op);
 
     std::vector<page_row> table_;
     std::atomic<bool> filled_{false};

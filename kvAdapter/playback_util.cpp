@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -201,20 +202,45 @@ std::string status_text(const char *text, bool withChannel, uint32_t channel)
     return write_styled(out);
 }
 
+namespace {
+
+// The play modes of an "operation type" text; the reverse speeds, last, are
+// known to the remote playback only.
+const struct {
+    const char *text;
+    int mode;
+} kPlayModes[] = {
+    {"normal", 1},           {"pause", 3},            {"single frame", 48},     {"16 times slower", 7},
+    {"8 times slower", 6},   {"4 times slower", 5},   {"2 times slower", 4},    {"2 times faster", 16},
+    {"4 times faster", 17},  {"8 times faster", 18},  {"16 times faster", 19},  {"1 times reverse", 50},
+    {"2 times reverse", 51}, {"4 times reverse", 52}, {"8 times reverse", 53},  {"16 times reverse", 54},
+};
+constexpr size_t kReversePlayModes = 5;
+
+int play_mode_in(const std::string &text, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (text == kPlayModes[i].text)
+            return kPlayModes[i].mode;
+    return 0;
+}
+
+} // namespace
+
 int local_play_mode(const std::string &text)
 {
-    static const struct {
-        const char *text;
-        int mode;
-    } kModes[] = {
-        {"normal", 1},           {"pause", 3},           {"single frame", 48},   {"16 times slower", 7},
-        {"8 times slower", 6},   {"4 times slower", 5},  {"2 times slower", 4},  {"2 times faster", 16},
-        {"4 times faster", 17},  {"8 times faster", 18}, {"16 times faster", 19},
-    };
-    for (const auto &m : kModes)
-        if (text == m.text)
-            return m.mode;
-    return 0;
+    return play_mode_in(text, std::size(kPlayModes) - kReversePlayModes);
+}
+
+int remote_play_mode(const std::string &text) { return play_mode_in(text, std::size(kPlayModes)); }
+
+int request_play_mode(const char *json)
+{
+    Json::Value req;
+    if (!parse_object(json, req))
+        return -3;
+    const int mode = local_play_mode(get_string(req, "operation type"));
+    return mode == 0 ? -1 : mode;
 }
 
 } // namespace pbutil

@@ -54,4 +54,10 @@ std::string status_text(const char *text, bool withChannel = false, uint32_t cha
 // The play mode of an "operation type" text of the local and synchronous
 // playback; 0 for an unknown text.
 int local_play_mode(const std::string &text);
+// The same for the remote playback, which also knows "1 times reverse" (50)
+// to "16 times reverse" (54).
+int remote_play_mode(const std::string &text);
+// The play mode of a set-play-mode request (its "operation type"): -3 when
+// the request is not a JSON object, -1 for an unknown text.
+int request_play_mode(const char *json);
 } // namespace pbutil

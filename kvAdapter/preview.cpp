@@ -2,6 +2,7 @@
 
 #include "kv_wrapper_json.h"
 #include "kv_wrapper_log.h"
+#include "player_callbacks.h"
 
 #include "KvPlayer.h"
 
@@ -118,22 +119,12 @@ int preview::start(const _preview_param_ &param)
     wnd.device_key = deviceName_.empty() ? nullptr : deviceName_.c_str();
     wnd.channel = channel_;
     KvPlaySetPlayWndEx(play_, param.picture_callback ? nullptr : param.window, &wnd);
-    KvPlaySetCallbackMessageEx(play_, &preview::PLAY_FUN_CALLBACK_FUN, this);
-
-    _SetCallbackMessageV1Param_ v1{};
-    v1.frame_info = &preview::PLAY_FUN_CALLBACK_V1_FUN;
-    v1.user = this;
-    KvPlaySetCallbackMessageV1(play_, &v1);
+    kvwrap::set_player_messages(play_, &preview::PLAY_FUN_CALLBACK_FUN, &preview::PLAY_FUN_CALLBACK_V1_FUN, this);
     KvPlaySetCushionRange(play_, kCushionMinFrames, kCushionMaxFrames);
-    if (param.draw_callback)
-        KvPlayRegisterSdkwrapperDrawCallback(
-            play_, reinterpret_cast<void (*)(SDKWRAPPER_DRAW_INFO *, void *)>(param.draw_callback), param.user);
+    kvwrap::set_player_draw(play_, param.draw_callback, param.user);
     if (param.zoom_callback) {
         zoomCallback_ = param.zoom_callback;
-        KvPlayZoomCallbackParam zoom{};
-        zoom.callback = reinterpret_cast<void *>(&preview::KvPLAY_ZOOM_CALLBACK_fun);
-        zoom.user = this;
-        KvPlaySetZoomCallback(play_, &zoom);
+        kvwrap::set_player_zoom(play_, reinterpret_cast<void *>(&preview::KvPLAY_ZOOM_CALLBACK_fun), this);
     }
     PictureCallbackParam picture{};
     bool pictureSet = false;
@@ -149,16 +140,8 @@ int preview::start(const _preview_param_ &param)
     }
     if (pictureSet)
         KvPlayRegisterPictureCallback(play_, &picture);
-    if (param.video_decode_callback || param.video_render_callback || param.audio_decode_callback ||
-        param.decoded_audio_callback) {
-        _ManyCallbacksParam_ hooks{};
-        hooks.user = param.user;
-        hooks.video_decode = reinterpret_cast<decltype(hooks.video_decode)>(param.video_decode_callback);
-        hooks.video_render = reinterpret_cast<decltype(hooks.video_render)>(param.video_render_callback);
-        hooks.audio_decode = reinterpret_cast<decltype(hooks.audio_decode)>(param.audio_decode_callback);
-        hooks.audio_decoded = reinterpret_cast<decltype(hooks.audio_decoded)>(param.decoded_audio_callback);
-        KvPlayRegisterManyCallbacks(play_, &hooks);
-    }
+    kvwrap::set_player_hooks(play_, param.user, param.video_decode_callback, param.video_render_callback,
+                             param.audio_decode_callback, param.decoded_audio_callback);
     KvPlayStartPlay(play_);
 
     std::memset(&request_, 0, sizeof request_);

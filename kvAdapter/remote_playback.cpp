@@ -3,6 +3,7 @@
 #include "CKvDevice.h"
 #include "kv_wrapper_log.h"
 #include "playback_util.h"
+#include "player_callbacks.h"
 
 #include "KvPlayer.h"
 
@@ -61,19 +62,7 @@ remote_playback::~remote_playback()
 
 int remote_playback::play_mode_of(const std::string &text)
 {
-    static const struct {
-        const char *text;
-        int mode;
-    } kModes[] = {
-        {"normal", 1},           {"pause", 3},            {"single frame", 48},     {"16 times slower", 7},
-        {"8 times slower", 6},   {"4 times slower", 5},   {"2 times slower", 4},    {"2 times faster", 16},
-        {"4 times faster", 17},  {"8 times faster", 18},  {"16 times faster", 19},  {"1 times reverse", 50},
-        {"2 times reverse", 51}, {"4 times reverse", 52}, {"8 times reverse", 53},  {"16 times reverse", 54},
-    };
-    for (const auto &m : kModes)
-        if (text == m.text)
-            return m.mode;
-    return 0;
+    return pbutil::remote_play_mode(text);
 }
 
 int remote_playback::speed_code(int mode, int capability, uint32_t strategy, int lastSpeed)
@@ -212,32 +201,7 @@ int remote_playback::start(const remote_playback_param *param)
     wnd.device_key = device_name().empty() ? nullptr : device_name().c_str();
     wnd.channel = channel_;
     KvPlaySetPlayWndEx(player_, param->window, &wnd);
-    KvPlaySetCallbackMessageEx(player_, &remote_playback::PLAY_FUN_CALLBACK_FUN, this);
-
-    _SetCallbackMessageV1Param_ v1{};
-    v1.frame_info = &remote_playback::PLAY_FUN_CALLBACK_V1_FUN;
-    v1.user = this;
-    KvPlaySetCallbackMessageV1(player_, &v1);
-    if (param->draw_callback)
-        KvPlayRegisterSdkwrapperDrawCallback(
-            player_, reinterpret_cast<void (*)(SDKWRAPPER_DRAW_INFO *, void *)>(param->draw_callback), param->user);
-    if (param->zoom_callback) {
-        zoomCallback_ = param->zoom_callback;
-        KvPlayZoomCallbackParam zoom{};
-        zoom.callback = reinterpret_cast<void *>(&remote_playback::KvPLAY_ZOOM_CALLBACK_fun);
-        zoom.user = this;
-        KvPlaySetZoomCallback(player_, &zoom);
-    }
-    if (param->video_decode_hook || param->video_render_hook || param->audio_decode_hook
-        || param->audio_decoded_hook) {
-        _ManyCallbacksParam_ hooks{};
-        hooks.user = param->user;
-        hooks.video_decode = reinterpret_cast<decltype(hooks.video_decode)>(param->video_decode_hook);
-        hooks.video_render = reinterpret_cast<decltype(hooks.video_render)>(param->video_render_hook);
-        hooks.audio_decode = reinterpret_cast<decltype(hooks.audio_decode)>(param->audio_decode_hook);
-        hooks.audio_decoded = reinterpret_cast<decltype(hooks.audio_decoded)>(param->audio_decoded_hook);
-        KvPlayRegisterManyCallbacks(player_, &hooks);
-    }
+    kvwrap::set_playback_callbacks(player_, this, *param, zoomCallback_);
     if (!syncPlay_)
         KvPlayStartPlay(player_);
 

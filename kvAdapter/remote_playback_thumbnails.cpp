@@ -198,9 +198,9 @@ int remote_playback_thumbnails::start(const char *json, kv_status_callback cb, v
     return dayQuery_ ? 0 : -1;
 }
 
-bool remote_playback_thumbnails::start_thumbnails(const std::vector<thumb_entry> &list)
+KvNetPlaybackThumbnailsParam remote_playback_thumbnails::thumbnails_param(const std::vector<thumb_entry> &list,
+                                                                        std::vector<uint8_t> &flat)
 {
-    std::vector<uint8_t> flat;
     flat.reserve(list.size() * thumb_entry_size);
     for (const thumb_entry &e : list)
         flat.insert(flat.end(), e.begin(), e.end());
@@ -211,6 +211,13 @@ bool remote_playback_thumbnails::start_thumbnails(const std::vector<thumb_entry>
     p.user = this;
     p.folder = folder_.c_str();
     p.value = pictureType_;
+    return p;
+}
+
+bool remote_playback_thumbnails::start_thumbnails(const std::vector<thumb_entry> &list)
+{
+    std::vector<uint8_t> flat;
+    const KvNetPlaybackThumbnailsParam p = thumbnails_param(list, flat);
     void *h = connection_ ? KvNetStartGetPlaybackThumbnails(connection_, &p) : nullptr;
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     thumbs_ = h;
@@ -304,15 +311,7 @@ void remote_playback_thumbnails::day_answer(const void *entries, int count)
     send(kvwrap::write_styled(v));
     // The fetch starts only while the session is active; the stop then finds its handle.
     std::vector<uint8_t> flat;
-    for (const thumb_entry &e : list)
-        flat.insert(flat.end(), e.begin(), e.end());
-    KvNetPlaybackThumbnailsParam p{};
-    p.list_param = flat.data();
-    p.list_param_size = uint32_t(list.size());
-    p.callback = &remote_playback_thumbnails::KvNetPlaybackThumbnailsCallbackFun;
-    p.user = this;
-    p.folder = folder_.c_str();
-    p.value = pictureType_;
+    const KvNetPlaybackThumbnailsParam p = thumbnails_param(list, flat);
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (is_active() && connection_ && !thumbs_)
         thumbs_ = KvNetStartGetPlaybackThumbnails(connection_, &p);

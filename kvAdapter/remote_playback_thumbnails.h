@@ -52,6 +52,10 @@ private:
     void picture(const ThumbnailsDecode *decode);
     void delete_answer(uint16_t type, const char *data, uint32_t length);
     bool start_thumbnails(const std::vector<thumb_entry> &list);
+    // The fetch request of a thumbnail list; flat receives the entries end to
+    // end and must outlive the request.
+    KvNetPlaybackThumbnailsParam thumbnails_param(const std::vector<thumb_entry> &list,
+                                                  std::vector<uint8_t> &flat);
     uint64_t index_of(int64_t seconds) const;
     void send(const std::string &text);
     void send_null();

@@ -139,12 +139,9 @@ int sync_playback::set_play_mode(const char *json)
 {
     if (!group_)
         return -1;
-    Json::Value req;
-    if (!pbutil::parse_object(json, req))
-        return -3;
-    const int mode = pbutil::local_play_mode(pbutil::get_string(req, "operation type"));
-    if (mode == 0)
-        return -1;
+    const int mode = pbutil::request_play_mode(json);
+    if (mode < 0)
+        return mode;
     KvPlaySetPlayMode(group_, mode, 0);
     return 0;
 }

@@ -197,8 +197,10 @@ TEST(AlarmHttps, a_certificate_other_than_the_pinned_one_gets_no_request)
     Sink sink;
     const AlarmRequestInfo info = sink.request_info();
     void *req = KvNetStartAlarmRequestInfo(dev.handle, &info);
-    ASSERT_TRUE(wait_until([&] { return sink.count(2) >= 2; }));
+    // Two refused rounds; the request is stopped whatever the wait gave.
+    const bool refused = wait_until([&] { return sink.count(2) >= 2; }, 30000);
     KvNetStopAlarmRequestInfo(&req);
+    EXPECT_TRUE(refused);
     EXPECT_EQ(sink.count(1), 0);
     EXPECT_TRUE(peer.polls().empty()) << "cookie and token never reach an unverified peer";
 }

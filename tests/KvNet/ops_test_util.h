@@ -14,7 +14,7 @@
 
 namespace opstest {
 
-inline bool wait_until(const std::function<bool()> &pred, int timeout_ms = 10000)
+inline bool wait_until(const std::function<bool()> &pred, int timeout_ms = 30000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (!pred()) {

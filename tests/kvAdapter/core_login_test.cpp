@@ -165,6 +165,33 @@ TEST_F(WrapperLogin, device_with_256_channels)
     EXPECT_EQ(v.size(), 256u);
 }
 
+// The login reply is decoded from the block the device sent at login.
+TEST_F(WrapperLogin, login_reply_comes_from_the_devices_reply_block)
+{
+    DeviceFacts facts;
+    facts.channels = 8;
+    facts.analog_channels = 2;
+    facts.device_type = 3;
+    facts.function_word = 1u << 22;
+    WrapperTestDevice dev(facts);
+    void *h = dev.login();
+    ASSERT_NE(h, nullptr) << dev.status().joined();
+    std::vector<char> buffer(64 * 1024, 0);
+    ASSERT_EQ(kv_get_login_rsp(h, buffer.data(), int(buffer.size())), 0);
+    Json::CharReaderBuilder rb;
+    Json::Value v;
+    std::string errors;
+    const std::string text(buffer.data());
+    std::unique_ptr<Json::CharReader> reader(rb.newCharReader());
+    ASSERT_TRUE(reader->parse(text.data(), text.data() + text.size(), &v, &errors)) << errors;
+    EXPECT_EQ(v["ChannelNum"].asInt(), 8);
+    EXPECT_EQ(v["AnalogChNum"].asInt(), 2);
+    EXPECT_EQ((v["dev_type"].asUInt64() >> 40) & 0xF, 3u);
+    EXPECT_EQ(v["IntelligentAnalysis"].asInt(), 1);
+    EXPECT_EQ(kv_get_device_type(h), 3);
+    EXPECT_EQ(kv_get_analogy_channel_number(h), 2);
+}
+
 TEST_F(WrapperLogin, wrong_password_is_reported_and_never_succeeds)
 {
     WrapperTestDevice dev;

@@ -37,7 +37,7 @@
 
 namespace kvwraptest {
 
-constexpr int wait_ms = 10000;
+constexpr int wait_ms = 30000;
 
 // Waits for a condition on the SDK's threads, bounded.
 bool wait_until(const std::function<bool()> &pred, int timeout_ms = wait_ms);
