@@ -74,7 +74,13 @@ bool parse_download_request(const Received &msg, DownloadRequest &out)
     return at == p.size();
 }
 
-DownloadDevice::DownloadDevice(DeviceSim &sim) : sim_(sim) {}
+DownloadDevice::DownloadDevice(DeviceSim &sim) : sim_(sim)
+{
+    // The login link stays up through long transfers: heartbeats are answered
+    // (a silent device would have the client log in again, and a download
+    // running meanwhile would ask for its data once more).
+    sim_.on(32, [](const Received &msg, Link &) { return Action::answer(msg, 0); });
+}
 
 DownloadDevice::~DownloadDevice() { stop(); }
 
