@@ -6,6 +6,7 @@
 #include "stream_test_util.h"
 
 #include "record/BaseRecordFile.h"
+#include "ops_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -644,21 +645,7 @@ TEST(StreamDownload, size_limit_rolls_over_at_the_next_key_frame)
     std::remove(next.c_str());
 }
 
-std::string probe(const std::string &path)
-{
-    const std::string cmd = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                            "stream=codec_name,nb_read_frames -of csv=p=0 '" + path + "' 2>/dev/null";
-    std::string out;
-    if (FILE *f = ::popen(cmd.c_str(), "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f))
-            out += line;
-        ::pclose(f);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
+using opstest::probe;
 
 class StreamDownloadContainer : public ::testing::TestWithParam<const char *> {
 protected:

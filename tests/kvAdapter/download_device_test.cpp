@@ -3,6 +3,7 @@
 // callback, nothing after kv_stop_download, and refused by-file requests.
 #include "WrapperTestDevice.h"
 #include "wrap_test_util.h"
+#include "ops_test_util.h"
 
 #include "DownloadSim.h"
 #include "MediaSim.h"
@@ -119,21 +120,7 @@ std::string time_request(const devsim::DownloadRecording &r, const std::string &
     return Json::writeString(w, v);
 }
 
-std::string probe(const std::string &path)
-{
-    const std::string cmd = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                            "stream=codec_name,nb_read_frames -of csv=p=0 '" + path + "' 2>/dev/null";
-    std::string out;
-    if (FILE *f = ::popen(cmd.c_str(), "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f))
-            out += line;
-        ::pclose(f);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
+using opstest::probe;
 
 std::string temp_path(const std::string &name)
 {

@@ -6,6 +6,7 @@
 #include "TestReceiver.h"
 #include "devBase.h"
 #include "kvDevWrap.h"
+#include "RecordingProcessor.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -20,31 +21,6 @@
 
 namespace {
 
-class RecordingProcessor : public KvAlarmProcessor {
-public:
-    struct Alarm {
-        quint64 devId;
-        int kind;
-        QByteArray bytes;
-    };
-    struct Refresh {
-        quint64 devId;
-        int channels, analog, alarm, magic, type;
-    };
-    void processAlarm(quint64 devId, int kind, const QByteArray &bytes) override
-    {
-        QMutexLocker lock(&mutex);
-        alarms.append({devId, kind, bytes});
-    }
-    void refresh(quint64 devId, int channels, int analog, int alarm, int magic, int type) override
-    {
-        QMutexLocker lock(&mutex);
-        refreshes.append({devId, channels, analog, alarm, magic, type});
-    }
-    QMutex mutex;
-    QList<Alarm> alarms;
-    QList<Refresh> refreshes;
-};
 
 // The device library calls back on its own threads.
 void onLibraryThread(const std::function<void()> &call)
@@ -123,16 +99,16 @@ TEST_P(BinaryAlarmTest, binary_alarm_goes_where_its_kind_says)
     drain();
     const auto events = receiver.ofType(kvevent::AlarmReport);
     EXPECT_EQ(events.size(), c.route == 1 ? 1 : 0);
-    EXPECT_EQ(processor.alarms.size(), c.route == 2 ? 1 : 0);
+    EXPECT_EQ(processor.alarms().size(), c.route == 2 ? 1 : 0);
     if (c.route == 1) {
         EXPECT_EQ(events.at(0).alarmKind, c.kind);
         EXPECT_EQ(events.at(0).data, QByteArray(record, 5));
         EXPECT_EQ(events.at(0).user, dev);
     }
     if (c.route == 2) {
-        EXPECT_EQ(processor.alarms.at(0).devId, 42u);
-        EXPECT_EQ(processor.alarms.at(0).kind, c.kind);
-        EXPECT_EQ(processor.alarms.at(0).bytes, QByteArray(record, 5));
+        EXPECT_EQ(processor.alarms().at(0).devId, 42u);
+        EXPECT_EQ(processor.alarms().at(0).kind, c.kind);
+        EXPECT_EQ(processor.alarms().at(0).bytes, QByteArray(record, 5));
     }
 }
 
@@ -159,11 +135,11 @@ TEST_P(JsonAlarmTest, alarm_messages_are_routed_by_exact_name)
         EXPECT_EQ(events.at(0).text, QString::fromLatin1(c.name));
         EXPECT_EQ(events.at(0).data, QByteArray("{\"alarm\":1}"));
         EXPECT_EQ(events.at(0).user, dev);
-        EXPECT_TRUE(processor.alarms.isEmpty());
+        EXPECT_TRUE(processor.alarms().isEmpty());
     } else {
-        ASSERT_EQ(processor.alarms.size(), 1);
-        EXPECT_EQ(processor.alarms.at(0).kind, c.kind);
-        EXPECT_EQ(processor.alarms.at(0).bytes, QByteArray("{\"alarm\":1}"));
+        ASSERT_EQ(processor.alarms().size(), 1);
+        EXPECT_EQ(processor.alarms().at(0).kind, c.kind);
+        EXPECT_EQ(processor.alarms().at(0).bytes, QByteArray("{\"alarm\":1}"));
         EXPECT_TRUE(receiver.events.isEmpty());
     }
 }
@@ -188,7 +164,7 @@ TEST_F(SessionTest, alarms_after_destroy_are_dropped_on_every_route)
     });
     drain();
     EXPECT_TRUE(receiver.events.isEmpty());
-    EXPECT_TRUE(processor.alarms.isEmpty());
+    EXPECT_TRUE(processor.alarms().isEmpty());
 }
 
 TEST_F(SessionTest, success_status_refreshes_alarm_state_then_posts_1000)
@@ -203,8 +179,8 @@ TEST_F(SessionTest, success_status_refreshes_alarm_state_then_posts_1000)
     FakeSdk::instance().answerWith("kv_get_device_type", 3);
     onLibraryThread([&] { param.status_callback("{\"status\":\"success\"}", param.user); });
     drain();
-    ASSERT_EQ(processor.refreshes.size(), 1);
-    const auto r = processor.refreshes.at(0);
+    ASSERT_EQ(processor.refreshes().size(), 1);
+    const auto r = processor.refreshes().at(0);
     EXPECT_EQ(r.devId, 42u);
     EXPECT_EQ(r.channels, 16);
     EXPECT_EQ(r.analog, 4);
@@ -225,7 +201,7 @@ TEST_F(SessionTest, other_and_broken_statuses_pass_through_without_refresh)
         param.status_callback(nullptr, param.user);
     });
     drain();
-    EXPECT_TRUE(processor.refreshes.isEmpty());
+    EXPECT_TRUE(processor.refreshes().isEmpty());
     EXPECT_EQ(receiver.ofType(kvevent::ConnectStatus).size(), 3);
 }
 
