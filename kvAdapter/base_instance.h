@@ -43,6 +43,11 @@ public:
     // kv_* calls on a session handle refuse a handle that is gone (-5) instead
     // of reading freed memory.
     static bool is_live(const void *handle);
+    // The session a handle names, or null for a null or gone handle.
+    static base_instance *from_handle(void *handle)
+    {
+        return is_live(handle) ? static_cast<base_instance *>(handle) : nullptr;
+    }
 
     // Idempotent: 0 at once when not started; otherwise clears the active flag
     // under the session mutex, stops the SDK side and the play instance.

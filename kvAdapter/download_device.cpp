@@ -10,10 +10,6 @@ namespace {
 
 constexpr int kNullSession = -5;
 
-base_instance *session_of(void *ses)
-{
-    return base_instance::is_live(ses) ? static_cast<base_instance *>(ses) : nullptr;
-}
 
 } // namespace
 
@@ -100,9 +96,9 @@ void *kv_start_download_by_time_v1(download_by_time_param *param)
 
 int kv_stop_download(void *ses)
 {
-    if (!base_instance::is_live(ses) || !session_of(ses)->owner())
+    if (!base_instance::is_live(ses) || !base_instance::from_handle(ses)->owner())
         return kNullSession;
-    return session_of(ses)->owner()->stop_download(ses);
+    return base_instance::from_handle(ses)->owner()->stop_download(ses);
 }
 
 } // extern "C"

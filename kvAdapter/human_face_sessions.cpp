@@ -248,7 +248,7 @@ extern "C" void *kv_start_human_face_alarm_report(human_face_alarm_report_param 
 
 extern "C" int kv_stop_human_face_alarm_report(void *ses)
 {
-    auto *session = base_instance::is_live(ses) ? static_cast<base_instance *>(ses) : nullptr;
+    auto *session = base_instance::from_handle(ses);
     if (!session || !session->owner())
         return result_null_session;
     return session->owner()->stop_human_face_alarm_report(ses);
@@ -262,7 +262,7 @@ extern "C" void *kv_start_human_face_param(human_face_param *param)
 
 extern "C" int kv_send_human_face_param(void *ses, const char *data, int length)
 {
-    auto *session = base_instance::is_live(ses) ? static_cast<base_instance *>(ses) : nullptr;
+    auto *session = base_instance::from_handle(ses);
     if (!session)
         return result_null_session;
     if (session->kind() != kv_kind_human_face_remote_param)
@@ -272,7 +272,7 @@ extern "C" int kv_send_human_face_param(void *ses, const char *data, int length)
 
 extern "C" int kv_stop_human_face_param(void *ses)
 {
-    auto *session = base_instance::is_live(ses) ? static_cast<base_instance *>(ses) : nullptr;
+    auto *session = base_instance::from_handle(ses);
     if (!session || !session->owner())
         return result_null_session;
     return session->owner()->stop_human_face_param(ses);

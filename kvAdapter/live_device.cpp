@@ -16,10 +16,6 @@ namespace {
 constexpr int kNullDevice = -4;
 constexpr int kNullSession = -5;
 
-base_instance *session_of(void *ses)
-{
-    return base_instance::is_live(ses) ? static_cast<base_instance *>(ses) : nullptr;
-}
 
 } // namespace
 
@@ -130,16 +126,16 @@ void *kv_start_preview(_preview_param_ *param)
 
 int kv_stop_preview(void *ses)
 {
-    if (!base_instance::is_live(ses) || !session_of(ses)->owner())
+    if (!base_instance::is_live(ses) || !base_instance::from_handle(ses)->owner())
         return kNullSession;
-    return session_of(ses)->owner()->stop_preview(ses);
+    return base_instance::from_handle(ses)->owner()->stop_preview(ses);
 }
 
 int kv_get_decoded_frame(void *ses, int *hasFrame)
 {
     int ignored = 0;
     int &flag = hasFrame ? *hasFrame : ignored;
-    base_instance *session = session_of(ses);
+    base_instance *session = base_instance::from_handle(ses);
     if (session && (!session->owner() || session->owner()->is_session_exist(ses))) {
         flag = 1;
         return session->get_decoded_frame();
@@ -203,14 +199,14 @@ int kv_talk_send_record_data(talk_send_record_data_param *param)
 {
     if (!param || !param->session)
         return kNullSession;
-    return session_of(param->session)->talk_send_record_data(param->data, int(param->length));
+    return base_instance::from_handle(param->session)->talk_send_record_data(param->data, int(param->length));
 }
 
 int kv_stop_talk(void *ses)
 {
-    if (!base_instance::is_live(ses) || !session_of(ses)->owner())
+    if (!base_instance::is_live(ses) || !base_instance::from_handle(ses)->owner())
         return kNullSession;
-    return session_of(ses)->owner()->stop_talk(ses);
+    return base_instance::from_handle(ses)->owner()->stop_talk(ses);
 }
 
 } // extern "C"

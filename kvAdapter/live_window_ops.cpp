@@ -19,12 +19,8 @@ constexpr int kNullSession = -5;
 constexpr int kFailure = -1;
 constexpr int kBadJson = -3;
 
-base_instance *session_of(void *ses)
-{
-    return base_instance::is_live(ses) ? static_cast<base_instance *>(ses) : nullptr;
-}
 
-void *play_of(void *ses) { return base_instance::is_live(ses) ? session_of(ses)->play_instance() : nullptr; }
+void *play_of(void *ses) { return base_instance::is_live(ses) ? base_instance::from_handle(ses)->play_instance() : nullptr; }
 
 std::string read_text(const Json::Value &v, const char *key) { return kvwrap::get_text(v, key); }
 
@@ -158,21 +154,21 @@ int kv_switch_stream_type(void *ses, const char *json)
 {
     if (!base_instance::is_live(ses))
         return kNullSession;
-    return session_of(ses)->switch_stream_type(json);
+    return base_instance::from_handle(ses)->switch_stream_type(json);
 }
 
 int kv_set_play_mode(void *ses, const char *json)
 {
     if (!base_instance::is_live(ses))
         return kNullSession;
-    return session_of(ses)->set_play_mode(json);
+    return base_instance::from_handle(ses)->set_play_mode(json);
 }
 
 int kv_request_more_frame(void *ses)
 {
     if (!base_instance::is_live(ses))
         return kNullSession;
-    return session_of(ses)->request_more_frame();
+    return base_instance::from_handle(ses)->request_more_frame();
 }
 
 int kv_open_sound(void *ses)

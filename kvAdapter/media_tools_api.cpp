@@ -6,10 +6,6 @@
 
 namespace {
 constexpr int kNullSession = -5;
-base_instance *session_of(void *ses)
-{
-    return base_instance::is_live(ses) ? static_cast<base_instance *>(ses) : nullptr;
-}
 } // namespace
 
 void *CKvDevice::start_playback_thumbnails(const char *json, kv_status_callback cb, void *user)
@@ -26,7 +22,7 @@ void *CKvDevice::start_playback_thumbnails_index(const char *json, kv_status_cal
 
 int CKvDevice::delete_playback_thumbnails(void *handle, const char *json)
 {
-    return session_of(handle)->delete_playback_thumbnails(json);
+    return base_instance::from_handle(handle)->delete_playback_thumbnails(json);
 }
 
 int CKvDevice::stop_playback_thumbnails(void *handle)
@@ -75,16 +71,16 @@ void *kv_start_playback_thumbnails_index(void *dev, const char *json, kv_status_
 
 int kv_delete_playback_thumbnails(void *ses, const char *json)
 {
-    if (!base_instance::is_live(ses) || !session_of(ses)->owner())
+    if (!base_instance::is_live(ses) || !base_instance::from_handle(ses)->owner())
         return kNullSession;
-    return session_of(ses)->owner()->delete_playback_thumbnails(ses, json);
+    return base_instance::from_handle(ses)->owner()->delete_playback_thumbnails(ses, json);
 }
 
 int kv_stop_playback_thumbnails(void *ses)
 {
-    if (!base_instance::is_live(ses) || !session_of(ses)->owner())
+    if (!base_instance::is_live(ses) || !base_instance::from_handle(ses)->owner())
         return kNullSession;
-    return session_of(ses)->owner()->stop_playback_thumbnails(ses);
+    return base_instance::from_handle(ses)->owner()->stop_playback_thumbnails(ses);
 }
 
 void *kv_start_local_playback_thumbnails(const char *json, kv_local_thumbnail_callback cb, void *user)
@@ -96,14 +92,14 @@ int kv_input_local_playback_time(void *ses, unsigned long long time)
 {
     if (!base_instance::is_live(ses))
         return kNullSession;
-    return session_of(ses)->input_local_playback_time(time);
+    return base_instance::from_handle(ses)->input_local_playback_time(time);
 }
 
 int kv_stop_local_playback_thumbnails(void *ses)
 {
     if (!base_instance::is_live(ses))
         return kNullSession;
-    base_instance *session = session_of(ses);
+    base_instance *session = base_instance::from_handle(ses);
     const int rc = session->stop();
     delete session;
     return rc;
@@ -118,9 +114,9 @@ void *kv_start_upgrade(void *dev, const char *json, kv_upgrade_callback cb, void
 
 int kv_stop_upgrade(void *ses)
 {
-    if (!base_instance::is_live(ses) || !session_of(ses)->owner())
+    if (!base_instance::is_live(ses) || !base_instance::from_handle(ses)->owner())
         return kNullSession;
-    return session_of(ses)->owner()->stop_upgrade(ses);
+    return base_instance::from_handle(ses)->owner()->stop_upgrade(ses);
 }
 
 } // extern "C"

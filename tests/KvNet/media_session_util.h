@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "KvTestSupport.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -33,13 +35,7 @@ inline const char *form_name(LinkForm f)
 // Waits for a condition on the SDK's threads, bounded.
 inline bool wait_until(const std::function<bool()> &pred, int timeout_ms = kvnettest::wait_ms)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return kvtest::waitUntil(pred, timeout_ms);
 }
 
 // A device logged in over the media port.

@@ -2,6 +2,8 @@
 // Small helpers shared by the device operation tests: a bounded wait for
 // conditions met on the SDK's threads, a collector of download statuses and
 // JSON texts, and an ffprobe reading of a written file.
+#include "KvTestSupport.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -16,13 +18,7 @@ namespace opstest {
 
 inline bool wait_until(const std::function<bool()> &pred, int timeout_ms = 30000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return kvtest::waitUntil(pred, timeout_ms);
 }
 
 // JSON texts, status codes and the number of frames of one download.

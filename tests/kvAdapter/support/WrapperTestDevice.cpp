@@ -37,13 +37,7 @@ constexpr std::uint16_t main_heartbeat = 32;
 
 bool wait_until(const std::function<bool()> &pred, int timeout_ms)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return kvtest::waitUntil(pred, timeout_ms);
 }
 
 void TextLog::add(std::string text)
