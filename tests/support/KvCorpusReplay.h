@@ -11,13 +11,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
+#include <string>
 
 namespace kvtest {
 
 using FuzzEntry = int (*)(const std::uint8_t *data, std::size_t size);
 
 // corpusDir is relative to the tests' source folder (KV_TEST_SOURCE_DIR).
-// Stops the calling test on a missing corpus or an unreadable file.
+// Stops the calling test on a missing corpus or an unreadable file; an entry
+// that throws (a broken property of the parser's result) fails its file.
 inline void replayCorpus(const char *corpusDir, FuzzEntry entry)
 {
     const char *src = std::getenv("KV_TEST_SOURCE_DIR");
@@ -30,10 +33,32 @@ inline void replayCorpus(const char *corpusDir, FuzzEntry entry)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
         const QByteArray bytes = f.readAll();
         SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(entry(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                        static_cast<std::size_t>(bytes.size())),
-                  0);
+        try {
+            EXPECT_EQ(entry(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                            static_cast<std::size_t>(bytes.size())),
+                      0);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
     }
+}
+
+// A corpus folder and its entry, for replays run as parameterised tests that
+// are named after the folder's last part.
+struct Corpus {
+    const char *folder;
+    FuzzEntry entry;
+};
+
+inline void replayCorpus(const Corpus &corpus)
+{
+    replayCorpus(corpus.folder, corpus.entry);
+}
+
+inline std::string corpusTestName(const ::testing::TestParamInfo<Corpus> &info)
+{
+    const std::string folder = info.param.folder;
+    return folder.substr(folder.find_last_of('/') + 1);
 }
 
 } // namespace kvtest

@@ -1,5 +1,6 @@
 #include "record_fuzz_entry.h"
 
+#include "kv_fuzz_check.h"
 #include "record/KvAVIRecordFile.h"
 #include "record/KvPrivateRecordFile.h"
 #include "record/avilib.h"
@@ -41,6 +42,16 @@ bool store(const std::string &path, const uint8_t *data, size_t size)
     return ok;
 }
 
+// A frame handed out lies in the caller's buffer, and its head counts no more
+// payload than was handed out: players and converters copy FrameSize bytes.
+void checkFrame(const std::vector<uint8_t> &buf, int size)
+{
+    KvFrameHead head;
+    std::memcpy(&head, buf.data(), sizeof head);
+    kvfuzz::require(size >= kvframe::kHeadSize && size_t(size) <= buf.size(), "frame size within the buffer");
+    kvfuzz::require(uint64_t(head.FrameSize) + kvframe::kHeadSize <= uint64_t(size), "head counts what was read");
+}
+
 void exercise(CBaseRecordFile &rf, const std::string &path, const char *password)
 {
     if (rf.Open(path.c_str(), true, password) != 0)
@@ -50,6 +61,7 @@ void exercise(CBaseRecordFile &rf, const std::string &path, const char *password
         int size = int(buf.size());
         if (rf.ReadFrame(buf.data(), size) != 0)
             break;
+        checkFrame(buf, size);
     }
     uint64_t s = 0;
     uint64_t e = 0;
@@ -59,7 +71,8 @@ void exercise(CBaseRecordFile &rf, const std::string &path, const char *password
     for (int k = 0; k < keys && k < 64; ++k)
         rf.SeekByKeyFrameIndex(k);
     int size = int(buf.size());
-    rf.ReadFrame(buf.data(), size);
+    if (rf.ReadFrame(buf.data(), size) == 0)
+        checkFrame(buf, size);
     rf.Close();
 }
 } // namespace

@@ -1,7 +1,0 @@
-// libFuzzer target: the avi record-file reader on arbitrary file contents.
-#include "record_fuzz_entry.h"
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    return kvfuzz_avi_record(data, size);
-}
