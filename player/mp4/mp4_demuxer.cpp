@@ -4,6 +4,7 @@
 #include "kv_extra_data.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -530,6 +531,10 @@ int mp4_demuxer::handOut(size_t itemIdx, uint8_t *frame, int &size)
     if (uint64_t(prefix) + sz > uint64_t(capacity))
         return -1;
     std::memcpy(frame, rec, prefix);
+    // The stored head's length is not trusted: the head handed out counts
+    // what follows it in this frame.
+    const uint32_t frameSize = uint32_t(prefix - 40 + sz);
+    std::memcpy(frame + offsetof(KvFrameHead, FrameSize), &frameSize, sizeof frameSize);
     if (file_.fseek(int64_t(t.read_index[it.sample].offset), SEEK_SET) != 0
         || (sz && file_.read(frame + prefix, sz) != 1))
         return -1;

@@ -165,12 +165,17 @@ int CKvPrivateRecordFile::Open(const char *path, bool read, const char *password
             return -1;
         }
         int64_t pos = 12 + extra;
+        const int64_t fileSize = PartSize();
         std::vector<kvComList> kept;
         for (int i = 0; i < count; ++i) {
             kvComList e{};
             if (Seek(pos, SEEK_SET) != 0 || Read(&e, sizeof e) != 0 || m_lastReadShort)
                 break;
             if (std::memcmp(e.tag, "LIST", 4) != 0 || e.size < 24)
+                break;
+            // Every later offset is taken relative to the entry: it and its
+            // length must lie in the file.
+            if (fileSize < 0 || e.offset > uint64_t(fileSize) || e.length > uint64_t(fileSize) - e.offset)
                 break;
             kept.push_back(e);
             pos += e.size;
@@ -196,7 +201,8 @@ int CKvPrivateRecordFile::Open(const char *path, bool read, const char *password
         rc = ReadFileTailInfo();
     if (rc == 0) {
         KvFrameHead fh{};
-        if (Seek(kHeadSize + m_timeBlockLen, SEEK_SET) != 0 || Read(&fh, sizeof fh) != 0 || m_lastReadShort) {
+        if (Seek(int64_t(kHeadSize) + int64_t(m_timeBlockLen), SEEK_SET) != 0 || Read(&fh, sizeof fh) != 0
+            || m_lastReadShort) {
             Close();
             return -1;
         }
@@ -310,7 +316,8 @@ int CKvPrivateRecordFile::ReadFileHeadInfo(bool verifyPassword, const char *pass
             return int(kErrPassword);
     }
     m_timeBlockLen = rd<uint32_t>(m_head + 8);
-    if (m_timeBlockLen < 16)
+    const int64_t partSize = PartSize();
+    if (m_timeBlockLen < 16 || partSize < 0 || uint64_t(kHeadSize) + m_timeBlockLen > uint64_t(partSize))
         return -1;
     uint8_t tb[16];
     if (Read(tb, 16) != 0 || m_lastReadShort)
@@ -335,7 +342,9 @@ int CKvPrivateRecordFile::ReadFileTailInfo()
 int CKvPrivateRecordFile::DirectlyReadTailInfo()
 {
     const uint64_t indexOffset = rd<uint64_t>(m_head + 16);
-    if (indexOffset == 0 || Seek(int64_t(indexOffset), SEEK_SET) != 0)
+    const int64_t partSize = PartSize();
+    if (indexOffset == 0 || partSize < 0 || indexOffset > uint64_t(partSize)
+        || Seek(int64_t(indexOffset), SEEK_SET) != 0)
         return -1;
     uint8_t hdr[kIndexHeaderLen];
     if (Read(hdr, sizeof hdr) != 0 || m_lastReadShort)
@@ -391,8 +400,14 @@ int CKvPrivateRecordFile::DirectlyReadTailInfo()
 
 int CKvPrivateRecordFile::ReadRefFrameInfo()
 {
+    // Index positions come from the file: each must leave a frame head inside it.
+    const int64_t partSize = PartSize();
+    if (partSize < 0)
+        return -1;
     for (auto &item : m_index) {
         KvFrameHead fh{};
+        if (item.position > uint64_t(partSize) - std::min<uint64_t>(kHeadSize, uint64_t(partSize)))
+            return -1;
         if (Seek(int64_t(item.position), SEEK_SET) != 0 || Read(&fh, sizeof fh) != 0 || m_lastReadShort)
             return -1;
         if (fh.frame_type == 'I') {
@@ -409,7 +424,8 @@ int CKvPrivateRecordFile::ReadRefFrameInfo()
         if (Seek(int64_t(m_index[0].position), SEEK_SET) == 0 && Read(&fh, sizeof fh) == 0 && !m_lastReadShort) {
             const uint64_t next = m_index[0].position + padded(fh.FrameSize);
             KvFrameHead nh{};
-            if (Seek(int64_t(next), SEEK_SET) == 0 && Read(&nh, sizeof nh) == 0 && !m_lastReadShort
+            if (next < uint64_t(partSize) && Seek(int64_t(next), SEEK_SET) == 0 && Read(&nh, sizeof nh) == 0
+                && !m_lastReadShort
                 && kvframe::hasMagic(nh.magic, "KvFm") && nh.frame_type == 'V') {
                 m_refMarkDone = false;
                 m_startAtFirstItem = false;

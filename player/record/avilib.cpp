@@ -15,6 +15,8 @@ constexpr long kHeaderBytes = 2048;
 constexpr uint64_t kMaxFile = 2000000000ull;
 constexpr int kVideoTrailer = 40;
 constexpr int kAudioTrailer = 48;
+// The payload length field of a frame head.
+constexpr int kHeadFrameSize = 12;
 
 void put32(uint8_t *p, uint32_t v)
 {
@@ -111,6 +113,14 @@ uint64_t noteChunkTime(avi_file *a, const uint8_t *trailer, int tlen)
 bool entryInFile(const avi_file *a, uint64_t pos, uint64_t len)
 {
     return pos <= a->file_size && len <= a->file_size - pos;
+}
+
+// Where the chunk at `at` with `len` data bytes ends, pad byte included. The
+// sum is taken in 64 bits: in 32 bits a length near 4 GiB wraps it to the
+// chunk's own start, and a walk that adds it never moves again.
+uint64_t chunkEnd(uint64_t at, uint64_t len)
+{
+    return at + 8 + len + (len & 1);
 }
 
 const char *aviMessage(long code)
@@ -424,7 +434,7 @@ avi_file *AVI_open_input_file(const char *path, int getIndex)
             } else if (std::memcmp(ch + 8, "movi", 4) == 0) {
                 a->movi_start = long(pos + 12);
             }
-            pos += 8 + len + (len & 1);
+            pos = chunkEnd(pos, len);
             junkAfterIdx = false;
         } else if (std::memcmp(ch, "idx1", 4) == 0 && len <= a->file_size) {
             idx1.resize(size_t(len / 16) * 16);
@@ -439,10 +449,10 @@ avi_file *AVI_open_input_file(const char *path, int getIndex)
             if (::pread(a->fd, tt.data(), tt.size(), off_t(pos + 8)) == ssize_t(tt.size()))
                 for (size_t i = 0; i + 8 <= tt.size(); i += 8)
                     a->time_table.push_back(get64(tt.data() + i));
-            pos += 8 + len + (len & 1);
+            pos = chunkEnd(pos, len);
             junkAfterIdx = false;
         } else {
-            pos += 8 + len + (len & 1);
+            pos = chunkEnd(pos, len);
             junkAfterIdx = false;
         }
         if (pos >= a->file_size)
@@ -460,7 +470,7 @@ avi_file *AVI_open_input_file(const char *path, int getIndex)
     bool haveAudioHdr = false;
     for (size_t i = 0; i + 8 <= hdrl.size();) {
         const uint8_t *c = hdrl.data() + i;
-        const uint32_t len = get32(c + 4);
+        const uint64_t len = get32(c + 4);
         if (std::memcmp(c, "LIST", 4) == 0) {
             i += 12;
             continue;
@@ -500,7 +510,11 @@ avi_file *AVI_open_input_file(const char *path, int getIndex)
             }
             last = 0;
         }
-        i += 8 + len + (len & 1);
+        // A chunk that runs past the header list ends it.
+        const uint64_t next = chunkEnd(i, len);
+        if (next > hdrl.size())
+            break;
+        i = size_t(next);
     }
     if (!haveVideo || !haveVideoFmt || a->video_frames == 0)
         return fail(12);
@@ -537,22 +551,28 @@ avi_file *AVI_open_input_file(const char *path, int getIndex)
         idx1.clear();
         uint64_t p = uint64_t(a->movi_start);
         uint8_t ch[8];
-        while (p + 8 <= a->file_size && ::pread(a->fd, ch, 8, off_t(p)) == 8) {
+        // The rebuilt entries hold 32-bit offsets: the walk stops at 4 GiB.
+        while (p + 8 <= a->file_size && p <= 0xFFFFFFFFull && ::pread(a->fd, ch, 8, off_t(p)) == 8) {
             if (std::memcmp(ch, "LIST", 4) == 0) {
                 p += 12;
                 continue;
             }
-            const uint32_t len = get32(ch + 4);
+            const uint64_t len = get32(ch + 4);
+            // A chunk whose data runs past the end of the file ends the walk:
+            // its length is damaged, or the file was cut inside it. It is
+            // not indexed; the chunks before it are.
+            if (!entryInFile(a, p + 8, len))
+                break;
             const char c2 = char(ch[2] | 0x20);
             const char c3 = char(ch[3] | 0x20);
             if ((c2 == 'd' && (c3 == 'b' || c3 == 'c')) || (c2 == 'w' && c3 == 'b')) {
                 uint8_t e[16] = {};
                 std::memcpy(e, ch, 4);
                 put32(e + 8, uint32_t(p));
-                put32(e + 12, len);
+                put32(e + 12, uint32_t(len));
                 idx1.insert(idx1.end(), e, e + 16);
             }
-            p += 8 + len + (len & 1);
+            p = chunkEnd(p, len);
         }
         fromFileStart = true;
     }
@@ -601,7 +621,9 @@ void AVI_read_ref_frame_info(avi_file *a)
         avi_video_entry &v = a->video_index[i];
         v.reference_only = false;
         uint8_t head[kVideoTrailer];
-        if (::pread(a->fd, head, kVideoTrailer, off_t(v.pos + v.len)) == kVideoTrailer && std::memcmp(head, "KvFm", 4) == 0) {
+        if (entryInFile(a, v.pos, v.len + kVideoTrailer)
+            && ::pread(a->fd, head, kVideoTrailer, off_t(v.pos + v.len)) == kVideoTrailer
+            && std::memcmp(head, "KvFm", 4) == 0) {
             if (head[4] == 'I') {
                 lastIPos = v.pos;
                 lastIIdx = int(i);
@@ -650,6 +672,9 @@ int AVI_read_data(avi_file *a, uint8_t *buf, long capacity)
                 ::lseek(a->fd, 1, SEEK_CUR);
             if (std::memcmp(buf, "KvFm", 4) != 0)
                 return -8;
+            // The head tells its reader how much payload follows: the chunk's
+            // length, whatever the stored head claims.
+            put32(buf + kHeadFrameSize, uint32_t(len));
             if (!a->ref_mark_done) {
                 buf[7] |= 1;
                 a->ref_mark_done = true;
@@ -671,6 +696,8 @@ int AVI_read_data(avi_file *a, uint8_t *buf, long capacity)
             if (!readAll(a->fd, buf + 44, size_t(len)) || !readAll(a->fd, buf, 44))
                 return 0;
             ::lseek(a->fd, 4 + pad, SEEK_CUR);
+            // The pack head and the chunk's data follow the head.
+            put32(buf + kHeadFrameSize, uint32_t(len + 4));
             return 2;
         }
         if (::lseek(a->fd, off_t(len + (len & 1)), SEEK_CUR) < 0)
@@ -956,8 +983,11 @@ int AVI_repair(const char *path)
         else
             break;
         const int pad = (len + uint32_t(tlen)) & 1;
-        // A chunk cut short by the crash ends the recoverable part.
-        if (pos + 8 + long(len) + tlen + pad > end)
+        const uint64_t next = uint64_t(pos) + 8 + len + uint64_t(tlen) + uint64_t(pad);
+        // A chunk cut short by the crash ends the recoverable part, and so
+        // does one past the size the writer keeps to (the index holds
+        // 32-bit offsets).
+        if (end < 0 || next > uint64_t(end) || next > kMaxFile)
             break;
         uint8_t tr[kAudioTrailer];
         if (::pread(a->fd, tr, size_t(tlen), pos + 8 + long(len)) != tlen)
@@ -980,7 +1010,7 @@ int AVI_repair(const char *path)
         } else {
             a->audio_bytes += len;
         }
-        pos += 8 + long(len) + tlen + pad;
+        pos = long(next);
     }
     a->pos = pos;
     const int rc = finish(a, true);

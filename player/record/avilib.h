@@ -79,6 +79,8 @@ long AVI_bytes_remain(avi_file *a);
 int AVI_close(avi_file *a);
 avi_file *AVI_open_input_file(const char *path, int getIndex);
 // 1 video, 2 audio, 0 end, -1/-2 chunk too large (skipped), -8 chunk without head.
+// The frame comes back as head + payload; the head's FrameSize is the number
+// of payload bytes read.
 int AVI_read_data(avi_file *a, uint8_t *buf, long capacity);
 void AVI_read_ref_frame_info(avi_file *a);
 void AVI_seek_by_time(avi_file *a, uint64_t time_us);
