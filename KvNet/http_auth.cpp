@@ -50,6 +50,32 @@ std::string choose_qop(const std::string &offered)
     return offered;
 }
 
+// A quoted-string (RFC 7230): a quote or backslash in the value is escaped,
+// so that the value read back is the one hashed.
+std::string quoted(const std::string &value)
+{
+    std::string out = "\"";
+    for (const char c : value) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// A value sent without quotes must be a token: nothing in it may end it.
+bool is_token(const std::string &value)
+{
+    if (value.empty())
+        return false;
+    for (const char c : value) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 32 || u >= 127 || is_delimiter(u))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void set_auth_param(const std::string &name, const std::string &value, auth_params &set) { set[name] = value; }
@@ -137,7 +163,8 @@ bool parse_auth_params(const std::string &t, auth_params &set)
 void digest_response(std::string &out, auth_params &set)
 {
     set["cnonce"] = kvnet::make_uuid_string();
-    if (set.find("nc") == set.end())
+    // A count given by the challenge is kept when it can stand unquoted.
+    if (set.find("nc") == set.end() || !is_token(set["nc"]))
         set["nc"] = "00000001";
     const std::string qop = choose_qop(set["qop"]);
     const bool userhash = set["userhash"] == "true";
@@ -149,22 +176,24 @@ void digest_response(std::string &out, auth_params &set)
     const std::string response =
         H(set, ha1 + ":" + set["nonce"] + ":" + set["nc"] + ":" + set["cnonce"] + ":" + qop + ":" + ha2);
 
-    out = "Digest username=\"" + user_field + "\"";
+    out = "Digest username=" + quoted(user_field);
     if (userhash)
         out += ",userhash=\"true\"";
-    out += ",realm=\"" + set["realm"] + "\"";
-    out += ",nonce=\"" + set["nonce"] + "\"";
-    out += ",uri=\"" + set["uri"] + "\"";
-    out += ",qop=\"" + qop + "\"";
-    out += ",cnonce=\"" + set["cnonce"] + "\"";
+    out += ",realm=" + quoted(set["realm"]);
+    out += ",nonce=" + quoted(set["nonce"]);
+    out += ",uri=" + quoted(set["uri"]);
+    out += ",qop=" + quoted(qop);
+    out += ",cnonce=" + quoted(set["cnonce"]);
     out += ",nc=" + set["nc"];
-    if (!set["algorithm"].empty())
+    // An algorithm name that is no token is not echoed: the answer is MD5,
+    // which is what a missing name means.
+    if (is_token(set["algorithm"]))
         out += ",algorithm=" + set["algorithm"];
-    out += ",response=\"" + response + "\"";
+    out += ",response=" + quoted(response);
     // RFC 7616: the opaque value must be returned unchanged.
     auto op = set.find("opaque");
     if (op != set.end())
-        out += ",opaque=\"" + op->second + "\"";
+        out += ",opaque=" + quoted(op->second);
 }
 
 int http_auth_response(const std::string &challenge, const std::string &user, const std::string &password,

@@ -123,6 +123,48 @@ TEST(DigestParse, escaped_quote_stays_in_the_value)
     EXPECT_EQ(set["nonce"], "n");
 }
 
+struct EchoCase {
+    const char *name;
+    const char *challenge;
+    const char *realm;     // as the device sent it, unescaped
+    const char *opaque;
+    const char *nc;        // the count sent back
+    const char *algorithm; // the name sent back, "" for none
+};
+
+class DigestEcho : public DigestTest, public ::testing::WithParamInterface<EchoCase> {};
+
+// Echoed values reach the device as it sent them, and what it cannot take
+// unquoted is not sent unquoted: the answer reads back field by field.
+TEST_P(DigestEcho, answer_reads_back_with_the_values_answered)
+{
+    const EchoCase &c = GetParam();
+    const std::string a = answer(c.challenge);
+    ASSERT_EQ(a.rfind("Digest ", 0), 0u) << a;
+    hl::crypto::auth_params sent;
+    ASSERT_TRUE(hl::crypto::parse_auth_params(a.substr(7), sent)) << a;
+    EXPECT_EQ(sent["realm"], c.realm) << a;
+    EXPECT_EQ(sent["opaque"], c.opaque) << a;
+    EXPECT_EQ(sent["nc"], c.nc) << a;
+    EXPECT_EQ(sent["algorithm"], c.algorithm) << a;
+    EXPECT_EQ(sent["username"], "Mufasa");
+    EXPECT_EQ(sent["uri"], "/dir/index.html");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DigestEcho,
+    ::testing::Values(
+        EchoCase{"quote_and_backslash", R"(Digest realm="a\"b\\c", nonce="n", opaque="x\"y")", "a\"b\\c", "x\"y",
+                 "00000001", ""},
+        EchoCase{"comma_in_quoted_opaque", R"(Digest realm="r", nonce="n", opaque="o\",response=\"0")", "r",
+                 "o\",response=\"0", "00000001", ""},
+        EchoCase{"count_that_is_no_token", R"(Digest realm="r", nonce="n", nc="1,realm=x")", "r", "", "00000001", ""},
+        EchoCase{"algorithm_that_is_no_token", R"(Digest realm="r", nonce="n", algorithm="MD5, x")", "r", "", "00000001",
+                 ""},
+        EchoCase{"plain_values", R"(Digest realm="r", nonce="n", nc=0000000a, algorithm=MD5)", "r", "", "0000000a",
+                 "MD5"}),
+    [](const ::testing::TestParamInfo<EchoCase> &i) { return std::string(i.param.name); });
+
 TEST(BasicAuth, answers_with_base64_only_when_the_link_is_encrypted)
 {
     std::string out;
