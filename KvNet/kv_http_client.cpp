@@ -30,8 +30,6 @@ namespace {
 constexpr std::uint32_t default_connect_timeout_s = 5;
 constexpr std::uint32_t default_request_timeout_s = 15;
 constexpr std::uint32_t max_timeout_s = 3599;
-constexpr std::uint32_t header_limit = 8 * 1024;
-constexpr std::uint64_t body_limit = 8ull * 1024 * 1024;
 constexpr std::size_t debug_text_size = 256;
 constexpr const char user_agent[] = "Boost.Beast/266";
 
@@ -248,8 +246,8 @@ private:
         if (ec)
             return finish(make_http_error(write_err), ec);
         parser_.emplace();
-        parser_->header_limit(header_limit);
-        parser_->body_limit(body_limit);
+        parser_->header_limit(http_header_limit);
+        parser_->body_limit(http_body_limit);
         busy_ = true;
         tcp_stream().expires_after(std::chrono::seconds(request_timeout_));
         auto done = [self = shared_from_this()](const boost::system::error_code &e, std::size_t) { self->on_read(e); };

@@ -42,6 +42,10 @@ enum http_err : int {
 const boost::system::error_category &http_err_category();
 boost::system::error_code make_http_error(http_err e);
 
+// Largest response head and body the client reads.
+constexpr std::uint32_t http_header_limit = 8 * 1024;
+constexpr std::uint64_t http_body_limit = 8ull * 1024 * 1024;
+
 struct client_info {
     std::string target;
     std::string body;

@@ -62,3 +62,9 @@ inline std::string corpusTestName(const ::testing::TestParamInfo<Corpus> &info)
 }
 
 } // namespace kvtest
+
+// A parameterised test `Suite` that replays each of the kvtest::Corpus values given.
+#define KV_CORPUS_REPLAY_TEST(Suite, ...)                                                                        \
+    class Suite : public ::testing::TestWithParam<kvtest::Corpus> {};                                           \
+    TEST_P(Suite, every_saved_input_is_taken_without_fault) { kvtest::replayCorpus(GetParam()); }               \
+    INSTANTIATE_TEST_SUITE_P(Corpora, Suite, ::testing::Values(__VA_ARGS__), kvtest::corpusTestName)

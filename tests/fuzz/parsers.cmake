@@ -1,0 +1,30 @@
+# The parsers of device replies, mail server replies and language files: an
+# entry library per area, a libFuzzer program per parser with its seed corpus
+# (corpus/<parser>, written by make_parser_corpus.py) and one corpus replay.
+kv_fuzz_library(kv_fuzz_smtp_reply SOURCES ${CMAKE_CURRENT_LIST_DIR}/smtp_reply_fuzz_entry.cpp LIBS KvSmtpWire)
+kv_fuzz_library(kv_fuzz_sdk_replies SOURCES ${CMAKE_CURRENT_LIST_DIR}/sdk_reply_fuzz_entries.cpp
+  LIBS kv_net PkgConfig::KV_FUZZ_JSONCPP)
+kv_fuzz_library(kv_fuzz_wrapper_replies SOURCES ${CMAKE_CURRENT_LIST_DIR}/wrapper_reply_fuzz_entries.cpp
+  LIBS kv_sdkwrapper)
+kv_fuzz_library(kv_fuzz_language SOURCES ${CMAKE_CURRENT_LIST_DIR}/language_fuzz_entry.cpp LIBS kv_appcore)
+
+kv_add_test(fuzz_parser_corpus_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/parser_corpus_test.cpp
+  LIBS kv_fuzz_smtp_reply kv_fuzz_sdk_replies kv_fuzz_wrapper_replies kv_fuzz_language
+)
+
+foreach(parser
+    smtp_reply:kv_fuzz_smtp_reply
+    digest_challenge:kv_fuzz_sdk_replies
+    http_response:kv_fuzz_sdk_replies
+    record_search:kv_fuzz_sdk_replies
+    lan_search:kv_fuzz_wrapper_replies
+    login_reply:kv_fuzz_wrapper_replies
+    channel_status:kv_fuzz_wrapper_replies
+    face_report:kv_fuzz_wrapper_replies
+    language_xml:kv_fuzz_language)
+  string(REPLACE ":" ";" parts "${parser}")
+  list(GET parts 0 name)
+  list(GET parts 1 library)
+  kv_fuzz_target(${name} ENTRY kvfuzz_${name} LIBRARY ${library} CORPUS corpus/${name})
+endforeach()
