@@ -123,8 +123,9 @@ bool parse_auth_params(const std::string &t, auth_params &set)
                 if (!printable_or_tab(c))
                     return false;
                 if (c == '\\') {
-                    // An escape at the very end has nothing to take: malformed.
-                    if (i + 1 >= t.size())
+                    // An escape at the very end has nothing to take, and an
+                    // escaped character must be one the value may hold.
+                    if (i + 1 >= t.size() || !printable_or_tab(static_cast<unsigned char>(t[i + 1])))
                         return false;
                     ++i;
                 }

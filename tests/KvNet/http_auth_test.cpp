@@ -112,6 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ChallengeCase{"name_without_equals", "Digest realm", false},
                       ChallengeCase{"unterminated_quote", "Digest realm=\"abc", false},
                       ChallengeCase{"trailing_backslash", "Digest realm=\"abc\\", false},
+                      // An escaped line end would end the answer's header line.
+                      ChallengeCase{"escaped_line_feed", "Digest realm=\"a\\\nb\", nonce=\"n\"", false},
+                      ChallengeCase{"escaped_byte_above_ascii", "Digest realm=\"a\\\xad\", nonce=\"n\"", false},
                       ChallengeCase{"empty_parameters", "Digest ", true}),
     [](const ::testing::TestParamInfo<ChallengeCase> &i) { return std::string(i.param.name); });
 
