@@ -19,8 +19,11 @@ bool jbool(const Json::Value &o, const char *k)
     const Json::Value &v = o[k];
     if (v.isBool())
         return v.asBool();
-    if (v.isIntegral())
+    // asInt64 throws for a number above its range: each range is asked apart.
+    if (v.isInt64())
         return v.asInt64() != 0;
+    if (v.isUInt64())
+        return v.asUInt64() != 0;
     return false;
 }
 

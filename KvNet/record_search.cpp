@@ -186,7 +186,9 @@ search_outcome parse_month_reply(int status, const std::string &body, std::uint1
         d.year = year;
         d.month = month;
         d.day = static_cast<std::uint8_t>(i + 1);
-        d.record_type = static_cast<std::uint8_t>(types[i].isIntegral() ? types[i].asLargestInt() & 0xFF : 0);
+        // The low byte of an integer of either range (asLargestInt throws above it).
+        const Json::Value &t = types[i];
+        d.record_type = static_cast<std::uint8_t>(t.isUInt64() ? t.asUInt64() & 0xFF : t.isInt64() ? t.asInt64() & 0xFF : 0);
         days.push_back(d);
     }
     return search_outcome::records;

@@ -782,8 +782,7 @@ bool session_p2p::parse_login_param(const std::string &json)
     const std::uint64_t port = juint(v, "port");
     p2p_type_ = jtext(v, "p2p type");
     protocol_ = jtext(v, "protocol");
-    has_real_protocol_ = v["has_real_protocol"].isIntegral() ? v["has_real_protocol"].asInt64() != 0
-                                                             : v["has_real_protocol"].isBool() && v["has_real_protocol"].asBool();
+    has_real_protocol_ = jbool(v, "has_real_protocol");
     oem_type_ = static_cast<std::uint32_t>(juint(v, "oem type int"));
     ddns_server_ = jtext(v, "ddns id server addr");
     p2p_alone_ = juint(v, "p2p alone") != 0;

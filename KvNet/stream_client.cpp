@@ -1,6 +1,7 @@
 #include "stream_client.h"
 
 #include "gcm_seal.h"
+#include "kv_json.h"
 #include "kv_net_log.h"
 
 #include <openssl/crypto.h>
@@ -76,16 +77,6 @@ std::uint64_t juint64(const Json::Value &o, const char *k)
     if (x.isUInt64())
         return x.asUInt64();
     return 0;
-}
-
-bool jbool_of(const Json::Value &o, const char *k)
-{
-    const Json::Value &x = o[k];
-    if (x.isBool())
-        return x.asBool();
-    if (x.isIntegral())
-        return x.asInt64() != 0;
-    return false;
 }
 
 std::string jstring(const Json::Value &o, const char *k)
@@ -309,11 +300,11 @@ int base_client_wrapper::parse_session_param(const Json::Value &v, bool talk_to_
     if (v.isMember("session_index"))
         session_index = static_cast<std::uint32_t>(jint(v, "session_index", 0));
     if (v.isMember("login_type_kv_p2p"))
-        relayed = jbool_of(v, "login_type_kv_p2p");
+        relayed = kvnet::jbool(v, "login_type_kv_p2p");
     if (v.isMember("analogy_channel"))
-        analogue_channel = jbool_of(v, "analogy_channel");
+        analogue_channel = kvnet::jbool(v, "analogy_channel");
     if (v.isMember("speaker_channel"))
-        speaker_channel = jbool_of(v, "speaker_channel");
+        speaker_channel = kvnet::jbool(v, "speaker_channel");
     return 0;
 }
 

@@ -4,6 +4,7 @@
 // as null, 0, false or the empty text, and results are written with the
 // stream writer's default settings (or compact).
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -55,8 +56,15 @@ inline int64_t get_int(const Json::Value &obj, const char *key)
         return v.asInt64();
     if (v.isUInt64())
         return int64_t(v.asUInt64());
-    if (v.isDouble())
-        return int64_t(v.asDouble());
+    if (v.isDouble()) {
+        // A number beyond the 64-bit range reads as the nearest end of it.
+        const double d = v.asDouble();
+        if (d >= 9223372036854775808.0)
+            return std::numeric_limits<int64_t>::max();
+        if (d < -9223372036854775808.0)
+            return std::numeric_limits<int64_t>::min();
+        return int64_t(d);
+    }
     if (v.isBool())
         return v.asBool() ? 1 : 0;
     return 0;

@@ -100,6 +100,32 @@ TEST(SearchReplies, extra_entries_are_ignored_and_long_type_names_are_cut)
     EXPECT_EQ(f.lock, 0);
 }
 
+// jsoncpp throws when an integer is read beyond its range; the replies read
+// flags and types of any integer.
+TEST(SearchReplies, integers_beyond_the_signed_64_bit_range_are_read)
+{
+    const std::string day =
+        R"({"data":{"record":[[{"start_date":"01/02/2024","start_time":"03:04:05","end_date":"01/02/2024",)"
+        R"("end_time":"03:04:06","lock":18446744073709551615,"dst_flag":9223372036854775808}]]}})";
+    std::vector<std::uint8_t> recs;
+    std::size_t size = 0;
+    std::vector<std::string> texts;
+    ASSERT_EQ(parse_day_reply(200, day, 4, recs, size, texts), search_outcome::records);
+    KvNetRecordFileEx ex;
+    ASSERT_EQ(recs.size(), sizeof ex);
+    std::memcpy(&ex, recs.data(), sizeof ex);
+    EXPECT_EQ(ex.lock, 1);
+    EXPECT_EQ(ex.dst_flag, 1);
+
+    std::vector<KvNetRecordMonthDay> days;
+    ASSERT_EQ(parse_month_reply(200, R"({"data":{"is_has_rec":[1,1],"record_type":[9223372036854775809,-255]}})", 2024,
+                                2, days),
+              search_outcome::records);
+    ASSERT_EQ(days.size(), 2u);
+    EXPECT_EQ(days[0].record_type, 1);
+    EXPECT_EQ(days[1].record_type, 1);
+}
+
 TEST(SearchReplies, refusals_are_told_apart)
 {
     std::vector<KvNetRecordMonthDay> days;

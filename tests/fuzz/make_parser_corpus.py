@@ -93,6 +93,9 @@ write('record_search', 'day_extra_entries', bytes([0]) + DAY.encode())
 write('record_search', 'month', bytes([0]) + MONTH.encode())
 write('record_search', 'no_permission', bytes([1]) + b'{"error_code":"no_permission"}')
 write('record_search', 'not_json', bytes([1]) + b'<html>')
+# Integers beyond the 64-bit signed range where a flag or a type is read.
+write('record_search', 'numbers_beyond_int64',
+      bytes([2]) + DAY_FULL.replace('"lock":true', '"lock":18446744073709551615').encode())
 
 
 # --- LAN search answers: byte 0 bit 0 checks seq 1 ----------------------------
@@ -152,6 +155,8 @@ CHANNELS = json.dumps({'data': {'channel_param': {'items': [
 write('login_reply', 'record_only', device_info())
 write('login_reply', 'http_login', device_info() + DEVICE.encode() + b'\0' + CHANNELS.encode())
 write('login_reply', 'short_record', device_info()[:300])
+write('login_reply', 'counts_beyond_int64', device_info() + DEVICE.replace('"channel_num": 4', '"channel_num": 1e300')
+      .replace('"preview_num": 9', '"preview_num": -1e300').encode())
 
 
 # --- Channel status reports: type, channels, analog channels, flag byte -------

@@ -182,6 +182,16 @@ TEST(DeviceDescription, sets_counts_type_and_device_abilities)
     EXPECT_TRUE(f.cb.named.empty());
 }
 
+// Numbers beyond the 64-bit range (no integer can hold them) count as its ends.
+TEST(DeviceDescription, counts_beyond_the_64_bit_range_are_clamped)
+{
+    Fixture f(0, 0);
+    f.report_text(65500, R"({"data":{"channel_num":1e300,"analog_channel_num":-1e300,"preview_num":2e19}})");
+    EXPECT_EQ(f.conn->channelCount, 256);
+    EXPECT_EQ(f.conn->deviceInfo[245], 0);
+    EXPECT_EQ(f.conn->deviceInfo[430], 255);
+}
+
 TEST(VideoLoss, only_type_6_devices_update_their_analogue_channels)
 {
     // Channels 0..35 present, channel 1 and channel 33 lost.
