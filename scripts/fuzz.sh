@@ -36,15 +36,17 @@ if ! cmake --build "$build" --target kv_fuzzers -j "${KV_FUZZ_BUILD_JOBS:-$half}
   exit 1
 fi
 
-# name, program, seed corpus: one line per target, written by tests/fuzz/CMakeLists.txt.
-declare -A program seeds
+# name, program, seed corpus and dictionary (if any): one line per target,
+# written by tests/fuzz/CMakeLists.txt.
+declare -A program seeds dict
 names=()
-while read -r name exe corpus; do
+while read -r name exe corpus words; do
   [ -n "$name" ] || continue
   if [ "$#" -eq 0 ] || printf '%s\n' "$@" | grep -qx "$name"; then
     names+=("$name")
     program[$name]="$exe"
     seeds[$name]="$corpus"
+    dict[$name]="${words:+-dict=$words}"
   fi
 done <"$build/fuzz-targets.txt"
 [ "${#names[@]}" -gt 0 ] || { echo "fuzz: no such target: $*" >&2; exit 2; }
@@ -67,7 +69,7 @@ run_one() {
   set +e
   timeout --signal=KILL $(( seconds + 300 )) "${program[$name]}" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss" -print_final_stats=1 -close_fd_mask=3 \
-    -artifact_prefix="$findings/$name/" "$work/$name" "${seeds[$name]}" >"$logs/$name.log" 2>&1
+    ${dict[$name]} -artifact_prefix="$findings/$name/" "$work/$name" "${seeds[$name]}" >"$logs/$name.log" 2>&1
   echo "$?" >"$logs/$name.rc"
   set -e
 }

@@ -13,18 +13,25 @@ kv_add_test(fuzz_parser_corpus_tests LABEL unit
   LIBS kv_fuzz_smtp_reply kv_fuzz_sdk_replies kv_fuzz_wrapper_replies kv_fuzz_language
 )
 
+# parser:entry library[:dictionary]
 foreach(parser
     smtp_reply:kv_fuzz_smtp_reply
     digest_challenge:kv_fuzz_sdk_replies
-    http_response:kv_fuzz_sdk_replies
-    record_search:kv_fuzz_sdk_replies
+    http_response:kv_fuzz_sdk_replies:json.dict
+    record_search:kv_fuzz_sdk_replies:json.dict
     lan_search:kv_fuzz_wrapper_replies
-    login_reply:kv_fuzz_wrapper_replies
+    login_reply:kv_fuzz_wrapper_replies:json.dict
     channel_status:kv_fuzz_wrapper_replies
     face_report:kv_fuzz_wrapper_replies
     language_xml:kv_fuzz_language)
   string(REPLACE ":" ";" parts "${parser}")
   list(GET parts 0 name)
   list(GET parts 1 library)
-  kv_fuzz_target(${name} ENTRY kvfuzz_${name} LIBRARY ${library} CORPUS corpus/${name})
+  set(dict "")
+  list(LENGTH parts n)
+  if(n GREATER 2)
+    list(GET parts 2 file)
+    set(dict DICT ${file})
+  endif()
+  kv_fuzz_target(${name} ENTRY kvfuzz_${name} LIBRARY ${library} CORPUS corpus/${name} ${dict})
 endforeach()
