@@ -22,6 +22,11 @@ kv_add_test(player_decoder_test LABEL unit
   LIBS kv_playcore_testutil
   TIMEOUT 400)
 
+kv_add_test(player_bframe_test LABEL unit
+  SOURCES play/bframe_test.cpp
+  LIBS kv_playcore_testutil
+  TIMEOUT 120)
+
 kv_add_test(player_picture_pool_test LABEL unit
   SOURCES play/picture_pool_test.cpp
   LIBS kv_playcore_testutil
