@@ -84,15 +84,7 @@ __Kv_PICTURE_S__ *stamp(void *block, PicturePoolCore *pool, uint64_t bytes)
 __Kv_PICTURE_S__ *layOut(void *block, PicturePoolCore *pool, uint64_t bytes, uint32_t width, uint32_t height)
 {
     __Kv_PICTURE_S__ *p = stamp(block, pool, bytes);
-    uint8_t *pix = reinterpret_cast<uint8_t *>(p) + kPictureHeadBytes;
-    const uint32_t cw = (width + 1) / 2, ch = (height + 1) / 2;
-    p->dec.PlaneY = pix;
-    p->dec.PlaneU = pix + size_t(width) * height;
-    p->dec.PlaneV = p->dec.PlaneU + size_t(cw) * ch;
-    p->dec.Width = width;
-    p->dec.Height = height;
-    p->dec.StrideY = width;
-    p->dec.StrideUV = cw;
+    layOutPlanes(p, width, height);
     p->dec.PixelFormat = 1;
     return p;
 }
@@ -244,6 +236,19 @@ size_t PicturePool::outstandingCount() const
 {
     std::lock_guard<std::mutex> g(m_core->mutex);
     return m_core->outstanding;
+}
+
+void layOutPlanes(__Kv_PICTURE_S__ *p, uint32_t width, uint32_t height)
+{
+    uint8_t *pix = reinterpret_cast<uint8_t *>(p) + kPictureHeadBytes;
+    const uint32_t cw = (width + 1) / 2, ch = (height + 1) / 2;
+    p->dec.PlaneY = pix;
+    p->dec.PlaneU = pix + size_t(width) * height;
+    p->dec.PlaneV = p->dec.PlaneU + size_t(cw) * ch;
+    p->dec.Width = width;
+    p->dec.Height = height;
+    p->dec.StrideY = width;
+    p->dec.StrideUV = cw;
 }
 
 __Kv_PICTURE_S__ *allocPicture(uint32_t width, uint32_t height)

@@ -363,15 +363,7 @@ int VideoDecodeWrapper::DecodeVideoFrame(__Kv_FRAME_S__ *frame, __Kv_DEC_FRAME_S
         std::memset(m_hookBlock, 0, kvplay::kPictureBlockExtra);
         auto *pic = reinterpret_cast<__Kv_PICTURE_S__ *>(m_hookBlock);
         std::memcpy(&pic->head, &frame->head, sizeof(KvFrameHead));
-        uint8_t *pix = m_hookBlock + kvplay::kPictureHeadBytes;
-        const uint32_t cw = (w + 1) / 2, ch = (h + 1) / 2;
-        pic->dec.PlaneY = pix;
-        pic->dec.PlaneU = pix + size_t(w) * h;
-        pic->dec.PlaneV = pic->dec.PlaneU + size_t(cw) * ch;
-        pic->dec.Width = w;
-        pic->dec.Height = h;
-        pic->dec.StrideY = w;
-        pic->dec.StrideUV = cw;
+        kvplay::layOutPlanes(pic, w, h);
         pic->dec.Channel = frame->head.channel;
         if (m_callbacks.video_decode(frame, pic, m_callbacks.user, this) != 0)
             return -1;
