@@ -179,6 +179,8 @@ int CKvDevice::logout()
         entry.second->stop();
         delete entry.second;
     }
+    // After the sessions: a search deleted above has just closed its copies.
+    release_record_copies_of(this);
     recordIndex_->clear();
     if (c.open || c.handle.load()) {
         c.open = false;

@@ -1,8 +1,11 @@
 #include "record_info.h"
 
 #include <cstring>
+#include <map>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -14,8 +17,23 @@ constexpr size_t kIdentityBytes = 64;
 struct copy_registry {
     std::mutex mutex;
     std::unordered_map<uint64_t, record_copy> copies;
+    std::unordered_map<uint64_t, std::vector<uint64_t>> sets;   // open and kept sets: their copies
+    std::unordered_set<uint64_t> open;                           // sets whose search still runs
+    std::map<std::pair<const void *, uint32_t>, uint64_t> kept;  // last closed set of a device's channel
     uint64_t next = 1;
+    uint64_t nextSet = 1;
 };
+
+// Registry lock held.
+void release_set(copy_registry &r, uint64_t set)
+{
+    const auto it = r.sets.find(set);
+    if (it == r.sets.end())
+        return;
+    for (uint64_t key : it->second)
+        r.copies.erase(key);
+    r.sets.erase(it);
+}
 
 copy_registry &registry()
 {
@@ -93,11 +111,59 @@ uint32_t murmur3_x86_32(const void *data, size_t length, uint32_t seed)
 
 // ---- record copies ----
 
-uint64_t add_record_copy(record_copy copy)
+uint64_t open_record_copies()
 {
     auto &r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
+    const uint64_t set = r.nextSet++;
+    r.sets[set];
+    r.open.insert(set);
+    return set;
+}
+
+void close_record_copies(uint64_t set, const void *device, uint32_t channel)
+{
+    auto &r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (!r.open.erase(set))
+        return;
+    const auto it = r.sets.find(set);
+    if (!device || it == r.sets.end() || it->second.empty()) {
+        release_set(r, set);
+        return;
+    }
+    uint64_t &slot = r.kept[{device, channel}];
+    if (slot != 0)
+        release_set(r, slot);
+    slot = set;
+}
+
+void release_record_copies_of(const void *device)
+{
+    auto &r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    for (auto it = r.kept.lower_bound({device, 0}); it != r.kept.end() && it->first.first == device;) {
+        release_set(r, it->second);
+        it = r.kept.erase(it);
+    }
+}
+
+size_t record_copy_count()
+{
+    auto &r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.copies.size();
+}
+
+uint64_t add_record_copy(record_copy copy, uint64_t set)
+{
+    auto &r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    // A late report of a stopped search reaches nobody: nothing is kept for it.
+    if (r.open.find(set) == r.open.end())
+        return 0;
     const uint64_t key = r.next++;
+    r.sets[set].push_back(key);
     auto &kept = r.copies[key] = std::move(copy);
     if (kept.form == 3 && kept.entry.size() >= record_extern_text_offset + sizeof(const char *)) {
         const char *text = kept.text.empty() ? nullptr : kept.text.c_str();

@@ -19,12 +19,30 @@ struct record_copy {
     std::string text;                  // extern form: its record type JSON text
 };
 // Looks a copy up by its number; false for a number the wrapper never gave
-// out (or whose copy was released).
+// out (or whose copy was released). Numbers are never reused.
 bool find_record_copy(uint64_t rsp, record_copy &out);
-// Keeps a copy and returns its number (never 0). In the extern form the
-// entry's text pointer in the kept copy points to the copy's own text (null
-// when the text is empty).
-uint64_t add_record_copy(record_copy copy);
+
+// The copies are held per day search. A search opens its set, names each copy
+// in it, and closes the set when it ends. A closed set stays named, because a
+// download by file may still name its copies after the search was stopped,
+// until the next search of the same device and channel closes a set of its
+// own, or the device logs out (or is destroyed). So the registry holds at most
+// the last result of each channel of each device.
+//
+// A new set for a starting search; its number is never 0.
+uint64_t open_record_copies();
+// Keeps a copy in an open set and returns its number (never 0); 0, keeping
+// nothing, when the set is not open. In the extern form the entry's text
+// pointer in the kept copy points to the copy's own text (null when the text
+// is empty).
+uint64_t add_record_copy(record_copy copy, uint64_t set);
+// The search of the set ended: the set takes the place of the device's last
+// set for the channel (which is released); an empty set is released at once.
+void close_record_copies(uint64_t set, const void *device, uint32_t channel);
+// Logout or end of the device: every set it kept is released.
+void release_record_copies_of(const void *device);
+// Copies held now (for tests and statistics).
+size_t record_copy_count();
 
 // Result forms of a day search and their entry sizes.
 enum record_form : int {

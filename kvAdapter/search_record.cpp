@@ -103,7 +103,15 @@ search_record::search_record(CKvDevice *owner, const std::string &deviceName, vo
 search_record::~search_record()
 {
     stop();
+    close_copies(); // also for a search whose query never started
     record_info_.reset();
+}
+
+void search_record::close_copies()
+{
+    if (copies_ != 0)
+        close_record_copies(copies_, owner(), channel_);
+    copies_ = 0;
 }
 
 int search_record::get_days_in_month(int year, int month)
@@ -267,6 +275,7 @@ int search_record::start_query(bool month, const char *json, kv_status_callback 
         p.user = this;
         dayCallback_ = cb;
         user_ = user;
+        copies_ = open_record_copies();
         set_active(true);
         query_ = KvNetAsyncQueryRecordFileByDayV1(connection_, &p);
     }
@@ -285,6 +294,8 @@ int search_record::stop()
     deactivate_locked();
     if (connection_ && query_)
         KvNetAsyncQueryRecordFileStopV1(connection_, query_);
+    // No report runs any more: the copies this search named are closed.
+    close_copies();
     kvwrap::log_line(monthCallback_ ? "[%s ch:%d] call <search_record_month stop> result:success\n"
                                     : "[%s ch:%d] call <search_record_day stop> result:success\n",
                      device_name().c_str(), int(channel_));
@@ -419,7 +430,7 @@ void search_record::on_details(int form, const void *entries, int count)
                 }
             }
         }
-        reply["rsp"] = Json::UInt64(add_record_copy(std::move(copy)));
+        reply["rsp"] = Json::UInt64(add_record_copy(std::move(copy), copies_));
         send(cb, pbutil::write_styled(reply).c_str());
     }
     send(cb, nullptr);

@@ -48,6 +48,8 @@ private:
     void on_status(const void *status);
     void on_details(int form, const void *entries, int count);
     void send(kv_status_callback cb, const char *text);
+    // The day search's record copies stay named for a download after the end (see record_info.h).
+    void close_copies();
 
     void *connection_ = nullptr;
     void *query_ = nullptr;
@@ -58,6 +60,7 @@ private:
     uint32_t streamType_ = 0;
     std::unique_ptr<record_info> record_info_;
     std::string recordTypeArr_;
+    uint64_t copies_ = 0;  // the set of record copies of a day search
     bool newDetail_ = false;
     std::atomic<bool> stopping_{false}; // ends a reporting loop before the session mutex is free
 };

@@ -1,64 +1,407 @@
-// Decodes one 1080p H.264 stream (made by ffmpeg) through the player's video
-// decoder, frame by frame as a play instance does, and through
-// `ffmpeg -threads 1 -f null`, and prints frames per second and the ratio.
+// Decode throughput of a play instance on camera-like streams (made by ffmpeg)
+// as a ratio to `ffmpeg -threads 1` decoding the same file in the same run,
+// with every picture's MD5 checked against `ffmpeg -f framemd5`; and the peak
+// memory of 16 decode-only instances against 16 times one.
+//
+// Player figure: whole frames fed through KvPlayInputNetFrame into a
+// decode-only instance that shows pictures as they are decoded, timed from
+// the first frame in to the last picture out at the render hook.
+// ffmpeg figure: its -benchmark report (the decode loop only, process start
+// and probing excluded). libavcodec decoding the same packets in this
+// process is printed beside it as a stricter reference.
+// The ratio compares processor time (user plus system, every thread of the
+// player): that is what each window costs, and it stays meaningful on a
+// machine busy with other work, where wall time mostly measures the
+// scheduler. The wall-time ratio is printed beside it. Each figure is the
+// best of the rounds.
+//
+//   bench_decode [--frames N] [--rounds R] [--only name[,name]] [--streams DIR] [--no-memory] [--player-only]
+// --streams keeps the made streams in DIR for later runs; --player-only runs
+// the player alone (for a profiler) and prints no ratios.
 #include "BenchFrames.h"
 #include "KvPlayer.h"
-#include "play/StandardFrame.h"
 #include "play/VideoDecoder.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
+
+namespace {
+
+using namespace kvbench;
+
+constexpr double kSpeedGoal = 0.95;
+constexpr double kMemoryGoal = 1.2;
+constexpr int kMemoryInstances = 16;
+constexpr int kMemoryFrames = 100;
+constexpr size_t kMemoryQueueFrames = 8;  // the feeder keeps at most this many frames queued
+constexpr int kPictureTimeoutS = 120;
+
+using Frames = std::vector<std::vector<uint8_t>>;
+
+// Pictures arriving at the render hook of one instance.
+struct Sink {
+    std::mutex m;
+    std::condition_variable cv;
+    size_t pictures = 0;
+    size_t expected = 0;
+    bool hash = false;
+    std::vector<std::string> md5s;
+    const void *last = nullptr;
+    uint32_t lastNo = 0;
+};
+
+int onRender(__Kv_PICTURE_S__ *pic, void *user, bool)
+{
+    auto *s = static_cast<Sink *>(user);
+    std::lock_guard<std::mutex> g(s->m);
+    // A stalled stream has its last picture drawn again: count each picture once.
+    if (pic == s->last && pic->head.FrameNo == s->lastNo)
+        return 0;
+    s->last = pic;
+    s->lastNo = pic->head.FrameNo;
+    if (s->hash)
+        s->md5s.push_back(i420Md5(pic->dec.PlaneY, pic->dec.PlaneU, pic->dec.PlaneV, int(pic->dec.StrideY),
+                                  int(pic->dec.StrideUV), int(pic->dec.Width), int(pic->dec.Height)));
+    // Only the last picture wakes the waiting thread: a wake-up per picture
+    // would be the benchmark's cost, not the player's.
+    if (++s->pictures == s->expected)
+        s->cv.notify_all();
+    return 0;
+}
+
+KvPlayHandle openDecodeOnly(Sink &sink)
+{
+    KvPlayHandle h = KvPlayCreatePlayInstance(6);
+    if (!h)
+        return nullptr;
+    KvPlaySetCushionRange(h, 0, 0); // pictures go out as they are decoded, not paced
+    _ManyCallbacksParam_ hooks{};
+    hooks.user = &sink;
+    hooks.video_render = &onRender;
+    KvPlayRegisterManyCallbacks(h, &hooks);
+    KvPlayStartPlay(h);
+    return h;
+}
+
+bool waitPictures(Sink &sink, size_t count)
+{
+    std::unique_lock<std::mutex> lk(sink.m);
+    sink.expected = count;
+    return sink.cv.wait_for(lk, std::chrono::seconds(kPictureTimeoutS), [&] { return sink.pictures >= count; });
+}
+
+// From the first frame in to the last picture out; negative figures when pictures are missing.
+Timing playerTime(const Frames &frames, bool hash, std::vector<std::string> *md5s)
+{
+    Sink sink;
+    sink.hash = hash;
+    KvPlayHandle h = openDecodeOnly(sink);
+    if (!h)
+        return {};
+    std::vector<std::vector<uint8_t>> input = frames; // the instance may rewrite what it is given
+    const double cpu0 = processCpuSeconds();
+    const auto t0 = Clock::now();
+    for (auto &f : input)
+        KvPlayInputNetFrame(h, reinterpret_cast<__Kv_FRAME_S__ *>(f.data()), int(f.size()));
+    KvPlayInputNetFrame(h, nullptr, 0);
+    const bool complete = waitPictures(sink, frames.size());
+    Timing t;
+    t.wall = seconds(t0, Clock::now());
+    t.cpu = processCpuSeconds() - cpu0;
+    KvPlayStopPlay(h);
+    KvPlayDestroyPlayInstance(h);
+    if (md5s) {
+        std::lock_guard<std::mutex> g(sink.m);
+        *md5s = sink.md5s;
+    }
+    return complete ? t : Timing{};
+}
+
+// libavcodec alone on the same packets in this process, one thread.
+Timing libavcodecTime(const Frames &padded, int codecId, size_t *pictures)
+{
+    const AVCodec *codec = avcodec_find_decoder(AVCodecID(codecId));
+    AVCodecContext *ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!ctx)
+        return {};
+    ctx->thread_count = 1;
+    if (avcodec_open2(ctx, codec, nullptr) < 0) {
+        avcodec_free_context(&ctx);
+        return {};
+    }
+    AVPacket *pkt = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    size_t n = 0;
+    const double cpu0 = threadCpuSeconds();
+    const auto t0 = Clock::now();
+    for (const auto &p : padded) {
+        pkt->data = const_cast<uint8_t *>(p.data());
+        pkt->size = int(p.size() - AV_INPUT_BUFFER_PADDING_SIZE);
+        if (avcodec_send_packet(ctx, pkt) == 0)
+            while (avcodec_receive_frame(ctx, frame) == 0)
+                ++n;
+    }
+    avcodec_send_packet(ctx, nullptr);
+    while (avcodec_receive_frame(ctx, frame) == 0)
+        ++n;
+    Timing t;
+    t.wall = seconds(t0, Clock::now());
+    t.cpu = threadCpuSeconds() - cpu0;
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&ctx);
+    *pictures = n;
+    return t;
+}
+
+void keepBest(Timing &best, const Timing &t)
+{
+    best.wall = best.wall < 0 ? t.wall : std::min(best.wall, t.wall);
+    best.cpu = best.cpu < 0 ? t.cpu : std::min(best.cpu, t.cpu);
+}
+
+Frames paddedPayloads(const Frames &frames)
+{
+    Frames out;
+    for (const auto &f : frames) {
+        std::vector<uint8_t> p(f.begin() + 40, f.end());
+        p.resize(p.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+std::string fixed(double v, int digits)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+    return buf;
+}
+
+bool fileExists(const std::string &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+// ---- memory of many instances (run in a child process each, for a clean peak) ----
+
+long statusKb(const char *key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, n, key) == 0)
+            return std::atol(line.c_str() + n + 1);
+    return -1;
+}
+
+int memoryChild(int instances, const std::string &path, uint8_t encodeType)
+{
+    Frames frames = loadFrames(path, encodeType);
+    if (frames.size() > size_t(kMemoryFrames))
+        frames.resize(size_t(kMemoryFrames));
+    if (frames.empty())
+        return 1;
+    KvPlayInitPlayLib(4, 0, nullptr);
+    const long base = statusKb("VmRSS:");
+    std::vector<std::unique_ptr<Sink>> sinks;
+    std::vector<KvPlayHandle> handles;
+    for (int i = 0; i < instances; ++i) {
+        sinks.push_back(std::make_unique<Sink>());
+        handles.push_back(openDecodeOnly(*sinks.back()));
+        if (!handles.back())
+            return 1;
+    }
+    // One feeder per instance, as one camera each, kept a few frames ahead of the decoder.
+    std::vector<std::thread> feeders;
+    for (int i = 0; i < instances; ++i) {
+        feeders.emplace_back([&, i] {
+            std::vector<std::vector<uint8_t>> input = frames;
+            for (auto &f : input) {
+                while (size_t(KvPlayGetNetPlayBufNum(handles[size_t(i)])) >= kMemoryQueueFrames)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                KvPlayInputNetFrame(handles[size_t(i)], reinterpret_cast<__Kv_FRAME_S__ *>(f.data()), int(f.size()));
+            }
+            KvPlayInputNetFrame(handles[size_t(i)], nullptr, 0);
+        });
+    }
+    for (auto &t : feeders)
+        t.join();
+    bool complete = true;
+    for (auto &s : sinks)
+        complete = waitPictures(*s, frames.size()) && complete;
+    const long hwm = statusKb("VmHWM:");
+    for (auto *h : handles) {
+        KvPlayStopPlay(h);
+        KvPlayDestroyPlayInstance(h);
+    }
+    std::printf("@memory %ld %ld %d\n", hwm, base, complete ? 1 : 0);
+    return complete ? 0 : 2;
+}
+
+bool memoryFigures(const std::string &self, int instances, const std::string &path, int encodeType, long &hwm,
+                   long &base)
+{
+    const std::string out = runCapture("'" + self + "' --memory-child " + std::to_string(instances) + " '" + path
+                                       + "' " + std::to_string(encodeType));
+    // The decoder prints its own lines on standard output too: find the child's.
+    const size_t at = out.find("@memory ");
+    int complete = 0;
+    return at != std::string::npos && std::sscanf(out.c_str() + at, "@memory %ld %ld %d", &hwm, &base, &complete) == 3
+           && complete == 1;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    using namespace kvbench;
-    const int count = argc > 1 ? std::max(25, std::atoi(argv[1])) : 500;
-    constexpr int kRounds = 3;
-    const std::string dir = makeScratchDir("kv_bench_decode");
-    if (dir.empty())
-        return 1;
-    const std::string src = dir + "/src.h264";
-    if (!makeH264(src, count)) {
-        std::fprintf(stderr, "ffmpeg could not make the stream\n");
-        return 1;
-    }
-    const auto frames = loadFrames(src);
-    if (frames.empty())
-        return 1;
-
-    const double ffBest =
-        bestCommandSeconds("ffmpeg -nostdin -loglevel error -threads 1 -i " + src + " -f null -", kRounds);
-    if (ffBest <= 0)
-        return 1;
-
-    KvPlayInitPlayLib(4, 0, nullptr);
-    double best = 1e9;
-    size_t pictures = 0;
-    for (int r = 0; r < kRounds; ++r) {
-        VideoDecodeWrapper dec;
-        pictures = 0;
-        const auto t0 = Clock::now();
-        for (const auto &bytes : frames) {
-            // The same path as a stream play instance: standard-form copy, then decode.
-            auto *frame = reinterpret_cast<const __Kv_FRAME_S__ *>(bytes.data());
-            __Kv_FRAME_S__ *copy = kvplay::copyToStandardForm(frame);
-            if (!copy)
-                return 1;
-            __Kv_DEC_FRAME_S__ out{};
-            if (dec.DecodeVideoFrame(copy, &out, true) == 0)
-                ++pictures;
-            kvplay::freeFrame(copy);
+    int frameCount = 250;
+    int rounds = 5;
+    bool memory = true;
+    bool playerOnly = false;
+    std::string only;
+    std::string streams;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+        if (a == "--memory-child" && i + 3 < argc) {
+            const int n = std::atoi(argv[i + 1]);
+            return memoryChild(n, argv[i + 2], uint8_t(std::atoi(argv[i + 3])));
+        } else if (a == "--frames") {
+            frameCount = std::max(25, std::atoi(next().c_str()));
+        } else if (a == "--rounds") {
+            rounds = std::max(1, std::atoi(next().c_str()));
+        } else if (a == "--only") {
+            only = "," + next() + ",";
+        } else if (a == "--streams") {
+            streams = next();
+        } else if (a == "--no-memory") {
+            memory = false;
+        } else if (a == "--player-only") {
+            playerOnly = true;
+            memory = false;
+        } else {
+            std::fprintf(stderr, "usage: %s [--frames N] [--rounds R] [--only name,...] [--streams DIR] [--no-memory] [--player-only]\n",
+                         argv[0]);
+            return 1;
         }
-        best = std::min(best, seconds(t0, Clock::now()));
     }
-    const double ffFps = double(frames.size()) / ffBest;
-    const double fps = double(pictures) / best;
-    std::printf("stream: %zu frames of 1920x1080 H.264, %zu pictures decoded\n", frames.size(), pictures);
-    std::printf("%-8s %8.1f frames/s  ratio 1.00 (includes process start)\n", "ffmpeg", ffFps);
-    std::printf("%-8s %8.1f frames/s  ratio %.2f\n", "player", fps, fps / ffFps);
-    removeDir(dir);
-    return pictures == frames.size() ? 0 : 2;
+    warnIfUnoptimised("bench_decode");
+    const std::string scratch = makeScratchDir("kv_bench_decode");
+    if (scratch.empty())
+        return 1;
+    const std::string dir = streams.empty() ? scratch : streams;
+    KvPlayInitPlayLib(4, 0, nullptr);
+    bool allMet = true;
+    std::string memoryStream;
+    for (const StreamKind &kind : cameraStreams()) {
+        if (!only.empty() && only.find("," + std::string(kind.name) + ",") == std::string::npos)
+            continue;
+        const std::string src = dir + "/" + kind.name + "-" + std::to_string(frameCount) + "." + kind.format;
+        // Made beside and renamed: an interrupted run leaves no half stream for the next.
+        const std::string part = src + ".part." + kind.format;
+        if (!fileExists(src) && (!makeStream(kind, part, frameCount) || std::rename(part.c_str(), src.c_str()) != 0)) {
+            std::fprintf(stderr, "ffmpeg could not make %s\n", kind.name);
+            return 1;
+        }
+        if (kind.width == 1920 && kind.encode_type == 2)
+            memoryStream = src;
+        const Frames frames = loadFrames(src, kind.encode_type);
+        if (playerOnly) {
+            Timing play;
+            for (int r = 0; r < rounds; ++r)
+                keepBest(play, playerTime(frames, false, nullptr));
+            std::printf("%-11s player %.3f ms processor time per picture\n", kind.name, 1000 * play.cpu / double(frames.size()));
+            continue;
+        }
+        const Frames padded = paddedPayloads(frames);
+        const std::vector<std::string> reference = ffmpegFrameMd5(src);
+        if (frames.empty() || reference.size() != frames.size()) {
+            std::fprintf(stderr, "%s: %zu frames, %zu reference pictures\n", kind.name, frames.size(), reference.size());
+            return 1;
+        }
+        std::vector<std::string> sums;
+        playerTime(frames, true, &sums);
+        size_t firstDiff = 0;
+        while (firstDiff < sums.size() && firstDiff < reference.size() && sums[firstDiff] == reference[firstDiff])
+            ++firstDiff;
+        const bool md5Same = sums.size() == reference.size() && firstDiff == sums.size();
+
+        Timing ff, av, play;
+        size_t avPictures = 0;
+        for (int r = 0; r < rounds; ++r) {
+            const Timing f = ffmpegDecodeTime(src);
+            const Timing a = libavcodecTime(padded, CFFmpegDecoder::CodecIdFor(kind.encode_type), &avPictures);
+            const Timing p = playerTime(frames, false, nullptr);
+            if (f.cpu <= 0 || a.cpu <= 0 || p.cpu <= 0) {
+                std::fprintf(stderr, "%s: a decode failed (ffmpeg %.3f s, libavcodec %.3f s, player %.3f s)\n",
+                             kind.name, f.cpu, a.cpu, p.cpu);
+                return 1;
+            }
+            keepBest(ff, f);
+            keepBest(av, a);
+            keepBest(play, p);
+        }
+        const double n = double(frames.size());
+        const double ratio = ff.cpu / play.cpu;
+        const double strict = av.cpu / play.cpu;
+        const double wallRatio = ff.wall / play.wall;
+        std::printf("%-11s %-40s processor time per picture: ffmpeg %.3f ms, libavcodec %.3f ms, player %.3f ms; "
+                    "player/ffmpeg %.2f (wall %.2f), player/libavcodec %.2f; MD5 %s\n",
+                    kind.name, kind.label, 1000 * ff.cpu / n, 1000 * av.cpu / n, 1000 * play.cpu / n, ratio,
+                    wallRatio, strict,
+                    md5Same ? "same" : ("DIFFERENT from picture " + std::to_string(firstDiff) + " (" +
+                                        std::to_string(sums.size()) + " pictures)").c_str());
+        const bool met = ratio >= kSpeedGoal && md5Same;
+        allMet = allMet && met;
+        printResult(std::string("decode ") + kind.name,
+                    fixed(n / play.cpu, 0) + " pictures per processor second (ffmpeg " + fixed(n / ff.cpu, 0) +
+                        ", libavcodec " + fixed(n / av.cpu, 0) + "); wall ratio " + fixed(wallRatio, 2) +
+                        ", vs libavcodec " + fixed(strict, 2),
+                    fixed(ratio, 2), ">= " + fixed(kSpeedGoal, 2) + " of ffmpeg, MD5 " + (md5Same ? "same" : "DIFFERENT"),
+                    met ? "yes" : "NO");
+    }
+    if (memory && !memoryStream.empty()) {
+        char self[4096] = {};
+        const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+        const std::string exe = len > 0 ? std::string(self, size_t(len)) : std::string(argv[0]);
+        long hwm1 = 0, base1 = 0, hwmN = 0, baseN = 0;
+        if (!memoryFigures(exe, 1, memoryStream, 2, hwm1, base1)
+            || !memoryFigures(exe, kMemoryInstances, memoryStream, 2, hwmN, baseN)) {
+            std::fprintf(stderr, "memory: a child failed\n");
+            return 1;
+        }
+        // Above the process's own baseline, so the libraries are not counted sixteen times.
+        const double one = double(hwm1 - base1) / 1024.0;
+        const double many = double(hwmN - baseN) / 1024.0;
+        const double ratio = many / (kMemoryInstances * one);
+        std::printf("memory      1 instance %.1f MiB, %d instances %.1f MiB (%.1f MiB each) above a baseline of "
+                    "%.1f MiB; ratio to %d x one %.2f\n",
+                    one, kMemoryInstances, many, many / kMemoryInstances, double(base1) / 1024.0, kMemoryInstances,
+                    ratio);
+        const bool met = ratio <= kMemoryGoal;
+        allMet = allMet && met;
+        printResult("memory 16 x h264-1080p",
+                    fixed(many, 0) + " MiB peak (one: " + fixed(one, 0) + " MiB)", fixed(ratio, 2),
+                    "<= " + fixed(kMemoryGoal, 1) + " x 16 x one", met ? "yes" : "NO");
+    }
+    removeDir(scratch);
+    return allMet ? 0 : 3;
 }

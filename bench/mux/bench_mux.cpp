@@ -14,6 +14,7 @@
 int main()
 {
     using namespace kvbench;
+    warnIfUnoptimised("bench_mux");
     const std::string dir = makeScratchDir("kv_bench_mux");
     if (dir.empty())
         return 1;
@@ -53,6 +54,10 @@ int main()
         }
         const double rate = mb / best;
         std::printf("%-10s %8.1f MB/s  ratio %.2f\n", ext, rate, rate / ffRate);
+        char figure[96], ratio[16];
+        std::snprintf(figure, sizeof figure, "%.0f MB/s (ffmpeg -c copy %.0f, process start included)", rate, ffRate);
+        std::snprintf(ratio, sizeof ratio, "%.2f", rate / ffRate);
+        printResult(std::string("mux ") + ext, figure, ratio, "-", "-");
     }
     removeDir(dir);
     return 0;

@@ -4,11 +4,17 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/md5.h>
 }
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <memory>
+#include <sstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace kvbench {
@@ -41,7 +47,36 @@ bool makeH264(const std::string &path, int frames)
     return std::system(gen.c_str()) == 0;
 }
 
-std::vector<std::vector<uint8_t>> loadFrames(const std::string &path)
+const std::vector<StreamKind> &cameraStreams()
+{
+    static const std::vector<StreamKind> kinds = {
+        {"h264-1080p", "H.264 High, CABAC, 1920x1080, 4 Mbit/s", 1920, 1080, "h264",
+         "-c:v libx264 -profile:v high -preset veryfast -b:v 4M -maxrate 4M -bufsize 8M -g 50 -bf 0 -pix_fmt yuv420p", 2},
+        {"h264-360p", "H.264 High, 640x360, 800 kbit/s", 640, 360, "h264",
+         "-c:v libx264 -profile:v high -preset veryfast -b:v 800k -maxrate 800k -bufsize 1600k -g 50 -bf 0 -pix_fmt yuv420p",
+         2},
+        {"h265-1080p", "H.265 Main, 1920x1080, 2 Mbit/s", 1920, 1080, "hevc",
+         "-c:v libx265 -preset veryfast -b:v 2M -x265-params keyint=50:min-keyint=50:bframes=0:log-level=error "
+         "-pix_fmt yuv420p",
+         8},
+        {"h265-360p", "H.265 Main, 640x360, 400 kbit/s", 640, 360, "hevc",
+         "-c:v libx265 -preset veryfast -b:v 400k -x265-params keyint=50:min-keyint=50:bframes=0:log-level=error "
+         "-pix_fmt yuv420p",
+         8},
+        {"mjpeg-360p", "MJPEG, 640x360, q 5", 640, 360, "mjpeg", "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p", 5},
+    };
+    return kinds;
+}
+
+bool makeStream(const StreamKind &kind, const std::string &path, int frames)
+{
+    const std::string gen = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=" + std::to_string(kind.width)
+                            + "x" + std::to_string(kind.height) + ":rate=25,noise=alls=12:allf=t+u -frames:v "
+                            + std::to_string(frames) + " " + kind.encoder + " -f " + kind.format + " '" + path + "'";
+    return std::system(gen.c_str()) == 0;
+}
+
+std::vector<std::vector<uint8_t>> loadFrames(const std::string &path, uint8_t encodeType)
 {
     std::vector<std::vector<uint8_t>> frames;
     AVFormatContext *ctx = nullptr;
@@ -55,10 +90,11 @@ std::vector<std::vector<uint8_t>> loadFrames(const std::string &path)
         auto *h = reinterpret_cast<KvFrameHead *>(f.data());
         std::memcpy(h->magic, "KvFm", 4);
         h->frame_type = (pkt->flags & AV_PKT_FLAG_KEY) ? 'I' : 'P';
-        h->encode_type = 2;
+        h->encode_type = encodeType;
         h->FrameNo = ++n;
         h->FrameSize = uint32_t(pkt->size);
         h->time_stamp = 1700000000000000ull + uint64_t(n) * 40000;
+        h->time_stamp2 = h->time_stamp;
         h->video.width = uint16_t(ctx->streams[0]->codecpar->width);
         h->video.height = uint16_t(ctx->streams[0]->codecpar->height);
         h->video.frame_rate = 25;
@@ -81,6 +117,114 @@ double bestCommandSeconds(const std::string &command, int rounds)
         best = std::min(best, seconds(t0, Clock::now()));
     }
     return best;
+}
+
+std::string runCapture(const std::string &command, bool withStderr)
+{
+    const std::string full = withStderr ? command + " 2>&1" : command;
+    std::unique_ptr<FILE, int (*)(FILE *)> p(popen(full.c_str(), "r"), &pclose);
+    std::string out;
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p.get())) > 0)
+        out.append(buf, n);
+    return out;
+}
+
+double processCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+Timing ffmpegDecodeTime(const std::string &path)
+{
+    // -benchmark times the transcode loop only: opening the process and the
+    // libraries is not in the figures.
+    const std::string out = runCapture("ffmpeg -nostdin -hide_banner -nostats -loglevel info -benchmark -threads 1 -i '"
+                                           + path + "' -f null -",
+                                       true);
+    Timing t;
+    double user = 0, sys = 0, real = 0;
+    const size_t at = out.find("bench: utime=");
+    if (at != std::string::npos
+        && std::sscanf(out.c_str() + at, "bench: utime=%lfs stime=%lfs rtime=%lfs", &user, &sys, &real) == 3) {
+        t.wall = real;
+        t.cpu = user + sys;
+    }
+    return t;
+}
+
+std::vector<std::string> ffmpegFrameMd5(const std::string &path)
+{
+    const std::string out =
+        runCapture("ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -i '" + path + "' -f framemd5 -");
+    std::vector<std::string> sums;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t comma = line.rfind(',');
+        if (comma == std::string::npos)
+            continue;
+        std::string sum = line.substr(comma + 1);
+        sum.erase(0, sum.find_first_not_of(' '));
+        sums.push_back(sum);
+    }
+    return sums;
+}
+
+std::string i420Md5(const uint8_t *y, const uint8_t *u, const uint8_t *v, int strideY, int strideUV, int width,
+                    int height)
+{
+    AVMD5 *md5 = av_md5_alloc();
+    if (!md5)
+        return {};
+    av_md5_init(md5);
+    for (int r = 0; r < height; ++r)
+        av_md5_update(md5, y + size_t(r) * size_t(strideY), size_t(width));
+    const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+    for (const uint8_t *plane : {u, v})
+        for (int r = 0; r < ch; ++r)
+            av_md5_update(md5, plane + size_t(r) * size_t(strideUV), size_t(cw));
+    uint8_t digest[16];
+    av_md5_final(md5, digest);
+    av_free(md5);
+    char hex[33];
+    for (int i = 0; i < 16; ++i)
+        std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    return hex;
+}
+
+void warnIfUnoptimised(const char *benchmark)
+{
+#ifndef __OPTIMIZE__
+    std::fprintf(stderr,
+                 "WARNING: %s was built without optimisation (build type %s): its figures mean nothing; "
+                 "use scripts/bench.sh or a Release tree\n",
+                 benchmark, KV_BENCH_BUILD_TYPE);
+#else
+    (void)benchmark;
+#endif
+}
+
+void printResult(const std::string &benchmark, const std::string &figure, const std::string &ratio,
+                 const std::string &goal, const std::string &met)
+{
+    std::printf("@result\t%s\t%s\t%s\t%s\t%s\n", benchmark.c_str(), figure.c_str(), ratio.c_str(), goal.c_str(),
+                met.c_str());
+    std::fflush(stdout);
 }
 
 } // namespace kvbench

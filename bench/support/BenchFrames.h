@@ -1,6 +1,7 @@
 #pragma once
-// Shared pieces of the benchmarks: a scratch folder, an H.264 stream made by
-// ffmpeg, its access units as network frame records, and a stopwatch.
+// Shared pieces of the benchmarks: a scratch folder, streams made by ffmpeg,
+// their access units as network frame records, ffmpeg timed and used as the
+// referee, a stopwatch, and the result lines scripts/bench.sh gathers.
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -16,9 +17,51 @@ void removeDir(const std::string &dir);
 // Makes `frames` pictures of 1920x1080 H.264 at 25/s (no B-frames, key frame
 // every 50) as a raw Annex B stream at path; false when ffmpeg fails.
 bool makeH264(const std::string &path, int frames);
-// The stream's access units, each behind a 40-byte frame head (encode type 2,
-// 25/s, 40 ms apart).
-std::vector<std::vector<uint8_t>> loadFrames(const std::string &path);
+
+// A stream as a camera sends it: noisy picture, no B-frames, key frame every 50.
+struct StreamKind {
+    const char *name;      // short name, also the file name
+    const char *label;     // what the stream is, for people
+    int width;
+    int height;
+    const char *format;    // ffmpeg's raw output format and the file's extension
+    const char *encoder;   // ffmpeg encoder options
+    uint8_t encode_type;   // codec code of the frame head
+};
+// The camera-like streams the decode benchmark measures.
+const std::vector<StreamKind> &cameraStreams();
+// Makes the stream at path (`frames` pictures at 25/s); false when ffmpeg fails.
+bool makeStream(const StreamKind &kind, const std::string &path, int frames);
+// The stream's access units, each behind a 40-byte frame head of the given
+// codec code (25/s, 40 ms apart, key frames 'I', the others 'P').
+std::vector<std::vector<uint8_t>> loadFrames(const std::string &path, uint8_t encodeType = 2);
 // Best wall time of `rounds` runs of a shell command; negative when it fails.
 double bestCommandSeconds(const std::string &command, int rounds);
+// Standard output of a shell command (standard error too when asked).
+std::string runCapture(const std::string &command, bool withStderr = false);
+// Wall and processor time of one measured run, in seconds.
+struct Timing {
+    double wall = -1;
+    double cpu = -1;
+};
+// Processor time (user and system) of this process so far, all threads.
+double processCpuSeconds();
+// Processor time of the calling thread so far.
+double threadCpuSeconds();
+// Time `ffmpeg -threads 1` spends decoding the file to nothing, from its own
+// -benchmark report (real time and user plus system time of the decode loop;
+// process start and probing excluded); negative figures on failure.
+Timing ffmpegDecodeTime(const std::string &path);
+// ffmpeg's MD5 of every decoded picture (its native pixel format, planes packed), in output order.
+std::vector<std::string> ffmpegFrameMd5(const std::string &path);
+// Lower-case hex MD5 of an 8-bit 4:2:0 picture, planes packed without padding.
+std::string i420Md5(const uint8_t *y, const uint8_t *u, const uint8_t *v, int strideY, int strideUV, int width,
+                    int height);
+
+// Warns on standard error when the benchmark was built without optimisation.
+void warnIfUnoptimised(const char *benchmark);
+// One result line for scripts/bench.sh: benchmark, figure, ratio, goal and
+// whether the goal was met ("yes", "NO", or "-" for a figure without goal).
+void printResult(const std::string &benchmark, const std::string &figure, const std::string &ratio,
+                 const std::string &goal, const std::string &met);
 } // namespace kvbench

@@ -56,6 +56,9 @@ inline bool isVideoType(uint8_t t) { return t == 'I' || t == 'P' || t == 'V'; }
 // Bytes of an I420 picture block for the size, computed in 64 bits; 0 when the
 // size is empty or beyond the caps (sizes come from frame heads and streams).
 uint64_t pictureBlockBytes(uint64_t width, uint64_t height);
+// Points the record's planes at packed I420 pixels right behind it (a block of
+// pictureBlockBytes), sets size and strides; the other fields stay as they are.
+void layOutPlanes(__Kv_PICTURE_S__ *picture, uint32_t width, uint32_t height);
 // A new picture block for the size with the plane pointers laid out, or null.
 __Kv_PICTURE_S__ *allocPicture(uint32_t width, uint32_t height);
 void freePicture(__Kv_PICTURE_S__ *picture);

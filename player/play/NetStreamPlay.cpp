@@ -30,7 +30,7 @@ constexpr size_t kBufferFullFrames = 200;
 constexpr size_t kResumeFrames = 100;
 constexpr int kBlackSize = 32;
 constexpr int kBlackIntervalMs = 30;
-constexpr int kIdlePollMs = 3;
+constexpr int kIdleRecheckMs = 100;
 constexpr size_t kRecordBufferBytes = 2097192 + kvplay::kStandardTailBytes;
 
 int64_t nowMs()
@@ -606,6 +606,8 @@ void CNetStreamPlay::Tidy()
     m_pictureLimit = 2;
     m_decodeScheduled = false;
     m_renderScheduled = false;
+    m_drainPending = false;
+    m_pool.trim();
     m_timedRenderPending = false;
     m_pictureDecoded = false;
     m_bufferFull = false;
@@ -721,11 +723,11 @@ int CNetStreamPlay::StartPlay()
 
 void CNetStreamPlay::WaitIdle()
 {
+    // The work items clear their flag under the lock and wake this wait; the
+    // bound only guards against a wake-up that a future path forgets.
+    std::unique_lock<std::mutex> lk(m_lock);
     while (m_decodeScheduled || m_renderScheduled)
-        std::this_thread::sleep_for(std::chrono::milliseconds(kIdlePollMs));
-    // The work items clear their flag under the lock: taking it once more makes
-    // sure they have let go of the instance.
-    std::lock_guard<std::mutex> g(m_lock);
+        m_idle.wait_for(lk, std::chrono::milliseconds(kIdleRecheckMs));
 }
 
 int CNetStreamPlay::StopPlay()
@@ -739,6 +741,10 @@ int CNetStreamPlay::StopPlay()
     if (Singleton<CSysMMTimerMngr>::exists())
         Singleton<CSysMMTimerMngr>::instance()->NotifyStopPlay(this);
     WaitIdle();
+    // An instance that shows pictures as they come shows the last ones too;
+    // a paced one stops where it is.
+    if (m_bRealTime)
+        ShowHeldPictures();
     CloseSound();
     Tidy();
     if (--s_total_player <= 0) {
@@ -981,10 +987,11 @@ __Kv_PICTURE_S__ *CNetStreamPlay::CopyCurrentPicture(const char *failText)
                     int(kvplay::pictureBlockBytes(m_current->dec.Width, m_current->dec.Height)));
         return nullptr;
     }
-    const uint64_t bytes = kvplay::pictureBlockBytes(m_current->dec.Width, m_current->dec.Height);
-    std::memcpy(reinterpret_cast<uint8_t *>(copy) + kvplay::kPictureHeadBytes,
-                reinterpret_cast<const uint8_t *>(m_current) + kvplay::kPictureHeadBytes,
-                size_t(bytes) - kvplay::kPictureBlockExtra);
+    // The picture on screen may share the decoder's frame, whose rows are padded.
+    const __Kv_DEC_FRAME_S__ &d = m_current->dec;
+    libyuv::I420Copy(d.PlaneY, int(d.StrideY), d.PlaneU, int(d.StrideUV), d.PlaneV, int(d.StrideUV), copy->dec.PlaneY,
+                     int(copy->dec.StrideY), copy->dec.PlaneU, int(copy->dec.StrideUV), copy->dec.PlaneV,
+                     int(copy->dec.StrideUV), int(d.Width), int(d.Height));
     copy->head = m_current->head;
     return copy;
 }
@@ -1298,6 +1305,7 @@ bool CNetStreamPlay::GetFrame(__Kv_FRAME_S__ *&out)
         m_frames.pop_front();
         if (!f) {
             m_endOfStream = true;
+            m_drainPending = true; // the decoder gives out what it holds before any later frame
             continue;
         }
         m_queuedBytes = std::max<int64_t>(0, m_queuedBytes - frameBytes(f));
@@ -1366,88 +1374,183 @@ int CNetStreamPlay::TimeLineRenderWorkItem(void *self)
 
 void CNetStreamPlay::Decode()
 {
-    __Kv_FRAME_S__ *frame = nullptr;
-    GetFrame(frame);
-    if (!frame) {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_decodeScheduled = false;
-        if (m_syncOwner)
-            PublishSyncWithoutLock();
-        return;
+    // One work item decodes while frames wait and the picture queue has room:
+    // no hand-off to another thread between two frames.
+    bool more = true;
+    bool idle = false;
+    while (more) {
+        __Kv_FRAME_S__ *frame = nullptr;
+        GetFrame(frame);
+        bool drain;
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            drain = m_drainPending;
+            m_drainPending = false;
+        }
+        if (drain)
+            DrainDecoder();
+        if (!frame) {
+            idle = true;
+            break;
+        }
+        more = DecodeOneFrame(frame);
     }
+    std::lock_guard<std::mutex> g(m_lock);
+    m_decodeScheduled = false;
+    m_idle.notify_all();
+    if (idle && m_syncOwner)
+        PublishSyncWithoutLock();
+    DecodeTrigger();
+}
+
+bool CNetStreamPlay::DecodeOneFrame(__Kv_FRAME_S__ *frame)
+{
     {
         std::lock_guard<std::mutex> g(m_timeLock);
         if (m_playedTime == 0)
             m_playedTime = frame->head.time_stamp;
     }
+    // Pictures for the capture callback are read where they lie; the others
+    // share the decoder's frame or are converted once into a block of the pool.
+    const bool capture = m_captureCb != nullptr;
     KvFrameHead head;
-    std::memcpy(&head, &frame->head, sizeof head);
     __Kv_DEC_FRAME_S__ dec{};
-    const int rc = m_decoder.DecodeVideoFrame(frame, &dec, true);
-    __Kv_PICTURE_S__ *pic = nullptr;
-    const bool decodeOnly = (head.flags & kvframe::kReferenceOnlyFlag) || dec.NoOutput;
-    if (!decodeOnly) {
-        if (rc != 0 || s_lack_resource != 0) {
-            if (rc == -2) {
-                ++s_lack_resource;
-                std::printf("[%s ch:%d this:%p] ===vest [resources shortage] decode return -2, w:%d, h:%d, ch:%d\n",
-                            "null", m_logChannel, static_cast<void *>(this), head.video.width, head.video.height,
-                            head.channel);
-                SendLackResourceOnce();
-            }
-        } else if (m_captureCb) {
-            m_pictureDecoded = true;
-            kvplay::_CAPTURE_CALLBACK_PARAM_ req;
-            req.delivery = kvplay::kToCallback;
-            req.target = reinterpret_cast<void *>(m_captureCb);
-            req.user = m_captureUser;
-            req.format = m_captureFormat;
-            req.time = head.time_stamp;
-            kvplay::SaveImageWithoutLock(dec, req);
+    const int rc = m_decoder.DecodeVideoFrame(frame, &dec, true, &head, capture);
+    if (rc == -2 && !(frame->head.flags & kvframe::kReferenceOnlyFlag)) {
+        ++s_lack_resource;
+        std::printf("[%s ch:%d this:%p] ===vest [resources shortage] decode return -2, w:%d, h:%d, ch:%d\n", "null",
+                    m_logChannel, static_cast<void *>(this), frame->head.video.width, frame->head.video.height,
+                    frame->head.channel);
+        SendLackResourceOnce();
+    } else if (rc == 0) {
+        TakePicture(dec, head);
+    }
+    // A frame may release more than one picture (and B-frames none at first).
+    while (m_decoder.NextPicture(&dec, &head, capture) == 0)
+        TakePicture(dec, head);
+    bool more;
+    bool renderHere;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        if (frame->head.frame_type == 'I') {
+            kvplay::freeFrame(m_lastKeyFrame);
+            m_lastKeyFrame = frame;
         } else {
-            m_pictureDecoded = true;
-            pic = kvplay::allocPicture(dec.Width, dec.Height);
-            if (!pic) {
-                ++s_lack_resource;
-                std::printf("[%s ch:%d this:%p] ===vest [resources shortage] after decode copy new fail, size:%d\n",
-                            "null", m_logChannel, static_cast<void *>(this),
-                            int(kvplay::pictureBlockBytes(dec.Width, dec.Height)));
-            } else {
-                std::memcpy(&pic->head, &head, sizeof head);
-                pic->head.flags &= uint8_t(~0x81u);
-                pic->dec.Channel = head.channel;
-                pic->dec.DecoderRenewed = dec.DecoderRenewed;
-                const int w = int(dec.Width), h = int(dec.Height);
-                if (dec.PlaneV) {
-                    libyuv::I420Copy(dec.PlaneY, int(dec.StrideY), dec.PlaneU, int(dec.StrideUV), dec.PlaneV,
-                                     int(dec.StrideUV), pic->dec.PlaneY, int(pic->dec.StrideY), pic->dec.PlaneU,
-                                     int(pic->dec.StrideUV), pic->dec.PlaneV, int(pic->dec.StrideUV), w, h);
-                } else {
-                    libyuv::NV12ToI420(dec.PlaneY, int(dec.StrideY), dec.PlaneU, int(dec.StrideUV), pic->dec.PlaneY,
-                                       int(pic->dec.StrideY), pic->dec.PlaneU, int(pic->dec.StrideUV),
-                                       pic->dec.PlaneV, int(pic->dec.StrideUV), w, h);
-                }
-            }
+            kvplay::freeFrame(frame);
         }
+        renderHere = QueueDecodedWithoutLock();
+        m_discardNext = false;
+        more = m_playing && !m_lost && m_pictures.size() < m_pictureLimit;
     }
-    std::lock_guard<std::mutex> g(m_lock);
-    if (frame->head.frame_type == 'I') {
-        kvplay::freeFrame(m_lastKeyFrame);
-        m_lastKeyFrame = frame;
-    } else {
-        kvplay::freeFrame(frame);
+    if (renderHere)
+        Render(false);
+    return more;
+}
+
+void CNetStreamPlay::DrainDecoder()
+{
+    const bool capture = m_captureCb != nullptr;
+    KvFrameHead head;
+    __Kv_DEC_FRAME_S__ dec{};
+    m_decoder.Drain();
+    while (m_decoder.NextPicture(&dec, &head, capture) == 0)
+        TakePicture(dec, head);
+    bool renderHere;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        renderHere = QueueDecodedWithoutLock();
     }
-    m_decodeScheduled = false;
-    if (pic) {
-        if (m_discardNext) {
+    if (renderHere)
+        Render(false);
+}
+
+void CNetStreamPlay::TakePicture(const __Kv_DEC_FRAME_S__ &dec, const KvFrameHead &head)
+{
+    // Reference-only frames are decoded for the frames after them, never shown.
+    if ((head.flags & kvframe::kReferenceOnlyFlag) || dec.NoOutput || s_lack_resource != 0)
+        return;
+    m_pictureDecoded = true;
+    if (m_captureCb) {
+        kvplay::_CAPTURE_CALLBACK_PARAM_ req;
+        req.delivery = kvplay::kToCallback;
+        req.target = reinterpret_cast<void *>(m_captureCb);
+        req.user = m_captureUser;
+        req.format = m_captureFormat;
+        req.time = head.time_stamp;
+        kvplay::SaveImageWithoutLock(dec, req);
+        return;
+    }
+    __Kv_PICTURE_S__ *pic = m_decoder.MakePicture(dec, m_pool);
+    if (!pic) {
+        ++s_lack_resource;
+        std::printf("[%s ch:%d this:%p] ===vest [resources shortage] after decode copy new fail, size:%d\n", "null",
+                    m_logChannel, static_cast<void *>(this), int(kvplay::pictureBlockBytes(dec.Width, dec.Height)));
+        return;
+    }
+    std::memcpy(&pic->head, &head, sizeof head);
+    pic->head.flags &= uint8_t(~0x81u);
+    pic->dec.Channel = head.channel;
+    pic->dec.DecoderRenewed = dec.DecoderRenewed;
+    m_decoded.push_back(pic);
+}
+
+bool CNetStreamPlay::QueueDecodedWithoutLock()
+{
+    if (m_decoded.empty())
+        return false;
+    for (auto *pic : m_decoded) {
+        if (m_discardNext)
             ReleasePicture(pic);
-        } else {
+        else
             m_pictures.push_back(pic);
-            RenderTrigger();
-        }
     }
-    m_discardNext = false;
-    DecodeTrigger();
+    const bool queued = !m_discardNext;
+    m_decoded.clear();
+    if (!queued)
+        return false;
+    // A picture shown as it comes is shown by the decoding thread itself: a
+    // render task would cost a thread wake-up for every picture.
+    m_renderHere = true;
+    RenderTrigger();
+    m_renderHere = false;
+    const bool here = m_renderHerePending;
+    m_renderHerePending = false;
+    return here;
+}
+
+void CNetStreamPlay::ShowHeldPictures()
+{
+    // Pictures still inside the decoder belong to frames already taken: they
+    // come out after those waiting in the queue, in order, without pacing.
+    DrainDecoder();
+    std::deque<__Kv_PICTURE_S__ *> held;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        held.swap(m_pictures);
+    }
+    for (auto *pic : held) {
+        {
+            std::lock_guard<std::mutex> g(m_pictureLock);
+            ReleasePicture(m_current);
+            m_current = pic;
+        }
+        UpdateCurrent(pic);
+    }
+}
+
+int CNetStreamPlay::UpdateCurrent(__Kv_PICTURE_S__ *cur)
+{
+    const int rc = m_render.Update(cur, true);
+    if (rc == 1) {
+        std::lock_guard<std::mutex> g(m_pictureLock);
+        if (m_current == cur)
+            m_current = nullptr; // the render hook owns it now
+    } else if (rc == -2) {
+        ++s_lack_resource;
+        std::printf("[%s ch:%d this:%p] ===vest [resources shortage] update fail\n", "null", m_logChannel,
+                    static_cast<void *>(this));
+    }
+    return rc;
 }
 
 int CNetStreamPlay::RenderTrigger()
@@ -1473,7 +1576,9 @@ int CNetStreamPlay::RenderTrigger()
     if (!m_pictures.empty()) {
         __Kv_PICTURE_S__ *p = m_pictures.front();
         if (m_bRealTime) {
-            if (sl_task_add(&CNetStreamPlay::RenderWorkItem, this) != 0)
+            if (m_renderHere)
+                m_renderHerePending = true; // the caller renders on its own thread, as a render task would
+            else if (sl_task_add(&CNetStreamPlay::RenderWorkItem, this) != 0)
                 m_renderScheduled = false;
             return 0;
         }
@@ -1603,20 +1708,13 @@ void CNetStreamPlay::Render(bool drop)
             }
         }
         if (!lateDrop) {
-            rc = m_render.Update(cur, true);
+            rc = UpdateCurrent(cur);
             updated = true;
-            if (rc == 1) {
-                std::lock_guard<std::mutex> g(m_pictureLock);
-                m_current = nullptr; // the render hook owns it now
-            } else if (rc == -2) {
-                ++s_lack_resource;
-                std::printf("[%s ch:%d this:%p] ===vest [resources shortage] update fail\n", "null", m_logChannel,
-                            static_cast<void *>(this));
-            }
         }
     }
     std::lock_guard<std::mutex> g(m_lock);
     m_renderScheduled = false;
+    m_idle.notify_all();
     if (updated && rc == 0 && !m_firstPictureReported) {
         m_firstPictureReported = true;
         SendMessage(40);
@@ -1699,6 +1797,7 @@ void CNetStreamPlay::SyncPostRender(SyncRender what)
     if (sl_task_add(fn, this) != 0) {
         std::lock_guard<std::mutex> g(m_lock);
         m_renderScheduled = false;
+        m_idle.notify_all();
         ClearSyncBusy();
     }
 }
@@ -1727,13 +1826,13 @@ void CNetStreamPlay::RenderStill(bool black)
 {
     int rc = 0;
     bool drawn = false;
+    __Kv_PICTURE_S__ *cur = nullptr;
     if (black) {
         if (m_black) {
             rc = m_render.Update(m_black, false);
             drawn = true;
         }
     } else {
-        __Kv_PICTURE_S__ *cur;
         {
             std::lock_guard<std::mutex> g(m_pictureLock);
             cur = m_current;
@@ -1745,21 +1844,18 @@ void CNetStreamPlay::RenderStill(bool black)
             }
         }
         if (cur) {
-            rc = m_render.Update(cur, true);
+            rc = UpdateCurrent(cur);
             drawn = true;
-            if (rc == 1) {
-                std::lock_guard<std::mutex> g(m_pictureLock);
-                m_current = nullptr; // the render hook owns it now
-            }
         }
     }
-    if (rc == -2) {
+    if (rc == -2 && !cur) {
         ++s_lack_resource;
         std::printf("[%s ch:%d this:%p] ===vest [resources shortage] update fail\n", "null", m_logChannel,
                     static_cast<void *>(this));
     }
     std::lock_guard<std::mutex> g(m_lock);
     m_renderScheduled = false;
+    m_idle.notify_all();
     if (drawn && rc == 0 && !m_firstPictureReported) {
         m_firstPictureReported = true;
         SendMessage(40);

@@ -3,12 +3,14 @@
 // live cushion and play modes, decoding and paced rendering on the task pool,
 // sound, and local recording of the received frames.
 #include "AudioPlay.h"
+#include "PicturePool.h"
 #include "PlayInstance.h"
 #include "SyncPlay.h"
 #include "TaskPool.h"
 #include "VideoDecoder.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <thread>
 #include <deque>
 #include <memory>
@@ -133,6 +135,9 @@ private:
 
 class CNetStreamPlay : public CPlayInstance, public KvSyncMember {
 public:
+    // Free picture blocks an instance keeps: its queue, the picture on screen and one being filled.
+    static constexpr size_t kPictureSpare = 6;
+
     CNetStreamPlay();
     ~CNetStreamPlay() override;
 
@@ -243,6 +248,18 @@ protected:
     int DecodeTrigger();   // instance lock held
     int RenderTrigger();   // instance lock held
     void Decode();
+    // Decodes one frame and queues its pictures; false when the loop should stop.
+    bool DecodeOneFrame(__Kv_FRAME_S__ *frame);
+    // End of stream: the pictures the decoder still holds are queued.
+    void DrainDecoder();
+    // One decoded picture into a pool block (or to the capture callback).
+    void TakePicture(const __Kv_DEC_FRAME_S__ &dec, const KvFrameHead &head);
+    // Instance lock held; true when the caller is to render the next picture itself.
+    bool QueueDecodedWithoutLock();
+    // At a stop: queued and drained pictures to the renderer at once, in order.
+    void ShowHeldPictures();
+    // Hands the current picture to the renderer or hook; Update's result.
+    int UpdateCurrent(__Kv_PICTURE_S__ *cur);
     void Render(bool drop);
     void RecordWithoutLock(__Kv_FRAME_S__ *frame);
     void RecordQueuedWithoutLock();
@@ -277,6 +294,13 @@ protected:
     std::deque<__Kv_PICTURE_S__ *> m_pictures;
     std::atomic<bool> m_decodeScheduled{false};
     std::atomic<bool> m_renderScheduled{false};
+    std::condition_variable m_idle;   // with m_lock: a work item cleared its flag
+    bool m_drainPending = false;      // an end-of-stream mark was taken
+    bool m_renderHere = false;        // RenderTrigger asked by the decode item, which can render itself
+    bool m_renderHerePending = false; // ... and it should
+    // Pictures of the decode item on their way into the queue; blocks come from the pool.
+    std::vector<__Kv_PICTURE_S__ *> m_decoded;
+    kvplay::PicturePool m_pool{kPictureSpare};
     bool m_timedRenderPending = false;
     bool m_pictureDecoded = false;
     bool m_bufferFull = false;

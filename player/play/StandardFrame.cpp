@@ -141,30 +141,4 @@ uint64_t pictureBlockBytes(uint64_t width, uint64_t height)
     return width * height + 2 * cw * ch + kPictureBlockExtra;
 }
 
-__Kv_PICTURE_S__ *allocPicture(uint32_t width, uint32_t height)
-{
-    const uint64_t bytes = pictureBlockBytes(width, height);
-    if (bytes == 0)
-        return nullptr;
-    auto *p = static_cast<__Kv_PICTURE_S__ *>(std::calloc(1, size_t(bytes)));
-    if (!p)
-        return nullptr;
-    uint8_t *pix = reinterpret_cast<uint8_t *>(p) + kPictureHeadBytes;
-    const uint32_t cw = (width + 1) / 2, ch = (height + 1) / 2;
-    p->dec.PlaneY = pix;
-    p->dec.PlaneU = pix + size_t(width) * height;
-    p->dec.PlaneV = p->dec.PlaneU + size_t(cw) * ch;
-    p->dec.Width = width;
-    p->dec.Height = height;
-    p->dec.StrideY = width;
-    p->dec.StrideUV = cw;
-    p->dec.PixelFormat = 1;
-    return p;
-}
-
-void freePicture(__Kv_PICTURE_S__ *picture)
-{
-    std::free(picture);
-}
-
 } // namespace kvplay

@@ -2,6 +2,8 @@
 
 #include "StandardFrame.h"
 
+#include <libyuv.h>
+
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -76,6 +78,8 @@ void CFFmpegDecoder::ResetDecoder()
     sws_freeContext(m_sws);
     m_sws = nullptr;
     m_initialised = false;
+    m_draining = false;
+    m_havePictureHead = false;
 }
 
 void CFFmpegDecoder::UnInit()
@@ -114,9 +118,9 @@ int CFFmpegDecoder::Init(const __Kv_FRAME_S__ *frame)
         ResetDecoder();
         return -2;
     }
-    // One thread per decoder: every frame in gives its picture out at once.
+    // One thread per decoder (a workstation runs many); pictures leave as soon
+    // as the stream's own reordering allows.
     m_ctx->thread_count = 1;
-    m_ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
     int rc;
     {
         std::lock_guard<std::mutex> g(CFFmpegDecoderBase::s_ffmpeg_mutex);
@@ -134,6 +138,23 @@ int CFFmpegDecoder::Init(const __Kv_FRAME_S__ *frame)
     return 0;
 }
 
+bool CFFmpegDecoder::ConvertTo(uint8_t *const planes[3], const int strides[3])
+{
+    const int w = m_frame->width, h = m_frame->height;
+    m_sws = sws_getCachedContext(m_sws, w, h, AVPixelFormat(m_frame->format), w, h, AV_PIX_FMT_YUV420P, SWS_BICUBIC,
+                                 nullptr, nullptr, nullptr);
+    if (!m_sws)
+        return false;
+    return sws_scale(m_sws, m_frame->data, m_frame->linesize, 0, h, planes, strides) == h;
+}
+
+namespace {
+bool isI420(int format)
+{
+    return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+}
+} // namespace
+
 int CFFmpegDecoder::ExportPicture(__Kv_DEC_FRAME_S__ *out)
 {
     const int w = m_frame->width, h = m_frame->height;
@@ -141,7 +162,7 @@ int CFFmpegDecoder::ExportPicture(__Kv_DEC_FRAME_S__ *out)
         return -1;
     const auto fmt = AVPixelFormat(m_frame->format);
     AVFrame *src = m_frame;
-    if (fmt != AV_PIX_FMT_YUV420P && fmt != AV_PIX_FMT_YUVJ420P) {
+    if (!isI420(fmt) && m_convert) {
         // 4:2:2 Motion JPEG, 10-bit HEVC and the like: convert by the real format.
         if (!m_converted || m_converted->width != w || m_converted->height != h) {
             av_frame_free(&m_converted);
@@ -156,23 +177,21 @@ int CFFmpegDecoder::ExportPicture(__Kv_DEC_FRAME_S__ *out)
                 return -2;
             }
         }
-        m_sws = sws_getCachedContext(m_sws, w, h, fmt, w, h, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
-                                     nullptr);
-        if (!m_sws)
-            return -1;
-        if (sws_scale(m_sws, m_frame->data, m_frame->linesize, 0, h, m_converted->data, m_converted->linesize) != h)
+        if (!ConvertTo(m_converted->data, m_converted->linesize))
             return -1;
         src = m_converted;
     }
+    const bool planes = isI420(src->format);
     if (!out->HwFrame) {
-        out->PlaneY = src->data[0];
-        out->PlaneU = src->data[1];
-        out->PlaneV = src->data[2];
+        // Left for WritePicture when not converted: no planes to read.
+        out->PlaneY = planes ? src->data[0] : nullptr;
+        out->PlaneU = planes ? src->data[1] : nullptr;
+        out->PlaneV = planes ? src->data[2] : nullptr;
         out->Width = uint32_t(w);
         out->Height = uint32_t(h);
     }
-    out->StrideY = uint32_t(src->linesize[0]);
-    out->StrideUV = uint32_t(src->linesize[1]);
+    out->StrideY = planes ? uint32_t(src->linesize[0]) : 0;
+    out->StrideUV = planes ? uint32_t(src->linesize[1]) : 0;
     if (!m_firstPictureReported) {
         std::printf("===9vest ffmpeg decoder channel:%d, flag:%d, num:%d, type:%d, w:%d, h:%d, y:%d, uv:%d, w:%d, h:%d, format:%d\n",
                     m_channel, 0, 0, m_codecId, int(out->Width), int(out->Height), int(out->StrideY),
@@ -185,22 +204,61 @@ int CFFmpegDecoder::ExportPicture(__Kv_DEC_FRAME_S__ *out)
     return 0;
 }
 
+const AVFrame *CFFmpegDecoder::SharedFrame() const
+{
+    return m_initialised && m_frame && m_frame->data[0] && isI420(m_frame->format) ? m_frame : nullptr;
+}
+
+int CFFmpegDecoder::WritePicture(__Kv_PICTURE_S__ *dst)
+{
+    if (!m_initialised || !m_frame || !m_frame->data[0] || isI420(m_frame->format))
+        return 0;
+    if (dst->dec.Width != uint32_t(m_frame->width) || dst->dec.Height != uint32_t(m_frame->height))
+        return -1;
+    uint8_t *const planes[3] = {dst->dec.PlaneY, dst->dec.PlaneU, dst->dec.PlaneV};
+    const int strides[3] = {int(dst->dec.StrideY), int(dst->dec.StrideUV), int(dst->dec.StrideUV)};
+    return ConvertTo(planes, strides) ? 1 : -1;
+}
+
+int CFFmpegDecoder::ReceiveFrame()
+{
+    const int rc = avcodec_receive_frame(m_ctx, m_frame);
+    if (rc != 0)
+        return rc;
+    const int64_t seq = m_frame->pts;
+    const HeadSlot &slot = m_heads[uint64_t(seq) % kHeadSlots];
+    // A picture whose frame is unknown (or long gone) keeps the newest head, as before.
+    m_pictureHead = (seq != AV_NOPTS_VALUE && slot.sequence == seq) ? slot.head : m_lastFedHead;
+    m_havePictureHead = true;
+    return 0;
+}
+
 int CFFmpegDecoder::DecodeFrameV1(__Kv_FRAME_S__ *frame, __Kv_DEC_FRAME_S__ *out)
 {
     const int init = Init(frame);
     if (init != 0)
         return init;
+    if (m_draining) {
+        // A drain that was not read to its end: what it held is dropped.
+        avcodec_flush_buffers(m_ctx);
+        m_draining = false;
+    }
+    const int64_t seq = ++m_sequence;
+    HeadSlot &slot = m_heads[uint64_t(seq) % kHeadSlots];
+    slot.sequence = seq;
+    std::memcpy(&slot.head, &frame->head, sizeof slot.head);
+    std::memcpy(&m_lastFedHead, &frame->head, sizeof m_lastFedHead);
     av_packet_unref(m_packet);
     m_packet->data = frame->payload();
     m_packet->size = int(frame->head.FrameSize);
-    m_packet->pts = int64_t(frame->head.time_stamp2);
+    m_packet->pts = seq;
     m_packet->dts = AV_NOPTS_VALUE;
     m_packet->pos = -1;
     int rc = avcodec_send_packet(m_ctx, m_packet);
     bool received = false;
     if (rc == AVERROR(EAGAIN)) {
         // A picture from an earlier frame is still waiting: hand it out first.
-        if (avcodec_receive_frame(m_ctx, m_frame) == 0)
+        if (ReceiveFrame() == 0)
             received = true;
         rc = avcodec_send_packet(m_ctx, m_packet);
     }
@@ -209,7 +267,7 @@ int CFFmpegDecoder::DecodeFrameV1(__Kv_FRAME_S__ *frame, __Kv_DEC_FRAME_S__ *out
     if (rc < 0 && !received)
         return -1;
     if (!received) {
-        rc = avcodec_receive_frame(m_ctx, m_frame);
+        rc = ReceiveFrame();
         if (rc == AVERROR(EAGAIN))
             return -3;
         if (rc < 0)
@@ -218,6 +276,29 @@ int CFFmpegDecoder::DecodeFrameV1(__Kv_FRAME_S__ *frame, __Kv_DEC_FRAME_S__ *out
     if (m_frame->format == AV_PIX_FMT_NONE)
         return -3;
     return ExportPicture(out);
+}
+
+int CFFmpegDecoder::ReceivePicture(__Kv_DEC_FRAME_S__ *out)
+{
+    if (!m_initialised)
+        return -3;
+    const int rc = ReceiveFrame();
+    if (rc == 0 && m_frame->format != AV_PIX_FMT_NONE)
+        return ExportPicture(out) == 0 ? 0 : -3;
+    if (rc == AVERROR_EOF && m_draining) {
+        // Drained: the decoder takes frames again, beginning with a key frame.
+        avcodec_flush_buffers(m_ctx);
+        m_draining = false;
+    }
+    return -3;
+}
+
+void CFFmpegDecoder::Drain()
+{
+    if (!m_initialised || m_draining)
+        return;
+    if (avcodec_send_packet(m_ctx, nullptr) == 0)
+        m_draining = true;
 }
 
 int CFFmpegDecoder::DecodeFrame(__Kv_FRAME_S__ *frame, __Kv_DEC_FRAME_S__ *out)
@@ -261,7 +342,8 @@ int VideoDecodeWrapper::RegisterManyCallbacks(const _ManyCallbacksParam_ *p)
     return 0;
 }
 
-int VideoDecodeWrapper::DecodeVideoFrame(__Kv_FRAME_S__ *frame, __Kv_DEC_FRAME_S__ *out, bool whole_frame)
+int VideoDecodeWrapper::DecodeVideoFrame(__Kv_FRAME_S__ *frame, __Kv_DEC_FRAME_S__ *out, bool whole_frame,
+                                         KvFrameHead *head, bool convert)
 {
     if (m_callbacks.video_decode) {
         if (!frame || !out)
@@ -281,21 +363,15 @@ int VideoDecodeWrapper::DecodeVideoFrame(__Kv_FRAME_S__ *frame, __Kv_DEC_FRAME_S
         std::memset(m_hookBlock, 0, kvplay::kPictureBlockExtra);
         auto *pic = reinterpret_cast<__Kv_PICTURE_S__ *>(m_hookBlock);
         std::memcpy(&pic->head, &frame->head, sizeof(KvFrameHead));
-        uint8_t *pix = m_hookBlock + kvplay::kPictureHeadBytes;
-        const uint32_t cw = (w + 1) / 2, ch = (h + 1) / 2;
-        pic->dec.PlaneY = pix;
-        pic->dec.PlaneU = pix + size_t(w) * h;
-        pic->dec.PlaneV = pic->dec.PlaneU + size_t(cw) * ch;
-        pic->dec.Width = w;
-        pic->dec.Height = h;
-        pic->dec.StrideY = w;
-        pic->dec.StrideUV = cw;
+        kvplay::layOutPlanes(pic, w, h);
         pic->dec.Channel = frame->head.channel;
         if (m_callbacks.video_decode(frame, pic, m_callbacks.user, this) != 0)
             return -1;
         pic->dec.PixelFormat = 0;
         pic->dec.reserved1 = 0;
         std::memcpy(out, &pic->dec, sizeof(*out));
+        if (head)
+            std::memcpy(head, &frame->head, sizeof *head);
         return 0;
     }
     if (!frame || !out)
@@ -329,6 +405,7 @@ int VideoDecodeWrapper::DecodeVideoFrame(__Kv_FRAME_S__ *frame, __Kv_DEC_FRAME_S
         UnInit();
         return -2;
     }
+    m_decoder->SetConvert(convert);
     const int rc = whole_frame ? m_decoder->DecodeFrame(frame, out) : m_decoder->DecodeFrameAU(frame, out);
     if (rc != 0 && rc != -3) {
         m_waitKey = true;
@@ -336,7 +413,71 @@ int VideoDecodeWrapper::DecodeVideoFrame(__Kv_FRAME_S__ *frame, __Kv_DEC_FRAME_S
         m_lastFrameNo = frame->head.FrameNo;
         m_waitKey = false;
     }
+    if (rc == 0 && head) {
+        const KvFrameHead *own = m_decoder->PictureHead();
+        std::memcpy(head, own ? own : &frame->head, sizeof *head);
+    }
     return rc;
+}
+
+int VideoDecodeWrapper::NextPicture(__Kv_DEC_FRAME_S__ *out, KvFrameHead *head, bool convert)
+{
+    if (m_callbacks.video_decode || !m_decoder || !out)
+        return -3;
+    m_decoder->SetConvert(convert);
+    *out = __Kv_DEC_FRAME_S__{};
+    const int rc = m_decoder->ReceivePicture(out);
+    if (rc == 0 && head) {
+        const KvFrameHead *own = m_decoder->PictureHead();
+        if (own)
+            std::memcpy(head, own, sizeof *head);
+    }
+    return rc;
+}
+
+void VideoDecodeWrapper::Drain()
+{
+    if (m_decoder && !m_callbacks.video_decode)
+        m_decoder->Drain();
+    // The decoder starts afresh: predicted frames wait for the next key frame.
+    m_waitKey = true;
+    m_lastFrameNo = 0;
+}
+
+__Kv_PICTURE_S__ *VideoDecodeWrapper::MakePicture(const __Kv_DEC_FRAME_S__ &dec, kvplay::PicturePool &pool)
+{
+    if (!m_callbacks.video_decode && m_decoder) {
+        if (const AVFrame *frame = m_decoder->SharedFrame())
+            return pool.share(frame);
+    }
+    __Kv_PICTURE_S__ *pic = pool.acquire(dec.Width, dec.Height);
+    if (pic && !CopyPicture(dec, pic)) {
+        kvplay::freePicture(pic);
+        pic = nullptr;
+    }
+    return pic;
+}
+
+bool VideoDecodeWrapper::CopyPicture(const __Kv_DEC_FRAME_S__ &dec, __Kv_PICTURE_S__ *pic)
+{
+    if (!m_callbacks.video_decode && m_decoder) {
+        const int written = m_decoder->WritePicture(pic);
+        if (written != 0)
+            return written > 0;
+    }
+    // A picture of the decode hook (or one the decoder did not convert): its planes as they are.
+    const int w = int(dec.Width), h = int(dec.Height);
+    if (!dec.PlaneY || !dec.PlaneU || dec.Width != pic->dec.Width || dec.Height != pic->dec.Height)
+        return false;
+    if (dec.PlaneV)
+        return libyuv::I420Copy(dec.PlaneY, int(dec.StrideY), dec.PlaneU, int(dec.StrideUV), dec.PlaneV,
+                                int(dec.StrideUV), pic->dec.PlaneY, int(pic->dec.StrideY), pic->dec.PlaneU,
+                                int(pic->dec.StrideUV), pic->dec.PlaneV, int(pic->dec.StrideUV), w, h)
+               == 0;
+    return libyuv::NV12ToI420(dec.PlaneY, int(dec.StrideY), dec.PlaneU, int(dec.StrideUV), pic->dec.PlaneY,
+                              int(pic->dec.StrideY), pic->dec.PlaneU, int(pic->dec.StrideUV), pic->dec.PlaneV,
+                              int(pic->dec.StrideUV), w, h)
+           == 0;
 }
 
 namespace {

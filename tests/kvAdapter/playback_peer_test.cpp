@@ -163,6 +163,62 @@ TEST(PlaybackSearch, day_search_new_form_reports_entries_indexes_and_copies)
     EXPECT_EQ(kv_stop_search_record(s), 0);
 }
 
+// The rsp numbers of one day search (its texts before the end mark).
+std::vector<uint64_t> rsp_numbers(const std::vector<std::string> &texts)
+{
+    std::vector<uint64_t> out;
+    for (const auto &t : texts) {
+        Json::Value v;
+        Json::CharReaderBuilder b;
+        std::string err;
+        std::istringstream in(t);
+        if (Json::parseFromStream(b, in, &v, &err) && v.isMember("rsp"))
+            out.push_back(v["rsp"].asUInt64());
+    }
+    return out;
+}
+
+TEST(PlaybackSearch, ten_thousand_day_searches_leave_the_record_copies_as_they_were)
+{
+    SearchDevice d;
+    std::vector<uint8_t> rec;
+    append(rec, new_entry(8, 1000));
+    append(rec, new_entry(9, 2000));
+    d.answer(kvnet::main_record_query_new, rec);
+    ASSERT_TRUE(d.login()) << d.dev.status().joined();
+    const size_t start = record_copy_count();
+    constexpr int kSearches = 10000;
+    constexpr uint32_t kChannels = 4;
+    std::vector<uint64_t> first;
+    std::vector<uint64_t> last;
+    record_copy copy;
+    for (int i = 0; i < kSearches; ++i) {
+        TextLog log;
+        const std::string req = "{\"channel\":" + std::to_string(uint32_t(i) % kChannels) +
+                                ",\"begin time\":\"2024-5-7 0:0:0\",\"end time\":\"2024-5-7 23:59:59\","
+                                "\"count\":10,\"stream type\":\"main stream\"}";
+        void *s = kv_search_record_by_day(d.handle, req.c_str(), &on_text, &log);
+        ASSERT_NE(s, nullptr) << i;
+        ASSERT_TRUE(log.wait_for("(null)")) << i;
+        const auto keys = rsp_numbers(log.texts());
+        ASSERT_EQ(keys.size(), 2u) << log.joined();
+        ASSERT_EQ(kv_stop_search_record(s), 0);
+        // Stopped, the search's numbers still name their copies: a download by file may come now.
+        for (uint64_t k : keys)
+            ASSERT_TRUE(find_record_copy(k, copy)) << i;
+        // At most the last search of each channel is held, whatever the number of searches.
+        ASSERT_LE(record_copy_count(), start + kChannels * keys.size()) << i;
+        if (i == 0)
+            first = keys;
+        last = keys;
+    }
+    EXPECT_FALSE(find_record_copy(first[0], copy)); // replaced by later searches of its channel
+    EXPECT_TRUE(find_record_copy(last[0], copy));
+    EXPECT_EQ(kv_device_logout(d.handle), 0);
+    EXPECT_EQ(record_copy_count(), start);
+    EXPECT_FALSE(find_record_copy(last[0], copy));
+}
+
 TEST(PlaybackSearch, day_search_old_and_extern_forms)
 {
     SearchDevice d;

@@ -207,8 +207,9 @@ TEST(RecordCopies, numbers_are_registry_keys_and_unknown_numbers_find_nothing)
     c.streamType = 1;
     c.form = 2;
     c.entry = new_entry(8, 10);
-    const uint64_t a = add_record_copy(c);
-    const uint64_t b = add_record_copy(c);
+    const uint64_t set = open_record_copies();
+    const uint64_t a = add_record_copy(c, set);
+    const uint64_t b = add_record_copy(c, set);
     EXPECT_NE(a, 0u);
     EXPECT_NE(a, b);
     record_copy out;
@@ -224,12 +225,68 @@ TEST(RecordCopies, numbers_are_registry_keys_and_unknown_numbers_find_nothing)
     x.form = 3;
     x.entry.assign(84, 0);
     x.text = R"({"record_type_arr":[3]})";
-    const uint64_t k = add_record_copy(x);
+    const uint64_t k = add_record_copy(x, set);
     record_copy got;
     ASSERT_TRUE(find_record_copy(k, got));
     const char *p = nullptr;
     std::memcpy(&p, got.entry.data() + record_extern_text_offset, sizeof p);
     EXPECT_EQ(p, got.text.c_str());
+    close_record_copies(set, nullptr, 0); // a search without device: released at its end
+    EXPECT_FALSE(find_record_copy(a, out));
+}
+
+// One day search after another: which copies stay named.
+TEST(RecordCopies, closed_set_stays_named_until_the_next_of_its_device_channel_or_the_logout)
+{
+    const int devA = 0, devB = 0;
+    const size_t start = record_copy_count();
+    record_copy c;
+    c.form = 2;
+    c.entry = new_entry(8, 10);
+    auto search = [&](const void *device, uint32_t channel, int copies) {
+        const uint64_t set = open_record_copies();
+        std::vector<uint64_t> keys;
+        for (int i = 0; i < copies; ++i)
+            keys.push_back(add_record_copy(c, set));
+        close_record_copies(set, device, channel);
+        return keys;
+    };
+    auto named = [](const std::vector<uint64_t> &keys) {
+        record_copy out;
+        for (uint64_t k : keys)
+            if (!find_record_copy(k, out))
+                return false;
+        return !keys.empty();
+    };
+    const auto a1 = search(&devA, 1, 2);
+    EXPECT_TRUE(named(a1)) << "a stopped search's copies stay named for a download";
+    const auto a2 = search(&devA, 2, 1);
+    const auto b1 = search(&devB, 1, 1);
+    EXPECT_TRUE(named(a1)) << "another channel or device leaves them";
+    search(&devA, 1, 0);
+    EXPECT_TRUE(named(a1)) << "an empty result leaves them";
+    const auto a1again = search(&devA, 1, 3);
+    EXPECT_FALSE(named({a1[0]}));
+    EXPECT_FALSE(named({a1[1]}));
+    EXPECT_TRUE(named(a1again));
+    EXPECT_EQ(record_copy_count(), start + 3 + 1 + 1);
+
+    // A report after its search ended keeps nothing.
+    const uint64_t late = open_record_copies();
+    close_record_copies(late, &devA, 3);
+    EXPECT_EQ(add_record_copy(c, late), 0u);
+    EXPECT_EQ(add_record_copy(c, 0), 0u);
+
+    release_record_copies_of(&devA);
+    EXPECT_FALSE(named(a1again));
+    EXPECT_FALSE(named(a2));
+    EXPECT_TRUE(named(b1));
+    release_record_copies_of(&devB);
+    EXPECT_EQ(record_copy_count(), start);
+    // Numbers are never given out twice: an old one names nothing new.
+    const auto fresh = search(&devA, 1, 1);
+    EXPECT_GT(fresh[0], a1again.back());
+    release_record_copies_of(&devA);
 }
 
 // ---------------------------------------------------------------------------

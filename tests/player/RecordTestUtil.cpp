@@ -157,6 +157,22 @@ std::vector<Frame> videoFrames(const std::string &path, int encodeType, uint64_t
     return out;
 }
 
+std::vector<Frame> videoFramesByPts(const std::string &path, int encodeType, uint64_t startUs)
+{
+    std::vector<Frame> out = videoFrames(path, encodeType, startUs, 0);
+    size_t i = 0;
+    int64_t first = AV_NOPTS_VALUE;
+    forPackets(path, AVMEDIA_TYPE_VIDEO, nullptr, [&](const AVPacket &p, const AVStream &st) {
+        if (first == AV_NOPTS_VALUE)
+            first = st.start_time != AV_NOPTS_VALUE ? st.start_time : p.pts;
+        const int64_t us = av_rescale_q(p.pts - first, st.time_base, AVRational{1, 1000000});
+        if (i < out.size())
+            out[i].head().time_stamp = out[i].head().time_stamp2 = startUs + uint64_t(us);
+        ++i;
+    });
+    return out;
+}
+
 std::vector<Frame> audioFrames(const std::string &path, int encodeType, uint64_t startUs)
 {
     std::vector<Frame> out;

@@ -39,6 +39,10 @@ std::string fixture(const std::string &name);
 std::string run(const std::string &cmd, int *status = nullptr);
 // Frames of the fixture's first stream: video with encode type, audio with codec.
 std::vector<Frame> videoFrames(const std::string &path, int encodeType, uint64_t startUs, uint64_t stepUs);
+// The same for a stream whose pictures are reordered (B-frames): frames in
+// decode order, numbered so, each with its picture's own time (start plus its
+// presentation time), as a camera that sends B-frames stamps them.
+std::vector<Frame> videoFramesByPts(const std::string &path, int encodeType, uint64_t startUs);
 std::vector<Frame> audioFrames(const std::string &path, int encodeType, uint64_t startUs);
 // All start codes made four-byte, as the player hands frames to record files.
 void normaliseStartCodes(Frame &f);

@@ -22,6 +22,16 @@ kv_add_test(player_decoder_test LABEL unit
   LIBS kv_playcore_testutil
   TIMEOUT 400)
 
+kv_add_test(player_bframe_test LABEL unit
+  SOURCES play/bframe_test.cpp
+  LIBS kv_playcore_testutil
+  TIMEOUT 120)
+
+kv_add_test(player_picture_pool_test LABEL unit
+  SOURCES play/picture_pool_test.cpp
+  LIBS kv_playcore_testutil
+  TIMEOUT 120)
+
 kv_add_test(player_stream_test LABEL unit
   SOURCES play/stream_test.cpp
   LIBS kv_playcore_testutil

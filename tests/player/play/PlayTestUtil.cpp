@@ -4,6 +4,10 @@
 
 #include <QElapsedTimer>
 
+extern "C" {
+#include <libavutil/md5.h>
+}
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +32,9 @@ const Spec kSpecs[] = {
     {"h265main10", "play_src10.hevc",
      "-c:v libx265 -preset ultrafast -x265-params keyint=10:min-keyint=10:bframes=0:log-level=error -pix_fmt yuv420p10le -f hevc"},
     {"mjpeg422", "play_src422.mjpeg", "-c:v mjpeg -q:v 3 -pix_fmt yuvj422p -f mjpeg"},
+    // H.264 Main with two B-frames between references, in MPEG-TS for the packets' presentation times.
+    {"h264bframes", "play_src_bf.ts",
+     "-c:v libx264 -profile:v main -bf 2 -x264-params b-adapt=0 -g 12 -pix_fmt yuv420p -frames:v 23 -f mpegts"},
 };
 } // namespace
 
@@ -85,6 +92,29 @@ double psnr(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
     if (se == 0)
         return 99;
     return 10 * std::log10(255.0 * 255.0 / (se / double(a.size())));
+}
+
+std::vector<uint8_t> packI420(const __Kv_DEC_FRAME_S__ &d)
+{
+    const size_t w = d.Width, h = d.Height, cw = (w + 1) / 2, ch = (h + 1) / 2;
+    std::vector<uint8_t> out;
+    out.reserve(w * h + 2 * cw * ch);
+    for (size_t r = 0; r < h; ++r)
+        out.insert(out.end(), d.PlaneY + r * d.StrideY, d.PlaneY + r * d.StrideY + w);
+    for (const uint8_t *plane : {d.PlaneU, d.PlaneV})
+        for (size_t r = 0; r < ch; ++r)
+            out.insert(out.end(), plane + r * d.StrideUV, plane + r * d.StrideUV + cw);
+    return out;
+}
+
+std::string md5Hex(const std::vector<uint8_t> &bytes)
+{
+    uint8_t digest[16];
+    av_md5_sum(digest, bytes.data(), int(bytes.size()));
+    char hex[33];
+    for (int i = 0; i < 16; ++i)
+        std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    return hex;
 }
 
 std::vector<uint8_t> makeFrame(char type, int encode, uint32_t frameNo, const std::vector<uint8_t> &payload,

@@ -23,12 +23,17 @@ struct VideoFixture {
 };
 
 // Generates (once per program) the fixture of that name: "h264", "h265",
-// "h265main10", "mjpeg422"; returns its path (empty when ffmpeg failed).
+// "h265main10", "mjpeg422", "h264bframes" (MPEG-TS, 23 pictures, B-frames);
+// returns its path (empty when ffmpeg failed).
 std::string videoFixture(const std::string &name);
 // ffmpeg's decode of the first video stream as tightly packed 8-bit I420 frames.
 std::vector<std::vector<uint8_t>> referenceI420(const std::string &path, int *width, int *height);
 // PSNR in dB of two equally sized byte planes (99 for identical).
 double psnr(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b);
+// A decoded picture's planes packed without padding, as ffmpeg's rawvideo has them.
+std::vector<uint8_t> packI420(const __Kv_DEC_FRAME_S__ &d);
+// Lower-case hex MD5, the form of `ffmpeg -f framemd5`.
+std::string md5Hex(const std::vector<uint8_t> &bytes);
 
 // A frame record of the given type with payload.
 std::vector<uint8_t> makeFrame(char type, int encode, uint32_t frameNo, const std::vector<uint8_t> &payload,

@@ -14,19 +14,6 @@
 
 namespace {
 
-std::vector<uint8_t> packI420(const __Kv_DEC_FRAME_S__ &d)
-{
-    const size_t w = d.Width, h = d.Height, cw = (w + 1) / 2, ch = (h + 1) / 2;
-    std::vector<uint8_t> out;
-    out.reserve(w * h + 2 * cw * ch);
-    for (size_t r = 0; r < h; ++r)
-        out.insert(out.end(), d.PlaneY + r * d.StrideY, d.PlaneY + r * d.StrideY + w);
-    for (const uint8_t *plane : {d.PlaneU, d.PlaneV})
-        for (size_t r = 0; r < ch; ++r)
-            out.insert(out.end(), plane + r * d.StrideUV, plane + r * d.StrideUV + cw);
-    return out;
-}
-
 class DecodeAgainstFfmpeg : public ::testing::TestWithParam<playtest::VideoFixture> {
 protected:
     void SetUp() override { KvPlayInitPlayLib(4, 0, nullptr); }
@@ -52,7 +39,7 @@ TEST_P(DecodeAgainstFfmpeg, every_frame_gives_ffmpegs_picture)
         if (rc == 0) {
             ASSERT_EQ(int(out.Width), w);
             ASSERT_EQ(int(out.Height), h);
-            const double p = playtest::psnr(packI420(out), ref[pictures]);
+            const double p = playtest::psnr(playtest::packI420(out), ref[pictures]);
             EXPECT_GE(p, c.minPsnr) << c.name << " picture " << pictures;
             ++pictures;
         } else {
