@@ -3,6 +3,7 @@
 // client provide (current user's rights, the lock screen's password check,
 // the feature pages). Each is a small seam with a safe default, installed by
 // the provider at start-up.
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <functional>

@@ -5,6 +5,7 @@
 #include "PersianDate.h"
 #include "ResFun.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>

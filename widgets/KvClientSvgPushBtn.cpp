@@ -1,5 +1,6 @@
 #include "KvClientSvgPushBtn.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QMouseEvent>
