@@ -1,10 +1,3 @@
-# The table of custom event numbers and the event payload classes, shared by
-# every layer that posts or handles results.
-kv_add_library(kv_events QT
-  SOURCES KvCustomEvent.cpp
-  PUBLIC_LIBS Qt5::Core
-)
-
 kv_add_library(kv_comm WIDGETS
   SOURCES
     devBase.cpp

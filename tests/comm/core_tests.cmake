@@ -2,11 +2,6 @@
 # device SDK wrapper (tests/comm/core/FakeSdk.cpp replaces the wrapper's calls).
 set(_kv_core "${CMAKE_CURRENT_LIST_DIR}/core")
 
-kv_add_test(core_event_tests LABEL unit
-  SOURCES ${_kv_core}/events_test.cpp
-  LIBS kv_events kv_database
-)
-
 kv_add_test(core_session_tests LABEL unit
   SOURCES
     ${_kv_core}/FakeSdk.cpp
