@@ -7,6 +7,7 @@
 #include "KvAppSettings.h"
 #include "KvCustomEvent.h"
 #include "KvEquipmentModel.h"
+#include "KvEquipmentModelHooks.h"
 #include "KvEquipmentTable.h"
 #include "KvStartupServices.h"
 #include "KvTestSupport.h"
@@ -108,6 +109,8 @@ protected:
         mainWindow().events.clear();
         steps().clear();
         ASSERT_TRUE(dbs.ok());
+        // As start-up does: the registry makes the device table through the device model.
+        KvEquipmentModelHooks::install();
         Model_ServiceLocator::kv_nLoginType = 0;
         Model_ServiceLocator::setTreeService(&tree);
         Model_ServiceLocator::setScheduleService(&schedules);
