@@ -7,7 +7,7 @@ output and each target's folder from CMake's file API (codemodel-v2) of the
 same configure. Fails, naming the targets, when
 
   - the project's own libraries form a link cycle,
-  - a target links a library whose folder lies above its own in the list,
+  - a target links a library of a higher layer (a folder listed after its own),
   - a folder that holds libraries is missing from the list,
   - the list differs from KV_LAYERS in CMakeLists.txt (the order in which the
     folders are added).
@@ -208,7 +208,7 @@ def main(argv):
     for a, b in links:
         la, lb = layer_of(folders[a][0]), layer_of(folders[b][0])
         if la in rank and lb in rank and rank[lb] > rank[la]:
-            problems.append(f"{a} ({la}/) links {b} ({lb}/), which lies above it in the README's layer order")
+            problems.append(f"{a} ({la}/) links {b} ({lb}/), a higher layer (listed after {la} in the README)")
         elif la in rank and lb in TOP_FOLDERS:
             problems.append(f"{a} ({la}/) links {b} ({lb}/), a target of the tests or benchmarks")
 
