@@ -12,6 +12,7 @@
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "devBase.h"
+#include "kvDevThread.h"
 #include "kvDevWrap.h"
 #include "kvWaitingDialog.h"
 #include "kv_sdk_wrapper.h"
@@ -23,7 +24,7 @@
 QStringList DeviceIteminfo::s_devtype;
 QStringList DeviceIteminfo::s_vendertype;
 QString DeviceIteminfo::s_uuid;
-bool DeviceIteminfo::s_bLogoutAllDev = false;
+bool &DeviceIteminfo::s_bLogoutAllDev = kvDevThread::s_bLogoutAllDev;
 QDateTime DeviceIteminfo::m_CurdateTime;
 bool DeviceIteminfo::b_supportFaceAlarm = false;
 

@@ -6,7 +6,9 @@
 // model (the two spare devices of the direct login by the service registry).
 #include "KvDbRecords.h"
 #include "KvDeviceHooks.h"
+#include "KvReportSinks.h"
 #include "httpObj.h"
+#include "kvVendorDispatch.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -51,7 +53,7 @@ struct DevRemoteRights {
     quint32 PtzControlChannel_Ex[8] = {};
 };
 
-class DeviceIteminfo : public QObject, public KvDeviceRecord, public KvHttpDeviceInfo {
+class DeviceIteminfo : public QObject, public KvDeviceRecord, public KvHttpDeviceInfo, public KvReportingDevice {
     Q_OBJECT
 public:
     // Spare devices and tests: no child objects until CreateConnection.
@@ -75,7 +77,7 @@ public:
     // ---- mapping and small tests ----
     // Vendor of a stored factory type: 6 and 7 are the line's own devices (0);
     // every other value is its own vendor.
-    static int getVendor(int factoryType) { return (factoryType == 6 || factoryType == 7) ? 0 : factoryType; }
+    static int getVendor(int factoryType) { return kvVendorOf(factoryType); }
     int getfactoryType() const { return getVendor(m_factoryType); }
     QString getDeviceType() const;
     bool isOnlineDev() const;
@@ -145,6 +147,9 @@ public:
     QString loginUser() const override { return m_user; }
     QString loginPassword() const override { return m_password; }
 
+    // ---- KvReportingDevice: what the parameter wrapper reports for ----
+    DeviceIteminfo *reportingDevice() override { return this; }
+
     // Edition rules of the device object whose values are settings of the
     // product (they stay off unless start-up sets them).
     struct EditionRules {
@@ -168,8 +173,9 @@ public:
     static QStringList s_vendertype;
     static QString s_uuid;
     // Set once by the close and logout sequence; from then on every handler,
-    // slot and login of every device returns at once.
-    static bool s_bLogoutAllDev;
+    // slot and login of every device returns at once. The session layer's
+    // flag (kvDevThread::s_bLogoutAllDev): its worker stops taking jobs too.
+    static bool &s_bLogoutAllDev;
     static QDateTime m_CurdateTime;
     static bool b_supportFaceAlarm;
 

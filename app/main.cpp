@@ -15,8 +15,10 @@
 #include "KvAppSettings.h"
 #include "KvDbRecords.h"
 #include "KvDate.h"
+#include "KvDeviceTreeEnv.h"
 #include "KvDialogsSupport.h"
 #include "KvEquipmentModel.h"
+#include "KvEquipmentModelHooks.h"
 #include "record/FrameCipher.h"
 #include "KvLog.h"
 #include "KvNet.h"
@@ -219,7 +221,10 @@ int main(int argc, char *argv[])
     KvDate::setDateFormat(settings->function_customize_DateFormat.value());
     KvRemoteLogObj::initOpert();
 
-    // 18. Service registry.
+    // 18. Service registry. It and the device tree sit below the device
+    // model and reach the device objects through what the model installs.
+    KvEquipmentModelHooks::install();
+    KvDeviceTreeEnv::install();
     Model_ServiceLocator services;
     Model_ServiceLocator::m_pthis = &services;
     services.repairDB();

@@ -1,9 +1,9 @@
 #include "KvDevParamWrap.h"
 
-#include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
 #include "KvReportSinks.h"
 #include "Model_ServiceLocator.h"
+#include "kvVendorDispatch.h"
 
 #include <QDebug>
 #include <QVariant>
@@ -13,7 +13,6 @@ namespace {
 constexpr int kDevTypeIpc = 4;
 constexpr int kDevTypeNvr = 3;
 constexpr int kDevTypeDvr6 = 6;
-constexpr int kVendorOnvif = 3;
 constexpr int kChannelStateOnline = 2;
 constexpr int kChannelStateOffline = 255;
 
@@ -135,6 +134,12 @@ const QStringList &noRedBlueLight()
 
 // ---- construction --------------------------------------------------------------
 
+DeviceIteminfo *KvReportingDevice::of(QObject *parent)
+{
+    auto *device = dynamic_cast<KvReportingDevice *>(parent);
+    return device ? device->reportingDevice() : nullptr;
+}
+
 KvDevParamWrap::KvDevParamWrap(QObject *parent) : QObject(parent) {}
 
 KvDevParamWrap::~KvDevParamWrap()
@@ -185,7 +190,7 @@ bool KvDevParamWrap::apiFlagOrControlBit(const char *key, int index, int bitNo) 
     return controlWord(index, word) && bit(word, bitNo);
 }
 
-int KvDevParamWrap::vendor() const { return DeviceIteminfo::getVendor(m_nFactoryType); }
+int KvDevParamWrap::vendor() const { return kvVendorOf(m_nFactoryType); }
 bool KvDevParamWrap::mirad() const { return settings() && settings()->isMirad; }
 bool KvDevParamWrap::tolva() const { return settings() && settings()->isTolva; }
 bool KvDevParamWrap::quarn() const { return settings() && settings()->isQuarn; }
@@ -1230,7 +1235,7 @@ bool KvDevParamWrap::is5MPIPC() const
 
 void KvDevParamWrap::analyseAlarm(const QJsonObject &report)
 {
-    auto *device = qobject_cast<DeviceIteminfo *>(parent());
+    DeviceIteminfo *device = KvReportingDevice::of(parent());
     if (!device)
         return;
     const QDateTime time = QDateTime::fromString(report.value(QStringLiteral("alarm time")).toString(),
@@ -1333,7 +1338,7 @@ void KvDevParamWrap::analyseAbility(const QJsonObject &report)
 
 void KvDevParamWrap::analyseAISnap(const QJsonObject &report)
 {
-    auto *device = qobject_cast<DeviceIteminfo *>(parent());
+    DeviceIteminfo *device = KvReportingDevice::of(parent());
     if (!device)
         return;
     KvFaceReportSink *sink = Model_ServiceLocator::getFaceReportSink();

@@ -7,6 +7,17 @@
 #include <QJsonObject>
 
 class DeviceIteminfo;
+class QObject;
+
+// The device a parameter wrapper reports for. The device object (a higher
+// layer) implements it; a wrapper whose parent is no device reports nothing.
+class KvReportingDevice {
+public:
+    virtual ~KvReportingDevice() = default;
+    virtual DeviceIteminfo *reportingDevice() = 0;
+    // The device that `parent` is, or null.
+    static DeviceIteminfo *of(QObject *parent);
+};
 
 // The alarm intake of the client-side linkage (DevMsgDistributor).
 class KvAlarmDistributor {

@@ -1,13 +1,12 @@
 #include "Model_ServiceLocator.h"
 #include "httpObj.h"
 
-#include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
 #include "KvCurUserRight.h"
 #include "KvCustomEvent.h"
 #include "KvDbSchema.h"
 #include "KvEMailManager.h"
-#include "KvEquipmentModel.h"
+#include "KvDeviceModelHooks.h"
 #include "KvRegistrySingleton.h"
 #include "KvSplashScreen.h"
 #include "KvStartupServices.h"
@@ -123,6 +122,7 @@ kvAccountTableModel *Model_ServiceLocator::kv_users = nullptr;
 DeviceIteminfo *Model_ServiceLocator::kv_DevForDevLogin = nullptr;
 DeviceIteminfo *Model_ServiceLocator::kv_DevForDevLoginEx = nullptr;
 KvEquipmentModel *Model_ServiceLocator::kv_equipmentModel = nullptr;
+KvDeviceModelHooks *Model_ServiceLocator::kv_deviceModelHooks = nullptr;
 QSplashScreen *Model_ServiceLocator::kv_SplashScreen = nullptr;
 kvWaitingDialog *Model_ServiceLocator::kv_WaitingDialog = nullptr;
 kvDevThread *Model_ServiceLocator::kv_DevThread = nullptr;
@@ -157,11 +157,20 @@ static void deleteMember(T *&member)
     member = nullptr;
 }
 
+// The device model's objects are deleted by the layer that made them; without
+// its hooks they go with the registry, their parent.
+static void deleteDevice(DeviceIteminfo *&device)
+{
+    if (device && Model_ServiceLocator::deviceModelHooks())
+        Model_ServiceLocator::deviceModelHooks()->destroyDevice(device);
+    device = nullptr;
+}
+
 Model_ServiceLocator::~Model_ServiceLocator()
 {
     deleteMember(kv_users);
-    deleteMember(kv_DevForDevLogin);
-    deleteMember(kv_DevForDevLoginEx);
+    deleteDevice(kv_DevForDevLogin);
+    deleteDevice(kv_DevForDevLoginEx);
     if (kv_msgHelper) {
         // Msg() must not hand out the helper while it is being deleted.
         Model_MsgHelper::setInstance(nullptr);
@@ -172,7 +181,9 @@ Model_ServiceLocator::~Model_ServiceLocator()
         kv_treeService = nullptr;
         deleteMember(m_treeModelObject);
     }
-    deleteMember(kv_equipmentModel);
+    if (kv_equipmentModel && kv_deviceModelHooks)
+        kv_deviceModelHooks->destroyDevicesModel(kv_equipmentModel);
+    kv_equipmentModel = nullptr;
     deleteMember(kv_WaitingDialog);
     deleteMember(kv_SplashScreen);
     if (QNetworkAccessManager *manager = kv_NetworkManager.data()) {
@@ -219,10 +230,12 @@ void Model_ServiceLocator::initUserServices() {}
 
 void Model_ServiceLocator::reSetDevLogin()
 {
+    if (!kv_deviceModelHooks)
+        return;
     if (!kv_DevForDevLogin)
-        kv_DevForDevLogin = new DeviceIteminfo(this);
+        kv_DevForDevLogin = kv_deviceModelHooks->createLoginDevice(this);
     if (!kv_DevForDevLoginEx)
-        kv_DevForDevLoginEx = new DeviceIteminfo(this);
+        kv_DevForDevLoginEx = kv_deviceModelHooks->createLoginDevice(this);
 }
 
 void Model_ServiceLocator::setTreeModelMaker(std::function<TreeModelParts(QObject *parent)> maker)
@@ -232,8 +245,8 @@ void Model_ServiceLocator::setTreeModelMaker(std::function<TreeModelParts(QObjec
 
 void Model_ServiceLocator::createServices()
 {
-    if (kv_nLoginType == 0 && !kv_equipmentModel)
-        kv_equipmentModel = new KvEquipmentModel(this);
+    if (kv_nLoginType == 0 && !kv_equipmentModel && kv_deviceModelHooks)
+        kv_equipmentModel = kv_deviceModelHooks->createDevicesModel(this);
     if (kv_nLoginType == 0 && !m_treeModelObject && treeModelMaker()) {
         const TreeModelParts parts = treeModelMaker()(this);
         m_treeModelObject = parts.object;
@@ -376,8 +389,8 @@ void Model_ServiceLocator::setLiveViewHooks(std::function<bool()> restored, std:
 
 void Model_ServiceLocator::initServices()
 {
-    if (kv_equipmentModel)
-        kv_equipmentModel->InitData(this);
+    if (kv_equipmentModel && kv_deviceModelHooks)
+        kv_deviceModelHooks->InitData(kv_equipmentModel, this);
     if (kv_treeService)
         kv_treeService->InitData(this);
 }
@@ -436,8 +449,8 @@ void Model_ServiceLocator::customEvent(QEvent *event)
 
 void Model_ServiceLocator::onDevicesLoaded()
 {
-    if (kv_equipmentModel)
-        kv_equipmentModel->InitListParam();
+    if (kv_equipmentModel && kv_deviceModelHooks)
+        kv_deviceModelHooks->InitListParam(kv_equipmentModel);
     if (kv_eventService)
         kv_eventService->load();
     if (m_speakerRelation)
@@ -483,8 +496,8 @@ void Model_ServiceLocator::onEmapObjectsLoaded()
     if (!tolva && !restored && s_openLiveView)
         s_openLiveView();
     qDebug() << "view :" << timer.elapsed();
-    if (kv_equipmentModel)
-        kv_equipmentModel->LoginAllDevice();
+    if (kv_equipmentModel && kv_deviceModelHooks)
+        kv_deviceModelHooks->LoginAllDevice(kv_equipmentModel);
     if (kv_treeService)
         kv_treeService->initModel();
     qDebug() << "222view :" << timer.elapsed();

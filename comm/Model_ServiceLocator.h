@@ -22,6 +22,7 @@ class KvAppSettings;
 class KvAttendanceDetailTableModel;
 class KvAttendanceTableModel;
 class KvCurUserRight;
+class KvDeviceModelHooks;
 class KvFaceConfigDateBaseModel;
 class KvFaceConfigModel;
 class KvFaceModelConfiguration;
@@ -113,6 +114,9 @@ public:
     static KvRepeatVisitorsTableModel *getKvRepeatVisitorsTableModel();
 
     // ---- services of higher layers (installed by them; null removes) ----
+    // The device model: start-up installs it before createUserServices (not owned).
+    static void setDeviceModelHooks(KvDeviceModelHooks *hooks) { kv_deviceModelHooks = hooks; }
+    static KvDeviceModelHooks *deviceModelHooks() { return kv_deviceModelHooks; }
     static void setMsgDistributor(KvAlarmDistributor *distributor) { kv_msgDistributor = distributor; }
     static void setFaceReportSink(KvFaceReportSink *sink) { kv_faceReportSink = sink; }
     static void setTreeService(KvStartupTree *tree) { kv_treeService = tree; }
@@ -176,6 +180,7 @@ private:
     static DeviceIteminfo *kv_DevForDevLogin;
     static DeviceIteminfo *kv_DevForDevLoginEx;
     static KvEquipmentModel *kv_equipmentModel;
+    static KvDeviceModelHooks *kv_deviceModelHooks;
     static QObject *m_treeModelObject;
     static QSplashScreen *kv_SplashScreen;
     static kvWaitingDialog *kv_WaitingDialog;

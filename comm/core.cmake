@@ -1,10 +1,7 @@
-# The table of custom event numbers and the event payload classes, shared by
-# every layer that posts or handles results.
-kv_add_library(kv_events QT
-  SOURCES KvCustomEvent.cpp
-  PUBLIC_LIBS Qt5::Core
-)
-
+# Service registry and device session layer. The device model and the device
+# tree sit above it: the registry and the sessions reach them only through
+# KvDeviceModelHooks, KvReportingDevice and the KvStartup* services, which
+# start-up installs.
 kv_add_library(kv_comm WIDGETS
   SOURCES
     devBase.cpp
@@ -17,6 +14,6 @@ kv_add_library(kv_comm WIDGETS
     KvDevParamWrap.cpp
     Model_ServiceLocator.cpp
     KvCurUserRight.cpp
-  PUBLIC_LIBS kv_events kv_sdkwrapper kv_devhttp kv_appservices kv_debug kv_config kv_config_pages kv_database kv_equipment
+  PUBLIC_LIBS kv_events kv_sdkwrapper kv_devhttp kv_appservices kv_debug kv_config kv_config_pages kv_database
               kv_appcore kv_widgets Qt5::Widgets Qt5::Network
 )

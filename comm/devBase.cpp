@@ -1,6 +1,5 @@
 #include "devBase.h"
 
-#include "DeviceIteminfo.h"
 #include "KvAlarmProcessor.h"
 #include "KvCustomEvent.h"
 #include "kvDevSearch.h"
@@ -459,7 +458,7 @@ int devBase::nextLocalFilePlay(int vendor, void *handle)
 
 int devBase::getLocalPlayTime(int vendor, const QString &path, char *out, int size, const QString &password)
 {
-    const int mapped = DeviceIteminfo::getVendor(vendor);
+    const int mapped = kvVendorOf(vendor);
     if (mapped != kVendorOwn && mapped != kVendorOnvif) {
         const QByteArray file = path.toUtf8();
         if (mapped == kVendorDh)
@@ -537,7 +536,7 @@ int kvDev::startConnect(const _Connect_Params_ &param)
     m_devId = param.devId;
     // Binary alarm records exist only in the line's own library.
     kv_alarm_binary_callback binary =
-        DeviceIteminfo::getVendor(int(m_vendorType)) == kVendorOwn ? &kvDev::alarmRptCallback : nullptr;
+        kvVendorOf(int(m_vendorType)) == kVendorOwn ? &kvDev::alarmRptCallback : nullptr;
     return qt_device_login(int(m_vendorType), m_devHandle, param.json, &kvDev::connectcallback,
                            &kvDev::alarmJsonRptCallback, binary, this);
 }

@@ -1,11 +1,11 @@
 #include "kvDevThread.h"
 
-#include "DeviceIteminfo.h"
-
 #include <QDebug>
 #include <QMetaType>
 
 #include <mutex>
+
+bool kvDevThread::s_bLogoutAllDev = false;
 
 void kvDevWork::start_work() { qDebug() << "start_work thread id:" << QThread::currentThreadId(); }
 
@@ -56,14 +56,14 @@ kvDevThread::~kvDevThread()
 
 void kvDevThread::postWork(kvDevCallback job, QSharedPointer<kvconRef> ref)
 {
-    if (DeviceIteminfo::s_bLogoutAllDev)
+    if (s_bLogoutAllDev)
         return;
     emit postWorkSig(job, ref);
 }
 
 void kvDevThread::sendWork(kvDevCallback job, QSharedPointer<kvconRef> ref)
 {
-    if (DeviceIteminfo::s_bLogoutAllDev || !m_thread.isRunning())
+    if (s_bLogoutAllDev || !m_thread.isRunning())
         return;
     emit sendWorkSig(job, ref);
 }

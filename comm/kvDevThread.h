@@ -51,6 +51,10 @@ public:
     void stopWork();
     bool isDevThreadRun() const;
 
+    // Set while the client logs every device out: the worker takes no new
+    // jobs. The device objects read the same flag as DeviceIteminfo::s_bLogoutAllDev.
+    static bool s_bLogoutAllDev;
+
 public slots:
     void exitDevThread();
 

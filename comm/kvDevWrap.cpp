@@ -1,7 +1,7 @@
 #include "kvDevWrap.h"
 
 #include "KvCustomEvent.h"
-#include "KvEquipmentModel.h"
+#include "KvDeviceModelHooks.h"
 #include "Model_ServiceLocator.h"
 #include "kvVendorDispatch.h"
 
@@ -180,8 +180,9 @@ void kvDevWrap::ExecuComplete(void *dev)
             m_tasks.erase(executing);
     }
     if (Model_ServiceLocator::kv_nLoginType == 0) {
-        if (KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel())
-            emit model->CompleteQueryDevInfo();
+        KvDeviceModelHooks *hooks = Model_ServiceLocator::deviceModelHooks();
+        if (KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel(); model && hooks)
+            hooks->CompleteQueryDevInfo(model);
     }
 }
 

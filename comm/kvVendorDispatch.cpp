@@ -1,6 +1,5 @@
 #include "kvVendorDispatch.h"
 
-#include "DeviceIteminfo.h"
 #include "kvOtherVendors.h"
 
 int qt_device_login(VendorType vendor, void *dev, const char *json, kv_status_callback statusCb,
@@ -19,7 +18,7 @@ int qt_device_login(VendorType vendor, void *dev, const char *json, kv_status_ca
 int qt_search_device_stop(VendorType vendor)
 {
     // The line's own search is stopped through its search object.
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorHik: return hik_search_device_stop();
     case kVendorDh: return dh_search_device_stop();
     case kVendorOnvif: return onvif_search_device_stop();
@@ -29,7 +28,7 @@ int qt_search_device_stop(VendorType vendor)
 
 int qt_get_file_time(VendorType vendor, const char *path, char *buf, int size)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn:
     case kVendorOnvif: return kv_get_file_time(path, buf, size);
     case kVendorHik: return hik_get_file_time(path, buf, size);
@@ -40,7 +39,7 @@ int qt_get_file_time(VendorType vendor, const char *path, char *buf, int size)
 
 int qt_get_current_time(VendorType vendor, void *ses, char *buf, int size)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn:
     case kVendorOnvif: return kv_get_current_time(ses, buf, size);
     case kVendorHik: return hik_get_current_time(ses, buf, size);
@@ -51,7 +50,7 @@ int qt_get_current_time(VendorType vendor, void *ses, char *buf, int size)
 
 unsigned long long qt_get_current_time_millisecond(VendorType vendor, void *ses)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_get_current_time_millisecond(ses);
     case kVendorDh: return dh_get_current_time_millisecond(ses);
     default: return 0;
@@ -60,7 +59,7 @@ unsigned long long qt_get_current_time_millisecond(VendorType vendor, void *ses)
 
 int qt_query_param_config(VendorType vendor, void *dev, const char *json, char *out, int size)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorHik: return hik_get_dvr_config(dev, json, out, size);
     case kVendorOnvif: return onvif_query_param(dev, json, out, size);
     default: return -1;
@@ -69,7 +68,7 @@ int qt_query_param_config(VendorType vendor, void *dev, const char *json, char *
 
 int qt_set_param_config(VendorType vendor, void *dev, const char *json, char *out)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorHik: return hik_set_dvr_config(dev, json, out);
     case kVendorOnvif: return onvif_set_param(dev, json, out);
     default: return -1;
@@ -78,14 +77,14 @@ int qt_set_param_config(VendorType vendor, void *dev, const char *json, char *ou
 
 int qt_get_service_config(VendorType vendor, void *dev, char *out, int size)
 {
-    if (DeviceIteminfo::getVendor(vendor) == kVendorOnvif)
+    if (kvVendorOf(vendor) == kVendorOnvif)
         return onvif_get_service_pages(dev, out, size);
     return -1;
 }
 
 int qt_search_device(VendorType vendor, const char* json, kv_status_callback cb, void* user)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_search_device(json, cb, user);
     case kVendorHik: return hik_search_device_start(json, cb, user);
     case kVendorDh: return dh_search_device_start(json, cb, user);
@@ -96,7 +95,7 @@ int qt_search_device(VendorType vendor, const char* json, kv_status_callback cb,
 
 void* qt_create_device(VendorType vendor)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_create_device();
     case kVendorHik: return hik_create_device();
     case kVendorDh: return dh_create_device();
@@ -107,7 +106,7 @@ void* qt_create_device(VendorType vendor)
 
 int qt_destroy_device(VendorType vendor, void* dev)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_destroy_device(dev);
     case kVendorHik: return hik_destroy_device(dev);
     case kVendorDh: return dh_destroy_device(dev);
@@ -118,7 +117,7 @@ int qt_destroy_device(VendorType vendor, void* dev)
 
 int qt_device_login_ex(VendorType vendor, device_login_param* param)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_device_login_ex(param);
     case kVendorHik: return hik_device_login(param);
     case kVendorDh: return dh_device_login(param);
@@ -129,7 +128,7 @@ int qt_device_login_ex(VendorType vendor, device_login_param* param)
 
 int qt_device_logout(VendorType vendor, void* dev)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_device_logout(dev);
     case kVendorHik: return hik_device_logout(dev);
     case kVendorDh: return dh_device_logout(dev);
@@ -140,7 +139,7 @@ int qt_device_logout(VendorType vendor, void* dev)
 
 int qt_get_login_rsp(VendorType vendor, void* dev, char* buf, int size)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_get_login_rsp(dev, buf, size);
     case kVendorHik: return hik_get_login_rsp(dev, buf, size);
     case kVendorDh: return dh_get_login_rsp(dev, buf, size);
@@ -151,7 +150,7 @@ int qt_get_login_rsp(VendorType vendor, void* dev, char* buf, int size)
 
 int qt_get_device_type(VendorType vendor, void* dev)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_get_device_type(dev);
     case kVendorHik: return hik_get_device_type(dev);
     case kVendorDh: return dh_get_device_type(dev);
@@ -162,7 +161,7 @@ int qt_get_device_type(VendorType vendor, void* dev)
 
 int qt_get_channel_number(VendorType vendor, void* dev)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_get_channel_number(dev);
     case kVendorHik: return hik_get_channel_number(dev);
     case kVendorDh: return dh_get_channel_number(dev);
@@ -173,7 +172,7 @@ int qt_get_channel_number(VendorType vendor, void* dev)
 
 int qt_get_analogy_channel_number(VendorType vendor, void* dev)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_get_analogy_channel_number(dev);
     case kVendorHik: return hik_get_analogy_channel_number(dev);
     case kVendorDh: return dh_get_analogy_channel_number(dev);
@@ -184,7 +183,7 @@ int qt_get_analogy_channel_number(VendorType vendor, void* dev)
 
 void* qt_start_preview(VendorType vendor, _preview_param_* param)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_start_preview(param);
     case kVendorHik: return hik_start_preview(param);
     case kVendorDh: return dh_start_preview(param);
@@ -195,7 +194,7 @@ void* qt_start_preview(VendorType vendor, _preview_param_* param)
 
 int qt_stop_preview(VendorType vendor, void* ses)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_stop_preview(ses);
     case kVendorHik: return hik_stop_preview(ses);
     case kVendorDh: return dh_stop_preview(ses);
@@ -206,7 +205,7 @@ int qt_stop_preview(VendorType vendor, void* ses)
 
 int qt_open_sound(VendorType vendor, void* ses)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_open_sound(ses);
     case kVendorHik: return hik_open_sound(ses);
     case kVendorDh: return dh_open_sound(ses);
@@ -217,7 +216,7 @@ int qt_open_sound(VendorType vendor, void* ses)
 
 int qt_close_sound(VendorType vendor, void* ses)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_close_sound(ses);
     case kVendorHik: return hik_close_sound(ses);
     case kVendorDh: return dh_close_sound(ses);
@@ -228,7 +227,7 @@ int qt_close_sound(VendorType vendor, void* ses)
 
 int qt_set_volume(VendorType vendor, void* ses, int volume)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_set_volume(ses, volume);
     case kVendorHik: return hik_set_volume(ses, volume);
     case kVendorDh: return dh_set_volume(ses, volume);
@@ -239,7 +238,7 @@ int qt_set_volume(VendorType vendor, void* ses, int volume)
 
 int qt_start_record(VendorType vendor, void* ses, const char* json)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_start_record(ses, json);
     case kVendorHik: return hik_start_record(ses, json);
     case kVendorDh: return dh_start_record(ses, json);
@@ -250,7 +249,7 @@ int qt_start_record(VendorType vendor, void* ses, const char* json)
 
 int qt_stop_record(VendorType vendor, void* ses, record_ex_param* param)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_stop_record_ex(ses, param);
     case kVendorHik: return hik_stop_record(ses);
     case kVendorDh: return dh_stop_record(ses);
@@ -261,7 +260,7 @@ int qt_stop_record(VendorType vendor, void* ses, record_ex_param* param)
 
 int qt_capture_picture(VendorType vendor, void* ses, const char* json)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_capture_picture(ses, json);
     case kVendorHik: return hik_capture_picture(ses, json);
     case kVendorDh: return dh_capture_picture(ses, json);
@@ -272,7 +271,7 @@ int qt_capture_picture(VendorType vendor, void* ses, const char* json)
 
 int qt_switch_stream_type(VendorType vendor, void* ses, const char* json)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_switch_stream_type(ses, json);
     case kVendorHik: return hik_switch_stream_type(ses, json);
     case kVendorDh: return dh_switch_stream_type(ses, json);
@@ -283,7 +282,7 @@ int qt_switch_stream_type(VendorType vendor, void* ses, const char* json)
 
 int qt_ptz_control(VendorType vendor, void* dev, const char* json)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_ptz_control(dev, json);
     case kVendorHik: return hik_ptz_control(dev, json);
     case kVendorDh: return dh_ptz_control(dev, json);
@@ -294,7 +293,7 @@ int qt_ptz_control(VendorType vendor, void* dev, const char* json)
 
 void* qt_search_record_by_month(VendorType vendor, void* dev, const char* json, kv_status_callback cb, void* user)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_search_record_by_month(dev, json, cb, user);
     case kVendorHik: return hik_search_record_by_month(dev, json, cb, user);
     case kVendorDh: return dh_search_record_by_month(dev, json, cb, user);
@@ -304,7 +303,7 @@ void* qt_search_record_by_month(VendorType vendor, void* dev, const char* json, 
 
 void* qt_search_record_by_day(VendorType vendor, void* dev, const char* json, kv_status_callback cb, void* user)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_search_record_by_day(dev, json, cb, user);
     case kVendorHik: return hik_search_record_by_day(dev, json, cb, user);
     case kVendorDh: return dh_search_record_by_day(dev, json, cb, user);
@@ -314,7 +313,7 @@ void* qt_search_record_by_day(VendorType vendor, void* dev, const char* json, kv
 
 void* qt_start_download_by_file(VendorType vendor, void* dev, const char* json, kv_status_callback cb, void* user)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_start_download_by_file(dev, json, cb, user);
     case kVendorHik: return hik_start_download_by_file(dev, json, cb, user);
     case kVendorDh: return dh_start_download_by_file(dev, json, cb, user);
@@ -324,7 +323,7 @@ void* qt_start_download_by_file(VendorType vendor, void* dev, const char* json, 
 
 void* qt_start_download_by_time(VendorType vendor, void* dev, const char* json, kv_status_callback cb, void* user)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_start_download_by_time(dev, json, cb, user);
     case kVendorHik: return hik_start_download_by_time(dev, json, cb, user);
     case kVendorDh: return dh_start_download_by_time(dev, json, cb, user);
@@ -334,7 +333,7 @@ void* qt_start_download_by_time(VendorType vendor, void* dev, const char* json, 
 
 int qt_stop_search_record(VendorType vendor, void* ses)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_stop_search_record(ses);
     case kVendorHik: return hik_stop_search_record(ses);
     case kVendorDh: return dh_stop_search_record(ses);
@@ -344,7 +343,7 @@ int qt_stop_search_record(VendorType vendor, void* ses)
 
 int qt_stop_download(VendorType vendor, void* ses)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_stop_download(ses);
     case kVendorHik: return hik_stop_download(ses);
     case kVendorDh: return dh_stop_download(ses);
@@ -354,7 +353,7 @@ int qt_stop_download(VendorType vendor, void* ses)
 
 void* qt_start_local_playback(VendorType vendor, _local_playback_param_* param, kv_error_code& error)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_start_local_playback(param, error);
     case kVendorHik: return hik_start_local_playback(param);
     case kVendorDh: return dh_start_local_playback(param);
@@ -364,7 +363,7 @@ void* qt_start_local_playback(VendorType vendor, _local_playback_param_* param, 
 
 void* qt_start_remote_playback(VendorType vendor, remote_playback_param* param)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_start_remote_playback(param);
     case kVendorHik: return hik_start_remote_playback(param);
     case kVendorDh: return dh_start_remote_playback(param);
@@ -374,7 +373,7 @@ void* qt_start_remote_playback(VendorType vendor, remote_playback_param* param)
 
 int qt_stop_playback(VendorType vendor, void* ses)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_stop_playback(ses);
     case kVendorHik: return hik_stop_playback(ses);
     case kVendorDh: return dh_stop_playback(ses);
@@ -384,7 +383,7 @@ int qt_stop_playback(VendorType vendor, void* ses)
 
 int qt_get_volume(VendorType vendor, void* ses)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_get_volume(ses);
     case kVendorHik: return hik_get_volume(ses);
     case kVendorDh: return dh_get_volume(ses);
@@ -394,7 +393,7 @@ int qt_get_volume(VendorType vendor, void* ses)
 
 int qt_seek_by_time(VendorType vendor, void* ses, const char* json)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_seek_by_time(ses, json);
     case kVendorHik: return hik_seek_by_time(ses, json);
     case kVendorDh: return dh_seek_by_time(ses, json);
@@ -404,7 +403,7 @@ int qt_seek_by_time(VendorType vendor, void* ses, const char* json)
 
 int qt_set_play_mode(VendorType vendor, void* ses, const char* json)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_set_play_mode(ses, json);
     case kVendorHik: return hik_set_play_mode(ses, json);
     case kVendorDh: return dh_set_play_mode(ses, json);
@@ -414,7 +413,7 @@ int qt_set_play_mode(VendorType vendor, void* ses, const char* json)
 
 int qt_capture_picture_from_device(VendorType vendor, void* dev, const char* json)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_capture_picture_from_device(dev, json);
     case kVendorOnvif: return onvif_capture_picture_from_device(dev, json);
     default: return -1;
@@ -423,7 +422,7 @@ int qt_capture_picture_from_device(VendorType vendor, void* dev, const char* jso
 
 int qt_query_param(VendorType vendor, void* dev, const char* json, char* buf, int size)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_query_param(dev, json, buf, size);
     case kVendorOnvif: return onvif_query_param(dev, json, buf, size);
     default: return -1;
@@ -432,7 +431,7 @@ int qt_query_param(VendorType vendor, void* dev, const char* json, char* buf, in
 
 int qt_set_param(VendorType vendor, void* dev, const char* json, const char* param)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_set_param(dev, json, param);
     case kVendorOnvif: return onvif_set_param(dev, json, param);
     default: return -1;
@@ -441,7 +440,7 @@ int qt_set_param(VendorType vendor, void* dev, const char* json, const char* par
 
 int qt_set_color(VendorType vendor, void* ses, const kv_color* color)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_set_color(ses, color);
     case kVendorOnvif: return onvif_set_color(ses, color);
     default: return -1;
@@ -450,7 +449,7 @@ int qt_set_color(VendorType vendor, void* ses, const kv_color* color)
 
 int qt_draw_rect(VendorType vendor, void* ses, const kv_rect* rect, int lineWidth)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_draw_rect(ses, rect, lineWidth);
     case kVendorOnvif: return onvif_draw_rect(ses, rect, lineWidth);
     default: return -1;
@@ -459,7 +458,7 @@ int qt_draw_rect(VendorType vendor, void* ses, const kv_rect* rect, int lineWidt
 
 int qt_adjust_render_frame_rect(VendorType vendor, void* ses, const kv_rect* rect)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_adjust_render_frame_rect(ses, rect);
     case kVendorOnvif: return onvif_adjust_render_frame_rect(ses, rect);
     default: return -1;
@@ -468,7 +467,7 @@ int qt_adjust_render_frame_rect(VendorType vendor, void* ses, const kv_rect* rec
 
 int qt_send_simple_command(VendorType vendor, void* dev, simple_command_param* param)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_send_simple_command(dev, param);
     case kVendorHik: return hik_send_simple_command(dev, param);
     default: return -1;
@@ -477,7 +476,7 @@ int qt_send_simple_command(VendorType vendor, void* dev, simple_command_param* p
 
 int qt_sdk_wrapper_init(VendorType vendor, const char* json)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_sdk_wrapper_init(json);
     default: return -1;
     }
@@ -485,7 +484,7 @@ int qt_sdk_wrapper_init(VendorType vendor, const char* json)
 
 int qt_sdk_wrapper_uninit(VendorType vendor, const char* json)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_sdk_wrapper_uninit(json);
     default: return -1;
     }
@@ -493,7 +492,7 @@ int qt_sdk_wrapper_uninit(VendorType vendor, const char* json)
 
 int qt_init_log(VendorType vendor, const char* json)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_init_log(json);
     default: return -1;
     }
@@ -501,7 +500,7 @@ int qt_init_log(VendorType vendor, const char* json)
 
 int qt_init_log_ex(VendorType vendor, init_log_ex_param* param)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_init_log_ex(param);
     default: return -1;
     }
@@ -509,7 +508,7 @@ int qt_init_log_ex(VendorType vendor, init_log_ex_param* param)
 
 int qt_modify_device(VendorType vendor, const char* json)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_modify_device(json);
     default: return -1;
     }
@@ -517,7 +516,7 @@ int qt_modify_device(VendorType vendor, const char* json)
 
 int qt_set_mute_on(VendorType vendor, void* ses)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_set_mute_on(ses);
     default: return -1;
     }
@@ -525,7 +524,7 @@ int qt_set_mute_on(VendorType vendor, void* ses)
 
 int qt_set_mute_off(VendorType vendor, void* ses)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_set_mute_off(ses);
     default: return -1;
     }
@@ -533,7 +532,7 @@ int qt_set_mute_off(VendorType vendor, void* ses)
 
 int qt_capture_picture_to_buf(VendorType vendor, void* ses, capture_picture_buf_param* param)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_capture_picture_to_buf(ses, param);
     default: return -1;
     }
@@ -541,7 +540,7 @@ int qt_capture_picture_to_buf(VendorType vendor, void* ses, capture_picture_buf_
 
 int qt_seek_by_time_v1(VendorType vendor, void* ses, const char* json)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_seek_by_time_v1(ses, json);
     default: return -1;
     }
@@ -549,7 +548,7 @@ int qt_seek_by_time_v1(VendorType vendor, void* ses, const char* json)
 
 int qt_get_file_key_frame_count(VendorType vendor, const char* path)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_get_file_key_frame_count(path);
     default: return -1;
     }
@@ -557,7 +556,7 @@ int qt_get_file_key_frame_count(VendorType vendor, const char* path)
 
 int qt_seek_by_key_frame_index(VendorType vendor, void* ses, int index)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_seek_by_key_frame_index(ses, index);
     default: return -1;
     }
@@ -565,7 +564,7 @@ int qt_seek_by_key_frame_index(VendorType vendor, void* ses, int index)
 
 int qt_set_video_proportion(VendorType vendor, void* ses, const char* json)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_set_video_proportion(ses, json);
     default: return -1;
     }
@@ -573,7 +572,7 @@ int qt_set_video_proportion(VendorType vendor, void* ses, const char* json)
 
 int qt_set_fishsye_mode(VendorType vendor, void* ses, kvFISHEYE_COMB_TYPE_E mode)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_set_fishsye_mode(ses, mode);
     default: return -1;
     }
@@ -581,7 +580,7 @@ int qt_set_fishsye_mode(VendorType vendor, void* ses, kvFISHEYE_COMB_TYPE_E mode
 
 int qt_fisheye_mouse_control(VendorType vendor, void* ses, const char* json)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_fisheye_mouse_control(ses, json);
     default: return -1;
     }
@@ -589,7 +588,7 @@ int qt_fisheye_mouse_control(VendorType vendor, void* ses, const char* json)
 
 int qt_fisheye_ptz_control(VendorType vendor, void* ses, const char* json)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_fisheye_ptz_control(ses, json);
     default: return -1;
     }
@@ -597,7 +596,7 @@ int qt_fisheye_ptz_control(VendorType vendor, void* ses, const char* json)
 
 int qt_stop_talk(VendorType vendor, void* ses)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_stop_talk(ses);
     default: return -1;
     }
@@ -605,7 +604,7 @@ int qt_stop_talk(VendorType vendor, void* ses)
 
 int qt_stop_convert_file(VendorType vendor, void* ses)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_stop_convert_file(ses);
     default: return -1;
     }
@@ -613,7 +612,7 @@ int qt_stop_convert_file(VendorType vendor, void* ses)
 
 int qt_remote_test(VendorType vendor, void* dev, unsigned int type, const char* json, kv_remote_test_callback cb, void* user)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_remote_test(dev, type, json, cb, user);
     default: return -1;
     }
@@ -621,7 +620,7 @@ int qt_remote_test(VendorType vendor, void* dev, unsigned int type, const char* 
 
 int qt_stop_playback_thumbnails(VendorType vendor, void* ses)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_stop_playback_thumbnails(ses);
     default: return -1;
     }
@@ -629,7 +628,7 @@ int qt_stop_playback_thumbnails(VendorType vendor, void* ses)
 
 int qt_input_local_playback_time(VendorType vendor, void* ses, unsigned long long time)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_input_local_playback_time(ses, time);
     default: return -1;
     }
@@ -637,7 +636,7 @@ int qt_input_local_playback_time(VendorType vendor, void* ses, unsigned long lon
 
 int qt_stop_local_playback_thumbnails(VendorType vendor, void* ses)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_stop_local_playback_thumbnails(ses);
     default: return -1;
     }
@@ -645,7 +644,7 @@ int qt_stop_local_playback_thumbnails(VendorType vendor, void* ses)
 
 int qt_destroy_p2p_resource_enter_background(VendorType vendor)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_destroy_p2p_resource_enter_background();
     default: return -1;
     }
@@ -653,7 +652,7 @@ int qt_destroy_p2p_resource_enter_background(VendorType vendor)
 
 int qt_stop_human_face_alarm_report(VendorType vendor, void* ses)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_stop_human_face_alarm_report(ses);
     default: return -1;
     }
@@ -661,7 +660,7 @@ int qt_stop_human_face_alarm_report(VendorType vendor, void* ses)
 
 int qt_send_human_face_param(VendorType vendor, void* ses, const char* data, int length)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_send_human_face_param(ses, data, length);
     default: return -1;
     }
@@ -669,7 +668,7 @@ int qt_send_human_face_param(VendorType vendor, void* ses, const char* data, int
 
 int qt_stop_human_face_param(VendorType vendor, void* ses)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_stop_human_face_param(ses);
     default: return -1;
     }
@@ -677,7 +676,7 @@ int qt_stop_human_face_param(VendorType vendor, void* ses)
 
 int qt_reset_connection(VendorType vendor, void* dev)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_reset_connection(dev);
     default: return -1;
     }
@@ -685,7 +684,7 @@ int qt_reset_connection(VendorType vendor, void* dev)
 
 int qt_query_simple_command(VendorType vendor, void* dev, simple_command_param* param)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_query_simple_command(dev, param);
     default: return -1;
     }
@@ -693,7 +692,7 @@ int qt_query_simple_command(VendorType vendor, void* dev, simple_command_param* 
 
 int qt_draw_line(VendorType vendor, void* ses, const kv_rect* rect, int lineWidth)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_draw_line(ses, rect, lineWidth);
     default: return -1;
     }
@@ -701,7 +700,7 @@ int qt_draw_line(VendorType vendor, void* ses, const kv_rect* rect, int lineWidt
 
 int qt_draw_solid_rect(VendorType vendor, void* ses, const kv_rect* rect, int lineWidth, float alpha)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_draw_solid_rect(ses, rect, lineWidth, alpha);
     default: return -1;
     }
@@ -709,7 +708,7 @@ int qt_draw_solid_rect(VendorType vendor, void* ses, const kv_rect* rect, int li
 
 int qt_draw_hollow_circle(VendorType vendor, void* ses, const kv_rect* rect, int lineWidth)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_draw_hollow_circle(ses, rect, lineWidth);
     default: return -1;
     }
@@ -717,7 +716,7 @@ int qt_draw_hollow_circle(VendorType vendor, void* ses, const kv_rect* rect, int
 
 int qt_draw_text(VendorType vendor, void* ses, const char* text, const kv_rect* rect)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_draw_text(ses, text, rect);
     default: return -1;
     }
@@ -725,7 +724,7 @@ int qt_draw_text(VendorType vendor, void* ses, const char* text, const kv_rect* 
 
 int qt_delete_picture(VendorType vendor, void* ses, int picture)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_delete_picture(ses, picture);
     default: return -1;
     }
@@ -733,7 +732,7 @@ int qt_delete_picture(VendorType vendor, void* ses, int picture)
 
 int qt_set_picture(VendorType vendor, void* ses, kv_draw_picture_callback cb, void* user)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_set_picture(ses, cb, user);
     default: return -1;
     }
@@ -741,7 +740,7 @@ int qt_set_picture(VendorType vendor, void* ses, kv_draw_picture_callback cb, vo
 
 int qt_draw_picture(VendorType vendor, void* ses, int picture, const kv_rect* rect, float alpha)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_draw_picture(ses, picture, rect, alpha);
     default: return -1;
     }
@@ -749,7 +748,7 @@ int qt_draw_picture(VendorType vendor, void* ses, int picture, const kv_rect* re
 
 int qt_get_frame_width_and_height(VendorType vendor, void* ses, int* width, int* height)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_get_frame_width_and_height(ses, width, height);
     default: return -1;
     }
@@ -757,7 +756,7 @@ int qt_get_frame_width_and_height(VendorType vendor, void* ses, int* width, int*
 
 int qt_stop_upgrade(VendorType vendor, void* ses)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_stop_upgrade(ses);
     default: return -1;
     }
@@ -765,7 +764,7 @@ int qt_stop_upgrade(VendorType vendor, void* ses)
 
 int qt_stop_async_json(VendorType vendor, void* dev, void* request)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_stop_async_json(dev, request);
     default: return -1;
     }
@@ -773,7 +772,7 @@ int qt_stop_async_json(VendorType vendor, void* dev, void* request)
 
 int qt_manual_switch_record(VendorType vendor, void* ses, const char* json)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_manual_switch_record(ses, json);
     default: return -1;
     }
@@ -781,7 +780,7 @@ int qt_manual_switch_record(VendorType vendor, void* ses, const char* json)
 
 int qt_cms_register_callback(VendorType vendor, void* dev, cms_register_callback_param* param)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_cms_register_callback(dev, param);
     default: return -1;
     }
@@ -789,7 +788,7 @@ int qt_cms_register_callback(VendorType vendor, void* dev, cms_register_callback
 
 int qt_stop_p2p_tunnel(VendorType vendor, void* ses)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_stop_p2p_tunnel(ses);
     default: return -1;
     }
@@ -797,7 +796,7 @@ int qt_stop_p2p_tunnel(VendorType vendor, void* ses)
 
 int qt_stop_http_client(VendorType vendor, void* ses)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_stop_http_client(ses);
     default: return -1;
     }
@@ -805,7 +804,7 @@ int qt_stop_http_client(VendorType vendor, void* ses)
 
 int qt_clear_resources_shortage(VendorType vendor)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_clear_resources_shortage();
     default: return -1;
     }
@@ -813,7 +812,7 @@ int qt_clear_resources_shortage(VendorType vendor)
 
 int qt_play_lost(VendorType vendor, void* ses, const char* json)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_play_lost(ses, json);
     default: return -1;
     }
@@ -821,7 +820,7 @@ int qt_play_lost(VendorType vendor, void* ses, const char* json)
 
 int qt_play_reset(VendorType vendor, void* ses, const char* json)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_play_reset(ses, json);
     default: return -1;
     }
@@ -829,7 +828,7 @@ int qt_play_reset(VendorType vendor, void* ses, const char* json)
 
 int qt_has_authority(VendorType vendor, void* dev, const char* json)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_has_authority(dev, json);
     default: return 0;
     }
@@ -837,7 +836,7 @@ int qt_has_authority(VendorType vendor, void* dev, const char* json)
 
 int qt_has_ability(VendorType vendor, void* dev, const char* json)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_has_ability(dev, json);
     default: return 0;
     }
@@ -845,7 +844,7 @@ int qt_has_ability(VendorType vendor, void* dev, const char* json)
 
 int qt_get_decoded_frame(VendorType vendor, void* ses, int* hasFrame)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_get_decoded_frame(ses, hasFrame);
     default: return 0;
     }
@@ -853,7 +852,7 @@ int qt_get_decoded_frame(VendorType vendor, void* ses, int* hasFrame)
 
 int qt_window_in_zoom_status(VendorType vendor, void* ses)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_window_in_zoom_status(ses);
     default: return 0;
     }
@@ -861,7 +860,7 @@ int qt_window_in_zoom_status(VendorType vendor, void* ses)
 
 int qt_upload_picture_from_memory(VendorType vendor, void* ses, const char* bytes, int length)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_upload_picture_from_memory(ses, bytes, length);
     default: return 0;
     }
@@ -869,7 +868,7 @@ int qt_upload_picture_from_memory(VendorType vendor, void* ses, const char* byte
 
 void* qt_start_sync_playback(VendorType vendor, sync_playback_param* param)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_start_sync_playback(param);
     default: return nullptr;
     }
@@ -877,7 +876,7 @@ void* qt_start_sync_playback(VendorType vendor, sync_playback_param* param)
 
 void* qt_start_talk_to_device(VendorType vendor, void* dev, const char* json, kv_status_callback cb, void* user)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_start_talk_to_device(dev, json, cb, user);
     default: return nullptr;
     }
@@ -885,7 +884,7 @@ void* qt_start_talk_to_device(VendorType vendor, void* dev, const char* json, kv
 
 void* qt_start_talk_to_channel(VendorType vendor, void* dev, const char* json, kv_status_callback cb, void* user)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_start_talk_to_channel(dev, json, cb, user);
     default: return nullptr;
     }
@@ -893,7 +892,7 @@ void* qt_start_talk_to_channel(VendorType vendor, void* dev, const char* json, k
 
 void* qt_start_convert_file(VendorType vendor, const char* json, kv_status_callback cb, void* user)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_start_convert_file(json, cb, user);
     default: return nullptr;
     }
@@ -901,7 +900,7 @@ void* qt_start_convert_file(VendorType vendor, const char* json, kv_status_callb
 
 void* qt_start_playback_thumbnails(VendorType vendor, void* dev, const char* json, kv_status_callback cb, void* user)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_start_playback_thumbnails(dev, json, cb, user);
     default: return nullptr;
     }
@@ -909,7 +908,7 @@ void* qt_start_playback_thumbnails(VendorType vendor, void* dev, const char* jso
 
 void* qt_start_local_playback_thumbnails(VendorType vendor, const char* json, kv_local_thumbnail_callback cb, void* user)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_start_local_playback_thumbnails(json, cb, user);
     default: return nullptr;
     }
@@ -917,7 +916,7 @@ void* qt_start_local_playback_thumbnails(VendorType vendor, const char* json, kv
 
 void* qt_start_human_face_alarm_report(VendorType vendor, human_face_alarm_report_param* param)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_start_human_face_alarm_report(param);
     default: return nullptr;
     }
@@ -925,7 +924,7 @@ void* qt_start_human_face_alarm_report(VendorType vendor, human_face_alarm_repor
 
 void* qt_start_human_face_param(VendorType vendor, human_face_param* param)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_start_human_face_param(param);
     default: return nullptr;
     }
@@ -933,7 +932,7 @@ void* qt_start_human_face_param(VendorType vendor, human_face_param* param)
 
 void* qt_start_upgrade(VendorType vendor, void* dev, const char* json, kv_upgrade_callback cb, void* user)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_start_upgrade(dev, json, cb, user);
     default: return nullptr;
     }
@@ -941,7 +940,7 @@ void* qt_start_upgrade(VendorType vendor, void* dev, const char* json, kv_upgrad
 
 int qt_start_async_query_json(VendorType vendor, void* dev, async_query_json_param* param)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_start_async_query_json(dev, param);
     default: return 0;
     }
@@ -949,7 +948,7 @@ int qt_start_async_query_json(VendorType vendor, void* dev, async_query_json_par
 
 int qt_start_async_set_json(VendorType vendor, void* dev, async_set_json_param* param)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_start_async_set_json(dev, param);
     default: return 0;
     }
@@ -957,7 +956,7 @@ int qt_start_async_set_json(VendorType vendor, void* dev, async_set_json_param* 
 
 void* qt_start_p2p_tunnel(VendorType vendor, const char* json, kv_status_callback cb, void* user)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_start_p2p_tunnel(json, cb, user);
     default: return nullptr;
     }
@@ -965,7 +964,7 @@ void* qt_start_p2p_tunnel(VendorType vendor, const char* json, kv_status_callbac
 
 void* qt_start_http_client(VendorType vendor, http_client_param* param)
 {
-    switch (DeviceIteminfo::getVendor(vendor)) {
+    switch (kvVendorOf(vendor)) {
     case kVendorOwn: return kv_start_http_client(param);
     default: return nullptr;
     }

@@ -15,6 +15,13 @@ enum : int {
     kVendorOnvif = 3,
 };
 
+// Vendor of a stored factory type: 6 and 7 are the line's own devices
+// (kVendorOwn); every other value is its own vendor.
+inline int kvVendorOf(int factoryType)
+{
+    return (factoryType == 6 || factoryType == 7) ? int(kVendorOwn) : factoryType;
+}
+
 // Builds the login record from its six values and dispatches it.
 int qt_device_login(VendorType vendor, void *dev, const char *json, kv_status_callback statusCb,
                     kv_alarm_json_callback alarmCb, kv_alarm_binary_callback binaryCb, void *user);

@@ -1,7 +1,6 @@
 #include "kvDevTableModel.h"
 
 #include "CXmlLanguage.h"
-#include "DeviceIteminfo.h"
 #include "kvChannelData.h"
 #include "kvTreeEnv.h"
 #include "kvTreeModel.h"

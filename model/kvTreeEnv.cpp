@@ -2,13 +2,10 @@
 
 #include "CXmlLanguage.h"
 #include "DataBaseWrap.h"
-#include "DeviceIteminfo.h"
 #include "GlobalArg.h"
 #include "KvAppSettings.h"
 #include "KvChannelRightTable.h"
 #include "KvDevParamWrap.h"
-#include "KvEquipmentModel.h"
-#include "KvEquipmentTable.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
@@ -16,8 +13,6 @@
 #include "kvGroupData.h"
 #include "kvgroupChTable.h"
 #include "kvgroupTable.h"
-
-#include <algorithm>
 
 namespace {
 kvTreeEnv *s_installed = nullptr;
@@ -33,12 +28,6 @@ constexpr int kMessageDurationMs = 3000;
 // String ids of the default channel names.
 constexpr int kOwnChannelText = 1051;
 constexpr int kExtraChannelText = 1052;
-
-
-KvEquipmentModel *equipment()
-{
-    return Model_ServiceLocator::getDevicesModel();
-}
 } // namespace
 
 kvTreeEnv *kvTreeEnv::instance()
@@ -53,40 +42,27 @@ void kvTreeEnv::install(kvTreeEnv *env)
 }
 
 // ---- devices ----
+// Without the device model's environment (KvDeviceTreeEnv, installed at
+// start-up) the tree knows no device and reads no device facts.
 
 bool kvTreeEnv::hasDeviceModel()
 {
-    return equipment() != nullptr;
+    return Model_ServiceLocator::getDevicesModel() != nullptr;
 }
 
-DeviceIteminfo *kvTreeEnv::deviceById(quint64 id)
+DeviceIteminfo *kvTreeEnv::deviceById(quint64)
 {
-    KvEquipmentModel *m = equipment();
-    return m ? m->deviceById(id) : nullptr;
+    return nullptr;
 }
 
-DeviceIteminfo *kvTreeEnv::deviceByGroupId(quint64 groupId)
+DeviceIteminfo *kvTreeEnv::deviceByGroupId(quint64)
 {
-    if (groupId == 0)
-        return nullptr;
-    KvEquipmentModel *m = equipment();
-    if (!m)
-        return nullptr;
-    for (DeviceIteminfo *dev : m->devices())
-        if (dev && deviceGroupId(dev) == groupId)
-            return dev;
     return nullptr;
 }
 
 QList<DeviceIteminfo *> kvTreeEnv::devices()
 {
-    KvEquipmentModel *m = equipment();
-    if (!m)
-        return {};
-    QList<DeviceIteminfo *> list = m->devices();
-    std::stable_sort(list.begin(), list.end(),
-                     [this](DeviceIteminfo *a, DeviceIteminfo *b) { return deviceId(a) < deviceId(b); });
-    return list;
+    return {};
 }
 
 int kvTreeEnv::loginMode()
@@ -99,49 +75,46 @@ DeviceIteminfo *kvTreeEnv::directLoginDevice()
     return Model_ServiceLocator::getDevForDevLogin();
 }
 
-quint64 kvTreeEnv::deviceId(const DeviceIteminfo *dev)
+quint64 kvTreeEnv::deviceId(const DeviceIteminfo *)
 {
-    return dev ? dev->deviceId() : 0;
+    return 0;
 }
 
-quint64 kvTreeEnv::deviceGroupId(const DeviceIteminfo *dev)
+quint64 kvTreeEnv::deviceGroupId(const DeviceIteminfo *)
 {
-    return dev ? dev->stored().m_groupId : 0;
+    return 0;
 }
 
-void kvTreeEnv::setDeviceGroupId(DeviceIteminfo *dev, quint64 groupId)
+void kvTreeEnv::setDeviceGroupId(DeviceIteminfo *, quint64) {}
+
+QString kvTreeEnv::deviceName(const DeviceIteminfo *)
 {
-    if (!dev)
-        return;
-    KvDeviceRecord record = dev->stored();
-    record.m_groupId = groupId;
-    dev->setStored(record);
+    return QString();
 }
 
-QString kvTreeEnv::deviceName(const DeviceIteminfo *dev)
+int kvTreeEnv::deviceType(const DeviceIteminfo *)
 {
-    return dev ? dev->stored().m_name : QString();
+    return 0;
 }
 
-int kvTreeEnv::deviceType(const DeviceIteminfo *dev)
+int kvTreeEnv::channelCount(const DeviceIteminfo *)
 {
-    return dev ? dev->stored().m_devType : 0;
+    return 0;
 }
 
-int kvTreeEnv::channelCount(const DeviceIteminfo *dev)
+quint64 kvTreeEnv::analogChannelCount(const DeviceIteminfo *)
 {
-    return dev ? int(dev->stored().m_channelNum) : 0;
+    return 0;
 }
 
-bool kvTreeEnv::isOnlineDev(const DeviceIteminfo *dev)
+bool kvTreeEnv::isOnlineDev(const DeviceIteminfo *)
 {
-    return dev && dev->isLoggedIn();
+    return false;
 }
 
-bool kvTreeEnv::isP2pLogin(const DeviceIteminfo *dev)
+bool kvTreeEnv::isP2pLogin(const DeviceIteminfo *)
 {
-    // P2P kinds are 1 to 12.
-    return dev && dev->stored().m_loginType >= 1 && dev->stored().m_loginType <= 12;
+    return false;
 }
 
 int kvTreeEnv::loginState(const DeviceIteminfo *dev)
@@ -169,9 +142,14 @@ int kvTreeEnv::chState(const DeviceIteminfo *dev, int no)
     return wrap ? wrap->getChState(no) : kNoChannelState;
 }
 
-KvDevParamWrap *kvTreeEnv::paramWrap(const DeviceIteminfo *dev)
+KvDevParamWrap *kvTreeEnv::paramWrap(const DeviceIteminfo *)
 {
-    return dev ? dev->findChild<KvDevParamWrap *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return nullptr;
+}
+
+QObject *kvTreeEnv::deviceObject(DeviceIteminfo *)
+{
+    return nullptr;
 }
 
 int kvTreeEnv::realProtocol(const DeviceIteminfo *)
@@ -179,12 +157,9 @@ int kvTreeEnv::realProtocol(const DeviceIteminfo *)
     return kMediaPortProtocol;
 }
 
-kvTreeEnv::Abilities kvTreeEnv::abilities(const DeviceIteminfo *dev)
+kvTreeEnv::Abilities kvTreeEnv::abilities(const DeviceIteminfo *)
 {
-    Abilities a;
-    if (dev)
-        a.face = dev->stored().m_supportFaceOp;
-    return a;
+    return Abilities();
 }
 
 QMap<int, QJsonObject> kvTreeEnv::faceLibraries(const DeviceIteminfo *)
@@ -203,15 +178,9 @@ void kvTreeEnv::addImportedDevice(DeviceIteminfo *, bool) {}
 void kvTreeEnv::sortDevices() {}
 void kvTreeEnv::startStaggeredLogin() {}
 
-bool kvTreeEnv::insertDeviceRow(DeviceIteminfo *dev, kvDataBase *db)
+bool kvTreeEnv::insertDeviceRow(DeviceIteminfo *, kvDataBase *)
 {
-    if (!dev || !db)
-        return false;
-    KvDeviceRecord record = dev->stored();
-    if (!KvEquipmentTable::addDevice(&record, db))
-        return false;
-    dev->setStored(record);
-    return true;
+    return false;
 }
 
 void kvTreeEnv::dropDeviceTableChannel(kvChannelData *) {}
@@ -305,7 +274,7 @@ QString kvTreeEnv::channelDefaultName(kvChannelData *channel)
     if (channel->isZeroChannel())
         return QStringLiteral("Zero Ch");
     const quint64 no = channel->getNO();
-    const quint64 own = dev->stored().m_analogNum;
+    const quint64 own = analogChannelCount(dev);
     if (own == 0 || no < own)
         return text(kOwnChannelText) + QString::number(no + 1);
     return text(kExtraChannelText) + QString::number(no - own + 1);

@@ -4,8 +4,10 @@
 // operation log, the group and channel tables, and the alarm, local recording,
 // speaker and live view services. The pages and services above the tree
 // install an implementation at start-up (kvTreeEnv::install); until then a
-// default one answers from what the lower layers already offer, and tests
-// install their own.
+// default one answers from what the lower layers already offer. The device
+// objects sit above the tree: only the device model's environment
+// (KvDeviceTreeEnv) reads them, the default knows no device. Tests install
+// their own.
 #include <QDateTime>
 #include <QIcon>
 #include <QJsonObject>
@@ -71,6 +73,8 @@ public:
     virtual QString deviceName(const DeviceIteminfo *dev);
     virtual int deviceType(const DeviceIteminfo *dev);
     virtual int channelCount(const DeviceIteminfo *dev);
+    // Analog channels of the device: they come first in the default channel names.
+    virtual quint64 analogChannelCount(const DeviceIteminfo *dev);
     virtual bool isOnlineDev(const DeviceIteminfo *dev);
     virtual bool isP2pLogin(const DeviceIteminfo *dev);
     virtual int loginState(const DeviceIteminfo *dev); // 0 logged in, 1 logged out, 2 failed or lost
@@ -78,6 +82,8 @@ public:
     virtual int nameMax(const DeviceIteminfo *dev, int no);
     virtual int chState(const DeviceIteminfo *dev, int no);
     virtual KvDevParamWrap *paramWrap(const DeviceIteminfo *dev);
+    // The device as a QObject (for deleting one the tree refused), or null.
+    virtual QObject *deviceObject(DeviceIteminfo *dev);
     virtual int realProtocol(const DeviceIteminfo *dev);
     struct Abilities {
         bool face = false;

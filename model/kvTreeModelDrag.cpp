@@ -2,7 +2,6 @@
 #include "kvTreeModel.h"
 
 #include "DataBaseWrap.h"
-#include "DeviceIteminfo.h"
 #include "QDataBaseEvent.h"
 #include "kvTreeEnv.h"
 
@@ -218,12 +217,12 @@ void kvTreeModel::importRecursiveDevice(kvDataBase *db)
             continue;
         const qint64 oldGroup = qint64(env->deviceGroupId(dev));
         if (!m_translation.contains(oldGroup)) {
-            m_importRejected.append(static_cast<QObject *>(dev));
+            m_importRejected.append(env->deviceObject(dev));
             continue;
         }
         env->setDeviceGroupId(dev, m_translation.value(oldGroup).groupId);
         if (!env->insertDeviceRow(dev, db)) {
-            m_importRejected.append(static_cast<QObject *>(dev));
+            m_importRejected.append(env->deviceObject(dev));
             continue;
         }
         m_translation[oldGroup].deviceId = env->deviceId(dev);

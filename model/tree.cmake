@@ -12,5 +12,5 @@ kv_add_library(kv_treemodel WIDGETS
     kvTreeModelStatus.cpp
     kvTreeModelDrag.cpp
     kvTreeModelSelect.cpp
-  PUBLIC_LIBS kv_comm kv_equipment kv_database kv_widgets kv_config kv_config_pages kv_appcore Qt5::Widgets
+  PUBLIC_LIBS kv_comm kv_database kv_widgets kv_config kv_appcore Qt5::Widgets
 )

@@ -7,7 +7,7 @@ build="${KV_BUILD_DIR:-$here/build}"
 
 bash "$here/scripts/setup.sh"
 cmake -G Ninja -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$build" --target client -j "$(nproc)"
+bash "$here/scripts/build-log.sh" "$build.build.log" cmake --build "$build" --target client -j "$(nproc)" || exit 1
 
 program="$(cmake -L -N "$build" 2>/dev/null | sed -n 's/^KV_PROGRAM_NAME:STRING=//p')"
 exe="$build/bin/${program:-Lumivest}"

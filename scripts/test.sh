@@ -11,11 +11,8 @@ bash "$here/scripts/setup.sh"
 start=$(date +%s)
 cmake -G Ninja -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKV_BUILD_TESTS=ON >"$build.configure.log" 2>&1 \
   || { cat "$build.configure.log"; exit 1; }
-if ! cmake --build "$build" -j "$jobs" >"$build.build.log" 2>&1; then
-  grep -E 'error|FAILED' -A3 "$build.build.log" | head -80
-  echo "build failed; full log: $build.build.log"
-  exit 1
-fi
+# Progress on the terminal, the whole output in the log.
+bash "$here/scripts/build-log.sh" "$build.build.log" cmake --build "$build" -j "$jobs" || exit 1
 echo "build: $(( $(date +%s) - start )) s with $jobs jobs"
 
 cd "$build"

@@ -2,11 +2,6 @@
 # device SDK wrapper (tests/comm/core/FakeSdk.cpp replaces the wrapper's calls).
 set(_kv_core "${CMAKE_CURRENT_LIST_DIR}/core")
 
-kv_add_test(core_event_tests LABEL unit
-  SOURCES ${_kv_core}/events_test.cpp
-  LIBS kv_events kv_database
-)
-
 kv_add_test(core_session_tests LABEL unit
   SOURCES
     ${_kv_core}/FakeSdk.cpp
@@ -23,7 +18,7 @@ kv_add_test(core_worker_tests LABEL unit
     ${_kv_core}/devthread_test.cpp
     ${_kv_core}/devwrap_test.cpp
     ${_kv_core}/multicast_test.cpp
-  LIBS kv_comm
+  LIBS kv_comm kv_equipment
 )
 
 kv_add_test(core_ability_tests LABEL unit
@@ -33,7 +28,7 @@ kv_add_test(core_ability_tests LABEL unit
     ${_kv_core}/status_record_test.cpp
     ${_kv_core}/ability_test.cpp
     ${_kv_core}/report_test.cpp
-  LIBS kv_comm Qt5::Test
+  LIBS kv_comm kv_equipment Qt5::Test
 )
 
 kv_add_test(core_registry_tests LABEL gui GUI
@@ -43,7 +38,7 @@ kv_add_test(core_registry_tests LABEL gui GUI
     ${_kv_core}/registry_test.cpp
     ${_kv_core}/registry_services_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/database/DbTestSupport.cpp
-  LIBS kv_comm
+  LIBS kv_comm kv_equipment
   DEPENDS qsqlcipher kv_db_templates
 )
 target_include_directories(core_registry_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/database)

@@ -7,7 +7,7 @@ kv_add_test(core_e2e_tests LABEL peer
     ${_kv_e2e}/login_alarm_e2e_test.cpp
     ${_kv_e2e}/session_stream_e2e_test.cpp
     ${_kv_e2e}/device_object_e2e_test.cpp
-  LIBS kv_comm kv_wrapper_testsupport kv_devsim kv_net kv_player
+  LIBS kv_comm kv_equipment kv_wrapper_testsupport kv_devsim kv_net kv_player
   TIMEOUT 300
 )
 target_include_directories(core_e2e_tests PRIVATE

@@ -4,7 +4,7 @@
 // recorded messages, log entries and service calls.
 #include "DeviceIteminfo.h"
 #include "KvDevParamWrap.h"
-#include "kvTreeEnv.h"
+#include "KvDeviceTreeEnv.h"
 #include "kvTreeModel.h"
 
 #include <QAbstractItemModelTester>
@@ -22,7 +22,7 @@ public:
 
 namespace treetest {
 
-class FakeEnv : public kvTreeEnv {
+class FakeEnv : public KvDeviceTreeEnv {
 public:
     // ---- devices ----
     DeviceIteminfo *addDevice(quint64 id, quint64 groupId, const QString &name, int type = 5, int channels = 4)

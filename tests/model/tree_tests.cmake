@@ -6,7 +6,7 @@ kv_add_test(model_tree_tests LABEL unit GUI
     tree_check_test.cpp
     tree_drag_test.cpp
     tree_status_test.cpp
-  LIBS kv_treemodel Qt5::Test
+  LIBS kv_treemodel kv_equipment Qt5::Test
 )
 
 # The same tree on the real "base" database (SQLCipher template copy).
@@ -14,7 +14,7 @@ kv_add_test(model_tree_db_tests LABEL unit GUI
   SOURCES
     tree_db_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/database/DbTestSupport.cpp
-  LIBS kv_treemodel
+  LIBS kv_treemodel kv_equipment
   DEPENDS qsqlcipher kv_db_templates
 )
 target_include_directories(model_tree_db_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/database)

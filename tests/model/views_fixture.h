@@ -17,8 +17,8 @@
 #include "Model_MsgHelper.h"
 #include "Widget_DialogBase.h"
 #include "DeviceIteminfo.h"
+#include "KvDeviceTreeEnv.h"
 #include "KvDialogRunner.h"
-#include "kvTreeEnv.h"
 #include "kvTreeModel.h"
 
 #include <QMap>
@@ -27,7 +27,7 @@
 #include <QStringList>
 #include <memory>
 
-class ViewsEnv : public kvTreeEnv {
+class ViewsEnv : public KvDeviceTreeEnv {
 public:
     ~ViewsEnv() override { qDeleteAll(m_devices); }
 

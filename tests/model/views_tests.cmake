@@ -4,7 +4,7 @@ kv_add_test(model_views_tests LABEL gui GUI
     views_proxy_test.cpp
     views_tree_test.cpp
     views_table_test.cpp
-  LIBS kv_treeviews kv_theme Qt5::Test
+  LIBS kv_treeviews kv_equipment kv_theme Qt5::Test
   DEPENDS kv_language_files
 )
 target_include_directories(model_views_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/widgets)

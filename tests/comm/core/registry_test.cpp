@@ -3,6 +3,7 @@
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
 #include "KvEquipmentModel.h"
+#include "KvEquipmentModelHooks.h"
 #include "KvStartupServices.h"
 #include "Model_ServiceLocator.h"
 #include "kvDevThread.h"
@@ -17,6 +18,7 @@ namespace {
 
 TEST(Registry, services_are_made_once_and_gone_after_destruction)
 {
+    KvEquipmentModelHooks::install();
     Model_ServiceLocator::kv_nLoginType = 0;
     {
         Model_ServiceLocator services;
@@ -41,6 +43,7 @@ TEST(Registry, services_are_made_once_and_gone_after_destruction)
 
 TEST(Registry, direct_login_mode_has_no_device_model)
 {
+    KvEquipmentModelHooks::install();
     Model_ServiceLocator::kv_nLoginType = 1;
     Model_ServiceLocator services;
     services.createUserServices();
@@ -49,6 +52,27 @@ TEST(Registry, direct_login_mode_has_no_device_model)
     EXPECT_NE(Model_ServiceLocator::getDevForDevLogin(), nullptr);
     EXPECT_NE(Model_ServiceLocator::getWaitingDialog(), nullptr);
     Model_ServiceLocator::kv_nLoginType = 0;
+}
+
+TEST(Registry, without_the_device_model_it_makes_no_device_objects)
+{
+    // Start-up installs the device model's hooks; a registry without them
+    // runs its services and start-up load with no devices at all.
+    struct Reinstall {
+        ~Reinstall() { KvEquipmentModelHooks::install(); }
+    } reinstall;
+    Model_ServiceLocator::setDeviceModelHooks(nullptr);
+    Model_ServiceLocator::kv_nLoginType = 0;
+    {
+        Model_ServiceLocator services;
+        services.createUserServices();
+        services.createServices();
+        services.initServices();
+        EXPECT_EQ(Model_ServiceLocator::getDevicesModel(), nullptr);
+        EXPECT_EQ(Model_ServiceLocator::getDevForDevLogin(), nullptr);
+        EXPECT_NE(Model_ServiceLocator::getUsers(), nullptr);
+    }
+    EXPECT_EQ(Model_ServiceLocator::getUsers(), nullptr);
 }
 
 // A stand-in for the device tree model of the higher layer.

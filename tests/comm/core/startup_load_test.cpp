@@ -7,6 +7,7 @@
 #include "KvAppSettings.h"
 #include "KvCustomEvent.h"
 #include "KvEquipmentModel.h"
+#include "KvEquipmentModelHooks.h"
 #include "KvEquipmentTable.h"
 #include "KvStartupServices.h"
 #include "KvTestSupport.h"
@@ -101,6 +102,17 @@ public:
     void checkChannelAlarm(const QMap<quint64, kvChannelData *> &) override { steps() << "alarm.check"; }
 };
 
+// The loads answer the registry from the database workers. Declared after
+// the registry, this waits until every worker has run what was posted to it,
+// so that no answer is posted to a registry that is already gone.
+struct WorkersDrained {
+    ~WorkersDrained()
+    {
+        for (const char *name : {"base", "Alarm", "Local"})
+            DataBaseWrap::getSqlDB(QString::fromLatin1(name))->sendSqlexec([](kvDataBase *) {});
+    }
+};
+
 class StartupLoadTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -108,6 +120,8 @@ protected:
         mainWindow().events.clear();
         steps().clear();
         ASSERT_TRUE(dbs.ok());
+        // As start-up does: the registry makes the device table through the device model.
+        KvEquipmentModelHooks::install();
         Model_ServiceLocator::kv_nLoginType = 0;
         Model_ServiceLocator::setTreeService(&tree);
         Model_ServiceLocator::setScheduleService(&schedules);
@@ -154,6 +168,7 @@ TEST_F(StartupLoadTest, loads_answer_in_order_and_end_with_1039)
 {
     addStoredDevice(QStringLiteral("front door"));
     Model_ServiceLocator services;
+    WorkersDrained drained;
     services.createServices();
     services.initServices();
     ASSERT_TRUE(waitForStartupDone(1));
@@ -197,6 +212,7 @@ TEST_F(StartupLoadTest, loads_answer_in_order_and_end_with_1039)
 TEST_F(StartupLoadTest, tolva_or_restored_live_view_is_not_opened_again)
 {
     Model_ServiceLocator services;
+    WorkersDrained drained;
     services.createServices();
     KvAppSettings::instance()->isTolva = true;
     services.initServices();
@@ -216,6 +232,7 @@ TEST_F(StartupLoadTest, without_tree_and_maps_start_up_still_ends)
     Model_ServiceLocator::setTreeService(nullptr);
     Model_ServiceLocator::setEmapService(nullptr);
     Model_ServiceLocator services;
+    WorkersDrained drained;
     services.createServices();
     services.initServices();
     ASSERT_TRUE(waitForStartupDone(1));

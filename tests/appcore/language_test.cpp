@@ -5,7 +5,7 @@
 
 namespace {
 
-QString fixture(const char *name) { return kvtest::sourceDir() + "/app/fixtures/" + name; }
+QString fixture(const char *name) { return kvtest::sourceDir() + "/appcore/fixtures/" + name; }
 
 CXmlLanguage read(const char *name)
 {

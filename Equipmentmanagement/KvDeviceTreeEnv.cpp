@@ -1,0 +1,131 @@
+#include "KvDeviceTreeEnv.h"
+
+#include "DeviceIteminfo.h"
+#include "KvDevParamWrap.h"
+#include "KvEquipmentModel.h"
+#include "KvEquipmentTable.h"
+#include "Model_ServiceLocator.h"
+
+#include <algorithm>
+
+namespace {
+KvEquipmentModel *equipment()
+{
+    return Model_ServiceLocator::getDevicesModel();
+}
+} // namespace
+
+void KvDeviceTreeEnv::install()
+{
+    static KvDeviceTreeEnv env;
+    kvTreeEnv::install(&env);
+}
+
+DeviceIteminfo *KvDeviceTreeEnv::deviceById(quint64 id)
+{
+    KvEquipmentModel *m = equipment();
+    return m ? m->deviceById(id) : nullptr;
+}
+
+DeviceIteminfo *KvDeviceTreeEnv::deviceByGroupId(quint64 groupId)
+{
+    if (groupId == 0)
+        return nullptr;
+    KvEquipmentModel *m = equipment();
+    if (!m)
+        return nullptr;
+    for (DeviceIteminfo *dev : m->devices())
+        if (dev && deviceGroupId(dev) == groupId)
+            return dev;
+    return nullptr;
+}
+
+QList<DeviceIteminfo *> KvDeviceTreeEnv::devices()
+{
+    KvEquipmentModel *m = equipment();
+    if (!m)
+        return {};
+    QList<DeviceIteminfo *> list = m->devices();
+    std::stable_sort(list.begin(), list.end(),
+                     [this](DeviceIteminfo *a, DeviceIteminfo *b) { return deviceId(a) < deviceId(b); });
+    return list;
+}
+
+quint64 KvDeviceTreeEnv::deviceId(const DeviceIteminfo *dev)
+{
+    return dev ? dev->deviceId() : 0;
+}
+
+quint64 KvDeviceTreeEnv::deviceGroupId(const DeviceIteminfo *dev)
+{
+    return dev ? dev->stored().m_groupId : 0;
+}
+
+void KvDeviceTreeEnv::setDeviceGroupId(DeviceIteminfo *dev, quint64 groupId)
+{
+    if (!dev)
+        return;
+    KvDeviceRecord record = dev->stored();
+    record.m_groupId = groupId;
+    dev->setStored(record);
+}
+
+QString KvDeviceTreeEnv::deviceName(const DeviceIteminfo *dev)
+{
+    return dev ? dev->stored().m_name : QString();
+}
+
+int KvDeviceTreeEnv::deviceType(const DeviceIteminfo *dev)
+{
+    return dev ? dev->stored().m_devType : 0;
+}
+
+int KvDeviceTreeEnv::channelCount(const DeviceIteminfo *dev)
+{
+    return dev ? int(dev->stored().m_channelNum) : 0;
+}
+
+quint64 KvDeviceTreeEnv::analogChannelCount(const DeviceIteminfo *dev)
+{
+    return dev ? dev->stored().m_analogNum : 0;
+}
+
+bool KvDeviceTreeEnv::isOnlineDev(const DeviceIteminfo *dev)
+{
+    return dev && dev->isLoggedIn();
+}
+
+bool KvDeviceTreeEnv::isP2pLogin(const DeviceIteminfo *dev)
+{
+    // P2P kinds are 1 to 12.
+    return dev && dev->stored().m_loginType >= 1 && dev->stored().m_loginType <= 12;
+}
+
+KvDevParamWrap *KvDeviceTreeEnv::paramWrap(const DeviceIteminfo *dev)
+{
+    return dev ? dev->findChild<KvDevParamWrap *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+QObject *KvDeviceTreeEnv::deviceObject(DeviceIteminfo *dev)
+{
+    return dev;
+}
+
+kvTreeEnv::Abilities KvDeviceTreeEnv::abilities(const DeviceIteminfo *dev)
+{
+    Abilities a;
+    if (dev)
+        a.face = dev->stored().m_supportFaceOp;
+    return a;
+}
+
+bool KvDeviceTreeEnv::insertDeviceRow(DeviceIteminfo *dev, kvDataBase *db)
+{
+    if (!dev || !db)
+        return false;
+    KvDeviceRecord record = dev->stored();
+    if (!KvEquipmentTable::addDevice(&record, db))
+        return false;
+    dev->setStored(record);
+    return true;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The device tree's environment as the device model completes it: the
+// devices of the device table and the facts of each device object. The tree
+// sits below the device model, so start-up installs this (install()); tests
+// of the tree derive their environments from it.
+#include "kvTreeEnv.h"
+
+class KvDeviceTreeEnv : public kvTreeEnv {
+public:
+    // Installs one process-wide instance as the tree's environment.
+    static void install();
+
+    DeviceIteminfo *deviceById(quint64 id) override;
+    DeviceIteminfo *deviceByGroupId(quint64 groupId) override;
+    // Every device of the device table, by ascending device ID.
+    QList<DeviceIteminfo *> devices() override;
+    quint64 deviceId(const DeviceIteminfo *dev) override;
+    quint64 deviceGroupId(const DeviceIteminfo *dev) override;
+    void setDeviceGroupId(DeviceIteminfo *dev, quint64 groupId) override;
+    QString deviceName(const DeviceIteminfo *dev) override;
+    int deviceType(const DeviceIteminfo *dev) override;
+    int channelCount(const DeviceIteminfo *dev) override;
+    quint64 analogChannelCount(const DeviceIteminfo *dev) override;
+    bool isOnlineDev(const DeviceIteminfo *dev) override;
+    bool isP2pLogin(const DeviceIteminfo *dev) override;
+    KvDevParamWrap *paramWrap(const DeviceIteminfo *dev) override;
+    QObject *deviceObject(DeviceIteminfo *dev) override;
+    Abilities abilities(const DeviceIteminfo *dev) override;
+    bool insertDeviceRow(DeviceIteminfo *dev, kvDataBase *db) override;
+};
