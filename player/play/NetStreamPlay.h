@@ -286,7 +286,7 @@ protected:
     bool m_soundOpen = false;
     int m_prevMode = 1;
     std::atomic<int> m_mode{1};
-    bool m_keyFramesOnly = false;
+    std::atomic<bool> m_keyFramesOnly{false};  // set by the caller while the decode item reads it
     bool m_keyFramesOnlyUsed = false;
     VideoDecodeWrapper m_decoder;
     std::mutex m_lock;
@@ -302,7 +302,7 @@ protected:
     std::vector<__Kv_PICTURE_S__ *> m_decoded;
     kvplay::PicturePool m_pool{kPictureSpare};
     bool m_timedRenderPending = false;
-    bool m_pictureDecoded = false;
+    std::atomic<bool> m_pictureDecoded{false};  // written by the decode item, read by captures
     bool m_bufferFull = false;
     bool m_endOfStream = false;
     bool m_discardNext = false;
