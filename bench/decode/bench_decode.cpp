@@ -14,6 +14,11 @@
 // machine busy with other work, where wall time mostly measures the
 // scheduler. The wall-time ratio is printed beside it. Each figure is the
 // best of the rounds.
+// Memory: peak resident memory of a child process running 16 instances of
+// the 1080p H.264 stream at once (each fed by its own thread, a few frames
+// ahead) and of one running a single instance, both above the process's own
+// baseline (libraries and input frames), so the ratio compares what the
+// instances take.
 //
 //   bench_decode [--frames N] [--rounds R] [--only name[,name]] [--streams DIR] [--no-memory] [--player-only]
 // --streams keeps the made streams in DIR for later runs; --player-only runs
