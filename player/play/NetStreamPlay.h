@@ -256,8 +256,11 @@ protected:
     void TakePicture(const __Kv_DEC_FRAME_S__ &dec, const KvFrameHead &head);
     // Instance lock held; true when the caller is to render the next picture itself.
     bool QueueDecodedWithoutLock();
-    // At a stop: queued and drained pictures to the renderer at once, in order.
+    // At a stop: queued and drained pictures to the renderer at once, in
+    // order, on a pool thread; the caller waits until they are shown.
+    void ShowHeldPicturesAndWait();
     void ShowHeldPictures();
+    static long ShowHeldPicturesWorkItem(void *job);
     // Hands the current picture to the renderer or hook; Update's result.
     int UpdateCurrent(__Kv_PICTURE_S__ *cur);
     void Render(bool drop);
