@@ -12,8 +12,13 @@
 // The ratio compares processor time (user plus system, every thread of the
 // player): that is what each window costs, and it stays meaningful on a
 // machine busy with other work, where wall time mostly measures the
-// scheduler. The wall-time ratio is printed beside it. Each figure is the
-// best of the rounds.
+// scheduler. The ratio is the median of the rounds' own ratios; the best
+// times of the rounds and the wall-time ratio are printed beside it.
+// Memory: peak resident memory of a child process running 16 instances of
+// the 1080p H.264 stream at once (each fed by its own thread, a few frames
+// ahead) and of one running a single instance, both above the process's own
+// baseline (libraries and input frames), so the ratio compares what the
+// instances take.
 //
 //   bench_decode [--frames N] [--rounds R] [--only name[,name]] [--streams DIR] [--no-memory] [--player-only]
 // --streams keeps the made streams in DIR for later runs; --player-only runs
@@ -169,6 +174,13 @@ Timing libavcodecTime(const Frames &padded, int codecId, size_t *pictures)
     return t;
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.empty() ? 0 : v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
 void keepBest(Timing &best, const Timing &t)
 {
     best.wall = best.wall < 0 ? t.wall : std::min(best.wall, t.wall);
@@ -273,7 +285,7 @@ bool memoryFigures(const std::string &self, int instances, const std::string &pa
 int main(int argc, char **argv)
 {
     int frameCount = 250;
-    int rounds = 5;
+    int rounds = 7;
     bool memory = true;
     bool playerOnly = false;
     std::string only;
@@ -346,6 +358,7 @@ int main(int argc, char **argv)
 
         Timing ff, av, play;
         size_t avPictures = 0;
+        std::vector<double> paired, pairedStrict;
         for (int r = 0; r < rounds; ++r) {
             const Timing f = ffmpegDecodeTime(src);
             const Timing a = libavcodecTime(padded, CFFmpegDecoder::CodecIdFor(kind.encode_type), &avPictures);
@@ -358,23 +371,28 @@ int main(int argc, char **argv)
             keepBest(ff, f);
             keepBest(av, a);
             keepBest(play, p);
+            paired.push_back(f.cpu / p.cpu);
+            pairedStrict.push_back(a.cpu / p.cpu);
         }
         const double n = double(frames.size());
-        const double ratio = ff.cpu / play.cpu;
-        const double strict = av.cpu / play.cpu;
+        // The ratio: the median of the rounds' own ratios (ffmpeg and player measured moments
+        // apart, so a slower spell of the machine touches both); the best times are printed too.
+        const double ratio = median(paired);
+        const double strict = median(pairedStrict);
+        const double bestRatio = ff.cpu / play.cpu;
         const double wallRatio = ff.wall / play.wall;
-        std::printf("%-11s %-40s processor time per picture: ffmpeg %.3f ms, libavcodec %.3f ms, player %.3f ms; "
-                    "player/ffmpeg %.2f (wall %.2f), player/libavcodec %.2f; MD5 %s\n",
-                    kind.name, kind.label, 1000 * ff.cpu / n, 1000 * av.cpu / n, 1000 * play.cpu / n, ratio,
-                    wallRatio, strict,
+        std::printf("%-11s %-40s processor time per picture (best of %d): ffmpeg %.3f ms, libavcodec %.3f ms, "
+                    "player %.3f ms; player/ffmpeg %.2f (of the bests %.2f, wall %.2f), player/libavcodec %.2f; MD5 %s\n",
+                    kind.name, kind.label, rounds, 1000 * ff.cpu / n, 1000 * av.cpu / n, 1000 * play.cpu / n, ratio,
+                    bestRatio, wallRatio, strict,
                     md5Same ? "same" : ("DIFFERENT from picture " + std::to_string(firstDiff) + " (" +
                                         std::to_string(sums.size()) + " pictures)").c_str());
         const bool met = ratio >= kSpeedGoal && md5Same;
         allMet = allMet && met;
         printResult(std::string("decode ") + kind.name,
                     fixed(n / play.cpu, 0) + " pictures per processor second (ffmpeg " + fixed(n / ff.cpu, 0) +
-                        ", libavcodec " + fixed(n / av.cpu, 0) + "); wall ratio " + fixed(wallRatio, 2) +
-                        ", vs libavcodec " + fixed(strict, 2),
+                        ", libavcodec " + fixed(n / av.cpu, 0) + "); of the bests " + fixed(bestRatio, 2) +
+                        ", wall " + fixed(wallRatio, 2) + ", vs libavcodec " + fixed(strict, 2),
                     fixed(ratio, 2), ">= " + fixed(kSpeedGoal, 2) + " of ffmpeg, MD5 " + (md5Same ? "same" : "DIFFERENT"),
                     met ? "yes" : "NO");
     }

@@ -167,21 +167,13 @@ Timing ffmpegDecodeTime(const std::string &path)
 
 std::vector<std::string> ffmpegFrameMd5(const std::string &path)
 {
-    const std::string out =
-        runCapture("ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -i '" + path + "' -f framemd5 -");
+    // The hash is the last field of every line that is not a comment.
+    const std::string out = runCapture("ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -i '" + path
+                                       + "' -f framemd5 - | awk -F', *' '!/^#/ && NF > 1 { print $NF }'");
     std::vector<std::string> sums;
     std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        const size_t comma = line.rfind(',');
-        if (comma == std::string::npos)
-            continue;
-        std::string sum = line.substr(comma + 1);
-        sum.erase(0, sum.find_first_not_of(' '));
+    for (std::string sum; std::getline(in, sum);)
         sums.push_back(sum);
-    }
     return sums;
 }
 

@@ -86,7 +86,9 @@ struct _ManyCallbacksParam_ {
     void *user;
     // Replaces the decoder: fills the picture block; 0 success.
     int (*video_decode)(__Kv_FRAME_S__ *frame, __Kv_PICTURE_S__ *block, void *user, void *wrapper);
-    // Takes a picture instead of the renderer: 0 shown, 1 kept by the hook, else failure.
+    // Takes a picture instead of the renderer: 0 shown, 1 kept by the hook
+    // (released later with KvPlayFreeFrame), else failure. Read the planes by
+    // their strides: a picture may share the decoder's frame, whose rows are padded.
     int (*video_render)(__Kv_PICTURE_S__ *picture, void *user, bool owned);
     // Decodes one audio packet: input frame (head + code bytes), output block
     // (head, decoded length at byte 44, PCM from byte 48); 0 success.

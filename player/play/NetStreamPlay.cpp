@@ -744,7 +744,7 @@ int CNetStreamPlay::StopPlay()
     // An instance that shows pictures as they come shows the last ones too;
     // a paced one stops where it is.
     if (m_bRealTime)
-        ShowHeldPictures();
+        ShowHeldPicturesAndWait();
     CloseSound();
     Tidy();
     if (--s_total_player <= 0) {
@@ -1516,6 +1516,31 @@ bool CNetStreamPlay::QueueDecodedWithoutLock()
     const bool here = m_renderHerePending;
     m_renderHerePending = false;
     return here;
+}
+
+namespace {
+struct HeldPicturesJob {
+    CNetStreamPlay *play;
+    kv_event done{true, false};
+};
+} // namespace
+
+long CNetStreamPlay::ShowHeldPicturesWorkItem(void *job)
+{
+    auto *j = static_cast<HeldPicturesJob *>(job);
+    j->play->ShowHeldPictures();
+    j->done.Set();
+    return 0;
+}
+
+void CNetStreamPlay::ShowHeldPicturesAndWait()
+{
+    // On a pool thread like every other draw: the caller (often the GUI
+    // thread) never draws itself. Without a thread the pictures are dropped.
+    HeldPicturesJob job;
+    job.play = this;
+    if (sl_task_add(&CNetStreamPlay::ShowHeldPicturesWorkItem, &job) == 0)
+        job.done.Wait(kv_event::kInfinite);
 }
 
 void CNetStreamPlay::ShowHeldPictures()

@@ -256,8 +256,11 @@ protected:
     void TakePicture(const __Kv_DEC_FRAME_S__ &dec, const KvFrameHead &head);
     // Instance lock held; true when the caller is to render the next picture itself.
     bool QueueDecodedWithoutLock();
-    // At a stop: queued and drained pictures to the renderer at once, in order.
+    // At a stop: queued and drained pictures to the renderer at once, in
+    // order, on a pool thread; the caller waits until they are shown.
+    void ShowHeldPicturesAndWait();
     void ShowHeldPictures();
+    static long ShowHeldPicturesWorkItem(void *job);
     // Hands the current picture to the renderer or hook; Update's result.
     int UpdateCurrent(__Kv_PICTURE_S__ *cur);
     void Render(bool drop);
@@ -286,7 +289,7 @@ protected:
     bool m_soundOpen = false;
     int m_prevMode = 1;
     std::atomic<int> m_mode{1};
-    bool m_keyFramesOnly = false;
+    std::atomic<bool> m_keyFramesOnly{false};  // set by the caller while the decode item reads it
     bool m_keyFramesOnlyUsed = false;
     VideoDecodeWrapper m_decoder;
     std::mutex m_lock;
@@ -302,7 +305,7 @@ protected:
     std::vector<__Kv_PICTURE_S__ *> m_decoded;
     kvplay::PicturePool m_pool{kPictureSpare};
     bool m_timedRenderPending = false;
-    bool m_pictureDecoded = false;
+    std::atomic<bool> m_pictureDecoded{false};  // written by the decode item, read by captures
     bool m_bufferFull = false;
     bool m_endOfStream = false;
     bool m_discardNext = false;

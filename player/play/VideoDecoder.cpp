@@ -118,9 +118,11 @@ int CFFmpegDecoder::Init(const __Kv_FRAME_S__ *frame)
         ResetDecoder();
         return -2;
     }
-    // One thread per decoder (a workstation runs many); pictures leave as soon
-    // as the stream's own reordering allows.
+    // One thread per decoder (a workstation runs many). Low delay: a stream
+    // that does not declare reordering gives each picture out at once; one
+    // that declares B-frames is still reordered as it says.
     m_ctx->thread_count = 1;
+    m_ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
     int rc;
     {
         std::lock_guard<std::mutex> g(CFFmpegDecoderBase::s_ffmpeg_mutex);

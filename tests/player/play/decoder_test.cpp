@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -49,6 +50,52 @@ TEST_P(DecodeAgainstFfmpeg, every_frame_gives_ffmpegs_picture)
     }
     // One frame in, one picture out: nothing waits inside the decoder.
     EXPECT_EQ(pictures, frames.size());
+}
+
+// Through a play instance: 4:2:0 pictures share the decoder's frame, other
+// formats are converted once into the instance's own picture blocks.
+TEST_P(DecodeAgainstFfmpeg, instance_pictures_are_ffmpegs_pictures)
+{
+    const auto &c = GetParam();
+    const std::string path = playtest::videoFixture(c.name);
+    ASSERT_FALSE(path.empty());
+    int w = 0, h = 0;
+    const auto ref = playtest::referenceI420(path, &w, &h);
+    auto frames = rectest::videoFrames(path, c.encodeType, rectest::kStart, rectest::kStep);
+    struct Shown {
+        std::mutex m;
+        std::vector<std::vector<uint8_t>> pictures;
+        uint32_t lastNo = 0;
+        static int render(__Kv_PICTURE_S__ *pic, void *user, bool)
+        {
+            auto *self = static_cast<Shown *>(user);
+            std::lock_guard<std::mutex> g(self->m);
+            if (pic->head.FrameNo != self->lastNo) // a stalled stream draws its last picture again
+                self->pictures.push_back(playtest::packI420(pic->dec));
+            self->lastNo = pic->head.FrameNo;
+            return 0;
+        }
+        size_t count()
+        {
+            std::lock_guard<std::mutex> g(m);
+            return pictures.size();
+        }
+    } shown;
+    CDecodePlay p;
+    p.SetCushionRange(0, 0);
+    _ManyCallbacksParam_ hooks{};
+    hooks.user = &shown;
+    hooks.video_render = &Shown::render;
+    p.RegisterManyCallbacks(&hooks);
+    p.StartPlay();
+    for (auto &f : frames)
+        p.InputNetFrame(playtest::asFrame(f.bytes), int(f.bytes.size()));
+    p.InputNetFrame(nullptr, 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return shown.count() >= ref.size(); }, 10000)) << shown.count();
+    p.StopPlay();
+    ASSERT_EQ(shown.count(), ref.size());
+    for (size_t i = 0; i < ref.size(); ++i)
+        EXPECT_GE(playtest::psnr(shown.pictures[i], ref[i]), c.minPsnr) << c.name << " picture " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, DecodeAgainstFfmpeg,
