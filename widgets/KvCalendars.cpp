@@ -5,6 +5,7 @@
 #include "PersianDate.h"
 
 #include <QLabel>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
