@@ -12,7 +12,6 @@ kv_add_test(fuzz_stream_frame_corpus_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/stream_corpus_replay_test.cpp
   LIBS kv_fuzz_stream_frame
 )
-set_target_properties(fuzz_stream_frame_corpus_tests PROPERTIES AUTOMOC OFF)
 
 if(KV_FUZZ)
   add_executable(kv_stream_frame_fuzzer ${CMAKE_CURRENT_LIST_DIR}/stream_frame_fuzzer.cpp)
