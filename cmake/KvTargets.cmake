@@ -10,8 +10,10 @@ endfunction()
 
 # Precompiled headers, one per kind of library: the Qt and standard headers
 # that most files of that kind include, nothing more (a large header costs
-# every unit that maps it). Each kind is compiled once, by a small target of
-# its own, and the libraries of that kind reuse it.
+# every unit that maps it). With GCC each kind is compiled once, by a small
+# target of its own, and the libraries of that kind reuse it (GCC ignores the
+# compile definitions that the header does not use). Clang refuses a header
+# built with other definitions, so there every library compiles its own.
 set(KV_PCH_CORE_HEADERS
   <QByteArray> <QCoreApplication> <QDateTime> <QDebug> <QDir> <QFile> <QFileInfo>
   <QJsonDocument> <QJsonObject> <QList> <QMap> <QMutex> <QObject> <QString>
@@ -23,7 +25,11 @@ set(KV_PCH_WIDGETS_HEADERS
   <QApplication> <QFrame> <QHBoxLayout> <QIcon> <QLabel> <QMouseEvent> <QPainter>
   <QPixmap> <QPushButton> <QVBoxLayout> <QWidget>
 )
-if(KV_PCH)
+set(KV_PCH_SHARED OFF)
+if(KV_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(KV_PCH_SHARED ON)
+endif()
+if(KV_PCH_SHARED)
   foreach(kind core widgets)
     string(TOUPPER ${kind} _KIND)
     add_library(kv_pch_${kind} STATIC "${PROJECT_SOURCE_DIR}/cmake/kv_pch_holder.cpp")
@@ -42,12 +48,16 @@ endif()
 # WIDGETS adds the QtGui and QtWidgets ones to those of QtCore.
 function(kv_qt_pch target)
   cmake_parse_arguments(A "WIDGETS" "" "" ${ARGN})
-  if(KV_PCH)
-    if(A_WIDGETS)
-      target_precompile_headers(${target} REUSE_FROM kv_pch_widgets)
-    else()
-      target_precompile_headers(${target} REUSE_FROM kv_pch_core)
-    endif()
+  if(A_WIDGETS)
+    set(kind widgets)
+  else()
+    set(kind core)
+  endif()
+  string(TOUPPER ${kind} _KIND)
+  if(KV_PCH_SHARED)
+    target_precompile_headers(${target} REUSE_FROM kv_pch_${kind})
+  elseif(KV_PCH)
+    target_precompile_headers(${target} PRIVATE ${KV_PCH_${_KIND}_HEADERS})
   endif()
 endfunction()
 
