@@ -2,6 +2,11 @@
 
 # -Winvalid-pch: a precompiled header that a unit cannot use shows in the log.
 set(KV_WARNINGS -Wall -Wextra -Winvalid-pch)
+# In a unity build every source is an included file, and GCC takes a class of
+# it that uses the file's anonymous namespace for one of a header's.
+if(KV_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND KV_WARNINGS -Wno-subobject-linkage)
+endif()
 
 # kv_target_defaults(<target>): warnings for the project's own code.
 function(kv_target_defaults target)
