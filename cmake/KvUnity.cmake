@@ -49,9 +49,10 @@ kv_unity_skip(test_kvAdapter tests/kvAdapter/playback_peer_test.cpp tests/kvAdap
 # file-local put_text of another signature, which then hides it.
 kv_unity_skip(test_kvAdapter tests/kvAdapter/alarm_login_reply_test.cpp)
 
-# Layers whose sources are being regrouped: file-local constants of the same
-# names as their neighbours' (kVendorOnvif, matches, kDeviceRootId, kChecked, kDevTypeIpc,
-# kColUpgradeInfo, kColAutoPreview, kMediaPortProtocol).
+# Layers whose sources are being regrouped: file-local constants and helpers
+# of the same names as their neighbours' (kVendorOnvif, matches,
+# kDeviceRootId, kChecked, kDevTypeIpc, kColUpgradeInfo, kColAutoPreview,
+# kMediaPortProtocol).
 kv_unity_skip(kv_comm comm/KvDevParamWrap.cpp)
 kv_unity_skip(kv_treemodel model/kvChannelData.cpp model/kvTreeModelDrag.cpp model/kvTreeModelSelect.cpp)
 kv_unity_skip(kv_equipment
