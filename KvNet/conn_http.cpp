@@ -23,12 +23,12 @@ namespace http = boost::beast::http;
 
 namespace {
 
-constexpr int step_timeout_ms = 15000;
+constexpr int http_step_timeout_ms = 15000;
 constexpr int read_timeout_ms = 30000;
 constexpr int logout_timeout_ms = 3000;
 constexpr int heartbeat_period_ms = 10000;
-constexpr const char user_agent[] = "Boost.Beast/266";
-constexpr const char loopback[] = "127.0.0.1";
+constexpr const char http_user_agent[] = "Boost.Beast/266";
+constexpr const char http_loopback[] = "127.0.0.1";
 
 std::string compact(const Json::Value &v)
 {
@@ -145,7 +145,7 @@ void conn_http_or_https::start(const login_info &info)
         c.req.version(11);
         c.req.method(http::verb::post);
         c.req.set(http::field::host, info_.ip);
-        c.req.set(http::field::user_agent, user_agent);
+        c.req.set(http::field::user_agent, http_user_agent);
         c.req.set(http::field::content_type, "application/json");
     }
     auto self = shared_from_this();
@@ -195,7 +195,7 @@ void conn_http_or_https::open_stream(which w)
             writing_ = true;
     }
     auto s = c.s;
-    s->tcp().expires_after(scaled_ms(step_timeout_ms));
+    s->tcp().expires_after(scaled_ms(http_step_timeout_ms));
     auto self = shared_from_this();
     s->tcp().async_connect(endpoints_, [self, w, s](const boost::system::error_code &ec,
                                                     const boost::asio::ip::tcp::endpoint &) { self->on_connect(w, s, ec); });
@@ -223,7 +223,7 @@ void conn_http_or_https::on_connect(which w, std::shared_ptr<stream> s, const bo
     auto self = shared_from_this();
     auto after_debug = [self, w, s] {
         if (self->is_https_) {
-            s->tcp().expires_after(scaled_ms(step_timeout_ms));
+            s->tcp().expires_after(scaled_ms(http_step_timeout_ms));
             s->tls->async_handshake(boost::asio::ssl::stream_base::client,
                                     [self, w, s](const boost::system::error_code &e) { self->on_handshake(w, s, e); });
         } else {
@@ -360,7 +360,7 @@ void conn_http_or_https::write(which w, bool read_after)
     auto s = ch_[w].s;
     if (!s)
         return;
-    s->tcp().expires_after(scaled_ms(step_timeout_ms));
+    s->tcp().expires_after(scaled_ms(http_step_timeout_ms));
     if (w == main_s)
         writing_ = true;
     auto self = shared_from_this();
@@ -496,7 +496,7 @@ void conn_http_or_https::on_main_reply(int stage)
             open_stream(heartbeat_s);
         }
     } else if (status == 307) {
-        if (info_.ip == loopback) {
+        if (info_.ip == http_loopback) {
             const std::string location(c.res[http::field::location]);
             std::string protocol;
             std::uint32_t port = 0;

@@ -6,7 +6,7 @@
 
 namespace {
 
-inline void store_be32(uint8_t *p, uint32_t v)
+inline void pbkdf2_store_be32(uint8_t *p, uint32_t v)
 {
     p[0] = uint8_t(v >> 24);
     p[1] = uint8_t(v >> 16);
@@ -133,7 +133,7 @@ int pbkdf2(const uint8_t *pw, size_t npw, const uint8_t *salt, size_t nsalt, uin
     const size_t nblocks = (nout + T::digest - 1) / T::digest;
     for (size_t b = 1; b <= nblocks; ++b) {
         uint8_t counter[4];
-        store_be32(counter, uint32_t(b));
+        pbkdf2_store_be32(counter, uint32_t(b));
         typename T::ctx c = h.inner;
         T::update(&c, salt, nsalt);
         T::update(&c, counter, 4);

@@ -25,7 +25,7 @@ constexpr std::uint16_t main_ptz = 101;
 constexpr std::uint32_t day_kind_detail = 1;
 constexpr std::uint32_t day_kind_new_detail = 2;
 
-struct registry {
+struct request_registry {
     std::mutex mutex;
     std::map<std::pair<void *, std::uint32_t>, std::unique_ptr<async_request>> blocks;
     // Blocks whose start has not entered them yet, and those of them the
@@ -35,9 +35,9 @@ struct registry {
     std::uint64_t next_id = 0;
 };
 
-registry &pending()
+request_registry &pending()
 {
-    static registry r;
+    static request_registry r;
     return r;
 }
 

@@ -15,7 +15,7 @@ namespace kvnet {
 namespace {
 
 constexpr int http_bad_request = 400;
-constexpr int http_ok = 200;
+constexpr int search_http_ok = 200;
 constexpr std::uint32_t kv_route_type = 24;
 constexpr int channel_count = 256;
 constexpr int mask_words = 8;
@@ -169,7 +169,7 @@ search_outcome parse_month_reply(int status, const std::string &body, std::uint1
     if (status == http_bad_request)
         return refusal(status, v, parsed) == search_outcome::no_permission ? search_outcome::no_permission
                                                                            : search_outcome::refused;
-    if (status != http_ok || !v.isObject() || !v["data"].isObject())
+    if (status != search_http_ok || !v.isObject() || !v["data"].isObject())
         return search_outcome::end;
     const Json::Value &has = v["data"]["is_has_rec"];
     const Json::Value &types = v["data"]["record_type"];
@@ -208,7 +208,7 @@ search_outcome parse_day_reply(int status, const std::string &body, int form, st
     if (status == http_bad_request)
         return refusal(status, v, parsed) == search_outcome::no_permission ? search_outcome::no_permission
                                                                            : search_outcome::refused;
-    if (status != http_ok || !v.isObject() || !v["data"].isObject() || !v["data"]["record"].isArray())
+    if (status != search_http_ok || !v.isObject() || !v["data"].isObject() || !v["data"]["record"].isArray())
         return search_outcome::end;
     const Json::Value &outer = v["data"]["record"];
     const Json::Value *list = nullptr;
@@ -526,7 +526,7 @@ void KvRecordSearchV1Handle::search_month(const KvNetQueryRecordFileByMonthParam
         }
         return;
     }
-    if (o != search_outcome::records || status != http_ok)
+    if (o != search_outcome::records || status != search_http_ok)
         return month_end(q);
     if (q.day_callback) {
         for (const KvNetRecordMonthDay &d : days)
@@ -557,7 +557,7 @@ void KvRecordSearchV1Handle::search_day(const KvNetQueryRecordFileByDayParam &q)
         }
         return;
     }
-    if (o != search_outcome::records || status != http_ok || records.empty() || !q.callback ||
+    if (o != search_outcome::records || status != search_http_ok || records.empty() || !q.callback ||
         q.result_form < 1 || q.result_form > 5)
         return day_end(q);
     const std::size_t count = records.size() / size;

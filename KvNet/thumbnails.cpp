@@ -14,7 +14,7 @@ namespace {
 constexpr std::uint16_t main_playback_thumbnails = 811;
 constexpr std::uint16_t main_channel_thumbnails = 812;
 constexpr int thumb_attempts = 3;
-constexpr std::uint8_t pack_type_end = 3;
+constexpr std::uint8_t thumb_pack_type_end = 3;
 constexpr std::uint8_t pack_type_head = 5;
 constexpr std::size_t thumb_size_offset = 4;
 constexpr std::size_t thumb_type_offset = 8;
@@ -179,7 +179,7 @@ bool CThumbnailsConn::pass(std::size_t &answered)
                 push(std::move(e));
                 ++answered;
             }
-        } else if (pack.head.PackType == pack_type_end) {
+        } else if (pack.head.PackType == thumb_pack_type_end) {
             break;
         } else if (frames.addPack(pack, false)) {
             std::printf("===vest, thunmbails recv :%d\n", int(answered));
@@ -332,7 +332,7 @@ bool CChannelThumbnailsConn::pass(std::size_t &answered, bool &end)
                 deliver(head.data(), head.size(), KvNetThumbNoPicture, nullptr);
                 ++answered;
             }
-        } else if (pack.head.PackType == pack_type_end) {
+        } else if (pack.head.PackType == thumb_pack_type_end) {
             std::printf("======recv file end\n");
             end = true;
             return true;

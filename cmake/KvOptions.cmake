@@ -1,7 +1,9 @@
 # Build options shared by every target of the tree.
 option(KV_BUILD_TESTS "build the tests" ON)
 option(KV_BUILD_BENCH "build the benchmarks" OFF)
-option(KV_UNITY "unity builds for the large GUI targets" OFF)
+option(KV_UNITY "unity builds: several sources of a target compiled as one unit" ON)
+set(KV_UNITY_BATCH 8 CACHE STRING "sources per unit of a unity build")
+option(KV_FAST_LINKER "link with mold (or lld) when the system has it" ON)
 option(KV_SANITIZE "AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(KV_TSAN "ThreadSanitizer (not together with KV_SANITIZE)" OFF)
 option(KV_FUZZ "libFuzzer targets (needs clang)" OFF)
@@ -23,12 +25,56 @@ endif()
 set(CMAKE_C_FLAGS_DEBUG "-O0 -g1" CACHE STRING "" FORCE)
 set(CMAKE_CXX_FLAGS_DEBUG "-O0 -g1" CACHE STRING "" FORCE)
 
+# Every target is a unity build unless a source opts out with
+# SKIP_UNITY_BUILD_INCLUSION (each such file says why).
+set(CMAKE_UNITY_BUILD ${KV_UNITY})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
+
+# Objects do not depend on where the tree lies: file names in debug
+# information, __FILE__ and the unity sources' includes are relative to the
+# source and build folders (the later map wins for a build folder inside the
+# source folder). A fresh clone of the same commit in another folder so hits
+# the compiler cache of an earlier build.
+add_compile_options("-ffile-prefix-map=${CMAKE_SOURCE_DIR}=." "-ffile-prefix-map=${CMAKE_BINARY_DIR}=.")
+
 find_program(KV_CCACHE ccache)
 if(KV_CCACHE)
-  set(_launcher "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;CCACHE_BASEDIR=${CMAKE_SOURCE_DIR};${KV_CCACHE}")
+  # ccache rewrites absolute paths below CCACHE_BASEDIR to relative ones; the
+  # base is the folder holding both trees. The build folder itself stays out
+  # of the hash (CCACHE_NOHASHDIR): the prefix maps above keep it out of the
+  # objects.
+  set(_base "${CMAKE_SOURCE_DIR}")
+  string(FIND "${CMAKE_BINARY_DIR}/" "${_base}/" _at)
+  while(NOT _at EQUAL 0 AND NOT _base STREQUAL "/")
+    get_filename_component(_base "${_base}" DIRECTORY)
+    string(FIND "${CMAKE_BINARY_DIR}/" "${_base}/" _at)
+  endwhile()
+  if(_base STREQUAL "/")
+    set(_base "${CMAKE_SOURCE_DIR}")
+  endif()
+  set(_launcher "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;CCACHE_BASEDIR=${_base};CCACHE_NOHASHDIR=1;${KV_CCACHE}")
   set(CMAKE_C_COMPILER_LAUNCHER "${_launcher}")
   set(CMAKE_CXX_COMPILER_LAUNCHER "${_launcher}")
 endif()
+
+# mold links the test programs several times faster than GNU ld; lld where
+# mold is missing. The compiler must accept -fuse-ld= for it.
+set(KV_LINKER "default")
+if(KV_FAST_LINKER)
+  include(CheckLinkerFlag)
+  foreach(_ld mold lld)
+    find_program(KV_LD_${_ld} NAMES ${_ld} ld.${_ld})
+    if(KV_LD_${_ld})
+      check_linker_flag(CXX "-fuse-ld=${_ld}" KV_CXX_LINKS_WITH_${_ld})
+      if(KV_CXX_LINKS_WITH_${_ld})
+        add_link_options("-fuse-ld=${_ld}")
+        set(KV_LINKER ${_ld})
+        break()
+      endif()
+    endif()
+  endforeach()
+endif()
+message(STATUS "Linker: ${KV_LINKER}")
 
 if(KV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -1,28 +1,76 @@
 # Helpers that give every target of the tree the same warnings and build aids.
 
-set(KV_WARNINGS -Wall -Wextra)
+# -Winvalid-pch: a precompiled header that a unit cannot use shows in the log.
+set(KV_WARNINGS -Wall -Wextra -Winvalid-pch)
+# In a unity build every source is an included file, and GCC takes a class of
+# it that uses the file's anonymous namespace for one of a header's.
+if(KV_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND KV_WARNINGS -Wno-subobject-linkage)
+endif()
 
 # kv_target_defaults(<target>): warnings for the project's own code.
 function(kv_target_defaults target)
   target_compile_options(${target} PRIVATE ${KV_WARNINGS})
 endfunction()
 
-# kv_qt_pch(<target> [WIDGETS]): precompiled Qt headers for a Qt-heavy target;
-# WIDGETS adds QtGui and QtWidgets to QtCore.
+# Precompiled headers, one per kind of library: the Qt and standard headers
+# that most files of that kind include, nothing more (a large header costs
+# every unit that maps it). With GCC each kind is compiled once, by a small
+# target of its own, and the libraries of that kind reuse it (GCC ignores the
+# compile definitions that the header does not use). Clang refuses a header
+# built with other definitions, so there every library compiles its own.
+set(KV_PCH_CORE_HEADERS
+  <QByteArray> <QCoreApplication> <QDateTime> <QDebug> <QDir> <QFile> <QFileInfo>
+  <QJsonDocument> <QJsonObject> <QList> <QMap> <QMutex> <QObject> <QString>
+  <QStringList> <QTimer> <QVariant>
+  <algorithm> <functional> <memory> <vector>
+)
+set(KV_PCH_WIDGETS_HEADERS
+  ${KV_PCH_CORE_HEADERS}
+  <QApplication> <QFrame> <QHBoxLayout> <QIcon> <QLabel> <QMouseEvent> <QPainter>
+  <QPixmap> <QPushButton> <QVBoxLayout> <QWidget>
+)
+set(KV_PCH_SHARED OFF)
+if(KV_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(KV_PCH_SHARED ON)
+endif()
+if(KV_PCH_SHARED)
+  foreach(kind core widgets)
+    string(TOUPPER ${kind} _KIND)
+    add_library(kv_pch_${kind} STATIC "${PROJECT_SOURCE_DIR}/cmake/kv_pch_holder.cpp")
+    if(kind STREQUAL "widgets")
+      target_link_libraries(kv_pch_${kind} PRIVATE Qt5::Widgets)
+    else()
+      target_link_libraries(kv_pch_${kind} PRIVATE Qt5::Core)
+    endif()
+    target_precompile_headers(kv_pch_${kind} PRIVATE ${KV_PCH_${_KIND}_HEADERS})
+    set_target_properties(kv_pch_${kind} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+    kv_target_defaults(kv_pch_${kind})
+  endforeach()
+endif()
+
+# kv_qt_pch(<target> [WIDGETS]): the precompiled Qt headers for a Qt target;
+# WIDGETS adds the QtGui and QtWidgets ones to those of QtCore.
 function(kv_qt_pch target)
   cmake_parse_arguments(A "WIDGETS" "" "" ${ARGN})
-  if(KV_PCH)
-    if(A_WIDGETS)
-      target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/kv_qt_pch.h")
-    else()
-      target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/kv_qt_core_pch.h")
-    endif()
+  if(A_WIDGETS)
+    set(kind widgets)
+  else()
+    set(kind core)
+  endif()
+  string(TOUPPER ${kind} _KIND)
+  if(KV_PCH_SHARED)
+    target_precompile_headers(${target} REUSE_FROM kv_pch_${kind})
+  elseif(KV_PCH)
+    target_precompile_headers(${target} PRIVATE ${KV_PCH_${_KIND}_HEADERS})
   endif()
 endfunction()
 
-# kv_add_library(<name> [QT|WIDGETS] [UNITY] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# kv_add_library(<name> [QT|WIDGETS] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A static library of one layer; its folder is its public include root.
-# QT precompiles the QtCore headers, WIDGETS those of QtCore, QtGui and QtWidgets.
+# QT reuses the precompiled QtCore headers, WIDGETS those of QtCore, QtGui and
+# QtWidgets. Every target is a unity build (KV_UNITY); UNITY is still
+# accepted and changes nothing.
 function(kv_add_library name)
   cmake_parse_arguments(A "QT;WIDGETS;UNITY" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
@@ -33,8 +81,5 @@ function(kv_add_library name)
     kv_qt_pch(${name} WIDGETS)
   elseif(A_QT)
     kv_qt_pch(${name})
-  endif()
-  if(A_UNITY AND KV_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
 endfunction()

@@ -10,13 +10,13 @@
 #include <QUrl>
 
 namespace {
-constexpr int kTickMs = 1000;
+constexpr int kParamTickMs = 1000;
 const char kRedirectError[] = "http_redirect_https";
 } // namespace
 
 Httparam::Httparam(QObject *parent) : QObject(parent), m_manager(kvhttp::sharedManager())
 {
-    m_timer.setInterval(kv::scaledMs(kTickMs));
+    m_timer.setInterval(kv::scaledMs(kParamTickMs));
     connect(&m_timer, &QTimer::timeout, this, &Httparam::onTimeOut);
     if (m_manager) {
         connect(m_manager, &QNetworkAccessManager::finished, this, &Httparam::networkResp);

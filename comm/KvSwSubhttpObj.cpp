@@ -10,14 +10,14 @@
 #include <QUrl>
 
 namespace {
-constexpr int kTickMs = 1000;
+constexpr int kSubHttpTickMs = 1000;
 const char kPinKey[] = "device";
 } // namespace
 
 KvSwSubhttpObj::KvSwSubhttpObj(KvHttpDeviceInfo *subDevice, QObject *parent)
     : QObject(parent), m_subDevice(subDevice), m_manager(kvhttp::sharedManager())
 {
-    m_timer.setInterval(kv::scaledMs(kTickMs));
+    m_timer.setInterval(kv::scaledMs(kSubHttpTickMs));
     connect(&m_timer, &QTimer::timeout, this, &KvSwSubhttpObj::httpTimeout);
     if (m_manager) {
         connect(m_manager, &QNetworkAccessManager::finished, this, &KvSwSubhttpObj::networkResp);

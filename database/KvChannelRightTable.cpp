@@ -10,7 +10,7 @@
 #include <QSqlQuery>
 
 namespace {
-const char kConnection[] = "base";
+const char kRightConnection[] = "base";
 
 void bindFlags(QSqlQuery &q, const KvChannelRight *r)
 {
@@ -24,7 +24,7 @@ template <class Bind>
 void postPerRight(const QMap<quint64, KvChannelRight *> &rights, const QString &sql, Bind bind)
 {
     const QMap<quint64, KvChannelRight *> copy = rights;
-    DataBaseWrap::getSqlDB(QLatin1String(kConnection))->postSqlexec([copy, sql, bind](kvDataBase *db) {
+    DataBaseWrap::getSqlDB(QLatin1String(kRightConnection))->postSqlexec([copy, sql, bind](kvDataBase *db) {
         if (!db)
             return;
         const bool begun = db->beginTransaction();
@@ -153,7 +153,7 @@ QMap<quint64, KvChannelRight *> KvChannelRightTable::getChannelRights(KvUser *us
     if (!user)
         return out;
     const qint64 userId = user->ID;
-    DataBaseWrap::getSqlDB(QLatin1String(kConnection))->sendSqlexec([&out, userId](kvDataBase *db) {
+    DataBaseWrap::getSqlDB(QLatin1String(kRightConnection))->sendSqlexec([&out, userId](kvDataBase *db) {
         if (!db)
             return;
         QSqlQuery q(*db->getDB());
@@ -207,7 +207,7 @@ void KvChannelRightTable::InsertChannelRights(QMap<quint64, KvChannelRight *> &r
 
 void KvChannelRightTable::deleteUserRights(qint64 userId)
 {
-    DataBaseWrap::getSqlDB(QLatin1String(kConnection))->sendSqlexec([userId](kvDataBase *db) {
+    DataBaseWrap::getSqlDB(QLatin1String(kRightConnection))->sendSqlexec([userId](kvDataBase *db) {
         if (!db)
             return;
         QSqlQuery q(*db->getDB());
@@ -224,7 +224,7 @@ void KvChannelRightTable::InsertOldForAddChannels(QList<KvChannelRecord *> chann
     for (const KvUser *u : users)
         userIds << u->ID;
     const QList<quint64> ids = channelIds(channels);
-    DataBaseWrap::getSqlDB(QLatin1String(kConnection))->sendSqlexec([&](kvDataBase *db) {
+    DataBaseWrap::getSqlDB(QLatin1String(kRightConnection))->sendSqlexec([&](kvDataBase *db) {
         if (!db)
             return;
         const bool begun = db->beginTransaction();
@@ -263,7 +263,7 @@ void KvChannelRightTable::InsertForAddChannels(QList<KvChannelRecord *> &channel
         insertAll(db, users, ids);
         return;
     }
-    DataBaseWrap::getSqlDB(QLatin1String(kConnection))->postSqlexec([users, ids](kvDataBase *base) {
+    DataBaseWrap::getSqlDB(QLatin1String(kRightConnection))->postSqlexec([users, ids](kvDataBase *base) {
         if (!base)
             return;
         const bool begun = base->beginTransaction();

@@ -8,7 +8,7 @@
 #include <QVariantList>
 
 namespace {
-DataBaseWrap *base() { return DataBaseWrap::getSqlDB(QStringLiteral("base")); }
+DataBaseWrap *cmsLoginDb() { return DataBaseWrap::getSqlDB(QStringLiteral("base")); }
 
 QVariantList columnValues(const KvDevForCMSLogin &d)
 {
@@ -36,7 +36,7 @@ void KvDevForCMSLoginTable::repairDevLoginTable(QSqlQuery *query)
 
 bool KvDevForCMSLoginTable::addDev(KvDevForCMSLogin &dev)
 {
-    base()->sendSqlexec([&dev](kvDataBase *db) {
+    cmsLoginDb()->sendSqlexec([&dev](kvDataBase *db) {
         qlonglong id = 0;
         if (db && kvExecPrepared(db,
                         QStringLiteral("INSERT INTO TDevForCMSLogin(IP,Port,User,Password,RemeberPwd,LastLogin,newP2PID,"
@@ -50,7 +50,7 @@ bool KvDevForCMSLoginTable::addDev(KvDevForCMSLogin &dev)
 bool KvDevForCMSLoginTable::modDev(KvDevForCMSLogin &dev)
 {
     bool ok = true;
-    base()->sendSqlexec([&](kvDataBase *db) {
+    cmsLoginDb()->sendSqlexec([&](kvDataBase *db) {
         if (!db)
             return;
         QVariantList values = columnValues(dev);
@@ -67,7 +67,7 @@ bool KvDevForCMSLoginTable::modDev(KvDevForCMSLogin &dev)
 bool KvDevForCMSLoginTable::clearLastLogin()
 {
     bool ok = false;
-    base()->sendSqlexec([&](kvDataBase *db) {
+    cmsLoginDb()->sendSqlexec([&](kvDataBase *db) {
         if (db)
             ok = db->execSql(QStringLiteral("UPDATE TDevForCMSLogin SET LastLogin = 0"));
     });
@@ -76,7 +76,7 @@ bool KvDevForCMSLoginTable::clearLastLogin()
 
 void KvDevForCMSLoginTable::delDev(qlonglong id)
 {
-    base()->postSqlexec([id](kvDataBase *db) {
+    cmsLoginDb()->postSqlexec([id](kvDataBase *db) {
         if (db)
             kvExecPrepared(db, QStringLiteral("DELETE FROM TDevForCMSLogin WHERE ID = ?"), {id});
     });
@@ -84,7 +84,7 @@ void KvDevForCMSLoginTable::delDev(qlonglong id)
 
 void KvDevForCMSLoginTable::getDevs(QList<KvDevForCMSLogin *> &list)
 {
-    base()->sendSqlexec([&](kvDataBase *db) {
+    cmsLoginDb()->sendSqlexec([&](kvDataBase *db) {
         if (!db || !db->execSql(QStringLiteral("SELECT ID,IP,Port,User,Password,RemeberPwd,LastLogin,newP2PID,realport,"
                                                "WebPort,MediaPort,LoginPortType FROM TDevForCMSLogin ORDER BY ID")))
             return;
@@ -113,7 +113,7 @@ KvUserForCMSLoginTable::KvUserForCMSLoginTable(QObject *parent) : QObject(parent
 QStringList KvUserForCMSLoginTable::getUsers()
 {
     QStringList out;
-    base()->sendSqlexec([&](kvDataBase *db) {
+    cmsLoginDb()->sendSqlexec([&](kvDataBase *db) {
         if (!db || !db->execSql(QStringLiteral("select * from TUserForCMSLogin;")))
             return;
         QSqlQuery *q = db->getQuery();
@@ -126,7 +126,7 @@ QStringList KvUserForCMSLoginTable::getUsers()
 bool KvUserForCMSLoginTable::addUser(const QString &name)
 {
     bool ok = false;
-    base()->sendSqlexec([&](kvDataBase *db) {
+    cmsLoginDb()->sendSqlexec([&](kvDataBase *db) {
         if (db)
             ok = kvExecPrepared(db, QStringLiteral("INSERT INTO TUserForCMSLogin(Name)values(?)"), {name});
     });
@@ -135,7 +135,7 @@ bool KvUserForCMSLoginTable::addUser(const QString &name)
 
 void KvUserForCMSLoginTable::delUser(const QString &name)
 {
-    base()->postSqlexec([name](kvDataBase *db) {
+    cmsLoginDb()->postSqlexec([name](kvDataBase *db) {
         if (db)
             kvExecPrepared(db, QStringLiteral("DELETE FROM TUserForCMSLogin WHERE Name = ?"), {name});
     });

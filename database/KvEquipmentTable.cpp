@@ -14,11 +14,11 @@
 #include <QStringList>
 
 namespace {
-const char kConnection[] = "base";
+const char kEquipmentConnection[] = "base";
 constexpr int kFactoryOnvif = 3;
 const char kEntrySavepoint[] = "kv_device_entry";
 
-DataBaseWrap *base() { return DataBaseWrap::getSqlDB(QLatin1String(kConnection)); }
+DataBaseWrap *equipmentDb() { return DataBaseWrap::getSqlDB(QLatin1String(kEquipmentConnection)); }
 
 bool hasP2p(const KvDeviceRecord &d) { return !d.m_p2pId.isEmpty(); }
 
@@ -225,7 +225,7 @@ void KvEquipmentTable::addDevice(KvDeviceRecord &device, KvGroupRecord &group, Q
 {
     KvDeviceRecord *d = &device;
     KvGroupRecord *g = &group;
-    base()->postSqlexec([d, g, receiver](kvDataBase *db) {
+    equipmentDb()->postSqlexec([d, g, receiver](kvDataBase *db) {
         if (!db)
             return;
         const bool begun = db->beginTransaction();
@@ -247,7 +247,7 @@ void KvEquipmentTable::addDevice(KvDeviceRecord &device, KvGroupRecord &group, Q
 void KvEquipmentTable::addDevices(QMap<uint, kvDeviceInfos> &devices, QObject *receiver)
 {
     QMap<uint, kvDeviceInfos> *batch = &devices;
-    base()->postSqlexec([batch, receiver](kvDataBase *db) {
+    equipmentDb()->postSqlexec([batch, receiver](kvDataBase *db) {
         if (!db)
             return;
         qDebug() << "start ----" << QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
@@ -298,7 +298,7 @@ bool KvEquipmentTable::modifyDevice(KvDeviceRecord &device)
 {
     device.m_agreementType = agreementTypeFor(device.m_factoryType);
     bool result = true;
-    base()->sendSqlexec([&](kvDataBase *db) {
+    equipmentDb()->sendSqlexec([&](kvDataBase *db) {
         if (db && !updateDevice(db, device))
             result = false;
     });
@@ -309,7 +309,7 @@ void KvEquipmentTable::modifyDevice(KvDeviceRecord &device, QObject *receiver)
 {
     device.m_agreementType = agreementTypeFor(device.m_factoryType);
     KvDeviceRecord *d = &device;
-    base()->postSqlexec([d, receiver](kvDataBase *db) {
+    equipmentDb()->postSqlexec([d, receiver](kvDataBase *db) {
         bool result = true;
         if (db && !updateDevice(db, *d))
             result = false;
@@ -323,7 +323,7 @@ void KvEquipmentTable::modifyDeviceForAutoLogin(KvDeviceRecord *device)
         return;
     const qlonglong id = device->m_id;
     const bool autoLogin = device->m_autoLogin;
-    base()->postSqlexec([id, autoLogin](kvDataBase *db) {
+    equipmentDb()->postSqlexec([id, autoLogin](kvDataBase *db) {
         if (!db)
             return;
         QSqlQuery q(*db->getDB());
@@ -340,7 +340,7 @@ void KvEquipmentTable::deleteDevice(quint64 deviceId, QList<quint64> &groupIds, 
 {
     QList<quint64> *groups = &groupIds;
     QList<quint64> *channels = &channelIds;
-    base()->postSqlexec([deviceId, groups, channels, receiver, ids](kvDataBase *db) {
+    equipmentDb()->postSqlexec([deviceId, groups, channels, receiver, ids](kvDataBase *db) {
         bool result = true;
         if (db) {
             if (!deleteDeviceChildren(db, *channels, *groups, receiver))
@@ -361,7 +361,7 @@ void KvEquipmentTable::deleteDevices(QList<quint64> &groupIds, QList<quint64> &d
     QList<quint64> *groups = &groupIds;
     QList<quint64> *devices = &deviceIds;
     QList<quint64> *channels = &channelIds;
-    base()->postSqlexec([groups, devices, channels, receiver, ids](kvDataBase *db) {
+    equipmentDb()->postSqlexec([groups, devices, channels, receiver, ids](kvDataBase *db) {
         bool result = true;
         if (db) {
             if (!deleteDeviceChildren(db, *channels, *groups, receiver))
@@ -382,7 +382,7 @@ void KvEquipmentTable::deleteDevices(QList<quint64> &groupIds, QList<quint64> &d
 void KvEquipmentTable::getDevices(QList<KvDeviceRecord *> &devices, QObject *receiver)
 {
     QList<KvDeviceRecord *> *target = &devices;
-    base()->postSqlexec([target, receiver](kvDataBase *db) {
+    equipmentDb()->postSqlexec([target, receiver](kvDataBase *db) {
         if (!db)
             return;
         const bool ok = db->execSql(QStringLiteral(
@@ -445,7 +445,7 @@ bool KvEquipmentTable::addOldDevice(KvDeviceRecord *device, kvDataBase *db)
 
 void KvEquipmentTable::addOldDevices(QList<KvDeviceRecord *> devices, int groupId)
 {
-    base()->sendSqlexec([&devices, groupId](kvDataBase *db) {
+    equipmentDb()->sendSqlexec([&devices, groupId](kvDataBase *db) {
         if (!db)
             return;
         const bool begun = db->beginTransaction();

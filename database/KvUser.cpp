@@ -11,7 +11,7 @@
 #include <QVariantList>
 
 namespace {
-const char kConnection[] = "base";
+const char kUserConnection[] = "base";
 const QString kAllColumns = QStringLiteral(
     "ID,Name,Password,Type,LoginTimes,LastLoginTime,DeviceOP,GroupOP,LogOP,EmapOP,LocalRecScheOP,AlarmConfig,"
     "GetReportOP,AutoLogin,RememberPwd,PwdLength,LastLoginPwd,VehicleOP,FaceOP,AISearchOP,DataAnalyzeOP,TopologyOP,"
@@ -138,7 +138,7 @@ KvUserTable::KvUserTable(QObject *parent) : QObject(parent) {}
 bool KvUserTable::runSelect(const QString &sql, const QVariantList &values, DBOperation kind)
 {
     m_result = false;
-    DataBaseWrap::getSqlDB(QLatin1String(kConnection))->sendSqlexec([&](kvDataBase *db) {
+    DataBaseWrap::getSqlDB(QLatin1String(kUserConnection))->sendSqlexec([&](kvDataBase *db) {
         if (!db)
             return;
         QSqlQuery q(*db->getDB());
@@ -246,7 +246,7 @@ bool KvUserTable::modifyRememberPwd(const KvUser &u)
 
 bool KvUserTable::deleteUser(qint64 id)
 {
-    DataBaseWrap::getSqlDB(QLatin1String(kConnection))->postSqlexec([id](kvDataBase *db) {
+    DataBaseWrap::getSqlDB(QLatin1String(kUserConnection))->postSqlexec([id](kvDataBase *db) {
         if (!db)
             return;
         QSqlQuery q(*db->getDB());
@@ -260,7 +260,7 @@ bool KvUserTable::deleteUser(qint64 id)
 
 bool KvUserTable::deleteUser(const QString &name)
 {
-    DataBaseWrap::getSqlDB(QLatin1String(kConnection))->postSqlexec([name](kvDataBase *db) {
+    DataBaseWrap::getSqlDB(QLatin1String(kUserConnection))->postSqlexec([name](kvDataBase *db) {
         if (!db)
             return;
         QSqlQuery q(*db->getDB());
@@ -362,7 +362,7 @@ bool KvUserTable::addOldUser(KvUser *user, kvDataBase *db)
 
 void KvUserTable::addAllOldUsers(QList<KvUser *> &users)
 {
-    DataBaseWrap::getSqlDB(QLatin1String(kConnection))->sendSqlexec([&users](kvDataBase *db) {
+    DataBaseWrap::getSqlDB(QLatin1String(kUserConnection))->sendSqlexec([&users](kvDataBase *db) {
         if (!db)
             return;
         const bool begun = db->beginTransaction();

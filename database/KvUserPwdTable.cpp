@@ -7,14 +7,14 @@
 #include <QSqlQuery>
 
 namespace {
-DataBaseWrap *base() { return DataBaseWrap::getSqlDB(QStringLiteral("base")); }
+DataBaseWrap *userPwdDb() { return DataBaseWrap::getSqlDB(QStringLiteral("base")); }
 } // namespace
 
 KvUserPwdTable::KvUserPwdTable() : QObject(nullptr) {}
 
 void KvUserPwdTable::setSecurityAnswer(QList<SecurityAnswer> answers)
 {
-    base()->sendSqlexec([&answers](kvDataBase *db) {
+    userPwdDb()->sendSqlexec([&answers](kvDataBase *db) {
         if (!db)
             return;
         const bool begun = db->beginTransaction();
@@ -34,7 +34,7 @@ void KvUserPwdTable::setSecurityAnswer(QList<SecurityAnswer> answers)
 QList<SecurityAnswer> KvUserPwdTable::getSecurityAnswer()
 {
     m_answers.clear();
-    base()->sendSqlexec([this](kvDataBase *db) {
+    userPwdDb()->sendSqlexec([this](kvDataBase *db) {
         if (!db || !db->execSql(QStringLiteral("SELECT QuestionID,Answer FROM TUserPwdSecurity ")))
             return;
         QSqlQuery *q = db->getQuery();
@@ -46,7 +46,7 @@ QList<SecurityAnswer> KvUserPwdTable::getSecurityAnswer()
 
 void KvUserPwdTable::clearData()
 {
-    base()->sendSqlexec([](kvDataBase *db) {
+    userPwdDb()->sendSqlexec([](kvDataBase *db) {
         if (db)
             db->execSql(QStringLiteral("DELETE FROM TUserPwdSecurity"));
     });

@@ -8,7 +8,7 @@
 #include <QStringList>
 
 namespace {
-DataBaseWrap *base() { return DataBaseWrap::getSqlDB(QStringLiteral("base")); }
+DataBaseWrap *viewDb() { return DataBaseWrap::getSqlDB(QStringLiteral("base")); }
 
 void readViews(kvDataBase *db, QList<KvView *> &list, qlonglong planId)
 {
@@ -54,7 +54,7 @@ KvViewTable::KvViewTable(QObject *parent) : QObject(parent) {}
 
 bool KvViewTable::addView(KvView &view)
 {
-    base()->sendSqlexec([&view](kvDataBase *db) {
+    viewDb()->sendSqlexec([&view](kvDataBase *db) {
         qlonglong id = 0;
         if (db && kvExecPrepared(db, QStringLiteral("INSERT INTO TView(Name,ScreenIndex,Time,CruisePlanID)values(?,?,?,?)"),
                         {view.name, view.screenIndex, view.time, view.cruisePlanID}, &id))
@@ -66,7 +66,7 @@ bool KvViewTable::addView(KvView &view)
 bool KvViewTable::modView(KvView &view)
 {
     bool ok = true;
-    base()->sendSqlexec([&](kvDataBase *db) {
+    viewDb()->sendSqlexec([&](kvDataBase *db) {
         if (db)
             ok = kvExecPrepared(db, QStringLiteral("UPDATE TView SET Name = ?, ScreenIndex = ?, Time = ?, CruisePlanID = ? WHERE ID = ?"),
                        {view.name, view.screenIndex, view.time, view.cruisePlanID, view.ID});
@@ -76,7 +76,7 @@ bool KvViewTable::modView(KvView &view)
 
 bool KvViewTable::delView(qlonglong id)
 {
-    base()->postSqlexec([id](kvDataBase *db) {
+    viewDb()->postSqlexec([id](kvDataBase *db) {
         if (db)
             kvExecPrepared(db, QStringLiteral("DELETE FROM TView WHERE ID = ?"), {id});
     });
@@ -85,7 +85,7 @@ bool KvViewTable::delView(qlonglong id)
 
 void KvViewTable::delViewEx(qlonglong cruisePlanId)
 {
-    base()->postSqlexec([cruisePlanId](kvDataBase *db) {
+    viewDb()->postSqlexec([cruisePlanId](kvDataBase *db) {
         if (db)
             kvExecPrepared(db, QStringLiteral("DELETE FROM TView WHERE CruisePlanID = ?"), {cruisePlanId});
     });
@@ -100,7 +100,7 @@ QList<KvView *> KvViewTable::getViews()
 
 void KvViewTable::getViewsEx(QList<KvView *> &list, qlonglong cruisePlanId)
 {
-    base()->sendSqlexec([&](kvDataBase *db) {
+    viewDb()->sendSqlexec([&](kvDataBase *db) {
         if (db)
             readViews(db, list, cruisePlanId);
     });
@@ -117,7 +117,7 @@ bool KvViewTable::addViewChs(KvView &view)
     const QString sql = QStringLiteral("INSERT INTO TViewChannel (ChID,VideoIndex,ViewChStream,ViewID) VALUES")
                         + groups.join(QLatin1Char(','));
     bool ok = false;
-    base()->sendSqlexec([&](kvDataBase *db) {
+    viewDb()->sendSqlexec([&](kvDataBase *db) {
         if (db)
             ok = db->execSql(sql);
     });
@@ -127,7 +127,7 @@ bool KvViewTable::addViewChs(KvView &view)
 void KvViewTable::getViewChs(QMap<qlonglong, ViewChInfo> &windows, qlonglong viewId)
 {
     windows.clear();
-    base()->sendSqlexec([&](kvDataBase *db) {
+    viewDb()->sendSqlexec([&](kvDataBase *db) {
         if (!db)
             return;
         QSqlQuery q(*db->getDB());
@@ -145,7 +145,7 @@ void KvViewTable::getViewChs(QMap<qlonglong, ViewChInfo> &windows, qlonglong vie
 bool KvViewTable::modViewChs(KvView &view)
 {
     bool ok = true;
-    base()->sendSqlexec([&](kvDataBase *db) {
+    viewDb()->sendSqlexec([&](kvDataBase *db) {
         if (db)
             ok = kvExecPrepared(db, QStringLiteral("DELETE FROM TViewChannel WHERE ViewID = ?"), {view.ID});
     });
@@ -156,7 +156,7 @@ KvCruisePlanTable::KvCruisePlanTable(QObject *parent) : QObject(parent) {}
 
 bool KvCruisePlanTable::addCruisePlan(KvCruisePlan &plan)
 {
-    base()->sendSqlexec([&plan](kvDataBase *db) {
+    viewDb()->sendSqlexec([&plan](kvDataBase *db) {
         qlonglong id = 0;
         if (db && kvExecPrepared(db, QStringLiteral("INSERT INTO TCruisePlan(Name,bDefault)values(?,?)"), {plan.name, plan.bDefault}, &id))
             plan.ID = id;
@@ -167,7 +167,7 @@ bool KvCruisePlanTable::addCruisePlan(KvCruisePlan &plan)
 bool KvCruisePlanTable::modCruisePlan(KvCruisePlan &plan)
 {
     bool ok = true;
-    base()->sendSqlexec([&](kvDataBase *db) {
+    viewDb()->sendSqlexec([&](kvDataBase *db) {
         if (db)
             ok = kvExecPrepared(db, QStringLiteral("UPDATE TCruisePlan SET Name = ? WHERE ID = ?"), {plan.name, plan.ID});
     });
@@ -176,7 +176,7 @@ bool KvCruisePlanTable::modCruisePlan(KvCruisePlan &plan)
 
 void KvCruisePlanTable::delCruisePlan(qlonglong id)
 {
-    base()->postSqlexec([id](kvDataBase *db) {
+    viewDb()->postSqlexec([id](kvDataBase *db) {
         if (db)
             kvExecPrepared(db, QStringLiteral("DELETE FROM TCruisePlan WHERE ID = ?"), {id});
     });
@@ -184,7 +184,7 @@ void KvCruisePlanTable::delCruisePlan(qlonglong id)
 
 void KvCruisePlanTable::getCruisePlans(QList<KvCruisePlan *> &list)
 {
-    base()->sendSqlexec([&](kvDataBase *db) {
+    viewDb()->sendSqlexec([&](kvDataBase *db) {
         if (!db || !db->execSql(QStringLiteral("SELECT ID, Name, bDefault FROM TCruisePlan ORDER BY ID")))
             return;
         QSqlQuery *q = db->getQuery();

@@ -9,7 +9,7 @@
 #include <QSqlQuery>
 
 namespace {
-const char kConnection[] = "base";
+const char kGroupChConnection[] = "base";
 
 // Columns 0..6, which the earlier client's TGroupChannel has as well.
 void fillChannelBase(QSqlQuery *q, KvChannelRecord *c)
@@ -72,7 +72,7 @@ bool updateOne(kvDataBase *db, const KvChannelRecord &c)
     return true;
 }
 
-DataBaseWrap *base() { return DataBaseWrap::getSqlDB(QLatin1String(kConnection)); }
+DataBaseWrap *groupChDb() { return DataBaseWrap::getSqlDB(QLatin1String(kGroupChConnection)); }
 // Inserts every channel in one transaction; false when any insert failed.
 bool insertAll(kvDataBase *db, const QList<KvChannelRecord *> &channels)
 {
@@ -91,7 +91,7 @@ kvgroupChTable::kvgroupChTable(QObject *parent) : QObject(parent) {}
 
 bool kvgroupChTable::addChannel(KvChannelRecord &channel)
 {
-    base()->sendSqlexec([&channel](kvDataBase *db) {
+    groupChDb()->sendSqlexec([&channel](kvDataBase *db) {
         if (db)
             insertOne(db, channel);
     });
@@ -109,7 +109,7 @@ bool kvgroupChTable::addChannel(QList<KvChannelRecord *> &channels)
 {
     bool result = true;
     const QList<KvChannelRecord *> copy = channels;
-    base()->sendSqlexec([&result, copy](kvDataBase *db) {
+    groupChDb()->sendSqlexec([&result, copy](kvDataBase *db) {
         if (!db)
             return;
         if (!insertAll(db, copy))
@@ -123,7 +123,7 @@ bool kvgroupChTable::addChannel(QList<KvChannelRecord *> &channels)
 void kvgroupChTable::addChannels(QList<KvChannelRecord *> &channels, QObject *receiver)
 {
     const QList<KvChannelRecord *> copy = channels;
-    base()->postSqlexec([copy, receiver](kvDataBase *db) {
+    groupChDb()->postSqlexec([copy, receiver](kvDataBase *db) {
         if (!db)
             return;
         const bool result = insertAll(db, copy);
@@ -150,7 +150,7 @@ bool kvgroupChTable::addChannels(quint64 deviceId, quint64 groupId, kvDataBase *
 bool kvgroupChTable::modChannel(KvChannelRecord &channel)
 {
     bool result = true;
-    base()->sendSqlexec([&](kvDataBase *db) {
+    groupChDb()->sendSqlexec([&](kvDataBase *db) {
         if (!db)
             return;
         qInfo() << "channel.m_PreviewFishEyeMode:" << channel.m_previewFishEyeMode;
@@ -162,7 +162,7 @@ bool kvgroupChTable::modChannel(KvChannelRecord &channel)
 void kvgroupChTable::modChannels(QList<KvChannelRecord *> &channels, QObject *)
 {
     const QList<KvChannelRecord *> copy = channels;
-    base()->sendSqlexec([copy](kvDataBase *db) {
+    groupChDb()->sendSqlexec([copy](kvDataBase *db) {
         if (!db)
             return;
         const bool begun = db->beginTransaction();
@@ -175,7 +175,7 @@ void kvgroupChTable::modChannels(QList<KvChannelRecord *> &channels, QObject *)
 
 bool kvgroupChTable::delChannel(quint64 id)
 {
-    base()->postSqlexec([id](kvDataBase *db) {
+    groupChDb()->postSqlexec([id](kvDataBase *db) {
         if (!db)
             return;
         kvDeleteRowById(db, QStringLiteral("TGroupChannel"), id);
@@ -196,7 +196,7 @@ bool kvgroupChTable::delChannels(QList<quint64> &ids, kvDataBase *db, QObject *)
 void kvgroupChTable::delChannels(QList<quint64> &ids, QObject *receiver)
 {
     const QList<quint64> copy = ids;
-    base()->postSqlexec([copy, receiver](kvDataBase *db) {
+    groupChDb()->postSqlexec([copy, receiver](kvDataBase *db) {
         if (!db)
             return;
         qDebug() << "del Chn size =" << copy.size();
@@ -212,7 +212,7 @@ void kvgroupChTable::getChannel(QMap<quint64, KvChannelRecord *> &channels,
 {
     auto *byId = &channels;
     auto *index = &byDevice;
-    base()->postSqlexec([byId, index, receiver, id](kvDataBase *db) {
+    groupChDb()->postSqlexec([byId, index, receiver, id](kvDataBase *db) {
         if (!db)
             return;
         QString sql = QStringLiteral("SELECT ID,Name,GroupID,DeviceID,NO,StreamType,Reserve2,HasRecord,"
@@ -255,7 +255,7 @@ void kvgroupChTable::getOldChannels(QList<KvChannelRecord *> &channels)
 void kvgroupChTable::addOldChannels(QList<KvChannelRecord *> &channels, int newGroupId)
 {
     const QList<KvChannelRecord *> copy = channels;
-    base()->sendSqlexec([&channels, copy, newGroupId](kvDataBase *db) {
+    groupChDb()->sendSqlexec([&channels, copy, newGroupId](kvDataBase *db) {
         if (!db)
             return;
         const bool begun = db->beginTransaction();

@@ -11,7 +11,7 @@
 #include <QSqlQuery>
 
 namespace {
-const char kConnection[] = "base";
+const char kGroupConnection[] = "base";
 constexpr quint64 kCustomRootId = 2;
 constexpr int kCustomRootType = 10;
 constexpr int kDeviceGroupType = 1;
@@ -102,7 +102,7 @@ bool kvgroupTable::addGroup(KvGroupRecord &group, kvDataBase *db)
 
 bool kvgroupTable::addGroup(KvGroupRecord &group)
 {
-    DataBaseWrap::getSqlDB(QLatin1String(kConnection))->sendSqlexec([&group](kvDataBase *db) {
+    DataBaseWrap::getSqlDB(QLatin1String(kGroupConnection))->sendSqlexec([&group](kvDataBase *db) {
         if (db)
             addGroup(group, db);
     });
@@ -112,7 +112,7 @@ bool kvgroupTable::addGroup(KvGroupRecord &group)
 bool kvgroupTable::modGroup(KvGroupRecord &group)
 {
     bool result = true;
-    DataBaseWrap::getSqlDB(QLatin1String(kConnection))->sendSqlexec([&](kvDataBase *db) {
+    DataBaseWrap::getSqlDB(QLatin1String(kGroupConnection))->sendSqlexec([&](kvDataBase *db) {
         if (!db)
             return;
         QSqlQuery q(*db->getDB());
@@ -131,7 +131,7 @@ bool kvgroupTable::modGroup(KvGroupRecord &group)
 
 bool kvgroupTable::delGroup(quint64 id)
 {
-    DataBaseWrap::getSqlDB(QLatin1String(kConnection))->postSqlexec([id](kvDataBase *db) {
+    DataBaseWrap::getSqlDB(QLatin1String(kGroupConnection))->postSqlexec([id](kvDataBase *db) {
         if (!db)
             return;
         kvDeleteRowById(db, QStringLiteral("TGroup"), id);
@@ -150,7 +150,7 @@ void kvgroupTable::getGroup(QMap<quint64, KvGroupRecord *> &groups, QObject *rec
 {
     QMap<quint64, KvGroupRecord *> *target = &groups;
     QPointer<QObject> guard(receiver);
-    DataBaseWrap::getSqlDB(QLatin1String(kConnection))->postSqlexec([target, guard, receiver, id](kvDataBase *db) {
+    DataBaseWrap::getSqlDB(QLatin1String(kGroupConnection))->postSqlexec([target, guard, receiver, id](kvDataBase *db) {
         if (!db)
             return;
         QString sql = QStringLiteral("SELECT ID,Name,parentID,GroupType FROM TGroup");
@@ -207,7 +207,7 @@ void kvgroupTable::getOldGroups(QList<KvGroupRecord *> &groups, int &nextId)
 
 void kvgroupTable::addOldGroups(QList<KvGroupRecord *> groups, int newId)
 {
-    DataBaseWrap::getSqlDB(QLatin1String(kConnection))->sendSqlexec([&groups, newId](kvDataBase *db) {
+    DataBaseWrap::getSqlDB(QLatin1String(kGroupConnection))->sendSqlexec([&groups, newId](kvDataBase *db) {
         if (!db)
             return;
         const bool begun = db->beginTransaction();

@@ -9,7 +9,7 @@
 
 namespace {
 constexpr int32_t kind_http_client = 14;
-constexpr int invalid_json = -3;
+constexpr int http_invalid_json = -3;
 constexpr int sdk_refused = -1;
 constexpr char method_get[] = "get";
 } // namespace
@@ -50,7 +50,7 @@ int kv_wrapper_http_client::start(const http_client_param &param)
     KvNetHttpClientInfo info;
     if (!build_http_client_info(param.json, url, body, info)) {
         kvwrap::log_line("[%s] call <kv_wrapper_http_client start> error:kv_parse_json_error", deviceName_.c_str());
-        return invalid_json;
+        return http_invalid_json;
     }
     callback_ = param.callback;
     user_ = param.user;

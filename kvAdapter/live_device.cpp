@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kNullDevice = -4;
-constexpr int kNullSession = -5;
+constexpr int kLiveNullSession = -5;
 
 
 } // namespace
@@ -127,7 +127,7 @@ void *kv_start_preview(_preview_param_ *param)
 int kv_stop_preview(void *ses)
 {
     if (!base_instance::is_live(ses) || !base_instance::from_handle(ses)->owner())
-        return kNullSession;
+        return kLiveNullSession;
     return base_instance::from_handle(ses)->owner()->stop_preview(ses);
 }
 
@@ -198,14 +198,14 @@ void *kv_start_talk_to_channel_v1(talk_to_channel_param *param)
 int kv_talk_send_record_data(talk_send_record_data_param *param)
 {
     if (!param || !param->session)
-        return kNullSession;
+        return kLiveNullSession;
     return base_instance::from_handle(param->session)->talk_send_record_data(param->data, int(param->length));
 }
 
 int kv_stop_talk(void *ses)
 {
     if (!base_instance::is_live(ses) || !base_instance::from_handle(ses)->owner())
-        return kNullSession;
+        return kLiveNullSession;
     return base_instance::from_handle(ses)->owner()->stop_talk(ses);
 }
 

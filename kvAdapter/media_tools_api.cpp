@@ -5,7 +5,7 @@
 #include "upgrade.h"
 
 namespace {
-constexpr int kNullSession = -5;
+constexpr int kToolsNullSession = -5;
 } // namespace
 
 void *CKvDevice::start_playback_thumbnails(const char *json, kv_status_callback cb, void *user)
@@ -72,14 +72,14 @@ void *kv_start_playback_thumbnails_index(void *dev, const char *json, kv_status_
 int kv_delete_playback_thumbnails(void *ses, const char *json)
 {
     if (!base_instance::is_live(ses) || !base_instance::from_handle(ses)->owner())
-        return kNullSession;
+        return kToolsNullSession;
     return base_instance::from_handle(ses)->owner()->delete_playback_thumbnails(ses, json);
 }
 
 int kv_stop_playback_thumbnails(void *ses)
 {
     if (!base_instance::is_live(ses) || !base_instance::from_handle(ses)->owner())
-        return kNullSession;
+        return kToolsNullSession;
     return base_instance::from_handle(ses)->owner()->stop_playback_thumbnails(ses);
 }
 
@@ -91,14 +91,14 @@ void *kv_start_local_playback_thumbnails(const char *json, kv_local_thumbnail_ca
 int kv_input_local_playback_time(void *ses, unsigned long long time)
 {
     if (!base_instance::is_live(ses))
-        return kNullSession;
+        return kToolsNullSession;
     return base_instance::from_handle(ses)->input_local_playback_time(time);
 }
 
 int kv_stop_local_playback_thumbnails(void *ses)
 {
     if (!base_instance::is_live(ses))
-        return kNullSession;
+        return kToolsNullSession;
     base_instance *session = base_instance::from_handle(ses);
     const int rc = session->stop();
     delete session;
@@ -115,7 +115,7 @@ void *kv_start_upgrade(void *dev, const char *json, kv_upgrade_callback cb, void
 int kv_stop_upgrade(void *ses)
 {
     if (!base_instance::is_live(ses) || !base_instance::from_handle(ses)->owner())
-        return kNullSession;
+        return kToolsNullSession;
     return base_instance::from_handle(ses)->owner()->stop_upgrade(ses);
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 constexpr int32_t kind_param_transfer = 15;
-constexpr int null_device = -4;
+constexpr int transfer_null_device = -4;
 constexpr int bad_data = -14;
 constexpr int refused = -1;
 constexpr int sdk_accepted = 1;
@@ -80,14 +80,14 @@ extern "C" {
 int kv_remote_import(remote_import_param *param)
 {
     if (!param || !param->device)
-        return null_device;
+        return transfer_null_device;
     return CKvDevice::get_device(param->device)->start_import(param);
 }
 
 int kv_remote_export(remote_export_param *param)
 {
     if (!param || !param->device)
-        return null_device;
+        return transfer_null_device;
     return CKvDevice::get_device(param->device)->start_export(param);
 }
 

@@ -565,14 +565,14 @@ void remote_playback::leave_device()
 namespace {
 
 constexpr size_t kPlaybackCapabilityOffset = 282;
-constexpr size_t kControlBit2Offset = 500;
+constexpr size_t kPlaybackControlBit2Offset = 500;
 constexpr uint32_t kReversePlaybackBit = 1u << 1;
 
 uint32_t control_bit2(const CKvDevice &device)
 {
     uint32_t v = 0;
     if (const uint8_t *info = device.device_info())
-        std::memcpy(&v, info + kControlBit2Offset, sizeof v);
+        std::memcpy(&v, info + kPlaybackControlBit2Offset, sizeof v);
     return v;
 }
 

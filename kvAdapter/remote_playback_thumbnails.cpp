@@ -84,7 +84,7 @@ bool bool_key(const Json::Value &req, const char *key, bool &out)
     return true;
 }
 
-bool read_time(const Json::Value &req, const char *key, KvNetRecordTime &t)
+bool read_thumbnail_time(const Json::Value &req, const char *key, KvNetRecordTime &t)
 {
     const Json::Value &v = req[key];
     if (!v.isString())
@@ -171,7 +171,7 @@ int remote_playback_thumbnails::start(const char *json, kv_status_callback cb, v
         !text_key(req, "picture type", pictureType) || !bool_key(req, "reverse callback", reverse) ||
         !pbutil::read_uint(req, "channel", channel) || !pbutil::read_uint(req, "record type", recordType) ||
         !text_key(req, "stream type", stream) || !pbutil::read_uint(req, "count", count) ||
-        !read_time(req, "begin time", q.start) || !read_time(req, "end time", q.end)) {
+        !read_thumbnail_time(req, "begin time", q.start) || !read_thumbnail_time(req, "end time", q.end)) {
         kvwrap::log_line("[%s] call <remote_playback_thumbnails start> error:kv_parse_json_error\n",
                          deviceName_.c_str());
         return -3;

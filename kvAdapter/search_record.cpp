@@ -20,7 +20,7 @@ constexpr int32_t kExternDetailForm = 5;
 constexpr size_t kMaxRecordTypeEx = 4;
 constexpr size_t kMaxSmartRegion = 18;
 
-uint32_t read_u32(const uint8_t *p)
+uint32_t read_search_u32(const uint8_t *p)
 {
     uint32_t v;
     std::memcpy(&v, p, 4);
@@ -355,7 +355,7 @@ void search_record::on_days(const KvNetRecordMonthDay *days, int count)
         return;
     if (days && count > 0) {
         const auto *raw = reinterpret_cast<const uint8_t *>(days);
-        const size_t stride = read_u32(raw);
+        const size_t stride = read_search_u32(raw);
         for (int i = 0; i < count && is_active() && !stopping_; ++i) {
             const uint8_t *entry = raw + stride * size_t(i);
             const int day = stride >= 8 ? entry[7] : 0;
@@ -398,7 +398,7 @@ void search_record::on_details(int form, const void *entries, int count)
         return;
     }
     const auto *raw = static_cast<const uint8_t *>(entries);
-    const size_t stride = read_u32(raw);
+    const size_t stride = read_search_u32(raw);
     const size_t size = record_form_size(form);
     std::vector<uint8_t> entry(size);
     for (int i = 0; i < count && is_active() && !stopping_; ++i) {

@@ -6,14 +6,14 @@
 
 namespace {
 constexpr int null_device = -4;
-constexpr int no_connection = -1;
+constexpr int command_no_connection = -1;
 } // namespace
 
 int CKvDevice::send_simple_command(simple_command_param *param)
 {
     void *conn = login_handle();
     if (!conn)
-        return no_connection;
+        return command_no_connection;
     if (!param)
         return 0;
     KvNetSimpleCmdParam r{};
@@ -29,7 +29,7 @@ int CKvDevice::query_simple_command(simple_command_param *param)
 {
     void *conn = login_handle();
     if (!conn)
-        return no_connection;
+        return command_no_connection;
     if (!param)
         return 0;
     KvNetQueryTemporaryParamParam r{};

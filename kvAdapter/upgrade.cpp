@@ -8,7 +8,7 @@
 #include <cstring>
 
 namespace {
-constexpr uint32_t max_channel = 287;
+constexpr uint32_t upgrade_max_channel = 287;
 constexpr uint8_t ipc_in_progress = 0;
 constexpr uint8_t ipc_success = 1;
 constexpr uint8_t ipc_error = 254;
@@ -49,7 +49,7 @@ bool upgrade::channel_mask(const std::string &text, uint32_t &word0, uint32_t wo
         const std::string piece = text.substr(pos, blank - pos);
         const int n = std::atoi(piece.c_str());
         // Numbers outside 0 to 287 name no channel and are not sent.
-        if (n >= 0 && uint32_t(n) <= max_channel) {
+        if (n >= 0 && uint32_t(n) <= upgrade_max_channel) {
             if (n < 32)
                 word0 |= 1u << n;
             else

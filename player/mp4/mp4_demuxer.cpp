@@ -11,7 +11,7 @@ namespace {
 constexpr int kRecordLen = 48;
 constexpr int kMaxDepth = 16;
 // Largest box payload handed to a reader; a larger box is passed over.
-constexpr uint64_t kMaxTablePayload = 256u << 20;
+constexpr uint64_t kMaxDemuxTablePayload = 256u << 20;
 
 bool isType(const char *t, const char *want)
 {
@@ -207,7 +207,7 @@ int mp4_demuxer::read_atom_tag(atom_basic *parent, int64_t start, int64_t limit,
                 parent->add_child_atom(m);
                 m->set_file_offset(uint64_t(body));
                 m->set_total_size(payload);
-            } else if (uint64_t(payload) <= kMaxTablePayload) {
+            } else if (uint64_t(payload) <= kMaxDemuxTablePayload) {
                 if (atom_basic *a = newLeaf(file_, type, track)) {
                     parent->add_child_atom(a);
                     a->set_file_offset(uint64_t(body));
@@ -349,7 +349,7 @@ int mp4_demuxer::parse_default_atom(int64_t start, int64_t end, int depth)
                 return rc;
             }
         } else if ((!std::memcmp(type, "tfhd", 4) || !std::memcmp(type, "tfdt", 4) || !std::memcmp(type, "trun", 4))
-                   && payload > 0 && uint64_t(payload) <= kMaxTablePayload) {
+                   && payload > 0 && uint64_t(payload) <= kMaxDemuxTablePayload) {
             fixbuffer<4> b;
             if (!loadBody(file_, b, payload))
                 return -1;

@@ -12,7 +12,7 @@ namespace {
 constexpr uint32_t kVideoTimescale = 90000;
 constexpr int64_t kJumpLimitUs = 3000000;
 constexpr int64_t kDefaultFrameUs = 40000;
-constexpr int kRecordLen = 48;
+constexpr int kMuxRecordLen = 48;
 constexpr size_t kExtradataSize = 1024;
 
 bool isAudioBlockHeader(const uint8_t *p, int len, int block)
@@ -271,7 +271,7 @@ int mp4_muxer::WriteFrame(void *frame, int &)
         std::memcpy(first_head_, head, 40);
         first_head_saved_ = true;
     }
-    uint8_t record[kRecordLen] = {};
+    uint8_t record[kMuxRecordLen] = {};
     int rc;
     if (head->frame_type != 'A' && format_changed_ && size_t(len) + 80 <= scratch_.size()) {
         std::memcpy(scratch_.data(), head, 40);
@@ -328,7 +328,7 @@ int mp4_muxer::write_sample(const uint8_t *data, int len, const uint8_t *record,
         written = uint32_t(len);
     }
     trak->update_samle_info(uint64_t(position), written, type == 'I' || type == 'A', time, 0);
-    trak->extra_data.insert(trak->extra_data.end(), record, record + kRecordLen);
+    trak->extra_data.insert(trak->extra_data.end(), record, record + kMuxRecordLen);
     return ok && !file_.failed() ? 0 : -1;
 }
 

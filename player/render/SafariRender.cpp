@@ -12,7 +12,7 @@ using kv_render::RECT;
 
 namespace {
 
-const float kFisheyeLens[3] = {1.0f, 1.0f, 1.0f};
+const float kSafariFisheyeLens[3] = {1.0f, 1.0f, 1.0f};
 
 const libyuv::YuvConstants *swappedConstants(const kv_render::YuvColor &c)
 {
@@ -191,7 +191,7 @@ int FishEyeAppleRenderImplView::FishSetMode(int combination)
         m_pFishEyeHandle = fishEyeCreate();
         if (!m_pFishEyeHandle)
             return -1;
-        kvFISH_INTRIC_PARA_S lens{kFisheyeLens[0], kFisheyeLens[1], kFisheyeLens[2], 0.0f, 0};
+        kvFISH_INTRIC_PARA_S lens{kSafariFisheyeLens[0], kSafariFisheyeLens[1], kSafariFisheyeLens[2], 0.0f, 0};
         fishEyeInitV1(m_pFishEyeHandle, &lens, nullptr, kvFISHEYE_COMB_TYPE_E(combination));
         m_preFishEyeType = combination;
     }

@@ -13,6 +13,5 @@ kv_add_test(device_ops_tests LABEL peer GUI
     ${CMAKE_CURRENT_LIST_DIR}/device_ops_upgrade_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/device_ops_chlist_test.cpp
   LIBS kv_equipment Qt5::Network Qt5::Test
+  INCLUDES ${PROJECT_SOURCE_DIR}/tests/comm/core ${PROJECT_SOURCE_DIR}/tests/comm/devhttp
 )
-target_include_directories(device_ops_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/comm/core
-  ${PROJECT_SOURCE_DIR}/tests/comm/devhttp)

@@ -7,20 +7,19 @@ set(_kv_dev_aids
 kv_add_test(device_object_tests LABEL unit
   SOURCES ${_kv_dev_aids} ${CMAKE_CURRENT_LIST_DIR}/device_object_test.cpp
   LIBS kv_equipment Qt5::Test
+  INCLUDES ${PROJECT_SOURCE_DIR}/tests/comm/core
 )
-target_include_directories(device_object_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/comm/core)
 
 kv_add_test(device_login_tests LABEL peer
   SOURCES ${_kv_dev_aids} ${CMAKE_CURRENT_LIST_DIR}/device_login_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/comm/devhttp/FakeDeviceServer.cpp
     ${PROJECT_SOURCE_DIR}/tests/comm/devhttp/FakeDeviceServer.h
   LIBS kv_equipment Qt5::Network Qt5::Test
+  INCLUDES ${PROJECT_SOURCE_DIR}/tests/comm/core ${PROJECT_SOURCE_DIR}/tests/comm/devhttp
 )
-target_include_directories(device_login_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/comm/core
-  ${PROJECT_SOURCE_DIR}/tests/comm/devhttp)
 
 kv_add_test(device_reply_tests LABEL unit
   SOURCES ${_kv_dev_aids} ${CMAKE_CURRENT_LIST_DIR}/device_reply_test.cpp
   LIBS kv_equipment Qt5::Test
+  INCLUDES ${PROJECT_SOURCE_DIR}/tests/comm/core
 )
-target_include_directories(device_reply_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/comm/core)

@@ -10,6 +10,7 @@
 #include "kv_time.h"
 #include "media_login.h"
 
+#include "KvTestGroups.h"
 #include "KvTestSupport.h"
 
 #include <QProcess>
@@ -46,8 +47,8 @@ inline KvNetConnectionParamV1 loopback_param(std::uint32_t port, std::uint8_t pr
     return p;
 }
 
-// The SDK runs once per test program, on a fast clock so that time-outs pass
-// quickly.
+// The SDK runs once per test group, on a fast clock so that time-outs pass
+// quickly. Each test file that uses it declares KV_TEST_ENVIRONMENT(kvnettest::Env).
 class Env : public ::testing::Environment {
 public:
     void SetUp() override
@@ -57,7 +58,6 @@ public:
     }
     void TearDown() override { ::kv_net_uninit(nullptr); }
 };
-inline const auto *env = ::testing::AddGlobalTestEnvironment(new Env);
 
 // Collects the status codes (and the last HTTP device information) that the
 // SDK reports on its own threads.

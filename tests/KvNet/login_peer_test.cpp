@@ -497,6 +497,8 @@ TEST(HttpLogin, refusal_error_code_maps_to_status)
 #include "kv_http_client.h"
 #include "private_key.h"
 
+KV_TEST_ENVIRONMENT(kvnettest::Env);
+
 TEST(PrivateKey, fetches_id_and_key_over_the_https_login_session)
 {
     set_cert_pin_store(nullptr);

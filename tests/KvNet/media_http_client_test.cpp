@@ -7,6 +7,8 @@
 #include "media_http_peer_util.h"
 #include "media_session_util.h"
 
+KV_TEST_ENVIRONMENT(kvnettest::Env);
+
 using namespace mediatest;
 
 namespace {

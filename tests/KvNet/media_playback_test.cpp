@@ -4,6 +4,8 @@
 #include "remote_playback.h"
 #include "media_session_util.h"
 
+KV_TEST_ENVIRONMENT(kvnettest::Env);
+
 using namespace mediatest;
 
 namespace {

@@ -5,6 +5,8 @@
 #include "talk_session.h"
 #include "media_session_util.h"
 
+KV_TEST_ENVIRONMENT(kvnettest::Env);
+
 using namespace mediatest;
 
 namespace {

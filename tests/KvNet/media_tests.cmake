@@ -10,7 +10,6 @@ kv_add_test(kvnet_media_unit_tests LABEL unit
     ${CMAKE_CURRENT_LIST_DIR}/media_search_parse_test.cpp
   LIBS kv_net PkgConfig::KVM_JSONCPP
 )
-set_target_properties(kvnet_media_unit_tests PROPERTIES AUTOMOC OFF)
 
 kv_add_test(kvnet_media_live_tests LABEL peer
   SOURCES
@@ -18,7 +17,6 @@ kv_add_test(kvnet_media_live_tests LABEL peer
   LIBS kv_devsim kv_net Qt5::Core
   TIMEOUT 120
 )
-set_target_properties(kvnet_media_live_tests PROPERTIES AUTOMOC OFF)
 
 kv_add_test(kvnet_media_playback_tests LABEL peer
   SOURCES
@@ -26,7 +24,6 @@ kv_add_test(kvnet_media_playback_tests LABEL peer
   LIBS kv_devsim kv_net Qt5::Core
   TIMEOUT 120
 )
-set_target_properties(kvnet_media_playback_tests PROPERTIES AUTOMOC OFF)
 
 kv_add_test(kvnet_media_talk_tests LABEL peer
   SOURCES
@@ -34,7 +31,6 @@ kv_add_test(kvnet_media_talk_tests LABEL peer
   LIBS kv_devsim kv_net Qt5::Core
   TIMEOUT 120
 )
-set_target_properties(kvnet_media_talk_tests PROPERTIES AUTOMOC OFF)
 
 kv_add_test(kvnet_media_search_tests LABEL peer
   SOURCES
@@ -42,7 +38,6 @@ kv_add_test(kvnet_media_search_tests LABEL peer
   LIBS kv_devsim kv_net Qt5::Core PkgConfig::KVM_JSONCPP
   TIMEOUT 120
 )
-set_target_properties(kvnet_media_search_tests PROPERTIES AUTOMOC OFF)
 
 kv_add_test(kvnet_media_http_client_tests LABEL peer
   SOURCES
@@ -50,4 +45,3 @@ kv_add_test(kvnet_media_http_client_tests LABEL peer
   LIBS kv_devsim kv_net Qt5::Core PkgConfig::KVM_JSONCPP
   TIMEOUT 120
 )
-set_target_properties(kvnet_media_http_client_tests PROPERTIES AUTOMOC OFF)

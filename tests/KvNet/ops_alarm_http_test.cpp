@@ -20,6 +20,8 @@
 #include <sstream>
 #include <thread>
 
+KV_TEST_ENVIRONMENT(kvnettest::Env);
+
 namespace {
 
 using alarmtest::Sink;

@@ -11,6 +11,8 @@
 
 #include <thread>
 
+KV_TEST_ENVIRONMENT(kvnettest::Env);
+
 namespace {
 
 using alarmtest::Sink;

@@ -7,7 +7,6 @@ kv_add_test(kvnet_ops_alarm_unit_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ops_alarm_unit_test.cpp
   LIBS kv_net PkgConfig::KVA_JSONCPP
 )
-set_target_properties(kvnet_ops_alarm_unit_tests PROPERTIES AUTOMOC OFF)
 
 kv_add_test(kvnet_ops_alarm_peer_tests LABEL peer
   SOURCES
@@ -16,4 +15,3 @@ kv_add_test(kvnet_ops_alarm_peer_tests LABEL peer
   LIBS kv_devsim kv_net Qt5::Core PkgConfig::KVA_JSONCPP
   TIMEOUT 120
 )
-set_target_properties(kvnet_ops_alarm_peer_tests PROPERTIES AUTOMOC OFF)

@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstring>
 
+KV_TEST_ENVIRONMENT(kvnettest::Env);
+
 using namespace mediatest;
 
 namespace {

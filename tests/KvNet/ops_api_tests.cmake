@@ -7,11 +7,9 @@ kv_add_test(kvnet_ops_api_tests LABEL peer
   LIBS kv_devsim kv_net Qt5::Core
   TIMEOUT 180
 )
-set_target_properties(kvnet_ops_api_tests PROPERTIES AUTOMOC OFF)
 
 kv_add_test(kvnet_ops_api_names_tests LABEL unit
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ops_api_names_test.cpp
   LIBS kv_net
 )
-set_target_properties(kvnet_ops_api_names_tests PROPERTIES AUTOMOC OFF)

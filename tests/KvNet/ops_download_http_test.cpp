@@ -27,6 +27,8 @@
 #include <mutex>
 #include <thread>
 
+KV_TEST_ENVIRONMENT(kvnettest::Env);
+
 namespace {
 
 constexpr std::uint64_t fixture_start_us = 1714557600000000ull; // 2024-05-01 10:00:00 UTC
@@ -130,7 +132,7 @@ class DownloadEnv : public ::testing::Environment {
 public:
     void SetUp() override { ffmpeg_load::LoadDll(nullptr); }
 };
-const auto *dl_env = ::testing::AddGlobalTestEnvironment(new DownloadEnv);
+KV_TEST_ENVIRONMENT(DownloadEnv);
 
 // The stream simulator and the key peer behind one port, and a connection
 // logged in over HTTP to it.

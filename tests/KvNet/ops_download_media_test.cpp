@@ -14,6 +14,8 @@
 #include <fstream>
 #include <unistd.h>
 
+KV_TEST_ENVIRONMENT(kvnettest::Env);
+
 using namespace mediatest;
 
 namespace {
@@ -256,7 +258,7 @@ public:
     // In the client the player has started its FFmpeg use before any download.
     void SetUp() override { ffmpeg_load::LoadDll(nullptr); }
 };
-const auto *dl_env = ::testing::AddGlobalTestEnvironment(new DownloadEnv);
+KV_TEST_ENVIRONMENT(DownloadEnv);
 
 // ---------------------------------------------------------------------------
 

@@ -11,7 +11,6 @@ kv_add_test(kvnet_download_unit_tests LABEL unit
   LIBS kv_net PkgConfig::KVD_JSONCPP
   ENV TZ=UTC
 )
-set_target_properties(kvnet_download_unit_tests PROPERTIES AUTOMOC OFF)
 
 kv_add_test(kvnet_download_media_tests LABEL peer
   SOURCES
@@ -20,7 +19,6 @@ kv_add_test(kvnet_download_media_tests LABEL peer
   ENV TZ=UTC
   TIMEOUT 180
 )
-set_target_properties(kvnet_download_media_tests PROPERTIES AUTOMOC OFF)
 
 # A device reached over its HTTP API: stream key from the scripted HTTP peer,
 # the download through the stream client against the stream simulator.
@@ -31,4 +29,3 @@ kv_add_test(kvnet_download_http_tests LABEL peer
   ENV TZ=UTC
   TIMEOUT 120
 )
-set_target_properties(kvnet_download_http_tests PROPERTIES AUTOMOC OFF)

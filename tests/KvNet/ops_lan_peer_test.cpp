@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+KV_TEST_ENVIRONMENT(kvnettest::Env);
+
 using namespace kvnet;
 using devsim::Datagram;
 using devsim::LanReceived;

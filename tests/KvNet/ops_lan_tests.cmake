@@ -7,7 +7,6 @@ kv_add_test(kvnet_lan_unit_tests LABEL unit
     ${CMAKE_CURRENT_LIST_DIR}/ops_lan_unit_test.cpp
   LIBS kv_net
 )
-set_target_properties(kvnet_lan_unit_tests PROPERTIES AUTOMOC OFF)
 
 kv_add_test(kvnet_lan_peer_tests LABEL peer
   SOURCES
@@ -15,4 +14,3 @@ kv_add_test(kvnet_lan_peer_tests LABEL peer
   LIBS kv_devsim kv_net Qt5::Core
   TIMEOUT 120
 )
-set_target_properties(kvnet_lan_peer_tests PROPERTIES AUTOMOC OFF)

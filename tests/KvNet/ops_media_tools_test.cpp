@@ -18,6 +18,8 @@
 #include <iterator>
 #include <thread>
 
+KV_TEST_ENVIRONMENT(kvnettest::Env);
+
 using devsim::Bytes;
 using mediatest::Device;
 using mediatest::LinkForm;

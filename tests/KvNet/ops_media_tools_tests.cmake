@@ -6,7 +6,6 @@ kv_add_test(kvnet_ops_media_upgrade_tests LABEL peer
   LIBS kv_devsim kv_net Qt5::Core
   TIMEOUT 120
 )
-set_target_properties(kvnet_ops_media_upgrade_tests PROPERTIES AUTOMOC OFF)
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KVMT_JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
@@ -16,4 +15,3 @@ kv_add_test(kvnet_ops_media_tools_tests LABEL peer
   LIBS kv_devsim kv_net Qt5::Core PkgConfig::KVMT_JSONCPP
   TIMEOUT 120
 )
-set_target_properties(kvnet_ops_media_tools_tests PROPERTIES AUTOMOC OFF)

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <thread>
 
+KV_TEST_ENVIRONMENT(kvnettest::Env);
+
 using devsim::Bytes;
 using mediatest::Device;
 using mediatest::LinkForm;

@@ -24,6 +24,8 @@
 #include <mutex>
 #include <thread>
 
+KV_TEST_ENVIRONMENT(kvnettest::Env);
+
 using namespace kvnet;
 using namespace kvnettest;
 

@@ -26,6 +26,8 @@
 #include <condition_variable>
 #include <mutex>
 
+KV_TEST_ENVIRONMENT(kvnettest::Env);
+
 using namespace kvnet;
 using namespace kvnettest;
 

@@ -2,6 +2,7 @@
 // loopback: live (H.264, H.265 with G.711 audio), resumption after a dropped
 // connection, remote playback with pause and request-more, download to the
 // end and after a reconnection, talk both ways, refusals and hostile frames.
+#include "KvTestGroups.h"
 #include "StreamSim.h"
 #include "stream_test_util.h"
 
@@ -43,7 +44,7 @@ public:
     void TearDown() override { kv_net_uninit(nullptr); }
 };
 
-const auto *const env = ::testing::AddGlobalTestEnvironment(new StreamEnv);
+KV_TEST_ENVIRONMENT(StreamEnv);
 
 // Thread-safe collector of what the SDK's callbacks deliver.
 struct Collector {
@@ -623,7 +624,7 @@ TEST(StreamDownload, size_limit_rolls_over_at_the_next_key_frame)
     std::vector<StreamFrame> frames;
     std::vector<std::uint8_t> data(big, 0x5A);
     for (std::uint32_t i = 0; i < 6; ++i)
-        frames.push_back(devsim::make_stream_frame(types[i], devsim::encode_h264, i + 1,
+        frames.push_back(devsim::make_stream_frame(types[i], devsim::stream_encode_h264, i + 1,
                                                    fixture_start_us + i * video_interval_us, data.data(),
                                                    types[i] == 'I' && i > 0 ? 10000 : big));
     StreamSim sim(options(frames));

@@ -9,7 +9,6 @@ kv_add_test(kvnet_stream_unit_tests LABEL unit
   LIBS kv_net PkgConfig::KVT_STREAM_JSONCPP
   ENV TZ=UTC
 )
-set_target_properties(kvnet_stream_unit_tests PROPERTIES AUTOMOC OFF)
 
 kv_add_test(kvnet_stream_peer_tests LABEL peer
   SOURCES
@@ -18,4 +17,3 @@ kv_add_test(kvnet_stream_peer_tests LABEL peer
   ENV TZ=UTC
   TIMEOUT 120
 )
-set_target_properties(kvnet_stream_peer_tests PROPERTIES AUTOMOC OFF)

@@ -304,7 +304,7 @@ TEST(NetRate, equal_sums_keep_the_first_listed_and_wraps_are_absorbed)
 
 // ---- /proc/net/dev ---------------------------------------------------------------------
 
-static QByteArray fixture(const char *name)
+static QByteArray fixtureBytes(const char *name)
 {
     QFile f(kvtest::sourceDir() + QStringLiteral("/app/fixtures/proc/") + QLatin1String(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -312,7 +312,7 @@ static QByteArray fixture(const char *name)
 
 TEST(ProcNetDev, reads_received_and_sent_bytes_per_interface)
 {
-    const auto list = kv::parseProcNetDev(fixture("net_dev_two_interfaces"));
+    const auto list = kv::parseProcNetDev(fixtureBytes("net_dev_two_interfaces"));
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 2);
     EXPECT_EQ((*list)[1].name, "eth0");
@@ -322,7 +322,7 @@ TEST(ProcNetDev, reads_received_and_sent_bytes_per_interface)
 
 TEST(ProcNetDev, damaged_and_empty_files_give_nothing)
 {
-    EXPECT_FALSE(kv::parseProcNetDev(fixture("net_dev_damaged")));
+    EXPECT_FALSE(kv::parseProcNetDev(fixtureBytes("net_dev_damaged")));
     EXPECT_FALSE(kv::parseProcNetDev(QByteArray()));
     EXPECT_FALSE(kv::parseProcNetDev(QByteArray("eth0: 1 2 3\n")));
 }

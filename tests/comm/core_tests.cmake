@@ -39,6 +39,6 @@ kv_add_test(core_registry_tests LABEL gui GUI
     ${_kv_core}/registry_services_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/database/DbTestSupport.cpp
   LIBS kv_comm kv_equipment
+  INCLUDES ${PROJECT_SOURCE_DIR}/tests/database
   DEPENDS qsqlcipher kv_db_templates
 )
-target_include_directories(core_registry_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/database)

@@ -5,7 +5,7 @@
 
 namespace {
 
-const QJsonObject kRequest{{QStringLiteral("version"), QStringLiteral("1.0")}};
+const QJsonObject kTlsRequest{{QStringLiteral("version"), QStringLiteral("1.0")}};
 
 FakeReply challenge(const QByteArray &scheme)
 {
@@ -40,7 +40,7 @@ TEST_F(HttpObjSecurityTest, https_pins_the_first_certificate_and_refuses_a_chang
     httpObj client(nullptr, &device);
     attach(client);
 
-    ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Login/Heartbeat"), kRequest, 1, 20));
+    ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Login/Heartbeat"), kTlsRequest, 1, 20));
     ASSERT_TRUE(waitAnswers(1));
     EXPECT_EQ(answers[0].code, 0);
     EXPECT_FALSE(client.pinStore()->pin(QStringLiteral("device")).isEmpty());
@@ -49,7 +49,7 @@ TEST_F(HttpObjSecurityTest, https_pins_the_first_certificate_and_refuses_a_chang
     // Same address, another certificate: refused before the request (and its cookie) goes out.
     server.useCertificate(QStringLiteral("device_b"));
     manager->clearConnectionCache();
-    ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Login/Heartbeat"), kRequest, 2, 20));
+    ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Login/Heartbeat"), kTlsRequest, 2, 20));
     ASSERT_TRUE(waitAnswers(2));
     EXPECT_EQ(answers[1].code, 1);
     EXPECT_EQ(answers[1].obj.value("client_error").toString(), kvhttp::kErrCertificateChanged);
@@ -58,7 +58,7 @@ TEST_F(HttpObjSecurityTest, https_pins_the_first_certificate_and_refuses_a_chang
 
     // The operator accepts the new certificate: the pin is learnt again.
     client.pinStore()->clearPin(QStringLiteral("device"));
-    ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Login/Heartbeat"), kRequest, 3, 20));
+    ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Login/Heartbeat"), kTlsRequest, 3, 20));
     ASSERT_TRUE(waitAnswers(3));
     EXPECT_EQ(answers[2].code, 0);
 }
@@ -75,7 +75,7 @@ TEST_F(HttpObjSecurityTest, device_supplied_pin_store_is_used)
     pinned.store.setPin(QStringLiteral("device"), QByteArray(32, 'x')); // remembered from an earlier run
     httpObj client(nullptr, &pinned);
     attach(client);
-    ASSERT_TRUE(client.postAPI(QStringLiteral("/API/A"), kRequest, 1, 20));
+    ASSERT_TRUE(client.postAPI(QStringLiteral("/API/A"), kTlsRequest, 1, 20));
     ASSERT_TRUE(waitAnswers(1));
     EXPECT_EQ(answers[0].obj.value("client_error").toString(), kvhttp::kErrCertificateChanged);
     EXPECT_TRUE(server.requests.isEmpty());
@@ -117,7 +117,7 @@ TEST_P(HttpObjChallengeCases, answers_challenges_except_basic_in_clear)
     device.pointAt(server, c.tls ? 1 : 0);
     httpObj client(nullptr, &device);
     attach(client);
-    ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Secure"), kRequest, 8, 20));
+    ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Secure"), kTlsRequest, 8, 20));
     ASSERT_TRUE(waitAnswers(1));
     if (c.expectCredentials) {
         EXPECT_EQ(answers[0].code, 0);
@@ -155,7 +155,7 @@ TEST_F(HttpObjSecurityTest, repeated_refusals_within_a_second_drop_requests_and_
     QObject::connect(&client, &httpObj::SendLoginOutSig, [&] { ++logouts; });
     // The clock stands still: every challenge falls within the first second.
     for (int i = 0; i < 6; ++i)
-        ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Refused/%1").arg(i), kRequest, 100 + i, 20));
+        ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Refused/%1").arg(i), kTlsRequest, 100 + i, 20));
     ASSERT_TRUE(wait([&] { return logouts == 1; }));
     settle(200);
     EXPECT_EQ(logouts, 1);

@@ -10,7 +10,7 @@ namespace {
 constexpr std::uint16_t main_report_subscribe = 71;
 constexpr std::uint16_t main_param_subscribe = 282;
 constexpr std::uint16_t main_param_json = 283;
-constexpr std::uint16_t main_heartbeat = 32;
+constexpr std::uint16_t alarm_main_heartbeat = 32;
 constexpr std::size_t report_head_offset = 32;
 } // namespace
 
@@ -36,7 +36,7 @@ AlarmDevice::AlarmDevice(DeviceSim &sim) : sim_(sim)
         }
         return Action::answer(msg, ack);
     });
-    sim_.on(main_heartbeat, [this](const Received &msg, Link &) {
+    sim_.on(alarm_main_heartbeat, [this](const Received &msg, Link &) {
         if (!echo_heartbeats_)
             return Action::silence();
         return Action::answer(msg, 0);

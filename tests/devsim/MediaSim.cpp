@@ -23,7 +23,7 @@ constexpr std::uint16_t main_control = 124;
 constexpr std::uint16_t main_heartbeat = 32;
 constexpr std::uint16_t event_no_data = 2;
 constexpr std::uint16_t event_file_end = 4;
-constexpr std::uint16_t keepalive_type = 6;
+constexpr std::uint16_t media_keepalive_type = 6;
 constexpr std::uint16_t talk_mains[] = {141, 142, 143, 145};
 constexpr std::uint16_t main_half_duplex = 142;
 constexpr int first_reverse_mode = 20;
@@ -392,7 +392,7 @@ void MediaDevice::script_talk(std::vector<Frame> audio, std::uint16_t ack)
                 for (const Frame &f : audio) {
                     if (stopping_)
                         return;
-                    if (half && !sim_.send_event(link, keepalive_type))
+                    if (half && !sim_.send_event(link, media_keepalive_type))
                         return;
                     if (!sim_.send_frame(link, f))
                         return;

@@ -164,7 +164,7 @@ std::vector<StreamFrame> load_annexb_fixture(const std::string &path, bool hevc,
         if (!vcl)
             continue;
         const std::uint32_t n = first_number + std::uint32_t(frames.size());
-        frames.push_back(make_stream_frame(key ? 'I' : 'P', hevc ? encode_h265 : encode_h264, n,
+        frames.push_back(make_stream_frame(key ? 'I' : 'P', hevc ? stream_encode_h265 : stream_encode_h264, n,
                                            start_us + interval_us * frames.size(), unit.data(), unit.size()));
         unit.clear();
     }
@@ -178,7 +178,7 @@ std::vector<StreamFrame> load_g711_fixture(const std::string &path, std::size_t 
     const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<StreamFrame> frames;
     for (std::size_t at = 0; at + chunk <= data.size(); at += chunk)
-        frames.push_back(make_stream_frame('A', encode_g711a, std::uint32_t(frames.size() + 1),
+        frames.push_back(make_stream_frame('A', stream_encode_g711a, std::uint32_t(frames.size() + 1),
                                            start_us + interval_us * frames.size(), &data[at], chunk));
     return frames;
 }

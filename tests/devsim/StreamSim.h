@@ -26,9 +26,9 @@ struct StreamFrame {
 };
 
 // Encode types written into the frame heads of the fixtures.
-constexpr std::uint8_t encode_h264 = 2;
-constexpr std::uint8_t encode_h265 = 8;
-constexpr std::uint8_t encode_g711a = 1;
+constexpr std::uint8_t stream_encode_h264 = 2;
+constexpr std::uint8_t stream_encode_h265 = 8;
+constexpr std::uint8_t stream_encode_g711a = 1;
 
 // Builds one frame (head and data).
 StreamFrame make_stream_frame(char type, std::uint8_t encode, std::uint32_t number, std::uint64_t time_us,

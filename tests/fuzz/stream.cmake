@@ -6,6 +6,5 @@ kv_add_test(fuzz_stream_frame_corpus_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/stream_corpus_replay_test.cpp
   LIBS kv_fuzz_stream_frame
 )
-set_target_properties(fuzz_stream_frame_corpus_tests PROPERTIES AUTOMOC OFF)
 
 kv_fuzz_target(stream_frame ENTRY kvfuzz_stream_frame LIBRARY kv_fuzz_stream_frame CORPUS corpus/stream_frame)

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
 namespace {
 
 using kvwraptest::wait_until;

@@ -8,7 +8,6 @@ kv_add_test(kvwrap_alarm_unit_tests LABEL unit
     ${CMAKE_CURRENT_LIST_DIR}/alarm_face_report_test.cpp
   LIBS kv_sdkwrapper kv_net kv_player Qt5::Core
 )
-set_target_properties(kvwrap_alarm_unit_tests PROPERTIES AUTOMOC OFF)
 
 kv_add_test(kvwrap_alarm_peer_tests LABEL peer
   SOURCES
@@ -16,4 +15,3 @@ kv_add_test(kvwrap_alarm_peer_tests LABEL peer
   LIBS kv_wrapper_testsupport kv_sdkwrapper kv_devsim kv_net kv_player Qt5::Core
   TIMEOUT 120
 )
-set_target_properties(kvwrap_alarm_peer_tests PROPERTIES AUTOMOC OFF)

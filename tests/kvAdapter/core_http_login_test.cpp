@@ -16,6 +16,8 @@
 #include <sstream>
 #include <string>
 
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
 using kvwraptest::WrapperTestDevice;
 
 namespace {

@@ -381,6 +381,8 @@ TEST_F(WrapperLogin, no_start_up_commands_when_switched_off_or_not_needed)
 
 #include "DevConnection.h"
 
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
 using kvwraptest::read_json;
 
 TEST_F(WrapperLogin, login_keys_become_the_connection_parameters)

@@ -21,7 +21,6 @@ kv_add_test(kvwrap_core_unit_tests LABEL unit
     ${CMAKE_CURRENT_LIST_DIR}/core_session_test.cpp
   LIBS kv_sdkwrapper kv_net kv_player Qt5::Core
 )
-set_target_properties(kvwrap_core_unit_tests PROPERTIES AUTOMOC OFF)
 
 kv_add_test(kvwrap_core_login_tests LABEL peer
   SOURCES
@@ -30,4 +29,3 @@ kv_add_test(kvwrap_core_login_tests LABEL peer
   LIBS kv_wrapper_testsupport kv_sdkwrapper kv_devsim kv_net kv_player Qt5::Core
   TIMEOUT 120
 )
-set_target_properties(kvwrap_core_login_tests PROPERTIES AUTOMOC OFF)

@@ -25,6 +25,8 @@
 #include <unistd.h>
 #include <vector>
 
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
 using kvwraptest::WrapperTestDevice;
 
 namespace {
@@ -131,7 +133,7 @@ class DownloadEnv : public ::testing::Environment {
 public:
     void SetUp() override { ffmpeg_load::LoadDll(nullptr); }
 };
-const auto *dl_env = ::testing::AddGlobalTestEnvironment(new DownloadEnv);
+KV_TEST_ENVIRONMENT(DownloadEnv);
 
 TEST(WrapperDownload, by_time_runs_to_the_end_and_reports_as_json_texts)
 {

@@ -6,7 +6,6 @@ kv_add_test(kvwrap_download_unit_tests LABEL unit
     ${CMAKE_CURRENT_LIST_DIR}/download_unit_test.cpp
   LIBS kv_sdkwrapper kv_net kv_player Qt5::Core
 )
-set_target_properties(kvwrap_download_unit_tests PROPERTIES AUTOMOC OFF)
 
 if(TARGET kv_wrapper_testsupport)
   kv_add_test(kvwrap_download_device_tests LABEL peer
@@ -16,5 +15,4 @@ if(TARGET kv_wrapper_testsupport)
     ENV TZ=UTC
     TIMEOUT 120
   )
-  set_target_properties(kvwrap_download_device_tests PROPERTIES AUTOMOC OFF)
 endif()

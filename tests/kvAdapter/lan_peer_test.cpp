@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
 using devsim::Datagram;
 using devsim::LanReceived;
 using devsim::LanResponder;

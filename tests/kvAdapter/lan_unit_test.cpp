@@ -269,7 +269,7 @@ TEST(LanWrapper, result_function_reports_then_ends_once)
 
 namespace {
 
-std::uint32_t u32_at(const std::vector<std::uint8_t> &p, std::size_t off)
+std::uint32_t lan_u32_at(const std::vector<std::uint8_t> &p, std::size_t off)
 {
     return std::uint32_t(p.at(off)) | std::uint32_t(p.at(off + 1)) << 8 | std::uint32_t(p.at(off + 2)) << 16 |
            std::uint32_t(p.at(off + 3)) << 24;
@@ -397,36 +397,36 @@ TEST(LanRemoteTestRequest, payload_layouts)
     EXPECT_EQ(text_at(p, 124, 128), padded("http://x", 128));
 
     p = build_remote_test_request(309, parse(R"({"HddBitmap":5,"ChBitmap":4294967295})")).payload;
-    EXPECT_EQ(u32_at(p, 0), 5u);
-    EXPECT_EQ(u32_at(p, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(lan_u32_at(p, 0), 5u);
+    EXPECT_EQ(lan_u32_at(p, 4), 0xFFFFFFFFu);
 
     p = build_remote_test_request(321, parse(R"({"RetMsgInfo":"hello"})")).payload;
-    EXPECT_EQ(u32_at(p, 0), 0u);
+    EXPECT_EQ(lan_u32_at(p, 0), 0u);
     EXPECT_EQ(text_at(p, 4, 500), padded("hello", 500));
 
     p = build_remote_test_request(323, parse(R"({"FtpIpAddr":"10.0.0.1","FtpPort":21,"FtpLoginName":"f",
         "FtpLoginPwd":"g"})")).payload;
     EXPECT_EQ(text_at(p, 0, 36), padded("10.0.0.1", 36));
-    EXPECT_EQ(u32_at(p, 36), 21u);
+    EXPECT_EQ(lan_u32_at(p, 36), 21u);
     EXPECT_EQ(text_at(p, 40, 36), padded("f", 36));
     EXPECT_EQ(text_at(p, 76, 36), padded("g", 36));
     EXPECT_EQ(text_at(p, 112, 16), std::string(16, '\0'));
 
     p = build_remote_test_request(329, parse(R"({"ChannelMask":7})")).payload;
-    EXPECT_EQ(u32_at(p, 0), 48u);
-    EXPECT_EQ(u32_at(p, 4), 7u);
+    EXPECT_EQ(lan_u32_at(p, 0), 48u);
+    EXPECT_EQ(lan_u32_at(p, 4), 7u);
     EXPECT_EQ(text_at(p, 8, 40), std::string(40, '\0'));
     p = build_remote_test_request(329, parse(R"({"ChannelMask_EX":[1.9, 2]})")).payload;
-    EXPECT_EQ(u32_at(p, 16), 1u);
-    EXPECT_EQ(u32_at(p, 20), 2u);
+    EXPECT_EQ(lan_u32_at(p, 16), 1u);
+    EXPECT_EQ(lan_u32_at(p, 20), 2u);
     EXPECT_EQ(text_at(p, 24, 24), std::string(24, '\0'));
 
     p = build_remote_test_request(334, parse(R"({"mode":5,"caption":"c","ChannelMask":9})")).payload;
-    EXPECT_EQ(u32_at(p, 0), 144u);
+    EXPECT_EQ(lan_u32_at(p, 0), 144u);
     EXPECT_EQ(p[4], 5);
     EXPECT_EQ(text_at(p, 5, 139), std::string(139, '\0'));
     p = build_remote_test_request(334, parse(R"({"mode":2,"ChannelMask":9,"type":4})")).payload;
-    EXPECT_EQ(u32_at(p, 8), 9u);
+    EXPECT_EQ(lan_u32_at(p, 8), 9u);
     EXPECT_EQ(p[12], 4);
     p = build_remote_test_request(334, parse(R"({"mode":1,"caption":"cap","EquipMaintain":6,"MaintainRes":7})")).payload;
     EXPECT_EQ(text_at(p, 8, 128), padded("cap", 128));
@@ -447,8 +447,8 @@ TEST(LanRemoteTestRequest, payload_layouts)
     EXPECT_EQ(text_at(p, 0, 36), padded("home", 36));
     EXPECT_EQ(text_at(p, 200, 36), padded("secret", 36));
     p = build_remote_test_request(422, parse(R"({"channel":-3})")).payload;
-    EXPECT_EQ(u32_at(p, 0), 24u);
-    EXPECT_EQ(std::int32_t(u32_at(p, 4)), -3);
+    EXPECT_EQ(lan_u32_at(p, 0), 24u);
+    EXPECT_EQ(std::int32_t(lan_u32_at(p, 4)), -3);
 
     p = build_remote_test_request(710, parse(R"({"startTime":"2024-05-06 10:00:00","alarmType":1,"reportType":2,
         "censusType":3,"channel":5})")).payload;
@@ -460,41 +460,41 @@ TEST(LanRemoteTestRequest, payload_layouts)
     EXPECT_EQ(p[17], 2);
     EXPECT_EQ(p[18], 3);
     EXPECT_EQ(p[19], 0);
-    EXPECT_EQ(u32_at(p, 20), 5u);
+    EXPECT_EQ(lan_u32_at(p, 20), 5u);
 
     p = build_remote_test_request(723, parse("{}")).payload;
-    EXPECT_EQ(u32_at(p, 0), 36u);
+    EXPECT_EQ(lan_u32_at(p, 0), 36u);
     EXPECT_EQ(text_at(p, 4, 32), std::string(32, '\xFF'));
 }
 
 TEST(LanRemoteTestRequest, algorithm_requests)
 {
     auto p = build_remote_test_request(436, parse(R"({"subType":0,"type":7})")).payload;
-    EXPECT_EQ(u32_at(p, 8), 7u);
-    EXPECT_EQ(u32_at(p, 0) | u32_at(p, 4) | u32_at(p, 12), 0u);
+    EXPECT_EQ(lan_u32_at(p, 8), 7u);
+    EXPECT_EQ(lan_u32_at(p, 0) | lan_u32_at(p, 4) | lan_u32_at(p, 12), 0u);
 
     p = build_remote_test_request(436, parse(R"({"subType":1,"type":0,"CtrlAlgName":"faceDetect","CtrlAlgEnable":1})")).payload;
-    EXPECT_EQ(u32_at(p, 8), 0u);
+    EXPECT_EQ(lan_u32_at(p, 8), 0u);
     EXPECT_EQ(p[12], 1);
     EXPECT_EQ(text_at(p, 16, 8), "faceDete");
     EXPECT_EQ(p[24], 1);
 
     p = build_remote_test_request(436, parse(R"({"subType":1,"type":3,"paramAlgName":"pd","algParam":"{\"a\":1}"})")).payload;
-    EXPECT_EQ(u32_at(p, 16), 7u);
+    EXPECT_EQ(lan_u32_at(p, 16), 7u);
     EXPECT_EQ(text_at(p, 24, 8), padded("pd", 8));
     EXPECT_EQ(text_at(p, 32, 7), "{\"a\":1}");
 
     p = build_remote_test_request(436, parse(R"({"subType":1,"type":1,"modeParam":[{"type":1,"param":"a"},{"type":2,"param":"b"},
         {"type":3,"param":"c"},{"type":4,"param":"d"}]})")).payload;
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(u32_at(p, 20 + 520 * i), i + 1);
+        EXPECT_EQ(lan_u32_at(p, 20 + 520 * i), i + 1);
         EXPECT_EQ(p[24 + 520 * i], 'a' + i);
     }
     // A parameter text longer than its field is cut, and so is its length.
     Json::Value big = parse(R"({"subType":1,"type":3})");
     big["algParam"] = std::string(261200, 'z');
     p = build_remote_test_request(436, big).payload;
-    EXPECT_EQ(u32_at(p, 16), 261120u);
+    EXPECT_EQ(lan_u32_at(p, 16), 261120u);
     EXPECT_EQ(p.back(), 'z');
 }
 

@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
 using kvwraptest::status_text;
 using kvwraptest::TextLog;
 using kvwraptest::wait_until;
@@ -43,7 +45,7 @@ uint32_t u32_at(const Bytes &b, size_t off)
     return v;
 }
 
-Bytes le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+Bytes peer_le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 
 void on_text(const char *json, void *user) { static_cast<TextLog *>(user)->add(json ? json : ""); }
 
@@ -371,7 +373,7 @@ struct PtzDevice {
 
 Bytes ptz_record(uint32_t channel, std::initializer_list<Bytes> parts)
 {
-    Bytes b = le32(channel);
+    Bytes b = peer_le32(channel);
     for (const Bytes &p : parts)
         b.insert(b.end(), p.begin(), p.end());
     b.resize(44, 0);
@@ -395,11 +397,11 @@ TEST_F(LivePeer, ptz_commands_reach_the_device_with_their_code_and_record)
     const auto got = ptz.received();
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].head.sub, 11);
-    EXPECT_EQ(got[0].payload, ptz_record(1, {le32(0), le32(5)}));
+    EXPECT_EQ(got[0].payload, ptz_record(1, {peer_le32(0), peer_le32(5)}));
     EXPECT_EQ(got[1].head.sub, 93);
-    EXPECT_EQ(got[1].payload, ptz_record(1, {le32(1)}));
+    EXPECT_EQ(got[1].payload, ptz_record(1, {peer_le32(1)}));
     EXPECT_EQ(got[2].head.sub, 104);
-    EXPECT_EQ(got[2].payload, ptz_record(1, {le32(1)}));
+    EXPECT_EQ(got[2].payload, ptz_record(1, {peer_le32(1)}));
 }
 
 TEST_F(LivePeer, refused_cruise_list_sends_nothing_more)
@@ -421,7 +423,7 @@ TEST_F(LivePeer, refused_cruise_list_sends_nothing_more)
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[1].head.sub, 53);
     EXPECT_EQ(got[2].head.sub, 54);
-    EXPECT_EQ(got[2].payload, ptz_record(0, {le32(1)}));
+    EXPECT_EQ(got[2].payload, ptz_record(0, {peer_le32(1)}));
 }
 
 TEST_F(LivePeer, new_ptz_version_from_the_login_reply_changes_the_codes)
@@ -436,7 +438,7 @@ TEST_F(LivePeer, new_ptz_version_from_the_login_reply_changes_the_codes)
     dev.sim().on(kvnet::main_login_default, [reply](const devsim::Received &msg, devsim::Link &) {
         if (msg.payload.size() == kvnet::login_extended_size && msg.payload[0] == 0) {
             Bytes p(8, 0);
-            std::memcpy(p.data() + 4, le32(uint32_t(kvnet::mode_srp_gcm)).data(), 4);
+            std::memcpy(p.data() + 4, peer_le32(uint32_t(kvnet::mode_srp_gcm)).data(), 4);
             return devsim::Action::answer(msg, kvnet::ack_srp_required, p);
         }
         return devsim::Action::answer(msg, 0, reply);
@@ -452,9 +454,9 @@ TEST_F(LivePeer, new_ptz_version_from_the_login_reply_changes_the_codes)
     const auto got = ptz.received();
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].head.sub, 103);
-    EXPECT_EQ(got[0].payload, ptz_record(0, {le32(1)}));
+    EXPECT_EQ(got[0].payload, ptz_record(0, {peer_le32(1)}));
     EXPECT_EQ(got[1].head.sub, 3);
-    EXPECT_EQ(got[1].payload, ptz_record(0, {le32(2)}));
+    EXPECT_EQ(got[1].payload, ptz_record(0, {peer_le32(2)}));
 }
 
 TEST_F(LivePeer, device_without_connection)
@@ -482,7 +484,7 @@ TEST_F(LivePeer, capture_on_the_device_writes_the_picture_file)
             std::lock_guard<std::mutex> g(m);
             requests.push_back(msg);
         }
-        devsim::Action a = devsim::Action::answer(msg, 0, le32(uint32_t(picture.size())));
+        devsim::Action a = devsim::Action::answer(msg, 0, peer_le32(uint32_t(picture.size())));
         a.raw = picture;
         return a;
     });
@@ -556,17 +558,17 @@ void *start_talk(void *device, const std::string &json, TalkCaller &caller)
     return kv_start_talk_to_device_v1(&p);
 }
 
-struct TalkCase {
+struct PeerTalkCase {
     const char *name;
     bool enableDb;
     int accept;     // what the received-frame callback answers
 };
 
-class TalkPeer : public LivePeer, public ::testing::WithParamInterface<TalkCase> {};
+class TalkPeer : public LivePeer, public ::testing::WithParamInterface<PeerTalkCase> {};
 
 TEST_P(TalkPeer, audio_goes_both_ways_and_levels_are_reported_when_asked)
 {
-    const TalkCase c = GetParam();
+    const PeerTalkCase c = GetParam();
     const auto voice = device_voice(30);
     media.script_talk(voice);
     void *device = dev.login();
@@ -639,8 +641,8 @@ TEST_P(TalkPeer, audio_goes_both_ways_and_levels_are_reported_when_asked)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TalkPeer,
-                         ::testing::Values(TalkCase{"levels_played", true, 1}, TalkCase{"quiet_played", false, 1},
-                                           TalkCase{"levels_refused_frames", true, 0}),
+                         ::testing::Values(PeerTalkCase{"levels_played", true, 1}, PeerTalkCase{"quiet_played", false, 1},
+                                           PeerTalkCase{"levels_refused_frames", true, 0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(LivePeer, talk_stopped_while_the_device_speaks_gets_nothing_more)

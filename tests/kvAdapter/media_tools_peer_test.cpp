@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
 using devsim::Bytes;
 using kvwraptest::wait_until;
 
@@ -34,7 +36,7 @@ using kvwraptest::read_json;
 
 // Texts of a callback, nulls written as "(null)"; the upgrade's callback
 // carries no data.
-struct Texts : kvwraptest::CallbackTexts {
+struct UpgradeTexts : kvwraptest::CallbackTexts {
     static void upgrade_cb(const char *json, void *data, void *user)
     {
         EXPECT_EQ(data, nullptr);
@@ -118,9 +120,9 @@ TEST(RemoteThumbnails, day_answer_pictures_and_delete)
     });
     void *h = dev.login();
     ASSERT_NE(h, nullptr) << dev.status().joined();
-    Texts texts;
+    UpgradeTexts texts;
     const std::string folder = dir.path().toStdString() + "/thumbs";
-    void *ses = kv_start_playback_thumbnails(h, remote_request(folder, false).c_str(), Texts::cb, &texts);
+    void *ses = kv_start_playback_thumbnails(h, remote_request(folder, false).c_str(), UpgradeTexts::cb, &texts);
     ASSERT_NE(ses, nullptr);
     ASSERT_TRUE(wait_until([&] { return !texts.all().empty() && texts.all().back() == "(null)"; }));
 
@@ -176,8 +178,8 @@ TEST(RemoteThumbnails, day_answer_pictures_and_delete)
     const std::size_t after = texts.size();
 
     // A later day answer, in another session, continues the numbering.
-    Texts reversed;
-    void *ses2 = kv_start_playback_thumbnails(h, remote_request(folder, true).c_str(), Texts::cb, &reversed);
+    UpgradeTexts reversed;
+    void *ses2 = kv_start_playback_thumbnails(h, remote_request(folder, true).c_str(), UpgradeTexts::cb, &reversed);
     ASSERT_NE(ses2, nullptr);
     ASSERT_TRUE(wait_until([&] { return !reversed.all().empty() && reversed.all().back() == "(null)"; }));
     const Json::Value day2 = read_json(reversed.all()[0]);
@@ -196,11 +198,11 @@ TEST(RemoteThumbnails, index_start_with_unknown_indexes_fails)
     kvwraptest::WrapperTestDevice dev;
     void *h = dev.login();
     ASSERT_NE(h, nullptr) << dev.status().joined();
-    Texts texts;
-    EXPECT_EQ(kv_start_playback_thumbnails_index(h, "{\"channel\": 0, \"index\": [5, 6]}", Texts::cb, &texts),
+    UpgradeTexts texts;
+    EXPECT_EQ(kv_start_playback_thumbnails_index(h, "{\"channel\": 0, \"index\": [5, 6]}", UpgradeTexts::cb, &texts),
               nullptr);
-    EXPECT_EQ(kv_start_playback_thumbnails_index(h, "{\"channel\": 0, \"index\": []}", Texts::cb, &texts), nullptr);
-    EXPECT_EQ(kv_start_playback_thumbnails(h, "[]", Texts::cb, &texts), nullptr);
+    EXPECT_EQ(kv_start_playback_thumbnails_index(h, "{\"channel\": 0, \"index\": []}", UpgradeTexts::cb, &texts), nullptr);
+    EXPECT_EQ(kv_start_playback_thumbnails(h, "[]", UpgradeTexts::cb, &texts), nullptr);
     EXPECT_EQ(texts.size(), 0u);
 }
 
@@ -222,9 +224,9 @@ TEST(WrapperUpgrade, device_refusal_reaches_the_caller_as_text)
         kvnet::put_u32(file.data() + 4, kvnet::upgrade_crc32(0, covered.data(), covered.size()));
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(file.data()), long(file.size()));
     }
-    Texts texts;
+    UpgradeTexts texts;
     const std::string req = "{\"file name\": \"" + path + "\", \"file type\": \"normal\", \"channel\": \"\"}";
-    void *ses = kv_start_upgrade(h, req.c_str(), Texts::upgrade_cb, &texts);
+    void *ses = kv_start_upgrade(h, req.c_str(), UpgradeTexts::upgrade_cb, &texts);
     ASSERT_NE(ses, nullptr);
     ASSERT_TRUE(wait_until([&] { return texts.size() == 1; }));
     EXPECT_EQ(texts.all()[0], "{\n\t\"status\" : \"version same\"\n}");
@@ -246,9 +248,9 @@ TEST(WrapperUpgrade, camera_channels_reach_the_device)
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/ipc.bin";
     std::ofstream(path, std::ios::binary) << std::string(5000, 'x');
-    Texts texts;
+    UpgradeTexts texts;
     const std::string req = "{\"file name\": \"" + path + "\", \"file type\": \"kv ipc\", \"channel\": \"0 5 33\"}";
-    void *ses = kv_start_upgrade(h, req.c_str(), Texts::upgrade_cb, &texts);
+    void *ses = kv_start_upgrade(h, req.c_str(), UpgradeTexts::upgrade_cb, &texts);
     ASSERT_NE(ses, nullptr);
     ASSERT_TRUE(wait_until([&] { return texts.size() == 1; }));
     EXPECT_EQ(texts.all()[0], "{\n\t\"status\" : \"version error\"\n}");
@@ -270,16 +272,16 @@ TEST(WrapperUpgrade, stop_ends_the_reports)
     kvwraptest::WrapperTestDevice dev;
     void *h = dev.login();
     ASSERT_NE(h, nullptr) << dev.status().joined();
-    Texts texts;
+    UpgradeTexts texts;
     // A file that does not exist: the one report is "read file error".
     void *ses = kv_start_upgrade(h, "{\"file name\": \"/nonexistent/fw.bin\", \"file type\": \"98c\"}",
-                                 Texts::upgrade_cb, &texts);
+                                 UpgradeTexts::upgrade_cb, &texts);
     ASSERT_NE(ses, nullptr);
     ASSERT_TRUE(wait_until([&] { return texts.size() == 1; }));
     EXPECT_EQ(texts.all()[0], "{\n\t\"status\" : \"read file error\"\n}");
     EXPECT_EQ(kv_stop_upgrade(ses), 0);
     EXPECT_EQ(kv_start_upgrade(h, "{\"file name\": \"x\", \"file type\": \"quarn ipc\", \"channel\": \"all\"}",
-                               Texts::upgrade_cb, &texts),
+                               UpgradeTexts::upgrade_cb, &texts),
               nullptr);
 }
 

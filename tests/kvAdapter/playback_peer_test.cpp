@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
 namespace {
 
 using kvwraptest::TextLog;

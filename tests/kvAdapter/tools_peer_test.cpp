@@ -22,6 +22,8 @@
 #include <mutex>
 #include <sstream>
 
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
 using kvwraptest::wait_until;
 
 namespace {

@@ -6,7 +6,6 @@ kv_add_test(kvwrap_tools_unit_tests LABEL unit
     ${CMAKE_CURRENT_LIST_DIR}/tools_unit_test.cpp
   LIBS kv_sdkwrapper kv_net kv_player Qt5::Core
 )
-set_target_properties(kvwrap_tools_unit_tests PROPERTIES AUTOMOC OFF)
 
 kv_add_test(kvwrap_tools_peer_tests LABEL peer
   SOURCES
@@ -14,4 +13,3 @@ kv_add_test(kvwrap_tools_peer_tests LABEL peer
   LIBS kv_wrapper_testsupport kv_sdkwrapper kv_devsim kv_net kv_player Qt5::Core
   TIMEOUT 180
 )
-set_target_properties(kvwrap_tools_peer_tests PROPERTIES AUTOMOC OFF)

@@ -345,12 +345,12 @@ TEST(P2pTunnel, tunnel_and_status_records)
     EXPECT_EQ(build_p2p_status_param("7", s), -3);
 }
 
-struct Texts {
+struct ToolTexts {
     std::mutex mutex;
     std::vector<std::string> texts;
     static void on_text(const char *text, void *user)
     {
-        auto *t = static_cast<Texts *>(user);
+        auto *t = static_cast<ToolTexts *>(user);
         std::lock_guard<std::mutex> lock(t->mutex);
         t->texts.emplace_back(text ? text : "");
     }
@@ -358,16 +358,16 @@ struct Texts {
 
 TEST(P2pTunnel, entries_with_the_network_sdk_of_this_system)
 {
-    Texts texts;
-    EXPECT_EQ(kv_start_p2p_tunnel("{\"ip or id\":\"AB12\",\"p2p type\":\"id\"}", Texts::on_text, &texts), nullptr);
-    EXPECT_EQ(kv_start_p2p_tunnel("nope", Texts::on_text, &texts), nullptr);
+    ToolTexts texts;
+    EXPECT_EQ(kv_start_p2p_tunnel("{\"ip or id\":\"AB12\",\"p2p type\":\"id\"}", ToolTexts::on_text, &texts), nullptr);
+    EXPECT_EQ(kv_start_p2p_tunnel("nope", ToolTexts::on_text, &texts), nullptr);
     EXPECT_EQ(kv_stop_p2p_tunnel(nullptr), -5);
     const char *valid = "{\"p2p id\":\"AB12\",\"p2p type\":\"id\",\"time out\":3000}";
-    EXPECT_EQ(kv_check_p2p_status(valid, Texts::on_text, &texts), -1);
+    EXPECT_EQ(kv_check_p2p_status(valid, ToolTexts::on_text, &texts), -1);
     EXPECT_EQ(kv_check_p2p_status(valid, nullptr, &texts), -14);
-    EXPECT_EQ(kv_check_p2p_status("{\"p2p id\":\"AB12\",\"p2p type\":\"id\",\"time out\":0}", Texts::on_text, &texts),
+    EXPECT_EQ(kv_check_p2p_status("{\"p2p id\":\"AB12\",\"p2p type\":\"id\",\"time out\":0}", ToolTexts::on_text, &texts),
               -14);
-    EXPECT_EQ(kv_check_p2p_status("[]", Texts::on_text, &texts), -3);
+    EXPECT_EQ(kv_check_p2p_status("[]", ToolTexts::on_text, &texts), -3);
     EXPECT_TRUE(texts.texts.empty());
     EXPECT_EQ(kv_register_p2p_process_callback(nullptr, nullptr), -1);
     EXPECT_EQ(kv_init_p2p_resource_manual("{\"p2p type\":\"\"}"), -14);

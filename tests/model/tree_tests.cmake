@@ -15,6 +15,6 @@ kv_add_test(model_tree_db_tests LABEL unit GUI
     tree_db_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/database/DbTestSupport.cpp
   LIBS kv_treemodel kv_equipment
+  INCLUDES ${PROJECT_SOURCE_DIR}/tests/database
   DEPENDS qsqlcipher kv_db_templates
 )
-target_include_directories(model_tree_db_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/database)

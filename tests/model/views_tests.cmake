@@ -5,6 +5,6 @@ kv_add_test(model_views_tests LABEL gui GUI
     views_tree_test.cpp
     views_table_test.cpp
   LIBS kv_treeviews kv_equipment kv_theme Qt5::Test
+  INCLUDES ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/widgets
   DEPENDS kv_language_files
 )
-target_include_directories(model_views_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/widgets)

@@ -438,9 +438,9 @@ struct DragCase {
 void PrintTo(const DragCase &c, std::ostream *os) { *os << c.name; }
 
 
-class TreeDragTest : public TreeViewTest, public ::testing::WithParamInterface<DragCase> {};
+class TreeViewDragTest : public TreeViewTest, public ::testing::WithParamInterface<DragCase> {};
 
-TEST_P(TreeDragTest, internal_move_check)
+TEST_P(TreeViewDragTest, internal_move_check)
 {
     const DragCase &c = GetParam();
     showCustomGroups();
@@ -471,7 +471,7 @@ const DragCase kDragCases[] = {
     {"group_onto_a_channel", 2, 3, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Moves, TreeDragTest, ::testing::ValuesIn(kDragCases),
+INSTANTIATE_TEST_SUITE_P(Moves, TreeViewDragTest, ::testing::ValuesIn(kDragCases),
                          [](const ::testing::TestParamInfo<DragCase> &info) { return info.param.name; });
 
 TEST_F(TreeViewTest, allowed_internal_drop_asks_the_model_to_move)

@@ -15,7 +15,7 @@
 using namespace rectest;
 
 namespace {
-std::string readFile(const std::string &path)
+std::string readHvccFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -24,7 +24,7 @@ std::string readFile(const std::string &path)
 // Payload of the first "hvcC" box of an MP4 file.
 std::string hvccOf(const std::string &path)
 {
-    const std::string d = readFile(path);
+    const std::string d = readHvccFile(path);
     const size_t at = d.find("hvcC");
     if (at == std::string::npos || at < 4)
         return {};

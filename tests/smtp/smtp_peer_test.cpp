@@ -2,6 +2,7 @@
 // TLS and STARTTLS modes with AUTH required. The peer parses each mail with
 // Python's email package, the referee for headers, body and attachments.
 // Certificates come from a throw-away CA made for this run.
+#include "KvTestGroups.h"
 #include "KvSmtpClient.h"
 #include "KvTestSupport.h"
 #include "ScriptedSmtpServer.h"
@@ -23,8 +24,8 @@ using smtptest::ResultSpy;
 
 namespace {
 
-const char kUser[] = "alarm@example.test";
-const char kPassword[] = "Pw-7f3k!q";
+const char kPeerUser[] = "alarm@example.test";
+const char kPeerPassword[] = "Pw-7f3k!q";
 
 QString peerScript() { return kvtest::sourceDir() + QStringLiteral("/smtp/smtp_peer.py"); }
 
@@ -57,7 +58,7 @@ public:
             port = kvtest::freeLoopbackPort();
             m_proc.start(kvtest::systemPython(),
                          {peerScript(), "serve", "--mode", mode, "--port", QString::number(port),
-                          "--out", m_out.path(), "--user", kUser, "--password", kPassword,
+                          "--out", m_out.path(), "--user", kPeerUser, "--password", kPeerPassword,
                           "--cert", certPath(certStem + ".pem"), "--key", certPath(certStem + ".key")});
             QByteArray out;
             const bool ready = kvtest::waitUntil([&] {
@@ -116,7 +117,7 @@ private:
 
 MailInfo account(quint16 port, KvSmtpClient::ConnectionType type)
 {
-    return smtptest::mailAccount(port, quint8(type), QStringLiteral("localhost"), kUser, kPassword,
+    return smtptest::mailAccount(port, quint8(type), QStringLiteral("localhost"), kPeerUser, kPeerPassword,
                                  QStringLiteral("Alarm Center"),
                                  QStringList{"first@example.test", "", "second@example.test"});
 }
@@ -176,7 +177,7 @@ public:
     }
 };
 
-const auto *g_environment = ::testing::AddGlobalTestEnvironment(new PeerEnvironment);
+KV_TEST_ENVIRONMENT(PeerEnvironment);
 
 class PeerSuite : public ::testing::Test {};
 
@@ -216,10 +217,10 @@ TEST_P(PeerModeTest, delivers_mail_with_attachments)
     EXPECT_EQ(m.value("tls").toBool(), c.tls);
     EXPECT_EQ(m.value("auth_mechanism").toString(), QString::fromLatin1(c.mechanism));
     EXPECT_EQ(m.value("ehlo").toString(), "localhost");
-    EXPECT_EQ(m.value("mail_from").toString(), kUser);
+    EXPECT_EQ(m.value("mail_from").toString(), kPeerUser);
     EXPECT_EQ(strings(m.value("rcpt_tos")), (QStringList{"first@example.test", "second@example.test"}));
     EXPECT_EQ(m.value("from_display").toString(), "Alarm Center");
-    EXPECT_EQ(m.value("from_addr").toString(), kUser);
+    EXPECT_EQ(m.value("from_addr").toString(), kPeerUser);
     EXPECT_EQ(strings(m.value("to")), (QStringList{"first@example.test", "second@example.test"}));
     EXPECT_EQ(m.value("subject").toString(), "Motion detected on CH02");
     EXPECT_EQ(m.value("content_type").toString(), "multipart/mixed");
@@ -345,7 +346,7 @@ TEST_F(PeerSuite, hostile_texts_arrive_as_text_and_add_no_header_part_or_recipie
     // Header texts are one line: their line breaks arrive as blanks.
     EXPECT_EQ(m.value("subject").toString(), "Alarm Bcc: victim@evil.test X-Injected: yes");
     EXPECT_EQ(m.value("from_display").toString(), "Ops X-Injected: yes");
-    EXPECT_EQ(m.value("from_addr").toString(), kUser);
+    EXPECT_EQ(m.value("from_addr").toString(), kPeerUser);
     EXPECT_TRUE(m.value("defects").toArray().isEmpty()) << QJsonDocument(m.value("defects").toArray()).toJson().constData();
 
     const QJsonArray parts = m.value("parts").toArray();
@@ -415,11 +416,11 @@ TEST_P(CredentialLogTest, credentials_never_reach_the_log)
     EXPECT_TRUE(all.contains(QStringLiteral("Socket [send]: AUTH %1").arg(c.mechanism)));
     QByteArray plain;
     plain += '\0';
-    plain += kUser;
+    plain += kPeerUser;
     plain += '\0';
-    plain += kPassword;
-    for (const QByteArray &secret : {QByteArray(kPassword), QByteArray(kPassword).toBase64(),
-                                     QByteArray(kUser).toBase64(), plain.toBase64()}) {
+    plain += kPeerPassword;
+    for (const QByteArray &secret : {QByteArray(kPeerPassword), QByteArray(kPeerPassword).toBase64(),
+                                     QByteArray(kPeerUser).toBase64(), plain.toBase64()}) {
         EXPECT_FALSE(all.contains(QString::fromLatin1(secret))) << secret.constData();
     }
 }

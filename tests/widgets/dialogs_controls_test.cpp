@@ -24,7 +24,7 @@
 
 namespace {
 
-class Controls : public EnglishWidgetsFixture {
+class DialogControls : public EnglishWidgetsFixture {
 protected:
     void TearDown() override
     {
@@ -51,7 +51,7 @@ struct LengthCase {
     int limit;
 };
 
-class PasswordLength : public Controls, public ::testing::WithParamInterface<LengthCase> {};
+class PasswordLength : public DialogControls, public ::testing::WithParamInterface<LengthCase> {};
 
 TEST_P(PasswordLength, typing_past_the_limit_keeps_the_first_characters)
 {
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PasswordLength,
                          ::testing::Values(LengthCase{KvDialogEdition::Tolva, 16},
                                            LengthCase{KvDialogEdition::Other, 32}));
 
-TEST_F(Controls, without_the_limit_text_is_not_cut)
+TEST_F(DialogControls, without_the_limit_text_is_not_cut)
 {
     kvLineEdit edit;
     edit.setText(QString(40, QLatin1Char('c')));
@@ -79,7 +79,7 @@ TEST_F(Controls, without_the_limit_text_is_not_cut)
     EXPECT_EQ(edit.text().size(), 42);
 }
 
-TEST_F(Controls, pattern_removes_the_last_character_until_the_text_matches)
+TEST_F(DialogControls, pattern_removes_the_last_character_until_the_text_matches)
 {
     kvLineEdit edit;
     edit.setLimitFormet(QStringLiteral("[0-9]*"));
@@ -94,7 +94,7 @@ TEST_F(Controls, pattern_removes_the_last_character_until_the_text_matches)
     EXPECT_EQ(edit.text(), QStringLiteral("1"));
 }
 
-TEST_F(Controls, guarded_mode_refuses_selection_copy_and_paste)
+TEST_F(DialogControls, guarded_mode_refuses_selection_copy_and_paste)
 {
     QApplication::clipboard()->setText(QStringLiteral("clip"));
     kvLineEdit edit;
@@ -118,7 +118,7 @@ TEST_F(Controls, guarded_mode_refuses_selection_copy_and_paste)
     EXPECT_FALSE(edit.hasSelectedText());
 }
 
-TEST_F(Controls, plain_editing_with_copy_allowed_copies_the_real_text_in_password_echo)
+TEST_F(DialogControls, plain_editing_with_copy_allowed_copies_the_real_text_in_password_echo)
 {
     kvLineEdit edit;
     edit.m_bPlainEditing = true;
@@ -130,7 +130,7 @@ TEST_F(Controls, plain_editing_with_copy_allowed_copies_the_real_text_in_passwor
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("hidden"));
 }
 
-TEST_F(Controls, eye_toggles_the_echo_and_its_icon)
+TEST_F(DialogControls, eye_toggles_the_echo_and_its_icon)
 {
     kvLineEdit edit;
     EXPECT_FALSE(edit.eyeAction()->isVisible());
@@ -150,7 +150,7 @@ TEST_F(Controls, eye_toggles_the_echo_and_its_icon)
 
 // ---- toggles ----
 
-TEST_F(Controls, new_switch_is_off_and_silent)
+TEST_F(DialogControls, new_switch_is_off_and_silent)
 {
     KvAlarmConfigBtn sw;
     QSignalSpy changed(&sw, &KvAlarmConfigBtn::statusChange);
@@ -165,7 +165,7 @@ TEST_F(Controls, new_switch_is_off_and_silent)
     EXPECT_EQ(red.trackColour(), QStringLiteral("141,147,143,255"));
 }
 
-TEST_F(Controls, set_status_always_signals_and_places_the_knob)
+TEST_F(DialogControls, set_status_always_signals_and_places_the_knob)
 {
     KvAlarmConfigBtn sw;
     QSignalSpy changed(&sw, &KvAlarmConfigBtn::statusChange);
@@ -178,7 +178,7 @@ TEST_F(Controls, set_status_always_signals_and_places_the_knob)
     save(sw, "toggle_on");
 }
 
-TEST_F(Controls, two_quick_clicks_signal_once_with_the_final_status)
+TEST_F(DialogControls, two_quick_clicks_signal_once_with_the_final_status)
 {
     KvAlarmConfigBtn sw;
     sw.show();
@@ -204,7 +204,7 @@ struct PaletteCase {
     const char *disabledOff;
 };
 
-class TogglePalettes : public Controls, public ::testing::WithParamInterface<PaletteCase> {};
+class TogglePalettes : public DialogControls, public ::testing::WithParamInterface<PaletteCase> {};
 
 TEST_P(TogglePalettes, colours_follow_the_edition_palette)
 {
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PaletteCase{KvDialogEdition::Briggan, "147,41,0,255", "147,41,0,255", "34,68,157,255", "136,136,136,255"},
                       PaletteCase{KvDialogEdition::Ruskel, "190,42,66,255", "190,42,66,255", "190,42,66,255", "136,136,136,255"}));
 
-TEST_F(Controls, disabled_switch_ignores_clicks_but_takes_set_status)
+TEST_F(DialogControls, disabled_switch_ignores_clicks_but_takes_set_status)
 {
     KvAlarmConfigBtn sw;
     sw.setEnable(false);
@@ -244,7 +244,7 @@ TEST_F(Controls, disabled_switch_ignores_clicks_but_takes_set_status)
     EXPECT_FALSE(sw.isEnabled());
 }
 
-TEST_F(Controls, image_switch_signals_on_click_only_when_asked)
+TEST_F(DialogControls, image_switch_signals_on_click_only_when_asked)
 {
     KvSwitchControl sw;
     QSignalSpy changed(&sw, &KvSwitchControl::checkedChanged);
@@ -259,7 +259,7 @@ TEST_F(Controls, image_switch_signals_on_click_only_when_asked)
     EXPECT_EQ(changed.count(), 2);
 }
 
-TEST_F(Controls, slider_reports_release_point_as_percentage)
+TEST_F(DialogControls, slider_reports_release_point_as_percentage)
 {
     kvSlider slider;
     slider.setOrientation(Qt::Horizontal);
@@ -273,7 +273,7 @@ TEST_F(Controls, slider_reports_release_point_as_percentage)
     EXPECT_LE(clicked[2][0].toInt(), 0);
 }
 
-TEST_F(Controls, scale_popup_hides_on_close_and_drops_aspect_buttons_in_tolva)
+TEST_F(DialogControls, scale_popup_hides_on_close_and_drops_aspect_buttons_in_tolva)
 {
     KvSwitchScale scale;
     QSignalSpy chosen(&scale, &KvSwitchScale::switchScale);
@@ -312,11 +312,11 @@ public:
     }
 };
 
-class HoverTable : public Controls {
+class HoverTable : public DialogControls {
 protected:
     void SetUp() override
     {
-        Controls::SetUp();
+        DialogControls::SetUp();
         view.setModel(&model);
         view.resize(300, 150);
         view.show();
@@ -384,7 +384,7 @@ TEST_F(HoverTable, wheel_moves_the_highlight_to_the_row_under_the_pointer)
 
 // ---- device tab button ----
 
-TEST_F(Controls, tab_button_caption_colours_and_count)
+TEST_F(DialogControls, tab_button_caption_colours_and_count)
 {
     KvFaceDevBtn btn;
     btn.show();
@@ -413,7 +413,7 @@ TEST_F(Controls, tab_button_caption_colours_and_count)
     EXPECT_EQ(ai.captionStyle(), QStringLiteral("color: #414345;"));
 }
 
-TEST_F(Controls, tab_button_hover_colour_mode_keeps_the_selected_colour)
+TEST_F(DialogControls, tab_button_hover_colour_mode_keeps_the_selected_colour)
 {
     KvFaceDevBtn btn;
     btn.hoverColorChange(true);
@@ -429,7 +429,7 @@ TEST_F(Controls, tab_button_hover_colour_mode_keeps_the_selected_colour)
     EXPECT_EQ(btn.captionStyle(), QStringLiteral("color: #336ed3;"));
 }
 
-TEST_F(Controls, tab_button_press_move_out_release_clicks_once)
+TEST_F(DialogControls, tab_button_press_move_out_release_clicks_once)
 {
     KvFaceDevBtn btn;
     btn.show();
@@ -446,7 +446,7 @@ TEST_F(Controls, tab_button_press_move_out_release_clicks_once)
 
 // ---- record calendar ----
 
-TEST_F(Controls, record_marks_follow_the_page_after_each_month_change)
+TEST_F(DialogControls, record_marks_follow_the_page_after_each_month_change)
 {
     KvCalendar calendar(QDate(2024, 3, 25), true, false);
     calendar.clearAllRecordFlag();
@@ -467,7 +467,7 @@ TEST_F(Controls, record_marks_follow_the_page_after_each_month_change)
 
 // ---- schedule frame ----
 
-class Schedule : public Controls {
+class Schedule : public DialogControls {
 protected:
     // Cell centre in widget coordinates.
     QPoint cell(int row, int column) const
@@ -566,11 +566,11 @@ TEST_F(Schedule, frame_takes_no_edits_before_its_first_data)
 
 // ---- copy dialog ----
 
-class CopyDialog : public Controls {
+class CopyDialog : public DialogControls {
 protected:
     void SetUp() override
     {
-        Controls::SetUp();
+        DialogControls::SetUp();
         days = QStringList{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
         copy.setDayItems(days);
         copy.setChannelItems(QStringList{"CH1", "CH2", "CH3"}, QStringLiteral("CH2"), QStringLiteral("Source"));

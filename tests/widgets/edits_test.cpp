@@ -12,7 +12,7 @@
 
 namespace {
 
-class Edits : public WidgetsFixture {
+class DateTimeEdits : public WidgetsFixture {
 protected:
     void SetUp() override
     {
@@ -29,7 +29,7 @@ protected:
     }
 };
 
-TEST_F(Edits, new_edit_shows_today_and_setters_format_the_user_pattern)
+TEST_F(DateTimeEdits, new_edit_shows_today_and_setters_format_the_user_pattern)
 {
     KvDateTimeEdit edit;
     EXPECT_EQ(edit.text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
@@ -46,7 +46,7 @@ TEST_F(Edits, new_edit_shows_today_and_setters_format_the_user_pattern)
     EXPECT_EQ(edit.text(), QStringLiteral("1403-02-12 08:30:00"));
 }
 
-TEST_F(Edits, time_list_pick_emits_one_value_with_the_selected_day)
+TEST_F(DateTimeEdits, time_list_pick_emits_one_value_with_the_selected_day)
 {
     KvDateTimeEdit edit;
     edit.popup()->GetCalendar()->setSelectDate(QDate(2024, 6, 3));
@@ -60,7 +60,7 @@ TEST_F(Edits, time_list_pick_emits_one_value_with_the_selected_day)
     EXPECT_EQ(edit.text(), QStringLiteral("2024-06-03 07:30:00"));
 }
 
-TEST_F(Edits, only_date_mode_emits_midnight_and_month_change_reemits_the_day)
+TEST_F(DateTimeEdits, only_date_mode_emits_midnight_and_month_change_reemits_the_day)
 {
     KvDateTimeEdit edit;
     edit.setDateTime(QDateTime(QDate(2024, 1, 2), QTime(5, 0)));
@@ -81,7 +81,7 @@ TEST_F(Edits, only_date_mode_emits_midnight_and_month_change_reemits_the_day)
     EXPECT_EQ(changes.last().first().toDateTime().date(), QDate(2024, 6, 3));
 }
 
-TEST_F(Edits, popup_opens_beside_the_edit_on_the_free_side)
+TEST_F(DateTimeEdits, popup_opens_beside_the_edit_on_the_free_side)
 {
     const QSize screen(1920, 1080);
     const QSize edit(200, 35);
@@ -89,7 +89,7 @@ TEST_F(Edits, popup_opens_beside_the_edit_on_the_free_side)
     EXPECT_EQ(KvDateTimeEdit::popupPosition(QPoint(1700, 100), edit, screen), QPoint(1377, 100));
 }
 
-TEST_F(Edits, arrow_within_300_ms_of_closing_does_not_reopen)
+TEST_F(DateTimeEdits, arrow_within_300_ms_of_closing_does_not_reopen)
 {
     kv::ManualClock clock;
     kv::setClock(&clock);
@@ -112,7 +112,7 @@ TEST_F(Edits, arrow_within_300_ms_of_closing_does_not_reopen)
     edit.popup()->hide();
 }
 
-TEST_F(Edits, period_edit_keeps_times_and_shows_them_on_close)
+TEST_F(DateTimeEdits, period_edit_keeps_times_and_shows_them_on_close)
 {
     QWidget page;
     page.setGeometry(600, 600, 300, 100); // away from the (offscreen) pointer

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
 namespace {
 
 constexpr int kWaitMs = 10000;

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
 using kvwraptest::status_text;
 
 namespace kve2e {

@@ -14,6 +14,8 @@
 #include <array>
 #include <cstring>
 
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
 using kvwraptest::status_text;
 
 namespace kve2e {

@@ -16,15 +16,6 @@ namespace kvwraptest {
 
 namespace {
 
-// The player once per test program (the network SDK's environment comes
-// with kvnet_peer_util.h).
-class PlayerEnv : public ::testing::Environment {
-public:
-    void SetUp() override { KvPlayInitPlayLib(4, 0, nullptr); }
-    void TearDown() override { KvPlayDeinitPlayLib(); }
-};
-const auto *player_env = ::testing::AddGlobalTestEnvironment(new PlayerEnv);
-
 constexpr std::size_t reply_size = 1232;
 constexpr std::size_t reply_type_byte = 5;        // bits 40..43 of the type word
 constexpr std::size_t reply_channels = 166;
@@ -34,6 +25,9 @@ constexpr std::size_t reply_analog_channels = 245;
 constexpr std::uint16_t main_heartbeat = 32;
 
 } // namespace
+
+void PlayerEnv::SetUp() { KvPlayInitPlayLib(4, 0, nullptr); }
+void PlayerEnv::TearDown() { KvPlayDeinitPlayLib(); }
 
 bool wait_until(const std::function<bool()> &pred, int timeout_ms)
 {

@@ -17,12 +17,14 @@
 //   }
 //
 // The network SDK (on a fast clock) and the player (render kind 4) are set up
-// once per test program by GoogleTest environments that the support library
-// (kv_wrapper_testsupport) installs.
+// once per test group by GoogleTest environments: each test file that uses the
+// device declares them with KV_WRAPPER_TEST_ENVIRONMENTS() after its includes.
 // The device is destroyed (so every session of it is stopped) before the
 // simulator stops. Status texts, named alarm messages and raw alarm records
 // that arrive on SDK threads are collected in status(), alarms(), raw_alarms().
 #include "DeviceSim.h"
+#include "KvTestGroups.h"
+#include "kvnet_peer_util.h"
 #include "kv_sdk_wrapper.h"
 
 #include <chrono>
@@ -36,6 +38,18 @@
 #include <vector>
 
 namespace kvwraptest {
+
+// The player, set up before the first test of a group and ended after the last.
+class PlayerEnv : public ::testing::Environment {
+public:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// The network SDK first, then the player.
+#define KV_WRAPPER_TEST_ENVIRONMENTS()                                                                                 \
+    KV_TEST_ENVIRONMENT(kvnettest::Env);                                                                               \
+    KV_TEST_ENVIRONMENT(kvwraptest::PlayerEnv)
 
 constexpr int wait_ms = 30000;
 

@@ -16,17 +16,17 @@ using namespace kvfish;
 
 namespace {
 
-struct Corrector {
+struct CtrlCorrector {
     CFishCorrect *c = nullptr;
     float w;
     float h;
-    Corrector(int combination, float width = 400, float height = 300) : w(width), h(height)
+    CtrlCorrector(int combination, float width = 400, float height = 300) : w(width), h(height)
     {
         c = static_cast<CFishCorrect *>(fishEyeCreate());
         fishEyeSetMode(c, static_cast<kvFISHEYE_COMB_TYPE_E>(combination));
         c->setDrawingArea(kvFISH_RENDER_RANGE_S{0, 0, width, height});
     }
-    ~Corrector()
+    ~CtrlCorrector()
     {
         void *handle = c;
         fishEyeRealese(&handle);
@@ -78,7 +78,7 @@ bool waitInertiaEnd(CFishEyeCtrl *ctrl)
 
 TEST_F(FisheyeCtrl, horizontal_drag_on_a_ceiling_ptz_window_pans_by_a_fifth_of_a_degree_per_pixel)
 {
-    Corrector c(6);  // 4 PTZ; sub-view 0 at the bottom left
+    CtrlCorrector c(6);  // 4 PTZ; sub-view 0 at the bottom left
     const float pan = c.block().astChn[0].stRoam.fPan;
     c.drag(100, 250, 110, 250);
     const kvFISHEYE_ATTR_S b = c.block();
@@ -93,7 +93,7 @@ TEST_F(FisheyeCtrl, horizontal_drag_on_a_ceiling_ptz_window_pans_by_a_fifth_of_a
 
 TEST_F(FisheyeCtrl, drag_on_a_wall_ptz_window_tilts_against_the_pointer)
 {
-    Corrector c(28);
+    CtrlCorrector c(28);
     const kvFISHEYE_ATTR_S before = c.block();
     c.drag(300, 50, 300, 40);  // sub-view 3 at the top right, 10 px up
     EXPECT_NEAR(c.block().astChn[3].stRoam.fTilt, before.astChn[3].stRoam.fTilt + 2.0f, 1e-4);
@@ -101,14 +101,14 @@ TEST_F(FisheyeCtrl, drag_on_a_wall_ptz_window_tilts_against_the_pointer)
 
 TEST_F(FisheyeCtrl, drag_on_the_360_panorama_turns_it_by_its_width)
 {
-    Corrector c(3, 300, 300);
+    CtrlCorrector c(3, 300, 300);
     c.drag(100, 150, 110, 150);
     EXPECT_NEAR(c.block().astChn[0].stRoam.fPan, -360.0f * (10.0f / 300.0f) / 1.002f, 1e-3);
 }
 
 TEST_F(FisheyeCtrl, fast_sideways_drag_on_a_cylinder_does_not_tilt)
 {
-    Corrector c(2);
+    CtrlCorrector c(2);
     c.drag(100, 100, 125, 90);  // 25 px sideways: 5 degrees > 4
     kvFISHEYE_ATTR_S b = c.block();
     EXPECT_FLOAT_EQ(b.astChn[0].stRoam.fTilt, 0);
@@ -119,7 +119,7 @@ TEST_F(FisheyeCtrl, fast_sideways_drag_on_a_cylinder_does_not_tilt)
 
 TEST_F(FisheyeCtrl, press_away_from_every_footprint_drags_the_overview_itself)
 {
-    Corrector c(11);  // circle + 3 PTZ on the ceiling; the circle is sub-view 3
+    CtrlCorrector c(11);  // circle + 3 PTZ on the ceiling; the circle is sub-view 3
     const kvFISHEYE_ATTR_S before = c.block();
     ASSERT_EQ(before.u8OverviewChn, 3);
     // Press away from every footprint: the circle's own (unused) view is dragged.
@@ -164,7 +164,7 @@ class FisheyePick : public FisheyeCtrl, public ::testing::WithParamInterface<int
 
 TEST_P(FisheyePick, press_on_a_drawn_footprint_picks_its_ptz_window)
 {
-    Corrector c(GetParam());
+    CtrlCorrector c(GetParam());
     const kvFISHEYE_ATTR_S b = c.block();
     ASSERT_TRUE(b.bHasOverview);
     for (int j = 0; j < b.u8ChnNum; ++j) {
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Overviews, FisheyePick, ::testing::Values(8, 11, 31, 39
 
 TEST_F(FisheyeCtrl, dragging_a_footprint_on_the_panorama_turns_its_window)
 {
-    Corrector c(8);
+    CtrlCorrector c(8);
     const kvFISHEYE_ATTR_S b = c.block();
     float x = 0;
     float y = 0;
@@ -200,7 +200,7 @@ TEST_F(FisheyeCtrl, dragging_a_footprint_on_the_panorama_turns_its_window)
 
 TEST_F(FisheyeCtrl, slow_release_starts_no_inertia_and_fast_release_coasts_about_five_times_the_step)
 {
-    Corrector c(6);
+    CtrlCorrector c(6);
     const float pan = c.block().astChn[0].stRoam.fPan;
     c.drag(100, 250, 101, 250);
     c.mouse(KV_FISH_MOUSE_LEFT_UP, 101, 250);
@@ -218,7 +218,7 @@ TEST_F(FisheyeCtrl, slow_release_starts_no_inertia_and_fast_release_coasts_about
 TEST_F(FisheyeCtrl, a_press_stops_the_inertia)
 {
     setInertiaTick(std::chrono::milliseconds(5));
-    Corrector c(6);
+    CtrlCorrector c(6);
     c.drag(100, 250, 120, 250);
     c.mouse(KV_FISH_MOUSE_LEFT_UP, 120, 250);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -232,7 +232,7 @@ TEST_F(FisheyeCtrl, a_press_stops_the_inertia)
 
 TEST_F(FisheyeCtrl, wheel_zooms_the_last_drag_target_up_to_four)
 {
-    Corrector c(6);
+    CtrlCorrector c(6);
     kvFISHEYE_ATTR_S b = c.block();
     b.astChn[1].stRoam.fZoom = 3.5f;
     c.set(b);
@@ -245,7 +245,7 @@ TEST_F(FisheyeCtrl, wheel_zooms_the_last_drag_target_up_to_four)
 
 TEST_F(FisheyeCtrl, double_click_toggles_full_screen_in_a_grid)
 {
-    Corrector c(6);
+    CtrlCorrector c(6);
     c.mouse(KV_FISH_MOUSE_LEFT_DBLCLICK, 300, 50);  // top right: sub-view 3
     kvFISHEYE_ATTR_S b = c.block();
     EXPECT_EQ(b.astChn[3].stRoam.bFullScreen, 1);
@@ -265,7 +265,7 @@ TEST_F(FisheyeCtrl, double_click_toggles_full_screen_in_a_grid)
 
 TEST_F(FisheyeCtrl, double_click_on_a_ceiling_vr_view_zooms_in_and_back)
 {
-    Corrector c(1, 400, 400);
+    CtrlCorrector c(1, 400, 400);
     kvFISHEYE_ATTR_S b = c.block();
     b.stDynamic.bActive = 0;
     b.astChn[0].stRoam.fPan = 370.5f;
@@ -292,7 +292,7 @@ TEST_F(FisheyeCtrl, double_click_on_a_ceiling_vr_view_zooms_in_and_back)
 
 TEST_F(FisheyeCtrl, double_click_off_centre_on_a_ceiling_vr_view_turns_toward_the_point)
 {
-    Corrector c(1, 400, 400);
+    CtrlCorrector c(1, 400, 400);
     // right of the centre, half way to the edge: c = 0.5, e = 0
     c.mouse(KV_FISH_MOUSE_LEFT_DBLCLICK, 300, 200);
     const kvFISHEYE_ATTR_S b = c.block();
@@ -302,7 +302,7 @@ TEST_F(FisheyeCtrl, double_click_off_centre_on_a_ceiling_vr_view_turns_toward_th
 
 TEST_F(FisheyeCtrl, ptz_start_addresses_the_selected_sub_view)
 {
-    Corrector c(6);
+    CtrlCorrector c(6);
     c.mouse(KV_FISH_MOUSE_LEFT_DOWN, 100, 50);  // top left: sub-view 2
     c.mouse(KV_FISH_MOUSE_LEFT_UP, 100, 50);
     _FISH_CONTROL_REQ_S_ q{};
@@ -319,14 +319,14 @@ TEST_F(FisheyeCtrl, ptz_start_addresses_the_selected_sub_view)
 
 TEST_F(FisheyeCtrl, unknown_mouse_event_answers_false)
 {
-    Corrector c(6);
+    CtrlCorrector c(6);
     EXPECT_FALSE(c.mouse(9, 10, 10));
     EXPECT_TRUE(c.mouse(KV_FISH_MOUSE_RIGHT_DBLCLICK, 10, 10));
 }
 
 TEST_F(FisheyeCtrl, mode_change_clears_the_selection_and_refuses_stale_writes)
 {
-    Corrector c(6);
+    CtrlCorrector c(6);
     c.mouse(KV_FISH_MOUSE_LEFT_DOWN, 300, 50);
     EXPECT_EQ(c.c->fishGetFishCtrl()->selectedChn(), 3);
     fishEyeSetMode(c.c, static_cast<kvFISHEYE_COMB_TYPE_E>(8));
@@ -344,7 +344,7 @@ TEST_F(FisheyeCtrl, mode_change_clears_the_selection_and_refuses_stale_writes)
 // once; every block written stays a block of the current combination.
 TEST_F(FisheyeCtrl, concurrent_requests_keep_the_block_whole)
 {
-    Corrector c(6);
+    CtrlCorrector c(6);
     std::atomic<bool> stop{false};
     std::thread drawer([&] {
         while (!stop.load()) {

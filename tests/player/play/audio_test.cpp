@@ -24,7 +24,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes readFile(const std::string &path)
+Bytes readAudioFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -38,8 +38,8 @@ void ffmpegG711(const char *format, Bytes &code, Bytes &pcm)
     const std::string ff = "ffmpeg -nostdin -hide_banner -loglevel error -y ";
     rectest::run(ff + "-f lavfi -i sine=frequency=440:sample_rate=8000 -t 1 -f " + format + " " + c);
     rectest::run(ff + "-f " + format + " -ar 8000 -ac 1 -i " + c + " -f s16le " + p);
-    code = readFile(c);
-    pcm = readFile(p);
+    code = readAudioFile(c);
+    pcm = readAudioFile(p);
 }
 
 Bytes audioFrame(int codec, uint32_t no, const uint8_t *code, size_t n, uint16_t packLen, uint32_t rate = 8000)

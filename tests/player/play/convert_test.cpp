@@ -18,7 +18,7 @@
 
 namespace {
 
-std::vector<uint8_t> readAll(const std::string &path)
+std::vector<uint8_t> readAllOfConversion(const std::string &path)
 {
     std::ifstream f(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -35,7 +35,7 @@ std::string trimmed(std::string s)
 std::string writeRecord(const std::string &name)
 {
     const std::string path = rectest::tempPath(name);
-    if (!readAll(path).empty())
+    if (!readAllOfConversion(path).empty())
         return path;
     EXPECT_TRUE(playtest::writeH264Record(path, rectest::kStart));
     return path;
@@ -96,7 +96,7 @@ TEST_P(PictureOfFile, shows_the_first_frame_as_ffmpeg_decodes_it)
     // conversion both ways costs a little precision).
     const std::string gray = picture + ".gray";
     rectest::run("ffmpeg -v error -y -i '" + picture + "' -f rawvideo -pix_fmt gray '" + gray + "'");
-    const std::vector<uint8_t> y = readAll(gray);
+    const std::vector<uint8_t> y = readAllOfConversion(gray);
     const std::vector<uint8_t> refY(ref[0].begin(), ref[0].begin() + size_t(w) * h);
     EXPECT_GE(playtest::psnr(y, refY), 30.0);
     // The file is closed again: the instance has nothing open.
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, PictureOfFile, ::testing::Values("264", "mp4",
 TEST_F(Convert, picture_refusals)
 {
     const std::string source = writeRecord("refusal_picture.264");
-    std::vector<uint8_t> whole = readAll(source);
+    std::vector<uint8_t> whole = readAllOfConversion(source);
     const std::string truncated = file("truncated.264");
     {
         std::ofstream out(truncated, std::ios::binary);
@@ -149,7 +149,7 @@ TEST_F(Convert, picture_refusals)
     KvPlayDestroyPlayInstance(stream);
     // After all that the instance still works.
     EXPECT_EQ(KvPlayCreatePicbylocalFile(m_play, &info), 0);
-    const std::vector<uint8_t> bmp = readAll(good);
+    const std::vector<uint8_t> bmp = readAllOfConversion(good);
     ASSERT_GE(bmp.size(), 2u);
     EXPECT_EQ(std::string(bmp.begin(), bmp.begin() + 2), "BM");
 }

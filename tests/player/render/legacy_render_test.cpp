@@ -14,15 +14,15 @@ namespace {
 
 using rtest::view;
 
-constexpr int kViewW = 320;
-constexpr int kViewH = 240;
-constexpr double kTolerance = 4.0;
+constexpr int kLegacyViewW = 320;
+constexpr int kLegacyViewH = 240;
+constexpr double kLegacyTolerance = 4.0;
 
 class Legacy : public ::testing::Test {
 protected:
     void make(bool fisheye)
     {
-        auto surface = kv::createOffscreenGlSurface(kViewW, kViewH);
+        auto surface = kv::createOffscreenGlSurface(kLegacyViewW, kLegacyViewH);
         if (!surface)
             GTEST_SKIP() << "no EGL surfaceless context on this machine";
         m_surface = surface.get();
@@ -36,13 +36,13 @@ protected:
     }
     static const uint8_t *at(const std::vector<uint8_t> &px, int x, int y)
     {
-        return px.data() + (size_t(y) * kViewW + x) * 4;
+        return px.data() + (size_t(y) * kLegacyViewW + x) * 4;
     }
     void expectColor(const std::vector<uint8_t> &px, int x, int y, const std::array<double, 3> &want,
                      const char *what)
     {
         for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(at(px, x, y)[i], want[size_t(i)], kTolerance) << what << " at " << x << "," << y;
+            EXPECT_NEAR(at(px, x, y)[i], want[size_t(i)], kLegacyTolerance) << what << " at " << x << "," << y;
     }
     kv::GlSurface *m_surface = nullptr;
     std::unique_ptr<CSafariRender> m_render;
@@ -56,10 +56,10 @@ const std::vector<std::array<uint8_t, 3>> kBars = {
 TEST_F(Legacy, plain_view_converts_with_the_same_limited_range_matrix)
 {
     make(false);
-    const rtest::I420 pic = rtest::makeBars(kViewW, kViewH, kBars, 40);
+    const rtest::I420 pic = rtest::makeBars(kLegacyViewW, kLegacyViewH, kBars, 40);
     ASSERT_EQ(m_render->update(view(pic)), 0);
     const auto px = read();
-    rtest::savePicture("legacy_colour_bars", px, kViewW, kViewH);
+    rtest::savePicture("legacy_colour_bars", px, kLegacyViewW, kLegacyViewH);
     for (size_t i = 0; i < kBars.size(); ++i)
         expectColor(px, int(i) * 40 + 20, 120, rtest::limitedRangeRgb(false, kBars[i][0], kBars[i][1], kBars[i][2]),
                     "bar");
@@ -89,15 +89,15 @@ TEST_F(Legacy, plain_view_shows_zoom_and_proportion_and_calls_the_draw_function)
     expectColor(px, 120, 120, {255, 255, 255}, "second bar");
     EXPECT_EQ(seen.calls, 1);
     EXPECT_EQ(seen.context, m_surface);
-    EXPECT_EQ(seen.w, unsigned(kViewW));
-    EXPECT_EQ(seen.h, unsigned(kViewH));
+    EXPECT_EQ(seen.w, unsigned(kLegacyViewW));
+    EXPECT_EQ(seen.h, unsigned(kLegacyViewH));
     EXPECT_EQ(seen.y, 60u);
 
     m_render->renderActualProportion(CBaseRender::kFill);
     m_render->adjustViewArea(170, 230, 10, 110);
     ASSERT_EQ(m_render->update(view(pic)), 0);
     px = read();
-    rtest::savePicture("legacy_zoomed", px, kViewW, kViewH);
+    rtest::savePicture("legacy_zoomed", px, kLegacyViewW, kLegacyViewH);
     const auto red = rtest::limitedRangeRgb(false, 81, 90, 240);
     expectColor(px, 5, 5, red, "zoomed");
     expectColor(px, 315, 235, red, "zoomed");
@@ -116,7 +116,7 @@ TEST_F(Legacy, plain_view_draws_no_overlays_and_has_no_fisheye)
 TEST_F(Legacy, fisheye_view_draws_the_plain_picture_until_a_mode_is_set)
 {
     make(true);
-    const rtest::I420 pic = rtest::makeBars(kViewW, kViewH, kBars, 16);
+    const rtest::I420 pic = rtest::makeBars(kLegacyViewW, kLegacyViewH, kBars, 16);
     ASSERT_EQ(m_render->update(view(pic)), 0);
     auto px = read();
     expectColor(px, 20, 120, rtest::limitedRangeRgb(false, 180, 128, 128), "first bar");
@@ -124,7 +124,7 @@ TEST_F(Legacy, fisheye_view_draws_the_plain_picture_until_a_mode_is_set)
     ASSERT_EQ(m_render->FishSetMode(0), 0);
     ASSERT_EQ(m_render->update(view(pic)), 0);
     px = read();
-    rtest::savePicture("legacy_fisheye", px, kViewW, kViewH);
+    rtest::savePicture("legacy_fisheye", px, kLegacyViewW, kLegacyViewH);
     bool lit = false;
     for (int x = 100; x < 220; ++x)
         lit = lit || at(px, x, 120)[0] > 30 || at(px, x, 120)[1] > 30 || at(px, x, 120)[2] > 30;

@@ -1,5 +1,0 @@
-// Qt Core headers shared by the non-GUI Qt targets, compiled once per target.
-#pragma once
-#ifdef __cplusplus
-#include <QtCore>
-#endif

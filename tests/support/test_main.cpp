@@ -1,0 +1,32 @@
+// The main() of every test program: one group of tests per run (see
+// KvTestGroups.h), under a QCoreApplication or an offscreen QApplication.
+#include "KvTestGroups.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    kvtest::GroupOptions group;
+    if (!kvtest::takeGroupOptions(argc, argv, group))
+        return 2;
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!kvtest::selectGroup(group))
+        return 1;
+    std::unique_ptr<QCoreApplication> app;
+    if (group.gui) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    // Before the groups shared a program each was an executable of its own,
+    // and names derived from the application name (settings, sockets) must
+    // stay apart between groups that ctest runs side by side.
+    if (!group.name.empty())
+        QCoreApplication::setApplicationName(QString::fromStdString(group.name));
+    return RUN_ALL_TESTS();
+}
