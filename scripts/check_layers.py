@@ -24,6 +24,9 @@ import re
 import sys
 
 TOP_FOLDERS = ("tests", "bench")
+# Build aids made by the top-level CMake functions (the shared precompiled
+# headers): no code of the client, nothing links them.
+BUILD_AIDS = re.compile(r"^kv_pch_[a-z]+$")
 LAYER_MARK = "<!-- layers -->"
 
 
@@ -183,6 +186,7 @@ def main(argv):
     library_types = {"STATIC_LIBRARY", "SHARED_LIBRARY", "MODULE_LIBRARY", "OBJECT_LIBRARY", "INTERFACE_LIBRARY"}
     edges, interfaces = graph_edges(dot_file)
     folders.update(interface_folders(source_dir, [n for n in interfaces if n not in folders and "::" not in n]))
+    folders = {n: v for n, v in folders.items() if not BUILD_AIDS.match(n)}
     own = set(folders)
     links = [(a, b) for a, b in edges if a in own and b in own]
     problems = []
