@@ -39,6 +39,9 @@ kv_unity_skip(test_KvNet
   tests/KvNet/query_peer_test.cpp
   tests/KvNet/ops_download_media_test.cpp
 )
+# Includes Xlib, whose macros (Bool, None, Status) break Qt headers that
+# follow it in the same unit.
+kv_unity_skip(test_player tests/player/render/window_surface_test.cpp)
 # Own byte writers and sample constants (be32, kStart, kStep, kVf) of the same
 # names as the other MP4 tests'.
 kv_unity_skip(test_player tests/player/mp4_demuxer_test.cpp tests/player/mp4_golden_test.cpp)
@@ -49,8 +52,7 @@ kv_unity_skip(test_kvAdapter tests/kvAdapter/playback_peer_test.cpp tests/kvAdap
 # file-local put_text of another signature, which then hides it.
 kv_unity_skip(test_kvAdapter tests/kvAdapter/alarm_login_reply_test.cpp)
 
-# Layers whose sources are being regrouped: file-local constants and helpers
-# of the same names as their neighbours' (kVendorOnvif, matches,
+# File-local constants and helpers of the same names as their neighbours' (kVendorOnvif, matches,
 # kDeviceRootId, kChecked, kDevTypeIpc, kColUpgradeInfo, kColAutoPreview,
 # kMediaPortProtocol).
 kv_unity_skip(kv_comm comm/KvDevParamWrap.cpp)
