@@ -1,10 +1,21 @@
 #include "KvFrameHead.h"
 
+extern "C" {
+#include <libavutil/mem.h>
+}
+
 namespace ffmpeg_load {
+// Largest block FFmpeg may allocate (its own default is 2 GiB). Its MP4
+// reader sizes tables from counts a file declares without bytes behind them:
+// a 3 KiB file asked for 2.8 GB. The largest honest block, a decoded 8K
+// picture or the index of a day of video, stays well below.
+constexpr size_t kMaxFfmpegBlock = size_t(256) << 20;
+
 bool s_ffmpeg_init_success = false;
 int LoadDll(const char *)
 {
     // FFmpeg is linked into the program; nothing is loaded at run time.
+    av_max_alloc(kMaxFfmpegBlock);
     s_ffmpeg_init_success = true;
     return 1;
 }

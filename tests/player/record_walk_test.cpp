@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -49,6 +51,24 @@ TEST(RecordWalk, private_time_block_past_the_file_end_refuses_the_file)
     // frame was looked for inside the head.
     CKvPrivateRecordFile damaged;
     EXPECT_NE(damaged.Open(corpusFile("private/time_block_length_wraps").c_str(), true), 0);
+}
+
+// A fragment run of 83 million samples without a byte behind them, refused by
+// our reader, made FFmpeg's (the fallback for foreign files) take 2.8 GB.
+TEST(RecordWalk, mp4_sample_count_without_bytes_does_not_take_gigabytes)
+{
+    ffmpeg_load::LoadDll(nullptr);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    CKvMP4RecordFile rf;
+    if (rf.Open(corpusFile("mp4/found_17d7eab9f4f247bfabf35ea1159964676008783f").c_str(), true) == 0) {
+        std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+        int size = int(buf.size());
+        rf.ReadFrame(buf.data(), size);
+    }
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 512L * 1024) << "peak grew by this many KiB";
 }
 
 struct HeadCase {

@@ -94,6 +94,8 @@ int kvfuzz_avi_record(const uint8_t *data, size_t size)
     const std::string path = scratchPath(".avi");
     if (!store(path, data, size))
         return 0;
+    // Files without frame heads go to the general (FFmpeg) reader, as in the player.
+    ffmpeg_load::LoadDll(nullptr);
     CKvAVIRecordFile rf;
     exercise(rf, path, nullptr);
     // The indexed readers on the same bytes: an accepted entry never exceeds the file.
