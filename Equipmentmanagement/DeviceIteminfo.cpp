@@ -118,6 +118,10 @@ void DeviceIteminfo::init()
 DeviceIteminfo::~DeviceIteminfo()
 {
     stopDevLockTimedown();
+    // A session still open (a delayed login may start one after the last
+    // logout) ends here: its reports name this object as their receiver.
+    closeSubSessions();
+    devBase::destroyDev(&m_conn);
     // The wrapper must not call back into a device that is gone.
     if (m_onvifHttpClient)
         kv_stop_http_client(m_onvifHttpClient);

@@ -582,5 +582,7 @@ private:
     void finishFileUpgrade(int code);
     void onSdCardAlarmTimer();
     void onCustomerNameFinished(QNetworkReply *reply);
+    // Ends the upgrade and face sessions that run on the open session.
+    void closeSubSessions();
     class kvUpgrade *m_upgradeHelper = nullptr;
 };

@@ -167,10 +167,8 @@ void DeviceIteminfo::handleDeviceInformation(const QByteArray &text)
 void DeviceIteminfo::handleChannelsAdded()
 {
     KvDeviceHooks *services = hooks();
-    // The job below runs on the "Alarm" worker: it gets its own copy of the list.
-    const QList<kvChannelData *> added = m_newChannels;
     QList<KvChannelRecord *> records;
-    for (kvChannelData *channel : added) {
+    for (kvChannelData *channel : qAsConst(m_newChannels)) {
         if (!channel)
             continue;
         records.append(channel);
@@ -181,6 +179,17 @@ void DeviceIteminfo::handleChannelsAdded()
     bool changed = false;
     queryDevInfo(changed);
     KvChannelRightTable::InsertForAddChannels(records, nullptr);
+    // A node nobody took (no row, or no group in the tree) is shown nowhere
+    // and owned by no one: it ends here, and the alarm job never sees it.
+    QList<kvChannelData *> added;
+    for (kvChannelData *channel : qAsConst(m_newChannels)) {
+        if (channel && channel->parent())
+            added.append(channel);
+        else
+            delete channel;
+    }
+    m_newChannels.clear();
+    // The job below runs on the "Alarm" worker: it gets its own copy of the list.
     if (DataBaseWrap *alarmDb = DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))) {
         alarmDb->postSqlexec([added](kvDataBase *db) {
             if (!db)

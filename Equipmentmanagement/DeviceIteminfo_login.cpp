@@ -310,6 +310,22 @@ void DeviceIteminfo::ResetLoginDev()
 
 // ---- logout -----------------------------------------------------------------
 
+void DeviceIteminfo::closeSubSessions()
+{
+    if (!m_conn)
+        return;
+    if (m_upgradeSession)
+        kvUpgrade::closeSession(m_conn, m_upgradeSession);
+    if (m_faceAlarmHandle) {
+        m_conn->stopHumanFaceAlarmReport(m_faceAlarmHandle);
+        m_faceAlarmHandle = nullptr;
+    }
+    if (m_faceParamHandle) {
+        m_conn->stopHumanFaceParam(m_faceParamHandle);
+        m_faceParamHandle = nullptr;
+    }
+}
+
 void DeviceIteminfo::logout(bool bDelayLogin, bool resetRecoverPwd, bool bNeedChange, bool bResetStatus)
 {
     KvDeviceHooks *services = hooks();
@@ -327,18 +343,7 @@ void DeviceIteminfo::logout(bool bDelayLogin, bool resetRecoverPwd, bool bNeedCh
     RefreshTableColumn(kColRecoverPwd);
     upgradeHelper().m_checkStatus = kvUpgrade::kCheckNone;
     upgradeHelper().setLastData(QJsonObject(), false);
-    if (m_conn) {
-        if (m_upgradeSession)
-            kvUpgrade::closeSession(m_conn, m_upgradeSession);
-        if (m_faceAlarmHandle) {
-            m_conn->stopHumanFaceAlarmReport(m_faceAlarmHandle);
-            m_faceAlarmHandle = nullptr;
-        }
-        if (m_faceParamHandle) {
-            m_conn->stopHumanFaceParam(m_faceParamHandle);
-            m_faceParamHandle = nullptr;
-        }
-    }
+    closeSubSessions();
     m_loginResult = 1;
     emit sendSwitchStatus(2);
     emit DevLogout(deviceId(), -1);

@@ -294,8 +294,9 @@ void kv_download_client_wrapper::write_frame(const std::uint8_t *frame, int leng
     if (failure == 0 && !file_ && !open_output(file_, file_name_))
         failure = file_err_write;
     if (failure == 0) {
+        frame_copy_.assign(frame, frame + length);
         int size = length;
-        const int rc = file_->WriteFrame(const_cast<std::uint8_t *>(frame), size);
+        const int rc = file_->WriteFrame(frame_copy_.data(), size);
         if (rc < 0) {
             failure = rc;
         } else {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CBaseRecordFile;
 
@@ -113,6 +114,9 @@ private:
     kv_net_download_data_cb user_data_cb_ = nullptr;
     void *user_value_ = nullptr;
     std::unique_ptr<CBaseRecordFile> file_;
+    // The record writers read the frame head in place: a frame from the
+    // network buffer sits at any address, so it is copied here first.
+    std::vector<std::uint8_t> frame_copy_;
     std::string file_name_;
     std::string password_;
     std::string exe_name_;

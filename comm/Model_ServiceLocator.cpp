@@ -140,7 +140,7 @@ KvStartupSelfLoad *Model_ServiceLocator::m_speakerRelation = nullptr;
 KvStartupSelfLoad *Model_ServiceLocator::m_speakerAlarmConfig = nullptr;
 std::function<bool()> Model_ServiceLocator::s_liveViewRestored;
 std::function<void()> Model_ServiceLocator::s_openLiveView;
-QList<QIcon *> Model_ServiceLocator::kv_statusIcons;
+QList<QIcon> Model_ServiceLocator::kv_statusIcons;
 QList<QImage> Model_ServiceLocator::kv_PicForPreviewDraw;
 QList<QImage> Model_ServiceLocator::kv_PicFormiradDraw;
 
@@ -511,7 +511,7 @@ void Model_ServiceLocator::createStatusIcons(int first, int last)
 {
     // Built once per process; a second createServices makes nothing new.
     for (int row = qMax(first, kv_statusIcons.size()); row < last; ++row)
-        kv_statusIcons.append(new QIcon(ResFun::GetPngResUrlByName(QLatin1String(kStatusIconNames[row]))));
+        kv_statusIcons.append(QIcon(ResFun::GetPngResUrlByName(QLatin1String(kStatusIconNames[row]))));
 }
 
 void Model_ServiceLocator::createOverlayPictures()
@@ -540,25 +540,25 @@ QIcon Model_ServiceLocator::getChIconForStatus(int status, int ballFlag)
     int row = ballFlag ? BallChAlarmPlay : ChAlarmPlay;
     if (status >= 0 && status <= 10)
         row = ballFlag ? ballRows[status] : rows[status];
-    return row < kv_statusIcons.size() ? *kv_statusIcons.at(row) : QIcon();
+    return row < kv_statusIcons.size() ? kv_statusIcons.at(row) : QIcon();
 }
 
 QIcon Model_ServiceLocator::getChIcon(bool online, int ballFlag)
 {
     const int row = ballFlag ? (online ? BallChOnline : BallChOffline) : (online ? ChOnline : ChOffline);
-    return row < kv_statusIcons.size() ? *kv_statusIcons.at(row) : QIcon();
+    return row < kv_statusIcons.size() ? kv_statusIcons.at(row) : QIcon();
 }
 
 QIcon Model_ServiceLocator::getGrpIconForStatus(int status)
 {
     const int row = status == 0 ? GrpOnline : GrpOffline;
-    return row < kv_statusIcons.size() ? *kv_statusIcons.at(row) : QIcon();
+    return row < kv_statusIcons.size() ? kv_statusIcons.at(row) : QIcon();
 }
 
 QIcon Model_ServiceLocator::getGrpSpeakerIcon(int status)
 {
     const int row = status == 0 ? SpeakerOnline : SpeakerOffline;
-    return row < kv_statusIcons.size() ? *kv_statusIcons.at(row) : QIcon();
+    return row < kv_statusIcons.size() ? kv_statusIcons.at(row) : QIcon();
 }
 
 QIcon Model_ServiceLocator::getColorIcon(int index)
@@ -567,7 +567,7 @@ QIcon Model_ServiceLocator::getColorIcon(int index)
     if (index < 0 || index > 6)
         return QIcon();
     const int row = RedColor + index;
-    return row < kv_statusIcons.size() ? *kv_statusIcons.at(row) : QIcon();
+    return row < kv_statusIcons.size() ? kv_statusIcons.at(row) : QIcon();
 }
 
 QString Model_ServiceLocator::getViewPicPath(int layout)

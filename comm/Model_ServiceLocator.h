@@ -198,7 +198,7 @@ private:
     static KvStartupSelfLoad *m_speakerAlarmConfig;
     static std::function<bool()> s_liveViewRestored;
     static std::function<void()> s_openLiveView;
-    static QList<QIcon *> kv_statusIcons;
+    static QList<QIcon> kv_statusIcons;
     static QList<QImage> kv_PicForPreviewDraw;
     static QList<QImage> kv_PicFormiradDraw;
 

@@ -204,21 +204,23 @@ Qt::ItemFlags kvDevTableModel::flags(const QModelIndex &index) const
 bool kvDevTableModel::checkDelItem(const QModelIndex &) { return true; }
 
 // The tree owns the nodes and may delete one without telling the table; a
-// row must never outlive its node.
+// row must never outlive its node. When destroyed() arrives the node is only a
+// QObject any more: the typed pointer is kept from here, never cast back.
 void kvDevTableModel::watch(kvChannelData *channel)
 {
-    connect(channel, &QObject::destroyed, this, &kvDevTableModel::forget, Qt::UniqueConnection);
+    disconnect(channel, &QObject::destroyed, this, nullptr);
+    connect(channel, &QObject::destroyed, this, [this, channel] { forget(channel); });
 }
 
-void kvDevTableModel::forget(QObject *node)
+void kvDevTableModel::forget(kvChannelData *node)
 {
-    m_checked.removeAll(static_cast<kvChannelData *>(node));
-    m_inUse.removeAll(static_cast<kvChannelData *>(node));
-    m_toSync.removeAll(static_cast<kvChannelData *>(node));
-    if (!m_rows.contains(static_cast<kvChannelData *>(node)))
+    m_checked.removeAll(node);
+    m_inUse.removeAll(node);
+    m_toSync.removeAll(node);
+    if (!m_rows.contains(node))
         return;
     beginResetModel();
-    m_rows.removeAll(static_cast<kvChannelData *>(node));
+    m_rows.removeAll(node);
     endResetModel();
     analyseDataChange();
 }
@@ -238,7 +240,7 @@ void kvDevTableModel::updataChannelInfo(QList<kvChannelData *> channels)
     channels.removeAll(nullptr);
     beginResetModel();
     for (kvChannelData *old : qAsConst(m_rows))
-        disconnect(old, &QObject::destroyed, this, &kvDevTableModel::forget);
+        disconnect(old, &QObject::destroyed, this, nullptr);
     m_rows = channels;
     for (kvChannelData *channel : qAsConst(m_rows))
         watch(channel);

@@ -93,7 +93,7 @@ public slots:
 private:
     QModelIndex toSource(const QModelIndex &index) const;
     void watch(kvChannelData *channel);
-    void forget(QObject *node);
+    void forget(kvChannelData *node);
 
     int m_hoveredRow = -1;
     TableViewSortProxy *m_proxy = nullptr;

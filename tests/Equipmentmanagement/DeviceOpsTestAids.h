@@ -135,6 +135,8 @@ protected:
     }
     void TearDown() override
     {
+        if (device)
+            kvtest::releaseDeviceLeftovers(*device);
         device.reset();
         kvdeviceops::setDialogs(nullptr);
         kvdeviceops::setFaceOps(nullptr);

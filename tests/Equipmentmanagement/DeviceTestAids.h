@@ -3,6 +3,7 @@
 // of the layers above it, and a device logged in through the recording fake
 // of the device SDK wrapper.
 #include "DeviceIteminfo.h"
+#include "DeviceLeftovers.h"
 #include "FakeSdk.h"
 #include "KvClock.h"
 #include "KvCustomEvent.h"
@@ -132,6 +133,8 @@ protected:
         if (device)
             device->logout(false, false, false, true);
         drainEvents();
+        if (device)
+            kvtest::releaseDeviceLeftovers(*device);
         device.reset();
         DeviceIteminfo::setHooks(nullptr);
         Model_ServiceLocator::setMsgDistributor(nullptr);

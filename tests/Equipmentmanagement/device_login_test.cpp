@@ -124,6 +124,16 @@ TEST_F(DeviceTest, second_login_makes_no_second_session_and_closing_client_makes
     EXPECT_EQ(device->m_conn, nullptr);
 }
 
+TEST_F(DeviceTest, a_device_deleted_while_logged_in_ends_its_session)
+{
+    // A delayed login may open a session after the last logout: the session
+    // reports to the device object, so it must not outlive it.
+    startLogin();
+    EXPECT_EQ(FakeSdk::instance().count("kv_device_logout"), 0);
+    device.reset();
+    EXPECT_EQ(FakeSdk::instance().count("kv_device_logout"), 1);
+}
+
 TEST_F(DeviceTest, connection_facts_are_taken_from_every_report)
 {
     startLogin();

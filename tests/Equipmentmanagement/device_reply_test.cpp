@@ -7,6 +7,7 @@
 #include "QDataBaseEvent.h"
 #include "kvChannelData.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -381,6 +382,16 @@ TEST_F(ReplyTest, login_range_with_info_takes_the_connection_facts)
     EXPECT_EQ(device->m_realIp, QStringLiteral("1.2.3.4"));
     EXPECT_EQ(device->m_realPort, 81);
     EXPECT_EQ(device->m_passwordEnc, 1);
+}
+
+TEST_F(ReplyTest, added_channel_that_nothing_takes_is_deleted)
+{
+    startLogin();
+    QPointer<kvChannelData> orphan = new kvChannelData; // no table row, so no tree node
+    device->m_newChannels = {orphan.data()};
+    post(device.get(), new QDataBaseEvent(kvevent::ChannelsLoaded, 4, true, nullptr));
+    EXPECT_TRUE(orphan.isNull());
+    EXPECT_TRUE(device->m_newChannels.isEmpty());
 }
 
 TEST_F(ReplyTest, added_channels_with_a_row_join_the_tree_and_the_device_goes_live)

@@ -110,11 +110,6 @@ Databases::Databases()
     m_ok = opened;
 }
 
-Databases::~Databases()
-{
-    DataBaseWrap::releaseDB(QStringLiteral("base"));
-    DataBaseWrap::releaseDB(QStringLiteral("Alarm"));
-    DataBaseWrap::releaseDB(QStringLiteral("Local"));
-}
+Databases::~Databases() { releaseConnections(); }
 
 } // namespace dbtest

@@ -1,9 +1,11 @@
 #pragma once
 // Aids of the database tests: the driver plug-in path, template copies and a
 // receiver that records reply events.
+#include "DataBaseWrap.h"
 #include "QDataBaseEvent.h"
 
 #include <QByteArray>
+#include <QLatin1String>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -45,6 +47,15 @@ public:
 protected:
     void customEvent(QEvent *event) override;
 };
+
+// Releases the client's three connections, started or only registered (a
+// table class registers its connection on first use, even in a test that
+// never opens it).
+inline void releaseConnections()
+{
+    for (const char *name : {"base", "Alarm", "Local"})
+        DataBaseWrap::releaseDB(QLatin1String(name));
+}
 
 // Starts "base" (template copy, default password), "Alarm" and "Local" in a
 // temporary folder and releases them at the end.

@@ -57,7 +57,8 @@ Bytes thumb_head(std::uint32_t picture_size, std::uint32_t type, const Bytes &en
     kvnet::put_u32(h.data(), 140);
     kvnet::put_u32(h.data() + 4, picture_size);
     kvnet::put_u32(h.data() + 8, type);
-    std::memcpy(h.data() + 64, entry.data(), std::min<std::size_t>(entry.size(), 76));
+    if (!entry.empty())
+        std::memcpy(h.data() + 64, entry.data(), std::min<std::size_t>(entry.size(), 76));
     return h;
 }
 

@@ -247,7 +247,7 @@ TEST(DeviceCapture, record_holds_channel_path_cut_to_259_and_value_8)
     EXPECT_EQ(p.reserved1, 0u);
     EXPECT_EQ(std::strlen(p.path), 259u);
     EXPECT_EQ(std::string(p.path), ("/tmp/" + longName).substr(0, 259));
-    EXPECT_EQ(p.request_value, 8u);
+    EXPECT_EQ(std::uint64_t(p.request_value), 8u); // packed member: compared by value
     EXPECT_EQ(p.reserved2, 0u);
 
     EXPECT_EQ(kvptz::plan_capture("[]", p), -3);

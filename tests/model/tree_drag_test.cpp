@@ -235,6 +235,4 @@ TEST_F(TreeDragTest, import_of_many_devices_logs_in_later)
     for (const auto &d : env.importedDevices)
         EXPECT_FALSE(d.second);
     EXPECT_EQ(env.staggered, 1);
-    for (const auto &d : env.importedDevices)
-        delete d.first;
 }

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class kvTreeModelTestAccess {
 public:
@@ -81,8 +82,14 @@ public:
 
     QList<QPair<quint64, quint64>> released;
     void releaseChannel(DeviceIteminfo *dev, quint64 no) override { released.append({dev->deviceId(), no}); }
+    // Like the real device list, the environment owns what the import hands it.
     QList<QPair<DeviceIteminfo *, bool>> importedDevices;
-    void addImportedDevice(DeviceIteminfo *dev, bool login) override { importedDevices.append({dev, login}); }
+    std::vector<std::unique_ptr<DeviceIteminfo>> importedOwned;
+    void addImportedDevice(DeviceIteminfo *dev, bool login) override
+    {
+        importedDevices.append({dev, login});
+        importedOwned.emplace_back(dev);
+    }
     int staggered = 0;
     void startStaggeredLogin() override { ++staggered; }
     quint64 nextDeviceId = 500;

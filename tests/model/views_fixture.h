@@ -12,6 +12,7 @@
 //   Custom groups (root, ID 2)
 //     Floor 1      group 20, custom                  Door_Lobby (200, device 501 no 0, online)
 //     Floor 2      group 21, custom                  Annex (group 22, custom, empty)
+#include "../database/DbTestSupport.h"
 #include "ControlsFixture.h"
 #include "Dialog_Base.h"
 #include "Model_MsgHelper.h"
@@ -136,6 +137,7 @@ protected:
         kvTreeModel::setGroupModel(nullptr);
         m_model.reset();
         kvTreeEnv::install(nullptr);
+        dbtest::releaseConnections();
         EnglishWidgetsFixture::TearDown();
     }
 

@@ -32,3 +32,9 @@ find_package(X11 REQUIRED)
 kv_add_test(render_window_surface_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/render/window_surface_test.cpp
   LIBS kv_render kv_render_testutil X11::X11)
+if(KV_SANITIZE)
+  # Mesa's X11 EGL driver leaks a few blocks (a bare EGL window program does
+  # too) and is unloaded by eglTerminate before the leak check, so no
+  # suppression can name its frames: this one test runs without it.
+  set_property(TEST render_window_surface_test APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()

@@ -3,6 +3,7 @@
 #include "ControlsFixture.h"
 #include "KvDate.h"
 #include "KvEventPlayBack.h"
+#include "KvTestSupport.h"
 #include "kvBaseLineEdit.h"
 #include "kvCustomTreeWidget.h"
 #include "presetCruiseDelegate.h"
@@ -14,6 +15,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 // A tree model that asks the live view's device list to open fully.
@@ -463,6 +465,11 @@ TEST_F(TreeFixture, search_matches_text_literally_in_any_case)
     w.searchField()->setText(QStringLiteral("cam"));
     w.resize(260, 300);
     save(w, "control_device_tree_search");
+    // Qt 5.15 leaves the clear button's fade without an owner when the line
+    // edit dies mid-fade: let it end (and be deleted) while the widget lives.
+    for (QToolButton *clear : w.searchField()->findChildren<QToolButton *>())
+        EXPECT_TRUE(kvtest::waitUntil([clear] { return clear->property("opacity").toReal() == 1.0; }, 5000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(TreeFixture, refresh_view_selects_a_channel_inside_a_collapsed_group)

@@ -1,5 +1,6 @@
 // The device object logs in and out through its session handle, the real
 // wrapper and the network SDK, against the simulated device.
+#include "../../Equipmentmanagement/DeviceLeftovers.h"
 #include "DeviceIteminfo.h"
 #include "KvDeviceHooks.h"
 #include "KvTestSupport.h"
@@ -53,6 +54,8 @@ protected:
         if (device)
             device->logout(false, false, false, true);
         QCoreApplication::processEvents();
+        if (device)
+            kvtest::releaseDeviceLeftovers(*device);
         device.reset();
         DeviceIteminfo::setHooks(nullptr);
     }
