@@ -269,7 +269,8 @@ protected:
     bool m_soundOpen = false;
     int m_prevMode = 1;
     std::atomic<int> m_mode{1};
-    bool m_keyFramesOnly = false;
+    // Read by the decode worker while the API thread changes the play mode.
+    std::atomic<bool> m_keyFramesOnly{false};
     bool m_keyFramesOnlyUsed = false;
     VideoDecodeWrapper m_decoder;
     std::mutex m_lock;
