@@ -97,6 +97,12 @@ if(KV_FUZZ)
     message(FATAL_ERROR "KV_FUZZ needs clang: configure with CC=clang CXX=clang++")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link)
+  # The coverage hooks need a run-time in every program, not only in the
+  # fuzzers; a sanitizer's run-time brings them, otherwise clang links the
+  # small UBSan one for them.
+  if(NOT (KV_SANITIZE OR KV_TSAN))
+    add_link_options(-fsanitize=fuzzer-no-link)
+  endif()
 endif()
 
 # Output layout: the client and its data files in one folder, as installed.

@@ -161,13 +161,14 @@ void DataBaseWork::sendSqlslot(sqlCallback job)
 {
     if (job) {
         job(m_db);
-        return;
+    } else {
+        if (m_timer && m_timer->isActive()) {
+            m_timer->stop();
+            timeout();
+        }
+        qDebug() << "db thread end 00";
     }
-    if (m_timer && m_timer->isActive()) {
-        m_timer->stop();
-        timeout();
-    }
-    qDebug() << "db thread end 00";
+    m_sendsDone.fetch_add(1, std::memory_order_release);
 }
 
 void DataBaseWork::ensureTimer()
@@ -342,6 +343,7 @@ void DataBaseWrap::sendSqlexec(sqlCallback job)
         return;
     }
     emit sendSqlsig(job);
+    (void)m_work->sendsDone();
 }
 
 void DataBaseWrap::postSql(const QString &sql) { emit msgSqlsig(sql); }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QThread>
 #include <QVector>
+#include <atomic>
 #include <functional>
 
 class QSqlQuery;
@@ -64,9 +65,15 @@ public slots:
 public:
     bool createKey() const { return m_createKey; }
     QString path() const { return m_path; }
+    // Blocking jobs run so far. The blocking connection waits inside Qt; this
+    // count carries the same ordering in the open, where a thread checker
+    // sees it: the caller reads it after the wait.
+    quint64 sendsDone() const { return m_sendsDone.load(std::memory_order_acquire); }
 
 private:
     void ensureTimer();
+
+    std::atomic<quint64> m_sendsDone{0};
 
     QList<QString> m_pending;
     QString m_conName;

@@ -7,6 +7,8 @@
 #include "media_http_peer_util.h"
 #include "media_session_util.h"
 
+#include <atomic>
+
 KV_TEST_ENVIRONMENT(kvnettest::Env);
 
 using namespace mediatest;
@@ -22,9 +24,10 @@ struct Results {
     std::vector<KvNetRecordMonthDay> days;
     std::vector<std::vector<std::uint8_t>> records;
     std::vector<std::string> texts;
-    int ends = 0;
-    int arrays = 0;
-    int no_permission = 0;
+    // Counters are polled without the lock while callbacks run.
+    std::atomic<int> ends{0};
+    std::atomic<int> arrays{0};
+    std::atomic<int> no_permission{0};
 
     static void on_day(const KvNetRecordMonthDay *r, void *u)
     {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "KvTestSupport.h"
 
 #include <algorithm>
@@ -89,7 +91,7 @@ struct Sink {
     std::vector<std::uint32_t> codes;
     std::vector<std::string> texts;
     int refuse_at = -1;            // playback: the data callback refuses this frame (0-based)
-    int ends = 0;                  // (null, 0) deliveries
+    std::atomic<int> ends{0};      // (null, 0) deliveries; polled without the lock
 
     static void on_frame(const char *f, uint32_t len, void *user)
     {

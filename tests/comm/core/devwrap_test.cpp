@@ -28,6 +28,14 @@ protected:
     {
         // Wait for the worker to finish whatever a test left.
         kvtest::waitUntil([&] { return !wrap->existDevId(&device); }, 5000);
+        // A dropped task may still sit in the worker's queue, and the next test's
+        // device may get the same address: the worker runs its queue in order,
+        // so once a last temporary query has reached the device, nothing is left.
+        int barrier = 0;
+        const int before = FakeSdk::instance().count("kv_query_simple_command");
+        wrap->postQueryTempMsg(&barrier, 0, 0, nullptr, 0, 0, nullptr, nullptr, 0);
+        EXPECT_TRUE(kvtest::waitUntil(
+            [&] { return FakeSdk::instance().count("kv_query_simple_command") > before; }, 5000));
         wrap->RemoveWebRemoteMap(&receiver);
     }
     kvDevWrap *wrap = nullptr;
