@@ -6,6 +6,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -106,7 +107,10 @@ bool demuxer::read_data(std::vector<uint8_t> &out)
             continue;
         const AVStream *st = ctx_->streams[si];
         const int64_t pts = pkt_->pts != AV_NOPTS_VALUE ? pkt_->pts : pkt_->dts;
-        const uint64_t time = uint64_t(pts < 0 ? 0 : pts / ticksPerMs(st->time_base) * 1000);
+        // A time stamp from the file beyond what microseconds can hold is the latest one.
+        uint64_t time = 0;
+        if (pts > 0 && __builtin_mul_overflow(uint64_t(pts / ticksPerMs(st->time_base)), uint64_t(1000), &time))
+            time = UINT64_MAX;
         const int size = pkt_->size;
         KvFrameHead h{};
         std::memcpy(h.magic, "KvFm", 4);
@@ -195,7 +199,10 @@ bool demuxer::SeekByTime(int64_t seconds)
         std::printf("[%s], L:%d There is no call open\n", kTag, 491);
         return false;
     }
-    const int64_t ts = seconds * ticksPerMs(ctx_->streams[video_index_]->time_base) * 1000;
+    // A time the stream's units cannot hold has nothing to seek to.
+    int64_t ts = 0;
+    if (__builtin_mul_overflow(seconds, ticksPerMs(ctx_->streams[video_index_]->time_base) * 1000, &ts))
+        return false;
     return av_seek_frame(ctx_, video_index_, ts, AVSEEK_FLAG_BACKWARD) >= 0;
 }
 

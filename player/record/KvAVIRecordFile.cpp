@@ -210,7 +210,11 @@ bool demuxer::SeekByTime(int64_t seconds)
         return false;
     }
     const AVRational tb = ctx_->streams[0]->time_base;
-    const int64_t ts = tb.num > 0 ? seconds * tb.den / tb.num : 0;
+    // A time the stream's units cannot hold has nothing to seek to.
+    int64_t ts = 0;
+    if (tb.num > 0 && __builtin_mul_overflow(seconds, int64_t(tb.den), &ts))
+        return false;
+    ts = tb.num > 0 ? ts / tb.num : 0;
     if (av_seek_frame(ctx_, 0, ts, AVSEEK_FLAG_BACKWARD) < 0)
         return false;
     video_count_ = uint32_t(ts);
