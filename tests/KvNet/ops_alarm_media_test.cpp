@@ -188,6 +188,12 @@ TEST(AlarmParam, a_silent_device_loses_the_subscription_after_four_heartbeats)
 
 TEST(AlarmParam, sending_before_the_subscription_queues_nothing_and_stop_is_prompt_after_a_refusal)
 {
+    // Real durations here: the retry wait after the refusal is the full 10 s,
+    // so a prompt stop stands out from a waiting one on a loaded machine too.
+    kvnet::set_time_scale(1);
+    struct RestoreScale {
+        ~RestoreScale() { kvnet::set_time_scale(kvnettest::fast_time_scale); }
+    } restore;
     Device d;
     devsim::AlarmDevice alarm(d.sim);
     alarm.set_param_ack(1);
@@ -203,11 +209,11 @@ TEST(AlarmParam, sending_before_the_subscription_queues_nothing_and_stop_is_prom
     msg.param_size = 2;
     KvNetSendAlarmParamJson(ch, &msg);
     EXPECT_EQ(ch->queued(), 0u);
-    // The channel now waits 10 s (scaled) before its next attempt.
+    // The channel now waits 10 s before its next attempt; the stop ends it.
     const auto t0 = std::chrono::steady_clock::now();
     void *h = ch;
     KvNetStopAlarmParamInfo(&h);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(150));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
     EXPECT_EQ(sink.count(1), 0);
 }
 
