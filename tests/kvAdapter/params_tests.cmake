@@ -1,0 +1,7 @@
+# Parameter pages: the field engine alone, and the pages end to end through
+# kv_query_param / kv_set_param against simulated devices' parameter stores.
+kv_add_test(kvwrap_param_unit_tests LABEL unit
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/param_engine_test.cpp
+  LIBS kv_sdkwrapper kv_net kv_player Qt5::Core
+)
