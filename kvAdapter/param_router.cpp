@@ -6,6 +6,7 @@
 #include "pages/RecPlan.h"
 
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -164,7 +165,13 @@ int param_router::on_page(CKvDevice *device, const char *request, Op &&op)
     std::lock_guard<std::mutex> lock(p->mutex);
     CParamBase &pg = *p->object;
     pg.m_device = device;
-    return op(pg, type, data);
+    try {
+        return op(pg, type, data);
+    } catch (const std::exception &) {
+        // A page that meets what it cannot handle (jsoncpp throws on many
+        // conversions) fails the call; it never ends the program.
+        return result_failed;
+    }
 }
 
 int param_router::query(CKvDevice *device, const char *request, char *buffer, int size)

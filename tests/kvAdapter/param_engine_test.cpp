@@ -6,11 +6,13 @@
 #include "pages/RecPlan.h"
 #include "param_fields.h"
 #include "param_page.h"
+#include "param_router.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 
 namespace {
 
@@ -361,6 +363,33 @@ TEST(ParamPages, without_a_device_queries_answer_err_and_saves_fail)
     EXPECT_EQ(motion.SaveAll("[]"), 0);
     EXPECT_EQ(motion.QueryAll2(), "err"); // slots it does not serve keep the defaults
     EXPECT_EQ(motion.ModifyPassword("{}"), 1);
+}
+
+// A page whose every slot throws, as jsoncpp does on a conversion it cannot
+// make; it also counts the devices it is told to forget.
+class ThrowingPage : public CParamBase {
+public:
+    explicit ThrowingPage(std::vector<const CKvDevice *> *forgotten) : forgotten_(forgotten) {}
+    std::string QueryAll(bool) override { throw std::runtime_error("conversion"); }
+    int SaveAll(std::string) override { throw std::logic_error("conversion"); }
+    void forget(const CKvDevice *device) override { forgotten_->push_back(device); }
+
+private:
+    std::vector<const CKvDevice *> *forgotten_;
+};
+
+TEST(ParamRouterGuard, a_throwing_page_fails_the_call_and_the_router_goes_on)
+{
+    std::vector<const CKvDevice *> forgotten;
+    param_router router({{7, "ThrowingPage", [&] { return std::make_unique<ThrowingPage>(&forgotten); }}});
+    int device_token = 0;
+    auto *device = reinterpret_cast<CKvDevice *>(&device_token);
+    char buffer[16];
+    EXPECT_EQ(router.query(device, R"({"message":7,"type":1000})", buffer, sizeof buffer), -1);
+    EXPECT_EQ(router.set(device, R"({"message":7,"type":2000})", "[]"), -1);
+    EXPECT_EQ(router.query(device, R"({"message":7,"type":1100})", buffer, sizeof buffer), -1);
+    router.forget(device);
+    EXPECT_EQ(forgotten, std::vector<const CKvDevice *>({device}));
 }
 
 } // namespace
