@@ -8,6 +8,8 @@
 #include "ParamStore.h"
 #include "WrapperTestDevice.h"
 #include "kv_sdk_wrapper.h"
+#include "param_page.h"
+#include "param_router.h"
 #include "wrap_test_util.h"
 
 #include <gtest/gtest.h>
@@ -496,6 +498,112 @@ TEST(RecPlanTwoDevices, a_smart_record_of_one_device_never_marks_another_devices
     EXPECT_EQ(sent[0][137], 1);
     EXPECT_EQ(sent[0][140], 6); // B's own value, not read back
     EXPECT_EQ(sent[0][348], 0); // Motion cleared (absent), Normal absent
+}
+
+// ---------------------------------------------------------------------------
+// The single-structure and head+list drivers, for the pages to come.
+
+constexpr uint32_t single_message = 601;
+constexpr uint32_t head_list_message = 602;
+
+const kvparam::field single_rows[] = {
+    kvparam::scalar("Enable", 4, kvparam::kind::u8),
+    kvparam::text("Name", 8, 8),
+    kvparam::scalar("Addr", 16, kvparam::kind::ipv4),
+    kvparam::scalar("Id", 20, kvparam::kind::u64),
+    kvparam::scalar("Port", 28, kvparam::kind::u16, kvparam::save::when_present),
+};
+
+class SinglePage : public kvparam::param_page {
+public:
+    SinglePage() : param_page(make()) {}
+    static kvparam::page_spec make()
+    {
+        kvparam::page_spec s;
+        s.message = single_message;
+        s.shape = kvparam::form::single;
+        s.head_size = 32;
+        s.head_fields = single_rows;
+        s.head_field_count = sizeof single_rows / sizeof single_rows[0];
+        s.defaults = false;
+        return s;
+    }
+};
+
+const kvparam::field head_rows[] = {kvparam::scalar("Count", 4, kvparam::kind::u8)};
+const kvparam::field item_rows[] = {kvparam::scalar("v", 4, kvparam::kind::u8)};
+
+class HeadListPage : public kvparam::param_page {
+public:
+    HeadListPage() : param_page(make()) {}
+    static kvparam::page_spec make()
+    {
+        kvparam::page_spec s;
+        s.message = head_list_message;
+        s.shape = kvparam::form::head_list;
+        s.head_size = 16;
+        s.head_fields = head_rows;
+        s.head_field_count = 1;
+        s.record_size = 8;
+        s.fields = item_rows;
+        s.field_count = 1;
+        s.cond = kvparam::condition::none;
+        s.index = kvparam::index_key::none;
+        return s;
+    }
+};
+
+TEST(ParamDrivers, single_structure_and_head_with_list)
+{
+    param_router router({{int(single_message), "SinglePage", [] { return std::make_unique<SinglePage>(); }},
+                         {int(head_list_message), "HeadListPage", [] { return std::make_unique<HeadListPage>(); }}});
+    ParamDevice a;
+    devsim::ParamStore::Record single;
+    ASSERT_TRUE(devsim::ParamStore::typed_record(
+        R"([{"at":4,"u8":1},{"at":8,"text":"ABCDEFGH"},{"at":16,"hex":"c0a80114"},{"at":20,"u32":5},
+            {"at":24,"u32":6},{"at":28,"u16":8080}])",
+        32, single));
+    a.store.set_head(single_message, single);
+    devsim::ParamStore::Record head;
+    ASSERT_TRUE(devsim::ParamStore::typed_record(R"([{"at":4,"u8":2}])", 16, head));
+    a.store.set_head(head_list_message, head);
+    devsim::ParamStore::Record r0;
+    devsim::ParamStore::Record r1;
+    ASSERT_TRUE(devsim::ParamStore::typed_record(R"([{"at":4,"u8":1}])", 8, r0));
+    ASSERT_TRUE(devsim::ParamStore::typed_record(R"([{"at":4,"u8":2}])", 8, r1));
+    a.store.set_records(head_list_message, {r0, r1});
+    ASSERT_NE(a.login(), nullptr);
+    CKvDevice *device = CKvDevice::get_device(a.handle);
+    std::vector<char> buffer(4096);
+    auto query = [&](uint32_t message, int type) {
+        const int r = router.query(device, request(message, type).c_str(), buffer.data(), int(buffer.size()));
+        return r == 0 ? std::string(buffer.data()) : std::to_string(r);
+    };
+
+    EXPECT_EQ(query(single_message, 1000),
+              "{\"Addr\":\"192.168.1.20\",\"Enable\":1,\"IdHi\":6,\"IdLo\":5,\"Name\":\"ABCDEFGH\",\"Port\":8080}\n");
+    EXPECT_EQ(query(single_message, 1200), "-1"); // this page asks no default values
+    ASSERT_EQ(router.set(device, request(single_message, 2000).c_str(),
+                         R"({"Enable":0,"Name":"xy","Addr":"10.0.0.1","IdLo":7,"IdHi":8})"),
+              0);
+    const devsim::ParamStore::Record stored = a.store.head(single_message);
+    ASSERT_EQ(stored.size(), 32u);
+    EXPECT_EQ(u32_at(stored, 0), 32u);
+    EXPECT_EQ(stored[4], 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(&stored[8]), 8), std::string("xy\0\0\0\0\0\0", 8));
+    EXPECT_EQ(stored[16], 10);
+    EXPECT_EQ(u32_at(stored, 20), 7u);
+    EXPECT_EQ(u32_at(stored, 24), 8u);
+    EXPECT_EQ(stored[28] | stored[29] << 8, 8080); // when present only
+    EXPECT_EQ(router.set(device, request(single_message, 2000).c_str(), "[1]"), -1);
+
+    EXPECT_EQ(query(head_list_message, 1000), "{\"Count\":2,\"list\":[{\"v\":1},{\"v\":2}]}\n");
+    ASSERT_EQ(router.set(device, request(head_list_message, 2000).c_str(), R"({"Count":3,"list":[{"v":9}]})"), 0);
+    EXPECT_EQ(a.store.head(head_list_message)[4], 3);
+    const Records sent = a.last_set(head_list_message);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0][4], 9);
+    EXPECT_EQ(sent[1][4], 2);
 }
 
 } // namespace
