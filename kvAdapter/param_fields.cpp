@@ -252,11 +252,9 @@ field array(const char *key, uint32_t offset, kind k, uint16_t n, extent ext, sa
 
 field grid(const char *key, uint32_t offset, kind k, uint16_t n, uint16_t m, save mode, uint16_t stride)
 {
-    field f = scalar(key, offset, k, mode);
+    field f = array(key, offset, k, n, extent::all, mode, stride);
     f.s = shape::grid;
-    f.n = n;
     f.m = m;
-    f.stride = stride;
     return f;
 }
 

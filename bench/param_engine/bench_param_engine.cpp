@@ -3,7 +3,8 @@
 // text, parse that text back and save it into the records, as a page does
 // between a query and a save (the device calls left out). The two answers
 // and the two saved record sets must be identical; the figure is the ratio of
-// the engine's time to the loop's, the median of the rounds' own ratios.
+// the engine's time to the loop's, the median of the rounds' own ratios. Both
+// use the pages' one writer and reader, so the figure is that of the fields.
 //
 //   bench_param_engine [--rounds R]
 #include "BenchFrames.h"
@@ -16,9 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,29 +52,6 @@ Bytes make_records()
         r[52] = i % 2 ? 201 : 18; // half the records in the rectangle view
     }
     return all;
-}
-
-std::string write_text(const Json::Value &v)
-{
-    thread_local const std::unique_ptr<Json::StreamWriter> w = [] {
-        Json::StreamWriterBuilder b;
-        b["indentation"] = "";
-        b["commentStyle"] = "None";
-        b["emitUTF8"] = true;
-        return std::unique_ptr<Json::StreamWriter>(b.newStreamWriter());
-    }();
-    std::ostringstream out;
-    w->write(v, &out);
-    out << '\n';
-    return out.str();
-}
-
-bool read_text(const std::string &text, Json::Value &v)
-{
-    Json::CharReaderBuilder b;
-    std::unique_ptr<Json::CharReader> r(b.newCharReader());
-    std::string errors;
-    return r->parse(text.data(), text.data() + text.size(), &v, &errors);
 }
 
 // ---- the hand-written loop: one line per key, as pages were written ----
@@ -211,9 +187,9 @@ Result hand_run(const Bytes &in)
     for (int i = 0; i < records; ++i)
         list.append(hand_record(&in[std::size_t(i) * record_size], i));
     Result res;
-    res.text = write_text(list);
+    res.text = kvparam::write(list); // the one writer of the pages
     Json::Value back;
-    read_text(res.text, back);
+    kvparam::parse(res.text, back);
     res.saved = in;
     for (int i = 0; i < records; ++i)
         hand_save(back[i], &res.saved[std::size_t(i) * record_size]);

@@ -273,15 +273,22 @@ TEST(ParamFields, rows_outside_the_structure_are_never_touched)
     EXPECT_EQ(rec, std::vector<uint8_t>({1, 1, 1, 1, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}));
 }
 
-TEST(ParamDayPlane, masks_round_trip_and_only_the_planes_bit_changes)
+// A plane "T" at offset 0.
+day_plane plane(uint8_t slot_width, uint16_t day_stride, uint16_t days, uint8_t bit, bool rebuild)
 {
     day_plane p;
     p.key = "T";
-    p.offset = 0;
-    p.slot_width = 1;
-    p.day_stride = 48;
-    p.days = 2;
-    p.bit = 1;
+    p.slot_width = slot_width;
+    p.day_stride = day_stride;
+    p.days = days;
+    p.bit = bit;
+    p.rebuild = rebuild;
+    return p;
+}
+
+TEST(ParamDayPlane, masks_round_trip_and_only_the_planes_bit_changes)
+{
+    const day_plane p = plane(1, 48, 2, 1, false);
     std::vector<uint8_t> rec(96, 0x81);
     struct Row {
         const char *name;
@@ -315,13 +322,7 @@ TEST(ParamDayPlane, masks_round_trip_and_only_the_planes_bit_changes)
 
 TEST(ParamDayPlane, rebuild_clears_the_slot_first)
 {
-    day_plane p;
-    p.key = "T";
-    p.slot_width = 4;
-    p.day_stride = 192;
-    p.days = 1;
-    p.bit = 0;
-    p.rebuild = true;
+    const day_plane p = plane(4, 192, 1, 0, true);
     std::vector<uint8_t> rec(192, 0xFF);
     ASSERT_TRUE(store_plane(p, param_json(R"({"T":[{"TLo":1,"THi":0}]})"), rec.data()));
     EXPECT_EQ(get_u32(&rec[0]), 1u);

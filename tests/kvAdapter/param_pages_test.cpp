@@ -100,6 +100,34 @@ uint32_t u32_at(const devsim::ParamStore::Record &r, std::size_t at)
     return uint32_t(r[at]) | uint32_t(r[at + 1]) << 8 | uint32_t(r[at + 2]) << 16 | uint32_t(r[at + 3]) << 24;
 }
 
+// One save of a table: the text saved after a fresh query of the fixture's
+// records, and the bytes that record `record` must carry at `at` in the set.
+struct SavedBytes {
+    const char *name;
+    const char *text;
+    std::size_t record;
+    std::size_t at;
+    std::vector<uint8_t> bytes;
+};
+
+template <std::size_t N>
+void expect_saved_bytes(ParamDevice &a, uint32_t message, std::size_t size, const char *fixture,
+                        const SavedBytes (&rows)[N])
+{
+    for (const SavedBytes &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(a.load(fixture)); // the previous row's set replaced the device's records
+        ASSERT_EQ(a.query(message, 1000), 0);
+        ASSERT_EQ(a.save(message, row.text), 0);
+        const Records sent = a.last_set(message);
+        ASSERT_EQ(sent.size(), 2u); // the fixtures hold two records, and every held record goes out
+        ASSERT_EQ(sent[row.record].size(), size);
+        EXPECT_EQ(std::vector<uint8_t>(sent[row.record].begin() + std::ptrdiff_t(row.at),
+                                       sent[row.record].begin() + std::ptrdiff_t(row.at + row.bytes.size())),
+                  row.bytes);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The device's login facts.
 
@@ -178,14 +206,7 @@ TEST_F(AlarmMotionPeer, renders_each_record_from_its_bytes)
 
 TEST_F(AlarmMotionPeer, saves_write_the_saved_fields_into_the_queried_records)
 {
-    struct Row {
-        const char *name;
-        const char *text;
-        std::size_t record;
-        std::size_t at;
-        std::vector<uint8_t> bytes;
-    };
-    const Row rows[] = {
+    const SavedBytes rows[] = {
         {"missing Snapshot keeps the byte", R"([{"Sensitivity":3}])", 0, 294, {1}},
         {"missing ChnSwitch writes 0", R"([{"Sensitivity":3}])", 0, 9, {0}},
         {"RecordChannel keeps all 32 bits", R"([{"RecordChannel":4294967295}])", 0, 12, {255, 255, 255, 255}},
@@ -200,18 +221,7 @@ TEST_F(AlarmMotionPeer, saves_write_the_saved_fields_into_the_queried_records)
         {"MbRow and PageBit not written", R"([{"MbRow":1,"PageBit":1}])", 0, 52, {18}},
         {"size word set", R"([{}])", 0, 0, {0xB8, 0x01, 0, 0}},
     };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        ASSERT_TRUE(a.load("alarm_motion_a.json")); // the previous row's set replaced the device's records
-        ASSERT_EQ(a.query(motion, 1000), 0);
-        ASSERT_EQ(a.save(motion, row.text), 0);
-        const Records sent = a.last_set(motion);
-        ASSERT_EQ(sent.size(), 2u); // every held record goes out
-        ASSERT_EQ(sent[row.record].size(), motion_size);
-        EXPECT_EQ(std::vector<uint8_t>(sent[row.record].begin() + std::ptrdiff_t(row.at),
-                                       sent[row.record].begin() + std::ptrdiff_t(row.at + row.bytes.size())),
-                  row.bytes);
-    }
+    expect_saved_bytes(a, motion, motion_size, "alarm_motion_a.json", rows);
 }
 
 TEST_F(AlarmMotionPeer, refused_saves_send_nothing)
@@ -424,15 +434,8 @@ TEST_F(RecPlanPeer, renders_the_slot_grid_and_smart_arrays_of_smart_records_only
 
 TEST_F(RecPlanPeer, saves_edit_the_slot_bits_and_keep_what_the_page_does_not_own)
 {
-    struct Row {
-        const char *name;
-        const char *text;
-        std::size_t record;
-        std::size_t at;
-        std::vector<uint8_t> bytes;
-    };
     // Slot bytes of day 0 begin at 348; row 7 at 684; smart arrays at 140.
-    const Row rows[] = {
+    const SavedBytes rows[] = {
         {"Lo all bits: slots 0..31 on, 32..47 off",
          R"([{"ScheduleMode":1,"Normal":[{"NormalLo":4294967295,"NormalHi":0}],"Motion":[{"MotionLo":1}],
              "Pir":[{"PirLo":1}]}])",
@@ -456,18 +459,7 @@ TEST_F(RecPlanPeer, saves_edit_the_slot_bits_and_keep_what_the_page_does_not_own
          0, 732 + 4 * 33, {0xFE, 0xFF, 0xFF, 0xFF}},
         {"size word", R"([{}])", 0, 0, {0xDC, 0x08, 0, 0}},
     };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        ASSERT_TRUE(a.load("rec_plan_a.json")); // the previous row's set replaced the device's records
-        ASSERT_EQ(a.query(plan, 1000), 0);
-        ASSERT_EQ(a.save(plan, row.text), 0);
-        const Records sent = a.last_set(plan);
-        ASSERT_EQ(sent.size(), 2u);
-        ASSERT_EQ(sent[row.record].size(), plan_size);
-        EXPECT_EQ(std::vector<uint8_t>(sent[row.record].begin() + std::ptrdiff_t(row.at),
-                                       sent[row.record].begin() + std::ptrdiff_t(row.at + row.bytes.size())),
-                  row.bytes);
-    }
+    expect_saved_bytes(a, plan, plan_size, "rec_plan_a.json", rows);
 }
 
 TEST_F(RecPlanPeer, empty_list_sends_the_records_as_queried_and_null_sends_nothing)
