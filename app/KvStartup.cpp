@@ -16,23 +16,38 @@
 #include <QJsonObject>
 #include <QSettings>
 
+#include <cstdlib>
+
 unsigned char s_global_init_lib = 1;
 unsigned char s_global_onvif_init_lib = 1;
+
+void kvExitGuard()
+{
+    if (s_global_init_lib == 0) {
+        KvPlayDeinitPlayLib();
+        KvNetRelease();
+        s_global_init_lib = 1;
+    }
+}
 
 void kvReleaseDeviceLibraries()
 {
     if (s_global_init_lib == 0) {
         // The devices are gone by now: the wrapper drops its parameter pages.
         qt_sdk_wrapper_uninit(kVendorOwn, "");
-        KvPlayDeinitPlayLib();
-        KvNetRelease();
-        s_global_init_lib = 1;
+        kvExitGuard();
     }
     if (s_global_onvif_init_lib == 0) {
         KvOnvifRelease();
         s_global_onvif_init_lib = 1;
     }
 }
+
+namespace {
+// Registered with the flag's static initialisation, so that an exit that
+// skipped the orderly shutdown still releases the network SDK and the player.
+[[maybe_unused]] const bool s_exit_guard_registered = std::atexit(kvExitGuard) == 0;
+} // namespace
 
 namespace kvstartup {
 

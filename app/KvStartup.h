@@ -54,3 +54,6 @@ extern unsigned char s_global_init_lib;
 extern unsigned char s_global_onvif_init_lib;
 // Releases the player, the network SDK and the ONVIF adapter, each at most once.
 void kvReleaseDeviceLibraries();
+// The handler registered at exit: releases the player and the network SDK
+// when s_global_init_lib says no orderly shutdown did.
+void kvExitGuard();

@@ -6,6 +6,7 @@
 #include "kv_connection.h"
 #include "kv_wrapper_json.h"
 #include "kv_wrapper_log.h"
+#include "param_router.h"
 #include "record_info.h"
 
 #include "KvNet.h"
@@ -193,6 +194,8 @@ int CKvDevice::logout()
         c.user = nullptr;
         kvwrap::log_line("[%s] call <connection logout> result:success\n", c.name.c_str());
     }
+    // After the connection stopped: a page call of this device waiting on it ends first.
+    param_router::global().forget(this);
     return 0;
 }
 

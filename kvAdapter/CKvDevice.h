@@ -20,6 +20,20 @@ class record_info;
 class CParamRemoteTest;
 struct connection_record;
 
+// What the parameter pages read of a device's login, filled at login and
+// unchanged until the next one.
+struct kv_login_facts {
+    uint8_t AlarmOutNum = 0;     // alarm outputs
+    uint8_t AnalogChNum = 0;     // analog channels
+    uint8_t UiType = 0;          // interface type character; 52 is reported as 50 with UI52Type
+    bool UI52Type = false;
+    uint32_t UserKey = 0;
+    uint64_t dev_type = 0;       // bits 40..43: 3 NVR, 4 IPC, 7 switch, others DVR-like
+    uint32_t PageControl = 0;
+    uint8_t VideoFormat = 0;
+    std::string password;        // the password this client logged in with
+};
+
 class CKvDevice {
 public:
     CKvDevice();
@@ -56,6 +70,7 @@ public:
     int login_state() const;             // 3 media port, 2 or 1 HTTP, 0 not logged in
     const uint8_t *device_info() const;  // 1232-byte device information record
     const uint8_t *http_device_info() const; // 1512-byte HTTP device information record
+    kv_login_facts login_facts() const;
     record_info *record_index();         // the device's record index
     connection_record &connection_state() { return *conn_; }
 

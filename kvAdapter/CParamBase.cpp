@@ -20,3 +20,4 @@ int CParamBase::SaveAll(std::string) { return saved; }
 int CParamBase::SaveOne(int, std::string) { return saved; }
 int CParamBase::ModifyPassword(std::string) { return saved; }
 int CParamBase::SaveEx(std::string) { return saved; }
+void CParamBase::forget(const CKvDevice *) {}

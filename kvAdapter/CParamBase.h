@@ -33,6 +33,8 @@ public:
     virtual int SaveOne(int channel, std::string data);
     virtual int ModifyPassword(std::string data);
     virtual int SaveEx(std::string data);
+    // Drops what the page keeps of a device (its logout or destruction).
+    virtual void forget(const CKvDevice *device);
 
     // The device of the current request (not owned).
     CKvDevice *m_device = nullptr;

@@ -167,6 +167,47 @@ uint32_t rd32(const uint8_t *p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// The record offset of a number member of the reply.
+constexpr std::size_t offset_of(const char *key)
+{
+    for (const number_field &f : number_fields) {
+        const char *a = f.key;
+        const char *b = key;
+        while (*a && *a == *b) {
+            ++a;
+            ++b;
+        }
+        if (*a == *b)
+            return f.offset;
+    }
+    return 0;
+}
+
+constexpr std::size_t ui_type_offset = 234;
+constexpr uint8_t ui_type_52 = 52;
+constexpr uint8_t ui_type_52_reported = 50;
+
+struct ui_type {
+    uint8_t type;
+    bool is52;
+};
+
+// Interface type 52 is reported as 50 with the UI52Type mark.
+ui_type read_ui_type(const uint8_t *d)
+{
+    if (d[ui_type_offset] == ui_type_52)
+        return {ui_type_52_reported, true};
+    return {d[ui_type_offset], false};
+}
+
+uint64_t read_dev_type(const uint8_t *d)
+{
+    uint64_t type = 0;
+    for (int i = 7; i >= 0; --i)
+        type = type << 8 | d[i];
+    return type;
+}
+
 // A zero-terminated text within its field.
 std::string field_text(const uint8_t *p, std::size_t size)
 {
@@ -216,9 +257,7 @@ std::string build(const connection_record &conn)
     const uint8_t *d = conn.deviceInfo;
     Json::Value r(Json::objectValue);
 
-    uint64_t type = 0;
-    for (int i = 7; i >= 0; --i)
-        type = type << 8 | d[i];
+    const uint64_t type = read_dev_type(d);
     r["dev_type"] = Json::UInt64(type);
     r["HighType"] = Json::UInt(uint32_t(type >> 32));
     r["LowType"] = Json::UInt(uint32_t(type));
@@ -249,12 +288,10 @@ std::string build(const connection_record &conn)
     focus["maxFocusPosition"] = Json::UInt(rd32(d + 448));
     r["autoFocus"] = focus;
 
-    if (d[234] == 52) {
-        r["UiType"] = 50;
+    const ui_type ui = read_ui_type(d);
+    r["UiType"] = Json::UInt(ui.type);
+    if (ui.is52)
         r["UI52Type"] = true;
-    } else {
-        r["UiType"] = Json::UInt(d[234]);
-    }
 
     const uint32_t function_word = rd32(d + function_word_offset);
     for (const bit_field &b : function_bits)
@@ -276,6 +313,24 @@ std::string build(const connection_record &conn)
 }
 
 } // namespace login_reply
+
+kv_login_facts CKvDevice::login_facts() const
+{
+    using namespace login_reply;
+    const uint8_t *d = conn_->deviceInfo;
+    kv_login_facts f;
+    f.AlarmOutNum = d[offset_of("AlarmOutNum")];
+    f.AnalogChNum = d[offset_of("AnalogChNum")];
+    const ui_type ui = read_ui_type(d);
+    f.UiType = ui.type;
+    f.UI52Type = ui.is52;
+    f.UserKey = rd32(d + offset_of("UserKey"));
+    f.dev_type = read_dev_type(d);
+    f.PageControl = rd32(d + offset_of("PageControl"));
+    f.VideoFormat = d[offset_of("VideoFormat")];
+    f.password = conn_->password;
+    return f;
+}
 
 int CKvDevice::get_login_rsp(char *buffer, int length)
 {

@@ -2,8 +2,11 @@
 
 #include "CKvDevice.h"
 #include "kv_wrapper_json.h"
+#include "pages/AlarmMotion.h"
+#include "pages/RecPlan.h"
 
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -52,9 +55,10 @@ bool parse_request(const char *text, int &message, uint32_t &type, std::string &
     return true;
 }
 
-// The page classes of the parameter pages are built elsewhere; until they
-// exist their numbers have no page and answer like unknown numbers.
+// Numbers whose page class does not exist yet have no page and answer like
+// unknown numbers.
 #define KV_PAGE(number, name) {number, #name, param_router::factory()}
+#define KV_BUILT_PAGE(number, name) {number, #name, [] { return std::unique_ptr<CParamBase>(new name()); }}
 
 } // namespace
 
@@ -63,8 +67,8 @@ const std::vector<param_router::page_row> &param_page_table()
     static const std::vector<param_router::page_row> table = {
         KV_PAGE(429, JsonPage), KV_PAGE(502, CSysInfBase), KV_PAGE(503, SysInfHdd), KV_PAGE(504, SysParamSerial),
         KV_PAGE(505, SysParamUSer), KV_PAGE(508, VideoSet), KV_PAGE(509, VideoCover), KV_PAGE(510, SysParamPTZ),
-        KV_PAGE(511, NetBase), KV_PAGE(512, NetDNS), KV_PAGE(514, NetEmail), KV_PAGE(516, AlarmMotion),
-        KV_PAGE(517, AlarmAbnormity), KV_PAGE(518, AlarmIO), KV_PAGE(519, RecConfig), KV_PAGE(520, RecPlan),
+        KV_PAGE(511, NetBase), KV_PAGE(512, NetDNS), KV_PAGE(514, NetEmail), KV_BUILT_PAGE(516, AlarmMotion),
+        KV_PAGE(517, AlarmAbnormity), KV_PAGE(518, AlarmIO), KV_PAGE(519, RecConfig), KV_BUILT_PAGE(520, RecPlan),
         KV_PAGE(521, Defaultparam), KV_PAGE(522, IntelligentPlan), KV_PAGE(524, SysParamDst),
         KV_PAGE(525, CSysMaintain), KV_PAGE(529, PlatformSet), KV_PAGE(530, IPCSet), KV_PAGE(547, IPFilter),
         KV_PAGE(548, RTSP), KV_PAGE(549, FTP), KV_PAGE(556, AutoUpgrade), KV_PAGE(558, CSystemID),
@@ -123,6 +127,20 @@ void param_router::clear()
     gone.swap(pages_);
 }
 
+void param_router::forget(const CKvDevice *device)
+{
+    std::vector<std::shared_ptr<page>> all;
+    {
+        std::lock_guard<std::mutex> lock(map_mutex_);
+        for (auto &entry : pages_)
+            all.push_back(entry.second);
+    }
+    for (const std::shared_ptr<page> &p : all) {
+        std::lock_guard<std::mutex> lock(p->mutex);
+        p->object->forget(device);
+    }
+}
+
 std::shared_ptr<param_router::page> param_router::find(int message)
 {
     std::lock_guard<std::mutex> lock(map_mutex_);
@@ -147,7 +165,13 @@ int param_router::on_page(CKvDevice *device, const char *request, Op &&op)
     std::lock_guard<std::mutex> lock(p->mutex);
     CParamBase &pg = *p->object;
     pg.m_device = device;
-    return op(pg, type, data);
+    try {
+        return op(pg, type, data);
+    } catch (const std::exception &) {
+        // A page that meets what it cannot handle (jsoncpp throws on many
+        // conversions) fails the call; it never ends the program.
+        return result_failed;
+    }
 }
 
 int param_router::query(CKvDevice *device, const char *request, char *buffer, int size)

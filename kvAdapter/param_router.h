@@ -30,6 +30,9 @@ public:
     void fill();
     // Deletes the pages and empties the registry for good.
     void clear();
+    // Every page drops what it keeps of the device (waits for a call on the
+    // page to end).
+    void forget(const CKvDevice *device);
 
     int query(CKvDevice *device, const char *request, char *buffer, int size);
     int set(CKvDevice *device, const char *request, const char *data);

@@ -2,6 +2,8 @@
 #include "KvAppSettings.h"
 #include "KvStartup.h"
 #include "KvTestSupport.h"
+#include "KvNet.h"
+#include "KvPlayer.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using kvstartup::parseScaleArgument;
 
@@ -172,4 +176,30 @@ TEST_F(StartupDatabases, unmerged_backup_is_never_deleted)
     ASSERT_EQ(kvstartup::prepareDatabases(install.appDir(), install.homeDir() + "/backup"), 0);
     EXPECT_TRUE(QFileInfo::exists(install.homeDir() + "/backup/base.db"));
     EXPECT_TRUE(QFileInfo::exists(install.appDir() + "/sqldatabase/base.db"));
+}
+
+TEST(StartupExitGuard, releases_the_device_libraries_only_when_no_shutdown_did)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Libraries set up and the program left with exit(): the guard registered
+    // at exit releases them and the process still ends with its own code.
+    EXPECT_EXIT(
+        {
+            s_global_init_lib = 0;
+            KvNetInit();
+            KvPlayInitPlayLib(4, 0, nullptr);
+            std::exit(7);
+        },
+        ::testing::ExitedWithCode(7), "");
+    // Called directly: once while the flag says set up, never again.
+    EXPECT_EXIT(
+        {
+            s_global_init_lib = 0;
+            KvNetInit();
+            kvExitGuard();
+            const bool released = s_global_init_lib == 1;
+            kvExitGuard();
+            std::_Exit(released && s_global_init_lib == 1 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -21,6 +21,11 @@ constexpr std::size_t reply_type_byte = 5;        // bits 40..43 of the type wor
 constexpr std::size_t reply_channels = 166;
 constexpr std::size_t reply_function_word = 228;
 constexpr std::size_t reply_analog_channels = 245;
+constexpr std::size_t reply_user_key = 160;
+constexpr std::size_t reply_video_format = 167;
+constexpr std::size_t reply_alarm_outputs = 169;
+constexpr std::size_t reply_ui_type = 234;
+constexpr std::size_t reply_page_control = 416;
 // The SDK drops a link on which nothing arrives after its heartbeats.
 constexpr std::uint16_t main_heartbeat = 32;
 
@@ -165,6 +170,11 @@ std::vector<uint8_t> login_reply_payload(const DeviceFacts &facts)
     p[reply_channels] = static_cast<uint8_t>(facts.channels >= 256 ? 255 : facts.channels);
     kvnet::put_u32(p.data() + reply_function_word, facts.function_word);
     p[reply_analog_channels] = static_cast<uint8_t>(facts.analog_channels);
+    kvnet::put_u32(p.data() + reply_user_key, facts.user_key);
+    p[reply_video_format] = static_cast<uint8_t>(facts.video_format);
+    p[reply_alarm_outputs] = static_cast<uint8_t>(facts.alarm_outputs);
+    p[reply_ui_type] = static_cast<uint8_t>(facts.ui_type);
+    kvnet::put_u32(p.data() + reply_page_control, facts.page_control);
     return p;
 }
 

@@ -63,6 +63,11 @@ struct DeviceFacts {
     int analog_channels = 0;
     int device_type = 0;         // 4-bit type (bits 40..43 of the type word)
     uint32_t function_word = 0;  // bit 22: intelligent analysis
+    int alarm_outputs = 0;       // AlarmOutNum
+    int ui_type = 0;             // UiType character
+    uint32_t user_key = 0;       // UserKey
+    uint32_t page_control = 0;   // PageControl
+    int video_format = 0;        // VideoFormat
 };
 
 // Texts of one callback, in arrival order.

@@ -1,0 +1,14 @@
+#pragma once
+// Motion detection alarm of every channel (device message 516): 440-byte
+// records, one per channel; the one-channel refresh replaces the record
+// its channel word names.
+#include "param_page.h"
+
+class AlarmMotion : public kvparam::param_page {
+public:
+    AlarmMotion();
+    std::string QueryOne(int ch) override;
+
+    static constexpr uint32_t message = 516;
+    static constexpr uint32_t record_size = 440;
+};

@@ -1,0 +1,84 @@
+#pragma once
+// The parameter store of a simulated device: per message a head structure and
+// records for current (main 211) and default (main 217) values, filled from
+// small JSON fixtures of sparse typed bytes or by the test. A query gets the
+// records its channel mask selects; a set (main 216) replaces the store and
+// its raw payload is logged. Faults per message: busy (ack 50), silence,
+// malformed reply, short records, surplus records.
+//
+// Fixture:
+//   {"message": 516, "record_size": 440, "head_size": 0,
+//    "current": [ [{"at": 8, "u8": 5}, {"at": 12, "u32": 4294967295}], ... ],
+//    "default": [ ... ]}
+// Each record is a list of typed bytes at offsets: "u8", "u16", "u32", "i8",
+// "i16", "i32" (numbers), "hex" (a byte string), "text" (bytes of a string);
+// everything else is zero and the first u32 is the record size unless a byte
+// list sets it. "head" (a list of typed bytes) gives the head structure.
+#include "DeviceSim.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace devsim {
+
+class ParamStore {
+public:
+    enum class Fault {
+        None,
+        Busy,       // ack 50 (no right)
+        Silence,    // never answers
+        Malformed,  // a reply whose length word claims more than it carries
+        Short,      // records of half their size
+        Surplus,    // every record, whatever the mask asks
+    };
+
+    using Record = std::vector<std::uint8_t>;
+
+    // Answers mains 211, 217 and 216 of sim from now on.
+    explicit ParamStore(DeviceSim &sim);
+
+    // Loads a fixture text; false (with the reason) when it is not one.
+    bool load(const std::string &fixture, std::string *error = nullptr);
+    bool load_file(const std::string &path, std::string *error = nullptr);
+
+    void set_records(std::uint32_t message, std::vector<Record> current, std::vector<Record> defaults = {});
+    void set_head(std::uint32_t message, Record head);
+    void set_fault(std::uint32_t message, Fault fault);
+
+    std::vector<Record> records(std::uint32_t message) const;
+    Record head(std::uint32_t message) const;
+    // Raw payloads of the sets of a message, in arrival order.
+    std::vector<std::vector<std::uint8_t>> sets(std::uint32_t message) const;
+    // Queries of a message (current or default) so far.
+    int queries(std::uint32_t message) const;
+
+    // A record of `size` bytes from a list of typed bytes (fixture form).
+    static bool typed_record(const std::string &json_list, std::uint32_t size, Record &out,
+                             std::string *error = nullptr);
+
+private:
+    struct Message {
+        std::vector<Record> current;
+        std::vector<Record> defaults;
+        Record head;
+        Fault fault = Fault::None;
+        std::vector<std::vector<std::uint8_t>> sets;
+        int queries = 0;
+    };
+    Action query(const Received &msg, bool defaults);
+    Action set(const Received &msg);
+
+    DeviceSim &sim_;
+    mutable std::mutex mutex_;
+    std::map<std::uint32_t, Message> messages_;
+};
+
+// Splits a set payload (u32 total, head, u32 list length, per record u32
+// length and record) into its head and records; false when it does not add up.
+bool split_set_payload(const std::vector<std::uint8_t> &payload, std::vector<std::uint8_t> &head,
+                       std::vector<std::vector<std::uint8_t>> &records);
+
+} // namespace devsim

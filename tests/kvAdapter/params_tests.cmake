@@ -1,0 +1,14 @@
+# Parameter pages: the field engine alone, and the pages end to end through
+# kv_query_param / kv_set_param against simulated devices' parameter stores.
+kv_add_test(kvwrap_param_unit_tests LABEL unit
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/param_engine_test.cpp
+  LIBS kv_sdkwrapper kv_net kv_player Qt5::Core
+)
+
+kv_add_test(kvwrap_param_peer_tests LABEL peer
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/param_pages_test.cpp
+  LIBS kv_wrapper_testsupport kv_sdkwrapper kv_devsim kv_net kv_player Qt5::Core
+  TIMEOUT 180
+)
