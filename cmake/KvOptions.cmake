@@ -59,8 +59,11 @@ endif()
 
 # mold links the test programs several times faster than GNU ld; lld where
 # mold is missing. The compiler must accept -fuse-ld= for it.
+# ThreadSanitizer builds keep GNU ld: the test programs' QMutex and QSemaphore
+# announcements must stay local to the program (a version script), and mold
+# exports them to Qt's own libraries anyway.
 set(KV_LINKER "default")
-if(KV_FAST_LINKER)
+if(KV_FAST_LINKER AND NOT KV_TSAN)
   include(CheckLinkerFlag)
   foreach(_ld mold lld)
     find_program(KV_LD_${_ld} NAMES ${_ld} ld.${_ld})
