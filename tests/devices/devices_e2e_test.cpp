@@ -63,6 +63,10 @@ protected:
                 device->logout(false, false, false, true);
             QCoreApplication::processEvents();
             Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+            // The devices' channel rows answer their device objects: every
+            // queued job runs before the objects go.
+            DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](kvDataBase *) {});
+            QCoreApplication::processEvents();
         }
         model.reset();
     }
@@ -154,4 +158,45 @@ TEST_F(DevicesE2e, forty_stored_devices_log_in_paced_and_two_checked_ones_are_de
     EXPECT_EQ(model->getDevItemByID(gone2), nullptr);
     EXPECT_EQ(storedRows(), kDevices - 2);
     tab.close();
+}
+
+TEST_F(DevicesE2e, http_devices_show_online_first_login_and_blocked_states)
+{
+    kvnettest::Peer plain({QStringLiteral("device")});
+    kvnettest::Peer fresh({QStringLiteral("device"), QStringLiteral("--first-login"), QStringLiteral("--recover"),
+                           QStringLiteral("support_recover_password,use_recover_password")});
+    kvnettest::Peer blocked({QStringLiteral("device"), QStringLiteral("--block"), QStringLiteral("3:25")});
+    ASSERT_NE(plain.port(), 0);
+    ASSERT_NE(fresh.port(), 0);
+    ASSERT_NE(blocked.port(), 0);
+    for (auto *peer : {&plain, &fresh, &blocked})
+        store(QStringLiteral("http %1").arg(peer->port()), peer->port(), 0);
+    load(3);
+    for (DeviceIteminfo *device : model->devices()) {
+        device->m_user = QStringLiteral("admin");
+        device->m_password = QStringLiteral("pw");
+    }
+    model->LoginAllDevice(); // three: all at once
+    auto status = [&](int row) { return model->index(row, 0).data(KvEquipmentModel::DevConnStatusRole).toInt(); };
+    // The refused devices keep trying: their rows pass through "connecting"
+    // again, so each state is latched when it shows.
+    bool online = false, firstLogin = false, block = false, recoverSupport = false, blockedLoggedIn = false;
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            online = online || (status(0) == 1 && model->index(0, 0).data(KvEquipmentModel::DevLoginedRole).toBool());
+            if (status(1) == 15 && model->index(1, 0).data(KvEquipmentModel::DevFirstLoginRole).toBool()) {
+                firstLogin = true;
+                recoverSupport = recoverSupport
+                                 || model->index(1, 0).data(KvEquipmentModel::DevRecoverSupportRole).toBool();
+            }
+            if (status(2) == 16) {
+                block = true;
+                blockedLoggedIn = blockedLoggedIn || model->index(2, 0).data(KvEquipmentModel::DevLoginedRole).toBool();
+            }
+            return online && firstLogin && block;
+        },
+        kWaitMs))
+        << online << firstLogin << block;
+    EXPECT_FALSE(blockedLoggedIn);
+    EXPECT_TRUE(recoverSupport);
 }
