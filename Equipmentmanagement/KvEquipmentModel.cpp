@@ -324,21 +324,19 @@ bool KvEquipmentModel::hasDevOpenFaceIDOP() const
 
 void KvEquipmentModel::filterInputDevByIp(const QRegExp &expression)
 {
-    QList<DeviceIteminfo *> shown;
-    for (DeviceIteminfo *device : qAsConst(m_allDevList))
-        if (device && device->m_address.indexOf(expression) != -1)
-            shown << device;
-    beginResetModel();
-    m_devList = shown;
-    endResetModel();
-    analyseDataChange();
+    showMatching([&expression](const DeviceIteminfo *device) { return device->m_address.indexOf(expression) != -1; });
 }
 
 void KvEquipmentModel::filterInputDevByName(const QRegExp &expression)
 {
+    showMatching([&expression](const DeviceIteminfo *device) { return device->m_name.indexOf(expression) != -1; });
+}
+
+void KvEquipmentModel::showMatching(const std::function<bool(const DeviceIteminfo *)> &matches)
+{
     QList<DeviceIteminfo *> shown;
     for (DeviceIteminfo *device : qAsConst(m_allDevList))
-        if (device && device->m_name.indexOf(expression) != -1)
+        if (device && matches(device))
             shown << device;
     beginResetModel();
     m_devList = shown;

@@ -15,6 +15,7 @@
 #include "KvThemeResources.h"
 #include "ResFun.h"
 #include "Model_ServiceLocator.h"
+#include "StoredDevices.h"
 #include "WrapperTestDevice.h"
 #include "kvCustomTreeWidget.h"
 #include "widget_device_table.h"
@@ -81,30 +82,14 @@ protected:
         record.m_loginPortType = loginPortType;
         record.m_user = QString::fromLatin1(kvwraptest::WrapperTestDevice::user());
         record.m_password = QString::fromLatin1(kvwraptest::WrapperTestDevice::password());
-        bool ok = false;
-        DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([&](kvDataBase *db) {
-            ok = KvEquipmentTable::addDevice(&record, db);
-        });
-        ASSERT_TRUE(ok);
+        ASSERT_TRUE(kvtest::storeDevice(record));
     }
     void load(int expected)
     {
-        dbtest::Receiver loaded;
-        model->InitData(&loaded);
-        ASSERT_TRUE(loaded.waitFor(1));
-        model->InitListParam();
+        ASSERT_TRUE(kvtest::loadStoredDevices(*model));
         ASSERT_EQ(model->rowCount(), expected);
     }
-    int storedRows()
-    {
-        int rows = -1;
-        DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([&](kvDataBase *db) {
-            QSqlQuery query(*db->getDB());
-            query.exec(QStringLiteral("SELECT count(*) FROM TDevice"));
-            rows = query.next() ? query.value(0).toInt() : -1;
-        });
-        return rows;
-    }
+    static int storedRows() { return kvtest::storedDeviceNames().size(); }
     int online() const
     {
         int n = 0;

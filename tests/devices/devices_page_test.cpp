@@ -15,6 +15,7 @@
 #include "KvEquipmentmanagement.h"
 #include "KvThemeResources.h"
 #include "ResFun.h"
+#include "StoredDevices.h"
 #include "Widget_DialogBase.h"
 #include "devBase.h"
 #include "kvCustomTreeWidget.h"
@@ -255,20 +256,9 @@ TEST_F(PageTest, checked_devices_leave_base_db_after_the_batch_question)
 {
     dbtest::Databases dbs;
     ASSERT_TRUE(dbs.ok());
-    for (const char *name : {"a", "b", "c"}) {
-        KvDeviceRecord record;
-        record.m_name = QString::fromLatin1(name);
-        record.m_address = QStringLiteral("10.1.1.9");
-        bool ok = false;
-        DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([&](kvDataBase *db) {
-            ok = KvEquipmentTable::addDevice(&record, db);
-        });
-        ASSERT_TRUE(ok);
-    }
-    dbtest::Receiver loaded;
-    model->InitData(&loaded);
-    ASSERT_TRUE(loaded.waitFor(1));
-    model->InitListParam();
+    for (const char *name : {"a", "b", "c"})
+        ASSERT_TRUE(kvtest::storeDevice(QString::fromLatin1(name)));
+    ASSERT_TRUE(kvtest::loadStoredDevices(*model));
     widget_device_table tab(nullptr, model.get());
     tab.resize(1200, 400);
     tab.show();
@@ -302,13 +292,7 @@ TEST_F(PageTest, checked_devices_leave_base_db_after_the_batch_question)
     answer = ResultConfirmed;
     tab.m_pdeleteDevice->click();
     EXPECT_EQ(model->rowCount(), 1);
-    QStringList names;
-    DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([&](kvDataBase *db) {
-        QSqlQuery query(*db->getDB());
-        query.exec(QStringLiteral("SELECT Name FROM TDevice"));
-        while (query.next())
-            names << query.value(0).toString();
-    });
+    const QStringList names = kvtest::storedDeviceNames();
     EXPECT_EQ(names, QStringList{"b"});
     EXPECT_FALSE(Model_ServiceLocator::getWaitingDialog()->timeoutTimer().isActive());
     tab.close();

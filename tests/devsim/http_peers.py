@@ -30,6 +30,12 @@ SESSION_COOKIE = "session=5f2c1e9d"
 CSRF_TOKEN = "tok-81af"
 
 
+def opt(name, default=""):
+    """An option of the device role; peers that reuse the handler with their
+    own arguments (alarm_http_peer.py) leave the newer ones out."""
+    return getattr(ARGS, name, default)
+
+
 def log(entry):
     if not ARGS.log:
         return
@@ -124,10 +130,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 status, _, port = answer.partition(":")
                 return self.reply(int(status), "<port>%s</port>" % port if port else "")
         if p == "/API/Login/Range":
-            data = {"http_api_version": "1.0", "password_enc": ARGS.password_enc, "default_username": "admin"}
-            if ARGS.first_login:
+            data = {"http_api_version": "1.0", "password_enc": bool(opt("password_enc", False)),
+                    "default_username": "admin"}
+            if opt("first_login", False):
                 data["first_login_flag"] = True
-            for flag in ARGS.recover.split(",") if ARGS.recover else []:
+            for flag in opt("recover").split(",") if opt("recover") else []:
                 data[flag] = True
             return self.reply(200, json.dumps({"data": data}))
         if p == "/API/Web/Login":
@@ -137,8 +144,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     return self.reply(400, json.dumps({"error_code": "verify_failed"}))
                 return self.reply(401, "", {"WWW-Authenticate":
                                             'Digest realm="dev", qop="auth,auth-int", nonce="n0nce", opaque="op4que"'})
-            if ARGS.block:
-                count, _, seconds = ARGS.block.partition(":")
+            if opt("block"):
+                count, _, seconds = opt("block").partition(":")
                 return self.reply(400, json.dumps({"error_code": "login_failed_or_block",
                                                    "data": {"loginlimitcount": int(count),
                                                             "times": int(seconds or 30)}}))
