@@ -20,6 +20,8 @@
 #include "devBase.h"
 #include "kvCustomTreeWidget.h"
 #include "kvBaseLineEdit.h"
+#include "kvDevTreeView.h"
+#include "kvTreeModelProxy.h"
 #include "kvWaitingDialog.h"
 #include "kvWizardWidget.h"
 #include "widget_device_group.h"
@@ -481,4 +483,19 @@ TEST_F(PageTest, closing_screen_gives_up_on_a_worker_that_never_stops)
     EXPECT_EQ(secondClosed.size(), 1);
     KvCloseFlash::clearWorkerProbes();
     kv::setClock(nullptr);
+}
+
+TEST_F(PageTest, group_search_is_literal_and_case_blind_and_the_tree_takes_no_drops)
+{
+    widget_device_group groups;
+    groups.m_SearchOrg->setText(QStringLiteral("Cam.[1]"));
+    const QRegExp pattern = groups.proxy()->regExp();
+    EXPECT_EQ(pattern.pattern(), QStringLiteral("Cam.[1]"));
+    EXPECT_EQ(pattern.patternSyntax(), QRegExp::FixedString);
+    EXPECT_EQ(pattern.caseSensitivity(), Qt::CaseInsensitive);
+    groups.m_SearchOrg->clear(); // the clear button re-runs the search at once
+    EXPECT_TRUE(groups.proxy()->regExp().pattern().isEmpty());
+    EXPECT_FALSE(groups.m_pTreeView->acceptDrops());
+    EXPECT_FALSE(groups.m_pTreeView->dragEnabled());
+    EXPECT_EQ(groups.proxy()->getRexType(), kvTreeModelProxy::rexDeviceGroups);
 }
