@@ -104,7 +104,17 @@ KvEquipmentModel::KvEquipmentModel(QObject *parent) : QAbstractTableModel(parent
     connect(m_onvifTimer, &QTimer::timeout, this, &KvEquipmentModel::OnlineOnvifDev);
 }
 
-KvEquipmentModel::~KvEquipmentModel() { qDeleteAll(m_loaded); }
+KvEquipmentModel::~KvEquipmentModel()
+{
+    qDeleteAll(m_loaded);
+    // The device objects made at start-up go with the model; they end their
+    // sessions and report to the model while it is still whole and has no rows.
+    m_devList.clear();
+    m_allDevList.clear();
+    m_devMap.clear();
+    m_autoLoginQueue.clear();
+    qDeleteAll(findChildren<DeviceIteminfo *>(QString(), Qt::FindDirectChildrenOnly));
+}
 
 // ---- table interface ---------------------------------------------------------------------
 
