@@ -23,6 +23,8 @@
 #include "kvDevTreeView.h"
 #include "kvTreeModelProxy.h"
 #include "kvWaitingDialog.h"
+#include "kvDevThread.h"
+#include "kvDevWrap.h"
 #include "kvWizardWidget.h"
 #include "widget_device_group.h"
 #include "widget_device_table.h"
@@ -36,6 +38,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QSemaphore>
 #include <QToolTip>
 
 namespace {
@@ -498,4 +501,50 @@ TEST_F(PageTest, group_search_is_literal_and_case_blind_and_the_tree_takes_no_dr
     EXPECT_FALSE(groups.m_pTreeView->acceptDrops());
     EXPECT_FALSE(groups.m_pTreeView->dragEnabled());
     EXPECT_EQ(groups.proxy()->getRexType(), kvTreeModelProxy::rexDeviceGroups);
+}
+
+TEST_F(PageTest, deletion_set_aside_while_a_task_runs_is_retried_when_the_task_completes)
+{
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    for (const char *name : {"busy", "idle", "kept"})
+        ASSERT_TRUE(kvtest::storeDevice(QString::fromLatin1(name)));
+    ASSERT_TRUE(kvtest::loadStoredDevices(*model));
+    DeviceIteminfo *busy = model->getDeviceByRow(0);
+    busy->login(false, true, QString());
+    ASSERT_NE(busy->m_conn, nullptr);
+    QSemaphore entered;
+    QSemaphore release;
+    FakeSdk::instance().script("kv_set_param", [&](FakeCall &) {
+        entered.release();
+        release.acquire();
+        return std::intptr_t(0);
+    });
+    QObject taskReceiver;
+    kvDevWrap::getDevWrap()->postSetMsgToDev(0, busy->m_conn->m_devHandle, 7, QStringLiteral("{}"),
+                                             QStringLiteral("{}"), &taskReceiver);
+    ASSERT_TRUE(entered.tryAcquire(1, 5000));
+
+    widget_device_table tab(nullptr, model.get());
+    model->setData(model->index(0, 0), true, Qt::CheckStateRole);
+    model->setData(model->index(1, 0), true, Qt::CheckStateRole);
+    answer = ResultConfirmed;
+    kv::setTimeScale(100); // the waiting dialog stays up to its bound while a deletion is set aside
+    tab.m_pdeleteDevice->click();
+    kv::setTimeScale(1);
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_FALSE(model->isNoExistExecuTaskDev());
+    EXPECT_EQ(kvtest::storedDeviceNames(), (QStringList{"busy", "kept"}));
+
+    release.release();
+    void *handle = busy->m_conn->m_devHandle;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !kvDevWrap::getDevWrap()->isExecutingTask(handle); }, 5000));
+    // What the device worker emits on the model when a task completes.
+    emit model->CompleteQueryDevInfo();
+    EXPECT_EQ(model->rowCount(), 1);
+    EXPECT_TRUE(model->isNoExistExecuTaskDev());
+    ASSERT_TRUE(kvtest::waitUntil([] { return kvtest::storedDeviceNames() == QStringList{"kept"}; }, 5000));
+    EXPECT_FALSE(Model_ServiceLocator::getWaitingDialog()->window()->isVisible());
+    busy->logout(false, false, false, true);
+    Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
 }
