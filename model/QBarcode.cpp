@@ -136,5 +136,8 @@ Widget_QBarcode::Widget_QBarcode(QWidget *parent) : Widget_DialogBase(parent)
 void Widget_QBarcode::InitWindows(const QString &shown, const QString &encoded)
 {
     m_pP2PShowEdit->setText(shown);
+    // The whole id shows, from its first character.
+    m_pP2PShowEdit->setMinimumWidth(qMax(165, m_pP2PShowEdit->fontMetrics().horizontalAdvance(shown) + 16));
+    m_pP2PShowEdit->setCursorPosition(0);
     m_pQBarcode->setString(encoded.isEmpty() ? shown : encoded);
 }

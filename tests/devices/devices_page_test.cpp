@@ -15,6 +15,7 @@
 #include "KvEquipmentmanagement.h"
 #include "KvThemeResources.h"
 #include "ResFun.h"
+#include "QBarcode.h"
 #include "StoredDevices.h"
 #include "Widget_DialogBase.h"
 #include "devBase.h"
@@ -547,4 +548,28 @@ TEST_F(PageTest, deletion_set_aside_while_a_task_runs_is_retried_when_the_task_c
     EXPECT_FALSE(Model_ServiceLocator::getWaitingDialog()->window()->isVisible());
     busy->logout(false, false, false, true);
     Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+}
+
+TEST_F(PageTest, p2p_button_shows_the_id_cut_to_40_and_encodes_the_full_qr_text)
+{
+    DeviceIteminfo *device = addDevice(1);
+    device->m_p2pId = QString(50, QLatin1Char('A'));
+    device->m_p2pIdChecked = true;
+    device->m_qrCode = QStringLiteral("https://p2p.example/") + device->m_p2pId;
+    widget_device_table tab(nullptr, model.get());
+    QString shown;
+    QString encoded;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        titles << dialog->getDialogTitle()->title();
+        if (auto *qr = qobject_cast<Widget_QBarcode *>(dialog->contentWidget())) {
+            shown = qr->m_pP2PShowEdit->text();
+            encoded = qr->m_pQBarcode->text();
+            save(*dialog, "p2p_qr_dialog");
+        }
+        return int(ResultCancelled);
+    });
+    emit tab.delegate()->getP2PID(0);
+    EXPECT_EQ(titles, QStringList{LoadStringFromID(589)});
+    EXPECT_EQ(shown, QString(40, QLatin1Char('A')));
+    EXPECT_EQ(encoded, device->m_qrCode);
 }
