@@ -68,6 +68,9 @@ protected:
             // queued job runs before the objects go.
             DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](kvDataBase *) {});
             QCoreApplication::processEvents();
+            // Channel nodes that no tree took (no tree runs here).
+            for (DeviceIteminfo *device : model->findChildren<DeviceIteminfo *>())
+                kvtest::releaseDeviceLeftovers(*device);
         }
         model.reset();
     }

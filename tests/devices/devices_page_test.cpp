@@ -246,7 +246,8 @@ TEST_F(PageTest, deletion_asks_594_595_or_596_and_a_refusal_keeps_the_device)
     _Stream_Params_ stream;
     stream.json = "{\"channel\":1}";
     stream.receiver = &receiver;
-    ASSERT_NE(live->m_conn->startPreview(stream), nullptr);
+    void *preview = live->m_conn->startPreview(stream);
+    ASSERT_NE(preview, nullptr);
     widget_device_table tab(nullptr, model.get());
     QSignalSpy closed(live, &DeviceIteminfo::DevLogout);
     for (int row = 0; row < 3; ++row)
@@ -255,6 +256,7 @@ TEST_F(PageTest, deletion_asks_594_595_or_596_and_a_refusal_keeps_the_device)
     EXPECT_EQ(titles.value(0), LoadStringFromID(590));
     EXPECT_EQ(model->rowCount(), 3);
     EXPECT_TRUE(closed.isEmpty());
+    live->m_conn->stopPreview(preview);
     Q_UNUSED(plain)
 }
 
