@@ -1,0 +1,95 @@
+// The shell and the device management page: page 6 opens the page through
+// its creator, and in the Tolva edition a start without devices shows the
+// start choice, whose answer opens the page and starts its wizard.
+#include "CXmlLanguage.h"
+#include "Dialog_Base.h"
+#include "GlobalArg.h"
+#include "KvAppSettings.h"
+#include "KvClock.h"
+#include "KvDialogRunner.h"
+#include "KvEquipmentmanagement.h"
+#include "KvShellServices.h"
+#include "KvTestSupport.h"
+#include "KvThemeResources.h"
+#include "MainWindow.h"
+#include "Model_ServiceLocator.h"
+#include "kvWizardWidget.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DevicePageShell : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static kvtest::TempInstall install;
+        qputenv("HOME", install.homeDir().toLocal8Bit());
+        if (GlobalArg::programName()->isEmpty())
+            *GlobalArg::programName() = "Lumivest";
+        *GlobalArg::settingConfigPath() = install.appDir() + "/lumivest.ini";
+        *GlobalArg::statusConfigPath() = install.appDir() + "/statusConfig.ini";
+        InitXmlLanguage(kvtest::programDir() + "/Language/ENU.xml");
+        Model_ServiceLocator::kv_nLoginType = 0;
+        KvAppSettings::instance();
+        kvInitThemeResources();
+    }
+    void SetUp() override
+    {
+        KvShellServices::instance()->registerPage(6, [](QWidget *parent) { return new KvEquipmentmanagement(parent); });
+        kv::setTimeScale(100);
+    }
+    void TearDown() override
+    {
+        kvwidgets::setDialogRunner(nullptr);
+        KvShellServices::instance()->registerPage(6, nullptr);
+        KvAppSettings::instance()->isTolva = false;
+        kv::setTimeScale(1);
+    }
+};
+
+} // namespace
+
+TEST_F(DevicePageShell, tolva_start_without_devices_asks_and_opens_the_page_on_its_online_tab)
+{
+    KvAppSettings::instance()->isTolva = true;
+    QStringList asked;
+    kvwidgets::setDialogRunner([&asked](Dialog_Base *dialog) {
+        asked << dialog->contentWidget()->metaObject()->className();
+        return kvWizardWidget::kResultSearch;
+    });
+    MainWindow window;
+    window.onShowctrl();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return window.isPageExist(QStringLiteral("Device_Management")); }, 5000));
+    EXPECT_EQ(asked, QStringList{"kvWizardWidget"});
+    auto *page = qobject_cast<KvEquipmentmanagement *>(window.isPageExist(QStringLiteral("Device_Management")));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->tabWidget->currentWidget(), page->onlineDevices());
+}
+
+TEST_F(DevicePageShell, closing_the_start_choice_opens_nothing_and_other_editions_never_ask)
+{
+    int asked = 0;
+    kvwidgets::setDialogRunner([&asked](Dialog_Base *) {
+        ++asked;
+        return int(ResultCancelled);
+    });
+    {
+        MainWindow window;
+        window.onShowctrl(); // not the Tolva edition
+        QTest::qWait(50);
+        EXPECT_EQ(asked, 0);
+    }
+    KvAppSettings::instance()->isTolva = true;
+    MainWindow window;
+    window.showStartWizard();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(window.isPageExist(QStringLiteral("Device_Management")), nullptr);
+    // Page 6 opened by hand is the device management page.
+    window.openSubWindow(6, true);
+    EXPECT_NE(qobject_cast<KvEquipmentmanagement *>(window.isPageExist(QStringLiteral("Device_Management"))), nullptr);
+}
