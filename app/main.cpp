@@ -7,6 +7,7 @@
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "render/GlRendererFactory.h"
+#include "KvAppLiveView.h"
 #include "GlobalArg.h"
 #include "KvAppDeviceHooks.h"
 #include "KvAppPaths.h"
@@ -321,7 +322,9 @@ int main(int argc, char *argv[])
     });
     services.createServices();
     KvAppDeviceHooks::install();
+    kvliveview::installPage();
     MainWindow mainWindow;
+    kvliveview::installWindowSource(mainWindow);
     app.mainWindow = &mainWindow;
     services.setMainWnd(&mainWindow);
     kvdialogs::setTopWidgetRegistrar(&MainWindow::addordeletetopwidget);
