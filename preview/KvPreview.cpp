@@ -7,6 +7,7 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvDevParamWrap.h"
 #include "KvPreviewCommon.h"
+#include "KvPreviewEnv.h"
 #include "KvPreviewStandIns.h"
 #include "KvVideoScreen.h"
 #include "KvVideoScreenLayout.h"
@@ -76,7 +77,7 @@ KvPreview::KvPreview(QWidget *parent) : QFrame(parent)
     SetStyle();
     CreateConnection();
     if (deviceLogin())
-        if (DeviceIteminfo *dev = Model_ServiceLocator::getDevForDevLogin()) {
+        if (DeviceIteminfo *dev = KvPreviewEnv::loginDevice()) {
             if (dev->isIPCDevice())
                 for (QWidget *w : QList<QWidget *>{button(QStringLiteral("m_pBtnPrve")), m_pEditPage, m_pLabPage,
                                                    button(QStringLiteral("m_pBtnNext")), button(QStringLiteral("m_pBtnFirst")),
@@ -226,7 +227,7 @@ void KvPreview::InitLeftWidget()
 {
     m_pDevList = new PreviewDevList(this);
     if (deviceLogin()) {
-        DeviceIteminfo *dev = Model_ServiceLocator::getDevForDevLogin();
+        DeviceIteminfo *dev = KvPreviewEnv::loginDevice();
         if (dev && dev->isIPCDevice()) {
             m_pDevList->hide();
             m_pLeftWidget->hide();
@@ -277,7 +278,7 @@ void KvPreview::Init()
     m_pSoundPanel->hide();
     // The initial stream choice: the sub stream, except for a camera of
     // direct device login.
-    DeviceIteminfo *dev = deviceLogin() ? Model_ServiceLocator::getDevForDevLogin() : nullptr;
+    DeviceIteminfo *dev = deviceLogin() ? KvPreviewEnv::loginDevice() : nullptr;
     if (dev && dev->isIPCDevice()) {
         m_pBtnMainStream->setChecked(true);
         m_pVideoScreen->switchStreamType(0);
@@ -484,7 +485,7 @@ void KvPreview::switchScreenLayout(int index)
     if (!layout || layout->count() <= 0)
         return;
     if (deviceLogin())
-        if (DeviceIteminfo *dev = Model_ServiceLocator::getDevForDevLogin()) {
+        if (DeviceIteminfo *dev = KvPreviewEnv::loginDevice()) {
             int limit = 0;
             if (dev->m_paramWrap && dev->m_paramWrap->isLimitPreviewMainStream(limit) && index < m_windowCounts.size())
                 m_pBtnMainStream->setEnabled(limit >= m_windowCounts[index]);
@@ -603,7 +604,7 @@ static void switchChannelStream(kvChannelData *channel, int target, int failText
 
 static kvChannelData *listChannel(PreviewDevList *list)
 {
-    DeviceIteminfo *dev = Model_ServiceLocator::getDevForDevLogin();
+    DeviceIteminfo *dev = KvPreviewEnv::loginDevice();
     const int row = list ? list->currentRow() : -1;
     if (!dev || row < 0 || row >= dev->m_channels.size())
         return nullptr;
@@ -616,7 +617,7 @@ void KvPreview::mainStream(kvChannelData *channel)
         if (!deviceLogin())
             return;
         channel = listChannel(m_pDevList);
-        DeviceIteminfo *dev = Model_ServiceLocator::getDevForDevLogin();
+        DeviceIteminfo *dev = KvPreviewEnv::loginDevice();
         int limit = 0;
         if (dev && dev->m_paramWrap && dev->m_paramWrap->isLimitPreviewMainStream(limit)) {
             int mains = 0;
@@ -687,7 +688,7 @@ void KvPreview::OnChListItemClick(QListWidgetItem *) {}
 
 void KvPreview::OnChListItemDbClick(QListWidgetItem *item)
 {
-    DeviceIteminfo *dev = Model_ServiceLocator::getDevForDevLogin();
+    DeviceIteminfo *dev = KvPreviewEnv::loginDevice();
     const int row = m_pDevList->row(item);
     if (dev && row >= 0 && row < dev->m_channels.size())
         m_pVideoScreen->openChannel(dev->m_channels[row]);

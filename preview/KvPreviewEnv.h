@@ -6,6 +6,7 @@
 #include <functional>
 #include <QtGlobal>
 
+class DeviceIteminfo;
 class kvChannelData;
 
 class KvPreviewEnv {
@@ -22,6 +23,12 @@ public:
     // -1 when the channel has none.
     static qint64 forcedStream(kvChannelData *channel);
     static void setForcedStreamSource(std::function<qint64(kvChannelData *)> source);
+    // A channel of the device tree by its id (the saved windows and the
+    // dragged nodes name channels so); null when there is none.
+    static kvChannelData *channelById(quint64 id);
+    static void setChannelLookup(std::function<kvChannelData *(quint64)> lookup);
+    // The device of direct device login (the device tree's answer).
+    static DeviceIteminfo *loginDevice();
     static Load load();
     static void setLoadSource(std::function<Load()> source);
 };

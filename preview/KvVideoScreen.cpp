@@ -711,7 +711,7 @@ void KvVideoScreen::openRootRequest(kvItemData *root)
 
 void KvVideoScreen::openAllPreview()
 {
-    DeviceIteminfo *dev = Model_ServiceLocator::getDevForDevLogin();
+    DeviceIteminfo *dev = KvPreviewEnv::loginDevice();
     if (!dev)
         return;
     QList<kvChannelData *> open;
@@ -742,7 +742,7 @@ void KvVideoScreen::openAllPreview()
 
 void KvVideoScreen::openDevAllPreview(bool, bool first)
 {
-    DeviceIteminfo *dev = Model_ServiceLocator::getDevForDevLogin();
+    DeviceIteminfo *dev = KvPreviewEnv::loginDevice();
     if (!dev)
         return;
     QList<kvChannelData *> chs = dev->m_channels;
@@ -893,7 +893,7 @@ void KvVideoScreen::dropEvent(QDropEvent *event)
         return;
     kvChannelData *channel = nullptr;
     if (loginIsDevice()) {
-        DeviceIteminfo *dev = Model_ServiceLocator::getDevForDevLogin();
+        DeviceIteminfo *dev = KvPreviewEnv::loginDevice();
         bool ok = false;
         const int row = m->text().toInt(&ok);
         if (!dev || !ok || row < 0 || row >= dev->m_channels.size() || quint64(row) != p.id)
@@ -903,10 +903,8 @@ void KvVideoScreen::dropEvent(QDropEvent *event)
         if (m_bCruise)
             return;
         kvTreeModel *model = Model_ServiceLocator::getGroupModel();
-        if (!model)
-            return;
         if (p.kind == kvTree::DeviceRoot || p.kind == kvTree::CustomRoot) {
-            kvGroupData *root = model->getRoot();
+            kvGroupData *root = model ? model->getRoot() : nullptr;
             if (!root || root->getID() != p.id)
                 return;
             stopAllPreview();
@@ -915,7 +913,7 @@ void KvVideoScreen::dropEvent(QDropEvent *event)
             return;
         }
         if (p.kind == kvTree::Group) {
-            if (kvGroupData *g = model->getGroupByGrpID(p.id)) {
+            if (kvGroupData *g = model ? model->getGroupByGrpID(p.id) : nullptr) {
                 openGroupRequest(g, true);
                 setSelectedVideo(nullptr);
             }
@@ -923,7 +921,7 @@ void KvVideoScreen::dropEvent(QDropEvent *event)
         }
         if (p.kind != kvTree::Channel)
             return;
-        channel = model->getChForID(p.id, kvTreeModel::EveryChannel);
+        channel = KvPreviewEnv::channelById(p.id);
         if (!channel || !channel->getDevice())
             return;
     }
@@ -1010,7 +1008,7 @@ void KvVideoScreen::buildMenu()
         m_actions[QString::fromLatin1(n)]->setVisible(freeSplitter || (s && false));
     m_actions[QStringLiteral("mobStream")]->setVisible(false);
     if (loginIsDevice())
-        if (DeviceIteminfo *dev = Model_ServiceLocator::getDevForDevLogin())
+        if (DeviceIteminfo *dev = KvPreviewEnv::loginDevice())
             if (dev->isIPCDevice()) {
                 m_actions[QStringLiteral("prevPage")]->setVisible(false);
                 m_actions[QStringLiteral("nextPage")]->setVisible(false);
@@ -1348,8 +1346,7 @@ void KvVideoScreen::stopRestoreTimer() { m_pRestoreTimer->stop(); }
 
 int KvVideoScreen::restoreChannelStatus(StreamStatus &entry)
 {
-    kvTreeModel *model = Model_ServiceLocator::getGroupModel();
-    kvChannelData *ch = model ? model->getChForID(quint64(entry.groupChannelID), kvTreeModel::EveryChannel) : nullptr;
+    kvChannelData *ch = KvPreviewEnv::channelById(quint64(entry.groupChannelID));
     if (!ch) {
         qDebug() << "KvVideoScreen:openChannelInVideo: ch == NULL";
         return 1;

@@ -5,6 +5,7 @@
 #include "KvAppSettings.h"
 #include "KvDevParamWrap.h"
 #include "KvPreviewDrag.h"
+#include "KvPreviewEnv.h"
 #include "KvWidgetAction.h"
 #include "Model_ServiceLocator.h"
 #include "PreviewMap.h"
@@ -36,7 +37,7 @@ PreviewDevList::PreviewDevList(QWidget *parent) : QListWidget(parent)
 {
     setStyleSheet(QString::fromLatin1(kStyle));
     if (Model_ServiceLocator::kv_nLoginType == 1) {
-        m_device = Model_ServiceLocator::getDevForDevLogin();
+        m_device = KvPreviewEnv::loginDevice();
         setIconSize(QSize(kIcon, kIcon));
         if (m_device) {
             const int n = qMin(m_device->m_channels.size(), int(m_device->m_channelNum));
