@@ -6,6 +6,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "FakeSdk.h"
+#include "PreviewTestEnv.h"
 #include "GlobalArg.h"
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
@@ -37,21 +38,6 @@
 #include <vector>
 
 namespace pvtest {
-
-// The device tree's view of the test devices.
-class Env : public kvTreeEnv {
-public:
-    std::map<quint64, DeviceIteminfo *> devs;
-    DeviceIteminfo *direct = nullptr;
-    DeviceIteminfo *deviceById(quint64 id) override
-    {
-        auto it = devs.find(id);
-        return it == devs.end() ? nullptr : it->second;
-    }
-    int loginMode() override { return Model_ServiceLocator::kv_nLoginType; }
-    DeviceIteminfo *directLoginDevice() override { return direct; }
-    QString text(int id) override { return LoadStringFromID(id); }
-};
 
 // One preview start the fake wrapper saw.
 struct Start {
