@@ -296,6 +296,10 @@ public:
     bool m_supportPicPlayBack = false;
     // Set by the page that asked for the login: open the remote settings after it.
     bool m_openRemoteSetting = false;
+    // Row check mark of the device table (never stored).
+    bool m_checked = false;
+    // The face database page shows this device.
+    bool m_facePageOpen = false;
 
 signals:
     void sendSwitchStatus(int index);

@@ -1,7 +1,7 @@
 #pragma once
 // Small widgets of the shell that stand where later parts of the client put
-// theirs: the lock screen, the closing screen, the confirmation box, and the
-// empty page of a feature not built yet.
+// theirs: the lock screen, the confirmation box, and the empty page of a
+// feature not built yet.
 #include <QFrame>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -44,25 +44,3 @@ private:
     QLabel *m_hint = nullptr;
 };
 
-// The closing screen: waits until the workers are idle and at least 3 s
-// have passed, but never longer than its bound; what is still busy then is
-// logged and the client closes anyway.
-class KvCloseFlash : public QFrame {
-    Q_OBJECT
-public:
-    static constexpr int kPollMs = 200;
-    static constexpr int kMinimumMs = 3000;
-    static constexpr int kMaximumMs = 30000;
-    using BusyProbe = std::function<QStringList()>; // names of workers still busy
-    explicit KvCloseFlash(BusyProbe probe, QWidget *parent = nullptr);
-    void showCloseFlash();
-signals:
-    void closeMain();
-private slots:
-    void poll();
-private:
-    BusyProbe m_probe;
-    QElapsedTimer m_elapsed;
-    QTimer *m_timer = nullptr;
-    bool m_done = false;
-};

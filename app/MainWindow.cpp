@@ -6,6 +6,11 @@
 #include "GlobalArg.h"
 #include "KvAppPaths.h"
 #include "KvAppSettings.h"
+#include "KvCloseFlash.h"
+#include "DeviceIteminfo.h"
+#include "KvDialogRunner.h"
+#include "KvEquipmentModel.h"
+#include "KvEquipmentmanagement.h"
 #include "KvClock.h"
 #include "KvHomepage.h"
 #include "KvImageButtons.h"
@@ -20,7 +25,9 @@
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "TitleBar.h"
+#include "kvDevThread.h"
 #include "kvDoublecheckPross.h"
+#include "kvWizardWidget.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -51,6 +58,7 @@ constexpr int kEventSliceMs = 100;
 constexpr int kMessageMs = 3000;
 constexpr int kDialogRaiseMs = 1000;
 constexpr int kAiSceneDelayMs = 100;
+constexpr int kStartWizardDelayMs = 600;
 constexpr int kDiskFullRepeatSecs = 12;
 constexpr int kAlarmBarHeight = 30;
 constexpr int kAlarmListHeight = 230;
@@ -61,7 +69,7 @@ enum TextId {
     kAlarmText = 4, kCloseTitleText = 107, kLiveTitleText = 131, kCloseText = 203, kLiveLimitText = 292,
     kDeviceRightText = 297, kHomeText = 1041, kDiskFullText = 1130, kRecordPageText = 1361,
     kNoDataAnalysisText = 1751, kNoAiConfigText = 1752, kAiSceneTitleText = 1531, kPlayerTitleText = 2273,
-    kTolvaCruiseText = 2625, kOverloadText = 2957,
+    kTolvaCruiseText = 2625, kOverloadText = 2957, kStartWizardTitleText = 2612,
 };
 
 const KvPageEntry kPages[MainWindow::kPageCount] = {
@@ -601,8 +609,32 @@ void MainWindow::WaitForSplashsreen()
 void MainWindow::onShowctrl()
 {
     m_alarmBar->setPopVisiable(true);
-    // The Tolva start (first live view or the setup wizard) needs the device
-    // list and the wizard, which later parts provide.
+    const KvAppSettings *settings = KvAppSettings::instance();
+    if (!settings || !settings->isTolva || !localAccount())
+        return;
+    KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel();
+    if (devices && !devices->devices().isEmpty()) {
+        openSubWindow(0, true);
+        QObject *live = isPageExist(QStringLiteral("Mainview"));
+        if (live && live->metaObject()->indexOfMethod("AutoOpenPreview(bool,DeviceIteminfo*)") >= 0)
+            QMetaObject::invokeMethod(live, "AutoOpenPreview", Q_ARG(bool, false),
+                                      Q_ARG(DeviceIteminfo *, nullptr));
+        return;
+    }
+    QTimer::singleShot(kv::scaledMs(kStartWizardDelayMs), this, &MainWindow::showStartWizard);
+}
+
+void MainWindow::showStartWizard()
+{
+    Dialog_Base dialog(new kvWizardWidget, LoadStringFromID(kStartWizardTitleText), this, true, 0);
+    dialog.activateWindow();
+    dialog.raise();
+    const int result = kvwidgets::runDialog(&dialog);
+    if (result != kvWizardWidget::kResultSearch && result != kvWizardWidget::kResultManual)
+        return;
+    openSubWindow(6, true);
+    if (auto *page = qobject_cast<KvEquipmentmanagement *>(isPageExist(QStringLiteral("Device_Management"))))
+        page->OpenWizard(result == kvWizardWidget::kResultSearch);
 }
 
 void MainWindow::showMaxReq()
@@ -774,6 +806,15 @@ void MainWindow::closeWindowRespone(bool restart)
     hide();
     for (KvWindBase *w : qAsConst(m_subWindows))
         w->hide();
+    // The device sessions end on the device worker, which then stops; the
+    // closing screen waits for it (and for the database workers).
+    if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel()) {
+        devices->loginTimer()->stop();
+        if (devices->autoLoginTimer())
+            devices->autoLoginTimer()->stop();
+        devices->LogoutAllDevice();
+    }
+    Model_ServiceLocator::GetDevThread()->stopWork();
     auto *flash = new KvCloseFlash(m_busyProbe);
     flash->setAttribute(Qt::WA_DeleteOnClose);
     connect(flash, &KvCloseFlash::closeMain, this, &MainWindow::finalClose, Qt::UniqueConnection);

@@ -49,6 +49,8 @@ public:
     // Start-up wait behind the splash screen.
     void WaitForSplashsreen();
     void onShowctrl();
+    // The start choice of adding devices (Tolva edition without devices).
+    void showStartWizard();
     void showMaxReq();
 
     static void addordeletetopwidget(QWidget *w, bool add);

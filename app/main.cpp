@@ -19,6 +19,8 @@
 #include "KvDeviceTreeEnv.h"
 #include "KvDialogsSupport.h"
 #include "KvEquipmentModel.h"
+#include "KvEquipmentmanagement.h"
+#include "KvShellServices.h"
 #include "KvEquipmentModelHooks.h"
 #include "record/FrameCipher.h"
 #include "KvLog.h"
@@ -61,6 +63,7 @@ constexpr int kScalePauseMs = 1000;
 constexpr int kStoredPasswordRefusedText = 888;
 constexpr int kServicesFailedText = 1036;
 constexpr int kWizardTitleText = 1719;
+constexpr int kDevicePage = 6;
 constexpr int kWizardTitleTolvaText = 2612;
 constexpr int kMessageDurationMs = 3000;
 constexpr int kNoticeFailure = 3;
@@ -323,8 +326,17 @@ int main(int argc, char *argv[])
     services.createServices();
     KvAppDeviceHooks::install();
     kvliveview::installPage();
+    KvShellServices::instance()->registerPage(kDevicePage, [](QWidget *parent) {
+        return new KvEquipmentmanagement(parent);
+    });
     MainWindow mainWindow;
     kvliveview::installWindowSource(mainWindow);
+    KvEquipmentmanagement::setLiveViewOpener([&mainWindow](DeviceIteminfo *device) {
+        mainWindow.openSubWindow(0, true);
+        QObject *live = mainWindow.isPageExist(QStringLiteral("Mainview"));
+        if (live && live->metaObject()->indexOfMethod("AutoOpenPreview(bool,DeviceIteminfo*)") >= 0)
+            QMetaObject::invokeMethod(live, "AutoOpenPreview", Q_ARG(bool, true), Q_ARG(DeviceIteminfo *, device));
+    });
     app.mainWindow = &mainWindow;
     services.setMainWnd(&mainWindow);
     kvdialogs::setTopWidgetRegistrar(&MainWindow::addordeletetopwidget);

@@ -23,3 +23,16 @@ kv_add_test(device_reply_tests LABEL unit
   LIBS kv_equipment Qt5::Test
   INCLUDES ${PROJECT_SOURCE_DIR}/tests/comm/core
 )
+
+# The device model (table, checks, paced login, deletions) over device
+# objects logged in through the recording fake.
+kv_add_test(equipment_model_tests LABEL gui GUI
+  SOURCES ${_kv_dev_aids} ${CMAKE_CURRENT_LIST_DIR}/EquipmentModelAids.h
+    ${CMAKE_CURRENT_LIST_DIR}/equipment_login_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/equipment_table_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/equipment_delete_test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/database/DbTestSupport.cpp
+  LIBS kv_equipment Qt5::Test Qt5::Sql
+  INCLUDES ${PROJECT_SOURCE_DIR}/tests/comm/core ${PROJECT_SOURCE_DIR}/tests/database
+  DEPENDS kv_language_files
+)

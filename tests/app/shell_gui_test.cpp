@@ -2,6 +2,7 @@
 #include "GlobalArg.h"
 #include "KvAppSettings.h"
 #include "KvClock.h"
+#include "KvCloseFlash.h"
 #include "KvShellWidgets.h"
 #include "KvHomepage.h"
 #include "KvImageButtons.h"

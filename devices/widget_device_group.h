@@ -1,0 +1,38 @@
+#pragma once
+// The group tab of the device management page: the groups of the shared
+// device tree with a search field, and the channels of the picked group.
+#include <QModelIndex>
+#include <QWidget>
+
+class CheckBoxTableView;
+class QAction;
+class kvBaseLineEdit;
+class kvDevTreeView;
+class kvTreeModelProxy;
+
+class widget_device_group : public QWidget {
+    Q_OBJECT
+public:
+    explicit widget_device_group(QWidget *parent = nullptr);
+    ~widget_device_group() override;
+
+    kvBaseLineEdit *m_SearchOrg = nullptr;
+    kvDevTreeView *m_pTreeView = nullptr;
+    CheckBoxTableView *m_chTableView = nullptr;
+    kvTreeModelProxy *proxy() const { return m_pProxy; }
+
+signals:
+    // Refreshes the channel table from the tree's current item (the index is not used).
+    void updatachnTable(const QModelIndex &index);
+
+public slots:
+    void SearchOrg();
+
+private:
+    void createWidget();
+    void initWindows();
+    void createConnection();
+
+    kvTreeModelProxy *m_pProxy = nullptr;
+    QAction *m_pSearchAction = nullptr;
+};

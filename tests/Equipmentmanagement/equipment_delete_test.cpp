@@ -1,0 +1,193 @@
+// KvEquipmentModel deletions on a real "base" database: the rows go in one
+// queued task answered by event 1030 operation 2; a device whose worker task
+// is running is set aside and deleted on the retry after the task ends.
+#include "DbTestSupport.h"
+#include "EquipmentModelAids.h"
+#include "KvCustomEvent.h"
+#include "KvEquipmentModelEnv.h"
+#include "KvEquipmentTable.h"
+#include "devBase.h"
+#include "kvDevWrap.h"
+
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QSqlQuery>
+
+namespace {
+
+struct RecordingEnv : KvEquipmentModelEnv {
+    QStringList calls;
+    void AddDeviceOperation(DeviceIteminfo *d) override { calls << "add " + d->m_name; }
+    void DelDeviceOperation(DeviceIteminfo *d) override { calls << "log " + d->m_name; }
+    void ClearDevice(DeviceIteminfo *d) override { calls << "events " + d->m_name; }
+    void deleteAlarmDevice(quint64 id) override { calls << QStringLiteral("alarms %1").arg(id); }
+    void removeAlarmDev(DeviceIteminfo *d) override { calls << "intake " + d->m_name; }
+};
+
+class DeleteTest : public EquipmentModelTest {
+protected:
+    void SetUp() override
+    {
+        EquipmentModelTest::SetUp();
+        ASSERT_TRUE(dbs.ok());
+        KvEquipmentModelEnv::install(&env);
+    }
+    void TearDown() override
+    {
+        if (blocked)
+            release.release();
+        for (DeviceIteminfo *device : model->devices())
+            device->logout(false, false, false, true);
+        Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+        KvEquipmentModelEnv::install(nullptr);
+        EquipmentModelTest::TearDown();
+    }
+    // Stores the devices in TDevice and loads them into the model as start-up does.
+    void load(const QStringList &names)
+    {
+        for (const QString &name : names) {
+            KvDeviceRecord record;
+            record.m_name = name;
+            record.m_address = QStringLiteral("10.1.1.9");
+            bool ok = false;
+            DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([&](kvDataBase *db) {
+                ok = KvEquipmentTable::addDevice(&record, db);
+            });
+            ASSERT_TRUE(ok);
+        }
+        dbtest::Receiver loaded;
+        model->InitData(&loaded);
+        ASSERT_TRUE(loaded.waitFor(1));
+        model->InitListParam();
+        ASSERT_EQ(model->rowCount(), names.size());
+    }
+    QStringList storedNames()
+    {
+        QStringList names;
+        DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([&](kvDataBase *db) {
+            QSqlQuery query(*db->getDB());
+            query.exec(QStringLiteral("SELECT Name FROM TDevice ORDER BY ID"));
+            while (query.next())
+                names << query.value(0).toString();
+        });
+        return names;
+    }
+    // Gives the device a session whose worker task blocks until release.
+    void startBlockingTask(DeviceIteminfo *device)
+    {
+        device->login(false, true, QString());
+        ASSERT_NE(device->m_conn, nullptr);
+        FakeSdk::instance().script("kv_set_param", [this](FakeCall &) {
+            entered.release();
+            release.acquire();
+            return std::intptr_t(0);
+        });
+        kvDevWrap::getDevWrap()->postSetMsgToDev(0, device->m_conn->m_devHandle, 7, QStringLiteral("{}"),
+                                                 QStringLiteral("{}"), &taskReceiver);
+        ASSERT_TRUE(entered.tryAcquire(1, 5000));
+        blocked = true;
+    }
+    void endBlockingTask(DeviceIteminfo *device)
+    {
+        release.release();
+        blocked = false;
+        void *handle = device->m_conn->m_devHandle;
+        ASSERT_TRUE(kvtest::waitUntil([&] { return !kvDevWrap::getDevWrap()->isExecutingTask(handle); }, 5000));
+    }
+
+    dbtest::Databases dbs;
+    RecordingEnv env;
+    dbtest::Receiver page;
+    QObject taskReceiver; // the task's result event is not looked at
+    QSemaphore entered;
+    QSemaphore release;
+    bool blocked = false;
+};
+
+} // namespace
+
+TEST_F(DeleteTest, batch_sets_aside_a_busy_device_and_retries_it_after_the_task)
+{
+    load({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    DeviceIteminfo *a = model->getDeviceByRow(0);
+    DeviceIteminfo *b = model->getDeviceByRow(1);
+    a->m_checked = true;
+    b->m_checked = true;
+    startBlockingTask(b);
+    QSignalSpy gone(model.get(), &KvEquipmentModel::devConnectStatusChange);
+
+    EXPECT_TRUE(model->deletepartInfo(&page));
+    EXPECT_FALSE(model->isNoExistExecuTaskDev());
+    EXPECT_EQ(model->execuTaskDevices(), QList<qulonglong>{b->deviceId()});
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->getDeviceByRow(0), b);
+    EXPECT_TRUE(b->m_checked);
+    EXPECT_NE(b->m_conn, nullptr);
+    EXPECT_EQ(model->getDevItemByID(a->deviceId()), nullptr);
+    ASSERT_EQ(gone.size(), 1);
+    EXPECT_EQ(env.calls, (QStringList{"events a", QStringLiteral("alarms %1").arg(a->deviceId()), "log a",
+                                      "intake a"}));
+    ASSERT_TRUE(page.waitFor(1));
+    EXPECT_EQ(page.replies.at(0).type, int(kvevent::DevicesLoaded));
+    EXPECT_EQ(page.replies.at(0).operation, 2);
+    EXPECT_TRUE(page.replies.at(0).result);
+    EXPECT_EQ(storedNames(), (QStringList{"b", "c"}));
+
+    // The task ends; the page's retry on CompleteQueryDevInfo deletes b.
+    endBlockingTask(b);
+    EXPECT_TRUE(model->deletepartInfo(&page));
+    EXPECT_TRUE(model->isNoExistExecuTaskDev());
+    ASSERT_TRUE(page.waitFor(2));
+    EXPECT_EQ(page.replies.at(1).operation, 2);
+    EXPECT_EQ(storedNames(), (QStringList{"c"}));
+    EXPECT_EQ(model->rowCount(), 1);
+    // Deletion drops the object without destroying it.
+    EXPECT_EQ(b->m_name, QStringLiteral("b"));
+}
+
+TEST_F(DeleteTest, single_deletion_waits_for_the_task_and_a_batch_of_busy_devices_deletes_nothing)
+{
+    load({QStringLiteral("a"), QStringLiteral("b")});
+    DeviceIteminfo *a = model->getDeviceByRow(0);
+    startBlockingTask(a);
+    EXPECT_FALSE(model->deleteDeviceInfo(0, &page, a));
+    EXPECT_EQ(model->pendingDeleteDevice(), a);
+    EXPECT_EQ(model->rowCount(), 2);
+    a->m_checked = true;
+    EXPECT_FALSE(model->deletepartInfo(&page));
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_TRUE(env.calls.isEmpty());
+
+    endBlockingTask(a);
+    EXPECT_TRUE(model->deleteDeviceInfo(0, &page, a));
+    EXPECT_EQ(model->pendingDeleteDevice(), nullptr);
+    ASSERT_TRUE(page.waitFor(1));
+    EXPECT_EQ(page.replies.at(0).operation, 2);
+    EXPECT_EQ(storedNames(), (QStringList{"b"}));
+    EXPECT_EQ(model->getNewDevName(QStringLiteral("a"), QStringLiteral("a")), QStringLiteral("a"));
+}
+
+TEST_F(DeleteTest, switch_passes_its_group_among_the_extra_ids)
+{
+    load({QStringLiteral("switch")});
+    DeviceIteminfo *sw = model->getDeviceByRow(0);
+    sw->m_devType = 7;
+    sw->m_groupId = 4242;
+    EXPECT_FALSE(model->deleteDeviceInfo(-1, &page, nullptr)); // no row, no device: nothing
+    EXPECT_TRUE(model->deleteDeviceInfo(-1, &page, sw));
+    ASSERT_TRUE(page.waitFor(1));
+    EXPECT_EQ(page.replies.at(0).ids, QList<quint64>{4242});
+    EXPECT_TRUE(storedNames().isEmpty());
+}
+
+TEST_F(DeleteTest, edit_stores_the_row_and_rekeys_the_name_map)
+{
+    load({QStringLiteral("a")});
+    DeviceIteminfo *a = model->getDeviceByRow(0);
+    a->m_name = QStringLiteral("renamed");
+    EXPECT_EQ(model->ModifyDeviceInfo(0, a), 0);
+    EXPECT_EQ(storedNames(), QStringList{"renamed"});
+    EXPECT_EQ(model->getNewDevName(QStringLiteral("a"), QStringLiteral("a")), QStringLiteral("a"));
+    EXPECT_EQ(model->getNewDevName(QStringLiteral("renamed"), QStringLiteral("renamed")),
+              QStringLiteral("renamed(1)"));
+}
