@@ -30,8 +30,7 @@
 #include <QStackedWidget>
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "PreviewScreen.h"
 
 #include <memory>
 #include <vector>
@@ -41,19 +40,8 @@ KV_WRAPPER_TEST_ENVIRONMENTS();
 namespace {
 
 constexpr int kWaitMs = 15000;
-constexpr int kTolerance = 24;
 constexpr int kStopBoundMs = 2000;
 
-struct Rgb {
-    int r, g, b;
-};
-// Top left red, top right green, bottom left blue, bottom right yellow.
-const Rgb kQuadrants[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
-
-bool near(const Rgb &a, const Rgb &b)
-{
-    return std::abs(a.r - b.r) <= kTolerance && std::abs(a.g - b.g) <= kTolerance && std::abs(a.b - b.b) <= kTolerance;
-}
 
 class LiveXcb : public ::testing::Test {
 protected:
@@ -137,16 +125,7 @@ protected:
         return ok;
     }
 
-    Rgb pixel(int x, int y)
-    {
-        XSync(m_x, False);
-        XImage *img = XGetImage(m_x, DefaultRootWindow(m_x), x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!img)
-            return {-100, -100, -100};
-        const unsigned long p = XGetPixel(img, 0, 0);
-        XDestroyImage(img);
-        return {int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
-    }
+    pvscreen::Rgb pixel(int x, int y) { return pvscreen::rootPixel(m_x, x, y); }
 
     // The four quadrant colours in the live window's native view.
     bool showsQuadrants(PreviewVideo *v, QString *seen = nullptr)
@@ -159,9 +138,9 @@ protected:
         bool all = true;
         QString text;
         for (int i = 0; i < 4; ++i) {
-            const Rgb c = pixel(origin.x() + centres[i].x(), origin.y() + centres[i].y());
+            const pvscreen::Rgb c = pixel(origin.x() + centres[i].x(), origin.y() + centres[i].y());
             text += QStringLiteral("(%1,%2,%3) ").arg(c.r).arg(c.g).arg(c.b);
-            all = all && near(c, kQuadrants[i]);
+            all = all && pvscreen::near(c, pvscreen::kQuadrants[i]);
         }
         if (seen)
             *seen = text;
