@@ -557,6 +557,31 @@ static qint64 defaultStreamFor(kvChannelData *ch, bool openChannel)
     return openChannel && s == 2 ? 2 : 0;
 }
 
+QList<kvChannelData *> KvVideoScreen::openableReported(const QList<kvChannelData *> &chs,
+                                                      const std::function<qint64(kvChannelData *)> &stream)
+{
+    QList<kvChannelData *> open;
+    int offline = 0;
+    int noRight = 0;
+    QString oneName;
+    for (kvChannelData *ch : chs) {
+        if (!ch)
+            continue;
+        ch->setStreamType(stream(ch));
+        if (!canOpen(ch)) {
+            ++offline;
+            oneName = ch->itemName();
+        } else if (!KvPreviewEnv::hasRight(KvPreviewEnv::LiveView, ch)) {
+            ++noRight;
+            oneName = ch->itemName();
+        } else {
+            open << ch;
+        }
+    }
+    report(offline, noRight, oneName);
+    return open;
+}
+
 void KvVideoScreen::openChannel(kvChannelData *channel)
 {
     if (!channel)
@@ -670,25 +695,8 @@ void KvVideoScreen::openGroupRequest(kvItemData *item, bool bResetScreenLayout)
         return;
     auto *group = qobject_cast<kvGroupData *>(item);
     const int kind = group && group->isCustomGroup() ? 1 : 2;
-    QList<kvChannelData *> open;
-    int offline = 0;
-    int noRight = 0;
-    QString oneName;
-    for (kvChannelData *ch : model->getAllChannel(item, kind)) {
-        if (!ch)
-            continue;
-        ch->setStreamType(defaultStreamFor(ch, false));
-        if (!canOpen(ch)) {
-            ++offline;
-            oneName = ch->itemName();
-        } else if (!KvPreviewEnv::hasRight(KvPreviewEnv::LiveView, ch)) {
-            ++noRight;
-            oneName = ch->itemName();
-        } else {
-            open << ch;
-        }
-    }
-    report(offline, noRight, oneName);
+    const QList<kvChannelData *> open =
+        openableReported(model->getAllChannel(item, kind), [](kvChannelData *ch) { return defaultStreamFor(ch, false); });
     openChannels(open, -1, bResetScreenLayout);
 }
 
@@ -714,25 +722,8 @@ void KvVideoScreen::openAllPreview()
     DeviceIteminfo *dev = KvPreviewEnv::loginDevice();
     if (!dev)
         return;
-    QList<kvChannelData *> open;
-    int offline = 0;
-    int noRight = 0;
-    QString oneName;
-    for (kvChannelData *ch : qAsConst(dev->m_channels)) {
-        if (!ch)
-            continue;
-        ch->setStreamType(KvPreview::s_streamType);
-        if (!canOpen(ch)) {
-            ++offline;
-            oneName = ch->itemName();
-        } else if (!KvPreviewEnv::hasRight(KvPreviewEnv::LiveView, ch)) {
-            ++noRight;
-            oneName = ch->itemName();
-        } else {
-            open << ch;
-        }
-    }
-    report(offline, noRight, oneName);
+    const QList<kvChannelData *> open =
+        openableReported(dev->m_channels, [](kvChannelData *) { return qint64(KvPreview::s_streamType); });
     openChannels(open, -1, true);
     if (loginIsDevice() && dev->isIPCDevice() && !m_videoList.isEmpty())
         setSelectedVideo(m_videoList.first());

@@ -12,6 +12,8 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <functional>
+
 class DeviceIteminfo;
 class KvFaceAlarmReport;
 class KvPreview;
@@ -190,6 +192,10 @@ private:
     void layOutAndSelect();
     void setUnselectedBorder(PreviewVideoFrame *frame);
     void report(int offline, int noRight, const QString &oneName);
+    // The channels that can be opened, each given its stream first; the
+    // others are reported to the operator in one message.
+    QList<kvChannelData *> openableReported(const QList<kvChannelData *> &chs,
+                                            const std::function<qint64(kvChannelData *)> &stream);
     static bool canOpen(kvChannelData *ch);
     bool isShown(PreviewVideoFrame *frame) const;
     void message(const QString &text, bool success = false);

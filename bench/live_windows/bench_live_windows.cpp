@@ -21,6 +21,7 @@
 #include "KvVideoScreenLayout.h"
 #include "KvVideoSink.h"
 #include "MediaSim.h"
+#include "PreviewSimDevice.h"
 #include "Model_ServiceLocator.h"
 #include "PreviewVideoFrame.h"
 #include "WrapperTestDevice.h"
@@ -103,21 +104,6 @@ public:
     DeviceIteminfo *deviceById(quint64 id) override { return dev && quint64(dev->m_id) == id ? dev : nullptr; }
 };
 
-class Receiver : public QObject {
-public:
-    std::atomic<bool> loggedIn{false};
-
-protected:
-    void customEvent(QEvent *e) override
-    {
-        if (e->type() == QEvent::Type(kvevent::ConnectStatus)) {
-            auto *d = static_cast<QDevDataEvent *>(e);
-            if (d->data && std::strstr(d->data, "\"status\" : \"success\""))
-                loggedIn = true;
-        }
-    }
-};
-
 void spin(double seconds)
 {
     QElapsedTimer t;
@@ -183,59 +169,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_live_windows: fixture missing\n");
         return 1;
     }
-    kvwraptest::DeviceFacts facts;
-    facts.channels = kWindows;
-    facts.device_type = 1;
-    auto device = std::make_unique<kvwraptest::WrapperTestDevice>(facts);
+    auto device = std::make_unique<kvwraptest::WrapperTestDevice>(pvsim::recorderFacts(kWindows));
     auto media = std::make_unique<devsim::MediaDevice>(device->sim());
     media->set_live_pace_us(devsim::fixture_frame_interval_us);
     media->script_live(frames, 1 << 20);
-
-    Receiver receiver;
-    kvDev *conn = devBase::createDev(0);
-    const std::string json = device->login_json();
-    _Connect_Params_ cp;
-    cp.receiver = &receiver;
-    cp.json = json.c_str();
-    cp.devId = 1;
-    if (conn->startConnect(cp) != 0) {
-        std::fprintf(stderr, "bench_live_windows: login did not start\n");
-        return 1;
-    }
-    QElapsedTimer wait;
-    wait.start();
-    while (!receiver.loggedIn && wait.elapsed() < 15000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (!receiver.loggedIn) {
+    pvsim::SimDevice sim;
+    if (!sim.login(*device, kWindows, 15000)) {
         std::fprintf(stderr, "bench_live_windows: the simulator did not log in\n");
         return 1;
     }
-
     Env env;
-    auto dev = std::make_unique<DeviceIteminfo>(nullptr);
-    dev->m_id = 1;
-    dev->m_devType = 1;
-    dev->m_channelNum = kWindows;
-    dev->m_factoryType = 6;
-    dev->m_connectStatus = 1;
-    dev->m_logined = true;
-    dev->m_conn = conn;
-    dev->m_paramWrap = new KvDevParamWrap(dev.get());
-    QJsonObject reply;
-    dev->m_paramWrap->init(1, reply, 0, false);
-    env.dev = dev.get();
+    env.dev = sim.dev.get();
     kvTreeEnv::install(&env);
-    std::vector<std::unique_ptr<kvChannelData>> channels;
     QList<kvChannelData *> list;
-    for (int i = 0; i < kWindows; ++i) {
-        auto ch = std::make_unique<kvChannelData>();
-        ch->setID(quint64(i + 1));
-        ch->setDeviceID(1);
-        ch->setNO(quint64(i));
-        ch->setPreviewStatus(1, false);
+    for (auto &ch : sim.channels)
         list << ch.get();
-        channels.push_back(std::move(ch));
-    }
 
     Phase one;
     Phase sixteen;
@@ -270,8 +218,8 @@ int main(int argc, char **argv)
     kvbench::printResult("live_windows 16 over 1", figure, ratioText, "<= 1.3", met ? "yes" : "NO");
 
     kvTreeEnv::install(nullptr);
-    channels.clear();
-    dev.reset();
+    sim.channels.clear();
+    sim.dev.reset();
     media->stop();
     media.reset();
     device.reset();

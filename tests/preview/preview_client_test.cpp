@@ -5,6 +5,7 @@
 // colours on the X display.
 #include "KvTestSupport.h"
 #include "MediaSim.h"
+#include "PreviewSimDevice.h"
 #include "WrapperTestDevice.h"
 
 #include <QDir>
@@ -75,12 +76,7 @@ protected:
 
     Display *m_x = nullptr;
     kvtest::TempInstall install{true};
-    kvwraptest::WrapperTestDevice device{[] {
-        kvwraptest::DeviceFacts f;
-        f.channels = 4;
-        f.device_type = 1;
-        return f;
-    }()};
+    kvwraptest::WrapperTestDevice device{pvsim::recorderFacts(4)};
     devsim::MediaDevice media{device.sim()};
     std::vector<devsim::Frame> frames;
     QProcess client;

@@ -16,7 +16,7 @@
 #include "PreviewTestEnv.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
-#include "TestReceiver.h"
+#include "PreviewSimDevice.h"
 #include "WrapperTestDevice.h"
 #include "devBase.h"
 #include "kvChannelData.h"
@@ -54,7 +54,7 @@ protected:
         kv_render::installGlRenderers();
         kvTreeEnv::install(&env);
         KvPreviewEnv::setChannelLookup([this](quint64 id) {
-            for (auto &c : channels)
+            for (auto &c : sim.channels)
                 if (c->getID() == id)
                     return c.get();
             return static_cast<kvChannelData *>(nullptr);
@@ -69,10 +69,8 @@ protected:
             return;
         Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
         QCoreApplication::processEvents();
-        channels.clear();
-        if (dev) {
-            dev.reset(); // destroys its session handle: every session of it ends
-        }
+        sim.channels.clear();
+        sim.dev.reset(); // destroys its session handle: every session of it ends
         Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
         media.stop();
         KvPreviewEnv::setChannelLookup(nullptr);
@@ -83,46 +81,20 @@ protected:
     // Logs a device object in to the simulator, with `n` channels.
     bool loginDevice(int n)
     {
-        conn = devBase::createDev(0);
-        const std::string json = device.login_json();
-        _Connect_Params_ p;
-        p.receiver = &receiver;
-        p.json = json.c_str();
-        p.devId = 1;
-        if (conn->startConnect(p) != 0)
-            return false;
-        const bool ok = kvtest::waitUntil(
-            [&] {
-                for (const SeenEvent &e : receiver.ofType(kvevent::ConnectStatus))
-                    if (e.data.contains("\"status\" : \"success\""))
-                        return true;
-                return false;
-            },
-            kWaitMs);
-        dev = std::make_unique<DeviceIteminfo>(nullptr);
-        dev->m_id = 1;
-        dev->m_name = QStringLiteral("simulated recorder");
-        dev->m_devType = 1;
-        dev->m_channelNum = uint(n);
-        dev->m_factoryType = 6;
-        dev->m_connectStatus = 1;
-        dev->m_logined = true;
-        dev->m_conn = conn;
-        dev->m_paramWrap = new KvDevParamWrap(dev.get());
-        QJsonObject reply;
-        dev->m_paramWrap->init(1, reply, 0, false);
-        env.devs[1] = dev.get();
-        for (int i = 0; i < n; ++i) {
-            auto ch = std::make_unique<kvChannelData>();
-            ch->setID(quint64(101 + i));
-            ch->setDeviceID(1);
-            ch->setNO(quint64(i));
-            ch->setTreeItemName(QStringLiteral("camera %1").arg(i + 1));
-            ch->setPreviewStatus(1, false);
-            dev->m_channels << ch.get();
-            channels.push_back(std::move(ch));
-        }
+        const bool ok = sim.login(device, n, kWaitMs);
+        env.devs[1] = sim.dev.get();
         return ok;
+    }
+    kvChannelData *channel(int i) { return sim.channels[size_t(i)].get(); }
+
+    // A grid of one window at (40, 40), shown.
+    std::unique_ptr<KvVideoScreen> oneWindowGrid(int w, int h)
+    {
+        auto grid = std::make_unique<KvVideoScreen>(nullptr);
+        grid->setLayout(*KvVideoScreenLayoutManager::instance()->getLayout(0));
+        grid->setGeometry(40, 40, w, h);
+        grid->show();
+        return grid;
     }
 
     pvscreen::Rgb pixel(int x, int y) { return pvscreen::rootPixel(m_x, x, y); }
@@ -177,18 +149,10 @@ protected:
 
     Display *m_x = nullptr;
     pvtest::Env env;
-    kvwraptest::WrapperTestDevice device{[] {
-        kvwraptest::DeviceFacts f;
-        f.channels = 4;
-        f.device_type = 1;
-        return f;
-    }()};
+    kvwraptest::WrapperTestDevice device{pvsim::recorderFacts(4)};
     devsim::MediaDevice media{device.sim()};
     std::vector<devsim::Frame> frames;
-    TestReceiver receiver;
-    kvDev *conn = nullptr;
-    std::unique_ptr<DeviceIteminfo> dev;
-    std::vector<std::unique_ptr<kvChannelData>> channels;
+    pvsim::SimDevice sim;
 };
 
 TEST_F(LiveXcb, quadrant_colours_reach_the_screen)
@@ -196,11 +160,9 @@ TEST_F(LiveXcb, quadrant_colours_reach_the_screen)
     media.set_live_pace_us(devsim::fixture_frame_interval_us);
     media.script_live(frames, 1 << 20);
     ASSERT_TRUE(loginDevice(1)) << device.status().joined();
-    KvVideoScreen grid(nullptr);
-    grid.setLayout(*KvVideoScreenLayoutManager::instance()->getLayout(0));
-    grid.setGeometry(40, 40, 640, 480);
-    grid.show();
-    grid.openChannel(channels[0].get());
+    auto g = oneWindowGrid(640, 480);
+    KvVideoScreen &grid = *g;
+    grid.openChannel(channel(0));
     PreviewVideo *v = grid.windows()[0]->video();
     QString seen;
     EXPECT_TRUE(waitForQuadrants(v, &seen)) << seen.toStdString();
@@ -217,7 +179,7 @@ TEST_F(LiveXcb, full_screen_and_back_keep_the_native_views)
     page.setGeometry(0, 0, 1000, 700);
     page.show();
     page.switchScreenLayout(0);
-    page.grid()->openChannel(channels[0].get());
+    page.grid()->openChannel(channel(0));
     PreviewVideo *v = page.grid()->windows()[0]->video();
     QString seen;
     ASSERT_TRUE(waitForQuadrants(v, &seen)) << seen.toStdString();
@@ -242,11 +204,9 @@ TEST_F(LiveXcb, stop_closes_the_stream_link)
     media.set_live_pace_us(devsim::fixture_frame_interval_us);
     media.script_live(frames, 1 << 20);
     ASSERT_TRUE(loginDevice(1)) << device.status().joined();
-    KvVideoScreen grid(nullptr);
-    grid.setLayout(*KvVideoScreenLayoutManager::instance()->getLayout(0));
-    grid.setGeometry(40, 40, 320, 240);
-    grid.show();
-    grid.openChannel(channels[0].get());
+    auto g = oneWindowGrid(320, 240);
+    KvVideoScreen &grid = *g;
+    grid.openChannel(channel(0));
     PreviewVideo *v = grid.windows()[0]->video();
     QString seen;
     ASSERT_TRUE(waitForQuadrants(v, &seen)) << seen.toStdString();
@@ -256,18 +216,16 @@ TEST_F(LiveXcb, stop_closes_the_stream_link)
     EXPECT_TRUE(device.sim().wait_closed(link, kStopBoundMs));
     settle();
     EXPECT_FALSE(v->isPlaying());
-    EXPECT_EQ(channels[0]->getPreviewStatus(), 0);
+    EXPECT_EQ(channel(0)->getPreviewStatus(), 0);
 }
 
 TEST_F(LiveXcb, refused_stream_tells_the_operator_and_empties_the_window)
 {
     media.script_live(frames, 1, 65); // the device allows no more live streams
     ASSERT_TRUE(loginDevice(1)) << device.status().joined();
-    KvVideoScreen grid(nullptr);
-    grid.setLayout(*KvVideoScreenLayoutManager::instance()->getLayout(0));
-    grid.setGeometry(40, 40, 320, 240);
-    grid.show();
-    grid.openChannel(channels[0].get());
+    auto g = oneWindowGrid(320, 240);
+    KvVideoScreen &grid = *g;
+    grid.openChannel(channel(0));
     PreviewVideoFrame *cell = grid.windows()[0];
     EXPECT_TRUE(kvtest::waitUntil([&] { return cell->channel() == nullptr; }, kWaitMs));
     ASSERT_TRUE(Msg()->popup());
@@ -281,11 +239,9 @@ TEST_F(LiveXcb, dropped_link_comes_back_and_video_loss_pauses_and_resumes)
     media.set_live_pace_us(devsim::fixture_frame_interval_us);
     media.script_live(frames, 1 << 20, 0, 5); // the first live link drops after five pictures
     ASSERT_TRUE(loginDevice(1)) << device.status().joined();
-    KvVideoScreen grid(nullptr);
-    grid.setLayout(*KvVideoScreenLayoutManager::instance()->getLayout(0));
-    grid.setGeometry(40, 40, 320, 240);
-    grid.show();
-    kvChannelData *ch = channels[0].get();
+    auto g = oneWindowGrid(320, 240);
+    KvVideoScreen &grid = *g;
+    kvChannelData *ch = channel(0);
     grid.openChannel(ch);
     PreviewVideo *v = grid.windows()[0]->video();
     // The session reconnects by itself; the window stays with its channel.
