@@ -7,6 +7,7 @@
 #include "KvMainViewStatus.h"
 
 #include <QFrame>
+#include <QJsonObject>
 #include <QMap>
 #include <QSharedPointer>
 #include <QVector>
