@@ -1051,7 +1051,7 @@ void KvVideoScreen::prepareMenu()
         if (v) {
             menuReady = true;
             if (wrap && wrap->isZeroChn(no))
-                for (const char *n : {"talk", "speakerTalk", "fisheye", "color", "stream"})
+                for (const char *n : {"fisheye", "color", "stream"})
                     a(n)->setEnabled(false);
             a("record")->setText(text(v->isRecording() ? 269 : 260));
             const qint64 lock = KvPreviewEnv::forcedStream(c);
@@ -1064,28 +1064,7 @@ void KvVideoScreen::prepareMenu()
             const bool playing = c->getPreviewStatus() == kStatusPlaying;
             a("snap")->setEnabled(playing && KvPreviewEnv::hasRight(KvPreviewEnv::Capture, c));
             a("record")->setEnabled(playing && KvPreviewEnv::hasRight(KvPreviewEnv::Record, c));
-            KvAppSettings *set = KvAppSettings::instance();
-            const bool editionAllows = !(set && (set->isTolva || set->isMirad));
-            if (editionAllows && wrap && !wrap->isWirelessDev() && wrap->isSupportAudio()) {
-                a("talk")->setVisible(false);
-                a("speakerTalk")->setVisible(false);
-                if (wrap->isSupportChannelTalk(no))
-                    a("talk")->setVisible(true);
-                a("devTalk")->setVisible(wrap->isSupportDevTalk());
-            } else {
-                for (const char *n : {"talk", "speakerTalk", "devTalk"})
-                    a(n)->setVisible(false);
-            }
-            for (const char *n : {"talk", "speakerTalk", "devTalk"})
-                a(n)->setEnabled(false);
-            if (PreviewVideo::m_nOpenTalk <= 0 && !KvPreview::s_bOpenDevTalk)
-                for (const char *n : {"talk", "speakerTalk", "devTalk"})
-                    a(n)->setEnabled(true);
-            a("talk")->setText(text(v->isTalkOpen() ? 270 : 263));
-            if (v->isTalkOpen())
-                a("talk")->setEnabled(true);
-            a("speakerTalk")->setText(text(v->isIpSpeakerTalkOpen() || v->isBroadcastOpen() ? 270 : 263));
-            a("devTalk")->setText(text(2572));
+            applyTalkRule(v, c, d);
             const bool fish = wrap && wrap->isSupportFisheye(qulonglong(no));
             a("fisheye")->setVisible(fish);
             a("fisheye")->setEnabled(fish);
@@ -1102,6 +1081,45 @@ void KvVideoScreen::prepareMenu()
         for (const char *n : {"fisheye", "talk", "speakerTalk", "devTalk", "color"})
             a(n)->setEnabled(false);
     a("fullScreen")->setText(text(isFullScreen() || m_bOnFullScreen ? 202 : 99));
+}
+
+// The one rule for the talk entries, whether the menu opens or a device's
+// status changes while it is shown: channel talk, IP speaker talk and device
+// talk by edition and abilities, enabled only while no talk runs elsewhere
+// (the open one stays enabled to end it), never on a zero channel nor for
+// another maker's device.
+void KvVideoScreen::applyTalkRule(PreviewVideo *v, kvChannelData *c, DeviceIteminfo *d)
+{
+    auto a = [this](const char *n) { return m_actions[QString::fromLatin1(n)]; };
+    KvDevParamWrap *wrap = d ? d->m_paramWrap : nullptr;
+    const int no = c ? int(c->getNO()) : 0;
+    KvAppSettings *set = KvAppSettings::instance();
+    const bool editionAllows = !(set && set->isMirad);
+    if (editionAllows && wrap && !wrap->isWirelessDev() && wrap->isSupportAudio()) {
+        a("talk")->setVisible(wrap->isSupportChannelTalk(no));
+        a("speakerTalk")->setVisible(false);
+        a("devTalk")->setVisible(!(set && set->isTolva) && wrap->isSupportDevTalk());
+    } else {
+        for (const char *n : {"talk", "speakerTalk", "devTalk"})
+            a(n)->setVisible(false);
+    }
+    const bool idle = PreviewVideo::m_nOpenTalk <= 0 && !KvPreview::s_bOpenDevTalk;
+    for (const char *n : {"talk", "speakerTalk", "devTalk"})
+        a(n)->setEnabled(idle);
+    a("talk")->setText(text(v && v->isTalkOpen() ? 270 : 263));
+    if (v && v->isTalkOpen())
+        a("talk")->setEnabled(true);
+    const bool speakerOpen = v && (v->isIpSpeakerTalkOpen() || v->isBroadcastOpen());
+    a("speakerTalk")->setText(text(speakerOpen ? 270 : 263));
+    if (speakerOpen)
+        a("speakerTalk")->setEnabled(true);
+    a("devTalk")->setText(text(2572));
+    if (wrap && wrap->isZeroChn(no))
+        for (const char *n : {"talk", "speakerTalk"})
+            a(n)->setEnabled(false);
+    if (d && d->getfactoryType() != 0)
+        for (const char *n : {"talk", "speakerTalk", "devTalk"})
+            a(n)->setEnabled(false);
 }
 
 void KvVideoScreen::mouseReleaseEvent(QMouseEvent *event)
@@ -1217,7 +1235,13 @@ void KvVideoScreen::updateTalkActions()
 {
     if (!m_pSelectedVideo || !m_pSelectedVideo->channel() || m_bCruise)
         return;
-    prepareMenu();
+    kvChannelData *c = m_pSelectedVideo->channel();
+    const QList<PreviewVideo *> shown = PreviewMap::getPreviewVideo(c);
+    for (PreviewVideoFrame *f : qAsConst(m_videoList))
+        if (shown.contains(f->video())) {
+            applyTalkRule(f->video(), c, c->getDevice());
+            return;
+        }
 }
 
 // ---- all windows -----------------------------------------------------------------------------

@@ -19,6 +19,7 @@ class KvFaceAlarmReport;
 class KvPreview;
 class KvVideoScreenLayout;
 class KvWidgetAction;
+class PreviewVideo;
 class PreviewVideoFrame;
 class QMenu;
 class QStackedWidget;
@@ -189,6 +190,7 @@ protected:
 private:
     void buildMenu();
     void prepareMenu();
+    void applyTalkRule(PreviewVideo *v, kvChannelData *c, DeviceIteminfo *d);
     void layOutAndSelect();
     void setUnselectedBorder(PreviewVideoFrame *frame);
     void report(int offline, int noRight, const QString &oneName);

@@ -121,6 +121,17 @@ protected:
         return p;
     }
 
+    // A recorder whose last channel is its zero channel (the composite of
+    // all others), as its login reply describes it.
+    DeviceIteminfo *addZeroChannelDevice(quint64 id, int channels)
+    {
+        DeviceIteminfo *dev = addDevice(id, 3, channels);
+        dev->m_paramWrap->m_bZeroChn = true;
+        QJsonObject reply{{QStringLiteral("ChannelNum"), channels}};
+        dev->m_paramWrap->init(3, reply, 0, true);
+        return dev;
+    }
+
     // A channel of a device, online (preview state 1) unless told.
     kvChannelData *addChannel(DeviceIteminfo *dev, quint64 no, quint64 id = 0, int state = 1)
     {

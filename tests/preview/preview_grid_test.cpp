@@ -103,6 +103,21 @@ TEST_F(Grid, saved_layout_index_outside_the_table_gives_the_two_by_two_grid)
     EXPECT_EQ(page.grid()->windowsPerPage(), 9);
 }
 
+TEST_F(Grid, page_clears_a_window_whose_start_gave_no_session_and_says_so)
+{
+    KvPreview page;
+    const QList<kvChannelData *> chs = someChannels(1);
+    refuseStarts.storeRelease(1);
+    clearMessage();
+    page.grid()->openChannel(chs[0]);
+    settleWorker();
+    PreviewVideoFrame *cell = page.grid()->windows()[0];
+    EXPECT_EQ(cell->channel(), nullptr);
+    EXPECT_FALSE(cell->video()->isPlaying());
+    EXPECT_EQ(chs[0]->getPreviewStatus(), 1); // the camera is online, not playing
+    EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideo::kMsgNoSession));
+}
+
 TEST_F(Grid, layout_without_windows_is_refused)
 {
     KvVideoScreen grid(nullptr);
@@ -324,6 +339,53 @@ TEST_F(Grid, menu_of_an_empty_window_or_a_cruise_offers_only_paging_and_full_scr
     EXPECT_FALSE(enabled("mainStream"));
     EXPECT_TRUE(enabled("nextPage"));
     grid.SetCuriseStatus(false);
+}
+
+TEST_F(Grid, talk_entries_follow_one_rule_when_the_menu_opens_and_when_a_device_changes)
+{
+    // A recorder of the HTTP interface that talks to its first channel and
+    // to itself.
+    DeviceIteminfo *dev = addDevice(5, 3, 2);
+    QJsonObject reply{{"ChannelNum", 2}, {"sound", true}, {"talkback", "half duplex"}};
+    dev->m_paramWrap->init(3, reply, 0, true);
+    dev->m_paramWrap->m_chnInfoList[0]->talkHalf = true;
+    kvChannelData *talking = addChannel(dev, 0);
+    kvChannelData *mute = addChannel(dev, 1);
+    KvVideoScreen grid(nullptr);
+    grid.setLayout(*layout(1));
+    grid.windows()[0]->setChannel(talking, true, true);
+    grid.windows()[1]->setChannel(mute, true, true);
+    settleWorker();
+    QMouseEvent right(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::NoButton,
+                      Qt::NoModifier);
+    auto talk = [&] { return grid.action("talk"); };
+    struct Row {
+        int window;
+        int openTalks;
+        bool visible;
+        bool enabled;
+    };
+    // (Qt disables an entry it hides.)
+    const Row rows[] = {{0, 0, true, true}, {0, 1, true, false}, {1, 0, false, false}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.window * 10 + r.openTalks);
+        PreviewVideo::m_nOpenTalk = r.openTalks;
+        grid.setSelectedVideo(grid.windows()[r.window]);
+        QApplication::sendEvent(&grid, &right);
+        grid.popMenu()->hide();
+        EXPECT_EQ(talk()->isVisible(), r.visible);
+        EXPECT_EQ(talk()->isEnabled(), r.enabled);
+        EXPECT_TRUE(grid.action("devTalk")->isVisible());
+        // The same answer when a device's status change refreshes the entries.
+        talk()->setVisible(!r.visible);
+        talk()->setEnabled(!r.enabled);
+        grid.updateTalkActions();
+        EXPECT_EQ(talk()->isVisible(), r.visible);
+        EXPECT_EQ(talk()->isEnabled(), r.enabled);
+    }
+    PreviewVideo::m_nOpenTalk = 0;
+    grid.stopAllPreview();
+    settleWorker();
 }
 
 TEST_F(Grid, saved_state_lists_windows_with_channels_and_keeps_gaps)

@@ -84,6 +84,27 @@ TEST_F(Window, request_follows_the_forced_stream_of_the_channel)
     EXPECT_EQ(f->video()->streamType(), 0);
 }
 
+TEST_F(Window, zero_channel_asks_for_the_zero_stream_of_the_last_channel_and_keeps_it)
+{
+    DeviceIteminfo *dev = addZeroChannelDevice(7, 3);
+    kvChannelData *zero = addChannel(dev, 2);
+    kvChannelData *plain = addChannel(dev, 1);
+    auto f = cell();
+    f->setChannel(zero, true, true);
+    auto g = cell();
+    g->setChannel(plain, true, true);
+    settleWorker();
+    ASSERT_EQ(starts().size(), 2u);
+    EXPECT_EQ(starts()[0].request.value("stream type").toString(), "zero stream");
+    EXPECT_EQ(starts()[0].request.value("channel").toInt(), 2);
+    EXPECT_EQ(starts()[1].request.value("stream type").toString(), "sub stream");
+    EXPECT_EQ(starts()[1].request.value("channel").toInt(), 1);
+    // Its stream is never switched.
+    EXPECT_TRUE(f->video()->setStreamType(0));
+    settleWorker();
+    EXPECT_EQ(FakeSdk::instance().count("kv_switch_stream_type"), 0);
+}
+
 TEST_F(Window, start_draws_into_the_native_window_and_stop_closes_the_session)
 {
     DeviceIteminfo *dev = addDevice(1);
