@@ -89,13 +89,6 @@ KvPreview::KvPreview(QWidget *parent) : QFrame(parent)
     m_pageRef.reset(new kvconRef);
     m_pageRef->requester = this;
     m_pageRef->kind = -1;
-    QSharedPointer<kvconRef> hold = m_pageRef;
-    connect(Model_ServiceLocator::GetDevThread(), &kvDevThread::finishedSig, this,
-            [this, hold](int kind, bool result, QSharedPointer<kvconRef> ref) {
-                if (hold->cancelled.loadAcquire())
-                    return;
-                onJobFinished(kind, result, ref);
-            });
     if (deviceLogin())
         FirstOpenDevAllPreview(-1);
 }
@@ -730,7 +723,7 @@ void KvPreview::setChannelNull() { m_pCurChannel = nullptr; }
 
 // ---- worker reports -----------------------------------------------------------------------------
 
-void KvPreview::onJobFinished(int kind, bool, QSharedPointer<kvconRef> ref)
+void KvPreview::windowJobFinished(int kind, QSharedPointer<kvconRef> ref)
 {
     if (!ref || kind != PreviewVideo::kJobStart && kind != PreviewVideo::kJobStop)
         return;

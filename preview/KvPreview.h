@@ -57,6 +57,10 @@ public:
     void openOrClosePreviewForPageChange(bool leaving);
     void openOrCloseSoundForPageChange(bool) {}
 
+    // A live window of this page started (kind 10; the reference holds the
+    // session, null when there is none) or stopped (kind 11).
+    void windowJobFinished(int kind, QSharedPointer<kvconRef> ref);
+
     // ---- stream strategy ----
     int getCurStreamStrategy() const;
 
@@ -116,7 +120,6 @@ private:
     void Init();
     void SetStyle();
     void CreateConnection();
-    void onJobFinished(int kind, bool result, QSharedPointer<kvconRef> ref);
     void setSdHdLook(int tooltipId, const QString &image);
     KvClientSvgPushBtn *addButton(const QString &name, const QString &image, int tooltipId);
     int streamFromTooltip() const;

@@ -91,8 +91,6 @@ PreviewVideo::PreviewVideo(PreviewVideoFrame *frame, QWidget *parent) : PreviewV
     column->addLayout(row);
     m_video->hide();
     connect(this, &PreviewVideo::sendpreviewmsgsig, this, &PreviewVideo::recvpreviewmsg, Qt::AutoConnection);
-    if (kvDevThread *worker = GetDevThread())
-        connect(worker, &kvDevThread::finishedSig, this, &PreviewVideo::onWorkerFinished);
 }
 
 PreviewVideo::~PreviewVideo()
@@ -104,10 +102,8 @@ PreviewVideo::~PreviewVideo()
     // A window destroyed while paused keeps its channel bound: forget it
     // everywhere, or the map would hand out a dead window.
     PreviewMap::forgetVideo(this);
-    if (m_receiver && !m_ref) {
-        delete m_receiver;
-        m_receiver = nullptr;
-    }
+    delete m_receiver;
+    m_receiver = nullptr;
 }
 
 kvDevThread *PreviewVideo::GetDevThread() { return Model_ServiceLocator::GetDevThread(); }
@@ -209,51 +205,39 @@ void PreviewVideo::startPreview(bool)
     m_bLeftZoom = false;
     const QByteArray json = buildPreviewRequest();
 
-    // A fresh reference per start; the worker tells the outcome through it.
+    // A fresh reference per start; it tells the page's handler the outcome.
     QSharedPointer<kvconRef> ref(new kvconRef);
     ref->requester = this;
     ref->kind = kJobStart;
     m_ref = ref;
     if (!m_receiver)
         m_receiver = new PreviewSessionReceiver(this);
-    PreviewSessionReceiver *receiver = m_receiver;
-    devBase *conn = m_conn;
-    void *window = reinterpret_cast<void *>(m_video->winId());
+    _Stream_Params_ p;
+    p.receiver = m_receiver;
+    p.user = m_receiver;
+    p.json = json.constData();
+    p.window = reinterpret_cast<void *>(m_video->winId());
     m_bStarting = true;
     m_bPlaying = true;
     m_bPaused = false;
     m_startTime = QDateTime::currentDateTime();
     m_video->show();
-    kvDevThread *worker = GetDevThread();
-    worker->postWork(
-        [conn, json, window, receiver, ref]() {
-            _Stream_Params_ p;
-            p.receiver = receiver;
-            p.user = receiver;
-            p.json = json.constData();
-            p.window = window;
-            void *handle = conn->startPreview(p);
-            ref->session = handle;
-            // The window stopped or went away while the start ran: end the
-            // session here, its stop job found nothing to stop.
-            if (handle && ref->cancelled.loadAcquire()) {
-                conn->stopPreview(handle);
-                ref->session = nullptr;
-            }
-            return handle != nullptr;
-        },
-        ref);
+    ref->session = m_conn->startPreview(p);
+    finished(kJobStart, ref);
+    if (!m_ref)
+        return; // no session: the window was cleared
     emit openMACPreview(m_channel);
     update();
 }
 
-void PreviewVideo::onWorkerFinished(int kind, bool, QSharedPointer<kvconRef> ref)
+void PreviewVideo::finished(int kind, QSharedPointer<kvconRef> ref)
 {
-    if (!ref || ref->requester != this)
-        return;
-    // With a live view page the page's handler calls onJobFinished.
-    if (m_grid && m_grid->getKvPreviewWidget())
-        return;
+    // The live view page acts on the outcome; a window without a page on its own.
+    if (m_grid)
+        if (KvPreview *page = m_grid->getKvPreviewWidget()) {
+            page->windowJobFinished(kind, ref);
+            return;
+        }
     onJobFinished(kind, ref);
 }
 
@@ -298,30 +282,27 @@ void PreviewVideo::stopVideo(bool pause, bool keepState)
         m_bPlaying = false;
         QSharedPointer<kvconRef> ref = m_ref;
         ref->cancelled.storeRelease(1);
+        ref->kind = kJobStop;
         m_video->hide();
-        devBase *conn = m_conn;
-        PreviewSessionReceiver *receiver = m_receiver;
-        m_receiver = nullptr;
-        if (receiver)
-            receiver->window = nullptr;
-        QSharedPointer<kvconRef> stopRef(new kvconRef);
-        stopRef->requester = this;
-        stopRef->kind = kJobStop;
-        stopRef->session = ref->session;
-        // The stop runs after the start job (same worker, posting order), so
-        // it sees the session the start produced.
-        GetDevThread()->postWork(
-            [conn, ref, receiver]() {
-                void *handle = ref->session;
-                if (handle && conn) {
-                    conn->stopPreview(handle);
-                    ref->session = nullptr;
-                }
-                if (receiver)
-                    receiver->deleteLater();
-                return handle != nullptr;
-            },
-            stopRef);
+        if (ref->session && m_conn) {
+            // The play time of the session, before it ends (own devices only).
+            if (m_device && m_device->getfactoryType() == 0) {
+                char buf[64] = {};
+                if (m_conn->getRemotePlayTime(ref->session, buf, int(sizeof buf)) == 0)
+                    m_lastPreviewTime = QString::fromLatin1(buf);
+            }
+            m_conn->stopPreview(ref->session);
+        }
+        ref->session = nullptr;
+        // Statuses posted before the stop are dropped with the receiver (a
+        // status may be what stops the window: never deleted inside its own
+        // event).
+        if (m_receiver) {
+            m_receiver->window = nullptr;
+            m_receiver->deleteLater();
+            m_receiver = nullptr;
+        }
+        finished(kJobStop, ref);
         m_ref.reset();
         m_session = nullptr;
         m_nStreamType = -1;
@@ -394,17 +375,8 @@ bool PreviewVideo::setStreamType(int kind)
     req.insert(QStringLiteral("stream type"), text);
     m_nStreamType = kind;
     const QByteArray json = QJsonDocument(req).toJson(QJsonDocument::Compact) + '\n';
-    QSharedPointer<kvconRef> ref = m_ref;
-    devBase *conn = m_conn;
-    // The session handle exists once the start job ran; the switch is queued
-    // behind it on the same worker.
-    GetDevThread()->postWork(
-        [conn, ref, json]() {
-            if (!ref || !ref->session || ref->cancelled.loadAcquire() || !conn)
-                return false;
-            return conn->switchStreamType(ref->session, json.constData()) == 0;
-        },
-        QSharedPointer<kvconRef>());
+    if (m_session && m_conn)
+        m_conn->switchStreamType(m_session, json.constData());
     return true;
 }
 
@@ -553,15 +525,8 @@ void PreviewVideo::setSound(bool on)
         return;
     }
     m_bSound = on;
-    QSharedPointer<kvconRef> ref = m_ref;
-    devBase *conn = m_conn;
-    GetDevThread()->postWork(
-        [conn, ref, on]() {
-            if (!ref || !ref->session || ref->cancelled.loadAcquire() || !conn)
-                return false;
-            return conn->soundControl(ref->session, on ? 1 : 0) == 0;
-        },
-        QSharedPointer<kvconRef>());
+    if (m_session && m_conn)
+        m_conn->soundControl(m_session, on ? 1 : 0);
 }
 
 void PreviewVideo::setVolumeResp(int) {}

@@ -111,8 +111,6 @@ TEST_F(Window, start_draws_into_the_native_window_and_stop_closes_the_session)
     kvChannelData *ch = addChannel(dev, 1);
     auto f = cell();
     f->setChannel(ch, true, true);
-    EXPECT_TRUE(f->video()->isStarting());
-    settleWorker();
     ASSERT_EQ(starts().size(), 1u);
     EXPECT_EQ(starts()[0].window, reinterpret_cast<void *>(f->video()->videoWidget()->winId()));
     EXPECT_FALSE(f->video()->isStarting());
@@ -325,16 +323,14 @@ TEST_F(Window, window_destroyed_while_paused_leaves_the_channel_map)
     EXPECT_FALSE(PreviewVideoBase::isWnd(reinterpret_cast<QWidget *>(gone)));
 }
 
-TEST_F(Window, window_destroyed_while_its_start_runs_ends_the_session)
+TEST_F(Window, window_destroyed_while_playing_ends_its_session)
 {
     DeviceIteminfo *dev = addDevice(1);
     kvChannelData *ch = addChannel(dev, 0);
     {
         auto f = cell();
         f->setChannel(ch, true, true);
-        // Destroyed before the worker ran the start.
     }
-    settleWorker();
     ASSERT_EQ(starts().size(), 1u);
     EXPECT_EQ(FakeSdk::instance().count("kv_stop_preview"), 1);
     // A status the library still sends for that session reaches nothing.
