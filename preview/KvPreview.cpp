@@ -778,8 +778,8 @@ void KvPreview::closeEvent(QCloseEvent *event)
     button(QStringLiteral("m_pBtnStopAll"))->click();
     QSharedPointer<kvconRef> ref = m_pageRef;
     KvPreview *self = this;
-    // Deleted after the stop jobs queued before: the worker runs jobs in
-    // posting order, and the page goes only through this signal.
+    // Deleted after the device jobs queued before (the worker runs jobs in
+    // posting order); the page goes only through this signal.
     Model_ServiceLocator::GetDevThread()->postWork(
         [ref, self]() {
             if (!ref->cancelled.loadAcquire())

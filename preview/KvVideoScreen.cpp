@@ -42,6 +42,16 @@
 using namespace kvpv;
 
 namespace {
+// A menu item whose row widgets the grid can reach (a hidden item's row must
+// be hidden with it).
+class PreviewMenuAction : public KvWidgetAction {
+public:
+    using KvWidgetAction::KvWidgetAction;
+    QList<QWidget *> rows() const { return createdWidgets(); }
+};
+} // namespace
+
+namespace {
 constexpr int kMenuItemW = 240;
 constexpr int kMenuItemH = 40;
 constexpr int kLogoMs = 500;
@@ -965,7 +975,7 @@ void KvVideoScreen::buildMenu()
     m_pPopMenu = new QMenu(this);
     m_pPopMenu->setObjectName(QStringLiteral("previewPopMenu"));
     for (const Item &it : items) {
-        auto *a = new KvWidgetAction(m_pPopMenu);
+        auto *a = new PreviewMenuAction(m_pPopMenu);
         a->setObjectName(QString::fromLatin1(it.name));
         a->setIcon(QIcon(ResFun::GetPngResUrlByName(QString::fromLatin1(it.icon), true, QStringLiteral("svg"))));
         a->setText(text(it.text));
@@ -1081,6 +1091,15 @@ void KvVideoScreen::prepareMenu()
         for (const char *n : {"fisheye", "talk", "speakerTalk", "devTalk", "color"})
             a(n)->setEnabled(false);
     a("fullScreen")->setText(text(isFullScreen() || m_bOnFullScreen ? 202 : 99));
+    syncItemWidgets();
+}
+
+// A hidden item's own widget must not stay on the menu over its neighbours.
+void KvVideoScreen::syncItemWidgets()
+{
+    for (KvWidgetAction *action : qAsConst(m_actions))
+        for (QWidget *w : static_cast<PreviewMenuAction *>(action)->rows())
+            w->setVisible(action->isVisible());
 }
 
 // The one rule for the talk entries, whether the menu opens or a device's
@@ -1130,6 +1149,7 @@ void KvVideoScreen::mouseReleaseEvent(QMouseEvent *event)
     }
     prepareMenu();
     m_pPopMenu->popup(event->globalPos() + QPoint(2, 2));
+    syncItemWidgets();
     event->ignore();
 }
 

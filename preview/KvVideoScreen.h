@@ -190,6 +190,7 @@ protected:
 private:
     void buildMenu();
     void prepareMenu();
+    void syncItemWidgets();
     void applyTalkRule(PreviewVideo *v, kvChannelData *c, DeviceIteminfo *d);
     void layOutAndSelect();
     void setUnselectedBorder(PreviewVideoFrame *frame);

@@ -325,6 +325,12 @@ TEST_F(Grid, menu_of_an_empty_window_or_a_cruise_offers_only_paging_and_full_scr
     settleWorker();
     grid.setSelectedVideo(grid.windows()[0]);
     QApplication::sendEvent(&grid, &right);
+    QApplication::processEvents();
+    EXPECT_FALSE(QImage(savePicture(grid.popMenu(), "preview_window_menu.png")).isNull());
+    // The rows of hidden items (display proportion here) are not drawn over the others.
+    for (QLabel *row : grid.popMenu()->findChildren<QLabel *>())
+        if (row->text() == LoadStringFromID(2575))
+            EXPECT_FALSE(row->isVisible());
     grid.popMenu()->hide();
     EXPECT_TRUE(enabled("stop"));
     EXPECT_TRUE(enabled("snap"));
