@@ -104,7 +104,17 @@ KvEquipmentModel::KvEquipmentModel(QObject *parent) : QAbstractTableModel(parent
     connect(m_onvifTimer, &QTimer::timeout, this, &KvEquipmentModel::OnlineOnvifDev);
 }
 
-KvEquipmentModel::~KvEquipmentModel() { qDeleteAll(m_loaded); }
+KvEquipmentModel::~KvEquipmentModel()
+{
+    qDeleteAll(m_loaded);
+    // The device objects made at start-up go with the model; they end their
+    // sessions and report to the model while it is still whole and has no rows.
+    m_devList.clear();
+    m_allDevList.clear();
+    m_devMap.clear();
+    m_autoLoginQueue.clear();
+    qDeleteAll(findChildren<DeviceIteminfo *>(QString(), Qt::FindDirectChildrenOnly));
+}
 
 // ---- table interface ---------------------------------------------------------------------
 
@@ -324,21 +334,19 @@ bool KvEquipmentModel::hasDevOpenFaceIDOP() const
 
 void KvEquipmentModel::filterInputDevByIp(const QRegExp &expression)
 {
-    QList<DeviceIteminfo *> shown;
-    for (DeviceIteminfo *device : qAsConst(m_allDevList))
-        if (device && device->m_address.indexOf(expression) != -1)
-            shown << device;
-    beginResetModel();
-    m_devList = shown;
-    endResetModel();
-    analyseDataChange();
+    showMatching([&expression](const DeviceIteminfo *device) { return device->m_address.indexOf(expression) != -1; });
 }
 
 void KvEquipmentModel::filterInputDevByName(const QRegExp &expression)
 {
+    showMatching([&expression](const DeviceIteminfo *device) { return device->m_name.indexOf(expression) != -1; });
+}
+
+void KvEquipmentModel::showMatching(const std::function<bool(const DeviceIteminfo *)> &matches)
+{
     QList<DeviceIteminfo *> shown;
     for (DeviceIteminfo *device : qAsConst(m_allDevList))
-        if (device && device->m_name.indexOf(expression) != -1)
+        if (device && matches(device))
             shown << device;
     beginResetModel();
     m_devList = shown;

@@ -12,6 +12,8 @@
 #include <QSortFilterProxyModel>
 #include <QStringList>
 
+#include <functional>
+
 class DeviceIteminfo;
 class QTcpSocket;
 class QTimer;
@@ -170,6 +172,8 @@ public slots:
 
 private:
     Qt::CheckState headerState(int column) const;
+    // Shows the devices of the whole list that match, in list order.
+    void showMatching(const std::function<bool(const DeviceIteminfo *)> &matches);
     QVariant displayData(const DeviceIteminfo *device, int row, int column) const;
     QVariant roleData(const DeviceIteminfo *device, int role) const;
     void forgetName(qulonglong id);

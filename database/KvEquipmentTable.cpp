@@ -297,11 +297,10 @@ void KvEquipmentTable::addDevices(QMap<uint, kvDeviceInfos> &devices, QObject *r
 bool KvEquipmentTable::modifyDevice(KvDeviceRecord &device)
 {
     device.m_agreementType = agreementTypeFor(device.m_factoryType);
-    bool result = true;
-    equipmentDb()->sendSqlexec([&](kvDataBase *db) {
-        if (db && !updateDevice(db, device))
-            result = false;
-    });
+    // False unless the update ran and succeeded: a job the connection
+    // refused (not started, released) stores nothing.
+    bool result = false;
+    equipmentDb()->sendSqlexec([&](kvDataBase *db) { result = db && updateDevice(db, device); });
     return result;
 }
 

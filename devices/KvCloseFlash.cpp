@@ -111,7 +111,10 @@ void KvCloseFlash::build()
     layout->addSpacing(noSpacing() ? 0 : kBottomSpacing);
 
     m_background = QPixmap::fromImage(QImage(ResFun::GetPngResUrlByName(backgroundName())));
-    if (!m_background.isNull())
+    // The screen covers the whole display; the picture is scaled to it.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->geometry());
+    else if (!m_background.isNull())
         resize(m_background.size());
 
     m_timer = new QTimer(this);

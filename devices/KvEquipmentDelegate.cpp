@@ -87,6 +87,8 @@ KvEquipmentDelegate::KvEquipmentDelegate(QWidget *parent) : QStyledItemDelegate(
     m_exportButton = makeButton("Equipmentmanagement/paraExport");
     m_statusButton = new QPushButton;
     m_statusButton->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_p2pIcon = QIcon(buttonImage("Equipmentmanagement/P2P"));
+    m_p2pHoverIcon = QIcon(buttonImage("Equipmentmanagement/P2P_hover"));
     m_offlineIcon = QIcon(buttonImage("Equipmentmanagement/Offline"));
     m_onlineIcon = QIcon(buttonImage("Equipmentmanagement/Online"));
     m_firstLoginIcon = QIcon(buttonImage("Equipmentmanagement/FirstLogin"));
@@ -237,7 +239,8 @@ void KvEquipmentDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
                 else if (m_hoverState == 1)
                     state |= QStyle::State_Sunken;
             }
-            drawButton(painter, square, state, m_p2pButton);
+            const bool lit = square.contains(m_mousePos) && m_hoverState >= 0;
+            drawButton(painter, square, state, m_p2pButton, lit ? m_p2pHoverIcon : m_p2pIcon);
         }
         break;
     case KvEquipmentModel::ColOperate:

@@ -93,6 +93,8 @@ private:
     SSPushButton *m_recoverButton = nullptr;
     SSPushButton *m_exportButton = nullptr;
     QPushButton *m_statusButton = nullptr;
+    QIcon m_p2pIcon;
+    QIcon m_p2pHoverIcon;
     QIcon m_offlineIcon;
     QIcon m_onlineIcon;
     QIcon m_firstLoginIcon;

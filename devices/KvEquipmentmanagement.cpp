@@ -73,7 +73,21 @@ void connectIfPresent(QObject *sender, const char *signal, QObject *receiver, co
     const QByteArray normalised = QMetaObject::normalizedSignature(signal + 1);
     if (sender->metaObject()->indexOfSignal(normalised.constData()) < 0)
         return;
-    QObject::connect(sender, signal, receiver, member);
+    // A member is a slot (code 1) or a signal (code 2) of the receiver.
+    const QByteArray target = QMetaObject::normalizedSignature(member + 1);
+    const QMetaObject *meta = receiver->metaObject();
+    const bool present = member[0] == '2' ? meta->indexOfSignal(target.constData()) >= 0
+                                          : meta->indexOfMethod(target.constData()) >= 0;
+    if (present)
+        QObject::connect(sender, signal, receiver, member);
+}
+
+// Calls a method of a tab made elsewhere when the tab has it.
+void invokeIfPresent(QObject *object, const char *signature, const char *name,
+                     QGenericArgument argument = QGenericArgument())
+{
+    if (object && object->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature).constData()) >= 0)
+        QMetaObject::invokeMethod(object, name, argument);
 }
 
 } // namespace
@@ -153,7 +167,7 @@ void KvEquipmentmanagement::OpenWizard(bool search)
         tabWidget->setCurrentWidget(m_onlineDevices);
         // The online tab marks the search as the wizard's and runs it.
         m_onlineDevices->setProperty("wizardSearch", true);
-        QMetaObject::invokeMethod(m_onlineDevices, "SearchOnlineDev");
+        invokeIfPresent(m_onlineDevices, "SearchOnlineDev()", "SearchOnlineDev");
         return;
     }
     tabWidget->setCurrentWidget(m_deviceTable);
@@ -165,7 +179,7 @@ void KvEquipmentmanagement::OpenWizard(bool search)
 // device table (getAddDeviceLs, addOnlineDevice) once it exists.
 void KvEquipmentmanagement::AddOnlineDeviceRespone()
 {
-    QMetaObject::invokeMethod(m_onlineDevices, "addChosenDevices", Q_ARG(QObject *, m_deviceTable));
+    invokeIfPresent(m_onlineDevices, "addChosenDevices(QObject*)", "addChosenDevices", Q_ARG(QObject *, m_deviceTable));
 }
 
 void KvEquipmentmanagement::OpenMainview(DeviceIteminfo *device)

@@ -83,12 +83,14 @@ void widget_device_group::initWindows()
     m_pTreeView->setDragEnabled(false);
     m_pTreeView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pTreeView->setMouseTracking(true);
-    m_pTreeView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    if (m_pTreeView->header()->count() > 0)
+        m_pTreeView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_pTreeView->expandAll();
 
     if (kvDevTableModel *channels = kvDevTableModel::getDevTableModel()) {
         m_chTableView->setModelAndDelegate(channels->getTableModel(), 7, true, -1);
-        if (QHeaderView *header = m_chTableView->getHeaderView()) {
+        QHeaderView *header = m_chTableView->getHeaderView();
+        if (header && header->count() > 3) {
             header->setSortIndicatorShown(false);
             header->resizeSection(0, 60);
             header->setSectionResizeMode(0, QHeaderView::Fixed);

@@ -45,6 +45,7 @@ constexpr int kWidthNumber = 30;
 constexpr int kWidthName = 100;
 constexpr int kWidthVersion = 150;
 constexpr int kFixedWidths = 150;
+constexpr int kTitlePadding = 16;
 constexpr int kDeleteTitle = 590;
 constexpr int kAskPlaying = 594;
 constexpr int kAskFacePage = 595;
@@ -225,6 +226,8 @@ void widget_device_table::Initwindows()
     m_pHeaderView = new KvCustomHeaderView(columns, Qt::Horizontal, this);
     tableView->setHorizontalHeader(m_pHeaderView);
     m_pHeaderView->setStretchLastSection(true);
+    // The check-box column is narrower than a header's usual minimum.
+    m_pHeaderView->setMinimumSectionSize(kWidthCheck);
     tableView->setSortingEnabled(true);
     m_pHeaderView->setSortIndicatorShown(true);
 
@@ -539,6 +542,12 @@ void widget_device_table::resizeEvent(QResizeEvent *event)
             width = kWidthName;
         else if (column == kColVersion)
             width = kWidthVersion;
+        // A fixed width never cuts its title: it grows to what the title needs.
+        if (column == kColNumber || column == kColName || column == kColVersion) {
+            const QString title = m_pHeaderView->model() ? m_pHeaderView->model()->headerData(column, Qt::Horizontal).toString()
+                                                         : QString();
+            width = qMax(width, m_pHeaderView->fontMetrics().horizontalAdvance(title) + kTitlePadding);
+        }
         m_pHeaderView->resizeSection(column, width);
     }
 }

@@ -27,7 +27,7 @@ kv_add_test(device_reply_tests LABEL unit
 # The device model (table, checks, paced login, deletions) over device
 # objects logged in through the recording fake.
 kv_add_test(equipment_model_tests LABEL gui GUI
-  SOURCES ${_kv_dev_aids} ${CMAKE_CURRENT_LIST_DIR}/EquipmentModelAids.h
+  SOURCES ${_kv_dev_aids} ${CMAKE_CURRENT_LIST_DIR}/EquipmentModelAids.h ${CMAKE_CURRENT_LIST_DIR}/StoredDevices.h
     ${CMAKE_CURRENT_LIST_DIR}/equipment_login_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/equipment_table_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/equipment_delete_test.cpp

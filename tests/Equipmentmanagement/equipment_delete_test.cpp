@@ -6,6 +6,7 @@
 #include "KvCustomEvent.h"
 #include "KvEquipmentModelEnv.h"
 #include "KvEquipmentTable.h"
+#include "StoredDevices.h"
 #include "devBase.h"
 #include "kvDevWrap.h"
 
@@ -45,33 +46,12 @@ protected:
     // Stores the devices in TDevice and loads them into the model as start-up does.
     void load(const QStringList &names)
     {
-        for (const QString &name : names) {
-            KvDeviceRecord record;
-            record.m_name = name;
-            record.m_address = QStringLiteral("10.1.1.9");
-            bool ok = false;
-            DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([&](kvDataBase *db) {
-                ok = KvEquipmentTable::addDevice(&record, db);
-            });
-            ASSERT_TRUE(ok);
-        }
-        dbtest::Receiver loaded;
-        model->InitData(&loaded);
-        ASSERT_TRUE(loaded.waitFor(1));
-        model->InitListParam();
+        for (const QString &name : names)
+            ASSERT_TRUE(kvtest::storeDevice(name));
+        ASSERT_TRUE(kvtest::loadStoredDevices(*model));
         ASSERT_EQ(model->rowCount(), names.size());
     }
-    QStringList storedNames()
-    {
-        QStringList names;
-        DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([&](kvDataBase *db) {
-            QSqlQuery query(*db->getDB());
-            query.exec(QStringLiteral("SELECT Name FROM TDevice ORDER BY ID"));
-            while (query.next())
-                names << query.value(0).toString();
-        });
-        return names;
-    }
+    static QStringList storedNames() { return kvtest::storedDeviceNames(); }
     // Gives the device a session whose worker task blocks until release.
     void startBlockingTask(DeviceIteminfo *device)
     {

@@ -7,6 +7,7 @@
 #include "KvClock.h"
 #include "KvTestSupport.h"
 #include "Model_MsgHelper.h"
+#include "devBase.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -203,3 +204,17 @@ INSTANTIATE_TEST_SUITE_P(Selections, BatchUpgradeSelection,
                                            UpgradeCase{"offline_first", 2, 0, 1, false, 2369, 2},
                                            UpgradeCase{"ten_devices", 10, 0, 0, true, 0, 10}),
                          [](const ::testing::TestParamInfo<UpgradeCase> &info) { return std::string(info.param.name); });
+
+TEST_F(EquipmentModelTest, p2p_reset_reaches_only_p2p_devices_with_a_session)
+{
+    DeviceIteminfo *byAddress = addDevice(1);
+    DeviceIteminfo *p2pOnline = addDevice(2);
+    DeviceIteminfo *p2pOffline = addDevice(3);
+    p2pOnline->m_loginType = 3;
+    p2pOffline->m_loginType = 12;
+    byAddress->login(false, true, QString());
+    p2pOnline->login(false, true, QString());
+    model->resetP2PNet();
+    ASSERT_EQ(FakeSdk::instance().count("kv_reset_connection"), 1);
+    EXPECT_EQ(FakeSdk::instance().callsOf("kv_reset_connection").at(0).pointers.at(0), p2pOnline->m_conn->m_devHandle);
+}

@@ -273,3 +273,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {}},
         ClashCase{"added_other_port_no_mac", Check::Added, 0, "010.000.001.005", 1, 2, {}, false, false, {}}),
     [](const ::testing::TestParamInfo<ClashCase> &info) { return std::string(info.param.name); });
+
+TEST_F(EquipmentModelTest, edit_that_cannot_be_stored_keeps_the_row_and_the_names)
+{
+    // No database runs here: the blocking store fails.
+    DeviceIteminfo *a = addDevice(1, QStringLiteral("old"));
+    DeviceIteminfo *edited = makeDevice(1, QStringLiteral("new"));
+    EXPECT_EQ(model->ModifyDeviceInfo(0, edited), -1);
+    EXPECT_EQ(model->getDeviceByRow(0), a);
+    EXPECT_EQ(model->getDevItemByID(1), a);
+    EXPECT_EQ(model->getNewDevName(QStringLiteral("old"), QStringLiteral("old")), QStringLiteral("old(1)"));
+    EXPECT_EQ(model->getNewDevName(QStringLiteral("new"), QStringLiteral("new")), QStringLiteral("new"));
+    EXPECT_EQ(model->ModifyDeviceInfo(5, edited), -1); // no such row
+}

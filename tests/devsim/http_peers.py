@@ -4,6 +4,9 @@
 device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            CSRF token, device and channel information, event check, heartbeat,
            logout); the Digest answer is checked with hashlib as a referee.
+           /API/Login/Range reports the flags chosen by --password-enc,
+           --first-login and --recover; --block refuses every login with
+           login_failed_or_block and the attempts left and lock time.
 helper:    the P2P relay helper ("/StartP2P", "/EventCheck", "/StopP2P").
 directory: an ID directory answering "/queryinfo.php" (LAN and WAN address
            as given).
@@ -25,6 +28,12 @@ ARGS = None
 LOG_LOCK = threading.Lock()
 SESSION_COOKIE = "session=5f2c1e9d"
 CSRF_TOKEN = "tok-81af"
+
+
+def opt(name, default=""):
+    """An option of the device role; peers that reuse the handler with their
+    own arguments (alarm_http_peer.py) leave the newer ones out."""
+    return getattr(ARGS, name, default)
 
 
 def log(entry):
@@ -121,8 +130,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 status, _, port = answer.partition(":")
                 return self.reply(int(status), "<port>%s</port>" % port if port else "")
         if p == "/API/Login/Range":
-            return self.reply(200, json.dumps({"data": {"http_api_version": "1.0", "password_enc": False,
-                                                         "default_username": "admin"}}))
+            data = {"http_api_version": "1.0", "password_enc": bool(opt("password_enc", False)),
+                    "default_username": "admin"}
+            if opt("first_login", False):
+                data["first_login_flag"] = True
+            for flag in opt("recover").split(",") if opt("recover") else []:
+                data[flag] = True
+            return self.reply(200, json.dumps({"data": data}))
         if p == "/API/Web/Login":
             auth = self.headers.get("Authorization", "")
             if not auth.startswith("Digest ") or not digest_ok(auth, method):
@@ -130,6 +144,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     return self.reply(400, json.dumps({"error_code": "verify_failed"}))
                 return self.reply(401, "", {"WWW-Authenticate":
                                             'Digest realm="dev", qop="auth,auth-int", nonce="n0nce", opaque="op4que"'})
+            if opt("block"):
+                count, _, seconds = opt("block").partition(":")
+                return self.reply(400, json.dumps({"error_code": "login_failed_or_block",
+                                                   "data": {"loginlimitcount": int(count),
+                                                            "times": int(seconds or 30)}}))
             if ARGS.refuse:
                 return self.reply(400, json.dumps({"error_code": ARGS.refuse}))
             return self.reply(200, json.dumps({"result": "success"}),
@@ -204,6 +223,14 @@ def main():
     ap.add_argument("--wan", default="")
     ap.add_argument("--cgi-new", default="", help="status[:port] of /new-cgi-bin/mediaport.cgi")
     ap.add_argument("--cgi-old", default="", help="status[:port] of /cgi-bin/mediaport.cgi")
+    ap.add_argument("--password-enc", action="store_true", help="/API/Login/Range reports password_enc")
+    ap.add_argument("--first-login", action="store_true", help="/API/Login/Range reports first_login_flag")
+    ap.add_argument("--recover", default="",
+                    help="comma-separated recovery flags /API/Login/Range reports true (support_recover_password, "
+                         "use_recover_password, recover_password_need_authentication, set_recover_password_enable, "
+                         "set_recover_password_flag)")
+    ap.add_argument("--block", default="",
+                    help="count[:seconds]: refuse the login with login_failed_or_block, the attempts left and the lock time")
     ARGS = ap.parse_args()
     srv = Server(("127.0.0.1", 0), Handler)
     if ARGS.cert:

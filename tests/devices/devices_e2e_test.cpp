@@ -1,0 +1,187 @@
+// The device model and the device table against simulated devices, through
+// the real wrapper and network SDK: 40 devices stored in base.db are loaded,
+// logged in paced, listed with their states, and two checked devices are
+// deleted down to their base.db rows. HTTP devices show their first-login
+// and blocked states from the device role of http_peers.py.
+#include "../Equipmentmanagement/DeviceLeftovers.h"
+#include "CXmlLanguage.h"
+#include "DbTestSupport.h"
+#include "Dialog_Base.h"
+#include "DeviceIteminfo.h"
+#include "KvDialogRunner.h"
+#include "KvEquipmentModel.h"
+#include "KvEquipmentTable.h"
+#include "KvTestSupport.h"
+#include "KvThemeResources.h"
+#include "ResFun.h"
+#include "Model_ServiceLocator.h"
+#include "StoredDevices.h"
+#include "WrapperTestDevice.h"
+#include "kvCustomTreeWidget.h"
+#include "widget_device_table.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace {
+
+constexpr int kDevices = 40;
+constexpr int kWaitMs = 60000;
+
+class DevicesE2e : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dbs.ok());
+        const QString lang = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
+        if (QFile::exists(lang) && LoadStringFromID(1).isEmpty())
+            InitXmlLanguage(lang);
+        KvDbHooks::setStringSource([](int id) { return LoadStringFromID(id); });
+        kvInitThemeResources();
+        ResFun::SetCurTheme(0);
+        DeviceIteminfo::s_bLogoutAllDev = false;
+        Model_ServiceLocator::kv_nLoginType = 0;
+        sim.login_json(); // the simulator listens from here on
+        model = std::make_unique<KvEquipmentModel>();
+        kvwidgets::setDialogRunner([](Dialog_Base *) { return int(ResultConfirmed); });
+    }
+    void TearDown() override
+    {
+        kvwidgets::setDialogRunner(nullptr);
+        KvDbHooks::setStringSource(nullptr);
+        qApp->setStyleSheet(QString());
+        if (model) {
+            for (DeviceIteminfo *device : model->devices())
+                device->logout(false, false, false, true);
+            QCoreApplication::processEvents();
+            Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+            // The devices' channel rows answer their device objects: every
+            // queued job runs before the objects go.
+            DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](kvDataBase *) {});
+            QCoreApplication::processEvents();
+        }
+        model.reset();
+    }
+    void store(const QString &name, quint16 port, int loginPortType)
+    {
+        KvDeviceRecord record;
+        record.m_name = name;
+        record.m_address = QStringLiteral("127.0.0.1");
+        record.m_port = port;
+        record.m_mediaPort = port;
+        record.m_webPort = port;
+        record.m_loginPortType = loginPortType;
+        record.m_user = QString::fromLatin1(kvwraptest::WrapperTestDevice::user());
+        record.m_password = QString::fromLatin1(kvwraptest::WrapperTestDevice::password());
+        ASSERT_TRUE(kvtest::storeDevice(record));
+    }
+    void load(int expected)
+    {
+        ASSERT_TRUE(kvtest::loadStoredDevices(*model));
+        ASSERT_EQ(model->rowCount(), expected);
+    }
+    static int storedRows() { return kvtest::storedDeviceNames().size(); }
+    int online() const
+    {
+        int n = 0;
+        for (DeviceIteminfo *device : model->devices())
+            n += device->m_connectStatus == 1 ? 1 : 0;
+        return n;
+    }
+
+    dbtest::Databases dbs;
+    kvwraptest::WrapperTestDevice sim;
+    std::unique_ptr<KvEquipmentModel> model;
+};
+
+} // namespace
+
+TEST_F(DevicesE2e, forty_stored_devices_log_in_paced_and_two_checked_ones_are_deleted)
+{
+    for (int i = 1; i <= kDevices; ++i)
+        store(QStringLiteral("sim %1").arg(i, 2, 10, QLatin1Char('0')), sim.sim().port(), 2);
+    load(kDevices);
+
+    model->LoginAllDevice();
+    // More than 30: nothing at once, the ticks do the work.
+    int started = 0;
+    for (DeviceIteminfo *device : model->devices())
+        started += device->m_conn ? 1 : 0;
+    EXPECT_EQ(started, 0);
+    EXPECT_TRUE(model->loginTimer()->isActive());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return online() == kDevices; }, kWaitMs)) << "online " << online();
+    // 20, 20, then a tick that finds the end and stops the timer.
+    EXPECT_TRUE(kvtest::waitUntil([&] { return !model->loginTimer()->isActive(); }, kWaitMs));
+    for (int row = 0; row < kDevices; ++row)
+        EXPECT_TRUE(model->index(row, 0).data(KvEquipmentModel::DevLoginedRole).toBool()) << row;
+
+    widget_device_table tab(nullptr, model.get());
+    tab.resize(1500, 900);
+    QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+    if (qss.open(QIODevice::ReadOnly))
+        qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    tab.show();
+    QCoreApplication::processEvents();
+    const QImage picture = tab.grab().toImage();
+    picture.save(kvtest::pictureDir() + QStringLiteral("/device_table_forty_online.png"));
+    model->setData(model->index(3, 0), true, Qt::CheckStateRole);
+    model->setData(model->index(17, 0), true, Qt::CheckStateRole);
+    const quint64 gone1 = model->getDeviceByRow(3)->deviceId();
+    const quint64 gone2 = model->getDeviceByRow(17)->deviceId();
+    tab.m_pdeleteDevice->click(); // asks, then waits for base.db
+    EXPECT_EQ(model->rowCount(), kDevices - 2);
+    EXPECT_EQ(model->getDevItemByID(gone1), nullptr);
+    EXPECT_EQ(model->getDevItemByID(gone2), nullptr);
+    EXPECT_EQ(storedRows(), kDevices - 2);
+    tab.close();
+}
+
+TEST_F(DevicesE2e, http_devices_show_online_first_login_and_blocked_states)
+{
+    kvnettest::Peer plain({QStringLiteral("device")});
+    kvnettest::Peer fresh({QStringLiteral("device"), QStringLiteral("--first-login"), QStringLiteral("--recover"),
+                           QStringLiteral("support_recover_password,use_recover_password")});
+    kvnettest::Peer blocked({QStringLiteral("device"), QStringLiteral("--block"), QStringLiteral("3:25")});
+    ASSERT_NE(plain.port(), 0);
+    ASSERT_NE(fresh.port(), 0);
+    ASSERT_NE(blocked.port(), 0);
+    for (auto *peer : {&plain, &fresh, &blocked})
+        store(QStringLiteral("http %1").arg(peer->port()), peer->port(), 0);
+    load(3);
+    for (DeviceIteminfo *device : model->devices()) {
+        device->m_user = QStringLiteral("admin");
+        device->m_password = QStringLiteral("pw");
+    }
+    model->LoginAllDevice(); // three: all at once
+    auto status = [&](int row) { return model->index(row, 0).data(KvEquipmentModel::DevConnStatusRole).toInt(); };
+    // The refused devices keep trying: their rows pass through "connecting"
+    // again, so each state is latched when it shows.
+    bool online = false, firstLogin = false, block = false, recoverSupport = false, blockedLoggedIn = false;
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            online = online || (status(0) == 1 && model->index(0, 0).data(KvEquipmentModel::DevLoginedRole).toBool());
+            if (status(1) == 15 && model->index(1, 0).data(KvEquipmentModel::DevFirstLoginRole).toBool()) {
+                firstLogin = true;
+                recoverSupport = recoverSupport
+                                 || model->index(1, 0).data(KvEquipmentModel::DevRecoverSupportRole).toBool();
+            }
+            if (status(2) == 16) {
+                block = true;
+                blockedLoggedIn = blockedLoggedIn || model->index(2, 0).data(KvEquipmentModel::DevLoginedRole).toBool();
+            }
+            return online && firstLogin && block;
+        },
+        kWaitMs))
+        << online << firstLogin << block;
+    EXPECT_FALSE(blockedLoggedIn);
+    EXPECT_TRUE(recoverSupport);
+}

@@ -1,0 +1,550 @@
+// The device management page: tab sets by edition, the device table tab
+// (column widths, sort refusals, deletion questions, literal filter, the
+// deletion of checked devices down to base.db), the row delegate, the start
+// choice and the closing screen.
+#include "ControlsFixture.h"
+#include "DbTestSupport.h"
+#include "Dialog_Base.h"
+#include "EquipmentModelAids.h"
+#include "KvClock.h"
+#include "KvCloseFlash.h"
+#include "KvCustomHeaderView.h"
+#include "KvDialogRunner.h"
+#include "KvEquipmentDelegate.h"
+#include "KvEquipmentTable.h"
+#include "KvEquipmentmanagement.h"
+#include "KvThemeResources.h"
+#include "ResFun.h"
+#include "StoredDevices.h"
+#include "Widget_DialogBase.h"
+#include "devBase.h"
+#include "kvCustomTreeWidget.h"
+#include "kvBaseLineEdit.h"
+#include "kvDevTreeView.h"
+#include "kvTreeModelProxy.h"
+#include "kvWaitingDialog.h"
+#include "kvDevThread.h"
+#include "kvDevWrap.h"
+#include "kvWizardWidget.h"
+#include "widget_device_group.h"
+#include "widget_device_table.h"
+
+#include <QHeaderView>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QSemaphore>
+#include <QToolTip>
+
+namespace {
+
+// The model tests' fixture with the English texts and the theme.
+class PageTest : public EquipmentModelTest {
+protected:
+    void SetUp() override
+    {
+        EquipmentModelTest::SetUp();
+        kvInitThemeResources();
+        ResFun::SetCurTheme(0);
+        qRegisterMetaType<ResultType>("ResultType");
+        kvwidgets::setDialogRunner([this](Dialog_Base *dialog) {
+            QWidget *content = dialog->contentWidget();
+            if (auto *box = qobject_cast<Widget_ConfirmBox *>(content))
+                questions << box->messageLabel()->text();
+            titles << dialog->getDialogTitle()->title();
+            contents << content->metaObject()->className();
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        kvwidgets::setDialogRunner(nullptr);
+        qApp->setStyleSheet(QString());
+        EquipmentModelTest::TearDown();
+    }
+    static QImage save(QWidget &w, const char *name)
+    {
+        QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+        if (qss.open(QIODevice::ReadOnly))
+            qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+        w.show();
+        QCoreApplication::processEvents();
+        const QImage img = w.grab().toImage();
+        img.save(kvtest::pictureDir() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+        return img;
+    }
+    QStringList questions;
+    QStringList titles;
+    QStringList contents;
+    int answer = ResultCancelled;
+};
+
+QStringList tabCaptions(const KvEquipmentmanagement &page)
+{
+    QStringList captions;
+    for (int i = 0; i < page.tabWidget->count(); ++i)
+        captions << page.tabWidget->tabText(i);
+    return captions;
+}
+
+} // namespace
+
+// ---- the page ------------------------------------------------------------------------------
+
+TEST_F(PageTest, tab_sets_follow_the_edition)
+{
+    struct Case {
+        const char *edition;
+        QList<int> captions;
+    };
+    const QList<Case> cases{{"NORMAL", {558, 559, 560, 1721}},
+                            {"TRAVEK", {558, 559, 2830}},
+                            {"VEXLOR", {558, 559}},
+                            {"OTHER", {558, 559, 560}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.edition);
+        settings()->company = QString::fromLatin1(c.edition);
+        KvEquipmentmanagement page(nullptr, model.get());
+        QStringList expected;
+        for (int id : c.captions)
+            expected << LoadStringFromID(id);
+        EXPECT_EQ(tabCaptions(page), expected);
+        EXPECT_EQ(page.tabWidget->currentIndex(), 0);
+        EXPECT_EQ(page.deviceHealth() != nullptr, c.edition == QByteArray("TRAVEK"));
+        EXPECT_EQ(page.objectName(), QStringLiteral("KvEquipmentmanagement"));
+    }
+}
+
+TEST_F(PageTest, hidden_group_tab_still_gets_the_refresh_request_and_tab_contents_come_from_creators)
+{
+    settings()->company = QStringLiteral("TRAVEK");
+    QWidget *made = nullptr;
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::HealthTab, [&made](QWidget *parent) {
+        made = new QLabel(QStringLiteral("health"), parent);
+        return made;
+    });
+    KvEquipmentmanagement page(nullptr, model.get());
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::HealthTab, nullptr);
+    EXPECT_EQ(page.deviceHealth(), made);
+    EXPECT_FALSE(page.groups()->isVisibleTo(&page));
+    QSignalSpy refresh(page.groups(), &widget_device_group::updatachnTable);
+    emit page.deviceTable()->UpdataChannelTable(QModelIndex());
+    EXPECT_EQ(refresh.size(), 1);
+}
+
+TEST_F(PageTest, open_live_view_only_in_tolva_and_wizard_search_marks_the_online_tab)
+{
+    int opened = 0;
+    KvEquipmentmanagement::setLiveViewOpener([&opened](DeviceIteminfo *) { ++opened; });
+    {
+        KvEquipmentmanagement page(nullptr, model.get());
+        page.OpenMainview(nullptr);
+        EXPECT_EQ(opened, 0);
+        page.OpenWizard(true);
+        EXPECT_EQ(page.tabWidget->currentWidget(), page.onlineDevices());
+        EXPECT_TRUE(page.onlineDevices()->property("wizardSearch").toBool());
+        // No add dialog yet: the device table stays current and nothing opens.
+        page.OpenWizard(false);
+        EXPECT_EQ(page.tabWidget->currentWidget(), page.deviceTable());
+        settings()->isTolva = true;
+        page.OpenMainview(nullptr);
+        settings()->isTolva = false;
+        EXPECT_EQ(opened, 1);
+        page.resize(1600, 600);
+        save(page, "device_management_page");
+    }
+    KvEquipmentmanagement::setLiveViewOpener(nullptr);
+}
+
+// ---- the device table tab -------------------------------------------------------------------
+
+TEST_F(PageTest, column_widths_follow_the_table_width)
+{
+    addDevices(3);
+    widget_device_table tab(nullptr, model.get());
+    tab.show();
+    tab.resize(1522, 400); // margins of 11 on both sides: a table 1500 wide
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tab.tableView->width(), 1500);
+    QHeaderView *header = tab.tableView->horizontalHeader();
+    // (1500 - 150) / 11 = 122 for every column without a width of its own.
+    const QList<int> fixed{20, 30, 100, 122, 122, 122, 150, 122, 122, 122, 122, 122};
+    for (int column = 0; column < fixed.size(); ++column)
+        if (column != 8) { // hidden outside the Tolva edition
+            // Fixed widths grow only as far as their title needs.
+            const QString title = model->headerData(column, Qt::Horizontal).toString();
+            const int needed = header->fontMetrics().horizontalAdvance(title) + 16;
+            const bool own = column == 1 || column == 2 || column == 6;
+            EXPECT_EQ(header->sectionSize(column), own ? qMax(fixed.at(column), needed) : fixed.at(column)) << column;
+        }
+    EXPECT_TRUE(tab.tableView->isColumnHidden(8));
+    EXPECT_TRUE(header->stretchLastSection());
+}
+
+TEST_F(PageTest, header_clicks_sort_only_the_sortable_columns)
+{
+    addDevice(1, QStringLiteral("b"));
+    addDevice(2, QStringLiteral("a"));
+    widget_device_table tab(nullptr, model.get());
+    tab.resize(1400, 400);
+    tab.show();
+    QCoreApplication::processEvents();
+    QHeaderView *header = tab.tableView->horizontalHeader();
+    auto clickSection = [&](int column) {
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) - 4;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+    };
+    // Nothing stored: a refused column hides the indicator.
+    clickSection(11);
+    EXPECT_EQ(model->getCurrentSortColumn(), -1);
+    EXPECT_FALSE(header->isSortIndicatorShown());
+    clickSection(2);
+    EXPECT_EQ(model->getCurrentSortColumn(), 2);
+    EXPECT_EQ(tab.proxy()->index(0, 2).data().toString(), QStringLiteral("a"));
+    const Qt::SortOrder order = model->getCurrentSortOrder();
+    for (int refused : {1, 11, 12}) {
+        clickSection(refused);
+        EXPECT_EQ(model->getCurrentSortColumn(), 2) << refused;
+        EXPECT_EQ(model->getCurrentSortOrder(), order) << refused;
+        EXPECT_EQ(header->sortIndicatorSection(), 2) << refused;
+    }
+    // Column 1 counts in the shown order.
+    EXPECT_EQ(tab.proxy()->index(0, 1).data().toInt(), 1);
+}
+
+TEST_F(PageTest, filter_text_is_literal_and_case_blind)
+{
+    addDevice(1, QStringLiteral("Cam.1"));
+    addDevice(2, QStringLiteral("cam11"));
+    addDevice(3, QStringLiteral("gate*"));
+    widget_device_table tab(nullptr, model.get());
+    tab.m_FilterEdit->setText(QStringLiteral("CAM.1"));
+    EXPECT_EQ(model->rowCount(), 1);
+    tab.m_FilterEdit->setText(QStringLiteral("*"));
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->getDeviceByRow(0)->m_name, QStringLiteral("gate*"));
+    tab.m_FilterEdit->clear();
+    EXPECT_EQ(model->rowCount(), 3);
+}
+
+TEST_F(PageTest, deletion_asks_594_595_or_596_and_a_refusal_keeps_the_device)
+{
+    DeviceIteminfo *plain = addDevice(1);
+    DeviceIteminfo *face = addDevice(2);
+    DeviceIteminfo *live = addDevice(3);
+    face->m_facePageOpen = true;
+    live->m_facePageOpen = true; // live view wins over the face page
+    live->login(false, true, QString());
+    ASSERT_NE(live->m_conn, nullptr);
+    QObject receiver;
+    _Stream_Params_ stream;
+    stream.json = "{\"channel\":1}";
+    stream.receiver = &receiver;
+    ASSERT_NE(live->m_conn->startPreview(stream), nullptr);
+    widget_device_table tab(nullptr, model.get());
+    QSignalSpy closed(live, &DeviceIteminfo::DevLogout);
+    for (int row = 0; row < 3; ++row)
+        QMetaObject::invokeMethod(&tab, "deleteInfo", Q_ARG(int, row), Q_ARG(DeviceIteminfo *, nullptr));
+    EXPECT_EQ(questions, (QStringList{LoadStringFromID(596), LoadStringFromID(595), LoadStringFromID(594)}));
+    EXPECT_EQ(titles.value(0), LoadStringFromID(590));
+    EXPECT_EQ(model->rowCount(), 3);
+    EXPECT_TRUE(closed.isEmpty());
+    Q_UNUSED(plain)
+}
+
+TEST_F(PageTest, checked_devices_leave_base_db_after_the_batch_question)
+{
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    for (const char *name : {"a", "b", "c"})
+        ASSERT_TRUE(kvtest::storeDevice(QString::fromLatin1(name)));
+    ASSERT_TRUE(kvtest::loadStoredDevices(*model));
+    widget_device_table tab(nullptr, model.get());
+    tab.resize(1200, 400);
+    tab.show();
+    QCoreApplication::processEvents();
+
+    // Nothing checked: the button does nothing, not even ask.
+    tab.m_pdeleteDevice->click();
+    EXPECT_TRUE(questions.isEmpty());
+    // Rows 0 and 2 checked through the table's check boxes.
+    for (int row : {0, 2}) {
+        const QRect cell = tab.tableView->visualRect(tab.proxy()->index(row, 0));
+        QStyleOptionViewItem option;
+        option.initFrom(tab.tableView);
+        option.rect = cell;
+        option.widget = tab.tableView;
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = tab.tableView->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option,
+                                                                 tab.tableView);
+        QTest::mousePress(tab.tableView->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+        QTest::mouseRelease(tab.tableView->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    }
+    ASSERT_EQ(model->getSelectDevice().size(), 2);
+    EXPECT_EQ(tab.headerView()->getCheckStatus(0), int(Qt::PartiallyChecked));
+    save(tab, "device_table_checked");
+
+    answer = ResultCancelled;
+    tab.m_pdeleteDevice->click();
+    EXPECT_EQ(questions.value(0), LoadStringFromID(596));
+    EXPECT_EQ(model->rowCount(), 3);
+    // Yes: the waiting dialog runs until base.db answers.
+    answer = ResultConfirmed;
+    tab.m_pdeleteDevice->click();
+    EXPECT_EQ(model->rowCount(), 1);
+    const QStringList names = kvtest::storedDeviceNames();
+    EXPECT_EQ(names, QStringList{"b"});
+    EXPECT_FALSE(Model_ServiceLocator::getWaitingDialog()->timeoutTimer().isActive());
+    tab.close();
+    for (DeviceIteminfo *device : model->devices())
+        device->logout(false, false, false, true);
+}
+
+// ---- the row delegate -----------------------------------------------------------------------
+
+namespace {
+
+// Mouse events of the delegate's handlers on a cell.
+QMouseEvent mouse(QEvent::Type type, const QPoint &pos)
+{
+    return QMouseEvent(type, pos, pos, Qt::LeftButton, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                       Qt::NoModifier);
+}
+
+} // namespace
+
+TEST_F(PageTest, delegate_buttons_carry_the_source_row_and_follow_the_device_state)
+{
+    DeviceIteminfo *offline = addDevice(1, QStringLiteral("zeta"));
+    DeviceIteminfo *online = addDevice(2, QStringLiteral("alpha"));
+    online->m_logined = true;
+    online->m_realProtocol = 0;
+    online->m_upgradeInfoState = 1;
+    online->m_recover_password_show = true;
+    online->m_p2pIdChecked = true;
+    offline->m_upgradeInfoState = 2;
+    widget_device_table tab(nullptr, model.get());
+    tab.resize(1400, 300);
+    tab.show();
+    tab.proxy()->sort(2, Qt::AscendingOrder); // "alpha" (source row 1) is shown first
+    QCoreApplication::processEvents();
+    KvEquipmentDelegate *delegate = tab.delegate();
+
+    const QModelIndex first = tab.proxy()->index(0, 12);
+    EXPECT_EQ(KvEquipmentDelegate::operationsOf(first), (QList<int>{0, 1, 2, 3, 4, 5, 6}));
+    const QModelIndex second = tab.proxy()->index(1, 12);
+    EXPECT_EQ(KvEquipmentDelegate::operationsOf(second), (QList<int>{0, 1, 2, 3, 5}));
+
+    QSignalSpy edit(delegate, &KvEquipmentDelegate::ModifyInfo);
+    QSignalSpy login(delegate, &KvEquipmentDelegate::LoginOrOutDev);
+    QSignalSpy settingsSpy(delegate, &KvEquipmentDelegate::RemoteInfo);
+    QSignalSpy upgrade(delegate, &KvEquipmentDelegate::upgradeDev);
+    QSignalSpy p2p(delegate, &KvEquipmentDelegate::getP2PID);
+    QStyleOptionViewItem option;
+    option.rect = tab.tableView->visualRect(first);
+    const QRect editRect = KvEquipmentDelegate::operationRect(option.rect, 0, 7);
+    QMouseEvent press = mouse(QEvent::MouseButtonPress, editRect.center());
+    EXPECT_FALSE(delegate->OperateEvent(&press, option, first));
+    QMouseEvent release = mouse(QEvent::MouseButtonRelease, editRect.center());
+    delegate->OperateEvent(&release, option, first);
+    ASSERT_EQ(edit.size(), 1);
+    EXPECT_EQ(edit.at(0).at(0).toInt(), 1); // the source row of "alpha"
+    // A release beside every button emits nothing.
+    QMouseEvent outside = mouse(QEvent::MouseButtonRelease, QPoint(option.rect.left() + 1, option.rect.top() + 1));
+    delegate->OperateEvent(&outside, option, first);
+    EXPECT_EQ(edit.size(), 1);
+
+    // The logged-out row: Settings and Upgrade are inert, Login/Logout says false.
+    option.rect = tab.tableView->visualRect(second);
+    for (int i : {1, 4}) {
+        QMouseEvent up = mouse(QEvent::MouseButtonRelease, KvEquipmentDelegate::operationRect(option.rect, i, 5).center());
+        delegate->OperateEvent(&up, option, second);
+    }
+    EXPECT_TRUE(settingsSpy.isEmpty());
+    EXPECT_TRUE(upgrade.isEmpty());
+    QMouseEvent loginUp = mouse(QEvent::MouseButtonRelease, KvEquipmentDelegate::operationRect(option.rect, 2, 5).center());
+    delegate->OperateEvent(&loginUp, option, second);
+    ASSERT_EQ(login.size(), 1);
+    EXPECT_EQ(login.at(0), (QList<QVariant>{0, false}));
+
+    // P2P button of the row that has an id.
+    const QModelIndex p2pCell = tab.proxy()->index(0, 11);
+    option.rect = tab.tableView->visualRect(p2pCell);
+    QMouseEvent p2pUp = mouse(QEvent::MouseButtonRelease, KvEquipmentDelegate::centredSquare(option.rect).center());
+    delegate->P2PIDEvent(&p2pUp, option, p2pCell);
+    ASSERT_EQ(p2p.size(), 1);
+    EXPECT_EQ(p2p.at(0).at(0).toInt(), 1);
+    save(tab, "device_table_rows");
+
+    // While an upgrade runs every button is inert.
+    online->m_upgradeState = 1;
+    online->m_upgradeProgress = 40;
+    option.rect = tab.tableView->visualRect(first);
+    QMouseEvent again = mouse(QEvent::MouseButtonRelease, editRect.center());
+    delegate->OperateEvent(&again, option, first);
+    EXPECT_EQ(edit.size(), 1);
+    tab.tableView->viewport()->update();
+    save(tab, "device_table_upgrading");
+}
+
+TEST_F(PageTest, status_tool_tips_name_the_lock_and_the_first_password)
+{
+    DeviceIteminfo *d = addDevice(1);
+    d->m_connectStatus = 12;
+    d->m_loginLimitCount = QStringLiteral("3");
+    d->m_lockSeconds = QStringLiteral("25");
+    const QModelIndex cell = model->index(0, 7);
+    EXPECT_EQ(KvEquipmentDelegate::statusToolTip(cell), LoadStringFromID(1192).arg(QStringLiteral("3"), QStringLiteral("25")));
+    d->m_connectStatus = 1;
+    EXPECT_EQ(KvEquipmentDelegate::statusToolTip(cell), LoadStringFromID(68));
+    d->m_connectStatus = 42;
+    EXPECT_EQ(KvEquipmentDelegate::statusToolTip(cell), LoadStringFromID(1006));
+    d->m_firstLoginPending = true;
+    EXPECT_EQ(KvEquipmentDelegate::statusToolTip(cell), LoadStringFromID(1693));
+    d->m_firstLoginPending = false;
+    d->m_upgradeState = 1;
+    d->m_upgradeKind = 19;
+    EXPECT_EQ(KvEquipmentDelegate::statusToolTip(cell), LoadStringFromID(2373));
+    d->m_upgradeKind = 0;
+    EXPECT_EQ(KvEquipmentDelegate::statusToolTip(cell), LoadStringFromID(2374));
+    d->m_upgradeState = 2;
+    d->m_upgradeKind = 3;
+    EXPECT_EQ(KvEquipmentDelegate::statusToolTip(cell), LoadStringFromID(2378));
+    d->m_upgradeKind = 20;
+    EXPECT_EQ(KvEquipmentDelegate::statusToolTip(cell), LoadStringFromID(2394));
+    d->m_upgradeKind = 19;
+    EXPECT_EQ(KvEquipmentDelegate::statusToolTip(cell), LoadStringFromID(2393));
+}
+
+// ---- start choice and closing screen ---------------------------------------------------------
+
+TEST_F(PageTest, wizard_buttons_end_with_1_and_0)
+{
+    kvWizardWidget wizard;
+    QSignalSpy done(&wizard, &Widget_DialogBase::doneRequest);
+    wizard.m_pAutobtn->click();
+    wizard.m_pManualbtn->click();
+    ASSERT_EQ(done.size(), 2);
+    EXPECT_EQ(done.at(0).at(0).value<ResultType>(), ResultType(1));
+    EXPECT_EQ(done.at(1).at(0).value<ResultType>(), ResultType(0));
+    EXPECT_EQ(wizard.m_pAutobtn->objectName(), QStringLiteral("tablebtn"));
+    wizard.resize(520, 220);
+    save(wizard, "start_wizard");
+}
+
+TEST_F(PageTest, closing_screen_leaves_at_the_first_poll_after_3_s)
+{
+    kv::ManualClock clock;
+    kv::setClock(&clock);
+    Model_ServiceLocator::GetDevThread()->stopWork();
+    ASSERT_TRUE(kvtest::waitUntil([] { return !Model_ServiceLocator::GetDevThread()->isDevThreadRun(); }, 5000));
+    KvCloseFlash flash;
+    QSignalSpy closed(&flash, &KvCloseFlash::closeMain);
+    flash.showCloseFlash();
+    save(flash, "close_flash");
+    qint64 closedAt = -1;
+    for (int poll = 1; poll <= 20 && closedAt < 0; ++poll) {
+        clock.advanceMs(KvCloseFlash::kPollMs);
+        flash.checkThreadexit();
+        if (!closed.isEmpty())
+            closedAt = clock.monotonicMs();
+    }
+    EXPECT_EQ(closedAt, 3200); // 3000 exactly is not enough
+    EXPECT_FALSE(flash.isVisible());
+    kv::setClock(nullptr);
+}
+
+TEST_F(PageTest, closing_screen_gives_up_on_a_worker_that_never_stops)
+{
+    kv::ManualClock clock;
+    kv::setClock(&clock);
+    bool stuck = true;
+    KvCloseFlash::addWorkerProbe(QStringLiteral("local record worker"), [&stuck] { return stuck; });
+    KvCloseFlash flash([] { return QStringList{}; });
+    QSignalSpy closed(&flash, &KvCloseFlash::closeMain);
+    EXPECT_TRUE(flash.busyWorkers().contains(QStringLiteral("local record worker")));
+    clock.advanceMs(10000);
+    flash.checkThreadexit();
+    EXPECT_TRUE(closed.isEmpty());
+    clock.advanceMs(KvCloseFlash::kMaximumMs - 10000);
+    flash.checkThreadexit();
+    EXPECT_EQ(closed.size(), 1);
+    // A worker that stops earlier lets the screen go at the next poll.
+    KvCloseFlash second;
+    QSignalSpy secondClosed(&second, &KvCloseFlash::closeMain);
+    clock.advanceMs(10000);
+    second.checkThreadexit();
+    EXPECT_TRUE(secondClosed.isEmpty());
+    stuck = false;
+    clock.advanceMs(KvCloseFlash::kPollMs);
+    second.checkThreadexit();
+    EXPECT_EQ(secondClosed.size(), 1);
+    KvCloseFlash::clearWorkerProbes();
+    kv::setClock(nullptr);
+}
+
+TEST_F(PageTest, group_search_is_literal_and_case_blind_and_the_tree_takes_no_drops)
+{
+    widget_device_group groups;
+    groups.m_SearchOrg->setText(QStringLiteral("Cam.[1]"));
+    const QRegExp pattern = groups.proxy()->regExp();
+    EXPECT_EQ(pattern.pattern(), QStringLiteral("Cam.[1]"));
+    EXPECT_EQ(pattern.patternSyntax(), QRegExp::FixedString);
+    EXPECT_EQ(pattern.caseSensitivity(), Qt::CaseInsensitive);
+    groups.m_SearchOrg->clear(); // the clear button re-runs the search at once
+    EXPECT_TRUE(groups.proxy()->regExp().pattern().isEmpty());
+    EXPECT_FALSE(groups.m_pTreeView->acceptDrops());
+    EXPECT_FALSE(groups.m_pTreeView->dragEnabled());
+    EXPECT_EQ(groups.proxy()->getRexType(), kvTreeModelProxy::rexDeviceGroups);
+}
+
+TEST_F(PageTest, deletion_set_aside_while_a_task_runs_is_retried_when_the_task_completes)
+{
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    for (const char *name : {"busy", "idle", "kept"})
+        ASSERT_TRUE(kvtest::storeDevice(QString::fromLatin1(name)));
+    ASSERT_TRUE(kvtest::loadStoredDevices(*model));
+    DeviceIteminfo *busy = model->getDeviceByRow(0);
+    busy->login(false, true, QString());
+    ASSERT_NE(busy->m_conn, nullptr);
+    QSemaphore entered;
+    QSemaphore release;
+    FakeSdk::instance().script("kv_set_param", [&](FakeCall &) {
+        entered.release();
+        release.acquire();
+        return std::intptr_t(0);
+    });
+    QObject taskReceiver;
+    kvDevWrap::getDevWrap()->postSetMsgToDev(0, busy->m_conn->m_devHandle, 7, QStringLiteral("{}"),
+                                             QStringLiteral("{}"), &taskReceiver);
+    ASSERT_TRUE(entered.tryAcquire(1, 5000));
+
+    widget_device_table tab(nullptr, model.get());
+    model->setData(model->index(0, 0), true, Qt::CheckStateRole);
+    model->setData(model->index(1, 0), true, Qt::CheckStateRole);
+    answer = ResultConfirmed;
+    kv::setTimeScale(100); // the waiting dialog stays up to its bound while a deletion is set aside
+    tab.m_pdeleteDevice->click();
+    kv::setTimeScale(1);
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_FALSE(model->isNoExistExecuTaskDev());
+    EXPECT_EQ(kvtest::storedDeviceNames(), (QStringList{"busy", "kept"}));
+
+    release.release();
+    void *handle = busy->m_conn->m_devHandle;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !kvDevWrap::getDevWrap()->isExecutingTask(handle); }, 5000));
+    // What the device worker emits on the model when a task completes.
+    emit model->CompleteQueryDevInfo();
+    EXPECT_EQ(model->rowCount(), 1);
+    EXPECT_TRUE(model->isNoExistExecuTaskDev());
+    ASSERT_TRUE(kvtest::waitUntil([] { return kvtest::storedDeviceNames() == QStringList{"kept"}; }, 5000));
+    EXPECT_FALSE(Model_ServiceLocator::getWaitingDialog()->window()->isVisible());
+    busy->logout(false, false, false, true);
+    Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+}
