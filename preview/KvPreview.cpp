@@ -579,14 +579,11 @@ static void switchChannelStream(kvChannelData *channel, int target, int failText
     DeviceIteminfo *dev = channel->getDevice();
     const bool battery = target == 1 && dev && dev->m_paramWrap && dev->m_paramWrap->isBatterypowered(channel->getNO());
     channel->setStreamType(battery ? 0 : target);
-    if (Model_ServiceLocator::kv_nLoginType == 0) {
-        if (Model_ServiceLocator::getGroupModel())
-            if (!kvTreeEnv::instance()->dbModChannel(*channel)) {
-                channel->setStreamType(previous);
-                if (Model_MsgHelper *m = Msg())
-                    m->setMsg(LoadStringFromID(failText), KvPreview::kMsgMs);
-                return;
-            }
+    if (Model_ServiceLocator::kv_nLoginType == 0 && !kvTreeEnv::instance()->dbModChannel(*channel)) {
+        channel->setStreamType(previous);
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(LoadStringFromID(failText), KvPreview::kMsgMs);
+        return;
     }
     for (PreviewVideo *v : PreviewMap::getPreviewVideo(channel)) {
         if (!v)

@@ -21,6 +21,14 @@ public:
     int loginMode() override { return Model_ServiceLocator::kv_nLoginType; }
     DeviceIteminfo *directLoginDevice() override { return direct; }
     QString text(int id) override { return LoadStringFromID(id); }
+    // The channel table: whether a write of a channel row succeeds.
+    bool channelRowsWritable = true;
+    int channelRowWrites = 0;
+    bool dbModChannel(kvChannelData &) override
+    {
+        ++channelRowWrites;
+        return channelRowsWritable;
+    }
 };
 
 } // namespace pvtest

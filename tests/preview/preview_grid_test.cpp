@@ -604,6 +604,38 @@ TEST_F(Grid, page_picture_shows_its_tool_bar_whole)
     settleWorker();
 }
 
+TEST_F(Grid, channel_stream_is_stored_with_the_channel_before_its_windows_switch)
+{
+    KvPreview page;
+    const QList<kvChannelData *> chs = someChannels(2);
+    setSetting(QStringLiteral("gen/liveDefaultStream"), 0);
+    page.grid()->openChannels(chs, -1, true); // main stream
+    struct Row {
+        bool writable;
+        int expectStream;
+        int switches;
+        int message;
+    };
+    const Row rows[] = {{false, 0, 0, 239}, {true, 1, 1, 0}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.writable);
+        env.channelRowsWritable = r.writable;
+        const int before = FakeSdk::instance().count("kv_switch_stream_type");
+        clearMessage();
+        page.subStream(chs[0]);
+        EXPECT_EQ(chs[0]->getStreamType(), r.expectStream);
+        EXPECT_EQ(FakeSdk::instance().count("kv_switch_stream_type") - before, r.switches);
+        EXPECT_EQ(lastMessage(), r.message ? LoadStringFromID(r.message) : QString());
+    }
+    // The other channel's window was not touched; without a channel in
+    // client login nothing happens.
+    EXPECT_EQ(page.grid()->windows()[1]->video()->streamType(), 0);
+    const int writes = env.channelRowWrites;
+    page.mainStream();
+    EXPECT_EQ(env.channelRowWrites, writes);
+    page.grid()->stopAllPreview();
+}
+
 TEST_F(Grid, strategy_button_cycles_main_and_sub_and_switches_playing_windows)
 {
     KvPreview page;
