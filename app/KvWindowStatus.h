@@ -3,26 +3,10 @@
 #include <QRect>
 #include <QString>
 
+#include "KvMainViewStatus.h"
+
 // The windows the client remembers between runs, written to the
 // window-status file at close and applied when the main window is built.
-struct StreamStatus {
-    qint64 groupChannelID = 0;
-    int videoIndex = 0;
-    int isCurSelected = 0;
-    int isSoundOn = 0;
-};
-
-struct MainViewStatus {
-    bool isFullScreen = false;
-    int screenIndex = 0;
-    int screenBeginIndex = 0;
-    int isScreenEnlarge = 0;
-    int autoSwitchInterval = 0;
-    int autoSwitchIndependent = 0;
-    int autoSwitchIsOn = 0;
-    QList<StreamStatus> streams;
-};
-
 struct ViewStatus {
     int viewType = 0;
     bool isCurView = false;

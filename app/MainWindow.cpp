@@ -20,6 +20,7 @@
 #include "KvShellServices.h"
 #include "KvShellWidgets.h"
 #include "KvStartup.h"
+#include "KvPreview.h"
 #include "KvWindowStatus.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
@@ -685,7 +686,12 @@ void MainWindow::saveWindowsStatus()
         view.isCurView = window->titleBar()->getData(current).value<void *>() == page;
         view.order = j;
         view.mainViewName = window->titleBar()->getViewTitleName(page);
-        view.mainViews << MainViewStatus{};
+        MainViewStatus grid;
+        if (auto *live = qobject_cast<KvPreview *>(page)) {
+            live->getLastStatus(grid);
+            live->closeScreen();
+        }
+        view.mainViews << grid;
         view.viewType = 1;
         list[w].views << view;
     }
@@ -738,6 +744,11 @@ void MainWindow::restoreWindowsStatus()
             openPage(page, QStringLiteral("Mainview"), QStringLiteral("home/Header/MainViewTab"),
                      QStringLiteral("home/Header/MainViewTab_on"), title);
             s_bOpenPreview = true;
+            if (auto *live = qobject_cast<KvPreview *>(page)) {
+                MainViewStatus grid = view.mainViews.isEmpty() ? MainViewStatus{} : view.mainViews.first();
+                if (!view.mainViews.isEmpty())
+                    live->restoreLastStatus(grid);
+            }
             if (view.isCurView)
                 lastCurrent = v;
         }

@@ -1,6 +1,7 @@
 #include "SelChannelWidget.h"
 
 #include "CXmlLanguage.h"
+#include "PreviewDevList.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -19,7 +20,7 @@ SelChannelWidget::SelChannelWidget(QWidget *parent) : QFrame(parent)
     layout->setSpacing(0);
     m_pChkChAll = new QCheckBox(this);
     m_pChkChAll->setMinimumHeight(30);
-    m_pListCh = new QListWidget(this);
+    m_pListCh = new PreviewDevList(this);
     layout->addWidget(m_pChkChAll);
     layout->addWidget(m_pListCh);
     setWindowFlags(Qt::Popup);
@@ -43,6 +44,15 @@ void SelChannelWidget::initChsList(const QList<Channel> &channels, bool numbered
     m_pChkChAll->setCheckState(Qt::Checked);
 }
 
+void SelChannelWidget::initChsByDev(DeviceIteminfo *device, bool numbered)
+{
+    m_pListCh->clear();
+    m_pListCh->addItemByDev(device, numbered);
+    for (int i = 0; i < m_pListCh->count(); ++i)
+        m_pListCh->item(i)->setCheckState(Qt::Checked);
+    m_pChkChAll->setCheckState(Qt::Checked);
+}
+
 void SelChannelWidget::selectAll(bool checked)
 {
     m_pChkChAll->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
@@ -55,7 +65,8 @@ void SelChannelWidget::setChsList(const QList<qint64> &numbers)
     bool any = false;
     for (int i = 0; i < m_pListCh->count(); ++i) {
         QListWidgetItem *item = m_pListCh->item(i);
-        if (!numbers.contains(item->type() - QListWidgetItem::UserType)) {
+        const int number = item->type() >= QListWidgetItem::UserType ? item->type() - QListWidgetItem::UserType : item->type();
+        if (!numbers.contains(number)) {
             item->setCheckState(Qt::Unchecked);
             any = true;
         }
@@ -103,3 +114,5 @@ void SelChannelWidget::closeEvent(QCloseEvent *event)
     event->ignore();
     hide();
 }
+
+QListWidget *SelChannelWidget::list() const { return m_pListCh; }

@@ -4,6 +4,8 @@
 #include <QPair>
 
 class QCheckBox;
+class DeviceIteminfo;
+class PreviewDevList;
 class QListWidget;
 class QListWidgetItem;
 
@@ -18,12 +20,15 @@ public:
     explicit SelChannelWidget(QWidget *parent = nullptr);
     // Lists the channels (number 0 is not listed) and checks them all.
     void initChsList(const QList<Channel> &channels, bool numbered);
+    // Lists the channels of a device from the device tree (the channel
+    // list of the live view), all checked.
+    void initChsByDev(DeviceIteminfo *device, bool numbered);
     void setChsList(const QList<qint64> &numbers);
     void setChkChannels(const QList<int> &rows);
     void getChkChannels(QList<int> &rows);
     void getChkChannelinfo(QList<int> &numbers);
     QCheckBox *selectAllBox() const { return m_pChkChAll; }
-    QListWidget *list() const { return m_pListCh; }
+    QListWidget *list() const;
 
 signals:
     void channelCheck(QListWidgetItem *item);
@@ -38,5 +43,5 @@ private:
     void selectAll(bool checked);
     void updateSelectAll();
     QCheckBox *m_pChkChAll = nullptr;
-    QListWidget *m_pListCh = nullptr;
+    PreviewDevList *m_pListCh = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "render/GlRendererFactory.h"
+#include "KvAppLiveView.h"
 #include "GlobalArg.h"
 #include "KvAppDeviceHooks.h"
 #include "KvAppPaths.h"
@@ -324,10 +325,12 @@ int main(int argc, char *argv[])
     });
     services.createServices();
     KvAppDeviceHooks::install();
+    kvliveview::installPage();
     KvShellServices::instance()->registerPage(kDevicePage, [](QWidget *parent) {
         return new KvEquipmentmanagement(parent);
     });
     MainWindow mainWindow;
+    kvliveview::installWindowSource(mainWindow);
     KvEquipmentmanagement::setLiveViewOpener([&mainWindow](DeviceIteminfo *device) {
         mainWindow.openSubWindow(0, true);
         QObject *live = mainWindow.isPageExist(QStringLiteral("Mainview"));

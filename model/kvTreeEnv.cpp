@@ -380,9 +380,32 @@ DeviceIteminfo *kvTreeEnv::relatedSpeaker(kvChannelData *)
     return nullptr;
 }
 
-int kvTreeEnv::previewWindowCount(kvChannelData *)
+namespace {
+std::function<int(kvChannelData *)> &previewCountHook()
 {
-    return 0;
+    static std::function<int(kvChannelData *)> hook;
+    return hook;
+}
+std::function<void(kvChannelData *)> &previewRestartHook()
+{
+    static std::function<void(kvChannelData *)> hook;
+    return hook;
+}
+} // namespace
+
+void kvTreeEnv::setPreviewHooks(std::function<int(kvChannelData *)> count, std::function<void(kvChannelData *)> restart)
+{
+    previewCountHook() = std::move(count);
+    previewRestartHook() = std::move(restart);
 }
 
-void kvTreeEnv::restartPreviews(kvChannelData *) {}
+int kvTreeEnv::previewWindowCount(kvChannelData *channel)
+{
+    return previewCountHook() ? previewCountHook()(channel) : 0;
+}
+
+void kvTreeEnv::restartPreviews(kvChannelData *channel)
+{
+    if (previewRestartHook())
+        previewRestartHook()(channel);
+}

@@ -172,4 +172,8 @@ public:
     // Number of live windows showing the channel; restarting them.
     virtual int previewWindowCount(kvChannelData *channel);
     virtual void restartPreviews(kvChannelData *channel);
+    // The live view answers the two above for every environment (it sits
+    // above the tree and installs these at start-up); null removes them.
+    static void setPreviewHooks(std::function<int(kvChannelData *)> count,
+                                std::function<void(kvChannelData *)> restart);
 };

@@ -25,7 +25,7 @@ else
 fi
 
 mkdir -p "$build"
-cmake -G Ninja -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_BENCH=ON -DKV_BUILD_TESTS=OFF \
+cmake -G Ninja -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_BENCH=ON -DKV_BUILD_TESTS=ON \
   >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 if ! cmake --build "$build" -j "$jobs" --target "${names[@]}" >"$build/build.log" 2>&1; then
   grep -E 'error|FAILED' -A3 "$build/build.log" | head -60

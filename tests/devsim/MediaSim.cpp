@@ -227,6 +227,8 @@ void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16
                     if (!sim_.send_frame(link, f))
                         return;
                     ++sent;
+                    if (const std::uint32_t pace = live_pace_us_.load())
+                        std::this_thread::sleep_for(std::chrono::microseconds(pace));
                 }
         });
         return a;

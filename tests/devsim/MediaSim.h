@@ -67,6 +67,11 @@ public:
     // duplex).
     void script_talk(std::vector<Frame> audio, std::uint16_t ack = 0);
 
+    // Live frames one interval apart instead of as fast as the link takes
+    // them (0, the default: no pause). For a device that streams for a long
+    // time, as a real one does.
+    void set_live_pace_us(std::uint32_t interval_us) { live_pace_us_ = interval_us; }
+
     // Stops and joins the streaming threads (idempotent).
     void stop();
 
@@ -89,6 +94,7 @@ private:
     int live_repeat_ = 1;
     int live_drop_after_ = 0;
     bool live_renumber_ = true;
+    std::atomic<std::uint32_t> live_pace_us_{0};
     int first_live_link_ = -1;
     std::vector<Frame> playback_frames_;
     int playback_drop_after_ = 0;

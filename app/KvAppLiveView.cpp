@@ -1,0 +1,77 @@
+#include "KvAppLiveView.h"
+
+#include "KvPreview.h"
+#include "KvShellServices.h"
+#include "KvVideoScreen.h"
+#include "MainWindow.h"
+#include "PreviewMap.h"
+#include "PreviewVideo.h"
+#include "PreviewVideoFrame.h"
+#include "kvChannelData.h"
+#include "kvTreeEnv.h"
+
+#include <QApplication>
+
+namespace kvliveview {
+
+namespace {
+
+// Every live window of every grid, grids shown full screen included.
+QList<PreviewVideo *> liveWindows()
+{
+    QList<PreviewVideo *> out;
+    QList<KvVideoScreen *> grids;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *g = qobject_cast<KvVideoScreen *>(top))
+            grids << g;
+        grids << top->findChildren<KvVideoScreen *>();
+    }
+    for (KvVideoScreen *g : qAsConst(grids))
+        for (PreviewVideoFrame *f : g->windows())
+            if (!out.contains(f->video()))
+                out << f->video();
+    return out;
+}
+
+} // namespace
+
+void installPage()
+{
+    KvShellServices::instance()->registerPage(0, [](QWidget *parent) -> QWidget * { return new KvPreview(parent); });
+    kvTreeEnv::setPreviewHooks(
+        [](kvChannelData *channel) { return PreviewMap::getPreviewVideo(channel).size(); },
+        [](kvChannelData *channel) {
+            for (PreviewVideo *v : PreviewMap::getPreviewVideo(channel))
+                if (v->isVisible() && !v->isPlaying())
+                    v->startPreview(true);
+        });
+}
+
+void installWindowSource(MainWindow &window)
+{
+    window.setLiveWindowSource(
+        [] {
+            QList<kvshell::LiveWindowState> states;
+            for (PreviewVideo *v : liveWindows()) {
+                kvshell::LiveWindowState s;
+                s.starting = v->isStarting();
+                s.playing = v->isPlaying();
+                s.startedMs = v->startTime().isValid() ? v->startTime().toMSecsSinceEpoch() : 0;
+                states << s;
+            }
+            return states;
+        },
+        [](int index) {
+            const QList<PreviewVideo *> windows = liveWindows();
+            if (index >= 0 && index < windows.size() && windows[index]->frame())
+                windows[index]->frame()->stopPreview(true, true);
+        },
+        [] {
+            for (PreviewVideo *v : liveWindows())
+                if (KvVideoScreen *g = v->grid())
+                    return g->windowsPerPage() == 1;
+            return false;
+        });
+}
+
+} // namespace kvliveview

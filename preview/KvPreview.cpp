@@ -1,0 +1,788 @@
+#include "KvPreview.h"
+
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "KvAppSettings.h"
+#include "KvBaseToolBox.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvDevParamWrap.h"
+#include "KvPreviewCommon.h"
+#include "KvPreviewEnv.h"
+#include "KvPreviewStandIns.h"
+#include "KvVideoScreen.h"
+#include "KvVideoScreenLayout.h"
+#include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
+#include "PreviewDevList.h"
+#include "PreviewMap.h"
+#include "PreviewVideo.h"
+#include "PreviewVideoFrame.h"
+#include "ResFun.h"
+#include "kvChannelData.h"
+#include "kvCustomTreeWidget.h"
+#include "kvDevThread.h"
+#include "kvTreeEnv.h"
+#include "kvTreeModel.h"
+#include "kvpopupwidget.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+int KvPreview::s_streamType = 1;
+QMap<qint64, int> KvPreview::m_allCruiseStrategy;
+bool KvPreview::s_bOpenDevTalk = false;
+
+using kvpv::text;
+
+namespace {
+constexpr int kBtnSize = 48;
+constexpr int kNavSize = 16;
+constexpr int kLeftWidth = 270;
+const int kCounts[] = {1, 4, 6, 8, 9, 10, 10, 13, 13, 14, 16, 17, 19, 22, 25, 32, 48, 64};
+constexpr int kCountAll = 128;
+} // namespace
+
+KvPreview::KvPreview(QWidget *parent) : QFrame(parent)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("KvPreview"));
+    resize(1610, 754);
+    m_pLayoutMenu = new KvVideoScreenLayoutMenu(nullptr);
+    buildForm();
+    InitLeftWidget();
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setBrush(QPalette::Window, QColor(245, 247, 248));
+    setPalette(pal);
+    if (deviceLogin()) {
+        button(QStringLiteral("m_pBtnSaveView"))->hide();
+    } else {
+        m_pDevList->hide();
+        button(QStringLiteral("m_pBtnOpenAll"))->hide();
+    }
+    button(QStringLiteral("m_pBtnDevTalk"))->hide();
+    Init();
+    SetStyle();
+    CreateConnection();
+    if (deviceLogin())
+        if (DeviceIteminfo *dev = KvPreviewEnv::loginDevice()) {
+            if (dev->isIPCDevice())
+                for (QWidget *w : QList<QWidget *>{button(QStringLiteral("m_pBtnPrve")), m_pEditPage, m_pLabPage,
+                                                   button(QStringLiteral("m_pBtnNext")), button(QStringLiteral("m_pBtnFirst")),
+                                                   button(QStringLiteral("m_pBtnLast"))})
+                    w->hide();
+            const int n = int(dev->m_channelNum);
+            m_pLayoutMenu->setLayoutNums(n == 8 ? 9 : n);
+        }
+    m_pageRef.reset(new kvconRef);
+    m_pageRef->requester = this;
+    m_pageRef->kind = -1;
+    if (deviceLogin())
+        FirstOpenDevAllPreview(-1);
+}
+
+KvPreview::~KvPreview()
+{
+    m_pageRef->cancelled.storeRelease(1);
+    m_pageRef.reset();
+    delete m_pLayoutMenu;
+}
+
+bool KvPreview::deviceLogin() const { return Model_ServiceLocator::kv_nLoginType != 0; }
+
+KvClientSvgPushBtn *KvPreview::button(const QString &objectName) const { return m_buttons.value(objectName); }
+
+KvClientSvgPushBtn *KvPreview::addButton(const QString &name, const QString &image, int tooltipId)
+{
+    auto *b = new KvClientSvgPushBtn(m_pControlBar);
+    b->setObjectName(name);
+    b->setFixedSize(kBtnSize, kBtnSize);
+    b->setIconSize(QSize(kBtnSize, kBtnSize));
+    if (!image.isEmpty())
+        b->LoadImagePath(ResFun::GetPngResUrlByName(image, true, QStringLiteral("svg")), QString(), 4, 2);
+    if (tooltipId > 0)
+        b->setToolTip(text(tooltipId));
+    m_buttons.insert(name, b);
+    return b;
+}
+
+void KvPreview::buildForm()
+{
+    auto *page = new QHBoxLayout(this);
+    page->setObjectName(QStringLiteral("horizontalLayout_9"));
+    page->setSpacing(2);
+    page->setContentsMargins(0, 4, 4, 3);
+    m_pLeftWidget = new KvBaseToolBox(this);
+    m_pLeftWidget->setObjectName(QStringLiteral("m_pLeftWidget"));
+    m_pLeftWidget->setFixedWidth(kLeftWidth);
+    page->addWidget(m_pLeftWidget, 2);
+    auto *right = new QVBoxLayout;
+    right->setObjectName(QStringLiteral("verticalLayout_2"));
+    right->setSpacing(4);
+    right->setContentsMargins(0, 0, 0, 0);
+    page->addLayout(right, 8);
+
+    auto *frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("frame"));
+    auto *frameRow = new QHBoxLayout(frame);
+    m_pBtnMainStream = new QToolButton(frame);
+    m_pBtnSubStream = new QToolButton(frame);
+    m_pBtnMobileStream = new QToolButton(frame);
+    m_pStreamGroup = new QButtonGroup(this);
+    m_pStreamGroup->setExclusive(true);
+    for (QToolButton *b : {m_pBtnMainStream, m_pBtnSubStream, m_pBtnMobileStream}) {
+        b->setCheckable(true);
+        b->setObjectName(QStringLiteral("streamBtn"));
+        frameRow->addWidget(b);
+        m_pStreamGroup->addButton(b);
+    }
+    m_pBtnMainStream->setText(QStringLiteral("MainStream"));
+    m_pBtnSubStream->setText(QStringLiteral("SubStream"));
+    m_pBtnMobileStream->setText(QStringLiteral("MobileStream"));
+    right->addWidget(frame);
+    frame->hide();
+
+    m_pStackRight = new QStackedWidget(this);
+    m_pStackRight->setObjectName(QStringLiteral("m_pStackRight"));
+    right->addWidget(m_pStackRight, 1);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrollArea"));
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedHeight(68);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_pControlBar = new QWidget;
+    m_pControlBar->setObjectName(QStringLiteral("m_pControlBar"));
+    auto *bar = new QHBoxLayout(m_pControlBar);
+    bar->setSpacing(4);
+    bar->setContentsMargins(0, 0, 0, 0);
+    struct B {
+        const char *name;
+        const char *image;
+        int tip;
+    };
+    const B first[] = {{"m_pBtnVolume", "preview/sound_off", 253}, {"m_pBtnOpenAll", "preview/PlayAll", 955},
+                       {"m_pBtnStopAll", "preview/stop", 956},     {"m_pBtnSdHd", "preview/SD", 2948},
+                       {"m_pBtnRBLight", "preview/RB_Light", 2574}, {"m_pBtnLight", "preview/Light", 797},
+                       {"m_pBtnBuzzer", "preview/Buzzer", 957},    {"m_pBtnDevTalk", "preview/DevTalkOff", 0},
+                       {"m_peasyMode", "preview/AlarmIcon", 3221}, {"m_pBtnLayout", "preview/Clip", 960},
+                       {"m_pBtnSaveView", "preview/SaveView", 961}, {"m_pBtnFullScreen", "preview/Full", 99},
+                       {"m_pShowAiAlarmPage", "preview/AiAlarmHide", 2231},
+                       {"m_pBtnManual", "preview/ManualAlarm", 1870}, {"m_pBtnDevInfo", "preview/dev_info", 1647},
+                       {"m_pBtnSwitchScale", "preview/SwitchScale", 2575},
+                       {"m_pBtnAutoSwitchScreen", "preview/auto-switch-screen", 812}};
+    for (const B &b : first)
+        bar->addWidget(addButton(QString::fromLatin1(b.name), QString::fromLatin1(b.image), b.tip));
+    bar->addStretch(1);
+    const B nav[] = {{"m_pBtnFirst", "faceID/first", 2714}, {"m_pBtnPrve", "faceID/prev", 958}};
+    for (const B &b : nav) {
+        KvClientSvgPushBtn *btn = addButton(QString::fromLatin1(b.name), QString::fromLatin1(b.image), b.tip);
+        btn->setFixedSize(kNavSize, kNavSize);
+        btn->setIconSize(QSize(kNavSize, kNavSize));
+        bar->addWidget(btn);
+    }
+    m_pEditPage = new QLineEdit(m_pControlBar);
+    m_pEditPage->setObjectName(QStringLiteral("m_pEditPage"));
+    m_pEditPage->setMaxLength(3);
+    m_pEditPage->setMaximumWidth(35);
+    m_pEditPage->setMinimumHeight(25);
+    m_pEditPage->setValidator(new QIntValidator(1, 666666666, m_pEditPage));
+    bar->addWidget(m_pEditPage);
+    m_pLabPage = new QLabel(QStringLiteral("/1"), m_pControlBar);
+    m_pLabPage->setObjectName(QStringLiteral("m_pLabPage"));
+    m_pLabPage->setMinimumWidth(20);
+    bar->addWidget(m_pLabPage);
+    const B nav2[] = {{"m_pBtnNext", "faceID/next", 959}, {"m_pBtnLast", "faceID/last", 2715}};
+    for (const B &b : nav2) {
+        KvClientSvgPushBtn *btn = addButton(QString::fromLatin1(b.name), QString::fromLatin1(b.image), b.tip);
+        btn->setFixedSize(kNavSize, kNavSize);
+        btn->setIconSize(QSize(kNavSize, kNavSize));
+        bar->addWidget(btn);
+    }
+    scroll->setWidget(m_pControlBar);
+    right->addWidget(scroll);
+}
+
+void KvPreview::InitLeftWidget()
+{
+    m_pDevList = new PreviewDevList(this);
+    if (deviceLogin()) {
+        DeviceIteminfo *dev = KvPreviewEnv::loginDevice();
+        if (dev && dev->isIPCDevice()) {
+            m_pDevList->hide();
+            m_pLeftWidget->hide();
+            return;
+        }
+        if (dev)
+            m_pLeftWidget->AddItem(QStringLiteral("channel group"), m_pDevList);
+    } else {
+        m_pViewTree = new previewtreelist(this);
+        m_pDevTree = new kvCustomTreeWidget(15, kvCustomTreeWidget::PreviewTreeKind, this);
+        m_pLeftWidget->AddItem(text(2560), m_pDevTree);
+        m_pLeftWidget->AddItem(text(2562), m_pViewTree);
+    }
+    auto *dock = new KvDockSideBar(this);
+    if (auto *page = qobject_cast<QHBoxLayout *>(layout())) {
+        page->removeWidget(m_pLeftWidget);
+        dock->setWidget(m_pLeftWidget);
+        page->insertWidget(0, dock);
+    }
+}
+
+void KvPreview::Init()
+{
+    m_windowCounts.clear();
+    for (int c : kCounts)
+        m_windowCounts << c;
+    KvAppSettings *s = KvAppSettings::instance();
+    if (!deviceLogin() && !(s && s->isMirad))
+        m_windowCounts << kCountAll;
+    setAcceptDrops(true);
+    m_pFaceReport = new KvFaceAlarmReport(this);
+    m_pVideoScreen = new KvVideoScreen(nullptr);
+    m_pVideoScreen->setFaceInfoPage(m_pFaceReport);
+    auto *splitter = new QSplitter(m_pStackRight);
+    splitter->setStyleSheet(QStringLiteral("QSplitter::handle{background-color: #00000000;}"));
+    m_pStackRight->addWidget(splitter);
+    splitter->addWidget(m_pVideoScreen);
+    splitter->addWidget(m_pFaceReport);
+    splitter->setChildrenCollapsible(false);
+    splitter->setOpaqueResize(false);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->handle(1)->setEnabled(false);
+    if (KvVideoScreenLayout *l = KvVideoScreenLayoutManager::instance()->getLayout(m_nLayoutIndex))
+        m_pVideoScreen->setLayout(*l);
+    m_pSoundPanel = new KvVolumeWidget(this);
+    m_pSoundPanel->init(0);
+    m_pSoundPanel->hide();
+    // The initial stream choice: the sub stream, except for a camera of
+    // direct device login.
+    DeviceIteminfo *dev = deviceLogin() ? KvPreviewEnv::loginDevice() : nullptr;
+    if (dev && dev->isIPCDevice()) {
+        m_pBtnMainStream->setChecked(true);
+        m_pVideoScreen->switchStreamType(0);
+        s_streamType = 0;
+    } else {
+        m_pBtnSubStream->setChecked(true);
+        m_pVideoScreen->switchStreamType(1);
+        s_streamType = 1;
+    }
+}
+
+void KvPreview::setSdHdLook(int tooltipId, const QString &image)
+{
+    KvClientSvgPushBtn *b = button(QStringLiteral("m_pBtnSdHd"));
+    b->setToolTip(text(tooltipId));
+    b->LoadImagePath(ResFun::GetPngResUrlByName(image, true, QStringLiteral("svg")), QString(), 4, 2);
+}
+
+void KvPreview::SetStyle()
+{
+    KvAppSettings *s = KvAppSettings::instance();
+    const int stream = s ? s->gen_liveDefaultStream.value() : 1;
+    if (stream == 0)
+        setSdHdLook(2949, QStringLiteral("preview/HD"));
+    else if (stream == 1)
+        setSdHdLook(2948, QStringLiteral("preview/SD"));
+    else if (stream == 2)
+        setSdHdLook(2948, QStringLiteral("preview/CIF"));
+    if (deviceLogin())
+        button(QStringLiteral("m_pBtnStopAll"))->LoadImagePath(
+            ResFun::GetPngResUrlByName(QStringLiteral("preview/StopAll"), true, QStringLiteral("svg")), QString(), 4, 2);
+    button(QStringLiteral("m_pBtnVolume"))->setEnabled(false);
+    for (const char *n : {"m_pBtnBuzzer", "m_pBtnRBLight", "m_pBtnLight"})
+        button(QString::fromLatin1(n))->setEnabled(false);
+    m_bHideAlarmPic = s ? !s->alarm_ShowImage.value() : false;
+    button(QStringLiteral("m_pBtnAutoSwitchScreen"))->hide();
+    // Tools whose pages come later stay off the tool bar until then.
+    for (const char *n : {"m_pBtnRBLight", "m_pBtnLight", "m_pBtnBuzzer", "m_peasyMode", "m_pBtnSaveView",
+                          "m_pShowAiAlarmPage", "m_pBtnManual", "m_pBtnDevInfo", "m_pBtnSwitchScale"})
+        button(QString::fromLatin1(n))->hide();
+}
+
+void KvPreview::CreateConnection()
+{
+    KvVideoScreen *g = m_pVideoScreen;
+    connect(g, &KvVideoScreen::updatePageInfoRequest, this, [this](int page, int pages) {
+        m_pEditPage->setText(QString::number(page + 1));
+        m_pLabPage->setText(QStringLiteral("/%1").arg(pages));
+    });
+    connect(g, &KvVideoScreen::ChangeScreenLayoutRequest, this,
+            [this](int count) { switchScreenLayout(layoutIndexForCount(count)); }, Qt::DirectConnection);
+    connect(g, &KvVideoScreen::changeCurLayoutIndex, this, [this](int index) { m_nLayoutIndex = index; });
+    connect(g, &KvVideoScreen::syncChannelReq, this, [this](int row) {
+        if (row >= 0 && row < m_pDevList->count())
+            m_pDevList->setCurrentRow(row);
+    });
+    connect(g, &KvVideoScreen::syncGroupTreeRequest, this, [this](QModelIndex index) {
+        if (m_pDevTree)
+            m_pDevTree->RefreshView(index);
+    });
+    connect(g, &KvVideoScreen::curVideoStatusChanged, this, &KvPreview::doCurVideoStatusChanged);
+    connect(g, &KvVideoScreen::updateStreamBtnStatusReq, this, &KvPreview::UpdateStreamBtnStatusRsp);
+    connect(g, &KvVideoScreen::updateDevStalkStatus, this,
+            [this] { button(QStringLiteral("m_pBtnDevTalk"))->setEnabled(PreviewVideo::m_nOpenTalk <= 0); });
+    connect(g, &KvVideoScreen::ActivatePreview, this, [this] { activateWindow(); });
+    connect(g, &KvVideoScreen::previewStart, this, [this](kvChannelData *ch) {
+        for (PreviewVideoFrame *f : m_pVideoScreen->windows()) {
+            if (!f->channel())
+                break;
+            if (f->channel() == ch)
+                f->video()->swtichDisplayScale(m_nDisplayScale);
+        }
+    });
+    connect(g, &KvVideoScreen::stopAllPreviewClicked, this, [this] {
+        button(QStringLiteral("m_pBtnStopAll"))->click();
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(text(1341), kMsgMs);
+    });
+    connect(g, &KvVideoScreen::sendsetmainstream, this, [this](int v) {
+        if (v < 2)
+            setSdHdLook(2949, QStringLiteral("preview/HD"));
+        else
+            setSdHdLook(2948, QStringLiteral("preview/SD"));
+    });
+    connect(m_pLayoutMenu, &KvVideoScreenLayoutMenu::currentIndexChanged, this, [this](int index) {
+        switchScreenLayout(index);
+        HideLayoutMenu();
+    });
+    connect(button(QStringLiteral("m_pBtnLayout")), &QPushButton::clicked, this, &KvPreview::showLayoutMenu);
+    connect(button(QStringLiteral("m_pBtnFullScreen")), &QPushButton::clicked, g, &KvVideoScreen::dofullOrRestoreScreen);
+    connect(button(QStringLiteral("m_pBtnOpenAll")), &QPushButton::clicked, this, &KvPreview::doOpenAllClicked);
+    connect(button(QStringLiteral("m_pBtnSdHd")), &QPushButton::clicked, this, &KvPreview::switchAllChannelSreamType);
+    connect(button(QStringLiteral("m_pBtnStopAll")), &QPushButton::clicked, this, &KvPreview::doStopAllClicked);
+    connect(button(QStringLiteral("m_pBtnNext")), &QPushButton::clicked, g, &KvVideoScreen::nextScreenPage);
+    connect(button(QStringLiteral("m_pBtnPrve")), &QPushButton::clicked, g, &KvVideoScreen::prevScreenPage);
+    connect(button(QStringLiteral("m_pBtnFirst")), &QPushButton::clicked, g, &KvVideoScreen::firstScreenPage);
+    connect(button(QStringLiteral("m_pBtnLast")), &QPushButton::clicked, g, &KvVideoScreen::lastScreenPage);
+    connect(button(QStringLiteral("m_pBtnAutoSwitchScreen")), &QPushButton::clicked, this, &KvPreview::OnSwitchBtnClick);
+    const QList<QToolButton *> streams{m_pBtnMainStream, m_pBtnSubStream, m_pBtnMobileStream};
+    for (int i = 0; i < streams.size(); ++i)
+        connect(streams[i], &QToolButton::clicked, this, [this, i, streams] {
+            streams[i]->setChecked(true);
+            m_pVideoScreen->switchStreamType(i);
+            s_streamType = i;
+        });
+    connect(this, &KvPreview::deletePreviewSig, this, &QObject::deleteLater, Qt::QueuedConnection);
+    if (deviceLogin()) {
+        connect(m_pDevList, &QListWidget::itemDoubleClicked, this, &KvPreview::OnChListItemDbClick);
+        connect(m_pDevList, &QListWidget::itemClicked, this, &KvPreview::OnChListItemClick);
+        connect(m_pDevList->mainStreamAction(), &QAction::triggered, this, [this] { mainStream(); });
+        connect(m_pDevList->subStreamAction(), &QAction::triggered, this, [this] { subStream(); });
+        connect(m_pDevList->mobileStreamAction(), &QAction::triggered, this, [this] { mobileStream(); });
+    }
+    if (m_pDevTree)
+        connect(m_pDevTree, &kvCustomTreeWidget::doubleClicked, this, [this](QModelIndex index) {
+            kvTreeModel *model = Model_ServiceLocator::getGroupModel();
+            if (!model || index.model() != model)
+                return;
+            if (auto *ch = qobject_cast<kvChannelData *>(model->objectPointFromIndex(index)))
+                OnTreeItemDbClick(ch);
+        });
+}
+
+// ---- outside calls ----------------------------------------------------------------------------
+
+void KvPreview::setWindStick(bool stick) { m_pVideoScreen->controlBar()->VideoControlbarUp(stick); }
+
+void KvPreview::closeScreen()
+{
+    if (!m_pVideoScreen->parentWidget())
+        m_pVideoScreen->close();
+}
+
+void KvPreview::hidePtzPanel() { m_pVideoScreen->controlBar()->setPtzDialog(false); }
+
+void KvPreview::hideFisheyePanel() { m_pVideoScreen->controlBar()->setFishDialog(false); }
+
+void KvPreview::getLastStatus(MainViewStatus &status)
+{
+    status.screenIndex = m_nLayoutIndex;
+    m_pVideoScreen->getLastStatus(status);
+}
+
+void KvPreview::restoreLastStatus(MainViewStatus &status)
+{
+    const int count = KvVideoScreenLayoutManager::instance()->count();
+    if (status.screenIndex < 0 || status.screenIndex >= count ||
+        !KvVideoScreenLayoutManager::instance()->getLayout(status.screenIndex))
+        status.screenIndex = kInitialLayoutIndex;
+    switchScreenLayout(status.screenIndex);
+    m_pVideoScreen->restoreLayoutStatus(status);
+}
+
+QPoint KvPreview::getFaceWidgetXPos() const { return m_pVideoScreen->getFaceAlarmWidgetxPos(); }
+
+void KvPreview::updataListChnName(QList<kvChannelData *> channels) { m_pDevList->updataChannelName(channels); }
+
+void KvPreview::openOrClosePreviewForPageChange(bool leaving)
+{
+    // Leaving the page pauses its windows; coming back resumes them.
+    for (PreviewVideoFrame *f : m_pVideoScreen->windows()) {
+        PreviewVideo *v = f->video();
+        if (leaving && v->isPlaying()) {
+            v->pausePlayer(true);
+            v->setResumeOnShow(true);
+        } else if (!leaving && v->resumeOnShow() && f->isVisible()) {
+            v->setResumeOnShow(false);
+            v->startPreview(true);
+        }
+    }
+}
+
+// ---- layouts --------------------------------------------------------------------------------
+
+int KvPreview::layoutIndexForCount(int count) const
+{
+    for (int i = 0; i < m_windowCounts.size(); ++i)
+        if (m_windowCounts[i] >= count)
+            return i;
+    return m_windowCounts.size() - 1;
+}
+
+void KvPreview::showLayoutMenu()
+{
+    if (!deviceLogin()) {
+        KvAppSettings *s = KvAppSettings::instance();
+        Q_UNUSED(s);
+        m_pLayoutMenu->setLayoutNums(kCountAll);
+    }
+    KvClientSvgPushBtn *b = button(QStringLiteral("m_pBtnLayout"));
+    const QPoint g = m_pControlBar->mapToGlobal(b->pos());
+    m_pLayoutMenu->adjustSize();
+    m_pLayoutMenu->move(g.x() + b->width() - m_pLayoutMenu->width(), g.y() - m_pLayoutMenu->height());
+    if (!deviceLogin())
+        m_pLayoutMenu->ShowCustomLayout();
+    m_pLayoutMenu->show();
+}
+
+void KvPreview::HideLayoutMenu() { m_pLayoutMenu->hide(); }
+
+void KvPreview::switchScreenLayout(int index)
+{
+    KvVideoScreenLayout *layout = KvVideoScreenLayoutManager::instance()->getLayout(index);
+    if (!layout || layout->count() <= 0)
+        return;
+    if (deviceLogin())
+        if (DeviceIteminfo *dev = KvPreviewEnv::loginDevice()) {
+            int limit = 0;
+            if (dev->m_paramWrap && dev->m_paramWrap->isLimitPreviewMainStream(limit) && index < m_windowCounts.size())
+                m_pBtnMainStream->setEnabled(limit >= m_windowCounts[index]);
+        }
+    m_nLayoutIndex = index;
+    m_pVideoScreen->setLayout(*layout);
+}
+
+void KvPreview::OnSwitchScaleChange(int scale)
+{
+    m_nDisplayScale = scale;
+    m_pVideoScreen->OnSwitchVideoScale(scale);
+}
+
+void KvPreview::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        bool ok = false;
+        const int page = m_pEditPage->text().toInt(&ok);
+        if (!ok || page == 0) {
+            if (Model_MsgHelper *m = Msg())
+                m->setMsg(text(192), kMsgMs);
+            event->ignore();
+            return;
+        }
+        QString pages = m_pLabPage->text();
+        pages.remove(QLatin1Char('/'));
+        const int count = pages.toInt();
+        m_pVideoScreen->turnToPage(qMin(count, page) - 1);
+    }
+    event->ignore();
+}
+
+// ---- stream strategy --------------------------------------------------------------------------
+
+int KvPreview::streamFromTooltip() const
+{
+    const QString tip = button(QStringLiteral("m_pBtnSdHd"))->toolTip();
+    if (tip == text(2949))
+        return 0;
+    if (tip == text(2948))
+        return 1;
+    return 0;
+}
+
+int KvPreview::getCurStreamStrategy() const { return streamFromTooltip(); }
+
+void KvPreview::switchAllChannelSreamType()
+{
+    const QString tip = button(QStringLiteral("m_pBtnSdHd"))->toolTip();
+    if (tip == text(2949)) {
+        setSdHdLook(2948, QStringLiteral("preview/SD"));
+        switchStream(1);
+    } else if (tip == text(2948)) {
+        switchStream(0);
+        setSdHdLook(2949, QStringLiteral("preview/HD"));
+    } else {
+        switchStream(2);
+        setSdHdLook(2948, QStringLiteral("preview/CIF"));
+    }
+}
+
+void KvPreview::switchStream(int type, kvChannelData *channel)
+{
+    if (QSettings *ini = KvAppSettingItemBase::settings())
+        ini->setValue(QStringLiteral("gen/liveDefaultStream"), type);
+    int counted = 0;
+    int failed = 0;
+    for (PreviewVideoFrame *f : m_pVideoScreen->windows()) {
+        PreviewVideo *v = f->video();
+        if (!v->isPlaying() || v->streamType() == type)
+            continue;
+        if (channel && f->channel() != channel)
+            continue;
+        ++counted;
+        v->setStreamType(type);
+        if (v->streamType() != type)
+            ++failed;
+        if (channel)
+            break;
+    }
+    if (counted == 0)
+        return;
+    Model_MsgHelper *m = Msg();
+    if (!m)
+        return;
+    if (failed == 0)
+        m->setMsg(text(2955), true, 0, false, kMsgMs);
+    else if (!channel)
+        m->setMsg(text(2956) + text(2952), false, 0, false, kMsgMs);
+}
+
+static void switchChannelStream(kvChannelData *channel, int target, int failText)
+{
+    if (!channel || channel->getStreamType() == target)
+        return;
+    const qint64 previous = channel->getStreamType();
+    DeviceIteminfo *dev = channel->getDevice();
+    const bool battery = target == 1 && dev && dev->m_paramWrap && dev->m_paramWrap->isBatterypowered(channel->getNO());
+    channel->setStreamType(battery ? 0 : target);
+    if (Model_ServiceLocator::kv_nLoginType == 0 && !kvTreeEnv::instance()->dbModChannel(*channel)) {
+        channel->setStreamType(previous);
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(LoadStringFromID(failText), KvPreview::kMsgMs);
+        return;
+    }
+    for (PreviewVideo *v : PreviewMap::getPreviewVideo(channel)) {
+        if (!v)
+            break;
+        v->setStreamType(target);
+    }
+}
+
+static kvChannelData *listChannel(PreviewDevList *list)
+{
+    DeviceIteminfo *dev = KvPreviewEnv::loginDevice();
+    const int row = list ? list->currentRow() : -1;
+    if (!dev || row < 0 || row >= dev->m_channels.size())
+        return nullptr;
+    return dev->m_channels[row];
+}
+
+void KvPreview::mainStream(kvChannelData *channel)
+{
+    if (!channel) {
+        if (!deviceLogin())
+            return;
+        channel = listChannel(m_pDevList);
+        DeviceIteminfo *dev = KvPreviewEnv::loginDevice();
+        int limit = 0;
+        if (dev && dev->m_paramWrap && dev->m_paramWrap->isLimitPreviewMainStream(limit)) {
+            int mains = 0;
+            for (PreviewVideo *v : PreviewMap::getAllPreviewVideo())
+                if (v->streamType() == 0)
+                    ++mains;
+            if (mains == limit) {
+                if (Model_MsgHelper *m = Msg())
+                    m->setMsg(text(281), kMsgMs);
+                return;
+            }
+        }
+    }
+    switchChannelStream(channel, 0, 234);
+}
+
+void KvPreview::subStream(kvChannelData *channel)
+{
+    if (!channel) {
+        if (!deviceLogin())
+            return;
+        channel = listChannel(m_pDevList);
+    }
+    switchChannelStream(channel, 1, 239);
+}
+
+void KvPreview::mobileStream(kvChannelData *channel)
+{
+    if (!channel) {
+        if (!deviceLogin())
+            return;
+        channel = listChannel(m_pDevList);
+    }
+    switchChannelStream(channel, 2, 236);
+}
+
+void KvPreview::UpdateStreamBtnStatusRsp(bool bLayoutOne)
+{
+    if (bLayoutOne) {
+        if (deviceLogin()) {
+            m_pBtnMainStream->setEnabled(true);
+            m_pBtnMainStream->setChecked(true);
+        }
+        return;
+    }
+    m_pBtnSubStream->setChecked(true);
+}
+
+// ---- open and stop --------------------------------------------------------------------------
+
+void KvPreview::doStopAllClicked()
+{
+    m_pVideoScreen->stopDelayTime();
+    if (PreviewVideoFrame *s = m_pVideoScreen->selectedVideo())
+        if (s->channel())
+            s->video()->close_Volume();
+    if (m_bCruise)
+        OnSwitchBtnClick();
+    m_pVideoScreen->stopAllPreview();
+    setSoundButtonOff();
+}
+
+void KvPreview::doOpenAllClicked() { m_pVideoScreen->openAllPreview(); }
+
+void KvPreview::FirstOpenDevAllPreview(int) { m_pVideoScreen->openDevAllPreview(false, true); }
+
+void KvPreview::OnChListItemClick(QListWidgetItem *) {}
+
+void KvPreview::OnChListItemDbClick(QListWidgetItem *item)
+{
+    DeviceIteminfo *dev = KvPreviewEnv::loginDevice();
+    const int row = m_pDevList->row(item);
+    if (dev && row >= 0 && row < dev->m_channels.size())
+        m_pVideoScreen->openChannel(dev->m_channels[row]);
+}
+
+void KvPreview::OnTreeItemDbClick(kvChannelData *channel) { m_pVideoScreen->openChannel(channel); }
+
+void KvPreview::doCurVideoStatusChanged(PreviewVideoFrame *frame)
+{
+    m_pCurChannel = frame ? frame->channel() : nullptr;
+    m_pCurVideo = frame ? frame->video() : nullptr;
+    m_pVideoScreen->controlBar()->setSelectedVideo(frame);
+    button(QStringLiteral("m_pBtnVolume"))->setEnabled(frame && frame->video()->isPlaying());
+}
+
+void KvPreview::OnSwitchBtnClick()
+{
+    // View cruise belongs with saved views; the page keeps only the state.
+    if (m_bCruise) {
+        m_bCruise = false;
+        m_pVideoScreen->SetCuriseStatus(false);
+        m_pVideoScreen->stopDelayTime();
+        button(QStringLiteral("m_pBtnLayout"))->setEnabled(true);
+        return;
+    }
+    if (m_pVideoScreen->getCurPreviewFastStatus()) {
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(text(1188), kMsgMs);
+    }
+}
+
+void KvPreview::SetAllPreviewVisible(bool visible)
+{
+    for (PreviewVideoFrame *f : m_pVideoScreen->windows())
+        f->video()->setVisible(visible);
+}
+
+void KvPreview::setChannelNull() { m_pCurChannel = nullptr; }
+
+// ---- worker reports -----------------------------------------------------------------------------
+
+void KvPreview::windowJobFinished(int kind, QSharedPointer<kvconRef> ref)
+{
+    if (!ref || kind != PreviewVideo::kJobStart && kind != PreviewVideo::kJobStop)
+        return;
+    auto *widget = qobject_cast<QWidget *>(ref->requester);
+    // The requester pointer is only compared until the registry confirms it
+    // is a live window that still exists.
+    if (!PreviewVideoBase::isWnd(widget))
+        return;
+    auto *v = static_cast<PreviewVideo *>(widget);
+    if (v->grid() != m_pVideoScreen)
+        return;
+    if (kind == PreviewVideo::kJobStart) {
+        if (v->sessionRef() != ref)
+            return;
+        if (!ref->session) {
+            v->onJobFinished(kind, ref);
+            if (Model_MsgHelper *m = Msg())
+                m->setMsg(text(PreviewVideo::kMsgNoSession), kMsgMs);
+            return;
+        }
+        v->onJobFinished(kind, ref);
+        if (!v->leftZoomSinceStart())
+            v->swtichDisplayScale(m_nDisplayScale);
+        v->update();
+        return;
+    }
+    if (!v->isPlaying())
+        v->videoWidget()->hide();
+    v->update();
+    if (v == m_pCurVideo)
+        for (const char *n : {"m_pBtnRBLight", "m_pBtnLight", "m_pBtnBuzzer"})
+            button(QString::fromLatin1(n))->setEnabled(false);
+}
+
+// ---- widget events --------------------------------------------------------------------------------
+
+void KvPreview::showEvent(QShowEvent *event) { QFrame::showEvent(event); }
+
+void KvPreview::hideEvent(QHideEvent *event)
+{
+    m_pLayoutMenu->hide();
+    if (m_pSoundPanel) {
+        m_pSoundPanel->hide();
+        m_pSoundPanel->setOpen(false);
+    }
+    qInfo() << "KvPreview hideEvent";
+    QFrame::hideEvent(event);
+}
+
+void KvPreview::closeEvent(QCloseEvent *event)
+{
+    button(QStringLiteral("m_pBtnStopAll"))->click();
+    QSharedPointer<kvconRef> ref = m_pageRef;
+    KvPreview *self = this;
+    // Deleted after the device jobs queued before (the worker runs jobs in
+    // posting order); the page goes only through this signal.
+    Model_ServiceLocator::GetDevThread()->postWork(
+        [ref, self]() {
+            if (!ref->cancelled.loadAcquire())
+                emit self->deletePreviewSig();
+            return true;
+        },
+        QSharedPointer<kvconRef>());
+    event->accept();
+}

@@ -1,0 +1,153 @@
+#pragma once
+// The live view page: the device tree (or, in direct device login, the
+// device's channel list) beside the grid of live windows, the face alarm
+// panel and the tool bar under the grid. The page chooses the grid's
+// layout, keeps the page's stream strategy, and reacts to the device worker
+// thread's reports that a window has started or stopped.
+#include "KvMainViewStatus.h"
+
+#include <QFrame>
+#include <QJsonObject>
+#include <QMap>
+#include <QSharedPointer>
+#include <QVector>
+
+class DeviceIteminfo;
+class KvBaseToolBox;
+class KvClientSvgPushBtn;
+class KvFaceAlarmReport;
+class KvVideoScreen;
+class KvVideoScreenLayoutMenu;
+class KvVolumeWidget;
+class PreviewDevList;
+class PreviewVideoFrame;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QListWidgetItem;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class kvChannelData;
+class kvCustomTreeWidget;
+class kvGroupData;
+class previewtreelist;
+struct kvconRef;
+
+class KvPreview : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int kMsgMs = 3000;
+    static constexpr int kInitialLayoutIndex = 1;
+
+    explicit KvPreview(QWidget *parent = nullptr);
+    ~KvPreview() override;
+
+    // ---- called by the main window and the window base ----
+    void setWindStick(bool stick);
+    void closeScreen();
+    void hidePtzPanel();
+    void hideFisheyePanel();
+    void getLastStatus(MainViewStatus &status);
+    // A saved layout index outside the layout table (a damaged or foreign
+    // file) gives the 2 x 2 layout.
+    void restoreLastStatus(MainViewStatus &status);
+    QPoint getFaceWidgetXPos() const;
+    void updataListChnName(QList<kvChannelData *> channels);
+    void openOrClosePreviewForPageChange(bool leaving);
+    void openOrCloseSoundForPageChange(bool) {}
+
+    // A live window of this page started (kind 10; the reference holds the
+    // session, null when there is none) or stopped (kind 11).
+    void windowJobFinished(int kind, QSharedPointer<kvconRef> ref);
+
+    // ---- stream strategy ----
+    int getCurStreamStrategy() const;
+
+    // ---- state for tests and the shell ----
+    KvVideoScreen *grid() const { return m_pVideoScreen; }
+    int layoutIndex() const { return m_nLayoutIndex; }
+    QVector<int> windowCounts() const { return m_windowCounts; }
+    // The first layout index with at least `count` windows; the last one
+    // when none has.
+    int layoutIndexForCount(int count) const;
+    PreviewDevList *channelList() const { return m_pDevList; }
+    KvClientSvgPushBtn *button(const QString &objectName) const;
+
+    static int s_streamType;
+    static QMap<qint64, int> m_allCruiseStrategy;
+    static bool s_bOpenDevTalk;
+
+signals:
+    void ParsePTZJsonData(QJsonObject obj);
+    void sendPTZJSonDataRes(bool ok);
+    void SwitchViewTimerStartSig(int ms);
+    void deletePreviewSig();
+    void OpenAIAlarmConfig();
+
+public slots:
+    void showLayoutMenu();
+    void switchScreenLayout(int index);
+    void doStopAllClicked();
+    void doOpenAllClicked();
+    void OnSwitchScaleChange(int scale);
+    void switchStream(int type, kvChannelData *channel = nullptr);
+    void switchAllChannelSreamType();
+    void mainStream(kvChannelData *channel = nullptr);
+    void subStream(kvChannelData *channel = nullptr);
+    void mobileStream(kvChannelData *channel = nullptr);
+    void UpdateStreamBtnStatusRsp(bool bLayoutOne);
+    void OnSwitchBtnClick();
+    void OnChListItemClick(QListWidgetItem *item);
+    void OnChListItemDbClick(QListWidgetItem *item);
+    void OnTreeItemDbClick(kvChannelData *channel);
+    void doCurVideoStatusChanged(PreviewVideoFrame *frame);
+    void HideLayoutMenu();
+    void SetAllPreviewVisible(bool visible);
+    void setChannelNull();
+    void FirstOpenDevAllPreview(int unused = -1);
+    void setSoundButtonOff() {}
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildForm();
+    void InitLeftWidget();
+    void Init();
+    void SetStyle();
+    void CreateConnection();
+    void setSdHdLook(int tooltipId, const QString &image);
+    KvClientSvgPushBtn *addButton(const QString &name, const QString &image, int tooltipId);
+    int streamFromTooltip() const;
+    bool deviceLogin() const;
+
+    kvCustomTreeWidget *m_pDevTree = nullptr;
+    PreviewDevList *m_pDevList = nullptr;
+    previewtreelist *m_pViewTree = nullptr;
+    int m_nLayoutIndex = kInitialLayoutIndex;
+    int m_nDisplayScale = 0;
+    bool m_bCruise = false;
+    QVector<int> m_windowCounts;
+    KvVideoScreen *m_pVideoScreen = nullptr;
+    KvVideoScreenLayoutMenu *m_pLayoutMenu = nullptr;
+    KvFaceAlarmReport *m_pFaceReport = nullptr;
+    kvChannelData *m_pCurChannel = nullptr;
+    QObject *m_pCurVideo = nullptr;
+    bool m_bHideAlarmPic = false;
+    KvVolumeWidget *m_pSoundPanel = nullptr;
+    QSharedPointer<kvconRef> m_pageRef;
+    QMap<QString, KvClientSvgPushBtn *> m_buttons;
+    KvBaseToolBox *m_pLeftWidget = nullptr;
+    QStackedWidget *m_pStackRight = nullptr;
+    QWidget *m_pControlBar = nullptr;
+    QLineEdit *m_pEditPage = nullptr;
+    QLabel *m_pLabPage = nullptr;
+    QToolButton *m_pBtnMainStream = nullptr;
+    QToolButton *m_pBtnSubStream = nullptr;
+    QToolButton *m_pBtnMobileStream = nullptr;
+    QButtonGroup *m_pStreamGroup = nullptr;
+};

@@ -1,0 +1,131 @@
+#pragma once
+// Small stand-ins for the live view's neighbours that later parts of the
+// client bring in full: the floating control bar, the talk panel, the face
+// alarm panel, the layout menu, the volume pop-ups and the saved-view tree.
+// Each offers the calls and signals the page and the grid use, and nothing
+// more.
+#include <QFrame>
+#include <QMenu>
+#include <QObject>
+#include <QWidget>
+
+class DeviceIteminfo;
+class KvVideoScreen;
+class PreviewVideoFrame;
+class kvTreeItem;
+
+class VideoControlBarManager : public QObject {
+    Q_OBJECT
+public:
+    explicit VideoControlBarManager(QWidget *parent);
+    void setVideoScreen(KvVideoScreen *grid) { m_grid = grid; }
+    void setSelectedVideo(PreviewVideoFrame *frame) { m_selected = frame; }
+    void updateControlBar() { ++m_updates; }
+    void hideControlBar() { m_visible = false; }
+    void hidePtzPanel() {}
+    bool isControlBarVisible() const { return m_visible; }
+    void VideoControlbarUp(bool) {}
+    void setPtzDialog(bool) {}
+    void setFishDialog(bool) {}
+    void OnFisheyeBtnClick(bool) {}
+    bool m_bCruiseRunning = false;
+    int updates() const { return m_updates; }
+
+signals:
+    void setVideoSelRequest(PreviewVideoFrame *frame);
+    void OpenDevTalkSig(DeviceIteminfo *device);
+
+private:
+    KvVideoScreen *m_grid = nullptr;
+    PreviewVideoFrame *m_selected = nullptr;
+    bool m_visible = false;
+    int m_updates = 0;
+};
+
+class previewTalkWidget : public QObject {
+    Q_OBJECT
+public:
+    static previewTalkWidget *GetInstance();
+    void setDevice(DeviceIteminfo *device) { m_device = device; }
+    DeviceIteminfo *device() const { return m_device; }
+    void ShowWidget(QWidget *over) { m_parent = over; m_visible = true; }
+    void HideWidget() { m_visible = false; m_device = nullptr; }
+    bool isVisible() const { return m_visible; }
+    QWidget *widgetParent() const { return m_parent; }
+    void AdjustPos() {}
+    void ConnectWindowMove(QWidget *) {}
+
+signals:
+    void closetalkSig();
+
+private:
+    DeviceIteminfo *m_device = nullptr;
+    QWidget *m_parent = nullptr;
+    bool m_visible = false;
+};
+
+class KvFaceAlarmReport : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 200;
+    explicit KvFaceAlarmReport(QWidget *parent);
+    void SetFullScreen(bool on) { m_fullScreen = on; }
+
+signals:
+    void Adjustlayout(int);
+    void HideFaceReport();
+    void OpenAlarmConfigReq();
+
+private:
+    bool m_fullScreen = false;
+};
+
+// The layout picker: one entry per layout of the table up to a window count.
+class KvVideoScreenLayoutMenu : public QMenu {
+    Q_OBJECT
+public:
+    explicit KvVideoScreenLayoutMenu(QWidget *parent = nullptr);
+    void setLayoutNums(int windows);
+    void ShowCustomLayout() {}
+    int layoutNums() const { return m_windows; }
+
+signals:
+    void currentIndexChanged(int index);
+
+private:
+    int m_windows = 0;
+};
+
+// Sound, light and siren pop-ups of the tool bar.
+class KvVolumeWidget : public QFrame {
+    Q_OBJECT
+public:
+    explicit KvVolumeWidget(QWidget *parent);
+    void init(int kind) { m_kind = kind; }
+    bool isSoundOn() const { return m_soundOn; }
+    int volume() const { return m_volume; }
+    void openOrCloseSound() { m_soundOn = !m_soundOn; }
+    void setOpen(bool on) { m_open = on; }
+
+signals:
+    void setVolumeReq(int);
+    void SoundControlReq(bool);
+    void volumepageclose();
+
+private:
+    int m_kind = 0;
+    int m_volume = 50;
+    bool m_soundOn = false;
+    bool m_open = false;
+};
+
+// The saved views and tree views of the left panel.
+class previewtreelist : public QWidget {
+    Q_OBJECT
+public:
+    explicit previewtreelist(QWidget *parent) : QWidget(parent) {}
+    bool IsItemExist(kvTreeItem *) const { return false; }
+
+signals:
+    void openview(kvTreeItem *item);
+};

@@ -1,0 +1,576 @@
+#include "PreviewVideo.h"
+
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "KvAppSettings.h"
+#include "KvCustomEvent.h"
+#include "KvDevParamWrap.h"
+#include "KvPreview.h"
+#include "KvPreviewCommon.h"
+#include "KvPreviewEnv.h"
+#include "KvVideoScreen.h"
+#include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
+#include "PreviewMap.h"
+#include "PreviewVideoFrame.h"
+#include "devBase.h"
+#include "kvChannelData.h"
+#include "kvDevThread.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace kvpv;
+
+namespace {
+constexpr int kChStateOnlineA = 2;
+constexpr int kChStateOnlineB = 3;
+constexpr int kChStateAsleep = 6;
+} // namespace
+
+// ---- PreviewVideoBase ----------------------------------------------------------------------
+
+QMap<QWidget *, int> PreviewVideoBase::s_VideoWndMap;
+
+PreviewVideoBase::PreviewVideoBase(QWidget *parent) : QWidget(parent) { s_VideoWndMap.insert(this, 1); }
+
+PreviewVideoBase::~PreviewVideoBase() { s_VideoWndMap.remove(this); }
+
+bool PreviewVideoBase::isWnd(QWidget *widget) { return widget && s_VideoWndMap.value(widget, 0) == 1; }
+
+// ---- VideoScreen -----------------------------------------------------------------------------
+
+bool VideoScreen::s_support_OXL = false;
+
+VideoScreen::VideoScreen(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NativeWindow);
+    setAutoFillBackground(false);
+}
+
+// ---- PreviewSessionReceiver --------------------------------------------------------------------
+
+PreviewSessionReceiver::PreviewSessionReceiver(PreviewVideo *w) : window(w) {}
+
+void PreviewSessionReceiver::customEvent(QEvent *event)
+{
+    if (event->type() != QEvent::Type(kvevent::PreviewStatus) || !window)
+        return;
+    auto *e = static_cast<QDevDataEvent *>(event);
+    window->handleStatus(QString::fromUtf8(e->data ? e->data : ""));
+}
+
+// ---- PreviewVideo --------------------------------------------------------------------------------
+
+int PreviewVideo::m_nOpenTalk = 0;
+
+PreviewVideo::PreviewVideo(PreviewVideoFrame *frame, QWidget *parent) : PreviewVideoBase(parent), m_frame(frame)
+{
+    m_p2pTimer = new QTimer(this);
+    m_p2pTimer->setSingleShot(true);
+    connect(m_p2pTimer, &QTimer::timeout, this, [this] {
+        if (m_session)
+            stopPreview();
+    });
+    m_video = new VideoScreen(this);
+    m_video->installEventFilter(this);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_video);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(row);
+    m_video->hide();
+    connect(this, &PreviewVideo::sendpreviewmsgsig, this, &PreviewVideo::recvpreviewmsg, Qt::AutoConnection);
+}
+
+PreviewVideo::~PreviewVideo()
+{
+    if (m_bPlaying) {
+        m_alarmSet.storeRelaxed(0);
+        stopVideo(false, false);
+    }
+    // A window destroyed while paused keeps its channel bound: forget it
+    // everywhere, or the map would hand out a dead window.
+    PreviewMap::forgetVideo(this);
+    delete m_receiver;
+    m_receiver = nullptr;
+}
+
+kvDevThread *PreviewVideo::GetDevThread() { return Model_ServiceLocator::GetDevThread(); }
+
+void PreviewVideo::bindDevice(DeviceIteminfo *device)
+{
+    if (device == m_device)
+        return;
+    if (m_device)
+        disconnect(m_device, &DeviceIteminfo::DevLogout, this, &PreviewVideo::stopStream);
+    if (device)
+        connect(device, &DeviceIteminfo::DevLogout, this, &PreviewVideo::stopStream, Qt::UniqueConnection);
+}
+
+void PreviewVideo::setPreviewChannel(kvChannelData *ch)
+{
+    DeviceIteminfo *device = ch ? ch->getDevice() : nullptr;
+    if (!ch || !device)
+        return;
+    bindDevice(device);
+    if (ch != m_channel) {
+        if (m_channel)
+            disconnect(m_channel, &kvChannelData::videoState, this, &PreviewVideo::videoLostForVideoScreen);
+        connect(ch, &kvChannelData::videoState, this, &PreviewVideo::videoLostForVideoScreen, Qt::UniqueConnection);
+    }
+    m_channel = ch;
+    m_nChNo = int(ch->getNO());
+    m_nVendor = device->getfactoryType();
+    m_conn = device->m_conn;
+    m_device = device;
+    if (device->m_paramWrap && device->m_paramWrap->isBatterypowered(qulonglong(m_nChNo)))
+        ch->setStreamType(0);
+    PreviewMap::mapChToVideo(ch, this);
+}
+
+void PreviewVideo::setPreviewChannelForEMap(kvChannelData *ch)
+{
+    DeviceIteminfo *device = ch ? ch->getDevice() : nullptr;
+    if (!ch || !device)
+        return;
+    connect(device, &DeviceIteminfo::DevLogout, this, &PreviewVideo::stopPopStream, Qt::UniqueConnection);
+    m_channel = ch;
+    m_nChNo = int(ch->getNO());
+    m_nVendor = device->getfactoryType();
+    m_conn = device->m_conn;
+    m_device = device;
+}
+
+QString PreviewVideo::getStreamtoType(int kind)
+{
+    switch (kind) {
+    case 1:
+        return QStringLiteral("sub stream");
+    case 2:
+        return QStringLiteral("mobile stream");
+    default:
+        return QStringLiteral("main stream");
+    }
+}
+
+QByteArray PreviewVideo::buildPreviewRequest()
+{
+    KvDevParamWrap *wrap = m_device ? m_device->m_paramWrap : nullptr;
+    QJsonObject req;
+    qint64 channelNo = m_nChNo;
+    int strategy = 0;
+    if (m_grid)
+        if (KvPreview *page = m_grid->getKvPreviewWidget())
+            strategy = page->getCurStreamStrategy();
+    QString text = getStreamtoType(strategy);
+    if (wrap && wrap->isZeroChn(m_nChNo)) {
+        text = QStringLiteral("zero stream");
+        channelNo = qint64(uint(m_device->m_channelNum) - 1u);
+    } else if (m_channel) {
+        if (m_channel->getStreamType() != -1)
+            text = getStreamtoType(int(m_channel->getStreamType()));
+        const qint64 forced = KvPreviewEnv::forcedStream(m_channel);
+        if (forced != -1)
+            text = getStreamtoType(int(forced));
+        m_channel->setStreamType(text == QLatin1String("main stream") ? 0 : text == QLatin1String("sub stream") ? 1 : 2);
+    }
+    req.insert(QStringLiteral("channel"), channelNo);
+    req.insert(QStringLiteral("stream type"), text);
+    req.insert(QStringLiteral("auto connect"), wrap ? wrap->isSupportAutoConnect(qulonglong(m_nChNo)) : false);
+    if (m_channel)
+        m_nStreamType = int(m_channel->getStreamType());
+    return QJsonDocument(req).toJson(QJsonDocument::Compact) + '\n';
+}
+
+void PreviewVideo::startPreview(bool)
+{
+    if (!m_channel || !m_device || !m_device->m_paramWrap || !m_conn || m_bPlaying)
+        return;
+    m_alarmSet.storeRelaxed(0);
+    m_channel->setPreviewStatus(kStatusPlaying, true);
+    m_bResumeOnShow = false;
+    m_bFirstFrame = false;
+    m_bKeepProportion = false;
+    m_bLeftZoom = false;
+    const QByteArray json = buildPreviewRequest();
+
+    // A fresh reference per start; it tells the page's handler the outcome.
+    QSharedPointer<kvconRef> ref(new kvconRef);
+    ref->requester = this;
+    ref->kind = kJobStart;
+    m_ref = ref;
+    if (!m_receiver)
+        m_receiver = new PreviewSessionReceiver(this);
+    _Stream_Params_ p;
+    p.receiver = m_receiver;
+    p.user = m_receiver;
+    p.json = json.constData();
+    p.window = reinterpret_cast<void *>(m_video->winId());
+    m_bStarting = true;
+    m_bPlaying = true;
+    m_bPaused = false;
+    m_startTime = QDateTime::currentDateTime();
+    m_video->show();
+    ref->session = m_conn->startPreview(p);
+    finished(kJobStart, ref);
+    if (!m_ref)
+        return; // no session: the window was cleared
+    emit openMACPreview(m_channel);
+    update();
+}
+
+void PreviewVideo::finished(int kind, QSharedPointer<kvconRef> ref)
+{
+    // The live view page acts on the outcome; a window without a page on its own.
+    if (m_grid)
+        if (KvPreview *page = m_grid->getKvPreviewWidget()) {
+            page->windowJobFinished(kind, ref);
+            return;
+        }
+    onJobFinished(kind, ref);
+}
+
+void PreviewVideo::onJobFinished(int kind, QSharedPointer<kvconRef> ref)
+{
+    if (kind != kJobStart || ref != m_ref)
+        return;
+    m_bStarting = false;
+    m_session = ref->session;
+    if (!m_session) {
+        // No session: the window must not stay "playing".
+        stopFrameAndForget();
+        showMessage(kMsgNoSession);
+        return;
+    }
+    m_video->show();
+    update();
+    emit videoStatusChanged();
+}
+
+void PreviewVideo::stopFrameAndForget()
+{
+    if (m_frame)
+        m_frame->stopPreview(true, true);
+    else
+        stopVideo(false, false);
+}
+
+void PreviewVideo::stopVideo(bool pause, bool keepState)
+{
+    bool stateWritten = false;
+    m_bFirstFrame = false;
+    m_bRecording = false;
+    if (m_bTalk || m_bIntercom || m_bBroadcast)
+        closeCHTalk(true);
+    if (m_bZoom)
+        Zoom();
+    m_bSound = false;
+    m_bStarting = false;
+    m_bKeepProportion = false;
+    if (m_bPlaying && m_ref) {
+        m_bPlaying = false;
+        QSharedPointer<kvconRef> ref = m_ref;
+        ref->cancelled.storeRelease(1);
+        ref->kind = kJobStop;
+        m_video->hide();
+        if (ref->session && m_conn) {
+            // The play time of the session, before it ends (own devices only).
+            if (m_device && m_device->getfactoryType() == 0) {
+                char buf[64] = {};
+                if (m_conn->getRemotePlayTime(ref->session, buf, int(sizeof buf)) == 0)
+                    m_lastPreviewTime = QString::fromLatin1(buf);
+            }
+            m_conn->stopPreview(ref->session);
+        }
+        ref->session = nullptr;
+        // Statuses posted before the stop are dropped with the receiver (a
+        // status may be what stops the window: never deleted inside its own
+        // event).
+        if (m_receiver) {
+            m_receiver->window = nullptr;
+            m_receiver->deleteLater();
+            m_receiver = nullptr;
+        }
+        finished(kJobStop, ref);
+        m_ref.reset();
+        m_session = nullptr;
+        m_nStreamType = -1;
+        if (!keepState) {
+            setChStateForStop(pause);
+            stateWritten = true;
+        }
+        qDebug() << "close video ch:" << m_nChNo << "pause:" << (pause ? "true" : "false");
+        update();
+    }
+    if (!stateWritten && Model_ServiceLocator::kv_nLoginType == 1 && !keepState && m_channel) {
+        setChStateForStop(pause);
+        stateWritten = true;
+    }
+    if (pause)
+        return;
+    if (m_channel) {
+        if (!stateWritten)
+            setChStateForStop(false);
+        PreviewMap::breakChToVideoMap(m_channel, this);
+        disconnect(m_channel, &kvChannelData::videoState, this, &PreviewVideo::videoLostForVideoScreen);
+        m_channel = nullptr;
+        m_nVendor = 4;
+        emit SendClearChannelInfoSig();
+    }
+}
+
+void PreviewVideo::stopPreview()
+{
+    m_alarmSet.storeRelaxed(0);
+    stopVideo(false, false);
+}
+
+void PreviewVideo::pausePlayer(bool keepState)
+{
+    m_bPaused = true;
+    stopVideo(true, keepState);
+}
+
+void PreviewVideo::setChStateForStop(bool pause)
+{
+    if (!m_channel)
+        return;
+    const int c = m_device ? m_device->getChState(m_nChNo) : -1;
+    const bool loggedIn = m_device && (m_device->isOnlineDev() || m_device->isLoggedIn());
+    int status = pause ? kStatusOfflineShown : kStatusOffline;
+    if (loggedIn && (c == kChStateOnlineA || c == kChStateOnlineB))
+        status = kStatusOnline;
+    else if (loggedIn && c == kChStateAsleep)
+        status = kStatusAsleep;
+    m_channel->setPreviewStatus(status, true);
+}
+
+bool PreviewVideo::setStreamType(int kind)
+{
+    KvDevParamWrap *wrap = m_device ? m_device->m_paramWrap : nullptr;
+    if (kind == m_nStreamType || !m_bPlaying || !m_channel || (wrap && wrap->isZeroChn(m_nChNo)))
+        return true;
+    if (kind == 0 && Model_ServiceLocator::kv_nLoginType == 0) {
+        const int threshold = KvAppSettings::instance() ? KvAppSettings::instance()->gen_cpuThreshold.value() : 85;
+        const KvPreviewEnv::Load load = KvPreviewEnv::load();
+        if (load.cpu > threshold || load.gpu > threshold) {
+            if (Model_MsgHelper *m = Msg())
+                m->setMsg(LoadStringFromID(2956) + LoadStringFromID(2953), false, 0, false, kMsgMs);
+            return false;
+        }
+    }
+    QString text = kind == 3 ? QStringLiteral("fourth stream") : getStreamtoType(kind);
+    QJsonObject req;
+    req.insert(QStringLiteral("stream type"), text);
+    m_nStreamType = kind;
+    const QByteArray json = QJsonDocument(req).toJson(QJsonDocument::Compact) + '\n';
+    if (m_session && m_conn)
+        m_conn->switchStreamType(m_session, json.constData());
+    return true;
+}
+
+void PreviewVideo::videoLostForVideoScreen(bool lost)
+{
+    const QString name = m_device ? m_device->m_name : QString();
+    if (lost) {
+        if (m_bPlaying) {
+            qDebug() << (Model_ServiceLocator::kv_nLoginType == 1 ? "simple offline stop dev:" : "offline stop dev:")
+                     << name << "ch:" << m_nChNo;
+            m_bPaused = true;
+            stopVideo(true, false);
+        }
+        return;
+    }
+    if (!m_device || !m_video)
+        return;
+    qDebug() << (Model_ServiceLocator::kv_nLoginType == 1 ? "simple online start dev:" : "online start dev:") << name
+             << "ch:" << m_nChNo;
+    resumeSequence();
+}
+
+void PreviewVideo::resumeSequence()
+{
+    startPreview(true);
+    if (m_grid && !m_grid->isVisible()) {
+        m_bPaused = true;
+        stopVideo(true, true);
+        m_bResumeOnShow = true;
+    } else if (!isVisible()) {
+        m_bPaused = true;
+        stopVideo(true, true);
+    }
+}
+
+void PreviewVideo::showMessage(int id)
+{
+    if (Model_MsgHelper *m = Msg())
+        m->setMsg(LoadStringFromID(id), false, 0, false, kMsgMs);
+}
+
+void PreviewVideo::handleStatus(const QString &raw)
+{
+    qDebug() << "prv stat:" << raw;
+    const QJsonObject obj = QJsonDocument::fromJson(raw.toUtf8()).object();
+    const QString status = obj.value(QStringLiteral("status")).toString();
+    if (status.contains(QLatin1String("frame_info"))) {
+        const QJsonObject info = QJsonDocument::fromJson(status.toUtf8()).object().value(QStringLiteral("frame_info")).toObject();
+        if (!info.isEmpty()) {
+            if (info.value(QStringLiteral("width")).toInt() < info.value(QStringLiteral("height")).toInt()) {
+                swtichDisplayScale(1);
+                m_bKeepProportion = true;
+            }
+            return;
+        }
+    }
+    qDebug() << "preview:" << status << "ch:" << m_nChNo;
+    if (!m_bPlaying)
+        return;
+    if (status == QLatin1String("max preivew number")) {
+        showMessage(kMsgMaxPreview);
+        qCritical() << "Max Preview number and stopPreview! previewVideo:" << this;
+        if (m_frame)
+            m_frame->stopPreview(true, false);
+    } else if (status == QLatin1String("network frame arrieved")) {
+        if (m_session || m_ref)
+            m_bFirstFrame = true;
+    } else if (status == QLatin1String("not enough bandwidth")) {
+        showMessage(kMsgBandwidth);
+        qCritical() << "Not enough bandwith and stopPreview! previewVideo:" << this;
+        if (m_frame)
+            m_frame->stopPreview(true, false);
+    } else if (status == QLatin1String("no authority")) {
+        showMessage(kMsgNoAuthority);
+        qCritical() << "No authority and stopPreview! previewVideo:" << this;
+        if (m_frame)
+            m_frame->stopPreview(true, false);
+    } else if (status == QLatin1String("open stream failed")) {
+        KvDevParamWrap *wrap = m_device ? m_device->m_paramWrap : nullptr;
+        if (m_channel && !(wrap && wrap->isSupportAutoConnect(qulonglong(m_nChNo)))) {
+            videoLostForVideoScreen(true);
+            qDebug() << "Open stream failed and Pause preview! previewVideo:" << this;
+        }
+    } else if (status == QLatin1String("create decoder failed")) {
+        emit stopAllPreview();
+        qCritical() << "Create decoder failed and stop All preview! previewVideo:" << this;
+    } else if (status == QLatin1String("4k frame")) {
+        if (m_frame)
+            emit m_frame->switchCh4kResolutionreq();
+    } else if (status == QLatin1String("device playback")) {
+        if (m_nStreamType == 0) {
+            setStreamType(1);
+            const QString name = m_channel ? m_channel->itemName() : QString();
+            if (Model_MsgHelper *m = Msg())
+                m->setMsg(name.isEmpty() ? LoadStringFromID(kMsgDevicePlayback)
+                                         : QStringLiteral("%1 %2 %3").arg(LoadStringFromID(2877), name, LoadStringFromID(2878)),
+                          false, 0, false, kMsgMs);
+        }
+    } else if (status == QLatin1String("relay mode")) {
+        m_p2pTimer->start(kRelayLimitMs);
+    } else if (status == QLatin1String("p2p mode")) {
+        m_p2pTimer->stop();
+    }
+}
+
+void PreviewVideo::stopStream(quint64 devID, qint32 chNo)
+{
+    if (m_device && m_device->deviceId() == devID && (chNo == -1 || chNo == m_nChNo) && m_frame)
+        m_frame->stopPreview(true, true);
+}
+
+void PreviewVideo::stopPopStream(quint64 devID, qint32 chNo)
+{
+    if (m_device && m_device->deviceId() == devID && (chNo == -1 || chNo == m_nChNo))
+        stopPreview();
+}
+
+void PreviewVideo::closeCHTalk(bool)
+{
+    // Talk belongs to the talk panel, which a later part of the client
+    // brings; here the flags only end.
+    if (m_bTalk || m_bIntercom || m_bBroadcast) {
+        m_bTalk = m_bIntercom = m_bBroadcast = false;
+        if (m_nOpenTalk > 0)
+            --m_nOpenTalk;
+        emit ChNStalkStatusChanged();
+    }
+}
+
+void PreviewVideo::recvpreviewmsg(unsigned char) {}
+
+void PreviewVideo::openSound()
+{
+    for (PreviewVideo *other : PreviewMap::getAllPreviewVideo())
+        if (other != this && other->m_bSound)
+            other->setSound(false);
+    setSound(true);
+}
+
+void PreviewVideo::close_Volume() {}
+
+void PreviewVideo::setSound(bool on)
+{
+    if (!m_bPlaying) {
+        m_bSound = false;
+        return;
+    }
+    m_bSound = on;
+    if (m_session && m_conn)
+        m_conn->soundControl(m_session, on ? 1 : 0);
+}
+
+void PreviewVideo::setVolumeResp(int) {}
+
+void PreviewVideo::swtichDisplayScale(int scale)
+{
+    m_nDisplayScale = scale;
+}
+
+void PreviewVideo::Zoom()
+{
+    m_bZoom = !m_bZoom;
+    if (!m_bZoom)
+        m_bLeftZoom = true;
+}
+
+bool PreviewVideo::DrawAlarmPic() const { return m_grid && !m_grid->isHideAlarmPic(); }
+
+void PreviewVideo::updatePreviewPic(int, int) {}
+
+void PreviewVideo::processZeroChnPlay(bool) {}
+
+int PreviewVideo::QureyCurClickZeroChnNum(int split) const
+{
+    const int w = width();
+    const int h = height();
+    const int x = m_lastPress.x();
+    const int y = m_lastPress.y();
+    if (split == 4)
+        return (w / 2 ? x / (w / 2) : 0) + (h / 2 ? y / (h / 2) : 0) * 2;
+    int c = 0;
+    if (split == 6 || split == 9)
+        c = 3;
+    else if (split == 8 || split == 16)
+        c = 4;
+    else
+        return -1;
+    const int d = (w / c) ? x / (w / c) : 0;
+    const int r = (h / c) ? y / (h / c) : 0;
+    if (split == 9 || split == 16)
+        return d + r * c;
+    if (d < c - 1 && r < c - 1)
+        return 0;
+    if (r < c - 1)
+        return r + 1;
+    return c + d;
+}

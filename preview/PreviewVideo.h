@@ -1,0 +1,209 @@
+#pragma once
+// One live video window: binds one channel, opens its stream through the
+// device's session handle into the native window of its inner VideoScreen,
+// switches streams and turns the session's status texts into window state,
+// channel status and messages.
+//
+// Starting and stopping a stream run on the GUI thread, where the device
+// object lives: measured against a device that no longer answers, a start
+// took at most 14 ms and a stop at most 12 ms, well below what a GUI thread
+// may block (100 ms), and a call on the GUI thread cannot meet a device
+// object that another thread is deleting. The outcome of a start or stop
+// (kinds 10 and 11) goes to the live view page's handler at once; a window
+// without a page acts on it itself.
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QImage>
+#include <QMap>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QWidget>
+
+class DeviceIteminfo;
+class KvDevParamWrap;
+class KvVideoScreen;
+class PreviewVideo;
+class PreviewVideoFrame;
+class QTimer;
+class devBase;
+class kvChannelData;
+class kvDevThread;
+struct kvconRef;
+
+// Every live window that exists; other parts test a kept pointer with isWnd.
+class PreviewVideoBase : public QWidget {
+    Q_OBJECT
+public:
+    explicit PreviewVideoBase(QWidget *parent);
+    ~PreviewVideoBase() override;
+    static bool isWnd(QWidget *widget);
+
+private:
+    static QMap<QWidget *, int> s_VideoWndMap;
+};
+
+// The widget whose native window the player draws into: Qt never paints it.
+class VideoScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit VideoScreen(QWidget *parent);
+    QPaintEngine *paintEngine() const override { return nullptr; }
+    static bool s_support_OXL;
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+};
+
+// Receives the status events of one session. It outlives the window until
+// the session is stopped, so a status the SDK posts while a window is being
+// destroyed never reaches a deleted object.
+class PreviewSessionReceiver : public QObject {
+    Q_OBJECT
+public:
+    explicit PreviewSessionReceiver(PreviewVideo *window);
+    QPointer<PreviewVideo> window;
+
+protected:
+    void customEvent(QEvent *event) override;
+};
+
+class PreviewVideo : public PreviewVideoBase {
+    Q_OBJECT
+public:
+    static constexpr int kJobStart = 10;
+    static constexpr int kJobStop = 11;
+    static constexpr int kMsgNoSession = 990;
+    static constexpr int kMsgMaxPreview = 134;
+    static constexpr int kMsgBandwidth = 217;
+    static constexpr int kMsgNoAuthority = 181;
+    static constexpr int kMsgDevicePlayback = 1038;
+    static constexpr int kP2pLimitMs = 300000;
+    static constexpr int kRelayLimitMs = 900000;
+
+    PreviewVideo(PreviewVideoFrame *frame, QWidget *parent);
+    ~PreviewVideo() override;
+
+    // ---- channel ----
+    void setPreviewChannel(kvChannelData *ch);
+    void setPreviewChannelForEMap(kvChannelData *ch);
+    kvChannelData *channel() const { return m_channel; }
+    DeviceIteminfo *device() const { return m_device; }
+    PreviewVideoFrame *frame() const { return m_frame; }
+    void setGrid(KvVideoScreen *grid) { m_grid = grid; }
+    KvVideoScreen *grid() const { return m_grid; }
+    VideoScreen *videoWidget() const { return m_video; }
+
+    // ---- stream ----
+    void startPreview(bool unused = false);
+    void stopVideo(bool pause, bool keepState);
+    void pausePlayer(bool keepState);
+    bool setStreamType(int kind);
+    static QString getStreamtoType(int kind);
+    void setChStateForStop(bool pause);
+    // The preview request for the bound channel as startPreview builds it,
+    // without starting anything (the stream choice is written to the channel).
+    QByteArray buildPreviewRequest();
+
+    // ---- state read by the grid, the page and the control bar ----
+    bool isPlaying() const { return m_bPlaying; }
+    bool isStarting() const { return m_bStarting; }
+    bool isPaused() const { return m_bPaused; }
+    bool isRecording() const { return m_bRecording; }
+    bool isZoom() const { return m_bZoom; }
+    bool isSoundOn() const { return m_bSound; }
+    bool isTalkOpen() const { return m_bTalk; }
+    bool isIpSpeakerTalkOpen() const { return m_bIntercom; }
+    bool isBroadcastOpen() const { return m_bBroadcast; }
+    bool leftZoomSinceStart() const { return m_bLeftZoom; }
+    bool resumeOnShow() const { return m_bResumeOnShow; }
+    void setResumeOnShow(bool on) { m_bResumeOnShow = on; }
+    int streamType() const { return m_nStreamType; }
+    int displayScale() const { return m_nDisplayScale; }
+    void *sessionHandle() const { return m_session; }
+    QSharedPointer<kvconRef> sessionRef() const { return m_ref; }
+    QString lastPreviewTime() const { return m_lastPreviewTime; }
+    QDateTime startTime() const { return m_startTime; }
+    static int m_nOpenTalk;
+
+    // ---- sound, zoom, display (the parts the grid and page call) ----
+    void openSound();
+    void close_Volume();
+    void setSound(bool on);
+    void setVolumeResp(int volume);
+    void swtichDisplayScale(int scale);
+    void Zoom();
+    bool DrawAlarmPic() const;
+    void updatePreviewPic(int alarmType, int state);
+    void setShowOrHideLogo(bool hide) { m_bMarksHidden = hide; }
+    void processZeroChnPlay(bool oneLayout);
+    int QureyCurClickZeroChnNum(int splitMode) const;
+    void setLastPressPoint(const QPoint &p) { m_lastPress = p; }
+
+    // The worker finished a job of this window (called by the page's handler
+    // or, without a page, by the window's own).
+    void onJobFinished(int kind, QSharedPointer<kvconRef> ref);
+    // Status of the session (event 1003 text).
+    void handleStatus(const QString &text);
+
+    // The device worker thread the window posts its jobs to.
+    static kvDevThread *GetDevThread();
+
+signals:
+    void videoStatusChanged();
+    void ChNStalkStatusChanged();
+    void stopAllPreview();
+    void SendActivatePreviewSig();
+    void SendClearChannelInfoSig();
+    void ptzBoundRect(QRect rect, int width, int height, int direction);
+    void talkChangeSound();
+    void openMACPreview(kvChannelData *channel);
+    void sendpreviewmsgsig(unsigned char msg);
+
+public slots:
+    void stopPreview();
+    void stopStream(quint64 devID, qint32 chNo);
+    void stopPopStream(quint64 devID, qint32 chNo);
+    void videoLostForVideoScreen(bool lost);
+    void closeCHTalk(bool show = true);
+    void recvpreviewmsg(unsigned char msg);
+
+private:
+    void finished(int kind, QSharedPointer<kvconRef> ref);
+    void resumeSequence();
+    void showMessage(int id);
+    void stopFrameAndForget();
+    void bindDevice(DeviceIteminfo *device);
+
+    QPoint m_lastPress;
+    int m_nDisplayScale = 0;
+    int m_nChNo = 0;
+    int m_nVendor = 4;
+    int m_nStreamType = -1;
+    void *m_session = nullptr;
+    QSharedPointer<kvconRef> m_ref;
+    PreviewSessionReceiver *m_receiver = nullptr;
+    QDateTime m_startTime;
+    VideoScreen *m_video = nullptr;
+    KvVideoScreen *m_grid = nullptr;
+    PreviewVideoFrame *m_frame = nullptr;
+    kvChannelData *m_channel = nullptr;
+    DeviceIteminfo *m_device = nullptr;
+    devBase *m_conn = nullptr;
+    QTimer *m_p2pTimer = nullptr;
+    QString m_lastPreviewTime;
+    bool m_bRecording = false;
+    bool m_bPaused = false;
+    bool m_bSound = false;
+    bool m_bZoom = false;
+    bool m_bLeftZoom = false;
+    bool m_bPlaying = false;
+    bool m_bTalk = false;
+    bool m_bIntercom = false;
+    bool m_bBroadcast = false;
+    bool m_bMarksHidden = false;
+    bool m_bResumeOnShow = false;
+    bool m_bFirstFrame = false;
+    bool m_bStarting = false;
+    bool m_bKeepProportion = false;
+    QAtomicInt m_alarmSet{0};
+};

@@ -1,0 +1,264 @@
+#include "PreviewVideoFrame.h"
+
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "KvAppSettings.h"
+#include "KvPreviewCommon.h"
+#include "KvPreviewDrag.h"
+#include "KvPreviewEnv.h"
+#include "KvVideoScreen.h"
+#include "Model_MsgHelper.h"
+#include "PreviewMap.h"
+#include "PreviewVideo.h"
+#include "ResFun.h"
+#include "kvChannelData.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+
+using namespace kvpv;
+
+namespace {
+bool startableStatus(int s) { return s == 1 || s == 2 || s == 4 || s == 6; }
+} // namespace
+
+PreviewVideoFrame::PreviewVideoFrame(QWidget *parent, bool) : QFrame(parent), m_grid(parent)
+{
+    setAcceptDrops(true);
+    m_video = new PreviewVideo(this, this);
+    qDebug() << "start prev:" << m_video;
+    connect(m_video, &PreviewVideo::videoStatusChanged, this, &PreviewVideoFrame::videoStatusChanged);
+    connect(m_video, &PreviewVideo::ChNStalkStatusChanged, this, &PreviewVideoFrame::ChNStalkStatusChangedreq);
+    if (auto *grid = qobject_cast<KvVideoScreen *>(parent)) {
+        connect(m_video, &PreviewVideo::stopAllPreview, grid, &KvVideoScreen::stopAllPreviewClicked);
+        connect(m_video, &PreviewVideo::SendActivatePreviewSig, grid, &KvVideoScreen::ActivatePreview);
+        connect(m_video, &PreviewVideo::talkChangeSound, grid, &KvVideoScreen::talkSound);
+        connect(m_video, &PreviewVideo::openMACPreview, grid, &KvVideoScreen::previewStart);
+    }
+    placeVideo();
+}
+
+PreviewVideoFrame::~PreviewVideoFrame() = default;
+
+void PreviewVideoFrame::placeVideo()
+{
+    m_video->setGeometry(1, 1, qMax(0, width() - 2), qMax(0, height() - 2));
+}
+
+void PreviewVideoFrame::setChannel(kvChannelData *channel, bool start, bool flag)
+{
+    if (!channel) {
+        stopPreview(true, false);
+        return;
+    }
+    if (DeviceIteminfo *dev = channel->getDevice()) {
+        int kind = 0;
+        if (dev->getfactoryType() == 0) {
+            const int setting = KvAppSettings::instance() ? KvAppSettings::instance()->gen_liveDefaultStream.value() : 1;
+            kind = setting == 1 ? 1 : setting == 2 ? 2 : 0;
+        }
+        channel->setStreamType(kind);
+    }
+    if (m_video->channel() == channel && m_video->isPlaying()) {
+        channel->setPreviewStatus(2, true);
+        qDebug() << "opend vido ch:" << channel->itemName();
+        return;
+    }
+    stopPreview(true, false);
+    for (PreviewVideo *other : PreviewMap::getPreviewVideo(channel))
+        if (other != m_video && other->frame() && other->frame()->parentWidget() == parentWidget())
+            other->frame()->stopPreview(true, false);
+    m_video->setPreviewChannel(channel);
+    placeVideo();
+    m_channel = channel;
+    if (start)
+        startPreview(flag);
+    m_video->show();
+}
+
+void PreviewVideoFrame::setZeroChannel(kvChannelData *channel, int streamType)
+{
+    if (!channel)
+        return;
+    stopPreview(true, false);
+    m_channel = channel;
+    m_video->setPreviewChannel(channel);
+    m_video->setStreamType(streamType);
+    m_video->startPreview(true);
+}
+
+void PreviewVideoFrame::startPreview(bool flag)
+{
+    kvChannelData *ch = m_video->channel();
+    if (!ch || !startableStatus(ch->getPreviewStatus()))
+        return;
+    auto *grid = qobject_cast<KvVideoScreen *>(m_grid);
+    if (grid && grid->isFastPlayback(m_channel)) {
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(LoadStringFromID(kMsgInPlayback), false, 0, false, kMsgMs);
+        return;
+    }
+    m_video->startPreview(flag);
+    m_video->swtichDisplayScale(m_nDisplayScale);
+}
+
+void PreviewVideoFrame::stopPreview(bool forgetChannel, bool)
+{
+    auto *grid = qobject_cast<KvVideoScreen *>(m_video->grid());
+    if (grid)
+        grid->stopRestoreTimer();
+    if (m_video->channel() && m_channel) {
+        m_video->stopPreview();
+        if (forgetChannel)
+            m_channel = nullptr;
+        emit previewStoped(this);
+    } else if (m_video->channel()) {
+        m_video->stopPreview();
+    } else if (forgetChannel && m_channel) {
+        // A channel kept by a paused window whose channel was unbound.
+        m_channel = nullptr;
+        emit previewStoped(this);
+    }
+}
+
+void PreviewVideoFrame::startCapture()
+{
+    if (!m_video->isPlaying())
+        return;
+    if (!KvPreviewEnv::hasRight(KvPreviewEnv::Capture, m_video->channel()))
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(LoadStringFromID(kMsgNoRight), false, 0, false, kMsgMs, true);
+}
+
+void PreviewVideoFrame::startOrStopRecord()
+{
+    if (!m_video->isPlaying())
+        return;
+    if (!KvPreviewEnv::hasRight(KvPreviewEnv::Record, m_video->channel()))
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(LoadStringFromID(kMsgNoRight), false, 0, false, kMsgMs, true);
+}
+
+void PreviewVideoFrame::openOrCloseSound(bool on) { m_video->setSound(on); }
+
+void PreviewVideoFrame::setVolume(int volume)
+{
+    if (m_video->isPlaying())
+        m_video->setVolumeResp(volume);
+}
+
+void PreviewVideoFrame::switchDispalyScale(int scale)
+{
+    if (!m_video->isPlaying())
+        return;
+    m_video->swtichDisplayScale(scale);
+    m_nDisplayScale = scale;
+}
+
+bool PreviewVideoFrame::isPlayback(bool) const { return false; }
+
+QString PreviewVideoFrame::getLastPrevTime() const { return m_video ? m_video->lastPreviewTime() : QString(); }
+
+void PreviewVideoFrame::restorePreviewSlot()
+{
+    if (auto *grid = qobject_cast<KvVideoScreen *>(m_grid))
+        grid->setFastPlayback(nullptr);
+    if (!m_channel)
+        return;
+    m_video->setPreviewChannel(m_channel);
+    placeVideo();
+    m_video->show();
+    m_video->startPreview(true);
+    m_video->swtichDisplayScale(m_nDisplayScale);
+    if (auto *grid = qobject_cast<KvVideoScreen *>(m_grid))
+        grid->setSelectedVideo(this);
+}
+
+void PreviewVideoFrame::selCurChannel()
+{
+    if (auto *grid = qobject_cast<KvVideoScreen *>(m_grid))
+        grid->setSelectedVideo(this);
+}
+
+void PreviewVideoFrame::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    placeVideo();
+}
+
+void PreviewVideoFrame::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_pressPos = event->localPos().toPoint();
+    m_video->setLastPressPoint(m_pressPos);
+    event->accept();
+}
+
+void PreviewVideoFrame::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void PreviewVideoFrame::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_channel || m_video->isZoom())
+        return;
+    auto *grid = qobject_cast<KvVideoScreen *>(m_grid);
+    if (grid && grid->isViewSwitching())
+        return;
+    if (!(event->buttons() & Qt::LeftButton) || !m_bLeftButtonPressed) {
+        event->ignore();
+        return;
+    }
+    if ((event->pos() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+        return;
+    auto *data = new QMimeData;
+    kvdrag::writePayload(data, QString::fromLatin1(kvdrag::kVideoFormat), 0, quint64(quintptr(m_video)));
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    const QPixmap pix(ResFun::GetPngResUrlByName(QStringLiteral("model/ch_online")));
+    if (!pix.isNull())
+        drag->setPixmap(pix.scaledToHeight(20));
+    drag->setHotSpot(QPoint(20, 13));
+    drag->exec(Qt::MoveAction);
+    event->accept();
+}
+
+void PreviewVideoFrame::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasFormat(QString::fromLatin1(kvdrag::kVideoFormat))) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        m_bDragOver = true;
+    } else {
+        event->ignore();
+    }
+}
+
+void PreviewVideoFrame::dropEvent(QDropEvent *event)
+{
+    const QString format = QString::fromLatin1(kvdrag::kVideoFormat);
+    if (!event->mimeData()->hasFormat(format)) {
+        event->ignore();
+        return;
+    }
+    m_bDragOver = false;
+    // Only a cell of this process may be the source: the source object is
+    // the drag's own, never an address read from the payload.
+    const kvdrag::Payload p = kvdrag::readPayload(event->mimeData(), format);
+    auto *source = qobject_cast<PreviewVideoFrame *>(event->source());
+    if (p.valid && source && source != this)
+        emit switchVideoFrame(source, this);
+    event->accept();
+}

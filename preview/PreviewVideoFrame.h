@@ -1,0 +1,69 @@
+#pragma once
+// One cell of a live view grid: owns its live window, binds channels to it,
+// starts and stops it with the cell's checks, and lets the operator drag
+// its picture onto another cell.
+#include <QFrame>
+#include <QPoint>
+
+class PreviewVideo;
+class kvChannelData;
+
+class PreviewVideoFrame : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int kMsgInPlayback = 2357;
+    static constexpr int kMsgNoRight = 180;
+
+    PreviewVideoFrame(QWidget *parent, bool unused);
+    ~PreviewVideoFrame() override;
+
+    void setChannel(kvChannelData *channel, bool start, bool flag);
+    void setZeroChannel(kvChannelData *channel, int streamType);
+    void startPreview(bool flag);
+    void stopPreview(bool forgetChannel, bool unused);
+    void startCapture();
+    void startOrStopRecord();
+    void openOrCloseSound(bool on);
+    void setVolume(int volume);
+    void switchDispalyScale(int scale);
+    bool isPlayback(bool ownCell) const;
+    bool isOpenPlaybackSound() const { return false; }
+    void setPlaybackSound() {}
+    QString getLastPrevTime() const;
+
+    PreviewVideo *video() const { return m_video; }
+    kvChannelData *channel() const { return m_channel; }
+    int displayScale() const { return m_nDisplayScale; }
+
+    bool m_bLeftButtonPressed = false;
+    bool m_bPlaybackSoundWasOn = false;
+
+signals:
+    void videoStatusChanged();
+    void ChNStalkStatusChangedreq();
+    void switchVideoFrame(PreviewVideoFrame *source, PreviewVideoFrame *target);
+    void previewStoped(PreviewVideoFrame *frame);
+    void switchCh4kResolutionreq();
+
+public slots:
+    void restorePreviewSlot();
+    void selCurChannel();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void placeVideo();
+
+    PreviewVideo *m_video = nullptr;
+    kvChannelData *m_channel = nullptr;
+    QPoint m_pressPos;
+    int m_nDisplayScale = 0;
+    QWidget *m_grid = nullptr;
+    bool m_bDragOver = false;
+};

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Live video in two commands (clone, then this): installs what is missing,
+# builds the client as scripts/run.sh does, starts the device simulator on
+# 127.0.0.1, seeds a throw-away installation under build/demo/ with the
+# simulated recorder and a full-screen live view of its four channels, and
+# runs the client against it. With a display the client window opens there
+# (close it to end the demo); without one it runs under Xvfb, a screenshot
+# is saved as build/demo/screenshot.png and the client is closed. Only the
+# simulator and the client this script started are ended.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${KV_BUILD_DIR:-$here/build}"
+demo="$build/demo"
+wait_s="${KV_DEMO_SECONDS:-15}"
+
+bash "$here/scripts/setup.sh"
+cmake -G Ninja -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+bash "$here/scripts/build-log.sh" "$build.build.log" \
+  cmake --build "$build" --target client kv_runtime_files devsim_server seed_install -j "$(nproc)" || exit 1
+
+program="$(cmake -L -N "$build" 2>/dev/null | sed -n 's/^KV_PROGRAM_NAME:STRING=//p')"
+program="${program:-Lumivest}"
+
+# A fresh installation: the client and its data files, nothing of an earlier run.
+rm -rf "$demo"
+mkdir -p "$demo/app" "$demo/home"
+cp -a "$build/bin/." "$demo/app/"
+
+sim_pid=""
+client_pid=""
+cleanup() {
+  if [ -n "$client_pid" ] && kill -0 "$client_pid" 2>/dev/null; then kill "$client_pid" 2>/dev/null || true; fi
+  if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT
+
+"$build/tests/bin/devsim_server" --channels 4 >"$demo/devsim.out" 2>"$demo/devsim.err" &
+sim_pid=$!
+for _ in $(seq 1 100); do
+  [ -s "$demo/devsim.out" ] && break
+  kill -0 "$sim_pid" 2>/dev/null || { cat "$demo/devsim.err" >&2; exit 1; }
+  sleep 0.1
+done
+read -r _ _ port _ user _ password _ <"$demo/devsim.out"
+echo "demo: simulated recorder on 127.0.0.1:$port"
+
+"$build/tests/bin/seed_install" --app "$demo/app" --port "$port" --user "$user" --password "$password" \
+  --channels 4 --full-screen --program "$program" >"$demo/seed.out" 2>"$demo/seed.err" ||
+  { cat "$demo/seed.err" >&2; exit 1; }
+echo "demo: $(cat "$demo/seed.out")"
+
+run_client() {
+  (cd "$demo/app" && HOME="$demo/home" TMPDIR="$demo" exec "./$program") >"$demo/client.log" 2>&1
+}
+
+if [ -n "${DISPLAY:-}" ]; then
+  echo "demo: starting the client; close its window (Esc leaves full screen) to end the demo"
+  run_client
+  exit 0
+fi
+
+echo "demo: no display found; running the client under Xvfb for ${wait_s}s and taking a screenshot"
+export demo program wait_s
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  cd "$demo/app"
+  HOME="$demo/home" TMPDIR="$demo" "./$program" >"$demo/client.log" 2>&1 &
+  pid=$!
+  sleep "$wait_s"
+  ffmpeg -hide_banner -loglevel error -y -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 "$demo/screenshot.png"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+'
+echo "demo: screenshot in $demo/screenshot.png (client log: $demo/client.log)"

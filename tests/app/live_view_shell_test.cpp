@@ -1,0 +1,106 @@
+// The live view in the shell: page kind 0 is the live view page, the grid
+// state goes into the window status file at close and comes back at start,
+// the device tree learns how many live windows show a channel, and the
+// overload guard sees the live windows.
+#include "CXmlLanguage.h"
+#include "GlobalArg.h"
+#include "KvAppLiveView.h"
+#include "KvAppSettings.h"
+#include "KvPreview.h"
+#include "KvShellServices.h"
+#include "KvTestSupport.h"
+#include "KvThemeResources.h"
+#include "KvVideoScreen.h"
+#include "KvWindowStatus.h"
+#include "MainWindow.h"
+#include "Model_ServiceLocator.h"
+#include "PreviewMap.h"
+#include "PreviewVideo.h"
+#include "PreviewVideoFrame.h"
+#include "TitleBar.h"
+#include "kvChannelData.h"
+#include "kvTreeEnv.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LiveViewShell : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static kvtest::TempInstall install;
+        qputenv("HOME", install.homeDir().toLocal8Bit());
+        if (GlobalArg::programName()->isEmpty())
+            *GlobalArg::programName() = "Lumivest";
+        *GlobalArg::settingConfigPath() = install.appDir() + "/lumivest.ini";
+        *GlobalArg::statusConfigPath() = install.appDir() + "/statusConfig.ini";
+        InitXmlLanguage(kvtest::programDir() + "/Language/ENU.xml");
+        Model_ServiceLocator::kv_nLoginType = 0;
+        KvAppSettings::instance();
+        kvInitThemeResources();
+        kvliveview::installPage();
+    }
+    void SetUp() override { QFile::remove(*GlobalArg::statusConfigPath()); }
+
+    static KvPreview *livePage(MainWindow &w)
+    {
+        for (int i = 0; i < w.titleBar()->count(); ++i) {
+            auto *page = static_cast<QWidget *>(w.titleBar()->getData(i).value<void *>());
+            if (auto *live = qobject_cast<KvPreview *>(page))
+                return live;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(LiveViewShell, grid_layout_goes_into_the_status_file_and_comes_back)
+{
+    {
+        WindowStatus main;
+        main.isMainWindow = true;
+        ViewStatus view;
+        view.viewType = 1;
+        view.isCurView = true;
+        MainViewStatus grid;
+        grid.screenIndex = 4;
+        view.mainViews << grid;
+        main.views << view;
+        KvWindowStatusFile::saveWidgetsStatus(*GlobalArg::statusConfigPath(), {main}, false);
+    }
+    {
+        MainWindow window;
+        KvPreview *page = livePage(window);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->layoutIndex(), 4);
+        EXPECT_EQ(page->grid()->windowsPerPage(), 9);
+        page->switchScreenLayout(10);
+        window.saveWindowsStatus();
+    }
+    const QList<WindowStatus> saved = KvWindowStatusFile::readWidgetsStatus(*GlobalArg::statusConfigPath());
+    ASSERT_EQ(saved.size(), 1);
+    ASSERT_EQ(saved[0].views.size(), 1);
+    ASSERT_EQ(saved[0].views[0].mainViews.size(), 1);
+    EXPECT_EQ(saved[0].views[0].mainViews[0].screenIndex, 10);
+    EXPECT_TRUE(saved[0].views[0].mainViews[0].streams.isEmpty());
+    MainWindow again;
+    ASSERT_NE(livePage(again), nullptr);
+    EXPECT_EQ(livePage(again)->layoutIndex(), 10);
+}
+
+TEST_F(LiveViewShell, device_tree_counts_the_live_windows_of_a_channel)
+{
+    kvChannelData channel;
+    EXPECT_EQ(kvTreeEnv::instance()->previewWindowCount(&channel), 0);
+    PreviewVideoFrame a(nullptr, false);
+    PreviewVideoFrame b(nullptr, false);
+    PreviewMap::mapChToVideo(&channel, a.video());
+    PreviewMap::mapChToVideo(&channel, b.video());
+    EXPECT_EQ(kvTreeEnv::instance()->previewWindowCount(&channel), 2);
+    PreviewMap::breakChToVideoMap(&channel, a.video());
+    PreviewMap::breakChToVideoMap(&channel, b.video());
+    EXPECT_EQ(kvTreeEnv::instance()->previewWindowCount(&channel), 0);
+}
+
+} // namespace

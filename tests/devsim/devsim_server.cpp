@@ -1,0 +1,102 @@
+// Serves one simulated recorder of the line on 127.0.0.1 until it is sent
+// SIGTERM or SIGINT: SRP login with the test account, heartbeats, and live
+// video of every channel from an H.264 fixture, ten pictures a second.
+//
+//   devsim_server [--channels N] [--fixture path.h264] [--width W] [--height H]
+//
+// It prints one line when it is ready:
+//   devsim port <port> user <user> password <password> channels <N>
+// and nothing else on standard output. It never listens beyond loopback.
+#include "DeviceSim.h"
+#include "MediaSim.h"
+#include "KvNetMsg.h"
+#include "WrapperTestDevice.h"
+#include "media_login.h"
+#include "kvnet_peer_util.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int argInt(int argc, char **argv, const char *name, int fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return std::atoi(argv[i + 1]);
+    return fallback;
+}
+
+std::string argText(int argc, char **argv, const char *name, const std::string &fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return argv[i + 1];
+    return fallback;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int channels = argInt(argc, argv, "--channels", 4);
+    const int width = argInt(argc, argv, "--width", 320);
+    const int height = argInt(argc, argv, "--height", 240);
+    // The fixture of the source tree this program was built from, unless
+    // the test environment names another tree.
+    const std::string fallback = std::getenv("KV_TEST_SOURCE_DIR") ? devsim::fixture_path("quadrants.h264")
+                                                                   : std::string(KV_DEVSIM_FIXTURES "/quadrants.h264");
+    const std::string fixture = argText(argc, argv, "--fixture", fallback);
+    if (channels < 1 || channels > 64 || width < 16 || height < 16) {
+        std::fprintf(stderr, "devsim_server: --channels 1..64, --width and --height at least 16\n");
+        return 2;
+    }
+    std::vector<devsim::Frame> frames = devsim::load_video_fixture(fixture, false, uint16_t(width), uint16_t(height));
+    if (frames.empty()) {
+        std::fprintf(stderr, "devsim_server: no pictures in %s\n", fixture.c_str());
+        return 2;
+    }
+
+    // SIGTERM and SIGINT are taken by sigwait below, not by the default action.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+    kvwraptest::DeviceFacts facts;
+    facts.channels = channels;
+    facts.analog_channels = 0;
+    facts.device_type = 1;
+    devsim::DeviceSim sim;
+    sim.set_srp_account(kvnettest::user, kvnettest::password, kvnettest::salt, kvnet::mode_srp_gcm);
+    const std::vector<uint8_t> reply = kvwraptest::login_reply_payload(facts);
+    sim.on(kvnet::main_login_default, [reply](const devsim::Received &msg, devsim::Link &) {
+        if (msg.payload.size() == kvnet::login_extended_size && msg.payload[0] == 0) {
+            std::vector<uint8_t> p(8, 0);
+            kvnet::put_u32(p.data() + 4, static_cast<uint32_t>(kvnet::mode_srp_gcm));
+            return devsim::Action::answer(msg, kvnet::ack_srp_required, p);
+        }
+        return devsim::Action::answer(msg, 0, reply);
+    });
+    sim.on(kvnet::main_heartbeat, [](const devsim::Received &msg, devsim::Link &) { return devsim::Action::answer(msg, 0); });
+    devsim::MediaDevice media(sim);
+    media.set_live_pace_us(devsim::fixture_frame_interval_us);
+    media.script_live(frames, 1 << 30);
+    if (!sim.start()) {
+        std::fprintf(stderr, "devsim_server: cannot listen on 127.0.0.1\n");
+        return 1;
+    }
+    std::printf("devsim port %u user %s password %s channels %d\n", unsigned(sim.port()), kvnettest::user,
+                kvnettest::password, channels);
+    std::fflush(stdout);
+
+    int sig = 0;
+    sigwait(&stop, &sig);
+    media.stop();
+    sim.stop();
+    return 0;
+}

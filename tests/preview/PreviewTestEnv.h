@@ -1,0 +1,34 @@
+#pragma once
+// The device tree's view of the devices a live view test makes.
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "Model_ServiceLocator.h"
+#include "kvTreeEnv.h"
+
+#include <map>
+
+namespace pvtest {
+
+class Env : public kvTreeEnv {
+public:
+    std::map<quint64, DeviceIteminfo *> devs;
+    DeviceIteminfo *direct = nullptr;
+    DeviceIteminfo *deviceById(quint64 id) override
+    {
+        auto it = devs.find(id);
+        return it == devs.end() ? nullptr : it->second;
+    }
+    int loginMode() override { return Model_ServiceLocator::kv_nLoginType; }
+    DeviceIteminfo *directLoginDevice() override { return direct; }
+    QString text(int id) override { return LoadStringFromID(id); }
+    // The channel table: whether a write of a channel row succeeds.
+    bool channelRowsWritable = true;
+    int channelRowWrites = 0;
+    bool dbModChannel(kvChannelData &) override
+    {
+        ++channelRowWrites;
+        return channelRowsWritable;
+    }
+};
+
+} // namespace pvtest

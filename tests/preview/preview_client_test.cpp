@@ -1,0 +1,124 @@
+// The built client in a throw-away installation that an operator left with
+// one recorder and a full-screen live view of its four channels: at start it
+// logs the recorder in (the simulator runs in this test), restores the page
+// and its grid full screen, and the four windows show the fixture's four
+// colours on the X display.
+#include "KvTestSupport.h"
+#include "MediaSim.h"
+#include "PreviewSimDevice.h"
+#include "WrapperTestDevice.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "PreviewScreen.h"
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace {
+
+constexpr int kStartMs = 60000;
+constexpr int kPictureMs = 30000;
+constexpr int kScreenW = 1280;
+constexpr int kScreenH = 1024;
+
+
+class ClientLiveView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || !(m_x = XOpenDisplay(nullptr)))
+            GTEST_SKIP() << "no X display (run under xvfb-run)";
+        ASSERT_TRUE(install.isValid());
+        ASSERT_TRUE(QFileInfo(install.programPath()).isExecutable());
+        frames = devsim::load_video_fixture(devsim::fixture_path("quadrants.h264"), false, 320, 240);
+        ASSERT_EQ(frames.size(), 10u);
+        media.set_live_pace_us(devsim::fixture_frame_interval_us);
+        media.script_live(frames, 1 << 20);
+        device.login_json(); // starts the simulator with the test account
+    }
+    void TearDown() override
+    {
+        if (client.state() != QProcess::NotRunning) {
+            client.kill();
+            client.waitForFinished(5000);
+        }
+        media.stop();
+        if (m_x)
+            XCloseDisplay(m_x);
+    }
+
+    pvscreen::Rgb pixel(int x, int y) { return pvscreen::rootPixel(m_x, x, y); }
+
+    // Every window of the full-screen 2 x 2 grid shows the four quadrants.
+    bool gridShowsQuadrants(QString *seen)
+    {
+        const int ww = kScreenW / 2;
+        const int wh = kScreenH / 2;
+        bool all = true;
+        seen->clear();
+        for (int w = 0; w < 4; ++w) {
+            const int ox = (w % 2) * ww;
+            const int oy = (w / 2) * wh;
+            for (int q = 0; q < 4; ++q) {
+                const int x = ox + ww / 4 + (q % 2) * ww / 2;
+                const int y = oy + wh / 4 + (q / 2) * wh / 2;
+                const pvscreen::Rgb c = pixel(x, y);
+                *seen += QStringLiteral("(%1,%2,%3) ").arg(c.r).arg(c.g).arg(c.b);
+                all = all && pvscreen::near(c, pvscreen::kQuadrants[q]);
+            }
+        }
+        return all;
+    }
+
+    Display *m_x = nullptr;
+    kvtest::TempInstall install{true};
+    kvwraptest::WrapperTestDevice device{pvsim::recorderFacts(4)};
+    devsim::MediaDevice media{device.sim()};
+    std::vector<devsim::Frame> frames;
+    QProcess client;
+};
+
+TEST_F(ClientLiveView, restored_full_screen_grid_shows_the_four_colours)
+{
+    QProcess seed;
+    seed.setProcessChannelMode(QProcess::MergedChannels);
+    seed.start(QCoreApplication::applicationDirPath() + QStringLiteral("/seed_install"),
+               {QStringLiteral("--app"), install.appDir(), QStringLiteral("--port"),
+                QString::number(device.sim().port()), QStringLiteral("--user"),
+                QString::fromLatin1(kvwraptest::WrapperTestDevice::user()), QStringLiteral("--password"),
+                QString::fromLatin1(kvwraptest::WrapperTestDevice::password()), QStringLiteral("--full-screen"),
+                QStringLiteral("--program"), kvtest::programName()});
+    ASSERT_TRUE(seed.waitForFinished(kStartMs));
+    const QByteArray seeded = seed.readAll();
+    ASSERT_EQ(seed.exitCode(), 0) << seeded.constData();
+    ASSERT_TRUE(seeded.contains("seeded device")) << seeded.constData();
+
+    QProcessEnvironment env = install.environment();
+    env.insert(QStringLiteral("TMPDIR"), install.root());
+    client.setProcessEnvironment(env);
+    client.setWorkingDirectory(install.appDir());
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(install.programPath(), QStringList());
+    ASSERT_TRUE(client.waitForStarted(kStartMs));
+    QString seen;
+    QByteArray out;
+    const bool shown = kvtest::waitUntil(
+        [&] {
+            out.append(client.readAll());
+            return client.state() == QProcess::NotRunning || gridShowsQuadrants(&seen);
+        },
+        kPictureMs);
+    EXPECT_TRUE(shown && client.state() == QProcess::Running)
+        << seen.toStdString() << "\n" << out.right(4000).constData();
+    // The recorder was logged in and asked for the four channels.
+    int opens = 0;
+    for (const auto &m : device.sim().received())
+        opens += m.head.main == 71 ? 1 : 0;
+    EXPECT_GE(opens, 4);
+}
+
+} // namespace

@@ -1,0 +1,661 @@
+// The grid of live windows and its page: layouts chosen for a number of
+// channels, paging, the pause of hidden windows from 65 channels on, the
+// window limits and reports of opening channels, the right-click menu, the
+// state saved for the next run and restored from it, and drops.
+#include "PreviewFixture.h"
+
+#include "KvClientSvgPushBtn.h"
+#include "KvPreview.h"
+#include "KvPreviewDrag.h"
+#include "KvVideoScreen.h"
+#include "KvVideoScreenLayout.h"
+#include "KvWidgetAction.h"
+#include "PreviewDevList.h"
+#include "PreviewVideo.h"
+#include "PreviewVideoFrame.h"
+
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+
+using namespace pvtest;
+
+namespace {
+
+QString savePicture(QWidget *w, const QString &name)
+{
+    const QString path = kvtest::pictureDir() + "/" + name;
+    w->grab().save(path);
+    return path;
+}
+
+class Grid : public Preview {
+protected:
+    KvVideoScreenLayout *layout(int index) { return KvVideoScreenLayoutManager::instance()->getLayout(index); }
+    // Channels 0..n-1 of one device with `channels` channels.
+    QList<kvChannelData *> someChannels(int n, quint64 devId = 1)
+    {
+        DeviceIteminfo *dev = addDevice(devId, 4, n);
+        QList<kvChannelData *> out;
+        for (int i = 0; i < n; ++i)
+            out << addChannel(dev, quint64(i));
+        return out;
+    }
+    static int playing(KvVideoScreen &g)
+    {
+        int n = 0;
+        for (PreviewVideoFrame *f : g.windows())
+            n += f->video()->isPlaying() ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(Grid, page_chooses_the_first_layout_with_enough_windows)
+{
+    KvPreview page;
+    const QVector<int> counts = page.windowCounts();
+    ASSERT_EQ(counts.size(), 19);
+    EXPECT_EQ(counts.last(), 128);
+    struct Row {
+        int channels;
+        int index;
+    };
+    const Row rows[] = {{0, 0}, {1, 0}, {2, 1}, {5, 2}, {10, 5}, {13, 7}, {64, 17}, {65, 18}, {500, 18}};
+    for (const Row &r : rows)
+        EXPECT_EQ(page.layoutIndexForCount(r.channels), r.index) << r.channels;
+    // Every index the page offers is a layout of that many windows.
+    for (int i = 0; i < counts.size(); ++i) {
+        ASSERT_NE(layout(i), nullptr) << i;
+        EXPECT_EQ(layout(i)->count(), counts[i]) << i;
+    }
+}
+
+TEST_F(Grid, device_login_offers_no_128_window_layout)
+{
+    DeviceIteminfo *dev = addDevice(1, 1, 4);
+    for (int i = 0; i < 4; ++i)
+        addChannel(dev, quint64(i));
+    env.direct = dev;
+    Model_ServiceLocator::kv_nLoginType = 1;
+    // The page reads the device of direct login from the registry; without
+    // one it still builds.
+    KvPreview page;
+    EXPECT_EQ(page.windowCounts().size(), 18);
+    EXPECT_EQ(page.layoutIndexForCount(500), 17);
+    env.direct = nullptr;
+}
+
+TEST_F(Grid, saved_layout_index_outside_the_table_gives_the_two_by_two_grid)
+{
+    KvPreview page;
+    for (int bad : {-1, 26, 1000}) {
+        MainViewStatus s;
+        s.screenIndex = bad;
+        page.restoreLastStatus(s);
+        EXPECT_EQ(page.layoutIndex(), 1) << bad;
+        EXPECT_EQ(page.grid()->windowsPerPage(), 4) << bad;
+    }
+    MainViewStatus good;
+    good.screenIndex = 4;
+    page.restoreLastStatus(good);
+    EXPECT_EQ(page.layoutIndex(), 4);
+    EXPECT_EQ(page.grid()->windowsPerPage(), 9);
+}
+
+TEST_F(Grid, page_clears_a_window_whose_start_gave_no_session_and_says_so)
+{
+    KvPreview page;
+    const QList<kvChannelData *> chs = someChannels(1);
+    refuseStarts.storeRelease(1);
+    clearMessage();
+    page.grid()->openChannel(chs[0]);
+    settleWorker();
+    PreviewVideoFrame *cell = page.grid()->windows()[0];
+    EXPECT_EQ(cell->channel(), nullptr);
+    EXPECT_FALSE(cell->video()->isPlaying());
+    EXPECT_EQ(chs[0]->getPreviewStatus(), 1); // the camera is online, not playing
+    EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideo::kMsgNoSession));
+}
+
+TEST_F(Grid, layout_without_windows_is_refused)
+{
+    KvVideoScreen grid(nullptr);
+    grid.setLayout(*layout(1));
+    KvVideoScreenLayout empty(0, 0);
+    grid.setLayout(empty);
+    EXPECT_EQ(grid.currentLayout(), layout(1));
+    EXPECT_EQ(grid.windowsPerPage(), 4);
+    EXPECT_EQ(grid.screenPageCount(), 1);
+}
+
+TEST_F(Grid, paging_wraps_between_the_first_page_and_the_last_used_window)
+{
+    KvVideoScreen grid(nullptr);
+    grid.resize(400, 300);
+    grid.setLayout(*layout(1));
+    QSignalSpy pages(&grid, &KvVideoScreen::updatePageInfoRequest);
+    // No channel: both directions stay on page 0.
+    grid.nextScreenPage();
+    EXPECT_EQ(grid.pageStart(), 0);
+    grid.prevScreenPage();
+    EXPECT_EQ(grid.pageStart(), 0);
+    const QList<kvChannelData *> chs = someChannels(10);
+    grid.openChannels(chs, -1, false);
+    settleWorker();
+    EXPECT_EQ(grid.windows().size(), 10);
+    EXPECT_EQ(grid.screenPageCount(), 3);
+    grid.nextScreenPage();
+    EXPECT_EQ(grid.pageStart(), 4);
+    grid.nextScreenPage();
+    EXPECT_EQ(grid.pageStart(), 8);
+    grid.nextScreenPage();
+    EXPECT_EQ(grid.pageStart(), 0);
+    grid.prevScreenPage();
+    EXPECT_EQ(grid.pageStart(), 8);
+    grid.firstScreenPage();
+    grid.lastScreenPage();
+    EXPECT_EQ(grid.pageStart(), 8);
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_EQ(pages.last().at(0).toInt(), 2);
+    EXPECT_EQ(pages.last().at(1).toInt(), 3);
+    // Emptying the later pages while one is shown goes back to the page of
+    // the last used window and selects it.
+    grid.windows()[8]->stopPreview(true, true);
+    grid.windows()[9]->stopPreview(true, true);
+    settleWorker();
+    EXPECT_EQ(grid.pageStart(), 4);
+    EXPECT_EQ(grid.selectedVideo(), grid.windows()[7]);
+}
+
+TEST_F(Grid, hidden_windows_stream_up_to_64_channels_and_pause_from_65)
+{
+    struct Row {
+        int channels;
+        int playing; // with the 2 x 2 layout shown
+    };
+    const Row rows[] = {{64, 64}, {65, 4}};
+    quint64 dev = 1;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.channels);
+        KvVideoScreen grid(nullptr);
+        grid.resize(400, 300);
+        grid.setLayout(*layout(17)); // 64 windows: every channel starts
+        const QList<kvChannelData *> chs = someChannels(r.channels, dev++);
+        grid.openChannels(chs, -1, false);
+        settleWorker();
+        grid.setLayout(*layout(1));
+        settleWorker();
+        EXPECT_EQ(playing(grid), r.playing);
+        // Paused windows keep their channels (status 2) and resume when
+        // their page is shown.
+        for (kvChannelData *ch : chs)
+            EXPECT_EQ(ch->getPreviewStatus(), 2);
+        grid.turnToPage(5);
+        settleWorker();
+        for (int i = 20; i < 24; ++i)
+            EXPECT_TRUE(grid.windows()[i]->video()->isPlaying()) << i;
+        grid.stopAllPreview();
+        settleWorker();
+    }
+}
+
+TEST_F(Grid, opening_channels_stops_at_the_window_limit_of_the_login_mode)
+{
+    struct Row {
+        int login;
+        int channels;
+        int windows;
+    };
+    const Row rows[] = {{0, 300, 256}, {1, 70, 64}};
+    quint64 dev = 1;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.login);
+        Model_ServiceLocator::kv_nLoginType = r.login;
+        KvVideoScreen grid(nullptr);
+        grid.setLayout(*layout(1));
+        const QList<kvChannelData *> chs = someChannels(r.channels, dev++);
+        // In direct device login the channels' device is the login device.
+        env.direct = r.login ? env.devs[dev - 1] : nullptr;
+        grid.openChannels(chs, -1, false);
+        settleWorker();
+        EXPECT_EQ(grid.windows().size(), r.windows);
+        int bound = 0;
+        for (PreviewVideoFrame *f : grid.windows())
+            bound += f->channel() ? 1 : 0;
+        EXPECT_EQ(bound, r.windows);
+        EXPECT_EQ(playing(grid), 4); // the shown page only
+        grid.stopAllPreview();
+        settleWorker();
+    }
+    env.direct = nullptr;
+    Model_ServiceLocator::kv_nLoginType = 0;
+}
+
+TEST_F(Grid, channels_already_shown_are_not_opened_twice)
+{
+    KvVideoScreen grid(nullptr);
+    grid.setLayout(*layout(1));
+    const QList<kvChannelData *> chs = someChannels(3);
+    grid.openChannels({chs[0], chs[1]}, -1, false);
+    settleWorker();
+    QSignalSpy asked(&grid, &KvVideoScreen::ChangeScreenLayoutRequest);
+    grid.openChannels(chs, -1, true);
+    settleWorker();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].at(0).toInt(), 3);
+    EXPECT_EQ(grid.windows()[2]->channel(), chs[2]);
+    EXPECT_EQ(int(starts().size()), 3);
+}
+
+TEST_F(Grid, one_channel_goes_to_the_selected_window_or_the_first_free_one)
+{
+    KvVideoScreen grid(nullptr);
+    grid.setLayout(*layout(1));
+    const QList<kvChannelData *> chs = someChannels(6);
+    chs[5]->setPreviewStatus(0, false);
+    noLiveRight.insert(chs[4]->getID());
+    clearMessage();
+    grid.openChannel(chs[5]);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(161));
+    grid.openChannel(chs[4]);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(180));
+    grid.openChannel(chs[0]);
+    EXPECT_EQ(grid.windows()[0]->channel(), chs[0]);
+    EXPECT_EQ(grid.selectedVideo(), grid.windows()[0]);
+    grid.openChannel(chs[1]); // replaces the selected window's channel
+    EXPECT_EQ(grid.windows()[0]->channel(), chs[1]);
+    settleWorker();
+}
+
+TEST_F(Grid, group_report_names_what_was_left_out)
+{
+    struct Row {
+        int offline;
+        int noRight;
+        QString expected;
+    };
+    const QList<kvChannelData *> chs = someChannels(3);
+    const QString one = LoadStringFromID(279) + chs[0]->itemName() + " ";
+    const Row rows[] = {{1, 0, one + LoadStringFromID(37)},
+                        {0, 1, one + LoadStringFromID(180)},
+                        {2, 0, LoadStringFromID(251) + LoadStringFromID(37)},
+                        {1, 1, LoadStringFromID(251) + LoadStringFromID(179)}};
+    DeviceIteminfo *dev = env.devs[1];
+    env.direct = dev;
+    Model_ServiceLocator::kv_nLoginType = 1;
+    for (const Row &r : rows) {
+        for (kvChannelData *c : chs)
+            c->setPreviewStatus(1, false);
+        noLiveRight.clear();
+        for (int i = 0; i < r.offline; ++i)
+            chs[i]->setPreviewStatus(0, false);
+        for (int i = 0; i < r.noRight; ++i)
+            noLiveRight.insert(chs[r.offline + i]->getID());
+        clearMessage();
+        KvVideoScreen grid(nullptr);
+        grid.setLayout(*layout(1));
+        grid.openAllPreview();
+        EXPECT_EQ(lastMessage(), r.expected);
+        grid.stopAllPreview();
+        settleWorker();
+    }
+    env.direct = nullptr;
+    Model_ServiceLocator::kv_nLoginType = 0;
+}
+
+TEST_F(Grid, menu_of_an_empty_window_or_a_cruise_offers_only_paging_and_full_screen)
+{
+    KvVideoScreen grid(nullptr);
+    grid.setLayout(*layout(1));
+    const QList<kvChannelData *> chs = someChannels(1);
+    QMouseEvent right(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::NoButton,
+                      Qt::NoModifier);
+    auto enabled = [&](const char *n) { return grid.action(QString::fromLatin1(n))->isEnabled(); };
+    // An empty selected window.
+    grid.setSelectedVideo(grid.windows()[1]);
+    QApplication::sendEvent(&grid, &right);
+    grid.popMenu()->hide();
+    for (const char *n : {"stop", "snap", "record", "stream", "mainStream", "talk", "devTalk", "fisheye", "color"})
+        EXPECT_FALSE(enabled(n)) << n;
+    for (const char *n : {"prevPage", "nextPage", "fullScreen"})
+        EXPECT_TRUE(enabled(n)) << n;
+    // A playing window on the sub stream: stop is on, sub is off.
+    grid.windows()[0]->setChannel(chs[0], true, true);
+    settleWorker();
+    grid.setSelectedVideo(grid.windows()[0]);
+    QApplication::sendEvent(&grid, &right);
+    QApplication::processEvents();
+    EXPECT_FALSE(QImage(savePicture(grid.popMenu(), "preview_window_menu.png")).isNull());
+    // The rows of hidden items (display proportion here) are not drawn over the others.
+    for (QLabel *row : grid.popMenu()->findChildren<QLabel *>())
+        if (row->text() == LoadStringFromID(2575))
+            EXPECT_FALSE(row->isVisible());
+    grid.popMenu()->hide();
+    EXPECT_TRUE(enabled("stop"));
+    EXPECT_TRUE(enabled("snap"));
+    EXPECT_FALSE(enabled("subStream"));
+    EXPECT_TRUE(enabled("mainStream"));
+    EXPECT_EQ(grid.action("fullScreen")->text(), LoadStringFromID(99));
+    // While the view cruise runs, the same window gets the empty menu.
+    grid.SetCuriseStatus(true);
+    QApplication::sendEvent(&grid, &right);
+    grid.popMenu()->hide();
+    EXPECT_FALSE(enabled("stop"));
+    EXPECT_FALSE(enabled("mainStream"));
+    EXPECT_TRUE(enabled("nextPage"));
+    grid.SetCuriseStatus(false);
+}
+
+TEST_F(Grid, talk_entries_follow_one_rule_when_the_menu_opens_and_when_a_device_changes)
+{
+    // A recorder of the HTTP interface that talks to its first channel and
+    // to itself.
+    DeviceIteminfo *dev = addDevice(5, 3, 2);
+    QJsonObject reply{{"ChannelNum", 2}, {"sound", true}, {"talkback", "half duplex"}};
+    dev->m_paramWrap->init(3, reply, 0, true);
+    dev->m_paramWrap->m_chnInfoList[0]->talkHalf = true;
+    kvChannelData *talking = addChannel(dev, 0);
+    kvChannelData *mute = addChannel(dev, 1);
+    KvVideoScreen grid(nullptr);
+    grid.setLayout(*layout(1));
+    grid.windows()[0]->setChannel(talking, true, true);
+    grid.windows()[1]->setChannel(mute, true, true);
+    settleWorker();
+    QMouseEvent right(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::NoButton,
+                      Qt::NoModifier);
+    auto talk = [&] { return grid.action("talk"); };
+    struct Row {
+        int window;
+        int openTalks;
+        bool visible;
+        bool enabled;
+    };
+    // (Qt disables an entry it hides.)
+    const Row rows[] = {{0, 0, true, true}, {0, 1, true, false}, {1, 0, false, false}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.window * 10 + r.openTalks);
+        PreviewVideo::m_nOpenTalk = r.openTalks;
+        grid.setSelectedVideo(grid.windows()[r.window]);
+        QApplication::sendEvent(&grid, &right);
+        grid.popMenu()->hide();
+        EXPECT_EQ(talk()->isVisible(), r.visible);
+        EXPECT_EQ(talk()->isEnabled(), r.enabled);
+        EXPECT_TRUE(grid.action("devTalk")->isVisible());
+        // The same answer when a device's status change refreshes the entries.
+        talk()->setVisible(!r.visible);
+        talk()->setEnabled(!r.enabled);
+        grid.updateTalkActions();
+        EXPECT_EQ(talk()->isVisible(), r.visible);
+        EXPECT_EQ(talk()->isEnabled(), r.enabled);
+    }
+    PreviewVideo::m_nOpenTalk = 0;
+    grid.stopAllPreview();
+    settleWorker();
+}
+
+TEST_F(Grid, saved_state_lists_windows_with_channels_and_keeps_gaps)
+{
+    KvVideoScreen grid(nullptr);
+    grid.setLayout(*layout(1));
+    const QList<kvChannelData *> chs = someChannels(2);
+    MainViewStatus empty;
+    grid.getLastStatus(empty);
+    EXPECT_TRUE(empty.streams.isEmpty());
+    grid.windows()[0]->setChannel(chs[0], true, true);
+    grid.windows()[3]->setChannel(chs[1], true, true);
+    grid.setSelectedVideo(grid.windows()[3]);
+    settleWorker();
+    MainViewStatus s;
+    grid.getLastStatus(s);
+    ASSERT_EQ(s.streams.size(), 2);
+    EXPECT_EQ(s.streams[0].videoIndex, 0);
+    EXPECT_EQ(s.streams[1].videoIndex, 3);
+    EXPECT_EQ(s.streams[1].groupChannelID, qint64(chs[1]->getID()));
+    EXPECT_EQ(s.streams[1].isCurSelected, 1);
+    EXPECT_EQ(s.isScreenEnlarge, 0);
+    grid.maxmizeOrRestoreVideo(false);
+    MainViewStatus enlarged;
+    grid.getLastStatus(enlarged);
+    EXPECT_EQ(enlarged.isScreenEnlarge, 1);
+    EXPECT_EQ(enlarged.screenBeginIndex, 3);
+}
+
+TEST_F(Grid, restore_reopens_saved_windows_skips_bad_entries_and_waits_for_offline_devices)
+{
+    const QList<kvChannelData *> chs = someChannels(3);
+    chs[2]->setPreviewStatus(0, false); // offline: waited for
+    KvVideoScreen grid(nullptr);
+    grid.resize(400, 300);
+    grid.setLayout(*layout(1));
+    grid.show();
+    MainViewStatus s;
+    s.screenIndex = 1;
+    auto entry = [](qint64 id, int index, int selected = 0) {
+        StreamStatus e;
+        e.groupChannelID = id;
+        e.videoIndex = index;
+        e.isCurSelected = selected;
+        return e;
+    };
+    s.streams << entry(qint64(chs[0]->getID()), 0) << entry(qint64(chs[1]->getID()), 6, 1) // on page 2
+              << entry(9999, 1)                                                            // no such channel
+              << entry(qint64(chs[0]->getID()), 100000)                                    // beyond any grid
+              << entry(qint64(chs[0]->getID()), -5)                                        // negative
+              << entry(qint64(chs[2]->getID()), 2);
+    grid.restoreLayoutStatus(s);
+    ASSERT_TRUE(grid.isRestoring());
+    // The offline channel keeps the restore waiting while the others open.
+    grid.doRestorePreview();
+    settleWorker();
+    EXPECT_TRUE(grid.isRestoring());
+    EXPECT_EQ(grid.windows()[0]->channel(), chs[0]);
+    EXPECT_EQ(grid.windows()[6]->channel(), chs[1]);
+    EXPECT_LT(grid.windows().size(), 256);
+    // The device comes online: the next tick finishes the restore.
+    chs[2]->setPreviewStatus(1, false);
+    grid.doRestorePreview();
+    settleWorker();
+    EXPECT_FALSE(grid.isRestoring());
+    EXPECT_EQ(grid.windows()[2]->channel(), chs[2]);
+    EXPECT_EQ(grid.windows().size(), 8);
+    // The saved first window was 0: that page is shown, and the selected
+    // window, which lies on the second page, gives way to window 0.
+    EXPECT_EQ(grid.pageStart(), 0);
+    EXPECT_EQ(grid.selectedVideo(), grid.windows()[0]);
+    grid.stopAllPreview();
+    settleWorker();
+}
+
+TEST_F(Grid, restore_gives_up_offline_entries_after_ten_ticks_and_is_off_by_setting)
+{
+    const QList<kvChannelData *> chs = someChannels(1);
+    chs[0]->setPreviewStatus(0, false);
+    KvVideoScreen grid(nullptr);
+    grid.setLayout(*layout(1));
+    grid.show();
+    MainViewStatus s;
+    StreamStatus e;
+    e.groupChannelID = qint64(chs[0]->getID());
+    s.streams << e;
+    grid.restoreLayoutStatus(s);
+    for (int i = 0; i < 9; ++i)
+        grid.doRestorePreview();
+    EXPECT_TRUE(grid.isRestoring());
+    grid.doRestorePreview();
+    EXPECT_FALSE(grid.isRestoring());
+    EXPECT_EQ(grid.windows()[0]->channel(), nullptr);
+
+    setSetting(QStringLiteral("gen/liveviewstatus"), false);
+    KvVideoScreen off(nullptr);
+    off.setLayout(*layout(1));
+    off.restoreLayoutStatus(s);
+    EXPECT_FALSE(off.isRestoring());
+}
+
+// Qt hands a drop only to the target of a running drag: the test calls the
+// handler itself.
+struct DropGrid : KvVideoScreen {
+    DropGrid() : KvVideoScreen(nullptr) {}
+    using KvVideoScreen::dropEvent;
+};
+
+TEST_F(Grid, drops_open_only_channels_this_process_dragged)
+{
+    DropGrid grid;
+    grid.resize(400, 300);
+    grid.setLayout(*layout(1));
+    grid.show();
+    const QList<kvChannelData *> chs = someChannels(1);
+    auto drop = [&](QMimeData *data) {
+        QDropEvent e(QPointF(10, 10), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        grid.dropEvent(&e);
+        settleWorker();
+    };
+    const QString format = QString::fromLatin1(kvdrag::kGroupTreeFormat);
+    // Another program's bytes: 24 bytes of a raw index naming an address.
+    QMimeData foreign;
+    QByteArray raw(24, '\0');
+    quint64 bogus = 0x41414141;
+    memcpy(raw.data() + 8, &bogus, 8);
+    foreign.setData(format, raw);
+    drop(&foreign);
+    // Right length, wrong token.
+    QMimeData forged;
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint64(kvdrag::processToken() ^ 1) << qint32(4) << quint64(chs[0]->getID());
+    forged.setData(format, bytes);
+    drop(&forged);
+    EXPECT_TRUE(grid.isAllPreviewStop());
+    // This process's own drag of the channel.
+    QMimeData own;
+    kvdrag::writePayload(&own, format, 4, chs[0]->getID());
+    drop(&own);
+    EXPECT_FALSE(grid.isAllPreviewStop());
+    EXPECT_EQ(grid.windows()[0]->channel(), chs[0]);
+    grid.stopAllPreview();
+    settleWorker();
+}
+
+TEST_F(Grid, channel_list_rows_and_their_drag)
+{
+    DeviceIteminfo *dev = addDevice(1, 1, 3);
+    for (int i = 0; i < 3; ++i)
+        addChannel(dev, quint64(i));
+    env.direct = dev;
+    Model_ServiceLocator::kv_nLoginType = 1;
+    PreviewDevList list(nullptr);
+    ASSERT_EQ(list.count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        list.item(i)->setFlags(list.item(i)->flags() | Qt::ItemIsUserCheckable);
+        list.item(i)->setCheckState(i == 1 ? Qt::Unchecked : Qt::Checked);
+    }
+    QList<int> rows;
+    list.getChNo(rows);
+    EXPECT_EQ(rows, (QList<int>{0, 2}));
+    QList<int> numbers;
+    list.getChNos(numbers);
+    EXPECT_EQ(numbers, (QList<int>{1, 3}));
+    list.setChNo({});
+    rows.clear();
+    list.getChNo(rows);
+    EXPECT_TRUE(rows.isEmpty());
+    // The row's drag carries the row and reads back only in this process.
+    std::unique_ptr<QMimeData> data(list.dragData(2));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->text(), "2");
+    const kvdrag::Payload p = kvdrag::readPayload(data.get(), QString::fromLatin1(kvdrag::kGroupTreeFormat));
+    EXPECT_TRUE(p.valid);
+    EXPECT_EQ(p.id, 2u);
+    // The stream of the channel is the disabled entry of its menu.
+    dev->m_channels[0]->setStreamType(1);
+    ASSERT_TRUE(list.prepareMenu(0));
+    EXPECT_TRUE(list.mainStreamAction()->isEnabled());
+    EXPECT_FALSE(list.subStreamAction()->isEnabled());
+    // Renames grow and shrink the list.
+    list.updataChannelName({dev->m_channels[0]});
+    EXPECT_EQ(list.count(), 1);
+    env.direct = nullptr;
+    Model_ServiceLocator::kv_nLoginType = 0;
+}
+
+TEST_F(Grid, page_picture_shows_its_tool_bar_whole)
+{
+    KvPreview page;
+    page.resize(1280, 720);
+    page.show();
+    const QList<kvChannelData *> chs = someChannels(2);
+    page.grid()->openChannels(chs, -1, true);
+    settleWorker();
+    QApplication::processEvents();
+    const QString path = savePicture(&page, "preview_page.png");
+    EXPECT_FALSE(QImage(path).isNull());
+    // Every shown tool-bar button lies inside the page.
+    for (const char *n : {"m_pBtnVolume", "m_pBtnStopAll", "m_pBtnSdHd", "m_pBtnLayout", "m_pBtnFullScreen",
+                          "m_pBtnNext", "m_pBtnLast"}) {
+        KvClientSvgPushBtn *b = page.button(QString::fromLatin1(n));
+        ASSERT_NE(b, nullptr) << n;
+        const QRect r(b->mapTo(&page, QPoint(0, 0)), b->size());
+        EXPECT_TRUE(page.rect().contains(r)) << n;
+    }
+    page.grid()->stopAllPreview();
+    settleWorker();
+}
+
+TEST_F(Grid, channel_stream_is_stored_with_the_channel_before_its_windows_switch)
+{
+    KvPreview page;
+    const QList<kvChannelData *> chs = someChannels(2);
+    setSetting(QStringLiteral("gen/liveDefaultStream"), 0);
+    page.grid()->openChannels(chs, -1, true); // main stream
+    struct Row {
+        bool writable;
+        int expectStream;
+        int switches;
+        int message;
+    };
+    const Row rows[] = {{false, 0, 0, 239}, {true, 1, 1, 0}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.writable);
+        env.channelRowsWritable = r.writable;
+        const int before = FakeSdk::instance().count("kv_switch_stream_type");
+        clearMessage();
+        page.subStream(chs[0]);
+        EXPECT_EQ(chs[0]->getStreamType(), r.expectStream);
+        EXPECT_EQ(FakeSdk::instance().count("kv_switch_stream_type") - before, r.switches);
+        EXPECT_EQ(lastMessage(), r.message ? LoadStringFromID(r.message) : QString());
+    }
+    // The other channel's window was not touched; without a channel in
+    // client login nothing happens.
+    EXPECT_EQ(page.grid()->windows()[1]->video()->streamType(), 0);
+    const int writes = env.channelRowWrites;
+    page.mainStream();
+    EXPECT_EQ(env.channelRowWrites, writes);
+    page.grid()->stopAllPreview();
+}
+
+TEST_F(Grid, strategy_button_cycles_main_and_sub_and_switches_playing_windows)
+{
+    KvPreview page;
+    KvClientSvgPushBtn *b = page.button("m_pBtnSdHd");
+    EXPECT_EQ(b->toolTip(), LoadStringFromID(2948));
+    EXPECT_EQ(page.getCurStreamStrategy(), 1);
+    const QList<kvChannelData *> chs = someChannels(2);
+    page.grid()->openChannels(chs, -1, true);
+    settleWorker();
+    clearMessage();
+    b->click();
+    settleWorker();
+    EXPECT_EQ(page.getCurStreamStrategy(), 0);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(2955));
+    EXPECT_EQ(FakeSdk::instance().count("kv_switch_stream_type"), 2);
+    EXPECT_EQ(QSettings(dir.path() + "/client.ini", QSettings::IniFormat).value("gen/liveDefaultStream").toInt(), 0);
+    b->click();
+    EXPECT_EQ(page.getCurStreamStrategy(), 1);
+    page.grid()->stopAllPreview();
+    settleWorker();
+}
+
+} // namespace

@@ -1,0 +1,431 @@
+// One live window and its cell: the request it sends, what it does with the
+// session's statuses, stream switching, the channel status it writes, and
+// the channel-to-window map.
+#include "PreviewFixture.h"
+
+#include "KvVideoScreen.h"
+#include "PreviewVideo.h"
+#include "PreviewVideoFrame.h"
+
+using namespace pvtest;
+
+namespace {
+
+class Window : public Preview {
+protected:
+    // A cell with no grid: the window handles its own job reports.
+    std::unique_ptr<PreviewVideoFrame> cell()
+    {
+        auto f = std::make_unique<PreviewVideoFrame>(nullptr, false);
+        f->resize(320, 240);
+        return f;
+    }
+};
+
+TEST_F(Window, request_names_channel_stream_and_auto_connect_per_channel_kind)
+{
+    struct Row {
+        const char *what;
+        qint64 channelStream;
+        int liveDefault;
+        const char *expected;
+    };
+    // The cell writes the stream chosen by "gen/liveDefaultStream" into the
+    // channel; the window asks for what the channel then says.
+    const Row rows[] = {
+        {"default setting: sub", -1, 1, "sub stream"},
+        {"setting main", -1, 0, "main stream"},
+        {"setting mobile", -1, 2, "mobile stream"},
+        {"unknown setting value reads as main", -1, 7, "main stream"},
+    };
+    DeviceIteminfo *dev = addDevice(1);
+    kvChannelData *ch = addChannel(dev, 2);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        setSetting(QStringLiteral("gen/liveDefaultStream"), r.liveDefault);
+        FakeSdk::instance().reset();
+        startsSeen.clear();
+        FakeSdk::instance().script("kv_start_preview", [this](FakeCall &call) {
+            auto *p = static_cast<_preview_param_ *>(call.pointers.at(0));
+            Start s;
+            s.request = QJsonDocument::fromJson(QByteArray(p->json)).object();
+            QMutexLocker lock(&startsMutex);
+            startsSeen.push_back(s);
+            return std::intptr_t(++nextHandle);
+        });
+        ch->setStreamType(r.channelStream);
+        ch->setPreviewStatus(1, false);
+        auto f = cell();
+        f->setChannel(ch, true, true);
+        settleWorker();
+        ASSERT_EQ(starts().size(), 1u);
+        const QJsonObject req = starts()[0].request;
+        EXPECT_EQ(req.value("channel").toInt(), 2);
+        EXPECT_EQ(req.value("stream type").toString(), QString::fromLatin1(r.expected));
+        EXPECT_TRUE(req.value("auto connect").toBool());
+        EXPECT_EQ(ch->getPreviewStatus(), 2);
+        f->stopPreview(true, false);
+        settleWorker();
+    }
+}
+
+TEST_F(Window, request_follows_the_forced_stream_of_the_channel)
+{
+    DeviceIteminfo *dev = addDevice(1);
+    kvChannelData *ch = addChannel(dev, 0);
+    KvPreviewEnv::setForcedStreamSource([ch](kvChannelData *c) { return c == ch ? qint64(0) : qint64(-1); });
+    auto f = cell();
+    f->setChannel(ch, true, true); // the setting says sub
+    settleWorker();
+    KvPreviewEnv::setForcedStreamSource(nullptr);
+    ASSERT_EQ(starts().size(), 1u);
+    EXPECT_EQ(starts()[0].request.value("stream type").toString(), "main stream");
+    EXPECT_EQ(ch->getStreamType(), 0);
+    EXPECT_EQ(f->video()->streamType(), 0);
+}
+
+TEST_F(Window, zero_channel_asks_for_the_zero_stream_of_the_last_channel_and_keeps_it)
+{
+    DeviceIteminfo *dev = addZeroChannelDevice(7, 3);
+    kvChannelData *zero = addChannel(dev, 2);
+    kvChannelData *plain = addChannel(dev, 1);
+    auto f = cell();
+    f->setChannel(zero, true, true);
+    auto g = cell();
+    g->setChannel(plain, true, true);
+    settleWorker();
+    ASSERT_EQ(starts().size(), 2u);
+    EXPECT_EQ(starts()[0].request.value("stream type").toString(), "zero stream");
+    EXPECT_EQ(starts()[0].request.value("channel").toInt(), 2);
+    EXPECT_EQ(starts()[1].request.value("stream type").toString(), "sub stream");
+    EXPECT_EQ(starts()[1].request.value("channel").toInt(), 1);
+    // Its stream is never switched.
+    EXPECT_TRUE(f->video()->setStreamType(0));
+    settleWorker();
+    EXPECT_EQ(FakeSdk::instance().count("kv_switch_stream_type"), 0);
+}
+
+TEST_F(Window, start_draws_into_the_native_window_and_stop_closes_the_session)
+{
+    DeviceIteminfo *dev = addDevice(1);
+    kvChannelData *ch = addChannel(dev, 1);
+    auto f = cell();
+    f->setChannel(ch, true, true);
+    ASSERT_EQ(starts().size(), 1u);
+    EXPECT_EQ(starts()[0].window, reinterpret_cast<void *>(f->video()->videoWidget()->winId()));
+    EXPECT_FALSE(f->video()->isStarting());
+    EXPECT_TRUE(f->video()->isPlaying());
+    EXPECT_EQ(f->video()->sessionHandle(), reinterpret_cast<void *>(starts()[0].handle));
+    EXPECT_EQ(PreviewMap::getPreviewVideo(ch), QList<PreviewVideo *>{f->video()});
+
+    f->stopPreview(true, false);
+    settleWorker();
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_preview"), 1);
+    EXPECT_FALSE(f->video()->isPlaying());
+    EXPECT_EQ(f->channel(), nullptr);
+    EXPECT_TRUE(PreviewMap::getPreviewVideo(ch).isEmpty());
+    EXPECT_EQ(ch->getPreviewStatus(), 1); // the camera is still online
+    // A stopped window's status reaches nothing.
+    clearMessage();
+    status(starts()[0], "no authority");
+    EXPECT_EQ(lastMessage(), QString());
+}
+
+TEST_F(Window, start_without_a_session_clears_the_window_writes_the_status_and_tells_the_operator)
+{
+    DeviceIteminfo *dev = addDevice(4, 4, 1); // a camera: its channel is online while logged in
+    kvChannelData *ch = addChannel(dev, 0);
+    refuseStarts.storeRelease(1);
+    clearMessage();
+    auto f = cell();
+    f->setChannel(ch, true, true);
+    settleWorker();
+    EXPECT_FALSE(f->video()->isPlaying());
+    EXPECT_FALSE(f->video()->isStarting());
+    EXPECT_EQ(f->channel(), nullptr);
+    EXPECT_EQ(ch->getPreviewStatus(), 1);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideo::kMsgNoSession));
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_preview"), 0);
+}
+
+TEST_F(Window, statuses_of_the_session_stop_pause_or_switch_the_window)
+{
+    struct Row {
+        const char *status;
+        int message;         // 0: none
+        bool stillBound;     // the cell keeps its channel
+        bool stillPlaying;
+    };
+    const Row rows[] = {
+        {"max preivew number", 134, false, false},
+        {"not enough bandwidth", 217, false, false},
+        {"no authority", 181, false, false},
+        {"network frame arrieved", 0, true, true},
+        {"relay mode", 0, true, true},
+        {"some status nobody knows", 0, true, true},
+    };
+    DeviceIteminfo *dev = addDevice(1);
+    kvChannelData *ch = addChannel(dev, 0);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.status);
+        clearMessage();
+        startsSeen.clear();
+        ch->setPreviewStatus(1, false);
+        auto f = cell();
+        f->setChannel(ch, true, true);
+        settleWorker();
+        ASSERT_EQ(starts().size(), 1u);
+        status(starts()[0], QString::fromLatin1(r.status));
+        settleWorker();
+        EXPECT_EQ(f->channel() != nullptr, r.stillBound);
+        EXPECT_EQ(f->video()->isPlaying(), r.stillPlaying);
+        EXPECT_EQ(lastMessage(), r.message ? LoadStringFromID(r.message) : QString());
+        f->stopPreview(true, false);
+        settleWorker();
+    }
+}
+
+TEST_F(Window, portrait_frame_info_keeps_the_picture_proportion_and_nothing_else)
+{
+    DeviceIteminfo *dev = addDevice(1);
+    kvChannelData *ch = addChannel(dev, 0);
+    auto f = cell();
+    f->setChannel(ch, true, true);
+    settleWorker();
+    const QString landscape = QStringLiteral("{\"frame_info\":{\"width\":1280,\"height\":720}}");
+    status(starts()[0], landscape);
+    EXPECT_EQ(f->video()->displayScale(), 0);
+    const QString portrait = QStringLiteral("{\"frame_info\":{\"width\":720,\"height\":1280}}");
+    status(starts()[0], portrait);
+    EXPECT_EQ(f->video()->displayScale(), 1);
+    EXPECT_TRUE(f->video()->isPlaying());
+}
+
+TEST_F(Window, device_playback_moves_a_main_stream_window_to_the_sub_stream)
+{
+    DeviceIteminfo *dev = addDevice(1);
+    kvChannelData *ch = addChannel(dev, 0);
+    setSetting(QStringLiteral("gen/liveDefaultStream"), 0);
+    auto f = cell();
+    f->setChannel(ch, true, true);
+    settleWorker();
+    ASSERT_EQ(f->video()->streamType(), 0);
+    clearMessage();
+    status(starts()[0], "device playback");
+    settleWorker();
+    EXPECT_EQ(f->video()->streamType(), 1);
+    EXPECT_TRUE(lastMessage().contains(ch->itemName())) << lastMessage().toStdString();
+    ASSERT_EQ(FakeSdk::instance().count("kv_switch_stream_type"), 1);
+    // A second report finds the window on the sub stream: nothing more.
+    status(starts()[0], "device playback");
+    settleWorker();
+    EXPECT_EQ(FakeSdk::instance().count("kv_switch_stream_type"), 1);
+}
+
+TEST_F(Window, stream_switch_by_load_and_login_mode)
+{
+    struct Row {
+        const char *what;
+        int login;
+        int cpu;
+        int gpu;
+        int target;
+        bool accepted;
+        int switches;
+    };
+    // Threshold "gen/cpuThreshold" 85 by default.
+    const Row rows[] = {
+        {"main, idle", 0, 10, 10, 0, true, 1},
+        {"main, processor busy", 0, 90, 10, 0, false, 0},
+        {"main, graphics busy", 0, 10, 86, 0, false, 0},
+        {"main at the threshold", 0, 85, 85, 0, true, 1},
+        {"main, busy, device login", 1, 99, 99, 0, true, 1},
+        {"mobile, busy", 0, 99, 99, 2, true, 1},
+        {"fourth, busy", 0, 99, 99, 3, true, 1},
+        {"the stream it has", 0, 0, 0, 1, true, 0},
+    };
+    DeviceIteminfo *dev = addDevice(1);
+    kvChannelData *ch = addChannel(dev, 0);
+    env.direct = dev;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        Model_ServiceLocator::kv_nLoginType = r.login;
+        ch->setPreviewStatus(1, false);
+        auto f = cell();
+        f->setChannel(ch, true, true); // sub stream
+        settleWorker();
+        ASSERT_EQ(f->video()->streamType(), 1);
+        const int before = FakeSdk::instance().count("kv_switch_stream_type");
+        load.cpu = r.cpu;
+        load.gpu = r.gpu;
+        EXPECT_EQ(f->video()->setStreamType(r.target), r.accepted);
+        settleWorker();
+        EXPECT_EQ(FakeSdk::instance().count("kv_switch_stream_type") - before, r.switches);
+        EXPECT_EQ(f->video()->streamType(), r.accepted ? r.target : 1);
+        load = KvPreviewEnv::Load();
+        f->stopPreview(true, false);
+        settleWorker();
+    }
+    Model_ServiceLocator::kv_nLoginType = 0;
+    env.direct = nullptr;
+}
+
+TEST_F(Window, stopped_window_writes_the_channel_status_of_its_device)
+{
+    struct Row {
+        const char *what;
+        int devType;
+        bool loggedIn;
+        bool pause;
+        int expected;
+    };
+    const Row rows[] = {
+        {"camera online, stop", 4, true, false, 1},
+        {"camera online, pause", 4, true, true, 1},
+        {"camera gone, pause", 4, false, true, 3},
+        {"camera gone, stop", 4, false, false, 0},
+        {"recorder with unknown channel state, stop", 1, true, false, 0},
+    };
+    quint64 id = 10;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        DeviceIteminfo *dev = addDevice(++id, r.devType, 1);
+        kvChannelData *ch = addChannel(dev, 0);
+        auto f = cell();
+        f->setChannel(ch, true, true);
+        settleWorker();
+        dev->m_logined = r.loggedIn;
+        dev->m_connectStatus = r.loggedIn ? 1 : 0;
+        if (r.pause)
+            f->video()->pausePlayer(false);
+        else
+            f->stopPreview(true, false);
+        settleWorker();
+        EXPECT_EQ(ch->getPreviewStatus(), r.expected);
+    }
+}
+
+TEST_F(Window, window_destroyed_while_paused_leaves_the_channel_map)
+{
+    DeviceIteminfo *dev = addDevice(1);
+    kvChannelData *ch = addChannel(dev, 0);
+    auto f = cell();
+    f->setChannel(ch, true, true);
+    settleWorker();
+    f->video()->pausePlayer(true);
+    settleWorker();
+    ASSERT_EQ(PreviewMap::getPreviewVideo(ch).size(), 1);
+    EXPECT_EQ(ch->getPreviewStatus(), 2);
+    PreviewVideo *gone = f->video();
+    f.reset();
+    EXPECT_TRUE(PreviewMap::getPreviewVideo(ch).isEmpty());
+    EXPECT_FALSE(PreviewMap::getAllPreviewVideo().contains(gone));
+    EXPECT_FALSE(PreviewVideoBase::isWnd(reinterpret_cast<QWidget *>(gone)));
+}
+
+TEST_F(Window, window_destroyed_while_playing_ends_its_session)
+{
+    DeviceIteminfo *dev = addDevice(1);
+    kvChannelData *ch = addChannel(dev, 0);
+    {
+        auto f = cell();
+        f->setChannel(ch, true, true);
+    }
+    ASSERT_EQ(starts().size(), 1u);
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_preview"), 1);
+    // A status the library still sends for that session reaches nothing.
+    status(starts()[0], "max preivew number");
+    settleWorker();
+}
+
+TEST_F(Window, opening_the_channel_of_another_cell_of_the_grid_moves_it)
+{
+    DeviceIteminfo *dev = addDevice(1);
+    kvChannelData *ch = addChannel(dev, 0);
+    KvVideoScreen grid(nullptr);
+    PreviewVideoFrame *a = grid.createVideoFrame(false);
+    PreviewVideoFrame *b = grid.createVideoFrame(false);
+    auto other = cell(); // a cell of no grid keeps playing
+    a->setChannel(ch, true, true);
+    other->setChannel(ch, true, true);
+    settleWorker();
+    b->setChannel(ch, true, true);
+    settleWorker();
+    EXPECT_EQ(a->channel(), nullptr);
+    EXPECT_EQ(b->channel(), ch);
+    EXPECT_TRUE(other->video()->isPlaying());
+    // The same channel again in the same cell only confirms the status.
+    const int startsBefore = int(starts().size());
+    b->setChannel(ch, true, true);
+    settleWorker();
+    EXPECT_EQ(int(starts().size()), startsBefore);
+    EXPECT_EQ(ch->getPreviewStatus(), 2);
+}
+
+TEST(PreviewMapRules, map_keeps_pairs_once_and_finds_by_device_and_channel)
+{
+    pvtest::Env env;
+    kvTreeEnv::install(&env);
+    DeviceIteminfo dev(nullptr);
+    dev.m_id = 9;
+    env.devs[9] = &dev;
+    kvChannelData ch;
+    ch.setDeviceID(9);
+    ch.setNO(65536 + 3);
+    PreviewVideoFrame f1(nullptr, false);
+    PreviewVideoFrame f2(nullptr, false);
+    PreviewVideo *w1 = f1.video();
+    PreviewVideo *w2 = f2.video();
+    PreviewMap::mapChToVideo(&ch, w1);
+    PreviewMap::mapChToVideo(&ch, w1);
+    PreviewMap::mapChToVideo(&ch, w2);
+    EXPECT_EQ(PreviewMap::getPreviewVideo(&ch), (QList<PreviewVideo *>{w2, w1}));
+    // Channel numbers keep their low 16 bits in the key.
+    EXPECT_EQ(PreviewMap::getPreviewVideo(devch_index{9, 3}).size(), 2);
+    PreviewMap::breakChToVideoMap(&ch, w2);
+    EXPECT_EQ(PreviewMap::getPreviewVideo(&ch), QList<PreviewVideo *>{w1});
+    PreviewMap::breakChToVideoMap(&ch, w1);
+    EXPECT_TRUE(PreviewMap::getPreviewVideo(&ch).isEmpty());
+    EXPECT_TRUE(PreviewMap::getPreviewVideo(devch_index{9, 3}).isEmpty());
+    kvTreeEnv::install(nullptr);
+}
+
+TEST(PreviewMapRules, digital_channels_by_device_kind_and_counts)
+{
+    struct Row {
+        int type;
+        unsigned channels;
+        unsigned analog;
+        unsigned long long channel;
+        bool digital;
+    };
+    const Row rows[] = {
+        {1, 16, 8, 7, false}, {1, 16, 8, 8, true}, {1, 16, 8, 15, true}, {3, 8, 0, 0, true},
+        {3, 8, 8, 7, false},  {0, 4, 4, 3, false}, {4, 1, 1, 0, false},  {4, 1, 0, 0, true},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(IsDigtalChannel(r.type, r.channels, r.analog, r.channel), r.digital)
+            << r.type << " " << r.channels << " " << r.analog << " " << r.channel;
+    EXPECT_TRUE(IsDigtalDev(3, 8, 8));
+    EXPECT_FALSE(IsDigtalDev(0, 4, 4));
+}
+
+TEST(PreviewZeroChannel, sub_picture_under_the_press)
+{
+    PreviewVideoFrame f(nullptr, false);
+    PreviewVideo *v = f.video();
+    v->resize(300, 300);
+    struct Row {
+        int split;
+        QPoint press;
+        int expected;
+    };
+    const Row rows[] = {{6, {250, 50}, 1}, {6, {50, 250}, 3}, {6, {50, 50}, 0}, {4, {200, 200}, 3},
+                        {9, {250, 250}, 8}, {16, {299, 0}, 3}, {8, {299, 299}, 7}, {5, {10, 10}, -1}};
+    for (const Row &r : rows) {
+        v->setLastPressPoint(r.press);
+        EXPECT_EQ(v->QureyCurClickZeroChnNum(r.split), r.expected) << r.split;
+    }
+}
+
+} // namespace

@@ -1,0 +1,269 @@
+// Live windows on a real X display (Xvfb in CI) with the whole stack: the
+// session layer, the device SDK wrapper, the network SDK, the player and the
+// GL renderers, against the simulated recorder on loopback streaming the
+// four-quadrant fixture. The colours are read back from the X server.
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "KvDevParamWrap.h"
+#include "KvPreview.h"
+#include "KvPreviewEnv.h"
+#include "KvTestSupport.h"
+#include "KvThemeResources.h"
+#include "KvVideoScreen.h"
+#include "KvVideoScreenLayout.h"
+#include "MediaSim.h"
+#include "Model_MsgHelper.h"
+#include "PreviewTestEnv.h"
+#include "PreviewVideo.h"
+#include "PreviewVideoFrame.h"
+#include "PreviewSimDevice.h"
+#include "WrapperTestDevice.h"
+#include "devBase.h"
+#include "kvChannelData.h"
+#include "kvDevThread.h"
+#include "live_preview.h"
+#include "render/GlRendererFactory.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <gtest/gtest.h>
+
+#include "PreviewScreen.h"
+
+#include <memory>
+#include <vector>
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+constexpr int kStopBoundMs = 2000;
+
+
+class LiveXcb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || !(m_x = XOpenDisplay(nullptr)))
+            GTEST_SKIP() << "no X display (run under xvfb-run)";
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        kvInitThemeResources();
+        kv_render::installGlRenderers();
+        kvTreeEnv::install(&env);
+        KvPreviewEnv::setChannelLookup([this](quint64 id) {
+            for (auto &c : sim.channels)
+                if (c->getID() == id)
+                    return c.get();
+            return static_cast<kvChannelData *>(nullptr);
+        });
+        frames = devsim::load_video_fixture(devsim::fixture_path("quadrants.h264"), false, 320, 240);
+        ASSERT_EQ(frames.size(), 10u);
+    }
+
+    void TearDown() override
+    {
+        if (!m_x)
+            return;
+        Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+        QCoreApplication::processEvents();
+        sim.channels.clear();
+        sim.dev.reset(); // destroys its session handle: every session of it ends
+        Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+        media.stop();
+        KvPreviewEnv::setChannelLookup(nullptr);
+        kvTreeEnv::install(nullptr);
+        XCloseDisplay(m_x);
+    }
+
+    // Logs a device object in to the simulator, with `n` channels.
+    bool loginDevice(int n)
+    {
+        const bool ok = sim.login(device, n, kWaitMs);
+        env.devs[1] = sim.dev.get();
+        return ok;
+    }
+    kvChannelData *channel(int i) { return sim.channels[size_t(i)].get(); }
+
+    // A grid of one window at (40, 40), shown.
+    std::unique_ptr<KvVideoScreen> oneWindowGrid(int w, int h)
+    {
+        auto grid = std::make_unique<KvVideoScreen>(nullptr);
+        grid->setLayout(*KvVideoScreenLayoutManager::instance()->getLayout(0));
+        grid->setGeometry(40, 40, w, h);
+        grid->show();
+        return grid;
+    }
+
+    pvscreen::Rgb pixel(int x, int y) { return pvscreen::rootPixel(m_x, x, y); }
+
+    // The four quadrant colours in the live window's native view.
+    bool showsQuadrants(PreviewVideo *v, QString *seen = nullptr)
+    {
+        QWidget *view = v->videoWidget();
+        const QPoint origin = view->mapToGlobal(QPoint(0, 0));
+        const int w = view->width();
+        const int h = view->height();
+        const QPoint centres[4] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+        bool all = true;
+        QString text;
+        for (int i = 0; i < 4; ++i) {
+            const pvscreen::Rgb c = pixel(origin.x() + centres[i].x(), origin.y() + centres[i].y());
+            text += QStringLiteral("(%1,%2,%3) ").arg(c.r).arg(c.g).arg(c.b);
+            all = all && pvscreen::near(c, pvscreen::kQuadrants[i]);
+        }
+        if (seen)
+            *seen = text;
+        return all;
+    }
+
+    bool waitForQuadrants(PreviewVideo *v, QString *seen)
+    {
+        return kvtest::waitUntil([&] { return showsQuadrants(v, seen); }, kWaitMs);
+    }
+
+    int previewOpens()
+    {
+        int n = 0;
+        for (const auto &m : device.sim().received())
+            n += m.head.main == kvnet::main_preview_open ? 1 : 0;
+        return n;
+    }
+    int lastPreviewLink()
+    {
+        int link = -1;
+        for (const auto &m : device.sim().received())
+            if (m.head.main == kvnet::main_preview_open)
+                link = m.connection;
+        return link;
+    }
+
+    static void settle()
+    {
+        Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    Display *m_x = nullptr;
+    pvtest::Env env;
+    kvwraptest::WrapperTestDevice device{pvsim::recorderFacts(4)};
+    devsim::MediaDevice media{device.sim()};
+    std::vector<devsim::Frame> frames;
+    pvsim::SimDevice sim;
+};
+
+TEST_F(LiveXcb, quadrant_colours_reach_the_screen)
+{
+    media.set_live_pace_us(devsim::fixture_frame_interval_us);
+    media.script_live(frames, 1 << 20);
+    ASSERT_TRUE(loginDevice(1)) << device.status().joined();
+    auto g = oneWindowGrid(640, 480);
+    KvVideoScreen &grid = *g;
+    grid.openChannel(channel(0));
+    PreviewVideo *v = grid.windows()[0]->video();
+    QString seen;
+    EXPECT_TRUE(waitForQuadrants(v, &seen)) << seen.toStdString();
+    grid.stopAllPreview();
+    settle();
+}
+
+TEST_F(LiveXcb, full_screen_and_back_keep_the_native_views)
+{
+    media.set_live_pace_us(devsim::fixture_frame_interval_us);
+    media.script_live(frames, 1 << 20);
+    ASSERT_TRUE(loginDevice(1)) << device.status().joined();
+    KvPreview page;
+    page.setGeometry(0, 0, 1000, 700);
+    page.show();
+    page.switchScreenLayout(0);
+    page.grid()->openChannel(channel(0));
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    QString seen;
+    ASSERT_TRUE(waitForQuadrants(v, &seen)) << seen.toStdString();
+    const WId before = v->videoWidget()->winId();
+    const int opens = previewOpens();
+    page.grid()->dofullOrRestoreScreen();
+    ASSERT_TRUE(page.grid()->isOnFullScreen());
+    EXPECT_EQ(v->videoWidget()->winId(), before);
+    EXPECT_TRUE(waitForQuadrants(v, &seen)) << "full screen: " << seen.toStdString();
+    page.grid()->dofullOrRestoreScreen();
+    EXPECT_FALSE(page.grid()->isOnFullScreen());
+    EXPECT_EQ(v->videoWidget()->winId(), before);
+    EXPECT_TRUE(waitForQuadrants(v, &seen)) << "back: " << seen.toStdString();
+    // The stream was never reopened.
+    EXPECT_EQ(previewOpens(), opens);
+    page.grid()->stopAllPreview();
+    settle();
+}
+
+TEST_F(LiveXcb, stop_closes_the_stream_link)
+{
+    media.set_live_pace_us(devsim::fixture_frame_interval_us);
+    media.script_live(frames, 1 << 20);
+    ASSERT_TRUE(loginDevice(1)) << device.status().joined();
+    auto g = oneWindowGrid(320, 240);
+    KvVideoScreen &grid = *g;
+    grid.openChannel(channel(0));
+    PreviewVideo *v = grid.windows()[0]->video();
+    QString seen;
+    ASSERT_TRUE(waitForQuadrants(v, &seen)) << seen.toStdString();
+    const int link = lastPreviewLink();
+    ASSERT_GE(link, 0);
+    grid.stopAllPreview();
+    EXPECT_TRUE(device.sim().wait_closed(link, kStopBoundMs));
+    settle();
+    EXPECT_FALSE(v->isPlaying());
+    EXPECT_EQ(channel(0)->getPreviewStatus(), 0);
+}
+
+TEST_F(LiveXcb, refused_stream_tells_the_operator_and_empties_the_window)
+{
+    media.script_live(frames, 1, 65); // the device allows no more live streams
+    ASSERT_TRUE(loginDevice(1)) << device.status().joined();
+    auto g = oneWindowGrid(320, 240);
+    KvVideoScreen &grid = *g;
+    grid.openChannel(channel(0));
+    PreviewVideoFrame *cell = grid.windows()[0];
+    EXPECT_TRUE(kvtest::waitUntil([&] { return cell->channel() == nullptr; }, kWaitMs));
+    ASSERT_TRUE(Msg()->popup());
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(PreviewVideo::kMsgMaxPreview));
+    EXPECT_FALSE(cell->video()->isPlaying());
+    settle();
+}
+
+TEST_F(LiveXcb, dropped_link_comes_back_and_video_loss_pauses_and_resumes)
+{
+    media.set_live_pace_us(devsim::fixture_frame_interval_us);
+    media.script_live(frames, 1 << 20, 0, 5); // the first live link drops after five pictures
+    ASSERT_TRUE(loginDevice(1)) << device.status().joined();
+    auto g = oneWindowGrid(320, 240);
+    KvVideoScreen &grid = *g;
+    kvChannelData *ch = channel(0);
+    grid.openChannel(ch);
+    PreviewVideo *v = grid.windows()[0]->video();
+    // The session reconnects by itself; the window stays with its channel.
+    EXPECT_TRUE(kvtest::waitUntil([&] { return previewOpens() >= 2; }, kWaitMs));
+    QString seen;
+    EXPECT_TRUE(waitForQuadrants(v, &seen)) << seen.toStdString();
+    EXPECT_TRUE(v->isPlaying());
+    EXPECT_EQ(grid.windows()[0]->channel(), ch);
+    // Video loss pauses the window and keeps the channel; its return opens
+    // the stream again.
+    const int opens = previewOpens();
+    emit ch->videoState(true);
+    settle();
+    EXPECT_FALSE(v->isPlaying());
+    EXPECT_TRUE(v->isPaused());
+    EXPECT_EQ(grid.windows()[0]->channel(), ch);
+    emit ch->videoState(false);
+    EXPECT_TRUE(kvtest::waitUntil([&] { return previewOpens() > opens; }, kWaitMs));
+    EXPECT_TRUE(v->isPlaying());
+    EXPECT_TRUE(waitForQuadrants(v, &seen)) << seen.toStdString();
+    grid.stopAllPreview();
+    settle();
+}
+
+} // namespace

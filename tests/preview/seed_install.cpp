@@ -1,0 +1,152 @@
+// Seeds a throw-away installation of the client (a folder holding the
+// client executable and its data files) with one recorder of the line and a
+// live view page of its channels, as an operator would leave it: the
+// device, its group and its channels are written through the client's own
+// tables into base.db, and statusConfig.ini names a main window with one
+// live view page whose grid shows the channels, optionally full screen.
+//
+//   seed_install --app <folder> --port <port> [--channels N] [--user U]
+//                [--password P] [--layout index] [--full-screen] [--program name]
+//
+// It prints "seeded device <id> channels <id>,<id>,..." and exits 0; any
+// failure is said on standard error with a non-zero exit.
+#include "DataBaseWrap.h"
+#include "GlobalArg.h"
+#include "KvAes.h"
+#include "KvAppSettingItem.h"
+#include "KvEquipmentTable.h"
+#include "KvStartup.h"
+#include "KvWindowStatus.h"
+#include "kvgroupChTable.h"
+#include "kvgroupTable.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+constexpr quint64 kDeviceRootGroup = 1;
+constexpr int kOwnDeviceFactory = 6;
+constexpr int kMediaPortLogin = 2;
+constexpr int kRecorderType = 1;
+
+QString option(const QStringList &args, const QString &name, const QString &fallback = QString())
+{
+    const int i = args.indexOf(name);
+    return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
+}
+
+int fail(const char *what)
+{
+    std::fprintf(stderr, "seed_install: %s\n", what);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString appDir = QDir(option(args, QStringLiteral("--app"))).absolutePath();
+    bool portOk = false;
+    const int port = option(args, QStringLiteral("--port")).toInt(&portOk);
+    const int channels = option(args, QStringLiteral("--channels"), QStringLiteral("4")).toInt();
+    const int layout = option(args, QStringLiteral("--layout"), QStringLiteral("1")).toInt();
+    const QString user = option(args, QStringLiteral("--user"), QStringLiteral("admin"));
+    const QString password = option(args, QStringLiteral("--password"));
+    const bool fullScreen = args.contains(QStringLiteral("--full-screen"));
+    if (!QFileInfo(appDir + QStringLiteral("/base.db")).exists())
+        return fail("--app must name a folder with the client's data files (base.db)");
+    if (!portOk || port <= 0 || port > 65535)
+        return fail("--port must be a TCP port");
+    if (channels < 1 || channels > 64)
+        return fail("--channels must be 1..64");
+
+    // The encrypted database's driver is the installation's own plug-in.
+    QCoreApplication::addLibraryPath(appDir + QStringLiteral("/plugins"));
+    // The same settings file and stored-password key as the client in that
+    // folder, so that it reads the password it finds.
+    const QString programName = option(args, QStringLiteral("--program"), QStringLiteral("Lumivest"));
+    *GlobalArg::settingConfigPath() = appDir + QLatin1Char('/') + programName.toLower() + QStringLiteral(".ini");
+    *GlobalArg::statusConfigPath() = appDir + QStringLiteral("/statusConfig.ini");
+    kv::initStoredPasswordCipher(kv::storedPasswordKeyFromSettings());
+    if (kvstartup::prepareDatabases(appDir, appDir + QStringLiteral("/no-backup")) != 0)
+        return fail("cannot prepare the databases");
+
+    KvDeviceRecord device;
+    device.m_name = QStringLiteral("Simulated recorder");
+    device.m_address = QStringLiteral("127.0.0.1");
+    device.m_port = quint16(port);
+    device.m_mediaPort = quint16(port);
+    device.m_webPort = 0;
+    device.m_loginPortType = kMediaPortLogin;
+    device.m_user = user;
+    device.m_password = password;
+    device.m_channelNum = uint(channels);
+    device.m_factoryType = kOwnDeviceFactory;
+    device.m_devType = kRecorderType;
+    device.m_autoLogin = true;
+    QList<quint64> channelIds;
+    bool ok = false;
+    DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([&](kvDataBase *db) {
+        KvGroupRecord group;
+        group.m_name = device.m_name;
+        group.m_parentId = kDeviceRootGroup;
+        group.m_groupType = 1;
+        if (!kvgroupTable::addGroup(group, db))
+            return;
+        device.m_groupId = group.m_id;
+        if (!KvEquipmentTable::addDevice(&device, db))
+            return;
+        for (int i = 0; i < channels; ++i) {
+            KvChannelRecord ch;
+            ch.m_name = QStringLiteral("Camera %1").arg(i + 1);
+            ch.m_groupId = group.m_id;
+            ch.m_deviceId = quint64(device.m_id);
+            ch.m_no = quint64(i);
+            if (!kvgroupChTable::addChannel(ch, db))
+                return;
+            channelIds << ch.m_id;
+        }
+        ok = true;
+    });
+    DataBaseWrap::releaseDB(QStringLiteral("base"));
+    DataBaseWrap::releaseDB(QStringLiteral("Alarm"));
+    DataBaseWrap::releaseDB(QStringLiteral("Local"));
+    if (!ok)
+        return fail("cannot write the device, its group or its channels");
+
+    MainViewStatus grid;
+    grid.isFullScreen = fullScreen;
+    grid.screenIndex = layout;
+    for (int i = 0; i < channelIds.size(); ++i) {
+        StreamStatus s;
+        s.groupChannelID = qint64(channelIds[i]);
+        s.videoIndex = i;
+        s.isCurSelected = i == 0 ? 1 : 0;
+        grid.streams << s;
+    }
+    ViewStatus view;
+    view.viewType = 1;
+    view.isCurView = true;
+    view.mainViews << grid;
+    WindowStatus window;
+    window.windowGeometry = QRect(0, 0, 1280, 1000);
+    window.isFullScreen = true;
+    window.isCurWindow = true;
+    window.isMainWindow = true;
+    window.views << view;
+    KvWindowStatusFile::saveWidgetsStatus(*GlobalArg::statusConfigPath(), {window}, false);
+    KvAppSettingItemBase::closeSettings();
+
+    QStringList ids;
+    for (quint64 id : channelIds)
+        ids << QString::number(id);
+    std::printf("seeded device %lld channels %s\n", device.m_id, qPrintable(ids.join(QLatin1Char(','))));
+    return 0;
+}
