@@ -23,11 +23,6 @@ constexpr uint32_t pir = 723;
 constexpr uint32_t alarm_plan = 716;
 constexpr uint32_t ptz = 814;
 
-std::vector<uint8_t> bytes(const devsim::ParamStore::Record &r, std::size_t at, std::size_t n)
-{
-    return std::vector<uint8_t>(r.begin() + std::ptrdiff_t(at), r.begin() + std::ptrdiff_t(at + n));
-}
-
 kvwraptest::DeviceFacts facts(int outputs, int type = 0)
 {
     kvwraptest::DeviceFacts f;

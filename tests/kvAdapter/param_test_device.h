@@ -99,6 +99,14 @@ inline kvwraptest::DeviceFacts with_alarm_outputs(int n)
     return f;
 }
 
+// n bytes of r from at.
+inline std::vector<uint8_t> bytes(const std::vector<uint8_t> &r, std::size_t at, std::size_t n)
+{
+    return std::vector<uint8_t>(r.begin() + std::ptrdiff_t(at), r.begin() + std::ptrdiff_t(at + n));
+}
+
+inline std::vector<uint8_t> text_bytes(const std::string &s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
 inline uint32_t u32_at(const devsim::ParamStore::Record &r, std::size_t at)
 {
     return uint32_t(r[at]) | uint32_t(r[at + 1]) << 8 | uint32_t(r[at + 2]) << 16 | uint32_t(r[at + 3]) << 24;
