@@ -286,17 +286,23 @@ std::string param_page::query_one(int ch)
 int param_page::send(device_state &s, uint32_t message, const std::vector<uint8_t> &head,
                      const std::vector<uint8_t> &records)
 {
-    KvNetSetParamParam p{};
-    p.message = message;
-    p.single = head.empty() ? nullptr : head.data();
-    p.items = s.count ? records.data() : nullptr;
-    p.item_count = uint32_t(s.count);
-    const int r = KvNetSetParam(m_device->login_handle(), &p);
+    const int r = send_items(message, head, records.data(), s.count);
     // The edits stay whatever the device answered; the next query replaces them.
     s.records = records;
     if (!head.empty())
         s.head = head;
-    return save_result(r);
+    return r;
+}
+
+int param_page::send_items(uint32_t message, const std::vector<uint8_t> &head, const uint8_t *items,
+                           std::size_t count)
+{
+    KvNetSetParamParam p{};
+    p.message = message;
+    p.single = head.empty() ? nullptr : head.data();
+    p.items = count ? items : nullptr;
+    p.item_count = uint32_t(count);
+    return save_result(KvNetSetParam(m_device->login_handle(), &p));
 }
 
 int param_page::save_single(const Json::Value &root, device_state &s)

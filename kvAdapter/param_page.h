@@ -123,6 +123,9 @@ protected:
     // Writes the elements of list (an array) into a copy of the held records
     // (at most shown(s) of them), as SaveAll does; false refuses the save.
     bool edit_records(const Json::Value &list, const device_state &s, std::vector<uint8_t> &records);
+    // Sends head (none when empty) and `count` records lying one after the
+    // other as `message`; the result mapped to 0, 1, 2.
+    int send_items(uint32_t message, const std::vector<uint8_t> &head, const uint8_t *items, std::size_t count);
     // A save text: false for "null" and for a text that does not parse.
     static bool parse_save(const std::string &text, Json::Value &root);
 

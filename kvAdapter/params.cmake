@@ -8,8 +8,11 @@ list(APPEND KV_ADAPTER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/pages/AlarmLinkage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pages/CaptureReport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pages/ChannelPages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/DeviceWide.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pages/Devlog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pages/EmailPlan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pages/EncodePages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/IPCSet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pages/RecPlan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/RecordPages.cpp
 )
