@@ -1,6 +1,8 @@
 #pragma once
 // A logged-in simulated device with its parameter store for the parameter
 // page tests, and the table form of their save checks.
+#include "ApiSim.h"
+#include "MediaSim.h"
 #include "ParamStore.h"
 #include "WrapperTestDevice.h"
 #include "kv_sdk_wrapper.h"
@@ -67,8 +69,9 @@ struct ParamDevice {
         std::vector<uint8_t> head;
         Records records;
         EXPECT_FALSE(sets.empty());
-        if (!sets.empty())
+        if (!sets.empty()) {
             EXPECT_TRUE(devsim::split_set_payload(sets.back(), head, records));
+        }
         return records;
     }
 
@@ -124,14 +127,14 @@ struct SavedBytes {
 
 template <std::size_t N>
 void expect_saved_bytes(ParamDevice &a, uint32_t message, std::size_t size, const char *fixture,
-                        const SavedBytes (&rows)[N], std::size_t records = 2)
+                        const SavedBytes (&rows)[N], std::size_t records = 2, uint32_t sent_as = 0)
 {
     for (const SavedBytes &row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(a.load(fixture)); // the previous row's set replaced the device's records
         ASSERT_EQ(a.query(message, 1000), 0);
         ASSERT_EQ(a.save(message, row.text), 0);
-        const Records sent = a.last_set(message);
+        const Records sent = a.last_set(sent_as ? sent_as : message);
         ASSERT_EQ(sent.size(), records); // every held record goes out
         ASSERT_EQ(sent[row.record].size(), size);
         EXPECT_EQ(std::vector<uint8_t>(sent[row.record].begin() + std::ptrdiff_t(row.at),
