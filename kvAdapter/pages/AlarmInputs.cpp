@@ -211,7 +211,7 @@ std::string AlarmNewIO::QueryAll(bool dflt)
 int AlarmNewIO::SaveAll(std::string text)
 {
     Json::Value root;
-    if (!m_device || !parse_save(text, root) || !root.isArray())
+    if (!m_device || !kvparam::parse_list(text, root))
         return save_failed;
     device_state &s = state();
     std::vector<uint8_t> edited = s.records;

@@ -121,7 +121,7 @@ int AlarmPtz::SaveAll(std::string text)
     // The records' array ("AllChData" of the query); the whole query object
     // is refused.
     Json::Value root;
-    if (!m_device || !parse_save(text, root) || !root.isArray())
+    if (!m_device || !kvparam::parse_list(text, root))
         return save_failed;
     device_state &s = state();
     std::vector<uint8_t> edited;

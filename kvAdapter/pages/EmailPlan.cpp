@@ -57,7 +57,7 @@ void EmailPlan::render_extra(const uint8_t *record, int, Json::Value &obj)
 int EmailPlan::SaveAll(std::string text)
 {
     Json::Value root;
-    if (!m_device || !parse_save(text, root) || !root.isArray())
+    if (!m_device || !kvparam::parse_list(text, root))
         return save_failed;
     device_state &s = state();
     std::vector<uint8_t> edited;

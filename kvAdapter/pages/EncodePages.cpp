@@ -28,13 +28,6 @@ struct cell {
     unsigned present;   // only when present and not null
 };
 
-field entries(const char *key, uint32_t at, kind k)
-{
-    constexpr uint16_t entry_stride = 12;
-    constexpr uint16_t resolution_entries = 8;
-    return items(key, at, k, resolution_entries, save::never, entry_stride);
-}
-
 const std::vector<cell> &cells()
 {
     static const std::vector<cell> all = {
@@ -49,11 +42,11 @@ const std::vector<cell> &cells()
         {scalar("Fps", 17, kind::u8), every, every, 0},
         {scalar("ResolutionsetIndex", 18, kind::u8), every, every, 0},
         {scalar("HaveAudio", 19, kind::u8), every, 0, 0},
-        {entries("FrameRateMin", 20, kind::u8), every, 0, 0},
-        {entries("FrameRateMax", 21, kind::u8), every, 0, 0},
-        {entries("ResolutionWidth", 24, kind::u16), every, 0, 0},
-        {entries("ResolutionHight", 26, kind::u16), every, 0, 0},
-        {entries("BitrateRange", 28, kind::u32), every, 0, 0},
+        {capability_entries("FrameRateMin", 20, kind::u8), every, 0, 0},
+        {capability_entries("FrameRateMax", 21, kind::u8), every, 0, 0},
+        {capability_entries("ResolutionWidth", 24, kind::u16), every, 0, 0},
+        {capability_entries("ResolutionHight", 26, kind::u16), every, 0, 0},
+        {capability_entries("BitrateRange", 28, kind::u32), every, 0, 0},
         {scalar("VideoSwitch", 116, kind::u8), sub_page | mobile_page | area, sub_page | mobile_page | area, 0},
         {scalar("AudioEncType", 117, kind::u8), mobile_page | area, main_page | mobile_page | alarms | area, 0},
         {scalar("VideoEncType", 118, kind::u8), every, every, 0},
@@ -208,7 +201,7 @@ std::string MobileEncode::QueryAll(bool dflt)
 int MobileEncode::SaveAll(std::string text)
 {
     Json::Value root;
-    if (!m_device || !parse_save(text, root) || !root.isArray())
+    if (!m_device || !kvparam::parse_list(text, root))
         return kvparam::save_failed;
     kvparam::device_state &areas = state(enc::second_slot);
     const bool area_mode = areas.count != 0;
@@ -247,7 +240,7 @@ std::string AlarmEncode::QueryAll(bool dflt)
 int AlarmEncode::SaveAll(std::string text)
 {
     Json::Value root;
-    if (!m_device || !parse_save(text, root) || !root.isArray())
+    if (!m_device || !kvparam::parse_list(text, root))
         return kvparam::save_failed;
     kvparam::device_state &mains = state(enc::main_slot);
     kvparam::device_state &alarms = state(enc::second_slot);

@@ -93,22 +93,16 @@ const field config_head_rows[] = {
     scalar("RedundanceRec", 7, kind::u8),
 };
 
-field capability(const char *key, uint32_t at, kind k)
-{
-    constexpr uint16_t entry_stride = 12;
-    return items(key, at, k, 8, save::never, entry_stride);
-}
-
 const field config_rows[] = {
     scalar("ChnCloseOrOpen", 8, kind::u8),
     scalar("RecordStreamMode", 9, kind::u8),
     scalar("PreRecSwitch", 10, kind::u8),
     scalar("RecordAudioEnable", 11, kind::u8),
-    capability("FrameRateMin", 12, kind::u8),
-    capability("FrameRateMax", 13, kind::u8),
-    capability("ResolutionWidth", 16, kind::u16),
-    capability("ResolutionHight", 18, kind::u16),
-    capability("BitrateRange", 20, kind::u32),
+    capability_entries("FrameRateMin", 12, kind::u8),
+    capability_entries("FrameRateMax", 13, kind::u8),
+    capability_entries("ResolutionWidth", 16, kind::u16),
+    capability_entries("ResolutionHight", 18, kind::u16),
+    capability_entries("BitrateRange", 20, kind::u32),
     scalar("Num", 108, kind::u8, save::never),
     scalar("ResolutionIndex", 109, kind::u8),
     scalar("OffLineRecSwitch", 111, kind::u8),
@@ -260,7 +254,7 @@ void RecConfig::render_extra(const uint8_t *, int, Json::Value &obj)
 int RecConfig::SaveAll(std::string text)
 {
     Json::Value root;
-    if (!m_device || !parse_save(text, root) || !root.isArray())
+    if (!m_device || !kvparam::parse_list(text, root))
         return kvparam::save_failed;
     kvparam::device_state &s = state();
     std::vector<uint8_t> edited;

@@ -4,6 +4,7 @@
 #include "param_page.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace kvparam {
@@ -49,6 +50,22 @@ int ui_type(const CKvDevice *device);
 day_plane byte_plane(const char *key, uint32_t offset, uint8_t bit, bool rebuild = false);
 // A weekly plane of slot words (7 days of 48 words, 192 bytes a day).
 day_plane word_plane(const char *key, uint32_t offset, uint8_t bit, bool rebuild = false);
+
+// Eight capability entries of 12 bytes from `at`, shown as objects
+// {"item": v} and never written.
+inline field capability_entries(const char *key, uint32_t at, kind k)
+{
+    constexpr uint16_t entry_stride = 12;
+    constexpr uint16_t entries = 8;
+    return items(key, at, k, entries, save::never, entry_stride);
+}
+
+// A save text that must be an array: false for "null", a text that does not
+// parse and anything but an array.
+inline bool parse_list(const std::string &text, Json::Value &root)
+{
+    return text != "null" && parse(text, root) && root.isArray();
+}
 
 // Renders rows and planes of one record into obj.
 void render_record(const std::vector<field> &rows, const uint8_t *record, std::size_t size, const context &ctx,

@@ -62,29 +62,27 @@ struct ParamDevice {
     {
         return kv_set_param(handle, request(message, type).c_str(), text.c_str());
     }
-    // The records of the last set the device received.
+    // The head and the records of the last set the device received.
+    void last_payload(uint32_t message, std::vector<uint8_t> &head, Records &records)
+    {
+        const auto sets = store.sets(message);
+        EXPECT_FALSE(sets.empty());
+        if (!sets.empty()) {
+            EXPECT_TRUE(devsim::split_set_payload(sets.back(), head, records));
+        }
+    }
     Records last_set(uint32_t message)
     {
-        const auto sets = store.sets(message);
         std::vector<uint8_t> head;
         Records records;
-        EXPECT_FALSE(sets.empty());
-        if (!sets.empty()) {
-            EXPECT_TRUE(devsim::split_set_payload(sets.back(), head, records));
-        }
+        last_payload(message, head, records);
         return records;
     }
-
-    // The head structure of the last set the device received.
     std::vector<uint8_t> last_head(uint32_t message)
     {
-        const auto sets = store.sets(message);
         std::vector<uint8_t> head;
         Records records;
-        EXPECT_FALSE(sets.empty());
-        if (!sets.empty()) {
-            EXPECT_TRUE(devsim::split_set_payload(sets.back(), head, records));
-        }
+        last_payload(message, head, records);
         return head;
     }
     // Copies the current records of one message to another number.
