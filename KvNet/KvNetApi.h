@@ -203,7 +203,9 @@ typedef struct KvNetSetParamParamEx {
     uint8_t reserved1[3];
 } KvNetSetParamParamEx;
 
-// Temporary parameters: the list goes out, the answer fills `data`.
+// Temporary parameters: the list goes out, the answer fills `data`; without
+// `data`, each record of the answer (padded or cut to `record_size`, its
+// first u32 set to it) goes to `record_callback`.
 typedef struct KvNetQueryTemporaryParamParam {
     uint32_t main;
     uint32_t sub;
@@ -211,7 +213,11 @@ typedef struct KvNetQueryTemporaryParamParam {
     void *data;
     uint32_t list_size;
     uint32_t data_size;
-    uint8_t reserved[32];
+    uint32_t record_size;
+    uint32_t reserved0;
+    KvNetParamCallbackFun record_callback;
+    void *user;
+    uint8_t reserved[8];
 } KvNetQueryTemporaryParamParam;
 
 // A control request: data out, the answer's payload into `reply`.
@@ -306,6 +312,7 @@ static_assert(sizeof(KvNetAsyncJsonParam) == 296, "JSON request record");
 static_assert(sizeof(KvNetQueryParamParam) == 64, "parameter query record");
 static_assert(sizeof(KvNetQueryParamParamEx) == 56, "parameter block query record");
 static_assert(sizeof(KvNetSetParamParam) == 32, "parameter set record");
+static_assert(sizeof(void *) != 8 || sizeof(KvNetQueryTemporaryParamParam) == 64, "temporary parameter record");
 static_assert(sizeof(KvNetSetParamParamEx) == 40, "parameter set record, other message");
 static_assert(sizeof(KvNetQueryTemporaryParamParam) == 64, "temporary-parameter record");
 static_assert(sizeof(KvNetReqControlParam) == 48, "control record");

@@ -156,6 +156,14 @@ int KvNetQueryTemporaryParam(void *connection, const KvNetQueryTemporaryParamPar
     req.record_size = sizeof out;
     req.destination = param->data;
     req.record_len = param->data ? param->data_size : 0;
+    list_form_context records;
+    if (!param->data && param->record_callback && param->record_size) {
+        records.item = param->record_callback;
+        records.user = param->user;
+        req.list_record_len = param->record_size;
+        req.on_list = list_form_item;
+        req.user = &records;
+    }
     return low_byte(api_query(connection, req, std::uint16_t(param->main), tt_query_temporary_param, 0));
 }
 

@@ -548,12 +548,16 @@ void set_slot(const day_plane &p, uint8_t *at, uint32_t v)
 
 constexpr uint16_t max_slots = 64;
 
+std::string plane_low_key(const day_plane &p) { return std::string(p.prefix ? p.prefix : p.key) + p.low; }
+
+std::string plane_high_key(const day_plane &p) { return std::string(p.prefix ? p.prefix : p.key) + "Hi"; }
+
 } // namespace
 
 void render_plane(const day_plane &p, const uint8_t *record, Json::Value &obj)
 {
-    const std::string lo = std::string(p.key) + "Lo";
-    const std::string hi = std::string(p.key) + "Hi";
+    const std::string lo = plane_low_key(p);
+    const std::string hi = plane_high_key(p);
     Json::Value days(Json::arrayValue);
     for (uint16_t d = 0; d < p.days; ++d) {
         uint64_t mask = 0;
@@ -590,8 +594,8 @@ bool store_plane(const day_plane &p, const Json::Value &elem, uint8_t *record)
     const Json::Value &days = member(elem, p.key);
     if (!days.isNull() && !days.isArray())
         return false;
-    const std::string lo = std::string(p.key) + "Lo";
-    const std::string hi = std::string(p.key) + "Hi";
+    const std::string lo = plane_low_key(p);
+    const std::string hi = plane_high_key(p);
     for (uint16_t d = 0; d < p.days; ++d) {
         uint64_t mask = 0;
         if (!day_mask(entry(days, d), lo, hi, p.slot_count, mask))

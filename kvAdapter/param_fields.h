@@ -139,10 +139,13 @@ bool store(const field *rows, std::size_t count, const Json::Value &elem, uint8_
 
 // ---- day-mask plane ----
 // One record type of a weekly slot grid: per day a 48-bit mask of the slots
-// whose slot value has bit `bit` set, shown as <key>Lo (slots 0..31) and
-// <key>Hi (slots 32..47).
+// whose slot value has bit `bit` set, shown as <prefix><low> (slots 0..31,
+// "Lo" unless told) and <prefix>Hi (slots 32..47); the prefix is the key
+// unless told.
 struct day_plane {
     const char *key = nullptr;
+    const char *prefix = nullptr;   // of the day keys (null: key)
+    const char *low = "Lo";         // low-half suffix of the day keys
     uint32_t offset = 0;        // slot (0, 0)
     uint8_t slot_width = 1;     // 1 (byte) or 4 (u32)
     uint16_t day_stride = 48;   // bytes between days

@@ -97,11 +97,15 @@ param_page::param_page(const page_spec &spec) : spec_(spec) {}
 
 param_page::~param_page() = default;
 
-void param_page::forget(const CKvDevice *device) { states_.erase(device); }
-
-device_state &param_page::state()
+void param_page::forget(const CKvDevice *device)
 {
-    std::unique_ptr<device_state> &s = states_[m_device];
+    for (auto it = states_.begin(); it != states_.end();)
+        it = it->first.first == device ? states_.erase(it) : std::next(it);
+}
+
+device_state &param_page::state(int slot)
+{
+    std::unique_ptr<device_state> &s = states_[{m_device, slot}];
     if (!s) {
         s = std::make_unique<device_state>();
         s->record_size = spec_.record_size;
@@ -112,7 +116,7 @@ device_state &param_page::state()
 
 const device_state *param_page::held() const
 {
-    auto it = states_.find(m_device);
+    auto it = states_.find({m_device, 0});
     return it == states_.end() ? nullptr : it->second.get();
 }
 
@@ -124,6 +128,10 @@ context param_page::make_context() const
         ctx.alarm_out_count = m_device->login_facts().AlarmOutNum;
     return ctx;
 }
+
+uint32_t param_page::message_now() const { return spec_.message; }
+
+std::size_t param_page::shown(const device_state &s) const { return s.count; }
 
 void param_page::render_extra(const uint8_t *, int, Json::Value &) {}
 
@@ -154,11 +162,12 @@ void param_page::StructToJson(int i)
 std::string param_page::render_records(device_state &s)
 {
     Json::Value list(Json::arrayValue);
-    for (std::size_t i = 0; i < s.count; ++i) {
+    const std::size_t n = std::min(shown(s), s.count);
+    for (std::size_t i = 0; i < n; ++i) {
         StructToJson(int(i));
         list.append(m_json);
     }
-    if (spec_.shape != form::head_list)
+    if (spec_.shape != form::head_list || !spec_.list_key)
         return write(list);
     Json::Value obj(Json::objectValue);
     render(spec_.head_fields, spec_.head_field_count, s.head.data(), s.head.size(), make_context(), obj);
@@ -168,41 +177,65 @@ std::string param_page::render_records(device_state &s)
 
 std::string param_page::QueryAll(bool dflt)
 {
-    if (!m_device || (dflt && !spec_.defaults))
+    if (!m_device || (dflt && !spec_.defaults && !spec_.defaults_current))
         return param_answer_err;
+    if (dflt && spec_.defaults_current)
+        dflt = false;
     device_state &s = state();
     if (spec_.shape == form::single)
         return query_single(dflt, s);
+    const int r = fetch(s, dflt, message_now(), spec_.record_size);
+    const std::string refused = refusal(r, dflt);
+    if (!refused.empty())
+        return refused;
+    return render_records(s);
+}
+
+int param_page::fetch(device_state &s, bool dflt, uint32_t message, uint32_t record_size)
+{
     s.records.clear(); // the capacity stays
     s.count = 0;
+    s.record_size = record_size;
     std::fill(s.head.begin(), s.head.end(), 0);
 
     const KvNetChannelMask mask = channel_mask(-1);
     std::vector<uint8_t> own;
     KvNetQueryParamParam q{};
-    q.message = spec_.message;
+    q.message = message;
     if (spec_.cond == condition::channel_mask) {
         q.channels = &mask;
     } else if (spec_.cond == condition::own_structure) {
         own = condition_structure();
         if (own.size() < 4 || get_u32(own.data()) != own.size())
-            return param_answer_err;
+            return int(sdk_failed);
         q.channels = reinterpret_cast<const KvNetChannelMask *>(own.data());
     }
-    if (spec_.shape == form::head_list && !s.head.empty()) {
+    if (!s.head.empty()) {
         q.single_size = uint32_t(s.head.size());
         q.single_callback = copy_head;
     }
-    q.list_item_size = spec_.record_size;
-    q.list_callback = append_record;
+    if (record_size) {
+        q.list_item_size = record_size;
+        q.list_callback = append_record;
+    }
     q.user = &s;
     void *handle = m_device->login_handle();
     const int r = dflt ? KvNetQueryDefaultParam(handle, &q, default_values_code) : KvNetQueryParam(handle, &q);
-    if (uint8_t(r) == sdk_failed)
+    return uint8_t(r);
+}
+
+std::string param_page::refusal(int sdk, bool dflt) const
+{
+    if (uint8_t(sdk) == sdk_failed)
         return param_answer_err;
-    if (!dflt && uint8_t(r) == sdk_no_right && spec_.no_right)
+    if (uint8_t(sdk) == sdk_no_right && (dflt ? spec_.no_right_defaults : spec_.no_right))
         return param_answer_no_right;
-    return render_records(s);
+    return std::string();
+}
+
+bool param_page::parse_save(const std::string &text, Json::Value &root)
+{
+    return text != "null" && parse(text, root);
 }
 
 std::string param_page::query_single(bool dflt, device_state &s)
@@ -212,7 +245,7 @@ std::string param_page::query_single(bool dflt, device_state &s)
         return param_answer_err;
     put_u32(s.head.data(), uint32_t(s.head.size()));
     KvNetQueryParamParamEx q{};
-    q.message = spec_.message;
+    q.message = message_now();
     q.single = s.head.data();
     q.single_size = uint32_t(s.head.size());
     void *handle = m_device->login_handle();
@@ -238,33 +271,38 @@ std::string param_page::query_one(int ch)
     o.word_offset = spec_.channel_word;
     o.asked = ch;
     KvNetQueryParamParam q{};
-    q.message = spec_.message;
+    q.message = message_now();
     q.channels = &mask;
-    q.list_item_size = spec_.record_size;
+    q.list_item_size = s.record_size;
     q.list_callback = replace_record;
     q.user = &o;
-    const int r = KvNetQueryParam(m_device->login_handle(), &q);
-    if (uint8_t(r) == sdk_failed)
-        return param_answer_err;
-    if (uint8_t(r) == sdk_no_right && spec_.no_right)
-        return param_answer_no_right;
+    const std::string refused = refusal(KvNetQueryParam(m_device->login_handle(), &q), false);
+    if (!refused.empty())
+        return refused;
     StructToJson(ch);
     return write(m_json);
 }
 
-int param_page::send(device_state &s, const std::vector<uint8_t> &head, const std::vector<uint8_t> &records)
+int param_page::send(device_state &s, uint32_t message, const std::vector<uint8_t> &head,
+                     const std::vector<uint8_t> &records)
 {
-    KvNetSetParamParam p{};
-    p.message = spec_.message;
-    p.single = head.empty() ? nullptr : head.data();
-    p.items = s.count ? records.data() : nullptr;
-    p.item_count = uint32_t(s.count);
-    const int r = KvNetSetParam(m_device->login_handle(), &p);
+    const int r = send_items(message, head, records.data(), s.count);
     // The edits stay whatever the device answered; the next query replaces them.
     s.records = records;
     if (!head.empty())
         s.head = head;
-    return save_result(r);
+    return r;
+}
+
+int param_page::send_items(uint32_t message, const std::vector<uint8_t> &head, const uint8_t *items,
+                           std::size_t count)
+{
+    KvNetSetParamParam p{};
+    p.message = message;
+    p.single = head.empty() ? nullptr : head.data();
+    p.items = count ? items : nullptr;
+    p.item_count = uint32_t(count);
+    return save_result(KvNetSetParam(m_device->login_handle(), &p));
 }
 
 int param_page::save_single(const Json::Value &root, device_state &s)
@@ -278,15 +316,13 @@ int param_page::save_single(const Json::Value &root, device_state &s)
         return save_failed;
     if (spec_.size == size_word::set)
         put_u32(head.data(), uint32_t(head.size()));
-    return send(s, head, s.records);
+    return send(s, message_now(), head, s.records);
 }
 
 int param_page::SaveAll(std::string text)
 {
-    if (!m_device || text == "null")
-        return save_failed;
     Json::Value root;
-    if (!parse(text, root))
+    if (!m_device || !parse_save(text, root))
         return save_failed;
     device_state &s = state();
     if (spec_.shape == form::single)
@@ -294,7 +330,7 @@ int param_page::SaveAll(std::string text)
 
     std::vector<uint8_t> head;
     const Json::Value *list = &root;
-    if (spec_.shape == form::head_list) {
+    if (spec_.shape == form::head_list && spec_.list_key) {
         if (!root.isObject())
             return save_failed;
         head = s.head;
@@ -305,32 +341,43 @@ int param_page::SaveAll(std::string text)
         list = &root[spec_.list_key];
         if (list->isNull())
             list = &root; // no list key: the records stay as they are
+    } else if (spec_.shape == form::head_list) {
+        head = s.head;
     }
     if (!list->isArray() && !(spec_.shape == form::head_list && list == &root))
         return save_failed;
+    std::vector<uint8_t> records;
+    if (!edit_records(list->isArray() ? *list : Json::Value(Json::arrayValue), s, records))
+        return save_failed;
+    return send(s, message_now(), head, records);
+}
 
+bool param_page::edit_records(const Json::Value &list, const device_state &s, std::vector<uint8_t> &records)
+{
+    if (!list.isArray())
+        return false;
     // Edits go into a copy: a refused value leaves the held records untouched.
-    std::vector<uint8_t> records = s.records;
+    records = s.records;
     const context ctx = make_context();
-    const std::size_t n = list->isArray() ? std::min<std::size_t>(list->size(), s.count) : 0;
+    const std::size_t n = std::min<std::size_t>(list.size(), std::min(shown(s), s.count));
     for (std::size_t j = 0; j < n; ++j) {
-        const Json::Value &elem = (*list)[Json::ArrayIndex(j)];
+        const Json::Value &elem = list[Json::ArrayIndex(j)];
         if (!elem.isObject())
-            return save_failed;
+            return false;
         uint8_t *record = records.data() + j * s.record_size;
         if (!store(spec_.fields, spec_.field_count, elem, record, s.record_size, ctx))
-            return save_failed;
+            return false;
         for (std::size_t k = 0; k < spec_.plane_count; ++k) {
             const day_plane &pl = spec_.planes[k];
             if (pl.offset + plane_span(pl) <= s.record_size && !store_plane(pl, elem, record))
-                return save_failed;
+                return false;
         }
         if (!store_extra(elem, record, int(j)))
-            return save_failed;
+            return false;
         if (spec_.size == size_word::set)
             put_u32(record, s.record_size);
     }
-    return send(s, head, records);
+    return true;
 }
 
 } // namespace kvparam

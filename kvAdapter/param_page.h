@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvparam {
@@ -57,10 +58,13 @@ struct page_spec {
     std::size_t plane_count = 0;
     const field *head_fields = nullptr; // head or single structure
     std::size_t head_field_count = 0;
-    const char *list_key = "list";      // head_list: key of the record array
+    const char *list_key = "list";      // head_list: key of the record array (null: the
+                                        // answer and the save are the array alone)
     // Flavour flags.
     bool defaults = true;               // QueryAll(true) asks the default values (217)
+    bool defaults_current = false;      // QueryAll(true) asks the current values
     bool no_right = true;               // current values refused for rights: "no_right"
+    bool no_right_defaults = false;     // default values refused for rights: "no_right"
     condition cond = condition::channel_mask;
     index_key index = index_key::ch;
     size_word size = size_word::set;
@@ -105,6 +109,26 @@ protected:
     // One-channel refresh for pages that serve QueryOne.
     std::string query_one(int ch);
 
+    // Pieces of the drivers for pages whose form the drivers do not cover.
+    // Empties s and queries `message` (current or default values) with
+    // records of record_size (and the head of s, when it has one) into it;
+    // the SDK result (0 failed, 2 no right), 0 when the condition is bad.
+    int fetch(device_state &s, bool dflt, uint32_t message, uint32_t record_size);
+    // "err" or "no_right" for a refused query per the page's flags, else "".
+    std::string refusal(int sdk, bool dflt) const;
+    // Sends head (none when empty) and the records (s.count of them) as
+    // `message`, keeps them as the device's, and maps the result to 0, 1, 2.
+    int send(device_state &s, uint32_t message, const std::vector<uint8_t> &head,
+             const std::vector<uint8_t> &records);
+    // Writes the elements of list (an array) into a copy of the held records
+    // (at most shown(s) of them), as SaveAll does; false refuses the save.
+    bool edit_records(const Json::Value &list, const device_state &s, std::vector<uint8_t> &records);
+    // Sends head (none when empty) and `count` records lying one after the
+    // other as `message`; the result mapped to 0, 1, 2.
+    int send_items(uint32_t message, const std::vector<uint8_t> &head, const uint8_t *items, std::size_t count);
+    // A save text: false for "null" and for a text that does not parse.
+    static bool parse_save(const std::string &text, Json::Value &root);
+
     // Hooks.
     // Extra keys of record i (after the rows).
     virtual void render_extra(const uint8_t *record, int i, Json::Value &obj);
@@ -115,17 +139,21 @@ protected:
     virtual std::vector<uint8_t> condition_structure();
     // What rows that depend on the device see.
     virtual context make_context() const;
+    // The message of this call (pages whose message depends on the device).
+    virtual uint32_t message_now() const;
+    // Records shown and saved (the delivered ones unless the page says less).
+    virtual std::size_t shown(const device_state &s) const;
 
-    device_state &state();
+    // The device's state; pages with more than one list use more slots.
+    device_state &state(int slot = 0);
 
 private:
     std::string render_records(device_state &s);
     std::string query_single(bool dflt, device_state &s);
     int save_single(const Json::Value &root, device_state &s);
-    int send(device_state &s, const std::vector<uint8_t> &head, const std::vector<uint8_t> &records);
 
     page_spec spec_;
-    std::map<const CKvDevice *, std::unique_ptr<device_state>> states_;
+    std::map<std::pair<const CKvDevice *, int>, std::unique_ptr<device_state>> states_;
 };
 
 // Results of the save slots.

@@ -102,4 +102,14 @@ page_spec motion_spec()
 
 AlarmMotion::AlarmMotion() : param_page(motion_spec()) {}
 
+std::vector<kvparam::field> AlarmMotion::shared_rows()
+{
+    constexpr uint32_t shared_end = 280;
+    std::vector<field> rows;
+    for (const field &f : motion_rows)
+        if (f.offset < shared_end)
+            rows.push_back(f);
+    return rows;
+}
+
 std::string AlarmMotion::QueryOne(int ch) { return query_one(ch); }

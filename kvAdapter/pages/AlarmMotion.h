@@ -4,6 +4,8 @@
 // its channel word names.
 #include "param_page.h"
 
+#include <vector>
+
 class AlarmMotion : public kvparam::param_page {
 public:
     AlarmMotion();
@@ -11,4 +13,6 @@ public:
 
     static constexpr uint32_t message = 516;
     static constexpr uint32_t record_size = 440;
+    // The rows of bytes 0..279, which the PIR alarm record shares.
+    static std::vector<kvparam::field> shared_rows();
 };

@@ -1,5 +1,7 @@
 #include "RecPlan.h"
 
+#include "page_rows.h"
+
 namespace {
 
 using namespace kvparam;
@@ -9,9 +11,7 @@ constexpr uint32_t schedule_mode_offset = 137;
 constexpr uint8_t schedule_mode_smart = 1;
 constexpr uint16_t week_days = 7;
 constexpr uint32_t slot_bytes_offset = 348;
-constexpr uint16_t slot_bytes_day = 48;
 constexpr uint32_t slot_words_offset = 732;
-constexpr uint16_t slot_words_day = 192;
 
 // The smart arrays belong to records the device marked as smart: shown only
 // for them, and read back only for them when the element selects the smart
@@ -46,26 +46,9 @@ const field plan_rows[] = {
     items("SubMotionHour", 252, kind::i32, week_days),
 };
 
-day_plane slot_byte_plane(const char *key, uint8_t bit)
-{
-    day_plane p;
-    p.key = key;
-    p.offset = slot_bytes_offset;
-    p.slot_width = 1;
-    p.day_stride = slot_bytes_day;
-    p.days = week_days;
-    p.bit = bit;
-    return p;
-}
+day_plane slot_byte_plane(const char *key, uint8_t bit) { return byte_plane(key, slot_bytes_offset, bit); }
 
-day_plane slot_word_plane(const char *key, uint8_t bit)
-{
-    day_plane p = slot_byte_plane(key, bit);
-    p.offset = slot_words_offset;
-    p.slot_width = 4;
-    p.day_stride = slot_words_day;
-    return p;
-}
+day_plane slot_word_plane(const char *key, uint8_t bit) { return word_plane(key, slot_words_offset, bit); }
 
 const day_plane slot_grid[] = {
     slot_byte_plane("Normal", 0), slot_byte_plane("Motion", 1), slot_byte_plane("Alarm", 2),

@@ -11,6 +11,8 @@ public:
 
     static constexpr uint32_t message = 520;
     static constexpr uint32_t record_size = 2268;
+    static constexpr uint16_t week_days = 7;
+    static constexpr uint16_t slot_count = 48;  // half-hour slots of a day
     // The slot grid: Normal, Motion, Alarm, Pir (bits 0, 1, 2, 7 of the slot
     // bytes at 348) and Intelligent (bit 0 of the slot words at 732).
     static const kvparam::day_plane *planes();

@@ -463,6 +463,59 @@ TEST_P(OpsApiLoggedIn, control_and_temporary_replies_land_in_the_callers_buffers
     EXPECT_TRUE(sent.payload.empty()); // no list given
 }
 
+TEST_P(OpsApiLoggedIn, temporary_query_hands_each_record_of_the_answer_to_the_record_list)
+{
+    // Three 408-byte records one after the other, as a recorder lists the
+    // cameras it found.
+    std::vector<std::uint8_t> answer;
+    for (std::uint8_t k = 1; k <= 3; ++k) {
+        std::vector<std::uint8_t> r = devsim::sized_record(408, 0);
+        r[4] = k;
+        r[407] = std::uint8_t(0xF0 + k);
+        answer.insert(answer.end(), r.begin(), r.end());
+    }
+    dev.sim.on(310, [&](const devsim::Received &msg, devsim::Link &) { return devsim::Action::answer(msg, 0, answer); });
+    struct Sizes {
+        std::uint32_t asked;
+        std::size_t last_byte; // of a delivered record, compared with the device's
+    };
+    for (const Sizes &size : {Sizes{408, 407}, Sizes{200, 199}, Sizes{500, 407}}) {
+        SCOPED_TRACE(size.asked);
+        ListSink ls;
+        ls.item_size = size.asked;
+        const std::uint32_t key = 0xA1B2C3D4u;
+        KvNetQueryTemporaryParamParam t{};
+        t.main = 310;
+        t.list = &key;
+        t.list_size = sizeof key;
+        t.record_size = size.asked;
+        t.record_callback = ListSink::on_item;
+        t.user = &ls;
+        EXPECT_EQ(KvNetQueryTemporaryParam(dev.handle, &t), 1);
+        ASSERT_EQ(ls.items.size(), 3u);
+        for (std::uint8_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(kvnet::get_u32(ls.items[k].data()), size.asked);
+            EXPECT_EQ(ls.items[k][4], k + 1);
+            EXPECT_EQ(ls.items[k][size.last_byte], size.asked >= 408 ? 0xF1 + k : 0);
+        }
+        devsim::Received sent;
+        ASSERT_TRUE(last_of(dev, 310, sent));
+        EXPECT_EQ(sent.payload, (std::vector<std::uint8_t>{0xD4, 0xC3, 0xB2, 0xA1}));
+    }
+    // A buffer given as well keeps the buffer form.
+    std::uint8_t area[8] = {};
+    ListSink ls;
+    KvNetQueryTemporaryParamParam t{};
+    t.main = 310;
+    t.data = area;
+    t.data_size = sizeof area;
+    t.record_size = 408;
+    t.record_callback = ListSink::on_item;
+    t.user = &ls;
+    KvNetQueryTemporaryParam(dev.handle, &t);
+    EXPECT_TRUE(ls.items.empty());
+}
+
 // ---------------------------------------------------------------------------
 // Record searches.
 

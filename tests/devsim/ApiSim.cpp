@@ -77,6 +77,16 @@ void TransferSim::set_payload(std::vector<std::uint8_t> payload)
     payload_ = std::move(payload);
 }
 
+std::vector<std::uint8_t> TransferSim::log_payload(std::uint32_t count, std::uint32_t size,
+                                                  const std::vector<std::uint8_t> &records)
+{
+    std::vector<std::uint8_t> out(8);
+    kvnet::put_u32(out.data(), count);
+    kvnet::put_u32(out.data() + 4, size);
+    out.insert(out.end(), records.begin(), records.end());
+    return out;
+}
+
 std::vector<Received> TransferSim::imports() const
 {
     std::lock_guard<std::mutex> lock(mutex_);

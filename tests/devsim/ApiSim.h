@@ -33,6 +33,12 @@ public:
 
     std::vector<Received> imports() const;
 
+    // A log answer: the record count and size words, then the record bytes
+    // as given (fewer or more than count x size for short and surplus
+    // answers).
+    static std::vector<std::uint8_t> log_payload(std::uint32_t count, std::uint32_t size,
+                                                 const std::vector<std::uint8_t> &records);
+
 private:
     DeviceSim &sim_;
     mutable std::mutex mutex_;

@@ -17,6 +17,7 @@ namespace {
 constexpr std::uint16_t main_query = 211;
 constexpr std::uint16_t main_query_defaults = 217;
 constexpr std::uint16_t main_set = 216;
+constexpr std::uint16_t main_search = 310;
 constexpr std::uint16_t ack_done = 0;
 constexpr std::uint16_t ack_busy = 50;
 constexpr std::uint16_t ack_refused = 1;
@@ -110,6 +111,26 @@ ParamStore::ParamStore(DeviceSim &sim) : sim_(sim)
     sim_.on(main_query, [this](const Received &msg, Link &) { return query(msg, false); });
     sim_.on(main_query_defaults, [this](const Received &msg, Link &) { return query(msg, true); });
     sim_.on(main_set, [this](const Received &msg, Link &) { return set(msg); });
+    sim_.on(main_search, [this](const Received &msg, Link &) { return search(msg); });
+}
+
+void ParamStore::set_found(std::vector<Record> found, std::uint32_t user_key)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    found_ = std::move(found);
+    user_key_ = user_key;
+}
+
+Action ParamStore::search(const Received &msg)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (messages_[main_search].fault == Fault::Busy || msg.payload.size() != 4 ||
+        kvnet::get_u32(msg.payload.data()) != user_key_)
+        return Action::answer(msg, ack_busy);
+    std::vector<std::uint8_t> out;
+    for (const Record &r : found_)
+        out.insert(out.end(), r.begin(), r.end());
+    return Action::answer(msg, ack_done, out);
 }
 
 bool ParamStore::typed_record(const std::string &json_list, std::uint32_t size, Record &out, std::string *error)

@@ -4,7 +4,9 @@
 // small JSON fixtures of sparse typed bytes or by the test. A query gets the
 // records its channel mask selects; a set (main 216) replaces the store and
 // its raw payload is logged. Faults per message: busy (ack 50), silence,
-// malformed reply, short records, surplus records.
+// malformed reply, short records, surplus records. The cameras the device
+// finds (temporary parameter 310) answer a request that carries the login's
+// user key, one record after the other; another key is refused (ack 50).
 //
 // Fixture:
 //   {"message": 516, "record_size": 440, "head_size": 0,
@@ -47,6 +49,8 @@ public:
     void set_records(std::uint32_t message, std::vector<Record> current, std::vector<Record> defaults = {});
     void set_head(std::uint32_t message, Record head);
     void set_fault(std::uint32_t message, Fault fault);
+    // Found cameras (408-byte records) and the user key a search must carry.
+    void set_found(std::vector<Record> found, std::uint32_t user_key);
 
     std::vector<Record> records(std::uint32_t message) const;
     Record head(std::uint32_t message) const;
@@ -70,10 +74,13 @@ private:
     };
     Action query(const Received &msg, bool defaults);
     Action set(const Received &msg);
+    Action search(const Received &msg);
 
     DeviceSim &sim_;
     mutable std::mutex mutex_;
     std::map<std::uint32_t, Message> messages_;
+    std::vector<Record> found_;
+    std::uint32_t user_key_ = 0;
 };
 
 // Splits a set payload (u32 total, head, u32 list length, per record u32

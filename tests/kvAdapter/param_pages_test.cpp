@@ -6,6 +6,7 @@
 #include "CKvDevice.h"
 #include "MediaSim.h"
 #include "ParamStore.h"
+#include "param_test_device.h"
 #include "WrapperTestDevice.h"
 #include "kv_sdk_wrapper.h"
 #include "param_page.h"
@@ -25,108 +26,7 @@ constexpr uint32_t motion = 516;
 constexpr uint32_t plan = 520;
 constexpr std::size_t motion_size = 440;
 constexpr std::size_t plan_size = 2268;
-constexpr int answer_room = 1 << 22;
-
-using Records = std::vector<devsim::ParamStore::Record>;
-
-std::string request(uint32_t message, int type)
-{
-    return "{\"message\":" + std::to_string(message) + ",\"type\":" + std::to_string(type) + "}";
-}
-
-// One simulated device with its parameter store, logged in.
-struct ParamDevice {
-    explicit ParamDevice(kvwraptest::DeviceFacts facts = kvwraptest::DeviceFacts())
-        : dev(facts), store(dev.sim())
-    {
-    }
-    bool load(const char *fixture)
-    {
-        std::string error;
-        const bool ok = store.load_file(devsim::fixture_path(std::string("params/") + fixture), &error);
-        EXPECT_TRUE(ok) << fixture << ": " << error;
-        return ok;
-    }
-    void *login()
-    {
-        handle = dev.login();
-        EXPECT_NE(handle, nullptr) << dev.status().joined();
-        return handle;
-    }
-    int query(uint32_t message, int type, std::string *text = nullptr)
-    {
-        std::vector<char> buffer(answer_room, 0);
-        const int r = kv_query_param(handle, request(message, type).c_str(), buffer.data(), answer_room);
-        if (text)
-            *text = r == 0 ? std::string(buffer.data()) : std::string();
-        return r;
-    }
-    Json::Value query_json(uint32_t message, int type)
-    {
-        std::string text;
-        EXPECT_EQ(query(message, type, &text), 0);
-        return kvwraptest::parse(text);
-    }
-    int save(uint32_t message, const std::string &text, int type = 2000)
-    {
-        return kv_set_param(handle, request(message, type).c_str(), text.c_str());
-    }
-    // The records of the last set the device received.
-    Records last_set(uint32_t message)
-    {
-        const auto sets = store.sets(message);
-        std::vector<uint8_t> head;
-        Records records;
-        EXPECT_FALSE(sets.empty());
-        if (!sets.empty())
-            EXPECT_TRUE(devsim::split_set_payload(sets.back(), head, records));
-        return records;
-    }
-
-    kvwraptest::WrapperTestDevice dev;
-    devsim::ParamStore store;
-    void *handle = nullptr;
-};
-
-kvwraptest::DeviceFacts with_alarm_outputs(int n)
-{
-    kvwraptest::DeviceFacts f;
-    f.alarm_outputs = n;
-    return f;
-}
-
-uint32_t u32_at(const devsim::ParamStore::Record &r, std::size_t at)
-{
-    return uint32_t(r[at]) | uint32_t(r[at + 1]) << 8 | uint32_t(r[at + 2]) << 16 | uint32_t(r[at + 3]) << 24;
-}
-
-// One save of a table: the text saved after a fresh query of the fixture's
-// records, and the bytes that record `record` must carry at `at` in the set.
-struct SavedBytes {
-    const char *name;
-    const char *text;
-    std::size_t record;
-    std::size_t at;
-    std::vector<uint8_t> bytes;
-};
-
-template <std::size_t N>
-void expect_saved_bytes(ParamDevice &a, uint32_t message, std::size_t size, const char *fixture,
-                        const SavedBytes (&rows)[N])
-{
-    for (const SavedBytes &row : rows) {
-        SCOPED_TRACE(row.name);
-        ASSERT_TRUE(a.load(fixture)); // the previous row's set replaced the device's records
-        ASSERT_EQ(a.query(message, 1000), 0);
-        ASSERT_EQ(a.save(message, row.text), 0);
-        const Records sent = a.last_set(message);
-        ASSERT_EQ(sent.size(), 2u); // the fixtures hold two records, and every held record goes out
-        ASSERT_EQ(sent[row.record].size(), size);
-        EXPECT_EQ(std::vector<uint8_t>(sent[row.record].begin() + std::ptrdiff_t(row.at),
-                                       sent[row.record].begin() + std::ptrdiff_t(row.at + row.bytes.size())),
-                  row.bytes);
-    }
-}
+using namespace paramtest;
 
 // ---------------------------------------------------------------------------
 // The device's login facts.

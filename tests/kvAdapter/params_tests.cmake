@@ -9,6 +9,10 @@ kv_add_test(kvwrap_param_unit_tests LABEL unit
 kv_add_test(kvwrap_param_peer_tests LABEL peer
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/param_pages_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/param_alarm_pages_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/param_channel_pages_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/param_log_encode_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/param_record_pages_test.cpp
   LIBS kv_wrapper_testsupport kv_sdkwrapper kv_devsim kv_net kv_player Qt5::Core
   TIMEOUT 180
 )

@@ -376,8 +376,8 @@ TEST(ToolsDevice, parameter_query_of_a_logged_in_device_without_page_classes)
     void *h = dev.login();
     ASSERT_NE(h, nullptr) << dev.status().joined();
     char buffer[64];
-    EXPECT_EQ(kv_query_param(h, "{\"message\":573,\"type\":1000,\"data\":\"\"}", buffer, sizeof buffer), -11);
-    EXPECT_EQ(kv_set_param(h, "{\"message\":573,\"type\":801}", "{}"), -11);
+    EXPECT_EQ(kv_query_param(h, "{\"message\":508,\"type\":1000,\"data\":\"\"}", buffer, sizeof buffer), -11);
+    EXPECT_EQ(kv_set_param(h, "{\"message\":508,\"type\":801}", "{}"), -11);
 }
 
 } // namespace

@@ -267,9 +267,9 @@ TEST(ParamRouter, global_table_lists_94_numbers_and_answers_minus_11_without_pag
     char buffer[32];
     EXPECT_EQ(kv_query_param(nullptr, "{", buffer, sizeof buffer), -4);
     EXPECT_EQ(kv_query_param(&dummy, "[1]", buffer, sizeof buffer), -3);
-    EXPECT_EQ(kv_query_param(&dummy, request(573, 1000).c_str(), buffer, sizeof buffer), -11);
+    EXPECT_EQ(kv_query_param(&dummy, request(508, 1000).c_str(), buffer, sizeof buffer), -11);
     EXPECT_EQ(kv_set_param(&dummy, request(999, 2000).c_str(), "{}"), -11);
-    EXPECT_EQ(kv_set_param(nullptr, request(573, 2000).c_str(), "{}"), -4);
+    EXPECT_EQ(kv_set_param(nullptr, request(508, 2000).c_str(), "{}"), -4);
 }
 
 // ---------------------------------------------------------------------------
