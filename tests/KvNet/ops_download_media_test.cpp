@@ -353,19 +353,24 @@ INSTANTIATE_TEST_SUITE_P(Forms, DownloadByFileTest,
                                     std::to_string(i.param.list_type) + "_" + i.param.ext;
                          });
 
-TEST(DownloadByTime, ends_at_the_end_mark_and_writes_an_mp4_ffprobe_reads)
+class DownloadByTimeTest : public ::testing::TestWithParam<LinkForm> {};
+
+// The end mark is an event: in frame form an envelope without a frame head.
+TEST_P(DownloadByTimeTest, ends_at_the_end_mark_once_and_writes_an_mp4_ffprobe_reads)
 {
     const auto rec = recording(0, 2);
     Device d;
     devsim::DownloadDevice dev(d.sim);
     dev.script({rec});
-    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    ASSERT_TRUE(d.login(GetParam()));
     DlSink s;
-    const std::string path = temp_path("bytime.mp4");
+    const std::string path = temp_path(std::string("bytime_") + form_name(GetParam()) + ".mp4");
     KvNetDownloadByTimeParam p = by_time(rec, path, s, rec.end);
     p.total_size = bytes_of(rec);
     ASSERT_NO_FATAL_FAILURE(download_to_end(d, p, s));
     dev.stop();
+    EXPECT_EQ(s.count(290), 1);
+    EXPECT_EQ(s.list().back().code, 290u);
     EXPECT_EQ(s.count(291), 0);
     EXPECT_EQ(s.count(294), 0);
     EXPECT_EQ(probe(path), "h264," + std::to_string(rec.frames.size()));
@@ -382,6 +387,9 @@ TEST(DownloadByTime, ends_at_the_end_mark_and_writes_an_mp4_ffprobe_reads)
     if (!HasFailure())
         std::remove(path.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, DownloadByTimeTest, ::testing::Values(LinkForm::Sealed, LinkForm::Plain),
+                         [](const ::testing::TestParamInfo<LinkForm> &i) { return std::string(form_name(i.param)); });
 
 TEST(DownloadByTime, a_video_frame_past_the_end_limit_ends_it_and_audio_or_p_frames_do_not)
 {
