@@ -86,13 +86,15 @@ std::uint32_t next_frame_inner_seq()
     return ++counter;
 }
 
-int build_frame_envelope(const std::uint8_t *frame, std::size_t frame_len, int socket_mode,
-                         const std::uint8_t *key32, std::uint32_t env_seq, std::uint32_t inner_seq,
-                         std::vector<std::uint8_t> &out)
+namespace {
+
+// Envelope head, 272-byte block and the inner message (head: main, size =
+// payload length, seq), sealed with AES-256-GCM when key32 is given.
+int build_envelope(std::uint16_t inner_main, const std::uint8_t *payload, std::size_t payload_len, int socket_mode,
+                   const std::uint8_t *key32, std::uint32_t env_seq, std::uint32_t inner_seq,
+                   std::vector<std::uint8_t> &out)
 {
-    if (!frame || frame_len < frame_head_size || frame_length(frame) != frame_len)
-        return -1;
-    const std::size_t inner_len = msg_head_size + frame_len;
+    const std::size_t inner_len = msg_head_size + payload_len;
     const std::size_t enc_len = key32 ? inner_len + gcm_overhead : 0;
     const std::size_t body = envelope_block_gcm + (key32 ? enc_len : inner_len);
     if (msg_head_size + body > max_message_bytes)
@@ -111,16 +113,37 @@ int build_frame_envelope(const std::uint8_t *frame, std::size_t frame_len, int s
     eh.write(out.data());
     std::uint8_t *inner = block + envelope_block_gcm;
     MsgHeadWrap ih;
-    ih.size = static_cast<std::uint32_t>(frame_len);
+    ih.main = inner_main;
+    ih.size = static_cast<std::uint32_t>(payload_len);
     ih.seq = inner_seq;
     ih.write(inner);
-    std::memcpy(inner + msg_head_size, frame, frame_len);
+    if (payload_len)
+        std::memcpy(inner + msg_head_size, payload, payload_len);
     if (key32 && gcm_encrypt(key32, gcm_key_size, inner, inner_len, inner, enc_len,
                              {{out.data(), msg_head_size}, {block, envelope_block_gcm}}) != int(enc_len)) {
         out.clear();
         return -1;
     }
     return 0;
+}
+
+} // namespace
+
+int build_frame_envelope(const std::uint8_t *frame, std::size_t frame_len, int socket_mode,
+                         const std::uint8_t *key32, std::uint32_t env_seq, std::uint32_t inner_seq,
+                         std::vector<std::uint8_t> &out)
+{
+    if (!frame || frame_len < frame_head_size || frame_length(frame) != frame_len)
+        return -1;
+    return build_envelope(0, frame, frame_len, socket_mode, key32, env_seq, inner_seq, out);
+}
+
+int build_event_envelope(std::uint16_t event, int socket_mode, const std::uint8_t *key32, std::uint32_t env_seq,
+                         std::uint32_t inner_seq, std::vector<std::uint8_t> &out)
+{
+    if (event == 0)
+        return -1;
+    return build_envelope(event, nullptr, 0, socket_mode, key32, env_seq, inner_seq, out);
 }
 
 int open_frame_envelope(const std::uint8_t *env_head, std::uint8_t *body, std::size_t body_len,
@@ -153,10 +176,21 @@ int open_frame_envelope(const std::uint8_t *env_head, std::uint8_t *body, std::s
         inner_at = block_len + gcm_overhead;
         inner_room = std::size_t(n);
     }
+    if (inner_room < msg_head_size)
+        return codec_err_envelope;
+    const MsgHeadWrap ih = MsgHeadWrap::read(body + inner_at);
+    view.inner_main = ih.main;
+    view.inner_size = ih.size;
+    view.frame_offset = inner_at + msg_head_size;
+    if (ih.main != 0) {
+        // A stream event or another message: no frame head follows; its
+        // payload (usually none) must lie within what arrived.
+        if (ih.size > inner_room - msg_head_size)
+            return codec_err_envelope;
+        return 0;
+    }
     if (inner_room < msg_head_size + frame_head_size)
         return codec_err_envelope;
-    view.inner_main = MsgHeadWrap::read(body + inner_at).main;
-    view.frame_offset = inner_at + msg_head_size;
     const std::uint64_t flen = frame_length(body + view.frame_offset);
     if (flen > inner_room - msg_head_size)
         return codec_err_envelope;

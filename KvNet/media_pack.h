@@ -55,16 +55,24 @@ int build_frame_envelope(const std::uint8_t *frame, std::size_t frame_len, int s
                          const std::uint8_t *key32, std::uint32_t env_seq, std::uint32_t inner_seq,
                          std::vector<std::uint8_t> &out);
 
+// An event envelope: the inner message has main = event and size 0, and no
+// frame head follows (end of a recording, end mark, keep-alive, ...).
+int build_event_envelope(std::uint16_t event, int socket_mode, const std::uint8_t *key32, std::uint32_t env_seq,
+                         std::uint32_t inner_seq, std::vector<std::uint8_t> &out);
+
 struct frame_envelope_view {
-    std::size_t frame_offset = 0;   // from the start of the body
-    std::size_t frame_len = 0;
+    std::size_t frame_offset = 0;   // from the start of the body; for an event, its payload
+    std::size_t frame_len = 0;      // 0 for an event
     std::uint32_t encrypted_len = 0;
-    std::uint16_t inner_main = 0;
+    std::uint16_t inner_main = 0;   // 0 for a frame, else the event
+    std::uint32_t inner_size = 0;   // size field of the inner head
     std::uint8_t block_flag = 0;    // block byte 28
 };
 
 // Opens the body (everything after the 16-byte envelope head) of a received
-// frame envelope, in place. Encrypted envelopes need key32. 0, or
+// frame envelope, in place. Encrypted envelopes need key32. An inner message
+// with main 0 is a frame whose head and data must fit what arrived; any other
+// inner main is an event without a frame head (frame_len 0). 0, or
 // codec_err_envelope for a malformed or unauthenticated envelope.
 int open_frame_envelope(const std::uint8_t *env_head, std::uint8_t *body, std::size_t body_len,
                         const std::uint8_t *key32, frame_envelope_view &view);

@@ -296,7 +296,7 @@ void DevRecordPlayWrapper::RecordPlay()
                                 param_.channel, playback_mode_text(mode), time_text(param_.begin).c_str(),
                                 time_text(param_.end).c_str(), control_sent ? 1 : 0);
                 }
-                RecvRecord(control_sent);
+                const stream_end end = RecvRecord(control_sent);
                 notify(KvNetMsgRecordPlayClosed, "KvNetMsgRecordPlayClosed");
                 {
                     std::lock_guard<std::mutex> lock(queue_mutex_);
@@ -311,9 +311,13 @@ void DevRecordPlayWrapper::RecordPlay()
                 free_queue();
                 while (sem_.wait(0)) {
                 }
-                std::lock_guard<std::mutex> lock(socket_mutex_);
-                if (socket_)
-                    socket_->CloseSocket(__LINE__);
+                {
+                    std::lock_guard<std::mutex> lock(socket_mutex_);
+                    if (socket_)
+                        socket_->CloseSocket(__LINE__);
+                }
+                if (running_ && !stop_event_.is_set() && !reopen_after(end))
+                    running_ = false;
             }
         } else {
             http_pass();
@@ -436,18 +440,18 @@ bool DevRecordPlayWrapper::deliver(const std::uint8_t *bytes, std::uint32_t len)
     return ok;
 }
 
-void DevRecordPlayWrapper::deliver_end(bool pack_form, bool file_end)
+void DevRecordPlayWrapper::deliver_end(bool pack_form, bool file_end, bool frame_seen)
 {
     std::lock_guard<std::mutex> lock(data_mutex_);
     if (param_.data_callback) {
         std::uint8_t marker[frame_head_size] = {};
         put_u32(marker + frame_head_number_offset, 1);
-        const bool marker_first = !first_frame_ && !(file_end && pack_form);
+        const bool marker_first = !frame_seen && !(file_end && pack_form);
         if (marker_first)
             deliver(marker, 0);
         const bool accepted = deliver(nullptr, 0);
         if (!accepted) {
-            if (file_end && pack_form && !first_frame_)
+            if (file_end && pack_form && !frame_seen)
                 deliver(marker, 0);
             queue_message(main_playback_flow, sub_playback_pause, nullptr, 0);
             data_wanted_ = false;
@@ -457,15 +461,45 @@ void DevRecordPlayWrapper::deliver_end(bool pack_form, bool file_end)
     data_wanted_ = false;
 }
 
-void DevRecordPlayWrapper::RecvRecord(bool)
+bool DevRecordPlayWrapper::reopen_after(const stream_end &end)
 {
+    if (end.data_ended) {
+        // The device said the data ended (reported as 301 or 309) and then
+        // closed the link: a reopen would only repeat the tail and the end.
+        log_status(log_info, log_cat_important, "[%s ch:%d this:%p] stream closed after the end of the data\n", tag(),
+                   int(param_.channel), static_cast<void *>(this));
+        return false;
+    }
+    if (end.frames) {
+        empty_opens_ = 0;
+        return true;
+    }
+    if (!connection_->logged_in())
+        return true; // the login ended the stream, not the device
+    if (++empty_opens_ < playback_max_empty_opens)
+        return true;
+    log_status(log_warn, log_cat_important, "[%s ch:%d this:%p] %d streams in a row without a frame, no reopen\n",
+               tag(), int(param_.channel), static_cast<void *>(this), empty_opens_);
+    if (any_frame_) {
+        // The recording gave frames and now gives none: its data ended.
+        notify(KvNetMsgRecordPlayNoData, "KvNetMsgRecordPlayNoData");
+        deliver_end(false, false, true);
+    } else {
+        notify(KvNetMsgRecordPlayOpenStreamFail, "KvNetMsgRecordPlayOpenStreamFail");
+    }
+    return false;
+}
+
+DevRecordPlayWrapper::stream_end DevRecordPlayWrapper::RecvRecord(bool)
+{
+    stream_end result;
     KvSyncSocketWrapper *sock = nullptr;
     {
         std::lock_guard<std::mutex> lock(socket_mutex_);
         sock = socket_.get();
     }
     if (!sock)
-        return;
+        return result;
     int unanswered = 0;
     {
         std::unique_lock<std::mutex> lock(data_mutex_);
@@ -533,11 +567,13 @@ void DevRecordPlayWrapper::RecvRecord(bool)
             data_wanted_ = true;
             print_next = true;
             repos_flag = true;
+            result.data_ended = false;
             continue;
         }
         if (event == event_no_data) {
             notify(KvNetMsgRecordPlayNoData, "KvNetMsgRecordPlayNoData");
-            deliver_end(!frame_form, false);
+            deliver_end(!frame_form, false, first_frame_);
+            result.data_ended = true;
             continue;
         }
         if (event == event_file_end) {
@@ -553,18 +589,24 @@ void DevRecordPlayWrapper::RecvRecord(bool)
             std::printf("===vest file_end remote playback channel:%u, type:%c, time:%s\n", param_.channel, type,
                         utc_text(t).c_str());
             notify(KvNetMsgRecordPlayIFrameEnd, "KvNetMsgRecordPlayIFrameEnd");
-            deliver_end(!frame_form, true);
+            deliver_end(!frame_form, true, first_frame_);
+            result.data_ended = true;
             continue;
         }
         if (event == event_no_bandwidth) {
             notify(KvNetMsgNoBandWidth, "KvNetMsgNoBandWidth");
             continue;
         }
-        if (!have_frame || !param_.data_callback)
+        if (!have_frame)
             continue;
         std::uint8_t *frame = fb.frame();
         const std::size_t len = fb.frame_length();
         if (!has_frame_magic(frame, len))
+            continue;
+        result.frames = true;
+        result.data_ended = false;
+        any_frame_ = true;
+        if (!param_.data_callback)
             continue;
         if (!first_frame_) {
             first_frame_ = true;
@@ -612,6 +654,7 @@ void DevRecordPlayWrapper::RecvRecord(bool)
     if (socket_)
         socket_->KillSocket(__LINE__);
     fb.release();
+    return result;
 }
 
 void DevRecordPlayWrapper::Send()

@@ -31,6 +31,9 @@ constexpr int playback_recv_timeout_ms = 15000;
 constexpr int playback_rcvbuf_bytes = 65536;
 constexpr int playback_fail_pause_ms = 1000;
 constexpr int playback_request_frames = 200;
+// Opened streams in a row that deliver no frame before the session stops
+// reopening.
+constexpr int playback_max_empty_opens = 3;
 
 // Log text of a play mode ("err msg" for 27 and above).
 const char *playback_mode_text(int mode);
@@ -62,7 +65,16 @@ private:
     void RecordPlay();
     bool waitForStopEvent();
     bool OpenRecord();
-    void RecvRecord(bool control_sent);
+    // How an opened stream ended: whether it delivered a frame, and whether
+    // the device had ended the data (no data or end of the recording) with
+    // no frame after it.
+    struct stream_end {
+        bool frames = false;
+        bool data_ended = false;
+    };
+    stream_end RecvRecord(bool control_sent);
+    // After a stream ended: false when the session must not reopen.
+    bool reopen_after(const stream_end &end);
     void Send();
     void notify(std::uint32_t code, const char *text);
     void http_pass();
@@ -70,7 +82,9 @@ private:
     void ask_more();
     // Data delivery under the data mutex.
     bool deliver(const std::uint8_t *bytes, std::uint32_t len);
-    void deliver_end(bool pack_form, bool file_end);
+    // The end of the data to the caller; frame_seen: a frame was delivered
+    // before (otherwise a marker head goes first).
+    void deliver_end(bool pack_form, bool file_end, bool frame_seen);
     void free_queue();
     const char *tag() const { return tag_.c_str(); }
 
@@ -101,6 +115,8 @@ private:
     std::uint8_t last_head_[frame_head_size] = {};
     bool have_last_head_ = false;
     bool first_frame_ = false;
+    bool any_frame_ = false;      // a frame arrived in this session
+    int empty_opens_ = 0;         // opened streams in a row without a frame
 
     std::shared_ptr<GetPrivateKey> key_;
     std::mutex stream_mutex_;

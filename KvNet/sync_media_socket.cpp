@@ -388,6 +388,9 @@ bool SyncSocket::last_recv_timed_out() const
 
 bool SyncSocket::Recv(void *buffer, std::size_t count)
 {
+    // A later failure that is not the system's (a malformed message) must not
+    // read as an earlier time-out.
+    last_recv_errno_ = 0;
     if (count == 0)
         return true;
     if (count > sync_recv_max || !buffer)
@@ -743,7 +746,9 @@ bool KvSyncSocketWrapper::RecvFrameV1(FrameBuf &buf, std::uint16_t *inner_main, 
         *encrypted_len = view.encrypted_len;
     if (inner_main)
         *inner_main = view.inner_main;
-    buf.set_frame(view.frame_offset, view.frame_len);
+    // A frame (inner main 0) is its head and data; any other message is a
+    // stream event whose payload (usually empty) stands in the frame's place.
+    buf.set_frame(view.frame_offset, view.inner_main == 0 ? view.frame_len : view.inner_size);
     return true;
 }
 

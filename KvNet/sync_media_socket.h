@@ -168,6 +168,10 @@ public:
     bool SendFrame(const std::uint8_t *frame);
     // The frame in a frame envelope, sealed when encrypt is set.
     bool SendFrameV1(const std::uint8_t *frame, bool encrypt);
+    // One frame envelope. inner_main receives the inner message's main: 0 for
+    // a frame (buf holds its head and data), else a stream event sent without
+    // a frame head (buf holds its payload, usually empty). A frame head that
+    // does not fit the received bytes fails the call.
     bool RecvFrameV1(FrameBuf &buf, std::uint16_t *inner_main = nullptr, std::uint32_t *encrypted_len = nullptr);
     bool RecvPack(PackBuf &pack);
     bool SendRaw(const void *first, std::size_t first_len, const void *second, std::size_t second_len);

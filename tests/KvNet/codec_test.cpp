@@ -651,4 +651,96 @@ TEST(FrameEnvelope, refuses_empty_bodies_and_lying_frame_lengths)
     testing::internal::GetCapturedStdout();
 }
 
+
+// Stream events travel without a frame head: the inner message's main is the
+// event and its size 0. A frame (inner main 0) must bring a whole frame head.
+struct InnerCase {
+    const char *name;
+    std::uint16_t inner_main;
+    bool sealed;
+    std::size_t cut;          // bytes cut off the end of the inner message
+    std::uint32_t size_field; // the inner head's size, when not 0
+    bool ok;
+};
+
+class InnerMessageTest : public ::testing::TestWithParam<InnerCase> {};
+
+TEST_P(InnerMessageTest, events_open_without_a_frame_head_and_short_frames_fail)
+{
+    const InnerCase c = GetParam();
+    const KeyMaterial k;
+    const std::uint8_t *key = c.sealed ? k.key : nullptr;
+    // The inner message in clear: its head and, for a frame, a 40-byte head
+    // and 10 data bytes, cut as the case says.
+    std::vector<uint8_t> inner(16, 0);
+    if (c.inner_main == 0) {
+        const auto f = frame(10);
+        inner.insert(inner.end(), f.begin(), f.end());
+    }
+    inner.resize(inner.size() - c.cut);
+    MsgHeadWrap ih;
+    ih.main = c.inner_main;
+    ih.size = c.size_field ? c.size_field : std::uint32_t(inner.size() - 16);
+    ih.write(inner.data());
+    std::vector<uint8_t> env;
+    ASSERT_EQ(build_event_envelope(1, 4, nullptr, 5, 6, env), 0);
+    env.resize(16 + 272);
+    const std::size_t enc = c.sealed ? inner.size() + 28 : 0;
+    put_u32(env.data() + 16 + 8, std::uint32_t(enc));
+    MsgHeadWrap eh = MsgHeadWrap::read(env.data());
+    eh.size = std::uint32_t(272 + (c.sealed ? enc : inner.size()));
+    eh.write(env.data());
+    env.resize(16 + eh.size);
+    if (c.sealed)
+        ASSERT_EQ(gcm_encrypt(k.key, 32, inner.data(), inner.size(), env.data() + 16 + 272, enc,
+                              {{env.data(), 16}, {env.data() + 16, 272}}),
+                  int(enc));
+    else
+        std::copy(inner.begin(), inner.end(), env.begin() + 16 + 272);
+    frame_envelope_view v;
+    testing::internal::CaptureStdout();
+    const int rc = open_frame_envelope(env.data(), env.data() + 16, env.size() - 16, key, v);
+    testing::internal::GetCapturedStdout();
+    if (!c.ok) {
+        EXPECT_EQ(rc, codec_err_envelope);
+        return;
+    }
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(v.inner_main, c.inner_main);
+    EXPECT_EQ(v.inner_size, ih.size);
+    EXPECT_EQ(v.encrypted_len, enc);
+    EXPECT_EQ(v.frame_offset, 272u + 16u + (c.sealed ? 28u : 0u));
+    EXPECT_EQ(v.frame_len, c.inner_main == 0 ? 50u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InnerMessageTest,
+    ::testing::Values(InnerCase{"end_of_recording_clear", 4, false, 0, 0, true},
+                      InnerCase{"end_of_recording_sealed", 4, true, 0, 0, true},
+                      InnerCase{"end_mark_sealed", 3, true, 0, 0, true},
+                      InnerCase{"frame_sealed", 0, true, 0, 0, true},
+                      InnerCase{"event_size_beyond_the_bytes", 2, false, 0, 8, false},
+                      InnerCase{"frame_without_a_head", 0, false, 50, 0, false},
+                      InnerCase{"frame_head_cut_short_clear", 0, false, 30, 0, false},
+                      InnerCase{"frame_head_cut_short_sealed", 0, true, 30, 0, false},
+                      InnerCase{"frame_data_cut_short", 0, true, 4, 0, false}),
+    [](const ::testing::TestParamInfo<InnerCase> &i) { return std::string(i.param.name); });
+
+TEST(FrameEnvelope, an_event_envelope_carries_the_event_as_inner_main_with_size_0)
+{
+    const KeyMaterial k;
+    for (const std::uint8_t *key : {static_cast<const std::uint8_t *>(nullptr), static_cast<const std::uint8_t *>(k.key)}) {
+        std::vector<uint8_t> env;
+        ASSERT_EQ(build_event_envelope(4, 4, key, 3, 8, env), 0);
+        EXPECT_EQ(env.size(), 16u + 272u + 16u + (key ? 28u : 0u));
+        frame_envelope_view v;
+        ASSERT_EQ(open_frame_envelope(env.data(), env.data() + 16, env.size() - 16, key, v), 0);
+        EXPECT_EQ(v.inner_main, 4);
+        EXPECT_EQ(v.inner_size, 0u);
+        EXPECT_EQ(v.frame_len, 0u);
+    }
+    std::vector<uint8_t> env;
+    EXPECT_EQ(build_event_envelope(0, 4, nullptr, 1, 1, env), -1); // 0 is a frame, not an event
+}
+
 } // namespace

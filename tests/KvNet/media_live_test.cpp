@@ -174,6 +174,31 @@ TEST(LivePreview, resumes_after_the_device_drops_the_link)
     EXPECT_EQ(frame_no(frames[7]), 1u);
 }
 
+TEST(LivePreview, stream_events_between_frames_are_skipped_and_the_stream_goes_on)
+{
+    // Frame form: each event is an envelope without a frame head.
+    const std::vector<Frame> fixture = h264_fixture();
+    Device d;
+    devsim::MediaDevice media(d.sim);
+    media.script_live(fixture, 1);
+    media.set_live_event(5, 68);
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    Sink s;
+    KvNetPreviewParam p = preview_param(s);
+    void *h = KvNetStartPreviewV1(d.handle, &p);
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(wait_until([&] { return s.frame_count() >= fixture.size(); }));
+    const long closed = s.count(KvNetMsgPreviewStreamClosed);
+    KvNetStopPreview(d.handle, &h);
+    media.stop();
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(d.messages(kvnet::main_preview_open).size(), 1u);
+    const auto got = s.frame_list();
+    ASSERT_EQ(got.size(), fixture.size());
+    for (std::size_t i = 0; i < fixture.size(); ++i)
+        EXPECT_EQ(got[i], fixture[i]) << "frame " << i;
+}
+
 TEST(LivePreview, ultra_hd_key_frames_raise_326_and_lost_frames_are_still_delivered)
 {
     using devsim::make_frame;

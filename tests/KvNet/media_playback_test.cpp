@@ -332,4 +332,142 @@ TEST(RemotePlayback, older_start_forms_and_null_handles)
     EXPECT_EQ(kvnet::get_u32(opens[0].payload.data() + 64), 0u);
 }
 
+
+// The device's stream events in both link forms (frame form: an envelope
+// whose inner message is the event, without a frame head; pack form: a pack
+// of that type): the statuses and deliveries of each, and no reopen after
+// the end.
+struct EventCase {
+    const char *name;
+    LinkForm form;
+    bool no_data;         // the device answers the first request for data with event 2
+    bool repos;           // ... then reports reposition done and plays on the next request
+    bool close_after_end; // the device closes the link after the end of the recording
+    long want_309;
+    long want_301;
+};
+
+class PlaybackEventTest : public ::testing::TestWithParam<EventCase> {};
+
+TEST_P(PlaybackEventTest, events_give_the_statuses_and_deliveries_of_the_pack_form)
+{
+    const EventCase c = GetParam();
+    const std::vector<Frame> all = fixture();
+    Device d;
+    devsim::MediaDevice media(d.sim);
+    media.script_playback(all, 0, 0, c.no_data);
+    media.set_playback_ending(c.close_after_end, c.repos, false);
+    ASSERT_TRUE(d.login(c.form));
+    Sink s;
+    KvNetRecordPlayParamEx p = play_param(s);
+    void *h = KvNetStartRecordPlayV2(d.handle, &p);
+    ASSERT_NE(h, nullptr);
+    if (c.no_data) {
+        EXPECT_TRUE(wait_until([&] { return s.count(KvNetMsgRecordPlayNoData) == 1 && s.ends == 1; }));
+        if (c.repos) {
+            // Reposition done lifts the end of the data: the caller may ask again.
+            EXPECT_TRUE(wait_until([&] { return KvNetReqRecordData(h) == 1; }));
+        } else {
+            EXPECT_EQ(KvNetReqRecordData(h), 0);
+        }
+    }
+    if (c.want_309) {
+        EXPECT_TRUE(wait_until([&] { return s.count(KvNetMsgRecordPlayIFrameEnd) >= 1 && s.ends >= 1 + c.no_data; }));
+    }
+    if (c.close_after_end) {
+        EXPECT_TRUE(wait_until([&] { return s.count(KvNetMsgRecordPlayClosed) >= 1; }));
+        // Time for a reopen that must not come.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    KvNetStopRecordPlay(&h);
+    media.stop();
+
+    EXPECT_EQ(s.count(KvNetMsgRecordPlayIFrameEnd), c.want_309);
+    EXPECT_EQ(s.count(KvNetMsgRecordPlayNoData), c.want_301);
+    EXPECT_EQ(s.count(KvNetMsgRecordPlayClosed), 1);
+    EXPECT_EQ(s.count(KvNetMsgRecordPlayOpenStreamFail), 0);
+    EXPECT_EQ(d.messages(kvnet::main_playback_open).size(), 1u);
+    EXPECT_EQ(s.ends, long(c.want_309) + long(c.want_301));
+    std::vector<Frame> want;
+    if (c.no_data) {
+        // The marker head (frame number 1, length 0) before the first end.
+        std::vector<Frame> got = s.frame_list();
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(frame_no(got[0]), 1u);
+        EXPECT_EQ(got[0].size(), kvnet::frame_head_size);
+        got.erase(got.begin());
+        EXPECT_EQ(got, c.repos ? all : want);
+    } else {
+        EXPECT_EQ(s.frame_list(), all);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, PlaybackEventTest,
+    ::testing::Values(EventCase{"end_of_recording_sealed", LinkForm::Sealed, false, false, false, 1, 0},
+                      EventCase{"end_of_recording_plain", LinkForm::Plain, false, false, false, 1, 0},
+                      EventCase{"end_then_closed_sealed", LinkForm::Sealed, false, false, true, 1, 0},
+                      EventCase{"end_then_closed_plain", LinkForm::Plain, false, false, true, 1, 0},
+                      EventCase{"no_data_sealed", LinkForm::Sealed, true, false, false, 0, 1},
+                      EventCase{"no_data_plain", LinkForm::Plain, true, false, false, 0, 1},
+                      EventCase{"reposition_done_sealed", LinkForm::Sealed, true, true, false, 1, 1},
+                      EventCase{"reposition_done_plain", LinkForm::Plain, true, true, false, 1, 1}),
+    [](const ::testing::TestParamInfo<EventCase> &i) { return std::string(i.param.name); });
+
+// A device that accepts every reopen and gives no frame: the session stops
+// reopening after a few opened streams and reports the end of the data when
+// frames came before, else the failure.
+struct EmptyReopenCase {
+    const char *name;
+    LinkForm form;
+    int frames_first; // frames of the first link before it breaks (0: none at all)
+};
+
+class PlaybackEmptyReopenTest : public ::testing::TestWithParam<EmptyReopenCase> {};
+
+TEST_P(PlaybackEmptyReopenTest, ends_after_a_bounded_number_of_opens)
+{
+    const EmptyReopenCase c = GetParam();
+    const std::vector<Frame> all = fixture();
+    Device d;
+    devsim::MediaDevice media(d.sim);
+    media.script_playback(all, 0, c.frames_first);
+    media.set_playback_ending(false, false, true);
+    if (c.frames_first == 0) {
+        // Every link, the first too, is answered and closed at once.
+        d.sim.on(kvnet::main_playback_open, [](const devsim::Received &msg, devsim::Link &) {
+            devsim::Action a = devsim::Action::answer(msg, 0);
+            a.drop_after = true;
+            return a;
+        });
+    }
+    ASSERT_TRUE(d.login(c.form));
+    Sink s;
+    KvNetRecordPlayParamEx p = play_param(s);
+    void *h = KvNetStartRecordPlayV2(d.handle, &p);
+    ASSERT_NE(h, nullptr);
+    const std::uint32_t end_code = c.frames_first ? KvNetMsgRecordPlayNoData : KvNetMsgRecordPlayOpenStreamFail;
+    EXPECT_TRUE(wait_until([&] { return s.count(end_code) >= 1; }));
+    // Time for a reopen that must not come.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    KvNetStopRecordPlay(&h);
+    media.stop();
+
+    const std::size_t empty = std::size_t(kvnet::playback_max_empty_opens);
+    EXPECT_EQ(d.messages(kvnet::main_playback_open).size(), c.frames_first ? empty + 1 : empty);
+    EXPECT_EQ(s.count(end_code), 1);
+    EXPECT_EQ(s.count(KvNetMsgRecordPlayClosed), long(c.frames_first ? empty + 1 : empty));
+    EXPECT_EQ(s.count(KvNetMsgRecordPlayIFrameEnd), 0);
+    const std::vector<Frame> got = s.frame_list();
+    EXPECT_EQ(got, std::vector<Frame>(all.begin(), all.begin() + c.frames_first));
+    EXPECT_EQ(s.ends, c.frames_first ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, PlaybackEmptyReopenTest,
+                         ::testing::Values(EmptyReopenCase{"never_a_frame_sealed", LinkForm::Sealed, 0},
+                                           EmptyReopenCase{"never_a_frame_plain", LinkForm::Plain, 0},
+                                           EmptyReopenCase{"frames_then_none_sealed", LinkForm::Sealed, 8},
+                                           EmptyReopenCase{"frames_then_none_plain", LinkForm::Plain, 8}),
+                         [](const ::testing::TestParamInfo<EmptyReopenCase> &i) { return std::string(i.param.name); });
+
 } // namespace

@@ -171,6 +171,48 @@ TEST(SyncSocket, a_clear_frame_envelope_delivers_the_frame_after_block_and_inner
     EXPECT_EQ(std::vector<std::uint8_t>(fb.frame(), fb.frame() + fb.frame_length()), frame);
 }
 
+TEST(SyncSocket, an_event_envelope_reports_its_event_and_the_next_frame_still_arrives)
+{
+    Pair p;
+    std::vector<std::uint8_t> env;
+    ASSERT_EQ(build_event_envelope(3, mode_srp_gcm, nullptr, 1, 2, env), 0);
+    const auto frame = frame_of('I', 4, 64);
+    std::vector<std::uint8_t> next;
+    ASSERT_EQ(build_frame_envelope(frame.data(), frame.size(), mode_srp_gcm, nullptr, 2, 3, next), 0);
+    env.insert(env.end(), next.begin(), next.end());
+    p.write_all(env);
+    FrameBuf fb;
+    std::uint16_t inner = 0;
+    ASSERT_TRUE(p.sock.RecvFrameV1(fb, &inner));
+    EXPECT_EQ(inner, 3);
+    EXPECT_EQ(fb.frame_length(), 0u);
+    ASSERT_TRUE(p.sock.RecvFrameV1(fb, &inner));
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(std::vector<std::uint8_t>(fb.frame(), fb.frame() + fb.frame_length()), frame);
+}
+
+TEST(SyncSocket, a_frame_envelope_whose_frame_head_is_cut_short_fails_and_reads_as_no_time_out)
+{
+    Pair p;
+    const auto frame = frame_of('I', 4, 64);
+    std::vector<std::uint8_t> env;
+    ASSERT_EQ(build_frame_envelope(frame.data(), frame.size(), mode_srp_gcm, nullptr, 1, 2, env), 0);
+    // Only 20 bytes of the frame head arrive inside the envelope.
+    env.resize(16 + 272 + 16 + 20);
+    MsgHeadWrap eh = MsgHeadWrap::read(env.data());
+    eh.size = 272 + 16 + 20;
+    eh.write(env.data());
+    FrameBuf fb;
+    std::uint16_t inner = 99;
+    // A receive time-out first: the failure that follows must not read as one.
+    ASSERT_TRUE(p.sock.SetRecvTimeout(20));
+    EXPECT_FALSE(p.sock.RecvFrameV1(fb, &inner));
+    EXPECT_TRUE(p.sock.last_recv_timed_out());
+    p.write_all(env);
+    EXPECT_FALSE(p.sock.RecvFrameV1(fb, &inner));
+    EXPECT_FALSE(p.sock.last_recv_timed_out());
+}
+
 TEST(SyncSocket, a_sealed_frame_envelope_without_the_key_fails)
 {
     Pair p;

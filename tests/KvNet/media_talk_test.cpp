@@ -102,15 +102,21 @@ TEST_P(HalfDuplexTest, delivers_no_device_audio_and_keeps_the_link_alive)
     p.new_protocol = 1;
     void *h = KvNetStartDualtalk(d.handle, &p);
     ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return d.messages(kvnet::main_talk_half_duplex).size() == 1; }));
+    // Checked with EXPECT: the session is stopped before the device goes.
+    EXPECT_TRUE(wait_until([&] { return d.messages(kvnet::main_talk_half_duplex).size() == 1; }));
     // Keep-alives leave every 5 s (scaled), with or without audio to send.
-    ASSERT_TRUE(wait_until([&] { return d.sim.keepalives(1) >= 2; }));
+    EXPECT_TRUE(wait_until([&] { return d.sim.keepalives(1) >= 2; }));
     EXPECT_EQ(KvNetSendDualtalkData(h, reinterpret_cast<const char *>(voice[0].data())), 1);
-    ASSERT_TRUE(d.sim.wait_frames(1, kvnettest::wait_ms));
+    EXPECT_TRUE(d.sim.wait_frames(1, kvnettest::wait_ms));
+    // The device's keep-alives (events without a frame head in frame form)
+    // left the link open.
+    EXPECT_EQ(s.count(KvNetMsgDualtalkClosed), 0);
     KvNetStopDualtalk(&h);
     media.stop();
     EXPECT_EQ(s.frame_count(), 0u);
-    EXPECT_EQ(d.sim.received_frames()[0].frame, voice[0]);
+    const auto received = d.sim.received_frames();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received[0].frame, voice[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, HalfDuplexTest, ::testing::Values(LinkForm::Sealed, LinkForm::Plain),

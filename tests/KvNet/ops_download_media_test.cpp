@@ -353,19 +353,24 @@ INSTANTIATE_TEST_SUITE_P(Forms, DownloadByFileTest,
                                     std::to_string(i.param.list_type) + "_" + i.param.ext;
                          });
 
-TEST(DownloadByTime, ends_at_the_end_mark_and_writes_an_mp4_ffprobe_reads)
+class DownloadByTimeTest : public ::testing::TestWithParam<LinkForm> {};
+
+// The end mark is an event: in frame form an envelope without a frame head.
+TEST_P(DownloadByTimeTest, ends_at_the_end_mark_once_and_writes_an_mp4_ffprobe_reads)
 {
     const auto rec = recording(0, 2);
     Device d;
     devsim::DownloadDevice dev(d.sim);
     dev.script({rec});
-    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    ASSERT_TRUE(d.login(GetParam()));
     DlSink s;
-    const std::string path = temp_path("bytime.mp4");
+    const std::string path = temp_path(std::string("bytime_") + form_name(GetParam()) + ".mp4");
     KvNetDownloadByTimeParam p = by_time(rec, path, s, rec.end);
     p.total_size = bytes_of(rec);
     ASSERT_NO_FATAL_FAILURE(download_to_end(d, p, s));
     dev.stop();
+    EXPECT_EQ(s.count(290), 1);
+    EXPECT_EQ(s.list().back().code, 290u);
     EXPECT_EQ(s.count(291), 0);
     EXPECT_EQ(s.count(294), 0);
     EXPECT_EQ(probe(path), "h264," + std::to_string(rec.frames.size()));
@@ -382,6 +387,9 @@ TEST(DownloadByTime, ends_at_the_end_mark_and_writes_an_mp4_ffprobe_reads)
     if (!HasFailure())
         std::remove(path.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, DownloadByTimeTest, ::testing::Values(LinkForm::Sealed, LinkForm::Plain),
+                         [](const ::testing::TestParamInfo<LinkForm> &i) { return std::string(form_name(i.param)); });
 
 TEST(DownloadByTime, a_video_frame_past_the_end_limit_ends_it_and_audio_or_p_frames_do_not)
 {
@@ -632,29 +640,50 @@ TEST(DownloadReconnect, a_break_after_an_entry_ended_asks_the_next_entry_from_it
             std::remove(p.c_str());
 }
 
-TEST(DownloadReconnect, six_closes_by_the_device_end_the_worker_without_a_status)
+struct EmptyCase {
+    const char *name;
+    bool drop; // the device closes each link after its answer; otherwise it falls silent
+    LinkForm form;
+};
+
+class DownloadEmptyTest : public ::testing::TestWithParam<EmptyCase> {};
+
+TEST_P(DownloadEmptyTest, a_device_that_answers_every_request_with_no_frame_ends_the_download_with_292)
 {
+    const EmptyCase c = GetParam();
     const auto rec = recording(0, 2);
     Device d;
     devsim::DownloadDevice dev(d.sim);
     dev.script({rec});
-    ASSERT_TRUE(d.login(LinkForm::Sealed));
-    // Every link closes right after the answer.
+    ASSERT_TRUE(d.login(c.form));
     d.sim.on(131, [&](const devsim::Received &msg, devsim::Link &) {
         devsim::Action a = devsim::Action::answer(msg, 0);
-        a.drop_after = true;
+        a.drop_after = c.drop;
         return a;
     });
     DlSink s;
-    FileRequest r = by_file(2, {rec}, {temp_path("closes.avi")}, s);
+    const std::string path = temp_path(std::string("empty_") + c.name + ".avi");
+    FileRequest r = by_file(2, {rec}, {path}, s);
     void *h = KvNetStartDownloadByFile(d.handle, &r.p);
     ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return d.messages(131).size() >= 6; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(kvnet::scaled(3000)));
-    EXPECT_EQ(d.messages(131).size(), 6u);
-    EXPECT_TRUE(s.list().empty());
+    ASSERT_TRUE(wait_until([&] { return s.count(KvNetMsgDownloadRecordNoFile) >= 1; }));
+    // The worker has ended: no further request follows (a silent link would
+    // have been asked again after one receive time-out).
+    std::this_thread::sleep_for(std::chrono::milliseconds(kvnet::scaled(2 * kvnet::download_recv_timeout_ms)));
     KvNetStopDownloadFile(&h);
+    EXPECT_EQ(d.messages(131).size(), std::size_t(kvnet::download_max_empty_opens));
+    const auto codes = s.list();
+    ASSERT_EQ(codes.size(), 1u);
+    EXPECT_EQ(codes[0].code, 292u);
+    EXPECT_EQ(codes[0].index, 0u);
+    EXPECT_FALSE(exists(path));
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, DownloadEmptyTest,
+                         ::testing::Values(EmptyCase{"closed_sealed", true, LinkForm::Sealed},
+                                           EmptyCase{"closed_plain", true, LinkForm::Plain},
+                                           EmptyCase{"silent_sealed", false, LinkForm::Sealed}),
+                         [](const ::testing::TestParamInfo<EmptyCase> &i) { return std::string(i.param.name); });
 
 TEST(DownloadSplit, a_size_limit_splits_at_the_next_key_frame_named_by_its_time)
 {

@@ -369,11 +369,12 @@ struct DeviceSim::Impl {
     {
         std::vector<std::uint8_t> out;
         if (conn->link.codec_.mode() == kvnet::mode_srp_gcm) {
-            std::vector<std::uint8_t> empty(kvnet::frame_head_size, 0);
-            if (kvnet::build_frame_envelope(empty.data(), empty.size(), kvnet::mode_srp_gcm, nullptr, ++conn->env_seq,
+            // As a device of the line sends it: the inner message carries the
+            // event as its main number, size 0, and no frame head.
+            const std::uint8_t *key = conn->link.has_key_ ? conn->link.gcm_key_ : nullptr;
+            if (kvnet::build_event_envelope(event, kvnet::mode_srp_gcm, key, ++conn->env_seq,
                                             kvnet::next_frame_inner_seq(), out) != 0)
                 return {};
-            kvnet::put_u16(out.data() + kvnet::msg_head_size + kvnet::envelope_block_gcm + 4, event);
             return out;
         }
         out.assign(kvnet::pack_head_size, 0);
@@ -774,6 +775,22 @@ void DeviceSim::drop(int connection)
     Impl *impl = impl_.get();
     impl_->run_on_io([impl, connection] {
         if (auto conn = impl->conn_at(connection))
+            impl->close(conn);
+    });
+}
+
+void DeviceSim::close_after_writes(int connection)
+{
+    if (!impl_->running)
+        return;
+    Impl *impl = impl_.get();
+    impl_->run_on_io([impl, connection] {
+        auto conn = impl->conn_at(connection);
+        if (!conn)
+            return;
+        if (conn->writing || !conn->outq.empty())
+            conn->close_after_write = true;
+        else
             impl->close(conn);
     });
 }

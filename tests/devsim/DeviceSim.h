@@ -148,12 +148,14 @@ public:
     bool send(int connection, const std::vector<std::uint8_t> &plain_msg);
     bool send_raw(int connection, const std::vector<std::uint8_t> &bytes);
     void drop(int connection);
+    // Closes the link once what was queued for it has been written.
+    void close_after_writes(int connection);
 
     // Stream traffic of a link in the link's form: packs on plain and
     // scrambled links, frame envelopes (sealed when `seal` and the link has an
     // SRP key) on mode-4 links. An event is a pack of that type, or an
-    // envelope whose inner message has that main number (with an empty frame
-    // head as its payload).
+    // envelope (sealed when the link has an SRP key) whose inner message has
+    // that main number, size 0 and no frame head.
     bool send_frame(int connection, const std::vector<std::uint8_t> &frame, bool seal = true);
     bool send_event(int connection, std::uint16_t event);
     // The link's mode and whether it holds an SRP key; false for a closed link.

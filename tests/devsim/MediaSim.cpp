@@ -21,6 +21,7 @@ constexpr std::uint16_t sub_more = 121;
 constexpr std::uint16_t sub_pause = 122;
 constexpr std::uint16_t main_control = 124;
 constexpr std::uint16_t main_heartbeat = 32;
+constexpr std::uint16_t event_repos_done = 1;
 constexpr std::uint16_t event_no_data = 2;
 constexpr std::uint16_t event_file_end = 4;
 constexpr std::uint16_t media_keepalive_type = 6;
@@ -175,6 +176,21 @@ void MediaDevice::spawn(std::function<void()> fn)
         threads_.emplace_back(std::move(fn));
 }
 
+void MediaDevice::set_playback_ending(bool close_after_end, bool repos_after_no_data, bool empty_reopens)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    playback_close_after_end_ = close_after_end;
+    playback_repos_after_no_data_ = repos_after_no_data;
+    playback_empty_reopens_ = empty_reopens;
+}
+
+void MediaDevice::set_live_event(int every, std::uint16_t event)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    live_event_every_ = every;
+    live_event_ = event;
+}
+
 void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16_t ack, int drop_after, bool renumber)
 {
     {
@@ -202,11 +218,15 @@ void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16
             std::vector<Frame> frames;
             int repeat = 1;
             bool renumber = true;
+            int event_every = 0;
+            std::uint16_t event = 0;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 frames = live_frames_;
                 repeat = live_repeat_;
                 renumber = live_renumber_;
+                event_every = live_event_every_;
+                event = live_event_;
             }
             std::uint32_t number = 0;
             int sent = 0;
@@ -227,6 +247,8 @@ void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16
                     if (!sim_.send_frame(link, f))
                         return;
                     ++sent;
+                    if (event_every && sent % event_every == 0 && !sim_.send_event(link, event))
+                        return;
                     if (const std::uint32_t pace = live_pace_us_.load())
                         std::this_thread::sleep_for(std::chrono::microseconds(pace));
                 }
@@ -251,6 +273,10 @@ void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, 
         auto st = std::make_shared<playback_link>();
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            if (playback_empty_reopens_ && first_playback_link_ >= 0) {
+                a.drop_after = true;
+                return a;
+            }
             playback_[msg.connection] = st;
         }
         const int link = msg.connection;
@@ -267,8 +293,10 @@ void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, 
         }
         if (st) {
             std::lock_guard<std::mutex> lock(st->mutex);
-            if (msg.head.sub == sub_more)
+            if (msg.head.sub == sub_more) {
                 st->paused = false;
+                ++st->mores;
+            }
             else if (msg.head.sub == sub_pause)
                 st->paused = true;
             st->cv.notify_all();
@@ -306,10 +334,14 @@ void MediaDevice::stream_playback(int link, std::shared_ptr<playback_link> st)
     std::vector<Frame> all;
     int drop = 0;
     bool no_data = false;
+    bool close_after_end = false;
+    bool repos_after_no_data = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         all = playback_frames_;
         no_data = playback_no_data_;
+        close_after_end = playback_close_after_end_;
+        repos_after_no_data = playback_repos_after_no_data_;
         if (first_playback_link_ < 0) {
             first_playback_link_ = link;
             drop = playback_drop_after_;
@@ -324,7 +356,14 @@ void MediaDevice::stream_playback(int link, std::shared_ptr<playback_link> st)
         return;
     if (no_data) {
         sim_.send_event(link, event_no_data);
-        return;
+        if (!repos_after_no_data || !sim_.send_event(link, event_repos_done))
+            return;
+        // Plays on the next request for data.
+        std::unique_lock<std::mutex> lock(st->mutex);
+        const int seen = st->mores;
+        st->cv.wait(lock, [&] { return st->mores > seen || stopping_; });
+        if (stopping_)
+            return;
     }
     int mode = 0;
     {
@@ -367,7 +406,8 @@ void MediaDevice::stream_playback(int link, std::shared_ptr<playback_link> st)
         // A recording plays out at a pace, so that a pause can take effect.
         std::this_thread::sleep_for(std::chrono::milliseconds(playback_pace_ms));
     }
-    sim_.send_event(link, event_file_end);
+    if (sim_.send_event(link, event_file_end) && close_after_end)
+        sim_.close_after_writes(link);
 }
 
 void MediaDevice::script_talk(std::vector<Frame> audio, std::uint16_t ack)

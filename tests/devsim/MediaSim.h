@@ -59,6 +59,15 @@ public:
     // link is dropped after drop_after frames when that is non-zero. With
     // no_data the device answers the first request for data with event 2.
     void script_playback(std::vector<Frame> frames, std::uint16_t ack = 0, int drop_after = 0, bool no_data = false);
+    // How the playback links end (set before the links open):
+    // close_after_end: the device closes the link after the file-end event;
+    // repos_after_no_data: with no_data, the device then reports reposition
+    // done (event 1) and plays the recording on the next request for data;
+    // empty_reopens: every link after the first is answered and closed at
+    // once, without a frame.
+    void set_playback_ending(bool close_after_end, bool repos_after_no_data, bool empty_reopens);
+    // Live links send `event` after every `every` frames (0: never).
+    void set_live_event(int every, std::uint16_t event);
     // Frames the playback streamer sent, per link.
     std::vector<Frame> playback_sent(int connection);
 
@@ -80,6 +89,7 @@ private:
         std::mutex mutex;
         std::condition_variable cv;
         bool paused = true;
+        int mores = 0;   // requests for data (122/121) so far
         int mode = 0;
         std::vector<Frame> sent;
     };
@@ -100,6 +110,11 @@ private:
     int playback_drop_after_ = 0;
     bool playback_no_data_ = false;
     int first_playback_link_ = -1;
+    bool playback_close_after_end_ = false;
+    bool playback_repos_after_no_data_ = false;
+    bool playback_empty_reopens_ = false;
+    int live_event_every_ = 0;
+    std::uint16_t live_event_ = 0;
     std::map<int, std::shared_ptr<playback_link>> playback_;
     std::vector<Frame> talk_audio_;
 };

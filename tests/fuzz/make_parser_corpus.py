@@ -226,6 +226,41 @@ negative = bytearray(face_block(3, [face_record(3)]))
 struct.pack_into('<i', negative, 16 + 8, -5)  # the first picture's length
 write('face_report', 'part_length_negative', bytes(negative))
 
+# --- Media messages: byte 0 the link mode (& 3), byte 1 the read size; the
+# rest goes through the codec and, whole, through the frame envelope. Stream
+# events travel as envelopes whose inner message has main = the event, size 0
+# and no frame head; a frame (inner main 0) must bring its whole head.
+FUZZ_KEY = bytes((i * 31 + 7) & 0xFF for i in range(32))
+
+
+def envelope(inner_main, payload=b'', seal=False, size=None, seq=1):
+    from cryptography.hazmat.primitives.ciphers.aead import AESGCM
+    inner = struct.pack('<BBHHHII', 0, 0, 0, inner_main, 0, len(payload) if size is None else size, seq) + payload
+    enc_len = len(inner) + 28 if seal else 0
+    block = bytearray(272)
+    struct.pack_into('<III', block, 0, 272, seq, enc_len)
+    block[16:24] = b'TEDDV1  '
+    struct.pack_into('<I', block, 24, 4)
+    body_len = 272 + (enc_len if seal else len(inner))
+    head = struct.pack('<BBHHHII', 0, 0, 0, 10003, 0, body_len, seq)
+    if seal:
+        iv = bytes(range(12))
+        sealed = AESGCM(FUZZ_KEY).encrypt(iv, inner, head + bytes(block))
+        inner = sealed[:-16] + iv + sealed[-16:]
+    return head + bytes(block) + inner
+
+
+def media_frame(kind, number, data):
+    return b'KvFm' + bytes([ord(kind), 1, 0, 0]) + struct.pack('<II', number, len(data)) + bytes(24) + data
+
+
+write('media_msg', 'event_end_of_recording_clear', bytes([3, 64]) + envelope(4))
+write('media_msg', 'event_end_mark_sealed', bytes([3, 64]) + envelope(3, seal=True))
+write('media_msg', 'event_size_beyond_bytes', bytes([3, 64]) + envelope(2, size=8))
+write('media_msg', 'frame_sealed', bytes([3, 64]) + envelope(0, media_frame('I', 1, bytes(range(32))), seal=True))
+write('media_msg', 'frame_head_cut_short', bytes([3, 64]) + envelope(0, media_frame('P', 2, b'')[:20]))
+write('media_msg', 'event_then_frame', bytes([3, 7]) + envelope(4) + envelope(0, media_frame('I', 3, b'\x65' * 16)))
+
 # --- Language files: the fixtures of the language reader's tests ---------------
 FIXTURES = os.path.join(TESTS, 'app', 'fixtures')
 for name in ('nested.xml', 'child_element.xml', 'empty_and_attribute.xml', 'latin1.xml', 'malformed.xml'):

@@ -53,7 +53,21 @@ void parse_payload(const kvnet::MsgHeadWrap &head, const std::uint8_t *p, std::s
     if (n >= kvnet::msg_head_size) {
         std::vector<std::uint8_t> body(p + kvnet::msg_head_size, p + n);
         kvnet::frame_envelope_view view;
-        kvnet::open_frame_envelope(p, body.data(), body.size(), keys().key, view);
+        if (kvnet::open_frame_envelope(p, body.data(), body.size(), keys().key, view) == 0) {
+            // What an opened envelope reports lies within the received bytes:
+            // a whole frame for inner main 0, else an event without a frame
+            // head whose payload fits.
+            const std::size_t at = view.frame_offset;
+            if (at > body.size())
+                __builtin_trap();
+            if (view.inner_main == 0) {
+                if (view.frame_len < kvnet::frame_head_size || view.frame_len > body.size() - at ||
+                    kvnet::frame_length(body.data() + at) != view.frame_len)
+                    __builtin_trap();
+            } else if (view.frame_len != 0 || view.inner_size > body.size() - at) {
+                __builtin_trap();
+            }
+        }
     }
 }
 
