@@ -199,8 +199,13 @@ TEST(AlarmHttps, a_certificate_other_than_the_pinned_one_gets_no_request)
     Sink sink;
     const AlarmRequestInfo info = sink.request_info();
     void *req = KvNetStartAlarmRequestInfo(dev.handle, &info);
-    // Two refused rounds; the request is stopped whatever the wait gave.
-    const bool refused = wait_until([&] { return sink.count(2) >= 2; }, 30000);
+    // Two refused rounds; the request is stopped whatever the wait gave. The
+    // device's own link checks the same pin: when the peer closes that link
+    // first, its reconnection is refused too and the device is logged out, so
+    // the alarm route has no session to start from. Either way nothing may
+    // reach the peer.
+    auto *conn = static_cast<kvnet::DevConnection *>(dev.handle);
+    const bool refused = wait_until([&] { return sink.count(2) >= 2 || !conn->logged_in(); }, 30000);
     KvNetStopAlarmRequestInfo(&req);
     EXPECT_TRUE(refused);
     EXPECT_EQ(sink.count(1), 0);

@@ -325,7 +325,8 @@ TEST_F(LivePeer, callbacks_of_a_running_preview)
                                            status_text("fps:25"),         R"({"status":"http stream"})"};
     std::vector<std::string> got;
     for (const auto &t : sink.status.texts())
-        if (t != status_text("network frame arrieved"))  // the stream may still report it
+        // The running stream may still report its own arrival and first picture.
+        if (t != status_text("network frame arrieved") && t != status_text("render picture"))
             got.push_back(t);
     EXPECT_EQ(got, want);
     EXPECT_EQ(kv_stop_preview(s), 0);
