@@ -612,7 +612,9 @@ int Model_ServiceLocator::getFileFactoryType(const QString &path)
 {
     if (!QFileInfo::exists(path))
         return kUnknownFactory;
-    const QString last = path.split(QLatin1Char('_'), Qt::KeepEmptyParts).last();
+    // The marker is looked for in the file's own name: a folder whose name
+    // happens to hold "dh" or "hik" says nothing about the file's format.
+    const QString last = QFileInfo(path).fileName().split(QLatin1Char('_'), Qt::KeepEmptyParts).last();
     if (last.contains(QLatin1String("hik")))
         return 1;
     if (last.contains(QLatin1String("dh")))

@@ -8,6 +8,7 @@
 #include "Model_ServiceLocator.h"
 #include "kvDevThread.h"
 
+#include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
@@ -208,6 +209,13 @@ TEST(RegistryHelpers, record_file_vendor_from_its_last_name_part)
     EXPECT_EQ(Model_ServiceLocator::getFileFactoryType(touch("dhcam_ch1.mp4")), 0);
     EXPECT_EQ(Model_ServiceLocator::getFileFactoryType(touch("plainfile.mp4")), 0);
     EXPECT_EQ(Model_ServiceLocator::getFileFactoryType(dir.path() + "/missing_hik"), 4);
+
+    // Folders named like another maker's marker do not change the answer.
+    for (const char *folder : {"rec_dhcam", "hik_archive", "adh"}) {
+        ASSERT_TRUE(QDir(dir.path()).mkpath(folder));
+        EXPECT_EQ(Model_ServiceLocator::getFileFactoryType(touch(QString(folder) + "/plainfile.mp4")), 0) << folder;
+        EXPECT_EQ(Model_ServiceLocator::getFileFactoryType(touch(QString(folder) + "/ch1_hikvid.dat")), 1) << folder;
+    }
 }
 
 TEST(RegistryHelpers, maximum_record_file_size_by_setting)
