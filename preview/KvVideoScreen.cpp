@@ -120,6 +120,11 @@ KvVideoScreen::~KvVideoScreen()
 {
     m_pRestoreTimer->stop();
     m_pViewDelayTimer->stop();
+    // The windows are destroyed after this grid, by its widget base: from now
+    // on each one ends its stream on its own and reports nothing to the grid.
+    for (PreviewVideoFrame *frame : qAsConst(m_videoList))
+        if (frame && frame->video())
+            frame->video()->setGrid(nullptr);
 }
 
 void KvVideoScreen::message(const QString &t, bool success)
