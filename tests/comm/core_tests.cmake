@@ -42,3 +42,13 @@ kv_add_test(core_registry_tests LABEL gui GUI
   INCLUDES ${PROJECT_SOURCE_DIR}/tests/database
   DEPENDS qsqlcipher kv_db_templates
 )
+
+# The multicast discovery exchange: messages, sealing and dispatch without a
+# network, and round trips with the simulated devices of
+# tests/devsim/multicast_responder.py.
+kv_add_test(core_multicast_tests LABEL unit
+  SOURCES
+    ${_kv_core}/FakeSdk.cpp
+    ${_kv_core}/multicast_exchange_test.cpp
+  LIBS kv_comm Qt5::Test
+)
