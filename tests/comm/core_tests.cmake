@@ -52,3 +52,11 @@ kv_add_test(core_multicast_tests LABEL unit
     ${_kv_core}/multicast_exchange_test.cpp
   LIBS kv_comm Qt5::Test
 )
+
+kv_add_test(core_multicast_peer_tests LABEL peer
+  SOURCES
+    ${_kv_core}/FakeSdk.cpp
+    ${_kv_core}/multicast_roundtrip_test.cpp
+  LIBS kv_comm Qt5::Test
+  TIMEOUT 120
+)
