@@ -359,10 +359,7 @@ TEST_F(MulticastExchangeTest, reply_with_invalid_utf8_is_dropped)
     QSignalSpy found(exchange.get(), &KvMulticastExchange::deviceFound);
     multicast::DecReply reply = searchAnswer("id-A", "aa:00:00:00:00:01");
     reply.mutable_search()->mutable_dev_info()->set_dev_name("\xC3\x28");
-    {
-        LogCapture quiet; // the library names the bad field while writing it
-        answer(reply);
-    }
+    answer(reply); // the device writes it anyway; the client's parse refuses it
     EXPECT_EQ(found.count(), 0);
     reply.mutable_search()->mutable_dev_info()->set_dev_name("ok");
     answer(reply);
