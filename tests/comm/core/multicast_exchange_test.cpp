@@ -475,3 +475,47 @@ TEST_F(MulticastExchangeTest, sealing_failure_sends_nothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MulticastExchangeTest, search_window_closes_and_batch_ends_when_all_answered)
+{
+    KvMulticastTimings timings;
+    timings.searchWindowMs = 30;
+    KvMulticastExchange quick(transport.get(), nullptr, timings);
+    quick.setEditions(KvMulticastEditions());
+    QSignalSpy closed(&quick, &KvMulticastExchange::searchWindowClosed);
+    ASSERT_TRUE(quick.start_search(0));
+    EXPECT_TRUE(quick.isSearching());
+    ASSERT_TRUE(closed.wait(5000));
+    EXPECT_FALSE(quick.isSearching());
+
+    // A batch of two: finished once both have answered, whatever the outcome.
+    const DevinceInfo a = find("id-A", "aa:00:00:00:00:01");
+    const DevinceInfo b = find("id-B", "aa:00:00:00:00:02");
+    QSignalSpy batch(exchange.get(), &KvMulticastExchange::batchFinished);
+    ASSERT_TRUE(exchange->set_pwd(a, QStringLiteral("admin"), QStringLiteral("Secret#123"), false, QString()));
+    ASSERT_TRUE(exchange->set_pwd(b, QStringLiteral("admin"), QStringLiteral("Secret#123"), false, QString()));
+    answer(setPwdAnswer("id-A", 0));
+    EXPECT_EQ(batch.count(), 0);
+    answer(setPwdAnswer("id-B", 4));
+    ASSERT_EQ(batch.count(), 1);
+    EXPECT_FALSE(batch.at(0).at(0).toBool());
+}
+
+TEST_F(MulticastExchangeTest, search_answer_without_record_and_auth_answers_are_dropped)
+{
+    QSignalSpy found(exchange.get(), &KvMulticastExchange::deviceFound);
+    multicast::DecReply bare;
+    bare.set_multi_id("id-A");
+    bare.mutable_search();
+    answer(bare);
+    multicast::DecReply auth;
+    auth.set_multi_id("id-A");
+    auth.mutable_auth_op()->set_ro_param("x");
+    answer(auth);
+    EXPECT_EQ(found.count(), 0);
+    EXPECT_TRUE(exchange->devices().isEmpty());
+}
+
+} // namespace
