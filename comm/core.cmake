@@ -11,9 +11,10 @@ kv_add_library(kv_comm WIDGETS
     kvDevWrap.cpp
     kvDevThread.cpp
     kvMulticastSearch.cpp
+    KvMulticastExchange.cpp
     KvDevParamWrap.cpp
     Model_ServiceLocator.cpp
     KvCurUserRight.cpp
-  PUBLIC_LIBS kv_events kv_sdkwrapper kv_devhttp kv_appservices kv_debug kv_config kv_config_pages kv_database
+  PUBLIC_LIBS kv_events kv_sdkwrapper kv_multicast_pb kv_devhttp kv_appservices kv_debug kv_config kv_config_pages kv_database
               kv_appcore kv_widgets Qt5::Widgets Qt5::Network
 )

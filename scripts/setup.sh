@@ -26,7 +26,7 @@ test_pkgs=(
   gir1.2-gst-rtsp-server-1.0 python3-gi python3-gst-1.0 gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly python3-aiosmtpd python3-openpyxl python3-cryptography
-  python3-jwt python3-protobuf python3-pil espeak-ng poppler-utils
+  python3-jwt python3-protobuf python3-pil espeak-ng poppler-utils iproute2
 )
 
 missing=()

@@ -42,3 +42,27 @@ kv_add_test(core_registry_tests LABEL gui GUI
   INCLUDES ${PROJECT_SOURCE_DIR}/tests/database
   DEPENDS qsqlcipher kv_db_templates
 )
+
+# The multicast discovery exchange: messages, sealing and dispatch without a
+# network, and round trips with the simulated devices of
+# tests/devsim/multicast_responder.py.
+kv_add_test(core_multicast_tests LABEL unit
+  SOURCES
+    ${_kv_core}/FakeSdk.cpp
+    ${_kv_core}/multicast_exchange_test.cpp
+  LIBS kv_comm Qt5::Test
+)
+
+kv_add_test(core_multicast_peer_tests LABEL peer
+  SOURCES
+    ${_kv_core}/FakeSdk.cpp
+    ${_kv_core}/multicast_roundtrip_test.cpp
+  LIBS kv_comm Qt5::Test
+  TIMEOUT 120
+)
+
+# The multicast transport draws its local port from the seconds since midnight
+# and binds it shared: transports of two test processes started in the same
+# second would hold one port and take each other's datagrams.
+set_tests_properties(core_worker_tests core_multicast_tests core_multicast_peer_tests
+  PROPERTIES RESOURCE_LOCK kv_multicast_port)
