@@ -3,6 +3,9 @@
 // model through its sort proxy, the check-box header and the row delegate,
 // with the toolbar above it. The tab turns the operator's clicks into
 // operations on the model and the devices.
+#include "KvEquipmentTable.h"
+
+#include <QMap>
 #include <QModelIndex>
 #include <QPoint>
 #include <QWidget>
@@ -10,6 +13,7 @@
 
 class DeviceIteminfo;
 class KvCustomHeaderView;
+class KvEquipment;
 class KvEquipmentDelegate;
 class KvEquipmentModel;
 class KvEquipmentProxy;
@@ -60,8 +64,25 @@ public:
     QTableView *tableView = nullptr;
     QWidget *widget = nullptr;
 
+    // ---- adding devices: one pipeline for the dialog, found devices and imports ----
+    // Operation code of event DevicesLoaded that ends the pipeline (alarm
+    // configuration written) after AddSeveral (devices inserted).
+    static constexpr int kAlarmConfigDone = 5;
+    // Sequence numbers of queued devices, never reused while the program runs.
+    static uint s_devSeq;
+    // Gives the device its sequence number, its own group and its channels and
+    // queues the three in m_pendingDevices.
+    void addDeviceItem(DeviceIteminfo *device);
+    // Converts found devices, queues them, starts the database insert and
+    // shows the waiting dialog at pos.
+    void addOnlineDevice(const QList<KvEquipment *> &found, QPoint pos);
+    // Starts the database insert of every queued device.
+    void insertPending();
+    const QMap<uint, kvDeviceInfos> &pendingDevices() const { return m_pendingDevices; }
+
 public slots:
     bool addDevice();
+    void RevAddDevice(DeviceIteminfo *device);
     void deleteSelectedInfo();
     void DeleteLoginDevRes(DeviceIteminfo *pdev);
 
@@ -104,4 +125,10 @@ private:
     QAction *m_pSearchAction = nullptr;
     QMenu *m_exportMenu = nullptr;
     int m_initRow = -1;
+    QMap<uint, kvDeviceInfos> m_pendingDevices;
+    int m_jobsInFlight = 0;
+
+    void devicesInserted();
+    void pipelineDone();
+    void releasePending();
 };
