@@ -216,14 +216,15 @@ void widget_device_table::Initwindows()
     m_exportMenu = new QMenu(m_pbtnExportDevice);
     m_exportMenu->setWindowFlags(m_exportMenu->windowFlags() | Qt::FramelessWindowHint);
     m_exportMenu->setAttribute(Qt::WA_TranslucentBackground);
-    m_exportMenu->addAction(LoadStringFromID(2764));
-    m_exportMenu->addAction(LoadStringFromID(2765));
+    connect(m_exportMenu->addAction(LoadStringFromID(2764)), &QAction::triggered, this,
+            &widget_device_table::exportDevice);
+    connect(m_exportMenu->addAction(LoadStringFromID(2765)), &QAction::triggered, this,
+            &widget_device_table::exportDeviceInfoMore);
     m_pbtnExportDevice->setMenu(m_exportMenu);
-    // The device list files, the configuration files, sub users and the
-    // batch upgrade come with their own parts of the page; until then their
-    // controls are shown but cannot be used.
-    for (QWidget *w : {static_cast<QWidget *>(m_pbtnExportDevice), static_cast<QWidget *>(m_pbtnImportDevice),
-                       static_cast<QWidget *>(m_pbtnImportConfig), static_cast<QWidget *>(m_pbtnSetSubUser),
+    connect(m_pbtnImportDevice, &QPushButton::clicked, this, &widget_device_table::importDevice);
+    // The configuration files, sub users and the batch upgrade come with their
+    // own parts of the page; until then their controls are shown but cannot be used.
+    for (QWidget *w : {static_cast<QWidget *>(m_pbtnImportConfig), static_cast<QWidget *>(m_pbtnSetSubUser),
                        static_cast<QWidget *>(m_pbtnOpenFile), static_cast<QWidget *>(m_pbtnUpdate)})
         w->setEnabled(false);
 
@@ -652,6 +653,10 @@ void widget_device_table::addDeviceItem(DeviceIteminfo *device)
     group->m_parentId = 1;
     const uint seq = s_devSeq++;
     device->m_devSeq = seq;
+    // A queued device is new: the insert gives it its database ids (an
+    // imported one may still carry the ids of the client that exported it).
+    device->m_id = 0;
+    device->m_groupId = 0;
     KvAppSettings *settings = Model_ServiceLocator::getSettings();
     const int configured = settings ? settings->gen_liveDefaultStream.value() : 0;
     const quint64 stream = (configured == 1 || configured == 2) ? quint64(configured) : 0;

@@ -2,37 +2,7 @@
 // (check order, the record it writes, the masked password, the lock
 // count-down, the TOLVA wait) and the adding pipeline of the device table
 // down to base.db, the tree and the alarm configuration.
-#include "DbTestSupport.h"
-#include "Dialog_Base.h"
-#include "EquipmentModelAids.h"
-#include "KvChannelRightTable.h"
-#include "KvDeviceHooks.h"
-#include "KvDeviceTreeEnv.h"
-#include "KvDialogRunner.h"
-#include "KvEquipment.h"
-#include "KvThemeResources.h"
-#include "KvXPComboBox.h"
-#include "Model_MsgHelper.h"
-#include "ResFun.h"
-#include "Widget_Device_Add.h"
-#include "kvBaseLineEdit.h"
-#include "kvChannelData.h"
-#include "kvGroupData.h"
-#include "kvLineEdit.h"
-#include "kvTreeModel.h"
-#include "widget_device_table.h"
-
-#include <QAction>
-#include <QCheckBox>
-#include <QLabel>
-#include <QPointer>
-#include <QPushButton>
-#include <QSignalSpy>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QMutex>
-#include <QTimer>
-#include <QToolTip>
+#include "DeviceAddAids.h"
 
 namespace {
 
@@ -58,51 +28,6 @@ void checkRule(const RuleCase &c)
     EXPECT_EQ(kind, c.kind);
     EXPECT_EQ(text, QString::fromUtf8(c.text).trimmed());
 }
-
-class DeviceAddTest : public EquipmentModelTest {
-protected:
-    void SetUp() override
-    {
-        EquipmentModelTest::SetUp();
-        kvInitThemeResources();
-        ResFun::SetCurTheme(0);
-        qRegisterMetaType<ResultType>("ResultType");
-        qRegisterMetaType<DeviceIteminfo *>("DeviceIteminfo*");
-    }
-    void TearDown() override
-    {
-        kvwidgets::setDialogRunner(nullptr);
-        qApp->setStyleSheet(QString());
-        EquipmentModelTest::TearDown();
-    }
-    static QString lastMessage()
-    {
-        return Msg()->popup() && Msg()->popup()->isVisible() ? Msg()->popup()->textLabel()->text() : QString();
-    }
-    static void hideMessage()
-    {
-        if (Msg()->popup())
-            Msg()->popup()->hide();
-    }
-    static void save(QWidget &w, const char *name)
-    {
-        QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
-        if (qss.open(QIODevice::ReadOnly))
-            qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
-        w.show();
-        QCoreApplication::processEvents();
-        w.grab().save(kvtest::pictureDir() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-    }
-    static void fill(Widget_Device_Add &d, const QString &name, const QString &address, const QString &port,
-                     const QString &user = QStringLiteral("admin"), const QString &pwd = QStringLiteral("pw"))
-    {
-        d.m_pDeviceName->setText(name);
-        d.m_pIpAddress->setText(address);
-        d.m_pPort->setText(port);
-        d.m_pUserName->setText(user);
-        d.m_plinepassword->setText(pwd);
-    }
-};
 
 } // namespace
 
@@ -453,103 +378,6 @@ TEST_F(DeviceAddTest, cancelled_add_frees_its_record_and_pictures_show_the_forms
 
 // ---- the adding pipeline -----------------------------------------------------------------------
 
-namespace {
-
-// Records the alarm configuration step: which channels, and what the device
-// model and the logins looked like when it ran.
-class RecordingHooks : public KvDeviceHooks {
-public:
-    void addAlarmConfig(kvDataBase *db, const QList<kvChannelData *> &channels) override
-    {
-        QMutexLocker lock(&mutex);
-        ++calls;
-        dbGiven = dbGiven && db != nullptr;
-        for (kvChannelData *c : channels)
-            channelIds << c->m_id;
-        modelRowsAtCall = model ? model->devices().size() : -1;
-        loginsAtCall = FakeSdk::instance().count("kv_device_login_ex");
-    }
-    QMutex mutex;
-    KvEquipmentModel *model = nullptr;
-    int calls = 0;
-    bool dbGiven = true;
-    QList<quint64> channelIds;
-    int modelRowsAtCall = -1;
-    int loginsAtCall = -1;
-};
-
-class PipelineTest : public DeviceAddTest {
-protected:
-    void SetUp() override
-    {
-        DeviceAddTest::SetUp();
-        ASSERT_TRUE(dbs.ok());
-        KvDbHooks::setStringSource([](int id) { return LoadStringFromID(id); });
-        KvChannelRightTable::setAccountSource([] { return QList<qint64>{1, 2}; });
-        KvDeviceTreeEnv::install();
-        tree = std::make_unique<kvTreeModel>();
-        tree->initModel();
-        // The root group of base.db (ID 1) as the start-up load puts it.
-        auto *root = new kvGroupData();
-        root->setID(1);
-        root->setParentID(0);
-        root->setTreeItemName(QStringLiteral("root"));
-        root->setTreeItemType(kvTree::DeviceRoot);
-        tree->addGroup(root, false);
-        tree->InitRootChild(root);
-        kvTreeModel::setGroupModel(tree.get());
-        hooks.model = model.get();
-        DeviceIteminfo::setHooks(&hooks);
-    }
-    void TearDown() override
-    {
-        DeviceIteminfo::setHooks(nullptr);
-        // Devices the pipeline made belong to the model, which never frees them.
-        QList<DeviceIteminfo *> made;
-        for (DeviceIteminfo *d : model->devices()) {
-            bool ours = false;
-            for (auto &own : devices)
-                ours = ours || own.get() == d;
-            if (!ours)
-                made << d;
-        }
-        for (DeviceIteminfo *d : made)
-            d->logout(false, false, false, true);
-        for (DeviceIteminfo *d : made)
-            kvtest::releaseDeviceLeftovers(*d);
-        kvTreeModel::setGroupModel(nullptr);
-        tree.reset();
-        model.reset();
-        qDeleteAll(made);
-        KvChannelRightTable::setAccountSource(nullptr);
-        KvDbHooks::setStringSource(nullptr);
-        DeviceAddTest::TearDown();
-    }
-    static QStringList rows(const QString &sql)
-    {
-        QStringList out;
-        DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([&](kvDataBase *db) {
-            QSqlQuery query(*db->getDB());
-            query.exec(sql);
-            while (query.next()) {
-                QStringList cells;
-                for (int i = 0; i < query.record().count(); ++i)
-                    cells << query.value(i).toString();
-                out << cells.join(QLatin1Char('|'));
-            }
-        });
-        return out;
-    }
-    bool waitDone(widget_device_table &tab)
-    {
-        return kvtest::waitUntil([&] { return tab.pendingDevices().isEmpty(); }, 10000);
-    }
-    dbtest::Databases dbs;
-    std::unique_ptr<kvTreeModel> tree;
-    RecordingHooks hooks;
-};
-
-} // namespace
 
 TEST_F(PipelineTest, dialog_device_lands_in_base_db_tree_and_model_with_its_channels)
 {
@@ -597,6 +425,7 @@ TEST_F(PipelineTest, dialog_device_lands_in_base_db_tree_and_model_with_its_chan
     // The tree holds the group and its channels; the alarm step ran after the model took the device.
     kvGroupData *group = tree->getGroupByGrpID(device->m_groupId);
     ASSERT_NE(group, nullptr);
+    device->m_devType = 1; // typed as after its login: the tree lists its channels
     EXPECT_EQ(tree->getAllChannel(kvTreeModel::chType(0)).size(), 8);
     QMutexLocker lock(&hooks.mutex);
     EXPECT_EQ(hooks.calls, 1);
