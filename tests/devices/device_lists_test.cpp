@@ -2,6 +2,7 @@
 // file, the merge of imported devices, groups and channels, read and written
 // against independent peers (openpyxl, libxlsxwriter, python-cryptography).
 #include "DeviceAddAids.h"
+#include "DevReport.h"
 #include "KvWorkbook.h"
 
 #include <QDir>
@@ -519,4 +520,62 @@ TEST_F(ListTest, merge_table)
     }
     settings()->company.clear();
     tab.clearImportState();
+}
+
+// ---- the device report -----------------------------------------------------------------------------
+
+TEST_F(ListTest, device_report_csv_reads_back_as_the_device_texts)
+{
+    DeviceIteminfo *dev = addDevice(1, QStringLiteral("report"));
+    dev->m_p2pId = QStringLiteral("P2P-1");
+    dev->m_realProtocol = 0;
+    DevReport report;
+    ASSERT_TRUE(report.SetDeviceList({dev}));
+    EXPECT_FALSE(report.SetDeviceList({dev})); // one report at a time
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !report.stepTimer()->isActive(); }, 5000));
+    // The device's answers (the texts http_peers.py's device role gives).
+    emit dev->SendHttpDevInfo(DevReport::kBaseInfo, QJsonObject{{"data", QJsonObject{
+        {"device_name", "Gate \"North\", 2"}, {"software_version", "=1+2"}, {"ie_client_version", "-v3"},
+        {"mac_address", "@00:11:22:33:44:55"}, {"hdd_volume", "2"}}}}, 0);
+    emit dev->SendHttpDevInfo(DevReport::kDiskInfo, QJsonObject{{"data", QJsonObject{{"disk_info", QJsonArray{
+        QJsonObject{{"id", 1}, {"serial_no", "SN \"7\", x"}, {"model", "+HDD"}, {"free_size", 1048576},
+                    {"total_size", 2097152}, {"free_time", 7199}, {"total_time", 36000}},
+        QJsonObject{}}}}}}, 0);
+    emit dev->SendHttpDevInfo(DevReport::kChannelInfo, QJsonObject{{"data", QJsonObject{{"channel_info", QJsonObject{
+        {"CH10", QJsonObject{{"alias", "=cmd|' /c calc'!A0"}, {"state", "Online"}, {"mainstream", "1920x1080,25fps"},
+                             {"substream", "704x576,15"}, {"mobile_stream", "352x288"}}},
+        {"CH2", QJsonObject{{"alias", "Door \"B\""}, {"state", "Offline"}}},
+        {"CH1", QJsonObject{{"alias", "Lobby, east"}, {"state", "Online"}, {"mainstream", "2560x1440"},
+                            {"substream", "640x360"}}}}}}}}, 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !report.isBusy(); }, 5000));
+    const QString path = dir.filePath(QStringLiteral("report.csv"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(report.reportText());
+    out.close();
+    EXPECT_TRUE(report.reportText().startsWith("\"Information: \"\r\n"));
+
+    const QJsonArray lines = QJsonDocument::fromJson(peer({QStringLiteral("read-csv"), path})).array();
+    auto row = [&](int i) {
+        QStringList cells;
+        for (const QJsonValue &v : lines.at(i).toArray())
+            cells << v.toString();
+        return cells;
+    };
+    ASSERT_GE(lines.size(), 18);
+    EXPECT_EQ(row(0), QStringList{"Information: "});
+    EXPECT_EQ(row(1), (QStringList{"Device Name", "Gate \"North\", 2"}));
+    // Cells that a spreadsheet would take as a formula are defused.
+    EXPECT_EQ(row(2), (QStringList{"Software Version", "'=1+2"}));
+    EXPECT_EQ(row(3), (QStringList{"IE Client Version", "'-v3"}));
+    EXPECT_EQ(row(4), (QStringList{"IP Address", dev->m_address})); // not in the reply: the device's own
+    EXPECT_EQ(row(5), (QStringList{"P2P ID", "P2P-1"}));
+    EXPECT_EQ(row(6), (QStringList{"MAC", "'@00:11:22:33:44:55"}));
+    EXPECT_EQ(row(9), QStringList{"Disk: "});
+    EXPECT_EQ(row(11), (QStringList{"1", "SN \"7\", x", "'+HDD", "1024G/2048G", "1Hour/10Hour"}));
+    EXPECT_EQ(row(14), (QStringList{"Channel", "Alias", "State", "Mainstream", "Substream", "Mobilestream"}));
+    EXPECT_EQ(row(15), (QStringList{"CH1", "Lobby, east", "Online", "2560x1440", "640x360", ""}));
+    EXPECT_EQ(row(16), (QStringList{"CH2", "Door \"B\"", "Offline", "", "", ""}));
+    EXPECT_EQ(row(17), (QStringList{"CH10", "'=cmd|' /c calc'!A0", "Online", "1920x108025fps", "704x57615",
+                                    "352x288"}));
 }
