@@ -1,6 +1,7 @@
 #include "CustomGroupWidget.h"
 
 #include "CXmlLanguage.h"
+#include "KvDevicesTree.h"
 #include "DataBaseWrap.h"
 #include "DeviceIteminfo.h"
 #include "KvCustomEvent.h"
@@ -34,12 +35,6 @@ constexpr int kTxtSearch = 475;
 constexpr int kTxtExportTip = 1722;
 constexpr int kTxtAdded = 1798;
 constexpr int kTreeIndent = 20;
-
-kvTreeModel *groupTree()
-{
-    kvTreeModel *tree = kvTreeModel::getGroupModel();
-    return tree ? tree : Model_ServiceLocator::getGroupModel();
-}
 
 } // namespace
 
@@ -94,7 +89,7 @@ void CustomGroupWidget::setupUi()
 
 void CustomGroupWidget::Init()
 {
-    kvTreeModel *tree = groupTree();
+    kvTreeModel *tree = kvdevices::groupTree();
     m_customProxy = new kvTreeModelProxy(false, this);
     m_customProxy->setRexType(kvTreeModelProxy::rexCustomGroups);
     m_customProxy->setDynamicSortFilter(true);
@@ -160,7 +155,7 @@ void CustomGroupWidget::CreateConnect()
         if (kvWaitingDialog *waiting = Model_ServiceLocator::getWaitingDialog())
             waiting->startWaitForDialg(centre.x(), centre.y(), kWaitSeconds);
     });
-    if (kvTreeModel *tree = groupTree())
+    if (kvTreeModel *tree = kvdevices::groupTree())
         connect(CustomTree, &kvDevTreeView::dragInModReq, tree, &kvTreeModel::dragInModRes);
     connect(m_FilterGroup, &QLineEdit::textChanged, this, &CustomGroupWidget::SearchGroupFilter);
     connect(m_groupSearch, &QAction::triggered, this, &CustomGroupWidget::SearchGroupFilter);
@@ -199,7 +194,7 @@ void CustomGroupWidget::customEvent(QEvent *event)
     kvWaitingDialog *waiting = Model_ServiceLocator::getWaitingDialog();
     if (db->operation() == DBOperationCode::AddSeveral) {
         const QList<kvChannelData *> channels = CustomTree->exportedChannels();
-        if (kvTreeModel *tree = groupTree())
+        if (kvTreeModel *tree = kvdevices::groupTree())
             tree->addChannel(channels);
         if (DataBaseWrap *alarm = DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))) {
             alarm->postSqlexec([channels](kvDataBase *base) {

@@ -1,6 +1,7 @@
 #include "widget_device_table.h"
 
 #include "CXmlLanguage.h"
+#include "KvDevicesTree.h"
 #include "Dialog_Base.h"
 #include "DataBaseWrap.h"
 #include "DeviceIteminfo.h"
@@ -365,7 +366,7 @@ void widget_device_table::ModifyInfo(int row)
             dialog.setWindowModality(Qt::ApplicationModal);
             if (kvwidgets::runDialog(&dialog) == ResultAccepted) {
                 m_pModel->ModifyDeviceInfo(row, device);
-                kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
+                kvTreeModel *tree = kvdevices::groupTree();
                 if (kvGroupData *group = tree ? tree->getGroupByGrpID(device->m_groupId) : nullptr) {
                     if (group->m_name != device->m_name) {
                         group->m_name = device->m_name;
@@ -609,13 +610,6 @@ constexpr int kProtocol1Text = 568;
 constexpr int kProtocol2Text = 569;
 constexpr int kOnvifText = 570;
 
-// The registry's tree unless one was set on the tree model itself.
-kvTreeModel *treeModel()
-{
-    kvTreeModel *tree = kvTreeModel::getGroupModel();
-    return tree ? tree : Model_ServiceLocator::getGroupModel();
-}
-
 DeviceIteminfo *deviceOf(const kvDeviceInfos &entry) { return dynamic_cast<DeviceIteminfo *>(entry.device); }
 kvGroupData *groupOf(const kvDeviceInfos &entry) { return dynamic_cast<kvGroupData *>(entry.group); }
 
@@ -757,7 +751,7 @@ void widget_device_table::addOnlineDevice(const QList<KvEquipment *> &found, QPo
 void widget_device_table::devicesInserted()
 {
     const int n = m_pendingDevices.size();
-    kvTreeModel *tree = treeModel();
+    kvTreeModel *tree = kvdevices::groupTree();
     QList<QList<kvChannelData *>> alarmChannels;
     for (auto it = m_pendingDevices.begin(); it != m_pendingDevices.end(); ++it) {
         DeviceIteminfo *device = deviceOf(it.value());

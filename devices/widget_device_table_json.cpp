@@ -1,6 +1,7 @@
 // The password-sealed JSON device list of the device table and the encoding
 // of credentials in device list files.
 #include "CXmlLanguage.h"
+#include "KvDevicesTree.h"
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "KvAes.h"
@@ -56,12 +57,6 @@ widget_device_table::PasswordAsker &passwordAsker()
 }
 
 void jsonMessage(int id) { Msg()->setMsg(LoadStringFromID(id), false, 0, false, kJsonMessageMs, true); }
-
-kvTreeModel *jsonTree()
-{
-    kvTreeModel *tree = kvTreeModel::getGroupModel();
-    return tree ? tree : Model_ServiceLocator::getGroupModel();
-}
 
 std::string deriveKey(const QString &password, const QByteArray &salt)
 {
@@ -199,23 +194,15 @@ void widget_device_table::exportByJson(const QString &path)
     }
     QJsonArray groups;
     QJsonArray channels;
-    if (kvTreeModel *tree = jsonTree()) {
-        for (kvGroupData *g : tree->groups()) {
-            if (!g || g->isCustomGroup())
-                continue;
-            groups.append(QJsonObject{{QStringLiteral("ID"), qint64(g->m_id)},
-                                      {QStringLiteral("ParentID"), qint64(g->m_parentId)},
-                                      {QStringLiteral("GroupName"), g->itemName()}});
-        }
-        for (kvChannelData *c : tree->getAllChannel(kvTreeModel::chType(2))) {
-            if (!c || c->isCustomGroupChannel())
-                continue;
-            channels.append(QJsonObject{{QStringLiteral("GroupID"), qint64(c->m_groupId)},
-                                        {QStringLiteral("DeviceID"), qint64(c->m_deviceId)},
-                                        {QStringLiteral("ChannelName"), c->itemName()},
-                                        {QStringLiteral("number"), qint64(c->m_no)}});
-        }
-    }
+    for (kvGroupData *g : kvdevices::listGroups())
+        groups.append(QJsonObject{{QStringLiteral("ID"), qint64(g->m_id)},
+                                  {QStringLiteral("ParentID"), qint64(g->m_parentId)},
+                                  {QStringLiteral("GroupName"), g->itemName()}});
+    for (kvChannelData *c : kvdevices::listChannels())
+        channels.append(QJsonObject{{QStringLiteral("GroupID"), qint64(c->m_groupId)},
+                                    {QStringLiteral("DeviceID"), qint64(c->m_deviceId)},
+                                    {QStringLiteral("ChannelName"), c->itemName()},
+                                    {QStringLiteral("number"), qint64(c->m_no)}});
     const QJsonObject data{{QStringLiteral("Devices"), devices},
                            {QStringLiteral("Groups"), groups},
                            {QStringLiteral("Channels"), channels}};

@@ -1,6 +1,7 @@
 // Device list files of the device table: export and import in XML and as a
 // workbook, and the merge of imported devices, groups and channels.
 #include "CXmlLanguage.h"
+#include "KvDevicesTree.h"
 #include "DevReport.h"
 #include "DeviceIteminfo.h"
 #include "KvEquipmentModel.h"
@@ -47,35 +48,6 @@ widget_device_table::FileChooser &fileChooser()
 
 void plainMessage(const QString &text) { Msg()->setMsg(text, false, 0, false, kListMessageMs, true); }
 void successMessage(const QString &text) { Msg()->setMsg(text, true, 3, false, kListMessageMs, true); }
-
-kvTreeModel *listTree()
-{
-    kvTreeModel *tree = kvTreeModel::getGroupModel();
-    return tree ? tree : Model_ServiceLocator::getGroupModel();
-}
-
-// The tree's non-custom groups by ID, and the channels a device list carries.
-QList<kvGroupData *> exportedGroups()
-{
-    QList<kvGroupData *> out;
-    if (kvTreeModel *tree = listTree()) {
-        for (kvGroupData *g : tree->groups())
-            if (g && !g->isCustomGroup())
-                out << g;
-    }
-    return out;
-}
-
-QList<kvChannelData *> exportedChannels()
-{
-    QList<kvChannelData *> out;
-    if (kvTreeModel *tree = listTree()) {
-        for (kvChannelData *c : tree->getAllChannel(kvTreeModel::chType(2)))
-            if (c && !c->isCustomGroupChannel())
-                out << c;
-    }
-    return out;
-}
 
 quint64 u64(const QVariant &v)
 {
@@ -235,14 +207,14 @@ QByteArray widget_device_table::exportXml()
 
 void widget_device_table::exportGroup(QDomDocument &doc, QDomElement &root)
 {
-    for (kvGroupData *g : exportedGroups()) {
+    for (kvGroupData *g : kvdevices::listGroups()) {
         QDomElement e = doc.createElement(QStringLiteral("Groups"));
         e.setAttribute(QStringLiteral("GroupName"), g->itemName());
         e.setAttribute(QStringLiteral("ID"), QString::number(g->m_id));
         e.setAttribute(QStringLiteral("ParentID"), QString::number(g->m_parentId));
         root.appendChild(e);
     }
-    for (kvChannelData *c : exportedChannels()) {
+    for (kvChannelData *c : kvdevices::listChannels()) {
         QDomElement e = doc.createElement(QStringLiteral("Channels"));
         e.setAttribute(QStringLiteral("ID"), QString::number(c->m_id));
         e.setAttribute(QStringLiteral("GroupID"), QString::number(c->m_groupId));
@@ -262,7 +234,7 @@ bool widget_device_table::exportByXlsx(const QString &path)
     for (int c = 0; c < channelHeads.size(); ++c)
         book.write(1, c + 1, channelHeads.at(c));
     int row = 2;
-    for (kvChannelData *ch : exportedChannels()) {
+    for (kvChannelData *ch : kvdevices::listChannels()) {
         book.write(row, 1, qulonglong(ch->m_streamType));
         book.write(row, 2, qulonglong(ch->m_deviceId));
         book.write(row, 3, QString::number(ch->m_id));
@@ -305,7 +277,7 @@ bool widget_device_table::exportByXlsx(const QString &path)
     book.write(1, 2, QStringLiteral("ParentID"));
     book.write(1, 3, QStringLiteral("ID"));
     row = 2;
-    for (kvGroupData *g : exportedGroups()) {
+    for (kvGroupData *g : kvdevices::listGroups()) {
         book.write(row, 1, g->itemName());
         book.write(row, 2, qulonglong(g->m_parentId));
         book.write(row, 3, qulonglong(g->m_id));
@@ -370,7 +342,7 @@ QString widget_device_table::freeImportName(const QString &base, int position, b
 {
     QSet<QString> used;
     if (group) {
-        if (kvTreeModel *tree = listTree())
+        if (kvTreeModel *tree = kvdevices::groupTree())
             for (kvGroupData *g : tree->groups())
                 if (g)
                     used.insert(g->itemName());
@@ -732,7 +704,7 @@ void widget_device_table::MergeGrpInfo(kvGrpInfo info)
 {
     if (info.id == kRootGroupId || m_importIdMap.contains(info.id))
         return;
-    if (kvTreeModel *tree = listTree()) {
+    if (kvTreeModel *tree = kvdevices::groupTree()) {
         for (kvGroupData *g : tree->groups()) {
             if (g && g->itemName() == info.name)
                 info.name = freeImportName(info.name, -1, true);
@@ -810,7 +782,7 @@ void widget_device_table::ImportDevToDb()
             c->setDevName(m_importStrings.value(c->m_deviceId));
     qDebug() << "import dev:" << m_importDevices.size() << "import group:" << m_importGroups.size()
              << "import chs:" << m_importChannels.size();
-    kvTreeModel *tree = listTree();
+    kvTreeModel *tree = kvdevices::groupTree();
     if (!tree)
         return;
     tree->importGroups().swap(m_importGroups);
