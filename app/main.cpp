@@ -16,6 +16,7 @@
 #include "KvDbRecords.h"
 #include "KvDate.h"
 #include "KvDeviceTreeEnv.h"
+#include "CustomGroupWidget.h"
 #include "Widget_Device_Add.h"
 #include "widget_device_table.h"
 #include "KvDialogsSupport.h"
@@ -232,6 +233,8 @@ int main(int argc, char *argv[])
     KvDeviceTreeEnv::install();
     widget_device_table::setDeviceDialogFactory(
         [](DeviceIteminfo *device, QWidget *parent) { return new Widget_Device_Add(device, parent); });
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::CustomGroupTab,
+                                         [](QWidget *parent) { return new CustomGroupWidget(parent); });
     Model_ServiceLocator services;
     Model_ServiceLocator::m_pthis = &services;
     services.repairDB();
