@@ -298,6 +298,8 @@ public:
     bool m_openRemoteSetting = false;
     // Row check mark of the device table (never stored).
     bool m_checked = false;
+    // Sequence number given when the device was queued for adding.
+    uint m_devSeq = 0;
     // The face database page shows this device.
     bool m_facePageOpen = false;
 

@@ -6,14 +6,38 @@
 #include "KvEquipmentTable.h"
 #include "Model_ServiceLocator.h"
 
+#include <QTimer>
 #include <algorithm>
 
 namespace {
+KvEquipmentModel *s_model = nullptr;
+
 KvEquipmentModel *equipment()
 {
-    return Model_ServiceLocator::getDevicesModel();
+    return s_model ? s_model : Model_ServiceLocator::getDevicesModel();
 }
 } // namespace
+
+void KvDeviceTreeEnv::setDeviceModel(KvEquipmentModel *model) { s_model = model; }
+
+void KvDeviceTreeEnv::addImportedDevice(DeviceIteminfo *dev, bool login)
+{
+    if (KvEquipmentModel *m = equipment())
+        m->addDeviceInfo(dev, login);
+}
+
+void KvDeviceTreeEnv::sortDevices()
+{
+    if (KvEquipmentModel *m = equipment())
+        m->SortDeviceList();
+}
+
+void KvDeviceTreeEnv::startStaggeredLogin()
+{
+    KvEquipmentModel *m = equipment();
+    if (m && m->loginTimer())
+        m->loginTimer()->start(KvEquipmentModel::kLoginTickMs);
+}
 
 void KvDeviceTreeEnv::install()
 {

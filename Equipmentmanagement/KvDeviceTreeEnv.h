@@ -5,10 +5,19 @@
 // of the tree derive their environments from it.
 #include "kvTreeEnv.h"
 
+class KvEquipmentModel;
+
 class KvDeviceTreeEnv : public kvTreeEnv {
 public:
     // Installs one process-wide instance as the tree's environment.
     static void install();
+    // The device model the environment works on (the registry's when null).
+    static void setDeviceModel(KvEquipmentModel *model);
+
+    // Devices of a tree import join the device model (logged in at once when asked).
+    void addImportedDevice(DeviceIteminfo *dev, bool login) override;
+    void sortDevices() override;
+    void startStaggeredLogin() override;
 
     DeviceIteminfo *deviceById(quint64 id) override;
     DeviceIteminfo *deviceByGroupId(quint64 groupId) override;

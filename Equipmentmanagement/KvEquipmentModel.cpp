@@ -480,12 +480,17 @@ void KvEquipmentModel::InitListParam()
         emit addDev(device);
     }
     m_devMap.clear();
-    m_nameMap.clear();
-    for (DeviceIteminfo *device : qAsConst(m_allDevList)) {
+    for (DeviceIteminfo *device : qAsConst(m_allDevList))
         m_devMap.insert(device->deviceId(), device);
-        m_nameMap.insert(device->m_name, device->deviceId());
-    }
+    InitVerifyStringList();
     m_devList = m_allDevList;
+}
+
+void KvEquipmentModel::InitVerifyStringList()
+{
+    m_nameMap.clear();
+    for (DeviceIteminfo *device : qAsConst(m_allDevList))
+        m_nameMap.insert(device->m_name, device->deviceId());
 }
 
 // ---- adding, changing, deleting ----------------------------------------------------------

@@ -136,6 +136,8 @@ public:
     bool getDeviceAddStatus(const QString &p2pId, const QString &address, int port1, int port2,
                             const QString &mac) const;
     QString getNewDevName(QString name, const QString &base);
+    // Rebuilds the names in use from the configured devices (drops reservations).
+    void InitVerifyStringList();
 
     // ---- logging in and out, actions on the selection ----
     void LoginAllDevice();

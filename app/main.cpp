@@ -17,6 +17,9 @@
 #include "KvDbRecords.h"
 #include "KvDate.h"
 #include "KvDeviceTreeEnv.h"
+#include "CustomGroupWidget.h"
+#include "Widget_Device_Add.h"
+#include "widget_device_table.h"
 #include "KvDialogsSupport.h"
 #include "KvEquipmentModel.h"
 #include "KvEquipmentmanagement.h"
@@ -229,6 +232,10 @@ int main(int argc, char *argv[])
     // model and reach the device objects through what the model installs.
     KvEquipmentModelHooks::install();
     KvDeviceTreeEnv::install();
+    widget_device_table::setDeviceDialogFactory(
+        [](DeviceIteminfo *device, QWidget *parent) { return new Widget_Device_Add(device, parent); });
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::CustomGroupTab,
+                                         [](QWidget *parent) { return new CustomGroupWidget(parent); });
     Model_ServiceLocator services;
     Model_ServiceLocator::m_pthis = &services;
     services.repairDB();

@@ -63,6 +63,10 @@ public:
     QString deviceVersion;
     QString networkMode;
     QString deviceTypeText;
+    // Credentials and protocol the device is added with.
+    QString user;
+    QString password;
+    int factoryType = 0;
     bool checkMark = false;
     bool searchFlag2 = false;
     bool activated = true;

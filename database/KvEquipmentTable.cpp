@@ -246,8 +246,10 @@ void KvEquipmentTable::addDevice(KvDeviceRecord &device, KvGroupRecord &group, Q
 
 void KvEquipmentTable::addDevices(QMap<uint, kvDeviceInfos> &devices, QObject *receiver)
 {
-    QMap<uint, kvDeviceInfos> *batch = &devices;
-    equipmentDb()->postSqlexec([batch, receiver](kvDataBase *db) {
+    // The job works on a copy: the caller may queue further devices meanwhile.
+    QMap<uint, kvDeviceInfos> copy = devices;
+    equipmentDb()->postSqlexec([copy, receiver](kvDataBase *db) mutable {
+        QMap<uint, kvDeviceInfos> *batch = &copy;
         if (!db)
             return;
         qDebug() << "start ----" << QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
@@ -259,6 +261,9 @@ void KvEquipmentTable::addDevices(QMap<uint, kvDeviceInfos> &devices, QObject *r
                 result = false;
                 continue;
             }
+            // Inserted by an earlier job of the same queue.
+            if (entry.device->m_id != 0)
+                continue;
             Savepoint sp(db);
             if (!kvgroupTable::addGroup(*entry.group, db)) {
                 result = false;

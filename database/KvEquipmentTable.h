@@ -14,6 +14,8 @@ struct kvDeviceInfos
     KvDeviceRecord *device = nullptr;
     KvGroupRecord *group = nullptr;
     QList<KvChannelRecord *> channels;
+    // The device model and the tree own the objects now.
+    bool taken = false;
 };
 
 // Table TDevice of "base". Replies are event 1030 with operation codes

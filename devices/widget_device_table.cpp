@@ -1,8 +1,13 @@
 #include "widget_device_table.h"
 
 #include "CXmlLanguage.h"
+#include "KvDevicesTree.h"
 #include "Dialog_Base.h"
+#include "DataBaseWrap.h"
 #include "DeviceIteminfo.h"
+#include "KvDevParamWrap.h"
+#include "KvDeviceHooks.h"
+#include "KvEquipment.h"
 #include "KvAppSettings.h"
 #include "KvCustomEvent.h"
 #include "KvCustomHeaderView.h"
@@ -16,9 +21,12 @@
 #include "QDataBaseEvent.h"
 #include "ResFun.h"
 #include "Widget_DialogBase.h"
+#include "Widget_Device_Add.h"
 #include "kvBaseLineEdit.h"
 #include "kvCustomTreeWidget.h"
+#include "kvChannelData.h"
 #include "kvGroupData.h"
+#include "kvgroupTable.h"
 #include "kvTreeModel.h"
 #include "kvWaitingDialog.h"
 
@@ -209,14 +217,15 @@ void widget_device_table::Initwindows()
     m_exportMenu = new QMenu(m_pbtnExportDevice);
     m_exportMenu->setWindowFlags(m_exportMenu->windowFlags() | Qt::FramelessWindowHint);
     m_exportMenu->setAttribute(Qt::WA_TranslucentBackground);
-    m_exportMenu->addAction(LoadStringFromID(2764));
-    m_exportMenu->addAction(LoadStringFromID(2765));
+    connect(m_exportMenu->addAction(LoadStringFromID(2764)), &QAction::triggered, this,
+            &widget_device_table::exportDevice);
+    connect(m_exportMenu->addAction(LoadStringFromID(2765)), &QAction::triggered, this,
+            &widget_device_table::exportDeviceInfoMore);
     m_pbtnExportDevice->setMenu(m_exportMenu);
-    // The device list files, the configuration files, sub users and the
-    // batch upgrade come with their own parts of the page; until then their
-    // controls are shown but cannot be used.
-    for (QWidget *w : {static_cast<QWidget *>(m_pbtnExportDevice), static_cast<QWidget *>(m_pbtnImportDevice),
-                       static_cast<QWidget *>(m_pbtnImportConfig), static_cast<QWidget *>(m_pbtnSetSubUser),
+    connect(m_pbtnImportDevice, &QPushButton::clicked, this, &widget_device_table::importDevice);
+    // The configuration files, sub users and the batch upgrade come with their
+    // own parts of the page; until then their controls are shown but cannot be used.
+    for (QWidget *w : {static_cast<QWidget *>(m_pbtnImportConfig), static_cast<QWidget *>(m_pbtnSetSubUser),
                        static_cast<QWidget *>(m_pbtnOpenFile), static_cast<QWidget *>(m_pbtnUpdate)})
         w->setEnabled(false);
 
@@ -309,18 +318,35 @@ bool widget_device_table::addDevice()
     Dialog_Base dialog(content, LoadStringFromID(kAddTitle), this, true, 0);
     dialog.setWindowModality(Qt::ApplicationModal);
     QObject *result = nullptr;
+    DeviceIteminfo *handed = nullptr;
     connect(content, &Widget_DialogBase::doneRequest, this, [&result](ResultType r, QObject *object) {
         if (r == ResultAccepted)
             result = object;
     });
-    if (kvwidgets::runDialog(&dialog) != ResultAccepted)
+    // The TOLVA add dialog hands its device over before it ends and follows its login.
+    if (auto *add = qobject_cast<Widget_Device_Add *>(content)) {
+        connect(add, &Widget_Device_Add::SendAddDevSig, this, [this, &handed](DeviceIteminfo *device) {
+            handed = device;
+            RevAddDevice(device);
+        });
+        add->setModel(m_pModel);
+        add->setDefaultFouce();
+    }
+    const int code = kvwidgets::runDialog(&dialog);
+    if (handed) {
+        if (code == ResultConfirmed)
+            emit OpenPreviewSig(handed);
+        else if (code == ResultCancelled)
+            DeleteLoginDevRes(handed);
+        return code == ResultConfirmed;
+    }
+    if (code != ResultAccepted)
         return false;
     auto *device = qobject_cast<DeviceIteminfo *>(result);
     if (!device || !m_pModel)
         return false;
-    m_pModel->addDeviceInfo(device, true);
-    m_pModel->SortDeviceList();
-    emit sendDeviceSig(device);
+    addDeviceItem(device);
+    insertPending();
     return true;
 }
 
@@ -332,11 +358,15 @@ void widget_device_table::ModifyInfo(int row)
     device->stopDevLockTimedown();
     if (dialogFactory()) {
         if (Widget_DialogBase *content = dialogFactory()(device, nullptr)) {
+            if (auto *add = qobject_cast<Widget_Device_Add *>(content)) {
+                add->setModel(m_pModel);
+                add->setDefaultFouce();
+            }
             Dialog_Base dialog(content, LoadStringFromID(kEditTitle), this, true, 0);
             dialog.setWindowModality(Qt::ApplicationModal);
             if (kvwidgets::runDialog(&dialog) == ResultAccepted) {
                 m_pModel->ModifyDeviceInfo(row, device);
-                kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
+                kvTreeModel *tree = kvdevices::groupTree();
                 if (kvGroupData *group = tree ? tree->getGroupByGrpID(device->m_groupId) : nullptr) {
                     if (group->m_name != device->m_name) {
                         group->m_name = device->m_name;
@@ -427,6 +457,14 @@ void widget_device_table::customEvent(QEvent *event)
     if (int(event->type()) != int(kvevent::DevicesLoaded))
         return;
     auto *db = static_cast<QDataBaseEvent *>(event);
+    if (db->operation() == DBOperationCode::AddSeveral) {
+        devicesInserted();
+        return;
+    }
+    if (db->operation() == kAlarmConfigDone) {
+        pipelineDone();
+        return;
+    }
     if (db->operation() == DBOperationCode::Delete && m_pModel && m_pModel->isNoExistExecuTaskDev()
         && !m_pModel->pendingDeleteDevice()) {
         if (kvWaitingDialog *waiting = Model_ServiceLocator::getWaitingDialog())
@@ -557,4 +595,228 @@ void widget_device_table::leaveEvent(QEvent *event)
     if (m_pDelegate->restoreCursor())
         tableView->viewport()->update();
     QWidget::leaveEvent(event);
+}
+
+// ---- the adding pipeline -----------------------------------------------------------------
+
+uint widget_device_table::s_devSeq = 0;
+
+namespace {
+
+constexpr int kChannelText = 1051;
+constexpr int kIpChannelText = 1052;
+constexpr int kOwnProtocolText = 567;
+constexpr int kProtocol1Text = 568;
+constexpr int kProtocol2Text = 569;
+constexpr int kOnvifText = 570;
+
+DeviceIteminfo *deviceOf(const kvDeviceInfos &entry) { return dynamic_cast<DeviceIteminfo *>(entry.device); }
+kvGroupData *groupOf(const kvDeviceInfos &entry) { return dynamic_cast<kvGroupData *>(entry.group); }
+
+QList<kvChannelData *> channelsOf(const kvDeviceInfos &entry)
+{
+    QList<kvChannelData *> channels;
+    for (KvChannelRecord *c : entry.channels) {
+        if (auto *channel = dynamic_cast<kvChannelData *>(c))
+            channels << channel;
+    }
+    return channels;
+}
+
+QString agreementText(int factoryType)
+{
+    switch (factoryType) {
+    case 1: return LoadStringFromID(kProtocol1Text);
+    case 2: return LoadStringFromID(kProtocol2Text);
+    case 3: return LoadStringFromID(kOnvifText);
+    case 6: return QStringLiteral("WELGAR");
+    case 7: return QStringLiteral("Ostrevi Blue");
+    default: return LoadStringFromID(kOwnProtocolText);
+    }
+}
+
+} // namespace
+
+void widget_device_table::addDeviceItem(DeviceIteminfo *device)
+{
+    if (!device)
+        return;
+    auto *group = new kvGroupData(nullptr);
+    group->m_name = device->m_name;
+    group->setTreeItemName(device->m_name);
+    group->m_parentId = 1;
+    const uint seq = s_devSeq++;
+    device->m_devSeq = seq;
+    // A queued device is new: the insert gives it its database ids (an
+    // imported one may still carry the ids of the client that exported it).
+    device->m_id = 0;
+    device->m_groupId = 0;
+    KvAppSettings *settings = Model_ServiceLocator::getSettings();
+    const int configured = settings ? settings->gen_liveDefaultStream.value() : 0;
+    const quint64 stream = (configured == 1 || configured == 2) ? quint64(configured) : 0;
+    const int local = int(device->m_analogNum) + device->m_magicChNum;
+    kvDeviceInfos entry;
+    entry.device = device;
+    entry.group = group;
+    for (int i = 0; i < int(device->m_channelNum); ++i) {
+        auto *channel = new kvChannelData(nullptr);
+        QString name;
+        if (device->m_paramWrap && device->m_paramWrap->isZeroChn(i))
+            name = QStringLiteral("Zero Ch");
+        else if (i < local)
+            name = QStringLiteral("%1%2").arg(LoadStringFromID(kChannelText)).arg(i + 1);
+        else
+            name = QStringLiteral("%1%2").arg(LoadStringFromID(kIpChannelText)).arg(i - local + 1);
+        channel->setTreeItemName(name);
+        channel->m_no = quint64(i);
+        channel->m_streamType = stream;
+        entry.channels << channel;
+    }
+    if (m_pendingDevices.contains(seq))
+        m_pendingDevices.remove(seq);
+    m_pendingDevices.insert(seq, entry);
+}
+
+void widget_device_table::insertPending()
+{
+    ++m_jobsInFlight;
+    KvEquipmentTable table;
+    table.addDevices(m_pendingDevices, this);
+}
+
+void widget_device_table::RevAddDevice(DeviceIteminfo *device)
+{
+    addDeviceItem(device);
+    insertPending();
+}
+
+void widget_device_table::addOnlineDevice(const QList<KvEquipment *> &found, QPoint pos)
+{
+    if (m_pModel) {
+        for (KvEquipment *item : found) {
+            if (!item)
+                continue;
+            const QString name = m_pModel->getNewDevName(item->deviceName, item->deviceName);
+            if (name != item->deviceName)
+                item->deviceName = name;
+        }
+    }
+    KvAppSettings *settings = Model_ServiceLocator::getSettings();
+    const bool tolva = settings && settings->isTolva;
+    for (KvEquipment *item : found) {
+        if (!item)
+            continue;
+        auto *device = new DeviceIteminfo(true, nullptr);
+        if (tolva) {
+            if (found.size() == 1)
+                emit sendDeviceSig(device);
+            else
+                qInfo() << "addOnlineDevice devices count:" << found.size();
+        }
+        quint16 port = item->webPort != 0 ? item->webPort : item->mediaPort;
+        if (item->factoryType == 1)
+            port = item->mediaPort;
+        device->m_loginPortType = 3;
+        int loginType = 0;
+        device->m_version = item->deviceVersion;
+        device->m_user = item->user;
+        device->m_password = item->password;
+        device->m_address = item->ipAddress;
+        device->m_p2pId = item->p2pId;
+        device->m_factoryType = item->factoryType;
+        device->m_name = item->deviceName;
+        device->m_channelNum = uint(qMax(0, item->channelNumber));
+        device->m_analogNum = uint(qMax(0, item->analogChannelNumber));
+        device->m_agreementType = agreementText(item->factoryType);
+        QString id = item->p2pId;
+        if (item->p2pFlag) {
+            bool isAddress = true;
+            int unused1 = 0, unused2 = 0;
+            Widget_Device_Add::setDeviceLoginType(isAddress, loginType, unused1, unused2, id);
+        }
+        device->m_p2pIdChecked = !id.trimmed().isEmpty();
+        device->m_port = port;
+        device->m_loginType = loginType;
+        device->m_sysChannelNum = uint(qMax(0, item->sysChannelNumber));
+        device->m_equipmentType = item->deviceTypeText;
+        addDeviceItem(device);
+    }
+    insertPending();
+    if (m_pModel)
+        m_pModel->InitVerifyStringList();
+    if (kvWaitingDialog *waiting = Model_ServiceLocator::getWaitingDialog())
+        waiting->startWaitForDialg(pos.x(), pos.y(), kWaitSeconds);
+}
+
+void widget_device_table::devicesInserted()
+{
+    const int n = m_pendingDevices.size();
+    kvTreeModel *tree = kvdevices::groupTree();
+    QList<QList<kvChannelData *>> alarmChannels;
+    for (auto it = m_pendingDevices.begin(); it != m_pendingDevices.end(); ++it) {
+        DeviceIteminfo *device = deviceOf(it.value());
+        kvGroupData *group = groupOf(it.value());
+        if (!device || !group || device->m_id == 0 || it.value().taken)
+            continue;
+        const QList<kvChannelData *> channels = channelsOf(it.value());
+        if (m_pModel)
+            m_pModel->addDeviceInfo(device, n <= KvEquipmentModel::kMaxImmediateLogins);
+        if (tree) {
+            tree->addGroup(group, false);
+            tree->addChannel(channels);
+        }
+        // The models own them now.
+        it.value().taken = true;
+        alarmChannels << channels;
+    }
+    if (m_pModel)
+        m_pModel->SortDeviceList();
+    if (tree)
+        tree->refreshTreemodel();
+    QPointer<widget_device_table> self(this);
+    DataBaseWrap *alarmDb = DataBaseWrap::getSqlDB(QStringLiteral("Alarm"));
+    auto job = [alarmChannels, receiver = static_cast<QObject *>(this)](kvDataBase *db) {
+        qDebug() << "one times 000----" << QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+        const bool begun = db && db->beginTransaction();
+        for (const QList<kvChannelData *> &channels : alarmChannels) {
+            if (DeviceIteminfo::hooks() && db)
+                DeviceIteminfo::hooks()->addAlarmConfig(db, channels);
+        }
+        kvgroupTable::notifyUI(CustomEventType::DevicesLoaded, kAlarmConfigDone, true, receiver);
+        qDebug() << "one times 111----" << QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+        if (begun)
+            db->commitTransaction();
+    };
+    if (alarmDb)
+        alarmDb->postSqlexec(job);
+    else
+        job(nullptr);
+}
+
+void widget_device_table::pipelineDone()
+{
+    if (kvWaitingDialog *waiting = Model_ServiceLocator::getWaitingDialog())
+        waiting->stopWaitForDialg();
+    if (m_pendingDevices.size() > KvEquipmentModel::kMaxImmediateLogins && m_pModel && m_pModel->loginTimer())
+        m_pModel->loginTimer()->start(KvEquipmentModel::kLoginTickMs);
+    releasePending();
+}
+
+void widget_device_table::releasePending()
+{
+    m_jobsInFlight = qMax(0, m_jobsInFlight - 1);
+    // Entries the models did not take (their insert failed) are freed once no
+    // insert job of this tab can still read them.
+    for (auto it = m_pendingDevices.begin(); it != m_pendingDevices.end();) {
+        if (!it.value().taken && m_jobsInFlight > 0) {
+            ++it;
+            continue;
+        }
+        if (!it.value().taken) {
+            qDeleteAll(it.value().channels);
+            delete it.value().group;
+            delete it.value().device;
+        }
+        it = m_pendingDevices.erase(it);
+    }
 }

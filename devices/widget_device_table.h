@@ -3,6 +3,11 @@
 // model through its sort proxy, the check-box header and the row delegate,
 // with the toolbar above it. The tab turns the operator's clicks into
 // operations on the model and the devices.
+#include "KvDeviceListRecords.h"
+#include "KvEquipmentTable.h"
+
+#include <QJsonObject>
+#include <QMap>
 #include <QModelIndex>
 #include <QPoint>
 #include <QWidget>
@@ -10,10 +15,17 @@
 
 class DeviceIteminfo;
 class KvCustomHeaderView;
+class KvEquipment;
 class KvEquipmentDelegate;
 class KvEquipmentModel;
 class KvEquipmentProxy;
 class QAction;
+class QDomDocument;
+class QDomElement;
+class QDomNodeList;
+class kvChannelData;
+class kvGroupData;
+class DevReport;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -60,8 +72,73 @@ public:
     QTableView *tableView = nullptr;
     QWidget *widget = nullptr;
 
+    // ---- adding devices: one pipeline for the dialog, found devices and imports ----
+    // Operation code of event DevicesLoaded that ends the pipeline (alarm
+    // configuration written) after AddSeveral (devices inserted).
+    static constexpr int kAlarmConfigDone = 5;
+    // Sequence numbers of queued devices, never reused while the program runs.
+    static uint s_devSeq;
+    // Gives the device its sequence number, its own group and its channels and
+    // queues the three in m_pendingDevices.
+    void addDeviceItem(DeviceIteminfo *device);
+    // Converts found devices, queues them, starts the database insert and
+    // shows the waiting dialog at pos.
+    void addOnlineDevice(const QList<KvEquipment *> &found, QPoint pos);
+    // Starts the database insert of every queued device.
+    void insertPending();
+    const QMap<uint, kvDeviceInfos> &pendingDevices() const { return m_pendingDevices; }
+
+    // ---- device list files ----
+    // Where the file dialogs of export and import stand in tests: the chosen
+    // path (empty: cancelled) for saving (true) or opening, with the filters.
+    using FileChooser = std::function<QString(bool save, const QStringList &filters)>;
+    static void setFileChooser(FileChooser chooser);
+    // The file password dialog's stand-in (empty: cancelled).
+    using PasswordAsker = std::function<QString()>;
+    static void setPasswordAsker(PasswordAsker asker);
+
+    bool exportByXlsx(const QString &path);
+    void exportGroup(QDomDocument &doc, QDomElement &root);
+    // The XML document of the whole device list (devices, groups, channels).
+    QByteArray exportXml();
+    void importByxlsx(const QString &path);
+    void analysis_xmlimportdev(const QDomNodeList &nodes);
+    static QStringList getAllSheetList();
+    void exportByJson(const QString &path);
+    QString getPasswordkey();
+    bool ExportDevInfoJson(const QJsonObject &document, const QString &password, const QString &path);
+    void ImportDevinfoJson(const QString &path, const QString &password);
+    void ParseJsonForDevList(const QJsonObject &document);
+    static QString getRandomString(int length);
+    static QByteArray randomArrangement(QByteArray bytes);
+    static QString EncodeString(const QString &text);
+    static QString DecodeString(const QString &text);
+
+    // ---- merging imported devices, groups and channels ----
+    void MergeDevInfo(kvDevInfo info, bool importMode);
+    void MergeGrpInfo(kvGrpInfo info);
+    void MergeChnInfo(const kvChnInfo &info);
+    void ImportDevToDb();
+    void impDelGroup(quint64 parentId, QList<quint64> &dropped);
+    // Empties the whole import state (and the queue of pending devices).
+    void clearImportState();
+    const QMap<quint64, DeviceIteminfo *> &importDevices() const { return m_importDevices; }
+    const QMap<quint64, kvGroupData *> &importGroups() const { return m_importGroups; }
+    const QMap<quint64, kvChannelData *> &importChannels() const { return m_importChannels; }
+    const QMap<quint64, quint64> &importIdMap() const { return m_importIdMap; }
+    const QMap<quint64, QString> &importStrings() const { return m_importStrings; }
+    // Names of the devices whose user or password could not be written (over 32 UTF-8 bytes).
+    const QStringList &credentialsLeftOut() const { return m_credentialsLeftOut; }
+    DevReport *devReport() const { return m_devReport; }
+
 public slots:
     bool addDevice();
+    void exportDevice();
+    void importDevice();
+    void importByJson(const QString &path);
+    void UpdateImportPort(DeviceIteminfo *device);
+    void exportDeviceInfoMore();
+    void RevAddDevice(DeviceIteminfo *device);
     void deleteSelectedInfo();
     void DeleteLoginDevRes(DeviceIteminfo *pdev);
 
@@ -104,4 +181,30 @@ private:
     QAction *m_pSearchAction = nullptr;
     QMenu *m_exportMenu = nullptr;
     int m_initRow = -1;
+    QMap<uint, kvDeviceInfos> m_pendingDevices;
+    int m_jobsInFlight = 0;
+
+    // Import state, keyed by the IDs of the exporting client.
+    QMap<quint64, DeviceIteminfo *> m_importDevices;
+    QMap<quint64, kvGroupData *> m_importGroups;
+    QMap<quint64, kvChannelData *> m_importChannels;
+    QMap<quint64, quint64> m_importIdMap;
+    QMap<quint64, QString> m_importStrings;
+    QList<quint64> m_importDelGroupIds;
+    QStringList m_credentialsLeftOut;
+    // New devices of the XML file being read, in file order.
+    QList<DeviceIteminfo *> m_xmlRead;
+    DevReport *m_devReport = nullptr;
+    QString m_reportPath;
+
+    // One device row of an XML or workbook file; the new device or null.
+    struct DeviceRow;
+    DeviceIteminfo *importDeviceRow(DeviceRow &row);
+    // A name suffix "(N)" or "(N_i)" that no device, group or earlier rename uses.
+    QString freeImportName(const QString &base, int position, bool group) const;
+    void writeReport();
+
+    void devicesInserted();
+    void pipelineDone();
+    void releasePending();
 };

@@ -1,63 +1,73 @@
 #include "Widget_Group_Add.h"
 
 #include "CXmlLanguage.h"
+#include "kvBaseLineEdit.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kTextName = 717;
-constexpr int kTextCancel = 28;
-constexpr int kContentWidth = 360;
+constexpr int kGroupTextAdd = 720;
+constexpr int kGroupTextCancel = 28;
+constexpr int kGroupFieldHeight = 35;
+constexpr int kGroupMinWidth = 300;
+constexpr int kGroupMinHeight = 120;
 } // namespace
 
-Widget_Group_Add::Widget_Group_Add(QStringList refusedNames, QWidget *parent)
-    : Widget_DialogBase(parent), m_refused(std::move(refusedNames))
+Widget_Group_Add::Widget_Group_Add(QStringList namesInUse, QWidget *parent)
+    : Widget_DialogBase(parent), m_names(std::move(namesInUse))
 {
-    auto *label = new QLabel(LoadStringFromID(kTextName), this);
-    m_edit = new QLineEdit(this);
-    m_confirm = new QPushButton(this);
-    m_cancel = new QPushButton(LoadStringFromID(kTextCancel), this);
-
-    auto *row = new QHBoxLayout();
-    row->addWidget(label);
-    row->addWidget(m_edit, 1);
+    setObjectName(QStringLiteral("Mydialogwidget"));
+    setMinimumSize(kGroupMinWidth, kGroupMinHeight);
+    m_plinedit = new kvBaseLineEdit(this);
+    m_plinedit->setObjectName(QStringLiteral("m_plinedit"));
+    m_plinedit->setFixedHeight(kGroupFieldHeight);
+    m_btnAdd = new QPushButton(LoadStringFromID(kGroupTextAdd), this);
+    m_btnCancel = new QPushButton(LoadStringFromID(kGroupTextCancel), this);
+    for (QPushButton *b : {m_btnAdd, m_btnCancel}) {
+        b->setObjectName(QStringLiteral("tablebtn"));
+        b->setMinimumHeight(kGroupFieldHeight);
+    }
     auto *buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    buttons->addWidget(m_confirm);
-    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_btnAdd);
+    buttons->addWidget(m_btnCancel);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(row);
+    layout->addWidget(m_plinedit);
     layout->addLayout(buttons);
-    setFixedWidth(kContentWidth);
-
-    connect(m_edit, &QLineEdit::textChanged, this, &Widget_Group_Add::updateConfirm);
-    connect(m_edit, &QLineEdit::returnPressed, m_confirm, &QPushButton::click);
-    connect(m_confirm, &QPushButton::clicked, this, [this] {
-        if (isNameAccepted(getGroupName()))
-            emit doneRequest(ResultAccepted, this);
-    });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { emit doneRequest(ResultCancelled, nullptr); });
-    updateConfirm();
+    connect(m_plinedit, &QLineEdit::returnPressed, m_btnAdd, &QPushButton::click);
+    connect(m_btnAdd, &QPushButton::clicked, this, &Widget_Group_Add::confirm);
+    connect(m_btnCancel, &QPushButton::clicked, this, [this] { emit doneRequest(ResultCancelled, nullptr); });
 }
 
-void Widget_Group_Add::setGroupName(const QString &name, const QString &confirmText, bool selectAll)
+void Widget_Group_Add::setGroupName(const QString &name, const QString &confirmText, bool)
 {
-    m_edit->setText(name);
-    if (selectAll)
-        m_edit->selectAll();
-    m_confirm->setText(confirmText);
-    updateConfirm();
+    m_plinedit->setText(name);
+    m_btnAdd->setText(confirmText);
 }
 
-QString Widget_Group_Add::getGroupName() const { return m_edit->text().trimmed(); }
+QString Widget_Group_Add::getGroupName() const { return m_plinedit->text(); }
 
-bool Widget_Group_Add::isNameAccepted(const QString &name) const
+void Widget_Group_Add::setDefaultFouce() { m_plinedit->setFocus(); }
+
+bool Widget_Group_Add::isNameAccepted(const QString &name) const { return !name.isEmpty() && !m_names.contains(name); }
+
+void Widget_Group_Add::showEvent(QShowEvent *event)
 {
-    return !name.isEmpty() && !m_refused.contains(name);
+    Widget_DialogBase::showEvent(event);
+    activateWindow();
+    m_plinedit->setFocus();
 }
 
-void Widget_Group_Add::updateConfirm() { m_confirm->setEnabled(isNameAccepted(getGroupName())); }
+void Widget_Group_Add::confirm()
+{
+    const QString name = getGroupName();
+    if (name.isEmpty() || m_names.contains(name)) {
+        QToolTip::showText(m_plinedit->mapToGlobal(QPoint(0, 0)),
+                           LoadStringFromID(name.isEmpty() ? kTextEmpty : kTextInUse), m_plinedit);
+        return;
+    }
+    emit doneRequest(ResultAccepted, nullptr);
+}

@@ -53,22 +53,26 @@ kvTreeModel::~kvTreeModel()
 {
     if (s_groupModel == this)
         s_groupModel = nullptr;
+    // Channels of a load that never reached the tree are owned by no node
+    // (freed first: a group without a node below frees its channels with it).
+    for (kvChannelData *ch : qAsConst(m_channels))
+        if (ch && !ch->parent())
+            delete ch;
+    m_channels.clear();
     // Groups of a load that never reached the tree are owned by no node.
-    const QList<kvGroupData *> groups = m_groups.values();
+    // A freed group frees the groups below it, so each is watched.
+    QList<QPointer<kvGroupData>> groups;
+    for (kvGroupData *g : qAsConst(m_groups))
+        groups << g;
     m_groups.clear();
-    for (kvGroupData *g : groups)
+    for (const QPointer<kvGroupData> &g : qAsConst(groups))
         if (g && !g->parent() && g != m_root)
-            delete g;
+            delete g.data();
     for (QList<kvGroupData *> *list : qAsConst(m_childrenByParent))
         delete list;
     m_childrenByParent.clear();
     qDeleteAll(m_loadedGroups);
     qDeleteAll(m_loadedChannels);
-    // Channels of a load that never reached the tree are owned by no node.
-    for (kvChannelData *ch : qAsConst(m_channels))
-        if (ch && !ch->parent())
-            delete ch;
-    m_channels.clear();
     delete m_root;
 }
 

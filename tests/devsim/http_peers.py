@@ -3,7 +3,8 @@
 
 device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            CSRF token, device and channel information, event check, heartbeat,
-           logout); the Digest answer is checked with hashlib as a referee.
+           logout; basic, disk and channel information of the device report,
+           with texts that hold quotes, commas and a leading "="); the Digest answer is checked with hashlib as a referee.
            /API/Login/Range reports the flags chosen by --password-enc,
            --first-login and --recover; --block refuses every login with
            login_failed_or_block and the attempts left and lock time.
@@ -169,6 +170,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if p == "/API/Login/ChannelInfo/Get":
             items = [{"channel": "CH%d" % i} for i in range(1, 5)]
             return self.reply(200, json.dumps({"data": {"channel_param": {"items": items}}}))
+        if p == "/API/SystemInfo/Base/Get":
+            # Device texts that a report must carry unchanged: quotes, commas, a leading "=".
+            return self.reply(200, json.dumps({"result": "success", "data": {
+                "device_name": 'Gate "North", 2', "software_version": "=1+2", "ie_client_version": "-v3",
+                "ip_address": "127.0.0.1", "mac_address": "@00:11:22:33:44:55", "hdd_volume": "2"}}))
+        if p == "/API/StorageConfig/Disk/Get":
+            return self.reply(200, json.dumps({"result": "success", "data": {"disk_info": [
+                {"id": 1, "serial_no": 'SN "7", x', "model": "+HDD", "free_size": 1048576, "total_size": 2097152,
+                 "free_time": 7199, "total_time": 36000}, {}]}}))
+        if p == "/API/SystemInfo/Channel/Get":
+            return self.reply(200, json.dumps({"result": "success", "data": {"channel_info": {
+                "CH10": {"alias": "=cmd|' /c calc'!A0", "state": "Online", "mainstream": "1920x1080,25fps",
+                         "substream": "704x576,15", "mobile_stream": "352x288"},
+                "CH2": {"alias": 'Door "B"', "state": "Offline", "mainstream": "", "substream": "",
+                        "mobile_stream": ""},
+                "CH1": {"alias": "Lobby, east", "state": "Online", "mainstream": "2560x1440",
+                        "substream": "640x360", "mobile_stream": ""}}}}))
         if p == "/API/Event/Check":
             threading.Event().wait(0.2)
             return self.reply(200, json.dumps({"data": {"reader_id": 3, "sequence": 9, "lap_number": 1}}))

@@ -4,6 +4,7 @@
 // picture of the tree with its drop line.
 #include "KvWidgetAction.h"
 #include "Widget_Group_Add.h"
+#include "kvBaseLineEdit.h"
 #include "kvDevTreeView.h"
 #include "kvTreeModelProxy.h"
 #include "kvpopupwidget.h"
@@ -86,8 +87,14 @@ protected:
             m_dialogNames << content->nameEdit()->text();
             m_lastContentAccepts = content->isNameAccepted(name);
             content->nameEdit()->setText(name);
-            // The confirm button stays off for a refused name.
-            return accept && content->confirmButton()->isEnabled() ? 1 : -1;
+            if (!accept)
+                return -1;
+            // Confirming ends the dialog only for a name it accepts.
+            int result = -1;
+            QObject::connect(content, &Widget_DialogBase::doneRequest,
+                             [&result](ResultType r, QObject *) { result = int(r); });
+            content->confirmButton()->click();
+            return result;
         });
     }
     // Plays the confirmations: records the text and answers.

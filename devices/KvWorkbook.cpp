@@ -1,0 +1,433 @@
+#include "KvWorkbook.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <functional>
+#include <private/qzipreader_p.h>
+#include <private/qzipwriter_p.h>
+
+namespace {
+
+const QString kMainNs = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+const QString kRelNs = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString kPkgRelNs = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
+
+// Splits "B12" into column 2 and row 12; false for anything else.
+bool splitReference(const QString &ref, int &row, int &column)
+{
+    static const QRegularExpression re(QStringLiteral("^\\$?([A-Za-z]{1,3})\\$?([0-9]{1,7})$"));
+    const QRegularExpressionMatch m = re.match(ref);
+    if (!m.hasMatch())
+        return false;
+    column = KvWorkbook::columnNumber(m.captured(1));
+    row = m.captured(2).toInt();
+    return row > 0 && column > 0;
+}
+
+// A number cell's text: whole numbers that fit stay exact (17 digits and more).
+QVariant numberValue(const QString &text)
+{
+    bool ok = false;
+    const qlonglong whole = text.toLongLong(&ok);
+    if (ok)
+        return whole;
+    const double d = text.toDouble(&ok);
+    if (!ok)
+        return text;
+    if (d == double(qlonglong(d)) && qAbs(d) < 9.0e15)
+        return qlonglong(d);
+    return d;
+}
+
+// The text of an <si> or <is> element: its <t> children, rich runs included.
+QString readStringItem(QXmlStreamReader &xml)
+{
+    QString text;
+    const QString endName = xml.name().toString();
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("t"))
+            text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (xml.isStartElement() && xml.name() == QLatin1String("rPh"))
+            xml.skipCurrentElement(); // phonetic hints are not part of the text
+        else if (xml.isEndElement() && xml.name() == endName)
+            break;
+    }
+    return text;
+}
+
+QString resolveTarget(const QString &target)
+{
+    if (target.startsWith(QLatin1Char('/')))
+        return target.mid(1);
+    return QStringLiteral("xl/") + target;
+}
+
+} // namespace
+
+int KvWorkbook::columnNumber(const QString &letters)
+{
+    int n = 0;
+    for (QChar c : letters)
+        n = n * 26 + (c.toUpper().unicode() - 'A' + 1);
+    return n;
+}
+
+QString KvWorkbook::columnLetters(int column)
+{
+    QString s;
+    while (column > 0) {
+        const int r = (column - 1) % 26;
+        s.prepend(QChar('A' + r));
+        column = (column - 1) / 26;
+    }
+    return s;
+}
+
+bool KvWorkbook::isZipFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(4) == QByteArray("PK\x03\x04", 4);
+}
+
+// ---- writing -------------------------------------------------------------------------------
+
+bool KvWorkbook::addSheet(const QString &name)
+{
+    if (name.isEmpty() || m_sheets.contains(name))
+        return false;
+    m_sheets.insert(name, Sheet());
+    m_order << name;
+    m_current = name;
+    return true;
+}
+
+bool KvWorkbook::write(int row, int column, const QVariant &value)
+{
+    if (row < 1 || column < 1 || !m_sheets.contains(m_current))
+        return false;
+    m_sheets[m_current].rows[row][column] = value;
+    return true;
+}
+
+bool KvWorkbook::saveAs(const QString &path) const
+{
+    if (m_order.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QZipWriter zip(&file);
+    zip.setCompressionPolicy(QZipWriter::AlwaysCompress);
+    auto xmlFile = [&zip](const QString &name, const std::function<void(QXmlStreamWriter &)> &body) {
+        QByteArray bytes;
+        QXmlStreamWriter w(&bytes);
+        w.writeStartDocument(QStringLiteral("1.0"), true);
+        body(w);
+        w.writeEndDocument();
+        zip.addFile(name, bytes);
+    };
+    xmlFile(QStringLiteral("[Content_Types].xml"), [this](QXmlStreamWriter &w) {
+        w.writeDefaultNamespace(QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types"));
+        w.writeStartElement(QStringLiteral("Types"));
+        w.writeEmptyElement(QStringLiteral("Default"));
+        w.writeAttribute(QStringLiteral("Extension"), QStringLiteral("rels"));
+        w.writeAttribute(QStringLiteral("ContentType"),
+                         QStringLiteral("application/vnd.openxmlformats-package.relationships+xml"));
+        w.writeEmptyElement(QStringLiteral("Default"));
+        w.writeAttribute(QStringLiteral("Extension"), QStringLiteral("xml"));
+        w.writeAttribute(QStringLiteral("ContentType"), QStringLiteral("application/xml"));
+        w.writeEmptyElement(QStringLiteral("Override"));
+        w.writeAttribute(QStringLiteral("PartName"), QStringLiteral("/xl/workbook.xml"));
+        w.writeAttribute(QStringLiteral("ContentType"),
+                         QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"));
+        w.writeEmptyElement(QStringLiteral("Override"));
+        w.writeAttribute(QStringLiteral("PartName"), QStringLiteral("/xl/styles.xml"));
+        w.writeAttribute(QStringLiteral("ContentType"),
+                         QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"));
+        for (int i = 1; i <= m_order.size(); ++i) {
+            w.writeEmptyElement(QStringLiteral("Override"));
+            w.writeAttribute(QStringLiteral("PartName"), QStringLiteral("/xl/worksheets/sheet%1.xml").arg(i));
+            w.writeAttribute(
+                QStringLiteral("ContentType"),
+                QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"));
+        }
+        w.writeEndElement();
+    });
+    xmlFile(QStringLiteral("_rels/.rels"), [](QXmlStreamWriter &w) {
+        w.writeDefaultNamespace(kPkgRelNs);
+        w.writeStartElement(QStringLiteral("Relationships"));
+        w.writeEmptyElement(QStringLiteral("Relationship"));
+        w.writeAttribute(QStringLiteral("Id"), QStringLiteral("rId1"));
+        w.writeAttribute(QStringLiteral("Type"), kRelNs + QStringLiteral("/officeDocument"));
+        w.writeAttribute(QStringLiteral("Target"), QStringLiteral("xl/workbook.xml"));
+        w.writeEndElement();
+    });
+    xmlFile(QStringLiteral("xl/workbook.xml"), [this](QXmlStreamWriter &w) {
+        w.writeDefaultNamespace(kMainNs);
+        w.writeNamespace(kRelNs, QStringLiteral("r"));
+        w.writeStartElement(QStringLiteral("workbook"));
+        w.writeStartElement(QStringLiteral("sheets"));
+        for (int i = 1; i <= m_order.size(); ++i) {
+            w.writeEmptyElement(QStringLiteral("sheet"));
+            w.writeAttribute(QStringLiteral("name"), m_order.at(i - 1));
+            w.writeAttribute(QStringLiteral("sheetId"), QString::number(i));
+            w.writeAttribute(kRelNs, QStringLiteral("id"), QStringLiteral("rId%1").arg(i));
+        }
+        w.writeEndElement();
+        w.writeEndElement();
+    });
+    xmlFile(QStringLiteral("xl/_rels/workbook.xml.rels"), [this](QXmlStreamWriter &w) {
+        w.writeDefaultNamespace(kPkgRelNs);
+        w.writeStartElement(QStringLiteral("Relationships"));
+        for (int i = 1; i <= m_order.size(); ++i) {
+            w.writeEmptyElement(QStringLiteral("Relationship"));
+            w.writeAttribute(QStringLiteral("Id"), QStringLiteral("rId%1").arg(i));
+            w.writeAttribute(QStringLiteral("Type"), kRelNs + QStringLiteral("/worksheet"));
+            w.writeAttribute(QStringLiteral("Target"), QStringLiteral("worksheets/sheet%1.xml").arg(i));
+        }
+        w.writeEmptyElement(QStringLiteral("Relationship"));
+        w.writeAttribute(QStringLiteral("Id"), QStringLiteral("rId%1").arg(m_order.size() + 1));
+        w.writeAttribute(QStringLiteral("Type"), kRelNs + QStringLiteral("/styles"));
+        w.writeAttribute(QStringLiteral("Target"), QStringLiteral("styles.xml"));
+        w.writeEndElement();
+    });
+    xmlFile(QStringLiteral("xl/styles.xml"), [](QXmlStreamWriter &w) {
+        w.writeDefaultNamespace(kMainNs);
+        w.writeStartElement(QStringLiteral("styleSheet"));
+        auto one = [&w](const char *list, const std::function<void()> &item) {
+            w.writeStartElement(QLatin1String(list));
+            w.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
+            item();
+            w.writeEndElement();
+        };
+        one("fonts", [&w] {
+            w.writeStartElement(QStringLiteral("font"));
+            w.writeEmptyElement(QStringLiteral("sz"));
+            w.writeAttribute(QStringLiteral("val"), QStringLiteral("11"));
+            w.writeEmptyElement(QStringLiteral("name"));
+            w.writeAttribute(QStringLiteral("val"), QStringLiteral("Calibri"));
+            w.writeEndElement();
+        });
+        one("fills", [&w] {
+            w.writeStartElement(QStringLiteral("fill"));
+            w.writeEmptyElement(QStringLiteral("patternFill"));
+            w.writeAttribute(QStringLiteral("patternType"), QStringLiteral("none"));
+            w.writeEndElement();
+        });
+        one("borders", [&w] { w.writeEmptyElement(QStringLiteral("border")); });
+        one("cellStyleXfs", [&w] { w.writeEmptyElement(QStringLiteral("xf")); });
+        one("cellXfs", [&w] {
+            w.writeEmptyElement(QStringLiteral("xf"));
+            w.writeAttribute(QStringLiteral("xfId"), QStringLiteral("0"));
+        });
+        w.writeEndElement();
+    });
+    for (int i = 1; i <= m_order.size(); ++i) {
+        const Sheet &sheet = m_sheets[m_order.at(i - 1)];
+        xmlFile(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i), [&sheet](QXmlStreamWriter &w) {
+            w.writeDefaultNamespace(kMainNs);
+            w.writeStartElement(QStringLiteral("worksheet"));
+            w.writeStartElement(QStringLiteral("sheetData"));
+            for (auto row = sheet.rows.begin(); row != sheet.rows.end(); ++row) {
+                w.writeStartElement(QStringLiteral("row"));
+                w.writeAttribute(QStringLiteral("r"), QString::number(row.key()));
+                for (auto cell = row->begin(); cell != row->end(); ++cell) {
+                    w.writeStartElement(QStringLiteral("c"));
+                    w.writeAttribute(QStringLiteral("r"), columnLetters(cell.key()) + QString::number(row.key()));
+                    const QVariant &v = cell.value();
+                    const int type = v.userType();
+                    if (type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::LongLong
+                        || type == QMetaType::ULongLong || type == QMetaType::Double || type == QMetaType::Float
+                        || type == QMetaType::UShort || type == QMetaType::Short) {
+                        w.writeTextElement(QStringLiteral("v"), v.toString());
+                    } else {
+                        w.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
+                        w.writeStartElement(QStringLiteral("is"));
+                        w.writeStartElement(QStringLiteral("t"));
+                        const QString text = v.toString();
+                        if (text != text.trimmed())
+                            w.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+                        w.writeCharacters(text);
+                        w.writeEndElement();
+                        w.writeEndElement();
+                    }
+                    w.writeEndElement();
+                }
+                w.writeEndElement();
+            }
+            w.writeEndElement();
+            w.writeEndElement();
+        });
+    }
+    zip.close();
+    return zip.status() == QZipWriter::NoError && file.error() == QFileDevice::NoError;
+}
+
+// ---- reading -------------------------------------------------------------------------------
+
+bool KvWorkbook::load(const QString &path)
+{
+    m_sheets.clear();
+    m_order.clear();
+    m_current.clear();
+    if (!isZipFile(path))
+        return false;
+    QZipReader zip(path);
+    if (!zip.isReadable() || zip.status() != QZipReader::NoError)
+        return false;
+    // Sheet names and their parts.
+    QMap<QString, QString> targets; // relationship id -> part
+    {
+        QXmlStreamReader xml(zip.fileData(QStringLiteral("xl/_rels/workbook.xml.rels")));
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("Relationship"))
+                targets.insert(xml.attributes().value(QStringLiteral("Id")).toString(),
+                               resolveTarget(xml.attributes().value(QStringLiteral("Target")).toString()));
+        }
+    }
+    QList<QPair<QString, QString>> sheets;
+    {
+        QXmlStreamReader xml(zip.fileData(QStringLiteral("xl/workbook.xml")));
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
+                const QXmlStreamAttributes a = xml.attributes();
+                QString id;
+                for (const QXmlStreamAttribute &attr : a) {
+                    if (attr.name() == QLatin1String("id"))
+                        id = attr.value().toString();
+                }
+                sheets << qMakePair(a.value(QStringLiteral("name")).toString(), targets.value(id));
+            }
+        }
+        if (xml.hasError() || sheets.isEmpty())
+            return false;
+    }
+    QStringList shared;
+    {
+        const QByteArray bytes = zip.fileData(QStringLiteral("xl/sharedStrings.xml"));
+        QXmlStreamReader xml(bytes);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+                shared << readStringItem(xml);
+        }
+    }
+    for (const auto &entry : sheets) {
+        Sheet sheet;
+        QXmlStreamReader xml(zip.fileData(entry.second));
+        int rowNumber = 0;
+        int nextColumn = 1;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == QLatin1String("dimension")) {
+                const QStringList parts = xml.attributes().value(QStringLiteral("ref")).toString().split(QLatin1Char(':'));
+                int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+                if (!parts.isEmpty() && splitReference(parts.first(), r1, c1)) {
+                    if (parts.size() < 2 || !splitReference(parts.at(1), r2, c2)) {
+                        r2 = r1;
+                        c2 = c1;
+                    }
+                    sheet.declared = Range{r1, r2, c1, c2};
+                }
+            } else if (xml.name() == QLatin1String("row")) {
+                const int r = xml.attributes().value(QStringLiteral("r")).toInt();
+                rowNumber = r > 0 ? r : rowNumber + 1;
+                nextColumn = 1;
+            } else if (xml.name() == QLatin1String("c")) {
+                const QXmlStreamAttributes a = xml.attributes();
+                int row = rowNumber, column = nextColumn;
+                const QString ref = a.value(QStringLiteral("r")).toString();
+                if (!ref.isEmpty() && !splitReference(ref, row, column))
+                    continue;
+                nextColumn = column + 1;
+                const QString type = a.value(QStringLiteral("t")).toString();
+                QString raw;
+                bool hasValue = false;
+                QString inlineText;
+                bool hasInline = false;
+                while (!xml.atEnd()) {
+                    xml.readNext();
+                    if (xml.isStartElement() && xml.name() == QLatin1String("v")) {
+                        raw = xml.readElementText();
+                        hasValue = true;
+                    } else if (xml.isStartElement() && xml.name() == QLatin1String("is")) {
+                        inlineText = readStringItem(xml);
+                        hasInline = true;
+                    } else if (xml.isEndElement() && xml.name() == QLatin1String("c")) {
+                        break;
+                    }
+                }
+                QVariant value;
+                if (type == QLatin1String("s")) {
+                    const int index = raw.toInt();
+                    if (hasValue && index >= 0 && index < shared.size())
+                        value = shared.at(index);
+                } else if (type == QLatin1String("inlineStr")) {
+                    if (hasInline)
+                        value = inlineText;
+                } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
+                    if (hasValue)
+                        value = raw;
+                } else if (type == QLatin1String("b")) {
+                    if (hasValue)
+                        value = qlonglong(raw.toInt());
+                } else if (hasValue) {
+                    value = numberValue(raw);
+                }
+                if (value.isValid())
+                    sheet.rows[row][column] = value;
+            }
+        }
+        if (xml.hasError())
+            return false;
+        m_sheets.insert(entry.first, sheet);
+        m_order << entry.first;
+    }
+    return true;
+}
+
+bool KvWorkbook::selectSheet(const QString &name)
+{
+    if (!m_sheets.contains(name))
+        return false;
+    m_current = name;
+    return true;
+}
+
+KvWorkbook::Range KvWorkbook::dimension() const
+{
+    const auto it = m_sheets.constFind(m_current);
+    if (it == m_sheets.constEnd())
+        return Range();
+    Range range = it->declared;
+    // The cells held widen a missing or too small declared range.
+    for (auto row = it->rows.begin(); row != it->rows.end(); ++row) {
+        if (row->isEmpty())
+            continue;
+        const int first = row->firstKey();
+        const int last = row->lastKey();
+        if (!range.firstRow || row.key() < range.firstRow)
+            range.firstRow = row.key();
+        range.lastRow = qMax(range.lastRow, row.key());
+        if (!range.firstColumn || first < range.firstColumn)
+            range.firstColumn = first;
+        range.lastColumn = qMax(range.lastColumn, last);
+    }
+    return range;
+}
+
+QVariant KvWorkbook::read(int row, int column) const
+{
+    const auto it = m_sheets.constFind(m_current);
+    if (it == m_sheets.constEnd())
+        return QVariant();
+    return it->rows.value(row).value(column);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// A small Office Open XML workbook (.xlsx content) reader and writer: sheets
+// by name, cells by row and column (from 1) holding text or numbers. Reads
+// shared and inline strings and sparse rows as spreadsheet programs save
+// them; writes inline strings.
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class KvWorkbook {
+public:
+    // The used range of a sheet (0 when the sheet holds no cell).
+    struct Range {
+        int firstRow = 0;
+        int lastRow = 0;
+        int firstColumn = 0;
+        int lastColumn = 0;
+        int rowCount() const { return lastRow ? lastRow - firstRow + 1 : 0; }
+        int columnCount() const { return lastColumn ? lastColumn - firstColumn + 1 : 0; }
+    };
+
+    // ---- writing ----
+    // Adds an empty sheet (false when the name is taken or empty) and selects it.
+    bool addSheet(const QString &name);
+    // Writes to the selected sheet: QString cells as text, integers and
+    // doubles as numbers. Rows and columns count from 1.
+    bool write(int row, int column, const QVariant &value);
+    bool saveAs(const QString &path) const;
+
+    // ---- reading ----
+    // Reads a workbook; false (and no sheets) when the file is no ZIP
+    // archive or no workbook.
+    bool load(const QString &path);
+    QStringList sheetNames() const { return m_order; }
+    bool selectSheet(const QString &name);
+    Range dimension() const;
+    // The cell's value: QString for text, qlonglong for a whole number that
+    // fits, double for other numbers; an invalid QVariant for a cell the
+    // sheet does not hold.
+    QVariant read(int row, int column) const;
+
+    // True when the file starts with the ZIP signature "PK\3\4".
+    static bool isZipFile(const QString &path);
+    // "A1" style reference parts: column letters to a number (A = 1).
+    static int columnNumber(const QString &letters);
+    static QString columnLetters(int column);
+
+private:
+    struct Sheet {
+        QMap<int, QMap<int, QVariant>> rows;
+        Range declared; // from <dimension>, when present
+    };
+    QMap<QString, Sheet> m_sheets;
+    QStringList m_order;
+    QString m_current;
+};

@@ -1,0 +1,322 @@
+// The password-sealed JSON device list of the device table and the encoding
+// of credentials in device list files.
+#include "CXmlLanguage.h"
+#include "KvDevicesTree.h"
+#include "DeviceIteminfo.h"
+#include "Dialog_Base.h"
+#include "KvAes.h"
+#include "KvDialogRunner.h"
+#include "KvEquipmentModel.h"
+#include "KvEquipmentModelEnv.h"
+#include "Model_MsgHelper.h"
+#include "Widget_DialogBase.h"
+#include "X25519EncDec.h"
+#include "fastpbkdf2.h"
+#include "kvChannelData.h"
+#include "kvGroupData.h"
+#include "kvLineEdit.h"
+#include "kvTreeModel.h"
+#include "Model_ServiceLocator.h"
+#include "widget_device_table.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpressionValidator>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kJsonMessageMs = 3000;
+constexpr int kJsonNoSelection = 1847;
+constexpr int kSealBroken = 853;
+constexpr int kNoDevices = 2414;
+constexpr int kPasswordTitle = 1664;
+constexpr int kPasswordEmpty = 1671;
+constexpr int kPasswordShort = 2716;
+constexpr int kDevicesOnly = 3127;
+constexpr int kSaltLength = 32;
+constexpr int kIvLength = 12;
+constexpr int kTagLength = 16;
+constexpr int kKeyLength = 32;
+constexpr int kIterations = 10096;
+constexpr int kPasswordMin = 5;
+constexpr int kPasswordMax = 8;
+const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int kAlphabetSize = 62;
+constexpr unsigned char kRawTypeByte = 0xB0;
+
+widget_device_table::PasswordAsker &passwordAsker()
+{
+    static widget_device_table::PasswordAsker asker;
+    return asker;
+}
+
+void jsonMessage(int id) { Msg()->setMsg(LoadStringFromID(id), false, 0, false, kJsonMessageMs, true); }
+
+std::string deriveKey(const QString &password, const QByteArray &salt)
+{
+    const QByteArray pw = password.toUtf8();
+    std::string key(kKeyLength, '\0');
+    if (kvpbkdf2_hmac_sha256(reinterpret_cast<const uint8_t *>(pw.constData()), size_t(pw.size()),
+                             reinterpret_cast<const uint8_t *>(salt.constData()), size_t(salt.size()), kIterations,
+                             reinterpret_cast<uint8_t *>(&key[0]), key.size())
+        != 0)
+        return std::string();
+    return key;
+}
+
+// The numeric file password (5 to 8 digits).
+class KvFilePassword : public Widget_DialogBase {
+public:
+    explicit KvFilePassword(QWidget *parent = nullptr) : Widget_DialogBase(parent)
+    {
+        setObjectName(QStringLiteral("Mydialogwidget"));
+        setMinimumSize(320, 120);
+        auto *layout = new QVBoxLayout(this);
+        m_edit = new kvLineEdit(this);
+        m_edit->setObjectName(QStringLiteral("m_edit"));
+        m_edit->setMinimumHeight(35);
+        m_edit->setMaxLength(kPasswordMax);
+        m_edit->setEchoMode(QLineEdit::Password);
+        m_edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), m_edit));
+        m_edit->setToolTip(LoadStringFromID(kPasswordShort));
+        layout->addWidget(m_edit);
+        auto *buttons = new QHBoxLayout;
+        m_ok = new QPushButton(LoadStringFromID(20), this);
+        m_ok->setObjectName(QStringLiteral("tablebtn"));
+        auto *cancel = new QPushButton(LoadStringFromID(28), this);
+        cancel->setObjectName(QStringLiteral("tablebtn"));
+        buttons->addStretch();
+        buttons->addWidget(m_ok);
+        buttons->addWidget(cancel);
+        layout->addLayout(buttons);
+        connect(m_ok, &QPushButton::clicked, this, [this] {
+            const QString text = m_edit->text();
+            if (text.isEmpty() || text.size() < kPasswordMin) {
+                Msg()->setMsg(LoadStringFromID(text.isEmpty() ? kPasswordEmpty : kPasswordShort), false, 0, false,
+                              kJsonMessageMs, true);
+                return;
+            }
+            m_password = text;
+            emit doneRequest(ResultAccepted, this);
+        });
+        connect(cancel, &QPushButton::clicked, this, [this] { emit doneRequest(ResultCancelled, nullptr); });
+    }
+    QString m_password;
+    kvLineEdit *m_edit = nullptr;
+    QPushButton *m_ok = nullptr;
+};
+
+} // namespace
+
+void widget_device_table::setPasswordAsker(PasswordAsker asker) { passwordAsker() = std::move(asker); }
+
+QString widget_device_table::EncodeString(const QString &text) { return kv::encodeStoredPassword(text); }
+
+QString widget_device_table::DecodeString(const QString &text) { return kv::decodeStoredPassword(text); }
+
+QString widget_device_table::getRandomString(int length)
+{
+    // The system's secure generator: salts and IVs must not be predictable.
+    QByteArray bytes;
+    bytes.reserve(length);
+    for (int i = 0; i < length; ++i)
+        bytes.append(kAlphabet[QRandomGenerator::system()->bounded(kAlphabetSize)]);
+    return QString::fromLatin1(randomArrangement(bytes));
+}
+
+QByteArray widget_device_table::randomArrangement(QByteArray bytes)
+{
+    const int n = bytes.size();
+    for (int pass = 0; pass < 3 * n; ++pass) {
+        for (int k = n - 1; k >= 1; --k) {
+            const int at = int(QRandomGenerator::system()->bounded(quint32(k)));
+            const char c = bytes.at(at);
+            bytes.remove(at, 1);
+            bytes.append(c);
+        }
+    }
+    return bytes;
+}
+
+QString widget_device_table::getPasswordkey()
+{
+    if (passwordAsker())
+        return passwordAsker()();
+    auto *content = new KvFilePassword;
+    Dialog_Base dialog(content, LoadStringFromID(kPasswordTitle), this, true, 0);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    QString password;
+    connect(content, &Widget_DialogBase::doneRequest, this, [&password, content](ResultType r, QObject *) {
+        if (r == ResultAccepted)
+            password = content->m_password;
+    });
+    if (kvwidgets::runDialog(&dialog) != ResultAccepted)
+        return QString();
+    return password;
+}
+
+void widget_device_table::exportByJson(const QString &path)
+{
+    const QList<DeviceIteminfo *> selected = m_pModel ? m_pModel->getSelectDevice() : QList<DeviceIteminfo *>();
+    if (selected.isEmpty()) {
+        jsonMessage(kJsonNoSelection);
+        return;
+    }
+    const QString password = getPasswordkey();
+    if (password.isEmpty())
+        return;
+    QJsonArray devices;
+    const bool welgar = kvedition::is("WELGAR");
+    for (DeviceIteminfo *d : selected) {
+        QJsonObject o;
+        o.insert(QStringLiteral("Devicename"), d->m_name);
+        const bool p2p = d->m_loginType >= 1 && d->m_loginType <= 12 && !d->m_p2pId.isEmpty();
+        o.insert(QStringLiteral("Address"), p2p ? d->m_p2pId : d->m_address);
+        o.insert(QStringLiteral("Port"), int(d->m_port));
+        o.insert(QStringLiteral("nID"), qint64(d->m_id));
+        o.insert(QStringLiteral("GroupID"), qint64(d->m_groupId));
+        static const QStringList portTypes{"http", "https", "media"};
+        o.insert(QStringLiteral("LoginPortType"), portTypes.value(d->m_loginPortType, QStringLiteral("auto")));
+        o.insert(QStringLiteral("UserName"), d->m_user);
+        o.insert(QStringLiteral("Password"), d->m_password);
+        if (welgar && (d->m_factoryType == 6 || d->m_factoryType == 7))
+            o.insert(QStringLiteral("OemType"), d->m_factoryType == 6 ? QStringLiteral("welgar")
+                                                                       : QStringLiteral("ostreviblue"));
+        static const QMap<int, QString> protocols{{1, "hk"}, {2, "dh"}, {3, "onvif"}};
+        o.insert(QStringLiteral("Protocol"), protocols.value(d->m_factoryType, QStringLiteral("private")));
+        devices.append(o);
+    }
+    QJsonArray groups;
+    QJsonArray channels;
+    for (kvGroupData *g : kvdevices::listGroups())
+        groups.append(QJsonObject{{QStringLiteral("ID"), qint64(g->m_id)},
+                                  {QStringLiteral("ParentID"), qint64(g->m_parentId)},
+                                  {QStringLiteral("GroupName"), g->itemName()}});
+    for (kvChannelData *c : kvdevices::listChannels())
+        channels.append(QJsonObject{{QStringLiteral("GroupID"), qint64(c->m_groupId)},
+                                    {QStringLiteral("DeviceID"), qint64(c->m_deviceId)},
+                                    {QStringLiteral("ChannelName"), c->itemName()},
+                                    {QStringLiteral("number"), qint64(c->m_no)}});
+    const QJsonObject data{{QStringLiteral("Devices"), devices},
+                           {QStringLiteral("Groups"), groups},
+                           {QStringLiteral("Channels"), channels}};
+    if (ExportDevInfoJson(QJsonObject{{QStringLiteral("data"), data}}, password, path))
+        Msg()->setMsg(path, true, 3, false, kJsonMessageMs, true);
+}
+
+bool widget_device_table::ExportDevInfoJson(const QJsonObject &document, const QString &password, const QString &path)
+{
+    if (document.isEmpty() || path.isEmpty())
+        return false;
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray salt = getRandomString(kSaltLength).toLatin1();
+    const QByteArray iv = getRandomString(kIvLength).toLatin1();
+    const std::string key = deriveKey(password, salt);
+    if (key.empty())
+        return false;
+    const QByteArray plain = QJsonDocument(document).toJson(QJsonDocument::Indented);
+    X25519EncDec crypto;
+    std::string sealed;
+    if (!crypto.encrypt256(key, iv.toStdString(), plain.toStdString(), sealed, false) || sealed.size() < 2)
+        return false;
+    // The helper's first byte marks raw bytes; the file holds salt, ciphertext, IV and tag.
+    const QByteArray body = salt + QByteArray(sealed.data() + 1, int(sealed.size() - 1));
+    const QJsonObject envelope{{QStringLiteral("auth"), QJsonObject{{QStringLiteral("version"), QStringLiteral("v1.0")}}},
+                               {QStringLiteral("data"), QString::fromLatin1(body.toBase64())}};
+    const QByteArray text = QJsonDocument(envelope).toJson(QJsonDocument::Indented);
+    return file.write(text) == text.size();
+}
+
+void widget_device_table::importByJson(const QString &path)
+{
+    const QString password = getPasswordkey();
+    if (password.isEmpty())
+        return;
+    ImportDevinfoJson(path, password);
+}
+
+void widget_device_table::ImportDevinfoJson(const QString &path, const QString &password)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject() || doc.object().isEmpty())
+        return;
+    const QByteArray text = doc.object().value(QStringLiteral("data")).toString().toLatin1();
+    static const QRegularExpression base64(QStringLiteral("^[A-Za-z0-9+/]*={0,2}$"));
+    if (text.isEmpty() || text.size() % 4 != 0 || !base64.match(QString::fromLatin1(text)).hasMatch())
+        return;
+    const QByteArray sealed = QByteArray::fromBase64(text);
+    if (sealed.size() <= kSaltLength + kIvLength + kTagLength) {
+        jsonMessage(kSealBroken);
+        return;
+    }
+    const QByteArray salt = sealed.left(kSaltLength);
+    const std::string key = deriveKey(password, salt);
+    std::string input(1, char(kRawTypeByte));
+    input.append(sealed.constData() + kSaltLength, size_t(sealed.size() - kSaltLength));
+    X25519EncDec crypto;
+    std::string plain;
+    if (key.empty() || !crypto.decrypt256(key, input, plain)) {
+        jsonMessage(kSealBroken);
+        return;
+    }
+    const QJsonDocument list = QJsonDocument::fromJson(QByteArray::fromStdString(plain), &error);
+    if (error.error != QJsonParseError::NoError || !list.isObject())
+        return;
+    ParseJsonForDevList(list.object());
+}
+
+void widget_device_table::ParseJsonForDevList(const QJsonObject &document)
+{
+    const QJsonObject data = document.value(QStringLiteral("data")).toObject();
+    if (data.isEmpty() || !data.contains(QStringLiteral("Devices")) || data.value(QStringLiteral("Devices")).isNull())
+        return;
+    const QJsonArray devices = data.value(QStringLiteral("Devices")).toArray();
+    if (devices.isEmpty()) {
+        jsonMessage(kNoDevices);
+        return;
+    }
+    auto number = [](const QJsonValue &v) -> quint64 {
+        if (v.isString())
+            return v.toString().toULongLong();
+        return v.isDouble() ? quint64(v.toDouble()) : 0;
+    };
+    const bool hasGroups = data.contains(QStringLiteral("Groups")) && !data.value(QStringLiteral("Groups")).isNull();
+    const bool hasChannels =
+        data.contains(QStringLiteral("Channels")) && !data.value(QStringLiteral("Channels")).isNull();
+    const bool welgar = kvedition::is("WELGAR");
+    for (const QJsonValue &value : devices) {
+        const QJsonObject o = value.toObject();
+        kvDevInfo info;
+        info.name = o.value(QStringLiteral("Devicename")).toString();
+        info.address = o.value(QStringLiteral("Address")).toString();
+        info.port = int(number(o.value(QStringLiteral("Port"))));
+        info.id = number(o.value(QStringLiteral("nID")));
+        info.groupId = number(o.value(QStringLiteral("GroupID")));
+        info.loginPortType = o.value(QStringLiteral("LoginPortType")).toString();
+        info.userName = o.value(QStringLiteral("UserName")).toString();
+        info.password = o.value(QStringLiteral("Password")).toString();
+        info.deviceType = o.value(QStringLiteral("DeviceType")).toString();
+        info.protocol = o.value(QStringLiteral("Protocol")).toString();
+        const QString oem = o.value(QStringLiteral("OemType")).toString();
+        if (welgar && !oem.isEmpty())
+            info.protocol = oem;
+        MergeDevInfo(info, false);
+    }
+    // Channels without their groups cannot be placed: the devices come alone.
+    if (hasChannels && !hasGroups)
+        jsonMessage(kDevicesOnly);
+    insertPending();
+}

@@ -1,0 +1,472 @@
+// Adding and editing devices: the login-kind rules, the add and edit dialog
+// (check order, the record it writes, the masked password, the lock
+// count-down, the TOLVA wait) and the adding pipeline of the device table
+// down to base.db, the tree and the alarm configuration.
+#include "DeviceAddAids.h"
+
+namespace {
+
+struct RuleCase {
+    const char *text;
+    const char *edition;
+    bool isAddress;
+    int kind;
+};
+
+// Starts with isAddress true and kind 0 as the add dialog does; kind -1
+// checks that the rules left the caller's kind alone.
+void checkRule(const RuleCase &c)
+{
+    SCOPED_TRACE(QStringLiteral("%1 / %2").arg(QLatin1String(c.text), QLatin1String(c.edition)).toStdString());
+    KvAppSettings::instance()->company = QLatin1String(c.edition);
+    bool isAddress = true;
+    int kind = -1;
+    int a = 0, b = 0;
+    QString text = QString::fromUtf8(c.text);
+    Widget_Device_Add::setDeviceLoginType(isAddress, kind, a, b, text);
+    EXPECT_EQ(isAddress, c.isAddress);
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(text, QString::fromUtf8(c.text).trimmed());
+}
+
+} // namespace
+
+// ---- login kind rules ----------------------------------------------------------------------
+
+TEST(DeviceLoginRules, general_rules_by_text_and_edition)
+{
+    const QString kv18 = QStringLiteral("ABCabcdefghijk2345");
+    const QList<RuleCase> cases{
+        {"  192.168.1.10  ", "", true, -1},
+        {"cam.quiskddns.com", "", true, 12},
+        {"cam.QUISKDDNS.com", "", true, -1},
+        {"snabcdefghijk23456", "", false, 1},   // "sn" wins over the own-service form
+        {"SNabcdef", "", false, 2},
+        {"XYZabcdefghijk2345", "", false, 11},
+        {"XYZabcdefghijl2345", "", false, 2},   // "l" is not in the alphabet
+        {"XYZabcdefghij02345", "", false, 2},   // "0"
+        {"XYZabcdefghij12345", "", false, 2},   // "1"
+        {"XYZabcdefghijK2345", "", false, 2},   // capital letter
+        {"ZEQ12345678901234567", "", false, 2}, // 20 characters before any prefix
+        {"zeq123", "", false, 4},
+        {"ZEQ12345678901234567890", "", false, 2},
+        {"ZIW1", "", false, 4},
+        {"ziw1", "", false, 2},
+        {"gej1", "", false, 4},
+        {"zumb1", "", false, 9},
+        {"JZ12", "", false, 10},
+        {"jz12", "", false, 2},
+        {"kvv123", "", false, 5},
+        {"KVV1234567890123456789012", "", false, 2},
+        {"KVV1234567890123456789012", "PINDREL", false, 8},
+        {"KVV1234567890123456789012", "SPRELK", false, 4},
+        {"gux9", "", false, 5},
+        {"qn77", "", false, 1},
+        {"qez1", "", false, 2},
+        {"", "", false, 2},
+        {"", "PINDREL", false, 8},
+        {"", "SPRELK", false, 4},
+        {"other", "", false, 2},
+    };
+    for (const RuleCase &c : cases)
+        checkRule(c);
+    EXPECT_TRUE(Widget_Device_Add::isKvTypeP2P(kv18));
+    EXPECT_FALSE(Widget_Device_Add::isKvTypeP2P(kv18 + QLatin1Char('a')));
+    KvAppSettings::instance()->company.clear();
+}
+
+TEST(DeviceLoginRules, mirad_rules_count_blanks_and_leave_addresses)
+{
+    struct Case {
+        const char *text;
+        bool isAddress;
+        int kind;
+    };
+    for (const Case &c : QList<Case>{{"123456789012", false, 2},
+                                     {"12345678901234567890", false, 2},
+                                     {"123456789012345678", false, 5},
+                                     {" 12345678901 ", false, 5},
+                                     {" 1234567890 ", false, 2},
+                                     {"10.0.0.1", false, 0}}) {
+        SCOPED_TRACE(c.text);
+        bool isAddress = false;
+        int kind = 0;
+        int a = 0, b = 0;
+        Widget_Device_Add::setMIRADdevLoginType(isAddress, kind, a, b, QString::fromLatin1(c.text));
+        EXPECT_EQ(isAddress, c.isAddress);
+        EXPECT_EQ(kind, c.kind);
+    }
+}
+
+// ---- the dialog ------------------------------------------------------------------------------
+
+TEST_F(DeviceAddTest, checks_stop_at_the_first_failing_step_in_order)
+{
+    DeviceIteminfo *other = addDevice(7, QStringLiteral("Lobby"));
+    other->m_address = QStringLiteral("192.168.1.10");
+    other->m_port = 9000;
+    DeviceIteminfo *p2p = addDevice(8, QStringLiteral("Gate"));
+    p2p->m_loginType = 2;
+    p2p->m_p2pId = QStringLiteral("ABCDEFGHIJ0123456789");
+
+    struct Case {
+        const char *name;
+        const char *address;
+        const char *port;
+        const char *user;
+        int protocolIndex; // 0 own, 1 ONVIF
+        int loginIndex;    // 0 by address, 1 by P2P id
+        int tip;           // string id of the tool tip (0 none)
+        int message;       // string id of the message (0 none)
+        const char *prefix; // the clashing device's name before the tip
+        bool accepted;
+    };
+    const QList<Case> cases{
+        {"", "", "", "", 0, 0, 573, 0, "", false},
+        {"a'b", "", "", "admin", 0, 0, 574, 0, "", false},
+        {"a'b", "1.2.3.4", "80", "", 0, 0, 576, 0, "", false},
+        {"a'b", "1.2.3.4", "80", "admin", 0, 0, 0, 577, "", false},
+        {"Lobby", "1.2.3.4", "80", "admin", 0, 0, 578, 0, "", false},
+        {"lobby", "1.2.3.4", "80", "admin", 0, 0, 0, 0, "", true},
+        {"n", "192.168.001.010", "9000", "admin", 0, 0, 579, 0, "Lobby", false},
+        {"n", " 192.168.1.010 ", "9000", "admin", 0, 0, 579, 0, "Lobby", false},
+        {"n", "192.168.1.10", "9001", "admin", 0, 0, 0, 0, "", true},
+        {"n", "hostname", "80", "admin", 1, 0, 0, 2339, "", false},
+        {"n", "1.2.3", "80", "admin", 1, 0, 0, 2339, "", false},
+        {"n", "1.2.3.256", "80", "admin", 1, 0, 0, 2339, "", false},
+        {"n", "1.2.x.4", "80", "admin", 1, 0, 0, 0, "", true},
+        {"n", "ABCDEFGHIJ0123456789", "80", "admin", 0, 1, 579, 0, "Gate", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name + std::string(" ") + c.address);
+        hideMessage();
+        QToolTip::hideText();
+        Widget_Device_Add dialog(nullptr, nullptr);
+        dialog.setModel(model.get());
+        QPointer<DeviceIteminfo> record = dialog.device;
+        dialog.show();
+        dialog.m_pAgreementType->setCurrentIndex(c.protocolIndex);
+        dialog.m_pLoginType->setCurrentIndex(c.loginIndex);
+        fill(dialog, QString::fromUtf8(c.name), QString::fromUtf8(c.address), QString::fromLatin1(c.port),
+             QString::fromLatin1(c.user));
+        QSignalSpy done(&dialog, &Widget_DialogBase::doneRequest);
+        dialog.m_pAddDevice->click();
+        EXPECT_EQ(done.size(), c.accepted ? 1 : 0);
+        if (c.tip)
+            EXPECT_EQ(QToolTip::text(), QString::fromUtf8(c.prefix) + LoadStringFromID(c.tip));
+        if (c.message)
+            EXPECT_EQ(lastMessage(), LoadStringFromID(c.message));
+        if (!c.tip && !c.message && !c.accepted)
+            ADD_FAILURE() << "case without outcome";
+        if (c.accepted) {
+            // The table takes the record: the dialog no longer frees it.
+            delete record.data();
+        }
+    }
+    hideMessage();
+}
+
+TEST_F(DeviceAddTest, accepted_record_carries_the_fields_and_p2p_kinds)
+{
+    struct Case {
+        int loginIndex;
+        const char *typed;
+        int kind;
+        const char *address;
+        const char *p2pId;
+    };
+    for (const Case &c : QList<Case>{{0, " 10.0.0.5 ", 0, "10.0.0.5", ""},
+                                     {1, "cam.example.com", 0, "cam.example.com", ""},
+                                     {1, "cam.quiskddns.com", 12, "", "cam.quiskddns.com"},
+                                     {1, " XYZabcdefghijk2345 ", 11, "", "XYZabcdefghijk2345"}}) {
+        SCOPED_TRACE(c.typed);
+        Widget_Device_Add dialog(nullptr, nullptr);
+        dialog.setModel(model.get());
+        dialog.m_pLoginType->setCurrentIndex(c.loginIndex);
+        fill(dialog, QStringLiteral(" Cam "), QString::fromLatin1(c.typed), QString(), QStringLiteral(" u "),
+             QStringLiteral(" p "));
+        QObject *result = nullptr;
+        QObject::connect(&dialog, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *o) {
+            EXPECT_EQ(r, ResultAccepted);
+            result = o;
+        });
+        dialog.m_pAddDevice->click();
+        std::unique_ptr<DeviceIteminfo> device(qobject_cast<DeviceIteminfo *>(result));
+        ASSERT_TRUE(device);
+        EXPECT_EQ(device->m_name, QStringLiteral(" Cam "));
+        EXPECT_EQ(device->m_loginType, c.kind);
+        EXPECT_EQ(device->m_address, QLatin1String(c.address));
+        EXPECT_EQ(device->m_p2pId, QLatin1String(c.p2pId));
+        EXPECT_EQ(device->m_port, 0); // empty port field
+        EXPECT_EQ(device->m_user, QStringLiteral(" u "));
+        EXPECT_EQ(device->m_password, QStringLiteral(" p "));
+        EXPECT_EQ(device->m_factoryType, 0);
+        EXPECT_EQ(device->m_agreementType, LoadStringFromID(567));
+        EXPECT_EQ(device->m_p2pIdChecked, c.kind != 0);
+    }
+}
+
+TEST_F(DeviceAddTest, p2p_login_type_selects_the_own_protocol_and_port_kind_sets_defaults)
+{
+    Widget_Device_Add dialog(nullptr, nullptr);
+        dialog.setModel(model.get());
+    dialog.m_pAgreementType->setCurrentIndex(dialog.m_pAgreementType->findData(3));
+    dialog.m_pLoginType->setCurrentIndex(1);
+    EXPECT_EQ(dialog.m_pAgreementType->currentData().toInt(), 0);
+    EXPECT_FALSE(dialog.m_pAgreementType->isEnabled());
+    EXPECT_EQ(dialog.labIp->text(), LoadStringFromID(580));
+    struct Case {
+        const char *edition;
+        int kind;
+        const char *port;
+        int label;
+    };
+    for (const Case &c : QList<Case>{{"", 2, "9000", 582}, {"PURVANE", 2, "9555", 582}, {"", 1, "443", 2604},
+                                     {"", 0, "80", 2030}, {"TOLVA", 0, "85", 2030}}) {
+        SCOPED_TRACE(c.edition);
+        settings()->company = QLatin1String(c.edition);
+        dialog.changePortLabText(c.kind);
+        EXPECT_EQ(dialog.m_pPort->text(), QLatin1String(c.port));
+        EXPECT_EQ(dialog.labPort->text(), LoadStringFromID(c.label));
+    }
+}
+
+TEST_F(DeviceAddTest, edit_mode_masks_the_password_until_the_first_edit)
+{
+    DeviceIteminfo *device = addDevice(3, QStringLiteral("Hall"));
+    device->m_password = QStringLiteral("secret");
+    device->m_connectStatus = 1;
+    struct Case {
+        const char *edited;
+        const char *left;
+    };
+    for (const Case &c : QList<Case>{{"secretx", "x"}, {"secre", ""}, {"z", ""}}) {
+        SCOPED_TRACE(c.edited);
+        Widget_Device_Add dialog(device, nullptr);
+        dialog.setModel(model.get());
+        dialog.show();
+        EXPECT_EQ(dialog.m_plinepassword->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(dialog.m_plinepassword->text(), QStringLiteral("secret"));
+        EXPECT_FALSE(dialog.eyeAction()->isVisible());
+        EXPECT_EQ(dialog.m_pAddDevice->text(), LoadStringFromID(2112));
+        EXPECT_EQ(dialog.m_pDevLoginStatus->text(), LoadStringFromID(68));
+        dialog.m_plinepassword->setText(QLatin1String(c.edited));
+        emit dialog.m_plinepassword->textEdited(QLatin1String(c.edited));
+        EXPECT_EQ(dialog.m_plinepassword->text(), QLatin1String(c.left));
+        EXPECT_TRUE(dialog.eyeAction()->isVisible());
+        // Later edits are the operator's own.
+        dialog.m_plinepassword->setText(QStringLiteral("ab"));
+        emit dialog.m_plinepassword->textEdited(QStringLiteral("ab"));
+        EXPECT_EQ(dialog.m_plinepassword->text(), QStringLiteral("ab"));
+        dialog.ShowpassWord();
+        EXPECT_EQ(dialog.m_plinepassword->echoMode(), QLineEdit::Normal);
+        dialog.ShowpassWord();
+        EXPECT_EQ(dialog.m_plinepassword->echoMode(), QLineEdit::Password);
+    }
+    // Its own name is no clash; the name-changed flag follows the field.
+    Widget_Device_Add dialog(device, nullptr);
+        dialog.setModel(model.get());
+    QSignalSpy done(&dialog, &Widget_DialogBase::doneRequest);
+    dialog.m_pAddDevice->click();
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_FALSE(dialog.m_bNameChanged);
+    Widget_Device_Add renamed(device, nullptr);
+    renamed.setModel(model.get());
+    renamed.m_pDeviceName->setText(QStringLiteral("Hall 2"));
+    renamed.m_pAddDevice->click();
+    EXPECT_TRUE(renamed.m_bNameChanged);
+    EXPECT_EQ(device->m_name, QStringLiteral("Hall 2"));
+}
+
+TEST_F(DeviceAddTest, blocked_device_counts_down_in_the_status_line)
+{
+    DeviceIteminfo *device = addDevice(4, QStringLiteral("Locked"));
+    device->m_connectStatus = Widget_Device_Add::kLockedState;
+    device->m_loginLimitCount = QStringLiteral("5");
+    device->m_lockSeconds = QStringLiteral("2");
+    Widget_Device_Add dialog(device, nullptr);
+        dialog.setModel(model.get());
+    ASSERT_TRUE(dialog.lockTimer()->isActive());
+    save(dialog, "device_edit_locked");
+    QStringList lines;
+    for (int i = 0; i < 3; ++i) {
+        QMetaObject::invokeMethod(dialog.lockTimer(), "timeout");
+        lines << dialog.m_pDevLoginStatus->text();
+    }
+    const QString text = LoadStringFromID(1192);
+    EXPECT_EQ(lines, (QStringList{text.arg(QStringLiteral("5"), QStringLiteral("2")),
+                                  text.arg(QStringLiteral("5"), QStringLiteral("1")),
+                                  text.arg(QStringLiteral("5"), QStringLiteral("0"))}));
+    EXPECT_FALSE(dialog.lockTimer()->isActive());
+    EXPECT_EQ(device->m_lockSeconds, QStringLiteral("0"));
+}
+
+TEST_F(DeviceAddTest, tolva_add_waits_thirty_ticks_then_fails)
+{
+    settings()->company = QStringLiteral("TOLVA");
+    Widget_Device_Add dialog(nullptr, nullptr);
+        dialog.setModel(model.get());
+    EXPECT_EQ(dialog.m_pLoginType->currentIndex(), 1);
+    fill(dialog, QStringLiteral("T1"), QStringLiteral("XYZabcdefghijk2345"), QStringLiteral("85"));
+    QSignalSpy handed(&dialog, &Widget_Device_Add::SendAddDevSig);
+    QSignalSpy done(&dialog, &Widget_DialogBase::doneRequest);
+    dialog.m_pAddDevice->click();
+    ASSERT_EQ(handed.size(), 1);
+    std::unique_ptr<DeviceIteminfo> record(dialog.device); // the table would own it
+    EXPECT_FALSE(dialog.m_pAddDevice->isEnabled());
+    EXPECT_EQ(dialog.m_labtime->text(), LoadStringFromID(2778));
+    EXPECT_TRUE(dialog.waitTimer()->isActive());
+    save(dialog, "device_add_tolva_waiting");
+    hideMessage();
+    for (int i = 0; i < Widget_Device_Add::kWaitTicks - 1; ++i)
+        dialog.ShowCountDown();
+    EXPECT_TRUE(done.isEmpty());
+    dialog.ShowCountDown();
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done.at(0).at(0).value<ResultType>(), ResultCancelled);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(2775));
+    EXPECT_FALSE(dialog.waitTimer()->isActive());
+    hideMessage();
+}
+
+TEST_F(DeviceAddTest, tolva_add_ends_with_zero_when_the_device_comes_online)
+{
+    settings()->company = QStringLiteral("TOLVA");
+    Widget_Device_Add dialog(nullptr, nullptr);
+        dialog.setModel(model.get());
+    fill(dialog, QStringLiteral("T2"), QStringLiteral("XYZabcdefghijk2346"), QStringLiteral("85"));
+    QSignalSpy done(&dialog, &Widget_DialogBase::doneRequest);
+    dialog.m_pAddDevice->click();
+    std::unique_ptr<DeviceIteminfo> record(dialog.device);
+    emit record->webConnectstatus(0); // still connecting, no error: keep waiting
+    EXPECT_TRUE(done.isEmpty());
+    record->m_connectStatus = 1;
+    emit record->webConnectstatus(1);
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done.at(0).at(0).value<ResultType>(), ResultConfirmed);
+}
+
+TEST_F(DeviceAddTest, cancelled_add_frees_its_record_and_pictures_show_the_forms)
+{
+    QPointer<DeviceIteminfo> record;
+    {
+        Widget_Device_Add dialog(nullptr, nullptr);
+        dialog.setModel(model.get());
+        record = dialog.device;
+        save(dialog, "device_add_dialog");
+        for (QLabel *label : dialog.findChildren<QLabel *>()) {
+            if (!label->text().isEmpty() && !label->wordWrap())
+                EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString();
+        }
+        QSignalSpy done(&dialog, &Widget_DialogBase::doneRequest);
+        dialog.m_pCancel->click();
+        ASSERT_EQ(done.size(), 1);
+        EXPECT_EQ(done.at(0).at(0).value<ResultType>(), ResultCancelled);
+    }
+    EXPECT_TRUE(record.isNull());
+    DeviceIteminfo *device = addDevice(5, QStringLiteral("Edit me"));
+    device->m_checkSelPortType = true;
+    device->m_loginPortType = 2;
+    device->m_connectStatus = 15;
+    Widget_Device_Add edit(device, nullptr);
+    edit.setModel(model.get());
+    EXPECT_TRUE(edit.m_pComPortType->isVisibleTo(&edit));
+    EXPECT_EQ(edit.labPort->text(), LoadStringFromID(582));
+    EXPECT_EQ(edit.m_pDevLoginStatus->text(), LoadStringFromID(1693));
+    save(edit, "device_edit_dialog");
+}
+
+// ---- the adding pipeline -----------------------------------------------------------------------
+
+
+TEST_F(PipelineTest, dialog_device_lands_in_base_db_tree_and_model_with_its_channels)
+{
+    widget_device_table::setDeviceDialogFactory([](DeviceIteminfo *device, QWidget *parent) {
+        return new Widget_Device_Add(device, parent);
+    });
+    kvwidgets::setDialogRunner([](Dialog_Base *dialog) {
+        auto *add = qobject_cast<Widget_Device_Add *>(dialog->contentWidget());
+        if (!add)
+            return int(ResultCancelled);
+        add->m_pDeviceName->setText(QStringLiteral("Front"));
+        add->m_pIpAddress->setText(QStringLiteral("127.0.0.1"));
+        add->m_pPort->setText(QStringLiteral("9000"));
+        add->m_pUserName->setText(QStringLiteral("admin"));
+        add->device->m_channelNum = 8;
+        add->device->m_analogNum = 4;
+        add->m_pAddDevice->click();
+        return dialog->result();
+    });
+    widget_device_table tab(nullptr, model.get());
+    ASSERT_TRUE(tab.addDevice());
+    ASSERT_TRUE(waitDone(tab));
+    widget_device_table::setDeviceDialogFactory(nullptr);
+
+    ASSERT_EQ(model->devices().size(), 1);
+    DeviceIteminfo *device = model->devices().first();
+    EXPECT_NE(device->m_id, 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Name, Address, Port FROM TDevice")),
+              QStringList{QStringLiteral("Front|127.0.0.1|9000")});
+    const QStringList groups = rows(QStringLiteral("SELECT ID, Name, ParentID FROM TGroup WHERE Name = 'Front'"));
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups.first(), QStringLiteral("%1|Front|1").arg(device->m_groupId));
+    const QStringList channels =
+        rows(QStringLiteral("SELECT Name, NO, GroupID, DeviceID FROM TGroupChannel ORDER BY NO"));
+    QStringList expected;
+    for (int i = 0; i < 8; ++i)
+        expected << QStringLiteral("%1%2|%3|%4|%5")
+                        .arg(LoadStringFromID(i < 4 ? 1051 : 1052))
+                        .arg(i < 4 ? i + 1 : i - 3)
+                        .arg(i)
+                        .arg(device->m_groupId)
+                        .arg(device->m_id);
+    EXPECT_EQ(channels, expected);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM TChannelRight")), QStringList{QStringLiteral("16")});
+    // The tree holds the group and its channels; the alarm step ran after the model took the device.
+    kvGroupData *group = tree->getGroupByGrpID(device->m_groupId);
+    ASSERT_NE(group, nullptr);
+    device->m_devType = 1; // typed as after its login: the tree lists its channels
+    EXPECT_EQ(tree->getAllChannel(kvTreeModel::chType(0)).size(), 8);
+    QMutexLocker lock(&hooks.mutex);
+    EXPECT_EQ(hooks.calls, 1);
+    EXPECT_TRUE(hooks.dbGiven);
+    EXPECT_EQ(hooks.channelIds.size(), 8);
+    EXPECT_FALSE(hooks.channelIds.contains(0));
+    EXPECT_EQ(hooks.modelRowsAtCall, 1);
+    EXPECT_EQ(hooks.loginsAtCall, 1); // one device logs in at once
+}
+
+TEST_F(PipelineTest, thirty_one_found_devices_wait_for_the_paced_login_and_get_free_names)
+{
+    addDevice(900, QStringLiteral("Cam"));
+    QList<KvEquipment *> found;
+    for (int i = 0; i < 31; ++i) {
+        auto *item = new KvEquipment;
+        item->deviceName = i < 3 ? QStringLiteral("Cam") : QStringLiteral("Dev%1").arg(i);
+        item->ipAddress = QStringLiteral("127.0.1.%1").arg(i + 1);
+        item->webPort = 80;
+        item->mediaPort = 9000;
+        item->factoryType = i == 3 ? 1 : 0;
+        item->channelNumber = 1;
+        item->user = QStringLiteral("admin");
+        found << item;
+    }
+    widget_device_table tab(nullptr, model.get());
+    tab.addOnlineDevice(found, QPoint(10, 10));
+    ASSERT_TRUE(waitDone(tab));
+    qDeleteAll(found);
+
+    EXPECT_EQ(model->devices().size(), 32);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM TDevice")), QStringList{QStringLiteral("31")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT Name FROM TDevice WHERE Name LIKE 'Cam%' ORDER BY ID")),
+              (QStringList{QStringLiteral("Cam(1)"), QStringLiteral("Cam(2)"), QStringLiteral("Cam(3)")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT Port FROM TDevice WHERE Address = '127.0.1.4'")),
+              QStringList{QStringLiteral("9000")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT Port FROM TDevice WHERE Address = '127.0.1.5'")),
+              QStringList{QStringLiteral("80")});
+    QMutexLocker lock(&hooks.mutex);
+    EXPECT_EQ(hooks.loginsAtCall, 0); // none logged in at operation 4
+    EXPECT_EQ(hooks.modelRowsAtCall, 32);
+    EXPECT_TRUE(model->loginTimer()->isActive());
+    model->loginTimer()->stop();
+}

@@ -1,0 +1,581 @@
+// Device list files: XML (and its older form), the workbook, the sealed JSON
+// file, the merge of imported devices, groups and channels, read and written
+// against independent peers (openpyxl, libxlsxwriter, python-cryptography).
+#include "DeviceAddAids.h"
+#include "DevReport.h"
+#include "KvWorkbook.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+QString peerScript() { return qEnvironmentVariable("KV_TEST_SOURCE_DIR") + QStringLiteral("/devices/device_lists_peer.py"); }
+
+// Runs the peer; its standard output, or an empty array on failure.
+QByteArray peer(const QStringList &args, const QByteArray &input = QByteArray(),
+                const QStringList &env = QStringList())
+{
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const QString &kv : env)
+        e.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
+    p.setProcessEnvironment(e);
+    p.start(kvtest::systemPython(), QStringList{peerScript()} + args);
+    if (!p.waitForStarted(10000))
+        return QByteArray();
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << p.readAllStandardError().toStdString();
+        return QByteArray();
+    }
+    return p.readAllStandardOutput();
+}
+
+class ListTest : public PipelineTest {
+protected:
+    void SetUp() override
+    {
+        PipelineTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        widget_device_table::setPasswordAsker([this] { return filePassword; });
+    }
+    void TearDown() override
+    {
+        widget_device_table::setFileChooser(nullptr);
+        widget_device_table::setPasswordAsker(nullptr);
+        hideMessage();
+        PipelineTest::TearDown();
+    }
+    // Adds devices through the pipeline: one by address with 2 channels and
+    // one by P2P identifier with 1.
+    void addProfileDevices(widget_device_table &tab)
+    {
+        auto *byAddress = new DeviceIteminfo(true, nullptr);
+        byAddress->m_name = QStringLiteral("Front \"door\", east");
+        byAddress->m_address = QStringLiteral("127.0.0.5");
+        byAddress->m_port = 9000;
+        byAddress->m_user = QStringLiteral("admin");
+        byAddress->m_password = QStringLiteral("pässword");
+        byAddress->m_channelNum = 2;
+        byAddress->m_analogNum = 2;
+        tab.addDeviceItem(byAddress);
+        auto *byId = new DeviceIteminfo(true, nullptr);
+        byId->m_name = QStringLiteral("Yard");
+        byId->m_p2pId = QStringLiteral("XYZabcdefghijk2345");
+        byId->m_loginType = 11;
+        byId->m_port = 80;
+        byId->m_user = QStringLiteral("viewer");
+        byId->m_password = QStringLiteral("pw");
+        byId->m_channelNum = 1;
+        tab.addDeviceItem(byId);
+        tab.insertPending();
+        ASSERT_TRUE(waitDone(tab));
+        ASSERT_EQ(model->devices().size(), 2);
+        // Ticked, and typed as after a login (the tree lists their channels).
+        for (DeviceIteminfo *d : model->devices()) {
+            d->m_checked = true;
+            d->m_devType = 1;
+        }
+    }
+    void exportTo(widget_device_table &tab, const QString &path)
+    {
+        widget_device_table::setFileChooser([path](bool save, const QStringList &) {
+            return save ? path : QString();
+        });
+        tab.exportDevice();
+    }
+    void importFrom(widget_device_table &tab, const QString &path)
+    {
+        widget_device_table::setFileChooser([path](bool save, const QStringList &) {
+            return save ? QString() : path;
+        });
+        tab.importDevice();
+    }
+    // Waits until the device list holds n devices and no job is pending.
+    bool waitDevices(widget_device_table &tab, int n)
+    {
+        return kvtest::waitUntil([&] { return model->devices().size() == n && tab.pendingDevices().isEmpty(); },
+                                 10000);
+    }
+    QStringList deviceRows() const
+    {
+        return rows(QStringLiteral("SELECT Name, Address, P2PID, LoginType, Port FROM TDevice ORDER BY Name"));
+    }
+    QTemporaryDir dir;
+    QString filePassword = QStringLiteral("123456");
+};
+
+} // namespace
+
+// ---- round trips -------------------------------------------------------------------------------
+
+TEST_F(ListTest, each_form_exported_imports_on_a_clean_profile_without_duplicates)
+{
+    struct Form {
+        const char *chosen;  // the name given in the save dialog
+        const char *written; // the file the export writes
+        int channelsAfter;   // channel rows on the clean profile: the JSON file
+                             // carries none, its devices get theirs at login
+    };
+    for (const Form &form : QList<Form>{{"list.json", "list.json", 0}, {"list.xml", "list.xml", 3},
+                                        {"list.xls", "list.xls", 3},
+                                        {"list.XLSX", "list.xls", 3},
+                                        {"list.json", "list.json", 0}}) {
+        SCOPED_TRACE(form.chosen);
+        QStringList exportedRows;
+        {
+            widget_device_table tab(nullptr, model.get());
+            addProfileDevices(tab);
+            exportedRows = deviceRows();
+            exportTo(tab, dir.filePath(QLatin1String(form.chosen)));
+        }
+        const QString written = dir.filePath(QLatin1String(form.written));
+        ASSERT_TRUE(QFile::exists(written));
+        endProfile();
+        startProfile();
+        {
+            widget_device_table tab(nullptr, model.get());
+            importFrom(tab, written);
+            ASSERT_TRUE(waitDevices(tab, 2));
+            ASSERT_TRUE(kvtest::waitUntil(
+                [&] { return rows(QStringLiteral("SELECT COUNT(*) FROM TGroupChannel")).value(0).toInt()
+                             == form.channelsAfter; },
+                10000));
+            EXPECT_EQ(deviceRows(), exportedRows) << deviceRows().join(";").toStdString() << " / " << exportedRows.join(";").toStdString();
+            const QStringList credentials =
+                rows(QStringLiteral("SELECT Name FROM TDevice ORDER BY Name"));
+            QStringList users;
+            for (DeviceIteminfo *d : model->devices())
+                users << d->m_user + QLatin1Char('/') + d->m_password;
+            users.sort();
+            EXPECT_EQ(users, (QStringList{QStringLiteral("admin/pässword"), QStringLiteral("viewer/pw")}));
+            // The tree shows each device's group with its channels.
+            int groupsWithChannels = 0;
+            for (DeviceIteminfo *d : model->devices())
+                if (kvGroupData *g = tree->getGroupByGrpID(d->m_groupId))
+                    groupsWithChannels += g->itemName() == d->m_name ? 1 : 0;
+            EXPECT_EQ(groupsWithChannels, 2);
+            // A second import of the same file adds nothing.
+            importFrom(tab, written);
+            QTest::qWait(50);
+            ASSERT_TRUE(waitDevices(tab, 2));
+            EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM TDevice")), QStringList{QStringLiteral("2")});
+        }
+        endProfile();
+        startProfile();
+    }
+}
+
+TEST_F(ListTest, xml_as_written_and_the_older_form)
+{
+    widget_device_table tab(nullptr, model.get());
+    addProfileDevices(tab);
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(tab.exportXml()));
+    EXPECT_EQ(doc.documentElement().tagName(), QStringLiteral("tree"));
+    const QDomNodeList children = doc.documentElement().childNodes();
+    QStringList tags;
+    for (int i = 0; i < children.size(); ++i)
+        tags << children.at(i).toElement().tagName();
+    // Devices, then the groups (the root and the two device groups), then three channels.
+    EXPECT_EQ(tags.mid(0, 2), (QStringList{"Devices", "Devices"}));
+    EXPECT_EQ(tags.mid(2, 3), (QStringList{"Groups", "Groups", "Groups"}));
+    EXPECT_EQ(tags.mid(5), (QStringList{"Channels", "Channels", "Channels"}));
+    const QDomElement first = children.at(0).toElement();
+    EXPECT_EQ(first.attributes().count(), 18);
+    EXPECT_EQ(first.attribute(QStringLiteral("encode")), QStringLiteral("1"));
+    EXPECT_EQ(widget_device_table::DecodeString(first.attribute(QStringLiteral("Password"))),
+              QStringLiteral("pässword"));
+
+    // Older form: devices only, one already present, a P2P one by its text.
+    const QString older = dir.filePath(QStringLiteral("older.xml"));
+    QFile f(older);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<Root><Group><NO DeviceName=\"Old\" Factory=\"3\" encode=\"1\" Password=\"" +
+            widget_device_table::EncodeString(QStringLiteral("secret")).toUtf8() +
+            "\" IP=\"127.0.0.20\" UserName=\"u\" MediaPort=\"9000\" DevType=\"0\"/>"
+            "<NO DeviceName=\"Dup\" IP=\"127.0.0.5\" MediaPort=\"9000\"/>"
+            "<NO DeviceName=\"Cloud\" IP=\"sn0001\" MediaPort=\"80\"/><X DeviceName=\"skip\"/></Group></Root>");
+    f.close();
+    importFrom(tab, older);
+    ASSERT_TRUE(waitDevices(tab, 4));
+    EXPECT_EQ(rows(QStringLiteral("SELECT Name, Address, P2PID, LoginType, Port, FactoryType FROM TDevice "
+                                  "WHERE Name IN ('Old', 'Cloud') ORDER BY Name")),
+              (QStringList{QStringLiteral("Cloud||sn0001|1|80|0"), QStringLiteral("Old|127.0.0.20||0|80|3")}));
+    for (DeviceIteminfo *d : model->devices())
+        if (d->m_name == QLatin1String("Old"))
+            EXPECT_EQ(d->m_password, QStringLiteral("secret"));
+}
+
+// ---- workbooks against other programs ------------------------------------------------------------
+
+TEST_F(ListTest, openpyxl_reads_our_workbook_under_its_xls_name)
+{
+    widget_device_table tab(nullptr, model.get());
+    addProfileDevices(tab);
+    const QString path = dir.filePath(QStringLiteral("book.xls"));
+    ASSERT_TRUE(tab.exportByXlsx(path));
+    const QJsonObject sheets = QJsonDocument::fromJson(peer({QStringLiteral("read-xlsx"), path})).object();
+    EXPECT_EQ(sheets.keys(), (QStringList{"Channels", "Devices", "Groups"}));
+    const QJsonArray devicesSheet = sheets.value(QStringLiteral("Devices")).toArray();
+    ASSERT_EQ(devicesSheet.size(), 3);
+    EXPECT_EQ(devicesSheet.at(0).toArray().size(), 18);
+    EXPECT_EQ(devicesSheet.at(0).toArray().at(0).toString(), QStringLiteral("AgreementType"));
+    const QJsonArray front = devicesSheet.at(1).toArray();
+    EXPECT_EQ(front.at(3).toString(), QStringLiteral("Front \"door\", east"));
+    EXPECT_EQ(front.at(6).toInt(), 9000);
+    EXPECT_EQ(front.at(12).toInt(), 1);
+    const QJsonArray channelsSheet = sheets.value(QStringLiteral("Channels")).toArray();
+    ASSERT_EQ(channelsSheet.size(), 4);
+    EXPECT_TRUE(channelsSheet.at(1).toArray().at(2).isString()); // channel "ID" as text
+
+    // Our own numbers stay exact, 17 digits included.
+    KvWorkbook own;
+    own.addSheet(QStringLiteral("N"));
+    own.write(2, 3, qulonglong(12345678901234567ULL));
+    const QString ownPath = dir.filePath(QStringLiteral("n.xls"));
+    ASSERT_TRUE(own.saveAs(ownPath));
+    KvWorkbook back;
+    ASSERT_TRUE(back.load(ownPath));
+    ASSERT_TRUE(back.selectSheet(QStringLiteral("N")));
+    EXPECT_EQ(back.read(2, 3).toULongLong(), 12345678901234567ULL);
+    EXPECT_EQ(back.dimension().firstRow, 2);
+}
+
+TEST_F(ListTest, our_reader_takes_openpyxl_and_libxlsxwriter_workbooks)
+{
+    // openpyxl: sparse rows, a sheet whose used range starts on row 2, 17-digit numbers.
+    const QString openpyxl = dir.filePath(QStringLiteral("openpyxl.XLS"));
+    peer({QStringLiteral("write-xlsx"), openpyxl}, QByteArray(),
+         {QStringLiteral("KV_USER_CODE=") + widget_device_table::EncodeString(QStringLiteral("op")),
+          QStringLiteral("KV_PASSWORD_CODE=") + widget_device_table::EncodeString(QStringLiteral("pw"))});
+    KvWorkbook book;
+    ASSERT_TRUE(book.load(openpyxl));
+    ASSERT_TRUE(book.selectSheet(QStringLiteral("Channels")));
+    EXPECT_EQ(book.dimension().firstRow, 2);
+    EXPECT_EQ(book.dimension().lastRow, 4);
+    ASSERT_TRUE(book.selectSheet(QStringLiteral("Devices")));
+    // openpyxl stores a 17-digit number as a double of 16 digits: that value comes back.
+    EXPECT_EQ(book.read(3, 3).toULongLong(), 12345678901234570ULL);
+    ASSERT_TRUE(book.selectSheet(QStringLiteral("Channels")));
+    EXPECT_EQ(book.read(2, 4).toString(), QStringLiteral("10000000000000000"));
+    ASSERT_TRUE(book.selectSheet(QStringLiteral("Devices")));
+    EXPECT_FALSE(book.read(3, 5).isValid()); // the empty P2PID cell is not held
+
+    widget_device_table tab(nullptr, model.get());
+    importFrom(tab, openpyxl);
+    // Every row of the channel range, the last included, reaches the merge.
+    ASSERT_TRUE(waitDevices(tab, 1));
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return rows(QStringLiteral("SELECT COUNT(*) FROM TGroupChannel")) == QStringList{"3"}; }, 10000));
+    DeviceIteminfo *sparse = model->devices().first();
+    EXPECT_EQ(sparse->m_name, QStringLiteral("Sparse"));
+    EXPECT_EQ(sparse->m_user, QStringLiteral("op"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT Name FROM TGroupChannel ORDER BY NO")),
+              (QStringList{"C1", "C2", "C3"}));
+
+    // libxlsxwriter: shared strings, a name with quotes and a comma, all 18 columns.
+    const QString shared = dir.filePath(QStringLiteral("shared.xlsx"));
+    QProcess writer;
+    writer.start(qEnvironmentVariable("KV_XLSX_FIXTURE"), {shared});
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    ASSERT_EQ(writer.exitCode(), 0);
+    {
+        KvWorkbook probe;
+        EXPECT_TRUE(probe.load(shared));
+        EXPECT_EQ(probe.sheetNames(), (QStringList{"Devices", "Groups", "Channels"}));
+    }
+    hideMessage();
+    importFrom(tab, shared);
+    EXPECT_EQ(lastMessage(), QString());
+    ASSERT_TRUE(waitDevices(tab, 2));
+    DeviceIteminfo *quoted = nullptr;
+    for (DeviceIteminfo *d : model->devices())
+        if (d->m_address == QLatin1String("127.0.0.7"))
+            quoted = d;
+    ASSERT_NE(quoted, nullptr);
+    EXPECT_EQ(quoted->m_name, QStringLiteral("Shared \"strings\", too"));
+    EXPECT_EQ(quoted->m_webPort, 81);
+    EXPECT_EQ(quoted->m_mediaPort, 9001);
+    EXPECT_EQ(quoted->m_loginPortType, 2);
+}
+
+TEST_F(ListTest, a_workbook_without_a_sheet_or_columns_imports_nothing)
+{
+    widget_device_table tab(nullptr, model.get());
+    struct Case {
+        QStringList sheets;
+        int channelColumns;
+    };
+    for (const Case &c : QList<Case>{{{"Devices", "Groups"}, 6}, {{"Devices", "Groups", "Channels"}, 5}}) {
+        KvWorkbook book;
+        for (const QString &s : c.sheets) {
+            book.addSheet(s);
+            const int columns = s == QLatin1String("Devices") ? 15 : s == QLatin1String("Groups") ? 3 : c.channelColumns;
+            for (int col = 1; col <= columns; ++col) {
+                book.write(1, col, QStringLiteral("h"));
+                book.write(2, col, col == 4 ? QVariant(QStringLiteral("Nope")) : QVariant(col));
+            }
+        }
+        const QString path = dir.filePath(QStringLiteral("bad.xls"));
+        ASSERT_TRUE(book.saveAs(path));
+        hideMessage();
+        tab.importByxlsx(path);
+        EXPECT_EQ(lastMessage(), LoadStringFromID(1876));
+        EXPECT_TRUE(tab.importDevices().isEmpty());
+    }
+    // Not a workbook at all, named like one: the XML path finds no XML either.
+    const QString text = dir.filePath(QStringLiteral("plain.XLS"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("no workbook");
+    f.close();
+    importFrom(tab, text);
+    EXPECT_TRUE(model->devices().isEmpty());
+}
+
+// ---- the sealed JSON file ------------------------------------------------------------------------
+
+TEST_F(ListTest, referee_sealed_json_imports_and_one_changed_byte_is_refused)
+{
+    const QByteArray document = QJsonDocument(QJsonObject{
+        {"data", QJsonObject{{"Devices", QJsonArray{QJsonObject{{"Devicename", "Ref"}, {"Address", "127.0.0.30"},
+                                                                {"Port", 9000}, {"nID", 5}, {"GroupID", 6},
+                                                                {"LoginPortType", "media"}, {"UserName", "r"},
+                                                                {"Password", "p"}, {"Protocol", "onvif"}}}},
+                             {"Groups", QJsonArray{}},
+                             {"Channels", QJsonArray{}}}}}).toJson();
+    const QString path = dir.filePath(QStringLiteral("ref.json"));
+    peer({QStringLiteral("seal-json"), path, filePassword}, document);
+    // One changed byte of the sealed data, written back as valid Base64.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QJsonObject envelope = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    QByteArray sealed = QByteArray::fromBase64(envelope.value(QStringLiteral("data")).toString().toLatin1());
+    sealed[40] = char(sealed.at(40) ^ 0x01);
+    envelope.insert(QStringLiteral("data"), QString::fromLatin1(sealed.toBase64()));
+    const QString changed = dir.filePath(QStringLiteral("changed.json"));
+    QFile out(changed);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QJsonDocument(envelope).toJson());
+    out.close();
+
+    widget_device_table tab(nullptr, model.get());
+    importFrom(tab, changed);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(853));
+    filePassword = QStringLiteral("654321");
+    hideMessage();
+    importFrom(tab, path);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(853));
+    EXPECT_TRUE(model->devices().isEmpty());
+    filePassword = QStringLiteral("123456");
+    importFrom(tab, path);
+    ASSERT_TRUE(waitDevices(tab, 1));
+    DeviceIteminfo *ref = model->devices().first();
+    EXPECT_EQ(ref->m_name, QStringLiteral("Ref"));
+    EXPECT_EQ(ref->m_factoryType, 3);
+    EXPECT_EQ(ref->m_loginPortType, 2);
+}
+
+TEST_F(ListTest, our_json_opens_with_the_referee_and_differs_each_time)
+{
+    widget_device_table tab(nullptr, model.get());
+    addProfileDevices(tab);
+    const QString a = dir.filePath(QStringLiteral("a.json"));
+    const QString b = dir.filePath(QStringLiteral("b.json"));
+    exportTo(tab, a);
+    exportTo(tab, b);
+    QFile fa(a), fb(b);
+    ASSERT_TRUE(fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly));
+    EXPECT_NE(fa.readAll(), fb.readAll());
+    const QJsonObject opened = QJsonDocument::fromJson(peer({QStringLiteral("open-json"), a, filePassword})).object();
+    EXPECT_TRUE(opened.value(QStringLiteral("salt_iv_alnum")).toBool());
+    const QJsonArray devicesArray =
+        opened.value(QStringLiteral("document")).toObject().value("data").toObject().value("Devices").toArray();
+    ASSERT_EQ(devicesArray.size(), 2);
+    QStringList addresses;
+    for (const QJsonValue &v : devicesArray)
+        addresses << v.toObject().value(QStringLiteral("Address")).toString();
+    addresses.sort();
+    EXPECT_EQ(addresses, (QStringList{"127.0.0.5", "XYZabcdefghijk2345"}));
+}
+
+TEST_F(ListTest, json_edge_cases_no_devices_and_channels_without_groups)
+{
+    widget_device_table tab(nullptr, model.get());
+    hideMessage();
+    tab.ParseJsonForDevList(QJsonObject{{"data", QJsonObject{{"Devices", QJsonArray{}}}}});
+    EXPECT_EQ(lastMessage(), LoadStringFromID(2414));
+    hideMessage();
+    tab.ParseJsonForDevList(QJsonObject{
+        {"data", QJsonObject{{"Devices", QJsonArray{QJsonObject{{"Devicename", "Lone"}, {"Address", "127.0.0.40"},
+                                                                {"Port", 80}}}},
+                             {"Channels", QJsonArray{QJsonObject{{"GroupID", 9}, {"DeviceID", 1}}}}}}});
+    EXPECT_EQ(lastMessage(), LoadStringFromID(3127));
+    ASSERT_TRUE(waitDevices(tab, 1));
+    EXPECT_EQ(model->devices().first()->m_name, QStringLiteral("Lone"));
+}
+
+// ---- credentials and the merge -------------------------------------------------------------------
+
+TEST_F(ListTest, long_credentials_are_left_out_and_named_after_the_export)
+{
+    widget_device_table tab(nullptr, model.get());
+    addProfileDevices(tab);
+    model->devices().first()->m_password = QString(33, QLatin1Char('x'));
+    EXPECT_EQ(widget_device_table::EncodeString(QString(32, QLatin1Char('x'))).size(), 44);
+    EXPECT_TRUE(widget_device_table::EncodeString(QString(33, QLatin1Char('x'))).isEmpty());
+    for (const char *name : {"long.xml", "long.xls"}) {
+        SCOPED_TRACE(name);
+        hideMessage();
+        exportTo(tab, dir.filePath(QLatin1String(name)));
+        EXPECT_EQ(tab.credentialsLeftOut(), QStringList{model->devices().first()->m_name});
+        EXPECT_EQ(lastMessage(), LoadStringFromID(3126).arg(model->devices().first()->m_name));
+    }
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(tab.exportXml()));
+    const QDomElement first = doc.documentElement().firstChildElement(QStringLiteral("Devices"));
+    EXPECT_FALSE(first.hasAttribute(QStringLiteral("Password")));
+    EXPECT_TRUE(first.hasAttribute(QStringLiteral("UserName")));
+}
+
+TEST_F(ListTest, merge_table)
+{
+    DeviceIteminfo *byAddress = addDevice(10, QStringLiteral("Cam"));
+    byAddress->m_address = QStringLiteral("127.0.0.50");
+    byAddress->m_port = 9000;
+    byAddress->m_webPort = 81;
+    byAddress->m_mediaPort = 9001;
+    DeviceIteminfo *byId = addDevice(11, QStringLiteral("Cloud"));
+    byId->m_loginType = 2;
+    byId->m_p2pId = QStringLiteral("QEZ123");
+    byId->m_address.clear();
+    widget_device_table tab(nullptr, model.get());
+    struct Case {
+        const char *name;
+        const char *address;
+        int port;
+        bool skipped;
+    };
+    const QList<Case> cases{{"a", "127.0.0.50", 9000, true},  {"b", "127.0.0.50", 81, true},
+                            {"c", "127.0.0.50", 9001, true},  {"d", "127.0.0.50", 9002, false},
+                            {"e", "QEZ123", 0, true},         {"f", "127.0.0.51", 0, false}};
+    quint64 id = 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        kvDevInfo info;
+        info.name = QLatin1String(c.name);
+        info.address = QLatin1String(c.address);
+        info.port = c.port;
+        info.id = ++id;
+        info.groupId = id + 1000;
+        tab.MergeDevInfo(info, true);
+        EXPECT_EQ(tab.importIdMap().contains(info.groupId), c.skipped);
+        EXPECT_EQ(tab.importDevices().contains(info.id), !c.skipped);
+    }
+    // Renames draw again until free: "(N_i)" with the position of the clash.
+    QSet<QString> names;
+    for (int i = 0; i < 20; ++i) {
+        kvDevInfo info;
+        info.name = QStringLiteral("Cam");
+        info.address = QStringLiteral("127.0.1.%1").arg(i);
+        info.id = 500 + quint64(i);
+        tab.MergeDevInfo(info, true);
+        const QString name = tab.importStrings().value(info.id);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Cam\\(\\d{1,4}_0\\)$")).match(name).hasMatch()) << name.toStdString();
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 20);
+    // Groups: the root is never made; a clashing name gets "(N)".
+    tab.MergeGrpInfo(kvGrpInfo{QStringLiteral("root"), 1, 0});
+    EXPECT_FALSE(tab.importGroups().contains(1));
+    tab.MergeGrpInfo(kvGrpInfo{QStringLiteral("root"), 7, 1});
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^root\\(\\d{1,4}\\)$"))
+                    .match(tab.importGroups().value(7)->itemName())
+                    .hasMatch());
+    // Channel names are cut to 31.
+    tab.MergeChnInfo(kvChnInfo{3, 7, 101, 0, 1, QString(40, QLatin1Char('n'))});
+    EXPECT_EQ(tab.importChannels().value(3)->itemName().size(), 31);
+    // Old default ports by edition.
+    struct Port {
+        const char *edition;
+        int before;
+        int after;
+    };
+    for (const Port &p : QList<Port>{{"GLIVAR", 8080, 80}, {"GLIVAR", 9000, 9000}, {"TOLVA", 9000, 85},
+                                     {"", 9000, 80}, {"ZELMOT", 7000, 9000}, {"OMBRY-X", 9000, 85}}) {
+        SCOPED_TRACE(p.edition);
+        settings()->company = QLatin1String(p.edition);
+        DeviceIteminfo d;
+        d.m_port = quint16(p.before);
+        tab.UpdateImportPort(&d);
+        EXPECT_EQ(d.m_port, p.after);
+    }
+    settings()->company.clear();
+    tab.clearImportState();
+}
+
+// ---- the device report -----------------------------------------------------------------------------
+
+TEST_F(ListTest, device_report_csv_reads_back_as_the_device_texts)
+{
+    DeviceIteminfo *dev = addDevice(1, QStringLiteral("report"));
+    dev->m_p2pId = QStringLiteral("P2P-1");
+    dev->m_realProtocol = 0;
+    DevReport report;
+    ASSERT_TRUE(report.SetDeviceList({dev}));
+    EXPECT_FALSE(report.SetDeviceList({dev})); // one report at a time
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !report.stepTimer()->isActive(); }, 5000));
+    // The device's answers (the texts http_peers.py's device role gives).
+    emit dev->SendHttpDevInfo(DevReport::kBaseInfo, QJsonObject{{"data", QJsonObject{
+        {"device_name", "Gate \"North\", 2"}, {"software_version", "=1+2"}, {"ie_client_version", "-v3"},
+        {"mac_address", "@00:11:22:33:44:55"}, {"hdd_volume", "2"}}}}, 0);
+    emit dev->SendHttpDevInfo(DevReport::kDiskInfo, QJsonObject{{"data", QJsonObject{{"disk_info", QJsonArray{
+        QJsonObject{{"id", 1}, {"serial_no", "SN \"7\", x"}, {"model", "+HDD"}, {"free_size", 1048576},
+                    {"total_size", 2097152}, {"free_time", 7199}, {"total_time", 36000}},
+        QJsonObject{}}}}}}, 0);
+    emit dev->SendHttpDevInfo(DevReport::kChannelInfo, QJsonObject{{"data", QJsonObject{{"channel_info", QJsonObject{
+        {"CH10", QJsonObject{{"alias", "=cmd|' /c calc'!A0"}, {"state", "Online"}, {"mainstream", "1920x1080,25fps"},
+                             {"substream", "704x576,15"}, {"mobile_stream", "352x288"}}},
+        {"CH2", QJsonObject{{"alias", "Door \"B\""}, {"state", "Offline"}}},
+        {"CH1", QJsonObject{{"alias", "Lobby, east"}, {"state", "Online"}, {"mainstream", "2560x1440"},
+                            {"substream", "640x360"}}}}}}}}, 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !report.isBusy(); }, 5000));
+    const QString path = dir.filePath(QStringLiteral("report.csv"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(report.reportText());
+    out.close();
+    EXPECT_TRUE(report.reportText().startsWith("\"Information: \"\r\n"));
+
+    const QJsonArray lines = QJsonDocument::fromJson(peer({QStringLiteral("read-csv"), path})).array();
+    auto row = [&](int i) {
+        QStringList cells;
+        for (const QJsonValue &v : lines.at(i).toArray())
+            cells << v.toString();
+        return cells;
+    };
+    ASSERT_GE(lines.size(), 18);
+    EXPECT_EQ(row(0), QStringList{"Information: "});
+    EXPECT_EQ(row(1), (QStringList{"Device Name", "Gate \"North\", 2"}));
+    // Cells that a spreadsheet would take as a formula are defused.
+    EXPECT_EQ(row(2), (QStringList{"Software Version", "'=1+2"}));
+    EXPECT_EQ(row(3), (QStringList{"IE Client Version", "'-v3"}));
+    EXPECT_EQ(row(4), (QStringList{"IP Address", dev->m_address})); // not in the reply: the device's own
+    EXPECT_EQ(row(5), (QStringList{"P2P ID", "P2P-1"}));
+    EXPECT_EQ(row(6), (QStringList{"MAC", "'@00:11:22:33:44:55"}));
+    EXPECT_EQ(row(9), QStringList{"Disk: "});
+    EXPECT_EQ(row(11), (QStringList{"1", "SN \"7\", x", "'+HDD", "1024G/2048G", "1Hour/10Hour"}));
+    EXPECT_EQ(row(14), (QStringList{"Channel", "Alias", "State", "Mainstream", "Substream", "Mobilestream"}));
+    EXPECT_EQ(row(15), (QStringList{"CH1", "Lobby, east", "Online", "2560x1440", "640x360", ""}));
+    EXPECT_EQ(row(16), (QStringList{"CH2", "Door \"B\"", "Offline", "", "", ""}));
+    EXPECT_EQ(row(17), (QStringList{"CH10", "'=cmd|' /c calc'!A0", "Online", "1920x108025fps", "704x57615",
+                                    "352x288"}));
+}
