@@ -116,6 +116,7 @@ protected:
             const auto *p = static_cast<device_login_param *>(call.pointers.at(0));
             login = *p;
             loginJson = QJsonDocument::fromJson(QByteArray(p->json)).object();
+            ++logins;
             return std::intptr_t(0);
         });
         DeviceIteminfo::s_bLogoutAllDev = false;
@@ -170,4 +171,5 @@ protected:
     std::unique_ptr<DeviceIteminfo> device;
     device_login_param login{};
     QJsonObject loginJson;
+    int logins = 0; // sessions started through the fake
 };

@@ -242,13 +242,17 @@ TEST_F(DeviceTest, p2p_reregistration_only_for_p2p_kinds)
 {
     startLogin();
     devBase *first = device->m_conn;
+    const int started = logins;
     device->m_realIpOrId = QStringLiteral("NEWID");
     QMetaObject::invokeMethod(device.get(), "ResetLoginDev");
     EXPECT_EQ(device->m_conn, first);
+    EXPECT_EQ(logins, started);
     device->m_loginType = 2;
     QMetaObject::invokeMethod(device.get(), "ResetLoginDev");
     ASSERT_NE(device->m_conn, nullptr);
-    EXPECT_NE(device->m_conn, first);
+    // A new session, counted by its login: the new object may take the freed
+    // one's address.
+    EXPECT_EQ(logins, started + 1);
     EXPECT_EQ(loginJson.value(QStringLiteral("ip or id")).toString(), QStringLiteral("NEWID"));
 }
 
