@@ -127,16 +127,14 @@ TEST_P(LocalPlaybackFormats, plays_the_file_to_its_end_and_reports_status_texts)
     void *h = start(req, error);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(error, 0);
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return m_texts.has(status("file play end")) && m_renderers.pictureCount() == 20u; }, 15000))
+        << m_renderers.pictureCount();
     // The play time follows the picture hand-off on the decoding thread: wait
     // for the last picture's time as well, not only for its arrival.
     const auto lastMs = static_cast<unsigned long long>((rectest::kStart + 19 * rectest::kStep + 500) / 1000);
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            return m_texts.has(status("file play end")) && m_renderers.pictureCount() == 20u &&
-                   kv_get_current_time_millisecond(h) == lastMs;
-        },
-        15000))
-        << m_renderers.pictureCount() << " pictures, time " << kv_get_current_time_millisecond(h);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return kv_get_current_time_millisecond(h) == lastMs; }, 15000))
+        << "time " << kv_get_current_time_millisecond(h);
     EXPECT_TRUE(m_texts.has(status("network frame arrieved")));
     char buf[32];
     ASSERT_EQ(kv_get_current_time(h, buf, sizeof buf), 0);
