@@ -15,6 +15,7 @@
 #include "Model_ServiceLocator.h"
 #include "PreviewDevList.h"
 #include "PreviewMap.h"
+#include "PreviewTree.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
 #include "ResFun.h"
@@ -92,6 +93,8 @@ KvPreview::KvPreview(QWidget *parent) : QFrame(parent)
     if (deviceLogin())
         FirstOpenDevAllPreview(-1);
 }
+
+void kvpvInstallPreviewTree();
 
 KvPreview::~KvPreview()
 {
@@ -230,6 +233,7 @@ void KvPreview::InitLeftWidget()
             m_pLeftWidget->AddItem(QStringLiteral("channel group"), m_pDevList);
     } else {
         m_pViewTree = new previewtreelist(this);
+        kvpvInstallPreviewTree();
         m_pDevTree = new kvCustomTreeWidget(15, kvCustomTreeWidget::PreviewTreeKind, this);
         m_pLeftWidget->AddItem(text(2560), m_pDevTree);
         m_pLeftWidget->AddItem(text(2562), m_pViewTree);
@@ -385,14 +389,14 @@ void KvPreview::CreateConnection()
         connect(m_pDevList->subStreamAction(), &QAction::triggered, this, [this] { subStream(); });
         connect(m_pDevList->mobileStreamAction(), &QAction::triggered, this, [this] { mobileStream(); });
     }
-    if (m_pDevTree)
-        connect(m_pDevTree, &kvCustomTreeWidget::doubleClicked, this, [this](QModelIndex index) {
-            kvTreeModel *model = Model_ServiceLocator::getGroupModel();
-            if (!model || index.model() != model)
-                return;
-            if (auto *ch = qobject_cast<kvChannelData *>(model->objectPointFromIndex(index)))
-                OnTreeItemDbClick(ch);
-        });
+    if (auto *tree = m_pDevTree ? qobject_cast<PreviewTree *>(m_pDevTree->getPreviewTree()) : nullptr) {
+        connect(tree, &PreviewTree::clickGroup, this, &KvPreview::clickGroupRes);
+        connect(tree, &PreviewTree::clickChannel, this, &KvPreview::clickChannelRes);
+    }
+    if (deviceLogin())
+        if (DeviceIteminfo *dev = KvPreviewEnv::loginDevice())
+            connect(dev, &DeviceIteminfo::openPreviewForDevLogin, this,
+                    qOverload<int>(&KvPreview::FirstOpenDevAllPreview));
 }
 
 // ---- outside calls ----------------------------------------------------------------------------
@@ -428,21 +432,6 @@ void KvPreview::restoreLastStatus(MainViewStatus &status)
 QPoint KvPreview::getFaceWidgetXPos() const { return m_pVideoScreen->getFaceAlarmWidgetxPos(); }
 
 void KvPreview::updataListChnName(QList<kvChannelData *> channels) { m_pDevList->updataChannelName(channels); }
-
-void KvPreview::openOrClosePreviewForPageChange(bool leaving)
-{
-    // Leaving the page pauses its windows; coming back resumes them.
-    for (PreviewVideoFrame *f : m_pVideoScreen->windows()) {
-        PreviewVideo *v = f->video();
-        if (leaving && v->isPlaying()) {
-            v->pausePlayer(true);
-            v->setResumeOnShow(true);
-        } else if (!leaving && v->resumeOnShow() && f->isVisible()) {
-            v->setResumeOnShow(false);
-            v->startPreview(true);
-        }
-    }
-}
 
 // ---- layouts --------------------------------------------------------------------------------
 
@@ -669,22 +658,6 @@ void KvPreview::doStopAllClicked()
     m_pVideoScreen->stopAllPreview();
     setSoundButtonOff();
 }
-
-void KvPreview::doOpenAllClicked() { m_pVideoScreen->openAllPreview(); }
-
-void KvPreview::FirstOpenDevAllPreview(int) { m_pVideoScreen->openDevAllPreview(false, true); }
-
-void KvPreview::OnChListItemClick(QListWidgetItem *) {}
-
-void KvPreview::OnChListItemDbClick(QListWidgetItem *item)
-{
-    DeviceIteminfo *dev = KvPreviewEnv::loginDevice();
-    const int row = m_pDevList->row(item);
-    if (dev && row >= 0 && row < dev->m_channels.size())
-        m_pVideoScreen->openChannel(dev->m_channels[row]);
-}
-
-void KvPreview::OnTreeItemDbClick(kvChannelData *channel) { m_pVideoScreen->openChannel(channel); }
 
 void KvPreview::doCurVideoStatusChanged(PreviewVideoFrame *frame)
 {

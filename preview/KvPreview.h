@@ -72,6 +72,15 @@ public:
     // when none has.
     int layoutIndexForCount(int count) const;
     PreviewDevList *channelList() const { return m_pDevList; }
+    kvCustomTreeWidget *deviceTree() const { return m_pDevTree; }
+    bool isCruiseRunning() const { return m_bCruise; }
+    bool isCruisePaused() const { return m_bCruisePaused; }
+    // Process-wide state of the automatic opening after login.
+    static bool s_bAutoOpenDone;
+    static int s_nAutoOpenAttempts;
+    static constexpr int kAutoOpenRetryMs = 600;
+    static constexpr int kAutoOpenAttempts = 10;
+    static constexpr int kFirstOpenRetryMs = 1000;
     KvClientSvgPushBtn *button(const QString &objectName) const;
 
     static int s_streamType;
@@ -84,6 +93,11 @@ signals:
     void SwitchViewTimerStartSig(int ms);
     void deletePreviewSig();
     void OpenAIAlarmConfig();
+    // Device actions whose panels belong to other pages (talk 2, mobile
+    // device 3, manual alarm 7, remote configuration 10, information 11).
+    void deviceActionRequest(int kind, DeviceIteminfo *device);
+    // The remote playback page receives the group as if it was dropped there.
+    void playbackRequest(kvGroupData *group);
 
 public slots:
     void showLayoutMenu();
@@ -105,8 +119,22 @@ public slots:
     void HideLayoutMenu();
     void SetAllPreviewVisible(bool visible);
     void setChannelNull();
-    void FirstOpenDevAllPreview(int unused = -1);
+    void FirstOpenDevAllPreview(int chNo);
     void setSoundButtonOff() {}
+
+    // ---- the device tree's actions ----
+    void clickGroupRes(kvGroupData *group, int kind);
+    void clickChannelRes(kvChannelData *channel, int kind);
+    void OpenDevFormGrp(kvGroupData *group, int kind);
+    void showOrhideChn(kvGroupData *group, int kind);
+    void syncCurrentVideo(kvChannelData *channel);
+    void openAllChannel(kvGroupData *group);
+    void openAllChannel(DeviceIteminfo *device);
+    void closeAllChannel(kvGroupData *group);
+    void OnPlayback(kvGroupData *group);
+    void loginOrLogout(kvGroupData *group);
+    void FirstOpenDevAllPreview();
+    void AutoOpenPreview(bool reset, DeviceIteminfo *device);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -115,6 +143,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    friend class KvPreviewTestAccess;
     void buildForm();
     void InitLeftWidget();
     void Init();
@@ -124,6 +153,8 @@ private:
     KvClientSvgPushBtn *addButton(const QString &name, const QString &image, int tooltipId);
     int streamFromTooltip() const;
     bool deviceLogin() const;
+    void resumeCruise();
+    void stopCruiseTimer();
 
     kvCustomTreeWidget *m_pDevTree = nullptr;
     PreviewDevList *m_pDevList = nullptr;
@@ -131,6 +162,10 @@ private:
     int m_nLayoutIndex = kInitialLayoutIndex;
     int m_nDisplayScale = 0;
     bool m_bCruise = false;
+    bool m_bCruisePaused = false;
+    bool m_bFirstOpenDone = false;
+    QTimer *m_pFirstOpenTimer = nullptr;
+    QTimer *m_pCruiseTimer = nullptr;
     QVector<int> m_windowCounts;
     KvVideoScreen *m_pVideoScreen = nullptr;
     KvVideoScreenLayoutMenu *m_pLayoutMenu = nullptr;
