@@ -38,6 +38,7 @@
 #include "Widget_SuperUser_register.h"
 #include "Widget_UserLogin.h"
 #include "kvTreeModel.h"
+#include "kvTreeViewModel.h"
 #include "devBase.h"
 #include "kvAccountTableModel.h"
 #include "kvDebug.h"
@@ -322,6 +323,10 @@ int main(int argc, char *argv[])
     Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
         auto *model = new kvTreeModel(parent);
         return Model_ServiceLocator::TreeModelParts{model, model, model};
+    });
+    Model_ServiceLocator::setTreeViewModelMaker([](QObject *parent) {
+        auto *views = new kvTreeViewModel(parent);
+        return Model_ServiceLocator::ServiceParts{views, views};
     });
     services.createServices();
     KvAppDeviceHooks::install();

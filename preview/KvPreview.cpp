@@ -16,6 +16,7 @@
 #include "PreviewDevList.h"
 #include "PreviewMap.h"
 #include "PreviewTree.h"
+#include "previewtreelist.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
 #include "ResFun.h"
@@ -313,7 +314,7 @@ void KvPreview::SetStyle()
     m_bHideAlarmPic = s ? !s->alarm_ShowImage.value() : false;
     button(QStringLiteral("m_pBtnAutoSwitchScreen"))->hide();
     // Tools whose pages come later stay off the tool bar until then.
-    for (const char *n : {"m_pBtnRBLight", "m_pBtnLight", "m_pBtnBuzzer", "m_peasyMode", "m_pBtnSaveView",
+    for (const char *n : {"m_pBtnRBLight", "m_pBtnLight", "m_pBtnBuzzer", "m_peasyMode",
                           "m_pShowAiAlarmPage", "m_pBtnManual", "m_pBtnDevInfo", "m_pBtnSwitchScale"})
         button(QString::fromLatin1(n))->hide();
 }
@@ -389,6 +390,13 @@ void KvPreview::CreateConnection()
         connect(m_pDevList->subStreamAction(), &QAction::triggered, this, [this] { subStream(); });
         connect(m_pDevList->mobileStreamAction(), &QAction::triggered, this, [this] { mobileStream(); });
     }
+    if (m_pViewTree) {
+        connect(m_pViewTree, &previewtreelist::openview, this, &KvPreview::openViewDbClick);
+        connect(button(QStringLiteral("m_pBtnSaveView")), &QPushButton::clicked, this, &KvPreview::OnAddViewClicked);
+    }
+    connect(g, &KvVideoScreen::openViewPreview, this, &KvPreview::openViewDbClick);
+    connect(g, &KvVideoScreen::DelayOpenViewOverSig, this, &KvPreview::openCruiseForViewOver);
+    connect(this, &KvPreview::OpenViewDbClickStopAllOverSig, this, &KvPreview::OpenViewDbClickStopAllOverSlot);
     if (auto *tree = m_pDevTree ? qobject_cast<PreviewTree *>(m_pDevTree->getPreviewTree()) : nullptr) {
         connect(tree, &PreviewTree::clickGroup, this, &KvPreview::clickGroupRes);
         connect(tree, &PreviewTree::clickChannel, this, &KvPreview::clickChannelRes);

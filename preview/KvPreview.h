@@ -5,6 +5,10 @@
 // layout, keeps the page's stream strategy, and reacts to the device worker
 // thread's reports that a window has started or stopped.
 #include "KvMainViewStatus.h"
+#include "KvVideoScreen.h"
+#include "KvViewTable.h"
+
+#include <functional>
 
 #include <QFrame>
 #include <QJsonObject>
@@ -32,6 +36,7 @@ class kvChannelData;
 class kvCustomTreeWidget;
 class kvGroupData;
 class previewtreelist;
+class kvTreeItem;
 struct kvconRef;
 
 class KvPreview : public QFrame {
@@ -73,6 +78,8 @@ public:
     int layoutIndexForCount(int count) const;
     PreviewDevList *channelList() const { return m_pDevList; }
     kvCustomTreeWidget *deviceTree() const { return m_pDevTree; }
+    previewtreelist *viewTree() const { return m_pViewTree; }
+    kvTreeItem *currentViewItem() const { return m_pCurViewItem; }
     bool isCruiseRunning() const { return m_bCruise; }
     bool isCruisePaused() const { return m_bCruisePaused; }
     // Process-wide state of the automatic opening after login.
@@ -91,6 +98,7 @@ signals:
     void ParsePTZJsonData(QJsonObject obj);
     void sendPTZJSonDataRes(bool ok);
     void SwitchViewTimerStartSig(int ms);
+    void OpenViewDbClickStopAllOverSig(kvTreeItem *item);
     void deletePreviewSig();
     void OpenAIAlarmConfig();
     // Device actions whose panels belong to other pages (talk 2, mobile
@@ -136,14 +144,28 @@ public slots:
     void FirstOpenDevAllPreview();
     void AutoOpenPreview(bool reset, DeviceIteminfo *device);
 
+    // ---- saved views ----
+    void OnAddViewClicked();
+    void openViewDbClick(kvTreeItem *item);
+    void openCruiseForViewOver();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
+private slots:
+    void OpenViewDbClickStopAllOverSlot(kvTreeItem *item);
+
 private:
     friend class KvPreviewTestAccess;
+    // The opening list of a view's windows: channels that exist and that the
+    // user may watch, with their stored streams, in window order.
+    QList<KvVideoScreen::CHANNEL_VIEWINFO> viewOpeningList(const QMap<qint64, ViewChInfo> &windows);
+    // Stops every window, then hands `job` back on the GUI thread after the
+    // stop jobs already queued on the device worker.
+    void afterStopAll(std::function<void(KvPreview *)> job);
     void buildForm();
     void InitLeftWidget();
     void Init();
@@ -159,6 +181,7 @@ private:
     kvCustomTreeWidget *m_pDevTree = nullptr;
     PreviewDevList *m_pDevList = nullptr;
     previewtreelist *m_pViewTree = nullptr;
+    kvTreeItem *m_pCurViewItem = nullptr;
     int m_nLayoutIndex = kInitialLayoutIndex;
     int m_nDisplayScale = 0;
     bool m_bCruise = false;
