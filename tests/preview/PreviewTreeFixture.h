@@ -82,7 +82,10 @@ protected:
         for (kvChannelData *c : model->getmChannel())
             c->setPreviewStatus(1, false);
         kvCustomTreeWidget::setDefaultSourceModel(model);
-        KvPreviewEnv::setChannelLookup([this](quint64 id) { return ch(id); });
+        KvPreviewEnv::setChannelLookup([this](quint64 id) {
+            kvChannelData *c = ch(id);
+            return c ? c : channelsById.value(id, nullptr);
+        });
     }
     void TearDown() override
     {

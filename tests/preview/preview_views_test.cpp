@@ -1,0 +1,397 @@
+// Saved views of the live view on a real "base" copy: the view list, its
+// name dialog, saving the grid page as a view and opening views in the grid.
+#include "PreviewTreeFixture.h"
+
+#include "DbTestSupport.h"
+#include "Dialog_Base.h"
+#include "KvDbSchema.h"
+#include "KvDialogRunner.h"
+#include "KvPreviewDrag.h"
+#include "KvTreeViewTable.h"
+#include "KvWidgetAction.h"
+#include "kvBaseLineEdit.h"
+#include "kvTreeViewModel.h"
+#include "kvpopupwidget.h"
+#include "previewtreelist.h"
+
+#include <QContextMenuEvent>
+#include <QMimeData>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace pvtest;
+
+namespace {
+
+class Views : public TreePage {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dbs.ok());
+        ASSERT_TRUE(KvDbSchema::repairBaseDB());
+        Model_ServiceLocator::setTreeViewModelMaker([](QObject *parent) {
+            auto *m = new kvTreeViewModel(parent);
+            return Model_ServiceLocator::ServiceParts{m, m};
+        });
+        TreePage::SetUp();
+        views = Model_ServiceLocator::getTreeViewModel();
+        ASSERT_NE(views, nullptr);
+        // The name dialog answers with the next name of `answers` (cancels
+        // when none is left) and records the messages it showed.
+        kvwidgets::setDialogRunner([this](Dialog_Base *d) {
+            auto *c = qobject_cast<KvChangeGroupName *>(d->contentWidget());
+            if (!c || answers.isEmpty())
+                return int(ResultCancelled);
+            pictures++ == 0 ? (void)d->grab().save(kvtest::pictureDir() + "/preview_view_name_dialog.png") : (void)0;
+            while (!answers.isEmpty()) {
+                c->lineEdit()->setText(answers.takeFirst());
+                clearMessage();
+                c->on_m_btnOk_clicked();
+                if (!c->getname().isEmpty())
+                    return int(ResultAccepted);
+                refusals << lastMessage();
+            }
+            return int(ResultCancelled);
+        });
+    }
+    void TearDown() override
+    {
+        kvwidgets::setDialogRunner(nullptr);
+        TreePage::TearDown();
+        Model_ServiceLocator::setTreeViewModelMaker(nullptr);
+    }
+    static QStringList base(const QString &sql)
+    {
+        QStringList out;
+        DataBaseWrap::getSqlDB("base")->sendSqlexec([&](kvDataBase *db) {
+            QSqlQuery q(*db->getDB());
+            if (!q.exec(sql))
+                out << QStringLiteral("<failed>");
+            while (q.next()) {
+                QStringList row;
+                for (int i = 0; i < q.record().count(); ++i)
+                    row << q.value(i).toString();
+                out << row.join(QLatin1Char(' '));
+            }
+        });
+        return out;
+    }
+    kvTreeItem *find(const QString &name) const
+    {
+        for (kvTreeItem *i : views->m_allItems)
+            if (i->name == name)
+                return i;
+        return nullptr;
+    }
+    kvTreeItem *top() const { return find(QStringLiteral("View")); }
+    // Runs a menu entry of the list on the row of `item` (null: empty space).
+    void menu(previewtreelist *list, kvTreeItem *item, KvWidgetAction *entry)
+    {
+        list->setMenuIndex(item ? views->indexOf(item) : QModelIndex());
+        entry->trigger();
+    }
+    QStringList names() const
+    {
+        QStringList l;
+        for (const TreeNameEntry &e : views->m_nameList)
+            l << e.name;
+        l.sort();
+        return l;
+    }
+
+    dbtest::Databases dbs;
+    kvTreeViewModel *views = nullptr;
+    QStringList answers;
+    QStringList refusals;
+    int pictures = 0;
+};
+
+TEST_F(Views, saving_on_the_second_page_of_a_four_window_layout_stores_positions_zero_to_three)
+{
+    DeviceIteminfo *big = tree.addLineDevice(5, 50, QStringLiteral("big"), 8);
+    QList<kvChannelData *> chs;
+    for (int i = 0; i < 8; ++i)
+        chs << addChannel(big, quint64(i));
+    KvPreview &p = makePage();
+    p.show();
+    p.switchScreenLayout(1);
+    p.grid()->openChannels(chs, -1, false);
+    settleWorker();
+    p.grid()->turnToPage(1);
+    p.viewTree()->setCurrentItem(top());
+    answers << QStringLiteral("Gate");
+    p.OnAddViewClicked();
+    kvTreeItem *v = find(QStringLiteral("Gate"));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->type, kvTreeItem::kView);
+    EXPECT_EQ(v->parentID, 1);
+    EXPECT_EQ(base(QStringLiteral("SELECT VideoIndex, ChID FROM TTreeChannel WHERE GroupID = %1 ORDER BY ID").arg(v->ID)),
+              (QStringList{"0 505", "1 506", "2 507", "3 508"}));
+    EXPECT_EQ(base(QStringLiteral("SELECT ScreenIndex, type FROM TTreeGroup WHERE ID = %1").arg(v->ID)), QStringList{"1 0"});
+    // Without a chosen folder nothing is saved.
+    p.viewTree()->setCurrentItem(nullptr);
+    answers << QStringLiteral("Other");
+    clearMessage();
+    p.OnAddViewClicked();
+    EXPECT_EQ(find(QStringLiteral("Other")), nullptr);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(2845));
+    p.grid()->stopAllPreview();
+    settleWorker();
+}
+
+TEST_F(Views, opening_a_view_skips_a_forbidden_channel_and_leaves_its_window_empty)
+{
+    KvPreview &p = makePage();
+    p.show();
+    auto *v = new kvTreeItem;
+    v->name = QStringLiteral("v");
+    v->type = kvTreeItem::kView;
+    v->parentID = 1;
+    v->screenIndex = 1;
+    v->channels.insert(0, ViewChInfo{101, 0});
+    v->channels.insert(1, ViewChInfo{102, 1});
+    v->channels.insert(2, ViewChInfo{103, 1});
+    v->channels.insert(3, ViewChInfo{999, 1}); // no longer exists
+    views->updateTree(v, kvTreeViewModel::kAdd);
+    noLiveRight << 102;
+    p.openViewDbClick(v);
+    settleWorker();
+    settleWorker();
+    EXPECT_EQ(p.currentViewItem(), v);
+    QList<kvChannelData *> cells;
+    for (int i = 0; i < 4; ++i)
+        cells << p.grid()->windows()[i]->channel();
+    EXPECT_EQ(cells, (QList<kvChannelData *>{ch(101), nullptr, ch(103), nullptr}));
+    EXPECT_EQ(playing(), 2);
+    p.grid()->stopAllPreview();
+    settleWorker();
+}
+
+TEST_F(Views, a_view_deleted_before_the_grid_stopped_opens_nothing_and_a_cruise_refuses)
+{
+    KvPreview &p = makePage();
+    auto *v = new kvTreeItem;
+    v->name = QStringLiteral("v");
+    v->parentID = 1;
+    v->channels.insert(0, ViewChInfo{101, 0});
+    views->updateTree(v, kvTreeViewModel::kAdd);
+    p.openViewDbClick(v);
+    views->updateTree(v, kvTreeViewModel::kRemove);
+    settleWorker();
+    settleWorker();
+    EXPECT_TRUE(shownChannels().isEmpty());
+    auto *w = new kvTreeItem;
+    w->parentID = 1;
+    w->channels.insert(0, ViewChInfo{101, 0});
+    views->updateTree(w, kvTreeViewModel::kAdd);
+    KvPreviewTestAccess::setCruise(p, true);
+    clearMessage();
+    p.openViewDbClick(w);
+    settleWorker();
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1195));
+    EXPECT_TRUE(shownChannels().isEmpty());
+    KvPreviewTestAccess::setCruise(p, false);
+    // A page destroyed while its job waits hands nothing back.
+    p.openViewDbClick(w);
+    page.reset();
+    settleWorker();
+    settleWorker();
+}
+
+TEST_F(Views, a_view_dropped_on_the_grid_opens_and_a_foreign_payload_is_ignored)
+{
+    KvPreview &p = makePage();
+    p.show();
+    auto *v = new kvTreeItem;
+    v->name = QStringLiteral("v");
+    v->parentID = 1;
+    v->channels.insert(0, ViewChInfo{104, 1});
+    views->updateTree(v, kvTreeViewModel::kAdd);
+    ASSERT_TRUE(KvTreeViewTable().addTreeGroup(*v));
+    const QString format = QString::fromLatin1(kvdrag::kViewTreeFormat);
+    auto drop = [&](QMimeData *data) {
+        QDropEvent e(p.grid()->rect().center(), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        // Delivered straight to the grid, as the drag manager does.
+        static_cast<QObject *>(p.grid())->event(&e);
+        settleWorker();
+        settleWorker();
+    };
+    QMimeData foreign;
+    foreign.setData(format, QByteArray("\x01\x02\x03", 3));
+    drop(&foreign);
+    EXPECT_TRUE(shownChannels().isEmpty());
+    QMimeData own;
+    kvdrag::writePayload(&own, format, kvTreeItem::kView, quint64(v->ID));
+    QSignalSpy asked(p.grid(), &KvVideoScreen::openViewPreview);
+    drop(&own);
+    EXPECT_EQ(asked.count(), 1);
+    EXPECT_EQ(shownChannels(), QList<quint64>{104});
+    p.grid()->stopAllPreview();
+    settleWorker();
+}
+
+TEST_F(Views, group_names_must_be_given_and_unique_over_the_whole_tree)
+{
+    KvPreview &p = makePage();
+    previewtreelist *list = p.viewTree();
+    // New group on empty space goes under the top group.
+    answers << QStringLiteral("") << QStringLiteral("View") << QStringLiteral("Floor 1");
+    menu(list, nullptr, list->newGroupAction());
+    EXPECT_EQ(refusals, (QStringList{LoadStringFromID(1256), LoadStringFromID(1257)}));
+    kvTreeItem *floor = find(QStringLiteral("Floor 1"));
+    ASSERT_NE(floor, nullptr);
+    EXPECT_EQ(floor->parentID, 1);
+    EXPECT_EQ(base(QStringLiteral("SELECT Name, ParentID, type FROM TTreeGroup WHERE ID = %1").arg(floor->ID)),
+              QStringList{"Floor 1 1 1"});
+    // Names compare exactly: another case is another name.
+    refusals.clear();
+    answers << QStringLiteral("floor 1");
+    menu(list, floor, list->newGroupAction());
+    kvTreeItem *sub = find(QStringLiteral("floor 1"));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->parentID, floor->ID);
+    // Renaming to its own name is accepted; then A is free and B taken.
+    answers << QStringLiteral("floor 1");
+    menu(list, sub, list->alterAction());
+    EXPECT_TRUE(refusals.isEmpty());
+    answers << QStringLiteral("Floor 2");
+    menu(list, floor, list->alterAction());
+    EXPECT_EQ(floor->name, QStringLiteral("Floor 2"));
+    answers << QStringLiteral("Floor 2") << QStringLiteral("Floor 1");
+    menu(list, nullptr, list->newGroupAction());
+    EXPECT_EQ(refusals, QStringList{LoadStringFromID(1257)});
+    EXPECT_NE(find(QStringLiteral("Floor 1")), nullptr);
+    // Cancelling leaves no item and no row.
+    const QStringList rows = base("SELECT COUNT(*) FROM TTreeGroup");
+    menu(list, nullptr, list->newGroupAction());
+    EXPECT_EQ(base("SELECT COUNT(*) FROM TTreeGroup"), rows);
+}
+
+TEST_F(Views, deleting_a_group_frees_every_name_below_it_and_removes_its_rows)
+{
+    KvPreview &p = makePage();
+    previewtreelist *list = p.viewTree();
+    answers << QStringLiteral("A");
+    menu(list, nullptr, list->newGroupAction());
+    kvTreeItem *a = find(QStringLiteral("A"));
+    ASSERT_NE(a, nullptr);
+    answers << QStringLiteral("B");
+    menu(list, a, list->newGroupAction());
+    kvTreeItem *b = find(QStringLiteral("B"));
+    ASSERT_NE(b, nullptr);
+    list->setCurrentItem(b);
+    auto *v = new kvTreeItem;
+    v->channels.insert(0, ViewChInfo{101, 1});
+    answers << QStringLiteral("C");
+    list->addoralter(v, previewtreelist::kSaveView);
+    ASSERT_NE(find(QStringLiteral("C")), nullptr);
+    const qint64 viewId = find(QStringLiteral("C"))->ID;
+    EXPECT_EQ(names(), (QStringList{"A", "B", "C", "View"}));
+    menu(list, a, list->deleteAction());
+    EXPECT_EQ(names(), QStringList{"View"});
+    EXPECT_EQ(find(QStringLiteral("B")), nullptr);
+    EXPECT_FALSE(list->IsItemExist(v));
+    EXPECT_EQ(base("SELECT Name FROM TTreeGroup"), QStringList{"View"});
+    EXPECT_EQ(base(QStringLiteral("SELECT COUNT(*) FROM TTreeChannel WHERE GroupID = %1").arg(viewId)), QStringList{"0"});
+    // All three names are free again.
+    answers << QStringLiteral("C");
+    menu(list, nullptr, list->newGroupAction());
+    EXPECT_NE(find(QStringLiteral("C")), nullptr);
+}
+
+TEST_F(Views, a_view_whose_row_cannot_be_written_is_dropped_with_a_message)
+{
+    KvPreview &p = makePage();
+    previewtreelist *list = p.viewTree();
+    base("CREATE TRIGGER refuse BEFORE INSERT ON TTreeGroup BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    list->setCurrentItem(top());
+    auto *v = new kvTreeItem;
+    v->channels.insert(0, ViewChInfo{101, 1});
+    answers << QStringLiteral("Lost");
+    clearMessage();
+    list->addoralter(v, previewtreelist::kSaveView);
+    EXPECT_EQ(find(QStringLiteral("Lost")), nullptr);
+    EXPECT_EQ(names(), QStringList{"View"});
+    EXPECT_EQ(lastMessage(), LoadStringFromID(168));
+    EXPECT_EQ(base("SELECT COUNT(*) FROM TTreeChannel"), QStringList{"0"});
+    EXPECT_EQ(views->rowCount(views->indexOf(top())), 0);
+}
+
+TEST_F(Views, a_failed_view_update_keeps_the_record_as_stored)
+{
+    KvPreview &p = makePage();
+    previewtreelist *list = p.viewTree();
+    list->setCurrentItem(top());
+    auto *v = new kvTreeItem;
+    v->screenIndex = 1;
+    v->channels.insert(0, ViewChInfo{101, 1});
+    answers << QStringLiteral("Kept");
+    list->addoralter(v, previewtreelist::kSaveView);
+    kvTreeItem *kept = find(QStringLiteral("Kept"));
+    ASSERT_NE(kept, nullptr);
+    base("CREATE TRIGGER refuse BEFORE INSERT ON TTreeChannel BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    auto *changed = new kvTreeItem;
+    changed->name = QStringLiteral("Changed");
+    changed->screenIndex = 2;
+    changed->channels.insert(1, ViewChInfo{102, 0});
+    list->setCurrentItem(kept);
+    clearMessage();
+    list->addoralter(changed, previewtreelist::kChangedView);
+    EXPECT_EQ(kept->name, QStringLiteral("Kept"));
+    EXPECT_EQ(kept->screenIndex, 1);
+    EXPECT_EQ(kept->channels.keys(), QList<qint64>{0});
+    EXPECT_EQ(lastMessage(), LoadStringFromID(168));
+    EXPECT_EQ(base(QStringLiteral("SELECT Name, ScreenIndex FROM TTreeGroup WHERE ID = %1").arg(kept->ID)),
+              QStringList{"Kept 1"});
+    EXPECT_EQ(base(QStringLiteral("SELECT VideoIndex, ChID FROM TTreeChannel WHERE GroupID = %1").arg(kept->ID)),
+              QStringList{"0 101"});
+    EXPECT_EQ(names(), (QStringList{"Kept", "View"}));
+}
+
+TEST_F(Views, menu_entries_follow_the_row_under_the_pointer_and_double_clicks_open_views_only)
+{
+    KvPreview &p = makePage();
+    p.show();
+    previewtreelist *list = p.viewTree();
+    answers << QStringLiteral("Group");
+    menu(list, top(), list->newGroupAction());
+    kvTreeItem *group = find(QStringLiteral("Group"));
+    list->setCurrentItem(group);
+    auto *v = new kvTreeItem;
+    answers << QStringLiteral("Door");
+    list->addoralter(v, previewtreelist::kSaveView);
+    kvTreeItem *door = find(QStringLiteral("Door"));
+    ASSERT_NE(door, nullptr);
+    list->expandAll();
+    list->resize(260, 400);
+    struct Row {
+        kvTreeItem *item;
+        bool open, newView, newGroup, alter, del;
+    };
+    const Row rows[] = {{nullptr, false, true, true, false, false},
+                        {top(), false, true, true, false, false},
+                        {group, false, true, true, true, true},
+                        {door, true, false, false, true, true}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.item ? r.item->name.toStdString() : "empty space");
+        const QPoint at = r.item ? list->visualRect(views->indexOf(r.item)).center()
+                                 : list->visualRect(views->indexOf(door)).bottomLeft() + QPoint(5, 20);
+        ASSERT_EQ(views->objectPointFromIndex(list->indexAt(at)), r.item);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &e);
+        EXPECT_EQ(list->openAction()->isVisible(), r.open);
+        EXPECT_EQ(list->newViewAction()->isVisible(), r.newView);
+        EXPECT_EQ(list->newGroupAction()->isVisible(), r.newGroup);
+        EXPECT_EQ(list->alterAction()->isVisible(), r.alter);
+        EXPECT_EQ(list->deleteAction()->isVisible(), r.del);
+        list->menu()->hide();
+    }
+    QSignalSpy opened(list, &previewtreelist::openview);
+    list->onTreeDoubleClicked(views->indexOf(group));
+    EXPECT_EQ(opened.count(), 0);
+    list->onTreeDoubleClicked(views->indexOf(door));
+    ASSERT_EQ(opened.count(), 1);
+    list->grab().save(kvtest::pictureDir() + "/preview_view_list.png");
+}
+
+} // namespace
