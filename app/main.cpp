@@ -39,6 +39,7 @@
 #include "Widget_UserLogin.h"
 #include "kvTreeModel.h"
 #include "kvTreeViewModel.h"
+#include "KvCruisePlans.h"
 #include "devBase.h"
 #include "kvAccountTableModel.h"
 #include "kvDebug.h"
@@ -327,6 +328,10 @@ int main(int argc, char *argv[])
     Model_ServiceLocator::setTreeViewModelMaker([](QObject *parent) {
         auto *views = new kvTreeViewModel(parent);
         return Model_ServiceLocator::ServiceParts{views, views};
+    });
+    Model_ServiceLocator::setCruisePlansMaker([](QObject *parent) {
+        auto *plans = new KvCruisePlans(parent);
+        return Model_ServiceLocator::ServiceParts{plans, plans};
     });
     services.createServices();
     KvAppDeviceHooks::install();

@@ -9,5 +9,6 @@ kv_add_library(kv_treeviews WIDGETS
     Widget_Group_Add.cpp
     KvWidgetAction.cpp
     kvTreeViewModel.cpp
+    KvCruisePlans.cpp
   PUBLIC_LIBS kv_treemodel kv_widgets kv_appcore kv_database Qt5::Widgets
 )

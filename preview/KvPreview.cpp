@@ -99,6 +99,8 @@ void kvpvInstallPreviewTree();
 
 KvPreview::~KvPreview()
 {
+    if (m_bCruise && m_allCruiseStrategy.value(m_nCruisePlan) > 0)
+        --m_allCruiseStrategy[m_nCruisePlan];
     m_pageRef->cancelled.storeRelease(1);
     m_pageRef.reset();
     delete m_pLayoutMenu;
@@ -396,6 +398,7 @@ void KvPreview::CreateConnection()
     }
     connect(g, &KvVideoScreen::openViewPreview, this, &KvPreview::openViewDbClick);
     connect(g, &KvVideoScreen::DelayOpenViewOverSig, this, &KvPreview::openCruiseForViewOver);
+    initCruise();
     connect(this, &KvPreview::OpenViewDbClickStopAllOverSig, this, &KvPreview::OpenViewDbClickStopAllOverSlot);
     if (auto *tree = m_pDevTree ? qobject_cast<PreviewTree *>(m_pDevTree->getPreviewTree()) : nullptr) {
         connect(tree, &PreviewTree::clickGroup, this, &KvPreview::clickGroupRes);
@@ -677,18 +680,18 @@ void KvPreview::doCurVideoStatusChanged(PreviewVideoFrame *frame)
 
 void KvPreview::OnSwitchBtnClick()
 {
-    // View cruise belongs with saved views; the page keeps only the state.
     if (m_bCruise) {
-        m_bCruise = false;
-        m_pVideoScreen->SetCuriseStatus(false);
-        m_pVideoScreen->stopDelayTime();
+        stopCruise();
         button(QStringLiteral("m_pBtnLayout"))->setEnabled(true);
         return;
     }
     if (m_pVideoScreen->getCurPreviewFastStatus()) {
         if (Model_MsgHelper *m = Msg())
             m->setMsg(text(1188), kMsgMs);
+        return;
     }
+    if (startCruise())
+        button(QStringLiteral("m_pBtnLayout"))->setEnabled(false);
 }
 
 void KvPreview::SetAllPreviewVisible(bool visible)

@@ -26,6 +26,7 @@ class KvVolumeWidget;
 class PreviewDevList;
 class PreviewVideoFrame;
 class QButtonGroup;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidgetItem;
@@ -82,6 +83,10 @@ public:
     kvTreeItem *currentViewItem() const { return m_pCurViewItem; }
     bool isCruiseRunning() const { return m_bCruise; }
     bool isCruisePaused() const { return m_bCruisePaused; }
+    int cruisePosition() const { return m_nCruisePos; }
+    KvView *currentView() const { return m_pCurView; }
+    QComboBox *cruiseChooser() const { return m_pComSwitch; }
+    QTimer *cruiseTimer() const { return m_pCruiseTimer; }
     // Process-wide state of the automatic opening after login.
     static bool s_bAutoOpenDone;
     static int s_nAutoOpenAttempts;
@@ -99,6 +104,7 @@ signals:
     void sendPTZJSonDataRes(bool ok);
     void SwitchViewTimerStartSig(int ms);
     void OpenViewDbClickStopAllOverSig(kvTreeItem *item);
+    void SwitchViewStopAllOverSig(KvView *view);
     void deletePreviewSig();
     void OpenAIAlarmConfig();
     // Device actions whose panels belong to other pages (talk 2, mobile
@@ -149,6 +155,12 @@ public slots:
     void openViewDbClick(kvTreeItem *item);
     void openCruiseForViewOver();
 
+    // ---- view cruise ----
+    void OnSwitchScreenViewRsp(KvView *view);
+    void openCruiseForView(KvView *view) { OnSwitchScreenViewRsp(view); }
+    void OnTimeOut();
+    void OnPlanOPRsp(qint64 id, QString name, int op);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -157,6 +169,7 @@ protected:
 
 private slots:
     void OpenViewDbClickStopAllOverSlot(kvTreeItem *item);
+    void SwitchViewStopAllOverSlot(KvView *view);
 
 private:
     friend class KvPreviewTestAccess;
@@ -176,6 +189,9 @@ private:
     int streamFromTooltip() const;
     bool deviceLogin() const;
     void resumeCruise();
+    void initCruise();
+    bool startCruise();
+    void stopCruise();
     void stopCruiseTimer();
 
     kvCustomTreeWidget *m_pDevTree = nullptr;
@@ -189,6 +205,11 @@ private:
     bool m_bFirstOpenDone = false;
     QTimer *m_pFirstOpenTimer = nullptr;
     QTimer *m_pCruiseTimer = nullptr;
+    QComboBox *m_pComSwitch = nullptr;
+    QList<KvView *> m_cruiseViews;
+    int m_nCruisePos = 0;
+    qint64 m_nCruisePlan = -1;
+    KvView *m_pCurView = nullptr;
     QVector<int> m_windowCounts;
     KvVideoScreen *m_pVideoScreen = nullptr;
     KvVideoScreenLayoutMenu *m_pLayoutMenu = nullptr;

@@ -410,10 +410,3 @@ void KvPreview::openOrClosePreviewForPageChange(bool leaving)
     }
 }
 
-void KvPreview::stopCruiseTimer()
-{
-    if (m_pCruiseTimer)
-        m_pCruiseTimer->stop();
-}
-
-void KvPreview::resumeCruise() {}

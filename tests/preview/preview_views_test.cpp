@@ -11,6 +11,10 @@
 #include "KvWidgetAction.h"
 #include "kvBaseLineEdit.h"
 #include "kvTreeViewModel.h"
+#include "KvClock.h"
+#include "KvCruisePlans.h"
+#include <QComboBox>
+#include <QTimer>
 #include "kvpopupwidget.h"
 #include "previewtreelist.h"
 
@@ -33,8 +37,14 @@ protected:
             auto *m = new kvTreeViewModel(parent);
             return Model_ServiceLocator::ServiceParts{m, m};
         });
+        Model_ServiceLocator::setCruisePlansMaker([](QObject *parent) {
+            auto *m = new KvCruisePlans(parent);
+            return Model_ServiceLocator::ServiceParts{m, m};
+        });
         TreePage::SetUp();
         views = Model_ServiceLocator::getTreeViewModel();
+        plans = Model_ServiceLocator::getCruisePlans();
+        ASSERT_NE(plans, nullptr);
         ASSERT_NE(views, nullptr);
         // The name dialog answers with the next name of `answers` (cancels
         // when none is left) and records the messages it showed.
@@ -59,6 +69,8 @@ protected:
         kvwidgets::setDialogRunner(nullptr);
         TreePage::TearDown();
         Model_ServiceLocator::setTreeViewModelMaker(nullptr);
+        Model_ServiceLocator::setCruisePlansMaker(nullptr);
+        kv::setTimeScale(1);
     }
     static QStringList base(const QString &sql)
     {
@@ -101,6 +113,7 @@ protected:
 
     dbtest::Databases dbs;
     kvTreeViewModel *views = nullptr;
+    KvCruisePlans *plans = nullptr;
     QStringList answers;
     QStringList refusals;
     int pictures = 0;
@@ -392,6 +405,182 @@ TEST_F(Views, menu_entries_follow_the_row_under_the_pointer_and_double_clicks_op
     list->onTreeDoubleClicked(views->indexOf(door));
     ASSERT_EQ(opened.count(), 1);
     list->grab().save(kvtest::pictureDir() + "/preview_view_list.png");
+}
+
+// ---- view cruise -------------------------------------------------------------------------------
+
+class Cruise : public Views {
+protected:
+    // A plan task as the task area stores it: a TView row with its channels.
+    KvView *task(KvCruisePlan *plan, int seconds, quint64 channel)
+    {
+        auto *v = new KvView;
+        v->name = QStringLiteral("task%1").arg(seconds);
+        v->cruisePlanID = plan->ID;
+        v->time = seconds;
+        v->screenIndex = 1;
+        v->windows.insert(0, ViewChInfo{channel, 1});
+        KvViewTable t;
+        EXPECT_TRUE(t.addView(*v));
+        EXPECT_TRUE(t.addViewChs(*v));
+        plan->views.append(v);
+        return v;
+    }
+    KvCruisePlan *newPlan(const QString &name)
+    {
+        auto *p = new KvCruisePlan;
+        p->name = name;
+        EXPECT_TRUE(plans->addPlan(p));
+        return p;
+    }
+    void choose(KvPreview &p, KvCruisePlan *plan)
+    {
+        p.cruiseChooser()->setCurrentIndex(p.cruiseChooser()->findData(plan->ID));
+    }
+};
+
+TEST_F(Cruise, first_start_makes_one_default_plan_and_a_second_start_adds_none)
+{
+    ASSERT_EQ(plans->m_plans.size(), 1);
+    KvCruisePlan *def = plans->m_plans.first();
+    EXPECT_TRUE(def->bDefault);
+    EXPECT_EQ(def->name, LoadStringFromID(271) + QStringLiteral("0"));
+    EXPECT_TRUE(def->views.isEmpty());
+    base(QStringLiteral("UPDATE TCruisePlan SET bDefault = 0"));
+    KvCruisePlans again;
+    ASSERT_EQ(again.m_plans.size(), 1);
+    EXPECT_EQ(again.m_plans.first()->ID, def->ID);
+}
+
+TEST_F(Cruise, two_views_of_ten_and_twenty_seconds_alternate_and_wrap)
+{
+    kv::setTimeScale(100);
+    KvCruisePlan *plan = newPlan(QStringLiteral("Tour"));
+    KvView *first = task(plan, 10, 101);
+    KvView *second = task(plan, 20, 201);
+    KvPreview &p = makePage();
+    p.show();
+    choose(p, plan);
+    // Each dwell start: the view shown, its channels and the dwell asked.
+    struct Dwell {
+        KvView *view;
+        QList<quint64> shown;
+        int ms;
+    };
+    QList<Dwell> dwells;
+    QObject::connect(&p, &KvPreview::SwitchViewTimerStartSig, &p,
+            [&](int ms) { dwells.append(Dwell{p.currentView(), shownChannels(), ms}); });
+    p.OnSwitchBtnClick();
+    ASSERT_TRUE(p.isCruiseRunning());
+    EXPECT_EQ(KvPreview::m_allCruiseStrategy.value(plan->ID), 1);
+    QTRY_VERIFY(dwells.size() >= 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const bool odd = i % 2 == 1;
+        EXPECT_EQ(dwells[i].view, odd ? second : first);
+        EXPECT_EQ(dwells[i].shown, QList<quint64>{odd ? 201u : 101u});
+        EXPECT_EQ(dwells[i].ms, kv::scaledMs(odd ? 20000 : 10000));
+    }
+    // A saved view does not open while the cruise runs.
+    clearMessage();
+    p.openViewDbClick(find(QStringLiteral("View")));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1195));
+    p.OnSwitchBtnClick();
+    EXPECT_FALSE(p.isCruiseRunning());
+    EXPECT_EQ(KvPreview::m_allCruiseStrategy.value(plan->ID), 0);
+    settleWorker();
+    p.grid()->stopAllPreview();
+    settleWorker();
+}
+
+TEST_F(Cruise, a_view_deleted_from_the_running_plan_is_skipped_and_the_position_wraps)
+{
+    KvCruisePlan *plan = newPlan(QStringLiteral("Tour"));
+    KvView *first = task(plan, 10, 101);
+    KvView *second = task(plan, 20, 201);
+    KvPreview &p = makePage();
+    p.show();
+    choose(p, plan);
+    p.OnSwitchBtnClick();
+    QTRY_COMPARE(p.currentView(), first);
+    plan->views.removeAll(second);
+    p.OnTimeOut();
+    settleWorker();
+    settleWorker();
+    QTRY_COMPARE(p.cruisePosition(), 0);
+    EXPECT_EQ(p.currentView(), first);
+    EXPECT_EQ(shownChannels(), QList<quint64>{101});
+    // A plan that lost every view stops the cruise at the next switch.
+    plan->views.clear();
+    p.OnTimeOut();
+    settleWorker();
+    settleWorker();
+    QTRY_VERIFY(!p.isCruiseRunning());
+    delete second;
+    p.grid()->stopAllPreview();
+    settleWorker();
+}
+
+TEST_F(Cruise, leaving_the_page_pauses_the_cruise_and_entering_reopens_its_view)
+{
+    KvCruisePlan *plan = newPlan(QStringLiteral("Tour"));
+    KvView *first = task(plan, 10, 101);
+    task(plan, 20, 201);
+    KvPreview &p = makePage();
+    p.show();
+    choose(p, plan);
+    p.OnSwitchBtnClick();
+    QTRY_VERIFY(p.cruiseTimer()->isActive());
+    p.openOrClosePreviewForPageChange(true);
+    settleWorker();
+    EXPECT_TRUE(p.isCruisePaused());
+    EXPECT_FALSE(p.cruiseTimer()->isActive());
+    EXPECT_EQ(playing(), 0);
+    p.openOrClosePreviewForPageChange(false);
+    EXPECT_FALSE(p.isCruisePaused());
+    QTRY_VERIFY(p.cruiseTimer()->isActive());
+    EXPECT_EQ(p.currentView(), first);
+    EXPECT_EQ(playing(), 1);
+    p.OnSwitchBtnClick();
+    settleWorker();
+    p.grid()->stopAllPreview();
+    settleWorker();
+}
+
+TEST_F(Cruise, plan_changes_reach_the_chooser_only_once_they_are_stored)
+{
+    KvPreview &p = makePage();
+    QComboBox *c = p.cruiseChooser();
+    ASSERT_EQ(c->count(), 1);
+    KvCruisePlan *def = plans->m_plans.first();
+    KvCruisePlan *plan = newPlan(QStringLiteral("Tour"));
+    KvView *t = task(plan, 10, 101);
+    ASSERT_EQ(c->count(), 2);
+    EXPECT_EQ(c->itemText(1), QStringLiteral("Tour"));
+    QSignalSpy announced(plans, &KvCruisePlans::planOPReq);
+    base("CREATE TRIGGER refuse BEFORE UPDATE ON TCruisePlan BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    plan->name = QStringLiteral("Renamed");
+    EXPECT_FALSE(plans->modPlan(plan));
+    EXPECT_EQ(announced.count(), 0);
+    EXPECT_EQ(c->itemText(1), QStringLiteral("Tour"));
+    base("DROP TRIGGER refuse");
+    EXPECT_TRUE(plans->modPlan(plan));
+    EXPECT_EQ(c->itemText(1), QStringLiteral("Renamed"));
+    // Deleting a plan removes its task rows; free saved views stay.
+    KvView free;
+    free.name = QStringLiteral("free");
+    ASSERT_TRUE(KvViewTable().addView(free));
+    plans->delPlan(plan->ID);
+    plans->delPlan(def->ID);
+    EXPECT_EQ(base(QStringLiteral("SELECT Name FROM TView ORDER BY ID")), QStringList{"free"});
+    EXPECT_EQ(base(QStringLiteral("SELECT COUNT(*) FROM TCruisePlan")), QStringList{"0"});
+    ASSERT_EQ(c->count(), 1);
+    EXPECT_EQ(c->itemData(0).toLongLong(), -1);
+    // The first plan added replaces the placeholder.
+    newPlan(QStringLiteral("Next"));
+    ASSERT_EQ(c->count(), 1);
+    EXPECT_EQ(c->itemText(0), QStringLiteral("Next"));
+    EXPECT_EQ(t->cruisePlanID, plan->ID);
 }
 
 } // namespace
