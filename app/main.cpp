@@ -40,6 +40,7 @@
 #include "kvTreeModel.h"
 #include "kvTreeViewModel.h"
 #include "KvCruisePlans.h"
+#include "CruiseSetting.h"
 #include "devBase.h"
 #include "kvAccountTableModel.h"
 #include "kvDebug.h"
@@ -66,6 +67,7 @@ constexpr int kStoredPasswordRefusedText = 888;
 constexpr int kServicesFailedText = 1036;
 constexpr int kWizardTitleText = 1719;
 constexpr int kDevicePage = 6;
+constexpr int kCruisePage = 8;
 constexpr int kWizardTitleTolvaText = 2612;
 constexpr int kMessageDurationMs = 3000;
 constexpr int kNoticeFailure = 3;
@@ -339,6 +341,7 @@ int main(int argc, char *argv[])
     KvShellServices::instance()->registerPage(kDevicePage, [](QWidget *parent) {
         return new KvEquipmentmanagement(parent);
     });
+    KvShellServices::instance()->registerPage(kCruisePage, [](QWidget *parent) { return new CruiseSetting(parent); });
     MainWindow mainWindow;
     kvliveview::installWindowSource(mainWindow);
     KvEquipmentmanagement::setLiveViewOpener([&mainWindow](DeviceIteminfo *device) {

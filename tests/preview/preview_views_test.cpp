@@ -11,6 +11,9 @@
 #include "KvWidgetAction.h"
 #include "kvBaseLineEdit.h"
 #include "kvTreeViewModel.h"
+#include "CruiseSetting.h"
+#include <QCheckBox>
+#include <QToolButton>
 #include "KvClock.h"
 #include "KvCruisePlans.h"
 #include <QComboBox>
@@ -581,6 +584,141 @@ TEST_F(Cruise, plan_changes_reach_the_chooser_only_once_they_are_stored)
     ASSERT_EQ(c->count(), 1);
     EXPECT_EQ(c->itemText(0), QStringLiteral("Next"));
     EXPECT_EQ(t->cruisePlanID, plan->ID);
+}
+
+// ---- cruise settings page --------------------------------------------------------------------
+
+class CruisePage : public Cruise {
+protected:
+    void SetUp() override
+    {
+        Cruise::SetUp();
+        // Plan names: the next answer is typed and confirmed until one is
+        // taken; a confirmation box is confirmed.
+        kvwidgets::setDialogRunner([this](Dialog_Base *d) {
+            if (qobject_cast<Widget_ConfirmBox *>(d->contentWidget()))
+                return int(ResultConfirmed);
+            auto *c = qobject_cast<KvModifyNameDialog *>(d->contentWidget());
+            if (!c)
+                return int(ResultCancelled);
+            if (pictures++ == 0)
+                d->grab().save(kvtest::pictureDir() + "/cruise_name_dialog.png");
+            QSignalSpy done(c, &Widget_DialogBase::doneRequest);
+            while (!answers.isEmpty()) {
+                c->edit()->setText(answers.takeFirst());
+                clearMessage();
+                c->onOk();
+                if (!done.isEmpty())
+                    return int(ResultAccepted);
+                refusals << lastMessage();
+            }
+            return int(ResultCancelled);
+        });
+    }
+    QStringList rowNames(CruiseSetting &page) const
+    {
+        QStringList l;
+        for (int i = 0; i < page.planList()->count(); ++i)
+            l << page.planList()->rowWidget(i)->shownName();
+        return l;
+    }
+};
+
+TEST_F(CruisePage, plan_names_are_required_unique_and_cut_for_the_row)
+{
+    CruiseSetting page;
+    page.resize(1020, 722);
+    page.show();
+    const QString def = plans->m_plans.first()->name;
+    answers << QString() << def << def.toUpper() ;
+    page.addButton()->click();
+    EXPECT_EQ(refusals, (QStringList{LoadStringFromID(284), LoadStringFromID(283)}));
+    EXPECT_EQ(rowNames(page), (QStringList{def, def.toUpper()}));
+    const QString n22(22, QLatin1Char('a')), n23(23, QLatin1Char('b')), n33(33, QLatin1Char('c'));
+    answers << n22;
+    page.addButton()->click();
+    answers << n23;
+    page.addButton()->click();
+    answers << n33;
+    page.addButton()->click();
+    ASSERT_EQ(plans->m_plans.size(), 5);
+    EXPECT_EQ(plans->m_plans[4]->name, QString(32, QLatin1Char('c')));
+    EXPECT_EQ(rowNames(page).mid(2), (QStringList{n22, QString(19, QLatin1Char('b')) + "...",
+                                                   QString(19, QLatin1Char('c')) + "..."}));
+    EXPECT_EQ(base("SELECT COUNT(*) FROM TCruisePlan"), QStringList{"5"});
+    page.planList()->setCurrentRow(0);
+    QApplication::processEvents();
+    page.grab().save(kvtest::pictureDir() + "/cruise_setting_page.png");
+}
+
+TEST_F(CruisePage, a_running_plan_refuses_rename_delete_and_task_changes)
+{
+    KvCruisePlan *plan = newPlan(QStringLiteral("Tour"));
+    task(plan, 10, 101);
+    CruiseSetting page;
+    page.show();
+    page.planList()->setCurrentRow(1);
+    ASSERT_EQ(page.taskArea()->currentPlan(), plan);
+    ASSERT_EQ(page.taskArea()->tiles().size(), 1);
+    KvPreview::m_allCruiseStrategy[plan->ID] = 1;
+    KvCruisePlanListItem *row = page.planList()->rowWidget(1);
+    answers << QStringLiteral("Other");
+    clearMessage();
+    page.planList()->ModifyItemRsp(row);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1195));
+    EXPECT_EQ(plan->name, QStringLiteral("Tour"));
+    row->setCheckBoxState(true);
+    clearMessage();
+    page.deleteButton()->click();
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1195));
+    EXPECT_EQ(plans->m_plans.size(), 2);
+    KvCruiseTaskWidget *tile = page.taskArea()->tiles().first();
+    clearMessage();
+    page.taskArea()->deleteTask(tile);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1195));
+    EXPECT_EQ(plan->views.size(), 1);
+    for (auto *w : {static_cast<QWidget *>(page.taskArea()->addTile()), static_cast<QWidget *>(tile)}) {
+        clearMessage();
+        if (w == tile)
+            page.taskArea()->modifyTask(tile);
+        else
+            page.taskArea()->addTask();
+        EXPECT_EQ(lastMessage(), LoadStringFromID(1195));
+    }
+    // Not running: the rename is stored, the task and then the plan go.
+    KvPreview::m_allCruiseStrategy[plan->ID] = 0;
+    answers << QStringLiteral("Other");
+    page.planList()->ModifyItemRsp(row);
+    EXPECT_EQ(plan->name, QStringLiteral("Other"));
+    EXPECT_EQ(row->shownName(), QStringLiteral("Other"));
+    page.taskArea()->deleteTask(tile);
+    EXPECT_TRUE(plan->views.isEmpty());
+    QApplication::processEvents();
+    EXPECT_TRUE(page.taskArea()->tiles().isEmpty());
+    task(plan, 10, 101);
+    page.deleteButton()->click();
+    EXPECT_EQ(plans->m_plans.size(), 1);
+    EXPECT_EQ(page.planList()->count(), 1);
+    EXPECT_EQ(base("SELECT COUNT(*) FROM TView"), QStringList{"0"});
+}
+
+TEST_F(CruisePage, select_all_follows_the_checked_rows)
+{
+    newPlan(QStringLiteral("A"));
+    newPlan(QStringLiteral("B"));
+    CruiseSetting page;
+    KvCruisePlanList *list = page.planList();
+    list->rowWidget(1)->setCheckBoxState(true);
+    EXPECT_EQ(page.checkAll()->checkState(), Qt::PartiallyChecked);
+    list->rowWidget(2)->setCheckBoxState(true);
+    EXPECT_EQ(page.checkAll()->checkState(), Qt::Checked);
+    list->rowWidget(2)->setCheckBoxState(false);
+    EXPECT_EQ(page.checkAll()->checkState(), Qt::PartiallyChecked);
+    list->rowWidget(1)->setCheckBoxState(false);
+    EXPECT_EQ(page.checkAll()->checkState(), Qt::Unchecked);
+    // The default plan's row has no check box to check.
+    list->rowWidget(0)->setCheckBoxState(true);
+    EXPECT_FALSE(list->rowWidget(0)->getCheckBoxState());
 }
 
 } // namespace
