@@ -5,6 +5,7 @@
 #include "kvgroupTable.h"
 
 #include <QDebug>
+#include <functional>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -28,6 +29,25 @@ bool insertViewChannels(kvDataBase *db, const kvTreeItem &item)
         return false;
     }
     return true;
+}
+// Runs `work` in one transaction on the "base" worker: committed when it
+// succeeds, rolled back when it fails.
+bool inTransaction(const std::function<bool(kvDataBase *)> &work)
+{
+    bool ok = false;
+    treeDb()->sendSqlexec([&](kvDataBase *db) {
+        if (!db || !db->getQuery())
+            return;
+        const bool begun = db->beginTransaction();
+        ok = work(db);
+        if (begun) {
+            if (ok)
+                ok = db->commitTransaction();
+            else
+                db->getDB()->rollback();
+        }
+    });
+    return ok;
 }
 } // namespace
 
@@ -80,27 +100,17 @@ bool KvTreeViewTable::delTreeGroup(qint64 id)
 {
     if (id <= 0)
         return false;
-    bool ok = false;
-    treeDb()->sendSqlexec([&](kvDataBase *db) {
-        if (!db || !db->getQuery())
-            return;
-        const bool begun = db->beginTransaction();
+    return inTransaction([id](kvDataBase *db) {
         QSqlQuery q(*db->getDB());
         const QString below = QStringLiteral(
             "WITH RECURSIVE sub(ID) AS (SELECT %1 UNION ALL SELECT g.ID FROM TTreeGroup g JOIN sub ON g.ParentID = sub.ID) ")
                                   .arg(id);
-        ok = q.exec(below + QStringLiteral("DELETE FROM TTreeChannel WHERE GroupID IN (SELECT ID FROM sub)")) &&
-             q.exec(below + QStringLiteral("DELETE FROM TTreeGroup WHERE ID IN (SELECT ID FROM sub)"));
+        const bool ok = q.exec(below + QStringLiteral("DELETE FROM TTreeChannel WHERE GroupID IN (SELECT ID FROM sub)")) &&
+                        q.exec(below + QStringLiteral("DELETE FROM TTreeGroup WHERE ID IN (SELECT ID FROM sub)"));
         if (!ok)
             kvLogSqlError(q);
-        if (begun) {
-            if (ok)
-                ok = db->commitTransaction();
-            else
-                db->getDB()->rollback();
-        }
+        return ok;
     });
-    return ok;
 }
 
 bool KvTreeViewTable::modTreeGroup(kvTreeItem &item)
@@ -182,24 +192,14 @@ bool KvTreeViewTable::modTreeViewChs(kvTreeItem &item)
 {
     if (item.ID <= 0)
         return false;
-    bool ok = false;
-    treeDb()->sendSqlexec([&](kvDataBase *db) {
-        if (!db || !db->getQuery())
-            return;
-        const bool begun = db->beginTransaction();
+    return inTransaction([&item](kvDataBase *db) {
         QSqlQuery q(*db->getDB());
         q.prepare(QStringLiteral("DELETE FROM TTreeChannel WHERE GroupID = :GroupID"));
         q.addBindValue(item.ID);
-        ok = q.exec();
-        if (!ok)
+        if (!q.exec()) {
             kvLogSqlError(q);
-        ok = ok && insertViewChannels(db, item);
-        if (begun) {
-            if (ok)
-                ok = db->commitTransaction();
-            else
-                db->getDB()->rollback();
+            return false;
         }
+        return insertViewChannels(db, item);
     });
-    return ok;
 }

@@ -21,22 +21,7 @@ protected:
         ASSERT_TRUE(dbs.ok());
         ASSERT_TRUE(KvDbSchema::repairBaseDB());
     }
-    static QStringList base(const QString &sql)
-    {
-        QStringList out;
-        DataBaseWrap::getSqlDB("base")->sendSqlexec([&](kvDataBase *db) {
-            QSqlQuery q(*db->getDB());
-            if (!q.exec(sql))
-                out << QStringLiteral("<failed>");
-            while (q.next()) {
-                QStringList row;
-                for (int i = 0; i < q.record().count(); ++i)
-                    row << q.value(i).toString();
-                out << row.join(QLatin1Char(' '));
-            }
-        });
-        return out;
-    }
+    static QStringList base(const QString &sql) { return dbtest::baseRows(sql); }
     static kvTreeItem *item(const QString &name, qint64 parent, int type, int layout = 0)
     {
         auto *i = new kvTreeItem;

@@ -75,22 +75,7 @@ protected:
         Model_ServiceLocator::setCruisePlansMaker(nullptr);
         kv::setTimeScale(1);
     }
-    static QStringList base(const QString &sql)
-    {
-        QStringList out;
-        DataBaseWrap::getSqlDB("base")->sendSqlexec([&](kvDataBase *db) {
-            QSqlQuery q(*db->getDB());
-            if (!q.exec(sql))
-                out << QStringLiteral("<failed>");
-            while (q.next()) {
-                QStringList row;
-                for (int i = 0; i < q.record().count(); ++i)
-                    row << q.value(i).toString();
-                out << row.join(QLatin1Char(' '));
-            }
-        });
-        return out;
-    }
+    static QStringList base(const QString &sql) { return dbtest::baseRows(sql); }
     kvTreeItem *find(const QString &name) const
     {
         for (kvTreeItem *i : views->m_allItems)
