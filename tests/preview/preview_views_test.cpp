@@ -11,6 +11,7 @@
 #include "KvWidgetAction.h"
 #include "kvBaseLineEdit.h"
 #include "kvTreeViewModel.h"
+#include "KvAppSettings.h"
 #include "CruiseSetting.h"
 #include <QCheckBox>
 #include <QToolButton>
@@ -393,6 +394,32 @@ TEST_F(Views, menu_entries_follow_the_row_under_the_pointer_and_double_clicks_op
     list->onTreeDoubleClicked(views->indexOf(door));
     ASSERT_EQ(opened.count(), 1);
     list->grab().save(kvtest::pictureDir() + "/preview_view_list.png");
+}
+
+TEST_F(Views, login_and_logout_from_the_tree_keep_the_auto_login_flag_of_the_edition)
+{
+    KvAppSettings *settings = Model_ServiceLocator::getSettings();
+    ASSERT_NE(settings, nullptr);
+    settings->company = QStringLiteral("DRUMET");
+    base("INSERT INTO TDevice(ID, Name, AutoLogin) VALUES(2, 'NVR-B', 1)");
+    KvPreview &p = makePage();
+    DeviceIteminfo *b = dev(2);
+    b->m_autoLogin = true;
+    ASSERT_EQ(grp(11)->getStatus(), 0);
+    p.clickGroupRes(grp(11), PreviewTree::LoginLogout);
+    EXPECT_FALSE(b->m_logined);
+    EXPECT_FALSE(b->m_autoLogin);
+    EXPECT_EQ(base("SELECT AutoLogin FROM TDevice WHERE ID = 2"), QStringList{"0"});
+    const int logins = FakeSdk::instance().count("kv_device_login_ex");
+    grp(11)->setStatus(1);
+    p.clickGroupRes(grp(11), PreviewTree::LoginLogout);
+    EXPECT_EQ(FakeSdk::instance().count("kv_device_login_ex"), logins + 1);
+    EXPECT_TRUE(b->m_autoLogin);
+    EXPECT_EQ(base("SELECT AutoLogin FROM TDevice WHERE ID = 2"), QStringList{"1"});
+    // A custom group has no device: nothing happens.
+    p.clickGroupRes(grp(20), PreviewTree::LoginLogout);
+    EXPECT_EQ(FakeSdk::instance().count("kv_device_login_ex"), logins + 1);
+    settings->company.clear();
 }
 
 // ---- view cruise -------------------------------------------------------------------------------
