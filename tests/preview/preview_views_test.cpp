@@ -13,6 +13,7 @@
 #include "kvTreeViewModel.h"
 #include "KvAppSettings.h"
 #include "CruiseSetting.h"
+#include "PreviewViewScreenList.h"
 #include <QCheckBox>
 #include <QToolButton>
 #include "KvClock.h"
@@ -731,6 +732,51 @@ TEST_F(CruisePage, select_all_follows_the_checked_rows)
     // The default plan's row has no check box to check.
     list->rowWidget(0)->setCheckBoxState(true);
     EXPECT_FALSE(list->rowWidget(0)->getCheckBoxState());
+}
+
+TEST_F(CruisePage, saved_view_list_shows_free_views_and_keeps_a_view_whose_update_failed)
+{
+    KvCruisePlan *plan = newPlan(QStringLiteral("Tour"));
+    task(plan, 10, 101);
+    KvView stored;
+    stored.name = QStringLiteral("Lobby");
+    stored.windows.insert(2, ViewChInfo{102, 1});
+    ASSERT_TRUE(KvViewTable().addView(stored));
+    ASSERT_TRUE(KvViewTable().addViewChs(stored));
+    PreviewViewScreenList list;
+    list.resize(240, 300);
+    list.show();
+    ASSERT_EQ(list.count(), 1); // the plan's task is not listed
+    ListWidgetItem *row = list.rowWidget(0);
+    EXPECT_EQ(row->viewName(), QStringLiteral("Lobby"));
+    EXPECT_EQ(list.viewOf(row)->windows.value(2).chId, 102u);
+    // Adding asks a name that no other view has.
+    auto *added = new KvView;
+    added->windows.insert(0, ViewChInfo{103, 1});
+    answers << QStringLiteral("Lobby") << QStringLiteral("Gate");
+    list.addScreenViewItem(added);
+    EXPECT_EQ(refusals, QStringList{LoadStringFromID(283)});
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(base(QStringLiteral("SELECT ChID FROM TViewChannel WHERE ViewID = %1").arg(added->ID)), QStringList{"103"});
+    // A rename that cannot be stored keeps record and row as stored.
+    base("CREATE TRIGGER refuse BEFORE UPDATE ON TView BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    answers << QStringLiteral("Hall");
+    clearMessage();
+    row->modifyButton()->click();
+    EXPECT_EQ(list.viewOf(row)->name, QStringLiteral("Lobby"));
+    EXPECT_EQ(row->viewName(), QStringLiteral("Lobby"));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(168));
+    base("DROP TRIGGER refuse");
+    answers << QStringLiteral("Hall");
+    row->modifyButton()->click();
+    EXPECT_EQ(row->viewName(), QStringLiteral("Hall"));
+    EXPECT_EQ(base(QStringLiteral("SELECT Name FROM TView WHERE ID = %1").arg(stored.ID)), QStringList{"Hall"});
+    list.grab().save(kvtest::pictureDir() + "/preview_view_screen_list.png");
+    // Deleting (confirmed) removes the row and its TView row.
+    row->deleteButton()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(base(QStringLiteral("SELECT COUNT(*) FROM TView WHERE ID = %1").arg(stored.ID)), QStringList{"0"});
 }
 
 } // namespace
