@@ -29,6 +29,7 @@
 #include "kvpopupwidget.h"
 
 #include <QPointer>
+#include <QSortFilterProxyModel>
 #include <QTimer>
 
 bool KvPreview::s_bAutoOpenDone = false;
@@ -54,6 +55,10 @@ void pageWarn(int id)
 void kvpvInstallPreviewTree()
 {
     kvCustomTreeWidget::setPreviewViewFactory([](QWidget *parent, QSortFilterProxyModel *proxy) {
+        // The live view shows the client's one device tree model.
+        if (!proxy->sourceModel())
+            if (kvTreeModel *model = Model_ServiceLocator::getGroupModel())
+                proxy->setSourceModel(model);
         auto *tree = new PreviewTree(parent);
         tree->setModel(proxy);
         tree->setItemDelegate(new KvPreviewModelDelege(true, tree));

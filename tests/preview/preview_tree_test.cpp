@@ -437,4 +437,21 @@ TEST_F(Tree, leaving_pauses_seventy_windows_and_entering_restarts_them_and_repau
     settleWorker();
 }
 
+TEST_F(Tree, page_tree_shows_the_registry_model_and_answers_the_device_page_by_name)
+{
+    kvCustomTreeWidget::setDefaultSourceModel(nullptr);
+    KvPreview &p = makePage();
+    p.show();
+    auto *proxy = qobject_cast<QSortFilterProxyModel *>(treeView()->model());
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->sourceModel(), model);
+    EXPECT_GT(proxy->rowCount(), 0);
+    // The device management page and the main window call it by name.
+    ASSERT_TRUE(QMetaObject::invokeMethod(&p, "AutoOpenPreview", Q_ARG(bool, true), Q_ARG(DeviceIteminfo *, dev(2))));
+    settleWorker();
+    EXPECT_EQ(shownChannels(), (QList<quint64>{201, 202}));
+    p.grid()->stopAllPreview();
+    settleWorker();
+}
+
 } // namespace
