@@ -86,6 +86,18 @@ protected:
         return nullptr;
     }
     kvTreeItem *top() const { return find(QStringLiteral("View")); }
+    // A view under the top group, in the model only: window -> (channel, stream).
+    kvTreeItem *modelView(const QMap<qint64, ViewChInfo> &channels, int layout = 0)
+    {
+        auto *v = new kvTreeItem;
+        v->name = QStringLiteral("v");
+        v->type = kvTreeItem::kView;
+        v->parentID = 1;
+        v->screenIndex = layout;
+        v->channels = channels;
+        views->updateTree(v, kvTreeViewModel::kAdd);
+        return v;
+    }
     // Runs a menu entry of the list on the row of `item` (null: empty space).
     void menu(previewtreelist *list, kvTreeItem *item, KvWidgetAction *entry)
     {
@@ -146,16 +158,10 @@ TEST_F(Views, opening_a_view_skips_a_forbidden_channel_and_leaves_its_window_emp
 {
     KvPreview &p = makePage();
     p.show();
-    auto *v = new kvTreeItem;
-    v->name = QStringLiteral("v");
-    v->type = kvTreeItem::kView;
-    v->parentID = 1;
-    v->screenIndex = 1;
-    v->channels.insert(0, ViewChInfo{101, 0});
-    v->channels.insert(1, ViewChInfo{102, 1});
-    v->channels.insert(2, ViewChInfo{103, 1});
-    v->channels.insert(3, ViewChInfo{999, 1}); // no longer exists
-    views->updateTree(v, kvTreeViewModel::kAdd);
+    // Channel 999 no longer exists.
+    kvTreeItem *v = modelView({{0, ViewChInfo{101, 0}}, {1, ViewChInfo{102, 1}}, {2, ViewChInfo{103, 1}},
+                               {3, ViewChInfo{999, 1}}},
+                              1);
     noLiveRight << 102;
     p.openViewDbClick(v);
     settleWorker();
@@ -173,20 +179,13 @@ TEST_F(Views, opening_a_view_skips_a_forbidden_channel_and_leaves_its_window_emp
 TEST_F(Views, a_view_deleted_before_the_grid_stopped_opens_nothing_and_a_cruise_refuses)
 {
     KvPreview &p = makePage();
-    auto *v = new kvTreeItem;
-    v->name = QStringLiteral("v");
-    v->parentID = 1;
-    v->channels.insert(0, ViewChInfo{101, 0});
-    views->updateTree(v, kvTreeViewModel::kAdd);
+    kvTreeItem *v = modelView({{0, ViewChInfo{101, 0}}});
     p.openViewDbClick(v);
     views->updateTree(v, kvTreeViewModel::kRemove);
     settleWorker();
     settleWorker();
     EXPECT_TRUE(shownChannels().isEmpty());
-    auto *w = new kvTreeItem;
-    w->parentID = 1;
-    w->channels.insert(0, ViewChInfo{101, 0});
-    views->updateTree(w, kvTreeViewModel::kAdd);
+    kvTreeItem *w = modelView({{0, ViewChInfo{101, 0}}});
     KvPreviewTestAccess::setCruise(p, true);
     clearMessage();
     p.openViewDbClick(w);
@@ -205,11 +204,7 @@ TEST_F(Views, a_view_dropped_on_the_grid_opens_and_a_foreign_payload_is_ignored)
 {
     KvPreview &p = makePage();
     p.show();
-    auto *v = new kvTreeItem;
-    v->name = QStringLiteral("v");
-    v->parentID = 1;
-    v->channels.insert(0, ViewChInfo{104, 1});
-    views->updateTree(v, kvTreeViewModel::kAdd);
+    kvTreeItem *v = modelView({{0, ViewChInfo{104, 1}}});
     ASSERT_TRUE(KvTreeViewTable().addTreeGroup(*v));
     const QString format = QString::fromLatin1(kvdrag::kViewTreeFormat);
     auto drop = [&](QMimeData *data) {
