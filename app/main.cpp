@@ -41,6 +41,9 @@
 #include "Widget_SuperUser_register.h"
 #include "Widget_UserLogin.h"
 #include "kvTreeModel.h"
+#include "kvTreeViewModel.h"
+#include "KvCruisePlans.h"
+#include "CruiseSetting.h"
 #include "devBase.h"
 #include "kvAccountTableModel.h"
 #include "kvDebug.h"
@@ -67,6 +70,7 @@ constexpr int kStoredPasswordRefusedText = 888;
 constexpr int kServicesFailedText = 1036;
 constexpr int kWizardTitleText = 1719;
 constexpr int kDevicePage = 6;
+constexpr int kCruisePage = 8;
 constexpr int kWizardTitleTolvaText = 2612;
 constexpr int kMessageDurationMs = 3000;
 constexpr int kNoticeFailure = 3;
@@ -330,12 +334,21 @@ int main(int argc, char *argv[])
         auto *model = new kvTreeModel(parent);
         return Model_ServiceLocator::TreeModelParts{model, model, model};
     });
+    Model_ServiceLocator::setTreeViewModelMaker([](QObject *parent) {
+        auto *views = new kvTreeViewModel(parent);
+        return Model_ServiceLocator::ServiceParts{views, views};
+    });
+    Model_ServiceLocator::setCruisePlansMaker([](QObject *parent) {
+        auto *plans = new KvCruisePlans(parent);
+        return Model_ServiceLocator::ServiceParts{plans, plans};
+    });
     services.createServices();
     KvAppDeviceHooks::install();
     kvliveview::installPage();
     KvShellServices::instance()->registerPage(kDevicePage, [](QWidget *parent) {
         return new KvEquipmentmanagement(parent);
     });
+    KvShellServices::instance()->registerPage(kCruisePage, [](QWidget *parent) { return new CruiseSetting(parent); });
     MainWindow mainWindow;
     kvliveview::installWindowSource(mainWindow);
     KvEquipmentmanagement::setLiveViewOpener([&mainWindow](DeviceIteminfo *device) {

@@ -32,6 +32,17 @@ std::function<Model_ServiceLocator::TreeModelParts(QObject *)> &treeModelMaker()
     static std::function<Model_ServiceLocator::TreeModelParts(QObject *)> maker;
     return maker;
 }
+std::function<Model_ServiceLocator::ServiceParts(QObject *)> &treeViewModelMaker()
+{
+    static std::function<Model_ServiceLocator::ServiceParts(QObject *)> maker;
+    return maker;
+}
+
+std::function<Model_ServiceLocator::ServiceParts(QObject *)> &cruisePlansMaker()
+{
+    static std::function<Model_ServiceLocator::ServiceParts(QObject *)> maker;
+    return maker;
+}
 constexpr int kLoadOperation = 3;
 
 // Status icons in the order they are made; rows 1..17 come before the face
@@ -132,6 +143,8 @@ KvFaceReportSink *Model_ServiceLocator::kv_faceReportSink = nullptr;
 KvStartupTree *Model_ServiceLocator::kv_treeService = nullptr;
 kvTreeModel *Model_ServiceLocator::kv_treeModel = nullptr;
 QObject *Model_ServiceLocator::m_treeModelObject = nullptr;
+Model_ServiceLocator::ServiceParts Model_ServiceLocator::kv_treeViewModel;
+Model_ServiceLocator::ServiceParts Model_ServiceLocator::kv_cruisePlans;
 KvStartupSchedules *Model_ServiceLocator::kv_scheduleService = nullptr;
 KvStartupEmaps *Model_ServiceLocator::kv_emapService = nullptr;
 KvStartupChannelAlarm *Model_ServiceLocator::kv_channelAlarmService = nullptr;
@@ -176,6 +189,12 @@ Model_ServiceLocator::~Model_ServiceLocator()
         Model_MsgHelper::setInstance(nullptr);
         deleteMember(kv_msgHelper);
     }
+    for (ServiceParts *parts : {&kv_cruisePlans, &kv_treeViewModel})
+        if (parts->object) {
+            QObject *object = parts->object;
+            *parts = ServiceParts();
+            delete object;
+        }
     if (m_treeModelObject) {
         kv_treeModel = nullptr;
         kv_treeService = nullptr;
@@ -238,6 +257,16 @@ void Model_ServiceLocator::reSetDevLogin()
         kv_DevForDevLoginEx = kv_deviceModelHooks->createLoginDevice(this);
 }
 
+void Model_ServiceLocator::setTreeViewModelMaker(std::function<ServiceParts(QObject *parent)> maker)
+{
+    treeViewModelMaker() = std::move(maker);
+}
+
+void Model_ServiceLocator::setCruisePlansMaker(std::function<ServiceParts(QObject *parent)> maker)
+{
+    cruisePlansMaker() = std::move(maker);
+}
+
 void Model_ServiceLocator::setTreeModelMaker(std::function<TreeModelParts(QObject *parent)> maker)
 {
     treeModelMaker() = std::move(maker);
@@ -253,6 +282,10 @@ void Model_ServiceLocator::createServices()
         kv_treeModel = parts.model;
         kv_treeService = parts.startup;
     }
+    if (kv_nLoginType == 0 && !kv_treeViewModel.object && treeViewModelMaker())
+        kv_treeViewModel = treeViewModelMaker()(this);
+    if (kv_nLoginType == 0 && !kv_cruisePlans.object && cruisePlansMaker())
+        kv_cruisePlans = cruisePlansMaker()(this);
     if (kv_nLoginType == 0) {
         // Tolva builds ship without alarm e-mail.
         const KvAppSettings *settings = getSettings();

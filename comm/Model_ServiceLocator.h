@@ -22,6 +22,8 @@ class KvAppSettings;
 class KvAttendanceDetailTableModel;
 class KvAttendanceTableModel;
 class KvCurUserRight;
+class KvCruisePlans;
+class kvTreeViewModel;
 class KvDeviceModelHooks;
 class KvFaceConfigDateBaseModel;
 class KvFaceConfigModel;
@@ -129,6 +131,17 @@ public:
     };
     static void setTreeModelMaker(std::function<TreeModelParts(QObject *parent)> maker);
     static kvTreeModel *getGroupModel() { return kv_treeModel; }
+    // The saved-view tree model and the cruise plan list of the live view
+    // (account mode only): made by their layer's makers in createServices,
+    // owned by the registry; null in direct device login.
+    struct ServiceParts {
+        void *service = nullptr; // the typed pointer the getter hands out
+        QObject *object = nullptr;
+    };
+    static void setTreeViewModelMaker(std::function<ServiceParts(QObject *parent)> maker);
+    static void setCruisePlansMaker(std::function<ServiceParts(QObject *parent)> maker);
+    static kvTreeViewModel *getTreeViewModel() { return static_cast<kvTreeViewModel *>(kv_treeViewModel.service); }
+    static KvCruisePlans *getCruisePlans() { return static_cast<KvCruisePlans *>(kv_cruisePlans.service); }
     static void setScheduleService(KvStartupSchedules *schedules) { kv_scheduleService = schedules; }
     static void setEmapService(KvStartupEmaps *emaps) { kv_emapService = emaps; }
     static void setChannelAlarmService(KvStartupChannelAlarm *alarm) { kv_channelAlarmService = alarm; }
@@ -190,6 +203,8 @@ private:
     static KvFaceReportSink *kv_faceReportSink;
     static KvStartupTree *kv_treeService;
     static kvTreeModel *kv_treeModel;
+    static ServiceParts kv_treeViewModel;
+    static ServiceParts kv_cruisePlans;
     static KvStartupSchedules *kv_scheduleService;
     static KvStartupEmaps *kv_emapService;
     static KvStartupChannelAlarm *kv_channelAlarmService;

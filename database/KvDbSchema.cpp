@@ -3,6 +3,7 @@
 #include "DataBaseWrap.h"
 #include "KvDevForCMSLoginTable.h"
 #include "KvEquipmentTable.h"
+#include "KvTreeViewTable.h"
 #include "KvUser.h"
 #include "kvgroupChTable.h"
 #include "kvgroupTable.h"
@@ -15,7 +16,7 @@ namespace KvDbSchema {
 
 QStringList baseTemplateStatements()
 {
-    return {
+    return QStringList{
         QStringLiteral("CREATE TABLE TGroup(ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, parentID INTEGER DEFAULT 0, "
                        "GroupType INTEGER DEFAULT 1, Path TEXT)"),
         QStringLiteral("CREATE TABLE TDevice(ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, Address TEXT, DeviceID TEXT, "
@@ -48,7 +49,7 @@ QStringList baseTemplateStatements()
                        "Password TEXT, RemeberPwd BOOLEAN, LastLogin BOOLEAN, newP2PID TEXT, realport INTEGER, "
                        "WebPort INTEGER, MediaPort INTEGER, LoginPortType INTEGER)"),
         QStringLiteral("CREATE TABLE TUserForCMSLogin(Name TEXT)"),
-    };
+    } + KvTreeViewTable::createStatements();
 }
 
 void seedCustomGroupRoot(QSqlQuery *query)
@@ -68,6 +69,7 @@ void runBaseRepairs(QSqlQuery *query)
     KvDevForCMSLoginTable::repairDevLoginTable(query);
     KvUserTable::repairUserReghtsTable(query);
     kvgroupChTable::repairChTable(query);
+    KvTreeViewTable::repairTreeTables(query);
 }
 
 bool repairBaseDB()

@@ -152,6 +152,32 @@ bool KvViewTable::modViewChs(KvView &view)
     return ok ? addViewChs(view) : false;
 }
 
+KvCruisePlan::KvCruisePlan(const KvCruisePlan &o) : QObject(nullptr), bDefault(o.bDefault), ID(o.ID), name(o.name), views(o.views)
+{
+}
+
+KvCruisePlan &KvCruisePlan::operator=(const KvCruisePlan &o)
+{
+    bDefault = o.bDefault;
+    ID = o.ID;
+    name = o.name;
+    views = o.views;
+    return *this;
+}
+
+void KvCruisePlan::getViewsForID()
+{
+    KvViewTable table;
+    QList<KvView *> rows;
+    table.getViewsEx(rows, ID);
+    for (KvView *row : rows) {
+        auto *v = new KvView(*row);
+        table.getViewChs(v->windows, v->ID);
+        views.append(v);
+        delete row;
+    }
+}
+
 KvCruisePlanTable::KvCruisePlanTable(QObject *parent) : QObject(parent) {}
 
 bool KvCruisePlanTable::addCruisePlan(KvCruisePlan &plan)

@@ -29,14 +29,21 @@ public:
 };
 
 // The fields of a cruise plan record that its table reads and writes.
+// A copy shares the view objects of the record it was made from.
 class KvCruisePlan : public QObject
 {
     Q_OBJECT
 public:
     explicit KvCruisePlan(QObject *parent = nullptr) : QObject(parent) {}
+    KvCruisePlan(const KvCruisePlan &other);
+    KvCruisePlan &operator=(const KvCruisePlan &other);
+    // Appends the plan's tasks (its TView rows and their channels), in row order.
+    void getViewsForID();
+
     bool bDefault = false;
     qlonglong ID = 0;
     QString name;
+    QList<KvView *> views;
 };
 
 class KvViewTable : public QObject

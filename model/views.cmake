@@ -8,5 +8,7 @@ kv_add_library(kv_treeviews WIDGETS
     kvDevTableView.cpp
     Widget_Group_Add.cpp
     KvWidgetAction.cpp
+    kvTreeViewModel.cpp
+    KvCruisePlans.cpp
   PUBLIC_LIBS kv_treemodel kv_widgets kv_appcore kv_database Qt5::Widgets
 )

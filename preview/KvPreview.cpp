@@ -15,6 +15,8 @@
 #include "Model_ServiceLocator.h"
 #include "PreviewDevList.h"
 #include "PreviewMap.h"
+#include "PreviewTree.h"
+#include "previewtreelist.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
 #include "ResFun.h"
@@ -93,8 +95,12 @@ KvPreview::KvPreview(QWidget *parent) : QFrame(parent)
         FirstOpenDevAllPreview(-1);
 }
 
+void kvpvInstallPreviewTree();
+
 KvPreview::~KvPreview()
 {
+    if (m_bCruise && m_allCruiseStrategy.value(m_nCruisePlan) > 0)
+        --m_allCruiseStrategy[m_nCruisePlan];
     m_pageRef->cancelled.storeRelease(1);
     m_pageRef.reset();
     delete m_pLayoutMenu;
@@ -230,6 +236,7 @@ void KvPreview::InitLeftWidget()
             m_pLeftWidget->AddItem(QStringLiteral("channel group"), m_pDevList);
     } else {
         m_pViewTree = new previewtreelist(this);
+        kvpvInstallPreviewTree();
         m_pDevTree = new kvCustomTreeWidget(15, kvCustomTreeWidget::PreviewTreeKind, this);
         m_pLeftWidget->AddItem(text(2560), m_pDevTree);
         m_pLeftWidget->AddItem(text(2562), m_pViewTree);
@@ -309,7 +316,7 @@ void KvPreview::SetStyle()
     m_bHideAlarmPic = s ? !s->alarm_ShowImage.value() : false;
     button(QStringLiteral("m_pBtnAutoSwitchScreen"))->hide();
     // Tools whose pages come later stay off the tool bar until then.
-    for (const char *n : {"m_pBtnRBLight", "m_pBtnLight", "m_pBtnBuzzer", "m_peasyMode", "m_pBtnSaveView",
+    for (const char *n : {"m_pBtnRBLight", "m_pBtnLight", "m_pBtnBuzzer", "m_peasyMode",
                           "m_pShowAiAlarmPage", "m_pBtnManual", "m_pBtnDevInfo", "m_pBtnSwitchScale"})
         button(QString::fromLatin1(n))->hide();
 }
@@ -385,14 +392,22 @@ void KvPreview::CreateConnection()
         connect(m_pDevList->subStreamAction(), &QAction::triggered, this, [this] { subStream(); });
         connect(m_pDevList->mobileStreamAction(), &QAction::triggered, this, [this] { mobileStream(); });
     }
-    if (m_pDevTree)
-        connect(m_pDevTree, &kvCustomTreeWidget::doubleClicked, this, [this](QModelIndex index) {
-            kvTreeModel *model = Model_ServiceLocator::getGroupModel();
-            if (!model || index.model() != model)
-                return;
-            if (auto *ch = qobject_cast<kvChannelData *>(model->objectPointFromIndex(index)))
-                OnTreeItemDbClick(ch);
-        });
+    if (m_pViewTree) {
+        connect(m_pViewTree, &previewtreelist::openview, this, &KvPreview::openViewDbClick);
+        connect(button(QStringLiteral("m_pBtnSaveView")), &QPushButton::clicked, this, &KvPreview::OnAddViewClicked);
+    }
+    connect(g, &KvVideoScreen::openViewPreview, this, &KvPreview::openViewDbClick);
+    connect(g, &KvVideoScreen::DelayOpenViewOverSig, this, &KvPreview::openCruiseForViewOver);
+    initCruise();
+    connect(this, &KvPreview::OpenViewDbClickStopAllOverSig, this, &KvPreview::OpenViewDbClickStopAllOverSlot);
+    if (auto *tree = m_pDevTree ? qobject_cast<PreviewTree *>(m_pDevTree->getPreviewTree()) : nullptr) {
+        connect(tree, &PreviewTree::clickGroup, this, &KvPreview::clickGroupRes);
+        connect(tree, &PreviewTree::clickChannel, this, &KvPreview::clickChannelRes);
+    }
+    if (deviceLogin())
+        if (DeviceIteminfo *dev = KvPreviewEnv::loginDevice())
+            connect(dev, &DeviceIteminfo::openPreviewForDevLogin, this,
+                    qOverload<int>(&KvPreview::FirstOpenDevAllPreview));
 }
 
 // ---- outside calls ----------------------------------------------------------------------------
@@ -428,21 +443,6 @@ void KvPreview::restoreLastStatus(MainViewStatus &status)
 QPoint KvPreview::getFaceWidgetXPos() const { return m_pVideoScreen->getFaceAlarmWidgetxPos(); }
 
 void KvPreview::updataListChnName(QList<kvChannelData *> channels) { m_pDevList->updataChannelName(channels); }
-
-void KvPreview::openOrClosePreviewForPageChange(bool leaving)
-{
-    // Leaving the page pauses its windows; coming back resumes them.
-    for (PreviewVideoFrame *f : m_pVideoScreen->windows()) {
-        PreviewVideo *v = f->video();
-        if (leaving && v->isPlaying()) {
-            v->pausePlayer(true);
-            v->setResumeOnShow(true);
-        } else if (!leaving && v->resumeOnShow() && f->isVisible()) {
-            v->setResumeOnShow(false);
-            v->startPreview(true);
-        }
-    }
-}
 
 // ---- layouts --------------------------------------------------------------------------------
 
@@ -670,22 +670,6 @@ void KvPreview::doStopAllClicked()
     setSoundButtonOff();
 }
 
-void KvPreview::doOpenAllClicked() { m_pVideoScreen->openAllPreview(); }
-
-void KvPreview::FirstOpenDevAllPreview(int) { m_pVideoScreen->openDevAllPreview(false, true); }
-
-void KvPreview::OnChListItemClick(QListWidgetItem *) {}
-
-void KvPreview::OnChListItemDbClick(QListWidgetItem *item)
-{
-    DeviceIteminfo *dev = KvPreviewEnv::loginDevice();
-    const int row = m_pDevList->row(item);
-    if (dev && row >= 0 && row < dev->m_channels.size())
-        m_pVideoScreen->openChannel(dev->m_channels[row]);
-}
-
-void KvPreview::OnTreeItemDbClick(kvChannelData *channel) { m_pVideoScreen->openChannel(channel); }
-
 void KvPreview::doCurVideoStatusChanged(PreviewVideoFrame *frame)
 {
     m_pCurChannel = frame ? frame->channel() : nullptr;
@@ -696,18 +680,18 @@ void KvPreview::doCurVideoStatusChanged(PreviewVideoFrame *frame)
 
 void KvPreview::OnSwitchBtnClick()
 {
-    // View cruise belongs with saved views; the page keeps only the state.
     if (m_bCruise) {
-        m_bCruise = false;
-        m_pVideoScreen->SetCuriseStatus(false);
-        m_pVideoScreen->stopDelayTime();
+        stopCruise();
         button(QStringLiteral("m_pBtnLayout"))->setEnabled(true);
         return;
     }
     if (m_pVideoScreen->getCurPreviewFastStatus()) {
         if (Model_MsgHelper *m = Msg())
             m->setMsg(text(1188), kMsgMs);
+        return;
     }
+    if (startCruise())
+        button(QStringLiteral("m_pBtnLayout"))->setEnabled(false);
 }
 
 void KvPreview::SetAllPreviewVisible(bool visible)

@@ -5,6 +5,10 @@
 // layout, keeps the page's stream strategy, and reacts to the device worker
 // thread's reports that a window has started or stopped.
 #include "KvMainViewStatus.h"
+#include "KvVideoScreen.h"
+#include "KvViewTable.h"
+
+#include <functional>
 
 #include <QFrame>
 #include <QJsonObject>
@@ -22,6 +26,7 @@ class KvVolumeWidget;
 class PreviewDevList;
 class PreviewVideoFrame;
 class QButtonGroup;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidgetItem;
@@ -32,6 +37,7 @@ class kvChannelData;
 class kvCustomTreeWidget;
 class kvGroupData;
 class previewtreelist;
+class kvTreeItem;
 struct kvconRef;
 
 class KvPreview : public QFrame {
@@ -72,6 +78,21 @@ public:
     // when none has.
     int layoutIndexForCount(int count) const;
     PreviewDevList *channelList() const { return m_pDevList; }
+    kvCustomTreeWidget *deviceTree() const { return m_pDevTree; }
+    previewtreelist *viewTree() const { return m_pViewTree; }
+    kvTreeItem *currentViewItem() const { return m_pCurViewItem; }
+    bool isCruiseRunning() const { return m_bCruise; }
+    bool isCruisePaused() const { return m_bCruisePaused; }
+    int cruisePosition() const { return m_nCruisePos; }
+    KvView *currentView() const { return m_pCurView; }
+    QComboBox *cruiseChooser() const { return m_pComSwitch; }
+    QTimer *cruiseTimer() const { return m_pCruiseTimer; }
+    // Process-wide state of the automatic opening after login.
+    static bool s_bAutoOpenDone;
+    static int s_nAutoOpenAttempts;
+    static constexpr int kAutoOpenRetryMs = 600;
+    static constexpr int kAutoOpenAttempts = 10;
+    static constexpr int kFirstOpenRetryMs = 1000;
     KvClientSvgPushBtn *button(const QString &objectName) const;
 
     static int s_streamType;
@@ -82,8 +103,15 @@ signals:
     void ParsePTZJsonData(QJsonObject obj);
     void sendPTZJSonDataRes(bool ok);
     void SwitchViewTimerStartSig(int ms);
+    void OpenViewDbClickStopAllOverSig(kvTreeItem *item);
+    void SwitchViewStopAllOverSig(KvView *view);
     void deletePreviewSig();
     void OpenAIAlarmConfig();
+    // Device actions whose panels belong to other pages (talk 2, mobile
+    // device 3, manual alarm 7, remote configuration 10, information 11).
+    void deviceActionRequest(int kind, DeviceIteminfo *device);
+    // The remote playback page receives the group as if it was dropped there.
+    void playbackRequest(kvGroupData *group);
 
 public slots:
     void showLayoutMenu();
@@ -105,8 +133,33 @@ public slots:
     void HideLayoutMenu();
     void SetAllPreviewVisible(bool visible);
     void setChannelNull();
-    void FirstOpenDevAllPreview(int unused = -1);
+    void FirstOpenDevAllPreview(int chNo);
     void setSoundButtonOff() {}
+
+    // ---- the device tree's actions ----
+    void clickGroupRes(kvGroupData *group, int kind);
+    void clickChannelRes(kvChannelData *channel, int kind);
+    void OpenDevFormGrp(kvGroupData *group, int kind);
+    void showOrhideChn(kvGroupData *group, int kind);
+    void syncCurrentVideo(kvChannelData *channel);
+    void openAllChannel(kvGroupData *group);
+    void openAllChannel(DeviceIteminfo *device);
+    void closeAllChannel(kvGroupData *group);
+    void OnPlayback(kvGroupData *group);
+    void loginOrLogout(kvGroupData *group);
+    void FirstOpenDevAllPreview();
+    void AutoOpenPreview(bool reset, DeviceIteminfo *device);
+
+    // ---- saved views ----
+    void OnAddViewClicked();
+    void openViewDbClick(kvTreeItem *item);
+    void openCruiseForViewOver();
+
+    // ---- view cruise ----
+    void OnSwitchScreenViewRsp(KvView *view);
+    void openCruiseForView(KvView *view) { OnSwitchScreenViewRsp(view); }
+    void OnTimeOut();
+    void OnPlanOPRsp(qint64 id, QString name, int op);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -114,7 +167,18 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
+private slots:
+    void OpenViewDbClickStopAllOverSlot(kvTreeItem *item);
+    void SwitchViewStopAllOverSlot(KvView *view);
+
 private:
+    friend class KvPreviewTestAccess;
+    // The opening list of a view's windows: channels that exist and that the
+    // user may watch, with their stored streams, in window order.
+    QList<KvVideoScreen::CHANNEL_VIEWINFO> viewOpeningList(const QMap<qint64, ViewChInfo> &windows);
+    // Stops every window, then hands `job` back on the GUI thread after the
+    // stop jobs already queued on the device worker.
+    void afterStopAll(std::function<void(KvPreview *)> job);
     void buildForm();
     void InitLeftWidget();
     void Init();
@@ -124,13 +188,28 @@ private:
     KvClientSvgPushBtn *addButton(const QString &name, const QString &image, int tooltipId);
     int streamFromTooltip() const;
     bool deviceLogin() const;
+    void resumeCruise();
+    void initCruise();
+    bool startCruise();
+    void stopCruise();
+    void stopCruiseTimer();
 
     kvCustomTreeWidget *m_pDevTree = nullptr;
     PreviewDevList *m_pDevList = nullptr;
     previewtreelist *m_pViewTree = nullptr;
+    kvTreeItem *m_pCurViewItem = nullptr;
     int m_nLayoutIndex = kInitialLayoutIndex;
     int m_nDisplayScale = 0;
     bool m_bCruise = false;
+    bool m_bCruisePaused = false;
+    bool m_bFirstOpenDone = false;
+    QTimer *m_pFirstOpenTimer = nullptr;
+    QTimer *m_pCruiseTimer = nullptr;
+    QComboBox *m_pComSwitch = nullptr;
+    QList<KvView *> m_cruiseViews;
+    int m_nCruisePos = 0;
+    qint64 m_nCruisePlan = -1;
+    KvView *m_pCurView = nullptr;
     QVector<int> m_windowCounts;
     KvVideoScreen *m_pVideoScreen = nullptr;
     KvVideoScreenLayoutMenu *m_pLayoutMenu = nullptr;

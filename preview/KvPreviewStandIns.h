@@ -118,14 +118,3 @@ private:
     bool m_soundOn = false;
     bool m_open = false;
 };
-
-// The saved views and tree views of the left panel.
-class previewtreelist : public QWidget {
-    Q_OBJECT
-public:
-    explicit previewtreelist(QWidget *parent) : QWidget(parent) {}
-    bool IsItemExist(kvTreeItem *) const { return false; }
-
-signals:
-    void openview(kvTreeItem *item);
-};

@@ -1,4 +1,5 @@
 #include "KvVideoScreen.h"
+#include "kvTreeViewModel.h"
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
@@ -847,7 +848,7 @@ void KvVideoScreen::getOpenChAndVideoIndex(QMap<long long, ViewChInfo> &map)
         return;
     for (int i = m_nPageStart; i < m_nPageStart + n; ++i)
         if (kvChannelData *ch = m_videoList[i]->channel())
-            map[i - m_nPageStart] = ViewChInfo{qint64(ch->getID()), ch->getStreamType()};
+            map[i - m_nPageStart] = ViewChInfo{quint64(ch->getID()), quint64(ch->getStreamType())};
 }
 
 // ---- drag and drop -----------------------------------------------------------------------
@@ -889,8 +890,19 @@ void KvVideoScreen::dropEvent(QDropEvent *event)
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();
-    if (!hasGroup)
-        return; // saved views come with the saved-view tree
+    if (!hasGroup) {
+        // A saved view of this process's view tree, named by its identifier.
+        const kvdrag::Payload v = kvdrag::readPayload(m, view);
+        kvTreeViewModel *views = Model_ServiceLocator::getTreeViewModel();
+        if (!v.valid || !views)
+            return;
+        for (kvTreeItem *item : views->m_allItems)
+            if (quint64(item->ID) == v.id) {
+                emit openViewPreview(item);
+                break;
+            }
+        return;
+    }
     m_pRestoreTimer->stop();
     const kvdrag::Payload p = kvdrag::readPayload(m, group);
     // Only this process's own drags name anything: another program's bytes

@@ -5,6 +5,7 @@
 // views into windows, the right-click menu, and the state saved for the
 // next run and restored at start.
 #include "KvMainViewStatus.h"
+#include "KvViewTable.h"
 
 #include <QList>
 #include <QMap>
@@ -30,10 +31,6 @@ class kvItemData;
 class kvTreeItem;
 class previewTalkWidget;
 
-struct ViewChInfo {
-    qint64 channelId = 0;
-    qint64 streamType = 0;
-};
 
 class KvVideoScreen : public QWidget {
     Q_OBJECT

@@ -26,6 +26,12 @@ QPointer<QAbstractItemModel> &defaultModel()
     return m;
 }
 
+kvCustomTreeWidget::ViewFactory &previewFactory()
+{
+    static kvCustomTreeWidget::ViewFactory f;
+    return f;
+}
+
 struct LetterRange {
     int first;
     int last;
@@ -60,6 +66,8 @@ void kvCustomTreeProxy::update() { invalidateFilter(); }
 
 void kvCustomTreeWidget::setNodeAccess(NodeAccess access) { kvctl_tree::access() = std::move(access); }
 
+void kvCustomTreeWidget::setPreviewViewFactory(ViewFactory factory) { kvctl_tree::previewFactory() = std::move(factory); }
+
 void kvCustomTreeWidget::setDefaultSourceModel(QAbstractItemModel *model) { kvctl_tree::defaultModel() = model; }
 
 kvCustomTreeWidget::kvCustomTreeWidget(int filterKind, CUSTOM_TREE treeKind, QWidget *parent)
@@ -78,9 +86,13 @@ kvCustomTreeWidget::kvCustomTreeWidget(int filterKind, CUSTOM_TREE treeKind, QWi
     m_proxy->setDynamicSortFilter(true);
     if (kvctl_tree::defaultModel())
         m_proxy->setSourceModel(kvctl_tree::defaultModel());
-    m_view = new QTreeView(this);
-    m_view->setHeaderHidden(true);
-    m_view->setModel(m_proxy);
+    if (treeKind == PreviewTreeKind && kvctl_tree::previewFactory()) {
+        m_view = kvctl_tree::previewFactory()(this, m_proxy);
+    } else {
+        m_view = new QTreeView(this);
+        m_view->setHeaderHidden(true);
+        m_view->setModel(m_proxy);
+    }
     // The live view's device list opens fully when the tree model asks for it.
     QAbstractItemModel *source = m_proxy->sourceModel();
     if (filterKind == kFilterPreviewExpand && source &&

@@ -39,6 +39,10 @@ public:
     static void setNodeAccess(NodeAccess access);
     // The device tree model shown by new widgets (installed at start-up).
     static void setDefaultSourceModel(QAbstractItemModel *model);
+    // Builds the view of the live view's tree over the proxy (installed by
+    // the live view, which brings its own tree view and delegate).
+    using ViewFactory = std::function<QTreeView *(QWidget *parent, QSortFilterProxyModel *proxy)>;
+    static void setPreviewViewFactory(ViewFactory factory);
 
     kvCustomTreeWidget(int filterKind, CUSTOM_TREE treeKind, QWidget *parent = nullptr);
 

@@ -112,4 +112,21 @@ Databases::Databases()
 
 Databases::~Databases() { releaseConnections(); }
 
+QStringList baseRows(const QString &sql)
+{
+    QStringList out;
+    DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([&](kvDataBase *db) {
+        QSqlQuery q(*db->getDB());
+        if (!q.exec(sql))
+            out << QStringLiteral("<failed>");
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i).toString();
+            out << row.join(QLatin1Char(' '));
+        }
+    });
+    return out;
+}
+
 } // namespace dbtest

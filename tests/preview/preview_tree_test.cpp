@@ -1,0 +1,457 @@
+// The live view's device tree and the page's reactions to it: click kinds,
+// the row buttons, the reordering rules of the custom groups, the device
+// menu, the automatic opening after login and leaving and re-entering the
+// page with its windows.
+#include "PreviewTreeFixture.h"
+
+#include "KvPreviewDrag.h"
+#include "KvWidgetAction.h"
+#include "PreviewMap.h"
+#include "kvpopupwidget.h"
+
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QtTest/QTest>
+#include "KvClock.h"
+
+using namespace pvtest;
+
+namespace {
+
+QString saveTreePicture(QWidget *w, const QString &name)
+{
+    const QString path = kvtest::pictureDir() + "/" + name;
+    w->grab().save(path);
+    return path;
+}
+
+class Tree : public TreePage {};
+
+TEST_F(Tree, group_click_kinds_reach_the_page_as_the_table_says)
+{
+    enum Effect { Opens, Nothing, Action, Playback, ShowAll, ShowOnline };
+    struct Row {
+        int kind;
+        quint64 group;
+        Effect effect;
+    };
+    const Row rows[] = {
+        {0, 10, Opens},   {0, 20, Opens},   {2, 10, Action},  {3, 10, Action},     {4, 10, Nothing},
+        {5, 10, Playback}, {7, 10, Action}, {8, 10, Nothing}, {9, 10, Nothing},    {10, 10, Action},
+        {11, 10, Action}, {13, 10, ShowAll}, {14, 10, ShowOnline}, {15, 10, Nothing}, {-1, 10, Nothing},
+        {2, 20, Nothing}, {7, 20, Nothing}, {11, 20, Nothing}, {12, 20, Nothing},
+    };
+    KvPreview &p = makePage();
+    PreviewTree *t = treeView();
+    ASSERT_NE(t, nullptr);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(QStringLiteral("kind %1 group %2").arg(r.kind).arg(r.group).toStdString());
+        QSignalSpy actions(&p, &KvPreview::deviceActionRequest);
+        QSignalSpy playbacks(&p, &KvPreview::playbackRequest);
+        grp(r.group)->channelsShown = r.effect != ShowAll;
+        emit t->clickGroup(grp(r.group), r.kind);
+        settleWorker();
+        EXPECT_EQ(!shownChannels().isEmpty(), r.effect == Opens);
+        EXPECT_EQ(actions.count(), r.effect == Action ? 1 : 0);
+        if (r.effect == Action) {
+            EXPECT_EQ(actions.at(0).at(0).toInt(), r.kind);
+            EXPECT_EQ(actions.at(0).at(1).value<DeviceIteminfo *>(), dev(1));
+        }
+        EXPECT_EQ(playbacks.count(), r.effect == Playback ? 1 : 0);
+        if (r.effect == ShowAll)
+            EXPECT_TRUE(grp(r.group)->channelsShown);
+        if (r.effect == ShowOnline)
+            EXPECT_FALSE(grp(r.group)->channelsShown);
+        p.grid()->stopAllPreview();
+        settleWorker();
+    }
+}
+
+TEST_F(Tree, open_all_of_a_custom_group_and_close_all_stops_its_windows_in_every_grid)
+{
+    KvPreview &p = makePage();
+    p.clickGroupRes(grp(20), PreviewTree::OpenAll);
+    settleWorker();
+    EXPECT_EQ(shownChannels(), (QList<quint64>{301, 302}));
+    EXPECT_EQ(playing(), 2);
+    // The same channel in a second page's grid stops too.
+    KvPreview other;
+    other.grid()->openChannel(ch(301));
+    settleWorker();
+    ASSERT_EQ(PreviewMap::getPreviewVideo(ch(301)).size(), 2);
+    p.clickGroupRes(grp(20), PreviewTree::CloseAll);
+    settleWorker();
+    EXPECT_EQ(playing(), 0);
+    EXPECT_TRUE(PreviewMap::getPreviewVideo(ch(301)).isEmpty());
+    // Closing a device group leaves the custom group's channels of other devices.
+    p.clickGroupRes(grp(20), PreviewTree::OpenAll);
+    settleWorker();
+    p.clickGroupRes(grp(11), PreviewTree::CloseAll);
+    settleWorker();
+    EXPECT_EQ(playing(), 2);
+    p.grid()->stopAllPreview();
+    settleWorker();
+}
+
+TEST_F(Tree, channel_clicks_select_or_open_and_a_second_double_click_restores)
+{
+    KvPreview &p = makePage();
+    p.show();
+    PreviewTree *t = treeView();
+    // Kind 8 on a channel no window shows selects nothing.
+    emit t->clickChannel(ch(101), PreviewTree::Select);
+    EXPECT_EQ(p.grid()->selectedVideo(), nullptr);
+    emit t->clickChannel(ch(101), PreviewTree::Open);
+    settleWorker();
+    ASSERT_EQ(shownChannels(), QList<quint64>{101});
+    EXPECT_EQ(playing(), 1);
+    EXPECT_FALSE(p.grid()->isMaximized());
+    // Double click on the playing channel enlarges, a second one restores;
+    // it is never opened twice.
+    emit t->clickChannel(ch(101), PreviewTree::Open);
+    EXPECT_TRUE(p.grid()->isMaximized());
+    emit t->clickChannel(ch(101), PreviewTree::Open);
+    EXPECT_FALSE(p.grid()->isMaximized());
+    EXPECT_EQ(shownChannels(), QList<quint64>{101});
+    p.grid()->setSelectedVideo(nullptr);
+    emit t->clickChannel(ch(101), PreviewTree::Select);
+    ASSERT_NE(p.grid()->selectedVideo(), nullptr);
+    EXPECT_EQ(p.grid()->selectedVideo()->channel(), ch(101));
+    // Other kinds on a channel do nothing.
+    for (int kind : {0, 1, 6, 12})
+        emit t->clickChannel(ch(102), kind);
+    settleWorker();
+    EXPECT_EQ(shownChannels(), QList<quint64>{101});
+    p.grid()->stopAllPreview();
+    settleWorker();
+}
+
+TEST_F(Tree, channel_shown_only_in_another_grid_is_selected_there_and_opened_here_on_double_click)
+{
+    KvPreview &p = makePage();
+    KvPreview other;
+    other.grid()->openChannel(ch(102));
+    settleWorker();
+    other.grid()->setSelectedVideo(nullptr);
+    p.syncCurrentVideo(ch(102));
+    EXPECT_EQ(p.grid()->selectedVideo(), nullptr);
+    ASSERT_NE(other.grid()->selectedVideo(), nullptr);
+    EXPECT_EQ(other.grid()->selectedVideo()->channel(), ch(102));
+    p.OnTreeItemDbClick(ch(102));
+    settleWorker();
+    EXPECT_EQ(shownChannels(), QList<quint64>{102});
+    other.grid()->stopAllPreview();
+    p.grid()->stopAllPreview();
+    settleWorker();
+}
+
+TEST_F(Tree, double_click_during_a_cruise_warns_and_opens_nothing)
+{
+    KvPreview &p = makePage();
+    KvPreviewTestAccess::setCruise(p, true);
+    clearMessage();
+    p.OnTreeItemDbClick(ch(101));
+    settleWorker();
+    EXPECT_TRUE(shownChannels().isEmpty());
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1195));
+    KvPreviewTestAccess::setCruise(p, false);
+}
+
+TEST_F(Tree, playback_of_an_onvif_camera_is_refused_with_a_message)
+{
+    KvPreview &p = makePage();
+    dev(2)->m_factoryType = 3;
+    ASSERT_EQ(dev(2)->getfactoryType(), 3);
+    QSignalSpy playbacks(&p, &KvPreview::playbackRequest);
+    clearMessage();
+    p.clickGroupRes(grp(11), PreviewTree::Playback);
+    EXPECT_EQ(playbacks.count(), 0);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(2583));
+}
+
+// The reordering rules of the custom groups, source onto target.
+TEST_F(Tree, drop_rules_of_the_custom_groups)
+{
+    struct Row {
+        quint64 source;
+        bool sourceIsChannel;
+        quint64 target;
+        bool targetIsChannel;
+        bool allowed;
+        const char *why;
+    };
+    const Row rows[] = {
+        {20, false, 20, false, false, "a group onto itself"},
+        {21, false, 22, false, false, "a group onto its own descendant"},
+        {301, true, 21, false, false, "a channel onto a group that holds sub-groups"},
+        {21, false, 20, false, false, "a group onto a group that holds channels"},
+        {20, false, 21, false, false, "a group beside a child group of the same name"},
+        {22, false, 21, false, false, "a group onto its own parent"},
+        {22, false, 2, false, false, "a group onto the root that has a group of its name"},
+        {301, true, 20, false, true, "a channel onto its own custom group"},
+        {302, true, 301, true, true, "a custom channel onto a custom channel"},
+        {10, false, 21, false, false, "a device group into the custom groups"},
+        {101, true, 20, false, false, "a device channel into a custom group"},
+        {301, true, 101, true, false, "a custom channel onto a device channel"},
+        {21, false, 20, false, false, "a group with children onto a channel group"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.why);
+        kvItemData *s = r.sourceIsChannel ? static_cast<kvItemData *>(ch(r.source)) : grp(r.source);
+        kvItemData *d = r.targetIsChannel ? static_cast<kvItemData *>(ch(r.target)) : grp(r.target);
+        ASSERT_NE(s, nullptr);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(PreviewTree::dropRule(model, idx(s), idx(d)), r.allowed);
+    }
+}
+
+TEST_F(Tree, a_drop_that_did_not_start_in_this_tree_is_ignored)
+{
+    makePage();
+    page->show();
+    PreviewTree *t = treeView();
+    t->expandAll();
+    QSignalSpy moves(t, &PreviewTree::dragInModReq);
+    const QModelIndex target = static_cast<QSortFilterProxyModel *>(t->model())->mapFromSource(idx(grp(20)));
+    const QPoint at = t->visualRect(target).center();
+    QTest::mousePress(t->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    auto *data = new QMimeData;
+    writeIndexToMimeData(data, QString::fromLatin1(kvdrag::kGroupTreeFormat), idx(ch(301)));
+    QDragMoveEvent move(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(t->viewport(), &move);
+    EXPECT_FALSE(t->dropAllowed());
+    QDropEvent drop(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(t->viewport(), &drop);
+    EXPECT_EQ(moves.count(), 0);
+    EXPECT_FALSE(model->data(idx(grp(20)), kvTree::LiveDropTargetRole).isValid());
+    delete data;
+}
+
+TEST_F(Tree, dragging_a_channel_writes_this_process_payload_of_the_node)
+{
+    makePage();
+    page->show();
+    PreviewTree *t = treeView();
+    t->expandAll();
+    QList<kvdrag::Payload> seen;
+    PreviewTree::setDragRunner([&](QDrag *drag) {
+        seen << kvdrag::readPayload(drag->mimeData(), QString::fromLatin1(kvdrag::kGroupTreeFormat));
+    });
+    const auto *proxy = static_cast<QSortFilterProxyModel *>(t->model());
+    const QPoint at = t->visualRect(proxy->mapFromSource(idx(ch(102)))).center();
+    QTest::mousePress(t->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QMouseEvent move(QEvent::MouseMove, at + QPoint(QApplication::startDragDistance() + 2, 0), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(t->viewport(), &move);
+    PreviewTree::setDragRunner(nullptr);
+    QTest::mouseRelease(t->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(seen[0].valid);
+    EXPECT_EQ(seen[0].kind, int(kvTree::Channel));
+    EXPECT_EQ(kvdrag::readPayload(nullptr, QString()).valid, false);
+}
+
+TEST_F(Tree, row_buttons_hover_state_and_the_kinds_they_send)
+{
+    makePage();
+    page->show();
+    PreviewTree *t = treeView();
+    t->expandAll();
+    const auto *proxy = static_cast<QSortFilterProxyModel *>(t->model());
+    QSignalSpy groups(t, &PreviewTree::clickGroup);
+    struct Row {
+        quint64 group;
+        bool online;
+        int login;   // role 393
+        bool sync;   // role 389
+    };
+    dev(2)->m_connectStatus = 0;
+    tree.online.remove(2);
+    grp(11)->setStatus(1);
+    const Row rows[] = {{10, true, 0, false}, {11, false, 1, false}, {20, true, -1, false}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.group);
+        const QModelIndex view = proxy->mapFromSource(idx(grp(r.group)));
+        const QRect row = t->visualRect(view);
+        QMouseEvent hover(QEvent::MouseMove, row.center(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(t->viewport(), &hover);
+        EXPECT_EQ(model->data(idx(grp(r.group)), kvTree::ListHoverIntRole).toInt(), r.login);
+        EXPECT_FALSE(model->data(idx(grp(r.group)), kvTree::ListHoverFirstRole).toBool());
+        groups.clear();
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->rightSquare(row).center());
+        ASSERT_GE(groups.count(), 1);
+        EXPECT_EQ(groups.at(0).at(1).toInt(), int(PreviewTree::SyncNames));
+        groups.clear();
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->leftSquare(row).center());
+        ASSERT_GE(groups.count(), 1);
+        EXPECT_EQ(groups.at(0).at(1).toInt(), int(PreviewTree::LoginLogout));
+    }
+    // A channel row shows the rename button.
+    const QModelIndex chView = proxy->mapFromSource(idx(ch(101)));
+    QMouseEvent hover(QEvent::MouseMove, t->visualRect(chView).center(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(t->viewport(), &hover);
+    EXPECT_TRUE(model->data(idx(ch(101)), kvTree::ListHoverFirstRole).toBool());
+    EXPECT_EQ(model->data(idx(ch(101)), kvTree::ListHoverIntRole).toInt(), -1);
+    saveTreePicture(page.get(), "preview_tree_page.png");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(t, &leave);
+    EXPECT_FALSE(model->data(idx(ch(101)), kvTree::ListHoverFirstRole).toBool());
+}
+
+TEST_F(Tree, device_menu_opens_only_for_an_online_group_and_never_during_a_cruise)
+{
+    KvPreview &p = makePage();
+    p.show();
+    PreviewTree *t = treeView();
+    t->expandAll();
+    const auto *proxy = static_cast<QSortFilterProxyModel *>(t->model());
+    auto rightClick = [&](kvItemData *node) {
+        const QPoint at = t->visualRect(proxy->mapFromSource(idx(node))).center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, t->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(t->viewport(), &e);
+        const bool shown = t->menu()->isVisible();
+        t->menu()->hide();
+        return shown;
+    };
+    grp(11)->setStatus(1);
+    EXPECT_FALSE(rightClick(ch(101)));
+    EXPECT_FALSE(rightClick(grp(11)));
+    EXPECT_TRUE(rightClick(grp(10)));
+    EXPECT_TRUE(t->menuAction(PreviewTree::Playback)->isVisible());
+    EXPECT_FALSE(t->menuAction(PreviewTree::DevInfo)->isVisible());
+    EXPECT_FALSE(t->menuAction(PreviewTree::SyncNames)->isVisible());
+    EXPECT_TRUE(rightClick(grp(20)));
+    EXPECT_FALSE(t->menuAction(PreviewTree::Playback)->isVisible());
+    KvPreviewTestAccess::setCruise(p, true);
+    clearMessage();
+    EXPECT_FALSE(rightClick(grp(10)));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1195));
+    KvPreviewTestAccess::setCruise(p, false);
+    // A menu entry sends its kind with the clicked row.
+    QSignalSpy groups(t, &PreviewTree::clickGroup);
+    t->setCurrentIndex(proxy->mapFromSource(idx(grp(10))));
+    t->menuAction(PreviewTree::OpenAll)->trigger();
+    ASSERT_EQ(groups.count(), 1);
+    EXPECT_EQ(groups.at(0).at(0).value<kvGroupData *>(), grp(10));
+    EXPECT_EQ(groups.at(0).at(1).toInt(), int(PreviewTree::OpenAll));
+    settleWorker();
+    EXPECT_EQ(shownChannels().size(), 4);
+    p.grid()->stopAllPreview();
+    settleWorker();
+}
+
+TEST_F(Tree, automatic_opening_while_hidden_makes_exactly_ten_calls_until_a_reset)
+{
+    kv::setTimeScale(100);
+    KvPreview &p = makePage();
+    p.hide();
+    p.AutoOpenPreview(true, nullptr);
+    QTRY_COMPARE(KvPreview::s_nAutoOpenAttempts, KvPreview::kAutoOpenAttempts);
+    // No further retry is pending: a few more intervals change nothing.
+    QTest::qWait(5 * kv::scaledMs(KvPreview::kAutoOpenRetryMs));
+    EXPECT_EQ(KvPreview::s_nAutoOpenAttempts, KvPreview::kAutoOpenAttempts);
+    EXPECT_FALSE(KvPreview::s_bAutoOpenDone);
+    p.show();
+    p.AutoOpenPreview(false, nullptr);
+    settleWorker();
+    EXPECT_TRUE(shownChannels().isEmpty());
+    // A reset with the page shown opens the first online auto-open device.
+    dev(1)->m_previewStatus = false;
+    p.AutoOpenPreview(true, nullptr);
+    settleWorker();
+    EXPECT_TRUE(KvPreview::s_bAutoOpenDone);
+    EXPECT_EQ(shownChannels(), (QList<quint64>{201, 202}));
+    EXPECT_EQ(KvPreview::s_nAutoOpenAttempts, 1);
+    // Done: a call without reset does nothing; a given device is opened
+    // when its flag is set.
+    p.grid()->stopAllPreview();
+    settleWorker();
+    p.AutoOpenPreview(false, dev(2));
+    EXPECT_TRUE(shownChannels().isEmpty());
+    p.AutoOpenPreview(true, dev(1));
+    settleWorker();
+    EXPECT_TRUE(shownChannels().isEmpty());
+    p.AutoOpenPreview(true, dev(2));
+    settleWorker();
+    EXPECT_EQ(shownChannels(), (QList<quint64>{201, 202}));
+    p.grid()->stopAllPreview();
+    settleWorker();
+    kv::setTimeScale(1);
+}
+
+TEST_F(Tree, automatic_opening_waits_for_an_online_device_while_the_page_is_shown)
+{
+    kv::setTimeScale(100);
+    KvPreview &p = makePage();
+    p.show();
+    for (auto &d : tree.devs)
+        d.second->m_connectStatus = 0;
+    p.AutoOpenPreview(true, nullptr);
+    EXPECT_EQ(KvPreview::s_nAutoOpenAttempts, 1);
+    dev(2)->m_connectStatus = 1;
+    dev(1)->m_previewStatus = false;
+    QTRY_VERIFY(KvPreview::s_bAutoOpenDone);
+    settleWorker();
+    EXPECT_EQ(shownChannels(), (QList<quint64>{201, 202}));
+    p.grid()->stopAllPreview();
+    settleWorker();
+    kv::setTimeScale(1);
+}
+
+TEST_F(Tree, leaving_pauses_seventy_windows_and_entering_restarts_them_and_repauses_other_pages)
+{
+    DeviceIteminfo *big = tree.addLineDevice(5, 50, QStringLiteral("big"), 70);
+    QList<kvChannelData *> chs;
+    for (int i = 0; i < 70; ++i)
+        chs << addChannel(big, quint64(i));
+    KvPreview &p = makePage();
+    p.show();
+    p.switchScreenLayout(p.layoutIndexForCount(128));
+    p.grid()->openChannels(chs, -1, false);
+    settleWorker();
+    ASSERT_EQ(playing(), 70);
+    p.openOrClosePreviewForPageChange(true);
+    settleWorker();
+    EXPECT_EQ(playing(), 0);
+    // Paused, not stopped: every window keeps its channel.
+    EXPECT_EQ(shownChannels().size(), 70);
+    for (kvChannelData *c : chs)
+        EXPECT_EQ(c->getPreviewStatus(), 2);
+    p.openOrClosePreviewForPageChange(false);
+    settleWorker();
+    EXPECT_EQ(playing(), 70);
+    // Away again; meanwhile the grid shows 64 windows a page: coming back
+    // restarts the 64 of the current page only.
+    p.openOrClosePreviewForPageChange(true);
+    settleWorker();
+    p.switchScreenLayout(p.layoutIndexForCount(64));
+    settleWorker();
+    p.openOrClosePreviewForPageChange(false);
+    settleWorker();
+    EXPECT_EQ(playing(), 64);
+    for (int i = 64; i < 70; ++i)
+        EXPECT_FALSE(p.grid()->windows()[i]->video()->isPlaying()) << i;
+    p.grid()->stopAllPreview();
+    settleWorker();
+}
+
+TEST_F(Tree, page_tree_shows_the_registry_model_and_answers_the_device_page_by_name)
+{
+    kvCustomTreeWidget::setDefaultSourceModel(nullptr);
+    KvPreview &p = makePage();
+    p.show();
+    auto *proxy = qobject_cast<QSortFilterProxyModel *>(treeView()->model());
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->sourceModel(), model);
+    EXPECT_GT(proxy->rowCount(), 0);
+    // The device management page and the main window call it by name.
+    ASSERT_TRUE(QMetaObject::invokeMethod(&p, "AutoOpenPreview", Q_ARG(bool, true), Q_ARG(DeviceIteminfo *, dev(2))));
+    settleWorker();
+    EXPECT_EQ(shownChannels(), (QList<quint64>{201, 202}));
+    p.grid()->stopAllPreview();
+    settleWorker();
+}
+
+} // namespace

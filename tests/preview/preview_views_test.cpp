@@ -1,0 +1,777 @@
+// Saved views of the live view on a real "base" copy: the view list, its
+// name dialog, saving the grid page as a view and opening views in the grid.
+#include "PreviewTreeFixture.h"
+
+#include "DbTestSupport.h"
+#include "Dialog_Base.h"
+#include "KvDbSchema.h"
+#include "KvDialogRunner.h"
+#include "KvPreviewDrag.h"
+#include "KvTreeViewTable.h"
+#include "KvWidgetAction.h"
+#include "kvBaseLineEdit.h"
+#include "kvTreeViewModel.h"
+#include "KvAppSettings.h"
+#include "CruiseSetting.h"
+#include "PreviewViewScreenList.h"
+#include <QCheckBox>
+#include <QToolButton>
+#include "KvClock.h"
+#include "KvCruisePlans.h"
+#include <QComboBox>
+#include <QTimer>
+#include "kvpopupwidget.h"
+#include "previewtreelist.h"
+
+#include <QContextMenuEvent>
+#include <QMimeData>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace pvtest;
+
+namespace {
+
+class Views : public TreePage {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dbs.ok());
+        ASSERT_TRUE(KvDbSchema::repairBaseDB());
+        Model_ServiceLocator::setTreeViewModelMaker([](QObject *parent) {
+            auto *m = new kvTreeViewModel(parent);
+            return Model_ServiceLocator::ServiceParts{m, m};
+        });
+        Model_ServiceLocator::setCruisePlansMaker([](QObject *parent) {
+            auto *m = new KvCruisePlans(parent);
+            return Model_ServiceLocator::ServiceParts{m, m};
+        });
+        TreePage::SetUp();
+        views = Model_ServiceLocator::getTreeViewModel();
+        plans = Model_ServiceLocator::getCruisePlans();
+        ASSERT_NE(plans, nullptr);
+        ASSERT_NE(views, nullptr);
+        // The name dialog answers with the next name of `answers` (cancels
+        // when none is left) and records the messages it showed.
+        kvwidgets::setDialogRunner([this](Dialog_Base *d) {
+            auto *c = qobject_cast<KvChangeGroupName *>(d->contentWidget());
+            if (!c || answers.isEmpty())
+                return int(ResultCancelled);
+            pictures++ == 0 ? (void)d->grab().save(kvtest::pictureDir() + "/preview_view_name_dialog.png") : (void)0;
+            while (!answers.isEmpty()) {
+                c->lineEdit()->setText(answers.takeFirst());
+                clearMessage();
+                c->on_m_btnOk_clicked();
+                if (!c->getname().isEmpty())
+                    return int(ResultAccepted);
+                refusals << lastMessage();
+            }
+            return int(ResultCancelled);
+        });
+    }
+    void TearDown() override
+    {
+        kvwidgets::setDialogRunner(nullptr);
+        TreePage::TearDown();
+        Model_ServiceLocator::setTreeViewModelMaker(nullptr);
+        Model_ServiceLocator::setCruisePlansMaker(nullptr);
+        kv::setTimeScale(1);
+    }
+    static QStringList base(const QString &sql) { return dbtest::baseRows(sql); }
+    kvTreeItem *find(const QString &name) const
+    {
+        for (kvTreeItem *i : views->m_allItems)
+            if (i->name == name)
+                return i;
+        return nullptr;
+    }
+    kvTreeItem *top() const { return find(QStringLiteral("View")); }
+    // A view under the top group, in the model only: window -> (channel, stream).
+    kvTreeItem *modelView(const QMap<qint64, ViewChInfo> &channels, int layout = 0)
+    {
+        auto *v = new kvTreeItem;
+        v->name = QStringLiteral("v");
+        v->type = kvTreeItem::kView;
+        v->parentID = 1;
+        v->screenIndex = layout;
+        v->channels = channels;
+        views->updateTree(v, kvTreeViewModel::kAdd);
+        return v;
+    }
+    // Runs a menu entry of the list on the row of `item` (null: empty space).
+    void menu(previewtreelist *list, kvTreeItem *item, KvWidgetAction *entry)
+    {
+        list->setMenuIndex(item ? views->indexOf(item) : QModelIndex());
+        entry->trigger();
+    }
+    QStringList names() const
+    {
+        QStringList l;
+        for (const TreeNameEntry &e : views->m_nameList)
+            l << e.name;
+        l.sort();
+        return l;
+    }
+
+    dbtest::Databases dbs;
+    kvTreeViewModel *views = nullptr;
+    KvCruisePlans *plans = nullptr;
+    QStringList answers;
+    QStringList refusals;
+    int pictures = 0;
+};
+
+TEST_F(Views, saving_on_the_second_page_of_a_four_window_layout_stores_positions_zero_to_three)
+{
+    DeviceIteminfo *big = tree.addLineDevice(5, 50, QStringLiteral("big"), 8);
+    QList<kvChannelData *> chs;
+    for (int i = 0; i < 8; ++i)
+        chs << addChannel(big, quint64(i));
+    KvPreview &p = makePage();
+    p.show();
+    p.switchScreenLayout(1);
+    p.grid()->openChannels(chs, -1, false);
+    settleWorker();
+    p.grid()->turnToPage(1);
+    p.viewTree()->setCurrentItem(top());
+    answers << QStringLiteral("Gate");
+    p.OnAddViewClicked();
+    kvTreeItem *v = find(QStringLiteral("Gate"));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->type, kvTreeItem::kView);
+    EXPECT_EQ(v->parentID, 1);
+    EXPECT_EQ(base(QStringLiteral("SELECT VideoIndex, ChID FROM TTreeChannel WHERE GroupID = %1 ORDER BY ID").arg(v->ID)),
+              (QStringList{"0 505", "1 506", "2 507", "3 508"}));
+    EXPECT_EQ(base(QStringLiteral("SELECT ScreenIndex, type FROM TTreeGroup WHERE ID = %1").arg(v->ID)), QStringList{"1 0"});
+    // Without a chosen folder nothing is saved.
+    p.viewTree()->setCurrentItem(nullptr);
+    answers << QStringLiteral("Other");
+    clearMessage();
+    p.OnAddViewClicked();
+    EXPECT_EQ(find(QStringLiteral("Other")), nullptr);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(2845));
+    p.grid()->stopAllPreview();
+    settleWorker();
+}
+
+TEST_F(Views, opening_a_view_skips_a_forbidden_channel_and_leaves_its_window_empty)
+{
+    KvPreview &p = makePage();
+    p.show();
+    // Channel 999 no longer exists.
+    kvTreeItem *v = modelView({{0, ViewChInfo{101, 0}}, {1, ViewChInfo{102, 1}}, {2, ViewChInfo{103, 1}},
+                               {3, ViewChInfo{999, 1}}},
+                              1);
+    noLiveRight << 102;
+    p.openViewDbClick(v);
+    settleWorker();
+    settleWorker();
+    EXPECT_EQ(p.currentViewItem(), v);
+    QList<kvChannelData *> cells;
+    for (int i = 0; i < 4; ++i)
+        cells << p.grid()->windows()[i]->channel();
+    EXPECT_EQ(cells, (QList<kvChannelData *>{ch(101), nullptr, ch(103), nullptr}));
+    EXPECT_EQ(playing(), 2);
+    p.grid()->stopAllPreview();
+    settleWorker();
+}
+
+TEST_F(Views, a_view_deleted_before_the_grid_stopped_opens_nothing_and_a_cruise_refuses)
+{
+    KvPreview &p = makePage();
+    kvTreeItem *v = modelView({{0, ViewChInfo{101, 0}}});
+    p.openViewDbClick(v);
+    views->updateTree(v, kvTreeViewModel::kRemove);
+    settleWorker();
+    settleWorker();
+    EXPECT_TRUE(shownChannels().isEmpty());
+    kvTreeItem *w = modelView({{0, ViewChInfo{101, 0}}});
+    KvPreviewTestAccess::setCruise(p, true);
+    clearMessage();
+    p.openViewDbClick(w);
+    settleWorker();
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1195));
+    EXPECT_TRUE(shownChannels().isEmpty());
+    KvPreviewTestAccess::setCruise(p, false);
+    // A page destroyed while its job waits hands nothing back.
+    p.openViewDbClick(w);
+    page.reset();
+    settleWorker();
+    settleWorker();
+}
+
+TEST_F(Views, a_view_dropped_on_the_grid_opens_and_a_foreign_payload_is_ignored)
+{
+    KvPreview &p = makePage();
+    p.show();
+    kvTreeItem *v = modelView({{0, ViewChInfo{104, 1}}});
+    ASSERT_TRUE(KvTreeViewTable().addTreeGroup(*v));
+    const QString format = QString::fromLatin1(kvdrag::kViewTreeFormat);
+    auto drop = [&](QMimeData *data) {
+        QDropEvent e(p.grid()->rect().center(), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        // Delivered straight to the grid, as the drag manager does.
+        static_cast<QObject *>(p.grid())->event(&e);
+        settleWorker();
+        settleWorker();
+    };
+    QMimeData foreign;
+    foreign.setData(format, QByteArray("\x01\x02\x03", 3));
+    drop(&foreign);
+    EXPECT_TRUE(shownChannels().isEmpty());
+    QMimeData own;
+    kvdrag::writePayload(&own, format, kvTreeItem::kView, quint64(v->ID));
+    QSignalSpy asked(p.grid(), &KvVideoScreen::openViewPreview);
+    drop(&own);
+    EXPECT_EQ(asked.count(), 1);
+    EXPECT_EQ(shownChannels(), QList<quint64>{104});
+    p.grid()->stopAllPreview();
+    settleWorker();
+}
+
+TEST_F(Views, group_names_must_be_given_and_unique_over_the_whole_tree)
+{
+    KvPreview &p = makePage();
+    previewtreelist *list = p.viewTree();
+    // New group on empty space goes under the top group.
+    answers << QStringLiteral("") << QStringLiteral("View") << QStringLiteral("Floor 1");
+    menu(list, nullptr, list->newGroupAction());
+    EXPECT_EQ(refusals, (QStringList{LoadStringFromID(1256), LoadStringFromID(1257)}));
+    kvTreeItem *floor = find(QStringLiteral("Floor 1"));
+    ASSERT_NE(floor, nullptr);
+    EXPECT_EQ(floor->parentID, 1);
+    EXPECT_EQ(base(QStringLiteral("SELECT Name, ParentID, type FROM TTreeGroup WHERE ID = %1").arg(floor->ID)),
+              QStringList{"Floor 1 1 1"});
+    // Names compare exactly: another case is another name.
+    refusals.clear();
+    answers << QStringLiteral("floor 1");
+    menu(list, floor, list->newGroupAction());
+    kvTreeItem *sub = find(QStringLiteral("floor 1"));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->parentID, floor->ID);
+    // Renaming to its own name is accepted; then A is free and B taken.
+    answers << QStringLiteral("floor 1");
+    menu(list, sub, list->alterAction());
+    EXPECT_TRUE(refusals.isEmpty());
+    answers << QStringLiteral("Floor 2");
+    menu(list, floor, list->alterAction());
+    EXPECT_EQ(floor->name, QStringLiteral("Floor 2"));
+    answers << QStringLiteral("Floor 2") << QStringLiteral("Floor 1");
+    menu(list, nullptr, list->newGroupAction());
+    EXPECT_EQ(refusals, QStringList{LoadStringFromID(1257)});
+    EXPECT_NE(find(QStringLiteral("Floor 1")), nullptr);
+    // Cancelling leaves no item and no row.
+    const QStringList rows = base("SELECT COUNT(*) FROM TTreeGroup");
+    menu(list, nullptr, list->newGroupAction());
+    EXPECT_EQ(base("SELECT COUNT(*) FROM TTreeGroup"), rows);
+}
+
+TEST_F(Views, deleting_a_group_frees_every_name_below_it_and_removes_its_rows)
+{
+    KvPreview &p = makePage();
+    previewtreelist *list = p.viewTree();
+    answers << QStringLiteral("A");
+    menu(list, nullptr, list->newGroupAction());
+    kvTreeItem *a = find(QStringLiteral("A"));
+    ASSERT_NE(a, nullptr);
+    answers << QStringLiteral("B");
+    menu(list, a, list->newGroupAction());
+    kvTreeItem *b = find(QStringLiteral("B"));
+    ASSERT_NE(b, nullptr);
+    list->setCurrentItem(b);
+    auto *v = new kvTreeItem;
+    v->channels.insert(0, ViewChInfo{101, 1});
+    answers << QStringLiteral("C");
+    list->addoralter(v, previewtreelist::kSaveView);
+    ASSERT_NE(find(QStringLiteral("C")), nullptr);
+    const qint64 viewId = find(QStringLiteral("C"))->ID;
+    EXPECT_EQ(names(), (QStringList{"A", "B", "C", "View"}));
+    menu(list, a, list->deleteAction());
+    EXPECT_EQ(names(), QStringList{"View"});
+    EXPECT_EQ(find(QStringLiteral("B")), nullptr);
+    EXPECT_FALSE(list->IsItemExist(v));
+    EXPECT_EQ(base("SELECT Name FROM TTreeGroup"), QStringList{"View"});
+    EXPECT_EQ(base(QStringLiteral("SELECT COUNT(*) FROM TTreeChannel WHERE GroupID = %1").arg(viewId)), QStringList{"0"});
+    // All three names are free again.
+    answers << QStringLiteral("C");
+    menu(list, nullptr, list->newGroupAction());
+    EXPECT_NE(find(QStringLiteral("C")), nullptr);
+}
+
+TEST_F(Views, a_view_whose_row_cannot_be_written_is_dropped_with_a_message)
+{
+    KvPreview &p = makePage();
+    previewtreelist *list = p.viewTree();
+    base("CREATE TRIGGER refuse BEFORE INSERT ON TTreeGroup BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    list->setCurrentItem(top());
+    auto *v = new kvTreeItem;
+    v->channels.insert(0, ViewChInfo{101, 1});
+    answers << QStringLiteral("Lost");
+    clearMessage();
+    list->addoralter(v, previewtreelist::kSaveView);
+    EXPECT_EQ(find(QStringLiteral("Lost")), nullptr);
+    EXPECT_EQ(names(), QStringList{"View"});
+    EXPECT_EQ(lastMessage(), LoadStringFromID(168));
+    EXPECT_EQ(base("SELECT COUNT(*) FROM TTreeChannel"), QStringList{"0"});
+    EXPECT_EQ(views->rowCount(views->indexOf(top())), 0);
+}
+
+TEST_F(Views, a_failed_view_update_keeps_the_record_as_stored)
+{
+    KvPreview &p = makePage();
+    previewtreelist *list = p.viewTree();
+    list->setCurrentItem(top());
+    auto *v = new kvTreeItem;
+    v->screenIndex = 1;
+    v->channels.insert(0, ViewChInfo{101, 1});
+    answers << QStringLiteral("Kept");
+    list->addoralter(v, previewtreelist::kSaveView);
+    kvTreeItem *kept = find(QStringLiteral("Kept"));
+    ASSERT_NE(kept, nullptr);
+    base("CREATE TRIGGER refuse BEFORE INSERT ON TTreeChannel BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    auto *changed = new kvTreeItem;
+    changed->name = QStringLiteral("Changed");
+    changed->screenIndex = 2;
+    changed->channels.insert(1, ViewChInfo{102, 0});
+    list->setCurrentItem(kept);
+    clearMessage();
+    list->addoralter(changed, previewtreelist::kChangedView);
+    EXPECT_EQ(kept->name, QStringLiteral("Kept"));
+    EXPECT_EQ(kept->screenIndex, 1);
+    EXPECT_EQ(kept->channels.keys(), QList<qint64>{0});
+    EXPECT_EQ(lastMessage(), LoadStringFromID(168));
+    EXPECT_EQ(base(QStringLiteral("SELECT Name, ScreenIndex FROM TTreeGroup WHERE ID = %1").arg(kept->ID)),
+              QStringList{"Kept 1"});
+    EXPECT_EQ(base(QStringLiteral("SELECT VideoIndex, ChID FROM TTreeChannel WHERE GroupID = %1").arg(kept->ID)),
+              QStringList{"0 101"});
+    EXPECT_EQ(names(), (QStringList{"Kept", "View"}));
+}
+
+TEST_F(Views, menu_entries_follow_the_row_under_the_pointer_and_double_clicks_open_views_only)
+{
+    KvPreview &p = makePage();
+    p.show();
+    previewtreelist *list = p.viewTree();
+    answers << QStringLiteral("Group");
+    menu(list, top(), list->newGroupAction());
+    kvTreeItem *group = find(QStringLiteral("Group"));
+    list->setCurrentItem(group);
+    auto *v = new kvTreeItem;
+    answers << QStringLiteral("Door");
+    list->addoralter(v, previewtreelist::kSaveView);
+    kvTreeItem *door = find(QStringLiteral("Door"));
+    ASSERT_NE(door, nullptr);
+    list->expandAll();
+    list->resize(260, 400);
+    struct Row {
+        kvTreeItem *item;
+        bool open, newView, newGroup, alter, del;
+    };
+    const Row rows[] = {{nullptr, false, true, true, false, false},
+                        {top(), false, true, true, false, false},
+                        {group, false, true, true, true, true},
+                        {door, true, false, false, true, true}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.item ? r.item->name.toStdString() : "empty space");
+        const QPoint at = r.item ? list->visualRect(views->indexOf(r.item)).center()
+                                 : list->visualRect(views->indexOf(door)).bottomLeft() + QPoint(5, 20);
+        ASSERT_EQ(views->objectPointFromIndex(list->indexAt(at)), r.item);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &e);
+        EXPECT_EQ(list->openAction()->isVisible(), r.open);
+        EXPECT_EQ(list->newViewAction()->isVisible(), r.newView);
+        EXPECT_EQ(list->newGroupAction()->isVisible(), r.newGroup);
+        EXPECT_EQ(list->alterAction()->isVisible(), r.alter);
+        EXPECT_EQ(list->deleteAction()->isVisible(), r.del);
+        list->menu()->hide();
+    }
+    QSignalSpy opened(list, &previewtreelist::openview);
+    list->onTreeDoubleClicked(views->indexOf(group));
+    EXPECT_EQ(opened.count(), 0);
+    list->onTreeDoubleClicked(views->indexOf(door));
+    ASSERT_EQ(opened.count(), 1);
+    list->grab().save(kvtest::pictureDir() + "/preview_view_list.png");
+}
+
+TEST_F(Views, login_and_logout_from_the_tree_keep_the_auto_login_flag_of_the_edition)
+{
+    KvAppSettings *settings = Model_ServiceLocator::getSettings();
+    ASSERT_NE(settings, nullptr);
+    settings->company = QStringLiteral("DRUMET");
+    base("INSERT INTO TDevice(ID, Name, AutoLogin) VALUES(2, 'NVR-B', 1)");
+    KvPreview &p = makePage();
+    DeviceIteminfo *b = dev(2);
+    b->m_autoLogin = true;
+    ASSERT_EQ(grp(11)->getStatus(), 0);
+    p.clickGroupRes(grp(11), PreviewTree::LoginLogout);
+    EXPECT_FALSE(b->m_logined);
+    EXPECT_FALSE(b->m_autoLogin);
+    EXPECT_EQ(base("SELECT AutoLogin FROM TDevice WHERE ID = 2"), QStringList{"0"});
+    const int logins = FakeSdk::instance().count("kv_device_login_ex");
+    grp(11)->setStatus(1);
+    p.clickGroupRes(grp(11), PreviewTree::LoginLogout);
+    EXPECT_EQ(FakeSdk::instance().count("kv_device_login_ex"), logins + 1);
+    EXPECT_TRUE(b->m_autoLogin);
+    EXPECT_EQ(base("SELECT AutoLogin FROM TDevice WHERE ID = 2"), QStringList{"1"});
+    // A custom group has no device: nothing happens.
+    p.clickGroupRes(grp(20), PreviewTree::LoginLogout);
+    EXPECT_EQ(FakeSdk::instance().count("kv_device_login_ex"), logins + 1);
+    settings->company.clear();
+}
+
+// ---- view cruise -------------------------------------------------------------------------------
+
+class Cruise : public Views {
+protected:
+    // A plan task as the task area stores it: a TView row with its channels.
+    KvView *task(KvCruisePlan *plan, int seconds, quint64 channel)
+    {
+        auto *v = new KvView;
+        v->name = QStringLiteral("task%1").arg(seconds);
+        v->cruisePlanID = plan->ID;
+        v->time = seconds;
+        v->screenIndex = 1;
+        v->windows.insert(0, ViewChInfo{channel, 1});
+        KvViewTable t;
+        EXPECT_TRUE(t.addView(*v));
+        EXPECT_TRUE(t.addViewChs(*v));
+        plan->views.append(v);
+        return v;
+    }
+    KvCruisePlan *newPlan(const QString &name)
+    {
+        auto *p = new KvCruisePlan;
+        p->name = name;
+        EXPECT_TRUE(plans->addPlan(p));
+        return p;
+    }
+    void choose(KvPreview &p, KvCruisePlan *plan)
+    {
+        p.cruiseChooser()->setCurrentIndex(p.cruiseChooser()->findData(plan->ID));
+    }
+};
+
+TEST_F(Cruise, first_start_makes_one_default_plan_and_a_second_start_adds_none)
+{
+    ASSERT_EQ(plans->m_plans.size(), 1);
+    KvCruisePlan *def = plans->m_plans.first();
+    EXPECT_TRUE(def->bDefault);
+    EXPECT_EQ(def->name, LoadStringFromID(271) + QStringLiteral("0"));
+    EXPECT_TRUE(def->views.isEmpty());
+    base(QStringLiteral("UPDATE TCruisePlan SET bDefault = 0"));
+    KvCruisePlans again;
+    ASSERT_EQ(again.m_plans.size(), 1);
+    EXPECT_EQ(again.m_plans.first()->ID, def->ID);
+}
+
+TEST_F(Cruise, two_views_of_ten_and_twenty_seconds_alternate_and_wrap)
+{
+    kv::setTimeScale(100);
+    KvCruisePlan *plan = newPlan(QStringLiteral("Tour"));
+    KvView *first = task(plan, 10, 101);
+    KvView *second = task(plan, 20, 201);
+    KvPreview &p = makePage();
+    p.show();
+    choose(p, plan);
+    // Each dwell start: the view shown, its channels and the dwell asked.
+    struct Dwell {
+        KvView *view;
+        QList<quint64> shown;
+        int ms;
+    };
+    QList<Dwell> dwells;
+    QObject::connect(&p, &KvPreview::SwitchViewTimerStartSig, &p,
+            [&](int ms) { dwells.append(Dwell{p.currentView(), shownChannels(), ms}); });
+    p.OnSwitchBtnClick();
+    ASSERT_TRUE(p.isCruiseRunning());
+    EXPECT_EQ(KvPreview::m_allCruiseStrategy.value(plan->ID), 1);
+    QTRY_VERIFY(dwells.size() >= 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const bool odd = i % 2 == 1;
+        EXPECT_EQ(dwells[i].view, odd ? second : first);
+        EXPECT_EQ(dwells[i].shown, QList<quint64>{odd ? 201u : 101u});
+        EXPECT_EQ(dwells[i].ms, kv::scaledMs(odd ? 20000 : 10000));
+    }
+    // A saved view does not open while the cruise runs.
+    clearMessage();
+    p.openViewDbClick(find(QStringLiteral("View")));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1195));
+    p.OnSwitchBtnClick();
+    EXPECT_FALSE(p.isCruiseRunning());
+    EXPECT_EQ(KvPreview::m_allCruiseStrategy.value(plan->ID), 0);
+    settleWorker();
+    p.grid()->stopAllPreview();
+    settleWorker();
+}
+
+TEST_F(Cruise, a_view_deleted_from_the_running_plan_is_skipped_and_the_position_wraps)
+{
+    KvCruisePlan *plan = newPlan(QStringLiteral("Tour"));
+    KvView *first = task(plan, 10, 101);
+    KvView *second = task(plan, 20, 201);
+    KvPreview &p = makePage();
+    p.show();
+    choose(p, plan);
+    p.OnSwitchBtnClick();
+    QTRY_COMPARE(p.currentView(), first);
+    plan->views.removeAll(second);
+    p.OnTimeOut();
+    settleWorker();
+    settleWorker();
+    QTRY_COMPARE(p.cruisePosition(), 0);
+    EXPECT_EQ(p.currentView(), first);
+    EXPECT_EQ(shownChannels(), QList<quint64>{101});
+    // A plan that lost every view stops the cruise at the next switch.
+    plan->views.clear();
+    p.OnTimeOut();
+    settleWorker();
+    settleWorker();
+    QTRY_VERIFY(!p.isCruiseRunning());
+    delete second;
+    p.grid()->stopAllPreview();
+    settleWorker();
+}
+
+TEST_F(Cruise, leaving_the_page_pauses_the_cruise_and_entering_reopens_its_view)
+{
+    KvCruisePlan *plan = newPlan(QStringLiteral("Tour"));
+    KvView *first = task(plan, 10, 101);
+    task(plan, 20, 201);
+    KvPreview &p = makePage();
+    p.show();
+    choose(p, plan);
+    p.OnSwitchBtnClick();
+    QTRY_VERIFY(p.cruiseTimer()->isActive());
+    p.openOrClosePreviewForPageChange(true);
+    settleWorker();
+    EXPECT_TRUE(p.isCruisePaused());
+    EXPECT_FALSE(p.cruiseTimer()->isActive());
+    EXPECT_EQ(playing(), 0);
+    p.openOrClosePreviewForPageChange(false);
+    EXPECT_FALSE(p.isCruisePaused());
+    QTRY_VERIFY(p.cruiseTimer()->isActive());
+    EXPECT_EQ(p.currentView(), first);
+    EXPECT_EQ(playing(), 1);
+    p.OnSwitchBtnClick();
+    settleWorker();
+    p.grid()->stopAllPreview();
+    settleWorker();
+}
+
+TEST_F(Cruise, plan_changes_reach_the_chooser_only_once_they_are_stored)
+{
+    KvPreview &p = makePage();
+    QComboBox *c = p.cruiseChooser();
+    ASSERT_EQ(c->count(), 1);
+    KvCruisePlan *def = plans->m_plans.first();
+    KvCruisePlan *plan = newPlan(QStringLiteral("Tour"));
+    KvView *t = task(plan, 10, 101);
+    ASSERT_EQ(c->count(), 2);
+    EXPECT_EQ(c->itemText(1), QStringLiteral("Tour"));
+    QSignalSpy announced(plans, &KvCruisePlans::planOPReq);
+    base("CREATE TRIGGER refuse BEFORE UPDATE ON TCruisePlan BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    plan->name = QStringLiteral("Renamed");
+    EXPECT_FALSE(plans->modPlan(plan));
+    EXPECT_EQ(announced.count(), 0);
+    EXPECT_EQ(c->itemText(1), QStringLiteral("Tour"));
+    base("DROP TRIGGER refuse");
+    EXPECT_TRUE(plans->modPlan(plan));
+    EXPECT_EQ(c->itemText(1), QStringLiteral("Renamed"));
+    // Deleting a plan removes its task rows; free saved views stay.
+    KvView free;
+    free.name = QStringLiteral("free");
+    ASSERT_TRUE(KvViewTable().addView(free));
+    plans->delPlan(plan->ID);
+    plans->delPlan(def->ID);
+    EXPECT_EQ(base(QStringLiteral("SELECT Name FROM TView ORDER BY ID")), QStringList{"free"});
+    EXPECT_EQ(base(QStringLiteral("SELECT COUNT(*) FROM TCruisePlan")), QStringList{"0"});
+    ASSERT_EQ(c->count(), 1);
+    EXPECT_EQ(c->itemData(0).toLongLong(), -1);
+    // The first plan added replaces the placeholder.
+    newPlan(QStringLiteral("Next"));
+    ASSERT_EQ(c->count(), 1);
+    EXPECT_EQ(c->itemText(0), QStringLiteral("Next"));
+    EXPECT_EQ(t->cruisePlanID, plan->ID);
+}
+
+// ---- cruise settings page --------------------------------------------------------------------
+
+class CruisePage : public Cruise {
+protected:
+    void SetUp() override
+    {
+        Cruise::SetUp();
+        // Plan names: the next answer is typed and confirmed until one is
+        // taken; a confirmation box is confirmed.
+        kvwidgets::setDialogRunner([this](Dialog_Base *d) {
+            if (qobject_cast<Widget_ConfirmBox *>(d->contentWidget()))
+                return int(ResultConfirmed);
+            auto *c = qobject_cast<KvModifyNameDialog *>(d->contentWidget());
+            if (!c)
+                return int(ResultCancelled);
+            if (pictures++ == 0)
+                d->grab().save(kvtest::pictureDir() + "/cruise_name_dialog.png");
+            QSignalSpy done(c, &Widget_DialogBase::doneRequest);
+            while (!answers.isEmpty()) {
+                c->edit()->setText(answers.takeFirst());
+                clearMessage();
+                c->onOk();
+                if (!done.isEmpty())
+                    return int(ResultAccepted);
+                refusals << lastMessage();
+            }
+            return int(ResultCancelled);
+        });
+    }
+    QStringList rowNames(CruiseSetting &page) const
+    {
+        QStringList l;
+        for (int i = 0; i < page.planList()->count(); ++i)
+            l << page.planList()->rowWidget(i)->shownName();
+        return l;
+    }
+};
+
+TEST_F(CruisePage, plan_names_are_required_unique_and_cut_for_the_row)
+{
+    CruiseSetting page;
+    page.resize(1020, 722);
+    page.show();
+    const QString def = plans->m_plans.first()->name;
+    answers << QString() << def << def.toUpper() ;
+    page.addButton()->click();
+    EXPECT_EQ(refusals, (QStringList{LoadStringFromID(284), LoadStringFromID(283)}));
+    EXPECT_EQ(rowNames(page), (QStringList{def, def.toUpper()}));
+    const QString n22(22, QLatin1Char('a')), n23(23, QLatin1Char('b')), n33(33, QLatin1Char('c'));
+    answers << n22;
+    page.addButton()->click();
+    answers << n23;
+    page.addButton()->click();
+    answers << n33;
+    page.addButton()->click();
+    ASSERT_EQ(plans->m_plans.size(), 5);
+    EXPECT_EQ(plans->m_plans[4]->name, QString(32, QLatin1Char('c')));
+    EXPECT_EQ(rowNames(page).mid(2), (QStringList{n22, QString(19, QLatin1Char('b')) + "...",
+                                                   QString(19, QLatin1Char('c')) + "..."}));
+    EXPECT_EQ(base("SELECT COUNT(*) FROM TCruisePlan"), QStringList{"5"});
+    page.planList()->setCurrentRow(0);
+    QApplication::processEvents();
+    page.grab().save(kvtest::pictureDir() + "/cruise_setting_page.png");
+}
+
+TEST_F(CruisePage, a_running_plan_refuses_rename_delete_and_task_changes)
+{
+    KvCruisePlan *plan = newPlan(QStringLiteral("Tour"));
+    task(plan, 10, 101);
+    CruiseSetting page;
+    page.show();
+    page.planList()->setCurrentRow(1);
+    ASSERT_EQ(page.taskArea()->currentPlan(), plan);
+    ASSERT_EQ(page.taskArea()->tiles().size(), 1);
+    KvPreview::m_allCruiseStrategy[plan->ID] = 1;
+    KvCruisePlanListItem *row = page.planList()->rowWidget(1);
+    answers << QStringLiteral("Other");
+    clearMessage();
+    page.planList()->ModifyItemRsp(row);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1195));
+    EXPECT_EQ(plan->name, QStringLiteral("Tour"));
+    row->setCheckBoxState(true);
+    clearMessage();
+    page.deleteButton()->click();
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1195));
+    EXPECT_EQ(plans->m_plans.size(), 2);
+    KvCruiseTaskWidget *tile = page.taskArea()->tiles().first();
+    clearMessage();
+    page.taskArea()->deleteTask(tile);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1195));
+    EXPECT_EQ(plan->views.size(), 1);
+    for (auto *w : {static_cast<QWidget *>(page.taskArea()->addTile()), static_cast<QWidget *>(tile)}) {
+        clearMessage();
+        if (w == tile)
+            page.taskArea()->modifyTask(tile);
+        else
+            page.taskArea()->addTask();
+        EXPECT_EQ(lastMessage(), LoadStringFromID(1195));
+    }
+    // Not running: the rename is stored, the task and then the plan go.
+    KvPreview::m_allCruiseStrategy[plan->ID] = 0;
+    answers << QStringLiteral("Other");
+    page.planList()->ModifyItemRsp(row);
+    EXPECT_EQ(plan->name, QStringLiteral("Other"));
+    EXPECT_EQ(row->shownName(), QStringLiteral("Other"));
+    page.taskArea()->deleteTask(tile);
+    EXPECT_TRUE(plan->views.isEmpty());
+    QApplication::processEvents();
+    EXPECT_TRUE(page.taskArea()->tiles().isEmpty());
+    task(plan, 10, 101);
+    page.deleteButton()->click();
+    EXPECT_EQ(plans->m_plans.size(), 1);
+    EXPECT_EQ(page.planList()->count(), 1);
+    EXPECT_EQ(base("SELECT COUNT(*) FROM TView"), QStringList{"0"});
+}
+
+TEST_F(CruisePage, select_all_follows_the_checked_rows)
+{
+    newPlan(QStringLiteral("A"));
+    newPlan(QStringLiteral("B"));
+    CruiseSetting page;
+    KvCruisePlanList *list = page.planList();
+    list->rowWidget(1)->setCheckBoxState(true);
+    EXPECT_EQ(page.checkAll()->checkState(), Qt::PartiallyChecked);
+    list->rowWidget(2)->setCheckBoxState(true);
+    EXPECT_EQ(page.checkAll()->checkState(), Qt::Checked);
+    list->rowWidget(2)->setCheckBoxState(false);
+    EXPECT_EQ(page.checkAll()->checkState(), Qt::PartiallyChecked);
+    list->rowWidget(1)->setCheckBoxState(false);
+    EXPECT_EQ(page.checkAll()->checkState(), Qt::Unchecked);
+    // The default plan's row has no check box to check.
+    list->rowWidget(0)->setCheckBoxState(true);
+    EXPECT_FALSE(list->rowWidget(0)->getCheckBoxState());
+}
+
+TEST_F(CruisePage, saved_view_list_shows_free_views_and_keeps_a_view_whose_update_failed)
+{
+    KvCruisePlan *plan = newPlan(QStringLiteral("Tour"));
+    task(plan, 10, 101);
+    KvView stored;
+    stored.name = QStringLiteral("Lobby");
+    stored.windows.insert(2, ViewChInfo{102, 1});
+    ASSERT_TRUE(KvViewTable().addView(stored));
+    ASSERT_TRUE(KvViewTable().addViewChs(stored));
+    PreviewViewScreenList list;
+    list.resize(240, 300);
+    list.show();
+    ASSERT_EQ(list.count(), 1); // the plan's task is not listed
+    ListWidgetItem *row = list.rowWidget(0);
+    EXPECT_EQ(row->viewName(), QStringLiteral("Lobby"));
+    EXPECT_EQ(list.viewOf(row)->windows.value(2).chId, 102u);
+    // Adding asks a name that no other view has.
+    auto *added = new KvView;
+    added->windows.insert(0, ViewChInfo{103, 1});
+    answers << QStringLiteral("Lobby") << QStringLiteral("Gate");
+    list.addScreenViewItem(added);
+    EXPECT_EQ(refusals, QStringList{LoadStringFromID(283)});
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(base(QStringLiteral("SELECT ChID FROM TViewChannel WHERE ViewID = %1").arg(added->ID)), QStringList{"103"});
+    // A rename that cannot be stored keeps record and row as stored.
+    base("CREATE TRIGGER refuse BEFORE UPDATE ON TView BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    answers << QStringLiteral("Hall");
+    clearMessage();
+    row->modifyButton()->click();
+    EXPECT_EQ(list.viewOf(row)->name, QStringLiteral("Lobby"));
+    EXPECT_EQ(row->viewName(), QStringLiteral("Lobby"));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(168));
+    base("DROP TRIGGER refuse");
+    answers << QStringLiteral("Hall");
+    row->modifyButton()->click();
+    EXPECT_EQ(row->viewName(), QStringLiteral("Hall"));
+    EXPECT_EQ(base(QStringLiteral("SELECT Name FROM TView WHERE ID = %1").arg(stored.ID)), QStringList{"Hall"});
+    list.grab().save(kvtest::pictureDir() + "/preview_view_screen_list.png");
+    // Deleting (confirmed) removes the row and its TView row.
+    row->deleteButton()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(base(QStringLiteral("SELECT COUNT(*) FROM TView WHERE ID = %1").arg(stored.ID)), QStringList{"0"});
+}
+
+} // namespace
