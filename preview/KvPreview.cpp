@@ -43,6 +43,7 @@
 int KvPreview::s_streamType = 1;
 QMap<qint64, int> KvPreview::m_allCruiseStrategy;
 bool KvPreview::s_bOpenDevTalk = false;
+quint64 KvPreview::s_devTalkDeviceId = 0;
 
 using kvpv::text;
 

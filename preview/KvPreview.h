@@ -77,6 +77,8 @@ public:
     static int s_streamType;
     static QMap<qint64, int> m_allCruiseStrategy;
     static bool s_bOpenDevTalk;
+    // The device whose device talk is open (meaningful while s_bOpenDevTalk).
+    static quint64 s_devTalkDeviceId;
 
 signals:
     void ParsePTZJsonData(QJsonObject obj);

@@ -2,8 +2,6 @@
 
 #include "KvVideoScreenLayout.h"
 
-VideoControlBarManager::VideoControlBarManager(QWidget *parent) : QObject(parent) {}
-
 previewTalkWidget *previewTalkWidget::GetInstance()
 {
     static previewTalkWidget instance;

@@ -1,6 +1,6 @@
 #pragma once
 // Small stand-ins for the live view's neighbours that later parts of the
-// client bring in full: the floating control bar, the talk panel, the face
+// client bring in full: the talk panel, the face
 // alarm panel, the layout menu, the volume pop-ups and the saved-view tree.
 // Each offers the calls and signals the page and the grid use, and nothing
 // more.
@@ -13,34 +13,6 @@ class DeviceIteminfo;
 class KvVideoScreen;
 class PreviewVideoFrame;
 class kvTreeItem;
-
-class VideoControlBarManager : public QObject {
-    Q_OBJECT
-public:
-    explicit VideoControlBarManager(QWidget *parent);
-    void setVideoScreen(KvVideoScreen *grid) { m_grid = grid; }
-    void setSelectedVideo(PreviewVideoFrame *frame) { m_selected = frame; }
-    void updateControlBar() { ++m_updates; }
-    void hideControlBar() { m_visible = false; }
-    void hidePtzPanel() {}
-    bool isControlBarVisible() const { return m_visible; }
-    void VideoControlbarUp(bool) {}
-    void setPtzDialog(bool) {}
-    void setFishDialog(bool) {}
-    void OnFisheyeBtnClick(bool) {}
-    bool m_bCruiseRunning = false;
-    int updates() const { return m_updates; }
-
-signals:
-    void setVideoSelRequest(PreviewVideoFrame *frame);
-    void OpenDevTalkSig(DeviceIteminfo *device);
-
-private:
-    KvVideoScreen *m_grid = nullptr;
-    PreviewVideoFrame *m_selected = nullptr;
-    bool m_visible = false;
-    int m_updates = 0;
-};
 
 class previewTalkWidget : public QObject {
     Q_OBJECT

@@ -18,6 +18,7 @@
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
 #include "ResFun.h"
+#include "VideoControlBarManager.h"
 #include "kvChannelData.h"
 #include "kvGroupData.h"
 #include "kvTreeModel.h"
@@ -133,6 +134,7 @@ void KvVideoScreen::message(const QString &t, bool success)
 PreviewVideoFrame *KvVideoScreen::createVideoFrame(bool fromLayout)
 {
     auto *frame = new PreviewVideoFrame(this, false);
+    frame->installEventFilter(m_pControlBarManager);
     connect(frame, &PreviewVideoFrame::videoStatusChanged, m_pControlBarManager, &VideoControlBarManager::updateControlBar);
     connect(frame, &PreviewVideoFrame::switchVideoFrame, this, &KvVideoScreen::doSwitchVideoFrame);
     connect(frame, &PreviewVideoFrame::ChNStalkStatusChangedreq, this, &KvVideoScreen::updateDevStalkStatus);

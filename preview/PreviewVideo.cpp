@@ -498,12 +498,37 @@ void PreviewVideo::closeCHTalk(bool)
 {
     // Talk belongs to the talk panel, which a later part of the client
     // brings; here the flags only end.
+    // The counter counts windows with a talk of theirs: it goes down only
+    // when this window had one, and never below zero.
     if (m_bTalk || m_bIntercom || m_bBroadcast) {
         m_bTalk = m_bIntercom = m_bBroadcast = false;
         if (m_nOpenTalk > 0)
             --m_nOpenTalk;
         emit ChNStalkStatusChanged();
     }
+}
+
+void PreviewVideo::openTalk(bool)
+{
+    if (m_bTalk) {
+        closeCHTalk(true);
+        return;
+    }
+    if (!m_bPlaying || m_nOpenTalk > 0 || m_bIntercom || m_bBroadcast)
+        return;
+    m_bTalk = true;
+    ++m_nOpenTalk;
+    emit ChNStalkStatusChanged();
+}
+
+void PreviewVideo::setFisheyeModeRsp(int mode)
+{
+    m_nFisheyeMode = mode;
+}
+
+void PreviewVideo::controlBarEnter(bool over, int)
+{
+    m_bControlBarOver = over;
 }
 
 void PreviewVideo::recvpreviewmsg(unsigned char) {}

@@ -124,6 +124,17 @@ public:
     QString lastPreviewTime() const { return m_lastPreviewTime; }
     QDateTime startTime() const { return m_startTime; }
     static int m_nOpenTalk;
+    bool is3DPosition() const { return m_b3DPos; }
+    bool isFisheyeOpen() const { return m_bFisheyeOpen; }
+    void setFisheyeOpen(bool on) { m_bFisheyeOpen = on; }
+    // The window's fisheye mode; kFisheyeNone is no de-warping.
+    static constexpr int kFisheyeNone = 41;
+    int fisheyeMode() const { return m_nFisheyeMode; }
+    bool isFisheyeActive() const { return m_nFisheyeMode != kFisheyeNone; }
+    void setFisheyeModeRsp(int mode);
+    // The control bar covers the bottom of the window (height in pixels).
+    void controlBarEnter(bool over, int height);
+    bool isControlBarOver() const { return m_bControlBarOver; }
 
     // ---- sound, zoom, display (the parts the grid and page call) ----
     void openSound();
@@ -132,6 +143,8 @@ public:
     void setVolumeResp(int volume);
     void swtichDisplayScale(int scale);
     void Zoom();
+    // Channel talk: opens when no talk is open anywhere, closes when open.
+    void openTalk(bool toggle);
     bool DrawAlarmPic() const;
     void updatePreviewPic(int alarmType, int state);
     void setShowOrHideLogo(bool hide) { m_bMarksHidden = hide; }
@@ -201,6 +214,10 @@ private:
     bool m_bIntercom = false;
     bool m_bBroadcast = false;
     bool m_bMarksHidden = false;
+    bool m_b3DPos = false;
+    bool m_bFisheyeOpen = false;
+    bool m_bControlBarOver = false;
+    int m_nFisheyeMode = kFisheyeNone;
     bool m_bResumeOnShow = false;
     bool m_bFirstFrame = false;
     bool m_bStarting = false;
