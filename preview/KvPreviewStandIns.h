@@ -4,7 +4,10 @@
 // alarm panel, the layout menu, the volume pop-ups and the saved-view tree.
 // Each offers the calls and signals the page and the grid use, and nothing
 // more.
+#include <QDateTime>
 #include <QFrame>
+#include <QList>
+#include <QPair>
 #include <QMenu>
 #include <QObject>
 #include <QWidget>
@@ -12,6 +15,7 @@
 class DeviceIteminfo;
 class KvVideoScreen;
 class PreviewVideoFrame;
+class kvChannelData;
 class kvTreeItem;
 
 class previewTalkWidget : public QObject {
@@ -100,4 +104,33 @@ public:
 
 signals:
     void openview(kvTreeItem *item);
+};
+
+// Local record and snapshot file names and the index of manual records, as
+// far as the live window uses them. The local-files and local-recording
+// parts of the client replace these with their tables.
+class KvLocalRecordFileInfo {
+public:
+    quint64 deviceId = 0;
+    quint64 channelId = 0;
+    QString path;
+    QDateTime start;
+    QDateTime end;
+    int vendor = 0;
+};
+
+class KvLocalRecordIndex {
+public:
+    static constexpr int kManualRecord = 40;
+    // "<folder>/<device>_<channel no>_<yyyyMMddhhmmsszzz>.<ext>" in the
+    // record (video) or snapshot folder of the client settings.
+    static QString recordFileName(const QDateTime &now, kvChannelData *channel);
+    static QString captureFileName(const QDateTime &now, kvChannelData *channel);
+    static void AddLocalManualRecordToList(const KvLocalRecordFileInfo &info);
+    // Closes the open entry of a channel; false when there is none.
+    static bool closeChannelEntry(quint64 channelId, const QDateTime &now);
+    static void touchDay(const QDate &day, quint64 channelId, int kind);
+    static QList<KvLocalRecordFileInfo> entries();
+    static QList<QPair<QDate, quint64>> days();
+    static void clear();
 };

@@ -13,11 +13,13 @@
 #include "Model_ServiceLocator.h"
 #include "PreviewMap.h"
 #include "PreviewVideoFrame.h"
+#include "KvPreviewStandIns.h"
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvDevThread.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -270,7 +272,9 @@ void PreviewVideo::stopVideo(bool pause, bool keepState)
 {
     bool stateWritten = false;
     m_bFirstFrame = false;
-    m_bRecording = false;
+    // A running local record is ended and indexed before its session goes.
+    if (m_bRecording)
+        record();
     if (m_bTalk || m_bIntercom || m_bBroadcast)
         closeCHTalk(true);
     if (m_bZoom)
@@ -598,4 +602,84 @@ int PreviewVideo::QureyCurClickZeroChnNum(int split) const
     if (r < c - 1)
         return r + 1;
     return c + d;
+}
+
+// ---- local record and snapshots -----------------------------------------------------------
+
+void PreviewVideo::localMessage(const QString &text, bool success, int kind)
+{
+    if (Model_MsgHelper *m = Msg())
+        m->setMsg(text, success, kind, false, kMsgMs, true);
+}
+
+void PreviewVideo::record()
+{
+    if (!m_session || !m_conn || !m_channel)
+        return;
+    KvAppSettings *settings = KvAppSettings::instance();
+    const QDateTime now = QDateTime::currentDateTime();
+    if (m_bRecording) {
+        const int r = m_conn->stopRecord(m_session);
+        m_bRecording = false;
+        const bool showPath = settings->gen_showsavepath.value();
+        if (r < 0) {
+            QFile::remove(m_recordFile);
+        } else {
+            KvLocalRecordIndex::closeChannelEntry(m_channel->getID(), now);
+            KvLocalRecordIndex::touchDay(now.date(), m_channel->getID(), KvLocalRecordIndex::kManualRecord);
+        }
+        if (showPath)
+            localMessage(m_recordFile, r >= 0, kMsgKindPath);
+        emit videoStatusChanged();
+        return;
+    }
+    const QString path = KvLocalRecordIndex::recordFileName(now, m_channel);
+    const QString picture = path.left(path.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".png");
+    QJsonObject json;
+    json.insert(QStringLiteral("picture name"), settings->completeVersion ? picture : QString());
+    json.insert(QStringLiteral("file name"), path);
+    json.insert(QStringLiteral("max single file size"), double(quint64(Model_ServiceLocator::getVideoMaxSize())));
+    m_recordFile = path;
+    const int r = m_conn->startRecord(m_session, QJsonDocument(json).toJson(QJsonDocument::Compact).constData());
+    const bool showPath = settings->gen_showsavepath.value();
+    if (r < 0) {
+        if (showPath)
+            localMessage(LoadStringFromID(kMsgRecordFailed), false, 0);
+        // A refused start has no file: nothing goes into the index.
+        return;
+    }
+    if (showPath)
+        localMessage(LoadStringFromID(kMsgRecordStarted), true, 0);
+    m_bRecording = true;
+    KvLocalRecordFileInfo info;
+    info.deviceId = m_device ? m_device->deviceId() : 0;
+    info.channelId = m_channel->getID();
+    info.path = path;
+    info.start = now;
+    info.vendor = m_nVendor;
+    KvLocalRecordIndex::AddLocalManualRecordToList(info);
+    KvLocalRecordIndex::touchDay(now.date(), m_channel->getID(), KvLocalRecordIndex::kManualRecord);
+    emit videoStatusChanged();
+}
+
+QString PreviewVideo::capture()
+{
+    if (!m_session || !m_conn)
+        return QString();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString path = KvLocalRecordIndex::captureFileName(now, m_channel);
+    const QJsonObject json{{QStringLiteral("picture name"), path}};
+    const int r = m_conn->capturePictureByLocal(m_session, QJsonDocument(json).toJson(QJsonDocument::Compact).constData());
+    const bool showPath = KvAppSettings::instance()->gen_showsavepath.value();
+    if (r < 0) {
+        if (showPath)
+            localMessage(LoadStringFromID(kMsgCaptureFailed), false, 0);
+        return QString();
+    }
+    if (showPath) {
+        if (m_channel)
+            KvLocalRecordIndex::touchDay(now.date(), m_channel->getID(), KvLocalRecordIndex::kManualRecord);
+        localMessage(path, true, kMsgKindFile);
+    }
+    return path;
 }

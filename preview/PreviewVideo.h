@@ -77,6 +77,11 @@ public:
     static constexpr int kMsgBandwidth = 217;
     static constexpr int kMsgNoAuthority = 181;
     static constexpr int kMsgDevicePlayback = 1038;
+    static constexpr int kMsgCaptureFailed = 29;
+    static constexpr int kMsgRecordFailed = 261;
+    static constexpr int kMsgRecordStarted = 262;
+    static constexpr int kMsgKindFile = 1;
+    static constexpr int kMsgKindPath = 2;
     static constexpr int kP2pLimitMs = 300000;
     static constexpr int kRelayLimitMs = 900000;
 
@@ -136,6 +141,13 @@ public:
     void controlBarEnter(bool over, int height);
     bool isControlBarOver() const { return m_bControlBarOver; }
 
+    // ---- local record and snapshots ----
+    // Starts a local record of the running stream, or ends the running one.
+    void record();
+    // One snapshot; its path, empty when none was taken.
+    QString capture();
+    QString recordFile() const { return m_recordFile; }
+
     // ---- sound, zoom, display (the parts the grid and page call) ----
     void openSound();
     void close_Volume();
@@ -184,6 +196,7 @@ private:
     void finished(int kind, QSharedPointer<kvconRef> ref);
     void resumeSequence();
     void showMessage(int id);
+    void localMessage(const QString &text, bool success, int kind);
     void stopFrameAndForget();
     void bindDevice(DeviceIteminfo *device);
 
@@ -204,6 +217,7 @@ private:
     devBase *m_conn = nullptr;
     QTimer *m_p2pTimer = nullptr;
     QString m_lastPreviewTime;
+    QString m_recordFile;
     bool m_bRecording = false;
     bool m_bPaused = false;
     bool m_bSound = false;

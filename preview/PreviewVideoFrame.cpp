@@ -130,18 +130,24 @@ void PreviewVideoFrame::startCapture()
 {
     if (!m_video->isPlaying())
         return;
-    if (!KvPreviewEnv::hasRight(KvPreviewEnv::Capture, m_video->channel()))
+    if (!KvPreviewEnv::hasRight(KvPreviewEnv::Capture, m_video->channel())) {
         if (Model_MsgHelper *m = Msg())
             m->setMsg(LoadStringFromID(kMsgNoRight), false, 0, false, kMsgMs, true);
+        return;
+    }
+    m_video->capture();
 }
 
 void PreviewVideoFrame::startOrStopRecord()
 {
     if (!m_video->isPlaying())
         return;
-    if (!KvPreviewEnv::hasRight(KvPreviewEnv::Record, m_video->channel()))
+    if (!KvPreviewEnv::hasRight(KvPreviewEnv::Record, m_video->channel())) {
         if (Model_MsgHelper *m = Msg())
             m->setMsg(LoadStringFromID(kMsgNoRight), false, 0, false, kMsgMs, true);
+        return;
+    }
+    m_video->record();
 }
 
 void PreviewVideoFrame::openOrCloseSound(bool on) { m_video->setSound(on); }

@@ -7,6 +7,7 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvDialogRunner.h"
 #include "KvPreview.h"
+#include "KvPreviewStandIns.h"
 #include "KvVideoScreen.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
@@ -363,3 +364,89 @@ TEST_F(LiveBar, one_talk_at_a_time_and_the_counter_never_goes_below_zero)
 }
 
 } // namespace
+
+// ---- local record and snapshots ---------------------------------------------------------
+
+class LocalFiles : public LiveBar {
+protected:
+    void SetUp() override
+    {
+        LiveBar::SetUp();
+        KvLocalRecordIndex::clear();
+        setSetting(QStringLiteral("file/video"), dir.path() + QStringLiteral("/video"));
+        setSetting(QStringLiteral("file/picture"), dir.path() + QStringLiteral("/picture"));
+    }
+    void TearDown() override
+    {
+        KvLocalRecordIndex::clear();
+        LiveBar::TearDown();
+    }
+};
+
+TEST_F(LocalFiles, refused_record_start_is_not_indexed_and_says_so)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    FakeSdk::instance().answerWith("kv_start_record", -1);
+    clearMessage();
+    f->startOrStopRecord();
+    EXPECT_FALSE(f->video()->isRecording());
+    EXPECT_TRUE(KvLocalRecordIndex::entries().isEmpty());
+    EXPECT_TRUE(KvLocalRecordIndex::days().isEmpty());
+    EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideo::kMsgRecordFailed));
+}
+
+TEST_F(LocalFiles, record_start_and_end_are_indexed_with_the_file_asked_of_the_player)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(f);
+    m->OnRecordBtnClick();
+    ASSERT_TRUE(f->video()->isRecording());
+    ASSERT_EQ(FakeSdk::instance().count("kv_start_record"), 1);
+    const QJsonObject asked =
+        QJsonDocument::fromJson(QByteArray::fromStdString(FakeSdk::instance().callsOf("kv_start_record")[0].texts.at(0))).object();
+    EXPECT_EQ(asked.value("file name").toString(), f->video()->recordFile());
+    EXPECT_TRUE(f->video()->recordFile().startsWith(dir.path() + "/video/"));
+    EXPECT_EQ(m->buttonByName("record")->property("image").toString(), "playback/Controlbar_recording");
+    ASSERT_EQ(KvLocalRecordIndex::entries().size(), 1);
+    EXPECT_FALSE(KvLocalRecordIndex::entries()[0].end.isValid());
+    m->OnRecordBtnClick();
+    EXPECT_FALSE(f->video()->isRecording());
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_record_ex"), 1);
+    EXPECT_TRUE(KvLocalRecordIndex::entries()[0].end.isValid());
+    EXPECT_EQ(m->buttonByName("record")->property("image").toString(), "playback/Controlbar_record");
+}
+
+TEST_F(LocalFiles, stopping_the_window_ends_its_record)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    f->startOrStopRecord();
+    ASSERT_TRUE(f->video()->isRecording());
+    f->stopPreview(true, true);
+    settleWorker();
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_record_ex"), 1);
+    EXPECT_TRUE(KvLocalRecordIndex::entries()[0].end.isValid());
+}
+
+TEST_F(LocalFiles, snapshot_with_paths_hidden_shows_nothing_and_leaves_the_day_index)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    setSetting(QStringLiteral("gen/showsavepath"), false);
+    clearMessage();
+    const QString path = f->video()->capture();
+    EXPECT_TRUE(path.startsWith(dir.path() + "/picture/"));
+    EXPECT_TRUE(lastMessage().isEmpty());
+    EXPECT_TRUE(KvLocalRecordIndex::days().isEmpty());
+    FakeSdk::instance().answerWith("kv_capture_picture", -1);
+    setSetting(QStringLiteral("gen/showsavepath"), true);
+    EXPECT_TRUE(f->video()->capture().isEmpty());
+    EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideo::kMsgCaptureFailed));
+}
