@@ -6,12 +6,6 @@
 
 #include <QDir>
 
-previewTalkWidget *previewTalkWidget::GetInstance()
-{
-    static previewTalkWidget instance;
-    return &instance;
-}
-
 KvFaceAlarmReport::KvFaceAlarmReport(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("KvFaceAlarmReport"));

@@ -1,7 +1,6 @@
 #pragma once
 // Small stand-ins for the live view's neighbours that later parts of the
-// client bring in full: the talk panel, the face
-// alarm panel, the layout menu, the volume pop-ups and the saved-view tree.
+// client bring in full: the face alarm panel, the layout menu, the volume pop-ups and the saved-view tree.
 // Each offers the calls and signals the page and the grid use, and nothing
 // more.
 #include <QDateTime>
@@ -17,28 +16,6 @@ class KvVideoScreen;
 class PreviewVideoFrame;
 class kvChannelData;
 class kvTreeItem;
-
-class previewTalkWidget : public QObject {
-    Q_OBJECT
-public:
-    static previewTalkWidget *GetInstance();
-    void setDevice(DeviceIteminfo *device) { m_device = device; }
-    DeviceIteminfo *device() const { return m_device; }
-    void ShowWidget(QWidget *over) { m_parent = over; m_visible = true; }
-    void HideWidget() { m_visible = false; m_device = nullptr; }
-    bool isVisible() const { return m_visible; }
-    QWidget *widgetParent() const { return m_parent; }
-    void AdjustPos() {}
-    void ConnectWindowMove(QWidget *) {}
-
-signals:
-    void closetalkSig();
-
-private:
-    DeviceIteminfo *m_device = nullptr;
-    QWidget *m_parent = nullptr;
-    bool m_visible = false;
-};
 
 class KvFaceAlarmReport : public QFrame {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include "KvPreviewDrag.h"
 #include "KvPreviewEnv.h"
 #include "KvPreviewStandIns.h"
+#include "previewTalkWidget.h"
 #include "KvVideoScreenLayout.h"
 #include "KvWidgetAction.h"
 #include "Model_MsgHelper.h"

@@ -14,6 +14,7 @@
 #include "PreviewMap.h"
 #include "PreviewVideoFrame.h"
 #include "KvPreviewStandIns.h"
+#include "previewTalkWidget.h"
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvDevThread.h"
@@ -83,6 +84,8 @@ PreviewVideo::PreviewVideo(PreviewVideoFrame *frame, QWidget *parent) : PreviewV
     });
     m_video = new VideoScreen(this);
     m_video->installEventFilter(this);
+    // The talk bar's stop button: the window that talks stops.
+    connect(previewTalkWidget::GetInstance(), &previewTalkWidget::closetalkSig, this, [this] { closeCHTalk(true); });
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -97,6 +100,8 @@ PreviewVideo::PreviewVideo(PreviewVideoFrame *frame, QWidget *parent) : PreviewV
 
 PreviewVideo::~PreviewVideo()
 {
+    // A talk ends with its window: no status may be posted to it afterwards.
+    closeCHTalk(false);
     if (m_bPlaying) {
         m_alarmSet.storeRelaxed(0);
         stopVideo(false, false);
@@ -498,31 +503,129 @@ void PreviewVideo::stopPopStream(quint64 devID, qint32 chNo)
         stopPreview();
 }
 
-void PreviewVideo::closeCHTalk(bool)
+void PreviewVideo::talkCounterDown()
 {
-    // Talk belongs to the talk panel, which a later part of the client
-    // brings; here the flags only end.
-    // The counter counts windows with a talk of theirs: it goes down only
-    // when this window had one, and never below zero.
-    if (m_bTalk || m_bIntercom || m_bBroadcast) {
-        m_bTalk = m_bIntercom = m_bBroadcast = false;
-        if (m_nOpenTalk > 0)
-            --m_nOpenTalk;
-        emit ChNStalkStatusChanged();
-    }
+    if (m_nOpenTalk > 0)
+        --m_nOpenTalk;
 }
 
-void PreviewVideo::openTalk(bool)
+void PreviewVideo::talkStateChanged(bool panelHide, bool soundChanged)
 {
+    if (panelHide)
+        previewTalkWidget::GetInstance()->HideWidget();
+    if (!KvAppSettings::instance()->isTolva)
+        emit videoStatusChanged();
+    if (Model_ServiceLocator::kv_nLoginType == 1)
+        emit ChNStalkStatusChanged();
+    if (soundChanged)
+        emit talkChangeSound();
+}
+
+void PreviewVideo::closeCHTalk(bool show)
+{
+    if (!m_bTalk && !m_bIntercom && !m_bBroadcast)
+        return;
+    if (m_conn && m_talkHandle)
+        m_conn->stopTalk(m_talkHandle);
+    m_talkHandle = nullptr;
+    m_bTalk = m_bIntercom = m_bBroadcast = false;
+    // The counter counts windows with a talk of theirs: down once, only for
+    // a window that had one, never below zero.
+    talkCounterDown();
+    if (show)
+        previewTalkWidget::GetInstance()->HideWidget();
+    emit videoStatusChanged();
+    if (Model_ServiceLocator::kv_nLoginType == 1)
+        emit ChNStalkStatusChanged();
+}
+
+QByteArray PreviewVideo::buildTalkRequest(int &kind) const
+{
+    kind = -1;
+    if (!m_device || !m_device->m_paramWrap)
+        return QByteArray();
+    const QString mode = m_device->m_paramWrap->getDevTalkMode(kind, qint64(m_nChNo));
+    if (kind < 0 || kind > 4)
+        return QByteArray();
+    QJsonObject json{{QStringLiteral("talk mode"), mode}, {QStringLiteral("enable aec"), true}};
+    if (kind == 1 || kind == 2 || kind == 4)
+        json.insert(QStringLiteral("channel"), m_nChNo);
+    json.insert(QStringLiteral("sample rate"), kTalkSampleRate);
+    return QJsonDocument(json).toJson(QJsonDocument::Compact);
+}
+
+void PreviewVideo::openTalk(bool showPanel)
+{
+    if (!m_channel)
+        return;
     if (m_bTalk) {
-        closeCHTalk(true);
+        if (!m_talkHandle)
+            return;
+        if (m_conn)
+            m_conn->stopTalk(m_talkHandle);
+        m_talkHandle = nullptr;
+        m_bTalk = false;
+        talkCounterDown();
+        talkStateChanged(showPanel, true);
         return;
     }
-    if (!m_bPlaying || m_nOpenTalk > 0 || m_bIntercom || m_bBroadcast)
+    if (m_talkHandle)
         return;
-    m_bTalk = true;
-    ++m_nOpenTalk;
-    emit ChNStalkStatusChanged();
+    int kind = -1;
+    const QByteArray request = buildTalkRequest(kind);
+    if (!request.isEmpty() && m_conn) {
+        _Stream_Params_ p;
+        p.receiver = this;
+        // Each talk has its own token: a status of an earlier talk that
+        // arrives late finds another token and is dropped.
+        p.user = reinterpret_cast<void *>(++m_talkToken);
+        p.json = request.constData();
+        m_talkHandle = (kind == 1 || kind == 2) ? m_conn->startTalkToCh(p) : m_conn->startTalkToDev(p);
+    }
+    if (m_talkHandle) {
+        m_bTalk = true;
+        ++m_nOpenTalk;
+        if (showPanel) {
+            previewTalkWidget::GetInstance()->ShowWidget(m_grid);
+            previewTalkWidget::GetInstance()->setChannel(m_channel);
+        }
+        talkStateChanged(false, true);
+        return;
+    }
+    localMessage(LoadStringFromID(kMsgTalkClosed), false, 0);
+    m_bTalk = false;
+    if (Model_ServiceLocator::kv_nLoginType == 1)
+        emit ChNStalkStatusChanged();
+}
+
+void PreviewVideo::customEvent(QEvent *event)
+{
+    const int type = int(event->type());
+    if (type != kvevent::TalkToDevice && type != kvevent::TalkToChannel)
+        return PreviewVideoBase::customEvent(event);
+    auto *e = static_cast<QDevDataEvent *>(event);
+    if (!m_bTalk || quintptr(e->user) != m_talkToken)
+        return;
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray(e->data ? e->data : "")).object();
+    const QString status = o.value(QStringLiteral("status")).toString();
+    int msg = 0;
+    if (status == QLatin1String("talk busy"))
+        msg = kMsgTalkBusy;
+    else if (status == QLatin1String("talk close"))
+        msg = kMsgTalkClosed;
+    else
+        return;
+    localMessage(LoadStringFromID(msg), false, 0);
+    if (m_conn && m_talkHandle)
+        m_conn->stopTalk(m_talkHandle);
+    m_talkHandle = nullptr;
+    m_bTalk = false;
+    talkCounterDown();
+    emit videoStatusChanged();
+    if (Model_ServiceLocator::kv_nLoginType == 1)
+        emit ChNStalkStatusChanged();
+    if (previewTalkWidget::GetInstance()->channel())
+        previewTalkWidget::GetInstance()->HideWidget();
 }
 
 void PreviewVideo::setFisheyeModeRsp(int mode)

@@ -81,6 +81,9 @@ public:
     static constexpr int kMsgRecordFailed = 261;
     static constexpr int kMsgRecordStarted = 262;
     static constexpr int kMsgKindFile = 1;
+    static constexpr int kMsgTalkClosed = 166;
+    static constexpr int kMsgTalkBusy = 2774;
+    static constexpr int kTalkSampleRate = 8000;
     static constexpr int kMsgKindPath = 2;
     static constexpr int kP2pLimitMs = 300000;
     static constexpr int kRelayLimitMs = 900000;
@@ -155,8 +158,12 @@ public:
     void setVolumeResp(int volume);
     void swtichDisplayScale(int scale);
     void Zoom();
-    // Channel talk: opens when no talk is open anywhere, closes when open.
-    void openTalk(bool toggle);
+    // Device or channel talk: opens, or closes the open one.
+    void openTalk(bool showPanel);
+    // The talk request for the channel's talk mode; kind is the mode kind
+    // (-1 when the device has none, and then the request is empty).
+    QByteArray buildTalkRequest(int &kind) const;
+    void *talkHandle() const { return m_talkHandle; }
     bool DrawAlarmPic() const;
     void updatePreviewPic(int alarmType, int state);
     void setShowOrHideLogo(bool hide) { m_bMarksHidden = hide; }
@@ -192,11 +199,16 @@ public slots:
     void closeCHTalk(bool show = true);
     void recvpreviewmsg(unsigned char msg);
 
+protected:
+    void customEvent(QEvent *event) override;
+
 private:
     void finished(int kind, QSharedPointer<kvconRef> ref);
     void resumeSequence();
     void showMessage(int id);
     void localMessage(const QString &text, bool success, int kind);
+    void talkCounterDown();
+    void talkStateChanged(bool panelHide, bool soundChanged);
     void stopFrameAndForget();
     void bindDevice(DeviceIteminfo *device);
 
@@ -218,6 +230,8 @@ private:
     QTimer *m_p2pTimer = nullptr;
     QString m_lastPreviewTime;
     QString m_recordFile;
+    void *m_talkHandle = nullptr;
+    quintptr m_talkToken = 0;
     bool m_bRecording = false;
     bool m_bPaused = false;
     bool m_bSound = false;

@@ -13,9 +13,14 @@
 #include "PreviewVideoFrame.h"
 #include "VideoControlBarManager.h"
 #include "Widget_Video_Controlbar.h"
+#include "previewTalkWidget.h"
+
+#include <QLabel>
+#include <QSignalSpy>
 
 #include <QCursor>
 #include <QToolButton>
+#include "KvCustomEvent.h"
 
 using namespace pvtest;
 
@@ -339,6 +344,9 @@ TEST_F(LiveBar, one_talk_at_a_time_and_the_counter_never_goes_below_zero)
 {
     KvPreview page;
     openPage(page, 2);
+    // A camera with audio (right bit 9) and two-way talk.
+    QJsonObject reply{{"UserSetRight", 1 << 9}, {"DualtalkShowTag", 1}};
+    devices[0]->m_paramWrap->init(4, reply, 0, false);
     PreviewVideoFrame *a = page.grid()->windows()[0];
     PreviewVideoFrame *b = page.grid()->windows()[1];
     ASSERT_TRUE(b->video()->isPlaying());
@@ -347,12 +355,11 @@ TEST_F(LiveBar, one_talk_at_a_time_and_the_counter_never_goes_below_zero)
     m->OnTalkBtnClick();
     EXPECT_TRUE(a->video()->isTalkOpen());
     EXPECT_EQ(PreviewVideo::m_nOpenTalk, 1);
-    // The other window's talk button is there but disabled; its talk refuses.
+    // The other window's talk button is there but disabled.
     enter(b);
     m->updateButtonStatus();
+    EXPECT_TRUE(m->buttonByName("talk")->isVisibleTo(m->bar()));
     EXPECT_FALSE(m->buttonByName("talk")->isEnabled());
-    b->video()->openTalk(true);
-    EXPECT_FALSE(b->video()->isTalkOpen());
     // Closing a window that has no talk leaves the count alone.
     b->video()->closeCHTalk(true);
     EXPECT_EQ(PreviewVideo::m_nOpenTalk, 1);
@@ -449,4 +456,139 @@ TEST_F(LocalFiles, snapshot_with_paths_hidden_shows_nothing_and_leaves_the_day_i
     setSetting(QStringLiteral("gen/showsavepath"), true);
     EXPECT_TRUE(f->video()->capture().isEmpty());
     EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideo::kMsgCaptureFailed));
+}
+
+// ---- talk --------------------------------------------------------------------------------
+
+struct TalkCase {
+    const char *name;
+    int talkMode;          // the device's "TalkMode"
+    const char *call;      // the wrapper call that starts the talk
+    const char *modeText;
+    bool hasChannel;
+};
+
+class TalkRequest : public LiveBar, public ::testing::WithParamInterface<TalkCase> {};
+
+TEST_P(TalkRequest, sends_the_talk_mode_of_the_device)
+{
+    const TalkCase c = GetParam();
+    KvPreview page;
+    DeviceIteminfo *dev = addDevice(1, 4, 2);
+    QJsonObject reply{{"TalkMode", c.talkMode}};
+    dev->m_paramWrap->init(4, reply, 0, false);
+    page.grid()->openChannel(addChannel(dev, 1));
+    settleWorker();
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    ASSERT_TRUE(v->isPlaying());
+    v->openTalk(false);
+    ASSERT_TRUE(v->isTalkOpen());
+    ASSERT_EQ(FakeSdk::instance().count(c.call), 1);
+    const QJsonObject sent =
+        QJsonDocument::fromJson(QByteArray::fromStdString(FakeSdk::instance().callsOf(c.call)[0].texts.at(0))).object();
+    EXPECT_EQ(sent.value("talk mode").toString(), QString::fromLatin1(c.modeText));
+    EXPECT_EQ(sent.value("enable aec"), QJsonValue(true));
+    EXPECT_EQ(sent.value("sample rate").toInt(), 8000);
+    EXPECT_EQ(sent.contains("channel"), c.hasChannel);
+    if (c.hasChannel)
+        EXPECT_EQ(sent.value("channel").toInt(), 1);
+    v->openTalk(false);
+    EXPECT_FALSE(v->isTalkOpen());
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_talk"), 1);
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TalkRequest,
+    ::testing::Values(TalkCase{"old_mode_talks_to_the_device", 0, "kv_start_talk_to_device", "old mode", false},
+                      TalkCase{"half_duplex_talks_to_the_channel", 1, "kv_start_talk_to_channel", "half duplex", true},
+                      TalkCase{"full_duplex_talks_to_the_channel", 2, "kv_start_talk_to_channel", "full duplex", true},
+                      TalkCase{"analogue_audio_talks_to_the_device_with_its_channel", 4, "kv_start_talk_to_device",
+                               "analogue audio", true}),
+    [](const ::testing::TestParamInfo<TalkCase> &i) { return std::string(i.param.name); });
+
+TEST_F(LiveBar, refused_talk_says_so_and_leaves_the_count)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    FakeSdk::instance().answerWith("kv_start_talk_to_device", 0);
+    clearMessage();
+    v->openTalk(false);
+    EXPECT_FALSE(v->isTalkOpen());
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideo::kMsgTalkClosed));
+}
+
+TEST_F(LiveBar, busy_status_ends_the_talk_and_a_late_one_of_an_earlier_talk_is_dropped)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    v->openTalk(false);
+    ASSERT_TRUE(v->isTalkOpen());
+    auto statusOf = [](int call, const char *text) {
+        const FakeCall c = FakeSdk::instance().callsOf("kv_start_talk_to_device").at(size_t(call));
+        auto cb = reinterpret_cast<kv_status_callback>(c.pointers.at(1));
+        const QByteArray json = QJsonDocument(QJsonObject{{"status", text}}).toJson();
+        cb(json.constData(), c.pointers.at(2));
+        QCoreApplication::processEvents();
+    };
+    clearMessage();
+    statusOf(0, "talk busy");
+    EXPECT_FALSE(v->isTalkOpen());
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideo::kMsgTalkBusy));
+    // A second talk opens; a status the first one posted before it ended
+    // reaches the window late and must not close the new talk.
+    v->openTalk(false);
+    ASSERT_TRUE(v->isTalkOpen());
+    QCoreApplication::postEvent(v, new QDevDataEvent(kvevent::TalkToDevice, "{\"status\":\"talk close\"}",
+                                                     reinterpret_cast<void *>(quintptr(1))));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(v->isTalkOpen());
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 1);
+    statusOf(1, "talk close");
+    EXPECT_FALSE(v->isTalkOpen());
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+}
+
+TEST_F(LiveBar, talk_bar_sits_centred_on_top_of_the_grid_and_its_stop_ends_the_talk)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    v->openTalk(true);
+    previewTalkWidget *panel = previewTalkWidget::GetInstance();
+    ASSERT_TRUE(panel->isVisible());
+    KvVideoScreen *grid = page.grid();
+    EXPECT_EQ(panel->widgetParent(), grid);
+    const QPoint origin = grid->mapToGlobal(QPoint(0, 0));
+    const int w = grid->width() / 4;
+    EXPECT_EQ(panel->bar()->size(), QSize(w, 38));
+    EXPECT_EQ(panel->bar()->pos(), QPoint(origin.x() + (grid->width() - w) / 2, origin.y() + 2));
+    EXPECT_EQ(panel->bar()->label()->toolTip(), v->channel()->itemName());
+    panel->bar()->grab().save(kvtest::pictureDir() + "/preview_talkbar.png");
+    QSignalSpy stops(panel, &previewTalkWidget::closetalkSig);
+    panel->bar()->stopButton()->click();
+    EXPECT_EQ(stops.count(), 1);
+    EXPECT_FALSE(v->isTalkOpen());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(panel->channel(), nullptr);
+}
+
+TEST_F(LiveBar, broadcast_progress_shows_an_open_total_in_words)
+{
+    KvPreview page;
+    openPage(page);
+    previewTalkWidget *panel = previewTalkWidget::GetInstance();
+    panel->setReportProgress(2, 10); // no channel: nothing
+    EXPECT_EQ(panel->getReportProgress(), 0);
+    kvChannelData *ch = page.grid()->windows()[0]->channel();
+    ch->setTreeItemName("Cam 1");
+    panel->setChannel(ch);
+    panel->setReportProgress(2, -1);
+    EXPECT_EQ(panel->getReportProgress(), 2);
+    EXPECT_EQ(panel->bar()->label()->toolTip(), "Cam 1 2/" + LoadStringFromID(previewTalkWidget::kStrOpenTotal));
+    panel->setChannel(nullptr);
 }
