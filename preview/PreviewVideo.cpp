@@ -285,6 +285,7 @@ void PreviewVideo::stopVideo(bool pause, bool keepState)
     if (m_bZoom)
         Zoom();
     m_bSound = false;
+    m_bSoundRouted = false;
     m_bStarting = false;
     m_bKeepProportion = false;
     if (m_bPlaying && m_ref) {
@@ -640,28 +641,85 @@ void PreviewVideo::controlBarEnter(bool over, int)
 
 void PreviewVideo::recvpreviewmsg(unsigned char) {}
 
+void PreviewVideo::routeSound()
+{
+    // One session plays sound at a time: the others give up the output and
+    // keep wanting their sound.
+    for (PreviewVideo *other : PreviewMap::getAllPreviewVideo())
+        if (other != this)
+            other->closeSoundSwitchVideo();
+    if (m_session && m_conn)
+        m_conn->soundControl(m_session, 1);
+    m_bSoundRouted = true;
+}
+
 void PreviewVideo::openSound()
 {
-    for (PreviewVideo *other : PreviewMap::getAllPreviewVideo())
-        if (other != this && other->m_bSound)
-            other->setSound(false);
-    setSound(true);
+    if (m_bSound || !m_bPlaying || !m_session)
+        return;
+    routeSound();
+    m_bSound = true;
+    emit videoStatusChanged();
+}
+
+void PreviewVideo::closeSound()
+{
+    if (!m_bSound || !m_bPlaying || !m_session)
+        return;
+    if (m_conn)
+        m_conn->soundControl(m_session, 0);
+    m_bSoundRouted = false;
+    m_bSound = false;
+    emit videoStatusChanged();
+}
+
+void PreviewVideo::openOrCloseSound()
+{
+    if (m_bSound)
+        closeSound();
+    else
+        openSound();
+}
+
+void PreviewVideo::setSound(bool on)
+{
+    if (on)
+        openSound();
+    else
+        closeSound();
+}
+
+void PreviewVideo::closeSoundSwitchVideo()
+{
+    if (!m_bSound || !m_bPlaying || !m_bSoundRouted)
+        return;
+    if (m_session && m_conn)
+        m_conn->soundControl(m_session, 0);
+    m_bSoundRouted = false;
+    emit videoStatusChanged();
+}
+
+void PreviewVideo::openSoundSwitchVideo()
+{
+    if (!m_bSound || !m_bPlaying || m_bSoundRouted)
+        return;
+    routeSound();
 }
 
 void PreviewVideo::close_Volume() {}
 
-void PreviewVideo::setSound(bool on)
+void PreviewVideo::setVolumeResp(int volume)
 {
-    if (!m_bPlaying) {
-        m_bSound = false;
-        return;
-    }
-    m_bSound = on;
-    if (m_session && m_conn)
-        m_conn->soundControl(m_session, on ? 1 : 0);
+    if (m_bPlaying && m_session && m_conn)
+        m_conn->setVolume(m_session, volume);
 }
 
-void PreviewVideo::setVolumeResp(int) {}
+int PreviewVideo::getRemoteVolume() const
+{
+    if (!m_bPlaying || !m_session || !m_conn)
+        return 0;
+    return m_conn->getVolume(m_session);
+}
 
 void PreviewVideo::swtichDisplayScale(int scale)
 {

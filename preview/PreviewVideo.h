@@ -153,9 +153,15 @@ public:
 
     // ---- sound, zoom, display (the parts the grid and page call) ----
     void openSound();
+    void closeSound();
+    void openOrCloseSound();
     void close_Volume();
     void setSound(bool on);
     void setVolumeResp(int volume);
+    int getRemoteVolume() const;
+    // The sound plays from this window's session now (the sound flag is
+    // what the operator wants; another window may have taken the output).
+    bool isSoundRouted() const { return m_bSoundRouted; }
     void swtichDisplayScale(int scale);
     void Zoom();
     // Device or channel talk: opens, or closes the open one.
@@ -197,6 +203,8 @@ public slots:
     void stopPopStream(quint64 devID, qint32 chNo);
     void videoLostForVideoScreen(bool lost);
     void closeCHTalk(bool show = true);
+    void openSoundSwitchVideo();
+    void closeSoundSwitchVideo();
     void recvpreviewmsg(unsigned char msg);
 
 protected:
@@ -207,6 +215,7 @@ private:
     void resumeSequence();
     void showMessage(int id);
     void localMessage(const QString &text, bool success, int kind);
+    void routeSound();
     void talkCounterDown();
     void talkStateChanged(bool panelHide, bool soundChanged);
     void stopFrameAndForget();
@@ -235,6 +244,7 @@ private:
     bool m_bRecording = false;
     bool m_bPaused = false;
     bool m_bSound = false;
+    bool m_bSoundRouted = false;
     bool m_bZoom = false;
     bool m_bLeftZoom = false;
     bool m_bPlaying = false;

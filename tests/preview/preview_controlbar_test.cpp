@@ -592,3 +592,43 @@ TEST_F(LiveBar, broadcast_progress_shows_an_open_total_in_words)
     EXPECT_EQ(panel->bar()->label()->toolTip(), "Cam 1 2/" + LoadStringFromID(previewTalkWidget::kStrOpenTotal));
     panel->setChannel(nullptr);
 }
+
+// ---- sound -------------------------------------------------------------------------------
+
+TEST_F(LiveBar, a_window_whose_sound_was_taken_keeps_wanting_it_and_gets_it_back)
+{
+    KvPreview page;
+    openPage(page, 2);
+    PreviewVideo *a = page.grid()->windows()[0]->video();
+    PreviewVideo *b = page.grid()->windows()[1]->video();
+    a->openSound();
+    ASSERT_TRUE(a->isSoundOn());
+    ASSERT_TRUE(a->isSoundRouted());
+    b->openSound();
+    EXPECT_TRUE(b->isSoundRouted());
+    EXPECT_TRUE(a->isSoundOn());
+    EXPECT_FALSE(a->isSoundRouted());
+    const int before = FakeSdk::instance().count("kv_open_sound");
+    a->openSound(); // wanted already: nothing
+    EXPECT_EQ(FakeSdk::instance().count("kv_open_sound"), before);
+    a->openSoundSwitchVideo();
+    EXPECT_TRUE(a->isSoundRouted());
+    EXPECT_FALSE(b->isSoundRouted());
+    EXPECT_TRUE(b->isSoundOn());
+    a->closeSound();
+    EXPECT_FALSE(a->isSoundOn());
+    EXPECT_FALSE(a->isSoundRouted());
+}
+
+TEST_F(LiveBar, sound_and_volume_of_a_stopped_window_are_ignored)
+{
+    KvPreview page;
+    openPage(page, 0);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    v->openSound();
+    v->setVolumeResp(30);
+    EXPECT_FALSE(v->isSoundOn());
+    EXPECT_EQ(v->getRemoteVolume(), 0);
+    EXPECT_EQ(FakeSdk::instance().count("kv_open_sound"), 0);
+    EXPECT_EQ(FakeSdk::instance().count("kv_set_volume"), 0);
+}
