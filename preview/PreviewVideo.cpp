@@ -15,12 +15,14 @@
 #include "PreviewVideoFrame.h"
 #include "KvPreviewStandIns.h"
 #include "previewTalkWidget.h"
+#include "PreviewVideoMarks.h"
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvDevThread.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QMutexLocker>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -102,6 +104,7 @@ PreviewVideo::~PreviewVideo()
 {
     // A talk ends with its window: no status may be posted to it afterwards.
     closeCHTalk(false);
+    registerDrawing(false);
     if (m_bPlaying) {
         m_alarmSet.storeRelaxed(0);
         stopVideo(false, false);
@@ -261,6 +264,7 @@ void PreviewVideo::onJobFinished(int kind, QSharedPointer<kvconRef> ref)
         return;
     }
     m_video->show();
+    startDrawing();
     update();
     emit videoStatusChanged();
 }
@@ -288,6 +292,7 @@ void PreviewVideo::stopVideo(bool pause, bool keepState)
     m_bSoundRouted = false;
     m_bStarting = false;
     m_bKeepProportion = false;
+    stopDrawing();
     if (m_bPlaying && m_ref) {
         m_bPlaying = false;
         QSharedPointer<kvconRef> ref = m_ref;
@@ -735,7 +740,6 @@ void PreviewVideo::Zoom()
 
 bool PreviewVideo::DrawAlarmPic() const { return m_grid && !m_grid->isHideAlarmPic(); }
 
-void PreviewVideo::updatePreviewPic(int, int) {}
 
 void PreviewVideo::processZeroChnPlay(bool) {}
 
@@ -843,4 +847,178 @@ QString PreviewVideo::capture()
         localMessage(path, true, kMsgKindFile);
     }
     return path;
+}
+
+// ---- marks and the draw callback ------------------------------------------------------------
+//
+// The player calls the draw callback on its rendering thread for every
+// frame. The callback never reads the window itself: it finds the window in
+// the registry of drawing windows and copies the state the GUI thread
+// published, both under one mutex. A window leaves the registry before its
+// pictures or its session go, so a frame being drawn either finishes before
+// that or finds the window gone.
+
+QMutex PreviewVideo::s_drawMutex;
+QSet<PreviewVideo *> PreviewVideo::s_drawTargets;
+
+void PreviewVideo::publishDrawState()
+{
+    DrawState s;
+    s.session = m_session;
+    s.conn = m_conn;
+    s.handles = m_picHandles;
+    s.playing = m_bPlaying;
+    s.zoomOrRect = m_bZoom || m_b3DPos;
+    s.selection = m_selection;
+    s.width = m_video->width();
+    s.height = m_video->height();
+    s.marksShown = m_grid && !m_grid->isHideAlarmPic() && !m_bMarksHidden;
+    s.recording = m_channel && m_channel->getRecordStatus() != 0;
+    s.streamKind = m_nStreamType;
+    s.streamMark = KvAppSettings::instance()->isRuskel;
+    s.tolva = KvAppSettings::instance()->isTolva;
+    QMutexLocker lock(&s_drawMutex);
+    m_drawState = s;
+}
+
+void PreviewVideo::registerDrawing(bool on)
+{
+    QMutexLocker lock(&s_drawMutex);
+    if (on)
+        s_drawTargets.insert(this);
+    else
+        s_drawTargets.remove(this);
+}
+
+bool PreviewVideo::isDrawing(PreviewVideo *window)
+{
+    QMutexLocker lock(&s_drawMutex);
+    return s_drawTargets.contains(window);
+}
+
+void PreviewVideo::drawCallback(void *, void *user)
+{
+    auto *block = static_cast<kvSessionRecord *>(user);
+    auto *window = block ? static_cast<PreviewVideo *>(block->user) : nullptr;
+    if (!window)
+        return;
+    QMutexLocker lock(&s_drawMutex);
+    if (!s_drawTargets.contains(window))
+        return;
+    const DrawState s = window->m_drawState;
+    const unsigned alarms = unsigned(window->m_alarmSet.loadAcquire());
+    if (!s.playing || !s.session || !s.conn || !kvDev::isSessionExist(s.session))
+        return;
+    drawFrame(s, alarms);
+}
+
+void PreviewVideo::drawFrame(const DrawState &s, unsigned alarms)
+{
+    if (s.width <= 0 || s.height <= 0)
+        return;
+    const float w = float(s.width);
+    const float h = float(s.height);
+    if (s.zoomOrRect && !s.selection.isNull()) {
+        const kv_rect r{s.selection.left() / w, s.selection.top() / h, s.selection.right() / w, s.selection.bottom() / h};
+        s.conn->drawRect(s.session, kv_color{255, 0, 0, 255}, &r, 1);
+    }
+    if (!s.marksShown)
+        return;
+    kvmarks::Input in;
+    in.width = s.width;
+    in.height = s.height;
+    in.alarmBits = alarms;
+    in.handles = s.handles.size();
+    in.recording = s.recording;
+    in.streamKind = s.streamKind;
+    in.streamMark = s.streamMark;
+    in.tolva = s.tolva;
+    for (const kvmarks::Mark &m : kvmarks::standardMarks(in)) {
+        const QRect &q = m.rect;
+        const kv_rect r{q.left() / w, q.top() / h, (q.right() + 1) / w, (q.bottom() + 1) / h};
+        s.conn->drawPicture(s.session, s.handles.at(m.picture), &r, 1.0f);
+    }
+}
+
+void PreviewVideo::startDrawing()
+{
+    if (!m_session || !m_conn)
+        return;
+    if (!KvAppSettings::instance()->isMirad)
+        m_picHandles = m_conn->uploadPictureFromMemory(m_session, Model_ServiceLocator::getPicList());
+    publishDrawState();
+    registerDrawing(true);
+    m_conn->setdrawPicture(m_session, &PreviewVideo::drawCallback, this);
+}
+
+void PreviewVideo::stopDrawing()
+{
+    // Out of the registry first: no frame draws with what goes next.
+    registerDrawing(false);
+    if (m_session && m_conn && isDrawingInstalled())
+        m_conn->setdrawPicture(m_session, nullptr, nullptr);
+    m_picHandles.clear();
+    publishDrawState();
+}
+
+bool PreviewVideo::isDrawingInstalled() const { return m_session != nullptr; }
+
+void PreviewVideo::setMultiAlarm(int kind, int on)
+{
+    const int bit = kvmarks::alarmBit(kind);
+    if (bit < 0 || bit >= m_picHandles.size())
+        return;
+    if (on)
+        m_alarmSet.fetchAndOrOrdered(1 << bit);
+    else
+        m_alarmSet.fetchAndAndOrdered(~(1 << bit));
+}
+
+void PreviewVideo::setSingleAarm(int kind, int on)
+{
+    const int bit = kvmarks::alarmBit(kind);
+    if (bit < 0 || bit >= m_picHandles.size())
+        return;
+    m_alarmSet.storeRelease(on ? (1 << bit) : 0);
+}
+
+int PreviewVideo::getCurAlarmCount() const
+{
+    return kvmarks::alarmCount(unsigned(m_alarmSet.loadAcquire()), m_picHandles.size());
+}
+
+void PreviewVideo::setShowOrHideLogo(bool hide)
+{
+    m_bMarksHidden = hide;
+    publishDrawState();
+}
+
+void PreviewVideo::deleteRecordLogo()
+{
+    // The drawing stops before the pictures it uses are deleted.
+    const QList<int> handles = m_picHandles;
+    m_bMarksHidden = true;
+    {
+        QMutexLocker lock(&s_drawMutex);
+        m_drawState.handles.clear();
+        m_drawState.marksShown = false;
+    }
+    m_picHandles.clear();
+    if (m_session && m_conn)
+        for (int h : handles)
+            m_conn->deletePicture(m_session, h);
+    publishDrawState();
+}
+
+void PreviewVideo::setBoolPtzRect(bool on)
+{
+    m_b3DPos = on;
+    publishDrawState();
+}
+
+void PreviewVideo::updatePreviewPic(int alarmType, int state)
+{
+    if (KvAppSettings::instance()->isMirad || alarmType == 2 || alarmType == 3 || !m_session)
+        return;
+    setMultiAlarm(alarmType, state);
 }

@@ -15,6 +15,9 @@
 #include <QDateTime>
 #include <QImage>
 #include <QMap>
+#include <QMutex>
+#include <QRect>
+#include <QSet>
 #include <QPointer>
 #include <QSharedPointer>
 #include <QWidget>
@@ -172,7 +175,35 @@ public:
     void *talkHandle() const { return m_talkHandle; }
     bool DrawAlarmPic() const;
     void updatePreviewPic(int alarmType, int state);
-    void setShowOrHideLogo(bool hide) { m_bMarksHidden = hide; }
+    void setShowOrHideLogo(bool hide);
+    void deleteRecordLogo();
+    void setBoolPtzRect(bool on);
+    void setMultiAlarm(int kind, int on);
+    void setSingleAarm(int kind, int on);
+    int getCurAlarmCount() const;
+    bool marksHidden() const { return m_bMarksHidden; }
+    QList<int> pictureHandles() const { return m_picHandles; }
+    // The state the draw callback reads, published by the GUI thread.
+    struct DrawState {
+        void *session = nullptr;
+        devBase *conn = nullptr;
+        QList<int> handles;
+        QRect selection;
+        int width = 0;
+        int height = 0;
+        int streamKind = 0;
+        bool playing = false;
+        bool zoomOrRect = false;
+        bool marksShown = false;
+        bool recording = false;
+        bool streamMark = false;
+        bool tolva = false;
+    };
+    // The per-frame draw callback handed to the player (user: the session's
+    // draw block, whose user is the window).
+    static void drawCallback(void *drawInfo, void *user);
+    static bool isDrawing(PreviewVideo *window);
+    void publishDrawState();
     void processZeroChnPlay(bool oneLayout);
     int QureyCurClickZeroChnNum(int splitMode) const;
     void setLastPressPoint(const QPoint &p) { m_lastPress = p; }
@@ -216,6 +247,11 @@ private:
     void showMessage(int id);
     void localMessage(const QString &text, bool success, int kind);
     void routeSound();
+    void startDrawing();
+    void stopDrawing();
+    bool isDrawingInstalled() const;
+    void registerDrawing(bool on);
+    static void drawFrame(const DrawState &s, unsigned alarms);
     void talkCounterDown();
     void talkStateChanged(bool panelHide, bool soundChanged);
     void stopFrameAndForget();
@@ -261,4 +297,9 @@ private:
     bool m_bStarting = false;
     bool m_bKeepProportion = false;
     QAtomicInt m_alarmSet{0};
+    QList<int> m_picHandles;
+    QRect m_selection;
+    DrawState m_drawState;
+    static QMutex s_drawMutex;
+    static QSet<PreviewVideo *> s_drawTargets;
 };

@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kMenuIcon = 8;
-const QColor kBarColour(43, 44, 46);
+constexpr int kCtrlMenuIcon = 8;
+const QColor kCtrlBarColour(43, 44, 46);
 
 int rowWidth(const QList<KvClientSvgPushBtn *> &buttons)
 {
@@ -104,7 +104,7 @@ void Widget_Video_Controlbar::Init()
 {
     m_menuBtn = new QToolButton(this);
     m_menuBtn->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("common/menubutton"))));
-    m_menuBtn->setIconSize(QSize(kMenuIcon, kMenuIcon));
+    m_menuBtn->setIconSize(QSize(kCtrlMenuIcon, kCtrlMenuIcon));
     m_menuBtn->setObjectName(QStringLiteral("right"));
     m_menuBtn->hide();
     m_menu = new Widget_Video_Controlbar_Menu(this, {}, {});
@@ -230,7 +230,7 @@ bool Widget_Video_Controlbar::eventFilter(QObject *watched, QEvent *event)
 void Widget_Video_Controlbar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), kBarColour);
+    p.fillRect(rect(), kCtrlBarColour);
 }
 
 void Widget_Video_Controlbar::hideEvent(QHideEvent *event)

@@ -15,12 +15,12 @@
 #include <QToolButton>
 
 namespace {
-constexpr int kButtonSize = 32;
-constexpr int kIconSize = 30;
-constexpr int kInitialWidth = 200;
-constexpr int kTopGap = 2;
-constexpr int kDevTypeIpc = 4;
-const QColor kBarColour(43, 44, 46);
+constexpr int kTalkButtonSize = 32;
+constexpr int kTalkIconSize = 30;
+constexpr int kTalkInitialWidth = 200;
+constexpr int kTalkTopGap = 2;
+constexpr int kTalkDevTypeIpc = 4;
+const QColor kTalkBarColour(43, 44, 46);
 const char *const kFloodlightPath = "/API/PreviewChannel/Floodlight2AudioAlarm/Set";
 } // namespace
 
@@ -48,8 +48,8 @@ previewTalkWidgetPrvate::previewTalkWidgetPrvate(QWidget *parent) : QWidget(pare
 void previewTalkWidgetPrvate::Init()
 {
     for (QToolButton *b : {m_pBtntalkshow, m_pBtntalkstop}) {
-        b->setMinimumSize(kButtonSize, kButtonSize);
-        b->setIconSize(QSize(kIconSize, kIconSize));
+        b->setMinimumSize(kTalkButtonSize, kTalkButtonSize);
+        b->setIconSize(QSize(kTalkIconSize, kTalkIconSize));
         b->setObjectName(QStringLiteral("toolbutton"));
     }
     m_pBtntalkshow->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/talkShow"))));
@@ -57,7 +57,7 @@ void previewTalkWidgetPrvate::Init()
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setStyleSheet(QStringLiteral(
         "QLabel{color: #ffffff}QToolTip{background-color: #ffffff;color: #000000;font-weight: bold;}"));
-    resize(kInitialWidth, kHeight);
+    resize(kTalkInitialWidth, kHeight);
 }
 
 void previewTalkWidgetPrvate::CreateConnect()
@@ -89,7 +89,7 @@ void previewTalkWidgetPrvate::resizeEvent(QResizeEvent *event)
 void previewTalkWidgetPrvate::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), kBarColour);
+    p.fillRect(rect(), kTalkBarColour);
 }
 
 // ---- the owner ---------------------------------------------------------------------------
@@ -199,7 +199,7 @@ void previewTalkWidget::AdjustPos()
     const int w = parent->width() / 4;
     m_pTalkWidget->resize(w, previewTalkWidgetPrvate::kHeight);
     const QPoint origin = parent->mapToGlobal(QPoint(0, 0));
-    m_pTalkWidget->move(origin.x() + (parent->width() - w) / 2, origin.y() + kTopGap);
+    m_pTalkWidget->move(origin.x() + (parent->width() - w) / 2, origin.y() + kTalkTopGap);
 }
 
 bool previewTalkWidget::isVisible() const { return m_pTalkWidget && m_pTalkWidget->isVisible(); }
@@ -219,7 +219,7 @@ void previewTalkWidget::postAudioAlarmOff(DeviceIteminfo *device, int channel)
 
 void previewTalkWidget::setDevice(DeviceIteminfo *device)
 {
-    if (device && KvAppSettings::instance()->isQuarn && device->m_devType == kDevTypeIpc)
+    if (device && KvAppSettings::instance()->isQuarn && device->m_devType == kTalkDevTypeIpc)
         postAudioAlarmOff(device, 0);
     m_device = device;
     if (!device)

@@ -1,0 +1,232 @@
+// Status marks of a live window: where each mark goes (a table of window
+// sizes and states), which alarm kinds give marks, and the draw callback
+// that the player calls on its rendering thread while the GUI thread
+// changes the window or destroys it.
+#include "PreviewFixture.h"
+
+#include "KvPreview.h"
+#include "KvVideoScreen.h"
+#include "PreviewVideo.h"
+#include "PreviewVideoFrame.h"
+#include "PreviewVideoMarks.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+using namespace pvtest;
+using namespace kvmarks;
+
+namespace {
+
+QRect edges(int left, int top, int right, int bottom)
+{
+    QRect r;
+    r.setCoords(left, top, right, bottom);
+    return r;
+}
+
+struct MarkCase {
+    const char *name;
+    Input in;
+    QList<Mark> expected;
+};
+
+class MarkPlaces : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(MarkPlaces, places_the_marks)
+{
+    EXPECT_EQ(standardMarks(GetParam().in), GetParam().expected);
+}
+
+constexpr unsigned bit(int b) { return 1u << b; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MarkPlaces,
+    ::testing::Values(
+        MarkCase{"large_window_motion_and_io",
+                 {288, 200, bit(kPicMotion) | bit(kPicIo), 8, false, 0, false, false},
+                 {{kPicMotion, edges(251, 5, 283, 37)}, {kPicIo, edges(219, 5, 251, 37)}}},
+        MarkCase{"recording_and_main_stream_follow_the_alarms",
+                 {288, 200, bit(kPicMotion) | bit(kPicIo), 8, true, 0, true, false},
+                 {{kPicMotion, edges(251, 5, 283, 37)},
+                  {kPicIo, edges(219, 5, 251, 37)},
+                  {kPicRecording, edges(187, 5, 219, 37)},
+                  {kPicMainStream, edges(155, 5, 187, 37)}}},
+        MarkCase{"small_window_has_narrow_marks",
+                 {180, 120, bit(kPicMotion), 8, false, 0, false, false},
+                 {{kPicMotion, edges(155, 5, 175, 31)}}},
+        MarkCase{"low_window_is_small", {250, 140, bit(kPicMotion), 8, false, 0, false, false},
+                 {{kPicMotion, edges(218, 5, 245, 35)}}},
+        MarkCase{"just_large_enough", {250, 150, bit(kPicMotion), 8, false, 0, false, false},
+                 {{kPicMotion, edges(218, 5, 245, 37)}}},
+        MarkCase{"covered_is_the_rightmost", {288, 200, bit(kPicCovered) | bit(kPicPir), 8, false, 0, false, false},
+                 {{kPicCovered, edges(251, 5, 283, 37)}, {kPicPir, edges(219, 5, 251, 37)}}},
+        MarkCase{"tolva_puts_recording_and_stream_at_the_bottom",
+                 {288, 200, bit(kPicMotion), 8, true, 1, true, true},
+                 {{kPicMotion, edges(251, 5, 283, 37)},
+                  {kPicRecording, edges(219, 163, 251, 195)},
+                  {kPicSubStream, edges(187, 163, 219, 195)}}},
+        MarkCase{"no_pictures_no_marks", {288, 200, bit(kPicMotion), 0, true, 0, true, false}, {}},
+        MarkCase{"recording_needs_its_picture", {288, 200, 0, 4, true, 0, false, false}, {}}),
+    [](const ::testing::TestParamInfo<MarkCase> &i) { return std::string(i.param.name); });
+
+TEST(AlarmKinds, map_to_their_marks)
+{
+    EXPECT_EQ(alarmBit(9), kPicCovered);
+    EXPECT_EQ(alarmBit(0), kPicMotion);
+    EXPECT_EQ(alarmBit(8), kPicPir);
+    EXPECT_EQ(alarmBit(1), kPicIo);
+    for (int k : {5, 6, 7, 10, 11, 12, 18, 23, 36, 39, 43, 45})
+        EXPECT_EQ(alarmBit(k), kPicIntelligent) << k;
+    for (int k : {2, 3, 4, 13, 17, 24, 35, 40, 46})
+        EXPECT_EQ(alarmBit(k), -1) << k;
+}
+
+// ---- on a live window --------------------------------------------------------------------
+
+class Marks : public Preview {
+protected:
+    void SetUp() override
+    {
+        Preview::SetUp();
+        Model_ServiceLocator::createOverlayPictures();
+        FakeSdk::instance().script("kv_upload_picture_from_memory", [this](FakeCall &) { return ++nextPicture; });
+    }
+    // A page with `n` playing windows; the draw block of window i is
+    // drawBlocks()[i].
+    void openPage(KvPreview &page, int n)
+    {
+        DeviceIteminfo *dev = addDevice(1, 4, n);
+        page.resize(1000, 700);
+        page.show();
+        for (int i = 0; i < n; ++i) {
+            page.grid()->setSelectedVideo(page.grid()->windows()[i]);
+            page.grid()->openChannel(addChannel(dev, quint64(i)));
+        }
+        settleWorker();
+    }
+    static std::vector<void *> drawBlocks()
+    {
+        std::vector<void *> out;
+        for (const FakeCall &c : FakeSdk::instance().callsOf("kv_set_picture"))
+            if (c.pointers.at(1))
+                out.push_back(c.pointers.at(2));
+        return out;
+    }
+    std::intptr_t nextPicture = 100;
+};
+
+TEST_F(Marks, a_playing_window_uploads_its_pictures_and_draws_its_alarm_marks)
+{
+    KvPreview page;
+    openPage(page, 1);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    ASSERT_EQ(v->pictureHandles().size(), 8);
+    v->updatePreviewPic(0, 1);  // motion
+    v->updatePreviewPic(2, 1);  // no mark for kind 2
+    v->updatePreviewPic(1, 1);  // IO
+    EXPECT_EQ(v->getCurAlarmCount(), 2);
+    v->setSingleAarm(8, 1);
+    EXPECT_EQ(v->getCurAlarmCount(), 1);
+    v->setMultiAlarm(0, 1);
+    std::vector<std::pair<long long, kv_rect>> drawn;
+    FakeSdk::instance().script("kv_draw_picture", [&](FakeCall &c) {
+        drawn.push_back({c.numbers.at(0), *static_cast<const kv_rect *>(c.pointers.at(1))});
+        return 0;
+    });
+    const std::vector<void *> blocks = drawBlocks();
+    ASSERT_EQ(blocks.size(), 1u);
+    PreviewVideo::drawCallback(nullptr, blocks[0]);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].first, v->pictureHandles().at(kPicMotion));
+    EXPECT_EQ(drawn[1].first, v->pictureHandles().at(kPicPir));
+    EXPECT_FLOAT_EQ(drawn[0].second.top, 5.0f / v->videoWidget()->height());
+    EXPECT_FLOAT_EQ(drawn[0].second.right, (v->videoWidget()->width() - 5 + 1) / float(v->videoWidget()->width()));
+}
+
+TEST_F(Marks, deleting_the_marks_stops_the_drawing_before_the_pictures_go)
+{
+    KvPreview page;
+    openPage(page, 1);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    v->setMultiAlarm(0, 1);
+    const void *block = drawBlocks().at(0);
+    // Every picture delete checks that no frame draws at that moment.
+    bool drawingDuringDelete = false;
+    FakeSdk::instance().script("kv_delete_picture", [&](FakeCall &) {
+        const int before = FakeSdk::instance().count("kv_draw_picture");
+        PreviewVideo::drawCallback(nullptr, const_cast<void *>(block));
+        drawingDuringDelete = drawingDuringDelete || FakeSdk::instance().count("kv_draw_picture") != before;
+        return 0;
+    });
+    v->deleteRecordLogo();
+    EXPECT_EQ(FakeSdk::instance().count("kv_delete_picture"), 8);
+    EXPECT_FALSE(drawingDuringDelete);
+    EXPECT_TRUE(v->pictureHandles().isEmpty());
+    EXPECT_TRUE(v->marksHidden());
+}
+
+TEST_F(Marks, a_stopped_or_destroyed_window_draws_nothing)
+{
+    KvPreview page;
+    openPage(page, 2);
+    const std::vector<void *> blocks = drawBlocks();
+    ASSERT_EQ(blocks.size(), 2u);
+    PreviewVideoFrame *first = page.grid()->windows()[0];
+    first->video()->setMultiAlarm(0, 1);
+    first->stopPreview(true, true);
+    settleWorker();
+    EXPECT_FALSE(PreviewVideo::isDrawing(first->video()));
+    const int before = FakeSdk::instance().count("kv_draw_picture");
+    PreviewVideo::drawCallback(nullptr, blocks[0]);
+    EXPECT_EQ(FakeSdk::instance().count("kv_draw_picture"), before);
+}
+
+// The player's rendering thread draws every window at 200 frames a second
+// while the GUI thread toggles zoom and marks and destroys windows. Under
+// ThreadSanitizer (the tsan build) a data race or a use after free fails it.
+TEST_F(Marks, rendering_thread_and_gui_changes_do_not_race)
+{
+    auto page = std::make_unique<KvPreview>();
+    openPage(*page, 4);
+    const std::vector<void *> blocks = drawBlocks();
+    ASSERT_EQ(blocks.size(), 4u);
+    for (PreviewVideoFrame *f : page->grid()->windows())
+        if (f->video()->isPlaying())
+            f->video()->setMultiAlarm(0, 1);
+    std::atomic<bool> stop{false};
+    std::atomic<int> frames{0};
+    std::thread render([&] {
+        while (!stop.load()) {
+            for (void *b : blocks)
+                PreviewVideo::drawCallback(nullptr, b);
+            ++frames;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    auto waitFrames = [&](int n) {
+        const int target = frames.load() + n;
+        while (frames.load() < target)
+            QThread::yieldCurrentThread();
+    };
+    QList<PreviewVideoFrame *> windows = page->grid()->windows();
+    for (int round = 0; round < 20; ++round) {
+        PreviewVideo *v = windows[round % 4]->video();
+        v->Zoom();
+        v->setShowOrHideLogo(round % 2 == 0);
+        v->setMultiAlarm(1, round % 2);
+        waitFrames(1);
+    }
+    windows[0]->video()->deleteRecordLogo();
+    windows[1]->stopPreview(true, true);
+    waitFrames(2);
+    page.reset(); // every window goes while frames are drawn
+    waitFrames(2);
+    stop = true;
+    render.join();
+    EXPECT_GT(frames.load(), 20);
+}
+
+} // namespace
