@@ -12,6 +12,7 @@
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "PreviewMap.h"
+#include "ResFun.h"
 #include "PreviewVideoFrame.h"
 #include "KvPreviewStandIns.h"
 #include "previewTalkWidget.h"
@@ -22,6 +23,8 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QMutexLocker>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -728,15 +731,157 @@ int PreviewVideo::getRemoteVolume() const
 
 void PreviewVideo::swtichDisplayScale(int scale)
 {
+    if (!m_session || !m_conn)
+        return;
+    static const char *const kScaleTexts[] = {"full window", "picture proportion", "4:3 proportion", "16:9 proportion"};
+    QString text = (scale >= 0 && scale < 4) ? QString::fromLatin1(kScaleTexts[scale]) : QString();
+    if (m_bKeepProportion) {
+        text = QString::fromLatin1(kScaleTexts[1]);
+        scale = 1;
+    }
+    m_nPrevDisplayScale = m_nDisplayScale;
     m_nDisplayScale = scale;
+    const QJsonObject json{{QStringLiteral("proportion"), text}};
+    m_conn->switchDispalyScale(m_session, QJsonDocument(json).toJson(QJsonDocument::Compact).constData());
+}
+
+void PreviewVideo::setViewArea(const kvzoom::ViewArea &v)
+{
+    if (!m_session || !m_conn)
+        return;
+    const kv_rect r{v.left, v.top, v.right, v.bottom};
+    m_conn->setViewArea(m_session, &r);
 }
 
 void PreviewVideo::Zoom()
 {
-    m_bZoom = !m_bZoom;
-    if (!m_bZoom)
+    if (!m_session)
+        return;
+    if (m_bZoom) {
+        m_RectLastZoom = QRect();
+        setViewArea(kvzoom::ViewArea());
+        if (!m_b3DPos)
+            m_video->setCursor(Qt::ArrowCursor);
+        m_bZoom = false;
         m_bLeftZoom = true;
+        swtichDisplayScale(m_nPrevDisplayScale);
+        m_bKeepProportion = true;
+    } else {
+        const QPixmap cursor(ResFun::GetPngResUrlByName(QStringLiteral("preview/zoom_mouse_icon")));
+        m_video->setCursor(cursor.isNull() ? QCursor(Qt::CrossCursor) : QCursor(cursor));
+        m_bZoom = true;
+        m_RectLastZoom = QRect();
+        m_bKeepProportion = false;
+        swtichDisplayScale(0);
+    }
+    m_selection = QRect();
+    publishDrawState();
 }
+
+bool PreviewVideo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_video)
+        return PreviewVideoBase::eventFilter(watched, event);
+    const QEvent::Type t = event->type();
+    const bool mouse = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
+                       t == QEvent::MouseMove || t == QEvent::MouseButtonDblClick;
+    if (t == QEvent::Resize)
+        publishDrawState();
+    if (!mouse)
+        return false;
+    auto *me = static_cast<QMouseEvent *>(event);
+    const QPoint pos = me->pos();
+    if (t == QEvent::MouseButtonPress)
+        m_lastPress = pos;
+    if (me->button() == Qt::RightButton)
+        return false;
+    if (!m_bZoom && !m_b3DPos)
+        return false;
+    switch (t) {
+    case QEvent::MouseButtonPress:
+        m_bDragging = true;
+        m_pressPoint = m_curPoint = pos;
+        return false;
+    case QEvent::MouseMove: {
+        if (!m_bDragging)
+            return false;
+        const kvzoom::Drag d = kvzoom::dragRect(m_pressPoint, pos);
+        if (!d.valid)
+            return false;
+        m_curPoint = pos;
+        m_selection = d.selection;
+        m_nDragDirection = d.direction;
+        publishDrawState();
+        m_video->update();
+        return false;
+    }
+    case QEvent::MouseButtonRelease:
+        return zoomRelease();
+    default:
+        return false;
+    }
+}
+
+bool PreviewVideo::zoomRelease()
+{
+    const qint64 now = clockMs();
+    if (m_lastReleaseMs >= 0 && now - m_lastReleaseMs < kvzoom::kClickMs)
+        m_pressPoint = m_curPoint;
+    m_lastReleaseMs = now;
+    auto endDrag = [this] {
+        m_selection = QRect();
+        m_bDragging = false;
+        publishDrawState();
+        m_video->update();
+    };
+    if (m_pressPoint == m_curPoint) {
+        if (m_bZoom) {
+            m_selection = QRect();
+            m_RectLastZoom = QRect();
+            setViewArea(kvzoom::ViewArea());
+            endDrag();
+            return true;
+        }
+        emit ptzBoundRect(QRect(m_pressPoint, QSize(0, 0)), m_video->width(), m_video->height(), m_nDragDirection);
+        endDrag();
+        return false;
+    }
+    const QRect sel = m_selection.normalized();
+    if (sel.isEmpty()) {
+        endDrag();
+        return false;
+    }
+    const int w = m_video->width();
+    const int h = m_video->height();
+    if (m_b3DPos && m_RectLastZoom.isNull()) {
+        if (sel.width() >= kvzoom::kMinDrag && sel.height() >= kvzoom::kMinDrag)
+            emit ptzBoundRect(sel, w, h, m_nDragDirection);
+        endDrag();
+        return false;
+    }
+    const kvzoom::Step step = kvzoom::nextZoom(m_RectLastZoom, sel, w, h);
+    if (step.tooSmall)
+        qInfo() << "zoomed part too small, kept m_RectLastZoom" << m_RectLastZoom;
+    if (step.apply) {
+        m_RectLastZoom = step.zoom;
+        setViewArea(step.view);
+    }
+    endDrag();
+    return false;
+}
+
+qint64 PreviewVideo::clockMs()
+{
+    return clockSource() ? clockSource()() : QDateTime::currentMSecsSinceEpoch();
+}
+
+std::function<qint64()> &PreviewVideo::clockSource()
+{
+    static std::function<qint64()> source;
+    return source;
+}
+
+void PreviewVideo::setClock(std::function<qint64()> source) { clockSource() = std::move(source); }
 
 bool PreviewVideo::DrawAlarmPic() const { return m_grid && !m_grid->isHideAlarmPic(); }
 

@@ -22,6 +22,10 @@
 #include <QSharedPointer>
 #include <QWidget>
 
+#include <functional>
+
+#include "PreviewVideoMarks.h"
+
 class DeviceIteminfo;
 class KvDevParamWrap;
 class KvVideoScreen;
@@ -166,7 +170,13 @@ public:
     // what the operator wants; another window may have taken the output).
     bool isSoundRouted() const { return m_bSoundRouted; }
     void swtichDisplayScale(int scale);
+    // Enters or leaves digital zoom: a rectangle dragged over the picture
+    // shows that part; a click shows the whole picture again.
     void Zoom();
+    QRect lastZoom() const { return m_RectLastZoom; }
+    QRect selection() const { return m_selection; }
+    // The clock of the click timing (tests drive it); null: the system clock.
+    static void setClock(std::function<qint64()> source);
     // Device or channel talk: opens, or closes the open one.
     void openTalk(bool showPanel);
     // The talk request for the channel's talk mode; kind is the mode kind
@@ -240,6 +250,7 @@ public slots:
 
 protected:
     void customEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void finished(int kind, QSharedPointer<kvconRef> ref);
@@ -247,6 +258,10 @@ private:
     void showMessage(int id);
     void localMessage(const QString &text, bool success, int kind);
     void routeSound();
+    bool zoomRelease();
+    void setViewArea(const kvzoom::ViewArea &v);
+    static qint64 clockMs();
+    static std::function<qint64()> &clockSource();
     void startDrawing();
     void stopDrawing();
     bool isDrawingInstalled() const;
@@ -299,6 +314,13 @@ private:
     QAtomicInt m_alarmSet{0};
     QList<int> m_picHandles;
     QRect m_selection;
+    QRect m_RectLastZoom;
+    QPoint m_pressPoint;
+    QPoint m_curPoint;
+    qint64 m_lastReleaseMs = -1;
+    int m_nDragDirection = 0;
+    int m_nPrevDisplayScale = 0;
+    bool m_bDragging = false;
     DrawState m_drawState;
     static QMutex s_drawMutex;
     static QSet<PreviewVideo *> s_drawTargets;

@@ -84,3 +84,71 @@ QList<Mark> standardMarks(const Input &in)
 }
 
 } // namespace kvmarks
+
+namespace kvzoom {
+
+Drag dragRect(const QPoint &press, const QPoint &current)
+{
+    Drag d;
+    const int dx = current.x() - press.x();
+    const int dy = current.y() - press.y();
+    if (qAbs(dx) < kMinDrag || qAbs(dy) < kMinDrag)
+        return d;
+    const int w = qAbs(dx);
+    const int h = qAbs(dy);
+    QPoint topLeft;
+    if (dx > 0 && dy > 0) {
+        d.direction = 0;
+        topLeft = press;
+    } else if (dx > 0) {
+        d.direction = 1;
+        topLeft = QPoint(press.x(), current.y());
+    } else if (dy < 0) {
+        d.direction = 2;
+        topLeft = current;
+    } else {
+        d.direction = 3;
+        topLeft = QPoint(current.x(), press.y());
+    }
+    d.valid = true;
+    d.selection = QRect(topLeft, QSize(w, h));
+    return d;
+}
+
+Step nextZoom(const QRect &last, const QRect &selection, int width, int height)
+{
+    Step s;
+    s.zoom = last;
+    if (width <= 0 || height <= 0 || selection.isEmpty())
+        return s;
+    QRect z;
+    if (last.isNull()) {
+        z = selection;
+    } else {
+        const double sx = double(last.width()) / width;
+        const double sy = double(last.height()) / height;
+        z = QRect(last.left() + int(selection.left() * sx), last.top() + int(selection.top() * sy),
+                  int(selection.width() * sx), int(selection.height() * sy));
+        if (z.width() < kMinZoom || z.height() < kMinZoom) {
+            s.tooSmall = true;
+            return s;
+        }
+    }
+    ViewArea v{qMin(1.0f, float(z.left()) / width), qMin(1.0f, float(z.top()) / height),
+               qMin(1.0f, float(z.right()) / width), qMin(1.0f, float(z.bottom()) / height)};
+    const bool outsideX = v.left == 1 && v.right == 1 && (v.top == v.bottom || (v.top < 0 && v.bottom < 0));
+    const bool outsideY = v.top == 1 && v.bottom == 1 && (v.left == v.right || (v.left < 0 && v.right < 0));
+    const bool nonePositive = v.left <= 0 && v.top <= 0 && v.right <= 0 && v.bottom <= 0;
+    if (outsideX || outsideY || nonePositive)
+        return s;
+    v.left = qMax(0.0f, v.left);
+    v.top = qMax(0.0f, v.top);
+    v.right = qMax(0.0f, v.right);
+    v.bottom = qMax(0.0f, v.bottom);
+    s.apply = true;
+    s.zoom = z;
+    s.view = v;
+    return s;
+}
+
+} // namespace kvzoom

@@ -40,3 +40,39 @@ int alarmCount(unsigned bits, int handles);
 QList<Mark> standardMarks(const Input &in);
 
 } // namespace kvmarks
+
+// Digital zoom by dragging a rectangle over the picture.
+namespace kvzoom {
+
+// Drags shorter than this in either direction draw nothing.
+constexpr int kMinDrag = 4;
+// A zoomed part smaller than this in picture pixels is refused.
+constexpr int kMinZoom = 10;
+// A release this soon after the previous one is a click.
+constexpr int kClickMs = 300;
+
+struct Drag {
+    bool valid = false;
+    QRect selection;
+    int direction = 0; // 0 down-right, 1 up-right, 2 up-left, 3 down-left
+};
+Drag dragRect(const QPoint &press, const QPoint &current);
+
+struct ViewArea {
+    float left = 0;
+    float top = 0;
+    float right = 1;
+    float bottom = 1;
+};
+
+struct Step {
+    bool apply = false;    // send the view area
+    bool tooSmall = false; // the zoomed part would be under kMinZoom pixels
+    QRect zoom;            // the new zoomed part (picture pixels); kept on refusal
+    ViewArea view;
+};
+// The next zoomed part for a normalised selection; last is null on the
+// first zoom of a zoom mode.
+Step nextZoom(const QRect &last, const QRect &selection, int width, int height);
+
+} // namespace kvzoom

@@ -10,6 +10,7 @@
 #include "PreviewVideoFrame.h"
 #include "PreviewVideoMarks.h"
 
+#include <QMouseEvent>
 #include <QThread>
 
 #include <atomic>
@@ -120,6 +121,7 @@ protected:
 
 TEST_F(Marks, a_playing_window_uploads_its_pictures_and_draws_its_alarm_marks)
 {
+    std::vector<std::pair<long long, kv_rect>> drawn;
     KvPreview page;
     openPage(page, 1);
     PreviewVideo *v = page.grid()->windows()[0]->video();
@@ -131,7 +133,6 @@ TEST_F(Marks, a_playing_window_uploads_its_pictures_and_draws_its_alarm_marks)
     v->setSingleAarm(8, 1);
     EXPECT_EQ(v->getCurAlarmCount(), 1);
     v->setMultiAlarm(0, 1);
-    std::vector<std::pair<long long, kv_rect>> drawn;
     FakeSdk::instance().script("kv_draw_picture", [&](FakeCall &c) {
         drawn.push_back({c.numbers.at(0), *static_cast<const kv_rect *>(c.pointers.at(1))});
         return 0;
@@ -148,13 +149,13 @@ TEST_F(Marks, a_playing_window_uploads_its_pictures_and_draws_its_alarm_marks)
 
 TEST_F(Marks, deleting_the_marks_stops_the_drawing_before_the_pictures_go)
 {
+    bool drawingDuringDelete = false;
     KvPreview page;
     openPage(page, 1);
     PreviewVideo *v = page.grid()->windows()[0]->video();
     v->setMultiAlarm(0, 1);
     const void *block = drawBlocks().at(0);
     // Every picture delete checks that no frame draws at that moment.
-    bool drawingDuringDelete = false;
     FakeSdk::instance().script("kv_delete_picture", [&](FakeCall &) {
         const int before = FakeSdk::instance().count("kv_draw_picture");
         PreviewVideo::drawCallback(nullptr, const_cast<void *>(block));
@@ -230,3 +231,108 @@ TEST_F(Marks, rendering_thread_and_gui_changes_do_not_race)
 }
 
 } // namespace
+
+// ---- digital zoom ------------------------------------------------------------------------
+
+namespace zoomcases {
+
+using namespace kvzoom;
+
+TEST(ZoomDrag, short_drags_draw_nothing_and_directions_follow_the_pointer)
+{
+    EXPECT_FALSE(dragRect({100, 100}, {103, 150}).valid);
+    EXPECT_FALSE(dragRect({100, 100}, {150, 97}).valid);
+    const Drag upLeft = dragRect({200, 200}, {100, 140});
+    ASSERT_TRUE(upLeft.valid);
+    EXPECT_EQ(upLeft.direction, 2);
+    EXPECT_EQ(upLeft.selection, QRect(100, 140, 100, 60));
+    EXPECT_EQ(dragRect({10, 10}, {50, 50}).direction, 0);
+    EXPECT_EQ(dragRect({10, 50}, {50, 10}).direction, 1);
+    EXPECT_EQ(dragRect({50, 10}, {10, 50}).direction, 3);
+    EXPECT_EQ(dragRect({50, 10}, {10, 50}).selection.topLeft(), QPoint(10, 10));
+}
+
+TEST(ZoomStep, zooming_inside_a_zoomed_picture_scales_the_selection)
+{
+    const QRect last(QPoint(100, 75), QPoint(299, 224));
+    const Step s = nextZoom(last, QRect(QPoint(200, 150), QPoint(399, 299)), 400, 300);
+    ASSERT_TRUE(s.apply);
+    EXPECT_EQ(s.zoom, QRect(QPoint(200, 150), QPoint(299, 224)));
+    EXPECT_FLOAT_EQ(s.view.left, 0.5f);
+    EXPECT_FLOAT_EQ(s.view.top, 0.5f);
+    EXPECT_FLOAT_EQ(s.view.right, 0.7475f);
+    EXPECT_FLOAT_EQ(s.view.bottom, 224.0f / 300.0f);
+}
+
+TEST(ZoomStep, a_second_zoom_under_ten_pixels_keeps_the_previous_one)
+{
+    const QRect last(QPoint(100, 75), QPoint(139, 104)); // 40 x 30
+    const Step s = nextZoom(last, QRect(0, 0, 60, 60), 400, 300);
+    EXPECT_TRUE(s.tooSmall);
+    EXPECT_FALSE(s.apply);
+    EXPECT_EQ(s.zoom, last);
+}
+
+TEST(ZoomStep, a_selection_at_the_origin_edge_is_refused)
+{
+    const Step s = nextZoom(QRect(), QRect(0, 0, 1, 1), 400, 300);
+    EXPECT_FALSE(s.apply);
+}
+
+} // namespace zoomcases
+
+TEST_F(Marks, drag_zooms_and_a_quick_second_click_shows_the_whole_picture)
+{
+    // What the scripts fill outlives the page, which still calls them as it goes.
+    qint64 now = 1000;
+    std::vector<kv_rect> views;
+    KvPreview page;
+    openPage(page, 1);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    PreviewVideo::setClock([&] { return now; });
+    FakeSdk::instance().script("kv_adjust_render_frame_rect", [&](FakeCall &c) {
+        views.push_back(*static_cast<const kv_rect *>(c.pointers.at(1)));
+        return 0;
+    });
+    v->Zoom();
+    ASSERT_TRUE(v->isZoom());
+    QWidget *w = v->videoWidget();
+    auto mouse = [&](QEvent::Type t, QPoint p) {
+        QMouseEvent e(t, p, t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    views.clear();
+    mouse(QEvent::MouseButtonPress, {10, 10});
+    mouse(QEvent::MouseMove, {110, 90});
+    EXPECT_EQ(v->selection(), QRect(10, 10, 100, 80));
+    mouse(QEvent::MouseButtonRelease, {110, 90});
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_FLOAT_EQ(views[0].left, 10.0f / w->width());
+    EXPECT_EQ(v->lastZoom(), QRect(10, 10, 100, 80));
+    EXPECT_TRUE(v->selection().isNull());
+    // A press and a moved release 200 ms later count as a click: full picture.
+    now += 200;
+    mouse(QEvent::MouseButtonPress, {50, 50});
+    mouse(QEvent::MouseMove, {90, 90});
+    mouse(QEvent::MouseButtonRelease, {90, 90});
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_FLOAT_EQ(views[1].left, 0.0f);
+    EXPECT_FLOAT_EQ(views[1].right, 1.0f);
+    EXPECT_TRUE(v->lastZoom().isNull());
+    PreviewVideo::setClock(nullptr);
+}
+
+TEST_F(Marks, display_scale_after_leaving_zoom_keeps_the_picture_proportion)
+{
+    KvPreview page;
+    openPage(page, 1);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    v->Zoom();
+    v->Zoom();
+    v->swtichDisplayScale(2);
+    const std::vector<FakeCall> calls = FakeSdk::instance().callsOf("kv_set_video_proportion");
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(calls.back().texts.at(0))).object().value("proportion"),
+              QJsonValue("picture proportion"));
+    EXPECT_EQ(v->displayScale(), 1);
+}
