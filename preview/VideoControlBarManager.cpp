@@ -677,5 +677,6 @@ void VideoControlBarManager::OnPlaybackBtnClick()
     }
     if (!m_pCurVideo)
         return;
+    m_pCurVideo->startPlayback();
     hideBarAndMenus();
 }
