@@ -1,4 +1,8 @@
 #include "KvPreview.h"
+#include "httpObj.h"
+#include "Widget_DialogBase.h"
+#include "KvDialogRunner.h"
+#include "Dialog_Base.h"
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
@@ -310,7 +314,7 @@ void KvPreview::SetStyle()
     m_bHideAlarmPic = s ? !s->alarm_ShowImage.value() : false;
     button(QStringLiteral("m_pBtnAutoSwitchScreen"))->hide();
     // Tools whose pages come later stay off the tool bar until then.
-    for (const char *n : {"m_pBtnRBLight", "m_pBtnLight", "m_pBtnBuzzer", "m_peasyMode", "m_pBtnSaveView",
+    for (const char *n : {"m_peasyMode", "m_pBtnSaveView",
                           "m_pShowAiAlarmPage", "m_pBtnManual", "m_pBtnDevInfo", "m_pBtnSwitchScale"})
         button(QString::fromLatin1(n))->hide();
 }
@@ -334,6 +338,9 @@ void KvPreview::CreateConnection()
             m_pDevTree->RefreshView(index);
     });
     connect(g, &KvVideoScreen::curVideoStatusChanged, this, &KvPreview::doCurVideoStatusChanged);
+    connect(button(QStringLiteral("m_pBtnLight")), &QPushButton::clicked, this, &KvPreview::OnLightOrBuzzerBtnClick);
+    connect(button(QStringLiteral("m_pBtnBuzzer")), &QPushButton::clicked, this, &KvPreview::OnLightOrBuzzerBtnClick);
+    connect(button(QStringLiteral("m_pBtnRBLight")), &QPushButton::clicked, this, &KvPreview::onBtnRBLightClicked);
     connect(g, &KvVideoScreen::updateStreamBtnStatusReq, this, &KvPreview::UpdateStreamBtnStatusRsp);
     connect(g, &KvVideoScreen::updateDevStalkStatus, this,
             [this] { button(QStringLiteral("m_pBtnDevTalk"))->setEnabled(PreviewVideo::m_nOpenTalk <= 0); });
@@ -693,6 +700,111 @@ void KvPreview::doCurVideoStatusChanged(PreviewVideoFrame *frame)
     m_pCurVideo = frame ? frame->video() : nullptr;
     m_pVideoScreen->controlBar()->setSelectedVideo(frame);
     button(QStringLiteral("m_pBtnVolume"))->setEnabled(frame && frame->video()->isPlaying());
+    DeviceIteminfo *dev = m_pCurChannel ? m_pCurChannel->getDevice() : nullptr;
+    KvDevParamWrap *w = dev ? dev->m_paramWrap : nullptr;
+    const qulonglong ch = m_pCurChannel ? m_pCurChannel->getNO() : 0;
+    const bool light = w && w->isSupportLightSetting(ch) && !w->isFloodlightDisable(ch);
+    const bool siren = w && w->isSupportSpeakerSetting(ch) && !w->isAudioAlarmDisable(ch);
+    const bool redBlue = w && w->isSupportRedBlueLight(ch) && !w->isRedBlueLightDisable(ch);
+    button(QStringLiteral("m_pBtnLight"))->setEnabled(light);
+    button(QStringLiteral("m_pBtnBuzzer"))->setEnabled(siren);
+    button(QStringLiteral("m_pBtnRBLight"))->setEnabled(redBlue);
+    if ((light || siren || redBlue) && !lightsOverMedia(dev))
+        getChnHttpInfo(m_pCurChannel, KvPreviewLights::kReadType);
+}
+
+bool KvPreview::lightsOverMedia(DeviceIteminfo *dev)
+{
+    return !dev || kvTreeEnv::instance()->realProtocol(dev) == kvTreeEnv::kMediaPortProtocol;
+}
+
+void KvPreview::getChnHttpInfo(kvChannelData *channel, int type)
+{
+    DeviceIteminfo *dev = channel ? channel->getDevice() : nullptr;
+    if (!dev || !dev->m_httpObj)
+        return;
+    // The replies of every device are followed, whatever the user's rights;
+    // each reply names its channel.
+    const quint64 id = dev->deviceId();
+    if (!m_lightDevices.contains(id)) {
+        m_lightDevices.insert(id);
+        connect(dev, &DeviceIteminfo::sendHttpObjSigPreviewPTZ, this,
+                [this, id](int t, QJsonObject reply, int status) { recHttpResp(id, t, reply, status); });
+    }
+    dev->m_httpObj->postAPI(QString::fromLatin1(KvPreviewLights::kReadPath),
+                            KvPreviewLights::readBody(dev->getBoardChName(int(channel->getNO()))), type,
+                            KvPreviewLights::kTimeoutSec);
+}
+
+void KvPreview::setChnHttpInfo(kvChannelData *channel, int type, const QJsonObject &body)
+{
+    DeviceIteminfo *dev = channel ? channel->getDevice() : nullptr;
+    if (!dev || !dev->m_httpObj || body.isEmpty())
+        return;
+    dev->m_httpObj->postAPI(QString::fromLatin1(KvPreviewLights::kWritePath), body, type, KvPreviewLights::kTimeoutSec);
+}
+
+void KvPreview::recHttpResp(quint64 device, int type, const QJsonObject &reply, int status)
+{
+    if (type == KvPreviewLights::kWriteType) {
+        if (!KvPreviewLights::writeSucceeded(reply, status))
+            if (Model_MsgHelper *m = Msg())
+                m->setMsg(text(kMsgLightFailed), false, 0, false, kMsgMs, true);
+        return;
+    }
+    if (type != KvPreviewLights::kReadType)
+        return;
+    QString channel;
+    if (!m_lights.analyseLightInfo(device, reply, status, &channel))
+        return;
+    DeviceIteminfo *dev = m_pCurChannel ? m_pCurChannel->getDevice() : nullptr;
+    if (!dev || dev->deviceId() != device || dev->getBoardChName(int(m_pCurChannel->getNO())) != channel)
+        return;
+    const KvPreviewLights::Switches s = m_lights.switches(device, channel);
+    button(QStringLiteral("m_pBtnLight"))->setChecked(s.light);
+    button(QStringLiteral("m_pBtnBuzzer"))->setChecked(s.siren);
+    button(QStringLiteral("m_pBtnRBLight"))->setChecked(s.redBlue);
+}
+
+void KvPreview::OnLightOrBuzzerBtnClick()
+{
+    DeviceIteminfo *dev = m_pCurChannel ? m_pCurChannel->getDevice() : nullptr;
+    if (!dev || lightsOverMedia(dev))
+        return;
+    const bool isLight = sender() == button(QStringLiteral("m_pBtnLight"));
+    const quint64 id = dev->deviceId();
+    const QString ch = dev->getBoardChName(int(m_pCurChannel->getNO()));
+    if (!m_lights.hasInfo(id, ch))
+        return;
+    const KvPreviewLights::Switches s = m_lights.switches(id, ch);
+    if (isLight) {
+        setChnHttpInfo(m_pCurChannel, KvPreviewLights::kWriteType,
+                       m_lights.writeStored(id, ch, QStringLiteral("floodlight_switch"), !s.light,
+                                            QStringLiteral("Floodlight")));
+        return;
+    }
+    KvClientSvgPushBtn *siren = button(QStringLiteral("m_pBtnBuzzer"));
+    if (siren->isChecked()) {
+        auto *box = new Widget_ConfirmBox(text(kMsgSirenConfirm));
+        Dialog_Base dialog(box, text(kTitleSirenConfirm), this, true, 0);
+        if (kvwidgets::runDialog(&dialog) != 0) {
+            siren->setChecked(false);
+            return;
+        }
+    }
+    setChnHttpInfo(m_pCurChannel, KvPreviewLights::kWriteType,
+                   m_lights.writeStored(id, ch, QStringLiteral("audioAlarm_switch"), !s.siren,
+                                        QStringLiteral("AudioAlarm")));
+}
+
+void KvPreview::onBtnRBLightClicked()
+{
+    DeviceIteminfo *dev = m_pCurChannel ? m_pCurChannel->getDevice() : nullptr;
+    if (!dev || lightsOverMedia(dev))
+        return;
+    const QString ch = dev->getBoardChName(int(m_pCurChannel->getNO()));
+    setChnHttpInfo(m_pCurChannel, KvPreviewLights::kWriteType,
+                   m_lights.writeRedBlue(dev->deviceId(), ch, button(QStringLiteral("m_pBtnRBLight"))->isChecked()));
 }
 
 void KvPreview::OnSwitchBtnClick()

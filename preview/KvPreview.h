@@ -1,4 +1,7 @@
 #pragma once
+#include "KvPreviewLights.h"
+
+#include <QSet>
 // The live view page: the device tree (or, in direct device login, the
 // device's channel list) beside the grid of live windows, the face alarm
 // panel and the tool bar under the grid. The page chooses the grid's
@@ -88,6 +91,12 @@ signals:
     void OpenAIAlarmConfig();
 
 public slots:
+    // ---- channel lights and siren (devices over HTTP) ----
+    void getChnHttpInfo(kvChannelData *channel, int type);
+    void setChnHttpInfo(kvChannelData *channel, int type, const QJsonObject &body);
+    void recHttpResp(quint64 device, int type, const QJsonObject &reply, int status);
+    void OnLightOrBuzzerBtnClick();
+    void onBtnRBLightClicked();
     void showLayoutMenu();
     void switchScreenLayout(int index);
     void doStopAllClicked();
@@ -117,6 +126,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    static constexpr int kMsgLightFailed = 2506;
+    static constexpr int kMsgSirenConfirm = 490;
+    static constexpr int kTitleSirenConfirm = 309;
+    static bool lightsOverMedia(DeviceIteminfo *dev);
     void buildForm();
     void InitLeftWidget();
     void Init();
@@ -138,6 +151,8 @@ private:
     KvVideoScreenLayoutMenu *m_pLayoutMenu = nullptr;
     KvFaceAlarmReport *m_pFaceReport = nullptr;
     kvChannelData *m_pCurChannel = nullptr;
+    KvPreviewLights m_lights;
+    QSet<quint64> m_lightDevices;
     QObject *m_pCurVideo = nullptr;
     bool m_bHideAlarmPic = false;
     KvVolumeWidget *m_pSoundPanel = nullptr;
