@@ -1,4 +1,12 @@
 #include "KvPreview.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include "devBase.h"
+#include "KvEquipmentModel.h"
+#include "previewTalkWidget.h"
+#include "KvCustomEvent.h"
+#include "CheckCurrentPassword.h"
 #include "httpObj.h"
 #include "Widget_DialogBase.h"
 #include "KvDialogRunner.h"
@@ -341,6 +349,10 @@ void KvPreview::CreateConnection()
     connect(button(QStringLiteral("m_pBtnLight")), &QPushButton::clicked, this, &KvPreview::OnLightOrBuzzerBtnClick);
     connect(button(QStringLiteral("m_pBtnBuzzer")), &QPushButton::clicked, this, &KvPreview::OnLightOrBuzzerBtnClick);
     connect(button(QStringLiteral("m_pBtnRBLight")), &QPushButton::clicked, this, &KvPreview::onBtnRBLightClicked);
+    connect(g, &KvVideoScreen::OpenDevVideoTalkSig, this, &KvPreview::openDevTalkForDev);
+    connect(button(QStringLiteral("m_pBtnDevTalk")), &QPushButton::clicked, this,
+            [this] { openDevTalkForDev(KvPreviewEnv::loginDevice()); });
+    connect(previewTalkWidget::GetInstance(), &previewTalkWidget::closetalkSig, this, &KvPreview::closeCHTalk);
     connect(g, &KvVideoScreen::updateStreamBtnStatusReq, this, &KvPreview::UpdateStreamBtnStatusRsp);
     connect(g, &KvVideoScreen::updateDevStalkStatus, this,
             [this] { button(QStringLiteral("m_pBtnDevTalk"))->setEnabled(PreviewVideo::m_nOpenTalk <= 0); });
@@ -898,4 +910,167 @@ void KvPreview::closeEvent(QCloseEvent *event)
         },
         QSharedPointer<kvconRef>());
     event->accept();
+}
+
+// ---- talk with a whole device ------------------------------------------------------------------
+
+void KvPreview::setDevTalkIcon(bool on)
+{
+    button(QStringLiteral("m_pBtnDevTalk"))
+        ->LoadImagePath(ResFun::GetPngResUrlByName(on ? QStringLiteral("preview/DevTalkOn") : QStringLiteral("preview/DevTalkOff"),
+                                                   true, QStringLiteral("svg")),
+                        QString(), 4, 2);
+}
+
+void KvPreview::endDevTalk(bool restoreSound)
+{
+    KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel();
+    DeviceIteminfo *dev = model ? model->deviceById(m_devTalk.device) : nullptr;
+    if (!dev)
+        dev = kvTreeEnv::instance()->deviceById(m_devTalk.device);
+    if (dev && dev->m_conn && m_devTalk.handle)
+        dev->m_conn->stopTalk(m_devTalk.handle);
+    m_devTalk = DevTalk();
+    s_bOpenDevTalk = false;
+    s_devTalkDeviceId = 0;
+    if (restoreSound && m_bSoundOffForTalk) {
+        if (auto *v = qobject_cast<PreviewVideo *>(m_pCurVideo))
+            v->openSound();
+        m_bSoundOffForTalk = false;
+    }
+    setDevTalkIcon(false);
+    if (previewTalkWidget::GetInstance()->device())
+        previewTalkWidget::GetInstance()->HideWidget();
+}
+
+void KvPreview::openDevTalkForDev(DeviceIteminfo *device)
+{
+    if (!device)
+        return;
+    if (m_devTalk.handle) {
+        const bool same = m_devTalk.device == device->deviceId();
+        endDevTalk(true);
+        m_pVideoScreen->controlBar()->updateControlBar();
+        if (same)
+            return;
+    }
+    if (!device->m_conn || !device->m_paramWrap)
+        return;
+    const bool camera = device->isIPCDevice();
+    int kind = -1;
+    QJsonObject json{{QStringLiteral("talk mode"), device->m_paramWrap->getDevTalkMode(kind, -1)},
+                     {QStringLiteral("enable aec"), true},
+                     {QStringLiteral("sample rate"), PreviewVideo::kTalkSampleRate}};
+    const bool quarnCamera = KvAppSettings::instance()->isQuarn && camera;
+    if (quarnCamera)
+        json.insert(QStringLiteral("talk mode"), QStringLiteral("half duplex"));
+    if (camera)
+        json.insert(QStringLiteral("channel"), 0);
+    const QByteArray request = QJsonDocument(json).toJson(QJsonDocument::Compact);
+    _Stream_Params_ p;
+    p.receiver = this;
+    // The status events carry this talk's token, never the device itself:
+    // a late status of an earlier talk finds no match and is dropped.
+    const quintptr token = ++m_devTalkTokens;
+    p.user = reinterpret_cast<void *>(token);
+    p.json = request.constData();
+    void *handle = quarnCamera ? device->m_conn->startTalkToCh(p) : device->m_conn->startTalkToDev(p);
+    if (!handle) {
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(text(kMsgTalkClosed), false, 0, false, kMsgMs, true);
+        s_bOpenDevTalk = false;
+        return;
+    }
+    m_devTalk = {device->deviceId(), handle, token};
+    if (auto *v = qobject_cast<PreviewVideo *>(m_pCurVideo))
+        if (v->isSoundOn()) {
+            v->closeSound();
+            m_bSoundOffForTalk = true;
+        }
+    previewTalkWidget::GetInstance()->setDevice(device);
+    previewTalkWidget::GetInstance()->ShowWidget(m_pVideoScreen);
+    s_bOpenDevTalk = true;
+    s_devTalkDeviceId = device->deviceId();
+    setDevTalkIcon(true);
+    m_pVideoScreen->controlBar()->updateControlBar();
+}
+
+void KvPreview::closeCHTalk()
+{
+    if (!previewTalkWidget::GetInstance()->device() || !m_devTalk.handle)
+        return;
+    endDevTalk(true);
+}
+
+void KvPreview::customEvent(QEvent *event)
+{
+    const int type = int(event->type());
+    if (type != kvevent::TalkToDevice && type != kvevent::TalkToChannel)
+        return QFrame::customEvent(event);
+    auto *e = static_cast<QDevDataEvent *>(event);
+    if (!m_devTalk.handle || quintptr(e->user) != m_devTalk.token)
+        return;
+    const QString status =
+        QJsonDocument::fromJson(QByteArray(e->data ? e->data : "")).object().value(QStringLiteral("status")).toString();
+    int msg = 0;
+    if (status == QLatin1String("talk busy"))
+        msg = kMsgTalkBusy;
+    else if (status == QLatin1String("talk close"))
+        msg = kMsgTalkClosed;
+    else
+        return;
+    if (Model_MsgHelper *m = Msg())
+        m->setMsg(text(msg), false, 0, false, kMsgMs, true);
+    endDevTalk(false);
+}
+
+// ---- USB switch ------------------------------------------------------------------------------------
+
+void KvPreview::devUSBControl(DeviceIteminfo *device)
+{
+    if (!device)
+        return;
+    connect(device, &DeviceIteminfo::SetUsbJsonData, this, &KvPreview::setUsbJsonRes, Qt::UniqueConnection);
+    auto *check = new CheckCurrentPassword(nullptr, device->m_password);
+    Dialog_Base dialog(check, text(kTitlePassword), this, true, 0);
+    dialog.activateWindow();
+    dialog.raise();
+    if (kvwidgets::runDialog(&dialog) != 1)
+        return;
+    m_strUsbEnable = m_mobileDevEnable.value(device->deviceId(), 0) != 0 ? QStringLiteral("0") : QStringLiteral("1");
+    const QJsonObject message{{QStringLiteral("msgType"), QStringLiteral("setMobileDevInfo")},
+                              {QStringLiteral("data"), QJsonObject{{QStringLiteral("MobileDevEnable"), m_strUsbEnable}}}};
+    if (kvTreeEnv::instance()->realProtocol(device) == kvTreeEnv::kMediaPortProtocol) {
+        if (!device->m_conn)
+            return;
+        const QByteArray json = QJsonDocument(message).toJson(QJsonDocument::Compact);
+        async_set_json_param p{};
+        p.json = json.constData();
+        p.json_length = uint32_t(json.size());
+        p.callback = [](const char *data, int length, void *user) {
+            DeviceIteminfo::UsbSetCallBack(true, data, length, user);
+        };
+        p.user = device;
+        device->m_conn->startAsyncSetJson(&p);
+        return;
+    }
+    if (!device->m_httpObj)
+        return;
+    // Over HTTP the device answers with its own reply signal; the page
+    // reports that answer as well.
+    if (!m_usbDevices.contains(device->deviceId())) {
+        m_usbDevices.insert(device->deviceId());
+        connect(device, &DeviceIteminfo::SendSetMobiledevInfo, this, [this](QJsonObject reply) {
+            setUsbJsonRes(reply.value(QStringLiteral("result")).toString() == QLatin1String("success"));
+        });
+    }
+    device->m_httpObj->postAPI(QStringLiteral("/API/Maintenance/MobileDevInfo/Set"), message, kUsbSetType, kUsbTimeoutSec);
+}
+
+void KvPreview::setUsbJsonRes(bool ok)
+{
+    const bool on = m_strUsbEnable == QLatin1String("1");
+    const int id = ok ? (on ? kMsgUsbOn : kMsgUsbOff) : (on ? kMsgUsbOnFailed : kMsgUsbOffFailed);
+    if (Model_MsgHelper *m = Msg())
+        m->setMsg(text(id), ok, 0, false, kMsgMs, true);
 }

@@ -91,6 +91,13 @@ signals:
     void OpenAIAlarmConfig();
 
 public slots:
+    // ---- talk with a whole device, USB switch ----
+    void openDevTalkForDev(DeviceIteminfo *device);
+    void closeCHTalk();
+    void devUSBControl(DeviceIteminfo *device);
+    void setUsbJsonRes(bool ok);
+    // What the device tree read last of a device's USB function.
+    void setKnownMobileDevEnable(quint64 device, int enable) { m_mobileDevEnable.insert(device, enable); }
     // ---- channel lights and siren (devices over HTTP) ----
     void getChnHttpInfo(kvChannelData *channel, int type);
     void setChnHttpInfo(kvChannelData *channel, int type, const QJsonObject &body);
@@ -120,6 +127,7 @@ public slots:
     void setSoundButtonOff() {}
 
 protected:
+    void customEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -127,6 +135,24 @@ protected:
 
 private:
     static constexpr int kMsgLightFailed = 2506;
+    static constexpr int kMsgTalkClosed = 166;
+    static constexpr int kMsgTalkBusy = 2774;
+    static constexpr int kTitlePassword = 837;
+    static constexpr int kMsgUsbOn = 1149;
+    static constexpr int kMsgUsbOff = 1150;
+    static constexpr int kMsgUsbOffFailed = 1151;
+    static constexpr int kMsgUsbOnFailed = 1152;
+    static constexpr int kUsbSetType = 249;
+    static constexpr int kUsbTimeoutSec = 20;
+    // One running device talk: the device, its session handle and the token
+    // its status events carry.
+    struct DevTalk {
+        quint64 device = 0;
+        void *handle = nullptr;
+        quintptr token = 0;
+    };
+    void endDevTalk(bool restoreSound);
+    void setDevTalkIcon(bool on);
     static constexpr int kMsgSirenConfirm = 490;
     static constexpr int kTitleSirenConfirm = 309;
     static bool lightsOverMedia(DeviceIteminfo *dev);
@@ -152,7 +178,13 @@ private:
     KvFaceAlarmReport *m_pFaceReport = nullptr;
     kvChannelData *m_pCurChannel = nullptr;
     KvPreviewLights m_lights;
+    DevTalk m_devTalk;
+    quintptr m_devTalkTokens = 0;
+    bool m_bSoundOffForTalk = false;
+    QString m_strUsbEnable;
+    QMap<quint64, int> m_mobileDevEnable;
     QSet<quint64> m_lightDevices;
+    QSet<quint64> m_usbDevices;
     QObject *m_pCurVideo = nullptr;
     bool m_bHideAlarmPic = false;
     KvVolumeWidget *m_pSoundPanel = nullptr;

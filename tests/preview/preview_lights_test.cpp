@@ -5,6 +5,8 @@
 #include "PreviewFixture.h"
 
 #include "KvClientSvgPushBtn.h"
+#include "KvCustomEvent.h"
+#include "KvDialogRunner.h"
 #include "KvPreview.h"
 #include "KvPreviewLights.h"
 #include "KvVideoScreen.h"
@@ -127,4 +129,128 @@ TEST_F(PageLights, failed_write_says_so)
     EXPECT_TRUE(lastMessage().isEmpty());
 }
 
+
 } // namespace
+
+// ---- talk with a whole device and the USB switch -----------------------------------------
+
+namespace devtalk {
+
+struct TalkEventCase {
+    const char *name;
+    const char *text;
+    bool ends;
+    int message; // 0: none
+};
+
+class PageTalkEvents : public Preview, public ::testing::WithParamInterface<TalkEventCase> {};
+
+TEST_P(PageTalkEvents, act_on_busy_and_close_of_the_running_talk_only)
+{
+    const TalkEventCase c = GetParam();
+    KvPreview page;
+    DeviceIteminfo *dev = addDevice(1, 3, 2);
+    page.openDevTalkForDev(dev);
+    ASSERT_TRUE(KvPreview::s_bOpenDevTalk);
+    const FakeCall call = FakeSdk::instance().callsOf("kv_start_talk_to_device").at(0);
+    auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
+    clearMessage();
+    cb(c.text, call.pointers.at(2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(KvPreview::s_bOpenDevTalk, !c.ends);
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_talk"), c.ends ? 1 : 0);
+    EXPECT_EQ(lastMessage(), c.message ? LoadStringFromID(c.message) : QString());
+    if (!c.ends)
+        page.openDevTalkForDev(dev); // ends it
+    EXPECT_FALSE(KvPreview::s_bOpenDevTalk);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PageTalkEvents,
+                         ::testing::Values(TalkEventCase{"busy", "{\"status\":\"talk busy\"}", true, 2774},
+                                           TalkEventCase{"close", "{\"status\":\"talk close\"}", true, 166},
+                                           TalkEventCase{"other_status", "{\"status\":\"talk start\"}", false, 0},
+                                           TalkEventCase{"not_json", "talk close", false, 0}),
+                         [](const ::testing::TestParamInfo<TalkEventCase> &i) { return std::string(i.param.name); });
+
+class PageTalk : public Preview {};
+
+TEST_F(PageTalk, a_late_status_of_an_earlier_talk_leaves_the_new_one)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = addDevice(1, 3, 2);
+    page.openDevTalkForDev(dev);
+    page.openDevTalkForDev(dev); // stopped
+    page.openDevTalkForDev(dev); // a new talk
+    ASSERT_TRUE(KvPreview::s_bOpenDevTalk);
+    // The first talk's status, posted before it ended, arrives now.
+    QCoreApplication::postEvent(&page, new QDevDataEvent(kvevent::TalkToDevice, "{\"status\":\"talk close\"}",
+                                                         reinterpret_cast<void *>(quintptr(1))));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(KvPreview::s_bOpenDevTalk);
+    page.closeCHTalk();
+    EXPECT_FALSE(KvPreview::s_bOpenDevTalk);
+}
+
+TEST_F(PageTalk, a_camera_talks_on_channel_zero_and_a_recorder_without_channel)
+{
+    KvPreview page;
+    DeviceIteminfo *camera = addDevice(1, 4, 1);
+    DeviceIteminfo *recorder = addDevice(2, 3, 4);
+    page.openDevTalkForDev(camera);
+    page.openDevTalkForDev(camera);
+    page.openDevTalkForDev(recorder);
+    page.openDevTalkForDev(recorder);
+    const std::vector<FakeCall> calls = FakeSdk::instance().callsOf("kv_start_talk_to_device");
+    ASSERT_EQ(calls.size(), 2u);
+    const QJsonObject a = QJsonDocument::fromJson(QByteArray::fromStdString(calls[0].texts.at(0))).object();
+    const QJsonObject b = QJsonDocument::fromJson(QByteArray::fromStdString(calls[1].texts.at(0))).object();
+    EXPECT_EQ(a.value("channel"), QJsonValue(0));
+    EXPECT_FALSE(b.contains("channel"));
+    EXPECT_EQ(b.value("sample rate").toInt(), 8000);
+    EXPECT_EQ(b.value("enable aec"), QJsonValue(true));
+}
+
+TEST_F(PageTalk, refused_talk_says_so_and_stays_closed)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = addDevice(1, 3, 2);
+    FakeSdk::instance().answerWith("kv_start_talk_to_device", 0);
+    clearMessage();
+    page.openDevTalkForDev(dev);
+    EXPECT_FALSE(KvPreview::s_bOpenDevTalk);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(166));
+}
+
+TEST_F(PageTalk, usb_switch_over_the_media_port_turns_the_known_state_round_and_reports)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = addDevice(1, 3, 2);
+    dev->m_password = "pw";
+    QByteArray sent;
+    FakeSdk::instance().script("kv_start_async_set_json", [&](FakeCall &c) {
+        auto *p = static_cast<async_set_json_param *>(c.pointers.at(1));
+        sent = QByteArray(p->json, int(p->json_length));
+        const QByteArray answer = "{\"msgType\":\"setMobileDevInfo\",\"data\":{\"result\":\"success\"}}";
+        p->callback(answer.constData(), answer.size(), p->user);
+        return 0;
+    });
+    int asked = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) { return ++asked == 1 ? -1 : 1; });
+    page.devUSBControl(dev); // cancelled: nothing sent
+    EXPECT_TRUE(sent.isEmpty());
+    clearMessage();
+    page.devUSBControl(dev);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QJsonDocument::fromJson(sent).object().value("data").toObject().value("MobileDevEnable"), QJsonValue("1"));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1149));
+    page.setKnownMobileDevEnable(1, 1);
+    page.devUSBControl(dev);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QJsonDocument::fromJson(sent).object().value("data").toObject().value("MobileDevEnable"), QJsonValue("0"));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1150));
+    page.setUsbJsonRes(false);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1151));
+    kvwidgets::setDialogRunner(nullptr);
+}
+
+} // namespace devtalk
