@@ -1010,14 +1010,8 @@ void KvPreview::customEvent(QEvent *event)
     auto *e = static_cast<QDevDataEvent *>(event);
     if (!m_devTalk.handle || quintptr(e->user) != m_devTalk.token)
         return;
-    const QString status =
-        QJsonDocument::fromJson(QByteArray(e->data ? e->data : "")).object().value(QStringLiteral("status")).toString();
-    int msg = 0;
-    if (status == QLatin1String("talk busy"))
-        msg = kMsgTalkBusy;
-    else if (status == QLatin1String("talk close"))
-        msg = kMsgTalkClosed;
-    else
+    const int msg = PreviewVideo::talkEndMessage(e->data);
+    if (!msg)
         return;
     if (Model_MsgHelper *m = Msg())
         m->setMsg(text(msg), false, 0, false, kMsgMs, true);

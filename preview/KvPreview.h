@@ -136,7 +136,6 @@ protected:
 private:
     static constexpr int kMsgLightFailed = 2506;
     static constexpr int kMsgTalkClosed = 166;
-    static constexpr int kMsgTalkBusy = 2774;
     static constexpr int kTitlePassword = 837;
     static constexpr int kMsgUsbOn = 1149;
     static constexpr int kMsgUsbOff = 1150;

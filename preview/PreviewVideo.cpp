@@ -607,6 +607,17 @@ void PreviewVideo::openTalk(bool showPanel)
         emit ChNStalkStatusChanged();
 }
 
+int PreviewVideo::talkEndMessage(const char *statusJson)
+{
+    const QString status =
+        QJsonDocument::fromJson(QByteArray(statusJson ? statusJson : "")).object().value(QStringLiteral("status")).toString();
+    if (status == QLatin1String("talk busy"))
+        return kMsgTalkBusy;
+    if (status == QLatin1String("talk close"))
+        return kMsgTalkClosed;
+    return 0;
+}
+
 void PreviewVideo::customEvent(QEvent *event)
 {
     const int type = int(event->type());
@@ -615,14 +626,8 @@ void PreviewVideo::customEvent(QEvent *event)
     auto *e = static_cast<QDevDataEvent *>(event);
     if (!m_bTalk || quintptr(e->user) != m_talkToken)
         return;
-    const QJsonObject o = QJsonDocument::fromJson(QByteArray(e->data ? e->data : "")).object();
-    const QString status = o.value(QStringLiteral("status")).toString();
-    int msg = 0;
-    if (status == QLatin1String("talk busy"))
-        msg = kMsgTalkBusy;
-    else if (status == QLatin1String("talk close"))
-        msg = kMsgTalkClosed;
-    else
+    const int msg = talkEndMessage(e->data);
+    if (!msg)
         return;
     localMessage(LoadStringFromID(msg), false, 0);
     if (m_conn && m_talkHandle)

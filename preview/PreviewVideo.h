@@ -183,6 +183,9 @@ public:
     // (-1 when the device has none, and then the request is empty).
     QByteArray buildTalkRequest(int &kind) const;
     void *talkHandle() const { return m_talkHandle; }
+    // The message of a talk status that ends the talk ("talk busy", "talk
+    // close"); 0 for every other status.
+    static int talkEndMessage(const char *statusJson);
     bool DrawAlarmPic() const;
     void updatePreviewPic(int alarmType, int state);
     void setShowOrHideLogo(bool hide);
