@@ -398,3 +398,32 @@ TEST_F(LiveXcb, control_bar_shows_on_a_playing_window)
     g->stopAllPreview();
     settle();
 }
+
+TEST_F(LiveXcb, window_talk_opens_a_talk_link_and_closes_it)
+{
+    media.set_live_pace_us(devsim::fixture_frame_interval_us);
+    media.script_live(frames, 1 << 20);
+    media.script_talk({});
+    ASSERT_TRUE(loginDevice(1)) << device.status().joined();
+    auto g = oneWindowGrid(640, 480);
+    g->openChannel(channel(0));
+    PreviewVideo *v = g->windows()[0]->video();
+    QString seen;
+    ASSERT_TRUE(waitForQuadrants(v, &seen)) << seen.toStdString();
+    v->openTalk(false);
+    ASSERT_TRUE(v->isTalkOpen());
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 1);
+    auto talkOpens = [&] {
+        int n = 0;
+        for (const auto &m : device.sim().received())
+            n += (m.head.main >= 141 && m.head.main <= 145) ? 1 : 0;
+        return n;
+    };
+    EXPECT_TRUE(kvtest::waitUntil([&] { return talkOpens() >= 1; }, kWaitMs));
+    v->openTalk(false);
+    EXPECT_FALSE(v->isTalkOpen());
+    EXPECT_EQ(v->talkHandle(), nullptr);
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+    g->stopAllPreview();
+    settle();
+}
