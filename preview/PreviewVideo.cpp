@@ -24,6 +24,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPixmap>
 #include <QMutexLocker>
 #include <QHBoxLayout>
@@ -645,6 +646,52 @@ void PreviewVideo::customEvent(QEvent *event)
 void PreviewVideo::setFisheyeModeRsp(int mode)
 {
     m_nFisheyeMode = mode;
+    if (m_channel)
+        m_channel->setPreviewFishMode(mode);
+    if (m_session && m_conn) {
+        const int r = m_conn->setFisheyeMode(m_session, kvFISHEYE_COMB_TYPE_E(mode));
+        qDebug() << "fisheye mode :" << mode << "ret" << r;
+    }
+}
+
+void PreviewVideo::forwardFisheyeMouse(QEvent *event)
+{
+    QString flag;
+    int delta = 0;
+    QPoint pos = m_curPoint;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        pos = static_cast<QMouseEvent *>(event)->pos();
+        m_pressPoint = m_curPoint = pos;
+        flag = QStringLiteral("mouse lbutton down");
+        break;
+    case QEvent::MouseButtonRelease:
+        flag = QStringLiteral("mouse lbutton up");
+        break;
+    case QEvent::MouseButtonDblClick:
+        flag = static_cast<QMouseEvent *>(event)->button() == Qt::RightButton ? QStringLiteral("mouse rbutton dbclick")
+                                                                              : QStringLiteral("mouse lbutton dbclick");
+        break;
+    case QEvent::MouseMove:
+        m_curPoint = static_cast<QMouseEvent *>(event)->pos();
+        flag = QStringLiteral("mouse move");
+        break;
+    case QEvent::Wheel:
+        delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        flag = QStringLiteral("mouse wheel");
+        break;
+    default:
+        return;
+    }
+    const int w = qMax(1, width());
+    const int h = qMax(1, height());
+    QJsonObject json{{QStringLiteral("mouse x"), double(m_curPoint.x()) / w},
+                     {QStringLiteral("mouse y"), double(m_curPoint.y()) / h},
+                     {QStringLiteral("mouse flag"), flag}};
+    if (event->type() == QEvent::Wheel)
+        json.insert(QStringLiteral("mouse delta"), delta);
+    const int r = m_conn->mouseCtrFisheye(m_session, QJsonDocument(json).toJson(QJsonDocument::Compact).constData());
+    qInfo() << "fisheye res:" << r;
 }
 
 void PreviewVideo::controlBarEnter(bool over, int)
@@ -792,16 +839,25 @@ bool PreviewVideo::eventFilter(QObject *watched, QEvent *event)
                        t == QEvent::MouseMove || t == QEvent::MouseButtonDblClick;
     if (t == QEvent::Resize)
         publishDrawState();
+    if (t == QEvent::Wheel && isFisheyeActive() && m_session && m_conn && !m_bZoom && !m_b3DPos) {
+        forwardFisheyeMouse(event);
+        return true;
+    }
     if (!mouse)
         return false;
     auto *me = static_cast<QMouseEvent *>(event);
     const QPoint pos = me->pos();
     if (t == QEvent::MouseButtonPress)
         m_lastPress = pos;
-    if (me->button() == Qt::RightButton)
+    if (me->button() == Qt::RightButton && t != QEvent::MouseButtonDblClick)
         return false;
-    if (!m_bZoom && !m_b3DPos)
-        return false;
+    if (!m_bZoom && !m_b3DPos) {
+        // De-warping: the player turns the view with the mouse.
+        if (!isFisheyeActive() || !m_session || !m_conn)
+            return false;
+        forwardFisheyeMouse(event);
+        return t != QEvent::MouseButtonPress;
+    }
     switch (t) {
     case QEvent::MouseButtonPress:
         m_bDragging = true;
@@ -1025,7 +1081,9 @@ void PreviewVideo::publishDrawState()
     s.marksShown = m_grid && !m_grid->isHideAlarmPic() && !m_bMarksHidden;
     s.recording = m_channel && m_channel->getRecordStatus() != 0;
     s.streamKind = m_nStreamType;
-    s.streamMark = KvAppSettings::instance()->isRuskel;
+    // The stream mark belongs to an edition whose flag the client settings
+    // do not carry yet.
+    s.streamMark = false;
     s.tolva = KvAppSettings::instance()->isTolva;
     QMutexLocker lock(&s_drawMutex);
     m_drawState = s;

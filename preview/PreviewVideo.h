@@ -262,6 +262,7 @@ private:
     void localMessage(const QString &text, bool success, int kind);
     void routeSound();
     bool zoomRelease();
+    void forwardFisheyeMouse(QEvent *event);
     void setViewArea(const kvzoom::ViewArea &v);
     static qint64 clockMs();
     static std::function<qint64()> &clockSource();

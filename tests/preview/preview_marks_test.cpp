@@ -336,3 +336,29 @@ TEST_F(Marks, display_scale_after_leaving_zoom_keeps_the_picture_proportion)
               QJsonValue("picture proportion"));
     EXPECT_EQ(v->displayScale(), 1);
 }
+
+TEST_F(Marks, dewarping_hands_the_mouse_to_the_player_until_mode_41)
+{
+    KvPreview page;
+    openPage(page, 1);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    QWidget *w = v->videoWidget();
+    auto move = [&](QPoint p) {
+        QMouseEvent e(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton, Qt::NoModifier); // a drag
+        return QCoreApplication::sendEvent(w, &e);
+    };
+    v->setFisheyeModeRsp(3);
+    EXPECT_EQ(page.grid()->windows()[0]->channel()->getPreviewFishMode(), 3);
+    EXPECT_EQ(FakeSdk::instance().count("kv_set_fishsye_mode"), 1);
+    move({v->width() / 2, v->height() / 4});
+    ASSERT_EQ(FakeSdk::instance().count("kv_fisheye_mouse_control"), 1);
+    const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(
+                                                         FakeSdk::instance().callsOf("kv_fisheye_mouse_control")[0].texts.at(0)))
+                                 .object();
+    EXPECT_EQ(sent.value("mouse flag").toString(), "mouse move");
+    EXPECT_NEAR(sent.value("mouse x").toDouble(), 0.5, 0.01);
+    EXPECT_NEAR(sent.value("mouse y").toDouble(), 0.25, 0.01);
+    v->setFisheyeModeRsp(PreviewVideo::kFisheyeNone);
+    move({10, 10});
+    EXPECT_EQ(FakeSdk::instance().count("kv_fisheye_mouse_control"), 1);
+}
