@@ -24,6 +24,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWheelEvent>
 #include <QPixmap>
 #include <QMutexLocker>
@@ -1229,4 +1230,14 @@ void PreviewVideo::updatePreviewPic(int alarmType, int state)
     if (KvAppSettings::instance()->isMirad || alarmType == 2 || alarmType == 3 || !m_session)
         return;
     setMultiAlarm(alarmType, state);
+}
+
+void PreviewVideo::paintEvent(QPaintEvent *event)
+{
+    // While playing the player draws into the video widget; an idle window
+    // shows its plain background.
+    if (m_bPlaying && !m_bStarting)
+        return PreviewVideoBase::paintEvent(event);
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgb(kIdleColour));
 }

@@ -13,6 +13,7 @@
 // without a page acts on it itself.
 #include <QAtomicInt>
 #include <QDateTime>
+#include <QColor>
 #include <QImage>
 #include <QMap>
 #include <QMutex>
@@ -93,6 +94,8 @@ public:
     static constexpr int kTalkSampleRate = 8000;
     static constexpr int kMsgKindPath = 2;
     static constexpr int kP2pLimitMs = 300000;
+    // The colour of a window that shows no video.
+    static constexpr QRgb kIdleColour = 0xff121b23;
     static constexpr int kRelayLimitMs = 900000;
 
     PreviewVideo(PreviewVideoFrame *frame, QWidget *parent);
@@ -254,6 +257,7 @@ public slots:
 protected:
     void customEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void finished(int kind, QSharedPointer<kvconRef> ref);

@@ -362,3 +362,14 @@ TEST_F(Marks, dewarping_hands_the_mouse_to_the_player_until_mode_41)
     move({10, 10});
     EXPECT_EQ(FakeSdk::instance().count("kv_fisheye_mouse_control"), 1);
 }
+
+TEST_F(Marks, an_idle_window_paints_its_plain_background)
+{
+    KvPreview page;
+    openPage(page, 0);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    ASSERT_FALSE(v->isPlaying());
+    const QImage shot = v->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.pixel(shot.width() / 2, shot.height() / 2), PreviewVideo::kIdleColour);
+}
