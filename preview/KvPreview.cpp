@@ -721,6 +721,10 @@ void KvPreview::doCurVideoStatusChanged(PreviewVideoFrame *frame)
     button(QStringLiteral("m_pBtnLight"))->setEnabled(light);
     button(QStringLiteral("m_pBtnBuzzer"))->setEnabled(siren);
     button(QStringLiteral("m_pBtnRBLight"))->setEnabled(redBlue);
+    if (light || siren || redBlue) {
+        m_bLightClickPending = false;
+        m_bRBClickPending = false;
+    }
     if ((light || siren || redBlue) && !lightsOverMedia(dev))
         getChnHttpInfo(m_pCurChannel, KvPreviewLights::kReadType);
 }
@@ -781,9 +785,20 @@ void KvPreview::recHttpResp(quint64 device, int type, const QJsonObject &reply, 
 void KvPreview::OnLightOrBuzzerBtnClick()
 {
     DeviceIteminfo *dev = m_pCurChannel ? m_pCurChannel->getDevice() : nullptr;
-    if (!dev || lightsOverMedia(dev))
+    if (!dev)
         return;
     const bool isLight = sender() == button(QStringLiteral("m_pBtnLight"));
+    if (lightsOverMedia(dev)) {
+        // Nothing is sent over the media port; the click's state holds
+        // against replies that cross it.
+        KvClientSvgPushBtn *siren = button(QStringLiteral("m_pBtnBuzzer"));
+        if (!isLight && siren->isChecked() && !confirmSiren()) {
+            siren->setChecked(false);
+            return;
+        }
+        m_bLightClickPending = true;
+        return;
+    }
     const quint64 id = dev->deviceId();
     const QString ch = dev->getBoardChName(int(m_pCurChannel->getNO()));
     if (!m_lights.hasInfo(id, ch))
@@ -796,24 +811,31 @@ void KvPreview::OnLightOrBuzzerBtnClick()
         return;
     }
     KvClientSvgPushBtn *siren = button(QStringLiteral("m_pBtnBuzzer"));
-    if (siren->isChecked()) {
-        auto *box = new Widget_ConfirmBox(text(kMsgSirenConfirm));
-        Dialog_Base dialog(box, text(kTitleSirenConfirm), this, true, 0);
-        if (kvwidgets::runDialog(&dialog) != 0) {
-            siren->setChecked(false);
-            return;
-        }
+    if (siren->isChecked() && !confirmSiren()) {
+        siren->setChecked(false);
+        return;
     }
     setChnHttpInfo(m_pCurChannel, KvPreviewLights::kWriteType,
                    m_lights.writeStored(id, ch, QStringLiteral("audioAlarm_switch"), !s.siren,
                                         QStringLiteral("AudioAlarm")));
 }
 
+bool KvPreview::confirmSiren()
+{
+    auto *box = new Widget_ConfirmBox(text(kMsgSirenConfirm));
+    Dialog_Base dialog(box, text(kTitleSirenConfirm), this, true, 0);
+    return kvwidgets::runDialog(&dialog) == 0;
+}
+
 void KvPreview::onBtnRBLightClicked()
 {
     DeviceIteminfo *dev = m_pCurChannel ? m_pCurChannel->getDevice() : nullptr;
-    if (!dev || lightsOverMedia(dev))
+    if (!dev)
         return;
+    if (lightsOverMedia(dev)) {
+        m_bRBClickPending = true;
+        return;
+    }
     const QString ch = dev->getBoardChName(int(m_pCurChannel->getNO()));
     setChnHttpInfo(m_pCurChannel, KvPreviewLights::kWriteType,
                    m_lights.writeRedBlue(dev->deviceId(), ch, button(QStringLiteral("m_pBtnRBLight"))->isChecked()));
@@ -1002,9 +1024,42 @@ void KvPreview::closeCHTalk()
     endDevTalk(true);
 }
 
+void KvPreview::lightParamReply(int type, int messageNo, int result, const char *text)
+{
+    if (messageNo != kMsgLightParam)
+        return;
+    KvClientSvgPushBtn *light = button(QStringLiteral("m_pBtnLight"));
+    KvClientSvgPushBtn *siren = button(QStringLiteral("m_pBtnBuzzer"));
+    KvClientSvgPushBtn *redBlue = button(QStringLiteral("m_pBtnRBLight"));
+    if (type == kvevent::ParamSetResult) {
+        if (result != 0) {
+            light->setChecked(false);
+            siren->setChecked(false);
+        }
+        return;
+    }
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray(text ? text : "")).object();
+    if (o.isEmpty()) {
+        for (KvClientSvgPushBtn *b : {light, siren, redBlue})
+            b->setChecked(false);
+        return;
+    }
+    // The operator's click wins over a reply that crossed it.
+    if (m_bLightClickPending || m_bRBClickPending)
+        return;
+    light->setChecked(o.value(QStringLiteral("FloodLightMode")).toInt() == 1);
+    siren->setChecked(o.value(QStringLiteral("AudioAlarmSwitch")).toInt() == 1);
+    redBlue->setChecked(o.value(QStringLiteral("RedBlueLightSwitch")).toInt() == 1);
+}
+
 void KvPreview::customEvent(QEvent *event)
 {
     const int type = int(event->type());
+    if (type == kvevent::ParamQueryResult || type == kvevent::ParamSetResult) {
+        auto *e = static_cast<QDevDataEvent *>(event);
+        lightParamReply(type, e->value1, e->value2, e->data);
+        return;
+    }
     if (type != kvevent::TalkToDevice && type != kvevent::TalkToChannel)
         return QFrame::customEvent(event);
     auto *e = static_cast<QDevDataEvent *>(event);

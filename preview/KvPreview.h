@@ -103,6 +103,9 @@ public slots:
     void setChnHttpInfo(kvChannelData *channel, int type, const QJsonObject &body);
     void recHttpResp(quint64 device, int type, const QJsonObject &reply, int status);
     void OnLightOrBuzzerBtnClick();
+    // Replies to the light parameter query and set (message 715) that the
+    // device layer posts to the page.
+    void lightParamReply(int type, int messageNo, int result, const char *text);
     void onBtnRBLightClicked();
     void showLayoutMenu();
     void switchScreenLayout(int index);
@@ -135,6 +138,8 @@ protected:
 
 private:
     static constexpr int kMsgLightFailed = 2506;
+    static constexpr int kMsgLightParam = 715;
+    bool confirmSiren();
     static constexpr int kMsgTalkClosed = 166;
     static constexpr int kTitlePassword = 837;
     static constexpr int kMsgUsbOn = 1149;
@@ -180,6 +185,8 @@ private:
     DevTalk m_devTalk;
     quintptr m_devTalkTokens = 0;
     bool m_bSoundOffForTalk = false;
+    bool m_bLightClickPending = false;
+    bool m_bRBClickPending = false;
     QString m_strUsbEnable;
     QMap<quint64, int> m_mobileDevEnable;
     QSet<quint64> m_lightDevices;

@@ -254,3 +254,62 @@ TEST_F(PageTalk, usb_switch_over_the_media_port_turns_the_known_state_round_and_
 }
 
 } // namespace devtalk
+
+namespace lightparam {
+
+struct ParamCase {
+    const char *name;
+    int type;
+    int messageNo;
+    int result;
+    const char *text;
+    bool clickPending;
+    bool light;
+    bool siren;
+    bool redBlue;
+};
+
+class PageLightParam : public Preview, public ::testing::WithParamInterface<ParamCase> {};
+
+TEST_P(PageLightParam, mirror_the_device_unless_a_click_is_pending)
+{
+    const ParamCase c = GetParam();
+    KvPreview page;
+    // A camera on the media port with all three lights selected.
+    DeviceIteminfo *dev = addDevice(1, 4, 1);
+    page.grid()->openChannel(addChannel(dev, 0));
+    settleWorker();
+    page.grid()->setSelectedVideo(page.grid()->windows()[0]);
+    KvClientSvgPushBtn *light = page.button("m_pBtnLight");
+    KvClientSvgPushBtn *siren = page.button("m_pBtnBuzzer");
+    KvClientSvgPushBtn *redBlue = page.button("m_pBtnRBLight");
+    for (KvClientSvgPushBtn *b : {light, siren, redBlue}) {
+        b->setCheckable(true);
+        b->setChecked(true);
+    }
+    if (c.clickPending)
+        QMetaObject::invokeMethod(&page, "onBtnRBLightClicked");
+    page.lightParamReply(c.type, c.messageNo, c.result, c.text);
+    EXPECT_EQ(light->isChecked(), c.light);
+    EXPECT_EQ(siren->isChecked(), c.siren);
+    EXPECT_EQ(redBlue->isChecked(), c.redBlue);
+}
+
+const int kQuery = kvevent::ParamQueryResult;
+const int kSet = kvevent::ParamSetResult;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PageLightParam,
+    ::testing::Values(
+        ParamCase{"all_off", kQuery, 715, 0, "{\"FloodLightMode\":0,\"AudioAlarmSwitch\":0,\"RedBlueLightSwitch\":0}", false,
+                  false, false, false},
+        ParamCase{"light_and_siren_on", kQuery, 715, 0, "{\"FloodLightMode\":1,\"AudioAlarmSwitch\":1}", false, true, true,
+                  false},
+        ParamCase{"empty_reply_unchecks_all", kQuery, 715, 0, "{}", true, false, false, false},
+        ParamCase{"pending_click_keeps_the_buttons", kQuery, 715, 0, "{\"FloodLightMode\":0}", true, true, true, true},
+        ParamCase{"other_message_is_ignored", kQuery, 714, 0, "{\"FloodLightMode\":0}", false, true, true, true},
+        ParamCase{"failed_set_unchecks_light_and_siren", kSet, 715, -1, "", false, false, false, true},
+        ParamCase{"good_set_changes_nothing", kSet, 715, 0, "", false, true, true, true}),
+    [](const ::testing::TestParamInfo<ParamCase> &i) { return std::string(i.param.name); });
+
+} // namespace lightparam
