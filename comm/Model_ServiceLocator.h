@@ -172,6 +172,9 @@ public:
     static QString getChName(kvChannelData *channel);
     static bool isSupportVideoZoom(kvChannelData *channel);
     static int getChFactoryType(kvChannelData *channel);
+    // The pictures live windows draw over the video (made once; start-up
+    // makes them, tests without the start-up too).
+    static void createOverlayPictures();
 
 protected:
     void customEvent(QEvent *event) override;
@@ -181,7 +184,6 @@ private:
     void onChannelsLoaded();
     void onEmapObjectsLoaded();
     static void createStatusIcons(int first, int last);
-    static void createOverlayPictures();
 
     static QObject *m_hMainWnd;
     static QString kv_PlaybackVideoPath;

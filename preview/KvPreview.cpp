@@ -1,5 +1,17 @@
 #include "KvPreview.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include "devBase.h"
+#include "KvEquipmentModel.h"
+#include "previewTalkWidget.h"
+#include "KvCustomEvent.h"
+#include "CheckCurrentPassword.h"
+#include "httpObj.h"
+#include "Widget_DialogBase.h"
+#include "KvDialogRunner.h"
+#include "Dialog_Base.h"
+
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
@@ -45,6 +57,7 @@
 int KvPreview::s_streamType = 1;
 QMap<qint64, int> KvPreview::m_allCruiseStrategy;
 bool KvPreview::s_bOpenDevTalk = false;
+quint64 KvPreview::s_devTalkDeviceId = 0;
 
 using kvpv::text;
 
@@ -316,7 +329,7 @@ void KvPreview::SetStyle()
     m_bHideAlarmPic = s ? !s->alarm_ShowImage.value() : false;
     button(QStringLiteral("m_pBtnAutoSwitchScreen"))->hide();
     // Tools whose pages come later stay off the tool bar until then.
-    for (const char *n : {"m_pBtnRBLight", "m_pBtnLight", "m_pBtnBuzzer", "m_peasyMode",
+    for (const char *n : {"m_peasyMode",
                           "m_pShowAiAlarmPage", "m_pBtnManual", "m_pBtnDevInfo", "m_pBtnSwitchScale"})
         button(QString::fromLatin1(n))->hide();
 }
@@ -340,6 +353,13 @@ void KvPreview::CreateConnection()
             m_pDevTree->RefreshView(index);
     });
     connect(g, &KvVideoScreen::curVideoStatusChanged, this, &KvPreview::doCurVideoStatusChanged);
+    connect(button(QStringLiteral("m_pBtnLight")), &QPushButton::clicked, this, &KvPreview::OnLightOrBuzzerBtnClick);
+    connect(button(QStringLiteral("m_pBtnBuzzer")), &QPushButton::clicked, this, &KvPreview::OnLightOrBuzzerBtnClick);
+    connect(button(QStringLiteral("m_pBtnRBLight")), &QPushButton::clicked, this, &KvPreview::onBtnRBLightClicked);
+    connect(g, &KvVideoScreen::OpenDevVideoTalkSig, this, &KvPreview::openDevTalkForDev);
+    connect(button(QStringLiteral("m_pBtnDevTalk")), &QPushButton::clicked, this,
+            [this] { openDevTalkForDev(KvPreviewEnv::loginDevice()); });
+    connect(previewTalkWidget::GetInstance(), &previewTalkWidget::closetalkSig, this, &KvPreview::closeCHTalk);
     connect(g, &KvVideoScreen::updateStreamBtnStatusReq, this, &KvPreview::UpdateStreamBtnStatusRsp);
     connect(g, &KvVideoScreen::updateDevStalkStatus, this,
             [this] { button(QStringLiteral("m_pBtnDevTalk"))->setEnabled(PreviewVideo::m_nOpenTalk <= 0); });
@@ -676,6 +696,133 @@ void KvPreview::doCurVideoStatusChanged(PreviewVideoFrame *frame)
     m_pCurVideo = frame ? frame->video() : nullptr;
     m_pVideoScreen->controlBar()->setSelectedVideo(frame);
     button(QStringLiteral("m_pBtnVolume"))->setEnabled(frame && frame->video()->isPlaying());
+    DeviceIteminfo *dev = m_pCurChannel ? m_pCurChannel->getDevice() : nullptr;
+    KvDevParamWrap *w = dev ? dev->m_paramWrap : nullptr;
+    const qulonglong ch = m_pCurChannel ? m_pCurChannel->getNO() : 0;
+    const bool light = w && w->isSupportLightSetting(ch) && !w->isFloodlightDisable(ch);
+    const bool siren = w && w->isSupportSpeakerSetting(ch) && !w->isAudioAlarmDisable(ch);
+    const bool redBlue = w && w->isSupportRedBlueLight(ch) && !w->isRedBlueLightDisable(ch);
+    button(QStringLiteral("m_pBtnLight"))->setEnabled(light);
+    button(QStringLiteral("m_pBtnBuzzer"))->setEnabled(siren);
+    button(QStringLiteral("m_pBtnRBLight"))->setEnabled(redBlue);
+    if (light || siren || redBlue) {
+        m_bLightClickPending = false;
+        m_bRBClickPending = false;
+    }
+    if ((light || siren || redBlue) && !lightsOverMedia(dev))
+        getChnHttpInfo(m_pCurChannel, KvPreviewLights::kReadType);
+}
+
+bool KvPreview::lightsOverMedia(DeviceIteminfo *dev)
+{
+    return !dev || kvTreeEnv::instance()->realProtocol(dev) == kvTreeEnv::kMediaPortProtocol;
+}
+
+void KvPreview::getChnHttpInfo(kvChannelData *channel, int type)
+{
+    DeviceIteminfo *dev = channel ? channel->getDevice() : nullptr;
+    if (!dev || !dev->m_httpObj)
+        return;
+    // The replies of every device are followed, whatever the user's rights;
+    // each reply names its channel.
+    const quint64 id = dev->deviceId();
+    if (!m_lightDevices.contains(id)) {
+        m_lightDevices.insert(id);
+        connect(dev, &DeviceIteminfo::sendHttpObjSigPreviewPTZ, this,
+                [this, id](int t, QJsonObject reply, int status) { recHttpResp(id, t, reply, status); });
+    }
+    dev->m_httpObj->postAPI(QString::fromLatin1(KvPreviewLights::kReadPath),
+                            KvPreviewLights::readBody(dev->getBoardChName(int(channel->getNO()))), type,
+                            KvPreviewLights::kTimeoutSec);
+}
+
+void KvPreview::setChnHttpInfo(kvChannelData *channel, int type, const QJsonObject &body)
+{
+    DeviceIteminfo *dev = channel ? channel->getDevice() : nullptr;
+    if (!dev || !dev->m_httpObj || body.isEmpty())
+        return;
+    dev->m_httpObj->postAPI(QString::fromLatin1(KvPreviewLights::kWritePath), body, type, KvPreviewLights::kTimeoutSec);
+}
+
+void KvPreview::recHttpResp(quint64 device, int type, const QJsonObject &reply, int status)
+{
+    if (type == KvPreviewLights::kWriteType) {
+        if (!KvPreviewLights::writeSucceeded(reply, status))
+            if (Model_MsgHelper *m = Msg())
+                m->setMsg(text(kMsgLightFailed), false, 0, false, kMsgMs, true);
+        return;
+    }
+    if (type != KvPreviewLights::kReadType)
+        return;
+    QString channel;
+    if (!m_lights.analyseLightInfo(device, reply, status, &channel))
+        return;
+    DeviceIteminfo *dev = m_pCurChannel ? m_pCurChannel->getDevice() : nullptr;
+    if (!dev || dev->deviceId() != device || dev->getBoardChName(int(m_pCurChannel->getNO())) != channel)
+        return;
+    const KvPreviewLights::Switches s = m_lights.switches(device, channel);
+    button(QStringLiteral("m_pBtnLight"))->setChecked(s.light);
+    button(QStringLiteral("m_pBtnBuzzer"))->setChecked(s.siren);
+    button(QStringLiteral("m_pBtnRBLight"))->setChecked(s.redBlue);
+}
+
+void KvPreview::OnLightOrBuzzerBtnClick()
+{
+    DeviceIteminfo *dev = m_pCurChannel ? m_pCurChannel->getDevice() : nullptr;
+    if (!dev)
+        return;
+    const bool isLight = sender() == button(QStringLiteral("m_pBtnLight"));
+    if (lightsOverMedia(dev)) {
+        // Nothing is sent over the media port; the click's state holds
+        // against replies that cross it.
+        KvClientSvgPushBtn *siren = button(QStringLiteral("m_pBtnBuzzer"));
+        if (!isLight && siren->isChecked() && !confirmSiren()) {
+            siren->setChecked(false);
+            return;
+        }
+        m_bLightClickPending = true;
+        return;
+    }
+    const quint64 id = dev->deviceId();
+    const QString ch = dev->getBoardChName(int(m_pCurChannel->getNO()));
+    if (!m_lights.hasInfo(id, ch))
+        return;
+    const KvPreviewLights::Switches s = m_lights.switches(id, ch);
+    if (isLight) {
+        setChnHttpInfo(m_pCurChannel, KvPreviewLights::kWriteType,
+                       m_lights.writeStored(id, ch, QStringLiteral("floodlight_switch"), !s.light,
+                                            QStringLiteral("Floodlight")));
+        return;
+    }
+    KvClientSvgPushBtn *siren = button(QStringLiteral("m_pBtnBuzzer"));
+    if (siren->isChecked() && !confirmSiren()) {
+        siren->setChecked(false);
+        return;
+    }
+    setChnHttpInfo(m_pCurChannel, KvPreviewLights::kWriteType,
+                   m_lights.writeStored(id, ch, QStringLiteral("audioAlarm_switch"), !s.siren,
+                                        QStringLiteral("AudioAlarm")));
+}
+
+bool KvPreview::confirmSiren()
+{
+    auto *box = new Widget_ConfirmBox(text(kMsgSirenConfirm));
+    Dialog_Base dialog(box, text(kTitleSirenConfirm), this, true, 0);
+    return kvwidgets::runDialog(&dialog) == 0;
+}
+
+void KvPreview::onBtnRBLightClicked()
+{
+    DeviceIteminfo *dev = m_pCurChannel ? m_pCurChannel->getDevice() : nullptr;
+    if (!dev)
+        return;
+    if (lightsOverMedia(dev)) {
+        m_bRBClickPending = true;
+        return;
+    }
+    const QString ch = dev->getBoardChName(int(m_pCurChannel->getNO()));
+    setChnHttpInfo(m_pCurChannel, KvPreviewLights::kWriteType,
+                   m_lights.writeRedBlue(dev->deviceId(), ch, button(QStringLiteral("m_pBtnRBLight"))->isChecked()));
 }
 
 void KvPreview::OnSwitchBtnClick()
@@ -769,4 +916,194 @@ void KvPreview::closeEvent(QCloseEvent *event)
         },
         QSharedPointer<kvconRef>());
     event->accept();
+}
+
+// ---- talk with a whole device ------------------------------------------------------------------
+
+void KvPreview::setDevTalkIcon(bool on)
+{
+    button(QStringLiteral("m_pBtnDevTalk"))
+        ->LoadImagePath(ResFun::GetPngResUrlByName(on ? QStringLiteral("preview/DevTalkOn") : QStringLiteral("preview/DevTalkOff"),
+                                                   true, QStringLiteral("svg")),
+                        QString(), 4, 2);
+}
+
+void KvPreview::endDevTalk(bool restoreSound)
+{
+    KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel();
+    DeviceIteminfo *dev = model ? model->deviceById(m_devTalk.device) : nullptr;
+    if (!dev)
+        dev = kvTreeEnv::instance()->deviceById(m_devTalk.device);
+    if (dev && dev->m_conn && m_devTalk.handle)
+        dev->m_conn->stopTalk(m_devTalk.handle);
+    m_devTalk = DevTalk();
+    s_bOpenDevTalk = false;
+    s_devTalkDeviceId = 0;
+    if (restoreSound && m_bSoundOffForTalk) {
+        if (auto *v = qobject_cast<PreviewVideo *>(m_pCurVideo))
+            v->openSound();
+        m_bSoundOffForTalk = false;
+    }
+    setDevTalkIcon(false);
+    if (previewTalkWidget::GetInstance()->device())
+        previewTalkWidget::GetInstance()->HideWidget();
+}
+
+void KvPreview::openDevTalkForDev(DeviceIteminfo *device)
+{
+    if (!device)
+        return;
+    if (m_devTalk.handle) {
+        const bool same = m_devTalk.device == device->deviceId();
+        endDevTalk(true);
+        m_pVideoScreen->controlBar()->updateControlBar();
+        if (same)
+            return;
+    }
+    if (!device->m_conn || !device->m_paramWrap)
+        return;
+    const bool camera = device->isIPCDevice();
+    int kind = -1;
+    QJsonObject json{{QStringLiteral("talk mode"), device->m_paramWrap->getDevTalkMode(kind, -1)},
+                     {QStringLiteral("enable aec"), true},
+                     {QStringLiteral("sample rate"), PreviewVideo::kTalkSampleRate}};
+    const bool quarnCamera = KvAppSettings::instance()->isQuarn && camera;
+    if (quarnCamera)
+        json.insert(QStringLiteral("talk mode"), QStringLiteral("half duplex"));
+    if (camera)
+        json.insert(QStringLiteral("channel"), 0);
+    const QByteArray request = QJsonDocument(json).toJson(QJsonDocument::Compact);
+    _Stream_Params_ p;
+    p.receiver = this;
+    // The status events carry this talk's token, never the device itself:
+    // a late status of an earlier talk finds no match and is dropped.
+    const quintptr token = ++m_devTalkTokens;
+    p.user = reinterpret_cast<void *>(token);
+    p.json = request.constData();
+    void *handle = quarnCamera ? device->m_conn->startTalkToCh(p) : device->m_conn->startTalkToDev(p);
+    if (!handle) {
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(text(kMsgTalkClosed), false, 0, false, kMsgMs, true);
+        s_bOpenDevTalk = false;
+        return;
+    }
+    m_devTalk = {device->deviceId(), handle, token};
+    if (auto *v = qobject_cast<PreviewVideo *>(m_pCurVideo))
+        if (v->isSoundOn()) {
+            v->closeSound();
+            m_bSoundOffForTalk = true;
+        }
+    previewTalkWidget::GetInstance()->setDevice(device);
+    previewTalkWidget::GetInstance()->ShowWidget(m_pVideoScreen);
+    s_bOpenDevTalk = true;
+    s_devTalkDeviceId = device->deviceId();
+    setDevTalkIcon(true);
+    m_pVideoScreen->controlBar()->updateControlBar();
+}
+
+void KvPreview::closeCHTalk()
+{
+    if (!previewTalkWidget::GetInstance()->device() || !m_devTalk.handle)
+        return;
+    endDevTalk(true);
+}
+
+void KvPreview::lightParamReply(int type, int messageNo, int result, const char *text)
+{
+    if (messageNo != kMsgLightParam)
+        return;
+    KvClientSvgPushBtn *light = button(QStringLiteral("m_pBtnLight"));
+    KvClientSvgPushBtn *siren = button(QStringLiteral("m_pBtnBuzzer"));
+    KvClientSvgPushBtn *redBlue = button(QStringLiteral("m_pBtnRBLight"));
+    if (type == kvevent::ParamSetResult) {
+        if (result != 0) {
+            light->setChecked(false);
+            siren->setChecked(false);
+        }
+        return;
+    }
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray(text ? text : "")).object();
+    if (o.isEmpty()) {
+        for (KvClientSvgPushBtn *b : {light, siren, redBlue})
+            b->setChecked(false);
+        return;
+    }
+    // The operator's click wins over a reply that crossed it.
+    if (m_bLightClickPending || m_bRBClickPending)
+        return;
+    light->setChecked(o.value(QStringLiteral("FloodLightMode")).toInt() == 1);
+    siren->setChecked(o.value(QStringLiteral("AudioAlarmSwitch")).toInt() == 1);
+    redBlue->setChecked(o.value(QStringLiteral("RedBlueLightSwitch")).toInt() == 1);
+}
+
+void KvPreview::customEvent(QEvent *event)
+{
+    const int type = int(event->type());
+    if (type == kvevent::ParamQueryResult || type == kvevent::ParamSetResult) {
+        auto *e = static_cast<QDevDataEvent *>(event);
+        lightParamReply(type, e->value1, e->value2, e->data);
+        return;
+    }
+    if (type != kvevent::TalkToDevice && type != kvevent::TalkToChannel)
+        return QFrame::customEvent(event);
+    auto *e = static_cast<QDevDataEvent *>(event);
+    if (!m_devTalk.handle || quintptr(e->user) != m_devTalk.token)
+        return;
+    const int msg = PreviewVideo::talkEndMessage(e->data);
+    if (!msg)
+        return;
+    if (Model_MsgHelper *m = Msg())
+        m->setMsg(text(msg), false, 0, false, kMsgMs, true);
+    endDevTalk(false);
+}
+
+// ---- USB switch ------------------------------------------------------------------------------------
+
+void KvPreview::devUSBControl(DeviceIteminfo *device)
+{
+    if (!device)
+        return;
+    connect(device, &DeviceIteminfo::SetUsbJsonData, this, &KvPreview::setUsbJsonRes, Qt::UniqueConnection);
+    auto *check = new CheckCurrentPassword(nullptr, device->m_password);
+    Dialog_Base dialog(check, text(kTitlePassword), this, true, 0);
+    dialog.activateWindow();
+    dialog.raise();
+    if (kvwidgets::runDialog(&dialog) != 1)
+        return;
+    m_strUsbEnable = m_mobileDevEnable.value(device->deviceId(), 0) != 0 ? QStringLiteral("0") : QStringLiteral("1");
+    const QJsonObject message{{QStringLiteral("msgType"), QStringLiteral("setMobileDevInfo")},
+                              {QStringLiteral("data"), QJsonObject{{QStringLiteral("MobileDevEnable"), m_strUsbEnable}}}};
+    if (kvTreeEnv::instance()->realProtocol(device) == kvTreeEnv::kMediaPortProtocol) {
+        if (!device->m_conn)
+            return;
+        const QByteArray json = QJsonDocument(message).toJson(QJsonDocument::Compact);
+        async_set_json_param p{};
+        p.json = json.constData();
+        p.json_length = uint32_t(json.size());
+        p.callback = [](const char *data, int length, void *user) {
+            DeviceIteminfo::UsbSetCallBack(true, data, length, user);
+        };
+        p.user = device;
+        device->m_conn->startAsyncSetJson(&p);
+        return;
+    }
+    if (!device->m_httpObj)
+        return;
+    // Over HTTP the device answers with its own reply signal; the page
+    // reports that answer as well.
+    if (!m_usbDevices.contains(device->deviceId())) {
+        m_usbDevices.insert(device->deviceId());
+        connect(device, &DeviceIteminfo::SendSetMobiledevInfo, this, [this](QJsonObject reply) {
+            setUsbJsonRes(reply.value(QStringLiteral("result")).toString() == QLatin1String("success"));
+        });
+    }
+    device->m_httpObj->postAPI(QStringLiteral("/API/Maintenance/MobileDevInfo/Set"), message, kUsbSetType, kUsbTimeoutSec);
+}
+
+void KvPreview::setUsbJsonRes(bool ok)
+{
+    const bool on = m_strUsbEnable == QLatin1String("1");
+    const int id = ok ? (on ? kMsgUsbOn : kMsgUsbOff) : (on ? kMsgUsbOnFailed : kMsgUsbOffFailed);
+    if (Model_MsgHelper *m = Msg())
+        m->setMsg(text(id), ok, 0, false, kMsgMs, true);
 }

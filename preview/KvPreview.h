@@ -1,4 +1,7 @@
 #pragma once
+#include "KvPreviewLights.h"
+
+#include <QSet>
 // The live view page: the device tree (or, in direct device login, the
 // device's channel list) beside the grid of live windows, the face alarm
 // panel and the tool bar under the grid. The page chooses the grid's
@@ -98,6 +101,8 @@ public:
     static int s_streamType;
     static QMap<qint64, int> m_allCruiseStrategy;
     static bool s_bOpenDevTalk;
+    // The device whose device talk is open (meaningful while s_bOpenDevTalk).
+    static quint64 s_devTalkDeviceId;
 
 signals:
     void ParsePTZJsonData(QJsonObject obj);
@@ -114,6 +119,22 @@ signals:
     void playbackRequest(kvGroupData *group);
 
 public slots:
+    // ---- talk with a whole device, USB switch ----
+    void openDevTalkForDev(DeviceIteminfo *device);
+    void closeCHTalk();
+    void devUSBControl(DeviceIteminfo *device);
+    void setUsbJsonRes(bool ok);
+    // What the device tree read last of a device's USB function.
+    void setKnownMobileDevEnable(quint64 device, int enable) { m_mobileDevEnable.insert(device, enable); }
+    // ---- channel lights and siren (devices over HTTP) ----
+    void getChnHttpInfo(kvChannelData *channel, int type);
+    void setChnHttpInfo(kvChannelData *channel, int type, const QJsonObject &body);
+    void recHttpResp(quint64 device, int type, const QJsonObject &reply, int status);
+    void OnLightOrBuzzerBtnClick();
+    // Replies to the light parameter query and set (message 715) that the
+    // device layer posts to the page.
+    void lightParamReply(int type, int messageNo, int result, const char *text);
+    void onBtnRBLightClicked();
     void showLayoutMenu();
     void switchScreenLayout(int index);
     void doStopAllClicked();
@@ -162,6 +183,7 @@ public slots:
     void OnPlanOPRsp(qint64 id, QString name, int op);
 
 protected:
+    void customEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -179,6 +201,29 @@ private:
     // Stops every window, then hands `job` back on the GUI thread after the
     // stop jobs already queued on the device worker.
     void afterStopAll(std::function<void(KvPreview *)> job);
+    static constexpr int kMsgLightFailed = 2506;
+    static constexpr int kMsgLightParam = 715;
+    bool confirmSiren();
+    static constexpr int kMsgTalkClosed = 166;
+    static constexpr int kTitlePassword = 837;
+    static constexpr int kMsgUsbOn = 1149;
+    static constexpr int kMsgUsbOff = 1150;
+    static constexpr int kMsgUsbOffFailed = 1151;
+    static constexpr int kMsgUsbOnFailed = 1152;
+    static constexpr int kUsbSetType = 249;
+    static constexpr int kUsbTimeoutSec = 20;
+    // One running device talk: the device, its session handle and the token
+    // its status events carry.
+    struct DevTalk {
+        quint64 device = 0;
+        void *handle = nullptr;
+        quintptr token = 0;
+    };
+    void endDevTalk(bool restoreSound);
+    void setDevTalkIcon(bool on);
+    static constexpr int kMsgSirenConfirm = 490;
+    static constexpr int kTitleSirenConfirm = 309;
+    static bool lightsOverMedia(DeviceIteminfo *dev);
     void buildForm();
     void InitLeftWidget();
     void Init();
@@ -215,6 +260,16 @@ private:
     KvVideoScreenLayoutMenu *m_pLayoutMenu = nullptr;
     KvFaceAlarmReport *m_pFaceReport = nullptr;
     kvChannelData *m_pCurChannel = nullptr;
+    KvPreviewLights m_lights;
+    DevTalk m_devTalk;
+    quintptr m_devTalkTokens = 0;
+    bool m_bSoundOffForTalk = false;
+    bool m_bLightClickPending = false;
+    bool m_bRBClickPending = false;
+    QString m_strUsbEnable;
+    QMap<quint64, int> m_mobileDevEnable;
+    QSet<quint64> m_lightDevices;
+    QSet<quint64> m_usbDevices;
     QObject *m_pCurVideo = nullptr;
     bool m_bHideAlarmPic = false;
     KvVolumeWidget *m_pSoundPanel = nullptr;

@@ -1,10 +1,12 @@
 #pragma once
 // Small stand-ins for the live view's neighbours that later parts of the
-// client bring in full: the floating control bar, the talk panel, the face
-// alarm panel, the layout menu, the volume pop-ups and the saved-view tree.
+// client bring in full: the face alarm panel, the layout menu, the volume pop-ups and the saved-view tree.
 // Each offers the calls and signals the page and the grid use, and nothing
 // more.
+#include <QDateTime>
 #include <QFrame>
+#include <QList>
+#include <QPair>
 #include <QMenu>
 #include <QObject>
 #include <QWidget>
@@ -12,57 +14,8 @@
 class DeviceIteminfo;
 class KvVideoScreen;
 class PreviewVideoFrame;
+class kvChannelData;
 class kvTreeItem;
-
-class VideoControlBarManager : public QObject {
-    Q_OBJECT
-public:
-    explicit VideoControlBarManager(QWidget *parent);
-    void setVideoScreen(KvVideoScreen *grid) { m_grid = grid; }
-    void setSelectedVideo(PreviewVideoFrame *frame) { m_selected = frame; }
-    void updateControlBar() { ++m_updates; }
-    void hideControlBar() { m_visible = false; }
-    void hidePtzPanel() {}
-    bool isControlBarVisible() const { return m_visible; }
-    void VideoControlbarUp(bool) {}
-    void setPtzDialog(bool) {}
-    void setFishDialog(bool) {}
-    void OnFisheyeBtnClick(bool) {}
-    bool m_bCruiseRunning = false;
-    int updates() const { return m_updates; }
-
-signals:
-    void setVideoSelRequest(PreviewVideoFrame *frame);
-    void OpenDevTalkSig(DeviceIteminfo *device);
-
-private:
-    KvVideoScreen *m_grid = nullptr;
-    PreviewVideoFrame *m_selected = nullptr;
-    bool m_visible = false;
-    int m_updates = 0;
-};
-
-class previewTalkWidget : public QObject {
-    Q_OBJECT
-public:
-    static previewTalkWidget *GetInstance();
-    void setDevice(DeviceIteminfo *device) { m_device = device; }
-    DeviceIteminfo *device() const { return m_device; }
-    void ShowWidget(QWidget *over) { m_parent = over; m_visible = true; }
-    void HideWidget() { m_visible = false; m_device = nullptr; }
-    bool isVisible() const { return m_visible; }
-    QWidget *widgetParent() const { return m_parent; }
-    void AdjustPos() {}
-    void ConnectWindowMove(QWidget *) {}
-
-signals:
-    void closetalkSig();
-
-private:
-    DeviceIteminfo *m_device = nullptr;
-    QWidget *m_parent = nullptr;
-    bool m_visible = false;
-};
 
 class KvFaceAlarmReport : public QFrame {
     Q_OBJECT
@@ -117,4 +70,33 @@ private:
     int m_volume = 50;
     bool m_soundOn = false;
     bool m_open = false;
+};
+
+// Local record and snapshot file names and the index of manual records, as
+// far as the live window uses them. The local-files and local-recording
+// parts of the client replace these with their tables.
+class KvLocalRecordFileInfo {
+public:
+    quint64 deviceId = 0;
+    quint64 channelId = 0;
+    QString path;
+    QDateTime start;
+    QDateTime end;
+    int vendor = 0;
+};
+
+class KvLocalRecordIndex {
+public:
+    static constexpr int kManualRecord = 40;
+    // "<folder>/<device>_<channel no>_<yyyyMMddhhmmsszzz>.<ext>" in the
+    // record (video) or snapshot folder of the client settings.
+    static QString recordFileName(const QDateTime &now, kvChannelData *channel);
+    static QString captureFileName(const QDateTime &now, kvChannelData *channel);
+    static void AddLocalManualRecordToList(const KvLocalRecordFileInfo &info);
+    // Closes the open entry of a channel; false when there is none.
+    static bool closeChannelEntry(quint64 channelId, const QDateTime &now);
+    static void touchDay(const QDate &day, quint64 channelId, int kind);
+    static QList<KvLocalRecordFileInfo> entries();
+    static QList<QPair<QDate, quint64>> days();
+    static void clear();
 };

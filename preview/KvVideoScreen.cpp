@@ -11,6 +11,7 @@
 #include "KvPreviewDrag.h"
 #include "KvPreviewEnv.h"
 #include "KvPreviewStandIns.h"
+#include "previewTalkWidget.h"
 #include "KvVideoScreenLayout.h"
 #include "KvWidgetAction.h"
 #include "Model_MsgHelper.h"
@@ -19,6 +20,7 @@
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
 #include "ResFun.h"
+#include "VideoControlBarManager.h"
 #include "kvChannelData.h"
 #include "kvGroupData.h"
 #include "kvTreeModel.h"
@@ -139,6 +141,7 @@ void KvVideoScreen::message(const QString &t, bool success)
 PreviewVideoFrame *KvVideoScreen::createVideoFrame(bool fromLayout)
 {
     auto *frame = new PreviewVideoFrame(this, false);
+    frame->installEventFilter(m_pControlBarManager);
     connect(frame, &PreviewVideoFrame::videoStatusChanged, m_pControlBarManager, &VideoControlBarManager::updateControlBar);
     connect(frame, &PreviewVideoFrame::switchVideoFrame, this, &KvVideoScreen::doSwitchVideoFrame);
     connect(frame, &PreviewVideoFrame::ChNStalkStatusChangedreq, this, &KvVideoScreen::updateDevStalkStatus);

@@ -12,12 +12,22 @@
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "PreviewMap.h"
+#include "ResFun.h"
 #include "PreviewVideoFrame.h"
+#include "KvPreviewStandIns.h"
+#include "previewTalkWidget.h"
+#include "PreviewVideoMarks.h"
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvDevThread.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <QPixmap>
+#include <QMutexLocker>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -81,6 +91,8 @@ PreviewVideo::PreviewVideo(PreviewVideoFrame *frame, QWidget *parent) : PreviewV
     });
     m_video = new VideoScreen(this);
     m_video->installEventFilter(this);
+    // The talk bar's stop button: the window that talks stops.
+    connect(previewTalkWidget::GetInstance(), &previewTalkWidget::closetalkSig, this, [this] { closeCHTalk(true); });
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -95,6 +107,9 @@ PreviewVideo::PreviewVideo(PreviewVideoFrame *frame, QWidget *parent) : PreviewV
 
 PreviewVideo::~PreviewVideo()
 {
+    // A talk ends with its window: no status may be posted to it afterwards.
+    closeCHTalk(false);
+    registerDrawing(false);
     if (m_bPlaying) {
         m_alarmSet.storeRelaxed(0);
         stopVideo(false, false);
@@ -254,6 +269,7 @@ void PreviewVideo::onJobFinished(int kind, QSharedPointer<kvconRef> ref)
         return;
     }
     m_video->show();
+    startDrawing();
     update();
     emit videoStatusChanged();
 }
@@ -270,14 +286,18 @@ void PreviewVideo::stopVideo(bool pause, bool keepState)
 {
     bool stateWritten = false;
     m_bFirstFrame = false;
-    m_bRecording = false;
+    // A running local record is ended and indexed before its session goes.
+    if (m_bRecording)
+        record();
     if (m_bTalk || m_bIntercom || m_bBroadcast)
         closeCHTalk(true);
     if (m_bZoom)
         Zoom();
     m_bSound = false;
+    m_bSoundRouted = false;
     m_bStarting = false;
     m_bKeepProportion = false;
+    stopDrawing();
     if (m_bPlaying && m_ref) {
         m_bPlaying = false;
         QSharedPointer<kvconRef> ref = m_ref;
@@ -494,58 +514,439 @@ void PreviewVideo::stopPopStream(quint64 devID, qint32 chNo)
         stopPreview();
 }
 
-void PreviewVideo::closeCHTalk(bool)
+void PreviewVideo::talkCounterDown()
 {
-    // Talk belongs to the talk panel, which a later part of the client
-    // brings; here the flags only end.
-    if (m_bTalk || m_bIntercom || m_bBroadcast) {
-        m_bTalk = m_bIntercom = m_bBroadcast = false;
-        if (m_nOpenTalk > 0)
-            --m_nOpenTalk;
+    if (m_nOpenTalk > 0)
+        --m_nOpenTalk;
+}
+
+void PreviewVideo::talkStateChanged(bool panelHide, bool soundChanged)
+{
+    if (panelHide)
+        previewTalkWidget::GetInstance()->HideWidget();
+    if (!KvAppSettings::instance()->isTolva)
+        emit videoStatusChanged();
+    if (Model_ServiceLocator::kv_nLoginType == 1)
         emit ChNStalkStatusChanged();
+    if (soundChanged)
+        emit talkChangeSound();
+}
+
+void PreviewVideo::closeCHTalk(bool show)
+{
+    if (!m_bTalk && !m_bIntercom && !m_bBroadcast)
+        return;
+    if (m_conn && m_talkHandle)
+        m_conn->stopTalk(m_talkHandle);
+    m_talkHandle = nullptr;
+    m_bTalk = m_bIntercom = m_bBroadcast = false;
+    // The counter counts windows with a talk of theirs: down once, only for
+    // a window that had one, never below zero.
+    talkCounterDown();
+    if (show)
+        previewTalkWidget::GetInstance()->HideWidget();
+    emit videoStatusChanged();
+    if (Model_ServiceLocator::kv_nLoginType == 1)
+        emit ChNStalkStatusChanged();
+}
+
+QByteArray PreviewVideo::buildTalkRequest(int &kind) const
+{
+    kind = -1;
+    if (!m_device || !m_device->m_paramWrap)
+        return QByteArray();
+    const QString mode = m_device->m_paramWrap->getDevTalkMode(kind, qint64(m_nChNo));
+    if (kind < 0 || kind > 4)
+        return QByteArray();
+    QJsonObject json{{QStringLiteral("talk mode"), mode}, {QStringLiteral("enable aec"), true}};
+    if (kind == 1 || kind == 2 || kind == 4)
+        json.insert(QStringLiteral("channel"), m_nChNo);
+    json.insert(QStringLiteral("sample rate"), kTalkSampleRate);
+    return QJsonDocument(json).toJson(QJsonDocument::Compact);
+}
+
+void PreviewVideo::openTalk(bool showPanel)
+{
+    if (!m_channel)
+        return;
+    if (m_bTalk) {
+        if (!m_talkHandle)
+            return;
+        if (m_conn)
+            m_conn->stopTalk(m_talkHandle);
+        m_talkHandle = nullptr;
+        m_bTalk = false;
+        talkCounterDown();
+        talkStateChanged(showPanel, true);
+        return;
     }
+    if (m_talkHandle)
+        return;
+    int kind = -1;
+    const QByteArray request = buildTalkRequest(kind);
+    if (!request.isEmpty() && m_conn) {
+        _Stream_Params_ p;
+        p.receiver = this;
+        // Each talk has its own token: a status of an earlier talk that
+        // arrives late finds another token and is dropped.
+        p.user = reinterpret_cast<void *>(++m_talkToken);
+        p.json = request.constData();
+        m_talkHandle = (kind == 1 || kind == 2) ? m_conn->startTalkToCh(p) : m_conn->startTalkToDev(p);
+    }
+    if (m_talkHandle) {
+        m_bTalk = true;
+        ++m_nOpenTalk;
+        if (showPanel) {
+            previewTalkWidget::GetInstance()->ShowWidget(m_grid);
+            previewTalkWidget::GetInstance()->setChannel(m_channel);
+        }
+        talkStateChanged(false, true);
+        return;
+    }
+    localMessage(LoadStringFromID(kMsgTalkClosed), false, 0);
+    m_bTalk = false;
+    if (Model_ServiceLocator::kv_nLoginType == 1)
+        emit ChNStalkStatusChanged();
+}
+
+int PreviewVideo::talkEndMessage(const char *statusJson)
+{
+    const QString status =
+        QJsonDocument::fromJson(QByteArray(statusJson ? statusJson : "")).object().value(QStringLiteral("status")).toString();
+    if (status == QLatin1String("talk busy"))
+        return kMsgTalkBusy;
+    if (status == QLatin1String("talk close"))
+        return kMsgTalkClosed;
+    return 0;
+}
+
+void PreviewVideo::customEvent(QEvent *event)
+{
+    const int type = int(event->type());
+    if (type != kvevent::TalkToDevice && type != kvevent::TalkToChannel)
+        return PreviewVideoBase::customEvent(event);
+    auto *e = static_cast<QDevDataEvent *>(event);
+    if (!m_bTalk || quintptr(e->user) != m_talkToken)
+        return;
+    const int msg = talkEndMessage(e->data);
+    if (!msg)
+        return;
+    localMessage(LoadStringFromID(msg), false, 0);
+    if (m_conn && m_talkHandle)
+        m_conn->stopTalk(m_talkHandle);
+    m_talkHandle = nullptr;
+    m_bTalk = false;
+    talkCounterDown();
+    emit videoStatusChanged();
+    if (Model_ServiceLocator::kv_nLoginType == 1)
+        emit ChNStalkStatusChanged();
+    if (previewTalkWidget::GetInstance()->channel())
+        previewTalkWidget::GetInstance()->HideWidget();
+}
+
+void PreviewVideo::setFisheyeModeRsp(int mode)
+{
+    m_nFisheyeMode = mode;
+    if (m_channel)
+        m_channel->setPreviewFishMode(mode);
+    if (m_session && m_conn) {
+        const int r = m_conn->setFisheyeMode(m_session, kvFISHEYE_COMB_TYPE_E(mode));
+        qDebug() << "fisheye mode :" << mode << "ret" << r;
+    }
+}
+
+void PreviewVideo::forwardFisheyeMouse(QEvent *event)
+{
+    QString flag;
+    int delta = 0;
+    QPoint pos = m_curPoint;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        pos = static_cast<QMouseEvent *>(event)->pos();
+        m_pressPoint = m_curPoint = pos;
+        flag = QStringLiteral("mouse lbutton down");
+        break;
+    case QEvent::MouseButtonRelease:
+        flag = QStringLiteral("mouse lbutton up");
+        break;
+    case QEvent::MouseButtonDblClick:
+        flag = static_cast<QMouseEvent *>(event)->button() == Qt::RightButton ? QStringLiteral("mouse rbutton dbclick")
+                                                                              : QStringLiteral("mouse lbutton dbclick");
+        break;
+    case QEvent::MouseMove:
+        m_curPoint = static_cast<QMouseEvent *>(event)->pos();
+        flag = QStringLiteral("mouse move");
+        break;
+    case QEvent::Wheel:
+        delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        flag = QStringLiteral("mouse wheel");
+        break;
+    default:
+        return;
+    }
+    const int w = qMax(1, width());
+    const int h = qMax(1, height());
+    QJsonObject json{{QStringLiteral("mouse x"), double(m_curPoint.x()) / w},
+                     {QStringLiteral("mouse y"), double(m_curPoint.y()) / h},
+                     {QStringLiteral("mouse flag"), flag}};
+    if (event->type() == QEvent::Wheel)
+        json.insert(QStringLiteral("mouse delta"), delta);
+    const int r = m_conn->mouseCtrFisheye(m_session, QJsonDocument(json).toJson(QJsonDocument::Compact).constData());
+    qInfo() << "fisheye res:" << r;
+}
+
+void PreviewVideo::controlBarEnter(bool over, int)
+{
+    m_bControlBarOver = over;
 }
 
 void PreviewVideo::recvpreviewmsg(unsigned char) {}
 
+void PreviewVideo::routeSound()
+{
+    // One session plays sound at a time: the others give up the output and
+    // keep wanting their sound.
+    for (PreviewVideo *other : PreviewMap::getAllPreviewVideo())
+        if (other != this)
+            other->closeSoundSwitchVideo();
+    if (m_session && m_conn)
+        m_conn->soundControl(m_session, 1);
+    m_bSoundRouted = true;
+}
+
 void PreviewVideo::openSound()
 {
-    for (PreviewVideo *other : PreviewMap::getAllPreviewVideo())
-        if (other != this && other->m_bSound)
-            other->setSound(false);
-    setSound(true);
+    if (m_bSound || !m_bPlaying || !m_session)
+        return;
+    routeSound();
+    m_bSound = true;
+    emit videoStatusChanged();
+}
+
+void PreviewVideo::closeSound()
+{
+    if (!m_bSound || !m_bPlaying || !m_session)
+        return;
+    if (m_conn)
+        m_conn->soundControl(m_session, 0);
+    m_bSoundRouted = false;
+    m_bSound = false;
+    emit videoStatusChanged();
+}
+
+void PreviewVideo::openOrCloseSound()
+{
+    if (m_bSound)
+        closeSound();
+    else
+        openSound();
+}
+
+void PreviewVideo::setSound(bool on)
+{
+    if (on)
+        openSound();
+    else
+        closeSound();
+}
+
+void PreviewVideo::closeSoundSwitchVideo()
+{
+    if (!m_bSound || !m_bPlaying || !m_bSoundRouted)
+        return;
+    if (m_session && m_conn)
+        m_conn->soundControl(m_session, 0);
+    m_bSoundRouted = false;
+    emit videoStatusChanged();
+}
+
+void PreviewVideo::openSoundSwitchVideo()
+{
+    if (!m_bSound || !m_bPlaying || m_bSoundRouted)
+        return;
+    routeSound();
 }
 
 void PreviewVideo::close_Volume() {}
 
-void PreviewVideo::setSound(bool on)
+void PreviewVideo::setVolumeResp(int volume)
 {
-    if (!m_bPlaying) {
-        m_bSound = false;
-        return;
-    }
-    m_bSound = on;
-    if (m_session && m_conn)
-        m_conn->soundControl(m_session, on ? 1 : 0);
+    if (m_bPlaying && m_session && m_conn)
+        m_conn->setVolume(m_session, volume);
 }
 
-void PreviewVideo::setVolumeResp(int) {}
+int PreviewVideo::getRemoteVolume() const
+{
+    if (!m_bPlaying || !m_session || !m_conn)
+        return 0;
+    return m_conn->getVolume(m_session);
+}
 
 void PreviewVideo::swtichDisplayScale(int scale)
 {
+    if (!m_session || !m_conn)
+        return;
+    static const char *const kScaleTexts[] = {"full window", "picture proportion", "4:3 proportion", "16:9 proportion"};
+    QString text = (scale >= 0 && scale < 4) ? QString::fromLatin1(kScaleTexts[scale]) : QString();
+    if (m_bKeepProportion) {
+        text = QString::fromLatin1(kScaleTexts[1]);
+        scale = 1;
+    }
+    m_nPrevDisplayScale = m_nDisplayScale;
     m_nDisplayScale = scale;
+    const QJsonObject json{{QStringLiteral("proportion"), text}};
+    m_conn->switchDispalyScale(m_session, QJsonDocument(json).toJson(QJsonDocument::Compact).constData());
+}
+
+void PreviewVideo::setViewArea(const kvzoom::ViewArea &v)
+{
+    if (!m_session || !m_conn)
+        return;
+    const kv_rect r{v.left, v.top, v.right, v.bottom};
+    m_conn->setViewArea(m_session, &r);
 }
 
 void PreviewVideo::Zoom()
 {
-    m_bZoom = !m_bZoom;
-    if (!m_bZoom)
+    if (!m_session)
+        return;
+    if (m_bZoom) {
+        m_RectLastZoom = QRect();
+        setViewArea(kvzoom::ViewArea());
+        if (!m_b3DPos)
+            m_video->setCursor(Qt::ArrowCursor);
+        m_bZoom = false;
         m_bLeftZoom = true;
+        swtichDisplayScale(m_nPrevDisplayScale);
+        m_bKeepProportion = true;
+    } else {
+        const QPixmap cursor(ResFun::GetPngResUrlByName(QStringLiteral("preview/zoom_mouse_icon")));
+        m_video->setCursor(cursor.isNull() ? QCursor(Qt::CrossCursor) : QCursor(cursor));
+        m_bZoom = true;
+        m_RectLastZoom = QRect();
+        m_bKeepProportion = false;
+        swtichDisplayScale(0);
+    }
+    m_selection = QRect();
+    publishDrawState();
 }
+
+bool PreviewVideo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_video)
+        return PreviewVideoBase::eventFilter(watched, event);
+    const QEvent::Type t = event->type();
+    const bool mouse = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
+                       t == QEvent::MouseMove || t == QEvent::MouseButtonDblClick;
+    if (t == QEvent::Resize)
+        publishDrawState();
+    if (t == QEvent::Wheel && isFisheyeActive() && m_session && m_conn && !m_bZoom && !m_b3DPos) {
+        forwardFisheyeMouse(event);
+        return true;
+    }
+    if (!mouse)
+        return false;
+    auto *me = static_cast<QMouseEvent *>(event);
+    const QPoint pos = me->pos();
+    if (t == QEvent::MouseButtonPress)
+        m_lastPress = pos;
+    if (me->button() == Qt::RightButton && t != QEvent::MouseButtonDblClick)
+        return false;
+    if (!m_bZoom && !m_b3DPos) {
+        // De-warping: the player turns the view with the mouse.
+        if (!isFisheyeActive() || !m_session || !m_conn)
+            return false;
+        forwardFisheyeMouse(event);
+        return t != QEvent::MouseButtonPress;
+    }
+    switch (t) {
+    case QEvent::MouseButtonPress:
+        m_bDragging = true;
+        m_pressPoint = m_curPoint = pos;
+        return false;
+    case QEvent::MouseMove: {
+        if (!m_bDragging)
+            return false;
+        const kvzoom::Drag d = kvzoom::dragRect(m_pressPoint, pos);
+        if (!d.valid)
+            return false;
+        m_curPoint = pos;
+        m_selection = d.selection;
+        m_nDragDirection = d.direction;
+        publishDrawState();
+        m_video->update();
+        return false;
+    }
+    case QEvent::MouseButtonRelease:
+        return zoomRelease();
+    default:
+        return false;
+    }
+}
+
+bool PreviewVideo::zoomRelease()
+{
+    const qint64 now = clockMs();
+    if (m_lastReleaseMs >= 0 && now - m_lastReleaseMs < kvzoom::kClickMs)
+        m_pressPoint = m_curPoint;
+    m_lastReleaseMs = now;
+    auto endDrag = [this] {
+        m_selection = QRect();
+        m_bDragging = false;
+        publishDrawState();
+        m_video->update();
+    };
+    if (m_pressPoint == m_curPoint) {
+        if (m_bZoom) {
+            m_selection = QRect();
+            m_RectLastZoom = QRect();
+            setViewArea(kvzoom::ViewArea());
+            endDrag();
+            return true;
+        }
+        emit ptzBoundRect(QRect(m_pressPoint, QSize(0, 0)), m_video->width(), m_video->height(), m_nDragDirection);
+        endDrag();
+        return false;
+    }
+    const QRect sel = m_selection.normalized();
+    if (sel.isEmpty()) {
+        endDrag();
+        return false;
+    }
+    const int w = m_video->width();
+    const int h = m_video->height();
+    if (m_b3DPos && m_RectLastZoom.isNull()) {
+        if (sel.width() >= kvzoom::kMinDrag && sel.height() >= kvzoom::kMinDrag)
+            emit ptzBoundRect(sel, w, h, m_nDragDirection);
+        endDrag();
+        return false;
+    }
+    const kvzoom::Step step = kvzoom::nextZoom(m_RectLastZoom, sel, w, h);
+    if (step.tooSmall)
+        qInfo() << "zoomed part too small, kept m_RectLastZoom" << m_RectLastZoom;
+    if (step.apply) {
+        m_RectLastZoom = step.zoom;
+        setViewArea(step.view);
+    }
+    endDrag();
+    return false;
+}
+
+qint64 PreviewVideo::clockMs()
+{
+    return clockSource() ? clockSource()() : QDateTime::currentMSecsSinceEpoch();
+}
+
+std::function<qint64()> &PreviewVideo::clockSource()
+{
+    static std::function<qint64()> source;
+    return source;
+}
+
+void PreviewVideo::setClock(std::function<qint64()> source) { clockSource() = std::move(source); }
 
 bool PreviewVideo::DrawAlarmPic() const { return m_grid && !m_grid->isHideAlarmPic(); }
 
-void PreviewVideo::updatePreviewPic(int, int) {}
 
 void PreviewVideo::processZeroChnPlay(bool) {}
 
@@ -573,4 +974,270 @@ int PreviewVideo::QureyCurClickZeroChnNum(int split) const
     if (r < c - 1)
         return r + 1;
     return c + d;
+}
+
+// ---- local record and snapshots -----------------------------------------------------------
+
+void PreviewVideo::localMessage(const QString &text, bool success, int kind)
+{
+    if (Model_MsgHelper *m = Msg())
+        m->setMsg(text, success, kind, false, kMsgMs, true);
+}
+
+void PreviewVideo::record()
+{
+    if (!m_session || !m_conn || !m_channel)
+        return;
+    KvAppSettings *settings = KvAppSettings::instance();
+    const QDateTime now = QDateTime::currentDateTime();
+    if (m_bRecording) {
+        const int r = m_conn->stopRecord(m_session);
+        m_bRecording = false;
+        const bool showPath = settings->gen_showsavepath.value();
+        if (r < 0) {
+            QFile::remove(m_recordFile);
+        } else {
+            KvLocalRecordIndex::closeChannelEntry(m_channel->getID(), now);
+            KvLocalRecordIndex::touchDay(now.date(), m_channel->getID(), KvLocalRecordIndex::kManualRecord);
+        }
+        if (showPath)
+            localMessage(m_recordFile, r >= 0, kMsgKindPath);
+        emit videoStatusChanged();
+        return;
+    }
+    const QString path = KvLocalRecordIndex::recordFileName(now, m_channel);
+    const QString picture = path.left(path.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".png");
+    QJsonObject json;
+    json.insert(QStringLiteral("picture name"), settings->completeVersion ? picture : QString());
+    json.insert(QStringLiteral("file name"), path);
+    json.insert(QStringLiteral("max single file size"), double(quint64(Model_ServiceLocator::getVideoMaxSize())));
+    m_recordFile = path;
+    const int r = m_conn->startRecord(m_session, QJsonDocument(json).toJson(QJsonDocument::Compact).constData());
+    const bool showPath = settings->gen_showsavepath.value();
+    if (r < 0) {
+        if (showPath)
+            localMessage(LoadStringFromID(kMsgRecordFailed), false, 0);
+        // A refused start has no file: nothing goes into the index.
+        return;
+    }
+    if (showPath)
+        localMessage(LoadStringFromID(kMsgRecordStarted), true, 0);
+    m_bRecording = true;
+    KvLocalRecordFileInfo info;
+    info.deviceId = m_device ? m_device->deviceId() : 0;
+    info.channelId = m_channel->getID();
+    info.path = path;
+    info.start = now;
+    info.vendor = m_nVendor;
+    KvLocalRecordIndex::AddLocalManualRecordToList(info);
+    KvLocalRecordIndex::touchDay(now.date(), m_channel->getID(), KvLocalRecordIndex::kManualRecord);
+    emit videoStatusChanged();
+}
+
+QString PreviewVideo::capture()
+{
+    if (!m_session || !m_conn)
+        return QString();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString path = KvLocalRecordIndex::captureFileName(now, m_channel);
+    const QJsonObject json{{QStringLiteral("picture name"), path}};
+    const int r = m_conn->capturePictureByLocal(m_session, QJsonDocument(json).toJson(QJsonDocument::Compact).constData());
+    const bool showPath = KvAppSettings::instance()->gen_showsavepath.value();
+    if (r < 0) {
+        if (showPath)
+            localMessage(LoadStringFromID(kMsgCaptureFailed), false, 0);
+        return QString();
+    }
+    if (showPath) {
+        if (m_channel)
+            KvLocalRecordIndex::touchDay(now.date(), m_channel->getID(), KvLocalRecordIndex::kManualRecord);
+        localMessage(path, true, kMsgKindFile);
+    }
+    return path;
+}
+
+// ---- marks and the draw callback ------------------------------------------------------------
+//
+// The player calls the draw callback on its rendering thread for every
+// frame. The callback never reads the window itself: it finds the window in
+// the registry of drawing windows and copies the state the GUI thread
+// published, both under one mutex. A window leaves the registry before its
+// pictures or its session go, so a frame being drawn either finishes before
+// that or finds the window gone.
+
+QMutex PreviewVideo::s_drawMutex;
+QSet<PreviewVideo *> PreviewVideo::s_drawTargets;
+
+void PreviewVideo::publishDrawState()
+{
+    DrawState s;
+    s.session = m_session;
+    s.conn = m_conn;
+    s.handles = m_picHandles;
+    s.playing = m_bPlaying;
+    s.zoomOrRect = m_bZoom || m_b3DPos;
+    s.selection = m_selection;
+    s.width = m_video->width();
+    s.height = m_video->height();
+    s.marksShown = m_grid && !m_grid->isHideAlarmPic() && !m_bMarksHidden;
+    s.recording = m_channel && m_channel->getRecordStatus() != 0;
+    s.streamKind = m_nStreamType;
+    // The stream mark belongs to an edition whose flag the client settings
+    // do not carry yet.
+    s.streamMark = false;
+    s.tolva = KvAppSettings::instance()->isTolva;
+    QMutexLocker lock(&s_drawMutex);
+    m_drawState = s;
+}
+
+void PreviewVideo::registerDrawing(bool on)
+{
+    QMutexLocker lock(&s_drawMutex);
+    if (on)
+        s_drawTargets.insert(this);
+    else
+        s_drawTargets.remove(this);
+}
+
+bool PreviewVideo::isDrawing(PreviewVideo *window)
+{
+    QMutexLocker lock(&s_drawMutex);
+    return s_drawTargets.contains(window);
+}
+
+void PreviewVideo::drawCallback(void *, void *user)
+{
+    auto *block = static_cast<kvSessionRecord *>(user);
+    auto *window = block ? static_cast<PreviewVideo *>(block->user) : nullptr;
+    if (!window)
+        return;
+    QMutexLocker lock(&s_drawMutex);
+    if (!s_drawTargets.contains(window))
+        return;
+    const DrawState s = window->m_drawState;
+    const unsigned alarms = unsigned(window->m_alarmSet.loadAcquire());
+    if (!s.playing || !s.session || !s.conn || !kvDev::isSessionExist(s.session))
+        return;
+    drawFrame(s, alarms);
+}
+
+void PreviewVideo::drawFrame(const DrawState &s, unsigned alarms)
+{
+    if (s.width <= 0 || s.height <= 0)
+        return;
+    const float w = float(s.width);
+    const float h = float(s.height);
+    if (s.zoomOrRect && !s.selection.isNull()) {
+        const kv_rect r{s.selection.left() / w, s.selection.top() / h, s.selection.right() / w, s.selection.bottom() / h};
+        s.conn->drawRect(s.session, kv_color{255, 0, 0, 255}, &r, 1);
+    }
+    if (!s.marksShown)
+        return;
+    kvmarks::Input in;
+    in.width = s.width;
+    in.height = s.height;
+    in.alarmBits = alarms;
+    in.handles = s.handles.size();
+    in.recording = s.recording;
+    in.streamKind = s.streamKind;
+    in.streamMark = s.streamMark;
+    in.tolva = s.tolva;
+    for (const kvmarks::Mark &m : kvmarks::standardMarks(in)) {
+        const QRect &q = m.rect;
+        const kv_rect r{q.left() / w, q.top() / h, (q.right() + 1) / w, (q.bottom() + 1) / h};
+        s.conn->drawPicture(s.session, s.handles.at(m.picture), &r, 1.0f);
+    }
+}
+
+void PreviewVideo::startDrawing()
+{
+    if (!m_session || !m_conn)
+        return;
+    if (!KvAppSettings::instance()->isMirad)
+        m_picHandles = m_conn->uploadPictureFromMemory(m_session, Model_ServiceLocator::getPicList());
+    publishDrawState();
+    registerDrawing(true);
+    m_conn->setdrawPicture(m_session, &PreviewVideo::drawCallback, this);
+}
+
+void PreviewVideo::stopDrawing()
+{
+    // Out of the registry first: no frame draws with what goes next.
+    registerDrawing(false);
+    if (m_session && m_conn && isDrawingInstalled())
+        m_conn->setdrawPicture(m_session, nullptr, nullptr);
+    m_picHandles.clear();
+    publishDrawState();
+}
+
+bool PreviewVideo::isDrawingInstalled() const { return m_session != nullptr; }
+
+void PreviewVideo::setMultiAlarm(int kind, int on)
+{
+    const int bit = kvmarks::alarmBit(kind);
+    if (bit < 0 || bit >= m_picHandles.size())
+        return;
+    if (on)
+        m_alarmSet.fetchAndOrOrdered(1 << bit);
+    else
+        m_alarmSet.fetchAndAndOrdered(~(1 << bit));
+}
+
+void PreviewVideo::setSingleAarm(int kind, int on)
+{
+    const int bit = kvmarks::alarmBit(kind);
+    if (bit < 0 || bit >= m_picHandles.size())
+        return;
+    m_alarmSet.storeRelease(on ? (1 << bit) : 0);
+}
+
+int PreviewVideo::getCurAlarmCount() const
+{
+    return kvmarks::alarmCount(unsigned(m_alarmSet.loadAcquire()), m_picHandles.size());
+}
+
+void PreviewVideo::setShowOrHideLogo(bool hide)
+{
+    m_bMarksHidden = hide;
+    publishDrawState();
+}
+
+void PreviewVideo::deleteRecordLogo()
+{
+    // The drawing stops before the pictures it uses are deleted.
+    const QList<int> handles = m_picHandles;
+    m_bMarksHidden = true;
+    {
+        QMutexLocker lock(&s_drawMutex);
+        m_drawState.handles.clear();
+        m_drawState.marksShown = false;
+    }
+    m_picHandles.clear();
+    if (m_session && m_conn)
+        for (int h : handles)
+            m_conn->deletePicture(m_session, h);
+    publishDrawState();
+}
+
+void PreviewVideo::setBoolPtzRect(bool on)
+{
+    m_b3DPos = on;
+    publishDrawState();
+}
+
+void PreviewVideo::updatePreviewPic(int alarmType, int state)
+{
+    if (KvAppSettings::instance()->isMirad || alarmType == 2 || alarmType == 3 || !m_session)
+        return;
+    setMultiAlarm(alarmType, state);
+}
+
+void PreviewVideo::paintEvent(QPaintEvent *event)
+{
+    // While playing the player draws into the video widget; an idle window
+    // shows its plain background.
+    if (m_bPlaying && !m_bStarting)
+        return PreviewVideoBase::paintEvent(event);
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgb(kIdleColour));
 }

@@ -13,11 +13,19 @@
 // without a page acts on it itself.
 #include <QAtomicInt>
 #include <QDateTime>
+#include <QColor>
 #include <QImage>
 #include <QMap>
+#include <QMutex>
+#include <QRect>
+#include <QSet>
 #include <QPointer>
 #include <QSharedPointer>
 #include <QWidget>
+
+#include <functional>
+
+#include "PreviewVideoMarks.h"
 
 class DeviceIteminfo;
 class KvDevParamWrap;
@@ -77,7 +85,17 @@ public:
     static constexpr int kMsgBandwidth = 217;
     static constexpr int kMsgNoAuthority = 181;
     static constexpr int kMsgDevicePlayback = 1038;
+    static constexpr int kMsgCaptureFailed = 29;
+    static constexpr int kMsgRecordFailed = 261;
+    static constexpr int kMsgRecordStarted = 262;
+    static constexpr int kMsgKindFile = 1;
+    static constexpr int kMsgTalkClosed = 166;
+    static constexpr int kMsgTalkBusy = 2774;
+    static constexpr int kTalkSampleRate = 8000;
+    static constexpr int kMsgKindPath = 2;
     static constexpr int kP2pLimitMs = 300000;
+    // The colour of a window that shows no video.
+    static constexpr QRgb kIdleColour = 0xff121b23;
     static constexpr int kRelayLimitMs = 900000;
 
     PreviewVideo(PreviewVideoFrame *frame, QWidget *parent);
@@ -124,17 +142,84 @@ public:
     QString lastPreviewTime() const { return m_lastPreviewTime; }
     QDateTime startTime() const { return m_startTime; }
     static int m_nOpenTalk;
+    bool is3DPosition() const { return m_b3DPos; }
+    bool isFisheyeOpen() const { return m_bFisheyeOpen; }
+    void setFisheyeOpen(bool on) { m_bFisheyeOpen = on; }
+    // The window's fisheye mode; kFisheyeNone is no de-warping.
+    static constexpr int kFisheyeNone = 41;
+    int fisheyeMode() const { return m_nFisheyeMode; }
+    bool isFisheyeActive() const { return m_nFisheyeMode != kFisheyeNone; }
+    void setFisheyeModeRsp(int mode);
+    // The control bar covers the bottom of the window (height in pixels).
+    void controlBarEnter(bool over, int height);
+    bool isControlBarOver() const { return m_bControlBarOver; }
+
+    // ---- local record and snapshots ----
+    // Starts a local record of the running stream, or ends the running one.
+    void record();
+    // One snapshot; its path, empty when none was taken.
+    QString capture();
+    QString recordFile() const { return m_recordFile; }
 
     // ---- sound, zoom, display (the parts the grid and page call) ----
     void openSound();
+    void closeSound();
+    void openOrCloseSound();
     void close_Volume();
     void setSound(bool on);
     void setVolumeResp(int volume);
+    int getRemoteVolume() const;
+    // The sound plays from this window's session now (the sound flag is
+    // what the operator wants; another window may have taken the output).
+    bool isSoundRouted() const { return m_bSoundRouted; }
     void swtichDisplayScale(int scale);
+    // Enters or leaves digital zoom: a rectangle dragged over the picture
+    // shows that part; a click shows the whole picture again.
     void Zoom();
+    QRect lastZoom() const { return m_RectLastZoom; }
+    QRect selection() const { return m_selection; }
+    // The clock of the click timing (tests drive it); null: the system clock.
+    static void setClock(std::function<qint64()> source);
+    // Device or channel talk: opens, or closes the open one.
+    void openTalk(bool showPanel);
+    // The talk request for the channel's talk mode; kind is the mode kind
+    // (-1 when the device has none, and then the request is empty).
+    QByteArray buildTalkRequest(int &kind) const;
+    void *talkHandle() const { return m_talkHandle; }
+    // The message of a talk status that ends the talk ("talk busy", "talk
+    // close"); 0 for every other status.
+    static int talkEndMessage(const char *statusJson);
     bool DrawAlarmPic() const;
     void updatePreviewPic(int alarmType, int state);
-    void setShowOrHideLogo(bool hide) { m_bMarksHidden = hide; }
+    void setShowOrHideLogo(bool hide);
+    void deleteRecordLogo();
+    void setBoolPtzRect(bool on);
+    void setMultiAlarm(int kind, int on);
+    void setSingleAarm(int kind, int on);
+    int getCurAlarmCount() const;
+    bool marksHidden() const { return m_bMarksHidden; }
+    QList<int> pictureHandles() const { return m_picHandles; }
+    // The state the draw callback reads, published by the GUI thread.
+    struct DrawState {
+        void *session = nullptr;
+        devBase *conn = nullptr;
+        QList<int> handles;
+        QRect selection;
+        int width = 0;
+        int height = 0;
+        int streamKind = 0;
+        bool playing = false;
+        bool zoomOrRect = false;
+        bool marksShown = false;
+        bool recording = false;
+        bool streamMark = false;
+        bool tolva = false;
+    };
+    // The per-frame draw callback handed to the player (user: the session's
+    // draw block, whose user is the window).
+    static void drawCallback(void *drawInfo, void *user);
+    static bool isDrawing(PreviewVideo *window);
+    void publishDrawState();
     void processZeroChnPlay(bool oneLayout);
     int QureyCurClickZeroChnNum(int splitMode) const;
     void setLastPressPoint(const QPoint &p) { m_lastPress = p; }
@@ -165,12 +250,33 @@ public slots:
     void stopPopStream(quint64 devID, qint32 chNo);
     void videoLostForVideoScreen(bool lost);
     void closeCHTalk(bool show = true);
+    void openSoundSwitchVideo();
+    void closeSoundSwitchVideo();
     void recvpreviewmsg(unsigned char msg);
+
+protected:
+    void customEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void finished(int kind, QSharedPointer<kvconRef> ref);
     void resumeSequence();
     void showMessage(int id);
+    void localMessage(const QString &text, bool success, int kind);
+    void routeSound();
+    bool zoomRelease();
+    void forwardFisheyeMouse(QEvent *event);
+    void setViewArea(const kvzoom::ViewArea &v);
+    static qint64 clockMs();
+    static std::function<qint64()> &clockSource();
+    void startDrawing();
+    void stopDrawing();
+    bool isDrawingInstalled() const;
+    void registerDrawing(bool on);
+    static void drawFrame(const DrawState &s, unsigned alarms);
+    void talkCounterDown();
+    void talkStateChanged(bool panelHide, bool soundChanged);
     void stopFrameAndForget();
     void bindDevice(DeviceIteminfo *device);
 
@@ -191,9 +297,13 @@ private:
     devBase *m_conn = nullptr;
     QTimer *m_p2pTimer = nullptr;
     QString m_lastPreviewTime;
+    QString m_recordFile;
+    void *m_talkHandle = nullptr;
+    quintptr m_talkToken = 0;
     bool m_bRecording = false;
     bool m_bPaused = false;
     bool m_bSound = false;
+    bool m_bSoundRouted = false;
     bool m_bZoom = false;
     bool m_bLeftZoom = false;
     bool m_bPlaying = false;
@@ -201,9 +311,25 @@ private:
     bool m_bIntercom = false;
     bool m_bBroadcast = false;
     bool m_bMarksHidden = false;
+    bool m_b3DPos = false;
+    bool m_bFisheyeOpen = false;
+    bool m_bControlBarOver = false;
+    int m_nFisheyeMode = kFisheyeNone;
     bool m_bResumeOnShow = false;
     bool m_bFirstFrame = false;
     bool m_bStarting = false;
     bool m_bKeepProportion = false;
     QAtomicInt m_alarmSet{0};
+    QList<int> m_picHandles;
+    QRect m_selection;
+    QRect m_RectLastZoom;
+    QPoint m_pressPoint;
+    QPoint m_curPoint;
+    qint64 m_lastReleaseMs = -1;
+    int m_nDragDirection = 0;
+    int m_nPrevDisplayScale = 0;
+    bool m_bDragging = false;
+    DrawState m_drawState;
+    static QMutex s_drawMutex;
+    static QSet<PreviewVideo *> s_drawTargets;
 };

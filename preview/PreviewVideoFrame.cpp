@@ -10,6 +10,7 @@
 #include "Model_MsgHelper.h"
 #include "PreviewMap.h"
 #include "PreviewVideo.h"
+#include "simpPlayback.h"
 #include "ResFun.h"
 #include "kvChannelData.h"
 
@@ -43,7 +44,54 @@ PreviewVideoFrame::PreviewVideoFrame(QWidget *parent, bool) : QFrame(parent), m_
     placeVideo();
 }
 
-PreviewVideoFrame::~PreviewVideoFrame() = default;
+simpPlayback *PreviewVideoFrame::m_simpePlayback = nullptr;
+
+PreviewVideoFrame::~PreviewVideoFrame()
+{
+    // The one instant playback of the client goes with any cell.
+    delete m_simpePlayback;
+    m_simpePlayback = nullptr;
+}
+
+QDateTime PreviewVideoFrame::playbackWindowEnd(const QString &lastPreviewTime, const QDateTime &now)
+{
+    // A last preview time that does not parse gives the current time, never
+    // an invalid window.
+    if (lastPreviewTime.isEmpty())
+        return now;
+    const QDateTime t = QDateTime::fromString(lastPreviewTime, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return t.isValid() ? t : now;
+}
+
+void PreviewVideoFrame::startPlayback()
+{
+    if (!m_channel)
+        return;
+    if (!KvPreviewEnv::hasRight(KvPreviewEnv::Playback, m_channel)) {
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(LoadStringFromID(kMsgNoPlaybackRight), false, 0, false, kMsgMs, true);
+        return;
+    }
+    kvChannelData *channel = m_channel;
+    stopPreview(false, false);
+    // Whole seconds, as the device's record times are.
+    QDateTime now = QDateTime::currentDateTime();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    const QDateTime end = playbackWindowEnd(m_video->lastPreviewTime(), now);
+    const QDateTime begin = end.addMSecs(-kInstantPlaybackMs);
+    m_video->hide();
+    delete m_simpePlayback;
+    m_simpePlayback = new simpPlayback(this);
+    connect(m_simpePlayback, &simpPlayback::restorePreviewSig, this, &PreviewVideoFrame::restorePreviewSlot,
+            Qt::UniqueConnection);
+    connect(m_simpePlayback, &simpPlayback::selCurChannel, this, &PreviewVideoFrame::selCurChannel,
+            Qt::UniqueConnection);
+    m_simpePlayback->startSearch(this, channel, begin, end);
+    m_simpePlayback->setGeometry(1, 1, qMax(0, width() - 2), qMax(0, height() - 2));
+    m_simpePlayback->show();
+    if (auto *grid = qobject_cast<KvVideoScreen *>(m_grid))
+        grid->setFastPlayback(channel);
+}
 
 void PreviewVideoFrame::placeVideo()
 {
@@ -130,18 +178,24 @@ void PreviewVideoFrame::startCapture()
 {
     if (!m_video->isPlaying())
         return;
-    if (!KvPreviewEnv::hasRight(KvPreviewEnv::Capture, m_video->channel()))
+    if (!KvPreviewEnv::hasRight(KvPreviewEnv::Capture, m_video->channel())) {
         if (Model_MsgHelper *m = Msg())
             m->setMsg(LoadStringFromID(kMsgNoRight), false, 0, false, kMsgMs, true);
+        return;
+    }
+    m_video->capture();
 }
 
 void PreviewVideoFrame::startOrStopRecord()
 {
     if (!m_video->isPlaying())
         return;
-    if (!KvPreviewEnv::hasRight(KvPreviewEnv::Record, m_video->channel()))
+    if (!KvPreviewEnv::hasRight(KvPreviewEnv::Record, m_video->channel())) {
         if (Model_MsgHelper *m = Msg())
             m->setMsg(LoadStringFromID(kMsgNoRight), false, 0, false, kMsgMs, true);
+        return;
+    }
+    m_video->record();
 }
 
 void PreviewVideoFrame::openOrCloseSound(bool on) { m_video->setSound(on); }
@@ -160,12 +214,22 @@ void PreviewVideoFrame::switchDispalyScale(int scale)
     m_nDisplayScale = scale;
 }
 
-bool PreviewVideoFrame::isPlayback(bool) const { return false; }
+bool PreviewVideoFrame::isPlayback(bool ownCell) const
+{
+    if (!m_simpePlayback)
+        return false;
+    return m_simpePlayback->isPlaying(ownCell ? const_cast<PreviewVideoFrame *>(this) : nullptr);
+}
 
 QString PreviewVideoFrame::getLastPrevTime() const { return m_video ? m_video->lastPreviewTime() : QString(); }
 
 void PreviewVideoFrame::restorePreviewSlot()
 {
+    if (m_simpePlayback) {
+        m_simpePlayback->stopPlayback();
+        m_simpePlayback->hide();
+        m_bPlaybackSoundWasOn = false;
+    }
     if (auto *grid = qobject_cast<KvVideoScreen *>(m_grid))
         grid->setFastPlayback(nullptr);
     if (!m_channel)
@@ -188,6 +252,8 @@ void PreviewVideoFrame::selCurChannel()
 void PreviewVideoFrame::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
+    if (isPlayback(true))
+        m_simpePlayback->setGeometry(1, 1, qMax(0, width() - 2), qMax(0, height() - 2));
     placeVideo();
 }
 
@@ -261,4 +327,12 @@ void PreviewVideoFrame::dropEvent(QDropEvent *event)
     if (p.valid && source && source != this)
         emit switchVideoFrame(source, this);
     event->accept();
+}
+
+bool PreviewVideoFrame::isOpenPlaybackSound() const { return m_simpePlayback && m_simpePlayback->isSoundOn(); }
+
+void PreviewVideoFrame::setPlaybackSound()
+{
+    if (m_simpePlayback)
+        m_simpePlayback->controlSound();
 }

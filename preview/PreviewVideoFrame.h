@@ -2,10 +2,12 @@
 // One cell of a live view grid: owns its live window, binds channels to it,
 // starts and stops it with the cell's checks, and lets the operator drag
 // its picture onto another cell.
+#include <QDateTime>
 #include <QFrame>
 #include <QPoint>
 
 class PreviewVideo;
+class simpPlayback;
 class kvChannelData;
 
 class PreviewVideoFrame : public QFrame {
@@ -13,6 +15,8 @@ class PreviewVideoFrame : public QFrame {
 public:
     static constexpr int kMsgInPlayback = 2357;
     static constexpr int kMsgNoRight = 180;
+    static constexpr int kMsgNoPlaybackRight = 252;
+    static constexpr qint64 kInstantPlaybackMs = 600000;
 
     PreviewVideoFrame(QWidget *parent, bool unused);
     ~PreviewVideoFrame() override;
@@ -23,12 +27,16 @@ public:
     void stopPreview(bool forgetChannel, bool unused);
     void startCapture();
     void startOrStopRecord();
+    // Instant playback of the last ten minutes of the cell's channel.
+    void startPlayback();
+    static QDateTime playbackWindowEnd(const QString &lastPreviewTime, const QDateTime &now);
+    static simpPlayback *m_simpePlayback;
     void openOrCloseSound(bool on);
     void setVolume(int volume);
     void switchDispalyScale(int scale);
     bool isPlayback(bool ownCell) const;
-    bool isOpenPlaybackSound() const { return false; }
-    void setPlaybackSound() {}
+    bool isOpenPlaybackSound() const;
+    void setPlaybackSound();
     QString getLastPrevTime() const;
 
     PreviewVideo *video() const { return m_video; }

@@ -8,6 +8,10 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            /API/Login/Range reports the flags chosen by --password-enc,
            --first-login and --recover; --block refuses every login with
            login_failed_or_block and the attempts left and lock time.
+           Channel lights: /API/PreviewChannel/Floodlight2AudioAlarm/Get and
+           /Set keep one light state per channel; /API/Maintenance/
+           MobileDevInfo/Set switches the USB port; --answer success (the
+           default), failed or silent (no answer) for these.
 helper:    the P2P relay helper ("/StartP2P", "/EventCheck", "/StopP2P").
 directory: an ID directory answering "/queryinfo.php" (LAN and WAN address
            as given).
@@ -27,6 +31,8 @@ import threading
 
 ARGS = None
 LOG_LOCK = threading.Lock()
+LIGHTS = {}
+LIGHTS_LOCK = threading.Lock()
 SESSION_COOKIE = "session=5f2c1e9d"
 CSRF_TOKEN = "tok-81af"
 
@@ -190,11 +196,37 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if p == "/API/Event/Check":
             threading.Event().wait(0.2)
             return self.reply(200, json.dumps({"data": {"reader_id": 3, "sequence": 9, "lap_number": 1}}))
+        if p.startswith("/API/PreviewChannel/Floodlight2AudioAlarm/") or p == "/API/Maintenance/MobileDevInfo/Set":
+            return self.device_setting(p, body)
         if p == "/API/Login/Heartbeat":
             return self.reply(200, "{}")
         if p == "/API/Web/Logout":
             return self.reply(200, "{}")
         return self.reply(404, "")
+
+    def device_setting(self, p, body):
+        answer = opt("answer", "success")
+        if answer == "silent":
+            threading.Event().wait(30)
+            self.close_connection = True
+            return None
+        if answer == "failed":
+            return self.reply(200, json.dumps({"result": "failed"}))
+        try:
+            data = json.loads(body or "{}").get("data", {})
+        except ValueError:
+            return self.reply(400, json.dumps({"result": "failed"}))
+        channel = str(data.get("channel", "CH1"))
+        with LIGHTS_LOCK:
+            state = LIGHTS.setdefault(channel, {"channel": channel, "floodlight_switch": False,
+                                                "audioAlarm_switch": False, "redBlueLight_switch": False})
+            if p.endswith("/Set"):
+                for key in ("floodlight_switch", "audioAlarm_switch", "redBlueLight_switch", "floodlight_value",
+                            "audioAlarm_value"):
+                    if key in data:
+                        state[key] = data[key]
+            reply = dict(state)
+        return self.reply(200, json.dumps({"result": "success", "data": reply}))
 
     # --- P2P relay helper -------------------------------------------------
     def role_helper(self, method, body):
@@ -249,6 +281,8 @@ def main():
                          "set_recover_password_flag)")
     ap.add_argument("--block", default="",
                     help="count[:seconds]: refuse the login with login_failed_or_block, the attempts left and the lock time")
+    ap.add_argument("--answer", default="success", choices=["success", "failed", "silent"],
+                    help="answer of the light and USB settings")
     ARGS = ap.parse_args()
     srv = Server(("127.0.0.1", 0), Handler)
     if ARGS.cert:

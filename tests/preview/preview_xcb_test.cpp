@@ -5,6 +5,8 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvDevParamWrap.h"
+#include "KvAppSettings.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvPreview.h"
 #include "KvPreviewEnv.h"
 #include "KvTestSupport.h"
@@ -17,6 +19,7 @@
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
 #include "PreviewSimDevice.h"
+#include "VideoControlBarManager.h"
 #include "WrapperTestDevice.h"
 #include "devBase.h"
 #include "kvChannelData.h"
@@ -25,6 +28,11 @@
 #include "render/GlRendererFactory.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -267,3 +275,155 @@ TEST_F(LiveXcb, dropped_link_comes_back_and_video_loss_pauses_and_resumes)
 }
 
 } // namespace
+
+// ---- what a live window does, on the real stack ------------------------------------------
+
+namespace {
+// Runs a referee program and returns its standard output.
+QString referee(const QString &program, const QStringList &args, int *exitCode)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(kWaitMs);
+    *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+} // namespace
+
+TEST_F(LiveXcb, an_alarm_mark_is_drawn_into_the_picture)
+{
+    Model_ServiceLocator::createOverlayPictures();
+    media.set_live_pace_us(devsim::fixture_frame_interval_us);
+    media.script_live(frames, 1 << 20);
+    ASSERT_TRUE(loginDevice(1)) << device.status().joined();
+    auto g = oneWindowGrid(640, 480);
+    g->openChannel(channel(0));
+    PreviewVideo *v = g->windows()[0]->video();
+    QString seen;
+    ASSERT_TRUE(waitForQuadrants(v, &seen)) << seen.toStdString();
+    QWidget *view = v->videoWidget();
+    // The middle of the first mark's place: 32 pixels left of the right edge
+    // less 5, 5 pixels from the top; the green quadrant lies there.
+    const QPoint mark = view->mapToGlobal(QPoint(view->width() - 5 - 16, 5 + 16));
+    EXPECT_TRUE(pvscreen::near(pixel(mark.x(), mark.y()), pvscreen::kQuadrants[1]));
+    ASSERT_FALSE(v->pictureHandles().isEmpty());
+    v->setMultiAlarm(0, 1);
+    EXPECT_TRUE(kvtest::waitUntil([&] { return !pvscreen::near(pixel(mark.x(), mark.y()), pvscreen::kQuadrants[1]); },
+                                  kWaitMs));
+    // Away from the marks the picture is untouched.
+    EXPECT_TRUE(showsQuadrants(v, &seen)) << seen.toStdString();
+    v->setMultiAlarm(0, 0);
+    EXPECT_TRUE(kvtest::waitUntil([&] { return pvscreen::near(pixel(mark.x(), mark.y()), pvscreen::kQuadrants[1]); },
+                                  kWaitMs));
+    g->stopAllPreview();
+    settle();
+}
+
+TEST_F(LiveXcb, a_three_second_record_and_a_snapshot_are_readable_files)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    KvAppSettings *s = KvAppSettings::instance();
+    const QString savedVideo = s->file_video.defaultValue();
+    const QString savedPicture = s->file_picture.defaultValue();
+    s->file_video.setDefaultValue(dir.path() + QStringLiteral("/video"));
+    s->file_picture.setDefaultValue(dir.path() + QStringLiteral("/picture"));
+    media.set_live_pace_us(devsim::fixture_frame_interval_us);
+    media.script_live(frames, 1 << 20);
+    ASSERT_TRUE(loginDevice(1)) << device.status().joined();
+    auto g = oneWindowGrid(640, 480);
+    g->openChannel(channel(0));
+    PreviewVideo *v = g->windows()[0]->video();
+    QString seen;
+    ASSERT_TRUE(waitForQuadrants(v, &seen)) << seen.toStdString();
+
+    const QString picture = v->capture();
+    ASSERT_FALSE(picture.isEmpty());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return QFileInfo(picture).size() > 0; }, kWaitMs)) << picture.toStdString();
+    int rc = -1;
+    const QString size = referee(QStringLiteral("/usr/bin/python3"),
+                                 {QStringLiteral("-c"),
+                                  QStringLiteral("import sys;from PIL import Image;im=Image.open(sys.argv[1]);im.load();"
+                                                 "print('%dx%d'%im.size)"),
+                                  picture},
+                                 &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(size, QStringLiteral("320x240"));
+
+    v->record();
+    ASSERT_TRUE(v->isRecording());
+    // The record's length is what is checked: three seconds of stream.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    v->record();
+    ASSERT_FALSE(v->isRecording());
+    const QString file = v->recordFile();
+    const QString duration =
+        referee(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), file},
+                &rc);
+    EXPECT_EQ(rc, 0) << file.toStdString();
+    EXPECT_GE(duration.toDouble(), 2.0) << duration.toStdString();
+    EXPECT_LE(duration.toDouble(), 4.0) << duration.toStdString();
+    g->stopAllPreview();
+    settle();
+    s->file_video.setDefaultValue(savedVideo);
+    s->file_picture.setDefaultValue(savedPicture);
+}
+
+TEST_F(LiveXcb, control_bar_shows_on_a_playing_window)
+{
+    media.set_live_pace_us(devsim::fixture_frame_interval_us);
+    media.script_live(frames, 1 << 20);
+    ASSERT_TRUE(loginDevice(1)) << device.status().joined();
+    auto g = oneWindowGrid(640, 480);
+    g->openChannel(channel(0));
+    PreviewVideoFrame *f = g->windows()[0];
+    QString seen;
+    ASSERT_TRUE(waitForQuadrants(f->video(), &seen)) << seen.toStdString();
+    QCursor::setPos(f->mapToGlobal(f->rect().center()));
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(f, &enter);
+    VideoControlBarManager *m = g->controlBar();
+    ASSERT_TRUE(m->isControlBarVisible());
+    m->updateControlBar();
+    m->bar()->grab().save(kvtest::pictureDir() + "/preview_controlbar_live.png");
+    EXPECT_TRUE(m->buttonByName("capture")->isVisibleTo(m->bar()));
+    EXPECT_TRUE(m->buttonByName("record")->isVisibleTo(m->bar()));
+    // The bar sits over the bottom of the picture and the picture goes on.
+    EXPECT_TRUE(showsQuadrants(f->video(), &seen)) << seen.toStdString();
+    g->stopAllPreview();
+    settle();
+}
+
+TEST_F(LiveXcb, window_talk_opens_a_talk_link_and_closes_it)
+{
+    media.set_live_pace_us(devsim::fixture_frame_interval_us);
+    media.script_live(frames, 1 << 20);
+    media.script_talk({});
+    ASSERT_TRUE(loginDevice(1)) << device.status().joined();
+    auto g = oneWindowGrid(640, 480);
+    g->openChannel(channel(0));
+    PreviewVideo *v = g->windows()[0]->video();
+    QString seen;
+    ASSERT_TRUE(waitForQuadrants(v, &seen)) << seen.toStdString();
+    v->openTalk(false);
+    ASSERT_TRUE(v->isTalkOpen());
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 1);
+    auto talkOpens = [&] {
+        int n = 0;
+        for (const auto &m : device.sim().received())
+            n += (m.head.main >= 141 && m.head.main <= 145) ? 1 : 0;
+        return n;
+    };
+    EXPECT_TRUE(kvtest::waitUntil([&] { return talkOpens() >= 1; }, kWaitMs));
+    v->openTalk(false);
+    EXPECT_FALSE(v->isTalkOpen());
+    EXPECT_EQ(v->talkHandle(), nullptr);
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+    g->stopAllPreview();
+    settle();
+}

@@ -1,0 +1,540 @@
+#include "simpPlayback.h"
+
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "KvAlarmConfigBtn.h"
+#include "KvAppSettings.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvCustomEvent.h"
+#include "KvPreviewCommon.h"
+#include "Model_MsgHelper.h"
+#include "PreviewVideo.h"
+#include "ResFun.h"
+#include "devBase.h"
+#include "kvChannelData.h"
+#include "kvTreeEnv.h"
+
+#include <QDebug>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace {
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+constexpr double kAllRecordTypes = 4294967295.0;
+constexpr int kPlayIcon = 24;
+constexpr int kMsgPauseTip = 175;
+constexpr int kMsgPlayTip = 190;
+constexpr int kMsgSoundTip = 253;
+constexpr int kMsgReturnTip = 219;
+constexpr int kPlayerReset = 2;
+
+void loadIcon(KvClientSvgPushBtn *b, const char *name)
+{
+    b->LoadImagePath(ResFun::GetPngResUrlByName(QLatin1String(name)), QString(), 4, 2);
+}
+
+void message(int id)
+{
+    if (Model_MsgHelper *m = Msg())
+        m->setMsg(LoadStringFromID(id), false, 0, false, kvpv::kMsgMs, true);
+}
+} // namespace
+
+// ---- span arithmetic ---------------------------------------------------------------------
+
+namespace kvspans {
+
+qint64 clipToWindow(QList<RecordSpan> &spans, const QDateTime &begin, const QDateTime &end)
+{
+    qint64 total = 0;
+    for (RecordSpan &s : spans) {
+        if (!(begin < s.end && s.begin < end))
+            continue;
+        if (s.begin < begin)
+            s.begin = begin;
+        if (s.end > end)
+            s.end = end;
+        s.inWindow = 1;
+        s.seconds = s.begin.secsTo(s.end);
+        total += s.seconds;
+    }
+    return total;
+}
+
+int sliderValue(const QList<RecordSpan> &spans, qint64 totalSeconds, const QDateTime &time)
+{
+    if (totalSeconds <= 0)
+        return 0;
+    qint64 sum = 0;
+    for (const RecordSpan &s : spans) {
+        if (!s.inWindow)
+            continue;
+        if (s.begin <= time && time <= s.end) {
+            sum += s.begin.secsTo(time);
+            break;
+        }
+        sum += s.seconds;
+    }
+    const int value = int(double(sum) / double(totalSeconds) * 100.0);
+    return value < 2 ? 1 : value;
+}
+
+QDateTime seekTarget(const QList<RecordSpan> &spans, qint64 totalSeconds, int percent)
+{
+    qint64 offset = qint64(double(totalSeconds) * (percent / 100.0));
+    for (const RecordSpan &s : spans) {
+        if (!s.inWindow)
+            continue;
+        if (offset < s.seconds)
+            return s.begin.addSecs(offset);
+        offset -= s.seconds;
+    }
+    return QDateTime();
+}
+
+} // namespace kvspans
+
+// ---- the widget --------------------------------------------------------------------------
+
+namespace {
+std::function<QTime()> &clockSource()
+{
+    static std::function<QTime()> source;
+    return source;
+}
+} // namespace
+
+void simpPlayback::setClock(std::function<QTime()> source) { clockSource() = std::move(source); }
+
+QTime simpPlayback::now() { return clockSource() ? clockSource()() : QTime::currentTime(); }
+
+simpPlayback::simpPlayback(QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Form"));
+    auto *grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    m_pStack = new QStackedWidget(this);
+    m_pStack->setObjectName(QStringLiteral("stackedWidget"));
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("page"));
+    auto *pageGrid = new QGridLayout(page);
+    m_pLoading = new QLabel(page);
+    m_pLoading->setObjectName(QStringLiteral("lab_loading"));
+    m_pLoading->setAlignment(Qt::AlignCenter);
+    pageGrid->addWidget(m_pLoading);
+    m_pVideo = new VideoScreen(nullptr);
+    m_pVideo->setObjectName(QStringLiteral("widget"));
+    m_pStack->addWidget(page);
+    m_pStack->addWidget(m_pVideo);
+    m_pStack->setCurrentIndex(1);
+    m_pControlBar = new QWidget(this);
+    m_pControlBar->setObjectName(QStringLiteral("m_ControlBar"));
+    auto *outer = new QHBoxLayout(m_pControlBar);
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    const QMargins d = row->contentsMargins();
+    row->setContentsMargins(d.left(), d.top(), d.right(), 0);
+    outer->addLayout(row);
+    m_pBtnPlay = new KvClientSvgPushBtn(m_pControlBar);
+    m_pBtnPlay->setObjectName(QStringLiteral("btn_play"));
+    m_pBtnVoice = new KvClientSvgPushBtn(m_pControlBar);
+    m_pBtnVoice->setObjectName(QStringLiteral("btn_play_voice"));
+    m_pSlider = new kvSlider(m_pControlBar);
+    m_pSlider->setObjectName(QStringLiteral("videoSlider"));
+    m_pSlider->setOrientation(Qt::Horizontal);
+    m_pBtnReturn = new KvClientSvgPushBtn(m_pControlBar);
+    m_pBtnReturn->setObjectName(QStringLiteral("btn_play_return"));
+    row->addWidget(m_pBtnPlay);
+    row->addWidget(m_pBtnVoice);
+    row->addWidget(m_pSlider, 10);
+    row->addWidget(m_pBtnReturn);
+    grid->addWidget(m_pStack, 0, 0);
+    grid->addWidget(m_pControlBar, 1, 0);
+
+    m_timer = new QTimer(this);
+    m_pSlider->setRange(0, 100);
+    m_pSlider->setDisableWheel(true);
+    struct Btn {
+        KvClientSvgPushBtn *b;
+        int tip;
+        const char *icon;
+    };
+    for (const Btn &x : {Btn{m_pBtnPlay, kMsgPauseTip, "playback/Controlbar_pause"},
+                         Btn{m_pBtnVoice, kMsgSoundTip, "playback/Controlbar_mute"},
+                         Btn{m_pBtnReturn, kMsgReturnTip, "emap/back"}}) {
+        x.b->setToolTip(LoadStringFromID(x.tip));
+        x.b->setIconSize(QSize(kPlayIcon, kPlayIcon));
+        x.b->setFixedSize(kPlayIcon, kPlayIcon);
+        x.b->setObjectName(QStringLiteral("previewCtrBtn"));
+        x.b->setCheckable(true);
+        loadIcon(x.b, x.icon);
+    }
+    m_pMovie = new QMovie(ResFun::GetGifResUrlByName(QStringLiteral("common/CustomDialog/loading"), true), QByteArray(),
+                          this);
+    m_pLoading->setMovie(m_pMovie);
+    if (KvAppSettings::instance()->isQuarn) {
+        m_pControlBar->setStyleSheet(QStringLiteral(".QWidget{background: #3E5364;}"));
+        loadIcon(m_pBtnReturn, "preview/action_back");
+    }
+    connect(m_pBtnPlay, &QPushButton::clicked, this, &simpPlayback::playback);
+    connect(m_pBtnVoice, &QPushButton::clicked, this, &simpPlayback::OpenSoundOn);
+    connect(m_pBtnReturn, &QPushButton::clicked, this, &simpPlayback::restorePreviewSig);
+    connect(m_timer, &QTimer::timeout, this, &simpPlayback::OnTimer);
+    connect(m_pSlider, &kvSlider::sliderClickSig, this, &simpPlayback::Onclicked);
+    connect(m_pSlider, &QSlider::sliderReleased, this, &simpPlayback::videoSliderReleased);
+    connect(m_pSlider, &QSlider::sliderMoved, this, [this](int pos) {
+        m_sliderRange = pos;
+        if (m_timer->isActive())
+            m_timer->stop();
+    });
+    connect(this, &simpPlayback::sendsimpvideomsg, this, &simpPlayback::recvsimpvideomsg, Qt::UniqueConnection);
+}
+
+simpPlayback::~simpPlayback()
+{
+    stopSearch();
+    stopPlayback();
+}
+
+
+devBase *simpPlayback::conn() const
+{
+    DeviceIteminfo *d = m_channel ? m_channel->getDevice() : nullptr;
+    return d ? d->m_conn : nullptr;
+}
+
+QString simpPlayback::windowText(const QDateTime &t) const { return t.toString(kTimeFormat); }
+
+void simpPlayback::startSearch(QFrame *frame, kvChannelData *channel, QDateTime begin, QDateTime end)
+{
+    m_channel = channel;
+    m_pFrame = frame;
+    m_begin = begin;
+    m_end = end;
+    m_nTotalSeconds = 0;
+    m_sliderRange = 0;
+    m_bActive = true;
+    m_spans.clear();
+    devBase *c = conn();
+    if (!c)
+        return;
+    DeviceIteminfo *d = channel->getDevice();
+    QJsonObject json{{QStringLiteral("channel"), double(channel->getNO())},
+                     {QStringLiteral("record type"), kAllRecordTypes},
+                     {QStringLiteral("record type ex"), QJsonArray{kAllRecordTypes}},
+                     {QStringLiteral("stream type"), QStringLiteral("main stream")},
+                     {QStringLiteral("begin time"), windowText(begin)},
+                     {QStringLiteral("end time"), windowText(end)}};
+    if (kvTreeEnv::instance()->realProtocol(d) != kvTreeEnv::kMediaPortProtocol) {
+        json.insert(QStringLiteral("fusion type"), 1);
+        json.insert(QStringLiteral("record type arr"), QJsonArray{QStringLiteral("all")});
+    }
+    const QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Compact);
+    _Record_Params_ p;
+    p.receiver = this;
+    p.user = this;
+    p.json = text.constData();
+    m_searchHandle = c->searchRecordByDay(p);
+    qInfo() << "playback search:" << text;
+    if (!m_searchHandle)
+        return;
+    hideCtrls(false);
+    m_searchStart = now();
+    m_pSlider->setValue(0);
+    m_pStack->setCurrentIndex(0);
+    m_pMovie->start();
+    m_timer->start(kSearchTickMs);
+}
+
+void simpPlayback::stopSearch()
+{
+    if (m_searchHandle)
+        if (devBase *c = conn())
+            c->stopRecordSearch(m_searchHandle);
+    m_searchHandle = nullptr;
+}
+
+void simpPlayback::showPlayingPage()
+{
+    m_timer->stop();
+    m_timer->setInterval(kPlayTickMs);
+    m_pMovie->stop();
+    m_pStack->setCurrentIndex(1);
+}
+
+void simpPlayback::startPlayback()
+{
+    devBase *c = conn();
+    if (!m_channel || m_spans.isEmpty() || !c)
+        return;
+    // One play session at a time: an open one is closed before a new one.
+    if (m_playID) {
+        c->stopRemotePlay(m_playID);
+        m_playID = nullptr;
+    }
+    m_nTotalSeconds = kvspans::clipToWindow(m_spans, m_begin, m_end);
+    const KvAppSettings *s = KvAppSettings::instance();
+    const QJsonObject json{{QStringLiteral("channel"), double(m_channel->getNO())},
+                           {QStringLiteral("record type"), kAllRecordTypes},
+                           {QStringLiteral("record type ex"), QJsonArray{kAllRecordTypes}},
+                           {QStringLiteral("stream type"), QStringLiteral("main stream")},
+                           {QStringLiteral("begin time"), windowText(m_begin)},
+                           {QStringLiteral("end time"), windowText(m_end)},
+                           {QStringLiteral("sync play"), false},
+                           {QStringLiteral("strategy"), s->isDenvar ? 1 : 0}};
+    const QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Compact);
+    _Stream_Params_ p;
+    p.receiver = this;
+    p.user = this;
+    p.json = text.constData();
+    p.window = reinterpret_cast<void *>(m_pVideo->winId());
+    m_playID = c->startRemotePlay(p);
+    if (!m_playID)
+        return;
+    m_bPortrait = false;
+    hideCtrls(true);
+    m_nPlayState = kStatePlaying;
+    setPlayIcon(true);
+    m_timer->start(kPlayTickMs);
+    qInfo() << "start playback m_playID:" << m_playID;
+}
+
+void simpPlayback::stopPlayback()
+{
+    if (m_playID) {
+        if (devBase *c = conn())
+            c->stopRemotePlay(m_playID);
+        m_playID = nullptr;
+        m_channel = nullptr;
+    }
+    m_timer->stop();
+    m_bActive = false;
+    m_nPlayState = kStateStopped;
+    setPlayIcon(false);
+    m_pSlider->setValue(0);
+}
+
+void simpPlayback::setPlayIcon(bool playing)
+{
+    m_pBtnPlay->setToolTip(LoadStringFromID(playing ? kMsgPauseTip : kMsgPlayTip));
+    loadIcon(m_pBtnPlay, playing ? "playback/Controlbar_pause" : "playback/Controlbar_play");
+}
+
+bool simpPlayback::isPlaying(QFrame *frame) const { return m_bActive && (!frame || frame == m_pFrame); }
+
+bool simpPlayback::chnisPlaying(kvChannelData *channel) const { return m_bActive && channel == m_channel; }
+
+void simpPlayback::controlSound() { OpenSoundOn(); }
+
+void simpPlayback::setPlayMode(const QString &mode)
+{
+    devBase *c = conn();
+    if (!m_playID || !c)
+        return;
+    const QJsonObject json{{QStringLiteral("operation type"), mode}};
+    c->setPlayMode(m_playID, QJsonDocument(json).toJson(QJsonDocument::Compact).constData());
+}
+
+void simpPlayback::ChangeScale(int kind)
+{
+    devBase *c = conn();
+    if (!m_playID || !c)
+        return;
+    static const char *const kTexts[] = {"full window", "picture proportion", "4:3 proportion", "16:9 proportion"};
+    const QString text = (kind >= 0 && kind < 4) ? QString::fromLatin1(kTexts[kind]) : QString();
+    const QJsonObject json{{QStringLiteral("proportion"), text}};
+    c->switchDispalyScale(m_playID, QJsonDocument(json).toJson(QJsonDocument::Compact).constData());
+}
+
+void simpPlayback::DisplayScale(int kind) { ChangeScale(m_bPortrait ? 1 : kind); }
+
+void simpPlayback::hideCtrls(bool visible)
+{
+    m_pBtnPlay->setVisible(visible);
+    m_pSlider->setVisible(visible);
+    m_pBtnVoice->setVisible(visible);
+}
+
+void simpPlayback::searchEnded()
+{
+    showPlayingPage();
+    startPlayback();
+}
+
+void simpPlayback::customEvent(QEvent *event)
+{
+    const int type = int(event->type());
+    if (type != kvevent::RecordSearchByDay && type != kvevent::RemotePlaybackStatus)
+        return;
+    auto *e = static_cast<QDevDataEvent *>(event);
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(e->data ? e->data : ""));
+    const QJsonObject o = doc.object();
+    if (type == kvevent::RecordSearchByDay) {
+        if (o.isEmpty()) {
+            stopSearch();
+            if (m_searchStart.secsTo(now()) > kSearchEndWaitSec)
+                searchEnded();
+            return;
+        }
+        if (o.value(QStringLiteral("status")).toString() == QLatin1String("no authority")) {
+            if (Model_MsgHelper *m = Msg())
+                m->setMsg(LoadStringFromID(kMsgNoRight), kvpv::kMsgMs);
+            return;
+        }
+        // "rsp" names a record of the search session's own table; the session
+        // frees it, this widget never does.
+        const QStringList parts = o.value(QStringLiteral("time")).toString().split(QStringLiteral(" - "));
+        if (parts.size() != 2)
+            return;
+        RecordSpan span;
+        span.begin = QDateTime::fromString(parts[0], kTimeFormat);
+        span.end = QDateTime::fromString(parts[1], kTimeFormat);
+        if (!span.begin.isValid() || !span.end.isValid())
+            return;
+        m_spans.append(span);
+        return;
+    }
+    const QString status = o.value(QStringLiteral("status")).toString();
+    if (status.contains(QLatin1String("frame_info"))) {
+        const QJsonObject info =
+            QJsonDocument::fromJson(status.toUtf8()).object().value(QStringLiteral("frame_info")).toObject();
+        if (!info.isEmpty() && info.value(QStringLiteral("width")).toInt() < info.value(QStringLiteral("height")).toInt()) {
+            m_bPortrait = true;
+            ChangeScale(1);
+        }
+    }
+    if (status == QLatin1String("record no data") || status == QLatin1String("file play end")) {
+        stopPlayback();
+        emit restorePreviewSig();
+    } else if (status == QLatin1String("device playback")) {
+        message(kMsgDevicePlayback);
+    }
+}
+
+void simpPlayback::OnTimer()
+{
+    if (m_playID) {
+        char buf[64] = {};
+        if (devBase *c = conn())
+            if (c->getRemotePlayTime(m_playID, buf, int(sizeof buf)) >= 0)
+                updatePlaySlider(QString::fromLatin1(buf));
+        return;
+    }
+    if (!m_spans.isEmpty()) {
+        searchEnded();
+        return;
+    }
+    if (m_searchStart.secsTo(now()) > kSearchGiveUpSec) {
+        m_timer->stop();
+        m_pMovie->stop();
+        m_pStack->setCurrentIndex(1);
+        stopSearch();
+        emit restorePreviewSig();
+        message(kMsgNoRecord);
+    }
+}
+
+void simpPlayback::updatePlaySlider(const QString &time)
+{
+    const QDateTime t = QDateTime::fromString(time, kTimeFormat);
+    m_pSlider->setValue(kvspans::sliderValue(m_spans, m_nTotalSeconds, t));
+}
+
+void simpPlayback::Onclicked(int pos)
+{
+    m_timer->stop();
+    m_sliderRange = pos;
+    videoSliderReleased();
+}
+
+void simpPlayback::videoSliderReleased()
+{
+    if (!m_spans.isEmpty()) {
+        const QDateTime target = kvspans::seekTarget(m_spans, m_nTotalSeconds, m_sliderRange);
+        if (target.isValid())
+            reposPlayback(target.toString(kTimeFormat));
+    }
+    if (!m_timer->isActive())
+        m_timer->start();
+}
+
+void simpPlayback::reposPlayback(const QString &time)
+{
+    devBase *c = conn();
+    if (!m_playID || !c)
+        return;
+    const QJsonObject json{{QStringLiteral("curDateTime"), time}};
+    c->switchRemotePlayTime(m_playID, QJsonDocument(json).toJson(QJsonDocument::Compact).constData());
+}
+
+void simpPlayback::playback()
+{
+    if (m_nPlayState == kStateStopped) {
+        startPlayback();
+        setPlayIcon(true);
+    } else if (m_nPlayState == kStatePaused) {
+        setPlayMode(QStringLiteral("normal"));
+        m_nPlayState = kStatePlaying;
+        setPlayIcon(true);
+    } else {
+        setPlayMode(QStringLiteral("pause"));
+        m_nPlayState = kStatePaused;
+        setPlayIcon(false);
+    }
+}
+
+void simpPlayback::OpenSoundOn()
+{
+    if (devBase *c = conn())
+        if (m_playID)
+            c->soundControl(m_playID, m_bSound ? 0 : 1);
+    loadIcon(m_pBtnVoice, m_bSound ? "playback/Controlbar_mute" : "playback/Controlbar_volume");
+    m_bSound = !m_bSound;
+    emit selCurChannel();
+}
+
+void simpPlayback::videoLostForVideoScreen(bool lost)
+{
+    if (lost) {
+        if (m_bActive)
+            playback();
+    } else {
+        startPlayback();
+    }
+}
+
+void simpPlayback::stopPlayStream(quint64 devID, qint32 chNo)
+{
+    DeviceIteminfo *d = m_channel ? m_channel->getDevice() : nullptr;
+    if (d && d->deviceId() == devID && (chNo == -1 || quint64(chNo) == m_channel->getNO()))
+        stopPlayback();
+}
+
+void simpPlayback::recvsimpvideomsg(unsigned char msg)
+{
+    if (msg != kPlayerReset || !m_playID)
+        return;
+    if (devBase *c = conn())
+        qInfo() << "simpPlayback playreset res:" << c->playreset(m_playID, nullptr);
+}
+
+void simpPlayback::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pControlBar->geometry().contains(event->pos()))
+        event->accept();
+    else
+        event->ignore();
+}

@@ -1,0 +1,634 @@
+// The live control bar: how many buttons a bar holds and what goes into its
+// overflow menu, which buttons a window offers (as a table of cases), and
+// the bar following the pointer over the windows of a live page with the
+// actions of its buttons.
+#include "PreviewFixture.h"
+
+#include "KvClientSvgPushBtn.h"
+#include "KvDialogRunner.h"
+#include "KvPreview.h"
+#include "KvPreviewStandIns.h"
+#include "KvVideoScreen.h"
+#include "PreviewVideo.h"
+#include "PreviewVideoFrame.h"
+#include "VideoControlBarManager.h"
+#include "Widget_Video_Controlbar.h"
+#include "previewTalkWidget.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+
+#include <QCursor>
+#include <QToolButton>
+#include "KvCustomEvent.h"
+
+using namespace pvtest;
+
+namespace {
+
+// ---- bar capacity and overflow ----------------------------------------------------------
+
+struct BarCase {
+    const char *name;
+    int width;
+    int buttons;
+    int hidden;     // the first `hidden` buttons are hidden by the owner
+    int inRow;
+    int inMenu;
+    bool menuButton;
+};
+
+class BarCapacity : public ::testing::TestWithParam<BarCase> {};
+
+TEST_P(BarCapacity, places_what_fits_and_puts_the_rest_into_the_menu)
+{
+    const BarCase c = GetParam();
+    QWidget host;
+    QList<KvClientSvgPushBtn *> buttons;
+    for (int i = 0; i < c.buttons; ++i)
+        buttons << new KvClientSvgPushBtn;
+    Widget_Video_Controlbar bar(&host, buttons, true);
+    bar.setFixedWidth(c.width);
+    QObject::connect(&bar, &Widget_Video_Controlbar::updateBtnStatus, [&] {
+        for (int i = 0; i < buttons.size(); ++i)
+            buttons[i]->setVisible(i >= c.hidden);
+    });
+    bar.RefreshControlBtn();
+    const QList<KvClientSvgPushBtn *> row = bar.rowButtons();
+    EXPECT_EQ(row.size(), c.inRow);
+    EXPECT_EQ(bar.menu()->firstList().size() * (c.menuButton ? 1 : 0), c.inMenu);
+    EXPECT_EQ(!bar.menuButton()->isHidden(), c.menuButton);
+    // The row keeps the list order and the menu holds the last visible ones.
+    for (int i = 0; i < row.size(); ++i)
+        EXPECT_EQ(row[i], buttons[c.hidden + i]);
+    if (c.menuButton) {
+        EXPECT_EQ(bar.menu()->firstList().last(), buttons.last());
+        EXPECT_EQ(bar.menu()->height(), Widget_Video_Controlbar_Menu::kRowHeight);
+        for (KvClientSvgPushBtn *b : bar.menu()->firstList())
+            EXPECT_FALSE(row.contains(b));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BarCapacity,
+    ::testing::Values(BarCase{"ten_fit_in_286", 286, 10, 0, 10, 0, false},
+                      BarCase{"eleven_in_286_keep_a_place_for_the_menu", 286, 11, 0, 9, 2, true},
+                      BarCase{"narrower_than_34_holds_nothing", 33, 3, 0, 0, 3, true},
+                      BarCase{"hidden_buttons_are_neither_in_row_nor_menu", 286, 11, 2, 9, 0, false},
+                      BarCase{"no_visible_button_no_menu_button", 286, 4, 4, 0, 0, false},
+                      BarCase{"exactly_capacity_no_menu", 34, 1, 0, 1, 0, false}),
+    [](const ::testing::TestParamInfo<BarCase> &i) { return std::string(i.param.name); });
+
+TEST(BarCapacityFormula, follows_width_minus_six_over_twenty_eight)
+{
+    EXPECT_EQ(Widget_Video_Controlbar::capacity(286), 10);
+    EXPECT_EQ(Widget_Video_Controlbar::capacity(33), 0);
+    EXPECT_EQ(Widget_Video_Controlbar::capacity(34), 1);
+    EXPECT_EQ(Widget_Video_Controlbar::capacity(313), 10);
+    EXPECT_EQ(Widget_Video_Controlbar::capacity(314), 11);
+}
+
+// ---- which buttons a window offers ------------------------------------------------------
+
+ControlBarInputs ownRecorder()
+{
+    ControlBarInputs in;
+    in.hasChannel = in.hasVideo = in.hasDevice = true;
+    in.rightCapture = in.rightRecord = in.rightPtz = in.rightPlayback = true;
+    in.mediaProtocol = true;
+    in.supportAudio = in.supportChannelTalk = in.supportDevTalk = true;
+    in.supportZoom = true;
+    return in;
+}
+
+struct DecisionCase {
+    const char *name;
+    std::function<void(ControlBarInputs &)> given;
+    std::function<void(const ControlBarButtons &)> expect;
+};
+
+class ButtonDecision : public ::testing::TestWithParam<DecisionCase> {};
+
+TEST_P(ButtonDecision, decides_the_buttons)
+{
+    ControlBarInputs in = ownRecorder();
+    GetParam().given(in);
+    GetParam().expect(decideControlBarButtons(in));
+}
+
+const auto on = std::optional<bool>(true);
+const auto off = std::optional<bool>(false);
+const auto unset = std::optional<bool>();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ButtonDecision,
+    ::testing::Values(
+        DecisionCase{"no_channel_changes_nothing", [](ControlBarInputs &i) { i.hasChannel = false; },
+                     [](const ControlBarButtons &b) {
+                         EXPECT_EQ(b.capture.shown, unset);
+                         EXPECT_EQ(b.talk.shown, unset);
+                     }},
+        DecisionCase{"without_capture_right_capture_is_hidden_and_disabled",
+                     [](ControlBarInputs &i) { i.rightCapture = false; },
+                     [](const ControlBarButtons &b) {
+                         EXPECT_EQ(b.capture.shown, off);
+                         EXPECT_EQ(b.capture.enabled, off);
+                         EXPECT_EQ(b.record.shown, on);
+                     }},
+        DecisionCase{"without_device_only_capture_and_record_are_decided",
+                     [](ControlBarInputs &i) { i.hasDevice = false; },
+                     [](const ControlBarButtons &b) {
+                         EXPECT_EQ(b.capture.shown, on);
+                         EXPECT_EQ(b.ptz.shown, unset);
+                         EXPECT_EQ(b.playback.shown, unset);
+                     }},
+        DecisionCase{"own_device_without_ptz_ability_has_no_ptz", [](ControlBarInputs &) {},
+                     [](const ControlBarButtons &b) { EXPECT_EQ(b.ptz.shown, off); }},
+        DecisionCase{"onvif_camera_always_offers_ptz", [](ControlBarInputs &i) { i.vendor = 3; },
+                     [](const ControlBarButtons &b) { EXPECT_EQ(b.ptz.shown, on); }},
+        DecisionCase{"ptz_without_right_is_shown_disabled",
+                     [](ControlBarInputs &i) { i.chnSupportPtz = true; i.rightPtz = false; },
+                     [](const ControlBarButtons &b) {
+                         EXPECT_EQ(b.ptz.shown, on);
+                         EXPECT_EQ(b.ptz.enabled, off);
+                     }},
+        DecisionCase{"mirad_listed_model_never_offers_ptz",
+                     [](ControlBarInputs &i) { i.chnSupportPtz = true; i.mirad = true; i.miradNoPtzModel = true; },
+                     [](const ControlBarButtons &b) { EXPECT_EQ(b.ptz.shown, off); }},
+        DecisionCase{"idle_talk_buttons_are_enabled_and_unchecked", [](ControlBarInputs &) {},
+                     [](const ControlBarButtons &b) {
+                         EXPECT_EQ(b.talk.shown, on);
+                         EXPECT_EQ(b.talk.enabled, on);
+                         EXPECT_EQ(b.talk.checked, off);
+                         EXPECT_EQ(b.devTalk.shown, on);
+                         EXPECT_EQ(b.speakerTalk.shown, off);
+                     }},
+        DecisionCase{"talk_open_elsewhere_disables_this_windows_talk",
+                     [](ControlBarInputs &i) { i.anyTalkOpen = true; },
+                     [](const ControlBarButtons &b) {
+                         EXPECT_EQ(b.talk.shown, on);
+                         EXPECT_EQ(b.talk.enabled, off);
+                         EXPECT_EQ(b.devTalk.enabled, off);
+                     }},
+        DecisionCase{"own_open_talk_stays_enabled_and_checked",
+                     [](ControlBarInputs &i) { i.anyTalkOpen = true; i.talkOpen = true; },
+                     [](const ControlBarButtons &b) {
+                         EXPECT_EQ(b.talk.enabled, on);
+                         EXPECT_EQ(b.talk.checked, on);
+                         EXPECT_EQ(b.devTalk.enabled, off);
+                     }},
+        DecisionCase{"online_ip_speaker_replaces_the_talk_button",
+                     [](ControlBarInputs &i) { i.ipSpeakerFeature = true; i.speakerOnline = true; },
+                     [](const ControlBarButtons &b) {
+                         EXPECT_EQ(b.speakerTalk.shown, on);
+                         EXPECT_EQ(b.talk.shown, off);
+                     }},
+        DecisionCase{"tolva_has_no_device_talk", [](ControlBarInputs &i) { i.tolva = true; },
+                     [](const ControlBarButtons &b) { EXPECT_EQ(b.devTalk.shown, off); }},
+        DecisionCase{"wireless_device_has_no_talk", [](ControlBarInputs &i) { i.wireless = true; },
+                     [](const ControlBarButtons &b) {
+                         EXPECT_EQ(b.talk.shown, off);
+                         EXPECT_EQ(b.devTalk.shown, off);
+                     }},
+        DecisionCase{"account_login_offers_instant_playback", [](ControlBarInputs &) {},
+                     [](const ControlBarButtons &b) { EXPECT_EQ(b.playback.shown, on); }},
+        DecisionCase{"direct_device_login_offers_neither_playback_nor_tag",
+                     [](ControlBarInputs &i) { i.loginType = 1; i.mediaProtocol = false; i.supportRecordTag = true; },
+                     [](const ControlBarButtons &b) {
+                         EXPECT_EQ(b.playback.shown, off);
+                         EXPECT_EQ(b.customTag.shown, off);
+                     }},
+        DecisionCase{"playback_elsewhere_in_the_grid_hides_playback",
+                     [](ControlBarInputs &i) { i.playbackAnywhere = true; },
+                     [](const ControlBarButtons &b) { EXPECT_EQ(b.playback.enabled, off); }},
+        DecisionCase{"onvif_and_zero_channel_have_no_playback",
+                     [](ControlBarInputs &i) { i.rawFactoryType = 3; },
+                     [](const ControlBarButtons &b) { EXPECT_EQ(b.playback.shown, off); }},
+        DecisionCase{"zero_channel_has_no_playback", [](ControlBarInputs &i) { i.zeroChannel = true; },
+                     [](const ControlBarButtons &b) { EXPECT_EQ(b.playback.shown, off); }},
+        DecisionCase{"custom_tag_needs_a_device_not_on_the_media_protocol",
+                     [](ControlBarInputs &i) { i.supportRecordTag = true; },
+                     [](const ControlBarButtons &b) { EXPECT_EQ(b.customTag.shown, off); }},
+        DecisionCase{"custom_tag_over_http_with_tag_ability",
+                     [](ControlBarInputs &i) { i.supportRecordTag = true; i.mediaProtocol = false; },
+                     [](const ControlBarButtons &b) { EXPECT_EQ(b.customTag.shown, on); }},
+        DecisionCase{"zoom_follows_the_window", [](ControlBarInputs &i) { i.zoomOn = true; },
+                     [](const ControlBarButtons &b) {
+                         EXPECT_EQ(b.zoom.shown, on);
+                         EXPECT_EQ(b.zoom.checked, on);
+                     }},
+        DecisionCase{"recording_window_shows_the_recording_image", [](ControlBarInputs &i) { i.recording = true; },
+                     [](const ControlBarButtons &b) { EXPECT_EQ(b.recordingImage, on); }},
+        DecisionCase{"fisheye_only_with_the_ability", [](ControlBarInputs &i) { i.supportFisheye = true; },
+                     [](const ControlBarButtons &b) {
+                         EXPECT_EQ(b.fisheye.shown, on);
+                         EXPECT_EQ(b.fisheye.enabled, on);
+                     }}),
+    [](const ::testing::TestParamInfo<DecisionCase> &i) { return std::string(i.param.name); });
+
+// ---- the bar on a live page -------------------------------------------------------------
+
+class LiveBar : public Preview {
+protected:
+    void TearDown() override
+    {
+        kvwidgets::setDialogRunner(nullptr);
+        PreviewVideo::m_nOpenTalk = 0;
+        Preview::TearDown();
+    }
+    // A page of two windows with one playing channel in the first.
+    void openPage(KvPreview &page, int playing = 1)
+    {
+        DeviceIteminfo *dev = addDevice(1, 4, 2);
+        page.resize(1000, 700);
+        page.show();
+        for (int i = 0; i < playing; ++i) {
+            page.grid()->setSelectedVideo(page.grid()->windows()[i]);
+            page.grid()->openChannel(addChannel(dev, quint64(i)));
+        }
+        settleWorker();
+    }
+    static void enter(PreviewVideoFrame *f)
+    {
+        QCursor::setPos(f->mapToGlobal(f->rect().center()));
+        QEvent e(QEvent::Enter);
+        QCoreApplication::sendEvent(f, &e);
+    }
+    static void leaveTo(PreviewVideoFrame *f, const QPoint &global)
+    {
+        QCursor::setPos(global);
+        QEvent e(QEvent::Leave);
+        QCoreApplication::sendEvent(f, &e);
+    }
+};
+
+TEST_F(LiveBar, entering_a_playing_window_puts_the_bar_at_its_bottom)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    ASSERT_TRUE(f->video()->isPlaying());
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(f);
+    ASSERT_TRUE(m->isControlBarVisible());
+    EXPECT_EQ(m->hoveredWindow(), f);
+    EXPECT_EQ(m->bar()->parentWidget(), f);
+    EXPECT_EQ(m->bar()->geometry(), QRect(1, f->height() - 31, f->width() - 2, 30));
+    EXPECT_TRUE(f->video()->isControlBarOver());
+    EXPECT_TRUE(m->buttonByName("capture")->isVisibleTo(m->bar()));
+    EXPECT_TRUE(m->buttonByName("record")->isVisibleTo(m->bar()));
+    m->updateControlBar();
+    const QString pic = kvtest::pictureDir() + "/preview_controlbar.png";
+    f->grab().save(pic);
+    // Onto the bar itself: the bar stays.
+    leaveTo(f, m->bar()->mapToGlobal(QPoint(10, 10)));
+    EXPECT_TRUE(m->isControlBarVisible());
+    // Out of the window: the bar goes and the window knows.
+    leaveTo(f, page.mapToGlobal(QPoint(-50, -50)));
+    EXPECT_FALSE(m->isControlBarVisible());
+    EXPECT_FALSE(f->video()->isControlBarOver());
+}
+
+TEST_F(LiveBar, entering_a_window_without_preview_hides_the_bar)
+{
+    KvPreview page;
+    openPage(page);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(page.grid()->windows()[0]);
+    ASSERT_TRUE(m->isControlBarVisible());
+    enter(page.grid()->windows()[1]);
+    EXPECT_FALSE(m->isControlBarVisible());
+}
+
+TEST_F(LiveBar, instant_playback_during_cruise_only_says_so_and_the_bar_stays)
+{
+    KvPreview page;
+    openPage(page);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(page.grid()->windows()[0]);
+    m->m_bCruiseRunning = true;
+    clearMessage();
+    m->OnPlaybackBtnClick();
+    EXPECT_EQ(lastMessage(), LoadStringFromID(VideoControlBarManager::kMsgCruise));
+    EXPECT_TRUE(m->isControlBarVisible());
+}
+
+TEST_F(LiveBar, zoom_over_open_fisheye_asks_once_and_ends_dewarping)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(f);
+    int asked = 0;
+    int answer = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) { ++asked; return answer; });
+    f->video()->setFisheyeOpen(true);
+    f->video()->setFisheyeModeRsp(1);
+    answer = 1; // refused: nothing toggles
+    m->OnZoomBtnClick();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(f->video()->isZoom());
+    EXPECT_TRUE(f->video()->isFisheyeOpen());
+    answer = 0;
+    asked = 0;
+    m->OnZoomBtnClick();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f->video()->fisheyeMode(), PreviewVideo::kFisheyeNone);
+    EXPECT_FALSE(f->video()->isFisheyeOpen());
+    EXPECT_TRUE(f->video()->isZoom());
+    EXPECT_TRUE(m->buttonByName("zoom")->isChecked());
+}
+
+TEST_F(LiveBar, one_talk_at_a_time_and_the_counter_never_goes_below_zero)
+{
+    KvPreview page;
+    openPage(page, 2);
+    // A camera with audio (right bit 9) and two-way talk.
+    QJsonObject reply{{"UserSetRight", 1 << 9}, {"DualtalkShowTag", 1}};
+    devices[0]->m_paramWrap->init(4, reply, 0, false);
+    PreviewVideoFrame *a = page.grid()->windows()[0];
+    PreviewVideoFrame *b = page.grid()->windows()[1];
+    ASSERT_TRUE(b->video()->isPlaying());
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(a);
+    m->OnTalkBtnClick();
+    EXPECT_TRUE(a->video()->isTalkOpen());
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 1);
+    // The other window's talk button is there but disabled.
+    enter(b);
+    m->updateButtonStatus();
+    EXPECT_TRUE(m->buttonByName("talk")->isVisibleTo(m->bar()));
+    EXPECT_FALSE(m->buttonByName("talk")->isEnabled());
+    // Closing a window that has no talk leaves the count alone.
+    b->video()->closeCHTalk(true);
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 1);
+    a->video()->closeCHTalk(true);
+    a->video()->closeCHTalk(true);
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+    m->updateButtonStatus();
+    EXPECT_TRUE(m->buttonByName("talk")->isEnabled());
+}
+
+} // namespace
+
+// ---- local record and snapshots ---------------------------------------------------------
+
+class LocalFiles : public LiveBar {
+protected:
+    void SetUp() override
+    {
+        LiveBar::SetUp();
+        KvLocalRecordIndex::clear();
+        setSetting(QStringLiteral("file/video"), dir.path() + QStringLiteral("/video"));
+        setSetting(QStringLiteral("file/picture"), dir.path() + QStringLiteral("/picture"));
+    }
+    void TearDown() override
+    {
+        KvLocalRecordIndex::clear();
+        LiveBar::TearDown();
+    }
+};
+
+TEST_F(LocalFiles, refused_record_start_is_not_indexed_and_says_so)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    FakeSdk::instance().answerWith("kv_start_record", -1);
+    clearMessage();
+    f->startOrStopRecord();
+    EXPECT_FALSE(f->video()->isRecording());
+    EXPECT_TRUE(KvLocalRecordIndex::entries().isEmpty());
+    EXPECT_TRUE(KvLocalRecordIndex::days().isEmpty());
+    EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideo::kMsgRecordFailed));
+}
+
+TEST_F(LocalFiles, record_start_and_end_are_indexed_with_the_file_asked_of_the_player)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(f);
+    m->OnRecordBtnClick();
+    ASSERT_TRUE(f->video()->isRecording());
+    ASSERT_EQ(FakeSdk::instance().count("kv_start_record"), 1);
+    const QJsonObject asked =
+        QJsonDocument::fromJson(QByteArray::fromStdString(FakeSdk::instance().callsOf("kv_start_record")[0].texts.at(0))).object();
+    EXPECT_EQ(asked.value("file name").toString(), f->video()->recordFile());
+    EXPECT_TRUE(f->video()->recordFile().startsWith(dir.path() + "/video/"));
+    EXPECT_EQ(m->buttonByName("record")->property("image").toString(), "playback/Controlbar_recording");
+    ASSERT_EQ(KvLocalRecordIndex::entries().size(), 1);
+    EXPECT_FALSE(KvLocalRecordIndex::entries()[0].end.isValid());
+    m->OnRecordBtnClick();
+    EXPECT_FALSE(f->video()->isRecording());
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_record_ex"), 1);
+    EXPECT_TRUE(KvLocalRecordIndex::entries()[0].end.isValid());
+    EXPECT_EQ(m->buttonByName("record")->property("image").toString(), "playback/Controlbar_record");
+}
+
+TEST_F(LocalFiles, stopping_the_window_ends_its_record)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    f->startOrStopRecord();
+    ASSERT_TRUE(f->video()->isRecording());
+    f->stopPreview(true, true);
+    settleWorker();
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_record_ex"), 1);
+    EXPECT_TRUE(KvLocalRecordIndex::entries()[0].end.isValid());
+}
+
+TEST_F(LocalFiles, snapshot_with_paths_hidden_shows_nothing_and_leaves_the_day_index)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    setSetting(QStringLiteral("gen/showsavepath"), false);
+    clearMessage();
+    const QString path = f->video()->capture();
+    EXPECT_TRUE(path.startsWith(dir.path() + "/picture/"));
+    EXPECT_TRUE(lastMessage().isEmpty());
+    EXPECT_TRUE(KvLocalRecordIndex::days().isEmpty());
+    FakeSdk::instance().answerWith("kv_capture_picture", -1);
+    setSetting(QStringLiteral("gen/showsavepath"), true);
+    EXPECT_TRUE(f->video()->capture().isEmpty());
+    EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideo::kMsgCaptureFailed));
+}
+
+// ---- talk --------------------------------------------------------------------------------
+
+struct TalkCase {
+    const char *name;
+    int talkMode;          // the device's "TalkMode"
+    const char *call;      // the wrapper call that starts the talk
+    const char *modeText;
+    bool hasChannel;
+};
+
+class TalkRequest : public LiveBar, public ::testing::WithParamInterface<TalkCase> {};
+
+TEST_P(TalkRequest, sends_the_talk_mode_of_the_device)
+{
+    const TalkCase c = GetParam();
+    KvPreview page;
+    DeviceIteminfo *dev = addDevice(1, 4, 2);
+    QJsonObject reply{{"TalkMode", c.talkMode}};
+    dev->m_paramWrap->init(4, reply, 0, false);
+    page.grid()->openChannel(addChannel(dev, 1));
+    settleWorker();
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    ASSERT_TRUE(v->isPlaying());
+    v->openTalk(false);
+    ASSERT_TRUE(v->isTalkOpen());
+    ASSERT_EQ(FakeSdk::instance().count(c.call), 1);
+    const QJsonObject sent =
+        QJsonDocument::fromJson(QByteArray::fromStdString(FakeSdk::instance().callsOf(c.call)[0].texts.at(0))).object();
+    EXPECT_EQ(sent.value("talk mode").toString(), QString::fromLatin1(c.modeText));
+    EXPECT_EQ(sent.value("enable aec"), QJsonValue(true));
+    EXPECT_EQ(sent.value("sample rate").toInt(), 8000);
+    EXPECT_EQ(sent.contains("channel"), c.hasChannel);
+    if (c.hasChannel)
+        EXPECT_EQ(sent.value("channel").toInt(), 1);
+    v->openTalk(false);
+    EXPECT_FALSE(v->isTalkOpen());
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_talk"), 1);
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TalkRequest,
+    ::testing::Values(TalkCase{"old_mode_talks_to_the_device", 0, "kv_start_talk_to_device", "old mode", false},
+                      TalkCase{"half_duplex_talks_to_the_channel", 1, "kv_start_talk_to_channel", "half duplex", true},
+                      TalkCase{"full_duplex_talks_to_the_channel", 2, "kv_start_talk_to_channel", "full duplex", true},
+                      TalkCase{"analogue_audio_talks_to_the_device_with_its_channel", 4, "kv_start_talk_to_device",
+                               "analogue audio", true}),
+    [](const ::testing::TestParamInfo<TalkCase> &i) { return std::string(i.param.name); });
+
+TEST_F(LiveBar, refused_talk_says_so_and_leaves_the_count)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    FakeSdk::instance().answerWith("kv_start_talk_to_device", 0);
+    clearMessage();
+    v->openTalk(false);
+    EXPECT_FALSE(v->isTalkOpen());
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideo::kMsgTalkClosed));
+}
+
+TEST_F(LiveBar, busy_status_ends_the_talk_and_a_late_one_of_an_earlier_talk_is_dropped)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    v->openTalk(false);
+    ASSERT_TRUE(v->isTalkOpen());
+    auto statusOf = [](int call, const char *text) {
+        const FakeCall c = FakeSdk::instance().callsOf("kv_start_talk_to_device").at(size_t(call));
+        auto cb = reinterpret_cast<kv_status_callback>(c.pointers.at(1));
+        const QByteArray json = QJsonDocument(QJsonObject{{"status", text}}).toJson();
+        cb(json.constData(), c.pointers.at(2));
+        QCoreApplication::processEvents();
+    };
+    clearMessage();
+    statusOf(0, "talk busy");
+    EXPECT_FALSE(v->isTalkOpen());
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideo::kMsgTalkBusy));
+    // A second talk opens; a status the first one posted before it ended
+    // reaches the window late and must not close the new talk.
+    v->openTalk(false);
+    ASSERT_TRUE(v->isTalkOpen());
+    QCoreApplication::postEvent(v, new QDevDataEvent(kvevent::TalkToDevice, "{\"status\":\"talk close\"}",
+                                                     reinterpret_cast<void *>(quintptr(1))));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(v->isTalkOpen());
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 1);
+    statusOf(1, "talk close");
+    EXPECT_FALSE(v->isTalkOpen());
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+}
+
+TEST_F(LiveBar, talk_bar_sits_centred_on_top_of_the_grid_and_its_stop_ends_the_talk)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    v->openTalk(true);
+    previewTalkWidget *panel = previewTalkWidget::GetInstance();
+    ASSERT_TRUE(panel->isVisible());
+    KvVideoScreen *grid = page.grid();
+    EXPECT_EQ(panel->widgetParent(), grid);
+    const QPoint origin = grid->mapToGlobal(QPoint(0, 0));
+    const int w = grid->width() / 4;
+    EXPECT_EQ(panel->bar()->size(), QSize(w, 38));
+    EXPECT_EQ(panel->bar()->pos(), QPoint(origin.x() + (grid->width() - w) / 2, origin.y() + 2));
+    EXPECT_EQ(panel->bar()->label()->toolTip(), v->channel()->itemName());
+    panel->bar()->grab().save(kvtest::pictureDir() + "/preview_talkbar.png");
+    QSignalSpy stops(panel, &previewTalkWidget::closetalkSig);
+    panel->bar()->stopButton()->click();
+    EXPECT_EQ(stops.count(), 1);
+    EXPECT_FALSE(v->isTalkOpen());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(panel->channel(), nullptr);
+}
+
+TEST_F(LiveBar, broadcast_progress_shows_an_open_total_in_words)
+{
+    KvPreview page;
+    openPage(page);
+    previewTalkWidget *panel = previewTalkWidget::GetInstance();
+    panel->setReportProgress(2, 10); // no channel: nothing
+    EXPECT_EQ(panel->getReportProgress(), 0);
+    kvChannelData *ch = page.grid()->windows()[0]->channel();
+    ch->setTreeItemName("Cam 1");
+    panel->setChannel(ch);
+    panel->setReportProgress(2, -1);
+    EXPECT_EQ(panel->getReportProgress(), 2);
+    EXPECT_EQ(panel->bar()->label()->toolTip(), "Cam 1 2/" + LoadStringFromID(previewTalkWidget::kStrOpenTotal));
+    panel->setChannel(nullptr);
+}
+
+// ---- sound -------------------------------------------------------------------------------
+
+TEST_F(LiveBar, a_window_whose_sound_was_taken_keeps_wanting_it_and_gets_it_back)
+{
+    KvPreview page;
+    openPage(page, 2);
+    PreviewVideo *a = page.grid()->windows()[0]->video();
+    PreviewVideo *b = page.grid()->windows()[1]->video();
+    a->openSound();
+    ASSERT_TRUE(a->isSoundOn());
+    ASSERT_TRUE(a->isSoundRouted());
+    b->openSound();
+    EXPECT_TRUE(b->isSoundRouted());
+    EXPECT_TRUE(a->isSoundOn());
+    EXPECT_FALSE(a->isSoundRouted());
+    const int before = FakeSdk::instance().count("kv_open_sound");
+    a->openSound(); // wanted already: nothing
+    EXPECT_EQ(FakeSdk::instance().count("kv_open_sound"), before);
+    a->openSoundSwitchVideo();
+    EXPECT_TRUE(a->isSoundRouted());
+    EXPECT_FALSE(b->isSoundRouted());
+    EXPECT_TRUE(b->isSoundOn());
+    a->closeSound();
+    EXPECT_FALSE(a->isSoundOn());
+    EXPECT_FALSE(a->isSoundRouted());
+}
+
+TEST_F(LiveBar, sound_and_volume_of_a_stopped_window_are_ignored)
+{
+    KvPreview page;
+    openPage(page, 0);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    v->openSound();
+    v->setVolumeResp(30);
+    EXPECT_FALSE(v->isSoundOn());
+    EXPECT_EQ(v->getRemoteVolume(), 0);
+    EXPECT_EQ(FakeSdk::instance().count("kv_open_sound"), 0);
+    EXPECT_EQ(FakeSdk::instance().count("kv_set_volume"), 0);
+}

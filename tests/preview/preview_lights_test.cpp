@@ -1,0 +1,315 @@
+// The live view page's channel lights: the stored read replies per device
+// and channel and the write bodies built from them (a table of the cases),
+// and the page's buttons fed with replies, a late one for another channel
+// among them.
+#include "PreviewFixture.h"
+
+#include "KvClientSvgPushBtn.h"
+#include "KvCustomEvent.h"
+#include "KvDialogRunner.h"
+#include "KvPreview.h"
+#include "KvPreviewLights.h"
+#include "KvVideoScreen.h"
+#include "PreviewVideoFrame.h"
+
+using namespace pvtest;
+
+namespace {
+
+QJsonObject reply(const char *channel, bool light, bool siren, bool redBlue, const char *result = "success")
+{
+    return QJsonObject{{"result", result},
+                       {"data", QJsonObject{{"channel", channel},
+                                            {"floodlight_switch", light},
+                                            {"audioAlarm_switch", siren},
+                                            {"redBlueLight_switch", redBlue}}}};
+}
+
+struct ReadCase {
+    const char *name;
+    QJsonObject reply;
+    int status;
+    bool stored;
+};
+
+class LightRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(LightRead, stores_only_successful_replies_with_data)
+{
+    KvPreviewLights lights;
+    EXPECT_EQ(lights.analyseLightInfo(7, GetParam().reply, GetParam().status), GetParam().stored);
+    EXPECT_EQ(lights.hasInfo(7, "CH1"), GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LightRead,
+    ::testing::Values(ReadCase{"success", reply("CH1", true, false, false), 0, true},
+                      ReadCase{"status_not_zero", reply("CH1", true, false, false), 1, false},
+                      ReadCase{"result_failed", reply("CH1", true, false, false, "failed"), 0, false},
+                      ReadCase{"empty_data", QJsonObject{{"result", "success"}, {"data", QJsonObject()}}, 0, false},
+                      ReadCase{"no_channel_named", QJsonObject{{"result", "success"}, {"data", QJsonObject{{"floodlight_switch", true}}}}, 0, false}),
+    [](const ::testing::TestParamInfo<ReadCase> &i) { return std::string(i.param.name); });
+
+TEST(LightWrite, two_clicks_without_a_read_flip_the_stored_value_each_time)
+{
+    KvPreviewLights lights;
+    ASSERT_TRUE(lights.analyseLightInfo(7, reply("CH1", false, false, false), 0));
+    QJsonObject body = lights.writeStored(7, "CH1", "floodlight_switch", !lights.switches(7, "CH1").light, "Floodlight");
+    EXPECT_EQ(body.value("data").toObject().value("floodlight_switch"), QJsonValue(true));
+    EXPECT_EQ(body.value("data").toObject().value("operation_type"), QJsonValue("Floodlight"));
+    EXPECT_EQ(body.value("result"), QJsonValue("success")); // the stored reply goes back whole
+    body = lights.writeStored(7, "CH1", "floodlight_switch", !lights.switches(7, "CH1").light, "Floodlight");
+    EXPECT_EQ(body.value("data").toObject().value("floodlight_switch"), QJsonValue(false));
+}
+
+TEST(LightWrite, nothing_stored_nothing_to_write_but_red_blue_still_goes)
+{
+    KvPreviewLights lights;
+    EXPECT_TRUE(lights.writeStored(7, "CH1", "audioAlarm_switch", true, "AudioAlarm").isEmpty());
+    const QJsonObject rb = lights.writeRedBlue(7, "CH1", true);
+    EXPECT_EQ(rb, (QJsonObject{{"data", QJsonObject{{"redBlueLight_switch", true}, {"operation_type", "RedBlueLight"}}}}));
+}
+
+TEST(LightWrite, replies_of_two_channels_and_devices_stay_apart)
+{
+    KvPreviewLights lights;
+    ASSERT_TRUE(lights.analyseLightInfo(7, reply("CH1", true, false, false), 0));
+    ASSERT_TRUE(lights.analyseLightInfo(7, reply("CH2", false, true, false), 0));
+    ASSERT_TRUE(lights.analyseLightInfo(8, reply("CH1", false, false, true), 0));
+    EXPECT_TRUE(lights.switches(7, "CH1").light);
+    EXPECT_FALSE(lights.switches(7, "CH1").siren);
+    EXPECT_TRUE(lights.switches(7, "CH2").siren);
+    EXPECT_TRUE(lights.switches(8, "CH1").redBlue);
+    const QJsonObject body = lights.writeStored(7, "CH1", "audioAlarm_switch", true, "AudioAlarm");
+    EXPECT_EQ(body.value("data").toObject().value("channel"), QJsonValue("CH1"));
+}
+
+TEST(LightWrite, write_reply_succeeds_only_with_success)
+{
+    EXPECT_TRUE(KvPreviewLights::writeSucceeded(QJsonObject{{"result", "success"}}, 0));
+    EXPECT_FALSE(KvPreviewLights::writeSucceeded(QJsonObject{{"result", "failed"}}, 0));
+    EXPECT_FALSE(KvPreviewLights::writeSucceeded(QJsonObject{{"result", "success"}}, -1));
+    EXPECT_FALSE(KvPreviewLights::writeSucceeded(QJsonObject(), 0));
+}
+
+class PageLights : public Preview {};
+
+TEST_F(PageLights, a_late_reply_for_another_channel_leaves_the_buttons_of_the_selected_one)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = addDevice(1, 4, 2);
+    kvChannelData *c1 = addChannel(dev, 0);
+    page.grid()->openChannel(c1);
+    settleWorker();
+    page.grid()->setSelectedVideo(page.grid()->windows()[0]);
+    KvClientSvgPushBtn *light = page.button("m_pBtnLight");
+    KvClientSvgPushBtn *siren = page.button("m_pBtnBuzzer");
+    light->setCheckable(true);
+    siren->setCheckable(true);
+    page.recHttpResp(1, KvPreviewLights::kReadType, reply("CH1", true, false, false), 0);
+    EXPECT_TRUE(light->isChecked());
+    // The reply of the channel selected before arrives now.
+    page.recHttpResp(1, KvPreviewLights::kReadType, reply("CH2", false, true, true), 0);
+    EXPECT_TRUE(light->isChecked());
+    EXPECT_FALSE(siren->isChecked());
+    // Another device's reply for the same channel name changes nothing either.
+    page.recHttpResp(2, KvPreviewLights::kReadType, reply("CH1", false, true, false), 0);
+    EXPECT_TRUE(light->isChecked());
+    EXPECT_FALSE(siren->isChecked());
+}
+
+TEST_F(PageLights, failed_write_says_so)
+{
+    KvPreview page;
+    clearMessage();
+    page.recHttpResp(1, KvPreviewLights::kWriteType, QJsonObject{{"result", "failed"}}, 0);
+    EXPECT_FALSE(lastMessage().isEmpty());
+    clearMessage();
+    page.recHttpResp(1, KvPreviewLights::kWriteType, QJsonObject{{"result", "success"}}, 0);
+    EXPECT_TRUE(lastMessage().isEmpty());
+}
+
+
+} // namespace
+
+// ---- talk with a whole device and the USB switch -----------------------------------------
+
+namespace devtalk {
+
+struct TalkEventCase {
+    const char *name;
+    const char *text;
+    bool ends;
+    int message; // 0: none
+};
+
+class PageTalkEvents : public Preview, public ::testing::WithParamInterface<TalkEventCase> {};
+
+TEST_P(PageTalkEvents, act_on_busy_and_close_of_the_running_talk_only)
+{
+    const TalkEventCase c = GetParam();
+    KvPreview page;
+    DeviceIteminfo *dev = addDevice(1, 3, 2);
+    page.openDevTalkForDev(dev);
+    ASSERT_TRUE(KvPreview::s_bOpenDevTalk);
+    const FakeCall call = FakeSdk::instance().callsOf("kv_start_talk_to_device").at(0);
+    auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
+    clearMessage();
+    cb(c.text, call.pointers.at(2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(KvPreview::s_bOpenDevTalk, !c.ends);
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_talk"), c.ends ? 1 : 0);
+    EXPECT_EQ(lastMessage(), c.message ? LoadStringFromID(c.message) : QString());
+    if (!c.ends)
+        page.openDevTalkForDev(dev); // ends it
+    EXPECT_FALSE(KvPreview::s_bOpenDevTalk);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PageTalkEvents,
+                         ::testing::Values(TalkEventCase{"busy", "{\"status\":\"talk busy\"}", true, 2774},
+                                           TalkEventCase{"close", "{\"status\":\"talk close\"}", true, 166},
+                                           TalkEventCase{"other_status", "{\"status\":\"talk start\"}", false, 0},
+                                           TalkEventCase{"not_json", "talk close", false, 0}),
+                         [](const ::testing::TestParamInfo<TalkEventCase> &i) { return std::string(i.param.name); });
+
+class PageTalk : public Preview {};
+
+TEST_F(PageTalk, a_late_status_of_an_earlier_talk_leaves_the_new_one)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = addDevice(1, 3, 2);
+    page.openDevTalkForDev(dev);
+    page.openDevTalkForDev(dev); // stopped
+    page.openDevTalkForDev(dev); // a new talk
+    ASSERT_TRUE(KvPreview::s_bOpenDevTalk);
+    // The first talk's status, posted before it ended, arrives now.
+    QCoreApplication::postEvent(&page, new QDevDataEvent(kvevent::TalkToDevice, "{\"status\":\"talk close\"}",
+                                                         reinterpret_cast<void *>(quintptr(1))));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(KvPreview::s_bOpenDevTalk);
+    page.closeCHTalk();
+    EXPECT_FALSE(KvPreview::s_bOpenDevTalk);
+}
+
+TEST_F(PageTalk, a_camera_talks_on_channel_zero_and_a_recorder_without_channel)
+{
+    KvPreview page;
+    DeviceIteminfo *camera = addDevice(1, 4, 1);
+    DeviceIteminfo *recorder = addDevice(2, 3, 4);
+    page.openDevTalkForDev(camera);
+    page.openDevTalkForDev(camera);
+    page.openDevTalkForDev(recorder);
+    page.openDevTalkForDev(recorder);
+    const std::vector<FakeCall> calls = FakeSdk::instance().callsOf("kv_start_talk_to_device");
+    ASSERT_EQ(calls.size(), 2u);
+    const QJsonObject a = QJsonDocument::fromJson(QByteArray::fromStdString(calls[0].texts.at(0))).object();
+    const QJsonObject b = QJsonDocument::fromJson(QByteArray::fromStdString(calls[1].texts.at(0))).object();
+    EXPECT_EQ(a.value("channel"), QJsonValue(0));
+    EXPECT_FALSE(b.contains("channel"));
+    EXPECT_EQ(b.value("sample rate").toInt(), 8000);
+    EXPECT_EQ(b.value("enable aec"), QJsonValue(true));
+}
+
+TEST_F(PageTalk, refused_talk_says_so_and_stays_closed)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = addDevice(1, 3, 2);
+    FakeSdk::instance().answerWith("kv_start_talk_to_device", 0);
+    clearMessage();
+    page.openDevTalkForDev(dev);
+    EXPECT_FALSE(KvPreview::s_bOpenDevTalk);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(166));
+}
+
+TEST_F(PageTalk, usb_switch_over_the_media_port_turns_the_known_state_round_and_reports)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = addDevice(1, 3, 2);
+    dev->m_password = "pw";
+    QByteArray sent;
+    FakeSdk::instance().script("kv_start_async_set_json", [&](FakeCall &c) {
+        auto *p = static_cast<async_set_json_param *>(c.pointers.at(1));
+        sent = QByteArray(p->json, int(p->json_length));
+        const QByteArray answer = "{\"msgType\":\"setMobileDevInfo\",\"data\":{\"result\":\"success\"}}";
+        p->callback(answer.constData(), answer.size(), p->user);
+        return 0;
+    });
+    int asked = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) { return ++asked == 1 ? -1 : 1; });
+    page.devUSBControl(dev); // cancelled: nothing sent
+    EXPECT_TRUE(sent.isEmpty());
+    clearMessage();
+    page.devUSBControl(dev);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QJsonDocument::fromJson(sent).object().value("data").toObject().value("MobileDevEnable"), QJsonValue("1"));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1149));
+    page.setKnownMobileDevEnable(1, 1);
+    page.devUSBControl(dev);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QJsonDocument::fromJson(sent).object().value("data").toObject().value("MobileDevEnable"), QJsonValue("0"));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1150));
+    page.setUsbJsonRes(false);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1151));
+    kvwidgets::setDialogRunner(nullptr);
+}
+
+} // namespace devtalk
+
+namespace lightparam {
+
+struct ParamCase {
+    const char *name;
+    int type;
+    int messageNo;
+    int result;
+    const char *text;
+    bool clickPending;
+    bool light;
+    bool siren;
+    bool redBlue;
+};
+
+class PageLightParam : public Preview, public ::testing::WithParamInterface<ParamCase> {};
+
+TEST_P(PageLightParam, mirror_the_device_unless_a_click_is_pending)
+{
+    const ParamCase c = GetParam();
+    KvPreview page;
+    // A camera on the media port with all three lights selected.
+    DeviceIteminfo *dev = addDevice(1, 4, 1);
+    page.grid()->openChannel(addChannel(dev, 0));
+    settleWorker();
+    page.grid()->setSelectedVideo(page.grid()->windows()[0]);
+    KvClientSvgPushBtn *light = page.button("m_pBtnLight");
+    KvClientSvgPushBtn *siren = page.button("m_pBtnBuzzer");
+    KvClientSvgPushBtn *redBlue = page.button("m_pBtnRBLight");
+    for (KvClientSvgPushBtn *b : {light, siren, redBlue}) {
+        b->setCheckable(true);
+        b->setChecked(true);
+    }
+    if (c.clickPending)
+        QMetaObject::invokeMethod(&page, "onBtnRBLightClicked");
+    page.lightParamReply(c.type, c.messageNo, c.result, c.text);
+    EXPECT_EQ(light->isChecked(), c.light);
+    EXPECT_EQ(siren->isChecked(), c.siren);
+    EXPECT_EQ(redBlue->isChecked(), c.redBlue);
+}
+
+const int kQuery = kvevent::ParamQueryResult;
+const int kSet = kvevent::ParamSetResult;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PageLightParam,
+    ::testing::Values(
+        ParamCase{"all_off", kQuery, 715, 0, "{\"FloodLightMode\":0,\"AudioAlarmSwitch\":0,\"RedBlueLightSwitch\":0}", false,
+                  false, false, false},
+        ParamCase{"light_and_siren_on", kQuery, 715, 0, "{\"FloodLightMode\":1,\"AudioAlarmSwitch\":1}", false, true, true,
+                  false},
+        ParamCase{"empty_reply_unchecks_all", kQuery, 715, 0, "{}", true, false, false, false},
+        ParamCase{"pending_click_keeps_the_buttons", kQuery, 715, 0, "{\"FloodLightMode\":0}", true, true, true, true},
+        ParamCase{"other_message_is_ignored", kQuery, 714, 0, "{\"FloodLightMode\":0}", false, true, true, true},
+        ParamCase{"failed_set_unchecks_light_and_siren", kSet, 715, -1, "", false, false, false, true},
+        ParamCase{"good_set_changes_nothing", kSet, 715, 0, "", false, true, true, true}),
+    [](const ::testing::TestParamInfo<ParamCase> &i) { return std::string(i.param.name); });
+
+} // namespace lightparam

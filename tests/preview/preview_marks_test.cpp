@@ -1,0 +1,375 @@
+// Status marks of a live window: where each mark goes (a table of window
+// sizes and states), which alarm kinds give marks, and the draw callback
+// that the player calls on its rendering thread while the GUI thread
+// changes the window or destroys it.
+#include "PreviewFixture.h"
+
+#include "KvPreview.h"
+#include "KvVideoScreen.h"
+#include "PreviewVideo.h"
+#include "PreviewVideoFrame.h"
+#include "PreviewVideoMarks.h"
+
+#include <QMouseEvent>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+using namespace pvtest;
+using namespace kvmarks;
+
+namespace {
+
+QRect edges(int left, int top, int right, int bottom)
+{
+    QRect r;
+    r.setCoords(left, top, right, bottom);
+    return r;
+}
+
+struct MarkCase {
+    const char *name;
+    Input in;
+    QList<Mark> expected;
+};
+
+class MarkPlaces : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(MarkPlaces, places_the_marks)
+{
+    EXPECT_EQ(standardMarks(GetParam().in), GetParam().expected);
+}
+
+constexpr unsigned bit(int b) { return 1u << b; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MarkPlaces,
+    ::testing::Values(
+        MarkCase{"large_window_motion_and_io",
+                 {288, 200, bit(kPicMotion) | bit(kPicIo), 8, false, 0, false, false},
+                 {{kPicMotion, edges(251, 5, 283, 37)}, {kPicIo, edges(219, 5, 251, 37)}}},
+        MarkCase{"recording_and_main_stream_follow_the_alarms",
+                 {288, 200, bit(kPicMotion) | bit(kPicIo), 8, true, 0, true, false},
+                 {{kPicMotion, edges(251, 5, 283, 37)},
+                  {kPicIo, edges(219, 5, 251, 37)},
+                  {kPicRecording, edges(187, 5, 219, 37)},
+                  {kPicMainStream, edges(155, 5, 187, 37)}}},
+        MarkCase{"small_window_has_narrow_marks",
+                 {180, 120, bit(kPicMotion), 8, false, 0, false, false},
+                 {{kPicMotion, edges(155, 5, 175, 31)}}},
+        MarkCase{"low_window_is_small", {250, 140, bit(kPicMotion), 8, false, 0, false, false},
+                 {{kPicMotion, edges(218, 5, 245, 35)}}},
+        MarkCase{"just_large_enough", {250, 150, bit(kPicMotion), 8, false, 0, false, false},
+                 {{kPicMotion, edges(218, 5, 245, 37)}}},
+        MarkCase{"covered_is_the_rightmost", {288, 200, bit(kPicCovered) | bit(kPicPir), 8, false, 0, false, false},
+                 {{kPicCovered, edges(251, 5, 283, 37)}, {kPicPir, edges(219, 5, 251, 37)}}},
+        MarkCase{"tolva_puts_recording_and_stream_at_the_bottom",
+                 {288, 200, bit(kPicMotion), 8, true, 1, true, true},
+                 {{kPicMotion, edges(251, 5, 283, 37)},
+                  {kPicRecording, edges(219, 163, 251, 195)},
+                  {kPicSubStream, edges(187, 163, 219, 195)}}},
+        MarkCase{"no_pictures_no_marks", {288, 200, bit(kPicMotion), 0, true, 0, true, false}, {}},
+        MarkCase{"recording_needs_its_picture", {288, 200, 0, 4, true, 0, false, false}, {}}),
+    [](const ::testing::TestParamInfo<MarkCase> &i) { return std::string(i.param.name); });
+
+TEST(AlarmKinds, map_to_their_marks)
+{
+    EXPECT_EQ(alarmBit(9), kPicCovered);
+    EXPECT_EQ(alarmBit(0), kPicMotion);
+    EXPECT_EQ(alarmBit(8), kPicPir);
+    EXPECT_EQ(alarmBit(1), kPicIo);
+    for (int k : {5, 6, 7, 10, 11, 12, 18, 23, 36, 39, 43, 45})
+        EXPECT_EQ(alarmBit(k), kPicIntelligent) << k;
+    for (int k : {2, 3, 4, 13, 17, 24, 35, 40, 46})
+        EXPECT_EQ(alarmBit(k), -1) << k;
+}
+
+// ---- on a live window --------------------------------------------------------------------
+
+class Marks : public Preview {
+protected:
+    void SetUp() override
+    {
+        Preview::SetUp();
+        Model_ServiceLocator::createOverlayPictures();
+        FakeSdk::instance().script("kv_upload_picture_from_memory", [this](FakeCall &) { return ++nextPicture; });
+    }
+    // A page with `n` playing windows; the draw block of window i is
+    // drawBlocks()[i].
+    void openPage(KvPreview &page, int n)
+    {
+        DeviceIteminfo *dev = addDevice(1, 4, n);
+        page.resize(1000, 700);
+        page.show();
+        for (int i = 0; i < n; ++i) {
+            page.grid()->setSelectedVideo(page.grid()->windows()[i]);
+            page.grid()->openChannel(addChannel(dev, quint64(i)));
+        }
+        settleWorker();
+    }
+    static std::vector<void *> drawBlocks()
+    {
+        std::vector<void *> out;
+        for (const FakeCall &c : FakeSdk::instance().callsOf("kv_set_picture"))
+            if (c.pointers.at(1))
+                out.push_back(c.pointers.at(2));
+        return out;
+    }
+    std::intptr_t nextPicture = 100;
+};
+
+TEST_F(Marks, a_playing_window_uploads_its_pictures_and_draws_its_alarm_marks)
+{
+    std::vector<std::pair<long long, kv_rect>> drawn;
+    KvPreview page;
+    openPage(page, 1);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    ASSERT_EQ(v->pictureHandles().size(), 8);
+    v->updatePreviewPic(0, 1);  // motion
+    v->updatePreviewPic(2, 1);  // no mark for kind 2
+    v->updatePreviewPic(1, 1);  // IO
+    EXPECT_EQ(v->getCurAlarmCount(), 2);
+    v->setSingleAarm(8, 1);
+    EXPECT_EQ(v->getCurAlarmCount(), 1);
+    v->setMultiAlarm(0, 1);
+    FakeSdk::instance().script("kv_draw_picture", [&](FakeCall &c) {
+        drawn.push_back({c.numbers.at(0), *static_cast<const kv_rect *>(c.pointers.at(1))});
+        return 0;
+    });
+    const std::vector<void *> blocks = drawBlocks();
+    ASSERT_EQ(blocks.size(), 1u);
+    PreviewVideo::drawCallback(nullptr, blocks[0]);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].first, v->pictureHandles().at(kPicMotion));
+    EXPECT_EQ(drawn[1].first, v->pictureHandles().at(kPicPir));
+    EXPECT_FLOAT_EQ(drawn[0].second.top, 5.0f / v->videoWidget()->height());
+    EXPECT_FLOAT_EQ(drawn[0].second.right, (v->videoWidget()->width() - 5 + 1) / float(v->videoWidget()->width()));
+}
+
+TEST_F(Marks, deleting_the_marks_stops_the_drawing_before_the_pictures_go)
+{
+    bool drawingDuringDelete = false;
+    KvPreview page;
+    openPage(page, 1);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    v->setMultiAlarm(0, 1);
+    const void *block = drawBlocks().at(0);
+    // Every picture delete checks that no frame draws at that moment.
+    FakeSdk::instance().script("kv_delete_picture", [&](FakeCall &) {
+        const int before = FakeSdk::instance().count("kv_draw_picture");
+        PreviewVideo::drawCallback(nullptr, const_cast<void *>(block));
+        drawingDuringDelete = drawingDuringDelete || FakeSdk::instance().count("kv_draw_picture") != before;
+        return 0;
+    });
+    v->deleteRecordLogo();
+    EXPECT_EQ(FakeSdk::instance().count("kv_delete_picture"), 8);
+    EXPECT_FALSE(drawingDuringDelete);
+    EXPECT_TRUE(v->pictureHandles().isEmpty());
+    EXPECT_TRUE(v->marksHidden());
+}
+
+TEST_F(Marks, a_stopped_or_destroyed_window_draws_nothing)
+{
+    KvPreview page;
+    openPage(page, 2);
+    const std::vector<void *> blocks = drawBlocks();
+    ASSERT_EQ(blocks.size(), 2u);
+    PreviewVideoFrame *first = page.grid()->windows()[0];
+    first->video()->setMultiAlarm(0, 1);
+    first->stopPreview(true, true);
+    settleWorker();
+    EXPECT_FALSE(PreviewVideo::isDrawing(first->video()));
+    const int before = FakeSdk::instance().count("kv_draw_picture");
+    PreviewVideo::drawCallback(nullptr, blocks[0]);
+    EXPECT_EQ(FakeSdk::instance().count("kv_draw_picture"), before);
+}
+
+// The player's rendering thread draws every window at 200 frames a second
+// while the GUI thread toggles zoom and marks and destroys windows. Under
+// ThreadSanitizer (the tsan build) a data race or a use after free fails it.
+TEST_F(Marks, rendering_thread_and_gui_changes_do_not_race)
+{
+    auto page = std::make_unique<KvPreview>();
+    openPage(*page, 4);
+    const std::vector<void *> blocks = drawBlocks();
+    ASSERT_EQ(blocks.size(), 4u);
+    for (PreviewVideoFrame *f : page->grid()->windows())
+        if (f->video()->isPlaying())
+            f->video()->setMultiAlarm(0, 1);
+    std::atomic<bool> stop{false};
+    std::atomic<int> frames{0};
+    std::thread render([&] {
+        while (!stop.load()) {
+            for (void *b : blocks)
+                PreviewVideo::drawCallback(nullptr, b);
+            ++frames;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    auto waitFrames = [&](int n) {
+        const int target = frames.load() + n;
+        while (frames.load() < target)
+            QThread::yieldCurrentThread();
+    };
+    QList<PreviewVideoFrame *> windows = page->grid()->windows();
+    for (int round = 0; round < 20; ++round) {
+        PreviewVideo *v = windows[round % 4]->video();
+        v->Zoom();
+        v->setShowOrHideLogo(round % 2 == 0);
+        v->setMultiAlarm(1, round % 2);
+        waitFrames(1);
+    }
+    windows[0]->video()->deleteRecordLogo();
+    windows[1]->stopPreview(true, true);
+    waitFrames(2);
+    page.reset(); // every window goes while frames are drawn
+    waitFrames(2);
+    stop = true;
+    render.join();
+    EXPECT_GT(frames.load(), 20);
+}
+
+} // namespace
+
+// ---- digital zoom ------------------------------------------------------------------------
+
+namespace zoomcases {
+
+using namespace kvzoom;
+
+TEST(ZoomDrag, short_drags_draw_nothing_and_directions_follow_the_pointer)
+{
+    EXPECT_FALSE(dragRect({100, 100}, {103, 150}).valid);
+    EXPECT_FALSE(dragRect({100, 100}, {150, 97}).valid);
+    const Drag upLeft = dragRect({200, 200}, {100, 140});
+    ASSERT_TRUE(upLeft.valid);
+    EXPECT_EQ(upLeft.direction, 2);
+    EXPECT_EQ(upLeft.selection, QRect(100, 140, 100, 60));
+    EXPECT_EQ(dragRect({10, 10}, {50, 50}).direction, 0);
+    EXPECT_EQ(dragRect({10, 50}, {50, 10}).direction, 1);
+    EXPECT_EQ(dragRect({50, 10}, {10, 50}).direction, 3);
+    EXPECT_EQ(dragRect({50, 10}, {10, 50}).selection.topLeft(), QPoint(10, 10));
+}
+
+TEST(ZoomStep, zooming_inside_a_zoomed_picture_scales_the_selection)
+{
+    const QRect last(QPoint(100, 75), QPoint(299, 224));
+    const Step s = nextZoom(last, QRect(QPoint(200, 150), QPoint(399, 299)), 400, 300);
+    ASSERT_TRUE(s.apply);
+    EXPECT_EQ(s.zoom, QRect(QPoint(200, 150), QPoint(299, 224)));
+    EXPECT_FLOAT_EQ(s.view.left, 0.5f);
+    EXPECT_FLOAT_EQ(s.view.top, 0.5f);
+    EXPECT_FLOAT_EQ(s.view.right, 0.7475f);
+    EXPECT_FLOAT_EQ(s.view.bottom, 224.0f / 300.0f);
+}
+
+TEST(ZoomStep, a_second_zoom_under_ten_pixels_keeps_the_previous_one)
+{
+    const QRect last(QPoint(100, 75), QPoint(139, 104)); // 40 x 30
+    const Step s = nextZoom(last, QRect(0, 0, 60, 60), 400, 300);
+    EXPECT_TRUE(s.tooSmall);
+    EXPECT_FALSE(s.apply);
+    EXPECT_EQ(s.zoom, last);
+}
+
+TEST(ZoomStep, a_selection_at_the_origin_edge_is_refused)
+{
+    const Step s = nextZoom(QRect(), QRect(0, 0, 1, 1), 400, 300);
+    EXPECT_FALSE(s.apply);
+}
+
+} // namespace zoomcases
+
+TEST_F(Marks, drag_zooms_and_a_quick_second_click_shows_the_whole_picture)
+{
+    // What the scripts fill outlives the page, which still calls them as it goes.
+    qint64 now = 1000;
+    std::vector<kv_rect> views;
+    KvPreview page;
+    openPage(page, 1);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    PreviewVideo::setClock([&] { return now; });
+    FakeSdk::instance().script("kv_adjust_render_frame_rect", [&](FakeCall &c) {
+        views.push_back(*static_cast<const kv_rect *>(c.pointers.at(1)));
+        return 0;
+    });
+    v->Zoom();
+    ASSERT_TRUE(v->isZoom());
+    QWidget *w = v->videoWidget();
+    auto mouse = [&](QEvent::Type t, QPoint p) {
+        QMouseEvent e(t, p, t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    views.clear();
+    mouse(QEvent::MouseButtonPress, {10, 10});
+    mouse(QEvent::MouseMove, {110, 90});
+    EXPECT_EQ(v->selection(), QRect(10, 10, 100, 80));
+    mouse(QEvent::MouseButtonRelease, {110, 90});
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_FLOAT_EQ(views[0].left, 10.0f / w->width());
+    EXPECT_EQ(v->lastZoom(), QRect(10, 10, 100, 80));
+    EXPECT_TRUE(v->selection().isNull());
+    // A press and a moved release 200 ms later count as a click: full picture.
+    now += 200;
+    mouse(QEvent::MouseButtonPress, {50, 50});
+    mouse(QEvent::MouseMove, {90, 90});
+    mouse(QEvent::MouseButtonRelease, {90, 90});
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_FLOAT_EQ(views[1].left, 0.0f);
+    EXPECT_FLOAT_EQ(views[1].right, 1.0f);
+    EXPECT_TRUE(v->lastZoom().isNull());
+    PreviewVideo::setClock(nullptr);
+}
+
+TEST_F(Marks, display_scale_after_leaving_zoom_keeps_the_picture_proportion)
+{
+    KvPreview page;
+    openPage(page, 1);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    v->Zoom();
+    v->Zoom();
+    v->swtichDisplayScale(2);
+    const std::vector<FakeCall> calls = FakeSdk::instance().callsOf("kv_set_video_proportion");
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(calls.back().texts.at(0))).object().value("proportion"),
+              QJsonValue("picture proportion"));
+    EXPECT_EQ(v->displayScale(), 1);
+}
+
+TEST_F(Marks, dewarping_hands_the_mouse_to_the_player_until_mode_41)
+{
+    KvPreview page;
+    openPage(page, 1);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    QWidget *w = v->videoWidget();
+    auto move = [&](QPoint p) {
+        QMouseEvent e(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton, Qt::NoModifier); // a drag
+        return QCoreApplication::sendEvent(w, &e);
+    };
+    v->setFisheyeModeRsp(3);
+    EXPECT_EQ(page.grid()->windows()[0]->channel()->getPreviewFishMode(), 3);
+    EXPECT_EQ(FakeSdk::instance().count("kv_set_fishsye_mode"), 1);
+    move({v->width() / 2, v->height() / 4});
+    ASSERT_EQ(FakeSdk::instance().count("kv_fisheye_mouse_control"), 1);
+    const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(
+                                                         FakeSdk::instance().callsOf("kv_fisheye_mouse_control")[0].texts.at(0)))
+                                 .object();
+    EXPECT_EQ(sent.value("mouse flag").toString(), "mouse move");
+    EXPECT_NEAR(sent.value("mouse x").toDouble(), 0.5, 0.01);
+    EXPECT_NEAR(sent.value("mouse y").toDouble(), 0.25, 0.01);
+    v->setFisheyeModeRsp(PreviewVideo::kFisheyeNone);
+    move({10, 10});
+    EXPECT_EQ(FakeSdk::instance().count("kv_fisheye_mouse_control"), 1);
+}
+
+TEST_F(Marks, an_idle_window_paints_its_plain_background)
+{
+    KvPreview page;
+    openPage(page, 0);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    ASSERT_FALSE(v->isPlaying());
+    const QImage shot = v->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.pixel(shot.width() / 2, shot.height() / 2), PreviewVideo::kIdleColour);
+}

@@ -1,0 +1,226 @@
+// Instant playback in a live cell: the span arithmetic of the progress
+// slider (a table of the cases), the ten-minute window, and a scripted day
+// on the recording fake: search, play, seek, end and back to live view.
+#include "PreviewFixture.h"
+
+#include "KvAlarmConfigBtn.h"
+#include "KvPreview.h"
+#include "KvVideoScreen.h"
+#include "PreviewVideo.h"
+#include "PreviewVideoFrame.h"
+#include "VideoControlBarManager.h"
+#include "simpPlayback.h"
+
+using namespace pvtest;
+
+namespace {
+
+QDateTime at(const char *hms) { return QDateTime::fromString(QStringLiteral("2024-05-01 ") + hms, "yyyy-MM-dd hh:mm:ss"); }
+
+QList<RecordSpan> twoSpans()
+{
+    QList<RecordSpan> spans;
+    spans.append({at("10:00:00"), at("10:02:00"), 0, 0});
+    spans.append({at("10:05:00"), at("10:08:00"), 0, 0});
+    return spans;
+}
+
+TEST(PlaybackSpans, are_clipped_to_the_window)
+{
+    QList<RecordSpan> spans;
+    spans.append({at("09:55:00"), at("10:01:00"), 0, 0}); // starts before
+    spans.append({at("10:09:00"), at("10:20:00"), 0, 0}); // ends after
+    spans.append({at("11:00:00"), at("11:05:00"), 0, 0}); // outside
+    EXPECT_EQ(kvspans::clipToWindow(spans, at("10:00:00"), at("10:10:00")), 60 + 60);
+    EXPECT_EQ(spans[0].begin, at("10:00:00"));
+    EXPECT_EQ(spans[1].end, at("10:10:00"));
+    EXPECT_EQ(spans[2].inWindow, 0);
+}
+
+struct SliderCase {
+    const char *name;
+    const char *time;
+    int value;
+};
+
+class PlaybackSlider : public ::testing::TestWithParam<SliderCase> {};
+
+TEST_P(PlaybackSlider, shows_the_share_of_the_recorded_time)
+{
+    QList<RecordSpan> spans = twoSpans();
+    const qint64 total = kvspans::clipToWindow(spans, at("10:00:00"), at("10:10:00"));
+    ASSERT_EQ(total, 300);
+    EXPECT_EQ(kvspans::sliderValue(spans, total, at(GetParam().time)), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlaybackSlider,
+                         ::testing::Values(SliderCase{"inside_the_second_span", "10:06:00", 60},
+                                           SliderCase{"in_no_span_counts_everything", "10:03:00", 100},
+                                           SliderCase{"at_the_start_shows_one", "10:00:00", 1},
+                                           SliderCase{"one_percent_shows_one", "10:00:03", 1},
+                                           SliderCase{"end_of_the_first_span", "10:02:00", 40}),
+                         [](const ::testing::TestParamInfo<SliderCase> &i) { return std::string(i.param.name); });
+
+TEST(PlaybackSeek, half_way_lands_thirty_seconds_into_the_second_span)
+{
+    QList<RecordSpan> spans = twoSpans();
+    const qint64 total = kvspans::clipToWindow(spans, at("10:00:00"), at("10:10:00"));
+    EXPECT_EQ(kvspans::seekTarget(spans, total, 50), at("10:05:30"));
+    EXPECT_EQ(kvspans::seekTarget(spans, total, 0), at("10:00:00"));
+    EXPECT_FALSE(kvspans::seekTarget(spans, total, 100).isValid());
+}
+
+TEST(PlaybackWindow, ends_at_the_last_preview_time_or_now)
+{
+    const QDateTime now = at("12:00:00");
+    EXPECT_EQ(PreviewVideoFrame::playbackWindowEnd("2024-05-01 10:00:00", now), at("10:00:00"));
+    EXPECT_EQ(PreviewVideoFrame::playbackWindowEnd("", now), now);
+    EXPECT_EQ(PreviewVideoFrame::playbackWindowEnd("garbage", now), now);
+    EXPECT_EQ(PreviewVideoFrame::playbackWindowEnd("2024-13-45 99:00:00", now), now);
+}
+
+// ---- a scripted day ----------------------------------------------------------------------
+
+class InstantPlayback : public Preview {
+protected:
+    void SetUp() override
+    {
+        Preview::SetUp();
+        // The play session's callback, kept from its start as the player keeps it.
+        FakeSdk::instance().script("kv_start_remote_playback", [this](FakeCall &c) {
+            auto *p = static_cast<remote_playback_param *>(c.pointers.at(0));
+            playCallback = p->status_callback;
+            playUser = p->user;
+            return std::intptr_t(++nextPlay);
+        });
+    }
+    void TearDown() override
+    {
+        simpPlayback::setClock(nullptr);
+        Preview::TearDown();
+    }
+    // Hands the search session's callback one text, as the wrapper does.
+    static void searchReply(const QJsonObject &o)
+    {
+        const FakeCall c = FakeSdk::instance().callsOf("kv_search_record_by_day").back();
+        auto cb = reinterpret_cast<kv_status_callback>(c.pointers.at(1));
+        const QByteArray json = o.isEmpty() ? QByteArray("{}") : QJsonDocument(o).toJson();
+        cb(json.constData(), c.pointers.at(2));
+        QCoreApplication::processEvents();
+    }
+    void playStatus(const char *status)
+    {
+        const QByteArray json = QJsonDocument(QJsonObject{{"channel", 0}, {"status", status}}).toJson();
+        playCallback(json.constData(), playUser);
+        QCoreApplication::processEvents();
+    }
+    kv_status_callback playCallback = nullptr;
+    void *playUser = nullptr;
+    std::intptr_t nextPlay = 0x7000;
+};
+
+TEST_F(InstantPlayback, plays_a_scripted_day_and_returns_to_live)
+{
+    QTime clock(10, 0, 0);
+    simpPlayback::setClock([&] { return clock; });
+    KvPreview page;
+    page.resize(1000, 700);
+    page.show();
+    DeviceIteminfo *dev = addDevice(1, 4, 1);
+    kvChannelData *ch = addChannel(dev, 0);
+    page.grid()->openChannel(ch);
+    settleWorker();
+    PreviewVideoFrame *cell = page.grid()->windows()[0];
+    ASSERT_TRUE(cell->video()->isPlaying());
+    const size_t previewsBefore = starts().size();
+
+    cell->startPlayback();
+    settleWorker();
+    simpPlayback *pb = PreviewVideoFrame::m_simpePlayback;
+    ASSERT_NE(pb, nullptr);
+    EXPECT_FALSE(cell->video()->isPlaying());
+    ASSERT_EQ(FakeSdk::instance().count("kv_search_record_by_day"), 1);
+    const QJsonObject asked = QJsonDocument::fromJson(QByteArray::fromStdString(
+                                                          FakeSdk::instance().callsOf("kv_search_record_by_day")[0].texts.at(0)))
+                                  .object();
+    const QDateTime end = QDateTime::fromString(asked.value("end time").toString(), "yyyy-MM-dd hh:mm:ss");
+    const QDateTime begin = QDateTime::fromString(asked.value("begin time").toString(), "yyyy-MM-dd hh:mm:ss");
+    EXPECT_EQ(begin.secsTo(end), 600);
+    EXPECT_EQ(asked.value("stream type").toString(), "main stream");
+    EXPECT_TRUE(cell->isPlayback(true));
+    EXPECT_TRUE(page.grid()->windows()[0]->isPlayback(false));
+
+    // Two records, one with a detail record of the session's table that the
+    // widget must leave alone, then the end of the search 3 s later.
+    auto span = [&](int fromMin, int toMin) {
+        return begin.addSecs(fromMin * 60).toString("yyyy-MM-dd hh:mm:ss") + " - " +
+               begin.addSecs(toMin * 60).toString("yyyy-MM-dd hh:mm:ss");
+    };
+    searchReply({{"time", span(0, 2)}, {"union flag", 1}, {"rsp", 12345}});
+    searchReply({{"time", span(5, 8)}});
+    searchReply({{"time", "not a span"}});
+    clock = clock.addSecs(3);
+    searchReply({});
+    ASSERT_EQ(FakeSdk::instance().count("kv_start_remote_playback"), 1);
+    EXPECT_NE(pb->playHandle(), nullptr);
+    EXPECT_EQ(pb->totalSeconds(), 300);
+    EXPECT_EQ(pb->spans().size(), 2);
+
+    // Seeking half way asks for 30 s into the second record.
+    pb->Onclicked(50);
+    const std::vector<FakeCall> seeks = FakeSdk::instance().callsOf("kv_seek_by_time");
+    ASSERT_EQ(seeks.size(), 1u);
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(seeks.back().texts.at(0))).object().value("curDateTime"),
+                  QJsonValue(begin.addSecs(330).toString("yyyy-MM-dd hh:mm:ss")));
+
+    // The video comes back while the session is open: the open one is
+    // stopped before a new one starts.
+    pb->videoLostForVideoScreen(false);
+    EXPECT_EQ(FakeSdk::instance().count("kv_start_remote_playback"), 2);
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_playback"), 1);
+
+    playStatus("file play end");
+    settleWorker();
+    EXPECT_EQ(pb->playHandle(), nullptr);
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_playback"), 2);
+    EXPECT_FALSE(cell->isPlayback(true));
+    EXPECT_TRUE(cell->video()->isPlaying());
+    EXPECT_EQ(starts().size(), previewsBefore + 1);
+}
+
+TEST_F(InstantPlayback, no_record_within_the_watchdog_goes_back_to_live_and_says_so)
+{
+    QTime clock(10, 0, 0);
+    simpPlayback::setClock([&] { return clock; });
+    KvPreview page;
+    DeviceIteminfo *dev = addDevice(1, 4, 1);
+    page.grid()->openChannel(addChannel(dev, 0));
+    settleWorker();
+    PreviewVideoFrame *cell = page.grid()->windows()[0];
+    cell->startPlayback();
+    simpPlayback *pb = PreviewVideoFrame::m_simpePlayback;
+    ASSERT_NE(pb, nullptr);
+    clearMessage();
+    clock = clock.addSecs(6);
+    pb->OnTimer(); // still searching
+    EXPECT_TRUE(cell->isPlayback(true));
+    clock = clock.addSecs(10);
+    pb->OnTimer();
+    settleWorker();
+    EXPECT_EQ(lastMessage(), LoadStringFromID(simpPlayback::kMsgNoRecord));
+    EXPECT_TRUE(cell->video()->isPlaying());
+    EXPECT_EQ(FakeSdk::instance().count("kv_start_remote_playback"), 0);
+}
+
+TEST_F(InstantPlayback, control_bar_during_cruise_does_not_start_it)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = addDevice(1, 4, 1);
+    page.grid()->openChannel(addChannel(dev, 0));
+    settleWorker();
+    page.grid()->controlBar()->m_bCruiseRunning = true;
+    page.grid()->controlBar()->OnPlaybackBtnClick();
+    EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_day"), 0);
+}
+
+} // namespace
