@@ -87,7 +87,7 @@ public:
         m_edit->setToolTip(LoadStringFromID(kPasswordShort));
         layout->addWidget(m_edit);
         auto *buttons = new QHBoxLayout;
-        m_ok = new QPushButton(LoadStringFromID(20), this);
+        m_ok = new QPushButton(LoadStringFromID(312), this);
         m_ok->setObjectName(QStringLiteral("tablebtn"));
         auto *cancel = new QPushButton(LoadStringFromID(28), this);
         cancel->setObjectName(QStringLiteral("tablebtn"));

@@ -21,6 +21,7 @@
 #include "PreviewTree.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
+#include "VideoControlBarManager.h"
 #include "kvChannelData.h"
 #include "kvCustomTreeWidget.h"
 #include "kvGroupData.h"

@@ -1,4 +1,5 @@
 #include "PreviewTree.h"
+#include "KvPreviewCommon.h"
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
@@ -40,7 +41,6 @@ constexpr int kIconSide = 21;
 constexpr int kEditorHeight = 35;
 constexpr int kMobileQueryType = 248;
 constexpr int kMobileQueryTimeoutSec = 20;
-constexpr int kMsgMs = 3000;
 
 std::function<void(QDrag *)> &dragRunner()
 {
@@ -444,7 +444,7 @@ void PreviewTree::contextMenuEvent(QContextMenuEvent *event)
         if (auto *page = qobject_cast<KvPreview *>(w)) {
             if (page->isCruiseRunning()) {
                 if (Model_MsgHelper *msg = Msg())
-                    msg->setMsg(LoadStringFromID(1195), kMsgMs);
+                    msg->setMsg(LoadStringFromID(1195), kvpv::kMsgMs);
                 return;
             }
             break;

@@ -16,6 +16,7 @@
 #include "PreviewViewScreenList.h"
 #include <QCheckBox>
 #include <QToolButton>
+#include "KvClientSvgPushBtn.h"
 #include "KvClock.h"
 #include "KvCruisePlans.h"
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include <QMimeData>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTest>
 
 using namespace pvtest;
 
