@@ -10,6 +10,7 @@
 #include "KvEquipmentmanagement.h"
 #include "KvShellServices.h"
 #include "KvTestSupport.h"
+#include "ShellTestInstall.h"
 #include "KvThemeResources.h"
 #include "MainWindow.h"
 #include "Model_ServiceLocator.h"
@@ -27,16 +28,7 @@ class DevicePageShell : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static kvtest::TempInstall install;
-        qputenv("HOME", install.homeDir().toLocal8Bit());
-        if (GlobalArg::programName()->isEmpty())
-            *GlobalArg::programName() = "Lumivest";
-        *GlobalArg::settingConfigPath() = install.appDir() + "/lumivest.ini";
-        *GlobalArg::statusConfigPath() = install.appDir() + "/statusConfig.ini";
-        InitXmlLanguage(kvtest::programDir() + "/Language/ENU.xml");
-        Model_ServiceLocator::kv_nLoginType = 0;
-        KvAppSettings::instance();
-        kvInitThemeResources();
+        shelltest::useTestInstall();
     }
     void SetUp() override
     {

@@ -9,6 +9,7 @@
 #include "KvPreview.h"
 #include "KvShellServices.h"
 #include "KvTestSupport.h"
+#include "ShellTestInstall.h"
 #include "KvThemeResources.h"
 #include "KvVideoScreen.h"
 #include "KvWindowStatus.h"
@@ -30,16 +31,7 @@ class LiveViewShell : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static kvtest::TempInstall install;
-        qputenv("HOME", install.homeDir().toLocal8Bit());
-        if (GlobalArg::programName()->isEmpty())
-            *GlobalArg::programName() = "Lumivest";
-        *GlobalArg::settingConfigPath() = install.appDir() + "/lumivest.ini";
-        *GlobalArg::statusConfigPath() = install.appDir() + "/statusConfig.ini";
-        InitXmlLanguage(kvtest::programDir() + "/Language/ENU.xml");
-        Model_ServiceLocator::kv_nLoginType = 0;
-        KvAppSettings::instance();
-        kvInitThemeResources();
+        shelltest::useTestInstall();
         kvliveview::installPage();
     }
     void SetUp() override { QFile::remove(*GlobalArg::statusConfigPath()); }

@@ -10,6 +10,7 @@
 #include "KvShellServices.h"
 #include "KvTab.h"
 #include "KvTestSupport.h"
+#include "ShellTestInstall.h"
 #include "KvThemeResources.h"
 #include "KvWindBase.h"
 #include "KvWindowStatus.h"
@@ -42,18 +43,7 @@ class Shell : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static kvtest::TempInstall install;
-        qputenv("HOME", install.homeDir().toLocal8Bit());
-        if (GlobalArg::programName()->isEmpty())
-            *GlobalArg::programName() = "Lumivest";
-        *GlobalArg::settingConfigPath() = install.appDir() + "/lumivest.ini";
-        *GlobalArg::statusConfigPath() = install.appDir() + "/statusConfig.ini";
-        s_appDir = install.appDir();
-        // The English language file the build generates beside the client.
-        InitXmlLanguage(kvtest::programDir() + "/Language/ENU.xml");
-        Model_ServiceLocator::kv_nLoginType = 0;
-        KvAppSettings::instance();
-        kvInitThemeResources();
+        s_appDir = shelltest::useTestInstall();
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
         QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
         if (qss.open(QIODevice::ReadOnly))
