@@ -1,0 +1,8 @@
+# The secret forms of the transport-key exchange and the password rule and
+# recovery records, with known-answer vectors of python3-cryptography.
+kv_add_test(device_password_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/password_secrets_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/password_rules_test.cpp
+  LIBS kv_devpasswords kv_net
+  DEPENDS kv_language_files
+)
