@@ -3,9 +3,14 @@
 // model through its sort proxy, the check-box header and the row delegate,
 // with the toolbar above it. The tab turns the operator's clicks into
 // operations on the model and the devices.
+#include "PSW_Vertify_info.h"
+
+#include <QJsonObject>
 #include <QModelIndex>
+#include <QPointer>
 #include <QPoint>
 #include <QWidget>
+#include <QHash>
 #include <functional>
 
 class DeviceIteminfo;
@@ -84,6 +89,14 @@ private slots:
     // Deletions set aside while a device task ran, once a task ended.
     void retryDeletions();
 
+    // ---- first password of a device that has none ----
+    void getFirstLoginInfo(int row);
+    void GetPasswordRuleRes(int row);
+    void recvGetPasswordResSlot(int index, QJsonObject obj, int res);
+    void SendSetPassWord(int row);
+    void recvBasexForInitPwd(int index, QJsonObject obj, int res);
+    void recoverPasswordSetSlot(int index, QJsonObject obj, int res);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -104,4 +117,20 @@ private:
     QAction *m_pSearchAction = nullptr;
     QMenu *m_exportMenu = nullptr;
     int m_initRow = -1;
+
+    // ---- first password ----
+    static constexpr int kFirstPwdKind = 0;
+    void getPublicKeyBaseX(int pbkType);
+    void setPassword();
+    // Sends the set request; the new password becomes the device's when it
+    // answers "success" (failure notice and nothing sent when body is empty).
+    void postFirstPassword(DeviceIteminfo *device, const QJsonObject &body, const QString &newPassword);
+    QPointer<DeviceIteminfo> m_pInitDevice;
+    bool m_bActivationEnable = false;
+    QString m_activationPwd;
+    bool m_bUseDefaultPwd = false;
+    QString m_newPassword;
+    PSW_Vertify_info m_vertifyInfo;
+    // Devices whose new password waits for the device's answer.
+    QHash<DeviceIteminfo *, QString> m_pendingPasswords;
 };

@@ -23,6 +23,7 @@ first line, serves until killed; requests are logged as JSON lines to --log.
 """
 import argparse
 import base64
+import gzip
 import hashlib
 import json
 import os
@@ -87,6 +88,23 @@ def salt_ok(obj, secrets):
 
 
 class AccountHandler(http_peers.Handler):
+    def body(self):
+        n = int(self.headers.get("Content-Length") or 0)
+        raw = self.rfile.read(n) if n else b""
+        if raw[:2] == b"\x1f\x8b":
+            raw = gzip.decompress(raw)
+        return raw.decode("utf-8", "replace")
+
+    def reply(self, status, body="", headers=None):
+        if body:
+            headers = dict(headers or {}, **{"Content-Type": "application/json"})
+        # A client that sends gzip reads the device's replies as gzip too.
+        if self.headers.get("Content-Encoding") == "gzip" and body:
+            data = body.encode() if isinstance(body, str) else body
+            headers = dict(headers or {}, **{"Content-Encoding": "gzip"})
+            return super().reply(status, gzip.compress(data), headers)
+        return super().reply(status, body, headers)
+
     def answer(self, data=None):
         body = {"result": "success"}
         if data is not None:
@@ -99,13 +117,17 @@ class AccountHandler(http_peers.Handler):
     def opened(self, field, obj):
         secret = open_cipher(obj) if isinstance(obj, dict) else None
         if secret is None:
-            http_peers.log({"refused": self.path, "field": field})
+            http_peers.log({"refused": self.api_path(), "field": field})
         else:
-            http_peers.log({"opened": self.path, "field": field, "secret": secret})
+            http_peers.log({"opened": self.api_path(), "field": field, "secret": secret})
         return secret
 
+    def api_path(self):
+        # The client stamps its requests with a query; the route is the path.
+        return self.path.split("?", 1)[0]
+
     def role_device(self, method, body):
-        p = self.path
+        p = self.api_path()
         if p in ARGS.silent:
             STOP.wait(120)
             self.close_connection = True
