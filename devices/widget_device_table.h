@@ -97,6 +97,10 @@ private slots:
     void recvBasexForInitPwd(int index, QJsonObject obj, int res);
     void recoverPasswordSetSlot(int index, QJsonObject obj, int res);
 
+    // ---- set-up of the password recovery ways ----
+    void recvRecoverPswRange(int index, QJsonObject obj, int res);
+    void recvSetRecoverPwdSlot(int index, QJsonObject obj, int res);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -125,6 +129,9 @@ private:
     // Sends the set request; the new password becomes the device's when it
     // answers "success" (failure notice and nothing sent when body is empty).
     void postFirstPassword(DeviceIteminfo *device, const QJsonObject &body, const QString &newPassword);
+    void getRecoverPwdRange(DeviceIteminfo *device);
+    void showInitRecoverPwdPage(DeviceIteminfo *device, const QJsonObject &range);
+    void ParseInitPageRes(DeviceIteminfo *device, QJsonObject result, int dialogResult, bool afterFirstPassword);
     QPointer<DeviceIteminfo> m_pInitDevice;
     bool m_bActivationEnable = false;
     QString m_activationPwd;

@@ -12,6 +12,7 @@
 #include "KvEquipmentTable.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
+#include "recoverPswInitPage.h"
 #include "widget_ChangePwd.h"
 
 #include <QDebug>
@@ -26,6 +27,11 @@ constexpr int kNoRulesText = 2412;
 constexpr int kTolvaText = 2776;
 constexpr int kSealFailedText = 3290; // the password could not be sealed for the device
 constexpr int kPopupMs = 3000;
+constexpr int kRecoveryTitle = 1759;
+constexpr int kRecoverySetText = 273;
+constexpr int kSetRecoveryAfterFirst = 176;
+constexpr int kSetRecoveryFromRow = 239;
+constexpr int kRecoveryColumn = 12;
 
 void failure(const QString &text)
 {
@@ -227,5 +233,83 @@ void widget_device_table::recoverPasswordSetSlot(int, QJsonObject obj, int res)
         KvDeviceRecord record = device->stored();
         KvEquipmentTable().modifyDevice(record);
     }
+    if (!device->m_recoverPwdNeedAuth && device->m_supportRecoverPwd) {
+        getRecoverPwdRange(device);
+        return;
+    }
     device->ResetDelayLogin();
+}
+
+void widget_device_table::getRecoverPwdRange(DeviceIteminfo *device)
+{
+    if (!device || !device->m_httpObj)
+        return;
+    connect(device, &DeviceIteminfo::getRecoverPwdRangeRes, this, &widget_device_table::recvRecoverPswRange,
+            Qt::UniqueConnection);
+    device->m_httpObj->postAPI(QStringLiteral("/API/RecoverPassword/Range"), QJsonObject(),
+                               recoverPswInitPage::kRangeType, kRequestTimeoutSec, -1);
+}
+
+void widget_device_table::recvRecoverPswRange(int, QJsonObject obj, int res)
+{
+    auto *device = qobject_cast<DeviceIteminfo *>(sender());
+    if (device)
+        disconnect(device, &DeviceIteminfo::getRecoverPwdRangeRes, this, &widget_device_table::recvRecoverPswRange);
+    if (res != 0) {
+        qDebug() << "Get recover password range failed!";
+        return;
+    }
+    const QJsonObject data = obj.value(QStringLiteral("data")).toObject();
+    if (device && !data.isEmpty())
+        showInitRecoverPwdPage(device, data);
+}
+
+void widget_device_table::showInitRecoverPwdPage(DeviceIteminfo *device, const QJsonObject &range)
+{
+    auto *page = new recoverPswInitPage(device);
+    page->setRinfo(range);
+    Dialog_Base dialog(page, LoadStringFromID(kRecoveryTitle), this);
+    dialog.setWindowModality(Qt::WindowModal);
+    const int result = kvwidgets::runDialog(&dialog);
+    ParseInitPageRes(device, page->m_jsonResult, result, true);
+}
+
+void widget_device_table::ParseInitPageRes(DeviceIteminfo *device, QJsonObject result, int dialogResult,
+                                           bool afterFirstPassword)
+{
+    if (dialogResult != ResultAccepted)
+        result = QJsonObject{{QStringLiteral("answer_flag"), false},
+                             {QStringLiteral("email_flag"), false},
+                             {QStringLiteral("certificate_flag"), false},
+                             {QStringLiteral("super_pwd_flag"), false}};
+    if (!device || !device->m_httpObj)
+        return;
+    connect(device, &DeviceIteminfo::recvSetRecoverPwd, this, &widget_device_table::recvSetRecoverPwdSlot,
+            Qt::UniqueConnection);
+    device->m_httpObj->postAPI(QStringLiteral("/API/RecoverPassword/Set"),
+                               QJsonObject{{QStringLiteral("data"), result}, {QStringLiteral("version"), QStringLiteral("1.0")}},
+                               afterFirstPassword ? kSetRecoveryAfterFirst : kSetRecoveryFromRow, kRequestTimeoutSec, -1);
+}
+
+void widget_device_table::recvSetRecoverPwdSlot(int index, QJsonObject obj, int res)
+{
+    if (res != 0) {
+        qDebug() << "set recover password failed!";
+        return;
+    }
+    auto *device = qobject_cast<DeviceIteminfo *>(sender());
+    if (!device)
+        return;
+    disconnect(device, &DeviceIteminfo::recvSetRecoverPwd, this, &widget_device_table::recvSetRecoverPwdSlot);
+    if (index == kSetRecoveryAfterFirst && !device->isOnlineDev())
+        device->ResetDelayLogin();
+    if (obj.value(QStringLiteral("result")).toString() != QLatin1String("success")) {
+        failure(obj.value(QStringLiteral("reason")).toString());
+        return;
+    }
+    device->m_setRecoverPwdFlag = true;
+    device->m_setRecoverPwdEnable = false;
+    m_pModel->dataDevinfoChange(device, kRecoveryColumn);
+    if (Model_MsgHelper *msg = Msg())
+        msg->setMsg(LoadStringFromID(kRecoverySetText), true, 0, false, kPopupMs);
 }

@@ -19,12 +19,19 @@
 #include "WrapperTestDevice.h"
 #include "kvCustomTreeWidget.h"
 #include "KvEquipmentDelegate.h"
+#include "KvXPComboBox.h"
+#include "kvBaseLineEdit.h"
+#include "recoverPswInitPage.h"
 #include "widget_ChangePwd.h"
 #include "widget_device_table.h"
 #include "httpObj.h"
 #include "kvLineEdit.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -264,10 +271,45 @@ private:
     quint16 port_ = 0;
 };
 
-// Answers the first-password dialog with the given password and saves its picture.
-void answerPasswordDialogs(const QString &password, const QString &picture)
+// Sets up the recovery ways: questions 7, 2 and 5 with their answers, the
+// certificate exported to certificate, and the super code.
+int answerRecoverySetUp(Dialog_Base *dialog, recoverPswInitPage *page, const QString &certificate)
 {
-    kvwidgets::setDialogRunner([password, picture](Dialog_Base *dialog) {
+    int result = ResultCancelled;
+    QEventLoop loop;
+    QObject::connect(page, &Widget_DialogBase::doneRequest, &loop, [&](ResultType r, QObject *) {
+        result = r;
+        loop.quit();
+    });
+    QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
+    page->m_pQuestionChk->click();
+    const char *answers[] = {"Rex", "red", "Lyon"};
+    const int questions[] = {7, 2, 5};
+    for (int i = 0; i < 3; ++i) {
+        page->m_pQuestionCombo[i]->setCurrentText(LoadStringFromID(1759 + questions[i]));
+        page->m_pAnswerEdit[i]->setText(QString::fromLatin1(answers[i]));
+    }
+    page->m_pAuthChkBox->click();
+    page->m_pSuperCodeChk->click();
+    recoverPswInitPage::setFileChooser([certificate] { return certificate; });
+    page->m_pExportButton->click();
+    kvtest::waitUntil([page] { return page->certificateSaved(); }, kWaitMs);
+    recoverPswInitPage::setFileChooser(nullptr);
+    dialog->show();
+    dialog->grab().save(kvtest::pictureDir() + "/recovery_set_up.png");
+    page->m_pOkButton->click();
+    if (result == ResultCancelled)
+        loop.exec();
+    return result;
+}
+
+// Answers the first-password dialog with the given password and saves its
+// picture; a recovery set-up that follows is answered by answerRecoverySetUp.
+void answerPasswordDialogs(const QString &password, const QString &picture, const QString &certificate = QString())
+{
+    kvwidgets::setDialogRunner([password, picture, certificate](Dialog_Base *dialog) {
+        if (auto *setUp = qobject_cast<recoverPswInitPage *>(dialog->contentWidget()))
+            return answerRecoverySetUp(dialog, setUp, certificate);
         auto *page = qobject_cast<widget_ChangePwd *>(dialog->contentWidget());
         if (!page)
             return int(ResultCancelled);
@@ -368,4 +410,37 @@ TEST_F(DevicesE2e, refused_first_password_keeps_the_old_one)
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(model->devices().at(0)->m_password, QStringLiteral("pw"));
+}
+
+TEST_F(DevicesE2e, first_password_leads_to_the_recovery_set_up_with_sealed_answers_and_certificate)
+{
+    http = std::make_unique<SharedHttpManager>();
+    AccountPeer peer({QStringLiteral("--first-login"), QStringLiteral("--password-enc"), QStringLiteral("--recover"),
+                      QStringLiteral("support_recover_password")});
+    ASSERT_NE(peer.port(), 0);
+    store(QStringLiteral("recovering"), peer.port(), 0);
+    load(1);
+    DeviceIteminfo *device = model->devices().at(0);
+    device->m_user = QStringLiteral("admin");
+    device->m_password = QStringLiteral("pw");
+    model->LoginAllDevice();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return device->m_connectStatus == 15; }, kWaitMs));
+    QTemporaryDir dir;
+    // Another extension is replaced by ".txt".
+    answerPasswordDialogs(QStringLiteral("Abcdefg1"), QStringLiteral("first_password_recovering.png"),
+                          dir.filePath(QStringLiteral("device.cert")));
+    widget_device_table tab(nullptr, model.get());
+    emit tab.delegate()->GetPasswordRuleSig(0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return device->m_setRecoverPwdFlag; }, kWaitMs));
+    QStringList answers;
+    for (const QJsonObject &o : peer.entries(QStringLiteral("opened")))
+        if (o.value(QStringLiteral("field")).toString() == QLatin1String("enc_answers"))
+            answers << o.value(QStringLiteral("secret")).toString();
+    // Sorted by question id: 2, 5, 7.
+    EXPECT_EQ(answers, QStringList({"red", "Lyon", "Rex"}));
+    EXPECT_TRUE(peer.entries(QStringLiteral("refused")).isEmpty());
+    QFile certificate(dir.filePath(QStringLiteral("device.txt")));
+    ASSERT_TRUE(certificate.open(QIODevice::ReadOnly));
+    EXPECT_EQ(certificate.readAll(), QByteArray("CERT-7f3a-19c2-ab44"));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return device->m_connectStatus == 1; }, kWaitMs));
 }
