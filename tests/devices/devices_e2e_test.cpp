@@ -22,6 +22,7 @@
 #include "KvXPComboBox.h"
 #include "kvBaseLineEdit.h"
 #include "recoverPswInitPage.h"
+#include "recoverPswUsePage.h"
 #include "widget_ChangePwd.h"
 #include "widget_device_table.h"
 #include "httpObj.h"
@@ -442,5 +443,48 @@ TEST_F(DevicesE2e, first_password_leads_to_the_recovery_set_up_with_sealed_answe
     QFile certificate(dir.filePath(QStringLiteral("device.txt")));
     ASSERT_TRUE(certificate.open(QIODevice::ReadOnly));
     EXPECT_EQ(certificate.readAll(), QByteArray("CERT-7f3a-19c2-ab44"));
-    EXPECT_TRUE(kvtest::waitUntil([&] { return device->m_connectStatus == 1; }, kWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return device->m_connectStatus == 1; }, kWaitMs));
+
+    // The password is then recovered by each way the device offers.
+    useRecoverPwdInfo record;
+    record.AnalysisAuthRange(QJsonDocument::fromJson(R"({"data":{"mode":{"items":["Answer","Certificate","SuperPwd"]},
+        "enc_answers":{"items":[{"min_len":1,"max_len":64}]},"certificate":{"min_len":1,"max_len":128},
+        "super_pwd":{"min_len":1,"max_len":16}}})").object());
+    record.AnalysisAuthGet(QJsonDocument::fromJson(R"({"data":{"mode":"Answer","questions":[2,5,7],
+        "mac_address":"00:11:22:33:44:55","system_time":"2026-12-17 10:00:00"}})").object());
+    recoverPswUsePage::setFileChooser([&dir] { return dir.filePath(QStringLiteral("device.txt")); });
+    const struct {
+        int mode;
+        const char *password;
+    } ways[] = {{0, "Answer2026"}, {1, "Certif2026"}, {2, "Super2026"}};
+    for (const auto &way : ways) {
+        auto *page = new recoverPswUsePage;
+        page->m_pDevice = device;
+        page->setUinfo(record);
+        Dialog_Base dialog(page, LoadStringFromID(1759));
+        page->m_pModeCombo->setCurrentIndex(way.mode);
+        const char *answers[] = {"red", "Lyon", "Rex"};
+        for (int q = 0; q < 3; ++q)
+            page->m_pAnswerEdit[q]->setText(QString::fromLatin1(answers[q]));
+        page->m_pImport->click();
+        page->m_pSuperCodeEdit->setText(QStringLiteral("SC-2468"));
+        page->m_pNewPwdEdit[way.mode]->setText(QString::fromLatin1(way.password));
+        page->m_pComfirmPwdEdit[way.mode]->setText(QString::fromLatin1(way.password));
+        bool done = false;
+        QObject::connect(page, &Widget_DialogBase::doneRequest, [&done](ResultType r, QObject *) { done = r == ResultAccepted; });
+        dialog.show();
+        dialog.grab().save(kvtest::pictureDir() + QStringLiteral("/recover_password_%1.png").arg(way.mode));
+        page->m_pOkButton->click();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return done; }, kWaitMs)) << way.mode;
+        EXPECT_EQ(page->m_strNewPwd, QString::fromLatin1(way.password));
+        device->m_httpObj->postAPI(QStringLiteral("/API/RecoverPassword/Authorization/Set"), page->m_jsonObj, 180, 20);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return peer.entries(QStringLiteral("recover_mode")).size() > way.mode; },
+                                      kWaitMs));
+        EXPECT_TRUE(peer.entries(QStringLiteral("recover_mode")).at(way.mode).value(QStringLiteral("proof_ok")).toBool())
+            << way.mode;
+        ASSERT_TRUE(kvtest::waitUntil([&] { return peer.entries(QStringLiteral("opened")).last()
+                                                       .value(QStringLiteral("secret")).toString()
+                                                   == QLatin1String(way.password); }, kWaitMs)) << way.mode;
+    }
+    recoverPswUsePage::setFileChooser(nullptr);
 }
