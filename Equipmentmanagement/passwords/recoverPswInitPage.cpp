@@ -171,16 +171,7 @@ recoverPswInitPage::recoverPswInitPage(DeviceIteminfo *device, QWidget *parent)
     m_pSuperCodeChk = new QCheckBox(LoadStringFromID(kSuperCodeText), this);
     layout->addWidget(m_pSuperCodeChk);
     layout->addStretch(1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_pOkButton = new QPushButton(LoadStringFromID(kOkText), this);
-    m_pCancelButton = new QPushButton(LoadStringFromID(kCancelText), this);
-    for (QPushButton *b : {m_pOkButton, m_pCancelButton}) {
-        b->setObjectName(QStringLiteral("tablebtn"));
-        b->setMinimumSize(75, 25);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    layout->addLayout(okCancelRow(this, &m_pOkButton, &m_pCancelButton, QSize(75, 25)));
 
     connect(m_pOkButton, &QPushButton::clicked, this, &recoverPswInitPage::onOkBtnClicked);
     connect(m_pCancelButton, &QPushButton::clicked, this, [this] { emit doneRequest(ResultCancelled, nullptr); });

@@ -136,17 +136,7 @@ recoverPswUsePage::recoverPswUsePage(QWidget *parent)
         stackedWidget->addWidget(w);
         (page == kAnswerPage ? m_pQuesPage : page == kCertificatePage ? m_pCertificatePage : m_pSuperCodePage) = w;
     }
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_pOkButton = new QPushButton(LoadStringFromID(kOkText), this);
-    m_pCancelButton = new QPushButton(LoadStringFromID(kCancelText), this);
-    for (QPushButton *b : {m_pOkButton, m_pCancelButton}) {
-        b->setObjectName(QStringLiteral("tablebtn"));
-        b->setMinimumSize(75, 25);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancelRow(this, &m_pOkButton, &m_pCancelButton, QSize(75, 25), true));
     m_http = new Httparam(this);
     connect(m_http, &Httparam::HttpResp, this, &recoverPswUsePage::dispatchHttpResp);
     connect(m_pOkButton, &QPushButton::clicked, this, &recoverPswUsePage::onBtnOkClicked);
@@ -216,15 +206,8 @@ void recoverPswUsePage::ShowpassWord()
 {
     auto *eye = qobject_cast<QAction *>(sender());
     auto *edit = eye ? qobject_cast<QLineEdit *>(eye->parent()) : nullptr;
-    if (!edit)
-        return;
-    if (edit->echoMode() == QLineEdit::Password) {
-        edit->setEchoMode(QLineEdit::Normal);
-        eye->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("login/Visible"))));
-    } else if (edit->echoMode() == QLineEdit::Normal) {
-        edit->setEchoMode(QLineEdit::Password);
-        eye->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("login/Invisible"))));
-    }
+    if (edit)
+        toggleEcho(edit, eye);
 }
 
 void recoverPswUsePage::onBtnImportClicked()

@@ -94,16 +94,7 @@ widget_ChangePwd::widget_ChangePwd(QWidget *parent)
                        static_cast<QWidget *>(m_pLineActivationPwd)})
         w->hide();
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_pBtnOK = new QPushButton(LoadStringFromID(kOkText), this);
-    m_pBtnCancel = new QPushButton(LoadStringFromID(kCancelText), this);
-    for (QPushButton *b : {m_pBtnOK, m_pBtnCancel}) {
-        b->setObjectName(QStringLiteral("tablebtn"));
-        b->setMinimumWidth(kChangeButtonMinWidth);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    layout->addLayout(okCancelRow(this, &m_pBtnOK, &m_pBtnCancel, QSize(kChangeButtonMinWidth, 0)));
 
     connect(m_pBtnOK, &QPushButton::clicked, this, &widget_ChangePwd::onBtnOKClicked);
     connect(m_pBtnCancel, &QPushButton::clicked, this, &widget_ChangePwd::onBtnCancelClicked);
@@ -200,15 +191,8 @@ void widget_ChangePwd::ShowOrHidepassWord()
 {
     auto *eye = qobject_cast<QAction *>(sender());
     kvLineEdit *edit = eye == m_newEye ? m_pEdtNewPwd : eye == m_conEye ? m_pEdtConPwd : nullptr;
-    if (!edit)
-        return;
-    if (edit->echoMode() == QLineEdit::Password) {
-        edit->setEchoMode(QLineEdit::Normal);
-        eye->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("login/Visible"))));
-    } else if (edit->echoMode() == QLineEdit::Normal) {
-        edit->setEchoMode(QLineEdit::Password);
-        eye->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("login/Invisible"))));
-    }
+    if (edit)
+        toggleEcho(edit, eye);
 }
 
 bool widget_ChangePwd::eventFilter(QObject *watched, QEvent *event)

@@ -27,16 +27,7 @@ widget_syncipc_warning::widget_syncipc_warning(QWidget *parent)
     m_pLabInfo->setWordWrap(true);
     m_pLabInfo->setFixedWidth(kInfoWidth);
     grid->addWidget(m_pLabInfo, 0, 0);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_pBtnOK = new QPushButton(LoadStringFromID(kOkText), this);
-    m_pBtnCancel = new QPushButton(LoadStringFromID(kCancelText), this);
-    for (QPushButton *b : {m_pBtnOK, m_pBtnCancel}) {
-        b->setObjectName(QStringLiteral("tablebtn"));
-        b->setMinimumWidth(kButtonMinWidth);
-        buttons->addWidget(b);
-    }
-    grid->addLayout(buttons, 1, 0);
+    grid->addLayout(okCancelRow(this, &m_pBtnOK, &m_pBtnCancel, QSize(kButtonMinWidth, 0)), 1, 0);
     grid->setRowStretch(0, 1);
     connect(m_pBtnOK, &QPushButton::clicked, this, &widget_syncipc_warning::onOKclicked);
     connect(m_pBtnCancel, &QPushButton::clicked, this, &widget_syncipc_warning::onCancelClicked);
