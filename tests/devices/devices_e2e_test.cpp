@@ -362,9 +362,11 @@ TEST_F(DevicesE2e, device_awaiting_its_first_password_gets_it_plain_and_sealed)
 
     // A password the rules refuse (no digit) is neither sent nor kept.
     answerPasswordDialogs(QStringLiteral("abcdefgh"), QStringLiteral("first_password_refused.png"));
+    int keyReplies = 0;
+    QObject::connect(sealedDevice, &DeviceIteminfo::sendGetPublicKeyRes, &tab, [&keyReplies] { ++keyReplies; });
     emit tab.delegate()->GetPasswordRuleSig(sealedRow);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return sealedPeer.saw(QStringLiteral("/API/Login/TransKey/Get")); }, kWaitMs));
-    QCoreApplication::processEvents();
+    // The table has handled the key reply (its slot runs first) and refused the password.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return keyReplies == 1; }, kWaitMs));
     EXPECT_TRUE(sealedPeer.entries(QStringLiteral("opened")).isEmpty());
     EXPECT_EQ(sealedDevice->m_password, QStringLiteral("pw"));
 
