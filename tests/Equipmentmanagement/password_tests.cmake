@@ -6,3 +6,10 @@ kv_add_test(device_password_tests LABEL unit
   LIBS kv_devpasswords kv_net
   DEPENDS kv_language_files
 )
+
+# The password dialogs on Qt's offscreen platform.
+kv_add_test(device_password_dialog_tests LABEL gui GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/password_dialogs_test.cpp
+  LIBS kv_devpasswords kv_theme
+  DEPENDS kv_language_files
+)
