@@ -244,19 +244,19 @@ class AccountHandler(http_peers.Handler):
         return self.answer({"user_info": ACCOUNT["users"]})
 
     def api_API_SystemConfig_User_Set(self, data):
-        admin = data.get("admin_password") or data.get("base_salt") or {}
-        if not salt_ok(admin, [ACCOUNT["password"]]):
+        if not salt_ok(data.get("base_secondary_authentication") or {}, [ACCOUNT["password"]]):
             http_peers.log({"admin_proof_ok": False})
             return self.refuse("verify_failed")
-        http_peers.log({"admin_proof_ok": True})
+        http_peers.log({"admin_proof_ok": True, "type": data.get("type")})
         for slot, entry in (data.get("user_info") or {}).items():
-            if not isinstance(entry, dict):
-                continue
+            if not isinstance(entry, dict) or slot not in ACCOUNT["users"]:
+                return self.refuse("invalid_param")
             if isinstance(entry.get("base_enc_password"), dict):
+                http_peers.log({"user_plain_fields": "password" in entry or "confirm_password" in entry})
                 if self.opened("base_enc_password", entry["base_enc_password"]) is None:
                     return self.refuse("verify_failed")
-            ACCOUNT["users"].setdefault(slot, {}).update(
-                {k: v for k, v in entry.items() if k != "base_enc_password"})
+            ACCOUNT["users"][slot].update({k: v for k, v in entry.items()
+                                           if k not in ("base_enc_password", "password", "confirm_password")})
         return self.answer()
 
 
@@ -264,7 +264,7 @@ ARGS = None
 
 
 def users(count=30):
-    return {"USER%d" % i: {"enable": i == 1, "username": "admin" if i == 1 else "", "login_num": i}
+    return {"USER%d" % i: {"user_enable": i == 1, "username": "admin" if i == 1 else "", "login_num": i}
             for i in range(1, count + 1)}
 
 
