@@ -23,7 +23,7 @@ constexpr std::uint8_t scramble_bits8[8] = {1, 4, 7, 2, 5, 0, 3, 6};
 
 // HKDF-Expand info texts of the X25519 sealed messages: a seven-character
 // prefix ending in a blank, then a label naming the output.
-constexpr const char hkdf_info_prefix[] = "kvseal ";
+constexpr const char hkdf_info_prefix[] = "expand ";
 constexpr const char hkdf_label_key[] = "key";
 constexpr const char hkdf_label_iv[] = "iv";
 

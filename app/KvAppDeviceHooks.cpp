@@ -1,6 +1,7 @@
 #include "KvAppDeviceHooks.h"
 
 #include "DeviceIteminfo.h"
+#include "KvPasswordDialogs.h"
 #include "Model_ServiceLocator.h"
 #include "kvDoublecheckPross.h"
 #include "kvGroupData.h"
@@ -15,6 +16,7 @@ void KvAppDeviceHooks::install()
     static KvAppDeviceHooks hooks;
     DeviceIteminfo::setHooks(&hooks);
     kvdeviceops::setChannelTree(&hooks);
+    KvPasswordDialogs::install();
 }
 
 void KvAppDeviceHooks::updateChStates(DeviceIteminfo *device, int channel, bool online, int state)

@@ -276,6 +276,7 @@ void widget_device_table::Creatconnect()
     connect(m_pDelegate, &KvEquipmentDelegate::RemoteInfo, this, &widget_device_table::RemoteSetting);
     connect(m_pDelegate, &KvEquipmentDelegate::getP2PID, this, &widget_device_table::getP2PID);
     connect(m_pDelegate, &KvEquipmentDelegate::upgradeDev, this, &widget_device_table::upgradeDevSlot);
+    connect(m_pDelegate, &KvEquipmentDelegate::GetPasswordRuleSig, this, &widget_device_table::getFirstLoginInfo);
     connect(m_pDelegate, &KvEquipmentDelegate::reconnectSig, this, &widget_device_table::reconnectSlot);
     connect(m_pDelegate, &KvEquipmentDelegate::LoginOrOutDev, this, &widget_device_table::LoginOrOutCurdev);
     connect(m_pSearchAction, &QAction::triggered, this, &widget_device_table::SearchFilter);

@@ -5,12 +5,15 @@
 // operations on the model and the devices.
 #include "KvDeviceListRecords.h"
 #include "KvEquipmentTable.h"
+#include "PSW_Vertify_info.h"
 
 #include <QJsonObject>
 #include <QMap>
 #include <QModelIndex>
+#include <QPointer>
 #include <QPoint>
 #include <QWidget>
+#include <QHash>
 #include <functional>
 
 class DeviceIteminfo;
@@ -161,6 +164,18 @@ private slots:
     // Deletions set aside while a device task ran, once a task ended.
     void retryDeletions();
 
+    // ---- first password of a device that has none ----
+    void getFirstLoginInfo(int row);
+    void GetPasswordRuleRes(int row);
+    void recvGetPasswordResSlot(int index, QJsonObject obj, int res);
+    void SendSetPassWord(int row);
+    void recvBasexForInitPwd(int index, QJsonObject obj, int res);
+    void recoverPasswordSetSlot(int index, QJsonObject obj, int res);
+
+    // ---- set-up of the password recovery ways ----
+    void recvRecoverPswRange(int index, QJsonObject obj, int res);
+    void recvSetRecoverPwdSlot(int index, QJsonObject obj, int res);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -207,4 +222,23 @@ private:
     void devicesInserted();
     void pipelineDone();
     void releasePending();
+
+    // ---- first password ----
+    static constexpr int kFirstPwdKind = 0;
+    void getPublicKeyBaseX(int pbkType);
+    void setPassword();
+    // Sends the set request; the new password becomes the device's when it
+    // answers "success" (failure notice and nothing sent when body is empty).
+    void postFirstPassword(DeviceIteminfo *device, const QJsonObject &body, const QString &newPassword);
+    void getRecoverPwdRange(DeviceIteminfo *device);
+    void showInitRecoverPwdPage(DeviceIteminfo *device, const QJsonObject &range);
+    void ParseInitPageRes(DeviceIteminfo *device, QJsonObject result, int dialogResult, bool afterFirstPassword);
+    QPointer<DeviceIteminfo> m_pInitDevice;
+    bool m_bActivationEnable = false;
+    QString m_activationPwd;
+    bool m_bUseDefaultPwd = false;
+    QString m_newPassword;
+    PSW_Vertify_info m_vertifyInfo;
+    // Devices whose new password waits for the device's answer.
+    QHash<DeviceIteminfo *, QString> m_pendingPasswords;
 };

@@ -48,8 +48,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PROTO_DIR = os.path.join(HERE, "..", "..", "kvAdapter")
 PREFIX = b"\x11\xaa"
 # HKDF-Expand info texts of the line's sealed messages (KvNet/kv_line_constants.h).
-INFO_KEY = b"kvseal key"
-INFO_IV = b"kvseal iv"
+INFO_KEY = b"expand key"
+INFO_IV = b"expand iv"
 IV_SIZE = 12
 MARKER = "0"
 

@@ -22,7 +22,7 @@ G = 2
 NLEN = 128
 
 # Info texts of the sealed messages: seven-character prefix and a label.
-HKDF_PREFIX = b"kvseal "
+HKDF_PREFIX = b"expand "
 
 
 def H(data):

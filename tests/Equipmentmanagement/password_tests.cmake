@@ -1,0 +1,15 @@
+# The secret forms of the transport-key exchange and the password rule and
+# recovery records, with known-answer vectors of python3-cryptography.
+kv_add_test(device_password_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/password_secrets_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/password_rules_test.cpp
+  LIBS kv_devpasswords kv_net
+  DEPENDS kv_language_files
+)
+
+# The password dialogs on Qt's offscreen platform.
+kv_add_test(device_password_dialog_tests LABEL gui GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/password_dialogs_test.cpp
+  LIBS kv_devpasswords kv_theme
+  DEPENDS kv_language_files
+)
