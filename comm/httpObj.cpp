@@ -33,9 +33,9 @@ constexpr int kDownloadTextType = 163;
 constexpr int kEchoTypes[] = {88, 98, 132, 193};
 const char kRefusedProperty[] = "kvhttp_refused";
 // The one pin of a device in its store: every address of a device presents the same certificate.
-const char kDevicePinKey[] = "device";
 
 QPointer<QNetworkAccessManager> g_manager;
+std::shared_ptr<KvCertPinStore> g_pinStore;
 qint64 g_maxReplyBytes = kvhttp::kDefaultMaxReplyBytes;
 
 QHash<int, httpObj::ParamBlockDeleter> &paramDeleters()
@@ -68,6 +68,11 @@ const char *const kErrReplyTooLarge = "reply too large";
 
 QNetworkAccessManager *sharedManager() { return g_manager.data(); }
 void setSharedManager(QNetworkAccessManager *manager) { g_manager = manager; }
+
+KvCertPinStore *certPinStore() { return g_pinStore.get(); }
+void setCertPinStore(std::shared_ptr<KvCertPinStore> store) { g_pinStore = std::move(store); }
+
+QString pinKey(const QUrl &url) { return QStringLiteral("%1:%2").arg(url.host()).arg(url.port(443)); }
 
 qint64 maxReplyBytes() { return g_maxReplyBytes; }
 void setMaxReplyBytes(qint64 bytes) { g_maxReplyBytes = bytes > 0 ? bytes : kDefaultMaxReplyBytes; }
@@ -336,6 +341,8 @@ httpObj::~httpObj() { ClearAllHttp(); }
 KvCertPinStore *httpObj::pinStore()
 {
     KvCertPinStore *store = m_device ? m_device->certPins() : nullptr;
+    if (!store)
+        store = kvhttp::certPinStore();
     return store ? store : &m_ownPins;
 }
 
@@ -386,7 +393,7 @@ bool httpObj::postDevice(const QString &path, const QByteArray &jsonBody, int ms
     info.param = param;
     info.gzip = gzip;
     info.deviceRequest = true;
-    info.pinKey = QString::fromLatin1(kDevicePinKey);
+    info.pinKey = kvhttp::pinKey(request.url());
     track(reply, info, true);
     return true;
 }
@@ -434,7 +441,7 @@ void httpObj::postFile(const QString &path, const QByteArray &file, const QStrin
     info.msgType = msgType;
     info.timeoutSec = timeoutSec;
     info.deviceRequest = true;
-    info.pinKey = QString::fromLatin1(kDevicePinKey);
+    info.pinKey = kvhttp::pinKey(request.url());
     track(reply, info, true);
 }
 

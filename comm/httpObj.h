@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class QAuthenticator;
 class QNetworkAccessManager;
@@ -62,6 +63,14 @@ namespace kvhttp {
 // installs it at start-up. Null until then: clients made earlier send nothing.
 QNetworkAccessManager *sharedManager();
 void setSharedManager(QNetworkAccessManager *manager);
+
+// The pin store of every client whose device names none; start-up installs
+// the program's persistent store (shared with the SDK). Null until then:
+// each client keeps its pins in memory.
+KvCertPinStore *certPinStore();
+void setCertPinStore(std::shared_ptr<KvCertPinStore> store);
+// Key of a device's pin: "host:port" of the request (443 when the URL has none).
+QString pinKey(const QUrl &url);
 
 // Largest reply body (and inflated body) a client accepts; larger ones are
 // refused so a hostile peer cannot exhaust memory.

@@ -20,6 +20,8 @@ FakeReply challenge(const QByteArray &scheme)
     return r;
 }
 
+QString pinKeyOf(const FakeDeviceServer &server) { return QStringLiteral("127.0.0.1:%1").arg(server.serverPort()); }
+
 class HttpObjSecurityTest : public DevHttpTest {
 protected:
     void attach(httpObj &client)
@@ -43,7 +45,7 @@ TEST_F(HttpObjSecurityTest, https_pins_the_first_certificate_and_refuses_a_chang
     ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Login/Heartbeat"), kTlsRequest, 1, 20));
     ASSERT_TRUE(waitAnswers(1));
     EXPECT_EQ(answers[0].code, 0);
-    EXPECT_FALSE(client.pinStore()->pin(QStringLiteral("device")).isEmpty());
+    EXPECT_FALSE(client.pinStore()->pin(pinKeyOf(server)).isEmpty());
     ASSERT_EQ(server.requests.size(), 1);
 
     // Same address, another certificate: refused before the request (and its cookie) goes out.
@@ -57,7 +59,7 @@ TEST_F(HttpObjSecurityTest, https_pins_the_first_certificate_and_refuses_a_chang
     EXPECT_EQ(server.requests.size(), 1);
 
     // The operator accepts the new certificate: the pin is learnt again.
-    client.pinStore()->clearPin(QStringLiteral("device"));
+    client.pinStore()->clearPin(pinKeyOf(server));
     ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Login/Heartbeat"), kTlsRequest, 3, 20));
     ASSERT_TRUE(waitAnswers(3));
     EXPECT_EQ(answers[2].code, 0);
@@ -72,7 +74,7 @@ TEST_F(HttpObjSecurityTest, device_supplied_pin_store_is_used)
     FakeDeviceServer server(QStringLiteral("device_a"));
     ASSERT_TRUE(server.start());
     pinned.pointAt(server, 1);
-    pinned.store.setPin(QStringLiteral("device"), QByteArray(32, 'x')); // remembered from an earlier run
+    pinned.store.setPin(pinKeyOf(server), QByteArray(32, 'x')); // remembered from an earlier run
     httpObj client(nullptr, &pinned);
     attach(client);
     ASSERT_TRUE(client.postAPI(QStringLiteral("/API/A"), kTlsRequest, 1, 20));
