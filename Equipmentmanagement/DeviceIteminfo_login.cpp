@@ -410,7 +410,7 @@ void DeviceIteminfo::LogoutRemoteDev()
     QJsonObject body;
     body.insert(QStringLiteral("version"), QStringLiteral("1.0"));
     body.insert(QStringLiteral("data"), QJsonObject());
-    m_httpObj->postAPI(QStringLiteral("/API/Web/Logout"), body, kLogoutCommand, kLogoutTimeoutSec, -1);
+    m_httpObj->postAPI(QString::fromLatin1(kvhttp::kLogoutPath), body, kLogoutCommand, kLogoutTimeoutSec, -1);
 }
 
 // ---- state texts --------------------------------------------------------------

@@ -65,6 +65,7 @@ namespace kvhttp {
 
 const char *const kErrCertificateChanged = "certificate changed";
 const char *const kErrReplyTooLarge = "reply too large";
+const char *const kLogoutPath = "/API/Web/Logout";
 
 QNetworkAccessManager *sharedManager() { return g_manager.data(); }
 void setSharedManager(QNetworkAccessManager *manager) { g_manager = manager; }
@@ -636,6 +637,10 @@ void httpObj::authenticationReq(QNetworkReply *reply, QAuthenticator *auth)
     if (!found.value().deviceRequest)
         return;
     if (!kvhttp::answerChallenge(reply, auth, m_device->loginUser(), m_device->loginPassword()))
+        return;
+    // The client's own log-out ends the session: its challenge says nothing
+    // about the credentials and must not help trigger a new login.
+    if (reply->url().path() == QLatin1String(kvhttp::kLogoutPath))
         return;
     if (m_challenges.onChallenge(kvhttp::nowMs())) {
         qWarning() << "device refused the credentials repeatedly, logging in again";

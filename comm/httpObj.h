@@ -81,6 +81,8 @@ void setMaxReplyBytes(qint64 bytes); // <= 0 restores the default
 // Texts of the "client_error" member that answers refused by this side carry.
 extern const char *const kErrCertificateChanged;
 extern const char *const kErrReplyTooLarge;
+// The device's log-out request.
+extern const char *const kLogoutPath;
 
 enum class InflateStatus { Done = 1, NotGzip, TooLarge, SetupFailed };
 // Inflates a gzip stream, bounded by maxBytes of output.

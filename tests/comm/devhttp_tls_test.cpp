@@ -167,6 +167,23 @@ TEST_F(HttpObjSecurityTest, repeated_refusals_within_a_second_drop_requests_and_
     EXPECT_LT(answers.size(), 6);
 }
 
+TEST_F(HttpObjSecurityTest, challenges_of_the_own_logout_do_not_count_towards_a_new_login)
+{
+    FakeDeviceServer server;
+    ASSERT_TRUE(server.start());
+    server.handler = [](const FakeRequest &) { return challenge("Digest"); };
+    device.pointAt(server, 0);
+    httpObj client(nullptr, &device);
+    attach(client);
+    int logouts = 0;
+    QObject::connect(&client, &httpObj::SendLoginOutSig, [&] { ++logouts; });
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(client.postAPI(QString::fromLatin1(kvhttp::kLogoutPath), kTlsRequest, 100 + i, 20));
+    ASSERT_TRUE(waitAnswers(6));
+    EXPECT_EQ(logouts, 0);
+    EXPECT_GE(server.requests.size(), 6);
+}
+
 struct CounterCase {
     const char *name;
     QList<qint64> challengeTimesMs;
