@@ -122,6 +122,9 @@ public:
     void analysisDeviceRsp(int kind, QJsonObject report);
     void updateInfoBySuccess(QJsonObject info, DeviceIteminfo *user);
     void updateInfoByOthers(const QString &status, DeviceIteminfo *user);
+    // A logged-in device refused its session (401): logs in once more with the
+    // stored credentials, without a message. False when that was tried already.
+    bool reloginAfterEndedSession();
     void analysisLoginRange(QJsonObject report);
 
     // ---- remote rights, status requests, ONVIF light settings ----
@@ -191,6 +194,8 @@ public:
     bool m_logined = false;
     bool m_firstLoginPending = false;
     bool m_secondLogin = false;
+    // A login with the stored credentials after the device ended a logged-in session.
+    bool m_quietRelogin = false;
     bool m_chStatesCleared = true;
     bool m_queryAfterLogin = false;
     int m_closeCount = 0;

@@ -250,6 +250,7 @@ void DeviceIteminfo::updateInfoBySuccess(QJsonObject info, DeviceIteminfo *user)
 
     m_offlineAlarmArmed = true;
     m_firstLoginPending = false;
+    m_quietRelogin = false;
     setConnectStatus(1);
     m_logined = true;
     emit sendSwitchStatus(0);
@@ -339,6 +340,13 @@ void DeviceIteminfo::updateInfoByOthers(const QString &status, DeviceIteminfo *u
         user = this;
     if (m_connectStatus == 8)
         return;
+    // While logged in, this refusal means the device ended the session (a
+    // 401 to the heartbeat), not that the password is wrong: one new login
+    // decides, and only its refusal shows.
+    if (status == QLatin1String("user or password error") && m_logined && reloginAfterEndedSession())
+        return;
+    if (status == QLatin1String("user or password error"))
+        m_quietRelogin = false;
     if (status == QLatin1String("close")) {
         if (m_secondLogin && m_logined) {
             QJsonObject logInfo;
@@ -429,6 +437,18 @@ void DeviceIteminfo::updateInfoByOthers(const QString &status, DeviceIteminfo *u
                 helper->setMsg(LoadStringFromID(text), kPopupMs);
         }
     }
+}
+
+bool DeviceIteminfo::reloginAfterEndedSession()
+{
+    if (m_quietRelogin || s_bLogoutAllDev)
+        return false;
+    m_quietRelogin = true;
+    qDebug() << "session ended by the device, logging in again:" << m_address;
+    // The row keeps its state; the channels follow the new session.
+    logout(false, false, false, false);
+    login(false, true, QString());
+    return true;
 }
 
 void DeviceIteminfo::analysisLoginRange(QJsonObject report)

@@ -23,11 +23,15 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <csignal>
 #include <memory>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
@@ -187,4 +191,105 @@ TEST_F(DevicesE2e, http_devices_show_online_first_login_and_blocked_states)
         << online << firstLogin << block;
     EXPECT_FALSE(blockedLoggedIn);
     EXPECT_TRUE(recoverSupport);
+}
+
+namespace {
+
+// The lines of the peer's request log that follow its last line holding
+// `after`; none while that line is not there yet.
+QList<QJsonObject> peerLog(const QString &path, const QString &after)
+{
+    QList<QJsonObject> lines;
+    bool seen = false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (line.contains(after.toUtf8())) {
+            seen = true;
+            lines.clear();
+        } else if (seen) {
+            lines.append(QJsonDocument::fromJson(line).object());
+        }
+    }
+    return lines;
+}
+
+int countPath(const QList<QJsonObject> &lines, const char *path, bool withAuthorization = false)
+{
+    int n = 0;
+    for (const QJsonObject &l : lines)
+        n += l.value("path").toString() == QLatin1String(path)
+                     && (!withAuthorization || !l.value("authorization").toString().isEmpty())
+                 ? 1
+                 : 0;
+    return n;
+}
+
+} // namespace
+
+// The device ends the session of a logged-in client (401 to the next
+// heartbeat): one login with the stored credentials, no password error.
+TEST_F(DevicesE2e, an_ended_session_logs_in_again_quietly_and_stays_online)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("requests.log"));
+    kvnettest::Peer peer({QStringLiteral("device"), QStringLiteral("--self-signed"), QStringLiteral("--log"), log});
+    ASSERT_NE(peer.port(), 0);
+    store(QStringLiteral("https"), peer.port(), 1);
+    load(1);
+    DeviceIteminfo *device = model->devices().first();
+    device->m_user = QStringLiteral("admin");
+    device->m_password = QStringLiteral("pw");
+    QList<int> states;
+    QObject::connect(device, &DeviceIteminfo::sendConnectStatus, [&](int s, bool, int) { states.append(s); });
+    model->LoginAllDevice();
+    auto online = [&] { return device->m_connectStatus == 1 && device->m_logined; };
+    ASSERT_TRUE(kvtest::waitUntil(online, kWaitMs));
+
+    ASSERT_TRUE(peer.signal(SIGUSR2));
+    // The refused heartbeat, then a new login (with its Digest answer) that succeeds.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            const QList<QJsonObject> after = peerLog(log, QStringLiteral("end-sessions"));
+            return countPath(after, "/API/Login/Heartbeat") >= 1 && countPath(after, "/API/Login/ChannelInfo/Get") >= 1
+                   && online();
+        },
+        kWaitMs));
+    const QList<QJsonObject> after = peerLog(log, QStringLiteral("end-sessions"));
+    EXPECT_EQ(countPath(after, "/API/Web/Login", true), 1);
+    EXPECT_FALSE(states.contains(5)) << "a password error was shown";
+    EXPECT_TRUE(online());
+}
+
+// After an ended session the password no longer holds: the one new login is
+// refused and the row shows the password error once, with no login loop.
+TEST_F(DevicesE2e, a_wrong_password_after_an_ended_session_shows_the_error_once)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("requests.log"));
+    kvnettest::Peer peer({QStringLiteral("device"), QStringLiteral("--self-signed"), QStringLiteral("--log"), log,
+                          QStringLiteral("--password-after-end"), QStringLiteral("changed")});
+    ASSERT_NE(peer.port(), 0);
+    store(QStringLiteral("https"), peer.port(), 1);
+    load(1);
+    DeviceIteminfo *device = model->devices().first();
+    device->m_user = QStringLiteral("admin");
+    device->m_password = QStringLiteral("pw");
+    QList<int> states;
+    QObject::connect(device, &DeviceIteminfo::sendConnectStatus, [&](int s, bool, int) { states.append(s); });
+    model->LoginAllDevice();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return device->m_connectStatus == 1 && device->m_logined; }, kWaitMs));
+
+    ASSERT_TRUE(peer.signal(SIGUSR2));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return states.contains(5); }, kWaitMs));
+    // Long enough for a second login attempt to have shown in the log.
+    kvtest::waitUntil([] { return false; }, 3000);
+    EXPECT_EQ(states.count(5), 1);
+    EXPECT_EQ(device->m_connectStatus, 5);
+    EXPECT_FALSE(device->m_logined);
+    const QList<QJsonObject> after = peerLog(log, QStringLiteral("end-sessions"));
+    EXPECT_EQ(countPath(after, "/API/Web/Login", true), 1) << "one login with the stored password, then none";
 }
