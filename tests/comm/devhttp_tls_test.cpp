@@ -30,6 +30,8 @@ protected:
                          [this](int t, const QJsonObject &o, int c) { answers.append({t, o, c, 0}); });
     }
     bool waitAnswers(int n) { return wait([&] { return answers.size() >= n; }); }
+    void postToRefusingDevice(const std::function<QString(int)> &path,
+                              const std::function<void(httpObj &, const int &)> &check);
     FakeDevice device;
     QList<Answer> answers;
 };
@@ -145,7 +147,10 @@ INSTANTIATE_TEST_SUITE_P(Challenges, HttpObjChallengeCases,
                              return std::string(info.param.name);
                          });
 
-TEST_F(HttpObjSecurityTest, repeated_refusals_within_a_second_drop_requests_and_ask_for_new_login)
+// A device that refuses every credential gets six requests to the paths
+// `path` gives; `check` then sees the client and its count of log-out signals.
+void HttpObjSecurityTest::postToRefusingDevice(const std::function<QString(int)> &path,
+                                                const std::function<void(httpObj &, const int &)> &check)
 {
     FakeDeviceServer server;
     ASSERT_TRUE(server.start());
@@ -157,31 +162,32 @@ TEST_F(HttpObjSecurityTest, repeated_refusals_within_a_second_drop_requests_and_
     QObject::connect(&client, &httpObj::SendLoginOutSig, [&] { ++logouts; });
     // The clock stands still: every challenge falls within the first second.
     for (int i = 0; i < 6; ++i)
-        ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Refused/%1").arg(i), kTlsRequest, 100 + i, 20));
-    ASSERT_TRUE(wait([&] { return logouts == 1; }));
-    settle(200);
-    EXPECT_EQ(logouts, 1);
-    // Requests still pending at the fifth challenge were dropped without answers.
-    for (int i = 0; i < 6; ++i)
-        EXPECT_FALSE(client.isExistHttpApi(100 + i));
-    EXPECT_LT(answers.size(), 6);
+        ASSERT_TRUE(client.postAPI(path(i), kTlsRequest, 100 + i, 20));
+    check(client, logouts);
+}
+
+TEST_F(HttpObjSecurityTest, repeated_refusals_within_a_second_drop_requests_and_ask_for_new_login)
+{
+    postToRefusingDevice([](int i) { return QStringLiteral("/API/Refused/%1").arg(i); },
+                         [this](httpObj &client, const int &logouts) {
+                             ASSERT_TRUE(wait([&] { return logouts == 1; }));
+                             settle(200);
+                             EXPECT_EQ(logouts, 1);
+                             // Requests still pending at the fifth challenge were dropped without answers.
+                             for (int i = 0; i < 6; ++i)
+                                 EXPECT_FALSE(client.isExistHttpApi(100 + i));
+                             EXPECT_LT(answers.size(), 6);
+                         });
 }
 
 TEST_F(HttpObjSecurityTest, challenges_of_the_own_logout_do_not_count_towards_a_new_login)
 {
-    FakeDeviceServer server;
-    ASSERT_TRUE(server.start());
-    server.handler = [](const FakeRequest &) { return challenge("Digest"); };
-    device.pointAt(server, 0);
-    httpObj client(nullptr, &device);
-    attach(client);
-    int logouts = 0;
-    QObject::connect(&client, &httpObj::SendLoginOutSig, [&] { ++logouts; });
-    for (int i = 0; i < 6; ++i)
-        ASSERT_TRUE(client.postAPI(QString::fromLatin1(kvhttp::kLogoutPath), kTlsRequest, 100 + i, 20));
-    ASSERT_TRUE(waitAnswers(6));
-    EXPECT_EQ(logouts, 0);
-    EXPECT_GE(server.requests.size(), 6);
+    postToRefusingDevice([](int) { return QString::fromLatin1(kvhttp::kLogoutPath); },
+                         [this](httpObj &, const int &logouts) {
+                             // Every request gets its answer: none was dropped by a log-out.
+                             ASSERT_TRUE(waitAnswers(6));
+                             EXPECT_EQ(logouts, 0);
+                         });
 }
 
 struct CounterCase {

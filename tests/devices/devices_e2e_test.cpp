@@ -7,6 +7,8 @@
 #include "CXmlLanguage.h"
 #include "DbTestSupport.h"
 #include "Dialog_Base.h"
+#include "KvCertStore.h"
+#include "KvCertTrustBox.h"
 #include "DeviceIteminfo.h"
 #include "KvDialogRunner.h"
 #include "KvEquipmentModel.h"
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
@@ -97,6 +100,25 @@ protected:
         ASSERT_EQ(model->rowCount(), expected);
     }
     static int storedRows() { return kvtest::storedDeviceNames().size(); }
+    // The one HTTPS device of `peer`, stored, loaded and logged in; the
+    // states it shows from then on are collected in `states` when given.
+    DeviceIteminfo *loginHttpsDevice(const kvnettest::Peer &peer, QList<int> *states = nullptr)
+    {
+        if (peer.port() == 0)
+            return nullptr;
+        store(QStringLiteral("https"), peer.port(), 1);
+        load(1);
+        DeviceIteminfo *device = model->devices().first();
+        device->m_user = QStringLiteral("admin");
+        device->m_password = QStringLiteral("pw");
+        if (states)
+            QObject::connect(device, &DeviceIteminfo::sendConnectStatus,
+                             [states](int s, bool, int) { states->append(s); });
+        model->LoginAllDevice();
+        const bool online =
+            kvtest::waitUntil([&] { return device->m_connectStatus == 1 && device->m_logined; }, kWaitMs);
+        return online ? device : nullptr;
+    }
     int online() const
     {
         int n = 0;
@@ -217,6 +239,20 @@ QList<QJsonObject> peerLog(const QString &path, const QString &after)
     return lines;
 }
 
+// The fingerprint a switch of the peer logged (its last line holding `control`).
+QString controlSha(const QString &path, const char *control)
+{
+    QString sha;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return sha;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.contains(control))
+            sha = QJsonDocument::fromJson(line).object().value(QStringLiteral("sha256")).toString();
+    }
+    return sha;
+}
+
 int countPath(const QList<QJsonObject> &lines, const char *path, bool withAuthorization = false)
 {
     int n = 0;
@@ -237,17 +273,10 @@ TEST_F(DevicesE2e, an_ended_session_logs_in_again_quietly_and_stays_online)
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("requests.log"));
     kvnettest::Peer peer({QStringLiteral("device"), QStringLiteral("--self-signed"), QStringLiteral("--log"), log});
-    ASSERT_NE(peer.port(), 0);
-    store(QStringLiteral("https"), peer.port(), 1);
-    load(1);
-    DeviceIteminfo *device = model->devices().first();
-    device->m_user = QStringLiteral("admin");
-    device->m_password = QStringLiteral("pw");
     QList<int> states;
-    QObject::connect(device, &DeviceIteminfo::sendConnectStatus, [&](int s, bool, int) { states.append(s); });
-    model->LoginAllDevice();
+    DeviceIteminfo *device = loginHttpsDevice(peer, &states);
+    ASSERT_NE(device, nullptr);
     auto online = [&] { return device->m_connectStatus == 1 && device->m_logined; };
-    ASSERT_TRUE(kvtest::waitUntil(online, kWaitMs));
 
     ASSERT_TRUE(peer.signal(SIGUSR2));
     // The refused heartbeat, then a new login (with its Digest answer) that succeeds.
@@ -272,16 +301,9 @@ TEST_F(DevicesE2e, a_wrong_password_after_an_ended_session_shows_the_error_once)
     const QString log = dir.filePath(QStringLiteral("requests.log"));
     kvnettest::Peer peer({QStringLiteral("device"), QStringLiteral("--self-signed"), QStringLiteral("--log"), log,
                           QStringLiteral("--password-after-end"), QStringLiteral("changed")});
-    ASSERT_NE(peer.port(), 0);
-    store(QStringLiteral("https"), peer.port(), 1);
-    load(1);
-    DeviceIteminfo *device = model->devices().first();
-    device->m_user = QStringLiteral("admin");
-    device->m_password = QStringLiteral("pw");
     QList<int> states;
-    QObject::connect(device, &DeviceIteminfo::sendConnectStatus, [&](int s, bool, int) { states.append(s); });
-    model->LoginAllDevice();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return device->m_connectStatus == 1 && device->m_logined; }, kWaitMs));
+    DeviceIteminfo *device = loginHttpsDevice(peer, &states);
+    ASSERT_NE(device, nullptr);
 
     ASSERT_TRUE(peer.signal(SIGUSR2));
     ASSERT_TRUE(kvtest::waitUntil([&] { return states.contains(5); }, kWaitMs));
@@ -292,4 +314,79 @@ TEST_F(DevicesE2e, a_wrong_password_after_an_ended_session_shows_the_error_once)
     EXPECT_FALSE(device->m_logined);
     const QList<QJsonObject> after = peerLog(log, QStringLiteral("end-sessions"));
     EXPECT_EQ(countPath(after, "/API/Web/Login", true), 1) << "one login with the stored password, then none";
+}
+
+// A device that shows a new certificate after the client started again on
+// the same data folder is refused (no request goes out), shows the state of
+// its own with both fingerprints, and logs in once the operator trusts it.
+TEST_F(DevicesE2e, a_changed_certificate_after_a_restart_is_refused_until_trusted)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("requests.log"));
+    const QString storeFile = dir.filePath(KvCertStore::defaultFileName());
+    kvnettest::Peer peer({QStringLiteral("device"), QStringLiteral("--self-signed"), QStringLiteral("--log"), log});
+    KvCertStore::install(storeFile);
+    DeviceIteminfo *device = loginHttpsDevice(peer);
+    ASSERT_NE(device, nullptr);
+    auto online = [&] { return device->m_connectStatus == 1 && device->m_logined; };
+    const std::string key = "127.0.0.1:" + std::to_string(peer.port());
+    const QString startSha = controlSha(log, "\"cert\"");
+    ASSERT_FALSE(startSha.isEmpty());
+    EXPECT_TRUE(kvtest::waitUntil([&] { return QFile(storeFile).size() > 0; }, kWaitMs));
+    device->logout(false, false, false, true);
+
+    // The program starts again on the same folder; the device made a new certificate.
+    kvnet::set_cert_pin_store(nullptr);
+    kvhttp::setCertPinStore(nullptr);
+    auto restarted = KvCertStore::install(storeFile);
+    ASSERT_TRUE(peer.signal(SIGUSR1));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !controlSha(log, "new-cert").isEmpty(); }, kWaitMs));
+    const QString newSha = controlSha(log, "new-cert");
+    std::string pinned;
+    ASSERT_TRUE(restarted->get(key, pinned));
+    EXPECT_EQ(QString::fromStdString(pinned), startSha) << "the pin survived the restart";
+
+    device->login(false, true, QString());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return device->m_connectStatus == 20; }, kWaitMs));
+    EXPECT_FALSE(device->m_logined);
+    EXPECT_EQ(device->certificateKey(), QString::fromStdString(key));
+    EXPECT_EQ(device->newCertificateFingerprint(), newSha);
+    EXPECT_EQ(device->pinnedCertificateFingerprint(), startSha);
+    EXPECT_TRUE(peerLog(log, QStringLiteral("new-cert")).isEmpty()) << "nothing is sent before the choice";
+    EXPECT_EQ(model->index(0, 0).data(KvEquipmentModel::DevConnStatusRole).toInt(), 20);
+
+    // Keep refusing: nothing changes.
+    kvwidgets::setDialogRunner([](Dialog_Base *) { return int(ResultCancelled); });
+    EXPECT_FALSE(KvCertTrustBox::askAndApply(device, nullptr));
+    EXPECT_EQ(device->pinnedCertificateFingerprint(), startSha);
+
+    // Trust: the dialog shows both fingerprints; its picture is kept for review.
+    QString shownOld, shownNew;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *box = qobject_cast<KvCertTrustBox *>(dialog->contentWidget());
+        if (!box)
+            return int(ResultCancelled);
+        shownOld = box->pinnedLabel()->text();
+        shownNew = box->newLabel()->text();
+        dialog->show();
+        QCoreApplication::processEvents();
+        dialog->grab().save(kvtest::pictureDir() + QStringLiteral("/device_certificate_trust.png"));
+        int result = int(ResultCancelled) - 1; // no answer
+        QObject::connect(box, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *) { result = int(r); });
+        box->trustButton()->click();
+        return result;
+    });
+    EXPECT_TRUE(KvCertTrustBox::askAndApply(device, nullptr));
+    EXPECT_EQ(shownOld, KvCertTrustBox::displayFingerprint(startSha));
+    EXPECT_EQ(shownNew, KvCertTrustBox::displayFingerprint(newSha));
+    ASSERT_TRUE(kvtest::waitUntil(online, kWaitMs));
+    EXPECT_EQ(countPath(peerLog(log, QStringLiteral("new-cert")), "/API/Login/ChannelInfo/Get"), 1);
+
+    // And the next start keeps the new pin.
+    KvCertStore again(storeFile);
+    ASSERT_TRUE(again.load());
+    ASSERT_TRUE(again.get(key, pinned));
+    EXPECT_EQ(QString::fromStdString(pinned), newSha);
+    kvnet::set_cert_pin_store(nullptr);
+    kvhttp::setCertPinStore(nullptr);
 }
