@@ -106,6 +106,16 @@ public:
     void startDevLockTimedown();
     void stopDevLockTimedown();
     QString getDevLoginStatus() const;
+
+    // ---- replaced device certificate (state 20) ----
+    // Key of the device's pin ("address:port") and the SHA-256 fingerprints
+    // (lower-case hexadecimal) of the pinned and of the new certificate.
+    QString certificateKey() const { return m_certKey; }
+    QString pinnedCertificateFingerprint() const;
+    QString newCertificateFingerprint() const { return m_newCertFingerprint; }
+    // The operator trusts the new certificate: it becomes the pin and the
+    // device logs in again. Nothing else was sent to the device before.
+    void trustNewCertificate();
     QString getErrorStatus() const;
     QString getRealIpOrID(const QString &text) const;
     // The address with each dotted part as a plain decimal number; empty when
@@ -122,6 +132,11 @@ public:
     void analysisDeviceRsp(int kind, QJsonObject report);
     void updateInfoBySuccess(QJsonObject info, DeviceIteminfo *user);
     void updateInfoByOthers(const QString &status, DeviceIteminfo *user);
+    // A logged-in device refused its session (401): logs in once more with the
+    // stored credentials, without a message. False when that was tried already.
+    bool reloginAfterEndedSession();
+    // Keeps what the refused login reported of the replaced certificate.
+    void noteChangedCertificate(const QString &detail);
     void analysisLoginRange(QJsonObject report);
 
     // ---- remote rights, status requests, ONVIF light settings ----
@@ -191,6 +206,10 @@ public:
     bool m_logined = false;
     bool m_firstLoginPending = false;
     bool m_secondLogin = false;
+    // A login with the stored credentials after the device ended a logged-in session.
+    bool m_quietRelogin = false;
+    QString m_certKey;
+    QString m_newCertFingerprint;
     bool m_chStatesCleared = true;
     bool m_queryAfterLogin = false;
     int m_closeCount = 0;
@@ -332,6 +351,8 @@ signals:
     void upgradeOnline();
     void AlarmConfigRefresh(QJsonObject obj);
     void upgradeOver(qulonglong devID);
+    // The login was refused because the device shows another certificate.
+    void certificateChanged(DeviceIteminfo *device);
 
 public slots:
     void queryDevStatusReq();

@@ -131,6 +131,8 @@ void DeviceIteminfo::handleConnectStatus(QDevDataEvent *event)
     auto *user = static_cast<DeviceIteminfo *>(event->user);
     if (!user)
         user = this;
+    if (status == QLatin1String("certificate changed"))
+        noteChangedCertificate(report.value(QStringLiteral("http_body")).toString());
     if (status == QLatin1String("success"))
         updateInfoBySuccess(info, user);
     else if (status == QLatin1String("first_login_flag"))

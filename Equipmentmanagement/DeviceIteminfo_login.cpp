@@ -410,7 +410,7 @@ void DeviceIteminfo::LogoutRemoteDev()
     QJsonObject body;
     body.insert(QStringLiteral("version"), QStringLiteral("1.0"));
     body.insert(QStringLiteral("data"), QJsonObject());
-    m_httpObj->postAPI(QStringLiteral("/API/Web/Logout"), body, kLogoutCommand, kLogoutTimeoutSec, -1);
+    m_httpObj->postAPI(QString::fromLatin1(kvhttp::kLogoutPath), body, kLogoutCommand, kLogoutTimeoutSec, -1);
 }
 
 // ---- state texts --------------------------------------------------------------
@@ -427,7 +427,7 @@ constexpr StateText kStateTexts[] = {
     {4, 298, false},   {5, 302, true},   {6, 313, true},    {7, 64, true},     {8, 287, true},
     {9, 301, true},    {10, 95, true},   {11, 125, true},   {12, 1192, true},  {13, 169, false},
     {14, 171, false},  {15, 1693, true}, {16, 1745, true},  {17, 1749, true},  {18, 1750, false},
-    {19, 2031, true},
+    {19, 2031, true},  {20, 3270, true},
 };
 } // namespace
 

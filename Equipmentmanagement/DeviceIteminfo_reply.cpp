@@ -16,6 +16,7 @@
 #include "devBase.h"
 #include "kvDevWrap.h"
 #include "kvUpgrade.h"
+#include "kv_tls.h"
 
 #include <rapidjson/document.h>
 
@@ -46,7 +47,7 @@ constexpr StatusCode kStatusCodes[] = {
     {"http have login", 8}, {"user disabled", 9},        {"force change password", 10},
     {"force close brower", 11}, {"forbidden ip", 12},    {"p2p mode", 13},
     {"disable media in auto mode", 19}, {"relay mode", 14}, {"connecting", 0},
-    {"illegal_param", 17},  {"lan mode", 18},
+    {"illegal_param", 17},  {"lan mode", 18},           {"certificate changed", 20},
 };
 
 bool stringArrayContains(const QJsonValue &value, const char *item)
@@ -250,6 +251,7 @@ void DeviceIteminfo::updateInfoBySuccess(QJsonObject info, DeviceIteminfo *user)
 
     m_offlineAlarmArmed = true;
     m_firstLoginPending = false;
+    m_quietRelogin = false;
     setConnectStatus(1);
     m_logined = true;
     emit sendSwitchStatus(0);
@@ -339,6 +341,13 @@ void DeviceIteminfo::updateInfoByOthers(const QString &status, DeviceIteminfo *u
         user = this;
     if (m_connectStatus == 8)
         return;
+    // While logged in, this refusal means the device ended the session (a
+    // 401 to the heartbeat), not that the password is wrong: one new login
+    // decides, and only its refusal shows.
+    if (status == QLatin1String("user or password error") && m_logined && reloginAfterEndedSession())
+        return;
+    if (status == QLatin1String("user or password error"))
+        m_quietRelogin = false;
     if (status == QLatin1String("close")) {
         if (m_secondLogin && m_logined) {
             QJsonObject logInfo;
@@ -400,7 +409,8 @@ void DeviceIteminfo::updateInfoByOthers(const QString &status, DeviceIteminfo *u
         case 11:
         case 12:
         case 16:
-        case 19: logout(false, false, false, false); break;
+        case 19:
+        case 20: logout(false, false, false, false); break;
         default: break;
         }
         pushOfflineChannelStates(user);
@@ -409,6 +419,8 @@ void DeviceIteminfo::updateInfoByOthers(const QString &status, DeviceIteminfo *u
     }
     emit sendConnectStatus(code, m_secondLogin, m_loginType);
     emit webConnectstatus(code);
+    if (code == 20)
+        emit certificateChanged(this);
 
     if (Model_ServiceLocator::kv_nLoginType == 1 && m_secondLogin) {
         int text = 0;
@@ -421,6 +433,7 @@ void DeviceIteminfo::updateInfoByOthers(const QString &status, DeviceIteminfo *u
         case 12: text = 488; break;
         case 16: text = 1698; break;
         case 19: text = 2031; break;
+        case 20: text = 3270; break;
         default: break;
         }
         // Codes without a text of their own show nothing.
@@ -429,6 +442,45 @@ void DeviceIteminfo::updateInfoByOthers(const QString &status, DeviceIteminfo *u
                 helper->setMsg(LoadStringFromID(text), kPopupMs);
         }
     }
+}
+
+void DeviceIteminfo::noteChangedCertificate(const QString &detail)
+{
+    const QJsonObject d = QJsonDocument::fromJson(detail.toUtf8()).object();
+    m_certKey = d.value(QStringLiteral("device_key")).toString();
+    m_newCertFingerprint = d.value(QStringLiteral("fingerprint")).toString();
+    qWarning() << "device certificate changed, login refused:" << m_certKey << "new SHA-256" << m_newCertFingerprint;
+}
+
+QString DeviceIteminfo::pinnedCertificateFingerprint() const
+{
+    std::string pinned;
+    if (m_certKey.isEmpty() || !kvnet::cert_pins()->get(m_certKey.toStdString(), pinned))
+        return QString();
+    return QString::fromStdString(pinned);
+}
+
+void DeviceIteminfo::trustNewCertificate()
+{
+    if (m_certKey.isEmpty() || m_newCertFingerprint.isEmpty())
+        return;
+    // The reviewed fingerprint, not whatever comes next, becomes the pin.
+    kvnet::cert_pins()->put(m_certKey.toStdString(), m_newCertFingerprint.toStdString());
+    qDebug() << "new device certificate trusted:" << m_certKey;
+    m_newCertFingerprint.clear();
+    ResetLoginCurDev();
+}
+
+bool DeviceIteminfo::reloginAfterEndedSession()
+{
+    if (m_quietRelogin || s_bLogoutAllDev)
+        return false;
+    m_quietRelogin = true;
+    qDebug() << "session ended by the device, logging in again:" << m_address;
+    // The row keeps its state; the channels follow the new session.
+    logout(false, false, false, false);
+    login(false, true, QString());
+    return true;
 }
 
 void DeviceIteminfo::analysisLoginRange(QJsonObject report)

@@ -263,8 +263,17 @@ void conn_http_or_https::on_handshake(which w, std::shared_ptr<stream> s, const 
     if (pr == pin_result::mismatch || pr == pin_result::no_certificate) {
         // A different certificate than the one this device showed before:
         // someone may sit in between. The user has to confirm the new one.
-        if (owner_)
-            owner_->LoginStatusFunc(KvNetCertificateChanged, {}, "certificate changed", nullptr);
+        // The report names the pin's key and the new fingerprint so that the
+        // user can compare it with the pinned one before trusting it.
+        if (owner_) {
+            Json::Value d(Json::objectValue);
+            d["device_key"] = info_.device_key();
+            d["fingerprint"] = fp;
+            Json::StreamWriterBuilder compact;
+            compact["indentation"] = "";
+            std::string detail = Json::writeString(compact, d);
+            owner_->LoginStatusFunc(KvNetCertificateChanged, {}, "certificate changed", &detail[0]);
+        }
         fail(boost::asio::error::access_denied, "on_handshake err");
         return;
     }

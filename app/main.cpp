@@ -14,6 +14,7 @@
 #include "KvAes.h"
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
+#include "KvCertStore.h"
 #include "KvDbRecords.h"
 #include "KvDate.h"
 #include "KvDeviceTreeEnv.h"
@@ -214,6 +215,9 @@ int main(int argc, char *argv[])
         kvReleaseDeviceLibraries();
         return -1;
     }
+
+    // Device certificate pins of every TLS client, kept beside the databases.
+    KvCertStore::install(exeDir + QLatin1Char('/') + KvCertStore::defaultFileName());
 
     // 16. Language.
     QTranslator translator;

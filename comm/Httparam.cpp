@@ -112,7 +112,7 @@ void Httparam::networkResp(QNetworkReply *reply)
     bool reposted = false;
     QJsonObject answer;
     QString refused = kvhttp::refusedReason(reply);
-    if (refused.isEmpty() && kvhttp::checkPeerPin(reply, m_pins, pinKey(reply)) == kvhttp::PinResult::Changed)
+    if (refused.isEmpty() && kvhttp::checkPeerPin(reply, pins(), pinKey(reply)) == kvhttp::PinResult::Changed)
         refused = QString::fromLatin1(kvhttp::kErrCertificateChanged);
 
     QByteArray body;
@@ -186,9 +186,14 @@ void Httparam::authenticationReq(QNetworkReply *reply, QAuthenticator *auth)
     kvhttp::answerChallenge(reply, auth, user, password);
 }
 
-QString Httparam::pinKey(const QNetworkReply *reply)
+QString Httparam::pinKey(const QNetworkReply *reply) { return kvhttp::pinKey(reply->url()); }
+
+KvCertPinStore *Httparam::pins()
 {
-    return QStringLiteral("%1:%2").arg(reply->url().host()).arg(reply->url().port(443));
+    if (m_pins)
+        return m_pins;
+    KvCertPinStore *shared = kvhttp::certPinStore();
+    return shared ? shared : &m_ownPins;
 }
 
 void Httparam::onSslErrors(QNetworkReply *reply, const QList<QSslError> &errors)
@@ -204,5 +209,5 @@ void Httparam::onSslErrors(QNetworkReply *reply, const QList<QSslError> &errors)
 void Httparam::onEncrypted(QNetworkReply *reply)
 {
     if (m_pending.contains(reply))
-        kvhttp::enforcePinAtHandshake(reply, m_pins, pinKey(reply));
+        kvhttp::enforcePinAtHandshake(reply, pins(), pinKey(reply));
 }

@@ -49,8 +49,9 @@ public:
     bool post_param(const QString &path, const QJsonObject &obj, KvHttpDeviceInfo *device, int kind);
     void clear_http();
 
-    // Pins of the HTTPS peers reached, by "host:port"; in memory unless replaced.
-    void setPinStore(KvCertPinStore *store) { m_pins = store ? store : &m_ownPins; }
+    // Pins of the HTTPS peers reached, by "host:port"; the program's store
+    // (kvhttp::certPinStore) unless replaced, in memory without either.
+    void setPinStore(KvCertPinStore *store) { m_pins = store; }
 
 signals:
     void HttpResp(QString target, int code, HttparamContext *context, int kind, QJsonObject answer);
@@ -68,11 +69,12 @@ private slots:
 private:
     void track(QNetworkReply *reply, HttparamReqInfo info);
     static QString pinKey(const QNetworkReply *reply);
+    KvCertPinStore *pins();
     bool redirectAllowed(const QString &from, const QString &location) const;
 
     QTimer m_timer;
     QNetworkAccessManager *m_manager = nullptr;
     QMap<QNetworkReply *, HttparamReqInfo> m_pending;
     KvMemoryCertPinStore m_ownPins;
-    KvCertPinStore *m_pins = &m_ownPins;
+    KvCertPinStore *m_pins = nullptr;
 };

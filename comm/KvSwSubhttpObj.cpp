@@ -11,7 +11,6 @@
 
 namespace {
 constexpr int kSubHttpTickMs = 1000;
-const char kPinKey[] = "device";
 } // namespace
 
 KvSwSubhttpObj::KvSwSubhttpObj(KvHttpDeviceInfo *subDevice, QObject *parent)
@@ -39,6 +38,8 @@ KvSwSubhttpObj::~KvSwSubhttpObj()
 KvCertPinStore *KvSwSubhttpObj::pinStore()
 {
     KvCertPinStore *store = m_subDevice ? m_subDevice->certPins() : nullptr;
+    if (!store)
+        store = kvhttp::certPinStore();
     return store ? store : &m_ownPins;
 }
 
@@ -53,7 +54,7 @@ void KvSwSubhttpObj::track(QNetworkReply *reply, HttpReqInfo info)
     info.reply = reply;
     info.sentTime = kvhttp::nowMs();
     info.deviceRequest = true;
-    info.pinKey = QString::fromLatin1(kPinKey);
+    info.pinKey = kvhttp::pinKey(reply->url());
     connect(reply, &QNetworkReply::errorOccurred, this, &KvSwSubhttpObj::onErrorOccurred);
     kvhttp::guardReplySize(reply);
     m_pending.insert(reply, info);

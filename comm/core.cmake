@@ -15,6 +15,7 @@ kv_add_library(kv_comm WIDGETS
     KvDevParamWrap.cpp
     Model_ServiceLocator.cpp
     KvCurUserRight.cpp
+    KvCertStore.cpp
   PUBLIC_LIBS kv_events kv_sdkwrapper kv_multicast_pb kv_devhttp kv_appservices kv_debug kv_config kv_config_pages kv_database
               kv_appcore kv_widgets Qt5::Widgets Qt5::Network
 )

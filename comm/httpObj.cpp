@@ -33,9 +33,9 @@ constexpr int kDownloadTextType = 163;
 constexpr int kEchoTypes[] = {88, 98, 132, 193};
 const char kRefusedProperty[] = "kvhttp_refused";
 // The one pin of a device in its store: every address of a device presents the same certificate.
-const char kDevicePinKey[] = "device";
 
 QPointer<QNetworkAccessManager> g_manager;
+std::shared_ptr<KvCertPinStore> g_pinStore;
 qint64 g_maxReplyBytes = kvhttp::kDefaultMaxReplyBytes;
 
 QHash<int, httpObj::ParamBlockDeleter> &paramDeleters()
@@ -65,9 +65,15 @@ namespace kvhttp {
 
 const char *const kErrCertificateChanged = "certificate changed";
 const char *const kErrReplyTooLarge = "reply too large";
+const char *const kLogoutPath = "/API/Web/Logout";
 
 QNetworkAccessManager *sharedManager() { return g_manager.data(); }
 void setSharedManager(QNetworkAccessManager *manager) { g_manager = manager; }
+
+KvCertPinStore *certPinStore() { return g_pinStore.get(); }
+void setCertPinStore(std::shared_ptr<KvCertPinStore> store) { g_pinStore = std::move(store); }
+
+QString pinKey(const QUrl &url) { return QStringLiteral("%1:%2").arg(url.host()).arg(url.port(443)); }
 
 qint64 maxReplyBytes() { return g_maxReplyBytes; }
 void setMaxReplyBytes(qint64 bytes) { g_maxReplyBytes = bytes > 0 ? bytes : kDefaultMaxReplyBytes; }
@@ -336,6 +342,8 @@ httpObj::~httpObj() { ClearAllHttp(); }
 KvCertPinStore *httpObj::pinStore()
 {
     KvCertPinStore *store = m_device ? m_device->certPins() : nullptr;
+    if (!store)
+        store = kvhttp::certPinStore();
     return store ? store : &m_ownPins;
 }
 
@@ -386,7 +394,7 @@ bool httpObj::postDevice(const QString &path, const QByteArray &jsonBody, int ms
     info.param = param;
     info.gzip = gzip;
     info.deviceRequest = true;
-    info.pinKey = QString::fromLatin1(kDevicePinKey);
+    info.pinKey = kvhttp::pinKey(request.url());
     track(reply, info, true);
     return true;
 }
@@ -434,7 +442,7 @@ void httpObj::postFile(const QString &path, const QByteArray &file, const QStrin
     info.msgType = msgType;
     info.timeoutSec = timeoutSec;
     info.deviceRequest = true;
-    info.pinKey = QString::fromLatin1(kDevicePinKey);
+    info.pinKey = kvhttp::pinKey(request.url());
     track(reply, info, true);
 }
 
@@ -629,6 +637,10 @@ void httpObj::authenticationReq(QNetworkReply *reply, QAuthenticator *auth)
     if (!found.value().deviceRequest)
         return;
     if (!kvhttp::answerChallenge(reply, auth, m_device->loginUser(), m_device->loginPassword()))
+        return;
+    // The client's own log-out ends the session: its challenge says nothing
+    // about the credentials and must not help trigger a new login.
+    if (reply->url().path() == QLatin1String(kvhttp::kLogoutPath))
         return;
     if (m_challenges.onChallenge(kvhttp::nowMs())) {
         qWarning() << "device refused the credentials repeatedly, logging in again";

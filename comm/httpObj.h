@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class QAuthenticator;
 class QNetworkAccessManager;
@@ -63,6 +64,14 @@ namespace kvhttp {
 QNetworkAccessManager *sharedManager();
 void setSharedManager(QNetworkAccessManager *manager);
 
+// The pin store of every client whose device names none; start-up installs
+// the program's persistent store (shared with the SDK). Null until then:
+// each client keeps its pins in memory.
+KvCertPinStore *certPinStore();
+void setCertPinStore(std::shared_ptr<KvCertPinStore> store);
+// Key of a device's pin: "host:port" of the request (443 when the URL has none).
+QString pinKey(const QUrl &url);
+
 // Largest reply body (and inflated body) a client accepts; larger ones are
 // refused so a hostile peer cannot exhaust memory.
 constexpr qint64 kDefaultMaxReplyBytes = 128LL * 1024 * 1024;
@@ -72,6 +81,8 @@ void setMaxReplyBytes(qint64 bytes); // <= 0 restores the default
 // Texts of the "client_error" member that answers refused by this side carry.
 extern const char *const kErrCertificateChanged;
 extern const char *const kErrReplyTooLarge;
+// The device's log-out request.
+extern const char *const kLogoutPath;
 
 enum class InflateStatus { Done = 1, NotGzip, TooLarge, SetupFailed };
 // Inflates a gzip stream, bounded by maxBytes of output.

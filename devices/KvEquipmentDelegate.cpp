@@ -32,6 +32,7 @@ constexpr int kUpgradeResultOtherText = 2393;
 constexpr int kFirstLoginText = 1693;
 constexpr int kLockedText = 1192;
 constexpr int kConnLocked = 12;
+constexpr int kConnCertificateChanged = 20;
 constexpr int kStatusOtherText = 1006;
 constexpr int kLoginText = 2546;
 constexpr int kLogoutText = 2547;
@@ -41,7 +42,7 @@ constexpr int kRecoverText = 1759;
 
 // Tool tip of a connection status code (index) while no upgrade runs.
 constexpr int kStatusTexts[] = {66,  68,  67,  63,  298,  302,  313,  64,   287,  301,
-                                95,  125, 0,   169, 171,  1693, 1698, 1749, 1750, 2031};
+                                95,  125, 0,   169, 171,  1693, 1698, 1749, 1750, 2031, 3270};
 
 QString buttonImage(const char *name) { return ResFun::GetPngResUrlByName(QString::fromLatin1(name), true, QStringLiteral("svg")); }
 
@@ -261,7 +262,8 @@ void KvEquipmentDelegate::paintStatus(QPainter *painter, const QStyleOptionViewI
             drawButton(painter, square, QStyle::State_Enabled, m_statusButton, m_onlineIcon);
         else if (role(index, KvEquipmentModel::DevFirstLoginRole).toBool())
             drawButton(painter, square, QStyle::State_Enabled, m_statusButton, m_firstLoginIcon);
-        else if (role(index, KvEquipmentModel::DevConnStatusRole).toInt() == kConnBlocked)
+        else if (role(index, KvEquipmentModel::DevConnStatusRole).toInt() == kConnBlocked
+                 || role(index, KvEquipmentModel::DevConnStatusRole).toInt() == kConnCertificateChanged)
             drawButton(painter, square, QStyle::State_Enabled, m_statusButton, m_blockIcon);
         else
             drawButton(painter, square, QStyle::State_Off, m_statusButton, m_offlineIcon);
@@ -404,6 +406,8 @@ bool KvEquipmentDelegate::LogStatusEvent(QEvent *event, const QStyleOptionViewIt
             emit GetPasswordRuleSig(sourceRow(index));
         else if (role(index, KvEquipmentModel::DevConnStatusRole).toInt() == kConnBlocked)
             emit reconnectSig(sourceRow(index));
+        else if (role(index, KvEquipmentModel::DevConnStatusRole).toInt() == kConnCertificateChanged)
+            emit trustCertificateSig(sourceRow(index));
         return false;
     }
     if (event->type() == QEvent::MouseMove && square.contains(roundedPos(event))) {

@@ -64,6 +64,8 @@ signals:
     void upgradeDev(int row);
     void GetPasswordRuleSig(int row);
     void reconnectSig(int row);
+    // The status of a row whose device shows a replaced certificate was clicked.
+    void trustCertificateSig(int row);
     void recoverPwd(int row);
     void setRecoverWay(int row);
     void LoginOrOutDev(int row, bool loggedIn);

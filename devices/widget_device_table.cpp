@@ -12,6 +12,7 @@
 #include "KvCustomEvent.h"
 #include "KvCustomHeaderView.h"
 #include "KvDialogRunner.h"
+#include "KvCertTrustBox.h"
 #include "KvEquipmentDelegate.h"
 #include "KvEquipmentModel.h"
 #include "KvEquipmentModelEnv.h"
@@ -278,6 +279,9 @@ void widget_device_table::Creatconnect()
     connect(m_pDelegate, &KvEquipmentDelegate::upgradeDev, this, &widget_device_table::upgradeDevSlot);
     connect(m_pDelegate, &KvEquipmentDelegate::GetPasswordRuleSig, this, &widget_device_table::getFirstLoginInfo);
     connect(m_pDelegate, &KvEquipmentDelegate::reconnectSig, this, &widget_device_table::reconnectSlot);
+    connect(m_pDelegate, &KvEquipmentDelegate::trustCertificateSig, this, [this](int row) {
+        KvCertTrustBox::askAndApply(m_pModel ? m_pModel->getDeviceByRow(row) : nullptr, this);
+    });
     connect(m_pDelegate, &KvEquipmentDelegate::LoginOrOutDev, this, &widget_device_table::LoginOrOutCurdev);
     connect(m_pSearchAction, &QAction::triggered, this, &widget_device_table::SearchFilter);
     connect(m_FilterEdit, &QLineEdit::textChanged, this, &widget_device_table::SearchFilter);

@@ -347,6 +347,8 @@ const char *connection::status_text(uint32_t kind)
         return "http have login";
     case 160:
         return "disable media in auto mode";
+    case 164:
+        return "certificate changed";
     default:
         return "";
     }

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/types.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -150,6 +153,8 @@ public:
         proc_.waitForFinished(wait_ms);
     }
     uint16_t port() const { return port_; }
+    // Flips one of the peer's switches (see http_peers.py).
+    bool signal(int sig) const { return proc_.processId() > 0 && ::kill(pid_t(proc_.processId()), sig) == 0; }
 
 private:
     QProcess proc_;

@@ -16,3 +16,7 @@ kv_add_test(devhttp_param_tests LABEL peer
   SOURCES devhttp_param_test.cpp ${_devhttp_fixture}
   LIBS kv_devhttp Qt5::Network
 )
+kv_add_test(certstore_tests LABEL peer
+  SOURCES certstore_test.cpp ${_devhttp_fixture}
+  LIBS kv_comm kv_devhttp Qt5::Network
+)

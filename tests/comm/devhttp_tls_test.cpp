@@ -20,6 +20,8 @@ FakeReply challenge(const QByteArray &scheme)
     return r;
 }
 
+QString pinKeyOf(const FakeDeviceServer &server) { return QStringLiteral("127.0.0.1:%1").arg(server.serverPort()); }
+
 class HttpObjSecurityTest : public DevHttpTest {
 protected:
     void attach(httpObj &client)
@@ -28,6 +30,8 @@ protected:
                          [this](int t, const QJsonObject &o, int c) { answers.append({t, o, c, 0}); });
     }
     bool waitAnswers(int n) { return wait([&] { return answers.size() >= n; }); }
+    void postToRefusingDevice(const std::function<QString(int)> &path,
+                              const std::function<void(httpObj &, const int &)> &check);
     FakeDevice device;
     QList<Answer> answers;
 };
@@ -43,7 +47,7 @@ TEST_F(HttpObjSecurityTest, https_pins_the_first_certificate_and_refuses_a_chang
     ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Login/Heartbeat"), kTlsRequest, 1, 20));
     ASSERT_TRUE(waitAnswers(1));
     EXPECT_EQ(answers[0].code, 0);
-    EXPECT_FALSE(client.pinStore()->pin(QStringLiteral("device")).isEmpty());
+    EXPECT_FALSE(client.pinStore()->pin(pinKeyOf(server)).isEmpty());
     ASSERT_EQ(server.requests.size(), 1);
 
     // Same address, another certificate: refused before the request (and its cookie) goes out.
@@ -57,7 +61,7 @@ TEST_F(HttpObjSecurityTest, https_pins_the_first_certificate_and_refuses_a_chang
     EXPECT_EQ(server.requests.size(), 1);
 
     // The operator accepts the new certificate: the pin is learnt again.
-    client.pinStore()->clearPin(QStringLiteral("device"));
+    client.pinStore()->clearPin(pinKeyOf(server));
     ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Login/Heartbeat"), kTlsRequest, 3, 20));
     ASSERT_TRUE(waitAnswers(3));
     EXPECT_EQ(answers[2].code, 0);
@@ -72,7 +76,7 @@ TEST_F(HttpObjSecurityTest, device_supplied_pin_store_is_used)
     FakeDeviceServer server(QStringLiteral("device_a"));
     ASSERT_TRUE(server.start());
     pinned.pointAt(server, 1);
-    pinned.store.setPin(QStringLiteral("device"), QByteArray(32, 'x')); // remembered from an earlier run
+    pinned.store.setPin(pinKeyOf(server), QByteArray(32, 'x')); // remembered from an earlier run
     httpObj client(nullptr, &pinned);
     attach(client);
     ASSERT_TRUE(client.postAPI(QStringLiteral("/API/A"), kTlsRequest, 1, 20));
@@ -143,7 +147,10 @@ INSTANTIATE_TEST_SUITE_P(Challenges, HttpObjChallengeCases,
                              return std::string(info.param.name);
                          });
 
-TEST_F(HttpObjSecurityTest, repeated_refusals_within_a_second_drop_requests_and_ask_for_new_login)
+// A device that refuses every credential gets six requests to the paths
+// `path` gives; `check` then sees the client and its count of log-out signals.
+void HttpObjSecurityTest::postToRefusingDevice(const std::function<QString(int)> &path,
+                                                const std::function<void(httpObj &, const int &)> &check)
 {
     FakeDeviceServer server;
     ASSERT_TRUE(server.start());
@@ -155,14 +162,32 @@ TEST_F(HttpObjSecurityTest, repeated_refusals_within_a_second_drop_requests_and_
     QObject::connect(&client, &httpObj::SendLoginOutSig, [&] { ++logouts; });
     // The clock stands still: every challenge falls within the first second.
     for (int i = 0; i < 6; ++i)
-        ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Refused/%1").arg(i), kTlsRequest, 100 + i, 20));
-    ASSERT_TRUE(wait([&] { return logouts == 1; }));
-    settle(200);
-    EXPECT_EQ(logouts, 1);
-    // Requests still pending at the fifth challenge were dropped without answers.
-    for (int i = 0; i < 6; ++i)
-        EXPECT_FALSE(client.isExistHttpApi(100 + i));
-    EXPECT_LT(answers.size(), 6);
+        ASSERT_TRUE(client.postAPI(path(i), kTlsRequest, 100 + i, 20));
+    check(client, logouts);
+}
+
+TEST_F(HttpObjSecurityTest, repeated_refusals_within_a_second_drop_requests_and_ask_for_new_login)
+{
+    postToRefusingDevice([](int i) { return QStringLiteral("/API/Refused/%1").arg(i); },
+                         [this](httpObj &client, const int &logouts) {
+                             ASSERT_TRUE(wait([&] { return logouts == 1; }));
+                             settle(200);
+                             EXPECT_EQ(logouts, 1);
+                             // Requests still pending at the fifth challenge were dropped without answers.
+                             for (int i = 0; i < 6; ++i)
+                                 EXPECT_FALSE(client.isExistHttpApi(100 + i));
+                             EXPECT_LT(answers.size(), 6);
+                         });
+}
+
+TEST_F(HttpObjSecurityTest, challenges_of_the_own_logout_do_not_count_towards_a_new_login)
+{
+    postToRefusingDevice([](int) { return QString::fromLatin1(kvhttp::kLogoutPath); },
+                         [this](httpObj &, const int &logouts) {
+                             // Every request gets its answer: none was dropped by a log-out.
+                             ASSERT_TRUE(waitAnswers(6));
+                             EXPECT_EQ(logouts, 0);
+                         });
 }
 
 struct CounterCase {

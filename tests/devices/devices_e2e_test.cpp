@@ -27,6 +27,8 @@
 #include "widget_device_table.h"
 #include "httpObj.h"
 #include "kvLineEdit.h"
+#include "KvCertStore.h"
+#include "KvCertTrustBox.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -47,6 +49,9 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <memory>
+#include <QJsonObject>
+#include <QLabel>
+#include <csignal>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
@@ -114,6 +119,25 @@ protected:
         record.m_user = QString::fromLatin1(kvwraptest::WrapperTestDevice::user());
         record.m_password = QString::fromLatin1(kvwraptest::WrapperTestDevice::password());
         ASSERT_TRUE(kvtest::storeDevice(record));
+    }
+    // The one HTTPS device of `peer`, stored, loaded and logged in; the
+    // states it shows from then on are collected in `states` when given.
+    DeviceIteminfo *loginHttpsDevice(const kvnettest::Peer &peer, QList<int> *states = nullptr)
+    {
+        if (peer.port() == 0)
+            return nullptr;
+        store(QStringLiteral("https"), peer.port(), 1);
+        load(1);
+        DeviceIteminfo *device = model->devices().first();
+        device->m_user = QStringLiteral("admin");
+        device->m_password = QStringLiteral("pw");
+        if (states)
+            QObject::connect(device, &DeviceIteminfo::sendConnectStatus,
+                             [states](int s, bool, int) { states->append(s); });
+        model->LoginAllDevice();
+        const bool online =
+            kvtest::waitUntil([&] { return device->m_connectStatus == 1 && device->m_logined; }, kWaitMs);
+        return online ? device : nullptr;
     }
     void load(int expected)
     {
@@ -489,4 +513,180 @@ TEST_F(DevicesE2e, first_password_leads_to_the_recovery_set_up_with_sealed_answe
                                                    == QLatin1String(way.password); }, kWaitMs)) << way.mode;
     }
     recoverPswUsePage::setFileChooser(nullptr);
+}
+
+namespace {
+
+// The lines of the peer's request log that follow its last line holding
+// `after`; none while that line is not there yet.
+QList<QJsonObject> peerLog(const QString &path, const QString &after)
+{
+    QList<QJsonObject> lines;
+    bool seen = false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (line.contains(after.toUtf8())) {
+            seen = true;
+            lines.clear();
+        } else if (seen) {
+            lines.append(QJsonDocument::fromJson(line).object());
+        }
+    }
+    return lines;
+}
+
+// The fingerprint a switch of the peer logged (its last line holding `control`).
+QString controlSha(const QString &path, const char *control)
+{
+    QString sha;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return sha;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.contains(control))
+            sha = QJsonDocument::fromJson(line).object().value(QStringLiteral("sha256")).toString();
+    }
+    return sha;
+}
+
+int countPath(const QList<QJsonObject> &lines, const char *path, bool withAuthorization = false)
+{
+    int n = 0;
+    for (const QJsonObject &l : lines)
+        n += l.value("path").toString() == QLatin1String(path)
+                     && (!withAuthorization || !l.value("authorization").toString().isEmpty())
+                 ? 1
+                 : 0;
+    return n;
+}
+
+} // namespace
+
+// The device ends the session of a logged-in client (401 to the next
+// heartbeat): one login with the stored credentials, no password error.
+TEST_F(DevicesE2e, an_ended_session_logs_in_again_quietly_and_stays_online)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("requests.log"));
+    kvnettest::Peer peer({QStringLiteral("device"), QStringLiteral("--self-signed"), QStringLiteral("--log"), log});
+    QList<int> states;
+    DeviceIteminfo *device = loginHttpsDevice(peer, &states);
+    ASSERT_NE(device, nullptr);
+    auto online = [&] { return device->m_connectStatus == 1 && device->m_logined; };
+
+    ASSERT_TRUE(peer.signal(SIGUSR2));
+    // The refused heartbeat, then a new login (with its Digest answer) that succeeds.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            const QList<QJsonObject> after = peerLog(log, QStringLiteral("end-sessions"));
+            return countPath(after, "/API/Login/Heartbeat") >= 1 && countPath(after, "/API/Login/ChannelInfo/Get") >= 1
+                   && online();
+        },
+        kWaitMs));
+    const QList<QJsonObject> after = peerLog(log, QStringLiteral("end-sessions"));
+    EXPECT_EQ(countPath(after, "/API/Web/Login", true), 1);
+    EXPECT_FALSE(states.contains(5)) << "a password error was shown";
+    EXPECT_TRUE(online());
+}
+
+// After an ended session the password no longer holds: the one new login is
+// refused and the row shows the password error once, with no login loop.
+TEST_F(DevicesE2e, a_wrong_password_after_an_ended_session_shows_the_error_once)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("requests.log"));
+    kvnettest::Peer peer({QStringLiteral("device"), QStringLiteral("--self-signed"), QStringLiteral("--log"), log,
+                          QStringLiteral("--password-after-end"), QStringLiteral("changed")});
+    QList<int> states;
+    DeviceIteminfo *device = loginHttpsDevice(peer, &states);
+    ASSERT_NE(device, nullptr);
+
+    ASSERT_TRUE(peer.signal(SIGUSR2));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return states.contains(5); }, kWaitMs));
+    // Long enough for a second login attempt to have shown in the log.
+    kvtest::waitUntil([] { return false; }, 3000);
+    EXPECT_EQ(states.count(5), 1);
+    EXPECT_EQ(device->m_connectStatus, 5);
+    EXPECT_FALSE(device->m_logined);
+    const QList<QJsonObject> after = peerLog(log, QStringLiteral("end-sessions"));
+    EXPECT_EQ(countPath(after, "/API/Web/Login", true), 1) << "one login with the stored password, then none";
+}
+
+// A device that shows a new certificate after the client started again on
+// the same data folder is refused (no request goes out), shows the state of
+// its own with both fingerprints, and logs in once the operator trusts it.
+TEST_F(DevicesE2e, a_changed_certificate_after_a_restart_is_refused_until_trusted)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("requests.log"));
+    const QString storeFile = dir.filePath(KvCertStore::defaultFileName());
+    kvnettest::Peer peer({QStringLiteral("device"), QStringLiteral("--self-signed"), QStringLiteral("--log"), log});
+    KvCertStore::install(storeFile);
+    DeviceIteminfo *device = loginHttpsDevice(peer);
+    ASSERT_NE(device, nullptr);
+    auto online = [&] { return device->m_connectStatus == 1 && device->m_logined; };
+    const std::string key = "127.0.0.1:" + std::to_string(peer.port());
+    const QString startSha = controlSha(log, "\"cert\"");
+    ASSERT_FALSE(startSha.isEmpty());
+    EXPECT_TRUE(kvtest::waitUntil([&] { return QFile(storeFile).size() > 0; }, kWaitMs));
+    device->logout(false, false, false, true);
+
+    // The program starts again on the same folder; the device made a new certificate.
+    kvnet::set_cert_pin_store(nullptr);
+    kvhttp::setCertPinStore(nullptr);
+    auto restarted = KvCertStore::install(storeFile);
+    ASSERT_TRUE(peer.signal(SIGUSR1));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !controlSha(log, "new-cert").isEmpty(); }, kWaitMs));
+    const QString newSha = controlSha(log, "new-cert");
+    std::string pinned;
+    ASSERT_TRUE(restarted->get(key, pinned));
+    EXPECT_EQ(QString::fromStdString(pinned), startSha) << "the pin survived the restart";
+
+    device->login(false, true, QString());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return device->m_connectStatus == 20; }, kWaitMs));
+    EXPECT_FALSE(device->m_logined);
+    EXPECT_EQ(device->certificateKey(), QString::fromStdString(key));
+    EXPECT_EQ(device->newCertificateFingerprint(), newSha);
+    EXPECT_EQ(device->pinnedCertificateFingerprint(), startSha);
+    EXPECT_TRUE(peerLog(log, QStringLiteral("new-cert")).isEmpty()) << "nothing is sent before the choice";
+    EXPECT_EQ(model->index(0, 0).data(KvEquipmentModel::DevConnStatusRole).toInt(), 20);
+
+    // Keep refusing: nothing changes.
+    kvwidgets::setDialogRunner([](Dialog_Base *) { return int(ResultCancelled); });
+    EXPECT_FALSE(KvCertTrustBox::askAndApply(device, nullptr));
+    EXPECT_EQ(device->pinnedCertificateFingerprint(), startSha);
+
+    // Trust: the dialog shows both fingerprints; its picture is kept for review.
+    QString shownOld, shownNew;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *box = qobject_cast<KvCertTrustBox *>(dialog->contentWidget());
+        if (!box)
+            return int(ResultCancelled);
+        shownOld = box->pinnedLabel()->text();
+        shownNew = box->newLabel()->text();
+        dialog->show();
+        QCoreApplication::processEvents();
+        dialog->grab().save(kvtest::pictureDir() + QStringLiteral("/device_certificate_trust.png"));
+        int result = int(ResultCancelled) - 1; // no answer
+        QObject::connect(box, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *) { result = int(r); });
+        box->trustButton()->click();
+        return result;
+    });
+    EXPECT_TRUE(KvCertTrustBox::askAndApply(device, nullptr));
+    EXPECT_EQ(shownOld, KvCertTrustBox::displayFingerprint(startSha));
+    EXPECT_EQ(shownNew, KvCertTrustBox::displayFingerprint(newSha));
+    ASSERT_TRUE(kvtest::waitUntil(online, kWaitMs));
+    EXPECT_EQ(countPath(peerLog(log, QStringLiteral("new-cert")), "/API/Login/ChannelInfo/Get"), 1);
+
+    // And the next start keeps the new pin.
+    KvCertStore again(storeFile);
+    ASSERT_TRUE(again.load());
+    ASSERT_TRUE(again.get(key, pinned));
+    EXPECT_EQ(QString::fromStdString(pinned), newSha);
+    kvnet::set_cert_pin_store(nullptr);
+    kvhttp::setCertPinStore(nullptr);
 }

@@ -12,6 +12,13 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            /Set keep one light state per channel; /API/Maintenance/
            MobileDevInfo/Set switches the USB port; --answer success (the
            default), failed or silent (no answer) for these.
+           Two switches act while it serves (HTTPS: --cert and --key, or
+           --self-signed for a certificate made at start): SIGUSR1
+           makes a new self-signed certificate that new connections get;
+           SIGUSR2 ends every session (the next heartbeat or request with the
+           old cookie gets 401; a new login gets a new cookie) and, with
+           --password-after-end, changes the password. Each switch is logged
+           as {"control": ...} once it took effect.
 helper:    the P2P relay helper ("/StartP2P", "/EventCheck", "/StopP2P").
 directory: an ID directory answering "/queryinfo.php" (LAN and WAN address
            as given).
@@ -24,9 +31,13 @@ import argparse
 import hashlib
 import http.server
 import json
+import os
+import signal
 import socketserver
 import ssl
+import subprocess
 import sys
+import tempfile
 import threading
 
 ARGS = None
@@ -35,6 +46,14 @@ LIGHTS = {}
 LIGHTS_LOCK = threading.Lock()
 SESSION_COOKIE = "session=5f2c1e9d"
 CSRF_TOKEN = "tok-81af"
+SESSION_GENERATION = [0]
+TLS_CONTEXT = [None]  # the context that new connections are wrapped with
+
+
+def session_cookie():
+    """The cookie of the current session; ending the sessions makes a new one."""
+    gen = SESSION_GENERATION[0]
+    return SESSION_COOKIE if gen == 0 else "%s-%d" % (SESSION_COOKIE, gen)
 
 
 def opt(name, default=""):
@@ -120,7 +139,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     # --- device -----------------------------------------------------------
     def authed(self):
-        return self.headers.get("Cookie") == SESSION_COOKIE and self.headers.get("X-csrftoken") == CSRF_TOKEN
+        return self.headers.get("Cookie") == session_cookie() and self.headers.get("X-csrftoken") == CSRF_TOKEN
 
     def send_error(self, code, message=None, explain=None):
         # A device's web port does not answer bytes that are not HTTP; the
@@ -159,7 +178,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if ARGS.refuse:
                 return self.reply(400, json.dumps({"error_code": ARGS.refuse}))
             return self.reply(200, json.dumps({"result": "success"}),
-                              {"Set-Cookie": SESSION_COOKIE, "X-csrftoken": CSRF_TOKEN})
+                              {"Set-Cookie": session_cookie(), "X-csrftoken": CSRF_TOKEN})
         if p == "/API/Test/Digest":
             auth = self.headers.get("Authorization", "")
             if not auth.startswith("Digest ") or not digest_ok(auth, method, p):
@@ -257,6 +276,41 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
+    def get_request(self):
+        sock, addr = super().get_request()
+        if TLS_CONTEXT[0] is not None:
+            # The handshake runs in the connection's thread, at its first read.
+            sock = TLS_CONTEXT[0].wrap_socket(sock, server_side=True, do_handshake_on_connect=False)
+        return sock, addr
+
+
+def make_certificate(name):
+    """A fresh self-signed certificate: its TLS context and SHA-256 fingerprint."""
+    folder = tempfile.mkdtemp(prefix="http_peer_cert")
+    cert = os.path.join(folder, "cert.pem")
+    key = os.path.join(folder, "key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                    "-nodes", "-days", "2", "-subj", "/CN=" + name, "-keyout", key, "-out", cert],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    ctx.load_cert_chain(cert, key)
+    with open(cert) as f:
+        der = ssl.PEM_cert_to_DER_cert(f.read())
+    return ctx, hashlib.sha256(der).hexdigest()
+
+
+def new_certificate():
+    """Switches new connections to a freshly made certificate."""
+    TLS_CONTEXT[0], sha = make_certificate("device-renewed")
+    log({"control": "new-cert", "sha256": sha})
+
+
+def end_sessions():
+    SESSION_GENERATION[0] += 1
+    if opt("password_after_end"):
+        ARGS.password = opt("password_after_end")
+    log({"control": "end-sessions"})
+
 
 def main():
     global ARGS
@@ -283,12 +337,21 @@ def main():
                     help="count[:seconds]: refuse the login with login_failed_or_block, the attempts left and the lock time")
     ap.add_argument("--answer", default="success", choices=["success", "failed", "silent"],
                     help="answer of the light and USB settings")
+    ap.add_argument("--self-signed", action="store_true", help="HTTPS with a certificate made at start")
+    ap.add_argument("--password-after-end", default="",
+                    help="the password that holds once SIGUSR2 ended the sessions")
     ARGS = ap.parse_args()
     srv = Server(("127.0.0.1", 0), Handler)
     if ARGS.cert:
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         ctx.load_cert_chain(ARGS.cert, ARGS.key)
-        srv.socket = ctx.wrap_socket(srv.socket, server_side=True)
+        TLS_CONTEXT[0] = ctx
+    elif ARGS.self_signed:
+        TLS_CONTEXT[0], sha = make_certificate("device")
+        log({"control": "cert", "sha256": sha})
+    if TLS_CONTEXT[0] is not None:
+        signal.signal(signal.SIGUSR1, lambda *a: new_certificate())
+    signal.signal(signal.SIGUSR2, lambda *a: end_sessions())
     print(srv.server_address[1], flush=True)
     srv.serve_forever()
 

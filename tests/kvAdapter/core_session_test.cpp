@@ -355,7 +355,7 @@ TEST(ConnectionStatus, kinds_give_their_exact_texts)
         {108, "max user"},   {109, nullptr}, {110, "user disabled"}, {111, "force change password"},
         {112, "force close brower"}, {113, "forbidden ip"}, {150, nullptr}, {153, "login_failed_or_block"},
         {154, "first_login_flag"}, {155, "illegal_param"}, {158, "http api version error"},
-        {159, "http have login"}, {160, "disable media in auto mode"}, {161, nullptr}, {164, nullptr},
+        {159, "http have login"}, {160, "disable media in auto mode"}, {161, nullptr}, {164, "certificate changed"},
     };
     for (const auto &r : rows) {
         OpenDevice d;
