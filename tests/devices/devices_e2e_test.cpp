@@ -634,6 +634,10 @@ TEST_F(DevicesE2e, a_changed_certificate_after_a_restart_is_refused_until_truste
     ASSERT_FALSE(startSha.isEmpty());
     EXPECT_TRUE(kvtest::waitUntil([&] { return QFile(storeFile).size() > 0; }, kWaitMs));
     device->logout(false, false, false, true);
+    // The log-out request still travels over the trusted link: let it arrive
+    // before the device changes its certificate.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return countPath(peerLog(log, QStringLiteral("\"cert\"")), "/API/Web/Logout") > 0; }, kWaitMs));
 
     // The program starts again on the same folder; the device made a new certificate.
     kvnet::set_cert_pin_store(nullptr);
@@ -652,7 +656,12 @@ TEST_F(DevicesE2e, a_changed_certificate_after_a_restart_is_refused_until_truste
     EXPECT_EQ(device->certificateKey(), QString::fromStdString(key));
     EXPECT_EQ(device->newCertificateFingerprint(), newSha);
     EXPECT_EQ(device->pinnedCertificateFingerprint(), startSha);
-    EXPECT_TRUE(peerLog(log, QStringLiteral("new-cert")).isEmpty()) << "nothing is sent before the choice";
+    {
+        QStringList sent;
+        for (const QJsonObject &l : peerLog(log, QStringLiteral("new-cert")))
+            sent << l.value(QStringLiteral("path")).toString();
+        EXPECT_TRUE(sent.isEmpty()) << "nothing is sent before the choice: " << sent.join(' ').toStdString();
+    }
     EXPECT_EQ(model->index(0, 0).data(KvEquipmentModel::DevConnStatusRole).toInt(), 20);
 
     // Keep refusing: nothing changes.
