@@ -339,12 +339,12 @@ protected:
     int m_captureFormat = 0;
     // recording
     std::unique_ptr<CBaseRecordFile> m_record;
-    bool m_recording = false;
+    std::atomic<bool> m_recording{false}; // the intake reads these two without the lock
     bool m_switchPending = false;
     bool m_pictureWanted = true;
     std::string m_pendingPath;
     std::string m_pendingPassword;
-    uint32_t m_recordAtDecode = 0;
+    std::atomic<uint32_t> m_recordAtDecode{0};
     uint64_t m_splitBytes = 0;
     uint64_t m_bytesWritten = 0;
     std::string m_recordPath;
