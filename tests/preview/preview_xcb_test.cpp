@@ -310,8 +310,14 @@ TEST_F(LiveXcb, an_alarm_mark_is_drawn_into_the_picture)
     v->setMultiAlarm(0, 1);
     EXPECT_TRUE(kvtest::waitUntil([&] { return !pvscreen::near(pixel(mark.x(), mark.y()), pvscreen::kQuadrants[1]); },
                                   kWaitMs));
-    // Away from the marks the picture is untouched.
-    EXPECT_TRUE(showsQuadrants(v, &seen)) << seen.toStdString();
+    // Away from the marks the picture is untouched (read while the mark shows;
+    // a single read may meet the window between two pictures).
+    EXPECT_TRUE(kvtest::waitUntil(
+        [&] {
+            return showsQuadrants(v, &seen) && !pvscreen::near(pixel(mark.x(), mark.y()), pvscreen::kQuadrants[1]);
+        },
+        kWaitMs))
+        << seen.toStdString();
     v->setMultiAlarm(0, 0);
     EXPECT_TRUE(kvtest::waitUntil([&] { return pvscreen::near(pixel(mark.x(), mark.y()), pvscreen::kQuadrants[1]); },
                                   kWaitMs));
