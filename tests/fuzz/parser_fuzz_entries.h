@@ -44,3 +44,6 @@ int kvfuzz_face_report(const std::uint8_t *data, std::size_t size);
 
 // A language file.
 int kvfuzz_language_xml(const std::uint8_t *data, std::size_t size);
+
+// A device list workbook.
+int kvfuzz_workbook(const std::uint8_t *data, std::size_t size);

@@ -7,10 +7,16 @@ kv_fuzz_library(kv_fuzz_sdk_replies SOURCES ${CMAKE_CURRENT_LIST_DIR}/sdk_reply_
 kv_fuzz_library(kv_fuzz_wrapper_replies SOURCES ${CMAKE_CURRENT_LIST_DIR}/wrapper_reply_fuzz_entries.cpp
   LIBS kv_sdkwrapper)
 kv_fuzz_library(kv_fuzz_language SOURCES ${CMAKE_CURRENT_LIST_DIR}/language_fuzz_entry.cpp LIBS kv_appcore)
+kv_fuzz_library(kv_fuzz_workbook SOURCES ${CMAKE_CURRENT_LIST_DIR}/workbook_fuzz_entry.cpp LIBS kv_devices)
 
 kv_add_test(fuzz_parser_corpus_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/parser_corpus_test.cpp
   LIBS kv_fuzz_smtp_reply kv_fuzz_sdk_replies kv_fuzz_wrapper_replies kv_fuzz_language
+)
+
+kv_add_test(fuzz_workbook_corpus_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/workbook_corpus_test.cpp
+  LIBS kv_fuzz_workbook
 )
 
 # parser:entry library[:dictionary]
@@ -23,7 +29,8 @@ foreach(parser
     login_reply:kv_fuzz_wrapper_replies:json.dict
     channel_status:kv_fuzz_wrapper_replies
     face_report:kv_fuzz_wrapper_replies
-    language_xml:kv_fuzz_language)
+    language_xml:kv_fuzz_language
+    workbook:kv_fuzz_workbook)
   string(REPLACE ":" ";" parts "${parser}")
   list(GET parts 0 name)
   list(GET parts 1 library)
