@@ -269,12 +269,41 @@ bool KvWorkbook::saveAs(const QString &path) const
 
 // ---- reading -------------------------------------------------------------------------------
 
+namespace {
+
+// Qt's ZIP reader trusts the sizes of the central directory: a part whose
+// compressed size lies beyond the file makes it read and allocate that much.
+// Parts must fit the file and unpack to at most kMaxPartBytes.
+constexpr quint32 kMaxPartBytes = 64u << 20;
+
+bool zipSizesFit(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    const auto u32 = [&](int at) {
+        const auto *b = reinterpret_cast<const uchar *>(bytes.constData() + at);
+        return quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
+    };
+    static const QByteArray central("PK\x01\x02", 4);
+    for (int at = bytes.indexOf(central); at >= 0 && at + 46 <= bytes.size(); at = bytes.indexOf(central, at + 4)) {
+        const quint32 packed = u32(at + 20);
+        const quint32 unpacked = u32(at + 24);
+        if (packed > quint32(bytes.size()) || unpacked > kMaxPartBytes)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool KvWorkbook::load(const QString &path)
 {
     m_sheets.clear();
     m_order.clear();
     m_current.clear();
-    if (!isZipFile(path))
+    if (!isZipFile(path) || !zipSizesFit(path))
         return false;
     QZipReader zip(path);
     if (!zip.isReadable() || zip.status() != QZipReader::NoError)
