@@ -415,8 +415,12 @@ bool KvWorkbook::load(const QString &path)
                     sheet.rows[row][column] = value;
             }
         }
-        if (xml.hasError())
+        if (xml.hasError()) {
+            // A broken sheet refuses the whole workbook: no half of it stays.
+            m_sheets.clear();
+            m_order.clear();
             return false;
+        }
         m_sheets.insert(entry.first, sheet);
         m_order << entry.first;
     }
