@@ -56,6 +56,8 @@ public:
     bool activated = false;
     bool wired = false;
     bool extraFlag = false;
+    // "password_enc" of the search reply: secrets go to the device sealed.
+    bool passwordEnc = false;
     // Identity and key text by which the device is addressed afterwards.
     QByteArray multicastId;
     QByteArray peerPublicKey;

@@ -224,10 +224,10 @@ void widget_device_table::Initwindows()
             &widget_device_table::exportDeviceInfoMore);
     m_pbtnExportDevice->setMenu(m_exportMenu);
     connect(m_pbtnImportDevice, &QPushButton::clicked, this, &widget_device_table::importDevice);
-    // The configuration files, sub users and the batch upgrade come with their
+    // The configuration files and the batch upgrade come with their
     // own parts of the page; until then their controls are shown but cannot be used.
-    for (QWidget *w : {static_cast<QWidget *>(m_pbtnImportConfig), static_cast<QWidget *>(m_pbtnSetSubUser),
-                       static_cast<QWidget *>(m_pbtnOpenFile), static_cast<QWidget *>(m_pbtnUpdate)})
+    for (QWidget *w : {static_cast<QWidget *>(m_pbtnImportConfig), static_cast<QWidget *>(m_pbtnOpenFile),
+                       static_cast<QWidget *>(m_pbtnUpdate)})
         w->setEnabled(false);
 
     _KvHEADERTINFO columns;
@@ -278,6 +278,8 @@ void widget_device_table::Creatconnect()
     connect(m_pDelegate, &KvEquipmentDelegate::getP2PID, this, &widget_device_table::getP2PID);
     connect(m_pDelegate, &KvEquipmentDelegate::upgradeDev, this, &widget_device_table::upgradeDevSlot);
     connect(m_pDelegate, &KvEquipmentDelegate::GetPasswordRuleSig, this, &widget_device_table::getFirstLoginInfo);
+    connect(m_pDelegate, &KvEquipmentDelegate::setRecoverWay, this, &widget_device_table::addRecoverWay);
+    connect(m_pbtnSetSubUser, &QPushButton::clicked, this, &widget_device_table::setDeviceSubUser);
     connect(m_pDelegate, &KvEquipmentDelegate::reconnectSig, this, &widget_device_table::reconnectSlot);
     connect(m_pDelegate, &KvEquipmentDelegate::trustCertificateSig, this, [this](int row) {
         KvCertTrustBox::askAndApply(m_pModel ? m_pModel->getDeviceByRow(row) : nullptr, this);

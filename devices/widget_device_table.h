@@ -175,6 +175,12 @@ private slots:
     // ---- set-up of the password recovery ways ----
     void recvRecoverPswRange(int index, QJsonObject obj, int res);
     void recvSetRecoverPwdSlot(int index, QJsonObject obj, int res);
+    void addRecoverWay(int row);
+    void queryLoginRange(int row);
+    void recvGetRangeSlot(int index, QJsonObject obj, int res);
+
+    // ---- sub-users of the checked devices ----
+    void setDeviceSubUser();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,6 +1,8 @@
 // The first password of a device that reports it has none, from its row:
 // in clear for devices without password encryption, otherwise checked
-// against the device's rules and sealed under its transport key.
+// against the device's rules and sealed under its transport key. Then the
+// set-up of the password recovery ways, and the sub-users of the checked
+// devices.
 #include "widget_device_table.h"
 
 #include "CXmlLanguage.h"
@@ -13,7 +15,9 @@
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "recoverPswInitPage.h"
+#include "kvModifyRecoverPwdPge.h"
 #include "widget_ChangePwd.h"
+#include "widget_device_setuser.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -32,6 +36,10 @@ constexpr int kRecoverySetText = 273;
 constexpr int kSetRecoveryAfterFirst = 176;
 constexpr int kSetRecoveryFromRow = 239;
 constexpr int kRecoveryColumn = 12;
+constexpr int kLoginRangeCommand = 166;
+constexpr int kNoRecoveryText = 1822;
+constexpr int kNoDeviceChecked = 621;
+constexpr int kSubUserTitle = 3246;
 
 void failure(const QString &text)
 {
@@ -312,4 +320,58 @@ void widget_device_table::recvSetRecoverPwdSlot(int index, QJsonObject obj, int 
     m_pModel->dataDevinfoChange(device, kRecoveryColumn);
     if (Model_MsgHelper *msg = Msg())
         msg->setMsg(LoadStringFromID(kRecoverySetText), true, 0, false, kPopupMs);
+}
+
+void widget_device_table::addRecoverWay(int row)
+{
+    m_initRow = row;
+    queryLoginRange(row);
+}
+
+void widget_device_table::queryLoginRange(int row)
+{
+    DeviceIteminfo *device = m_pModel->getDeviceByRow(row);
+    if (!device || !device->m_httpObj)
+        return;
+    connect(device, &DeviceIteminfo::sendGetRangeRes, this, &widget_device_table::recvGetRangeSlot,
+            Qt::UniqueConnection);
+    device->m_httpObj->postAPI(QStringLiteral("/API/Login/Range"), QJsonObject(), kLoginRangeCommand,
+                               kRequestTimeoutSec, -1);
+}
+
+void widget_device_table::recvGetRangeSlot(int index, QJsonObject obj, int res)
+{
+    auto *device = qobject_cast<DeviceIteminfo *>(sender());
+    if (device)
+        disconnect(device, &DeviceIteminfo::sendGetRangeRes, this, &widget_device_table::recvGetRangeSlot);
+    const QJsonObject data = obj.value(QStringLiteral("data")).toObject();
+    const bool allowed = res == 0 && !obj.isEmpty() && index == kLoginRangeCommand
+                         && data.value(QStringLiteral("support_recover_password")).toBool()
+                         && !(data.value(QStringLiteral("recover_password_need_authentication")).toBool()
+                              && !data.value(QStringLiteral("set_recover_password_enable")).toBool());
+    if (!device || !allowed) {
+        failure(LoadStringFromID(kNoRecoveryText));
+        return;
+    }
+    auto *page = new kvModifyRecoverPwdPge(device);
+    Dialog_Base dialog(page, LoadStringFromID(kRecoveryTitle), this);
+    const int result = kvwidgets::runDialog(&dialog);
+    // Nothing is sent unless the operator passed the password check.
+    if (page->getvalidatestate())
+        ParseInitPageRes(device, page->getObj(), result, false);
+}
+
+void widget_device_table::setDeviceSubUser()
+{
+    const QList<DeviceIteminfo *> devices = m_pModel ? m_pModel->getSelectDevice() : QList<DeviceIteminfo *>();
+    if (devices.isEmpty()) {
+        failure(LoadStringFromID(kNoDeviceChecked));
+        return;
+    }
+    auto *page = new widget_device_setuser(this);
+    page->setDeviceList(devices);
+    Dialog_Base dialog(page, LoadStringFromID(kSubUserTitle), this);
+    dialog.activateWindow();
+    dialog.raise();
+    kvwidgets::runDialog(&dialog);
 }

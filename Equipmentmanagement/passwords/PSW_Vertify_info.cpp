@@ -1,6 +1,7 @@
 #include "PSW_Vertify_info.h"
 
 #include "KvAppSettings.h"
+#include "KvMulticastExchange.h"
 #include "Model_ServiceLocator.h"
 #include "X25519EncDec.h"
 
@@ -68,6 +69,13 @@ void PSW_Vertify_info::initRules(int minimum, int maximum, const QStringList &co
     m_rules.combinationsNeeded = needed;
     m_rules.specialChars = special;
     m_rules.setFlags(true);
+}
+
+void PSW_Vertify_info::initData(const DevinceInfo *device)
+{
+    if (device)
+        initRules(int(device->pwdMinLen), int(device->pwdMaxLen), device->pwdCharTypes, device->pwdRuleCount,
+                  device->pwdSpecialChars);
 }
 
 void PSW_Vertify_info::setPublicKeyAndSeq(std::string key, int seq)

@@ -24,6 +24,9 @@ public:
     // The rule of a found device's search record (min, max, combinations).
     void initRules(int minimum, int maximum, const QStringList &combinations, unsigned needed,
                    const QString &special);
+    // The rules of a device found on the LAN, from its search record (its
+    // not-the-user-name flag, denied passwords and received flag stay).
+    void initData(const DevinceInfo *device);
     void setPublicKeyAndSeq(std::string key, int seq);
     std::string getMypbk() const { return m_myPbk; }
     // Stores the candidate and returns its ciphertext for the device; empty

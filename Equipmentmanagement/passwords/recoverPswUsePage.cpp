@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "KvMulticastExchange.h"
 #include "KvPasswordUi.h"
 #include "KvXPComboBox.h"
 #include "Model_ServiceLocator.h"
@@ -48,6 +49,7 @@ constexpr int kAnswerPage = 0;
 constexpr int kCertificatePage = 1;
 constexpr int kSuperPage = 2;
 constexpr int kRepliesNeeded = 3;
+constexpr quint16 kHttpsPort = 443;
 
 recoverPswUsePage::FileChooser g_useChooser;
 
@@ -237,6 +239,12 @@ void recoverPswUsePage::onBtnImportClicked()
 
 bool recoverPswUsePage::getDevInfo(QString *protocol, QString *address, QString *port) const
 {
+    if (m_pFoundDevice) {
+        *protocol = m_pFoundDevice->webPort == kHttpsPort ? QStringLiteral("https") : QStringLiteral("http");
+        *address = m_pFoundDevice->ip;
+        *port = QString::number(m_pFoundDevice->webPort);
+        return !address->isEmpty() && m_pFoundDevice->webPort != 0;
+    }
     if (!m_pDevice)
         return false;
     const int proto = m_pDevice->httpProtocol();
@@ -255,7 +263,7 @@ void recoverPswUsePage::post(const QString &path, const QJsonObject &body, int k
     QString port;
     if (!getDevInfo(&protocol, &address, &port))
         return;
-    m_http->post_http(QStringLiteral("%1://%2:%3%4").arg(protocol, address, port, path), body, &m_context, kind);
+    m_http->post_http(QStringLiteral("%1://%2:%3%4").arg(protocol, address, port, path), body, requestContext(), kind);
 }
 
 void recoverPswUsePage::onBtnOkClicked()
@@ -278,7 +286,7 @@ void recoverPswUsePage::onBtnOkClicked()
 void recoverPswUsePage::dispatchHttpResp(QString target, int failed, HttparamContext *context, int kind,
                                          QJsonObject answer)
 {
-    if (context != &m_context)
+    if (context != &m_context && context != &m_foundContext)
         return;
     if (failed != 0) {
         qDebug() << "dispatchHttpResp" << target << "  failed";
@@ -313,7 +321,12 @@ void recoverPswUsePage::generateJsonObj()
         recoverBySuperCode();
 }
 
-bool recoverPswUsePage::encrypted() const { return m_pDevice && m_pDevice->m_passwordEnc; }
+HttparamContext *recoverPswUsePage::requestContext() { return m_pFoundDevice ? &m_foundContext : &m_context; }
+
+bool recoverPswUsePage::encrypted() const
+{
+    return (m_pFoundDevice && m_pFoundDevice->passwordEnc) || (m_pDevice && m_pDevice->m_passwordEnc);
+}
 
 void recoverPswUsePage::showTips(int page, const QString &text)
 {

@@ -14,6 +14,7 @@
 #include <functional>
 
 class DeviceIteminfo;
+class DevinceInfo;
 class KvXPComboBox;
 class QAction;
 class QLabel;
@@ -39,7 +40,10 @@ public:
     using FileChooser = std::function<QString()>;
     static void setFileChooser(FileChooser chooser);
 
+    // The device whose password is recovered: a configured one or, when
+    // set, one found on the local network (neither owned).
     DeviceIteminfo *m_pDevice = nullptr;
+    DevinceInfo *m_pFoundDevice = nullptr;
     QJsonObject m_jsonObj;
     QString m_strNewPwd;
 
@@ -71,6 +75,7 @@ public slots:
 
 private:
     class Context : public HttparamContext {};
+    HttparamContext *requestContext();
     void adjustUI();
     bool getDevInfo(QString *protocol, QString *address, QString *port) const;
     void post(const QString &path, const QJsonObject &body, int kind);
@@ -94,5 +99,7 @@ private:
     QString m_certificate;
     QList<QAction *> m_eyes;
     Httparam *m_http = nullptr;
+    // One per kind of device, so that replies name the device they were for.
     Context m_context;
+    Context m_foundContext;
 };
