@@ -49,8 +49,8 @@ constexpr int kNotAvailable = 3247;
 constexpr int kRequestFailed = 1648;
 constexpr int kAnswerFailed = 2405;
 constexpr int kUserSealFailed = 3290;
-constexpr int kNoFreeSlot = 3361;  // every user slot of the device is in use
-constexpr int kNoSuchUser = 3362;  // the device has no user of that name
+constexpr int kNoFreeSlot = 3288;  // every user slot of the device is in use
+constexpr int kNoSuchUser = 3289;  // the device has no user of that name
 constexpr int kRuleLength = 1737;
 constexpr int kRuleClasses = 1738;
 constexpr int kRuleSpecials = 1739;
@@ -60,6 +60,9 @@ constexpr int kMaxLength = 15;
 constexpr int kClassesNeeded = 2;
 constexpr int kNameMaxLength = 32;
 constexpr int kNumberWidth = 30;
+constexpr int kPageMinWidth = 720;
+constexpr int kNameWidth = 160;
+constexpr int kResultWidth = 100;
 constexpr int kButtonWidth = 100;
 constexpr int kHeadingPoints = 11;
 constexpr int kTabMinHeight = 100;
@@ -116,6 +119,7 @@ QStringList widget_device_setuser::rightKeys()
 
 void widget_device_setuser::setupUi()
 {
+    setMinimumWidth(kPageMinWidth);
     auto *layout = new QVBoxLayout(this);
     m_tabWidget = new QTabWidget(this);
     m_tabWidget->setObjectName(QStringLiteral("m_tabWidget"));
@@ -193,6 +197,8 @@ void widget_device_setuser::setupUi()
     m_pResultWidget->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     m_pResultWidget->horizontalHeader()->setStretchLastSection(true);
     m_pResultWidget->setColumnWidth(kColNumber, kNumberWidth);
+    m_pResultWidget->setColumnWidth(kColName, kNameWidth);
+    m_pResultWidget->setColumnWidth(kColResult, kResultWidth);
     layout->addWidget(m_pResultWidget, 1);
     layout->addLayout(okCancelRow(this, &m_pBtnOK, &m_pBtnCancel, QSize(kButtonWidth, 0)));
 
@@ -491,8 +497,10 @@ void widget_device_setuser::setResult(int row, const QString &reason)
             chain.awaiting = 0;
     if (QTableWidgetItem *item = m_pResultWidget->item(row, kColResult))
         item->setText(str(kFailed));
-    if (QTableWidgetItem *item = m_pResultWidget->item(row, kColReason))
+    if (QTableWidgetItem *item = m_pResultWidget->item(row, kColReason)) {
         item->setText(reason);
+        item->setToolTip(reason);
+    }
     finishOne();
 }
 
@@ -522,13 +530,12 @@ void widget_device_setuser::OnChkRight(bool)
         ++shown;
         checked += box->isChecked() ? 1 : 0;
     }
+    const Qt::CheckState state = checked == shown ? Qt::Checked : checked == 0 ? Qt::Unchecked : Qt::PartiallyChecked;
     const QSignalBlocker blocker(m_pChkSelectALL);
-    if (checked == shown)
-        m_pChkSelectALL->setCheckState(Qt::Checked);
-    else if (checked == 0)
-        m_pChkSelectALL->setCheckState(Qt::Unchecked);
-    else
-        m_pChkSelectALL->setCheckState(Qt::PartiallyChecked);
+    // Tri-state only while it shows "some": a click on an empty box must
+    // check it, not pass through "partially checked".
+    m_pChkSelectALL->setTristate(state == Qt::PartiallyChecked);
+    m_pChkSelectALL->setCheckState(state);
 }
 
 void widget_device_setuser::on_m_tabWidget_currentChanged(int index)

@@ -46,6 +46,8 @@ widget_syncIpc_password::widget_syncIpc_password(QWidget *parent)
     m_ptableView->setShowGrid(false);
     m_ptableView->setMouseTracking(true);
     m_ptableView->horizontalHeader()->setMouseTracking(true);
+    // Addresses and versions are read whole: columns take their contents' width.
+    m_ptableView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_ptableView->horizontalHeader()->setStretchLastSection(true);
     grid->addWidget(m_ptableView, 1, 0);
     grid->setRowStretch(1, 1);

@@ -2,6 +2,7 @@
 // hint with its line breaks, and the ciphertext of a new password.
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
+#include "KvMulticastExchange.h"
 #include "KvTestSupport.h"
 #include "PSW_Vertify_info.h"
 #include "useRecoverPwdInfo.h"
@@ -96,6 +97,39 @@ TEST_F(PasswordRules, lan_record_counts_letters_of_either_case_once)
     EXPECT_EQ(message, LoadStringFromID(1736).arg(2).arg(2));
     // The hint keeps the letter words for "ALLAlpha"; the recovery record does not know it.
     EXPECT_TRUE(info.getTips().remove('\n').contains(LoadStringFromID(1741)));
+}
+
+TEST_F(PasswordRules, found_device_record_gives_its_rules_and_keeps_the_others)
+{
+    DevinceInfo found;
+    found.pwdMinLen = 9;
+    found.pwdMaxLen = 14;
+    found.pwdRuleCount = 3;
+    found.pwdCharTypes = QStringList{"ALLAlpha", "digit", "special"};
+    found.pwdSpecialChars = QStringLiteral("#!");
+    PSW_Vertify_info info;
+    info.setPswObj(json(R"({"not_same_username":true,"deny_password":["Admin#123"]})"));
+    info.initData(&found);
+    EXPECT_EQ(info.rules().minLength, 9);
+    EXPECT_EQ(info.rules().maxLength, 14);
+    EXPECT_EQ(info.rules().combinationsNeeded, 3u);
+    EXPECT_TRUE(info.rules().lanLetter);
+    EXPECT_FALSE(info.rules().letter);
+    QString message;
+    info.setPassWord(QStringLiteral("abcdefg1#"));
+    EXPECT_TRUE(info.isPassWordOk(message)) << message.toStdString();
+    info.setPassWord(QStringLiteral("abcdefgh1"));
+    EXPECT_FALSE(info.isPassWordOk(message));
+    EXPECT_EQ(message, LoadStringFromID(1736).arg(3).arg(3));
+    info.setPassWord(QStringLiteral("abc1#"));
+    EXPECT_FALSE(info.isPassWordOk(message));
+    EXPECT_EQ(message, LoadStringFromID(1733).arg(9).arg(14));
+    // The denied passwords of the earlier rules still hold.
+    info.setPassWord(QStringLiteral("Admin#123"));
+    EXPECT_FALSE(info.isPassWordOk(message));
+    EXPECT_EQ(message, LoadStringFromID(1735) + QStringLiteral("Admin#123"));
+    info.initData(nullptr); // no record: nothing changes
+    EXPECT_EQ(info.rules().minLength, 9);
 }
 
 TEST_F(PasswordRules, hint_words_and_line_breaks)

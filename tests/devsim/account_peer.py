@@ -244,6 +244,16 @@ class AccountHandler(http_peers.Handler):
         return self.answer({"user_info": ACCOUNT["users"]})
 
     def api_API_SystemConfig_User_Set(self, data):
+        if data.get("type") == "SavePermission":
+            # Rights go to a user the proven request before has enabled.
+            for slot, entry in (data.get("user_info") or {}).items():
+                user = ACCOUNT["users"].get(slot)
+                if (not isinstance(entry, dict) or user is None or not user.get("user_enable")
+                        or user.get("username") != entry.get("username")):
+                    return self.refuse("invalid_param")
+                user["permission"] = entry.get("permission")
+                http_peers.log({"permission": slot, "rights": entry.get("permission")})
+            return self.answer()
         if not salt_ok(data.get("base_secondary_authentication") or {}, [ACCOUNT["password"]]):
             http_peers.log({"admin_proof_ok": False})
             return self.refuse("verify_failed")
@@ -257,14 +267,18 @@ class AccountHandler(http_peers.Handler):
                     return self.refuse("verify_failed")
             ACCOUNT["users"][slot].update({k: v for k, v in entry.items()
                                            if k not in ("base_enc_password", "password", "confirm_password")})
+            http_peers.log({"user_slot": slot, "user_enable": bool(entry.get("user_enable")),
+                            "username": entry.get("username"), "login_num": entry.get("login_num")})
         return self.answer()
 
 
 ARGS = None
 
 
-def users(count=30):
-    return {"USER%d" % i: {"user_enable": i == 1, "username": "admin" if i == 1 else "", "login_num": i}
+def users(enabled=1, count=30):
+    """USER1 is the administrator; USER2 to USER<enabled> are users "user<i>"."""
+    return {"USER%d" % i: {"user_enable": i <= enabled, "username": ("admin" if i == 1 else "user%d" % i)
+                           if i <= enabled else "", "login_num": 100 + i}
             for i in range(1, count + 1)}
 
 
@@ -284,6 +298,7 @@ def main():
     ap.add_argument("--fail", action="append", default=[], help="PATH=error phrase")
     ap.add_argument("--silent", action="append", default=[], help="PATH never answered")
     ap.add_argument("--empty-keys", action="store_true")
+    ap.add_argument("--users-enabled", type=int, default=1, help="slots USER1 to USER<n> hold users")
     ap.add_argument("--keys-reversed", action="store_true", help="Key_lists lists base_x_public first")
     ap.add_argument("--log")
     ap.add_argument("--open", nargs=3, metavar=("PRIVATE_HEX", "PEER_KEY", "CIPHER"),
@@ -298,7 +313,7 @@ def main():
     ARGS.fail = dict(item.split("=", 1) for item in ARGS.fail)
     ACCOUNT.update({"password": ARGS.password, "fresh": ARGS.first_login, "certificate": ARGS.certificate,
                     "super_code": ARGS.super_code, "questions": [int(q) for q in ARGS.questions.split(",")],
-                    "answers": ARGS.answers.split(","), "users": users()})
+                    "answers": ARGS.answers.split(","), "users": users(ARGS.users_enabled)})
     http_peers.ARGS = argparse.Namespace(role="device", cert=ARGS.cert, key=ARGS.key, user="admin",
                                          password=ARGS.password, target_port=0, refuse="", log=ARGS.log,
                                          lan="127.0.0.1", wan="", cgi_new="", cgi_old="",
