@@ -4,6 +4,7 @@
 // deleted down to their base.db rows. HTTP devices show their first-login
 // and blocked states from the device role of http_peers.py.
 #include "../Equipmentmanagement/DeviceLeftovers.h"
+#include "DevicesE2eAids.h"
 #include "CXmlLanguage.h"
 #include "DbTestSupport.h"
 #include "Dialog_Base.h"
@@ -59,16 +60,6 @@ namespace {
 
 constexpr int kDevices = 40;
 constexpr int kWaitMs = 60000;
-
-// The device objects' HTTP clients share one manager (start-up makes it).
-class SharedHttpManager {
-public:
-    SharedHttpManager() { kvhttp::setSharedManager(&manager_); }
-    ~SharedHttpManager() { kvhttp::setSharedManager(nullptr); }
-
-private:
-    QNetworkAccessManager manager_;
-};
 
 class DevicesE2e : public ::testing::Test {
 protected:
@@ -247,54 +238,6 @@ TEST_F(DevicesE2e, http_devices_show_online_first_login_and_blocked_states)
 // ---- first password against the account device --------------------------
 
 namespace {
-
-// The account device of tests/devsim/account_peer.py; prints its port.
-class AccountPeer {
-public:
-    explicit AccountPeer(const QStringList &args)
-        : log_(QDir::temp().filePath(QStringLiteral("kv_account_%1.log").arg(quintptr(this))))
-    {
-        QFile::remove(log_);
-        proc_.start(kvtest::systemPython(),
-                    QStringList{kvtest::sourceDir() + "/devsim/account_peer.py", "--log", log_} + args);
-        if (proc_.waitForReadyRead(kWaitMs))
-            port_ = static_cast<quint16>(proc_.readLine().trimmed().toUInt());
-    }
-    ~AccountPeer()
-    {
-        proc_.kill();
-        proc_.waitForFinished(kWaitMs);
-        QFile::remove(log_);
-    }
-    quint16 port() const { return port_; }
-    // Whether a request for path arrived.
-    bool saw(const QString &path) const
-    {
-        for (const QJsonObject &o : entries(QStringLiteral("path")))
-            if (o.value(QStringLiteral("path")).toString().section(QLatin1Char('?'), 0, 0) == path)
-                return true;
-        return false;
-    }
-    // The log entries that carry the given member.
-    QList<QJsonObject> entries(const QString &member) const
-    {
-        QList<QJsonObject> out;
-        QFile f(log_);
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray &line : f.readAll().split('\n')) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o.contains(member))
-                out << o;
-        }
-        return out;
-    }
-
-private:
-    QString log_;
-    QProcess proc_;
-    quint16 port_ = 0;
-};
 
 // Sets up the recovery ways: questions 7, 2 and 5 with their answers, the
 // certificate exported to certificate, and the super code.

@@ -138,6 +138,8 @@ class AccountHandler(http_peers.Handler):
             http_peers.ARGS.first_login = False
         handler = getattr(self, "api_" + p.strip("/").replace("/", "_"), None)
         if handler is None:
+            # The device of http_peers.py routes by the path alone.
+            self.path = p
             return super().role_device(method, body)
         try:
             req = json.loads(body or "{}")

@@ -1,0 +1,341 @@
+// Sub-users and the recovery set-up from the device table against account
+// devices (tests/devsim/account_peer.py) logged in over HTTP: a batch adds a
+// sub-user to three checked devices, one of them a camera that is refused,
+// and deletes it again; failing devices end their lines with the reason; the
+// row's recovery-way button checks the device password first.
+#include "../Equipmentmanagement/DeviceLeftovers.h"
+#include "CXmlLanguage.h"
+#include "DbTestSupport.h"
+#include "DevicesE2eAids.h"
+#include "Dialog_Base.h"
+#include "DeviceIteminfo.h"
+#include "KvClock.h"
+#include "KvDialogRunner.h"
+#include "KvEquipmentDelegate.h"
+#include "KvEquipmentModel.h"
+#include "KvEquipmentTable.h"
+#include "KvThemeResources.h"
+#include "Model_ServiceLocator.h"
+#include "ResFun.h"
+#include "StoredDevices.h"
+#include "WrapperTestDevice.h"
+#include "kvBaseLineEdit.h"
+#include "kvLineEdit.h"
+#include "kvModifyRecoverPwdPge.h"
+#include "recoverPswInitPage.h"
+#include "widget_device_setuser.h"
+#include "widget_device_table.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace {
+
+constexpr int kUsersWaitMs = 60000;
+
+class UsersE2e : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dbs.ok());
+        const QString lang = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
+        if (QFile::exists(lang) && LoadStringFromID(1).isEmpty())
+            InitXmlLanguage(lang);
+        KvDbHooks::setStringSource([](int id) { return LoadStringFromID(id); });
+        kvInitThemeResources();
+        ResFun::SetCurTheme(0);
+        DeviceIteminfo::s_bLogoutAllDev = false;
+        Model_ServiceLocator::kv_nLoginType = 0;
+        http = std::make_unique<SharedHttpManager>();
+        model = std::make_unique<KvEquipmentModel>();
+    }
+    void TearDown() override
+    {
+        kv::setTimeScale(1);
+        kvwidgets::setDialogRunner(nullptr);
+        KvDbHooks::setStringSource(nullptr);
+        if (model) {
+            for (DeviceIteminfo *device : model->devices())
+                device->logout(false, false, false, true);
+            QCoreApplication::processEvents();
+            Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+            DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](kvDataBase *) {});
+            QCoreApplication::processEvents();
+            for (DeviceIteminfo *device : model->findChildren<DeviceIteminfo *>())
+                kvtest::releaseDeviceLeftovers(*device);
+        }
+        model.reset();
+    }
+    // Stores one HTTP device per peer (named by the given names), loads them,
+    // logs them in and waits until all are online.
+    bool loginDevices(const QList<const AccountPeer *> &peers, const QStringList &names)
+    {
+        for (int i = 0; i < peers.size(); ++i) {
+            if (peers.at(i)->port() == 0)
+                return false;
+            KvDeviceRecord record;
+            record.m_name = names.at(i);
+            record.m_address = QStringLiteral("127.0.0.1");
+            record.m_port = peers.at(i)->port();
+            record.m_mediaPort = peers.at(i)->port();
+            record.m_webPort = peers.at(i)->port();
+            record.m_loginPortType = 0;
+            record.m_user = QStringLiteral("admin");
+            record.m_password = QStringLiteral("pw");
+            if (!kvtest::storeDevice(record))
+                return false;
+        }
+        if (!kvtest::loadStoredDevices(*model) || model->rowCount() != peers.size())
+            return false;
+        model->LoginAllDevice();
+        return kvtest::waitUntil(
+            [&] {
+                for (DeviceIteminfo *device : model->devices())
+                    if (device->m_connectStatus != 1 || !device->m_logined)
+                        return false;
+                return true;
+            },
+            kUsersWaitMs);
+    }
+    DeviceIteminfo *device(const QString &name) const
+    {
+        for (DeviceIteminfo *d : model->devices())
+            if (d->m_name == name)
+                return d;
+        return nullptr;
+    }
+    void checkAll()
+    {
+        for (int row = 0; row < model->rowCount(); ++row)
+            model->setData(model->index(row, 0), true, Qt::CheckStateRole);
+    }
+    // The result and reason lines of the page, by device name.
+    static QMap<QString, QStringList> lines(const widget_device_setuser &page)
+    {
+        QMap<QString, QStringList> out;
+        for (int row = 0; row < page.m_pResultWidget->rowCount(); ++row)
+            out.insert(page.m_pResultWidget->item(row, widget_device_setuser::kColName)->text(),
+                       {page.m_pResultWidget->item(row, widget_device_setuser::kColResult)->text(),
+                        page.m_pResultWidget->item(row, widget_device_setuser::kColReason)->text()});
+        return out;
+    }
+    // Runs one batch on the page and waits until every line is final.
+    static bool runBatch(widget_device_setuser *page)
+    {
+        page->m_pBtnOK->click();
+        return kvtest::waitUntil([page] { return page->m_pBtnOK->isEnabled(); }, kUsersWaitMs);
+    }
+    // The table's sub-user button; page runs inside the dialog it opens.
+    void withUsersPage(widget_device_table &tab, const std::function<void(widget_device_setuser *)> &page)
+    {
+        kvwidgets::setDialogRunner([page](Dialog_Base *dialog) {
+            if (auto *users = qobject_cast<widget_device_setuser *>(dialog->contentWidget())) {
+                dialog->show();
+                page(users);
+            }
+            return int(ResultCancelled);
+        });
+        tab.m_pbtnSetSubUser->click();
+    }
+
+    dbtest::Databases dbs;
+    std::unique_ptr<SharedHttpManager> http;
+    std::unique_ptr<KvEquipmentModel> model;
+};
+
+QStringList users(const AccountPeer &peer, bool enabled)
+{
+    QStringList out;
+    for (const QJsonObject &o : peer.entries(QStringLiteral("user_slot")))
+        if (o.value(QStringLiteral("user_enable")).toBool() == enabled)
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(o.value(QStringLiteral("user_slot")).toString(), o.value(QStringLiteral("username")).toString())
+                       .arg(o.value(QStringLiteral("login_num")).toInt());
+    return out;
+}
+
+} // namespace
+
+TEST_F(UsersE2e, checked_devices_gain_and_lose_a_sub_user_and_a_camera_is_refused)
+{
+    AccountPeer four({QStringLiteral("--users-enabled"), QStringLiteral("4")});
+    AccountPeer reversed({QStringLiteral("--keys-reversed")});
+    AccountPeer camera({});
+    ASSERT_TRUE(loginDevices({&four, &reversed, &camera}, {"four users", "reversed keys", "camera"}));
+    device(QStringLiteral("camera"))->m_devType = 4;
+    checkAll();
+    widget_device_table tab(nullptr, model.get());
+
+    QMap<QString, QStringList> added;
+    QMap<QString, QStringList> deleted;
+    bool ran = false;
+    withUsersPage(tab, [&](widget_device_setuser *page) {
+        ran = true;
+        page->m_pEdtUsername->setText(QStringLiteral("sub1"));
+        page->m_pEdtNewPassword->setText(QStringLiteral("Sub2026x"));
+        page->m_pEdtConfirmPwd->setText(QStringLiteral("Sub2026x"));
+        page->m_pChkSelectALL->click();
+        page->m_rights.at(15)->click(); // no PTZ
+        // The camera's line is final at once; OK waits for the other two.
+        page->m_pBtnOK->click();
+        EXPECT_FALSE(page->m_pBtnOK->isEnabled());
+        ASSERT_TRUE(kvtest::waitUntil([page] { return page->m_pBtnOK->isEnabled(); }, kUsersWaitMs));
+        added = lines(*page);
+        page->window()->grab().save(kvtest::pictureDir() + QStringLiteral("/device_users_added.png"));
+        page->m_tabWidget->setCurrentIndex(widget_device_setuser::kDeleteTab);
+        page->m_pEdtDelUsername_2->setText(QStringLiteral("sub1"));
+        ASSERT_TRUE(runBatch(page));
+        deleted = lines(*page);
+        page->window()->grab().save(kvtest::pictureDir() + QStringLiteral("/device_users_deleted.png"));
+    });
+    ASSERT_TRUE(ran);
+    const QString failed = LoadStringFromID(2267);
+    const QString succeeded = LoadStringFromID(2268);
+    for (const auto *result : {&added, &deleted}) {
+        EXPECT_EQ(result->value(QStringLiteral("four users")), QStringList({succeeded, QString()}));
+        EXPECT_EQ(result->value(QStringLiteral("reversed keys")), QStringList({succeeded, QString()}));
+        EXPECT_EQ(result->value(QStringLiteral("camera")), QStringList({failed, LoadStringFromID(3247)}));
+    }
+    // The first free slot and its login number; gone again after the delete.
+    EXPECT_EQ(users(four, true), QStringList({"USER5 sub1 105"}));
+    EXPECT_EQ(users(four, false), QStringList({"USER5 sub1 105"}));
+    EXPECT_EQ(users(reversed, true), QStringList({"USER2 sub1 102"}));
+    EXPECT_EQ(users(reversed, false), QStringList({"USER2 sub1 102"}));
+    for (const AccountPeer *peer : {&four, &reversed}) {
+        // Both changes carried the administrator's salt proof; the new
+        // password arrived sealed only, and the device opened it.
+        const QList<QJsonObject> proofs = peer->entries(QStringLiteral("admin_proof_ok"));
+        ASSERT_EQ(proofs.size(), 2);
+        for (const QJsonObject &p : proofs)
+            EXPECT_TRUE(p.value(QStringLiteral("admin_proof_ok")).toBool());
+        const QList<QJsonObject> opened = peer->entries(QStringLiteral("opened"));
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened[0].value(QStringLiteral("secret")).toString(), QStringLiteral("Sub2026x"));
+        EXPECT_TRUE(peer->entries(QStringLiteral("refused")).isEmpty());
+        const QList<QJsonObject> plain = peer->entries(QStringLiteral("user_plain_fields"));
+        ASSERT_EQ(plain.size(), 1);
+        EXPECT_FALSE(plain[0].value(QStringLiteral("user_plain_fields")).toBool());
+        // Rights once, after the add only: all but PTZ, on every channel.
+        const QList<QJsonObject> rights = peer->entries(QStringLiteral("permission"));
+        ASSERT_EQ(rights.size(), 1);
+        const QJsonObject granted = rights[0].value(QStringLiteral("rights")).toObject();
+        for (const QString &key : widget_device_setuser::rightKeys())
+            EXPECT_EQ(granted.value(key).toBool(), key != QLatin1String("ptz_enable")) << key.toStdString();
+        EXPECT_TRUE(granted.value(QStringLiteral("live_channel")).isArray());
+        // The delete asked for the salt only.
+        const QList<QJsonObject> keys = peer->requests(QStringLiteral("/API/Maintenance/TransKey/Get"));
+        ASSERT_EQ(keys.size(), 2);
+        EXPECT_EQ(keys[1].value(QStringLiteral("data")).toObject().value(QStringLiteral("type")).toArray(),
+                  QJsonArray({QStringLiteral("base_salt")}));
+    }
+    EXPECT_TRUE(camera.requests(QStringLiteral("/API/Maintenance/TransKey/Get")).isEmpty());
+    EXPECT_TRUE(camera.requests(QStringLiteral("/API/SystemConfig/User/Set")).isEmpty());
+}
+
+TEST_F(UsersE2e, each_failing_device_ends_its_own_line_with_the_reason)
+{
+    AccountPeer refusing({QStringLiteral("--fail"), QStringLiteral("/API/SystemConfig/User/Set=user_exist")});
+    AccountPeer noKeys({QStringLiteral("--empty-keys")});
+    AccountPeer silent({QStringLiteral("--silent"), QStringLiteral("/API/Maintenance/TransKey/Get")});
+    AccountPeer full({QStringLiteral("--users-enabled"), QStringLiteral("30")});
+    ASSERT_TRUE(loginDevices({&refusing, &noKeys, &silent, &full}, {"refusing", "no keys", "silent", "full"}));
+    checkAll();
+    widget_device_table tab(nullptr, model.get());
+    QMap<QString, QStringList> result;
+    QMap<QString, QStringList> deleted;
+    withUsersPage(tab, [&](widget_device_setuser *page) {
+        page->m_pEdtUsername->setText(QStringLiteral("sub1"));
+        page->m_pEdtNewPassword->setText(QStringLiteral("Sub2026x"));
+        page->m_pEdtConfirmPwd->setText(QStringLiteral("Sub2026x"));
+        // The 20 s request time-out of the silent device, scaled down.
+        kv::setTimeScale(20);
+        ASSERT_TRUE(runBatch(page));
+        result = lines(*page);
+        page->window()->grab().save(kvtest::pictureDir() + QStringLiteral("/device_users_failures.png"));
+        page->m_tabWidget->setCurrentIndex(widget_device_setuser::kDeleteTab);
+        page->m_pEdtDelUsername_2->setText(QStringLiteral("nobody"));
+        ASSERT_TRUE(runBatch(page));
+        deleted = lines(*page);
+    });
+    const QString failed = LoadStringFromID(2267);
+    EXPECT_EQ(result.value(QStringLiteral("refusing")), QStringList({failed, QStringLiteral("user_exist")}));
+    EXPECT_EQ(result.value(QStringLiteral("no keys")), QStringList({failed, LoadStringFromID(1648)}));
+    EXPECT_EQ(result.value(QStringLiteral("silent")), QStringList({failed, LoadStringFromID(1648)}));
+    EXPECT_EQ(result.value(QStringLiteral("full")), QStringList({failed, LoadStringFromID(3288)}));
+    // No user of that name: nothing is changed on any device.
+    EXPECT_EQ(deleted.value(QStringLiteral("full")), QStringList({failed, LoadStringFromID(3289)}));
+    for (const AccountPeer *peer : {&noKeys, &full})
+        EXPECT_TRUE(peer->requests(QStringLiteral("/API/SystemConfig/User/Set")).isEmpty());
+    EXPECT_TRUE(full.requests(QStringLiteral("/API/Maintenance/TransKey/Get")).isEmpty());
+}
+
+TEST_F(UsersE2e, recovery_way_button_checks_the_device_password_first)
+{
+    AccountPeer allowed({QStringLiteral("--recover"), QStringLiteral("support_recover_password")});
+    AccountPeer locked({QStringLiteral("--recover"),
+                        QStringLiteral("support_recover_password,recover_password_need_authentication")});
+    ASSERT_TRUE(loginDevices({&allowed, &locked}, {"allowed", "locked"}));
+    widget_device_table tab(nullptr, model.get());
+    const int allowedRow = model->devices().indexOf(device(QStringLiteral("allowed")));
+    const int lockedRow = 1 - allowedRow;
+
+    // A device that wants authentication for the set-up: no dialog at all.
+    int dialogs = 0;
+    kvwidgets::setDialogRunner([&dialogs](Dialog_Base *) { return ++dialogs, int(ResultCancelled); });
+    const int ranges = locked.requests(QStringLiteral("/API/Login/Range")).size();
+    int replies = 0;
+    QObject::connect(device(QStringLiteral("locked")), &DeviceIteminfo::sendGetRangeRes, &tab, [&replies] { ++replies; });
+    emit tab.delegate()->setRecoverWay(lockedRow);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return replies == 1; }, kUsersWaitMs));
+    EXPECT_EQ(locked.requests(QStringLiteral("/API/Login/Range")).size(), ranges + 1);
+    EXPECT_EQ(dialogs, 0);
+
+    // A wrong password keeps the check page; closing it there sends nothing.
+    bool checked = false;
+    kvwidgets::setDialogRunner([&checked](Dialog_Base *dialog) {
+        auto *page = qobject_cast<kvModifyRecoverPwdPge *>(dialog->contentWidget());
+        if (!page)
+            return int(ResultCancelled);
+        page->m_pPasswordEdit->setText(QStringLiteral("wrong"));
+        page->m_pVerifyButton->click();
+        checked = !page->getvalidatestate();
+        return int(ResultCancelled);
+    });
+    emit tab.delegate()->setRecoverWay(allowedRow);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return checked; }, kUsersWaitMs));
+
+    // The right password shows the set-up page; closing it there switches
+    // every recovery way off (message 239).
+    bool shown = false;
+    kvwidgets::setDialogRunner([&shown](Dialog_Base *dialog) {
+        auto *page = qobject_cast<kvModifyRecoverPwdPge *>(dialog->contentWidget());
+        if (!page)
+            return int(ResultCancelled);
+        page->m_pPasswordEdit->setText(QStringLiteral("pw"));
+        page->m_pVerifyButton->click();
+        shown = kvtest::waitUntil([page] { return page->getvalidatestate(); }, kUsersWaitMs);
+        dialog->show();
+        dialog->grab().save(kvtest::pictureDir() + QStringLiteral("/recovery_set_up_from_row.png"));
+        return int(ResultCancelled);
+    });
+    emit tab.delegate()->setRecoverWay(allowedRow);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return shown; }, kUsersWaitMs));
+    DeviceIteminfo *dev = device(QStringLiteral("allowed"));
+    ASSERT_TRUE(kvtest::waitUntil([dev] { return dev->m_setRecoverPwdFlag; }, kUsersWaitMs));
+    const QList<QJsonObject> sets = allowed.requests(QStringLiteral("/API/RecoverPassword/Set"));
+    ASSERT_EQ(sets.size(), 1);
+    const QJsonObject flags = sets[0].value(QStringLiteral("data")).toObject();
+    EXPECT_EQ(flags, QJsonObject({{"answer_flag", false}, {"email_flag", false}, {"certificate_flag", false},
+                                  {"super_pwd_flag", false}}));
+    EXPECT_FALSE(locked.saw(QStringLiteral("/API/RecoverPassword/Range")));
+}
