@@ -2,7 +2,8 @@
 // devices (tests/devsim/account_peer.py) logged in over HTTP: a batch adds a
 // sub-user to three checked devices, one of them a camera that is refused,
 // and deletes it again; failing devices end their lines with the reason; the
-// row's recovery-way button checks the device password first.
+// row's recovery-way button checks the device password first; a device
+// found on the LAN recovers its password over its web port.
 #include "../Equipmentmanagement/DeviceLeftovers.h"
 #include "CXmlLanguage.h"
 #include "DbTestSupport.h"
@@ -21,8 +22,12 @@
 #include "WrapperTestDevice.h"
 #include "kvBaseLineEdit.h"
 #include "kvLineEdit.h"
+#include "Httparam.h"
+#include "KvMulticastExchange.h"
 #include "kvModifyRecoverPwdPge.h"
 #include "recoverPswInitPage.h"
+#include "recoverPswUsePage.h"
+#include "useRecoverPwdInfo.h"
 #include "widget_device_setuser.h"
 #include "widget_device_table.h"
 
@@ -338,4 +343,57 @@ TEST_F(UsersE2e, recovery_way_button_checks_the_device_password_first)
     EXPECT_EQ(flags, QJsonObject({{"answer_flag", false}, {"email_flag", false}, {"certificate_flag", false},
                                   {"super_pwd_flag", false}}));
     EXPECT_FALSE(locked.saw(QStringLiteral("/API/RecoverPassword/Range")));
+}
+
+TEST_F(UsersE2e, found_device_recovers_its_password_by_super_code_over_its_web_port)
+{
+    AccountPeer peer({});
+    ASSERT_NE(peer.port(), 0);
+    DevinceInfo found;
+    found.ip = QStringLiteral("127.0.0.1");
+    found.webPort = peer.port();
+    found.passwordEnc = true;
+    useRecoverPwdInfo record;
+    record.AnalysisAuthRange(QJsonDocument::fromJson(R"({"data":{"mode":{"items":["SuperPwd"]},
+        "super_pwd":{"min_len":1,"max_len":16}}})").object());
+    auto *page = new recoverPswUsePage;
+    page->m_pFoundDevice = &found;
+    page->setUinfo(record);
+    Dialog_Base dialog(page, LoadStringFromID(1759));
+    page->m_pSuperCodeEdit->setText(QStringLiteral("SC-2468"));
+    page->m_pNewPwdEdit[2]->setText(QStringLiteral("Found2026"));
+    page->m_pComfirmPwdEdit[2]->setText(QStringLiteral("Found2026"));
+    bool done = false;
+    QObject::connect(page, &Widget_DialogBase::doneRequest, [&done](ResultType r, QObject *) { done = r == ResultAccepted; });
+    page->m_pOkButton->click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return done; }, kUsersWaitMs));
+    // Keys and rules came from the found device's own address.
+    EXPECT_EQ(peer.requests(QStringLiteral("/API/Login/TransKey/Get")).size(), 2);
+    EXPECT_EQ(peer.requests(QStringLiteral("/API/AccountRules/Get")).size(), 1);
+    const QJsonObject data = page->m_jsonObj.value(QStringLiteral("data")).toObject();
+    EXPECT_FALSE(data.contains(QStringLiteral("password")));
+    ASSERT_TRUE(data.contains(QStringLiteral("base_enc_password")));
+
+    // The opener sends the object; the device takes the super code and opens the password.
+    Httparam sender;
+    bool answered = false;
+    QObject::connect(&sender, &Httparam::HttpResp, [&answered](QString, int failed, HttparamContext *, int, QJsonObject) {
+        answered = failed == 0;
+    });
+    HttparamContext context;
+    sender.post_http(QStringLiteral("http://127.0.0.1:%1/API/RecoverPassword/Authorization/Set").arg(peer.port()),
+                     page->m_jsonObj, &context, 180);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return answered; }, kUsersWaitMs));
+    const QList<QJsonObject> opened = peer.entries(QStringLiteral("opened"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].value(QStringLiteral("secret")).toString(), QStringLiteral("Found2026"));
+
+    // A found device without a web port is not asked at all.
+    found.webPort = 0;
+    done = false;
+    page->m_pOkButton->click();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(peer.requests(QStringLiteral("/API/AccountRules/Get")).size(), 1);
 }
