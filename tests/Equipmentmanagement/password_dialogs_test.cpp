@@ -1,6 +1,7 @@
 // The password dialogs: the strength meter's bars, the change-password
 // page in plain and rule mode with the camera-password warning, and the
 // password input dialog. Each dialog saves a picture.
+#include "PasswordTestAids.h"
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
@@ -23,24 +24,7 @@
 
 namespace {
 
-class PasswordDialogs : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (LoadStringFromID(715).isEmpty())
-            InitXmlLanguage(kvtest::programDir() + "/Language/ENU.xml");
-        kvInitThemeResources();
-        ResFun::SetCurTheme(0);
-    }
-    void TearDown() override { kvwidgets::setDialogRunner(nullptr); }
-    static void picture(QWidget *content, const QString &title, const QString &name)
-    {
-        Dialog_Base frame(content, title);
-        frame.show();
-        frame.grab().save(kvtest::pictureDir() + "/" + name);
-        content->setParent(nullptr);
-    }
-};
+class PasswordDialogs : public PasswordPages {};
 
 } // namespace
 

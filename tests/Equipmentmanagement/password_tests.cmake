@@ -11,6 +11,7 @@ kv_add_test(device_password_tests LABEL unit
 kv_add_test(device_password_dialog_tests LABEL gui GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/password_dialogs_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/password_users_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/PasswordTestAids.h
   LIBS kv_devpasswords kv_theme Qt5::Test
   DEPENDS kv_language_files
 )

@@ -2,6 +2,7 @@
 // rights boxes, devices that cannot take part), the camera-password dialog
 // with its device table, the recovery set-up's password check and the
 // recovery error phrases. Each dialog saves a picture.
+#include "PasswordTestAids.h"
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "DeviceIteminfo.h"
@@ -34,25 +35,8 @@
 
 namespace {
 
-class PasswordUsers : public ::testing::Test {
+class PasswordUsers : public PasswordPages {
 protected:
-    void SetUp() override
-    {
-        if (LoadStringFromID(715).isEmpty())
-            InitXmlLanguage(kvtest::programDir() + "/Language/ENU.xml");
-        kvInitThemeResources();
-        ResFun::SetCurTheme(0);
-    }
-    void TearDown() override { kvwidgets::setDialogRunner(nullptr); }
-    static void picture(QWidget *content, const QString &title, const QString &name, QSize size = QSize())
-    {
-        Dialog_Base frame(content, title);
-        if (size.isValid())
-            frame.resize(size);
-        frame.show();
-        frame.grab().save(kvtest::pictureDir() + "/" + name);
-        content->setParent(nullptr);
-    }
     static QString cell(const widget_device_setuser &page, int row, int column)
     {
         const QTableWidgetItem *item = page.m_pResultWidget->item(row, column);

@@ -2,8 +2,19 @@
 // What the tests of the device pages against simulated HTTP devices share:
 // the one network manager of the device objects' HTTP clients and the
 // account device of tests/devsim/account_peer.py with its request log.
+#include "../Equipmentmanagement/DeviceLeftovers.h"
+#include "CXmlLanguage.h"
+#include "DataBaseWrap.h"
+#include "DeviceIteminfo.h"
+#include "KvEquipmentModel.h"
 #include "KvTestSupport.h"
+#include "KvThemeResources.h"
+#include "Model_ServiceLocator.h"
+#include "ResFun.h"
 #include "httpObj.h"
+
+#include <QCoreApplication>
+#include <memory>
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +29,40 @@ namespace {
 
 // Start and end of a test peer process.
 constexpr int kPeerWaitMs = 60000;
+
+// The language, theme and login switches the device pages start with.
+void prepareDevicePages()
+{
+    const QString lang = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
+    if (QFile::exists(lang) && LoadStringFromID(1).isEmpty())
+        InitXmlLanguage(lang);
+    KvDbHooks::setStringSource([](int id) { return LoadStringFromID(id); });
+    kvInitThemeResources();
+    ResFun::SetCurTheme(0);
+    DeviceIteminfo::s_bLogoutAllDev = false;
+    Model_ServiceLocator::kv_nLoginType = 0;
+}
+
+// Logs the model's devices out and lets them go once every job queued for
+// them has run.
+void releaseDeviceModel(std::unique_ptr<KvEquipmentModel> &model)
+{
+    KvDbHooks::setStringSource(nullptr);
+    if (model) {
+        for (DeviceIteminfo *device : model->devices())
+            device->logout(false, false, false, true);
+        QCoreApplication::processEvents();
+        Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+        // The devices' channel rows answer their device objects: every
+        // queued job runs before the objects go.
+        DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](kvDataBase *) {});
+        QCoreApplication::processEvents();
+        // Channel nodes that no tree took (no tree runs here).
+        for (DeviceIteminfo *device : model->findChildren<DeviceIteminfo *>())
+            kvtest::releaseDeviceLeftovers(*device);
+    }
+    model.reset();
+}
 
 // The device objects' HTTP clients share one manager (start-up makes it).
 class SharedHttpManager {

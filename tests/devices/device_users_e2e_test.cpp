@@ -53,14 +53,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dbs.ok());
-        const QString lang = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
-        if (QFile::exists(lang) && LoadStringFromID(1).isEmpty())
-            InitXmlLanguage(lang);
-        KvDbHooks::setStringSource([](int id) { return LoadStringFromID(id); });
-        kvInitThemeResources();
-        ResFun::SetCurTheme(0);
-        DeviceIteminfo::s_bLogoutAllDev = false;
-        Model_ServiceLocator::kv_nLoginType = 0;
+        prepareDevicePages();
         http = std::make_unique<SharedHttpManager>();
         model = std::make_unique<KvEquipmentModel>();
     }
@@ -68,18 +61,7 @@ protected:
     {
         kv::setTimeScale(1);
         kvwidgets::setDialogRunner(nullptr);
-        KvDbHooks::setStringSource(nullptr);
-        if (model) {
-            for (DeviceIteminfo *device : model->devices())
-                device->logout(false, false, false, true);
-            QCoreApplication::processEvents();
-            Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
-            DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](kvDataBase *) {});
-            QCoreApplication::processEvents();
-            for (DeviceIteminfo *device : model->findChildren<DeviceIteminfo *>())
-                kvtest::releaseDeviceLeftovers(*device);
-        }
-        model.reset();
+        releaseDeviceModel(model);
     }
     // Stores one HTTP device per peer (named by the given names), loads them,
     // logs them in and waits until all are online.

@@ -66,14 +66,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dbs.ok());
-        const QString lang = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
-        if (QFile::exists(lang) && LoadStringFromID(1).isEmpty())
-            InitXmlLanguage(lang);
-        KvDbHooks::setStringSource([](int id) { return LoadStringFromID(id); });
-        kvInitThemeResources();
-        ResFun::SetCurTheme(0);
-        DeviceIteminfo::s_bLogoutAllDev = false;
-        Model_ServiceLocator::kv_nLoginType = 0;
+        prepareDevicePages();
         sim.login_json(); // the simulator listens from here on
         model = std::make_unique<KvEquipmentModel>();
         kvwidgets::setDialogRunner([](Dialog_Base *) { return int(ResultConfirmed); });
@@ -81,22 +74,8 @@ protected:
     void TearDown() override
     {
         kvwidgets::setDialogRunner(nullptr);
-        KvDbHooks::setStringSource(nullptr);
         qApp->setStyleSheet(QString());
-        if (model) {
-            for (DeviceIteminfo *device : model->devices())
-                device->logout(false, false, false, true);
-            QCoreApplication::processEvents();
-            Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
-            // The devices' channel rows answer their device objects: every
-            // queued job runs before the objects go.
-            DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](kvDataBase *) {});
-            QCoreApplication::processEvents();
-            // Channel nodes that no tree took (no tree runs here).
-            for (DeviceIteminfo *device : model->findChildren<DeviceIteminfo *>())
-                kvtest::releaseDeviceLeftovers(*device);
-        }
-        model.reset();
+        releaseDeviceModel(model);
     }
     void store(const QString &name, quint16 port, int loginPortType)
     {
