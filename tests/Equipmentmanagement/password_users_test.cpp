@@ -117,6 +117,13 @@ TEST_F(PasswordUsers, devices_that_cannot_take_part_fail_at_once)
     // All three lines are final: the batch is over.
     EXPECT_TRUE(page->m_pBtnOK->isEnabled());
     EXPECT_FALSE(page->batchRunning());
+    // A late answer for a line that is final changes nothing.
+    page->recHttpResp(&camera, widget_device_setuser::kGetUsers,
+                      QJsonObject{{"result", "success"}, {"data", QJsonObject{{"user_info", QJsonObject()}}}}, 0);
+    page->recHttpResp(&camera, widget_device_setuser::kSetUser, QJsonObject{{"result", "success"}}, 0);
+    EXPECT_EQ(cell(*page, 1, widget_device_setuser::kColResult), LoadStringFromID(2267));
+    EXPECT_EQ(cell(*page, 1, widget_device_setuser::kColReason), LoadStringFromID(3247));
+    EXPECT_FALSE(page->batchRunning());
     picture(page, LoadStringFromID(3246), QStringLiteral("device_users_refused.png"), QSize(720, 560));
     page->m_tabWidget->setCurrentIndex(widget_device_setuser::kAddTab);
     EXPECT_TRUE(cell(*page, 0, widget_device_setuser::kColReason).isEmpty());

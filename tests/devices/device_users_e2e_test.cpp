@@ -266,6 +266,27 @@ TEST_F(UsersE2e, each_failing_device_ends_its_own_line_with_the_reason)
     EXPECT_TRUE(full.requests(QStringLiteral("/API/Maintenance/TransKey/Get")).isEmpty());
 }
 
+TEST_F(UsersE2e, new_user_password_goes_in_clear_only_to_a_device_without_a_key)
+{
+    AccountPeer saltOnly({QStringLiteral("--salt-only")});
+    ASSERT_TRUE(loginDevices({&saltOnly}, {"salt only"}));
+    checkAll();
+    widget_device_table tab(nullptr, model.get());
+    QMap<QString, QStringList> result;
+    withUsersPage(tab, [&](widget_device_setuser *page) {
+        page->m_pEdtUsername->setText(QStringLiteral("sub1"));
+        page->m_pEdtNewPassword->setText(QStringLiteral("Sub2026x"));
+        page->m_pEdtConfirmPwd->setText(QStringLiteral("Sub2026x"));
+        ASSERT_TRUE(runBatch(page));
+        result = lines(*page);
+    });
+    EXPECT_EQ(result.value(QStringLiteral("salt only")), QStringList({LoadStringFromID(2268), QString()}));
+    const QList<QJsonObject> plain = saltOnly.entries(QStringLiteral("user_plain_fields"));
+    ASSERT_EQ(plain.size(), 1);
+    EXPECT_EQ(plain[0].value(QStringLiteral("plain_password")).toString(), QStringLiteral("Sub2026x"));
+    EXPECT_EQ(users(saltOnly, true), QStringList({"USER2 sub1 102"}));
+}
+
 TEST_F(UsersE2e, recovery_way_button_checks_the_device_password_first)
 {
     AccountPeer allowed({QStringLiteral("--recover"), QStringLiteral("support_recover_password")});

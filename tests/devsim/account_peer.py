@@ -16,7 +16,8 @@ the referee of the client's crypto. Every secret it opened is logged as
 open is logged as {"refused": path, "field": name} and answered with
 "verify_failed".
 
---fail PATH=phrase answers PATH with {"result": "failed", "error_code":
+--salt-only leaves the base-X key out of TransKey replies (a device that
+takes new passwords in clear). --fail PATH=phrase answers PATH with {"result": "failed", "error_code":
 phrase, "reason": phrase}; --empty-keys answers TransKey requests with an
 empty "Key_lists"; --silent PATH never answers PATH. Prints the port on the
 first line, serves until killed; requests are logged as JSON lines to --log.
@@ -160,7 +161,7 @@ class AccountHandler(http_peers.Handler):
                 KEYS["salt_seq"] += 1
                 keys.append({"type": kind, "key": base64.b64encode(SALT).decode(), "seq": KEYS["salt_seq"],
                              "iter": ITER})
-            elif kind == "base_x_public":
+            elif kind == "base_x_public" and not ARGS.salt_only:
                 KEYS["x_seq"] += 1
                 keys.append({"type": kind, "key": public_key_string(), "seq": KEYS["x_seq"]})
         if ARGS.keys_reversed:
@@ -267,6 +268,10 @@ class AccountHandler(http_peers.Handler):
                 http_peers.log({"user_plain_fields": "password" in entry or "confirm_password" in entry})
                 if self.opened("base_enc_password", entry["base_enc_password"]) is None:
                     return self.refuse("verify_failed")
+            elif entry.get("user_enable"):
+                http_peers.log({"user_plain_fields": "password" in entry, "plain_password": entry.get("password")})
+                if not entry.get("password") or entry.get("password") != entry.get("confirm_password"):
+                    return self.refuse("invalid_param")
             ACCOUNT["users"][slot].update({k: v for k, v in entry.items()
                                            if k not in ("base_enc_password", "password", "confirm_password")})
             http_peers.log({"user_slot": slot, "user_enable": bool(entry.get("user_enable")),
@@ -300,6 +305,7 @@ def main():
     ap.add_argument("--fail", action="append", default=[], help="PATH=error phrase")
     ap.add_argument("--silent", action="append", default=[], help="PATH never answered")
     ap.add_argument("--empty-keys", action="store_true")
+    ap.add_argument("--salt-only", action="store_true", help="TransKey requests get no base_x_public entry")
     ap.add_argument("--users-enabled", type=int, default=1, help="slots USER1 to USER<n> hold users")
     ap.add_argument("--keys-reversed", action="store_true", help="Key_lists lists base_x_public first")
     ap.add_argument("--log")
