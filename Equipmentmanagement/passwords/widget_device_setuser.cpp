@@ -221,7 +221,7 @@ void widget_device_setuser::setDeviceList(QList<DeviceIteminfo *> devices)
 {
     for (const QPointer<DeviceIteminfo> &old : m_devices)
         if (old)
-            disconnect(old.data(), &DeviceIteminfo::sendUserResq, this, &widget_device_setuser::recHttpResp);
+            disconnect(old.data(), nullptr, this, nullptr);
     m_devices.clear();
     m_chains.clear();
     m_pResultWidget->setRowCount(devices.size());
