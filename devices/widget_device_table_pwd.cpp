@@ -274,12 +274,14 @@ void widget_device_table::recvRecoverPswRange(int, QJsonObject obj, int res)
 
 void widget_device_table::showInitRecoverPwdPage(DeviceIteminfo *device, const QJsonObject &range)
 {
+    const QPointer<DeviceIteminfo> guard(device);
     auto *page = new recoverPswInitPage(device);
     page->setRinfo(range);
     Dialog_Base dialog(page, LoadStringFromID(kRecoveryTitle), this);
     dialog.setWindowModality(Qt::WindowModal);
     const int result = kvwidgets::runDialog(&dialog);
-    ParseInitPageRes(device, page->m_jsonResult, result, true);
+    if (guard)
+        ParseInitPageRes(guard, page->m_jsonResult, result, true);
 }
 
 void widget_device_table::ParseInitPageRes(DeviceIteminfo *device, QJsonObject result, int dialogResult,
@@ -353,12 +355,14 @@ void widget_device_table::recvGetRangeSlot(int index, QJsonObject obj, int res)
         failure(LoadStringFromID(kNoRecoveryText));
         return;
     }
+    const QPointer<DeviceIteminfo> guard(device);
     auto *page = new kvModifyRecoverPwdPge(device);
     Dialog_Base dialog(page, LoadStringFromID(kRecoveryTitle), this);
     const int result = kvwidgets::runDialog(&dialog);
-    // Nothing is sent unless the operator passed the password check.
-    if (page->getvalidatestate())
-        ParseInitPageRes(device, page->getObj(), result, false);
+    // Nothing is sent unless the operator passed the password check, nor
+    // for a device deleted while the dialog was open.
+    if (guard && page->getvalidatestate())
+        ParseInitPageRes(guard, page->getObj(), result, false);
 }
 
 void widget_device_table::setDeviceSubUser()

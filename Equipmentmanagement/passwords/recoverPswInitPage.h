@@ -6,6 +6,7 @@
 #include "Widget_DialogBase.h"
 
 #include <QJsonObject>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <string>
@@ -96,6 +97,6 @@ private:
 
     QStringList m_questions;
     recoverPwdInfo m_info;
-    DeviceIteminfo *m_device = nullptr;
+    QPointer<DeviceIteminfo> m_device; // gone with a device deleted while the page is open
     bool m_bSaved = false;
 };
