@@ -12,6 +12,7 @@
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "ResFun.h"
+#include "httpObj.h"
 #include "kvLineEdit.h"
 #include "kvModifyRecoverPwdPge.h"
 #include "kvSyncIPCPasswordModel.h"
@@ -22,6 +23,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -128,6 +130,28 @@ TEST_F(PasswordUsers, devices_that_cannot_take_part_fail_at_once)
     page->m_tabWidget->setCurrentIndex(widget_device_setuser::kAddTab);
     EXPECT_TRUE(cell(*page, 0, widget_device_setuser::kColReason).isEmpty());
     delete page;
+}
+
+TEST_F(PasswordUsers, device_deleted_during_a_batch_still_ends_its_line)
+{
+    auto *device = new DeviceIteminfo;
+    device->m_name = QStringLiteral("going");
+    device->m_connectStatus = 1;
+    device->m_realProtocol = 0;
+    device->m_address = QStringLiteral("127.0.0.1");
+    device->m_port = kvtest::freeLoopbackPort();
+    device->m_httpObj = new httpObj(device, device);
+    widget_device_setuser page;
+    page.setDeviceList({device});
+    page.m_tabWidget->setCurrentIndex(widget_device_setuser::kDeleteTab);
+    page.m_pBtnOK->click();
+    ASSERT_TRUE(page.batchRunning()); // the user list was asked for
+    delete device;
+    EXPECT_FALSE(page.batchRunning());
+    EXPECT_TRUE(page.m_pBtnOK->isEnabled());
+    EXPECT_EQ(cell(page, 0, widget_device_setuser::kColReason), LoadStringFromID(3247));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell(page, 0, widget_device_setuser::kColResult), LoadStringFromID(2267));
 }
 
 TEST_F(PasswordUsers, rights_boxes_and_select_all)
