@@ -3,6 +3,9 @@
 // count-down, the TOLVA wait) and the adding pipeline of the device table
 // down to base.db, the tree and the alarm configuration.
 #include "DeviceAddAids.h"
+#include "KvLoginKindRules.h"
+
+#include <functional>
 
 namespace {
 
@@ -13,30 +16,27 @@ struct RuleCase {
     int kind;
 };
 
-// Starts with isAddress true and kind 0 as the add dialog does; kind -1
+// Classifies text the way one caller reaches the rules.
+using Classifier = std::function<void(bool &isAddress, int &kind, QString &text)>;
+
+// Starts with isAddress true and kind -1 as the add dialog does; kind -1
 // checks that the rules left the caller's kind alone.
-void checkRule(const RuleCase &c)
+void checkRule(const RuleCase &c, const Classifier &classify)
 {
     SCOPED_TRACE(QStringLiteral("%1 / %2").arg(QLatin1String(c.text), QLatin1String(c.edition)).toStdString());
     KvAppSettings::instance()->company = QLatin1String(c.edition);
     bool isAddress = true;
     int kind = -1;
-    int a = 0, b = 0;
     QString text = QString::fromUtf8(c.text);
-    Widget_Device_Add::setDeviceLoginType(isAddress, kind, a, b, text);
+    classify(isAddress, kind, text);
     EXPECT_EQ(isAddress, c.isAddress);
     EXPECT_EQ(kind, c.kind);
     EXPECT_EQ(text, QString::fromUtf8(c.text).trimmed());
 }
 
-} // namespace
-
-// ---- login kind rules ----------------------------------------------------------------------
-
-TEST(DeviceLoginRules, general_rules_by_text_and_edition)
+const QList<RuleCase> &generalRuleCases()
 {
-    const QString kv18 = QStringLiteral("ABCabcdefghijk2345");
-    const QList<RuleCase> cases{
+    static const QList<RuleCase> cases{
         {"  192.168.1.10  ", "", true, -1},
         {"cam.quiskddns.com", "", true, 12},
         {"cam.QUISKDDNS.com", "", true, -1},
@@ -68,8 +68,39 @@ TEST(DeviceLoginRules, general_rules_by_text_and_edition)
         {"", "SPRELK", false, 4},
         {"other", "", false, 2},
     };
-    for (const RuleCase &c : cases)
-        checkRule(c);
+    return cases;
+}
+
+struct MiradCase {
+    const char *text;
+    bool isAddress;
+    int kind;
+};
+
+// Start with isAddress false and kind 0.
+const QList<MiradCase> &miradRuleCases()
+{
+    static const QList<MiradCase> cases{{"123456789012", false, 2},
+                                        {"12345678901234567890", false, 2},
+                                        {"123456789012345678", false, 5},
+                                        {" 12345678901 ", false, 5},
+                                        {" 1234567890 ", false, 2},
+                                        {"10.0.0.1", false, 0}};
+    return cases;
+}
+
+} // namespace
+
+// ---- login kind rules ----------------------------------------------------------------------
+
+TEST(DeviceLoginRules, general_rules_by_text_and_edition)
+{
+    const QString kv18 = QStringLiteral("ABCabcdefghijk2345");
+    for (const RuleCase &c : generalRuleCases())
+        checkRule(c, [](bool &isAddress, int &kind, QString &text) {
+            int a = 0, b = 0;
+            Widget_Device_Add::setDeviceLoginType(isAddress, kind, a, b, text);
+        });
     EXPECT_TRUE(Widget_Device_Add::isKvTypeP2P(kv18));
     EXPECT_FALSE(Widget_Device_Add::isKvTypeP2P(kv18 + QLatin1Char('a')));
     KvAppSettings::instance()->company.clear();
@@ -77,17 +108,7 @@ TEST(DeviceLoginRules, general_rules_by_text_and_edition)
 
 TEST(DeviceLoginRules, mirad_rules_count_blanks_and_leave_addresses)
 {
-    struct Case {
-        const char *text;
-        bool isAddress;
-        int kind;
-    };
-    for (const Case &c : QList<Case>{{"123456789012", false, 2},
-                                     {"12345678901234567890", false, 2},
-                                     {"123456789012345678", false, 5},
-                                     {" 12345678901 ", false, 5},
-                                     {" 1234567890 ", false, 2},
-                                     {"10.0.0.1", false, 0}}) {
+    for (const MiradCase &c : miradRuleCases()) {
         SCOPED_TRACE(c.text);
         bool isAddress = false;
         int kind = 0;
@@ -96,6 +117,38 @@ TEST(DeviceLoginRules, mirad_rules_count_blanks_and_leave_addresses)
         EXPECT_EQ(isAddress, c.isAddress);
         EXPECT_EQ(kind, c.kind);
     }
+}
+
+// The login dialog's layer reaches the rules only through what start-up
+// installs: nothing before, the same table after.
+TEST(DeviceLoginRules, installed_seam_gives_the_same_table_as_the_rules)
+{
+    KvLoginKindRules::install(nullptr);
+    bool isAddress = true;
+    int kind = -1;
+    QString text = QStringLiteral(" zumb1 ");
+    EXPECT_FALSE(KvLoginKindRules::deviceLoginType(isAddress, kind, text));
+    EXPECT_FALSE(KvLoginKindRules::miradDevLoginType(isAddress, kind, text));
+    EXPECT_TRUE(isAddress);
+    EXPECT_EQ(kind, -1);
+    EXPECT_EQ(text, QStringLiteral(" zumb1 "));
+
+    Widget_Device_Add::installLoginKindRules();
+    ASSERT_NE(KvLoginKindRules::rules(), nullptr);
+    for (const RuleCase &c : generalRuleCases())
+        checkRule(c, [](bool &isAddress, int &kind, QString &text) {
+            EXPECT_TRUE(KvLoginKindRules::deviceLoginType(isAddress, kind, text));
+        });
+    KvAppSettings::instance()->company.clear();
+    for (const MiradCase &c : miradRuleCases()) {
+        SCOPED_TRACE(c.text);
+        bool address = false;
+        int p2pKind = 0;
+        EXPECT_TRUE(KvLoginKindRules::miradDevLoginType(address, p2pKind, QString::fromLatin1(c.text)));
+        EXPECT_EQ(address, c.isAddress);
+        EXPECT_EQ(p2pKind, c.kind);
+    }
+    KvLoginKindRules::install(nullptr);
 }
 
 // ---- the dialog ------------------------------------------------------------------------------
