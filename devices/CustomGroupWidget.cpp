@@ -36,7 +36,18 @@ constexpr int kTxtExportTip = 1722;
 constexpr int kTxtAdded = 1798;
 constexpr int kTreeIndent = 20;
 
+kvdevices::TreeDelegateFactory &sourceDelegateFactory()
+{
+    static kvdevices::TreeDelegateFactory factory;
+    return factory;
+}
+
 } // namespace
+
+void CustomGroupWidget::setSourceDelegateFactory(kvdevices::TreeDelegateFactory factory)
+{
+    sourceDelegateFactory() = std::move(factory);
+}
 
 CustomGroupWidget::CustomGroupWidget(QWidget *parent) : QWidget(parent)
 {
@@ -121,7 +132,10 @@ void CustomGroupWidget::Init()
     CustomTree->setContextMenuEnabled(true);
 
     SourceTree->setModel(m_sourceProxy);
-    SourceTree->setItemDelegate(new TreeViewLineDelegate(false, SourceTree));
+    SourceTree->setProxyModel(m_sourceProxy);
+    const kvdevices::TreeDelegateFactory &factory = sourceDelegateFactory();
+    m_sourceDelegate = factory ? factory(SourceTree) : kvdevices::roleCheckDelegateFactory(kvTree::CustomGroupRole)(SourceTree);
+    SourceTree->setItemDelegate(m_sourceDelegate);
     SourceTree->setHeaderHidden(true);
     SourceTree->header()->setStretchLastSection(true);
     SourceTree->setTextElideMode(Qt::ElideMiddle);

@@ -2,6 +2,8 @@
 // The custom channel groups tab: the device tree with check boxes on the
 // left, the custom groups on the right; ticked channels are exported into
 // the selected custom group, stored and given their alarm configuration.
+#include "KvRoleCheckDelegate.h"
+
 #include <QPoint>
 #include <QWidget>
 
@@ -22,9 +24,14 @@ public:
     explicit CustomGroupWidget(QWidget *parent = nullptr);
     ~CustomGroupWidget() override;
 
+    // The check-box delegate of the source tree (role 380, the custom-group
+    // check state); null restores the stand-in. Read when a page is built.
+    static void setSourceDelegateFactory(kvdevices::TreeDelegateFactory factory);
+
     QPoint getCenterPos() const;
     kvTreeModelProxy *customProxy() const { return m_customProxy; }
     kvTreeModelProxy *sourceProxy() const { return m_sourceProxy; }
+    QStyledItemDelegate *sourceDelegate() const { return m_sourceDelegate; }
 
     // ---- form ----
     QCheckBox *chk_group = nullptr;
@@ -52,6 +59,7 @@ private:
 
     kvTreeModelProxy *m_customProxy = nullptr;
     kvTreeModelProxy *m_sourceProxy = nullptr;
+    QStyledItemDelegate *m_sourceDelegate = nullptr;
     QAction *m_groupSearch = nullptr;
     QAction *m_devSearch = nullptr;
 };
