@@ -489,6 +489,73 @@ TEST_F(PipelineTest, dialog_device_lands_in_base_db_tree_and_model_with_its_chan
     EXPECT_EQ(hooks.loginsAtCall, 1); // one device logs in at once
 }
 
+// One device typed by address and one by P2P identifier through the dialog:
+// each shows as a row of the device table, a group with its channels in the
+// tree and its rows in base.db.
+TEST_F(PipelineTest, devices_added_by_address_and_by_p2p_id_show_in_table_tree_and_base_db)
+{
+    struct Typed {
+        const char *name;
+        int loginIndex;
+        const char *address;
+        int channels;
+    };
+    const QList<Typed> typed{{"Front", 0, "127.0.0.7", 3}, {"Yard", 1, " XYZabcdefghijk2345 ", 2}};
+    widget_device_table::setDeviceDialogFactory([](DeviceIteminfo *device, QWidget *parent) {
+        return new Widget_Device_Add(device, parent);
+    });
+    widget_device_table tab(nullptr, model.get());
+    for (const Typed &t : typed) {
+        SCOPED_TRACE(t.name);
+        kvwidgets::setDialogRunner([&t](Dialog_Base *dialog) {
+            auto *add = qobject_cast<Widget_Device_Add *>(dialog->contentWidget());
+            if (!add)
+                return int(ResultCancelled);
+            add->m_pLoginType->setCurrentIndex(t.loginIndex);
+            add->m_pDeviceName->setText(QString::fromLatin1(t.name));
+            add->m_pIpAddress->setText(QString::fromLatin1(t.address));
+            add->m_pPort->setText(QStringLiteral("9000"));
+            add->m_pUserName->setText(QStringLiteral("admin"));
+            add->device->m_channelNum = t.channels;
+            add->m_pAddDevice->click();
+            return dialog->result();
+        });
+        ASSERT_TRUE(tab.addDevice());
+        ASSERT_TRUE(waitDone(tab));
+    }
+    widget_device_table::setDeviceDialogFactory(nullptr);
+
+    EXPECT_EQ(rows(QStringLiteral("SELECT Name, Address, P2PID, LoginType FROM TDevice ORDER BY Name")),
+              (QStringList{QStringLiteral("Front|127.0.0.7||0"), QStringLiteral("Yard||XYZabcdefghijk2345|11")}));
+    ASSERT_EQ(tab.proxy()->rowCount(), 2);
+    QStringList tableNames;
+    for (int row = 0; row < tab.proxy()->rowCount(); ++row)
+        tableNames << tab.proxy()->index(row, KvEquipmentModel::ColName).data().toString();
+    tableNames.sort();
+    EXPECT_EQ(tableNames, (QStringList{QStringLiteral("Front"), QStringLiteral("Yard")}));
+    for (const Typed &t : typed) {
+        SCOPED_TRACE(t.name);
+        DeviceIteminfo *device = nullptr;
+        for (DeviceIteminfo *d : model->devices())
+            if (d->m_name == QLatin1String(t.name))
+                device = d;
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(rows(QStringLiteral("SELECT Name, ParentID FROM TGroup WHERE ID = %1").arg(device->m_groupId)),
+                  QStringList{QStringLiteral("%1|1").arg(QLatin1String(t.name))});
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM TGroupChannel WHERE GroupID = %1 AND DeviceID = %2")
+                           .arg(device->m_groupId)
+                           .arg(device->m_id)),
+                  QStringList{QString::number(t.channels)});
+        kvGroupData *group = tree->getGroupByGrpID(device->m_groupId);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->itemName(), QLatin1String(t.name));
+        int channels = 0;
+        for (kvItemData *child : group->children())
+            channels += qobject_cast<kvChannelData *>(child) ? 1 : 0;
+        EXPECT_EQ(channels, t.channels);
+    }
+}
+
 TEST_F(PipelineTest, thirty_one_found_devices_wait_for_the_paced_login_and_get_free_names)
 {
     addDevice(900, QStringLiteral("Cam"));
