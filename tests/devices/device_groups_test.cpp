@@ -36,6 +36,11 @@ QPoint checkBoxCentre(QAbstractItemView &view, const QModelIndex &index)
 // (ID 2) and groups made on the tree.
 class GroupsTest : public PipelineTest {
 protected:
+    void TearDown() override
+    {
+        settings()->isNormal = false; // the custom-group edition some tests choose
+        PipelineTest::TearDown();
+    }
     DeviceIteminfo *pipelineDevice(widget_device_table &tab, const QString &name, int channels)
     {
         auto *device = new DeviceIteminfo(true, nullptr);
@@ -331,7 +336,6 @@ TEST_F(GroupsTest, custom_group_tab_ticks_by_click_and_exports_into_the_custom_g
         EXPECT_EQ(hooks.channelIds, QList<quint64>{added->getID()});
     }
     hideMessage();
-    settings()->isNormal = false;
 }
 
 // ---- the import channels dialog --------------------------------------------------------------
@@ -452,4 +456,55 @@ TEST_F(GroupsTest, import_channels_dialog_adds_ticked_channels_once_to_the_tree_
     stored.sort();
     EXPECT_EQ(stored, rights);
     EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM TChannelRight WHERE GroupChannelID = 0")).isEmpty());
+}
+
+// The destination tree over the custom groups (the custom-group editions'
+// filter): the ticked channel lands under the custom group, in the tree and
+// in base.db, once the completion reaches the receiver.
+TEST_F(GroupsTest, destination_tree_adds_ticked_channels_to_a_custom_group)
+{
+    ASSERT_NE(addCustomRoot(), nullptr);
+    widget_device_table tab(nullptr, model.get());
+    DeviceIteminfo *hall = pipelineDevice(tab, QStringLiteral("Hall"), 2);
+    ASSERT_NE(hall, nullptr);
+    kvGroupData *custom = addGroup(QStringLiteral("Custom A"), 2, 2);
+    ASSERT_NE(custom, nullptr);
+    settings()->isNormal = true;
+    tree->initDeviceModel();
+    kvTreeModelProxy proxy(true);
+    proxy.setRexType(kvTreeModelProxy::rexCustomGroups);
+    proxy.setSourceModel(tree.get());
+    proxy.update();
+    kvaddChannelTreeView view;
+    view.setProxyModel(&proxy);
+    view.setModel(&proxy);
+    view.expandAll();
+    view.setCurrentIndex(proxy.mapFromSource(tree->getModelIndex(custom)));
+    ASSERT_TRUE(view.currentIndex().isValid());
+    kvChannelData *source = nullptr;
+    for (kvChannelData *c : tree->deviceChannels())
+        if (c->getDeviceID() == quint64(hall->m_id) && c->getNO() == 1)
+            source = c;
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(tree->setData(tree->getModelIndex(source), int(Qt::Checked), kvTree::PlaybackRole));
+
+    // The receiver hands the nodes to the tree as the dialog does.
+    struct Receiver : QObject {
+        kvaddChannelTreeView *view = nullptr;
+        kvTreeModel *tree = nullptr;
+        void customEvent(QEvent *event) override
+        {
+            if (int(event->type()) == int(CustomEventType::ChannelsLoaded))
+                tree->addChannel(view->takeNewChannels());
+        }
+    } receiver;
+    receiver.view = &view;
+    receiver.tree = tree.get();
+    view.addChildChannels(&receiver);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return channelsOf(custom).size() == 1; }, 10000));
+    kvChannelData *added = channelsOf(custom).first();
+    EXPECT_EQ(added->getNO(), 1u);
+    EXPECT_EQ(channelRows(custom->getID()),
+              QStringList{QStringLiteral("%1|%2|%3|1").arg(added->getID()).arg(added->itemName()).arg(hall->m_id)});
+    EXPECT_TRUE(proxy.mapFromSource(tree->getModelIndex(added)).isValid()); // shown under the custom group
 }
