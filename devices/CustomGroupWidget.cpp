@@ -36,18 +36,7 @@ constexpr int kTxtExportTip = 1722;
 constexpr int kTxtAdded = 1798;
 constexpr int kTreeIndent = 20;
 
-kvdevices::TreeDelegateFactory &sourceDelegateFactory()
-{
-    static kvdevices::TreeDelegateFactory factory;
-    return factory;
-}
-
 } // namespace
-
-void CustomGroupWidget::setSourceDelegateFactory(kvdevices::TreeDelegateFactory factory)
-{
-    sourceDelegateFactory() = std::move(factory);
-}
 
 CustomGroupWidget::CustomGroupWidget(QWidget *parent) : QWidget(parent)
 {
@@ -133,8 +122,7 @@ void CustomGroupWidget::Init()
 
     SourceTree->setModel(m_sourceProxy);
     SourceTree->setProxyModel(m_sourceProxy);
-    const kvdevices::TreeDelegateFactory &factory = sourceDelegateFactory();
-    m_sourceDelegate = factory ? factory(SourceTree) : kvdevices::roleCheckDelegateFactory(kvTree::CustomGroupRole)(SourceTree);
+    m_sourceDelegate = kvdevices::makeCheckDelegate(kvdevices::CheckTree::CustomGroupSource, SourceTree);
     SourceTree->setItemDelegate(m_sourceDelegate);
     SourceTree->setHeaderHidden(true);
     SourceTree->header()->setStretchLastSection(true);

@@ -24,10 +24,6 @@ public:
     explicit CustomGroupWidget(QWidget *parent = nullptr);
     ~CustomGroupWidget() override;
 
-    // The check-box delegate of the source tree (role 380, the custom-group
-    // check state); null restores the stand-in. Read when a page is built.
-    static void setSourceDelegateFactory(kvdevices::TreeDelegateFactory factory);
-
     QPoint getCenterPos() const;
     kvTreeModelProxy *customProxy() const { return m_customProxy; }
     kvTreeModelProxy *sourceProxy() const { return m_sourceProxy; }

@@ -69,13 +69,34 @@ bool KvRoleCheckDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, 
     return true;
 }
 
-kvdevices::TreeDelegateFactory kvdevices::roleCheckDelegateFactory(int role)
+namespace {
+
+kvdevices::TreeDelegateFactory &installedFactory(kvdevices::CheckTree tree)
 {
-    return [role](QAbstractItemView *view) -> QStyledItemDelegate * {
-        auto *delegate = new KvRoleCheckDelegate(role, view);
-        if (view)
-            QObject::connect(delegate, &KvRoleCheckDelegate::checkToggled, view->viewport(),
-                             [view] { view->viewport()->update(); });
-        return delegate;
-    };
+    static kvdevices::TreeDelegateFactory customGroupSource;
+    static kvdevices::TreeDelegateFactory importChannelsSource;
+    return tree == kvdevices::CheckTree::CustomGroupSource ? customGroupSource : importChannelsSource;
+}
+
+int standInRole(kvdevices::CheckTree tree)
+{
+    return tree == kvdevices::CheckTree::CustomGroupSource ? kvTree::CustomGroupRole : kvTree::PlaybackRole;
+}
+
+} // namespace
+
+void kvdevices::setCheckDelegateFactory(CheckTree tree, TreeDelegateFactory factory)
+{
+    installedFactory(tree) = std::move(factory);
+}
+
+QStyledItemDelegate *kvdevices::makeCheckDelegate(CheckTree tree, QAbstractItemView *view)
+{
+    if (const TreeDelegateFactory &installed = installedFactory(tree))
+        return installed(view);
+    auto *delegate = new KvRoleCheckDelegate(standInRole(tree), view);
+    if (view)
+        QObject::connect(delegate, &KvRoleCheckDelegate::checkToggled, view->viewport(),
+                         [view] { view->viewport()->update(); });
+    return delegate;
 }

@@ -5,8 +5,9 @@
 //
 // Stand-in: the custom channel groups page takes the alarm pages' delegate
 // (KvAlarmConfigDelege, kind 2) and the import channels dialog the playback
-// pages' delegate (KvPlayBackModelDelege, mode 1) once those pages exist;
-// until then each page builds this one through its delegate factory.
+// pages' delegate (KvPlayBackModelDelege, mode 1) once those pages exist and
+// start-up installs their factories (setCheckDelegateFactory); until then
+// each tree gets this one.
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -40,6 +41,15 @@ namespace kvdevices {
 // to the view; the view takes the delegate as a child.
 using TreeDelegateFactory = std::function<QStyledItemDelegate *(QAbstractItemView *view)>;
 
-// The stand-in's factory for a role.
-TreeDelegateFactory roleCheckDelegateFactory(int role);
+// The trees with check boxes on the device pages, and the role each shows.
+enum class CheckTree {
+    CustomGroupSource,    // custom channel groups page, device tree: role 380
+    ImportChannelsSource, // import channels dialog, source tree: role 359
+};
+
+// Installs the delegate of a tree (null restores the stand-in); read when a
+// page is built.
+void setCheckDelegateFactory(CheckTree tree, TreeDelegateFactory factory);
+// The tree's delegate: the installed one, else the stand-in on its role.
+QStyledItemDelegate *makeCheckDelegate(CheckTree tree, QAbstractItemView *view);
 } // namespace kvdevices

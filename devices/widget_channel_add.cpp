@@ -19,18 +19,7 @@ namespace {
 constexpr int kTxtImportChannels = 720;
 constexpr int kDestIndent = 20;
 
-kvdevices::TreeDelegateFactory &importSourceDelegateFactory()
-{
-    static kvdevices::TreeDelegateFactory factory;
-    return factory;
-}
-
 } // namespace
-
-void widget_channel_add::setSourceDelegateFactory(kvdevices::TreeDelegateFactory factory)
-{
-    importSourceDelegateFactory() = std::move(factory);
-}
 
 widget_channel_add::widget_channel_add(QWidget *parent) : Widget_DialogBase(parent)
 {
@@ -71,8 +60,7 @@ void widget_channel_add::InitSourceWidnows()
         m_sourceProxy->setSourceModel(tree);
     SourceTree->setModel(m_sourceProxy);
     SourceTree->setProxyModel(m_sourceProxy);
-    const kvdevices::TreeDelegateFactory &factory = importSourceDelegateFactory();
-    m_sourceDelegate = factory ? factory(SourceTree) : kvdevices::roleCheckDelegateFactory(kvTree::PlaybackRole)(SourceTree);
+    m_sourceDelegate = kvdevices::makeCheckDelegate(kvdevices::CheckTree::ImportChannelsSource, SourceTree);
     SourceTree->setItemDelegate(m_sourceDelegate);
     SourceTree->header()->setStretchLastSection(true);
     SourceTree->setTextElideMode(Qt::ElideMiddle);

@@ -21,10 +21,6 @@ public:
     explicit widget_channel_add(QWidget *parent = nullptr);
     ~widget_channel_add() override;
 
-    // The check-box delegate of the source tree (role 359 of the source
-    // channels); null restores the stand-in. Read when a dialog is built.
-    static void setSourceDelegateFactory(kvdevices::TreeDelegateFactory factory);
-
     QPoint getCenterPos() const;
     kvTreeModelProxy *sourceProxy() const { return m_sourceProxy; }
     kvTreeModelProxy *destProxy() const { return m_destProxy; }

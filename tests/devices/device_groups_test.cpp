@@ -96,11 +96,23 @@ protected:
                 out << c;
         return out;
     }
+    // The custom-group root, device "Hall" with two channels and the custom
+    // group "Custom A".
+    void customProfile(widget_device_table &tab)
+    {
+        ASSERT_NE(addCustomRoot(), nullptr);
+        hall = pipelineDevice(tab, QStringLiteral("Hall"), 2);
+        ASSERT_NE(hall, nullptr);
+        custom = addGroup(QStringLiteral("Custom A"), 2, 2);
+        ASSERT_NE(custom, nullptr);
+    }
     QStringList channelRows(quint64 groupId) const
     {
         return rows(QStringLiteral("SELECT ID, Name, DeviceID, NO FROM TGroupChannel WHERE GroupID = %1 ORDER BY NO")
                         .arg(groupId));
     }
+    DeviceIteminfo *hall = nullptr;
+    kvGroupData *custom = nullptr;
 };
 
 } // namespace
@@ -281,12 +293,8 @@ TEST_F(DeviceAddTest, check_box_delegate_toggles_on_a_left_press_inside_the_box_
 
 TEST_F(GroupsTest, custom_group_tab_ticks_by_click_and_exports_into_the_custom_group)
 {
-    ASSERT_NE(addCustomRoot(), nullptr);
     widget_device_table tab(nullptr, model.get());
-    DeviceIteminfo *hall = pipelineDevice(tab, QStringLiteral("Hall"), 2);
-    ASSERT_NE(hall, nullptr);
-    kvGroupData *custom = addGroup(QStringLiteral("Custom A"), 2, 2);
-    ASSERT_NE(custom, nullptr);
+    ASSERT_NO_FATAL_FAILURE(customProfile(tab));
     {
         QMutexLocker lock(&hooks.mutex);
         hooks.channelIds.clear();
@@ -392,6 +400,18 @@ TEST_F(GroupsTest, import_channels_dialog_adds_ticked_channels_once_to_the_tree_
     kvGroupData *floor = addGroup(QStringLiteral("Floor"), 1, 0);
     ASSERT_NE(floor, nullptr);
     const int rightsBefore = rows(QStringLiteral("SELECT COUNT(*) FROM TChannelRight")).value(0).toInt();
+    {
+        // Start-up can give the tree another delegate (the playback pages' one).
+        QStyledItemDelegate *installed = nullptr;
+        kvdevices::setCheckDelegateFactory(kvdevices::CheckTree::ImportChannelsSource,
+                                           [&installed](QAbstractItemView *view) {
+                                               return installed = new QStyledItemDelegate(view);
+                                           });
+        widget_channel_add other;
+        EXPECT_EQ(other.sourceDelegate(), installed);
+        EXPECT_EQ(other.SourceTree->itemDelegate(), installed);
+        kvdevices::setCheckDelegateFactory(kvdevices::CheckTree::ImportChannelsSource, nullptr);
+    }
     widget_channel_add dialog;
     dialog.resize(700, 622);
     ASSERT_NE(qobject_cast<KvRoleCheckDelegate *>(dialog.sourceDelegate()), nullptr);
@@ -463,12 +483,8 @@ TEST_F(GroupsTest, import_channels_dialog_adds_ticked_channels_once_to_the_tree_
 // in base.db, once the completion reaches the receiver.
 TEST_F(GroupsTest, destination_tree_adds_ticked_channels_to_a_custom_group)
 {
-    ASSERT_NE(addCustomRoot(), nullptr);
     widget_device_table tab(nullptr, model.get());
-    DeviceIteminfo *hall = pipelineDevice(tab, QStringLiteral("Hall"), 2);
-    ASSERT_NE(hall, nullptr);
-    kvGroupData *custom = addGroup(QStringLiteral("Custom A"), 2, 2);
-    ASSERT_NE(custom, nullptr);
+    ASSERT_NO_FATAL_FAILURE(customProfile(tab));
     settings()->isNormal = true;
     tree->initDeviceModel();
     kvTreeModelProxy proxy(true);
