@@ -1,6 +1,7 @@
 #include "CustomGroupWidget.h"
 
 #include "CXmlLanguage.h"
+#include "KvRoleCheckDelegate.h"
 #include "KvDevicesTree.h"
 #include "DataBaseWrap.h"
 #include "DeviceIteminfo.h"

@@ -2,8 +2,6 @@
 // The custom channel groups tab: the device tree with check boxes on the
 // left, the custom groups on the right; ticked channels are exported into
 // the selected custom group, stored and given their alarm configuration.
-#include "KvRoleCheckDelegate.h"
-
 #include <QPoint>
 #include <QWidget>
 
@@ -11,6 +9,7 @@ class KvTreeView;
 class QAction;
 class QCheckBox;
 class QPushButton;
+class QStyledItemDelegate;
 class kvBaseLineEdit;
 class kvDevTreeView;
 class kvTreeModelProxy;

@@ -1,6 +1,7 @@
 #include "widget_channel_add.h"
 
 #include "CXmlLanguage.h"
+#include "KvRoleCheckDelegate.h"
 #include "KvCustomEvent.h"
 #include "KvDevicesTree.h"
 #include "KvTreeView.h"

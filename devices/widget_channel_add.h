@@ -2,13 +2,13 @@
 // The import channels dialog: the devices and their channels with check boxes
 // on the left, the groups on the right, and an import button between them
 // that copies the ticked channels into the selected group.
-#include "KvRoleCheckDelegate.h"
 #include "Widget_DialogBase.h"
 
 #include <QPoint>
 
 class KvTreeView;
 class QPushButton;
+class QStyledItemDelegate;
 class kvTreeModelProxy;
 class kvaddChannelTreeView;
 
