@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QEnterEvent>
+#include <QMimeData>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -523,4 +524,64 @@ TEST_F(GroupsTest, destination_tree_adds_ticked_channels_to_a_custom_group)
     EXPECT_EQ(channelRows(custom->getID()),
               QStringList{QStringLiteral("%1|%2|%3|1").arg(added->getID()).arg(added->itemName()).arg(hall->m_id)});
     EXPECT_TRUE(proxy.mapFromSource(tree->getModelIndex(added)).isValid()); // shown under the custom group
+}
+
+namespace {
+// The destination tree with the origin of a drag chosen by the test.
+class DragOriginTree : public kvaddChannelTreeView {
+public:
+    QObject *origin = nullptr;
+
+protected:
+    QObject *dragSourceOf(const QDropEvent *) const override { return origin; }
+};
+} // namespace
+
+// Only the tree's own drags move items: a move shows the insertion line, the
+// drop asks the tree model for the move and clears the line; a drag from
+// elsewhere is refused.
+TEST_F(GroupsTest, destination_tree_moves_only_its_own_drags)
+{
+    widget_device_table tab(nullptr, model.get());
+    kvGroupData *floor = addGroup(QStringLiteral("Floor"), 1, 0);
+    kvGroupData *room = addGroup(QStringLiteral("Room"), 1, 0);
+    ASSERT_TRUE(floor && room);
+    kvTreeModelProxy proxy(true);
+    proxy.setRexType(kvTreeModelProxy::rexCommonChannels);
+    proxy.setSourceModel(tree.get());
+    proxy.update();
+    DragOriginTree view;
+    view.setProxyModel(&proxy);
+    view.setModel(&proxy);
+    view.setAcceptDrops(true);
+    view.setDragEnabled(true);
+    view.resize(300, 300);
+    view.show();
+    view.expandAll();
+    const QModelIndex roomRow = proxy.mapFromSource(tree->getModelIndex(room));
+    const QModelIndex floorRow = proxy.mapFromSource(tree->getModelIndex(floor));
+    ASSERT_TRUE(roomRow.isValid() && floorRow.isValid());
+    view.setCurrentIndex(roomRow); // the dragged item
+    const QPoint onFloor = view.visualRect(floorRow).center();
+    ASSERT_EQ(view.indexAt(onFloor), floorRow);
+    ASSERT_TRUE(view.dropCheck(tree->getModelIndex(room), tree->getModelIndex(floor)).allowed);
+    QSignalSpy moves(&view, &kvaddChannelTreeView::dragInModReq);
+    QMimeData mime;
+    for (QObject *origin : {static_cast<QObject *>(nullptr), static_cast<QObject *>(&view)}) {
+        SCOPED_TRACE(origin ? "own drag" : "foreign drag");
+        view.origin = origin;
+        // A real drag enters first, which makes the view its current target.
+        QDragEnterEvent enter(onFloor, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &enter);
+        QDragMoveEvent move(onFloor, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &move);
+        EXPECT_EQ(view.isDropAllowed(), origin != nullptr);
+        EXPECT_EQ(tree->dropTarget().isValid(), origin != nullptr);
+        QDropEvent drop(onFloor, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &drop);
+        EXPECT_FALSE(tree->dropTarget().isValid());
+    }
+    ASSERT_EQ(moves.size(), 1);
+    EXPECT_EQ(moves.first().at(0).value<QModelIndex>(), tree->getModelIndex(room));
+    EXPECT_EQ(moves.first().at(1).value<QModelIndex>(), tree->getModelIndex(floor));
 }
