@@ -21,6 +21,16 @@ const char kBaseConnection[] = "base";
 
 bool isChannelNode(const kvItemData *node) { return qobject_cast<const kvChannelData *>(node) != nullptr; }
 
+// Only a group of TGroup takes channels: the source devices that the filter
+// also shows in this tree carry a device ID, which no group row has.
+bool isStoredGroup(const kvItemData *node)
+{
+    if (!node)
+        return false;
+    const int type = node->getTreeItemType();
+    return type == kvTree::DeviceRoot || type == kvTree::CustomRoot || type == kvTree::Group;
+}
+
 QPair<quint64, quint64> channelKey(const kvChannelData *c) { return qMakePair(c->getDeviceID(), quint64(c->getNO())); }
 
 } // namespace
@@ -202,7 +212,7 @@ void kvaddChannelTreeView::addChildChannels(QObject *receiver)
     if (!tree)
         return;
     kvItemData *group = tree->objectPointFromIndex(toTree(currentIndex()));
-    if (!group || isChannelNode(group))
+    if (!isStoredGroup(group))
         return;
     QSet<QPair<quint64, quint64>> present;
     for (const kvItemData *child : group->children())

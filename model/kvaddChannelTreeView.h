@@ -46,9 +46,10 @@ signals:
 
 public slots:
     // Copies the channels ticked in the source tree (role 359 of the tree
-    // model's source channels) into the current group, leaving out those the
-    // group holds already; stores them and their rights; receiver gets the
-    // completion event of the store.
+    // model's source channels) into the current group (a stored group, not a
+    // channel or a source device), leaving out those the group holds already;
+    // stores them and their rights; receiver gets the completion event of the
+    // store.
     void addChildChannels(QObject *receiver);
 
 protected:

@@ -398,6 +398,8 @@ TEST_F(GroupsTest, import_channels_dialog_adds_ticked_channels_once_to_the_tree_
     widget_device_table tab(nullptr, model.get());
     DeviceIteminfo *hall = pipelineDevice(tab, QStringLiteral("Hall"), 2);
     ASSERT_NE(hall, nullptr);
+    DeviceIteminfo *yard = pipelineDevice(tab, QStringLiteral("Yard"), 1);
+    ASSERT_NE(yard, nullptr);
     kvGroupData *floor = addGroup(QStringLiteral("Floor"), 1, 0);
     ASSERT_NE(floor, nullptr);
     const int rightsBefore = rows(QStringLiteral("SELECT COUNT(*) FROM TChannelRight")).value(0).toInt();
@@ -427,6 +429,23 @@ TEST_F(GroupsTest, import_channels_dialog_adds_ticked_channels_once_to_the_tree_
         ASSERT_TRUE(tree->setData(tree->getModelIndex(c), int(Qt::Checked), kvTree::PlaybackRole));
     };
     dialog.DestTree->expandAll();
+    // The filter also shows the source devices here; they are no groups and
+    // take nothing (their IDs are devices', not group rows').
+    kvChannelData *yardSource = nullptr;
+    for (kvChannelData *c : tree->deviceChannels())
+        if (c->getDeviceID() == quint64(yard->m_id))
+            yardSource = c;
+    ASSERT_NE(yardSource, nullptr);
+    tick(yardSource);
+    const QModelIndex deviceRow =
+        dialog.destProxy()->mapFromSource(tree->getModelIndex(tree->deviceNodes().value(quint64(hall->m_id))));
+    ASSERT_TRUE(deviceRow.isValid());
+    dialog.DestTree->setCurrentIndex(deviceRow);
+    QSignalSpy refused(dialog.DestTree, &kvaddChannelTreeView::StartWaitForDialg);
+    dialog.ImportChannels->click();
+    EXPECT_TRUE(refused.isEmpty());
+    EXPECT_TRUE(dialog.DestTree->newChannels().isEmpty());
+    ASSERT_TRUE(tree->setData(tree->getModelIndex(yardSource), int(Qt::Unchecked), kvTree::PlaybackRole));
     const QModelIndex target = dialog.destProxy()->mapFromSource(tree->getModelIndex(floor));
     ASSERT_TRUE(target.isValid());
     dialog.DestTree->setCurrentIndex(target);
