@@ -4,7 +4,6 @@
 #include "KvChannelRightTable.h"
 #include "Model_ServiceLocator.h"
 #include "kvChannelData.h"
-#include "kvTreeEnv.h"
 #include "kvTreeModel.h"
 #include "kvgroupChTable.h"
 

@@ -467,6 +467,10 @@ TEST_F(GroupsTest, import_channels_dialog_adds_ticked_channels_once_to_the_tree_
     dialog.ImportChannels->click();
     EXPECT_EQ(waits.size(), 2);
     QCoreApplication::processEvents();
+    // A further completion finds the nodes handed over already: none twice.
+    QDataBaseEvent again(int(CustomEventType::ChannelsLoaded), DBOperationCode::AddSeveral, true, nullptr);
+    QCoreApplication::sendEvent(&dialog, &again);
+    EXPECT_EQ(channelsOf(floor).size(), 2);
 
     const QList<kvChannelData *> added = channelsOf(floor);
     ASSERT_EQ(added.size(), 2);
