@@ -607,4 +607,13 @@ TEST_F(GroupsTest, destination_tree_moves_only_its_own_drags)
     ASSERT_EQ(moves.size(), 1);
     EXPECT_EQ(moves.first().at(0).value<QModelIndex>(), tree->getModelIndex(room));
     EXPECT_EQ(moves.first().at(1).value<QModelIndex>(), tree->getModelIndex(floor));
+
+    // The row under the mouse is the model's hovered row until the mouse leaves.
+    view.setMouseTracking(true); // as the dialog sets it
+    QMouseEvent hover(QEvent::MouseMove, onFloor, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.viewport(), &hover);
+    EXPECT_EQ(tree->hoverRow(), tree->getModelIndex(floor));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&view, &leave);
+    EXPECT_FALSE(tree->hoverRow().isValid());
 }
