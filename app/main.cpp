@@ -240,6 +240,7 @@ int main(int argc, char *argv[])
     // model and reach the device objects through what the model installs.
     KvEquipmentModelHooks::install();
     KvDeviceTreeEnv::install();
+    Widget_Device_Add::installLoginKindRules();
     widget_device_table::setDeviceDialogFactory(
         [](DeviceIteminfo *device, QWidget *parent) { return new Widget_Device_Add(device, parent); });
     KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::CustomGroupTab,

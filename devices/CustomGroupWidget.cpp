@@ -1,6 +1,7 @@
 #include "CustomGroupWidget.h"
 
 #include "CXmlLanguage.h"
+#include "KvRoleCheckDelegate.h"
 #include "KvDevicesTree.h"
 #include "DataBaseWrap.h"
 #include "DeviceIteminfo.h"
@@ -121,7 +122,9 @@ void CustomGroupWidget::Init()
     CustomTree->setContextMenuEnabled(true);
 
     SourceTree->setModel(m_sourceProxy);
-    SourceTree->setItemDelegate(new TreeViewLineDelegate(false, SourceTree));
+    SourceTree->setProxyModel(m_sourceProxy);
+    m_sourceDelegate = kvdevices::makeCheckDelegate(kvdevices::CheckTree::CustomGroupSource, SourceTree);
+    SourceTree->setItemDelegate(m_sourceDelegate);
     SourceTree->setHeaderHidden(true);
     SourceTree->header()->setStretchLastSection(true);
     SourceTree->setTextElideMode(Qt::ElideMiddle);

@@ -9,6 +9,7 @@ class KvTreeView;
 class QAction;
 class QCheckBox;
 class QPushButton;
+class QStyledItemDelegate;
 class kvBaseLineEdit;
 class kvDevTreeView;
 class kvTreeModelProxy;
@@ -25,6 +26,7 @@ public:
     QPoint getCenterPos() const;
     kvTreeModelProxy *customProxy() const { return m_customProxy; }
     kvTreeModelProxy *sourceProxy() const { return m_sourceProxy; }
+    QStyledItemDelegate *sourceDelegate() const { return m_sourceDelegate; }
 
     // ---- form ----
     QCheckBox *chk_group = nullptr;
@@ -52,6 +54,7 @@ private:
 
     kvTreeModelProxy *m_customProxy = nullptr;
     kvTreeModelProxy *m_sourceProxy = nullptr;
+    QStyledItemDelegate *m_sourceDelegate = nullptr;
     QAction *m_groupSearch = nullptr;
     QAction *m_devSearch = nullptr;
 };

@@ -37,6 +37,9 @@ public:
     static bool isKvTypeP2P(const QString &text);
     // The MIRAD edition's rules; the text is not trimmed.
     static void setMIRADdevLoginType(bool &isAddress, int &p2pKind, int &unused1, int &unused2, QString text);
+    // Hands these rules to the lower layers (the login dialog, the service
+    // registry) through KvLoginKindRules; start-up calls it once.
+    static void installLoginKindRules();
 
     void setDefaultFouce();
     // The device list the duplicate checks use (the registry's by default).

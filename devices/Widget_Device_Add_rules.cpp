@@ -1,5 +1,6 @@
 // Login kind of a typed address or P2P identifier.
 #include "KvEquipmentModelEnv.h"
+#include "KvLoginKindRules.h"
 #include "Widget_Device_Add.h"
 
 #include <QDebug>
@@ -109,4 +110,31 @@ void Widget_Device_Add::setMIRADdevLoginType(bool &isAddress, int &p2pKind, int 
         return;
     isAddress = false;
     p2pKind = (text.size() == 12 || text.size() == kIdLength) ? kKindTutk : kKindKvVv;
+}
+
+namespace {
+
+// The rules above, in the form the login dialog's layer sees.
+class DeviceAddLoginKindRules final : public KvLoginKindRules {
+public:
+    void setDeviceLoginType(bool &isAddress, int &p2pKind, QString &text) const override
+    {
+        int unused1 = 0;
+        int unused2 = 0;
+        Widget_Device_Add::setDeviceLoginType(isAddress, p2pKind, unused1, unused2, text);
+    }
+    void setMIRADdevLoginType(bool &isAddress, int &p2pKind, const QString &text) const override
+    {
+        int unused1 = 0;
+        int unused2 = 0;
+        Widget_Device_Add::setMIRADdevLoginType(isAddress, p2pKind, unused1, unused2, text);
+    }
+};
+
+} // namespace
+
+void Widget_Device_Add::installLoginKindRules()
+{
+    static const DeviceAddLoginKindRules rules;
+    KvLoginKindRules::install(&rules);
 }

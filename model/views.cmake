@@ -4,6 +4,7 @@ kv_add_library(kv_treeviews WIDGETS
   SOURCES
     kvTreeModelProxy.cpp
     kvDevTreeView.cpp
+    kvaddChannelTreeView.cpp
     kvDevTableModel.cpp
     kvDevTableView.cpp
     Widget_Group_Add.cpp

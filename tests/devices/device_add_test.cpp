@@ -3,6 +3,9 @@
 // count-down, the TOLVA wait) and the adding pipeline of the device table
 // down to base.db, the tree and the alarm configuration.
 #include "DeviceAddAids.h"
+#include "KvLoginKindRules.h"
+
+#include <functional>
 
 namespace {
 
@@ -13,30 +16,27 @@ struct RuleCase {
     int kind;
 };
 
-// Starts with isAddress true and kind 0 as the add dialog does; kind -1
+// Classifies text the way one caller reaches the rules.
+using Classifier = std::function<void(bool &isAddress, int &kind, QString &text)>;
+
+// Starts with isAddress true and kind -1 as the add dialog does; kind -1
 // checks that the rules left the caller's kind alone.
-void checkRule(const RuleCase &c)
+void checkRule(const RuleCase &c, const Classifier &classify)
 {
     SCOPED_TRACE(QStringLiteral("%1 / %2").arg(QLatin1String(c.text), QLatin1String(c.edition)).toStdString());
     KvAppSettings::instance()->company = QLatin1String(c.edition);
     bool isAddress = true;
     int kind = -1;
-    int a = 0, b = 0;
     QString text = QString::fromUtf8(c.text);
-    Widget_Device_Add::setDeviceLoginType(isAddress, kind, a, b, text);
+    classify(isAddress, kind, text);
     EXPECT_EQ(isAddress, c.isAddress);
     EXPECT_EQ(kind, c.kind);
     EXPECT_EQ(text, QString::fromUtf8(c.text).trimmed());
 }
 
-} // namespace
-
-// ---- login kind rules ----------------------------------------------------------------------
-
-TEST(DeviceLoginRules, general_rules_by_text_and_edition)
+const QList<RuleCase> &generalRuleCases()
 {
-    const QString kv18 = QStringLiteral("ABCabcdefghijk2345");
-    const QList<RuleCase> cases{
+    static const QList<RuleCase> cases{
         {"  192.168.1.10  ", "", true, -1},
         {"cam.quiskddns.com", "", true, 12},
         {"cam.QUISKDDNS.com", "", true, -1},
@@ -68,8 +68,39 @@ TEST(DeviceLoginRules, general_rules_by_text_and_edition)
         {"", "SPRELK", false, 4},
         {"other", "", false, 2},
     };
-    for (const RuleCase &c : cases)
-        checkRule(c);
+    return cases;
+}
+
+struct MiradCase {
+    const char *text;
+    bool isAddress;
+    int kind;
+};
+
+// Start with isAddress false and kind 0.
+const QList<MiradCase> &miradRuleCases()
+{
+    static const QList<MiradCase> cases{{"123456789012", false, 2},
+                                        {"12345678901234567890", false, 2},
+                                        {"123456789012345678", false, 5},
+                                        {" 12345678901 ", false, 5},
+                                        {" 1234567890 ", false, 2},
+                                        {"10.0.0.1", false, 0}};
+    return cases;
+}
+
+} // namespace
+
+// ---- login kind rules ----------------------------------------------------------------------
+
+TEST(DeviceLoginRules, general_rules_by_text_and_edition)
+{
+    const QString kv18 = QStringLiteral("ABCabcdefghijk2345");
+    for (const RuleCase &c : generalRuleCases())
+        checkRule(c, [](bool &isAddress, int &kind, QString &text) {
+            int a = 0, b = 0;
+            Widget_Device_Add::setDeviceLoginType(isAddress, kind, a, b, text);
+        });
     EXPECT_TRUE(Widget_Device_Add::isKvTypeP2P(kv18));
     EXPECT_FALSE(Widget_Device_Add::isKvTypeP2P(kv18 + QLatin1Char('a')));
     KvAppSettings::instance()->company.clear();
@@ -77,17 +108,7 @@ TEST(DeviceLoginRules, general_rules_by_text_and_edition)
 
 TEST(DeviceLoginRules, mirad_rules_count_blanks_and_leave_addresses)
 {
-    struct Case {
-        const char *text;
-        bool isAddress;
-        int kind;
-    };
-    for (const Case &c : QList<Case>{{"123456789012", false, 2},
-                                     {"12345678901234567890", false, 2},
-                                     {"123456789012345678", false, 5},
-                                     {" 12345678901 ", false, 5},
-                                     {" 1234567890 ", false, 2},
-                                     {"10.0.0.1", false, 0}}) {
+    for (const MiradCase &c : miradRuleCases()) {
         SCOPED_TRACE(c.text);
         bool isAddress = false;
         int kind = 0;
@@ -96,6 +117,38 @@ TEST(DeviceLoginRules, mirad_rules_count_blanks_and_leave_addresses)
         EXPECT_EQ(isAddress, c.isAddress);
         EXPECT_EQ(kind, c.kind);
     }
+}
+
+// The login dialog's layer reaches the rules only through what start-up
+// installs: nothing before, the same table after.
+TEST(DeviceLoginRules, installed_seam_gives_the_same_table_as_the_rules)
+{
+    KvLoginKindRules::install(nullptr);
+    bool isAddress = true;
+    int kind = -1;
+    QString text = QStringLiteral(" zumb1 ");
+    EXPECT_FALSE(KvLoginKindRules::deviceLoginType(isAddress, kind, text));
+    EXPECT_FALSE(KvLoginKindRules::miradDevLoginType(isAddress, kind, text));
+    EXPECT_TRUE(isAddress);
+    EXPECT_EQ(kind, -1);
+    EXPECT_EQ(text, QStringLiteral(" zumb1 "));
+
+    Widget_Device_Add::installLoginKindRules();
+    ASSERT_NE(KvLoginKindRules::rules(), nullptr);
+    for (const RuleCase &c : generalRuleCases())
+        checkRule(c, [](bool &isAddress, int &kind, QString &text) {
+            EXPECT_TRUE(KvLoginKindRules::deviceLoginType(isAddress, kind, text));
+        });
+    KvAppSettings::instance()->company.clear();
+    for (const MiradCase &c : miradRuleCases()) {
+        SCOPED_TRACE(c.text);
+        bool address = false;
+        int p2pKind = 0;
+        EXPECT_TRUE(KvLoginKindRules::miradDevLoginType(address, p2pKind, QString::fromLatin1(c.text)));
+        EXPECT_EQ(address, c.isAddress);
+        EXPECT_EQ(p2pKind, c.kind);
+    }
+    KvLoginKindRules::install(nullptr);
 }
 
 // ---- the dialog ------------------------------------------------------------------------------
@@ -434,6 +487,73 @@ TEST_F(PipelineTest, dialog_device_lands_in_base_db_tree_and_model_with_its_chan
     EXPECT_FALSE(hooks.channelIds.contains(0));
     EXPECT_EQ(hooks.modelRowsAtCall, 1);
     EXPECT_EQ(hooks.loginsAtCall, 1); // one device logs in at once
+}
+
+// One device typed by address and one by P2P identifier through the dialog:
+// each shows as a row of the device table, a group with its channels in the
+// tree and its rows in base.db.
+TEST_F(PipelineTest, devices_added_by_address_and_by_p2p_id_show_in_table_tree_and_base_db)
+{
+    struct Typed {
+        const char *name;
+        int loginIndex;
+        const char *address;
+        int channels;
+    };
+    const QList<Typed> typed{{"Front", 0, "127.0.0.7", 3}, {"Yard", 1, " XYZabcdefghijk2345 ", 2}};
+    widget_device_table::setDeviceDialogFactory([](DeviceIteminfo *device, QWidget *parent) {
+        return new Widget_Device_Add(device, parent);
+    });
+    widget_device_table tab(nullptr, model.get());
+    for (const Typed &t : typed) {
+        SCOPED_TRACE(t.name);
+        kvwidgets::setDialogRunner([&t](Dialog_Base *dialog) {
+            auto *add = qobject_cast<Widget_Device_Add *>(dialog->contentWidget());
+            if (!add)
+                return int(ResultCancelled);
+            add->m_pLoginType->setCurrentIndex(t.loginIndex);
+            add->m_pDeviceName->setText(QString::fromLatin1(t.name));
+            add->m_pIpAddress->setText(QString::fromLatin1(t.address));
+            add->m_pPort->setText(QStringLiteral("9000"));
+            add->m_pUserName->setText(QStringLiteral("admin"));
+            add->device->m_channelNum = t.channels;
+            add->m_pAddDevice->click();
+            return dialog->result();
+        });
+        ASSERT_TRUE(tab.addDevice());
+        ASSERT_TRUE(waitDone(tab));
+    }
+    widget_device_table::setDeviceDialogFactory(nullptr);
+
+    EXPECT_EQ(rows(QStringLiteral("SELECT Name, Address, P2PID, LoginType FROM TDevice ORDER BY Name")),
+              (QStringList{QStringLiteral("Front|127.0.0.7||0"), QStringLiteral("Yard||XYZabcdefghijk2345|11")}));
+    ASSERT_EQ(tab.proxy()->rowCount(), 2);
+    QStringList tableNames;
+    for (int row = 0; row < tab.proxy()->rowCount(); ++row)
+        tableNames << tab.proxy()->index(row, KvEquipmentModel::ColName).data().toString();
+    tableNames.sort();
+    EXPECT_EQ(tableNames, (QStringList{QStringLiteral("Front"), QStringLiteral("Yard")}));
+    for (const Typed &t : typed) {
+        SCOPED_TRACE(t.name);
+        DeviceIteminfo *device = nullptr;
+        for (DeviceIteminfo *d : model->devices())
+            if (d->m_name == QLatin1String(t.name))
+                device = d;
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(rows(QStringLiteral("SELECT Name, ParentID FROM TGroup WHERE ID = %1").arg(device->m_groupId)),
+                  QStringList{QStringLiteral("%1|1").arg(QLatin1String(t.name))});
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM TGroupChannel WHERE GroupID = %1 AND DeviceID = %2")
+                           .arg(device->m_groupId)
+                           .arg(device->m_id)),
+                  QStringList{QString::number(t.channels)});
+        kvGroupData *group = tree->getGroupByGrpID(device->m_groupId);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->itemName(), QLatin1String(t.name));
+        int channels = 0;
+        for (kvItemData *child : group->children())
+            channels += qobject_cast<kvChannelData *>(child) ? 1 : 0;
+        EXPECT_EQ(channels, t.channels);
+    }
 }
 
 TEST_F(PipelineTest, thirty_one_found_devices_wait_for_the_paced_login_and_get_free_names)

@@ -1,15 +1,122 @@
 // Group and channel dialogs: the name rules of Widget_Group_Add, the custom
-// channel groups tab's completion of an export, and the channel plan list.
+// channel groups tab (check boxes, export, completion), the import channels
+// dialog with its destination tree, and the channel plan list.
 #include "CustomGroupWidget.h"
 #include "DeviceAddAids.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomChannelPlanList.h"
+#include "KvRoleCheckDelegate.h"
+#include "KvTreeView.h"
 #include "QDataBaseEvent.h"
 #include "Widget_Group_Add.h"
 #include "kvDevTreeView.h"
+#include "kvTreeModelProxy.h"
+#include "kvaddChannelTreeView.h"
+#include "widget_channel_add.h"
 
 #include <QCheckBox>
 #include <QEnterEvent>
+#include <QMimeData>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+namespace {
+
+// Centre of the check indicator of a row as the view's style places it.
+QPoint checkBoxCentre(QAbstractItemView &view, const QModelIndex &index)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view.viewport());
+    option.rect = view.visualRect(index);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    option.widget = &view;
+    return view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &view).center();
+}
+
+// A profile with devices added through the pipeline, the custom-group root
+// (ID 2) and groups made on the tree.
+class GroupsTest : public PipelineTest {
+protected:
+    void TearDown() override
+    {
+        settings()->isNormal = false; // the custom-group edition some tests choose
+        PipelineTest::TearDown();
+    }
+    DeviceIteminfo *pipelineDevice(widget_device_table &tab, const QString &name, int channels)
+    {
+        auto *device = new DeviceIteminfo(true, nullptr);
+        device->m_name = name;
+        device->m_address = QStringLiteral("127.0.0.%1").arg(60 + model->devices().size());
+        device->m_channelNum = channels;
+        tab.addDeviceItem(device);
+        tab.insertPending();
+        if (!waitDone(tab))
+            return nullptr;
+        device->m_devType = 1; // typed as after its login: the tree lists its channels
+        return device;
+    }
+    // Before any device: its row takes ID 2 in base.db as in the template.
+    kvGroupData *addCustomRoot()
+    {
+        bool stored = false;
+        DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([&stored](kvDataBase *db) {
+            KvGroupRecord row;
+            row.m_name = QStringLiteral("custom");
+            row.m_parentId = 0;
+            stored = kvgroupTable::addGroup(row, db) && row.m_id == 2;
+        });
+        if (!stored)
+            return nullptr;
+        auto *root = new kvGroupData();
+        root->setID(2);
+        root->setParentID(0);
+        root->setTreeItemName(LoadStringFromID(1721));
+        root->setTreeItemType(kvTree::CustomRoot);
+        tree->addGroup(root, false);
+        tree->InitRootChild(root);
+        return root;
+    }
+    kvGroupData *addGroup(const QString &name, quint64 parent, int groupType)
+    {
+        auto *group = new kvGroupData();
+        group->setTreeItemName(name);
+        group->setParentID(parent);
+        group->setGroupType(groupType);
+        group->setStatus(0);
+        if (!tree->addGroup(group, true)) {
+            delete group;
+            return nullptr;
+        }
+        return group;
+    }
+    QList<kvChannelData *> channelsOf(const kvItemData *group) const
+    {
+        QList<kvChannelData *> out;
+        for (kvItemData *child : group->children())
+            if (auto *c = qobject_cast<kvChannelData *>(child))
+                out << c;
+        return out;
+    }
+    // The custom-group root, device "Hall" with two channels and the custom
+    // group "Custom A".
+    void customProfile(widget_device_table &tab)
+    {
+        ASSERT_NE(addCustomRoot(), nullptr);
+        hall = pipelineDevice(tab, QStringLiteral("Hall"), 2);
+        ASSERT_NE(hall, nullptr);
+        custom = addGroup(QStringLiteral("Custom A"), 2, 2);
+        ASSERT_NE(custom, nullptr);
+    }
+    QStringList channelRows(quint64 groupId) const
+    {
+        return rows(QStringLiteral("SELECT ID, Name, DeviceID, NO FROM TGroupChannel WHERE GroupID = %1 ORDER BY NO")
+                        .arg(groupId));
+    }
+    DeviceIteminfo *hall = nullptr;
+    kvGroupData *custom = nullptr;
+};
+
+} // namespace
 
 TEST_F(DeviceAddTest, group_name_rules)
 {
@@ -130,4 +237,383 @@ TEST_F(DeviceAddTest, channel_plan_list_rows)
     std::sort(ids.begin() + 1, ids.end());
     EXPECT_EQ(ids, (QList<quint64>{11, 10, 12}));
     EXPECT_EQ(plans.count(), 1); // the "All" row is no channel row
+}
+
+// ---- check boxes of the device trees ---------------------------------------------------------
+
+TEST_F(DeviceAddTest, check_box_delegate_toggles_on_a_left_press_inside_the_box_only)
+{
+    struct Case {
+        const char *what;
+        QVariant state;
+        QEvent::Type type;
+        Qt::MouseButton button;
+        bool inside;
+        bool handled;
+        QVariant after;
+    };
+    const QVariant none = QString::fromLatin1(kvTree::kUnShowCheckBox);
+    const QList<Case> cases{
+        {"press ticks", 0, QEvent::MouseButtonPress, Qt::LeftButton, true, true, 2},
+        {"press ticks a partial", 1, QEvent::MouseButtonPress, Qt::LeftButton, true, true, 2},
+        {"press unticks", 2, QEvent::MouseButtonPress, Qt::LeftButton, true, true, 0},
+        {"double click toggles", 2, QEvent::MouseButtonDblClick, Qt::LeftButton, true, true, 0},
+        {"release is consumed", 0, QEvent::MouseButtonRelease, Qt::LeftButton, true, true, 0},
+        {"right button", 0, QEvent::MouseButtonPress, Qt::RightButton, true, false, 0},
+        {"outside the box", 0, QEvent::MouseButtonPress, Qt::LeftButton, false, false, 0},
+        {"key press is consumed", 0, QEvent::KeyPress, Qt::NoButton, true, true, 0},
+        {"stored state above checked", 3, QEvent::MouseButtonPress, Qt::LeftButton, true, true, 3},
+        {"row without a box", none, QEvent::MouseButtonPress, Qt::LeftButton, true, false, none},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QStandardItemModel items;
+        items.appendRow(new QStandardItem(QStringLiteral("Channel 1")));
+        items.item(0)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        items.setData(items.index(0, 0), c.state, kvTree::CustomGroupRole);
+        QTreeView view;
+        view.setModel(&items);
+        KvRoleCheckDelegate delegate(kvTree::CustomGroupRole);
+        QSignalSpy toggled(&delegate, &KvRoleCheckDelegate::checkToggled);
+        view.resize(300, 100);
+        view.show();
+        const QModelIndex index = items.index(0, 0);
+        QStyleOptionViewItem option;
+        option.initFrom(view.viewport());
+        option.rect = view.visualRect(index);
+        option.widget = &view;
+        const QPoint at = c.inside ? checkBoxCentre(view, index) : option.rect.topRight() - QPoint(5, -5);
+        QMouseEvent mouse(c.type, at, c.button, c.button, Qt::NoModifier);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+        QEvent *event = c.type == QEvent::KeyPress ? static_cast<QEvent *>(&key) : &mouse;
+        EXPECT_EQ(static_cast<QAbstractItemDelegate &>(delegate).editorEvent(event, &items, option, index), c.handled);
+        EXPECT_EQ(items.data(index, kvTree::CustomGroupRole), c.after);
+        EXPECT_EQ(toggled.size(), c.after != c.state ? 1 : 0);
+    }
+}
+
+TEST_F(GroupsTest, custom_group_tab_ticks_by_click_and_exports_into_the_custom_group)
+{
+    widget_device_table tab(nullptr, model.get());
+    ASSERT_NO_FATAL_FAILURE(customProfile(tab));
+    {
+        QMutexLocker lock(&hooks.mutex);
+        hooks.channelIds.clear();
+    }
+    settings()->isNormal = true; // an edition with custom groups
+    CustomGroupWidget page;
+    page.resize(900, 500);
+    page.show();
+    ASSERT_NE(qobject_cast<KvRoleCheckDelegate *>(page.sourceDelegate()), nullptr);
+    page.SourceTree->expandAll();
+    page.CustomTree->expandAll();
+
+    kvGroupData *hallGroup = tree->getGroupByGrpID(hall->m_groupId);
+    ASSERT_NE(hallGroup, nullptr);
+    const QList<kvChannelData *> hallChannels = channelsOf(hallGroup);
+    ASSERT_EQ(hallChannels.size(), 2) << hallGroup->childCount() << " " << tree->getAllChannel(kvTreeModel::DeviceGroupChs).size() << " "
+;
+    kvChannelData *second = hallChannels.at(1);
+    const QModelIndex row = page.sourceProxy()->mapFromSource(tree->getModelIndex(second));
+    ASSERT_TRUE(row.isValid());
+    // A click on the box ticks the channel; its group shows a partial tick.
+    QTest::mouseClick(page.SourceTree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      checkBoxCentre(*page.SourceTree, row));
+    EXPECT_EQ(second->checkState(kvTree::CustomGroupRole), int(Qt::Checked));
+    EXPECT_EQ(hallChannels.at(0)->checkState(kvTree::CustomGroupRole), int(Qt::Unchecked));
+    EXPECT_EQ(hallGroup->checkState(kvTree::CustomGroupRole), int(Qt::PartiallyChecked));
+    save(page, "custom_group_tab_ticked");
+
+    // Export into the custom group: stored, in the tree, with its alarm
+    // configuration, and the tick cleared.
+    const QModelIndex target = page.customProxy()->mapFromSource(tree->getModelIndex(custom));
+    ASSERT_TRUE(target.isValid());
+    page.CustomTree->setCurrentIndex(target);
+    hideMessage();
+    page.m_pbtnExportChn->click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return channelsOf(custom).size() == 1; }, 10000));
+    const QStringList stored = channelRows(custom->getID());
+    ASSERT_EQ(stored.size(), 1);
+    kvChannelData *added = channelsOf(custom).first();
+    EXPECT_EQ(stored.first(), QStringLiteral("%1|%2|%3|1").arg(added->getID()).arg(added->itemName()).arg(hall->m_id));
+    EXPECT_TRUE(added->itemName().endsWith(QLatin1String("_Hall"))) << added->itemName().toStdString();
+    EXPECT_EQ(second->checkState(kvTree::CustomGroupRole), int(Qt::Unchecked));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1798));
+    ASSERT_TRUE(kvtest::waitUntil([&] { QMutexLocker lock(&hooks.mutex); return !hooks.channelIds.isEmpty(); }, 5000));
+    {
+        QMutexLocker lock(&hooks.mutex);
+        EXPECT_EQ(hooks.channelIds, QList<quint64>{added->getID()});
+    }
+    hideMessage();
+}
+
+// ---- the import channels dialog --------------------------------------------------------------
+
+TEST_F(GroupsTest, destination_tree_drop_check_places_the_line_or_refuses)
+{
+    widget_device_table tab(nullptr, model.get());
+    kvGroupData *floor = addGroup(QStringLiteral("Floor"), 1, 0);
+    kvGroupData *roomB = addGroup(QStringLiteral("Room B"), floor->getID(), 0);
+    kvGroupData *roomD = addGroup(QStringLiteral("Room D"), floor->getID(), 0);
+    kvGroupData *roomC = addGroup(QStringLiteral("Room C"), 1, 0);
+    kvGroupData *roomE = addGroup(QStringLiteral("Room E"), 1, 0);
+    DeviceIteminfo *hall = pipelineDevice(tab, QStringLiteral("Hall"), 2);
+    ASSERT_TRUE(floor && roomB && roomD && roomC && roomE && hall);
+    kvGroupData *hallGroup = tree->getGroupByGrpID(hall->m_groupId);
+    kvChannelData *channel = channelsOf(hallGroup).first();
+    widget_channel_add dialog;
+    kvaddChannelTreeView &view = *dialog.DestTree;
+    auto at = [&](kvItemData *node) { return tree->getModelIndex(node); };
+    struct Case {
+        const char *what;
+        kvItemData *source;
+        kvItemData *target;
+        bool allowed;
+        kvItemData *line;
+        bool above;
+    };
+    const QList<Case> cases{
+        {"onto itself", floor, floor, false, nullptr, false},
+        {"a group onto its own parent", roomB, floor, false, nullptr, false},
+        {"a group into its own subtree", floor, roomB, false, nullptr, false},
+        {"a channel onto its own group: under the group row", channel, hallGroup, true, hallGroup, false},
+        {"a channel onto another group: under that row", channel, floor, true, floor, false},
+        {"a group first among the groups: under the target row", roomC, roomB, true, roomB, false},
+        {"a group at its sorted place: above that group", roomC, floor, true, roomD, true},
+        {"a group after the last one: under the last child", roomE, floor, true, roomD, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const kvaddChannelTreeView::DropLine line = view.dropCheck(at(c.source), at(c.target));
+        EXPECT_EQ(line.allowed, c.allowed);
+        if (c.allowed) {
+            EXPECT_EQ(line.line, at(c.line));
+            EXPECT_EQ(line.above, c.above);
+        }
+    }
+}
+
+TEST_F(GroupsTest, import_channels_dialog_adds_ticked_channels_once_to_the_tree_and_base_db)
+{
+    widget_device_table tab(nullptr, model.get());
+    DeviceIteminfo *hall = pipelineDevice(tab, QStringLiteral("Hall"), 2);
+    ASSERT_NE(hall, nullptr);
+    DeviceIteminfo *yard = pipelineDevice(tab, QStringLiteral("Yard"), 1);
+    ASSERT_NE(yard, nullptr);
+    kvGroupData *floor = addGroup(QStringLiteral("Floor"), 1, 0);
+    ASSERT_NE(floor, nullptr);
+    const int rightsBefore = rows(QStringLiteral("SELECT COUNT(*) FROM TChannelRight")).value(0).toInt();
+    {
+        // Start-up can give the tree another delegate (the playback pages' one).
+        QStyledItemDelegate *installed = nullptr;
+        kvdevices::setCheckDelegateFactory(kvdevices::CheckTree::ImportChannelsSource,
+                                           [&installed](QAbstractItemView *view) {
+                                               return installed = new QStyledItemDelegate(view);
+                                           });
+        widget_channel_add other;
+        EXPECT_EQ(other.sourceDelegate(), installed);
+        EXPECT_EQ(other.SourceTree->itemDelegate(), installed);
+        kvdevices::setCheckDelegateFactory(kvdevices::CheckTree::ImportChannelsSource, nullptr);
+    }
+    widget_channel_add dialog;
+    dialog.resize(700, 622);
+    ASSERT_NE(qobject_cast<KvRoleCheckDelegate *>(dialog.sourceDelegate()), nullptr);
+    EXPECT_EQ(dialog.ImportChannels->text(), LoadStringFromID(720));
+    // The source channels of the device, made by the dialog.
+    QList<kvChannelData *> sources;
+    for (kvChannelData *c : tree->deviceChannels())
+        if (c->getDeviceID() == quint64(hall->m_id))
+            sources << c;
+    ASSERT_EQ(sources.size(), 2);
+    auto tick = [&](kvChannelData *c) {
+        ASSERT_TRUE(tree->setData(tree->getModelIndex(c), int(Qt::Checked), kvTree::PlaybackRole));
+    };
+    dialog.DestTree->expandAll();
+    // The filter also shows the source devices here; they are no groups and
+    // take nothing (their IDs are devices', not group rows').
+    kvChannelData *yardSource = nullptr;
+    for (kvChannelData *c : tree->deviceChannels())
+        if (c->getDeviceID() == quint64(yard->m_id))
+            yardSource = c;
+    ASSERT_NE(yardSource, nullptr);
+    tick(yardSource);
+    const QModelIndex deviceRow =
+        dialog.destProxy()->mapFromSource(tree->getModelIndex(tree->deviceNodes().value(quint64(hall->m_id))));
+    ASSERT_TRUE(deviceRow.isValid());
+    dialog.DestTree->setCurrentIndex(deviceRow);
+    QSignalSpy refused(dialog.DestTree, &kvaddChannelTreeView::StartWaitForDialg);
+    dialog.ImportChannels->click();
+    EXPECT_TRUE(refused.isEmpty());
+    EXPECT_TRUE(dialog.DestTree->newChannels().isEmpty());
+    ASSERT_TRUE(tree->setData(tree->getModelIndex(yardSource), int(Qt::Unchecked), kvTree::PlaybackRole));
+    const QModelIndex target = dialog.destProxy()->mapFromSource(tree->getModelIndex(floor));
+    ASSERT_TRUE(target.isValid());
+    dialog.DestTree->setCurrentIndex(target);
+    save(dialog, "channel_add_dialog");
+    QSignalSpy waits(dialog.DestTree, &kvaddChannelTreeView::StartWaitForDialg);
+
+    // First import: channel 2.
+    tick(sources.at(1));
+    dialog.ImportChannels->click();
+    EXPECT_EQ(waits.size(), 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return channelsOf(floor).size() == 1; }, 10000));
+    // Second import: channel 2 again (held already) and channel 1.
+    tick(sources.at(0));
+    tick(sources.at(1));
+    dialog.ImportChannels->click();
+    EXPECT_EQ(waits.size(), 2);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return channelsOf(floor).size() == 2; }, 10000));
+    // Nothing ticked: nothing stored, no waiting.
+    dialog.ImportChannels->click();
+    EXPECT_EQ(waits.size(), 2);
+    QCoreApplication::processEvents();
+    // A further completion finds the nodes handed over already: none twice.
+    QDataBaseEvent again(int(CustomEventType::ChannelsLoaded), DBOperationCode::AddSeveral, true, nullptr);
+    QCoreApplication::sendEvent(&dialog, &again);
+    EXPECT_EQ(channelsOf(floor).size(), 2);
+
+    const QList<kvChannelData *> added = channelsOf(floor);
+    ASSERT_EQ(added.size(), 2);
+    QStringList expected;
+    QStringList rights;
+    for (kvChannelData *c : added) {
+        EXPECT_EQ(c->itemName(), QStringLiteral("%1_Hall").arg(Model_ServiceLocator::getChName(c)));
+        EXPECT_EQ(c->checkState(kvTree::PlaybackRole), int(Qt::Unchecked)); // the tick stays in the source tree
+        expected << QStringLiteral("%1|%2|%3|%4").arg(c->getID()).arg(c->itemName()).arg(hall->m_id).arg(c->getNO());
+        for (int user : {1, 2})
+            rights << QStringLiteral("%1|%2").arg(user).arg(c->getID());
+    }
+    std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
+        return a.section(QLatin1Char('|'), 3).toInt() < b.section(QLatin1Char('|'), 3).toInt();
+    });
+    EXPECT_EQ(channelRows(floor->getID()), expected);
+    for (kvChannelData *c : sources)
+        EXPECT_EQ(c->checkState(kvTree::PlaybackRole), int(Qt::Unchecked));
+    // Every account gets the rights of each new channel, by its row ID.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return rows(QStringLiteral("SELECT COUNT(*) FROM TChannelRight")).value(0).toInt() == rightsBefore + 4; },
+        5000));
+    rights.sort();
+    QStringList stored = rows(QStringLiteral("SELECT UserID, GroupChannelID FROM TChannelRight WHERE GroupChannelID IN "
+                                             "(SELECT ID FROM TGroupChannel WHERE GroupID = %1)")
+                                  .arg(floor->getID()));
+    stored.sort();
+    EXPECT_EQ(stored, rights);
+    EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM TChannelRight WHERE GroupChannelID = 0")).isEmpty());
+}
+
+// The destination tree over the custom groups (the custom-group editions'
+// filter): the ticked channel lands under the custom group, in the tree and
+// in base.db, once the completion reaches the receiver.
+TEST_F(GroupsTest, destination_tree_adds_ticked_channels_to_a_custom_group)
+{
+    widget_device_table tab(nullptr, model.get());
+    ASSERT_NO_FATAL_FAILURE(customProfile(tab));
+    settings()->isNormal = true;
+    tree->initDeviceModel();
+    kvTreeModelProxy proxy(true);
+    proxy.setRexType(kvTreeModelProxy::rexCustomGroups);
+    proxy.setSourceModel(tree.get());
+    proxy.update();
+    kvaddChannelTreeView view;
+    view.setProxyModel(&proxy);
+    view.setModel(&proxy);
+    view.expandAll();
+    view.setCurrentIndex(proxy.mapFromSource(tree->getModelIndex(custom)));
+    ASSERT_TRUE(view.currentIndex().isValid());
+    kvChannelData *source = nullptr;
+    for (kvChannelData *c : tree->deviceChannels())
+        if (c->getDeviceID() == quint64(hall->m_id) && c->getNO() == 1)
+            source = c;
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(tree->setData(tree->getModelIndex(source), int(Qt::Checked), kvTree::PlaybackRole));
+
+    // The receiver hands the nodes to the tree as the dialog does.
+    struct Receiver : QObject {
+        kvaddChannelTreeView *view = nullptr;
+        kvTreeModel *tree = nullptr;
+        void customEvent(QEvent *event) override
+        {
+            if (int(event->type()) == int(CustomEventType::ChannelsLoaded))
+                tree->addChannel(view->takeNewChannels());
+        }
+    } receiver;
+    receiver.view = &view;
+    receiver.tree = tree.get();
+    view.addChildChannels(&receiver);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return channelsOf(custom).size() == 1; }, 10000));
+    kvChannelData *added = channelsOf(custom).first();
+    EXPECT_EQ(added->getNO(), 1u);
+    EXPECT_EQ(channelRows(custom->getID()),
+              QStringList{QStringLiteral("%1|%2|%3|1").arg(added->getID()).arg(added->itemName()).arg(hall->m_id)});
+    EXPECT_TRUE(proxy.mapFromSource(tree->getModelIndex(added)).isValid()); // shown under the custom group
+}
+
+namespace {
+// The destination tree with the origin of a drag chosen by the test.
+class DragOriginTree : public kvaddChannelTreeView {
+public:
+    QObject *origin = nullptr;
+
+protected:
+    QObject *dragSourceOf(const QDropEvent *) const override { return origin; }
+};
+} // namespace
+
+// Only the tree's own drags move items: a move shows the insertion line, the
+// drop asks the tree model for the move and clears the line; a drag from
+// elsewhere is refused.
+TEST_F(GroupsTest, destination_tree_moves_only_its_own_drags)
+{
+    widget_device_table tab(nullptr, model.get());
+    kvGroupData *floor = addGroup(QStringLiteral("Floor"), 1, 0);
+    kvGroupData *room = addGroup(QStringLiteral("Room"), 1, 0);
+    ASSERT_TRUE(floor && room);
+    kvTreeModelProxy proxy(true);
+    proxy.setRexType(kvTreeModelProxy::rexCommonChannels);
+    proxy.setSourceModel(tree.get());
+    proxy.update();
+    DragOriginTree view;
+    view.setProxyModel(&proxy);
+    view.setModel(&proxy);
+    view.setAcceptDrops(true);
+    view.setDragEnabled(true);
+    view.resize(300, 300);
+    view.show();
+    view.expandAll();
+    const QModelIndex roomRow = proxy.mapFromSource(tree->getModelIndex(room));
+    const QModelIndex floorRow = proxy.mapFromSource(tree->getModelIndex(floor));
+    ASSERT_TRUE(roomRow.isValid() && floorRow.isValid());
+    view.setCurrentIndex(roomRow); // the dragged item
+    const QPoint onFloor = view.visualRect(floorRow).center();
+    ASSERT_EQ(view.indexAt(onFloor), floorRow);
+    ASSERT_TRUE(view.dropCheck(tree->getModelIndex(room), tree->getModelIndex(floor)).allowed);
+    QSignalSpy moves(&view, &kvaddChannelTreeView::dragInModReq);
+    QMimeData mime;
+    for (QObject *origin : {static_cast<QObject *>(nullptr), static_cast<QObject *>(&view)}) {
+        SCOPED_TRACE(origin ? "own drag" : "foreign drag");
+        view.origin = origin;
+        // A real drag enters first, which makes the view its current target.
+        QDragEnterEvent enter(onFloor, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &enter);
+        QDragMoveEvent move(onFloor, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &move);
+        EXPECT_EQ(view.isDropAllowed(), origin != nullptr);
+        EXPECT_EQ(tree->dropTarget().isValid(), origin != nullptr);
+        QDropEvent drop(onFloor, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &drop);
+        EXPECT_FALSE(tree->dropTarget().isValid());
+    }
+    ASSERT_EQ(moves.size(), 1);
+    EXPECT_EQ(moves.first().at(0).value<QModelIndex>(), tree->getModelIndex(room));
+    EXPECT_EQ(moves.first().at(1).value<QModelIndex>(), tree->getModelIndex(floor));
+
+    // The row under the mouse is the model's hovered row until the mouse leaves.
+    view.setMouseTracking(true); // as the dialog sets it
+    QMouseEvent hover(QEvent::MouseMove, onFloor, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.viewport(), &hover);
+    EXPECT_EQ(tree->hoverRow(), tree->getModelIndex(floor));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&view, &leave);
+    EXPECT_FALSE(tree->hoverRow().isValid());
 }

@@ -39,6 +39,8 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QFileInfo>
+#include <QJsonArray>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -620,4 +622,82 @@ TEST_F(DevicesE2e, a_changed_certificate_after_a_restart_is_refused_until_truste
     EXPECT_EQ(QString::fromStdString(pinned), newSha);
     kvnet::set_cert_pin_store(nullptr);
     kvhttp::setCertPinStore(nullptr);
+}
+
+// The device report end to end: the ticked HTTP device is asked for its basic,
+// disk and channel information by the device table's export, and the CSV file
+// read back by Python's csv module carries the device's texts (quotes, commas,
+// a leading "=") unchanged, cells that a spreadsheet would run defused.
+TEST_F(DevicesE2e, device_report_of_an_http_device_reads_back_as_its_texts)
+{
+    http = std::make_unique<SharedHttpManager>();
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("requests.log"));
+    kvnettest::Peer peer({QStringLiteral("device"), QStringLiteral("--log"), log});
+    ASSERT_NE(peer.port(), 0);
+    store(QStringLiteral("report"), peer.port(), 0);
+    load(1);
+    DeviceIteminfo *device = model->devices().first();
+    device->m_user = QStringLiteral("admin");
+    device->m_password = QStringLiteral("pw");
+    device->m_p2pId = QStringLiteral("P2P-7");
+    model->LoginAllDevice();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return device->m_connectStatus == 1 && device->m_logined; }, kWaitMs));
+    device->m_checked = true;
+
+    const QString path = dir.filePath(QStringLiteral("report.csv"));
+    widget_device_table::setFileChooser([path](bool save, const QStringList &) { return save ? path : QString(); });
+    {
+        widget_device_table tab(nullptr, model.get());
+        tab.exportDeviceInfoMore();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return QFileInfo(path).size() > 0; }, kWaitMs));
+    }
+    widget_device_table::setFileChooser(nullptr);
+    // One request of each kind, in the report's order (the client adds the time as a query).
+    QStringList asked;
+    for (const QJsonObject &line : peerLog(log, QStringLiteral("/API/Web/Login"))) {
+        const QString bare = line.value(QStringLiteral("path")).toString().section(QLatin1Char('?'), 0, 0);
+        if (line.value(QStringLiteral("body")).toString().contains(QLatin1String("\"version\":\"1.0\""))
+            && (bare.startsWith(QLatin1String("/API/SystemInfo/")) || bare.startsWith(QLatin1String("/API/Storage"))))
+            asked << bare;
+    }
+    EXPECT_EQ(asked, (QStringList{"/API/SystemInfo/Base/Get", "/API/StorageConfig/Disk/Get",
+                                  "/API/SystemInfo/Channel/Get"}));
+
+    QProcess reader;
+    reader.start(kvtest::systemPython(),
+                 {kvtest::sourceDir() + QStringLiteral("/devices/device_lists_peer.py"), QStringLiteral("read-csv"), path});
+    ASSERT_TRUE(reader.waitForFinished(kWaitMs));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    QList<QStringList> lines;
+    for (const QJsonValue &line : QJsonDocument::fromJson(reader.readAllStandardOutput()).array()) {
+        QStringList cells;
+        for (const QJsonValue &cell : line.toArray())
+            cells << cell.toString();
+        lines << cells;
+    }
+    // The texts tests/devsim/http_peers.py's device role serves.
+    const QList<QStringList> expected{
+        {"Information: "},
+        {"Device Name", "Gate \"North\", 2"},
+        {"Software Version", "'=1+2"},
+        {"IE Client Version", "'-v3"},
+        {"IP Address", "127.0.0.1"},
+        {"P2P ID", "P2P-7"}, // not in the reply: the device's own
+        {"MAC", "'@00:11:22:33:44:55"},
+        {"HDD Volume", "2"},
+        {},
+        {"Disk: "},
+        {"No.", "Serial No.", "Model", "Free/Total", "Free/Total Time"},
+        {"1", "SN \"7\", x", "'+HDD", "1024G/2048G", "1Hour/10Hour"},
+        {},
+        {"Channel Information: "},
+        {"Channel", "Alias", "State", "Mainstream", "Substream", "Mobilestream"},
+        {"CH1", "Lobby, east", "Online", "2560x1440", "640x360", ""},
+        {"CH2", "Door \"B\"", "Offline", "", "", ""},
+        {"CH10", "'=cmd|' /c calc'!A0", "Online", "1920x108025fps", "704x57615", "352x288"},
+        {},
+        {},
+    };
+    EXPECT_EQ(lines, expected);
 }

@@ -195,23 +195,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if p == "/API/Login/ChannelInfo/Get":
             items = [{"channel": "CH%d" % i} for i in range(1, 5)]
             return self.reply(200, json.dumps({"data": {"channel_param": {"items": items}}}))
-        if p == "/API/SystemInfo/Base/Get":
+        bare = p.split("?", 1)[0]  # the client adds the time as a query
+        as_json = {"Content-Type": "application/json"}
+        if bare == "/API/SystemInfo/Base/Get":
             # Device texts that a report must carry unchanged: quotes, commas, a leading "=".
             return self.reply(200, json.dumps({"result": "success", "data": {
                 "device_name": 'Gate "North", 2', "software_version": "=1+2", "ie_client_version": "-v3",
-                "ip_address": "127.0.0.1", "mac_address": "@00:11:22:33:44:55", "hdd_volume": "2"}}))
-        if p == "/API/StorageConfig/Disk/Get":
+                "ip_address": "127.0.0.1", "mac_address": "@00:11:22:33:44:55", "hdd_volume": "2"}}), as_json)
+        if bare == "/API/StorageConfig/Disk/Get":
             return self.reply(200, json.dumps({"result": "success", "data": {"disk_info": [
                 {"id": 1, "serial_no": 'SN "7", x', "model": "+HDD", "free_size": 1048576, "total_size": 2097152,
-                 "free_time": 7199, "total_time": 36000}, {}]}}))
-        if p == "/API/SystemInfo/Channel/Get":
+                 "free_time": 7199, "total_time": 36000}, {}]}}), as_json)
+        if bare == "/API/SystemInfo/Channel/Get":
             return self.reply(200, json.dumps({"result": "success", "data": {"channel_info": {
                 "CH10": {"alias": "=cmd|' /c calc'!A0", "state": "Online", "mainstream": "1920x1080,25fps",
                          "substream": "704x576,15", "mobile_stream": "352x288"},
                 "CH2": {"alias": 'Door "B"', "state": "Offline", "mainstream": "", "substream": "",
                         "mobile_stream": ""},
                 "CH1": {"alias": "Lobby, east", "state": "Online", "mainstream": "2560x1440",
-                        "substream": "640x360", "mobile_stream": ""}}}}))
+                        "substream": "640x360", "mobile_stream": ""}}}}), as_json)
         if p == "/API/Event/Check":
             threading.Event().wait(0.2)
             return self.reply(200, json.dumps({"data": {"reader_id": 3, "sequence": 9, "lap_number": 1}}))
