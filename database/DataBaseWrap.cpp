@@ -36,6 +36,12 @@ struct MetaTypes {
     {
         qRegisterMetaType<sqlCallback>("sqlCallback");
         qRegisterMetaType<QVector<QString>>("QVector<QString>");
+        // Qt 5 fills its driver registry on first use without a lock, and
+        // registers its exit clean-up each time it sees the registry empty.
+        // Two workers opening their first connections at once could register
+        // that clean-up twice; the two copies then re-register each other at
+        // exit for ever. Fill the registry here, before any worker starts.
+        QSqlDatabase::drivers();
     }
 };
 
