@@ -1,0 +1,113 @@
+#include "KvIpSpeakerStandIns.h"
+
+#include "DeviceIteminfo.h"
+#include "KvPreview.h"
+#include "PreviewVideo.h"
+
+BroadcastInfo KvVideoscreenVoiceEditWidget::s_BroadcastInfo;
+
+namespace {
+KvIpSpeakerBackend &speakerBackend()
+{
+    static KvIpSpeakerBackend b;
+    return b;
+}
+} // namespace
+
+bool kvSpeakerRelation::isRelationIPSpeaker(kvChannelData *channel) { return getIpcRelationSpeaker(channel) != nullptr; }
+
+DeviceIteminfo *kvSpeakerRelation::getIpcRelationSpeaker(kvChannelData *channel)
+{
+    const KvIpSpeakerBackend &b = speakerBackend();
+    return channel && b.relatedSpeaker ? b.relatedSpeaker(channel) : nullptr;
+}
+
+IPSpeakerManager *IPSpeakerManager::getIPSpeakerManager()
+{
+    static IPSpeakerManager *manager = new IPSpeakerManager;
+    return manager;
+}
+
+void IPSpeakerManager::setBackend(KvIpSpeakerBackend backend) { speakerBackend() = std::move(backend); }
+
+const KvIpSpeakerBackend &IPSpeakerManager::backend() { return speakerBackend(); }
+
+bool IPSpeakerManager::startIntercom(DeviceIteminfo *speaker, qint64 channel, QString &error, QObject *receiver)
+{
+    const KvIpSpeakerBackend &b = speakerBackend();
+    return speaker && b.startIntercom && b.startIntercom(speaker, channel, error, receiver);
+}
+
+void IPSpeakerManager::stopIntercom(DeviceIteminfo *speaker)
+{
+    if (speaker && speakerBackend().stopIntercom)
+        speakerBackend().stopIntercom(speaker);
+}
+
+bool IPSpeakerManager::startPlayAudioFile(DeviceIteminfo *speaker, qint64 channel, QString &error, const QString &path,
+                                          int plays, QObject *receiver)
+{
+    const KvIpSpeakerBackend &b = speakerBackend();
+    return speaker && b.startPlayAudioFile && b.startPlayAudioFile(speaker, channel, error, path, plays, receiver);
+}
+
+void IPSpeakerManager::stopPlayAudioFile(DeviceIteminfo *speaker)
+{
+    if (speaker && speakerBackend().stopPlayAudioFile)
+        speakerBackend().stopPlayAudioFile(speaker);
+}
+
+textToAudioFileManager *textToAudioFileManager::getTextToAudioFile()
+{
+    static textToAudioFileManager manager;
+    return &manager;
+}
+
+QString textToAudioFileManager::textToAudioFile(const QString &text)
+{
+    return speakerBackend().textToAudioFile ? speakerBackend().textToAudioFile(text) : QString();
+}
+
+void textToAudioFileManager::removeText(const QString &text)
+{
+    if (speakerBackend().removeText)
+        speakerBackend().removeText(text);
+}
+
+bool kvSpeakerAlarmConfig::existedAudioText(const QString &text)
+{
+    return speakerBackend().existedAudioText && speakerBackend().existedAudioText(text);
+}
+
+ipspeakerOfflineTaskManager *ipspeakerOfflineTaskManager::getOfflineManager()
+{
+    static ipspeakerOfflineTaskManager manager;
+    return &manager;
+}
+
+void ipspeakerOfflineTaskManager::insertOfflineTask(const offLineTask &task) { m_tasks.append(task); }
+
+void ipspeakerOfflineTaskManager::implementOfflineTask()
+{
+    if (PreviewVideo::m_nOpenTalk >= 1 || KvPreview::s_bOpenDevTalk)
+        return;
+    for (int i = 0; i < m_tasks.size();) {
+        const offLineTask t = m_tasks.at(i);
+        if (!t.window) {
+            m_tasks.removeAt(i);
+            continue;
+        }
+        if (!t.speaker || !t.speaker->isLoggedIn()) {
+            ++i;
+            continue;
+        }
+        if (t.window->isBroadcastOpen()) {
+            ++i;
+            continue;
+        }
+        m_tasks.removeAt(i);
+        t.window->openOrCloseVoiceBroadcast(t.info);
+        // One broadcast at a time: the rest wait for the next run.
+        return;
+    }
+}
