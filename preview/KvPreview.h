@@ -174,6 +174,11 @@ public slots:
     void setAudioAlarmResp(bool on);
     // A device alarm report carrying the lights and siren of a channel.
     void analysisHttpAlaram(QJsonObject report);
+    // The deterrence-light pop-ups switched their light (type 0 white,
+    // 1 red-blue).
+    void openLightorRed(bool open, int lightType);
+    // The light status of the device of direct device login.
+    void OnUpdateFloodLightBtnStaus(QJsonObject status);
 
     // ---- the device tree's actions ----
     void clickGroupRes(kvGroupData *group, int kind);

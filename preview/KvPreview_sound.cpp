@@ -6,6 +6,7 @@
 #include "DeviceIteminfo.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDevParamWrap.h"
+#include "KvPreviewEnv.h"
 #include "KvPreviewStandIns.h"
 #include "KvVideoScreen.h"
 #include "Model_MsgHelper.h"
@@ -44,6 +45,8 @@ void KvPreview::createSoundPanels()
     connect(m_pAudioAlarmWidget, &KvVolumeWidget::setVolumeReq, this, &KvPreview::setAudioAlarmValueResp);
     connect(m_pAudioAlarmWidget, &KvVolumeWidget::SoundControlReq, this, &KvPreview::setAudioAlarmResp);
     connect(button(QStringLiteral("m_pBtnVolume")), &QPushButton::clicked, this, &KvPreview::doSoundButtonClicked);
+    if (DeviceIteminfo *direct = deviceLogin() ? KvPreviewEnv::loginDevice() : nullptr)
+        connect(direct, &DeviceIteminfo::updateFloodLightBtnStatus, this, &KvPreview::OnUpdateFloodLightBtnStaus);
 }
 
 void KvPreview::hideSoundPanels()
@@ -286,4 +289,34 @@ void KvPreview::analysisHttpAlaram(QJsonObject report)
     button(QStringLiteral("m_pBtnLight"))->setChecked(light);
     button(QStringLiteral("m_pBtnBuzzer"))->setChecked(siren);
     button(QStringLiteral("m_pBtnRBLight"))->setChecked(redBlue);
+}
+
+void KvPreview::openLightorRed(bool open, int lightType)
+{
+    DeviceIteminfo *dev = m_pCurChannel ? m_pCurChannel->getDevice() : nullptr;
+    if (lightType == 0) {
+        button(QStringLiteral("m_pBtnLight"))->setChecked(open);
+        writeLight(QStringLiteral("floodlight_switch"), open, QStringLiteral("Floodlight"));
+    } else if (lightType == 1) {
+        button(QStringLiteral("m_pBtnRBLight"))->setChecked(open);
+        if (dev)
+            setChnHttpInfo(m_pCurChannel, KvPreviewLights::kWriteType,
+                           m_lights.writeRedBlue(dev->deviceId(), dev->getBoardChName(int(m_pCurChannel->getNO())), open));
+    }
+}
+
+void KvPreview::OnUpdateFloodLightBtnStaus(QJsonObject status)
+{
+    PreviewVideo *v = currentVideo();
+    if (!v || !v->channel() || status.value(QStringLiteral("chn")).toInt(-1) != int(v->channel()->getNO()))
+        return;
+    const struct {
+        const char *key;
+        const char *button;
+    } kKeys[] = {{"FloodLightMode", "m_pBtnLight"}, {"AudioAlarmSwitch", "m_pBtnBuzzer"}, {"RedBlueLightSwitch", "m_pBtnRBLight"}};
+    for (const auto &k : kKeys) {
+        const QJsonValue value = status.value(QLatin1String(k.key));
+        if (!value.isUndefined() && !value.isNull())
+            button(QString::fromLatin1(k.button))->setChecked(value.toInt() == 1);
+    }
 }

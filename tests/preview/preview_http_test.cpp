@@ -11,7 +11,11 @@
 #include "KvPreview.h"
 #include "KvPreviewLights.h"
 #include "KvVideoScreen.h"
+#include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
+#include "KvVolumeWidget.h"
+
+#include <QPushButton>
 #include "httpObj.h"
 
 #include <QFile>
@@ -148,7 +152,9 @@ class LightsAnswered : public PageHttp {
 TEST_F(LightsAnswered, switches_reach_the_device_and_its_state_comes_back)
 {
     int replies = 0;
-    QObject::connect(dev, &DeviceIteminfo::sendHttpObjSigPreviewPTZ, [&] { ++replies; });
+    // Replies that arrive after the test body go nowhere.
+    QObject counting;
+    QObject::connect(dev, &DeviceIteminfo::sendHttpObjSigPreviewPTZ, &counting, [&] { ++replies; });
     page->getChnHttpInfo(page->grid()->windows()[0]->channel(), KvPreviewLights::kReadType);
     ASSERT_TRUE(waitRequests(kGet, 1));
     EXPECT_EQ(body(requests(kGet)[0]), (QJsonObject{{"data", QJsonObject{{"channel", "CH1"}}}}));
@@ -183,6 +189,30 @@ TEST_F(LightsAnswered, switches_reach_the_device_and_its_state_comes_back)
         return button("m_pBtnLight")->isChecked() && button("m_pBtnBuzzer")->isChecked() &&
                button("m_pBtnRBLight")->isChecked();
     }, kWaitMs));
+}
+
+TEST_F(LightsAnswered, the_siren_popup_refuses_during_two_way_talk)
+{
+    int replies = 0;
+    // Replies that arrive after the test body go nowhere.
+    QObject counting;
+    QObject::connect(dev, &DeviceIteminfo::sendHttpObjSigPreviewPTZ, &counting, [&] { ++replies; });
+    QJsonObject talk{{"TalkMode", 0}};
+    dev->m_paramWrap->init(4, talk, 0, false);
+    PreviewVideo *v = page->grid()->windows()[0]->video();
+    v->openTalk(false);
+    ASSERT_TRUE(v->isTalkOpen());
+    page->getChnHttpInfo(page->grid()->windows()[0]->channel(), KvPreviewLights::kReadType);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return replies == 1; }, kWaitMs));
+    kvwidgets::setDialogRunner([](Dialog_Base *) { return 0; }); // the siren is confirmed
+    clearMessage();
+    page->sirenPanel()->switchButton()->click();
+    EXPECT_EQ(lastMessage(), LoadStringFromID(2506));
+    EXPECT_FALSE(page->sirenPanel()->isSoundOn());
+    v->openTalk(false);
+    page->sirenPanel()->switchButton()->click();
+    ASSERT_TRUE(waitRequests(kSet, 1));
+    EXPECT_EQ(body(requests(kSet)[0]).value("data").toObject().value("audioAlarm_switch"), QJsonValue(true));
 }
 
 TEST_F(LightsAnswered, usb_switch_over_http_reports_success)

@@ -277,6 +277,34 @@ TEST_F(PagePopups, a_device_without_sound_says_so)
     EXPECT_EQ(lastMessage(), LoadStringFromID(180));
 }
 
+TEST_F(PagePopups, a_light_status_changes_only_the_buttons_it_names_for_the_selected_channel)
+{
+    page->button("m_pBtnBuzzer")->setChecked(true);
+    page->button("m_pBtnRBLight")->setChecked(true);
+    page->OnUpdateFloodLightBtnStaus(QJsonObject{{"chn", 11}, {"FloodLightMode", 1}});
+    EXPECT_TRUE(page->button("m_pBtnLight")->isChecked());
+    EXPECT_TRUE(page->button("m_pBtnBuzzer")->isChecked());
+    EXPECT_TRUE(page->button("m_pBtnRBLight")->isChecked());
+    page->OnUpdateFloodLightBtnStaus(QJsonObject{{"chn", 11}, {"AudioAlarmSwitch", 0}, {"RedBlueLightSwitch", 0}});
+    EXPECT_TRUE(page->button("m_pBtnLight")->isChecked());
+    EXPECT_FALSE(page->button("m_pBtnBuzzer")->isChecked());
+    EXPECT_FALSE(page->button("m_pBtnRBLight")->isChecked());
+    page->OnUpdateFloodLightBtnStaus(QJsonObject{{"chn", 2}, {"FloodLightMode", 0}}); // another channel
+    EXPECT_TRUE(page->button("m_pBtnLight")->isChecked());
+}
+
+TEST_F(PagePopups, deterrence_lights_check_their_buttons)
+{
+    page->openLightorRed(true, 1);
+    EXPECT_TRUE(page->button("m_pBtnRBLight")->isChecked());
+    page->openLightorRed(true, 0);
+    EXPECT_TRUE(page->button("m_pBtnLight")->isChecked());
+    page->openLightorRed(false, 0); // the pop-up's time ran out
+    EXPECT_FALSE(page->button("m_pBtnLight")->isChecked());
+    page->openLightorRed(false, 2); // no such light
+    EXPECT_TRUE(page->button("m_pBtnRBLight")->isChecked());
+}
+
 TEST_F(PagePopups, alarm_report_of_channel_12_updates_index_11_only)
 {
     auto report = [](const char *channel) {
