@@ -13,6 +13,13 @@
 #include <functional>
 
 #include "DeviceIteminfo.h"
+#include "Widget_DialogBase.h"
+
+#include <QFrame>
+
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
 
 class PreviewVideo;
 class kvChannelData;
@@ -25,10 +32,44 @@ struct BroadcastInfo {
     QString text;
 };
 
-// The broadcast editor keeps the broadcast set up last.
-class KvVideoscreenVoiceEditWidget {
+// The broadcast editor: a text to speak (or the path of an existing audio
+// file, which is played as it is) and the number of plays; OK ends the
+// dialog with ResultConfirmed. It keeps the broadcast set up last.
+class KvVideoscreenVoiceEditWidget : public Widget_DialogBase {
+    Q_OBJECT
 public:
+    static constexpr int kMaxPlays = 99;
+    explicit KvVideoscreenVoiceEditWidget(QWidget *parent = nullptr);
+    void setBroadcastMsg(const BroadcastInfo &info);
+    BroadcastInfo getBroadcastMsg() const;
+    QLineEdit *textEdit() const { return m_text; }
+    QSpinBox *playsEdit() const { return m_plays; }
+    QPushButton *okButton() const { return m_ok; }
+
     static BroadcastInfo s_BroadcastInfo;
+
+private:
+    QLineEdit *m_text = nullptr;
+    QSpinBox *m_plays = nullptr;
+    QPushButton *m_ok = nullptr;
+};
+
+// The small menu of a live window's IP-speaker button: intercom or voice
+// broadcast.
+class KvVideoScreenIntercomMenu : public QFrame {
+    Q_OBJECT
+public:
+    explicit KvVideoScreenIntercomMenu(QWidget *parent);
+    QPushButton *intercomButton() const { return m_intercom; }
+    QPushButton *broadcastButton() const { return m_broadcast; }
+
+signals:
+    // true intercom, false broadcast
+    void intercomTypeSig(bool isIntercom);
+
+private:
+    QPushButton *m_intercom = nullptr;
+    QPushButton *m_broadcast = nullptr;
 };
 
 // The speaker library and the speaker configuration, as one back end.

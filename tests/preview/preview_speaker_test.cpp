@@ -11,6 +11,12 @@
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
 #include "previewTalkWidget.h"
+#include "VideoControlBarManager.h"
+
+#include <QCursor>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 
 #include <cstring>
 
@@ -403,3 +409,102 @@ TEST_F(Fisheye, another_makers_camera_is_refused_with_a_message)
 }
 
 } // namespace
+
+// ---- the control bar's IP-speaker button -------------------------------------------------
+
+namespace barspeaker {
+
+BroadcastInfo spokenInfo()
+{
+    BroadcastInfo b;
+    b.text = QStringLiteral("earlier");
+    b.total = 2;
+    return b;
+}
+
+class BarSpeaker : public Preview {
+protected:
+    void SetUp() override
+    {
+        Preview::SetUp();
+        PreviewVideo::m_nOpenTalk = 0;
+        KvVideoscreenVoiceEditWidget::s_BroadcastInfo = BroadcastInfo();
+        DeviceIteminfo *dev = addDevice(1, 4, 2);
+        fake.camera = addChannel(dev, 0);
+        fake.speaker = addDevice(9, 4, 1);
+        fake.install();
+        page = std::make_unique<KvPreview>();
+        page->resize(1000, 700);
+        page->show();
+        page->grid()->setSelectedVideo(page->grid()->windows()[0]);
+        page->grid()->openChannel(fake.camera);
+        settleWorker();
+        frame = page->grid()->windows()[0];
+        ASSERT_TRUE(frame->video()->isPlaying());
+        QCursor::setPos(frame->mapToGlobal(frame->rect().center()));
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(frame, &enter);
+        bar = page->grid()->controlBar();
+        menu = bar->findChild<KvVideoScreenIntercomMenu *>();
+        ASSERT_NE(menu, nullptr);
+    }
+    void TearDown() override
+    {
+        kvwidgets::setDialogRunner(nullptr);
+        page.reset();
+        IPSpeakerManager::setBackend(KvIpSpeakerBackend());
+        PreviewVideo::m_nOpenTalk = 0;
+        Preview::TearDown();
+    }
+    FakeSpeakers fake;
+    std::unique_ptr<KvPreview> page;
+    PreviewVideoFrame *frame = nullptr;
+    VideoControlBarManager *bar = nullptr;
+    KvVideoScreenIntercomMenu *menu = nullptr;
+};
+
+TEST_F(BarSpeaker, the_menu_starts_the_intercom_and_the_button_ends_it_without_the_menu)
+{
+    bar->OnSpeakerTalkBtnClick();
+    ASSERT_TRUE(menu->isVisible());
+    menu->grab().save(kvtest::pictureDir() + QStringLiteral("/preview_intercom_menu.png"));
+    menu->intercomButton()->click();
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_TRUE(frame->video()->isIpSpeakerTalkOpen());
+    bar->OnSpeakerTalkBtnClick();
+    EXPECT_FALSE(frame->video()->isIpSpeakerTalkOpen());
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+}
+
+TEST_F(BarSpeaker, broadcast_is_edited_in_a_dialog_and_kept_as_the_last_one)
+{
+    KvVideoscreenVoiceEditWidget::s_BroadcastInfo = spokenInfo();
+    QString preset;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        auto *edit = qobject_cast<KvVideoscreenVoiceEditWidget *>(d->contentWidget());
+        if (!edit)
+            return int(ResultCancelled);
+        preset = edit->textEdit()->text();
+        edit->textEdit()->setText(QStringLiteral("please leave"));
+        edit->playsEdit()->setValue(4);
+        d->grab().save(kvtest::pictureDir() + QStringLiteral("/preview_broadcast_dialog.png"));
+        return int(ResultConfirmed);
+    });
+    bar->OnSpeakerTalkBtnClick();
+    menu->broadcastButton()->click();
+    EXPECT_EQ(preset, QStringLiteral("earlier"));
+    ASSERT_TRUE(frame->video()->isBroadcastOpen());
+    EXPECT_EQ(fake.plays, 4);
+    EXPECT_EQ(frame->video()->broadcastText(), QStringLiteral("please leave"));
+    EXPECT_EQ(KvVideoscreenVoiceEditWidget::s_BroadcastInfo.text, QStringLiteral("please leave"));
+    bar->OnSpeakerTalkBtnClick();
+    EXPECT_FALSE(frame->video()->isBroadcastOpen());
+    // A cancelled dialog starts nothing.
+    kvwidgets::setDialogRunner([](Dialog_Base *) { return int(ResultCancelled); });
+    bar->OnSpeakerTalkBtnClick();
+    menu->broadcastButton()->click();
+    EXPECT_FALSE(frame->video()->isBroadcastOpen());
+}
+
+} // namespace barspeaker
