@@ -21,6 +21,7 @@
 #include "KvPreviewCommon.h"
 #include "KvPreviewEnv.h"
 #include "KvPreviewStandIns.h"
+#include "KvIpSpeakerStandIns.h"
 #include "KvVideoScreen.h"
 #include "KvVideoScreenLayout.h"
 #include "Model_MsgHelper.h"
@@ -955,6 +956,8 @@ void KvPreview::endDevTalk(bool restoreSound)
     setDevTalkIcon(false);
     if (previewTalkWidget::GetInstance()->device())
         previewTalkWidget::GetInstance()->HideWidget();
+    // Broadcasts queued for speakers that were away may play now.
+    ipspeakerOfflineTaskManager::getOfflineManager()->implementOfflineTask();
 }
 
 void KvPreview::openDevTalkForDev(DeviceIteminfo *device)

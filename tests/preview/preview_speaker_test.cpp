@@ -453,6 +453,7 @@ protected:
         kvwidgets::setDialogRunner(nullptr);
         page.reset();
         IPSpeakerManager::setBackend(KvIpSpeakerBackend());
+        ipspeakerOfflineTaskManager::getOfflineManager()->clear();
         PreviewVideo::m_nOpenTalk = 0;
         Preview::TearDown();
     }
@@ -505,6 +506,23 @@ TEST_F(BarSpeaker, broadcast_is_edited_in_a_dialog_and_kept_as_the_last_one)
     bar->OnSpeakerTalkBtnClick();
     menu->broadcastButton()->click();
     EXPECT_FALSE(frame->video()->isBroadcastOpen());
+}
+
+TEST_F(BarSpeaker, a_queued_broadcast_waits_for_the_device_talk_to_end)
+{
+    offLineTask task;
+    task.channel = fake.camera;
+    task.speaker = fake.speaker;
+    task.window = frame->video();
+    task.info = spokenInfo();
+    ipspeakerOfflineTaskManager::getOfflineManager()->insertOfflineTask(task);
+    page->openDevTalkForDev(devices[0].get());
+    ASSERT_TRUE(KvPreview::s_bOpenDevTalk);
+    ipspeakerOfflineTaskManager::getOfflineManager()->implementOfflineTask();
+    EXPECT_FALSE(frame->video()->isBroadcastOpen()) << "not while a device talk runs";
+    page->closeCHTalk();
+    EXPECT_TRUE(frame->video()->isBroadcastOpen());
+    EXPECT_TRUE(ipspeakerOfflineTaskManager::getOfflineManager()->tasks().isEmpty());
 }
 
 } // namespace barspeaker
