@@ -342,6 +342,8 @@ private:
     // The speaker part of closing every talk.
     void closeSpeakerTalk();
     void speakerTalkEnded(bool panelHide);
+    void speakerTalkStarted();
+    void speakerStartRefused(const QString &error);
 
     QPoint m_lastPress;
     int m_nDisplayScale = 0;

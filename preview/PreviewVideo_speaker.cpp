@@ -57,6 +57,22 @@ void PreviewVideo::speakerTalkEnded(bool panelHide)
     talkStateChanged(panelHide, true);
 }
 
+void PreviewVideo::speakerTalkStarted()
+{
+    ++m_nOpenTalk;
+    previewTalkWidget::GetInstance()->ShowWidget(m_grid);
+    previewTalkWidget::GetInstance()->setChannel(m_channel);
+}
+
+void PreviewVideo::speakerStartRefused(const QString &error)
+{
+    connectSpeakerStatus(false);
+    if (!error.isEmpty())
+        localMessage(error, false, 0);
+    if (Model_ServiceLocator::kv_nLoginType == 1)
+        emit ChNStalkStatusChanged();
+}
+
 void PreviewVideo::openIpSpeakerTalk()
 {
     if (!m_channel)
@@ -77,17 +93,11 @@ void PreviewVideo::openIpSpeakerTalk()
     QString error;
     if (manager->startIntercom(speaker, qint64(m_channel->getID()), error, this)) {
         m_bIntercom = true;
-        ++m_nOpenTalk;
-        previewTalkWidget::GetInstance()->ShowWidget(m_grid);
-        previewTalkWidget::GetInstance()->setChannel(m_channel);
+        speakerTalkStarted();
         talkStateChanged(false, true);
         return;
     }
-    connectSpeakerStatus(false);
-    if (!error.isEmpty())
-        localMessage(error, false, 0);
-    if (Model_ServiceLocator::kv_nLoginType == 1)
-        emit ChNStalkStatusChanged();
+    speakerStartRefused(error);
 }
 
 void PreviewVideo::openOrCloseVoiceBroadcast(const BroadcastInfo &info)
@@ -119,21 +129,14 @@ void PreviewVideo::openOrCloseVoiceBroadcast(const BroadcastInfo &info)
         if (!info.file)
             m_broadcastText = info.text;
         m_bBroadcast = true;
-        ++m_nOpenTalk;
-        previewTalkWidget *panel = previewTalkWidget::GetInstance();
-        panel->ShowWidget(m_grid);
-        panel->setChannel(m_channel);
-        panel->setReportProgress(info.played, info.total);
+        speakerTalkStarted();
+        previewTalkWidget::GetInstance()->setReportProgress(info.played, info.total);
         talkStateChanged(false, true);
         return;
     }
-    connectSpeakerStatus(false);
     if (!info.file && !kvSpeakerAlarmConfig::existedAudioText(info.text))
         textToAudioFileManager::getTextToAudioFile()->removeText(info.text);
-    if (!error.isEmpty())
-        localMessage(error, false, 0);
-    if (Model_ServiceLocator::kv_nLoginType == 1)
-        emit ChNStalkStatusChanged();
+    speakerStartRefused(error);
 }
 
 void PreviewVideo::ipSpeakerTalkStatusSlot(QObject *receiver, DeviceIteminfo *ipSpeaker, int status, QString text,
