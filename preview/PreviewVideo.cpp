@@ -129,6 +129,8 @@ void PreviewVideo::bindDevice(DeviceIteminfo *device)
         return;
     if (m_device)
         disconnect(m_device, &DeviceIteminfo::DevLogout, this, &PreviewVideo::stopStream);
+    if (m_device && m_device->m_paramWrap)
+        disconnect(m_device->m_paramWrap, &KvDevParamWrap::hddAlaramSig, this, &PreviewVideo::drawHddAlarmPic);
     if (device)
         connect(device, &DeviceIteminfo::DevLogout, this, &PreviewVideo::stopStream, Qt::UniqueConnection);
 }
