@@ -147,6 +147,9 @@ void KvPreview::doSoundButtonClicked()
         if (!v->isPlaying())
             return;
         if (m_pSoundPanel->isOpen()) {
+            // The click on the button has closed the pop-up already (it is a
+            // pop-up); it stays closed.
+            m_pSoundPanel->hide();
             m_pSoundPanel->setOpen(false);
             return;
         }

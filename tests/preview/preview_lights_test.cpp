@@ -246,6 +246,7 @@ TEST_F(PagePopups, sound_button_opens_the_volume_popup_and_a_click_while_open_on
     EXPECT_TRUE(sound->isOpen());
     page->button("m_pBtnVolume")->click();
     EXPECT_FALSE(sound->isOpen());
+    EXPECT_FALSE(sound->isVisible());
     // The pop-up's switch turns the window's sound on at the pop-up's volume.
     FakeSdk::instance().reset();
     sound->switchButton()->click();
