@@ -21,6 +21,7 @@
 #include "KvPreviewCommon.h"
 #include "KvPreviewEnv.h"
 #include "KvPreviewStandIns.h"
+#include "KvIpSpeakerStandIns.h"
 #include "KvVideoScreen.h"
 #include "KvVideoScreenLayout.h"
 #include "Model_MsgHelper.h"
@@ -286,9 +287,7 @@ void KvPreview::Init()
     splitter->handle(1)->setEnabled(false);
     if (KvVideoScreenLayout *l = KvVideoScreenLayoutManager::instance()->getLayout(m_nLayoutIndex))
         m_pVideoScreen->setLayout(*l);
-    m_pSoundPanel = new KvVolumeWidget(this);
-    m_pSoundPanel->init(0);
-    m_pSoundPanel->hide();
+    createSoundPanels();
     // The initial stream choice: the sub stream, except for a camera of
     // direct device login.
     DeviceIteminfo *dev = deviceLogin() ? KvPreviewEnv::loginDevice() : nullptr;
@@ -705,6 +704,7 @@ void KvPreview::doCurVideoStatusChanged(PreviewVideoFrame *frame)
     button(QStringLiteral("m_pBtnLight"))->setEnabled(light);
     button(QStringLiteral("m_pBtnBuzzer"))->setEnabled(siren);
     button(QStringLiteral("m_pBtnRBLight"))->setEnabled(redBlue);
+    applySoundSelection(frame);
     if (light || siren || redBlue) {
         m_bLightClickPending = false;
         m_bRBClickPending = false;
@@ -760,6 +760,7 @@ void KvPreview::recHttpResp(quint64 device, int type, const QJsonObject &reply, 
     DeviceIteminfo *dev = m_pCurChannel ? m_pCurChannel->getDevice() : nullptr;
     if (!dev || dev->deviceId() != device || dev->getBoardChName(int(m_pCurChannel->getNO())) != channel)
         return;
+    resetLightPanels(device, channel);
     const KvPreviewLights::Switches s = m_lights.switches(device, channel);
     button(QStringLiteral("m_pBtnLight"))->setChecked(s.light);
     button(QStringLiteral("m_pBtnBuzzer"))->setChecked(s.siren);
@@ -788,6 +789,17 @@ void KvPreview::OnLightOrBuzzerBtnClick()
     if (!m_lights.hasInfo(id, ch))
         return;
     const KvPreviewLights::Switches s = m_lights.switches(id, ch);
+    if (isLight && m_lights.hasLightValue(id, ch)) {
+        // The pop-up switches: the button shows the stored state.
+        button(QStringLiteral("m_pBtnLight"))->setChecked(s.light);
+        togglePanel(m_pLightValueWidget, button(QStringLiteral("m_pBtnLight")));
+        return;
+    }
+    if (!isLight && m_lights.hasAudioAlarmValue(id, ch)) {
+        button(QStringLiteral("m_pBtnBuzzer"))->setChecked(s.siren);
+        togglePanel(m_pAudioAlarmWidget, button(QStringLiteral("m_pBtnBuzzer")));
+        return;
+    }
     if (isLight) {
         setChnHttpInfo(m_pCurChannel, KvPreviewLights::kWriteType,
                        m_lights.writeStored(id, ch, QStringLiteral("floodlight_switch"), !s.light,
@@ -893,10 +905,7 @@ void KvPreview::showEvent(QShowEvent *event) { QFrame::showEvent(event); }
 void KvPreview::hideEvent(QHideEvent *event)
 {
     m_pLayoutMenu->hide();
-    if (m_pSoundPanel) {
-        m_pSoundPanel->hide();
-        m_pSoundPanel->setOpen(false);
-    }
+    hideSoundPanels();
     qInfo() << "KvPreview hideEvent";
     QFrame::hideEvent(event);
 }
@@ -947,6 +956,8 @@ void KvPreview::endDevTalk(bool restoreSound)
     setDevTalkIcon(false);
     if (previewTalkWidget::GetInstance()->device())
         previewTalkWidget::GetInstance()->HideWidget();
+    // Broadcasts queued for speakers that were away may play now.
+    ipspeakerOfflineTaskManager::getOfflineManager()->implementOfflineTask();
 }
 
 void KvPreview::openDevTalkForDev(DeviceIteminfo *device)

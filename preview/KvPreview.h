@@ -27,6 +27,7 @@ class KvVideoScreen;
 class KvVideoScreenLayoutMenu;
 class KvVolumeWidget;
 class PreviewDevList;
+class PreviewVideo;
 class PreviewVideoFrame;
 class QButtonGroup;
 class QComboBox;
@@ -64,7 +65,13 @@ public:
     QPoint getFaceWidgetXPos() const;
     void updataListChnName(QList<kvChannelData *> channels);
     void openOrClosePreviewForPageChange(bool leaving);
-    void openOrCloseSoundForPageChange(bool) {}
+    // Leaving the page closes the selected window's sound, returning opens
+    // it again (the sound pop-up's switch stays as it is).
+    void openOrCloseSoundForPageChange(bool leaving);
+    // The sound, white-light and siren pop-ups of the tool bar.
+    KvVolumeWidget *soundPanel() const { return m_pSoundPanel; }
+    KvVolumeWidget *lightPanel() const { return m_pLightValueWidget; }
+    KvVolumeWidget *sirenPanel() const { return m_pAudioAlarmWidget; }
 
     // A live window of this page started (kind 10; the reference holds the
     // session, null when there is none) or stopped (kind 11).
@@ -155,7 +162,23 @@ public slots:
     void SetAllPreviewVisible(bool visible);
     void setChannelNull();
     void FirstOpenDevAllPreview(int chNo);
-    void setSoundButtonOff() {}
+    void setSoundButtonOff();
+    // ---- sound and the light and siren pop-ups ----
+    void doSoundButtonClicked();
+    void setVolumeResp(int volume);
+    void setSoundResp(bool on);
+    void volumepagecloseRes();
+    void setLightValueResp(int value);
+    void setLightResp(bool on);
+    void setAudioAlarmValueResp(int value);
+    void setAudioAlarmResp(bool on);
+    // A device alarm report carrying the lights and siren of a channel.
+    void analysisHttpAlaram(QJsonObject report);
+    // The deterrence-light pop-ups switched their light (type 0 white,
+    // 1 red-blue).
+    void openLightorRed(bool open, int lightType);
+    // The light status of the device of direct device login.
+    void OnUpdateFloodLightBtnStaus(QJsonObject status);
 
     // ---- the device tree's actions ----
     void clickGroupRes(kvGroupData *group, int kind);
@@ -204,6 +227,17 @@ private:
     static constexpr int kMsgLightFailed = 2506;
     static constexpr int kMsgLightParam = 715;
     bool confirmSiren();
+    void createSoundPanels();
+    void hideSoundPanels();
+    void applySoundSelection(PreviewVideoFrame *frame);
+    void resetLightPanels(quint64 device, const QString &channel);
+    // Shows a pop-up above its button, or hides it when it is shown.
+    void togglePanel(KvVolumeWidget *panel, QWidget *button);
+    void placePanel(KvVolumeWidget *panel, QWidget *button);
+    // The stored form of a light write to the current channel.
+    void writeLight(const QString &key, const QJsonValue &value, const QString &operation);
+    PreviewVideo *currentVideo() const;
+    static constexpr int kMsgNoSound = 180;
     static constexpr int kMsgTalkClosed = 166;
     static constexpr int kTitlePassword = 837;
     static constexpr int kMsgUsbOn = 1149;
@@ -273,6 +307,8 @@ private:
     QObject *m_pCurVideo = nullptr;
     bool m_bHideAlarmPic = false;
     KvVolumeWidget *m_pSoundPanel = nullptr;
+    KvVolumeWidget *m_pLightValueWidget = nullptr;
+    KvVolumeWidget *m_pAudioAlarmWidget = nullptr;
     QSharedPointer<kvconRef> m_pageRef;
     QMap<QString, KvClientSvgPushBtn *> m_buttons;
     KvBaseToolBox *m_pLeftWidget = nullptr;

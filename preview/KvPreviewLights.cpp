@@ -79,4 +79,16 @@ QJsonObject KvPreviewLights::writeRedBlue(quint64 device, const QString &channel
     return QJsonObject{{kData, data}};
 }
 
+void KvPreviewLights::mergeSwitches(quint64 device, const QString &channel, bool light, bool siren, bool redBlue)
+{
+    auto it = m_lightInfo.find(Key(device, channel));
+    if (it == m_lightInfo.end())
+        return;
+    QJsonObject data = it->value(kData).toObject();
+    data.insert(QStringLiteral("floodlight_switch"), light);
+    data.insert(QStringLiteral("audioAlarm_switch"), siren);
+    data.insert(QStringLiteral("redBlueLight_switch"), redBlue);
+    it->insert(kData, data);
+}
+
 bool KvPreviewLights::writeSucceeded(const QJsonObject &reply, int status) { return isSuccess(reply, status); }

@@ -40,6 +40,9 @@ public:
                             const QString &operation);
     // The red-blue form: a new body, the stored state unchanged.
     QJsonObject writeRedBlue(quint64 device, const QString &channel, bool on) const;
+    // A device's alarm report names the three switches: they go into the
+    // stored data (when a read reply is stored for the channel).
+    void mergeSwitches(quint64 device, const QString &channel, bool light, bool siren, bool redBlue);
     static bool writeSucceeded(const QJsonObject &reply, int status);
 
 private:

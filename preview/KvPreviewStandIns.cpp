@@ -31,8 +31,6 @@ void KvVideoScreenLayoutMenu::setLayoutNums(int windows)
     }
 }
 
-KvVolumeWidget::KvVolumeWidget(QWidget *parent) : QFrame(parent) {}
-
 namespace {
 struct RecordIndexState {
     QList<KvLocalRecordFileInfo> entries;

@@ -1,6 +1,6 @@
 #pragma once
 // Small stand-ins for the live view's neighbours that later parts of the
-// client bring in full: the face alarm panel, the layout menu, the volume pop-ups and the saved-view tree.
+// client bring in full: the face alarm panel, the layout menu and the saved-view tree.
 // Each offers the calls and signals the page and the grid use, and nothing
 // more.
 #include <QDateTime>
@@ -49,28 +49,8 @@ private:
     int m_windows = 0;
 };
 
-// Sound, light and siren pop-ups of the tool bar.
-class KvVolumeWidget : public QFrame {
-    Q_OBJECT
-public:
-    explicit KvVolumeWidget(QWidget *parent);
-    void init(int kind) { m_kind = kind; }
-    bool isSoundOn() const { return m_soundOn; }
-    int volume() const { return m_volume; }
-    void openOrCloseSound() { m_soundOn = !m_soundOn; }
-    void setOpen(bool on) { m_open = on; }
-
-signals:
-    void setVolumeReq(int);
-    void SoundControlReq(bool);
-    void volumepageclose();
-
-private:
-    int m_kind = 0;
-    int m_volume = 50;
-    bool m_soundOn = false;
-    bool m_open = false;
-};
+// The sound, light and siren pop-ups of the tool bar.
+#include "KvVolumeWidget.h"
 
 // Local record and snapshot file names and the index of manual records, as
 // far as the live window uses them. The local-files and local-recording

@@ -129,6 +129,8 @@ void PreviewVideo::bindDevice(DeviceIteminfo *device)
         return;
     if (m_device)
         disconnect(m_device, &DeviceIteminfo::DevLogout, this, &PreviewVideo::stopStream);
+    if (m_device && m_device->m_paramWrap)
+        disconnect(m_device->m_paramWrap, &KvDevParamWrap::hddAlaramSig, this, &PreviewVideo::drawHddAlarmPic);
     if (device)
         connect(device, &DeviceIteminfo::DevLogout, this, &PreviewVideo::stopStream, Qt::UniqueConnection);
 }
@@ -149,6 +151,9 @@ void PreviewVideo::setPreviewChannel(kvChannelData *ch)
     m_nVendor = device->getfactoryType();
     m_conn = device->m_conn;
     m_device = device;
+    if (device->m_paramWrap)
+        connect(device->m_paramWrap, &KvDevParamWrap::hddAlaramSig, this, &PreviewVideo::drawHddAlarmPic,
+                Qt::UniqueConnection);
     if (device->m_paramWrap && device->m_paramWrap->isBatterypowered(qulonglong(m_nChNo)))
         ch->setStreamType(0);
     PreviewMap::mapChToVideo(ch, this);
@@ -462,8 +467,10 @@ void PreviewVideo::handleStatus(const QString &raw)
         if (m_frame)
             m_frame->stopPreview(true, false);
     } else if (status == QLatin1String("network frame arrieved")) {
-        if (m_session || m_ref)
+        if (m_session || m_ref) {
             m_bFirstFrame = true;
+            publishDrawState();
+        }
     } else if (status == QLatin1String("not enough bandwidth")) {
         showMessage(kMsgBandwidth);
         qCritical() << "Not enough bandwith and stopPreview! previewVideo:" << this;
@@ -540,6 +547,7 @@ void PreviewVideo::closeCHTalk(bool show)
         m_conn->stopTalk(m_talkHandle);
     m_talkHandle = nullptr;
     m_bTalk = m_bIntercom = m_bBroadcast = false;
+    closeSpeakerTalk();
     // The counter counts windows with a talk of theirs: down once, only for
     // a window that had one, never below zero.
     talkCounterDown();
@@ -1086,6 +1094,10 @@ void PreviewVideo::publishDrawState()
     // do not carry yet.
     s.streamMark = false;
     s.tolva = KvAppSettings::instance()->isTolva;
+    s.mirad = KvAppSettings::instance()->isMirad;
+    s.firstFrame = m_bFirstFrame;
+    if (s.mirad)
+        s.miradIn = miradInput();
     QMutexLocker lock(&s_drawMutex);
     m_drawState = s;
 }
@@ -1133,6 +1145,20 @@ void PreviewVideo::drawFrame(const DrawState &s, unsigned alarms)
     }
     if (!s.marksShown)
         return;
+    if (s.mirad) {
+        if (!s.firstFrame)
+            return;
+        kvmarks::MiradInput in = s.miradIn;
+        in.width = s.width;
+        in.height = s.height;
+        in.handles = s.handles.size();
+        for (const kvmarks::Mark &m : kvmarks::miradMarks(in)) {
+            const QRect &q = m.rect;
+            const kv_rect r{q.left() / w, q.top() / h, (q.right() + 1) / w, (q.bottom() + 1) / h};
+            s.conn->drawPicture(s.session, s.handles.at(m.picture), &r, 1.0f);
+        }
+        return;
+    }
     kvmarks::Input in;
     in.width = s.width;
     in.height = s.height;
@@ -1153,8 +1179,10 @@ void PreviewVideo::startDrawing()
 {
     if (!m_session || !m_conn)
         return;
-    if (!KvAppSettings::instance()->isMirad)
-        m_picHandles = m_conn->uploadPictureFromMemory(m_session, Model_ServiceLocator::getPicList());
+    // The handles are those of the edition's picture set (Mirad or standard).
+    m_picHandles = m_conn->uploadPictureFromMemory(m_session, KvAppSettings::instance()->isMirad
+                                                                  ? Model_ServiceLocator::getMiradPicList()
+                                                                  : Model_ServiceLocator::getPicList());
     publishDrawState();
     registerDrawing(true);
     m_conn->setdrawPicture(m_session, &PreviewVideo::drawCallback, this);
@@ -1227,7 +1255,12 @@ void PreviewVideo::setBoolPtzRect(bool on)
 
 void PreviewVideo::updatePreviewPic(int alarmType, int state)
 {
-    if (KvAppSettings::instance()->isMirad || alarmType == 2 || alarmType == 3 || !m_session)
+    if (KvAppSettings::instance()->isMirad) {
+        // The Mirad marks follow the channel's status records.
+        publishDrawState();
+        return;
+    }
+    if (alarmType == 2 || alarmType == 3 || !m_session)
         return;
     setMultiAlarm(alarmType, state);
 }

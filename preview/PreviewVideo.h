@@ -29,6 +29,7 @@
 
 class DeviceIteminfo;
 class KvDevParamWrap;
+struct BroadcastInfo;
 class KvVideoScreen;
 class PreviewVideo;
 class PreviewVideoFrame;
@@ -150,6 +151,41 @@ public:
     int fisheyeMode() const { return m_nFisheyeMode; }
     bool isFisheyeActive() const { return m_nFisheyeMode != kFisheyeNone; }
     void setFisheyeModeRsp(int mode);
+    // The fisheye dialog: the window stops, the fisheye window shows the
+    // channel's main stream in a modal dialog, and the window starts again
+    // when it closes.
+    void openFisheye();
+    int fisheyeButtonStatus() const { return m_nFisheyeBtnStatus; }
+    // The fisheye window comes from the PTZ and fisheye panels: they install
+    // how one is made and how it ends (null: none is made).
+    struct FisheyeWindowHooks {
+        std::function<QWidget *(kvChannelData *, int buttonStatus)> create;
+        // Its preview stops; returns its button state.
+        std::function<int(QWidget *)> finish;
+    };
+    static void setFisheyeWindowHooks(FisheyeWindowHooks hooks);
+    static constexpr int kMsgFisheyeOtherMaker = 1039;
+    static constexpr int kTitleFisheye = 88;
+
+    // ---- picture parameters ----
+    static constexpr int kMsgPictureParams = 508;
+    static constexpr int kParamAnswerBytes = 1048576;
+    struct RgbInfo {
+        uchar chroma = 0;
+        uchar ruvoziness = 0;
+        uchar contrast = 0;
+        uchar saturation = 0;
+        uchar sharpness = 0;
+        uchar packed = 0; // bits 0-1 colour mode, 2-5 display rule, 6 show-default
+        uchar gamma = 0;
+    };
+    // Asks the device for the channel's picture parameters (blocking);
+    // false when there is no device handle or the query fails.
+    bool queryRgbInfo();
+    void getRgbInfo(uchar &chroma, uchar &ruvoziness, uchar &contrast, uchar &saturation, uchar &sharpness,
+                    uchar &colourMode);
+    void setRgbInfo(uchar, uchar, uchar, uchar, uchar, bool) {}
+    RgbInfo rgbInfo() const { return m_rgb; }
     // The control bar covers the bottom of the window (height in pixels).
     void controlBarEnter(bool over, int height);
     bool isControlBarOver() const { return m_bControlBarOver; }
@@ -186,6 +222,15 @@ public:
     // (-1 when the device has none, and then the request is empty).
     QByteArray buildTalkRequest(int &kind) const;
     void *talkHandle() const { return m_talkHandle; }
+    // Intercom with the camera's related IP speaker: opens, or closes the
+    // open one.
+    void openIpSpeakerTalk();
+    // A voice broadcast on the related IP speaker: starts, or stops the
+    // running one.
+    void openOrCloseVoiceBroadcast(const BroadcastInfo &info);
+    // The text spoken into an audio file for the running broadcast.
+    QString broadcastText() const { return m_broadcastText; }
+    static constexpr int kMsgNoAudioFile = 2815;
     // The message of a talk status that ends the talk ("talk busy", "talk
     // close"); 0 for every other status.
     static int talkEndMessage(const char *statusJson);
@@ -214,7 +259,15 @@ public:
         bool recording = false;
         bool streamMark = false;
         bool tolva = false;
+        // The Mirad edition draws its own marks, once frames arrive.
+        bool mirad = false;
+        bool firstFrame = false;
+        kvmarks::MiradInput miradIn;
     };
+    // The device's last disk-alarm value (kept by windows of channel 0).
+    int diskAlarmValue() const { return m_nDiskAlarm; }
+    // The product whose disk mark follows its first channel's disk flag.
+    static constexpr const char *kMiradFirstChannelDiskModel = "MR-NVR8";
     // The per-frame draw callback handed to the player (user: the session's
     // draw block, whose user is the window).
     static void drawCallback(void *drawInfo, void *user);
@@ -253,6 +306,10 @@ public slots:
     void openSoundSwitchVideo();
     void closeSoundSwitchVideo();
     void recvpreviewmsg(unsigned char msg);
+    void drawHddAlarmPic(int value, bool);
+    void hddAlaramSlot(int) {}
+    void ipSpeakerTalkStatusSlot(QObject *receiver, DeviceIteminfo *ipSpeaker, int status, QString text, int palyedNum,
+                                 int totalCount);
 
 protected:
     void customEvent(QEvent *event) override;
@@ -279,6 +336,14 @@ private:
     void talkStateChanged(bool panelHide, bool soundChanged);
     void stopFrameAndForget();
     void bindDevice(DeviceIteminfo *device);
+    kvmarks::MiradInput miradInput() const;
+    void connectSpeakerStatus(bool on);
+    void dropSpokenText();
+    // The speaker part of closing every talk.
+    void closeSpeakerTalk();
+    void speakerTalkEnded(bool panelHide);
+    void speakerTalkStarted();
+    void speakerStartRefused(const QString &error);
 
     QPoint m_lastPress;
     int m_nDisplayScale = 0;
@@ -298,6 +363,10 @@ private:
     QTimer *m_p2pTimer = nullptr;
     QString m_lastPreviewTime;
     QString m_recordFile;
+    QString m_broadcastText;
+    int m_nDiskAlarm = 0;
+    int m_nFisheyeBtnStatus = 0;
+    RgbInfo m_rgb;
     void *m_talkHandle = nullptr;
     quintptr m_talkToken = 0;
     bool m_bRecording = false;

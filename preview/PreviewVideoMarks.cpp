@@ -1,5 +1,7 @@
 #include "PreviewVideoMarks.h"
 
+#include <initializer_list>
+
 namespace kvmarks {
 namespace {
 constexpr int kEdge = 5;
@@ -80,6 +82,98 @@ QList<Mark> standardMarks(const Input &in)
         placed(kPicRecording, W - n * step - kEdge);
     if (in.streamMark && in.handles > kPicMainStream)
         placed(in.streamKind != 0 ? kPicSubStream : kPicMainStream, W - kEdge - n * step - (in.recording ? step : 0));
+    return out;
+}
+
+namespace {
+bool inSet(int code, std::initializer_list<int> set)
+{
+    for (int c : set)
+        if (c == code)
+            return true;
+    return false;
+}
+} // namespace
+
+bool bNormal(int code) { return code == 1; }
+bool bRedMotion(int code) { return inSet(code, {3, 5, 8, 10, 12, 13, 15, 17}); }
+bool bRedIo(int code) { return inSet(code, {4, 5, 9, 10, 11, 13, 16, 17}); }
+bool bRedPir(int code) { return inSet(code, {7, 8, 9, 10, 14, 15, 16, 17}); }
+bool bRedSmart(int code) { return inSet(code, {6, 14, 18}); }
+
+int miradPicture(int slot, int kind)
+{
+    if (kind == 0)
+        return -1;
+    struct Entry {
+        int slot;
+        int kind;
+        int picture;
+    };
+    static const Entry kTable[] = {{0, 1, kMiradGreenMotion}, {0, 2, kMiradRedMotion}, {0, 3, kMiradRedPerson},
+                                   {1, 1, kMiradGreenIo},     {1, 2, kMiradRedIo},     {2, 1, kMiradGreenPir},
+                                   {2, 2, kMiradRedPir},      {3, 1, kMiradContinuous}, {4, 1, kMiradRedHdd}};
+    for (const Entry &e : kTable)
+        if (e.slot == slot && e.kind == kind)
+            return e.picture;
+    return 0;
+}
+
+QRect miradRect(int slot, int W, int H)
+{
+    const bool large = W >= kLargeWidth && H >= kLargeHeight;
+    int left = W - kEdge - kMarkSize - kMarkSize * slot;
+    int right = W - kEdge - kMarkSize * slot;
+    int top = H - kEdge - kMarkSize;
+    if (!large) {
+        const int scaled = W * (slot + 1) * kMarkSize / kBaseWidth;
+        if (scaled <= (slot + 1) * kMarkSize) {
+            left = W - kEdge - scaled;
+            right = W - kEdge - W * slot * kMarkSize / kBaseWidth;
+        }
+        top = H - kEdge - qMin(H * kMarkSize / kBaseHeight, kMarkSize);
+    }
+    QRect r;
+    r.setCoords(left, top, right, H - kEdge);
+    return r;
+}
+
+QList<Mark> miradMarks(const MiradInput &in)
+{
+    QList<Mark> out;
+    if (in.width <= 0 || in.height <= 0 || in.handles <= 0)
+        return out;
+    auto draw = [&](int slot, int kind) {
+        const int picture = miradPicture(slot, kind);
+        if (picture >= 0 && picture < in.handles)
+            out.append({picture, miradRect(slot, in.width, in.height)});
+    };
+    const int c = in.code;
+    bool red = false;
+    if (in.motionState == kMiradAlarmActive || bRedMotion(c)) {
+        draw(0, 2);
+        red = true;
+    } else if (in.personState == kMiradAlarmActive || bRedSmart(c)) {
+        draw(0, 3);
+        red = true;
+    }
+    if (bRedIo(c)) {
+        draw(1, 2);
+        red = true;
+    } else if (in.ioFlag) {
+        draw(1, 1);
+    }
+    if (bRedPir(c)) {
+        draw(2, 2);
+    } else {
+        if (in.pirFlag)
+            draw(2, 1);
+        if (!red && (bNormal(c) || in.recordState == kMiradAlarmActive))
+            draw(3, 1);
+    }
+    const bool disk = in.firstChannelDiskRule ? in.firstDiskFlag != 1 : in.diskAlarm >= 2;
+    if (disk)
+        draw(4, 1);
     return out;
 }
 

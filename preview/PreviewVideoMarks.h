@@ -39,6 +39,45 @@ int alarmBit(int kind);
 int alarmCount(unsigned bits, int handles);
 QList<Mark> standardMarks(const Input &in);
 
+// The Mirad edition's marks: a row in the bottom right corner, slot 0
+// rightmost, one slot each for motion or person, IO, PIR, continuous
+// recording and the disk.
+constexpr int kMiradGreenMotion = 0;
+constexpr int kMiradRedMotion = 1;
+constexpr int kMiradGreenIo = 2;
+constexpr int kMiradRedIo = 3;
+constexpr int kMiradGreenPir = 4;
+constexpr int kMiradRedPir = 5;
+constexpr int kMiradContinuous = 6;
+constexpr int kMiradRedHdd = 7;
+constexpr int kMiradRedPerson = 8;
+constexpr int kMiradAlarmActive = 2;
+
+struct MiradInput {
+    int width = 0;
+    int height = 0;
+    int handles = 0;      // Mirad pictures uploaded into the session
+    int code = 0;         // the channel's record-state code
+    int motionState = 0;  // the channel's status record (2: active)
+    int personState = 0;
+    int recordState = 0;
+    bool ioFlag = false;  // the IO and PIR flags of the channel
+    bool pirFlag = false;
+    bool firstChannelDiskRule = false; // the model whose disk state is the first channel's
+    int firstDiskFlag = 0;
+    int diskAlarm = 0;    // the device's last disk-alarm value
+};
+
+bool bNormal(int code);
+bool bRedMotion(int code);
+bool bRedIo(int code);
+bool bRedPir(int code);
+bool bRedSmart(int code);
+// The picture of a (slot, kind) pair; -1 for kind 0 (nothing drawn).
+int miradPicture(int slot, int kind);
+QRect miradRect(int slot, int width, int height);
+QList<Mark> miradMarks(const MiradInput &in);
+
 } // namespace kvmarks
 
 // Digital zoom by dragging a rectangle over the picture.

@@ -7,6 +7,7 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvDevParamWrap.h"
 #include "KvDialogRunner.h"
+#include "KvIpSpeakerStandIns.h"
 #include "KvPreview.h"
 #include "KvPreviewEnv.h"
 #include "KvVideoScreen.h"
@@ -113,7 +114,9 @@ VideoControlBarManager::VideoControlBarManager(QWidget *parent) : QWidget(parent
     // The manager is an invisible helper at the grid's origin.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     resize(0, 0);
-    m_pIntercomMenu = new QWidget(this, Qt::Popup);
+    auto *intercomMenu = new KvVideoScreenIntercomMenu(this);
+    connect(intercomMenu, &KvVideoScreenIntercomMenu::intercomTypeSig, this, &VideoControlBarManager::intercomTypeSlot);
+    m_pIntercomMenu = intercomMenu;
     m_pIntercomMenu->hide();
 
     m_pCaptureBtn = makeButton(QStringLiteral("capture"), LoadStringFromID(1334), QStringLiteral("preview/CtrBar_snap"), false);
@@ -663,10 +666,28 @@ void VideoControlBarManager::OnSpeakerTalkBtnClick()
     m_pIntercomMenu->show();
 }
 
-void VideoControlBarManager::intercomTypeSlot(bool)
+namespace {
+constexpr int kTitleBroadcast = 2805;
+} // namespace
+
+void VideoControlBarManager::intercomTypeSlot(bool isIntercom)
 {
-    // The IP-speaker intercom and broadcast come with the IP speakers.
     m_pIntercomMenu->hide();
+    PreviewVideo *v = m_pCurVideo ? m_pCurVideo->video() : nullptr;
+    if (!v)
+        return;
+    if (isIntercom) {
+        v->openIpSpeakerTalk();
+        return;
+    }
+    auto *edit = new KvVideoscreenVoiceEditWidget;
+    edit->setBroadcastMsg(KvVideoscreenVoiceEditWidget::s_BroadcastInfo);
+    Dialog_Base dialog(edit, LoadStringFromID(kTitleBroadcast), this, true, 0);
+    if (kvwidgets::runDialog(&dialog) != ResultConfirmed)
+        return;
+    const BroadcastInfo info = edit->getBroadcastMsg();
+    KvVideoscreenVoiceEditWidget::s_BroadcastInfo = info;
+    v->openOrCloseVoiceBroadcast(info);
 }
 
 void VideoControlBarManager::OnPlaybackBtnClick()

@@ -46,6 +46,8 @@ LIGHTS = {}
 LIGHTS_LOCK = threading.Lock()
 SESSION_COOKIE = "session=5f2c1e9d"
 CSRF_TOKEN = "tok-81af"
+# The device's JSON answers say what they are (the client reads only JSON typed so as JSON).
+JSON_TYPE = {"Content-Type": "application/json"}
 SESSION_GENERATION = [0]
 TLS_CONTEXT = [None]  # the context that new connections are wrapped with
 
@@ -217,8 +219,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if p == "/API/Event/Check":
             threading.Event().wait(0.2)
             return self.reply(200, json.dumps({"data": {"reader_id": 3, "sequence": 9, "lap_number": 1}}))
-        if p.startswith("/API/PreviewChannel/Floodlight2AudioAlarm/") or p == "/API/Maintenance/MobileDevInfo/Set":
-            return self.device_setting(p, body)
+        # The client adds a time stamp as query to these requests.
+        route = p.partition("?")[0]
+        if route.startswith("/API/PreviewChannel/Floodlight2AudioAlarm/") or route == "/API/Maintenance/MobileDevInfo/Set":
+            return self.device_setting(route, body)
         if p == "/API/Login/Heartbeat":
             return self.reply(200, "{}")
         if p == "/API/Web/Logout":
@@ -232,11 +236,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             return None
         if answer == "failed":
-            return self.reply(200, json.dumps({"result": "failed"}))
+            return self.reply(200, json.dumps({"result": "failed"}), JSON_TYPE)
         try:
             data = json.loads(body or "{}").get("data", {})
         except ValueError:
-            return self.reply(400, json.dumps({"result": "failed"}))
+            return self.reply(400, json.dumps({"result": "failed"}), JSON_TYPE)
         channel = str(data.get("channel", "CH1"))
         with LIGHTS_LOCK:
             state = LIGHTS.setdefault(channel, {"channel": channel, "floodlight_switch": False,
@@ -247,7 +251,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     if key in data:
                         state[key] = data[key]
             reply = dict(state)
-        return self.reply(200, json.dumps({"result": "success", "data": reply}))
+        return self.reply(200, json.dumps({"result": "success", "data": reply}), JSON_TYPE)
 
     # --- P2P relay helper -------------------------------------------------
     def role_helper(self, method, body):

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@ constexpr int kStartMs = 60000;
 constexpr int kPictureMs = 30000;
 constexpr int kScreenW = 1280;
 constexpr int kScreenH = 1024;
+// The live window's control bar (Widget_Video_Controlbar::kHeight).
+constexpr int kBarHeight = 30;
 
 
 class ClientLiveView : public ::testing::Test {
@@ -52,6 +55,19 @@ protected:
     }
 
     pvscreen::Rgb pixel(int x, int y) { return pvscreen::rootPixel(m_x, x, y); }
+    // A part of the screen into the test pictures.
+    void saveScreen(const QString &name, int x, int y, int w, int h)
+    {
+        XImage *img = XGetImage(m_x, DefaultRootWindow(m_x), x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+        if (!img)
+            return;
+        QImage shot(w, h, QImage::Format_RGB32);
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                shot.setPixel(i, j, QRgb(XGetPixel(img, i, j)) | 0xff000000u);
+        XDestroyImage(img);
+        shot.save(kvtest::pictureDir() + QLatin1Char('/') + name);
+    }
 
     // Every window of the full-screen 2 x 2 grid shows the four quadrants.
     bool gridShowsQuadrants(QString *seen)
@@ -114,6 +130,23 @@ TEST_F(ClientLiveView, restored_full_screen_grid_shows_the_four_colours)
         kPictureMs);
     EXPECT_TRUE(shown && client.state() == QProcess::Running)
         << seen.toStdString() << "\n" << out.right(4000).constData();
+    // The pointer over the first window brings up its control bar over the
+    // bottom of the picture (the blue quadrant there).
+    XWarpPointer(m_x, None, DefaultRootWindow(m_x), 0, 0, 0, 0, kScreenW / 4, kScreenH / 4);
+    XFlush(m_x);
+    const int barY = kScreenH / 2 - 1 - kBarHeight / 2;
+    pvscreen::Rgb under{};
+    const bool bar = kvtest::waitUntil(
+        [&] {
+            out.append(client.readAll());
+            under = pixel(kScreenW / 8, barY);
+            return !pvscreen::near(under, pvscreen::kQuadrants[2]);
+        },
+        kPictureMs);
+    saveScreen(QStringLiteral("client_live_controlbar.png"), 0, kScreenH / 2 - 3 * kBarHeight, kScreenW / 2, 3 * kBarHeight);
+    EXPECT_TRUE(bar) << under.r << "," << under.g << "," << under.b;
+    // Above the bar the picture goes on.
+    EXPECT_TRUE(pvscreen::near(pixel(kScreenW / 8, barY - 2 * kBarHeight), pvscreen::kQuadrants[2]));
     // The recorder was logged in and asked for the four channels.
     int opens = 0;
     for (const auto &m : device.sim().received())

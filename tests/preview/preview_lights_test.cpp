@@ -11,6 +11,15 @@
 #include "KvPreviewLights.h"
 #include "KvVideoScreen.h"
 #include "PreviewVideoFrame.h"
+#include "PreviewVideo.h"
+#include "KvVolumeWidget.h"
+
+#include <QCursor>
+#include <QJsonArray>
+#include <QPushButton>
+#include <QSlider>
+
+#include <cstring>
 
 using namespace pvtest;
 
@@ -129,6 +138,192 @@ TEST_F(PageLights, failed_write_says_so)
     EXPECT_TRUE(lastMessage().isEmpty());
 }
 
+
+// ---- the sound button and the value pop-ups -----------------------------------------------
+
+// The devices of these tests answer over HTTP, not the media port.
+class HttpEnv : public Env {
+public:
+    int realProtocol(const DeviceIteminfo *) override { return 0; }
+};
+
+class PagePopups : public Preview {
+protected:
+    void SetUp() override
+    {
+        Preview::SetUp();
+        page = std::make_unique<KvPreview>();
+        dev = addDevice(1, 4, 12);
+        httpEnv.devs = env.devs;
+        kvTreeEnv::install(&httpEnv);
+        page->resize(1000, 700);
+        page->show();
+        ch = addChannel(dev, 11);
+        page->grid()->openChannel(ch);
+        settleWorker();
+        page->grid()->setSelectedVideo(page->grid()->windows()[0]);
+        video = page->grid()->windows()[0]->video();
+        ASSERT_TRUE(video->isPlaying());
+        for (const char *n : {"m_pBtnLight", "m_pBtnBuzzer", "m_pBtnRBLight", "m_pBtnVolume"}) {
+            page->button(n)->setEnabled(true);
+            if (std::strcmp(n, "m_pBtnVolume") != 0)
+                page->button(n)->setCheckable(true);
+        }
+    }
+    void TearDown() override
+    {
+        page.reset();
+        kvTreeEnv::install(&env);
+        Preview::TearDown();
+    }
+    QJsonObject valueReply(bool light, int lightValue, bool siren, int sirenValue)
+    {
+        return QJsonObject{{"result", "success"},
+                           {"data", QJsonObject{{"channel", "CH12"},
+                                                {"floodlight_switch", light},
+                                                {"floodlight_value", lightValue},
+                                                {"floodlight_value_range", QJsonObject{{"min", 1}, {"max", 80}}},
+                                                {"audioAlarm_switch", siren},
+                                                {"audioAlarm_value", sirenValue},
+                                                {"audioAlarm_value_range", QJsonObject{{"min", 0}, {"max", 10}}},
+                                                {"redBlueLight_switch", false}}}};
+    }
+    HttpEnv httpEnv;
+    std::unique_ptr<KvPreview> page;
+    DeviceIteminfo *dev = nullptr;
+    kvChannelData *ch = nullptr;
+    PreviewVideo *video = nullptr;
+};
+
+TEST_F(PagePopups, a_reply_with_values_sets_the_popups_and_the_buttons_open_them_instead_of_switching)
+{
+    page->recHttpResp(1, KvPreviewLights::kReadType, valueReply(true, 40, false, 7), 0);
+    KvVolumeWidget *light = page->lightPanel();
+    KvVolumeWidget *siren = page->sirenPanel();
+    EXPECT_TRUE(light->isSoundOn());
+    EXPECT_EQ(light->volume(), 40);
+    EXPECT_EQ(light->slider()->minimum(), 1);
+    EXPECT_EQ(light->slider()->maximum(), 80);
+    EXPECT_FALSE(siren->isSoundOn());
+    EXPECT_EQ(siren->volume(), 7);
+    KvClientSvgPushBtn *lightBtn = page->button("m_pBtnLight");
+    lightBtn->click(); // the click unchecks; the stored state comes back
+    EXPECT_TRUE(lightBtn->isChecked());
+    EXPECT_TRUE(light->isOpen());
+    EXPECT_TRUE(light->isVisible());
+    // Placed above its button, left edges aligned, one pixel between.
+    const QPoint btnTop = lightBtn->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(light->geometry().left(), btnTop.x());
+    EXPECT_EQ(light->geometry().bottom(), btnTop.y() - 2);
+    const QImage shot = light->grab().toImage();
+    EXPECT_TRUE(shot.save(kvtest::pictureDir() + QStringLiteral("/preview_light_value_popup.png")));
+    page->button("m_pBtnBuzzer")->click();
+    EXPECT_TRUE(siren->isOpen());
+    EXPECT_FALSE(light->isOpen()) << "one pop-up at a time";
+    EXPECT_FALSE(light->isVisible());
+    page->button("m_pBtnBuzzer")->click();
+    EXPECT_FALSE(siren->isOpen());
+}
+
+TEST_F(PagePopups, a_popup_closed_by_a_click_elsewhere_opens_on_the_next_button_click)
+{
+    page->recHttpResp(1, KvPreviewLights::kReadType, valueReply(false, 40, false, 7), 0);
+    KvVolumeWidget *light = page->lightPanel();
+    page->button("m_pBtnLight")->click();
+    ASSERT_TRUE(light->isOpen());
+    QCursor::setPos(0, 0);
+    light->close(); // the pop-up closes itself
+    EXPECT_FALSE(light->isOpen());
+    page->button("m_pBtnLight")->click();
+    EXPECT_TRUE(light->isOpen());
+}
+
+TEST_F(PagePopups, sound_button_opens_the_volume_popup_and_a_click_while_open_only_closes_it)
+{
+    dev->m_factoryType = 1; // another maker's camera: sound without the ability bit
+    KvVolumeWidget *sound = page->soundPanel();
+    page->button("m_pBtnVolume")->click();
+    EXPECT_TRUE(sound->isOpen());
+    page->button("m_pBtnVolume")->click();
+    EXPECT_FALSE(sound->isOpen());
+    EXPECT_FALSE(sound->isVisible());
+    // The pop-up's switch turns the window's sound on at the pop-up's volume.
+    FakeSdk::instance().reset();
+    sound->switchButton()->click();
+    EXPECT_TRUE(video->isSoundOn());
+    const std::vector<FakeCall> volumes = FakeSdk::instance().callsOf("kv_set_volume");
+    ASSERT_FALSE(volumes.empty());
+    EXPECT_EQ(volumes.back().numbers.at(0), KvVolumeWidget::kInitialValue);
+    sound->slider()->setValue(60);
+    EXPECT_EQ(FakeSdk::instance().callsOf("kv_set_volume").back().numbers.at(0), 60);
+    // Leaving the page mutes the window, returning gives the sound back.
+    page->openOrCloseSoundForPageChange(true);
+    EXPECT_FALSE(video->isSoundOn());
+    page->openOrCloseSoundForPageChange(false);
+    EXPECT_TRUE(video->isSoundOn());
+    sound->switchButton()->click();
+    EXPECT_FALSE(video->isSoundOn());
+    page->setSoundButtonOff();
+    EXPECT_FALSE(page->button("m_pBtnVolume")->isEnabled());
+    EXPECT_EQ(sound->volume(), KvVolumeWidget::kInitialValue);
+    EXPECT_FALSE(sound->isVisible());
+}
+
+TEST_F(PagePopups, a_device_without_sound_says_so)
+{
+    dev->m_factoryType = 6;
+    clearMessage();
+    page->button("m_pBtnVolume")->click();
+    EXPECT_FALSE(page->soundPanel()->isOpen());
+    EXPECT_EQ(lastMessage(), LoadStringFromID(180));
+}
+
+TEST_F(PagePopups, a_light_status_changes_only_the_buttons_it_names_for_the_selected_channel)
+{
+    page->button("m_pBtnBuzzer")->setChecked(true);
+    page->button("m_pBtnRBLight")->setChecked(true);
+    page->OnUpdateFloodLightBtnStaus(QJsonObject{{"chn", 11}, {"FloodLightMode", 1}});
+    EXPECT_TRUE(page->button("m_pBtnLight")->isChecked());
+    EXPECT_TRUE(page->button("m_pBtnBuzzer")->isChecked());
+    EXPECT_TRUE(page->button("m_pBtnRBLight")->isChecked());
+    page->OnUpdateFloodLightBtnStaus(QJsonObject{{"chn", 11}, {"AudioAlarmSwitch", 0}, {"RedBlueLightSwitch", 0}});
+    EXPECT_TRUE(page->button("m_pBtnLight")->isChecked());
+    EXPECT_FALSE(page->button("m_pBtnBuzzer")->isChecked());
+    EXPECT_FALSE(page->button("m_pBtnRBLight")->isChecked());
+    page->OnUpdateFloodLightBtnStaus(QJsonObject{{"chn", 2}, {"FloodLightMode", 0}}); // another channel
+    EXPECT_TRUE(page->button("m_pBtnLight")->isChecked());
+}
+
+TEST_F(PagePopups, deterrence_lights_check_their_buttons)
+{
+    page->openLightorRed(true, 1);
+    EXPECT_TRUE(page->button("m_pBtnRBLight")->isChecked());
+    page->openLightorRed(true, 0);
+    EXPECT_TRUE(page->button("m_pBtnLight")->isChecked());
+    page->openLightorRed(false, 0); // the pop-up's time ran out
+    EXPECT_FALSE(page->button("m_pBtnLight")->isChecked());
+    page->openLightorRed(false, 2); // no such light
+    EXPECT_TRUE(page->button("m_pBtnRBLight")->isChecked());
+}
+
+TEST_F(PagePopups, alarm_report_of_channel_12_updates_index_11_only)
+{
+    auto report = [](const char *channel) {
+        const QJsonObject lights{{"floodlight_switch", true}, {"audioAlarm_switch", true},
+                                 {"redBlueLight_switch", true}, {"floodlight_value", 3}, {"audioAlarm_value", 4}};
+        const QJsonObject alarm{{"channel", channel}, {"Floodlight_AudioAlarm", lights}};
+        const QJsonObject item{{"channel_alarm", QJsonArray{alarm}}};
+        return QJsonObject{{"result", "success"}, {"data", QJsonObject{{"alarm_list", QJsonArray{item}}}}};
+    };
+    page->analysisHttpAlaram(report("CH2"));
+    EXPECT_FALSE(page->button("m_pBtnLight")->isChecked());
+    page->analysisHttpAlaram(report("CH12"));
+    EXPECT_TRUE(page->button("m_pBtnLight")->isChecked());
+    EXPECT_TRUE(page->button("m_pBtnBuzzer")->isChecked());
+    EXPECT_TRUE(page->button("m_pBtnRBLight")->isChecked());
+    EXPECT_TRUE(page->lightPanel()->isSoundOn());
+    EXPECT_TRUE(page->sirenPanel()->isSoundOn());
+}
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace pvtest;
@@ -83,6 +84,83 @@ TEST(AlarmKinds, map_to_their_marks)
         EXPECT_EQ(alarmBit(k), kPicIntelligent) << k;
     for (int k : {2, 3, 4, 13, 17, 24, 35, 40, 46})
         EXPECT_EQ(alarmBit(k), -1) << k;
+}
+
+// ---- the Mirad edition's marks -------------------------------------------------------------
+
+QRect slot(int s) { return edges(251 - 32 * s, 163, 283 - 32 * s, 195); } // 288 by 200
+
+MiradInput mirad(int code, int handles = 9)
+{
+    MiradInput in;
+    in.width = 288;
+    in.height = 200;
+    in.handles = handles;
+    in.code = code;
+    return in;
+}
+
+struct MiradCase {
+    const char *name;
+    MiradInput in;
+    QList<Mark> expected;
+};
+
+class MiradPlaces : public ::testing::TestWithParam<MiradCase> {};
+
+TEST_P(MiradPlaces, places_the_marks)
+{
+    EXPECT_EQ(miradMarks(GetParam().in), GetParam().expected);
+}
+
+MiradInput with(MiradInput in, std::function<void(MiradInput &)> change)
+{
+    change(in);
+    return in;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MiradPlaces,
+    ::testing::Values(
+        MiradCase{"code_10_red_motion_io_pir_no_continuous", mirad(10),
+                  {{kMiradRedMotion, slot(0)}, {kMiradRedIo, slot(1)}, {kMiradRedPir, slot(2)}}},
+        MiradCase{"code_1_continuous_at_slot_3", mirad(1), {{kMiradContinuous, slot(3)}}},
+        MiradCase{"code_6_red_person", mirad(6), {{kMiradRedPerson, slot(0)}}},
+        MiradCase{"motion_state_active", with(mirad(0), [](MiradInput &i) { i.motionState = 2; }),
+                  {{kMiradRedMotion, slot(0)}}},
+        MiradCase{"green_io_and_pir_flags_no_continuous_without_recording",
+                  with(mirad(0), [](MiradInput &i) { i.ioFlag = i.pirFlag = true; }),
+                  {{kMiradGreenIo, slot(1)}, {kMiradGreenPir, slot(2)}}},
+        MiradCase{"recording_state_gives_continuous", with(mirad(0), [](MiradInput &i) { i.recordState = 2; }),
+                  {{kMiradContinuous, slot(3)}}},
+        MiradCase{"red_mark_hides_continuous", with(mirad(1), [](MiradInput &i) { i.personState = 2; }),
+                  {{kMiradRedPerson, slot(0)}}},
+        MiradCase{"disk_alarm_two_or_more", with(mirad(0), [](MiradInput &i) { i.diskAlarm = 2; }),
+                  {{kMiradRedHdd, slot(4)}}},
+        MiradCase{"disk_alarm_one_is_no_alarm", with(mirad(0), [](MiradInput &i) { i.diskAlarm = 1; }), {}},
+        MiradCase{"first_channel_rule_disk_flag_not_one",
+                  with(mirad(0), [](MiradInput &i) { i.firstChannelDiskRule = true; i.firstDiskFlag = 0; i.diskAlarm = 0; }),
+                  {{kMiradRedHdd, slot(4)}}},
+        MiradCase{"first_channel_rule_disk_flag_one",
+                  with(mirad(0), [](MiradInput &i) { i.firstChannelDiskRule = true; i.firstDiskFlag = 1; i.diskAlarm = 5; }),
+                  {}},
+        MiradCase{"small_window_180_by_300", with(mirad(3), [](MiradInput &i) { i.width = 180; i.height = 300; }),
+                  {{kMiradRedMotion, edges(147, 263, 175, 295)}}},
+        MiradCase{"missing_pictures_are_not_drawn", mirad(10, 4), {{kMiradRedMotion, slot(0)}, {kMiradRedIo, slot(1)}}},
+        MiradCase{"no_pictures_no_marks", mirad(10, 0), {}}),
+    [](const ::testing::TestParamInfo<MiradCase> &i) { return std::string(i.param.name); });
+
+TEST(MiradCodes, sets_and_pictures)
+{
+    for (int c = 0; c <= 19; ++c) {
+        EXPECT_EQ(bNormal(c), c == 1) << c;
+        EXPECT_EQ(bRedSmart(c), c == 6 || c == 14 || c == 18) << c;
+    }
+    EXPECT_TRUE(bRedMotion(17) && bRedIo(17) && bRedPir(17));
+    EXPECT_FALSE(bRedMotion(4) || bRedIo(3) || bRedPir(6));
+    EXPECT_EQ(miradPicture(0, 0), -1);
+    EXPECT_EQ(miradPicture(4, 1), kMiradRedHdd);
+    EXPECT_EQ(miradPicture(3, 2), 0); // any other pair draws entry 0
 }
 
 // ---- on a live window --------------------------------------------------------------------
@@ -373,3 +451,59 @@ TEST_F(Marks, an_idle_window_paints_its_plain_background)
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.pixel(shot.width() / 2, shot.height() / 2), PreviewVideo::kIdleColour);
 }
+
+namespace miradlive {
+
+class MiradWindow : public Marks {
+protected:
+    void TearDown() override
+    {
+        KvAppSettings::instance()->isMirad = false;
+        Marks::TearDown();
+    }
+};
+
+TEST_F(MiradWindow, draws_the_edition_marks_only_once_frames_arrive)
+{
+    KvAppSettings::instance()->isMirad = true;
+    Model_ServiceLocator::createOverlayPictures();
+    std::vector<long long> drawn;
+    KvPreview page;
+    openPage(page, 1);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    ASSERT_EQ(v->pictureHandles().size(), Model_ServiceLocator::getMiradPicList().size());
+    DeviceIteminfo *dev = v->device();
+    // The device's status record of channel 0 (the wrap frees it).
+    if (dev->m_paramWrap->m_chnInfoList.isEmpty())
+        dev->m_paramWrap->m_chnInfoList.append(new ChnStatusInfo);
+    dev->m_paramWrap->m_chnInfoList[0]->motionFlag = kMiradAlarmActive;
+    v->updatePreviewPic(0, 1); // the status changed: the window republishes
+    FakeSdk::instance().script("kv_draw_picture", [&](FakeCall &c) {
+        drawn.push_back(c.numbers.at(0));
+        return 0;
+    });
+    const std::vector<void *> blocks = drawBlocks();
+    ASSERT_EQ(blocks.size(), 1u);
+    PreviewVideo::drawCallback(nullptr, blocks[0]);
+    EXPECT_TRUE(drawn.empty()) << "no marks before the first frame";
+    ASSERT_FALSE(starts().empty());
+    status(starts().back(), QStringLiteral("network frame arrieved"));
+    PreviewVideo::drawCallback(nullptr, blocks[0]);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0], v->pictureHandles().at(kMiradRedMotion));
+    EXPECT_EQ(v->getCurAlarmCount(), 0) << "the standard alarm set stays unused";
+}
+
+TEST_F(Marks, only_the_window_of_channel_0_keeps_the_disk_alarm)
+{
+    KvPreview page;
+    openPage(page, 3);
+    PreviewVideo *first = page.grid()->windows()[0]->video();
+    PreviewVideo *third = page.grid()->windows()[2]->video();
+    ASSERT_EQ(third->channel()->getNO(), 2u);
+    emit first->device()->m_paramWrap->hddAlaramSig(3, false);
+    EXPECT_EQ(first->diskAlarmValue(), 3);
+    EXPECT_EQ(third->diskAlarmValue(), 0);
+}
+
+} // namespace miradlive

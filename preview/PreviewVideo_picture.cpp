@@ -1,0 +1,142 @@
+// The live window's picture: the Mirad marks' inputs and the disk alarm,
+// the picture-parameter query and the fisheye dialog.
+#include "PreviewVideo.h"
+
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "Dialog_Base.h"
+#include "KvAppSettings.h"
+#include "KvDevParamWrap.h"
+#include "KvDialogRunner.h"
+#include "Model_ServiceLocator.h"
+#include "devBase.h"
+#include "kvChannelData.h"
+#include "kvVendorDispatch.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <memory>
+
+namespace {
+// Status record kinds of the channel's IO and PIR flags.
+constexpr int kRecFlagIo = 192;
+constexpr int kRecFlagPir = 187;
+
+PreviewVideo::FisheyeWindowHooks &fisheyeHooks()
+{
+    static PreviewVideo::FisheyeWindowHooks hooks;
+    return hooks;
+}
+} // namespace
+
+kvmarks::MiradInput PreviewVideo::miradInput() const
+{
+    kvmarks::MiradInput in;
+    KvDevParamWrap *wrap = m_device ? m_device->m_paramWrap : nullptr;
+    if (!m_channel || !wrap || m_nChNo < 0 || m_nChNo >= wrap->m_chnInfoList.size())
+        return in;
+    const ChnStatusInfo *rec = wrap->m_chnInfoList.at(m_nChNo);
+    in.code = m_channel->getRecordStatus();
+    in.motionState = rec->motionFlag;
+    // The person alarm of the status record (kind 194).
+    in.personState = rec->alarm194Flag;
+    in.recordState = rec->recState;
+    in.ioFlag = wrap->getRecFlag(m_nChNo, kRecFlagIo);
+    in.pirFlag = wrap->getRecFlag(m_nChNo, kRecFlagPir);
+    in.firstChannelDiskRule = wrap->m_DeviceNameType == QLatin1String(kMiradFirstChannelDiskModel);
+    in.firstDiskFlag = wrap->m_chnInfoList.isEmpty() ? 0 : wrap->m_chnInfoList.first()->hddAlarmFlag;
+    in.diskAlarm = m_nDiskAlarm;
+    return in;
+}
+
+void PreviewVideo::drawHddAlarmPic(int value, bool)
+{
+    // The device reports its disks once: the window of channel 0 keeps it.
+    if (m_nChNo != 0)
+        return;
+    m_nDiskAlarm = value;
+    publishDrawState();
+}
+
+bool PreviewVideo::queryRgbInfo()
+{
+    m_rgb = RgbInfo();
+    if (!m_conn || !m_conn->m_devHandle) {
+        qDebug() << "Query RGB Param failed!";
+        return false;
+    }
+    const QJsonObject request{{QStringLiteral("message"), kMsgPictureParams},
+                              {QStringLiteral("type"), m_nChNo},
+                              {QStringLiteral("data"), QString()}};
+    const QByteArray json = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    std::unique_ptr<char[]> answer(new char[kParamAnswerBytes]());
+    const int r = qt_query_param(VendorType(m_conn->m_vendorType), m_conn->m_devHandle, json.constData(), answer.get(),
+                                 kParamAnswerBytes);
+    // The answer is read up to its end or the buffer's, whichever comes first.
+    const QByteArray text(answer.get(), int(qstrnlen(answer.get(), kParamAnswerBytes)));
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    if (r < 0 || !doc.isObject()) {
+        qDebug() << "Query RGB Param failed!";
+        return false;
+    }
+    const QJsonObject o = doc.object();
+    auto byte = [&o](const char *key) { return uchar(o.value(QLatin1String(key)).toInt()); };
+    m_rgb.chroma = byte("Chroma");
+    m_rgb.ruvoziness = byte("Ruvoziness");
+    m_rgb.contrast = byte("contrast");
+    m_rgb.saturation = byte("saturation");
+    m_rgb.sharpness = byte("Sharpness");
+    m_rgb.gamma = byte("Gamma");
+    m_rgb.packed = uchar((byte("ColorMode") & 3) | ((byte("DisplayRule") & 15) << 2) | ((byte("ShowDefault") & 1) << 6));
+    return true;
+}
+
+void PreviewVideo::getRgbInfo(uchar &chroma, uchar &ruvoziness, uchar &contrast, uchar &saturation, uchar &sharpness,
+                              uchar &colourMode)
+{
+    queryRgbInfo();
+    chroma = m_rgb.chroma;
+    ruvoziness = m_rgb.ruvoziness;
+    contrast = m_rgb.contrast;
+    saturation = m_rgb.saturation;
+    sharpness = m_rgb.sharpness;
+    colourMode = m_rgb.packed & 3;
+}
+
+void PreviewVideo::setFisheyeWindowHooks(FisheyeWindowHooks hooks) { fisheyeHooks() = std::move(hooks); }
+
+void PreviewVideo::openFisheye()
+{
+    if (!m_channel)
+        return;
+    if (DeviceIteminfo::getVendor(Model_ServiceLocator::getChFactoryType(m_channel)) != 0) {
+        localMessage(LoadStringFromID(kMsgFisheyeOtherMaker), false, 0);
+        return;
+    }
+    const FisheyeWindowHooks &hooks = fisheyeHooks();
+    if (!hooks.create)
+        return;
+    const bool soundWasOn = m_bSound;
+    kvChannelData *channel = m_channel;
+    channel->setStreamType(0);
+    QWidget *content = hooks.create(channel, m_nFisheyeBtnStatus);
+    if (!content)
+        return;
+    // Paused, not released: the channel stays bound to this window.
+    stopVideo(true, false);
+    {
+        Dialog_Base dialog(content, LoadStringFromID(kTitleFisheye), this, true, 0);
+        dialog.setMaxOrMinEnable(true);
+        dialog.move(0, 0);
+        dialog.activateWindow();
+        dialog.raise();
+        kvwidgets::runDialog(&dialog);
+        if (hooks.finish)
+            m_nFisheyeBtnStatus = hooks.finish(content);
+    }
+    startPreview();
+    if (soundWasOn)
+        openSound();
+}

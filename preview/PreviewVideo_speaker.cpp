@@ -1,0 +1,176 @@
+// The live window's IP-speaker intercom and voice broadcast.
+#include "PreviewVideo.h"
+
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "KvIpSpeakerStandIns.h"
+#include "Model_ServiceLocator.h"
+#include "kvChannelData.h"
+#include "previewTalkWidget.h"
+
+namespace {
+constexpr int kSpeakerProgress = 101;
+constexpr int kSpeakerGone = 104;
+
+bool speakerEnds(int status)
+{
+    switch (status) {
+    case 2: case 3: case 4: case 100: case 102: case 103: case kSpeakerGone:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+void PreviewVideo::connectSpeakerStatus(bool on)
+{
+    IPSpeakerManager *manager = IPSpeakerManager::getIPSpeakerManager();
+    if (on)
+        connect(manager, &IPSpeakerManager::ipSpeakerStatusSig, this, &PreviewVideo::ipSpeakerTalkStatusSlot,
+                Qt::UniqueConnection);
+    else
+        disconnect(manager, &IPSpeakerManager::ipSpeakerStatusSig, this, &PreviewVideo::ipSpeakerTalkStatusSlot);
+}
+
+void PreviewVideo::dropSpokenText()
+{
+    if (m_broadcastText.isEmpty())
+        return;
+    // Configured alarm texts keep their audio files: other broadcasts use them.
+    if (!kvSpeakerAlarmConfig::existedAudioText(m_broadcastText))
+        textToAudioFileManager::getTextToAudioFile()->removeText(m_broadcastText);
+    m_broadcastText.clear();
+}
+
+void PreviewVideo::closeSpeakerTalk()
+{
+    connectSpeakerStatus(false);
+    if (DeviceIteminfo *speaker = kvSpeakerRelation::getIpcRelationSpeaker(m_channel))
+        IPSpeakerManager::getIPSpeakerManager()->stopIntercom(speaker);
+    dropSpokenText();
+}
+
+void PreviewVideo::speakerTalkEnded(bool panelHide)
+{
+    talkCounterDown();
+    talkStateChanged(panelHide, true);
+}
+
+void PreviewVideo::speakerTalkStarted()
+{
+    ++m_nOpenTalk;
+    previewTalkWidget::GetInstance()->ShowWidget(m_grid);
+    previewTalkWidget::GetInstance()->setChannel(m_channel);
+}
+
+void PreviewVideo::speakerStartRefused(const QString &error)
+{
+    connectSpeakerStatus(false);
+    if (!error.isEmpty())
+        localMessage(error, false, 0);
+    if (Model_ServiceLocator::kv_nLoginType == 1)
+        emit ChNStalkStatusChanged();
+}
+
+void PreviewVideo::openIpSpeakerTalk()
+{
+    if (!m_channel)
+        return;
+    IPSpeakerManager *manager = IPSpeakerManager::getIPSpeakerManager();
+    DeviceIteminfo *speaker = kvSpeakerRelation::getIpcRelationSpeaker(m_channel);
+    if (m_bIntercom) {
+        connectSpeakerStatus(false);
+        if (speaker)
+            manager->stopIntercom(speaker);
+        m_bIntercom = false;
+        speakerTalkEnded(true);
+        return;
+    }
+    if (!speaker)
+        return;
+    connectSpeakerStatus(true);
+    QString error;
+    if (manager->startIntercom(speaker, qint64(m_channel->getID()), error, this)) {
+        m_bIntercom = true;
+        speakerTalkStarted();
+        talkStateChanged(false, true);
+        return;
+    }
+    speakerStartRefused(error);
+}
+
+void PreviewVideo::openOrCloseVoiceBroadcast(const BroadcastInfo &info)
+{
+    if (!m_channel)
+        return;
+    IPSpeakerManager *manager = IPSpeakerManager::getIPSpeakerManager();
+    DeviceIteminfo *speaker = kvSpeakerRelation::getIpcRelationSpeaker(m_channel);
+    if (m_bBroadcast) {
+        connectSpeakerStatus(false);
+        if (speaker)
+            manager->stopPlayAudioFile(speaker);
+        dropSpokenText();
+        m_bBroadcast = false;
+        speakerTalkEnded(true);
+        return;
+    }
+    if (!speaker)
+        return;
+    connectSpeakerStatus(true);
+    const QString path = info.file ? info.text : textToAudioFileManager::getTextToAudioFile()->textToAudioFile(info.text);
+    if (path.isEmpty()) {
+        connectSpeakerStatus(false);
+        localMessage(LoadStringFromID(kMsgNoAudioFile), false, 0);
+        return;
+    }
+    QString error;
+    if (manager->startPlayAudioFile(speaker, qint64(m_channel->getID()), error, path, info.total - info.played, this)) {
+        if (!info.file)
+            m_broadcastText = info.text;
+        m_bBroadcast = true;
+        speakerTalkStarted();
+        previewTalkWidget::GetInstance()->setReportProgress(info.played, info.total);
+        talkStateChanged(false, true);
+        return;
+    }
+    if (!info.file && !kvSpeakerAlarmConfig::existedAudioText(info.text))
+        textToAudioFileManager::getTextToAudioFile()->removeText(info.text);
+    speakerStartRefused(error);
+}
+
+void PreviewVideo::ipSpeakerTalkStatusSlot(QObject *receiver, DeviceIteminfo *ipSpeaker, int status, QString text,
+                                           int palyedNum, int)
+{
+    if (receiver != this)
+        return;
+    previewTalkWidget *panel = previewTalkWidget::GetInstance();
+    const BroadcastInfo &stored = KvVideoscreenVoiceEditWidget::s_BroadcastInfo;
+    if (status == kSpeakerProgress) {
+        panel->setReportProgress(palyedNum + stored.played, stored.total);
+        return;
+    }
+    // Only a window with an intercom or broadcast of its own has one to end.
+    if (!speakerEnds(status) || (!m_bIntercom && !m_bBroadcast))
+        return;
+    connectSpeakerStatus(false);
+    IPSpeakerManager::getIPSpeakerManager()->stopIntercom(ipSpeaker);
+    dropSpokenText();
+    if (status == kSpeakerGone && m_bBroadcast) {
+        // Played again from where it stopped once the speaker is back.
+        offLineTask task;
+        task.channel = m_channel;
+        task.speaker = ipSpeaker;
+        task.window = this;
+        task.info = stored;
+        task.info.played = panel->getReportProgress();
+        ipspeakerOfflineTaskManager::getOfflineManager()->insertOfflineTask(task);
+    }
+    m_bIntercom = false;
+    m_bBroadcast = false;
+    talkCounterDown();
+    panel->HideWidget();
+    if (!text.isEmpty())
+        localMessage(text, false, 0);
+    talkStateChanged(false, true);
+}

@@ -1,0 +1,528 @@
+// What a live window does with the IP speaker related to its camera
+// (intercom, voice broadcast, the speaker's statuses, the queue of
+// interrupted broadcasts), with its picture parameters and with the fisheye
+// dialog. The speaker subsystem is a recording fake behind its stand-ins.
+#include "PreviewFixture.h"
+
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "KvIpSpeakerStandIns.h"
+#include "KvPreview.h"
+#include "PreviewVideo.h"
+#include "PreviewVideoFrame.h"
+#include "previewTalkWidget.h"
+#include "VideoControlBarManager.h"
+
+#include <QCursor>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <cstring>
+
+using namespace pvtest;
+
+namespace {
+
+// The speaker library and configuration as a recording fake.
+struct FakeSpeakers {
+    DeviceIteminfo *speaker = nullptr;
+    kvChannelData *camera = nullptr;
+    bool refuse = false;
+    QString error;
+    QString audioPath = QStringLiteral("/tmp/spoken.wav");
+    QStringList alarmTexts;
+    QStringList calls;
+    int plays = -1;
+    QString playedPath;
+    qint64 channelId = -1;
+    QObject *receiver = nullptr;
+
+    void install()
+    {
+        KvIpSpeakerBackend b;
+        b.relatedSpeaker = [this](kvChannelData *ch) { return ch == camera ? speaker : nullptr; };
+        b.startIntercom = [this](DeviceIteminfo *, qint64 ch, QString &err, QObject *r) {
+            calls << QStringLiteral("startIntercom");
+            channelId = ch;
+            receiver = r;
+            err = error;
+            return !refuse;
+        };
+        b.stopIntercom = [this](DeviceIteminfo *) { calls << QStringLiteral("stopIntercom"); };
+        b.startPlayAudioFile = [this](DeviceIteminfo *, qint64 ch, QString &err, const QString &path, int n, QObject *r) {
+            calls << QStringLiteral("startPlay");
+            channelId = ch;
+            playedPath = path;
+            plays = n;
+            receiver = r;
+            err = error;
+            return !refuse;
+        };
+        b.stopPlayAudioFile = [this](DeviceIteminfo *) { calls << QStringLiteral("stopPlay"); };
+        b.textToAudioFile = [this](const QString &t) {
+            calls << QStringLiteral("speak:") + t;
+            return audioPath;
+        };
+        b.removeText = [this](const QString &t) { calls << QStringLiteral("remove:") + t; };
+        b.existedAudioText = [this](const QString &t) { return alarmTexts.contains(t); };
+        IPSpeakerManager::setBackend(b);
+    }
+};
+
+class Speaker : public Preview {
+protected:
+    void SetUp() override
+    {
+        Preview::SetUp();
+        PreviewVideo::m_nOpenTalk = 0;
+        DeviceIteminfo *dev = addDevice(1, 4, 2);
+        fake.camera = addChannel(dev, 0);
+        fake.speaker = addDevice(9, 4, 1);
+        fake.install();
+        frame = std::make_unique<PreviewVideoFrame>(nullptr, false);
+        frame->resize(320, 240);
+        frame->setChannel(fake.camera, true, true);
+        settleWorker();
+        ASSERT_TRUE(frame->video()->isPlaying());
+        KvVideoscreenVoiceEditWidget::s_BroadcastInfo = BroadcastInfo();
+        ipspeakerOfflineTaskManager::getOfflineManager()->clear();
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        IPSpeakerManager::setBackend(KvIpSpeakerBackend());
+        ipspeakerOfflineTaskManager::getOfflineManager()->clear();
+        PreviewVideo::m_nOpenTalk = 0;
+        Preview::TearDown();
+    }
+    PreviewVideo *video() { return frame->video(); }
+    void report(int status, const QString &text = QString(), int played = 0, int total = 0, QObject *receiver = nullptr)
+    {
+        emit IPSpeakerManager::getIPSpeakerManager()->ipSpeakerStatusSig(receiver ? receiver : video(), fake.speaker,
+                                                                         status, text, played, total);
+    }
+    static BroadcastInfo spoken(const char *text, int total = 3, int played = 0)
+    {
+        BroadcastInfo b;
+        b.text = QString::fromLatin1(text);
+        b.total = total;
+        b.played = played;
+        return b;
+    }
+
+    FakeSpeakers fake;
+    std::unique_ptr<PreviewVideoFrame> frame;
+};
+
+TEST_F(Speaker, intercom_opens_with_the_camera_channel_and_closes_on_the_second_call)
+{
+    video()->openIpSpeakerTalk();
+    EXPECT_TRUE(video()->isIpSpeakerTalkOpen());
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 1);
+    EXPECT_EQ(fake.channelId, qint64(fake.camera->getID()));
+    EXPECT_EQ(fake.receiver, video());
+    EXPECT_EQ(previewTalkWidget::GetInstance()->channel(), fake.camera);
+    video()->openIpSpeakerTalk();
+    EXPECT_FALSE(video()->isIpSpeakerTalkOpen());
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+    EXPECT_EQ(fake.calls, (QStringList{"startIntercom", "stopIntercom"}));
+}
+
+TEST_F(Speaker, no_related_speaker_starts_nothing)
+{
+    fake.camera = nullptr;
+    video()->openIpSpeakerTalk();
+    video()->openOrCloseVoiceBroadcast(spoken("hello"));
+    EXPECT_FALSE(video()->isIpSpeakerTalkOpen());
+    EXPECT_FALSE(video()->isBroadcastOpen());
+    EXPECT_TRUE(fake.calls.isEmpty());
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+}
+
+TEST_F(Speaker, refused_intercom_shows_the_managers_error_and_counts_nothing)
+{
+    fake.refuse = true;
+    fake.error = QStringLiteral("speaker busy");
+    clearMessage();
+    video()->openIpSpeakerTalk();
+    EXPECT_FALSE(video()->isIpSpeakerTalkOpen());
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+    EXPECT_EQ(lastMessage(), QStringLiteral("speaker busy"));
+    // A refused start leaves no status connection behind.
+    report(2, QStringLiteral("ended"));
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+}
+
+TEST_F(Speaker, text_broadcast_speaks_the_text_plays_what_is_left_and_drops_the_file_at_the_end)
+{
+    video()->openOrCloseVoiceBroadcast(spoken("leave the area", 5, 2));
+    ASSERT_TRUE(video()->isBroadcastOpen());
+    EXPECT_EQ(fake.playedPath, fake.audioPath);
+    EXPECT_EQ(fake.plays, 3);
+    EXPECT_EQ(video()->broadcastText(), QStringLiteral("leave the area"));
+    EXPECT_EQ(previewTalkWidget::GetInstance()->getReportProgress(), 2);
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 1);
+    video()->openOrCloseVoiceBroadcast(BroadcastInfo());
+    EXPECT_FALSE(video()->isBroadcastOpen());
+    EXPECT_TRUE(video()->broadcastText().isEmpty());
+    EXPECT_EQ(fake.calls, (QStringList{"speak:leave the area", "startPlay", "stopPlay", "remove:leave the area"}));
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+}
+
+TEST_F(Speaker, configured_alarm_texts_and_file_broadcasts_keep_their_audio_files)
+{
+    fake.alarmTexts << QStringLiteral("alarm text");
+    video()->openOrCloseVoiceBroadcast(spoken("alarm text"));
+    video()->openOrCloseVoiceBroadcast(BroadcastInfo());
+    BroadcastInfo file;
+    file.file = true;
+    file.text = QStringLiteral("/data/chime.wav");
+    file.total = 1;
+    video()->openOrCloseVoiceBroadcast(file);
+    EXPECT_EQ(fake.playedPath, QStringLiteral("/data/chime.wav"));
+    video()->openOrCloseVoiceBroadcast(BroadcastInfo());
+    EXPECT_EQ(fake.calls.filter(QStringLiteral("remove:")), QStringList());
+    EXPECT_EQ(fake.calls.filter(QStringLiteral("speak:")), QStringList{"speak:alarm text"});
+}
+
+TEST_F(Speaker, a_text_that_gives_no_audio_file_says_so_and_starts_nothing)
+{
+    fake.audioPath.clear();
+    clearMessage();
+    video()->openOrCloseVoiceBroadcast(spoken("hello"));
+    EXPECT_FALSE(video()->isBroadcastOpen());
+    EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideo::kMsgNoAudioFile));
+    EXPECT_FALSE(fake.calls.contains(QStringLiteral("startPlay")));
+}
+
+TEST_F(Speaker, refused_text_broadcast_drops_its_audio_file)
+{
+    fake.refuse = true;
+    video()->openOrCloseVoiceBroadcast(spoken("hello"));
+    EXPECT_FALSE(video()->isBroadcastOpen());
+    EXPECT_TRUE(fake.calls.contains(QStringLiteral("remove:hello")));
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+}
+
+struct StatusCase {
+    const char *name;
+    int status;
+    bool ends;
+};
+
+class SpeakerStatus : public Speaker, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(SpeakerStatus, end_statuses_close_the_intercom_once_others_leave_it)
+{
+    const StatusCase c = GetParam();
+    video()->openIpSpeakerTalk();
+    clearMessage();
+    report(c.status, QStringLiteral("speaker says"));
+    EXPECT_EQ(video()->isIpSpeakerTalkOpen(), !c.ends);
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, c.ends ? 0 : 1);
+    EXPECT_EQ(lastMessage(), c.ends ? QStringLiteral("speaker says") : QString());
+    // A second end status finds nothing open: the count stays at zero.
+    report(c.status);
+    EXPECT_GE(PreviewVideo::m_nOpenTalk, 0);
+    EXPECT_TRUE(ipspeakerOfflineTaskManager::getOfflineManager()->tasks().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SpeakerStatus,
+                         ::testing::Values(StatusCase{"s2", 2, true}, StatusCase{"s3", 3, true},
+                                           StatusCase{"s4", 4, true}, StatusCase{"s100", 100, true},
+                                           StatusCase{"s102", 102, true}, StatusCase{"s103", 103, true},
+                                           StatusCase{"s104_intercom_is_not_queued", 104, true},
+                                           StatusCase{"s1_other", 1, false}, StatusCase{"s105_other", 105, false}),
+                         [](const ::testing::TestParamInfo<StatusCase> &i) { return std::string(i.param.name); });
+
+TEST_F(Speaker, progress_adds_the_plays_done_before_to_the_stored_broadcast)
+{
+    KvVideoscreenVoiceEditWidget::s_BroadcastInfo = spoken("x", 10, 2);
+    video()->openOrCloseVoiceBroadcast(spoken("x", 10, 2));
+    report(101, QString(), 3, 8);
+    EXPECT_EQ(previewTalkWidget::GetInstance()->getReportProgress(), 5);
+    EXPECT_TRUE(video()->isBroadcastOpen());
+}
+
+TEST_F(Speaker, statuses_for_another_window_are_ignored)
+{
+    video()->openIpSpeakerTalk();
+    QObject other;
+    report(2, QString(), 0, 0, &other);
+    EXPECT_TRUE(video()->isIpSpeakerTalkOpen());
+}
+
+TEST_F(Speaker, a_speaker_gone_during_a_broadcast_queues_it_and_replays_it_once_back)
+{
+    KvVideoscreenVoiceEditWidget::s_BroadcastInfo = spoken("go", 10, 0);
+    video()->openOrCloseVoiceBroadcast(spoken("go", 10, 0));
+    report(101, QString(), 4, 10);
+    report(104);
+    EXPECT_FALSE(video()->isBroadcastOpen());
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+    const QList<offLineTask> tasks = ipspeakerOfflineTaskManager::getOfflineManager()->tasks();
+    ASSERT_EQ(tasks.size(), 1);
+    EXPECT_EQ(tasks[0].info.played, 4);
+    EXPECT_EQ(tasks[0].info.total, 10);
+    EXPECT_EQ(tasks[0].window, video());
+    // Away: nothing replays; back: the rest of the broadcast plays.
+    fake.speaker->m_logined = false;
+    ipspeakerOfflineTaskManager::getOfflineManager()->implementOfflineTask();
+    EXPECT_FALSE(video()->isBroadcastOpen());
+    fake.speaker->m_logined = true;
+    ipspeakerOfflineTaskManager::getOfflineManager()->implementOfflineTask();
+    EXPECT_TRUE(video()->isBroadcastOpen());
+    EXPECT_EQ(fake.plays, 6);
+    EXPECT_TRUE(ipspeakerOfflineTaskManager::getOfflineManager()->tasks().isEmpty());
+}
+
+TEST_F(Speaker, closing_every_talk_with_only_a_broadcast_stops_the_speaker_and_counts_down_once)
+{
+    video()->openOrCloseVoiceBroadcast(spoken("x"));
+    fake.calls.clear();
+    video()->closeCHTalk(true);
+    EXPECT_FALSE(video()->isBroadcastOpen());
+    EXPECT_EQ(fake.calls, (QStringList{"stopIntercom", "remove:x"}));
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+    // The status connection went with the talk.
+    video()->openIpSpeakerTalk();
+    video()->closeCHTalk(true);
+    report(2);
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+}
+
+TEST_F(Speaker, stopping_the_window_ends_its_intercom)
+{
+    video()->openIpSpeakerTalk();
+    frame->stopPreview(true, false);
+    settleWorker();
+    EXPECT_FALSE(video()->isIpSpeakerTalkOpen());
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+    EXPECT_TRUE(fake.calls.contains(QStringLiteral("stopIntercom")));
+}
+
+// ---- picture parameters ------------------------------------------------------------------
+
+class PictureParams : public Speaker {
+protected:
+    void answer(int result, const char *text)
+    {
+        FakeSdk::instance().script("kv_query_param", [this, result, text](FakeCall &c) {
+            request = QJsonDocument::fromJson(QByteArray::fromStdString(c.texts.at(0))).object();
+            auto *buf = static_cast<char *>(const_cast<void *>(c.pointers.at(1)));
+            bufferBytes = c.numbers.at(0);
+            std::strcpy(buf, text);
+            return std::intptr_t(result);
+        });
+    }
+    QJsonObject request;
+    long long bufferBytes = 0;
+};
+
+TEST_F(PictureParams, query_reads_the_six_values_and_packs_mode_rule_and_default)
+{
+    fake.camera->getDevice()->m_conn->m_devHandle = reinterpret_cast<void *>(0x77);
+    answer(0, "{\"Chroma\":10,\"Ruvoziness\":20,\"contrast\":30,\"saturation\":40,\"Sharpness\":50,"
+              "\"ColorMode\":7,\"DisplayRule\":21,\"ShowDefault\":3,\"Gamma\":60}");
+    uchar c = 0, r = 0, k = 0, s = 0, h = 0, m = 0;
+    video()->getRgbInfo(c, r, k, s, h, m);
+    EXPECT_EQ(request, (QJsonObject{{"message", 508}, {"type", 0}, {"data", ""}}));
+    EXPECT_EQ(bufferBytes, PreviewVideo::kParamAnswerBytes);
+    EXPECT_EQ((std::vector<int>{c, r, k, s, h, m}), (std::vector<int>{10, 20, 30, 40, 50, 3}));
+    const PreviewVideo::RgbInfo info = video()->rgbInfo();
+    EXPECT_EQ(info.gamma, 60);
+    EXPECT_EQ(info.packed, uchar(3 | (5 << 2) | (1 << 6)));
+}
+
+TEST_F(PictureParams, failed_or_unreadable_answers_leave_every_value_zero)
+{
+    fake.camera->getDevice()->m_conn->m_devHandle = reinterpret_cast<void *>(0x77);
+    answer(0, "{\"Chroma\":10}");
+    ASSERT_TRUE(video()->queryRgbInfo());
+    answer(-1, "{\"Chroma\":10}");
+    EXPECT_FALSE(video()->queryRgbInfo());
+    EXPECT_EQ(video()->rgbInfo().chroma, 0);
+    answer(0, "not json");
+    EXPECT_FALSE(video()->queryRgbInfo());
+    fake.camera->getDevice()->m_conn->m_devHandle = nullptr;
+    EXPECT_FALSE(video()->queryRgbInfo());
+}
+
+// ---- fisheye dialog ------------------------------------------------------------------------
+
+class Fisheye : public Speaker {
+protected:
+    void TearDown() override
+    {
+        PreviewVideo::setFisheyeWindowHooks({});
+        kvwidgets::setDialogRunner(nullptr);
+        Speaker::TearDown();
+    }
+};
+
+TEST_F(Fisheye, the_window_pauses_for_the_dialog_and_plays_again_with_its_sound)
+{
+    kvChannelData *asked = nullptr;
+    int buttonsIn = -1;
+    PreviewVideo::setFisheyeWindowHooks({[&](kvChannelData *ch, int buttons) {
+                                             asked = ch;
+                                             buttonsIn = buttons;
+                                             return new QWidget;
+                                         },
+                                         [](QWidget *) { return 5; }});
+    bool playingDuringDialog = true;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) {
+        playingDuringDialog = video()->isPlaying();
+        return 0;
+    });
+    fake.camera->setStreamType(1);
+    video()->openSound();
+    ASSERT_TRUE(video()->isSoundOn());
+    const size_t startsBefore = starts().size();
+    video()->openFisheye();
+    settleWorker();
+    EXPECT_EQ(asked, fake.camera);
+    EXPECT_EQ(buttonsIn, 0);
+    EXPECT_FALSE(playingDuringDialog);
+    EXPECT_EQ(video()->fisheyeButtonStatus(), 5);
+    EXPECT_TRUE(video()->isPlaying());
+    EXPECT_TRUE(video()->isSoundOn());
+    ASSERT_EQ(starts().size(), startsBefore + 1);
+    EXPECT_EQ(starts().back().request.value("stream type").toString(), QStringLiteral("main stream"));
+}
+
+TEST_F(Fisheye, another_makers_camera_is_refused_with_a_message)
+{
+    bool made = false;
+    PreviewVideo::setFisheyeWindowHooks({[&](kvChannelData *, int) {
+                                             made = true;
+                                             return new QWidget;
+                                         },
+                                         nullptr});
+    fake.camera->getDevice()->m_factoryType = 4;
+    clearMessage();
+    video()->openFisheye();
+    EXPECT_FALSE(made);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideo::kMsgFisheyeOtherMaker));
+    EXPECT_TRUE(video()->isPlaying());
+}
+
+} // namespace
+
+// ---- the control bar's IP-speaker button -------------------------------------------------
+
+namespace barspeaker {
+
+BroadcastInfo spokenInfo()
+{
+    BroadcastInfo b;
+    b.text = QStringLiteral("earlier");
+    b.total = 2;
+    return b;
+}
+
+class BarSpeaker : public Preview {
+protected:
+    void SetUp() override
+    {
+        Preview::SetUp();
+        PreviewVideo::m_nOpenTalk = 0;
+        KvVideoscreenVoiceEditWidget::s_BroadcastInfo = BroadcastInfo();
+        DeviceIteminfo *dev = addDevice(1, 4, 2);
+        fake.camera = addChannel(dev, 0);
+        fake.speaker = addDevice(9, 4, 1);
+        fake.install();
+        page = std::make_unique<KvPreview>();
+        page->resize(1000, 700);
+        page->show();
+        page->grid()->setSelectedVideo(page->grid()->windows()[0]);
+        page->grid()->openChannel(fake.camera);
+        settleWorker();
+        frame = page->grid()->windows()[0];
+        ASSERT_TRUE(frame->video()->isPlaying());
+        QCursor::setPos(frame->mapToGlobal(frame->rect().center()));
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(frame, &enter);
+        bar = page->grid()->controlBar();
+        menu = bar->findChild<KvVideoScreenIntercomMenu *>();
+        ASSERT_NE(menu, nullptr);
+    }
+    void TearDown() override
+    {
+        kvwidgets::setDialogRunner(nullptr);
+        page.reset();
+        IPSpeakerManager::setBackend(KvIpSpeakerBackend());
+        ipspeakerOfflineTaskManager::getOfflineManager()->clear();
+        PreviewVideo::m_nOpenTalk = 0;
+        Preview::TearDown();
+    }
+    FakeSpeakers fake;
+    std::unique_ptr<KvPreview> page;
+    PreviewVideoFrame *frame = nullptr;
+    VideoControlBarManager *bar = nullptr;
+    KvVideoScreenIntercomMenu *menu = nullptr;
+};
+
+TEST_F(BarSpeaker, the_menu_starts_the_intercom_and_the_button_ends_it_without_the_menu)
+{
+    bar->OnSpeakerTalkBtnClick();
+    ASSERT_TRUE(menu->isVisible());
+    menu->grab().save(kvtest::pictureDir() + QStringLiteral("/preview_intercom_menu.png"));
+    menu->intercomButton()->click();
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_TRUE(frame->video()->isIpSpeakerTalkOpen());
+    bar->OnSpeakerTalkBtnClick();
+    EXPECT_FALSE(frame->video()->isIpSpeakerTalkOpen());
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+}
+
+TEST_F(BarSpeaker, broadcast_is_edited_in_a_dialog_and_kept_as_the_last_one)
+{
+    KvVideoscreenVoiceEditWidget::s_BroadcastInfo = spokenInfo();
+    QString preset;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        auto *edit = qobject_cast<KvVideoscreenVoiceEditWidget *>(d->contentWidget());
+        if (!edit)
+            return int(ResultCancelled);
+        preset = edit->textEdit()->text();
+        edit->textEdit()->setText(QStringLiteral("please leave"));
+        edit->playsEdit()->setValue(4);
+        d->grab().save(kvtest::pictureDir() + QStringLiteral("/preview_broadcast_dialog.png"));
+        return int(ResultConfirmed);
+    });
+    bar->OnSpeakerTalkBtnClick();
+    menu->broadcastButton()->click();
+    EXPECT_EQ(preset, QStringLiteral("earlier"));
+    ASSERT_TRUE(frame->video()->isBroadcastOpen());
+    EXPECT_EQ(fake.plays, 4);
+    EXPECT_EQ(frame->video()->broadcastText(), QStringLiteral("please leave"));
+    EXPECT_EQ(KvVideoscreenVoiceEditWidget::s_BroadcastInfo.text, QStringLiteral("please leave"));
+    bar->OnSpeakerTalkBtnClick();
+    EXPECT_FALSE(frame->video()->isBroadcastOpen());
+    // A cancelled dialog starts nothing.
+    kvwidgets::setDialogRunner([](Dialog_Base *) { return int(ResultCancelled); });
+    bar->OnSpeakerTalkBtnClick();
+    menu->broadcastButton()->click();
+    EXPECT_FALSE(frame->video()->isBroadcastOpen());
+}
+
+TEST_F(BarSpeaker, a_queued_broadcast_waits_for_the_device_talk_to_end)
+{
+    offLineTask task;
+    task.channel = fake.camera;
+    task.speaker = fake.speaker;
+    task.window = frame->video();
+    task.info = spokenInfo();
+    ipspeakerOfflineTaskManager::getOfflineManager()->insertOfflineTask(task);
+    page->openDevTalkForDev(devices[0].get());
+    ASSERT_TRUE(KvPreview::s_bOpenDevTalk);
+    ipspeakerOfflineTaskManager::getOfflineManager()->implementOfflineTask();
+    EXPECT_FALSE(frame->video()->isBroadcastOpen()) << "not while a device talk runs";
+    page->closeCHTalk();
+    EXPECT_TRUE(frame->video()->isBroadcastOpen());
+    EXPECT_TRUE(ipspeakerOfflineTaskManager::getOfflineManager()->tasks().isEmpty());
+}
+
+} // namespace barspeaker
