@@ -23,6 +23,7 @@
 #include "KvPreviewStandIns.h"
 #include "KvVideoScreen.h"
 #include "KvVideoScreenLayout.h"
+#include "KvVideoScreenLayoutMenu.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "PreviewDevList.h"
