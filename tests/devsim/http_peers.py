@@ -12,6 +12,12 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            /Set keep one light state per channel; /API/Maintenance/
            MobileDevInfo/Set switches the USB port; --answer success (the
            default), failed or silent (no answer) for these.
+           --script FILE: a JSON object from path to the reply object that
+           the device sends for it (device information pages
+           /API/SystemInfo/*/Get, and /API/PreviewChannel/ManualAlarm/Get,
+           whose "data" is the initial state of the alarm outputs that
+           /API/PreviewChannel/ManualAlarm/Set then changes); --answer
+           applies to the manual alarm too.
            Two switches act while it serves (HTTPS: --cert and --key, or
            --self-signed for a certificate made at start): SIGUSR1
            makes a new self-signed certificate that new connections get;
@@ -44,6 +50,9 @@ ARGS = None
 LOG_LOCK = threading.Lock()
 LIGHTS = {}
 LIGHTS_LOCK = threading.Lock()
+SCRIPT = {}
+MANUAL = {}
+JSON_TYPE = {"Content-Type": "application/json"}
 SESSION_COOKIE = "session=5f2c1e9d"
 CSRF_TOKEN = "tok-81af"
 SESSION_GENERATION = [0]
@@ -187,6 +196,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(200, json.dumps({"ok": True}))
         if not self.authed():
             return self.reply(401, "")
+        route = p.split("?", 1)[0]  # the client appends a time stamp as query
+        if route.startswith("/API/PreviewChannel/ManualAlarm/"):
+            return self.manual_alarm(route, body)
+        if route in SCRIPT:
+            return self.reply(200, json.dumps(SCRIPT[route]), JSON_TYPE)
         if p == "/API/Web/Get_Private_Key":
             return self.reply(200, json.dumps({"id_keys": [{"id": "k-id-1", "key": "k-secret-1"}]}))
         if p == "/API/Login/DeviceInfo/Get":
@@ -246,6 +260,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
                         state[key] = data[key]
             reply = dict(state)
         return self.reply(200, json.dumps({"result": "success", "data": reply}))
+
+    def manual_alarm(self, p, body):
+        answer = opt("answer", "success")
+        if answer == "silent":
+            threading.Event().wait(30)
+            self.close_connection = True
+            return None
+        if answer == "failed":
+            return self.reply(200, json.dumps({"result": "failed"}), JSON_TYPE)
+        with LIGHTS_LOCK:
+            if p.endswith("/Set"):
+                try:
+                    data = json.loads(body or "{}").get("data", {})
+                except ValueError:
+                    return self.reply(400, json.dumps({"result": "failed"}), JSON_TYPE)
+                MANUAL.update({k: bool(v) for k, v in data.items()})
+                return self.reply(200, json.dumps({"result": "success"}), JSON_TYPE)
+            return self.reply(200, json.dumps({"result": "success", "data": dict(MANUAL)}), JSON_TYPE)
 
     # --- P2P relay helper -------------------------------------------------
     def role_helper(self, method, body):
@@ -338,9 +370,14 @@ def main():
     ap.add_argument("--answer", default="success", choices=["success", "failed", "silent"],
                     help="answer of the light and USB settings")
     ap.add_argument("--self-signed", action="store_true", help="HTTPS with a certificate made at start")
+    ap.add_argument("--script", default="", help="JSON file: path to the reply the device sends for it")
     ap.add_argument("--password-after-end", default="",
                     help="the password that holds once SIGUSR2 ended the sessions")
     ARGS = ap.parse_args()
+    if ARGS.script:
+        with open(ARGS.script) as f:
+            SCRIPT.update(json.load(f))
+        MANUAL.update(SCRIPT.get("/API/PreviewChannel/ManualAlarm/Get", {}).get("data", {}))
     srv = Server(("127.0.0.1", 0), Handler)
     if ARGS.cert:
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
