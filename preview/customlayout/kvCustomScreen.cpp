@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <functional>
 
 namespace {
 const QColor kBackground(0, 0, 0, 255);
@@ -52,6 +53,27 @@ CellLines linesOf(const CellGeometry &g, int i, int j)
             int(float(g.inner.left()) + float(j + 1) * g.cellWidth),
             int(float(g.inner.top()) + float(i + 1) * g.cellHeight)};
 }
+
+// Redraws the picture as black background with the grid's frame, then calls
+// `cell` for every cell in index order (the painter holds the solid pen);
+// false when there is no picture or no rows or columns.
+bool walkCells(QPixmap &picture, int rows, int columns,
+               const std::function<void(QPainter &, const CellGeometry &, const CellLines &, int, int)> &cell)
+{
+    if (picture.isNull())
+        return false;
+    QPainter p(&picture);
+    p.fillRect(picture.rect(), kBackground);
+    p.setPen(solidPen());
+    p.drawRect(picture.rect().adjusted(kFrameInset, kFrameInset, -kFrameInset, -kFrameInset));
+    if (rows <= 0 || columns <= 0)
+        return false;
+    const CellGeometry g = geometryOf(picture, rows, columns);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j)
+            cell(p, g, linesOf(g, i, j), i, j);
+    return true;
+}
 } // namespace
 
 kvCustomScreen::kvCustomScreen(QWidget *parent) : QWidget(parent) { setFixedSize(kWidth, kHeight); }
@@ -79,57 +101,33 @@ void kvCustomScreen::setLayout(int index)
     update();
 }
 
-void kvCustomScreen::drawFrame(QPainter &p) const
-{
-    p.fillRect(m_pixmap.rect(), kBackground);
-    p.setPen(solidPen());
-    p.drawRect(m_pixmap.rect().adjusted(kFrameInset, kFrameInset, -kFrameInset, -kFrameInset));
-}
-
 void kvCustomScreen::calculatCellSize()
 {
     m_screens.clear();
     m_selScreens.clear();
-    if (m_pixmap.isNull())
-        return;
-    QPainter p(&m_pixmap);
-    drawFrame(p);
-    if (m_rows <= 0 || m_columns <= 0)
-        return;
-    const CellGeometry g = geometryOf(m_pixmap, m_rows, m_columns);
-    const int widthPx = int(double(g.cellWidth) + 0.5);
-    const int heightPx = int(double(g.cellHeight) + 0.5);
-    m_screens.reserve(size_t(m_rows) * size_t(m_columns));
-    for (int i = 0; i < m_rows; ++i) {
-        for (int j = 0; j < m_columns; ++j) {
-            const CellLines l = linesOf(g, i, j);
-            if (j + 1 < m_columns)
-                p.drawLine(l.right, l.top, l.right, l.bottom);
-            if (i + 1 < m_rows)
-                p.drawLine(l.left, l.bottom, l.right, l.bottom);
-            ScreenInfo cell;
-            cell.rect = QRect(QPoint(l.left, l.top), QPoint(l.left + widthPx - 1, l.top + heightPx - 1));
-            m_screens.push_back(cell);
-        }
-    }
+    walkCells(m_pixmap, m_rows, m_columns, [this](QPainter &p, const CellGeometry &g, const CellLines &l, int i, int j) {
+        if (i == 0 && j == 0)
+            m_screens.reserve(size_t(m_rows) * size_t(m_columns));
+        const int widthPx = int(double(g.cellWidth) + 0.5);
+        const int heightPx = int(double(g.cellHeight) + 0.5);
+        if (j + 1 < m_columns)
+            p.drawLine(l.right, l.top, l.right, l.bottom);
+        if (i + 1 < m_rows)
+            p.drawLine(l.left, l.bottom, l.right, l.bottom);
+        ScreenInfo cell;
+        cell.rect = QRect(QPoint(l.left, l.top), QPoint(l.left + widthPx - 1, l.top + heightPx - 1));
+        m_screens.push_back(cell);
+    });
 }
 
 void kvCustomScreen::refreshCell(int anchor)
 {
-    if (m_pixmap.isNull())
-        return;
-    QPainter p(&m_pixmap);
-    drawFrame(p);
-    if (m_rows <= 0 || m_columns <= 0)
-        return;
-    const CellGeometry g = geometryOf(m_pixmap, m_rows, m_columns);
-    for (int i = 0; i < m_rows; ++i) {
-        for (int j = 0; j < m_columns; ++j) {
+    const bool walked =
+        walkCells(m_pixmap, m_rows, m_columns, [this](QPainter &p, const CellGeometry &, const CellLines &l, int i, int j) {
             const size_t index = size_t(i * m_columns + j);
             if (index >= m_screens.size())
-                continue;
+                return;
             const ScreenInfo &cell = m_screens[index];
-            const CellLines l = linesOf(g, i, j);
             if (j + 1 < m_columns) {
                 p.setPen(cell.right_line ? dashedPen() : solidPen());
                 p.drawLine(l.right, l.top, l.right, l.bottom);
@@ -138,9 +136,9 @@ void kvCustomScreen::refreshCell(int anchor)
                 p.setPen(cell.buttom_line ? dashedPen() : solidPen());
                 p.drawLine(l.left, l.bottom, l.right, l.bottom);
             }
-        }
-    }
-    if (!selectionEmpty() && anchor >= 0 && size_t(anchor) < m_screens.size()) {
+        });
+    if (walked && !selectionEmpty() && anchor >= 0 && size_t(anchor) < m_screens.size()) {
+        const CellGeometry g = geometryOf(m_pixmap, m_rows, m_columns);
         ScreenInfo &a = m_screens[size_t(anchor)];
         a.rowSpan = int(double(float(m_selRect.bottom() - m_selRect.top() + 1) / g.cellHeight) + 0.5);
         a.columnSpan = int(double(float(m_selRect.right() - m_selRect.left() + 1) / g.cellWidth) + 0.5);

@@ -68,7 +68,6 @@ protected:
 
 private:
     void emptySelection();
-    void drawFrame(QPainter &p) const;
     int cellAt(const QPoint &point) const;
     // A release whose press or end point lies in no cell leaves no
     // selection, so that a merge never records an index outside the table.

@@ -237,14 +237,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(200, "{}")
         return self.reply(404, "")
 
-    def device_setting(self, p, body):
+    def answer_override(self, headers=None):
+        """--answer silent or failed: True when the request got that answer."""
         answer = opt("answer", "success")
         if answer == "silent":
             threading.Event().wait(30)
             self.close_connection = True
-            return None
+            return True
         if answer == "failed":
-            return self.reply(200, json.dumps({"result": "failed"}))
+            self.reply(200, json.dumps({"result": "failed"}), headers)
+            return True
+        return False
+
+    def device_setting(self, p, body):
+        if self.answer_override():
+            return None
         try:
             data = json.loads(body or "{}").get("data", {})
         except ValueError:
@@ -262,13 +269,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return self.reply(200, json.dumps({"result": "success", "data": reply}))
 
     def manual_alarm(self, p, body):
-        answer = opt("answer", "success")
-        if answer == "silent":
-            threading.Event().wait(30)
-            self.close_connection = True
+        if self.answer_override(JSON_TYPE):
             return None
-        if answer == "failed":
-            return self.reply(200, json.dumps({"result": "failed"}), JSON_TYPE)
         with LIGHTS_LOCK:
             if p.endswith("/Set"):
                 try:
