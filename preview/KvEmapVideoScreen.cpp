@@ -263,27 +263,28 @@ void PreviewVideoFrameForEmap::stopCurPreview()
     }
 }
 
-void PreviewVideoFrameForEmap::startCapture()
+bool PreviewVideoFrameForEmap::menuActionAllowed(int right)
 {
     m_menu->hide();
     if (!m_video->channel() || !m_channel)
-        return;
-    if (!KvPreviewEnv::hasRight(KvPreviewEnv::Capture, m_video->channel())) {
+        return false;
+    if (!KvPreviewEnv::hasRight(KvPreviewEnv::Right(right), m_video->channel())) {
         warn(kTextNoRight);
-        return;
+        return false;
     }
-    m_video->capture();
+    return true;
+}
+
+void PreviewVideoFrameForEmap::startCapture()
+{
+    if (menuActionAllowed(KvPreviewEnv::Capture))
+        m_video->capture();
 }
 
 void PreviewVideoFrameForEmap::startOrStopRecord()
 {
-    m_menu->hide();
-    if (!m_video->channel() || !m_channel)
+    if (!menuActionAllowed(KvPreviewEnv::Record))
         return;
-    if (!KvPreviewEnv::hasRight(KvPreviewEnv::Record, m_video->channel())) {
-        warn(kTextNoRight);
-        return;
-    }
     m_video->record();
     m_bar->updateButtonStatus();
 }

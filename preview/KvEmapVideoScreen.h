@@ -108,6 +108,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // Hides the menu; true when the cell shows a channel and the operator
+    // has the right (a KvPreviewEnv::Right), else says why not.
+    bool menuActionAllowed(int right);
+
     PreviewVideo *m_video = nullptr;
     KvVideoControlBar *m_bar = nullptr;
     kvPopMenuWidget *m_menu = nullptr;
