@@ -73,6 +73,7 @@ KvVideoScreenLayoutMenu::KvVideoScreenLayoutMenu(QWidget *parent) : QFrame(paren
     auto *column = new QVBoxLayout(this);
     column->setObjectName(QStringLiteral("verticalLayout"));
     column->setSpacing(0);
+    column->setContentsMargins(4, 4, 4, 4);
     int b = 0;
     for (int r = 0; r < 5; ++r) {
         auto *row = new QHBoxLayout;
