@@ -54,6 +54,33 @@ protected:
 
     pvscreen::Rgb pixel(int x, int y) { return pvscreen::rootPixel(m_x, x, y); }
 
+    // Seeds the installation with the simulated recorder and a full-screen
+    // live view (`extra`: more options of seed_install), then starts the client.
+    void seedAndStart(const QStringList &extra)
+    {
+        QProcess seed;
+        seed.setProcessChannelMode(QProcess::MergedChannels);
+        seed.start(QCoreApplication::applicationDirPath() + QStringLiteral("/seed_install"),
+                   QStringList{QStringLiteral("--app"), install.appDir(), QStringLiteral("--port"),
+                               QString::number(device.sim().port()), QStringLiteral("--user"),
+                               QString::fromLatin1(kvwraptest::WrapperTestDevice::user()), QStringLiteral("--password"),
+                               QString::fromLatin1(kvwraptest::WrapperTestDevice::password()),
+                               QStringLiteral("--full-screen"), QStringLiteral("--program"), kvtest::programName()} +
+                       extra);
+        ASSERT_TRUE(seed.waitForFinished(kStartMs));
+        const QByteArray seeded = seed.readAll();
+        ASSERT_EQ(seed.exitCode(), 0) << seeded.constData();
+        ASSERT_TRUE(seeded.contains("seeded device")) << seeded.constData();
+
+        QProcessEnvironment env = install.environment();
+        env.insert(QStringLiteral("TMPDIR"), install.root());
+        client.setProcessEnvironment(env);
+        client.setWorkingDirectory(install.appDir());
+        client.setProcessChannelMode(QProcess::MergedChannels);
+        client.start(install.programPath(), QStringList());
+        ASSERT_TRUE(client.waitForStarted(kStartMs));
+    }
+
     // Every window of the full-screen 2 x 2 grid shows the four quadrants.
     bool gridShowsQuadrants(QString *seen)
     {
@@ -85,26 +112,7 @@ protected:
 
 TEST_F(ClientLiveView, restored_full_screen_grid_shows_the_four_colours)
 {
-    QProcess seed;
-    seed.setProcessChannelMode(QProcess::MergedChannels);
-    seed.start(QCoreApplication::applicationDirPath() + QStringLiteral("/seed_install"),
-               {QStringLiteral("--app"), install.appDir(), QStringLiteral("--port"),
-                QString::number(device.sim().port()), QStringLiteral("--user"),
-                QString::fromLatin1(kvwraptest::WrapperTestDevice::user()), QStringLiteral("--password"),
-                QString::fromLatin1(kvwraptest::WrapperTestDevice::password()), QStringLiteral("--full-screen"),
-                QStringLiteral("--program"), kvtest::programName()});
-    ASSERT_TRUE(seed.waitForFinished(kStartMs));
-    const QByteArray seeded = seed.readAll();
-    ASSERT_EQ(seed.exitCode(), 0) << seeded.constData();
-    ASSERT_TRUE(seeded.contains("seeded device")) << seeded.constData();
-
-    QProcessEnvironment env = install.environment();
-    env.insert(QStringLiteral("TMPDIR"), install.root());
-    client.setProcessEnvironment(env);
-    client.setWorkingDirectory(install.appDir());
-    client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start(install.programPath(), QStringList());
-    ASSERT_TRUE(client.waitForStarted(kStartMs));
+    ASSERT_NO_FATAL_FAILURE(seedAndStart({}));
     QString seen;
     QByteArray out;
     const bool shown = kvtest::waitUntil(
@@ -143,25 +151,7 @@ TEST_F(ClientLiveView, restored_custom_layout_from_screen_xml)
               "    </screenName>\n"
               "</customScreenConfig>\n");
     xml.close();
-    QProcess seed;
-    seed.setProcessChannelMode(QProcess::MergedChannels);
-    seed.start(QCoreApplication::applicationDirPath() + QStringLiteral("/seed_install"),
-               {QStringLiteral("--app"), install.appDir(), QStringLiteral("--port"),
-                QString::number(device.sim().port()), QStringLiteral("--user"),
-                QString::fromLatin1(kvwraptest::WrapperTestDevice::user()), QStringLiteral("--password"),
-                QString::fromLatin1(kvwraptest::WrapperTestDevice::password()), QStringLiteral("--full-screen"),
-                QStringLiteral("--layout"), QStringLiteral("21"), QStringLiteral("--program"), kvtest::programName()});
-    ASSERT_TRUE(seed.waitForFinished(kStartMs));
-    const QByteArray seeded = seed.readAll();
-    ASSERT_EQ(seed.exitCode(), 0) << seeded.constData();
-
-    QProcessEnvironment env = install.environment();
-    env.insert(QStringLiteral("TMPDIR"), install.root());
-    client.setProcessEnvironment(env);
-    client.setWorkingDirectory(install.appDir());
-    client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start(install.programPath(), QStringList());
-    ASSERT_TRUE(client.waitForStarted(kStartMs));
+    ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--layout"), QStringLiteral("21")}));
     // The top window spans the screen's width: its four quadrants lie at the
     // quarter points of the top half.
     const int w = kScreenW;
