@@ -269,6 +269,13 @@ TEST_F(Emap, cell_menu_drag_logout_and_control_bar)
     EXPECT_EQ(lastMessage(), LoadStringFromID(180));
     noCaptureRight = false;
     EXPECT_EQ(cell.controlBar()->recordIcon(), QStringLiteral("playback/Controlbar_record"));
+    // A maker whose devices have no digital zoom: four buttons, zoom hidden.
+    EXPECT_FALSE(cell.controlBar()->zoomButton()->isHidden());
+    ch[0]->getDevice()->m_factoryType = 1;
+    cell.controlBar()->updateButtonStatus();
+    EXPECT_TRUE(cell.controlBar()->zoomButton()->isHidden());
+    EXPECT_FALSE(cell.controlBar()->stopButton()->isHidden());
+    EXPECT_FALSE(cell.controlBar()->fullScreenButton()->isHidden());
     // A logout of the device for all channels stops the window.
     emit ch[0]->getDevice()->DevLogout(ch[0]->getDeviceID(), -1);
     EXPECT_FALSE(cell.video()->isPlaying());
