@@ -1,5 +1,7 @@
 #include "KvAppLiveView.h"
 
+#include "widget_channel_modify.h"
+
 #include "KvPreview.h"
 #include "KvShellServices.h"
 #include "KvVideoScreen.h"
@@ -38,6 +40,7 @@ QList<PreviewVideo *> liveWindows()
 void installPage()
 {
     KvShellServices::instance()->registerPage(0, [](QWidget *parent) -> QWidget * { return new KvPreview(parent); });
+    kvpvInstallChannelEditor();
     kvTreeEnv::setPreviewHooks(
         [](kvChannelData *channel) { return PreviewMap::getPreviewVideo(channel).size(); },
         [](kvChannelData *channel) {

@@ -28,6 +28,7 @@
 #include "kvDevThread.h"
 #include "kvDoublecheckPross.h"
 #include "kvWizardWidget.h"
+#include "customlayout/kvcustomcutwidget.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -190,6 +191,7 @@ void MainWindow::CreateWidget()
     }
     createfiledialog();
     m_widgetsCreated = true;
+    kvcustomcutwidget::ImportInfo();
 }
 
 void MainWindow::createfiledialog()

@@ -24,6 +24,7 @@
 #include "KvIpSpeakerStandIns.h"
 #include "KvVideoScreen.h"
 #include "KvVideoScreenLayout.h"
+#include "KvVideoScreenLayoutMenu.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "PreviewDevList.h"
@@ -328,8 +329,7 @@ void KvPreview::SetStyle()
     m_bHideAlarmPic = s ? !s->alarm_ShowImage.value() : false;
     button(QStringLiteral("m_pBtnAutoSwitchScreen"))->hide();
     // Tools whose pages come later stay off the tool bar until then.
-    for (const char *n : {"m_peasyMode",
-                          "m_pShowAiAlarmPage", "m_pBtnManual", "m_pBtnDevInfo", "m_pBtnSwitchScale"})
+    for (const char *n : {"m_peasyMode", "m_pShowAiAlarmPage", "m_pBtnSwitchScale"})
         button(QString::fromLatin1(n))->hide();
 }
 
@@ -427,6 +427,7 @@ void KvPreview::CreateConnection()
         if (DeviceIteminfo *dev = KvPreviewEnv::loginDevice())
             connect(dev, &DeviceIteminfo::openPreviewForDevLogin, this,
                     qOverload<int>(&KvPreview::FirstOpenDevAllPreview));
+    connectDevicePanels();
 }
 
 // ---- outside calls ----------------------------------------------------------------------------

@@ -25,6 +25,8 @@ class KvClientSvgPushBtn;
 class KvFaceAlarmReport;
 class KvVideoScreen;
 class KvVideoScreenLayoutMenu;
+class kvDevBaseInfoWidget;
+class kvpopupdialog;
 class KvVolumeWidget;
 class PreviewDevList;
 class PreviewVideo;
@@ -97,6 +99,9 @@ public:
     KvView *currentView() const { return m_pCurView; }
     QComboBox *cruiseChooser() const { return m_pComSwitch; }
     QTimer *cruiseTimer() const { return m_pCruiseTimer; }
+    KvVideoScreenLayoutMenu *layoutMenu() const { return m_pLayoutMenu; }
+    kvpopupdialog *devInfoPanel() const { return m_pDevInfoPanel; }
+    kvDevBaseInfoWidget *devInfo() const { return m_pDevInfo; }
     // Process-wide state of the automatic opening after login.
     static bool s_bAutoOpenDone;
     static int s_nAutoOpenAttempts;
@@ -179,6 +184,12 @@ public slots:
     void openLightorRed(bool open, int lightType);
     // The light status of the device of direct device login.
     void OnUpdateFloodLightBtnStaus(QJsonObject status);
+
+    // ---- manual alarm outputs and the device information panel ----
+    void onBtnManualAlarmClicked(DeviceIteminfo *device = nullptr);
+    void getManualAlarm(DeviceIteminfo *device);
+    void analysePreviewManualinfo(int type, QJsonObject reply, int status);
+    void onBtnDevInfoClicked(DeviceIteminfo *device = nullptr);
 
     // ---- the device tree's actions ----
     void clickGroupRes(kvGroupData *group, int kind);
@@ -292,6 +303,11 @@ private:
     QVector<int> m_windowCounts;
     KvVideoScreen *m_pVideoScreen = nullptr;
     KvVideoScreenLayoutMenu *m_pLayoutMenu = nullptr;
+    // The device information panel in its slide-in dialog (made on first use).
+    kvpopupdialog *m_pDevInfoPanel = nullptr;
+    kvDevBaseInfoWidget *m_pDevInfo = nullptr;
+    void connectDevicePanels();
+    DeviceIteminfo *panelDevice(DeviceIteminfo *device) const;
     KvFaceAlarmReport *m_pFaceReport = nullptr;
     kvChannelData *m_pCurChannel = nullptr;
     KvPreviewLights m_lights;

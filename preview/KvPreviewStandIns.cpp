@@ -1,7 +1,6 @@
 #include "KvPreviewStandIns.h"
 
 #include "KvAppSettings.h"
-#include "KvVideoScreenLayout.h"
 #include "kvChannelData.h"
 
 #include <QDir>
@@ -10,25 +9,6 @@ KvFaceAlarmReport::KvFaceAlarmReport(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("KvFaceAlarmReport"));
     setFixedWidth(kWidth);
-}
-
-KvVideoScreenLayoutMenu::KvVideoScreenLayoutMenu(QWidget *parent) : QMenu(parent) {}
-
-void KvVideoScreenLayoutMenu::setLayoutNums(int windows)
-{
-    m_windows = windows;
-    clear();
-    KvVideoScreenLayoutManager *layouts = KvVideoScreenLayoutManager::instance();
-    for (int i = 0; i < layouts->count(); ++i) {
-        KvVideoScreenLayout *layout = layouts->getLayout(i);
-        if (!layout || layout->isCustom() || i > 20)
-            continue;
-        const int n = layout->count();
-        if (n > windows)
-            continue;
-        QAction *a = addAction(QString::number(n));
-        connect(a, &QAction::triggered, this, [this, i] { emit currentIndexChanged(i); });
-    }
 }
 
 namespace {

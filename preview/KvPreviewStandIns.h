@@ -1,6 +1,6 @@
 #pragma once
 // Small stand-ins for the live view's neighbours that later parts of the
-// client bring in full: the face alarm panel, the layout menu and the saved-view tree.
+// client bring in full: the face alarm panel and the saved-view tree.
 // Each offers the calls and signals the page and the grid use, and nothing
 // more.
 #include <QDateTime>
@@ -31,22 +31,6 @@ signals:
 
 private:
     bool m_fullScreen = false;
-};
-
-// The layout picker: one entry per layout of the table up to a window count.
-class KvVideoScreenLayoutMenu : public QMenu {
-    Q_OBJECT
-public:
-    explicit KvVideoScreenLayoutMenu(QWidget *parent = nullptr);
-    void setLayoutNums(int windows);
-    void ShowCustomLayout() {}
-    int layoutNums() const { return m_windows; }
-
-signals:
-    void currentIndexChanged(int index);
-
-private:
-    int m_windows = 0;
 };
 
 // The sound, light and siren pop-ups of the tool bar.

@@ -70,7 +70,7 @@ void KvVideoScreenLayout::expandCell(quint8 row, quint8 column, quint8 span)
 
 void KvVideoScreenLayout::ClearCell() { m_cells.fill(char(1)); }
 
-void KvVideoScreenLayout::SetScreens(std::vector<kvCustomScreen::ScreenInfo> screens, int rows, int columns)
+void KvVideoScreenLayout::SetScreens(std::vector<KvCustomScreenCell> screens, int rows, int columns)
 {
     m_screens = std::move(screens);
     m_custom = true;
@@ -78,7 +78,44 @@ void KvVideoScreenLayout::SetScreens(std::vector<kvCustomScreen::ScreenInfo> scr
     m_columns = quint8(columns);
 }
 
-const kvCustomScreen::ScreenInfo *KvVideoScreenLayout::record(int row, int column) const
+bool KvVideoScreenLayout::isValidCustomTable(const std::vector<KvCustomScreenCell> &screens, int rows, int columns)
+{
+    if (rows < 1 || rows > kMaxCustomSide || columns < 1 || columns > kMaxCustomSide)
+        return false;
+    if (screens.size() != size_t(rows) * size_t(columns))
+        return false;
+    std::vector<int> cover(screens.size(), 0);
+    int windows = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const KvCustomScreenCell &s = screens[size_t(r * columns + c)];
+            if (s.value != 0 && s.value != 1)
+                return false;
+            if (s.value == 0)
+                continue;
+            if (s.rowSpan < 1 || s.columnSpan < 1 || s.rowSpan > rows - r || s.columnSpan > columns - c)
+                return false;
+            ++windows;
+            for (int i = r; i < r + s.rowSpan; ++i)
+                for (int j = c; j < c + s.columnSpan; ++j)
+                    ++cover[size_t(i * columns + j)];
+        }
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const size_t i = size_t(r * columns + c);
+            // Each cell lies under exactly one window, and a window starts
+            // only in a cell that no other window covers.
+            if (cover[i] != 1)
+                return false;
+            if (screens[i].value == 0 && (screens[i].rowSpan != 1 || screens[i].columnSpan != 1))
+                return false;
+        }
+    }
+    return windows > 0;
+}
+
+const KvCustomScreenCell *KvVideoScreenLayout::record(int row, int column) const
 {
     const long index = long(row) * m_columns + column;
     if (row < 0 || column < 0 || index >= long(m_screens.size()))

@@ -5,18 +5,17 @@
 #include <QRect>
 #include <vector>
 
-namespace kvCustomScreen {
 // One cell of an operator's custom layout as the custom layout editor stores
-// it; only value, rowSpan and columnSpan matter to the grids.
-struct ScreenInfo {
-    int value = 0;
-    int rowSpan = 0;
-    int columnSpan = 0;
+// it (KvCustomScreenCell); only value, rowSpan and columnSpan matter
+// to the grids. A default cell is a plain one-cell window.
+struct KvCustomScreenCell {
+    int value = 1;
+    int rowSpan = 1;
+    int columnSpan = 1;
     int right_line = 0;
     int buttom_line = 0;
     QRect rect;
 };
-} // namespace kvCustomScreen
 
 // The arrangement of one grid of video windows: rows x columns cells, where
 // a cell value n >= 2 starts an n x n window and 0 marks a covered cell.
@@ -32,7 +31,14 @@ public:
     void expandCell(quint8 row, quint8 column, quint8 span);
     void ClearCell();
 
-    void SetScreens(std::vector<kvCustomScreen::ScreenInfo> screens, int rows, int columns);
+    void SetScreens(std::vector<KvCustomScreenCell> screens, int rows, int columns);
+    // Whether a cell table can drive a grid: 1 to kMaxCustomSide rows and
+    // columns, exactly rows x columns cells, every window inside the grid
+    // covering only cells marked covered, every covered cell under exactly
+    // one window, and at least one window. Tables read from a file or made
+    // by the editor pass this before they reach SetScreens.
+    static constexpr int kMaxCustomSide = 12;
+    static bool isValidCustomTable(const std::vector<KvCustomScreenCell> &screens, int rows, int columns);
     bool isCustom() const { return m_custom; }
     // Custom record row * columns + column; a missing record reads as no window.
     int getScreenValue(int row, int column) const;
@@ -40,12 +46,12 @@ public:
     int getScreencolumnSize(int row, int column) const;
 
 private:
-    const kvCustomScreen::ScreenInfo *record(int row, int column) const;
+    const KvCustomScreenCell *record(int row, int column) const;
 
     quint8 m_rows = 0;
     quint8 m_columns = 0;
     QByteArray m_cells;
-    std::vector<kvCustomScreen::ScreenInfo> m_screens;
+    std::vector<KvCustomScreenCell> m_screens;
     bool m_custom = false;
 };
 

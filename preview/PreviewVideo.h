@@ -105,6 +105,10 @@ public:
     // ---- channel ----
     void setPreviewChannel(kvChannelData *ch);
     void setPreviewChannelForEMap(kvChannelData *ch);
+    // The e-map start and stop: the sub stream, no overlay pictures or alarm
+    // marks; the stop also ends local recording and zoom and forgets the channel.
+    void startPreviewForMap();
+    void StopForMap();
     kvChannelData *channel() const { return m_channel; }
     DeviceIteminfo *device() const { return m_device; }
     PreviewVideoFrame *frame() const { return m_frame; }

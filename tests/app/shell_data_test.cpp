@@ -100,8 +100,10 @@ TEST(Layouts, empty_and_custom_layouts)
     KvVideoScreenLayout empty(0, 5);
     EXPECT_EQ(empty.count(), 0);
     KvVideoScreenLayout l(3, 3);
-    std::vector<kvCustomScreen::ScreenInfo> records(4);
+    std::vector<KvCustomScreenCell> records(4);
     records[0] = {1, 1, 2, 0, 0, QRect()};
+    records[1] = {0, 1, 1, 0, 0, QRect()};
+    records[2] = {0, 1, 1, 0, 0, QRect()};
     records[3] = {1, 1, 1, 0, 0, QRect()};
     l.SetScreens(records, 2, 2);
     EXPECT_TRUE(l.isCustom());
@@ -111,7 +113,7 @@ TEST(Layouts, empty_and_custom_layouts)
     EXPECT_TRUE(l.isCustom());
     EXPECT_EQ(l.count(), 2);
     // A hand-edited file with too few records: the missing ones hold no window.
-    l.SetScreens(std::vector<kvCustomScreen::ScreenInfo>(1, {1, 1, 1, 0, 0, QRect()}), 3, 3);
+    l.SetScreens(std::vector<KvCustomScreenCell>(1, {1, 1, 1, 0, 0, QRect()}), 3, 3);
     EXPECT_EQ(l.getScreenValue(2, 2), 0);
     EXPECT_EQ(l.count(), 1);
 }
@@ -121,7 +123,7 @@ TEST(Layouts, process_manager_keeps_custom_slots_a_page_manager_does_not)
     KvVideoScreenLayoutManager *global = KvVideoScreenLayoutManager::instance();
     ASSERT_NE(global, nullptr);
     EXPECT_EQ(global, KvVideoScreenLayoutManager::instance());
-    global->getLayout(21)->SetScreens(std::vector<kvCustomScreen::ScreenInfo>(4, {1, 1, 1, 0, 0, QRect()}), 2, 2);
+    global->getLayout(21)->SetScreens(std::vector<KvCustomScreenCell>(4, {1, 1, 1, 0, 0, QRect()}), 2, 2);
     KvVideoScreenLayoutManager own(false, nullptr);
     EXPECT_FALSE(own.getLayout(21)->isCustom());
     EXPECT_EQ(own.getLayout(21)->count(), 9);

@@ -12,6 +12,12 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            /Set keep one light state per channel; /API/Maintenance/
            MobileDevInfo/Set switches the USB port; --answer success (the
            default), failed or silent (no answer) for these.
+           --script FILE: a JSON object from path to the reply object that
+           the device sends for it (device information pages
+           /API/SystemInfo/*/Get, and /API/PreviewChannel/ManualAlarm/Get,
+           whose "data" is the initial state of the alarm outputs that
+           /API/PreviewChannel/ManualAlarm/Set then changes); --answer
+           applies to the manual alarm too.
            Two switches act while it serves (HTTPS: --cert and --key, or
            --self-signed for a certificate made at start): SIGUSR1
            makes a new self-signed certificate that new connections get;
@@ -44,6 +50,8 @@ ARGS = None
 LOG_LOCK = threading.Lock()
 LIGHTS = {}
 LIGHTS_LOCK = threading.Lock()
+SCRIPT = {}
+MANUAL = {}
 SESSION_COOKIE = "session=5f2c1e9d"
 CSRF_TOKEN = "tok-81af"
 # The device's JSON answers say what they are (the client reads only JSON typed so as JSON).
@@ -189,6 +197,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(200, json.dumps({"ok": True}))
         if not self.authed():
             return self.reply(401, "")
+        route = p.split("?", 1)[0]  # the client appends a time stamp as query
+        if route.startswith("/API/PreviewChannel/ManualAlarm/"):
+            return self.manual_alarm(route, body)
+        if route in SCRIPT:
+            return self.reply(200, json.dumps(SCRIPT[route]), JSON_TYPE)
         if p == "/API/Web/Get_Private_Key":
             return self.reply(200, json.dumps({"id_keys": [{"id": "k-id-1", "key": "k-secret-1"}]}))
         if p == "/API/Login/DeviceInfo/Get":
@@ -197,30 +210,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if p == "/API/Login/ChannelInfo/Get":
             items = [{"channel": "CH%d" % i} for i in range(1, 5)]
             return self.reply(200, json.dumps({"data": {"channel_param": {"items": items}}}))
-        bare = p.split("?", 1)[0]  # the client adds the time as a query
-        as_json = {"Content-Type": "application/json"}
-        if bare == "/API/SystemInfo/Base/Get":
+        if route == "/API/SystemInfo/Base/Get":
             # Device texts that a report must carry unchanged: quotes, commas, a leading "=".
             return self.reply(200, json.dumps({"result": "success", "data": {
                 "device_name": 'Gate "North", 2', "software_version": "=1+2", "ie_client_version": "-v3",
-                "ip_address": "127.0.0.1", "mac_address": "@00:11:22:33:44:55", "hdd_volume": "2"}}), as_json)
-        if bare == "/API/StorageConfig/Disk/Get":
+                "ip_address": "127.0.0.1", "mac_address": "@00:11:22:33:44:55", "hdd_volume": "2"}}), JSON_TYPE)
+        if route == "/API/StorageConfig/Disk/Get":
             return self.reply(200, json.dumps({"result": "success", "data": {"disk_info": [
                 {"id": 1, "serial_no": 'SN "7", x', "model": "+HDD", "free_size": 1048576, "total_size": 2097152,
-                 "free_time": 7199, "total_time": 36000}, {}]}}), as_json)
-        if bare == "/API/SystemInfo/Channel/Get":
+                 "free_time": 7199, "total_time": 36000}, {}]}}), JSON_TYPE)
+        if route == "/API/SystemInfo/Channel/Get":
             return self.reply(200, json.dumps({"result": "success", "data": {"channel_info": {
                 "CH10": {"alias": "=cmd|' /c calc'!A0", "state": "Online", "mainstream": "1920x1080,25fps",
                          "substream": "704x576,15", "mobile_stream": "352x288"},
                 "CH2": {"alias": 'Door "B"', "state": "Offline", "mainstream": "", "substream": "",
                         "mobile_stream": ""},
                 "CH1": {"alias": "Lobby, east", "state": "Online", "mainstream": "2560x1440",
-                        "substream": "640x360", "mobile_stream": ""}}}}), as_json)
+                        "substream": "640x360", "mobile_stream": ""}}}}), JSON_TYPE)
         if p == "/API/Event/Check":
             threading.Event().wait(0.2)
             return self.reply(200, json.dumps({"data": {"reader_id": 3, "sequence": 9, "lap_number": 1}}))
-        # The client adds a time stamp as query to these requests.
-        route = p.partition("?")[0]
         if route.startswith("/API/PreviewChannel/Floodlight2AudioAlarm/") or route == "/API/Maintenance/MobileDevInfo/Set":
             return self.device_setting(route, body)
         if p == "/API/Login/Heartbeat":
@@ -229,14 +238,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(200, "{}")
         return self.reply(404, "")
 
-    def device_setting(self, p, body):
+    def answer_override(self, headers=None):
+        """--answer silent or failed: True when the request got that answer."""
         answer = opt("answer", "success")
         if answer == "silent":
             threading.Event().wait(30)
             self.close_connection = True
-            return None
+            return True
         if answer == "failed":
-            return self.reply(200, json.dumps({"result": "failed"}), JSON_TYPE)
+            self.reply(200, json.dumps({"result": "failed"}), headers)
+            return True
+        return False
+
+    def device_setting(self, p, body):
+        if self.answer_override(JSON_TYPE):
+            return None
         try:
             data = json.loads(body or "{}").get("data", {})
         except ValueError:
@@ -252,6 +268,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
                         state[key] = data[key]
             reply = dict(state)
         return self.reply(200, json.dumps({"result": "success", "data": reply}), JSON_TYPE)
+
+    def manual_alarm(self, p, body):
+        if self.answer_override(JSON_TYPE):
+            return None
+        with LIGHTS_LOCK:
+            if p.endswith("/Set"):
+                try:
+                    data = json.loads(body or "{}").get("data", {})
+                except ValueError:
+                    return self.reply(400, json.dumps({"result": "failed"}), JSON_TYPE)
+                MANUAL.update({k: bool(v) for k, v in data.items()})
+                return self.reply(200, json.dumps({"result": "success"}), JSON_TYPE)
+            return self.reply(200, json.dumps({"result": "success", "data": dict(MANUAL)}), JSON_TYPE)
 
     # --- P2P relay helper -------------------------------------------------
     def role_helper(self, method, body):
@@ -344,9 +373,14 @@ def main():
     ap.add_argument("--answer", default="success", choices=["success", "failed", "silent"],
                     help="answer of the light and USB settings")
     ap.add_argument("--self-signed", action="store_true", help="HTTPS with a certificate made at start")
+    ap.add_argument("--script", default="", help="JSON file: path to the reply the device sends for it")
     ap.add_argument("--password-after-end", default="",
                     help="the password that holds once SIGUSR2 ended the sessions")
     ARGS = ap.parse_args()
+    if ARGS.script:
+        with open(ARGS.script) as f:
+            SCRIPT.update(json.load(f))
+        MANUAL.update(SCRIPT.get("/API/PreviewChannel/ManualAlarm/Get", {}).get("data", {}))
     srv = Server(("127.0.0.1", 0), Handler)
     if ARGS.cert:
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

@@ -9,6 +9,7 @@
 #include "WrapperTestDevice.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -69,6 +70,33 @@ protected:
         shot.save(kvtest::pictureDir() + QLatin1Char('/') + name);
     }
 
+    // Seeds the installation with the simulated recorder and a full-screen
+    // live view (`extra`: more options of seed_install), then starts the client.
+    void seedAndStart(const QStringList &extra)
+    {
+        QProcess seed;
+        seed.setProcessChannelMode(QProcess::MergedChannels);
+        seed.start(QCoreApplication::applicationDirPath() + QStringLiteral("/seed_install"),
+                   QStringList{QStringLiteral("--app"), install.appDir(), QStringLiteral("--port"),
+                               QString::number(device.sim().port()), QStringLiteral("--user"),
+                               QString::fromLatin1(kvwraptest::WrapperTestDevice::user()), QStringLiteral("--password"),
+                               QString::fromLatin1(kvwraptest::WrapperTestDevice::password()),
+                               QStringLiteral("--full-screen"), QStringLiteral("--program"), kvtest::programName()} +
+                       extra);
+        ASSERT_TRUE(seed.waitForFinished(kStartMs));
+        const QByteArray seeded = seed.readAll();
+        ASSERT_EQ(seed.exitCode(), 0) << seeded.constData();
+        ASSERT_TRUE(seeded.contains("seeded device")) << seeded.constData();
+
+        QProcessEnvironment env = install.environment();
+        env.insert(QStringLiteral("TMPDIR"), install.root());
+        client.setProcessEnvironment(env);
+        client.setWorkingDirectory(install.appDir());
+        client.setProcessChannelMode(QProcess::MergedChannels);
+        client.start(install.programPath(), QStringList());
+        ASSERT_TRUE(client.waitForStarted(kStartMs));
+    }
+
     // Every window of the full-screen 2 x 2 grid shows the four quadrants.
     bool gridShowsQuadrants(QString *seen)
     {
@@ -100,26 +128,7 @@ protected:
 
 TEST_F(ClientLiveView, restored_full_screen_grid_shows_the_four_colours)
 {
-    QProcess seed;
-    seed.setProcessChannelMode(QProcess::MergedChannels);
-    seed.start(QCoreApplication::applicationDirPath() + QStringLiteral("/seed_install"),
-               {QStringLiteral("--app"), install.appDir(), QStringLiteral("--port"),
-                QString::number(device.sim().port()), QStringLiteral("--user"),
-                QString::fromLatin1(kvwraptest::WrapperTestDevice::user()), QStringLiteral("--password"),
-                QString::fromLatin1(kvwraptest::WrapperTestDevice::password()), QStringLiteral("--full-screen"),
-                QStringLiteral("--program"), kvtest::programName()});
-    ASSERT_TRUE(seed.waitForFinished(kStartMs));
-    const QByteArray seeded = seed.readAll();
-    ASSERT_EQ(seed.exitCode(), 0) << seeded.constData();
-    ASSERT_TRUE(seeded.contains("seeded device")) << seeded.constData();
-
-    QProcessEnvironment env = install.environment();
-    env.insert(QStringLiteral("TMPDIR"), install.root());
-    client.setProcessEnvironment(env);
-    client.setWorkingDirectory(install.appDir());
-    client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start(install.programPath(), QStringList());
-    ASSERT_TRUE(client.waitForStarted(kStartMs));
+    ASSERT_NO_FATAL_FAILURE(seedAndStart({}));
     QString seen;
     QByteArray out;
     const bool shown = kvtest::waitUntil(
@@ -152,6 +161,54 @@ TEST_F(ClientLiveView, restored_full_screen_grid_shows_the_four_colours)
     for (const auto &m : device.sim().received())
         opens += m.head.main == 71 ? 1 : 0;
     EXPECT_GE(opens, 4);
+}
+
+} // namespace
+
+namespace {
+
+// The operator left the full-screen grid on a custom layout: a 2 x 2 grid
+// whose top row is one window. At start the client reads screen.xml before it
+// restores the page, so the first channel fills the whole top half.
+TEST_F(ClientLiveView, restored_custom_layout_from_screen_xml)
+{
+    QFile xml(install.appDir() + QStringLiteral("/screen.xml"));
+    ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+    xml.write("<customScreenConfig>\n"
+              "    <screenName name=\"Top\" row=\"2\" colum=\"2\" ScreenID=\"21\">\n"
+              "        <elementScreen value=\"1\" rowSpan=\"1\" columnSpan=\"2\" right_line=\"1\" buttom_line=\"0\"/>\n"
+              "        <elementScreen value=\"0\" rowSpan=\"1\" columnSpan=\"1\" right_line=\"0\" buttom_line=\"0\"/>\n"
+              "        <elementScreen value=\"1\" rowSpan=\"1\" columnSpan=\"1\" right_line=\"0\" buttom_line=\"0\"/>\n"
+              "        <elementScreen value=\"1\" rowSpan=\"1\" columnSpan=\"1\" right_line=\"0\" buttom_line=\"0\"/>\n"
+              "        <elementSelScreen SelRect_left_top=\"0\" SelRect_right_bottom=\"1\"/>\n"
+              "    </screenName>\n"
+              "</customScreenConfig>\n");
+    xml.close();
+    ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--layout"), QStringLiteral("21")}));
+    // The top window spans the screen's width: its four quadrants lie at the
+    // quarter points of the top half.
+    const int w = kScreenW;
+    const int h = kScreenH / 2;
+    QString seen;
+    QByteArray out;
+    auto topWindowShowsQuadrants = [&] {
+        bool all = true;
+        seen.clear();
+        for (int q = 0; q < 4; ++q) {
+            const pvscreen::Rgb c = pixel(w / 4 + (q % 2) * w / 2, h / 4 + (q / 2) * h / 2);
+            seen += QStringLiteral("(%1,%2,%3) ").arg(c.r).arg(c.g).arg(c.b);
+            all = all && pvscreen::near(c, pvscreen::kQuadrants[q]);
+        }
+        return all;
+    };
+    const bool shown = kvtest::waitUntil(
+        [&] {
+            out.append(client.readAll());
+            return client.state() == QProcess::NotRunning || topWindowShowsQuadrants();
+        },
+        kPictureMs);
+    EXPECT_TRUE(shown && client.state() == QProcess::Running)
+        << seen.toStdString() << "\n" << out.right(4000).constData();
 }
 
 } // namespace

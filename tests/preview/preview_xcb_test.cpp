@@ -5,6 +5,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvDevParamWrap.h"
+#include "KvEmapVideoScreen.h"
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvPreview.h"
@@ -431,5 +432,38 @@ TEST_F(LiveXcb, window_talk_opens_a_talk_link_and_closes_it)
     EXPECT_EQ(v->talkHandle(), nullptr);
     EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
     g->stopAllPreview();
+    settle();
+}
+
+// The e-map windows show the simulator's stream (the sub stream), keep it
+// through the 2 x 2 full screen and back, and stop it with their channel.
+TEST_F(LiveXcb, emap_windows_show_the_stream_in_both_layouts)
+{
+    media.set_live_pace_us(devsim::fixture_frame_interval_us);
+    media.script_live(frames, 1 << 20);
+    ASSERT_TRUE(loginDevice(2)) << device.status().joined();
+    QWidget main;
+    main.setGeometry(0, 0, 420, 860);
+    auto *stack = new QStackedWidget(&main);
+    stack->setGeometry(0, 0, 420, 860);
+    auto *screen = new KvEmapVideoScreen(stack);
+    stack->addWidget(screen);
+    main.show();
+    screen->openChannel(channel(0));
+    screen->openChannel(channel(1));
+    QString seen;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(waitForQuadrants(screen->windows()[i]->video(), &seen)) << "window " << i << ": " << seen.toStdString();
+    const int opens = previewOpens();
+    screen->dofullOrRestoreScreen();
+    ASSERT_TRUE(screen->isFullScreen());
+    EXPECT_TRUE(waitForQuadrants(screen->windows()[1]->video(), &seen)) << "full screen: " << seen.toStdString();
+    screen->dofullOrRestoreScreen();
+    EXPECT_FALSE(screen->isFullScreen());
+    EXPECT_TRUE(waitForQuadrants(screen->windows()[0]->video(), &seen)) << "back: " << seen.toStdString();
+    EXPECT_EQ(previewOpens(), opens);
+    screen->stopChannel(channel(0));
+    screen->stopChannel(channel(1));
+    EXPECT_FALSE(screen->windows()[0]->video()->isPlaying());
     settle();
 }
