@@ -506,9 +506,8 @@ void KvCruisePlanWidget::modifyTask(KvCruiseTaskWidget *tile)
         return;
     KvViewTable table;
     if (!table.modView(edited) || !table.modViewChs(edited)) {
-        // Put back what a half-done update changed.
+        // The channel rows change all or nothing; put the view row back.
         table.modView(*view);
-        table.modViewChs(*view);
         cruiseMessage(kTextTaskSaveFailed);
         return;
     }
