@@ -10,7 +10,8 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            login_failed_or_block and the attempts left and lock time.
            Channel lights: /API/PreviewChannel/Floodlight2AudioAlarm/Get and
            /Set keep one light state per channel; /API/Maintenance/
-           MobileDevInfo/Set switches the USB port; --answer success (the
+           MobileDevInfo/Set switches the USB port and /Get reports its
+           state (--mobile-dev, "1" by default); --answer success (the
            default), failed or silent (no answer) for these.
            Two switches act while it serves (HTTPS: --cert and --key, or
            --self-signed for a certificate made at start): SIGUSR1
@@ -217,6 +218,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(200, json.dumps({"data": {"reader_id": 3, "sequence": 9, "lap_number": 1}}))
         if p.startswith("/API/PreviewChannel/Floodlight2AudioAlarm/") or p == "/API/Maintenance/MobileDevInfo/Set":
             return self.device_setting(p, body)
+        if p.partition("?")[0] == "/API/Maintenance/MobileDevInfo/Get":  # the client adds the time as a query
+            return self.mobile_dev_info()
         if p == "/API/Login/Heartbeat":
             return self.reply(200, "{}")
         if p == "/API/Web/Logout":
@@ -246,6 +249,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
                         state[key] = data[key]
             reply = dict(state)
         return self.reply(200, json.dumps({"result": "success", "data": reply}))
+
+    def mobile_dev_info(self):
+        answer = opt("answer", "success")
+        if answer == "silent":
+            threading.Event().wait(30)
+            self.close_connection = True
+            return None
+        json_type = {"Content-Type": "application/json"}
+        if answer == "failed":
+            return self.reply(200, json.dumps({"result": "failed"}), json_type)
+        return self.reply(200, json.dumps({"result": "success",
+                                           "data": {"MobileDevEnable": opt("mobile_dev", "1")}}), json_type)
 
     # --- P2P relay helper -------------------------------------------------
     def role_helper(self, method, body):
@@ -336,7 +351,8 @@ def main():
     ap.add_argument("--block", default="",
                     help="count[:seconds]: refuse the login with login_failed_or_block, the attempts left and the lock time")
     ap.add_argument("--answer", default="success", choices=["success", "failed", "silent"],
-                    help="answer of the light and USB settings")
+                    help="answer of the light and USB settings and of the USB state query")
+    ap.add_argument("--mobile-dev", default="1", help="MobileDevEnable that /API/Maintenance/MobileDevInfo/Get reports")
     ap.add_argument("--self-signed", action="store_true", help="HTTPS with a certificate made at start")
     ap.add_argument("--password-after-end", default="",
                     help="the password that holds once SIGUSR2 ended the sessions")
