@@ -4,6 +4,7 @@
 // page with its windows.
 #include "PreviewTreeFixture.h"
 
+#include "KvDeviceHooks.h"
 #include "KvNetworkSerial.h"
 #include "KvPreviewDrag.h"
 #include "KvWidgetAction.h"
@@ -565,6 +566,39 @@ TEST_F(Tree, leaving_pauses_seventy_windows_and_entering_restarts_them_and_repau
         EXPECT_FALSE(p.grid()->windows()[i]->video()->isPlaying()) << i;
     p.grid()->stopAllPreview();
     settleWorker();
+}
+
+// The face services of the device hooks, recording what the page asks.
+class FaceQueries : public KvDeviceHooks {
+public:
+    void getGroupInfo(DeviceIteminfo *d, const QString &msgId, int command) override
+    {
+        calls << QStringLiteral("%1 %2 %3").arg(d->m_name, msgId).arg(command);
+    }
+    void getLicensePlateGroup(DeviceIteminfo *d, const QString &msgId, int command) override
+    {
+        calls << QStringLiteral("%1 %2 %3").arg(d->m_name, msgId).arg(command);
+    }
+    QStringList calls;
+};
+
+TEST_F(Tree, entering_the_page_asks_every_device_for_its_face_and_plate_groups)
+{
+    FaceQueries face;
+    KvDeviceHooks *saved = DeviceIteminfo::hooks();
+    DeviceIteminfo::setHooks(&face);
+    KvPreview &p = makePage();
+    p.show();
+    p.openOrClosePreviewForPageChange(true);
+    EXPECT_TRUE(face.calls.isEmpty()) << "leaving asks nothing";
+    p.openOrClosePreviewForPageChange(false);
+    QStringList expected;
+    for (DeviceIteminfo *d : tree.devices())
+        expected << QStringLiteral("%1 FDGroup_getInitGroupConfig_VMS 123").arg(d->m_name)
+                 << QStringLiteral("%1 PlateGroup_getInitGroupConfig_VMS 223").arg(d->m_name);
+    EXPECT_EQ(expected.size(), 4);
+    EXPECT_EQ(face.calls, expected);
+    DeviceIteminfo::setHooks(saved);
 }
 
 TEST_F(Tree, page_tree_shows_the_registry_model_and_answers_the_device_page_by_name)
