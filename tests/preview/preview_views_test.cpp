@@ -320,6 +320,50 @@ TEST_F(Views, a_view_whose_row_cannot_be_written_is_dropped_with_a_message)
     EXPECT_EQ(views->rowCount(views->indexOf(top())), 0);
 }
 
+// New and changed views come from the view editor in its saved-view mode,
+// played here: name, one channel, save.
+TEST_F(Views, new_and_changed_views_are_made_in_the_view_editor)
+{
+    KvPreview &p = makePage();
+    previewtreelist *list = p.viewTree();
+    QStringList titles;
+    QString typed;
+    quint64 channel = 0;
+    bool timeShown = true;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        auto *editor = qobject_cast<AddCruiseTaskDialog *>(d->contentWidget());
+        if (!editor)
+            return int(ResultCancelled);
+        titles << d->windowTitle();
+        timeShown = !editor->timeEdit()->isHidden();
+        QSignalSpy done(editor, &Widget_DialogBase::doneRequest);
+        editor->nameEdit()->setText(typed);
+        editor->viewScreen()->OnUnbindAllClick();
+        editor->viewScreen()->setChInofs({{ch(channel), 0}});
+        editor->saveButton()->click();
+        return done.isEmpty() ? int(ResultCancelled) : done.first().at(0).toInt();
+    });
+    typed = QStringLiteral("Gate");
+    channel = 103;
+    menu(list, top(), list->newViewAction());
+    kvTreeItem *gate = find(QStringLiteral("Gate"));
+    ASSERT_NE(gate, nullptr);
+    EXPECT_FALSE(timeShown);
+    EXPECT_EQ(gate->parentItem(), top());
+    EXPECT_EQ(gate->channels.value(0).chId, 103u);
+    EXPECT_EQ(base(QStringLiteral("SELECT ChID FROM TTreeChannel WHERE GroupID = %1").arg(gate->ID)),
+              QStringList{"103"});
+    typed = QStringLiteral("Yard");
+    channel = 201;
+    menu(list, gate, list->alterAction());
+    EXPECT_EQ(gate->name, QStringLiteral("Yard"));
+    EXPECT_EQ(gate->channels.value(0).chId, 201u);
+    EXPECT_EQ(base(QStringLiteral("SELECT ChID FROM TTreeChannel WHERE GroupID = %1").arg(gate->ID)),
+              QStringList{"201"});
+    EXPECT_EQ(titles, (QStringList{LoadStringFromID(537), LoadStringFromID(537)}));
+    kvwidgets::setDialogRunner(nullptr);
+}
+
 TEST_F(Views, a_failed_view_update_keeps_the_record_as_stored)
 {
     KvPreview &p = makePage();
