@@ -134,6 +134,16 @@ bool KvViewTable::addViewChs(KvView &view)
     return ok;
 }
 
+bool KvViewTable::addViewWithChs(KvView &view)
+{
+    if (!addView(view))
+        return false;
+    if (addViewChs(view))
+        return true;
+    delView(view.ID);
+    return false;
+}
+
 void KvViewTable::getViewChs(QMap<qlonglong, ViewChInfo> &windows, qlonglong viewId)
 {
     windows.clear();

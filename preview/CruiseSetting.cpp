@@ -473,13 +473,7 @@ void KvCruisePlanWidget::addTask()
         return;
     }
     view->cruisePlanID = m_pPlan->ID;
-    KvViewTable table;
-    if (!table.addView(*view)) {
-        delete view;
-        return;
-    }
-    if (!table.addViewChs(*view)) {
-        table.delView(view->ID);
+    if (!KvViewTable().addViewWithChs(*view)) {
         delete view;
         return;
     }
