@@ -288,6 +288,7 @@ TEST_F(Editor, cell_menu_offers_the_other_streams_and_its_entries_act_when_click
     };
     rightClick(first);
     ASSERT_TRUE(screen->menu()->isVisible());
+    screen->menu()->grab().save(kvtest::pictureDir() + "/view_editor_cell_menu.png");
     EXPECT_EQ(screen->selectedFrame(), first);
     EXPECT_EQ(first->styleSheet(), KvViewScreen::selectedBorder());
     EXPECT_TRUE(screen->mainStreamAction()->isEnabled());
@@ -379,6 +380,8 @@ TEST_F(TaskTree, group_menu_offers_the_streams_that_would_change_something)
             ch(101 + i)->setStreamType(c.streams[i]);
         nvr->m_paramWrap->m_chnInfoList[3]->wirelessIpcType = c.battery4 ? 1 : 0;
         ASSERT_TRUE(menuAt(at(grp(10))));
+        if (c.main && c.sub)
+            tree->menu()->grab().save(kvtest::pictureDir() + "/cruise_task_tree_menu.png");
         EXPECT_EQ(tree->mainStreamAllAction()->isEnabled(), c.main);
         EXPECT_EQ(tree->subStreamAllAction()->isEnabled(), c.sub);
     }
