@@ -183,6 +183,28 @@ TEST_F(Editor, group_drop_binds_new_channels_grows_hidden_cells_and_asks_a_layou
     EXPECT_EQ(asks.takeFirst().at(0).toInt(), 4);
 }
 
+TEST_F(Editor, binding_many_channels_stops_at_128_cells)
+{
+    layout(kSixteenWindows);
+    std::vector<std::unique_ptr<kvChannelData>> owned;
+    QList<kvChannelData *> many;
+    for (int i = 0; i < 130; ++i) {
+        owned.push_back(std::make_unique<kvChannelData>());
+        owned.back()->setID(quint64(5000 + i));
+        many << owned.back().get();
+    }
+    QSignalSpy asks(screen.get(), &KvViewScreen::ChangeScreenLayoutRequest);
+    screen->openChannels(many, -1, true);
+    EXPECT_EQ(screen->cells().size(), KvViewScreen::kMaxCells);
+    EXPECT_EQ(screen->cells().last()->channel(), many[127]);
+    ASSERT_EQ(asks.count(), 1);
+    EXPECT_EQ(asks.first().at(0).toInt(), 128);
+    // A layout index names the count asked for instead.
+    screen->openChannels(many.mid(0, 1), kFourWindows, true);
+    EXPECT_EQ(asks.last().at(0).toInt(), 4);
+    screen->OnUnbindAllClick();
+}
+
 TEST_F(Editor, group_channels_without_live_right_are_named_in_one_message)
 {
     struct Case {
