@@ -92,9 +92,13 @@ bool KvWidgetActionWidget::eventFilter(QObject *watched, QEvent *event)
         // Two presses at the centre reach the menu, which opens the entry's
         // sub-menu at once.
         const QPointF centre(width() / 2, height() / 2);
+        m_nPostedPresses += 2;
         for (int i = 0; i < 2; ++i)
             QApplication::postEvent(this, new QMouseEvent(QEvent::MouseButtonPress, centre, mapToGlobal(centre.toPoint()),
                                                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    } else if (event->type() == QEvent::MouseButtonPress && m_nPostedPresses > 0 &&
+               event->spontaneous() == false) {
+        --m_nPostedPresses;
     } else if (event->type() == QEvent::MouseButtonPress && isEnabled() &&
                static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         m_bInFilterPress = true;

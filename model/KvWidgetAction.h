@@ -56,6 +56,10 @@ private:
     // press so that the menu does not trigger the entry a second time.
     bool m_bInFilterPress = false;
     bool m_bTakePress = false;
+    // Presses posted on hover to open the sub-menu; they open it but never
+    // trigger the entry (an entry whose sub-menu was taken away would
+    // otherwise run its action on hover).
+    int m_nPostedPresses = 0;
 };
 
 class KvWidgetAction : public QWidgetAction {

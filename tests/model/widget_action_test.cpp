@@ -184,4 +184,23 @@ TEST(WidgetAction, auto_popup_entry_opens_its_sub_menu_on_hover_and_draws_an_arr
     menu.hide();
 }
 
+// An auto-popup entry whose sub-menu was taken away runs its action on a
+// click, never on hover.
+TEST(WidgetAction, hover_never_triggers_an_auto_popup_entry)
+{
+    KvWidgetAction action(nullptr);
+    action.setActionSize(QSize(240, 40));
+    action.setEventFilter();
+    action.actionWidget()->setMenuAutoPopup(true);
+    QSignalSpy fired(&action, &QAction::triggered);
+    KvWidgetActionWidget *w = action.actionWidget();
+    w->show();
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(w, &enter);
+    settle();
+    EXPECT_EQ(fired.count(), 0);
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(100, 20));
+    EXPECT_EQ(fired.count(), 1);
+}
+
 } // namespace

@@ -443,8 +443,9 @@ TEST_F(Tree, device_menu_reads_the_usb_state_from_the_device_and_its_entries_act
         EXPECT_TRUE(usb->isEnabled());
         const QString path = QStringLiteral("/API/Maintenance/MobileDevInfo/Get");
         ASSERT_TRUE(kvtest::waitUntil([&] { return peer.requests(path) == 1; }, 5000));
-        if (c.answered)
+        if (c.answered) {
             ASSERT_TRUE(kvtest::waitUntil([&] { return replies.count() == 1; }, 5000));
+        }
         EXPECT_EQ(t->mobileDevEnabled(), c.on);
         EXPECT_EQ(usb->text(), LoadStringFromID(c.on ? 1148 : 1147));
         t->menu()->hide();
