@@ -106,22 +106,42 @@ void KvViewTable::getViewsEx(QList<KvView *> &list, qlonglong cruisePlanId)
     });
 }
 
-bool KvViewTable::addViewChs(KvView &view)
+namespace {
+// The insert of a view's channel rows; empty for a view without channels.
+// Numbers only: the statement text holds no outside text.
+QString viewChsInsert(const KvView &view)
 {
     if (view.windows.isEmpty())
-        return true;
-    // Numbers only: the statement text holds no outside text.
+        return QString();
     QStringList groups;
     for (auto it = view.windows.constBegin(); it != view.windows.constEnd(); ++it)
         groups << QStringLiteral("(%1, %2, %3, %4)").arg(it.value().chId).arg(it.key()).arg(it.value().stream).arg(view.ID);
-    const QString sql = QStringLiteral("INSERT INTO TViewChannel (ChID,VideoIndex,ViewChStream,ViewID) VALUES")
-                        + groups.join(QLatin1Char(','));
+    return QStringLiteral("INSERT INTO TViewChannel (ChID,VideoIndex,ViewChStream,ViewID) VALUES") +
+           groups.join(QLatin1Char(','));
+}
+} // namespace
+
+bool KvViewTable::addViewChs(KvView &view)
+{
+    const QString sql = viewChsInsert(view);
+    if (sql.isEmpty())
+        return true;
     bool ok = false;
     viewDb()->sendSqlexec([&](kvDataBase *db) {
         if (db)
             ok = db->execSql(sql);
     });
     return ok;
+}
+
+bool KvViewTable::addViewWithChs(KvView &view)
+{
+    if (!addView(view))
+        return false;
+    if (addViewChs(view))
+        return true;
+    delView(view.ID);
+    return false;
 }
 
 void KvViewTable::getViewChs(QMap<qlonglong, ViewChInfo> &windows, qlonglong viewId)
@@ -142,14 +162,28 @@ void KvViewTable::getViewChs(QMap<qlonglong, ViewChInfo> &windows, qlonglong vie
     });
 }
 
+// The old channel rows go and the new ones come in one transaction: a
+// refused insert leaves the stored rows as they were.
 bool KvViewTable::modViewChs(KvView &view)
 {
+    const QString insert = viewChsInsert(view);
     bool ok = true;
     viewDb()->sendSqlexec([&](kvDataBase *db) {
-        if (db)
-            ok = kvExecPrepared(db, QStringLiteral("DELETE FROM TViewChannel WHERE ViewID = ?"), {view.ID});
+        if (!db)
+            return;
+        QSqlDatabase *sql = db->getDB();
+        const bool inTransaction = sql && sql->transaction();
+        ok = kvExecPrepared(db, QStringLiteral("DELETE FROM TViewChannel WHERE ViewID = ?"), {view.ID});
+        if (ok && !insert.isEmpty())
+            ok = db->execSql(insert);
+        if (inTransaction) {
+            if (ok)
+                ok = sql->commit();
+            else
+                sql->rollback();
+        }
     });
-    return ok ? addViewChs(view) : false;
+    return ok;
 }
 
 KvCruisePlan::KvCruisePlan(const KvCruisePlan &o) : QObject(nullptr), bDefault(o.bDefault), ID(o.ID), name(o.name), views(o.views)

@@ -60,6 +60,9 @@ public:
     bool addViewChs(KvView &view);
     void getViewChs(QMap<qlonglong, ViewChInfo> &windows, qlonglong viewId);
     bool modViewChs(KvView &view);
+    // The row and its channel rows; when the channels cannot be stored the
+    // row is removed again. False on any failure.
+    bool addViewWithChs(KvView &view);
 };
 
 class KvCruisePlanTable : public QObject

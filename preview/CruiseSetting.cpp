@@ -1,5 +1,6 @@
 #include "CruiseSetting.h"
 
+#include "AddCruiseTaskDialog.h"
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "KvAppSettings.h"
@@ -36,6 +37,9 @@ constexpr int kPlanNameCut = 19;
 constexpr int kTaskNameShown = 12;
 constexpr int kTaskNameCut = 9;
 constexpr int kLeftMinWidth = 280;
+constexpr int kNewTaskDwellSec = 10;
+// "Failed to save" (also the live view's message for a refused view update).
+constexpr int kTextTaskSaveFailed = 168;
 
 void cruiseMessage(int id)
 {
@@ -453,14 +457,60 @@ void KvCruisePlanWidget::addTask()
         cruiseMessage(538);
         return;
     }
-    refuseRunning();
+    if (refuseRunning())
+        return;
+    auto *view = new KvView;
+    view->time = kNewTaskDwellSec;
+    view->screenIndex = 1;
+    QStringList names;
+    for (KvView *v : qAsConst(m_tiles))
+        names << v->name;
+    auto *dialog = new AddCruiseTaskDialog(view);
+    dialog->setTaskNames(names);
+    Dialog_Base frame(dialog, LoadStringFromID(539), this, true, 0);
+    if (kvwidgets::runDialog(&frame) != AddCruiseTaskDialog::kResultSaved) {
+        delete view;
+        return;
+    }
+    view->cruisePlanID = m_pPlan->ID;
+    if (!KvViewTable().addViewWithChs(*view)) {
+        delete view;
+        return;
+    }
+    makeTile(view);
+    m_pPlan->views.append(view);
 }
 
 void KvCruisePlanWidget::modifyTask(KvCruiseTaskWidget *tile)
 {
-    if (!tile || !m_tiles.contains(tile))
+    KvView *view = m_tiles.value(tile, nullptr);
+    if (!view || refuseRunning())
         return;
-    refuseRunning();
+    QStringList names;
+    for (auto it = m_tiles.cbegin(); it != m_tiles.cend(); ++it)
+        if (it.key() != tile)
+            names << it.value()->name;
+    // The dialog edits a copy: the record, its rows and its tile change only
+    // once the rows are stored.
+    KvView edited(*view);
+    auto *dialog = new AddCruiseTaskDialog(&edited);
+    dialog->setTaskNames(names);
+    Dialog_Base frame(dialog, LoadStringFromID(540), this, true, 0);
+    if (kvwidgets::runDialog(&frame) != AddCruiseTaskDialog::kResultSaved)
+        return;
+    KvViewTable table;
+    if (!table.modView(edited) || !table.modViewChs(edited)) {
+        // The channel rows change all or nothing; put the view row back.
+        table.modView(*view);
+        cruiseMessage(kTextTaskSaveFailed);
+        return;
+    }
+    *view = edited;
+    tile->setLabDrawPic(Model_ServiceLocator::getViewPicPathEx(view->screenIndex));
+    tile->setNameText(view->name);
+    for (int i = 0; i < m_pPlan->views.size(); ++i)
+        if (m_pPlan->views[i]->ID == view->ID)
+            m_pPlan->views[i] = view;
 }
 
 void KvCruisePlanWidget::deleteTask(KvCruiseTaskWidget *tile)

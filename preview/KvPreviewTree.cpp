@@ -7,6 +7,7 @@
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
 #include "KvDevParamWrap.h"
+#include "KvDeviceHooks.h"
 #include "KvEquipmentModelEnv.h"
 #include "KvEquipmentTable.h"
 #include "KvPreview.h"
@@ -44,6 +45,9 @@ DeviceIteminfo *groupDevice(const kvGroupData *group)
     kvTreeEnv *env = kvTreeEnv::instance();
     return group && env ? env->deviceByGroupId(group->getID()) : nullptr;
 }
+
+constexpr int kFaceGroupQuery = 123;
+constexpr int kPlateGroupQuery = 223;
 
 void pageWarn(int id)
 {
@@ -410,6 +414,16 @@ void KvPreview::openOrClosePreviewForPageChange(bool leaving)
         }
     }
     if (!leaving && !deviceLogin()) {
+        // The face and plate groups of every device are asked again through
+        // the face data services the device hooks reach (none until the face
+        // layer installs them).
+        kvTreeEnv *env = kvTreeEnv::instance();
+        if (KvDeviceHooks *face = DeviceIteminfo::hooks())
+            for (DeviceIteminfo *d : env ? env->devices() : QList<DeviceIteminfo *>())
+                if (d) {
+                    face->getGroupInfo(d, QStringLiteral("FDGroup_getInitGroupConfig_VMS"), kFaceGroupQuery);
+                    face->getLicensePlateGroup(d, QStringLiteral("PlateGroup_getInitGroupConfig_VMS"), kPlateGroupQuery);
+                }
         KvAppSettings *s = KvAppSettings::instance();
         if (s && s->isTolva && m_pDevTree)
             m_pDevTree->SearchFilter(true);

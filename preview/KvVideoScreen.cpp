@@ -50,7 +50,7 @@ namespace {
 class PreviewMenuAction : public KvWidgetAction {
 public:
     using KvWidgetAction::KvWidgetAction;
-    QList<QWidget *> rows() const { return createdWidgets(); }
+    QList<QWidget *> rows() const { return {actionWidget()}; }
 };
 } // namespace
 
@@ -1007,14 +1007,20 @@ void KvVideoScreen::buildMenu()
     for (const char *n : {"stretch", "original", "scale43", "scale169"})
         m_pScaleMenu->addAction(m_actions[QString::fromLatin1(n)]);
     m_actions[QStringLiteral("scale")]->setMenu(m_pScaleMenu);
+    m_actions[QStringLiteral("scale")]->setMenuAutoPopup(true);
     m_pStreamMenu = new QMenu(this);
     for (const char *n : {"mainStream", "subStream", "mobStream", "fourthStream"})
         m_pStreamMenu->addAction(m_actions[QString::fromLatin1(n)]);
     m_actions[QStringLiteral("stream")]->setMenu(m_pStreamMenu);
+    m_actions[QStringLiteral("stream")]->setMenuAutoPopup(true);
     m_pSpeakerMenu = new QMenu(this);
     m_pSpeakerMenu->addAction(m_actions[QStringLiteral("intercom")]);
     m_pSpeakerMenu->addAction(m_actions[QStringLiteral("broadcast")]);
     m_actions[QStringLiteral("speakerTalk")]->setMenu(m_pSpeakerMenu);
+    m_actions[QStringLiteral("speakerTalk")]->setMenuAutoPopup(true);
+    for (const char *n : {"stop", "stream", "scale", "snap", "record", "talk", "speakerTalk", "devTalk", "fisheye",
+                          "color", "prevPage", "nextPage", "fullScreen"})
+        m_actions[QString::fromLatin1(n)]->setEventFilter();
     for (const char *n : {"stop", "stream", "scale", "snap", "record", "talk", "speakerTalk", "devTalk", "fisheye",
                           "color"})
         m_pPopMenu->addAction(m_actions[QString::fromLatin1(n)]);

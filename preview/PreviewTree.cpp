@@ -509,8 +509,11 @@ void PreviewTree::queryMobileDev(DeviceIteminfo *dev)
     entry->setEnabled(dev->m_paramWrap &&
                       dev->m_paramWrap->m_LoginRsp.value(QStringLiteral("support_set_mobiledev")).toVariant().toBool());
     connect(dev, &DeviceIteminfo::SendGetMobiledevInfo, this, [show](QJsonObject reply) {
-        const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-        show(data.value(QStringLiteral("MobileDevEnable")).toVariant().toString().toInt() != 0);
+        // A refused or empty answer reads nothing: the last value read stays.
+        const QJsonValue value = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("MobileDevEnable"));
+        if (value.isUndefined() || value.isNull())
+            return;
+        show(value.toVariant().toString().toInt() != 0);
     });
     dev->postAPI(QStringLiteral("/API/Maintenance/MobileDevInfo/Get"), QJsonObject(), kMobileQueryType,
                  kMobileQueryTimeoutSec);

@@ -107,13 +107,7 @@ void PreviewViewScreenList::addScreenViewItem(KvView *view)
     if (kvwidgets::runDialog(&frame) != ResultAccepted)
         return;
     view->name = content->getName();
-    KvViewTable table;
-    if (!table.addView(*view)) {
-        delete view;
-        return;
-    }
-    if (!table.addViewChs(*view)) {
-        table.delView(view->ID);
+    if (!KvViewTable().addViewWithChs(*view)) {
         delete view;
         return;
     }

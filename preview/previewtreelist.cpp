@@ -1,5 +1,6 @@
 #include "previewtreelist.h"
 
+#include "AddCruiseTaskDialog.h"
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "KvAppSettings.h"
@@ -292,6 +293,23 @@ void previewtreelist::OnTriggeredNew()
     m_pCurItem = under;
     m_view.name.clear();
     m_view.windows.clear();
+    openViewDialog();
+}
+
+// The view editor in its saved-view mode on the working record; its answer
+// goes to addoralter.
+void previewtreelist::openViewDialog()
+{
+    QStringList names;
+    if (m_pModel)
+        for (const TreeNameEntry &e : qAsConst(m_pModel->m_nameList))
+            names << e.name;
+    auto *dialog = new AddCruiseTaskDialog(&m_view);
+    dialog->setisCruiset();
+    dialog->setViewNames(names);
+    connect(dialog, &AddCruiseTaskDialog::sigInform, this, &previewtreelist::addoralter);
+    Dialog_Base frame(dialog, LoadStringFromID(vexlor() ? 1253 : 537), this, true, 0);
+    kvwidgets::runDialog(&frame);
 }
 
 void previewtreelist::OnTriggeredAlter()
@@ -302,6 +320,7 @@ void previewtreelist::OnTriggeredAlter()
     m_pCurItem = item;
     if (item->type == kvTreeItem::kView) {
         Change(item);
+        openViewDialog();
         return;
     }
     QString name;

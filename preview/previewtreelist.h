@@ -92,6 +92,7 @@ protected:
 
 private:
     KvWidgetAction *addEntry(int textId);
+    void openViewDialog();
     // Asks for a name in the name dialog; false when cancelled.
     bool askName(const QString &start, qint64 parentId, int titleId, QString *name, QList<TreeNameEntry> *names);
     // Stores a new item (group or view) under its parent; a failed insert

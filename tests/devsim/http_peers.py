@@ -10,7 +10,8 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            login_failed_or_block and the attempts left and lock time.
            Channel lights: /API/PreviewChannel/Floodlight2AudioAlarm/Get and
            /Set keep one light state per channel; /API/Maintenance/
-           MobileDevInfo/Set switches the USB port; --answer success (the
+           MobileDevInfo/Set switches the USB port and /Get reports its
+           state (--mobile-dev, "1" by default); --answer success (the
            default), failed or silent (no answer) for these.
            --script FILE: a JSON object from path to the reply object that
            the device sends for it (device information pages
@@ -232,6 +233,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(200, json.dumps({"data": {"reader_id": 3, "sequence": 9, "lap_number": 1}}))
         if route.startswith("/API/PreviewChannel/Floodlight2AudioAlarm/") or route == "/API/Maintenance/MobileDevInfo/Set":
             return self.device_setting(route, body)
+        if route == "/API/Maintenance/MobileDevInfo/Get":
+            return self.mobile_dev_info()
         if p == "/API/Login/Heartbeat":
             return self.reply(200, "{}")
         if p == "/API/Web/Logout":
@@ -281,6 +284,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 MANUAL.update({k: bool(v) for k, v in data.items()})
                 return self.reply(200, json.dumps({"result": "success"}), JSON_TYPE)
             return self.reply(200, json.dumps({"result": "success", "data": dict(MANUAL)}), JSON_TYPE)
+
+    def mobile_dev_info(self):
+        if self.answer_override(JSON_TYPE):
+            return None
+        return self.reply(200, json.dumps({"result": "success",
+                                           "data": {"MobileDevEnable": opt("mobile_dev", "1")}}), JSON_TYPE)
 
     # --- P2P relay helper -------------------------------------------------
     def role_helper(self, method, body):
@@ -371,7 +380,8 @@ def main():
     ap.add_argument("--block", default="",
                     help="count[:seconds]: refuse the login with login_failed_or_block, the attempts left and the lock time")
     ap.add_argument("--answer", default="success", choices=["success", "failed", "silent"],
-                    help="answer of the light and USB settings")
+                    help="answer of the light and USB settings and of the USB state query")
+    ap.add_argument("--mobile-dev", default="1", help="MobileDevEnable that /API/Maintenance/MobileDevInfo/Get reports")
     ap.add_argument("--self-signed", action="store_true", help="HTTPS with a certificate made at start")
     ap.add_argument("--script", default="", help="JSON file: path to the reply the device sends for it")
     ap.add_argument("--password-after-end", default="",

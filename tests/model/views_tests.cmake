@@ -4,6 +4,7 @@ kv_add_test(model_views_tests LABEL gui GUI
     views_proxy_test.cpp
     views_tree_test.cpp
     views_table_test.cpp
+    widget_action_test.cpp
   LIBS kv_treeviews kv_equipment kv_theme Qt5::Test
   INCLUDES ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/widgets
   DEPENDS kv_language_files

@@ -275,15 +275,13 @@ TEST_F(TreeViewTest, menu_action_acts_on_the_row_under_the_cursor)
     QContextMenuEvent e(QContextMenuEvent::Mouse, pos, m_view->viewport()->mapToGlobal(pos));
     QApplication::sendEvent(m_view->viewport(), &e);
     ASSERT_TRUE(m_view->popMenu()->isVisible());
-    QList<QLabel *> rows;
-    for (QLabel *label : m_view->popMenu()->findChildren<QLabel *>()) {
-        if (label->text() == LoadStringFromID(504))
-            rows << label;
-    }
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows.first()->size(), QSize(240, 35));
+    // The entry's own row: its label beside the (hidden) square icon button.
+    QLabel *row = m_view->newGroupAction()->actionWidget()->label();
+    ASSERT_TRUE(row->isVisible());
+    EXPECT_EQ(row->parentWidget()->parentWidget(), m_view->popMenu());
+    EXPECT_EQ(row->size(), QSize(240 - 35, 35));
     playNameDialogs(QStringLiteral("Wing"));
-    QTest::mouseClick(rows.first(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 17));
+    QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, QPoint(20, 17));
     EXPECT_FALSE(m_view->popMenu()->isVisible());
     kvGroupData *added = m_model->getGroupByGrpID(1000);
     ASSERT_NE(added, nullptr);

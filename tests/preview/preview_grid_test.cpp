@@ -15,6 +15,7 @@
 #include "PreviewVideoFrame.h"
 
 #include <QDropEvent>
+#include <QtTest/QTest>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -337,6 +338,20 @@ TEST_F(Grid, menu_of_an_empty_window_or_a_cruise_offers_only_paging_and_full_scr
     EXPECT_FALSE(enabled("subStream"));
     EXPECT_TRUE(enabled("mainStream"));
     EXPECT_EQ(grid.action("fullScreen")->text(), LoadStringFromID(99));
+    // A click on a row triggers its entry once and closes the menu: stop
+    // empties the window.
+    QApplication::sendEvent(&grid, &right);
+    ASSERT_TRUE(grid.popMenu()->isVisible());
+    QLabel *stopRow = grid.action("stop")->actionWidget()->label();
+    QTest::mouseMove(stopRow, stopRow->rect().center());
+    QTest::mouseClick(stopRow, Qt::LeftButton, Qt::NoModifier, stopRow->rect().center());
+    EXPECT_FALSE(grid.popMenu()->isVisible());
+    QApplication::processEvents();
+    settleWorker();
+    EXPECT_EQ(grid.windows()[0]->channel(), nullptr);
+    grid.windows()[0]->setChannel(chs[0], true, true);
+    settleWorker();
+    grid.setSelectedVideo(grid.windows()[0]);
     // While the view cruise runs, the same window gets the empty menu.
     grid.SetCuriseStatus(true);
     QApplication::sendEvent(&grid, &right);

@@ -4,13 +4,21 @@
 // page with its windows.
 #include "PreviewTreeFixture.h"
 
+#include "KvDeviceHooks.h"
+#include "KvNetworkSerial.h"
 #include "KvPreviewDrag.h"
 #include "KvWidgetAction.h"
+#include "httpObj.h"
 #include "PreviewMap.h"
 #include "kvpopupwidget.h"
 
 #include <QDrag>
+#include <QFile>
+#include <QJsonDocument>
 #include <QMimeData>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QtTest/QTest>
@@ -342,6 +350,130 @@ TEST_F(Tree, device_menu_opens_only_for_an_online_group_and_never_during_a_cruis
     settleWorker();
 }
 
+// The device role of tests/devsim/http_peers.py, started with the given
+// arguments; prints its port first and logs every request.
+class DevicePeer {
+public:
+    explicit DevicePeer(const QStringList &args) : m_log(m_dir.filePath(QStringLiteral("requests.log")))
+    {
+        m_proc.start(kvtest::systemPython(), QStringList{kvtest::sourceDir() + "/devsim/http_peers.py", "device",
+                                                         "--log", m_log} + args);
+        if (m_proc.waitForReadyRead(5000))
+            m_port = quint16(m_proc.readLine().trimmed().toUInt());
+    }
+    ~DevicePeer()
+    {
+        m_proc.kill();
+        m_proc.waitForFinished(5000);
+    }
+    quint16 port() const { return m_port; }
+    int requests(const QString &path) const
+    {
+        QFile f(m_log);
+        int n = 0;
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : f.readAll().split('\n'))
+                n += QJsonDocument::fromJson(line).object().value(QStringLiteral("path")).toString().section(
+                         QLatin1Char('?'), 0, 0) == path
+                         ? 1
+                         : 0;
+        return n;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_log;
+    QProcess m_proc;
+    quint16 m_port = 0;
+};
+
+// The USB entry of the device menu follows what the device reports on its
+// HTTP interface; a refused or unanswered query keeps the last value read.
+// The menu's entries act when clicked.
+TEST_F(Tree, device_menu_reads_the_usb_state_from_the_device_and_its_entries_act_when_clicked)
+{
+    const bool edition = PreviewTree::s_mobileDevEdition;
+    PreviewTree::s_mobileDevEdition = true;
+    QNetworkAccessManager manager;
+    QNetworkAccessManager *saved = kvhttp::sharedManager();
+    kvhttp::setSharedManager(&manager);
+    KvPreview &p = makePage();
+    p.show();
+    PreviewTree *t = treeView();
+    t->expandAll();
+    const auto *proxy = static_cast<QSortFilterProxyModel *>(t->model());
+    DeviceIteminfo *nvr = dev(1);
+    nvr->m_factoryType = 0;
+    nvr->m_paramWrap->m_LoginRsp.insert(QStringLiteral("support_set_mobiledev"), true);
+    KvWidgetAction *usb = t->menuAction(PreviewTree::MobileDev);
+    auto rightClick = [&] {
+        const QPoint at = t->visualRect(proxy->mapFromSource(idx(grp(10)))).center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, t->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(t->viewport(), &e);
+    };
+    struct Case {
+        const char *name;
+        QStringList args;
+        bool answered; // a reply reaches the device
+        bool on;       // the state the entry shows afterwards
+    };
+    for (const Case &c : {Case{"on", {"--mobile-dev", "1"}, true, true},
+                          Case{"refused keeps on", {"--answer", "failed"}, true, true},
+                          Case{"off", {"--mobile-dev", "0"}, true, false},
+                          Case{"silent keeps off", {"--answer", "silent"}, false, false}}) {
+        SCOPED_TRACE(c.name);
+        DevicePeer peer(c.args);
+        ASSERT_NE(peer.port(), 0);
+        nvr->m_address = QStringLiteral("127.0.0.1");
+        nvr->m_port = peer.port();
+        nvr->m_realProtocol = 0;
+        nvr->m_realIp = QStringLiteral("127.0.0.1");
+        nvr->m_realPort = peer.port();
+        nvr->m_cookie = QStringLiteral("session=5f2c1e9d");
+        nvr->m_token = QStringLiteral("tok-81af");
+        delete nvr->m_networkSerial;
+        delete nvr->m_httpObj;
+        nvr->m_httpObj = new httpObj(nvr, nvr);
+        nvr->m_networkSerial = new KvNetworkSerial(nvr);
+        QObject::connect(nvr->m_httpObj, &httpObj::HttpResp, nvr, &DeviceIteminfo::recHttpResp);
+        QSignalSpy replies(nvr, &DeviceIteminfo::SendGetMobiledevInfo);
+        rightClick();
+        ASSERT_TRUE(t->menu()->isVisible());
+        EXPECT_TRUE(usb->isVisible());
+        EXPECT_TRUE(usb->isEnabled());
+        const QString path = QStringLiteral("/API/Maintenance/MobileDevInfo/Get");
+        ASSERT_TRUE(kvtest::waitUntil([&] { return peer.requests(path) == 1; }, 5000));
+        if (c.answered) {
+            ASSERT_TRUE(kvtest::waitUntil([&] { return replies.count() == 1; }, 5000));
+        }
+        EXPECT_EQ(t->mobileDevEnabled(), c.on);
+        EXPECT_EQ(usb->text(), LoadStringFromID(c.on ? 1148 : 1147));
+        t->menu()->hide();
+        nvr->m_networkSerial->clearReqs(248, QString());
+    }
+    // A click on an entry's row triggers it: open all sends kind 0 for the group.
+    QSignalSpy groups(t, &PreviewTree::clickGroup);
+    t->setCurrentIndex(proxy->mapFromSource(idx(grp(10))));
+    rightClick();
+    ASSERT_TRUE(t->menu()->isVisible());
+    QLabel *openAll = t->menuAction(PreviewTree::OpenAll)->actionWidget()->label();
+    QTest::mouseMove(openAll, openAll->rect().center());
+    QTest::mouseClick(openAll, Qt::LeftButton, Qt::NoModifier, openAll->rect().center());
+    EXPECT_FALSE(t->menu()->isVisible());
+    ASSERT_EQ(groups.count(), 1);
+    EXPECT_EQ(groups.at(0).at(0).value<kvGroupData *>(), grp(10));
+    EXPECT_EQ(groups.at(0).at(1).toInt(), int(PreviewTree::OpenAll));
+    settleWorker();
+    p.grid()->stopAllPreview();
+    settleWorker();
+    delete nvr->m_networkSerial;
+    nvr->m_networkSerial = nullptr;
+    delete nvr->m_httpObj;
+    nvr->m_httpObj = nullptr;
+    kvhttp::setSharedManager(saved);
+    PreviewTree::s_mobileDevEdition = edition;
+}
+
 TEST_F(Tree, automatic_opening_while_hidden_makes_exactly_ten_calls_until_a_reset)
 {
     kv::setTimeScale(100);
@@ -435,6 +567,39 @@ TEST_F(Tree, leaving_pauses_seventy_windows_and_entering_restarts_them_and_repau
         EXPECT_FALSE(p.grid()->windows()[i]->video()->isPlaying()) << i;
     p.grid()->stopAllPreview();
     settleWorker();
+}
+
+// The face services of the device hooks, recording what the page asks.
+class FaceQueries : public KvDeviceHooks {
+public:
+    void getGroupInfo(DeviceIteminfo *d, const QString &msgId, int command) override
+    {
+        calls << QStringLiteral("%1 %2 %3").arg(d->m_name, msgId).arg(command);
+    }
+    void getLicensePlateGroup(DeviceIteminfo *d, const QString &msgId, int command) override
+    {
+        calls << QStringLiteral("%1 %2 %3").arg(d->m_name, msgId).arg(command);
+    }
+    QStringList calls;
+};
+
+TEST_F(Tree, entering_the_page_asks_every_device_for_its_face_and_plate_groups)
+{
+    FaceQueries face;
+    KvDeviceHooks *saved = DeviceIteminfo::hooks();
+    DeviceIteminfo::setHooks(&face);
+    KvPreview &p = makePage();
+    p.show();
+    p.openOrClosePreviewForPageChange(true);
+    EXPECT_TRUE(face.calls.isEmpty()) << "leaving asks nothing";
+    p.openOrClosePreviewForPageChange(false);
+    QStringList expected;
+    for (DeviceIteminfo *d : tree.devices())
+        expected << QStringLiteral("%1 FDGroup_getInitGroupConfig_VMS 123").arg(d->m_name)
+                 << QStringLiteral("%1 PlateGroup_getInitGroupConfig_VMS 223").arg(d->m_name);
+    EXPECT_EQ(expected.size(), 4);
+    EXPECT_EQ(face.calls, expected);
+    DeviceIteminfo::setHooks(saved);
 }
 
 TEST_F(Tree, page_tree_shows_the_registry_model_and_answers_the_device_page_by_name)

@@ -13,6 +13,9 @@
 #include "kvTreeViewModel.h"
 #include "KvAppSettings.h"
 #include "CruiseSetting.h"
+#include "AddCruiseTaskDialog.h"
+#include "KvViewScreen.h"
+#include <QSignalSpy>
 #include "PreviewViewScreenList.h"
 #include <QCheckBox>
 #include <QToolButton>
@@ -315,6 +318,50 @@ TEST_F(Views, a_view_whose_row_cannot_be_written_is_dropped_with_a_message)
     EXPECT_EQ(lastMessage(), LoadStringFromID(168));
     EXPECT_EQ(base("SELECT COUNT(*) FROM TTreeChannel"), QStringList{"0"});
     EXPECT_EQ(views->rowCount(views->indexOf(top())), 0);
+}
+
+// New and changed views come from the view editor in its saved-view mode,
+// played here: name, one channel, save.
+TEST_F(Views, new_and_changed_views_are_made_in_the_view_editor)
+{
+    KvPreview &p = makePage();
+    previewtreelist *list = p.viewTree();
+    QStringList titles;
+    QString typed;
+    quint64 channel = 0;
+    bool timeShown = true;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        auto *editor = qobject_cast<AddCruiseTaskDialog *>(d->contentWidget());
+        if (!editor)
+            return int(ResultCancelled);
+        titles << d->windowTitle();
+        timeShown = !editor->timeEdit()->isHidden();
+        QSignalSpy done(editor, &Widget_DialogBase::doneRequest);
+        editor->nameEdit()->setText(typed);
+        editor->viewScreen()->OnUnbindAllClick();
+        editor->viewScreen()->setChInofs({{ch(channel), 0}});
+        editor->saveButton()->click();
+        return done.isEmpty() ? int(ResultCancelled) : done.first().at(0).toInt();
+    });
+    typed = QStringLiteral("Gate");
+    channel = 103;
+    menu(list, top(), list->newViewAction());
+    kvTreeItem *gate = find(QStringLiteral("Gate"));
+    ASSERT_NE(gate, nullptr);
+    EXPECT_FALSE(timeShown);
+    EXPECT_EQ(gate->parentItem(), top());
+    EXPECT_EQ(gate->channels.value(0).chId, 103u);
+    EXPECT_EQ(base(QStringLiteral("SELECT ChID FROM TTreeChannel WHERE GroupID = %1").arg(gate->ID)),
+              QStringList{"103"});
+    typed = QStringLiteral("Yard");
+    channel = 201;
+    menu(list, gate, list->alterAction());
+    EXPECT_EQ(gate->name, QStringLiteral("Yard"));
+    EXPECT_EQ(gate->channels.value(0).chId, 201u);
+    EXPECT_EQ(base(QStringLiteral("SELECT ChID FROM TTreeChannel WHERE GroupID = %1").arg(gate->ID)),
+              QStringList{"201"});
+    EXPECT_EQ(titles, (QStringList{LoadStringFromID(537), LoadStringFromID(537)}));
+    kvwidgets::setDialogRunner(nullptr);
 }
 
 TEST_F(Views, a_failed_view_update_keeps_the_record_as_stored)
@@ -710,6 +757,84 @@ TEST_F(CruisePage, a_running_plan_refuses_rename_delete_and_task_changes)
     EXPECT_EQ(plans->m_plans.size(), 1);
     EXPECT_EQ(page.planList()->count(), 1);
     EXPECT_EQ(base("SELECT COUNT(*) FROM TView"), QStringList{"0"});
+}
+
+// Tasks made and changed in the task dialog (played by the test).
+class CruiseTasks : public CruisePage {
+protected:
+    void SetUp() override
+    {
+        CruisePage::SetUp();
+        kvwidgets::setDialogRunner([this](Dialog_Base *d) {
+            auto *dialog = qobject_cast<AddCruiseTaskDialog *>(d->contentWidget());
+            if (!dialog || !play)
+                return int(ResultCancelled);
+            titles << d->windowTitle();
+            QSignalSpy done(dialog, &Widget_DialogBase::doneRequest);
+            play(dialog);
+            return done.isEmpty() ? int(ResultCancelled) : done.first().at(0).toInt();
+        });
+    }
+    std::function<void(AddCruiseTaskDialog *)> play;
+    QStringList titles;
+};
+
+TEST_F(CruiseTasks, a_task_made_in_the_dialog_gets_its_rows_and_tile_and_a_failed_change_keeps_them)
+{
+    KvCruisePlan *plan = newPlan(QStringLiteral("Tour"));
+    CruiseSetting page;
+    page.show();
+    page.planList()->setCurrentRow(1);
+    ASSERT_EQ(page.taskArea()->currentPlan(), plan);
+    // Cancelled: no task, no row, no tile.
+    play = [](AddCruiseTaskDialog *d) { d->cancelButton()->click(); };
+    page.taskArea()->addTask();
+    EXPECT_TRUE(plan->views.isEmpty());
+    EXPECT_EQ(base("SELECT COUNT(*) FROM TView"), QStringList{"0"});
+    play = [this](AddCruiseTaskDialog *d) {
+        EXPECT_EQ(d->timeEdit()->text(), QStringLiteral("10"));
+        d->nameEdit()->setText(QStringLiteral("Gate"));
+        d->viewScreen()->setChInofs({{ch(102), 1}});
+        d->saveButton()->click();
+    };
+    page.taskArea()->addTask();
+    ASSERT_EQ(plan->views.size(), 1);
+    KvView *view = plan->views.first();
+    EXPECT_EQ(base(QStringLiteral("SELECT Name, Time, ScreenIndex, CruisePlanID FROM TView WHERE ID = %1").arg(view->ID)),
+              QStringList{QStringLiteral("Gate 10 1 %1").arg(plan->ID)});
+    EXPECT_EQ(base(QStringLiteral("SELECT ChID FROM TViewChannel WHERE ViewID = %1").arg(view->ID)), QStringList{"102"});
+    ASSERT_EQ(page.taskArea()->tiles().size(), 1);
+    KvCruiseTaskWidget *tile = page.taskArea()->tiles().first();
+    EXPECT_EQ(tile->shownName(), QStringLiteral("Gate"));
+    // A change the database refuses: record, rows and tile stay as stored.
+    auto change = [this](AddCruiseTaskDialog *d) {
+        d->nameEdit()->setText(QStringLiteral("Hall"));
+        d->timeEdit()->setText(QStringLiteral("30"));
+        d->viewScreen()->setChInofs({{ch(201), 0}});
+        d->saveButton()->click();
+    };
+    play = change;
+    base("CREATE TRIGGER refuse BEFORE INSERT ON TViewChannel BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    clearMessage();
+    page.taskArea()->modifyTask(tile);
+    base("DROP TRIGGER refuse");
+    EXPECT_EQ(view->name, QStringLiteral("Gate"));
+    EXPECT_EQ(view->time, 10);
+    EXPECT_EQ(view->windows.value(1).chId, 102u);
+    EXPECT_EQ(tile->shownName(), QStringLiteral("Gate"));
+    EXPECT_EQ(base(QStringLiteral("SELECT Name, Time FROM TView WHERE ID = %1").arg(view->ID)), QStringList{"Gate 10"});
+    EXPECT_EQ(base(QStringLiteral("SELECT ChID FROM TViewChannel WHERE ViewID = %1").arg(view->ID)), QStringList{"102"});
+    EXPECT_EQ(lastMessage(), LoadStringFromID(168));
+    // Stored: all three follow.
+    page.taskArea()->modifyTask(tile);
+    EXPECT_EQ(view->name, QStringLiteral("Hall"));
+    EXPECT_EQ(view->time, 30);
+    EXPECT_EQ(tile->shownName(), QStringLiteral("Hall"));
+    EXPECT_EQ(base(QStringLiteral("SELECT Name, Time FROM TView WHERE ID = %1").arg(view->ID)), QStringList{"Hall 30"});
+    EXPECT_EQ(base(QStringLiteral("SELECT ChID FROM TViewChannel WHERE ViewID = %1 ORDER BY ChID").arg(view->ID)),
+              (QStringList{"102", "201"}));
+    EXPECT_EQ(titles, (QStringList{LoadStringFromID(539), LoadStringFromID(539), LoadStringFromID(540),
+                                   LoadStringFromID(540)}));
 }
 
 TEST_F(CruisePage, select_all_follows_the_checked_rows)
