@@ -700,7 +700,6 @@ void PreviewVideo::controlBarEnter(bool over, int)
     m_bControlBarOver = over;
 }
 
-void PreviewVideo::recvpreviewmsg(unsigned char) {}
 
 void PreviewVideo::routeSound()
 {
@@ -948,7 +947,6 @@ void PreviewVideo::setClock(std::function<qint64()> source) { clockSource() = st
 bool PreviewVideo::DrawAlarmPic() const { return m_grid && !m_grid->isHideAlarmPic(); }
 
 
-void PreviewVideo::processZeroChnPlay(bool) {}
 
 int PreviewVideo::QureyCurClickZeroChnNum(int split) const
 {
