@@ -113,8 +113,8 @@ void PTZControlWidget::setupUi()
         pic->setIcon(QIcon(ResFun::GetPngResUrlByName(QLatin1String(icon))));
         pic->setMinimumSize(30, 24);
         pic->setStyleSheet(QStringLiteral("background-color: transparent;\nborder: none;"));
-        minus->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/-Btn"))));
-        plus->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/+Btn"))));
+        minus->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/BtnMinus"))));
+        plus->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/BtnPlus"))));
         minus->setToolTip(LoadStringFromID(minusTip));
         plus->setToolTip(LoadStringFromID(plusTip));
         for (QPushButton *b : {minus, plus}) {

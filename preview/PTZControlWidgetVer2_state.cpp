@@ -265,9 +265,9 @@ void PTZControlWidgetVer2::analysisGet(QJsonObject state)
             }
         }
         refreshTraceCombox();
-        const int t = state.value(QStringLiteral("trace_interval")).toInt();
-        comboxTimeIntervalTour->setCurrentIndex(
-            has("trace_interval") ? comboxTimeIntervalTour->findText(QStringLiteral("%1s").arg(t), Qt::MatchExactly) : -1);
+        if (has("trace_interval"))
+            comboxTimeIntervalTour->setCurrentIndex(comboxTimeIntervalTour->findText(
+                QStringLiteral("%1s").arg(state.value(QStringLiteral("trace_interval")).toInt()), Qt::MatchExactly));
     }
     if (has("line_scan_area")) {
         m_bLineScanAreaSet = state.value(QStringLiteral("line_scan_area")).toBool();

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+class QPainter;
+
 class PTZPushButton : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +38,7 @@ protected:
 private:
     void pressOrRelease(const QPointF &pos, bool pressed);
     void showSlice(int slice);
+    void drawDisc(QPainter &p) const;
 
     QString m_imagePath;
     QStringList m_slices;

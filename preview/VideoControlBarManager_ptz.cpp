@@ -216,7 +216,12 @@ bool VideoControlBarManager::postPtz(DeviceIteminfo *device, const QString &path
     const QJsonObject body{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), data}};
     if (s_postObserver)
         s_postObserver(device, path, body, type);
-    device->m_httpObj->postAPI(path, body, type, kPtzTimeoutSec, -1);
+    // Through the device's queue, one request at a time: a stop never
+    // overtakes its start on the way to the device.
+    if (device->m_networkSerial && device->m_realProtocol != kMediaProtocol)
+        device->postAPI(path, body, type, kPtzTimeoutSec);
+    else
+        device->m_httpObj->postAPI(path, body, type, kPtzTimeoutSec, -1);
     return true;
 }
 

@@ -127,14 +127,14 @@ void previewPTZ::setupUi()
         moves->setSpacing(20);
         minus = new QPushButton(this);
         minus->setObjectName(QLatin1String(minusName));
-        minus->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/-Btn"))));
+        minus->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/BtnMinus"))));
         slider = new QSlider(Qt::Horizontal, this);
         slider->setObjectName(QLatin1String(sliderName));
         slider->setRange(0, 100);
         slider->setValue(50);
         plus = new QPushButton(this);
         plus->setObjectName(QLatin1String(plusName));
-        plus->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/+Btn"))));
+        plus->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/BtnPlus"))));
         for (QPushButton *b : {minus, plus}) {
             b->setIconSize(QSize(24, 24));
             b->setAutoRepeat(true);
