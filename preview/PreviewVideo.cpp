@@ -85,10 +85,7 @@ PreviewVideo::PreviewVideo(PreviewVideoFrame *frame, QWidget *parent) : PreviewV
 {
     m_p2pTimer = new QTimer(this);
     m_p2pTimer->setSingleShot(true);
-    connect(m_p2pTimer, &QTimer::timeout, this, [this] {
-        if (m_session)
-            stopPreview();
-    });
+    connect(m_p2pTimer, &QTimer::timeout, this, &PreviewVideo::p2pTimeLimitReached);
     m_video = new VideoScreen(this);
     m_video->installEventFilter(this);
     // The talk bar's stop button: the window that talks stops.

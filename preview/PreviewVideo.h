@@ -241,6 +241,9 @@ public:
     };
     static ZeroChnChoice zeroChannelChoice(const QJsonObject &data, bool enlarge, int clickedIndex);
     bool zeroChannelEnlarge() const { return m_bZeroEnlarge; }
+    // The P2P time limit ran out: says so and stops the window's preview.
+    void p2pTimeLimitReached();
+    QTimer *p2pTimer() const { return m_p2pTimer; }
     void setLastPressPoint(const QPoint &p) { m_lastPress = p; }
 
     // The worker finished a job of this window (called by the page's handler

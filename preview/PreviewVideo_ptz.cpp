@@ -10,6 +10,7 @@
 #include "KvDevParamWrap.h"
 #include "KvDialogRunner.h"
 #include "KvVideoScreen.h"
+#include "PreviewVideoFrame.h"
 #include "Model_MsgHelper.h"
 #include "VideoControlBarManager.h"
 #include "devBase.h"
@@ -40,6 +41,7 @@ constexpr int kTagTitle = 1679;
 constexpr int kLensModeMessage = 714;
 constexpr int kZeroTestKind = 336;
 constexpr int kMediaProtocol = 2;
+constexpr int kMsgP2pLimit = 907;
 
 void message(int id)
 {
@@ -246,4 +248,18 @@ void PreviewVideo::recvpreviewmsg(unsigned char msg)
 {
     if (msg == 2 && m_session && m_device && m_device->m_conn)
         m_device->m_conn->playreset(m_session, nullptr);
+}
+
+// ---- P2P time limit -----------------------------------------------------------------------------
+
+void PreviewVideo::p2pTimeLimitReached()
+{
+    if (!m_session)
+        return; // stopped meanwhile: nothing to say
+    if (Model_MsgHelper *m = Msg())
+        m->Popinfo(LoadStringFromID(ptz_bridge::kMsgP2pLimit), 0);
+    if (m_frame)
+        m_frame->stopPreview(true, true);
+    else
+        stopPreview();
 }

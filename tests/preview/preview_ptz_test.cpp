@@ -892,3 +892,88 @@ TEST_F(PtzRoute, a_refused_command_shows_the_devices_reason)
 }
 
 } // namespace
+
+// ---- the live window's device requests --------------------------------------------------------
+
+namespace {
+
+TEST(TagDate, device_formats_and_an_unknown_one)
+{
+    struct Case {
+        const char *format;
+        const char *date;
+        bool ok;
+        QDate expected;
+    };
+    const Case cases[] = {{"DD/MM/YYYY", "31/12/2023", true, QDate(2023, 12, 31)},
+                          {"MM/DD/YYYY", "12/31/2023", true, QDate(2023, 12, 31)},
+                          {"YYYY-MM-DD", "2023-12-31", true, QDate(2023, 12, 31)},
+                          // Not a date of its format: no tag either.
+                          {"DD/MM/YYYY", "12/31/2023", false, QDate()},
+                          // An unknown format sends nothing (it used to send an invalid date).
+                          {"YYYY/MM/DD", "2023/12/31", false, QDate()},
+                          {"", "31/12/2023", false, QDate()}};
+    for (const Case &c : cases) {
+        QDateTime t;
+        const bool ok = PreviewVideo::deviceDateTime(
+            QJsonObject{{"date", c.date}, {"time", "23:59:58"}, {"date_format", c.format}}, t);
+        EXPECT_EQ(ok, c.ok) << c.format << " " << c.date;
+        if (c.ok) {
+            EXPECT_EQ(t.date(), c.expected);
+            EXPECT_EQ(t.time(), QTime(23, 59, 58));
+            EXPECT_EQ(t.date().toString("MM/dd/yyyy"), QStringLiteral("12/31/2023"));
+        }
+    }
+}
+
+TEST(ZeroChannel, choices_by_split_and_mode)
+{
+    struct Case {
+        const char *name;
+        const char *data;
+        bool enlarge;
+        int clicked;
+        const char *request; // empty: none
+        bool toggle;
+    };
+    const Case cases[] = {
+        {"one_picture_enlarged", R"({"split_mode":1,"preview_mode":1})", false, 0, "", true},
+        {"one_picture_composite", R"({"split_mode":1,"preview_mode":0})", true, 0, "", false},
+        {"enlarged_restore_only", R"({"split_mode":4,"preview_mode":1})", false, 0, "", true},
+        {"enlarged_back_to_composite", R"({"split_mode":4,"preview_mode":1})", true, 0,
+         R"({"encode_ch":200,"preview_mode":0})", true},
+        {"click_third_outside_list", R"({"split_mode":4,"preview_mode":0,"chn_list":[1,2]})", false, 2,
+         R"({"encode_ch":1,"preview_mode":1})", false},
+        {"click_third_enlarge", R"({"split_mode":4,"preview_mode":0,"chn_list":[1,2]})", true, 2,
+         R"({"encode_ch":1,"preview_mode":1})", true},
+        {"click_second", R"({"split_mode":4,"chn_list":[5,6,7,8]})", false, 1, R"({"encode_ch":6,"preview_mode":1})",
+         false},
+    };
+    for (const Case &c : cases) {
+        const PreviewVideo::ZeroChnChoice z = PreviewVideo::zeroChannelChoice(parse(c.data), c.enlarge, c.clicked);
+        EXPECT_EQ(z.request, parse(c.request)) << c.name;
+        EXPECT_EQ(z.toggleCell, c.toggle) << c.name;
+    }
+}
+
+TEST_F(PtzBar, play_reset_only_for_message_2_and_p2p_limit_stops_a_playing_window_only)
+{
+    KvPreview page;
+    openPage(page, 3);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    ASSERT_TRUE(v->isPlaying());
+    for (unsigned char msg : {1, 3})
+        v->recvpreviewmsg(msg);
+    EXPECT_EQ(FakeSdk::instance().count("kv_play_reset"), 0);
+    v->recvpreviewmsg(2);
+    EXPECT_EQ(FakeSdk::instance().count("kv_play_reset"), 1);
+    v->p2pTimeLimitReached();
+    settleWorker();
+    EXPECT_FALSE(v->isPlaying());
+    const int stops = FakeSdk::instance().count("kv_stop_preview");
+    v->p2pTimeLimitReached(); // after the stop: nothing more
+    settleWorker();
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_preview"), stops);
+}
+
+} // namespace
