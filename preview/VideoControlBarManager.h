@@ -5,6 +5,7 @@
 // Its PTZ side (VideoControlBarManager_ptz.cpp) shows the PTZ dialog with
 // the three PTZ panels and turns their requests into device commands, over
 // the device session or the device's HTTP interface.
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
@@ -166,6 +167,20 @@ public:
     // The operation log row of a PTZ control of a channel (the log writer
     // installs it; none until then).
     static void setPtzLogSink(std::function<void(kvChannelData *)> sink);
+    // Preset lists of ONVIF cameras (JSON) and of the first other maker's
+    // devices (a table of 300 records of 104 bytes), read over the session.
+    static constexpr int kOnvifAnswerBytes = 50000;
+    static constexpr int kOnvifRetryBytes = 100000;
+    static constexpr int kMakerRecords = 300;
+    static constexpr int kMakerRecordBytes = 104;
+    static constexpr int kMakerNameBytes = 96;
+    static constexpr int kMakerRenameBytes = 32;
+    bool getCruisePreset(DeviceIteminfo *device, quint64 channel);
+    bool setPresetInfo(const char *text, int size);
+    bool sethikPresetInfo(DeviceIteminfo *device, const char *table);
+    static QString GetCorrectUnicode(const QByteArray &bytes);
+    // The last preset table received from a device (empty when none).
+    QByteArray presetTableOf(DeviceIteminfo *device) const;
     // The outcome of a lens-mode write (called on a session thread with the
     // manager as user).
     static void PTZSetCallBack(const char *json, int length, void *user);
@@ -203,6 +218,7 @@ public slots:
     void ptzCruiseRes(int Intervals, bool flag, int Speed);
     void ptzUtcProtocol(int type, QString utc);
     void setAFModeSLOT(QString name, QString mode);
+    void changehikPresetInfo(int token, QString name);
     void setPTZconSlot(QString text);
     void setPTZJsonSlot(int focusMode, int powerMode, int tdnaf);
     void Set3DButtonStatus();
@@ -267,6 +283,9 @@ private:
     bool m_bPtzOpening = false;
     bool m_bProgressPending = false;
     QTimer *m_pProgressTimer = nullptr;
+    // The other maker's preset tables, one per device (by device id): a
+    // rename on one device never picks a record of another.
+    QHash<quint64, QByteArray> m_presetTables;
     int m_3dWidth = 0;
     int m_3dHeight = 0;
 };

@@ -1,7 +1,9 @@
 // The PTZ side of the live control bar: the PTZ dialog with its three
 // panels, the choice of panel from the device's answer, and every PTZ
 // request of the panels, over the device session (devices whose login runs
-// on the media port) or the device's HTTP interface.
+// on the media port) or the device's HTTP interface; and the preset lists of
+// devices that keep their presets themselves (ONVIF cameras, the first other
+// maker's devices).
 #include "VideoControlBarManager.h"
 
 #include "CXmlLanguage.h"
@@ -28,8 +30,11 @@
 #include <QJsonDocument>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTextCodec>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cstring>
 
 namespace ptz_bar {
 constexpr int kTypeRange = 97;
@@ -148,6 +153,9 @@ void VideoControlBarManager::createPtzDialog()
     connect(m_pPtzCtrl, &PTZControlWidget::ptzPresetCtrlReq, this, &VideoControlBarManager::ptzPresetRes);
     connect(m_pPtzCtrl, &PTZControlWidget::ptzCruiseCtrl, this, &VideoControlBarManager::ptzCruiseRes);
     connect(m_pPtzCtrl, &PTZControlWidget::setPtzUtcProtocol, this, &VideoControlBarManager::ptzUtcProtocol);
+    connect(m_pPtzCtrl, &PTZControlWidget::changeHikName, this, &VideoControlBarManager::changehikPresetInfo);
+    connect(m_pPtzCtrl, &PTZControlWidget::setPTZconSig, this, &VideoControlBarManager::setPTZconSlot);
+    connect(m_pPtzCtrl, &PTZControlWidget::setPTZJsonData, this, &VideoControlBarManager::setPTZJsonSlot);
     connect(m_pPtzVer2, &PTZControlWidgetVer2::ptzNormalCtrl, this, &VideoControlBarManager::ptzNormalRes);
     connect(m_pPtzVer2, &PTZControlWidgetVer2::ptzNormalCtrlVer2, this, &VideoControlBarManager::ptzNormalResVer2,
             Qt::DirectConnection);
@@ -259,6 +267,7 @@ void VideoControlBarManager::OnPtzBtnClick(bool bclicked)
     const int factory = d->getfactoryType();
     if (factory == 1 || factory == 2 || factory == 3) {
         m_pPtzCtrl->isonvifDev(true, factory);
+        getCruisePreset(d, c->getNO());
         switchPtzPage(1);
         return;
     }
@@ -976,4 +985,149 @@ void VideoControlBarManager::PTZSetCallBack(const char *json, int length, void *
     if (!data.isEmpty())
         emit static_cast<VideoControlBarManager *>(user)->sendPTZJSonDataRes(
             data.value(QStringLiteral("result")).toString() == QLatin1String("success"));
+}
+
+// ---- preset lists of ONVIF cameras and other makers' devices ------------------------------
+
+namespace ptz_presets {
+constexpr int kBufferTooSmall = -6;
+constexpr int kNumberOffset = 4;
+constexpr int kNameOffset = 8;
+
+QByteArray queryText(quint64 channel)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("PTZPreset")},
+                                     {QStringLiteral("flag"), 0},
+                                     {QStringLiteral("channel"), double(channel)}})
+        .toJson(QJsonDocument::Compact);
+}
+
+quint16 recordNumber(const char *record)
+{
+    quint16 n = 0;
+    std::memcpy(&n, record + kNumberOffset, sizeof n);
+    return n;
+}
+
+// The UTF-8 bytes of a name, at most `limit` of them, never ending inside a
+// character.
+QByteArray cutUtf8(const QString &name, int limit)
+{
+    QByteArray bytes = name.toUtf8();
+    if (bytes.size() <= limit)
+        return bytes;
+    int end = limit;
+    while (end > 0 && (uchar(bytes.at(end)) & 0xC0) == 0x80)
+        --end;
+    return bytes.left(end);
+}
+} // namespace ptz_presets
+
+QString VideoControlBarManager::GetCorrectUnicode(const QByteArray &bytes)
+{
+    QTextCodec::ConverterState state;
+    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
+    const QString text = utf8->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars == 0) {
+        const int nul = text.indexOf(QChar(0));
+        return nul >= 0 ? text.left(nul) : text;
+    }
+    QTextCodec *gbk = QTextCodec::codecForName("GBK");
+    return gbk ? gbk->toUnicode(bytes) : text;
+}
+
+bool VideoControlBarManager::getCruisePreset(DeviceIteminfo *device, quint64 channel)
+{
+    if (!device || !device->m_conn)
+        return false;
+    const QByteArray query = ptz_presets::queryText(channel);
+    const int factory = device->getfactoryType();
+    const int size = factory == 3 ? kOnvifAnswerBytes : factory == 1 ? kMakerRecords * kMakerRecordBytes : 0;
+    QByteArray buffer(size, '\0');
+    int r = device->m_conn->queryParamConfig(query.constData(), buffer.data(), buffer.size());
+    if (r == ptz_presets::kBufferTooSmall) {
+        buffer = QByteArray(kOnvifRetryBytes, '\0');
+        r = device->m_conn->queryParamConfig(query.constData(), buffer.data(), buffer.size());
+    }
+    if (r != 0)
+        return false;
+    if (factory == 3)
+        return setPresetInfo(buffer.constData(), buffer.size());
+    if (factory == 1 && buffer.size() >= kMakerRecords * kMakerRecordBytes)
+        return sethikPresetInfo(device, buffer.constData());
+    return false;
+}
+
+bool VideoControlBarManager::setPresetInfo(const char *text, int size)
+{
+    if (!text || size <= 0)
+        return false;
+    const int length = int(qstrnlen(text, uint(size)));
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text, length), &error);
+    if (error.error != QJsonParseError::NoError)
+        return false;
+    const QJsonObject data = doc.object().value(QStringLiteral("data")).toObject();
+    QList<onvifPreset> list;
+    for (const QJsonValue &v : data.value(QStringLiteral("presets")).toArray()) {
+        onvifPreset p;
+        p.name = v.toObject().value(QStringLiteral("name")).toString();
+        p.token = v.toObject().value(QStringLiteral("token")).toString();
+        list.append(p);
+    }
+    m_pPtzCtrl->setOnvifPreset(list, data.value(QStringLiteral("max presets")).toInt(0));
+    return true;
+}
+
+bool VideoControlBarManager::sethikPresetInfo(DeviceIteminfo *device, const char *table)
+{
+    QByteArray copy(table, kMakerRecords * kMakerRecordBytes);
+    QList<onvifPreset> list;
+    for (int k = 0; k < kMakerRecords; ++k) {
+        const char *record = copy.constData() + k * kMakerRecordBytes;
+        const char *name = record + ptz_presets::kNameOffset;
+        onvifPreset p;
+        p.name = GetCorrectUnicode(QByteArray(name, int(qstrnlen(name, kMakerNameBytes))));
+        p.token = QString::number(ptz_presets::recordNumber(record));
+        list.append(p);
+    }
+    if (device)
+        m_presetTables.insert(device->deviceId(), copy);
+    m_pPtzCtrl->setOnvifPreset(list, kMakerRecords);
+    return true;
+}
+
+QByteArray VideoControlBarManager::presetTableOf(DeviceIteminfo *device) const
+{
+    return device ? m_presetTables.value(device->deviceId()) : QByteArray();
+}
+
+void VideoControlBarManager::changehikPresetInfo(int token, QString name)
+{
+    kvChannelData *c = ptzRightCheck();
+    DeviceIteminfo *d = c ? c->getDevice() : nullptr;
+    if (!d || token < 0 || token > 0xffff)
+        return;
+    // Only the table this device sent: another device's records are not its presets.
+    auto it = m_presetTables.find(d->deviceId());
+    if (it == m_presetTables.end())
+        return;
+    QByteArray &table = it.value();
+    for (int k = 0; k < kMakerRecords; ++k) {
+        char *record = table.data() + k * kMakerRecordBytes;
+        if (ptz_presets::recordNumber(record) != token)
+            continue;
+        const QByteArray bytes = ptz_presets::cutUtf8(name, kMakerRenameBytes);
+        char *field = record + ptz_presets::kNameOffset;
+        std::memset(field, 0, kMakerRenameBytes);
+        std::memcpy(field, bytes.constData(), size_t(bytes.size()));
+        if (d->m_conn) {
+            const QByteArray text = QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("PTZPreset")},
+                                                              {QStringLiteral("channel"), double(c->getNO())}})
+                                        .toJson(QJsonDocument::Compact);
+            QByteArray out(record, kMakerRecordBytes);
+            d->m_conn->setParamConfig(text.constData(), out.data());
+        }
+        return;
+    }
 }

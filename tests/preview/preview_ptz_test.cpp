@@ -36,10 +36,12 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextCodec>
 #include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
+#include <cstring>
 
 using namespace pvtest;
 
@@ -974,6 +976,153 @@ TEST_F(PtzBar, play_reset_only_for_message_2_and_p2p_limit_stops_a_playing_windo
     v->p2pTimeLimitReached(); // after the stop: nothing more
     settleWorker();
     EXPECT_EQ(FakeSdk::instance().count("kv_stop_preview"), stops);
+}
+
+} // namespace
+
+// ---- preset lists of foreign devices --------------------------------------------------------------
+
+namespace {
+
+// A device session whose preset query and rename the test scripts.
+class PresetSession : public kvDev {
+public:
+    PresetSession() : kvDev(0) {}
+    int queryParamConfig(const char *json, char *out, int size) override
+    {
+        queries.push_back({QByteArray(json), size});
+        if (answer.size() > size)
+            return -6;
+        std::memcpy(out, answer.constData(), size_t(answer.size()));
+        return result;
+    }
+    int setParamConfig(const char *json, char *out) override
+    {
+        renames.push_back({QByteArray(json), QByteArray(out, VideoControlBarManager::kMakerRecordBytes)});
+        return 0;
+    }
+    QByteArray answer;
+    int result = 0;
+    std::vector<std::pair<QByteArray, int>> queries;
+    std::vector<std::pair<QByteArray, QByteArray>> renames;
+};
+
+QByteArray makerTable(const std::vector<std::pair<quint16, QByteArray>> &records)
+{
+    QByteArray t(VideoControlBarManager::kMakerRecords * VideoControlBarManager::kMakerRecordBytes, '\0');
+    for (size_t k = 0; k < records.size(); ++k) {
+        char *r = t.data() + int(k) * VideoControlBarManager::kMakerRecordBytes;
+        r[0] = '\x7f'; // kept as received
+        std::memcpy(r + 4, &records[k].first, 2);
+        std::memcpy(r + 8, records[k].second.constData(), size_t(records[k].second.size()));
+        std::memset(r + 8 + 40, 'Z', 8); // beyond the rename field: kept
+    }
+    return t;
+}
+
+class ForeignPresets : public PtzBar {
+protected:
+    // A device of the given factory type with a scripted session.
+    DeviceIteminfo *foreignDevice(quint64 id, int factory, PresetSession *&session)
+    {
+        DeviceIteminfo *dev = addDevice(id, 3, 1);
+        dev->m_factoryType = factory;
+        session = new PresetSession;
+        delete dev->m_conn;
+        dev->m_conn = session;
+        addChannel(dev, 0);
+        return dev;
+    }
+};
+
+TEST_F(ForeignPresets, an_onvif_list_over_50000_bytes_is_asked_again_with_100000)
+{
+    KvPreview page;
+    PresetSession *s = nullptr;
+    DeviceIteminfo *dev = foreignDevice(7, 3, s);
+    QJsonArray presets;
+    for (int i = 1; i <= 3; ++i)
+        presets.append(QJsonObject{{"name", QStringLiteral("north gate %1").arg(i)}, {"token", QString::number(i)}});
+    QJsonObject data{{"presets", presets}, {"max presets", 6}, {"filler", QString(60000, QLatin1Char('x'))}};
+    s->answer = QJsonDocument(QJsonObject{{"data", data}}).toJson(QJsonDocument::Compact);
+    ASSERT_GT(s->answer.size(), 50000);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    EXPECT_TRUE(m->getCruisePreset(dev, 0));
+    ASSERT_EQ(s->queries.size(), 2u);
+    EXPECT_EQ(s->queries[0].second, 50000);
+    EXPECT_EQ(s->queries[1].second, 100000);
+    EXPECT_EQ(parse(s->queries[0].first.toStdString()), parse(R"({"type":"PTZPreset","flag":0,"channel":0})"));
+    presetCruiseModel *model = m->ptzPanel()->presetModel();
+    ASSERT_EQ(model->rowCount(), 6);
+    EXPECT_EQ(model->getNameByRow(0), QStringLiteral("north gate 1"));
+    EXPECT_EQ(model->getNameByRow(3), QStringLiteral("point 4"));
+    // Without "max presets" the list comes in order; a broken answer keeps the view.
+    s->answer = R"({"data":{"presets":[{"name":"a","token":"9"}]}})";
+    s->queries.clear();
+    EXPECT_TRUE(m->getCruisePreset(dev, 0));
+    EXPECT_EQ(model->rowCount(), 1);
+    s->answer = "{broken";
+    EXPECT_FALSE(m->getCruisePreset(dev, 0));
+    EXPECT_EQ(model->rowCount(), 1);
+}
+
+TEST_F(ForeignPresets, maker_table_names_in_utf8_or_gbk_and_renames_stay_with_their_device)
+{
+    KvPreview page;
+    PresetSession *maker = nullptr;
+    PresetSession *onvif = nullptr;
+    DeviceIteminfo *makerDev = foreignDevice(8, 1, maker);
+    foreignDevice(9, 3, onvif);
+    const QByteArray gbkName = QTextCodec::codecForName("GBK")->fromUnicode(QString::fromUtf8("大门"));
+    maker->answer = makerTable({{1, "Gate"}, {2, gbkName}, {5, QString::fromUtf8("Café").toUtf8()}});
+    VideoControlBarManager *m = page.grid()->controlBar();
+    ASSERT_TRUE(m->getCruisePreset(makerDev, 0));
+    presetCruiseModel *model = m->ptzPanel()->presetModel();
+    ASSERT_EQ(model->rowCount(), 300);
+    EXPECT_EQ(model->getNameByRow(0), QStringLiteral("Gate"));
+    EXPECT_EQ(model->getNameByRow(1), QString::fromUtf8("大门"));
+    EXPECT_EQ(model->getNameByRow(4), QString::fromUtf8("Café"));
+
+    // A rename made while an ONVIF camera is selected finds nothing of the
+    // maker's table (it used to send the maker's record to the camera).
+    page.resize(800, 600);
+    page.show();
+    page.grid()->setSelectedVideo(page.grid()->windows()[0]);
+    page.grid()->openChannel(channelsById.value(901));
+    settleWorker();
+    page.grid()->setSelectedVideo(page.grid()->windows()[0]);
+    m->changehikPresetInfo(1, QStringLiteral("Door"));
+    EXPECT_TRUE(onvif->renames.empty());
+    EXPECT_TRUE(maker->renames.empty());
+
+    page.grid()->setSelectedVideo(page.grid()->windows()[1]);
+    page.grid()->openChannel(channelsById.value(801));
+    settleWorker();
+    page.grid()->setSelectedVideo(page.grid()->windows()[1]);
+    m->changehikPresetInfo(3, QStringLiteral("nobody"));
+    EXPECT_TRUE(maker->renames.empty()) << "no record carries token 3";
+    const QString longName = QString(15, QChar(0x00e9)) + QStringLiteral("xyzw"); // 30 bytes + 4
+    m->changehikPresetInfo(2, longName);
+    ASSERT_EQ(maker->renames.size(), 1u);
+    EXPECT_EQ(parse(maker->renames[0].first.toStdString()), parse(R"({"type":"PTZPreset","channel":0})"));
+    const QByteArray record = maker->renames[0].second;
+    EXPECT_EQ(record.at(0), '\x7f');
+    EXPECT_EQ(QByteArray(record.constData() + 8), (QString(15, QChar(0x00e9)) + QStringLiteral("xy")).toUtf8());
+    EXPECT_EQ(record.mid(8 + 40, 8), QByteArray(8, 'Z'));
+    EXPECT_EQ(m->presetTableOf(makerDev).mid(104 + 8, 32), record.mid(8, 32));
+}
+
+TEST_F(ForeignPresets, a_second_maker_gets_an_empty_buffer_and_no_list)
+{
+    KvPreview page;
+    PresetSession *s = nullptr;
+    DeviceIteminfo *dev = foreignDevice(10, 2, s);
+    s->answer.clear();
+    VideoControlBarManager *m = page.grid()->controlBar();
+    EXPECT_FALSE(m->getCruisePreset(dev, 0));
+    ASSERT_EQ(s->queries.size(), 1u);
+    EXPECT_EQ(s->queries[0].second, 0);
+    EXPECT_EQ(m->ptzPanel()->presetModel()->rowCount(), 0);
 }
 
 } // namespace
