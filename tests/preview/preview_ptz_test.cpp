@@ -10,6 +10,7 @@
 #include "KvDialogRunner.h"
 #include "KvPreview.h"
 #include "KvVideoScreen.h"
+#include "FisheyeWidget.h"
 #include "KvXPComboBox.h"
 #include "PTZControlWidget.h"
 #include "PTZControlWidgetVer2.h"
@@ -1123,6 +1124,108 @@ TEST_F(ForeignPresets, a_second_maker_gets_an_empty_buffer_and_no_list)
     ASSERT_EQ(s->queries.size(), 1u);
     EXPECT_EQ(s->queries[0].second, 0);
     EXPECT_EQ(m->ptzPanel()->presetModel()->rowCount(), 0);
+}
+
+} // namespace
+
+// ---- fisheye window ------------------------------------------------------------------------------
+
+namespace {
+
+class Fisheye : public PtzBar {};
+
+TEST_F(Fisheye, mouse_positions_are_fractions_of_the_picture)
+{
+    DeviceIteminfo *dev = addDevice(1, 3, 1);
+    kvChannelData *ch = addChannel(dev, 0);
+    FisheyeWidget w(ch);
+    ASSERT_NE(w.session(), nullptr);
+    w.videoWidget()->setMinimumSize(0, 0);
+    w.videoWidget()->resize(800, 400);
+    QTest::mousePress(w.videoWidget(), Qt::LeftButton, {}, QPoint(200, 100));
+    QTest::mouseRelease(w.videoWidget(), Qt::LeftButton, {}, QPoint(700, 300));
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase,
+                      false);
+    QCoreApplication::sendEvent(w.videoWidget(), &wheel);
+    std::vector<QJsonObject> sent;
+    for (const FakeCall &c : FakeSdk::instance().callsOf("kv_fisheye_mouse_control"))
+        sent.push_back(parse(c.texts.at(0)));
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0], parse(R"({"mouse flag":"mouse lbutton down","mouse x":0.25,"mouse y":0.25})"));
+    EXPECT_EQ(sent[1], parse(R"({"mouse flag":"mouse lbutton up","mouse x":0.25,"mouse y":0.25})"))
+        << "a release without a move reports the pressed place";
+    EXPECT_EQ(sent[2], parse(R"({"mouse flag":"mouse wheel","mouse x":0.25,"mouse y":0.25,"mouse delta":120})"));
+    EXPECT_EQ(FisheyeWidget::mouseRequest(nullptr, QPoint(1, 1), QSize(0, 0)),
+              parse(R"({"mouse x":0,"mouse y":0})"));
+    w.stopPreview();
+}
+
+TEST_F(Fisheye, relay_time_limit_only_for_short_relayed_p2p_ids_and_it_stops_once)
+{
+    struct Case {
+        const char *id;
+        bool relay;
+        bool limited;
+    };
+    const Case cases[] = {{"KvV123456", true, true},
+                          {"kvv123456", true, true},
+                          {"KvV1234567890123456789", true, false},
+                          {"KvV123456", false, false},
+                          {"ABC123456", true, false}};
+    quint64 id = 1;
+    for (const Case &c : cases) {
+        DeviceIteminfo *dev = addDevice(id, 3, 1);
+        dev->m_p2pId = QString::fromLatin1(c.id);
+        dev->m_relayMode = c.relay;
+        FisheyeWidget w(addChannel(dev, 0));
+        EXPECT_EQ(w.relayTimer()->isActive(), c.limited) << c.id << c.relay;
+        if (c.limited) {
+            EXPECT_EQ(w.relayTimer()->interval(), FisheyeWidget::kRelayLimitMs);
+            const int stops = FakeSdk::instance().count("kv_stop_preview");
+            QMetaObject::invokeMethod(w.relayTimer(), "timeout", Qt::DirectConnection);
+            EXPECT_EQ(w.session(), nullptr);
+            EXPECT_EQ(FakeSdk::instance().count("kv_stop_preview"), stops + 1);
+            w.stopPreview(); // closing afterwards stops nothing twice
+            EXPECT_EQ(FakeSdk::instance().count("kv_stop_preview"), stops + 1);
+        } else {
+            w.stopPreview();
+        }
+        ++id;
+    }
+}
+
+TEST_F(Fisheye, selector_state_round_trip_and_an_out_of_range_mount)
+{
+    DeviceIteminfo *dev = addDevice(1, 3, 1);
+    FisheyeWidget w(addChannel(dev, 0));
+    btnStatus_s in;
+    in.mount = 2;
+    in.views[0] = 12;
+    in.views[1] = 99; // out of range: the first button
+    in.views[2] = 3;
+    in.views[3] = 7;
+    w.setBtnStatus(in);
+    btnStatus_s out;
+    w.getBtnStatus(out);
+    EXPECT_EQ(out.mount, 2);
+    EXPECT_EQ(out.views[0], 12);
+    EXPECT_EQ(out.views[1], 0);
+    EXPECT_EQ(out.views[2], 3);
+    EXPECT_EQ(out.views[3], 7);
+    in.mount = 7;
+    w.setBtnStatus(in);
+    w.getBtnStatus(out);
+    EXPECT_EQ(out.mount, 0) << "an unknown mount clicks the ceiling";
+    // A view click asks for its mode; the PTZ commands of the window reach the session.
+    QSignalSpy spy(w.modeWidget(), &KvFisheyeModeWidget::setFisheyeModeReq);
+    w.modeWidget()->viewButtons(1).at(2)->click();
+    ASSERT_EQ(spy.count(), 1);
+    w.ptzNormalRes(1, true, 5);
+    w.ptzNormalRes(16, true, 5);
+    const std::vector<FakeCall> ptz = FakeSdk::instance().callsOf("kv_fisheye_ptz_control");
+    ASSERT_EQ(ptz.size(), 1u);
+    EXPECT_EQ(parse(ptz[0].texts.at(0)), parse(R"({"flag":"start","speed":5,"operation":"up"})"));
+    w.stopPreview();
 }
 
 } // namespace
