@@ -161,7 +161,8 @@ public:
     static QJsonObject sessionNormalRequest(int type, bool start, int speed, quint64 channel);
     // The page a range answer's "data" chooses: 0, 1, 2, or -1 for none.
     static int pageForRange(const QJsonObject &data, bool tolva);
-    // Every PTZ request posted to a device (tests watch them here).
+    // Every PTZ request the manager posts to a device, also one that a
+    // device without an HTTP client cannot send (tests watch them here).
     using PtzPostObserver = std::function<void(DeviceIteminfo *, const QString &, const QJsonObject &, int)>;
     static void setPtzPostObserver(PtzPostObserver observer);
     // The operation log row of a PTZ control of a channel (the log writer

@@ -219,11 +219,13 @@ kvChannelData *VideoControlBarManager::ptzRightCheck()
 
 bool VideoControlBarManager::postPtz(DeviceIteminfo *device, const QString &path, const QJsonObject &data, int type)
 {
-    if (!device || !device->m_httpObj)
+    if (!device)
         return false;
     const QJsonObject body{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), data}};
     if (s_postObserver)
         s_postObserver(device, path, body, type);
+    if (!device->m_httpObj)
+        return false;
     // Through the device's queue, one request at a time: a stop never
     // overtakes its start on the way to the device.
     if (device->m_networkSerial && device->m_realProtocol != kMediaProtocol)

@@ -703,8 +703,11 @@ TEST_F(PtzBarHttp, preset_answers_keep_the_books_of_the_channel_they_were_for)
     DeviceIteminfo *dev = openHttpPage(page);
     VideoControlBarManager *m = page.grid()->controlBar();
     enter(page.grid()->windows()[0]);
-    m->OnPtzBtnClick(true); // connects the device's answers; sends the range request
-    ASSERT_EQ(posts.size(), 0u) << "no HTTP client: nothing is posted";
+    m->OnPtzBtnClick(true); // connects the device's answers; asks the range
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].path, QStringLiteral("/API/PreviewChannel/PTZ/Range"));
+    EXPECT_EQ(posts[0].type, 97);
+    EXPECT_EQ(posts[0].data, parse(R"({"channel":"CH1"})"));
     emit dev->sendHttpObjSigPreviewPTZ(
         97, parse(R"({"result":"success","data":{"channel":"CH1","ptz_direction_control":{"a":1}}})"), 0);
     ASSERT_EQ(m->ptzPage(), 1);
@@ -1226,6 +1229,48 @@ TEST_F(Fisheye, selector_state_round_trip_and_an_out_of_range_mount)
     ASSERT_EQ(ptz.size(), 1u);
     EXPECT_EQ(parse(ptz[0].texts.at(0)), parse(R"({"flag":"start","speed":5,"operation":"up"})"));
     w.stopPreview();
+}
+
+} // namespace
+
+// ---- 3D positioning of the control bar --------------------------------------------------------------
+
+namespace {
+
+TEST_F(PtzBarHttp, own_3d_positioning_scales_to_the_range_answer)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = openHttpPage(page);
+    // The device reports its own 3D positioning for channel 0.
+    if (dev->m_paramWrap->m_chnInfoList.isEmpty())
+        dev->m_paramWrap->m_chnInfoList << new ChnStatusInfo;
+    dev->m_paramWrap->m_chnInfoList[0]->ptz3D = true;
+    VideoControlBarManager *m = page.grid()->controlBar();
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    enter(f);
+    page.grid()->setSelectedVideo(f);
+    m->On3DPostionClick(); // asks the range, the window draws rectangles
+    ASSERT_TRUE(f->video()->is3DPosition());
+    ASSERT_EQ(m->ptzPage(), -1);
+    emit dev->sendHttpObjSigPreviewPTZ(
+        97, parse(R"({"result":"success","data":{"channel":"CH1","x1":{"min":0,"max":8192},"y1":{"min":0,"max":8192}}})"),
+        0);
+    EXPECT_EQ(m->ptzPage(), -1) << "a 3D range answer opens no panel";
+    posts.clear();
+    m->Set3DPostion(QRect(100, 50, 200, 200), 1280, 720, 0);
+    m->Set3DPostion(QRect(100, 50, 200, 200), 1280, 720, 2);
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[0].type, 98);
+    EXPECT_EQ(posts[0].data, parse(R"({"channel":"CH1","cmd":"Ptz_3DPosition","state":"Stop",
+                                       "x1":640,"y1":568,"x2":1913,"y2":2833})"));
+    EXPECT_EQ(posts[1].data.value("x1").toInt(), 1913);
+    EXPECT_EQ(posts[1].data.value("y1").toInt(), 2833);
+    // Switching the mode off disconnects the device's answers.
+    m->On3DPostionClick();
+    EXPECT_FALSE(f->video()->is3DPosition());
+    emit dev->sendHttpObjSigPreviewPTZ(
+        97, parse(R"({"result":"success","data":{"channel":"CH1","ptz_version":"2.0","ptz_direction_control":{"a":1}}})"), 0);
+    EXPECT_EQ(m->ptzPage(), -1);
 }
 
 } // namespace
