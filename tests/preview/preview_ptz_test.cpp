@@ -35,7 +35,9 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QSpinBox>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextCodec>
 #include <QTimer>
@@ -1271,6 +1273,135 @@ TEST_F(PtzBarHttp, own_3d_positioning_scales_to_the_range_answer)
     emit dev->sendHttpObjSigPreviewPTZ(
         97, parse(R"({"result":"success","data":{"channel":"CH1","ptz_version":"2.0","ptz_direction_control":{"a":1}}})"), 0);
     EXPECT_EQ(m->ptzPage(), -1);
+}
+
+} // namespace
+
+// ---- HTTP requests by page and command; preset rows of the older panel -----------------------------
+
+namespace {
+
+TEST_F(PtzBarHttp, message_types_and_bodies_by_page)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = openHttpPage(page);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(page.grid()->windows()[0]);
+    m->OnPtzBtnClick(true);
+    // Page 0: the lens panel's own values; only its commands go out (the
+    // progress request that follows needs the device's HTTP client).
+    emit dev->sendHttpObjSigPreviewPTZ(97, parse(R"({"result":"success","data":{"channel":"CH1"}})"), 0);
+    ASSERT_EQ(m->ptzPage(), 0);
+    struct Case {
+        const char *cmd;
+        bool press;
+        int type; // 0: nothing posted
+        bool state;
+    };
+    const Case lens[] = {{"Ptz_Cmd_ZoomAdd", true, 127, true},   {"Ptz_Cmd_ZoomAdd", false, 128, true},
+                         {"Ptz_Cmd_FocusMinus", true, 127, true}, {"Ptz_Btn_Default", true, 130, true},
+                         {"Ptz_Zoom_Position", false, 130, false}, {"Ptz_Btn_Refresh", true, 255, false},
+                         {"Ptz_Cmd_Up", true, 0, true}};
+    for (const Case &c : lens) {
+        posts.clear();
+        m->ptzNormalRes(0, c.press, 5, QLatin1String(c.cmd));
+        const bool sent = c.type != 0;
+        ASSERT_EQ(posts.size(), sent ? 1u : 0u) << c.cmd;
+        if (!sent)
+            continue;
+        const QJsonObject d = posts[0].data;
+        EXPECT_EQ(posts[0].type, c.type) << c.cmd;
+        EXPECT_EQ(d.value("zoom_step").toInt(), 1) << "the step box's value";
+        EXPECT_EQ(d.value("zoom_slider").toInt(), m->ptzLensPanel()->m_HSZoStep->value());
+        EXPECT_EQ(d.contains("state"), c.state) << c.cmd;
+    }
+    // Page 2: lens defaults; the PTZ reset goes as a preset request, without "state".
+    emit dev->sendHttpObjSigPreviewPTZ(
+        97, parse(R"({"result":"success","data":{"channel":"CH1","ptz_version":"2.0","ptz_direction_control":{"a":1}}})"), 0);
+    ASSERT_EQ(m->ptzPage(), 0) << "the panel is open: a later range answer is for 3D positioning";
+    m->OnPtzBtnClick(true);
+    emit dev->sendHttpObjSigPreviewPTZ(
+        97, parse(R"({"result":"success","data":{"channel":"CH1","ptz_version":"2.0","ptz_direction_control":{"a":1}}})"), 0);
+    ASSERT_EQ(m->ptzPage(), 2);
+    posts.clear();
+    m->ptzNormalRes(0, true, 6, QStringLiteral("Ptz_QuickUse_PtzReset"));
+    m->ptzNormalRes(1, false, 6, QStringLiteral("Ptz_Cmd_Up"));
+    m->ptzPresetResVer2(2, 18, 0, 6, QStringLiteral("Gate"));
+    m->ptzPresetResVer2(2, 26, 0, 6, QStringLiteral("Gate"));
+    m->ptzUtcProtocol(2, QStringLiteral("COAX1"));
+    m->ptzUtcProtocol(5, QStringLiteral("COAX1"));
+    ASSERT_EQ(posts.size(), 4u);
+    EXPECT_EQ(posts[0].type, 187);
+    EXPECT_EQ(posts[0].data, parse(R"({"channel":"CH1","cmd":"Ptz_QuickUse_PtzReset","speed":6,"zoom_step":1,
+        "zoom_slider":50,"focus_step":1,"focus_slider":50})"));
+    EXPECT_EQ(posts[1].type, 98);
+    EXPECT_EQ(posts[1].data.value("state").toString(), QStringLiteral("Stop"));
+    EXPECT_EQ(posts[2].type, 187);
+    EXPECT_EQ(posts[2].data.value("preset_point_no").toInt(), 3);
+    EXPECT_EQ(posts[2].data.value("preset_point_time").toInt(), 15) << "no time: the default dwell";
+    EXPECT_EQ(posts[3].data, parse(R"({"channel":"CH1","utc_cmd":"Coax_Cmd_Menu","utc_protocol":"COAX1"})"));
+    // A successful preset answer asks the state again; a refused one shows its reason.
+    posts.clear();
+    emit dev->sendHttpObjSigPreviewPTZ(187, parse(R"({"result":"success"})"), 0);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].type, 186);
+    clearMessage();
+    emit dev->sendHttpObjSigPreviewPTZ(187, parse(R"({"result":"failed","reason":"no such preset"})"), 0);
+    EXPECT_EQ(lastMessage(), QStringLiteral("no such preset"));
+    // Saves say so.
+    emit dev->sendHttpObjSigPreviewPTZ(
+        98, parse(R"({"result":"success","vmssendobj":{"data":{"channel":"CH1","cmd":"Ptz_Tour_Save"}}})"), 0);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(VideoControlBarManager::kMsgSaved));
+}
+
+TEST_F(Ver2, older_panel_preset_rows)
+{
+    kvwidgets::setDialogRunner([](Dialog_Base *) { return 0; });
+    PTZControlWidget panel;
+    QSignalSpy req(&panel, &PTZControlWidget::ptzPresetCtrlReq);
+    panel.presettable->setCurrentCell(32, 0);
+    panel.presetSite();
+    EXPECT_EQ(req.count(), 0) << "preset 33 cannot be set from the panel";
+    panel.presettable->setCurrentCell(31, 0);
+    panel.presetSite();
+    ASSERT_EQ(req.count(), 1);
+    EXPECT_EQ(req.at(0), (QList<QVariant>{31, 16, 15, 50, 0, QString()}));
+    panel.presetEditSuccess(31);
+    panel.presetEditSuccess(31);
+    EXPECT_EQ(panel.presetRows(), (std::vector<int>{31}));
+    EXPECT_EQ(panel.presettable->item(31, 1)->text(), QStringLiteral("15s"));
+    panel.presetClear();
+    ASSERT_EQ(req.count(), 2);
+    EXPECT_EQ(req.at(1).at(1).toInt(), 17);
+    panel.SetAllCruise({});
+    EXPECT_TRUE(panel.presettable->item(31, 1)->text().isEmpty());
+    panel.PTZ_Intervals->setValue(255);
+    panel.setIpcMinInterval(false);
+    EXPECT_EQ(panel.PTZ_Intervals->value(), 255);
+    panel.setIpcMinInterval(true);
+    EXPECT_EQ(panel.PTZ_Intervals->value(), 15);
+    EXPECT_EQ(panel.label_8->text(), QStringLiteral("(15~240)S"));
+    // A foreign device's list: tokens 1, 2 and 5 of at most 6 positions.
+    panel.isonvifDev(true, 3);
+    QList<onvifPreset> list;
+    for (const char *t : {"1", "2", "5"}) {
+        onvifPreset p;
+        p.name = QStringLiteral("p") + QLatin1String(t);
+        p.token = QLatin1String(t);
+        list << p;
+    }
+    panel.setOnvifPreset(list, 6);
+    presetCruiseModel *model = panel.presetModel();
+    ASSERT_EQ(model->rowCount(), 6);
+    EXPECT_EQ(model->getNameByRow(4), QStringLiteral("p5"));
+    EXPECT_TRUE(model->isRowAdd(4));
+    EXPECT_EQ(model->getNameByRow(2), QStringLiteral("point 3"));
+    EXPECT_FALSE(model->isRowAdd(2));
+    EXPECT_EQ(panel.onvifPresets().size(), 6);
+    panel.setOnvifPreset(list, 0);
+    EXPECT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(panel.onvifPresets().size(), 3);
+    kvwidgets::setDialogRunner(nullptr);
 }
 
 } // namespace
