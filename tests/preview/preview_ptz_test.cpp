@@ -837,6 +837,7 @@ protected:
         dev->m_httpObj = new httpObj(dev, dev);
         dev->m_networkSerial = new KvNetworkSerial(dev);
         QObject::connect(dev->m_httpObj, &httpObj::HttpResp, dev, &DeviceIteminfo::recHttpResp);
+        QObject::connect(dev->m_httpObj, &httpObj::httpRespWithParam, dev, &DeviceIteminfo::recHttpRespWithParam);
         return dev;
     }
     QNetworkAccessManager manager;
@@ -1402,6 +1403,47 @@ TEST_F(Ver2, older_panel_preset_rows)
     EXPECT_EQ(model->rowCount(), 3);
     EXPECT_EQ(panel.onvifPresets().size(), 3);
     kvwidgets::setDialogRunner(nullptr);
+}
+
+} // namespace
+
+// ---- recording tags and the zero channel against the device role ------------------------------------
+
+namespace {
+
+TEST_F(PtzRoute, a_tag_carries_the_device_date_and_an_unknown_date_format_sends_none)
+{
+    struct Case {
+        QStringList args;
+        bool tagged;
+    };
+    const Case cases[] = {{{}, true}, {{"--date-format", "YYYY/MM/DD", "--device-date", "2023/12/31"}, false}};
+    for (const Case &c : cases) {
+        PtzPeer peer(c.args);
+        ASSERT_NE(peer.port, 0);
+        KvPreview page;
+        openHttpDevicePage(page, peer.port);
+        PreviewVideo *v = page.grid()->windows()[0]->video();
+        // Not recording: says so and asks nothing.
+        clearMessage();
+        v->AddCustomizedTag();
+        EXPECT_EQ(lastMessage(), LoadStringFromID(2241));
+        v->channel()->synChnAndRecordStatus(0, 1);
+        clearMessage();
+        v->AddCustomizedTag();
+        ASSERT_TRUE(kvtest::waitUntil(
+            [&] { return !peer.requests("/API/Playback/Tag/Set").empty() || !lastMessage().isEmpty(); }, 20000));
+        const std::vector<QJsonObject> tags = peer.requests("/API/Playback/Tag/Set");
+        EXPECT_EQ(peer.requests("/API/SystemConfig/DateTime/Get").size(), 1u);
+        if (!c.tagged) {
+            EXPECT_TRUE(tags.empty());
+            EXPECT_EQ(lastMessage(), LoadStringFromID(168));
+            continue;
+        }
+        ASSERT_EQ(tags.size(), 1u);
+        EXPECT_EQ(tags[0].value("data").toObject(), parse(R"({"channel":["CH1"],"Tag_name":"Tag",
+            "Tag_date":"12/31/2023","Tag_time":"23:59:58","operate":0})"));
+    }
 }
 
 } // namespace
