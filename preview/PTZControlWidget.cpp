@@ -8,6 +8,7 @@
 #include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
 #include "PTZPushButton.h"
+#include "PtzLensModes.h"
 #include "ResFun.h"
 #include "Widget_DialogBase.h"
 #include "presetCruiseDelegate.h"
@@ -35,16 +36,6 @@
 namespace ptz_panel {
 constexpr int kMaxPanelSpeed = 100;
 constexpr int kMaxRenameLength = 16;
-
-KvXPComboBox *panelModeBox(QWidget *parent, const QStringList &items, int current)
-{
-    auto *b = new KvXPComboBox(parent);
-    b->setMinimumHeight(35);
-    for (int i = 0; i < items.size(); ++i)
-        b->addItem(items.at(i), i);
-    b->setCurrentIndex(current);
-    return b;
-}
 
 KvClientSvgPushBtn *panelImageButton(QWidget *parent, const char *image, int tip, int size)
 {
@@ -142,12 +133,13 @@ void PTZControlWidget::setupUi()
         tools->addWidget(b, r++, 0, 1, 2);
     }
     label_4 = new QLabel(QStringLiteral("AF Mode"), this);
-    m_comboBoxAFMode = panelModeBox(this, {QStringLiteral("OFF"), QStringLiteral("MANUAL"), QStringLiteral("AUTO"),
-                                      QStringLiteral("SEMI")}, 3);
+    m_comboBoxAFMode = ptzlens::box(this, ptzlens::afItems(), 3);
     label_5 = new QLabel(QStringLiteral("Power Mode"), this);
-    m_comboBoxPowerMode = panelModeBox(this, {QStringLiteral("OFF"), QStringLiteral("SAVE POSI"), QStringLiteral("WIDE")}, 2);
+    m_comboBoxPowerMode = ptzlens::box(this, ptzlens::powerItems(), 2);
     label_6 = new QLabel(QStringLiteral("TDN AF"), this);
-    m_comboBoxTDNAF = panelModeBox(this, {QStringLiteral("OFF"), QStringLiteral("ON")}, 1);
+    m_comboBoxTDNAF = ptzlens::box(this, ptzlens::tdnItems(), 1);
+    for (QComboBox *b : {m_comboBoxAFMode, m_comboBoxPowerMode, m_comboBoxTDNAF})
+        b->setMinimumHeight(35);
     tools->addWidget(label_4, 3, 0);
     tools->addWidget(m_comboBoxAFMode, 3, 1);
     tools->addWidget(label_5, 4, 0);
@@ -383,17 +375,8 @@ void PTZControlWidget::setCHPTZ(const QJsonObject &o)
     for (QWidget *w : modes)
         w->show();
     m_bNewAfKeys = o.contains(QStringLiteral("AFMode"));
-    const int af = o.value(m_bNewAfKeys ? QStringLiteral("AFMode") : QStringLiteral("FocusMode")).toInt();
-    const int power = o.value(QStringLiteral("PowerMode")).toInt();
-    const int tdn = o.value(m_bNewAfKeys ? QStringLiteral("TDNAFSwitch") : QStringLiteral("TDNAF")).toInt();
-    {
-        const QSignalBlocker b1(m_comboBoxAFMode);
-        const QSignalBlocker b2(m_comboBoxPowerMode);
-        const QSignalBlocker b3(m_comboBoxTDNAF);
-        m_comboBoxAFMode->setCurrentIndex(af);
-        m_comboBoxPowerMode->setCurrentIndex(power);
-        m_comboBoxTDNAF->setCurrentIndex(tdn);
-    }
+    const int af = ptzlens::read(o, m_bNewAfKeys).af;
+    ptzlens::show(m_comboBoxAFMode, m_comboBoxPowerMode, m_comboBoxTDNAF, ptzlens::read(o, m_bNewAfKeys));
     setDisable(af == 0);
     if (af == 1)
         m_comboBoxTDNAF->setEnabled(false);
@@ -407,13 +390,10 @@ void PTZControlWidget::comboBoxSlot(int)
     setDisable(af == 0);
     if (af == 1)
         m_comboBoxTDNAF->setEnabled(false);
-    if (m_bNewAfKeys) {
-        const QJsonObject o{{QStringLiteral("AFMode"), af}, {QStringLiteral("PowerMode"), power},
-                            {QStringLiteral("TDNAFSwitch"), tdn}};
-        emit setPTZconSig(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)));
-    } else {
+    if (m_bNewAfKeys)
+        emit setPTZconSig(ptzlens::json({af, power, tdn}));
+    else
         emit setPTZJsonData(af, power, tdn);
-    }
 }
 
 void PTZControlWidget::curutzStatus(int state)

@@ -239,6 +239,9 @@ private:
     void refit();
     static int pageOfMode(const QString &mode);
     void setCruiseIcon(QPushButton *button, bool running);
+    void openTourEditors();
+    // Moves the current tour step up (-1) or down (+1).
+    void moveTraceRow(int step);
 
     QStringList m_modeNames;
     QStringList m_watchModeNames;

@@ -81,9 +81,7 @@ void PTZControlWidgetVer2::refreshTraceCombox()
         m_pPresetTourDelegate->setTimeData(m_traceInterval);
         m_pPresetTourDelegate->setPresetData(m_pPresetCruiseModel->getPresetPoint());
         m_pPresetTourDelegate->setSpeedData(m_traceScanSpeed);
-        for (int r = 0; r < m_pPresetTourModel->rowCount(); ++r)
-            for (int c = 0; c < 3; ++c)
-                tableView_2->openPersistentEditor(m_pPresetTourModel->index(r, c));
+        openTourEditors();
         return;
     }
     comboxTimeIntervalTour->show();
@@ -107,9 +105,7 @@ void PTZControlWidgetVer2::onAddTraceClicked()
                             {QStringLiteral("trace_scan_speed"), m_traceScanSpeed.value(QStringLiteral("default_value"))},
                             {QStringLiteral("no"), presets.first().value(QStringLiteral("no"))}});
     m_pPresetTourModel->InitData(rows);
-    for (int r = 0; r < m_pPresetTourModel->rowCount(); ++r)
-        for (int c = 0; c < 3; ++c)
-            tableView_2->openPersistentEditor(m_pPresetTourModel->index(r, c));
+    openTourEditors();
     btn_TourCruise->setEnabled(true);
 }
 
@@ -117,9 +113,7 @@ void PTZControlWidgetVer2::onDeleteTraceClicked()
 {
     if (m_ptzVersion == 3) {
         m_pPresetTourModel->DeleteCurRow(tableView_2->currentIndex().row());
-        for (int r = 0; r < m_pPresetTourModel->rowCount(); ++r)
-            for (int c = 0; c < 3; ++c)
-                tableView_2->openPersistentEditor(m_pPresetTourModel->index(r, c));
+        openTourEditors();
         if (m_pPresetTourModel->rowCount() == 0)
             btn_TourCruise->setEnabled(false);
         return;
@@ -142,51 +136,40 @@ void PTZControlWidgetVer2::onDeleteTraceClicked()
     }
 }
 
-void PTZControlWidgetVer2::onTraceUpClicked()
+void PTZControlWidgetVer2::openTourEditors()
 {
-    if (m_ptzVersion == 3) {
-        const int r = tableView_2->currentIndex().row();
-        const int moved = m_pPresetTourModel->UpCurRow(r);
-        for (int i = 0; i < m_pPresetTourModel->rowCount(); ++i)
-            for (int c = 0; c < 3; ++c)
-                tableView_2->openPersistentEditor(m_pPresetTourModel->index(i, c));
-        tableView_2->selectRow(moved >= 0 ? moved : r);
-        return;
-    }
-    const int r = listWidget->currentRow();
-    if (r <= 0)
-        return;
-    auto *a = qobject_cast<QComboBox *>(listWidget->itemWidget(listWidget->item(r)));
-    auto *b = qobject_cast<QComboBox *>(listWidget->itemWidget(listWidget->item(r - 1)));
-    const int ai = a->currentIndex();
-    a->setCurrentIndex(b->currentIndex());
-    b->setCurrentIndex(ai);
-    listWidget->setCurrentRow(r - 1);
+    for (int r = 0; r < m_pPresetTourModel->rowCount(); ++r)
+        for (int c = 0; c < 3; ++c)
+            tableView_2->openPersistentEditor(m_pPresetTourModel->index(r, c));
 }
 
-void PTZControlWidgetVer2::onTraceDownClicked()
+void PTZControlWidgetVer2::moveTraceRow(int step)
 {
     if (m_ptzVersion == 3) {
         const int r = tableView_2->currentIndex().row();
-        if (r < 0)
+        if (r < 0 && step > 0)
             return;
-        const int moved = m_pPresetTourModel->DownCurRow(r);
-        for (int i = 0; i < m_pPresetTourModel->rowCount(); ++i)
-            for (int c = 0; c < 3; ++c)
-                tableView_2->openPersistentEditor(m_pPresetTourModel->index(i, c));
+        const int moved = step < 0 ? m_pPresetTourModel->UpCurRow(r) : m_pPresetTourModel->DownCurRow(r);
+        openTourEditors();
         tableView_2->selectRow(moved >= 0 ? moved : r);
         return;
     }
+    // The list rows swap the presets they show.
     const int r = listWidget->currentRow();
-    if (r < 0 || r >= listWidget->count() - 1)
+    const int to = r + step;
+    if (r < 0 || to < 0 || to >= listWidget->count())
         return;
     auto *a = qobject_cast<QComboBox *>(listWidget->itemWidget(listWidget->item(r)));
-    auto *b = qobject_cast<QComboBox *>(listWidget->itemWidget(listWidget->item(r + 1)));
+    auto *b = qobject_cast<QComboBox *>(listWidget->itemWidget(listWidget->item(to)));
     const int ai = a->currentIndex();
     a->setCurrentIndex(b->currentIndex());
     b->setCurrentIndex(ai);
-    listWidget->setCurrentRow(r + 1);
+    listWidget->setCurrentRow(to);
 }
+
+void PTZControlWidgetVer2::onTraceUpClicked() { moveTraceRow(-1); }
+
+void PTZControlWidgetVer2::onTraceDownClicked() { moveTraceRow(1); }
 
 void PTZControlWidgetVer2::onTraceIndexChanged(int index)
 {

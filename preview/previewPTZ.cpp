@@ -5,6 +5,7 @@
 #include "KvDevParamWrap.h"
 #include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
+#include "PtzLensModes.h"
 #include "ResFun.h"
 
 #include <QComboBox>
@@ -33,16 +34,6 @@ QLabel *captionLabel(QWidget *parent, const char *name, const QString &text, int
     f.setPointSize(points);
     l->setFont(f);
     return l;
-}
-
-KvXPComboBox *lensModeBox(QWidget *parent, const char *name, const QStringList &items, int current)
-{
-    auto *b = new KvXPComboBox(parent);
-    b->setObjectName(QLatin1String(name));
-    for (int i = 0; i < items.size(); ++i)
-        b->addItem(items.at(i), i);
-    b->setCurrentIndex(current);
-    return b;
 }
 
 void fillSteps(KvXPComboBox *box, const QJsonArray &items)
@@ -153,13 +144,14 @@ void previewPTZ::setupUi()
     m_comboBoxAFModeAPI = new QComboBox(this);
     m_comboBoxAFModeAPI->setObjectName(QStringLiteral("m_comboBoxAFModeAPI"));
     label_4 = new QLabel(QStringLiteral("AF Mode"), this);
-    m_comboBoxAFMode = lensModeBox(this, "m_comboBoxAFMode", {QStringLiteral("OFF"), QStringLiteral("MANUAL"),
-                                                          QStringLiteral("AUTO"), QStringLiteral("SEMI")}, 3);
+    m_comboBoxAFMode = ptzlens::box(this, ptzlens::afItems(), 3);
     label_5 = new QLabel(QStringLiteral("Power Mode"), this);
-    m_comboBoxPowerMode = lensModeBox(this, "m_comboBoxPowerMode",
-                                  {QStringLiteral("OFF"), QStringLiteral("SAVE POSI"), QStringLiteral("WIDE")}, 2);
+    m_comboBoxPowerMode = ptzlens::box(this, ptzlens::powerItems(), 2);
     label_6 = new QLabel(QStringLiteral("TDN AF"), this);
-    m_comboBoxTDNAF = lensModeBox(this, "m_comboBoxTDNAF", {QStringLiteral("OFF"), QStringLiteral("ON")}, 1);
+    m_comboBoxTDNAF = ptzlens::box(this, ptzlens::tdnItems(), 1);
+    m_comboBoxAFMode->setObjectName(QStringLiteral("m_comboBoxAFMode"));
+    m_comboBoxPowerMode->setObjectName(QStringLiteral("m_comboBoxPowerMode"));
+    m_comboBoxTDNAF->setObjectName(QStringLiteral("m_comboBoxTDNAF"));
     const std::pair<QLabel *, QComboBox *> rows[] = {{label_7, m_comboBoxAFModeAPI}, {label_4, m_comboBoxAFMode},
                                                      {label_5, m_comboBoxPowerMode}, {label_6, m_comboBoxTDNAF}};
     for (int i = 0; i < 4; ++i) {
@@ -414,18 +406,9 @@ void previewPTZ::setCHPTZ(const QJsonObject &obj)
 {
     if (!m_pWrap)
         return;
-    const bool ipc = m_pWrap->isIPCDevice();
-    const int af = obj.value(ipc ? QStringLiteral("AFMode") : QStringLiteral("FocusMode")).toInt();
-    const int power = obj.value(QStringLiteral("PowerMode")).toInt();
-    const int tdn = obj.value(ipc ? QStringLiteral("TDNAFSwitch") : QStringLiteral("TDNAF")).toInt();
-    {
-        const QSignalBlocker b1(m_comboBoxAFMode);
-        const QSignalBlocker b2(m_comboBoxPowerMode);
-        const QSignalBlocker b3(m_comboBoxTDNAF);
-        m_comboBoxAFMode->setCurrentIndex(af);
-        m_comboBoxPowerMode->setCurrentIndex(power);
-        m_comboBoxTDNAF->setCurrentIndex(tdn);
-    }
+    const ptzlens::Modes modes = ptzlens::read(obj, m_pWrap->isIPCDevice());
+    const int af = modes.af;
+    ptzlens::show(m_comboBoxAFMode, m_comboBoxPowerMode, m_comboBoxTDNAF, modes);
     setDisable(af == 0);
 }
 
@@ -437,13 +420,10 @@ void previewPTZ::comboBoxSlot()
     SetButtonDiasbled(af == 0, true);
     if (!m_pWrap)
         return;
-    if (m_pWrap->isIPCDevice()) {
-        const QJsonObject o{{QStringLiteral("AFMode"), af}, {QStringLiteral("PowerMode"), power},
-                            {QStringLiteral("TDNAFSwitch"), tdn}};
-        emit setPTZconSig(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)));
-    } else {
+    if (m_pWrap->isIPCDevice())
+        emit setPTZconSig(ptzlens::json({af, power, tdn}));
+    else
         emit setPTZJsonData(af, power, tdn);
-    }
 }
 
 void previewPTZ::comboBoxAFmode()

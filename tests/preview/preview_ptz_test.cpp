@@ -358,6 +358,18 @@ TEST_F(Ver2, tours_list_rows_start_and_stop)
     };
     EXPECT_EQ(shown(0), QStringLiteral("4"));
     EXPECT_EQ(shown(1), QStringLiteral("1"));
+    // Moves at the ends do nothing; a move swaps the shown presets.
+    panel.listWidget->setCurrentRow(0);
+    panel.btn_moveUpPreset->click();
+    EXPECT_EQ(shown(0), QStringLiteral("4"));
+    panel.btn_moveDownPreset->click();
+    EXPECT_EQ(shown(0), QStringLiteral("1"));
+    EXPECT_EQ(shown(1), QStringLiteral("4"));
+    EXPECT_EQ(panel.listWidget->currentRow(), 1);
+    panel.btn_moveDownPreset->click();
+    EXPECT_EQ(panel.listWidget->currentRow(), 1);
+    panel.btn_moveUpPreset->click();
+    EXPECT_EQ(shown(0), QStringLiteral("4"));
     panel.btn_addPreset->click();
     EXPECT_EQ(panel.listWidget->count(), 3);
     EXPECT_EQ(shown(2), QStringLiteral("1"));
