@@ -198,8 +198,8 @@ void PTZControlWidget::setupUi()
     presettable->setObjectName(QStringLiteral("swiftWidget"));
     presettable->verticalHeader()->hide();
     presettable->setMinimumHeight(165);
-    presettable->setColumnWidth(0, 30);
-    presettable->setColumnWidth(1, 40);
+    presettable->setColumnWidth(0, 34);
+    presettable->setColumnWidth(1, 52);
     presettable->setColumnWidth(2, 115);
     presettable->setHorizontalHeaderLabels({LoadStringFromID(154), LoadStringFromID(482), LoadStringFromID(265)});
     presettable->setShowGrid(false);
