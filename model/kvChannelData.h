@@ -6,6 +6,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QTimer>
 
@@ -90,6 +91,12 @@ public:
     void setPreviewFishMode(int mode);
     void setPlayBackFishMode(int mode);
     void setLocalPlayBackFishMode(int mode);
+
+    // PTZ preset bookkeeping of the run (never stored): the preset numbers
+    // in the order they were set, their count and their dwell seconds.
+    QList<int> m_presetList;
+    int m_presetCount = 0;
+    QMap<int, int> m_presetTimes;
 
 signals:
     void destroyItem();

@@ -11,5 +11,6 @@ kv_add_library(kv_treeviews WIDGETS
     KvWidgetAction.cpp
     kvTreeViewModel.cpp
     KvCruisePlans.cpp
+    presetCruiseModel.cpp
   PUBLIC_LIBS kv_treemodel kv_widgets kv_appcore kv_database Qt5::Widgets
 )

@@ -85,10 +85,7 @@ PreviewVideo::PreviewVideo(PreviewVideoFrame *frame, QWidget *parent) : PreviewV
 {
     m_p2pTimer = new QTimer(this);
     m_p2pTimer->setSingleShot(true);
-    connect(m_p2pTimer, &QTimer::timeout, this, [this] {
-        if (m_session)
-            stopPreview();
-    });
+    connect(m_p2pTimer, &QTimer::timeout, this, &PreviewVideo::p2pTimeLimitReached);
     m_video = new VideoScreen(this);
     m_video->installEventFilter(this);
     // The talk bar's stop button: the window that talks stops.
@@ -708,7 +705,6 @@ void PreviewVideo::controlBarEnter(bool over, int)
     m_bControlBarOver = over;
 }
 
-void PreviewVideo::recvpreviewmsg(unsigned char) {}
 
 void PreviewVideo::routeSound()
 {
@@ -956,7 +952,6 @@ void PreviewVideo::setClock(std::function<qint64()> source) { clockSource() = st
 bool PreviewVideo::DrawAlarmPic() const { return m_grid && !m_grid->isHideAlarmPic(); }
 
 
-void PreviewVideo::processZeroChnPlay(bool) {}
 
 int PreviewVideo::QureyCurClickZeroChnNum(int split) const
 {

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QColor>
 #include <QImage>
+#include <QJsonObject>
 #include <QMap>
 #include <QMutex>
 #include <QRect>
@@ -34,6 +35,7 @@ class KvVideoScreen;
 class PreviewVideo;
 class PreviewVideoFrame;
 class QTimer;
+class VideoControlBarManager;
 class devBase;
 class kvChannelData;
 class kvDevThread;
@@ -279,6 +281,26 @@ public:
     void publishDrawState();
     void processZeroChnPlay(bool oneLayout);
     int QureyCurClickZeroChnNum(int splitMode) const;
+
+    // ---- PTZ bridge, recording tags, zero channel (PreviewVideo_ptz.cpp) ----
+    void sendPTZ(const QString &command);
+    void setPTZ(VideoControlBarManager *manager, int focusMode, int powerMode, int tdnaf);
+    void AddCustomizedTag();
+    void GetCurPreViewTime();
+    // The device's time from the data of its time answer; false (and
+    // nothing sent) for a date format the device should not give.
+    static bool deviceDateTime(const QJsonObject &data, QDateTime &out);
+    // What a zero-channel state answer asks: the choice to post (empty for
+    // none) and whether the cell is maximised or restored.
+    struct ZeroChnChoice {
+        QJsonObject request;
+        bool toggleCell = false;
+    };
+    static ZeroChnChoice zeroChannelChoice(const QJsonObject &data, bool enlarge, int clickedIndex);
+    bool zeroChannelEnlarge() const { return m_bZeroEnlarge; }
+    // The P2P time limit ran out: says so and stops the window's preview.
+    void p2pTimeLimitReached();
+    QTimer *p2pTimer() const { return m_p2pTimer; }
     void setLastPressPoint(const QPoint &p) { m_lastPress = p; }
 
     // The worker finished a job of this window (called by the page's handler
@@ -314,6 +336,8 @@ public slots:
     void hddAlaramSlot(int) {}
     void ipSpeakerTalkStatusSlot(QObject *receiver, DeviceIteminfo *ipSpeaker, int status, QString text, int palyedNum,
                                  int totalCount);
+    void ParsePreviewTimeRes(int index, QJsonObject Timeobj, int res, qlonglong param);
+    void ParseHttpZeroChnRes(int index, QJsonObject obj, int res);
 
 protected:
     void customEvent(QEvent *event) override;
@@ -385,6 +409,7 @@ private:
     bool m_bBroadcast = false;
     bool m_bMarksHidden = false;
     bool m_b3DPos = false;
+    bool m_bZeroEnlarge = false;
     bool m_bFisheyeOpen = false;
     bool m_bControlBarOver = false;
     int m_nFisheyeMode = kFisheyeNone;

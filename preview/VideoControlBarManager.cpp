@@ -138,9 +138,7 @@ VideoControlBarManager::VideoControlBarManager(QWidget *parent) : QWidget(parent
 
     m_pFisheyeDialog = new QWidget(this, Qt::Tool | Qt::WindowStaysOnTopHint);
     m_pFisheyeDialog->hide();
-    m_pPtzDialog = new QWidget(this, Qt::Tool | Qt::WindowStaysOnTopHint);
-    m_pPtzDialog->setObjectName(QStringLiteral("WidgetNeedSetFlagByControlBar"));
-    m_pPtzDialog->hide();
+    createPtzDialog();
 
     ReNewControlBar();
 
@@ -160,6 +158,8 @@ VideoControlBarManager::VideoControlBarManager(QWidget *parent) : QWidget(parent
     connect(m_pCustomTagBtn, &QPushButton::clicked, this, [] {});
     connect(m_pFisheyeBtn, &QPushButton::clicked, this, [this] { OnFisheyeBtnClick(true); });
     connect(m_pPlaybackBtn, &QPushButton::clicked, this, &VideoControlBarManager::OnPlaybackBtnClick);
+    connect(m_pPtzBtn, &QPushButton::clicked, this, [this] { OnPtzBtnClick(true); });
+    connect(m_p3DBtn, &QPushButton::clicked, this, &VideoControlBarManager::On3DPostionClick);
 
     m_pHideTimer = new QTimer(this);
     m_pHideTimer->setInterval(kHidePollMs);
@@ -536,6 +536,8 @@ void VideoControlBarManager::setSelectedVideo(PreviewVideoFrame *p)
     }
     if (!ptzAllowed)
         m_pPtzDialog->hide();
+    else if (m_pPtzDialog->isVisible())
+        OnPtzBtnClick(false);
 }
 
 bool VideoControlBarManager::setMsgPopup(const QString &a, const QString &b)

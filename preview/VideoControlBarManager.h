@@ -2,15 +2,25 @@
 // The one floating control bar of a live-view grid. It follows the pointer
 // from window to window, shows there only the buttons that the window's
 // channel, device and user allow, and acts on the window that holds it.
-// The PTZ and fisheye dialogs it opens are stand-ins until the PTZ panels
-// arrive; their entry points keep the names the grid and the page call.
+// Its PTZ side (VideoControlBarManager_ptz.cpp) shows the PTZ dialog with
+// the three PTZ panels and turns their requests into device commands, over
+// the device session or the device's HTTP interface.
+#include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class DeviceIteminfo;
+class PTZControlWidget;
+class PTZControlWidgetVer2;
+class QStackedWidget;
+class previewPTZ;
+class kvChannelData;
+struct PtzParamVer2;
 class KvClientSvgPushBtn;
 class KvVideoScreen;
 class PreviewVideo;
@@ -127,8 +137,58 @@ public:
     QTimer *hideTimer() const { return m_pUpTimer; }
     bool m_bCruiseRunning = false;
 
+    // ---- PTZ side ----
+    static constexpr int kPtzTimeoutSec = 20;
+    static constexpr int kMsgNoPtzRight = 180;
+    static constexpr int kMsgPresetLimit = 2431;
+    static constexpr int kMsgPresetCruising = 3207;
+    static constexpr int kMsgSaved = 222;
+    static constexpr int kMsgPatternDeleted = 1307;
+    static constexpr int kMsgPtzFailed = 168;
+    static constexpr int kIpcPresetLimit = 32;
+    static constexpr int kProgressPollMs = 1000;
+    PTZControlWidgetVer2 *ptzPanelVer2() const { return m_pPtzVer2; }
+    PTZControlWidget *ptzPanel() const { return m_pPtzCtrl; }
+    previewPTZ *ptzLensPanel() const { return m_pPtzLens; }
+    QWidget *ptzDialog() const { return m_pPtzDialog; }
+    int ptzPage() const { return m_ptzPage; }
+    QTimer *progressTimer() const { return m_pProgressTimer; }
+    bool progressPending() const { return m_bProgressPending; }
+    kvChannelData *ptzRightCheck();
+    // The "data" of a version-2 command request for a channel.
+    static QJsonObject ptzVer2Data(const PtzParamVer2 &param, const QString &channel);
+    // The session request of a direction, lens or scan command.
+    static QJsonObject sessionNormalRequest(int type, bool start, int speed, quint64 channel);
+    // The page a range answer's "data" chooses: 0, 1, 2, or -1 for none.
+    static int pageForRange(const QJsonObject &data, bool tolva);
+    // Every PTZ request the manager posts to a device, also one that a
+    // device without an HTTP client cannot send (tests watch them here).
+    using PtzPostObserver = std::function<void(DeviceIteminfo *, const QString &, const QJsonObject &, int)>;
+    static void setPtzPostObserver(PtzPostObserver observer);
+    // The operation log row of a PTZ control of a channel (the log writer
+    // installs it; none until then).
+    static void setPtzLogSink(std::function<void(kvChannelData *)> sink);
+    // Preset lists of ONVIF cameras (JSON) and of the first other maker's
+    // devices (a table of 300 records of 104 bytes), read over the session.
+    static constexpr int kOnvifAnswerBytes = 50000;
+    static constexpr int kOnvifRetryBytes = 100000;
+    static constexpr int kMakerRecords = 300;
+    static constexpr int kMakerRecordBytes = 104;
+    static constexpr int kMakerNameBytes = 96;
+    static constexpr int kMakerRenameBytes = 32;
+    bool getCruisePreset(DeviceIteminfo *device, quint64 channel);
+    bool setPresetInfo(const char *text, int size);
+    bool sethikPresetInfo(DeviceIteminfo *device, const char *table);
+    static QString GetCorrectUnicode(const QByteArray &bytes);
+    // The last preset table received from a device (empty when none).
+    QByteArray presetTableOf(DeviceIteminfo *device) const;
+    // The outcome of a lens-mode write (called on a session thread with the
+    // manager as user).
+    static void PTZSetCallBack(const char *json, int length, void *user);
+
 signals:
     void setVideoSelRequest(PreviewVideoFrame *frame);
+    void sendPTZJSonDataRes(bool success);
     void OpenDevTalkSig(DeviceIteminfo *device);
 
 public slots:
@@ -143,6 +203,28 @@ public slots:
     void OnSpeakerTalkBtnClick();
     void OnPlaybackBtnClick();
     void intercomTypeSlot(bool isIntercom);
+    // ---- PTZ side ----
+    void OnPtzBtnClick(bool bclicked = true);
+    void switchPtzPage(int page);
+    void analyseRange(QJsonObject obj, int res);
+    void GetPtzZoomParamInfo();
+    void GetProgressPtzStat();
+    void PtzVer2InfoGet(int type);
+    void PtzVer2GetRespone(QJsonObject obj, int res);
+    void recHttpResp(int index, QJsonObject obj, int res);
+    void ptzNormalRes(int Type, bool flag, int Speed, QString cmd);
+    void ptzNormalResVer2(PtzParamVer2 *param);
+    void ptzPresetRes(int Row, int Type, int Time, int speed, int token, QString name);
+    void ptzPresetResVer2(int Row, int Type, int time, int speed, QString name);
+    void ptzCruiseRes(int Intervals, bool flag, int Speed);
+    void ptzUtcProtocol(int type, QString utc);
+    void setAFModeSLOT(QString name, QString mode);
+    void changehikPresetInfo(int token, QString name);
+    void setPTZconSlot(QString text);
+    void setPTZJsonSlot(int focusMode, int powerMode, int tdnaf);
+    void Set3DButtonStatus();
+    void On3DPostionClick();
+    void Set3DPostion(QRect rect, int width, int height, int direction);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -185,4 +267,26 @@ private:
     QWidget *m_pPtzDialog = nullptr;
     QWidget *m_pFisheyeDialog = nullptr;
     QWidget *m_pIntercomMenu = nullptr;
+
+    // ---- PTZ side ----
+    void createPtzDialog();
+    bool postPtz(DeviceIteminfo *device, const QString &path, const QJsonObject &data, int type);
+    void showText(const QString &text, bool success = false);
+    void ptzLog(kvChannelData *channel);
+    bool isHttpWay(DeviceIteminfo *device) const;
+    void presetAnswer(DeviceIteminfo *device, const QJsonObject &sent, bool ok, const QJsonObject &obj);
+    void setwidgetheight(const QJsonObject &obj);
+    QStackedWidget *m_pPtzStack = nullptr;
+    previewPTZ *m_pPtzLens = nullptr;
+    PTZControlWidget *m_pPtzCtrl = nullptr;
+    PTZControlWidgetVer2 *m_pPtzVer2 = nullptr;
+    int m_ptzPage = -1;
+    bool m_bPtzOpening = false;
+    bool m_bProgressPending = false;
+    QTimer *m_pProgressTimer = nullptr;
+    // The other maker's preset tables, one per device (by device id): a
+    // rename on one device never picks a record of another.
+    QHash<quint64, QByteArray> m_presetTables;
+    int m_3dWidth = 0;
+    int m_3dHeight = 0;
 };

@@ -19,6 +19,12 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            whose "data" is the initial state of the alarm outputs that
            /API/PreviewChannel/ManualAlarm/Set then changes); --answer
            applies to the manual alarm too.
+           PTZ: /API/PreviewChannel/PTZ/Range, Get, Control and
+           Control/Progress, /API/SystemConfig/DateTime/Get, /API/Playback/
+           Tag/Set and /API/PreviewChannel/ZeroChnState/Get and /Set;
+           --ptz-panel chooses the capability answer, --ptz-answer success,
+           failed (commands and settings refused with --ptz-reason) or
+           silent.
            Two switches act while it serves (HTTPS: --cert and --key, or
            --self-signed for a certificate made at start): SIGUSR1
            makes a new self-signed certificate that new connections get;
@@ -59,6 +65,23 @@ CSRF_TOKEN = "tok-81af"
 JSON_TYPE = {"Content-Type": "application/json"}
 SESSION_GENERATION = [0]
 TLS_CONTEXT = [None]  # the context that new connections are wrapped with
+
+
+PTZ_PATHS = ("/API/SystemConfig/DateTime/Get", "/API/Playback/Tag/Set", "/API/PreviewChannel/ZeroChnState/Get",
+             "/API/PreviewChannel/ZeroChnState/Set")
+# Capability answers of the three PTZ panels.
+PTZ_RANGES = {
+    "v2": {"ptz_version": "2.0", "ptz_direction_control": {"items": ["up"]}, "speed": {"min": 1, "max": 10},
+           "zoom_minus_add": {}, "focus_minus_add": {}, "iris_minus_add": {},
+           "advanced_mode": {"items": ["Mode_Preset_Point", "Mode_Trace"]},
+           "quick_use": {"items": ["Ptz_QuickUse_3DPosition", "Ptz_QuickUse_AutoFocus"]},
+           "x1": {"min": 0, "max": 800}, "y1": {"min": 0, "max": 600},
+           "trace_interval": {"min": 5, "max": 8, "default_value": 6}},
+    "lens": {"zoom_minus_add": {}, "zoom_step": {"items": [1, 5, 20]}, "zoom_slider": {"min": 0, "max": 100},
+             "focus_step": {"items": [1, 5, 20]}, "focus_slider": {"min": 0, "max": 100},
+             "btn_refresh": {"a": 1}},
+    "old": {"ptz_direction_control": {"items": ["up"]}, "speed": {"min": 1, "max": 8}, "preset_point": {"a": 1}},
+}
 
 
 def session_cookie():
@@ -235,6 +258,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.device_setting(route, body)
         if route == "/API/Maintenance/MobileDevInfo/Get":
             return self.mobile_dev_info()
+        if route.startswith("/API/PreviewChannel/PTZ/") or route in PTZ_PATHS:
+            return self.ptz(route, body)
         if p == "/API/Login/Heartbeat":
             return self.reply(200, "{}")
         if p == "/API/Web/Logout":
@@ -290,6 +315,43 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return None
         return self.reply(200, json.dumps({"result": "success",
                                            "data": {"MobileDevEnable": opt("mobile_dev", "1")}}), JSON_TYPE)
+
+    def json_reply(self, status, text):
+        return self.reply(status, text, JSON_TYPE)
+
+    def ptz(self, p, body):
+        """PTZ, device time, tags and the zero channel: --ptz-panel picks the
+        capability answer, --ptz-answer success, failed (commands and
+        settings refused with --ptz-reason) or silent (no answer)."""
+        answer = opt("ptz_answer", "success")
+        if answer == "silent":
+            threading.Event().wait(30)
+            self.close_connection = True
+            return None
+        try:
+            data = json.loads(body or "{}").get("data", {})
+        except ValueError:
+            return self.json_reply(400, json.dumps({"result": "failed", "reason": "bad body"}))
+        if answer == "failed" and (p.endswith("/Control") or p.endswith("/Set")):
+            return self.json_reply(200, json.dumps({"result": "failed", "reason": opt("ptz_reason", "refused")}))
+        channel = data.get("channel", "CH1") if isinstance(data, dict) else "CH1"
+        if p == "/API/PreviewChannel/PTZ/Range":
+            return self.json_reply(200, json.dumps({"result": "success", "data": dict(PTZ_RANGES[opt("ptz_panel", "v2")],
+                                                                                  channel=channel)}))
+        if p == "/API/PreviewChannel/PTZ/Get":
+            return self.json_reply(200, json.dumps({"result": "success", "data": {
+                "channel": channel, "speed": 4, "current_cruise_mode": "No_Cruise",
+                "preset_point_obj": [{"no": 1, "name": "Gate", "add": True, "time": 10},
+                                     {"no": 2, "name": "Yard", "add": False}],
+                "zoom_slider": 30, "focus_slider": 60}}))
+        if p == "/API/SystemConfig/DateTime/Get":
+            return self.json_reply(200, json.dumps({"result": "success", "data": {
+                "date": opt("device_date", "31/12/2023"), "time": "23:59:58",
+                "date_format": opt("date_format", "DD/MM/YYYY")}}))
+        if p == "/API/PreviewChannel/ZeroChnState/Get":
+            return self.json_reply(200, json.dumps({"result": "success", "data": {
+                "split_mode": 4, "preview_mode": 0, "chn_list": [1, 2]}}))
+        return self.json_reply(200, json.dumps({"result": "success", "data": {"channel": channel}}))
 
     # --- P2P relay helper -------------------------------------------------
     def role_helper(self, method, body):
@@ -382,6 +444,12 @@ def main():
     ap.add_argument("--answer", default="success", choices=["success", "failed", "silent"],
                     help="answer of the light and USB settings and of the USB state query")
     ap.add_argument("--mobile-dev", default="1", help="MobileDevEnable that /API/Maintenance/MobileDevInfo/Get reports")
+    ap.add_argument("--ptz-panel", default="v2", choices=["v2", "lens", "old"], help="PTZ capability answer")
+    ap.add_argument("--ptz-answer", default="success", choices=["success", "failed", "silent"],
+                    help="answer of the PTZ, device time, tag and zero-channel requests")
+    ap.add_argument("--ptz-reason", default="refused", help="the reason of a failed PTZ answer")
+    ap.add_argument("--date-format", default="DD/MM/YYYY", help="date_format of the device time")
+    ap.add_argument("--device-date", default="31/12/2023", help="date of the device time")
     ap.add_argument("--self-signed", action="store_true", help="HTTPS with a certificate made at start")
     ap.add_argument("--script", default="", help="JSON file: path to the reply the device sends for it")
     ap.add_argument("--password-after-end", default="",

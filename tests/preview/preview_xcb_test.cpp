@@ -467,3 +467,42 @@ TEST_F(LiveXcb, emap_windows_show_the_stream_in_both_layouts)
     EXPECT_FALSE(screen->windows()[0]->video()->isPlaying());
     settle();
 }
+
+namespace {
+
+// PTZ over the device session: a press and a release of "up" on the selected
+// live window reach the simulated recorder as two PTZ messages, and the
+// operator's start is logged once.
+TEST_F(LiveXcb, ptz_up_press_and_release_reach_the_recorder_over_the_session)
+{
+    media.set_live_pace_us(devsim::fixture_frame_interval_us);
+    media.script_live(frames, 1 << 20);
+    constexpr std::uint16_t kMainPtz = 101;
+    device.sim().on(kMainPtz, [](const devsim::Received &msg, devsim::Link &) { return devsim::Action::answer(msg, 0); });
+    ASSERT_TRUE(loginDevice(1)) << device.status().joined();
+    auto g = oneWindowGrid(640, 480);
+    g->openChannel(channel(0));
+    PreviewVideoFrame *f = g->windows()[0];
+    g->setSelectedVideo(f);
+    VideoControlBarManager *m = g->controlBar();
+    int logged = 0;
+    VideoControlBarManager::setPtzLogSink([&](kvChannelData *) { ++logged; });
+    m->ptzNormalRes(1, true, 5, QStringLiteral("Ptz_Cmd_Up"));
+    m->ptzNormalRes(1, false, 5, QStringLiteral("Ptz_Cmd_Up"));
+    VideoControlBarManager::setPtzLogSink(nullptr);
+    ASSERT_TRUE(device.sim().wait_received(1, kWaitMs));
+    std::vector<devsim::Received> ptz;
+    EXPECT_TRUE(kvtest::waitUntil(
+        [&] {
+            ptz = kvwraptest::received_of(device.sim(), kMainPtz);
+            return ptz.size() >= 2;
+        },
+        kWaitMs));
+    ASSERT_EQ(ptz.size(), 2u);
+    EXPECT_NE(ptz[0].payload, ptz[1].payload) << "a start and a stop";
+    EXPECT_EQ(logged, 1);
+    g->stopAllPreview();
+    settle();
+}
+
+} // namespace

@@ -1,0 +1,265 @@
+// What a live window asks the device about its channel besides video: the
+// lens modes of the PTZ panels, recording tags stamped with the device's
+// clock, the zero channel's enlarged picture and the player's play reset.
+#include "PreviewVideo.h"
+
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "Dialog_Base.h"
+#include "KvDate.h"
+#include "KvDevParamWrap.h"
+#include "KvDialogRunner.h"
+#include "KvVideoScreen.h"
+#include "PreviewVideoFrame.h"
+#include "Model_MsgHelper.h"
+#include "VideoControlBarManager.h"
+#include "devBase.h"
+#include "httpObj.h"
+#include "kvChannelData.h"
+
+#include <QDebug>
+#include <QFormLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace ptz_bridge {
+constexpr int kTimeoutSec = 20;
+constexpr int kTypeDeviceTime = 142;
+constexpr int kTypeTag = 139;
+constexpr int kTypeZeroGet = 218;
+constexpr int kTypeZeroSet = 219;
+constexpr int kMsgNotRecording = 2241;
+constexpr int kMsgZeroFailed = 2256;
+constexpr int kMsgBadDeviceTime = 168;
+constexpr int kTagTitle = 1679;
+constexpr int kLensModeMessage = 714;
+constexpr int kZeroTestKind = 336;
+constexpr int kMediaProtocol = 2;
+constexpr int kMsgP2pLimit = 907;
+
+void message(int id)
+{
+    if (Model_MsgHelper *m = Msg())
+        m->setMsg(LoadStringFromID(id), false, 0, false, 3000, true);
+}
+
+// The tag dialog's content: the channel, the device time and the name.
+class TagNameWidget : public QWidget {
+public:
+    TagNameWidget(const QString &channel, const QString &time)
+    {
+        setObjectName(QStringLiteral("KvTagWidget"));
+        auto *form = new QFormLayout(this);
+        form->addRow(LoadStringFromID(154), new QLabel(channel, this));
+        form->addRow(LoadStringFromID(482), new QLabel(time, this));
+        name = new QLineEdit(QStringLiteral("Tag"), this);
+        form->addRow(LoadStringFromID(717), name);
+    }
+    QLineEdit *name = nullptr;
+};
+} // namespace ptz_bridge
+
+// ---- lens modes ----------------------------------------------------------------------------
+
+void PreviewVideo::sendPTZ(const QString &command)
+{
+    devBase *conn = m_device ? m_device->m_conn : nullptr;
+    if (!conn || !m_channel)
+        return;
+    const QJsonObject request{{QStringLiteral("message"), ptz_bridge::kLensModeMessage},
+                              {QStringLiteral("type"), double(m_channel->getNO())},
+                              {QStringLiteral("data"), QString()}};
+    conn->setParam(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented)), command,
+                   ptz_bridge::kLensModeMessage, this);
+}
+
+void PreviewVideo::setPTZ(VideoControlBarManager *manager, int focusMode, int powerMode, int tdnaf)
+{
+    devBase *conn = m_device ? m_device->m_conn : nullptr;
+    if (!conn || !m_channel)
+        return;
+    const QJsonObject item{{QStringLiteral("Channel"), double(m_channel->getNO())},
+                           {QStringLiteral("FocusMode"), focusMode},
+                           {QStringLiteral("PowerMode"), powerMode},
+                           {QStringLiteral("TDNAF"), tdnaf}};
+    const QJsonObject request{{QStringLiteral("msgType"), QStringLiteral("setAfocusInfo")},
+                              {QStringLiteral("data"), QJsonObject{{QStringLiteral("Channel"), QJsonArray{item}}}}};
+    const QByteArray json = QJsonDocument(request).toJson(QJsonDocument::Indented);
+    async_set_json_param p;
+    std::memset(&p, 0, sizeof p);
+    p.json = json.constData();
+    p.json_length = uint32_t(json.size());
+    p.callback = &VideoControlBarManager::PTZSetCallBack;
+    p.user = manager;
+    conn->startAsyncSetJson(&p);
+}
+
+// ---- recording tags ----------------------------------------------------------------------------
+
+void PreviewVideo::AddCustomizedTag()
+{
+    if (m_device)
+        GetCurPreViewTime();
+}
+
+void PreviewVideo::GetCurPreViewTime()
+{
+    if (!m_channel || !m_device)
+        return;
+    if (m_channel->getRecordStatus() == 0) {
+        ptz_bridge::message(ptz_bridge::kMsgNotRecording);
+        return;
+    }
+    connect(m_device, QOverload<int, QJsonObject, int, qlonglong>::of(&DeviceIteminfo::sendGetPreviewTime), this,
+            &PreviewVideo::ParsePreviewTimeRes, Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    if (m_device->m_httpObj)
+        m_device->m_httpObj->postAPIwithParam(QStringLiteral("/API/SystemConfig/DateTime/Get"),
+                                              QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}},
+                                              ptz_bridge::kTypeDeviceTime, qlonglong(quintptr(this)),
+                                              ptz_bridge::kTimeoutSec, -1);
+}
+
+bool PreviewVideo::deviceDateTime(const QJsonObject &data, QDateTime &out)
+{
+    const QString format = data.value(QStringLiteral("date_format")).toString();
+    QString dateFormat;
+    if (format == QLatin1String("YYYY-MM-DD"))
+        dateFormat = QStringLiteral("yyyy-MM-dd");
+    else if (format == QLatin1String("MM/DD/YYYY"))
+        dateFormat = QStringLiteral("MM/dd/yyyy");
+    else if (format == QLatin1String("DD/MM/YYYY"))
+        dateFormat = QStringLiteral("dd/MM/yyyy");
+    else
+        return false; // a tag with a made-up date would be worse than none
+    const QDate date = QDate::fromString(data.value(QStringLiteral("date")).toString(), dateFormat);
+    const QTime time = QTime::fromString(data.value(QStringLiteral("time")).toString(), QStringLiteral("hh:mm:ss"));
+    out = QDateTime(date, time, Qt::LocalTime);
+    return date.isValid() && time.isValid();
+}
+
+void PreviewVideo::ParsePreviewTimeRes(int, QJsonObject Timeobj, int res, qlonglong param)
+{
+    if (res != 0 || Timeobj.value(QStringLiteral("result")).toString() != QLatin1String("success") ||
+        param != qlonglong(quintptr(this)) || !m_channel || !m_device)
+        return;
+    QDateTime deviceTime;
+    if (!deviceDateTime(Timeobj.value(QStringLiteral("data")).toObject(), deviceTime)) {
+        qWarning() << "device time not readable:" << Timeobj.value(QStringLiteral("data")).toObject();
+        ptz_bridge::message(ptz_bridge::kMsgBadDeviceTime);
+        return;
+    }
+    const QString board = m_device->getBoardChName(int(m_channel->getNO()));
+    auto *content = new ptz_bridge::TagNameWidget(
+        board, KvDateTime::display(deviceTime, KvDateTime::DisplayDateTimeFormat(0)));
+    Dialog_Base dialog(content, LoadStringFromID(ptz_bridge::kTagTitle), this, true, 0);
+    dialog.activateWindow();
+    dialog.raise();
+    emit SendActivatePreviewSig();
+    const int result = kvwidgets::runDialog(&dialog);
+    const QString name = content->name->text();
+    if (result != 0 || name.isEmpty() || !m_device->m_httpObj)
+        return;
+    const QJsonObject data{{QStringLiteral("channel"), QJsonArray{board}},
+                           {QStringLiteral("Tag_name"), name},
+                           {QStringLiteral("Tag_date"), KvDate::toString(deviceTime.date(), QStringLiteral("MM/dd/yyyy"))},
+                           {QStringLiteral("Tag_time"), KvTime::toString(deviceTime.time(), QStringLiteral("hh:mm:ss"))},
+                           {QStringLiteral("operate"), 0}};
+    m_device->m_httpObj->postAPI(QStringLiteral("/API/Playback/Tag/Set"),
+                                 QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")},
+                                             {QStringLiteral("data"), data}},
+                                 ptz_bridge::kTypeTag, ptz_bridge::kTimeoutSec, -1);
+}
+
+// ---- zero channel ------------------------------------------------------------------------------
+
+void PreviewVideo::processZeroChnPlay(bool enlarge)
+{
+    m_bZeroEnlarge = enlarge;
+    if (!m_device)
+        return;
+    if (m_device->m_realProtocol == ptz_bridge::kMediaProtocol) {
+        _KvRemote_Test_ test;
+        test.number = ptz_bridge::kZeroTestKind;
+        test.json = QStringLiteral("{}");
+        test.receiver = this;
+        if (!m_device->m_conn || !m_device->m_conn->remoteTestStart(test))
+            ptz_bridge::message(ptz_bridge::kMsgZeroFailed);
+        return;
+    }
+    connect(m_device, &DeviceIteminfo::SendHttpZeroChnInfo, this, &PreviewVideo::ParseHttpZeroChnRes,
+            Qt::UniqueConnection);
+    if (m_device->m_httpObj)
+        m_device->m_httpObj->postAPI(QStringLiteral("/API/PreviewChannel/ZeroChnState/Get"),
+                                     QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}},
+                                     ptz_bridge::kTypeZeroGet, ptz_bridge::kTimeoutSec, -1);
+}
+
+PreviewVideo::ZeroChnChoice PreviewVideo::zeroChannelChoice(const QJsonObject &data, bool enlarge, int clickedIndex)
+{
+    ZeroChnChoice c;
+    const int split = data.value(QStringLiteral("split_mode")).toInt();
+    const int mode = data.value(QStringLiteral("preview_mode")).toInt(0);
+    if (split == 1) {
+        c.toggleCell = mode == 1;
+        return c;
+    }
+    if (mode == 1 && !enlarge) {
+        c.toggleCell = true;
+        return c;
+    }
+    if (mode == 1) {
+        c.request = QJsonObject{{QStringLiteral("encode_ch"), 200}, {QStringLiteral("preview_mode"), 0}};
+    } else {
+        const QJsonArray list = data.value(QStringLiteral("chn_list")).toArray();
+        const int ch = clickedIndex >= 0 && clickedIndex < list.size() ? list.at(clickedIndex).toInt() : 1;
+        c.request = QJsonObject{{QStringLiteral("encode_ch"), ch}, {QStringLiteral("preview_mode"), 1}};
+    }
+    c.toggleCell = enlarge || split < 2 || mode != 0;
+    return c;
+}
+
+void PreviewVideo::ParseHttpZeroChnRes(int, QJsonObject obj, int res)
+{
+    KvDevParamWrap *wrap = m_device ? m_device->m_paramWrap : nullptr;
+    if (!wrap || !m_channel || !wrap->isZeroChn(int(m_channel->getNO())) || res != 0 ||
+        obj.value(QStringLiteral("result")).toString() != QLatin1String("success"))
+        return;
+    const QJsonObject data = obj.value(QStringLiteral("data")).toObject();
+    const ZeroChnChoice c =
+        zeroChannelChoice(data, m_bZeroEnlarge, QureyCurClickZeroChnNum(data.value(QStringLiteral("split_mode")).toInt()));
+    if (!c.request.isEmpty() && m_device->m_httpObj)
+        m_device->m_httpObj->postAPI(QStringLiteral("/API/PreviewChannel/ZeroChnState/Set"),
+                                     QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")},
+                                                 {QStringLiteral("data"), c.request}},
+                                     ptz_bridge::kTypeZeroSet, ptz_bridge::kTimeoutSec, -1);
+    if (c.toggleCell && m_grid)
+        m_grid->maxmizeOrRestoreVideo(true);
+}
+
+// ---- play reset ---------------------------------------------------------------------------------
+
+void PreviewVideo::recvpreviewmsg(unsigned char msg)
+{
+    if (msg == 2 && m_session && m_device && m_device->m_conn)
+        m_device->m_conn->playreset(m_session, nullptr);
+}
+
+// ---- P2P time limit -----------------------------------------------------------------------------
+
+void PreviewVideo::p2pTimeLimitReached()
+{
+    if (!m_session)
+        return; // stopped meanwhile: nothing to say
+    if (Model_MsgHelper *m = Msg())
+        m->Popinfo(LoadStringFromID(ptz_bridge::kMsgP2pLimit), 0);
+    if (m_frame)
+        m_frame->stopPreview(true, true);
+    else
+        stopPreview();
+}

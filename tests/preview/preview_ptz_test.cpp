@@ -1,0 +1,1461 @@
+// PTZ from live view: the direction disc's zones, the version-2 panel's
+// capability and state replies, presets, tours and rectangles, the lens
+// panel's press timing, the control bar's requests over the session (on the
+// recording fake of the wrapper) and over HTTP (as tables of request
+// bodies), and the whole route from a live window to the device role of
+// http_peers.py: open PTZ, press and release "up".
+#include "PreviewFixture.h"
+
+#include "KvClientSvgPushBtn.h"
+#include "KvDialogRunner.h"
+#include "KvPreview.h"
+#include "KvVideoScreen.h"
+#include "FisheyeWidget.h"
+#include "KvXPComboBox.h"
+#include "PTZControlWidget.h"
+#include "PTZControlWidgetVer2.h"
+#include "PTZPushButton.h"
+#include "PreviewVideo.h"
+#include "PreviewVideoFrame.h"
+#include "VideoControlBarManager.h"
+#include "KvNetworkSerial.h"
+#include "httpObj.h"
+#include "presetCruiseModel.h"
+#include "previewPTZ.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QFile>
+#include <QJsonArray>
+#include <QLabel>
+#include <QListWidget>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextCodec>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+#include <cstring>
+
+using namespace pvtest;
+
+namespace {
+
+QJsonObject parse(const std::string &text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
+
+// ---- direction disc ------------------------------------------------------------------------
+
+struct ZoneCase {
+    const char *name;
+    double x, y;
+    int code;
+};
+
+class DiscZones : public ::testing::TestWithParam<ZoneCase> {};
+
+TEST_P(DiscZones, point_maps_to_its_segment)
+{
+    const ZoneCase c = GetParam();
+    EXPECT_EQ(PTZPushButton::zoneAt(QPointF(c.x, c.y), QSizeF(144, 144)).code, c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DiscZones,
+    ::testing::Values(ZoneCase{"centre", 72, 72, 5}, ZoneCase{"just_inside_centre", 72 + 19.9, 72, 5},
+                      ZoneCase{"exactly_20_from_centre_is_no_zone", 92, 72, 0},
+                      ZoneCase{"between_centre_and_ring", 72, 72 - 40, 0}, ZoneCase{"up", 72, 12, 1},
+                      ZoneCase{"down", 72, 132, 6}, ZoneCase{"right_on_the_horizontal", 132, 72, 3},
+                      ZoneCase{"left", 12, 72, 8}, ZoneCase{"up_right", 72 + 42, 72 - 42, 2},
+                      ZoneCase{"down_right", 72 + 42, 72 + 42, 4}, ZoneCase{"down_left", 72 - 42, 72 + 42, 7},
+                      ZoneCase{"up_left", 72 - 42, 72 - 42, 9}, ZoneCase{"outside_the_ring", 0, 0, 0},
+                      ZoneCase{"on_the_outer_bound", 144, 72, 0}),
+    [](const ::testing::TestParamInfo<ZoneCase> &i) { return std::string(i.param.name); });
+
+TEST(Disc, non_square_ring_bounds_are_products)
+{
+    // 200 x 100: inner bound (100-25)(50-25) = 1875, outer 5000.
+    EXPECT_EQ(PTZPushButton::zoneAt(QPointF(100 + 44, 50), QSizeF(200, 100)).code, 3);   // d2 1936
+    EXPECT_EQ(PTZPushButton::zoneAt(QPointF(100 + 43, 50), QSizeF(200, 100)).code, 0);   // d2 1849
+    EXPECT_EQ(PTZPushButton::zoneAt(QPointF(100 + 71, 50), QSizeF(200, 100)).code, 0);   // d2 5041
+}
+
+TEST(Disc, press_and_release_emit_start_and_stop_and_the_centre_alternates)
+{
+    PTZPushButton::resetCentreToggle();
+    PTZPushButton disc;
+    disc.resize(144, 144);
+    QSignalSpy spy(&disc, &PTZPushButton::posPtzCurise);
+    QTest::mousePress(&disc, Qt::LeftButton, {}, QPoint(72, 12));
+    EXPECT_EQ(disc.shownSlice(), 1);
+    QTest::mouseRelease(&disc, Qt::LeftButton, {}, QPoint(12, 72));
+    EXPECT_EQ(disc.shownSlice(), 0);
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(0), (QList<QVariant>{1, true, QStringLiteral("Ptz_Cmd_Up")}));
+    EXPECT_EQ(spy.at(1), (QList<QVariant>{8, false, QStringLiteral("Ptz_Cmd_Left")}));
+    spy.clear();
+    for (int i = 0; i < 2; ++i) {
+        QTest::mousePress(&disc, Qt::LeftButton, {}, QPoint(72, 72));
+        QTest::mouseRelease(&disc, Qt::LeftButton, {}, QPoint(72, 72));
+    }
+    ASSERT_EQ(spy.count(), 2) << "the centre sends on press only";
+    EXPECT_TRUE(spy.at(0).at(1).toBool());
+    EXPECT_FALSE(spy.at(1).at(1).toBool());
+    // A release outside every zone sends nothing and keeps the pressed picture.
+    spy.clear();
+    QTest::mousePress(&disc, Qt::LeftButton, {}, QPoint(132, 72));
+    QTest::mouseRelease(&disc, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(disc.shownSlice(), 3);
+}
+
+// ---- version-2 panel ------------------------------------------------------------------------
+
+class Ver2 : public Preview {
+protected:
+    QJsonObject items(std::initializer_list<const char *> names)
+    {
+        QJsonArray a;
+        for (const char *n : names)
+            a.append(QLatin1String(n));
+        return QJsonObject{{QStringLiteral("items"), a}};
+    }
+};
+
+TEST_F(Ver2, construction_names_controls_and_starts_on_the_pattern_page)
+{
+    PTZControlWidgetVer2 panel;
+    EXPECT_EQ(panel.PTZZoomIn->objectName(), QStringLiteral("tablebtn"));
+    EXPECT_EQ(panel.btn_WatchMode->objectName(), QStringLiteral("tablebtnHighlight"));
+    EXPECT_TRUE(panel.btn_WatchMode->isCheckable());
+    EXPECT_TRUE(panel.btn_3dPostion->isCheckable());
+    EXPECT_FALSE(panel.btn_AutoFocus->isCheckable());
+    EXPECT_EQ(panel.comboxMode->count(), 0);
+    EXPECT_EQ(panel.stackedWidget->currentIndex(), 4);
+    EXPECT_EQ(panel.ptzhorizontalSlider->value(), 1);
+    EXPECT_EQ(panel.ptzhorizontalSlider->maximum(), 10);
+    EXPECT_TRUE(panel.ptzhorizontalSlider->toolTip().isEmpty());
+    EXPECT_EQ(panel.m_pLabelTrackNo->text(), LoadStringFromID(1897) + QStringLiteral(" 1"));
+}
+
+struct SpeedCase {
+    int min, max, value;
+};
+
+TEST_F(Ver2, capability_reply_speed_modes_lists_and_ranges)
+{
+    PTZControlWidgetVer2 panel;
+    for (const SpeedCase &c : {SpeedCase{1, 10, 5}, SpeedCase{1, 2, 1}, SpeedCase{-3, 0, -1}}) {
+        panel.analysisRange({{"speed", QJsonObject{{"min", c.min}, {"max", c.max}}}}, nullptr);
+        EXPECT_EQ(panel.ptzhorizontalSlider->minimum(), c.min);
+        EXPECT_EQ(panel.ptzhorizontalSlider->maximum(), c.max);
+        EXPECT_EQ(panel.ptzhorizontalSlider->value(), c.value);
+    }
+    panel.analysisRange({{"trace_interval", QJsonObject{{"min", 5}, {"max", 8}, {"default_value", 6}}},
+                         {"advanced_mode", items({"Mode_Trace", "Mode_Preset_Point"})},
+                         {"utc_protocol", items({"COAX2"})},
+                         {"line_scan_speed", items({"high", "low"})},
+                         {"ptz_direction_control", QJsonValue::Null},
+                         {"x1", QJsonObject{{"min", 0}, {"max", 800}}},
+                         {"y1", QJsonObject{{"min", 0}, {"max", 600}}},
+                         {"ptz_version", "3.0"}},
+                        nullptr);
+    EXPECT_EQ(panel.comboxTimeIntervalTour->count(), 4);
+    EXPECT_EQ(panel.comboxTimeIntervalTour->currentText(), QStringLiteral("6s"));
+    ASSERT_EQ(panel.comboxMode->count(), 2);
+    EXPECT_EQ(panel.comboxMode->itemData(0).toString(), QStringLiteral("No_Cruise"));
+    EXPECT_EQ(panel.comboxMode->itemData(1).toString(), QStringLiteral("Mode_Trace"));
+    EXPECT_EQ(panel.stackedWidget->currentIndex(), 0);
+    panel.comboxMode->setCurrentIndex(1);
+    EXPECT_EQ(panel.stackedWidget->currentIndex(), 3);
+    EXPECT_EQ(panel.m_pComUtc->count(), 1);
+    EXPECT_EQ(panel.m_pComUtc->itemText(0), QStringLiteral("COAX2"));
+    EXPECT_FALSE(panel.m_pChkUtc->isHidden());
+    EXPECT_EQ(panel.comboxSpeedLc->itemData(0).toString(), QStringLiteral("low"));
+    EXPECT_EQ(panel.comboxSpeedLc->itemData(1).toString(), QStringLiteral("high"));
+    EXPECT_TRUE(panel.PtzDisc->isHidden());
+    EXPECT_EQ(panel.panRange(), 800);
+    EXPECT_EQ(panel.tiltRange(), 600);
+    EXPECT_EQ(panel.ptzVersion(), 3);
+    for (QWidget *b : {static_cast<QWidget *>(panel.btn_3dPostion), static_cast<QWidget *>(panel.btn_Reset)})
+        EXPECT_TRUE(b->isHidden()) << "no quick_use hides every quick button";
+    // x1 without y1 keeps both ranges; an unknown version reads 0.
+    panel.analysisRange({{"x1", QJsonObject{{"min", 0}, {"max", 10}}}, {"ptz_version", "4.0"}}, nullptr);
+    EXPECT_EQ(panel.panRange(), 800);
+    EXPECT_EQ(panel.ptzVersion(), 0);
+    // A default outside the range leaves no entry current.
+    panel.analysisRange({{"trace_interval", QJsonObject{{"min", 5}, {"max", 8}, {"default_value", 20}}}}, nullptr);
+    EXPECT_EQ(panel.comboxTimeIntervalTour->currentIndex(), -1);
+    panel.analysisRange({{"quick_use", items({"Ptz_QuickUse_3DPosition"})}}, nullptr);
+    EXPECT_FALSE(panel.btn_3dPostion->isHidden());
+    EXPECT_TRUE(panel.btn_AutoFocus->isHidden());
+}
+
+struct TimeListCase {
+    const char *name;
+    int min, max;
+    bool filled;
+    int count;
+};
+
+TEST_F(Ver2, device_time_ranges_are_bounded)
+{
+    // A reversed or huge range from the device fills nothing (it used to fill
+    // whatever min..max said).
+    const TimeListCase cases[] = {{"ordinary", 5, 8, true, 4},
+                                  {"one_entry", 7, 7, true, 1},
+                                  {"max_below_min", 9, 3, false, 0},
+                                  {"exactly_3600", 1, 3600, true, 3600},
+                                  {"one_too_many", 0, 3600, false, 0},
+                                  {"whole_int_range", INT_MIN, INT_MAX, false, 0}};
+    KvXPComboBox box;
+    for (const TimeListCase &c : cases) {
+        box.addItem(QStringLiteral("old"));
+        const bool filled = PTZControlWidgetVer2::fillTimeList(
+            &box, QJsonObject{{"min", c.min}, {"max", c.max}, {"default_value", c.min}});
+        EXPECT_EQ(filled, c.filled) << c.name;
+        EXPECT_EQ(box.count(), c.count) << c.name;
+    }
+}
+
+TEST_F(Ver2, state_reply_marks_the_running_function)
+{
+    PTZControlWidgetVer2 panel;
+    panel.analysisRange({{"advanced_mode", items({"Mode_Preset_Point", "Mode_Watch_Mode", "Mode_Line_Scan",
+                                                  "Mode_Trace", "Mode_Pattern_Scan"})},
+                         {"trace_interval", QJsonObject{{"min", 5}, {"max", 6}, {"default_value", 5}}},
+                         {"ptz_version", "2.0"}},
+                        nullptr);
+    panel.analysisGet({{"current_cruise_mode", "Mode_Trace"}});
+    EXPECT_TRUE(panel.isTraceCruise());
+    EXPECT_EQ(panel.stackedWidget->currentIndex(), 3);
+    panel.analysisGet({{"current_cruise_mode", "No_Cruise"}});
+    EXPECT_FALSE(panel.isTraceCruise() || panel.isWatchModeCruise() || panel.isLineScanCruise() ||
+                 panel.isPatternCruise());
+    EXPECT_EQ(panel.comboxMode->currentIndex(), 0);
+    panel.analysisGet({{"current_cruise_mode", "Mode_Unknown"}});
+    EXPECT_EQ(panel.comboxMode->currentIndex(), 0);
+    EXPECT_FALSE(panel.isTraceCruise());
+    // Pattern tracks: -1 selects track 0; the delete button follows its recording.
+    panel.analysisGet({{"pattern_scan_number_isset", QJsonArray{true, false}}, {"pattern_scan_number", -1}});
+    EXPECT_EQ(panel.comboxTrackPs->count(), 2);
+    EXPECT_EQ(panel.comboxTrackPs->currentIndex(), 0);
+    EXPECT_TRUE(panel.btn_PatternScanDelete->isEnabled());
+    // Version 2 keeps the save and delete buttons hidden.
+    EXPECT_TRUE(panel.btn_TourSave->isHidden());
+    EXPECT_TRUE(panel.btn_PatternScanDelete->isHidden());
+    // Trace interval 7 without an entry "7s" leaves no selection.
+    panel.analysisGet({{"trace_preset_point", QJsonArray{QJsonArray{1}}}, {"trace_interval", 7}});
+    EXPECT_EQ(panel.comboxTimeIntervalTour->currentIndex(), -1);
+    panel.analysisGet({{"trace_preset_point", QJsonArray{QJsonArray{1}}}, {"trace_interval", 5}});
+    EXPECT_EQ(panel.comboxTimeIntervalTour->currentText(), QStringLiteral("5s"));
+}
+
+TEST_F(Ver2, presets_emit_requests_and_the_client_drives_an_ipc_cruise)
+{
+    DeviceIteminfo *ipc = addDevice(1, 4, 1);
+    kvChannelData *ch = addChannel(ipc, 0);
+    PTZControlWidgetVer2 panel;
+    panel.analysisRange({{"speed", QJsonObject{{"min", 1}, {"max", 10}}}}, ch);
+    ASSERT_TRUE(panel.isIpc());
+    QJsonArray presets;
+    for (int no : {1, 3, 5})
+        presets.append(QJsonObject{{"no", no}, {"name", QStringLiteral("p%1").arg(no)}, {"add", true}, {"time", no}});
+    presets.insert(1, QJsonObject{{"no", 2}, {"name", "free"}, {"add", false}});
+    panel.analysisGet({{"preset_point_obj", presets}});
+    QSignalSpy req(&panel, &PTZControlWidgetVer2::ptzPresetCtrlReq);
+    QSignalSpy cruise(&panel, &PTZControlWidgetVer2::ptzCruiseCtrl);
+    // A changed dwell of an IP camera stays in the table.
+    QMetaObject::invokeMethod(&panel, "presetChangeCruiseTime", Q_ARG(int, 0), Q_ARG(QString, "p1"), Q_ARG(int, 9));
+    EXPECT_EQ(req.count(), 0);
+    panel.StartOrStopCriuse(true);
+    EXPECT_EQ(cruise.count(), 0) << "the client drives an IP camera's cruise";
+    QTimer *t = panel.ipcCruiseTimer();
+    QList<int> called;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(req.count(), i + 1);
+        called << req.at(i).at(0).toInt() + 1;
+        EXPECT_EQ(req.at(i).at(1).toInt(), PTZControlWidgetVer2::kPresetCall);
+        EXPECT_EQ(t->interval(), req.at(i).at(2).toInt() * 1000);
+        EXPECT_TRUE(t->isActive());
+        QMetaObject::invokeMethod(t, "timeout", Qt::DirectConnection);
+    }
+    EXPECT_EQ(called, (QList<int>{1, 3, 5, 1}));
+    panel.StartOrStopCriuse(false);
+    EXPECT_FALSE(t->isActive());
+}
+
+TEST_F(Ver2, rectangles_scale_to_the_device_range)
+{
+    PTZControlWidgetVer2 panel;
+    panel.analysisRange({{"x1", QJsonObject{{"min", 0}, {"max", 800}}}, {"y1", QJsonObject{{"min", 0}, {"max", 600}}}},
+                        nullptr);
+    QRect seen;
+    QString cmd;
+    QObject::connect(&panel, &PTZControlWidgetVer2::ptzNormalCtrlVer2, [&](PtzParamVer2 *p) {
+        seen = p->rect;
+        cmd = p->cmd;
+    });
+    panel.btn_3dPostion->click();
+    EXPECT_TRUE(panel.is3dPosition());
+    EXPECT_FALSE(panel.btn_ManualHumanTrace->isEnabled());
+    panel.recvPtzBoundRect(QRect(QPoint(100, 90), QPoint(300, 181)), 640, 480, 0);
+    EXPECT_EQ(seen, QRect(QPoint(125, 112), QPoint(375, 226)));
+    EXPECT_EQ(cmd, QStringLiteral("Ptz_QuickUse_3DPosition"));
+    panel.resetButtons();
+    EXPECT_FALSE(panel.is3dPosition());
+    EXPECT_TRUE(panel.btn_ManualHumanTrace->isEnabled());
+}
+
+TEST_F(Ver2, lens_buttons_and_coaxial_mode)
+{
+    PTZControlWidgetVer2 panel;
+    panel.analysisRange({{"speed", QJsonObject{{"min", 1}, {"max", 10}}}, {"utc_protocol", items({"COAX1"})}}, nullptr);
+    QSignalSpy normal(&panel, &PTZControlWidgetVer2::ptzNormalCtrl);
+    QSignalSpy utc(&panel, &PTZControlWidgetVer2::setPtzUtcProtocol);
+    QTest::mousePress(panel.PTZZoomIn, Qt::LeftButton);
+    QTest::mouseRelease(panel.PTZZoomIn, Qt::LeftButton);
+    ASSERT_EQ(normal.count(), 2);
+    EXPECT_EQ(normal.at(0), (QList<QVariant>{10, true, 5, QStringLiteral("Ptz_Cmd_ZoomAdd")}));
+    EXPECT_EQ(normal.at(1).at(1).toBool(), false);
+    panel.m_pChkUtc->setChecked(true);
+    ASSERT_TRUE(panel.isUtcMode());
+    panel.PtzDisc->resize(144, 144);
+    QTest::mousePress(panel.PtzDisc, Qt::LeftButton, {}, QPoint(132, 72));
+    QTest::mouseRelease(panel.PtzDisc, Qt::LeftButton, {}, QPoint(132, 72));
+    ASSERT_EQ(utc.count(), 1) << "a coaxial direction sends on press only";
+    EXPECT_EQ(utc.at(0), (QList<QVariant>{3, QStringLiteral("COAX1")}));
+    EXPECT_EQ(normal.count(), 2);
+    // A wheel on a watched selector is swallowed.
+    panel.comboxTrackTour->addItems({"1", "2"});
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(panel.comboxTrackTour, &wheel);
+    EXPECT_EQ(panel.comboxTrackTour->currentIndex(), 0);
+}
+
+TEST_F(Ver2, tours_list_rows_start_and_stop)
+{
+    PTZControlWidgetVer2 panel;
+    panel.analysisRange({{"ptz_version", "2.0"},
+                         {"trace_interval", QJsonObject{{"min", 5}, {"max", 12}, {"default_value", 10}}}},
+                        nullptr);
+    QJsonArray presets;
+    for (int no : {1, 2, 4})
+        presets.append(QJsonObject{{"no", no}, {"name", "x"}, {"add", true}});
+    panel.analysisGet({{"preset_point_obj", presets}, {"trace_preset_point", QJsonArray{QJsonArray{4, 1}}},
+                       {"trace_number", 0}});
+    ASSERT_EQ(panel.listWidget->count(), 2);
+    auto shown = [&](int row) {
+        return qobject_cast<QComboBox *>(panel.listWidget->itemWidget(panel.listWidget->item(row)))->currentText();
+    };
+    EXPECT_EQ(shown(0), QStringLiteral("4"));
+    EXPECT_EQ(shown(1), QStringLiteral("1"));
+    // Moves at the ends do nothing; a move swaps the shown presets.
+    panel.listWidget->setCurrentRow(0);
+    panel.btn_moveUpPreset->click();
+    EXPECT_EQ(shown(0), QStringLiteral("4"));
+    panel.btn_moveDownPreset->click();
+    EXPECT_EQ(shown(0), QStringLiteral("1"));
+    EXPECT_EQ(shown(1), QStringLiteral("4"));
+    EXPECT_EQ(panel.listWidget->currentRow(), 1);
+    panel.btn_moveDownPreset->click();
+    EXPECT_EQ(panel.listWidget->currentRow(), 1);
+    panel.btn_moveUpPreset->click();
+    EXPECT_EQ(shown(0), QStringLiteral("4"));
+    panel.btn_addPreset->click();
+    EXPECT_EQ(panel.listWidget->count(), 3);
+    EXPECT_EQ(shown(2), QStringLiteral("1"));
+    std::vector<QJsonObject> sent;
+    QObject::connect(&panel, &PTZControlWidgetVer2::ptzNormalCtrlVer2, [&](PtzParamVer2 *p) {
+        sent.push_back(VideoControlBarManager::ptzVer2Data(*p, QStringLiteral("CH1")));
+    });
+    panel.btn_TourCruise->click();
+    panel.btn_TourCruise->click();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].value("cmd").toString(), QStringLiteral("Ptz_Tour_Start"));
+    EXPECT_EQ(sent[0].value("trace_interval").toInt(), 10);
+    EXPECT_EQ(sent[0].value("trace_preset_point").toArray(), (QJsonArray{QJsonArray{4, 1, 1}}));
+    EXPECT_EQ(sent[1].value("cmd").toString(), QStringLiteral("Ptz_Tour_Stop"));
+    EXPECT_TRUE(sent[1].contains("trace_number"));
+    EXPECT_FALSE(sent[1].contains("trace_interval"));
+    EXPECT_FALSE(sent[1].contains("trace_preset_point"));
+}
+
+// ---- lens panel -----------------------------------------------------------------------------
+
+TEST_F(Ver2, lens_panel_holds_an_early_release_with_a_timer_not_a_local_loop)
+{
+    qint64 now = 1000;
+    previewPTZ::setClock([&] { return now; });
+    previewPTZ panel;
+    QSignalSpy spy(&panel, &previewPTZ::NewptzNormalCtrl);
+    QTest::mousePress(panel.m_pBtnZoStepAdd, Qt::LeftButton);
+    now += 40;
+    QTest::mouseRelease(panel.m_pBtnZoStepAdd, Qt::LeftButton);
+    // The release returned at once: the stop waits for its timer.
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_TRUE(spy.at(0).at(1).toBool());
+    ASSERT_TRUE(panel.releaseTimer()->isActive());
+    EXPECT_EQ(panel.releaseTimer()->interval(), 110);
+    EXPECT_TRUE(panel.isLocked());
+    QMetaObject::invokeMethod(panel.releaseTimer(), "timeout", Qt::DirectConnection);
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(1), (QList<QVariant>{10, false, 5, QStringLiteral("Ptz_Cmd_ZoomAdd")}));
+    EXPECT_EQ(panel.m_HSZoStep->value(), 52) << "a click moves the slider twice";
+    // A release after the minimum time goes out at once.
+    panel.resetButtons();
+    spy.clear();
+    QTest::mousePress(panel.m_pBtnFoStepRe, Qt::LeftButton);
+    now += 200;
+    QTest::mouseRelease(panel.m_pBtnFoStepRe, Qt::LeftButton);
+    EXPECT_EQ(spy.count(), 2);
+    previewPTZ::setClock(nullptr);
+}
+
+TEST_F(Ver2, lens_panel_range_and_steps)
+{
+    previewPTZ panel;
+    panel.analyPTZData({{"zoom_minus_add", QJsonObject{{"a", 1}}}, {"zoom_step", QJsonObject{{"items", QJsonArray{2, 8, 32}}}},
+                        {"speed", QJsonObject{{"min", 1}, {"max", 10}}}});
+    EXPECT_EQ(panel.speed(), 5);
+    panel.m_CBxZoStepNum->setCurrentIndex(1);
+    int zs, zsl, fs, fsl;
+    panel.getCurZoFo(zs, zsl, fs, fsl);
+    EXPECT_EQ(zs, 8);
+    EXPECT_EQ(zsl, 50) << "a range without zoom_slider hides it";
+    QJsonObject failed{{"result", "failed"}, {"reason", "busy lens"}};
+    clearMessage();
+    panel.httpError(QJsonObject{{"result", "success"}, {"reason", "nothing"}});
+    EXPECT_TRUE(lastMessage().isEmpty());
+    panel.httpError(failed);
+    EXPECT_EQ(lastMessage(), QStringLiteral("busy lens"));
+}
+
+// ---- request bodies ---------------------------------------------------------------------------
+
+struct BodyCase {
+    const char *name;
+    std::function<void(PtzParamVer2 &)> fill;
+    const char *expected; // "data" as JSON
+};
+
+class Ver2Bodies : public ::testing::TestWithParam<BodyCase> {};
+
+TEST_P(Ver2Bodies, record_becomes_data)
+{
+    PtzParamVer2 p;
+    p.speed = 4;
+    GetParam().fill(p);
+    EXPECT_EQ(VideoControlBarManager::ptzVer2Data(p, QStringLiteral("CH2")), parse(GetParam().expected));
+}
+
+const char *kLens = R"("focus_slider":50,"focus_step":1,"speed":4,"zoom_slider":50,"zoom_step":1)";
+std::string withLens(const std::string &rest) { return "{\"channel\":\"CH2\"," + rest + "," + kLens + "}"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Ver2Bodies,
+    ::testing::Values(
+        BodyCase{"rect_direction_0", [](PtzParamVer2 &p) { p.cmd = "Ptz_3DPosition"; p.rect = QRect(QPoint(1, 2), QPoint(3, 4)); p.direction = 0; },
+                 R"({"channel":"CH2","cmd":"Ptz_3DPosition","state":"Stop","x1":1,"y1":2,"x2":3,"y2":4})"},
+        BodyCase{"rect_direction_1", [](PtzParamVer2 &p) { p.cmd = "Ptz_QuickUse_3DPosition"; p.rect = QRect(QPoint(1, 2), QPoint(3, 4)); p.direction = 1; },
+                 R"({"channel":"CH2","cmd":"Ptz_QuickUse_3DPosition","state":"Stop","x1":1,"y1":4,"x2":3,"y2":2})"},
+        BodyCase{"rect_direction_2", [](PtzParamVer2 &p) { p.cmd = "Ptz_QuickUse_ManualHumanTrace"; p.rect = QRect(QPoint(1, 2), QPoint(3, 4)); p.direction = 2; },
+                 R"({"channel":"CH2","cmd":"Ptz_QuickUse_ManualHumanTrace","state":"Stop","x1":3,"y1":4,"x2":1,"y2":2})"},
+        BodyCase{"rect_direction_3", [](PtzParamVer2 &p) { p.cmd = "Ptz_3DPosition"; p.rect = QRect(QPoint(1, 2), QPoint(3, 4)); p.direction = 3; },
+                 R"({"channel":"CH2","cmd":"Ptz_3DPosition","state":"Stop","x1":3,"y1":2,"x2":1,"y2":4})"},
+        BodyCase{"rect_other_direction_no_corners", [](PtzParamVer2 &p) { p.cmd = "Ptz_3DPosition"; p.direction = 7; },
+                 R"({"channel":"CH2","cmd":"Ptz_3DPosition","state":"Stop"})"},
+        BodyCase{"other_command", [](PtzParamVer2 &p) { p.cmd = "Ptz_Whatever"; }, R"({"channel":"CH2","cmd":"Ptz_Whatever"})"}),
+    [](const ::testing::TestParamInfo<BodyCase> &i) { return std::string(i.param.name); });
+
+// The commands that carry the five lens keys.
+TEST(Ver2BodiesLens, lens_keys_and_mode_keys)
+{
+    struct Case {
+        std::function<void(PtzParamVer2 &)> fill;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {[](PtzParamVer2 &p) { p.cmd = "Ptz_LineScan_Save"; p.lineScanSpeed = "middle"; },
+         withLens(R"("cmd":"Ptz_LineScan_Save","line_scan_speed":"middle")")},
+        {[](PtzParamVer2 &p) { p.cmd = "Ptz_Pattern_Delete"; p.patternNumber = 2; },
+         withLens(R"("cmd":"Ptz_Pattern_Delete","pattern_scan_number":2)")},
+        {[](PtzParamVer2 &p) { p.cmd = "Ptz_WatchMode_Save"; p.watchMode = "Mode_Default_Cruise"; p.watchTime = 9; p.watchNum = "3"; },
+         withLens(R"("cmd":"Ptz_WatchMode_Save","watch_mode_mode":"Mode_Default_Cruise","watch_mode_time":9)")},
+        {[](PtzParamVer2 &p) { p.cmd = "Ptz_WatchMode_CruiseStart"; p.watchMode = "Mode_Line_Scan"; p.watchTime = 9; p.watchNum = "low"; },
+         withLens(R"("cmd":"Ptz_WatchMode_CruiseStart","watch_mode_mode":"Mode_Line_Scan","watch_mode_time":9,"watch_mode_num":"low")")},
+        {[](PtzParamVer2 &p) { p.cmd = "Ptz_WatchMode_CruiseStop"; p.watchMode = "Mode_Trace"; p.watchTime = 9; p.watchNum = "x"; },
+         withLens(R"("cmd":"Ptz_WatchMode_CruiseStop","watch_mode_mode":"Mode_Trace","watch_mode_time":9,"watch_mode_num":0)")},
+        {[](PtzParamVer2 &p) { p.cmd = "Ptz_QuickUse_WatchModeStart"; }, withLens(R"("cmd":"Ptz_QuickUse_WatchModeStart")")},
+    };
+    for (const Case &c : cases) {
+        PtzParamVer2 p;
+        p.speed = 4;
+        c.fill(p);
+        EXPECT_EQ(VideoControlBarManager::ptzVer2Data(p, QStringLiteral("CH2")), parse(c.expected)) << c.expected;
+    }
+}
+
+TEST(SessionRequests, operation_by_type)
+{
+    const std::pair<int, const char *> cases[] = {{0, "restore"},    {1, "up"},          {5, "auto scan"},
+                                                  {9, "up left"},    {10, "zoom in"},    {15, "iris close"},
+                                                  {16, ""},          {18, ""},           {19, "auto focus"},
+                                                  {22, "focus position"}, {23, ""}};
+    for (const auto &c : cases) {
+        const QJsonObject r = VideoControlBarManager::sessionNormalRequest(c.first, c.first % 2 == 0, 7, 3);
+        EXPECT_EQ(r.value("operation").toString(), QLatin1String(c.second)) << c.first;
+        EXPECT_EQ(r.value("flag").toString(), c.first % 2 == 0 ? QStringLiteral("start") : QStringLiteral("stop"));
+        EXPECT_EQ(r.value("ptz type").toString(), QStringLiteral("normal"));
+        EXPECT_EQ(r.value("channel").toInt(), 3);
+        EXPECT_EQ(r.value("speed").toInt(), 7);
+    }
+}
+
+TEST(PageChoice, from_the_range_answer)
+{
+    struct Case {
+        const char *data;
+        bool tolva;
+        int page;
+    };
+    const Case cases[] = {
+        {R"({})", false, 0},
+        {R"({"ptz_direction_control":{}})", false, 0},
+        {R"({"ptz_direction_control":{},"ptz_version":"3.0"})", false, 2},
+        {R"({"ptz_direction_control":{"a":1}})", false, 1},
+        {R"({"ptz_direction_control":{"a":1}})", true, 2},
+        {R"({"ptz_direction_control":{"a":1},"ptz_version":null})", false, 1},
+        {R"({"ptz_direction_control":{"a":1},"ptz_version":"1.0"})", false, 2},
+        {R"({"ptz_direction_control":{"a":1},"ptz_version":"9.9"})", false, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(VideoControlBarManager::pageForRange(parse(c.data), c.tolva), c.page) << c.data << c.tolva;
+}
+
+// ---- the control bar on a live page -----------------------------------------------------------
+
+class PtzBar : public Preview {
+protected:
+    void SetUp() override
+    {
+        Preview::SetUp();
+        VideoControlBarManager::setPtzPostObserver(
+            [this](DeviceIteminfo *, const QString &path, const QJsonObject &body, int type) {
+                posts.push_back({path, body.value("data").toObject(), type});
+            });
+        VideoControlBarManager::setPtzLogSink([this](kvChannelData *c) { logged << c; });
+        kvwidgets::setDialogRunner([](Dialog_Base *) { return 0; });
+    }
+    void TearDown() override
+    {
+        VideoControlBarManager::setPtzPostObserver(nullptr);
+        VideoControlBarManager::setPtzLogSink(nullptr);
+        kvwidgets::setDialogRunner(nullptr);
+        Preview::TearDown();
+    }
+    // A page with `n` playing windows of one device; the first is selected.
+    DeviceIteminfo *openPage(KvPreview &page, int type, int n = 2)
+    {
+        DeviceIteminfo *dev = addDevice(1, type, n);
+        page.resize(1000, 700);
+        page.show();
+        for (int i = 0; i < n; ++i) {
+            page.grid()->setSelectedVideo(page.grid()->windows()[i]);
+            page.grid()->openChannel(addChannel(dev, quint64(i)));
+        }
+        settleWorker();
+        page.grid()->setSelectedVideo(page.grid()->windows()[0]);
+        return dev;
+    }
+    static void enter(PreviewVideoFrame *f)
+    {
+        QCursor::setPos(f->mapToGlobal(f->rect().center()));
+        QEvent e(QEvent::Enter);
+        QCoreApplication::sendEvent(f, &e);
+    }
+    std::vector<QJsonObject> ptzCalls()
+    {
+        std::vector<QJsonObject> out;
+        for (const FakeCall &c : FakeSdk::instance().callsOf("kv_ptz_control"))
+            out.push_back(parse(c.texts.at(0)));
+        return out;
+    }
+    struct Post {
+        QString path;
+        QJsonObject data;
+        int type;
+    };
+    std::vector<Post> posts;
+    QList<kvChannelData *> logged;
+};
+
+TEST_F(PtzBar, session_way_sends_the_operation_of_a_disc_press_and_release)
+{
+    KvPreview page;
+    openPage(page, 4);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(page.grid()->windows()[0]);
+    m->OnPtzBtnClick(true);
+    ASSERT_TRUE(m->ptzDialog()->isVisible());
+    EXPECT_EQ(m->ptzPage(), 1);
+    PTZControlWidget *panel = m->ptzPanel();
+    ASSERT_TRUE(panel->isEnabled());
+    QTest::mousePress(panel->PtzDisc, Qt::LeftButton, {}, QPoint(72, 12));
+    QTest::mouseRelease(panel->PtzDisc, Qt::LeftButton, {}, QPoint(72, 12));
+    const std::vector<QJsonObject> calls = ptzCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], parse(R"({"ptz type":"normal","channel":0,"operation":"up","flag":"start","speed":50})"));
+    EXPECT_EQ(calls[1].value("flag").toString(), QStringLiteral("stop"));
+    EXPECT_EQ(logged.size(), 1) << "the start is logged, the stop never";
+    EXPECT_TRUE(posts.empty());
+    m->ptzDialog()->grab().save(kvtest::pictureDir() + QStringLiteral("/ptz_panel_page1.png"));
+}
+
+TEST_F(PtzBar, session_refusal_shows_the_rights_message)
+{
+    KvPreview page;
+    openPage(page, 3);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    page.grid()->setSelectedVideo(page.grid()->windows()[0]);
+    FakeSdk::instance().answerWith("kv_ptz_control", -18);
+    clearMessage();
+    m->ptzNormalRes(1, true, 5, QStringLiteral("Ptz_Cmd_Up"));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(VideoControlBarManager::kMsgNoPtzRight));
+    EXPECT_TRUE(logged.isEmpty());
+}
+
+TEST_F(PtzBar, ipc_with_32_presets_refuses_only_a_new_set)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = openPage(page, 4);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    page.grid()->setSelectedVideo(page.grid()->windows()[0]);
+    kvChannelData *c = page.grid()->windows()[0]->channel();
+    for (int n = 1; n <= 32; ++n) {
+        c->m_presetList << n;
+        c->m_presetTimes.insert(n, 15);
+    }
+    c->m_presetCount = 32;
+    ASSERT_TRUE(dev->isIPCDevice());
+    clearMessage();
+    m->ptzPresetRes(40, 16, 10, 5, 0, QString()); // preset 41: new
+    EXPECT_EQ(lastMessage(), LoadStringFromID(VideoControlBarManager::kMsgPresetLimit));
+    EXPECT_EQ(FakeSdk::instance().count("kv_ptz_control"), 0);
+    m->ptzPresetRes(4, 16, 30, 5, 0, QString()); // preset 5 again: only its dwell changes
+    m->ptzPresetRes(2, 17, 0, 5, 0, QString());  // clear preset 3
+    m->ptzPresetRes(6, 18, 0, 5, 0, QString());  // call preset 7
+    const std::vector<QJsonObject> calls = ptzCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].value("operation").toString(), QStringLiteral("set"));
+    EXPECT_EQ(calls[1].value("operation").toString(), QStringLiteral("clear"));
+    EXPECT_EQ(calls[2].value("operation").toString(), QStringLiteral("call"));
+    EXPECT_EQ(calls[2].value("time").toInt(), 15) << "a session call carries the edition default";
+    EXPECT_EQ(c->m_presetTimes.value(5), 30);
+    EXPECT_EQ(c->m_presetCount, 31);
+    EXPECT_FALSE(c->m_presetTimes.contains(3));
+}
+
+TEST_F(PtzBar, a_refused_session_preset_leaves_the_bookkeeping)
+{
+    KvPreview page;
+    openPage(page, 3);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    page.grid()->setSelectedVideo(page.grid()->windows()[0]);
+    kvChannelData *c = page.grid()->windows()[0]->channel();
+    FakeSdk::instance().answerWith("kv_ptz_control", -1);
+    clearMessage();
+    m->ptzPresetRes(0, 16, 20, 5, 0, QString());
+    EXPECT_EQ(c->m_presetCount, 0);
+    EXPECT_TRUE(c->m_presetTimes.isEmpty());
+    EXPECT_TRUE(m->ptzPanel()->presetRows().empty()) << "the table shows no preset the device did not take";
+    EXPECT_FALSE(lastMessage().isEmpty());
+    FakeSdk::instance().answerWith("kv_ptz_control", 0);
+    m->ptzPresetRes(0, 16, 20, 5, 0, QString());
+    EXPECT_EQ(c->m_presetCount, 1);
+    EXPECT_EQ(m->ptzPanel()->presetRows(), (std::vector<int>{0}));
+}
+
+TEST_F(PtzBar, cruise_of_an_ipc_carries_its_presets)
+{
+    KvPreview page;
+    openPage(page, 4);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    page.grid()->setSelectedVideo(page.grid()->windows()[0]);
+    kvChannelData *c = page.grid()->windows()[0]->channel();
+    c->m_presetList = {3, 1};
+    c->m_presetCount = 2;
+    m->ptzCruiseRes(20, true, 6);
+    const std::vector<QJsonObject> calls = ptzCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], parse(R"({"ptz type":"ptzcruise","flag":"start","channel":0,"line speed":6,"time":20,"no":1,
+                                 "Ppsarray":[3,1],"PpCount":2})"));
+}
+
+// An HTTP device whose answers the test hands in as the device would.
+class PtzBarHttp : public PtzBar {
+protected:
+    DeviceIteminfo *openHttpPage(KvPreview &page, int type = 3)
+    {
+        DeviceIteminfo *dev = openPage(page, type);
+        dev->m_realProtocol = 0;
+        return dev;
+    }
+};
+
+TEST_F(PtzBarHttp, preset_answers_keep_the_books_of_the_channel_they_were_for)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = openHttpPage(page);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(page.grid()->windows()[0]);
+    m->OnPtzBtnClick(true); // connects the device's answers; asks the range
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].path, QStringLiteral("/API/PreviewChannel/PTZ/Range"));
+    EXPECT_EQ(posts[0].type, 97);
+    EXPECT_EQ(posts[0].data, parse(R"({"channel":"CH1"})"));
+    emit dev->sendHttpObjSigPreviewPTZ(
+        97, parse(R"({"result":"success","data":{"channel":"CH1","ptz_direction_control":{"a":1}}})"), 0);
+    ASSERT_EQ(m->ptzPage(), 1);
+    kvChannelData *first = page.grid()->windows()[0]->channel();
+    kvChannelData *second = page.grid()->windows()[1]->channel();
+    // The answer arrives after the operator selected the other window.
+    page.grid()->setSelectedVideo(page.grid()->windows()[1]);
+    const QJsonObject added = parse(R"({"result":"success","vmssendobj":{"data":{"channel":"CH1",
+        "cmd":"Ptz_Cmd_AddPreset","preset_point_index":4,"preset_point_time":30}}})");
+    emit dev->sendHttpObjSigPreviewPTZ(98, added, 0);
+    EXPECT_EQ(first->m_presetTimes.value(4), 30);
+    EXPECT_EQ(first->m_presetCount, 1);
+    EXPECT_TRUE(second->m_presetTimes.isEmpty());
+    // A refused preset shows its reason and changes nothing.
+    clearMessage();
+    QJsonObject refused = parse(R"({"result":"failed","reason":"preset table full","vmssendobj":{"data":{
+        "channel":"CH1","cmd":"Ptz_Cmd_AddPreset","preset_point_index":5,"preset_point_time":30}}})");
+    emit dev->sendHttpObjSigPreviewPTZ(98, refused, 0);
+    EXPECT_EQ(lastMessage(), QStringLiteral("preset table full"));
+    EXPECT_FALSE(first->m_presetTimes.contains(5));
+    // A cruising preset only says so.
+    emit dev->sendHttpObjSigPreviewPTZ(187, parse(R"({"error_code":"preset_point_cruising"})"), 0);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(VideoControlBarManager::kMsgPresetCruising));
+}
+
+TEST_F(PtzBarHttp, progress_is_polled_once_a_second_and_answers_are_not_logged)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = openHttpPage(page);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(page.grid()->windows()[0]);
+    m->OnPtzBtnClick(true);
+    emit dev->sendHttpObjSigPreviewPTZ(97, parse(R"({"result":"success","data":{"channel":"CH1"}})"), 0);
+    ASSERT_EQ(m->ptzPage(), 0);
+    logged.clear();
+    for (int i = 0; i < 3; ++i)
+        emit dev->sendHttpObjSigPreviewPTZ(126, parse(R"({"result":"success","data":{"zoom_slider":1,"focus_slider":2}})"), 0);
+    EXPECT_FALSE(m->progressPending());
+    EXPECT_TRUE(m->progressTimer()->isActive()) << "the next request waits";
+    EXPECT_EQ(m->progressTimer()->interval(), VideoControlBarManager::kProgressPollMs);
+    EXPECT_TRUE(logged.isEmpty()) << "answers write no operation log";
+}
+
+TEST_F(PtzBarHttp, range_answer_for_another_window_is_ignored)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = openHttpPage(page);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(page.grid()->windows()[0]);
+    m->OnPtzBtnClick(true);
+    emit dev->sendHttpObjSigPreviewPTZ(
+        97, parse(R"({"result":"success","data":{"channel":"CH2","ptz_version":"2.0","ptz_direction_control":{"a":1}}})"), 0);
+    EXPECT_EQ(m->ptzPage(), -1);
+    EXPECT_FALSE(m->ptzDialog()->isVisible());
+}
+
+// ---- the whole route: a live window, the HTTP client and the device role ---------------------
+
+class PtzPeer {
+public:
+    explicit PtzPeer(const QStringList &extra)
+    {
+        log = dir.filePath(QStringLiteral("requests.log"));
+        proc.setProgram(kvtest::systemPython());
+        proc.setArguments(QStringList{kvtest::sourceDir() + "/devsim/http_peers.py", "device", "--log", log} + extra);
+        proc.start();
+        if (proc.waitForReadyRead(10000))
+            port = quint16(proc.readLine().trimmed().toUInt());
+        if (port == 0)
+            qWarning() << "peer:" << proc.errorString() << proc.readAllStandardError();
+    }
+    ~PtzPeer()
+    {
+        proc.kill();
+        proc.waitForFinished(5000);
+    }
+    QString dump() const
+    {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("(no log)");
+    }
+    std::vector<QJsonObject> requests(const QString &path) const
+    {
+        std::vector<QJsonObject> out;
+        QFile f(log);
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (o.value("path").toString().section(QLatin1Char('?'), 0, 0) == path)
+                out.push_back(QJsonDocument::fromJson(o.value("body").toString().toUtf8()).object());
+        }
+        return out;
+    }
+    QTemporaryDir dir;
+    QString log;
+    QProcess proc;
+    quint16 port = 0;
+};
+
+class PtzRoute : public PtzBar {
+protected:
+    void SetUp() override
+    {
+        PtzBar::SetUp();
+        kvhttp::setSharedManager(&manager);
+    }
+    void TearDown() override
+    {
+        PtzBar::TearDown();
+        kvhttp::setSharedManager(nullptr);
+    }
+    // The device logged in over HTTP: its session cookie and token are the
+    // ones the device role hands out at login.
+    DeviceIteminfo *openHttpDevicePage(KvPreview &page, quint16 port)
+    {
+        DeviceIteminfo *dev = openPage(page, 3);
+        dev->m_realProtocol = 0;
+        dev->m_realIp = QStringLiteral("127.0.0.1");
+        dev->m_realPort = port;
+        dev->m_address = QStringLiteral("127.0.0.1");
+        dev->m_port = port;
+        dev->m_cookie = QStringLiteral("session=5f2c1e9d");
+        dev->m_token = QStringLiteral("tok-81af");
+        dev->m_httpObj = new httpObj(dev, dev);
+        dev->m_networkSerial = new KvNetworkSerial(dev);
+        QObject::connect(dev->m_httpObj, &httpObj::HttpResp, dev, &DeviceIteminfo::recHttpResp);
+        QObject::connect(dev->m_httpObj, &httpObj::httpRespWithParam, dev, &DeviceIteminfo::recHttpRespWithParam);
+        return dev;
+    }
+    QNetworkAccessManager manager;
+};
+
+TEST_F(PtzRoute, open_ptz_on_a_live_window_and_press_and_release_up)
+{
+    PtzPeer peer({});
+    ASSERT_NE(peer.port, 0);
+    KvPreview page;
+    openHttpDevicePage(page, peer.port);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(page.grid()->windows()[0]);
+    m->OnPtzBtnClick(true);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m->ptzPage() == 2 && m->ptzDialog()->isVisible(); }, 20000))
+        << peer.dump().toStdString();
+    PTZControlWidgetVer2 *panel = m->ptzPanelVer2();
+    // The state answer filled the preset table.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return panel->presetModel()->rowCount() == 2; }, 20000));
+    EXPECT_EQ(panel->ptzhorizontalSlider->value(), 4);
+    QTest::mousePress(panel->PtzDisc, Qt::LeftButton, {}, QPoint(72, 12));
+    QTest::mouseRelease(panel->PtzDisc, Qt::LeftButton, {}, QPoint(72, 12));
+    // Opening the panel for a channel first stops a cruise of the previous one.
+    auto upRequests = [&] {
+        std::vector<QJsonObject> out;
+        for (const QJsonObject &o : peer.requests("/API/PreviewChannel/PTZ/Control"))
+            if (o.value("data").toObject().value("cmd").toString() == QLatin1String("Ptz_Cmd_Up"))
+                out.push_back(o);
+        return out;
+    };
+    ASSERT_TRUE(kvtest::waitUntil([&] { return upRequests().size() >= 2; }, 20000));
+    const std::vector<QJsonObject> sent = upRequests();
+    EXPECT_EQ(sent.size(), 2u);
+    const QJsonObject start = sent[0].value("data").toObject();
+    const QJsonObject stop = sent[1].value("data").toObject();
+    EXPECT_EQ(sent[0].value("version").toString(), QStringLiteral("1.0"));
+    EXPECT_EQ(start.value("cmd").toString(), QStringLiteral("Ptz_Cmd_Up"));
+    EXPECT_EQ(start.value("state").toString(), QStringLiteral("Start"));
+    EXPECT_EQ(start.value("channel").toString(), QStringLiteral("CH1"));
+    EXPECT_EQ(start.value("speed").toInt(), 4);
+    EXPECT_EQ(stop.value("cmd").toString(), QStringLiteral("Ptz_Cmd_Up"));
+    EXPECT_EQ(stop.value("state").toString(), QStringLiteral("Stop"));
+    EXPECT_EQ(peer.requests("/API/PreviewChannel/PTZ/Range").size(), 1u);
+    m->ptzDialog()->grab().save(kvtest::pictureDir() + QStringLiteral("/ptz_panel_ver2.png"));
+}
+
+TEST_F(PtzRoute, a_refused_command_shows_the_devices_reason)
+{
+    PtzPeer peer({"--ptz-answer", "failed", "--ptz-reason", "PTZ locked by another user"});
+    ASSERT_NE(peer.port, 0);
+    KvPreview page;
+    openHttpDevicePage(page, peer.port);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(page.grid()->windows()[0]);
+    m->OnPtzBtnClick(true);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m->ptzPage() == 2; }, 20000));
+    clearMessage();
+    m->ptzNormalRes(1, true, 3, QStringLiteral("Ptz_Cmd_Up"));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return lastMessage() == QStringLiteral("PTZ locked by another user"); }, 20000))
+        << lastMessage().toStdString();
+}
+
+} // namespace
+
+// ---- the live window's device requests --------------------------------------------------------
+
+namespace {
+
+TEST(TagDate, device_formats_and_an_unknown_one)
+{
+    struct Case {
+        const char *format;
+        const char *date;
+        bool ok;
+        QDate expected;
+    };
+    const Case cases[] = {{"DD/MM/YYYY", "31/12/2023", true, QDate(2023, 12, 31)},
+                          {"MM/DD/YYYY", "12/31/2023", true, QDate(2023, 12, 31)},
+                          {"YYYY-MM-DD", "2023-12-31", true, QDate(2023, 12, 31)},
+                          // Not a date of its format: no tag either.
+                          {"DD/MM/YYYY", "12/31/2023", false, QDate()},
+                          // An unknown format sends nothing (it used to send an invalid date).
+                          {"YYYY/MM/DD", "2023/12/31", false, QDate()},
+                          {"", "31/12/2023", false, QDate()}};
+    for (const Case &c : cases) {
+        QDateTime t;
+        const bool ok = PreviewVideo::deviceDateTime(
+            QJsonObject{{"date", c.date}, {"time", "23:59:58"}, {"date_format", c.format}}, t);
+        EXPECT_EQ(ok, c.ok) << c.format << " " << c.date;
+        if (c.ok) {
+            EXPECT_EQ(t.date(), c.expected);
+            EXPECT_EQ(t.time(), QTime(23, 59, 58));
+            EXPECT_EQ(t.date().toString("MM/dd/yyyy"), QStringLiteral("12/31/2023"));
+        }
+    }
+}
+
+TEST(ZeroChannel, choices_by_split_and_mode)
+{
+    struct Case {
+        const char *name;
+        const char *data;
+        bool enlarge;
+        int clicked;
+        const char *request; // empty: none
+        bool toggle;
+    };
+    const Case cases[] = {
+        {"one_picture_enlarged", R"({"split_mode":1,"preview_mode":1})", false, 0, "", true},
+        {"one_picture_composite", R"({"split_mode":1,"preview_mode":0})", true, 0, "", false},
+        {"enlarged_restore_only", R"({"split_mode":4,"preview_mode":1})", false, 0, "", true},
+        {"enlarged_back_to_composite", R"({"split_mode":4,"preview_mode":1})", true, 0,
+         R"({"encode_ch":200,"preview_mode":0})", true},
+        {"click_third_outside_list", R"({"split_mode":4,"preview_mode":0,"chn_list":[1,2]})", false, 2,
+         R"({"encode_ch":1,"preview_mode":1})", false},
+        {"click_third_enlarge", R"({"split_mode":4,"preview_mode":0,"chn_list":[1,2]})", true, 2,
+         R"({"encode_ch":1,"preview_mode":1})", true},
+        {"click_second", R"({"split_mode":4,"chn_list":[5,6,7,8]})", false, 1, R"({"encode_ch":6,"preview_mode":1})",
+         false},
+    };
+    for (const Case &c : cases) {
+        const PreviewVideo::ZeroChnChoice z = PreviewVideo::zeroChannelChoice(parse(c.data), c.enlarge, c.clicked);
+        EXPECT_EQ(z.request, parse(c.request)) << c.name;
+        EXPECT_EQ(z.toggleCell, c.toggle) << c.name;
+    }
+}
+
+TEST_F(PtzBar, play_reset_only_for_message_2_and_p2p_limit_stops_a_playing_window_only)
+{
+    KvPreview page;
+    openPage(page, 3);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    ASSERT_TRUE(v->isPlaying());
+    for (unsigned char msg : {1, 3})
+        v->recvpreviewmsg(msg);
+    EXPECT_EQ(FakeSdk::instance().count("kv_play_reset"), 0);
+    v->recvpreviewmsg(2);
+    EXPECT_EQ(FakeSdk::instance().count("kv_play_reset"), 1);
+    v->p2pTimeLimitReached();
+    settleWorker();
+    EXPECT_FALSE(v->isPlaying());
+    const int stops = FakeSdk::instance().count("kv_stop_preview");
+    v->p2pTimeLimitReached(); // after the stop: nothing more
+    settleWorker();
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_preview"), stops);
+}
+
+} // namespace
+
+// ---- preset lists of foreign devices --------------------------------------------------------------
+
+namespace {
+
+// A device session whose preset query and rename the test scripts.
+class PresetSession : public kvDev {
+public:
+    PresetSession() : kvDev(0) {}
+    int queryParamConfig(const char *json, char *out, int size) override
+    {
+        queries.push_back({QByteArray(json), size});
+        if (answer.size() > size)
+            return -6;
+        std::memcpy(out, answer.constData(), size_t(answer.size()));
+        return result;
+    }
+    int setParamConfig(const char *json, char *out) override
+    {
+        renames.push_back({QByteArray(json), QByteArray(out, VideoControlBarManager::kMakerRecordBytes)});
+        return 0;
+    }
+    QByteArray answer;
+    int result = 0;
+    std::vector<std::pair<QByteArray, int>> queries;
+    std::vector<std::pair<QByteArray, QByteArray>> renames;
+};
+
+QByteArray makerTable(const std::vector<std::pair<quint16, QByteArray>> &records)
+{
+    QByteArray t(VideoControlBarManager::kMakerRecords * VideoControlBarManager::kMakerRecordBytes, '\0');
+    for (size_t k = 0; k < records.size(); ++k) {
+        char *r = t.data() + int(k) * VideoControlBarManager::kMakerRecordBytes;
+        r[0] = '\x7f'; // kept as received
+        std::memcpy(r + 4, &records[k].first, 2);
+        std::memcpy(r + 8, records[k].second.constData(), size_t(records[k].second.size()));
+        std::memset(r + 8 + 40, 'Z', 8); // beyond the rename field: kept
+    }
+    return t;
+}
+
+class ForeignPresets : public PtzBar {
+protected:
+    // A device of the given factory type with a scripted session.
+    DeviceIteminfo *foreignDevice(quint64 id, int factory, PresetSession *&session)
+    {
+        DeviceIteminfo *dev = addDevice(id, 3, 1);
+        dev->m_factoryType = factory;
+        session = new PresetSession;
+        delete dev->m_conn;
+        dev->m_conn = session;
+        addChannel(dev, 0);
+        return dev;
+    }
+};
+
+TEST_F(ForeignPresets, an_onvif_list_over_50000_bytes_is_asked_again_with_100000)
+{
+    KvPreview page;
+    PresetSession *s = nullptr;
+    DeviceIteminfo *dev = foreignDevice(7, 3, s);
+    QJsonArray presets;
+    for (int i = 1; i <= 3; ++i)
+        presets.append(QJsonObject{{"name", QStringLiteral("north gate %1").arg(i)}, {"token", QString::number(i)}});
+    QJsonObject data{{"presets", presets}, {"max presets", 6}, {"filler", QString(60000, QLatin1Char('x'))}};
+    s->answer = QJsonDocument(QJsonObject{{"data", data}}).toJson(QJsonDocument::Compact);
+    ASSERT_GT(s->answer.size(), 50000);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    EXPECT_TRUE(m->getCruisePreset(dev, 0));
+    ASSERT_EQ(s->queries.size(), 2u);
+    EXPECT_EQ(s->queries[0].second, 50000);
+    EXPECT_EQ(s->queries[1].second, 100000);
+    EXPECT_EQ(parse(s->queries[0].first.toStdString()), parse(R"({"type":"PTZPreset","flag":0,"channel":0})"));
+    presetCruiseModel *model = m->ptzPanel()->presetModel();
+    ASSERT_EQ(model->rowCount(), 6);
+    EXPECT_EQ(model->getNameByRow(0), QStringLiteral("north gate 1"));
+    EXPECT_EQ(model->getNameByRow(3), QStringLiteral("point 4"));
+    // Without "max presets" the list comes in order; a broken answer keeps the view.
+    s->answer = R"({"data":{"presets":[{"name":"a","token":"9"}]}})";
+    s->queries.clear();
+    EXPECT_TRUE(m->getCruisePreset(dev, 0));
+    EXPECT_EQ(model->rowCount(), 1);
+    s->answer = "{broken";
+    EXPECT_FALSE(m->getCruisePreset(dev, 0));
+    EXPECT_EQ(model->rowCount(), 1);
+}
+
+TEST_F(ForeignPresets, maker_table_names_in_utf8_or_gbk_and_renames_stay_with_their_device)
+{
+    KvPreview page;
+    PresetSession *maker = nullptr;
+    PresetSession *onvif = nullptr;
+    DeviceIteminfo *makerDev = foreignDevice(8, 1, maker);
+    foreignDevice(9, 3, onvif);
+    const QByteArray gbkName = QTextCodec::codecForName("GBK")->fromUnicode(QString::fromUtf8("大门"));
+    maker->answer = makerTable({{1, "Gate"}, {2, gbkName}, {5, QString::fromUtf8("Café").toUtf8()}});
+    VideoControlBarManager *m = page.grid()->controlBar();
+    ASSERT_TRUE(m->getCruisePreset(makerDev, 0));
+    presetCruiseModel *model = m->ptzPanel()->presetModel();
+    ASSERT_EQ(model->rowCount(), 300);
+    EXPECT_EQ(model->getNameByRow(0), QStringLiteral("Gate"));
+    EXPECT_EQ(model->getNameByRow(1), QString::fromUtf8("大门"));
+    EXPECT_EQ(model->getNameByRow(4), QString::fromUtf8("Café"));
+
+    // A rename made while an ONVIF camera is selected finds nothing of the
+    // maker's table (it used to send the maker's record to the camera).
+    page.resize(800, 600);
+    page.show();
+    page.grid()->setSelectedVideo(page.grid()->windows()[0]);
+    page.grid()->openChannel(channelsById.value(901));
+    settleWorker();
+    page.grid()->setSelectedVideo(page.grid()->windows()[0]);
+    m->changehikPresetInfo(1, QStringLiteral("Door"));
+    EXPECT_TRUE(onvif->renames.empty());
+    EXPECT_TRUE(maker->renames.empty());
+
+    page.grid()->setSelectedVideo(page.grid()->windows()[1]);
+    page.grid()->openChannel(channelsById.value(801));
+    settleWorker();
+    page.grid()->setSelectedVideo(page.grid()->windows()[1]);
+    m->changehikPresetInfo(3, QStringLiteral("nobody"));
+    EXPECT_TRUE(maker->renames.empty()) << "no record carries token 3";
+    const QString longName = QString(15, QChar(0x00e9)) + QStringLiteral("xyzw"); // 30 bytes + 4
+    m->changehikPresetInfo(2, longName);
+    ASSERT_EQ(maker->renames.size(), 1u);
+    EXPECT_EQ(parse(maker->renames[0].first.toStdString()), parse(R"({"type":"PTZPreset","channel":0})"));
+    const QByteArray record = maker->renames[0].second;
+    EXPECT_EQ(record.at(0), '\x7f');
+    EXPECT_EQ(QByteArray(record.constData() + 8), (QString(15, QChar(0x00e9)) + QStringLiteral("xy")).toUtf8());
+    EXPECT_EQ(record.mid(8 + 40, 8), QByteArray(8, 'Z'));
+    EXPECT_EQ(m->presetTableOf(makerDev).mid(104 + 8, 32), record.mid(8, 32));
+}
+
+TEST_F(ForeignPresets, a_second_maker_gets_an_empty_buffer_and_no_list)
+{
+    KvPreview page;
+    PresetSession *s = nullptr;
+    DeviceIteminfo *dev = foreignDevice(10, 2, s);
+    s->answer.clear();
+    VideoControlBarManager *m = page.grid()->controlBar();
+    EXPECT_FALSE(m->getCruisePreset(dev, 0));
+    ASSERT_EQ(s->queries.size(), 1u);
+    EXPECT_EQ(s->queries[0].second, 0);
+    EXPECT_EQ(m->ptzPanel()->presetModel()->rowCount(), 0);
+}
+
+} // namespace
+
+// ---- fisheye window ------------------------------------------------------------------------------
+
+namespace {
+
+class Fisheye : public PtzBar {};
+
+TEST_F(Fisheye, mouse_positions_are_fractions_of_the_picture)
+{
+    DeviceIteminfo *dev = addDevice(1, 3, 1);
+    kvChannelData *ch = addChannel(dev, 0);
+    FisheyeWidget w(ch);
+    ASSERT_NE(w.session(), nullptr);
+    w.videoWidget()->setMinimumSize(0, 0);
+    w.videoWidget()->resize(800, 400);
+    QTest::mousePress(w.videoWidget(), Qt::LeftButton, {}, QPoint(200, 100));
+    QTest::mouseRelease(w.videoWidget(), Qt::LeftButton, {}, QPoint(700, 300));
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase,
+                      false);
+    QCoreApplication::sendEvent(w.videoWidget(), &wheel);
+    std::vector<QJsonObject> sent;
+    for (const FakeCall &c : FakeSdk::instance().callsOf("kv_fisheye_mouse_control"))
+        sent.push_back(parse(c.texts.at(0)));
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0], parse(R"({"mouse flag":"mouse lbutton down","mouse x":0.25,"mouse y":0.25})"));
+    EXPECT_EQ(sent[1], parse(R"({"mouse flag":"mouse lbutton up","mouse x":0.25,"mouse y":0.25})"))
+        << "a release without a move reports the pressed place";
+    EXPECT_EQ(sent[2], parse(R"({"mouse flag":"mouse wheel","mouse x":0.25,"mouse y":0.25,"mouse delta":120})"));
+    EXPECT_EQ(FisheyeWidget::mouseRequest(nullptr, QPoint(1, 1), QSize(0, 0)),
+              parse(R"({"mouse x":0,"mouse y":0})"));
+    w.stopPreview();
+}
+
+TEST_F(Fisheye, relay_time_limit_only_for_short_relayed_p2p_ids_and_it_stops_once)
+{
+    struct Case {
+        const char *id;
+        bool relay;
+        bool limited;
+    };
+    const Case cases[] = {{"KvV123456", true, true},
+                          {"kvv123456", true, true},
+                          {"KvV1234567890123456789", true, false},
+                          {"KvV123456", false, false},
+                          {"ABC123456", true, false}};
+    quint64 id = 1;
+    for (const Case &c : cases) {
+        DeviceIteminfo *dev = addDevice(id, 3, 1);
+        dev->m_p2pId = QString::fromLatin1(c.id);
+        dev->m_relayMode = c.relay;
+        FisheyeWidget w(addChannel(dev, 0));
+        EXPECT_EQ(w.relayTimer()->isActive(), c.limited) << c.id << c.relay;
+        if (c.limited) {
+            EXPECT_EQ(w.relayTimer()->interval(), FisheyeWidget::kRelayLimitMs);
+            const int stops = FakeSdk::instance().count("kv_stop_preview");
+            QMetaObject::invokeMethod(w.relayTimer(), "timeout", Qt::DirectConnection);
+            EXPECT_EQ(w.session(), nullptr);
+            EXPECT_EQ(FakeSdk::instance().count("kv_stop_preview"), stops + 1);
+            w.stopPreview(); // closing afterwards stops nothing twice
+            EXPECT_EQ(FakeSdk::instance().count("kv_stop_preview"), stops + 1);
+        } else {
+            w.stopPreview();
+        }
+        ++id;
+    }
+}
+
+TEST_F(Fisheye, selector_state_round_trip_and_an_out_of_range_mount)
+{
+    DeviceIteminfo *dev = addDevice(1, 3, 1);
+    FisheyeWidget w(addChannel(dev, 0));
+    btnStatus_s in;
+    in.mount = 2;
+    in.views[0] = 12;
+    in.views[1] = 99; // out of range: the first button
+    in.views[2] = 3;
+    in.views[3] = 7;
+    w.setBtnStatus(in);
+    btnStatus_s out;
+    w.getBtnStatus(out);
+    EXPECT_EQ(out.mount, 2);
+    EXPECT_EQ(out.views[0], 12);
+    EXPECT_EQ(out.views[1], 0);
+    EXPECT_EQ(out.views[2], 3);
+    EXPECT_EQ(out.views[3], 7);
+    in.mount = 7;
+    w.setBtnStatus(in);
+    w.getBtnStatus(out);
+    EXPECT_EQ(out.mount, 0) << "an unknown mount clicks the ceiling";
+    // A view click asks for its mode; the PTZ commands of the window reach the session.
+    QSignalSpy spy(w.modeWidget(), &KvFisheyeModeWidget::setFisheyeModeReq);
+    w.modeWidget()->viewButtons(1).at(2)->click();
+    ASSERT_EQ(spy.count(), 1);
+    w.ptzNormalRes(1, true, 5);
+    w.ptzNormalRes(16, true, 5);
+    const std::vector<FakeCall> ptz = FakeSdk::instance().callsOf("kv_fisheye_ptz_control");
+    ASSERT_EQ(ptz.size(), 1u);
+    EXPECT_EQ(parse(ptz[0].texts.at(0)), parse(R"({"flag":"start","speed":5,"operation":"up"})"));
+    w.stopPreview();
+}
+
+} // namespace
+
+// ---- 3D positioning of the control bar --------------------------------------------------------------
+
+namespace {
+
+TEST_F(PtzBarHttp, own_3d_positioning_scales_to_the_range_answer)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = openHttpPage(page);
+    // The device reports its own 3D positioning for channel 0.
+    if (dev->m_paramWrap->m_chnInfoList.isEmpty())
+        dev->m_paramWrap->m_chnInfoList << new ChnStatusInfo;
+    dev->m_paramWrap->m_chnInfoList[0]->ptz3D = true;
+    VideoControlBarManager *m = page.grid()->controlBar();
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    enter(f);
+    page.grid()->setSelectedVideo(f);
+    m->On3DPostionClick(); // asks the range, the window draws rectangles
+    ASSERT_TRUE(f->video()->is3DPosition());
+    ASSERT_EQ(m->ptzPage(), -1);
+    emit dev->sendHttpObjSigPreviewPTZ(
+        97, parse(R"({"result":"success","data":{"channel":"CH1","x1":{"min":0,"max":8192},"y1":{"min":0,"max":8192}}})"),
+        0);
+    EXPECT_EQ(m->ptzPage(), -1) << "a 3D range answer opens no panel";
+    posts.clear();
+    m->Set3DPostion(QRect(100, 50, 200, 200), 1280, 720, 0);
+    m->Set3DPostion(QRect(100, 50, 200, 200), 1280, 720, 2);
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[0].type, 98);
+    EXPECT_EQ(posts[0].data, parse(R"({"channel":"CH1","cmd":"Ptz_3DPosition","state":"Stop",
+                                       "x1":640,"y1":568,"x2":1913,"y2":2833})"));
+    EXPECT_EQ(posts[1].data.value("x1").toInt(), 1913);
+    EXPECT_EQ(posts[1].data.value("y1").toInt(), 2833);
+    // Switching the mode off disconnects the device's answers.
+    m->On3DPostionClick();
+    EXPECT_FALSE(f->video()->is3DPosition());
+    emit dev->sendHttpObjSigPreviewPTZ(
+        97, parse(R"({"result":"success","data":{"channel":"CH1","ptz_version":"2.0","ptz_direction_control":{"a":1}}})"), 0);
+    EXPECT_EQ(m->ptzPage(), -1);
+}
+
+} // namespace
+
+// ---- HTTP requests by page and command; preset rows of the older panel -----------------------------
+
+namespace {
+
+TEST_F(PtzBarHttp, message_types_and_bodies_by_page)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = openHttpPage(page);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    enter(page.grid()->windows()[0]);
+    m->OnPtzBtnClick(true);
+    // Page 0: the lens panel's own values; only its commands go out (the
+    // progress request that follows needs the device's HTTP client).
+    emit dev->sendHttpObjSigPreviewPTZ(97, parse(R"({"result":"success","data":{"channel":"CH1"}})"), 0);
+    ASSERT_EQ(m->ptzPage(), 0);
+    struct Case {
+        const char *cmd;
+        bool press;
+        int type; // 0: nothing posted
+        bool state;
+    };
+    const Case lens[] = {{"Ptz_Cmd_ZoomAdd", true, 127, true},   {"Ptz_Cmd_ZoomAdd", false, 128, true},
+                         {"Ptz_Cmd_FocusMinus", true, 127, true}, {"Ptz_Btn_Default", true, 130, true},
+                         {"Ptz_Zoom_Position", false, 130, false}, {"Ptz_Btn_Refresh", true, 255, false},
+                         {"Ptz_Cmd_Up", true, 0, true}};
+    for (const Case &c : lens) {
+        posts.clear();
+        m->ptzNormalRes(0, c.press, 5, QLatin1String(c.cmd));
+        const bool sent = c.type != 0;
+        ASSERT_EQ(posts.size(), sent ? 1u : 0u) << c.cmd;
+        if (!sent)
+            continue;
+        const QJsonObject d = posts[0].data;
+        EXPECT_EQ(posts[0].type, c.type) << c.cmd;
+        EXPECT_EQ(d.value("zoom_step").toInt(), 1) << "the step box's value";
+        EXPECT_EQ(d.value("zoom_slider").toInt(), m->ptzLensPanel()->m_HSZoStep->value());
+        EXPECT_EQ(d.contains("state"), c.state) << c.cmd;
+    }
+    // Page 2: lens defaults; the PTZ reset goes as a preset request, without "state".
+    emit dev->sendHttpObjSigPreviewPTZ(
+        97, parse(R"({"result":"success","data":{"channel":"CH1","ptz_version":"2.0","ptz_direction_control":{"a":1}}})"), 0);
+    ASSERT_EQ(m->ptzPage(), 0) << "the panel is open: a later range answer is for 3D positioning";
+    m->OnPtzBtnClick(true);
+    emit dev->sendHttpObjSigPreviewPTZ(
+        97, parse(R"({"result":"success","data":{"channel":"CH1","ptz_version":"2.0","ptz_direction_control":{"a":1}}})"), 0);
+    ASSERT_EQ(m->ptzPage(), 2);
+    posts.clear();
+    m->ptzNormalRes(0, true, 6, QStringLiteral("Ptz_QuickUse_PtzReset"));
+    m->ptzNormalRes(1, false, 6, QStringLiteral("Ptz_Cmd_Up"));
+    m->ptzPresetResVer2(2, 18, 0, 6, QStringLiteral("Gate"));
+    m->ptzPresetResVer2(2, 26, 0, 6, QStringLiteral("Gate"));
+    m->ptzUtcProtocol(2, QStringLiteral("COAX1"));
+    m->ptzUtcProtocol(5, QStringLiteral("COAX1"));
+    ASSERT_EQ(posts.size(), 4u);
+    EXPECT_EQ(posts[0].type, 187);
+    EXPECT_EQ(posts[0].data, parse(R"({"channel":"CH1","cmd":"Ptz_QuickUse_PtzReset","speed":6,"zoom_step":1,
+        "zoom_slider":50,"focus_step":1,"focus_slider":50})"));
+    EXPECT_EQ(posts[1].type, 98);
+    EXPECT_EQ(posts[1].data.value("state").toString(), QStringLiteral("Stop"));
+    EXPECT_EQ(posts[2].type, 187);
+    EXPECT_EQ(posts[2].data.value("preset_point_no").toInt(), 3);
+    EXPECT_EQ(posts[2].data.value("preset_point_time").toInt(), 15) << "no time: the default dwell";
+    EXPECT_EQ(posts[3].data, parse(R"({"channel":"CH1","utc_cmd":"Coax_Cmd_Menu","utc_protocol":"COAX1"})"));
+    // A successful preset answer asks the state again; a refused one shows its reason.
+    posts.clear();
+    emit dev->sendHttpObjSigPreviewPTZ(187, parse(R"({"result":"success"})"), 0);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].type, 186);
+    clearMessage();
+    emit dev->sendHttpObjSigPreviewPTZ(187, parse(R"({"result":"failed","reason":"no such preset"})"), 0);
+    EXPECT_EQ(lastMessage(), QStringLiteral("no such preset"));
+    // Saves say so.
+    emit dev->sendHttpObjSigPreviewPTZ(
+        98, parse(R"({"result":"success","vmssendobj":{"data":{"channel":"CH1","cmd":"Ptz_Tour_Save"}}})"), 0);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(VideoControlBarManager::kMsgSaved));
+}
+
+TEST_F(Ver2, older_panel_preset_rows)
+{
+    kvwidgets::setDialogRunner([](Dialog_Base *) { return 0; });
+    PTZControlWidget panel;
+    QSignalSpy req(&panel, &PTZControlWidget::ptzPresetCtrlReq);
+    panel.presettable->setCurrentCell(32, 0);
+    panel.presetSite();
+    EXPECT_EQ(req.count(), 0) << "preset 33 cannot be set from the panel";
+    panel.presettable->setCurrentCell(31, 0);
+    panel.presetSite();
+    ASSERT_EQ(req.count(), 1);
+    EXPECT_EQ(req.at(0), (QList<QVariant>{31, 16, 15, 50, 0, QString()}));
+    panel.presetEditSuccess(31);
+    panel.presetEditSuccess(31);
+    EXPECT_EQ(panel.presetRows(), (std::vector<int>{31}));
+    EXPECT_EQ(panel.presettable->item(31, 1)->text(), QStringLiteral("15s"));
+    panel.presetClear();
+    ASSERT_EQ(req.count(), 2);
+    EXPECT_EQ(req.at(1).at(1).toInt(), 17);
+    panel.SetAllCruise({});
+    EXPECT_TRUE(panel.presettable->item(31, 1)->text().isEmpty());
+    panel.PTZ_Intervals->setValue(255);
+    panel.setIpcMinInterval(false);
+    EXPECT_EQ(panel.PTZ_Intervals->value(), 255);
+    panel.setIpcMinInterval(true);
+    EXPECT_EQ(panel.PTZ_Intervals->value(), 15);
+    EXPECT_EQ(panel.label_8->text(), QStringLiteral("(15~240)S"));
+    // A foreign device's list: tokens 1, 2 and 5 of at most 6 positions.
+    panel.isonvifDev(true, 3);
+    QList<onvifPreset> list;
+    for (const char *t : {"1", "2", "5"}) {
+        onvifPreset p;
+        p.name = QStringLiteral("p") + QLatin1String(t);
+        p.token = QLatin1String(t);
+        list << p;
+    }
+    panel.setOnvifPreset(list, 6);
+    presetCruiseModel *model = panel.presetModel();
+    ASSERT_EQ(model->rowCount(), 6);
+    EXPECT_EQ(model->getNameByRow(4), QStringLiteral("p5"));
+    EXPECT_TRUE(model->isRowAdd(4));
+    EXPECT_EQ(model->getNameByRow(2), QStringLiteral("point 3"));
+    EXPECT_FALSE(model->isRowAdd(2));
+    EXPECT_EQ(panel.onvifPresets().size(), 6);
+    panel.setOnvifPreset(list, 0);
+    EXPECT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(panel.onvifPresets().size(), 3);
+    kvwidgets::setDialogRunner(nullptr);
+}
+
+} // namespace
+
+// ---- recording tags and the zero channel against the device role ------------------------------------
+
+namespace {
+
+TEST_F(PtzRoute, a_tag_carries_the_device_date_and_an_unknown_date_format_sends_none)
+{
+    struct Case {
+        QStringList args;
+        bool tagged;
+    };
+    const Case cases[] = {{{}, true}, {{"--date-format", "YYYY/MM/DD", "--device-date", "2023/12/31"}, false}};
+    for (const Case &c : cases) {
+        PtzPeer peer(c.args);
+        ASSERT_NE(peer.port, 0);
+        KvPreview page;
+        openHttpDevicePage(page, peer.port);
+        PreviewVideo *v = page.grid()->windows()[0]->video();
+        // Not recording: says so and asks nothing.
+        clearMessage();
+        v->AddCustomizedTag();
+        EXPECT_EQ(lastMessage(), LoadStringFromID(2241));
+        v->channel()->synChnAndRecordStatus(0, 1);
+        clearMessage();
+        v->AddCustomizedTag();
+        ASSERT_TRUE(kvtest::waitUntil(
+            [&] { return !peer.requests("/API/Playback/Tag/Set").empty() || !lastMessage().isEmpty(); }, 20000));
+        const std::vector<QJsonObject> tags = peer.requests("/API/Playback/Tag/Set");
+        EXPECT_EQ(peer.requests("/API/SystemConfig/DateTime/Get").size(), 1u);
+        if (!c.tagged) {
+            EXPECT_TRUE(tags.empty());
+            EXPECT_EQ(lastMessage(), LoadStringFromID(168));
+            continue;
+        }
+        ASSERT_EQ(tags.size(), 1u);
+        EXPECT_EQ(tags[0].value("data").toObject(), parse(R"({"channel":["CH1"],"Tag_name":"Tag",
+            "Tag_date":"12/31/2023","Tag_time":"23:59:58","operate":0})"));
+    }
+}
+
+} // namespace
