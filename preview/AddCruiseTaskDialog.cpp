@@ -6,6 +6,7 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvDialogRunner.h"
 #include "KvPreviewStandIns.h"
+#include "KvVideoScreenLayoutMenu.h"
 #include "KvVideoScreenLayout.h"
 #include "KvViewScreen.h"
 #include "KvViewTable.h"

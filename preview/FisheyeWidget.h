@@ -14,12 +14,6 @@ class QTimer;
 class devBase;
 class kvChannelData;
 
-// The selector state handed between a live window and this window.
-struct btnStatus_s {
-    int mount = 0;
-    int views[KvFisheyeModeWidget::kMounts] = {0, 0, 0, 0};
-};
-
 class FisheyeWidget : public Widget_DialogBase {
     Q_OBJECT
 public:

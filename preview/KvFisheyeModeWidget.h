@@ -27,3 +27,10 @@ private:
     QList<QPushButton *> m_mounts;
     QList<QList<QPushButton *>> m_views;
 };
+
+// The selector state that a live window keeps for its channel and hands to
+// the fisheye window and back.
+struct btnStatus_s {
+    int mount = 0;
+    int views[KvFisheyeModeWidget::kMounts] = {0, 0, 0, 0};
+};

@@ -26,6 +26,7 @@
 
 #include <functional>
 
+#include "KvFisheyeModeWidget.h"
 #include "PreviewVideoMarks.h"
 
 class DeviceIteminfo;
@@ -161,13 +162,13 @@ public:
     // channel's main stream in a modal dialog, and the window starts again
     // when it closes.
     void openFisheye();
-    int fisheyeButtonStatus() const { return m_nFisheyeBtnStatus; }
+    const btnStatus_s &fisheyeButtonStatus() const { return m_fisheyeBtnStatus; }
     // The fisheye window comes from the PTZ and fisheye panels: they install
     // how one is made and how it ends (null: none is made).
     struct FisheyeWindowHooks {
-        std::function<QWidget *(kvChannelData *, int buttonStatus)> create;
+        std::function<QWidget *(kvChannelData *, const btnStatus_s &buttonStatus)> create;
         // Its preview stops; returns its button state.
-        std::function<int(QWidget *)> finish;
+        std::function<btnStatus_s(QWidget *)> finish;
     };
     static void setFisheyeWindowHooks(FisheyeWindowHooks hooks);
     static constexpr int kMsgFisheyeOtherMaker = 1039;
@@ -393,7 +394,7 @@ private:
     QString m_recordFile;
     QString m_broadcastText;
     int m_nDiskAlarm = 0;
-    int m_nFisheyeBtnStatus = 0;
+    btnStatus_s m_fisheyeBtnStatus;
     RgbInfo m_rgb;
     void *m_talkHandle = nullptr;
     quintptr m_talkToken = 0;

@@ -5,6 +5,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
+#include "FisheyeWidget.h"
 #include "KvAppSettings.h"
 #include "KvDevParamWrap.h"
 #include "KvDialogRunner.h"
@@ -24,9 +25,30 @@ namespace {
 constexpr int kRecFlagIo = 192;
 constexpr int kRecFlagPir = 187;
 
+// The window of the line's own fisheye cameras; tests put a light one in its place.
+PreviewVideo::FisheyeWindowHooks fisheyeWidgetHooks()
+{
+    PreviewVideo::FisheyeWindowHooks hooks;
+    hooks.create = [](kvChannelData *channel, const btnStatus_s &buttons) -> QWidget * {
+        auto *window = new FisheyeWidget(channel);
+        btnStatus_s state = buttons;
+        window->setBtnStatus(state);
+        return window;
+    };
+    hooks.finish = [](QWidget *content) {
+        btnStatus_s state;
+        if (auto *window = qobject_cast<FisheyeWidget *>(content)) {
+            window->stopPreview();
+            window->getBtnStatus(state);
+        }
+        return state;
+    };
+    return hooks;
+}
+
 PreviewVideo::FisheyeWindowHooks &fisheyeHooks()
 {
-    static PreviewVideo::FisheyeWindowHooks hooks;
+    static PreviewVideo::FisheyeWindowHooks hooks = fisheyeWidgetHooks();
     return hooks;
 }
 } // namespace
@@ -105,7 +127,10 @@ void PreviewVideo::getRgbInfo(uchar &chroma, uchar &ruvoziness, uchar &contrast,
     colourMode = m_rgb.packed & 3;
 }
 
-void PreviewVideo::setFisheyeWindowHooks(FisheyeWindowHooks hooks) { fisheyeHooks() = std::move(hooks); }
+void PreviewVideo::setFisheyeWindowHooks(FisheyeWindowHooks hooks)
+{
+    fisheyeHooks() = hooks.create ? std::move(hooks) : fisheyeWidgetHooks();
+}
 
 void PreviewVideo::openFisheye()
 {
@@ -121,7 +146,7 @@ void PreviewVideo::openFisheye()
     const bool soundWasOn = m_bSound;
     kvChannelData *channel = m_channel;
     channel->setStreamType(0);
-    QWidget *content = hooks.create(channel, m_nFisheyeBtnStatus);
+    QWidget *content = hooks.create(channel, m_fisheyeBtnStatus);
     if (!content)
         return;
     // Paused, not released: the channel stays bound to this window.
@@ -134,7 +159,7 @@ void PreviewVideo::openFisheye()
         dialog.raise();
         kvwidgets::runDialog(&dialog);
         if (hooks.finish)
-            m_nFisheyeBtnStatus = hooks.finish(content);
+            m_fisheyeBtnStatus = hooks.finish(content);
     }
     startPreview();
     if (soundWasOn)

@@ -5,6 +5,7 @@
 #include "PreviewFixture.h"
 
 #include "Dialog_Base.h"
+#include "FisheyeWidget.h"
 #include "KvDialogRunner.h"
 #include "KvIpSpeakerStandIns.h"
 #include "KvPreview.h"
@@ -351,7 +352,7 @@ TEST_F(PictureParams, failed_or_unreadable_answers_leave_every_value_zero)
 
 // ---- fisheye dialog ------------------------------------------------------------------------
 
-class Fisheye : public Speaker {
+class FisheyeDialog : public Speaker {
 protected:
     void TearDown() override
     {
@@ -361,16 +362,21 @@ protected:
     }
 };
 
-TEST_F(Fisheye, the_window_pauses_for_the_dialog_and_plays_again_with_its_sound)
+TEST_F(FisheyeDialog, the_window_pauses_for_the_dialog_and_plays_again_with_its_sound)
 {
     kvChannelData *asked = nullptr;
-    int buttonsIn = -1;
-    PreviewVideo::setFisheyeWindowHooks({[&](kvChannelData *ch, int buttons) {
+    int mountIn = -1;
+    PreviewVideo::setFisheyeWindowHooks({[&](kvChannelData *ch, const btnStatus_s &buttons) {
                                              asked = ch;
-                                             buttonsIn = buttons;
+                                             mountIn = buttons.mount;
                                              return new QWidget;
                                          },
-                                         [](QWidget *) { return 5; }});
+                                         [](QWidget *) {
+                                             btnStatus_s chosen;
+                                             chosen.mount = 2;
+                                             chosen.views[2] = 5;
+                                             return chosen;
+                                         }});
     bool playingDuringDialog = true;
     kvwidgets::setDialogRunner([&](Dialog_Base *) {
         playingDuringDialog = video()->isPlaying();
@@ -383,19 +389,39 @@ TEST_F(Fisheye, the_window_pauses_for_the_dialog_and_plays_again_with_its_sound)
     video()->openFisheye();
     settleWorker();
     EXPECT_EQ(asked, fake.camera);
-    EXPECT_EQ(buttonsIn, 0);
+    EXPECT_EQ(mountIn, 0);
     EXPECT_FALSE(playingDuringDialog);
-    EXPECT_EQ(video()->fisheyeButtonStatus(), 5);
+    EXPECT_EQ(video()->fisheyeButtonStatus().mount, 2);
+    EXPECT_EQ(video()->fisheyeButtonStatus().views[2], 5);
     EXPECT_TRUE(video()->isPlaying());
     EXPECT_TRUE(video()->isSoundOn());
     ASSERT_EQ(starts().size(), startsBefore + 1);
     EXPECT_EQ(starts().back().request.value("stream type").toString(), QStringLiteral("main stream"));
 }
 
-TEST_F(Fisheye, another_makers_camera_is_refused_with_a_message)
+// Without a test window the line's own fisheye window opens, gets the
+// window's selector state and hands the chosen one back.
+TEST_F(FisheyeDialog, the_fisheye_window_gets_and_returns_the_selector_state)
+{
+    bool shown = false;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *window = qobject_cast<FisheyeWidget *>(dialog->contentWidget());
+        shown = window != nullptr;
+        if (window)
+            window->modeWidget()->mountButtons().at(1)->click();
+        return 0;
+    });
+    video()->openFisheye();
+    settleWorker();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(video()->fisheyeButtonStatus().mount, 1);
+    EXPECT_TRUE(video()->isPlaying());
+}
+
+TEST_F(FisheyeDialog, another_makers_camera_is_refused_with_a_message)
 {
     bool made = false;
-    PreviewVideo::setFisheyeWindowHooks({[&](kvChannelData *, int) {
+    PreviewVideo::setFisheyeWindowHooks({[&](kvChannelData *, const btnStatus_s &) {
                                              made = true;
                                              return new QWidget;
                                          },
