@@ -1,0 +1,9 @@
+# Table models shared by pages of several areas: hot keys, playback tags, AI
+# scene tables and the flip widget (target kv_sharedmodels).
+kv_add_library(kv_sharedmodels WIDGETS
+  SOURCES
+    HotkeyItemModel.cpp
+    tagInfoModel.cpp
+    kvTransformWidget.cpp
+  PUBLIC_LIBS kv_widgets kv_config kv_appcore Qt5::Widgets
+)
