@@ -5,5 +5,6 @@ kv_add_library(kv_sharedmodels WIDGETS
     HotkeyItemModel.cpp
     tagInfoModel.cpp
     kvTransformWidget.cpp
+    kvSceneModels.cpp
   PUBLIC_LIBS kv_widgets kv_config kv_appcore Qt5::Widgets
 )
