@@ -6,5 +6,6 @@ kv_add_library(kv_sharedmodels WIDGETS
     tagInfoModel.cpp
     kvTransformWidget.cpp
     kvSceneModels.cpp
+    KvScheduleModel.cpp
   PUBLIC_LIBS kv_widgets kv_config kv_appcore Qt5::Widgets
 )

@@ -5,7 +5,8 @@ kv_add_test(model_shared_models_tests LABEL gui GUI
     tag_model_test.cpp
     transform_widget_test.cpp
     scene_models_test.cpp
-  LIBS kv_sharedmodels kv_theme Qt5::Test
+    schedule_model_test.cpp
+  LIBS kv_sharedmodels kv_theme Qt5::Sql Qt5::Test
   INCLUDES ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/widgets
   DEPENDS kv_language_files
 )
