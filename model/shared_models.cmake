@@ -1,5 +1,5 @@
 # Table models shared by pages of several areas: hot keys, playback tags, AI
-# scene tables and the flip widget (target kv_sharedmodels).
+# scene tables, alarm schedules, persons and the flip widget (target kv_sharedmodels).
 kv_add_library(kv_sharedmodels WIDGETS
   SOURCES
     HotkeyItemModel.cpp
@@ -7,5 +7,8 @@ kv_add_library(kv_sharedmodels WIDGETS
     kvTransformWidget.cpp
     kvSceneModels.cpp
     KvScheduleModel.cpp
-  PUBLIC_LIBS kv_widgets kv_config kv_appcore Qt5::Widgets
+    KvPersonData.cpp
+    KvPersonnelManagementTable.cpp
+    KvPersonManagementModel.cpp
+  PUBLIC_LIBS kv_database kv_widgets kv_config kv_appcore Qt5::Widgets
 )
