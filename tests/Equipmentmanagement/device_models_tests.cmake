@@ -1,0 +1,7 @@
+# The device health table and the switch status list over real device objects.
+kv_add_test(device_models_tests LABEL gui GUI
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/comm/core/FakeSdk.cpp ${CMAKE_CURRENT_LIST_DIR}/device_models_test.cpp
+  LIBS kv_devicemodels kv_equipment Qt5::Test
+  INCLUDES ${PROJECT_SOURCE_DIR}/tests/comm/core ${PROJECT_SOURCE_DIR}/tests/model
+  DEPENDS kv_language_files
+)
