@@ -5,13 +5,13 @@
 
 namespace {
 constexpr int kTagCentred = Qt::AlignCenter;
-constexpr int kTitleIds[tagInfoModel::ColumnCount] = {154, 1674, 751, 1233, 482, 2173, 919, 54};
+constexpr int kTagTitleIds[tagInfoModel::ColumnCount] = {154, 1674, 751, 1233, 482, 2173, 919, 54};
 const QString kDeviceDateFormat = QStringLiteral("MM/dd/yyyy");
 } // namespace
 
 tagInfoModel::tagInfoModel(QObject *parent) : QAbstractTableModel(parent)
 {
-    for (int id : kTitleIds)
+    for (int id : kTagTitleIds)
         headerTexts << LoadStringFromID(id);
 }
 

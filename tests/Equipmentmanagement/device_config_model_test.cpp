@@ -113,7 +113,7 @@ TEST_F(DeviceConfigModelTest, proof_equals_hashlib_and_only_the_first_salt_count
     EXPECT_EQ(proof.value("cipher").toString(), expected);
     EXPECT_EQ(data.value("param").toString(), QString::fromLatin1(QByteArray("\x00\x01param\xff", 8).toBase64()));
     EXPECT_EQ(model.index(0, 2).data().toString(), LoadStringFromID(923));
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 // Without a usable salt the stored password would be the only proof left:
@@ -213,7 +213,7 @@ TEST_F(DeviceConfigModelTest, http_404_marks_the_device_failed_and_a_second_ok_i
     settle(300);
     EXPECT_EQ(requestsTo("/API/Maintenance/TransKey/Get").size(), 2);
     EXPECT_EQ(requestsTo("/API/Maintenance/ParamManagement/Set").size(), 2);
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 } // namespace

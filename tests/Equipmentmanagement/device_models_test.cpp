@@ -79,7 +79,7 @@ TEST_F(DeviceHealthModelTest, rows_follow_device_ids_and_leave_switches_out)
     ASSERT_TRUE(reset.wait(KvDeviceHealthModel::kFirstRebuildMs + 2000));
     EXPECT_EQ(health.index(0, 2).data().toString(), LoadStringFromID(1688));
     EXPECT_EQ(health.index(1, 4).data().toString(), QStringLiteral("2G/4G; 1G/1G; "));
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 TEST_F(DeviceHealthModelTest, only_switches_give_an_empty_table)
@@ -101,7 +101,7 @@ TEST_F(DeviceHealthModelTest, status_list_answers_only_its_own_role)
         EXPECT_FALSE(status.index(r).data(Qt::DisplayRole).isValid());
         EXPECT_EQ(status.index(r).data(Qt::TextAlignmentRole).toInt(), 132);
     }
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 } // namespace

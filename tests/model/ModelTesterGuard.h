@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <string>
 
 class ModelTesterGuard {
 public:
@@ -25,6 +26,8 @@ public:
     ModelTesterGuard &operator=(const ModelTesterGuard &) = delete;
 
     static QStringList failures() { return s_failures(); }
+    // All reports in one text, for a test's failure message.
+    static std::string report() { return s_failures().join(QLatin1Char('\n')).toStdString(); }
 
 private:
     static QStringList &s_failures()

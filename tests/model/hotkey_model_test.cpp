@@ -56,7 +56,7 @@ TEST_F(HotkeyModelTest, fresh_settings_show_the_built_in_keys)
     EXPECT_EQ(int(model.flags(model.index(0, 0))), 33);
     EXPECT_EQ(int(model.flags(model.index(0, 1))), 35);
     EXPECT_FALSE(model.index(0, 0).data(Qt::BackgroundRole).isValid());
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 // A stored value that is no usable key index must not index the key list:
@@ -91,7 +91,7 @@ TEST_F(HotkeyModelTest, stored_bindings_are_read_and_unusable_ones_fall_back_to_
     EXPECT_EQ(keyTexts(model), kDefaultKeys);
     EXPECT_EQ(KvAppSettingItemBase::settings()->value("hotkey/RecordType").toInt(), 0);
     EXPECT_EQ(KvAppSettingItemBase::settings()->value("hotkey/OpenPlayBack").toInt(), 38);
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 TEST_F(HotkeyModelTest, direct_device_login_shows_four_actions_with_their_own_keys)
@@ -109,7 +109,7 @@ TEST_F(HotkeyModelTest, direct_device_login_shows_four_actions_with_their_own_ke
     }
     EXPECT_EQ(model.settingsKeys(),
               (QStringList{"hotkey/RecordType", "hotkey/OpenEvent", "hotkey/LockScreen", "hotkey/AlarmSound"}));
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 TEST_F(HotkeyModelTest, edits_store_through_the_delegate_slot_and_set_data_only_reports)
@@ -127,7 +127,7 @@ TEST_F(HotkeyModelTest, edits_store_through_the_delegate_slot_and_set_data_only_
     model.ModifyHotRes(11, 1); // no such row: ignored
     model.ModifyHotRes(-1, 1);
     EXPECT_EQ(model.keyIndices().size(), 11);
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 TEST_F(HotkeyModelTest, edition_colours_rows_and_renames_the_monitor_action)

@@ -68,7 +68,7 @@ TEST_F(PersonModelTest, device_without_faces_deletes_only_its_own_stored_rows)
     ASSERT_TRUE(compared(finished));
     EXPECT_EQ(rows(), QStringList{"4 other 8 11 "});
     EXPECT_EQ(model.rowCount(), 0);
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 TEST_F(PersonModelTest, stored_faces_update_in_place_and_new_faces_take_new_rows)
@@ -102,7 +102,7 @@ TEST_F(PersonModelTest, stored_faces_update_in_place_and_new_faces_take_new_rows
     EXPECT_EQ(model.index(0, 2).data().toString(), QStringLiteral("New Name"));
     EXPECT_EQ(model.index(2, 1).data().toInt(), 3);
     EXPECT_EQ(model.index(0, 5).data().toInt(), 40);
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 TEST_F(PersonModelTest, name_filter_ignores_case_and_ticks_select_the_export)
@@ -123,7 +123,7 @@ TEST_F(PersonModelTest, name_filter_ignores_case_and_ticks_select_the_export)
     EXPECT_TRUE(model.setData(model.index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
     EXPECT_EQ(summary.last().at(0).toInt(), 1);
     EXPECT_EQ(model.getCheckPersonInfo().size(), 2);
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 // Persons cleared while the database was still reading must not be compared
@@ -141,7 +141,7 @@ TEST_F(PersonModelTest, answer_after_clear_is_dropped_and_writes_nothing)
     QCoreApplication::sendPostedEvents(&model);
     EXPECT_TRUE(finished.isEmpty());
     EXPECT_EQ(rows(), QStringList{"1 keep 7 31 "});
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 TEST_F(PersonModelTest, failed_read_changes_nothing)

@@ -86,7 +86,7 @@ TEST_F(SceneModelsTest, empty_models_and_the_channel_model_without_a_device_show
     channels.changeqspin(0, 9);
     EXPECT_EQ(channels.valueMap["CH1"]["channel_capacity"].toInt(), 5);
     EXPECT_TRUE(changed.isEmpty());
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 TEST_F(SceneModelsTest, channel_cells_translate_names_and_outputs_round_trip)
@@ -128,7 +128,7 @@ TEST_F(SceneModelsTest, channel_cells_translate_names_and_outputs_round_trip)
     EXPECT_EQ(int(m.flags(m.index(0, 1))), int(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled));
     EXPECT_EQ(int(m.flags(m.index(0, 2))), int(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled));
     EXPECT_EQ(int(m.flags(m.index(0, 4))), int(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 TEST_F(SceneModelsTest, ip_channel_keys_come_from_the_row_number)
@@ -173,7 +173,7 @@ TEST_F(SceneModelsTest, header_switch_leaves_grouped_channels_and_pick_list_sets
     m.changeqspin(1, 40); // silent
     EXPECT_EQ(m.valueMap["CH2"]["channel_capacity"].toInt(), 40);
     EXPECT_EQ(changed.size(), 3);
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 TEST_F(SceneModelsTest, group_types_translate_and_slots_change_values)
@@ -228,7 +228,7 @@ TEST_F(SceneModelsTest, group_types_translate_and_slots_change_values)
     EXPECT_TRUE(changed.isEmpty());
     EXPECT_EQ(int(m.flags(m.index(0, 6))), int(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled));
     EXPECT_EQ(int(m.flags(m.index(0, 7))), int(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 } // namespace

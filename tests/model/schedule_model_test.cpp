@@ -39,7 +39,6 @@ public:
             weekdays.setDayBits(day, (qint64(1) << ScheduleInfo::kSlotsPerDay) - 1);
         for (ScheduleInfo *s : {&off, &on, &weekdays})
             addAlarmSchedule(s);
-        QSqlQuery q(QStringLiteral("SELECT ID FROM TAlarmSchedule ORDER BY ID"), m_db);
         for (ScheduleInfo *s : {&off, &on, &weekdays})
             m_loaded.push_back(std::make_unique<ScheduleInfo>(*s));
     }
@@ -62,9 +61,7 @@ public:
         QSqlQuery q(m_db);
         q.prepare("INSERT INTO TAlarmSchedule (Name, SundayPlan, MondayPlan, TuesdayPlan, WednesdayPlan, "
                   "ThursdayPlan, FridayPlan, SaturdayPlan) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-        q.addBindValue(info->name);
-        for (int day = 0; day < ScheduleInfo::kDays; ++day)
-            q.addBindValue(info->dayBits(day));
+        bindNameAndPlan(q, info);
         if (refuse || !q.exec())
             return false;
         info->id = q.lastInsertId().toULongLong();
@@ -75,9 +72,7 @@ public:
         QSqlQuery q(m_db);
         q.prepare("UPDATE TAlarmSchedule SET Name = ?, SundayPlan = ?, MondayPlan = ?, TuesdayPlan = ?, "
                   "WednesdayPlan = ?, ThursdayPlan = ?, FridayPlan = ?, SaturdayPlan = ? WHERE ID = ?");
-        q.addBindValue(info->name);
-        for (int day = 0; day < ScheduleInfo::kDays; ++day)
-            q.addBindValue(info->dayBits(day));
+        bindNameAndPlan(q, info);
         q.addBindValue(qint64(info->id));
         return !refuse && q.exec();
     }
@@ -130,6 +125,14 @@ public:
     quint64 refuseId = 0;
 
 private:
+    // The name, then one 64-bit integer per day, Sunday first.
+    static void bindNameAndPlan(QSqlQuery &q, const ScheduleInfo *info)
+    {
+        q.addBindValue(info->name);
+        for (int day = 0; day < ScheduleInfo::kDays; ++day)
+            q.addBindValue(info->dayBits(day));
+    }
+
     QSqlDatabase m_db;
     std::vector<std::unique_ptr<ScheduleInfo>> m_loaded;
 };
@@ -180,7 +183,7 @@ TEST_F(ScheduleModelTest, loads_the_three_first_schedules_with_titles_and_roles)
     EXPECT_EQ(weekdays->plan[ScheduleInfo::slotOf(6, 12, 0)], 0);
     EXPECT_EQ(store->dayPlan(3, "SaturdayPlan"), 0);
     EXPECT_EQ(store->dayPlan(2, "SaturdayPlan"), (qint64(1) << 48) - 1);
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 TEST_F(ScheduleModelTest, check_summary_ignores_the_two_built_in_rows)
@@ -212,7 +215,7 @@ TEST_F(ScheduleModelTest, check_summary_ignores_the_two_built_in_rows)
         EXPECT_EQ(model.index(r, 0).data(Qt::CheckStateRole).toInt(), 2) << r;
     model.analyseDataChange();
     EXPECT_EQ(summary.last().at(0).toInt(), 2);
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 TEST_F(ScheduleModelTest, only_two_rows_tick_to_nothing_and_are_never_deleted)
@@ -260,7 +263,7 @@ TEST_F(ScheduleModelTest, deleting_used_schedules_moves_their_channels_to_schedu
     EXPECT_EQ(model.index(2, 1).data().toString(), QStringLiteral("5*24"));
     EXPECT_EQ(store->names(), (QStringList{"OFF", "ON", "5*24"}));
     EXPECT_EQ(store->channelSchedules(), (QList<int>{1, 2, 1, 3}));
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 TEST_F(ScheduleModelTest, refused_stores_change_nothing_but_a_modify_in_memory)
@@ -281,7 +284,7 @@ TEST_F(ScheduleModelTest, refused_stores_change_nothing_but_a_modify_in_memory)
     EXPECT_EQ(model.index(2, 1).data().toString(), QStringLiteral("kept in memory"));
     EXPECT_EQ(store->names().at(2), QStringLiteral("weekdays"));
     EXPECT_TRUE(summary.isEmpty());
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 TEST_F(ScheduleModelTest, button_states_signal_only_changes)

@@ -57,7 +57,7 @@ TEST_F(TagModelTest, empty_model_has_eight_titled_columns_and_no_rows)
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     model.clearIconState();
     EXPECT_TRUE(changed.isEmpty());
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 TEST_F(TagModelTest, cells_show_the_record_and_button_states)
@@ -84,7 +84,7 @@ TEST_F(TagModelTest, cells_show_the_record_and_button_states)
     EXPECT_FALSE(model.data(model.createIndex(5, 1), Qt::DisplayRole).isValid());
     EXPECT_EQ(model.getCurRowInfo(1).labelId, 101);
     EXPECT_EQ(model.getSourceData().size(), 2);
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 TEST_F(TagModelTest, delete_and_rename_find_the_tag_by_its_index_not_its_row)
@@ -109,7 +109,7 @@ TEST_F(TagModelTest, delete_and_rename_find_the_tag_by_its_index_not_its_row)
     EXPECT_EQ(names(model), (QStringList{"z", "y"}));
     model.delTag(5);
     EXPECT_EQ(names(model), (QStringList{"y"}));
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 TEST_F(TagModelTest, one_hover_at_a_time_and_pressed_states_never_clear_others)
@@ -160,7 +160,7 @@ TEST_F(TagModelTest, one_hover_at_a_time_and_pressed_states_never_clear_others)
     for (int r = 0; r < 2; ++r)
         for (int c = 5; c < 8; ++c)
             EXPECT_EQ(state(model.index(r, c)), -1);
-    EXPECT_TRUE(guard.failures().isEmpty()) << guard.failures().join('\n').toStdString();
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 } // namespace
