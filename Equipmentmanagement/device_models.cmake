@@ -5,6 +5,8 @@ kv_add_library(kv_devicemodels WIDGETS
   SOURCES
     KvDeviceHealthModel.cpp
     kvDeviceConfigModel.cpp
+    kvPBBackupRecordModel.cpp
+    kvPBBackupRecordModel_run.cpp
   PUBLIC_LIBS kv_devpasswords kv_equipment kv_treemodel kv_devviews kv_comm kv_widgets kv_appcore Qt5::Widgets
   PRIVATE_LIBS kv_net
 )

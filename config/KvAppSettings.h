@@ -233,6 +233,8 @@ public:
     bool isEdition75 = false;     // no edition string sets it
     // Shades the hot key rows and the set PTZ presets; no edition string sets it yet.
     bool isEditionA = false;
+    // Light text on the dark style (grey state texts of the backup table); no edition string sets it yet.
+    bool isLightText = false;
     // Set by the device-ability wrapper when a device offers a sub stream;
     // never stored, never cleared.
     bool hasSubStreamDevice = false;

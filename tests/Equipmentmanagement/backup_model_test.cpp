@@ -1,0 +1,222 @@
+// The backup task queue over a real device session object whose library
+// calls go to the recording fake of the device SDK wrapper: the test plays
+// the library's progress callbacks and watches the tasks' states.
+#include "DeviceTestAids.h"
+#include "FakeSdk.h"
+#include "KvCustomEvent.h"
+#include "ModelTesterGuard.h"
+#include "devBase.h"
+#include "kvChannelData.h"
+#include "kvPBBackupRecordModel.h"
+#include "kvTreeEnv.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr quint64 kDeviceA = 7;
+constexpr quint64 kDeviceB = 8;
+
+class BackupEnv : public kvTreeEnv {
+public:
+    DeviceIteminfo *deviceById(quint64 id) override { return devices.value(id); }
+    int loginMode() override { return 0; }
+    QMap<quint64, DeviceIteminfo *> devices;
+};
+
+class BackupModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FakeSdk::instance().reset();
+        kvTreeEnv::install(&env);
+        for (quint64 id : {kDeviceA, kDeviceB}) {
+            auto device = std::make_unique<DeviceIteminfo>(nullptr);
+            device->m_id = qlonglong(id);
+            device->m_name = QStringLiteral("dev%1").arg(id);
+            device->m_conn = devBase::createDev(0);
+            env.devices.insert(id, device.get());
+            auto channel = std::make_unique<kvChannelData>();
+            channel->m_deviceId = id;
+            channel->m_no = 2;
+            channel->m_name = QStringLiteral("CH2 of %1").arg(id);
+            channels.insert(id, channel.get());
+            ownedChannels.push_back(std::move(channel));
+            devices.push_back(std::move(device));
+        }
+    }
+    void TearDown() override
+    {
+        model.reset();
+        for (auto &device : devices) {
+            devBase *conn = device->m_conn;
+            device->m_conn = nullptr;
+            devBase::destroyDev(&conn);
+        }
+        devices.clear();
+        ownedChannels.clear();
+        kvTreeEnv::install(nullptr);
+    }
+
+    // n by-file tasks of one device, saved to "<tag><i>.mp4".
+    void addFiles(quint64 device, const QString &tag, int n, quint64 firstRsp = 100)
+    {
+        QMap<QString, _recfile_info_t> files;
+        for (int i = 0; i < n; ++i) {
+            _recfile_info_t f;
+            f.index = i;
+            f.unionFlag = 1;
+            f.rsp = firstRsp + quint64(i);
+            f.size = 3 * 1048576;
+            files.insert(QStringLiteral("/tmp/%1%2.mp4").arg(tag).arg(i), f);
+        }
+        model->addRecordByFile(channels.value(device), files, nullptr, QString());
+    }
+    QList<int> states() const
+    {
+        QList<int> out;
+        for (const _BackupRecord_info_t *t : model->tasks())
+            out << t->status;
+        return out;
+    }
+    static std::vector<FakeCall> starts() { return FakeSdk::instance().callsOf("kv_start_download_by_file"); }
+    // Plays the library: a report of the n-th started session.
+    static void report(int n, const QJsonObject &json, const char *start = "kv_start_download_by_file")
+    {
+        const FakeCall call = FakeSdk::instance().callsOf(start).at(size_t(n));
+        const size_t cbAt = call.pointers.size() - 2;
+        auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(cbAt));
+        cb(QJsonDocument(json).toJson(QJsonDocument::Compact).constData(), call.pointers.at(cbAt + 1));
+        QCoreApplication::sendPostedEvents(nullptr, 0);
+    }
+
+    BackupEnv env;
+    std::vector<std::unique_ptr<DeviceIteminfo>> devices;
+    std::vector<std::unique_ptr<kvChannelData>> ownedChannels;
+    QMap<quint64, kvChannelData *> channels;
+    std::unique_ptr<kvPBBackupRecordModel> model = std::make_unique<kvPBBackupRecordModel>();
+};
+
+TEST_F(BackupModelTest, one_task_runs_at_a_time_and_the_request_names_the_recording_by_its_rsp_key)
+{
+    ModelTesterGuard guard(model.get());
+    addFiles(kDeviceA, "a", 3);
+    EXPECT_EQ(states(), (QList<int>{Waiting, Waiting, Waiting}));
+    ASSERT_EQ(starts().size(), 1u);
+    const QJsonObject request = QJsonDocument::fromJson(QByteArray::fromStdString(starts().at(0).texts.at(0))).object();
+    EXPECT_EQ(request.value("rsp").toInt(), 100);
+    EXPECT_EQ(request.value("file name").toString(), QStringLiteral("/tmp/a0.mp4"));
+    EXPECT_FALSE(request.contains("password"));
+    const quint64 address = quint64(reinterpret_cast<quintptr>(model->tasks().at(0)->recordDescriptor.data()));
+    EXPECT_NE(quint64(request.value("rsp").toDouble()), address);
+
+    report(0, {{"status", "download percent"}, {"percent", 40}});
+    EXPECT_EQ(states().at(0), Downloading);
+    EXPECT_EQ(model->index(0, 5).data(kvPBBackupRecordModel::ProgressRole).toInt(), 40);
+    report(0, {{"status", "download percent"}, {"percent", 100}});
+    EXPECT_EQ(states().at(0), Finished);
+    ASSERT_EQ(starts().size(), 2u);
+    EXPECT_EQ(model->index(0, 7).data(kvPBBackupRecordModel::SavedPathRole).toString(), QStringLiteral("/tmp/a0.mp4"));
+    report(1, {{"status", "download close"}});
+    EXPECT_EQ(states(), (QList<int>{Finished, Finished, Waiting}));
+    report(2, {{"status", "record no data"}});
+    EXPECT_EQ(states(), (QList<int>{Finished, Finished, NoFile}));
+    EXPECT_EQ(model->index(2, 5).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_FALSE(model->isBusy());
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
+}
+
+TEST_F(BackupModelTest, failed_start_is_unavailable_and_the_next_starts_in_the_same_call)
+{
+    FakeSdk::instance().script("kv_start_download_by_file", [](FakeCall &call) -> std::intptr_t {
+        return call.texts.at(0).find("\"rsp\":100") != std::string::npos ? 0 : 0x5000;
+    });
+    addFiles(kDeviceA, "a", 2);
+    EXPECT_EQ(states(), (QList<int>{Unavailable, Waiting}));
+    EXPECT_EQ(starts().size(), 2u);
+    EXPECT_TRUE(model->isBusy());
+    EXPECT_EQ(model->index(0, 5).data().toString(), LoadStringFromID(2872));
+}
+
+TEST_F(BackupModelTest, stop_all_start_all_and_a_late_event_after_stop)
+{
+    addFiles(kDeviceA, "a", 3);
+    report(0, {{"status", "download percent"}, {"percent", 10}});
+    model->StopRecord();
+    EXPECT_EQ(states(), (QList<int>{Stopped, Stopped, Stopped}));
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_download"), 1);
+    EXPECT_FALSE(model->isBusy());
+    report(0, {{"status", "download percent"}, {"percent", 20}}); // the stopped session was unregistered
+    EXPECT_EQ(states().at(0), Stopped);
+    model->StartRecord();
+    EXPECT_EQ(states(), (QList<int>{Waiting, Waiting, Waiting}));
+    ASSERT_EQ(starts().size(), 2u);
+    EXPECT_EQ(QByteArray::fromStdString(starts().at(1).texts.at(0)).contains("/tmp/a0.mp4"), true);
+}
+
+TEST_F(BackupModelTest, deleting_the_running_task_starts_the_next_and_duplicates_are_dropped)
+{
+    addFiles(kDeviceA, "a", 2);
+    addFiles(kDeviceA, "a", 2); // same targets: nothing new
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_TRUE(model->isRepeatPath(QString()));
+    model->DeleteSingleRecord(0);
+    EXPECT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(starts().size(), 2u);
+    EXPECT_EQ(model->tasks().at(0)->fileName, QStringLiteral("/tmp/a1.mp4"));
+    report(0, {{"status", "download ok"}}); // a late report of the deleted task
+    EXPECT_EQ(states(), (QList<int>{Waiting}));
+    model->DeleteRecord(false);
+    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_FALSE(model->isBusy());
+}
+
+TEST_F(BackupModelTest, logout_marks_the_device_tasks_unavailable_and_moves_on_to_another_device)
+{
+    addFiles(kDeviceA, "a", 4);
+    addFiles(kDeviceB, "b", 1, 500);
+    ASSERT_EQ(starts().size(), 1u);
+    emit env.devices.value(kDeviceA)->DevLogout(kDeviceA, 3); // one channel: ignored
+    EXPECT_EQ(states().at(0), Waiting);
+    emit env.devices.value(kDeviceA)->DevLogout(kDeviceA, -1);
+    EXPECT_EQ(states(), (QList<int>{Unavailable, Unavailable, Unavailable, Unavailable, Waiting}));
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_download"), 1);
+    ASSERT_EQ(starts().size(), 2u);
+    EXPECT_NE(starts().at(1).texts.at(0).find("\"rsp\":500"), std::string::npos);
+    model->StartRecord();
+    EXPECT_EQ(states().at(0), Unavailable);
+}
+
+TEST_F(BackupModelTest, local_copy_progress_above_100_finishes_at_100)
+{
+    QMultiMap<kvChannelData *, recordInfo> records;
+    recordInfo r;
+    r.date = QStringLiteral("05/03/2026");
+    r.beginTime = QStringLiteral("10:00:00");
+    r.endTime = QStringLiteral("10:05:00");
+    r.targetPath = QStringLiteral("/tmp/copy.mp4");
+    r.localPath = QStringLiteral("/tmp/source.kv");
+    records.insert(channels.value(kDeviceA), r);
+    model->addRecordEvent(records, QString(), false);
+    ASSERT_EQ(FakeSdk::instance().count("kv_start_convert_file"), 1);
+    EXPECT_EQ(model->tasks().at(0)->beginTime, QStringLiteral("2026-03-05 10:00:00"));
+    report(0, {{"progress", 50}}, "kv_start_convert_file");
+    EXPECT_EQ(states().at(0), Downloading);
+    report(0, {{"progress", 150}}, "kv_start_convert_file");
+    EXPECT_EQ(states().at(0), Finished);
+    EXPECT_EQ(model->tasks().at(0)->progress, 100);
+}
+
+TEST(BackupModelTime, packed_time_text_carries_the_daylight_saving_mark)
+{
+    const quint64 t = 2026ull | (3ull << 16) | (5ull << 24) | (10ull << 32) | (4ull << 40) | (9ull << 48);
+    EXPECT_EQ(kvPBBackupRecordModel::getTime(t), QStringLiteral("2026-03-05 10:04:09"));
+    EXPECT_EQ(kvPBBackupRecordModel::getTime(t | (1ull << 56)), QStringLiteral("2026-03-05 DST1-10:04:09"));
+    EXPECT_EQ(kvPBBackupRecordModel::getTime(t | (2ull << 56)), QStringLiteral("2026-03-05 DST2-10:04:09"));
+    EXPECT_EQ(kvPBBackupRecordModel::getTime(t | (3ull << 56)), QStringLiteral("2026-03-05 10:04:09"));
+}
+
+} // namespace
