@@ -168,7 +168,9 @@ void kvPBBackupRecordModel::customEvent(QEvent *event)
     if (!context || !sessionContexts.contains(context))
         return;
     _BackupRecord_info_t *task = tasksById.value(context->taskId);
-    if (!task)
+    // A report already queued when its session ended (a device sends "download
+    // ok" and "download close") finds no session and changes nothing.
+    if (!task || !task->handle)
         return;
     const QJsonObject report = QJsonDocument::fromJson(QByteArray(e->data ? e->data : "")).object();
     if (type == CustomEventType::FileTaskProgress) {

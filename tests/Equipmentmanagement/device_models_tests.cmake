@@ -27,3 +27,14 @@ kv_add_test(backup_model_tests LABEL gui GUI
   INCLUDES ${PROJECT_SOURCE_DIR}/tests/comm/core ${PROJECT_SOURCE_DIR}/tests/model
   DEPENDS kv_language_files
 )
+
+# The backup task queue against the device simulator through the real
+# device wrapper (ffprobe reads the files).
+if(TARGET kv_wrapper_testsupport)
+  kv_add_test(backup_peer_tests LABEL peer GUI PROGRAM test_Equipmentmanagement_wrapper
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/backup_peer_test.cpp
+    LIBS kv_devicemodels kv_equipment kv_wrapper_testsupport kv_sdkwrapper kv_devsim kv_net kv_player kv_recordfile
+    ENV TZ=UTC
+    TIMEOUT 120
+  )
+endif()
