@@ -1,7 +1,8 @@
 // The backup task queue against the device simulator through the real device
 // wrapper: a by-file task names a recording by the "rsp" key of a day search,
-// a by-time task runs to the end (ffprobe reads both files), and a logout in
-// the middle ends the running download and moves on.
+// a by-time task runs to the end (ffprobe reads both files), a logout in the
+// middle ends the running download and moves on, and a local copy of a record
+// file written by the player runs through the real converter.
 #include "DeviceIteminfo.h"
 #include "DownloadSim.h"
 #include "KvTestSupport.h"
@@ -12,6 +13,8 @@
 #include "kvPBBackupRecordModel.h"
 #include "kvTreeEnv.h"
 #include "kv_sdk_wrapper.h"
+#include "PlayTestUtil.h"
+#include "RecordTestUtil.h"
 #include "ops_test_util.h"
 #include "record/KvFrameHead.h"
 
@@ -217,6 +220,26 @@ TEST_F(BackupPeerTest, by_time_task_runs_to_the_end_and_a_logout_ends_the_next_o
     kvtest::waitUntil([] { return false; }, 200);
     EXPECT_EQ(model->tasks().at(1)->status, Unavailable);
     dl.stop();
+}
+
+TEST_F(BackupPeerTest, local_copy_converts_a_record_file_through_the_real_converter)
+{
+    const std::string source = path("local.264").toStdString();
+    ASSERT_TRUE(playtest::writeH264Record(source, rectest::kStart));
+    QMultiMap<kvChannelData *, recordInfo> records;
+    recordInfo r;
+    r.date = QStringLiteral("14/11/2023");
+    r.beginTime = QStringLiteral("22:13:20");
+    r.endTime = QStringLiteral("22:13:22");
+    r.targetPath = path("local_copy.avi");
+    r.localPath = QString::fromStdString(source);
+    records.insert(&channel, r);
+    model->addRecordEvent(records, QString(), false);
+    ASSERT_TRUE(taskReaches(0, Finished)) << model->tasks().at(0)->status;
+    EXPECT_EQ(model->tasks().at(0)->progress, 100);
+    const std::string probed = opstest::probe(path("local_copy.avi").toStdString());
+    EXPECT_EQ(probed.rfind("h264,", 0), 0u) << probed;
+    EXPECT_FALSE(model->isBusy());
 }
 
 } // namespace

@@ -29,11 +29,13 @@ kv_add_test(backup_model_tests LABEL gui GUI
 )
 
 # The backup task queue against the device simulator through the real
-# device wrapper (ffprobe reads the files).
+# device wrapper, and local copies through the real converter (ffprobe reads
+# the files).
 if(TARGET kv_wrapper_testsupport)
   kv_add_test(backup_peer_tests LABEL peer GUI PROGRAM test_Equipmentmanagement_wrapper
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/backup_peer_test.cpp
-    LIBS kv_devicemodels kv_equipment kv_wrapper_testsupport kv_sdkwrapper kv_devsim kv_net kv_player kv_recordfile
+    LIBS kv_devicemodels kv_equipment kv_wrapper_testsupport kv_playcore_testutil kv_sdkwrapper kv_devsim kv_net
+         kv_player kv_recordfile
     ENV TZ=UTC
     TIMEOUT 120
   )
