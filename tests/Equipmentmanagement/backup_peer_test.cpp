@@ -4,6 +4,7 @@
 // middle ends the running download and moves on, and a local copy of a record
 // file written by the player runs through the real converter.
 #include "DeviceIteminfo.h"
+#include "DownloadRecordings.h"
 #include "DownloadSim.h"
 #include "KvTestSupport.h"
 #include "MediaSim.h"
@@ -40,39 +41,10 @@ KV_TEST_ENVIRONMENT(BackupPeerEnv);
 
 constexpr quint64 kDevice = 21;
 
-KvNetRecordTime recordTime(uint64_t us)
-{
-    const std::time_t s = static_cast<std::time_t>(us / 1000000);
-    std::tm tm{};
-    gmtime_r(&s, &tm);
-    return KvNetRecordTime{uint16_t(tm.tm_year + 1900), uint8_t(tm.tm_mon + 1), uint8_t(tm.tm_mday),
-                           uint8_t(tm.tm_hour), uint8_t(tm.tm_min), uint8_t(tm.tm_sec), 0};
-}
-
 KvPackedDateTime packed(const KvNetRecordTime &t)
 {
     return quint64(t.year) | (quint64(t.month) << 16) | (quint64(t.day) << 24) | (quint64(t.hour) << 32)
            | (quint64(t.minute) << 40) | (quint64(t.second) << 48);
-}
-
-// The simulator's fixture repeated reps times, frame numbers running on.
-devsim::DownloadRecording recording(int reps)
-{
-    const auto base = devsim::load_video_fixture(devsim::fixture_path("media_live.h264"), false, 96, 64);
-    devsim::DownloadRecording r;
-    uint32_t n = 1;
-    for (int i = 0; i < reps; ++i) {
-        for (const auto &f : base) {
-            devsim::Frame c = f;
-            std::memcpy(c.data() + 8, &n, 4);
-            const uint64_t t = devsim::fixture_base_time_us + uint64_t(n - 1) * devsim::fixture_frame_interval_us;
-            std::memcpy(c.data() + 16, &t, 8);
-            r.frames.push_back(c);
-            ++n;
-        }
-    }
-    r.end = recordTime(devsim::fixture_base_time_us + 60ull * 1000000ull);
-    return r;
 }
 
 class Env : public kvTreeEnv {
@@ -127,21 +99,13 @@ protected:
 TEST_F(BackupPeerTest, by_file_task_downloads_the_recording_the_day_search_named)
 {
     devsim::DownloadDevice dl(sim.sim());
-    const auto rec = recording(2);
+    const auto rec = kvwraptest::recording(2);
     dl.script({rec});
-    std::vector<uint8_t> entry(76, 0);
-    const uint32_t size = 76, type = 1, id = 4242, disk = 17;
+    const std::vector<uint8_t> entry = kvwraptest::day_search_entry(rec);
     uint32_t bytes = 0;
     for (const auto &f : rec.frames)
         bytes += uint32_t(f.size());
-    const KvNetRecordTime begin = recordTime(devsim::fixture_base_time_us);
-    std::memcpy(entry.data(), &size, 4);
-    std::memcpy(entry.data() + 4, &begin, 8);
-    std::memcpy(entry.data() + 12, &rec.end, 8);
-    std::memcpy(entry.data() + 20, &type, 4);
-    std::memcpy(entry.data() + 24, &bytes, 4);
-    std::memcpy(entry.data() + 28, &id, 4);
-    std::memcpy(entry.data() + 32, &disk, 4);
+    const KvNetRecordTime begin = kvwraptest::record_time(devsim::fixture_base_time_us);
     sim.sim().on(112, [entry](const devsim::Received &msg, devsim::Link &) {
         return devsim::Action::answer(msg, 0, entry);
     });
@@ -190,12 +154,12 @@ TEST_F(BackupPeerTest, by_file_task_downloads_the_recording_the_day_search_named
 TEST_F(BackupPeerTest, by_time_task_runs_to_the_end_and_a_logout_ends_the_next_one)
 {
     devsim::DownloadDevice dl(sim.sim());
-    const auto rec = recording(2);
+    const auto rec = kvwraptest::recording(2);
     dl.script({rec});
     ASSERT_TRUE(login()) << sim.status().joined();
 
     KvDownload_Cut cut;
-    cut.begin = packed(recordTime(devsim::fixture_base_time_us));
+    cut.begin = packed(kvwraptest::record_time(devsim::fixture_base_time_us));
     cut.end = packed(rec.end);
     _recfile_info_t first;
     first.unionFlag = 2;
@@ -207,7 +171,7 @@ TEST_F(BackupPeerTest, by_time_task_runs_to_the_end_and_a_logout_ends_the_next_o
     EXPECT_EQ(opstest::probe(path("a_bytime.avi").toStdString()), "h264," + std::to_string(rec.frames.size()));
 
     // A second download, slowed down, and the device logs out while it runs.
-    dl.script({recording(30)});
+    dl.script({kvwraptest::recording(30)});
     dl.set_frame_pause_ms(20);
     model->addRecordByTime(&channel, {{path("b_slow.avi"), cut}, {path("c_waiting.avi"), cut}}, QString());
     ASSERT_TRUE(taskReaches(1, Downloading));
