@@ -153,6 +153,24 @@ QString alarmTypeToStored(const QString &text)
 
 } // namespace kvscene
 
+// ---- shared ---------------------------------------------------------------
+
+int kvSceneTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : rangeMap.size();
+}
+
+int kvSceneTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+void kvSceneTableModel::resetModel()
+{
+    beginResetModel();
+    endResetModel();
+}
+
 // ---- channels -------------------------------------------------------------
 
 QString kvSceneChannelModel::getChannelstr(int row) const
@@ -162,16 +180,6 @@ QString kvSceneChannelModel::getChannelstr(int row) const
     const QStringList keys = rangeMap.keys();
     const bool ip = row >= 0 && row < keys.size() && keys.at(row).contains(QLatin1String("IP_CH"));
     return (ip ? QStringLiteral("IP_CH%1") : QStringLiteral("CH%1")).arg(row + 1);
-}
-
-int kvSceneChannelModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : rangeMap.size();
-}
-
-int kvSceneChannelModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : kColumns;
 }
 
 QVariant kvSceneChannelModel::data(const QModelIndex &index, int role) const
@@ -303,27 +311,11 @@ void kvSceneChannelModel::changeqspin(int row, int value)
         (*it)[kChCapacity] = value;
 }
 
-void kvSceneChannelModel::resetModel()
-{
-    beginResetModel();
-    endResetModel();
-}
-
 // ---- groups ---------------------------------------------------------------
 
 QString kvSceneGroupModel::groupKey(int row)
 {
     return QStringLiteral("Group%1").arg(row + 1);
-}
-
-int kvSceneGroupModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : rangeMap.size();
-}
-
-int kvSceneGroupModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : kColumns;
 }
 
 QVariant kvSceneGroupModel::data(const QModelIndex &index, int role) const
@@ -479,10 +471,4 @@ void kvSceneGroupModel::changeCombobox(const QString &type, int row)
     auto it = valueMap.find(groupKey(row));
     if (it != valueMap.end())
         (*it)[kGrpType] = kvscene::alarmTypeToStored(type);
-}
-
-void kvSceneGroupModel::resetModel()
-{
-    beginResetModel();
-    endResetModel();
 }

@@ -32,14 +32,31 @@ QString alarmTypeToShown(const QString &type);
 QString alarmTypeToStored(const QString &text);
 } // namespace kvscene
 
-class kvSceneChannelModel : public QAbstractTableModel {
+// What the two scene tables share: the two maps the page fills, one row
+// per entry of the range map, and the reset the page asks for.
+class kvSceneTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kColumns = 5;
-    kvSceneChannelModel() = default;
+    explicit kvSceneTableModel(int columns) : m_columns(columns) {}
 
     kvSceneMap rangeMap;
     kvSceneMap valueMap;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+
+public slots:
+    void resetModel();
+
+private:
+    int m_columns;
+};
+
+class kvSceneChannelModel : public kvSceneTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kColumns = 5;
+    kvSceneChannelModel() : kvSceneTableModel(kColumns) {}
 
     void setCurDevice(DeviceIteminfo *device) { m_device = device; }
     DeviceIteminfo *curDevice() const { return m_device; }
@@ -47,8 +64,6 @@ public:
     // an IP channel; empty while the range map is empty.
     QString getChannelstr(int row) const;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
@@ -57,25 +72,19 @@ public slots:
     void changeEnableStateSlot(bool state);
     void setGroupChannel(const QString &group, const QString &channel, int state);
     void changeqspin(int row, int value);
-    void resetModel();
 
 private:
     DeviceIteminfo *m_device = nullptr;
 };
 
-class kvSceneGroupModel : public QAbstractTableModel {
+class kvSceneGroupModel : public kvSceneTableModel {
     Q_OBJECT
 public:
     static constexpr int kColumns = 8;
-    kvSceneGroupModel() = default;
-
-    kvSceneMap rangeMap;
-    kvSceneMap valueMap;
+    kvSceneGroupModel() : kvSceneTableModel(kColumns) {}
 
     static QString groupKey(int row);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
@@ -86,5 +95,4 @@ public slots:
     void changeTypeSlot(const QString &type);
     void changeTimeedit(const QString &time, int row, int column);
     void changeCombobox(const QString &type, int row);
-    void resetModel();
 };
