@@ -1,11 +1,14 @@
-// Parameter import against scripted loopback devices: the requests as the
+// Parameter import and the health table's disk requests against scripted
+// loopback devices. Import: the requests as the
 // device receives them, the password proof checked against Python's
 // hashlib, and the row states the replies lead to. No request carries the
 // plain password.
 #include "CheckCurrentPassword.h"
 #include "DeviceOpsTestAids.h"
 #include "Dialog_Base.h"
+#include "KvDeviceHealthModel.h"
 #include "KvDialogRunner.h"
+#include "KvEquipmentModel.h"
 #include "ModelTesterGuard.h"
 #include "kvDeviceConfigModel.h"
 
@@ -214,6 +217,48 @@ TEST_F(DeviceConfigModelTest, http_404_marks_the_device_failed_and_a_second_ok_i
     EXPECT_EQ(requestsTo("/API/Maintenance/TransKey/Get").size(), 2);
     EXPECT_EQ(requestsTo("/API/Maintenance/ParamManagement/Set").size(), 2);
     EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
+}
+
+} // namespace
+} // namespace devops
+
+namespace devops {
+namespace {
+
+using DeviceHealthRefreshTest = DeviceOpsTest;
+
+// Only online recorders and cameras with an HTTP interface are asked; the
+// device object keeps what they answer and the next rebuild shows it.
+TEST_F(DeviceHealthRefreshTest, refresh_asks_online_http_devices_for_their_disks)
+{
+    replies["/API/StorageConfig/Disk/Get"] = QJsonObject{
+        {"data", QJsonObject{{"disk_info", QJsonArray{QJsonObject{{"free_size", 3072},
+                                                                  {"total_size", 8192},
+                                                                  {"free_time", 7200},
+                                                                  {"total_time", 72000}}}}}}};
+    device->m_devType = 3;
+    device->m_connectStatus = 1;
+    DeviceIteminfo offline(nullptr);
+    offline.m_id = 9;
+    offline.m_devType = 3;
+    attachHttp(&offline);
+    offline.m_realIp = QStringLiteral("127.0.0.1");
+    offline.m_realPort = server.serverPort();
+    offline.m_realProtocol = 0;
+    KvEquipmentModel devices;
+    devices.addDeviceInfo(device.get(), false);
+    devices.addDeviceInfo(&offline, false);
+
+    KvDeviceHealthModel health(&devices, nullptr);
+    ASSERT_TRUE(wait([&] { return !device->m_diskCapacityText.isEmpty(); }));
+    settle();
+    EXPECT_EQ(paths().count("/API/StorageConfig/Disk/Get"), 1);
+    health.updateDevice();
+    ASSERT_EQ(health.rowCount(), 2);
+    EXPECT_EQ(health.index(0, 4).data().toString(), QStringLiteral("3G/8G; "));
+    EXPECT_EQ(health.index(0, 5).data().toString(), QStringLiteral("2Hour/20Hour; "));
+    EXPECT_EQ(health.index(1, 4).data().toString(), LoadStringFromID(155));
+    kvtest::releaseDeviceLeftovers(offline);
 }
 
 } // namespace
