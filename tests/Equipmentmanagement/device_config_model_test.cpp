@@ -1,8 +1,7 @@
 // Parameter import and the health table's disk requests against scripted
-// loopback devices. Import: the requests as the
-// device receives them, the password proof checked against Python's
-// hashlib, and the row states the replies lead to. No request carries the
-// plain password.
+// loopback devices. Import: the requests as the device receives them, the
+// password proof checked against Python's hashlib, and the row states the
+// replies lead to. No request carries the plain password.
 #include "CheckCurrentPassword.h"
 #include "DeviceOpsTestAids.h"
 #include "Dialog_Base.h"
