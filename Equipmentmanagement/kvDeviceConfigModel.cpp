@@ -157,6 +157,7 @@ void kvDeviceConfigModel::analysisDeviceInfo(int type, QJsonObject reply, int fa
     if (!device)
         return;
     const int httpStatus = reply.value(QStringLiteral("htt_status")).toInt();
+    qInfo() << "parameter import reply" << type << "from" << device->m_name << "HTTP" << httpStatus << "failed" << failed;
     beginResetModel();
     if (failed != 0 || httpStatus != kHttpOk) {
         setDeviceStatus(device, StatusFailed);

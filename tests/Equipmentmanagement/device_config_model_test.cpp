@@ -262,3 +262,91 @@ TEST_F(DeviceHealthRefreshTest, refresh_asks_online_http_devices_for_their_disks
 
 } // namespace
 } // namespace devops
+
+namespace devops {
+namespace {
+
+// The device role of http_peers.py answers the salt and import paths and
+// logs every request body; its session cookie and token are fixed.
+class DeviceConfigPeerTest : public DeviceConfigModelTest {
+protected:
+    bool startPeer(const QString &saltKeys)
+    {
+        logPath = m_dir.filePath("peer.log");
+        peer.setProgram(kvtest::systemPython());
+        peer.setArguments({kvtest::sourceDir() + "/devsim/http_peers.py", "device", "--log", logPath,
+                           "--salt-keys", saltKeys});
+        peer.start();
+        if (!peer.waitForReadyRead(10000))
+            return false;
+        device->m_realPort = int(peer.readLine().trimmed().toUInt());
+        device->m_port = device->m_realPort;
+        device->m_cookie = QStringLiteral("session=5f2c1e9d");
+        device->m_token = QStringLiteral("tok-81af");
+        return device->m_realPort > 0;
+    }
+    void TearDown() override
+    {
+        peer.kill();
+        peer.waitForFinished(10000);
+        DeviceConfigModelTest::TearDown();
+    }
+    QList<QJsonObject> loggedBodies(const QString &path) const
+    {
+        QList<QJsonObject> out;
+        QFile f(logPath);
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const QJsonObject entry = QJsonDocument::fromJson(line).object();
+            if (entry.value("path").toString().section(QLatin1Char('?'), 0, 0) == path)
+                out << QJsonDocument::fromJson(entry.value("body").toString().toUtf8()).object();
+        }
+        return out;
+    }
+
+    QProcess peer;
+    QString logPath;
+};
+
+TEST_F(DeviceConfigPeerTest, import_reaches_the_device_peer_with_the_proof_and_never_the_password)
+{
+    const QJsonArray keys{QJsonObject{{"key", QString::fromLatin1(kSaltB64)}, {"seq", 11}, {"iter", 2048}}};
+    ASSERT_TRUE(startPeer(QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact))));
+    kvDeviceConfigModel model;
+    model.setdevicelist({device.get()});
+    answerPassword("Secret#1");
+    model.CheckDevice(paramFile);
+    ASSERT_TRUE(statusIs(model, 0, 2)) << model.rowStatus(0);
+
+    const QList<QJsonObject> salts = loggedBodies("/API/Maintenance/TransKey/Get");
+    ASSERT_EQ(salts.size(), 1);
+    EXPECT_EQ(salts.at(0).value("data").toObject().value("type").toArray(), QJsonArray{"base_salt"});
+    const QList<QJsonObject> imports = loggedBodies("/API/Maintenance/ParamManagement/Set");
+    ASSERT_EQ(imports.size(), 1);
+    const QJsonObject data = imports.at(0).value("data").toObject();
+    EXPECT_FALSE(data.contains("secondary_authentication"));
+    EXPECT_EQ(data.value("base_secondary_authentication").toObject().value("seq").toInt(), 11);
+    EXPECT_EQ(data.value("base_secondary_authentication").toObject().value("cipher").toString(),
+              hashlibProof("Secret#1", QByteArray(32, '\x5a'), 2048));
+    EXPECT_EQ(data.value("param").toString(), QString::fromLatin1(QByteArray("\x00\x01param\xff", 8).toBase64()));
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(log.readAll().contains("Secret#1"));
+}
+
+TEST_F(DeviceConfigPeerTest, peer_without_salts_gets_no_import)
+{
+    ASSERT_TRUE(startPeer("[]"));
+    kvDeviceConfigModel model;
+    model.setdevicelist({device.get()});
+    answerPassword("Secret#1");
+    model.CheckDevice(paramFile);
+    ASSERT_TRUE(statusIs(model, 0, -1));
+    settle(300);
+    EXPECT_EQ(loggedBodies("/API/Maintenance/TransKey/Get").size(), 1);
+    EXPECT_TRUE(loggedBodies("/API/Maintenance/ParamManagement/Set").isEmpty());
+}
+
+} // namespace
+} // namespace devops

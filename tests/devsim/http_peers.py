@@ -8,6 +8,9 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            /API/Login/Range reports the flags chosen by --password-enc,
            --first-login and --recover; --block refuses every login with
            login_failed_or_block and the attempts left and lock time.
+           Parameter import: /API/Maintenance/TransKey/Get gives out the
+           salts of --salt-keys, /API/Maintenance/ParamManagement/Set answers
+           with --import-state.
            Channel lights: /API/PreviewChannel/Floodlight2AudioAlarm/Get and
            /Set keep one light state per channel; /API/Maintenance/
            MobileDevInfo/Set switches the USB port; --answer success (the
@@ -217,6 +220,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(200, json.dumps({"data": {"reader_id": 3, "sequence": 9, "lap_number": 1}}))
         if p.startswith("/API/PreviewChannel/Floodlight2AudioAlarm/") or p == "/API/Maintenance/MobileDevInfo/Set":
             return self.device_setting(p, body)
+        # The client's device requests carry a time stamp as their query.
+        if p.split("?", 1)[0] == "/API/Maintenance/TransKey/Get":
+            # The salt of the parameter import: --salt-keys is the JSON list of
+            # {"key", "seq", "iter"} given out ([] for none).
+            return self.reply(200, json.dumps({"result": "success",
+                                               "data": {"Key_lists": json.loads(opt("salt_keys", "[]") or "[]")}}),
+                              {"Content-Type": "application/json"})
+        if p.split("?", 1)[0] == "/API/Maintenance/ParamManagement/Set":
+            return self.reply(200, json.dumps({"result": "success", "data": {"state": opt("import_state", "Success")}}),
+                              {"Content-Type": "application/json"})
         if p == "/API/Login/Heartbeat":
             return self.reply(200, "{}")
         if p == "/API/Web/Logout":
@@ -340,6 +353,10 @@ def main():
     ap.add_argument("--self-signed", action="store_true", help="HTTPS with a certificate made at start")
     ap.add_argument("--password-after-end", default="",
                     help="the password that holds once SIGUSR2 ended the sessions")
+    ap.add_argument("--salt-keys", default="[]",
+                    help="JSON list of the salts /API/Maintenance/TransKey/Get gives out")
+    ap.add_argument("--import-state", default="Success",
+                    help='"state" of the /API/Maintenance/ParamManagement/Set answer')
     ARGS = ap.parse_args()
     srv = Server(("127.0.0.1", 0), Handler)
     if ARGS.cert:
