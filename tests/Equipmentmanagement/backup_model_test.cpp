@@ -220,3 +220,56 @@ TEST(BackupModelTime, packed_time_text_carries_the_daylight_saving_mark)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BackupModelTest, cells_show_states_times_and_colours)
+{
+    ModelTesterGuard guard(model.get());
+    QMap<QString, _recfile_info_t> files;
+    _recfile_info_t plain;
+    plain.begin = 2026ull | (3ull << 16) | (5ull << 24) | (10ull << 32);
+    plain.end = plain.begin | (5ull << 40);
+    plain.size = 3 * 1048576 + 524288;
+    _recfile_info_t dst = plain;
+    dst.begin |= 1ull << 56;
+    files.insert(QStringLiteral("/tmp/p.mp4"), plain);
+    files.insert(QStringLiteral("/tmp/q.mp4"), dst);
+    model->addRecordByFile(channels.value(kDeviceA), files, nullptr, QStringLiteral("pw"));
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->columnCount(), 8);
+    EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("CH2 of 7"));
+    EXPECT_FALSE(model->index(0, 2).data().toString().isEmpty());
+    EXPECT_EQ(model->index(1, 2).data().toString(), QString()); // "DST1-" does not read back
+    EXPECT_FALSE(model->index(1, 3).data().toString().isEmpty());
+    EXPECT_EQ(model->index(0, 4).data().toString(), QStringLiteral("3.50M"));
+    EXPECT_EQ(model->index(0, 5).data().toString(), LoadStringFromID(774));
+    EXPECT_TRUE(model->index(1, 6).data(kvPBBackupRecordModel::RunningRole).toBool());
+    EXPECT_FALSE(model->index(1, 7).data(kvPBBackupRecordModel::SavedPathRole).isValid());
+    EXPECT_EQ(model->index(1, 3).data(Qt::TextAlignmentRole).toInt(), 132);
+    EXPECT_EQ(int(model->flags(model->index(0, 0))), 33);
+    // The password goes to the session but never to the log's copy of the request.
+    EXPECT_NE(starts().at(0).texts.at(0).find("\"password\":\"pw\""), std::string::npos);
+
+    // A state outside the table shows nothing and offers no stop.
+    model->tasks().at(1)->status = 13;
+    EXPECT_EQ(model->index(1, 5).data().toString(), QString());
+    EXPECT_FALSE(model->index(1, 6).data(kvPBBackupRecordModel::RunningRole).toBool());
+    // Red only for the device's error states.
+    const struct {
+        int status;
+        QColor colour;
+    } colours[] = {{NoBandwidth, QColor(255, 0, 0)}, {StorageFileError, QColor(255, 0, 0)},
+                   {Stopped, QColor(0, 0, 0)},       {Unavailable, QColor(0, 0, 0)},
+                   {Finished, QColor(0, 0, 0)}};
+    for (const auto &c : colours) {
+        model->tasks().at(1)->status = c.status;
+        EXPECT_EQ(model->index(1, 5).data(Qt::ForegroundRole).value<QColor>(), c.colour) << c.status;
+    }
+    KvAppSettings::instance()->isLightText = true;
+    EXPECT_EQ(model->index(1, 5).data(Qt::ForegroundRole).value<QColor>(), QColor(221, 221, 221));
+    KvAppSettings::instance()->isLightText = false;
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
+}
+
+} // namespace
