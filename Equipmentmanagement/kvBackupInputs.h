@@ -2,6 +2,7 @@
 // What the playback pages hand to the backup task model: record files of a
 // day search, clips cut by time and event records. Until the playback pages
 // exist these carry only the fields the task model reads.
+#include <QDateTime>
 #include <QJsonArray>
 #include <QString>
 #include <QtGlobal>
@@ -52,4 +53,37 @@ struct recordInfo {
     quint64 size = 0;
     QString targetPath;
     QString localPath;
+};
+
+class kvChannelData;
+
+// A piece of a recording chosen on the time line, of one channel.
+struct _KvDownloadInfo {
+    kvChannelData *channel = nullptr;
+    qint32 index = 0;
+    qint32 unionFlag = 0;
+    qint32 streamType = 0;
+    qint32 recordType = 0;
+    QJsonArray newType;
+    QString recordTypeArr;
+    QDateTime begin;
+    QDateTime end;
+    quint64 size = 0;
+};
+
+// A span of a face event's recording, as the face page gives it.
+struct _KvFaceRecordTimeInfo {
+    qint32 index = 0;
+    qint32 unionFlag = 0;
+    std::array<quint8, kRecordDescriptorBytes> descriptor{};
+    quint64 rsp = 0;
+    qint64 channel = 0;
+    qint32 streamType = 0;
+    qint32 recordType = 0;
+    QJsonArray newType;
+    QDateTime begin;
+    QDateTime end;
+    quint64 size = 0;
+    QString name;
+    QString targetPath;
 };

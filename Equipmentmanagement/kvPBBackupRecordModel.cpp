@@ -165,7 +165,11 @@ QString kvPBBackupRecordModel::getTime(KvPackedDateTime time)
 
 DeviceIteminfo *kvPBBackupRecordModel::deviceFor(kvChannelData *channel, const QString &path)
 {
-    DeviceIteminfo *device = channel ? channel->getDevice() : nullptr;
+    return usableDevice(channel ? channel->getDevice() : nullptr, path);
+}
+
+DeviceIteminfo *kvPBBackupRecordModel::usableDevice(DeviceIteminfo *device, const QString &path)
+{
     if (!device)
         return nullptr;
     connect(device, &DeviceIteminfo::DevLogout, this, &kvPBBackupRecordModel::LogoutRes, Qt::UniqueConnection);
@@ -181,8 +185,10 @@ _BackupRecord_info_t *kvPBBackupRecordModel::newTask(DeviceIteminfo *device, con
     task->maxFileSize = Model_ServiceLocator::getVideoMaxSize();
     task->deviceId = device->deviceId();
     task->device = device->m_conn;
-    task->channelName = channel->itemName();
-    task->channel = qint64(channel->m_no);
+    if (channel) {
+        task->channelName = channel->itemName();
+        task->channel = qint64(channel->m_no);
+    }
     return task;
 }
 
@@ -271,6 +277,54 @@ void kvPBBackupRecordModel::addRecordEvent(const QMultiMap<kvChannelData *, reco
         task->endTime =
             QDateTime(date, QTime::fromString(record.endTime, QStringLiteral("hh:mm:ss"))).toString(kTimeFormat);
         task->fileSize = record.size;
+        fileTask(task);
+    }
+    downloadRecordByInfoList(true);
+}
+
+void kvPBBackupRecordModel::addRecordByBackup(const QMap<QString, _KvDownloadInfo> &pieces, const QString &password)
+{
+    for (auto it = pieces.constBegin(); it != pieces.constEnd(); ++it) {
+        const _KvDownloadInfo &piece = it.value();
+        DeviceIteminfo *device = deviceFor(piece.channel, it.key());
+        if (!device)
+            continue;
+        _BackupRecord_info_t *task = newTask(device, it.key(), password, piece.channel);
+        task->downloadType = _BackupRecord_info_t::ByTime;
+        task->recordIndex = piece.index;
+        task->unionFlag = piece.unionFlag;
+        task->streamType = piece.streamType;
+        task->recordType = piece.recordType;
+        task->newType = piece.newType;
+        task->recordTypeArr = piece.recordTypeArr;
+        task->beginTime = KvDateTime::toString(piece.begin, kTimeFormat);
+        task->endTime = KvDateTime::toString(piece.end, kTimeFormat);
+        task->fileSize = piece.size;
+        fileTask(task);
+    }
+    downloadRecordByInfoList(true);
+}
+
+void kvPBBackupRecordModel::addFaceBackup(DeviceIteminfo *device, const QList<_KvFaceRecordTimeInfo> &spans,
+                                          const QString &password)
+{
+    for (const _KvFaceRecordTimeInfo &span : spans) {
+        if (!usableDevice(device, span.targetPath))
+            continue;
+        _BackupRecord_info_t *task = newTask(device, span.targetPath, password, nullptr);
+        task->downloadType = _BackupRecord_info_t::ByTime;
+        task->recordIndex = span.index;
+        task->unionFlag = span.unionFlag;
+        copyDescriptor(task, span.descriptor);
+        task->rsp = span.rsp;
+        task->channel = span.channel;
+        task->channelName = span.name;
+        task->streamType = span.streamType;
+        task->recordType = span.recordType;
+        task->newType = span.newType;
+        task->beginTime = KvDateTime::toString(span.begin, kTimeFormat);
+        task->endTime = KvDateTime::toString(span.end, kTimeFormat);
+        task->fileSize = span.size;
         fileTask(task);
     }
     downloadRecordByInfoList(true);

@@ -90,6 +90,8 @@ public:
                          const QString &password);
     void addRecordByTime(kvChannelData *channel, const QMap<QString, KvDownload_Cut> &cuts, const QString &password);
     void addRecordEvent(const QMultiMap<kvChannelData *, recordInfo> &records, const QString &password, bool remote);
+    void addRecordByBackup(const QMap<QString, _KvDownloadInfo> &pieces, const QString &password);
+    void addFaceBackup(DeviceIteminfo *device, const QList<_KvFaceRecordTimeInfo> &spans, const QString &password);
     bool isRepeatPath(const QString &path, bool unused = false) const;
     static QString getTime(KvPackedDateTime time);
 
@@ -115,6 +117,7 @@ protected:
 private:
     // Device, duplicate and logout checks of one entry; null when skipped.
     DeviceIteminfo *deviceFor(kvChannelData *channel, const QString &path);
+    DeviceIteminfo *usableDevice(DeviceIteminfo *device, const QString &path);
     _BackupRecord_info_t *newTask(DeviceIteminfo *device, const QString &path, const QString &password,
                                   kvChannelData *channel);
     void fileTask(_BackupRecord_info_t *task);

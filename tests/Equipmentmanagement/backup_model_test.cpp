@@ -273,3 +273,41 @@ TEST_F(BackupModelTest, cells_show_states_times_and_colours)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BackupModelTest, time_line_pieces_and_face_spans_become_time_span_tasks)
+{
+    const QDateTime begin(QDate(2026, 3, 5), QTime(8, 0, 0));
+    _KvDownloadInfo piece;
+    piece.channel = channels.value(kDeviceA);
+    piece.streamType = 1;
+    piece.recordType = 4;
+    piece.recordTypeArr = QStringLiteral("[4]");
+    piece.begin = begin;
+    piece.end = begin.addSecs(60);
+    model->addRecordByBackup({{QStringLiteral("/tmp/piece.mp4"), piece}, {QString(), piece}}, QString());
+    _KvFaceRecordTimeInfo span;
+    span.channel = 9;
+    span.name = QStringLiteral("Face 1");
+    span.begin = begin;
+    span.end = begin.addSecs(5);
+    span.targetPath = QStringLiteral("/tmp/face.mp4");
+    model->addFaceBackup(env.devices.value(kDeviceB), {span, span}, QString());
+    model->addFaceBackup(nullptr, {span}, QString());
+    ASSERT_EQ(model->rowCount(), 2); // empty and repeated paths dropped
+    const auto requests = FakeSdk::instance().callsOf("kv_start_download_by_time");
+    ASSERT_EQ(requests.size(), 1u);
+    const QJsonObject request =
+        QJsonDocument::fromJson(QByteArray::fromStdString(requests.at(0).texts.at(0))).object();
+    EXPECT_EQ(request.value("begin time").toString(), QStringLiteral("2026-03-05 08:00:00"));
+    EXPECT_EQ(request.value("channel").toInt(), 2);
+    EXPECT_EQ(request.value("type").toInt(), 4);
+    EXPECT_EQ(request.value("record type arr").toString(), QStringLiteral("[4]"));
+    EXPECT_EQ(request.value("streamtype").toInt(), 1);
+    EXPECT_EQ(model->tasks().at(1)->channelName, QStringLiteral("Face 1"));
+    EXPECT_EQ(model->tasks().at(1)->channel, 9);
+    EXPECT_EQ(model->tasks().at(1)->deviceId, kDeviceB);
+}
+
+} // namespace
