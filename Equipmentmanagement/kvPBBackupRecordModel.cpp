@@ -58,6 +58,19 @@ void copyDescriptor(_BackupRecord_info_t *task, const std::array<quint8, kRecord
     std::copy(from.begin(), from.begin() + length, task->recordDescriptor.begin());
 }
 
+// Devices of factory type 1 number their channels in their own way: the
+// per-channel record at the client's position holds the device's number.
+qint64 mappedChannel(const DeviceIteminfo *device, qint64 number)
+{
+    constexpr int kRenumberingFactory = 1;
+    if (device->getfactoryType() != kRenumberingFactory || !device->m_paramWrap)
+        return number;
+    const QList<ChnStatusInfo *> &records = device->m_paramWrap->m_chnInfoList;
+    if (number < 0 || number >= records.size() || !records.at(int(number)))
+        return number;
+    return records.at(int(number))->dwChannelNo;
+}
+
 } // namespace
 
 kvPBBackupRecordModel::kvPBBackupRecordModel(QObject *parent) : QAbstractTableModel(parent)
@@ -187,7 +200,7 @@ _BackupRecord_info_t *kvPBBackupRecordModel::newTask(DeviceIteminfo *device, con
     task->device = device->m_conn;
     if (channel) {
         task->channelName = channel->itemName();
-        task->channel = qint64(channel->m_no);
+        task->channel = mappedChannel(device, qint64(channel->m_no));
     }
     return task;
 }
@@ -260,7 +273,7 @@ void kvPBBackupRecordModel::addRecordEvent(const QMultiMap<kvChannelData *, reco
         if (!device)
             continue;
         _BackupRecord_info_t *task = newTask(device, record.targetPath, password, it.key());
-        task->channel = record.channel;
+        task->channel = mappedChannel(device, record.channel);
         task->unionFlag = record.unionFlag;
         if (remote) {
             task->downloadType = _BackupRecord_info_t::ByFile;

@@ -3,6 +3,7 @@
 // the library's progress callbacks and watches the tasks' states.
 #include "DeviceTestAids.h"
 #include "FakeSdk.h"
+#include "KvDevParamWrap.h"
 #include "KvCustomEvent.h"
 #include "ModelTesterGuard.h"
 #include "devBase.h"
@@ -308,6 +309,31 @@ TEST_F(BackupModelTest, time_line_pieces_and_face_spans_become_time_span_tasks)
     EXPECT_EQ(model->tasks().at(1)->channelName, QStringLiteral("Face 1"));
     EXPECT_EQ(model->tasks().at(1)->channel, 9);
     EXPECT_EQ(model->tasks().at(1)->deviceId, kDeviceB);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BackupModelTest, devices_of_factory_type_1_get_their_own_channel_numbers)
+{
+    DeviceIteminfo *device = env.devices.value(kDeviceA);
+    device->m_factoryType = 1;
+    KvDevParamWrap wrap;
+    std::vector<std::unique_ptr<ChnStatusInfo>> records;
+    for (int n : {10, 11, 12}) {
+        records.push_back(std::make_unique<ChnStatusInfo>());
+        records.back()->dwChannelNo = n;
+        wrap.m_chnInfoList << records.back().get();
+    }
+    device->m_paramWrap = &wrap;
+    addFiles(kDeviceA, "f", 1);
+    EXPECT_EQ(model->tasks().at(0)->channel, 12); // position 2
+    device->m_factoryType = 6;
+    addFiles(kDeviceA, "g", 1);
+    EXPECT_EQ(model->tasks().at(1)->channel, 2);
+    wrap.m_chnInfoList.clear();
+    device->m_paramWrap = nullptr;
 }
 
 } // namespace
