@@ -58,6 +58,21 @@ void copyDescriptor(_BackupRecord_info_t *task, const std::array<quint8, kRecord
     std::copy(from.begin(), from.begin() + length, task->recordDescriptor.begin());
 }
 
+// A time-span task from a time-line piece or a face-record span.
+template <typename Span>
+void fillTimeSpan(_BackupRecord_info_t *task, const Span &span)
+{
+    task->downloadType = _BackupRecord_info_t::ByTime;
+    task->recordIndex = span.index;
+    task->unionFlag = span.unionFlag;
+    task->streamType = span.streamType;
+    task->recordType = span.recordType;
+    task->newType = span.newType;
+    task->beginTime = KvDateTime::toString(span.begin, kTimeFormat);
+    task->endTime = KvDateTime::toString(span.end, kTimeFormat);
+    task->fileSize = span.size;
+}
+
 // Devices of factory type 1 number their channels in their own way: the
 // per-channel record at the client's position holds the device's number.
 qint64 mappedChannel(const DeviceIteminfo *device, qint64 number)
@@ -303,16 +318,8 @@ void kvPBBackupRecordModel::addRecordByBackup(const QMap<QString, _KvDownloadInf
         if (!device)
             continue;
         _BackupRecord_info_t *task = newTask(device, it.key(), password, piece.channel);
-        task->downloadType = _BackupRecord_info_t::ByTime;
-        task->recordIndex = piece.index;
-        task->unionFlag = piece.unionFlag;
-        task->streamType = piece.streamType;
-        task->recordType = piece.recordType;
-        task->newType = piece.newType;
+        fillTimeSpan(task, piece);
         task->recordTypeArr = piece.recordTypeArr;
-        task->beginTime = KvDateTime::toString(piece.begin, kTimeFormat);
-        task->endTime = KvDateTime::toString(piece.end, kTimeFormat);
-        task->fileSize = piece.size;
         fileTask(task);
     }
     downloadRecordByInfoList(true);
@@ -325,19 +332,11 @@ void kvPBBackupRecordModel::addFaceBackup(DeviceIteminfo *device, const QList<_K
         if (!usableDevice(device, span.targetPath))
             continue;
         _BackupRecord_info_t *task = newTask(device, span.targetPath, password, nullptr);
-        task->downloadType = _BackupRecord_info_t::ByTime;
-        task->recordIndex = span.index;
-        task->unionFlag = span.unionFlag;
+        fillTimeSpan(task, span);
         copyDescriptor(task, span.descriptor);
         task->rsp = span.rsp;
         task->channel = span.channel;
         task->channelName = span.name;
-        task->streamType = span.streamType;
-        task->recordType = span.recordType;
-        task->newType = span.newType;
-        task->beginTime = KvDateTime::toString(span.begin, kTimeFormat);
-        task->endTime = KvDateTime::toString(span.end, kTimeFormat);
-        task->fileSize = span.size;
         fileTask(task);
     }
     downloadRecordByInfoList(true);

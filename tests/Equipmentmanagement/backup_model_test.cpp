@@ -94,6 +94,20 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, 0);
     }
 
+    // The model's user pointer of the n-th started session, read while it runs.
+    static void *contextOf(int n)
+    {
+        const FakeCall call = FakeSdk::instance().callsOf("kv_start_download_by_file").at(size_t(n));
+        return static_cast<kvSessionRecord *>(call.pointers.back())->user;
+    }
+    // A report the session queued just before it was stopped, delivered now.
+    void lateReport(void *context, const QJsonObject &json)
+    {
+        QCoreApplication::postEvent(model.get(), new QDevDataEvent(CustomEventType::DownloadByFile,
+                                                                   QJsonDocument(json).toJson().constData(), context));
+        QCoreApplication::sendPostedEvents(nullptr, 0);
+    }
+
     BackupEnv env;
     std::vector<std::unique_ptr<DeviceIteminfo>> devices;
     std::vector<std::unique_ptr<kvChannelData>> ownedChannels;
@@ -146,11 +160,12 @@ TEST_F(BackupModelTest, stop_all_start_all_and_a_late_event_after_stop)
 {
     addFiles(kDeviceA, "a", 3);
     report(0, {{"status", "download percent"}, {"percent", 10}});
+    void *first = contextOf(0);
     model->StopRecord();
     EXPECT_EQ(states(), (QList<int>{Stopped, Stopped, Stopped}));
     EXPECT_EQ(FakeSdk::instance().count("kv_stop_download"), 1);
     EXPECT_FALSE(model->isBusy());
-    report(0, {{"status", "download percent"}, {"percent", 20}}); // the stopped session was unregistered
+    lateReport(first, {{"status", "download percent"}, {"percent", 20}});
     EXPECT_EQ(states().at(0), Stopped);
     model->StartRecord();
     EXPECT_EQ(states(), (QList<int>{Waiting, Waiting, Waiting}));
@@ -164,11 +179,12 @@ TEST_F(BackupModelTest, deleting_the_running_task_starts_the_next_and_duplicates
     addFiles(kDeviceA, "a", 2); // same targets: nothing new
     EXPECT_EQ(model->rowCount(), 2);
     EXPECT_TRUE(model->isRepeatPath(QString()));
+    void *first = contextOf(0);
     model->DeleteSingleRecord(0);
     EXPECT_EQ(model->rowCount(), 1);
     EXPECT_EQ(starts().size(), 2u);
     EXPECT_EQ(model->tasks().at(0)->fileName, QStringLiteral("/tmp/a1.mp4"));
-    report(0, {{"status", "download ok"}}); // a late report of the deleted task
+    lateReport(first, {{"status", "download ok"}}); // a late report of the deleted task
     EXPECT_EQ(states(), (QList<int>{Waiting}));
     model->DeleteRecord(false);
     EXPECT_EQ(model->rowCount(), 0);
