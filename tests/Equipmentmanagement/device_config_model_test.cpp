@@ -118,6 +118,29 @@ TEST_F(DeviceConfigModelTest, proof_equals_hashlib_and_only_the_first_salt_count
     EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
+// A parameter file that cannot be opened for writing, even by root (a
+// read-only kernel attribute), still imports: it is only read.
+TEST_F(DeviceConfigModelTest, file_that_cannot_be_written_still_imports)
+{
+    const QString readOnly = QStringLiteral("/sys/devices/system/cpu/possible");
+    QFile probe(readOnly);
+    if (!probe.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no read-only kernel attribute to import";
+    const QByteArray bytes = probe.readAll();
+    probe.close();
+    ASSERT_FALSE(QFile(readOnly).open(QIODevice::ReadWrite));
+    kvDeviceConfigModel model;
+    model.setdevicelist({device.get()});
+    answerPassword("Secret#1");
+    model.CheckDevice(readOnly);
+    ASSERT_TRUE(statusIs(model, 0, 2));
+    const QJsonObject data = QJsonDocument::fromJson(requestsTo("/API/Maintenance/ParamManagement/Set").at(0).body)
+                                 .object()
+                                 .value("data")
+                                 .toObject();
+    EXPECT_EQ(data.value("param").toString(), QString::fromLatin1(bytes.toBase64()));
+}
+
 // Without a usable salt the stored password would be the only proof left:
 // nothing is sent and the row fails.
 TEST_F(DeviceConfigModelTest, no_salt_or_refused_salt_sends_nothing)
