@@ -231,6 +231,10 @@ public:
     bool faceAlarmEnabled = true; // no edition changes it
     bool isOrsandVariant = false; // no edition sets it; tested together with isOrsand
     bool isEdition75 = false;     // no edition string sets it
+    // Shades the hot key rows and the set PTZ presets; no edition string sets it yet.
+    bool isEditionA = false;
+    // Light text on the dark style (grey state texts of the backup table); no edition string sets it yet.
+    bool isLightText = false;
     // Set by the device-ability wrapper when a device offers a sub stream;
     // never stored, never cleared.
     bool hasSubStreamDevice = false;

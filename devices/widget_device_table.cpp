@@ -230,9 +230,9 @@ void widget_device_table::Initwindows()
                        static_cast<QWidget *>(m_pbtnUpdate)})
         w->setEnabled(false);
 
-    _KvHEADERTINFO columns;
-    columns.insert(kColCheck, qMakePair(Qt::Unchecked, QString()));
-    columns.insert(kColAutoPreview, qMakePair(Qt::Checked, LoadStringFromID(kAutoPreviewLabel)));
+    QMap<int, _KvHEADERTINFO> columns;
+    columns.insert(kColCheck, {Qt::Unchecked, QString()});
+    columns.insert(kColAutoPreview, {Qt::Checked, LoadStringFromID(kAutoPreviewLabel)});
     m_pHeaderView = new KvCustomHeaderView(columns, Qt::Horizontal, this);
     tableView->setHorizontalHeader(m_pHeaderView);
     m_pHeaderView->setStretchLastSection(true);

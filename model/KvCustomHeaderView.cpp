@@ -1,82 +1,82 @@
 #include "KvCustomHeaderView.h"
 
-#include <QApplication>
+#include <QCheckBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 
-KvCustomHeaderView::KvCustomHeaderView(const _KvHEADERTINFO &info, Qt::Orientation orientation, QWidget *parent)
-    : QHeaderView(orientation, parent), m_info(info)
+KvCustomHeaderView::KvCustomHeaderView(const QMap<int, _KvHEADERTINFO> &boxes, Qt::Orientation orientation,
+                                       QWidget *parent)
+    : QHeaderView(orientation, parent), m_boxes(boxes), m_styleBox(new QCheckBox)
 {
+    m_styleBox->setStyleSheet(QStringLiteral("color: #ffffff;"));
+    setSortIndicatorShown(true);
     setSectionsClickable(true);
 }
 
-int KvCustomHeaderView::getCheckStatus(int column) const
+KvCustomHeaderView::~KvCustomHeaderView()
 {
-    return m_info.contains(column) ? int(m_info.value(column).first) : int(Qt::Unchecked);
+    delete m_styleBox;
 }
 
-void KvCustomHeaderView::onCheckStateChangeToCustomTable(Qt::CheckState state, int column)
+int KvCustomHeaderView::getCheckStatus(int section) const
 {
-    if (!m_info.contains(column))
+    const auto it = m_boxes.constFind(section);
+    return it == m_boxes.constEnd() ? int(Qt::Unchecked) : it->checkState;
+}
+
+void KvCustomHeaderView::onCheckStateChangeToCustomTable(Qt::CheckState state, int section)
+{
+    const auto it = m_boxes.find(section);
+    if (it == m_boxes.end())
         return;
-    m_info[column].first = state;
-    updateSection(column);
+    it->checkState = state;
+    updateSection(section);
 }
 
-QRect KvCustomHeaderView::boxRectIn(const QRect &section) const
+QRect KvCustomHeaderView::checkBoxRect(int section) const
 {
-    const QRect wanted(section.left() + kBoxLeft, section.top(), kBoxWidth, section.height());
-    return wanted.intersected(section);
-}
-
-QRect KvCustomHeaderView::checkBoxRect(int logicalIndex) const
-{
-    const int x = sectionViewportPosition(logicalIndex);
-    return boxRectIn(QRect(x, 0, sectionSize(logicalIndex), height()));
+    // By section number on purpose: the box stays where the unmoved,
+    // unscrolled section would be.
+    int x = kBoxLeft;
+    for (int s = 0; s < section; ++s)
+        x += sectionSize(s);
+    return QRect(x, (height() - kBoxHeight) / 2, kBoxWidth, kBoxHeight);
 }
 
 void KvCustomHeaderView::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
-    if (!m_info.contains(logicalIndex)) {
+    const auto it = m_boxes.constFind(logicalIndex);
+    if (it == m_boxes.constEnd()) {
         QHeaderView::paintSection(painter, rect, logicalIndex);
         return;
     }
     painter->save();
-    // The plain section (background and borders) without its title.
-    QStyleOptionHeader header;
-    initStyleOption(&header);
-    header.rect = rect;
-    header.section = logicalIndex;
-    style()->drawControl(QStyle::CE_HeaderSection, &header, painter, this);
-
-    const auto &entry = m_info.value(logicalIndex);
     QStyleOptionButton box;
-    box.initFrom(this);
-    box.rect = boxRectIn(rect);
-    box.text = entry.second;
+    box.initFrom(m_styleBox);
     box.state = QStyle::State_Enabled;
-    if (entry.first == Qt::Checked)
+    if (it->checkState == Qt::Checked)
         box.state |= QStyle::State_On;
-    else if (entry.first == Qt::PartiallyChecked)
+    else if (it->checkState == Qt::PartiallyChecked)
         box.state |= QStyle::State_NoChange;
     else
         box.state |= QStyle::State_Off;
-    painter->setClipRect(rect);
-    style()->drawControl(QStyle::CE_CheckBox, &box, painter, this);
+    box.rect = checkBoxRect(logicalIndex);
+    box.text = it->text;
+    m_styleBox->style()->drawControl(QStyle::CE_CheckBox, &box, painter, m_styleBox);
     painter->restore();
 }
 
 void KvCustomHeaderView::mousePressEvent(QMouseEvent *event)
 {
-    const int logical = logicalIndexAt(event->pos());
-    if (event->button() != Qt::LeftButton || !m_info.contains(logical)
-        || !checkBoxRect(logical).contains(event->pos())) {
+    const int section = logicalIndex(visualIndexAt(event->pos().x()));
+    const auto it = m_boxes.find(section);
+    if (it == m_boxes.end() || !checkBoxRect(section).contains(event->pos())) {
         QHeaderView::mousePressEvent(event);
         return;
     }
-    const bool checked = m_info.value(logical).first != Qt::Checked;
-    m_info[logical].first = checked ? Qt::Checked : Qt::Unchecked;
-    updateSection(logical);
-    emit checkStateCustomChange(checked, logical);
+    const bool checked = it->checkState != Qt::Checked;
+    it->checkState = checked ? Qt::Checked : Qt::Unchecked;
+    updateSection(section);
+    emit checkStateCustomChange(checked, section);
 }

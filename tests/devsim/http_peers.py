@@ -8,6 +8,9 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            /API/Login/Range reports the flags chosen by --password-enc,
            --first-login and --recover; --block refuses every login with
            login_failed_or_block and the attempts left and lock time.
+           Parameter import: /API/Maintenance/TransKey/Get gives out the
+           salts of --salt-keys, /API/Maintenance/ParamManagement/Set answers
+           with --import-state.
            Channel lights: /API/PreviewChannel/Floodlight2AudioAlarm/Get and
            /Set keep one light state per channel; /API/Maintenance/
            MobileDevInfo/Set switches the USB port and /Get reports its
@@ -260,6 +263,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.mobile_dev_info()
         if route.startswith("/API/PreviewChannel/PTZ/") or route in PTZ_PATHS:
             return self.ptz(route, body)
+        if route == "/API/Maintenance/TransKey/Get":
+            # The salt of the parameter import: --salt-keys is the JSON list of
+            # {"key", "seq", "iter"} given out ([] for none).
+            return self.reply(200, json.dumps({"result": "success",
+                                               "data": {"Key_lists": json.loads(opt("salt_keys", "[]") or "[]")}}),
+                              JSON_TYPE)
+        if route == "/API/Maintenance/ParamManagement/Set":
+            return self.reply(200, json.dumps({"result": "success", "data": {"state": opt("import_state", "Success")}}),
+                              JSON_TYPE)
         if p == "/API/Login/Heartbeat":
             return self.reply(200, "{}")
         if p == "/API/Web/Logout":
@@ -454,6 +466,10 @@ def main():
     ap.add_argument("--script", default="", help="JSON file: path to the reply the device sends for it")
     ap.add_argument("--password-after-end", default="",
                     help="the password that holds once SIGUSR2 ended the sessions")
+    ap.add_argument("--salt-keys", default="[]",
+                    help="JSON list of the salts /API/Maintenance/TransKey/Get gives out")
+    ap.add_argument("--import-state", default="Success",
+                    help='"state" of the /API/Maintenance/ParamManagement/Set answer')
     ARGS = ap.parse_args()
     if ARGS.script:
         with open(ARGS.script) as f:

@@ -5,6 +5,7 @@
 #include "wrap_test_util.h"
 #include "ops_test_util.h"
 
+#include "DownloadRecordings.h"
 #include "DownloadSim.h"
 #include "MediaSim.h"
 #include "kv_sdk_wrapper.h"
@@ -28,6 +29,8 @@
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
 using kvwraptest::WrapperTestDevice;
+using kvwraptest::record_time;
+using kvwraptest::recording;
 
 namespace {
 
@@ -68,39 +71,11 @@ struct Caller {
     }
 };
 
-KvNetRecordTime record_time(uint64_t us)
-{
-    const std::time_t s = static_cast<std::time_t>(us / 1000000);
-    std::tm tm{};
-    gmtime_r(&s, &tm);
-    return KvNetRecordTime{uint16_t(tm.tm_year + 1900), uint8_t(tm.tm_mon + 1), uint8_t(tm.tm_mday),
-                           uint8_t(tm.tm_hour), uint8_t(tm.tm_min), uint8_t(tm.tm_sec), 0};
-}
-
 std::string text_of(const KvNetRecordTime &t)
 {
     char b[64];
     std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
     return b;
-}
-
-// The fixture repeated reps times, numbers and times running on.
-devsim::DownloadRecording recording(int reps)
-{
-    const auto base = devsim::load_video_fixture(devsim::fixture_path("media_live.h264"), false, 96, 64);
-    devsim::DownloadRecording r;
-    uint32_t n = 1;
-    for (int i = 0; i < reps; ++i)
-        for (const auto &f : base) {
-            devsim::Frame c = f;
-            std::memcpy(c.data() + 8, &n, 4);
-            const uint64_t t = devsim::fixture_base_time_us + uint64_t(n - 1) * devsim::fixture_frame_interval_us;
-            std::memcpy(c.data() + 16, &t, 8);
-            r.frames.push_back(c);
-            ++n;
-        }
-    r.end = record_time(devsim::fixture_base_time_us + 60ull * 1000000ull);
-    return r;
 }
 
 std::string time_request(const devsim::DownloadRecording &r, const std::string &path)
@@ -211,19 +186,7 @@ TEST(WrapperDownload, by_file_takes_the_record_copy_a_day_search_reported)
     const auto rec = recording(2);
     dl.script({rec});
     // The day search (new form) reports this recording.
-    std::vector<uint8_t> entry(76, 0);
-    const uint32_t size = 76, type = 1, id = 4242, disk = 17;
-    uint32_t bytes = 0;
-    for (const auto &f : rec.frames)
-        bytes += uint32_t(f.size());
-    const KvNetRecordTime begin = record_time(devsim::fixture_base_time_us);
-    std::memcpy(entry.data(), &size, 4);
-    std::memcpy(entry.data() + 4, &begin, 8);
-    std::memcpy(entry.data() + 12, &rec.end, 8);
-    std::memcpy(entry.data() + 20, &type, 4);
-    std::memcpy(entry.data() + 24, &bytes, 4);
-    std::memcpy(entry.data() + 28, &id, 4);
-    std::memcpy(entry.data() + 32, &disk, 4);
+    const std::vector<uint8_t> entry = kvwraptest::day_search_entry(rec);
     dev.sim().on(112, [entry](const devsim::Received &msg, devsim::Link &) {
         return devsim::Action::answer(msg, 0, entry);
     });

@@ -46,12 +46,17 @@ struct HeaderTable {
 
 TEST_F(DevViewsTest, custom_header_toggles_mapped_columns_and_leaves_others_to_the_base)
 {
-    _KvHEADERTINFO info;
-    info.insert(0, qMakePair(Qt::Unchecked, QString()));
-    info.insert(8, qMakePair(Qt::Checked, LoadStringFromID(2879)));
+    QMap<int, _KvHEADERTINFO> info;
+    info.insert(0, {Qt::Unchecked, QString()});
+    info.insert(8, {Qt::Checked, LoadStringFromID(2879)});
     auto *header = new KvCustomHeaderView(info, Qt::Horizontal);
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_TRUE(header->sectionsClickable());
     HeaderTable table(header);
-    table.view.setColumnWidth(8, 190);
+    table.view.setColumnWidth(0, 40);
+    for (int c = 1; c < 8; ++c)
+        table.view.setColumnWidth(c, 60);
+    table.view.setColumnWidth(8, 260);
     QSignalSpy changes(header, &KvCustomHeaderView::checkStateCustomChange);
     QSignalSpy sections(header, &QHeaderView::sectionClicked);
 
@@ -59,31 +64,59 @@ TEST_F(DevViewsTest, custom_header_toggles_mapped_columns_and_leaves_others_to_t
     EXPECT_EQ(header->getCheckStatus(8), 2);
     EXPECT_EQ(header->getCheckStatus(5), 0);
 
-    const QPoint inBox0 = header->checkBoxRect(0).center();
+    const QPoint inBox0 = header->checkBoxRect(0).topLeft() + QPoint(4, 4);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, inBox0);
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes.at(0), (QList<QVariant>{true, 0}));
     EXPECT_EQ(header->getCheckStatus(0), 2);
     EXPECT_TRUE(sections.isEmpty()); // the click does not sort
 
-    // A partly checked column becomes checked on a click.
+    // A partly checked box becomes checked on a click.
     header->onCheckStateChangeToCustomTable(Qt::PartiallyChecked, 8);
     EXPECT_EQ(header->getCheckStatus(8), 1);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, header->checkBoxRect(8).center());
+    const QPoint inBox8 = header->checkBoxRect(8).topLeft() + QPoint(6, 6);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, inBox8);
     EXPECT_EQ(changes.last(), (QList<QVariant>{true, 8}));
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, header->checkBoxRect(8).center());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, inBox8);
     EXPECT_EQ(changes.last(), (QList<QVariant>{false, 8}));
+    EXPECT_EQ(changes.size(), 3);
 
-    // Columns without a box are plain sections.
+    // Near the right end of the wide section 8, outside its 200 px box: an
+    // ordinary click that sorts.
+    const int right8 = header->sectionViewportPosition(8) + header->sectionSize(8) - 10;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(right8, header->height() / 2));
+    ASSERT_EQ(sections.size(), 1);
+    EXPECT_EQ(sections.at(0).at(0).toInt(), 8);
+
+    // Sections without a box are plain sections, and the slot leaves them alone.
     const int x3 = header->sectionViewportPosition(3) + 5;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x3, header->height() / 2));
-    ASSERT_EQ(sections.size(), 1);
-    EXPECT_EQ(sections.at(0).at(0).toInt(), 3);
+    ASSERT_EQ(sections.size(), 2);
+    EXPECT_EQ(sections.at(1).at(0).toInt(), 3);
+    header->onCheckStateChangeToCustomTable(Qt::Checked, 3);
+    EXPECT_EQ(header->getCheckStatus(3), 0);
     EXPECT_EQ(changes.size(), 3);
-    // The box area starts 3 px into the section and is at most 199 wide.
-    EXPECT_EQ(header->checkBoxRect(8).left(), header->sectionViewportPosition(8) + 3);
-    EXPECT_EQ(header->checkBoxRect(8).width(), 187);
     savePicture(table.view, "custom_header_view", true);
+}
+
+TEST_F(DevViewsTest, custom_header_box_geometry_follows_section_numbers_and_height)
+{
+    QMap<int, _KvHEADERTINFO> info;
+    info.insert(2, {Qt::Unchecked, QStringLiteral("all")});
+    auto *header = new KvCustomHeaderView(info, Qt::Horizontal);
+    HeaderTable table(header);
+    table.view.setColumnWidth(0, 50);
+    table.view.setColumnWidth(1, 70);
+    header->setFixedHeight(20);
+    // x = 3 plus the sizes of the sections numbered before it; y = (20 - 16) / 2.
+    EXPECT_EQ(header->checkBoxRect(2), QRect(123, 2, 200, 16));
+    header->setFixedHeight(31);
+    EXPECT_EQ(header->checkBoxRect(2), QRect(123, 7, 200, 16));
+    // Moving the section or hiding one before it leaves the sum by number.
+    header->moveSection(2, 0);
+    EXPECT_EQ(header->checkBoxRect(2).left(), 3 + 50 + 70);
+    header->setSectionHidden(1, true);
+    EXPECT_EQ(header->checkBoxRect(2).left(), 3 + 50 + header->sectionSize(1));
 }
 
 TEST_F(DevViewsTest, select_all_header_box_sits_at_3_9_and_clicks_toggle_it)

@@ -1,0 +1,89 @@
+#pragma once
+// What the playback pages hand to the backup task model: record files of a
+// day search, clips cut by time and event records. Until the playback pages
+// exist these carry only the fields the task model reads.
+#include <QDateTime>
+#include <QJsonArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+
+// Packed date and time of the device protocol: year bits 0-15, month 16-23,
+// day 24-31, hour 32-39, minute 40-47, second 48-55, daylight-saving mark 56-63.
+using KvPackedDateTime = quint64;
+
+constexpr int kRecordDescriptorBytes = 92;
+
+// One record file of a day search.
+struct _recfile_info_t {
+    qint32 index = 0;
+    qint32 unionFlag = 0;
+    std::array<quint8, kRecordDescriptorBytes> descriptor{};
+    // The number the wrapper's day search gave out for this recording: the
+    // only name of it a download request may carry.
+    quint64 rsp = 0;
+    KvPackedDateTime begin = 0;
+    KvPackedDateTime end = 0;
+    quint64 size = 0;
+    qint32 recordType = 0;
+    QJsonArray newType;
+    QString recordTypeArr;
+};
+
+// A clip cut on the time line: a span of one channel and the record files in it.
+struct KvDownload_Cut {
+    KvPackedDateTime begin = 0;
+    KvPackedDateTime end = 0;
+    quint64 size = 0;
+    qint32 streamType = 0;
+    QList<_recfile_info_t> files;
+};
+
+// One event record, remote (a device's recording) or local (a file of the workstation).
+struct recordInfo {
+    qint32 index = 0;
+    qint32 unionFlag = 0;
+    std::array<quint8, kRecordDescriptorBytes> descriptor{};
+    quint64 rsp = 0;
+    qint64 channel = 0;
+    QString date;      // "dd/MM/yyyy"
+    QString beginTime; // "hh:mm:ss"
+    QString endTime;
+    quint64 size = 0;
+    QString targetPath;
+    QString localPath;
+};
+
+class kvChannelData;
+
+// A piece of a recording chosen on the time line, of one channel.
+struct _KvDownloadInfo {
+    kvChannelData *channel = nullptr;
+    qint32 index = 0;
+    qint32 unionFlag = 0;
+    qint32 streamType = 0;
+    qint32 recordType = 0;
+    QJsonArray newType;
+    QString recordTypeArr;
+    QDateTime begin;
+    QDateTime end;
+    quint64 size = 0;
+};
+
+// A span of a face event's recording, as the face page gives it.
+struct _KvFaceRecordTimeInfo {
+    qint32 index = 0;
+    qint32 unionFlag = 0;
+    std::array<quint8, kRecordDescriptorBytes> descriptor{};
+    quint64 rsp = 0;
+    qint64 channel = 0;
+    qint32 streamType = 0;
+    qint32 recordType = 0;
+    QJsonArray newType;
+    QDateTime begin;
+    QDateTime end;
+    quint64 size = 0;
+    QString name;
+    QString targetPath;
+};

@@ -1,0 +1,136 @@
+#pragma once
+// The table of backup tasks of remote and local playback: one row per file
+// fetched from a device (a record file or a time span) or copied from the
+// workstation's recordings. Tasks run one at a time in row order through the
+// device's session object; their progress and end states come back as posted
+// events.
+#include "kvBackupInputs.h"
+
+#include <QAbstractTableModel>
+#include <QMap>
+#include <QMultiMap>
+#include <QStringList>
+
+class DeviceIteminfo;
+class devBase;
+class kvChannelData;
+
+enum download_status : qint32 {
+    Waiting = 1,
+    Downloading = 2,
+    Finished = 3,
+    NoBandwidth = 4,
+    DevicePlayback = 5,
+    DiskChanged = 6,
+    NoFile = 7,
+    NoAuthority = 8,
+    UnknownError = 9,
+    StorageFileError = 10,
+    Stopped = 11,
+    Unavailable = 12,
+};
+
+struct _BackupRecord_info_t {
+    enum Type { ByFile = 0, ByTime = 1, LocalCopy = 2 };
+
+    qint32 recordIndex = 0;
+    qint64 channel = 0;
+    QString fileName; // target path
+    QString password;
+    qint32 maxFileSize = 0;
+    qint32 streamType = 0;
+    qint32 recordType = 0;
+    QJsonArray newType;
+    quint64 fileSize = 0;
+    qint32 unionFlag = 1;
+    std::array<quint8, kRecordDescriptorBytes> recordDescriptor{};
+    quint64 rsp = 0;
+    QString beginTime;
+    QString endTime;
+    QString sourceFile;
+    QString sizeText;
+    QString channelName;
+    qint32 status = Waiting;
+    qint32 progress = 0;
+    quint64 deviceId = 0;
+    qint32 downloadType = ByFile;
+    quint64 taskId = 0;
+    void *handle = nullptr;
+    devBase *device = nullptr; // not owned
+    QString recordTypeArr;
+};
+
+class kvPBBackupRecordModel;
+
+// One per started session, handed to it as its user pointer; kept until the
+// model goes, so a late event always finds it (and then maybe no task).
+struct DownloadContext {
+    kvPBBackupRecordModel *model = nullptr;
+    quint64 taskId = 0;
+};
+
+class kvPBBackupRecordModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int ProgressRole = 1280;
+    static constexpr int RunningRole = 1281;
+    static constexpr int SavedPathRole = 1282;
+    static constexpr int kColumns = 8;
+
+    explicit kvPBBackupRecordModel(QObject *parent = nullptr);
+    ~kvPBBackupRecordModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    void addRecordByFile(kvChannelData *channel, const QMap<QString, _recfile_info_t> &files, void *unused,
+                         const QString &password);
+    void addRecordByTime(kvChannelData *channel, const QMap<QString, KvDownload_Cut> &cuts, const QString &password);
+    void addRecordEvent(const QMultiMap<kvChannelData *, recordInfo> &records, const QString &password, bool remote);
+    void addRecordByBackup(const QMap<QString, _KvDownloadInfo> &pieces, const QString &password);
+    void addFaceBackup(DeviceIteminfo *device, const QList<_KvFaceRecordTimeInfo> &spans, const QString &password);
+    bool isRepeatPath(const QString &path, bool unused = false) const;
+    static QString getTime(KvPackedDateTime time);
+
+    void downloadRecordByInfoList(bool reset);
+    void startbackuprecord(_BackupRecord_info_t *task);
+    void stopbackuprecord(_BackupRecord_info_t *task);
+    void RevCallbackRes(_BackupRecord_info_t *task, int progress, int state, bool startNext);
+    void StartRecord();
+    void StopRecord();
+    void DeleteRecord(bool finished);
+
+    const QList<_BackupRecord_info_t *> &tasks() const { return rows; }
+    bool isBusy() const { return busy; }
+
+public slots:
+    void LogoutRes(quint64 ID, qint32 chid);
+    void StopSingleRecord(int nRow);
+    void DeleteSingleRecord(int nRow);
+
+protected:
+    void customEvent(QEvent *event) override;
+
+private:
+    // Device, duplicate and logout checks of one entry; null when skipped.
+    DeviceIteminfo *deviceFor(kvChannelData *channel, const QString &path);
+    DeviceIteminfo *usableDevice(DeviceIteminfo *device, const QString &path);
+    _BackupRecord_info_t *newTask(DeviceIteminfo *device, const QString &path, const QString &password,
+                                  kvChannelData *channel);
+    void fileTask(_BackupRecord_info_t *task);
+    void stopSession(_BackupRecord_info_t *task);
+    void removeTask(_BackupRecord_info_t *task);
+    void taskChanged(_BackupRecord_info_t *task);
+
+    QList<_BackupRecord_info_t *> rows;
+    QMultiMap<quint64, _BackupRecord_info_t *> tasksByDevice;
+    QMap<quint64, _BackupRecord_info_t *> tasksById;
+    QMap<QString, _BackupRecord_info_t *> tasksByPath;
+    QStringList headerTexts;
+    bool busy = false;
+    quint64 nextTaskId = 1;
+    QMap<DownloadContext *, quint64> sessionContexts;
+};

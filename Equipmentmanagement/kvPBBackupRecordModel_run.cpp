@@ -1,0 +1,305 @@
+// Running the backup tasks: one session at a time, in row order; reports of
+// the sessions turned into task states; the operator's commands; a device
+// logging out.
+#include "kvPBBackupRecordModel.h"
+
+#include "DeviceIteminfo.h"
+#include "KvCustomEvent.h"
+#include "Model_MsgHelper.h"
+#include "devBase.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+constexpr int kMessageMs = 3000;
+constexpr int kFullPercent = 100;
+constexpr int kKeepProgress = -1;
+
+// Local copy progress arrives on the converter's thread: only posted on.
+void localCopyCallback(const char *json, void *user)
+{
+    auto *context = static_cast<DownloadContext *>(user);
+    if (!context || !context->model)
+        return;
+    QCoreApplication::postEvent(context->model,
+                                new QDevDataEvent(CustomEventType::FileTaskProgress, json, context));
+}
+
+// A device's "status" report and the state it ends the task in.
+int stateOfStatus(const QString &status)
+{
+    static const QMap<QString, int> states = {
+        {QStringLiteral("download ok"), Finished},       {QStringLiteral("download close"), Finished},
+        {QStringLiteral("file net end"), Finished},      {QStringLiteral("not enough bandwidth"), NoBandwidth},
+        {QStringLiteral("device playback"), DevicePlayback}, {QStringLiteral("hdd format"), DiskChanged},
+        {QStringLiteral("modify hdd"), DiskChanged},     {QStringLiteral("no file"), NoFile},
+        {QStringLiteral("record no data"), NoFile},      {QStringLiteral("no authority"), NoAuthority},
+        {QStringLiteral("unknown error"), UnknownError}, {QStringLiteral("storage record file err"), StorageFileError},
+    };
+    return states.value(status, 0);
+}
+
+} // namespace
+
+kvPBBackupRecordModel::~kvPBBackupRecordModel()
+{
+    for (_BackupRecord_info_t *task : rows) {
+        stopSession(task);
+        delete task;
+    }
+    rows.clear();
+    tasksByDevice.clear();
+    tasksById.clear();
+    tasksByPath.clear();
+    qDeleteAll(sessionContexts.keys());
+}
+
+void kvPBBackupRecordModel::downloadRecordByInfoList(bool reset)
+{
+    if (reset) {
+        beginResetModel();
+        endResetModel();
+    }
+    if (busy)
+        return;
+    // A start that fails marks its task and the walk goes on.
+    for (int i = 0; i < rows.size() && !busy; ++i) {
+        if (rows.at(i)->status == Waiting)
+            startbackuprecord(rows.at(i));
+    }
+}
+
+void kvPBBackupRecordModel::startbackuprecord(_BackupRecord_info_t *task)
+{
+    if (!task->device) {
+        RevCallbackRes(task, kKeepProgress, Unavailable, false);
+        return;
+    }
+    auto *context = new DownloadContext{this, task->taskId};
+    QJsonObject request;
+    if (task->downloadType == _BackupRecord_info_t::ByFile || task->downloadType == _BackupRecord_info_t::ByTime) {
+        request.insert(QStringLiteral("index"), task->recordIndex);
+        request.insert(QStringLiteral("file name"), task->fileName);
+        request.insert(QStringLiteral("union flag"), task->unionFlag);
+        if (!task->password.isEmpty())
+            request.insert(QStringLiteral("password"), task->password);
+        request.insert(QStringLiteral("max single file size"), task->maxFileSize);
+    }
+    if (task->downloadType == _BackupRecord_info_t::ByFile) {
+        // The wrapper takes only the number its day search gave out, never an address.
+        request.insert(QStringLiteral("rsp"), double(task->rsp));
+    } else if (task->downloadType == _BackupRecord_info_t::ByTime) {
+        request.insert(QStringLiteral("channel"), double(task->channel));
+        request.insert(QStringLiteral("begin time"), task->beginTime);
+        request.insert(QStringLiteral("end time"), task->endTime);
+        request.insert(QStringLiteral("streamtype"), task->streamType);
+        if (task->recordType != 0)
+            request.insert(QStringLiteral("type"), task->recordType);
+        request.insert(QStringLiteral("New Type"), task->newType);
+        if (!task->recordTypeArr.isEmpty())
+            request.insert(QStringLiteral("record type arr"), task->recordTypeArr);
+        request.insert(QStringLiteral("Size"), double(task->fileSize));
+    } else if (task->downloadType == _BackupRecord_info_t::LocalCopy) {
+        request.insert(QStringLiteral("source file"), task->sourceFile);
+        request.insert(QStringLiteral("target file"), task->fileName);
+    }
+    QJsonObject logged = request;
+    logged.remove(QStringLiteral("password"));
+    qInfo() << "backup task" << task->taskId << QJsonDocument(logged).toJson(QJsonDocument::Compact);
+
+    const QByteArray json = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    _Stream_Params_ params;
+    params.receiver = this;
+    params.user = context;
+    params.json = json.constData();
+    switch (task->downloadType) {
+    case _BackupRecord_info_t::ByFile:
+        task->handle = task->device->startDownloadByFile(params);
+        break;
+    case _BackupRecord_info_t::ByTime:
+        task->handle = task->device->startDownloadByTime(params);
+        break;
+    case _BackupRecord_info_t::LocalCopy:
+        task->handle = task->device->startConvertFile(json.constData(), &localCopyCallback, context);
+        break;
+    default:
+        task->handle = nullptr;
+        break;
+    }
+    if (task->handle) {
+        busy = true;
+        sessionContexts.insert(context, task->taskId);
+        return;
+    }
+    busy = false;
+    delete context;
+    RevCallbackRes(task, kKeepProgress, Unavailable, false);
+}
+
+void kvPBBackupRecordModel::stopSession(_BackupRecord_info_t *task)
+{
+    if (!task->handle || !task->device)
+        return;
+    if (task->downloadType == _BackupRecord_info_t::LocalCopy)
+        task->device->stopConvertFile(task->handle);
+    else
+        task->device->stopDownload(task->handle);
+    task->handle = nullptr;
+    busy = false;
+}
+
+void kvPBBackupRecordModel::stopbackuprecord(_BackupRecord_info_t *task)
+{
+    stopSession(task);
+}
+
+void kvPBBackupRecordModel::customEvent(QEvent *event)
+{
+    const int type = int(event->type());
+    if (type != CustomEventType::DownloadByFile && type != CustomEventType::DownloadByTime
+        && type != CustomEventType::FileTaskProgress)
+        return;
+    auto *e = static_cast<QDevDataEvent *>(event);
+    auto *context = static_cast<DownloadContext *>(e->user);
+    if (!context || !sessionContexts.contains(context))
+        return;
+    _BackupRecord_info_t *task = tasksById.value(context->taskId);
+    // A report already queued when its session ended (a device sends "download
+    // ok" and "download close") finds no session and changes nothing.
+    if (!task || !task->handle)
+        return;
+    const QJsonObject report = QJsonDocument::fromJson(QByteArray(e->data ? e->data : "")).object();
+    if (type == CustomEventType::FileTaskProgress) {
+        if (report.isEmpty()) {
+            RevCallbackRes(task, kKeepProgress, Finished, true);
+            return;
+        }
+        const int p = report.value(QStringLiteral("progress")).toInt();
+        if (p < kFullPercent)
+            RevCallbackRes(task, p, Downloading, true);
+        else
+            RevCallbackRes(task, kFullPercent, Finished, true);
+        return;
+    }
+    if (!report.contains(QStringLiteral("status")))
+        return;
+    const QString status = report.value(QStringLiteral("status")).toString();
+    if (status == QLatin1String("download percent")) {
+        const int percent = report.value(QStringLiteral("percent")).toInt();
+        RevCallbackRes(task, percent, percent == kFullPercent ? Finished : Downloading, true);
+        return;
+    }
+    const int state = stateOfStatus(status);
+    if (state != 0)
+        RevCallbackRes(task, state == Finished ? kFullPercent : kKeepProgress, state, true);
+}
+
+void kvPBBackupRecordModel::RevCallbackRes(_BackupRecord_info_t *task, int progress, int state, bool startNext)
+{
+    qInfo() << "backup report" << state << progress << task->taskId << task->downloadType;
+    if (state >= Finished && state <= Unavailable) {
+        stopSession(task);
+        if (state == Unavailable)
+            task->device = nullptr;
+    } else {
+        startNext = false;
+    }
+    if (state == Finished && !task->fileName.isEmpty())
+        Msg()->setMsg(task->fileName, true, 2, false, kMessageMs, true);
+    if (progress != kKeepProgress)
+        task->progress = progress;
+    const int current = task->status;
+    bool store = true;
+    if (current == Unavailable)
+        store = false;
+    else if (current == Stopped)
+        store = state == Waiting || state == Unavailable;
+    else if (state == Unavailable)
+        store = current <= Downloading;
+    if (store)
+        task->status = state;
+    if (startNext)
+        downloadRecordByInfoList(false);
+    taskChanged(task);
+}
+
+void kvPBBackupRecordModel::taskChanged(_BackupRecord_info_t *task)
+{
+    const int row = rows.indexOf(task);
+    if (row >= 0)
+        emit dataChanged(index(row, 0), index(row, kColumns - 1));
+}
+
+void kvPBBackupRecordModel::StopSingleRecord(int nRow)
+{
+    if (nRow < 0 || nRow >= rows.size() || rows.at(nRow)->status == Finished)
+        return;
+    RevCallbackRes(rows.at(nRow), kKeepProgress, Stopped, true);
+}
+
+void kvPBBackupRecordModel::StopRecord()
+{
+    for (_BackupRecord_info_t *task : tasksById) {
+        if (task->status != Finished)
+            RevCallbackRes(task, kKeepProgress, Stopped, false);
+    }
+}
+
+void kvPBBackupRecordModel::StartRecord()
+{
+    for (_BackupRecord_info_t *task : rows) {
+        if (task->status == Stopped)
+            task->status = Waiting;
+    }
+    downloadRecordByInfoList(true);
+}
+
+void kvPBBackupRecordModel::removeTask(_BackupRecord_info_t *task)
+{
+    tasksByDevice.remove(task->deviceId, task);
+    rows.removeAll(task);
+    tasksById.remove(task->taskId);
+    tasksByPath.remove(task->fileName);
+    delete task;
+}
+
+void kvPBBackupRecordModel::DeleteSingleRecord(int nRow)
+{
+    beginResetModel();
+    if (nRow >= 0 && nRow < rows.size()) {
+        _BackupRecord_info_t *task = rows.at(nRow);
+        if (task->status != Finished)
+            RevCallbackRes(task, kKeepProgress, Stopped, true);
+        removeTask(task);
+    }
+    endResetModel();
+}
+
+void kvPBBackupRecordModel::DeleteRecord(bool finished)
+{
+    beginResetModel();
+    const QList<_BackupRecord_info_t *> all = tasksById.values();
+    for (_BackupRecord_info_t *task : all) {
+        if ((task->status == Finished) != finished)
+            continue;
+        if (task->status != Finished)
+            RevCallbackRes(task, kKeepProgress, Stopped, false);
+        removeTask(task);
+    }
+    endResetModel();
+}
+
+void kvPBBackupRecordModel::LogoutRes(quint64 ID, qint32 chid)
+{
+    auto *device = qobject_cast<DeviceIteminfo *>(sender());
+    if (chid != -1 || !device || !device->m_conn)
+        return;
+    // values() lists the most recently added first.
+    const QList<_BackupRecord_info_t *> tasks = tasksByDevice.values(ID);
+    for (_BackupRecord_info_t *task : tasks)
+        RevCallbackRes(task, kKeepProgress, Unavailable, true);
+}

@@ -1,0 +1,6 @@
+#include "KvPersonData.h"
+
+KvPersonData::~KvPersonData()
+{
+    qDeleteAll(fillChecks);
+}

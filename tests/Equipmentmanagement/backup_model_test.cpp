@@ -1,0 +1,355 @@
+// The backup task queue over a real device session object whose library
+// calls go to the recording fake of the device SDK wrapper: the test plays
+// the library's progress callbacks and watches the tasks' states.
+#include "DeviceTestAids.h"
+#include "FakeSdk.h"
+#include "KvDevParamWrap.h"
+#include "KvCustomEvent.h"
+#include "ModelTesterGuard.h"
+#include "devBase.h"
+#include "kvChannelData.h"
+#include "kvPBBackupRecordModel.h"
+#include "kvTreeEnv.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr quint64 kDeviceA = 7;
+constexpr quint64 kDeviceB = 8;
+
+class BackupEnv : public kvTreeEnv {
+public:
+    DeviceIteminfo *deviceById(quint64 id) override { return devices.value(id); }
+    int loginMode() override { return 0; }
+    QMap<quint64, DeviceIteminfo *> devices;
+};
+
+class BackupModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FakeSdk::instance().reset();
+        kvTreeEnv::install(&env);
+        for (quint64 id : {kDeviceA, kDeviceB}) {
+            auto device = std::make_unique<DeviceIteminfo>(nullptr);
+            device->m_id = qlonglong(id);
+            device->m_name = QStringLiteral("dev%1").arg(id);
+            device->m_conn = devBase::createDev(0);
+            env.devices.insert(id, device.get());
+            auto channel = std::make_unique<kvChannelData>();
+            channel->m_deviceId = id;
+            channel->m_no = 2;
+            channel->m_name = QStringLiteral("CH2 of %1").arg(id);
+            channels.insert(id, channel.get());
+            ownedChannels.push_back(std::move(channel));
+            devices.push_back(std::move(device));
+        }
+    }
+    void TearDown() override
+    {
+        model.reset();
+        for (auto &device : devices) {
+            devBase *conn = device->m_conn;
+            device->m_conn = nullptr;
+            devBase::destroyDev(&conn);
+        }
+        devices.clear();
+        ownedChannels.clear();
+        kvTreeEnv::install(nullptr);
+    }
+
+    // n by-file tasks of one device, saved to "<tag><i>.mp4".
+    void addFiles(quint64 device, const QString &tag, int n, quint64 firstRsp = 100)
+    {
+        QMap<QString, _recfile_info_t> files;
+        for (int i = 0; i < n; ++i) {
+            _recfile_info_t f;
+            f.index = i;
+            f.unionFlag = 1;
+            f.rsp = firstRsp + quint64(i);
+            f.size = 3 * 1048576;
+            files.insert(QStringLiteral("/tmp/%1%2.mp4").arg(tag).arg(i), f);
+        }
+        model->addRecordByFile(channels.value(device), files, nullptr, QString());
+    }
+    QList<int> states() const
+    {
+        QList<int> out;
+        for (const _BackupRecord_info_t *t : model->tasks())
+            out << t->status;
+        return out;
+    }
+    static std::vector<FakeCall> starts() { return FakeSdk::instance().callsOf("kv_start_download_by_file"); }
+    // Plays the library: a report of the n-th started session.
+    static void report(int n, const QJsonObject &json, const char *start = "kv_start_download_by_file")
+    {
+        const FakeCall call = FakeSdk::instance().callsOf(start).at(size_t(n));
+        const size_t cbAt = call.pointers.size() - 2;
+        auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(cbAt));
+        cb(QJsonDocument(json).toJson(QJsonDocument::Compact).constData(), call.pointers.at(cbAt + 1));
+        QCoreApplication::sendPostedEvents(nullptr, 0);
+    }
+
+    // The model's user pointer of the n-th started session, read while it runs.
+    static void *contextOf(int n)
+    {
+        const FakeCall call = FakeSdk::instance().callsOf("kv_start_download_by_file").at(size_t(n));
+        return static_cast<kvSessionRecord *>(call.pointers.back())->user;
+    }
+    // A report the session queued just before it was stopped, delivered now.
+    void lateReport(void *context, const QJsonObject &json)
+    {
+        QCoreApplication::postEvent(model.get(), new QDevDataEvent(CustomEventType::DownloadByFile,
+                                                                   QJsonDocument(json).toJson().constData(), context));
+        QCoreApplication::sendPostedEvents(nullptr, 0);
+    }
+
+    BackupEnv env;
+    std::vector<std::unique_ptr<DeviceIteminfo>> devices;
+    std::vector<std::unique_ptr<kvChannelData>> ownedChannels;
+    QMap<quint64, kvChannelData *> channels;
+    std::unique_ptr<kvPBBackupRecordModel> model = std::make_unique<kvPBBackupRecordModel>();
+};
+
+TEST_F(BackupModelTest, one_task_runs_at_a_time_and_the_request_names_the_recording_by_its_rsp_key)
+{
+    ModelTesterGuard guard(model.get());
+    addFiles(kDeviceA, "a", 3);
+    EXPECT_EQ(states(), (QList<int>{Waiting, Waiting, Waiting}));
+    ASSERT_EQ(starts().size(), 1u);
+    const QJsonObject request = QJsonDocument::fromJson(QByteArray::fromStdString(starts().at(0).texts.at(0))).object();
+    EXPECT_EQ(request.value("rsp").toInt(), 100);
+    EXPECT_EQ(request.value("file name").toString(), QStringLiteral("/tmp/a0.mp4"));
+    EXPECT_FALSE(request.contains("password"));
+    const quint64 address = quint64(reinterpret_cast<quintptr>(model->tasks().at(0)->recordDescriptor.data()));
+    EXPECT_NE(quint64(request.value("rsp").toDouble()), address);
+
+    report(0, {{"status", "download percent"}, {"percent", 40}});
+    EXPECT_EQ(states().at(0), Downloading);
+    EXPECT_EQ(model->index(0, 5).data(kvPBBackupRecordModel::ProgressRole).toInt(), 40);
+    report(0, {{"status", "download percent"}, {"percent", 100}});
+    EXPECT_EQ(states().at(0), Finished);
+    ASSERT_EQ(starts().size(), 2u);
+    EXPECT_EQ(model->index(0, 7).data(kvPBBackupRecordModel::SavedPathRole).toString(), QStringLiteral("/tmp/a0.mp4"));
+    report(1, {{"status", "download close"}});
+    EXPECT_EQ(states(), (QList<int>{Finished, Finished, Waiting}));
+    report(2, {{"status", "record no data"}});
+    EXPECT_EQ(states(), (QList<int>{Finished, Finished, NoFile}));
+    EXPECT_EQ(model->index(2, 5).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_FALSE(model->isBusy());
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
+}
+
+TEST_F(BackupModelTest, failed_start_is_unavailable_and_the_next_starts_in_the_same_call)
+{
+    FakeSdk::instance().script("kv_start_download_by_file", [](FakeCall &call) -> std::intptr_t {
+        return call.texts.at(0).find("\"rsp\":100") != std::string::npos ? 0 : 0x5000;
+    });
+    addFiles(kDeviceA, "a", 2);
+    EXPECT_EQ(states(), (QList<int>{Unavailable, Waiting}));
+    EXPECT_EQ(starts().size(), 2u);
+    EXPECT_TRUE(model->isBusy());
+    EXPECT_EQ(model->index(0, 5).data().toString(), LoadStringFromID(2872));
+}
+
+TEST_F(BackupModelTest, stop_all_start_all_and_a_late_event_after_stop)
+{
+    addFiles(kDeviceA, "a", 3);
+    report(0, {{"status", "download percent"}, {"percent", 10}});
+    void *first = contextOf(0);
+    model->StopRecord();
+    EXPECT_EQ(states(), (QList<int>{Stopped, Stopped, Stopped}));
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_download"), 1);
+    EXPECT_FALSE(model->isBusy());
+    lateReport(first, {{"status", "download percent"}, {"percent", 20}});
+    EXPECT_EQ(states().at(0), Stopped);
+    model->StartRecord();
+    EXPECT_EQ(states(), (QList<int>{Waiting, Waiting, Waiting}));
+    ASSERT_EQ(starts().size(), 2u);
+    EXPECT_EQ(QByteArray::fromStdString(starts().at(1).texts.at(0)).contains("/tmp/a0.mp4"), true);
+}
+
+TEST_F(BackupModelTest, deleting_the_running_task_starts_the_next_and_duplicates_are_dropped)
+{
+    addFiles(kDeviceA, "a", 2);
+    addFiles(kDeviceA, "a", 2); // same targets: nothing new
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_TRUE(model->isRepeatPath(QString()));
+    void *first = contextOf(0);
+    model->DeleteSingleRecord(0);
+    EXPECT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(starts().size(), 2u);
+    EXPECT_EQ(model->tasks().at(0)->fileName, QStringLiteral("/tmp/a1.mp4"));
+    lateReport(first, {{"status", "download ok"}}); // a late report of the deleted task
+    EXPECT_EQ(states(), (QList<int>{Waiting}));
+    model->DeleteRecord(false);
+    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_FALSE(model->isBusy());
+}
+
+TEST_F(BackupModelTest, logout_marks_the_device_tasks_unavailable_and_moves_on_to_another_device)
+{
+    addFiles(kDeviceA, "a", 4);
+    addFiles(kDeviceB, "b", 1, 500);
+    ASSERT_EQ(starts().size(), 1u);
+    emit env.devices.value(kDeviceA)->DevLogout(kDeviceA, 3); // one channel: ignored
+    EXPECT_EQ(states().at(0), Waiting);
+    emit env.devices.value(kDeviceA)->DevLogout(kDeviceA, -1);
+    EXPECT_EQ(states(), (QList<int>{Unavailable, Unavailable, Unavailable, Unavailable, Waiting}));
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_download"), 1);
+    ASSERT_EQ(starts().size(), 2u);
+    EXPECT_NE(starts().at(1).texts.at(0).find("\"rsp\":500"), std::string::npos);
+    model->StartRecord();
+    EXPECT_EQ(states().at(0), Unavailable);
+}
+
+TEST_F(BackupModelTest, local_copy_progress_above_100_finishes_at_100)
+{
+    QMultiMap<kvChannelData *, recordInfo> records;
+    recordInfo r;
+    r.date = QStringLiteral("05/03/2026");
+    r.beginTime = QStringLiteral("10:00:00");
+    r.endTime = QStringLiteral("10:05:00");
+    r.targetPath = QStringLiteral("/tmp/copy.mp4");
+    r.localPath = QStringLiteral("/tmp/source.kv");
+    records.insert(channels.value(kDeviceA), r);
+    model->addRecordEvent(records, QString(), false);
+    ASSERT_EQ(FakeSdk::instance().count("kv_start_convert_file"), 1);
+    EXPECT_EQ(model->tasks().at(0)->beginTime, QStringLiteral("2026-03-05 10:00:00"));
+    report(0, {{"progress", 50}}, "kv_start_convert_file");
+    EXPECT_EQ(states().at(0), Downloading);
+    report(0, {{"progress", 150}}, "kv_start_convert_file");
+    EXPECT_EQ(states().at(0), Finished);
+    EXPECT_EQ(model->tasks().at(0)->progress, 100);
+}
+
+TEST(BackupModelTime, packed_time_text_carries_the_daylight_saving_mark)
+{
+    const quint64 t = 2026ull | (3ull << 16) | (5ull << 24) | (10ull << 32) | (4ull << 40) | (9ull << 48);
+    EXPECT_EQ(kvPBBackupRecordModel::getTime(t), QStringLiteral("2026-03-05 10:04:09"));
+    EXPECT_EQ(kvPBBackupRecordModel::getTime(t | (1ull << 56)), QStringLiteral("2026-03-05 DST1-10:04:09"));
+    EXPECT_EQ(kvPBBackupRecordModel::getTime(t | (2ull << 56)), QStringLiteral("2026-03-05 DST2-10:04:09"));
+    EXPECT_EQ(kvPBBackupRecordModel::getTime(t | (3ull << 56)), QStringLiteral("2026-03-05 10:04:09"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BackupModelTest, cells_show_states_times_and_colours)
+{
+    ModelTesterGuard guard(model.get());
+    QMap<QString, _recfile_info_t> files;
+    _recfile_info_t plain;
+    plain.begin = 2026ull | (3ull << 16) | (5ull << 24) | (10ull << 32);
+    plain.end = plain.begin | (5ull << 40);
+    plain.size = 3 * 1048576 + 524288;
+    _recfile_info_t dst = plain;
+    dst.begin |= 1ull << 56;
+    files.insert(QStringLiteral("/tmp/p.mp4"), plain);
+    files.insert(QStringLiteral("/tmp/q.mp4"), dst);
+    model->addRecordByFile(channels.value(kDeviceA), files, nullptr, QStringLiteral("pw"));
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->columnCount(), 8);
+    EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("CH2 of 7"));
+    EXPECT_FALSE(model->index(0, 2).data().toString().isEmpty());
+    EXPECT_EQ(model->index(1, 2).data().toString(), QString()); // "DST1-" does not read back
+    EXPECT_FALSE(model->index(1, 3).data().toString().isEmpty());
+    EXPECT_EQ(model->index(0, 4).data().toString(), QStringLiteral("3.50M"));
+    EXPECT_EQ(model->index(0, 5).data().toString(), LoadStringFromID(774));
+    EXPECT_TRUE(model->index(1, 6).data(kvPBBackupRecordModel::RunningRole).toBool());
+    EXPECT_FALSE(model->index(1, 7).data(kvPBBackupRecordModel::SavedPathRole).isValid());
+    EXPECT_EQ(model->index(1, 3).data(Qt::TextAlignmentRole).toInt(), 132);
+    EXPECT_EQ(int(model->flags(model->index(0, 0))), 33);
+    // The password goes to the session but never to the log's copy of the request.
+    EXPECT_NE(starts().at(0).texts.at(0).find("\"password\":\"pw\""), std::string::npos);
+
+    // A state outside the table shows nothing and offers no stop.
+    model->tasks().at(1)->status = 13;
+    EXPECT_EQ(model->index(1, 5).data().toString(), QString());
+    EXPECT_FALSE(model->index(1, 6).data(kvPBBackupRecordModel::RunningRole).toBool());
+    // Red only for the device's error states.
+    const struct {
+        int status;
+        QColor colour;
+    } colours[] = {{NoBandwidth, QColor(255, 0, 0)}, {StorageFileError, QColor(255, 0, 0)},
+                   {Stopped, QColor(0, 0, 0)},       {Unavailable, QColor(0, 0, 0)},
+                   {Finished, QColor(0, 0, 0)}};
+    for (const auto &c : colours) {
+        model->tasks().at(1)->status = c.status;
+        EXPECT_EQ(model->index(1, 5).data(Qt::ForegroundRole).value<QColor>(), c.colour) << c.status;
+    }
+    KvAppSettings::instance()->isLightText = true;
+    EXPECT_EQ(model->index(1, 5).data(Qt::ForegroundRole).value<QColor>(), QColor(221, 221, 221));
+    KvAppSettings::instance()->isLightText = false;
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BackupModelTest, time_line_pieces_and_face_spans_become_time_span_tasks)
+{
+    const QDateTime begin(QDate(2026, 3, 5), QTime(8, 0, 0));
+    _KvDownloadInfo piece;
+    piece.channel = channels.value(kDeviceA);
+    piece.streamType = 1;
+    piece.recordType = 4;
+    piece.recordTypeArr = QStringLiteral("[4]");
+    piece.begin = begin;
+    piece.end = begin.addSecs(60);
+    model->addRecordByBackup({{QStringLiteral("/tmp/piece.mp4"), piece}, {QString(), piece}}, QString());
+    _KvFaceRecordTimeInfo span;
+    span.channel = 9;
+    span.name = QStringLiteral("Face 1");
+    span.begin = begin;
+    span.end = begin.addSecs(5);
+    span.targetPath = QStringLiteral("/tmp/face.mp4");
+    model->addFaceBackup(env.devices.value(kDeviceB), {span, span}, QString());
+    model->addFaceBackup(nullptr, {span}, QString());
+    ASSERT_EQ(model->rowCount(), 2); // empty and repeated paths dropped
+    const auto requests = FakeSdk::instance().callsOf("kv_start_download_by_time");
+    ASSERT_EQ(requests.size(), 1u);
+    const QJsonObject request =
+        QJsonDocument::fromJson(QByteArray::fromStdString(requests.at(0).texts.at(0))).object();
+    EXPECT_EQ(request.value("begin time").toString(), QStringLiteral("2026-03-05 08:00:00"));
+    EXPECT_EQ(request.value("channel").toInt(), 2);
+    EXPECT_EQ(request.value("type").toInt(), 4);
+    EXPECT_EQ(request.value("record type arr").toString(), QStringLiteral("[4]"));
+    EXPECT_EQ(request.value("streamtype").toInt(), 1);
+    EXPECT_EQ(model->tasks().at(1)->channelName, QStringLiteral("Face 1"));
+    EXPECT_EQ(model->tasks().at(1)->channel, 9);
+    EXPECT_EQ(model->tasks().at(1)->deviceId, kDeviceB);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BackupModelTest, devices_of_factory_type_1_get_their_own_channel_numbers)
+{
+    DeviceIteminfo *device = env.devices.value(kDeviceA);
+    device->m_factoryType = 1;
+    KvDevParamWrap wrap;
+    std::vector<std::unique_ptr<ChnStatusInfo>> records;
+    for (int n : {10, 11, 12}) {
+        records.push_back(std::make_unique<ChnStatusInfo>());
+        records.back()->dwChannelNo = n;
+        wrap.m_chnInfoList << records.back().get();
+    }
+    device->m_paramWrap = &wrap;
+    addFiles(kDeviceA, "f", 1);
+    EXPECT_EQ(model->tasks().at(0)->channel, 12); // position 2
+    device->m_factoryType = 6;
+    addFiles(kDeviceA, "g", 1);
+    EXPECT_EQ(model->tasks().at(1)->channel, 2);
+    wrap.m_chnInfoList.clear();
+    device->m_paramWrap = nullptr;
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+// The backup task queue against the device simulator through the real device
+// wrapper: a by-file task names a recording by the "rsp" key of a day search,
+// a by-time task runs to the end (ffprobe reads both files), a logout in the
+// middle ends the running download and moves on, and a local copy of a record
+// file written by the player runs through the real converter.
+#include "DeviceIteminfo.h"
+#include "DownloadRecordings.h"
+#include "DownloadSim.h"
+#include "KvTestSupport.h"
+#include "MediaSim.h"
+#include "WrapperTestDevice.h"
+#include "devBase.h"
+#include "kvChannelData.h"
+#include "kvPBBackupRecordModel.h"
+#include "kvTreeEnv.h"
+#include "kv_sdk_wrapper.h"
+#include "PlayTestUtil.h"
+#include "RecordTestUtil.h"
+#include "ops_test_util.h"
+#include "record/KvFrameHead.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace {
+
+class BackupPeerEnv : public ::testing::Environment {
+public:
+    void SetUp() override { ffmpeg_load::LoadDll(nullptr); }
+};
+KV_TEST_ENVIRONMENT(BackupPeerEnv);
+
+constexpr quint64 kDevice = 21;
+
+KvPackedDateTime packed(const KvNetRecordTime &t)
+{
+    return quint64(t.year) | (quint64(t.month) << 16) | (quint64(t.day) << 24) | (quint64(t.hour) << 32)
+           | (quint64(t.minute) << 40) | (quint64(t.second) << 48);
+}
+
+class Env : public kvTreeEnv {
+public:
+    DeviceIteminfo *deviceById(quint64 id) override { return id == kDevice ? device : nullptr; }
+    int loginMode() override { return 0; }
+    DeviceIteminfo *device = nullptr;
+};
+
+class BackupPeerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        kvTreeEnv::install(&env);
+        device.m_id = qlonglong(kDevice);
+        device.m_conn = devBase::createDev(0);
+        env.device = &device;
+        channel.m_deviceId = kDevice;
+        channel.m_no = 1;
+        channel.m_name = QStringLiteral("Gate");
+    }
+    void TearDown() override
+    {
+        model.reset();
+        devBase *conn = device.m_conn;
+        device.m_conn = nullptr;
+        // The wrapper device belongs to the simulator's fixture, which ends it.
+        conn->m_devHandle = nullptr;
+        devBase::destroyDev(&conn);
+        kvTreeEnv::install(nullptr);
+    }
+    bool login()
+    {
+        device.m_conn->m_devHandle = sim.login();
+        return device.m_conn->m_devHandle != nullptr;
+    }
+    bool taskReaches(int row, int status)
+    {
+        return kvtest::waitUntil([&] { return model->tasks().at(row)->status == status; }, 30000);
+    }
+    QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
+
+    QTemporaryDir dir;
+    kvwraptest::WrapperTestDevice sim;
+    Env env;
+    DeviceIteminfo device{nullptr};
+    kvChannelData channel;
+    std::unique_ptr<kvPBBackupRecordModel> model = std::make_unique<kvPBBackupRecordModel>();
+};
+
+TEST_F(BackupPeerTest, by_file_task_downloads_the_recording_the_day_search_named)
+{
+    devsim::DownloadDevice dl(sim.sim());
+    const auto rec = kvwraptest::recording(2);
+    dl.script({rec});
+    const std::vector<uint8_t> entry = kvwraptest::day_search_entry(rec);
+    uint32_t bytes = 0;
+    for (const auto &f : rec.frames)
+        bytes += uint32_t(f.size());
+    const KvNetRecordTime begin = kvwraptest::record_time(devsim::fixture_base_time_us);
+    sim.sim().on(112, [entry](const devsim::Received &msg, devsim::Link &) {
+        return devsim::Action::answer(msg, 0, entry);
+    });
+    ASSERT_TRUE(login()) << sim.status().joined();
+
+    // The day search gives out the key the download must name.
+    struct Found {
+        std::mutex mutex;
+        QJsonObject reply;
+    } found;
+    void *search = kv_search_record_by_day(
+        device.m_conn->m_devHandle,
+        "{\"channel\":1,\"begin time\":\"2024-05-07 00:00:00\",\"end time\":\"2024-05-07 23:59:59\",\"count\":1}",
+        [](const char *json, void *user) {
+            auto *f = static_cast<Found *>(user);
+            const QJsonObject o = QJsonDocument::fromJson(QByteArray(json)).object();
+            std::lock_guard<std::mutex> lock(f->mutex);
+            if (o.contains("rsp"))
+                f->reply = o;
+        },
+        &found);
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(kvwraptest::wait_until([&] {
+        std::lock_guard<std::mutex> lock(found.mutex);
+        return !found.reply.isEmpty();
+    }));
+    kv_stop_search_record(search);
+
+    _recfile_info_t file;
+    file.rsp = quint64(found.reply.value("rsp").toDouble());
+    file.unionFlag = found.reply.value("union flag").toInt();
+    file.begin = packed(begin);
+    file.end = packed(rec.end);
+    file.size = bytes;
+    model->addRecordByFile(&channel, {{path("byfile.avi"), file}}, nullptr, QString());
+    ASSERT_TRUE(taskReaches(0, Finished)) << model->tasks().at(0)->status;
+    dl.stop();
+    EXPECT_EQ(opstest::probe(path("byfile.avi").toStdString()), "h264," + std::to_string(rec.frames.size()));
+    const auto requests = dl.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_FALSE(requests[0].by_time);
+    ASSERT_EQ(requests[0].entries.size(), 1u);
+    EXPECT_EQ(requests[0].entries[0], entry);
+}
+
+TEST_F(BackupPeerTest, by_time_task_runs_to_the_end_and_a_logout_ends_the_next_one)
+{
+    devsim::DownloadDevice dl(sim.sim());
+    const auto rec = kvwraptest::recording(2);
+    dl.script({rec});
+    ASSERT_TRUE(login()) << sim.status().joined();
+
+    KvDownload_Cut cut;
+    cut.begin = packed(kvwraptest::record_time(devsim::fixture_base_time_us));
+    cut.end = packed(rec.end);
+    _recfile_info_t first;
+    first.unionFlag = 2;
+    first.recordType = 255;
+    cut.files << first;
+    QMap<QString, KvDownload_Cut> cuts{{path("a_bytime.avi"), cut}};
+    model->addRecordByTime(&channel, cuts, QString());
+    ASSERT_TRUE(taskReaches(0, Finished)) << model->tasks().at(0)->status;
+    EXPECT_EQ(opstest::probe(path("a_bytime.avi").toStdString()), "h264," + std::to_string(rec.frames.size()));
+
+    // A second download, slowed down, and the device logs out while it runs.
+    dl.script({kvwraptest::recording(30)});
+    dl.set_frame_pause_ms(20);
+    model->addRecordByTime(&channel, {{path("b_slow.avi"), cut}, {path("c_waiting.avi"), cut}}, QString());
+    ASSERT_TRUE(taskReaches(1, Downloading));
+    emit device.DevLogout(kDevice, -1);
+    EXPECT_EQ(model->tasks().at(1)->status, Unavailable);
+    EXPECT_EQ(model->tasks().at(2)->status, Unavailable);
+    EXPECT_EQ(model->tasks().at(0)->status, Finished);
+    EXPECT_FALSE(model->isBusy());
+    // No late report changes a task that went with its device.
+    kvtest::waitUntil([] { return false; }, 200);
+    EXPECT_EQ(model->tasks().at(1)->status, Unavailable);
+    dl.stop();
+}
+
+TEST_F(BackupPeerTest, local_copy_converts_a_record_file_through_the_real_converter)
+{
+    const std::string source = path("local.264").toStdString();
+    ASSERT_TRUE(playtest::writeH264Record(source, rectest::kStart));
+    QMultiMap<kvChannelData *, recordInfo> records;
+    recordInfo r;
+    r.date = QStringLiteral("14/11/2023");
+    r.beginTime = QStringLiteral("22:13:20");
+    r.endTime = QStringLiteral("22:13:22");
+    r.targetPath = path("local_copy.avi");
+    r.localPath = QString::fromStdString(source);
+    records.insert(&channel, r);
+    model->addRecordEvent(records, QString(), false);
+    ASSERT_TRUE(taskReaches(0, Finished)) << model->tasks().at(0)->status;
+    EXPECT_EQ(model->tasks().at(0)->progress, 100);
+    const std::string probed = opstest::probe(path("local_copy.avi").toStdString());
+    EXPECT_EQ(probed.rfind("h264,", 0), 0u) << probed;
+    EXPECT_FALSE(model->isBusy());
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+// The person list against a real personnel table in a temporary "base"
+// database: a device's faces update, insert and delete its stored rows and
+// leave other devices' rows alone.
+#include "DbTestSupport.h"
+#include "KvPersonManagementModel.h"
+#include "KvTestSupport.h"
+#include "ModelTesterGuard.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr quint64 kDevice = 7;
+constexpr quint64 kOtherDevice = 8;
+
+class PersonModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_db.ok());
+        ASSERT_EQ(dbtest::baseRows(
+                      "CREATE TABLE TPersonnelManagement (ID INTEGER PRIMARY KEY AUTOINCREMENT, FACENAME TEXT, "
+                      "GRPID INTEGER, SEX INTEGER, AGE INTEGER, IDCODE TEXT, PHONE TEXT, FEATURE TEXT, "
+                      "FTVERION INTEGER, DeviceID INTEGER, FACEID INTEGER)"),
+                  QStringList());
+        ASSERT_EQ(dbtest::baseRows("CREATE TABLE TAttendanceFillCheck (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                   "personID INTEGER, StartTime TEXT, EndTime TEXT, MainType INTEGER, "
+                                   "SubType INTEGER, Remark TEXT)"),
+                  QStringList());
+    }
+    static void store(int id, const char *name, quint64 device, int faceId)
+    {
+        dbtest::baseRows(QStringLiteral("INSERT INTO TPersonnelManagement (ID, FACENAME, GRPID, SEX, AGE, IDCODE, "
+                                        "PHONE, FEATURE, FTVERION, DeviceID, FACEID) VALUES (%1, '%2', 0, 0, 30, "
+                                        "'', '', '', 1, %3, %4)")
+                             .arg(id)
+                             .arg(QLatin1String(name))
+                             .arg(device)
+                             .arg(faceId));
+    }
+    static QStringList rows()
+    {
+        return dbtest::baseRows("SELECT ID, FACENAME, DeviceID, FACEID, PHONE FROM TPersonnelManagement ORDER BY ID");
+    }
+    static QJsonObject face(int id, const QString &name, const QString &phone = QString())
+    {
+        return QJsonObject{{"Id", id}, {"Name", name}, {"Age", 40}, {"Sex", 1}, {"Phone", phone}, {"GrpId", 2}};
+    }
+    // Lets the worker's answer arrive; true when the comparison finished.
+    static bool compared(QSignalSpy &finished) { return finished.size() > 0 || finished.wait(5000); }
+
+    dbtest::Databases m_db;
+};
+
+TEST_F(PersonModelTest, device_without_faces_deletes_only_its_own_stored_rows)
+{
+    store(1, "a", kDevice, 11);
+    store(2, "b", kDevice, 12);
+    store(3, "c", kDevice, 13);
+    store(4, "other", kOtherDevice, 11);
+    KvPersonManagementModel model;
+    ModelTesterGuard guard(&model);
+    QSignalSpy finished(&model, &KvPersonManagementModel::SaveFaceInfoFinished);
+    model.AddPersonInfo({}, kDevice);
+    ASSERT_TRUE(compared(finished));
+    EXPECT_EQ(rows(), QStringList{"4 other 8 11 "});
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
+}
+
+TEST_F(PersonModelTest, stored_faces_update_in_place_and_new_faces_take_new_rows)
+{
+    store(5, "old name", kDevice, 21);
+    store(6, "gone", kDevice, 22);
+    store(7, "other", kOtherDevice, 21);
+    dbtest::baseRows("INSERT INTO TAttendanceFillCheck (personID, StartTime) VALUES (5, '08:00')");
+    KvPersonManagementModel model;
+    ModelTesterGuard guard(&model);
+    QSignalSpy finished(&model, &KvPersonManagementModel::SaveFaceInfoFinished);
+    QSignalSpy summary(&model, &KvPersonManagementModel::checkstatetoheadview);
+    // Two faces share Id 23: both show, only the later is indexed and written.
+    model.AddPersonInfo({face(21, "New Name", "555"), face(23, "first"), face(23, "second")}, kDevice);
+    EXPECT_EQ(model.rowCount(), 3);
+    ASSERT_TRUE(compared(finished));
+    const QStringList after = rows();
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after.at(0), QStringLiteral("5 New Name 7 21 555"));
+    EXPECT_EQ(after.at(1), QStringLiteral("7 other 8 21 "));
+    EXPECT_TRUE(after.at(2).endsWith(QStringLiteral(" second 7 23 "))) << after.at(2).toStdString();
+    EXPECT_EQ(model.getPersonInfo(21)->databaseId, 5);
+    EXPECT_EQ(QString::number(model.getPersonInfo(23)->databaseId), after.at(2).section(' ', 0, 0));
+    EXPECT_EQ(model.getPersonInfo(23)->name, QStringLiteral("second"));
+    EXPECT_EQ(model.getPersonInfo(21)->fillChecks.size(), 1);
+    EXPECT_EQ(model.getFaceInfo(21).value("Phone").toString(), QStringLiteral("555"));
+    EXPECT_TRUE(model.getFaceInfo(99).isEmpty());
+    EXPECT_EQ(model.getPersonInfo(99), nullptr);
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(summary.last().at(0).toInt(), 0);
+    EXPECT_EQ(model.index(0, 2).data().toString(), QStringLiteral("New Name"));
+    EXPECT_EQ(model.index(2, 1).data().toInt(), 3);
+    EXPECT_EQ(model.index(0, 5).data().toInt(), 40);
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
+}
+
+TEST_F(PersonModelTest, name_filter_ignores_case_and_ticks_select_the_export)
+{
+    KvPersonManagementModel model;
+    ModelTesterGuard guard(&model);
+    QSignalSpy finished(&model, &KvPersonManagementModel::SaveFaceInfoFinished);
+    model.AddPersonInfo({face(1, "Anna SMITH"), face(2, "bob"), face(3, "Smithers")}, kDevice);
+    ASSERT_TRUE(compared(finished));
+    EXPECT_EQ(model.getPersonMap("smith").keys(), (QList<int>{1, 3}));
+    EXPECT_EQ(model.getPersonMap(QString()).size(), 3);
+
+    QSignalSpy summary(&model, &KvPersonManagementModel::checkstatetoheadview);
+    model.oncheckstatechange(Qt::Checked);
+    EXPECT_TRUE(summary.isEmpty());
+    EXPECT_EQ(model.getCheckPersonInfo().size(), 3);
+    EXPECT_EQ(model.getCheckPersonInfo().first(), model.getRowPersonInfo(0));
+    EXPECT_TRUE(model.setData(model.index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(summary.last().at(0).toInt(), 1);
+    EXPECT_EQ(model.getCheckPersonInfo().size(), 2);
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
+}
+
+// Persons cleared while the database was still reading must not be compared
+// (they are deleted): the late answer writes nothing.
+TEST_F(PersonModelTest, answer_after_clear_is_dropped_and_writes_nothing)
+{
+    store(1, "keep", kDevice, 31);
+    KvPersonManagementModel model;
+    ModelTesterGuard guard(&model);
+    QSignalSpy finished(&model, &KvPersonManagementModel::SaveFaceInfoFinished);
+    model.AddPersonInfo({face(32, "new")}, kDevice);
+    model.ClearAllFaceInfo();
+    EXPECT_EQ(model.getPersonInfo(32), nullptr);
+    rows(); // the worker has answered once this blocking read returns
+    QCoreApplication::sendPostedEvents(&model);
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_EQ(rows(), QStringList{"1 keep 7 31 "});
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
+}
+
+TEST_F(PersonModelTest, failed_read_changes_nothing)
+{
+    dbtest::baseRows("DROP TABLE TPersonnelManagement");
+    KvPersonManagementModel model;
+    QSignalSpy finished(&model, &KvPersonManagementModel::SaveFaceInfoFinished);
+    QSignalSpy summary(&model, &KvPersonManagementModel::checkstatetoheadview);
+    model.AddPersonInfo({face(1, "a")}, kDevice);
+    dbtest::baseRows("SELECT 1");
+    QCoreApplication::sendPostedEvents(&model);
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_TRUE(summary.isEmpty());
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.getPersonInfo(1)->databaseId, 0);
+}
+
+} // namespace

@@ -1,0 +1,20 @@
+# Tests of the shared table models (hot keys, playback tags, scenes).
+kv_add_test(model_shared_models_tests LABEL gui GUI
+  SOURCES
+    hotkey_model_test.cpp
+    tag_model_test.cpp
+    transform_widget_test.cpp
+    scene_models_test.cpp
+    schedule_model_test.cpp
+  LIBS kv_sharedmodels kv_theme Qt5::Sql Qt5::Test
+  INCLUDES ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/widgets
+  DEPENDS kv_language_files
+)
+
+# The person list against a real "base" database in a temporary folder.
+kv_add_test(model_person_model_tests LABEL unit
+  SOURCES person_model_test.cpp ${PROJECT_SOURCE_DIR}/tests/database/DbTestSupport.cpp
+  LIBS kv_sharedmodels kv_database
+  INCLUDES ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/database
+  DEPENDS qsqlcipher kv_db_templates
+)
