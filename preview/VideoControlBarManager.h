@@ -144,7 +144,7 @@ public:
     static constexpr int kMsgPresetCruising = 3207;
     static constexpr int kMsgSaved = 222;
     static constexpr int kMsgPatternDeleted = 1307;
-    static constexpr int kMsgPtzFailed = 168;
+    static constexpr int kMsgPtzFailed = 1061;
     static constexpr int kIpcPresetLimit = 32;
     static constexpr int kProgressPollMs = 1000;
     PTZControlWidgetVer2 *ptzPanelVer2() const { return m_pPtzVer2; }
