@@ -15,6 +15,7 @@
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
 #include "KvCertStore.h"
+#include "KvCertTrustBox.h"
 #include "KvDbRecords.h"
 #include "KvDate.h"
 #include "KvDeviceTreeEnv.h"
@@ -242,6 +243,7 @@ int main(int argc, char *argv[])
     KvDeviceTreeEnv::install();
     widget_device_table::setDeviceDialogFactory(
         [](DeviceIteminfo *device, QWidget *parent) { return new Widget_Device_Add(device, parent); });
+    KvCertTrustBox::install();
     KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::CustomGroupTab,
                                          [](QWidget *parent) { return new CustomGroupWidget(parent); });
     Model_ServiceLocator services;
