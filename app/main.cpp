@@ -14,6 +14,7 @@
 #include "KvAes.h"
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
+#include "KvAccountSecret.h"
 #include "KvCertStore.h"
 #include "KvCertTrustBox.h"
 #include "KvDbRecords.h"
@@ -274,10 +275,12 @@ int main(int argc, char *argv[])
         wizard.activateWindow();
         wizard.setWindowStaysOnTopHint(true);
         if (wizard.exec() == 1) {
-            admin->setPassword(page->password(), page->passwordLength());
-            KvUser *user = admin.release();
-            users->addUser(user);
-            services.setCurUser(user);
+            admin->setPassword(KvAccountSecret::hash(page->password()), page->passwordLength());
+            KvUser *user = admin.get();
+            if (users->addUser(user)) {
+                admin.release();
+                services.setCurUser(user);
+            }
             if (page->loginRequested()) {
                 users->userlogin(QStringLiteral("admin"), page->password(), false, false, false);
                 adminLoginAsked = true;
