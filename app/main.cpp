@@ -15,6 +15,7 @@
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
 #include "KvAccountSecret.h"
+#include "KvAccountServices.h"
 #include "KvCertStore.h"
 #include "KvCertTrustBox.h"
 #include "KvDbRecords.h"
@@ -251,6 +252,7 @@ int main(int argc, char *argv[])
     Model_ServiceLocator::m_pthis = &services;
     services.repairDB();
     services.createUserServices();
+    kvInstallAccountServices();
     services.initUserServices();
     KvLog::delLogsAndSetLogTimer();
 

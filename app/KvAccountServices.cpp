@@ -1,0 +1,46 @@
+#include "KvAccountServices.h"
+
+#include "KvChannelRightTable.h"
+#include "KvCurUserRight.h"
+#include "Model_ServiceLocator.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+KvUserRights kvShellRightsOf(const KvCurUserRight *c, bool directLogin)
+{
+    if (!c || !c->user())
+        return directLogin ? KvUserRights::superUser() : KvUserRights{};
+    KvUserRights r;
+    r.alarmConfig = c->isPermissionAlrmConfig();
+    r.log = c->isPermissionLogOP();
+    r.aiSearch = c->isPermissionAISearchOP();
+    r.aiScene = c->isPermissionAISceneOP();
+    r.dataAnalyze = c->isPermissionDataAnalyzeOP();
+    r.topology = c->isPermissionTopologyOP();
+    r.attendance = c->isPermissionAttendanceOP();
+    r.aiConfig = c->isPermissionAIConfigOP();
+    r.emap = c->isPermissionEmapOP();
+    r.device = c->isPermissionDevice();
+    return r;
+}
+
+void kvInstallAccountServices()
+{
+    KvShellServices::instance()->setRightsSource([] {
+        return kvShellRightsOf(Model_ServiceLocator::getCurUserRight(), Model_ServiceLocator::kv_nLoginType != 0);
+    });
+    // New channels' rights arrive on the database worker; the rights object
+    // lives on the GUI thread and is fetched when the record arrives there.
+    KvChannelRightTable::setRightSink([](quint64 groupChannelId, KvChannelRight *right) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [groupChannelId, right] {
+                if (KvCurUserRight *rights = Model_ServiceLocator::getCurUserRight())
+                    rights->addRightsforChannel(groupChannelId, right);
+                else
+                    delete right;
+            },
+            Qt::QueuedConnection);
+    });
+}
