@@ -1,6 +1,9 @@
 #include "KvAccountServices.h"
 
+#include "DeviceIteminfo.h"
+#include "KvAccountSecret.h"
 #include "KvChannelRightTable.h"
+#include "KvUser.h"
 #include "KvCurUserRight.h"
 #include "Model_ServiceLocator.h"
 
@@ -25,8 +28,24 @@ KvUserRights kvShellRightsOf(const KvCurUserRight *c, bool directLogin)
     return r;
 }
 
+bool kvUnlockPasswordMatches(const QString &typed, int loginType, const KvUser *currentUser,
+                             const QString &devicePassword)
+{
+    if (typed.isEmpty())
+        return false;
+    if (loginType == 0)
+        return currentUser
+               && KvAccountSecret::verify(typed, currentUser->Password) != KvAccountSecret::Verdict::Refused;
+    return KvAccountSecret::sameSecret(typed, devicePassword);
+}
+
 void kvInstallAccountServices()
 {
+    KvShellServices::instance()->setPasswordChecker([](const QString &typed) {
+        const DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin();
+        return kvUnlockPasswordMatches(typed, Model_ServiceLocator::kv_nLoginType, Model_ServiceLocator::getCurUser(),
+                                       device ? device->m_password : QString());
+    });
     KvShellServices::instance()->setRightsSource([] {
         return kvShellRightsOf(Model_ServiceLocator::getCurUserRight(), Model_ServiceLocator::kv_nLoginType != 0);
     });

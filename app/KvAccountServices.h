@@ -2,11 +2,19 @@
 #include "KvShellServices.h"
 
 class KvCurUserRight;
+class KvUser;
+class QString;
 
 // The shell's view of a rights object: none (no local account logged in)
 // gives every page on a direct device login, where the device decides, and
 // nothing otherwise.
 KvUserRights kvShellRightsOf(const KvCurUserRight *rights, bool directLogin);
+
+// The lock screen's check: on an account login the current user's own
+// password (stored form), on a direct device login the login device's
+// password. An empty entry never unlocks.
+bool kvUnlockPasswordMatches(const QString &typed, int loginType, const KvUser *currentUser,
+                             const QString &devicePassword);
 
 // Installs the local accounts' parts at start-up: the shell's rights source
 // and the hand-over of rights for channels added while a user is logged in.

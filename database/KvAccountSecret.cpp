@@ -94,6 +94,8 @@ Verdict verify(const QString &secret, const QString &stored)
     return sameBytes(derive(secret.toUtf8(), salt, n), digest) ? Verdict::Matched : Verdict::Refused;
 }
 
+bool sameSecret(const QString &a, const QString &b) { return sameBytes(a.toUtf8(), b.toUtf8()); }
+
 QString upgrade(const QString &stored)
 {
     if (isHashed(stored))

@@ -33,6 +33,10 @@ enum class Verdict {
 // malformed one are refused.
 Verdict verify(const QString &secret, const QString &stored);
 
+// Compares two secrets in time that does not depend on where they differ
+// (for secrets kept in clear, such as a device password).
+bool sameSecret(const QString &a, const QString &b);
+
 // The current form of a stored text of the earlier form, through its
 // reversible cipher; stored unchanged when it is of the current form already,
 // empty when it cannot be read (the empty earlier form stands for every text
