@@ -299,6 +299,10 @@ int main(int argc, char *argv[])
     if (!(completeVersion && (adminLoginAsked || !users->getSuperUser()))) {
         auto *dialog = new Dialog_Base(QString(), nullptr, true, 0);
         auto *page = new Widget_UserLogin(nullptr, false);
+        // The account page needs the local accounts; without them the page is
+        // the direct device login.
+        if (completeVersion)
+            page->setAccountLogin(users);
         dialog->setContentWidget(page);
         dialog->hideTitleBar();
         if (settings->Login_LastLoginType.value() && completeVersion)

@@ -54,6 +54,8 @@ void kvAccountTableModel::makeCurrent(std::unique_ptr<KvUser> user)
         seams().setCurrent(m_current.get());
 }
 
+KvUser *kvAccountTableModel::current() const { return currentUser(); }
+
 KvUser *kvAccountTableModel::getSuperUser() const
 {
     for (KvUser *u : m_users)
@@ -74,9 +76,19 @@ bool kvAccountTableModel::addUser(KvUser *user)
 int kvAccountTableModel::userlogin(const QString &name, const QString &password, bool autoLogin, bool rememberPwd,
                                    bool switchUser)
 {
-    std::unique_ptr<KvUser> user(KvUser::login(name, password, autoLogin, rememberPwd));
+    return finishLogin(std::unique_ptr<KvUser>(KvUser::login(name, password, autoLogin, rememberPwd)), switchUser);
+}
+
+int kvAccountTableModel::userloginRemembered(const QString &name, bool autoLogin, bool rememberPwd, bool switchUser)
+{
+    return finishLogin(std::unique_ptr<KvUser>(KvUser::loginRemembered(name, autoLogin, rememberPwd)), switchUser);
+}
+
+int kvAccountTableModel::finishLogin(std::unique_ptr<KvUser> user, bool switchUser)
+{
     if (!user)
         return NoSuchAccount;
+    const QString name = user->Name;
     const KvUser *old = currentUser();
     const QString oldName = old ? old->Name : QString();
     const bool switching = switchUser && !oldName.isEmpty() && oldName != name;

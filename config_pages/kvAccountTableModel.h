@@ -36,6 +36,8 @@ public:
     void InitData();
     // The accounts in display order (the model owns them).
     const QList<KvUser *> &users() const { return m_users; }
+    // The registry's current user (null before the first one).
+    KvUser *current() const;
     // The super user ("admin") of the list, or null when none is stored.
     KvUser *getSuperUser() const;
     // Stores a new account (password in stored form); on success the model
@@ -45,6 +47,9 @@ public:
     // SwitchDeclined (another user was current, live windows were open and
     // the operator declined).
     int userlogin(const QString &name, const QString &password, bool autoLogin, bool rememberPwd, bool switchUser);
+    // The same with the account's remembered password (no typed one): only
+    // while it remembers its password and the password is unchanged.
+    int userloginRemembered(const QString &name, bool autoLogin, bool rememberPwd, bool switchUser);
     // True while the user's password is unchanged since its last login.
     bool checkPwd(KvUser *user) const;
 
@@ -52,6 +57,7 @@ signals:
     void curUserChangeSingal();
 
 private:
+    int finishLogin(std::unique_ptr<KvUser> user, bool switchUser);
     void reload();
     void makeCurrent(std::unique_ptr<KvUser> user);
 

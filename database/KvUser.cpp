@@ -133,6 +133,20 @@ KvUser *KvUser::login(const QString &name, const QString &password, bool autoLog
     return user;
 }
 
+KvUser *KvUser::loginRemembered(const QString &name, bool autoLogin, bool rememberPwd)
+{
+    KvUserTable table;
+    std::unique_ptr<KvUser> found(table.getUser(name));
+    if (!found || !found->RememberPwd || !table.checkPwd(found.get()))
+        return nullptr;
+    found->LastLoginTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    found->LoginTimes += 1;
+    found->AutoLogin = autoLogin;
+    found->RememberPwd = rememberPwd;
+    table.modifyUser(*found);
+    return found.release();
+}
+
 bool KvUser::AscendingtoData(const KvUser *a, const KvUser *b)
 {
     return s_Sortline == 2 ? a->Type < b->Type : a->Name < b->Name;

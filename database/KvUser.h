@@ -34,6 +34,9 @@ public:
     // current form now, and so do the other rows of the earlier form. Null
     // when no account matches.
     static KvUser *login(const QString &name, const QString &password, bool autoLogin, bool rememberPwd);
+    // The login with a remembered password: the account of exactly this name
+    // must remember its password and have kept it since its last login.
+    static KvUser *loginRemembered(const QString &name, bool autoLogin, bool rememberPwd);
     static bool AscendingtoData(const KvUser *a, const KvUser *b);
     static bool DescendingtoData(const KvUser *a, const KvUser *b);
     static int s_Sortline;

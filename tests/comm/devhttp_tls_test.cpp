@@ -30,10 +30,16 @@ protected:
                          [this](int t, const QJsonObject &o, int c) { answers.append({t, o, c, 0}); });
     }
     bool waitAnswers(int n) { return wait([&] { return answers.size() >= n; }); }
+    // Counts the client's reports of an ended session in `ended`.
+    void watchEnded(httpObj &client)
+    {
+        QObject::connect(&client, &httpObj::sessionEnded, [this] { ++ended; });
+    }
     void postToRefusingDevice(const std::function<QString(int)> &path,
                               const std::function<void(httpObj &, const int &)> &check);
     FakeDevice device;
     QList<Answer> answers;
+    int ended = 0;
 };
 
 TEST_F(HttpObjSecurityTest, https_pins_the_first_certificate_and_refuses_a_changed_one)
@@ -253,8 +259,7 @@ TEST_P(HttpObjSessionCases, reports_an_ended_session_once_and_only_for_the_curre
     device.pointAt(server, 0);
     httpObj client(nullptr, &device);
     attach(client);
-    int ended = 0;
-    QObject::connect(&client, &httpObj::sessionEnded, [&] { ++ended; });
+    watchEnded(client);
     int sent = 0;
     if (c.acceptedBefore) {
         ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Accepted"), kTlsRequest, 1, 20));
@@ -288,8 +293,7 @@ TEST_F(HttpObjSecurityTest, a_new_session_ended_again_is_reported_again)
     device.pointAt(server, 0);
     httpObj client(nullptr, &device);
     attach(client);
-    int ended = 0;
-    QObject::connect(&client, &httpObj::sessionEnded, [&] { ++ended; });
+    watchEnded(client);
     int sent = 0;
     for (const char *cookie : {"session=one", "session=two"}) {
         device.cookie = QString::fromLatin1(cookie);

@@ -245,6 +245,25 @@ TEST_F(AccountLogin, after_a_login_no_row_holds_a_typed_secret_or_its_earlier_fo
     EXPECT_EQ(KvAccountSecret::verify(QStringLiteral("Rex"), stored[1].Answer), V::Matched);
 }
 
+TEST_F(AccountLogin, a_remembered_login_needs_the_remember_flag_and_an_unchanged_password)
+{
+    addCurrent(QStringLiteral("guard"), QStringLiteral("g-pw"));
+    EXPECT_EQ(KvUser::loginRemembered(QStringLiteral("guard"), false, true), nullptr) << "never logged in";
+    std::unique_ptr<KvUser> first(KvUser::login(QStringLiteral("guard"), QStringLiteral("g-pw"), false, false));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(KvUser::loginRemembered(QStringLiteral("guard"), false, true), nullptr) << "not remembered";
+    first.reset(KvUser::login(QStringLiteral("guard"), QStringLiteral("g-pw"), false, true));
+    std::unique_ptr<KvUser> again(KvUser::loginRemembered(QStringLiteral("guard"), true, true));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->LoginTimes, 3u);
+    EXPECT_TRUE(again->AutoLogin);
+    EXPECT_EQ(KvUser::loginRemembered(QStringLiteral("Guard"), false, true), nullptr);
+    KvUserTable table;
+    again->Password = KvAccountSecret::hash(QStringLiteral("new"));
+    ASSERT_TRUE(table.modifyUser(*again));
+    EXPECT_EQ(KvUser::loginRemembered(QStringLiteral("guard"), false, true), nullptr) << "changed since";
+}
+
 TEST_F(AccountLogin, an_earlier_empty_form_opens_nothing_and_remembers_nothing)
 {
     addEarlier(QStringLiteral("cut"), 1, QString(40, 'c')); // the earlier client stored ""

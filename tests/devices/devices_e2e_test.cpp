@@ -140,6 +140,12 @@ protected:
             kvtest::waitUntil([&] { return device->m_connectStatus == 1 && device->m_logined; }, kWaitMs);
         return online ? device : nullptr;
     }
+    // Logs the HTTPS device of `peer` in with the store at storeFile (its
+    // first certificate pinned there), logs it out again and ends this run's
+    // stores, as a program that stops. Returns the pinned fingerprint (empty
+    // on failure) and the device.
+    QString pinCertificateAndStop(const kvnettest::Peer &peer, const QString &log, const QString &storeFile,
+                                  DeviceIteminfo **device);
     void load(int expected)
     {
         ASSERT_TRUE(kvtest::loadStoredDevices(*model));
@@ -567,6 +573,24 @@ int countPath(const QList<QJsonObject> &lines, const char *path, bool withAuthor
 
 } // namespace
 
+QString DevicesE2e::pinCertificateAndStop(const kvnettest::Peer &peer, const QString &log, const QString &storeFile,
+                                          DeviceIteminfo **device)
+{
+    KvCertStore::install(storeFile);
+    *device = loginHttpsDevice(peer);
+    const QString sha = controlSha(log, "\"cert\"");
+    if (!*device || sha.isEmpty() || !kvtest::waitUntil([&] { return QFile(storeFile).size() > 0; }, kWaitMs))
+        return QString();
+    (*device)->logout(false, false, false, true);
+    // The log-out request still travels over the trusted link: let it arrive
+    // before the device changes its certificate.
+    const bool loggedOut = kvtest::waitUntil(
+        [&] { return countPath(peerLog(log, QStringLiteral("\"cert\"")), "/API/Web/Logout") > 0; }, kWaitMs);
+    kvnet::set_cert_pin_store(nullptr);
+    kvhttp::setCertPinStore(nullptr);
+    return loggedOut ? sha : QString();
+}
+
 // The device ends the session of a logged-in client (401 to the next
 // heartbeat): one login with the stored credentials, no password error.
 TEST_F(DevicesE2e, an_ended_session_logs_in_again_quietly_and_stays_online)
@@ -693,23 +717,13 @@ TEST_F(DevicesE2e, a_changed_certificate_after_a_restart_is_refused_until_truste
     const QString log = dir.filePath(QStringLiteral("requests.log"));
     const QString storeFile = dir.filePath(KvCertStore::defaultFileName());
     kvnettest::Peer peer({QStringLiteral("device"), QStringLiteral("--self-signed"), QStringLiteral("--log"), log});
-    KvCertStore::install(storeFile);
-    DeviceIteminfo *device = loginHttpsDevice(peer);
-    ASSERT_NE(device, nullptr);
+    DeviceIteminfo *device = nullptr;
+    const QString startSha = pinCertificateAndStop(peer, log, storeFile, &device);
+    ASSERT_FALSE(startSha.isEmpty());
     auto online = [&] { return device->m_connectStatus == 1 && device->m_logined; };
     const std::string key = "127.0.0.1:" + std::to_string(peer.port());
-    const QString startSha = controlSha(log, "\"cert\"");
-    ASSERT_FALSE(startSha.isEmpty());
-    EXPECT_TRUE(kvtest::waitUntil([&] { return QFile(storeFile).size() > 0; }, kWaitMs));
-    device->logout(false, false, false, true);
-    // The log-out request still travels over the trusted link: let it arrive
-    // before the device changes its certificate.
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] { return countPath(peerLog(log, QStringLiteral("\"cert\"")), "/API/Web/Logout") > 0; }, kWaitMs));
 
     // The program starts again on the same folder; the device made a new certificate.
-    kvnet::set_cert_pin_store(nullptr);
-    kvhttp::setCertPinStore(nullptr);
     auto restarted = KvCertStore::install(storeFile);
     ASSERT_TRUE(peer.signal(SIGUSR1));
     ASSERT_TRUE(kvtest::waitUntil([&] { return !controlSha(log, "new-cert").isEmpty(); }, kWaitMs));
@@ -785,16 +799,9 @@ TEST_F(DevicesE2e, a_second_client_process_refuses_a_changed_certificate_until_t
     const QString log = dir.filePath(QStringLiteral("requests.log"));
     const QString storeFile = dir.filePath(KvCertStore::defaultFileName());
     kvnettest::Peer peer({QStringLiteral("device"), QStringLiteral("--self-signed"), QStringLiteral("--log"), log});
-    KvCertStore::install(storeFile);
-    DeviceIteminfo *device = loginHttpsDevice(peer);
-    ASSERT_NE(device, nullptr);
-    const QString startSha = controlSha(log, "\"cert\"");
-    ASSERT_TRUE(kvtest::waitUntil([&] { return QFile(storeFile).size() > 0; }, kWaitMs));
-    device->logout(false, false, false, true);
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] { return countPath(peerLog(log, QStringLiteral("\"cert\"")), "/API/Web/Logout") > 0; }, kWaitMs));
-    kvnet::set_cert_pin_store(nullptr);
-    kvhttp::setCertPinStore(nullptr);
+    DeviceIteminfo *device = nullptr;
+    const QString startSha = pinCertificateAndStop(peer, log, storeFile, &device);
+    ASSERT_FALSE(startSha.isEmpty());
     ASSERT_TRUE(peer.signal(SIGUSR1));
     ASSERT_TRUE(kvtest::waitUntil([&] { return !controlSha(log, "new-cert").isEmpty(); }, kWaitMs));
 
