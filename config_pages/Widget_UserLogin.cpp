@@ -3,6 +3,10 @@
 #include "CXmlLanguage.h"
 #include "KvUser.h"
 #include "kvAccountTableModel.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "Model_MsgHelper.h"
+#include "Widget_ResetPwd.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +29,12 @@ constexpr int kLoginText = 2160;
 constexpr int kRememberedInvalidText = 888;
 constexpr int kNoUserText = 889;
 constexpr int kWrongPasswordText = 890;
+constexpr int kForgotText = 887;
+constexpr int kChooseAdminText = 891;
+constexpr int kOnlyAdminText = 892;
+constexpr int kResetTitleText = 893;
+constexpr int kResetDoneText = 894;
+constexpr int kResetMessageMs = 3000;
 constexpr int kPlaceholderChars = 8;
 constexpr int kFieldWidth = 260;
 const QChar kPlaceholderChar = QLatin1Char('*');
@@ -67,7 +77,13 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
     m_login->setFixedWidth(kFieldWidth);
     layout->addWidget(m_login, 0, Qt::AlignHCenter);
 
+    m_forgot = new QLabel(QStringLiteral("<a href=\"reset\">%1</a>").arg(LoadStringFromID(kForgotText).toHtmlEscaped()),
+                          this);
+    m_forgot->setTextFormat(Qt::RichText);
+    layout->addWidget(m_forgot, 0, Qt::AlignHCenter);
+
     connect(m_login, &QPushButton::clicked, this, &Widget_UserLogin::loginResponse);
+    connect(m_forgot, &QLabel::linkActivated, this, [this] { openUrl(); });
     connect(m_users, QOverload<int>::of(&QComboBox::activated), this,
             [this](int index) { selectUser(m_users->itemText(index)); });
     connect(m_users->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -151,7 +167,7 @@ void Widget_UserLogin::loginResponse()
     const bool remember = m_remember->isChecked();
     int result;
     if (showsRememberedPassword()) {
-        if (!m_accounts->checkPwd(m_selected.get())) {
+        if (m_resetAccepted || !m_accounts->checkPwd(m_selected.get())) {
             m_tip->setText(LoadStringFromID(kRememberedInvalidText));
             return;
         }
@@ -163,6 +179,28 @@ void Widget_UserLogin::loginResponse()
         m_tip->setText(LoadStringFromID(kWrongPasswordText));
     else if (result == kvAccountTableModel::LoggedIn)
         emit doneRequest(ResultAccepted, nullptr);
+}
+
+void Widget_UserLogin::openUrl()
+{
+    if (!m_selected) {
+        m_tip->setText(LoadStringFromID(kChooseAdminText));
+        return;
+    }
+    if (m_selected->userType() != 0) {
+        m_tip->setText(LoadStringFromID(kOnlyAdminText));
+        return;
+    }
+    auto *reset = new Widget_ResetPwd;
+    reset->setPassWord(m_selected->Password);
+    Dialog_Base dialog(reset, LoadStringFromID(kResetTitleText), this, true, 0);
+    if (kvwidgets::runDialog(&dialog) != ResultAccepted) {
+        qDebug() << "Password modification failed!";
+        return;
+    }
+    m_resetAccepted = true;
+    Msg()->setMsg(LoadStringFromID(kResetDoneText), true, 0, false, kResetMessageMs, false);
+    selectUser(m_selected->Name);
 }
 
 void Widget_UserLogin::keyPressEvent(QKeyEvent *event)

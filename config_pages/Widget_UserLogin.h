@@ -34,11 +34,14 @@ public:
     QCheckBox *autoLoginBox() const { return m_autoLogin; }
     QLabel *tipLabel() const { return m_tip; }
     QPushButton *loginButton() const { return m_login; }
+    QLabel *forgotLink() const { return m_forgot; }
     // True while the password field holds the untouched placeholder.
     bool showsRememberedPassword() const;
 
 public slots:
     void loginResponse();
+    // The forgotten-password link: the administrator's password reset.
+    void openUrl();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -53,6 +56,7 @@ private:
     kvAccountTableModel *m_accounts = nullptr;
     std::unique_ptr<KvUser> m_selected;
     bool m_pwdEdited = false;
+    bool m_resetAccepted = false;
     QString m_placeholder;
     QComboBox *m_users = nullptr;
     QLineEdit *m_password = nullptr;
@@ -60,4 +64,5 @@ private:
     QCheckBox *m_autoLogin = nullptr;
     QLabel *m_tip = nullptr;
     QPushButton *m_login = nullptr;
+    QLabel *m_forgot = nullptr;
 };
