@@ -5,7 +5,11 @@
 #include "KvChannelRightTable.h"
 #include "KvUser.h"
 #include "KvCurUserRight.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "Model_ServiceLocator.h"
+#include "Widget_UserLogin.h"
+#include "kvAccountTableModel.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -39,8 +43,25 @@ bool kvUnlockPasswordMatches(const QString &typed, int loginType, const KvUser *
     return KvAccountSecret::sameSecret(typed, devicePassword);
 }
 
+bool kvSwitchUser(QWidget *parent)
+{
+    kvAccountTableModel *users = Model_ServiceLocator::getUsers();
+    if (Model_ServiceLocator::kv_nLoginType != 0 || !users || users->users().size() < 2)
+        return false;
+    auto *page = new Widget_UserLogin(nullptr, true);
+    page->setAccountLogin(users);
+    Dialog_Base dialog(page, QString(), parent, true, 0);
+    dialog.hideTitleBar();
+    kvwidgets::runDialog(&dialog);
+    return true;
+}
+
 void kvInstallAccountServices()
 {
+    KvShellServices::instance()->setUserSwitcher(&kvSwitchUser);
+    if (kvAccountTableModel *users = Model_ServiceLocator::getUsers())
+        QObject::connect(users, &kvAccountTableModel::curUserChangeSingal, KvShellServices::instance(),
+                         &KvShellServices::curUserChangeSingal);
     KvShellServices::instance()->setPasswordChecker([](const QString &typed) {
         const DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin();
         return kvUnlockPasswordMatches(typed, Model_ServiceLocator::kv_nLoginType, Model_ServiceLocator::getCurUser(),

@@ -4,6 +4,7 @@
 class KvCurUserRight;
 class KvUser;
 class QString;
+class QWidget;
 
 // The shell's view of a rights object: none (no local account logged in)
 // gives every page on a direct device login, where the device decides, and
@@ -16,6 +17,11 @@ KvUserRights kvShellRightsOf(const KvCurUserRight *rights, bool directLogin);
 bool kvUnlockPasswordMatches(const QString &typed, int loginType, const KvUser *currentUser,
                              const QString &devicePassword);
 
-// Installs the local accounts' parts at start-up: the shell's rights source
-// and the hand-over of rights for channels added while a user is logged in.
+// Opens the login dialog in switch-user mode over parent; false (nothing
+// opened) on a direct device login or with fewer than two accounts.
+bool kvSwitchUser(QWidget *parent);
+
+// Installs the local accounts' parts at start-up: the shell's rights source,
+// the lock screen's check, the switch of users and the hand-over of rights
+// for channels added while a user is logged in.
 void kvInstallAccountServices();

@@ -160,6 +160,33 @@ TEST_F(LoginPage, a_remembered_password_is_a_placeholder_that_logs_in_while_unch
     EXPECT_EQ(done->count(), 1);
 }
 
+TEST_F(LoginPage, in_switch_mode_a_declined_switch_keeps_the_page_open_without_a_message)
+{
+    open();
+    ASSERT_EQ(accounts->userlogin(QStringLiteral("admin"), QStringLiteral("adm-pw"), false, false, false), 0);
+    bool answerYes = false;
+    kvAccountTableModel::Seams s;
+    s.setCurrent = [this](KvUser *u) { current = u; };
+    s.current = [this] { return current; };
+    s.liveWindowsOpen = [] { return true; };
+    s.confirmSwitch = [&] { return answerYes; };
+    kvAccountTableModel::setSeams(s);
+    Widget_UserLogin switching(nullptr, true);
+    switching.setAccountLogin(accounts.get());
+    QSignalSpy switched(&switching, &Widget_DialogBase::doneRequest);
+    switching.userList()->lineEdit()->clear();
+    QTest::keyClicks(switching.userList()->lineEdit(), QStringLiteral("long"));
+    switching.passwordField()->setText(kLongPassword);
+    switching.loginButton()->click();
+    EXPECT_EQ(switched.count(), 0);
+    EXPECT_TRUE(switching.tipLabel()->text().isEmpty());
+    EXPECT_EQ(current->Name, "admin");
+    answerYes = true;
+    switching.loginButton()->click();
+    EXPECT_EQ(switched.count(), 1);
+    EXPECT_EQ(current->Name, "long");
+}
+
 TEST_F(LoginPage, checking_automatic_login_checks_remember_password)
 {
     open();
