@@ -1,8 +1,13 @@
 #include "kvAccountTableModel.h"
 
+#include "CXmlLanguage.h"
+#include "KvChannelRightTable.h"
 #include "KvUser.h"
+#include "Model_MsgHelper.h"
 
 #include <QDebug>
+
+#include <algorithm>
 
 namespace {
 kvAccountTableModel::Seams &seams()
@@ -12,9 +17,19 @@ kvAccountTableModel::Seams &seams()
 }
 
 KvUser *currentUser() { return seams().current ? seams().current() : nullptr; }
+
+constexpr int kHeaderTexts[] = {154, 300, 834, 760};
+constexpr int kAdminTypeText = 647;
+constexpr int kOrdinaryTypeText = 688;
+constexpr int kAdminInCheckedText = 857;
+constexpr int kMessageMs = 3000;
+const char kAdminName[] = "admin";
+constexpr qint64 kFirstAccountId = 1;
 } // namespace
 
 void kvAccountTableModel::setSeams(Seams s) { seams() = std::move(s); }
+
+kvAccountTableModel::kvAccountTableModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 kvAccountTableModel::~kvAccountTableModel()
 {
@@ -25,12 +40,204 @@ kvAccountTableModel::~kvAccountTableModel()
 
 void kvAccountTableModel::reload()
 {
+    beginResetModel();
+    m_checked.clear();
     qDeleteAll(m_users);
     m_users.clear();
+    const KvUser *current = currentUser();
     KvUserTable table;
-    if (KvUser *super = table.getSuperUser())
-        m_users.append(super);
-    m_users.append(table.getSubUsers());
+    if (current && current->userType() == 1) {
+        // An ordinary user sees only itself.
+        m_users.append(new KvUser(*current));
+    } else {
+        if (KvUser *super = table.getSuperUser())
+            m_users.append(super);
+        m_users.append(table.getSubUsers());
+    }
+    endResetModel();
+}
+
+int kvAccountTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_users.size(); }
+
+int kvAccountTableModel::columnCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    const KvUser *current = currentUser();
+    return current && current->userType() == 1 ? ColumnCount - 1 : ColumnCount;
+}
+
+QVariant kvAccountTableModel::headerData(int section, Qt::Orientation, int role) const
+{
+    if (role != Qt::DisplayRole || section >= columnCount())
+        return QVariant();
+    if (section < 0)
+        return QString();
+    if (section < ColCheck)
+        return LoadStringFromID(kHeaderTexts[section]);
+    return QStringLiteral(" ");
+}
+
+QVariant kvAccountTableModel::data(const QModelIndex &index, int role) const
+{
+    const KvUser *u = index.isValid() ? m_users.value(index.row()) : nullptr;
+    if (!u)
+        return QVariant();
+    const KvUser *current = currentUser();
+    switch (role) {
+    case Qt::DisplayRole:
+        if (index.column() == ColNumber)
+            return index.row() + 1;
+        if (index.column() == ColName)
+            return u->Name;
+        if (index.column() == ColType)
+            return u->Type == 0 ? LoadStringFromID(kAdminTypeText)
+                                : (u->Type == 1 ? LoadStringFromID(kOrdinaryTypeText) : QVariant());
+        return QVariant();
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignHCenter | Qt::AlignVCenter);
+    case Qt::CheckStateRole:
+        return index.column() == ColCheck ? QVariant(m_checked.contains(const_cast<KvUser *>(u)) ? Qt::Checked : Qt::Unchecked)
+                                          : QVariant();
+    case kEditableRole:
+        return u->Type != 0 && (!current || u->ID != current->ID);
+    case kDeletableRole:
+        return deletable(u);
+    default:
+        return QVariant();
+    }
+}
+
+Qt::ItemFlags kvAccountTableModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (index.column() == ColCheck)
+        return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+bool kvAccountTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    KvUser *u = index.isValid() ? m_users.value(index.row()) : nullptr;
+    if (role != Qt::CheckStateRole || !u || !value.isValid())
+        return false;
+    const int state = value.toInt();
+    if (state == Qt::Unchecked)
+        m_checked.removeAll(u);
+    else if (state == Qt::Checked && !m_checked.contains(u))
+        m_checked.append(u);
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    analyseDataChange();
+    return true;
+}
+
+bool kvAccountTableModel::deletable(const KvUser *u)
+{
+    return u && u->Name != QLatin1String(kAdminName) && u->ID != kFirstAccountId;
+}
+
+void kvAccountTableModel::analyseDataChange()
+{
+    int n = 0;
+    for (const KvUser *u : m_checked)
+        n += deletable(u) ? 1 : 0;
+    const int rows = m_users.size();
+    Qt::CheckState state = Qt::Checked;
+    if (n == 0)
+        state = Qt::Unchecked;
+    else if (n < qMax(1, rows - 1))
+        state = Qt::PartiallyChecked;
+    emit dataChangeToheader(state);
+}
+
+void kvAccountTableModel::checkStateChange(int state)
+{
+    beginResetModel();
+    m_checked = state == Qt::Checked ? m_users : QList<KvUser *>();
+    endResetModel();
+}
+
+void kvAccountTableModel::sort(int column, Qt::SortOrder order)
+{
+    if (column != ColName && column != ColType)
+        return;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    KvUser::s_Sortline = column;
+    beginResetModel();
+    std::stable_sort(m_users.begin(), m_users.end(),
+                     order == Qt::AscendingOrder ? &KvUser::AscendingtoData : &KvUser::DescendingtoData);
+    endResetModel();
+    analyseDataChange();
+}
+
+KvUser *kvAccountTableModel::getUserByID(qint64 id) const
+{
+    for (KvUser *u : m_users)
+        if (u->ID == id)
+            return u;
+    return nullptr;
+}
+
+bool kvAccountTableModel::checkuser(const QString &name) const
+{
+    for (const KvUser *u : m_users)
+        if (u->Name == name)
+            return true;
+    return false;
+}
+
+void kvAccountTableModel::forget(const KvUser &user)
+{
+    KvChannelRightTable rights;
+    rights.deleteUserRights(user.ID);
+    if (seams().forgetAccount)
+        seams().forgetAccount(user.ID);
+    if (seams().writeLog)
+        seams().writeLog(LogKind::DeleteAccount, user);
+}
+
+void kvAccountTableModel::deleteUserInfo(int row)
+{
+    KvUser *u = m_users.value(row);
+    if (!u)
+        return;
+    beginResetModel();
+    KvUserTable table;
+    table.deleteUser(u->Name);
+    forget(*u);
+    m_checked.removeAll(u);
+    delete m_users.takeAt(row);
+    endResetModel();
+}
+
+bool kvAccountTableModel::deleteUsersInfo()
+{
+    QList<KvUser *> candidates;
+    for (KvUser *u : m_users) {
+        if (!m_checked.contains(u) || !deletable(u))
+            continue;
+        if (u->userType() == 0) {
+            Msg()->setMsg(LoadStringFromID(kAdminInCheckedText), kMessageMs);
+            return false;
+        }
+        candidates.append(u);
+    }
+    if (candidates.isEmpty())
+        return false;
+    beginResetModel();
+    KvUserTable table;
+    for (KvUser *u : candidates) {
+        forget(*u);
+        table.deleteUser(u->Name);
+        m_checked.removeAll(u);
+        m_users.removeAll(u);
+        delete u;
+    }
+    endResetModel();
+    analyseDataChange();
+    return true;
 }
 
 void kvAccountTableModel::InitData()
@@ -43,6 +250,7 @@ void kvAccountTableModel::InitData()
     std::unique_ptr<KvUser> user(table.getUser(recent.first()));
     if (user)
         makeCurrent(std::move(user));
+    sort(m_sortColumn, m_sortOrder);
 }
 
 void kvAccountTableModel::makeCurrent(std::unique_ptr<KvUser> user)
@@ -69,7 +277,9 @@ bool kvAccountTableModel::addUser(KvUser *user)
     KvUserTable table;
     if (!user || !table.addUser(user))
         return false;
+    beginInsertRows(QModelIndex(), m_users.size(), m_users.size());
     m_users.append(user);
+    endInsertRows();
     return true;
 }
 

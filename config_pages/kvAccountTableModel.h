@@ -1,4 +1,5 @@
 #pragma once
+#include <QAbstractTableModel>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -10,11 +11,15 @@ class KvUser;
 // The local user accounts and the place where an account login is decided.
 // The current user and the neighbours a login touches (the service registry,
 // the live view, the logs) are reached through seams that start-up installs.
-class kvAccountTableModel : public QObject {
+class kvAccountTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum SwitchResult { LoggedIn = 0, NoSuchAccount = -1, SwitchDeclined = 1 };
-    enum class LogKind { Login = 1, Logoff };
+    enum class LogKind { Login = 1, Logoff, DeleteAccount };
+    enum Column { ColNumber = 0, ColName, ColType, ColButtons, ColCheck, ColumnCount };
+    // Roles of the user page's row buttons.
+    static constexpr int kEditableRole = Qt::UserRole + 1;  // not the administrator, not the current user
+    static constexpr int kDeletableRole = Qt::UserRole + 2; // not named "admin", not id 1
 
     struct Seams {
         // The registry's current user: set (the record stays the model's) and read.
@@ -26,11 +31,36 @@ public:
         // "Switch user?" asked while live windows are open: true for yes.
         std::function<bool()> confirmSwitch;
         std::function<void(LogKind, const KvUser &)> writeLog;
+        // Removes what other subsystems keep of a deleted account (its logs).
+        std::function<void(qint64 userId)> forgetAccount;
     };
     static void setSeams(Seams seams);
 
-    using QObject::QObject;
+    explicit kvAccountTableModel(QObject *parent = nullptr);
     ~kvAccountTableModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // The check state of column ColCheck; then the header state is worked out anew.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // By name (column 1) or type (column 2); other columns change nothing.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // Checks or unchecks every row (no header state is sent).
+    void checkStateChange(int state);
+    QList<KvUser *> getCheckedItems() const { return m_checked; }
+    // Works out and sends the header's check state.
+    void analyseDataChange();
+    // Deletes one user, or the checked ones; the administrator among the
+    // checked ones refuses the whole deletion (message 857).
+    void deleteUserInfo(int row);
+    bool deleteUsersInfo();
+    KvUser *GetUserByRow(int row) const { return m_users.value(row); }
+    KvUser *getUserByID(qint64 id) const;
+    bool checkuser(const QString &name) const;
 
     // Loads the accounts and makes the one used most recently current.
     void InitData();
@@ -55,12 +85,19 @@ public:
 
 signals:
     void curUserChangeSingal();
+    void dataChangeToheader(Qt::CheckState state);
 
 private:
     int finishLogin(std::unique_ptr<KvUser> user, bool switchUser);
     void reload();
     void makeCurrent(std::unique_ptr<KvUser> user);
 
+    static bool deletable(const KvUser *user);
+    void forget(const KvUser &user);
+
     QList<KvUser *> m_users;
+    QList<KvUser *> m_checked;
+    int m_sortColumn = ColName;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::unique_ptr<KvUser> m_current;
 };

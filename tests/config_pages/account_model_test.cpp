@@ -1,11 +1,14 @@
 // The account model's login: exact names, wrong and empty entries, the
 // switch between users with its question, its logs and its signal.
+#include "CXmlLanguage.h"
 #include "DbTestSupport.h"
 #include "KvAccountSecret.h"
+#include "KvChannelRightTable.h"
 #include "KvUser.h"
 #include "kvAccountTableModel.h"
 
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
@@ -191,6 +194,114 @@ TEST_F(AccountModel, a_login_without_the_switch_flag_replaces_the_user_without_l
     EXPECT_EQ(current->Name, "guard");
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(logs, (QStringList{"login admin", "login guard"}));
+}
+
+struct HeaderCase {
+    const char *name;
+    int users;            // ordinary users beside "admin"
+    QList<int> checkRows; // rows checked, in order
+    Qt::CheckState expected;
+};
+
+class AccountModelHeader : public AccountModel, public ::testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(AccountModelHeader, state_counts_the_deletable_checked_rows)
+{
+    const HeaderCase &c = GetParam();
+    add(QStringLiteral("admin"), 0, QStringLiteral("a-pw"));
+    for (int i = 0; i < c.users; ++i)
+        add(QStringLiteral("user%1").arg(i), 1, QStringLiteral("pw"));
+    kvAccountTableModel &m = make();
+    current = nullptr;
+    QList<int> states;
+    QObject::connect(&m, &kvAccountTableModel::dataChangeToheader, [&](Qt::CheckState s) { states << int(s); });
+    for (int row : c.checkRows)
+        ASSERT_TRUE(m.setData(m.index(row, kvAccountTableModel::ColCheck), Qt::Checked, Qt::CheckStateRole));
+    ASSERT_FALSE(states.isEmpty());
+    EXPECT_EQ(states.last(), int(c.expected));
+}
+
+// Row 0 is "admin" (sorted by name first); it never counts.
+INSTANTIATE_TEST_SUITE_P(Cases, AccountModelHeader,
+                         ::testing::Values(HeaderCase{"admin_only_checked", 2, {0}, Qt::Unchecked},
+                                           HeaderCase{"one_of_two_rows", 1, {1}, Qt::Checked},
+                                           HeaderCase{"one_of_four_rows", 3, {1}, Qt::PartiallyChecked},
+                                           HeaderCase{"r_minus_one_of_four_rows", 3, {1, 2, 3}, Qt::Checked}),
+                         [](const ::testing::TestParamInfo<HeaderCase> &info) { return std::string(info.param.name); });
+
+TEST_F(AccountModel, table_shows_columns_roles_and_sorts_by_name_or_type)
+{
+    add(QStringLiteral("admin"), 0, QStringLiteral("a-pw"));
+    add(QStringLiteral("zed"), 1, QStringLiteral("z-pw"));
+    add(QStringLiteral("Bob"), 1, QStringLiteral("b-pw"));
+    kvAccountTableModel &m = make();
+    ASSERT_EQ(m.userlogin(QStringLiteral("admin"), QStringLiteral("a-pw"), false, false, false), 0);
+    ASSERT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(m.columnCount(), 5);
+    m.sort(kvAccountTableModel::ColName, Qt::AscendingOrder);
+    EXPECT_EQ(m.index(0, 1).data().toString(), "Bob") << "case-sensitive order";
+    EXPECT_EQ(m.index(2, 0).data().toInt(), 3);
+    m.sort(kvAccountTableModel::ColType, Qt::AscendingOrder);
+    EXPECT_EQ(m.index(0, 1).data().toString(), "admin");
+    EXPECT_EQ(m.index(0, 2).data().toString(), LoadStringFromID(647));
+    m.sort(0, Qt::DescendingOrder); // changes nothing
+    EXPECT_EQ(m.index(0, 1).data().toString(), "admin");
+    EXPECT_FALSE(m.index(0, 0).data(kvAccountTableModel::kEditableRole).toBool());
+    EXPECT_FALSE(m.index(0, 0).data(kvAccountTableModel::kDeletableRole).toBool());
+    EXPECT_TRUE(m.index(1, 0).data(kvAccountTableModel::kEditableRole).toBool());
+    EXPECT_TRUE(m.flags(m.index(1, 4)) & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), LoadStringFromID(300));
+
+    // An ordinary user sees four columns and itself only.
+    ASSERT_EQ(m.userlogin(QStringLiteral("zed"), QStringLiteral("z-pw"), false, false, false), 0);
+    EXPECT_EQ(m.columnCount(), 4);
+    ASSERT_EQ(m.rowCount(), 1);
+    EXPECT_EQ(m.index(0, 1).data().toString(), "zed");
+}
+
+TEST_F(AccountModel, deleting_checked_users_refuses_the_administrator_and_removes_their_rights)
+{
+    add(QStringLiteral("first"), 1, QStringLiteral("f-pw")); // id 1: never deleted
+    add(QStringLiteral("root"), 0, QStringLiteral("a-pw"));  // the administrator under another name
+    add(QStringLiteral("guard"), 1, QStringLiteral("g-pw"));
+    add(QStringLiteral("night"), 1, QStringLiteral("n-pw"));
+    kvAccountTableModel &m = make();
+    current = nullptr;
+    m.sort(kvAccountTableModel::ColName, Qt::AscendingOrder); // first, guard, night, root
+    std::unique_ptr<KvUser> guard(KvUserTable().getUser(QStringLiteral("guard")));
+    auto *right = new KvChannelRight;
+    right->initDefaultRight(guard->ID, 5);
+    QMap<quint64, KvChannelRight *> rights{{5, right}};
+    KvChannelRightTable().InsertChannelRights(rights);
+    DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](kvDataBase *) {});
+    qDeleteAll(rights);
+    int forgotten = 0;
+    kvAccountTableModel::Seams s;
+    s.setCurrent = [this](KvUser *u) { current = u; };
+    s.current = [this] { return current; };
+    s.forgetAccount = [&](qint64) { ++forgotten; };
+    kvAccountTableModel::setSeams(s);
+
+    EXPECT_FALSE(m.deleteUsersInfo()) << "nothing checked";
+    for (int row = 0; row < 4; ++row)
+        m.setData(m.index(row, kvAccountTableModel::ColCheck), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_FALSE(m.deleteUsersInfo()) << "the administrator is among them";
+    EXPECT_EQ(m.rowCount(), 4);
+    EXPECT_EQ(KvUserTable().allUserCount(), 4);
+
+    m.setData(m.index(3, kvAccountTableModel::ColCheck), Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_TRUE(m.deleteUsersInfo());
+    ASSERT_EQ(m.rowCount(), 2);
+    EXPECT_EQ(m.index(0, 1).data().toString(), "first");
+    EXPECT_EQ(forgotten, 2);
+    EXPECT_EQ(KvUserTable().allUserCount(), 2);
+    int rightRows = -1;
+    DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([&](kvDataBase *db) {
+        QSqlQuery q(*db->getDB());
+        if (q.exec(QStringLiteral("SELECT count(*) FROM TChannelRight")) && q.next())
+            rightRows = q.value(0).toInt();
+    });
+    EXPECT_EQ(rightRows, 0);
 }
 
 } // namespace
