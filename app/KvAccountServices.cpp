@@ -70,6 +70,8 @@ void kvInstallAccountServices()
     KvShellServices::instance()->setRightsSource([] {
         return kvShellRightsOf(Model_ServiceLocator::getCurUserRight(), Model_ServiceLocator::kv_nLoginType != 0);
     });
+    // Every account gets all rights on a new channel; the list is read on the database worker.
+    KvChannelRightTable::setAccountSource(&kvAccountTableModel::accountIds);
     // New channels' rights arrive on the database worker; the rights object
     // lives on the GUI thread and is fetched when the record arrives there.
     KvChannelRightTable::setRightSink([](quint64 groupChannelId, KvChannelRight *right) {

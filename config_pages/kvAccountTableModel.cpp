@@ -6,6 +6,8 @@
 #include "Model_MsgHelper.h"
 
 #include <QDebug>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <algorithm>
 
@@ -17,6 +19,9 @@ kvAccountTableModel::Seams &seams()
 }
 
 KvUser *currentUser() { return seams().current ? seams().current() : nullptr; }
+
+QMutex g_idsMutex;
+QList<qint64> g_accountIds;
 
 constexpr int kHeaderTexts[] = {154, 300, 834, 760};
 constexpr int kAdminTypeText = 647;
@@ -30,6 +35,24 @@ constexpr qint64 kFirstAccountId = 1;
 void kvAccountTableModel::setSeams(Seams s) { seams() = std::move(s); }
 
 kvAccountTableModel::kvAccountTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+QList<qint64> kvAccountTableModel::accountIds()
+{
+    QMutexLocker lock(&g_idsMutex);
+    return g_accountIds;
+}
+
+void kvAccountTableModel::refreshAccountIds()
+{
+    QList<qint64> ids;
+    KvUserTable table;
+    for (KvUser *u : table.getAllUsers()) {
+        ids << u->ID;
+        delete u;
+    }
+    QMutexLocker lock(&g_idsMutex);
+    g_accountIds = ids;
+}
 
 kvAccountTableModel::~kvAccountTableModel()
 {
@@ -55,6 +78,7 @@ void kvAccountTableModel::reload()
         m_users.append(table.getSubUsers());
     }
     endResetModel();
+    refreshAccountIds();
 }
 
 int kvAccountTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_users.size(); }
@@ -210,6 +234,7 @@ void kvAccountTableModel::deleteUserInfo(int row)
     m_checked.removeAll(u);
     delete m_users.takeAt(row);
     endResetModel();
+    refreshAccountIds();
 }
 
 bool kvAccountTableModel::deleteUsersInfo()
@@ -236,6 +261,7 @@ bool kvAccountTableModel::deleteUsersInfo()
         delete u;
     }
     endResetModel();
+    refreshAccountIds();
     analyseDataChange();
     return true;
 }
@@ -280,6 +306,7 @@ bool kvAccountTableModel::addUser(KvUser *user)
     beginInsertRows(QModelIndex(), m_users.size(), m_users.size());
     m_users.append(user);
     endInsertRows();
+    refreshAccountIds();
     return true;
 }
 

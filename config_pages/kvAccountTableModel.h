@@ -35,6 +35,10 @@ public:
         std::function<void(qint64 userId)> forgetAccount;
     };
     static void setSeams(Seams seams);
+    // The ids of every stored account as the last load or change left them;
+    // safe from any thread (the database worker gives new channels rights
+    // for every account).
+    static QList<qint64> accountIds();
 
     explicit kvAccountTableModel(QObject *parent = nullptr);
     ~kvAccountTableModel() override;
@@ -94,6 +98,7 @@ private:
 
     static bool deletable(const KvUser *user);
     void forget(const KvUser &user);
+    static void refreshAccountIds();
 
     QList<KvUser *> m_users;
     QList<KvUser *> m_checked;

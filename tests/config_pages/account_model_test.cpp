@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -295,6 +296,10 @@ TEST_F(AccountModel, deleting_checked_users_refuses_the_administrator_and_remove
     EXPECT_EQ(m.index(0, 1).data().toString(), "first");
     EXPECT_EQ(forgotten, 2);
     EXPECT_EQ(KvUserTable().allUserCount(), 2);
+    // New channels give rights to the accounts that are left.
+    QList<qint64> ids = kvAccountTableModel::accountIds();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (QList<qint64>{1, 2}));
     int rightRows = -1;
     DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([&](kvDataBase *db) {
         QSqlQuery q(*db->getDB());
