@@ -1,6 +1,7 @@
 #include "Widget_ResetPwd.h"
 
 #include "CXmlLanguage.h"
+#include "KvAccountForms.h"
 #include "KvAccountSecret.h"
 #include "KvUser.h"
 
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegExpValidator>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -26,43 +26,14 @@ constexpr int kAnswerQuestionsText = 862;
 constexpr int kResetQuestionText = 863;
 constexpr int kResetAnswerText = 864;
 constexpr int kNewPasswordInfoText = 865;
-constexpr int kResetFirstQuestionText = 867;
 constexpr int kWrongAnswersText = 877;
 constexpr int kResetTooShortText = 1212;
 constexpr int kUnchangedText = 2773;
-constexpr int kQuestionCount = 10;
 constexpr int kResetMinWidth = 640;
 constexpr int kResetMinHeight = 360;
 constexpr int kQuestionWidth = 420;
 constexpr int kResetAnswerWidth = 350;
 constexpr int kResetFieldWidth = 272;
-
-QString questionText(int id)
-{
-    return id >= 0 && id < kQuestionCount ? LoadStringFromID(kResetFirstQuestionText + id) : QString();
-}
-
-QLabel *resetInfo(int text, QWidget *parent)
-{
-    auto *info = new QLabel(LoadStringFromID(text), parent);
-    info->setWordWrap(true);
-    return info;
-}
-
-QLabel *resetTip(QWidget *parent)
-{
-    auto *tip = new QLabel(parent);
-    tip->setObjectName(QStringLiteral("LabelRedTip"));
-    tip->setWordWrap(true);
-    return tip;
-}
-
-QPushButton *resetButton(int text, QWidget *parent)
-{
-    auto *b = new QPushButton(LoadStringFromID(text), parent);
-    b->setObjectName(QStringLiteral("tablebtn"));
-    return b;
-}
 
 bool matches(const QString &typed, const QList<SecurityAnswer> &answers, int i)
 {
@@ -82,21 +53,16 @@ Widget_ResetPwd::Widget_ResetPwd(QWidget *parent) : Widget_DialogBase(parent)
 
     auto *page1 = new QWidget(m_pages);
     auto *v1 = new QVBoxLayout(page1);
-    v1->addWidget(resetInfo(kAnswerQuestionsText, page1));
+    v1->addWidget(kvaccountforms::info(kAnswerQuestionsText, page1));
     auto *grid1 = new QGridLayout;
     grid1->setColumnStretch(2, 1);
-    m_question1 = new QLineEdit(questionText(m_answers.value(0, SecurityAnswer{-1, {}}).QuestionID), page1);
-    m_question2 = new QLineEdit(questionText(m_answers.value(1, SecurityAnswer{-1, {}}).QuestionID), page1);
-    m_answer1 = new QLineEdit(page1);
-    m_answer2 = new QLineEdit(page1);
-    const QRegExp answerRule(QStringLiteral("^[A-Za-z0-9]+$"));
+    m_question1 = new QLineEdit(kvaccountforms::questionText(m_answers.value(0, SecurityAnswer{-1, {}}).QuestionID), page1);
+    m_question2 = new QLineEdit(kvaccountforms::questionText(m_answers.value(1, SecurityAnswer{-1, {}}).QuestionID), page1);
+    m_answer1 = kvaccountforms::answerField(kResetAnswerWidth, page1);
+    m_answer2 = kvaccountforms::answerField(kResetAnswerWidth, page1);
     for (QLineEdit *q : {m_question1, m_question2}) {
         q->setEnabled(false);
         q->setFixedWidth(kQuestionWidth);
-    }
-    for (QLineEdit *a : {m_answer1, m_answer2}) {
-        a->setFixedWidth(kResetAnswerWidth);
-        a->setValidator(new QRegExpValidator(answerRule, a));
     }
     grid1->addWidget(new QLabel(LoadStringFromID(kResetQuestionText) + QStringLiteral(" 1"), page1), 0, 0);
     grid1->addWidget(m_question1, 0, 1);
@@ -107,13 +73,13 @@ Widget_ResetPwd::Widget_ResetPwd(QWidget *parent) : Widget_DialogBase(parent)
     grid1->addWidget(new QLabel(LoadStringFromID(kResetAnswerText), page1), 3, 0);
     grid1->addWidget(m_answer2, 3, 1);
     v1->addLayout(grid1);
-    m_tip1 = resetTip(page1);
+    m_tip1 = kvaccountforms::redTip(page1);
     v1->addWidget(m_tip1);
     v1->addStretch();
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_cancel = resetButton(kResetCancelText, page1);
-    m_next = resetButton(kResetNextText, page1);
+    m_cancel = kvaccountforms::button(kResetCancelText, page1);
+    m_next = kvaccountforms::button(kResetNextText, page1);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_next);
     v1->addLayout(buttons);
@@ -121,25 +87,20 @@ Widget_ResetPwd::Widget_ResetPwd(QWidget *parent) : Widget_DialogBase(parent)
 
     auto *page2 = new QWidget(m_pages);
     auto *v2 = new QVBoxLayout(page2);
-    v2->addWidget(resetInfo(kNewPasswordInfoText, page2));
+    v2->addWidget(kvaccountforms::info(kNewPasswordInfoText, page2));
     auto *grid2 = new QGridLayout;
     grid2->setColumnStretch(2, 1);
-    m_pwd = new QLineEdit(page2);
-    m_confirm = new QLineEdit(page2);
-    for (QLineEdit *f : {m_pwd, m_confirm}) {
-        f->setEchoMode(QLineEdit::Password);
-        f->setFixedWidth(kResetFieldWidth);
-        f->setContextMenuPolicy(Qt::NoContextMenu);
-    }
+    m_pwd = kvaccountforms::passwordField(kResetFieldWidth, page2);
+    m_confirm = kvaccountforms::passwordField(kResetFieldWidth, page2);
     grid2->addWidget(new QLabel(LoadStringFromID(kResetPasswordText), page2), 0, 0);
     grid2->addWidget(m_pwd, 0, 1);
     grid2->addWidget(new QLabel(LoadStringFromID(kResetConfirmText), page2), 1, 0);
     grid2->addWidget(m_confirm, 1, 1);
     v2->addLayout(grid2);
-    m_tip2 = resetTip(page2);
+    m_tip2 = kvaccountforms::redTip(page2);
     v2->addWidget(m_tip2);
     v2->addStretch();
-    m_finish = resetButton(kResetFinishText, page2);
+    m_finish = kvaccountforms::button(kResetFinishText, page2);
     v2->addWidget(m_finish, 0, Qt::AlignRight);
     m_pages->addWidget(page2);
 
@@ -164,7 +125,7 @@ void Widget_ResetPwd::onNext()
 void Widget_ResetPwd::onFinish()
 {
     const QString typed = m_pwd->text();
-    if (typed.size() < kMinPasswordChars) {
+    if (typed.size() < kvaccountforms::kMinPasswordChars) {
         m_tip2->setText(LoadStringFromID(kResetTooShortText));
         return;
     }

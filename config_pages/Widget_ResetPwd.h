@@ -16,7 +16,6 @@ class QStackedWidget;
 class Widget_ResetPwd : public Widget_DialogBase {
     Q_OBJECT
 public:
-    static constexpr int kMinPasswordChars = 8;
 
     explicit Widget_ResetPwd(QWidget *parent = nullptr);
     // The administrator's current stored password: a new password equal to it is refused.

@@ -1,6 +1,7 @@
 #include "Widget_SuperUser_register.h"
 
 #include "CXmlLanguage.h"
+#include "KvAccountForms.h"
 #include "KvAccountSecret.h"
 #include "KvUserPwdTable.h"
 #include "Model_MsgHelper.h"
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegExpValidator>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -23,7 +23,6 @@ constexpr int kNextText = 860;
 constexpr int kFinishText = 861;
 constexpr int kQuestionText = 863;
 constexpr int kAnswerText = 864;
-constexpr int kFirstQuestionText = 867;
 constexpr int kSetPasswordText = 878;
 constexpr int kLoginAfterText = 879;
 constexpr int kSetQuestionsText = 880;
@@ -38,27 +37,12 @@ constexpr int kAnswerWidth = 350;
 constexpr int kListWidth = 450;
 constexpr int kLabelColumn = 138;
 
-QLabel *redTip(QWidget *parent)
-{
-    auto *tip = new QLabel(parent);
-    tip->setObjectName(QStringLiteral("LabelRedTip"));
-    tip->setWordWrap(true);
-    return tip;
-}
-
-QPushButton *button(int text, QWidget *parent)
-{
-    auto *b = new QPushButton(LoadStringFromID(text), parent);
-    b->setObjectName(QStringLiteral("tablebtn"));
-    return b;
-}
-
 QComboBox *questions(int first, QWidget *parent)
 {
     auto *list = new QComboBox(parent);
     list->setFixedWidth(kListWidth);
     for (int id = first; id < first + Widget_SuperUser_register::kQuestionsPerList; ++id)
-        list->addItem(LoadStringFromID(kFirstQuestionText + id), id);
+        list->addItem(kvaccountforms::questionText(id), id);
     list->setCurrentIndex(0);
     return list;
 }
@@ -74,19 +58,12 @@ Widget_SuperUser_register::Widget_SuperUser_register(QWidget *parent) : Widget_D
 
     auto *page1 = new QWidget(m_pages);
     auto *v1 = new QVBoxLayout(page1);
-    auto *info1 = new QLabel(LoadStringFromID(kSetPasswordText), page1);
-    info1->setWordWrap(true);
-    v1->addWidget(info1);
+    v1->addWidget(kvaccountforms::info(kSetPasswordText, page1));
     auto *grid1 = new QGridLayout;
     grid1->setColumnMinimumWidth(0, kLabelColumn);
     grid1->setColumnStretch(2, 1);
-    m_pEdtPwd = new QLineEdit(page1);
-    m_pEdtPwdConfirm = new QLineEdit(page1);
-    for (QLineEdit *f : {m_pEdtPwd, m_pEdtPwdConfirm}) {
-        f->setEchoMode(QLineEdit::Password);
-        f->setFixedWidth(kWizardFieldWidth);
-        f->setContextMenuPolicy(Qt::NoContextMenu);
-    }
+    m_pEdtPwd = kvaccountforms::passwordField(kWizardFieldWidth, page1);
+    m_pEdtPwdConfirm = kvaccountforms::passwordField(kWizardFieldWidth, page1);
     grid1->addWidget(new QLabel(LoadStringFromID(kWizardPasswordText), page1), 0, 0);
     grid1->addWidget(m_pEdtPwd, 0, 1);
     grid1->addWidget(new QLabel(LoadStringFromID(kConfirmText), page1), 1, 0);
@@ -94,30 +71,23 @@ Widget_SuperUser_register::Widget_SuperUser_register(QWidget *parent) : Widget_D
     m_login = new QCheckBox(LoadStringFromID(kLoginAfterText), page1);
     grid1->addWidget(m_login, 2, 1);
     v1->addLayout(grid1);
-    m_tip1 = redTip(page1);
+    m_tip1 = kvaccountforms::redTip(page1);
     v1->addWidget(m_tip1);
     v1->addStretch();
-    m_next = button(kNextText, page1);
+    m_next = kvaccountforms::button(kNextText, page1);
     v1->addWidget(m_next, 0, Qt::AlignRight);
     m_pages->addWidget(page1);
 
     auto *page2 = new QWidget(m_pages);
     auto *v2 = new QVBoxLayout(page2);
-    auto *info2 = new QLabel(LoadStringFromID(kSetQuestionsText), page2);
-    info2->setWordWrap(true);
-    v2->addWidget(info2);
+    v2->addWidget(kvaccountforms::info(kSetQuestionsText, page2));
     auto *grid2 = new QGridLayout;
     grid2->setColumnMinimumWidth(0, kLabelColumn);
     grid2->setColumnStretch(2, 1);
     m_pComQ1 = questions(0, page2);
     m_pComQ2 = questions(kQuestionsPerList, page2);
-    m_answer1 = new QLineEdit(page2);
-    m_answer2 = new QLineEdit(page2);
-    const QRegExp answerRule(QStringLiteral("^[A-Za-z0-9]+$"));
-    for (QLineEdit *a : {m_answer1, m_answer2}) {
-        a->setFixedWidth(kAnswerWidth);
-        a->setValidator(new QRegExpValidator(answerRule, a));
-    }
+    m_answer1 = kvaccountforms::answerField(kAnswerWidth, page2);
+    m_answer2 = kvaccountforms::answerField(kAnswerWidth, page2);
     grid2->addWidget(new QLabel(LoadStringFromID(kQuestionText) + QStringLiteral(" 1"), page2), 0, 0);
     grid2->addWidget(m_pComQ1, 0, 1);
     grid2->addWidget(new QLabel(LoadStringFromID(kAnswerText), page2), 1, 0);
@@ -127,10 +97,10 @@ Widget_SuperUser_register::Widget_SuperUser_register(QWidget *parent) : Widget_D
     grid2->addWidget(new QLabel(LoadStringFromID(kAnswerText), page2), 3, 0);
     grid2->addWidget(m_answer2, 3, 1);
     v2->addLayout(grid2);
-    m_tip2 = redTip(page2);
+    m_tip2 = kvaccountforms::redTip(page2);
     v2->addWidget(m_tip2);
     v2->addStretch();
-    m_finish = button(kFinishText, page2);
+    m_finish = kvaccountforms::button(kFinishText, page2);
     v2->addWidget(m_finish, 0, Qt::AlignRight);
     m_pages->addWidget(page2);
 
@@ -144,7 +114,7 @@ int Widget_SuperUser_register::currentPage() const { return m_pages->currentInde
 void Widget_SuperUser_register::onNext()
 {
     const QString typed = m_pEdtPwd->text();
-    if (typed.size() < kMinPasswordChars) {
+    if (typed.size() < kvaccountforms::kMinPasswordChars) {
         Msg()->setMsg(LoadStringFromID(kTooShortText), kWizardMessageMs);
         return;
     }

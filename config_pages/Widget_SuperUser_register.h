@@ -15,7 +15,6 @@ class QStackedWidget;
 class Widget_SuperUser_register : public Widget_DialogBase {
     Q_OBJECT
 public:
-    static constexpr int kMinPasswordChars = 8;
     static constexpr int kQuestionsPerList = 5;
 
     explicit Widget_SuperUser_register(QWidget *parent = nullptr);
