@@ -1,12 +1,11 @@
 // The account model's login: exact names, wrong and empty entries, the
 // switch between users with its question, its logs and its signal.
-#include "CXmlLanguage.h"
-#include "DbTestSupport.h"
-#include "KvAccountSecret.h"
+#include "AccountTestAids.h"
 #include "KvChannelRightTable.h"
-#include "KvUser.h"
+#include "Model_MsgHelper.h"
 #include "kvAccountTableModel.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStringList>
@@ -16,14 +15,11 @@
 
 namespace {
 
-constexpr int kModelIterations = 1000;
-
-class AccountModel : public ::testing::Test {
+class AccountModel : public AccountTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dbs.ok());
-        KvAccountSecret::setIterations(kModelIterations);
+        AccountTest::SetUp();
         kvAccountTableModel::Seams s;
         s.setCurrent = [this](KvUser *u) { current = u; };
         s.current = [this] { return current; };
@@ -45,15 +41,7 @@ protected:
     {
         model.reset();
         kvAccountTableModel::setSeams({});
-        KvAccountSecret::setIterations(0);
-    }
-    static void add(const QString &name, int type, const QString &secret)
-    {
-        auto *u = new KvUser(name, type);
-        u->setPassword(KvAccountSecret::hash(secret), secret.size());
-        KvUserTable table;
-        ASSERT_TRUE(table.addUser(u));
-        delete u;
+        AccountTest::TearDown();
     }
     kvAccountTableModel &make()
     {
@@ -62,7 +50,6 @@ protected:
         return *model;
     }
 
-    dbtest::Databases dbs;
     std::unique_ptr<kvAccountTableModel> model;
     KvUser *current = nullptr;
     bool liveOpen = false;
@@ -84,8 +71,8 @@ class AccountModelLogin : public AccountModel, public ::testing::WithParamInterf
 TEST_P(AccountModelLogin, decides_the_first_login)
 {
     const LoginCase &c = GetParam();
-    add(QStringLiteral("admin"), 0, QStringLiteral("Adm1n-pw"));
-    add(QStringLiteral("guard"), 1, QStringLiteral("guard-pw"));
+    addAccount(QStringLiteral("admin"), 0, QStringLiteral("Adm1n-pw"));
+    addAccount(QStringLiteral("guard"), 1, QStringLiteral("guard-pw"));
     kvAccountTableModel &m = make();
     current = nullptr; // the first login after start
     EXPECT_EQ(m.userlogin(c.user, c.secret, false, false, true), c.expected);
@@ -111,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AccountModel, start_makes_the_most_recent_account_current_and_remembers_its_password)
 {
-    add(QStringLiteral("admin"), 0, QStringLiteral("a-pw"));
-    add(QStringLiteral("guard"), 1, QStringLiteral("g-pw"));
+    addAccount(QStringLiteral("admin"), 0, QStringLiteral("a-pw"));
+    addAccount(QStringLiteral("guard"), 1, QStringLiteral("g-pw"));
     {
         kvAccountTableModel &m = make();
         ASSERT_EQ(m.userlogin(QStringLiteral("guard"), QStringLiteral("g-pw"), true, true, false), 0);
@@ -130,7 +117,7 @@ TEST_F(AccountModel, start_makes_the_most_recent_account_current_and_remembers_i
 
 TEST_F(AccountModel, the_same_user_again_writes_no_logoff_and_emits_nothing)
 {
-    add(QStringLiteral("admin"), 0, QStringLiteral("a-pw"));
+    addAccount(QStringLiteral("admin"), 0, QStringLiteral("a-pw"));
     kvAccountTableModel &m = make();
     QSignalSpy changed(&m, &kvAccountTableModel::curUserChangeSingal);
     ASSERT_EQ(m.userlogin(QStringLiteral("admin"), QStringLiteral("a-pw"), false, false, true), 0);
@@ -155,8 +142,8 @@ class AccountModelSwitch : public AccountModel, public ::testing::WithParamInter
 TEST_P(AccountModelSwitch, switches_users_as_the_live_windows_and_the_answer_allow)
 {
     const SwitchCase &c = GetParam();
-    add(QStringLiteral("admin"), 0, QStringLiteral("a-pw"));
-    add(QStringLiteral("guard"), 1, QStringLiteral("g-pw"));
+    addAccount(QStringLiteral("admin"), 0, QStringLiteral("a-pw"));
+    addAccount(QStringLiteral("guard"), 1, QStringLiteral("g-pw"));
     kvAccountTableModel &m = make();
     ASSERT_EQ(m.userlogin(QStringLiteral("admin"), QStringLiteral("a-pw"), false, false, true), 0);
     logs.clear();
@@ -186,8 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AccountModelSwitch,
 
 TEST_F(AccountModel, a_login_without_the_switch_flag_replaces_the_user_without_logoff)
 {
-    add(QStringLiteral("admin"), 0, QStringLiteral("a-pw"));
-    add(QStringLiteral("guard"), 1, QStringLiteral("g-pw"));
+    addAccount(QStringLiteral("admin"), 0, QStringLiteral("a-pw"));
+    addAccount(QStringLiteral("guard"), 1, QStringLiteral("g-pw"));
     kvAccountTableModel &m = make();
     ASSERT_EQ(m.userlogin(QStringLiteral("admin"), QStringLiteral("a-pw"), false, false, false), 0);
     liveOpen = true;
@@ -209,9 +196,9 @@ class AccountModelHeader : public AccountModel, public ::testing::WithParamInter
 TEST_P(AccountModelHeader, state_counts_the_deletable_checked_rows)
 {
     const HeaderCase &c = GetParam();
-    add(QStringLiteral("admin"), 0, QStringLiteral("a-pw"));
+    addAccount(QStringLiteral("admin"), 0, QStringLiteral("a-pw"));
     for (int i = 0; i < c.users; ++i)
-        add(QStringLiteral("user%1").arg(i), 1, QStringLiteral("pw"));
+        addAccount(QStringLiteral("user%1").arg(i), 1, QStringLiteral("pw"));
     kvAccountTableModel &m = make();
     current = nullptr;
     QList<int> states;
@@ -232,9 +219,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, AccountModelHeader,
 
 TEST_F(AccountModel, table_shows_columns_roles_and_sorts_by_name_or_type)
 {
-    add(QStringLiteral("admin"), 0, QStringLiteral("a-pw"));
-    add(QStringLiteral("zed"), 1, QStringLiteral("z-pw"));
-    add(QStringLiteral("Bob"), 1, QStringLiteral("b-pw"));
+    addAccount(QStringLiteral("admin"), 0, QStringLiteral("a-pw"));
+    addAccount(QStringLiteral("zed"), 1, QStringLiteral("z-pw"));
+    addAccount(QStringLiteral("Bob"), 1, QStringLiteral("b-pw"));
     kvAccountTableModel &m = make();
     ASSERT_EQ(m.userlogin(QStringLiteral("admin"), QStringLiteral("a-pw"), false, false, false), 0);
     ASSERT_EQ(m.rowCount(), 3);
@@ -262,10 +249,10 @@ TEST_F(AccountModel, table_shows_columns_roles_and_sorts_by_name_or_type)
 
 TEST_F(AccountModel, deleting_checked_users_refuses_the_administrator_and_removes_their_rights)
 {
-    add(QStringLiteral("first"), 1, QStringLiteral("f-pw")); // id 1: never deleted
-    add(QStringLiteral("root"), 0, QStringLiteral("a-pw"));  // the administrator under another name
-    add(QStringLiteral("guard"), 1, QStringLiteral("g-pw"));
-    add(QStringLiteral("night"), 1, QStringLiteral("n-pw"));
+    addAccount(QStringLiteral("first"), 1, QStringLiteral("f-pw")); // id 1: never deleted
+    addAccount(QStringLiteral("root"), 0, QStringLiteral("a-pw"));  // the administrator under another name
+    addAccount(QStringLiteral("guard"), 1, QStringLiteral("g-pw"));
+    addAccount(QStringLiteral("night"), 1, QStringLiteral("n-pw"));
     kvAccountTableModel &m = make();
     current = nullptr;
     m.sort(kvAccountTableModel::ColName, Qt::AscendingOrder); // first, guard, night, root
@@ -287,6 +274,8 @@ TEST_F(AccountModel, deleting_checked_users_refuses_the_administrator_and_remove
     for (int row = 0; row < 4; ++row)
         m.setData(m.index(row, kvAccountTableModel::ColCheck), Qt::Checked, Qt::CheckStateRole);
     EXPECT_FALSE(m.deleteUsersInfo()) << "the administrator is among them";
+    ASSERT_NE(Msg()->popup(), nullptr);
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(857));
     EXPECT_EQ(m.rowCount(), 4);
     EXPECT_EQ(KvUserTable().allUserCount(), 4);
 

@@ -1,11 +1,7 @@
 // The login page's account login: a remembered password shows as a
 // placeholder and logs in only while unchanged; typed passwords, wrong ones,
 // a password over 32 bytes and the missing user.
-#include "CXmlLanguage.h"
-#include "DbTestSupport.h"
-#include "KvAccountSecret.h"
-#include "KvTestSupport.h"
-#include "KvUser.h"
+#include "AccountTestAids.h"
 #include "Widget_UserLogin.h"
 #include "kvAccountTableModel.h"
 
@@ -21,37 +17,26 @@
 
 namespace {
 
-constexpr int kPageIterations = 1000;
 const QString kLongPassword = QString(33, QLatin1Char('L'));
 
-class LoginPage : public ::testing::Test {
+class LoginPage : public AccountTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dbs.ok());
-        if (LoadStringFromID(1).isEmpty())
-            InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
-        KvAccountSecret::setIterations(kPageIterations);
+        AccountTest::SetUp();
         kvAccountTableModel::Seams s;
         s.setCurrent = [this](KvUser *u) { current = u; };
         s.current = [this] { return current; };
         kvAccountTableModel::setSeams(s);
-        add(QStringLiteral("admin"), 0, QStringLiteral("adm-pw"));
-        add(QStringLiteral("long"), 1, kLongPassword);
+        addAccount(QStringLiteral("admin"), 0, QStringLiteral("adm-pw"));
+        addAccount(QStringLiteral("long"), 1, kLongPassword);
     }
     void TearDown() override
     {
         page.reset();
         accounts.reset();
         kvAccountTableModel::setSeams({});
-        KvAccountSecret::setIterations(0);
-    }
-    static void add(const QString &name, int type, const QString &secret)
-    {
-        KvUser u(name, type);
-        u.setPassword(KvAccountSecret::hash(secret), secret.size());
-        KvUserTable table;
-        ASSERT_TRUE(table.addUser(&u));
+        AccountTest::TearDown();
     }
     // A fresh start: the accounts, the most recent user current, the page.
     void open()
@@ -75,7 +60,6 @@ protected:
         QTest::keyClicks(page->passwordField(), password);
     }
 
-    dbtest::Databases dbs;
     KvUser *current = nullptr;
     std::unique_ptr<kvAccountTableModel> accounts;
     std::unique_ptr<Widget_UserLogin> page;

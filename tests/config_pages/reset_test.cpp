@@ -1,12 +1,8 @@
 // The administrator password reset: the security answers, the new password's
 // rules, what is stored, and the login page's forgotten-password link.
-#include "CXmlLanguage.h"
-#include "DbTestSupport.h"
+#include "AccountTestAids.h"
 #include "Dialog_Base.h"
-#include "KvAccountSecret.h"
 #include "KvDialogRunner.h"
-#include "KvTestSupport.h"
-#include "KvUser.h"
 #include "KvUserPwdTable.h"
 #include "Widget_ResetPwd.h"
 #include "Widget_UserLogin.h"
@@ -22,24 +18,15 @@
 
 namespace {
 
-constexpr int kResetIterations = 1000;
 const QString kOldPassword = QStringLiteral("Old-pass-1");
 
-class Reset : public ::testing::Test {
+class Reset : public AccountTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dbs.ok());
-        if (LoadStringFromID(1).isEmpty())
-            InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
-        KvAccountSecret::setIterations(kResetIterations);
-        KvUser admin(QStringLiteral("admin"), 0);
-        admin.setPassword(KvAccountSecret::hash(kOldPassword), kOldPassword.size());
-        KvUserTable users;
-        ASSERT_TRUE(users.addUser(&admin));
-        KvUser guard(QStringLiteral("guard"), 1);
-        guard.setPassword(KvAccountSecret::hash(QStringLiteral("guard-pw")), 8);
-        ASSERT_TRUE(users.addUser(&guard));
+        AccountTest::SetUp();
+        addAccount(QStringLiteral("admin"), 0, kOldPassword);
+        addAccount(QStringLiteral("guard"), 1, QStringLiteral("guard-pw"));
         KvUserPwdTable answers;
         answers.setSecurityAnswer({{2, KvAccountSecret::hash(QStringLiteral("Rex"))},
                                    {9, KvAccountSecret::hash(QStringLiteral("Blue7"))}});
@@ -49,7 +36,7 @@ protected:
     {
         page.reset();
         kvwidgets::setDialogRunner(nullptr);
-        KvAccountSecret::setIterations(0);
+        AccountTest::TearDown();
     }
     void make()
     {
@@ -82,7 +69,6 @@ protected:
         page->hide();
     }
 
-    dbtest::Databases dbs;
     std::unique_ptr<Widget_ResetPwd> page;
     std::unique_ptr<QSignalSpy> done;
 };

@@ -1,10 +1,6 @@
 // The first-run wizard: the password rules of page 1, the answers of page 2
 // stored in the hashed form, and the administrator it lets start-up create.
-#include "CXmlLanguage.h"
-#include "DbTestSupport.h"
-#include "KvAccountSecret.h"
-#include "KvTestSupport.h"
-#include "KvUser.h"
+#include "AccountTestAids.h"
 #include "KvUserPwdTable.h"
 #include "Widget_SuperUser_register.h"
 #include "kvAccountTableModel.h"
@@ -21,23 +17,18 @@
 
 namespace {
 
-constexpr int kWizardIterations = 1000;
-
-class Wizard : public ::testing::Test {
+class Wizard : public AccountTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dbs.ok());
-        if (LoadStringFromID(1).isEmpty())
-            InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
-        KvAccountSecret::setIterations(kWizardIterations);
+        AccountTest::SetUp();
         // Made after the language table: it takes its texts at construction.
         wizard = std::make_unique<Widget_SuperUser_register>();
     }
     void TearDown() override
     {
         wizard.reset();
-        KvAccountSecret::setIterations(0);
+        AccountTest::TearDown();
     }
     void passwords(const QString &p, const QString &c)
     {
@@ -53,7 +44,6 @@ protected:
         wizard->grab().save(kvtest::pictureDir() + QStringLiteral("/%1.png").arg(QLatin1String(name)));
     }
 
-    dbtest::Databases dbs;
     std::unique_ptr<Widget_SuperUser_register> wizard;
 };
 

@@ -1,0 +1,34 @@
+#pragma once
+// The account tests' base: a base.db in a temporary folder, the English
+// texts, and password hashing cheap enough for tests.
+#include "CXmlLanguage.h"
+#include "DbTestSupport.h"
+#include "KvAccountSecret.h"
+#include "KvTestSupport.h"
+#include "KvUser.h"
+
+#include <gtest/gtest.h>
+
+class AccountTest : public ::testing::Test {
+protected:
+    static constexpr int kTestIterations = 1000;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dbs.ok());
+        if (LoadStringFromID(1).isEmpty())
+            InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        KvAccountSecret::setIterations(kTestIterations);
+    }
+    void TearDown() override { KvAccountSecret::setIterations(0); }
+    // Stores an account with the hashed form of secret.
+    static void addAccount(const QString &name, int type, const QString &secret)
+    {
+        KvUser u(name, type);
+        u.setPassword(KvAccountSecret::hash(secret), secret.size());
+        KvUserTable table;
+        ASSERT_TRUE(table.addUser(&u));
+    }
+
+    dbtest::Databases dbs;
+};
