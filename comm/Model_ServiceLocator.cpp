@@ -14,6 +14,7 @@
 #include "QDataBaseEvent.h"
 #include "ResFun.h"
 #include "kvAccountTableModel.h"
+#include "KvDevForCMSLogins.h"
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
@@ -137,6 +138,7 @@ KvCurUserRight *Model_ServiceLocator::kv_curUserRight = nullptr;
 Model_MsgHelper *Model_ServiceLocator::kv_msgHelper = nullptr;
 RecordPath *Model_ServiceLocator::m_stopRecord = nullptr;
 kvAccountTableModel *Model_ServiceLocator::kv_users = nullptr;
+KvDevForCMSLogins *Model_ServiceLocator::kv_devForCMSLogins = nullptr;
 DeviceIteminfo *Model_ServiceLocator::kv_DevForDevLogin = nullptr;
 DeviceIteminfo *Model_ServiceLocator::kv_DevForDevLoginEx = nullptr;
 KvEquipmentModel *Model_ServiceLocator::kv_equipmentModel = nullptr;
@@ -189,6 +191,7 @@ static void deleteDevice(DeviceIteminfo *&device)
 Model_ServiceLocator::~Model_ServiceLocator()
 {
     deleteMember(kv_users);
+    deleteMember(kv_devForCMSLogins);
     deleteDevice(kv_DevForDevLogin);
     deleteDevice(kv_DevForDevLoginEx);
     if (kv_msgHelper) {
@@ -267,6 +270,8 @@ void Model_ServiceLocator::createUserServices()
 
 void Model_ServiceLocator::initUserServices()
 {
+    if (!kv_devForCMSLogins)
+        kv_devForCMSLogins = new KvDevForCMSLogins(this);
     if (kv_users)
         kv_users->InitData();
 }
