@@ -6,6 +6,7 @@
 #include "KvAccountSecret.h"
 #include "KvTestSupport.h"
 #include "KvUser.h"
+#include "kvAccountTableModel.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,18 @@ protected:
             InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
         KvAccountSecret::setIterations(kTestIterations);
     }
-    void TearDown() override { KvAccountSecret::setIterations(0); }
+    void TearDown() override
+    {
+        kvAccountTableModel::setSeams({});
+        KvAccountSecret::setIterations(0);
+    }
+    // Installs the account model's seams with `current` as the registry's current user.
+    void installSeams(kvAccountTableModel::Seams seams = {})
+    {
+        seams.setCurrent = [this](KvUser *u) { current = u; };
+        seams.current = [this] { return current; };
+        kvAccountTableModel::setSeams(std::move(seams));
+    }
     // Stores an account with the hashed form of secret.
     static void addAccount(const QString &name, int type, const QString &secret)
     {
@@ -31,4 +43,5 @@ protected:
     }
 
     dbtest::Databases dbs;
+    KvUser *current = nullptr;
 };

@@ -21,8 +21,6 @@ protected:
     {
         AccountTest::SetUp();
         kvAccountTableModel::Seams s;
-        s.setCurrent = [this](KvUser *u) { current = u; };
-        s.current = [this] { return current; };
         s.liveWindowsOpen = [this] { return liveOpen; };
         s.stopLiveWindows = [this] { ++stops; };
         s.confirmSwitch = [this] {
@@ -35,12 +33,11 @@ protected:
                                                                           : QStringLiteral("logoff"),
                              u.Name);
         };
-        kvAccountTableModel::setSeams(s);
+        installSeams(s);
     }
     void TearDown() override
     {
         model.reset();
-        kvAccountTableModel::setSeams({});
         AccountTest::TearDown();
     }
     kvAccountTableModel &make()
@@ -51,7 +48,6 @@ protected:
     }
 
     std::unique_ptr<kvAccountTableModel> model;
-    KvUser *current = nullptr;
     bool liveOpen = false;
     bool answerYes = false;
     int stops = 0;
@@ -265,10 +261,8 @@ TEST_F(AccountModel, deleting_checked_users_refuses_the_administrator_and_remove
     qDeleteAll(rights);
     int forgotten = 0;
     kvAccountTableModel::Seams s;
-    s.setCurrent = [this](KvUser *u) { current = u; };
-    s.current = [this] { return current; };
     s.forgetAccount = [&](qint64) { ++forgotten; };
-    kvAccountTableModel::setSeams(s);
+    installSeams(s);
 
     EXPECT_FALSE(m.deleteUsersInfo()) << "nothing checked";
     for (int row = 0; row < 4; ++row)

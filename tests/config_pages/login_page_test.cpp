@@ -24,10 +24,7 @@ protected:
     void SetUp() override
     {
         AccountTest::SetUp();
-        kvAccountTableModel::Seams s;
-        s.setCurrent = [this](KvUser *u) { current = u; };
-        s.current = [this] { return current; };
-        kvAccountTableModel::setSeams(s);
+        installSeams();
         addAccount(QStringLiteral("admin"), 0, QStringLiteral("adm-pw"));
         addAccount(QStringLiteral("long"), 1, kLongPassword);
     }
@@ -35,7 +32,6 @@ protected:
     {
         page.reset();
         accounts.reset();
-        kvAccountTableModel::setSeams({});
         AccountTest::TearDown();
     }
     // A fresh start: the accounts, the most recent user current, the page.
@@ -60,7 +56,6 @@ protected:
         QTest::keyClicks(page->passwordField(), password);
     }
 
-    KvUser *current = nullptr;
     std::unique_ptr<kvAccountTableModel> accounts;
     std::unique_ptr<Widget_UserLogin> page;
     std::unique_ptr<QSignalSpy> done;
@@ -150,11 +145,9 @@ TEST_F(LoginPage, in_switch_mode_a_declined_switch_keeps_the_page_open_without_a
     ASSERT_EQ(accounts->userlogin(QStringLiteral("admin"), QStringLiteral("adm-pw"), false, false, false), 0);
     bool answerYes = false;
     kvAccountTableModel::Seams s;
-    s.setCurrent = [this](KvUser *u) { current = u; };
-    s.current = [this] { return current; };
     s.liveWindowsOpen = [] { return true; };
     s.confirmSwitch = [&] { return answerYes; };
-    kvAccountTableModel::setSeams(s);
+    installSeams(s);
     Widget_UserLogin switching(nullptr, true);
     switching.setAccountLogin(accounts.get());
     QSignalSpy switched(&switching, &Widget_DialogBase::doneRequest);

@@ -141,11 +141,7 @@ TEST_F(Reset, cancel_leaves_the_password)
 
 TEST_F(Reset, the_login_page_offers_it_for_the_administrator_only)
 {
-    KvUser *current = nullptr;
-    kvAccountTableModel::Seams s;
-    s.setCurrent = [&](KvUser *u) { current = u; };
-    s.current = [&] { return current; };
-    kvAccountTableModel::setSeams(s);
+    installSeams();
     {
         kvAccountTableModel accounts;
         accounts.InitData();
@@ -180,7 +176,6 @@ TEST_F(Reset, the_login_page_offers_it_for_the_administrator_only)
         EXPECT_EQ(asked, 1);
         EXPECT_TRUE(opens(QStringLiteral("Brand-new-1")));
     }
-    kvAccountTableModel::setSeams({});
 }
 
 } // namespace

@@ -108,11 +108,7 @@ TEST_F(Wizard, start_up_makes_an_administrator_that_logs_in_with_the_typed_passw
     ASSERT_TRUE(wizard->loginRequested());
 
     // What start-up does with the results.
-    KvUser *current = nullptr;
-    kvAccountTableModel::Seams s;
-    s.setCurrent = [&](KvUser *u) { current = u; };
-    s.current = [&] { return current; };
-    kvAccountTableModel::setSeams(s);
+    installSeams();
     {
         kvAccountTableModel accounts;
         accounts.InitData();
@@ -126,7 +122,6 @@ TEST_F(Wizard, start_up_makes_an_administrator_that_logs_in_with_the_typed_passw
         ASSERT_NE(current, nullptr);
         EXPECT_TRUE(KvAccountSecret::isHashed(current->Password));
     }
-    kvAccountTableModel::setSeams({});
 }
 
 } // namespace
