@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 class KvDevParamWrap;
 class KvNetworkSerial;
@@ -116,6 +117,10 @@ public:
     // The operator trusts the new certificate: it becomes the pin and the
     // device logs in again. Nothing else was sent to the device before.
     void trustNewCertificate();
+    // Opens the review of a replaced certificate (the device management page
+    // installs it); the login message of state 20 links to it.
+    using CertificateReviewer = std::function<void(DeviceIteminfo *)>;
+    static void setCertificateReviewer(CertificateReviewer reviewer);
     QString getErrorStatus() const;
     QString getRealIpOrID(const QString &text) const;
     // The address with each dotted part as a plain decimal number; empty when
@@ -137,6 +142,8 @@ public:
     bool reloginAfterEndedSession();
     // Keeps what the refused login reported of the replaced certificate.
     void noteChangedCertificate(const QString &detail);
+    // The login message of state 20, with a link to the review when one is installed.
+    void showCertificateMessage();
     void analysisLoginRange(QJsonObject report);
 
     // ---- remote rights, status requests, ONVIF light settings ----

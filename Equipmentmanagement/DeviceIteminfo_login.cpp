@@ -68,6 +68,12 @@ void DeviceIteminfo::login(bool, bool queryAfterLogin, const QString &ipOrId)
         connect(m_httpObj, &httpObj::HttpResp, this, &DeviceIteminfo::recHttpResp);
         connect(m_httpObj, &httpObj::httpRespWithParam, this, &DeviceIteminfo::recHttpRespWithParam);
         connect(m_httpObj, &httpObj::SendLoginOutSig, this, [this] { ResetLoginCurDev(); });
+        // A request of the current session refused: the same quiet login as
+        // after a refused heartbeat; a login already under way decides alone.
+        connect(m_httpObj, &httpObj::sessionEnded, this, [this] {
+            if (m_logined)
+                reloginAfterEndedSession();
+        });
     }
     if (m_conn) {
         qDebug() << "device already logged in:" << m_address;

@@ -22,6 +22,7 @@
 
 #include <QDebug>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTimer>
 
 using namespace kvdeviceitem;
@@ -35,6 +36,14 @@ constexpr int kColUpgradeOffer = 12;
 constexpr int kDeviceOfflineAlarm = 17;
 constexpr int kRecoverRangeCommand = 173;
 constexpr int kRecoverRangeTimeoutSec = 20;
+constexpr int kTextCertificateChanged = 3270;
+constexpr int kTextReviewCertificate = 3277;
+
+DeviceIteminfo::CertificateReviewer &certificateReviewer()
+{
+    static DeviceIteminfo::CertificateReviewer reviewer;
+    return reviewer;
+}
 
 struct StatusCode {
     const char *text;
@@ -419,8 +428,10 @@ void DeviceIteminfo::updateInfoByOthers(const QString &status, DeviceIteminfo *u
     }
     emit sendConnectStatus(code, m_secondLogin, m_loginType);
     emit webConnectstatus(code);
-    if (code == 20)
+    if (code == 20) {
         emit certificateChanged(this);
+        showCertificateMessage();
+    }
 
     if (Model_ServiceLocator::kv_nLoginType == 1 && m_secondLogin) {
         int text = 0;
@@ -433,7 +444,6 @@ void DeviceIteminfo::updateInfoByOthers(const QString &status, DeviceIteminfo *u
         case 12: text = 488; break;
         case 16: text = 1698; break;
         case 19: text = 2031; break;
-        case 20: text = 3270; break;
         default: break;
         }
         // Codes without a text of their own show nothing.
@@ -450,6 +460,26 @@ void DeviceIteminfo::noteChangedCertificate(const QString &detail)
     m_certKey = d.value(QStringLiteral("device_key")).toString();
     m_newCertFingerprint = d.value(QStringLiteral("fingerprint")).toString();
     qWarning() << "device certificate changed, login refused:" << m_certKey << "new SHA-256" << m_newCertFingerprint;
+}
+
+void DeviceIteminfo::setCertificateReviewer(CertificateReviewer reviewer) { certificateReviewer() = std::move(reviewer); }
+
+void DeviceIteminfo::showCertificateMessage()
+{
+    Model_MsgHelper *helper = Model_MsgHelper::instance();
+    if (!helper)
+        return;
+    // Whatever the login kind: the login stays refused until someone decides.
+    const CertificateReviewer &review = certificateReviewer();
+    if (!review) {
+        helper->setMsg(LoadStringFromID(kTextCertificateChanged), kPopupMs);
+        return;
+    }
+    QPointer<DeviceIteminfo> self(this);
+    helper->setActionMsg(LoadStringFromID(kTextCertificateChanged), LoadStringFromID(kTextReviewCertificate), [self] {
+        if (self && certificateReviewer())
+            certificateReviewer()(self.data());
+    });
 }
 
 QString DeviceIteminfo::pinnedCertificateFingerprint() const

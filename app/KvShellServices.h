@@ -53,6 +53,12 @@ public:
     void registerPage(int kind, PageCreator creator);
     PageCreator pageCreator(int kind) const;
 
+    // The title bar's switch user: opens the login in switch-user mode.
+    // Without a switcher, or when it has no other user to offer (false), the
+    // title bar says there is only one user.
+    void setUserSwitcher(std::function<bool(QWidget *parent)> switcher) { m_switcher = std::move(switcher); }
+    bool switchUser(QWidget *parent) const { return m_switcher && m_switcher(parent); }
+
     // Shows a short message to the operator.
     static void message(const QString &text, int durationMs = 3000);
 
@@ -63,6 +69,7 @@ signals:
 private:
     std::function<KvUserRights()> m_rights;
     std::function<bool(const QString &)> m_checker;
+    std::function<bool(QWidget *)> m_switcher;
     QMap<int, PageCreator> m_pages;
     bool m_aiEnabled = true;
 };

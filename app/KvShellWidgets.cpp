@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 int kvshell::confirm(const QString &text, const QString &title, bool tipsOnly, QWidget *parent)
@@ -38,6 +39,12 @@ KvEmptyPage::KvEmptyPage(const QString &title, QWidget *parent) : QFrame(parent)
     layout->addWidget(label);
 }
 
+namespace {
+constexpr int kLockPasswordText = 174;
+constexpr int kWrongPasswordText = 853;
+constexpr int kUnlockText = 2166;
+} // namespace
+
 Widget_Account_Lock::Widget_Account_Lock(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("LockWidget"));
@@ -50,7 +57,9 @@ Widget_Account_Lock::Widget_Account_Lock(QWidget *parent) : QFrame(parent)
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setFixedWidth(200);
     row->addWidget(m_password);
-    m_unlock = new QPushButton(QStringLiteral("\u2192"), this);
+    row->insertWidget(row->indexOf(m_password), new QLabel(LoadStringFromID(kLockPasswordText), this));
+    m_unlock = new QPushButton(LoadStringFromID(kUnlockText), this);
+    m_unlock->setObjectName(QStringLiteral("tablebtn"));
     row->addWidget(m_unlock);
     row->addStretch();
     connect(m_unlock, &QPushButton::clicked, this, &Widget_Account_Lock::tryUnlock);
@@ -61,8 +70,10 @@ void Widget_Account_Lock::ClearPwd() { m_password->clear(); }
 
 void Widget_Account_Lock::ShowPicOnly()
 {
-    m_password->hide();
-    m_unlock->hide();
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (w != m_hint)
+            w->hide();
+    }
 }
 
 void Widget_Account_Lock::tryUnlock()
@@ -70,8 +81,9 @@ void Widget_Account_Lock::tryUnlock()
     if (KvShellServices::instance()->checkPassword(m_password->text())) {
         m_password->clear();
         emit UnlockApp();
-    } else {
-        m_password->clear();
+        return;
     }
+    // The field keeps its text; the tip stands at its top-left corner.
+    QToolTip::showText(m_password->mapToGlobal(QPoint(0, 0)), LoadStringFromID(kWrongPasswordText), m_password);
 }
 

@@ -33,6 +33,8 @@ public:
     explicit Widget_Account_Lock(QWidget *parent = nullptr);
     void ClearPwd();
     void ShowPicOnly();
+    QLineEdit *passwordField() const { return m_password; }
+    QPushButton *unlockButton() const { return m_unlock; }
 signals:
     void UnlockApp();
     void moveWindowRequest(QPoint point);

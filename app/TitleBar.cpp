@@ -656,9 +656,9 @@ void TitleBar::openAbout()
 
 void TitleBar::switchUser()
 {
-    // The local user table is not listed by this build; with one account
-    // there is nobody to switch to.
-    KvShellServices::message(LoadStringFromID(kOneUserText), kMessageMs);
+    // With one account (or on a direct device login) there is nobody to switch to.
+    if (!KvShellServices::instance()->switchUser(this))
+        KvShellServices::message(LoadStringFromID(kOneUserText), kMessageMs);
 }
 
 void TitleBar::RestoreAlarm()

@@ -14,7 +14,10 @@
 #include "KvAes.h"
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
+#include "KvAccountSecret.h"
+#include "KvAccountServices.h"
 #include "KvCertStore.h"
+#include "KvCertTrustBox.h"
 #include "KvDbRecords.h"
 #include "KvDate.h"
 #include "KvDeviceTreeEnv.h"
@@ -243,12 +246,14 @@ int main(int argc, char *argv[])
     Widget_Device_Add::installLoginKindRules();
     widget_device_table::setDeviceDialogFactory(
         [](DeviceIteminfo *device, QWidget *parent) { return new Widget_Device_Add(device, parent); });
+    KvCertTrustBox::install();
     KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::CustomGroupTab,
                                          [](QWidget *parent) { return new CustomGroupWidget(parent); });
     Model_ServiceLocator services;
     Model_ServiceLocator::m_pthis = &services;
     services.repairDB();
     services.createUserServices();
+    kvInstallAccountServices();
     services.initUserServices();
     KvLog::delLogsAndSetLogTimer();
 
@@ -273,10 +278,12 @@ int main(int argc, char *argv[])
         wizard.activateWindow();
         wizard.setWindowStaysOnTopHint(true);
         if (wizard.exec() == 1) {
-            admin->setPassword(page->password(), page->passwordLength());
-            KvUser *user = admin.release();
-            users->addUser(user);
-            services.setCurUser(user);
+            admin->setPassword(KvAccountSecret::hash(page->password()), page->passwordLength());
+            KvUser *user = admin.get();
+            if (users->addUser(user)) {
+                admin.release();
+                services.setCurUser(user);
+            }
             if (page->loginRequested()) {
                 users->userlogin(QStringLiteral("admin"), page->password(), false, false, false);
                 adminLoginAsked = true;
@@ -293,6 +300,10 @@ int main(int argc, char *argv[])
     if (!(completeVersion && (adminLoginAsked || !users->getSuperUser()))) {
         auto *dialog = new Dialog_Base(QString(), nullptr, true, 0);
         auto *page = new Widget_UserLogin(nullptr, false);
+        // The account page needs the local accounts; without them the page is
+        // the direct device login.
+        if (completeVersion)
+            page->setAccountLogin(users);
         dialog->setContentWidget(page);
         dialog->hideTitleBar();
         if (settings->Login_LastLoginType.value() && completeVersion)

@@ -14,6 +14,11 @@
 #include "QDataBaseEvent.h"
 #include "ResFun.h"
 #include "kvAccountTableModel.h"
+#include "KvDevForCMSLogins.h"
+#include "CXmlLanguage.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "Widget_DialogBase.h"
 #include "kvDevThread.h"
 #include "kvWaitingDialog.h"
 
@@ -26,6 +31,9 @@
 namespace {
 
 constexpr int kUnknownFactory = 4;
+// "Live windows are open: switch the user?" and its title.
+constexpr int kSwitchUserText = 1026;
+constexpr int kSwitchUserTitle = 274;
 
 std::function<Model_ServiceLocator::TreeModelParts(QObject *)> &treeModelMaker()
 {
@@ -130,6 +138,7 @@ KvCurUserRight *Model_ServiceLocator::kv_curUserRight = nullptr;
 Model_MsgHelper *Model_ServiceLocator::kv_msgHelper = nullptr;
 RecordPath *Model_ServiceLocator::m_stopRecord = nullptr;
 kvAccountTableModel *Model_ServiceLocator::kv_users = nullptr;
+KvDevForCMSLogins *Model_ServiceLocator::kv_devForCMSLogins = nullptr;
 DeviceIteminfo *Model_ServiceLocator::kv_DevForDevLogin = nullptr;
 DeviceIteminfo *Model_ServiceLocator::kv_DevForDevLoginEx = nullptr;
 KvEquipmentModel *Model_ServiceLocator::kv_equipmentModel = nullptr;
@@ -182,6 +191,7 @@ static void deleteDevice(DeviceIteminfo *&device)
 Model_ServiceLocator::~Model_ServiceLocator()
 {
     deleteMember(kv_users);
+    deleteMember(kv_devForCMSLogins);
     deleteDevice(kv_DevForDevLogin);
     deleteDevice(kv_DevForDevLoginEx);
     if (kv_msgHelper) {
@@ -236,8 +246,21 @@ void Model_ServiceLocator::repairLocalDB()
 
 void Model_ServiceLocator::createUserServices()
 {
-    if (!kv_users)
+    if (!kv_users) {
+        kvAccountTableModel::Seams seams;
+        seams.setCurrent = [](KvUser *user) { setCurUser(user); };
+        seams.current = [] { return getCurUser(); };
+        seams.confirmSwitch = [] {
+            auto *box = new Widget_ConfirmBox(LoadStringFromID(kSwitchUserText), nullptr, false, QString(),
+                                              Widget_ConfirmBox::kNoCountDown);
+            Dialog_Base dialog(box, LoadStringFromID(kSwitchUserTitle), nullptr, true, 0);
+            dialog.activateWindow();
+            return kvwidgets::runDialog(&dialog) == 0;
+        };
+        // The live view and the logs hand in their parts when they exist.
+        kvAccountTableModel::setSeams(std::move(seams));
         kv_users = new kvAccountTableModel(this);
+    }
     reSetDevLogin();
     if (!kv_msgHelper) {
         kv_msgHelper = new Model_MsgHelper(nullptr);
@@ -245,7 +268,13 @@ void Model_ServiceLocator::createUserServices()
     }
 }
 
-void Model_ServiceLocator::initUserServices() {}
+void Model_ServiceLocator::initUserServices()
+{
+    if (!kv_devForCMSLogins)
+        kv_devForCMSLogins = new KvDevForCMSLogins(this);
+    if (kv_users)
+        kv_users->InitData();
+}
 
 void Model_ServiceLocator::reSetDevLogin()
 {

@@ -43,6 +43,7 @@ class KvUser;
 class QNetworkAccessManager;
 class QSplashScreen;
 class kvAccountTableModel;
+class KvDevForCMSLogins;
 class kvDevThread;
 class kvWaitingDialog;
 
@@ -86,6 +87,8 @@ public:
     static KvAppSettings *getSettings();
     static KvEquipmentModel *getDevicesModel() { return kv_equipmentModel; }
     static kvAccountTableModel *getUsers() { return kv_users; }
+    // The remembered direct device logins (made by initUserServices).
+    static KvDevForCMSLogins *getDevForCMSLogins() { return kv_devForCMSLogins; }
     static DeviceIteminfo *getDevForDevLogin();
     static KvUser *getCurUser() { return kv_curUser; }
     // Stores the user (not owned) and replaces the rights object by one for it.
@@ -192,6 +195,7 @@ private:
     static Model_MsgHelper *kv_msgHelper;
     static RecordPath *m_stopRecord;
     static kvAccountTableModel *kv_users;
+    static KvDevForCMSLogins *kv_devForCMSLogins;
     static DeviceIteminfo *kv_DevForDevLogin;
     static DeviceIteminfo *kv_DevForDevLoginEx;
     static KvEquipmentModel *kv_equipmentModel;

@@ -395,6 +395,7 @@ bool httpObj::postDevice(const QString &path, const QByteArray &jsonBody, int ms
     info.gzip = gzip;
     info.deviceRequest = true;
     info.pinKey = kvhttp::pinKey(request.url());
+    info.cookie = m_device->sessionCookie();
     track(reply, info, true);
     return true;
 }
@@ -443,6 +444,7 @@ void httpObj::postFile(const QString &path, const QByteArray &file, const QStrin
     info.timeoutSec = timeoutSec;
     info.deviceRequest = true;
     info.pinKey = kvhttp::pinKey(request.url());
+    info.cookie = m_device->sessionCookie();
     track(reply, info, true);
 }
 
@@ -586,16 +588,41 @@ void httpObj::networkResp(QNetworkReply *reply)
         }
     }
 
+    const bool ended = refused.isEmpty() && judgeSession(info, status, reply);
     m_pending.remove(reply);
     if (m_pending.isEmpty())
         m_timer.stop();
     if (isEchoType(info.msgType))
         answer.insert(QStringLiteral("vmssendobj"), QJsonDocument::fromJson(info.body).object());
     reply->deleteLater();
+    QPointer<httpObj> self(this);
     if (info.param != 0)
         emit httpRespWithParam(info.msgType, answer, code, info.param);
     else
         emit HttpResp(info.msgType, answer, code);
+    if (ended && self)
+        emit sessionEnded();
+}
+
+bool httpObj::judgeSession(const HttpReqInfo &info, int status, const QNetworkReply *reply)
+{
+    if (!info.deviceRequest || !m_device || info.cookie.isEmpty() || info.cookie != m_device->sessionCookie())
+        return false;
+    if (status != kvhttp::kStatusUnauthorized) {
+        if (status / 100 == 2) // a success answer: the device accepted this session
+            m_answeredCookie = info.cookie;
+        return false;
+    }
+    // The client's own log-out ends the session by itself.
+    if (reply->url().path() == QLatin1String(kvhttp::kLogoutPath))
+        return false;
+    // A session the device never accepted a request of is not one it ended:
+    // logging in again would loop with a device that refuses every request.
+    if (info.cookie != m_answeredCookie || info.cookie == m_endedCookie)
+        return false;
+    m_endedCookie = info.cookie;
+    qWarning() << "device ended the session:" << reply->url().host();
+    return true;
 }
 
 void httpObj::httpTimeout()

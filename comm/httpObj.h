@@ -83,6 +83,8 @@ extern const char *const kErrCertificateChanged;
 extern const char *const kErrReplyTooLarge;
 // The device's log-out request.
 extern const char *const kLogoutPath;
+// The answer of a device that refuses the session a request carried.
+constexpr int kStatusUnauthorized = 401;
 
 enum class InflateStatus { Done = 1, NotGzip, TooLarge, SetupFailed };
 // Inflates a gzip stream, bounded by maxBytes of output.
@@ -208,6 +210,7 @@ struct HttpReqInfo {
     bool gzip = false;
     bool deviceRequest = false; // TLS trust by pin; full-URL requests verify the chain
     QString pinKey;
+    QString cookie; // the session cookie the request carried
 };
 
 // The JSON-over-HTTP(S) client of one device: POSTs JSON to its "/API/..."
@@ -248,6 +251,10 @@ signals:
     void HttpResp(int msgType, QJsonObject answer, int code);
     void httpRespWithParam(int msgType, QJsonObject answer, int code, long long param);
     void SendLoginOutSig();
+    // The device refused the current session (401 to a request carrying its
+    // cookie) after it had answered that session before: the device ended it.
+    // Once per session; late refusals of an earlier session say nothing.
+    void sessionEnded();
     void httpReplyFileSig(int msgType, QByteArray body);
 
 public slots:
@@ -274,6 +281,9 @@ private:
     void track(QNetworkReply *reply, HttpReqInfo info, bool connectError);
     void releaseParam(const HttpReqInfo &info);
     void dropAll(QMap<QNetworkReply *, HttpReqInfo> &taken);
+    // Notes what a device reply says about the session it was sent in; true
+    // when it shows that the device ended the current session.
+    bool judgeSession(const HttpReqInfo &info, int status, const QNetworkReply *reply);
 
     KvHttpDeviceInfo *m_device = nullptr;
     QNetworkAccessManager *m_manager = nullptr;
@@ -281,4 +291,6 @@ private:
     QTimer m_timer;
     KvChallengeCounter m_challenges;
     KvMemoryCertPinStore m_ownPins;
+    QString m_answeredCookie; // the last session the device accepted a request of
+    QString m_endedCookie;    // the last session reported as ended
 };

@@ -1,19 +1,149 @@
 #include "Widget_SuperUser_register.h"
 
-#include <QDebug>
-#include <QDialog>
-#include <QTimer>
+#include "CXmlLanguage.h"
+#include "KvAccountForms.h"
+#include "KvAccountSecret.h"
+#include "KvUserPwdTable.h"
+#include "Model_MsgHelper.h"
 
-Widget_SuperUser_register::Widget_SuperUser_register(QWidget *parent) : QWidget(parent) {}
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 
-// The wizard is not built yet. It never creates an administrator without a
-// password typed by the operator: it cancels, and the client ends.
-void Widget_SuperUser_register::showEvent(QShowEvent *event)
+namespace {
+constexpr int kWizardPasswordText = 174;
+constexpr int kConfirmText = 837;
+constexpr int kMismatchText = 852;
+constexpr int kNextText = 860;
+constexpr int kFinishText = 861;
+constexpr int kQuestionText = 863;
+constexpr int kAnswerText = 864;
+constexpr int kSetPasswordText = 878;
+constexpr int kLoginAfterText = 879;
+constexpr int kSetQuestionsText = 880;
+constexpr int kAnswersNeededText = 881;
+constexpr int kTooShortText = 1212;
+constexpr int kFirstAnswerText = 1691;
+constexpr int kWizardMessageMs = 3000;
+constexpr int kWizardMinWidth = 640;
+constexpr int kWizardMinHeight = 360;
+constexpr int kWizardFieldWidth = 272;
+constexpr int kAnswerWidth = 350;
+constexpr int kListWidth = 450;
+constexpr int kLabelColumn = 138;
+
+QComboBox *questions(int first, QWidget *parent)
 {
-    QWidget::showEvent(event);
-    QTimer::singleShot(0, this, [this] {
-        qWarning() << "first-run wizard: not available in this build";
-        if (auto *dialog = qobject_cast<QDialog *>(window()))
-            dialog->done(-1);
-    });
+    auto *list = new QComboBox(parent);
+    list->setFixedWidth(kListWidth);
+    for (int id = first; id < first + Widget_SuperUser_register::kQuestionsPerList; ++id)
+        list->addItem(kvaccountforms::questionText(id), id);
+    list->setCurrentIndex(0);
+    return list;
+}
+} // namespace
+
+Widget_SuperUser_register::Widget_SuperUser_register(QWidget *parent) : Widget_DialogBase(parent)
+{
+    setObjectName(QStringLiteral("Mydialogwidget"));
+    setMinimumSize(kWizardMinWidth, kWizardMinHeight);
+    auto *outer = new QVBoxLayout(this);
+    m_pages = new QStackedWidget(this);
+    outer->addWidget(m_pages);
+
+    auto *page1 = new QWidget(m_pages);
+    auto *v1 = new QVBoxLayout(page1);
+    v1->addWidget(kvaccountforms::info(kSetPasswordText, page1));
+    auto *grid1 = new QGridLayout;
+    grid1->setColumnMinimumWidth(0, kLabelColumn);
+    grid1->setColumnStretch(2, 1);
+    m_pEdtPwd = kvaccountforms::passwordField(kWizardFieldWidth, page1);
+    m_pEdtPwdConfirm = kvaccountforms::passwordField(kWizardFieldWidth, page1);
+    grid1->addWidget(new QLabel(LoadStringFromID(kWizardPasswordText), page1), 0, 0);
+    grid1->addWidget(m_pEdtPwd, 0, 1);
+    grid1->addWidget(new QLabel(LoadStringFromID(kConfirmText), page1), 1, 0);
+    grid1->addWidget(m_pEdtPwdConfirm, 1, 1);
+    m_login = new QCheckBox(LoadStringFromID(kLoginAfterText), page1);
+    grid1->addWidget(m_login, 2, 1);
+    v1->addLayout(grid1);
+    m_tip1 = kvaccountforms::redTip(page1);
+    v1->addWidget(m_tip1);
+    v1->addStretch();
+    m_next = kvaccountforms::button(kNextText, page1);
+    v1->addWidget(m_next, 0, Qt::AlignRight);
+    m_pages->addWidget(page1);
+
+    auto *page2 = new QWidget(m_pages);
+    auto *v2 = new QVBoxLayout(page2);
+    v2->addWidget(kvaccountforms::info(kSetQuestionsText, page2));
+    auto *grid2 = new QGridLayout;
+    grid2->setColumnMinimumWidth(0, kLabelColumn);
+    grid2->setColumnStretch(2, 1);
+    m_pComQ1 = questions(0, page2);
+    m_pComQ2 = questions(kQuestionsPerList, page2);
+    m_answer1 = kvaccountforms::answerField(kAnswerWidth, page2);
+    m_answer2 = kvaccountforms::answerField(kAnswerWidth, page2);
+    grid2->addWidget(new QLabel(LoadStringFromID(kQuestionText) + QStringLiteral(" 1"), page2), 0, 0);
+    grid2->addWidget(m_pComQ1, 0, 1);
+    grid2->addWidget(new QLabel(LoadStringFromID(kAnswerText), page2), 1, 0);
+    grid2->addWidget(m_answer1, 1, 1);
+    grid2->addWidget(new QLabel(LoadStringFromID(kQuestionText) + QStringLiteral(" 2"), page2), 2, 0);
+    grid2->addWidget(m_pComQ2, 2, 1);
+    grid2->addWidget(new QLabel(LoadStringFromID(kAnswerText), page2), 3, 0);
+    grid2->addWidget(m_answer2, 3, 1);
+    v2->addLayout(grid2);
+    m_tip2 = kvaccountforms::redTip(page2);
+    v2->addWidget(m_tip2);
+    v2->addStretch();
+    m_finish = kvaccountforms::button(kFinishText, page2);
+    v2->addWidget(m_finish, 0, Qt::AlignRight);
+    m_pages->addWidget(page2);
+
+    connect(m_next, &QPushButton::clicked, this, &Widget_SuperUser_register::onNext);
+    connect(m_finish, &QPushButton::clicked, this, &Widget_SuperUser_register::onFinish);
+}
+
+bool Widget_SuperUser_register::loginRequested() const { return m_login->isChecked(); }
+int Widget_SuperUser_register::currentPage() const { return m_pages->currentIndex(); }
+
+void Widget_SuperUser_register::onNext()
+{
+    const QString typed = m_pEdtPwd->text();
+    if (typed.size() < kvaccountforms::kMinPasswordChars) {
+        Msg()->setMsg(LoadStringFromID(kTooShortText), kWizardMessageMs);
+        return;
+    }
+    if (m_pEdtPwdConfirm->text() != typed) {
+        m_tip1->setText(LoadStringFromID(kMismatchText));
+        return;
+    }
+    // Any length: the stored form is a hash, nothing is cut.
+    m_password = typed;
+    m_tip1->clear();
+    m_pages->setCurrentIndex(1);
+}
+
+void Widget_SuperUser_register::onFinish()
+{
+    const QString a1 = m_answer1->text();
+    const QString a2 = m_answer2->text();
+    if (a1.isEmpty()) {
+        Msg()->setMsg(LoadStringFromID(kFirstAnswerText), kWizardMessageMs);
+        return;
+    }
+    const QString e1 = KvAccountSecret::hash(a1);
+    const QString e2 = KvAccountSecret::hash(a2);
+    if (e1.isEmpty() || e2.isEmpty()) {
+        m_tip2->setText(LoadStringFromID(kAnswersNeededText));
+        return;
+    }
+    KvUserPwdTable table;
+    table.clearData();
+    table.setSecurityAnswer({{m_pComQ1->currentData().toInt(), e1}, {m_pComQ2->currentData().toInt(), e2}});
+    emit doneRequest(ResultAccepted, nullptr);
 }

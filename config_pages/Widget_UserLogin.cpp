@@ -1,20 +1,228 @@
 #include "Widget_UserLogin.h"
 
+#include "CXmlLanguage.h"
+#include "KvUser.h"
+#include "kvAccountTableModel.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "Model_MsgHelper.h"
+#include "Widget_ResetPwd.h"
+
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDebug>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
-Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool) : QWidget(parent) {}
+namespace {
+constexpr int kTitleText = 886;
+constexpr int kUserText = 300;
+constexpr int kPasswordText = 174;
+constexpr int kRememberText = 884;
+constexpr int kAutoLoginText = 885;
+constexpr int kLoginText = 2160;
+constexpr int kRememberedInvalidText = 888;
+constexpr int kNoUserText = 889;
+constexpr int kWrongPasswordText = 890;
+constexpr int kForgotText = 887;
+constexpr int kChooseAdminText = 891;
+constexpr int kOnlyAdminText = 892;
+constexpr int kResetTitleText = 893;
+constexpr int kResetDoneText = 894;
+constexpr int kResetMessageMs = 3000;
+constexpr int kPlaceholderChars = 8;
+constexpr int kFieldWidth = 260;
+const QChar kPlaceholderChar = QLatin1Char('*');
+} // namespace
+
+Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
+    : Widget_DialogBase(parent), m_switchUser(switchUser)
+{
+    setObjectName(QStringLiteral("Widget_UserLogin"));
+    auto *layout = new QVBoxLayout(this);
+    auto *title = new QLabel(LoadStringFromID(kTitleText), this);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    m_users = new QComboBox(this);
+    m_users->setEditable(true);
+    m_users->setFixedWidth(kFieldWidth);
+    m_users->lineEdit()->setPlaceholderText(LoadStringFromID(kUserText));
+    layout->addWidget(m_users, 0, Qt::AlignHCenter);
+    m_password = new QLineEdit(this);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setFixedWidth(kFieldWidth);
+    m_password->setPlaceholderText(LoadStringFromID(kPasswordText));
+    // The field never hands its text out.
+    m_password->setContextMenuPolicy(Qt::NoContextMenu);
+    layout->addWidget(m_password, 0, Qt::AlignHCenter);
+    auto *boxes = new QHBoxLayout;
+    m_remember = new QCheckBox(LoadStringFromID(kRememberText), this);
+    m_autoLogin = new QCheckBox(LoadStringFromID(kAutoLoginText), this);
+    boxes->addWidget(m_remember);
+    boxes->addWidget(m_autoLogin);
+    layout->addLayout(boxes);
+    layout->setAlignment(boxes, Qt::AlignHCenter);
+    m_tip = new QLabel(this);
+    m_tip->setObjectName(QStringLiteral("LabelRedTip"));
+    m_tip->setWordWrap(true);
+    m_tip->setFixedWidth(kFieldWidth);
+    layout->addWidget(m_tip, 0, Qt::AlignHCenter);
+    m_login = new QPushButton(LoadStringFromID(kLoginText), this);
+    m_login->setObjectName(QStringLiteral("tablebtn"));
+    m_login->setFixedWidth(kFieldWidth);
+    layout->addWidget(m_login, 0, Qt::AlignHCenter);
+
+    m_forgot = new QLabel(QStringLiteral("<a href=\"reset\">%1</a>").arg(LoadStringFromID(kForgotText).toHtmlEscaped()),
+                          this);
+    m_forgot->setTextFormat(Qt::RichText);
+    layout->addWidget(m_forgot, 0, Qt::AlignHCenter);
+
+    connect(m_login, &QPushButton::clicked, this, &Widget_UserLogin::loginResponse);
+    connect(m_forgot, &QLabel::linkActivated, this, [this] { openUrl(); });
+    connect(m_users, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int index) { selectUser(m_users->itemText(index)); });
+    connect(m_users->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_tip->clear();
+        selectUser(text);
+    });
+    connect(m_password, &QLineEdit::textEdited, this, &Widget_UserLogin::OnAccountPwdEdit);
+    connect(m_autoLogin, &QCheckBox::stateChanged, this, [this](int state) {
+        if (state == Qt::Checked)
+            m_remember->setChecked(true);
+    });
+}
+
+Widget_UserLogin::~Widget_UserLogin() = default;
+
+void Widget_UserLogin::setAccountLogin(kvAccountTableModel *accounts)
+{
+    m_accounts = accounts;
+    m_users->clear();
+    if (!m_accounts)
+        return;
+    for (const KvUser *u : m_accounts->users())
+        m_users->addItem(u->Name);
+    const KvUser *current = m_accounts->current();
+    selectUser(current ? current->Name : (m_users->count() ? m_users->itemText(0) : QString()));
+}
+
+void Widget_UserLogin::selectUser(const QString &name)
+{
+    m_selected.reset();
+    KvUserTable table;
+    if (!name.isEmpty())
+        m_selected.reset(table.getUser(name));
+    FillPassword();
+}
+
+void Widget_UserLogin::FillPassword()
+{
+    m_pwdEdited = false;
+    if (!m_selected) {
+        m_autoLogin->setChecked(false);
+        m_remember->setChecked(false);
+        m_password->clear();
+        return;
+    }
+    if (m_users->currentText() != m_selected->Name)
+        m_users->setEditText(m_selected->Name);
+    m_remember->setChecked(m_selected->RememberPwd);
+    // Never the password: a placeholder that says a password is remembered.
+    m_placeholder = m_selected->RememberPwd ? QString(kPlaceholderChars, kPlaceholderChar) : QString();
+    m_password->setText(m_placeholder);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_autoLogin->setChecked(m_selected->AutoLogin);
+}
+
+bool Widget_UserLogin::showsRememberedPassword() const
+{
+    return m_selected && m_selected->RememberPwd && !m_pwdEdited;
+}
+
+void Widget_UserLogin::OnAccountPwdEdit(const QString &text)
+{
+    if (!m_selected || m_pwdEdited || !m_selected->RememberPwd)
+        return;
+    // The first edit of the placeholder starts a new password: keep only
+    // what was typed into it.
+    m_pwdEdited = true;
+    m_password->setText(text.size() > m_placeholder.size() ? text.right(1) : QString());
+}
+
+void Widget_UserLogin::loginResponse()
+{
+    if (!m_accounts)
+        return;
+    m_tip->clear();
+    if (!m_selected) {
+        m_tip->setText(LoadStringFromID(kNoUserText));
+        return;
+    }
+    const bool autoLogin = m_autoLogin->isChecked();
+    const bool remember = m_remember->isChecked();
+    int result;
+    if (showsRememberedPassword()) {
+        if (m_resetAccepted || !m_accounts->checkPwd(m_selected.get())) {
+            m_tip->setText(LoadStringFromID(kRememberedInvalidText));
+            return;
+        }
+        result = m_accounts->userloginRemembered(m_selected->Name, autoLogin, remember, m_switchUser);
+    } else {
+        result = m_accounts->userlogin(m_users->currentText(), m_password->text(), autoLogin, remember, m_switchUser);
+    }
+    if (result == kvAccountTableModel::NoSuchAccount)
+        m_tip->setText(LoadStringFromID(kWrongPasswordText));
+    else if (result == kvAccountTableModel::LoggedIn)
+        emit doneRequest(ResultAccepted, nullptr);
+}
+
+void Widget_UserLogin::openUrl()
+{
+    if (!m_selected) {
+        m_tip->setText(LoadStringFromID(kChooseAdminText));
+        return;
+    }
+    if (m_selected->userType() != 0) {
+        m_tip->setText(LoadStringFromID(kOnlyAdminText));
+        return;
+    }
+    auto *reset = new Widget_ResetPwd;
+    reset->setPassWord(m_selected->Password);
+    Dialog_Base dialog(reset, LoadStringFromID(kResetTitleText), this, true, 0);
+    if (kvwidgets::runDialog(&dialog) != ResultAccepted) {
+        qDebug() << "Password modification failed!";
+        return;
+    }
+    m_resetAccepted = true;
+    Msg()->setMsg(LoadStringFromID(kResetDoneText), true, 0, false, kResetMessageMs, false);
+    selectUser(m_selected->Name);
+}
+
+void Widget_UserLogin::keyPressEvent(QKeyEvent *event)
+{
+    if (m_accounts && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
+        loginResponse();
+    event->ignore();
+}
+
 void Widget_UserLogin::lastLoginByDevice(bool) {}
-void Widget_UserLogin::setDefaultFouce() {}
-void Widget_UserLogin::setRememberPwdVisible(bool) {}
+void Widget_UserLogin::setDefaultFouce() { m_password->setFocus(Qt::OtherFocusReason); }
+void Widget_UserLogin::setRememberPwdVisible(bool visible) { m_remember->setVisible(visible); }
 
-// Logins are not built yet: the page lets the client through at once.
+// Without local accounts the page is the direct device login, which this
+// build does not have: it lets the client through at once.
 void Widget_UserLogin::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (m_accounts)
+        return;
     QTimer::singleShot(0, this, [this] {
-        qInfo() << "login page: no accounts in this build, continuing";
+        qInfo() << "login page: no local accounts offered, continuing";
         if (auto *dialog = qobject_cast<QDialog *>(window()))
             dialog->done(1);
     });

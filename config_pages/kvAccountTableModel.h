@@ -1,23 +1,108 @@
 #pragma once
+#include <QAbstractTableModel>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <memory>
 
 class KvUser;
 
-// The local user accounts; decides account logins.
-class kvAccountTableModel : public QObject {
+// The local user accounts and the place where an account login is decided.
+// The current user and the neighbours a login touches (the service registry,
+// the live view, the logs) are reached through seams that start-up installs.
+class kvAccountTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    enum SwitchResult { LoggedIn = 0, NoSuchAccount = -1, SwitchDeclined = 1 };
+    enum class LogKind { Login = 1, Logoff, DeleteAccount };
+    enum Column { ColNumber = 0, ColName, ColType, ColButtons, ColCheck, ColumnCount };
+    // Roles of the user page's row buttons.
+    static constexpr int kEditableRole = Qt::UserRole + 1;  // not the administrator, not the current user
+    static constexpr int kDeletableRole = Qt::UserRole + 2; // not named "admin", not id 1
+
+    struct Seams {
+        // The registry's current user: set (the record stays the model's) and read.
+        std::function<void(KvUser *)> setCurrent;
+        std::function<KvUser *()> current;
+        // Live windows that show a channel now; stopped after a confirmed switch.
+        std::function<bool()> liveWindowsOpen;
+        std::function<void()> stopLiveWindows;
+        // "Switch user?" asked while live windows are open: true for yes.
+        std::function<bool()> confirmSwitch;
+        std::function<void(LogKind, const KvUser &)> writeLog;
+        // Removes what other subsystems keep of a deleted account (its logs).
+        std::function<void(qint64 userId)> forgetAccount;
+    };
+    static void setSeams(Seams seams);
+    // The ids of every stored account as the last load or change left them;
+    // safe from any thread (the database worker gives new channels rights
+    // for every account).
+    static QList<qint64> accountIds();
+
+    explicit kvAccountTableModel(QObject *parent = nullptr);
     ~kvAccountTableModel() override;
-    // The super user ("admin"), or null when none is stored.
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // The check state of column ColCheck; then the header state is worked out anew.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // By name (column 1) or type (column 2); other columns change nothing.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // Checks or unchecks every row (no header state is sent).
+    void checkStateChange(int state);
+    QList<KvUser *> getCheckedItems() const { return m_checked; }
+    // Works out and sends the header's check state.
+    void analyseDataChange();
+    // Deletes one user, or the checked ones; the administrator among the
+    // checked ones refuses the whole deletion (message 857).
+    void deleteUserInfo(int row);
+    bool deleteUsersInfo();
+    KvUser *GetUserByRow(int row) const { return m_users.value(row); }
+    KvUser *getUserByID(qint64 id) const;
+    bool checkuser(const QString &name) const;
+
+    // Loads the accounts and makes the one used most recently current.
+    void InitData();
+    // The accounts in display order (the model owns them).
+    const QList<KvUser *> &users() const { return m_users; }
+    // The registry's current user (null before the first one).
+    KvUser *current() const;
+    // The super user ("admin") of the list, or null when none is stored.
     KvUser *getSuperUser() const;
-    // Takes ownership of the user.
-    void addUser(KvUser *user);
-    int userlogin(const QString &name, const QString &password, bool switchUser, bool remember, bool autoLogin);
-    // True when the user's remembered password still matches the account.
+    // Stores a new account (password in stored form); on success the model
+    // owns it, on failure the caller keeps it.
+    bool addUser(KvUser *user);
+    // The account login with the typed password: LoggedIn, NoSuchAccount or
+    // SwitchDeclined (another user was current, live windows were open and
+    // the operator declined).
+    int userlogin(const QString &name, const QString &password, bool autoLogin, bool rememberPwd, bool switchUser);
+    // The same with the account's remembered password (no typed one): only
+    // while it remembers its password and the password is unchanged.
+    int userloginRemembered(const QString &name, bool autoLogin, bool rememberPwd, bool switchUser);
+    // True while the user's password is unchanged since its last login.
     bool checkPwd(KvUser *user) const;
 
+signals:
+    void curUserChangeSingal();
+    void dataChangeToheader(Qt::CheckState state);
+
 private:
+    int finishLogin(std::unique_ptr<KvUser> user, bool switchUser);
+    void reload();
+    void makeCurrent(std::unique_ptr<KvUser> user);
+
+    static bool deletable(const KvUser *user);
+    void forget(const KvUser &user);
+    static void refreshAccountIds();
+
     QList<KvUser *> m_users;
+    QList<KvUser *> m_checked;
+    int m_sortColumn = ColName;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    std::unique_ptr<KvUser> m_current;
 };

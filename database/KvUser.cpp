@@ -1,6 +1,7 @@
 #include "KvUser.h"
 
 #include "DataBaseWrap.h"
+#include "KvAccountSecret.h"
 #include "KvDbRecords.h"
 #include "kvgroupTable.h"
 
@@ -9,6 +10,8 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QVariantList>
+
+#include <memory>
 
 namespace {
 const char kUserConnection[] = "base";
@@ -107,18 +110,41 @@ QString KvUser::changeTypeToString() const
 KvUser *KvUser::login(const QString &name, const QString &password, bool autoLogin, bool rememberPwd)
 {
     KvUserTable table;
-    KvUser *found = table.getUser(name, password);
+    std::unique_ptr<KvUser> found(table.getUser(name));
     if (!found)
         return nullptr;
+    const KvAccountSecret::Verdict verdict = KvAccountSecret::verify(password, found->Password);
+    if (verdict == KvAccountSecret::Verdict::Refused)
+        return nullptr;
     auto *user = new KvUser(*found);
-    delete found;
+    if (verdict == KvAccountSecret::Verdict::MatchedLegacy) {
+        const QString fresh = KvAccountSecret::hash(password);
+        if (!fresh.isEmpty())
+            user->Password = fresh;
+    }
     user->LastLoginTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     user->LoginTimes += 1;
     user->AutoLogin = autoLogin;
     user->RememberPwd = rememberPwd;
+    // The remembered password is this form: unchanged since the last login while they agree.
     user->LastLoginPwd = user->Password;
     table.modifyUser(*user);
+    table.upgradeStoredForms();
     return user;
+}
+
+KvUser *KvUser::loginRemembered(const QString &name, bool autoLogin, bool rememberPwd)
+{
+    KvUserTable table;
+    std::unique_ptr<KvUser> found(table.getUser(name));
+    if (!found || !found->RememberPwd || !table.checkPwd(found.get()))
+        return nullptr;
+    found->LastLoginTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    found->LoginTimes += 1;
+    found->AutoLogin = autoLogin;
+    found->RememberPwd = rememberPwd;
+    table.modifyUser(*found);
+    return found.release();
 }
 
 bool KvUser::AscendingtoData(const KvUser *a, const KvUser *b)
@@ -303,10 +329,12 @@ KvUser *KvUserTable::getUser(const QString &name)
 
 KvUser *KvUserTable::getUser(const QString &name, const QString &password)
 {
-    return runSelect(QStringLiteral("SELECT %1 FROM TUser WHERE Name = ? AND Password = ?").arg(kAllColumns),
-                     {name, password}, DBOpSingle)
-               ? m_user
-               : nullptr;
+    KvUser *found = getUser(name);
+    if (found && KvAccountSecret::verify(password, found->Password) == KvAccountSecret::Verdict::Refused) {
+        delete found;
+        return nullptr;
+    }
+    return found;
 }
 
 KvUser *KvUserTable::getUser(qint64) { return m_user; }
@@ -320,7 +348,77 @@ QStringList KvUserTable::getRecentUserNames()
 
 int KvUserTable::allUserCount() { return getRecentUserNames().size(); }
 
-bool KvUserTable::checkPwd(KvUser *user) { return user && user->LastLoginPwd == user->Password; }
+bool KvUserTable::checkPwd(KvUser *user)
+{
+    // The empty form opens nothing, so it remembers nothing either.
+    return user && !user->Password.isEmpty() && user->LastLoginPwd == user->Password;
+}
+
+bool KvUserTable::upgradeStoredForms()
+{
+    bool ok = true;
+    DataBaseWrap::getSqlDB(QLatin1String(kUserConnection))->sendSqlexec([&ok](kvDataBase *db) {
+        if (!db) {
+            ok = false;
+            return;
+        }
+        QSqlQuery q(*db->getDB());
+        struct Row {
+            qint64 id;
+            QString first;
+            QString second;
+        };
+        auto readRows = [&](const QString &sql, bool twoTexts) {
+            QList<Row> rows;
+            if (!q.exec(sql)) {
+                kvLogSqlError(q);
+                ok = false;
+                return rows;
+            }
+            while (q.next())
+                rows.append({q.value(0).toLongLong(), q.value(1).toString(),
+                             twoTexts ? q.value(2).toString() : QString()});
+            return rows;
+        };
+        auto earlier = [](const QString &stored) { return !stored.isEmpty() && !KvAccountSecret::isHashed(stored); };
+        const bool begun = db->beginTransaction();
+        for (const Row &r : readRows(QStringLiteral("SELECT ID, Password, LastLoginPwd FROM TUser"), true)) {
+            if (!earlier(r.first) && !earlier(r.second))
+                continue;
+            const QString password = KvAccountSecret::upgrade(r.first);
+            // The remembered form follows the password it equalled; any other
+            // earlier form becomes a form of its own, which equals nothing.
+            const QString last = r.second == r.first ? password : KvAccountSecret::upgrade(r.second);
+            if (earlier(r.first) && password.isEmpty())
+                continue; // unreadable: the next login in that form replaces it
+            q.prepare(QStringLiteral("UPDATE TUser SET Password = ?, LastLoginPwd = ? WHERE ID = ?"));
+            q.addBindValue(password);
+            q.addBindValue(last);
+            q.addBindValue(r.id);
+            if (!q.exec()) {
+                kvLogSqlError(q);
+                ok = false;
+            }
+        }
+        for (const Row &r : readRows(QStringLiteral("SELECT ID, Answer FROM TUserPwdSecurity"), false)) {
+            if (!earlier(r.first))
+                continue;
+            const QString answer = KvAccountSecret::upgrade(r.first);
+            if (answer.isEmpty())
+                continue;
+            q.prepare(QStringLiteral("UPDATE TUserPwdSecurity SET Answer = ? WHERE ID = ?"));
+            q.addBindValue(answer);
+            q.addBindValue(r.id);
+            if (!q.exec()) {
+                kvLogSqlError(q);
+                ok = false;
+            }
+        }
+        if (begun)
+            db->commitTransaction();
+    });
+    return ok;
+}
 
 void KvUserTable::getAllOldUsers(QList<KvUser *> &users)
 {

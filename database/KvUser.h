@@ -29,8 +29,14 @@ public:
     bool autoLogin() const { return AutoLogin; }
 
     QString changeTypeToString() const;
-    // Checks name and stored-form password; records the login. Null when no match.
+    // Checks the typed password against the account of exactly this name and
+    // records the login; an account stored in the earlier form gets the
+    // current form now, and so do the other rows of the earlier form. Null
+    // when no account matches.
     static KvUser *login(const QString &name, const QString &password, bool autoLogin, bool rememberPwd);
+    // The login with a remembered password: the account of exactly this name
+    // must remember its password and have kept it since its last login.
+    static KvUser *loginRemembered(const QString &name, bool autoLogin, bool rememberPwd);
     static bool AscendingtoData(const KvUser *a, const KvUser *b);
     static bool DescendingtoData(const KvUser *a, const KvUser *b);
     static int s_Sortline;
@@ -91,11 +97,16 @@ public:
     QList<KvUser *> getAllUsers();
     KvUser *getSuperUser();
     KvUser *getUser(const QString &name);
+    // The account of exactly this name when the typed password matches it.
     KvUser *getUser(const QString &name, const QString &password);
     KvUser *getUser(qint64 id);
     QStringList getRecentUserNames();
     int allUserCount();
+    // True while the password is unchanged since the last login (never for the empty form).
     bool checkPwd(KvUser *user);
+    // Replaces every password, remembered password and security answer still
+    // in the earlier reversible form by the current form.
+    bool upgradeStoredForms();
     void OnUserTableOPResult(QSqlQuery *query, bool ok, DBOperation kind);
     static void repairUserReghtsTable(QSqlQuery *query);
     // Earlier client's accounts ("tolva security") and their copy with their own IDs.

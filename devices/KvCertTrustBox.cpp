@@ -90,3 +90,8 @@ bool KvCertTrustBox::askAndApply(DeviceIteminfo *device, QWidget *parent)
     device->trustNewCertificate();
     return true;
 }
+
+void KvCertTrustBox::install()
+{
+    DeviceIteminfo::setCertificateReviewer([](DeviceIteminfo *device) { askAndApply(device, nullptr); });
+}

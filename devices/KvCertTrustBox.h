@@ -26,6 +26,8 @@ public:
     // trusts the certificate, pins it and logs the device in again.
     // Returns whether it was trusted.
     static bool askAndApply(DeviceIteminfo *device, QWidget *parent);
+    // Makes the devices' login message of state 20 open this dialog.
+    static void install();
 
 private:
     QLabel *m_pinned = nullptr;

@@ -214,7 +214,7 @@ void Widget_Popup::Init(int titleBarStyle)
     m_textLabel->setAlignment(Qt::AlignCenter);
     m_textLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
                                          | Qt::LinksAccessibleByKeyboard);
-    connect(m_textLabel, &QLabel::linkActivated, this, &Widget_Popup::openFolder);
+    connect(m_textLabel, &QLabel::linkActivated, this, &Widget_Popup::onLinkActivated);
 
     m_titleBar = new Dialog_TitleBar(titleBarStyle, this);
     m_layout = new QVBoxLayout(this);
@@ -287,6 +287,9 @@ void Widget_Popup::setCustomstyle(bool success, bool plainFailure)
 
 bool Widget_Popup::setText(const QString &text, int kind)
 {
+    m_action = nullptr;
+    m_actionText = false;
+    m_textLabel->setTextFormat(Qt::AutoText);
     m_kind = kind;
     m_text = text;
     m_textLabel->clear();
@@ -362,6 +365,32 @@ void Widget_Popup::leaveEvent(QEvent *event)
     QDialog::leaveEvent(event);
 }
 
+void Widget_Popup::setActionText(const QString &text, const QString &linkText, std::function<void()> action)
+{
+    setText(text, KindText);
+    m_textLabel->setTextFormat(Qt::RichText);
+    m_textLabel->setText(QStringLiteral("%1<br><a href=\"action\">%2</a>")
+                             .arg(text.toHtmlEscaped(), linkText.toHtmlEscaped()));
+    m_action = std::move(action);
+    m_actionText = true;
+}
+
+void Widget_Popup::onLinkActivated(const QString &link)
+{
+    if (!m_actionText) {
+        openFolder(link);
+        return;
+    }
+    if (!m_action)
+        return; // used already
+    // The action may open a modal dialog and set another message: it runs
+    // from a copy, after this message is gone.
+    const std::function<void()> action = std::move(m_action);
+    m_action = nullptr;
+    closeResponse();
+    action();
+}
+
 void Widget_Popup::openFolder(QString)
 {
     // The stored path is used, whatever the link said.
@@ -404,6 +433,15 @@ void Model_MsgHelper::setMsg(const QString &text, bool success, int kind, bool k
 }
 
 void Model_MsgHelper::setMsg(const QString &text, int durationMs) { Popup(text, KindText, false, false, durationMs, true); }
+
+void Model_MsgHelper::setActionMsg(const QString &text, const QString &linkText, std::function<void()> action)
+{
+    if (text.isEmpty())
+        return;
+    Popup(text, KindText, false, true, 0, false);
+    if (m_popup)
+        m_popup->setActionText(text, linkText, std::move(action));
+}
 
 Model_MsgHelper &Model_MsgHelper::operator<<(const QString &text)
 {

@@ -56,6 +56,11 @@ public:
     // install their own. Returns whether it was handed over.
     static void setUrlOpener(std::function<bool(const QUrl &)> opener);
 
+    // A text message with one link under it; the link closes the message and
+    // runs action. Any other text set later drops the action.
+    void setActionText(const QString &text, const QString &linkText, std::function<void()> action);
+    bool hasAction() const { return bool(m_action); }
+
 signals:
     void HideWidget();
 
@@ -63,6 +68,8 @@ public slots:
     void closeResponse();
     void openFile();
     void openFolder(QString url);
+    // A link of the text: the action of an action message, else the file's folder.
+    void onLinkActivated(const QString &link);
 
 protected:
     void enterEvent(QEvent *event) override;
@@ -84,6 +91,8 @@ private:
     QVBoxLayout *m_layout = nullptr;
     Dialog_TitleBar *m_titleBar = nullptr;
     QString m_iconName;
+    std::function<void()> m_action;
+    bool m_actionText = false; // the text's link is an action, never a file
 };
 
 // The one message service of the client: short outcome messages, file
@@ -99,6 +108,9 @@ public:
     // Short form for warnings (limits reached, refusals, full disk): a message
     // in the plain failure look that stays durationMs milliseconds.
     void setMsg(const QString &text, int durationMs);
+    // A warning that offers one thing to do: linkText under the text runs
+    // action. It stays until closed or used.
+    void setActionMsg(const QString &text, const QString &linkText, std::function<void()> action);
     Model_MsgHelper &operator<<(const QString &text);
     void Popup(const QString &text, int kind, bool success, bool keep, int duration, bool plainFailure);
     void Popinfo(const QString &text, int kind);

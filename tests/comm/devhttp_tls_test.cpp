@@ -30,10 +30,16 @@ protected:
                          [this](int t, const QJsonObject &o, int c) { answers.append({t, o, c, 0}); });
     }
     bool waitAnswers(int n) { return wait([&] { return answers.size() >= n; }); }
+    // Counts the client's reports of an ended session in `ended`.
+    void watchEnded(httpObj &client)
+    {
+        QObject::connect(&client, &httpObj::sessionEnded, [this] { ++ended; });
+    }
     void postToRefusingDevice(const std::function<QString(int)> &path,
                               const std::function<void(httpObj &, const int &)> &check);
     FakeDevice device;
     QList<Answer> answers;
+    int ended = 0;
 };
 
 TEST_F(HttpObjSecurityTest, https_pins_the_first_certificate_and_refuses_a_changed_one)
@@ -222,5 +228,83 @@ INSTANTIATE_TEST_SUITE_P(
                                   {0, 750, 1500, 2250, 3000, 3001, 3002, 3003, 3004, 3005},
                                   {}}),
     [](const ::testing::TestParamInfo<CounterCase> &info) { return std::string(info.param.name); });
+
+
+// What a refused request says about the session: the device ended it only
+// when the refused request carried the current cookie of a session the device
+// had accepted before, and only once per session.
+struct SessionCase {
+    const char *name;
+    bool acceptedBefore;   // a request of the session succeeded first
+    const char *path;      // the refused request
+    bool cookieChangedMeanwhile; // a new login replaced the session before the refusal arrived
+    int refusals;
+    int expectedEnded;
+};
+
+class HttpObjSessionCases : public HttpObjSecurityTest, public ::testing::WithParamInterface<SessionCase> {};
+
+TEST_P(HttpObjSessionCases, reports_an_ended_session_once_and_only_for_the_current_one)
+{
+    const SessionCase c = GetParam();
+    FakeDeviceServer server;
+    ASSERT_TRUE(server.start());
+    server.handler = [&](const FakeRequest &req) {
+        if (req.path == "/API/Accepted")
+            return FakeReply::json(R"({"result":"success"})");
+        if (c.cookieChangedMeanwhile)
+            device.cookie = QStringLiteral("session=next");
+        return FakeReply::json("", 401);
+    };
+    device.pointAt(server, 0);
+    httpObj client(nullptr, &device);
+    attach(client);
+    watchEnded(client);
+    int sent = 0;
+    if (c.acceptedBefore) {
+        ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Accepted"), kTlsRequest, 1, 20));
+        ASSERT_TRUE(waitAnswers(++sent));
+    }
+    for (int i = 0; i < c.refusals; ++i) {
+        ASSERT_TRUE(client.postAPI(QString::fromLatin1(c.path), kTlsRequest, 2, 20));
+        ASSERT_TRUE(waitAnswers(++sent));
+        EXPECT_EQ(answers.last().obj.value("htt_status").toInt(), 401) << "the caller still gets its answer";
+    }
+    EXPECT_EQ(ended, c.expectedEnded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, HttpObjSessionCases,
+    ::testing::Values(SessionCase{"accepted_then_refused_twice", true, "/API/SystemInfo/Base/Get", false, 2, 1},
+                      SessionCase{"never_accepted", false, "/API/SystemInfo/Base/Get", false, 1, 0},
+                      SessionCase{"late_refusal_of_a_replaced_session", true, "/API/SystemInfo/Base/Get", true, 1, 0},
+                      SessionCase{"own_logout_refused", true, "/API/Web/Logout", false, 1, 0}),
+    [](const ::testing::TestParamInfo<SessionCase> &info) { return std::string(info.param.name); });
+
+// After a new login the next session is judged afresh: its end is reported too.
+TEST_F(HttpObjSecurityTest, a_new_session_ended_again_is_reported_again)
+{
+    FakeDeviceServer server;
+    ASSERT_TRUE(server.start());
+    bool refuse = false;
+    server.handler = [&](const FakeRequest &) {
+        return refuse ? FakeReply::json("", 401) : FakeReply::json(R"({"result":"success"})");
+    };
+    device.pointAt(server, 0);
+    httpObj client(nullptr, &device);
+    attach(client);
+    watchEnded(client);
+    int sent = 0;
+    for (const char *cookie : {"session=one", "session=two"}) {
+        device.cookie = QString::fromLatin1(cookie);
+        refuse = false;
+        ASSERT_TRUE(client.postAPI(QStringLiteral("/API/A"), kTlsRequest, 1, 20));
+        ASSERT_TRUE(waitAnswers(++sent));
+        refuse = true;
+        ASSERT_TRUE(client.postAPI(QStringLiteral("/API/A"), kTlsRequest, 1, 20));
+        ASSERT_TRUE(waitAnswers(++sent));
+    }
+    EXPECT_EQ(ended, 2);
+}
 
 } // namespace

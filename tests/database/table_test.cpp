@@ -6,6 +6,7 @@
 #include "KvDbSchema.h"
 #include "KvDevForCMSLoginTable.h"
 #include "KvEquipmentTable.h"
+#include "KvAccountSecret.h"
 #include "KvUser.h"
 #include "KvUserPwdTable.h"
 #include "KvViewTable.h"
@@ -22,6 +23,9 @@
 namespace {
 
 using dbtest::Receiver;
+
+// Enough to exercise the derivation without the cost of the stored default.
+constexpr int kTestIterations = 1000;
 
 class TableTest : public ::testing::Test
 {
@@ -557,11 +561,14 @@ TEST_F(TableTest, users_add_find_login_and_modify)
     EXPECT_FALSE(found->FaceOP);
     EXPECT_TRUE(found->VehicleOP);
     EXPECT_EQ(table.getUser("admin", KvEquipmentTable::MEncrypt("wrong")), nullptr);
-    EXPECT_EQ(KvUser::login("admin", KvEquipmentTable::MEncrypt("wrong"), true, true), nullptr);
+    EXPECT_EQ(KvUser::login("admin", QStringLiteral("wrong"), true, true), nullptr);
     EXPECT_EQ(base("SELECT LoginTimes FROM TUser WHERE Name = 'admin'"), QStringList{"0"});
 
-    std::unique_ptr<KvUser> first(KvUser::login("admin", admin.Password, false, true));
-    std::unique_ptr<KvUser> second(KvUser::login("admin", admin.Password, true, true));
+    // The login takes the typed password (the account was stored in the earlier form).
+    KvAccountSecret::setIterations(kTestIterations);
+    std::unique_ptr<KvUser> first(KvUser::login("admin", QStringLiteral("pw"), false, true));
+    std::unique_ptr<KvUser> second(KvUser::login("admin", QStringLiteral("pw"), true, true));
+    KvAccountSecret::setIterations(0);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->LoginTimes, 2u);
     EXPECT_TRUE(table.checkPwd(second.get()));

@@ -30,6 +30,7 @@
 #include "kvLineEdit.h"
 #include "KvCertStore.h"
 #include "KvCertTrustBox.h"
+#include "Model_MsgHelper.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -111,6 +112,12 @@ protected:
             kvtest::waitUntil([&] { return device->m_connectStatus == 1 && device->m_logined; }, kWaitMs);
         return online ? device : nullptr;
     }
+    // Logs the HTTPS device of `peer` in with the store at storeFile (its
+    // first certificate pinned there), logs it out again and ends this run's
+    // stores, as a program that stops. Returns the pinned fingerprint (empty
+    // on failure) and the device.
+    QString pinCertificateAndStop(const kvnettest::Peer &peer, const QString &log, const QString &storeFile,
+                                  DeviceIteminfo **device);
     void load(int expected)
     {
         ASSERT_TRUE(kvtest::loadStoredDevices(*model));
@@ -490,6 +497,24 @@ int countPath(const QList<QJsonObject> &lines, const char *path, bool withAuthor
 
 } // namespace
 
+QString DevicesE2e::pinCertificateAndStop(const kvnettest::Peer &peer, const QString &log, const QString &storeFile,
+                                          DeviceIteminfo **device)
+{
+    KvCertStore::install(storeFile);
+    *device = loginHttpsDevice(peer);
+    const QString sha = controlSha(log, "\"cert\"");
+    if (!*device || sha.isEmpty() || !kvtest::waitUntil([&] { return QFile(storeFile).size() > 0; }, kWaitMs))
+        return QString();
+    (*device)->logout(false, false, false, true);
+    // The log-out request still travels over the trusted link: let it arrive
+    // before the device changes its certificate.
+    const bool loggedOut = kvtest::waitUntil(
+        [&] { return countPath(peerLog(log, QStringLiteral("\"cert\"")), "/API/Web/Logout") > 0; }, kWaitMs);
+    kvnet::set_cert_pin_store(nullptr);
+    kvhttp::setCertPinStore(nullptr);
+    return loggedOut ? sha : QString();
+}
+
 // The device ends the session of a logged-in client (401 to the next
 // heartbeat): one login with the stored credentials, no password error.
 TEST_F(DevicesE2e, an_ended_session_logs_in_again_quietly_and_stays_online)
@@ -514,6 +539,73 @@ TEST_F(DevicesE2e, an_ended_session_logs_in_again_quietly_and_stays_online)
     const QList<QJsonObject> after = peerLog(log, QStringLiteral("end-sessions"));
     EXPECT_EQ(countPath(after, "/API/Web/Login", true), 1);
     EXPECT_FALSE(states.contains(5)) << "a password error was shown";
+    EXPECT_TRUE(online());
+}
+
+// The device ends the session and the next ordinary request meets it (401)
+// before any heartbeat does: one quiet login follows; a second refusal of the
+// same ended session, arriving late, logs in no second time.
+TEST_F(DevicesE2e, a_request_refused_after_the_session_ended_logs_in_again_quietly)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("requests.log"));
+    kvnettest::Peer peer({QStringLiteral("device"), QStringLiteral("--self-signed"), QStringLiteral("--log"), log});
+    http = std::make_unique<SharedHttpManager>();
+    QList<int> states;
+    DeviceIteminfo *device = loginHttpsDevice(peer, &states);
+    ASSERT_NE(device, nullptr);
+    ASSERT_NE(device->m_httpObj, nullptr);
+    auto online = [&] { return device->m_connectStatus == 1 && device->m_logined; };
+    constexpr int kBaseInfo = 230;
+    QList<int> answers;
+    QObject::connect(device->m_httpObj, &httpObj::HttpResp, [&](int type, const QJsonObject &obj, int) {
+        if (type == kBaseInfo)
+            answers.append(obj.value(QStringLiteral("htt_status")).toInt());
+    });
+    // The heartbeat that followed the login leaves ten seconds before the next one.
+    device->PostHttpApi(kBaseInfo);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return answers.size() == 1; }, kWaitMs));
+    ASSERT_EQ(answers[0], 200);
+    const QString oldCookie = device->sessionCookie();
+
+    ASSERT_TRUE(peer.signal(SIGUSR2));
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            QFile f(log);
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains("end-sessions");
+        },
+        kWaitMs));
+    device->PostHttpApi(kBaseInfo);
+    device->PostHttpApi(kBaseInfo);
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            const QList<QJsonObject> after = peerLog(log, QStringLiteral("end-sessions"));
+            return answers.size() == 3 && countPath(after, "/API/Login/ChannelInfo/Get") >= 1 && online();
+        },
+        kWaitMs));
+    EXPECT_EQ(answers[1], 401);
+    EXPECT_EQ(answers[2], 401);
+    const QList<QJsonObject> after = peerLog(log, QStringLiteral("end-sessions"));
+    EXPECT_EQ(countPath(after, "/API/Web/Login", true), 1);
+    int firstLogin = -1;
+    int firstHeartbeat = -1;
+    for (int i = 0; i < after.size(); ++i) {
+        const QString path = after[i].value(QStringLiteral("path")).toString();
+        if (firstLogin < 0 && path == QLatin1String("/API/Web/Login"))
+            firstLogin = i;
+        if (firstHeartbeat < 0 && path == QLatin1String("/API/Login/Heartbeat"))
+            firstHeartbeat = i;
+    }
+    ASSERT_GE(firstLogin, 0);
+    EXPECT_TRUE(firstHeartbeat < 0 || firstLogin < firstHeartbeat) << "the request, not the heartbeat, met the end";
+    EXPECT_FALSE(states.contains(5)) << "a password error was shown";
+    EXPECT_NE(device->sessionCookie(), oldCookie);
+
+    // The new session works: its requests are answered.
+    device->PostHttpApi(kBaseInfo);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return answers.size() == 4; }, kWaitMs));
+    EXPECT_EQ(answers[3], 200);
+    EXPECT_EQ(countPath(peerLog(log, QStringLiteral("end-sessions")), "/API/Web/Login", true), 1);
     EXPECT_TRUE(online());
 }
 
@@ -549,23 +641,13 @@ TEST_F(DevicesE2e, a_changed_certificate_after_a_restart_is_refused_until_truste
     const QString log = dir.filePath(QStringLiteral("requests.log"));
     const QString storeFile = dir.filePath(KvCertStore::defaultFileName());
     kvnettest::Peer peer({QStringLiteral("device"), QStringLiteral("--self-signed"), QStringLiteral("--log"), log});
-    KvCertStore::install(storeFile);
-    DeviceIteminfo *device = loginHttpsDevice(peer);
-    ASSERT_NE(device, nullptr);
+    DeviceIteminfo *device = nullptr;
+    const QString startSha = pinCertificateAndStop(peer, log, storeFile, &device);
+    ASSERT_FALSE(startSha.isEmpty());
     auto online = [&] { return device->m_connectStatus == 1 && device->m_logined; };
     const std::string key = "127.0.0.1:" + std::to_string(peer.port());
-    const QString startSha = controlSha(log, "\"cert\"");
-    ASSERT_FALSE(startSha.isEmpty());
-    EXPECT_TRUE(kvtest::waitUntil([&] { return QFile(storeFile).size() > 0; }, kWaitMs));
-    device->logout(false, false, false, true);
-    // The log-out request still travels over the trusted link: let it arrive
-    // before the device changes its certificate.
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] { return countPath(peerLog(log, QStringLiteral("\"cert\"")), "/API/Web/Logout") > 0; }, kWaitMs));
 
     // The program starts again on the same folder; the device made a new certificate.
-    kvnet::set_cert_pin_store(nullptr);
-    kvhttp::setCertPinStore(nullptr);
     auto restarted = KvCertStore::install(storeFile);
     ASSERT_TRUE(peer.signal(SIGUSR1));
     ASSERT_TRUE(kvtest::waitUntil([&] { return !controlSha(log, "new-cert").isEmpty(); }, kWaitMs));
@@ -700,4 +782,126 @@ TEST_F(DevicesE2e, device_report_of_an_http_device_reads_back_as_its_texts)
         {},
     };
     EXPECT_EQ(lines, expected);
+}
+
+namespace {
+// What the first client process hands the second one.
+const char kRestartDir[] = "KV_RESTART_DATA_DIR";
+const char kRestartPort[] = "KV_RESTART_PORT";
+const char kRestartLog[] = "KV_RESTART_PEER_LOG";
+const char kRestartOldSha[] = "KV_RESTART_OLD_SHA";
+} // namespace
+
+// A second client process on the same data folder: the pin the first one
+// stored is in force, so the device's new certificate is refused; the login
+// message links to the trust dialog, and trusting there completes the login.
+TEST_F(DevicesE2e, a_second_client_process_refuses_a_changed_certificate_until_trusted)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("requests.log"));
+    const QString storeFile = dir.filePath(KvCertStore::defaultFileName());
+    kvnettest::Peer peer({QStringLiteral("device"), QStringLiteral("--self-signed"), QStringLiteral("--log"), log});
+    DeviceIteminfo *device = nullptr;
+    const QString startSha = pinCertificateAndStop(peer, log, storeFile, &device);
+    ASSERT_FALSE(startSha.isEmpty());
+    ASSERT_TRUE(peer.signal(SIGUSR1));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !controlSha(log, "new-cert").isEmpty(); }, kWaitMs));
+
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kRestartDir), dir.path());
+    env.insert(QString::fromLatin1(kRestartPort), QString::number(peer.port()));
+    env.insert(QString::fromLatin1(kRestartLog), log);
+    env.insert(QString::fromLatin1(kRestartOldSha), startSha);
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"),
+                  QStringLiteral("--gtest_filter=DevicesE2e.DISABLED_second_process_on_the_same_data_folder")});
+    ASSERT_TRUE(second.waitForStarted(kWaitMs));
+    // The parent's event loop stays free while the second process works.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 3 * kWaitMs));
+    const QByteArray output = second.readAll();
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << output.constData();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+
+    // The second process left the new pin for the next start.
+    KvCertStore again(storeFile);
+    ASSERT_TRUE(again.load());
+    std::string pinned;
+    ASSERT_TRUE(again.get("127.0.0.1:" + std::to_string(peer.port()), pinned));
+    EXPECT_EQ(QString::fromStdString(pinned), controlSha(log, "new-cert"));
+}
+
+// The second process of the test above; it runs only when started by it.
+TEST_F(DevicesE2e, DISABLED_second_process_on_the_same_data_folder)
+{
+    const QString dir = qEnvironmentVariable(kRestartDir);
+    const quint16 port = quint16(qEnvironmentVariableIntValue(kRestartPort));
+    const QString log = qEnvironmentVariable(kRestartLog);
+    ASSERT_FALSE(dir.isEmpty()) << "started by a_second_client_process_refuses_a_changed_certificate_until_trusted";
+    // As the program's start-up does: the store of the data folder, the
+    // message service, the dialog behind the login message.
+    auto pins = KvCertStore::install(dir + QLatin1Char('/') + KvCertStore::defaultFileName());
+    ASSERT_NE(pins, nullptr);
+    Model_MsgHelper messages;
+    Model_MsgHelper::setInstance(&messages);
+    KvCertTrustBox::install();
+
+    store(QStringLiteral("https"), port, 1);
+    load(1);
+    DeviceIteminfo *device = model->devices().first();
+    device->m_user = QStringLiteral("admin");
+    device->m_password = QStringLiteral("pw");
+    QList<int> states;
+    QObject::connect(device, &DeviceIteminfo::sendConnectStatus, [&](int s, bool, int) { states.append(s); });
+    model->LoginAllDevice();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return device->m_connectStatus == 20; }, kWaitMs));
+    EXPECT_FALSE(device->m_logined);
+    EXPECT_FALSE(states.contains(5)) << "not a password error";
+    EXPECT_EQ(device->pinnedCertificateFingerprint(), qEnvironmentVariable(kRestartOldSha));
+    const QString newSha = controlSha(log, "new-cert");
+    EXPECT_EQ(device->newCertificateFingerprint(), newSha);
+    EXPECT_TRUE(peerLog(log, QStringLiteral("new-cert")).isEmpty()) << "nothing is sent before the choice";
+
+    // The login message names the refusal and links to the dialog.
+    Widget_Popup *popup = messages.popup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(popup->hasAction());
+    EXPECT_TRUE(popup->textLabel()->text().contains(LoadStringFromID(3270).toHtmlEscaped()));
+    EXPECT_TRUE(popup->textLabel()->text().contains(LoadStringFromID(3277)));
+    popup->grab().save(kvtest::pictureDir() + QStringLiteral("/device_certificate_message.png"));
+
+    QString shownNew;
+    int asked = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *box = qobject_cast<KvCertTrustBox *>(dialog->contentWidget());
+        if (!box)
+            return int(ResultCancelled);
+        ++asked;
+        shownNew = box->newLabel()->text();
+        dialog->show();
+        QCoreApplication::processEvents();
+        dialog->grab().save(kvtest::pictureDir() + QStringLiteral("/device_certificate_trust_from_message.png"));
+        int result = int(ResultCancelled) - 1;
+        QObject::connect(box, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *) { result = int(r); });
+        box->trustButton()->click();
+        return result;
+    });
+    emit popup->textLabel()->linkActivated(QStringLiteral("action"));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(shownNew, KvCertTrustBox::displayFingerprint(newSha));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return device->m_connectStatus == 1 && device->m_logined; }, kWaitMs));
+    EXPECT_EQ(countPath(peerLog(log, QStringLiteral("new-cert")), "/API/Login/ChannelInfo/Get"), 1);
+    std::string pinned;
+    ASSERT_TRUE(pins->get("127.0.0.1:" + std::to_string(port), pinned));
+    EXPECT_EQ(QString::fromStdString(pinned), newSha);
+
+    Model_MsgHelper::setInstance(nullptr);
+    DeviceIteminfo::setCertificateReviewer(nullptr);
+    kvnet::set_cert_pin_store(nullptr);
+    kvhttp::setCertPinStore(nullptr);
 }

@@ -187,7 +187,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         super().send_error(code, message, explain)
 
     def role_device(self, method, body):
-        p = self.path
+        # The client makes each request unique with a query; the path decides.
+        p = self.path.split("?", 1)[0]
         for path, answer in (("/new-cgi-bin/mediaport.cgi", ARGS.cgi_new), ("/cgi-bin/mediaport.cgi", ARGS.cgi_old)):
             if p == path and answer:
                 status, _, port = answer.partition(":")

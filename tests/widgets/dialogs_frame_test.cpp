@@ -415,6 +415,34 @@ TEST_F(Messages, link_is_elided_and_reveals_exactly_the_stored_file)
     EXPECT_EQ(opened[1].toLocalFile(), path);
 }
 
+TEST_F(Messages, an_action_message_runs_its_action_once_and_a_later_message_drops_it)
+{
+    QList<QUrl> opened;
+    Widget_Popup::setUrlOpener([&](const QUrl &u) { return opened << u, true; });
+    Model_MsgHelper helper;
+    int runs = 0;
+    helper.setActionMsg(QStringLiteral("Refused <b>x</b>"), QStringLiteral("Review"), [&] { ++runs; });
+    Widget_Popup *w = helper.popup();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->timer().isActive()) << "stays until closed or used";
+    EXPECT_TRUE(w->textLabel()->text().contains(QStringLiteral("Refused &lt;b&gt;x&lt;/b&gt;")));
+    emit w->textLabel()->linkActivated(QStringLiteral("action"));
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->hasAction());
+    emit w->textLabel()->linkActivated(QStringLiteral("action"));
+    EXPECT_EQ(runs, 1);
+
+    // An ordinary message in the same window: no action, its link opens its file.
+    helper.setActionMsg(QStringLiteral("again"), QStringLiteral("Review"), [&] { ++runs; });
+    helper.setMsg(QStringLiteral("/tmp/a.jpg"), true, 1, false, 3000, true);
+    EXPECT_FALSE(w->hasAction());
+    emit w->textLabel()->linkActivated(QStringLiteral("x"));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(opened.size(), 1);
+}
+
 TEST_F(Messages, kemro_failure_text_takes_the_plain_text_colour)
 {
     kvdialogs::setEditionOverride(KvDialogEdition::Kemro);

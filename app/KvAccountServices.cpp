@@ -1,0 +1,88 @@
+#include "KvAccountServices.h"
+
+#include "DeviceIteminfo.h"
+#include "KvAccountSecret.h"
+#include "KvChannelRightTable.h"
+#include "KvUser.h"
+#include "KvCurUserRight.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "Model_ServiceLocator.h"
+#include "Widget_UserLogin.h"
+#include "kvAccountTableModel.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+KvUserRights kvShellRightsOf(const KvCurUserRight *c, bool directLogin)
+{
+    if (!c || !c->user())
+        return directLogin ? KvUserRights::superUser() : KvUserRights{};
+    KvUserRights r;
+    r.alarmConfig = c->isPermissionAlrmConfig();
+    r.log = c->isPermissionLogOP();
+    r.aiSearch = c->isPermissionAISearchOP();
+    r.aiScene = c->isPermissionAISceneOP();
+    r.dataAnalyze = c->isPermissionDataAnalyzeOP();
+    r.topology = c->isPermissionTopologyOP();
+    r.attendance = c->isPermissionAttendanceOP();
+    r.aiConfig = c->isPermissionAIConfigOP();
+    r.emap = c->isPermissionEmapOP();
+    r.device = c->isPermissionDevice();
+    return r;
+}
+
+bool kvUnlockPasswordMatches(const QString &typed, int loginType, const KvUser *currentUser,
+                             const QString &devicePassword)
+{
+    if (typed.isEmpty())
+        return false;
+    if (loginType == 0)
+        return currentUser
+               && KvAccountSecret::verify(typed, currentUser->Password) != KvAccountSecret::Verdict::Refused;
+    return KvAccountSecret::sameSecret(typed, devicePassword);
+}
+
+bool kvSwitchUser(QWidget *parent)
+{
+    kvAccountTableModel *users = Model_ServiceLocator::getUsers();
+    if (Model_ServiceLocator::kv_nLoginType != 0 || !users || users->users().size() < 2)
+        return false;
+    auto *page = new Widget_UserLogin(nullptr, true);
+    page->setAccountLogin(users);
+    Dialog_Base dialog(page, QString(), parent, true, 0);
+    dialog.hideTitleBar();
+    kvwidgets::runDialog(&dialog);
+    return true;
+}
+
+void kvInstallAccountServices()
+{
+    KvShellServices::instance()->setUserSwitcher(&kvSwitchUser);
+    if (kvAccountTableModel *users = Model_ServiceLocator::getUsers())
+        QObject::connect(users, &kvAccountTableModel::curUserChangeSingal, KvShellServices::instance(),
+                         &KvShellServices::curUserChangeSingal);
+    KvShellServices::instance()->setPasswordChecker([](const QString &typed) {
+        const DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin();
+        return kvUnlockPasswordMatches(typed, Model_ServiceLocator::kv_nLoginType, Model_ServiceLocator::getCurUser(),
+                                       device ? device->m_password : QString());
+    });
+    KvShellServices::instance()->setRightsSource([] {
+        return kvShellRightsOf(Model_ServiceLocator::getCurUserRight(), Model_ServiceLocator::kv_nLoginType != 0);
+    });
+    // Every account gets all rights on a new channel; the list is read on the database worker.
+    KvChannelRightTable::setAccountSource(&kvAccountTableModel::accountIds);
+    // New channels' rights arrive on the database worker; the rights object
+    // lives on the GUI thread and is fetched when the record arrives there.
+    KvChannelRightTable::setRightSink([](quint64 groupChannelId, KvChannelRight *right) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [groupChannelId, right] {
+                if (KvCurUserRight *rights = Model_ServiceLocator::getCurUserRight())
+                    rights->addRightsforChannel(groupChannelId, right);
+                else
+                    delete right;
+            },
+            Qt::QueuedConnection);
+    });
+}

@@ -1,0 +1,177 @@
+// The login page's account login: a remembered password shows as a
+// placeholder and logs in only while unchanged; typed passwords, wrong ones,
+// a password over 32 bytes and the missing user.
+#include "AccountTestAids.h"
+#include "Widget_UserLogin.h"
+#include "kvAccountTableModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString kLongPassword = QString(33, QLatin1Char('L'));
+
+class LoginPage : public AccountTest {
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        installSeams();
+        addAccount(QStringLiteral("admin"), 0, QStringLiteral("adm-pw"));
+        addAccount(QStringLiteral("long"), 1, kLongPassword);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        accounts.reset();
+        AccountTest::TearDown();
+    }
+    // A fresh start: the accounts, the most recent user current, the page.
+    void open()
+    {
+        page.reset();
+        current = nullptr;
+        accounts = std::make_unique<kvAccountTableModel>();
+        accounts->InitData();
+        page = std::make_unique<Widget_UserLogin>(nullptr, false);
+        page->setAccountLogin(accounts.get());
+        done = std::make_unique<QSignalSpy>(page.get(), &Widget_DialogBase::doneRequest);
+    }
+    void choose(const QString &name)
+    {
+        page->userList()->lineEdit()->clear();
+        QTest::keyClicks(page->userList()->lineEdit(), name);
+    }
+    void type(const QString &password)
+    {
+        page->passwordField()->setFocus();
+        QTest::keyClicks(page->passwordField(), password);
+    }
+
+    std::unique_ptr<kvAccountTableModel> accounts;
+    std::unique_ptr<Widget_UserLogin> page;
+    std::unique_ptr<QSignalSpy> done;
+};
+
+TEST_F(LoginPage, typed_passwords_decide_and_a_long_one_is_not_cut)
+{
+    open();
+    choose(QStringLiteral("long"));
+    page->passwordField()->clear();
+    type(kLongPassword.left(32));
+    page->loginButton()->click();
+    EXPECT_EQ(page->tipLabel()->text(), LoadStringFromID(890));
+    EXPECT_EQ(done->count(), 0);
+    page->passwordField()->clear();
+    page->loginButton()->click();
+    EXPECT_EQ(page->tipLabel()->text(), LoadStringFromID(890)) << "an empty entry opens nothing";
+    type(kLongPassword);
+    QTest::keyClick(page->passwordField(), Qt::Key_Return);
+    ASSERT_EQ(done->count(), 1);
+    EXPECT_EQ(done->at(0).at(0).value<ResultType>(), ResultAccepted);
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->Name, "long");
+}
+
+TEST_F(LoginPage, an_unknown_name_asks_for_a_user)
+{
+    open();
+    choose(QStringLiteral("nobody"));
+    type(QStringLiteral("x"));
+    page->loginButton()->click();
+    EXPECT_EQ(page->tipLabel()->text(), LoadStringFromID(889));
+    EXPECT_EQ(done->count(), 0);
+}
+
+TEST_F(LoginPage, a_remembered_password_is_a_placeholder_that_logs_in_while_unchanged)
+{
+    open();
+    choose(QStringLiteral("admin"));
+    page->passwordField()->clear();
+    type(QStringLiteral("adm-pw"));
+    page->rememberBox()->setChecked(true);
+    page->loginButton()->click();
+    ASSERT_EQ(done->count(), 1);
+
+    // The next start: the field holds a placeholder, not the password.
+    open();
+    EXPECT_EQ(page->userList()->currentText(), "admin");
+    EXPECT_TRUE(page->rememberBox()->isChecked());
+    EXPECT_TRUE(page->showsRememberedPassword());
+    const QString shown = page->passwordField()->text();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_NE(shown, QStringLiteral("adm-pw"));
+    page->resize(420, 320);
+    page->show();
+    QCoreApplication::processEvents();
+    page->grab().save(kvtest::pictureDir() + QStringLiteral("/login_page_remembered.png"));
+    page->loginButton()->click();
+    ASSERT_EQ(done->count(), 1) << "the unedited placeholder logs in";
+    page->hide();
+
+    // The password changed since: the placeholder no longer opens the account.
+    KvUserTable table;
+    std::unique_ptr<KvUser> admin(table.getUser(QStringLiteral("admin")));
+    admin->Password = KvAccountSecret::hash(QStringLiteral("changed"));
+    ASSERT_TRUE(table.modifyUser(*admin));
+    open();
+    ASSERT_TRUE(page->showsRememberedPassword());
+    page->loginButton()->click();
+    EXPECT_EQ(done->count(), 0);
+    EXPECT_EQ(page->tipLabel()->text(), LoadStringFromID(888));
+
+    // Typing into the placeholder starts a new password with what was typed.
+    page->passwordField()->setFocus();
+    page->passwordField()->end(false);
+    QTest::keyClick(page->passwordField(), Qt::Key_C);
+    EXPECT_EQ(page->passwordField()->text(), QStringLiteral("c"));
+    EXPECT_FALSE(page->showsRememberedPassword());
+    type(QStringLiteral("hanged"));
+    page->loginButton()->click();
+    EXPECT_EQ(done->count(), 1);
+}
+
+TEST_F(LoginPage, in_switch_mode_a_declined_switch_keeps_the_page_open_without_a_message)
+{
+    open();
+    ASSERT_EQ(accounts->userlogin(QStringLiteral("admin"), QStringLiteral("adm-pw"), false, false, false), 0);
+    bool answerYes = false;
+    kvAccountTableModel::Seams s;
+    s.liveWindowsOpen = [] { return true; };
+    s.confirmSwitch = [&] { return answerYes; };
+    installSeams(s);
+    Widget_UserLogin switching(nullptr, true);
+    switching.setAccountLogin(accounts.get());
+    QSignalSpy switched(&switching, &Widget_DialogBase::doneRequest);
+    switching.userList()->lineEdit()->clear();
+    QTest::keyClicks(switching.userList()->lineEdit(), QStringLiteral("long"));
+    switching.passwordField()->setText(kLongPassword);
+    switching.loginButton()->click();
+    EXPECT_EQ(switched.count(), 0);
+    EXPECT_TRUE(switching.tipLabel()->text().isEmpty());
+    EXPECT_EQ(current->Name, "admin");
+    answerYes = true;
+    switching.loginButton()->click();
+    EXPECT_EQ(switched.count(), 1);
+    EXPECT_EQ(current->Name, "long");
+}
+
+TEST_F(LoginPage, checking_automatic_login_checks_remember_password)
+{
+    open();
+    page->rememberBox()->setChecked(false);
+    page->autoLoginBox()->setChecked(true);
+    EXPECT_TRUE(page->rememberBox()->isChecked());
+    page->autoLoginBox()->setChecked(false);
+    EXPECT_TRUE(page->rememberBox()->isChecked());
+}
+
+} // namespace

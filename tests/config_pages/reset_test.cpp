@@ -1,0 +1,181 @@
+// The administrator password reset: the security answers, the new password's
+// rules, what is stored, and the login page's forgotten-password link.
+#include "AccountTestAids.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "KvUserPwdTable.h"
+#include "Widget_ResetPwd.h"
+#include "Widget_UserLogin.h"
+#include "kvAccountTableModel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString kOldPassword = QStringLiteral("Old-pass-1");
+
+class Reset : public AccountTest {
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        addAccount(QStringLiteral("admin"), 0, kOldPassword);
+        addAccount(QStringLiteral("guard"), 1, QStringLiteral("guard-pw"));
+        KvUserPwdTable answers;
+        answers.setSecurityAnswer({{2, KvAccountSecret::hash(QStringLiteral("Rex"))},
+                                   {9, KvAccountSecret::hash(QStringLiteral("Blue7"))}});
+        make();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        kvwidgets::setDialogRunner(nullptr);
+        AccountTest::TearDown();
+    }
+    void make()
+    {
+        page = std::make_unique<Widget_ResetPwd>();
+        done = std::make_unique<QSignalSpy>(page.get(), &Widget_DialogBase::doneRequest);
+    }
+    void answers(const QString &a1, const QString &a2)
+    {
+        page->answer(0)->setText(a1);
+        page->answer(1)->setText(a2);
+        page->nextButton()->click();
+    }
+    void passwords(const QString &p, const QString &c)
+    {
+        page->passwordField()->setText(p);
+        page->confirmField()->setText(c);
+        page->finishButton()->click();
+    }
+    static bool opens(const QString &password)
+    {
+        std::unique_ptr<KvUser> u(KvUser::login(QStringLiteral("admin"), password, false, false));
+        return bool(u);
+    }
+    void save(const char *name)
+    {
+        page->resize(page->minimumSize());
+        page->show();
+        QCoreApplication::processEvents();
+        page->grab().save(kvtest::pictureDir() + QStringLiteral("/%1.png").arg(QLatin1String(name)));
+        page->hide();
+    }
+
+    std::unique_ptr<Widget_ResetPwd> page;
+    std::unique_ptr<QSignalSpy> done;
+};
+
+struct AnswerCase {
+    const char *name;
+    QString a1;
+    QString a2;
+};
+
+class ResetAnswers : public Reset, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(ResetAnswers, are_refused_and_the_right_ones_still_open_page_two)
+{
+    const AnswerCase &c = GetParam();
+    answers(c.a1, c.a2);
+    EXPECT_EQ(page->currentPage(), 0);
+    EXPECT_EQ(page->tip(0)->text(), LoadStringFromID(877));
+    answers(QStringLiteral("Rex"), QStringLiteral("Blue7"));
+    EXPECT_EQ(page->currentPage(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResetAnswers,
+                         ::testing::Values(AnswerCase{"other_case", "rex", "Blue7"},
+                                           AnswerCase{"swapped", "Blue7", "Rex"},
+                                           AnswerCase{"first_empty", "", "Blue7"},
+                                           AnswerCase{"second_empty", "Rex", ""}),
+                         [](const ::testing::TestParamInfo<AnswerCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Reset, shows_the_stored_questions_and_sets_a_new_password_by_the_rules)
+{
+    EXPECT_EQ(page->questionField(0)->text(), LoadStringFromID(867 + 2));
+    EXPECT_EQ(page->questionField(1)->text(), LoadStringFromID(867 + 9));
+    save("admin_reset_answers");
+    answers(QStringLiteral("Rex"), QStringLiteral("Blue7"));
+    ASSERT_EQ(page->currentPage(), 1);
+    passwords(QStringLiteral("Seven77"), QStringLiteral("other"));
+    EXPECT_EQ(page->tip(1)->text(), LoadStringFromID(1212)) << "length before the confirmation";
+    passwords(QStringLiteral("Eight888"), QStringLiteral("Eight889"));
+    EXPECT_EQ(page->tip(1)->text(), LoadStringFromID(852));
+    passwords(kOldPassword, kOldPassword);
+    EXPECT_EQ(page->tip(1)->text(), LoadStringFromID(2773));
+    save("admin_reset_password");
+    EXPECT_EQ(done->count(), 0);
+    EXPECT_TRUE(opens(kOldPassword)) << "nothing written before the finish";
+
+    const QString fresh = QString(33, QLatin1Char('N'));
+    passwords(fresh, fresh);
+    ASSERT_EQ(done->count(), 1);
+    EXPECT_EQ(done->at(0).at(0).value<ResultType>(), ResultAccepted);
+    EXPECT_TRUE(opens(fresh));
+    EXPECT_FALSE(opens(kOldPassword));
+    EXPECT_FALSE(opens(fresh.left(32)));
+
+    // The answers stay: a second reset accepts them.
+    make();
+    answers(QStringLiteral("Rex"), QStringLiteral("Blue7"));
+    EXPECT_EQ(page->currentPage(), 1);
+}
+
+TEST_F(Reset, cancel_leaves_the_password)
+{
+    answers(QStringLiteral("Rex"), QStringLiteral("Blue7"));
+    page->passwordField()->setText(QStringLiteral("Another-1"));
+    page->cancelButton()->click();
+    ASSERT_EQ(done->count(), 1);
+    EXPECT_EQ(done->at(0).at(0).value<ResultType>(), ResultCancelled);
+    EXPECT_TRUE(opens(kOldPassword));
+}
+
+TEST_F(Reset, the_login_page_offers_it_for_the_administrator_only)
+{
+    installSeams();
+    {
+        kvAccountTableModel accounts;
+        accounts.InitData();
+        Widget_UserLogin login(nullptr, false);
+        login.setAccountLogin(&accounts);
+        int asked = 0;
+        kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+            auto *reset = qobject_cast<Widget_ResetPwd *>(dialog->contentWidget());
+            if (!reset)
+                return int(ResultCancelled);
+            ++asked;
+            reset->answer(0)->setText(QStringLiteral("Rex"));
+            reset->answer(1)->setText(QStringLiteral("Blue7"));
+            reset->nextButton()->click();
+            reset->passwordField()->setText(QStringLiteral("Brand-new-1"));
+            reset->confirmField()->setText(QStringLiteral("Brand-new-1"));
+            int result = int(ResultCancelled);
+            QObject::connect(reset, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *) { result = int(r); });
+            reset->finishButton()->click();
+            return result;
+        });
+        login.userList()->setEditText(QString());
+        emit login.userList()->lineEdit()->textEdited(QStringLiteral("guard"));
+        emit login.forgotLink()->linkActivated(QStringLiteral("reset"));
+        EXPECT_EQ(login.tipLabel()->text(), LoadStringFromID(892));
+        emit login.userList()->lineEdit()->textEdited(QStringLiteral("nobody"));
+        emit login.forgotLink()->linkActivated(QStringLiteral("reset"));
+        EXPECT_EQ(login.tipLabel()->text(), LoadStringFromID(891));
+        EXPECT_EQ(asked, 0);
+        emit login.userList()->lineEdit()->textEdited(QStringLiteral("admin"));
+        emit login.forgotLink()->linkActivated(QStringLiteral("reset"));
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(opens(QStringLiteral("Brand-new-1")));
+    }
+}
+
+} // namespace

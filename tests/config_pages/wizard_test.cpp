@@ -1,0 +1,127 @@
+// The first-run wizard: the password rules of page 1, the answers of page 2
+// stored in the hashed form, and the administrator it lets start-up create.
+#include "AccountTestAids.h"
+#include "KvUserPwdTable.h"
+#include "Widget_SuperUser_register.h"
+#include "kvAccountTableModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class Wizard : public AccountTest {
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        // Made after the language table: it takes its texts at construction.
+        wizard = std::make_unique<Widget_SuperUser_register>();
+    }
+    void TearDown() override
+    {
+        wizard.reset();
+        AccountTest::TearDown();
+    }
+    void passwords(const QString &p, const QString &c)
+    {
+        wizard->passwordField()->setText(p);
+        wizard->confirmField()->setText(c);
+        wizard->nextButton()->click();
+    }
+    void save(const char *name)
+    {
+        wizard->resize(wizard->minimumSize());
+        wizard->show();
+        QCoreApplication::processEvents();
+        wizard->grab().save(kvtest::pictureDir() + QStringLiteral("/%1.png").arg(QLatin1String(name)));
+    }
+
+    std::unique_ptr<Widget_SuperUser_register> wizard;
+};
+
+TEST_F(Wizard, page_one_needs_eight_characters_typed_twice_and_cuts_nothing)
+{
+    passwords(QStringLiteral("short7!"), QStringLiteral("short7!"));
+    EXPECT_EQ(wizard->currentPage(), 0);
+    EXPECT_TRUE(wizard->password().isEmpty());
+    passwords(QStringLiteral("LongEnough1"), QStringLiteral("longenough1"));
+    EXPECT_EQ(wizard->currentPage(), 0);
+    EXPECT_EQ(wizard->tip(0)->text(), LoadStringFromID(852));
+    save("first_run_wizard_password");
+    const QString longPw = QString(33, QLatin1Char('W'));
+    passwords(longPw, longPw);
+    EXPECT_EQ(wizard->currentPage(), 1);
+    EXPECT_EQ(wizard->password(), longPw);
+    EXPECT_EQ(wizard->passwordLength(), 33);
+}
+
+TEST_F(Wizard, page_two_stores_both_answers_hashed_and_refuses_missing_ones)
+{
+    passwords(QStringLiteral("Admin-pw-1"), QStringLiteral("Admin-pw-1"));
+    ASSERT_EQ(wizard->currentPage(), 1);
+    QSignalSpy done(wizard.get(), &Widget_DialogBase::doneRequest);
+    KvUserPwdTable table;
+    table.setSecurityAnswer({{3, KvAccountSecret::hash(QStringLiteral("kept"))}});
+
+    wizard->finishButton()->click(); // no answer at all
+    wizard->answer(0)->setText(QStringLiteral("Rex"));
+    wizard->finishButton()->click(); // the second is missing
+    EXPECT_EQ(wizard->tip(1)->text(), LoadStringFromID(881));
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(table.getSecurityAnswer().size(), 1) << "a refused finish keeps the stored answers";
+
+    // Only letters and digits are typed into an answer.
+    QTest::keyClicks(wizard->answer(1), QStringLiteral("Blue 7!"));
+    EXPECT_EQ(wizard->answer(1)->text(), QStringLiteral("Blue7"));
+    wizard->question(0)->setCurrentIndex(2);
+    wizard->question(1)->setCurrentIndex(4);
+    save("first_run_wizard_questions");
+    wizard->finishButton()->click();
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_EQ(done.at(0).at(0).value<ResultType>(), ResultAccepted);
+    const QList<SecurityAnswer> stored = table.getSecurityAnswer();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].QuestionID, 2);
+    EXPECT_EQ(stored[1].QuestionID, 9);
+    EXPECT_EQ(KvAccountSecret::verify(QStringLiteral("Rex"), stored[0].Answer), KvAccountSecret::Verdict::Matched);
+    EXPECT_EQ(KvAccountSecret::verify(QStringLiteral("Blue7"), stored[1].Answer), KvAccountSecret::Verdict::Matched);
+    EXPECT_FALSE(stored[0].Answer.contains(QStringLiteral("Rex")));
+}
+
+TEST_F(Wizard, start_up_makes_an_administrator_that_logs_in_with_the_typed_password)
+{
+    const QString pw = QStringLiteral("ädmin-pässwort-über-32-bytes-lang");
+    ASSERT_GT(pw.toUtf8().size(), 32);
+    passwords(pw, pw);
+    wizard->loginBox()->setChecked(true);
+    wizard->answer(0)->setText(QStringLiteral("a"));
+    wizard->answer(1)->setText(QStringLiteral("b"));
+    wizard->finishButton()->click();
+    ASSERT_TRUE(wizard->loginRequested());
+
+    // What start-up does with the results.
+    installSeams();
+    {
+        kvAccountTableModel accounts;
+        accounts.InitData();
+        auto *admin = new KvUser(QStringLiteral("admin"), 0);
+        admin->setPassword(KvAccountSecret::hash(wizard->password()), wizard->passwordLength());
+        ASSERT_TRUE(accounts.addUser(admin));
+        EXPECT_EQ(accounts.userlogin(QStringLiteral("admin"), QString(), false, false, false),
+                  kvAccountTableModel::NoSuchAccount);
+        EXPECT_EQ(accounts.userlogin(QStringLiteral("admin"), wizard->password(), false, false, false),
+                  kvAccountTableModel::LoggedIn);
+        ASSERT_NE(current, nullptr);
+        EXPECT_TRUE(KvAccountSecret::isHashed(current->Password));
+    }
+}
+
+} // namespace
