@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -141,6 +142,39 @@ TEST_F(PersonModelTest, answer_after_clear_is_dropped_and_writes_nothing)
     QCoreApplication::sendPostedEvents(&model);
     EXPECT_TRUE(finished.isEmpty());
     EXPECT_EQ(rows(), QStringList{"1 keep 7 31 "});
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
+}
+
+// A refused write writes nothing and empties the table; a person a page took
+// before the answer stays valid until the table is refilled.
+TEST_F(PersonModelTest, failed_write_empties_the_table_and_keeps_the_persons_until_the_next_refill)
+{
+    store(1, "old", kDevice, 41);
+    ASSERT_EQ(dbtest::baseRows("CREATE TRIGGER refuse_inserts BEFORE INSERT ON TPersonnelManagement "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+              QStringList());
+    KvPersonManagementModel model;
+    ModelTesterGuard guard(&model);
+    QSignalSpy finished(&model, &KvPersonManagementModel::SaveFaceInfoFinished);
+    QSignalSpy summary(&model, &KvPersonManagementModel::checkstatetoheadview);
+    model.AddPersonInfo({face(41, "renamed"), face(42, "new")}, kDevice);
+    QPointer<KvPersonData> held = model.getRowPersonInfo(0);
+    ASSERT_FALSE(held.isNull());
+    ASSERT_TRUE(compared(finished));
+
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(rows(), QStringList{"1 old 7 41 "}); // the update went back with the refused insert
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.getPersonInfo(41), nullptr);
+    EXPECT_TRUE(model.getPersonMap(QString()).isEmpty());
+    ASSERT_FALSE(summary.isEmpty());
+    EXPECT_EQ(summary.last().at(0).toInt(), int(Qt::Unchecked));
+    ASSERT_FALSE(held.isNull());
+    EXPECT_EQ(held->parent(), &model);
+    EXPECT_EQ(held->name, QStringLiteral("renamed"));
+
+    model.AddPersonInfo({}, kOtherDevice);
+    EXPECT_TRUE(held.isNull());
     EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
