@@ -178,6 +178,34 @@ TEST_F(PersonModelTest, failed_write_empties_the_table_and_keeps_the_persons_unt
     EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
+// Listing every stored person gives up a comparison still waiting: its
+// persons are gone, so nothing is written for them.
+TEST_F(PersonModelTest, all_stored_persons_are_listed_and_a_waiting_comparison_is_given_up)
+{
+    store(1, "a", kDevice, 11);
+    store(2, "b", kOtherDevice, 12);
+    KvPersonManagementModel model;
+    ModelTesterGuard guard(&model);
+    QSignalSpy finished(&model, &KvPersonManagementModel::SaveFaceInfoFinished);
+    model.AddPersonInfo({face(13, "new")}, kDevice);
+    model.getAllPersonInfo();
+    EXPECT_EQ(model.rowCount(), 0);
+    rows(); // the worker has answered both reads once this blocking read returns
+    QCoreApplication::sendPostedEvents(&model);
+
+    ASSERT_EQ(model.rowCount(), 2);
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        EXPECT_EQ(model.getRowPersonInfo(row)->parent(), &model);
+        names << model.getRowPersonInfo(row)->name;
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"a", "b"}));
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_EQ(rows(), (QStringList{"1 a 7 11 ", "2 b 8 12 "}));
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
+}
+
 TEST_F(PersonModelTest, failed_read_changes_nothing)
 {
     dbtest::baseRows("DROP TABLE TPersonnelManagement");
