@@ -50,6 +50,13 @@ protected:
     {
         return QJsonObject{{"Id", id}, {"Name", name}, {"Age", 40}, {"Sex", 1}, {"Phone", phone}, {"GrpId", 2}};
     }
+    // Delivers the worker's answers to the reads asked for so far: a blocking
+    // job on the same worker returns only after them.
+    static void deliverAnswers(QObject *model)
+    {
+        dbtest::baseRows("SELECT 1");
+        QCoreApplication::sendPostedEvents(model);
+    }
     // Lets the worker's answer arrive; true when the comparison finished.
     static bool compared(QSignalSpy &finished) { return finished.size() > 0 || finished.wait(5000); }
 
@@ -138,8 +145,7 @@ TEST_F(PersonModelTest, answer_after_clear_is_dropped_and_writes_nothing)
     model.AddPersonInfo({face(32, "new")}, kDevice);
     model.ClearAllFaceInfo();
     EXPECT_EQ(model.getPersonInfo(32), nullptr);
-    rows(); // the worker has answered once this blocking read returns
-    QCoreApplication::sendPostedEvents(&model);
+    deliverAnswers(&model);
     EXPECT_TRUE(finished.isEmpty());
     EXPECT_EQ(rows(), QStringList{"1 keep 7 31 "});
     EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
@@ -190,8 +196,7 @@ TEST_F(PersonModelTest, all_stored_persons_are_listed_and_a_waiting_comparison_i
     model.AddPersonInfo({face(13, "new")}, kDevice);
     model.getAllPersonInfo();
     EXPECT_EQ(model.rowCount(), 0);
-    rows(); // the worker has answered both reads once this blocking read returns
-    QCoreApplication::sendPostedEvents(&model);
+    deliverAnswers(&model);
 
     ASSERT_EQ(model.rowCount(), 2);
     QStringList names;
@@ -213,8 +218,7 @@ TEST_F(PersonModelTest, failed_read_changes_nothing)
     QSignalSpy finished(&model, &KvPersonManagementModel::SaveFaceInfoFinished);
     QSignalSpy summary(&model, &KvPersonManagementModel::checkstatetoheadview);
     model.AddPersonInfo({face(1, "a")}, kDevice);
-    dbtest::baseRows("SELECT 1");
-    QCoreApplication::sendPostedEvents(&model);
+    deliverAnswers(&model);
     EXPECT_TRUE(finished.isEmpty());
     EXPECT_TRUE(summary.isEmpty());
     EXPECT_EQ(model.rowCount(), 1);

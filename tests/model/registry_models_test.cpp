@@ -8,9 +8,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-#include <memory>
+#include <array>
 #include <thread>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -21,23 +20,19 @@ class CountingStore : public KvScheduleStore {
 public:
     CountingStore()
     {
-        for (const char *name : {"OFF", "ON", "night"}) {
-            auto info = std::make_unique<ScheduleInfo>();
-            info->id = quint64(m_loaded.size() + 1);
-            info->name = QLatin1String(name);
-            m_loaded.push_back(std::move(info));
+        const char *names[] = {"OFF", "ON", "night"};
+        for (size_t i = 0; i < m_loaded.size(); ++i) {
+            m_loaded[i].id = quint64(i + 1);
+            m_loaded[i].name = QLatin1String(names[i]);
         }
     }
     QList<const ScheduleInfo *> loadedSchedules() const override
     {
-        QList<const ScheduleInfo *> list;
-        for (const auto &s : m_loaded)
-            list << s.get();
-        return list;
+        return {&m_loaded[0], &m_loaded[1], &m_loaded[2]};
     }
     bool addAlarmSchedule(ScheduleInfo *info) override
     {
-        info->id = quint64(m_loaded.size() + ++added);
+        info->id = quint64(m_loaded.size()) + quint64(++added);
         return true;
     }
     bool modifyAlarmSchedule(ScheduleInfo *) override { return true; }
@@ -47,7 +42,7 @@ public:
     int added = 0;
 
 private:
-    std::vector<std::unique_ptr<ScheduleInfo>> m_loaded;
+    std::array<ScheduleInfo, 3> m_loaded;
 };
 
 TEST(RegistryModels, person_list_is_made_once_by_the_user_services_and_goes_with_the_registry)
