@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvDevParamWrap.h"
+#include "KvLocalRecordFileInfo.h"
 #include "KvAppSettings.h"
 #include "KvDate.h"
 #include "Model_ServiceLocator.h"
@@ -305,6 +306,35 @@ void kvPBBackupRecordModel::addRecordEvent(const QMultiMap<kvChannelData *, reco
         task->endTime =
             QDateTime(date, QTime::fromString(record.endTime, QStringLiteral("hh:mm:ss"))).toString(kTimeFormat);
         task->fileSize = record.size;
+        fileTask(task);
+    }
+    downloadRecordByInfoList(true);
+}
+
+void kvPBBackupRecordModel::addLocalByFile(kvChannelData *channel, const QMap<QString, KvLocalRecordFileInfo *> &files)
+{
+    if (!channel || !channel->getDevice())
+        return;
+    for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
+        const KvLocalRecordFileInfo *file = it.value();
+        DeviceIteminfo *device = deviceFor(channel, it.key());
+        if (!device || !file)
+            continue;
+        QFile source(file->path);
+        if (!source.open(QIODevice::ReadOnly))
+            continue;
+        const qint64 sizeOnDisk = source.size();
+        source.close();
+        _BackupRecord_info_t *task = newTask(device, it.key(), QString(), channel);
+        // A copy is not a device request: no size limit and no channel number.
+        task->maxFileSize = 0;
+        task->channel = 0;
+        task->downloadType = _BackupRecord_info_t::LocalCopy;
+        task->sourceFile = file->path;
+        const bool saved = file->saveStartTime.isValid();
+        task->beginTime = KvDateTime::toString(saved ? file->saveStartTime : file->start, kTimeFormat);
+        task->endTime = KvDateTime::toString(saved ? file->saveTime : file->end, kTimeFormat);
+        task->fileSize = quint64(sizeOnDisk);
         fileTask(task);
     }
     downloadRecordByInfoList(true);

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 class DeviceIteminfo;
+class KvLocalRecordFileInfo;
 class devBase;
 class kvChannelData;
 
@@ -91,6 +92,9 @@ public:
     void addRecordByTime(kvChannelData *channel, const QMap<QString, KvDownload_Cut> &cuts, const QString &password);
     void addRecordEvent(const QMultiMap<kvChannelData *, recordInfo> &records, const QString &password, bool remote);
     void addRecordByBackup(const QMap<QString, _KvDownloadInfo> &pieces, const QString &password);
+    // Copies of the workstation's own record files (no password); files that
+    // cannot be opened for reading are left out.
+    void addLocalByFile(kvChannelData *channel, const QMap<QString, KvLocalRecordFileInfo *> &files);
     void addFaceBackup(DeviceIteminfo *device, const QList<_KvFaceRecordTimeInfo> &spans, const QString &password);
     bool isRepeatPath(const QString &path, bool unused = false) const;
     static QString getTime(KvPackedDateTime time);

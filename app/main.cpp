@@ -36,6 +36,7 @@
 #include "KvPlayer.h"
 #include "KvQtAudio.h"
 #include "KvSettingsMirror.h"
+#include "KvSharedModelServices.h"
 #include "KvStartup.h"
 #include "KvThemeResources.h"
 #include "KvUser.h"
@@ -243,6 +244,7 @@ int main(int argc, char *argv[])
     // model and reach the device objects through what the model installs.
     KvEquipmentModelHooks::install();
     KvDeviceTreeEnv::install();
+    kvsharedmodels::installRegistryModels();
     Widget_Device_Add::installLoginKindRules();
     widget_device_table::setDeviceDialogFactory(
         [](DeviceIteminfo *device, QWidget *parent) { return new Widget_Device_Add(device, parent); });

@@ -51,6 +51,11 @@ std::function<Model_ServiceLocator::ServiceParts(QObject *)> &cruisePlansMaker()
     static std::function<Model_ServiceLocator::ServiceParts(QObject *)> maker;
     return maker;
 }
+std::function<Model_ServiceLocator::ServiceParts(QObject *)> &personModelMaker()
+{
+    static std::function<Model_ServiceLocator::ServiceParts(QObject *)> maker;
+    return maker;
+}
 constexpr int kLoadOperation = 3;
 
 // Status icons in the order they are made; rows 1..17 come before the face
@@ -154,6 +159,7 @@ kvTreeModel *Model_ServiceLocator::kv_treeModel = nullptr;
 QObject *Model_ServiceLocator::m_treeModelObject = nullptr;
 Model_ServiceLocator::ServiceParts Model_ServiceLocator::kv_treeViewModel;
 Model_ServiceLocator::ServiceParts Model_ServiceLocator::kv_cruisePlans;
+Model_ServiceLocator::ServiceParts Model_ServiceLocator::kv_personModel;
 KvStartupSchedules *Model_ServiceLocator::kv_scheduleService = nullptr;
 KvStartupEmaps *Model_ServiceLocator::kv_emapService = nullptr;
 KvStartupChannelAlarm *Model_ServiceLocator::kv_channelAlarmService = nullptr;
@@ -199,7 +205,7 @@ Model_ServiceLocator::~Model_ServiceLocator()
         Model_MsgHelper::setInstance(nullptr);
         deleteMember(kv_msgHelper);
     }
-    for (ServiceParts *parts : {&kv_cruisePlans, &kv_treeViewModel})
+    for (ServiceParts *parts : {&kv_cruisePlans, &kv_treeViewModel, &kv_personModel})
         if (parts->object) {
             QObject *object = parts->object;
             *parts = ServiceParts();
@@ -266,6 +272,8 @@ void Model_ServiceLocator::createUserServices()
         kv_msgHelper = new Model_MsgHelper(nullptr);
         Model_MsgHelper::setInstance(kv_msgHelper);
     }
+    if (!kv_personModel.object && personModelMaker())
+        kv_personModel = personModelMaker()(this);
 }
 
 void Model_ServiceLocator::initUserServices()
@@ -289,6 +297,11 @@ void Model_ServiceLocator::reSetDevLogin()
 void Model_ServiceLocator::setTreeViewModelMaker(std::function<ServiceParts(QObject *parent)> maker)
 {
     treeViewModelMaker() = std::move(maker);
+}
+
+void Model_ServiceLocator::setPersonModelMaker(std::function<ServiceParts(QObject *parent)> maker)
+{
+    personModelMaker() = std::move(maker);
 }
 
 void Model_ServiceLocator::setCruisePlansMaker(std::function<ServiceParts(QObject *parent)> maker)
@@ -386,6 +399,11 @@ KvApplyToDeviceModel *Model_ServiceLocator::getApplyToDeviceModel()
 KvRepeatVisitorsTableModel *Model_ServiceLocator::getKvRepeatVisitorsTableModel()
 {
     return KvRegistrySingleton<KvRepeatVisitorsTableModel>::instance();
+}
+
+KvScheduleModel *Model_ServiceLocator::getAlarmScheduleModel()
+{
+    return KvRegistrySingleton<KvScheduleModel>::instance();
 }
 
 DeviceIteminfo *Model_ServiceLocator::getDevForDevLogin()

@@ -32,6 +32,8 @@ class KvRepeatVisitorsTableModel;
 class Model_MsgHelper;
 class KvEquipmentModel;
 class KvFaceReportSink;
+class KvPersonManagementModel;
+class KvScheduleModel;
 class KvStartupChannelAlarm;
 class KvStartupEmaps;
 class KvStartupSchedules;
@@ -117,6 +119,9 @@ public:
     static KvFaceConfigDateBaseModel *getFaceConfigDataBaseModel();
     static KvApplyToDeviceModel *getApplyToDeviceModel();
     static KvRepeatVisitorsTableModel *getKvRepeatVisitorsTableModel();
+    // The alarm schedule list: made on first use, without a parent, and kept
+    // until the process ends (the shared models install how).
+    static KvScheduleModel *getAlarmScheduleModel();
 
     // ---- services of higher layers (installed by them; null removes) ----
     // The device model: start-up installs it before createUserServices (not owned).
@@ -145,6 +150,13 @@ public:
     static void setCruisePlansMaker(std::function<ServiceParts(QObject *parent)> maker);
     static kvTreeViewModel *getTreeViewModel() { return static_cast<kvTreeViewModel *>(kv_treeViewModel.service); }
     static KvCruisePlans *getCruisePlans() { return static_cast<KvCruisePlans *>(kv_cruisePlans.service); }
+    // The one person list of the attendance pages: made by createUserServices
+    // with the registry as its parent; null until then.
+    static void setPersonModelMaker(std::function<ServiceParts(QObject *parent)> maker);
+    static KvPersonManagementModel *getPersonModel()
+    {
+        return static_cast<KvPersonManagementModel *>(kv_personModel.service);
+    }
     static void setScheduleService(KvStartupSchedules *schedules) { kv_scheduleService = schedules; }
     static void setEmapService(KvStartupEmaps *emaps) { kv_emapService = emaps; }
     static void setChannelAlarmService(KvStartupChannelAlarm *alarm) { kv_channelAlarmService = alarm; }
@@ -211,6 +223,7 @@ private:
     static kvTreeModel *kv_treeModel;
     static ServiceParts kv_treeViewModel;
     static ServiceParts kv_cruisePlans;
+    static ServiceParts kv_personModel;
     static KvStartupSchedules *kv_scheduleService;
     static KvStartupEmaps *kv_emapService;
     static KvStartupChannelAlarm *kv_channelAlarmService;

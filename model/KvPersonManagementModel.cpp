@@ -45,6 +45,7 @@ KvPersonManagementModel::KvPersonManagementModel(QObject *parent) : QAbstractTab
 KvPersonManagementModel::~KvPersonManagementModel()
 {
     qDeleteAll(m_persons);
+    qDeleteAll(m_unlisted);
     qDeleteAll(m_stored);
 }
 
@@ -147,6 +148,8 @@ void KvPersonManagementModel::deletePersons()
     m_pendingStored.reset();
     qDeleteAll(m_persons);
     m_persons.clear();
+    qDeleteAll(m_unlisted);
+    m_unlisted.clear();
 }
 
 void KvPersonManagementModel::AddPersonInfo(const QList<QJsonObject> &faces, quint64 devId)
@@ -252,8 +255,10 @@ void KvPersonManagementModel::compareWithStored()
     }
     beginResetModel();
     if (!KvPersonnelManagementTable::updataPerSonnelInfo(inserts, updates, deletes)) {
+        // The table empties, but a page may still hold a person it took
+        // before the answer: the persons stay alive until the next refill.
         m_faceIndex.clear();
-        qDeleteAll(m_persons);
+        m_unlisted << m_persons;
         m_persons.clear();
     }
     getfillcheck();

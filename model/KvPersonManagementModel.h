@@ -66,6 +66,9 @@ private:
 
     QStringList m_titles;
     QList<KvPersonData *> m_persons;
+    // Persons of a table emptied by a failed write: owned, no longer shown,
+    // freed when the table is next refilled or cleared.
+    QList<KvPersonData *> m_unlisted;
     QMap<int, KvPersonData *> m_faceIndex;
     QMap<int, KvPersonData *> m_stored; // parentless, deleted by the model
     QMap<int, QJsonObject> m_faces;

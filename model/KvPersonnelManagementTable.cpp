@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 
 namespace {
@@ -18,9 +19,12 @@ DataBaseWrap *personnelDb()
 const QString kPersonColumns =
     QStringLiteral("ID, FACENAME, GRPID, SEX, AGE, IDCODE, PHONE, FEATURE, FTVERION, DeviceID, FACEID");
 
-KvPersonData *personFromRow(const QSqlQuery &q)
+// Made on the worker, handed to the receiver's thread, where its model can
+// become its parent.
+KvPersonData *personFromRow(const QSqlQuery &q, QThread *home)
 {
     auto *p = new KvPersonData;
+    p->moveToThread(home);
     p->databaseId = q.value(0).toInt();
     p->name = q.value(1).toString();
     p->groupId = q.value(2).toInt();
@@ -49,6 +53,11 @@ void bindPerson(QSqlQuery &q, const KvPersonData *p)
     q.addBindValue(p->faceId);
 }
 
+QThread *receiverThread(const QObject *receiver)
+{
+    return receiver ? receiver->thread() : QCoreApplication::instance()->thread();
+}
+
 void answer(const QPointer<QObject> &receiver, bool ok, void *user)
 {
     if (receiver)
@@ -61,13 +70,14 @@ void KvPersonnelManagementTable::getAllPerSonnels(const std::shared_ptr<KvPerson
                                                   void *user)
 {
     QPointer<QObject> to(receiver);
-    personnelDb()->postSqlexec([list, to, user](kvDataBase *db) {
+    QThread *home = receiverThread(receiver);
+    personnelDb()->postSqlexec([list, to, home, user](kvDataBase *db) {
         bool ok = false;
         if (db && db->getQuery()) {
             QSqlQuery q(*db->getDB());
             ok = q.exec(QStringLiteral("SELECT %1 FROM TPersonnelManagement").arg(kPersonColumns));
             while (ok && q.next())
-                list->append(personFromRow(q));
+                list->append(personFromRow(q, home));
         }
         answer(to, ok, user);
     });
@@ -77,7 +87,8 @@ void KvPersonnelManagementTable::getAllPerSonnelsByDevID(const std::shared_ptr<K
                                                          QObject *receiver, quint64 deviceId, void *user)
 {
     QPointer<QObject> to(receiver);
-    personnelDb()->postSqlexec([map, to, deviceId, user](kvDataBase *db) {
+    QThread *home = receiverThread(receiver);
+    personnelDb()->postSqlexec([map, to, home, deviceId, user](kvDataBase *db) {
         bool ok = false;
         if (db && db->getQuery()) {
             QSqlQuery q(*db->getDB());
@@ -86,7 +97,7 @@ void KvPersonnelManagementTable::getAllPerSonnelsByDevID(const std::shared_ptr<K
             q.addBindValue(int(deviceId));
             ok = q.exec();
             while (ok && q.next()) {
-                KvPersonData *p = personFromRow(q);
+                KvPersonData *p = personFromRow(q, home);
                 delete map->value(p->faceId);
                 map->insert(p->faceId, p);
             }

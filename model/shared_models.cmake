@@ -1,5 +1,6 @@
 # Table models shared by pages of several areas: hot keys, playback tags, AI
-# scene tables, alarm schedules, persons and the flip widget (target kv_sharedmodels).
+# scene tables, alarm schedules, persons and the flip widget, and how the
+# service registry makes the person and schedule lists (target kv_sharedmodels).
 kv_add_library(kv_sharedmodels WIDGETS
   SOURCES
     HotkeyItemModel.cpp
@@ -10,5 +11,7 @@ kv_add_library(kv_sharedmodels WIDGETS
     KvPersonData.cpp
     KvPersonnelManagementTable.cpp
     KvPersonManagementModel.cpp
+    KvSharedModelServices.cpp
   PUBLIC_LIBS kv_database kv_widgets kv_config kv_appcore Qt5::Widgets
+  PRIVATE_LIBS kv_comm
 )

@@ -39,15 +39,7 @@ private:
 // Local record and snapshot file names and the index of manual records, as
 // far as the live window uses them. The local-files and local-recording
 // parts of the client replace these with their tables.
-class KvLocalRecordFileInfo {
-public:
-    quint64 deviceId = 0;
-    quint64 channelId = 0;
-    QString path;
-    QDateTime start;
-    QDateTime end;
-    int vendor = 0;
-};
+#include "KvLocalRecordFileInfo.h"
 
 class KvLocalRecordIndex {
 public:

@@ -5,6 +5,7 @@
 #include "FakeSdk.h"
 #include "KvDevParamWrap.h"
 #include "KvCustomEvent.h"
+#include "KvLocalRecordFileInfo.h"
 #include "ModelTesterGuard.h"
 #include "devBase.h"
 #include "kvChannelData.h"
@@ -14,6 +15,8 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -225,6 +228,80 @@ TEST_F(BackupModelTest, local_copy_progress_above_100_finishes_at_100)
     report(0, {{"progress", 150}}, "kv_start_convert_file");
     EXPECT_EQ(states().at(0), Finished);
     EXPECT_EQ(model->tasks().at(0)->progress, 100);
+}
+
+// The workstation's own record files: one copy task per readable file, with
+// its span from the save times when they are set, and no password.
+TEST_F(BackupModelTest, local_files_become_copies_and_unreadable_or_repeated_ones_are_left_out)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto writeFile = [&dir](const char *name, int bytes) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(bytes, 'r'));
+        return f.fileName();
+    };
+    const QDate day(2026, 3, 5);
+    KvLocalRecordFileInfo saved;
+    saved.path = writeFile("saved.kv", 1000);
+    saved.saveStartTime = QDateTime(day, QTime(10, 0, 0));
+    saved.saveTime = QDateTime(day, QTime(10, 30, 0));
+    saved.start = QDateTime(day, QTime(9, 0, 0));
+    saved.end = QDateTime(day, QTime(11, 0, 0));
+    KvLocalRecordFileInfo unsaved;
+    unsaved.path = writeFile("unsaved.kv", 2048);
+    unsaved.start = QDateTime(day, QTime(12, 0, 0));
+    unsaved.end = QDateTime(day, QTime(12, 10, 0));
+    KvLocalRecordFileInfo missing;
+    missing.path = dir.filePath(QStringLiteral("gone.kv"));
+    const QString first = dir.filePath(QStringLiteral("1.mp4"));
+    const QMap<QString, KvLocalRecordFileInfo *> files{{first, &saved},
+                                                       {dir.filePath(QStringLiteral("2.mp4")), &unsaved},
+                                                       {dir.filePath(QStringLiteral("3.mp4")), &missing},
+                                                       {QString(), &saved},
+                                                       {dir.filePath(QStringLiteral("4.mp4")), nullptr}};
+    model->addLocalByFile(channels.value(kDeviceA), files);
+
+    ASSERT_EQ(model->rowCount(), 2);
+    const struct {
+        QString source;
+        QString begin;
+        QString end;
+        quint64 size;
+    } expected[] = {{saved.path, "2026-03-05 10:00:00", "2026-03-05 10:30:00", 1000},
+                    {unsaved.path, "2026-03-05 12:00:00", "2026-03-05 12:10:00", 2048}};
+    for (int row = 0; row < 2; ++row) {
+        const _BackupRecord_info_t *task = model->tasks().at(row);
+        EXPECT_EQ(task->downloadType, _BackupRecord_info_t::LocalCopy) << row;
+        EXPECT_EQ(task->sourceFile, expected[row].source) << row;
+        EXPECT_EQ(task->beginTime, expected[row].begin) << row;
+        EXPECT_EQ(task->endTime, expected[row].end) << row;
+        EXPECT_EQ(task->fileSize, expected[row].size) << row;
+        EXPECT_TRUE(task->password.isEmpty()) << row;
+        EXPECT_EQ(task->maxFileSize, 0) << row;
+        EXPECT_EQ(task->channel, 0) << row;
+        EXPECT_EQ(task->unionFlag, 1) << row;
+        EXPECT_EQ(task->deviceId, kDeviceA) << row;
+        EXPECT_EQ(task->channelName, QStringLiteral("CH2 of 7")) << row;
+    }
+    // One copy runs: from the source file to the target, nothing more.
+    const auto copies = FakeSdk::instance().callsOf("kv_start_convert_file");
+    ASSERT_EQ(copies.size(), 1u);
+    const QJsonObject request = QJsonDocument::fromJson(QByteArray::fromStdString(copies.at(0).texts.at(0))).object();
+    EXPECT_EQ(request, (QJsonObject{{"source file", saved.path}, {"target file", first}}));
+
+    // The same target again, and a channel without a device: nothing added,
+    // and the latter does not even reset the views.
+    model->addLocalByFile(channels.value(kDeviceA), {{first, &unsaved}});
+    EXPECT_EQ(model->rowCount(), 2);
+    QSignalSpy resets(model.get(), &QAbstractItemModel::modelReset);
+    kvChannelData orphan;
+    orphan.m_deviceId = 99;
+    model->addLocalByFile(&orphan, {{dir.filePath(QStringLiteral("5.mp4")), &unsaved}});
+    model->addLocalByFile(nullptr, {{dir.filePath(QStringLiteral("6.mp4")), &unsaved}});
+    EXPECT_TRUE(resets.isEmpty());
+    EXPECT_EQ(model->rowCount(), 2);
 }
 
 TEST(BackupModelTime, packed_time_text_carries_the_daylight_saving_mark)

@@ -6,6 +6,7 @@
 #include "DeviceIteminfo.h"
 #include "DownloadRecordings.h"
 #include "DownloadSim.h"
+#include "KvLocalRecordFileInfo.h"
 #include "KvTestSupport.h"
 #include "MediaSim.h"
 #include "WrapperTestDevice.h"
@@ -21,6 +22,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -204,6 +206,36 @@ TEST_F(BackupPeerTest, local_copy_converts_a_record_file_through_the_real_conver
     const std::string probed = opstest::probe(path("local_copy.avi").toStdString());
     EXPECT_EQ(probed.rfind("h264,", 0), 0u) << probed;
     EXPECT_FALSE(model->isBusy());
+}
+
+// The workstation's own recordings, two files written by the player's record
+// writer, copied one after the other through the real converter.
+TEST_F(BackupPeerTest, local_record_files_are_copied_in_turn_through_the_real_converter)
+{
+    KvLocalRecordFileInfo first;
+    first.path = path("first.264");
+    first.saveStartTime = QDateTime(QDate(2023, 11, 14), QTime(22, 13, 20));
+    first.saveTime = first.saveStartTime.addSecs(2);
+    KvLocalRecordFileInfo second;
+    second.path = path("second.264");
+    second.start = first.saveTime;
+    second.end = second.start.addSecs(2);
+    for (const KvLocalRecordFileInfo *file : {&first, &second})
+        ASSERT_TRUE(playtest::writeH264Record(file->path.toStdString(), rectest::kStart));
+
+    model->addLocalByFile(&channel, {{path("a_copy.avi"), &first}, {path("b_copy.avi"), &second}});
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->tasks().at(0)->fileSize, quint64(QFileInfo(first.path).size()));
+    // The second waits while the first runs.
+    EXPECT_EQ(model->tasks().at(1)->status, Waiting);
+    EXPECT_EQ(model->tasks().at(1)->handle, nullptr);
+    ASSERT_TRUE(taskReaches(0, Finished)) << model->tasks().at(0)->status;
+    ASSERT_TRUE(taskReaches(1, Finished)) << model->tasks().at(1)->status;
+    EXPECT_FALSE(model->isBusy());
+    for (const char *copy : {"a_copy.avi", "b_copy.avi"}) {
+        const std::string probed = opstest::probe(path(copy).toStdString());
+        EXPECT_EQ(probed.rfind("h264,", 0), 0u) << copy << ": " << probed;
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -48,6 +49,13 @@ protected:
     static QJsonObject face(int id, const QString &name, const QString &phone = QString())
     {
         return QJsonObject{{"Id", id}, {"Name", name}, {"Age", 40}, {"Sex", 1}, {"Phone", phone}, {"GrpId", 2}};
+    }
+    // Delivers the worker's answers to the reads asked for so far: a blocking
+    // job on the same worker returns only after them.
+    static void deliverAnswers(QObject *model)
+    {
+        dbtest::baseRows("SELECT 1");
+        QCoreApplication::sendPostedEvents(model);
     }
     // Lets the worker's answer arrive; true when the comparison finished.
     static bool compared(QSignalSpy &finished) { return finished.size() > 0 || finished.wait(5000); }
@@ -137,10 +145,69 @@ TEST_F(PersonModelTest, answer_after_clear_is_dropped_and_writes_nothing)
     model.AddPersonInfo({face(32, "new")}, kDevice);
     model.ClearAllFaceInfo();
     EXPECT_EQ(model.getPersonInfo(32), nullptr);
-    rows(); // the worker has answered once this blocking read returns
-    QCoreApplication::sendPostedEvents(&model);
+    deliverAnswers(&model);
     EXPECT_TRUE(finished.isEmpty());
     EXPECT_EQ(rows(), QStringList{"1 keep 7 31 "});
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
+}
+
+// A refused write writes nothing and empties the table; a person a page took
+// before the answer stays valid until the table is refilled.
+TEST_F(PersonModelTest, failed_write_empties_the_table_and_keeps_the_persons_until_the_next_refill)
+{
+    store(1, "old", kDevice, 41);
+    ASSERT_EQ(dbtest::baseRows("CREATE TRIGGER refuse_inserts BEFORE INSERT ON TPersonnelManagement "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+              QStringList());
+    KvPersonManagementModel model;
+    ModelTesterGuard guard(&model);
+    QSignalSpy finished(&model, &KvPersonManagementModel::SaveFaceInfoFinished);
+    QSignalSpy summary(&model, &KvPersonManagementModel::checkstatetoheadview);
+    model.AddPersonInfo({face(41, "renamed"), face(42, "new")}, kDevice);
+    QPointer<KvPersonData> held = model.getRowPersonInfo(0);
+    ASSERT_FALSE(held.isNull());
+    ASSERT_TRUE(compared(finished));
+
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(rows(), QStringList{"1 old 7 41 "}); // the update went back with the refused insert
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.getPersonInfo(41), nullptr);
+    EXPECT_TRUE(model.getPersonMap(QString()).isEmpty());
+    ASSERT_FALSE(summary.isEmpty());
+    EXPECT_EQ(summary.last().at(0).toInt(), int(Qt::Unchecked));
+    ASSERT_FALSE(held.isNull());
+    EXPECT_EQ(held->parent(), &model);
+    EXPECT_EQ(held->name, QStringLiteral("renamed"));
+
+    model.AddPersonInfo({}, kOtherDevice);
+    EXPECT_TRUE(held.isNull());
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
+}
+
+// Listing every stored person gives up a comparison still waiting: its
+// persons are gone, so nothing is written for them.
+TEST_F(PersonModelTest, all_stored_persons_are_listed_and_a_waiting_comparison_is_given_up)
+{
+    store(1, "a", kDevice, 11);
+    store(2, "b", kOtherDevice, 12);
+    KvPersonManagementModel model;
+    ModelTesterGuard guard(&model);
+    QSignalSpy finished(&model, &KvPersonManagementModel::SaveFaceInfoFinished);
+    model.AddPersonInfo({face(13, "new")}, kDevice);
+    model.getAllPersonInfo();
+    EXPECT_EQ(model.rowCount(), 0);
+    deliverAnswers(&model);
+
+    ASSERT_EQ(model.rowCount(), 2);
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        EXPECT_EQ(model.getRowPersonInfo(row)->parent(), &model);
+        names << model.getRowPersonInfo(row)->name;
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"a", "b"}));
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_EQ(rows(), (QStringList{"1 a 7 11 ", "2 b 8 12 "}));
     EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
@@ -151,8 +218,7 @@ TEST_F(PersonModelTest, failed_read_changes_nothing)
     QSignalSpy finished(&model, &KvPersonManagementModel::SaveFaceInfoFinished);
     QSignalSpy summary(&model, &KvPersonManagementModel::checkstatetoheadview);
     model.AddPersonInfo({face(1, "a")}, kDevice);
-    dbtest::baseRows("SELECT 1");
-    QCoreApplication::sendPostedEvents(&model);
+    deliverAnswers(&model);
     EXPECT_TRUE(finished.isEmpty());
     EXPECT_TRUE(summary.isEmpty());
     EXPECT_EQ(model.rowCount(), 1);

@@ -18,3 +18,10 @@ kv_add_test(model_person_model_tests LABEL unit
   INCLUDES ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/database
   DEPENDS qsqlcipher kv_db_templates
 )
+
+# The person and schedule lists as the service registry hands them out.
+kv_add_test(model_registry_models_tests LABEL gui GUI
+  SOURCES registry_models_test.cpp
+  LIBS kv_sharedmodels kv_comm
+  DEPENDS kv_language_files
+)
