@@ -1,8 +1,8 @@
 // The preset and tour tables of the PTZ panels.
 #include "KvTestSupport.h"
+#include "ModelTesterGuard.h"
 #include "presetCruiseModel.h"
 
-#include <QAbstractItemModelTester>
 #include <QColor>
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -26,7 +26,7 @@ protected:
 TEST_F(PresetModels, dwell_default_15_carried_over_by_position_on_reload)
 {
     presetCruiseModel m;
-    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Warning);
+    ModelTesterGuard tester(&m);
     m.savePresetPoint({preset(1, "Gate", true), preset(2, "Yard", false, 40), preset(3, "Door", true, 7)});
     ASSERT_EQ(m.rowCount(), 3);
     EXPECT_EQ(m.index(0, 2).data(Qt::DisplayRole).toInt(), 15);
@@ -51,12 +51,13 @@ TEST_F(PresetModels, dwell_default_15_carried_over_by_position_on_reload)
     EXPECT_EQ(m.getPresetPoint().size(), 2);
     m.changeRow(17, true); // outside: nothing
     EXPECT_EQ(m.rowCount(), 4);
+    EXPECT_TRUE(ModelTesterGuard::failures().isEmpty()) << ModelTesterGuard::report();
 }
 
 TEST_F(PresetModels, edits_flags_roles_and_edition_colours)
 {
     presetCruiseModel m;
-    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Warning);
+    ModelTesterGuard tester(&m);
     m.savePresetPoint({preset(1, "Gate", true, 10), preset(2, "Yard", false)});
     EXPECT_EQ(m.columnCount(), 4);
     EXPECT_EQ(int(m.flags(m.index(0, 1))), 35);
@@ -85,12 +86,13 @@ TEST_F(PresetModels, edits_flags_roles_and_edition_colours)
         EXPECT_EQ(m.index(0, 1).data(Qt::ForegroundRole).isValid(), c.whiteText);
         EXPECT_FALSE(m.index(1, 1).data(Qt::BackgroundRole).isValid()) << "a free preset has no colour";
     }
+    EXPECT_TRUE(ModelTesterGuard::failures().isEmpty()) << ModelTesterGuard::report();
 }
 
 TEST_F(PresetModels, tour_steps_move_only_inside_and_edit_through_role_257)
 {
     presetTourModel m;
-    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Warning);
+    ModelTesterGuard tester(&m);
     QJsonArray rows;
     for (int i = 1; i <= 3; ++i)
         rows.append(QJsonObject{{QStringLiteral("no"), i}, {QStringLiteral("trace_scan_speed"), i * 10},
@@ -116,6 +118,7 @@ TEST_F(PresetModels, tour_steps_move_only_inside_and_edit_through_role_257)
     m.DeleteCurRow(0);
     EXPECT_EQ(m.rowCount(), 2);
     EXPECT_EQ(m.index(0, 0).data(presetTourModel::kValueRole).toInt(), 1);
+    EXPECT_TRUE(ModelTesterGuard::failures().isEmpty()) << ModelTesterGuard::report();
 }
 
 } // namespace
