@@ -266,6 +266,61 @@ TEST_F(UsersE2e, each_failing_device_ends_its_own_line_with_the_reason)
     EXPECT_TRUE(full.requests(QStringLiteral("/API/Maintenance/TransKey/Get")).isEmpty());
 }
 
+// Without the administrator's proof (a salt that is not 32 bytes, an
+// iteration count of 0) or with a new password that cannot be sealed for the
+// device's key, a device's line fails with 3290 and the device is sent no
+// change. The delete seals nothing, so only the proof stops it.
+TEST_F(UsersE2e, device_without_a_proof_or_a_seal_fails_its_line_and_is_sent_no_change)
+{
+    AccountPeer shortSalt({QStringLiteral("--salt-bytes"), QStringLiteral("16"), QStringLiteral("--users-enabled"),
+                           QStringLiteral("2")});
+    AccountPeer noIterations({QStringLiteral("--salt-iter"), QStringLiteral("0"), QStringLiteral("--users-enabled"),
+                              QStringLiteral("2")});
+    AccountPeer badKey({QStringLiteral("--x-key-bytes"), QStringLiteral("16"), QStringLiteral("--users-enabled"),
+                        QStringLiteral("2")});
+    ASSERT_TRUE(loginDevices({&shortSalt, &noIterations, &badKey}, {"short salt", "no iterations", "bad key"}));
+    checkAll();
+    widget_device_table tab(nullptr, model.get());
+    QMap<QString, QStringList> added;
+    QMap<QString, QStringList> deleted;
+    bool ran = false;
+    withUsersPage(tab, [&](widget_device_setuser *page) {
+        ran = true;
+        page->m_pEdtUsername->setText(QStringLiteral("sub1"));
+        page->m_pEdtNewPassword->setText(QStringLiteral("Sub2026x"));
+        page->m_pEdtConfirmPwd->setText(QStringLiteral("Sub2026x"));
+        ASSERT_TRUE(runBatch(page));
+        added = lines(*page);
+        page->m_tabWidget->setCurrentIndex(widget_device_setuser::kDeleteTab);
+        page->m_pEdtDelUsername_2->setText(QStringLiteral("user2"));
+        ASSERT_TRUE(runBatch(page));
+        deleted = lines(*page);
+    });
+    ASSERT_TRUE(ran);
+    const QStringList unsealed({LoadStringFromID(2267), LoadStringFromID(3290)});
+    for (const char *name : {"short salt", "no iterations", "bad key"})
+        EXPECT_EQ(added.value(QString::fromLatin1(name)), unsealed) << name;
+    EXPECT_EQ(deleted.value(QStringLiteral("short salt")), unsealed);
+    EXPECT_EQ(deleted.value(QStringLiteral("no iterations")), unsealed);
+    EXPECT_EQ(deleted.value(QStringLiteral("bad key")), QStringList({LoadStringFromID(2268), QString()}));
+    for (const AccountPeer *peer : {&shortSalt, &noIterations}) {
+        // Both batches reached the keys and stopped there.
+        EXPECT_EQ(peer->requests(QStringLiteral("/API/Maintenance/TransKey/Get")).size(), 2);
+        EXPECT_TRUE(peer->requests(QStringLiteral("/API/SystemConfig/User/Set")).isEmpty());
+    }
+    // The key device was sent the delete alone: no new user, no password.
+    const QList<QJsonObject> sets = badKey.requests(QStringLiteral("/API/SystemConfig/User/Set"));
+    ASSERT_EQ(sets.size(), 1);
+    const QJsonObject user = sets[0].value(QStringLiteral("data")).toObject().value(QStringLiteral("user_info")).toObject()
+                                 .value(QStringLiteral("USER2")).toObject();
+    EXPECT_EQ(user.value(QStringLiteral("username")).toString(), QStringLiteral("user2"));
+    EXPECT_FALSE(user.value(QStringLiteral("user_enable")).toBool());
+    EXPECT_TRUE(users(badKey, true).isEmpty());
+    EXPECT_TRUE(badKey.entries(QStringLiteral("opened")).isEmpty());
+    EXPECT_TRUE(badKey.entries(QStringLiteral("refused")).isEmpty());
+    EXPECT_TRUE(badKey.entries(QStringLiteral("user_plain_fields")).isEmpty());
+}
+
 TEST_F(UsersE2e, new_user_password_goes_in_clear_only_to_a_device_without_a_key)
 {
     AccountPeer saltOnly({QStringLiteral("--salt-only")});
