@@ -20,6 +20,7 @@
 #include "ResFun.h"
 #include "StoredDevices.h"
 #include "WrapperTestDevice.h"
+#include "httpObj.h"
 #include "kvBaseLineEdit.h"
 #include "kvLineEdit.h"
 #include "Httparam.h"
@@ -34,6 +35,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -401,6 +403,55 @@ TEST_F(UsersE2e, recovery_way_button_checks_the_device_password_first)
     EXPECT_EQ(flags, QJsonObject({{"answer_flag", false}, {"email_flag", false}, {"certificate_flag", false},
                                   {"super_pwd_flag", false}}));
     EXPECT_FALSE(locked.saw(QStringLiteral("/API/RecoverPassword/Range")));
+}
+
+// The device of an open recovery set-up is deleted from the list: the set-up
+// ends, and the device is neither asked for its key nor sent a set-up.
+TEST_F(UsersE2e, device_deleted_while_its_recovery_set_up_is_open_is_neither_used_nor_sent_to)
+{
+    constexpr int kSetRecoveryFromRow = 239; // the table's message type of the set-up request
+    AccountPeer peer({QStringLiteral("--recover"), QStringLiteral("support_recover_password")});
+    ASSERT_TRUE(loginDevices({&peer}, {"going"}));
+    widget_device_table tab(nullptr, model.get());
+    QPointer<DeviceIteminfo> going = device(QStringLiteral("going"));
+    ASSERT_TRUE(going);
+    bool ran = false;
+    bool deleted = false;
+    bool closed = false;
+    bool stillSent = false;
+    int keysBefore = -1;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *page = qobject_cast<kvModifyRecoverPwdPge *>(dialog->contentWidget());
+        if (!page)
+            return int(ResultCancelled);
+        ran = true;
+        page->m_pPasswordEdit->setText(QStringLiteral("pw"));
+        page->m_pVerifyButton->click();
+        if (!kvtest::waitUntil([page] { return page->getvalidatestate(); }, kUsersWaitMs))
+            return int(ResultCancelled);
+        dialog->show();
+        int result = int(ResultAccepted);
+        QObject::connect(dialog, &QDialog::finished, [&](int code) { closed = true, result = code; });
+        keysBefore = peer.requests(QStringLiteral("/API/Login/TransKey/Get")).size();
+        deleted = model->deleteDeviceInfo(0, &tab, going);
+        // An operator who still had the page would confirm the super code.
+        if (!closed) {
+            page->m_pInitPage->m_pSuperCodeChk->setChecked(true);
+            page->m_pInitPage->m_pOkButton->click();
+        }
+        stillSent = going && going->m_httpObj && going->m_httpObj->isExistHttpApi(recoverPswInitPage::kTransKeyType);
+        return result;
+    });
+    emit tab.delegate()->setRecoverWay(0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return ran && deleted; }, kUsersWaitMs));
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(stillSent);
+    // The flow has ended: no set-up request is under way, none arrived.
+    ASSERT_TRUE(going);
+    EXPECT_FALSE(going->m_httpObj && going->m_httpObj->isExistHttpApi(kSetRecoveryFromRow));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return peer.saw(QString::fromLatin1(kvhttp::kLogoutPath)); }, kUsersWaitMs));
+    EXPECT_FALSE(peer.saw(QStringLiteral("/API/RecoverPassword/Set")));
+    EXPECT_EQ(peer.requests(QStringLiteral("/API/Login/TransKey/Get")).size(), keysBefore);
 }
 
 TEST_F(UsersE2e, found_device_recovers_its_password_by_super_code_over_its_web_port)
