@@ -118,6 +118,13 @@ protected:
                         page.m_pResultWidget->item(row, widget_device_setuser::kColReason)->text()});
         return out;
     }
+    // The new user of the add tab: "sub1" with a password that passes.
+    static void fillNewUser(widget_device_setuser *page)
+    {
+        page->m_pEdtUsername->setText(QStringLiteral("sub1"));
+        page->m_pEdtNewPassword->setText(QStringLiteral("Sub2026x"));
+        page->m_pEdtConfirmPwd->setText(QStringLiteral("Sub2026x"));
+    }
     // Runs one batch on the page and waits until every line is final.
     static bool runBatch(widget_device_setuser *page)
     {
@@ -170,9 +177,7 @@ TEST_F(UsersE2e, checked_devices_gain_and_lose_a_sub_user_and_a_camera_is_refuse
     bool ran = false;
     withUsersPage(tab, [&](widget_device_setuser *page) {
         ran = true;
-        page->m_pEdtUsername->setText(QStringLiteral("sub1"));
-        page->m_pEdtNewPassword->setText(QStringLiteral("Sub2026x"));
-        page->m_pEdtConfirmPwd->setText(QStringLiteral("Sub2026x"));
+        fillNewUser(page);
         page->m_pChkSelectALL->click();
         page->m_rights.at(15)->click(); // no PTZ
         // The camera's line is final at once; OK waits for the other two.
@@ -243,9 +248,7 @@ TEST_F(UsersE2e, each_failing_device_ends_its_own_line_with_the_reason)
     QMap<QString, QStringList> result;
     QMap<QString, QStringList> deleted;
     withUsersPage(tab, [&](widget_device_setuser *page) {
-        page->m_pEdtUsername->setText(QStringLiteral("sub1"));
-        page->m_pEdtNewPassword->setText(QStringLiteral("Sub2026x"));
-        page->m_pEdtConfirmPwd->setText(QStringLiteral("Sub2026x"));
+        fillNewUser(page);
         // The 20 s request time-out of the silent device, scaled down.
         kv::setTimeScale(20);
         ASSERT_TRUE(runBatch(page));
@@ -288,9 +291,7 @@ TEST_F(UsersE2e, device_without_a_proof_or_a_seal_fails_its_line_and_is_sent_no_
     bool ran = false;
     withUsersPage(tab, [&](widget_device_setuser *page) {
         ran = true;
-        page->m_pEdtUsername->setText(QStringLiteral("sub1"));
-        page->m_pEdtNewPassword->setText(QStringLiteral("Sub2026x"));
-        page->m_pEdtConfirmPwd->setText(QStringLiteral("Sub2026x"));
+        fillNewUser(page);
         ASSERT_TRUE(runBatch(page));
         added = lines(*page);
         page->m_tabWidget->setCurrentIndex(widget_device_setuser::kDeleteTab);
@@ -331,9 +332,7 @@ TEST_F(UsersE2e, new_user_password_goes_in_clear_only_to_a_device_without_a_key)
     widget_device_table tab(nullptr, model.get());
     QMap<QString, QStringList> result;
     withUsersPage(tab, [&](widget_device_setuser *page) {
-        page->m_pEdtUsername->setText(QStringLiteral("sub1"));
-        page->m_pEdtNewPassword->setText(QStringLiteral("Sub2026x"));
-        page->m_pEdtConfirmPwd->setText(QStringLiteral("Sub2026x"));
+        fillNewUser(page);
         ASSERT_TRUE(runBatch(page));
         result = lines(*page);
     });

@@ -117,6 +117,21 @@ protected:
         ASSERT_TRUE(kvtest::loadStoredDevices(*model));
         ASSERT_EQ(model->rowCount(), expected);
     }
+    // The one device of the list, on peer, logged in until it reports that
+    // it awaits its first password; null when it never does.
+    DeviceIteminfo *awaitingFirstPassword(const AccountPeer &peer, const QString &name)
+    {
+        if (peer.port() == 0)
+            return nullptr;
+        store(name, peer.port(), 0);
+        if (!kvtest::loadStoredDevices(*model) || model->rowCount() != 1)
+            return nullptr;
+        DeviceIteminfo *device = model->devices().at(0);
+        device->m_user = QStringLiteral("admin");
+        device->m_password = QStringLiteral("pw");
+        model->LoginAllDevice();
+        return kvtest::waitUntil([&] { return device->m_connectStatus == 15; }, kWaitMs) ? device : nullptr;
+    }
     static int storedRows() { return kvtest::storedDeviceNames().size(); }
     int online() const
     {
@@ -372,14 +387,8 @@ TEST_F(DevicesE2e, first_password_leads_to_the_recovery_set_up_with_sealed_answe
     http = std::make_unique<SharedHttpManager>();
     AccountPeer peer({QStringLiteral("--first-login"), QStringLiteral("--password-enc"), QStringLiteral("--recover"),
                       QStringLiteral("support_recover_password")});
-    ASSERT_NE(peer.port(), 0);
-    store(QStringLiteral("recovering"), peer.port(), 0);
-    load(1);
-    DeviceIteminfo *device = model->devices().at(0);
-    device->m_user = QStringLiteral("admin");
-    device->m_password = QStringLiteral("pw");
-    model->LoginAllDevice();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return device->m_connectStatus == 15; }, kWaitMs));
+    DeviceIteminfo *device = awaitingFirstPassword(peer, QStringLiteral("recovering"));
+    ASSERT_NE(device, nullptr);
     QTemporaryDir dir;
     // Another extension is replaced by ".txt".
     answerPasswordDialogs(QStringLiteral("Abcdefg1"), QStringLiteral("first_password_recovering.png"),
@@ -505,14 +514,8 @@ TEST_F(DevicesE2e, device_deleted_during_the_set_up_after_its_first_password_is_
     http = std::make_unique<SharedHttpManager>();
     AccountPeer peer({QStringLiteral("--first-login"), QStringLiteral("--password-enc"), QStringLiteral("--recover"),
                       QStringLiteral("support_recover_password")});
-    ASSERT_NE(peer.port(), 0);
-    store(QStringLiteral("going"), peer.port(), 0);
-    load(1);
-    DeviceIteminfo *device = model->devices().at(0);
-    device->m_user = QStringLiteral("admin");
-    device->m_password = QStringLiteral("pw");
-    model->LoginAllDevice();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return device->m_connectStatus == 15; }, kWaitMs));
+    DeviceIteminfo *device = awaitingFirstPassword(peer, QStringLiteral("going"));
+    ASSERT_NE(device, nullptr);
     widget_device_table tab(nullptr, model.get());
     bool deleted = false;
     bool closed = false;
