@@ -50,13 +50,22 @@ widget_channel_add::widget_channel_add(QWidget *parent) : Widget_DialogBase(pare
         connect(DestTree, &kvaddChannelTreeView::dragInModReq, tree, &kvTreeModel::dragItemRes);
 }
 
-widget_channel_add::~widget_channel_add() = default;
+// The source devices this dialog added leave the shared tree with it, so
+// that no other page's tree lists them afterwards.
+widget_channel_add::~widget_channel_add()
+{
+    kvTreeModel *tree = kvdevices::groupTree();
+    if (!tree)
+        return;
+    for (quint64 deviceId : qAsConst(m_addedSourceDevices))
+        tree->Synctogroup(deviceId);
+}
 
 void widget_channel_add::InitSourceWidnows()
 {
     kvTreeModel *tree = kvdevices::groupTree();
     m_sourceProxy = new kvTreeModelProxy(true, this);
-    m_sourceProxy->setRexType(kvTreeModelProxy::rexImportSource);
+    m_sourceProxy->setRexType(kvTreeModelProxy::rexImportDevices);
     if (tree)
         m_sourceProxy->setSourceModel(tree);
     SourceTree->setModel(m_sourceProxy);
@@ -66,15 +75,20 @@ void widget_channel_add::InitSourceWidnows()
     SourceTree->header()->setStretchLastSection(true);
     SourceTree->setTextElideMode(Qt::ElideMiddle);
     SourceTree->setFocusPolicy(Qt::NoFocus);
-    if (tree)
+    if (tree) {
+        const QList<quint64> before = tree->deviceNodes().keys();
         tree->initDeviceModel();
+        for (quint64 deviceId : tree->deviceNodes().keys())
+            if (!before.contains(deviceId))
+                m_addedSourceDevices << deviceId;
+    }
     m_sourceProxy->update();
 }
 
 void widget_channel_add::InitdestWindows()
 {
     m_destProxy = new kvTreeModelProxy(true, this);
-    m_destProxy->setRexType(kvTreeModelProxy::rexCommonChannels);
+    m_destProxy->setRexType(kvTreeModelProxy::rexImportTargets);
     m_destProxy->setDynamicSortFilter(true);
     if (kvTreeModel *tree = kvdevices::groupTree())
         m_destProxy->setSourceModel(tree);

@@ -1,9 +1,10 @@
 #pragma once
 // The import channels dialog: the devices and their channels with check boxes
-// on the left, the groups on the right, and an import button between them
-// that copies the ticked channels into the selected group.
+// on the left, the custom groups on the right, and an import button between
+// them that copies the ticked channels into the selected custom group.
 #include "Widget_DialogBase.h"
 
+#include <QList>
 #include <QPoint>
 
 class KvTreeView;
@@ -41,4 +42,6 @@ private:
     kvTreeModelProxy *m_sourceProxy = nullptr;
     kvTreeModelProxy *m_destProxy = nullptr;
     QStyledItemDelegate *m_sourceDelegate = nullptr;
+    // Devices whose source nodes this dialog put into the shared tree.
+    QList<quint64> m_addedSourceDevices;
 };

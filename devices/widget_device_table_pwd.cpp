@@ -21,6 +21,7 @@
 
 #include <QDebug>
 #include <QJsonArray>
+#include <QPointer>
 
 namespace {
 constexpr int kRulesCommand = 169;
@@ -63,6 +64,26 @@ int runFirstPasswordDialog(Dialog_Base &dialog, widget_ChangePwd *page, DeviceIt
     dialog.activateWindow();
     dialog.raise();
     return kvwidgets::runDialog(&dialog);
+}
+
+// Runs a recovery set-up dialog of device. The model drops a deleted device
+// from its list but keeps the object, so the list decides: a device deleted
+// while the set-up is open ends it (its page asks the device nothing more),
+// and *listed tells the caller whether the device is still there to be sent
+// the set-up.
+int runRecoverySetUp(Dialog_Base &dialog, KvEquipmentModel *model, DeviceIteminfo *device, bool *listed)
+{
+    const QPointer<DeviceIteminfo> guard(device);
+    const qulonglong deviceId = device->deviceId();
+    auto inList = [model, guard, deviceId] { return guard && model && model->getDevItemByID(deviceId) == guard; };
+    if (model)
+        QObject::connect(model, &KvEquipmentModel::devConnectStatusChange, &dialog, [&dialog, inList](qulonglong) {
+            if (!inList())
+                dialog.doneRequest(ResultCancelled);
+        });
+    const int result = inList() ? kvwidgets::runDialog(&dialog) : int(ResultCancelled);
+    *listed = inList();
+    return result;
 }
 } // namespace
 
@@ -274,14 +295,14 @@ void widget_device_table::recvRecoverPswRange(int, QJsonObject obj, int res)
 
 void widget_device_table::showInitRecoverPwdPage(DeviceIteminfo *device, const QJsonObject &range)
 {
-    const QPointer<DeviceIteminfo> guard(device);
     auto *page = new recoverPswInitPage(device);
     page->setRinfo(range);
     Dialog_Base dialog(page, LoadStringFromID(kRecoveryTitle), this);
     dialog.setWindowModality(Qt::WindowModal);
-    const int result = kvwidgets::runDialog(&dialog);
-    if (guard)
-        ParseInitPageRes(guard, page->m_jsonResult, result, true);
+    bool listed = false;
+    const int result = runRecoverySetUp(dialog, m_pModel, device, &listed);
+    if (listed)
+        ParseInitPageRes(device, page->m_jsonResult, result, true);
 }
 
 void widget_device_table::ParseInitPageRes(DeviceIteminfo *device, QJsonObject result, int dialogResult,
@@ -355,14 +376,14 @@ void widget_device_table::recvGetRangeSlot(int index, QJsonObject obj, int res)
         failure(LoadStringFromID(kNoRecoveryText));
         return;
     }
-    const QPointer<DeviceIteminfo> guard(device);
     auto *page = new kvModifyRecoverPwdPge(device);
     Dialog_Base dialog(page, LoadStringFromID(kRecoveryTitle), this);
-    const int result = kvwidgets::runDialog(&dialog);
+    bool listed = false;
+    const int result = runRecoverySetUp(dialog, m_pModel, device, &listed);
     // Nothing is sent unless the operator passed the password check, nor
-    // for a device deleted while the dialog was open.
-    if (guard && page->getvalidatestate())
-        ParseInitPageRes(guard, page->getObj(), result, false);
+    // to a device deleted while the dialog was open.
+    if (listed && page->getvalidatestate())
+        ParseInitPageRes(device, page->getObj(), result, false);
 }
 
 void widget_device_table::setDeviceSubUser()

@@ -153,6 +153,8 @@ int kvChannelData::getChnLimitNum(bool ignoreGroup) const
 bool kvChannelData::compare(const QRegExp &pattern, int kind)
 {
     kvTreeEnv *env = kvTreeEnv::instance();
+    if (kind == kvTree::kImportSourceFilter)
+        return isImportSource(pattern);
     kvGroupData *g = getGroup();
     if (g && !g->showGroupEnable(pattern, kind, false))
         return false;
@@ -222,9 +224,29 @@ bool kvChannelData::compare(const QRegExp &pattern, int kind)
         return zero ? false : isOnline();
     case 22:
         return zero ? false : m_speakerSelState == Qt::Checked;
+    case kvTree::kImportTargetFilter:
+        if (!g || !g->isCustomGroup() || zero)
+            return false;
+        return nameOk;
     default:
         return false;
     }
+}
+
+// A channel of the import dialog's source tree: one of a device of the list
+// that has video channels to place (no PoE switch, no device not yet
+// identified, no IP speaker), and no zero channel.
+bool kvChannelData::isImportSource(const QRegExp &pattern) const
+{
+    if (m_itemType != kvTree::SourceChannel)
+        return false;
+    DeviceIteminfo *dev = getDevice();
+    if (!dev)
+        return false;
+    const int type = kvTreeEnv::instance()->deviceType(dev);
+    if (type == kvTreeEnv::kDevTypeSwitch || type == kvTreeEnv::kDevTypeInitial || type == kvTreeEnv::kDevTypeSpeaker)
+        return false;
+    return !isZeroChannel() && matches(m_name, pattern);
 }
 
 void kvChannelData::setPreviewStatus(int status, bool update)

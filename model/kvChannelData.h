@@ -69,6 +69,8 @@ public:
     QIcon ficon() override;
     QString color() const override;
     bool compare(const QRegExp &pattern, int kind) override;
+    // The decision of the import dialog's source filter for this node.
+    bool isImportSource(const QRegExp &pattern) const;
 
     DeviceIteminfo *getDevice() const;
     QString getDeviceName() const;

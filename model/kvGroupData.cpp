@@ -79,7 +79,7 @@ bool kvGroupData::showGroupEnable(const QRegExp &pattern, int kind, bool usePatt
     if (dev && devType == kvTreeEnv::kDevTypeSpeaker && kind != 20)
         return false;
     const bool custom = m_groupType == kCustomGroupType || m_groupType == kCustomRootGroupType || t == kvTree::CustomRoot;
-    if (kind == 13 && ed.customGroupEdition)
+    if ((kind == 13 && ed.customGroupEdition) || kind == kvTree::kImportTargetFilter)
         return custom ? nameOk : false;
     if (custom)
         return false;
@@ -120,6 +120,9 @@ bool kvGroupData::showGroupEnable(const QRegExp &pattern, int kind, bool usePatt
     case 12:
         return crossCountCapable ? nameOk : false;
     case 13:
+        return false;
+    case kvTree::kImportSourceFilter:
+        // A source device shows while one of its channels does.
         return false;
     case 14:
     case 15:

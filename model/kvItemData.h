@@ -70,6 +70,13 @@ constexpr int kLastRole = 395;
 
 // The text a node answers for a check role on which it shows no box.
 extern const char *const kUnShowCheckBox;
+
+// Filter kinds of the import channels dialog (kvTreeModelProxy::rexType):
+// its source tree lists the device list's devices with their channels, its
+// destination tree the custom groups that take them. They lie apart from the
+// kinds the pages share, so that every other kind keeps its meaning.
+constexpr int kImportSourceFilter = 101;
+constexpr int kImportTargetFilter = 102;
 } // namespace kvTree
 
 class kvTreeModel;

@@ -211,7 +211,8 @@ QVariant kvTreeModel::data(const QModelIndex &index, int role) const
     case kvTree::ListHoverIntRole:
         return index == m_listHoverRow ? m_listHoverInt : -1;
     case 359: case 366: case 369: case 375: case 377: case 378: case 385: case 388: case 395:
-        if (type == kvTree::Channel)
+        // The import dialog's source channels carry their tick in role 359.
+        if (type == kvTree::Channel || (type == kvTree::SourceChannel && role == kvTree::PlaybackRole))
             return node->checkState(role);
         return QString::fromLatin1(kvTree::kUnShowCheckBox);
     case 361: case 362: case 370: case 371: case 372: case 374: case 376: case 383: case 386: case 387:

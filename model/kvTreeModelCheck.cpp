@@ -171,6 +171,16 @@ bool kvTreeModel::setData(const QModelIndex &index, const QVariant &value, int r
     case kvTree::LocalPlaybackRole:
         if (!ch)
             return false;
+        // A source channel of the import dialog is ticked for the import
+        // only: it never joins the playback selection, so neither its limit
+        // nor the playback pages see it.
+        if (ch->getTreeItemType() == kvTree::SourceChannel) {
+            if (role != kvTree::PlaybackRole)
+                return false;
+            ch->setCheckState(role, v);
+            emit dataChanged(index, index, QVector<int>());
+            return true;
+        }
         return setPlayback(ch, index, v, role);
     case kvTree::PicturePlaybackRole:
     case kvTree::TagPlaybackRole:

@@ -3,11 +3,11 @@
 // page picks a filter kind and a search pattern; the nodes decide for
 // themselves whether they pass (kvItemData::compare), and the proxy keeps a
 // group visible while anything below it is visible.
+#include "kvItemData.h"
+
 #include <QHash>
 #include <QRegExp>
 #include <QSortFilterProxyModel>
-
-class kvItemData;
 
 class kvTreeModelProxy : public QSortFilterProxyModel {
     Q_OBJECT
@@ -38,6 +38,8 @@ public:
         rexIpSpeakers = 20,           // IP-speaker device groups
         rexSpeakerDeviceSide = 21,    // speaker association, device side
         rexSpeakerSpeakerSide = 22,   // speaker association, speaker side
+        rexImportDevices = kvTree::kImportSourceFilter, // import dialog, source: devices and their channels
+        rexImportTargets = kvTree::kImportTargetFilter, // import dialog, destination: custom groups
     };
     Q_ENUM(rexType)
 

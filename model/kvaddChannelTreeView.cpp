@@ -20,14 +20,13 @@ const char kBaseConnection[] = "base";
 
 bool isChannelNode(const kvItemData *node) { return qobject_cast<const kvChannelData *>(node) != nullptr; }
 
-// Only a group of TGroup takes channels: the source devices that the filter
-// also shows in this tree carry a device ID, which no group row has.
+// Only a group made below a root takes channels: a source device carries a
+// device ID, which no group row has, and channels placed directly in the
+// device root or the custom-group root are stored but never shown again
+// once the tree is loaded anew.
 bool isStoredGroup(const kvItemData *node)
 {
-    if (!node)
-        return false;
-    const int type = node->getTreeItemType();
-    return type == kvTree::DeviceRoot || type == kvTree::CustomRoot || type == kvTree::Group;
+    return node && node->getTreeItemType() == kvTree::Group;
 }
 
 QPair<quint64, quint64> channelKey(const kvChannelData *c) { return qMakePair(c->getDeviceID(), quint64(c->getNO())); }

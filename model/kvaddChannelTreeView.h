@@ -46,8 +46,9 @@ signals:
 
 public slots:
     // Copies the channels ticked in the source tree (role 359 of the tree
-    // model's source channels) into the current group (a stored group, not a
-    // channel or a source device), leaving out those the group holds already;
+    // model's source channels) into the current group (a group below a root,
+    // not a root, a channel or a source device), leaving out those the group
+    // holds already;
     // stores them and their rights; receiver gets the completion event of the
     // store.
     void addChildChannels(QObject *receiver);

@@ -10,6 +10,7 @@
 #include "QDataBaseEvent.h"
 #include "Widget_Group_Add.h"
 #include "kvDevTreeView.h"
+#include "kvTreeEnv.h"
 #include "kvTreeModelProxy.h"
 #include "kvaddChannelTreeView.h"
 #include "widget_channel_add.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QEnterEvent>
 #include <QMimeData>
+#include <QRegExp>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -393,14 +395,45 @@ TEST_F(GroupsTest, destination_tree_drop_check_places_the_line_or_refuses)
     }
 }
 
-TEST_F(GroupsTest, import_channels_dialog_adds_ticked_channels_once_to_the_tree_and_base_db)
+namespace {
+// The rows a proxy shows, depth first, each with its depth.
+using ShownRow = QPair<int, kvItemData *>;
+QList<ShownRow> shownRows(const kvTreeModelProxy &proxy, const QModelIndex &parent = QModelIndex(), int depth = 0)
+{
+    QList<ShownRow> out;
+    auto *tree = qobject_cast<kvTreeModel *>(proxy.sourceModel());
+    for (int row = 0; row < proxy.rowCount(parent); ++row) {
+        const QModelIndex index = proxy.index(row, 0, parent);
+        out << ShownRow(depth, tree->objectPointFromIndex(proxy.mapToSource(index)));
+        out << shownRows(proxy, index, depth + 1);
+    }
+    return out;
+}
+
+// A source device and its channels as its tree shows them.
+QList<ShownRow> sourceRows(kvTreeModel &tree, const DeviceIteminfo *device)
+{
+    kvGroupData *node = tree.deviceNodes().value(quint64(device->m_id));
+    if (!node)
+        return {};
+    QList<ShownRow> out{{0, node}};
+    for (kvItemData *channel : node->children())
+        out << ShownRow(1, channel);
+    return out;
+}
+} // namespace
+
+// The source tree lists the device list's devices with their channels, each
+// channel with a check box; the destination tree the custom groups, which
+// alone take channels. Ticks belong to the import: they neither join the
+// remote playback selection nor meet its limit.
+TEST_F(GroupsTest, import_channels_dialog_adds_ticked_channels_once_to_a_custom_group_and_base_db)
 {
     widget_device_table tab(nullptr, model.get());
-    DeviceIteminfo *hall = pipelineDevice(tab, QStringLiteral("Hall"), 2);
-    ASSERT_NE(hall, nullptr);
+    ASSERT_NO_FATAL_FAILURE(customProfile(tab));
     DeviceIteminfo *yard = pipelineDevice(tab, QStringLiteral("Yard"), 1);
     ASSERT_NE(yard, nullptr);
-    kvGroupData *floor = addGroup(QStringLiteral("Floor"), 1, 0);
+    kvGroupData *floor = addGroup(QStringLiteral("Floor"), 1, 0); // a group of the device tree
     ASSERT_NE(floor, nullptr);
     const int rightsBefore = rows(QStringLiteral("SELECT COUNT(*) FROM TChannelRight")).value(0).toInt();
     {
@@ -419,50 +452,62 @@ TEST_F(GroupsTest, import_channels_dialog_adds_ticked_channels_once_to_the_tree_
     dialog.resize(700, 622);
     ASSERT_NE(qobject_cast<KvRoleCheckDelegate *>(dialog.sourceDelegate()), nullptr);
     EXPECT_EQ(dialog.ImportChannels->text(), LoadStringFromID(720));
-    // The source channels of the device, made by the dialog.
-    QList<kvChannelData *> sources;
-    for (kvChannelData *c : tree->deviceChannels())
-        if (c->getDeviceID() == quint64(hall->m_id))
-            sources << c;
-    ASSERT_EQ(sources.size(), 2);
-    auto tick = [&](kvChannelData *c) {
-        ASSERT_TRUE(tree->setData(tree->getModelIndex(c), int(Qt::Checked), kvTree::PlaybackRole));
-    };
+    dialog.SourceTree->expandAll();
     dialog.DestTree->expandAll();
-    // The filter also shows the source devices here; they are no groups and
-    // take nothing (their IDs are devices', not group rows').
-    kvChannelData *yardSource = nullptr;
-    for (kvChannelData *c : tree->deviceChannels())
-        if (c->getDeviceID() == quint64(yard->m_id))
-            yardSource = c;
-    ASSERT_NE(yardSource, nullptr);
-    tick(yardSource);
-    const QModelIndex deviceRow =
-        dialog.destProxy()->mapFromSource(tree->getModelIndex(tree->deviceNodes().value(quint64(hall->m_id))));
-    ASSERT_TRUE(deviceRow.isValid());
-    dialog.DestTree->setCurrentIndex(deviceRow);
-    QSignalSpy refused(dialog.DestTree, &kvaddChannelTreeView::StartWaitForDialg);
+
+    // Source: the two devices and their channels, nothing of the stored tree.
+    const QList<ShownRow> hallRows = sourceRows(*tree, hall);
+    ASSERT_EQ(hallRows.size(), 3);
+    EXPECT_EQ(shownRows(*dialog.sourceProxy()), hallRows + sourceRows(*tree, yard));
+    for (const ShownRow &row : shownRows(*dialog.sourceProxy())) {
+        const QVariant box = dialog.sourceProxy()->mapFromSource(tree->getModelIndex(row.second)).data(kvTree::PlaybackRole);
+        EXPECT_EQ(box.toString() == QLatin1String(kvTree::kUnShowCheckBox), row.first == 0) << row.second->itemName().toStdString();
+    }
+    // Destination: the custom-group root and its group, no device tree group.
+    kvItemData *customRoot = custom->parentItem();
+    EXPECT_EQ(shownRows(*dialog.destProxy()), (QList<ShownRow>{{0, customRoot}, {1, custom}}));
+
+    // A click on the box ticks a source channel; the playback pages hear nothing.
+    QSignalSpy toPlayback(tree.get(), &kvTreeModel::SendCkBoxChangeToPB);
+    auto *second = static_cast<kvChannelData *>(hallRows.at(2).second);
+    auto *first = static_cast<kvChannelData *>(hallRows.at(1).second);
+    dialog.show();
+    const QModelIndex secondRow = dialog.sourceProxy()->mapFromSource(tree->getModelIndex(second));
+    QTest::mouseClick(dialog.SourceTree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      checkBoxCentre(*dialog.SourceTree, secondRow));
+    EXPECT_EQ(second->checkState(kvTree::PlaybackRole), int(Qt::Checked));
+    EXPECT_TRUE(tree->playbackList().isEmpty());
+    EXPECT_TRUE(toPlayback.isEmpty());
+
+    // The custom-group root takes nothing: channels placed directly in it
+    // would not be shown again after the next start.
+    QSignalSpy waits(dialog.DestTree, &kvaddChannelTreeView::StartWaitForDialg);
+    dialog.DestTree->setCurrentIndex(dialog.destProxy()->mapFromSource(tree->getModelIndex(customRoot)));
+    ASSERT_TRUE(dialog.DestTree->currentIndex().isValid());
     dialog.ImportChannels->click();
-    EXPECT_TRUE(refused.isEmpty());
+    EXPECT_TRUE(waits.isEmpty());
     EXPECT_TRUE(dialog.DestTree->newChannels().isEmpty());
-    ASSERT_TRUE(tree->setData(tree->getModelIndex(yardSource), int(Qt::Unchecked), kvTree::PlaybackRole));
-    const QModelIndex target = dialog.destProxy()->mapFromSource(tree->getModelIndex(floor));
+    EXPECT_EQ(second->checkState(kvTree::PlaybackRole), int(Qt::Checked));
+    EXPECT_TRUE(channelRows(2).isEmpty());
+
+    const QModelIndex target = dialog.destProxy()->mapFromSource(tree->getModelIndex(custom));
     ASSERT_TRUE(target.isValid());
     dialog.DestTree->setCurrentIndex(target);
     save(dialog, "channel_add_dialog");
-    QSignalSpy waits(dialog.DestTree, &kvaddChannelTreeView::StartWaitForDialg);
 
     // First import: channel 2.
-    tick(sources.at(1));
     dialog.ImportChannels->click();
     EXPECT_EQ(waits.size(), 1);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return channelsOf(floor).size() == 1; }, 10000));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return channelsOf(custom).size() == 1; }, 10000));
     // Second import: channel 2 again (held already) and channel 1.
-    tick(sources.at(0));
-    tick(sources.at(1));
+    auto tick = [&](kvChannelData *c) {
+        ASSERT_TRUE(tree->setData(tree->getModelIndex(c), int(Qt::Checked), kvTree::PlaybackRole));
+    };
+    tick(first);
+    tick(second);
     dialog.ImportChannels->click();
     EXPECT_EQ(waits.size(), 2);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return channelsOf(floor).size() == 2; }, 10000));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return channelsOf(custom).size() == 2; }, 10000));
     // Nothing ticked: nothing stored, no waiting.
     dialog.ImportChannels->click();
     EXPECT_EQ(waits.size(), 2);
@@ -470,15 +515,16 @@ TEST_F(GroupsTest, import_channels_dialog_adds_ticked_channels_once_to_the_tree_
     // A further completion finds the nodes handed over already: none twice.
     QDataBaseEvent again(int(CustomEventType::ChannelsLoaded), DBOperationCode::AddSeveral, true, nullptr);
     QCoreApplication::sendEvent(&dialog, &again);
-    EXPECT_EQ(channelsOf(floor).size(), 2);
+    EXPECT_EQ(channelsOf(custom).size(), 2);
 
-    const QList<kvChannelData *> added = channelsOf(floor);
+    const QList<kvChannelData *> added = channelsOf(custom);
     ASSERT_EQ(added.size(), 2);
     QStringList expected;
     QStringList rights;
     for (kvChannelData *c : added) {
         EXPECT_EQ(c->itemName(), QStringLiteral("%1_Hall").arg(Model_ServiceLocator::getChName(c)));
         EXPECT_EQ(c->checkState(kvTree::PlaybackRole), int(Qt::Unchecked)); // the tick stays in the source tree
+        EXPECT_TRUE(dialog.destProxy()->mapFromSource(tree->getModelIndex(c)).isValid());
         expected << QStringLiteral("%1|%2|%3|%4").arg(c->getID()).arg(c->itemName()).arg(hall->m_id).arg(c->getNO());
         for (int user : {1, 2})
             rights << QStringLiteral("%1|%2").arg(user).arg(c->getID());
@@ -486,9 +532,12 @@ TEST_F(GroupsTest, import_channels_dialog_adds_ticked_channels_once_to_the_tree_
     std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
         return a.section(QLatin1Char('|'), 3).toInt() < b.section(QLatin1Char('|'), 3).toInt();
     });
-    EXPECT_EQ(channelRows(floor->getID()), expected);
-    for (kvChannelData *c : sources)
+    EXPECT_EQ(channelRows(custom->getID()), expected);
+    EXPECT_TRUE(channelRows(floor->getID()).isEmpty());
+    for (kvChannelData *c : {first, second})
         EXPECT_EQ(c->checkState(kvTree::PlaybackRole), int(Qt::Unchecked));
+    EXPECT_TRUE(tree->playbackList().isEmpty());
+    EXPECT_TRUE(toPlayback.isEmpty());
     // Every account gets the rights of each new channel, by its row ID.
     ASSERT_TRUE(kvtest::waitUntil(
         [&] { return rows(QStringLiteral("SELECT COUNT(*) FROM TChannelRight")).value(0).toInt() == rightsBefore + 4; },
@@ -496,10 +545,130 @@ TEST_F(GroupsTest, import_channels_dialog_adds_ticked_channels_once_to_the_tree_
     rights.sort();
     QStringList stored = rows(QStringLiteral("SELECT UserID, GroupChannelID FROM TChannelRight WHERE GroupChannelID IN "
                                              "(SELECT ID FROM TGroupChannel WHERE GroupID = %1)")
-                                  .arg(floor->getID()));
+                                  .arg(custom->getID()));
     stored.sort();
     EXPECT_EQ(stored, rights);
     EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM TChannelRight WHERE GroupChannelID = 0")).isEmpty());
+}
+
+// More channels than there are playback windows can be ticked for an import.
+TEST_F(GroupsTest, import_ticks_are_not_limited_by_the_playback_windows)
+{
+    widget_device_table tab(nullptr, model.get());
+    const int many = kvTreeEnv::instance()->playbackWindows() + 1;
+    DeviceIteminfo *nvr = pipelineDevice(tab, QStringLiteral("NVR"), many);
+    ASSERT_NE(nvr, nullptr);
+    widget_channel_add dialog;
+    const QList<ShownRow> source = sourceRows(*tree, nvr);
+    ASSERT_EQ(source.size(), many + 1);
+    for (const ShownRow &row : source.mid(1)) {
+        const QModelIndex index = dialog.sourceProxy()->mapFromSource(tree->getModelIndex(row.second));
+        ASSERT_TRUE(index.isValid());
+        EXPECT_TRUE(dialog.sourceProxy()->setData(index, int(Qt::Checked), kvTree::PlaybackRole));
+        EXPECT_EQ(index.data(kvTree::PlaybackRole).toInt(), int(Qt::Checked));
+    }
+    EXPECT_TRUE(tree->playbackList().isEmpty());
+    EXPECT_TRUE(lastMessage().isEmpty());
+}
+
+// What each filter of the dialog shows, by node: the source filter only the
+// channels of devices that have video to place, the destination filter only
+// custom groups and what they hold.
+TEST_F(GroupsTest, import_filters_show_source_channels_and_custom_groups_only)
+{
+    widget_device_table tab(nullptr, model.get());
+    ASSERT_NO_FATAL_FAILURE(customProfile(tab));
+    struct Kind {
+        const char *name;
+        int type;
+    };
+    QMap<QString, DeviceIteminfo *> made;
+    for (const Kind &k : {Kind{"camera", 4}, Kind{"switch", 7}, Kind{"unknown", 10}, Kind{"speaker", 1000}}) {
+        DeviceIteminfo *d = pipelineDevice(tab, QString::fromLatin1(k.name), 1);
+        ASSERT_NE(d, nullptr);
+        d->m_devType = k.type;
+        made.insert(QString::fromLatin1(k.name), d);
+    }
+    tree->initDeviceModel();
+    kvGroupData *hallGroup = tree->getGroupByGrpID(hall->m_groupId);
+    ASSERT_NE(hallGroup, nullptr);
+    kvChannelData *placed = channelsOf(hallGroup).value(0);
+    ASSERT_NE(placed, nullptr);
+    auto *inCustom = new kvChannelData;
+    inCustom->setDeviceID(quint64(hall->m_id));
+    inCustom->setGroupID(custom->getID());
+    inCustom->setTreeItemName(QStringLiteral("in custom"));
+    ASSERT_TRUE(tree->addChannel(inCustom, true));
+    auto sourceChannel = [&](const DeviceIteminfo *d) {
+        kvGroupData *node = tree->deviceNodes().value(quint64(d->m_id));
+        return node ? node->childAt(0) : nullptr;
+    };
+    struct Case {
+        const char *what;
+        kvItemData *node;
+        bool source;
+        bool target;
+    };
+    const QList<Case> cases{
+        {"source channel of a recorder", sourceChannel(hall), true, false},
+        {"source channel of a camera", sourceChannel(made.value("camera")), true, false},
+        {"source channel of a PoE switch", sourceChannel(made.value("switch")), false, false},
+        {"source channel of a device not yet identified", sourceChannel(made.value("unknown")), false, false},
+        {"source channel of an IP speaker", sourceChannel(made.value("speaker")), false, false},
+        {"source device", tree->deviceNodes().value(quint64(hall->m_id)), false, false},
+        {"device root", tree->getGroupByGrpID(1), false, false},
+        {"device group", hallGroup, false, false},
+        {"channel of a device group", placed, false, false},
+        {"custom-group root", custom->parentItem(), false, true},
+        {"custom group", custom, false, true},
+        {"channel of a custom group", inCustom, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.node, nullptr);
+        EXPECT_EQ(c.node->compare(QRegExp(), kvTree::kImportSourceFilter), c.source);
+        EXPECT_EQ(c.node->compare(QRegExp(), kvTree::kImportTargetFilter), c.target);
+    }
+}
+
+// The source devices the dialog put into the shared tree leave it with the
+// dialog: other pages' trees (filter kind 1 here) no longer list them. Nodes
+// that were there before the dialog stay.
+TEST_F(GroupsTest, closing_the_import_dialog_takes_its_source_devices_out_of_the_shared_tree)
+{
+    widget_device_table tab(nullptr, model.get());
+    DeviceIteminfo *hall = pipelineDevice(tab, QStringLiteral("Hall"), 2);
+    ASSERT_NE(hall, nullptr);
+    kvTreeModelProxy other(true);
+    other.setRexType(kvTreeModelProxy::rexCommonChannels);
+    other.setSourceModel(tree.get());
+    other.update();
+    const QList<ShownRow> before = shownRows(other);
+    const int topRows = tree->rowCount();
+    {
+        widget_channel_add dialog;
+        ASSERT_EQ(sourceRows(*tree, hall).size(), 3);
+        kvChannelData *ticked = tree->deviceChannels().value(0);
+        ASSERT_NE(ticked, nullptr);
+        ASSERT_TRUE(tree->setData(tree->getModelIndex(ticked), int(Qt::Checked), kvTree::PlaybackRole));
+        other.update(); // the other page's next refresh lists them while the dialog is open
+        EXPECT_EQ(shownRows(other).size(), before.size() + 3);
+    }
+    EXPECT_TRUE(tree->deviceNodes().isEmpty());
+    EXPECT_TRUE(tree->deviceChannels().isEmpty());
+    EXPECT_EQ(tree->rowCount(), topRows);
+    EXPECT_EQ(shownRows(other), before);
+    other.update();
+    EXPECT_EQ(shownRows(other), before);
+    EXPECT_TRUE(tree->playbackList().isEmpty());
+
+    // Source nodes made before the dialog opened are not the dialog's.
+    tree->initDeviceModel();
+    kvGroupData *kept = tree->deviceNodes().value(quint64(hall->m_id));
+    ASSERT_NE(kept, nullptr);
+    { widget_channel_add dialog; }
+    EXPECT_EQ(tree->deviceNodes().value(quint64(hall->m_id)), kept);
+    EXPECT_EQ(kept->childCount(), 2);
 }
 
 // The destination tree over the custom groups (the custom-group editions'

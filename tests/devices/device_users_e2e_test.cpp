@@ -20,6 +20,7 @@
 #include "ResFun.h"
 #include "StoredDevices.h"
 #include "WrapperTestDevice.h"
+#include "httpObj.h"
 #include "kvBaseLineEdit.h"
 #include "kvLineEdit.h"
 #include "Httparam.h"
@@ -34,6 +35,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -116,6 +118,13 @@ protected:
                         page.m_pResultWidget->item(row, widget_device_setuser::kColReason)->text()});
         return out;
     }
+    // The new user of the add tab: "sub1" with a password that passes.
+    static void fillNewUser(widget_device_setuser *page)
+    {
+        page->m_pEdtUsername->setText(QStringLiteral("sub1"));
+        page->m_pEdtNewPassword->setText(QStringLiteral("Sub2026x"));
+        page->m_pEdtConfirmPwd->setText(QStringLiteral("Sub2026x"));
+    }
     // Runs one batch on the page and waits until every line is final.
     static bool runBatch(widget_device_setuser *page)
     {
@@ -168,9 +177,7 @@ TEST_F(UsersE2e, checked_devices_gain_and_lose_a_sub_user_and_a_camera_is_refuse
     bool ran = false;
     withUsersPage(tab, [&](widget_device_setuser *page) {
         ran = true;
-        page->m_pEdtUsername->setText(QStringLiteral("sub1"));
-        page->m_pEdtNewPassword->setText(QStringLiteral("Sub2026x"));
-        page->m_pEdtConfirmPwd->setText(QStringLiteral("Sub2026x"));
+        fillNewUser(page);
         page->m_pChkSelectALL->click();
         page->m_rights.at(15)->click(); // no PTZ
         // The camera's line is final at once; OK waits for the other two.
@@ -241,9 +248,7 @@ TEST_F(UsersE2e, each_failing_device_ends_its_own_line_with_the_reason)
     QMap<QString, QStringList> result;
     QMap<QString, QStringList> deleted;
     withUsersPage(tab, [&](widget_device_setuser *page) {
-        page->m_pEdtUsername->setText(QStringLiteral("sub1"));
-        page->m_pEdtNewPassword->setText(QStringLiteral("Sub2026x"));
-        page->m_pEdtConfirmPwd->setText(QStringLiteral("Sub2026x"));
+        fillNewUser(page);
         // The 20 s request time-out of the silent device, scaled down.
         kv::setTimeScale(20);
         ASSERT_TRUE(runBatch(page));
@@ -266,6 +271,59 @@ TEST_F(UsersE2e, each_failing_device_ends_its_own_line_with_the_reason)
     EXPECT_TRUE(full.requests(QStringLiteral("/API/Maintenance/TransKey/Get")).isEmpty());
 }
 
+// Without the administrator's proof (a salt that is not 32 bytes, an
+// iteration count of 0) or with a new password that cannot be sealed for the
+// device's key, a device's line fails with 3290 and the device is sent no
+// change. The delete seals nothing, so only the proof stops it.
+TEST_F(UsersE2e, device_without_a_proof_or_a_seal_fails_its_line_and_is_sent_no_change)
+{
+    AccountPeer shortSalt({QStringLiteral("--salt-bytes"), QStringLiteral("16"), QStringLiteral("--users-enabled"),
+                           QStringLiteral("2")});
+    AccountPeer noIterations({QStringLiteral("--salt-iter"), QStringLiteral("0"), QStringLiteral("--users-enabled"),
+                              QStringLiteral("2")});
+    AccountPeer badKey({QStringLiteral("--x-key-bytes"), QStringLiteral("16"), QStringLiteral("--users-enabled"),
+                        QStringLiteral("2")});
+    ASSERT_TRUE(loginDevices({&shortSalt, &noIterations, &badKey}, {"short salt", "no iterations", "bad key"}));
+    checkAll();
+    widget_device_table tab(nullptr, model.get());
+    QMap<QString, QStringList> added;
+    QMap<QString, QStringList> deleted;
+    bool ran = false;
+    withUsersPage(tab, [&](widget_device_setuser *page) {
+        ran = true;
+        fillNewUser(page);
+        ASSERT_TRUE(runBatch(page));
+        added = lines(*page);
+        page->m_tabWidget->setCurrentIndex(widget_device_setuser::kDeleteTab);
+        page->m_pEdtDelUsername_2->setText(QStringLiteral("user2"));
+        ASSERT_TRUE(runBatch(page));
+        deleted = lines(*page);
+    });
+    ASSERT_TRUE(ran);
+    const QStringList unsealed({LoadStringFromID(2267), LoadStringFromID(3290)});
+    for (const char *name : {"short salt", "no iterations", "bad key"})
+        EXPECT_EQ(added.value(QString::fromLatin1(name)), unsealed) << name;
+    EXPECT_EQ(deleted.value(QStringLiteral("short salt")), unsealed);
+    EXPECT_EQ(deleted.value(QStringLiteral("no iterations")), unsealed);
+    EXPECT_EQ(deleted.value(QStringLiteral("bad key")), QStringList({LoadStringFromID(2268), QString()}));
+    for (const AccountPeer *peer : {&shortSalt, &noIterations}) {
+        // Both batches reached the keys and stopped there.
+        EXPECT_EQ(peer->requests(QStringLiteral("/API/Maintenance/TransKey/Get")).size(), 2);
+        EXPECT_TRUE(peer->requests(QStringLiteral("/API/SystemConfig/User/Set")).isEmpty());
+    }
+    // The key device was sent the delete alone: no new user, no password.
+    const QList<QJsonObject> sets = badKey.requests(QStringLiteral("/API/SystemConfig/User/Set"));
+    ASSERT_EQ(sets.size(), 1);
+    const QJsonObject user = sets[0].value(QStringLiteral("data")).toObject().value(QStringLiteral("user_info")).toObject()
+                                 .value(QStringLiteral("USER2")).toObject();
+    EXPECT_EQ(user.value(QStringLiteral("username")).toString(), QStringLiteral("user2"));
+    EXPECT_FALSE(user.value(QStringLiteral("user_enable")).toBool());
+    EXPECT_TRUE(users(badKey, true).isEmpty());
+    EXPECT_TRUE(badKey.entries(QStringLiteral("opened")).isEmpty());
+    EXPECT_TRUE(badKey.entries(QStringLiteral("refused")).isEmpty());
+    EXPECT_TRUE(badKey.entries(QStringLiteral("user_plain_fields")).isEmpty());
+}
+
 TEST_F(UsersE2e, new_user_password_goes_in_clear_only_to_a_device_without_a_key)
 {
     AccountPeer saltOnly({QStringLiteral("--salt-only")});
@@ -274,9 +332,7 @@ TEST_F(UsersE2e, new_user_password_goes_in_clear_only_to_a_device_without_a_key)
     widget_device_table tab(nullptr, model.get());
     QMap<QString, QStringList> result;
     withUsersPage(tab, [&](widget_device_setuser *page) {
-        page->m_pEdtUsername->setText(QStringLiteral("sub1"));
-        page->m_pEdtNewPassword->setText(QStringLiteral("Sub2026x"));
-        page->m_pEdtConfirmPwd->setText(QStringLiteral("Sub2026x"));
+        fillNewUser(page);
         ASSERT_TRUE(runBatch(page));
         result = lines(*page);
     });
@@ -346,6 +402,55 @@ TEST_F(UsersE2e, recovery_way_button_checks_the_device_password_first)
     EXPECT_EQ(flags, QJsonObject({{"answer_flag", false}, {"email_flag", false}, {"certificate_flag", false},
                                   {"super_pwd_flag", false}}));
     EXPECT_FALSE(locked.saw(QStringLiteral("/API/RecoverPassword/Range")));
+}
+
+// The device of an open recovery set-up is deleted from the list: the set-up
+// ends, and the device is neither asked for its key nor sent a set-up.
+TEST_F(UsersE2e, device_deleted_while_its_recovery_set_up_is_open_is_neither_used_nor_sent_to)
+{
+    constexpr int kSetRecoveryFromRow = 239; // the table's message type of the set-up request
+    AccountPeer peer({QStringLiteral("--recover"), QStringLiteral("support_recover_password")});
+    ASSERT_TRUE(loginDevices({&peer}, {"going"}));
+    widget_device_table tab(nullptr, model.get());
+    QPointer<DeviceIteminfo> going = device(QStringLiteral("going"));
+    ASSERT_TRUE(going);
+    bool ran = false;
+    bool deleted = false;
+    bool closed = false;
+    bool stillSent = false;
+    int keysBefore = -1;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *page = qobject_cast<kvModifyRecoverPwdPge *>(dialog->contentWidget());
+        if (!page)
+            return int(ResultCancelled);
+        ran = true;
+        page->m_pPasswordEdit->setText(QStringLiteral("pw"));
+        page->m_pVerifyButton->click();
+        if (!kvtest::waitUntil([page] { return page->getvalidatestate(); }, kUsersWaitMs))
+            return int(ResultCancelled);
+        dialog->show();
+        int result = int(ResultAccepted);
+        QObject::connect(dialog, &QDialog::finished, [&](int code) { closed = true, result = code; });
+        keysBefore = peer.requests(QStringLiteral("/API/Login/TransKey/Get")).size();
+        deleted = model->deleteDeviceInfo(0, &tab, going);
+        // An operator who still had the page would confirm the super code.
+        if (!closed) {
+            page->m_pInitPage->m_pSuperCodeChk->setChecked(true);
+            page->m_pInitPage->m_pOkButton->click();
+        }
+        stillSent = going && going->m_httpObj && going->m_httpObj->isExistHttpApi(recoverPswInitPage::kTransKeyType);
+        return result;
+    });
+    emit tab.delegate()->setRecoverWay(0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return ran && deleted; }, kUsersWaitMs));
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(stillSent);
+    // The flow has ended: no set-up request is under way, none arrived.
+    ASSERT_TRUE(going);
+    EXPECT_FALSE(going->m_httpObj && going->m_httpObj->isExistHttpApi(kSetRecoveryFromRow));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return peer.saw(QString::fromLatin1(kvhttp::kLogoutPath)); }, kUsersWaitMs));
+    EXPECT_FALSE(peer.saw(QStringLiteral("/API/RecoverPassword/Set")));
+    EXPECT_EQ(peer.requests(QStringLiteral("/API/Login/TransKey/Get")).size(), keysBefore);
 }
 
 TEST_F(UsersE2e, found_device_recovers_its_password_by_super_code_over_its_web_port)

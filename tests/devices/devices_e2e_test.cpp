@@ -52,6 +52,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <QJsonObject>
 #include <QLabel>
@@ -122,6 +123,21 @@ protected:
     {
         ASSERT_TRUE(kvtest::loadStoredDevices(*model));
         ASSERT_EQ(model->rowCount(), expected);
+    }
+    // The one device of the list, on peer, logged in until it reports that
+    // it awaits its first password; null when it never does.
+    DeviceIteminfo *awaitingFirstPassword(const AccountPeer &peer, const QString &name)
+    {
+        if (peer.port() == 0)
+            return nullptr;
+        store(name, peer.port(), 0);
+        if (!kvtest::loadStoredDevices(*model) || model->rowCount() != 1)
+            return nullptr;
+        DeviceIteminfo *device = model->devices().at(0);
+        device->m_user = QStringLiteral("admin");
+        device->m_password = QStringLiteral("pw");
+        model->LoginAllDevice();
+        return kvtest::waitUntil([&] { return device->m_connectStatus == 15; }, kWaitMs) ? device : nullptr;
     }
     static int storedRows() { return kvtest::storedDeviceNames().size(); }
     int online() const
@@ -260,12 +276,15 @@ int answerRecoverySetUp(Dialog_Base *dialog, recoverPswInitPage *page, const QSt
 }
 
 // Answers the first-password dialog with the given password and saves its
-// picture; a recovery set-up that follows is answered by answerRecoverySetUp.
-void answerPasswordDialogs(const QString &password, const QString &picture, const QString &certificate = QString())
+// picture; a recovery set-up that follows is answered by setUp when given,
+// else by answerRecoverySetUp.
+using SetUpAnswer = std::function<int(Dialog_Base *, recoverPswInitPage *)>;
+void answerPasswordDialogs(const QString &password, const QString &picture, const QString &certificate = QString(),
+                           SetUpAnswer setUpAnswer = SetUpAnswer())
 {
-    kvwidgets::setDialogRunner([password, picture, certificate](Dialog_Base *dialog) {
+    kvwidgets::setDialogRunner([password, picture, certificate, setUpAnswer](Dialog_Base *dialog) {
         if (auto *setUp = qobject_cast<recoverPswInitPage *>(dialog->contentWidget()))
-            return answerRecoverySetUp(dialog, setUp, certificate);
+            return setUpAnswer ? setUpAnswer(dialog, setUp) : answerRecoverySetUp(dialog, setUp, certificate);
         auto *page = qobject_cast<widget_ChangePwd *>(dialog->contentWidget());
         if (!page)
             return int(ResultCancelled);
@@ -375,14 +394,8 @@ TEST_F(DevicesE2e, first_password_leads_to_the_recovery_set_up_with_sealed_answe
     http = std::make_unique<SharedHttpManager>();
     AccountPeer peer({QStringLiteral("--first-login"), QStringLiteral("--password-enc"), QStringLiteral("--recover"),
                       QStringLiteral("support_recover_password")});
-    ASSERT_NE(peer.port(), 0);
-    store(QStringLiteral("recovering"), peer.port(), 0);
-    load(1);
-    DeviceIteminfo *device = model->devices().at(0);
-    device->m_user = QStringLiteral("admin");
-    device->m_password = QStringLiteral("pw");
-    model->LoginAllDevice();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return device->m_connectStatus == 15; }, kWaitMs));
+    DeviceIteminfo *device = awaitingFirstPassword(peer, QStringLiteral("recovering"));
+    ASSERT_NE(device, nullptr);
     QTemporaryDir dir;
     // Another extension is replaced by ".txt".
     answerPasswordDialogs(QStringLiteral("Abcdefg1"), QStringLiteral("first_password_recovering.png"),
@@ -517,6 +530,44 @@ QString DevicesE2e::pinCertificateAndStop(const kvnettest::Peer &peer, const QSt
 
 // The device ends the session of a logged-in client (401 to the next
 // heartbeat): one login with the stored credentials, no password error.
+// The device is deleted while the recovery set-up after its first password
+// is open: the set-up ends, and the device is asked for no key and sent no
+// set-up, not even the one that switches every way off.
+TEST_F(DevicesE2e, device_deleted_during_the_set_up_after_its_first_password_is_sent_no_set_up)
+{
+    constexpr int kSetRecoveryAfterFirst = 176; // the table's message type of that set-up request
+    http = std::make_unique<SharedHttpManager>();
+    AccountPeer peer({QStringLiteral("--first-login"), QStringLiteral("--password-enc"), QStringLiteral("--recover"),
+                      QStringLiteral("support_recover_password")});
+    DeviceIteminfo *device = awaitingFirstPassword(peer, QStringLiteral("going"));
+    ASSERT_NE(device, nullptr);
+    widget_device_table tab(nullptr, model.get());
+    bool deleted = false;
+    bool closed = false;
+    int keysBefore = -1;
+    answerPasswordDialogs(QStringLiteral("Abcdefg1"), QStringLiteral("first_password_then_deleted.png"), QString(),
+                          [&](Dialog_Base *dialog, recoverPswInitPage *setUp) {
+                              int result = ResultAccepted;
+                              QObject::connect(dialog, &QDialog::finished, [&](int code) { closed = true, result = code; });
+                              keysBefore = peer.requests(QStringLiteral("/API/Login/TransKey/Get")).size();
+                              deleted = model->deleteDeviceInfo(0, &tab, device);
+                              // An operator who still had the page would confirm the super code.
+                              if (!closed) {
+                                  setUp->m_pSuperCodeChk->click();
+                                  setUp->m_pOkButton->click();
+                              }
+                              return result;
+                          });
+    emit tab.delegate()->GetPasswordRuleSig(0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return deleted; }, kWaitMs));
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(device->m_httpObj && device->m_httpObj->isExistHttpApi(recoverPswInitPage::kTransKeyType));
+    EXPECT_FALSE(device->m_httpObj && device->m_httpObj->isExistHttpApi(kSetRecoveryAfterFirst));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return peer.saw(QString::fromLatin1(kvhttp::kLogoutPath)); }, kWaitMs));
+    EXPECT_FALSE(peer.saw(QStringLiteral("/API/RecoverPassword/Set")));
+    EXPECT_EQ(peer.requests(QStringLiteral("/API/Login/TransKey/Get")).size(), keysBefore);
+}
+
 TEST_F(DevicesE2e, an_ended_session_logs_in_again_quietly_and_stays_online)
 {
     QTemporaryDir dir;

@@ -17,7 +17,9 @@ open is logged as {"refused": path, "field": name} and answered with
 "verify_failed".
 
 --salt-only leaves the base-X key out of TransKey replies (a device that
-takes new passwords in clear). --fail PATH=phrase answers PATH with {"result": "failed", "error_code":
+takes new passwords in clear). --salt-bytes N and --salt-iter N change the
+salt's length and iteration count, --x-key-bytes N gives a base-X key of N
+random bytes in place of the device's X25519 key (keys no client can use). --fail PATH=phrase answers PATH with {"result": "failed", "error_code":
 phrase, "reason": phrase}; --empty-keys answers TransKey requests with an
 empty "Key_lists"; --silent PATH never answers PATH. Prints the port on the
 first line, serves until killed; requests are logged as JSON lines to --log.
@@ -163,7 +165,8 @@ class AccountHandler(http_peers.Handler):
                              "iter": ITER})
             elif kind == "base_x_public" and not ARGS.salt_only:
                 KEYS["x_seq"] += 1
-                keys.append({"type": kind, "key": public_key_string(), "seq": KEYS["x_seq"]})
+                key = key_string(os.urandom(ARGS.x_key_bytes)) if ARGS.x_key_bytes else public_key_string()
+                keys.append({"type": kind, "key": key, "seq": KEYS["x_seq"]})
         if ARGS.keys_reversed:
             keys.reverse()
         return self.answer({"Key_lists": keys})
@@ -290,7 +293,7 @@ def users(enabled=1, count=30):
 
 
 def main():
-    global ARGS
+    global ARGS, SALT, ITER
     ap = argparse.ArgumentParser()
     ap.add_argument("--cert")
     ap.add_argument("--key")
@@ -308,6 +311,9 @@ def main():
     ap.add_argument("--salt-only", action="store_true", help="TransKey requests get no base_x_public entry")
     ap.add_argument("--users-enabled", type=int, default=1, help="slots USER1 to USER<n> hold users")
     ap.add_argument("--keys-reversed", action="store_true", help="Key_lists lists base_x_public first")
+    ap.add_argument("--salt-bytes", type=int, default=len(SALT), help="length of the salt the device gives")
+    ap.add_argument("--salt-iter", type=int, default=ITER, help="iteration count the device gives")
+    ap.add_argument("--x-key-bytes", type=int, default=0, help="random base-X key of this many bytes")
     ap.add_argument("--log")
     ap.add_argument("--open", nargs=3, metavar=("PRIVATE_HEX", "PEER_KEY", "CIPHER"),
                     help="open one cipher with the given device key, print the secret and exit")
@@ -319,6 +325,8 @@ def main():
         print(secret if secret is not None else "<refused>", flush=True)
         return
     ARGS.fail = dict(item.split("=", 1) for item in ARGS.fail)
+    SALT = bytes(range(1, ARGS.salt_bytes + 1))
+    ITER = ARGS.salt_iter
     ACCOUNT.update({"password": ARGS.password, "fresh": ARGS.first_login, "certificate": ARGS.certificate,
                     "super_code": ARGS.super_code, "questions": [int(q) for q in ARGS.questions.split(",")],
                     "answers": ARGS.answers.split(","), "users": users(ARGS.users_enabled)})
