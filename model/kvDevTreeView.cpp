@@ -1,5 +1,7 @@
 #include "kvDevTreeView.h"
 
+#include <QApplication>
+
 #include "Dialog_Base.h"
 #include "KvDevParamWrap.h"
 #include "KvDialogRunner.h"
@@ -846,6 +848,13 @@ TreeViewLineDelegate::TreeViewLineDelegate(bool showButtons, QObject *parent)
 }
 
 TreeViewLineDelegate::~TreeViewLineDelegate() = default;
+
+void TreeViewLineDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QPalette themed = option->widget ? option->widget->palette() : QApplication::palette();
+    option->palette.setBrush(QPalette::Text, themed.brush(QPalette::Text));
+}
 
 void TreeViewLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                  const QModelIndex &index) const

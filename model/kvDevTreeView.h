@@ -139,6 +139,11 @@ public:
 
     bool showButtons() const { return m_showButtons; }
 
+protected:
+    // Names follow the view's theme; the node colours of the tree model suit
+    // only a light tree.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
 private:
     std::unique_ptr<SSPushButton> m_editButton;
     std::unique_ptr<SSPushButton> m_deleteButton;
