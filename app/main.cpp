@@ -40,6 +40,7 @@
 #include "KvThemeResources.h"
 #include "KvUser.h"
 #include "MainWindow.h"
+#include "Widget_Account_Table.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_SuperUser_register.h"
@@ -75,6 +76,7 @@ constexpr int kServicesFailedText = 1036;
 constexpr int kWizardTitleText = 1719;
 constexpr int kDevicePage = 6;
 constexpr int kCruisePage = 8;
+constexpr int kAccountPage = 9;
 constexpr int kWizardTitleTolvaText = 2612;
 constexpr int kMessageDurationMs = 3000;
 constexpr int kNoticeFailure = 3;
@@ -365,6 +367,12 @@ int main(int argc, char *argv[])
         return new KvEquipmentmanagement(parent);
     });
     KvShellServices::instance()->registerPage(kCruisePage, [](QWidget *parent) { return new CruiseSetting(parent); });
+    KvShellServices::instance()->registerPage(kAccountPage, [](QWidget *parent) {
+        auto *page = new Widget_Account_Table(parent);
+        if (auto *main = qobject_cast<MainWindow *>(parent))
+            QObject::connect(page, &Widget_Account_Table::rebootduechangepwd, main, &MainWindow::rebootDueChangePwd);
+        return page;
+    });
     MainWindow mainWindow;
     kvliveview::installWindowSource(mainWindow);
     KvEquipmentmanagement::setLiveViewOpener([&mainWindow](DeviceIteminfo *device) {

@@ -184,7 +184,7 @@ void kvAccountTableModel::checkStateChange(int state)
 
 void kvAccountTableModel::sort(int column, Qt::SortOrder order)
 {
-    if (column != ColName && column != ColType)
+    if (!m_sortAllowed || (column != ColName && column != ColType))
         return;
     m_sortColumn = column;
     m_sortOrder = order;
@@ -353,4 +353,76 @@ bool kvAccountTableModel::checkPwd(KvUser *user) const
 {
     KvUserTable table;
     return table.checkPwd(user);
+}
+
+namespace {
+// Hands every sort to the account model, which orders its own rows.
+class AccountSortProxy : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void sort(int column, Qt::SortOrder order) override
+    {
+        if (sourceModel())
+            sourceModel()->sort(column, order);
+    }
+};
+} // namespace
+
+QSortFilterProxyModel *kvAccountTableModel::getTableModel()
+{
+    if (!m_proxy) {
+        m_proxy = new AccountSortProxy(this);
+        m_proxy->setSourceModel(this);
+    }
+    return m_proxy;
+}
+
+void kvAccountTableModel::updateSort()
+{
+    const bool allowed = m_sortAllowed;
+    m_sortAllowed = true;
+    sort(m_sortColumn, m_sortOrder);
+    m_sortAllowed = allowed;
+}
+
+void kvAccountTableModel::updataUserInfo()
+{
+    reload();
+    updateSort();
+}
+
+bool kvAccountTableModel::ModifyUserInfo(int row, KvUser *user)
+{
+    if (!user || m_users.value(row) != user)
+        return false;
+    KvUserTable table;
+    const bool stored = table.modifyUser(*user);
+    updateSort();
+    return stored;
+}
+
+bool kvAccountTableModel::ModifyCopyUserInfo(KvUser *user)
+{
+    if (!user)
+        return false;
+    KvUserTable table;
+    if (!table.modifyUser(*user))
+        return false;
+    // The model's own record of that account follows.
+    for (KvUser *u : qAsConst(m_users))
+        if (u != user && u->ID == user->ID)
+            *u = *user;
+    return true;
+}
+
+QList<KvUser *> kvAccountTableModel::getUserList() const
+{
+    KvUserTable table;
+    return table.getSubUsers();
+}
+
+void kvAccountTableModel::writeLog(LogKind kind, const KvUser &user)
+{
+    if (seams().writeLog)
+        seams().writeLog(kind, user);
 }
