@@ -101,7 +101,7 @@ enum Feature { kEmapBox = 5, kRecordBox = 8, kTopologyBox = 9, kAttendanceBox = 
 
 KvUser *loggedIn() { return Model_ServiceLocator::getCurUser(); }
 
-kvTreeModel *treeModel() { return kvTreeModel::getGroupModel(); }
+kvTreeModel *treeModel() { return Model_ServiceLocator::getGroupModel(); }
 } // namespace
 
 // ---- KvChannelRightDelega ----
@@ -191,8 +191,6 @@ QCheckBox *Widget_Account_Add::box(int textId)
 void Widget_Account_Add::buildForm()
 {
     setObjectName(QStringLiteral("Widget_Account_Add"));
-    resize(kDialogWidth, kDialogHeight);
-    setMinimumWidth(kDialogWidth);
     auto *grid = new QGridLayout(this);
 
     auto *account = new QGridLayout;
@@ -246,6 +244,8 @@ void Widget_Account_Add::buildForm()
     }
     m_pChkRecordOP = m_boxes[kRecordBox];
     m_pChkUploudCloudOP = m_boxes[kCloudBox];
+    for (int c = 0; c < 3; ++c)
+        features->setColumnStretch(c, 1);
     grid->addLayout(features, 1, 0);
 
     auto *channels = new QHBoxLayout;
@@ -280,6 +280,9 @@ void Widget_Account_Add::buildForm()
     m_pBtnDefault = button(kDefaultText);
     m_pBtnOk = button(kOkText);
     grid->addLayout(buttons, 3, 0);
+    // Never narrower than the form, whose right boxes need their whole texts.
+    setMinimumWidth(qMax(kDialogWidth, grid->minimumSize().width()));
+    resize(qMax(kDialogWidth, minimumWidth()), kDialogHeight);
 }
 
 bool Widget_Account_Add::editsAnotherUser() const

@@ -50,7 +50,7 @@ kvAccountTableModel *accountsOf(QAbstractItemModel *model)
 
 void enableTree()
 {
-    if (kvTreeModel *tree = kvTreeModel::getGroupModel())
+    if (kvTreeModel *tree = Model_ServiceLocator::getGroupModel())
         tree->SetItemDisable(false);
 }
 } // namespace
@@ -299,6 +299,8 @@ AccountCheckBoxTableView::AccountCheckBoxTableView(QWidget *parent)
     m_header->setMouseTracking(true);
     m_header->installEventFilter(this);
     m_header->setStretchLastSection(true);
+    // The columns share the page's width so that no type text is cut.
+    m_header->setSectionResizeMode(QHeaderView::Stretch);
     m_header->setSortIndicatorShown(true);
     m_header->setSortIndicator(kvAccountTableModel::ColName, Qt::AscendingOrder);
     setMouseTracking(true);
