@@ -1,6 +1,7 @@
 #include "kvAccountTableModel.h"
 
 #include "CXmlLanguage.h"
+#include "KvAppSettingItem.h"
 #include "KvChannelRightTable.h"
 #include "KvUser.h"
 #include "Model_MsgHelper.h"
@@ -8,6 +9,7 @@
 #include <QDebug>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSettings>
 
 #include <algorithm>
 
@@ -30,6 +32,8 @@ constexpr int kAdminInCheckedText = 857;
 constexpr int kMessageMs = 3000;
 const char kAdminName[] = "admin";
 constexpr qint64 kFirstAccountId = 1;
+constexpr int kAccountLoginKind = 0;
+const char kLastLoginTypeKey[] = "Login/LastLoginType";
 } // namespace
 
 void kvAccountTableModel::setSeams(Seams s) { seams() = std::move(s); }
@@ -313,12 +317,22 @@ bool kvAccountTableModel::addUser(KvUser *user)
 int kvAccountTableModel::userlogin(const QString &name, const QString &password, bool autoLogin, bool rememberPwd,
                                    bool switchUser)
 {
+    startAccountLogin();
     return finishLogin(std::unique_ptr<KvUser>(KvUser::login(name, password, autoLogin, rememberPwd)), switchUser);
 }
 
 int kvAccountTableModel::userloginRemembered(const QString &name, bool autoLogin, bool rememberPwd, bool switchUser)
 {
+    startAccountLogin();
     return finishLogin(std::unique_ptr<KvUser>(KvUser::loginRemembered(name, autoLogin, rememberPwd)), switchUser);
+}
+
+void kvAccountTableModel::startAccountLogin()
+{
+    if (QSettings *settings = KvAppSettingItemBase::settings())
+        settings->setValue(QLatin1String(kLastLoginTypeKey), false);
+    if (seams().setLoginKind)
+        seams().setLoginKind(kAccountLoginKind);
 }
 
 int kvAccountTableModel::finishLogin(std::unique_ptr<KvUser> user, bool switchUser)

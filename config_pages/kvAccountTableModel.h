@@ -34,6 +34,8 @@ public:
         std::function<void(LogKind, const KvUser &)> writeLog;
         // Removes what other subsystems keep of a deleted account (its logs).
         std::function<void(qint64 userId)> forgetAccount;
+        // The registry's login kind: 0 an account login, 1 a direct device login.
+        std::function<void(int kind)> setLoginKind;
     };
     static void setSeams(Seams seams);
     // The ids of every stored account as the last load or change left them;
@@ -114,6 +116,9 @@ signals:
 
 private:
     int finishLogin(std::unique_ptr<KvUser> user, bool switchUser);
+    // Every account login attempt: the next start offers the account page
+    // and the client runs as an account login.
+    static void startAccountLogin();
     void reload();
     void makeCurrent(std::unique_ptr<KvUser> user);
 

@@ -3,6 +3,8 @@
 // rights to other users, the check-box header and the deletion refusals.
 #include "AccountTestAids.h"
 #include "Dialog_Base.h"
+#include "GlobalArg.h"
+#include "KvAppSettingItem.h"
 #include "KvChannelRightCheck.h"
 #include "KvChannelRightTable.h"
 #include "KvCurUserRight.h"
@@ -24,7 +26,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -45,6 +49,9 @@ protected:
     void SetUp() override
     {
         AccountTest::SetUp();
+        ASSERT_TRUE(settingsDir.isValid());
+        *GlobalArg::settingConfigPath() = settingsDir.filePath(QStringLiteral("lumivest.ini"));
+        KvAppSettingItemBase::closeSettings();
         kvInitThemeResources();
         ResFun::SetCurTheme(0);
         tree.SetUp();
@@ -77,6 +84,7 @@ protected:
         kvAccountTableModel::setSeams({});
         tree.TearDown();
         KvAccountSecret::setIterations(0);
+        KvAppSettingItemBase::closeSettings();
     }
     static kvAccountTableModel *users() { return Model_ServiceLocator::getUsers(); }
     void logIn(const QString &name, const QString &secret)
@@ -152,6 +160,7 @@ protected:
     kvChannelData *ch(quint64 id) const { return treeModel->getmChannel().value(id, nullptr); }
     QModelIndex idx(kvItemData *n) const { return treeModel->getModelIndex(n); }
     std::unique_ptr<Model_ServiceLocator> locator;
+    QTemporaryDir settingsDir;
 };
 
 TEST_F(AccountPages, a_new_user_gets_a_row_per_device_channel_with_the_unchecked_rights_cleared)
@@ -508,6 +517,21 @@ TEST_F(AccountPages, saving_ones_own_account_asks_for_the_restart_and_leaves_the
     EXPECT_TRUE(treeModel->flags(idx(ch(101))) & Qt::ItemIsUserCheckable);
     EXPECT_EQ(users()->userlogin(QStringLiteral("admin"), QStringLiteral("Admin-pass2"), false, false, true),
               kvAccountTableModel::LoggedIn);
+}
+
+TEST_F(AccountPages, every_account_login_attempt_records_the_account_kind_for_the_next_start)
+{
+    const QString key = QStringLiteral("Login/LastLoginType");
+    for (const char *secret : {"wrong-password", kAdminSecret}) {
+        KvAppSettingItemBase::settings()->setValue(key, true);
+        Model_ServiceLocator::kv_nLoginType = 1;
+        users()->userlogin(QStringLiteral("admin"), QLatin1String(secret), false, false, true);
+        EXPECT_FALSE(KvAppSettingItemBase::settings()->value(key).toBool()) << secret;
+        EXPECT_EQ(Model_ServiceLocator::kv_nLoginType, 0) << secret;
+    }
+    KvAppSettingItemBase::closeSettings();
+    EXPECT_FALSE(QSettings(*GlobalArg::settingConfigPath(), QSettings::IniFormat).value(key, true).toBool())
+        << "written to the settings file";
 }
 
 } // namespace
