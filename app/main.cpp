@@ -44,6 +44,7 @@
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_SuperUser_register.h"
+#include "KvWizardStrengthMeter.h"
 #include "Widget_UserLogin.h"
 #include "kvTreeModel.h"
 #include "kvTreeViewModel.h"
@@ -270,6 +271,7 @@ int main(int argc, char *argv[])
     bool adminLoginAsked = false;
     kvAccountTableModel *users = services.getUsers();
     if (completeVersion && !users->getSuperUser()) {
+        kvaccounts::installWizardStrengthMeter();
         auto admin = std::make_unique<KvUser>(QStringLiteral("admin"), 0);
         Dialog_Base wizard(QString(), nullptr, true, 0);
         auto *page = new Widget_SuperUser_register;
