@@ -6,6 +6,7 @@
 #include "KvAccountRightsStore.h"
 #include "KvAppSettings.h"
 #include "KvChannelRightTable.h"
+#include "KvCheckIndicator.h"
 #include "KvCurUserRight.h"
 #include "KvDialogRunner.h"
 #include "KvTreeView.h"
@@ -135,13 +136,9 @@ bool KvChannelRightDelega::editorEvent(QEvent *event, QAbstractItemModel *model,
     const QEvent::Type t = event->type();
     if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseButtonDblClick)
         return true;
-    auto *me = static_cast<QMouseEvent *>(event);
     QStyleOptionViewItem o(option);
     initStyleOption(&o, index);
-    const QWidget *w = option.widget;
-    QStyle *style = w ? w->style() : QApplication::style();
-    const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &o, w);
-    if (me->button() != Qt::LeftButton || !box.contains(me->pos()))
+    if (!kvaccounts::leftClickOnCheckIndicator(event, o))
         return false;
     if (t != QEvent::MouseButtonRelease) {
         const int next = value.toInt() == kChecked ? kUnchecked : kChecked;

@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
+#include "KvCheckIndicator.h"
 #include "KvCurUserRight.h"
 #include "KvDialogRunner.h"
 #include "KvImageButtons.h"
@@ -106,63 +107,29 @@ void KvAccountTableView::leaveEvent(QEvent *event)
 // ---- AccountCheckBoxHeaderView ----
 
 AccountCheckBoxHeaderView::AccountCheckBoxHeaderView(int checkColumn, Qt::Orientation orientation, QWidget *parent)
-    : QHeaderView(orientation, parent), m_checkColumn(checkColumn), m_box(new QCheckBox)
+    : CheckBoxHeaderView(checkColumn, orientation, parent), m_box(new QCheckBox)
 {
     m_box->setObjectName(QStringLiteral("HeadercheckBox"));
-    setSortIndicatorShown(true);
-    setSectionsClickable(true);
 }
 
 AccountCheckBoxHeaderView::~AccountCheckBoxHeaderView() { delete m_box; }
 
-QRect AccountCheckBoxHeaderView::boxRect() const
-{
-    int left = 0;
-    for (int i = 0; i < m_checkColumn && i < count(); ++i)
-        left += sectionSize(i);
-    return QRect(left + kBoxLeft - offset(), kBoxTop, kBoxSize, kBoxSize);
-}
-
-void AccountCheckBoxHeaderView::setCheckState(Qt::CheckState state)
-{
-    if (state == m_state)
-        return;
-    m_state = state;
-    updateSection(m_checkColumn);
-    emit checkState(m_state);
-}
-
 void AccountCheckBoxHeaderView::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
     painter->save();
-    if (logicalIndex != m_checkColumn) {
+    if (logicalIndex != checkColumn()) {
         QHeaderView::paintSection(painter, rect, logicalIndex);
         painter->restore();
         return;
     }
+    // The check section shows the box only, drawn as a whole check box.
     QStyleOptionButton o;
     o.state = QStyle::State_Enabled;
-    o.state |= m_state == Qt::Checked ? QStyle::State_On
-                                      : (m_state == Qt::PartiallyChecked ? QStyle::State_NoChange : QStyle::State_Off);
+    const Qt::CheckState s = state();
+    o.state |= s == Qt::Checked ? QStyle::State_On : (s == Qt::PartiallyChecked ? QStyle::State_NoChange : QStyle::State_Off);
     o.rect = boxRect();
     style()->drawControl(QStyle::CE_CheckBox, &o, painter, m_box);
     painter->restore();
-}
-
-void AccountCheckBoxHeaderView::mousePressEvent(QMouseEvent *event)
-{
-    if (logicalIndexAt(event->pos()) != m_checkColumn) {
-        QHeaderView::mousePressEvent(event);
-        return;
-    }
-    if (boxRect().contains(event->pos())) {
-        m_state = m_state == Qt::Checked ? Qt::Unchecked : Qt::Checked;
-        updateSection(m_checkColumn);
-    } else {
-        QHeaderView::mousePressEvent(event);
-    }
-    emit checkStateChange(m_state);
-    emit checkState(m_state);
 }
 
 // ---- kvAccountTableBtnDelegate ----
@@ -237,13 +204,9 @@ bool kvAccountTableBtnDelegate::editorEvent(QEvent *event, QAbstractItemModel *m
             return false;
         if (event->type() != QEvent::MouseButtonPress)
             return false;
-        auto *me = static_cast<QMouseEvent *>(event);
         QStyleOptionViewItem o(option);
         initStyleOption(&o, index);
-        const QWidget *w = option.widget;
-        QStyle *style = w ? w->style() : QApplication::style();
-        const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &o, w);
-        if (me->button() != Qt::LeftButton || !box.contains(me->pos()))
+        if (!kvaccounts::leftClickOnCheckIndicator(event, o))
             return false;
         const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
         model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);

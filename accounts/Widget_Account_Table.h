@@ -3,6 +3,7 @@
 // buttons to modify and delete, and buttons to add and to delete the
 // checked accounts.
 #include "Widget_DialogBase.h"
+#include "kvDevTableView.h"
 
 #include <QHeaderView>
 #include <QPoint>
@@ -32,31 +33,20 @@ private:
     int m_hoverRow = -1;
 };
 
-class AccountCheckBoxHeaderView : public QHeaderView {
+// The page's header: the device table's check-box header whose check
+// section shows the box alone.
+class AccountCheckBoxHeaderView : public CheckBoxHeaderView {
     Q_OBJECT
 public:
-    static constexpr int kBoxSize = 13;
-    static constexpr int kBoxLeft = 3;
-    static constexpr int kBoxTop = 9;
-
     AccountCheckBoxHeaderView(int checkColumn, Qt::Orientation orientation, QWidget *parent = nullptr);
     ~AccountCheckBoxHeaderView() override;
-    Qt::CheckState state() const { return m_state; }
-    void setCheckState(Qt::CheckState state);
-    // The check box square, in header coordinates.
-    QRect boxRect() const;
-
-signals:
-    void checkStateChange(Qt::CheckState state);
-    void checkState(Qt::CheckState state);
+    Qt::CheckState state() const { return headerCheckState(); }
+    QRect boxRect() const { return checkBoxRect(); }
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
 
 private:
-    int m_checkColumn;
-    Qt::CheckState m_state = Qt::Unchecked;
     QCheckBox *m_box;
 };
 
