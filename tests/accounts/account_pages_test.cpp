@@ -8,7 +8,9 @@
 #include "KvChannelRightCheck.h"
 #include "KvChannelRightTable.h"
 #include "KvCurUserRight.h"
+#include "KvAccountServices.h"
 #include "KvDialogRunner.h"
+#include "KvStoredPassword.h"
 #include "KvThemeResources.h"
 #include "KvTreeView.h"
 #include "ResFun.h"
@@ -17,6 +19,7 @@
 #include "Widget_Account_Add.h"
 #include "Widget_Account_Copy.h"
 #include "Widget_Account_Table.h"
+#include "Widget_SuperUser_register.h"
 #include "kvLineEdit.h"
 #include "kvBaseLineEdit.h"
 #include "tree_fixture.h"
@@ -56,7 +59,8 @@ protected:
         ResFun::SetCurTheme(0);
         tree.SetUp();
         tree.dropOwnModel();
-        addAccount(QStringLiteral("admin"), 0, QString::fromLatin1(kAdminSecret));
+        if (seedAdmin)
+            addAccount(QStringLiteral("admin"), 0, QString::fromLatin1(kAdminSecret));
         // The registry makes and owns the shared device tree, as at start-up.
         Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
             auto *m = new kvTreeModel(parent);
@@ -72,7 +76,8 @@ protected:
         treeModel->initModel();
         locator->createUserServices();
         // The registry's own seams (current user and its rights) stay.
-        logIn(QStringLiteral("admin"), QString::fromLatin1(kAdminSecret));
+        if (seedAdmin)
+            logIn(QStringLiteral("admin"), QString::fromLatin1(kAdminSecret));
     }
     void TearDown() override
     {
@@ -161,6 +166,13 @@ protected:
     QModelIndex idx(kvItemData *n) const { return treeModel->getModelIndex(n); }
     std::unique_ptr<Model_ServiceLocator> locator;
     QTemporaryDir settingsDir;
+    bool seedAdmin = true;
+};
+
+// A profile without any account yet.
+class FreshProfile : public AccountPages {
+protected:
+    FreshProfile() { seedAdmin = false; }
 };
 
 TEST_F(AccountPages, a_new_user_gets_a_row_per_device_channel_with_the_unchecked_rights_cleared)
@@ -532,6 +544,94 @@ TEST_F(AccountPages, every_account_login_attempt_records_the_account_kind_for_th
     KvAppSettingItemBase::closeSettings();
     EXPECT_FALSE(QSettings(*GlobalArg::settingConfigPath(), QSettings::IniFormat).value(key, true).toBool())
         << "written to the settings file";
+}
+
+TEST_F(FreshProfile, wizard_login_rights_switch_lock_restart_and_an_old_account_migrated)
+{
+    ASSERT_EQ(users()->getSuperUser(), nullptr);
+    // Both recorders over HTTPS: the devices limit nothing here.
+    for (auto &d : tree.env.devs)
+        d.second->m_realProtocol = 1;
+    // An account of an earlier installation, in the reversible form.
+    {
+        KvUser veteran(QStringLiteral("veteran"), 1);
+        veteran.setPassword(KvStoredPassword::encrypt(QStringLiteral("Old-pass1")), 9);
+        ASSERT_TRUE(KvUserTable().addUser(&veteran));
+    }
+
+    // First run: the wizard, then start-up makes the administrator and logs it in.
+    Widget_SuperUser_register wizard;
+    wizard.passwordField()->setText(QString::fromLatin1(kAdminSecret));
+    wizard.confirmField()->setText(QString::fromLatin1(kAdminSecret));
+    wizard.loginBox()->setChecked(true);
+    wizard.nextButton()->click();
+    wizard.answer(0)->setText(QStringLiteral("Rex"));
+    wizard.answer(1)->setText(QStringLiteral("Blue7"));
+    QSignalSpy done(&wizard, &Widget_DialogBase::doneRequest);
+    wizard.finishButton()->click();
+    ASSERT_EQ(done.count(), 1);
+    auto *admin = new KvUser(QStringLiteral("admin"), 0);
+    admin->setPassword(KvAccountSecret::hash(wizard.password()), wizard.passwordLength());
+    ASSERT_TRUE(users()->addUser(admin));
+    ASSERT_TRUE(wizard.loginRequested());
+    logIn(QStringLiteral("admin"), QString::fromLatin1(kAdminSecret));
+
+    // The administrator adds a user with channel rights on the page.
+    Widget_Account_Table page;
+    EXPECT_FALSE(page.addButton()->isHidden());
+    kvwidgets::setDialogRunner([this](Dialog_Base *dialog) {
+        auto *d = qobject_cast<Widget_Account_Add *>(dialog->contentWidget());
+        if (!d)
+            return int(ResultCancelled);
+        fill(*d, QStringLiteral("guard"), QString::fromLatin1(kGuardSecret), QString::fromLatin1(kGuardSecret));
+        setRight(102, false);
+        int result = int(ResultCancelled);
+        QObject::connect(d, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *) { result = int(r); });
+        d->okButton()->click();
+        return result;
+    });
+    page.OnAddBtnClicked();
+    EXPECT_NE(rowOf(QStringLiteral("guard")), -1);
+
+    // Switch user: the page follows the new user's rights.
+    ASSERT_EQ(users()->userlogin(QStringLiteral("guard"), QString::fromLatin1(kGuardSecret), true, true, true),
+              kvAccountTableModel::LoggedIn);
+    EXPECT_TRUE(page.addButton()->isHidden());
+    EXPECT_TRUE(page.deleteButton()->isHidden());
+    EXPECT_FALSE(kvChannelAllowed(R::LiveView, ch(102)));
+    EXPECT_TRUE(kvChannelAllowed(R::LiveView, ch(101)));
+
+    // Lock and unlock: only the logged-in user's own password opens.
+    const KvUser *me = Model_ServiceLocator::getCurUser();
+    EXPECT_TRUE(kvUnlockPasswordMatches(QString::fromLatin1(kGuardSecret), 0, me, QString()));
+    EXPECT_FALSE(kvUnlockPasswordMatches(QString::fromLatin1(kAdminSecret), 0, me, QString()));
+    EXPECT_FALSE(kvUnlockPasswordMatches(QString(), 0, me, QString()));
+
+    // Restart: the most recent user comes back and may log in by itself.
+    // (The administrator's login lies a while back, as it would between the two.)
+    DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](kvDataBase *db) {
+        QSqlQuery q(*db->getDB());
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE TUser SET LastLoginTime = '2020-01-01 08:00:00' WHERE Name = 'admin'")));
+    });
+    Model_ServiceLocator::setCurUser(nullptr);
+    locator.reset();
+    locator = std::make_unique<Model_ServiceLocator>();
+    locator->createUserServices();
+    locator->initUserServices();
+    KvUser *current = Model_ServiceLocator::getCurUser();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->Name, QStringLiteral("guard"));
+    EXPECT_TRUE(current->autoLogin());
+    EXPECT_TRUE(users()->checkPwd(current)) << "the automatic login of start-up goes ahead";
+    EXPECT_EQ(users()->userloginRemembered(QStringLiteral("guard"), true, true, false), kvAccountTableModel::LoggedIn);
+
+    // The old account still logs in and is stored in the current form from then on.
+    ASSERT_EQ(users()->userlogin(QStringLiteral("veteran"), QStringLiteral("Old-pass1"), false, false, true),
+              kvAccountTableModel::LoggedIn);
+    std::unique_ptr<KvUser> veteran(KvUserTable().getUser(QStringLiteral("veteran")));
+    EXPECT_TRUE(KvAccountSecret::isHashed(veteran->Password));
+    EXPECT_EQ(users()->userlogin(QStringLiteral("veteran"), QStringLiteral("Old-pass1"), false, false, true),
+              kvAccountTableModel::LoggedIn);
 }
 
 } // namespace
