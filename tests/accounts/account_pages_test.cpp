@@ -9,6 +9,7 @@
 #include "KvChannelRightTable.h"
 #include "KvCurUserRight.h"
 #include "KvAccountServices.h"
+#include "KvAppSettings.h"
 #include "KvDialogRunner.h"
 #include "KvStoredPassword.h"
 #include "KvThemeResources.h"
@@ -30,6 +31,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -263,6 +266,103 @@ TEST_F(AccountPages, input_rules_stop_at_the_first_failing_one)
         EXPECT_EQ(d.checkInput(), c.text == 0) << c.name << " " << c.pwd;
         EXPECT_EQ(d.tipLabel()->text(), c.text ? LoadStringFromID(c.text) : QString()) << c.name << " " << c.pwd;
     }
+}
+
+TEST_F(AccountPages, only_name_and_type_headers_reorder_the_rows)
+{
+    addGuard();
+    addAccount(QStringLiteral("clerk"), 1, QStringLiteral("Clerk-pass1"));
+    Widget_Account_Table page;
+    page.resize(697, 444);
+    page.show();
+    QApplication::processEvents();
+    QAbstractItemModel *model = page.table()->model();
+    auto names = [model] {
+        QStringList l;
+        for (int r = 0; r < model->rowCount(); ++r)
+            l << model->index(r, 1).data().toString();
+        return l;
+    };
+    const QStringList ascending = names();
+    EXPECT_EQ(ascending, (QStringList{"admin", "clerk", "guard"}));
+    AccountCheckBoxHeaderView *header = page.table()->getHeaderView();
+    auto clickSection = [header](int section) {
+        const int x = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    };
+    for (int section : {0, 3}) {
+        clickSection(section);
+        EXPECT_EQ(names(), ascending) << "section " << section;
+        EXPECT_EQ(header->sortIndicatorSection(), 1) << "section " << section;
+    }
+    clickSection(1);
+    EXPECT_EQ(names(), (QStringList{"guard", "clerk", "admin"})) << "name again: descending";
+}
+
+TEST_F(AccountPages, tolva_hides_three_boxes_that_the_all_box_still_sets)
+{
+    KvAppSettings *s = KvAppSettings::instance();
+    const bool was = s->isTolva;
+    s->isTolva = true;
+    {
+        Widget_Account_Add d(true, nullptr, -1);
+        const QList<QCheckBox *> boxes = d.featureBoxes();
+        for (int i : {5, 9, 11})
+            EXPECT_TRUE(boxes[i]->isHidden()) << i;
+        for (QCheckBox *b : boxes)
+            if (!b->isHidden())
+                b->setChecked(true);
+        boxes[9]->setChecked(false); // hidden: does not count
+        boxes[5]->setChecked(true);
+        d.OnChkRight();
+        EXPECT_EQ(d.allBox()->checkState(), Qt::Checked);
+        d.allBox()->click();
+        EXPECT_EQ(d.allBox()->checkState(), Qt::Unchecked);
+        EXPECT_FALSE(boxes[5]->isChecked()) << "unchecking all reaches the hidden boxes too";
+        d.allBox()->click();
+        EXPECT_EQ(d.allBox()->checkState(), Qt::Checked);
+        EXPECT_TRUE(boxes[9]->isChecked());
+    }
+    s->isTolva = was;
+}
+
+TEST_F(AccountPages, a_node_marked_without_check_box_cannot_be_toggled)
+{
+    Widget_Account_Add d(true, nullptr, -1);
+    QStandardItemModel plain;
+    auto *marked = new QStandardItem(QStringLiteral("switch port"));
+    marked->setData(QStringLiteral("UnShowCheckBox"), kvTree::RightsRole);
+    marked->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    auto *channel = new QStandardItem(QStringLiteral("A1"));
+    channel->setData(int(Qt::Checked), kvTree::RightsRole);
+    channel->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    plain.appendRow(marked);
+    plain.appendRow(channel);
+    QTreeView view;
+    view.setModel(&plain);
+    auto *delegate = qobject_cast<KvChannelRightDelega *>(d.tree()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    view.setItemDelegate(delegate);
+    view.resize(300, 200);
+    view.show();
+    QApplication::processEvents();
+    QSignalSpy repaint(delegate, &KvChannelRightDelega::UpdataRightTree);
+    auto clickBox = [&view](int row) {
+        const QRect r = view.visualRect(view.model()->index(row, 0));
+        QStyleOptionViewItem o;
+        o.initFrom(&view);
+        o.rect = r;
+        o.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &o, &view);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, box.center());
+    };
+    clickBox(0);
+    EXPECT_EQ(marked->data(kvTree::RightsRole).toString(), QStringLiteral("UnShowCheckBox"));
+    EXPECT_EQ(repaint.count(), 0);
+    clickBox(1);
+    EXPECT_EQ(channel->data(kvTree::RightsRole).toInt(), int(Qt::Unchecked));
+    EXPECT_EQ(repaint.count(), 1);
+    view.setItemDelegate(nullptr);
 }
 
 TEST_F(AccountPages, a_password_over_32_bytes_is_stored_whole_and_opens_the_account)
