@@ -549,7 +549,9 @@ void Widget_Account_Add::OnBtnOk()
         if (accounts)
             accounts->ModifyUserInfo(m_row, m_user);
         CheckChannelRights();
-        kvaccountrights::store(m_user->ID, m_rights);
+        // The super user has every right and keeps no rows of its own.
+        if (m_user->Type != 0)
+            kvaccountrights::store(m_user->ID, m_rights);
         kvAccountTableModel::writeLog(kvAccountTableModel::LogKind::ModifyAccount, *m_user);
     }
     emit doneRequest(ResultConfirmed, nullptr);

@@ -629,6 +629,7 @@ TEST_F(AccountPages, saving_ones_own_account_asks_for_the_restart_and_leaves_the
     EXPECT_TRUE(treeModel->flags(idx(ch(101))) & Qt::ItemIsUserCheckable);
     EXPECT_EQ(users()->userlogin(QStringLiteral("admin"), QStringLiteral("Admin-pass2"), false, false, true),
               kvAccountTableModel::LoggedIn);
+    EXPECT_TRUE(storedRights(QStringLiteral("admin")).isEmpty()) << "the super user keeps no channel rows";
 }
 
 TEST_F(AccountPages, every_account_login_attempt_records_the_account_kind_for_the_next_start)
