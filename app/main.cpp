@@ -41,9 +41,11 @@
 #include "KvThemeResources.h"
 #include "KvUser.h"
 #include "MainWindow.h"
+#include "Widget_Account_Table.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_SuperUser_register.h"
+#include "KvWizardStrengthMeter.h"
 #include "Widget_UserLogin.h"
 #include "kvTreeModel.h"
 #include "kvTreeViewModel.h"
@@ -76,6 +78,7 @@ constexpr int kServicesFailedText = 1036;
 constexpr int kWizardTitleText = 1719;
 constexpr int kDevicePage = 6;
 constexpr int kCruisePage = 8;
+constexpr int kAccountPage = 9;
 constexpr int kWizardTitleTolvaText = 2612;
 constexpr int kMessageDurationMs = 3000;
 constexpr int kNoticeFailure = 3;
@@ -270,6 +273,7 @@ int main(int argc, char *argv[])
     bool adminLoginAsked = false;
     kvAccountTableModel *users = services.getUsers();
     if (completeVersion && !users->getSuperUser()) {
+        kvaccounts::installWizardStrengthMeter();
         auto admin = std::make_unique<KvUser>(QStringLiteral("admin"), 0);
         Dialog_Base wizard(QString(), nullptr, true, 0);
         auto *page = new Widget_SuperUser_register;
@@ -367,6 +371,12 @@ int main(int argc, char *argv[])
         return new KvEquipmentmanagement(parent);
     });
     KvShellServices::instance()->registerPage(kCruisePage, [](QWidget *parent) { return new CruiseSetting(parent); });
+    KvShellServices::instance()->registerPage(kAccountPage, [](QWidget *parent) {
+        auto *page = new Widget_Account_Table(parent);
+        if (auto *main = qobject_cast<MainWindow *>(parent))
+            QObject::connect(page, &Widget_Account_Table::rebootduechangepwd, main, &MainWindow::rebootDueChangePwd);
+        return page;
+    });
     MainWindow mainWindow;
     kvliveview::installWindowSource(mainWindow);
     KvEquipmentmanagement::setLiveViewOpener([&mainWindow](DeviceIteminfo *device) {

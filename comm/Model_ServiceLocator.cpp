@@ -256,6 +256,7 @@ void Model_ServiceLocator::createUserServices()
         kvAccountTableModel::Seams seams;
         seams.setCurrent = [](KvUser *user) { setCurUser(user); };
         seams.current = [] { return getCurUser(); };
+        seams.setLoginKind = [](int kind) { kv_nLoginType = kind; };
         seams.confirmSwitch = [] {
             auto *box = new Widget_ConfirmBox(LoadStringFromID(kSwitchUserText), nullptr, false, QString(),
                                               Widget_ConfirmBox::kNoCountDown);

@@ -1,6 +1,7 @@
 #include "KvAccountForms.h"
 
 #include "CXmlLanguage.h"
+#include "KvAppSettings.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,13 @@
 
 namespace {
 constexpr int kFirstQuestionTextId = 867;
+constexpr int kFirstTolvaQuestionTextId = 2614;
+
+bool tolva()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    return s && s->isTolva;
+}
 }
 
 namespace kvaccountforms {
@@ -48,13 +56,20 @@ QLineEdit *answerField(int width, QWidget *parent)
 {
     auto *a = new QLineEdit(parent);
     a->setFixedWidth(width);
-    a->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("^[A-Za-z0-9]+$")), a));
+    const KvAppSettings *s = KvAppSettings::instance();
+    // These editions take any answer; Tolva allows blanks too.
+    if (s && (s->isPlumvane || s->isOlvane || s->isMerrow))
+        return a;
+    const QString pattern = tolva() ? QStringLiteral("^[A-Za-z0-9 ]+$") : QStringLiteral("^[A-Za-z0-9]+$");
+    a->setValidator(new QRegExpValidator(QRegExp(pattern), a));
     return a;
 }
 
 QString questionText(int id)
 {
-    return id >= 0 && id < kQuestionCount ? LoadStringFromID(kFirstQuestionTextId + id) : QString();
+    if (id < 0 || id >= kQuestionCount)
+        return QString();
+    return LoadStringFromID((tolva() ? kFirstTolvaQuestionTextId : kFirstQuestionTextId) + id);
 }
 
 } // namespace kvaccountforms

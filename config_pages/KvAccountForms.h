@@ -20,8 +20,10 @@ QLabel *info(int textId, QWidget *parent);
 QPushButton *button(int textId, QWidget *parent);
 // A password field: password echo, no context menu (the text is never handed out).
 QLineEdit *passwordField(int width, QWidget *parent);
-// A security answer field: letters and digits only.
+// A security answer field: letters and digits only (blanks too in the Tolva
+// edition; anything in the Plumvane, Olvane and Merrow editions).
 QLineEdit *answerField(int width, QWidget *parent);
-// The text of security question id (0 to 9); empty for any other id.
+// The text of security question id (0 to 9), in the edition's wording;
+// empty for any other id.
 QString questionText(int id);
 } // namespace kvaccountforms

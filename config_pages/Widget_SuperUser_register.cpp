@@ -3,14 +3,18 @@
 #include "CXmlLanguage.h"
 #include "KvAccountForms.h"
 #include "KvAccountSecret.h"
+#include "KvAppSettings.h"
 #include "KvUserPwdTable.h"
 #include "Model_MsgHelper.h"
+#include "ResFun.h"
+#include "Widget_Register_Wizard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -30,8 +34,15 @@ constexpr int kAnswersNeededText = 881;
 constexpr int kTooShortText = 1212;
 constexpr int kFirstAnswerText = 1691;
 constexpr int kWizardMessageMs = 3000;
+constexpr int kStrengthText = 866;
+constexpr int kTolvaHintText = 2613;
 constexpr int kWizardMinWidth = 640;
-constexpr int kWizardMinHeight = 360;
+constexpr int kWizardMinHeight = 520;
+constexpr int kTolvaMaxHeight = 530;
+constexpr int kIndicatorHeight = 100;
+constexpr int kInfoIconSize = 27;
+constexpr int kPage1RowSpacing = 32;
+constexpr int kPage2RowSpacing = 20;
 constexpr int kWizardFieldWidth = 272;
 constexpr int kAnswerWidth = 350;
 constexpr int kListWidth = 450;
@@ -46,30 +57,79 @@ QComboBox *questions(int first, QWidget *parent)
     list->setCurrentIndex(0);
     return list;
 }
+
+Widget_SuperUser_register::StrengthMeterMaker &meterMaker()
+{
+    static Widget_SuperUser_register::StrengthMeterMaker maker;
+    return maker;
+}
+
+bool tolvaEdition()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    return s && s->isTolva;
+}
+
+Widget_Register_Wizard *indicator(int step, QWidget *parent)
+{
+    auto *w = new Widget_Register_Wizard(parent);
+    w->setMinimumSize(kWizardMinWidth, kIndicatorHeight);
+    w->setStep(step);
+    return w;
+}
+
+// The information icon and an instruction line.
+QHBoxLayout *infoRow(int textId, QWidget *parent)
+{
+    auto *row = new QHBoxLayout;
+    auto *icon = new QLabel(parent);
+    icon->setPixmap(QPixmap(ResFun::GetPngResUrlByName(QStringLiteral("home/controlPanel/MenuInfo")))
+                        .scaled(kInfoIconSize, kInfoIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(kvaccountforms::info(textId, parent), 1);
+    return row;
+}
 } // namespace
+
+void Widget_SuperUser_register::setStrengthMeterMaker(StrengthMeterMaker maker) { meterMaker() = std::move(maker); }
 
 Widget_SuperUser_register::Widget_SuperUser_register(QWidget *parent) : Widget_DialogBase(parent)
 {
     setObjectName(QStringLiteral("Mydialogwidget"));
     setMinimumSize(kWizardMinWidth, kWizardMinHeight);
+    const bool tolva = tolvaEdition();
+    if (tolva)
+        setMaximumHeight(kTolvaMaxHeight);
     auto *outer = new QVBoxLayout(this);
     m_pages = new QStackedWidget(this);
     outer->addWidget(m_pages);
 
     auto *page1 = new QWidget(m_pages);
     auto *v1 = new QVBoxLayout(page1);
-    v1->addWidget(kvaccountforms::info(kSetPasswordText, page1));
+    m_step1 = indicator(0, page1);
+    v1->addWidget(m_step1);
+    v1->addLayout(infoRow(kSetPasswordText, page1));
     auto *grid1 = new QGridLayout;
+    grid1->setVerticalSpacing(kPage1RowSpacing);
     grid1->setColumnMinimumWidth(0, kLabelColumn);
     grid1->setColumnStretch(2, 1);
     m_pEdtPwd = kvaccountforms::passwordField(kWizardFieldWidth, page1);
     m_pEdtPwdConfirm = kvaccountforms::passwordField(kWizardFieldWidth, page1);
     grid1->addWidget(new QLabel(LoadStringFromID(kWizardPasswordText), page1), 0, 0);
     grid1->addWidget(m_pEdtPwd, 0, 1);
-    grid1->addWidget(new QLabel(LoadStringFromID(kConfirmText), page1), 1, 0);
-    grid1->addWidget(m_pEdtPwdConfirm, 1, 1);
+    m_hint = new QLabel(LoadStringFromID(kTolvaHintText), page1);
+    m_hint->setWordWrap(true);
+    m_hint->setVisible(tolva);
+    grid1->addWidget(m_hint, 1, 1);
+    if (meterMaker()) {
+        m_meter = meterMaker()(m_pEdtPwd, page1);
+        grid1->addWidget(new QLabel(LoadStringFromID(kStrengthText), page1), 2, 0);
+        grid1->addWidget(m_meter, 2, 1);
+    }
+    grid1->addWidget(new QLabel(LoadStringFromID(kConfirmText), page1), 3, 0);
+    grid1->addWidget(m_pEdtPwdConfirm, 3, 1);
     m_login = new QCheckBox(LoadStringFromID(kLoginAfterText), page1);
-    grid1->addWidget(m_login, 2, 1);
+    grid1->addWidget(m_login, 4, 1);
     v1->addLayout(grid1);
     m_tip1 = kvaccountforms::redTip(page1);
     v1->addWidget(m_tip1);
@@ -80,8 +140,11 @@ Widget_SuperUser_register::Widget_SuperUser_register(QWidget *parent) : Widget_D
 
     auto *page2 = new QWidget(m_pages);
     auto *v2 = new QVBoxLayout(page2);
-    v2->addWidget(kvaccountforms::info(kSetQuestionsText, page2));
+    m_step2 = indicator(1, page2);
+    v2->addWidget(m_step2);
+    v2->addLayout(infoRow(kSetQuestionsText, page2));
     auto *grid2 = new QGridLayout;
+    grid2->setVerticalSpacing(kPage2RowSpacing);
     grid2->setColumnMinimumWidth(0, kLabelColumn);
     grid2->setColumnStretch(2, 1);
     m_pComQ1 = questions(0, page2);
@@ -104,8 +167,21 @@ Widget_SuperUser_register::Widget_SuperUser_register(QWidget *parent) : Widget_D
     v2->addWidget(m_finish, 0, Qt::AlignRight);
     m_pages->addWidget(page2);
 
+    if (tolva)
+        for (QComboBox *list : {m_pComQ1, m_pComQ2})
+            if (list->lineEdit())
+                list->lineEdit()->installEventFilter(this);
     connect(m_next, &QPushButton::clicked, this, &Widget_SuperUser_register::onNext);
     connect(m_finish, &QPushButton::clicked, this, &Widget_SuperUser_register::onFinish);
+}
+
+bool Widget_SuperUser_register::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        for (QComboBox *list : {m_pComQ1, m_pComQ2})
+            if (list->lineEdit() == watched)
+                list->showPopup();
+    return Widget_DialogBase::eventFilter(watched, event);
 }
 
 bool Widget_SuperUser_register::loginRequested() const { return m_login->isChecked(); }

@@ -1,12 +1,15 @@
 #pragma once
 #include "Widget_DialogBase.h"
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class Widget_Register_Wizard;
 
 // The first-run wizard: page 1 the administrator password (at least 8
 // characters, typed twice), page 2 two security questions with their answers,
@@ -16,6 +19,11 @@ class Widget_SuperUser_register : public Widget_DialogBase {
     Q_OBJECT
 public:
     static constexpr int kQuestionsPerList = 5;
+
+    // The password strength meter belongs to the device password pages above
+    // this layer: start-up installs how to make one that follows a field.
+    using StrengthMeterMaker = std::function<QWidget *(QLineEdit *field, QWidget *parent)>;
+    static void setStrengthMeterMaker(StrengthMeterMaker maker);
 
     explicit Widget_SuperUser_register(QWidget *parent = nullptr);
 
@@ -34,6 +42,14 @@ public:
     QPushButton *finishButton() const { return m_finish; }
     QLabel *tip(int page) const { return page == 0 ? m_tip1 : m_tip2; }
     int currentPage() const;
+    Widget_Register_Wizard *stepIndicator(int page) const { return page == 0 ? m_step1 : m_step2; }
+    // Null when start-up installed no maker.
+    QWidget *strengthMeter() const { return m_meter; }
+    QLabel *hint() const { return m_hint; }
+
+protected:
+    // Tolva: a release over a question list's text opens its pop-up.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onNext();
@@ -52,4 +68,8 @@ private:
     QLineEdit *m_answer2 = nullptr;
     QLabel *m_tip2 = nullptr;
     QPushButton *m_finish = nullptr;
+    Widget_Register_Wizard *m_step1 = nullptr;
+    Widget_Register_Wizard *m_step2 = nullptr;
+    QWidget *m_meter = nullptr;
+    QLabel *m_hint = nullptr;
 };

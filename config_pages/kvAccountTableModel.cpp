@@ -1,6 +1,7 @@
 #include "kvAccountTableModel.h"
 
 #include "CXmlLanguage.h"
+#include "KvAppSettingItem.h"
 #include "KvChannelRightTable.h"
 #include "KvUser.h"
 #include "Model_MsgHelper.h"
@@ -8,6 +9,7 @@
 #include <QDebug>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSettings>
 
 #include <algorithm>
 
@@ -30,6 +32,8 @@ constexpr int kAdminInCheckedText = 857;
 constexpr int kMessageMs = 3000;
 const char kAdminName[] = "admin";
 constexpr qint64 kFirstAccountId = 1;
+constexpr int kAccountLoginKind = 0;
+const char kLastLoginTypeKey[] = "Login/LastLoginType";
 } // namespace
 
 void kvAccountTableModel::setSeams(Seams s) { seams() = std::move(s); }
@@ -184,7 +188,7 @@ void kvAccountTableModel::checkStateChange(int state)
 
 void kvAccountTableModel::sort(int column, Qt::SortOrder order)
 {
-    if (column != ColName && column != ColType)
+    if (!m_sortAllowed || (column != ColName && column != ColType))
         return;
     m_sortColumn = column;
     m_sortOrder = order;
@@ -313,12 +317,22 @@ bool kvAccountTableModel::addUser(KvUser *user)
 int kvAccountTableModel::userlogin(const QString &name, const QString &password, bool autoLogin, bool rememberPwd,
                                    bool switchUser)
 {
+    startAccountLogin();
     return finishLogin(std::unique_ptr<KvUser>(KvUser::login(name, password, autoLogin, rememberPwd)), switchUser);
 }
 
 int kvAccountTableModel::userloginRemembered(const QString &name, bool autoLogin, bool rememberPwd, bool switchUser)
 {
+    startAccountLogin();
     return finishLogin(std::unique_ptr<KvUser>(KvUser::loginRemembered(name, autoLogin, rememberPwd)), switchUser);
+}
+
+void kvAccountTableModel::startAccountLogin()
+{
+    if (QSettings *settings = KvAppSettingItemBase::settings())
+        settings->setValue(QLatin1String(kLastLoginTypeKey), false);
+    if (seams().setLoginKind)
+        seams().setLoginKind(kAccountLoginKind);
 }
 
 int kvAccountTableModel::finishLogin(std::unique_ptr<KvUser> user, bool switchUser)
@@ -353,4 +367,76 @@ bool kvAccountTableModel::checkPwd(KvUser *user) const
 {
     KvUserTable table;
     return table.checkPwd(user);
+}
+
+namespace {
+// Hands every sort to the account model, which orders its own rows.
+class AccountSortProxy : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void sort(int column, Qt::SortOrder order) override
+    {
+        if (sourceModel())
+            sourceModel()->sort(column, order);
+    }
+};
+} // namespace
+
+QSortFilterProxyModel *kvAccountTableModel::getTableModel()
+{
+    if (!m_proxy) {
+        m_proxy = new AccountSortProxy(this);
+        m_proxy->setSourceModel(this);
+    }
+    return m_proxy;
+}
+
+void kvAccountTableModel::updateSort()
+{
+    const bool allowed = m_sortAllowed;
+    m_sortAllowed = true;
+    sort(m_sortColumn, m_sortOrder);
+    m_sortAllowed = allowed;
+}
+
+void kvAccountTableModel::updataUserInfo()
+{
+    reload();
+    updateSort();
+}
+
+bool kvAccountTableModel::ModifyUserInfo(int row, KvUser *user)
+{
+    if (!user || m_users.value(row) != user)
+        return false;
+    KvUserTable table;
+    const bool stored = table.modifyUser(*user);
+    updateSort();
+    return stored;
+}
+
+bool kvAccountTableModel::ModifyCopyUserInfo(KvUser *user)
+{
+    if (!user)
+        return false;
+    KvUserTable table;
+    if (!table.modifyUser(*user))
+        return false;
+    // The model's own record of that account follows.
+    for (KvUser *u : qAsConst(m_users))
+        if (u != user && u->ID == user->ID)
+            *u = *user;
+    return true;
+}
+
+QList<KvUser *> kvAccountTableModel::getUserList() const
+{
+    KvUserTable table;
+    return table.getSubUsers();
+}
+
+void kvAccountTableModel::writeLog(LogKind kind, const KvUser &user)
+{
+    if (seams().writeLog)
+        seams().writeLog(kind, user);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -15,7 +16,7 @@ class kvAccountTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum SwitchResult { LoggedIn = 0, NoSuchAccount = -1, SwitchDeclined = 1 };
-    enum class LogKind { Login = 1, Logoff, DeleteAccount };
+    enum class LogKind { Login = 1, Logoff, DeleteAccount, AddAccount, ModifyAccount };
     enum Column { ColNumber = 0, ColName, ColType, ColButtons, ColCheck, ColumnCount };
     // Roles of the user page's row buttons.
     static constexpr int kEditableRole = Qt::UserRole + 1;  // not the administrator, not the current user
@@ -33,6 +34,8 @@ public:
         std::function<void(LogKind, const KvUser &)> writeLog;
         // Removes what other subsystems keep of a deleted account (its logs).
         std::function<void(qint64 userId)> forgetAccount;
+        // The registry's login kind: 0 an account login, 1 a direct device login.
+        std::function<void(int kind)> setLoginKind;
     };
     static void setSeams(Seams seams);
     // The ids of every stored account as the last load or change left them;
@@ -87,12 +90,35 @@ public:
     // True while the user's password is unchanged since its last login.
     bool checkPwd(KvUser *user) const;
 
+    // The user page's view of the model: a proxy that passes sorting to the
+    // model, which orders its own list (view rows are model rows).
+    QSortFilterProxyModel *getTableModel();
+    // Header clicks on columns other than name and type must not reorder.
+    void setSortAllowed(bool allowed) { m_sortAllowed = allowed; }
+    int getCurrentSortColumn() const { return m_sortColumn; }
+    Qt::SortOrder getCurrentSortOrder() const { return m_sortOrder; }
+    // Re-sorts by the current column whatever the header allows.
+    void updateSort();
+    // Rereads the accounts (the current user stays).
+    void updataUserInfo();
+    // Stores the row's record after an edit and re-sorts.
+    bool ModifyUserInfo(int row, KvUser *user);
+    // Stores a record whose rights were copied from another.
+    bool ModifyCopyUserInfo(KvUser *user);
+    // The ordinary users (copies the caller owns).
+    QList<KvUser *> getUserList() const;
+    // Writes a log entry through the logs' seam.
+    static void writeLog(LogKind kind, const KvUser &user);
+
 signals:
     void curUserChangeSingal();
     void dataChangeToheader(Qt::CheckState state);
 
 private:
     int finishLogin(std::unique_ptr<KvUser> user, bool switchUser);
+    // Every account login attempt: the next start offers the account page
+    // and the client runs as an account login.
+    static void startAccountLogin();
     void reload();
     void makeCurrent(std::unique_ptr<KvUser> user);
 
@@ -105,4 +131,6 @@ private:
     int m_sortColumn = ColName;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::unique_ptr<KvUser> m_current;
+    QSortFilterProxyModel *m_proxy = nullptr;
+    bool m_sortAllowed = true;
 };

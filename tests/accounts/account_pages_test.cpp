@@ -1,0 +1,738 @@
+// The user management page and its dialogs: adding a user with channel
+// rights edited on the device tree, the input rules, modifying, copying
+// rights to other users, the check-box header and the deletion refusals.
+#include "AccountTestAids.h"
+#include "Dialog_Base.h"
+#include "GlobalArg.h"
+#include "KvAppSettingItem.h"
+#include "KvChannelRightCheck.h"
+#include "KvChannelRightTable.h"
+#include "KvCurUserRight.h"
+#include "KvAccountServices.h"
+#include "KvAppSettings.h"
+#include "KvDialogRunner.h"
+#include "KvStoredPassword.h"
+#include "KvThemeResources.h"
+#include "KvTreeView.h"
+#include "ResFun.h"
+#include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
+#include "Widget_Account_Add.h"
+#include "Widget_Account_Copy.h"
+#include "Widget_Account_Table.h"
+#include "Widget_SuperUser_register.h"
+#include "kvLineEdit.h"
+#include "kvBaseLineEdit.h"
+#include "tree_fixture.h"
+
+#include <QCheckBox>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using R = KvCurUserRight::ChannelRight;
+constexpr char kAdminSecret[] = "Admin-pass1";
+constexpr char kGuardSecret[] = "Guard-pass1";
+
+// One TChannelRight row as stored.
+struct StoredRight {
+    bool liveView = false;
+    bool ptz = false;
+    bool playback = false;
+};
+
+class AccountPages : public AccountTest {
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        ASSERT_TRUE(settingsDir.isValid());
+        *GlobalArg::settingConfigPath() = settingsDir.filePath(QStringLiteral("lumivest.ini"));
+        KvAppSettingItemBase::closeSettings();
+        kvInitThemeResources();
+        ResFun::SetCurTheme(0);
+        tree.SetUp();
+        tree.dropOwnModel();
+        if (seedAdmin)
+            addAccount(QStringLiteral("admin"), 0, QString::fromLatin1(kAdminSecret));
+        // The registry makes and owns the shared device tree, as at start-up.
+        Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
+            auto *m = new kvTreeModel(parent);
+            return Model_ServiceLocator::TreeModelParts{m, m, m};
+        });
+        locator = std::make_unique<Model_ServiceLocator>();
+        locator->createServices();
+        treeModel = Model_ServiceLocator::getGroupModel();
+        ASSERT_NE(treeModel, nullptr);
+        treeModel->InitData(nullptr);
+        treeModel->copyGroupData(true);
+        treeModel->copyChannelData();
+        treeModel->initModel();
+        locator->createUserServices();
+        // The registry's own seams (current user and its rights) stay.
+        if (seedAdmin)
+            logIn(QStringLiteral("admin"), QString::fromLatin1(kAdminSecret));
+    }
+    void TearDown() override
+    {
+        kvwidgets::setDialogRunner(nullptr);
+        Model_ServiceLocator::setCurUser(nullptr);
+        settle();
+        locator.reset();
+        Model_ServiceLocator::setTreeModelMaker(nullptr);
+        kvAccountTableModel::setSeams({});
+        tree.TearDown();
+        KvAccountSecret::setIterations(0);
+        KvAppSettingItemBase::closeSettings();
+    }
+    static kvAccountTableModel *users() { return Model_ServiceLocator::getUsers(); }
+    void logIn(const QString &name, const QString &secret)
+    {
+        ASSERT_EQ(users()->userlogin(name, secret, false, false, true), kvAccountTableModel::LoggedIn);
+        users()->updataUserInfo();
+    }
+    // Waits until the database worker has run what was queued before.
+    static void settle() { DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](kvDataBase *) {}); }
+    static QMap<quint64, StoredRight> storedRights(const QString &name)
+    {
+        settle();
+        QMap<quint64, StoredRight> out;
+        std::unique_ptr<KvUser> user(KvUserTable().getUser(name));
+        if (!user)
+            return out;
+        KvChannelRightTable table;
+        const QMap<quint64, KvChannelRight *> rows = table.getChannelRights(user.get());
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+            out.insert(it.key(), StoredRight{it.value()->LiveView, it.value()->PTZControl, it.value()->Playback});
+        qDeleteAll(rows);
+        return out;
+    }
+    // Fills the add dialog's account fields.
+    static void fill(Widget_Account_Add &d, const QString &name, const QString &pwd, const QString &confirm)
+    {
+        d.nameField()->setText(name);
+        d.newPasswordField()->setText(pwd);
+        d.confirmField()->setText(confirm);
+    }
+    void setRight(quint64 channel, bool on)
+    {
+        ASSERT_TRUE(treeModel->setData(idx(ch(channel)), on ? 2 : 0, kvTree::RightsRole));
+    }
+    // Adds guard through the dialog: live view off on channel 102, PTZ off on 201.
+    void addGuard()
+    {
+        Widget_Account_Add d(true, nullptr, -1);
+        fill(d, QStringLiteral("guard"), QString::fromLatin1(kGuardSecret), QString::fromLatin1(kGuardSecret));
+        setRight(102, false);
+        d.rightsList()->setCurrentRow(1);
+        setRight(201, false);
+        d.okButton()->click();
+        ASSERT_TRUE(d.tipLabel()->text().isEmpty()) << d.tipLabel()->text().toStdString();
+    }
+    int rowOf(const QString &name) const
+    {
+        for (int r = 0; r < users()->rowCount(); ++r)
+            if (users()->GetUserByRow(r)->Name == name)
+                return r;
+        return -1;
+    }
+    static void save(QWidget *w, const char *name)
+    {
+        w->show();
+        QApplication::processEvents();
+        w->grab().save(kvtest::pictureDir() + QStringLiteral("/%1.png").arg(QLatin1String(name)));
+    }
+    static QString lastMessage()
+    {
+        return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString();
+    }
+
+    // The tree fixture's devices, groups and channels, loaded by the registry's model.
+    struct Tree : treetest::TreeFixture {
+        void TestBody() override {}
+        using TreeFixture::SetUp;
+        using TreeFixture::TearDown;
+        void dropOwnModel() { model.reset(); }
+        using TreeFixture::env;
+    } tree;
+    kvTreeModel *treeModel = nullptr;
+    kvChannelData *ch(quint64 id) const { return treeModel->getmChannel().value(id, nullptr); }
+    QModelIndex idx(kvItemData *n) const { return treeModel->getModelIndex(n); }
+    std::unique_ptr<Model_ServiceLocator> locator;
+    QTemporaryDir settingsDir;
+    bool seedAdmin = true;
+};
+
+// A profile without any account yet.
+class FreshProfile : public AccountPages {
+protected:
+    FreshProfile() { seedAdmin = false; }
+};
+
+TEST_F(AccountPages, a_new_user_gets_a_row_per_device_channel_with_the_unchecked_rights_cleared)
+{
+    Widget_Account_Add d(true, nullptr, -1);
+    for (QCheckBox *b : d.featureBoxes())
+        EXPECT_TRUE(b->isChecked()) << "every feature box starts checked, hidden ones included";
+    for (quint64 id : {101, 102, 103, 104, 201, 202})
+        EXPECT_EQ(ch(id)->checkState(kvTree::RightsRole), 2) << id;
+    EXPECT_TRUE(d.currentPasswordField()->isHidden());
+    EXPECT_TRUE(d.copyButton()->isHidden());
+    save(&d, "account_add");
+    fill(d, QStringLiteral("guard"), QString::fromLatin1(kGuardSecret), QString::fromLatin1(kGuardSecret));
+    setRight(102, false);
+    d.rightsList()->setCurrentRow(1); // PTZ: the live-view states go to the map first
+    EXPECT_EQ(ch(102)->checkState(kvTree::RightsRole), 2) << "the PTZ right of 102 is still on";
+    setRight(201, false);
+    d.rightsList()->setCurrentRow(0);
+    EXPECT_EQ(ch(102)->checkState(kvTree::RightsRole), 0) << "back on live view the change is kept";
+    d.rightsList()->setCurrentRow(1);
+    d.okButton()->click();
+
+    const QMap<quint64, StoredRight> rows = storedRights(QStringLiteral("guard"));
+    EXPECT_EQ(rows.keys(), (QList<quint64>{101, 102, 103, 104, 201, 202})) << "no rows for custom-group channels";
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        EXPECT_EQ(it->liveView, it.key() != 102) << it.key();
+        EXPECT_EQ(it->ptz, it.key() != 201) << it.key();
+        EXPECT_TRUE(it->playback) << it.key();
+    }
+    std::unique_ptr<KvUser> stored(KvUserTable().getUser(QStringLiteral("guard")));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->Type, 1);
+    EXPECT_TRUE(KvAccountSecret::isHashed(stored->Password)) << "never the typed text nor the reversible form";
+    EXPECT_EQ(KvAccountSecret::verify(QString::fromLatin1(kGuardSecret), stored->Password),
+              KvAccountSecret::Verdict::Matched);
+    EXPECT_NE(rowOf(QStringLiteral("guard")), -1);
+}
+
+TEST_F(AccountPages, a_logged_in_user_with_channel_rights_sees_custom_group_channels_as_their_device_channel)
+{
+    addGuard();
+    // NVR-A speaks the media protocol and limits its account: live view on
+    // channels 0 to 2, PTZ everywhere, no playback. NVR-B (HTTPS) imposes nothing.
+    DeviceIteminfo *nvrA = tree.env.devs.at(1).get();
+    nvrA->m_realProtocol = 2;
+    QJsonObject login;
+    login.insert(QStringLiteral("UserPreview"), 1);
+    login.insert(QStringLiteral("PreviewChannel"), 0x7);
+    login.insert(QStringLiteral("UserPtzControl"), 1);
+    login.insert(QStringLiteral("PtzControlChannel"), 0xF);
+    login.insert(QStringLiteral("UserPlayBack"), 0);
+    nvrA->m_loginRsp = login;
+    tree.env.devs.at(2)->m_realProtocol = 1;
+    logIn(QStringLiteral("guard"), QString::fromLatin1(kGuardSecret));
+    struct Case {
+        quint64 channel;
+        R right;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {101, R::LiveView, true},  {102, R::LiveView, false}, // the user's own row
+        {104, R::LiveView, false},                            // the device account's mask
+        {301, R::LiveView, true},                             // "Lobby A1" is 101
+        {302, R::PTZ, true},       {201, R::PTZ, false},      {102, R::PTZ, true},
+        {302, R::LiveView, true},  {202, R::Playback, true},  {101, R::Playback, false},
+        {101, R::Capture, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(kvChannelAllowed(c.right, ch(c.channel)), c.allowed) << c.channel << " right " << int(c.right);
+}
+
+TEST_F(AccountPages, input_rules_stop_at_the_first_failing_one)
+{
+    addGuard();
+    struct Case {
+        const char *name;
+        const char *pwd;
+        const char *confirm;
+        int text; // 0: accepted
+    } const cases[] = {
+        {"clerk", "Seven-7", "Seven-7", 1212},   {"clerk", "Eight-88", "Eight-89", 852},
+        {"guard", "Eight-88", "Eight-88", 2214}, {"", "Eight-88", "Eight-88", 576},
+        {"clerk", "Eight-88", "Eight-88", 0},
+    };
+    for (const Case &c : cases) {
+        Widget_Account_Add d(true, nullptr, -1);
+        fill(d, QLatin1String(c.name), QLatin1String(c.pwd), QLatin1String(c.confirm));
+        EXPECT_EQ(d.checkInput(), c.text == 0) << c.name << " " << c.pwd;
+        EXPECT_EQ(d.tipLabel()->text(), c.text ? LoadStringFromID(c.text) : QString()) << c.name << " " << c.pwd;
+    }
+}
+
+TEST_F(AccountPages, only_name_and_type_headers_reorder_the_rows)
+{
+    addGuard();
+    addAccount(QStringLiteral("clerk"), 1, QStringLiteral("Clerk-pass1"));
+    Widget_Account_Table page;
+    page.resize(697, 444);
+    page.show();
+    QApplication::processEvents();
+    QAbstractItemModel *model = page.table()->model();
+    auto names = [model] {
+        QStringList l;
+        for (int r = 0; r < model->rowCount(); ++r)
+            l << model->index(r, 1).data().toString();
+        return l;
+    };
+    const QStringList ascending = names();
+    EXPECT_EQ(ascending, (QStringList{"admin", "clerk", "guard"}));
+    AccountCheckBoxHeaderView *header = page.table()->getHeaderView();
+    auto clickSection = [header](int section) {
+        const int x = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    };
+    for (int section : {0, 3}) {
+        clickSection(section);
+        EXPECT_EQ(names(), ascending) << "section " << section;
+        EXPECT_EQ(header->sortIndicatorSection(), 1) << "section " << section;
+    }
+    clickSection(1);
+    EXPECT_EQ(names(), (QStringList{"guard", "clerk", "admin"})) << "name again: descending";
+}
+
+TEST_F(AccountPages, tolva_hides_three_boxes_that_the_all_box_still_sets)
+{
+    KvAppSettings *s = KvAppSettings::instance();
+    const bool was = s->isTolva;
+    s->isTolva = true;
+    {
+        Widget_Account_Add d(true, nullptr, -1);
+        const QList<QCheckBox *> boxes = d.featureBoxes();
+        for (int i : {5, 9, 11})
+            EXPECT_TRUE(boxes[i]->isHidden()) << i;
+        for (QCheckBox *b : boxes)
+            if (!b->isHidden())
+                b->setChecked(true);
+        boxes[9]->setChecked(false); // hidden: does not count
+        boxes[5]->setChecked(true);
+        d.OnChkRight();
+        EXPECT_EQ(d.allBox()->checkState(), Qt::Checked);
+        d.allBox()->click();
+        EXPECT_EQ(d.allBox()->checkState(), Qt::Unchecked);
+        EXPECT_FALSE(boxes[5]->isChecked()) << "unchecking all reaches the hidden boxes too";
+        d.allBox()->click();
+        EXPECT_EQ(d.allBox()->checkState(), Qt::Checked);
+        EXPECT_TRUE(boxes[9]->isChecked());
+    }
+    s->isTolva = was;
+}
+
+TEST_F(AccountPages, a_node_marked_without_check_box_cannot_be_toggled)
+{
+    Widget_Account_Add d(true, nullptr, -1);
+    QStandardItemModel plain;
+    auto *marked = new QStandardItem(QStringLiteral("switch port"));
+    marked->setData(QStringLiteral("UnShowCheckBox"), kvTree::RightsRole);
+    marked->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    auto *channel = new QStandardItem(QStringLiteral("A1"));
+    channel->setData(int(Qt::Checked), kvTree::RightsRole);
+    channel->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    plain.appendRow(marked);
+    plain.appendRow(channel);
+    QTreeView view;
+    view.setModel(&plain);
+    auto *delegate = qobject_cast<KvChannelRightDelega *>(d.tree()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    view.setItemDelegate(delegate);
+    view.resize(300, 200);
+    view.show();
+    QApplication::processEvents();
+    QSignalSpy repaint(delegate, &KvChannelRightDelega::UpdataRightTree);
+    auto clickBox = [&view](int row) {
+        const QRect r = view.visualRect(view.model()->index(row, 0));
+        QStyleOptionViewItem o;
+        o.initFrom(&view);
+        o.rect = r;
+        o.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &o, &view);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, box.center());
+    };
+    clickBox(0);
+    EXPECT_EQ(marked->data(kvTree::RightsRole).toString(), QStringLiteral("UnShowCheckBox"));
+    EXPECT_EQ(repaint.count(), 0);
+    clickBox(1);
+    EXPECT_EQ(channel->data(kvTree::RightsRole).toInt(), int(Qt::Unchecked));
+    EXPECT_EQ(repaint.count(), 1);
+    view.setItemDelegate(nullptr);
+}
+
+TEST_F(AccountPages, a_password_over_32_bytes_is_stored_whole_and_opens_the_account)
+{
+    const QString longSecret = QStringLiteral("a-very-long-password-of-forty-two-bytes!!");
+    ASSERT_GT(longSecret.toUtf8().size(), 32);
+    Widget_Account_Add d(true, nullptr, -1);
+    d.confirmField()->setMaxLength(64); // the field's own limit is for typing; the store has none
+    fill(d, QStringLiteral("long"), longSecret, longSecret);
+    d.okButton()->click();
+    EXPECT_EQ(users()->userlogin(QStringLiteral("long"), longSecret, false, false, true), kvAccountTableModel::LoggedIn);
+    EXPECT_EQ(users()->userlogin(QStringLiteral("long"), QString(), false, false, true),
+              kvAccountTableModel::NoSuchAccount);
+}
+
+TEST_F(AccountPages, modifying_another_user_keeps_the_stored_password_when_the_fields_stay_empty)
+{
+    addGuard();
+    const QString before = KvUserTable().getUser(QStringLiteral("guard"))->Password;
+    const int row = rowOf(QStringLiteral("guard"));
+    Widget_Account_Add d(false, users()->GetUserByRow(row), row);
+    EXPECT_TRUE(d.currentPasswordField()->isHidden());
+    EXPECT_TRUE(d.newPasswordField()->text().isEmpty()) << "the stored form is never shown";
+    EXPECT_TRUE(d.tree()->isEnabled());
+    d.featureBoxes()[7]->click(); // log right off
+    d.okButton()->click();
+    std::unique_ptr<KvUser> stored(KvUserTable().getUser(QStringLiteral("guard")));
+    EXPECT_EQ(stored->Password, before);
+    EXPECT_FALSE(stored->LogOP);
+    // A short password typed for another user is still refused.
+    Widget_Account_Add again(false, users()->GetUserByRow(row), row);
+    again.newPasswordField()->setText(QStringLiteral("short"));
+    EXPECT_FALSE(again.checkInput());
+    EXPECT_EQ(again.tipLabel()->text(), LoadStringFromID(1212));
+}
+
+TEST_F(AccountPages, editing_oneself_needs_the_current_password_and_a_different_new_one)
+{
+    addGuard();
+    logIn(QStringLiteral("guard"), QString::fromLatin1(kGuardSecret));
+    KvUser *me = users()->GetUserByRow(0);
+    Widget_Account_Add d(false, me, 0);
+    EXPECT_FALSE(d.currentPasswordField()->isHidden());
+    EXPECT_FALSE(d.allBox()->isEnabled());
+    for (QCheckBox *b : d.featureBoxes())
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    EXPECT_FALSE(d.defaultButton()->isEnabled());
+    EXPECT_FALSE(treeModel->flags(idx(ch(101))) & Qt::ItemIsUserCheckable) << "the tree is disabled";
+    save(&d, "account_modify_self");
+    struct Case {
+        const char *current;
+        const char *next;
+        int text;
+    } const cases[] = {{"wrong-one", "Another-1", 851}, {kGuardSecret, kGuardSecret, 2773}, {kGuardSecret, "Another-1", 0}};
+    for (const Case &c : cases) {
+        d.currentPasswordField()->setText(QLatin1String(c.current));
+        fill(d, QStringLiteral("guard"), QLatin1String(c.next), QLatin1String(c.next));
+        EXPECT_EQ(d.checkInput(), c.text == 0) << c.current;
+        if (c.text)
+            EXPECT_EQ(d.tipLabel()->text(), LoadStringFromID(c.text));
+    }
+}
+
+TEST_F(AccountPages, copying_gives_the_chosen_users_the_features_and_channel_rights_of_the_map)
+{
+    addGuard();
+    addAccount(QStringLiteral("clerk"), 1, QStringLiteral("Clerk-pass1"));
+    addAccount(QStringLiteral("porter"), 1, QStringLiteral("Porter-pass1"));
+    users()->updataUserInfo();
+    const int row = rowOf(QStringLiteral("guard"));
+    Widget_Account_Add d(false, users()->GetUserByRow(row), row);
+    d.featureBoxes()[6]->click(); // device right off, not saved for guard
+    int listed = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *copy = qobject_cast<Widget_Account_Copy *>(dialog->contentWidget());
+        if (!copy)
+            return int(ResultCancelled);
+        listed = copy->list()->count();
+        save(copy, "account_copy");
+        for (int i = 0; i < copy->list()->count(); ++i)
+            if (copy->list()->item(i)->text() == QLatin1String("clerk"))
+                copy->list()->item(i)->setCheckState(Qt::Checked);
+        int result = int(ResultCancelled);
+        QObject::connect(copy, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *) { result = int(r); });
+        copy->saveButton()->click();
+        return result;
+    });
+    d.OnBtnCopy();
+    EXPECT_EQ(listed, 2) << "every ordinary user but guard";
+    EXPECT_EQ(lastMessage(), LoadStringFromID(690));
+    std::unique_ptr<KvUser> clerk(KvUserTable().getUser(QStringLiteral("clerk")));
+    EXPECT_FALSE(clerk->DeviceOP);
+    EXPECT_TRUE(std::unique_ptr<KvUser>(KvUserTable().getUser(QStringLiteral("guard")))->DeviceOP)
+        << "the copy does not save the edited user";
+    EXPECT_TRUE(std::unique_ptr<KvUser>(KvUserTable().getUser(QStringLiteral("porter")))->DeviceOP);
+    // clerk had no rows: it gets every one of guard's.
+    const QMap<quint64, StoredRight> rows = storedRights(QStringLiteral("clerk"));
+    EXPECT_EQ(rows.keys(), storedRights(QStringLiteral("guard")).keys());
+    EXPECT_FALSE(rows.value(102).liveView);
+    EXPECT_FALSE(rows.value(201).ptz);
+    EXPECT_TRUE(rows.value(101).liveView);
+    for (KvChannelRight *r : d.rights())
+        EXPECT_EQ(r->UserID, users()->GetUserByRow(row)->ID) << "the dialog's map keeps its user";
+}
+
+TEST_F(AccountPages, the_page_offers_check_boxes_and_deletion_only_where_allowed)
+{
+    addGuard();
+    addAccount(QStringLiteral("clerk"), 1, QStringLiteral("Clerk-pass1"));
+    Widget_Account_Table page;
+    page.resize(697, 444);
+    EXPECT_FALSE(page.addButton()->isHidden());
+    EXPECT_FALSE(page.deleteButton()->isHidden());
+    AccountCheckBoxHeaderView *header = page.table()->getHeaderView();
+    QAbstractItemModel *model = page.table()->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    ASSERT_EQ(model->columnCount(), 5);
+    const int admin = rowOf(QStringLiteral("admin"));
+    EXPECT_FALSE(model->index(admin, 0).data(Qt::UserRole + 2).toBool()) << "no check box, no delete button";
+    save(&page, "account_page");
+
+    // Rows to header: all deletable rows checked, then one unchecked.
+    const int guard = rowOf(QStringLiteral("guard"));
+    const int clerk = rowOf(QStringLiteral("clerk"));
+    model->setData(model->index(guard, 4), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(header->state(), Qt::PartiallyChecked);
+    model->setData(model->index(clerk, 4), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(header->state(), Qt::Checked);
+    model->setData(model->index(clerk, 4), Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_EQ(header->state(), Qt::PartiallyChecked);
+    model->setData(model->index(guard, 4), Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_EQ(header->state(), Qt::Unchecked);
+
+    // Header to rows, and a press beside the square keeps the state yet signals.
+    page.show();
+    QApplication::processEvents();
+    qRegisterMetaType<Qt::CheckState>();
+    QSignalSpy changes(header, &AccountCheckBoxHeaderView::checkStateChange);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->boxRect().center());
+    EXPECT_EQ(header->state(), Qt::Checked);
+    EXPECT_EQ(model->index(guard, 4).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->boxRect().bottomRight() + QPoint(6, 0));
+    EXPECT_EQ(header->state(), Qt::Checked);
+    EXPECT_EQ(changes.count(), 2);
+    save(&page, "account_page_checked");
+
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->boxRect().center());
+    EXPECT_EQ(header->state(), Qt::Unchecked);
+    EXPECT_EQ(model->index(guard, 4).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    int confirms = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) {
+        ++confirms;
+        return int(ResultConfirmed);
+    });
+    page.OnDelBtnClicked();
+    EXPECT_EQ(lastMessage(), LoadStringFromID(855)) << "nothing checked";
+    EXPECT_EQ(confirms, 0);
+}
+
+TEST_F(AccountPages, a_super_user_among_the_checked_refuses_the_whole_deletion)
+{
+    // A super user of an older database: neither named "admin" nor the first row.
+    DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](kvDataBase *db) {
+        QSqlQuery q(*db->getDB());
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE TUser SET ID = 7, Name = 'chief' WHERE Name = 'admin'")));
+    });
+    addAccount(QStringLiteral("clerk"), 1, QStringLiteral("Clerk-pass1"));
+    logIn(QStringLiteral("chief"), QString::fromLatin1(kAdminSecret));
+    Widget_Account_Table page;
+    QAbstractItemModel *model = page.table()->model();
+    ASSERT_EQ(model->rowCount(), 2);
+    ASSERT_NE(rowOf(QStringLiteral("chief")), -1);
+    page.resize(697, 444);
+    page.show();
+    QApplication::processEvents();
+    AccountCheckBoxHeaderView *header = page.table()->getHeaderView();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->boxRect().center());
+    ASSERT_EQ(header->state(), Qt::Checked);
+    int confirms = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) {
+        ++confirms;
+        return int(ResultConfirmed);
+    });
+    page.OnDelBtnClicked();
+    EXPECT_EQ(confirms, 1);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(857));
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_TRUE(std::unique_ptr<KvUser>(KvUserTable().getUser(QStringLiteral("clerk")))) << "nothing deleted";
+    // Cancelled confirmation: nothing either.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->boxRect().center());
+    model->setData(model->index(rowOf(QStringLiteral("clerk")), 4), Qt::Checked, Qt::CheckStateRole);
+    kvwidgets::setDialogRunner([](Dialog_Base *) { return int(ResultCancelled); });
+    page.OnDelBtnClicked();
+    EXPECT_EQ(model->rowCount(), 2);
+    kvwidgets::setDialogRunner([](Dialog_Base *) { return int(ResultConfirmed); });
+    page.OnDelBtnClicked();
+    EXPECT_EQ(model->rowCount(), 1);
+    EXPECT_FALSE(std::unique_ptr<KvUser>(KvUserTable().getUser(QStringLiteral("clerk"))));
+}
+
+TEST_F(AccountPages, a_delete_button_works_only_on_rows_that_may_go)
+{
+    addGuard();
+    Widget_Account_Table page;
+    page.resize(697, 444);
+    page.show();
+    QApplication::processEvents();
+    AccountCheckBoxTableView *view = page.table();
+    int confirms = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) {
+        ++confirms;
+        return int(ResultConfirmed);
+    });
+    auto pressDelete = [&](int row) {
+        const QRect cell = view->visualRect(view->model()->index(row, 3));
+        const QPoint at = kvAccountTableBtnDelegate::buttonRect(cell, kvAccountTableBtnDelegate::DeleteButton).center();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+    };
+    pressDelete(rowOf(QStringLiteral("admin")));
+    EXPECT_EQ(confirms, 0) << "the logged-in administrator's own row";
+    EXPECT_EQ(view->model()->rowCount(), 2);
+    pressDelete(rowOf(QStringLiteral("guard")));
+    EXPECT_EQ(confirms, 1);
+    EXPECT_EQ(view->model()->rowCount(), 1);
+    EXPECT_TRUE(storedRights(QStringLiteral("guard")).isEmpty());
+    EXPECT_FALSE(std::unique_ptr<KvUser>(KvUserTable().getUser(QStringLiteral("guard"))));
+}
+
+TEST_F(AccountPages, an_ordinary_user_sees_only_itself_without_add_delete_or_check_column)
+{
+    addGuard();
+    logIn(QStringLiteral("guard"), QString::fromLatin1(kGuardSecret));
+    Widget_Account_Table page;
+    EXPECT_TRUE(page.addButton()->isHidden());
+    EXPECT_TRUE(page.deleteButton()->isHidden());
+    QAbstractItemModel *model = page.table()->model();
+    EXPECT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->columnCount(), 4);
+    EXPECT_TRUE(model->index(0, 0).data(Qt::UserRole + 2).toBool());
+    EXPECT_FALSE(model->index(0, 0).data(Qt::UserRole + 1).toBool()) << "its own delete button is disabled";
+    save(&page, "account_page_ordinary");
+}
+
+TEST_F(AccountPages, saving_ones_own_account_asks_for_the_restart_and_leaves_the_tree_enabled)
+{
+    Widget_Account_Table page;
+    QSignalSpy reboot(&page, &Widget_Account_Table::rebootduechangepwd);
+    kvwidgets::setDialogRunner([](Dialog_Base *dialog) {
+        auto *d = qobject_cast<Widget_Account_Add *>(dialog->contentWidget());
+        if (!d)
+            return int(ResultCancelled);
+        d->currentPasswordField()->setText(QString::fromLatin1(kAdminSecret));
+        d->newPasswordField()->setText(QStringLiteral("Admin-pass2"));
+        d->confirmField()->setText(QStringLiteral("Admin-pass2"));
+        int result = int(ResultCancelled);
+        QObject::connect(d, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *) { result = int(r); });
+        d->okButton()->click();
+        return result;
+    });
+    page.table()->modifyRow(rowOf(QStringLiteral("admin")));
+    EXPECT_EQ(reboot.count(), 1);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(273));
+    EXPECT_TRUE(treeModel->flags(idx(ch(101))) & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(users()->userlogin(QStringLiteral("admin"), QStringLiteral("Admin-pass2"), false, false, true),
+              kvAccountTableModel::LoggedIn);
+    EXPECT_TRUE(storedRights(QStringLiteral("admin")).isEmpty()) << "the super user keeps no channel rows";
+}
+
+TEST_F(AccountPages, every_account_login_attempt_records_the_account_kind_for_the_next_start)
+{
+    const QString key = QStringLiteral("Login/LastLoginType");
+    for (const char *secret : {"wrong-password", kAdminSecret}) {
+        KvAppSettingItemBase::settings()->setValue(key, true);
+        Model_ServiceLocator::kv_nLoginType = 1;
+        users()->userlogin(QStringLiteral("admin"), QLatin1String(secret), false, false, true);
+        EXPECT_FALSE(KvAppSettingItemBase::settings()->value(key).toBool()) << secret;
+        EXPECT_EQ(Model_ServiceLocator::kv_nLoginType, 0) << secret;
+    }
+    KvAppSettingItemBase::closeSettings();
+    EXPECT_FALSE(QSettings(*GlobalArg::settingConfigPath(), QSettings::IniFormat).value(key, true).toBool())
+        << "written to the settings file";
+}
+
+TEST_F(FreshProfile, wizard_login_rights_switch_lock_restart_and_an_old_account_migrated)
+{
+    ASSERT_EQ(users()->getSuperUser(), nullptr);
+    // Both recorders over HTTPS: the devices limit nothing here.
+    for (auto &d : tree.env.devs)
+        d.second->m_realProtocol = 1;
+    // An account of an earlier installation, in the reversible form.
+    {
+        KvUser veteran(QStringLiteral("veteran"), 1);
+        veteran.setPassword(KvStoredPassword::encrypt(QStringLiteral("Old-pass1")), 9);
+        ASSERT_TRUE(KvUserTable().addUser(&veteran));
+    }
+
+    // First run: the wizard, then start-up makes the administrator and logs it in.
+    Widget_SuperUser_register wizard;
+    wizard.passwordField()->setText(QString::fromLatin1(kAdminSecret));
+    wizard.confirmField()->setText(QString::fromLatin1(kAdminSecret));
+    wizard.loginBox()->setChecked(true);
+    wizard.nextButton()->click();
+    wizard.answer(0)->setText(QStringLiteral("Rex"));
+    wizard.answer(1)->setText(QStringLiteral("Blue7"));
+    QSignalSpy done(&wizard, &Widget_DialogBase::doneRequest);
+    wizard.finishButton()->click();
+    ASSERT_EQ(done.count(), 1);
+    auto *admin = new KvUser(QStringLiteral("admin"), 0);
+    admin->setPassword(KvAccountSecret::hash(wizard.password()), wizard.passwordLength());
+    ASSERT_TRUE(users()->addUser(admin));
+    ASSERT_TRUE(wizard.loginRequested());
+    logIn(QStringLiteral("admin"), QString::fromLatin1(kAdminSecret));
+
+    // The administrator adds a user with channel rights on the page.
+    Widget_Account_Table page;
+    EXPECT_FALSE(page.addButton()->isHidden());
+    kvwidgets::setDialogRunner([this](Dialog_Base *dialog) {
+        auto *d = qobject_cast<Widget_Account_Add *>(dialog->contentWidget());
+        if (!d)
+            return int(ResultCancelled);
+        fill(*d, QStringLiteral("guard"), QString::fromLatin1(kGuardSecret), QString::fromLatin1(kGuardSecret));
+        setRight(102, false);
+        int result = int(ResultCancelled);
+        QObject::connect(d, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *) { result = int(r); });
+        d->okButton()->click();
+        return result;
+    });
+    page.OnAddBtnClicked();
+    EXPECT_NE(rowOf(QStringLiteral("guard")), -1);
+
+    // Switch user: the page follows the new user's rights.
+    ASSERT_EQ(users()->userlogin(QStringLiteral("guard"), QString::fromLatin1(kGuardSecret), true, true, true),
+              kvAccountTableModel::LoggedIn);
+    EXPECT_TRUE(page.addButton()->isHidden());
+    EXPECT_TRUE(page.deleteButton()->isHidden());
+    EXPECT_FALSE(kvChannelAllowed(R::LiveView, ch(102)));
+    EXPECT_TRUE(kvChannelAllowed(R::LiveView, ch(101)));
+
+    // Lock and unlock: only the logged-in user's own password opens.
+    const KvUser *me = Model_ServiceLocator::getCurUser();
+    EXPECT_TRUE(kvUnlockPasswordMatches(QString::fromLatin1(kGuardSecret), 0, me, QString()));
+    EXPECT_FALSE(kvUnlockPasswordMatches(QString::fromLatin1(kAdminSecret), 0, me, QString()));
+    EXPECT_FALSE(kvUnlockPasswordMatches(QString(), 0, me, QString()));
+
+    // Restart: the most recent user comes back and may log in by itself.
+    // (The administrator's login lies a while back, as it would between the two.)
+    DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](kvDataBase *db) {
+        QSqlQuery q(*db->getDB());
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE TUser SET LastLoginTime = '2020-01-01 08:00:00' WHERE Name = 'admin'")));
+    });
+    Model_ServiceLocator::setCurUser(nullptr);
+    locator.reset();
+    locator = std::make_unique<Model_ServiceLocator>();
+    locator->createUserServices();
+    locator->initUserServices();
+    KvUser *current = Model_ServiceLocator::getCurUser();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->Name, QStringLiteral("guard"));
+    EXPECT_TRUE(current->autoLogin());
+    EXPECT_TRUE(users()->checkPwd(current)) << "the automatic login of start-up goes ahead";
+    EXPECT_EQ(users()->userloginRemembered(QStringLiteral("guard"), true, true, false), kvAccountTableModel::LoggedIn);
+
+    // The old account still logs in and is stored in the current form from then on.
+    ASSERT_EQ(users()->userlogin(QStringLiteral("veteran"), QStringLiteral("Old-pass1"), false, false, true),
+              kvAccountTableModel::LoggedIn);
+    std::unique_ptr<KvUser> veteran(KvUserTable().getUser(QStringLiteral("veteran")));
+    EXPECT_TRUE(KvAccountSecret::isHashed(veteran->Password));
+    EXPECT_EQ(users()->userlogin(QStringLiteral("veteran"), QStringLiteral("Old-pass1"), false, false, true),
+              kvAccountTableModel::LoggedIn);
+}
+
+} // namespace
