@@ -34,6 +34,7 @@
 #include "KvQtAudio.h"
 #include "KvSettingsMirror.h"
 #include "KvStartup.h"
+#include "KvTestGeometry.h"
 #include "KvThemeResources.h"
 #include "KvUser.h"
 #include "MainWindow.h"
@@ -136,6 +137,7 @@ int main(int argc, char *argv[])
 
     // 6.
     QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false);
+    kvtestaid::startGeometryDump(&app);
 
     // 7. Device libraries, once each.
     s_global_init_lib = 0;
