@@ -165,6 +165,17 @@ TEST_F(ClientOperator, switches_layouts_and_a_custom_layout_survives_a_restart)
     ASSERT_NO_FATAL_FAILURE(seedAndStart({}));
     QList<QRect> windows;
     ASSERT_TRUE(waitForWindowCount(4, &windows)) << tail();
+    // The restored grid plays the four channels.
+    auto playsFirst = [&](int n, QString *seen) {
+        return waitFor([&] {
+            for (int w = 0; w < n; ++w)
+                if (!showsQuadrants(windows[w], seen))
+                    return false;
+            return true;
+        });
+    };
+    QString seen;
+    ASSERT_TRUE(playsFirst(4, &seen)) << seen.toStdString() << "\n" << tail();
     Item layoutButton;
     ASSERT_TRUE(waitForItem([](const Item &i) { return isWidget(i, "KvClientSvgPushBtn") && i.name == QLatin1String("m_pBtnLayout"); },
                             &layoutButton));
@@ -176,6 +187,16 @@ TEST_F(ClientOperator, switches_layouts_and_a_custom_layout_survives_a_restart)
     EXPECT_LE(std::abs(windows[0].width() - windows[4].width()), 2);
     EXPECT_EQ(windows[0].top(), windows[2].top());
     EXPECT_LT(windows[2].top(), windows[3].top());
+    // The channels stay in the first four windows; the new ones are empty.
+    EXPECT_TRUE(playsFirst(4, &seen)) << seen.toStdString();
+    EXPECT_FALSE(showsQuadrants(windows[8], &seen)) << seen.toStdString();
+    // The menu closes and the window it covered is painted again.
+    EXPECT_TRUE(waitFor([&] {
+        const pvscreen::Rgb under = pixel(windows[6].center());
+        const pvscreen::Rgb empty = pixel(windows[8].center());
+        return windowOf(QStringLiteral("KvVideoScreenLayoutMenu")).isEmpty() && under.r == empty.r &&
+               under.g == empty.g && under.b == empty.b;
+    }));
     saveScreen(QStringLiteral("client_operator_layout_9.png"));
 
     // The editor from the menu's edit button (the one without a window count).
@@ -260,7 +281,6 @@ TEST_F(ClientOperator, switches_layouts_and_a_custom_layout_survives_a_restart)
     // Started again on the same folders, it comes up in the custom layout,
     // the wide window playing its restored channel.
     ASSERT_NO_FATAL_FAILURE(start());
-    QString seen;
     const bool restored = mergedLayout(&windows) && waitFor([&] {
         return items([](const Item &i) { return i.kind == QLatin1String("window") && i.cls == QLatin1String("QSplashScreen"); })
                    .isEmpty() &&
