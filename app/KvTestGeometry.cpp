@@ -1,7 +1,5 @@
 #include "KvTestGeometry.h"
 
-#include <memory>
-
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,12 +13,14 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QWidget>
+#include <memory>
 
 namespace kvtestaid {
 namespace {
 
 constexpr int kDumpIntervalMs = 150;
 constexpr int kIconKeySide = 16;
+constexpr int kMaxRows = 500;
 
 QString clean(QString text)
 {
@@ -54,19 +54,14 @@ void dumpRows(QTextStream &out, const QString &top, QAbstractItemView *view)
     QWidget *port = view->viewport();
     QModelIndex index = view->indexAt(QPoint(1, 1));
     auto *tree = qobject_cast<QTreeView *>(view);
-    for (int guard = 0; index.isValid() && guard < 500; ++guard) {
+    for (int n = 0; index.isValid() && n < kMaxRows; ++n) {
         const QRect r = view->visualRect(index);
         if (r.top() > port->height())
             break;
         out << "row\t" << top << '\t' << view->metaObject()->className() << '\t' << view->objectName() << '\t';
         writeRect(out, QRect(port->mapToGlobal(r.topLeft()), r.size()));
         out << '\t' << clean(index.data(Qt::DisplayRole).toString()) << '\t' << iconKey(index) << '\n';
-        if (tree) {
-            index = tree->indexBelow(index);
-        } else {
-            const QModelIndex next = index.sibling(index.row() + 1, index.column());
-            index = next;
-        }
+        index = tree ? tree->indexBelow(index) : index.sibling(index.row() + 1, index.column());
     }
 }
 

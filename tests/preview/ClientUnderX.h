@@ -19,8 +19,8 @@
 #include <QProcess>
 #include <QRect>
 #include <QStringList>
-#include <X11/Xatom.h>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 
