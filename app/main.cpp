@@ -38,6 +38,7 @@
 #include "KvSettingsMirror.h"
 #include "KvSharedModelServices.h"
 #include "KvStartup.h"
+#include "KvTestGeometry.h"
 #include "KvThemeResources.h"
 #include "KvUser.h"
 #include "MainWindow.h"
@@ -143,6 +144,7 @@ int main(int argc, char *argv[])
 
     // 6.
     QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false);
+    kvtestaid::startGeometryDump(&app);
 
     // 7. Device libraries, once each.
     s_global_init_lib = 0;

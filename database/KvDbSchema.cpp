@@ -60,6 +60,11 @@ void seedCustomGroupRoot(QSqlQuery *query)
     if (query && !query->exec(QStringLiteral("INSERT INTO TGroup(ID,Name,parentID,GroupType,Path) SELECT 2,'customgroup',0,10,'/2/' "
                                              "WHERE NOT EXISTS (SELECT 1 FROM TGroup)")))
         kvLogSqlError(*query);
+    // Every device's own group hangs below the device root (row 1); the tree
+    // model builds nothing without it, so a database that lacks it gets it.
+    if (query && !query->exec(QStringLiteral("INSERT INTO TGroup(ID,Name,parentID,GroupType,Path) SELECT 1,'All Devices',0,1,'/1/' "
+                                             "WHERE NOT EXISTS (SELECT 1 FROM TGroup WHERE ID = 1)")))
+        kvLogSqlError(*query);
 }
 
 void runBaseRepairs(QSqlQuery *query)

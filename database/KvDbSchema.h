@@ -12,7 +12,8 @@ QStringList baseTemplateStatements();
 bool repairBaseDB();
 // Checks that "Alarm" and "Local" opened; their tables come with their templates.
 bool repairLocalDBs();
-// Gives an empty TGroup its custom-group root (row 2).
+// Gives an empty TGroup its custom-group root (row 2) and a TGroup without
+// the device root its row 1.
 void seedCustomGroupRoot(QSqlQuery *query);
 // The repairs on a query, in the start-up order.
 void runBaseRepairs(QSqlQuery *query);

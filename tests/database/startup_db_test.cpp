@@ -62,8 +62,10 @@ TEST_F(ClientDatabases, first_start_copies_opens_and_repairs_the_three_files)
     EXPECT_FALSE(out.contains("db open failed")) << out.constData();
 
     ASSERT_TRUE(dbtest::openDirect("base", "SQLITECIPHER", db("base.db"), DataBaseWrap::defaultDatabasePassword()));
-    // The start-up repair gave the fresh file its custom-group root.
-    EXPECT_EQ(dbtest::column("base", "SELECT ID||':'||GroupType FROM TGroup"), QStringList{"2:10"});
+    // The start-up repair gave the fresh file its two fixed roots: the device
+    // root (row 1) that every device's group hangs below, and the custom-group root.
+    EXPECT_EQ(dbtest::column("base", "SELECT ID||':'||GroupType||':'||parentID FROM TGroup ORDER BY ID"),
+              (QStringList{"1:1:0", "2:10:0"}));
     for (const char *plain : {"Alarm.db", "Local.db"})
         EXPECT_TRUE(dbtest::fileBytes(db(plain)).startsWith("SQLite format 3")) << plain;
     EXPECT_FALSE(dbtest::fileBytes(db("base.db")).startsWith("SQLite format 3"));
@@ -94,7 +96,8 @@ TEST_F(ClientDatabases, first_start_merges_the_backup_of_an_older_installation)
 
     ASSERT_TRUE(dbtest::openDirect("base", "SQLITECIPHER", db("base.db"), DataBaseWrap::defaultDatabasePassword()));
     EXPECT_EQ(dbtest::column("base", "SELECT Name FROM TUserForCMSLogin"), QStringList{"from backup"});
-    EXPECT_EQ(dbtest::column("base", "SELECT ID FROM TGroup ORDER BY ID"), (QStringList{"2", "7"}));
+    // The merged rows keep their IDs; the device root the older file lacked is added.
+    EXPECT_EQ(dbtest::column("base", "SELECT ID FROM TGroup ORDER BY ID"), (QStringList{"1", "2", "7"}));
     int removed = 0;
     for (const QString &dir : backupDirs)
         removed += QFile::exists(dir + "/base.db") ? 0 : 1;

@@ -532,14 +532,16 @@ TEST_F(TableTest, start_up_repair_adds_missing_columns_with_their_values)
     qDeleteAll(devs);
 }
 
-TEST_F(TableTest, repair_of_the_template_changes_no_schema_and_seeds_one_root)
+TEST_F(TableTest, repair_of_the_template_changes_no_schema_and_seeds_the_two_fixed_roots)
 {
-    // SetUp ran the first repair on the fresh template.
-    EXPECT_EQ(base("SELECT ID||':'||Name||':'||GroupType FROM TGroup"), QStringList{"2:customgroup:10"});
+    // SetUp ran the first repair on the fresh template: the device root (row
+    // 1) and the custom-group root (row 2).
+    EXPECT_EQ(base("SELECT ID||':'||Name||':'||GroupType FROM TGroup ORDER BY ID"),
+              (QStringList{"1:All Devices:1", "2:customgroup:10"}));
     const QStringList before = base("SELECT sql FROM sqlite_master ORDER BY name");
     ASSERT_TRUE(KvDbSchema::repairBaseDB());
     EXPECT_EQ(base("SELECT sql FROM sqlite_master ORDER BY name"), before);
-    EXPECT_EQ(base("SELECT count(*) FROM TGroup"), QStringList{"1"});
+    EXPECT_EQ(base("SELECT count(*) FROM TGroup"), QStringList{"2"});
 }
 
 // ---------------------------------------------------------------- users
@@ -853,7 +855,8 @@ TEST_F(TableTest, earlier_client_rows_are_copied_with_their_ids)
     EXPECT_EQ(groups.size(), 3);
     EXPECT_EQ(nextId, 8);
     kvgroupTable().addOldGroups(groups, nextId);
-    EXPECT_EQ(base("SELECT ID||':'||Name FROM TGroup ORDER BY ID"), (QStringList{"2:customgroup", "7:dev group", "8:custom"}));
+    EXPECT_EQ(base("SELECT ID||':'||Name FROM TGroup ORDER BY ID"),
+              (QStringList{"1:All Devices", "2:customgroup", "7:dev group", "8:custom"}));
 
     QList<KvDeviceRecord *> devices;
     KvEquipmentTable().getOldDevices(devices);

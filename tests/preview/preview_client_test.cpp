@@ -3,98 +3,27 @@
 // logs the recorder in (the simulator runs in this test), restores the page
 // and its grid full screen, and the four windows show the fixture's four
 // colours on the X display.
-#include "KvTestSupport.h"
-#include "MediaSim.h"
-#include "PreviewSimDevice.h"
-#include "WrapperTestDevice.h"
+#include "ClientUnderX.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QImage>
-#include <QProcess>
-#include <gtest/gtest.h>
-
-#include "PreviewScreen.h"
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
 namespace {
 
-constexpr int kStartMs = 60000;
-constexpr int kPictureMs = 30000;
-constexpr int kScreenW = 1280;
-constexpr int kScreenH = 1024;
+using namespace clientx;
+
 // The live window's control bar (Widget_Video_Controlbar::kHeight).
 constexpr int kBarHeight = 30;
 
-
-class ClientLiveView : public ::testing::Test {
+class ClientLiveView : public ClientUnderX {
 protected:
-    void SetUp() override
-    {
-        if (QGuiApplication::platformName() != QLatin1String("xcb") || !(m_x = XOpenDisplay(nullptr)))
-            GTEST_SKIP() << "no X display (run under xvfb-run)";
-        ASSERT_TRUE(install.isValid());
-        ASSERT_TRUE(QFileInfo(install.programPath()).isExecutable());
-        frames = devsim::load_video_fixture(devsim::fixture_path("quadrants.h264"), false, 320, 240);
-        ASSERT_EQ(frames.size(), 10u);
-        media.set_live_pace_us(devsim::fixture_frame_interval_us);
-        media.script_live(frames, 1 << 20);
-        device.login_json(); // starts the simulator with the test account
-    }
-    void TearDown() override
-    {
-        if (client.state() != QProcess::NotRunning) {
-            client.kill();
-            client.waitForFinished(5000);
-        }
-        media.stop();
-        if (m_x)
-            XCloseDisplay(m_x);
-    }
-
-    pvscreen::Rgb pixel(int x, int y) { return pvscreen::rootPixel(m_x, x, y); }
-    // A part of the screen into the test pictures.
-    void saveScreen(const QString &name, int x, int y, int w, int h)
-    {
-        XImage *img = XGetImage(m_x, DefaultRootWindow(m_x), x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
-        if (!img)
-            return;
-        QImage shot(w, h, QImage::Format_RGB32);
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i)
-                shot.setPixel(i, j, QRgb(XGetPixel(img, i, j)) | 0xff000000u);
-        XDestroyImage(img);
-        shot.save(kvtest::pictureDir() + QLatin1Char('/') + name);
-    }
-
-    // Seeds the installation with the simulated recorder and a full-screen
-    // live view (`extra`: more options of seed_install), then starts the client.
+    // Seeds a full-screen live view (`extra`: more options of seed_install)
+    // and starts the client.
     void seedAndStart(const QStringList &extra)
     {
-        QProcess seed;
-        seed.setProcessChannelMode(QProcess::MergedChannels);
-        seed.start(QCoreApplication::applicationDirPath() + QStringLiteral("/seed_install"),
-                   QStringList{QStringLiteral("--app"), install.appDir(), QStringLiteral("--port"),
-                               QString::number(device.sim().port()), QStringLiteral("--user"),
-                               QString::fromLatin1(kvwraptest::WrapperTestDevice::user()), QStringLiteral("--password"),
-                               QString::fromLatin1(kvwraptest::WrapperTestDevice::password()),
-                               QStringLiteral("--full-screen"), QStringLiteral("--program"), kvtest::programName()} +
-                       extra);
-        ASSERT_TRUE(seed.waitForFinished(kStartMs));
-        const QByteArray seeded = seed.readAll();
-        ASSERT_EQ(seed.exitCode(), 0) << seeded.constData();
-        ASSERT_TRUE(seeded.contains("seeded device")) << seeded.constData();
-
-        QProcessEnvironment env = install.environment();
-        env.insert(QStringLiteral("TMPDIR"), install.root());
-        client.setProcessEnvironment(env);
-        client.setWorkingDirectory(install.appDir());
-        client.setProcessChannelMode(QProcess::MergedChannels);
-        client.start(install.programPath(), QStringList());
-        ASSERT_TRUE(client.waitForStarted(kStartMs));
+        ClientUnderX::seedAndStart(QStringList{QStringLiteral("--full-screen")} + extra);
     }
 
     // Every window of the full-screen 2 x 2 grid shows the four quadrants.
@@ -117,13 +46,6 @@ protected:
         }
         return all;
     }
-
-    Display *m_x = nullptr;
-    kvtest::TempInstall install{true};
-    kvwraptest::WrapperTestDevice device{pvsim::recorderFacts(4)};
-    devsim::MediaDevice media{device.sim()};
-    std::vector<devsim::Frame> frames;
-    QProcess client;
 };
 
 TEST_F(ClientLiveView, restored_full_screen_grid_shows_the_four_colours)

@@ -7,6 +7,10 @@
 //
 //   seed_install --app <folder> --port <port> [--channels N] [--user U]
 //                [--password P] [--layout index] [--full-screen] [--program name]
+//                [--logged-out] [--empty-grid]
+//
+// --logged-out leaves the device logged out at start (no automatic login of
+// the devices), --empty-grid leaves every window of the grid empty.
 //
 // It prints "seeded device <id> channels <id>,<id>,..." and exits 0; any
 // failure is said on standard error with a non-zero exit.
@@ -14,6 +18,7 @@
 #include "GlobalArg.h"
 #include "KvAes.h"
 #include "KvAppSettingItem.h"
+#include "KvDbSchema.h"
 #include "KvEquipmentTable.h"
 #include "KvStartup.h"
 #include "KvWindowStatus.h"
@@ -23,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStringList>
 
 #include <cstdio>
@@ -60,6 +66,8 @@ int main(int argc, char **argv)
     const QString user = option(args, QStringLiteral("--user"), QStringLiteral("admin"));
     const QString password = option(args, QStringLiteral("--password"));
     const bool fullScreen = args.contains(QStringLiteral("--full-screen"));
+    const bool loggedOut = args.contains(QStringLiteral("--logged-out"));
+    const bool emptyGrid = args.contains(QStringLiteral("--empty-grid"));
     if (!QFileInfo(appDir + QStringLiteral("/base.db")).exists())
         return fail("--app must name a folder with the client's data files (base.db)");
     if (!portOk || port <= 0 || port > 65535)
@@ -77,6 +85,10 @@ int main(int argc, char **argv)
     kv::initStoredPasswordCipher(kv::storedPasswordKeyFromSettings());
     if (kvstartup::prepareDatabases(appDir, appDir + QStringLiteral("/no-backup")) != 0)
         return fail("cannot prepare the databases");
+    // The client's own start-up repair first, so that the device's group
+    // finds the fixed roots of the tree in place.
+    if (!KvDbSchema::repairBaseDB())
+        return fail("cannot repair the base database");
 
     KvDeviceRecord device;
     device.m_name = QStringLiteral("Simulated recorder");
@@ -90,7 +102,7 @@ int main(int argc, char **argv)
     device.m_channelNum = uint(channels);
     device.m_factoryType = kOwnDeviceFactory;
     device.m_devType = kRecorderType;
-    device.m_autoLogin = true;
+    device.m_autoLogin = !loggedOut;
     QList<quint64> channelIds;
     bool ok = false;
     DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([&](kvDataBase *db) {
@@ -124,7 +136,7 @@ int main(int argc, char **argv)
     MainViewStatus grid;
     grid.isFullScreen = fullScreen;
     grid.screenIndex = layout;
-    for (int i = 0; i < channelIds.size(); ++i) {
+    for (int i = 0; i < (emptyGrid ? 0 : channelIds.size()); ++i) {
         StreamStatus s;
         s.groupChannelID = qint64(channelIds[i]);
         s.videoIndex = i;
@@ -142,6 +154,11 @@ int main(int argc, char **argv)
     window.isMainWindow = true;
     window.views << view;
     KvWindowStatusFile::saveWidgetsStatus(*GlobalArg::statusConfigPath(), {window}, false);
+    if (loggedOut)
+        if (QSettings *ini = KvAppSettingItemBase::settings()) {
+            ini->setValue(QStringLiteral("Login/FirstAutoLoginDev"), false);
+            ini->sync();
+        }
     KvAppSettingItemBase::closeSettings();
 
     QStringList ids;

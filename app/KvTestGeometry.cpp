@@ -1,0 +1,126 @@
+#include "KvTestGeometry.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QLineEdit>
+#include <QSaveFile>
+#include <QTextStream>
+#include <QTimer>
+#include <QTreeView>
+#include <QWidget>
+#include <memory>
+
+namespace kvtestaid {
+namespace {
+
+constexpr int kDumpIntervalMs = 150;
+constexpr int kIconKeySide = 16;
+constexpr int kMaxRows = 500;
+
+QString clean(QString text)
+{
+    return text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+void writeRect(QTextStream &out, const QRect &r)
+{
+    out << r.x() << '\t' << r.y() << '\t' << r.width() << '\t' << r.height();
+}
+
+// A digest of the pixels of a row's icon: equal pictures give equal keys.
+QString iconKey(const QModelIndex &index)
+{
+    const QVariant v = index.data(Qt::DecorationRole);
+    QImage image;
+    if (v.canConvert<QIcon>())
+        image = qvariant_cast<QIcon>(v).pixmap(kIconKeySide, kIconKeySide).toImage();
+    else if (v.canConvert<QPixmap>())
+        image = qvariant_cast<QPixmap>(v).toImage();
+    if (image.isNull())
+        return QStringLiteral("-");
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    const QByteArray bits(reinterpret_cast<const char *>(image.constBits()), int(image.sizeInBytes()));
+    return QString::fromLatin1(QCryptographicHash::hash(bits, QCryptographicHash::Md5).toHex().left(12));
+}
+
+// The rows of an item view that lie in its viewport, top to bottom.
+void dumpRows(QTextStream &out, const QString &top, QAbstractItemView *view)
+{
+    QWidget *port = view->viewport();
+    QModelIndex index = view->indexAt(QPoint(1, 1));
+    auto *tree = qobject_cast<QTreeView *>(view);
+    for (int n = 0; index.isValid() && n < kMaxRows; ++n) {
+        const QRect r = view->visualRect(index);
+        if (r.top() > port->height())
+            break;
+        out << "row\t" << top << '\t' << view->metaObject()->className() << '\t' << view->objectName() << '\t';
+        writeRect(out, QRect(port->mapToGlobal(r.topLeft()), r.size()));
+        out << '\t' << clean(index.data(Qt::DisplayRole).toString()) << '\t' << iconKey(index) << '\n';
+        index = tree ? tree->indexBelow(index) : index.sibling(index.row() + 1, index.column());
+    }
+}
+
+void dumpWidget(QTextStream &out, const QString &top, QWidget *w)
+{
+    if (!w->isVisible())
+        return;
+    const char *cls = w->metaObject()->className();
+    const bool own = cls[0] != 'Q';
+    if (own || !w->objectName().isEmpty()) {
+        out << "widget\t" << top << '\t' << cls << '\t' << w->objectName() << '\t';
+        writeRect(out, QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+        QString text;
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            text = b->text();
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
+            text = e->text();
+        out << '\t' << clean(text) << '\n';
+    }
+    if (auto *view = qobject_cast<QAbstractItemView *>(w))
+        dumpRows(out, top, view);
+    // Child windows (dialogs parented to a page) are top-levels of their own.
+    for (QObject *child : w->children())
+        if (child->isWidgetType() && !static_cast<QWidget *>(child)->isWindow())
+            dumpWidget(out, top, static_cast<QWidget *>(child));
+}
+
+} // namespace
+
+void startGeometryDump(QObject *owner)
+{
+    const QString path = qEnvironmentVariable("KV_TEST_GEOMETRY_FILE");
+    if (path.isEmpty())
+        return;
+    auto *timer = new QTimer(owner);
+    auto last = std::make_shared<QByteArray>();
+    QObject::connect(timer, &QTimer::timeout, timer, [path, last] {
+        QByteArray text;
+        QTextStream out(&text);
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible())
+                continue;
+            // Lines name their top-level by its X window, which a test also
+            // needs for the requests a window manager would send.
+            const QString window = QString::number(quint64(top->winId()));
+            out << "window\t" << window << '\t' << top->metaObject()->className() << '\t' << top->objectName() << '\t';
+            writeRect(out, QRect(top->mapToGlobal(QPoint(0, 0)), top->size()));
+            out << "\t\n";
+            dumpWidget(out, window, top);
+        }
+        out.flush();
+        if (text == *last)
+            return;
+        // Written whole and renamed, so a reader never sees half a dump.
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+            *last = text;
+    });
+    timer->start(kDumpIntervalMs);
+}
+
+} // namespace kvtestaid

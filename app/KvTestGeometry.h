@@ -1,0 +1,19 @@
+#pragma once
+// Test aid: tests that drive the built client from outside with X input
+// cannot see where its widgets are. With KV_TEST_GEOMETRY_FILE set in the
+// environment the client writes, a few times a second, a tab-separated text:
+//   window <X window> <class> <object name> <x> <y> <w> <h>
+//   widget <X window> <class> <object name> <x> <y> <w> <h> <button or edit text>
+//   row    <X window> <view class> <view name> <x> <y> <w> <h> <text> <icon key>
+// for every visible top-level, every visible widget inside it that has an
+// object name or is one of the client's own classes, and every row an item
+// view shows; rectangles are in screen coordinates, the icon key tells row
+// pictures apart. Without the variable nothing is started.
+class QObject;
+
+namespace kvtestaid {
+
+// Starts the periodic dump under `owner` when the variable names a file.
+void startGeometryDump(QObject *owner);
+
+} // namespace kvtestaid

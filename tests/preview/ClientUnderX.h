@@ -1,0 +1,286 @@
+#pragma once
+// The built client in a throw-away installation on the X display, against
+// the device simulator that the test runs: seeding the installation,
+// starting the client, reading pixels and saving parts of the screen. For
+// the tests that act as an operator, the client's widget rectangles (its
+// KV_TEST_GEOMETRY_FILE dump) and X input through xdotool.
+#include "KvClock.h"
+#include "KvTestSupport.h"
+#include "MediaSim.h"
+#include "PreviewScreen.h"
+#include "PreviewSimDevice.h"
+#include "WrapperTestDevice.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QStringList>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace clientx {
+
+constexpr int kStartMs = 60000;
+constexpr int kPictureMs = 30000;
+constexpr int kScreenW = 1280;
+constexpr int kScreenH = 1024;
+constexpr int kPaceMs = 60;
+
+// One line of the client's geometry dump.
+struct Item {
+    QString kind; // "window", "widget" or "row"
+    QString window;
+    QString cls;
+    QString name;
+    QRect rect;
+    QString text;
+    QString icon;
+};
+
+class ClientUnderX : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || !(m_x = XOpenDisplay(nullptr)))
+            GTEST_SKIP() << "no X display (run under xvfb-run)";
+        ASSERT_TRUE(install.isValid());
+        ASSERT_TRUE(QFileInfo(install.programPath()).isExecutable());
+        frames = devsim::load_video_fixture(devsim::fixture_path("quadrants.h264"), false, 320, 240);
+        ASSERT_EQ(frames.size(), 10u);
+        media.set_live_pace_us(devsim::fixture_frame_interval_us);
+        media.script_live(frames, 1 << 20);
+        device.login_json(); // starts the simulator with the test account
+    }
+    void TearDown() override
+    {
+        if (client.state() != QProcess::NotRunning) {
+            client.kill();
+            client.waitForFinished(5000);
+        }
+        media.stop();
+        if (m_x)
+            XCloseDisplay(m_x);
+    }
+
+    pvscreen::Rgb pixel(int x, int y) { return pvscreen::rootPixel(m_x, x, y); }
+    pvscreen::Rgb pixel(const QPoint &p) { return pixel(p.x(), p.y()); }
+    // A part of the screen into the test pictures.
+    void saveScreen(const QString &name, int x, int y, int w, int h)
+    {
+        XImage *img = XGetImage(m_x, DefaultRootWindow(m_x), x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+        if (!img)
+            return;
+        QImage shot(w, h, QImage::Format_RGB32);
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                shot.setPixel(i, j, QRgb(XGetPixel(img, i, j)) | 0xff000000u);
+        XDestroyImage(img);
+        shot.save(kvtest::pictureDir() + QLatin1Char('/') + name);
+    }
+    void saveScreen(const QString &name) { saveScreen(name, 0, 0, kScreenW, kScreenH); }
+
+    // Seeds the installation with the simulated recorder and a live view
+    // (`extra`: more options of seed_install).
+    void seed(const QStringList &extra)
+    {
+        QProcess seed;
+        seed.setProcessChannelMode(QProcess::MergedChannels);
+        seed.start(QCoreApplication::applicationDirPath() + QStringLiteral("/seed_install"),
+                   QStringList{QStringLiteral("--app"), install.appDir(), QStringLiteral("--port"),
+                               QString::number(device.sim().port()), QStringLiteral("--user"),
+                               QString::fromLatin1(kvwraptest::WrapperTestDevice::user()), QStringLiteral("--password"),
+                               QString::fromLatin1(kvwraptest::WrapperTestDevice::password()),
+                               QStringLiteral("--program"), kvtest::programName()} +
+                       extra);
+        ASSERT_TRUE(seed.waitForFinished(kStartMs));
+        const QByteArray seeded = seed.readAll();
+        ASSERT_EQ(seed.exitCode(), 0) << seeded.constData();
+        ASSERT_TRUE(seeded.contains("seeded device")) << seeded.constData();
+    }
+    // Starts the client in the installation; it writes its geometry dump.
+    void start()
+    {
+        clientOut.clear();
+        QFile::remove(geometryPath());
+        QProcessEnvironment env = install.environment();
+        env.insert(QStringLiteral("TMPDIR"), install.root());
+        env.insert(QStringLiteral("KV_TEST_GEOMETRY_FILE"), geometryPath());
+        client.setProcessEnvironment(env);
+        client.setWorkingDirectory(install.appDir());
+        client.setProcessChannelMode(QProcess::MergedChannels);
+        client.start(install.programPath(), QStringList());
+        ASSERT_TRUE(client.waitForStarted(kStartMs));
+    }
+    void seedAndStart(const QStringList &extra)
+    {
+        ASSERT_NO_FATAL_FAILURE(seed(extra));
+        ASSERT_NO_FATAL_FAILURE(start());
+    }
+    // The client's output so far (for failure messages).
+    const QByteArray &output()
+    {
+        clientOut.append(client.readAll());
+        return clientOut;
+    }
+    bool running() { return output(), client.state() == QProcess::Running; }
+    // Polls `pred` until it holds or the client ends, within `ms`.
+    bool waitFor(const std::function<bool()> &pred, int ms = kPictureMs)
+    {
+        return kvtest::waitUntil([&] { return !running() || pred(); }, kv::scaledMs(ms)) && running() && pred();
+    }
+
+    // ---- the client's geometry dump ----
+
+    QString geometryPath() const { return install.root() + QStringLiteral("/geometry.txt"); }
+    QList<Item> items() const
+    {
+        QList<Item> out;
+        QFile f(geometryPath());
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const QStringList c = QString::fromUtf8(line).split(QLatin1Char('\t'));
+            if (c.size() < 8)
+                continue;
+            out << Item{c[0], c[1], c[2], c[3], QRect(c[4].toInt(), c[5].toInt(), c[6].toInt(), c[7].toInt()),
+                        c.value(8), c.value(9)};
+        }
+        return out;
+    }
+    QList<Item> items(const std::function<bool(const Item &)> &pred) const
+    {
+        QList<Item> out;
+        for (const Item &i : items())
+            if (pred(i))
+                out << i;
+        return out;
+    }
+    // The first item that `pred` accepts, waiting for it to show.
+    bool waitForItem(const std::function<bool(const Item &)> &pred, Item *found, int ms = kPictureMs)
+    {
+        return waitFor(
+            [&] {
+                const QList<Item> all = items(pred);
+                if (all.isEmpty())
+                    return false;
+                *found = all.first();
+                return true;
+            },
+            ms);
+    }
+    // The top-level window that holds a widget of class `cls`.
+    QString windowOf(const QString &cls) const
+    {
+        for (const Item &i : items())
+            if (i.kind == QLatin1String("widget") && i.cls == cls)
+                return i.window;
+        return QString();
+    }
+    // The live windows of the grid in the main window, top to bottom, left to right.
+    QList<QRect> gridWindows() const
+    {
+        const QString main = windowOf(QStringLiteral("KvPreview"));
+        QList<QRect> out;
+        for (const Item &i : items())
+            if (i.window == main && i.cls == QLatin1String("PreviewVideoFrame"))
+                out << i.rect;
+        std::sort(out.begin(), out.end(), [](const QRect &a, const QRect &b) {
+            return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+        });
+        return out;
+    }
+    // The four quadrant colours of the fixture at the quarter points of `r`.
+    bool showsQuadrants(const QRect &r, QString *seen = nullptr)
+    {
+        bool all = true;
+        QString text;
+        for (int q = 0; q < 4; ++q) {
+            const pvscreen::Rgb c = pixel(r.left() + r.width() / 4 + (q % 2) * r.width() / 2,
+                                          r.top() + r.height() / 4 + (q / 2) * r.height() / 2);
+            text += QStringLiteral("(%1,%2,%3) ").arg(c.r).arg(c.g).arg(c.b);
+            all = all && pvscreen::near(c, pvscreen::kQuadrants[q]);
+        }
+        if (seen)
+            *seen = text;
+        return all;
+    }
+
+    // ---- X input as an operator gives it ----
+
+    bool xdo(const QStringList &args)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("xdotool"), args);
+        const bool ok = p.waitForFinished(kStartMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (!ok)
+            ADD_FAILURE() << "xdotool " << args.join(QLatin1Char(' ')).toStdString() << ": " << p.readAll().constData();
+        return ok;
+    }
+    bool moveTo(const QPoint &p)
+    {
+        return xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y())});
+    }
+    bool click(const QPoint &p) { return moveTo(p) && xdo({QStringLiteral("click"), QStringLiteral("1")}); }
+    bool doubleClick(const QPoint &p)
+    {
+        return moveTo(p) && xdo({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                                 QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+    }
+    // Input at a hand's pace: the client's drag loop reads the pointer's
+    // moves one by one. Not a wait for a result.
+    void pace() { kvtest::waitUntil([] { return false; }, kPaceMs); }
+    // Presses at `from`, moves in steps (the first just past the drag
+    // distance) and releases at `to`.
+    bool drag(const QPoint &from, const QPoint &to)
+    {
+        constexpr int kSteps = 8;
+        constexpr int kPastDragDistance = 12;
+        if (!moveTo(from) || !xdo({QStringLiteral("mousedown"), QStringLiteral("1")}))
+            return false;
+        pace();
+        QList<QPoint> path{from + QPoint(kPastDragDistance, 0)};
+        for (int s = 1; s <= kSteps; ++s)
+            path << from + (to - from) * s / kSteps;
+        path << to + QPoint(1, 1) << to;
+        for (const QPoint &p : path) {
+            if (!moveTo(p))
+                return false;
+            pace();
+        }
+        return xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+    bool type(const QString &text)
+    {
+        return xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), text});
+    }
+    // What a window manager sends when the operator closes a window.
+    void requestClose(const QString &window)
+    {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = Window(window.toULongLong());
+        e.xclient.message_type = XInternAtom(m_x, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(XInternAtom(m_x, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_x, e.xclient.window, False, NoEventMask, &e);
+        XFlush(m_x);
+    }
+
+    Display *m_x = nullptr;
+    kvtest::TempInstall install{true};
+    kvwraptest::WrapperTestDevice device{pvsim::recorderFacts(4)};
+    devsim::MediaDevice media{device.sim()};
+    std::vector<devsim::Frame> frames;
+    QProcess client;
+    QByteArray clientOut;
+};
+
+} // namespace clientx
