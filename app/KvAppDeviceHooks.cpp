@@ -1,6 +1,9 @@
 #include "KvAppDeviceHooks.h"
 
+#include "CKvDevice.h"
 #include "DeviceIteminfo.h"
+#include "KvPrivateUpgrade.h"
+#include "KvUpgraders.h"
 #include "KvPasswordDialogs.h"
 #include "Model_ServiceLocator.h"
 #include "kvDoublecheckPross.h"
@@ -17,6 +20,11 @@ void KvAppDeviceHooks::install()
     DeviceIteminfo::setHooks(&hooks);
     kvdeviceops::setChannelTree(&hooks);
     KvPasswordDialogs::install();
+    kvupgrade::installUpgraders(Model_ServiceLocator::GetNetworkManager());
+    KvPrivateUpgrade::setConnectionResolver([](void *sdkHandle) -> void * {
+        CKvDevice *device = CKvDevice::get_device(sdkHandle);
+        return device ? device->login_handle() : nullptr;
+    });
 }
 
 void KvAppDeviceHooks::updateChStates(DeviceIteminfo *device, int channel, bool online, int state)

@@ -197,8 +197,10 @@ void KvHttpsUpgrade::onErrorOccurred(QNetworkReply::NetworkError error)
 {
     auto *reply = qobject_cast<QNetworkReply *>(sender());
     qWarning() << "upgrade net error:" << error;
-    if (!isCatchAll(error))
-        return; // the reply still finishes and is read by networkResp
+    // A reply with a status is the device's answer: networkResp reads its
+    // "error_code". Other errors finish the reply too.
+    if (!isCatchAll(error) || (reply && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() > 0))
+        return;
     if (reply == m_reply)
         finish(ConnectFailed);
     else if (reply)

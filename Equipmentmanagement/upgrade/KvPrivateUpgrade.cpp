@@ -1,6 +1,5 @@
 #include "KvPrivateUpgrade.h"
 
-#include "CKvDevice.h"
 #include "KvNetMediaTools.h"
 #include "KvUpgradeCodes.h"
 
@@ -8,6 +7,16 @@
 #include <QPointer>
 
 using namespace kvupgrade;
+
+namespace {
+KvPrivateUpgrade::ConnectionResolver &resolver()
+{
+    static KvPrivateUpgrade::ConnectionResolver r;
+    return r;
+}
+} // namespace
+
+void KvPrivateUpgrade::setConnectionResolver(ConnectionResolver r) { resolver() = std::move(r); }
 
 KvPrivateUpgrade::KvPrivateUpgrade(QObject *parent) : KvFirmwareUpgrader(parent) {}
 
@@ -18,8 +27,7 @@ void KvPrivateUpgrade::start(const uchar *data, qint64 size)
     Q_UNUSED(data);
     Q_UNUSED(size);
     stop();
-    CKvDevice *device = m_info.session ? CKvDevice::get_device(m_info.session) : nullptr;
-    void *connection = device ? device->login_handle() : nullptr;
+    void *connection = (m_info.session && resolver()) ? resolver()(m_info.session) : nullptr;
     if (!connection) {
         emit upgradeStatus(m_info.devId, OtherFailure);
         return;

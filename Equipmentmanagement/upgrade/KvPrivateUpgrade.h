@@ -5,6 +5,7 @@
 #include "batchUpgrade.h"
 
 #include <atomic>
+#include <functional>
 
 class KvPrivateUpgrade : public KvFirmwareUpgrader {
     Q_OBJECT
@@ -19,6 +20,11 @@ public:
     void stop() override;
 
     bool running() const { return m_handle != nullptr; }
+
+    // The network SDK connection of the wrapper's device handle, or null;
+    // installed at start-up by the layer that owns the wrapper's devices.
+    using ConnectionResolver = std::function<void *(void *sdkHandle)>;
+    static void setConnectionResolver(ConnectionResolver resolver);
 
     // The SDK's status callback (its own thread); user is the driver.
     static void RemoteUpgradeCallback(unsigned int code, void *data, void *user);
