@@ -224,11 +224,11 @@ void widget_device_table::Initwindows()
             &widget_device_table::exportDeviceInfoMore);
     m_pbtnExportDevice->setMenu(m_exportMenu);
     connect(m_pbtnImportDevice, &QPushButton::clicked, this, &widget_device_table::importDevice);
-    // The configuration files and the batch upgrade come with their
-    // own parts of the page; until then their controls are shown but cannot be used.
-    for (QWidget *w : {static_cast<QWidget *>(m_pbtnImportConfig), static_cast<QWidget *>(m_pbtnOpenFile),
-                       static_cast<QWidget *>(m_pbtnUpdate)})
-        w->setEnabled(false);
+    // The configuration files come with their own part of the page; until
+    // then their control is shown but cannot be used.
+    m_pbtnImportConfig->setEnabled(false);
+    connect(m_pbtnOpenFile, &QPushButton::clicked, this, &widget_device_table::openUpgradeFile);
+    connect(m_pbtnUpdate, &QPushButton::clicked, this, &widget_device_table::batchUpgrade);
 
     QMap<int, _KvHEADERTINFO> columns;
     columns.insert(kColCheck, {Qt::Unchecked, QString()});
