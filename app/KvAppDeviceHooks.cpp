@@ -4,7 +4,7 @@
 #include "DeviceIteminfo.h"
 #include "KvPrivateUpgrade.h"
 #include "KvUpgraders.h"
-#include "KvPasswordDialogs.h"
+#include "KvDeviceUpgradeDialogs.h"
 #include "Model_ServiceLocator.h"
 #include "kvDoublecheckPross.h"
 #include "kvGroupData.h"
@@ -19,7 +19,7 @@ void KvAppDeviceHooks::install()
     static KvAppDeviceHooks hooks;
     DeviceIteminfo::setHooks(&hooks);
     kvdeviceops::setChannelTree(&hooks);
-    KvPasswordDialogs::install();
+    KvDeviceUpgradeDialogs::install();
     kvupgrade::installUpgraders(Model_ServiceLocator::GetNetworkManager());
     KvPrivateUpgrade::setConnectionResolver([](void *sdkHandle) -> void * {
         CKvDevice *device = CKvDevice::get_device(sdkHandle);
