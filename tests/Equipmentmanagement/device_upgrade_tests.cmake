@@ -7,7 +7,7 @@ kv_add_test(device_upgrade_tests LABEL peer
 
 # The upgrade offer and the device object's upgrade dialog.
 kv_add_test(device_upgrade_offer_tests LABEL gui GUI
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/upgrade_dialog_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/upgrade_dialog_test.cpp ${CMAKE_CURRENT_LIST_DIR}/upgrade_switch_page_test.cpp
   LIBS kv_devupgradeui Qt5::Test
   DEPENDS kv_language_files
 )
