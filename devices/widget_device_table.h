@@ -147,6 +147,11 @@ public slots:
     void batchUpgrade();
     // One device of the batch has ended its upgrade.
     void updateUpgradeStatus(qulonglong deviceId);
+    // Parameter export of the device at a row, after its password was typed again.
+    void getDeviceConfig(int row);
+    void analysisDeviceInfo(int type, QJsonObject reply, int status);
+    // Parameter import into the checked devices.
+    void setDeviceConfig();
     void exportDevice();
     void importDevice();
     void importByJson(const QString &path);
@@ -264,4 +269,8 @@ private:
     bool m_bUpgrading = false;
     QString m_upgradeFilePath;
     QList<DeviceIteminfo *> m_upgradeDevices;
+
+    // ---- parameter export ----
+    void getDeviceConfig(const QJsonObject &reply, DeviceIteminfo *device);
+    QString m_configFilePath;
 };

@@ -5,6 +5,7 @@
 #include "KvDeviceUpdateWidget.h"
 #include "KvDeviceUpgradeDialogs.h"
 #include "KvDialogRunner.h"
+#include "widget_device_configfile.h"
 #include "KvTestSupport.h"
 
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -162,4 +164,28 @@ TEST_F(UpgradeOfferTest, device_dialog_runs_the_offer_titled_552_with_the_conten
     dialogs.runUpgradeDialog(nullptr, content);
     EXPECT_EQ(texts.value(2), QStringLiteral("latest"));
     kvwidgets::setDialogRunner(nullptr);
+}
+
+TEST_F(UpgradeOfferTest, config_file_page_file_names_end_in_bin_and_only_import_shows_the_table)
+{
+    const QList<QPair<QString, QString>> rows = {{"/d/backup.cfg", "/d/backup.bin"},
+                                                 {"/d/backup", "/d/backup.bin"},
+                                                 {"/d/backup.bin", "/d/backup.bin"},
+                                                 {"/data/set1.2/backup", "/data/set1.2/backup.bin"}};
+    for (const auto &r : rows)
+        EXPECT_EQ(widget_device_configfile::binPath(r.first), r.second);
+
+    widget_device_configfile exportPage(widget_device_configfile::kModeExport);
+    widget_device_configfile importPage(widget_device_configfile::kModeImport);
+    for (widget_device_configfile *page : {&exportPage, &importPage}) {
+        QSignalSpy done(page, &Widget_DialogBase::doneRequest);
+        page->m_pBtnOK->click(); // no path
+        EXPECT_TRUE(done.isEmpty());
+        page->show();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(exportPage.tableView->isHidden());
+    EXPECT_FALSE(importPage.tableView->isHidden());
+    exportPage.grab().save(kvtest::pictureDir() + QStringLiteral("/config_file_export.png"));
+    importPage.grab().save(kvtest::pictureDir() + QStringLiteral("/config_file_import.png"));
 }
