@@ -83,18 +83,12 @@ void KvHttpUpgrade::onConnected()
 
 void KvHttpUpgrade::sendToken(const QJsonArray &keyList)
 {
-    if (m_size < kHeadBytes || !m_data) {
-        finish(FileError);
+    QJsonObject data;
+    if (const int refused = tokenRequest(m_info, fileName(), m_data, m_size, keyList, &data)) {
+        finish(refused);
         return;
     }
-    Proof proof;
-    if (!makeProof(m_info.passwordEnc, keyList, m_info.password, &proof)) {
-        // The device wants the salt form and gave no usable salt.
-        finish(NotSupported);
-        return;
-    }
-    QJsonObject body{{QStringLiteral("version"), QStringLiteral("1.0")},
-                     {QStringLiteral("data"), tokenData(fileName(), m_size, upgradeHead(m_data, m_size), proof)}};
+    const QJsonObject body{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), data}};
     m_step = StepToken;
     sendDataToDev(QJsonDocument(body).toJson(QJsonDocument::Compact), kTokenPath);
 }

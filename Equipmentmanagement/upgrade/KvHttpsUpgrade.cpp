@@ -75,17 +75,11 @@ QString KvHttpsUpgrade::path(const char *plain, const char *forSwitch) const
 
 void KvHttpsUpgrade::requestToken(const QJsonArray &keyList)
 {
-    if (m_size < kHeadBytes || !m_data) {
-        finish(FileError);
+    QJsonObject data;
+    if (const int refused = tokenRequest(m_info, fileName(), m_data, m_size, keyList, &data)) {
+        finish(refused);
         return;
     }
-    Proof proof;
-    if (!makeProof(m_info.passwordEnc, keyList, m_info.password, &proof)) {
-        // The device wants the salt form and gave no usable salt.
-        finish(NotSupported);
-        return;
-    }
-    const QJsonObject data = tokenData(fileName(), m_size, upgradeHead(m_data, m_size), proof);
     m_step = StepToken;
     postAPI(path(kTokenPath, kSwitchTokenPath), QJsonObject{{QStringLiteral("data"), data}});
 }

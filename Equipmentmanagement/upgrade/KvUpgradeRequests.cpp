@@ -1,5 +1,7 @@
 #include "KvUpgradeRequests.h"
 
+#include "KvUpgradeCodes.h"
+#include "batchUpgrade.h"
 #include "useRecoverPwdInfo.h"
 
 namespace kvupgrade {
@@ -50,6 +52,19 @@ QJsonObject tokenData(const QString &fileName, qint64 fileSize, const QJsonArray
     else
         data.insert(QStringLiteral("secondary_authentication"), proof.password);
     return data;
+}
+
+int tokenRequest(const _UPGRADE_DEV_INFO &info, const QString &fileName, const uchar *bytes, qint64 size,
+                 const QJsonArray &keyList, QJsonObject *data)
+{
+    if (size < kHeadBytes || !bytes)
+        return FileError;
+    Proof proof;
+    // The device wants the salt form and gave no usable salt.
+    if (!makeProof(info.passwordEnc, keyList, info.password, &proof))
+        return NotSupported;
+    *data = tokenData(fileName, size, KvFirmwareUpgrader::upgradeHead(bytes, size), proof);
+    return 0;
 }
 
 } // namespace kvupgrade

@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QString>
 
+struct _UPGRADE_DEV_INFO;
+
 namespace kvupgrade {
 
 constexpr int kPercent = 100;
@@ -32,5 +34,9 @@ bool makeProof(bool passwordEnc, const QJsonArray &keyList, const QString &passw
 
 // "data" of the token request.
 QJsonObject tokenData(const QString &fileName, qint64 fileSize, const QJsonArray &head, const Proof &proof);
+// "data" of the target's token request for the file: 0 with *data filled, or
+// the result code that ends the attempt (file error, no usable salt).
+int tokenRequest(const _UPGRADE_DEV_INFO &info, const QString &fileName, const uchar *bytes, qint64 size,
+                 const QJsonArray &keyList, QJsonObject *data);
 
 } // namespace kvupgrade

@@ -351,3 +351,27 @@ TEST_F(DeviceUpgradeTest, ftp_check_result_with_file_offers_the_ftp_upgrade)
     EXPECT_TRUE(dialogs.upgrades.first().ftpFile);
     EXPECT_EQ(dialogs.upgrades.first().model, T(557));
 }
+
+TEST(FirmwareCheckRecord, ftp_answers_become_check_messages_and_read_back)
+{
+    const QJsonObject one = kvUpgrade::createData(QStringLiteral("{\"status\": 1}"));
+    EXPECT_EQ(one, (QJsonObject{{"msgType", "getFtpUpgradeInfo"}, {"data", QJsonObject{{"NewFtpUpgradeFile", 1}}}}));
+    const struct {
+        const char *answer;
+        int files;
+    } answers[] = {{"", 0}, {"{\"status\": null}", 0}, {"{\"status\": \"x\"}", 0}, {"[1]", 0}, {"{\"status\": -1}", -1}};
+    for (const auto &a : answers)
+        EXPECT_EQ(kvUpgrade::analysisData(kvUpgrade::createData(QString::fromLatin1(a.answer))), a.files) << a.answer;
+    EXPECT_EQ(kvUpgrade::analysisData(QJsonObject{{"reason", "x"}}), -1);
+    EXPECT_EQ(kvUpgrade::analysisData(QJsonObject{{"msgType", "getFtpUpgradeInfo"}, {"data", QJsonObject{}}}), 0);
+
+    kvUpgrade record;
+    EXPECT_EQ(record.m_checkStatus, kvUpgrade::kCheckNone);
+    record.setCheckStatus(true);
+    EXPECT_EQ(record.m_checkStatus, 1);
+    record.setCheckStatus(false);
+    EXPECT_EQ(record.m_checkStatus, 2);
+    void *handle = nullptr;
+    kvUpgrade::closeSession(nullptr, handle); // nothing to close
+    EXPECT_EQ(handle, nullptr);
+}

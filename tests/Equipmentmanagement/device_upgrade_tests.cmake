@@ -19,3 +19,10 @@ kv_add_test(device_upgrade_three_devices_tests LABEL peer PROGRAM test_upgrade_e
   LIBS kv_devupgrade kv_devsim kv_net Qt5::Network Qt5::Test
   INCLUDES ${PROJECT_SOURCE_DIR}/tests/KvNet
 )
+
+# Parameter files of the device web pages against the recording SDK fake.
+kv_add_test(device_webfile_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/webwritefile_test.cpp ${PROJECT_SOURCE_DIR}/tests/comm/core/FakeSdk.cpp
+  LIBS kv_devupgrade Qt5::Test
+  INCLUDES ${PROJECT_SOURCE_DIR}/tests/comm/core
+)
