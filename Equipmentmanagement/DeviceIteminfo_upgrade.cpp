@@ -570,6 +570,9 @@ void DeviceIteminfo::upgradeStatusRsp(int number, int code)
     RefreshTableColumn(kColUpgrade);
     haltTimer(m_upgradeTimeoutTimer);
     runTimer(m_upgradeResultTimer);
+    // The attempt is over: this device's copy of the file goes, others keep theirs.
+    if (auto *batch = qobject_cast<batchUpgrade *>(m_batchUpgrade))
+        batch->umapFile();
     emit upgradeOver(quint64(m_id));
 }
 
@@ -581,8 +584,10 @@ void DeviceIteminfo::stopUpgrade()
         m_upgradeProgress = 0;
         m_upgradeKind = kCodeStopped;
     }
-    if (auto *batch = qobject_cast<batchUpgrade *>(m_batchUpgrade))
+    if (auto *batch = qobject_cast<batchUpgrade *>(m_batchUpgrade)) {
         batch->stopUpgrade();
+        batch->umapFile();
+    }
     haltTimer(m_upgradeTimeoutTimer);
     runTimer(m_upgradeResultTimer);
 }

@@ -1,5 +1,9 @@
 #include "batchUpgrade.h"
 
+#include "KvUpgradeCodes.h"
+
+#include <QFileInfo>
+
 namespace {
 batchUpgrade::Factory &factory()
 {
@@ -9,15 +13,38 @@ batchUpgrade::Factory &factory()
 constexpr int kProtocolHttp = 0;
 } // namespace
 
+void KvFirmwareUpgrader::setFilePath(const QString &path) { m_filePath = path; }
+
+QString KvFirmwareUpgrader::fileName() const { return QFileInfo(m_filePath).fileName(); }
+
+QJsonArray KvFirmwareUpgrader::upgradeHead(const uchar *data, qint64 size)
+{
+    QJsonArray head;
+    if (!data || size < kvupgrade::kHeadBytes)
+        return head;
+    for (int i = 0; i < kvupgrade::kHeadBytes; ++i)
+        head.append(int(data[i]));
+    return head;
+}
+
 void batchUpgrade::setUpgraderFactory(Factory f) { factory() = std::move(f); }
 
 batchUpgrade::batchUpgrade(QObject *parent) : QObject(parent) {}
 
-batchUpgrade::~batchUpgrade() { closeFile(); }
+batchUpgrade::~batchUpgrade()
+{
+    if (m_upgrader)
+        m_upgrader->stop();
+    delete m_upgrader;
+    m_upgrader = nullptr;
+    closeFile();
+}
 
 void batchUpgrade::setUpgradeInfo(const _UPGRADE_DEV_INFO &info)
 {
     m_info = info;
+    if (m_upgrader)
+        m_upgrader->stop();
     if (!m_upgrader || m_upgraderProtocol != info.protocol) {
         delete m_upgrader;
         m_upgrader = nullptr;
@@ -37,12 +64,27 @@ void batchUpgrade::setUpgradeInfo(const _UPGRADE_DEV_INFO &info)
 
 bool batchUpgrade::setUpgradeFile(const QString &path)
 {
+    if (m_map && m_upgrader)
+        m_upgrader->stop();
     closeFile();
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadOnly) || m_file.size() <= 0)
+    if (!m_file.open(QIODevice::ReadOnly) || m_file.size() < kvupgrade::kHeadBytes) {
+        closeFile();
         return false;
+    }
     m_map = m_file.map(0, m_file.size());
-    return m_map != nullptr;
+    if (!m_map) {
+        closeFile();
+        return false;
+    }
+    if (m_upgrader)
+        m_upgrader->setFilePath(path);
+    return true;
+}
+
+void batchUpgrade::umapFile()
+{
+    closeFile();
 }
 
 void batchUpgrade::setHttpUpgradeRate(int bytes)
@@ -53,8 +95,14 @@ void batchUpgrade::setHttpUpgradeRate(int bytes)
 
 void batchUpgrade::startUpgrade()
 {
-    if (m_upgrader && m_map)
-        m_upgrader->start(m_map, m_file.size());
+    if (!m_upgrader)
+        return;
+    if (!m_map) {
+        emit upgradeStatus(m_info.devId, kvupgrade::FileError);
+        return;
+    }
+    m_upgrader->setFilePath(m_file.fileName());
+    m_upgrader->start(m_map, m_file.size());
 }
 
 void batchUpgrade::stopUpgrade()

@@ -4,6 +4,7 @@
 // upgraders (HTTP, HTTPS, the SDK's media port) are installed by the device
 // maintenance layer through a factory.
 #include <QFile>
+#include <QJsonArray>
 #include <QObject>
 #include <QString>
 
@@ -36,9 +37,20 @@ public:
     virtual void start(const uchar *data, qint64 size) = 0;
     virtual void stop() = 0;
 
+    // The firmware file being sent: its path and name (the bytes come with start).
+    void setFilePath(const QString &path);
+    QString filePath() const { return m_filePath; }
+    QString fileName() const;
+    // The upgrade head of the bytes: the first 1024 as integers 0 to 255; empty
+    // when there are fewer.
+    static QJsonArray upgradeHead(const uchar *data, qint64 size);
+
 signals:
     void upgradeStatus(int id, int code);
     void currentProgress(int id, int percent);
+
+private:
+    QString m_filePath;
 };
 
 class batchUpgrade : public QObject {
@@ -53,8 +65,13 @@ public:
     ~batchUpgrade() override;
 
     void setUpgradeInfo(const _UPGRADE_DEV_INFO &info);
-    // Opens and maps the firmware file; false when it cannot be opened.
+    // Opens and maps the firmware file for this device alone; false when it
+    // cannot be opened, cannot be mapped or is shorter than the upgrade head.
     bool setUpgradeFile(const QString &path);
+    // Releases this device's mapping; called once its attempt has ended (a
+    // final result or a stop), never while its upgrader still sends.
+    void umapFile();
+    bool hasFile() const { return m_map != nullptr; }
     void setHttpUpgradeRate(int bytes);
     void startUpgrade();
     void stopUpgrade();

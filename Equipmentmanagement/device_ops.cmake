@@ -5,6 +5,7 @@ list(APPEND KV_DEVICE_OPS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/KvDeviceOpsServices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kvUpgrade.cpp
   ${CMAKE_CURRENT_LIST_DIR}/batchUpgrade.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KvUpgradeCodes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeviceIteminfo_http.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeviceIteminfo_channels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeviceIteminfo_upgrade.cpp

@@ -1,7 +1,10 @@
 #include "KvAppDeviceHooks.h"
 
+#include "CKvDevice.h"
 #include "DeviceIteminfo.h"
-#include "KvPasswordDialogs.h"
+#include "KvPrivateUpgrade.h"
+#include "KvUpgraders.h"
+#include "KvDeviceUpgradeDialogs.h"
 #include "Model_ServiceLocator.h"
 #include "kvDoublecheckPross.h"
 #include "kvGroupData.h"
@@ -16,7 +19,12 @@ void KvAppDeviceHooks::install()
     static KvAppDeviceHooks hooks;
     DeviceIteminfo::setHooks(&hooks);
     kvdeviceops::setChannelTree(&hooks);
-    KvPasswordDialogs::install();
+    KvDeviceUpgradeDialogs::install();
+    kvupgrade::installUpgraders(Model_ServiceLocator::GetNetworkManager());
+    KvPrivateUpgrade::setConnectionResolver([](void *sdkHandle) -> void * {
+        CKvDevice *device = CKvDevice::get_device(sdkHandle);
+        return device ? device->login_handle() : nullptr;
+    });
 }
 
 void KvAppDeviceHooks::updateChStates(DeviceIteminfo *device, int channel, bool online, int state)

@@ -1,5 +1,10 @@
 #include "TitleBar.h"
 
+#include "DeviceIteminfo.h"
+#include "KvDeviceUpdateWidget.h"
+#include "KvDialogRunner.h"
+#include "kvUpgrade.h"
+
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "GlobalArg.h"
@@ -827,9 +832,16 @@ void TitleBar::updateDevice()
 {
     if (!hasDirectLoginDevice())
         return;
-    if (m_upgrade.newData)
+    DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin();
+    int method = 0;
+    if (m_upgrade.newData) {
+        // Data of an earlier check is on hand: the operator sees its outcome.
         m_upgrade.checkStatus = 2;
-    // Starting the check itself belongs to the device record.
+        device->upgradeHelper().setCheckStatus(false);
+        device->m_autoUpgradeCheck = false;
+        method = 1;
+    }
+    device->upgradebymethod(method, this);
 }
 
 void TitleBar::applyUpgradeNotice(const kvshell::UpgradeNotice &n)
@@ -838,18 +850,13 @@ void TitleBar::applyUpgradeNotice(const kvshell::UpgradeNotice &n)
         m_pUpgradeBtn->setResName(svgPath(n.buttonOn ? "home/Header/Upgrade_on" : "home/Header/Upgrade"), 4);
     if (!n.show)
         return;
-    Dialog_Base dialog(LoadStringFromID(kNoticeTitleText), this, true, 0);
-    auto *content = new QFrame;
-    auto *layout = new QVBoxLayout(content);
-    for (const QString &line : {n.model, n.oldVersion, n.newVersion, n.message, n.info}) {
-        if (line.isEmpty())
-            continue;
-        auto *label = new QLabel(line);
-        label->setWordWrap(true);
-        layout->addWidget(label);
-    }
-    dialog.setContentWidget(content);
-    if (dialog.exec() == -1 && n.markOnDecline) {
+    auto *content = new KvDeviceUpdateWidget(n.ftp);
+    if (n.labels)
+        content->SetLabel(n.model, n.oldVersion, n.newVersion, n.message);
+    else
+        content->SetInfo(n.info);
+    Dialog_Base dialog(content, LoadStringFromID(kNoticeTitleText), this, true, 0);
+    if (kvwidgets::runDialog(&dialog) == -1 && n.markOnDecline) {
         m_upgrade.checkStatus = 1;
         m_pUpgradeBtn->setResName(svgPath("home/Header/Upgrade_on"), 4);
     }

@@ -224,11 +224,9 @@ void widget_device_table::Initwindows()
             &widget_device_table::exportDeviceInfoMore);
     m_pbtnExportDevice->setMenu(m_exportMenu);
     connect(m_pbtnImportDevice, &QPushButton::clicked, this, &widget_device_table::importDevice);
-    // The configuration files and the batch upgrade come with their
-    // own parts of the page; until then their controls are shown but cannot be used.
-    for (QWidget *w : {static_cast<QWidget *>(m_pbtnImportConfig), static_cast<QWidget *>(m_pbtnOpenFile),
-                       static_cast<QWidget *>(m_pbtnUpdate)})
-        w->setEnabled(false);
+    connect(m_pbtnImportConfig, &QPushButton::clicked, this, &widget_device_table::setDeviceConfig);
+    connect(m_pbtnOpenFile, &QPushButton::clicked, this, &widget_device_table::openUpgradeFile);
+    connect(m_pbtnUpdate, &QPushButton::clicked, this, &widget_device_table::batchUpgrade);
 
     QMap<int, _KvHEADERTINFO> columns;
     columns.insert(kColCheck, {Qt::Unchecked, QString()});
@@ -277,6 +275,8 @@ void widget_device_table::Creatconnect()
     connect(m_pDelegate, &KvEquipmentDelegate::RemoteInfo, this, &widget_device_table::RemoteSetting);
     connect(m_pDelegate, &KvEquipmentDelegate::getP2PID, this, &widget_device_table::getP2PID);
     connect(m_pDelegate, &KvEquipmentDelegate::upgradeDev, this, &widget_device_table::upgradeDevSlot);
+    connect(m_pDelegate, &KvEquipmentDelegate::exportParameters, this,
+            QOverload<int>::of(&widget_device_table::getDeviceConfig));
     connect(m_pDelegate, &KvEquipmentDelegate::GetPasswordRuleSig, this, &widget_device_table::getFirstLoginInfo);
     connect(m_pDelegate, &KvEquipmentDelegate::setRecoverWay, this, &widget_device_table::addRecoverWay);
     connect(m_pbtnSetSubUser, &QPushButton::clicked, this, &widget_device_table::setDeviceSubUser);

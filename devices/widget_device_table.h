@@ -96,6 +96,8 @@ public:
     // path (empty: cancelled) for saving (true) or opening, with the filters.
     using FileChooser = std::function<QString(bool save, const QStringList &filters)>;
     static void setFileChooser(FileChooser chooser);
+    // The chooser above, or the file dialog.
+    static QString chooseFile(bool save, const QStringList &filters, QWidget *parent);
     // The file password dialog's stand-in (empty: cancelled).
     using PasswordAsker = std::function<QString()>;
     static void setPasswordAsker(PasswordAsker asker);
@@ -134,8 +136,22 @@ public:
     const QStringList &credentialsLeftOut() const { return m_credentialsLeftOut; }
     DevReport *devReport() const { return m_devReport; }
 
+    // ---- batch firmware upgrade of the checked devices ----
+    bool isUpgrading() const { return m_bUpgrading; }
+    const QList<DeviceIteminfo *> &upgradeDevices() const { return m_upgradeDevices; }
+
 public slots:
     bool addDevice();
+    void openUpgradeFile();
+    // Starts the batch with the chosen file, or stops it after a question.
+    void batchUpgrade();
+    // One device of the batch has ended its upgrade.
+    void updateUpgradeStatus(qulonglong deviceId);
+    // Parameter export of the device at a row, after its password was typed again.
+    void getDeviceConfig(int row);
+    void analysisDeviceInfo(int type, QJsonObject reply, int status);
+    // Parameter import into the checked devices.
+    void setDeviceConfig();
     void exportDevice();
     void importDevice();
     void importByJson(const QString &path);
@@ -247,4 +263,14 @@ private:
     PSW_Vertify_info m_vertifyInfo;
     // Devices whose new password waits for the device's answer.
     QHash<DeviceIteminfo *, QString> m_pendingPasswords;
+
+    // ---- batch upgrade ----
+    void setUpgradeIdle();
+    bool m_bUpgrading = false;
+    QString m_upgradeFilePath;
+    QList<DeviceIteminfo *> m_upgradeDevices;
+
+    // ---- parameter export ----
+    void getDeviceConfig(const QJsonObject &reply, DeviceIteminfo *device);
+    QString m_configFilePath;
 };

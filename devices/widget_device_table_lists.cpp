@@ -103,6 +103,11 @@ struct widget_device_table::DeviceRow {
 
 void widget_device_table::setFileChooser(FileChooser chooser) { fileChooser() = std::move(chooser); }
 
+QString widget_device_table::chooseFile(bool save, const QStringList &filters, QWidget *parent)
+{
+    return chosenFile(save, filters, parent);
+}
+
 QStringList widget_device_table::getAllSheetList()
 {
     return {QStringLiteral("Devices"), QStringLiteral("Groups"), QStringLiteral("Channels")};

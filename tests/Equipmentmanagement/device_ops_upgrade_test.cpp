@@ -235,6 +235,19 @@ TEST_F(DeviceUpgradeTest, file_that_cannot_be_opened_ends_with_code_2)
     EXPECT_TRUE(device->m_upgradeResultTimer->isActive());
 }
 
+TEST_F(DeviceUpgradeTest, file_shorter_than_the_upgrade_head_ends_with_code_2_without_a_start)
+{
+    useFakeUpgraders();
+    QString firmware;
+    ASSERT_NO_FATAL_FAILURE(writeFirmware(QStringLiteral("short.bin"), QByteArray(1023, 'S'), &firmware));
+    QSignalSpy over(device.get(), SIGNAL(upgradeOver(qulonglong)));
+    device->startUpgrade(firmware);
+    EXPECT_EQ(device->m_upgradeKind, 2);
+    EXPECT_EQ(device->m_upgradeState, 2);
+    EXPECT_TRUE(upgrader->started.isEmpty());
+    EXPECT_EQ(over.size(), 1);
+}
+
 TEST_F(DeviceUpgradeTest, protocol_without_upgrader_ends_once_with_its_code)
 {
     QSignalSpy over(device.get(), SIGNAL(upgradeOver(qulonglong)));
@@ -248,14 +261,15 @@ TEST_F(DeviceUpgradeTest, file_upgrade_progress_then_version_comparison)
 {
     useFakeUpgraders();
     QString firmware;
-    ASSERT_NO_FATAL_FAILURE(writeFirmware(QStringLiteral("fw.bin"), "FIRMWARE", &firmware));
+    const QByteArray content = QByteArray("FIRMWARE").leftJustified(1024, '.');
+    ASSERT_NO_FATAL_FAILURE(writeFirmware(QStringLiteral("fw.bin"), content, &firmware));
     device->m_version = QStringLiteral("V1");
     device->m_cookie = QStringLiteral("session=abc; path=/");
     device->m_token = QStringLiteral("tok");
     QSignalSpy over(device.get(), SIGNAL(upgradeOver(qulonglong)));
     device->startUpgrade(firmware);
     ASSERT_NE(upgrader, nullptr);
-    EXPECT_EQ(upgrader->started, QByteArray("FIRMWARE"));
+    EXPECT_EQ(upgrader->started, content);
     EXPECT_EQ(upgrader->info.cookie, QStringLiteral("abc"));
     EXPECT_EQ(upgrader->info.token, QStringLiteral("tok"));
     EXPECT_EQ(upgrader->info.devId, 7);
@@ -287,7 +301,7 @@ TEST_F(DeviceUpgradeTest, upgrader_failure_ends_the_upgrade_and_new_version_succ
 {
     useFakeUpgraders();
     QString firmware;
-    ASSERT_NO_FATAL_FAILURE(writeFirmware(QStringLiteral("fw.sw"), "X", &firmware));
+    ASSERT_NO_FATAL_FAILURE(writeFirmware(QStringLiteral("fw.sw"), QByteArray(1024, 'X'), &firmware));
     QSignalSpy over(device.get(), SIGNAL(upgradeOver(qulonglong)));
     device->startUpgrade(firmware);
     upgrader->status(9);
@@ -307,14 +321,15 @@ TEST_F(DeviceUpgradeTest, upgrader_failure_ends_the_upgrade_and_new_version_succ
     EXPECT_TRUE(device->m_upgradeNewer);
 
     device->stopUpgrade();
-    EXPECT_EQ(upgrader->stops, 1);
+    // One stop before the second attempt reused the upgrader, one for the stop.
+    EXPECT_EQ(upgrader->stops, 2);
 }
 
 TEST_F(DeviceUpgradeTest, stop_during_upgrade_resets_to_stopped)
 {
     useFakeUpgraders();
     QString firmware;
-    ASSERT_NO_FATAL_FAILURE(writeFirmware(QStringLiteral("fw.img"), "X", &firmware));
+    ASSERT_NO_FATAL_FAILURE(writeFirmware(QStringLiteral("fw.img"), QByteArray(1024, 'X'), &firmware));
     device->startUpgrade(firmware);
     device->stopUpgrade();
     EXPECT_EQ(device->m_upgradeState, 2);
@@ -335,4 +350,28 @@ TEST_F(DeviceUpgradeTest, ftp_check_result_with_file_offers_the_ftp_upgrade)
     ASSERT_EQ(dialogs.upgrades.size(), 1);
     EXPECT_TRUE(dialogs.upgrades.first().ftpFile);
     EXPECT_EQ(dialogs.upgrades.first().model, T(557));
+}
+
+TEST(FirmwareCheckRecord, ftp_answers_become_check_messages_and_read_back)
+{
+    const QJsonObject one = kvUpgrade::createData(QStringLiteral("{\"status\": 1}"));
+    EXPECT_EQ(one, (QJsonObject{{"msgType", "getFtpUpgradeInfo"}, {"data", QJsonObject{{"NewFtpUpgradeFile", 1}}}}));
+    const struct {
+        const char *answer;
+        int files;
+    } answers[] = {{"", 0}, {"{\"status\": null}", 0}, {"{\"status\": \"x\"}", 0}, {"[1]", 0}, {"{\"status\": -1}", -1}};
+    for (const auto &a : answers)
+        EXPECT_EQ(kvUpgrade::analysisData(kvUpgrade::createData(QString::fromLatin1(a.answer))), a.files) << a.answer;
+    EXPECT_EQ(kvUpgrade::analysisData(QJsonObject{{"reason", "x"}}), -1);
+    EXPECT_EQ(kvUpgrade::analysisData(QJsonObject{{"msgType", "getFtpUpgradeInfo"}, {"data", QJsonObject{}}}), 0);
+
+    kvUpgrade record;
+    EXPECT_EQ(record.m_checkStatus, kvUpgrade::kCheckNone);
+    record.setCheckStatus(true);
+    EXPECT_EQ(record.m_checkStatus, 1);
+    record.setCheckStatus(false);
+    EXPECT_EQ(record.m_checkStatus, 2);
+    void *handle = nullptr;
+    kvUpgrade::closeSession(nullptr, handle); // nothing to close
+    EXPECT_EQ(handle, nullptr);
 }

@@ -1,0 +1,287 @@
+#include "webWriteFile.h"
+
+#include "devBase.h"
+#include "kvVendorDispatch.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QThread>
+
+#include <memory>
+#include <cstring>
+
+namespace {
+std::string compact(const Json::Value &value)
+{
+    Json::FastWriter writer;
+    return writer.write(value);
+}
+
+bool parse(const char *text, int length, Json::Value *out)
+{
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    return reader->parse(text, text + length, out, &errors);
+}
+
+Json::Value failedStatus(const Json::Value &channels)
+{
+    Json::Value status(Json::arrayValue);
+    for (Json::ArrayIndex i = 0; i < channels.size(); ++i)
+        status.append(-1);
+    Json::Value result;
+    result["Status"] = status;
+    return result;
+}
+} // namespace
+
+webWriteFile::webWriteFile(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<Json::Value>("CPPJSON");
+    qRegisterMetaType<Json::Value>("Json::Value");
+    connect(this, &webWriteFile::fileFishSig, this, &webWriteFile::fileFishSlot, Qt::QueuedConnection);
+    connect(this, &webWriteFile::chFileFishSig, this, &webWriteFile::chFileFishSlot, Qt::QueuedConnection);
+    connect(this, &webWriteFile::resultReady, this, &webWriteFile::forward, Qt::QueuedConnection);
+    m_worker = new QThread(this);
+    m_jobs = new QObject;
+    m_jobs->moveToThread(m_worker);
+    connect(m_worker, &QThread::finished, m_jobs, &QObject::deleteLater);
+    m_worker->start();
+}
+
+webWriteFile::~webWriteFile() { stopWriteFile(); }
+
+void webWriteFile::post(std::function<void()> job)
+{
+    if (m_worker && m_worker->isRunning())
+        QMetaObject::invokeMethod(m_jobs, std::move(job), Qt::QueuedConnection);
+}
+
+void webWriteFile::stopWriteFile()
+{
+    if (m_worker && m_worker->isRunning()) {
+        m_worker->quit();
+        m_worker->wait();
+    }
+    // No late reply may reach a bridge that is going away.
+    std::lock_guard<std::mutex> lock(m_replyMutex);
+    if (m_importHandle && m_device)
+        m_device->stopAsyncJson(m_importHandle);
+    m_importHandle = nullptr;
+    m_replyHandler = nullptr;
+}
+
+void webWriteFile::webWrite(Json::Value &request, int type, int message, void *sdkHandle)
+{
+    Q_UNUSED(type);
+    m_request = request;
+    const Json::Value copy = request;
+    post([this, copy, message, sdkHandle] { exportJob(copy, message, sdkHandle); });
+}
+
+void webWriteFile::webRead(Json::Value &request, int type, int message, devBase *device, bool base64)
+{
+    Q_UNUSED(message);
+    m_request = request;
+    m_device = device;
+    const Json::Value copy = request;
+    post([this, copy, type, base64] { importJob(copy, type, base64); });
+}
+
+bool webWriteFile::queryChParam(char *buffer, int size, int channel, bool async, int message, void *sdkHandle,
+                                std::string &request)
+{
+    Json::Value inner;
+    inner["data"]["Channel"].append(channel);
+    inner["msgType"] = "getIpcParam";
+    inner["Async"] = async;
+    Json::Value query;
+    query["message"] = message;
+    query["type"] = 900;
+    query["data"] = compact(inner);
+    request = compact(query);
+    return qt_query_param(kVendorOwn, sdkHandle, request.c_str(), buffer, size) == 0;
+}
+
+bool webWriteFile::writeChFile(const char *reply, const QString &path)
+{
+    Json::Value root;
+    if (!reply || !parse(reply, int(std::strlen(reply)), &root) || !root.isObject())
+        return false;
+    const Json::Value &data = root["data"];
+    if (!data.isObject() || !data["result"].isString() || data["result"].asString() != "success")
+        return false;
+    const Json::Value &info = data["Param"][0]["Info"];
+    QByteArray bytes;
+    if (data["InfoType"].isNull()) {
+        if (!info.isArray())
+            return false;
+        for (const Json::Value &v : info)
+            bytes.append(char(v.asInt() & 0xff));
+    } else if (data["InfoType"].isString() && data["InfoType"].asString() == "base64" && info.isString()) {
+        bytes = QByteArray::fromStdString(info.asString());
+    } else {
+        return false;
+    }
+    if (bytes.size() > kMaxFileBytes)
+        return false;
+    // The file is opened only for a usable reply: an unusable one leaves an existing file alone.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
+void webWriteFile::exportJob(const Json::Value &request, int message, void *sdkHandle)
+{
+    Json::Value success(Json::arrayValue);
+    Json::Value failed(Json::arrayValue);
+    const Json::Value &data = request["data"];
+    const Json::Value &channels = data["Channel"];
+    const QString folder = QString::fromStdString(data["filePath"].asString());
+    for (Json::ArrayIndex i = 0; i < channels.size(); ++i) {
+        const int channel = channels[i].asInt();
+        std::unique_ptr<char[]> buffer(new char[kReplyBufferBytes]());
+        std::string text;
+        if (!queryChParam(buffer.get(), kReplyBufferBytes, channel, i == 0, message, sdkHandle, text)) {
+            failed.append(channel);
+            continue;
+        }
+        if (folder.isEmpty())
+            continue;
+        buffer[kReplyBufferBytes - 1] = '\0';
+        QString path = folder;
+        if (!path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        path += QString::fromStdString(data["fileName"][i].asString());
+        if (writeChFile(buffer.get(), path)) {
+            success.append(channel);
+            emit chFileFishSig(channel);
+        } else {
+            failed.append(channel);
+        }
+    }
+    Json::Value result;
+    result["Failed"] = failed;
+    result["Success"] = success;
+    emit resultReady(kTypeExport, result);
+    emit fileFishSig(kTypeExport);
+}
+
+void webWriteFile::importJob(const Json::Value &request, int type, bool base64)
+{
+    const Json::Value &data = request["data"];
+    const QString path = QString::fromStdString(data["filePath"].asString());
+    const std::string name = data["fileName"].asString();
+    if (path.isEmpty() || name.empty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
+        return;
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < file.size())
+        return;
+    Json::Value message;
+    for (const Json::Value &c : data["ChArr"])
+        message["data"]["Channel"].append(c.asInt());
+    if (!message["data"].isMember("Channel"))
+        message["data"]["Channel"] = Json::Value(Json::arrayValue);
+    if (base64) {
+        message["data"]["InfoType"] = "base64";
+        message["data"]["Info"] = std::string(bytes.constData(), qstrnlen(bytes.constData(), uint(bytes.size())));
+    } else {
+        Json::Value info(Json::arrayValue);
+        for (char b : bytes)
+            info.append(int(static_cast<signed char>(b)));
+        message["data"]["Info"] = info;
+    }
+    message["msgType"] = "setIpcParam";
+    message["Async"] = true;
+    {
+        std::lock_guard<std::mutex> lock(m_replyMutex);
+        m_importResult = failedStatus(data["ChArr"]);
+        m_importReported = false;
+    }
+    if (!sendJsonData(message, type)) {
+        std::lock_guard<std::mutex> lock(m_replyMutex);
+        m_importReported = true;
+        emit resultReady(type, m_importResult);
+        emit fileFishSig(type);
+    }
+}
+
+bool webWriteFile::sendJsonData(const Json::Value &message, int type)
+{
+    if (!m_device)
+        return false;
+    const std::string text = compact(message);
+    async_query_json_param param{};
+    param.json = text.c_str();
+    param.json_length = uint32_t(text.size());
+    param.callback = &webWriteFile::Webansy_json_callback;
+    param.user = this;
+    {
+        std::lock_guard<std::mutex> lock(m_replyMutex);
+        m_replyHandler = [this, type](const char *reply, int length) { onImportReply(reply, length, type); };
+    }
+    const int handle = m_device->startAsyncQueryJson(&param);
+    std::lock_guard<std::mutex> lock(m_replyMutex);
+    m_importHandle = reinterpret_cast<void *>(intptr_t(handle));
+    return handle != 0;
+}
+
+void webWriteFile::Webansy_json_callback(const char *text, int length, void *user)
+{
+    auto *self = static_cast<webWriteFile *>(user);
+    if (!self)
+        return;
+    std::function<void(const char *, int)> handler;
+    {
+        std::lock_guard<std::mutex> lock(self->m_replyMutex);
+        handler = self->m_replyHandler;
+    }
+    if (handler)
+        handler(text, length);
+}
+
+void webWriteFile::onImportReply(const char *text, int length, int type)
+{
+    Json::Value root;
+    if (text && length > 0 && parse(text, length, &root) && !root.isObject())
+        return; // JSON that is no object: wait for another reply
+    std::lock_guard<std::mutex> lock(m_replyMutex);
+    if (text && length > 0 && root.isObject()) {
+        const Json::Value &data = root["data"];
+        const bool failed = root["result"].isString() && root["result"].asString() == "failed";
+        if (!failed && !data.isNull() && data["result"].isString() && data["result"].asString() == "success")
+            m_importResult = data;
+    }
+    // Only the first completion is forwarded.
+    if (m_importReported)
+        return;
+    m_importReported = true;
+    emit resultReady(type, m_importResult);
+    emit fileFishSig(type);
+}
+
+void webWriteFile::forward(int type, const Json::Value &result)
+{
+    emit sendResultSig(type, result);
+    if (type != kTypeExport) {
+        std::lock_guard<std::mutex> lock(m_replyMutex);
+        if (m_importHandle && m_device)
+            m_device->stopAsyncJson(m_importHandle);
+        m_importHandle = nullptr;
+    }
+}
+
+// The result travels with resultReady; the notice itself carries nothing more.
+void webWriteFile::fileFishSlot(int type) { Q_UNUSED(type); }
+
+void webWriteFile::chFileFishSlot(int channel)
+{
+    Json::Value exporting;
+    exporting["Exporting"].append(channel);
+    emit sendResultSig(kTypeExport, exporting);
+}

@@ -1,0 +1,163 @@
+// Parameter files of the device web pages against the recording SDK fake:
+// the channel queries, the files written, the import message and the
+// results the page receives.
+#include "FakeSdk.h"
+#include "KvTestSupport.h"
+#include "devBase.h"
+#include "webWriteFile.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+Json::Value parse(const std::string &text)
+{
+    Json::Value v;
+    Json::CharReaderBuilder b;
+    std::unique_ptr<Json::CharReader> r(b.newCharReader());
+    r->parse(text.data(), text.data() + text.size(), &v, nullptr);
+    return v;
+}
+
+std::string text(const Json::Value &v) { return Json::FastWriter().write(v); }
+
+// An import of the file at path into the channels.
+Json::Value importRequest(const QString &path, std::initializer_list<int> channels)
+{
+    Json::Value request;
+    for (int c : channels)
+        request["data"]["ChArr"].append(c);
+    request["data"]["filePath"] = path.toStdString();
+    request["data"]["fileName"] = "p.bin";
+    return request;
+}
+
+class WebFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        FakeSdk::instance().reset();
+    }
+    void TearDown() override { FakeSdk::instance().reset(); }
+    QList<Json::Value> results(QSignalSpy &spy, int count)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() >= count; }, 10000));
+        QList<Json::Value> out;
+        for (const QList<QVariant> &args : spy)
+            out << args.at(1).value<Json::Value>();
+        return out;
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(WebFileTest, export_writes_one_file_per_answered_channel_and_reports_the_failed_ones)
+{
+    // Channel 1 answers with bytes 65, 66, -1; channel 2 is refused.
+    FakeSdk::instance().script("kv_query_param", [](FakeCall &call) -> std::intptr_t {
+        const Json::Value query = parse(call.texts.at(0));
+        const Json::Value inner = parse(query["data"].asString());
+        if (inner["data"]["Channel"][0].asInt() == 2)
+            return -1;
+        const char reply[] = R"({"data":{"result":"success","Param":[{"Info":[65,66,-1]}]}})";
+        std::memcpy(call.pointers.at(1), reply, sizeof reply);
+        return 0;
+    });
+    webWriteFile bridge;
+    QSignalSpy spy(&bridge, &webWriteFile::sendResultSig);
+    Json::Value request;
+    request["data"]["Channel"].append(1);
+    request["data"]["Channel"].append(2);
+    request["data"]["filePath"] = dir.path().toStdString(); // no trailing "/"
+    request["data"]["fileName"].append("ch1.bin");
+    request["data"]["fileName"].append("ch2.bin");
+    bridge.webWrite(request, webWriteFile::kTypeExport, webWriteFile::kQueryMessage, reinterpret_cast<void *>(0x77));
+    const QList<Json::Value> out = results(spy, 2);
+    ASSERT_EQ(out.size(), 2);
+    EXPECT_EQ(text(out.at(0)), "{\"Exporting\":[1]}\n");
+    EXPECT_EQ(text(out.at(1)), "{\"Failed\":[2],\"Success\":[1]}\n");
+    QFile f(dir.filePath("ch1.bin"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\x41\x42\xff", 3));
+    EXPECT_FALSE(QFile::exists(dir.filePath("ch2.bin")));
+
+    const auto queries = FakeSdk::instance().callsOf("kv_query_param");
+    ASSERT_EQ(queries.size(), 2u);
+    const Json::Value first = parse(queries.at(0).texts.at(0));
+    EXPECT_EQ(first["message"].asInt(), 429);
+    EXPECT_EQ(first["type"].asInt(), 900);
+    EXPECT_TRUE(parse(first["data"].asString())["Async"].asBool());
+    EXPECT_FALSE(parse(parse(queries.at(1).texts.at(0))["data"].asString())["Async"].asBool());
+    EXPECT_EQ(queries.at(0).numbers.at(0), webWriteFile::kReplyBufferBytes);
+}
+
+TEST_F(WebFileTest, unusable_replies_write_nothing)
+{
+    const QString path = dir.filePath("x.bin");
+    EXPECT_FALSE(webWriteFile::writeChFile(R"({"data":{"result":"success","InfoType":"hex","Param":[{"Info":"41"}]}})", path));
+    EXPECT_FALSE(webWriteFile::writeChFile(R"({"data":{"result":"failed"}})", path));
+    EXPECT_FALSE(webWriteFile::writeChFile("not json", path));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(webWriteFile::writeChFile(R"({"data":{"result":"success","InfoType":"base64","Param":[{"Info":"QUJD"}]}})", path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("QUJD"));
+}
+
+TEST_F(WebFileTest, import_sends_the_file_as_signed_bytes_and_forwards_the_first_success)
+{
+    QFile file(dir.filePath("p.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\x41\x42\xff", 3));
+    file.close();
+    std::string sentText;
+    FakeSdk::instance().script("kv_start_async_query_json", [&sentText](FakeCall &call) -> std::intptr_t {
+        auto *param = static_cast<async_query_json_param *>(call.pointers.at(1));
+        sentText.assign(param->json, param->json_length);
+        // A reply that is JSON but no object is ignored; the next one counts.
+        webWriteFile::Webansy_json_callback("[1]", 3, param->user);
+        const char ok[] = R"({"result":"success","data":{"result":"success","Channel":[3,4]}})";
+        webWriteFile::Webansy_json_callback(ok, int(std::strlen(ok)), param->user);
+        return 5;
+    });
+    kvDev device(0);
+    webWriteFile bridge;
+    QSignalSpy spy(&bridge, &webWriteFile::sendResultSig);
+    Json::Value request = importRequest(file.fileName(), {3, 4});
+    bridge.webRead(request, webWriteFile::kTypeImport, webWriteFile::kQueryMessage, &device, false);
+    const QList<Json::Value> out = results(spy, 1);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out.first()["result"].asString(), "success");
+    ASSERT_EQ(FakeSdk::instance().count("kv_start_async_query_json"), 1);
+    const Json::Value sent = parse(sentText);
+    EXPECT_EQ(text(sent["data"]["Info"]), "[65,66,-1]\n");
+    EXPECT_EQ(text(sent["data"]["Channel"]), "[3,4]\n");
+    EXPECT_EQ(sent["msgType"].asString(), "setIpcParam");
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_async_json"), 1);
+}
+
+TEST_F(WebFileTest, import_that_cannot_start_reports_minus_one_per_channel)
+{
+    QFile file(dir.filePath("empty.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    kvDev device(0);
+    webWriteFile bridge;
+    QSignalSpy spy(&bridge, &webWriteFile::sendResultSig);
+    Json::Value request = importRequest(file.fileName(), {1, 2});
+    bridge.webRead(request, webWriteFile::kTypeImport, webWriteFile::kQueryMessage, &device, false);
+    const QList<Json::Value> out = results(spy, 1);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(text(out.first()), "{\"Status\":[-1,-1]}\n");
+    const auto starts = FakeSdk::instance().callsOf("kv_start_async_query_json");
+    ASSERT_EQ(starts.size(), 1u);
+}
