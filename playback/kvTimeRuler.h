@@ -13,6 +13,7 @@ public:
     static constexpr int kRightColumns = 80;  // columns right of the ruler (buttons)
     static constexpr int kSideColumns = 200;  // label column and button columns together
     static constexpr int kMaxZoom = 5;
+    static constexpr int kHeadHeight = 30;    // height of the ruler head
     static constexpr int kMinutesPerDay = 1440;
 
     // Unit width from the head width: (width - 200) / 12; 0 below 212 pixels.
