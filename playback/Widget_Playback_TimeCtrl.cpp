@@ -3,6 +3,7 @@
 #include "GlobalArg.h"
 #include "kvTimeControlItem.h"
 #include "kvTimeHeadWidge.h"
+#include "kvPlaybackCommon.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int kDefaultWindows = 16;
 constexpr int kControlHeight = 60;
 constexpr int kRowHeight = 30;
 constexpr int kBarSpacing = 5;
@@ -30,7 +30,7 @@ void KvcrollArea::wheelEvent(QWheelEvent *event) { event->ignore(); }
 Widget_Playback_TimeCtrl::Widget_Playback_TimeCtrl(QWidget *parent, int windowCount) : QWidget(parent)
 {
     if (windowCount <= 0)
-        windowCount = *GlobalArg::supportPlayBackWnd() > 0 ? *GlobalArg::supportPlayBackWnd() : kDefaultWindows;
+        windowCount = *GlobalArg::supportPlayBackWnd() > 0 ? *GlobalArg::supportPlayBackWnd() : kvpb::kDefaultWindows;
     Init(windowCount);
 }
 

@@ -32,6 +32,8 @@ constexpr int first_reverse_mode = 20;
 constexpr int last_reverse_mode = 26;
 constexpr int last_skip_mode = 9;
 constexpr int playback_pace_ms = 8;
+constexpr std::size_t frame_time_offset = 16;
+constexpr std::size_t frame_pts_offset = 24;
 constexpr std::size_t open_channel_offset = 4;
 constexpr std::size_t open_begin_offset = 12;
 constexpr std::size_t open_end_offset = 20;
@@ -306,7 +308,7 @@ void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, 
                 open.begin_s = open_time_s(msg.payload.data() + open_begin_offset);
                 open.end_s = open_time_s(msg.payload.data() + open_end_offset);
             }
-            st->begin_s = open.begin_s;
+            st->begin_s = playback_start_ ? playback_start_(open.channel, open.begin_s) : open.begin_s;
             st->end_s = open.end_s;
             st->open_index = opens_.size();
             opens_.push_back(open);
@@ -355,6 +357,12 @@ void MediaDevice::set_playback_timing(std::uint32_t interval_us, std::uint32_t p
     timed_interval_us_ = interval_us;
     timed_pace_us_ = pace_us;
     timed_max_frames_ = max_frames;
+}
+
+void MediaDevice::set_playback_start(std::function<std::int64_t(std::uint32_t, std::int64_t)> start)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    playback_start_ = std::move(start);
 }
 
 std::vector<MediaDevice::PlaybackOpen> MediaDevice::playback_opens()
@@ -568,7 +576,9 @@ void MediaDevice::stream_timed_playback(int link, std::shared_ptr<playback_link>
             lock.unlock();
             Frame f = all[picks[pos]];
             kvnet::put_u32(f.data() + 8, ++number);
-            kvnet::put_u64(f.data() + 16, std::uint64_t(reverse ? begin_us - offset_us : begin_us + offset_us));
+            const std::uint64_t t = std::uint64_t(reverse ? begin_us - offset_us : begin_us + offset_us);
+            kvnet::put_u64(f.data() + frame_time_offset, t);
+            kvnet::put_u64(f.data() + frame_pts_offset, t); // the player paces by this one
             if (!sim_.send_frame(link, f))
                 return;
             ++sent;

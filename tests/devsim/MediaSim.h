@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -76,6 +77,10 @@ public:
     // max_frames when non-zero), one frame every pace_us; then the file-end
     // event. Without this the frames play once with their own times.
     void set_playback_timing(std::uint32_t interval_us, std::uint32_t pace_us, std::size_t max_frames = 0);
+    // Where a timed recording starts for an open of a channel at begin_s
+    // (a recorder plays from the first recording at or after the asked
+    // time); without it, at the asked begin.
+    void set_playback_start(std::function<std::int64_t(std::uint32_t channel, std::int64_t begin_s)> start);
     // Every playback open (a seek reopens) with its channel, span (seconds
     // since the epoch of the open's UTC fields) and the play mode the link
     // was last switched to.
@@ -145,6 +150,7 @@ private:
     std::uint32_t timed_pace_us_ = 0;
     std::size_t timed_max_frames_ = 0;
     std::vector<PlaybackOpen> opens_;
+    std::function<std::int64_t(std::uint32_t, std::int64_t)> playback_start_;
 };
 
 } // namespace devsim

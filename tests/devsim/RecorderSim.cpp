@@ -89,6 +89,19 @@ void RecorderCatalog::set_no_authority(bool on)
     no_authority_ = on;
 }
 
+std::int64_t RecorderCatalog::first_recorded_at(std::uint32_t channel, std::int64_t begin_s) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = channels_.find(channel);
+    if (it == channels_.end())
+        return begin_s;
+    for (const Recording &r : it->second) {
+        if (r.end_s > begin_s)
+            return std::max(r.begin_s, begin_s);
+    }
+    return begin_s;
+}
+
 int RecorderCatalog::searches() const
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -36,6 +36,9 @@ public:
     // The answers, as plain functions of the request block.
     std::vector<std::uint8_t> month_reply(const std::vector<std::uint8_t> &block) const;
     std::vector<std::uint8_t> day_reply(const std::vector<std::uint8_t> &block, bool new_form) const;
+    // Where a recorder plays a channel asked from begin_s: inside a
+    // recording there, else at the start of the next one (begin_s when none).
+    std::int64_t first_recorded_at(std::uint32_t channel, std::int64_t begin_s) const;
     // Searches answered so far (month and day).
     int searches() const;
 

@@ -117,6 +117,8 @@ int main(int argc, char **argv)
         catalog.add(std::uint32_t(ch), motion);
     }
     catalog.install(sim);
+    media.set_playback_start(
+        [&catalog](std::uint32_t channel, std::int64_t begin_s) { return catalog.first_recorded_at(channel, begin_s); });
     if (!sim.start()) {
         std::fprintf(stderr, "devsim_server: cannot listen on 127.0.0.1\n");
         return 1;
