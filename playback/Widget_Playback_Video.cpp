@@ -50,6 +50,7 @@ Widget_Playback_Video::Widget_Playback_Video(QWidget *parent, KvIndexObject *sel
     setObjectName(QStringLiteral("Widget_Playback_Video"));
     setFrameShape(QFrame::Box);
     setLineWidth(1);
+    setAcceptDrops(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);
@@ -403,5 +404,6 @@ void Widget_Playback_Video::customEvent(QEvent *event)
 void Widget_Playback_Video::mousePressEvent(QMouseEvent *event)
 {
     setSelected(true);
+    m_pressPoint = event->pos();
     QFrame::mousePressEvent(event);
 }

@@ -12,7 +12,10 @@
 class QLabel;
 class QTimer;
 class devBase;
+class QAbstractItemModel;
+class QMimeData;
 class kvChannelData;
+class kvGroupData;
 class Widget_Playback_TimeCtrl;
 class Widget_Playback_Video;
 
@@ -66,7 +69,16 @@ public:
     QWidget *videoView() const { return m_video; }
     QString titleTime() const;
 
+    // The tree model whose nodes a drop may name (the shared one unless set).
+    void setTreeModel(QAbstractItemModel *model) { m_treeModel = model; }
+    // A drop of `data` dragged from `source` (the drag's source object):
+    // true when the window takes it.
+    bool takeDrop(const QMimeData *data, QObject *source);
+
 signals:
+    void openDragDev(kvGroupData *group);
+    void searhRequest(kvChannelData *channel, QWidget *target, bool single);
+    void changeFramPosition(Widget_Playback_Video *source, Widget_Playback_Video *target);
     void curIndexChanged(int index);
     void updateVideoSpeed(quint32 code);
     void curWndPlayFileEnd();
@@ -78,6 +90,9 @@ public slots:
 protected:
     void customEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     devBase *device() const;
@@ -113,4 +128,6 @@ private:
     int m_fastStep = kNormalSpeed;
     QTime m_restoreTime;
     QString m_playTime;
+    QAbstractItemModel *m_treeModel = nullptr;
+    QPoint m_pressPoint;
 };

@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "GlobalArg.h"
+#include "KvAppSettings.h"
 #include "KvCalendars.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
@@ -113,6 +114,8 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
                 stopAll();
         });
         connect(this, &widget_basic_playback::updateSyncSpeed, w, &Widget_Playback_Video::setSyncPlaySpeed);
+        connect(w, &Widget_Playback_Video::changeFramPosition, this, &widget_basic_playback::changeFramPositionRsp);
+        connect(w, &Widget_Playback_Video::searhRequest, this, &widget_basic_playback::searchResponseByDrag);
         m_windows.push_back(w);
     }
     connect(m_timeCtrl, &Widget_Playback_TimeCtrl::SendChangePos, this, &widget_basic_playback::changePlayPos);
@@ -623,7 +626,11 @@ void widget_basic_playback::StopWaitForDialg()
             clearSearchParam();
             setControlBtnEnable();
         } else {
-            if (found < asked) {
+            if (m_searchKind == DropDaySearch && m_dropWindow) {
+                if (!m_dropWindow->isPlaying())
+                    m_dropWindow->play();
+                m_dropWindow = nullptr;
+            } else if (found < asked) {
                 if (m_noAuthorityFlag)
                     notifyForNoAuthority();
                 else

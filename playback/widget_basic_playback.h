@@ -111,6 +111,8 @@ public slots:
     void setControlBtnEnable();
     void updateSpeed(quint32 code);
     void curIndexChangedRes(int index);
+    void changeFramPositionRsp(Widget_Playback_Video *source, Widget_Playback_Video *target);
+    void searchResponseByDrag(kvChannelData *channel, QWidget *target, bool single);
 
 protected:
     void customEvent(QEvent *event) override;
@@ -170,4 +172,5 @@ private:
     int m_syncSlowStep = 4;
     int m_scale = 0;
     std::function<QList<kvChannelData *>()> m_channelSource;
+    Widget_Playback_Video *m_dropWindow = nullptr; // played when its drop search ends
 };
