@@ -1,5 +1,9 @@
 #include "KvAppDeviceHooks.h"
 
+#include "widget_basic_playback.h"
+
+#include <QApplication>
+
 #include "DeviceIteminfo.h"
 #include "KvPasswordDialogs.h"
 #include "Model_ServiceLocator.h"
@@ -98,4 +102,13 @@ void KvAppDeviceHooks::updataConfig()
 {
     if (kvTreeModel *t = tree())
         emit t->UpdataConfig();
+}
+
+void KvAppDeviceHooks::refreshRemotePlaybackMonth(DeviceIteminfo *)
+{
+    // A device that logged out takes its days off the calendars: every
+    // remote playback page searches its month again.
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *page = qobject_cast<widget_basic_playback *>(w))
+            page->searchCalendarRecFilesByMonth();
 }

@@ -14,7 +14,7 @@ constexpr int kBasicTab = 0;
 
 Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
 {
-    setObjectName(QStringLiteral("Widget_Playback"));
+    setObjectName(QStringLiteral("Remote_PlayBack"));
     m_basic = new widget_basic_playback(this);
     addTab(m_basic, LoadStringFromID(2361));
     // Pages still to come: their tabs stay empty.
@@ -56,3 +56,9 @@ void Widget_Playback::onTabChanged(int index)
 }
 
 void Widget_Playback::stopAllPlayBack(bool stop) { m_basic->stopAllPlayBack(stop); }
+
+void Widget_Playback::openOrCloseSoundForPageChange(bool close)
+{
+    if (currentIndex() == kBasicTab)
+        m_basic->openOrCloseSoundForPageChange(close);
+}

@@ -20,6 +20,8 @@ public slots:
     void StartWaitForDialg();
     void StopWaitForDialg();
     void stopAllPlayBack(bool stop);
+    // The main window hides (close true) or shows the page again.
+    void openOrCloseSoundForPageChange(bool close);
 
 private:
     void onTabChanged(int index);

@@ -3,6 +3,8 @@
 // player draws into, a title with the channel and the play time, and the
 // window's play session of one channel's searched day (start, pause and
 // normal play, speed ladders, seek, stop) through the device session.
+#include "Widget_Playback_TimeCtrl.h"
+
 #include <QFrame>
 #include <QJsonArray>
 #include <QPointer>
@@ -16,7 +18,6 @@ class QAbstractItemModel;
 class QMimeData;
 class kvChannelData;
 class kvGroupData;
-class Widget_Playback_TimeCtrl;
 class Widget_Playback_Video;
 
 // The selection holder of one grid: the selected window, or null.
