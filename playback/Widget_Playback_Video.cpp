@@ -21,22 +21,7 @@ namespace {
 constexpr int kTitleTimerMs = 1000;
 constexpr int kTitleHeight = 20;
 
-struct SpeedRow {
-    const char *label;
-    const char *operation;
-};
-// By speed code 1 to 10.
-const SpeedRow kSpeeds[] = {{"", ""},
-                            {">>1/16", "16 times slower"},
-                            {">>1/8", "8 times slower"},
-                            {">>1/4", "4 times slower"},
-                            {">>1/2", "2 times slower"},
-                            {"", "normal"},
-                            {">>2x", "2 times faster"},
-                            {">>4x", "4 times faster"},
-                            {">>8x", "8 times faster"},
-                            {">>16x", "16 times faster"},
-                            {">>>", "single frame"}};
+using kvpb::kSpeeds;
 constexpr int kFirstFast = 6;
 constexpr int kLastFast = 9;
 constexpr int kFirstSlow = 4;

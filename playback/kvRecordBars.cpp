@@ -21,12 +21,16 @@ constexpr QRgb kPurpleColor = 0xff9e33ff;
 constexpr QRgb kManualColor = 0xff7ac943;
 constexpr QRgb kNetBreakColor = 0xff53261f;
 
-QDateTime toDateTime(const DateTime &d)
+QDateTime toQDateTime(const DateTime &d)
 {
     return QDateTime(QDate(d.year, d.month, d.day), QTime(d.hour, d.minute, d.second), Qt::UTC);
 }
 
-DateTime fromDateTime(const QDateTime &t)
+int pixelOf(const kvTimeRuler &ruler, const DateTime &d) { return ruler.timeToPos(d.hour, d.minute, d.second); }
+
+} // namespace
+
+DateTime toDateTime(const QDateTime &t)
 {
     DateTime d;
     d.year = quint16(t.date().year());
@@ -38,9 +42,10 @@ DateTime fromDateTime(const QDateTime &t)
     return d;
 }
 
-int pixelOf(const kvTimeRuler &ruler, const DateTime &d) { return ruler.timeToPos(d.hour, d.minute, d.second); }
-
-} // namespace
+QString dateTimeText(const DateTime &d)
+{
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute, d.second);
+}
 
 int recordPriority(quint32 type)
 {
@@ -120,8 +125,8 @@ bool clipToDay(RecordDetailRsp &detail, const QDate &date, const QTime &spanBegi
 {
     if (QDate(detail.end.year, detail.end.month, detail.end.day) != date)
         return false;
-    QDateTime start = toDateTime(detail.begin);
-    QDateTime end = toDateTime(detail.end);
+    QDateTime start = toQDateTime(detail.begin);
+    QDateTime end = toQDateTime(detail.end);
     if (start.date() != date)
         start = QDateTime(date, QTime(0, 0, 0), Qt::UTC);
     const qint64 fullLength = start.secsTo(end);
@@ -131,8 +136,8 @@ bool clipToDay(RecordDetailRsp &detail, const QDate &date, const QTime &spanBegi
         start = spanStart;
     if (end >= spanStop)
         end = spanStop;
-    detail.begin = fromDateTime(start);
-    detail.end = fromDateTime(end);
+    detail.begin = toDateTime(start);
+    detail.end = toDateTime(end);
     const qint64 kept = start.secsTo(end);
     // A record without length (or one that lies outside the span) keeps no size.
     if (fullLength <= 0 || kept <= 0)

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QTime>
@@ -17,6 +18,10 @@
 class kvTimeRuler;
 
 namespace kvrecordbars {
+
+// A date-time as the record detail's numbers, and as "yyyy-MM-dd hh:mm:ss".
+DateTime toDateTime(const QDateTime &t);
+QString dateTimeText(const DateTime &d);
 
 // Drawing priority of a record type: 2 before 4, 8, 256, 16, 32, 64, others.
 int recordPriority(quint32 type);

@@ -42,6 +42,11 @@ constexpr int kMsgMs = 3000;
 constexpr int kSyncTickMs = 1000;
 constexpr int kOnvifFactoryType = 3;
 constexpr int kMaxNewTypes = 4;
+// Synchronous speed steps (speed codes): faster 6, 7, 8, 9; slower 4, 3, 2, 1.
+constexpr int kFastFirstStep = 6;
+constexpr int kFastLastStep = 9;
+constexpr int kSlowestFirstStep = 4;
+constexpr int kSlowLastStep = 1;
 constexpr qulonglong kAllTypes = 4294967295ull;
 const char kMainStream[] = "main stream";
 // Characters 0-18 of a day answer's "time" hold the start, 22-40 the end.
@@ -62,23 +67,6 @@ enum StringId {
     kMsgOffline = 1720,
     kMsgOnvif = 2583,
 };
-
-DateTime toDateTime(const QDateTime &t)
-{
-    DateTime d;
-    d.year = quint16(t.date().year());
-    d.month = quint8(t.date().month());
-    d.day = quint8(t.date().day());
-    d.hour = quint8(t.time().hour());
-    d.minute = quint8(t.time().minute());
-    d.second = quint8(t.time().second());
-    return d;
-}
-
-QString dateTimeText(const DateTime &d)
-{
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute, d.second);
-}
 
 KvClientSvgPushBtn *barButton(QWidget *parent, const char *name, const char *picture, int tip)
 {
@@ -522,8 +510,8 @@ void widget_basic_playback::onDayAnswer(KvPlaybackSearch *record, const QByteArr
     if (!start.isValid() || !end.isValid())
         return;
     _recfile_info_t info;
-    info.detail.begin = toDateTime(start);
-    info.detail.end = toDateTime(end);
+    info.detail.begin = kvrecordbars::toDateTime(start);
+    info.detail.end = kvrecordbars::toDateTime(end);
     info.detail.type = quint32(o.value(QStringLiteral("type")).toDouble());
     info.detail.fileSize = quint32(o.value(QStringLiteral("size")).toDouble());
     const QJsonArray newTypes = o.value(QStringLiteral("New type")).toArray();
@@ -540,8 +528,8 @@ void widget_basic_playback::onDayAnswer(KvPlaybackSearch *record, const QByteArr
             ? kvrecordbars::fillColorByNames(QString::fromUtf8(QJsonDocument(names.toArray()).toJson(QJsonDocument::Compact)),
                                              mirad)
             : kvrecordbars::fillColorByType(info.detail.type, info.detail.newType, mirad);
-    info.beginText = dateTimeText(info.detail.begin);
-    info.endText = dateTimeText(info.detail.end);
+    info.beginText = kvrecordbars::dateTimeText(info.detail.begin);
+    info.endText = kvrecordbars::dateTimeText(info.detail.end);
     info.index = quint32(o.value(QStringLiteral("index")).toDouble());
     info.unionFlag = o.value(QStringLiteral("union flag")).toInt(1);
     // "rsp" names the wrapper's copy of the device's record detail: a key
@@ -850,62 +838,60 @@ void widget_basic_playback::stopAll()
                 w->stop();
     }
     m_calendar->setEnabled(true);
-    m_syncFastStep = 6;
-    m_syncSlowStep = 4;
+    m_syncFastStep = kFastFirstStep;
+    m_syncSlowStep = kSlowestFirstStep;
     setPlayOrPauseState(false, kvpb::kPlayStateStopped);
     setControlBtnEnable();
 }
 
-void widget_basic_playback::fasterVideo()
+bool widget_basic_playback::sendSyncSpeed(int code)
 {
-    if (m_syncMode) {
-        if (!m_syncSession)
-            return;
-        static const char *const kFast[] = {"2 times faster", "4 times faster", "8 times faster", "16 times faster"};
-        static const char *const kLabels[] = {">>2x", ">>4x", ">>8x", ">>16x"};
-        m_syncSlowStep = 4;
-        if (m_normalPlay)
-            m_syncFastStep = 6;
-        const int step = m_syncFastStep;
-        if (SetSysPlayBackMode(QLatin1String(kFast[step - 6])) >= 0) {
-            setPlayOrPauseState(false, kvpb::kPlayStatePaused);
-            emit updateSyncSpeed(QLatin1String(kLabels[step - 6]));
-            m_syncFastStep = m_normalPlay ? 7 : (step >= 9 ? 6 : step + 1);
-            m_normalPlay = false;
-        }
-        return;
-    }
+    if (SetSysPlayBackMode(QLatin1String(kvpb::kSpeeds[code].operation)) < 0)
+        return false;
+    setPlayOrPauseState(false, kvpb::kPlayStatePaused);
+    emit updateSyncSpeed(QLatin1String(kvpb::kSpeeds[code].label));
+    return true;
+}
+
+void widget_basic_playback::stepSelectedWindow(int (Widget_Playback_Video::*step)())
+{
     if (!m_pCurWnd)
         return;
-    m_pCurWnd->faster();
+    (m_pCurWnd->*step)();
     m_normalPlay = false;
     setPlayOrPauseState(false, kvpb::kPlayStatePaused);
 }
 
+void widget_basic_playback::fasterVideo()
+{
+    if (!m_syncMode)
+        return stepSelectedWindow(&Widget_Playback_Video::faster);
+    if (!m_syncSession)
+        return;
+    m_syncSlowStep = kSlowestFirstStep;
+    if (m_normalPlay)
+        m_syncFastStep = kFastFirstStep;
+    const int step = m_syncFastStep;
+    if (sendSyncSpeed(step)) {
+        m_syncFastStep = m_normalPlay ? kFastFirstStep + 1 : (step >= kFastLastStep ? kFastFirstStep : step + 1);
+        m_normalPlay = false;
+    }
+}
+
 void widget_basic_playback::slowerVideo()
 {
-    if (m_syncMode) {
-        if (!m_syncSession)
-            return;
-        static const char *const kSlow[] = {"16 times slower", "8 times slower", "4 times slower", "2 times slower"};
-        static const char *const kLabels[] = {">>1/16", ">>1/8", ">>1/4", ">>1/2"};
-        m_syncFastStep = 6;
-        if (m_normalPlay)
-            m_syncSlowStep = 4;
-        const int step = m_syncSlowStep;
-        if (SetSysPlayBackMode(QLatin1String(kSlow[step - 1])) >= 0) {
-            setPlayOrPauseState(false, kvpb::kPlayStatePaused);
-            emit updateSyncSpeed(QLatin1String(kLabels[step - 1]));
-            m_syncSlowStep = m_normalPlay ? 3 : (step <= 1 ? 4 : step - 1);
-            m_normalPlay = false;
-        }
+    if (!m_syncMode)
+        return stepSelectedWindow(&Widget_Playback_Video::slower);
+    if (!m_syncSession)
         return;
+    m_syncFastStep = kFastFirstStep;
+    if (m_normalPlay)
+        m_syncSlowStep = kSlowestFirstStep;
+    const int step = m_syncSlowStep;
+    if (sendSyncSpeed(step)) {
+        m_syncSlowStep = m_normalPlay ? kSlowestFirstStep - 1 : (step <= kSlowLastStep ? kSlowestFirstStep : step - 1);
+        m_normalPlay = false;
     }
-    if (!m_pCurWnd)
-        return;
-    m_pCurWnd->slower();
-    m_normalPlay = false;
-    setPlayOrPauseState(false, kvpb::kPlayStatePaused);
 }
 
 void widget_basic_playback::changePlayPos(QTime time, int wndIndex, bool byMouse)

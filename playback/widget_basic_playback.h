@@ -130,6 +130,8 @@ private:
     void notifyForNoAuthority();
     void setPlayOrPauseState(bool pauseIcon, int state);
     int SetSysPlayBackMode(const QString &mode);
+    bool sendSyncSpeed(int code);
+    void stepSelectedWindow(int (Widget_Playback_Video::*step)());
     void endSyncSession();
     void onSyncTick();
     devBase *deviceOf(Widget_Playback_Video *window) const;
