@@ -72,8 +72,9 @@ void kvTimeControlItem::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const int h = height();
+    const QString label = LoadStringFromID(kLabelStringId);
     painter.drawText(QRect(QPoint(0, 0), QPoint(kvTimeRuler::kOrigin - 1, h - 1)), Qt::AlignCenter,
-                     LoadStringFromID(kLabelStringId).arg(m_index + 1));
+                     label.contains(QLatin1String("%1")) ? label.arg(m_index + 1) : QString::number(m_index + 1));
     painter.fillRect(QRect(QPoint(kvTimeRuler::kOrigin, 0), QPoint(width() - 1, h - 1)), kBarColor);
     if (!m_head)
         return;
