@@ -13,6 +13,7 @@
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
+#include "Widget_Playback_PlayControl.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "Widget_Playback_Videos.h"
 #include "devBase.h"
@@ -231,7 +232,22 @@ QWidget *widget_basic_playback::buildControlBar()
     m_btnSlower = barButton(bar, "m_pBtnSlower", "playback/slower", 1024);
     m_btnFaster = barButton(bar, "m_pBtnFaster", "playback/Forward", 1023);
     m_btnFullScreen = barButton(bar, "m_pBtnFullScreen", "playback/Full", 99);
-    for (auto *b : {m_btnSync, m_btnPlay, m_btnStop, m_btnSlower, m_btnFaster})
+    // The speed pop-up's button: shown only to an operator logged in to one device.
+    m_btnPlayControl = barButton(bar, "m_pBtnPlayControl", "playback/faster_nor", 962);
+    m_btnPlayControl->setVisible(Model_ServiceLocator::kv_nLoginType != 0);
+    m_speedBar = new Widget_Playback_PlayControl(this);
+    m_speedBar->hide();
+    connect(m_speedBar, &Widget_Playback_PlayControl::updatePlaySpeed, this, &widget_basic_playback::setVideoWndSpeed);
+    connect(m_btnPlayControl, &QPushButton::clicked, this, [this] {
+        if (m_speedBar->isVisible()) {
+            m_speedBar->hide();
+            return;
+        }
+        const QPoint at = m_btnPlayControl->mapToGlobal(QPoint(0, m_btnPlayControl->height() + 5));
+        m_speedBar->move(at);
+        m_speedBar->show();
+    });
+    for (auto *b : {m_btnSync, m_btnPlay, m_btnStop, m_btnPlayControl, m_btnSlower, m_btnFaster})
         row->addWidget(b);
     row->addStretch(1);
     row->addWidget(m_btnFullScreen);
@@ -867,6 +883,8 @@ void widget_basic_playback::stopAll()
     m_calendar->setEnabled(true);
     m_syncFastStep = kFastFirstStep;
     m_syncSlowStep = kSlowestFirstStep;
+    m_speedBar->hide();
+    m_speedBar->SetCurPlaySpeed(Widget_Playback_Video::kNormalSpeed);
     setPlayOrPauseState(false, kvpb::kPlayStateStopped);
     setControlBtnEnable();
 }
@@ -991,14 +1009,35 @@ void widget_basic_playback::openOrCloseSoundForPageChange(bool leaving)
         stopAll();
 }
 
-void widget_basic_playback::updateSpeed(quint32)
+void widget_basic_playback::updateSpeed(quint32 code)
 {
     auto *w = qobject_cast<Widget_Playback_Video *>(sender());
     if (w && !m_syncMode) {
         m_playState = w->playState();
         setPlayOrPauseState(w->isPlaying() && m_playState == kvpb::kPlayStatePlaying, m_playState);
+        m_speedBar->SetCurPlaySpeed(static_cast<unsigned char>(code));
     }
     setControlBtnEnable();
+}
+
+void widget_basic_playback::setVideoWndSpeed(unsigned char code)
+{
+    if (m_syncMode) {
+        if (code == Widget_Playback_Video::kNormalSpeed) {
+            normalPlayVideo();
+        } else if (code >= kSlowLastStep && code <= kSlowestFirstStep) {
+            m_syncSlowStep = code;
+            sendSyncSpeed(code);
+        } else if (code >= kFastFirstStep && code <= kFastLastStep) {
+            m_syncFastStep = code;
+            sendSyncSpeed(code);
+        }
+        return;
+    }
+    if (!m_pCurWnd)
+        return;
+    m_pCurWnd->setVideoSpeed(code);
+    setPlayOrPauseState(code == Widget_Playback_Video::kNormalSpeed, kvpb::kPlayStatePaused);
 }
 
 void widget_basic_playback::curIndexChangedRes(int index)

@@ -24,6 +24,7 @@ class QGridLayout;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
+class Widget_Playback_PlayControl;
 class Widget_Playback_TimeCtrl;
 class Widget_Playback_Videos;
 class kvChannelData;
@@ -63,6 +64,7 @@ public:
     KvClientSvgPushBtn *fasterButton() const { return m_btnFaster; }
     KvClientSvgPushBtn *slowerButton() const { return m_btnSlower; }
     KvClientSvgPushBtn *syncButton() const { return m_btnSync; }
+    Widget_Playback_PlayControl *speedBar() const { return m_speedBar; }
     int playState() const { return m_playState; }
     bool isSyncMode() const { return m_syncMode; }
     void *syncSession() const { return m_syncSession; }
@@ -111,6 +113,7 @@ public slots:
     void setControlBtnEnable();
     void updateSpeed(quint32 code);
     void curIndexChangedRes(int index);
+    void setVideoWndSpeed(unsigned char code);
     void changeFramPositionRsp(Widget_Playback_Video *source, Widget_Playback_Video *target);
     void searchResponseByDrag(kvChannelData *channel, QWidget *target, bool single);
 
@@ -153,6 +156,8 @@ private:
     KvClientSvgPushBtn *m_btnFaster = nullptr;
     KvClientSvgPushBtn *m_btnSync = nullptr;
     KvClientSvgPushBtn *m_btnFullScreen = nullptr;
+    KvClientSvgPushBtn *m_btnPlayControl = nullptr;
+    Widget_Playback_PlayControl *m_speedBar = nullptr;
 
     int m_curLayout = -1;
     int m_searchKind = MonthSearch;

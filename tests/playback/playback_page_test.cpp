@@ -10,6 +10,8 @@
 #include "KvDevParamWrap.h"
 #include "KvTestSupport.h"
 #include "PreviewTestEnv.h"
+#include "KvClientSvgPushBtn.h"
+#include "Widget_Playback_PlayControl.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "devBase.h"
 #include "kvChannelData.h"
@@ -175,6 +177,10 @@ TEST_F(PlaybackPage, speed_ladders_send_their_play_modes)
     EXPECT_EQ(modes().mid(5), (QStringList{"2 times faster", "4 times faster", "normal", "2 times faster"}));
     w->setVideoSpeed(11); // refused, nothing sent
     EXPECT_EQ(modes().size(), 9);
+    // A pick in the speed bar goes to the selected window.
+    page->speedBar()->button(8)->click();
+    EXPECT_EQ(w->speed(), 8);
+    EXPECT_EQ(modes().last(), QStringLiteral("8 times faster"));
     EXPECT_EQ(w->pause(QStringLiteral("pause")), 0);
     EXPECT_TRUE(w->isPaused());
     w->stop();
