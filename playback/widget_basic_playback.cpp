@@ -43,6 +43,7 @@ constexpr int kMsgMs = 3000;
 constexpr int kSyncTickMs = 1000;
 constexpr int kOnvifFactoryType = 3;
 constexpr int kMaxNewTypes = 4;
+constexpr uint kPersianLanguage = 0x200000;
 // Synchronous speed steps (speed codes): faster 6, 7, 8, 9; slower 4, 3, 2, 1.
 constexpr int kFastFirstStep = 6;
 constexpr int kFastLastStep = 9;
@@ -113,6 +114,8 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
     if (windowCount <= 0)
         windowCount = *GlobalArg::supportPlayBackWnd() > 0 ? *GlobalArg::supportPlayBackWnd() : kvpb::kDefaultWindows;
     m_timeCtrl = new Widget_Playback_TimeCtrl(nullptr, windowCount);
+    m_persianMonths = KvAppSettings::instance() &&
+                      KvAppSettings::instance()->function_customize_LanguageCurrent.value() == kPersianLanguage;
     m_syncTimer = new QTimer(this);
     m_syncTimer->setInterval(kSyncTickMs);
     connect(m_syncTimer, &QTimer::timeout, this, &widget_basic_playback::onSyncTick);
@@ -363,8 +366,11 @@ void widget_basic_playback::searchRecFilesByMonth(kvChannelData *channel, bool c
             message(kMsgOnvif);
             return;
         }
-        if (dev && dev->m_conn)
+        if (dev && dev->m_conn) {
             searchMonth(dev, channel, 1);
+            if (m_persianMonths && m_sent != 0)
+                searchMonth(dev, channel, 2);
+        }
         return;
     }
     const quint64 key = channelKey(channel);

@@ -178,6 +178,9 @@ private:
     int m_syncFastStep = 6;
     int m_syncSlowStep = 4;
     int m_scale = 0;
+    // A Persian calendar month spans two Gregorian months: each month search
+    // also asks for the Gregorian month before.
+    bool m_persianMonths = false;
     std::function<QList<kvChannelData *>()> m_channelSource;
     Widget_Playback_Video *m_dropWindow = nullptr; // played when its drop search ends
 };

@@ -7,6 +7,7 @@
 #include "DeviceIteminfo.h"
 #include "FakeSdk.h"
 #include "KvCalendars.h"
+#include "KvAppSettings.h"
 #include "KvDevParamWrap.h"
 #include "KvTestSupport.h"
 #include "PreviewTestEnv.h"
@@ -187,5 +188,35 @@ TEST_F(PlaybackPage, speed_ladders_send_their_play_modes)
     EXPECT_FALSE(w->isPlaying());
     EXPECT_EQ(FakeSdk::instance().count("kv_stop_playback"), 1);
 }
+
+struct MonthCase {
+    const char *name;
+    uint language;
+    QStringList months;
+};
+
+class PlaybackMonths : public PlaybackPage, public ::testing::WithParamInterface<MonthCase> {};
+
+TEST_P(PlaybackMonths, month_search_asks_each_gregorian_month_of_the_calendar_month)
+{
+    auto &language = KvAppSettings::instance()->function_customize_LanguageCurrent;
+    const uint saved = language.defaultValue();
+    language.setDefaultValue(GetParam().language);
+    widget_basic_playback persian(nullptr, 4);
+    language.setDefaultValue(saved);
+    persian.setCheckedChannelSource([this] { return QList<kvChannelData *>{channels[0].get()}; });
+    persian.calendar()->setSelectDate(QDate(2024, 3, 5));
+    persian.searchRecFilesByMonth(channels[0].get(), true);
+    QStringList months;
+    for (const FakeCall &c : FakeSdk::instance().callsOf("kv_search_record_by_month"))
+        months << QJsonDocument::fromJson(QByteArray(c.texts.at(0).c_str())).object().value("time").toString();
+    EXPECT_EQ(months, GetParam().months);
+    persian.clearSearchParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlaybackMonths,
+                         ::testing::Values(MonthCase{"gregorian", 1u, {"2024-03"}},
+                                           MonthCase{"persian", 0x200000u, {"2024-03", "2024-02"}}),
+                         [](const ::testing::TestParamInfo<MonthCase> &i) { return std::string(i.param.name); });
 
 } // namespace
