@@ -136,10 +136,13 @@ bool clipToDay(RecordDetailRsp &detail, const QDate &date, const QTime &spanBegi
         start = spanStart;
     if (end >= spanStop)
         end = spanStop;
+    const qint64 kept = start.secsTo(end);
+    // A record wholly outside the span has nothing left to show.
+    if (kept < 0)
+        return false;
     detail.begin = toDateTime(start);
     detail.end = toDateTime(end);
-    const qint64 kept = start.secsTo(end);
-    // A record without length (or one that lies outside the span) keeps no size.
+    // A record without length keeps no size.
     if (fullLength <= 0 || kept <= 0)
         detail.fileSize = 0;
     else

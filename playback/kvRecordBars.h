@@ -41,9 +41,10 @@ QVector<Segment> barSegments(const QList<_recfile_info_t> &files, const kvTimeRu
 bool releaseSeek(const QList<_recfile_info_t> &files, kvTimeRuler &ruler, int x, QTime &time);
 
 // Keeps a found record on the searched date: false when it does not end on
-// that date; else its start is moved to midnight when it began the day
-// before, both ends are held within the span, and its size scaled to the
-// part kept (0 when the record has no length).
+// that date or lies wholly outside the span; else its start is moved to
+// midnight when it began the day before, both ends are held within the
+// span, and its size scaled to the part kept (0 when the record has no
+// length).
 bool clipToDay(RecordDetailRsp &detail, const QDate &date, const QTime &spanBegin, const QTime &spanEnd);
 
 // Record colours by type (with the device's first new-type value) and by

@@ -315,8 +315,9 @@ INSTANTIATE_TEST_SUITE_P(
                  at(9, 30), 250},
         ClipCase{"zero_length_has_no_size", at(9, 0), at(9, 0), 1000, QTime(0, 0), QTime(23, 59, 59), true,
                  at(9, 0), at(9, 0), 0},
-        ClipCase{"outside_the_span_has_no_size", at(7, 0), at(8, 0), 1000, QTime(9, 0), QTime(23, 59, 59), true,
-                 at(9, 0), at(8, 0), 0}),
+        ClipCase{"before_the_span_is_dropped", at(7, 0), at(8, 0), 1000, QTime(9, 0), QTime(23, 59, 59), false, {}, {},
+                 0},
+        ClipCase{"after_the_span_is_dropped", at(21, 0), at(22, 0), 1000, QTime(0, 0), QTime(20, 0), false, {}, {}, 0}),
     [](const ::testing::TestParamInfo<ClipCase> &i) { return std::string(i.param.name); });
 
 struct ColorCase {
