@@ -232,6 +232,12 @@ TEST_F(PlaybackXcb, two_channels_play_in_one_synchronous_session_and_seek_togeth
     ASSERT_TRUE(page->window(0)->isPlaying());
     ASSERT_TRUE(page->window(1)->isPlaying());
     ASSERT_TRUE(wait([&] { return media.playback_opens().size() >= 2; }));
+    // Both windows show pictures.
+    const pvscreen::Rgb empty{30, 30, 30};
+    EXPECT_TRUE(wait([&] {
+        return !pvscreen::near(viewPixel(page->window(0), 0.5, 0.5), empty) &&
+               !pvscreen::near(viewPixel(page->window(1), 0.5, 0.5), empty);
+    }));
     const std::size_t opensBefore = media.playback_opens().size();
     releaseAt(1, QTime(10, 30));
     ASSERT_TRUE(wait([&] { return media.playback_opens().size() >= opensBefore + 2; }));
