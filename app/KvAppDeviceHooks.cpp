@@ -2,13 +2,16 @@
 
 #include "CKvDevice.h"
 #include "DeviceIteminfo.h"
+#include "KvDeviceUpgradeDialogs.h"
 #include "KvPrivateUpgrade.h"
 #include "KvUpgraders.h"
-#include "KvDeviceUpgradeDialogs.h"
 #include "Model_ServiceLocator.h"
 #include "kvDoublecheckPross.h"
 #include "kvGroupData.h"
 #include "kvTreeModel.h"
+#include "widget_basic_playback.h"
+
+#include <QApplication>
 
 namespace {
 kvTreeModel *tree() { return Model_ServiceLocator::getGroupModel(); }
@@ -106,4 +109,13 @@ void KvAppDeviceHooks::updataConfig()
 {
     if (kvTreeModel *t = tree())
         emit t->UpdataConfig();
+}
+
+void KvAppDeviceHooks::refreshRemotePlaybackMonth(DeviceIteminfo *)
+{
+    // A device that logged out takes its days off the calendars: every
+    // remote playback page searches its month again.
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *page = qobject_cast<widget_basic_playback *>(w))
+            page->searchCalendarRecFilesByMonth();
 }

@@ -20,6 +20,7 @@ public:
     void setGroupHttpApiMark(quint64 groupId, bool on) override;
     void setGroupSingleCamera(quint64 groupId) override;
     QObject *p2pHelperWatcher() override;
+    void refreshRemotePlaybackMonth(DeviceIteminfo *device) override;
 
     // KvDeviceChannelTree
     QMap<int, bool> updateChannels(quint64 deviceId, int channels) override;

@@ -56,7 +56,8 @@ public:
     static void clearWndIndexName(const QString &name);
     void setSubWindowFlag();
     bool isSubWindow() const { return m_bSubWindow; }
-    void openOrCloseSound(QWidget *, bool) {}
+    // Sound of a page being hidden (close true) or shown again.
+    void openOrCloseSound(QWidget *page, bool close);
     void openOrClosePreview(QWidget *, bool) {}
     static void hideAllPrevPtz() {}
     static void hideAllPrevFisheye() {}

@@ -8,6 +8,7 @@
 #include "Dialog_Base.h"
 #include "render/GlRendererFactory.h"
 #include "KvAppLiveView.h"
+#include "KvAppPlayback.h"
 #include "GlobalArg.h"
 #include "KvAppDeviceHooks.h"
 #include "KvAppPaths.h"
@@ -372,6 +373,7 @@ int main(int argc, char *argv[])
     services.createServices();
     KvAppDeviceHooks::install();
     kvliveview::installPage();
+    kvplayback::installPage();
     KvShellServices::instance()->registerPage(kDevicePage, [](QWidget *parent) {
         return new KvEquipmentmanagement(parent);
     });

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 
@@ -31,6 +32,12 @@ constexpr int first_reverse_mode = 20;
 constexpr int last_reverse_mode = 26;
 constexpr int last_skip_mode = 9;
 constexpr int playback_pace_ms = 8;
+constexpr std::size_t frame_time_offset = 16;
+constexpr std::size_t frame_pts_offset = 24;
+constexpr std::size_t open_channel_offset = 4;
+constexpr std::size_t open_begin_offset = 12;
+constexpr std::size_t open_end_offset = 20;
+constexpr std::size_t open_min_payload = 28;
 
 std::vector<std::uint8_t> read_file(const std::string &path)
 {
@@ -54,6 +61,22 @@ std::vector<std::pair<std::size_t, std::size_t>> nal_units(const std::vector<std
     for (std::size_t k = 0; k < starts.size(); ++k)
         out.emplace_back(starts[k], k + 1 < starts.size() ? starts[k + 1] : b.size());
     return out;
+}
+
+// A time of the line's 8-byte form (year u16, month, day, hour, minute,
+// second) as seconds since the epoch, read as UTC; 0 when out of range.
+std::int64_t open_time_s(const std::uint8_t *p)
+{
+    std::tm tm{};
+    tm.tm_year = int(kvnet::get_u16(p)) - 1900;
+    tm.tm_mon = int(p[2]) - 1;
+    tm.tm_mday = p[3];
+    tm.tm_hour = p[4];
+    tm.tm_min = p[5];
+    tm.tm_sec = p[6];
+    if (tm.tm_year < 70 || tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1)
+        return 0;
+    return std::int64_t(timegm(&tm));
 }
 
 } // namespace
@@ -278,6 +301,17 @@ void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, 
                 return a;
             }
             playback_[msg.connection] = st;
+            PlaybackOpen open;
+            open.connection = msg.connection;
+            if (msg.payload.size() >= open_min_payload) {
+                open.channel = kvnet::get_u32(msg.payload.data() + open_channel_offset);
+                open.begin_s = open_time_s(msg.payload.data() + open_begin_offset);
+                open.end_s = open_time_s(msg.payload.data() + open_end_offset);
+            }
+            st->begin_s = playback_start_ ? playback_start_(open.channel, open.begin_s) : open.begin_s;
+            st->end_s = open.end_s;
+            st->open_index = opens_.size();
+            opens_.push_back(open);
         }
         const int link = msg.connection;
         spawn([this, link, st] { stream_playback(link, st); });
@@ -309,10 +343,50 @@ void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, 
         if (it != playback_.end()) {
             std::lock_guard<std::mutex> l(it->second->mutex);
             it->second->mode = msg.head.sub;
+            if (it->second->open_index < opens_.size())
+                opens_[it->second->open_index].mode = msg.head.sub;
         }
         return Action::silence();
     });
     sim_.on(main_heartbeat, [](const Received &, Link &) { return Action::silence(); });
+}
+
+void MediaDevice::set_playback_timing(std::uint32_t interval_us, std::uint32_t pace_us, std::size_t max_frames)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    timed_interval_us_ = interval_us;
+    timed_pace_us_ = pace_us;
+    timed_max_frames_ = max_frames;
+}
+
+void MediaDevice::set_playback_start(std::function<std::int64_t(std::uint32_t, std::int64_t)> start)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    playback_start_ = std::move(start);
+}
+
+std::vector<MediaDevice::PlaybackOpen> MediaDevice::playback_opens()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return opens_;
+}
+
+int MediaDevice::open_playback_links()
+{
+    std::vector<int> links;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto &p : playback_)
+            links.push_back(p.first);
+    }
+    int open = 0;
+    for (int link : links) {
+        int mode = 0;
+        bool key = false;
+        if (sim_.link_state(link, mode, key))
+            ++open;
+    }
+    return open;
 }
 
 std::vector<Frame> MediaDevice::playback_sent(int connection)
@@ -369,6 +443,15 @@ void MediaDevice::stream_playback(int link, std::shared_ptr<playback_link> st)
     {
         std::lock_guard<std::mutex> lock(st->mutex);
         mode = st->mode;
+    }
+    std::uint32_t timed_interval_us = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        timed_interval_us = timed_interval_us_;
+    }
+    if (timed_interval_us) {
+        stream_timed_playback(link, st, all, mode);
+        return;
     }
     std::vector<Frame> frames;
     if (mode == 0) {
@@ -442,6 +525,66 @@ void MediaDevice::script_talk(std::vector<Frame> audio, std::uint16_t ack)
             });
             return a;
         });
+    }
+}
+
+void MediaDevice::stream_timed_playback(int link, std::shared_ptr<playback_link> st, const std::vector<Frame> &all,
+                                        int mode)
+{
+    std::uint32_t interval_us = 0;
+    std::uint32_t pace_us = 0;
+    std::size_t max_frames = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        interval_us = timed_interval_us_;
+        pace_us = timed_pace_us_;
+        max_frames = timed_max_frames_;
+    }
+    const bool reverse = mode >= first_reverse_mode && mode <= last_reverse_mode;
+    const bool keys_only = mode != 0;
+    std::size_t step = 1;
+    if (mode >= 1 && mode <= last_skip_mode)
+        step = std::size_t(mode);
+    else if (reverse)
+        step = std::size_t(mode - first_reverse_mode + 1);
+    std::vector<std::size_t> picks; // positions in the fixture that this mode sends
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (!keys_only || all[i][4] == 'I')
+            picks.push_back(i);
+    if (all.empty() || picks.empty()) {
+        sim_.send_event(link, event_file_end);
+        return;
+    }
+    const std::int64_t begin_us = st->begin_s * 1000000;
+    const std::int64_t span_us = st->end_s > st->begin_s ? (st->end_s - st->begin_s) * 1000000 : 0;
+    std::uint32_t number = 0;
+    std::size_t sent = 0;
+    for (std::size_t loop = 0;; ++loop) {
+        for (std::size_t k = 0; k < picks.size(); k += step) {
+            const std::size_t pos = reverse ? picks.size() - 1 - k : k;
+            const std::int64_t offset_us =
+                std::int64_t(loop * all.size() + (reverse ? all.size() - 1 - picks[pos] : picks[pos])) *
+                std::int64_t(interval_us);
+            if ((span_us && offset_us >= span_us) || (max_frames && sent >= max_frames)) {
+                sim_.send_event(link, event_file_end);
+                return;
+            }
+            std::unique_lock<std::mutex> lock(st->mutex);
+            st->cv.wait(lock, [&] { return !st->paused || stopping_; });
+            if (stopping_)
+                return;
+            lock.unlock();
+            Frame f = all[picks[pos]];
+            kvnet::put_u32(f.data() + 8, ++number);
+            const std::uint64_t t = std::uint64_t(reverse ? begin_us - offset_us : begin_us + offset_us);
+            kvnet::put_u64(f.data() + frame_time_offset, t);
+            kvnet::put_u64(f.data() + frame_pts_offset, t); // the player paces by this one
+            if (!sim_.send_frame(link, f))
+                return;
+            ++sent;
+            if (pace_us)
+                std::this_thread::sleep_for(std::chrono::microseconds(pace_us));
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -71,6 +72,29 @@ public:
     // Frames the playback streamer sent, per link.
     std::vector<Frame> playback_sent(int connection);
 
+    // A recorder's timing: the scripted frames are looped, renumbered and
+    // timed one interval_us apart from the open's begin up to its end (or
+    // max_frames when non-zero), one frame every pace_us; then the file-end
+    // event. Without this the frames play once with their own times.
+    void set_playback_timing(std::uint32_t interval_us, std::uint32_t pace_us, std::size_t max_frames = 0);
+    // Where a timed recording starts for an open of a channel at begin_s
+    // (a recorder plays from the first recording at or after the asked
+    // time); without it, at the asked begin.
+    void set_playback_start(std::function<std::int64_t(std::uint32_t channel, std::int64_t begin_s)> start);
+    // Every playback open (a seek reopens) with its channel, span (seconds
+    // since the epoch of the open's UTC fields) and the play mode the link
+    // was last switched to.
+    struct PlaybackOpen {
+        int connection = 0;
+        std::uint32_t channel = 0;
+        std::int64_t begin_s = 0;
+        std::int64_t end_s = 0;
+        int mode = 0;
+    };
+    std::vector<PlaybackOpen> playback_opens();
+    // Playback links open now (closed links are forgotten by the simulator).
+    int open_playback_links();
+
     // Talk (141, 142, 143, 145): answered with ack; with 0 the link carries
     // frames both ways; the device sends `audio` (and keep-alives in half
     // duplex).
@@ -87,6 +111,9 @@ public:
 private:
     struct playback_link {
         std::mutex mutex;
+        std::int64_t begin_s = 0;
+        std::int64_t end_s = 0;
+        std::size_t open_index = 0;
         std::condition_variable cv;
         bool paused = true;
         int mores = 0;   // requests for data (122/121) so far
@@ -95,6 +122,8 @@ private:
     };
     void spawn(std::function<void()> fn);
     void stream_playback(int connection, std::shared_ptr<playback_link> st);
+    void stream_timed_playback(int connection, std::shared_ptr<playback_link> st, const std::vector<Frame> &frames,
+                               int mode);
 
     DeviceSim &sim_;
     std::atomic<bool> stopping_{false};
@@ -117,6 +146,11 @@ private:
     std::uint16_t live_event_ = 0;
     std::map<int, std::shared_ptr<playback_link>> playback_;
     std::vector<Frame> talk_audio_;
+    std::uint32_t timed_interval_us_ = 0;
+    std::uint32_t timed_pace_us_ = 0;
+    std::size_t timed_max_frames_ = 0;
+    std::vector<PlaybackOpen> opens_;
+    std::function<std::int64_t(std::uint32_t, std::int64_t)> playback_start_;
 };
 
 } // namespace devsim

@@ -1,6 +1,9 @@
 // Serves one simulated recorder of the line on 127.0.0.1 until it is sent
 // SIGTERM or SIGINT: SRP login with the test account, heartbeats, and live
-// video of every channel from an H.264 fixture, ten pictures a second.
+// video of every channel from an H.264 fixture, ten pictures a second, and
+// the recorder's catalogue of the demo day 2024-03-05 (every channel: a
+// schedule recording 08:00-09:30 and a motion recording 09:40-11:00) whose
+// recordings play back a 25 fps test pattern timed from the asked begin.
 //
 //   devsim_server [--channels N] [--fixture path.h264] [--width W] [--height H]
 //
@@ -9,6 +12,7 @@
 // and nothing else on standard output. It never listens beyond loopback.
 #include "DeviceSim.h"
 #include "MediaSim.h"
+#include "RecorderSim.h"
 #include "KvNetMsg.h"
 #include "WrapperTestDevice.h"
 #include "media_login.h"
@@ -21,6 +25,10 @@
 #include <string>
 
 namespace {
+
+constexpr std::uint32_t demo_frame_interval_us = 40000; // 25 pictures a second
+constexpr std::uint32_t demo_schedule_type = 2;
+constexpr std::uint32_t demo_motion_type = 4;
 
 int argInt(int argc, char **argv, const char *name, int fallback)
 {
@@ -86,6 +94,31 @@ int main(int argc, char **argv)
     devsim::MediaDevice media(sim);
     media.set_live_pace_us(devsim::fixture_frame_interval_us);
     media.script_live(frames, 1 << 30);
+    const std::string recorded = std::getenv("KV_TEST_SOURCE_DIR")
+                                     ? devsim::fixture_path("playback_25fps.h264")
+                                     : std::string(KV_DEVSIM_FIXTURES "/playback_25fps.h264");
+    media.script_playback(devsim::load_video_fixture(recorded, false, 320, 240));
+    // Sent four times as fast as recorded, so that a 4x play keeps up.
+    media.set_playback_timing(demo_frame_interval_us, demo_frame_interval_us / 4);
+    devsim::RecorderCatalog catalog;
+    for (int ch = 0; ch < channels; ++ch) {
+        devsim::Recording schedule;
+        schedule.begin_s = devsim::utc_seconds(2024, 3, 5, 8, 0);
+        schedule.end_s = devsim::utc_seconds(2024, 3, 5, 9, 30);
+        schedule.types = demo_schedule_type;
+        schedule.size_bytes = 90u << 20;
+        catalog.add(std::uint32_t(ch), schedule);
+        devsim::Recording motion;
+        motion.begin_s = devsim::utc_seconds(2024, 3, 5, 9, 40);
+        motion.end_s = devsim::utc_seconds(2024, 3, 5, 11, 0);
+        motion.types = demo_motion_type;
+        motion.size_bytes = 80u << 20;
+        motion.new_type = "md";
+        catalog.add(std::uint32_t(ch), motion);
+    }
+    catalog.install(sim);
+    media.set_playback_start(
+        [&catalog](std::uint32_t channel, std::int64_t begin_s) { return catalog.first_recorded_at(channel, begin_s); });
     if (!sim.start()) {
         std::fprintf(stderr, "devsim_server: cannot listen on 127.0.0.1\n");
         return 1;

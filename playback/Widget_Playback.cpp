@@ -1,0 +1,64 @@
+#include "Widget_Playback.h"
+
+#include "CXmlLanguage.h"
+#include "widget_basic_playback.h"
+
+#include <QTimer>
+
+namespace {
+
+constexpr int kSearchTimeoutMs = 30000;
+constexpr int kBasicTab = 0;
+
+} // namespace
+
+Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
+{
+    setObjectName(QStringLiteral("Remote_PlayBack"));
+    m_basic = new widget_basic_playback(this);
+    addTab(m_basic, LoadStringFromID(2361));
+    // Pages still to come: their tabs stay empty.
+    for (int id : {2362, 2363, 79, 757})
+        addTab(new QWidget(this), LoadStringFromID(id));
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(kSearchTimeoutMs);
+    connect(m_searchTimer, &QTimer::timeout, this, &Widget_Playback::onSearchTimeOut);
+    connect(m_basic, &widget_basic_playback::basicStartDialog, this, &Widget_Playback::StartWaitForDialg);
+    connect(m_basic, &widget_basic_playback::basicStopDialog, this, &Widget_Playback::StopWaitForDialg);
+    connect(this, &QTabWidget::currentChanged, this, &Widget_Playback::onTabChanged);
+}
+
+Widget_Playback::~Widget_Playback() = default;
+
+bool Widget_Playback::isSearchTimerActive() const { return m_searchTimer->isActive(); }
+
+void Widget_Playback::StartWaitForDialg()
+{
+    if (!m_searchTimer->isActive())
+        m_searchTimer->start();
+}
+
+void Widget_Playback::StopWaitForDialg() { m_searchTimer->stop(); }
+
+void Widget_Playback::onSearchTimeOut()
+{
+    if (currentIndex() == kBasicTab)
+        m_basic->searchTimeOut();
+    StopWaitForDialg();
+}
+
+void Widget_Playback::onTabChanged(int index)
+{
+    if (index != kBasicTab && m_lastTab == kBasicTab)
+        m_basic->openOrCloseSoundForPageChange(true);
+    m_lastTab = index;
+}
+
+void Widget_Playback::stopAllPlayBack(bool stop) { m_basic->stopAllPlayBack(stop); }
+
+void Widget_Playback::openOrCloseSoundForPageChange(bool close)
+{
+    if (currentIndex() == kBasicTab)
+        m_basic->openOrCloseSoundForPageChange(close);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The playback tab (page 1): the search pages as tabs (the basic page; the
+// smart, picture, event, tag and backup tabs stay empty until built), the
+// waiting dialog and the 30 s search time-out of the pages' searches.
+#include <QTabWidget>
+
+class QTimer;
+class widget_basic_playback;
+
+class Widget_Playback : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit Widget_Playback(QWidget *parent = nullptr);
+    ~Widget_Playback() override;
+
+    widget_basic_playback *basicPage() const { return m_basic; }
+    bool isSearchTimerActive() const;
+
+public slots:
+    void StartWaitForDialg();
+    void StopWaitForDialg();
+    void stopAllPlayBack(bool stop);
+    // The main window hides (close true) or shows the page again.
+    void openOrCloseSoundForPageChange(bool close);
+
+private:
+    void onTabChanged(int index);
+    void onSearchTimeOut();
+
+    widget_basic_playback *m_basic = nullptr;
+    QTimer *m_searchTimer = nullptr;
+    int m_lastTab = 0;
+};

@@ -1,0 +1,394 @@
+#include "Widget_Playback_Video.h"
+
+#include "DeviceIteminfo.h"
+#include "KvAppSettings.h"
+#include "KvCustomEvent.h"
+#include "Widget_Playback_TimeCtrl.h"
+#include "devBase.h"
+#include "kvChannelData.h"
+#include "kvPlaybackCommon.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTitleTimerMs = 1000;
+constexpr int kTitleHeight = 20;
+
+using kvpb::kSpeeds;
+constexpr int kFirstFast = 6;
+constexpr int kLastFast = 9;
+constexpr int kFirstSlow = 4;
+constexpr int kLastSlow = 1;
+
+} // namespace
+
+Widget_Playback_Video::Widget_Playback_Video(QWidget *parent, KvIndexObject *selection)
+    : QFrame(parent), m_selection(selection)
+{
+    setObjectName(QStringLiteral("Widget_Playback_Video"));
+    setFrameShape(QFrame::Box);
+    setLineWidth(1);
+    setAcceptDrops(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
+    auto *titleRow = new QWidget(this);
+    titleRow->setFixedHeight(kTitleHeight);
+    auto *titleLayout = new QHBoxLayout(titleRow);
+    titleLayout->setContentsMargins(4, 0, 4, 0);
+    m_title = new QLabel(titleRow);
+    m_speedLabel = new QLabel(titleRow);
+    titleLayout->addWidget(m_title, 1);
+    titleLayout->addWidget(m_speedLabel);
+    layout->addWidget(titleRow);
+    // The player draws into this native window.
+    m_video = new QWidget(this);
+    m_video->setAttribute(Qt::WA_NativeWindow);
+    m_video->setAutoFillBackground(true);
+    QPalette pal = m_video->palette();
+    pal.setColor(QPalette::Window, QColor(30, 30, 30));
+    m_video->setPalette(pal);
+    layout->addWidget(m_video, 1);
+    m_titleTimer = new QTimer(this);
+    m_titleTimer->setInterval(kTitleTimerMs);
+    connect(m_titleTimer, &QTimer::timeout, this, &Widget_Playback_Video::SetTitelTime);
+    updateFrame();
+}
+
+Widget_Playback_Video::~Widget_Playback_Video()
+{
+    stop();
+    if (m_selection && m_selection->m_pCurWnd == this)
+        m_selection->m_pCurWnd = nullptr;
+}
+
+devBase *Widget_Playback_Video::device() const
+{
+    DeviceIteminfo *d = m_channel ? m_channel->getDevice() : nullptr;
+    return d ? d->m_conn : nullptr;
+}
+
+void Widget_Playback_Video::setChannel(kvChannelData *channel)
+{
+    m_channel = channel;
+    m_title->setText(channel ? channel->itemName() : QString());
+}
+
+void Widget_Playback_Video::clearChannel()
+{
+    stop();
+    m_channel = nullptr;
+    m_title->clear();
+}
+
+void Widget_Playback_Video::setStartRecoedInfo(const QString &begin, const QString &end, const QString &streamType,
+                                               qulonglong recordType, const QJsonArray &recordTypeEx)
+{
+    m_beginTime = begin;
+    m_endTime = end;
+    m_streamType = streamType;
+    m_recordType = recordType;
+    m_recordTypeEx = recordTypeEx;
+}
+
+bool Widget_Playback_Video::isSelected() const { return m_selection && m_selection->m_pCurWnd == this; }
+
+void Widget_Playback_Video::setSelected(bool selected)
+{
+    if (!m_selection)
+        return;
+    if (selected) {
+        Widget_Playback_Video *old = m_selection->m_pCurWnd;
+        m_selection->m_pCurWnd = this;
+        if (old && old != this) {
+            old->closeSound();
+            old->updateFrame();
+        }
+        updateFrame();
+        if (m_timeCtrl)
+            m_timeCtrl->setCurSelWnd(m_timeCtrl->m_bSingleWnd ? m_wndIndex : m_timeCtrl->GetCurSelWnd_());
+        emit curIndexChanged(m_wndIndex);
+        emit updateVideoSpeed(m_speed);
+    } else if (m_selection->m_pCurWnd == this) {
+        m_selection->m_pCurWnd = nullptr;
+        updateFrame();
+    }
+}
+
+void Widget_Playback_Video::updateFrame()
+{
+    setStyleSheet(isSelected() ? QStringLiteral("#Widget_Playback_Video{border:1px solid #ff8c00;}")
+                               : QStringLiteral("#Widget_Playback_Video{border:1px solid #505050;}"));
+}
+
+bool Widget_Playback_Video::play()
+{
+    if (!m_channel)
+        return false;
+    if (m_playHandle)
+        return true;
+    if (!m_timeCtrl || m_timeCtrl->getAllRecFilesCount(m_wndIndex) == 0)
+        return false;
+    m_dev = device();
+    if (!m_dev)
+        return false;
+    const KvAppSettings *s = KvAppSettings::instance();
+    QJsonObject request{{QStringLiteral("channel"), double(m_channel->getNO())},
+                        {QStringLiteral("record type"), double(m_recordType)},
+                        {QStringLiteral("stream type"), m_streamType},
+                        {QStringLiteral("begin time"), m_beginTime},
+                        {QStringLiteral("end time"), m_endTime},
+                        {QStringLiteral("sync play"), m_bSyncPlay},
+                        {QStringLiteral("strategy"), s && s->isDenvar ? 1 : 0}};
+    if (!m_recordTypeEx.isEmpty())
+        request.insert(QStringLiteral("record type ex"), m_recordTypeEx);
+    const QByteArray text = kvpb::compact(request);
+    _Stream_Params_ p;
+    p.receiver = this;
+    p.user = this;
+    p.json = text.constData();
+    p.window = reinterpret_cast<void *>(m_video->winId());
+    m_playHandle = m_dev->startRemotePlay(p);
+    if (!m_playHandle) {
+        qDebug() << "play" << 1010 << "play fish Fail";
+        return false;
+    }
+    m_bPlaying = true;
+    m_bPause = false;
+    m_playState = kvpb::kPlayStatePlaying;
+    m_titleTimer->start();
+    m_timeCtrl->ShowPointer(m_wndIndex, true, m_bSyncPlay);
+    if (isSelected())
+        emit updateVideoSpeed(m_speed);
+    update();
+    return true;
+}
+
+void Widget_Playback_Video::stop()
+{
+    if (!m_bPlaying && !m_playHandle)
+        return;
+    closeSound();
+    if (m_playHandle && m_dev && !m_bSyncPlay)
+        m_dev->stopRemotePlay(m_playHandle);
+    clearData();
+}
+
+void Widget_Playback_Video::clearData()
+{
+    m_bPlaying = false;
+    m_bPause = false;
+    m_speed = kNormalSpeed;
+    m_slowStep = kNormalSpeed;
+    m_fastStep = kNormalSpeed;
+    m_titleTimer->stop();
+    m_playHandle = nullptr;
+    m_speedLabel->clear();
+    m_playTime.clear();
+    if (m_timeCtrl) {
+        m_timeCtrl->ShowPointer(m_wndIndex, false, m_bSyncPlay);
+        m_restoreTime = m_timeCtrl->getCurPlayTime(m_wndIndex);
+        m_timeCtrl->SetPointerPos(m_wndIndex, 0, 0, 0, m_bSyncPlay);
+    }
+    m_title->setText(m_channel ? m_channel->itemName() : QString());
+    update();
+}
+
+int Widget_Playback_Video::SetVideoPlayMode(const QString &operation)
+{
+    if (!m_dev || !m_playHandle)
+        return -1;
+    const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("operation type"), operation}});
+    return m_dev->setPlayMode(m_playHandle, text.constData());
+}
+
+int Widget_Playback_Video::pause(const QString &op)
+{
+    if (!m_playHandle || !m_channel)
+        return -1;
+    const int r = SetVideoPlayMode(op);
+    if (r >= 0) {
+        m_bPause = op != QLatin1String("normal");
+        if (m_bPause)
+            m_playState = kvpb::kPlayStatePaused;
+    }
+    return r;
+}
+
+int Widget_Playback_Video::normalPlay()
+{
+    if (!m_playHandle)
+        return -1;
+    m_bBackToNormal = true;
+    const int r = SetVideoPlayMode(QStringLiteral("normal"));
+    if (r == 0) {
+        m_bPause = false;
+        m_speedLabel->clear();
+        m_playState = kvpb::kPlayStatePlaying;
+    }
+    return r;
+}
+
+int Widget_Playback_Video::sendSpeed(int code)
+{
+    const int r = SetVideoPlayMode(QLatin1String(kSpeeds[code].operation));
+    if (r == 0) {
+        m_speedLabel->setText(QLatin1String(kSpeeds[code].label));
+        m_bPause = false;
+        m_playState = kvpb::kPlayStatePaused;
+        m_speed = static_cast<unsigned char>(code);
+        if (isSelected())
+            emit updateVideoSpeed(m_speed);
+    }
+    return r;
+}
+
+int Widget_Playback_Video::slower()
+{
+    if (!m_playHandle || !m_channel)
+        return -1;
+    const int previous = m_slowStep;
+    int step = m_slowStep <= kLastSlow || m_slowStep > kNormalSpeed ? kFirstSlow : m_slowStep - 1;
+    if (m_bBackToNormal) {
+        m_bBackToNormal = false;
+        step = kFirstSlow;
+    }
+    m_slowStep = step;
+    m_fastStep = kNormalSpeed;
+    const int r = sendSpeed(step);
+    if (r != 0)
+        m_slowStep = previous;
+    return r;
+}
+
+int Widget_Playback_Video::faster()
+{
+    if (!m_playHandle || !m_channel)
+        return -1;
+    const int previous = m_fastStep;
+    int step = m_fastStep >= kLastFast || m_fastStep < kNormalSpeed ? kFirstFast : m_fastStep + 1;
+    if (m_bBackToNormal) {
+        m_bBackToNormal = false;
+        step = kFirstFast;
+    }
+    m_fastStep = step;
+    m_slowStep = kNormalSpeed;
+    const int r = sendSpeed(step);
+    if (r != 0)
+        m_fastStep = previous;
+    return r;
+}
+
+void Widget_Playback_Video::setVideoSpeed(unsigned char code)
+{
+    if (!m_playHandle || !m_channel || code == 0 || code > 10)
+        return;
+    const int operation = code == 10 ? int(kNormalSpeed) : int(code);
+    const int r = SetVideoPlayMode(QLatin1String(kSpeeds[operation].operation));
+    if (r < 0)
+        return;
+    m_speed = code;
+    m_bPause = false;
+    m_speedLabel->setText(QLatin1String(kSpeeds[operation].label));
+    if (code != kNormalSpeed)
+        m_playState = kvpb::kPlayStatePaused;
+    if (isSelected())
+        emit updateVideoSpeed(m_speed);
+}
+
+void Widget_Playback_Video::changeVideoPlayTime(const QTime &time)
+{
+    if (!m_playHandle || !m_dev || !time.isValid())
+        return;
+    const QDate day = QDateTime::fromString(m_beginTime, QLatin1String(kvpb::kDateTimeFormat)).date();
+    const QString when = QDateTime(day, time).toString(QLatin1String(kvpb::kDateTimeFormat));
+    const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("curDateTime"), when}});
+    m_dev->switchRemotePlayTime(m_playHandle, text.constData());
+    if (m_timeCtrl)
+        m_timeCtrl->SetPointerPos(m_wndIndex, time.hour(), time.minute(), time.second(), m_bSyncPlay);
+}
+
+void Widget_Playback_Video::swtichDisplayScale(int index)
+{
+    static const char *const kTexts[] = {"full window", "picture proportion", "4:3 proportion", "16:9 proportion"};
+    if (!m_playHandle || !m_dev || index < 0 || index > 3)
+        return;
+    const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("proportion"), QLatin1String(kTexts[index])}});
+    m_dev->switchDispalyScale(m_playHandle, text.constData());
+}
+
+void Widget_Playback_Video::openSound()
+{
+    if (!m_channel || !m_playHandle || !m_dev)
+        return;
+    if (m_dev->soundControl(m_playHandle, 1) == 0)
+        m_bSoundOn = true;
+}
+
+void Widget_Playback_Video::closeSound()
+{
+    if (!m_bSoundOn)
+        return;
+    if (m_channel && m_playHandle && m_dev && m_dev->soundControl(m_playHandle, 0) == 0)
+        m_bSoundOn = false;
+    else if (!m_playHandle)
+        m_bSoundOn = false;
+}
+
+void Widget_Playback_Video::setVolume(int volume)
+{
+    if (m_channel && m_playHandle && m_dev)
+        m_dev->setVolume(m_playHandle, volume);
+}
+
+QString Widget_Playback_Video::titleTime() const { return m_playTime; }
+
+void Widget_Playback_Video::SetTitelTime()
+{
+    if (!m_playHandle || !m_dev)
+        return;
+    char buffer[kvpb::kTimeBufferBytes] = {};
+    if (m_dev->getRemotePlayTime(m_playHandle, buffer, kvpb::kTimeBufferBytes) < 0)
+        return;
+    buffer[kvpb::kTimeBufferBytes - 1] = 0;
+    const QDateTime t = QDateTime::fromString(QString::fromUtf8(buffer), QLatin1String(kvpb::kDateTimeFormat));
+    if (!t.isValid())
+        return;
+    m_playTime = t.toString(QLatin1String(kvpb::kDateTimeFormat));
+    m_title->setText((m_channel ? m_channel->itemName() + QStringLiteral("  ") : QString()) + m_playTime);
+    if (m_timeCtrl && !m_bSyncPlay)
+        m_timeCtrl->SetPointerPos(m_wndIndex, t.time().hour(), t.time().minute(), t.time().second(), false);
+}
+
+void Widget_Playback_Video::setSyncPlaySpeed(const QString &label)
+{
+    if (m_bPlaying)
+        m_speedLabel->setText(label);
+}
+
+void Widget_Playback_Video::customEvent(QEvent *event)
+{
+    if (int(event->type()) != kvevent::RemotePlaybackStatus)
+        return QFrame::customEvent(event);
+    auto *e = static_cast<QDevDataEvent *>(event);
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray(e->data ? e->data : "")).object();
+    const QString status = o.value(QStringLiteral("status")).toString();
+    if (status == QLatin1String("record no data") || status == QLatin1String("file play end")) {
+        stop();
+        emit curWndPlayFileEnd();
+    }
+}
+
+void Widget_Playback_Video::mousePressEvent(QMouseEvent *event)
+{
+    setSelected(true);
+    m_pressPoint = event->pos();
+    QFrame::mousePressEvent(event);
+}

@@ -1,0 +1,134 @@
+#pragma once
+// One playback window of the remote playback grid: the native view the
+// player draws into, a title with the channel and the play time, and the
+// window's play session of one channel's searched day (start, pause and
+// normal play, speed ladders, seek, stop) through the device session.
+#include "Widget_Playback_TimeCtrl.h"
+
+#include <QFrame>
+#include <QJsonArray>
+#include <QPointer>
+#include <QString>
+#include <QTime>
+
+class QLabel;
+class QTimer;
+class devBase;
+class QAbstractItemModel;
+class QMimeData;
+class kvChannelData;
+class kvGroupData;
+class Widget_Playback_Video;
+
+// The selection holder of one grid: the selected window, or null.
+class KvIndexObject {
+public:
+    Widget_Playback_Video *m_pCurWnd = nullptr;
+};
+
+class Widget_Playback_Video : public QFrame {
+    Q_OBJECT
+public:
+    // Speed codes: 1-4 slow (1/16 .. 1/2), 5 normal, 6-9 fast (2x .. 16x), 10 single frame.
+    static constexpr unsigned char kNormalSpeed = 5;
+
+    Widget_Playback_Video(QWidget *parent, KvIndexObject *selection);
+    ~Widget_Playback_Video() override;
+
+    void setWndIndex(int index) { m_wndIndex = index; }
+    int getWndIndex() const { return m_wndIndex; }
+    void setTimeControl(Widget_Playback_TimeCtrl *control) { m_timeCtrl = control; }
+    void setChannel(kvChannelData *channel);
+    kvChannelData *getChannel() const { return m_channel; }
+    void clearChannel();
+    void setStartRecoedInfo(const QString &begin, const QString &end, const QString &streamType,
+                            qulonglong recordType, const QJsonArray &recordTypeEx);
+    void showVideoCtrlBar(bool show) { m_ctrlBarAllowed = show; }
+    void setSelected(bool selected);
+    bool isSelected() const;
+
+    bool play();
+    void stop();
+    int pause(const QString &op);
+    int normalPlay();
+    int slower();
+    int faster();
+    void setVideoSpeed(unsigned char code);
+    void changeVideoPlayTime(const QTime &time);
+    void clearTime() { m_restoreTime = QTime(); }
+    void setSyncPlay(bool on) { m_bSyncPlay = on; }
+    void swtichDisplayScale(int index);
+    void openSound();
+    void closeSound();
+    void setVolume(int volume);
+
+    bool isPlaying() const { return m_bPlaying; }
+    bool isPaused() const { return m_bPause; }
+    int playState() const { return m_playState; }
+    unsigned char speed() const { return m_speed; }
+    void *playHandle() const { return m_playHandle; }
+    QWidget *videoView() const { return m_video; }
+    QString titleTime() const;
+
+    // The tree model whose nodes a drop may name (the shared one unless set).
+    void setTreeModel(QAbstractItemModel *model) { m_treeModel = model; }
+    // A drop of `data` dragged from `source` (the drag's source object):
+    // true when the window takes it.
+    bool takeDrop(const QMimeData *data, QObject *source);
+
+signals:
+    void openDragDev(kvGroupData *group);
+    void searhRequest(kvChannelData *channel, QWidget *target, bool single);
+    void changeFramPosition(Widget_Playback_Video *source, Widget_Playback_Video *target);
+    void curIndexChanged(int index);
+    void updateVideoSpeed(quint32 code);
+    void curWndPlayFileEnd();
+
+public slots:
+    void SetTitelTime();
+    void setSyncPlaySpeed(const QString &label);
+
+protected:
+    void customEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    devBase *device() const;
+    int SetVideoPlayMode(const QString &operation);
+    int sendSpeed(int code);
+    void clearData();
+    void updateFrame();
+
+    int m_wndIndex = 0;
+    KvIndexObject *m_selection;
+    QPointer<Widget_Playback_TimeCtrl> m_timeCtrl;
+    kvChannelData *m_channel = nullptr;
+    QWidget *m_video = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_speedLabel = nullptr;
+    QTimer *m_titleTimer = nullptr;
+    void *m_playHandle = nullptr;
+    devBase *m_dev = nullptr;
+    QString m_beginTime;
+    QString m_endTime;
+    QString m_streamType;
+    qulonglong m_recordType = 0;
+    QJsonArray m_recordTypeEx;
+    bool m_bPlaying = false;
+    bool m_bPause = false;
+    bool m_bSyncPlay = false;
+    bool m_bSoundOn = false;
+    bool m_bBackToNormal = false;
+    bool m_ctrlBarAllowed = false;
+    int m_playState = 0;
+    unsigned char m_speed = kNormalSpeed;
+    int m_slowStep = kNormalSpeed;
+    int m_fastStep = kNormalSpeed;
+    QTime m_restoreTime;
+    QString m_playTime;
+    QAbstractItemModel *m_treeModel = nullptr;
+    QPoint m_pressPoint;
+};

@@ -1,0 +1,63 @@
+#pragma once
+// What a record bar of the playback time line shows and does, without a
+// widget: the coloured segments of a window's record files over the ruler's
+// span, the seek of a mouse release, the clipping of a found record to the
+// searched day, and the record colours.
+#include "kvPlaybackTypes.h"
+
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QTime>
+#include <QVector>
+
+#include <bitset>
+
+class kvTimeRuler;
+
+namespace kvrecordbars {
+
+// A date-time as the record detail's numbers, and as "yyyy-MM-dd hh:mm:ss".
+DateTime toDateTime(const QDateTime &t);
+QString dateTimeText(const DateTime &d);
+
+// Drawing priority of a record type: 2 before 4, 8, 256, 16, 32, 64, others.
+int recordPriority(quint32 type);
+// -1, 0 or 1 as a is earlier than, equal to or later than b.
+int compareTime(const DateTime &a, const DateTime &b);
+
+struct Segment {
+    int left;    // pixel columns in the shared frame, both included
+    int right;
+    QColor color;
+};
+// The segments of a window's files over the ruler's visible span.
+QVector<Segment> barSegments(const QList<_recfile_info_t> &files, const kvTimeRuler &ruler);
+
+// The seek of a release at pixel column x: true with the time when it lies
+// after the first file's start and before the last file's end.
+bool releaseSeek(const QList<_recfile_info_t> &files, kvTimeRuler &ruler, int x, QTime &time);
+
+// Keeps a found record on the searched date: false when it does not end on
+// that date or lies wholly outside the span; else its start is moved to
+// midnight when it began the day before, both ends are held within the
+// span, and its size scaled to the part kept (0 when the record has no
+// length).
+bool clipToDay(RecordDetailRsp &detail, const QDate &date, const QTime &spanBegin, const QTime &spanEnd);
+
+// Record colours by type (with the device's first new-type value) and by
+// the JSON text of record-type names.
+QColor fillColorByType(quint64 type, const quint32 *newTypes, bool mirad);
+QColor fillColorByNames(const QString &names, bool mirad);
+
+// Channel numbers of the device are 0 to 255.
+constexpr int kMaxChannels = 256;
+using ChannelSet = std::bitset<kMaxChannels>;
+// Marks a refused channel; numbers outside 0..255 are ignored.
+void markChannel(ChannelSet &set, qint64 channel);
+// "CH<n+1>," for every marked channel, in order.
+QString channelList(const ChannelSet &set);
+
+} // namespace kvrecordbars

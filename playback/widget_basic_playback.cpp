@@ -1,0 +1,1053 @@
+#include "widget_basic_playback.h"
+
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "GlobalArg.h"
+#include "KvAppSettings.h"
+#include "KvCalendars.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvCustomEvent.h"
+#include "KvPlayBackModelDelege.h"
+#include "KvTreeView.h"
+#include "KvVideoScreenLayout.h"
+#include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
+#include "ResFun.h"
+#include "Widget_Playback_PlayControl.h"
+#include "Widget_Playback_TimeCtrl.h"
+#include "Widget_Playback_Videos.h"
+#include "devBase.h"
+#include "kvChannelData.h"
+#include "kvPlaybackCommon.h"
+#include "kvTreeModel.h"
+#include "kvTreeModelProxy.h"
+
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPaneWidth = 270;
+constexpr int kControlBarHeight = 60;
+constexpr int kBarButtonSize = 48;
+constexpr int kMsgMs = 3000;
+constexpr int kSyncTickMs = 1000;
+constexpr int kOnvifFactoryType = 3;
+constexpr int kMaxNewTypes = 4;
+constexpr uint kPersianLanguage = 0x200000;
+// Synchronous speed steps (speed codes): faster 6, 7, 8, 9; slower 4, 3, 2, 1.
+constexpr int kFastFirstStep = 6;
+constexpr int kFastLastStep = 9;
+constexpr int kSlowestFirstStep = 4;
+constexpr int kSlowLastStep = 1;
+constexpr qulonglong kAllTypes = 4294967295ull;
+const char kMainStream[] = "main stream";
+// Characters 0-18 of a day answer's "time" hold the start, 22-40 the end.
+constexpr int kTimeTextLength = 19;
+constexpr int kEndTextOffset = 22;
+
+enum StringId {
+    kMsgNoRecord = 152,
+    kMsgSomeNoRecord = 153,
+    kMsgNoAuthority = 180,
+    kMsgSyncForeign = 275,
+    kMsgTooMany = 282,
+    kMsgBadSpan = 473,
+    kTextSearch = 475,
+    kMsgSyncWhilePlaying = 765,
+    kMsgSearchWhilePlaying = 768,
+    kMsgNoChannel = 1115,
+    kMsgOffline = 1720,
+    kMsgOnvif = 2583,
+};
+
+// An unsigned 64-bit member of a JSON text, read from the text itself:
+// JSON numbers above 2^53 lose digits as doubles. 0 when absent.
+quint64 exactUnsigned(const QByteArray &json, const char *key)
+{
+    const QByteArray quoted = QByteArray("\"") + key + "\"";
+    auto skipSpaces = [&json](int at) {
+        while (at < json.size() && (json[at] == ' ' || json[at] == '\t' || json[at] == '\n' || json[at] == '\r'))
+            ++at;
+        return at;
+    };
+    // The key is the quoted name followed by a colon (a string value with
+    // that text is not).
+    for (int at = json.indexOf(quoted); at >= 0; at = json.indexOf(quoted, at + 1)) {
+        int p = skipSpaces(at + quoted.size());
+        if (p >= json.size() || json[p] != ':')
+            continue;
+        p = skipSpaces(p + 1);
+        int end = p;
+        while (end < json.size() && json[end] >= '0' && json[end] <= '9')
+            ++end;
+        bool ok = false;
+        const quint64 v = json.mid(p, end - p).toULongLong(&ok);
+        return ok ? v : 0;
+    }
+    return 0;
+}
+
+KvClientSvgPushBtn *barButton(QWidget *parent, const char *name, const char *picture, int tip)
+{
+    auto *b = new KvClientSvgPushBtn(parent);
+    b->setObjectName(QLatin1String(name));
+    b->LoadImagePath(ResFun::GetPngResUrlByName(QLatin1String(picture), true, QStringLiteral("svg")), QString(), 4, 2);
+    b->setToolTip(LoadStringFromID(tip));
+    b->setFixedSize(kBarButtonSize, kBarButtonSize);
+    return b;
+}
+
+} // namespace
+
+widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) : QWidget(parent)
+{
+    if (windowCount <= 0)
+        windowCount = *GlobalArg::supportPlayBackWnd() > 0 ? *GlobalArg::supportPlayBackWnd() : kvpb::kDefaultWindows;
+    m_timeCtrl = new Widget_Playback_TimeCtrl(nullptr, windowCount);
+    m_persianMonths = KvAppSettings::instance() &&
+                      KvAppSettings::instance()->function_customize_LanguageCurrent.value() == kPersianLanguage;
+    m_syncTimer = new QTimer(this);
+    m_syncTimer->setInterval(kSyncTickMs);
+    connect(m_syncTimer, &QTimer::timeout, this, &widget_basic_playback::onSyncTick);
+    m_windows.reserve(windowCount);
+    InitWidget();
+    for (int i = 0; i < windowCount; ++i) {
+        auto *w = new Widget_Playback_Video(m_videos, this);
+        w->setWndIndex(i);
+        w->setTimeControl(m_timeCtrl);
+        w->hide();
+        connect(w, &Widget_Playback_Video::curIndexChanged, this, &widget_basic_playback::curIndexChangedRes);
+        connect(w, &Widget_Playback_Video::updateVideoSpeed, this, &widget_basic_playback::updateSpeed);
+        connect(w, &Widget_Playback_Video::curWndPlayFileEnd, this, [this] {
+            if (!VideoisPlaying())
+                stopAll();
+        });
+        connect(this, &widget_basic_playback::updateSyncSpeed, w, &Widget_Playback_Video::setSyncPlaySpeed);
+        connect(w, &Widget_Playback_Video::changeFramPosition, this, &widget_basic_playback::changeFramPositionRsp);
+        connect(w, &Widget_Playback_Video::searhRequest, this, &widget_basic_playback::searchResponseByDrag);
+        m_windows.push_back(w);
+    }
+    connect(m_timeCtrl, &Widget_Playback_TimeCtrl::SendChangePos, this, &widget_basic_playback::changePlayPos);
+    SetScreenLayout(1);
+    setControlBtnEnable();
+}
+
+widget_basic_playback::~widget_basic_playback()
+{
+    m_syncTimer->stop();
+    endSyncSession();
+    for (Widget_Playback_Video *w : qAsConst(m_windows))
+        w->stop();
+    clearSearchParam();
+    m_pCurWnd = nullptr;
+}
+
+void widget_basic_playback::InitWidget()
+{
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(2);
+    grid->setVerticalSpacing(0);
+    grid->addWidget(buildSearchPane(), 0, 0);
+    auto *right = new QVBoxLayout;
+    right->setSpacing(3);
+    m_videosStack = new QStackedWidget(this);
+    m_videos = new Widget_Playback_Videos(m_videosStack);
+    m_videosStack->addWidget(m_videos);
+    m_grid = new QGridLayout(m_videos);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setSpacing(1);
+    right->addWidget(m_videosStack, 1);
+    right->addWidget(buildControlBar());
+    right->addSpacing(10);
+    right->addWidget(m_timeCtrl);
+    grid->addLayout(right, 0, 1);
+    grid->setColumnStretch(1, 1);
+    connect(m_videos, &Widget_Playback_Videos::exitFullscreen, this, [this] {
+        m_videosStack->addWidget(m_videos);
+        m_videosStack->setCurrentWidget(m_videos);
+    });
+}
+
+QWidget *widget_basic_playback::buildSearchPane()
+{
+    auto *pane = new QWidget(this);
+    pane->setFixedWidth(kPaneWidth);
+    auto *layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(4, 4, 4, 4);
+    m_tree = new KvTreeView(pane);
+    m_tree->setFocusPolicy(Qt::NoFocus);
+    m_tree->setIconSize(QSize(24, 24));
+    m_tree->setChannelDragEnabled(true);
+    m_tree->setDeviceDragEnabled(true);
+    m_tree->setMouseTracking(true);
+    m_tree->header()->hide();
+    m_tree->header()->setStretchLastSection(true);
+    m_proxy = new kvTreeModelProxy(1, this);
+    m_proxy->setDynamicSortFilter(true);
+    if (kvTreeModel *model = Model_ServiceLocator::getGroupModel()) {
+        m_proxy->setSourceModel(model);
+        // Only the basic page's own check boxes start a month search.
+        if (Model_ServiceLocator::kv_nLoginType == 0)
+            connect(model, &kvTreeModel::SendCkBoxChangeToPB, this,
+                    [this](kvChannelData *channel) { searchRecFilesByMonth(channel, true); });
+    }
+    m_tree->setModel(m_proxy);
+    m_tree->setProxyModel(m_proxy);
+    m_delegate = new KvPlayBackModelDelege(1, m_tree);
+    m_delegate->setProxyModel(m_proxy);
+    m_tree->setItemDelegate(m_delegate);
+    m_tree->expandAll();
+    layout->addWidget(m_tree, 1);
+    m_calendar = new KvCalendar(pane);
+    layout->addWidget(m_calendar);
+    connect(m_calendar, &KvCalendar::monthChanged, this, [this](QDate) { searchCalendarRecFilesByMonth(); });
+    m_btnSearch = new QPushButton(LoadStringFromID(kTextSearch), pane);
+    m_btnSearch->setObjectName(QStringLiteral("tablebtn"));
+    m_btnSearch->setMinimumHeight(35);
+    layout->addWidget(m_btnSearch);
+    connect(m_btnSearch, &QPushButton::clicked, this, &widget_basic_playback::searchRecFilesByDay);
+    return pane;
+}
+
+QWidget *widget_basic_playback::buildControlBar()
+{
+    auto *bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("m_pControlBar"));
+    bar->setFixedHeight(kControlBarHeight);
+    auto *row = new QHBoxLayout(bar);
+    row->setSpacing(0);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_btnSync = barButton(bar, "m_pBtnPlaySynchronize", "playback/video-asynchronization_new", 778);
+    m_btnSync->setCheckable(true);
+    m_btnPlay = barButton(bar, "m_pBtnPlay", "playback/Play", 955);
+    m_btnStop = barButton(bar, "m_pBtnStop", "playback/Stop", 956);
+    m_btnSlower = barButton(bar, "m_pBtnSlower", "playback/slower", 1024);
+    m_btnFaster = barButton(bar, "m_pBtnFaster", "playback/Forward", 1023);
+    m_btnFullScreen = barButton(bar, "m_pBtnFullScreen", "playback/Full", 99);
+    // The speed pop-up's button: shown only to an operator logged in to one device.
+    m_btnPlayControl = barButton(bar, "m_pBtnPlayControl", "playback/faster_nor", 962);
+    m_btnPlayControl->setVisible(Model_ServiceLocator::kv_nLoginType != 0);
+    m_speedBar = new Widget_Playback_PlayControl(this);
+    m_speedBar->hide();
+    connect(m_speedBar, &Widget_Playback_PlayControl::updatePlaySpeed, this, &widget_basic_playback::setVideoWndSpeed);
+    connect(m_btnPlayControl, &QPushButton::clicked, this, [this] {
+        if (m_speedBar->isVisible()) {
+            m_speedBar->hide();
+            return;
+        }
+        const QPoint at = m_btnPlayControl->mapToGlobal(QPoint(0, m_btnPlayControl->height() + 5));
+        m_speedBar->move(at);
+        m_speedBar->show();
+    });
+    for (auto *b : {m_btnSync, m_btnPlay, m_btnStop, m_btnPlayControl, m_btnSlower, m_btnFaster})
+        row->addWidget(b);
+    row->addStretch(1);
+    row->addWidget(m_btnFullScreen);
+    connect(m_btnSync, &QPushButton::clicked, this, &widget_basic_playback::setSyncMode);
+    connect(m_btnPlay, &QPushButton::clicked, this, &widget_basic_playback::playOrPause);
+    connect(m_btnStop, &QPushButton::clicked, this, &widget_basic_playback::stopAll);
+    connect(m_btnSlower, &QPushButton::clicked, this, &widget_basic_playback::slowerVideo);
+    connect(m_btnFaster, &QPushButton::clicked, this, &widget_basic_playback::fasterVideo);
+    connect(m_btnFullScreen, &QPushButton::clicked, this, [this] { m_videos->doFullscreen(); });
+    return bar;
+}
+
+void widget_basic_playback::setSearchSpan(const QString &begin, const QString &end)
+{
+    m_spanBegin = begin;
+    m_spanEnd = end;
+}
+
+void widget_basic_playback::message(int id) const
+{
+    if (Model_MsgHelper *m = Msg())
+        m->setMsg(LoadStringFromID(id), kMsgMs);
+}
+
+// ---- window grid ----------------------------------------------------------------------------------
+
+void widget_basic_playback::SetScreenLayout(int layout)
+{
+    if (layout != 0 && layout == m_curLayout)
+        return;
+    KvVideoScreenLayout *description = KvVideoScreenLayoutManager::instance()->getLayout(layout);
+    if (!description)
+        return;
+    m_timeCtrl->setSearchChlNum(layout);
+    for (Widget_Playback_Video *w : qAsConst(m_windows)) {
+        m_grid->removeWidget(w);
+        w->hide();
+    }
+    quint8 rows = 0;
+    quint8 columns = 0;
+    description->dimension(rows, columns);
+    int index = 0;
+    if (layout == 0 && m_pCurWnd && m_windows.contains(m_pCurWnd))
+        index = m_pCurWnd->getWndIndex();
+    Widget_Playback_Video *last = nullptr;
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < columns; ++j) {
+            const int span = description->cellSize(quint8(i), quint8(j));
+            if (span == 0 || index >= m_windows.size())
+                continue;
+            Widget_Playback_Video *w = m_windows[index++];
+            m_grid->addWidget(w, i, j, span, span);
+            w->show();
+            last = w;
+        }
+    }
+    for (int i = 0; i < rows; ++i)
+        m_grid->setRowStretch(i, 1);
+    for (int j = 0; j < columns; ++j)
+        m_grid->setColumnStretch(j, 1);
+    Widget_Playback_Video *select = m_windows.value(0);
+    if (layout == 0)
+        select = last;
+    else if (m_pCurWnd && m_pCurWnd->getWndIndex() < index)
+        select = m_pCurWnd;
+    if (select)
+        select->setSelected(true);
+    m_curLayout = layout;
+}
+
+// ---- month searches -------------------------------------------------------------------------------
+
+QList<kvChannelData *> widget_basic_playback::checkedChannels() const
+{
+    if (m_channelSource)
+        return m_channelSource();
+    kvTreeModel *model = Model_ServiceLocator::getGroupModel();
+    return model ? model->getPlaybackCheckLs(false) : QList<kvChannelData *>();
+}
+
+quint64 widget_basic_playback::channelKey(kvChannelData *channel) const
+{
+    return Model_ServiceLocator::kv_nLoginType != 0 ? channel->getNO() : channel->getID();
+}
+
+void widget_basic_playback::searchCalendarRecFilesByMonth()
+{
+    m_dayMarks.clear();
+    m_searchKind = MonthSearch;
+    m_sent = 0;
+    m_answered = 0;
+    m_calendar->clearAllRecordFlag();
+    const QList<kvChannelData *> channels = checkedChannels();
+    if (channels.isEmpty() || channels.size() > m_windows.size())
+        return;
+    for (kvChannelData *c : channels)
+        searchRecFilesByMonth(c, false);
+}
+
+void widget_basic_playback::searchRecFilesByMonth(kvChannelData *channel, bool clear)
+{
+    if (!channel)
+        return;
+    if (clear) {
+        m_searchKind = MonthSearch;
+        m_sent = 0;
+        m_answered = 0;
+    }
+    DeviceIteminfo *dev = channel->getDevice();
+    const bool checked = checkedChannels().contains(channel);
+    if (checked) {
+        if (dev && dev->getfactoryType() == kOnvifFactoryType) {
+            message(kMsgOnvif);
+            return;
+        }
+        if (dev && dev->m_conn) {
+            searchMonth(dev, channel, 1);
+            if (m_persianMonths && m_sent != 0)
+                searchMonth(dev, channel, 2);
+        }
+        return;
+    }
+    const quint64 key = channelKey(channel);
+    for (int i = 0; i < m_dayMarks.size();) {
+        if (m_dayMarks[i].first != key) {
+            ++i;
+            continue;
+        }
+        const QDate date = m_dayMarks[i].second;
+        bool shared = false;
+        for (const auto &m : qAsConst(m_dayMarks))
+            shared = shared || (m.first != key && m.second == date);
+        if (!shared)
+            m_calendar->clearRecordFlag(date);
+        m_dayMarks.remove(i);
+    }
+}
+
+void widget_basic_playback::searchMonth(DeviceIteminfo *device, kvChannelData *channel, int callIndex)
+{
+    QDate month = m_calendar->GetCurrentDate();
+    if (callIndex != 1)
+        month = month.addMonths(-1);
+    auto *record = new KvPlaybackSearch;
+    record->channelKey = channelKey(channel);
+    record->date = month;
+    record->deviceId = device->deviceId();
+    const QJsonObject request{{QStringLiteral("channel"), double(channel->getNO())},
+                              {QStringLiteral("record type"), double(kAllTypes)},
+                              {QStringLiteral("record type ex"), QJsonArray{double(kAllTypes)}},
+                              {QStringLiteral("stream type"), QLatin1String(kMainStream)},
+                              {QStringLiteral("time"), month.toString(QStringLiteral("yyyy-MM"))}};
+    const QByteArray text = kvpb::compact(request);
+    _Record_Params_ p;
+    p.receiver = this;
+    p.user = record;
+    p.json = text.constData();
+    void *handle = device->m_conn->searchRecordByMonth(p);
+    if (!handle) {
+        delete record;
+        return;
+    }
+    ++m_sent;
+    m_searches.insert(record, handle);
+}
+
+void widget_basic_playback::onMonthAnswer(KvPlaybackSearch *record, const QByteArray &text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    const QJsonObject o = doc.object();
+    if (!doc.isObject() || o.isEmpty()) {
+        answered();
+        return;
+    }
+    if (o.value(QStringLiteral("status")).toString() == QLatin1String("no authority")) {
+        message(kMsgNoAuthority);
+        return;
+    }
+    const QJsonValue day = o.value(QStringLiteral("day"));
+    if (!day.isDouble())
+        return;
+    const QDate date(record->date.year(), record->date.month(), day.toInt());
+    if (date.isValid())
+        m_dayMarks.push_back({record->channelKey, date});
+}
+
+// ---- day searches ---------------------------------------------------------------------------------
+
+void widget_basic_playback::searchRecFilesByDay()
+{
+    m_btnSearch->setEnabled(false);
+    const QList<kvChannelData *> channels = checkedChannels();
+    auto refuse = [this](int id) {
+        message(id);
+        m_btnSearch->setEnabled(true);
+    };
+    if (channels.isEmpty())
+        return refuse(kMsgNoChannel);
+    if (channels.size() > m_windows.size())
+        return refuse(kMsgTooMany);
+    for (kvChannelData *c : channels) {
+        DeviceIteminfo *d = c ? c->getDevice() : nullptr;
+        if (d && !d->isOnlineDev())
+            return refuse(kMsgOffline);
+    }
+    if (m_syncMode) {
+        for (int i = 1; i < channels.size(); ++i) {
+            DeviceIteminfo *d = channels[i] ? channels[i]->getDevice() : nullptr;
+            if (d && d->getfactoryType() != 0)
+                return refuse(kMsgSyncForeign);
+        }
+    }
+    if (VideoisPlaying())
+        return refuse(kMsgSearchWhilePlaying);
+    for (Widget_Playback_Video *w : qAsConst(m_windows)) {
+        m_timeCtrl->ClearWndRecFile(w->getWndIndex());
+        w->showVideoCtrlBar(false);
+        w->clearChannel();
+    }
+    m_searchKind = ButtonDaySearch;
+    clearSearchParam();
+    bool sent = false;
+    int index = 0;
+    for (kvChannelData *c : channels) {
+        if (!c)
+            continue;
+        sent = search(c, index++, QLatin1String(kMainStream)) || sent;
+    }
+    if (sent)
+        emit basicStartDialog();
+    else
+        m_btnSearch->setEnabled(true);
+}
+
+bool widget_basic_playback::search(kvChannelData *channel, int wndIndex, const QString &streamText)
+{
+    DeviceIteminfo *dev = channel ? channel->getDevice() : nullptr;
+    if (!dev || !dev->m_conn)
+        return false;
+    m_noAuthority.reset();
+    m_noAuthorityFlag = false;
+    Widget_Playback_Video *w = m_windows.value(wndIndex);
+    if (!w)
+        return false;
+    w->setChannel(channel);
+    const QDate date = m_calendar->getSelectDate();
+    const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString beginText = day + QLatin1Char(' ') + m_spanBegin;
+    const QString endText = day + QLatin1Char(' ') + m_spanEnd;
+    const QDateTime begin = QDateTime::fromString(beginText, QLatin1String(kvpb::kDateTimeFormat));
+    const QDateTime end = QDateTime::fromString(endText, QLatin1String(kvpb::kDateTimeFormat));
+    if (!begin.isValid() || !end.isValid() || begin >= end) {
+        message(kMsgBadSpan);
+        return false;
+    }
+    m_timeCtrl->m_searchBeginTime = begin.time();
+    m_timeCtrl->m_searchEndTime = end.time();
+    m_timeCtrl->m_searchDate = date;
+    const qulonglong recordType = kAllTypes;
+    const QJsonArray recordTypes{double(kAllTypes)};
+    w->setStartRecoedInfo(beginText, endText, streamText, recordType, recordTypes);
+    auto *record = new KvPlaybackSearch;
+    record->wndIndex = wndIndex;
+    record->channelKey = channel->getNO();
+    record->deviceId = dev->deviceId();
+    record->recordType = uint(recordType);
+    record->recordTypes = recordTypes;
+    const QJsonObject request{{QStringLiteral("channel"), double(channel->getNO())},
+                              {QStringLiteral("record type"), double(recordType)},
+                              {QStringLiteral("record type ex"), recordTypes},
+                              {QStringLiteral("stream type"), streamText},
+                              {QStringLiteral("end time"), endText},
+                              {QStringLiteral("begin time"), beginText}};
+    const QByteArray text = kvpb::compact(request);
+    _Record_Params_ p;
+    p.receiver = this;
+    p.user = record;
+    p.json = text.constData();
+    void *handle = dev->m_conn->searchRecordByDay(p);
+    if (!handle) {
+        delete record;
+        return false;
+    }
+    m_searches.insert(record, handle);
+    return true;
+}
+
+void widget_basic_playback::onDayAnswer(KvPlaybackSearch *record, const QByteArray &text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    const QJsonObject o = doc.object();
+    if (!doc.isObject() || o.isEmpty()) {
+        answered();
+        return;
+    }
+    if (o.value(QStringLiteral("status")).toString() == QLatin1String("no authority")) {
+        m_noAuthorityFlag = true;
+        kvrecordbars::markChannel(m_noAuthority, qint64(record->channelKey));
+        return;
+    }
+    const QString time = o.value(QStringLiteral("time")).toString();
+    const QDateTime start =
+        QDateTime::fromString(time.mid(0, kTimeTextLength), QLatin1String(kvpb::kDateTimeFormat));
+    const QDateTime end =
+        QDateTime::fromString(time.mid(kEndTextOffset, kTimeTextLength), QLatin1String(kvpb::kDateTimeFormat));
+    if (!start.isValid() || !end.isValid())
+        return;
+    _recfile_info_t info;
+    info.detail.begin = kvrecordbars::toDateTime(start);
+    info.detail.end = kvrecordbars::toDateTime(end);
+    info.detail.type = quint32(o.value(QStringLiteral("type")).toDouble());
+    info.detail.fileSize = quint32(o.value(QStringLiteral("size")).toDouble());
+    const QJsonArray newTypes = o.value(QStringLiteral("New type")).toArray();
+    for (int i = 0; i < newTypes.size() && i < kMaxNewTypes; ++i)
+        info.detail.newType[i] = quint32(newTypes[i].toDouble());
+    if (!kvrecordbars::clipToDay(info.detail, m_calendar->getSelectDate(),
+                                 QTime::fromString(m_spanBegin, QStringLiteral("hh:mm:ss")),
+                                 QTime::fromString(m_spanEnd, QStringLiteral("hh:mm:ss"))))
+        return;
+    const bool mirad = KvAppSettings::instance() && KvAppSettings::instance()->isMirad;
+    const QJsonValue names = o.value(QStringLiteral("record type arr"));
+    info.fillColor =
+        names.isArray()
+            ? kvrecordbars::fillColorByNames(QString::fromUtf8(QJsonDocument(names.toArray()).toJson(QJsonDocument::Compact)),
+                                             mirad)
+            : kvrecordbars::fillColorByType(info.detail.type, info.detail.newType, mirad);
+    info.beginText = kvrecordbars::dateTimeText(info.detail.begin);
+    info.endText = kvrecordbars::dateTimeText(info.detail.end);
+    info.index = quint32(o.value(QStringLiteral("index")).toDouble());
+    info.unionFlag = o.value(QStringLiteral("union flag")).toInt(1);
+    // "rsp" names the wrapper's copy of the device's record detail: a key
+    // that only the wrapper reads back, never an address to use or free.
+    info.value = exactUnsigned(text, "rsp");
+    info.recordType = int(record->recordType);
+    info.recordTypeEx = record->recordTypes;
+    info.recordTypeNames = record->recordTypeNames;
+    if (record->wndIndex >= 0 && record->wndIndex < m_windows.size())
+        m_timeCtrl->AddWndRecTime(record->wndIndex, info, info.detail.type, info.detail.newType,
+                                  m_searches.value(record, nullptr));
+}
+
+void widget_basic_playback::answered()
+{
+    ++m_answered;
+    const int expected = m_searchKind == MonthSearch ? m_sent : m_searches.size();
+    if (m_answered >= expected)
+        StopWaitForDialg();
+}
+
+QString widget_basic_playback::noAuthorityText() const
+{
+    return kvrecordbars::channelList(m_noAuthority) + LoadStringFromID(kMsgNoAuthority);
+}
+
+void widget_basic_playback::notifyForNoAuthority()
+{
+    if (Model_MsgHelper *m = Msg())
+        m->setMsg(noAuthorityText(), kMsgMs);
+}
+
+void widget_basic_playback::clearSearchParam()
+{
+    // Each search is stopped on the session of its own device.
+    QList<kvChannelData *> channels = checkedChannels();
+    for (auto it = m_searches.begin(); it != m_searches.end(); ++it) {
+        if (!it.value())
+            continue;
+        devBase *conn = nullptr;
+        for (kvChannelData *c : qAsConst(channels)) {
+            DeviceIteminfo *d = c ? c->getDevice() : nullptr;
+            if (d && d->deviceId() == it.key()->deviceId)
+                conn = d->m_conn;
+        }
+        for (Widget_Playback_Video *w : qAsConst(m_windows)) {
+            DeviceIteminfo *d = w->getChannel() ? w->getChannel()->getDevice() : nullptr;
+            if (!conn && d && d->deviceId() == it.key()->deviceId)
+                conn = d->m_conn;
+        }
+        if (conn)
+            conn->stopRecordSearch(it.value());
+    }
+    qDeleteAll(m_searches.keys());
+    m_searches.clear();
+    m_sent = 0;
+    m_answered = 0;
+}
+
+void widget_basic_playback::StopWaitForDialg()
+{
+    if (m_searchKind == MonthSearch) {
+        for (const auto &m : qAsConst(m_dayMarks))
+            m_calendar->setRecordFlag(m.second);
+        clearSearchParam();
+        setControlBtnEnable();
+    } else {
+        const int asked = m_searches.size();
+        int found = 0;
+        for (auto it = m_searches.cbegin(); it != m_searches.cend(); ++it) {
+            if (m_timeCtrl->getAllRecFilesCount(it.key()->wndIndex) > 0) {
+                ++found;
+                if (Widget_Playback_Video *w = m_windows.value(it.key()->wndIndex))
+                    w->showVideoCtrlBar(true);
+            }
+        }
+        if (found == 0) {
+            if (m_noAuthorityFlag)
+                notifyForNoAuthority();
+            else
+                message(kMsgNoRecord);
+            clearSearchParam();
+            setControlBtnEnable();
+        } else {
+            if (m_searchKind == DropDaySearch && m_dropWindow) {
+                if (!m_dropWindow->isPlaying())
+                    m_dropWindow->play();
+                m_dropWindow = nullptr;
+            } else if (found < asked) {
+                if (m_noAuthorityFlag)
+                    notifyForNoAuthority();
+                else
+                    message(kMsgSomeNoRecord);
+            }
+            clearSearchParam();
+            setControlBtnEnable();
+        }
+    }
+    m_btnSync->setEnabled(true);
+    m_btnSearch->setEnabled(true);
+    emit basicStopDialog();
+}
+
+void widget_basic_playback::customEvent(QEvent *event)
+{
+    const int type = int(event->type());
+    if (type != kvevent::RecordSearchByDay && type != kvevent::RecordSearchByMonth &&
+        type != kvevent::RemotePlaybackStatus)
+        return QWidget::customEvent(event);
+    auto *e = static_cast<QDevDataEvent *>(event);
+    const QByteArray text(e->data ? e->data : "");
+    if (type == kvevent::RemotePlaybackStatus) {
+        const QString status = QJsonDocument::fromJson(text).object().value(QStringLiteral("status")).toString();
+        if (m_syncMode && (status == QLatin1String("record no data") || status == QLatin1String("file play end")))
+            stopAll();
+        return;
+    }
+    // Answers of searches already cleared are dropped.
+    auto *record = static_cast<KvPlaybackSearch *>(e->user);
+    if (!record || !m_searches.contains(record))
+        return;
+    if (type == kvevent::RecordSearchByMonth)
+        onMonthAnswer(record, text);
+    else
+        onDayAnswer(record, text);
+}
+
+// ---- play control ---------------------------------------------------------------------------------
+
+bool widget_basic_playback::HasRecordFiles() const
+{
+    for (Widget_Playback_Video *w : m_windows)
+        if (m_timeCtrl->getAllRecFilesCount(w->getWndIndex()) > 0)
+            return true;
+    return false;
+}
+
+bool widget_basic_playback::VideoisPlaying() const
+{
+    if (m_syncMode) {
+        for (Widget_Playback_Video *w : m_windows)
+            if (w->isPlaying())
+                return true;
+        return false;
+    }
+    for (Widget_Playback_Video *w : m_windows)
+        if (w->isPlaying())
+            return true;
+    return false;
+}
+
+void widget_basic_playback::setControlBtnEnable()
+{
+    const bool files = HasRecordFiles();
+    m_btnPlay->setEnabled(files);
+    m_btnStop->setEnabled(files);
+    const bool playing = VideoisPlaying();
+    m_btnFaster->setEnabled(playing);
+    m_btnSlower->setEnabled(playing);
+}
+
+void widget_basic_playback::setPlayOrPauseState(bool pauseIcon, int state)
+{
+    m_playState = state;
+    m_btnPlay->LoadImagePath(ResFun::GetPngResUrlByName(pauseIcon ? QStringLiteral("playback/Pause")
+                                                                  : QStringLiteral("playback/Play"),
+                                                        true, QStringLiteral("svg")),
+                             QString(), 4, 2);
+    m_btnPlay->setToolTip(LoadStringFromID(pauseIcon ? 175 : 190));
+}
+
+void widget_basic_playback::playOrPause()
+{
+    if (m_playState == kvpb::kPlayStateStopped)
+        playAll();
+    else if (m_playState == kvpb::kPlayStatePlaying)
+        pauseVideo(QStringLiteral("pause"));
+    else
+        normalPlayVideo();
+}
+
+devBase *widget_basic_playback::deviceOf(Widget_Playback_Video *window) const
+{
+    DeviceIteminfo *d = window && window->getChannel() ? window->getChannel()->getDevice() : nullptr;
+    return d ? d->m_conn : nullptr;
+}
+
+void widget_basic_playback::playAll()
+{
+    if (!m_syncMode) {
+        int playing = 0;
+        for (Widget_Playback_Video *w : qAsConst(m_windows)) {
+            if (!w->isPlaying() && w->play())
+                w->swtichDisplayScale(m_scale);
+            if (w->isPlaying())
+                ++playing;
+        }
+        if (playing == 0)
+            return;
+        setPlayOrPauseState(true, kvpb::kPlayStatePlaying);
+        m_calendar->setEnabled(false);
+        setControlBtnEnable();
+        return;
+    }
+    QList<void *> sessions;
+    devBase *reference = deviceOf(m_windows.value(0));
+    for (Widget_Playback_Video *w : qAsConst(m_windows)) {
+        w->setSyncPlay(true);
+        devBase *d = deviceOf(w);
+        if (d && reference && d->m_vendorType != reference->m_vendorType)
+            continue;
+        if (m_timeCtrl->getAllRecFilesCount(w->getWndIndex()) == 0)
+            continue;
+        if (!reference)
+            reference = d;
+        if (w->play()) {
+            w->swtichDisplayScale(m_scale);
+            sessions << w->playHandle();
+        }
+    }
+    if (sessions.isEmpty() || m_syncSession || !reference)
+        return;
+    _Stream_Params_ p;
+    p.receiver = this;
+    p.user = this;
+    m_syncDevice = reference;
+    m_syncSession = reference->startSyncPlayback(sessions, p);
+    if (!m_syncSession)
+        return;
+    m_syncTimer->start();
+    m_timeCtrl->ShowPointer(0, true, true);
+    setPlayOrPauseState(true, kvpb::kPlayStatePlaying);
+    m_calendar->setEnabled(false);
+    setControlBtnEnable();
+}
+
+int widget_basic_playback::SetSysPlayBackMode(const QString &mode)
+{
+    if (!m_syncSession || !m_syncDevice)
+        return -1;
+    const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("operation type"), mode}});
+    return m_syncDevice->setPlayMode(m_syncSession, text.constData());
+}
+
+void widget_basic_playback::pauseVideo(const QString &mode)
+{
+    if (m_syncMode) {
+        if (SetSysPlayBackMode(mode) >= 0)
+            setPlayOrPauseState(false, kvpb::kPlayStatePaused);
+        return;
+    }
+    bool any = false;
+    for (Widget_Playback_Video *w : qAsConst(m_windows)) {
+        w->pause(mode);
+        any = any || w->isPaused();
+    }
+    if (any)
+        setPlayOrPauseState(false, kvpb::kPlayStatePaused);
+}
+
+void widget_basic_playback::normalPlayVideo()
+{
+    if (m_syncMode) {
+        if (SetSysPlayBackMode(QStringLiteral("normal")) != 0)
+            return;
+        m_normalPlay = true;
+    } else {
+        bool any = false;
+        for (Widget_Playback_Video *w : qAsConst(m_windows)) {
+            if (w->normalPlay() == 0) {
+                w->setVideoSpeed(Widget_Playback_Video::kNormalSpeed);
+                m_normalPlay = true;
+                any = true;
+            }
+        }
+        if (!any)
+            return;
+    }
+    emit updateSyncSpeed(QString());
+    setPlayOrPauseState(true, kvpb::kPlayStatePlaying);
+    m_calendar->setEnabled(false);
+}
+
+void widget_basic_playback::endSyncSession()
+{
+    if (!m_syncSession)
+        return;
+    m_syncTimer->stop();
+    m_timeCtrl->ShowPointer(0, false, true);
+    if (m_syncDevice)
+        m_syncDevice->stopRemotePlay(m_syncSession);
+    m_syncSession = nullptr;
+    m_syncDevice = nullptr;
+}
+
+void widget_basic_playback::stopAll()
+{
+    if (m_syncMode && m_syncSession) {
+        // The windows' sessions belong to the synchronous one: it ends them all.
+        endSyncSession();
+        for (Widget_Playback_Video *w : qAsConst(m_windows))
+            w->stop();
+    } else {
+        for (Widget_Playback_Video *w : qAsConst(m_windows))
+            if (w->isPlaying())
+                w->stop();
+    }
+    m_calendar->setEnabled(true);
+    m_syncFastStep = kFastFirstStep;
+    m_syncSlowStep = kSlowestFirstStep;
+    m_speedBar->hide();
+    m_speedBar->SetCurPlaySpeed(Widget_Playback_Video::kNormalSpeed);
+    setPlayOrPauseState(false, kvpb::kPlayStateStopped);
+    setControlBtnEnable();
+}
+
+bool widget_basic_playback::sendSyncSpeed(int code)
+{
+    if (SetSysPlayBackMode(QLatin1String(kvpb::kSpeeds[code].operation)) < 0)
+        return false;
+    setPlayOrPauseState(false, kvpb::kPlayStatePaused);
+    emit updateSyncSpeed(QLatin1String(kvpb::kSpeeds[code].label));
+    return true;
+}
+
+void widget_basic_playback::stepSelectedWindow(int (Widget_Playback_Video::*step)())
+{
+    if (!m_pCurWnd)
+        return;
+    (m_pCurWnd->*step)();
+    m_normalPlay = false;
+    setPlayOrPauseState(false, kvpb::kPlayStatePaused);
+}
+
+void widget_basic_playback::fasterVideo()
+{
+    if (!m_syncMode)
+        return stepSelectedWindow(&Widget_Playback_Video::faster);
+    if (!m_syncSession)
+        return;
+    m_syncSlowStep = kSlowestFirstStep;
+    if (m_normalPlay)
+        m_syncFastStep = kFastFirstStep;
+    const int step = m_syncFastStep;
+    if (sendSyncSpeed(step)) {
+        m_syncFastStep = m_normalPlay ? kFastFirstStep + 1 : (step >= kFastLastStep ? kFastFirstStep : step + 1);
+        m_normalPlay = false;
+    }
+}
+
+void widget_basic_playback::slowerVideo()
+{
+    if (!m_syncMode)
+        return stepSelectedWindow(&Widget_Playback_Video::slower);
+    if (!m_syncSession)
+        return;
+    m_syncFastStep = kFastFirstStep;
+    if (m_normalPlay)
+        m_syncSlowStep = kSlowestFirstStep;
+    const int step = m_syncSlowStep;
+    if (sendSyncSpeed(step)) {
+        m_syncSlowStep = m_normalPlay ? kSlowestFirstStep - 1 : (step <= kSlowLastStep ? kSlowestFirstStep : step - 1);
+        m_normalPlay = false;
+    }
+}
+
+void widget_basic_playback::changePlayPos(QTime time, int wndIndex, bool byMouse)
+{
+    if (!m_syncMode) {
+        Widget_Playback_Video *w = m_windows.value(wndIndex);
+        if (!w)
+            return;
+        if (byMouse)
+            w->clearTime();
+        w->changeVideoPlayTime(time);
+        return;
+    }
+    if (!m_syncSession)
+        playAll();
+    if (!m_syncSession || !m_syncDevice)
+        return;
+    const QString when = QDateTime(m_calendar->getSelectDate(), time).toString(QLatin1String(kvpb::kDateTimeFormat));
+    if (byMouse)
+        for (Widget_Playback_Video *w : qAsConst(m_windows))
+            w->clearTime();
+    const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("curDateTime"), when}});
+    m_syncDevice->switchRemotePlayTime(m_syncSession, text.constData());
+    m_timeCtrl->SetPointerPos(0, time.hour(), time.minute(), time.second(), true);
+}
+
+void widget_basic_playback::onSyncTick()
+{
+    if (!m_syncSession || !m_syncDevice)
+        return;
+    char buffer[kvpb::kTimeBufferBytes] = {};
+    if (m_syncDevice->getRemotePlayTime(m_syncSession, buffer, kvpb::kTimeBufferBytes) < 0)
+        return;
+    buffer[kvpb::kTimeBufferBytes - 1] = 0;
+    const QDateTime t = QDateTime::fromString(QString::fromUtf8(buffer), QLatin1String(kvpb::kDateTimeFormat));
+    if (!t.isValid())
+        return;
+    m_timeCtrl->SetPointerPos(0, t.time().hour(), t.time().minute(), t.time().second(), true);
+}
+
+void widget_basic_playback::setSyncMode(bool on)
+{
+    if (VideoisPlaying()) {
+        message(kMsgSyncWhilePlaying);
+        m_btnSync->setChecked(m_syncMode);
+        return;
+    }
+    m_syncMode = on;
+    m_btnSync->setChecked(on);
+    setPlayOrPauseState(false, kvpb::kPlayStateStopped);
+    for (Widget_Playback_Video *w : qAsConst(m_windows))
+        w->setSyncPlay(on);
+    m_btnSync->LoadImagePath(ResFun::GetPngResUrlByName(on ? QStringLiteral("playback/video-synchronization_new")
+                                                           : QStringLiteral("playback/video-asynchronization_new"),
+                                                        true, QStringLiteral("svg")),
+                             QString(), 4, 2);
+    setControlBtnEnable();
+    m_videos->setCurPlayMode(on);
+}
+
+void widget_basic_playback::stopAllPlayBack(bool stop)
+{
+    if (stop)
+        stopAll();
+}
+
+void widget_basic_playback::openOrCloseSoundForPageChange(bool leaving)
+{
+    if (leaving)
+        stopAll();
+}
+
+void widget_basic_playback::updateSpeed(quint32 code)
+{
+    auto *w = qobject_cast<Widget_Playback_Video *>(sender());
+    if (w && !m_syncMode) {
+        m_playState = w->playState();
+        setPlayOrPauseState(w->isPlaying() && m_playState == kvpb::kPlayStatePlaying, m_playState);
+        m_speedBar->SetCurPlaySpeed(static_cast<unsigned char>(code));
+    }
+    setControlBtnEnable();
+}
+
+void widget_basic_playback::setVideoWndSpeed(unsigned char code)
+{
+    if (m_syncMode) {
+        if (code == Widget_Playback_Video::kNormalSpeed) {
+            normalPlayVideo();
+        } else if (code >= kSlowLastStep && code <= kSlowestFirstStep) {
+            m_syncSlowStep = code;
+            sendSyncSpeed(code);
+        } else if (code >= kFastFirstStep && code <= kFastLastStep) {
+            m_syncFastStep = code;
+            sendSyncSpeed(code);
+        }
+        return;
+    }
+    if (!m_pCurWnd)
+        return;
+    m_pCurWnd->setVideoSpeed(code);
+    setPlayOrPauseState(code == Widget_Playback_Video::kNormalSpeed, kvpb::kPlayStatePaused);
+}
+
+void widget_basic_playback::curIndexChangedRes(int index)
+{
+    if (Widget_Playback_Video *w = m_windows.value(index))
+        m_videos->setCurSelWnd(w);
+}

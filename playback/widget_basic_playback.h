@@ -1,0 +1,186 @@
+#pragma once
+// The basic remote playback page: the channel tree with playback check
+// boxes, a calendar that marks the days with recordings (month searches of
+// the checked channels), the day search that fills each window's record
+// bars, the grid of playback windows with its control bar, and the time
+// line under it whose releases seek the windows.
+#include "Widget_Playback_Video.h"
+#include "kvRecordBars.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QMap>
+#include <QPair>
+#include <QVector>
+#include <QWidget>
+
+#include <functional>
+
+class KvCalendar;
+class KvClientSvgPushBtn;
+class KvPlayBackModelDelege;
+class KvTreeView;
+class QGridLayout;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class Widget_Playback_PlayControl;
+class Widget_Playback_TimeCtrl;
+class Widget_Playback_Videos;
+class kvChannelData;
+class kvTreeModelProxy;
+class devBase;
+class DeviceIteminfo;
+
+// One search sent to a device (month or day), owned by the page.
+struct KvPlaybackSearch {
+    int wndIndex = 0;
+    quint64 channelKey = 0;
+    QDate date;
+    quint64 deviceId = 0;
+    uint recordType = 0;
+    QJsonArray recordTypes;
+    QString recordTypeNames;
+};
+
+class widget_basic_playback : public QWidget, public KvIndexObject {
+    Q_OBJECT
+public:
+    // windowCount <= 0: GlobalArg::supportPlayBackWnd() (16 when unset).
+    explicit widget_basic_playback(QWidget *parent = nullptr, int windowCount = 0);
+    ~widget_basic_playback() override;
+
+    // Search kinds.
+    enum { MonthSearch = 0, ButtonDaySearch = 1, DropDaySearch = 2 };
+
+    int windowCount() const { return m_windows.size(); }
+    Widget_Playback_Video *window(int index) const { return m_windows.value(index); }
+    Widget_Playback_TimeCtrl *timeControl() const { return m_timeCtrl; }
+    KvCalendar *calendar() const { return m_calendar; }
+    KvTreeView *treeView() const { return m_tree; }
+    QPushButton *searchButton() const { return m_btnSearch; }
+    KvClientSvgPushBtn *playButton() const { return m_btnPlay; }
+    KvClientSvgPushBtn *stopButton() const { return m_btnStop; }
+    KvClientSvgPushBtn *fasterButton() const { return m_btnFaster; }
+    KvClientSvgPushBtn *slowerButton() const { return m_btnSlower; }
+    KvClientSvgPushBtn *syncButton() const { return m_btnSync; }
+    Widget_Playback_PlayControl *speedBar() const { return m_speedBar; }
+    int playState() const { return m_playState; }
+    bool isSyncMode() const { return m_syncMode; }
+    void *syncSession() const { return m_syncSession; }
+    int currentLayout() const { return m_curLayout; }
+    // Span of the day search, "hh:mm:ss".
+    void setSearchSpan(const QString &begin, const QString &end);
+    int outstandingSearches() const { return m_searches.size(); }
+    // Where the checked channels come from: the device tree's playback
+    // check boxes unless another list is given (null restores the tree).
+    void setCheckedChannelSource(std::function<QList<kvChannelData *>()> source)
+    {
+        m_channelSource = std::move(source);
+    }
+
+    bool HasRecordFiles() const;
+    bool VideoisPlaying() const;
+    QString noAuthorityText() const;
+    // Months search of every checked channel (no waiting dialog).
+    void searchCalendarRecFilesByMonth();
+    void searchRecFilesByMonth(kvChannelData *channel, bool clear = true);
+    bool search(kvChannelData *channel, int wndIndex, const QString &streamText);
+    void SetScreenLayout(int layout);
+
+signals:
+    void basicStartDialog();
+    void basicStopDialog();
+    void updateSyncSpeed(const QString &label);
+
+public slots:
+    void searchRecFilesByDay();
+    void StopWaitForDialg();
+    void searchTimeOut() { StopWaitForDialg(); }
+    void RepeatMonthSearch() {}
+    void clearSearchParam();
+    void playOrPause();
+    void playAll();
+    void pauseVideo(const QString &mode);
+    void normalPlayVideo();
+    void stopAll();
+    void fasterVideo();
+    void slowerVideo();
+    void changePlayPos(QTime time, int wndIndex, bool byMouse);
+    void setSyncMode(bool on);
+    void stopAllPlayBack(bool stop);
+    void openOrCloseSoundForPageChange(bool leaving);
+    void setControlBtnEnable();
+    void updateSpeed(quint32 code);
+    void curIndexChangedRes(int index);
+    void setVideoWndSpeed(unsigned char code);
+    void changeFramPositionRsp(Widget_Playback_Video *source, Widget_Playback_Video *target);
+    void searchResponseByDrag(kvChannelData *channel, QWidget *target, bool single);
+
+protected:
+    void customEvent(QEvent *event) override;
+
+private:
+    void InitWidget();
+    QWidget *buildSearchPane();
+    QWidget *buildControlBar();
+    QList<kvChannelData *> checkedChannels() const;
+    quint64 channelKey(kvChannelData *channel) const;
+    void searchMonth(DeviceIteminfo *device, kvChannelData *channel, int callIndex);
+    void onMonthAnswer(KvPlaybackSearch *record, const QByteArray &text);
+    void onDayAnswer(KvPlaybackSearch *record, const QByteArray &text);
+    void answered();
+    void notifyForNoAuthority();
+    void setPlayOrPauseState(bool pauseIcon, int state);
+    int SetSysPlayBackMode(const QString &mode);
+    bool sendSyncSpeed(int code);
+    void stepSelectedWindow(int (Widget_Playback_Video::*step)());
+    void endSyncSession();
+    void onSyncTick();
+    devBase *deviceOf(Widget_Playback_Video *window) const;
+    void message(int id) const;
+
+    QVector<Widget_Playback_Video *> m_windows;
+    Widget_Playback_Videos *m_videos = nullptr;
+    QStackedWidget *m_videosStack = nullptr;
+    QGridLayout *m_grid = nullptr;
+    Widget_Playback_TimeCtrl *m_timeCtrl = nullptr;
+    KvTreeView *m_tree = nullptr;
+    kvTreeModelProxy *m_proxy = nullptr;
+    KvPlayBackModelDelege *m_delegate = nullptr;
+    KvCalendar *m_calendar = nullptr;
+    QPushButton *m_btnSearch = nullptr;
+    KvClientSvgPushBtn *m_btnPlay = nullptr;
+    KvClientSvgPushBtn *m_btnStop = nullptr;
+    KvClientSvgPushBtn *m_btnSlower = nullptr;
+    KvClientSvgPushBtn *m_btnFaster = nullptr;
+    KvClientSvgPushBtn *m_btnSync = nullptr;
+    KvClientSvgPushBtn *m_btnFullScreen = nullptr;
+    KvClientSvgPushBtn *m_btnPlayControl = nullptr;
+    Widget_Playback_PlayControl *m_speedBar = nullptr;
+
+    int m_curLayout = -1;
+    int m_searchKind = MonthSearch;
+    int m_sent = 0;
+    int m_answered = 0;
+    QMap<KvPlaybackSearch *, void *> m_searches;
+    QVector<QPair<quint64, QDate>> m_dayMarks;
+    kvrecordbars::ChannelSet m_noAuthority;
+    bool m_noAuthorityFlag = false;
+    QString m_spanBegin = QStringLiteral("00:00:00");
+    QString m_spanEnd = QStringLiteral("23:59:59");
+    int m_playState = 0;
+    bool m_normalPlay = false;
+    bool m_syncMode = false;
+    void *m_syncSession = nullptr;
+    devBase *m_syncDevice = nullptr;
+    QTimer *m_syncTimer = nullptr;
+    int m_syncFastStep = 6;
+    int m_syncSlowStep = 4;
+    int m_scale = 0;
+    // A Persian calendar month spans two Gregorian months: each month search
+    // also asks for the Gregorian month before.
+    bool m_persianMonths = false;
+    std::function<QList<kvChannelData *>()> m_channelSource;
+    Widget_Playback_Video *m_dropWindow = nullptr; // played when its drop search ends
+};

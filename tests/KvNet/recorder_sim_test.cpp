@@ -1,0 +1,251 @@
+// The simulated recorder's catalogue and timed playback seen through the
+// SDK: month and day searches in both callback forms and both messages,
+// "no authority", and playback opens timed from the requested begin with
+// the file-end event, a logged reopen and a play mode.
+#include "RecorderSim.h"
+#include "remote_playback.h"
+#include "media_session_util.h"
+
+#include <atomic>
+
+KV_TEST_ENVIRONMENT(kvnettest::Env);
+
+using namespace mediatest;
+
+namespace {
+
+struct Found {
+    std::mutex mutex;
+    std::vector<KvNetRecordMonthDay> days;
+    std::vector<KvNetRecordFileEx> files;
+    std::atomic<int> ends{0};
+    std::atomic<int> denied{0};
+
+    static void on_day(const KvNetRecordMonthDay *r, void *u)
+    {
+        auto *s = static_cast<Found *>(u);
+        std::lock_guard<std::mutex> lock(s->mutex);
+        if (r)
+            s->days.push_back(*r);
+        else
+            ++s->ends;
+    }
+    static void on_days(const KvNetRecordMonthDay *r, int n, void *u)
+    {
+        auto *s = static_cast<Found *>(u);
+        std::lock_guard<std::mutex> lock(s->mutex);
+        for (int i = 0; r && i < n; ++i)
+            s->days.push_back(r[i]);
+        ++s->ends;
+    }
+    static void on_file(const void *r, void *u)
+    {
+        auto *s = static_cast<Found *>(u);
+        std::lock_guard<std::mutex> lock(s->mutex);
+        if (!r) {
+            ++s->ends;
+            return;
+        }
+        KvNetRecordFile old{};
+        std::memcpy(&old, r, sizeof old);
+        KvNetRecordFileEx f{};
+        f.start = old.start;
+        f.end = old.end;
+        f.record_type = old.record_type;
+        f.file_size = old.file_size;
+        std::memcpy(f.new_record_type, old.new_record_type, sizeof f.new_record_type);
+        s->files.push_back(f);
+    }
+    static void on_files(const void *r, int n, void *u)
+    {
+        auto *s = static_cast<Found *>(u);
+        std::lock_guard<std::mutex> lock(s->mutex);
+        const auto *a = static_cast<const KvNetRecordFileArr *>(r);
+        for (int i = 0; a && i < n; ++i)
+            s->files.push_back(a[i].file);
+        ++s->ends;
+    }
+    static void on_denied(const void *, void *u) { ++static_cast<Found *>(u)->denied; }
+    bool done() const { return ends > 0 || denied > 0; }
+};
+
+// Channel 1 (0-based 0) has two recordings on 2024-03-05 and one over the
+// night into the 6th; channel 2 one on the 20th.
+void fill_demo(devsim::RecorderCatalog &c)
+{
+    c.add(0, {devsim::utc_seconds(2024, 3, 5, 8, 0), devsim::utc_seconds(2024, 3, 5, 9, 30), 2, 1000, ""});
+    c.add(0, {devsim::utc_seconds(2024, 3, 5, 9, 40), devsim::utc_seconds(2024, 3, 5, 11, 0), 4, 2000, "md"});
+    c.add(0, {devsim::utc_seconds(2024, 3, 5, 23, 50), devsim::utc_seconds(2024, 3, 6, 0, 10), 1, 300, ""});
+    c.add(1, {devsim::utc_seconds(2024, 3, 20, 1, 0), devsim::utc_seconds(2024, 3, 20, 2, 0), 2, 10, ""});
+}
+
+struct MonthCase {
+    const char *name;
+    std::uint32_t mask;
+    bool array_form;
+    std::vector<int> days;
+};
+
+class RecorderMonthTest : public ::testing::TestWithParam<MonthCase> {};
+
+TEST_P(RecorderMonthTest, answers_the_days_of_the_checked_channels)
+{
+    const MonthCase c = GetParam();
+    Device d;
+    devsim::RecorderCatalog cat;
+        fill_demo(cat);
+    cat.install(d.sim);
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    Found f;
+    KvNetQueryRecordFileByMonthParam q{};
+    q.channel_mask[0] = c.mask;
+    q.record_type = 0xFFFFFFFFu;
+    q.start = KvNetRecordTime{2024, 3, 1, 0, 0, 0, 0};
+    q.user = &f;
+    if (c.array_form)
+        q.array_callback = &Found::on_days;
+    else
+        q.day_callback = &Found::on_day;
+    void *h = KvNetAsyncQueryRecordFileByMonthV1(d.handle, &q);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return f.done(); }));
+    KvNetAsyncQueryRecordFileStopV1(d.handle, h);
+    std::vector<int> days;
+    for (const auto &x : f.days) {
+        days.push_back(x.day);
+        EXPECT_EQ(x.year, 2024);
+        EXPECT_EQ(x.month, 3);
+    }
+    EXPECT_EQ(days, c.days);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalog, RecorderMonthTest,
+                         ::testing::Values(MonthCase{"channel_1", 0x1, false, {5, 6}},
+                                           MonthCase{"channel_2_array", 0x2, true, {20}},
+                                           MonthCase{"both", 0x3, false, {5, 6, 20}},
+                                           MonthCase{"none_recorded", 0x8, true, {}}),
+                         [](const ::testing::TestParamInfo<MonthCase> &i) { return std::string(i.param.name); });
+
+TEST(RecorderDay, answers_the_recordings_of_the_day_in_both_messages)
+{
+    for (const int form : {1, 5}) {
+        Device d;
+        devsim::RecorderCatalog cat;
+        fill_demo(cat);
+        cat.install(d.sim);
+        ASSERT_TRUE(d.login(LinkForm::Sealed));
+        Found f;
+        KvNetQueryRecordFileByDayParam q{};
+        q.channel = 0;
+        q.record_type = 0xFFFFFFFFu;
+        q.start = KvNetRecordTime{2024, 3, 5, 0, 0, 0, 0};
+        q.end = KvNetRecordTime{2024, 3, 5, 23, 59, 59, 0};
+        q.result_form = form;
+        q.callback = form == 1 ? reinterpret_cast<void *>(&Found::on_file) : reinterpret_cast<void *>(&Found::on_files);
+        q.user = &f;
+        void *h = KvNetAsyncQueryRecordFileByDayV1(d.handle, &q);
+        ASSERT_NE(h, nullptr);
+        ASSERT_TRUE(wait_until([&] { return f.done(); }));
+        KvNetAsyncQueryRecordFileStopV1(d.handle, h);
+        ASSERT_EQ(f.files.size(), 3u) << "form " << form;
+        EXPECT_EQ(f.files[0].start.hour, 8);
+        EXPECT_EQ(f.files[0].end.minute, 30);
+        EXPECT_EQ(f.files[1].record_type, 4u);
+        EXPECT_EQ(f.files[1].file_size, 2000u);
+        EXPECT_EQ(std::string(f.files[1].new_record_type), "md");
+        EXPECT_EQ(f.files[2].end.day, 6); // the night's recording reaches into the next day
+        EXPECT_EQ(d.messages(form == 1 ? kvnet::main_record_query : kvnet::main_record_query_new).size(), 1u);
+    }
+}
+
+TEST(RecorderDay, no_authority_reaches_the_refusal_callback)
+{
+    Device d;
+    devsim::RecorderCatalog cat;
+        fill_demo(cat);
+    cat.set_no_authority(true);
+    cat.install(d.sim);
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    Found f;
+    KvNetQueryRecordFileByMonthParam q{};
+    q.channel_mask[0] = 1;
+    q.start = KvNetRecordTime{2024, 3, 1, 0, 0, 0, 0};
+    q.day_callback = &Found::on_day;
+    q.no_permission_callback = &Found::on_denied;
+    q.user = &f;
+    void *h = KvNetAsyncQueryRecordFileByMonthV1(d.handle, &q);
+    ASSERT_TRUE(wait_until([&] { return f.denied > 0; }));
+    KvNetAsyncQueryRecordFileStopV1(d.handle, h);
+    EXPECT_TRUE(f.days.empty());
+}
+
+TEST(RecorderPlayback, frames_are_timed_from_the_requested_begin_and_end_with_the_file_end)
+{
+    Device d;
+    devsim::MediaDevice media(d.sim);
+    const auto all = devsim::load_video_fixture(devsim::fixture_path("playback_25fps.h264"), false, 320, 240);
+    ASSERT_EQ(all.size(), 50u);
+    media.script_playback(all);
+    media.set_playback_timing(40000, 0);
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    Sink s;
+    KvNetRecordPlayParamEx p{};
+    p.channel = 0;
+    p.record_type = 0xFF;
+    p.begin = KvNetRecordTime{2024, 3, 5, 9, 45, 0, 0};
+    p.end = KvNetRecordTime{2024, 3, 5, 9, 45, 3, 0}; // three seconds: one and a half loops
+    p.data_callback = &Sink::on_record_frame;
+    p.status_callback = &Sink::on_status;
+    p.user = &s;
+    void *h = KvNetStartRecordPlayV2(d.handle, &p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.ends >= 1; }));
+    const std::vector<Frame> got = s.frame_list();
+    ASSERT_EQ(got.size(), 75u);
+    const std::uint64_t begin_us = std::uint64_t(devsim::utc_seconds(2024, 3, 5, 9, 45)) * 1000000;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(kvnet::get_u64(got[i].data() + 16), begin_us + i * 40000) << i;
+        EXPECT_EQ(kvnet::get_u32(got[i].data() + 8), i + 1);
+    }
+    EXPECT_EQ(got[50][4], 'I'); // the loop starts again at the key picture
+    const auto opens = media.playback_opens();
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0].begin_s, devsim::utc_seconds(2024, 3, 5, 9, 45));
+    EXPECT_EQ(opens[0].mode, 0);
+    KvNetStopRecordPlay(&h);
+    EXPECT_TRUE(wait_until([&] { return media.open_playback_links() == 0; }));
+    media.stop();
+}
+
+TEST(RecorderPlayback, open_log_keeps_the_play_mode_of_the_link)
+{
+    Device d;
+    devsim::MediaDevice media(d.sim);
+    media.script_playback(devsim::load_video_fixture(devsim::fixture_path("playback_25fps.h264"), false, 320, 240));
+    media.set_playback_timing(40000, 0, 4);
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    Sink s;
+    KvNetRecordPlayParamEx p{};
+    p.begin = KvNetRecordTime{2024, 3, 5, 10, 0, 0, 0};
+    p.end = KvNetRecordTime{2024, 3, 5, 11, 0, 0, 0};
+    p.data_callback = &Sink::on_record_frame;
+    p.status_callback = &Sink::on_status;
+    p.user = &s;
+    p.play_mode = 1;
+    void *h = KvNetStartRecordPlayV2(d.handle, &p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.ends >= 1; }));
+    const std::vector<Frame> got = s.frame_list();
+    ASSERT_EQ(got.size(), 4u);
+    for (const Frame &f : got)
+        EXPECT_EQ(f[4], 'I');
+    // Key pictures of consecutive loops lie one fixture length (50 pictures) apart.
+    EXPECT_EQ(kvnet::get_u64(got[2].data() + 16) - kvnet::get_u64(got[0].data() + 16), 2000000u);
+    KvNetStopRecordPlay(&h);
+    const auto opens = media.playback_opens();
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0].mode, 1);
+    media.stop();
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+// The remote playback in the shell: page kind 1 is the playback tab with
+// the basic page first, and the main window's page changes reach its sound
+// routing under the page's name.
+#include "KvAppPlayback.h"
+#include "KvShellServices.h"
+#include "KvTestSupport.h"
+#include "MainWindow.h"
+#include "ShellTestInstall.h"
+#include "Widget_Playback.h"
+#include "widget_basic_playback.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PlaybackShell : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        shelltest::useTestInstall();
+        kvplayback::installPage();
+    }
+};
+
+TEST_F(PlaybackShell, page_one_is_the_playback_tab_with_the_basic_page_and_its_time_line)
+{
+    MainWindow window;
+    window.openSubWindow(1, true);
+    auto *page = qobject_cast<Widget_Playback *>(window.isPageExist(QStringLiteral("Remote_PlayBack")));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->currentWidget(), page->basicPage());
+    EXPECT_EQ(page->count(), 5);
+    EXPECT_EQ(page->basicPage()->currentLayout(), 1);
+    EXPECT_GT(page->basicPage()->windowCount(), 0);
+    // Hiding and showing the page again goes through its own routing.
+    window.openOrCloseSound(page, true);
+    window.openOrCloseSound(page, false);
+    EXPECT_EQ(page->basicPage()->playState(), 0);
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+#include "RecorderSim.h"
+
+#include "KvNetSessions.h"
+#include "media_pack.h"
+#include "query_set.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <set>
+
+namespace devsim {
+
+namespace {
+
+constexpr std::uint32_t max_channels = 256;
+constexpr std::size_t block_size = kvnet::query_record_block;
+constexpr std::size_t channel_offset = 0;         // month: mask word 0; day: the channel
+constexpr std::size_t begin_offset = 4;
+constexpr std::size_t end_offset = 12;
+constexpr std::size_t type_offset = 20;
+constexpr std::size_t more_mask_offset = 24;      // month: mask words 1 to 7
+constexpr std::size_t mask_words = 8;
+constexpr std::uint32_t all_types = 0xFFFFFFFFu;
+constexpr std::uint32_t new_form_record_size = kvnet::ext_detail_record_size;
+
+std::int64_t catalog_time_s(const std::uint8_t *p)
+{
+    const int year = kvnet::get_u16(p);
+    if (year < 1970 || p[2] < 1 || p[2] > 12 || p[3] < 1 || p[3] > 31)
+        return -1;
+    return utc_seconds(year, p[2], p[3], p[4], p[5], p[6]);
+}
+
+KvNetRecordTime catalog_fields(std::int64_t s)
+{
+    const std::time_t t = static_cast<std::time_t>(s);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    KvNetRecordTime r{};
+    r.year = static_cast<std::uint16_t>(tm.tm_year + 1900);
+    r.month = static_cast<std::uint8_t>(tm.tm_mon + 1);
+    r.day = static_cast<std::uint8_t>(tm.tm_mday);
+    r.hour = static_cast<std::uint8_t>(tm.tm_hour);
+    r.minute = static_cast<std::uint8_t>(tm.tm_min);
+    r.second = static_cast<std::uint8_t>(tm.tm_sec);
+    return r;
+}
+
+bool type_matches(std::uint32_t asked, std::uint32_t types)
+{
+    return asked == 0 || asked == all_types || (asked & types) != 0;
+}
+
+template <typename T>
+void append(std::vector<std::uint8_t> &out, const T &record)
+{
+    const auto *b = reinterpret_cast<const std::uint8_t *>(&record);
+    out.insert(out.end(), b, b + sizeof record);
+}
+
+} // namespace
+
+std::int64_t utc_seconds(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    return std::int64_t(timegm(&tm));
+}
+
+void RecorderCatalog::add(std::uint32_t channel, const Recording &r)
+{
+    if (channel >= max_channels || r.end_s <= r.begin_s)
+        return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto &list = channels_[channel];
+    list.push_back(r);
+    std::sort(list.begin(), list.end(), [](const Recording &a, const Recording &b) { return a.begin_s < b.begin_s; });
+}
+
+void RecorderCatalog::set_no_authority(bool on)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    no_authority_ = on;
+}
+
+std::int64_t RecorderCatalog::first_recorded_at(std::uint32_t channel, std::int64_t begin_s) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = channels_.find(channel);
+    if (it == channels_.end())
+        return begin_s;
+    for (const Recording &r : it->second) {
+        if (r.end_s > begin_s)
+            return std::max(r.begin_s, begin_s);
+    }
+    return begin_s;
+}
+
+int RecorderCatalog::searches() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return searches_;
+}
+
+std::vector<std::uint8_t> RecorderCatalog::month_reply(const std::vector<std::uint8_t> &block) const
+{
+    std::vector<std::uint8_t> out;
+    if (block.size() < block_size)
+        return out;
+    const std::uint8_t *b = block.data();
+    const int year = kvnet::get_u16(b + begin_offset);
+    const int month = b[begin_offset + 2];
+    if (year < 1970 || month < 1 || month > 12)
+        return out;
+    const std::int64_t first = utc_seconds(year, month, 1);
+    const std::int64_t next = month == 12 ? utc_seconds(year + 1, 1, 1) : utc_seconds(year, month + 1, 1);
+    const std::uint32_t asked = kvnet::get_u32(b + type_offset);
+    std::map<int, std::uint8_t> days; // day -> types seen
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++searches_;
+    for (std::uint32_t word = 0; word < mask_words; ++word) {
+        const std::uint32_t mask =
+            kvnet::get_u32(b + (word == 0 ? channel_offset : more_mask_offset + 4 * (word - 1)));
+        for (std::uint32_t bit = 0; bit < 32; ++bit) {
+            if (!(mask & (1u << bit)))
+                continue;
+            auto it = channels_.find(word * 32 + bit);
+            if (it == channels_.end())
+                continue;
+            for (const Recording &r : it->second) {
+                if (!type_matches(asked, r.types) || r.end_s <= first || r.begin_s >= next)
+                    continue;
+                const std::int64_t from = std::max(r.begin_s, first);
+                const std::int64_t to = std::min(r.end_s, next) - 1;
+                for (int d = catalog_fields(from).day; d <= catalog_fields(to).day; ++d)
+                    days[d] |= static_cast<std::uint8_t>(r.types);
+            }
+        }
+    }
+    for (const auto &d : days) {
+        KvNetRecordMonthDay r{};
+        r.size = sizeof r;
+        r.year = static_cast<std::uint16_t>(year);
+        r.month = static_cast<std::uint8_t>(month);
+        r.day = static_cast<std::uint8_t>(d.first);
+        r.record_type = d.second;
+        append(out, r);
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> RecorderCatalog::day_reply(const std::vector<std::uint8_t> &block, bool new_form) const
+{
+    std::vector<std::uint8_t> out;
+    if (block.size() < block_size)
+        return out;
+    const std::uint8_t *b = block.data();
+    const std::uint32_t channel = kvnet::get_u32(b + channel_offset);
+    const std::int64_t begin = catalog_time_s(b + begin_offset);
+    const std::int64_t end = catalog_time_s(b + end_offset);
+    const std::uint32_t asked = kvnet::get_u32(b + type_offset);
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++searches_;
+    auto it = channels_.find(channel);
+    if (begin < 0 || end < begin || it == channels_.end())
+        return out;
+    std::uint32_t id = 0;
+    for (const Recording &r : it->second) {
+        ++id;
+        if (!type_matches(asked, r.types) || r.end_s <= begin || r.begin_s > end)
+            continue;
+        if (new_form) {
+            KvNetRecordFileEx f{};
+            f.start = catalog_fields(r.begin_s);
+            f.end = catalog_fields(r.end_s);
+            f.record_type = r.types;
+            f.file_size = r.size_bytes;
+            f.record_id = id;
+            std::memcpy(f.new_record_type, r.new_type.data(), std::min(r.new_type.size(), sizeof f.new_record_type));
+            // The new message carries 84-byte records: the extended record and 8 reserved bytes.
+            std::vector<std::uint8_t> rec(new_form_record_size, 0);
+            f.size = new_form_record_size;
+            std::memcpy(rec.data(), &f, sizeof f);
+            out.insert(out.end(), rec.begin(), rec.end());
+        } else {
+            KvNetRecordFile f{};
+            f.size = sizeof f;
+            f.start = catalog_fields(r.begin_s);
+            f.end = catalog_fields(r.end_s);
+            f.record_type = r.types;
+            f.file_size = r.size_bytes;
+            std::memcpy(f.new_record_type, r.new_type.data(), std::min(r.new_type.size(), sizeof f.new_record_type));
+            append(out, f);
+        }
+    }
+    return out;
+}
+
+void RecorderCatalog::install(DeviceSim &sim)
+{
+    for (const std::uint16_t main : {kvnet::main_record_query, kvnet::main_record_query_new}) {
+        sim.on(main, [this, main](const Received &msg, Link &) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (no_authority_)
+                    return Action::answer(msg, kvnet::ack_busy);
+            }
+            if (msg.head.sub == kvnet::sub_record_outline)
+                return Action::answer(msg, 0, month_reply(msg.payload));
+            return Action::answer(msg, 0, day_reply(msg.payload, main == kvnet::main_record_query_new));
+        });
+    }
+}
+
+} // namespace devsim

@@ -1,0 +1,55 @@
+#pragma once
+// The recorder's catalogue of the simulated device: per channel, the
+// recordings kept on its disks (begin, end, types, size), answering the
+// month search (which days have recordings) and the day search (the
+// recordings of one channel within a span) over the media port, in the old
+// (111, 56-byte records) and the new (112, 84-byte records: result forms 4
+// and 5) message, or refusing both as "no authority".
+#include "DeviceSim.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace devsim {
+
+struct Recording {
+    std::int64_t begin_s = 0;   // seconds since the epoch of the device's wall-clock fields (read as UTC)
+    std::int64_t end_s = 0;
+    std::uint32_t types = 0;    // record type bits (1 manual, 2 schedule, 4 motion, 8 sensor, ...)
+    std::uint32_t size_bytes = 0;
+    std::string new_type;       // up to 8 characters, the new record type name
+};
+
+class RecorderCatalog {
+public:
+    // Adds a recording of channel 0 to 255 (others are ignored).
+    void add(std::uint32_t channel, const Recording &r);
+    // Answers every search with the busy ack the client reads as "no
+    // authority to search".
+    void set_no_authority(bool on);
+    // Installs the search handlers (main 111 and 112) on the device.
+    void install(DeviceSim &sim);
+
+    // The answers, as plain functions of the request block.
+    std::vector<std::uint8_t> month_reply(const std::vector<std::uint8_t> &block) const;
+    std::vector<std::uint8_t> day_reply(const std::vector<std::uint8_t> &block, bool new_form) const;
+    // Where a recorder plays a channel asked from begin_s: inside a
+    // recording there, else at the start of the next one (begin_s when none).
+    std::int64_t first_recorded_at(std::uint32_t channel, std::int64_t begin_s) const;
+    // Searches answered so far (month and day).
+    int searches() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::uint32_t, std::vector<Recording>> channels_;
+    bool no_authority_ = false;
+    mutable int searches_ = 0;
+};
+
+// Seconds since the epoch of a UTC date and time.
+std::int64_t utc_seconds(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+} // namespace devsim

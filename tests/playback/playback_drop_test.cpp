@@ -1,0 +1,113 @@
+// Drops on a playback window: the drag bytes of the device tree carry a
+// node's address, which names a node only when the tree model holds a node
+// with that very address (never read through); a dragged window is taken
+// only from the same grid.
+#include "KvTreeView.h"
+#include "Widget_Playback_Video.h"
+#include "kvChannelData.h"
+#include "kvPlaybackDrop.h"
+
+#include <QAbstractItemModel>
+#include <QDataStream>
+#include <QMimeData>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A one-row tree whose row is `node`.
+class OneNodeModel : public QAbstractItemModel {
+public:
+    explicit OneNodeModel(kvItemData *node) : m_node(node) {}
+    QModelIndex index(int row, int column, const QModelIndex &parent) const override
+    {
+        return !parent.isValid() && row == 0 && column == 0 ? createIndex(0, 0, m_node) : QModelIndex();
+    }
+    QModelIndex parent(const QModelIndex &) const override { return QModelIndex(); }
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : 1; }
+    int columnCount(const QModelIndex &) const override { return 1; }
+    QVariant data(const QModelIndex &, int) const override { return QVariant(); }
+
+private:
+    kvItemData *m_node;
+};
+
+std::unique_ptr<QMimeData> treeDrag(qint32 kind, quint64 node)
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out << kind << qint64(node);
+    auto mime = std::make_unique<QMimeData>();
+    mime->setData(QLatin1String(KvTreeView::kDragFormat), payload);
+    return mime;
+}
+
+struct DropCase {
+    const char *name;
+    qint32 kind;
+    int address; // 0: the model's channel; 1: an address the model does not hold; 2: the channel, truncated bytes
+    bool taken;
+};
+
+class TreeDropTest : public ::testing::TestWithParam<DropCase> {};
+
+TEST_P(TreeDropTest, only_nodes_of_the_model_are_taken)
+{
+    const DropCase c = GetParam();
+    kvChannelData channel;
+    OneNodeModel model(&channel);
+    KvIndexObject selection;
+    QWidget grid;
+    Widget_Playback_Video window(&grid, &selection);
+    window.setTreeModel(&model);
+    QSignalSpy search(&window, &Widget_Playback_Video::searhRequest);
+    kvChannelData *asked = nullptr;
+    QObject::connect(&window, &Widget_Playback_Video::searhRequest,
+                     [&asked](kvChannelData *ch, QWidget *, bool) { asked = ch; });
+    const quint64 address = c.address == 1 ? quint64(0x10) : quint64(reinterpret_cast<quintptr>(&channel));
+    std::unique_ptr<QMimeData> mime = treeDrag(c.kind, address);
+    if (c.address == 2)
+        mime->setData(QLatin1String(KvTreeView::kDragFormat), mime->data(QLatin1String(KvTreeView::kDragFormat)).left(6));
+    EXPECT_EQ(window.takeDrop(mime.get(), nullptr), c.taken);
+    EXPECT_EQ(search.count(), c.taken ? 1 : 0);
+    if (c.taken)
+        EXPECT_EQ(asked, &channel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TreeDropTest,
+                         ::testing::Values(DropCase{"channel_of_the_model", KvTreeView::kDragChannel, 0, true},
+                                           DropCase{"foreign_address", KvTreeView::kDragChannel, 1, false},
+                                           DropCase{"truncated_bytes", KvTreeView::kDragChannel, 2, false},
+                                           DropCase{"unknown_kind", 77, 0, false},
+                                           DropCase{"channel_as_group", KvTreeView::kDragGroup, 0, false}),
+                         [](const ::testing::TestParamInfo<DropCase> &i) { return std::string(i.param.name); });
+
+TEST(WindowDrop, a_window_is_taken_only_from_the_same_grid)
+{
+    KvIndexObject selection;
+    QWidget grid;
+    QWidget otherGrid;
+    Widget_Playback_Video target(&grid, &selection);
+    Widget_Playback_Video neighbour(&grid, &selection);
+    Widget_Playback_Video stranger(&otherGrid, &selection);
+    QSignalSpy moved(&target, &Widget_Playback_Video::changeFramPosition);
+    Widget_Playback_Video *from = nullptr;
+    QObject::connect(&target, &Widget_Playback_Video::changeFramPosition,
+                     [&from](Widget_Playback_Video *source, Widget_Playback_Video *) { from = source; });
+    QMimeData mime;
+    mime.setData(QLatin1String(kvpbdrop::kWindowFormat), QByteArray());
+    EXPECT_FALSE(target.takeDrop(&mime, &stranger));
+    EXPECT_FALSE(target.takeDrop(&mime, nullptr));
+    EXPECT_FALSE(target.takeDrop(&mime, &target));
+    QObject notAWindow;
+    EXPECT_FALSE(target.takeDrop(&mime, &notAWindow));
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_TRUE(target.takeDrop(&mime, &neighbour));
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(from, &neighbour);
+}
+
+} // namespace

@@ -1,0 +1,257 @@
+// The basic remote playback page on a real X display (Xvfb) with the whole
+// stack: session layer, device SDK wrapper, network SDK, player and GL
+// renderers, against the simulated recorder whose catalogue holds the demo
+// day 2024-03-05 and whose recordings play a 25 fps test pattern timed from
+// the asked begin. Month and day search, record bars and their colours,
+// play, seek by a release on the time line, speeds, pause, stop, and two
+// channels played synchronously.
+#include "CXmlLanguage.h"
+#include "KvCalendars.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvTestSupport.h"
+#include "KvThemeResources.h"
+#include "MediaSim.h"
+#include "PreviewSimDevice.h"
+#include "PreviewTestEnv.h"
+#include "RecorderSim.h"
+#include "Widget_Playback_TimeCtrl.h"
+#include "Widget_Playback_Video.h"
+#include "WrapperTestDevice.h"
+#include "kvChannelData.h"
+#include "kvDevThread.h"
+#include "kvRecordBars.h"
+#include "kvTimeControlItem.h"
+#include "kvTimeHeadWidge.h"
+#include "render/GlRendererFactory.h"
+#include "widget_basic_playback.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "PreviewScreen.h"
+
+#include <memory>
+#include <set>
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+constexpr int kChannels = 2;
+const QDate kDemoDay(2024, 3, 5);
+
+class PlaybackXcb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || !(m_x = XOpenDisplay(nullptr)))
+            GTEST_SKIP() << "no X display (run under xvfb-run)";
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        kvInitThemeResources();
+        kv_render::installGlRenderers();
+        kvTreeEnv::install(&env);
+        const auto pattern = devsim::load_video_fixture(devsim::fixture_path("playback_25fps.h264"), false, 320, 240);
+        ASSERT_EQ(pattern.size(), 50u);
+        media.script_playback(pattern);
+        // Sent four times as fast as recorded, so that a 4x play keeps up.
+        media.set_playback_timing(40000, 10000);
+        for (std::uint32_t ch = 0; ch < kChannels; ++ch) {
+            catalog.add(ch, {devsim::utc_seconds(2024, 3, 5, 8, 0), devsim::utc_seconds(2024, 3, 5, 9, 30), 2,
+                             90u << 20, ""});
+            catalog.add(ch, {devsim::utc_seconds(2024, 3, 5, 9, 40), devsim::utc_seconds(2024, 3, 5, 11, 0), 4,
+                             80u << 20, "md"});
+        }
+        catalog.install(device.sim());
+        media.set_playback_start(
+            [this](std::uint32_t channel, std::int64_t begin_s) { return catalog.first_recorded_at(channel, begin_s); });
+        ASSERT_TRUE(sim.login(device, kChannels, kWaitMs));
+        env.devs[1] = sim.dev.get();
+        page = std::make_unique<widget_basic_playback>(nullptr, 4);
+        page->setCheckedChannelSource([this] { return checked; });
+        page->resize(1200, 800);
+        page->move(0, 0);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        page->calendar()->setSelectDate(kDemoDay);
+        QCoreApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        if (!m_x)
+            return;
+        page.reset();
+        Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+        QCoreApplication::processEvents();
+        sim.channels.clear();
+        sim.dev.reset();
+        Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+        media.stop();
+        kvTreeEnv::install(nullptr);
+        XCloseDisplay(m_x);
+    }
+
+    kvChannelData *channel(int i) { return sim.channels[size_t(i)].get(); }
+    static bool wait(const std::function<bool()> &pred) { return kvtest::waitUntil(pred, kWaitMs); }
+
+    // Checks channels, searches the demo day and waits for the record bars.
+    void searchDay(QList<kvChannelData *> channels)
+    {
+        checked = channels;
+        for (kvChannelData *c : channels)
+            page->searchRecFilesByMonth(c, false);
+        ASSERT_TRUE(wait([&] { return page->outstandingSearches() == 0; }));
+        page->searchRecFilesByDay();
+        ASSERT_TRUE(wait([&] {
+            for (int i = 0; i < channels.size(); ++i)
+                if (page->timeControl()->getAllRecFilesCount(i) < 2)
+                    return false;
+            return page->outstandingSearches() == 0;
+        }));
+    }
+
+    pvscreen::Rgb viewPixel(Widget_Playback_Video *w, double fx, double fy)
+    {
+        QWidget *view = w->videoView();
+        const QPoint p = view->mapToGlobal(QPoint(int(view->width() * fx), int(view->height() * fy)));
+        return pvscreen::rootPixel(m_x, p.x(), p.y());
+    }
+    // Play time of a window as seconds of the day (-1 when none yet).
+    static int playSecond(Widget_Playback_Video *w)
+    {
+        const QDateTime t = QDateTime::fromString(w->titleTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return t.isValid() ? t.time().msecsSinceStartOfDay() / 1000 : -1;
+    }
+    void savePage(const QString &name)
+    {
+        const QPoint o = page->mapToGlobal(QPoint(0, 0));
+        XImage *img = XGetImage(m_x, DefaultRootWindow(m_x), o.x(), o.y(), unsigned(page->width()),
+                                unsigned(page->height()), AllPlanes, ZPixmap);
+        if (!img)
+            return;
+        QImage shot(page->width(), page->height(), QImage::Format_RGB32);
+        for (int j = 0; j < page->height(); ++j)
+            for (int i = 0; i < page->width(); ++i)
+                shot.setPixel(i, j, QRgb(XGetPixel(img, i, j)) | 0xff000000u);
+        XDestroyImage(img);
+        shot.save(kvtest::pictureDir() + QLatin1Char('/') + name);
+    }
+    // Releases the mouse on window 0's bar at the column of a time.
+    void releaseAt(int row, const QTime &t)
+    {
+        kvTimeControlItem *bar = page->timeControl()->getTimeItemWidget(row);
+        const int x = kvTimeRuler::kOrigin + page->timeControl()->head()->ChangeTimeToPos(t.hour(), t.minute(), t.second());
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, 10));
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, 10));
+    }
+
+    Display *m_x = nullptr;
+    pvtest::Env env;
+    kvwraptest::WrapperTestDevice device{pvsim::recorderFacts(kChannels)};
+    devsim::MediaDevice media{device.sim()};
+    devsim::RecorderCatalog catalog;
+    pvsim::SimDevice sim;
+    QList<kvChannelData *> checked;
+    std::unique_ptr<widget_basic_playback> page;
+};
+
+TEST_F(PlaybackXcb, searches_the_day_draws_its_bars_and_plays_seeks_speeds_pauses_and_stops)
+{
+    searchDay({channel(0)});
+    EXPECT_TRUE(page->calendar()->curDateHasRecord());
+    // Two recordings: the schedule one in the default colour, the motion one yellow.
+    const QList<_recfile_info_t> *files = page->timeControl()->getAllRecFiles(0);
+    ASSERT_EQ(files->size(), 2);
+    EXPECT_EQ(files->at(0).fillColor.rgba(), 0xff00ff00u);
+    EXPECT_EQ(files->at(1).fillColor.rgba(), 0xffffff00u);
+    Widget_Playback_Video *w = page->window(0);
+    const pvscreen::Rgb empty = viewPixel(w, 0.5, 0.5);
+
+    page->playOrPause();
+    ASSERT_TRUE(w->isPlaying());
+    ASSERT_TRUE(wait([&] {
+        const pvscreen::Rgb p = viewPixel(w, 0.5, 0.5);
+        return !pvscreen::near(p, empty);
+    }));
+    const pvscreen::Rgb first = viewPixel(w, 0.3, 0.7);
+    ASSERT_TRUE(wait([&] { return playSecond(w) >= 8 * 3600 + 2; })) << w->titleTime().toStdString() << " pointer " << page->timeControl()->getCurPlayTime(0).toString().toStdString();
+    EXPECT_TRUE(wait([&] {
+        const pvscreen::Rgb p = viewPixel(w, 0.3, 0.7);
+        return !pvscreen::near(p, first);
+    }));
+    EXPECT_NE(page->timeControl()->getCurPlayTime(0), QTime(0, 0, 0));
+    savePage(QStringLiteral("playback_page_playing.png"));
+
+    // A release on the bar at 09:45 reopens the recording there (zoomed to
+    // units of 15 minutes, one pixel is 15 seconds here).
+    for (int i = 0; i < 3; ++i)
+        page->timeControl()->head()->btnZoomOut();
+    ASSERT_EQ(page->timeControl()->head()->ruler().beginTime(), QTime(8, 0));
+    const std::size_t opensBefore = media.playback_opens().size();
+    releaseAt(0, QTime(9, 45));
+    ASSERT_TRUE(wait([&] { return media.playback_opens().size() > opensBefore; }));
+    EXPECT_EQ(media.playback_opens().back().begin_s, devsim::utc_seconds(2024, 3, 5, 9, 45));
+    ASSERT_TRUE(wait([&] { return playSecond(w) >= 9 * 3600 + 45 * 60 + 1; }));
+
+    // 4x: the play time advances at least twice as fast as at normal speed.
+    const int normalFrom = playSecond(w);
+    QTest::qWait(2000);
+    const int normalAdvance = playSecond(w) - normalFrom;
+    page->fasterVideo();
+    page->fasterVideo();
+    EXPECT_EQ(w->speed(), 7);
+    QTest::qWait(1000);
+    const int fastFrom = playSecond(w);
+    QTest::qWait(2000);
+    const int fastAdvance = playSecond(w) - fastFrom;
+    EXPECT_GE(fastAdvance, 2 * std::max(1, normalAdvance)) << normalAdvance << " " << fastAdvance;
+
+    // Pause holds the play time.
+    page->pauseVideo(QStringLiteral("pause"));
+    EXPECT_TRUE(w->isPaused());
+    QTest::qWait(1500);
+    const int held = playSecond(w);
+    QTest::qWait(1500);
+    EXPECT_EQ(playSecond(w), held);
+    savePage(QStringLiteral("playback_page_paused.png"));
+
+    page->stopAll();
+    EXPECT_FALSE(w->isPlaying());
+    EXPECT_TRUE(wait([&] { return media.open_playback_links() == 0; }));
+}
+
+TEST_F(PlaybackXcb, two_channels_play_in_one_synchronous_session_and_seek_together)
+{
+    searchDay({channel(0), channel(1)});
+    page->setSyncMode(true);
+    ASSERT_TRUE(page->isSyncMode());
+    page->playOrPause();
+    ASSERT_NE(page->syncSession(), nullptr);
+    ASSERT_TRUE(page->window(0)->isPlaying());
+    ASSERT_TRUE(page->window(1)->isPlaying());
+    ASSERT_TRUE(wait([&] { return media.playback_opens().size() >= 2; }));
+    // Both windows show pictures.
+    const pvscreen::Rgb empty{30, 30, 30};
+    EXPECT_TRUE(wait([&] {
+        return !pvscreen::near(viewPixel(page->window(0), 0.5, 0.5), empty) &&
+               !pvscreen::near(viewPixel(page->window(1), 0.5, 0.5), empty);
+    }));
+    const std::size_t opensBefore = media.playback_opens().size();
+    releaseAt(1, QTime(10, 30));
+    ASSERT_TRUE(wait([&] { return media.playback_opens().size() >= opensBefore + 2; }));
+    const auto opens = media.playback_opens();
+    std::set<std::uint32_t> channels;
+    for (std::size_t i = opensBefore; i < opens.size(); ++i) {
+        EXPECT_EQ(opens[i].begin_s, devsim::utc_seconds(2024, 3, 5, 10, 30));
+        channels.insert(opens[i].channel);
+    }
+    EXPECT_EQ(channels, (std::set<std::uint32_t>{0, 1}));
+    savePage(QStringLiteral("playback_page_sync.png"));
+    page->stopAll();
+    EXPECT_EQ(page->syncSession(), nullptr);
+    EXPECT_TRUE(wait([&] { return media.open_playback_links() == 0; }));
+}
+
+} // namespace
