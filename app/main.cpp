@@ -44,6 +44,7 @@
 #include "Model_ServiceLocator.h"
 #include "Widget_SuperUser_register.h"
 #include "Widget_UserLogin.h"
+#include "KvDeviceLoginPage.h"
 #include "kvTreeModel.h"
 #include "kvTreeViewModel.h"
 #include "KvCruisePlans.h"
@@ -244,6 +245,7 @@ int main(int argc, char *argv[])
     KvEquipmentModelHooks::install();
     KvDeviceTreeEnv::install();
     Widget_Device_Add::installLoginKindRules();
+    KvDeviceLoginPage::install();
     widget_device_table::setDeviceDialogFactory(
         [](DeviceIteminfo *device, QWidget *parent) { return new Widget_Device_Add(device, parent); });
     KvCertTrustBox::install();
