@@ -4,6 +4,7 @@
 #include "DeviceIteminfo.h"
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
+#include "KvClock.h"
 #include "KvComboBox.h"
 #include "KvDevForCMSLoginTable.h"
 #include "KvDevForCMSLogins.h"
@@ -43,6 +44,7 @@ constexpr int kRecoverText = 1759;
 constexpr int kProgressDots = 5;
 constexpr int kMaxPort = 65535;
 constexpr int kFieldWidth = 280;
+constexpr int kTipLines = 2;
 // P2P type indexes of the spare device.
 constexpr int kByAddress = 0;
 constexpr int kTutk = 2;
@@ -93,6 +95,8 @@ KvDeviceLoginPage::KvDeviceLoginPage(QWidget *parent) : KvDeviceLoginPane(parent
     m_pLabDevTips->setObjectName(QStringLiteral("LabelRedTip"));
     m_pLabDevTips->setWordWrap(true);
     m_pLabDevTips->setFixedWidth(kFieldWidth);
+    // Room for two lines: the lock text must not lose its count.
+    m_pLabDevTips->setMinimumHeight(m_pLabDevTips->fontMetrics().lineSpacing() * kTipLines);
     layout->addWidget(m_pLabDevTips, 0, Qt::AlignHCenter);
     m_pBtnDeviceLogin = new QPushButton(LoadStringFromID(kLoginText), page);
     m_pBtnDeviceLogin->setObjectName(QStringLiteral("LoginBtn"));
@@ -110,12 +114,12 @@ KvDeviceLoginPage::KvDeviceLoginPage(QWidget *parent) : KvDeviceLoginPane(parent
     m_pages->addWidget(m_changePwd);
 
     m_progressTimer = new QTimer(this);
-    m_progressTimer->setInterval(kProgressMs);
+    m_progressTimer->setInterval(kv::scaledMs(kProgressMs));
     m_loginTimer = new QTimer(this);
     m_loginTimer->setSingleShot(true);
-    m_loginTimer->setInterval(kLoginTimeoutMs);
+    m_loginTimer->setInterval(kv::scaledMs(kLoginTimeoutMs));
     m_lockTimer = new QTimer(this);
-    m_lockTimer->setInterval(kLockTickMs);
+    m_lockTimer->setInterval(kv::scaledMs(kLockTickMs));
     connect(m_progressTimer, &QTimer::timeout, this, &KvDeviceLoginPage::OnTimeOut);
     connect(m_loginTimer, &QTimer::timeout, this, [this] { OnLoginTimeOut(false); });
     connect(m_lockTimer, &QTimer::timeout, this, &KvDeviceLoginPage::onLockTick);
