@@ -17,6 +17,7 @@
 #include "KvEquipmentModelHooks.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
+#include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "Widget_Device_Add.h"
@@ -379,6 +380,47 @@ TEST_F(DeviceLoginPage, a_refused_user_list_change_keeps_the_password_page)
     page->recieveChangepwd(QString());
     EXPECT_EQ(page->currentPage(), KvDeviceLoginPage::kDevicePage);
     EXPECT_EQ(device()->m_conn, nullptr);
+}
+
+// The device's verdict on a recovered password: success logs in again with
+// the new password; each refusal shows its own text.
+TEST_F(DeviceLoginPage, recovery_result_logs_in_again_or_names_the_refusal)
+{
+    struct Case {
+        const char *errorCode;
+        int text; // 0: no message
+    };
+    const Case cases[] = {
+        {"The request data error", 2959}, {"xx Not support xx", 2514},        {"Authentication failed", 2513},
+        {"The password is empty", 2960},  {"The password length error", 2961},
+        {"The password is not conform to rules", 2962}, {"Save parameter failed", 2963}, {"something else", 0},
+    };
+    Model_MsgHelper messages(nullptr);
+    Model_MsgHelper::setInstance(&messages);
+    auto shown = [&] { return messages.popup() ? messages.popup()->textLabel()->text() : QString(); };
+    makePage();
+    DeviceIteminfo *dev = device();
+    for (const Case &c : cases) {
+        if (messages.popup())
+            messages.popup()->textLabel()->clear();
+        QObject::connect(dev, &DeviceIteminfo::SetRecoverPwdAuthRes, page.get(), &KvDeviceLoginPage::recvRecoverPswAuthSet);
+        emit dev->SetRecoverPwdAuthRes(180, QJsonObject{{QStringLiteral("result"), QStringLiteral("failed")},
+                                                       {QStringLiteral("error_code"), QString::fromLatin1(c.errorCode)}},
+                                       0);
+        EXPECT_EQ(shown(), c.text ? text(c.text) : QString()) << c.errorCode;
+        EXPECT_FALSE(page->loggingIn());
+    }
+    page->recoverLink()->show();
+    QObject::connect(dev, &DeviceIteminfo::SetRecoverPwdAuthRes, page.get(), &KvDeviceLoginPage::recvRecoverPswAuthSet);
+    emit dev->SetRecoverPwdAuthRes(180, QJsonObject{{QStringLiteral("result"), QStringLiteral("success")}}, 0);
+    EXPECT_EQ(shown(), text(273));
+    EXPECT_TRUE(page->recoverLink()->isHidden());
+    // Answers arrive only through the device's signal, which is disconnected now.
+    emit dev->SetRecoverPwdAuthRes(180, QJsonObject{{QStringLiteral("result"), QStringLiteral("failed")},
+                                                   {QStringLiteral("error_code"), QStringLiteral("Not support")}},
+                                   0);
+    EXPECT_EQ(shown(), text(273));
+    Model_MsgHelper::setInstance(nullptr);
 }
 
 // The login dialog with the device side installed: both pages, pictures.
