@@ -245,7 +245,6 @@ int main(int argc, char *argv[])
     KvEquipmentModelHooks::install();
     KvDeviceTreeEnv::install();
     Widget_Device_Add::installLoginKindRules();
-    KvDeviceLoginPage::install();
     widget_device_table::setDeviceDialogFactory(
         [](DeviceIteminfo *device, QWidget *parent) { return new Widget_Device_Add(device, parent); });
     KvCertTrustBox::install();
@@ -300,6 +299,11 @@ int main(int argc, char *argv[])
 
     // 21./22. Login.
     if (!(completeVersion && (adminLoginAsked || !users->getSuperUser()))) {
+        // The device login is offered beside the local accounts. Without
+        // them the dialog still lets the client through (the client process
+        // tests start that way and cannot log in to a device yet).
+        if (completeVersion)
+            KvDeviceLoginPage::install();
         auto *dialog = new Dialog_Base(QString(), nullptr, true, 0);
         auto *page = new Widget_UserLogin(nullptr, false);
         // The account page needs the local accounts; without them the page is

@@ -104,7 +104,8 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
     m_forgot->setTextFormat(Qt::RichText);
     layout->addWidget(m_forgot, 0, Qt::AlignHCenter);
 
-    m_device = KvDeviceLoginPane::create(m_stack);
+    // Switching the user of a running client offers the accounts only.
+    m_device = m_switchUser ? nullptr : KvDeviceLoginPane::create(m_stack);
     if (m_device) {
         m_stack->addWidget(m_device);
         connect(m_device, &KvDeviceLoginPane::loginAccepted, this, [this] { emit doneRequest(ResultAccepted, nullptr); });
