@@ -22,6 +22,7 @@
 #include "ResFun.h"
 #include "Widget_Device_Add.h"
 #include "Widget_UserLogin.h"
+#include "kvAccountTableModel.h"
 #include "devBase.h"
 #include "kvDevWrap.h"
 #include "kv_sdk_wrapper.h"
@@ -444,6 +445,33 @@ TEST_F(DeviceLoginPage, dialog_offers_the_device_page_and_its_picture_is_saved)
     pane->encMiradInitPasswordApi(0);
     EXPECT_FALSE(dialogPage->accountTypeButton()->isEnabled());
     frame.grab().save(kvtest::pictureDir() + QStringLiteral("/device_login_password_page.png"));
+    KvDeviceLoginPane::setMaker(nullptr);
+}
+
+TEST_F(DeviceLoginPage, dialog_with_accounts_switches_pages_and_sends_the_login_to_the_shown_one)
+{
+    KvDeviceLoginPage::install();
+    kvAccountTableModel accounts;
+    Widget_UserLogin dialogPage(nullptr, false);
+    dialogPage.setAccountLogin(&accounts);
+    EXPECT_FALSE(dialogPage.showsDevicePage()) << "accounts first";
+    EXPECT_TRUE(dialogPage.deviceTypeButton()->isVisibleTo(&dialogPage));
+    dialogPage.deviceTypeButton()->click();
+    ASSERT_TRUE(dialogPage.showsDevicePage());
+    auto *pane = static_cast<KvDeviceLoginPage *>(dialogPage.devicePane());
+    pane->addressList()->setEditText(QStringLiteral("127.0.0.9"));
+    pane->portField()->setText(QStringLiteral("9008"));
+    dialogPage.loginResponse();
+    EXPECT_TRUE(pane->loggingIn());
+    EXPECT_EQ(logins, 1);
+    dialogPage.accountTypeButton()->click();
+    EXPECT_FALSE(dialogPage.showsDevicePage());
+    // Switching the user offers the accounts only.
+    Widget_UserLogin switching(nullptr, true);
+    switching.setAccountLogin(&accounts);
+    EXPECT_EQ(switching.devicePane(), nullptr);
+    switching.lastLoginByDevice(true);
+    EXPECT_FALSE(switching.showsDevicePage());
     KvDeviceLoginPane::setMaker(nullptr);
 }
 
