@@ -6,6 +6,7 @@
 #include "DbTestSupport.h"
 #include "DevicesE2eAids.h"
 #include "DeviceIteminfo.h"
+#include "DeviceLoginAids.h"
 #include "GlobalArg.h"
 #include "KvAppSettingItem.h"
 #include "KvClock.h"
@@ -47,19 +48,7 @@ protected:
     }
     void TearDown() override
     {
-        page.reset();
-        if (DeviceIteminfo *dev = Model_ServiceLocator::getDevForDevLogin()) {
-            dev->logout(false, false, false, true);
-            QCoreApplication::processEvents();
-            kvtest::releaseDeviceLeftovers(*dev);
-        }
-        Model_ServiceLocator::m_pthis = nullptr;
-        services.reset();
-        Model_ServiceLocator::setDeviceModelHooks(nullptr);
-        Model_ServiceLocator::kv_nLoginType = 0;
-        kv::setTimeScale(1);
-        KvAppSettingItemBase::closeSettings();
-        *GlobalArg::settingConfigPath() = oldSettingsPath;
+        kvtest::releaseLoginServices(page, services, oldSettingsPath);
     }
     // The peer as a remembered HTTP login, then the registry and the page.
     void openPage(const AccountPeer &peer)
@@ -76,10 +65,7 @@ protected:
             e->lastLogin = true;
             ASSERT_TRUE(logins.addDev(e));
         }
-        services = std::make_unique<Model_ServiceLocator>();
-        Model_ServiceLocator::m_pthis = services.get();
-        services->reSetDevLogin();
-        services->initUserServices();
+        services = kvtest::makeLoginServices();
         page = std::make_unique<KvDeviceLoginPage>();
         ASSERT_EQ(page->portField()->text(), QString::number(peer.port()));
     }

@@ -4,6 +4,7 @@
 // 505) over the recording fake of the device SDK wrapper.
 #include "DbTestSupport.h"
 #include "DeviceIteminfo.h"
+#include "DeviceLoginAids.h"
 #include "DeviceLeftovers.h"
 #include "FakeSdk.h"
 #include "GlobalArg.h"
@@ -70,26 +71,11 @@ protected:
         Model_ServiceLocator::kv_nLoginType = 0;
         KvEquipmentModelHooks::install();
         Widget_Device_Add::installLoginKindRules();
-        services = std::make_unique<Model_ServiceLocator>();
-        Model_ServiceLocator::m_pthis = services.get();
-        services->reSetDevLogin();
-        services->initUserServices();
+        services = kvtest::makeLoginServices();
     }
     void TearDown() override
     {
-        page.reset();
-        if (DeviceIteminfo *dev = Model_ServiceLocator::getDevForDevLogin()) {
-            dev->logout(false, false, false, true);
-            QCoreApplication::processEvents();
-            kvtest::releaseDeviceLeftovers(*dev);
-        }
-        Model_ServiceLocator::m_pthis = nullptr;
-        services.reset();
-        Model_ServiceLocator::setDeviceModelHooks(nullptr);
-        Model_ServiceLocator::kv_nLoginType = 0;
-        kv::setTimeScale(1);
-        KvAppSettingItemBase::closeSettings();
-        *GlobalArg::settingConfigPath() = oldSettingsPath;
+        kvtest::releaseLoginServices(page, services, oldSettingsPath);
     }
     void makePage() { page = std::make_unique<KvDeviceLoginPage>(); }
     static DeviceIteminfo *device() { return Model_ServiceLocator::getDevForDevLogin(); }
@@ -277,10 +263,7 @@ TEST_F(DeviceLoginPage, a_picked_remembered_password_is_never_shown_and_one_key_
         ASSERT_TRUE(logins.addDev(e));
     }
     services.reset();
-    services = std::make_unique<Model_ServiceLocator>();
-    Model_ServiceLocator::m_pthis = services.get();
-    services->reSetDevLogin();
-    services->initUserServices();
+    services = kvtest::makeLoginServices();
     makePage();
     EXPECT_EQ(page->addressList()->currentText(), QStringLiteral("cam.local"));
     EXPECT_EQ(page->portField()->text(), QStringLiteral("80"));
