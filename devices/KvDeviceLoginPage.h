@@ -134,4 +134,5 @@ private:
     QJsonArray m_users;
     devBase *m_connection = nullptr;
     int m_recoverReplies = 0;
+    bool m_recoverSetupAsked = false;
 };

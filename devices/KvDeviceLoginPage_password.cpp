@@ -255,12 +255,18 @@ void KvDeviceLoginPage::refillDevice()
 
 void KvDeviceLoginPage::getRecoverPwdRange()
 {
+    m_recoverSetupAsked = true;
     if (!post(device(), QStringLiteral("/API/RecoverPassword/Range"), QJsonObject(), kRecoverRangeCommand))
         onRecoverSetupOver();
 }
 
+// The device also offers its recovery set-up after other logins; only the
+// one asked for after a first password leads to the new login.
 void KvDeviceLoginPage::onRecoverSetupOver()
 {
+    if (!m_recoverSetupAsked)
+        return;
+    m_recoverSetupAsked = false;
     if (DeviceIteminfo *dev = device())
         m_EdtDevicePwd->setText(dev->m_password);
     delayLogin();

@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -405,6 +406,23 @@ TEST_F(DeviceLoginPage, recovery_result_logs_in_again_or_names_the_refusal)
                                    0);
     EXPECT_EQ(shown(), text(273));
     Model_MsgHelper::setInstance(nullptr);
+}
+
+// The device offers its recovery set-up after other logins too: only the
+// one asked for after a first password leads to the new login.
+TEST_F(DeviceLoginPage, only_the_asked_recovery_set_up_leads_to_the_new_login)
+{
+    makePage();
+    DeviceIteminfo *dev = device();
+    emit dev->recoverSetupOver();
+    EXPECT_FALSE(dev->m_delayLoginTimer && dev->m_delayLoginTimer->isActive());
+    // A first password accepted by a device with recovery: the set-up is
+    // asked for; without the device's HTTP client it is over at once.
+    dev->m_supportRecoverPwd = 1;
+    page->recvSetEncyPwdSuccess(146, QJsonObject{{QStringLiteral("result"), QStringLiteral("success")}}, 0);
+    ASSERT_NE(dev->m_delayLoginTimer, nullptr);
+    EXPECT_TRUE(dev->m_delayLoginTimer->isActive());
+    EXPECT_EQ(page->currentPage(), KvDeviceLoginPage::kDevicePage);
 }
 
 // The login dialog with the device side installed: both pages, pictures.
