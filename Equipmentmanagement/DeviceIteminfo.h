@@ -355,6 +355,9 @@ signals:
     void setRelayModeStream(bool bRelayMode);
     void stopHttpClientOnvifParam(QJsonObject obj);
     void encInitPasswordApi(int passwordEnc);
+    // Device-login mode: the recovery set-up after a first password is over
+    // (answered, failed, or not offered by the device).
+    void recoverSetupOver();
     void upgradeOnline();
     void AlarmConfigRefresh(QJsonObject obj);
     void upgradeOver(qulonglong devID);

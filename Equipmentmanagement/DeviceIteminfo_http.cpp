@@ -268,11 +268,15 @@ void DeviceIteminfo::recoverPasswordRange(const QJsonObject &obj, int Res)
         emit getRecoverPwdRangeRes(173, obj, Res);
         return;
     }
-    if (Res != kStatusJson)
+    if (Res != kStatusJson) {
+        emit recoverSetupOver();
         return;
+    }
     const QJsonObject range = obj.value(QStringLiteral("data")).toObject();
-    if (range.isEmpty())
+    if (range.isEmpty()) {
+        emit recoverSetupOver();
         return;
+    }
     QJsonObject answer;
     KvDeviceDialogs *dialogs = kvdeviceops::dialogs();
     const bool accepted =
@@ -294,15 +298,14 @@ void DeviceIteminfo::recoverPasswordResult(int index, const QJsonObject &obj, in
         emit recvSetRecoverPwd(index, obj, Res);
         return;
     }
-    if (Res != kStatusJson)
-        return;
     Model_MsgHelper *msg = Msg();
-    if (!msg)
-        return;
-    if (obj.value(QStringLiteral("result")).toString() == QLatin1String("success"))
-        msg->setMsg(LoadStringFromID(kTextRecoverPwdSet), true, 0, false, kPopupMs, true);
-    else
-        msg->setMsg(obj.value(QStringLiteral("reason")).toString(), false, 0, false, kPopupMs, true);
+    if (Res == kStatusJson && msg) {
+        if (obj.value(QStringLiteral("result")).toString() == QLatin1String("success"))
+            msg->setMsg(LoadStringFromID(kTextRecoverPwdSet), true, 0, false, kPopupMs, true);
+        else
+            msg->setMsg(obj.value(QStringLiteral("reason")).toString(), false, 0, false, kPopupMs, true);
+    }
+    emit recoverSetupOver();
 }
 
 void DeviceIteminfo::recHttpRespWithParam(int index, QJsonObject obj, int Res, qlonglong Param)

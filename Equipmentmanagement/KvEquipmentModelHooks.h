@@ -14,6 +14,7 @@ public:
     KvEquipmentModel *createDevicesModel(QObject *parent) override;
     void destroyDevice(DeviceIteminfo *device) override;
     void destroyDevicesModel(KvEquipmentModel *model) override;
+    void fillLoginDevice(DeviceIteminfo *device, const LoginFields &fields, bool clearDdnsServer) override;
     void InitData(KvEquipmentModel *model, QObject *receiver) override;
     void InitListParam(KvEquipmentModel *model) override;
     void LoginAllDevice(KvEquipmentModel *model) override;

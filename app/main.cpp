@@ -50,6 +50,7 @@
 #include "Widget_SuperUser_register.h"
 #include "KvWizardStrengthMeter.h"
 #include "Widget_UserLogin.h"
+#include "KvDeviceLoginPage.h"
 #include "kvTreeModel.h"
 #include "kvTreeViewModel.h"
 #include "KvCruisePlans.h"
@@ -310,6 +311,11 @@ int main(int argc, char *argv[])
 
     // 21./22. Login.
     if (!(completeVersion && (adminLoginAsked || !users->getSuperUser()))) {
+        // The device login is offered beside the local accounts. Without
+        // them the dialog still lets the client through (the client process
+        // tests start that way and cannot log in to a device yet).
+        if (completeVersion)
+            KvDeviceLoginPage::install();
         auto *dialog = new Dialog_Base(QString(), nullptr, true, 0);
         auto *page = new Widget_UserLogin(nullptr, false);
         // The account page needs the local accounts; without them the page is

@@ -6,6 +6,8 @@
 // (Model_ServiceLocator::setDeviceModelHooks) before the registry makes its
 // services; without one the registry makes no device objects and the start-up
 // load has no devices to read or log in.
+#include <QString>
+
 class DeviceIteminfo;
 class KvEquipmentModel;
 class QObject;
@@ -21,6 +23,26 @@ public:
     virtual KvEquipmentModel *createDevicesModel(QObject *parent) = 0;
     virtual void destroyDevice(DeviceIteminfo *device) = 0;
     virtual void destroyDevicesModel(KvEquipmentModel *model) = 0;
+
+    // What a direct device login hands the spare device (fillDevParam).
+    struct LoginFields {
+        QString address;
+        int port = 0;
+        QString user;
+        QString password;
+        int loginType = 0;
+        int loginPortType = 3;
+        int webPort = 0;
+        int mediaPort = 0;
+    };
+    // The spare device takes fields: address and P2P identifier both the
+    // address, factory type 0; clearDdnsServer empties its DDNS server address.
+    virtual void fillLoginDevice(DeviceIteminfo *device, const LoginFields &fields, bool clearDdnsServer)
+    {
+        (void)device;
+        (void)fields;
+        (void)clearDdnsServer;
+    }
 
     // ---- the device table's steps of the start-up load ----
     // Queues the read of every stored device; the receiver gets event 1030.

@@ -15,6 +15,7 @@
 #include "ResFun.h"
 #include "kvAccountTableModel.h"
 #include "KvDevForCMSLogins.h"
+#include "KvLoginKindRules.h"
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
@@ -293,6 +294,34 @@ void Model_ServiceLocator::reSetDevLogin()
         kv_DevForDevLogin = kv_deviceModelHooks->createLoginDevice(this);
     if (!kv_DevForDevLoginEx)
         kv_DevForDevLoginEx = kv_deviceModelHooks->createLoginDevice(this);
+}
+
+void Model_ServiceLocator::fillDevParam(const QString &address, int port, const QString &user,
+                                        const QString &password, int loginPortType, int webPort, int mediaPort)
+{
+    if (!kv_deviceModelHooks)
+        return;
+    KvDeviceModelHooks::LoginFields fields;
+    fields.address = address;
+    fields.address.remove(QLatin1Char(' '));
+    fields.port = port;
+    fields.user = user;
+    fields.password = password;
+    fields.loginPortType = loginPortType;
+    fields.webPort = webPort;
+    fields.mediaPort = mediaPort;
+    const KvAppSettings *settings = KvAppSettings::instance();
+    if (!settings || !settings->isMirad) {
+        bool isAddress = true;
+        int kind = 0;
+        QString text = fields.address;
+        KvLoginKindRules::deviceLoginType(isAddress, kind, text);
+        fields.loginType = kind;
+    }
+    if (kv_DevForDevLoginEx)
+        kv_deviceModelHooks->fillLoginDevice(kv_DevForDevLoginEx, fields, false);
+    if (kv_DevForDevLogin)
+        kv_deviceModelHooks->fillLoginDevice(kv_DevForDevLogin, fields, true);
 }
 
 void Model_ServiceLocator::setTreeViewModelMaker(std::function<ServiceParts(QObject *parent)> maker)

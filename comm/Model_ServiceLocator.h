@@ -109,6 +109,11 @@ public:
     static KvAlarmDistributor *getMsgDistributor() { return kv_msgDistributor; }
     static KvFaceReportSink *getFaceReportSink() { return kv_faceReportSink; }
     void reSetDevLogin();
+    // The spare devices of the direct login take the login form's values
+    // (blanks removed from the address; the login type from the address's
+    // form outside the Mirad edition).
+    void fillDevParam(const QString &address, int port, const QString &user, const QString &password,
+                      int loginPortType, int webPort, int mediaPort);
 
     // Process-wide table models, made on first use from any thread (their
     // subsystems install them through KvRegistrySingleton<T>::install).

@@ -7,6 +7,7 @@
 #include "KvDialogRunner.h"
 #include "Model_MsgHelper.h"
 #include "Widget_ResetPwd.h"
+#include "KvDeviceLoginPane.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -37,6 +39,10 @@ constexpr int kResetDoneText = 894;
 constexpr int kResetMessageMs = 3000;
 constexpr int kPlaceholderChars = 8;
 constexpr int kFieldWidth = 260;
+constexpr int kAccountTypeText = 882;
+constexpr int kDeviceTypeText = 883;
+constexpr int kAccountPage = 0;
+constexpr int kDevicePage = 1;
 const QChar kPlaceholderChar = QLatin1Char('*');
 } // namespace
 
@@ -44,7 +50,23 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
     : Widget_DialogBase(parent), m_switchUser(switchUser)
 {
     setObjectName(QStringLiteral("Widget_UserLogin"));
-    auto *layout = new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    auto *types = new QHBoxLayout;
+    m_accountType = new QPushButton(LoadStringFromID(kAccountTypeText), this);
+    m_deviceType = new QPushButton(LoadStringFromID(kDeviceTypeText), this);
+    for (QPushButton *button : {m_accountType, m_deviceType}) {
+        button->setObjectName(QStringLiteral("LBtnLogin"));
+        types->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, button] {
+            m_stack->setCurrentIndex(button == m_accountType ? kAccountPage : kDevicePage);
+        });
+    }
+    outer->addLayout(types);
+    m_stack = new QStackedWidget(this);
+    outer->addWidget(m_stack);
+    auto *accountPage = new QWidget(m_stack);
+    m_stack->addWidget(accountPage);
+    auto *layout = new QVBoxLayout(accountPage);
     auto *title = new QLabel(LoadStringFromID(kTitleText), this);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
@@ -82,6 +104,18 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
     m_forgot->setTextFormat(Qt::RichText);
     layout->addWidget(m_forgot, 0, Qt::AlignHCenter);
 
+    // Switching the user of a running client offers the accounts only.
+    m_device = m_switchUser ? nullptr : KvDeviceLoginPane::create(m_stack);
+    if (m_device) {
+        m_stack->addWidget(m_device);
+        connect(m_device, &KvDeviceLoginPane::loginAccepted, this, [this] { emit doneRequest(ResultAccepted, nullptr); });
+        connect(m_device, &KvDeviceLoginPane::loginTypeButtonsEnabled, this, [this](bool enabled) {
+            m_accountType->setEnabled(enabled);
+            m_deviceType->setEnabled(enabled);
+        });
+    }
+    updateLoginTypes();
+
     connect(m_login, &QPushButton::clicked, this, &Widget_UserLogin::loginResponse);
     connect(m_forgot, &QLabel::linkActivated, this, [this] { openUrl(); });
     connect(m_users, QOverload<int>::of(&QComboBox::activated), this,
@@ -103,6 +137,7 @@ void Widget_UserLogin::setAccountLogin(kvAccountTableModel *accounts)
 {
     m_accounts = accounts;
     m_users->clear();
+    updateLoginTypes();
     if (!m_accounts)
         return;
     for (const KvUser *u : m_accounts->users())
@@ -154,8 +189,24 @@ void Widget_UserLogin::OnAccountPwdEdit(const QString &text)
     m_password->setText(text.size() > m_placeholder.size() ? text.right(1) : QString());
 }
 
+// Page 0 with local accounts, else the device page; the login-type buttons
+// only when both pages are offered and not in switch-user mode.
+void Widget_UserLogin::updateLoginTypes()
+{
+    const bool both = m_accounts && m_device && !m_switchUser;
+    m_accountType->setVisible(both);
+    m_deviceType->setVisible(both);
+    m_stack->setCurrentIndex(m_accounts || !m_device ? kAccountPage : kDevicePage);
+}
+
+bool Widget_UserLogin::showsDevicePage() const { return m_device && m_stack->currentWidget() == m_device; }
+
 void Widget_UserLogin::loginResponse()
 {
+    if (showsDevicePage()) {
+        m_device->loginResponse();
+        return;
+    }
     if (!m_accounts)
         return;
     m_tip->clear();
@@ -205,21 +256,46 @@ void Widget_UserLogin::openUrl()
 
 void Widget_UserLogin::keyPressEvent(QKeyEvent *event)
 {
-    if (m_accounts && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
+    if ((m_accounts || showsDevicePage()) && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
         loginResponse();
     event->ignore();
 }
 
-void Widget_UserLogin::lastLoginByDevice(bool) {}
-void Widget_UserLogin::setDefaultFouce() { m_password->setFocus(Qt::OtherFocusReason); }
-void Widget_UserLogin::setRememberPwdVisible(bool visible) { m_remember->setVisible(visible); }
+void Widget_UserLogin::lastLoginByDevice(bool byDevice)
+{
+    if (byDevice && m_device && !m_switchUser)
+        m_stack->setCurrentIndex(kDevicePage);
+}
 
-// Without local accounts the page is the direct device login, which this
-// build does not have: it lets the client through at once.
+void Widget_UserLogin::setDefaultFouce()
+{
+    if (showsDevicePage())
+        m_device->setDefaultFocus();
+    else
+        m_password->setFocus(Qt::OtherFocusReason);
+}
+
+void Widget_UserLogin::setRememberPwdVisible(bool visible)
+{
+    m_remember->setVisible(visible);
+    if (m_device)
+        m_device->setRememberPwdVisible(visible);
+}
+
+void Widget_UserLogin::cancelResponse()
+{
+    if (m_device)
+        m_device->cancelResponse();
+    emit doneRequest(ResultCancelled, nullptr);
+}
+
+// Without local accounts and without the device login (a build whose device
+// pages installed none) there is nothing to log in to: the page lets the
+// client through at once.
 void Widget_UserLogin::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_accounts)
+    if (m_accounts || m_device)
         return;
     QTimer::singleShot(0, this, [this] {
         qInfo() << "login page: no local accounts offered, continuing";

@@ -3,20 +3,23 @@
 
 #include <memory>
 
+class KvDeviceLoginPane;
 class KvUser;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 class kvAccountTableModel;
 
 // The login page. With the local accounts handed in (setAccountLogin) it is
 // the account login: a user, a password, "remember password" and "log in
 // automatically". A remembered password is shown as a placeholder, never as
 // the password itself; left unedited it logs in only while the account's
-// password is unchanged since that login. Without accounts (the direct device
-// login is not part of this build) the page lets the client through.
+// password is unchanged since that login. The direct device login is the
+// device pages' pane (KvDeviceLoginPane), on the second page; without
+// accounts it is the only page.
 class Widget_UserLogin : public Widget_DialogBase {
     Q_OBJECT
 public:
@@ -35,6 +38,10 @@ public:
     QLabel *tipLabel() const { return m_tip; }
     QPushButton *loginButton() const { return m_login; }
     QLabel *forgotLink() const { return m_forgot; }
+    QPushButton *accountTypeButton() const { return m_accountType; }
+    QPushButton *deviceTypeButton() const { return m_deviceType; }
+    KvDeviceLoginPane *devicePane() const { return m_device; }
+    bool showsDevicePage() const;
     // True while the password field holds the untouched placeholder.
     bool showsRememberedPassword() const;
 
@@ -42,6 +49,8 @@ public slots:
     void loginResponse();
     // The forgotten-password link: the administrator's password reset.
     void openUrl();
+    // The close button: ends a device login under way, then the dialog with -1.
+    void cancelResponse();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -51,6 +60,7 @@ private:
     void selectUser(const QString &name);
     void FillPassword();
     void OnAccountPwdEdit(const QString &text);
+    void updateLoginTypes();
 
     bool m_switchUser = false;
     kvAccountTableModel *m_accounts = nullptr;
@@ -65,4 +75,8 @@ private:
     QLabel *m_tip = nullptr;
     QPushButton *m_login = nullptr;
     QLabel *m_forgot = nullptr;
+    QPushButton *m_accountType = nullptr;
+    QPushButton *m_deviceType = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    KvDeviceLoginPane *m_device = nullptr;
 };

@@ -1,0 +1,479 @@
+// The direct device login of the login dialog: the statuses the spare device
+// reports (with the lock count-down), the remembered logins, and a default
+// administrator password changed through the device's user list (message
+// 505) over the recording fake of the device SDK wrapper.
+#include "DbTestSupport.h"
+#include "DeviceIteminfo.h"
+#include "DeviceLoginAids.h"
+#include "DeviceLeftovers.h"
+#include "FakeSdk.h"
+#include "GlobalArg.h"
+#include "KvAppSettingItem.h"
+#include "KvAppSettings.h"
+#include "KvClock.h"
+#include "KvComboBox.h"
+#include "KvDevForCMSLoginTable.h"
+#include "KvDevForCMSLogins.h"
+#include "KvDeviceLoginPage.h"
+#include "KvEquipmentModelHooks.h"
+#include "KvTestSupport.h"
+#include "KvThemeResources.h"
+#include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
+#include "ResFun.h"
+#include "Widget_Device_Add.h"
+#include "Widget_UserLogin.h"
+#include "kvAccountTableModel.h"
+#include "devBase.h"
+#include "kvDevWrap.h"
+#include "kv_sdk_wrapper.h"
+#include "widget_ChangePwd.h"
+#include "CXmlLanguage.h"
+#include "Dialog_Base.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+int g_session = 0; // the address the fake hands out as the device handle
+
+class DeviceLoginPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dbs.ok());
+        ASSERT_TRUE(dir.isValid());
+        if (LoadStringFromID(1).isEmpty())
+            InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        kvInitThemeResources();
+        ResFun::SetCurTheme(0);
+        oldSettingsPath = *GlobalArg::settingConfigPath();
+        *GlobalArg::settingConfigPath() = dir.filePath(QStringLiteral("settings.ini"));
+        KvAppSettingItemBase::closeSettings();
+        FakeSdk::instance().reset();
+        FakeSdk::instance().script("kv_device_login_ex", [this](FakeCall &call) {
+            login = *static_cast<device_login_param *>(call.pointers.at(0));
+            ++logins;
+            return reinterpret_cast<std::intptr_t>(&g_session);
+        });
+        DeviceIteminfo::s_bLogoutAllDev = false;
+        Model_ServiceLocator::kv_nLoginType = 0;
+        KvEquipmentModelHooks::install();
+        Widget_Device_Add::installLoginKindRules();
+        services = kvtest::makeLoginServices();
+    }
+    void TearDown() override
+    {
+        kvtest::releaseLoginServices(page, services, oldSettingsPath);
+    }
+    void makePage() { page = std::make_unique<KvDeviceLoginPage>(); }
+    static DeviceIteminfo *device() { return Model_ServiceLocator::getDevForDevLogin(); }
+    void typeLogin(const QString &address, const QString &port, const QString &user, const QString &password)
+    {
+        page->addressList()->setEditText(address);
+        page->portField()->setText(port);
+        page->userField()->setText(user);
+        page->passwordField()->setText(password);
+    }
+    // Starts the login as the button does; the fake took the session.
+    void startLogin()
+    {
+        page->loginButton()->click();
+        ASSERT_NE(device()->m_conn, nullptr);
+    }
+    // A connection report as the device library sends it.
+    void report(const QByteArray &json)
+    {
+        login.status_callback(json.constData(), login.user);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    static QString text(int id) { return LoadStringFromID(id); }
+
+    dbtest::Databases dbs;
+    QTemporaryDir dir;
+    QString oldSettingsPath;
+    std::unique_ptr<Model_ServiceLocator> services;
+    std::unique_ptr<KvDeviceLoginPage> page;
+    device_login_param login{};
+    int logins = 0;
+};
+
+TEST_F(DeviceLoginPage, start_fills_the_spare_device_and_locks_the_form)
+{
+    makePage();
+    typeLogin(QStringLiteral(" 127.0.0. 9"), QStringLiteral("9008"), QStringLiteral("admin"), QStringLiteral("pw-1"));
+    startLogin();
+    EXPECT_EQ(Model_ServiceLocator::kv_nLoginType, 1);
+    EXPECT_EQ(device()->m_address, QStringLiteral("127.0.0.9")) << "blanks removed";
+    EXPECT_EQ(device()->m_p2pId, QStringLiteral("127.0.0.9"));
+    EXPECT_EQ(device()->m_port, 9008);
+    EXPECT_EQ(device()->m_user, QStringLiteral("admin"));
+    EXPECT_EQ(device()->m_password, QStringLiteral("pw-1"));
+    EXPECT_EQ(device()->m_loginPortType, 3) << "not remembered: automatic";
+    EXPECT_EQ(logins, 1);
+    EXPECT_FALSE(page->portField()->isEnabled());
+    EXPECT_EQ(page->loginButton()->text(), text(28));
+    EXPECT_TRUE(KvAppSettingItemBase::settings()->value(QStringLiteral("Login/LastLoginType")).toBool());
+    // A second press cancels.
+    page->loginButton()->click();
+    EXPECT_EQ(page->tipLabel()->text(), text(896));
+    EXPECT_EQ(page->loginButton()->text(), text(2160));
+    EXPECT_TRUE(page->portField()->isEnabled());
+    EXPECT_EQ(device()->m_conn, nullptr);
+}
+
+// Every failing status the device reports ends the login with its text.
+TEST_F(DeviceLoginPage, failed_logins_show_the_status_text_and_log_the_device_out)
+{
+    struct Case {
+        const char *status;
+        int text;
+    };
+    const Case cases[] = {
+        {"connect fail", 895},        {"unknown error", 291},      {"user logined", 299},
+        {"user or password error", 302}, {"user no right", 297},   {"ip filter", 116},
+        {"max user", 133},            {"user disabled", 296},      {"force change password", 93},
+        {"force close brower", 125},  {"login_failed_or_block", 1745}, {"illegal_param", 1749},
+        {"disable media in auto mode", 2031},
+    };
+    makePage();
+    for (const Case &c : cases) {
+        typeLogin(QStringLiteral("127.0.0.9"), QStringLiteral("9008"), QStringLiteral("admin"), QStringLiteral("x"));
+        startLogin();
+        report(QByteArray("{\"status\":\"") + c.status + "\"}");
+        EXPECT_EQ(page->tipLabel()->text(), text(c.text)) << c.status;
+        EXPECT_EQ(device()->m_conn, nullptr) << c.status;
+        EXPECT_FALSE(page->loggingIn()) << c.status;
+        EXPECT_TRUE(page->addressList()->isEnabled()) << c.status;
+    }
+}
+
+TEST_F(DeviceLoginPage, a_locked_device_counts_its_seconds_down_to_zero)
+{
+    kv::setTimeScale(50);
+    makePage();
+    typeLogin(QStringLiteral("127.0.0.9"), QStringLiteral("9008"), QStringLiteral("admin"), QStringLiteral("x"));
+    startLogin();
+    // The device's limit and lock time reach the device object, which reports status 12.
+    device()->updateDevLoginStatus(QJsonObject{{QStringLiteral("loginlimitcount"), 5}, {QStringLiteral("times"), 3}});
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(page->lockCountingDown()) << "status 12";
+    QStringList shown{page->tipLabel()->text()};
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            if (shown.last() != page->tipLabel()->text())
+                shown << page->tipLabel()->text();
+            return !page->lockCountingDown();
+        },
+        5000));
+    QStringList expected;
+    for (int s = 3; s >= 0; --s)
+        expected << text(1192).arg(5).arg(s);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(device()->m_conn, nullptr);
+    EXPECT_TRUE(page->portField()->isEnabled());
+}
+
+TEST_F(DeviceLoginPage, a_failure_during_the_count_down_keeps_the_count_down_text)
+{
+    makePage();
+    typeLogin(QStringLiteral("127.0.0.9"), QStringLiteral("9008"), QStringLiteral("admin"), QStringLiteral("x"));
+    startLogin();
+    device()->updateDevLoginStatus(QJsonObject{{QStringLiteral("loginlimitcount"), 5}, {QStringLiteral("times"), 30}});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page->lockCountingDown());
+    const QString counting = page->tipLabel()->text();
+    page->recvDevConnectStatus(5, false, 0);
+    EXPECT_EQ(page->tipLabel()->text(), counting);
+    // A new login stops the count-down.
+    startLogin();
+    EXPECT_FALSE(page->lockCountingDown());
+}
+
+TEST_F(DeviceLoginPage, statuses_after_success_or_of_an_account_login_change_nothing)
+{
+    makePage();
+    typeLogin(QStringLiteral("127.0.0.9"), QStringLiteral("9008"), QStringLiteral("admin"), QStringLiteral("x"));
+    startLogin();
+    QSignalSpy accepted(page.get(), &KvDeviceLoginPane::loginAccepted);
+    page->recvDevConnectStatus(5, true, 0);
+    page->recvDevConnectStatus(0, false, 0);
+    EXPECT_TRUE(page->loggingIn());
+    EXPECT_EQ(accepted.count(), 0);
+}
+
+// Success ends the dialog and remembers the login once per address and port.
+TEST_F(DeviceLoginPage, success_remembers_the_login_and_keeps_the_password_only_when_asked)
+{
+    makePage();
+    QSignalSpy accepted(page.get(), &KvDeviceLoginPane::loginAccepted);
+    for (int status : {1, 18}) {
+        typeLogin(QStringLiteral("127.0.0.9"), QStringLiteral("9008"), QStringLiteral("admin"), QStringLiteral("pw"));
+        page->rememberBox()->setChecked(status == 1);
+        startLogin();
+        device()->m_webPort = 8080;
+        device()->m_loginPortType = 2;
+        emit device()->sendConnectStatus(status, false, 0);
+        EXPECT_EQ(page->tipLabel()->text(), text(361));
+    }
+    EXPECT_EQ(accepted.count(), 2);
+    KvDevForCMSLogins *logins = Model_ServiceLocator::getDevForCMSLogins();
+    ASSERT_EQ(logins->entries().size(), 1) << "one entry per address and port";
+    const KvDevForCMSLogin *entry = logins->entries().first();
+    EXPECT_EQ(entry->IP, QStringLiteral("127.0.0.9"));
+    EXPECT_EQ(entry->port, 9008);
+    EXPECT_EQ(entry->webPort, 8080);
+    EXPECT_EQ(entry->loginPortType, 2);
+    EXPECT_TRUE(entry->lastLogin);
+    EXPECT_FALSE(entry->rememberPwd);
+    EXPECT_TRUE(entry->password.isEmpty()) << "the second login did not ask to remember";
+    // Another port is another entry; a failure resets the learnt protocol.
+    typeLogin(QStringLiteral("127.0.0.9"), QStringLiteral("9008"), QStringLiteral("admin"), QStringLiteral("pw"));
+    startLogin();
+    EXPECT_EQ(device()->m_loginPortType, 2) << "the remembered protocol is used";
+    report(R"({"status":"user or password error"})");
+    EXPECT_EQ(logins->entries().first()->loginPortType, 3);
+    EXPECT_EQ(logins->entries().first()->webPort, 0);
+}
+
+TEST_F(DeviceLoginPage, a_picked_remembered_password_is_never_shown_and_one_key_replaces_it)
+{
+    {
+        KvDevForCMSLogins logins;
+        auto *e = new KvDevForCMSLogin;
+        e->IP = QStringLiteral("cam.local");
+        e->port = 80;
+        e->user = QStringLiteral("op");
+        e->password = QStringLiteral("remembered");
+        e->rememberPwd = true;
+        e->lastLogin = true;
+        ASSERT_TRUE(logins.addDev(e));
+    }
+    services.reset();
+    services = kvtest::makeLoginServices();
+    makePage();
+    EXPECT_EQ(page->addressList()->currentText(), QStringLiteral("cam.local"));
+    EXPECT_EQ(page->portField()->text(), QStringLiteral("80"));
+    EXPECT_EQ(page->userField()->text(), QStringLiteral("op"));
+    EXPECT_TRUE(page->rememberBox()->isChecked());
+    EXPECT_FALSE(page->eyeAction()->isVisible());
+    EXPECT_EQ(page->passwordField()->echoMode(), QLineEdit::Password);
+    page->passwordField()->setText(QStringLiteral("rememberedx"));
+    emit page->passwordField()->textEdited(QStringLiteral("rememberedx"));
+    EXPECT_EQ(page->passwordField()->text(), QStringLiteral("x"));
+    EXPECT_TRUE(page->eyeAction()->isVisible());
+    // Deleting the entry empties the fields but keeps the address text.
+    page->removeItemRspForDev(Model_ServiceLocator::getDevForCMSLogins()->entries().first()->ID);
+    EXPECT_TRUE(page->passwordField()->text().isEmpty());
+    EXPECT_TRUE(page->userField()->text().isEmpty());
+    EXPECT_TRUE(Model_ServiceLocator::getDevForCMSLogins()->entries().isEmpty());
+}
+
+// A default administrator password: the device's users come through
+// message 505 and the new password goes back in the same list.
+TEST_F(DeviceLoginPage, default_password_is_changed_through_the_user_list)
+{
+    struct Case {
+        int c32Flag;
+        QStringList changed;
+    };
+    const Case cases[] = {{1, {QStringLiteral("c32Password")}},
+                          {0, {QStringLiteral("Password"), QStringLiteral("Password2")}}};
+    for (const Case &c : cases) {
+        FakeSdk::instance().reset();
+        FakeSdk::instance().script("kv_device_login_ex", [this](FakeCall &call) {
+            login = *static_cast<device_login_param *>(call.pointers.at(0));
+            return reinterpret_cast<std::intptr_t>(&g_session);
+        });
+        const QByteArray users = R"([{"UserName":"admin","Password":"old","Password2":"old","c32Password":"old"},)"
+                                 R"({"UserName":"guest","Password":"g"}])";
+        FakeSdk::instance().script("kv_query_param", [users](FakeCall &call) {
+            std::strcpy(static_cast<char *>(call.pointers.at(1)), users.constData());
+            return std::intptr_t(0);
+        });
+        int setResult = 0;
+        FakeSdk::instance().answerWith("kv_set_param", setResult);
+        makePage();
+        typeLogin(QStringLiteral("127.0.0.9"), QStringLiteral("9008"), QStringLiteral("admin"), QStringLiteral("x"));
+        startLogin();
+        device()->m_realProtocol = 2;
+        device()->m_loginRsp = QJsonObject{{QStringLiteral("c32PasswordFlag"), c.c32Flag}};
+        page->OnDevLoginCancel(device()->m_conn);
+        EXPECT_FALSE(page->loggingIn());
+        ASSERT_TRUE(kvtest::waitUntil([&] { return page->currentPage() == KvDeviceLoginPage::kPasswordPage; }, 5000));
+        const auto queries = FakeSdk::instance().callsOf("kv_query_param");
+        ASSERT_EQ(queries.size(), 1u);
+        const QJsonObject query = QJsonDocument::fromJson(QByteArray::fromStdString(queries.at(0).texts.at(0))).object();
+        EXPECT_EQ(query.value(QStringLiteral("message")).toInt(), 505);
+        EXPECT_EQ(query.value(QStringLiteral("type")).toInt(), 1000);
+
+        page->recieveChangepwd(QStringLiteral("New-pass9"));
+        ASSERT_TRUE(kvtest::waitUntil([&] { return page->currentPage() == KvDeviceLoginPage::kDevicePage; }, 5000));
+        const auto sets = FakeSdk::instance().callsOf("kv_set_param");
+        ASSERT_EQ(sets.size(), 1u);
+        const QJsonObject set = QJsonDocument::fromJson(QByteArray::fromStdString(sets.at(0).texts.at(0))).object();
+        EXPECT_EQ(set.value(QStringLiteral("message")).toInt(), 505);
+        EXPECT_EQ(set.value(QStringLiteral("type")).toInt(), 2000);
+        const QJsonArray sent = QJsonDocument::fromJson(QByteArray::fromStdString(sets.at(0).texts.at(1))).array();
+        ASSERT_EQ(sent.size(), 2);
+        for (const QString &key : {QStringLiteral("Password"), QStringLiteral("Password2"), QStringLiteral("c32Password")}) {
+            const QString expected = c.changed.contains(key) ? QStringLiteral("New-pass9") : QStringLiteral("old");
+            EXPECT_EQ(sent.at(0).toObject().value(key).toString(), expected) << key.toStdString() << c.c32Flag;
+        }
+        EXPECT_EQ(sent.at(1).toObject().value(QStringLiteral("Password")).toString(), QStringLiteral("g"));
+        EXPECT_EQ(device()->m_conn, nullptr) << "logged out for the new login";
+        page.reset();
+    }
+}
+
+TEST_F(DeviceLoginPage, a_refused_user_list_change_keeps_the_password_page)
+{
+    const QByteArray users = R"([{"UserName":"admin","Password":"old"}])";
+    FakeSdk::instance().script("kv_query_param", [users](FakeCall &call) {
+        std::strcpy(static_cast<char *>(call.pointers.at(1)), users.constData());
+        return std::intptr_t(0);
+    });
+    FakeSdk::instance().answerWith("kv_set_param", -1);
+    makePage();
+    typeLogin(QStringLiteral("127.0.0.9"), QStringLiteral("9008"), QStringLiteral("admin"), QStringLiteral("x"));
+    startLogin();
+    device()->m_realProtocol = 2;
+    page->OnDevLoginCancel(device()->m_conn);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->currentPage() == KvDeviceLoginPage::kPasswordPage; }, 5000));
+    page->recieveChangepwd(QStringLiteral("New-pass9"));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return FakeSdk::instance().count("kv_set_param") == 1; }, 5000));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    kvtest::waitUntil([&] { return !kvDevWrap::getDevWrap()->isExecutingTask(&g_session); }, 2000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->currentPage(), KvDeviceLoginPage::kPasswordPage);
+    // Cancel goes back to the device page and logs the device out.
+    page->recieveChangepwd(QString());
+    EXPECT_EQ(page->currentPage(), KvDeviceLoginPage::kDevicePage);
+    EXPECT_EQ(device()->m_conn, nullptr);
+}
+
+// The device's verdict on a recovered password: success logs in again with
+// the new password; each refusal shows its own text.
+TEST_F(DeviceLoginPage, recovery_result_logs_in_again_or_names_the_refusal)
+{
+    struct Case {
+        const char *errorCode;
+        int text; // 0: no message
+    };
+    const Case cases[] = {
+        {"The request data error", 2959}, {"xx Not support xx", 2514},        {"Authentication failed", 2513},
+        {"The password is empty", 2960},  {"The password length error", 2961},
+        {"The password is not conform to rules", 2962}, {"Save parameter failed", 2963}, {"something else", 0},
+    };
+    Model_MsgHelper messages(nullptr);
+    Model_MsgHelper::setInstance(&messages);
+    auto shown = [&] { return messages.popup() ? messages.popup()->textLabel()->text() : QString(); };
+    makePage();
+    DeviceIteminfo *dev = device();
+    for (const Case &c : cases) {
+        if (messages.popup())
+            messages.popup()->textLabel()->clear();
+        QObject::connect(dev, &DeviceIteminfo::SetRecoverPwdAuthRes, page.get(), &KvDeviceLoginPage::recvRecoverPswAuthSet);
+        emit dev->SetRecoverPwdAuthRes(180, QJsonObject{{QStringLiteral("result"), QStringLiteral("failed")},
+                                                       {QStringLiteral("error_code"), QString::fromLatin1(c.errorCode)}},
+                                       0);
+        EXPECT_EQ(shown(), c.text ? text(c.text) : QString()) << c.errorCode;
+        EXPECT_FALSE(page->loggingIn());
+    }
+    page->recoverLink()->show();
+    QObject::connect(dev, &DeviceIteminfo::SetRecoverPwdAuthRes, page.get(), &KvDeviceLoginPage::recvRecoverPswAuthSet);
+    emit dev->SetRecoverPwdAuthRes(180, QJsonObject{{QStringLiteral("result"), QStringLiteral("success")}}, 0);
+    EXPECT_EQ(shown(), text(273));
+    EXPECT_TRUE(page->recoverLink()->isHidden());
+    // Answers arrive only through the device's signal, which is disconnected now.
+    emit dev->SetRecoverPwdAuthRes(180, QJsonObject{{QStringLiteral("result"), QStringLiteral("failed")},
+                                                   {QStringLiteral("error_code"), QStringLiteral("Not support")}},
+                                   0);
+    EXPECT_EQ(shown(), text(273));
+    Model_MsgHelper::setInstance(nullptr);
+}
+
+// The device offers its recovery set-up after other logins too: only the
+// one asked for after a first password leads to the new login.
+TEST_F(DeviceLoginPage, only_the_asked_recovery_set_up_leads_to_the_new_login)
+{
+    makePage();
+    DeviceIteminfo *dev = device();
+    emit dev->recoverSetupOver();
+    EXPECT_FALSE(dev->m_delayLoginTimer && dev->m_delayLoginTimer->isActive());
+    // A first password accepted by a device with recovery: the set-up is
+    // asked for; without the device's HTTP client it is over at once.
+    dev->m_supportRecoverPwd = 1;
+    page->recvSetEncyPwdSuccess(146, QJsonObject{{QStringLiteral("result"), QStringLiteral("success")}}, 0);
+    ASSERT_NE(dev->m_delayLoginTimer, nullptr);
+    EXPECT_TRUE(dev->m_delayLoginTimer->isActive());
+    EXPECT_EQ(page->currentPage(), KvDeviceLoginPage::kDevicePage);
+}
+
+// The login dialog with the device side installed: both pages, pictures.
+TEST_F(DeviceLoginPage, dialog_offers_the_device_page_and_its_picture_is_saved)
+{
+    KvDeviceLoginPage::install();
+    auto *dialogPage = new Widget_UserLogin(nullptr, false);
+    ASSERT_NE(dialogPage->devicePane(), nullptr);
+    EXPECT_TRUE(dialogPage->showsDevicePage()) << "without accounts the device page is the only one";
+    EXPECT_FALSE(dialogPage->deviceTypeButton()->isVisibleTo(dialogPage));
+    auto *pane = static_cast<KvDeviceLoginPage *>(dialogPage->devicePane());
+    pane->addressList()->setEditText(QStringLiteral("192.168.1.64"));
+    pane->portField()->setText(QStringLiteral("9008"));
+    pane->userField()->setText(QStringLiteral("admin"));
+    pane->tipLabel()->setText(text(1192).arg(5).arg(27));
+    Dialog_Base frame(dialogPage, QString());
+    frame.resize(720, 480);
+    frame.show();
+    frame.grab().save(kvtest::pictureDir() + QStringLiteral("/device_login_page.png"));
+    pane->passwordPage()->setTips(text(2962));
+    pane->encMiradInitPasswordApi(0);
+    EXPECT_FALSE(dialogPage->accountTypeButton()->isEnabled());
+    frame.grab().save(kvtest::pictureDir() + QStringLiteral("/device_login_password_page.png"));
+    KvDeviceLoginPane::setMaker(nullptr);
+}
+
+TEST_F(DeviceLoginPage, dialog_with_accounts_switches_pages_and_sends_the_login_to_the_shown_one)
+{
+    KvDeviceLoginPage::install();
+    kvAccountTableModel accounts;
+    Widget_UserLogin dialogPage(nullptr, false);
+    dialogPage.setAccountLogin(&accounts);
+    EXPECT_FALSE(dialogPage.showsDevicePage()) << "accounts first";
+    EXPECT_TRUE(dialogPage.deviceTypeButton()->isVisibleTo(&dialogPage));
+    dialogPage.deviceTypeButton()->click();
+    ASSERT_TRUE(dialogPage.showsDevicePage());
+    auto *pane = static_cast<KvDeviceLoginPage *>(dialogPage.devicePane());
+    pane->addressList()->setEditText(QStringLiteral("127.0.0.9"));
+    pane->portField()->setText(QStringLiteral("9008"));
+    dialogPage.loginResponse();
+    EXPECT_TRUE(pane->loggingIn());
+    EXPECT_EQ(logins, 1);
+    dialogPage.accountTypeButton()->click();
+    EXPECT_FALSE(dialogPage.showsDevicePage());
+    // Switching the user offers the accounts only.
+    Widget_UserLogin switching(nullptr, true);
+    switching.setAccountLogin(&accounts);
+    EXPECT_EQ(switching.devicePane(), nullptr);
+    switching.lastLoginByDevice(true);
+    EXPECT_FALSE(switching.showsDevicePage());
+    KvDeviceLoginPane::setMaker(nullptr);
+}
+
+} // namespace
