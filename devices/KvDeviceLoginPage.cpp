@@ -32,7 +32,7 @@ constexpr int kPortText = 726;
 constexpr int kUserText = 300;
 constexpr int kPasswordText = 174;
 constexpr int kRememberText = 884;
-constexpr int kLoginText = 2160;
+constexpr int kDeviceLoginText = 2160;
 constexpr int kCancelText = 28;
 constexpr int kProgressText = 47;
 constexpr int kSuccessText = 361;
@@ -40,7 +40,7 @@ constexpr int kLockText = 1192;
 constexpr int kOtherFailureText = 66;
 constexpr int kTimedOutText = 128;
 constexpr int kCancelledText = 896;
-constexpr int kRecoverText = 1759;
+constexpr int kForgotPasswordText = 1759;
 constexpr int kProgressDots = 5;
 constexpr int kMaxPort = 65535;
 constexpr int kFieldWidth = 280;
@@ -98,12 +98,12 @@ KvDeviceLoginPage::KvDeviceLoginPage(QWidget *parent) : KvDeviceLoginPane(parent
     // Room for two lines: the lock text must not lose its count.
     m_pLabDevTips->setMinimumHeight(m_pLabDevTips->fontMetrics().lineSpacing() * kTipLines);
     layout->addWidget(m_pLabDevTips, 0, Qt::AlignHCenter);
-    m_pBtnDeviceLogin = new QPushButton(LoadStringFromID(kLoginText), page);
+    m_pBtnDeviceLogin = new QPushButton(LoadStringFromID(kDeviceLoginText), page);
     m_pBtnDeviceLogin->setObjectName(QStringLiteral("LoginBtn"));
     m_pBtnDeviceLogin->setFixedWidth(kFieldWidth);
     layout->addWidget(m_pBtnDeviceLogin, 0, Qt::AlignHCenter);
     m_pLabRecoverPwd = new QLabel(
-        QStringLiteral("<a href=\"recover\">%1</a>").arg(LoadStringFromID(kRecoverText).toHtmlEscaped()), page);
+        QStringLiteral("<a href=\"recover\">%1</a>").arg(LoadStringFromID(kForgotPasswordText).toHtmlEscaped()), page);
     m_pLabRecoverPwd->setTextFormat(Qt::RichText);
     m_pLabRecoverPwd->hide();
     layout->addWidget(m_pLabRecoverPwd, 0, Qt::AlignHCenter);
@@ -283,7 +283,7 @@ void KvDeviceLoginPage::OnTimeOut()
 
 void KvDeviceLoginPage::OnLoginTimeOut(bool cancelled)
 {
-    m_pBtnDeviceLogin->setText(LoadStringFromID(kLoginText));
+    m_pBtnDeviceLogin->setText(LoadStringFromID(kDeviceLoginText));
     m_loginTimer->stop();
     m_progressTimer->stop();
     setFieldsEnabled(true);
@@ -327,7 +327,7 @@ void KvDeviceLoginPage::recvDevConnectStatus(int status, bool afterSuccess, int 
     m_loginTimer->stop();
     if (dev)
         dev->logout(false, false, true, true);
-    m_pBtnDeviceLogin->setText(LoadStringFromID(kLoginText));
+    m_pBtnDeviceLogin->setText(LoadStringFromID(kDeviceLoginText));
     ResetRealPort();
     if (status == 12) {
         if (dev)
