@@ -67,6 +67,14 @@ public:
     quint32 pwdRuleCount = 0;
     QStringList pwdCharTypes;
     QString pwdSpecialChars;
+    // Filled by the SDK search only.
+    QString dns1;
+    QString dns2;
+    // Password recovery offered by the device and in use on it; the device
+    // still wants its first-login password change.
+    bool recoverSupported = false;
+    bool recoverInUse = false;
+    bool firstLogin = false;
     // Set by a successful activation answer.
     QString userName;
     QString password;
