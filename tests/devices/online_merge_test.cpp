@@ -1,5 +1,6 @@
 // Devices on the local network: the online-device model and the merge of the
 // SDK and multicast searches into one list.
+#include "KvCameraPasswordRule.h"
 #include "KvEquipment.h"
 #include "KvMulticastExchange.h"
 #include "KvOnlineDevicesModel.h"
@@ -240,6 +241,40 @@ TEST_F(OnlineList, sorting_only_on_sortable_columns)
     EXPECT_EQ(model.toList().first()->deviceName, QStringLiteral("a"));
     model.updateModel(); // sets the flag again and sorts by the stored column
     EXPECT_TRUE(model.sortAllowed());
+}
+
+} // namespace
+
+namespace {
+
+// Both markers go through one rule; each page keeps its own marker.
+TEST(CameraPasswordRule, candidates_of_both_markers)
+{
+    struct Case {
+        const char *version;
+        bool batch; // marker "QZ", with case
+        bool init;  // marker "JX", without case
+    };
+    const Case cases[] = {
+        {"V1.0-QZ-200101", true, false},  // "QZ" itself; the date does not matter
+        {"V1.0-qz-200101", false, false}, // lower case passes neither
+        {"V1.0-jx-200101", false, true},  // only the initialisation page ignores case
+        {"V8.2.4-191201", true, true},    {"V8.2.3-251201", false, false}, {"V8.3.0", true, true},
+        {"V8.1.9", false, false},         {"V8.", false, false},         {"V8.2", false, false},
+        {"V1.0.0-240101", true, true},    {"V1.0.0-231231", false, false}, {"24", true, true},
+        {"", false, false},               {"Vx-ab0101", false, false},
+    };
+    for (const Case &c : cases) {
+        const QString v = QString::fromLatin1(c.version);
+        EXPECT_EQ(kvcamerapwd::supported(v, QString::fromLatin1(kvcamerapwd::batchMarker()),
+                                         kvcamerapwd::kBatchMarkerCase),
+                  c.batch)
+            << c.version;
+        EXPECT_EQ(kvcamerapwd::supported(v, QString::fromLatin1(kvcamerapwd::initMarker()),
+                                         kvcamerapwd::kInitMarkerCase),
+                  c.init)
+            << c.version;
+    }
 }
 
 } // namespace
