@@ -115,17 +115,16 @@ bool KvOnlineFoundList::addMulticastResult(const DevinceInfo &answer)
 {
     if (!isScopeByIp(answer.ip))
         return false;
-    for (const DevinceInfo *seen : qAsConst(m_multicastFound)) {
-        if (seen->mac == answer.mac) {
-            qDebug() << "switch Device flag true:" << answer.ip << answer.webPort;
-            return false;
-        }
+    if (m_multicastMacs.contains(answer.mac)) {
+        qDebug() << "switch Device flag true:" << answer.ip << answer.webPort;
+        return false;
     }
     auto record = std::make_unique<DevinceInfo>(answer);
     DevinceInfo *kept = record.get();
     if (!createDevInfoList(record, true))
         return false;
     m_multicastFound.append(kept);
+    m_multicastMacs.insert(kept->mac);
     return true;
 }
 
@@ -138,18 +137,17 @@ bool KvOnlineFoundList::createDevInfoList(std::unique_ptr<DevinceInfo> &record, 
     if (d.name.isEmpty())
         d.name = LoadStringFromID(kNullNameText).replace(QLatin1String("%1"), QString::number(s_nNullDeviceID++));
     if (fromMulticast) {
-        for (const auto &known : m_devInfoList) {
-            if (known->mac == d.mac) {
-                known->multicastId = d.multicastId;
-                known->peerPublicKey = d.peerPublicKey;
-                known->activated = d.activated;
-                known->wired = d.wired;
-            }
+        for (auto it = m_recordsByMac.find(d.mac); it != m_recordsByMac.end() && it.key() == d.mac; ++it) {
+            DevinceInfo *known = it.value();
+            known->multicastId = d.multicastId;
+            known->peerPublicKey = d.peerPublicKey;
+            known->activated = d.activated;
+            known->wired = d.wired;
         }
     }
-    const QList<KvEquipment *> rows = m_model ? m_model->toList() : QList<KvEquipment *>();
-    for (KvEquipment *row : rows) {
-        if (row->macAddress.compare(d.mac, Qt::CaseInsensitive) == 0) {
+    bool sameDevice = false;
+    if (KvEquipment *row = firstMatchingRow(d, &sameDevice)) {
+        if (sameDevice) {
             if (fromMulticast) {
                 row->multicastId = d.multicastId;
                 row->multicastKey = d.peerPublicKey;
@@ -171,8 +169,10 @@ bool KvOnlineFoundList::createDevInfoList(std::unique_ptr<DevinceInfo> &record, 
             row->sysChannelNumber = int(system);
             if (row->deviceTypeText.isEmpty())
                 row->deviceTypeText = d.deviceTypeText;
-            if (row->p2pId.isEmpty())
+            if (row->p2pId.isEmpty() && !d.p2pId.isEmpty()) {
                 row->p2pId = d.p2pId;
+                m_rowsByP2P.insert(d.p2pId, row);
+            }
             if (row->deviceVersion.isEmpty())
                 row->deviceVersion = d.version;
             if (row->manufacturer.isEmpty())
@@ -182,17 +182,61 @@ bool KvOnlineFoundList::createDevInfoList(std::unique_ptr<DevinceInfo> &record, 
             qDebug() << "same dev name:" << d.name << "ip:" << d.ip << "mac:" << d.mac;
             return false;
         }
-        if (!d.p2pId.isEmpty() && d.p2pId == row->p2pId) {
-            qDebug() << "device p2p conflict dest ip:" << d.ip << "src ip:" << row->ipAddress << "p2pID:" << d.p2pId;
-            return false;
-        }
+        qDebug() << "device p2p conflict dest ip:" << d.ip << "src ip:" << row->ipAddress << "p2pID:" << d.p2pId;
+        return false;
     }
     qDebug() << "createDevInfoList"
              << "ip:" << d.ip << " max length:" << d.pwdMaxLen << " min length:" << d.pwdMinLen;
-    if (m_model)
-        m_model->addDevice(record.get());
+    if (m_model) {
+        KvEquipment *row = m_model->addDevice(record.get());
+        m_rowsByMac.insert(row->macAddress.toUpper(), row);
+        if (!row->p2pId.isEmpty() && !m_rowsByP2P.contains(row->p2pId))
+            m_rowsByP2P.insert(row->p2pId, row);
+        m_indexedRows = m_model->rowCount();
+    }
+    m_recordsByMac.insert(d.mac, record.get());
     m_devInfoList.push_back(std::move(record));
     return true;
+}
+
+void KvOnlineFoundList::syncRowIndex()
+{
+    if (!m_model || m_model->rowCount() == m_indexedRows)
+        return;
+    m_rowsByMac.clear();
+    m_rowsByP2P.clear();
+    const QList<KvEquipment *> rows = m_model->toList();
+    for (KvEquipment *row : rows) {
+        const QString mac = row->macAddress.toUpper();
+        if (!m_rowsByMac.contains(mac))
+            m_rowsByMac.insert(mac, row);
+        if (!row->p2pId.isEmpty() && !m_rowsByP2P.contains(row->p2pId))
+            m_rowsByP2P.insert(row->p2pId, row);
+    }
+    m_indexedRows = rows.size();
+}
+
+// The first row, in the model's current order, that is the same device (by
+// MAC, without case) or holds the record's P2P identifier.
+KvEquipment *KvOnlineFoundList::firstMatchingRow(const DevinceInfo &d, bool *sameDevice)
+{
+    *sameDevice = false;
+    if (!m_model)
+        return nullptr;
+    syncRowIndex();
+    KvEquipment *byMac = m_rowsByMac.value(d.mac.toUpper());
+    KvEquipment *byP2P = d.p2pId.isEmpty() ? nullptr : m_rowsByP2P.value(d.p2pId);
+    if (byMac && byP2P && byMac != byP2P) {
+        // Both kinds of match: the earlier row decides, as a walk would.
+        const QList<KvEquipment *> rows = m_model->toList();
+        if (rows.indexOf(byP2P) < rows.indexOf(byMac))
+            return byP2P;
+    }
+    if (byMac) {
+        *sameDevice = true;
+        return byMac;
+    }
+    return byP2P;
 }
 
 void KvOnlineFoundList::setSegmentFilter(const QStringList &start, const QStringList &end)
@@ -220,6 +264,8 @@ bool KvOnlineFoundList::isScopeByIp(const QString &ip) const
 void KvOnlineFoundList::clear()
 {
     m_multicastFound.clear();
+    m_multicastMacs.clear();
+    m_recordsByMac.clear();
     while (!m_devInfoList.empty())
         m_devInfoList.pop_back();
 }

@@ -6,7 +6,9 @@
 // device (then the row takes the values it lacks), and applies the segment
 // filter of the search.
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -43,7 +45,11 @@ public:
     // One multicast answer (already a record); false when dropped or merged.
     bool addMulticastResult(const DevinceInfo &record);
     // A new multicast request: answers since then count as new once more.
-    void startMulticastRound() { m_multicastFound.clear(); }
+    void startMulticastRound()
+    {
+        m_multicastFound.clear();
+        m_multicastMacs.clear();
+    }
 
     // The acceptance and merge rule; takes the record when it returns true.
     bool createDevInfoList(std::unique_ptr<DevinceInfo> &record, bool fromMulticast);
@@ -68,9 +74,19 @@ public:
     static unsigned s_nNullDeviceID;
 
 private:
+    // The model's rows by upper-case MAC and by P2P identifier, so that a
+    // search of thousands of answers does not walk every row per answer.
+    void syncRowIndex();
+    KvEquipment *firstMatchingRow(const DevinceInfo &d, bool *sameDevice);
+
     KvOnlineDevicesModel *m_model;
     std::vector<std::unique_ptr<DevinceInfo>> m_devInfoList;
+    QMultiHash<QString, DevinceInfo *> m_recordsByMac;
     QList<DevinceInfo *> m_multicastFound;
+    QSet<QString> m_multicastMacs;
+    QHash<QString, KvEquipment *> m_rowsByMac;
+    QHash<QString, KvEquipment *> m_rowsByP2P;
+    int m_indexedRows = 0;
     bool m_segFilter = false;
     QStringList m_segStart;
     QStringList m_segEnd;
