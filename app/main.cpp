@@ -22,6 +22,7 @@
 #include "KvDate.h"
 #include "KvDeviceTreeEnv.h"
 #include "CustomGroupWidget.h"
+#include "Widget_Device_Online.h"
 #include "Widget_Device_Add.h"
 #include "widget_device_table.h"
 #include "KvDialogsSupport.h"
@@ -249,6 +250,8 @@ int main(int argc, char *argv[])
     KvCertTrustBox::install();
     KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::CustomGroupTab,
                                          [](QWidget *parent) { return new CustomGroupWidget(parent); });
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::OnlineTab,
+                                         [](QWidget *parent) { return new Widget_Device_Online(parent); });
     Model_ServiceLocator services;
     Model_ServiceLocator::m_pthis = &services;
     services.repairDB();
