@@ -54,6 +54,7 @@ constexpr int kAnimMs = 500;
 constexpr int kSearchTimeoutMs = 10000;
 constexpr int kOnvifTimeoutMs = 30000;
 constexpr int kDelaySearchMs = 8000;
+constexpr int kActivateLockMs = 10000;
 constexpr int kAnimDots = 4;
 constexpr int kFilterParts = 4;
 
@@ -112,6 +113,8 @@ Widget_Device_Online::Widget_Device_Online(QWidget *parent)
     m_pDelaySearchTimer = new QTimer(this);
     m_pDelaySearchTimer->setSingleShot(true);
     m_pDelaySearchTimer->setInterval(kv::scaledMs(kDelaySearchMs));
+    m_pActivateLockTimer = new QTimer(this);
+    m_pActivateLockTimer->setInterval(kv::scaledMs(kActivateLockMs));
     InitWindos();
     m_found = std::make_unique<KvOnlineFoundList>(m_pModel);
     SetTabviewSort();
@@ -275,6 +278,9 @@ void Widget_Device_Online::CreatConnection()
     connect(m_pSearchAnimTimer, &QTimer::timeout, this, &Widget_Device_Online::onSearchAnimation);
     connect(m_pSearchTimeoutTimer, &QTimer::timeout, this, &Widget_Device_Online::SearchTimeout);
     connect(m_pDelaySearchTimer, &QTimer::timeout, this, &Widget_Device_Online::SearchOnlineDev);
+    connect(m_pActivateLockTimer, &QTimer::timeout, this, &Widget_Device_Online::onActivateLockExpired);
+    connect(m_pBtnBatchActivate, &QPushButton::clicked, this, &Widget_Device_Online::OnBtnBatchActivateClicked);
+    connect(m_pBtnActivate, &QPushButton::clicked, this, &Widget_Device_Online::onBtnActivateClicked);
 }
 
 // The transport joins the discovery group on every interface: made at the
@@ -293,6 +299,7 @@ void Widget_Device_Online::ensureMulticast()
         searchFinish();
     });
     connect(m_exchange, &KvMulticastExchange::operationTimedOut, this, [this] { refresh(false); });
+    connect(m_exchange, &KvMulticastExchange::activationFinished, this, &Widget_Device_Online::hasSetPwd);
 }
 
 bool Widget_Device_Online::canBeCloseOrNot() const

@@ -57,6 +57,19 @@ public:
     QPushButton *refreshButton() const { return m_pBtnRefresh; }
     QPushButton *filterButton() const { return m_pBtnFlilterSearch; }
     QPushButton *batchActivateButton() const { return m_pBtnBatchActivate; }
+    QPushButton *activateButton() const { return m_pBtnActivate; }
+    QPushButton *addButton() const { return m_pBtnAddDevice; }
+    QWidget *activationStrip() const { return m_pWidgetActivate; }
+    kvLineEdit *passwordField() const { return m_pLinePassword; }
+    kvLineEdit *confirmField() const { return m_pLineConfirm; }
+    bool batchMode() const { return m_bBatchMode; }
+    const QTimer *activateLockTimer() const { return m_pActivateLockTimer; }
+    // Makes the multicast transport and exchange now (tests).
+    KvMulticastExchange *multicastExchange()
+    {
+        ensureMulticast();
+        return m_exchange;
+    }
     QLabel *totalLabel() const { return m_pTotalNumLab; }
     QLabel *selectedLabel() const { return m_pSelectNumLab; }
     QLabel *searchingLabel() const { return m_pSearchingLabel; }
@@ -77,6 +90,10 @@ public slots:
     void filterRefresh(const QStringList &range);
     void sortByColumnRes(int column);
     void SearchTimeout();
+    // Batch activation: the mode switch and the activation of the checked
+    // inactive rows with the password of the strip.
+    void OnBtnBatchActivateClicked();
+    void onBtnActivateClicked();
 
 signals:
     void AddOnlineDeviceRequest();
@@ -99,6 +116,9 @@ private:
     void searchComplete();
     void setSearchButtonsEnabled(bool enabled);
     void onSearchAnimation();
+    void hasSetPwd(const QByteArray &multiId, bool success, int textId);
+    void onActivateLockExpired();
+    void enableSearchControls();
 
     KvOnlineDevicesModel *m_pModel = nullptr;
     std::unique_ptr<KvOnlineFoundList> m_found;
@@ -142,4 +162,11 @@ private:
     QStringList m_segEnd;
     int m_nDotCount = 0;
     QList<KvEquipment *> m_addList;
+
+    QTimer *m_pActivateLockTimer = nullptr;
+    bool m_bBatchMode = false;
+    bool m_bChange = false;
+    QString m_actUser;
+    QString m_actPassword;
+    QList<KvEquipment *> m_activateList;
 };

@@ -8,6 +8,8 @@
 #include "KvEquipmentHeadView.h"
 #include "KvOnlineDevicesModel.h"
 #include "KvOnlineFoundList.h"
+#include "Model_MsgHelper.h"
+#include "kvLineEdit.h"
 #include "KvTableView.h"
 #include "KvXPComboBox.h"
 #include "PasswordTestAids.h"
@@ -16,6 +18,12 @@
 #include "IPAddress.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -26,6 +34,7 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 constexpr int kScale = 50;
+constexpr int kDeviceScale = 5;
 
 KvMulticastTransport loopbackGroup()
 {
@@ -34,7 +43,8 @@ KvMulticastTransport loopbackGroup()
     t.port = kvtest::freeLoopbackPort();
     t.addresses = [] {
         QNetworkAddressEntry entry;
-        entry.setIp(QHostAddress(QStringLiteral("127.0.0.1")));
+        // Another local address than the group's, as a real interface has.
+        entry.setIp(QHostAddress(QStringLiteral("127.0.0.2")));
         return QList<KvMulticastAddress>{{QNetworkInterface::interfaceFromName(QStringLiteral("lo")), entry}};
     };
     return t;
@@ -216,6 +226,211 @@ TEST_F(OnlineTab, picture_of_tab)
     tab.resize(1100, 360);
     tab.show();
     tab.grab().save(kvtest::pictureDir() + "/lan_online_tab.png");
+}
+
+} // namespace
+
+namespace {
+
+// Found inactive devices with their own password rules and answers.
+QByteArray activationScript()
+{
+    return R"({"devices": [
+      {"multi_id": "dev-1", "set_pwd_code": 0,
+       "info": {"dev_type": "IPC", "dev_name": "one", "mac": "aa:bb:cc:00:00:01", "wired_ip": "127.0.0.11",
+                "dev_category": "IPC", "software_version": "V1.0-QZ-200101"},
+       "limit": {"password": {"min_length": 8, "max_length": 16, "character_combinations_num": 2,
+                              "character_combinations": ["LOWER_ALPHA", "DIGIT"]}}},
+      {"multi_id": "dev-2", "set_pwd_code": 0,
+       "info": {"dev_type": "IPC", "dev_name": "two", "mac": "aa:bb:cc:00:00:02", "wired_ip": "127.0.0.12",
+                "dev_category": "IPC"},
+       "limit": {"password": {"min_length": 20, "max_length": 32, "character_combinations_num": 1,
+                              "character_combinations": ["DIGIT"]}}},
+      {"multi_id": "dev-3", "set_pwd_code": 6,
+       "info": {"dev_type": "IPC", "dev_name": "three", "mac": "aa:bb:cc:00:00:03", "wired_ip": "127.0.0.13",
+                "dev_category": "IPC"}},
+      {"multi_id": "dev-4", "set_pwd_code": 4,
+       "info": {"dev_type": "IPC", "dev_name": "four", "mac": "aa:bb:cc:00:00:04", "wired_ip": "127.0.0.14",
+                "dev_category": "IPC"}},
+      {"multi_id": "dev-5", "set_pwd_code": 0,
+       "info": {"dev_type": "NVR", "dev_name": "recorder", "mac": "aa:bb:cc:00:00:05", "wired_ip": "127.0.0.15",
+                "dev_category": "NVR", "activated": true, "channel_number": 8}}
+    ]})";
+}
+
+// The simulated devices as a child process; its first output line is its port.
+class Devices {
+public:
+    explicit Devices(const QByteArray &script)
+    {
+        QFile f(m_dir.filePath(QStringLiteral("script.json")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(script);
+        f.close();
+        m_proc.setProgram(kvtest::systemPython());
+        m_proc.setArguments({kvtest::sourceDir() + QStringLiteral("/devsim/multicast_responder.py"),
+                             QStringLiteral("--script"), f.fileName(), QStringLiteral("--log"), logPath()});
+        m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_proc.start();
+        if (m_proc.waitForReadyRead(kWaitMs))
+            m_port = quint16(m_proc.readLine().trimmed().toUInt());
+    }
+    ~Devices()
+    {
+        m_proc.kill();
+        m_proc.waitForFinished(kWaitMs);
+    }
+    quint16 port() const { return m_port; }
+    QString logPath() const { return m_dir.filePath(QStringLiteral("requests.jsonl")); }
+    QList<QJsonObject> requests(const QString &op) const
+    {
+        QList<QJsonObject> out;
+        QFile f(logPath());
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (o.value(QStringLiteral("kind")).toString() == QLatin1String("request")
+                && o.value(QStringLiteral("op")).toString() == op)
+                out.append(o);
+        }
+        return out;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_proc;
+    quint16 m_port = 0;
+};
+
+class OnlineActivation : public OnlineTab {
+protected:
+    void SetUp() override
+    {
+        OnlineTab::SetUp();
+        // The simulated devices answer from another process: a wider window.
+        kv::setTimeScale(kDeviceScale);
+        ASSERT_NE(devices.port(), 0);
+        KvMulticastTransport t = loopbackGroup();
+        t.port = devices.port();
+        Widget_Device_Online::setMulticastTransport(t);
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+    }
+    // A search that finds the simulated devices (the SDK finds nothing).
+    void search(Widget_Device_Online &tab)
+    {
+        tab.refresh();
+        answer("{}");
+        ASSERT_TRUE(completed(tab));
+        ASSERT_EQ(tab.model()->rowCount(), 5);
+    }
+    static KvEquipment *rowNamed(Widget_Device_Online &tab, const char *name)
+    {
+        for (KvEquipment *row : tab.model()->toList())
+            if (row->deviceName == QLatin1String(name))
+                return row;
+        return nullptr;
+    }
+    static QString shownMessage() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
+
+    Devices devices{activationScript()};
+};
+
+TEST_F(OnlineActivation, input_checks_send_nothing)
+{
+    Widget_Device_Online tab;
+    search(tab);
+    tab.batchActivateButton()->click();
+    struct Case {
+        const char *password;
+        const char *confirmation;
+        int textId;
+    };
+    const Case cases[] = {{"", "abc", 2349}, {"abcd1234", "", 2350}, {"abcd1234", "ABCD1234", 2351}};
+    tab.model()->onCheckStateChange(Qt::Checked);
+    for (const Case &c : cases) {
+        tab.passwordField()->setText(QString::fromLatin1(c.password));
+        tab.confirmField()->setText(QString::fromLatin1(c.confirmation));
+        tab.activateButton()->click();
+        EXPECT_EQ(shownMessage(), LoadStringFromID(c.textId)) << c.textId;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(devices.requests(QStringLiteral("set_pwd")).isEmpty());
+}
+
+TEST_F(OnlineActivation, batch_activates_rule_keeping_rows_and_asks_to_add_them)
+{
+    Widget_Device_Online tab;
+    search(tab);
+    const int one = tab.model()->toList().indexOf(rowNamed(tab, "one"));
+    EXPECT_EQ(tab.model()->index(one, KvOnlineDevicesModel::kActivationColumn).data().toString(),
+              LoadStringFromID(1802));
+    tab.batchActivateButton()->click();
+    EXPECT_TRUE(tab.batchMode());
+    EXPECT_FALSE(tab.refreshButton()->isEnabled());
+    QSignalSpy addAsked(&tab, &Widget_Device_Online::AddOnlineDeviceRequest);
+    tab.model()->onCheckStateChange(Qt::Checked);
+    tab.passwordField()->setText(QStringLiteral("abcd1234"));
+    tab.confirmField()->setText(QStringLiteral("abcd1234"));
+    tab.activateButton()->click();
+    ASSERT_NE(rowNamed(tab, "two"), nullptr);
+    // The activated recorder is unchecked; "two" breaks its rule and is not sent.
+    EXPECT_FALSE(rowNamed(tab, "two")->activationTip.isEmpty());
+    EXPECT_TRUE(tab.model()->operationLocked());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return addAsked.count() == 1; }, kWaitMs));
+    EXPECT_FALSE(tab.model()->operationLocked());
+    EXPECT_FALSE(tab.activateLockTimer()->isActive());
+
+    // "three" answers ACTIVATED (success); "four" RULE_NOT_MET with its text.
+    QStringList added;
+    for (const KvEquipment *row : tab.getAddDeviceLs())
+        added << row->deviceName;
+    added.sort();
+    EXPECT_EQ(added, (QStringList{QStringLiteral("one"), QStringLiteral("three")}));
+    EXPECT_TRUE(rowNamed(tab, "one")->activated);
+    EXPECT_EQ(rowNamed(tab, "one")->password, QStringLiteral("abcd1234"));
+    EXPECT_FALSE(rowNamed(tab, "four")->activated);
+    EXPECT_FALSE(rowNamed(tab, "two")->activated);
+    EXPECT_TRUE(tab.foundList()->findByMac(QStringLiteral("AA-BB-CC-00-00-01"))->activated);
+    EXPECT_EQ(shownMessage(), LoadStringFromID(1826));
+
+    const QList<QJsonObject> sent = devices.requests(QStringLiteral("set_pwd"));
+    QStringList ids;
+    for (const QJsonObject &o : sent)
+        ids << o.value(QStringLiteral("multi_id")).toString();
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("dev-1"), QStringLiteral("dev-3"), QStringLiteral("dev-4")}));
+    for (const QJsonObject &o : sent) {
+        EXPECT_FALSE(o.value(QStringLiteral("conn_ipc_enable")).toBool());
+        EXPECT_EQ(o.value(QStringLiteral("conn_ipc_pwd")).toString(), QString());
+    }
+    tab.batchActivateButton()->click();
+    EXPECT_FALSE(tab.batchMode());
+    EXPECT_TRUE(tab.refreshButton()->isEnabled());
+}
+
+TEST_F(OnlineActivation, refused_camera_password_offer_sends_nothing)
+{
+    Widget_Device_Online tab;
+    search(tab);
+    // The inactive "one" is shown as a recorder whose firmware carries the marker.
+    ASSERT_NE(rowNamed(tab, "one"), nullptr);
+    rowNamed(tab, "one")->deviceTypeWord = Q_UINT64_C(0x4B76030000000000);
+    int offers = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) {
+        ++offers;
+        return int(ResultCancelled);
+    });
+    tab.batchActivateButton()->click();
+    tab.model()->onCheckStateChange(Qt::Checked);
+    tab.passwordField()->setText(QStringLiteral("abcd1234"));
+    tab.confirmField()->setText(QStringLiteral("abcd1234"));
+    tab.activateButton()->click();
+    EXPECT_EQ(offers, 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(devices.requests(QStringLiteral("set_pwd")).isEmpty());
+    EXPECT_FALSE(tab.model()->operationLocked());
 }
 
 } // namespace
