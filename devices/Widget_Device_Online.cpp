@@ -281,6 +281,7 @@ void Widget_Device_Online::CreatConnection()
     connect(m_pActivateLockTimer, &QTimer::timeout, this, &Widget_Device_Online::onActivateLockExpired);
     connect(m_pBtnBatchActivate, &QPushButton::clicked, this, &Widget_Device_Online::OnBtnBatchActivateClicked);
     connect(m_pBtnActivate, &QPushButton::clicked, this, &Widget_Device_Online::onBtnActivateClicked);
+    connect(m_pBtnAddDevice, &QPushButton::clicked, this, &Widget_Device_Online::OnBtnAddDeviceClicked);
 }
 
 // The transport joins the discovery group on every interface: made at the

@@ -94,6 +94,12 @@ public slots:
     // inactive rows with the password of the strip.
     void OnBtnBatchActivateClicked();
     void onBtnActivateClicked();
+    // Adding: the checked rows, one row of the table, and the page's hand-over.
+    void OnBtnAddDeviceClicked();
+    void AddDeviceRespone(int row);
+    void AddCurDevice(KvEquipment *row);
+    void updateDeviceLsStatus();
+    void addChosenDevices(QObject *deviceTable);
 
 signals:
     void AddOnlineDeviceRequest();
@@ -119,6 +125,7 @@ private:
     void hasSetPwd(const QByteArray &multiId, bool success, int textId);
     void onActivateLockExpired();
     void enableSearchControls();
+    bool conflictsWithOtherRow(const KvEquipment &chosen) const;
 
     KvOnlineDevicesModel *m_pModel = nullptr;
     std::unique_ptr<KvOnlineFoundList> m_found;

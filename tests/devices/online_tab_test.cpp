@@ -15,6 +15,8 @@
 #include "PasswordTestAids.h"
 #include "Widget_Device_Online.h"
 #include "Widget_Device_Online_NetFilter.h"
+#include "Widget_Device_Online_Add.h"
+#include "kvBaseLineEdit.h"
 #include "IPAddress.h"
 
 #include <QCoreApplication>
@@ -431,6 +433,108 @@ TEST_F(OnlineActivation, refused_camera_password_offer_sends_nothing)
     QCoreApplication::processEvents();
     EXPECT_TRUE(devices.requests(QStringLiteral("set_pwd")).isEmpty());
     EXPECT_FALSE(tab.model()->operationLocked());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OnlineTab, adding_one_row_refuses_address_and_p2p_conflicts)
+{
+    struct Case {
+        const char *other; // SDK result of a second device with another MAC
+        bool conflict;
+    };
+    const Case cases[] = {
+        {"{\"ip\":\"10.0.7.1\",\"mac addr\":\"00:00:00:00:07:02\",\"media port\":9000,\"web port\":81}", true},
+        {"{\"ip\":\"10.0.7.1\",\"mac addr\":\"00:00:00:00:07:02\",\"media port\":9001,\"web port\":80}", true},
+        // The media port of one equal to the web port of the other is no conflict.
+        {"{\"ip\":\"10.0.7.1\",\"mac addr\":\"00:00:00:00:07:02\",\"media port\":80,\"web port\":9000}", false},
+        {"{\"ip\":\"10.0.7.2\",\"mac addr\":\"00:00:00:00:07:02\",\"media port\":9000,\"web port\":80}", false},
+    };
+    for (const Case &c : cases) {
+        Widget_Device_Online tab;
+        tab.refresh();
+        answer("{\"ip\":\"10.0.7.1\",\"mac addr\":\"00:00:00:00:07:01\",\"device name\":\"a\",\"media port\":9000,"
+               "\"web port\":80}");
+        answer(c.other);
+        answer("{}");
+        ASSERT_TRUE(completed(tab));
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        int asked = 0;
+        kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+            ++asked;
+            auto *add = dialog->findChild<Widget_Device_Online_Add *>();
+            add->userField()->setText(QStringLiteral("admin"));
+            add->passwordField()->setText(QString());
+            add->addButton()->click();
+            return int(ResultAccepted);
+        });
+        QSignalSpy addAsked(&tab, &Widget_Device_Online::AddOnlineDeviceRequest);
+        const int row = tab.model()->toList().indexOf(
+            [&] {
+                for (KvEquipment *r : tab.model()->toList())
+                    if (r->deviceName == QLatin1String("a"))
+                        return r;
+                return static_cast<KvEquipment *>(nullptr);
+            }());
+        tab.AddDeviceRespone(row);
+        EXPECT_EQ(asked, c.conflict ? 0 : 1) << c.other;
+        EXPECT_EQ(addAsked.count(), c.conflict ? 0 : 1) << c.other;
+        if (c.conflict) {
+            EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(2409));
+        } else {
+            ASSERT_EQ(tab.getAddDeviceLs().size(), 1);
+            EXPECT_EQ(tab.getAddDeviceLs().at(0)->user, QStringLiteral("admin"));
+            tab.updateDeviceLsStatus();
+            EXPECT_TRUE(tab.getAddDeviceLs().at(0)->added);
+        }
+        kvwidgets::setDialogRunner(nullptr);
+    }
+}
+
+TEST_F(OnlineTab, toolbar_add_gives_checked_rows_the_typed_credentials)
+{
+    Widget_Device_Online tab;
+    tab.refresh();
+    answer(device("10.0.7.11", "00:11:22:33:48:01", "x"));
+    answer(device("10.0.7.12", "00:11:22:33:48:02", "y"));
+    answer(device("10.0.7.13", "00:11:22:33:48:03", "z"));
+    answer("{}");
+    ASSERT_TRUE(completed(tab));
+    // Nothing checked: no dialog.
+    int asked = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        ++asked;
+        auto *add = dialog->findChild<Widget_Device_Online_Add *>();
+        add->addButton()->click(); // empty user name: refused, stays open
+        EXPECT_TRUE(add->credentials().isEmpty());
+        add->userField()->setText(QStringLiteral("operator"));
+        add->addButton()->click();
+        return int(ResultAccepted);
+    });
+    tab.addButton()->click();
+    EXPECT_EQ(asked, 0);
+    tab.model()->toList().at(0)->added = true; // already in the device list
+    tab.model()->onCheckStateChange(Qt::Checked);
+    QSignalSpy addAsked(&tab, &Widget_Device_Online::AddOnlineDeviceRequest);
+    tab.addButton()->click();
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(addAsked.count(), 1);
+    ASSERT_EQ(tab.getAddDeviceLs().size(), 2);
+    for (const KvEquipment *row : tab.getAddDeviceLs()) {
+        EXPECT_EQ(row->user, QStringLiteral("operator"));
+        EXPECT_EQ(row->password, QString());
+        EXPECT_FALSE(row->added);
+    }
+}
+
+TEST_F(OnlineTab, picture_of_add_dialog)
+{
+    auto *add = new Widget_Device_Online_Add;
+    picture(add, LoadStringFromID(500), QStringLiteral("lan_add_found_devices.png"));
+    delete add;
 }
 
 } // namespace
