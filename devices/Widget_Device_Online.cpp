@@ -9,6 +9,7 @@
 #include "KvDialogRunner.h"
 #include "KvEquipmentHeadView.h"
 #include "KvEquipmentModelEnv.h"
+#include "KvOnlineDevicesDelegate.h"
 #include "KvOnlineDevicesModel.h"
 #include "KvOnlineFoundList.h"
 #include "KvTableView.h"
@@ -217,6 +218,8 @@ void Widget_Device_Online::InitWindos()
     m_pHeader = new KvEquipmentHeadView(KvOnlineDevicesModel::kCheckColumn, Qt::Horizontal, m_pTable);
     m_pTable->setHorizontalHeader(m_pHeader);
     m_pTable->setModel(m_pModel);
+    m_pDelegate = new KvOnlineDevicesDelegate(this);
+    m_pTable->setItemDelegate(m_pDelegate);
     m_pHeader->setStretchLastSection(true);
     m_pHeader->setDefaultAlignment(Qt::AlignCenter);
     m_pTable->setFocusPolicy(Qt::NoFocus);
@@ -282,6 +285,7 @@ void Widget_Device_Online::CreatConnection()
     connect(m_pBtnBatchActivate, &QPushButton::clicked, this, &Widget_Device_Online::OnBtnBatchActivateClicked);
     connect(m_pBtnActivate, &QPushButton::clicked, this, &Widget_Device_Online::onBtnActivateClicked);
     connect(m_pBtnAddDevice, &QPushButton::clicked, this, &Widget_Device_Online::OnBtnAddDeviceClicked);
+    connect(m_pDelegate, &KvOnlineDevicesDelegate::AddDeviceRequest, this, &Widget_Device_Online::AddDeviceRespone);
 }
 
 // The transport joins the discovery group on every interface: made at the

@@ -14,6 +14,7 @@
 
 class KvEquipment;
 class KvEquipmentHeadView;
+class KvOnlineDevicesDelegate;
 class KvOnlineDevicesModel;
 class KvOnlineFoundList;
 class KvTableView;
@@ -53,6 +54,7 @@ public:
     KvOnlineFoundList *foundList() const { return m_found.get(); }
     KvMulticastExchange *exchange() const { return m_exchange; }
     KvTableView *table() const { return m_pTable; }
+    KvOnlineDevicesDelegate *delegate() const { return m_pDelegate; }
     KvXPComboBox *protocolBox() const { return m_pComDevType; }
     QPushButton *refreshButton() const { return m_pBtnRefresh; }
     QPushButton *filterButton() const { return m_pBtnFlilterSearch; }
@@ -144,6 +146,7 @@ private:
     QLabel *m_pSelectNumLab = nullptr;
     KvTableView *m_pTable = nullptr;
     KvEquipmentHeadView *m_pHeader = nullptr;
+    KvOnlineDevicesDelegate *m_pDelegate = nullptr;
     QLabel *m_pSearchingLabel = nullptr;
     QWidget *m_pWidgetActivate = nullptr;
     QLabel *m_pLabUser = nullptr;

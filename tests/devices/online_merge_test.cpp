@@ -3,12 +3,14 @@
 #include "KvCameraPasswordRule.h"
 #include "KvEquipment.h"
 #include "KvMulticastExchange.h"
+#include "KvOnlineDevicesDelegate.h"
 #include "KvOnlineDevicesModel.h"
 #include "KvOnlineFoundList.h"
 #include "PasswordTestAids.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QSignalSpy>
 
 namespace {
@@ -275,6 +277,90 @@ TEST(CameraPasswordRule, candidates_of_both_markers)
                   c.init)
             << c.version;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Operation buttons of a row, their tool tips and the lock of a batch run.
+class OnlineDelegate : public PasswordPages {
+protected:
+    KvOnlineDevicesModel model;
+    KvOnlineDevicesDelegate delegate;
+    KvEquipment *add(bool added, bool activated, bool multicast, const char *type = "IPC")
+    {
+        DevinceInfo d;
+        d.mac = QStringLiteral("00-00-00-00-0A-%1").arg(model.rowCount());
+        d.name = QStringLiteral("d");
+        d.activated = activated;
+        d.deviceTypeCode = QByteArray(type) == "SWITCH" ? Q_UINT64_C(0x4B76070000000000) : Q_UINT64_C(0x4B76040000000000);
+        if (multicast)
+            d.multicastId = "id";
+        KvEquipment *row = model.addDevice(&d);
+        row->added = added;
+        model.updateModel();
+        return row;
+    }
+    QModelIndex cell(KvEquipment *row) { return model.index(model.toList().indexOf(row), KvOnlineDevicesModel::kOperationColumn); }
+    bool click(const QModelIndex &index, const QRect &cellRect, int button)
+    {
+        QStyleOptionViewItem option;
+        option.rect = cellRect;
+        const QPoint at = KvOnlineDevicesDelegate::buttonRect(cellRect, button,
+                                                              KvOnlineDevicesDelegate::buttonsOf(index, false).size())
+                              .center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        const bool a = static_cast<QAbstractItemDelegate &>(delegate).editorEvent(&press, &model, option, index);
+        const bool b = static_cast<QAbstractItemDelegate &>(delegate).editorEvent(&release, &model, option, index);
+        return a && b;
+    }
+};
+
+TEST_F(OnlineDelegate, buttons_of_a_row_and_their_tool_tips)
+{
+    using D = KvOnlineDevicesDelegate;
+    struct Case {
+        bool added;
+        bool activated;
+        bool multicast;
+        const char *type;
+        QList<int> kinds;
+    };
+    const Case cases[] = {
+        {false, true, true, "IPC", {D::KindAdd, D::KindEdit, D::KindRecover}},
+        {false, true, false, "IPC", {D::KindAdd, D::KindEdit}},
+        {false, true, true, "SWITCH", {D::KindAdd, D::KindEdit}},
+        {true, true, true, "IPC", {D::KindEdit}},
+        {false, false, true, "IPC", {D::KindEdit}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(D::buttonsOf(cell(add(c.added, c.activated, c.multicast, c.type)), false), c.kinds);
+    EXPECT_EQ(D::toolTipId(D::KindAdd, true), 500);
+    EXPECT_EQ(D::toolTipId(D::KindEdit, true), 74);
+    EXPECT_EQ(D::toolTipId(D::KindEdit, false), 2354);
+    EXPECT_EQ(D::toolTipId(D::KindRecover, true), 1759);
+}
+
+TEST_F(OnlineDelegate, operation_lock_ignores_clicks)
+{
+    KvEquipment *row = add(false, true, true);
+    QSignalSpy adds(&delegate, &KvOnlineDevicesDelegate::AddDeviceRequest);
+    QSignalSpy edits(&delegate, &KvOnlineDevicesDelegate::EidtedDevInfoRequest);
+    QSignalSpy recovers(&delegate, &KvOnlineDevicesDelegate::RecoverPwd);
+    const QRect rect(0, 0, 100, 30);
+    model.setOperationLocked(true);
+    EXPECT_FALSE(click(cell(row), rect, 0));
+    EXPECT_EQ(adds.count(), 0);
+    model.setOperationLocked(false);
+    EXPECT_TRUE(click(cell(row), rect, 0));
+    EXPECT_TRUE(click(cell(row), rect, 1));
+    EXPECT_TRUE(click(cell(row), rect, 2));
+    EXPECT_EQ(adds.count(), 1);
+    EXPECT_EQ(edits.count(), 1);
+    EXPECT_EQ(recovers.count(), 1);
+    EXPECT_EQ(adds.at(0).at(0).toInt(), model.toList().indexOf(row));
 }
 
 } // namespace

@@ -225,7 +225,7 @@ TEST_F(OnlineTab, picture_of_tab)
            "\"device version\":\"V8.2.4-20240101\",\"p2p id\":\"KV12345678\"}");
     answer("{}");
     ASSERT_TRUE(completed(tab));
-    tab.resize(1100, 360);
+    tab.resize(1700, 360);
     tab.show();
     tab.grab().save(kvtest::pictureDir() + "/lan_online_tab.png");
 }
