@@ -5,6 +5,7 @@
 #include "Dialog_Base.h"
 #include "KvAppSettings.h"
 #include "KvClock.h"
+#include "Httparam.h"
 #include "KvCustomEvent.h"
 #include "KvDialogRunner.h"
 #include "KvEquipmentHeadView.h"
@@ -20,6 +21,7 @@
 #include "kvBaseLineEdit.h"
 #include "kvDevSearch.h"
 #include "kvLineEdit.h"
+#include "useRecoverPwdInfo.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -127,6 +129,7 @@ Widget_Device_Online::~Widget_Device_Online()
     void *handle = m_pSearchHandle;
     devBase::searchDevStop(&handle);
     m_pSearchHandle = nullptr;
+    clearRecoverRequests();
     if (m_pModel)
         m_pModel->clearModel();
 }
@@ -286,6 +289,7 @@ void Widget_Device_Online::CreatConnection()
     connect(m_pBtnActivate, &QPushButton::clicked, this, &Widget_Device_Online::onBtnActivateClicked);
     connect(m_pBtnAddDevice, &QPushButton::clicked, this, &Widget_Device_Online::OnBtnAddDeviceClicked);
     connect(m_pDelegate, &KvOnlineDevicesDelegate::AddDeviceRequest, this, &Widget_Device_Online::AddDeviceRespone);
+    connect(m_pDelegate, &KvOnlineDevicesDelegate::RecoverPwd, this, &Widget_Device_Online::onRecoverPwdClicked);
 }
 
 // The transport joins the discovery group on every interface: made at the
@@ -330,6 +334,7 @@ void Widget_Device_Online::refresh(bool bdelay)
 {
     m_pModel->clearModel();
     m_pSelectNumLab->setText(QStringLiteral("0"));
+    clearRecoverRequests();
     m_found->clear();
     if (m_exchange)
         m_exchange->clearDevices();

@@ -5,13 +5,17 @@
 // counters and the searching indicator.
 #include "KvMulticastExchange.h"
 
+#include <QJsonObject>
 #include <QPoint>
 #include <QStringList>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <optional>
 
+class Httparam;
+class HttparamContext;
 class KvEquipment;
 class KvEquipmentHeadView;
 class KvOnlineDevicesDelegate;
@@ -25,6 +29,7 @@ class QTimer;
 class Widget_CipherStrength;
 class kvBaseLineEdit;
 class kvLineEdit;
+class useRecoverPwdInfo;
 class searchBase;
 
 class Widget_Device_Online : public QWidget {
@@ -102,6 +107,9 @@ public slots:
     void AddCurDevice(KvEquipment *row);
     void updateDeviceLsStatus();
     void addChosenDevices(QObject *deviceTable);
+    // Password recovery of a found device over its web port.
+    void onRecoverPwdClicked(int row);
+    void dispatchHttpResp(QString url, int status, HttparamContext *context, int kind, QJsonObject reply);
 
 signals:
     void AddOnlineDeviceRequest();
@@ -128,6 +136,16 @@ private:
     void onActivateLockExpired();
     void enableSearchControls();
     bool conflictsWithOtherRow(const KvEquipment &chosen) const;
+    static QString recoverUrl(const DevinceInfo &record, const QString &path);
+    HttparamContext *httpContextOf(DevinceInfo *record);
+    DevinceInfo *recordOfContext(HttparamContext *context) const;
+    void clearRecoverRequests();
+    void postRecover(DevinceInfo *record, const QString &path, const QJsonObject &body, int kind);
+    void getRangeInfo(DevinceInfo *record, int kind);
+    void HttpRespSlot(DevinceInfo *record, const QJsonObject &reply);
+    void ModifyPwdBySecret(DevinceInfo *record);
+    void showUseRecoverPwdPage(DevinceInfo *record);
+    void recvRecoverPswAuthSet(const QJsonObject &reply);
 
     KvOnlineDevicesModel *m_pModel = nullptr;
     std::unique_ptr<KvOnlineFoundList> m_found;
@@ -179,4 +197,9 @@ private:
     QString m_actUser;
     QString m_actPassword;
     QList<KvEquipment *> m_activateList;
+
+    Httparam *m_pHttp = nullptr;
+    std::map<DevinceInfo *, std::unique_ptr<HttparamContext>> m_httpContexts;
+    std::unique_ptr<useRecoverPwdInfo> m_recoverInfo;
+    int m_nRecoverReplies = 0;
 };
