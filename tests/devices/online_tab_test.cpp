@@ -2,6 +2,7 @@
 // the wrapper) and the multicast half (loopback group, nobody answering),
 // completion, the segment filter flow, sorting and a picture.
 #include "FakeSdk.h"
+#include "MulticastResponder.h"
 #include "devBase.h"
 #include "KvClock.h"
 #include "KvEquipment.h"
@@ -260,50 +261,6 @@ QByteArray activationScript()
     ]})";
 }
 
-// The simulated devices as a child process; its first output line is its port.
-class Devices {
-public:
-    explicit Devices(const QByteArray &script)
-    {
-        QFile f(m_dir.filePath(QStringLiteral("script.json")));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(script);
-        f.close();
-        m_proc.setProgram(kvtest::systemPython());
-        m_proc.setArguments({kvtest::sourceDir() + QStringLiteral("/devsim/multicast_responder.py"),
-                             QStringLiteral("--script"), f.fileName(), QStringLiteral("--log"), logPath()});
-        m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_proc.start();
-        if (m_proc.waitForReadyRead(kWaitMs))
-            m_port = quint16(m_proc.readLine().trimmed().toUInt());
-    }
-    ~Devices()
-    {
-        m_proc.kill();
-        m_proc.waitForFinished(kWaitMs);
-    }
-    quint16 port() const { return m_port; }
-    QString logPath() const { return m_dir.filePath(QStringLiteral("requests.jsonl")); }
-    QList<QJsonObject> requests(const QString &op) const
-    {
-        QList<QJsonObject> out;
-        QFile f(logPath());
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray &line : f.readAll().split('\n')) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o.value(QStringLiteral("kind")).toString() == QLatin1String("request")
-                && o.value(QStringLiteral("op")).toString() == op)
-                out.append(o);
-        }
-        return out;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_proc;
-    quint16 m_port = 0;
-};
 
 class OnlineActivation : public OnlineTab {
 protected:
@@ -336,7 +293,7 @@ protected:
     }
     static QString shownMessage() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
 
-    Devices devices{activationScript()};
+    MulticastResponder devices{activationScript()};
 };
 
 TEST_F(OnlineActivation, input_checks_send_nothing)
