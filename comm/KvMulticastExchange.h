@@ -43,6 +43,7 @@ public:
     QString manufacturer;
     QString p2pId;
     QString ip;           // normalised dotted text
+    QString originalIp;   // the address before an edit of the network settings
     QString netmask;
     QString gateway;
     QString networkMode;  // "dhcp" or "static"

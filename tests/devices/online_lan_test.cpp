@@ -4,6 +4,13 @@
 #include "Model_MsgHelper.h"
 #include "PasswordTestAids.h"
 #include "Widget_Device_Online_NetFilter.h"
+#include "KvMulticastExchange.h"
+#include "kvBaseLineEdit.h"
+#include "kvLineEdit.h"
+#include "widget_device_modify_new.h"
+
+#include <QCheckBox>
+#include <QPushButton>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -149,6 +156,82 @@ TEST_F(LanFilter, picture_of_filter_dialog)
     auto *filter = new Widget_Device_Online_NetFilter;
     picture(filter, LoadStringFromID(588), QStringLiteral("lan_segment_filter.png"));
     delete filter;
+}
+
+} // namespace
+
+namespace {
+
+DevinceInfo foundBySdk(const char *mode)
+{
+    DevinceInfo d;
+    d.ip = QStringLiteral("192.168.1.20");
+    d.netmask = QStringLiteral("255.255.255.0");
+    d.gateway = QStringLiteral("192.168.1.1");
+    d.networkMode = QString::fromLatin1(mode);
+    d.webPort = 80;
+    d.mediaPort = 9000;
+    return d;
+}
+
+TEST_F(LanFilter, network_dialog_opens_with_the_record_and_dhcp_by_mode)
+{
+    for (const char *mode : {"dhcp", "DHCP", "", "static"}) {
+        DevinceInfo d = foundBySdk(mode);
+        widget_device_modify_new dialog(nullptr, &d);
+        const bool dhcp = QByteArray(mode) != "static";
+        EXPECT_EQ(dialog.dhcpBox()->isChecked(), dhcp) << mode;
+        EXPECT_EQ(dialog.ipEdit()->isEnabled(), !dhcp) << mode;
+        EXPECT_EQ(dialog.ipEdit()->text(), QStringLiteral("192.168.1.20"));
+        EXPECT_EQ(dialog.httpPortEdit()->text(), QStringLiteral("80"));
+        EXPECT_EQ(dialog.userEdit()->text(), QStringLiteral("admin"));
+        EXPECT_EQ(d.originalIp, QStringLiteral("192.168.1.20"));
+        dialog.dhcpBox()->setChecked(false);
+        EXPECT_TRUE(dialog.gatewayEdit()->isEnabled());
+    }
+}
+
+TEST_F(LanFilter, network_dialog_checks_address_and_ports)
+{
+    struct Case {
+        const char *ip;
+        const char *media;
+        const char *http;
+        int textId; // 0: sent
+    };
+    const Case cases[] = {{"192.168.1.300", "9000", "80", 2410}, {"192.168.1", "9000", "80", 2410},
+                          {"192.168.001.010", "9000", "80", 0},  {"192.168.1.30", "", "", 2408},
+                          {"192.168.1.30", "8000", "8000", 2408}, {"192.168.1.30", "8000", "8080", 0}};
+    for (const Case &c : cases) {
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        DevinceInfo d = foundBySdk("dhcp");
+        widget_device_modify_new dialog(nullptr, &d);
+        QSignalSpy sent(&dialog, &widget_device_modify_new::ModifyOnlineDevRequest);
+        // The address is checked and taken even while DHCP leaves it disabled.
+        dialog.ipEdit()->setText(QString::fromLatin1(c.ip));
+        dialog.mediaPortEdit()->setText(QString::fromLatin1(c.media));
+        dialog.httpPortEdit()->setText(QString::fromLatin1(c.http));
+        dialog.passwordEdit()->setText(QStringLiteral("pw"));
+        dialog.okButton()->click();
+        EXPECT_EQ(sent.count(), c.textId == 0 ? 1 : 0) << c.ip;
+        if (c.textId != 0) {
+            EXPECT_EQ(shownMessage(), LoadStringFromID(c.textId)) << c.ip;
+        } else {
+            EXPECT_EQ(d.ip, QString::fromLatin1(c.ip));
+            EXPECT_EQ(d.webPort, QString::fromLatin1(c.http).toUInt());
+            EXPECT_EQ(d.password, QStringLiteral("pw"));
+            EXPECT_EQ(d.networkMode, QStringLiteral("dhcp"));
+        }
+    }
+}
+
+TEST_F(LanFilter, picture_of_network_dialog)
+{
+    DevinceInfo d = foundBySdk("static");
+    auto *dialog = new widget_device_modify_new(nullptr, &d);
+    picture(dialog, LoadStringFromID(74), QStringLiteral("lan_network_settings.png"));
+    delete dialog;
 }
 
 } // namespace
