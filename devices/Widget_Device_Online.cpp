@@ -20,6 +20,7 @@
 #include "devBase.h"
 #include "kvBaseLineEdit.h"
 #include "kvDevSearch.h"
+#include "kvDiskWorkThreadWrap.h"
 #include "kvLineEdit.h"
 #include "useRecoverPwdInfo.h"
 
@@ -58,6 +59,7 @@ constexpr int kSearchTimeoutMs = 10000;
 constexpr int kOnvifTimeoutMs = 30000;
 constexpr int kDelaySearchMs = 8000;
 constexpr int kActivateLockMs = 10000;
+constexpr int kModifyTimeoutMs = 30000;
 constexpr int kAnimDots = 4;
 constexpr int kFilterParts = 4;
 
@@ -116,6 +118,9 @@ Widget_Device_Online::Widget_Device_Online(QWidget *parent)
     m_pDelaySearchTimer = new QTimer(this);
     m_pDelaySearchTimer->setSingleShot(true);
     m_pDelaySearchTimer->setInterval(kv::scaledMs(kDelaySearchMs));
+    m_pModifyTimer = new QTimer(this);
+    m_pModifyTimer->setSingleShot(true);
+    m_pModifyTimer->setInterval(kv::scaledMs(kModifyTimeoutMs));
     m_pActivateLockTimer = new QTimer(this);
     m_pActivateLockTimer->setInterval(kv::scaledMs(kActivateLockMs));
     InitWindos();
@@ -130,6 +135,9 @@ Widget_Device_Online::~Widget_Device_Online()
     devBase::searchDevStop(&handle);
     m_pSearchHandle = nullptr;
     clearRecoverRequests();
+    // A running network change finishes before the tab goes.
+    delete m_pModifyThread;
+    m_pModifyThread = nullptr;
     if (m_pModel)
         m_pModel->clearModel();
 }
@@ -285,6 +293,9 @@ void Widget_Device_Online::CreatConnection()
     connect(m_pSearchTimeoutTimer, &QTimer::timeout, this, &Widget_Device_Online::SearchTimeout);
     connect(m_pDelaySearchTimer, &QTimer::timeout, this, &Widget_Device_Online::SearchOnlineDev);
     connect(m_pActivateLockTimer, &QTimer::timeout, this, &Widget_Device_Online::onActivateLockExpired);
+    connect(m_pModifyTimer, &QTimer::timeout, this, &Widget_Device_Online::onModifyTimeout);
+    connect(this, &Widget_Device_Online::modifyDevInfoFinish, this, &Widget_Device_Online::onModifyFinished,
+            Qt::QueuedConnection);
     connect(m_pBtnBatchActivate, &QPushButton::clicked, this, &Widget_Device_Online::OnBtnBatchActivateClicked);
     connect(m_pBtnActivate, &QPushButton::clicked, this, &Widget_Device_Online::onBtnActivateClicked);
     connect(m_pBtnAddDevice, &QPushButton::clicked, this, &Widget_Device_Online::OnBtnAddDeviceClicked);

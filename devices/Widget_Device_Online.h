@@ -23,6 +23,7 @@ class KvOnlineDevicesModel;
 class KvOnlineFoundList;
 class KvTableView;
 class KvXPComboBox;
+class kvDiskWorkThreadWrap;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -49,6 +50,8 @@ public:
     static void setMulticastTransport(const std::optional<KvMulticastTransport> &transport);
     // The OEM names of the SDK request, by index.
     static const QStringList &oemNames();
+    // The SDK's LAN modification request for an edited record.
+    static QByteArray modifyRequestJson(const DevinceInfo &record);
 
     bool canBeCloseOrNot() const;
     QList<KvEquipment *> getAddDeviceLs() const { return m_addList; }
@@ -88,6 +91,7 @@ public:
     QStringList lastFilterEnd() const { return m_segEnd; }
     const QTimer *searchTimeoutTimer() const { return m_pSearchTimeoutTimer; }
     const QTimer *delaySearchTimer() const { return m_pDelaySearchTimer; }
+    const QTimer *modifyTimer() const { return m_pModifyTimer; }
 
 public slots:
     void refresh(bool bdelay = false);
@@ -109,6 +113,8 @@ public slots:
     void addChosenDevices(QObject *deviceTable);
     // Password recovery of a found device over its web port.
     void onRecoverPwdClicked(int row);
+    // Network change of a device found only by the SDK search.
+    void ModifyOnlineDevRespone(DevinceInfo *record);
     void dispatchHttpResp(QString url, int status, HttparamContext *context, int kind, QJsonObject reply);
 
 signals:
@@ -146,6 +152,8 @@ private:
     void ModifyPwdBySecret(DevinceInfo *record);
     void showUseRecoverPwdPage(DevinceInfo *record);
     void recvRecoverPswAuthSet(const QJsonObject &reply);
+    void onModifyFinished(int index, int result);
+    void onModifyTimeout();
 
     KvOnlineDevicesModel *m_pModel = nullptr;
     std::unique_ptr<KvOnlineFoundList> m_found;
@@ -202,4 +210,8 @@ private:
     std::map<DevinceInfo *, std::unique_ptr<HttparamContext>> m_httpContexts;
     std::unique_ptr<useRecoverPwdInfo> m_recoverInfo;
     int m_nRecoverReplies = 0;
+
+    kvDiskWorkThreadWrap *m_pModifyThread = nullptr;
+    unsigned m_modifyIndex = 0;
+    QTimer *m_pModifyTimer = nullptr;
 };

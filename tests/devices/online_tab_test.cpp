@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -492,6 +493,48 @@ TEST_F(OnlineTab, picture_of_add_dialog)
     auto *add = new Widget_Device_Online_Add;
     picture(add, LoadStringFromID(500), QStringLiteral("lan_add_found_devices.png"));
     delete add;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OnlineTab, sdk_network_change_reports_only_the_latest_request)
+{
+    QList<QByteArray> sent;
+    std::atomic<int> calls{0};
+    FakeSdk::instance().script("kv_modify_device", [&](FakeCall &call) {
+        sent.append(QByteArray::fromStdString(call.texts.at(0)));
+        // The first request succeeds, the later one fails: only the later counts.
+        return std::intptr_t(calls++ == 0 ? 0 : -1);
+    });
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    Widget_Device_Online tab;
+    DevinceInfo record;
+    record.ip = QStringLiteral("10.0.9.50");
+    record.originalIp = QStringLiteral("10.0.9.5");
+    record.mac = QStringLiteral("00-11-22-33-44-55");
+    record.networkMode = QStringLiteral("static");
+    record.userName = QStringLiteral("admin");
+    record.password = QStringLiteral("pw");
+    record.webPort = 80;
+    record.mediaPort = 9000;
+    record.deviceTypeCode = Q_UINT64_C(0x4B76040000000001);
+    QSignalSpy finished(&tab, &Widget_Device_Online::modifyDevInfoFinish);
+    tab.ModifyOnlineDevRespone(&record);
+    tab.ModifyOnlineDevRespone(&record);
+    EXPECT_TRUE(tab.modifyTimer()->isActive());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return finished.count() == 2 && !tab.modifyTimer()->isActive(); }, kWaitMs));
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(929));
+    ASSERT_EQ(sent.size(), 2);
+    const QJsonObject o = QJsonDocument::fromJson(sent.at(0)).object();
+    EXPECT_EQ(o.value(QStringLiteral("change ip")).toString(), QStringLiteral("10.0.9.50"));
+    EXPECT_EQ(o.value(QStringLiteral("original ip")).toString(), QStringLiteral("10.0.9.5"));
+    EXPECT_EQ(o.value(QStringLiteral("network mode")).toString(), QStringLiteral("static"));
+    EXPECT_EQ(o.value(QStringLiteral("web port")).toInt(), 80);
+    EXPECT_FALSE(o.value(QStringLiteral("point to point")).toBool());
+    EXPECT_TRUE(sent.at(0).contains("\"device type ull\":" + QByteArray::number(record.deviceTypeCode)));
 }
 
 } // namespace
