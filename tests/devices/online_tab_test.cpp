@@ -90,6 +90,15 @@ protected:
     {
         return kvtest::waitUntil([&] { return tab.canBeCloseOrNot(); }, kWaitMs);
     }
+    // A fresh search in which the SDK finds the given devices.
+    void searchFinding(Widget_Device_Online &tab, const QList<QByteArray> &found)
+    {
+        tab.refresh();
+        for (const QByteArray &json : found)
+            answer(json);
+        answer("{}");
+        ASSERT_TRUE(completed(tab));
+    }
 
     kv_status_callback callback = nullptr;
     void *user = nullptr;
@@ -200,12 +209,8 @@ TEST_F(OnlineTab, segment_filter_applies_to_one_search_and_is_offered_again)
 TEST_F(OnlineTab, header_clicks_sort_only_sortable_columns)
 {
     Widget_Device_Online tab;
-    tab.refresh();
-    answer(device("10.0.9.3", "00:11:22:33:46:03", "c"));
-    answer(device("10.0.9.1", "00:11:22:33:46:01", "b"));
-    answer(device("10.0.9.2", "00:11:22:33:46:02", "a"));
-    answer("{}");
-    ASSERT_TRUE(completed(tab));
+    searchFinding(tab, {device("10.0.9.3", "00:11:22:33:46:03", "c"), device("10.0.9.1", "00:11:22:33:46:01", "b"),
+                        device("10.0.9.2", "00:11:22:33:46:02", "a")});
     auto *header = static_cast<KvEquipmentHeadView *>(tab.table()->horizontalHeader());
     header->setSortIndicator(3, Qt::AscendingOrder);
     tab.sortByColumnRes(3);
@@ -412,12 +417,9 @@ TEST_F(OnlineTab, adding_one_row_refuses_address_and_p2p_conflicts)
     };
     for (const Case &c : cases) {
         Widget_Device_Online tab;
-        tab.refresh();
-        answer("{\"ip\":\"10.0.7.1\",\"mac addr\":\"00:00:00:00:07:01\",\"device name\":\"a\",\"media port\":9000,"
-               "\"web port\":80}");
-        answer(c.other);
-        answer("{}");
-        ASSERT_TRUE(completed(tab));
+        searchFinding(tab, {"{\"ip\":\"10.0.7.1\",\"mac addr\":\"00:00:00:00:07:01\",\"device name\":\"a\","
+                            "\"media port\":9000,\"web port\":80}",
+                            c.other});
         if (Msg()->popup())
             Msg()->popup()->textLabel()->clear();
         int asked = 0;
@@ -455,12 +457,8 @@ TEST_F(OnlineTab, adding_one_row_refuses_address_and_p2p_conflicts)
 TEST_F(OnlineTab, toolbar_add_gives_checked_rows_the_typed_credentials)
 {
     Widget_Device_Online tab;
-    tab.refresh();
-    answer(device("10.0.7.11", "00:11:22:33:48:01", "x"));
-    answer(device("10.0.7.12", "00:11:22:33:48:02", "y"));
-    answer(device("10.0.7.13", "00:11:22:33:48:03", "z"));
-    answer("{}");
-    ASSERT_TRUE(completed(tab));
+    searchFinding(tab, {device("10.0.7.11", "00:11:22:33:48:01", "x"), device("10.0.7.12", "00:11:22:33:48:02", "y"),
+                        device("10.0.7.13", "00:11:22:33:48:03", "z")});
     // Nothing checked: no dialog.
     int asked = 0;
     kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
