@@ -301,6 +301,8 @@ void Widget_Device_Online::CreatConnection()
     connect(m_pBtnAddDevice, &QPushButton::clicked, this, &Widget_Device_Online::OnBtnAddDeviceClicked);
     connect(m_pDelegate, &KvOnlineDevicesDelegate::AddDeviceRequest, this, &Widget_Device_Online::AddDeviceRespone);
     connect(m_pDelegate, &KvOnlineDevicesDelegate::RecoverPwd, this, &Widget_Device_Online::onRecoverPwdClicked);
+    connect(m_pDelegate, &KvOnlineDevicesDelegate::EidtedDevInfoRequest, this,
+            &Widget_Device_Online::EidtedDevInfoRespone);
 }
 
 // The transport joins the discovery group on every interface: made at the

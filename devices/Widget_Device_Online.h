@@ -115,6 +115,8 @@ public slots:
     void onRecoverPwdClicked(int row);
     // Network change of a device found only by the SDK search.
     void ModifyOnlineDevRespone(DevinceInfo *record);
+    // The row's edit action: the network dialog for a device found only by the SDK search.
+    void EidtedDevInfoRespone(int row);
     void dispatchHttpResp(QString url, int status, HttparamContext *context, int kind, QJsonObject reply);
 
 signals:

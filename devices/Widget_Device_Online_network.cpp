@@ -4,7 +4,14 @@
 #include "Widget_Device_Online.h"
 
 #include "CXmlLanguage.h"
+#include "Dialog_Base.h"
+#include "KvAppSettings.h"
+#include "KvDialogRunner.h"
+#include "KvEquipment.h"
+#include "KvOnlineDevicesModel.h"
+#include "KvOnlineFoundList.h"
 #include "Model_MsgHelper.h"
+#include "widget_device_modify_new.h"
 #include "kvDiskWorkThreadWrap.h"
 #include "kvVendorDispatch.h"
 
@@ -17,6 +24,8 @@ namespace {
 constexpr int kModifiedText = 922;
 constexpr int kModifyFailedText = 929;
 constexpr int kNetworkMessageMs = 3000;
+constexpr int kEditTitle = 74;
+constexpr int kTolvaInactiveText = 2776;
 } // namespace
 
 QByteArray Widget_Device_Online::modifyRequestJson(const DevinceInfo &record)
@@ -74,4 +83,32 @@ void Widget_Device_Online::onModifyFinished(int index, int result)
 void Widget_Device_Online::onModifyTimeout()
 {
     Msg()->setMsg(LoadStringFromID(kModifyFailedText), false, 0, false, kNetworkMessageMs, true);
+}
+
+void Widget_Device_Online::EidtedDevInfoRespone(int row)
+{
+    const QList<KvEquipment *> rows = m_pModel->toList();
+    if (row < 0 || row >= m_found->size() || row >= rows.size())
+        return;
+    DevinceInfo *record = m_found->findByMac(rows.at(row)->macAddress);
+    if (!record)
+        record = m_found->at(row);
+    const KvAppSettings *settings = KvAppSettings::instance();
+    if (settings && settings->isTolva && !record->activated) {
+        Msg()->setMsg(LoadStringFromID(kTolvaInactiveText), false, 0, false, kNetworkMessageMs, true);
+        return;
+    }
+    // Devices that answer the multicast search are changed through the
+    // initialisation dialog, which this tab does not offer yet.
+    if (!record->activated || !record->multicastId.isEmpty())
+        return;
+    auto *content = new widget_device_modify_new(nullptr, record);
+    connect(content, &widget_device_modify_new::ModifyOnlineDevRequest, this,
+            [this, content](DEV_INFO_S *edited) {
+                ModifyOnlineDevRespone(edited);
+                content->CloseSetDevDlg(ResultConfirmed, nullptr);
+            });
+    Dialog_Base dialog(content, LoadStringFromID(kEditTitle), this);
+    if (kvwidgets::runDialog(&dialog) == ResultConfirmed)
+        refresh(false);
 }

@@ -17,6 +17,8 @@
 #include "Widget_Device_Online.h"
 #include "Widget_Device_Online_NetFilter.h"
 #include "Widget_Device_Online_Add.h"
+#include "widget_device_modify_new.h"
+#include <QCheckBox>
 #include "kvBaseLineEdit.h"
 #include "IPAddress.h"
 
@@ -533,6 +535,42 @@ TEST_F(OnlineTab, sdk_network_change_reports_only_the_latest_request)
     EXPECT_EQ(o.value(QStringLiteral("web port")).toInt(), 80);
     EXPECT_FALSE(o.value(QStringLiteral("point to point")).toBool());
     EXPECT_TRUE(sent.at(0).contains("\"device type ull\":" + QByteArray::number(record.deviceTypeCode)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OnlineTab, edit_of_sdk_found_device_sends_the_change_and_searches_again)
+{
+    QList<QByteArray> sent;
+    FakeSdk::instance().script("kv_modify_device", [&](FakeCall &call) {
+        sent.append(QByteArray::fromStdString(call.texts.at(0)));
+        return std::intptr_t(0);
+    });
+    Widget_Device_Online tab;
+    searchFinding(tab, {device("10.0.9.60", "00:11:22:33:50:01", "cam")});
+    kvwidgets::setDialogRunner([](Dialog_Base *dialog) {
+        auto *edit = dialog->findChild<widget_device_modify_new *>();
+        edit->dhcpBox()->setChecked(false);
+        edit->ipEdit()->setText(QStringLiteral("10.0.9.61"));
+        edit->passwordEdit()->setText(QStringLiteral("pw"));
+        int result = int(ResultCancelled);
+        QObject::connect(edit, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
+        edit->okButton()->click();
+        return result;
+    });
+    tab.EidtedDevInfoRespone(0);
+    // The tab searched again at once after the dialog closed.
+    EXPECT_EQ(requests.size(), 2);
+    answer("{}");
+    ASSERT_TRUE(completed(tab));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !tab.modifyTimer()->isActive(); }, kWaitMs));
+    ASSERT_EQ(sent.size(), 1);
+    const QJsonObject o = QJsonDocument::fromJson(sent.at(0)).object();
+    EXPECT_EQ(o.value(QStringLiteral("change ip")).toString(), QStringLiteral("10.0.9.61"));
+    EXPECT_EQ(o.value(QStringLiteral("original ip")).toString(), QStringLiteral("10.0.9.60"));
+    EXPECT_EQ(o.value(QStringLiteral("network mode")).toString(), QStringLiteral("static"));
 }
 
 } // namespace
