@@ -348,6 +348,9 @@ void Widget_Device_Online::refresh(bool bdelay)
     m_pModel->clearModel();
     m_pSelectNumLab->setText(QStringLiteral("0"));
     clearRecoverRequests();
+    // The rows go with the model: nothing may point at them afterwards.
+    m_addList.clear();
+    m_activateList.clear();
     m_found->clear();
     if (m_exchange)
         m_exchange->clearDevices();

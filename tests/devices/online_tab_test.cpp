@@ -486,6 +486,11 @@ TEST_F(OnlineTab, toolbar_add_gives_checked_rows_the_typed_credentials)
         EXPECT_EQ(row->password, QString());
         EXPECT_FALSE(row->added);
     }
+    // A new search frees the rows: the chosen list is emptied with them.
+    tab.refresh();
+    EXPECT_TRUE(tab.getAddDeviceLs().isEmpty());
+    answer("{}");
+    ASSERT_TRUE(completed(tab));
 }
 
 TEST_F(OnlineTab, picture_of_add_dialog)
