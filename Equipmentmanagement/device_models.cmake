@@ -7,6 +7,7 @@ kv_add_library(kv_devicemodels WIDGETS
     kvDeviceConfigModel.cpp
     kvPBBackupRecordModel.cpp
     kvPBBackupRecordModel_run.cpp
+    KvOnlineDevicesModel.cpp
   PUBLIC_LIBS kv_devpasswords kv_equipment kv_treemodel kv_devviews kv_comm kv_widgets kv_appcore Qt5::Widgets
   PRIVATE_LIBS kv_net
 )

@@ -24,6 +24,7 @@
 #include "KvDeviceTreeEnv.h"
 #include "CustomGroupWidget.h"
 #include "Widget_Device_Health.h"
+#include "Widget_Device_Online.h"
 #include "Widget_Device_Add.h"
 #include "widget_device_table.h"
 #include "KvDialogsSupport.h"
@@ -261,6 +262,8 @@ int main(int argc, char *argv[])
                                          [](QWidget *parent) { return new CustomGroupWidget(parent); });
     KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::HealthTab,
                                          [](QWidget *parent) { return new Widget_Device_Health(parent); });
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::OnlineTab,
+                                         [](QWidget *parent) { return new Widget_Device_Online(parent); });
     Model_ServiceLocator services;
     Model_ServiceLocator::m_pthis = &services;
     services.repairDB();

@@ -43,6 +43,7 @@ public:
     QString manufacturer;
     QString p2pId;
     QString ip;           // normalised dotted text
+    QString originalIp;   // the address before an edit of the network settings
     QString netmask;
     QString gateway;
     QString networkMode;  // "dhcp" or "static"
@@ -67,6 +68,14 @@ public:
     quint32 pwdRuleCount = 0;
     QStringList pwdCharTypes;
     QString pwdSpecialChars;
+    // Filled by the SDK search only.
+    QString dns1;
+    QString dns2;
+    // Password recovery offered by the device and in use on it; the device
+    // still wants its first-login password change.
+    bool recoverSupported = false;
+    bool recoverInUse = false;
+    bool firstLogin = false;
     // Set by a successful activation answer.
     QString userName;
     QString password;

@@ -80,6 +80,17 @@ public:
     QString manufacturer;
     int sysChannelNumber = 0;
     QString activationTip;
+    // Found by the multicast search: the device's identifier and key text
+    // (both empty for a device only the SDK search found).
+    QByteArray multicastId;
+    QByteArray multicastKey;
+    bool wired = true;
+    // Added with the P2P login kind.
+    bool p2pLogin = false;
+    bool recoverSupported = false;
+    bool recoverInUse = false;
+    bool passwordEnc = false;
+    bool firstLogin = false;
 
 private:
     QTimer *m_tipTimer = nullptr;

@@ -199,6 +199,7 @@ def on_request(sock, addr, message, devices):
         if which == "set_pwd":
             dev.password = request.set_pwd.password
             entry["conn_ipc_enable"] = request.set_pwd.conn_ipc_enable
+            entry["conn_ipc_pwd"] = request.set_pwd.conn_ipc_pwd
             reply.set_pwd.err_code = dev.spec.get("set_pwd_code", 0)
         elif which == "update":
             update = request.update

@@ -4,6 +4,7 @@
 // one uses real multicast over a veth pair between two network namespaces that
 // the test makes and removes (root only).
 #include "KvMulticastExchange.h"
+#include "MulticastResponder.h"
 #include "KvTestSupport.h"
 
 #include <QCryptographicHash>
@@ -46,51 +47,10 @@ QByteArray script()
     ]})";
 }
 
-// The responder as a child process; its first output line is its port.
-class Responder {
+// The responder with the devices above.
+class Responder : public MulticastResponder {
 public:
-    Responder(const QStringList &prefix, const QStringList &extra)
-    {
-        EXPECT_TRUE(m_dir.isValid());
-        QFile f(m_dir.filePath(QStringLiteral("script.json")));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(script());
-        f.close();
-        QStringList args = prefix;
-        args << kvtest::systemPython() << kvtest::sourceDir() + QStringLiteral("/devsim/multicast_responder.py")
-             << QStringLiteral("--script") << f.fileName() << QStringLiteral("--log") << logPath() << extra;
-        m_proc.setProgram(args.takeFirst());
-        m_proc.setArguments(args);
-        m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_proc.start();
-        if (m_proc.waitForReadyRead(kWaitMs))
-            m_port = quint16(m_proc.readLine().trimmed().toUInt());
-    }
-    ~Responder()
-    {
-        m_proc.kill();
-        m_proc.waitForFinished(kWaitMs);
-    }
-    quint16 port() const { return m_port; }
-    QString logPath() const { return m_dir.filePath(QStringLiteral("requests.jsonl")); }
-    QList<QJsonObject> requests() const
-    {
-        QList<QJsonObject> out;
-        QFile f(logPath());
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray &line : f.readAll().split('\n')) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o.value(QStringLiteral("kind")).toString() == QLatin1String("request"))
-                out.append(o);
-        }
-        return out;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_proc;
-    quint16 m_port = 0;
+    Responder(const QStringList &prefix, const QStringList &extra) : MulticastResponder(script(), prefix, extra) {}
 };
 
 const DevinceInfo *byId(const KvMulticastExchange &exchange, const char *id)

@@ -1,0 +1,90 @@
+// Adding found devices: the checked rows or one row, with the user name and
+// password of the add dialog, handed to the page's device table.
+#include "Widget_Device_Online.h"
+
+#include "CXmlLanguage.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "KvEquipment.h"
+#include "KvOnlineDevicesModel.h"
+#include "Model_MsgHelper.h"
+#include "Widget_Device_Online_Add.h"
+#include "widget_device_table.h"
+
+namespace {
+constexpr int kAddTitle = 500;
+constexpr int kConflictText = 2409;
+constexpr int kAddMessageMs = 3000;
+} // namespace
+
+void Widget_Device_Online::OnBtnAddDeviceClicked()
+{
+    QList<KvEquipment *> rows;
+    m_pModel->getCheckDevices(rows);
+    if (rows.isEmpty())
+        return;
+    m_addList = rows;
+    auto *content = new Widget_Device_Online_Add;
+    Dialog_Base dialog(content, LoadStringFromID(kAddTitle), this);
+    content->setDefaultFouce();
+    if (kvwidgets::runDialog(&dialog) != ResultAccepted || content->credentials().size() != 2)
+        return;
+    for (KvEquipment *row : qAsConst(m_addList)) {
+        row->user = content->credentials().at(0);
+        row->password = content->credentials().at(1);
+    }
+    emit AddOnlineDeviceRequest();
+}
+
+bool Widget_Device_Online::conflictsWithOtherRow(const KvEquipment &chosen) const
+{
+    for (const KvEquipment *r : m_pModel->toList()) {
+        if (r->macAddress == chosen.macAddress)
+            continue;
+        if (r->ipAddress == chosen.ipAddress && (r->mediaPort == chosen.mediaPort || r->webPort == chosen.webPort))
+            return true;
+        if (!chosen.p2pId.isEmpty() && chosen.p2pId == r->p2pId)
+            return true;
+    }
+    return false;
+}
+
+void Widget_Device_Online::AddDeviceRespone(int row)
+{
+    const QList<KvEquipment *> rows = m_pModel->toList();
+    if (row < 0 || row >= rows.size())
+        return;
+    KvEquipment *chosen = rows.at(row);
+    if (conflictsWithOtherRow(*chosen)) {
+        Msg()->setMsg(LoadStringFromID(kConflictText), false, 0, false, kAddMessageMs, true);
+        return;
+    }
+    auto *content = new Widget_Device_Online_Add;
+    content->LoginDevice(chosen);
+    Dialog_Base dialog(content, LoadStringFromID(kAddTitle), this);
+    content->setDefaultFouce();
+    if (kvwidgets::runDialog(&dialog) == ResultAccepted)
+        AddCurDevice(chosen);
+}
+
+void Widget_Device_Online::AddCurDevice(KvEquipment *row)
+{
+    m_addList = {row};
+    emit AddOnlineDeviceRequest();
+}
+
+void Widget_Device_Online::updateDeviceLsStatus()
+{
+    for (KvEquipment *row : qAsConst(m_addList))
+        row->added = true;
+    m_pModel->afterAddOnlineDevice();
+}
+
+void Widget_Device_Online::addChosenDevices(QObject *deviceTable)
+{
+    auto *table = qobject_cast<widget_device_table *>(deviceTable);
+    if (!table || m_addList.isEmpty())
+        return;
+    table->addOnlineDevice(m_addList, getCenterPos());
+    updateDeviceLsStatus();
+}

@@ -1,0 +1,142 @@
+#include "widget_device_modify_new.h"
+
+#include "CXmlLanguage.h"
+#include "KvMulticastExchange.h"
+#include "Model_MsgHelper.h"
+#include "kvBaseLineEdit.h"
+#include "kvLineEdit.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace {
+constexpr int kModifyDhcpText = 723;
+constexpr int kModifyMediaPortText = 724;
+constexpr int kHttpPortText = 726;
+constexpr int kIpText = 727;
+constexpr int kMaskText = 729;
+constexpr int kGatewayText = 725;
+constexpr int kModifyUserText = 728;
+constexpr int kModifyPasswordText = 174;
+constexpr int kModifyOkText = 2112;
+constexpr int kModifyBadAddressText = 2410;
+constexpr int kSamePortsText = 2408;
+constexpr int kModifyMessageMs = 3000;
+constexpr int kModifyMaxPort = 65535;
+const char *const kModifyStaticMode = "static";
+const char *const kModifyDhcpMode = "dhcp";
+
+QLabel *rowLabel(QGridLayout *grid, int row, const char *name, int textId, QWidget *parent)
+{
+    auto *label = new QLabel(LoadStringFromID(textId), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    grid->addWidget(label, row, 0);
+    return label;
+}
+
+template <typename Edit>
+Edit *rowEdit(QGridLayout *grid, int row, const char *name, QWidget *parent)
+{
+    auto *edit = new Edit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    grid->addWidget(edit, row, 1);
+    return edit;
+}
+} // namespace
+
+widget_device_modify_new::widget_device_modify_new(QWidget *parent, DevinceInfo *info)
+    : Widget_DialogBase(parent)
+    , m_info(info)
+{
+    setObjectName(QStringLiteral("Mydialogwidget"));
+    auto *outer = new QVBoxLayout(this);
+    auto *grid = new QGridLayout;
+    m_dhcp = new QCheckBox(LoadStringFromID(kModifyDhcpText), this);
+    m_dhcp->setObjectName(QStringLiteral("checkBox"));
+    grid->addWidget(m_dhcp, 0, 1);
+    rowLabel(grid, 1, "ClientPort", kModifyMediaPortText, this);
+    m_mediaPort = rowEdit<kvBaseLineEdit>(grid, 1, "ClientPortEdit", this);
+    rowLabel(grid, 2, "HTTPPort", kHttpPortText, this);
+    m_httpPort = rowEdit<kvBaseLineEdit>(grid, 2, "HTTPPortEdit", this);
+    rowLabel(grid, 3, "IPAddress", kIpText, this);
+    m_ip = rowEdit<kvBaseLineEdit>(grid, 3, "IPAddressEdit", this);
+    rowLabel(grid, 4, "SubnetMask", kMaskText, this);
+    m_mask = rowEdit<kvBaseLineEdit>(grid, 4, "SubnetMaskEdit", this);
+    rowLabel(grid, 5, "GateWay", kGatewayText, this);
+    m_gateway = rowEdit<kvBaseLineEdit>(grid, 5, "GateWayEdit", this);
+    rowLabel(grid, 6, "UserName", kModifyUserText, this);
+    m_user = rowEdit<kvBaseLineEdit>(grid, 6, "UserNameEdit", this);
+    rowLabel(grid, 7, "PassWord", kModifyPasswordText, this);
+    m_password = rowEdit<kvLineEdit>(grid, 7, "PassWordEdit", this);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setEyesShow(true);
+    outer->addLayout(grid);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_ok = new QPushButton(LoadStringFromID(kModifyOkText), this);
+    m_ok->setDefault(true);
+    m_ok->setObjectName(QStringLiteral("tablebtn"));
+    buttons->addWidget(m_ok);
+    outer->addLayout(buttons);
+    auto *ports = new QIntValidator(0, kModifyMaxPort, this);
+    m_mediaPort->setValidator(ports);
+    m_httpPort->setValidator(ports);
+
+    if (m_info) {
+        m_dhcp->setChecked(m_info->networkMode != QLatin1String(kModifyStaticMode));
+        OnChechBoxStateChanged(m_dhcp->checkState());
+        m_mediaPort->setText(QString::number(m_info->mediaPort));
+        m_httpPort->setText(QString::number(m_info->webPort));
+        m_ip->setText(m_info->ip);
+        m_mask->setText(m_info->netmask);
+        m_gateway->setText(m_info->gateway);
+        m_user->setText(QStringLiteral("admin"));
+        m_info->originalIp = m_info->ip;
+    }
+    connect(m_ok, &QPushButton::clicked, this, &widget_device_modify_new::ModifyOnlineDevInfo);
+    connect(m_dhcp, &QCheckBox::stateChanged, this, &widget_device_modify_new::OnChechBoxStateChanged);
+}
+
+void widget_device_modify_new::OnChechBoxStateChanged(int state)
+{
+    const bool fixed = state == Qt::Unchecked;
+    m_ip->setEnabled(fixed);
+    m_mask->setEnabled(fixed);
+    m_gateway->setEnabled(fixed);
+}
+
+void widget_device_modify_new::ModifyOnlineDevInfo()
+{
+    if (!m_info)
+        return;
+    m_info->networkMode = QLatin1String(m_dhcp->isChecked() ? kModifyDhcpMode : kModifyStaticMode);
+    static const QRegularExpression address(QStringLiteral(
+        "\\A\\b(?:(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\.){3}(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\b\\z"));
+    if (!address.match(m_ip->text()).hasMatch()) {
+        Msg()->setMsg(LoadStringFromID(kModifyBadAddressText), false, 0, false, kModifyMessageMs, true);
+        return;
+    }
+    m_info->ip = m_ip->text();
+    const uint httpPort = m_httpPort->text().toUInt();
+    const uint mediaPort = m_mediaPort->text().toUInt();
+    if (httpPort == mediaPort) {
+        Msg()->setMsg(LoadStringFromID(kSamePortsText), false, 0, false, kModifyMessageMs, true);
+        return;
+    }
+    m_info->webPort = quint16(httpPort);
+    m_info->mediaPort = quint16(mediaPort);
+    m_info->userName = m_user->text();
+    m_info->password = m_password->text();
+    m_info->gateway = m_gateway->text();
+    m_info->netmask = m_mask->text();
+    emit ModifyOnlineDevRequest(m_info);
+}
+
+void widget_device_modify_new::CloseSetDevDlg(ResultType result, QObject *obj)
+{
+    emit doneRequest(result, obj);
+}

@@ -1,0 +1,123 @@
+// Password recovery of a device found on the local network, against the
+// account device of tests/devsim/account_peer.py answering without a session
+// on its web port: login range, both authorization replies, the recovery
+// dialog by super code, and the device's verdict with its phrase.
+#include "CXmlLanguage.h"
+#include "DbTestSupport.h"
+#include "DevicesE2eAids.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "KvMulticastExchange.h"
+#include "KvOnlineFoundList.h"
+#include "KvXPComboBox.h"
+#include "Model_MsgHelper.h"
+#include "Widget_Device_Online.h"
+#include "kvBaseLineEdit.h"
+#include "kvLineEdit.h"
+#include "recoverPswUsePage.h"
+
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kRecoverWaitMs = 30000;
+
+class OnlineRecovery : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        prepareDevicePages();
+        http = std::make_unique<SharedHttpManager>();
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+    }
+    void TearDown() override { kvwidgets::setDialogRunner(nullptr); }
+    static QString shownMessage() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
+    // Runs one recovery of a found device at the peer; returns the message shown.
+    QString recover(const AccountPeer &peer, bool *dialogShown)
+    {
+        Widget_Device_Online tab;
+        const QByteArray json = "{\"ip\":\"127.0.0.1\",\"mac addr\":\"00:11:22:33:49:01\",\"device name\":\"found\","
+                                "\"web port\":"
+                                + QByteArray::number(peer.port()) + "}";
+        EXPECT_EQ(tab.foundList()->addSdkResult(json, 0), KvOnlineFoundList::SdkResult::Accepted);
+        *dialogShown = false;
+        kvwidgets::setDialogRunner([dialogShown](Dialog_Base *dialog) {
+            auto *page = dialog->findChild<recoverPswUsePage *>();
+            if (!page)
+                return int(ResultCancelled);
+            *dialogShown = true;
+            for (int i = 0; i < page->m_pModeCombo->count()
+                            && page->stackedWidget->currentWidget() != page->m_pSuperCodePage;
+                 ++i)
+                page->m_pModeCombo->setCurrentIndex(i);
+            page->m_pSuperCodeEdit->setText(QStringLiteral("SC-2468"));
+            page->m_pNewPwdEdit[2]->setText(QStringLiteral("Found2026"));
+            page->m_pComfirmPwdEdit[2]->setText(QStringLiteral("Found2026"));
+            bool done = false;
+            QObject::connect(page, &Widget_DialogBase::doneRequest,
+                             [&done](ResultType r, QObject *) { done = r == ResultAccepted; });
+            page->m_pOkButton->click();
+            return kvtest::waitUntil([&] { return done; }, kRecoverWaitMs) ? int(ResultAccepted)
+                                                                            : int(ResultCancelled);
+        });
+        tab.onRecoverPwdClicked(0);
+        kvtest::waitUntil([] { return !shownMessage().isEmpty(); }, kRecoverWaitMs);
+        return shownMessage();
+    }
+    std::unique_ptr<SharedHttpManager> http;
+};
+
+TEST_F(OnlineRecovery, found_device_recovers_its_password_over_its_web_port)
+{
+    // The device asks for the new password sealed ("password_enc" in its login range).
+    AccountPeer peer({QStringLiteral("--recover"), QStringLiteral("support_recover_password,use_recover_password"),
+                      QStringLiteral("--password-enc")});
+    ASSERT_NE(peer.port(), 0);
+    bool shown = false;
+    EXPECT_EQ(recover(peer, &shown), LoadStringFromID(273));
+    const QList<QJsonObject> opened = peer.entries(QStringLiteral("opened"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.at(0).value(QStringLiteral("secret")).toString(), QStringLiteral("Found2026"));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(peer.saw(QStringLiteral("/API/Login/Range")));
+    EXPECT_TRUE(peer.saw(QStringLiteral("/API/RecoverPassword/Authorization/Range")));
+    EXPECT_TRUE(peer.saw(QStringLiteral("/API/RecoverPassword/Authorization/Get")));
+    const QList<QJsonObject> proofs = peer.entries(QStringLiteral("proof_ok"));
+    ASSERT_EQ(proofs.size(), 1);
+    EXPECT_TRUE(proofs.at(0).value(QStringLiteral("proof_ok")).toBool());
+}
+
+TEST_F(OnlineRecovery, device_verdict_phrases_show_their_texts)
+{
+    struct Case {
+        const char *phrase;
+        int textId;
+    };
+    const Case cases[] = {{"The request data error", 2959}, {"Not support", 2514}, {"Authentication failed", 2513}};
+    for (const Case &c : cases) {
+        AccountPeer peer({QStringLiteral("--recover"), QStringLiteral("support_recover_password,use_recover_password"),
+                          QStringLiteral("--fail"),
+                          QStringLiteral("/API/RecoverPassword/Authorization/Set=%1").arg(QLatin1String(c.phrase))});
+        ASSERT_NE(peer.port(), 0);
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        bool shown = false;
+        EXPECT_EQ(recover(peer, &shown), LoadStringFromID(c.textId)) << c.phrase;
+    }
+}
+
+TEST_F(OnlineRecovery, device_without_recovery_is_told_so)
+{
+    AccountPeer peer({});
+    ASSERT_NE(peer.port(), 0);
+    bool shown = false;
+    EXPECT_EQ(recover(peer, &shown), LoadStringFromID(1822));
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(peer.saw(QStringLiteral("/API/RecoverPassword/Authorization/Range")));
+}
+
+} // namespace

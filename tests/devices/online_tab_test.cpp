@@ -1,0 +1,581 @@
+// The online device tab: a search driving the SDK search (recording fake of
+// the wrapper) and the multicast half (loopback group, nobody answering),
+// completion, the segment filter flow, sorting and a picture.
+#include "FakeSdk.h"
+#include "MulticastResponder.h"
+#include "devBase.h"
+#include "KvClock.h"
+#include "KvEquipment.h"
+#include "KvEquipmentHeadView.h"
+#include "KvOnlineDevicesModel.h"
+#include "KvOnlineFoundList.h"
+#include "Model_MsgHelper.h"
+#include "kvLineEdit.h"
+#include "KvTableView.h"
+#include "KvXPComboBox.h"
+#include "PasswordTestAids.h"
+#include "Widget_Device_Online.h"
+#include "Widget_Device_Online_NetFilter.h"
+#include "Widget_Device_Online_Add.h"
+#include "widget_device_modify_new.h"
+#include <QCheckBox>
+#include "kvBaseLineEdit.h"
+#include "IPAddress.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+constexpr int kScale = 50;
+constexpr int kDeviceScale = 5;
+
+KvMulticastTransport loopbackGroup()
+{
+    KvMulticastTransport t;
+    t.group = QHostAddress(QStringLiteral("127.0.0.1"));
+    t.port = kvtest::freeLoopbackPort();
+    t.addresses = [] {
+        QNetworkAddressEntry entry;
+        // Another local address than the group's, as a real interface has.
+        entry.setIp(QHostAddress(QStringLiteral("127.0.0.2")));
+        return QList<KvMulticastAddress>{{QNetworkInterface::interfaceFromName(QStringLiteral("lo")), entry}};
+    };
+    return t;
+}
+
+class OnlineTab : public PasswordPages {
+protected:
+    void SetUp() override
+    {
+        PasswordPages::SetUp();
+        kv::setTimeScale(kScale);
+        FakeSdk::instance().reset();
+        FakeSdk::instance().script("kv_search_device", [this](FakeCall &call) {
+            callback = reinterpret_cast<kv_status_callback>(call.pointers.at(0));
+            user = call.pointers.at(1);
+            requests.append(QByteArray::fromStdString(call.texts.at(0)));
+            return std::intptr_t(0);
+        });
+        Widget_Device_Online::setMulticastTransport(loopbackGroup());
+    }
+    void TearDown() override
+    {
+        Widget_Device_Online::setMulticastTransport(std::nullopt);
+        kv::setTimeScale(1);
+        PasswordPages::TearDown();
+    }
+    // The SDK answers from a library thread, as the device library does.
+    void answer(const QByteArray &json)
+    {
+        ASSERT_NE(callback, nullptr);
+        std::thread([&] { callback(json.constData(), user); }).join();
+    }
+    static QByteArray device(const char *ip, const char *mac, const char *name)
+    {
+        return QByteArray("{\"ip\":\"") + ip + "\",\"mac addr\":\"" + mac + "\",\"device name\":\"" + name
+               + "\",\"media port\":9000,\"web port\":80,\"channel number\":4}";
+    }
+    static bool completed(Widget_Device_Online &tab)
+    {
+        return kvtest::waitUntil([&] { return tab.canBeCloseOrNot(); }, kWaitMs);
+    }
+    // A fresh search in which the SDK finds the given devices.
+    void searchFinding(Widget_Device_Online &tab, const QList<QByteArray> &found)
+    {
+        tab.refresh();
+        for (const QByteArray &json : found)
+            answer(json);
+        answer("{}");
+        ASSERT_TRUE(completed(tab));
+    }
+
+    kv_status_callback callback = nullptr;
+    void *user = nullptr;
+    QList<QByteArray> requests;
+};
+
+TEST_F(OnlineTab, search_runs_both_halves_and_completes_once_both_are_done)
+{
+    Widget_Device_Online tab;
+    tab.refresh();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.at(0), QByteArray("{\"oem type\":\"default\"}"));
+    EXPECT_FALSE(tab.canBeCloseOrNot());
+    EXPECT_FALSE(tab.refreshButton()->isEnabled());
+    EXPECT_FALSE(tab.multicastDone());
+    EXPECT_EQ(tab.searchTimeoutTimer()->interval(), kv::scaledMs(10000));
+
+    answer(device("10.0.9.2", "00:11:22:33:44:02", "b"));
+    answer(device("10.0.9.1", "00:11:22:33:44:01", "a"));
+    answer(device("10.0.9.1", "00:11:22:33:44:01", "a again"));
+    answer("{}");
+    // The SDK end alone does not complete: the multicast window is still open.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tab.broadcastDone());
+    ASSERT_TRUE(completed(tab));
+    EXPECT_TRUE(tab.multicastDone());
+    EXPECT_FALSE(tab.searchTimeoutTimer()->isActive());
+    EXPECT_EQ(tab.model()->rowCount(), 2);
+    EXPECT_EQ(tab.totalLabel()->text(), QStringLiteral("2"));
+    EXPECT_EQ(tab.searchingLabel()->text(), LoadStringFromID(1715));
+    EXPECT_TRUE(tab.refreshButton()->isEnabled());
+    EXPECT_TRUE(tab.batchActivateButton()->isEnabled());
+    // The later SDK name of the same MAC replaces the earlier one.
+    QStringList names;
+    for (const KvEquipment *row : tab.model()->toList())
+        names << row->deviceName;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("a again"), QStringLiteral("b")}));
+
+    // A refresh empties the list before searching again.
+    tab.refresh();
+    EXPECT_EQ(tab.model()->rowCount(), 0);
+    EXPECT_EQ(tab.foundList()->size(), 0);
+    answer("{}");
+    ASSERT_TRUE(completed(tab));
+}
+
+TEST_F(OnlineTab, onvif_search_sends_no_multicast_and_waits_longer)
+{
+    Widget_Device_Online tab;
+    tab.protocolBox()->setCurrentIndex(tab.protocolBox()->findData(Widget_Device_Online::kProtocolOnvif));
+    EXPECT_FALSE(tab.batchActivateButton()->isEnabled());
+    tab.refresh();
+    EXPECT_TRUE(tab.multicastDone());
+    EXPECT_EQ(tab.exchange(), nullptr);
+    EXPECT_EQ(tab.searchTimeoutTimer()->interval(), kv::scaledMs(30000));
+    // No ONVIF back end here: the search ends by its time-out.
+    ASSERT_TRUE(completed(tab));
+    EXPECT_TRUE(tab.broadcastDone());
+    EXPECT_FALSE(tab.batchActivateButton()->isEnabled());
+}
+
+TEST_F(OnlineTab, silent_sdk_search_times_out)
+{
+    Widget_Device_Online tab;
+    tab.refresh();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return tab.canBeCloseOrNot(); }, kWaitMs));
+    EXPECT_TRUE(tab.broadcastDone());
+    EXPECT_EQ(tab.totalLabel()->text(), QStringLiteral("0"));
+}
+
+TEST_F(OnlineTab, segment_filter_applies_to_one_search_and_is_offered_again)
+{
+    Widget_Device_Online tab;
+    QStringList shownStart;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *filter = dialog->findChild<Widget_Device_Online_NetFilter *>();
+        shownStart << filter->startAddress()->getIp();
+        filter->setIp(QStringLiteral("10.0.9.10"), QStringLiteral("10.0.9.20"));
+        filter->searchButton()->click();
+        return int(ResultAccepted);
+    });
+    tab.filterButton()->click();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_TRUE(tab.foundList()->segmentFilterOn());
+    answer(device("10.0.9.10", "00:11:22:33:45:10", "in"));
+    answer(device("10.0.9.21", "00:11:22:33:45:21", "out"));
+    answer(device("10.0.8.15", "00:11:22:33:45:15", "other net"));
+    answer("{}");
+    ASSERT_TRUE(completed(tab));
+    EXPECT_EQ(tab.model()->rowCount(), 1);
+    EXPECT_FALSE(tab.foundList()->segmentFilterOn());
+
+    tab.refresh();
+    answer(device("10.0.8.15", "00:11:22:33:45:15", "other net"));
+    answer("{}");
+    ASSERT_TRUE(completed(tab));
+    EXPECT_EQ(tab.model()->rowCount(), 1);
+
+    tab.filterButton()->click();
+    ASSERT_EQ(shownStart.size(), 2);
+    EXPECT_EQ(shownStart.at(0), QStringLiteral("192.168.1.0"));
+    EXPECT_EQ(shownStart.at(1), QStringLiteral("10.0.9.10"));
+    answer("{}");
+    ASSERT_TRUE(completed(tab));
+}
+
+TEST_F(OnlineTab, header_clicks_sort_only_sortable_columns)
+{
+    Widget_Device_Online tab;
+    searchFinding(tab, {device("10.0.9.3", "00:11:22:33:46:03", "c"), device("10.0.9.1", "00:11:22:33:46:01", "b"),
+                        device("10.0.9.2", "00:11:22:33:46:02", "a")});
+    auto *header = static_cast<KvEquipmentHeadView *>(tab.table()->horizontalHeader());
+    header->setSortIndicator(3, Qt::AscendingOrder);
+    tab.sortByColumnRes(3);
+    EXPECT_EQ(tab.model()->toList().first()->ipAddress, QStringLiteral("10.0.9.1"));
+    header->setSortIndicator(4, Qt::DescendingOrder);
+    tab.sortByColumnRes(4);
+    EXPECT_EQ(tab.model()->getCurrentSortColumn(), 3);
+    EXPECT_EQ(header->sortIndicatorSection(), 3);
+    EXPECT_EQ(tab.model()->toList().first()->ipAddress, QStringLiteral("10.0.9.1"));
+}
+
+TEST_F(OnlineTab, picture_of_tab)
+{
+    Widget_Device_Online tab;
+    tab.refresh();
+    answer(device("192.168.1.64", "00:11:22:33:47:01", "front door"));
+    answer("{\"ip\":\"192.168.1.65\",\"mac addr\":\"00:11:22:33:47:02\",\"device name\":\"yard recorder\","
+           "\"media port\":9000,\"web port\":80,\"channel number\":16,\"device type\":\"NVR\","
+           "\"device version\":\"V8.2.4-20240101\",\"p2p id\":\"KV12345678\"}");
+    answer("{}");
+    ASSERT_TRUE(completed(tab));
+    tab.resize(1700, 360);
+    tab.show();
+    tab.grab().save(kvtest::pictureDir() + "/lan_online_tab.png");
+}
+
+} // namespace
+
+namespace {
+
+// Found inactive devices with their own password rules and answers.
+QByteArray activationScript()
+{
+    return R"({"devices": [
+      {"multi_id": "dev-1", "set_pwd_code": 0,
+       "info": {"dev_type": "IPC", "dev_name": "one", "mac": "aa:bb:cc:00:00:01", "wired_ip": "127.0.0.11",
+                "dev_category": "IPC", "software_version": "V1.0-QZ-200101"},
+       "limit": {"password": {"min_length": 8, "max_length": 16, "character_combinations_num": 2,
+                              "character_combinations": ["LOWER_ALPHA", "DIGIT"]}}},
+      {"multi_id": "dev-2", "set_pwd_code": 0,
+       "info": {"dev_type": "IPC", "dev_name": "two", "mac": "aa:bb:cc:00:00:02", "wired_ip": "127.0.0.12",
+                "dev_category": "IPC"},
+       "limit": {"password": {"min_length": 20, "max_length": 32, "character_combinations_num": 1,
+                              "character_combinations": ["DIGIT"]}}},
+      {"multi_id": "dev-3", "set_pwd_code": 6,
+       "info": {"dev_type": "IPC", "dev_name": "three", "mac": "aa:bb:cc:00:00:03", "wired_ip": "127.0.0.13",
+                "dev_category": "IPC"}},
+      {"multi_id": "dev-4", "set_pwd_code": 4,
+       "info": {"dev_type": "IPC", "dev_name": "four", "mac": "aa:bb:cc:00:00:04", "wired_ip": "127.0.0.14",
+                "dev_category": "IPC"}},
+      {"multi_id": "dev-5", "set_pwd_code": 0,
+       "info": {"dev_type": "NVR", "dev_name": "recorder", "mac": "aa:bb:cc:00:00:05", "wired_ip": "127.0.0.15",
+                "dev_category": "NVR", "activated": true, "channel_number": 8}}
+    ]})";
+}
+
+
+class OnlineActivation : public OnlineTab {
+protected:
+    void SetUp() override
+    {
+        OnlineTab::SetUp();
+        // The simulated devices answer from another process: a wider window.
+        kv::setTimeScale(kDeviceScale);
+        ASSERT_NE(devices.port(), 0);
+        KvMulticastTransport t = loopbackGroup();
+        t.port = devices.port();
+        Widget_Device_Online::setMulticastTransport(t);
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+    }
+    // A search that finds the simulated devices (the SDK finds nothing).
+    void search(Widget_Device_Online &tab)
+    {
+        tab.refresh();
+        answer("{}");
+        ASSERT_TRUE(completed(tab));
+        ASSERT_EQ(tab.model()->rowCount(), 5);
+    }
+    static KvEquipment *rowNamed(Widget_Device_Online &tab, const char *name)
+    {
+        for (KvEquipment *row : tab.model()->toList())
+            if (row->deviceName == QLatin1String(name))
+                return row;
+        return nullptr;
+    }
+    static QString shownMessage() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
+
+    MulticastResponder devices{activationScript()};
+};
+
+TEST_F(OnlineActivation, input_checks_send_nothing)
+{
+    Widget_Device_Online tab;
+    search(tab);
+    tab.batchActivateButton()->click();
+    struct Case {
+        const char *password;
+        const char *confirmation;
+        int textId;
+    };
+    const Case cases[] = {{"", "abc", 2349}, {"abcd1234", "", 2350}, {"abcd1234", "ABCD1234", 2351}};
+    tab.model()->onCheckStateChange(Qt::Checked);
+    for (const Case &c : cases) {
+        tab.passwordField()->setText(QString::fromLatin1(c.password));
+        tab.confirmField()->setText(QString::fromLatin1(c.confirmation));
+        tab.activateButton()->click();
+        EXPECT_EQ(shownMessage(), LoadStringFromID(c.textId)) << c.textId;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(devices.requests(QStringLiteral("set_pwd")).isEmpty());
+}
+
+TEST_F(OnlineActivation, batch_activates_rule_keeping_rows_and_asks_to_add_them)
+{
+    Widget_Device_Online tab;
+    search(tab);
+    const int one = tab.model()->toList().indexOf(rowNamed(tab, "one"));
+    EXPECT_EQ(tab.model()->index(one, KvOnlineDevicesModel::kActivationColumn).data().toString(),
+              LoadStringFromID(1802));
+    tab.batchActivateButton()->click();
+    EXPECT_TRUE(tab.batchMode());
+    EXPECT_FALSE(tab.refreshButton()->isEnabled());
+    QSignalSpy addAsked(&tab, &Widget_Device_Online::AddOnlineDeviceRequest);
+    tab.model()->onCheckStateChange(Qt::Checked);
+    tab.passwordField()->setText(QStringLiteral("abcd1234"));
+    tab.confirmField()->setText(QStringLiteral("abcd1234"));
+    tab.activateButton()->click();
+    ASSERT_NE(rowNamed(tab, "two"), nullptr);
+    // The activated recorder is unchecked; "two" breaks its rule and is not sent.
+    EXPECT_FALSE(rowNamed(tab, "two")->activationTip.isEmpty());
+    EXPECT_TRUE(tab.model()->operationLocked());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return addAsked.count() == 1; }, kWaitMs));
+    EXPECT_FALSE(tab.model()->operationLocked());
+    EXPECT_FALSE(tab.activateLockTimer()->isActive());
+
+    // "three" answers ACTIVATED (success); "four" RULE_NOT_MET with its text.
+    QStringList added;
+    for (const KvEquipment *row : tab.getAddDeviceLs())
+        added << row->deviceName;
+    added.sort();
+    EXPECT_EQ(added, (QStringList{QStringLiteral("one"), QStringLiteral("three")}));
+    EXPECT_TRUE(rowNamed(tab, "one")->activated);
+    EXPECT_EQ(rowNamed(tab, "one")->password, QStringLiteral("abcd1234"));
+    EXPECT_FALSE(rowNamed(tab, "four")->activated);
+    EXPECT_FALSE(rowNamed(tab, "two")->activated);
+    EXPECT_TRUE(tab.foundList()->findByMac(QStringLiteral("AA-BB-CC-00-00-01"))->activated);
+    EXPECT_EQ(shownMessage(), LoadStringFromID(1826));
+
+    const QList<QJsonObject> sent = devices.requests(QStringLiteral("set_pwd"));
+    QStringList ids;
+    for (const QJsonObject &o : sent)
+        ids << o.value(QStringLiteral("multi_id")).toString();
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("dev-1"), QStringLiteral("dev-3"), QStringLiteral("dev-4")}));
+    for (const QJsonObject &o : sent) {
+        EXPECT_FALSE(o.value(QStringLiteral("conn_ipc_enable")).toBool());
+        EXPECT_EQ(o.value(QStringLiteral("conn_ipc_pwd")).toString(), QString());
+    }
+    tab.batchActivateButton()->click();
+    EXPECT_FALSE(tab.batchMode());
+    EXPECT_TRUE(tab.refreshButton()->isEnabled());
+}
+
+TEST_F(OnlineActivation, refused_camera_password_offer_sends_nothing)
+{
+    Widget_Device_Online tab;
+    search(tab);
+    // The inactive "one" is shown as a recorder whose firmware carries the marker.
+    ASSERT_NE(rowNamed(tab, "one"), nullptr);
+    rowNamed(tab, "one")->deviceTypeWord = Q_UINT64_C(0x4B76030000000000);
+    int offers = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) {
+        ++offers;
+        return int(ResultCancelled);
+    });
+    tab.batchActivateButton()->click();
+    tab.model()->onCheckStateChange(Qt::Checked);
+    tab.passwordField()->setText(QStringLiteral("abcd1234"));
+    tab.confirmField()->setText(QStringLiteral("abcd1234"));
+    tab.activateButton()->click();
+    EXPECT_EQ(offers, 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(devices.requests(QStringLiteral("set_pwd")).isEmpty());
+    EXPECT_FALSE(tab.model()->operationLocked());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OnlineTab, adding_one_row_refuses_address_and_p2p_conflicts)
+{
+    struct Case {
+        const char *other; // SDK result of a second device with another MAC
+        bool conflict;
+    };
+    const Case cases[] = {
+        {"{\"ip\":\"10.0.7.1\",\"mac addr\":\"00:00:00:00:07:02\",\"media port\":9000,\"web port\":81}", true},
+        {"{\"ip\":\"10.0.7.1\",\"mac addr\":\"00:00:00:00:07:02\",\"media port\":9001,\"web port\":80}", true},
+        // The media port of one equal to the web port of the other is no conflict.
+        {"{\"ip\":\"10.0.7.1\",\"mac addr\":\"00:00:00:00:07:02\",\"media port\":80,\"web port\":9000}", false},
+        {"{\"ip\":\"10.0.7.2\",\"mac addr\":\"00:00:00:00:07:02\",\"media port\":9000,\"web port\":80}", false},
+    };
+    for (const Case &c : cases) {
+        Widget_Device_Online tab;
+        searchFinding(tab, {"{\"ip\":\"10.0.7.1\",\"mac addr\":\"00:00:00:00:07:01\",\"device name\":\"a\","
+                            "\"media port\":9000,\"web port\":80}",
+                            c.other});
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        int asked = 0;
+        kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+            ++asked;
+            auto *add = dialog->findChild<Widget_Device_Online_Add *>();
+            add->userField()->setText(QStringLiteral("admin"));
+            add->passwordField()->setText(QString());
+            add->addButton()->click();
+            return int(ResultAccepted);
+        });
+        QSignalSpy addAsked(&tab, &Widget_Device_Online::AddOnlineDeviceRequest);
+        const int row = tab.model()->toList().indexOf(
+            [&] {
+                for (KvEquipment *r : tab.model()->toList())
+                    if (r->deviceName == QLatin1String("a"))
+                        return r;
+                return static_cast<KvEquipment *>(nullptr);
+            }());
+        tab.AddDeviceRespone(row);
+        EXPECT_EQ(asked, c.conflict ? 0 : 1) << c.other;
+        EXPECT_EQ(addAsked.count(), c.conflict ? 0 : 1) << c.other;
+        if (c.conflict) {
+            EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(2409));
+        } else {
+            ASSERT_EQ(tab.getAddDeviceLs().size(), 1);
+            EXPECT_EQ(tab.getAddDeviceLs().at(0)->user, QStringLiteral("admin"));
+            tab.updateDeviceLsStatus();
+            EXPECT_TRUE(tab.getAddDeviceLs().at(0)->added);
+        }
+        kvwidgets::setDialogRunner(nullptr);
+    }
+}
+
+TEST_F(OnlineTab, toolbar_add_gives_checked_rows_the_typed_credentials)
+{
+    Widget_Device_Online tab;
+    searchFinding(tab, {device("10.0.7.11", "00:11:22:33:48:01", "x"), device("10.0.7.12", "00:11:22:33:48:02", "y"),
+                        device("10.0.7.13", "00:11:22:33:48:03", "z")});
+    // Nothing checked: no dialog.
+    int asked = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        ++asked;
+        auto *add = dialog->findChild<Widget_Device_Online_Add *>();
+        add->addButton()->click(); // empty user name: refused, stays open
+        EXPECT_TRUE(add->credentials().isEmpty());
+        add->userField()->setText(QStringLiteral("operator"));
+        add->addButton()->click();
+        return int(ResultAccepted);
+    });
+    tab.addButton()->click();
+    EXPECT_EQ(asked, 0);
+    tab.model()->toList().at(0)->added = true; // already in the device list
+    tab.model()->onCheckStateChange(Qt::Checked);
+    QSignalSpy addAsked(&tab, &Widget_Device_Online::AddOnlineDeviceRequest);
+    tab.addButton()->click();
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(addAsked.count(), 1);
+    ASSERT_EQ(tab.getAddDeviceLs().size(), 2);
+    for (const KvEquipment *row : tab.getAddDeviceLs()) {
+        EXPECT_EQ(row->user, QStringLiteral("operator"));
+        EXPECT_EQ(row->password, QString());
+        EXPECT_FALSE(row->added);
+    }
+    // A new search frees the rows: the chosen list is emptied with them.
+    tab.refresh();
+    EXPECT_TRUE(tab.getAddDeviceLs().isEmpty());
+    answer("{}");
+    ASSERT_TRUE(completed(tab));
+}
+
+TEST_F(OnlineTab, picture_of_add_dialog)
+{
+    auto *add = new Widget_Device_Online_Add;
+    picture(add, LoadStringFromID(500), QStringLiteral("lan_add_found_devices.png"));
+    delete add;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OnlineTab, sdk_network_change_reports_only_the_latest_request)
+{
+    QList<QByteArray> sent;
+    std::atomic<int> calls{0};
+    FakeSdk::instance().script("kv_modify_device", [&](FakeCall &call) {
+        sent.append(QByteArray::fromStdString(call.texts.at(0)));
+        // The first request succeeds, the later one fails: only the later counts.
+        return std::intptr_t(calls++ == 0 ? 0 : -1);
+    });
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    Widget_Device_Online tab;
+    DevinceInfo record;
+    record.ip = QStringLiteral("10.0.9.50");
+    record.originalIp = QStringLiteral("10.0.9.5");
+    record.mac = QStringLiteral("00-11-22-33-44-55");
+    record.networkMode = QStringLiteral("static");
+    record.userName = QStringLiteral("admin");
+    record.password = QStringLiteral("pw");
+    record.webPort = 80;
+    record.mediaPort = 9000;
+    record.deviceTypeCode = Q_UINT64_C(0x4B76040000000001);
+    QSignalSpy finished(&tab, &Widget_Device_Online::modifyDevInfoFinish);
+    tab.ModifyOnlineDevRespone(&record);
+    tab.ModifyOnlineDevRespone(&record);
+    EXPECT_TRUE(tab.modifyTimer()->isActive());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return finished.count() == 2 && !tab.modifyTimer()->isActive(); }, kWaitMs));
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(929));
+    ASSERT_EQ(sent.size(), 2);
+    const QJsonObject o = QJsonDocument::fromJson(sent.at(0)).object();
+    EXPECT_EQ(o.value(QStringLiteral("change ip")).toString(), QStringLiteral("10.0.9.50"));
+    EXPECT_EQ(o.value(QStringLiteral("original ip")).toString(), QStringLiteral("10.0.9.5"));
+    EXPECT_EQ(o.value(QStringLiteral("network mode")).toString(), QStringLiteral("static"));
+    EXPECT_EQ(o.value(QStringLiteral("web port")).toInt(), 80);
+    EXPECT_FALSE(o.value(QStringLiteral("point to point")).toBool());
+    EXPECT_TRUE(sent.at(0).contains("\"device type ull\":" + QByteArray::number(record.deviceTypeCode)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OnlineTab, edit_of_sdk_found_device_sends_the_change_and_searches_again)
+{
+    QList<QByteArray> sent;
+    FakeSdk::instance().script("kv_modify_device", [&](FakeCall &call) {
+        sent.append(QByteArray::fromStdString(call.texts.at(0)));
+        return std::intptr_t(0);
+    });
+    Widget_Device_Online tab;
+    searchFinding(tab, {device("10.0.9.60", "00:11:22:33:50:01", "cam")});
+    kvwidgets::setDialogRunner([](Dialog_Base *dialog) {
+        auto *edit = dialog->findChild<widget_device_modify_new *>();
+        edit->dhcpBox()->setChecked(false);
+        edit->ipEdit()->setText(QStringLiteral("10.0.9.61"));
+        edit->passwordEdit()->setText(QStringLiteral("pw"));
+        int result = int(ResultCancelled);
+        QObject::connect(edit, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
+        edit->okButton()->click();
+        return result;
+    });
+    tab.EidtedDevInfoRespone(0);
+    // The tab searched again at once after the dialog closed.
+    EXPECT_EQ(requests.size(), 2);
+    answer("{}");
+    ASSERT_TRUE(completed(tab));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !tab.modifyTimer()->isActive(); }, kWaitMs));
+    ASSERT_EQ(sent.size(), 1);
+    const QJsonObject o = QJsonDocument::fromJson(sent.at(0)).object();
+    EXPECT_EQ(o.value(QStringLiteral("change ip")).toString(), QStringLiteral("10.0.9.61"));
+    EXPECT_EQ(o.value(QStringLiteral("original ip")).toString(), QStringLiteral("10.0.9.60"));
+    EXPECT_EQ(o.value(QStringLiteral("network mode")).toString(), QStringLiteral("static"));
+}
+
+} // namespace
