@@ -29,8 +29,8 @@ namespace {
 constexpr int kHeadingText = 883;
 constexpr int kAddressText = 65;
 constexpr int kPortText = 726;
-constexpr int kUserText = 300;
-constexpr int kPasswordText = 174;
+constexpr int kDeviceLoginUserText = 300;
+constexpr int kDeviceLoginPasswordText = 174;
 constexpr int kRememberText = 884;
 constexpr int kDeviceLoginText = 2160;
 constexpr int kCancelText = 28;
@@ -75,10 +75,10 @@ KvDeviceLoginPage::KvDeviceLoginPage(QWidget *parent) : KvDeviceLoginPane(parent
     m_EdtDevicePort->setValidator(new QIntValidator(0, kMaxPort, m_EdtDevicePort));
     m_EdtDevicePort->setPlaceholderText(LoadStringFromID(kPortText));
     m_EdtDeviceName = new QLineEdit(page);
-    m_EdtDeviceName->setPlaceholderText(LoadStringFromID(kUserText));
+    m_EdtDeviceName->setPlaceholderText(LoadStringFromID(kDeviceLoginUserText));
     m_EdtDevicePwd = new QLineEdit(page);
     m_EdtDevicePwd->setEchoMode(QLineEdit::Password);
-    m_EdtDevicePwd->setPlaceholderText(LoadStringFromID(kPasswordText));
+    m_EdtDevicePwd->setPlaceholderText(LoadStringFromID(kDeviceLoginPasswordText));
     // The field never hands a remembered password out.
     m_EdtDevicePwd->setContextMenuPolicy(Qt::NoContextMenu);
     m_eye = new QAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("login/Invisible"))), QString(), this);

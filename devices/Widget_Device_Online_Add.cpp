@@ -11,13 +11,13 @@
 #include <QToolTip>
 
 namespace {
-constexpr int kUserText = 2540;
-constexpr int kPasswordText = 174;
-constexpr int kAddText = 720;
-constexpr int kNoUserText = 576;
-constexpr int kLabelMinWidth = 75;
-constexpr int kFieldMinWidth = 175;
-constexpr int kFieldMinHeight = 35;
+constexpr int kOnlineAddUserText = 2540;
+constexpr int kOnlineAddPasswordText = 174;
+constexpr int kOnlineAddAddText = 720;
+constexpr int kOnlineAddNoUserText = 576;
+constexpr int kOnlineAddLabelMinWidth = 75;
+constexpr int kOnlineAddFieldMinWidth = 175;
+constexpr int kOnlineAddFieldMinHeight = 35;
 } // namespace
 
 Widget_Device_Online_Add::Widget_Device_Online_Add(QWidget *parent)
@@ -27,23 +27,23 @@ Widget_Device_Online_Add::Widget_Device_Online_Add(QWidget *parent)
     auto *grid = new QGridLayout(this);
     grid->setSpacing(3);
     grid->setContentsMargins(6, 9, 6, 6);
-    m_labelUser = new QLabel(LoadStringFromID(kUserText), this);
+    m_labelUser = new QLabel(LoadStringFromID(kOnlineAddUserText), this);
     m_labelUser->setObjectName(QStringLiteral("label_user"));
-    m_labelUser->setMinimumWidth(kLabelMinWidth);
-    m_labelPassword = new QLabel(LoadStringFromID(kPasswordText), this);
+    m_labelUser->setMinimumWidth(kOnlineAddLabelMinWidth);
+    m_labelPassword = new QLabel(LoadStringFromID(kOnlineAddPasswordText), this);
     m_labelPassword->setObjectName(QStringLiteral("label_passwd"));
-    m_labelPassword->setMinimumWidth(kLabelMinWidth);
+    m_labelPassword->setMinimumWidth(kOnlineAddLabelMinWidth);
     m_user = new kvBaseLineEdit(this);
     m_user->setObjectName(QStringLiteral("lineEdit_user"));
-    m_user->setMinimumSize(kFieldMinWidth, kFieldMinHeight);
+    m_user->setMinimumSize(kOnlineAddFieldMinWidth, kOnlineAddFieldMinHeight);
     m_password = new kvBaseLineEdit(this);
     m_password->setObjectName(QStringLiteral("lineEdit_passwd"));
-    m_password->setMinimumSize(kFieldMinWidth, kFieldMinHeight);
+    m_password->setMinimumSize(kOnlineAddFieldMinWidth, kOnlineAddFieldMinHeight);
     m_password->setEchoMode(QLineEdit::Password);
     m_labtime = new QLabel(this);
     m_labtime->setObjectName(QStringLiteral("m_labtime"));
     m_labtime->setWordWrap(true);
-    m_pBtnAdd = new QPushButton(LoadStringFromID(kAddText), this);
+    m_pBtnAdd = new QPushButton(LoadStringFromID(kOnlineAddAddText), this);
     m_pBtnAdd->setObjectName(QStringLiteral("tablebtn"));
     m_pBtnAdd->setMinimumSize(75, 25);
     grid->addWidget(m_labelUser, 0, 0);
@@ -71,7 +71,7 @@ void Widget_Device_Online_Add::AddOnlineDevice()
 {
     if (m_user->text().isEmpty()) {
         m_user->setFocus(Qt::OtherFocusReason);
-        QToolTip::showText(m_user->mapToGlobal(QPoint(0, 0)), LoadStringFromID(kNoUserText), m_user);
+        QToolTip::showText(m_user->mapToGlobal(QPoint(0, 0)), LoadStringFromID(kOnlineAddNoUserText), m_user);
         return;
     }
     if (!m_pOnlineDev) {
