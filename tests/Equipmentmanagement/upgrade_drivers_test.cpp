@@ -483,52 +483,54 @@ TEST_F(UpgradeDriverTest, https_reply_later_than_the_time_out_gives_0_once)
     batchUpgrade::setUpgraderFactory(nullptr);
 }
 
-TEST_F(UpgradeDriverTest, https_self_signed_device_upgrades_and_is_pinned_at_first_use)
+// Upgrades as the program makes them: the upgraders and the shared pin store
+// the login fills are installed at start.
+class PinnedUpgradeTest : public UpgradeDriverTest {
+protected:
+    void SetUp() override
+    {
+        UpgradeDriverTest::SetUp();
+        kvhttp::setCertPinStore(pins);
+        installUpgraders(&manager);
+    }
+    void TearDown() override
+    {
+        batchUpgrade::setUpgraderFactory(nullptr);
+        UpgradeDriverTest::TearDown();
+    }
+    static QString pinKey(const Peer &peer) { return QStringLiteral("127.0.0.1:%1").arg(peer.port); }
+
+    std::shared_ptr<KvMemoryCertPinStore> pins = std::make_shared<KvMemoryCertPinStore>();
+};
+
+TEST_F(PinnedUpgradeTest, https_self_signed_device_upgrades_unpinned_or_pinned_by_an_earlier_login)
 {
-    auto pins = std::make_shared<KvMemoryCertPinStore>();
-    kvhttp::setCertPinStore(pins);
-    installUpgraders(&manager);
-    DeviceCertificate cert;
-    ASSERT_TRUE(cert.make(dir.path(), "device"));
-    Peer peer;
-    ASSERT_TRUE(peer.start(dir.path(), cert.peerArgs({"--password-enc", "--salt-keys", saltKeys()})));
-    const QByteArray bytes = firmwareBytes(60000, 21);
-    batchUpgrade batch;
-    EXPECT_EQ(upgrade(batch, target(ProtocolHttps, peer.port, true), bytes), Accepted);
-    const QList<QJsonObject> uploads = peer.entries("/SystemUpgrade/Upgrade");
-    ASSERT_EQ(uploads.size(), 1);
-    EXPECT_EQ(uploads.first().value("size").toInt(), bytes.size());
-    EXPECT_EQ(uploads.first().value("sha256").toString(), sha256Hex(bytes));
-    EXPECT_EQ(pins->pin(QStringLiteral("127.0.0.1:%1").arg(peer.port)), cert.sha256);
-    batchUpgrade::setUpgraderFactory(nullptr);
+    struct Row {
+        bool pinnedByLogin;
+        bool passwordEnc;
+    } rows[] = {{false, true}, {true, false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.pinnedByLogin ? "pinned by a login" : "first use");
+        DeviceCertificate cert;
+        ASSERT_TRUE(cert.make(dir.path(), QStringLiteral("device-%1").arg(int(row.pinnedByLogin))));
+        Peer peer;
+        const QStringList salt = {"--password-enc", "--salt-keys", saltKeys()};
+        ASSERT_TRUE(peer.start(dir.path(), cert.peerArgs(row.passwordEnc ? salt : QStringList())));
+        if (row.pinnedByLogin)
+            pins->setPin(pinKey(peer), cert.sha256);
+        const QByteArray bytes = firmwareBytes(60000, 21);
+        batchUpgrade batch;
+        EXPECT_EQ(upgrade(batch, target(ProtocolHttps, peer.port, row.passwordEnc), bytes), Accepted);
+        const QList<QJsonObject> uploads = peer.entries("/SystemUpgrade/Upgrade");
+        ASSERT_EQ(uploads.size(), 1);
+        EXPECT_EQ(uploads.first().value("size").toInt(), bytes.size());
+        EXPECT_EQ(uploads.first().value("sha256").toString(), sha256Hex(bytes));
+        EXPECT_EQ(pins->pin(pinKey(peer)), cert.sha256);
+    }
 }
 
-TEST_F(UpgradeDriverTest, https_device_pinned_by_an_earlier_login_upgrades)
+TEST_F(PinnedUpgradeTest, https_refuses_a_certificate_other_than_the_pinned_one)
 {
-    auto pins = std::make_shared<KvMemoryCertPinStore>();
-    kvhttp::setCertPinStore(pins);
-    installUpgraders(&manager);
-    DeviceCertificate cert;
-    ASSERT_TRUE(cert.make(dir.path(), "device"));
-    Peer peer;
-    ASSERT_TRUE(peer.start(dir.path(), cert.peerArgs({})));
-    const QString key = QStringLiteral("127.0.0.1:%1").arg(peer.port);
-    pins->setPin(key, cert.sha256);
-    const QByteArray bytes = firmwareBytes(5000, 33);
-    batchUpgrade batch;
-    EXPECT_EQ(upgrade(batch, target(ProtocolHttps, peer.port, false), bytes), Accepted);
-    const QList<QJsonObject> uploads = peer.entries("/SystemUpgrade/Upgrade");
-    ASSERT_EQ(uploads.size(), 1);
-    EXPECT_EQ(uploads.first().value("sha256").toString(), sha256Hex(bytes));
-    EXPECT_EQ(pins->pin(key), cert.sha256);
-    batchUpgrade::setUpgraderFactory(nullptr);
-}
-
-TEST_F(UpgradeDriverTest, https_refuses_a_certificate_other_than_the_pinned_one)
-{
-    auto pins = std::make_shared<KvMemoryCertPinStore>();
-    kvhttp::setCertPinStore(pins);
-    installUpgraders(&manager);
     DeviceCertificate pinned;
     DeviceCertificate presented;
     ASSERT_TRUE(pinned.make(dir.path(), "pinned"));
@@ -536,14 +538,12 @@ TEST_F(UpgradeDriverTest, https_refuses_a_certificate_other_than_the_pinned_one)
     ASSERT_NE(pinned.sha256, presented.sha256);
     Peer peer;
     ASSERT_TRUE(peer.start(dir.path(), presented.peerArgs({})));
-    const QString key = QStringLiteral("127.0.0.1:%1").arg(peer.port);
-    pins->setPin(key, pinned.sha256);
+    pins->setPin(pinKey(peer), pinned.sha256);
     batchUpgrade batch;
     EXPECT_EQ(upgrade(batch, target(ProtocolHttps, peer.port, false), firmwareBytes(1024, 0)), ConnectFailed);
     // Refused at the handshake: not one request reached the device.
     EXPECT_TRUE(peer.entries().isEmpty());
-    EXPECT_EQ(pins->pin(key), pinned.sha256);
-    batchUpgrade::setUpgraderFactory(nullptr);
+    EXPECT_EQ(pins->pin(pinKey(peer)), pinned.sha256);
 }
 
 namespace {
@@ -566,9 +566,8 @@ private:
 };
 } // namespace
 
-TEST_F(UpgradeDriverTest, https_pin_changed_during_the_upgrade_stops_it_before_the_file)
+TEST_F(PinnedUpgradeTest, https_pin_changed_during_the_upgrade_stops_it_before_the_file)
 {
-    installUpgraders(&manager);
     DeviceCertificate cert;
     ASSERT_TRUE(cert.make(dir.path(), "device"));
     Peer peer;
@@ -579,7 +578,6 @@ TEST_F(UpgradeDriverTest, https_pin_changed_during_the_upgrade_stops_it_before_t
     EXPECT_EQ(upgrade(batch, target(ProtocolHttps, peer.port, false), firmwareBytes(4096, 6)), ConnectFailed);
     EXPECT_EQ(peer.entries("/SystemUpgrade/Token").size(), 1);
     EXPECT_TRUE(peer.entries("/SystemUpgrade/Upgrade").isEmpty());
-    batchUpgrade::setUpgraderFactory(nullptr);
 }
 
 // ---------------------------------------------------------------------------
