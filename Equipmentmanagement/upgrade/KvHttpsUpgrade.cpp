@@ -7,15 +7,11 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QSslConfiguration>
 #include <QUrl>
 
 using namespace kvupgrade;
 
 namespace {
-bool s_admitOwnCertificates = false;
-
-
 bool isCatchAll(QNetworkReply::NetworkError e)
 {
     return e == QNetworkReply::UnknownNetworkError || e == QNetworkReply::UnknownProxyError ||
@@ -29,6 +25,7 @@ KvHttpsUpgrade::KvHttpsUpgrade(QNetworkAccessManager *manager, QObject *parent)
     if (m_manager) {
         connect(m_manager, &QNetworkAccessManager::finished, this, &KvHttpsUpgrade::networkResp);
         connect(m_manager, &QNetworkAccessManager::sslErrors, this, &KvHttpsUpgrade::onSslErrors);
+        connect(m_manager, &QNetworkAccessManager::encrypted, this, &KvHttpsUpgrade::onEncrypted);
     }
     m_timer.setInterval(kTimerTickMs);
     connect(&m_timer, &QTimer::timeout, this, &KvHttpsUpgrade::httpsTimeout);
@@ -36,9 +33,11 @@ KvHttpsUpgrade::KvHttpsUpgrade(QNetworkAccessManager *manager, QObject *parent)
 
 KvHttpsUpgrade::~KvHttpsUpgrade() { stop(); }
 
-void KvHttpsUpgrade::setAdmitOwnCertificates(bool admit) { s_admitOwnCertificates = admit; }
-
-bool KvHttpsUpgrade::admitOwnCertificates() { return s_admitOwnCertificates; }
+KvCertPinStore *KvHttpsUpgrade::pins()
+{
+    KvCertPinStore *shared = kvhttp::certPinStore();
+    return shared ? shared : &m_ownPins;
+}
 
 void KvHttpsUpgrade::start(const uchar *data, qint64 size)
 {
@@ -92,11 +91,7 @@ QNetworkRequest KvHttpsUpgrade::request(const QString &apiPath) const
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     req.setRawHeader("X-csrftoken", m_info.token.toLatin1());
     req.setRawHeader("Cookie", "session=" + m_info.cookie.toUtf8());
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setProtocol(QSsl::TlsV1_2OrLater);
-    if (s_admitOwnCertificates)
-        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-    req.setSslConfiguration(tls);
+    kvhttp::applyDeviceTls(req);
     return req;
 }
 
@@ -142,10 +137,14 @@ void KvHttpsUpgrade::networkResp(QNetworkReply *reply)
     const QByteArray body = reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool noAnswer = status == 0 && reply->error() != QNetworkReply::NoError;
+    // A kept-alive connection opened before the pin was set: judged here instead of at its handshake.
+    const bool pinChanged =
+        !noAnswer && kvhttp::checkPeerPin(reply, pins(), kvhttp::pinKey(reply->url())) == kvhttp::PinResult::Changed;
     m_reply = nullptr;
     reply->deleteLater();
-    if (noAnswer) {
-        // Refused, closed or failed handshake: the device never answered.
+    if (noAnswer || pinChanged) {
+        // Refused, closed or failed handshake, or a certificate other than
+        // the pinned one: the device never answered.
         finish(ConnectFailed);
         return;
     }
@@ -203,8 +202,18 @@ void KvHttpsUpgrade::onErrorOccurred(QNetworkReply::NetworkError error)
 
 void KvHttpsUpgrade::onSslErrors(QNetworkReply *reply, const QList<QSslError> &errors)
 {
-    if (reply == m_reply && m_reply && s_admitOwnCertificates)
-        reply->ignoreSslErrors(errors);
+    if (!m_reply || reply != m_reply)
+        return;
+    for (const QSslError &e : errors)
+        kvhttp::logSslError(e, __FILE__, __LINE__);
+    // Device trust comes from the pin checked at the end of the handshake.
+    reply->ignoreSslErrors(errors);
+}
+
+void KvHttpsUpgrade::onEncrypted(QNetworkReply *reply)
+{
+    if (m_reply && reply == m_reply)
+        kvhttp::enforcePinAtHandshake(reply, pins(), kvhttp::pinKey(reply->url()));
 }
 
 void KvHttpsUpgrade::onUploadProgress(qint64 sent, qint64 total)

@@ -1,8 +1,11 @@
 #pragma once
 // Firmware upgrade over the device's HTTPS JSON interface: transport key (salt
 // form only), upgrade token, then the whole file, all through the client's
-// shared network manager.
+// shared network manager. Devices are trusted as by every other device
+// request: by the pin of their certificate ("address:port"), checked at the
+// end of each TLS handshake before a request goes out.
 #include "batchUpgrade.h"
+#include "httpObj.h"
 
 #include <QElapsedTimer>
 #include <QNetworkReply>
@@ -21,11 +24,6 @@ public:
     explicit KvHttpsUpgrade(QNetworkAccessManager *manager, QObject *parent = nullptr);
     ~KvHttpsUpgrade() override;
 
-    // Client setting (off by default): admit devices whose certificates
-    // cannot be verified (their own, self-made ones).
-    static void setAdmitOwnCertificates(bool admit);
-    static bool admitOwnCertificates();
-
     void setInfo(const _UPGRADE_DEV_INFO &info) override { m_info = info; }
     void start(const uchar *data, qint64 size) override;
     void stop() override;
@@ -40,6 +38,9 @@ private:
     void httpsTimeout();
     void onErrorOccurred(QNetworkReply::NetworkError error);
     void onSslErrors(QNetworkReply *reply, const QList<QSslError> &errors);
+    void onEncrypted(QNetworkReply *reply);
+    // The program's shared pin store, or this upgrader's own before one is installed.
+    KvCertPinStore *pins();
     void onUploadProgress(qint64 sent, qint64 total);
 
     void requestToken(const QJsonArray &keyList);
@@ -60,4 +61,5 @@ private:
     int m_step = StepTransKey;
     int m_lastPercent = 0;
     int m_replyTimeoutMs = kReplyTimeoutMs;
+    KvMemoryCertPinStore m_ownPins;
 };

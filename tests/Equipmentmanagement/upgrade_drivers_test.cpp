@@ -20,6 +20,7 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSslCertificate>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,16 +44,50 @@ QByteArray firmwareBytes(int size, int seed)
     return bytes;
 }
 
+QString sha256Hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// A device certificate made by the test (openssl), so its fingerprint is
+// known before the device presents it.
+struct DeviceCertificate {
+    bool make(const QString &dir, const QString &name)
+    {
+        cert = dir + QStringLiteral("/%1-cert.pem").arg(name);
+        key = dir + QStringLiteral("/%1-key.pem").arg(name);
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        p.start(QStringLiteral("openssl"),
+                {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
+                 "-subj", "/CN=upgrade-device", "-keyout", key, "-out", cert});
+        if (!p.waitForFinished(kWaitMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return false;
+        const QList<QSslCertificate> certs = QSslCertificate::fromPath(cert, QSsl::Pem);
+        if (certs.isEmpty())
+            return false;
+        sha256 = certs.first().digest(QCryptographicHash::Sha256);
+        return true;
+    }
+    // The upgrade device's arguments that make it present this certificate.
+    QStringList peerArgs(QStringList args) const
+    {
+        return args << QStringLiteral("--self-signed") << QStringLiteral("--cert") << cert << QStringLiteral("--key")
+                    << key;
+    }
+    QString cert;
+    QString key;
+    QByteArray sha256;
+};
+
 QString saltKeys() { return QStringLiteral("[{\"key\": \"%1\", \"seq\": 5, \"iter\": 1000}]").arg(QString::fromLatin1(kSaltB64)); }
 
 class UpgradeDriverTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        KvHttpsUpgrade::setAdmitOwnCertificates(true);
-    }
-    void TearDown() override { KvHttpsUpgrade::setAdmitOwnCertificates(false); }
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    // Without a shared pin store each upgrader keeps its own pins.
+    void TearDown() override { kvhttp::setCertPinStore(nullptr); }
 
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
@@ -315,8 +350,9 @@ TEST_P(UpgradeOverHttpTest, device_errors_and_broken_replies_give_their_codes)
         EXPECT_EQ(upgrade(batch, target(GetParam(), peer.port, false), firmwareBytes(3000, 2)),
                   https() ? row.https : row.http)
             << row.args.join(' ').toStdString();
-        if (row.args.contains("no-token"))
+        if (row.args.contains("no-token")) {
             EXPECT_TRUE(peer.entries("/SystemUpgrade/Upgrade").isEmpty());
+        }
     }
 }
 
@@ -447,16 +483,101 @@ TEST_F(UpgradeDriverTest, https_reply_later_than_the_time_out_gives_0_once)
     batchUpgrade::setUpgraderFactory(nullptr);
 }
 
-TEST_F(UpgradeDriverTest, https_refuses_an_unverifiable_certificate_unless_admitted)
+// Upgrades as the program makes them: the upgraders and the shared pin store
+// the login fills are installed at start.
+class PinnedUpgradeTest : public UpgradeDriverTest {
+protected:
+    void SetUp() override
+    {
+        UpgradeDriverTest::SetUp();
+        kvhttp::setCertPinStore(pins);
+        installUpgraders(&manager);
+    }
+    void TearDown() override
+    {
+        batchUpgrade::setUpgraderFactory(nullptr);
+        UpgradeDriverTest::TearDown();
+    }
+    static QString pinKey(const Peer &peer) { return QStringLiteral("127.0.0.1:%1").arg(peer.port); }
+
+    std::shared_ptr<KvMemoryCertPinStore> pins = std::make_shared<KvMemoryCertPinStore>();
+};
+
+TEST_F(PinnedUpgradeTest, https_self_signed_device_upgrades_unpinned_or_pinned_by_an_earlier_login)
 {
-    KvHttpsUpgrade::setAdmitOwnCertificates(false);
-    installUpgraders(&manager);
+    struct Row {
+        bool pinnedByLogin;
+        bool passwordEnc;
+    } rows[] = {{false, true}, {true, false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.pinnedByLogin ? "pinned by a login" : "first use");
+        DeviceCertificate cert;
+        ASSERT_TRUE(cert.make(dir.path(), QStringLiteral("device-%1").arg(int(row.pinnedByLogin))));
+        Peer peer;
+        const QStringList salt = {"--password-enc", "--salt-keys", saltKeys()};
+        ASSERT_TRUE(peer.start(dir.path(), cert.peerArgs(row.passwordEnc ? salt : QStringList())));
+        if (row.pinnedByLogin)
+            pins->setPin(pinKey(peer), cert.sha256);
+        const QByteArray bytes = firmwareBytes(60000, 21);
+        batchUpgrade batch;
+        EXPECT_EQ(upgrade(batch, target(ProtocolHttps, peer.port, row.passwordEnc), bytes), Accepted);
+        const QList<QJsonObject> uploads = peer.entries("/SystemUpgrade/Upgrade");
+        ASSERT_EQ(uploads.size(), 1);
+        EXPECT_EQ(uploads.first().value("size").toInt(), bytes.size());
+        EXPECT_EQ(uploads.first().value("sha256").toString(), sha256Hex(bytes));
+        EXPECT_EQ(pins->pin(pinKey(peer)), cert.sha256);
+    }
+}
+
+TEST_F(PinnedUpgradeTest, https_refuses_a_certificate_other_than_the_pinned_one)
+{
+    DeviceCertificate pinned;
+    DeviceCertificate presented;
+    ASSERT_TRUE(pinned.make(dir.path(), "pinned"));
+    ASSERT_TRUE(presented.make(dir.path(), "presented"));
+    ASSERT_NE(pinned.sha256, presented.sha256);
     Peer peer;
-    ASSERT_TRUE(peer.start(dir.path(), {"--self-signed"}));
+    ASSERT_TRUE(peer.start(dir.path(), presented.peerArgs({})));
+    pins->setPin(pinKey(peer), pinned.sha256);
     batchUpgrade batch;
     EXPECT_EQ(upgrade(batch, target(ProtocolHttps, peer.port, false), firmwareBytes(1024, 0)), ConnectFailed);
+    // Refused at the handshake: not one request reached the device.
     EXPECT_TRUE(peer.entries().isEmpty());
-    batchUpgrade::setUpgraderFactory(nullptr);
+    EXPECT_EQ(pins->pin(pinKey(peer)), pinned.sha256);
+}
+
+namespace {
+// Pins that change once the device has logged a request, as when the pin is
+// replaced while an upgrade runs on a kept-alive connection.
+class PinReplacedAfterFirstRequest final : public KvCertPinStore {
+public:
+    PinReplacedAfterFirstRequest(const Peer &peer, QByteArray before, QByteArray after)
+        : m_peer(peer), m_before(std::move(before)), m_after(std::move(after))
+    {
+    }
+    QByteArray pin(const QString &) const override { return m_peer.entries().isEmpty() ? m_before : m_after; }
+    void setPin(const QString &, const QByteArray &) override {}
+    void clearPin(const QString &) override {}
+
+private:
+    const Peer &m_peer;
+    QByteArray m_before;
+    QByteArray m_after;
+};
+} // namespace
+
+TEST_F(PinnedUpgradeTest, https_pin_changed_during_the_upgrade_stops_it_before_the_file)
+{
+    DeviceCertificate cert;
+    ASSERT_TRUE(cert.make(dir.path(), "device"));
+    Peer peer;
+    ASSERT_TRUE(peer.start(dir.path(), cert.peerArgs({})));
+    kvhttp::setCertPinStore(
+        std::make_shared<PinReplacedAfterFirstRequest>(peer, cert.sha256, QByteArray(32, '\x5a')));
+    batchUpgrade batch;
+    EXPECT_EQ(upgrade(batch, target(ProtocolHttps, peer.port, false), firmwareBytes(4096, 6)), ConnectFailed);
+    EXPECT_EQ(peer.entries("/SystemUpgrade/Token").size(), 1);
+    EXPECT_TRUE(peer.entries("/SystemUpgrade/Upgrade").isEmpty());
 }
 
 // ---------------------------------------------------------------------------

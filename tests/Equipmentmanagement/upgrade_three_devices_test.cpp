@@ -2,7 +2,6 @@
 // HTTPS device, a plain-HTTP device (both tests/devsim/upgrade_peer.py) and
 // a media-port device (DeviceSim through the network SDK); each must hold the
 // file's exact bytes.
-#include "KvHttpsUpgrade.h"
 #include "KvPrivateUpgrade.h"
 #include "KvUpgradeCodes.h"
 #include "KvUpgraders.h"
@@ -68,7 +67,6 @@ TEST(UpgradeThreeDevices, https_http_and_media_port_each_receive_the_file_and_re
 
     QNetworkAccessManager manager;
     installUpgraders(&manager);
-    KvHttpsUpgrade::setAdmitOwnCertificates(true);
     KvPrivateUpgrade::setConnectionResolver([&media](void *handle) { return handle == &media ? media.handle : nullptr; });
 
     struct Target {
@@ -112,6 +110,5 @@ TEST(UpgradeThreeDevices, https_http_and_media_port_each_receive_the_file_and_re
         b->stopUpgrade();
     batch.clear();
     KvPrivateUpgrade::setConnectionResolver(nullptr);
-    KvHttpsUpgrade::setAdmitOwnCertificates(false);
     batchUpgrade::setUpgraderFactory(nullptr);
 }

@@ -31,6 +31,8 @@ and /AutoUpgrade/Set give small fixed answers.
                              answer in separate writes).
 --self-signed                HTTPS with a certificate made at start (openssl),
                              TLS 1.2 or later only.
+--cert FILE --key FILE       with --self-signed: the certificate (PEM) and key
+                             to present instead of a new one.
 
 Prints the chosen port on the first line of standard output, then serves until
 killed. Every request is logged as one JSON line to --log when given (bodies
@@ -193,12 +195,14 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 def make_context():
-    folder = tempfile.mkdtemp(prefix="upgrade_peer_cert")
-    cert = os.path.join(folder, "cert.pem")
-    key = os.path.join(folder, "key.pem")
-    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                    "-nodes", "-days", "2", "-subj", "/CN=upgrade-device", "-keyout", key, "-out", cert],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    cert, key = ARGS.cert, ARGS.key
+    if not (cert and key):
+        folder = tempfile.mkdtemp(prefix="upgrade_peer_cert")
+        cert = os.path.join(folder, "cert.pem")
+        key = os.path.join(folder, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                        "-nodes", "-days", "2", "-subj", "/CN=upgrade-device", "-keyout", key, "-out", cert],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.minimum_version = ssl.TLSVersion.TLSv1_2
     ctx.load_cert_chain(cert, key)
@@ -216,6 +220,8 @@ def main():
                     choices=["slow", "html500", "no-token", "close-after-upload", "split"])
     ap.add_argument("--slow-ms", type=int, default=3000)
     ap.add_argument("--self-signed", action="store_true")
+    ap.add_argument("--cert", default="", help="PEM certificate to present (with --key)")
+    ap.add_argument("--key", default="", help="PEM key of --cert")
     ap.add_argument("--save", default="", help="file that receives the uploaded bytes")
     ap.add_argument("--log")
     ARGS = ap.parse_args()
