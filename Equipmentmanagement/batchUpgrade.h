@@ -20,6 +20,7 @@ struct _UPGRADE_DEV_INFO {
     quint16 port = 0;
     bool flag = true;
     bool passwordEnc = false;
+    bool gzip = false; // HTTPS only: gzip request bodies, accept gzip replies
     void *session = nullptr;
     int fileType = 7;
     int timeSleep = 0; // send pause handed to the SDK upgrade

@@ -91,13 +91,17 @@ QNetworkRequest KvHttpsUpgrade::request(const QString &apiPath) const
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     req.setRawHeader("X-csrftoken", m_info.token.toLatin1());
     req.setRawHeader("Cookie", "session=" + m_info.cookie.toUtf8());
+    if (m_info.gzip) {
+        req.setRawHeader("Accept-Encoding", "gzip");
+        req.setRawHeader("Content-Encoding", "gzip");
+    }
     kvhttp::applyDeviceTls(req);
     return req;
 }
 
 void KvHttpsUpgrade::send(const QNetworkRequest &req, const QByteArray &body)
 {
-    m_reply = m_manager->post(req, body);
+    m_reply = m_manager->post(req, m_info.gzip ? GzipCompress(body) : body);
     connect(m_reply, &QNetworkReply::errorOccurred, this,
             &KvHttpsUpgrade::onErrorOccurred);
 }
@@ -134,7 +138,10 @@ void KvHttpsUpgrade::networkResp(QNetworkReply *reply)
     if (!reply || reply != m_reply)
         return;
     m_timer.stop();
-    const QByteArray body = reply->readAll();
+    QByteArray body = reply->readAll();
+    if (m_info.gzip)
+        body = GZipUnCompress(body);
+    body = GetCorrectUnicode(body);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool noAnswer = status == 0 && reply->error() != QNetworkReply::NoError;
     // A kept-alive connection opened before the pin was set: judged here instead of at its handshake.
@@ -178,6 +185,19 @@ void KvHttpsUpgrade::networkResp(QNetworkReply *reply)
     }
     m_step = StepUpload;
     postFile(path(kUploadPath, kSwitchUploadPath), token);
+}
+
+QByteArray KvHttpsUpgrade::GZipUnCompress(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return data;
+    kvhttp::InflateStatus status;
+    const QByteArray out = kvhttp::inflateGzip(data, kMaxInflatedBytes, &status);
+    if (status == kvhttp::InflateStatus::Done)
+        return out;
+    if (status == kvhttp::InflateStatus::SetupFailed)
+        return {};
+    return data;
 }
 
 void KvHttpsUpgrade::httpsTimeout()

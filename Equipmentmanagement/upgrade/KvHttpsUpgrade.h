@@ -31,6 +31,15 @@ public:
     // Time a JSON request may wait for its reply (tests shorten it).
     void setReplyTimeoutMs(int timeout_ms) { m_replyTimeoutMs = timeout_ms; }
 
+    // Largest body a gzip reply may inflate to; a device's answers are small JSON.
+    static constexpr qint64 kMaxInflatedBytes = 64LL * 1024 * 1024;
+    // Body conversions of the gzip option. GZipUnCompress hands back what it
+    // cannot inflate (damaged, cut short, not gzip, beyond kMaxInflatedBytes)
+    // unchanged, so such a reply fails as text that is not JSON.
+    static QByteArray GzipCompress(const QByteArray &data) { return httpObj::GzipCompress(data); }
+    static QByteArray GZipUnCompress(const QByteArray &data);
+    static QByteArray GetCorrectUnicode(const QByteArray &data) { return httpObj::GetCorrectUnicode(data); }
+
 private:
     enum Step { StepTransKey = 0, StepToken = 1, StepUpload = 2 };
 

@@ -483,6 +483,89 @@ TEST_F(UpgradeDriverTest, https_reply_later_than_the_time_out_gives_0_once)
     batchUpgrade::setUpgraderFactory(nullptr);
 }
 
+// ---------------------------------------------------------------------------
+// HTTPS with the gzip option
+
+TEST(HttpsUpgradeGzip, what_cannot_be_inflated_within_the_limit_comes_back_unchanged)
+{
+    const QByteArray json = "{\"result\": \"success\", \"data\": {\"upgrade_token\": \"5f2a\"}}";
+    const QByteArray gz = KvHttpsUpgrade::GzipCompress(json);
+    ASSERT_GT(gz.size(), 18);
+    QByteArray badCrc = gz;
+    badCrc[gz.size() - 8] = char(badCrc.at(gz.size() - 8) ^ 0xff);
+    QByteArray badData = gz;
+    badData[12] = char(badData.at(12) ^ 0x55);
+    const qint64 limit = KvHttpsUpgrade::kMaxInflatedBytes;
+    const QByteArray atLimit(int(limit), 'z');
+    const QByteArray gzAtLimit = KvHttpsUpgrade::GzipCompress(atLimit);
+    const QByteArray gzOverLimit = KvHttpsUpgrade::GzipCompress(atLimit + 'z');
+    struct Row {
+        const char *name;
+        QByteArray input;
+        QByteArray expect;
+    } rows[] = {
+        {"gzip", gz, json},
+        {"empty", QByteArray(), QByteArray()},
+        {"plain JSON", json, json},
+        {"cut short", gz.left(gz.size() - 5), gz.left(gz.size() - 5)},
+        {"header only", gz.left(10), gz.left(10)},
+        {"damaged check sum", badCrc, badCrc},
+        {"damaged data", badData, badData},
+        {"inflates to the limit", gzAtLimit, atLimit},
+        {"inflates beyond the limit", gzOverLimit, gzOverLimit},
+    };
+    for (const Row &r : rows)
+        EXPECT_TRUE(KvHttpsUpgrade::GZipUnCompress(r.input) == r.expect) << r.name;
+    EXPECT_TRUE(KvHttpsUpgrade::GzipCompress(QByteArray()).isEmpty());
+}
+
+TEST_F(UpgradeDriverTest, https_gzip_sends_every_body_compressed_and_reads_compressed_answers)
+{
+    installUpgraders(&manager);
+    Peer peer;
+    const QString saved = dir.path() + QStringLiteral("/received.bin");
+    ASSERT_TRUE(peer.start(dir.path(), {"--self-signed", "--gzip", "--password-enc", "--salt-keys", saltKeys(),
+                                        "--save", saved}));
+    const QByteArray bytes = firmwareBytes(200000, 13);
+    _UPGRADE_DEV_INFO info = target(ProtocolHttps, peer.port, true);
+    info.gzip = true;
+    batchUpgrade batch;
+    int progress = -1;
+    // The salted proof matches only when the device's compressed key list was read.
+    EXPECT_EQ(upgrade(batch, info, bytes, &progress), Accepted);
+    EXPECT_EQ(progress, 100);
+    const QList<QJsonObject> entries = peer.entries();
+    ASSERT_EQ(entries.size(), 3);
+    for (const QJsonObject &e : entries) {
+        EXPECT_TRUE(e.value("gzip_in").toBool()) << e.value("path").toString().toStdString();
+        EXPECT_TRUE(e.value("gzip_out").toBool()) << e.value("path").toString().toStdString();
+    }
+    const QJsonObject upload = entries.last();
+    EXPECT_EQ(upload.value("size").toInt(), bytes.size());
+    EXPECT_LT(upload.value("wire_size").toInt(), bytes.size());
+    QFile received(saved);
+    ASSERT_TRUE(received.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(received.readAll() == bytes);
+    batchUpgrade::setUpgraderFactory(nullptr);
+}
+
+TEST_F(UpgradeDriverTest, https_gzip_answer_cut_short_or_damaged_gives_9_and_sends_no_file)
+{
+    installUpgraders(&manager);
+    for (const char *fault : {"gzip-cut", "gzip-bad"}) {
+        SCOPED_TRACE(fault);
+        Peer peer;
+        ASSERT_TRUE(peer.start(dir.path(), {"--self-signed", "--gzip", "--fault", fault}));
+        _UPGRADE_DEV_INFO info = target(ProtocolHttps, peer.port, false);
+        info.gzip = true;
+        batchUpgrade batch;
+        EXPECT_EQ(upgrade(batch, info, firmwareBytes(4096, 3)), NotJson);
+        EXPECT_EQ(peer.entries("/SystemUpgrade/Token").size(), 1);
+        EXPECT_TRUE(peer.entries("/SystemUpgrade/Upgrade").isEmpty());
+    }
+    batchUpgrade::setUpgraderFactory(nullptr);
+}
+
 // Upgrades as the program makes them: the upgraders and the shared pin store
 // the login fills are installed at start.
 class PinnedUpgradeTest : public UpgradeDriverTest {

@@ -29,6 +29,13 @@ and /AutoUpgrade/Set give small fixed answers.
                              close-after-upload (closes without an answer once
                              the file is in), split (head and body of each
                              answer in separate writes).
+--gzip                       reads request bodies sent with "Content-Encoding:
+                             gzip" through gzip and answers in gzip (with
+                             "Content-Encoding: gzip") when the request accepts
+                             it; each log line says what was done ("gzip_in",
+                             "gzip_out").
+--fault gzip-cut|gzip-bad    with --gzip: answers with the gzip stream cut in
+                             half, or with a damaged check sum.
 --self-signed                HTTPS with a certificate made at start (openssl),
                              TLS 1.2 or later only.
 --cert FILE --key FILE       with --self-signed: the certificate (PEM) and key
@@ -40,6 +47,7 @@ of uploads as their size and SHA-256; the proof as received).
 """
 import argparse
 import base64
+import gzip
 import hashlib
 import http.server
 import json
@@ -82,16 +90,30 @@ def salt_digest(key):
     return base64.b64encode(raw).decode()
 
 
+def damaged(gz):
+    if "gzip-cut" in ARGS.fault:
+        return gz[:len(gz) // 2]
+    if "gzip-bad" in ARGS.fault:
+        # The CRC-32 of the trailer no longer matches the data.
+        return gz[:-8] + bytes([gz[-8] ^ 0xff]) + gz[-7:]
+    return gz
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    gzip_out = False
 
     def log_message(self, *a):
         pass
 
     def reply(self, status, body, content_type="application/json"):
         data = body.encode() if isinstance(body, str) else body
+        if self.gzip_out:
+            data = damaged(gzip.compress(data))
         self.send_response(status)
         self.send_header("Content-Type", content_type)
+        if self.gzip_out:
+            self.send_header("Content-Encoding", "gzip")
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
         if "split" in ARGS.fault:
@@ -118,6 +140,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = self.path.split("?", 1)[0]
         entry = {"path": path, "cookie": self.headers.get("Cookie", ""),
                  "csrf": self.headers.get("X-csrftoken", ""), "upgrade_token": self.headers.get("X-Upgrade-Token")}
+        gzip_in = ARGS.gzip and self.headers.get("Content-Encoding", "") == "gzip"
+        self.gzip_out = ARGS.gzip and "gzip" in self.headers.get("Accept-Encoding", "")
+        entry.update({"gzip_in": gzip_in, "gzip_out": self.gzip_out, "wire_size": len(data)})
+        if gzip_in:
+            try:
+                data = gzip.decompress(data)
+            except (OSError, EOFError):
+                entry["bad_gzip"] = True
+                log(entry)
+                self.json_reply({"error_code": "bad_gzip"}, 400)
+                return
         if path.endswith("/SystemUpgrade/Upgrade"):
             entry.update({"size": len(data), "sha256": hashlib.sha256(data).hexdigest()})
         else:
@@ -217,8 +250,9 @@ def main():
     ap.add_argument("--salt-keys", default="[]", help="JSON list of the salts TransKey/Get gives out")
     ap.add_argument("--error", action="append", default=[], help="STEP=CODE[:STATUS]")
     ap.add_argument("--fault", action="append", default=[],
-                    choices=["slow", "html500", "no-token", "close-after-upload", "split"])
+                    choices=["slow", "html500", "no-token", "close-after-upload", "split", "gzip-cut", "gzip-bad"])
     ap.add_argument("--slow-ms", type=int, default=3000)
+    ap.add_argument("--gzip", action="store_true", help="read gzip bodies and answer in gzip")
     ap.add_argument("--self-signed", action="store_true")
     ap.add_argument("--cert", default="", help="PEM certificate to present (with --key)")
     ap.add_argument("--key", default="", help="PEM key of --cert")
