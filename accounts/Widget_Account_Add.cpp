@@ -2,8 +2,8 @@
 
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
-#include "KvAccountSecret.h"
 #include "KvAccountRightsStore.h"
+#include "KvAccountSecret.h"
 #include "KvAppSettings.h"
 #include "KvChannelRightTable.h"
 #include "KvCheckIndicator.h"
@@ -22,6 +22,7 @@
 #include "kvLineEdit.h"
 #include "kvTreeModel.h"
 #include "kvTreeModelProxy.h"
+#include "kvTreeTextColour.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -117,6 +118,7 @@ void KvChannelRightDelega::paint(QPainter *painter, const QStyleOptionViewItem &
 void KvChannelRightDelega::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    kvTree::useThemeTextColour(option);
     // The tree keeps the rights state under its own role, not Qt::CheckStateRole.
     const QVariant v = index.isValid() ? index.data(kvTree::RightsRole) : QVariant();
     if (v.isValid() && !v.isNull() && v.toString() != QLatin1String(kvTree::kUnShowCheckBox)) {

@@ -1,6 +1,7 @@
 #include "KvRoleCheckDelegate.h"
 
 #include "kvItemData.h"
+#include "kvTreeTextColour.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -22,10 +23,7 @@ void KvRoleCheckDelegate::initStyleOption(QStyleOptionViewItem *option, const QM
         option->checkState = Qt::CheckState(value.toInt());
     }
     QStyledItemDelegate::initStyleOption(option, index);
-    // The node colours suit the light tree of the editions that use them;
-    // names here follow the theme of the view, as in the other trees.
-    const QPalette themed = option->widget ? option->widget->palette() : QApplication::palette();
-    option->palette.setBrush(QPalette::Text, themed.brush(QPalette::Text));
+    kvTree::useThemeTextColour(option);
 }
 
 void KvRoleCheckDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

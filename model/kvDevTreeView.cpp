@@ -1,7 +1,5 @@
 #include "kvDevTreeView.h"
 
-#include <QApplication>
-
 #include "Dialog_Base.h"
 #include "KvDevParamWrap.h"
 #include "KvDialogRunner.h"
@@ -12,6 +10,7 @@
 #include "Widget_Group_Add.h"
 #include "kvTreeEnv.h"
 #include "kvTreeModel.h"
+#include "kvTreeTextColour.h"
 #include "kvgroupChTable.h"
 #include "kvpopupwidget.h"
 
@@ -852,8 +851,7 @@ TreeViewLineDelegate::~TreeViewLineDelegate() = default;
 void TreeViewLineDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    const QPalette themed = option->widget ? option->widget->palette() : QApplication::palette();
-    option->palette.setBrush(QPalette::Text, themed.brush(QPalette::Text));
+    kvTree::useThemeTextColour(option);
 }
 
 void TreeViewLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

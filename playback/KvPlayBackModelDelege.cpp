@@ -9,6 +9,7 @@
 #include "kvGroupData.h"
 #include "kvItemData.h"
 #include "kvTreeModel.h"
+#include "kvTreeTextColour.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -71,6 +72,7 @@ void KvPlayBackModelDelege::initStyleOption(QStyleOptionViewItem *option, const 
         option->checkState = static_cast<Qt::CheckState>(v.toInt());
     }
     QStyledItemDelegate::initStyleOption(option, index);
+    kvTree::useThemeTextColour(option);
 }
 
 void KvPlayBackModelDelege::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -1,5 +1,7 @@
 #include "PreviewTree.h"
+
 #include "KvPreviewCommon.h"
+#include "kvTreeTextColour.h"
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
@@ -162,6 +164,7 @@ void KvPreviewModelDelege::updateEditorGeometry(QWidget *editor, const QStyleOpt
 void KvPreviewModelDelege::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    kvTree::useThemeTextColour(option);
     const QVariant v = index.data(kvTree::LiveIconRole);
     if (!v.isValid())
         return;
