@@ -100,6 +100,51 @@ void PreviewVideo::setPTZ(VideoControlBarManager *manager, int focusMode, int po
     conn->startAsyncSetJson(&p);
 }
 
+void PreviewVideo::getPTZ(VideoControlBarManager *manager)
+{
+    devBase *conn = m_device ? m_device->m_conn : nullptr;
+    if (!m_channel || !conn)
+        return;
+    if (m_device->isIPCDevice()) {
+        const QJsonObject request{{QStringLiteral("message"), ptz_bridge::kLensModeMessage},
+                                  {QStringLiteral("type"), double(m_channel->getNO())},
+                                  {QStringLiteral("data"), QString()}};
+        conn->queryParam(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented)),
+                         ptz_bridge::kLensModeMessage, manager);
+        return;
+    }
+    const QByteArray json =
+        QJsonDocument(QJsonObject{{QStringLiteral("msgType"), QStringLiteral("getAfocusInfo")}})
+            .toJson(QJsonDocument::Indented);
+    async_query_json_param p;
+    std::memset(&p, 0, sizeof p);
+    p.json = json.constData();
+    p.json_length = uint32_t(json.size());
+    p.callback = &VideoControlBarManager::PTZQueryCallBack;
+    p.user = manager;
+    // Listed before the start: the answer may come before the call returns.
+    VideoControlBarManager::ptzQueryStarted(manager);
+    const int handle = conn->startAsyncQueryJson(&p);
+    if (handle == 0) {
+        if (!m_ptzQueryHandle)
+            VideoControlBarManager::ptzQueryStopped(manager);
+        return; // a query that did not start leaves a running one stoppable
+    }
+    m_ptzQueryHandle = reinterpret_cast<void *>(intptr_t(handle));
+    m_ptzQueryManager = manager;
+}
+
+void PreviewVideo::stopgetPTZ()
+{
+    devBase *conn = m_device ? m_device->m_conn : nullptr;
+    if (!conn || !m_ptzQueryHandle)
+        return;
+    conn->stopAsyncJson(m_ptzQueryHandle);
+    m_ptzQueryHandle = nullptr;
+    VideoControlBarManager::ptzQueryStopped(m_ptzQueryManager.data());
+    m_ptzQueryManager.clear();
+}
+
 // ---- recording tags ----------------------------------------------------------------------------
 
 void PreviewVideo::AddCustomizedTag()
