@@ -43,6 +43,15 @@ constexpr int kZeroTestKind = 336;
 constexpr int kMediaProtocol = 2;
 constexpr int kMsgP2pLimit = 907;
 
+// The lens-mode parameter request of an IP camera's channel.
+QString lensRequest(quint64 channel)
+{
+    const QJsonObject request{{QStringLiteral("message"), kLensModeMessage},
+                              {QStringLiteral("type"), double(channel)},
+                              {QStringLiteral("data"), QString()}};
+    return QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented));
+}
+
 void message(int id)
 {
     if (Model_MsgHelper *m = Msg())
@@ -72,10 +81,7 @@ void PreviewVideo::sendPTZ(const QString &command)
     devBase *conn = m_device ? m_device->m_conn : nullptr;
     if (!conn || !m_channel)
         return;
-    const QJsonObject request{{QStringLiteral("message"), ptz_bridge::kLensModeMessage},
-                              {QStringLiteral("type"), double(m_channel->getNO())},
-                              {QStringLiteral("data"), QString()}};
-    conn->setParam(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented)), command,
+    conn->setParam(ptz_bridge::lensRequest(m_channel->getNO()), command,
                    ptz_bridge::kLensModeMessage, this);
 }
 
@@ -106,11 +112,7 @@ void PreviewVideo::getPTZ(VideoControlBarManager *manager)
     if (!m_channel || !conn)
         return;
     if (m_device->isIPCDevice()) {
-        const QJsonObject request{{QStringLiteral("message"), ptz_bridge::kLensModeMessage},
-                                  {QStringLiteral("type"), double(m_channel->getNO())},
-                                  {QStringLiteral("data"), QString()}};
-        conn->queryParam(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented)),
-                         ptz_bridge::kLensModeMessage, manager);
+        conn->queryParam(ptz_bridge::lensRequest(m_channel->getNO()), ptz_bridge::kLensModeMessage, manager);
         return;
     }
     const QByteArray json =

@@ -1525,16 +1525,31 @@ void answerFromSessionThread(const LensSession::Start &start, const QByteArray &
     t.join();
 }
 
-class LensQuery : public PtzBar {};
+class LensQuery : public PtzBar {
+protected:
+    void TearDown() override
+    {
+        swap.reset();
+        PtzBar::TearDown();
+    }
+    // A page with `n` playing windows of a device of `type` on the recording
+    // session; returns the page's manager.
+    VideoControlBarManager *openOnSession(KvPreview &page, int type, int n)
+    {
+        DeviceIteminfo *dev = openPage(page, type, n);
+        swap = std::make_unique<SessionSwap>(dev, &s);
+        VideoControlBarManager *m = page.grid()->controlBar();
+        m->ptzLensPanel()->setLoginRsp(dev->m_paramWrap);
+        return m;
+    }
+    LensSession s;
+    std::unique_ptr<SessionSwap> swap;
+};
 
 TEST_F(LensQuery, ip_camera_asks_message_714_per_channel_and_the_answer_reaches_both_panels)
 {
     KvPreview page;
-    DeviceIteminfo *dev = openPage(page, 4, 2);
-    LensSession s;
-    SessionSwap swap(dev, &s);
-    VideoControlBarManager *m = page.grid()->controlBar();
-    m->ptzLensPanel()->setLoginRsp(dev->m_paramWrap);
+    VideoControlBarManager *m = openOnSession(page, 4, 2);
     page.grid()->windows()[0]->video()->getPTZ(m);
     page.grid()->windows()[1]->video()->getPTZ(m);
     ASSERT_EQ(s.queries.size(), 2u);
@@ -1571,11 +1586,7 @@ TEST_F(LensQuery, ip_camera_asks_message_714_per_channel_and_the_answer_reaches_
 TEST_F(LensQuery, other_devices_query_asynchronously_and_the_answer_for_the_selected_channel_ends_it)
 {
     KvPreview page;
-    DeviceIteminfo *dev = openPage(page, 3, 2);
-    LensSession s;
-    SessionSwap swap(dev, &s);
-    VideoControlBarManager *m = page.grid()->controlBar();
-    m->ptzLensPanel()->setLoginRsp(dev->m_paramWrap);
+    VideoControlBarManager *m = openOnSession(page, 3, 2);
     PreviewVideo *v = page.grid()->windows()[0]->video();
     v->getPTZ(m);
     ASSERT_EQ(s.started.size(), 1u);
@@ -1621,10 +1632,7 @@ TEST_F(LensQuery, other_devices_query_asynchronously_and_the_answer_for_the_sele
 TEST_F(LensQuery, an_answer_waiting_for_the_gui_thread_is_dropped_when_the_query_stops_first)
 {
     KvPreview page;
-    DeviceIteminfo *dev = openPage(page, 3, 1);
-    LensSession s;
-    SessionSwap swap(dev, &s);
-    VideoControlBarManager *m = page.grid()->controlBar();
+    VideoControlBarManager *m = openOnSession(page, 3, 1);
     PreviewVideo *v = page.grid()->windows()[0]->video();
     v->getPTZ(m);
     ASSERT_EQ(s.started.size(), 1u);
@@ -1638,9 +1646,7 @@ TEST_F(LensQuery, an_answer_waiting_for_the_gui_thread_is_dropped_when_the_query
 TEST_F(LensQuery, a_late_answer_for_a_manager_that_is_gone_is_ignored)
 {
     KvPreview page;
-    DeviceIteminfo *dev = openPage(page, 3, 1);
-    LensSession s;
-    SessionSwap swap(dev, &s);
+    openOnSession(page, 3, 1);
     auto *gone = new VideoControlBarManager(nullptr);
     page.grid()->windows()[0]->video()->getPTZ(gone);
     ASSERT_EQ(s.started.size(), 1u);
@@ -1652,13 +1658,10 @@ TEST_F(LensQuery, a_late_answer_for_a_manager_that_is_gone_is_ignored)
 
 TEST_F(LensQuery, a_window_that_goes_stops_its_query)
 {
-    LensSession s;
-    std::unique_ptr<SessionSwap> swap;
     {
         KvPreview page;
-        DeviceIteminfo *dev = openPage(page, 3, 1);
-        swap = std::make_unique<SessionSwap>(dev, &s);
-        page.grid()->windows()[0]->video()->getPTZ(page.grid()->controlBar());
+        VideoControlBarManager *m = openOnSession(page, 3, 1);
+        page.grid()->windows()[0]->video()->getPTZ(m);
         ASSERT_EQ(s.started.size(), 1u);
         EXPECT_TRUE(s.stopped.empty());
     }
