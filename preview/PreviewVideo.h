@@ -286,6 +286,11 @@ public:
     // ---- PTZ bridge, recording tags, zero channel (PreviewVideo_ptz.cpp) ----
     void sendPTZ(const QString &command);
     void setPTZ(VideoControlBarManager *manager, int focusMode, int powerMode, int tdnaf);
+    // Reads the lens modes for the manager's PTZ panels; stopgetPTZ ends a
+    // running asynchronous read.
+    void getPTZ(VideoControlBarManager *manager);
+    void stopgetPTZ();
+    void *ptzQueryHandle() const { return m_ptzQueryHandle; }
     void AddCustomizedTag();
     void GetCurPreViewTime();
     // The device's time from the data of its time answer; false (and
@@ -388,6 +393,8 @@ private:
     PreviewVideoFrame *m_frame = nullptr;
     kvChannelData *m_channel = nullptr;
     DeviceIteminfo *m_device = nullptr;
+    void *m_ptzQueryHandle = nullptr;
+    QPointer<VideoControlBarManager> m_ptzQueryManager;
     devBase *m_conn = nullptr;
     QTimer *m_p2pTimer = nullptr;
     QString m_lastPreviewTime;

@@ -43,6 +43,15 @@ constexpr int kZeroTestKind = 336;
 constexpr int kMediaProtocol = 2;
 constexpr int kMsgP2pLimit = 907;
 
+// The lens-mode parameter request of an IP camera's channel.
+QString lensRequest(quint64 channel)
+{
+    const QJsonObject request{{QStringLiteral("message"), kLensModeMessage},
+                              {QStringLiteral("type"), double(channel)},
+                              {QStringLiteral("data"), QString()}};
+    return QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented));
+}
+
 void message(int id)
 {
     if (Model_MsgHelper *m = Msg())
@@ -72,10 +81,7 @@ void PreviewVideo::sendPTZ(const QString &command)
     devBase *conn = m_device ? m_device->m_conn : nullptr;
     if (!conn || !m_channel)
         return;
-    const QJsonObject request{{QStringLiteral("message"), ptz_bridge::kLensModeMessage},
-                              {QStringLiteral("type"), double(m_channel->getNO())},
-                              {QStringLiteral("data"), QString()}};
-    conn->setParam(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented)), command,
+    conn->setParam(ptz_bridge::lensRequest(m_channel->getNO()), command,
                    ptz_bridge::kLensModeMessage, this);
 }
 
@@ -98,6 +104,47 @@ void PreviewVideo::setPTZ(VideoControlBarManager *manager, int focusMode, int po
     p.callback = &VideoControlBarManager::PTZSetCallBack;
     p.user = manager;
     conn->startAsyncSetJson(&p);
+}
+
+void PreviewVideo::getPTZ(VideoControlBarManager *manager)
+{
+    devBase *conn = m_device ? m_device->m_conn : nullptr;
+    if (!m_channel || !conn)
+        return;
+    if (m_device->isIPCDevice()) {
+        conn->queryParam(ptz_bridge::lensRequest(m_channel->getNO()), ptz_bridge::kLensModeMessage, manager);
+        return;
+    }
+    const QByteArray json =
+        QJsonDocument(QJsonObject{{QStringLiteral("msgType"), QStringLiteral("getAfocusInfo")}})
+            .toJson(QJsonDocument::Indented);
+    async_query_json_param p;
+    std::memset(&p, 0, sizeof p);
+    p.json = json.constData();
+    p.json_length = uint32_t(json.size());
+    p.callback = &VideoControlBarManager::PTZQueryCallBack;
+    p.user = manager;
+    // Listed before the start: the answer may come before the call returns.
+    VideoControlBarManager::ptzQueryStarted(manager);
+    const int handle = conn->startAsyncQueryJson(&p);
+    if (handle == 0) {
+        if (!m_ptzQueryHandle)
+            VideoControlBarManager::ptzQueryStopped(manager);
+        return; // a query that did not start leaves a running one stoppable
+    }
+    m_ptzQueryHandle = reinterpret_cast<void *>(intptr_t(handle));
+    m_ptzQueryManager = manager;
+}
+
+void PreviewVideo::stopgetPTZ()
+{
+    devBase *conn = m_device ? m_device->m_conn : nullptr;
+    if (!conn || !m_ptzQueryHandle)
+        return;
+    conn->stopAsyncJson(m_ptzQueryHandle);
+    m_ptzQueryHandle = nullptr;
+    VideoControlBarManager::ptzQueryStopped(m_ptzQueryManager.data());
+    m_ptzQueryManager.clear();
 }
 
 // ---- recording tags ----------------------------------------------------------------------------

@@ -160,6 +160,7 @@ VideoControlBarManager::VideoControlBarManager(QWidget *parent) : QWidget(parent
     connect(m_pPlaybackBtn, &QPushButton::clicked, this, &VideoControlBarManager::OnPlaybackBtnClick);
     connect(m_pPtzBtn, &QPushButton::clicked, this, [this] { OnPtzBtnClick(true); });
     connect(m_p3DBtn, &QPushButton::clicked, this, &VideoControlBarManager::On3DPostionClick);
+    connect(this, &VideoControlBarManager::ParsePTZJsonData, this, &VideoControlBarManager::recvPTZJsonData);
 
     m_pHideTimer = new QTimer(this);
     m_pHideTimer->setInterval(kHidePollMs);
@@ -176,6 +177,7 @@ VideoControlBarManager::VideoControlBarManager(QWidget *parent) : QWidget(parent
 
 VideoControlBarManager::~VideoControlBarManager()
 {
+    ptzQueryStopped(this);
     if (m_pHideTimer->isActive())
         m_pHideTimer->stop();
 }

@@ -185,10 +185,18 @@ public:
     // The outcome of a lens-mode write (called on a session thread with the
     // manager as user).
     static void PTZSetCallBack(const char *json, int length, void *user);
+    // The lens modes a live window's asynchronous query read (called on a
+    // session thread with the manager as user); dropped unless the query
+    // still runs.
+    static void PTZQueryCallBack(const char *json, int length, void *user);
+    // A live window starts or stops a lens-state query answered to `manager`.
+    static void ptzQueryStarted(VideoControlBarManager *manager);
+    static void ptzQueryStopped(VideoControlBarManager *manager);
 
 signals:
     void setVideoSelRequest(PreviewVideoFrame *frame);
     void sendPTZJSonDataRes(bool success);
+    void ParsePTZJsonData(QJsonObject obj);
     void OpenDevTalkSig(DeviceIteminfo *device);
 
 public slots:
@@ -225,10 +233,12 @@ public slots:
     void Set3DButtonStatus();
     void On3DPostionClick();
     void Set3DPostion(QRect rect, int width, int height, int direction);
+    void recvPTZJsonData(QJsonObject obj);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void customEvent(QEvent *event) override;
 
 private:
     void ReNewControlBar();

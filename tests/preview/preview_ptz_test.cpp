@@ -7,6 +7,7 @@
 #include "PreviewFixture.h"
 
 #include "KvClientSvgPushBtn.h"
+#include "KvCustomEvent.h"
 #include "KvDialogRunner.h"
 #include "KvPreview.h"
 #include "KvVideoScreen.h"
@@ -45,6 +46,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 using namespace pvtest;
 
@@ -1456,6 +1458,228 @@ TEST_F(PtzRoute, a_tag_carries_the_device_date_and_an_unknown_date_format_sends_
         EXPECT_EQ(tags[0].value("data").toObject(), parse(R"({"channel":["CH1"],"Tag_name":"Tag",
             "Tag_date":"12/31/2023","Tag_time":"23:59:58","operate":0})"));
     }
+}
+
+} // namespace
+
+// ---- lens-state query of a live window ------------------------------------------------------------
+
+namespace {
+
+// A device session that records the lens-state requests of a live window.
+class LensSession : public kvDev {
+public:
+    LensSession() : kvDev(0) {}
+    void queryParam(const QString &json, int messageNo, QObject *receiver) override
+    {
+        queries.push_back({parse(json.toStdString()), messageNo, receiver});
+    }
+    int startAsyncQueryJson(async_query_json_param *param) override
+    {
+        started.push_back({QByteArray(param->json, int(param->json_length)), param->callback, param->user});
+        return nextHandle++;
+    }
+    int stopAsyncJson(void *handle) override
+    {
+        stopped.push_back(handle);
+        return 0;
+    }
+    struct Query {
+        QJsonObject body;
+        int message;
+        QObject *receiver;
+    };
+    struct Start {
+        QByteArray json;
+        kv_async_json_callback callback;
+        void *user;
+    };
+    std::vector<Query> queries;
+    std::vector<Start> started;
+    std::vector<void *> stopped;
+    int nextHandle = 7;
+};
+
+// Puts the recording session on a device for one test and gives the
+// device's own session back before the page goes.
+struct SessionSwap {
+    SessionSwap(DeviceIteminfo *d, devBase *s) : device(d), old(d->m_conn) { d->m_conn = s; }
+    ~SessionSwap() { device->m_conn = old; }
+    DeviceIteminfo *device;
+    devBase *old;
+};
+
+// The focus-mode box of the older PTZ panel (its boxes have no names).
+QComboBox *afBox(QWidget *panel)
+{
+    for (QComboBox *b : panel->findChildren<QComboBox *>())
+        if (b->count() == 4 && b->itemText(3) == QLatin1String("SEMI"))
+            return b;
+    return nullptr;
+}
+
+// Answers on another thread, as a device session does.
+void answerFromSessionThread(const LensSession::Start &start, const QByteArray &answer)
+{
+    std::thread t([&] { start.callback(answer.constData(), answer.size(), start.user); });
+    t.join();
+}
+
+class LensQuery : public PtzBar {
+protected:
+    void TearDown() override
+    {
+        swap.reset();
+        PtzBar::TearDown();
+    }
+    // A page with `n` playing windows of a device of `type` on the recording
+    // session; returns the page's manager.
+    VideoControlBarManager *openOnSession(KvPreview &page, int type, int n)
+    {
+        DeviceIteminfo *dev = openPage(page, type, n);
+        swap = std::make_unique<SessionSwap>(dev, &s);
+        VideoControlBarManager *m = page.grid()->controlBar();
+        m->ptzLensPanel()->setLoginRsp(dev->m_paramWrap);
+        return m;
+    }
+    LensSession s;
+    std::unique_ptr<SessionSwap> swap;
+};
+
+TEST_F(LensQuery, ip_camera_asks_message_714_per_channel_and_the_answer_reaches_both_panels)
+{
+    KvPreview page;
+    VideoControlBarManager *m = openOnSession(page, 4, 2);
+    page.grid()->windows()[0]->video()->getPTZ(m);
+    page.grid()->windows()[1]->video()->getPTZ(m);
+    ASSERT_EQ(s.queries.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(s.queries[size_t(i)].body, (QJsonObject{{"message", 714}, {"type", i}, {"data", ""}}));
+        EXPECT_EQ(s.queries[size_t(i)].message, 714);
+        EXPECT_EQ(s.queries[size_t(i)].receiver, m);
+    }
+    EXPECT_TRUE(s.started.empty());
+
+    QComboBox *older = afBox(m->ptzPanel());
+    auto *lens = m->ptzLensPanel()->findChild<QComboBox *>(QStringLiteral("m_comboBoxAFMode"));
+    ASSERT_TRUE(older && lens);
+    struct Case {
+        int message;
+        const char *text;
+        int af;
+    };
+    const Case cases[] = {
+        {714, R"({"AFMode":2,"PowerMode":1,"TDNAFSwitch":1})", 2},
+        {715, R"({"AFMode":3})", 2}, // another parameter: not the lens state
+        {714, "{}", 2},              // empty: nothing to show
+        {714, "not json", 2},
+        {714, R"({"AFMode":1,"PowerMode":0,"TDNAFSwitch":0})", 1},
+    };
+    for (const Case &c : cases) {
+        QDevDataEvent e(kvevent::ParamQueryResult, c.message, 0, c.text, nullptr);
+        QCoreApplication::sendEvent(m, &e);
+        EXPECT_EQ(older->currentIndex(), c.af) << c.text;
+        EXPECT_EQ(lens->currentIndex(), c.af) << c.text;
+    }
+}
+
+TEST_F(LensQuery, other_devices_query_asynchronously_and_the_answer_for_the_selected_channel_ends_it)
+{
+    KvPreview page;
+    VideoControlBarManager *m = openOnSession(page, 3, 2);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    v->getPTZ(m);
+    ASSERT_EQ(s.started.size(), 1u);
+    EXPECT_TRUE(s.queries.empty());
+    EXPECT_EQ(QJsonDocument::fromJson(s.started[0].json).object(), (QJsonObject{{"msgType", "getAfocusInfo"}}));
+    EXPECT_EQ(s.started[0].callback, &VideoControlBarManager::PTZQueryCallBack);
+    EXPECT_EQ(s.started[0].user, m);
+    EXPECT_EQ(v->ptzQueryHandle(), reinterpret_cast<void *>(intptr_t(7)));
+
+    // A second query replaces the handle and leaves the first running.
+    v->getPTZ(m);
+    EXPECT_TRUE(s.stopped.empty());
+    EXPECT_EQ(v->ptzQueryHandle(), reinterpret_cast<void *>(intptr_t(8)));
+
+    QSignalSpy parsed(m, &VideoControlBarManager::ParsePTZJsonData);
+    // Answers that carry nothing to show are not passed on.
+    for (const char *noise : {"garbage", R"({"msgType":"getAfocusInfo","data":{}})",
+                              R"({"msgType":"setAfocusInfo","data":{"Channel":[]}})"})
+        answerFromSessionThread(s.started[0], noise);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(parsed.count(), 0);
+
+    const QByteArray answer = R"({"msgType":"getAfocusInfo","data":{"Channel":[
+        {"Channel":1,"FocusMode":1,"PowerMode":0,"TDNAF":0},
+        {"Channel":0,"FocusMode":3,"PowerMode":2,"TDNAF":1}]}})";
+    answerFromSessionThread(s.started[0], answer);
+    ASSERT_TRUE(parsed.count() == 1 || parsed.wait(5000));
+    EXPECT_EQ(parsed[0][0].toJsonObject().value("Channel").toArray().size(), 2);
+    EXPECT_EQ(afBox(m->ptzPanel())->currentIndex(), 3);
+    EXPECT_EQ(m->ptzLensPanel()->findChild<QComboBox *>(QStringLiteral("m_comboBoxAFMode"))->currentIndex(), 3);
+    // The handler ended the query of the selected window.
+    EXPECT_EQ(s.stopped, (std::vector<void *>{reinterpret_cast<void *>(intptr_t(8))}));
+    EXPECT_EQ(v->ptzQueryHandle(), nullptr);
+
+    // An answer after the stop changes nothing.
+    answerFromSessionThread(s.started[1], answer);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(parsed.count(), 1);
+    v->stopgetPTZ(); // nothing left to stop
+    EXPECT_EQ(s.stopped.size(), 1u);
+}
+
+TEST_F(LensQuery, an_answer_waiting_for_the_gui_thread_is_dropped_when_the_query_stops_first)
+{
+    KvPreview page;
+    VideoControlBarManager *m = openOnSession(page, 3, 1);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    v->getPTZ(m);
+    ASSERT_EQ(s.started.size(), 1u);
+    QSignalSpy parsed(m, &VideoControlBarManager::ParsePTZJsonData);
+    answerFromSessionThread(s.started[0], R"({"msgType":"getAfocusInfo","data":{"Channel":[{"Channel":0}]}})");
+    v->stopgetPTZ();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(parsed.count(), 0);
+}
+
+TEST_F(LensQuery, a_late_answer_for_a_manager_that_is_gone_is_ignored)
+{
+    KvPreview page;
+    openOnSession(page, 3, 1);
+    auto *gone = new VideoControlBarManager(nullptr);
+    page.grid()->windows()[0]->video()->getPTZ(gone);
+    ASSERT_EQ(s.started.size(), 1u);
+    delete gone;
+    // Must not touch the dead manager (the sanitizer build checks this).
+    answerFromSessionThread(s.started[0], R"({"msgType":"getAfocusInfo","data":{"Channel":[{"Channel":0}]}})");
+    QCoreApplication::processEvents();
+}
+
+TEST_F(LensQuery, a_window_that_goes_stops_its_query)
+{
+    {
+        KvPreview page;
+        VideoControlBarManager *m = openOnSession(page, 3, 1);
+        page.grid()->windows()[0]->video()->getPTZ(m);
+        ASSERT_EQ(s.started.size(), 1u);
+        EXPECT_TRUE(s.stopped.empty());
+    }
+    EXPECT_EQ(s.stopped, (std::vector<void *>{reinterpret_cast<void *>(intptr_t(7))}));
+}
+
+TEST_F(LensQuery, a_window_without_a_channel_sends_nothing)
+{
+    KvPreview page;
+    openPage(page, 3, 1);
+    ASSERT_GT(page.grid()->windows().size(), 1);
+    PreviewVideo *empty = page.grid()->windows()[1]->video();
+    ASSERT_EQ(empty->channel(), nullptr);
+    const int queries = FakeSdk::instance().count("kv_start_async_query_json");
+    empty->getPTZ(page.grid()->controlBar());
+    empty->stopgetPTZ();
+    EXPECT_EQ(FakeSdk::instance().count("kv_start_async_query_json"), queries);
+    EXPECT_EQ(empty->ptzQueryHandle(), nullptr);
 }
 
 } // namespace
