@@ -350,6 +350,13 @@ void DeviceIteminfo::updateInfoByOthers(const QString &status, DeviceIteminfo *u
         user = this;
     if (m_connectStatus == 8)
         return;
+    // A device awaiting its first password ended the login on purpose: the
+    // closes of that session (and of its retries, which stop the same way)
+    // keep the state until the password is set or the device is logged out.
+    if (m_connectStatus == 15 && m_firstLoginPending
+        && (status == QLatin1String("close") || status == QLatin1String("connect fail")
+            || status == QLatin1String("connecting")))
+        return;
     // While logged in, this refusal means the device ended the session (a
     // 401 to the heartbeat), not that the password is wrong: one new login
     // decides, and only its refusal shows.

@@ -442,13 +442,28 @@ void conn_http_or_https::on_read(which w, std::shared_ptr<stream> s, const boost
     }
     if (w == range_s) {
         bool sw = false;
+        range_answered_ = true;
         if (owner_)
             owner_->LoginStatusFunc(int(c.res.result_int()), c.res.body(), stage_login_range, info_.cookie, info_.token, sw);
+        if (stopped_)
+            return;
         close_stream(range_s);
+        // A login reply that came first is handled now that the device has
+        // said whether it awaits its first password.
+        const int held = held_login_stage_;
+        held_login_stage_ = 0;
+        if (held != 0 && ch_[main_s].s)
+            on_main_reply(held);
         return;
     }
     if (w == heartbeat_s) {
         on_heartbeat_reply(stage);
+        return;
+    }
+    if (stage == stage_login_first && !range_answered_) {
+        // Its refusal or success would be reported before the range reply
+        // could stop the login of a device without a password yet.
+        held_login_stage_ = stage;
         return;
     }
     on_main_reply(stage);

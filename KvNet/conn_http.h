@@ -92,6 +92,10 @@ private:
     bool body_pending_ = true;
     bool first_body_built_ = false;
     bool login_second_ = false;
+    // The login range reply says whether the device awaits its first
+    // password; the login reply is acted on only after it.
+    bool range_answered_ = false;
+    int held_login_stage_ = 0;
     bool logging_out_ = false;
     bool heartbeat_answered_ = false;
     int heartbeat_mode_ = 2;

@@ -189,6 +189,23 @@ TEST_F(DeviceTest, first_login_waits_for_a_password)
     EXPECT_EQ(enc.count(), 0); // only in device-login mode
 }
 
+TEST_F(DeviceTest, closes_after_a_first_login_keep_the_device_awaiting_its_password)
+{
+    startLogin();
+    report(R"({"status":"first_login_flag","info":{}})");
+    ASSERT_EQ(device->m_connectStatus, 15);
+    // The session ends its login on purpose and retries: three closes used to
+    // turn the state to "connecting" and then drop the first-login mark.
+    for (const char *status : {"close", "connecting", "close", "connect fail", "close"})
+        reportStatus(status);
+    EXPECT_EQ(device->m_connectStatus, 15);
+    EXPECT_TRUE(device->m_firstLoginPending);
+    // A refusal of a later login still shows.
+    reportStatus("user or password error");
+    EXPECT_EQ(device->m_connectStatus, 5);
+    EXPECT_FALSE(device->m_firstLoginPending);
+}
+
 TEST_F(DeviceTest, lock_out_logs_out_and_counts_down)
 {
     kv::setTimeScale(20);

@@ -21,7 +21,8 @@ takes new passwords in clear). --salt-bytes N and --salt-iter N change the
 salt's length and iteration count, --x-key-bytes N gives a base-X key of N
 random bytes in place of the device's X25519 key (keys no client can use). --fail PATH=phrase answers PATH with {"result": "failed", "error_code":
 phrase, "reason": phrase}; --empty-keys answers TransKey requests with an
-empty "Key_lists"; --silent PATH never answers PATH. Prints the port on the
+empty "Key_lists"; --silent PATH never answers PATH; --range-delay-ms N answers
+/API/Login/Range N ms late (after the login reply). Prints the port on the
 first line, serves until killed; requests are logged as JSON lines to --log.
 """
 import argparse
@@ -139,6 +140,8 @@ class AccountHandler(http_peers.Handler):
             return self.refuse(ARGS.fail[p])
         if p == "/API/Login/Range" and ACCOUNT["fresh"] is False:
             http_peers.ARGS.first_login = False
+        if p == "/API/Login/Range" and ARGS.range_delay_ms:
+            STOP.wait(ARGS.range_delay_ms / 1000.0)
         handler = getattr(self, "api_" + p.strip("/").replace("/", "_"), None)
         if handler is None:
             # The device of http_peers.py routes by the path alone.
@@ -314,6 +317,7 @@ def main():
     ap.add_argument("--salt-bytes", type=int, default=len(SALT), help="length of the salt the device gives")
     ap.add_argument("--salt-iter", type=int, default=ITER, help="iteration count the device gives")
     ap.add_argument("--x-key-bytes", type=int, default=0, help="random base-X key of this many bytes")
+    ap.add_argument("--range-delay-ms", type=int, default=0, help="answer /API/Login/Range this late")
     ap.add_argument("--log")
     ap.add_argument("--open", nargs=3, metavar=("PRIVATE_HEX", "PEER_KEY", "CIPHER"),
                     help="open one cipher with the given device key, print the secret and exit")

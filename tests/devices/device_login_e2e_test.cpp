@@ -1,0 +1,154 @@
+// The direct device login against the account device of
+// tests/devsim/account_peer.py over HTTP: a device without a password gets
+// its first password from the login dialog, in clear or sealed with the
+// device's key, and the dialog then logs in with it.
+#include "../Equipmentmanagement/DeviceLeftovers.h"
+#include "DbTestSupport.h"
+#include "DevicesE2eAids.h"
+#include "DeviceIteminfo.h"
+#include "DeviceLoginAids.h"
+#include "GlobalArg.h"
+#include "KvAppSettingItem.h"
+#include "KvClock.h"
+#include "KvDevForCMSLoginTable.h"
+#include "KvDevForCMSLogins.h"
+#include "KvDeviceLoginPage.h"
+#include "KvEquipmentModelHooks.h"
+#include "Widget_Device_Add.h"
+#include "WrapperTestDevice.h"
+#include "kvLineEdit.h"
+#include "widget_ChangePwd.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace {
+
+constexpr int kLoginWaitMs = 60000;
+
+class DeviceLoginE2e : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dbs.ok());
+        ASSERT_TRUE(dir.isValid());
+        prepareDevicePages();
+        oldSettingsPath = *GlobalArg::settingConfigPath();
+        *GlobalArg::settingConfigPath() = dir.filePath(QStringLiteral("settings.ini"));
+        KvAppSettingItemBase::closeSettings();
+        http = std::make_unique<SharedHttpManager>();
+        KvEquipmentModelHooks::install();
+        Widget_Device_Add::installLoginKindRules();
+        kv::setTimeScale(10);
+    }
+    void TearDown() override
+    {
+        kvtest::releaseLoginServices(page, services, oldSettingsPath);
+    }
+    // The peer as a remembered HTTP login, then the registry and the page.
+    void openPage(const AccountPeer &peer)
+    {
+        {
+            KvDevForCMSLogins logins;
+            auto *e = new KvDevForCMSLogin;
+            e->IP = QStringLiteral("127.0.0.1");
+            e->port = peer.port();
+            e->user = QStringLiteral("admin");
+            e->loginPortType = 0;
+            e->webPort = peer.port();
+            e->mediaPort = peer.port();
+            e->lastLogin = true;
+            ASSERT_TRUE(logins.addDev(e));
+        }
+        services = kvtest::makeLoginServices();
+        page = std::make_unique<KvDeviceLoginPage>();
+        ASSERT_EQ(page->portField()->text(), QString::number(peer.port()));
+    }
+    void typeNewPassword(const QString &password)
+    {
+        widget_ChangePwd *setup = page->passwordPage();
+        setup->m_pEdtNewPwd->setText(password);
+        setup->m_pEdtConPwd->setText(password);
+        setup->m_pBtnOK->click();
+    }
+
+    dbtest::Databases dbs;
+    QTemporaryDir dir;
+    QString oldSettingsPath;
+    std::unique_ptr<SharedHttpManager> http;
+    std::unique_ptr<Model_ServiceLocator> services;
+    std::unique_ptr<KvDeviceLoginPage> page;
+};
+
+TEST_F(DeviceLoginE2e, first_password_in_clear_then_logs_in_with_it)
+{
+    AccountPeer peer({QStringLiteral("--first-login")});
+    ASSERT_NE(peer.port(), 0);
+    openPage(peer);
+    int accepted = 0;
+    QObject::connect(page.get(), &KvDeviceLoginPane::loginAccepted, [&] { ++accepted; });
+    page->passwordField()->setText(QStringLiteral("anything"));
+    page->loginButton()->click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->currentPage() == KvDeviceLoginPage::kPasswordPage; },
+                                  kLoginWaitMs));
+    typeNewPassword(QStringLiteral("Fresh-pass1"));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return accepted == 1; }, kLoginWaitMs))
+        << page->tipLabel()->text().toStdString();
+    const QList<QJsonObject> sets = peer.requests(QStringLiteral("/API/FirstLogin/Password/Set"));
+    ASSERT_EQ(sets.size(), 1);
+    EXPECT_EQ(sets.at(0).value(QStringLiteral("data")).toObject().value(QStringLiteral("password")).toString(),
+              QStringLiteral("Fresh-pass1"));
+    EXPECT_EQ(page->passwordField()->text(), QStringLiteral("Fresh-pass1"));
+    EXPECT_EQ(page->currentPage(), KvDeviceLoginPage::kDevicePage);
+}
+
+TEST_F(DeviceLoginE2e, late_range_reply_still_leads_to_the_first_password)
+{
+    // The login is refused before the device says it has no password yet:
+    // the refusal must not show as a wrong password.
+    AccountPeer peer({QStringLiteral("--first-login"), QStringLiteral("--range-delay-ms"), QStringLiteral("300")});
+    ASSERT_NE(peer.port(), 0);
+    openPage(peer);
+    page->passwordField()->setText(QStringLiteral("anything"));
+    page->loginButton()->click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->currentPage() == KvDeviceLoginPage::kPasswordPage; },
+                                  kLoginWaitMs))
+        << page->tipLabel()->text().toStdString();
+    EXPECT_FALSE(peer.saw(QStringLiteral("/API/FirstLogin/Password/Set")));
+}
+
+TEST_F(DeviceLoginE2e, first_password_sealed_with_the_device_key)
+{
+    AccountPeer peer({QStringLiteral("--first-login"), QStringLiteral("--password-enc")});
+    ASSERT_NE(peer.port(), 0);
+    openPage(peer);
+    int accepted = 0;
+    QObject::connect(page.get(), &KvDeviceLoginPane::loginAccepted, [&] { ++accepted; });
+    page->loginButton()->click();
+    // The page shows only once the device's rules arrived.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->currentPage() == KvDeviceLoginPage::kPasswordPage; },
+                                  kLoginWaitMs));
+    EXPECT_TRUE(peer.saw(QStringLiteral("/API/AccountRules/Get")));
+    typeNewPassword(QStringLiteral("Sealed-pass2"));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return accepted == 1; }, kLoginWaitMs))
+        << page->tipLabel()->text().toStdString();
+    bool opened = false;
+    for (const QJsonObject &o : peer.entries(QStringLiteral("opened")))
+        opened = opened || o.value(QStringLiteral("secret")).toString() == QLatin1String("Sealed-pass2");
+    EXPECT_TRUE(opened) << "the device opened the sealed password";
+    const QList<QJsonObject> sets = peer.requests(QStringLiteral("/API/FirstLogin/Password/Set"));
+    ASSERT_EQ(sets.size(), 1);
+    const QJsonObject sealed =
+        sets.at(0).value(QStringLiteral("data")).toObject().value(QStringLiteral("base_enc_password")).toObject();
+    EXPECT_TRUE(sealed.contains(QStringLiteral("cipher")));
+    EXPECT_TRUE(sealed.contains(QStringLiteral("seq")));
+    EXPECT_TRUE(sealed.contains(QStringLiteral("peer_key")));
+    EXPECT_FALSE(sets.at(0).value(QStringLiteral("data")).toObject().contains(QStringLiteral("password")));
+}
+
+} // namespace
