@@ -38,3 +38,7 @@ if(KV_SANITIZE)
   # suppression can name its frames: this one test runs without it.
   set_property(TEST render_window_surface_test APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
+
+# Reads its window's pixels back; a window of another test on top would leave
+# them undefined: one at a time on the shared X display.
+set_tests_properties(render_window_surface_test PROPERTIES RESOURCE_LOCK kv_x_screen)
