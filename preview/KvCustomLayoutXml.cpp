@@ -4,6 +4,8 @@
 #include <QDomDocument>
 #include <QIODevice>
 
+#include <limits>
+
 namespace {
 const QString kLayout = QStringLiteral("screenName");
 const QString kCell = QStringLiteral("elementScreen");
@@ -14,6 +16,14 @@ int intAttribute(const QDomElement &e, const QString &name)
     bool ok = false;
     const int v = e.attribute(name).toInt(&ok);
     return ok ? v : 0;
+}
+
+// The last pixel of a span of `size` from `first`; a file's numbers may lie
+// anywhere in the int range, so the sum is taken wide and held to it.
+int lastPixel(int first, int size)
+{
+    return int(qBound<qint64>(std::numeric_limits<int>::min(), qint64(first) + size - 1,
+                              std::numeric_limits<int>::max()));
 }
 } // namespace
 
@@ -57,8 +67,8 @@ bool kvReadCustomLayouts(QIODevice *in, int firstId, int lastId, QList<KvCustomL
                 c.buttom_line = intAttribute(child, QStringLiteral("buttom_line"));
                 const int x = intAttribute(child, QStringLiteral("Rect_x"));
                 const int y = intAttribute(child, QStringLiteral("Rect_y"));
-                c.rect = QRect(QPoint(x, y), QPoint(x + intAttribute(child, QStringLiteral("Rect_w")) - 1,
-                                                    y + intAttribute(child, QStringLiteral("Rect_h")) - 1));
+                c.rect = QRect(QPoint(x, y), QPoint(lastPixel(x, intAttribute(child, QStringLiteral("Rect_w"))),
+                                                    lastPixel(y, intAttribute(child, QStringLiteral("Rect_h")))));
                 layout.cells.push_back(c);
             } else if (child.tagName() == kWindow) {
                 KvCustomLayoutRecord::Window w;
