@@ -5,6 +5,7 @@
 
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
+#include "KvCustomLayoutXml.h"
 #include "KvVideoScreenLayout.h"
 #include "Model_MsgHelper.h"
 
@@ -23,13 +24,6 @@ const QString kRoot = QStringLiteral("customScreenConfig");
 const QString kLayout = QStringLiteral("screenName");
 const QString kCell = QStringLiteral("elementScreen");
 const QString kWindow = QStringLiteral("elementSelScreen");
-
-int intAttribute(const QDomElement &e, const QString &name)
-{
-    bool ok = false;
-    const int v = e.attribute(name).toInt(&ok);
-    return ok ? v : 0;
-}
 } // namespace
 
 QString kvcustomcutwidget::screenFilePath()
@@ -101,69 +95,30 @@ void kvcustomcutwidget::ImportInfo()
     QFile file(screenFilePath());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
-    QDomDocument doc;
+    QList<KvCustomLayoutRecord> layouts;
     QString error;
-    if (!doc.setContent(&file, true, &error)) {
+    if (!kvReadCustomLayouts(&file, kFirstId, kLastId, &layouts, &error)) {
         if (file.size() > 0)
             qWarning() << "screen.xml is not readable XML:" << error;
         return;
     }
-    const QDomNodeList nodes = doc.documentElement().childNodes();
-    for (int p = 0; p < nodes.count(); ++p) {
-        const QDomElement e = nodes.at(p).toElement();
-        if (e.isNull() || e.tagName() != kLayout)
-            continue;
-        bool ok = false;
-        int id = e.attribute(QStringLiteral("ScreenID")).toInt(&ok);
-        if (!ok || id <= 0)
-            id = kFirstId + p;
-        if (id > kLastId)
-            continue;
-        const QString name = e.attribute(QStringLiteral("name"));
-        const int rows = intAttribute(e, QStringLiteral("row"));
-        const int columns = intAttribute(e, QStringLiteral("colum"));
-        std::vector<kvCustomScreen::ScreenInfo> cells;
+    for (const KvCustomLayoutRecord &layout : layouts) {
         QList<kvCustomScreen::selScreenInfo> merged;
-        for (QDomElement child = e.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-            if (cells.size() > size_t(KvVideoScreenLayout::kMaxCustomSide * KvVideoScreenLayout::kMaxCustomSide))
-                break;
-            if (child.tagName() == kCell) {
-                kvCustomScreen::ScreenInfo c;
-                c.value = intAttribute(child, QStringLiteral("value"));
-                c.rowSpan = intAttribute(child, QStringLiteral("rowSpan"));
-                c.columnSpan = intAttribute(child, QStringLiteral("columnSpan"));
-                c.right_line = intAttribute(child, QStringLiteral("right_line"));
-                c.buttom_line = intAttribute(child, QStringLiteral("buttom_line"));
-                const int x = intAttribute(child, QStringLiteral("Rect_x"));
-                const int y = intAttribute(child, QStringLiteral("Rect_y"));
-                c.rect = QRect(QPoint(x, y), QPoint(x + intAttribute(child, QStringLiteral("Rect_w")) - 1,
-                                                    y + intAttribute(child, QStringLiteral("Rect_h")) - 1));
-                cells.push_back(c);
-            } else if (child.tagName() == kWindow) {
-                kvCustomScreen::selScreenInfo w;
-                w.leftTop = intAttribute(child, QStringLiteral("SelRect_left_top"));
-                w.rightBottom = intAttribute(child, QStringLiteral("SelRect_right_bottom"));
-                merged.append(w);
-            }
-        }
-        // A hand-edited or damaged layout (no cells, huge or missing sizes,
-        // a cell count that is not rows x columns, spans leaving the grid or
-        // overlapping) would divide by zero or read past the cells in the
-        // grid: it is skipped whole.
-        if (!KvVideoScreenLayout::isValidCustomTable(cells, rows, columns)) {
-            qWarning() << "screen.xml: layout" << id << name << "skipped:" << rows << "x" << columns << "with"
-                       << cells.size() << "cells is no valid grid";
-            continue;
+        for (const KvCustomLayoutRecord::Window &w : layout.windows) {
+            kvCustomScreen::selScreenInfo m;
+            m.leftTop = w.leftTop;
+            m.rightBottom = w.rightBottom;
+            merged.append(m);
         }
         auto *stored = new kvCustomScreen(nullptr);
-        stored->m_screenID = id;
+        stored->m_screenID = layout.id;
         stored->initLayout();
-        stored->loadLayout(cells, name, rows, columns, merged);
-        storeLayout(id, stored);
+        stored->loadLayout(layout.cells, layout.name, layout.rows, layout.columns, merged);
+        storeLayout(layout.id, stored);
         // Only the five custom slots of the layout table take a custom grid.
-        if (id >= kFirstId)
+        if (layout.id >= kFirstId)
             if (KvVideoScreenLayoutManager *manager = KvVideoScreenLayoutManager::instance())
-                if (KvVideoScreenLayout *layout = manager->getLayout(id))
-                    layout->SetScreens(cells, rows, columns);
+                if (KvVideoScreenLayout *grid = manager->getLayout(layout.id))
+                    grid->SetScreens(layout.cells, layout.rows, layout.columns);
     }
 }

@@ -47,3 +47,11 @@ int kvfuzz_language_xml(const std::uint8_t *data, std::size_t size);
 
 // A device list workbook.
 int kvfuzz_workbook(const std::uint8_t *data, std::size_t size);
+
+// A custom layout file (screen.xml).
+int kvfuzz_screen_layouts(const std::uint8_t *data, std::size_t size);
+
+// Byte 0: seeds the sizes (1 to 64 bytes) of the socket reads; the rest: what
+// a device answers the firmware upgrade, read reply by reply, each body and
+// the whole input inflated as a gzip answer.
+int kvfuzz_upgrade_reply(const std::uint8_t *data, std::size_t size);

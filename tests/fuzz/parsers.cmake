@@ -8,6 +8,10 @@ kv_fuzz_library(kv_fuzz_wrapper_replies SOURCES ${CMAKE_CURRENT_LIST_DIR}/wrappe
   LIBS kv_sdkwrapper)
 kv_fuzz_library(kv_fuzz_language SOURCES ${CMAKE_CURRENT_LIST_DIR}/language_fuzz_entry.cpp LIBS kv_appcore)
 kv_fuzz_library(kv_fuzz_workbook SOURCES ${CMAKE_CURRENT_LIST_DIR}/workbook_fuzz_entry.cpp LIBS kv_devices)
+kv_fuzz_library(kv_fuzz_screen_layouts SOURCES ${CMAKE_CURRENT_LIST_DIR}/screen_layouts_fuzz_entry.cpp
+  LIBS kv_videolayout)
+kv_fuzz_library(kv_fuzz_upgrade_reply SOURCES ${CMAKE_CURRENT_LIST_DIR}/upgrade_reply_fuzz_entry.cpp
+  LIBS kv_upgradereply kv_devhttp)
 
 kv_add_test(fuzz_parser_corpus_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/parser_corpus_test.cpp
@@ -17,6 +21,11 @@ kv_add_test(fuzz_parser_corpus_tests LABEL unit
 kv_add_test(fuzz_workbook_corpus_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/workbook_corpus_test.cpp
   LIBS kv_fuzz_workbook
+)
+
+kv_add_test(fuzz_layout_upgrade_corpus_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/layout_upgrade_corpus_test.cpp
+  LIBS kv_fuzz_screen_layouts kv_fuzz_upgrade_reply
 )
 
 # parser:entry library[:dictionary]
@@ -30,7 +39,9 @@ foreach(parser
     channel_status:kv_fuzz_wrapper_replies
     face_report:kv_fuzz_wrapper_replies
     language_xml:kv_fuzz_language
-    workbook:kv_fuzz_workbook)
+    workbook:kv_fuzz_workbook
+    screen_layouts:kv_fuzz_screen_layouts
+    upgrade_reply:kv_fuzz_upgrade_reply)
   string(REPLACE ":" ";" parts "${parser}")
   list(GET parts 0 name)
   list(GET parts 1 library)
