@@ -7,6 +7,7 @@
 #include "kvgroupChTable.h"
 #include "kvgroupTable.h"
 
+#include <QPointer>
 #include <QVariant>
 #include <QDateTime>
 #include <QDebug>
@@ -225,7 +226,7 @@ void KvEquipmentTable::addDevice(KvDeviceRecord &device, KvGroupRecord &group, Q
 {
     KvDeviceRecord *d = &device;
     KvGroupRecord *g = &group;
-    equipmentDb()->postSqlexec([d, g, receiver](kvDataBase *db) {
+    equipmentDb()->postSqlexec([d, g, guard = QPointer<QObject>(receiver)](kvDataBase *db) {
         if (!db)
             return;
         const bool begun = db->beginTransaction();
@@ -238,7 +239,7 @@ void KvEquipmentTable::addDevice(KvDeviceRecord &device, KvGroupRecord &group, Q
             }
             sp.finish(ok);
         }
-        kvgroupTable::notifyUI(CustomEventType::DevicesLoaded, DBOperationCode::Add, ok, receiver);
+        kvgroupTable::notifyUI(CustomEventType::DevicesLoaded, DBOperationCode::Add, ok, guard);
         if (begun)
             db->commitTransaction();
     });
@@ -248,7 +249,7 @@ void KvEquipmentTable::addDevices(QMap<uint, kvDeviceInfos> &devices, QObject *r
 {
     // The job works on a copy: the caller may queue further devices meanwhile.
     QMap<uint, kvDeviceInfos> copy = devices;
-    equipmentDb()->postSqlexec([copy, receiver](kvDataBase *db) mutable {
+    equipmentDb()->postSqlexec([copy, guard = QPointer<QObject>(receiver)](kvDataBase *db) mutable {
         QMap<uint, kvDeviceInfos> *batch = &copy;
         if (!db)
             return;
@@ -292,7 +293,7 @@ void KvEquipmentTable::addDevices(QMap<uint, kvDeviceInfos> &devices, QObject *r
             }
             sp.finish(true);
         }
-        kvgroupTable::notifyUI(CustomEventType::DevicesLoaded, DBOperationCode::AddSeveral, result, receiver);
+        kvgroupTable::notifyUI(CustomEventType::DevicesLoaded, DBOperationCode::AddSeveral, result, guard);
         qDebug() << "end ----" << QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
         if (begun)
             db->commitTransaction();
@@ -313,11 +314,11 @@ void KvEquipmentTable::modifyDevice(KvDeviceRecord &device, QObject *receiver)
 {
     device.m_agreementType = agreementTypeFor(device.m_factoryType);
     KvDeviceRecord *d = &device;
-    equipmentDb()->postSqlexec([d, receiver](kvDataBase *db) {
+    equipmentDb()->postSqlexec([d, guard = QPointer<QObject>(receiver)](kvDataBase *db) {
         bool result = true;
         if (db && !updateDevice(db, *d))
             result = false;
-        kvgroupTable::notifyUI(CustomEventType::DevicesLoaded, DBOperationCode::Modify, result, receiver);
+        kvgroupTable::notifyUI(CustomEventType::DevicesLoaded, DBOperationCode::Modify, result, guard);
     });
 }
 
@@ -344,10 +345,10 @@ void KvEquipmentTable::deleteDevice(quint64 deviceId, QList<quint64> &groupIds, 
 {
     QList<quint64> *groups = &groupIds;
     QList<quint64> *channels = &channelIds;
-    equipmentDb()->postSqlexec([deviceId, groups, channels, receiver, ids](kvDataBase *db) {
+    equipmentDb()->postSqlexec([deviceId, groups, channels, guard = QPointer<QObject>(receiver), ids](kvDataBase *db) {
         bool result = true;
         if (db) {
-            if (!deleteDeviceChildren(db, *channels, *groups, receiver))
+            if (!deleteDeviceChildren(db, *channels, *groups, nullptr))
                 result = false;
             if (!kvDeleteRowById(db, QStringLiteral("TDevice"), qlonglong(deviceId))) {
                 qDebug() << "dev:" << deviceId;
@@ -355,7 +356,7 @@ void KvEquipmentTable::deleteDevice(quint64 deviceId, QList<quint64> &groupIds, 
             }
             KvDbHooks::removeAlarmConfig({deviceId}, false);
         }
-        kvgroupTable::notifyUI(CustomEventType::DevicesLoaded, DBOperationCode::Delete, result, receiver, nullptr, ids);
+        kvgroupTable::notifyUI(CustomEventType::DevicesLoaded, DBOperationCode::Delete, result, guard, nullptr, ids);
     });
 }
 
@@ -365,10 +366,10 @@ void KvEquipmentTable::deleteDevices(QList<quint64> &groupIds, QList<quint64> &d
     QList<quint64> *groups = &groupIds;
     QList<quint64> *devices = &deviceIds;
     QList<quint64> *channels = &channelIds;
-    equipmentDb()->postSqlexec([groups, devices, channels, receiver, ids](kvDataBase *db) {
+    equipmentDb()->postSqlexec([groups, devices, channels, guard = QPointer<QObject>(receiver), ids](kvDataBase *db) {
         bool result = true;
         if (db) {
-            if (!deleteDeviceChildren(db, *channels, *groups, receiver))
+            if (!deleteDeviceChildren(db, *channels, *groups, nullptr))
                 result = false;
             const bool begun = db->beginTransaction();
             for (quint64 id : *devices) {
@@ -379,14 +380,14 @@ void KvEquipmentTable::deleteDevices(QList<quint64> &groupIds, QList<quint64> &d
                 db->commitTransaction();
             KvDbHooks::removeAlarmConfig(*devices, false);
         }
-        kvgroupTable::notifyUI(CustomEventType::DevicesLoaded, DBOperationCode::Delete, result, receiver, nullptr, ids);
+        kvgroupTable::notifyUI(CustomEventType::DevicesLoaded, DBOperationCode::Delete, result, guard, nullptr, ids);
     });
 }
 
 void KvEquipmentTable::getDevices(QList<KvDeviceRecord *> &devices, QObject *receiver)
 {
     QList<KvDeviceRecord *> *target = &devices;
-    equipmentDb()->postSqlexec([target, receiver](kvDataBase *db) {
+    equipmentDb()->postSqlexec([target, guard = QPointer<QObject>(receiver)](kvDataBase *db) {
         if (!db)
             return;
         const bool ok = db->execSql(QStringLiteral(
@@ -401,7 +402,7 @@ void KvEquipmentTable::getDevices(QList<KvDeviceRecord *> &devices, QObject *rec
                 target->append(d);
             }
         }
-        kvgroupTable::notifyUI(CustomEventType::DevicesLoaded, DBOperationCode::Load, ok, receiver);
+        kvgroupTable::notifyUI(CustomEventType::DevicesLoaded, DBOperationCode::Load, ok, guard);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "QDataBaseEvent.h"
 #include "kvgroupTable.h"
 
+#include <QPointer>
 #include <QVariant>
 #include <QDebug>
 #include <QSqlQuery>
@@ -123,12 +124,12 @@ bool kvgroupChTable::addChannel(QList<KvChannelRecord *> &channels)
 void kvgroupChTable::addChannels(QList<KvChannelRecord *> &channels, QObject *receiver)
 {
     const QList<KvChannelRecord *> copy = channels;
-    groupChDb()->postSqlexec([copy, receiver](kvDataBase *db) {
+    groupChDb()->postSqlexec([copy, guard = QPointer<QObject>(receiver)](kvDataBase *db) {
         if (!db)
             return;
         const bool result = insertAll(db, copy);
         const QByteArray text = copy.isEmpty() ? QByteArray() : QByteArray::number(copy.first()->m_groupId);
-        kvgroupTable::notifyUI(CustomEventType::ChannelsLoaded, DBOperationCode::AddSeveral, result, receiver,
+        kvgroupTable::notifyUI(CustomEventType::ChannelsLoaded, DBOperationCode::AddSeveral, result, guard,
                                text.constData());
     });
 }
@@ -196,13 +197,13 @@ bool kvgroupChTable::delChannels(QList<quint64> &ids, kvDataBase *db, QObject *)
 void kvgroupChTable::delChannels(QList<quint64> &ids, QObject *receiver)
 {
     const QList<quint64> copy = ids;
-    groupChDb()->postSqlexec([copy, receiver](kvDataBase *db) {
+    groupChDb()->postSqlexec([copy, guard = QPointer<QObject>(receiver)](kvDataBase *db) {
         if (!db)
             return;
         qDebug() << "del Chn size =" << copy.size();
         QList<quint64> list = copy;
         const bool result = delChannels(list, db, nullptr);
-        kvgroupTable::notifyUI(CustomEventType::ChannelsLoaded, DBOperationCode::Delete, result, receiver);
+        kvgroupTable::notifyUI(CustomEventType::ChannelsLoaded, DBOperationCode::Delete, result, guard);
     });
 }
 
@@ -212,7 +213,7 @@ void kvgroupChTable::getChannel(QMap<quint64, KvChannelRecord *> &channels,
 {
     auto *byId = &channels;
     auto *index = &byDevice;
-    groupChDb()->postSqlexec([byId, index, receiver, id](kvDataBase *db) {
+    groupChDb()->postSqlexec([byId, index, guard = QPointer<QObject>(receiver), id](kvDataBase *db) {
         if (!db)
             return;
         QString sql = QStringLiteral("SELECT ID,Name,GroupID,DeviceID,NO,StreamType,Reserve2,HasRecord,"
@@ -233,7 +234,7 @@ void kvgroupChTable::getChannel(QMap<quint64, KvChannelRecord *> &channels,
                 (*index)[c->m_deviceId].insert(c->m_no, c);
             }
         }
-        kvgroupTable::notifyUI(CustomEventType::ChannelsLoaded, DBOperationCode::Load, ok, receiver);
+        kvgroupTable::notifyUI(CustomEventType::ChannelsLoaded, DBOperationCode::Load, ok, guard);
     });
 }
 

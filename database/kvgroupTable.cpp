@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
+#include <QThread>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -68,19 +69,37 @@ bool kvDeleteRowsById(kvDataBase *db, const QString &table, const QList<quint64>
 
 kvgroupTable::kvgroupTable(QObject *parent) : QObject(parent) {}
 
-void kvgroupTable::notifyUI(int type, int operation, bool result, QObject *receiver, const char *text,
+void kvgroupTable::notifyUI(int type, int operation, bool result, const QPointer<QObject> &receiver, const char *text,
                             QList<quint64> ids)
 {
-    if (!receiver)
+    QObject *app = QCoreApplication::instance();
+    if (!app)
         return;
+    // The event carries the receiver's address as its tag only; whether the
+    // receiver still lives is decided on the application's thread.
+    QObject *tag = receiver.data();
     QEvent *ev = nullptr;
     if (!ids.isEmpty())
-        ev = new QDataBaseEvent(type, operation, result, receiver, ids);
+        ev = new QDataBaseEvent(type, operation, result, tag, ids);
     else if (text)
-        ev = new QDataBaseEvent(type, operation, result, QString::fromUtf8(text), receiver);
+        ev = new QDataBaseEvent(type, operation, result, QString::fromUtf8(text), tag);
     else
-        ev = new QDataBaseEvent(type, operation, result, static_cast<void *>(receiver));
-    QCoreApplication::postEvent(receiver, ev, Qt::NormalEventPriority);
+        ev = new QDataBaseEvent(type, operation, result, static_cast<void *>(tag));
+    QMetaObject::invokeMethod(
+        app,
+        [receiver, ev] {
+            if (!receiver) {
+                delete ev;
+                return;
+            }
+            if (receiver->thread() == QThread::currentThread()) {
+                QCoreApplication::sendEvent(receiver, ev);
+                delete ev;
+            } else {
+                QCoreApplication::postEvent(receiver, ev, Qt::NormalEventPriority);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 bool kvgroupTable::addGroup(KvGroupRecord &group, kvDataBase *db)
@@ -150,7 +169,7 @@ void kvgroupTable::getGroup(QMap<quint64, KvGroupRecord *> &groups, QObject *rec
 {
     QMap<quint64, KvGroupRecord *> *target = &groups;
     QPointer<QObject> guard(receiver);
-    DataBaseWrap::getSqlDB(QLatin1String(kGroupConnection))->postSqlexec([target, guard, receiver, id](kvDataBase *db) {
+    DataBaseWrap::getSqlDB(QLatin1String(kGroupConnection))->postSqlexec([target, guard, id](kvDataBase *db) {
         if (!db)
             return;
         QString sql = QStringLiteral("SELECT ID,Name,parentID,GroupType FROM TGroup");
@@ -166,8 +185,7 @@ void kvgroupTable::getGroup(QMap<quint64, KvGroupRecord *> &groups, QObject *rec
                 target->insert(g->m_id, g);
             }
         }
-        if (guard)
-            notifyUI(CustomEventType::GroupsLoaded, DBOperationCode::Load, ok, receiver);
+        notifyUI(CustomEventType::GroupsLoaded, DBOperationCode::Load, ok, guard);
     });
 }
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 
 class QSqlQuery;
 class QSqlDatabase;
@@ -43,6 +44,8 @@ public:
     void addOldGroups(QList<KvGroupRecord *> groups, int newId);
     static void repairGrpObjTable(QSqlQuery *query);
 
-    static void notifyUI(int type, int operation, bool result, QObject *receiver, const char *text = nullptr,
-                         QList<quint64> ids = QList<quint64>());
+    // Tells receiver, on its own thread, how a database job ended. The guard
+    // is taken where the job was queued: a receiver gone meanwhile gets nothing.
+    static void notifyUI(int type, int operation, bool result, const QPointer<QObject> &receiver,
+                         const char *text = nullptr, QList<quint64> ids = QList<quint64>());
 };

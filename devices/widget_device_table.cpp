@@ -31,6 +31,7 @@
 #include "kvTreeModel.h"
 #include "kvWaitingDialog.h"
 
+#include <QPointer>
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -782,7 +783,7 @@ void widget_device_table::devicesInserted()
         tree->refreshTreemodel();
     QPointer<widget_device_table> self(this);
     DataBaseWrap *alarmDb = DataBaseWrap::getSqlDB(QStringLiteral("Alarm"));
-    auto job = [alarmChannels, receiver = static_cast<QObject *>(this)](kvDataBase *db) {
+    auto job = [alarmChannels, receiver = QPointer<QObject>(this)](kvDataBase *db) {
         qDebug() << "one times 000----" << QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
         const bool begun = db && db->beginTransaction();
         for (const QList<kvChannelData *> &channels : alarmChannels) {

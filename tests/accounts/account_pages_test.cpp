@@ -446,8 +446,11 @@ TEST_F(AccountPages, copying_gives_the_chosen_users_the_features_and_channel_rig
             if (copy->list()->item(i)->text() == QLatin1String("clerk"))
                 copy->list()->item(i)->setCheckState(Qt::Checked);
         int result = int(ResultCancelled);
-        QObject::connect(copy, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *) { result = int(r); });
+        const QMetaObject::Connection answered
+            = QObject::connect(copy, &Widget_DialogBase::doneRequest,
+                               [&](ResultType r, QObject *) { result = int(r); });
         copy->saveButton()->click();
+        QObject::disconnect(answered);
         return result;
     });
     d.OnBtnCopy();
@@ -619,8 +622,10 @@ TEST_F(AccountPages, saving_ones_own_account_asks_for_the_restart_and_leaves_the
         d->newPasswordField()->setText(QStringLiteral("Admin-pass2"));
         d->confirmField()->setText(QStringLiteral("Admin-pass2"));
         int result = int(ResultCancelled);
-        QObject::connect(d, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *) { result = int(r); });
+        const QMetaObject::Connection answered
+            = QObject::connect(d, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *) { result = int(r); });
         d->okButton()->click();
+        QObject::disconnect(answered);
         return result;
     });
     page.table()->modifyRow(rowOf(QStringLiteral("admin")));
@@ -687,8 +692,10 @@ TEST_F(FreshProfile, wizard_login_rights_switch_lock_restart_and_an_old_account_
         fill(*d, QStringLiteral("guard"), QString::fromLatin1(kGuardSecret), QString::fromLatin1(kGuardSecret));
         setRight(102, false);
         int result = int(ResultCancelled);
-        QObject::connect(d, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *) { result = int(r); });
+        const QMetaObject::Connection answered
+            = QObject::connect(d, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *) { result = int(r); });
         d->okButton()->click();
+        QObject::disconnect(answered);
         return result;
     });
     page.OnAddBtnClicked();

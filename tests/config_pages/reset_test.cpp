@@ -159,8 +159,10 @@ TEST_F(Reset, the_login_page_offers_it_for_the_administrator_only)
             reset->passwordField()->setText(QStringLiteral("Brand-new-1"));
             reset->confirmField()->setText(QStringLiteral("Brand-new-1"));
             int result = int(ResultCancelled);
-            QObject::connect(reset, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *) { result = int(r); });
+            const QMetaObject::Connection answered = QObject::connect(
+                reset, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *) { result = int(r); });
             reset->finishButton()->click();
+            QObject::disconnect(answered);
             return result;
         });
         login.userList()->setEditText(QString());

@@ -14,6 +14,7 @@
 #include "kvgroupChTable.h"
 #include "kvgroupTable.h"
 
+#include <thread>
 #include <QMutex>
 #include <QSqlQuery>
 #include <QVariant>
@@ -140,6 +141,23 @@ TEST(NotifyUi, picks_the_event_form_by_its_arguments)
     EXPECT_FALSE(r.replies[1].result);
     EXPECT_EQ(r.replies[2].type, 1032);
     EXPECT_EQ(r.replies.size(), 3);
+}
+
+// A page closed while its database job still ran: the job's answer, sent
+// from the database thread, finds the receiver gone and is dropped.
+TEST(NotifyUi, an_answer_for_a_receiver_gone_meanwhile_is_dropped)
+{
+    auto *gone = new Receiver;
+    const QPointer<QObject> guard(gone);
+    delete gone;
+    std::thread job([guard] { kvgroupTable::notifyUI(1032, 4, true, guard, "late"); });
+    job.join();
+    Receiver next;
+    std::thread second([guard = QPointer<QObject>(&next)] { kvgroupTable::notifyUI(1033, 4, true, guard); });
+    second.join();
+    ASSERT_TRUE(next.waitFor(1));
+    EXPECT_EQ(next.replies.size(), 1);
+    EXPECT_EQ(next.replies[0].type, 1033);
 }
 
 // ---------------------------------------------------------------- channels

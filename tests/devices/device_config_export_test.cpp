@@ -44,9 +44,10 @@ protected:
             if (auto *page = qobject_cast<widget_device_configfile *>(dialog->contentWidget())) {
                 page->m_pBtnPath->click();
                 int result = -1;
-                QObject::connect(page, &Widget_DialogBase::doneRequest,
-                                 [&result](ResultType r, QObject *) { result = r; });
+                const QMetaObject::Connection done = QObject::connect(
+                    page, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
                 page->m_pBtnOK->click();
+                QObject::disconnect(done);
                 return result;
             }
             return -1;

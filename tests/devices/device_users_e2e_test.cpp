@@ -430,7 +430,8 @@ TEST_F(UsersE2e, device_deleted_while_its_recovery_set_up_is_open_is_neither_use
             return int(ResultCancelled);
         dialog->show();
         int result = int(ResultAccepted);
-        QObject::connect(dialog, &QDialog::finished, [&](int code) { closed = true, result = code; });
+        const QMetaObject::Connection finished
+            = QObject::connect(dialog, &QDialog::finished, [&](int code) { closed = true, result = code; });
         keysBefore = peer.requests(QStringLiteral("/API/Login/TransKey/Get")).size();
         deleted = model->deleteDeviceInfo(0, &tab, going);
         // An operator who still had the page would confirm the super code.
@@ -439,6 +440,7 @@ TEST_F(UsersE2e, device_deleted_while_its_recovery_set_up_is_open_is_neither_use
             page->m_pInitPage->m_pOkButton->click();
         }
         stillSent = going && going->m_httpObj && going->m_httpObj->isExistHttpApi(recoverPswInitPage::kTransKeyType);
+        QObject::disconnect(finished);
         return result;
     });
     emit tab.delegate()->setRecoverWay(0);

@@ -289,12 +289,15 @@ void answerPasswordDialogs(const QString &password, const QString &picture, cons
         if (!page)
             return int(ResultCancelled);
         int result = ResultCancelled;
-        QObject::connect(page, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
+        // The page outlives this call: its later answers must not reach this frame.
+        const QMetaObject::Connection answered = QObject::connect(
+            page, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
         page->m_pEdtNewPwd->setText(password);
         page->m_pEdtConPwd->setText(password);
         dialog->show();
         dialog->grab().save(kvtest::pictureDir() + "/" + picture);
         page->onBtnOKClicked();
+        QObject::disconnect(answered);
         return result;
     });
 }
@@ -548,7 +551,8 @@ TEST_F(DevicesE2e, device_deleted_during_the_set_up_after_its_first_password_is_
     answerPasswordDialogs(QStringLiteral("Abcdefg1"), QStringLiteral("first_password_then_deleted.png"), QString(),
                           [&](Dialog_Base *dialog, recoverPswInitPage *setUp) {
                               int result = ResultAccepted;
-                              QObject::connect(dialog, &QDialog::finished, [&](int code) { closed = true, result = code; });
+                              const QMetaObject::Connection finished = QObject::connect(
+                                  dialog, &QDialog::finished, [&](int code) { closed = true, result = code; });
                               keysBefore = peer.requests(QStringLiteral("/API/Login/TransKey/Get")).size();
                               deleted = model->deleteDeviceInfo(0, &tab, device);
                               // An operator who still had the page would confirm the super code.
@@ -556,6 +560,7 @@ TEST_F(DevicesE2e, device_deleted_during_the_set_up_after_its_first_password_is_
                                   setUp->m_pSuperCodeChk->click();
                                   setUp->m_pOkButton->click();
                               }
+                              QObject::disconnect(finished);
                               return result;
                           });
     emit tab.delegate()->GetPasswordRuleSig(0);
@@ -738,8 +743,10 @@ TEST_F(DevicesE2e, a_changed_certificate_after_a_restart_is_refused_until_truste
         QCoreApplication::processEvents();
         dialog->grab().save(kvtest::pictureDir() + QStringLiteral("/device_certificate_trust.png"));
         int result = int(ResultCancelled) - 1; // no answer
-        QObject::connect(box, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *) { result = int(r); });
+        const QMetaObject::Connection answered
+            = QObject::connect(box, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *) { result = int(r); });
         box->trustButton()->click();
+        QObject::disconnect(answered);
         return result;
     });
     EXPECT_TRUE(KvCertTrustBox::askAndApply(device, nullptr));
@@ -937,8 +944,10 @@ TEST_F(DevicesE2e, DISABLED_second_process_on_the_same_data_folder)
         QCoreApplication::processEvents();
         dialog->grab().save(kvtest::pictureDir() + QStringLiteral("/device_certificate_trust_from_message.png"));
         int result = int(ResultCancelled) - 1;
-        QObject::connect(box, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *) { result = int(r); });
+        const QMetaObject::Connection answered
+            = QObject::connect(box, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *) { result = int(r); });
         box->trustButton()->click();
+        QObject::disconnect(answered);
         return result;
     });
     emit popup->textLabel()->linkActivated(QStringLiteral("action"));

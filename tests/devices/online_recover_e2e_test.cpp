@@ -58,11 +58,13 @@ protected:
             page->m_pNewPwdEdit[2]->setText(QStringLiteral("Found2026"));
             page->m_pComfirmPwdEdit[2]->setText(QStringLiteral("Found2026"));
             bool done = false;
-            QObject::connect(page, &Widget_DialogBase::doneRequest,
-                             [&done](ResultType r, QObject *) { done = r == ResultAccepted; });
+            const QMetaObject::Connection answered = QObject::connect(
+                page, &Widget_DialogBase::doneRequest,
+                [&done](ResultType r, QObject *) { done = r == ResultAccepted; });
             page->m_pOkButton->click();
-            return kvtest::waitUntil([&] { return done; }, kRecoverWaitMs) ? int(ResultAccepted)
-                                                                            : int(ResultCancelled);
+            const bool accepted = kvtest::waitUntil([&] { return done; }, kRecoverWaitMs);
+            QObject::disconnect(answered);
+            return accepted ? int(ResultAccepted) : int(ResultCancelled);
         });
         tab.onRecoverPwdClicked(0);
         kvtest::waitUntil([] { return !shownMessage().isEmpty(); }, kRecoverWaitMs);

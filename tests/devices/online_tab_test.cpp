@@ -561,8 +561,10 @@ TEST_F(OnlineTab, edit_of_sdk_found_device_sends_the_change_and_searches_again)
         edit->ipEdit()->setText(QStringLiteral("10.0.9.61"));
         edit->passwordEdit()->setText(QStringLiteral("pw"));
         int result = int(ResultCancelled);
-        QObject::connect(edit, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
+        const QMetaObject::Connection done = QObject::connect(
+            edit, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
         edit->okButton()->click();
+        QObject::disconnect(done);
         return result;
     });
     tab.EidtedDevInfoRespone(0);

@@ -325,8 +325,10 @@ TEST_F(LivePeer, callbacks_of_a_running_preview)
                                            status_text("fps:25"),         R"({"status":"http stream"})"};
     std::vector<std::string> got;
     for (const auto &t : sink.status.texts())
-        // The running stream may still report its own arrival and first picture.
-        if (t != status_text("network frame arrieved") && t != status_text("render picture"))
+        // The running stream may still report its own arrival, first picture and
+        // size.
+        if (t != status_text("network frame arrieved") && t != status_text("render picture")
+            && t.find("frame_info") == std::string::npos)
             got.push_back(t);
     EXPECT_EQ(got, want);
     EXPECT_EQ(kv_stop_preview(s), 0);

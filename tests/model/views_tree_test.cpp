@@ -91,9 +91,10 @@ protected:
                 return -1;
             // Confirming ends the dialog only for a name it accepts.
             int result = -1;
-            QObject::connect(content, &Widget_DialogBase::doneRequest,
-                             [&result](ResultType r, QObject *) { result = int(r); });
+            const QMetaObject::Connection answered = QObject::connect(
+                content, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = int(r); });
             content->confirmButton()->click();
+            QObject::disconnect(answered);
             return result;
         });
     }
