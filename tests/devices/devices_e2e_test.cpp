@@ -455,9 +455,15 @@ TEST_F(DevicesE2e, first_password_leads_to_the_recovery_set_up_with_sealed_answe
                                       kWaitMs));
         EXPECT_TRUE(peer.entries(QStringLiteral("recover_mode")).at(way.mode).value(QStringLiteral("proof_ok")).toBool())
             << way.mode;
-        ASSERT_TRUE(kvtest::waitUntil([&] { return peer.entries(QStringLiteral("opened")).last()
-                                                       .value(QStringLiteral("secret")).toString()
-                                                   == QLatin1String(way.password); }, kWaitMs)) << way.mode;
+        ASSERT_TRUE(kvtest::waitUntil(
+            [&] {
+                // The peer's log may not hold the line yet.
+                const QList<QJsonObject> opened = peer.entries(QStringLiteral("opened"));
+                return !opened.isEmpty()
+                       && opened.last().value(QStringLiteral("secret")).toString() == QLatin1String(way.password);
+            },
+            kWaitMs))
+            << way.mode;
     }
     recoverPswUsePage::setFileChooser(nullptr);
 }
