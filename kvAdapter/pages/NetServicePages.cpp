@@ -320,7 +320,10 @@ int FTP::SaveAll(std::string text)
         !kvparam::store(ns::ftp_record_rows, kvparam::count_of(ns::ftp_record_rows), root, record.data(),
                         record.size(), ctx))
         return kvparam::save_failed;
-    // The item framing of the set needs the record's length word.
+    // The size word goes back as delivered; the set's framing needs one when
+    // nothing was delivered (and the record's length word).
+    if (kvparam::get_u32(head.data()) == 0)
+        kvparam::put_u32(head.data(), structure_size);
     kvparam::put_u32(record.data(), record_size);
     const int r = send_items(message, head, record.data(), 1);
     s.head = head;
