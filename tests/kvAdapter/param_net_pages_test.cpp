@@ -9,7 +9,7 @@
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
-namespace {
+namespace net_pages_test {
 
 using namespace nettest;
 using paramtest::bytes;
@@ -30,8 +30,6 @@ constexpr uint32_t ssl = 822;
 constexpr uint32_t vpn = 872;
 constexpr uint32_t filter_list = 863;
 constexpr uint32_t net_filter = 809;
-constexpr int no_right = -18;
-constexpr int failed = -1;
 
 class NetPages : public ::testing::Test {
 protected:
@@ -436,4 +434,4 @@ TEST_F(NetPages, net_filter_rows_are_bounded_by_the_structure)
     EXPECT_EQ(a.store.sets(net_filter).size(), sets);
 }
 
-} // namespace
+} // namespace net_pages_test

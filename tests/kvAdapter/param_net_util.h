@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the network, service and file page tests: device structures
 // typed by hand from their offsets, and the table form of a structure save.
+#include "param_fields.h"
 #include "param_test_device.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,10 @@
 namespace nettest {
 
 using paramtest::ParamDevice;
+
+// Codes of kv_query_param and kv_set_param.
+constexpr int no_right = -18;
+constexpr int failed = -1;
 
 // A structure of n zero bytes whose first u32 is n, written by offset.
 struct Bytes {
@@ -98,6 +103,34 @@ inline std::vector<uint16_t> mains_of(ParamDevice &a, uint32_t message)
     for (const auto &m : a.dev.sim().received())
         if (m.head.sub == message && (m.head.main == 211 || m.head.main == 217 || m.head.main == 216))
             out.push_back(m.head.main);
+    return out;
+}
+
+} // namespace nettest
+
+namespace nettest {
+
+// A query of type 900 with a data text; the answer text in *text when 0.
+inline int query_with_data(ParamDevice &a, uint32_t message, const std::string &data, std::string *text = nullptr)
+{
+    Json::Value req(Json::objectValue);
+    req["message"] = message;
+    req["type"] = 900;
+    req["data"] = data;
+    std::vector<char> buffer(paramtest::answer_room, 0);
+    const int r = kv_query_param(a.handle, kvparam::write(req).c_str(), buffer.data(), paramtest::answer_room);
+    if (text)
+        *text = r == 0 ? std::string(buffer.data()) : std::string();
+    return r;
+}
+
+// The messages (subs) of the sets the device received, in arrival order.
+inline std::vector<uint32_t> set_order(ParamDevice &a)
+{
+    std::vector<uint32_t> out;
+    for (const auto &m : a.dev.sim().received())
+        if (m.head.main == 216)
+            out.push_back(m.head.sub);
     return out;
 }
 
