@@ -24,6 +24,7 @@ kv_add_test(kvwrap_param_net_peer_tests LABEL peer
     ${CMAKE_CURRENT_LIST_DIR}/param_netbase_filter_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/param_json_page_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/param_file_pages_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/param_cloud_push_test.cpp
   LIBS kv_wrapper_testsupport kv_sdkwrapper kv_devsim kv_net kv_player Qt5::Core
   TIMEOUT 180
 )
