@@ -136,25 +136,25 @@ int send_fresh(void *handle, uint32_t message, uint32_t size, const field *rows,
 
 } // namespace cloud_push_rows
 
-namespace cp = cloud_push_rows;
+namespace cloudpush = cloud_push_rows;
 using kvparam::current_only;
 using kvparam::single_spec;
 
-NormalCloSto::NormalCloSto() : param_page(current_only(single_spec(message, structure_size, cp::cloud_rows))) {}
+NormalCloSto::NormalCloSto() : param_page(current_only(single_spec(message, structure_size, cloudpush::cloud_rows))) {}
 
 NormalCloStoEm::NormalCloStoEm()
-    : param_page(current_only(single_spec(message, structure_size, cp::cloud_mail_rows)))
+    : param_page(current_only(single_spec(message, structure_size, cloudpush::cloud_mail_rows)))
 {
 }
 
-TolvaWifi::TolvaWifi() : param_page(single_spec(message, structure_size, cp::wifi_rows)) {}
+TolvaWifi::TolvaWifi() : param_page(single_spec(message, structure_size, cloudpush::wifi_rows)) {}
 
-TolvaCloSto::TolvaCloSto() : param_page(cp::tolva_spec()) {}
+TolvaCloSto::TolvaCloSto() : param_page(cloudpush::tolva_spec()) {}
 
 void TolvaCloSto::render_extra(const uint8_t *, int, Json::Value &obj)
 {
     const kvparam::device_state &s = state();
-    kvparam::render(cp::tolva_head_rows, kvparam::count_of(cp::tolva_head_rows), s.head.data(), s.head.size(),
+    kvparam::render(cloudpush::tolva_head_rows, kvparam::count_of(cloudpush::tolva_head_rows), s.head.data(), s.head.size(),
                     make_context(), obj);
 }
 
@@ -179,7 +179,7 @@ int TolvaCloSto::SaveAll(std::string text)
     if (!edit_records(root, s, records))
         return kvparam::save_failed;
     std::vector<uint8_t> head = s.head;
-    if (!kvparam::store(cp::tolva_head_rows, kvparam::count_of(cp::tolva_head_rows), root[Json::ArrayIndex(c)],
+    if (!kvparam::store(cloudpush::tolva_head_rows, kvparam::count_of(cloudpush::tolva_head_rows), root[Json::ArrayIndex(c)],
                         head.data(), head.size(), make_context()))
         return kvparam::save_failed;
     kvparam::put_u32(head.data(), head_size);
@@ -195,7 +195,7 @@ bool KvPush::timeout_ms(const Json::Value &root, uint32_t &out)
     return true;
 }
 
-uint32_t KvPush::last_timeout_ms() { return cp::last_push_timeout; }
+uint32_t KvPush::last_timeout_ms() { return cloudpush::last_push_timeout; }
 
 int KvPush::SaveAll(std::string text)
 {
@@ -203,13 +203,13 @@ int KvPush::SaveAll(std::string text)
     uint32_t timeout = 0;
     if (!m_device || !kvparam::parse(text, root) || !root.isObject() || !timeout_ms(root, timeout))
         return kvparam::save_failed;
-    return cp::send_fresh(m_device->login_handle(), message, structure_size, cp::push_rows,
-                          kvparam::count_of(cp::push_rows), root, kvparam::context(), timeout,
-                          &cp::last_push_timeout);
+    return cloudpush::send_fresh(m_device->login_handle(), message, structure_size, cloudpush::push_rows,
+                          kvparam::count_of(cloudpush::push_rows), root, kvparam::context(), timeout,
+                          &cloudpush::last_push_timeout);
 }
 
 KvPushSubscription::KvPushSubscription()
-    : param_page(single_spec(message, structure_size, cp::subscription_rows))
+    : param_page(single_spec(message, structure_size, cloudpush::subscription_rows))
 {
 }
 
@@ -218,6 +218,6 @@ int KvPushSubscription::SaveAll(std::string text)
     Json::Value root;
     if (!m_device || !parse_save(text, root) || !root.isObject())
         return kvparam::save_failed;
-    return cp::send_fresh(m_device->login_handle(), message, structure_size, cp::subscription_rows,
-                          kvparam::count_of(cp::subscription_rows), root, make_context());
+    return cloudpush::send_fresh(m_device->login_handle(), message, structure_size, cloudpush::subscription_rows,
+                          kvparam::count_of(cloudpush::subscription_rows), root, make_context());
 }

@@ -80,7 +80,7 @@ void on_export_chunk(const void *data, uint32_t length, void *user)
 
 } // namespace file_page_rows
 
-namespace fp = file_page_rows;
+namespace filepages = file_page_rows;
 
 // ---- SendCertificate ----
 
@@ -93,19 +93,19 @@ int SendCertificate::SaveAll(std::string text)
     bool install = false;
     std::string path;
     if (!kvparam::read_number(root.get("CerType", Json::Value()), type) ||
-        !fp::flag_member(root, "bInstall", install) || !fp::text_member(root, "filePath", path))
+        !filepages::flag_member(root, "bInstall", install) || !filepages::text_member(root, "filePath", path))
         return kvparam::save_failed;
     // Built afresh: no byte of an earlier file (of this or another device)
     // travels with this one.
     std::vector<uint8_t> s(structure_size, 0);
     kvparam::put_u32(s.data(), structure_size);
-    kvparam::put_u32(s.data() + fp::type_offset, uint32_t(type));
+    kvparam::put_u32(s.data() + filepages::type_offset, uint32_t(type));
     if (install) {
         kvparam::regular_file file;
         if (!file.open(path) || file.size() > content_size)
             return kvparam::save_failed;
-        const std::size_t got = file.read_all(s.data() + fp::content_offset, file.size());
-        kvparam::put_u32(s.data() + fp::length_offset, uint32_t(got));
+        const std::size_t got = file.read_all(s.data() + filepages::content_offset, file.size());
+        kvparam::put_u32(s.data() + filepages::length_offset, uint32_t(got));
     }
     KvNetSetParamParam p{};
     p.message = message;
@@ -115,7 +115,7 @@ int SendCertificate::SaveAll(std::string text)
 
 // ---- SXHTTPS ----
 
-SXHTTPS::SXHTTPS() : head_page(kvparam::current_only(kvparam::single_spec(message, structure_size, fp::https_rows)))
+SXHTTPS::SXHTTPS() : head_page(kvparam::current_only(kvparam::single_spec(message, structure_size, filepages::https_rows)))
 {
 }
 
@@ -128,11 +128,11 @@ int SXHTTPS::SaveAll(std::string text)
     std::vector<uint8_t> head = s.head;
     std::string cer_path;
     std::string key_path;
-    if (!kvparam::store(fp::https_rows, kvparam::count_of(fp::https_rows), root, head.data(), head.size(),
+    if (!kvparam::store(filepages::https_rows, kvparam::count_of(filepages::https_rows), root, head.data(), head.size(),
                         make_context()) ||
-        !fp::text_member(root, "CerFile", cer_path) || !fp::text_member(root, "KeyFile", key_path))
+        !filepages::text_member(root, "CerFile", cer_path) || !filepages::text_member(root, "KeyFile", key_path))
         return kvparam::save_failed;
-    std::fill(head.begin() + fp::sizes_offset, head.end(), 0);
+    std::fill(head.begin() + filepages::sizes_offset, head.end(), 0);
     if (root.isMember("CerFile") && root.isMember("KeyFile")) {
         kvparam::regular_file cer;
         kvparam::regular_file key;
@@ -140,13 +140,13 @@ int SXHTTPS::SaveAll(std::string text)
             s.head = head;
             return file_not_opened;
         }
-        kvparam::put_u32(head.data() + fp::sizes_offset, fp::clamp_u32(cer.size()));
-        kvparam::put_u32(head.data() + fp::key_size_offset, fp::clamp_u32(key.size()));
+        kvparam::put_u32(head.data() + filepages::sizes_offset, filepages::clamp_u32(cer.size()));
+        kvparam::put_u32(head.data() + filepages::key_size_offset, filepages::clamp_u32(key.size()));
         if (cer.size() > file_area || key.size() > file_area - cer.size()) {
             s.head = head;
             return files_too_large;
         }
-        uint8_t *area = head.data() + fp::buffer_offset;
+        uint8_t *area = head.data() + filepages::buffer_offset;
         const std::size_t cer_got = cer.read_all(area, cer.size());
         key.read_all(area + cer_got, key.size());
     }
@@ -187,13 +187,13 @@ std::string CGetSetParam::QueryAll(std::string data)
     std::string name;
     std::string folder;
     if (!m_device || !kvparam::parse(data, root) || !(root.isObject() || root.isNull()) ||
-        !fp::text_member(root, "fileName", name) || !fp::text_member(root, "filePath", folder) || folder.empty())
+        !filepages::text_member(root, "fileName", name) || !filepages::text_member(root, "filePath", folder) || folder.empty())
         return param_answer_err;
     std::vector<uint8_t> &b = buffer();
     std::fill(b.begin(), b.end(), 0);
-    fp::export_sink sink;
+    filepages::export_sink sink;
     sink.buffer = &b;
-    export_param session(m_device->login_handle(), fp::on_export_chunk, &sink);
+    export_param session(m_device->login_handle(), filepages::on_export_chunk, &sink);
     session.run();
     const int sdk = session.sdk_result();
     if (sdk == kvparam::save_no_right)
@@ -202,13 +202,13 @@ std::string CGetSetParam::QueryAll(std::string data)
         return param_answer_err;
     // The data length of the head, bounded by what arrived and by the buffer.
     const std::size_t arrived = sink.delivered > head_size ? sink.delivered - head_size : 0;
-    const std::size_t n = std::min<std::size_t>({kvparam::get_u32(b.data() + fp::data_length_offset),
+    const std::size_t n = std::min<std::size_t>({kvparam::get_u32(b.data() + filepages::data_length_offset),
                                                  data_capacity, arrived});
     if (name.empty())
-        name = fp::default_export_name;
+        name = filepages::default_export_name;
     if (!kvparam::write_into_folder(folder, name, b.data() + head_size, n))
         return param_answer_err;
-    return fp::export_done;
+    return filepages::export_done;
 }
 
 int CGetSetParam::SaveAll(std::string text)
@@ -217,18 +217,18 @@ int CGetSetParam::SaveAll(std::string text)
     std::string path;
     std::string name;
     if (!m_device || !kvparam::parse(text, root) || !(root.isObject() || root.isNull()) ||
-        !fp::text_member(root, "filePath", path) || !fp::text_member(root, "fileName", name))
+        !filepages::text_member(root, "filePath", path) || !filepages::text_member(root, "fileName", name))
         return kvparam::save_failed;
     std::vector<uint8_t> &b = buffer();
     if (!path.empty() && !name.empty()) {
         kvparam::regular_file file;
         if (!file.open(path) || file.size() > data_capacity)
             return kvparam::save_failed;
-        std::fill(b.begin() + fp::name_offset, b.begin() + fp::name_offset + fp::name_width, 0);
-        std::memcpy(b.data() + fp::name_offset, name.data(), std::min<std::size_t>(name.size(), fp::name_width));
+        std::fill(b.begin() + filepages::name_offset, b.begin() + filepages::name_offset + filepages::name_width, 0);
+        std::memcpy(b.data() + filepages::name_offset, name.data(), std::min<std::size_t>(name.size(), filepages::name_width));
         std::fill(b.begin() + head_size, b.begin() + head_size + std::ptrdiff_t(file.size()), 0);
         const std::size_t got = file.read_all(b.data() + head_size, file.size());
-        kvparam::put_u32(b.data() + fp::data_length_offset, uint32_t(got));
+        kvparam::put_u32(b.data() + filepages::data_length_offset, uint32_t(got));
         kvparam::put_u32(b.data(), uint32_t(got + head_size));
     }
     auto block = std::make_unique<KvNetRemoteParamImportBlock>();

@@ -43,18 +43,18 @@ page_spec spec()
 
 } // namespace ip_filter_rows
 
-namespace ipf = ip_filter_rows;
+namespace ipfilter = ip_filter_rows;
 
-IPFilter::IPFilter() : param_page(ipf::spec()) {}
+IPFilter::IPFilter() : param_page(ipfilter::spec()) {}
 
 std::vector<uint8_t> IPFilter::condition_structure()
 {
     KvNetChannelMask m{};
     m.length = sizeof m;
     if (first_sixteen_)
-        m.mask[0] = ipf::low_sixteen;
+        m.mask[0] = ipfilter::low_sixteen;
     else
-        std::fill(m.mask, m.mask + ipf::mask_words, ipf::all_channels);
+        std::fill(m.mask, m.mask + ipfilter::mask_words, ipfilter::all_channels);
     const auto *p = reinterpret_cast<const uint8_t *>(&m);
     return std::vector<uint8_t>(p, p + sizeof m);
 }
@@ -71,7 +71,7 @@ std::string IPFilter::query(bool first_sixteen)
     if (!refused.empty())
         return refused;
     std::size_t n = 0;
-    while (n < s.count && s.records[n * record_size + ipf::first_octet] != 0)
+    while (n < s.count && s.records[n * record_size + ipfilter::first_octet] != 0)
         ++n;
     m_json = Json::Value(Json::objectValue);
     m_json["Count"] = Json::UInt(n);
@@ -80,7 +80,7 @@ std::string IPFilter::query(bool first_sixteen)
         Json::Value list(Json::arrayValue);
         for (std::size_t i = 0; i < n; ++i) {
             Json::Value entry(Json::objectValue);
-            kvparam::render(ipf::entry_rows, kvparam::count_of(ipf::entry_rows), s.records.data() + i * record_size,
+            kvparam::render(ipfilter::entry_rows, kvparam::count_of(ipfilter::entry_rows), s.records.data() + i * record_size,
                             record_size, make_context(), entry);
             list.append(std::move(entry));
         }
@@ -114,7 +114,7 @@ int IPFilter::SaveAll(std::string text)
     std::vector<uint8_t> head = s.head;
     std::vector<uint8_t> records = s.records;
     const kvparam::context ctx = make_context();
-    if (!kvparam::store(ipf::head_rows, kvparam::count_of(ipf::head_rows), root, head.data(), head.size(), ctx))
+    if (!kvparam::store(ipfilter::head_rows, kvparam::count_of(ipfilter::head_rows), root, head.data(), head.size(), ctx))
         return kvparam::save_failed;
     kvparam::put_u32(head.data(), head_size);
     const std::size_t given = list.isArray() ? list.size() : 0;
@@ -123,11 +123,11 @@ int IPFilter::SaveAll(std::string text)
         uint8_t *record = records.data() + i * record_size;
         if (i < edited) {
             const Json::Value &entry = list[Json::ArrayIndex(i)];
-            if (!entry.isObject() || !kvparam::store(ipf::entry_rows, kvparam::count_of(ipf::entry_rows), entry,
+            if (!entry.isObject() || !kvparam::store(ipfilter::entry_rows, kvparam::count_of(ipfilter::entry_rows), entry,
                                                      record, record_size, ctx))
                 return kvparam::save_failed;
         } else {
-            record[ipf::first_octet] = 0; // the entry becomes empty; its other bytes stay
+            record[ipfilter::first_octet] = 0; // the entry becomes empty; its other bytes stay
         }
         kvparam::put_u32(record, record_size);
     }

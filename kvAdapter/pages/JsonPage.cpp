@@ -87,7 +87,7 @@ bool reads_true(const Json::Value &v)
 
 } // namespace json_page_impl
 
-namespace jp = json_page_impl;
+namespace jsonpage = json_page_impl;
 
 JsonPage::JsonPage() = default;
 
@@ -95,7 +95,7 @@ JsonPage::~JsonPage() = default;
 
 bool JsonPage::pending_for(const CKvDevice *device)
 {
-    jp::registry &r = jp::saves();
+    jsonpage::registry &r = jsonpage::saves();
     std::lock_guard<std::mutex> lock(r.mutex);
     for (const auto &entry : r.saves)
         if (entry.second.device == device && entry.second.async)
@@ -105,7 +105,7 @@ bool JsonPage::pending_for(const CKvDevice *device)
 
 void JsonPage::forget(const CKvDevice *device)
 {
-    jp::registry &r = jp::saves();
+    jsonpage::registry &r = jsonpage::saves();
     std::lock_guard<std::mutex> lock(r.mutex);
     for (auto it = r.saves.begin(); it != r.saves.end();)
         it = it->second.device == device ? r.saves.erase(it) : std::next(it);
@@ -121,7 +121,7 @@ std::string JsonPage::QueryAll(std::string data)
     req.message = message;
     req.json = data.data();
     req.json_length = uint32_t(data.size());
-    req.callback = jp::on_query_answer;
+    req.callback = jsonpage::on_query_answer;
     req.user = &answer;
     KvNetQueryParamJson(m_device->login_handle(), &req);
     return answer;
@@ -130,28 +130,28 @@ std::string JsonPage::QueryAll(std::string data)
 int JsonPage::SaveAll(std::string text)
 {
     if (!m_device)
-        return jp::failed;
+        return jsonpage::failed;
     if (pending_for(m_device))
         return async_pending;
     Json::Value root;
     if (text == "null" || !kvparam::parse(text, root))
-        return jp::failed;
-    const bool async = root.isObject() && jp::reads_true(root.get("Async", Json::Value()));
-    jp::registry &r = jp::saves();
+        return jsonpage::failed;
+    const bool async = root.isObject() && jsonpage::reads_true(root.get("Async", Json::Value()));
+    jsonpage::registry &r = jsonpage::saves();
     uint64_t serial = 0;
     {
         std::lock_guard<std::mutex> lock(r.mutex);
         serial = r.next++;
-        r.saves[serial] = jp::waiting_save{m_device, async};
+        r.saves[serial] = jsonpage::waiting_save{m_device, async};
     }
     KvNetAsyncJsonParam req{};
     req.message = message;
     req.json = text.data();
     req.json_length = uint32_t(text.size());
-    req.callback = jp::on_save_answer;
-    req.user = jp::as_user(serial);
+    req.callback = jsonpage::on_save_answer;
+    req.user = jsonpage::as_user(serial);
     void *handle = m_device->login_handle();
-    int result = jp::failed;
+    int result = jsonpage::failed;
     if (async) {
         req.flag = 1;
         if (KvNetAsyncStartSetParamJson(handle, &req) != 0)
@@ -160,7 +160,7 @@ int JsonPage::SaveAll(std::string text)
     } else {
         // A refusal for lack of rights is told as such, not as success.
         const int sdk = KvNetSetParamJson(handle, &req);
-        result = sdk == jp::sdk_refused ? jp::refused : sdk != 0 ? jp::done : jp::failed;
+        result = sdk == jsonpage::sdk_refused ? jsonpage::refused : sdk != 0 ? jsonpage::done : jsonpage::failed;
     }
     std::lock_guard<std::mutex> lock(r.mutex);
     r.saves.erase(serial);

@@ -130,9 +130,9 @@ const field rtsp_rows[] = {
 
 } // namespace net_base_rows
 
-namespace nb = net_base_rows;
+namespace netbase = net_base_rows;
 
-NetBase::NetBase() : param_page(kvparam::single_spec(message, structure_size, nb::base_rows)) {}
+NetBase::NetBase() : param_page(kvparam::single_spec(message, structure_size, netbase::base_rows)) {}
 
 std::vector<uint8_t> &NetBase::held(int slot, uint32_t size)
 {
@@ -151,27 +151,27 @@ int NetBase::query_in_place(uint32_t msg, std::vector<uint8_t> &buffer, bool dfl
     q.single = buffer.data();
     q.single_size = uint32_t(buffer.size());
     void *handle = m_device->login_handle();
-    return uint8_t(dflt ? KvNetQueryDefaultParamEx(handle, &q, nb::default_values) : KvNetQueryParamEx(handle, &q));
+    return uint8_t(dflt ? KvNetQueryDefaultParamEx(handle, &q, netbase::default_values) : KvNetQueryParamEx(handle, &q));
 }
 
 std::string NetBase::QueryAll(bool dflt)
 {
     if (!m_device)
         return param_answer_err;
-    std::vector<uint8_t> &base = held(nb::slot_base, structure_size);
-    if (query_in_place(message, base, dflt) == nb::sdk_failed)
+    std::vector<uint8_t> &base = held(netbase::slot_base, structure_size);
+    if (query_in_place(message, base, dflt) == netbase::sdk_failed)
         return param_answer_err;
     m_json = Json::Value(Json::objectValue);
     const kvparam::context ctx = make_context();
-    kvparam::render(nb::base_rows, kvparam::count_of(nb::base_rows), base.data(), base.size(), ctx, m_json);
+    kvparam::render(netbase::base_rows, kvparam::count_of(netbase::base_rows), base.data(), base.size(), ctx, m_json);
     // The IPv6 and RTSP keys always show current values, and only when
     // their structures arrived.
-    std::vector<uint8_t> &ipv6 = held(nb::slot_ipv6, ipv6_size);
-    if (query_in_place(ipv6_message, ipv6, false) != nb::sdk_failed)
-        kvparam::render(nb::ipv6_rows, kvparam::count_of(nb::ipv6_rows), ipv6.data(), ipv6.size(), ctx, m_json);
-    std::vector<uint8_t> &rtsp = held(nb::slot_rtsp, rtsp_size);
-    if (query_in_place(rtsp_message, rtsp, false) != nb::sdk_failed)
-        kvparam::render(nb::rtsp_rows, kvparam::count_of(nb::rtsp_rows), rtsp.data(), rtsp.size(), ctx, m_json);
+    std::vector<uint8_t> &ipv6 = held(netbase::slot_ipv6, ipv6_size);
+    if (query_in_place(ipv6_message, ipv6, false) != netbase::sdk_failed)
+        kvparam::render(netbase::ipv6_rows, kvparam::count_of(netbase::ipv6_rows), ipv6.data(), ipv6.size(), ctx, m_json);
+    std::vector<uint8_t> &rtsp = held(netbase::slot_rtsp, rtsp_size);
+    if (query_in_place(rtsp_message, rtsp, false) != netbase::sdk_failed)
+        kvparam::render(netbase::rtsp_rows, kvparam::count_of(netbase::rtsp_rows), rtsp.data(), rtsp.size(), ctx, m_json);
     return kvparam::write(m_json);
 }
 
@@ -180,27 +180,27 @@ int NetBase::SaveAll(std::string text)
     Json::Value root;
     if (!m_device || !parse_save(text, root) || !root.isObject())
         return kvparam::save_failed;
-    std::vector<uint8_t> base = held(nb::slot_base, structure_size);
-    std::vector<uint8_t> ipv6 = held(nb::slot_ipv6, ipv6_size);
-    std::vector<uint8_t> rtsp = held(nb::slot_rtsp, rtsp_size);
+    std::vector<uint8_t> base = held(netbase::slot_base, structure_size);
+    std::vector<uint8_t> ipv6 = held(netbase::slot_ipv6, ipv6_size);
+    std::vector<uint8_t> rtsp = held(netbase::slot_rtsp, rtsp_size);
     const kvparam::context ctx = make_context();
     // Edits go into copies: a refused value changes nothing.
-    if (!kvparam::store(nb::base_rows, kvparam::count_of(nb::base_rows), root, base.data(), base.size(), ctx))
+    if (!kvparam::store(netbase::base_rows, kvparam::count_of(netbase::base_rows), root, base.data(), base.size(), ctx))
         return kvparam::save_failed;
     kvparam::put_u32(base.data(), structure_size);
-    const bool with_ipv6 = base[nb::ipv6_flag] != 0;
+    const bool with_ipv6 = base[netbase::ipv6_flag] != 0;
     if (with_ipv6) {
-        if (!kvparam::store(nb::ipv6_rows, kvparam::count_of(nb::ipv6_rows), root, ipv6.data(), ipv6.size(), ctx))
+        if (!kvparam::store(netbase::ipv6_rows, kvparam::count_of(netbase::ipv6_rows), root, ipv6.data(), ipv6.size(), ctx))
             return kvparam::save_failed;
         kvparam::put_u32(ipv6.data(), ipv6_size);
     }
-    if (!kvparam::store(nb::rtsp_rows, kvparam::count_of(nb::rtsp_rows), root, rtsp.data(), rtsp.size(), ctx))
+    if (!kvparam::store(netbase::rtsp_rows, kvparam::count_of(netbase::rtsp_rows), root, rtsp.data(), rtsp.size(), ctx))
         return kvparam::save_failed;
     kvparam::put_u32(rtsp.data(), rtsp_size);
     // The edits stay whatever the device answers; the next query replaces them.
-    held(nb::slot_base, structure_size) = base;
-    held(nb::slot_ipv6, ipv6_size) = ipv6;
-    held(nb::slot_rtsp, rtsp_size) = rtsp;
+    held(netbase::slot_base, structure_size) = base;
+    held(netbase::slot_ipv6, ipv6_size) = ipv6;
+    held(netbase::slot_rtsp, rtsp_size) = rtsp;
 
     const int rtsp_sent = send_items(rtsp_message, rtsp, nullptr, 0);
     if (rtsp_sent == kvparam::save_no_right)

@@ -279,11 +279,11 @@ const field net_filter_rows[] = {
 
 } // namespace net_service_rows
 
-namespace ns = net_service_rows;
+namespace netsvc = net_service_rows;
 using kvparam::current_only;
 using kvparam::single_spec;
 
-FTP::FTP() : param_page(ns::ftp_spec()) {}
+FTP::FTP() : param_page(netsvc::ftp_spec()) {}
 
 std::string FTP::QueryAll(bool dflt)
 {
@@ -299,8 +299,8 @@ std::string FTP::QueryAll(bool dflt)
         std::copy_n(s.records.end() - record_size, record_size, kept.head.begin());
     m_json = Json::Value(Json::objectValue);
     const kvparam::context ctx = make_context();
-    kvparam::render(ns::ftp_rows, kvparam::count_of(ns::ftp_rows), s.head.data(), s.head.size(), ctx, m_json);
-    kvparam::render(ns::ftp_record_rows, kvparam::count_of(ns::ftp_record_rows), kept.head.data(), record_size, ctx,
+    kvparam::render(netsvc::ftp_rows, kvparam::count_of(netsvc::ftp_rows), s.head.data(), s.head.size(), ctx, m_json);
+    kvparam::render(netsvc::ftp_record_rows, kvparam::count_of(netsvc::ftp_record_rows), kept.head.data(), record_size, ctx,
                     m_json);
     return kvparam::write(m_json);
 }
@@ -316,8 +316,8 @@ int FTP::SaveAll(std::string text)
     std::vector<uint8_t> record = kept.head;
     record.resize(record_size);
     const kvparam::context ctx = make_context();
-    if (!kvparam::store(ns::ftp_rows, kvparam::count_of(ns::ftp_rows), root, head.data(), head.size(), ctx) ||
-        !kvparam::store(ns::ftp_record_rows, kvparam::count_of(ns::ftp_record_rows), root, record.data(),
+    if (!kvparam::store(netsvc::ftp_rows, kvparam::count_of(netsvc::ftp_rows), root, head.data(), head.size(), ctx) ||
+        !kvparam::store(netsvc::ftp_record_rows, kvparam::count_of(netsvc::ftp_record_rows), root, record.data(),
                         record.size(), ctx))
         return kvparam::save_failed;
     // The size word goes back as delivered; the set's framing needs one when
@@ -331,17 +331,17 @@ int FTP::SaveAll(std::string text)
     return r;
 }
 
-GB28181::GB28181() : param_page(single_spec(message, structure_size, ns::gb_rows)) {}
+GB28181::GB28181() : param_page(single_spec(message, structure_size, netsvc::gb_rows)) {}
 
-HttpSet::HttpSet() : param_page(current_only(single_spec(message, structure_size, ns::http_rows))) {}
+HttpSet::HttpSet() : param_page(current_only(single_spec(message, structure_size, netsvc::http_rows))) {}
 
-IEEEX::IEEEX() : head_page(current_only(single_spec(message, structure_size, ns::ieee_rows))) {}
+IEEEX::IEEEX() : head_page(current_only(single_spec(message, structure_size, netsvc::ieee_rows))) {}
 
-RTSP::RTSP() : param_page(single_spec(message, structure_size, ns::rtsp_rows)) {}
+RTSP::RTSP() : param_page(single_spec(message, structure_size, netsvc::rtsp_rows)) {}
 
-PlatformSet::PlatformSet() : param_page(current_only(single_spec(message, structure_size, ns::platform_rows))) {}
+PlatformSet::PlatformSet() : param_page(current_only(single_spec(message, structure_size, netsvc::platform_rows))) {}
 
-SwitchSet::SwitchSet() : head_page(ns::switch_spec()) {}
+SwitchSet::SwitchSet() : head_page(netsvc::switch_spec()) {}
 
 std::vector<uint8_t> SwitchSet::condition_structure()
 {
@@ -350,34 +350,34 @@ std::vector<uint8_t> SwitchSet::condition_structure()
     return c;
 }
 
-NetDNS::NetDNS() : param_page(single_spec(message, structure_size, ns::dns_rows)) {}
+NetDNS::NetDNS() : param_page(single_spec(message, structure_size, netsvc::dns_rows)) {}
 
-SNMP::SNMP() : head_page(single_spec(message, structure_size, ns::snmp_rows)) {}
+SNMP::SNMP() : head_page(single_spec(message, structure_size, netsvc::snmp_rows)) {}
 
-NetEmail::NetEmail() : param_page(single_spec(message, structure_size, ns::email_rows)) {}
+NetEmail::NetEmail() : param_page(single_spec(message, structure_size, netsvc::email_rows)) {}
 
-NewNetEmail::NewNetEmail() : param_page(single_spec(message, structure_size, ns::new_email_rows)) {}
+NewNetEmail::NewNetEmail() : param_page(single_spec(message, structure_size, netsvc::new_email_rows)) {}
 
-SSL::SSL() : head_page(current_only(single_spec(message, structure_size, ns::ssl_rows))) {}
+SSL::SSL() : head_page(current_only(single_spec(message, structure_size, netsvc::ssl_rows))) {}
 
-NetVPN::NetVPN() : head_page(current_only(single_spec(message, structure_size, ns::vpn_rows))) {}
+NetVPN::NetVPN() : head_page(current_only(single_spec(message, structure_size, netsvc::vpn_rows))) {}
 
-IPFilterList::IPFilterList() : param_page(single_spec(message, structure_size, ns::filter_list_rows)) {}
+IPFilterList::IPFilterList() : param_page(single_spec(message, structure_size, netsvc::filter_list_rows)) {}
 
-NetFilter::NetFilter() : param_page(current_only(single_spec(message, structure_size, ns::net_filter_rows))) {}
+NetFilter::NetFilter() : param_page(current_only(single_spec(message, structure_size, netsvc::net_filter_rows))) {}
 
 void NetFilter::render_extra(const uint8_t *record, int, Json::Value &obj)
 {
-    const int reported = int32_t(kvparam::get_u32(record + ns::row_count_offset));
+    const int reported = int32_t(kvparam::get_u32(record + netsvc::row_count_offset));
     const int shown = std::clamp(reported, 0, int(rows));
     obj["RowNum"] = shown;
     Json::Value list(Json::arrayValue);
     for (int i = 0; i < shown; ++i) {
-        const uint8_t *row = record + ns::first_row + std::size_t(i) * ns::row_stride;
+        const uint8_t *row = record + netsvc::first_row + std::size_t(i) * netsvc::row_stride;
         Json::Value entry(Json::objectValue);
-        entry["Type"] = int(record[ns::row_types + std::size_t(i)]);
+        entry["Type"] = int(record[netsvc::row_types + std::size_t(i)]);
         Json::Value address(Json::arrayValue);
-        for (uint32_t k = 0; k < ns::address_width; ++k)
+        for (uint32_t k = 0; k < netsvc::address_width; ++k)
             address.append(int(row[k]));
         entry["AddressArr"] = std::move(address);
         list.append(std::move(entry));
@@ -393,7 +393,7 @@ bool NetFilter::store_extra(const Json::Value &elem, uint8_t *record, int)
     const Json::ArrayIndex n = list.isArray() ? list.size() : 0;
     if (n > rows)
         return false;
-    kvparam::put_u32(record + ns::row_count_offset, n);
+    kvparam::put_u32(record + netsvc::row_count_offset, n);
     for (Json::ArrayIndex i = 0; i < n; ++i) {
         const Json::Value &entry = list[i];
         if (!entry.isObject())
@@ -401,12 +401,12 @@ bool NetFilter::store_extra(const Json::Value &elem, uint8_t *record, int)
         int64_t type = 0;
         if (!kvparam::read_number(entry["Type"], type))
             return false;
-        record[ns::row_types + i] = uint8_t(type);
+        record[netsvc::row_types + i] = uint8_t(type);
         const Json::Value &address = entry["AddressArr"];
         if (!address.isNull() && !address.isArray())
             return false;
-        uint8_t *row = record + ns::first_row + std::size_t(i) * ns::row_stride;
-        for (uint32_t k = 0; k < ns::address_width; ++k) {
+        uint8_t *row = record + netsvc::first_row + std::size_t(i) * netsvc::row_stride;
+        for (uint32_t k = 0; k < netsvc::address_width; ++k) {
             int64_t b = 0;
             if (!kvparam::read_number(address.isArray() ? address[k] : Json::Value(), b))
                 return false;

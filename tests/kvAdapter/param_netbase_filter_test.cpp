@@ -218,6 +218,24 @@ TEST_F(NetBasePeer, keys_read_only_when_present)
     EXPECT_EQ(a.query_json(base, 1000)["PPPOEuser"].asString(), std::string(36, 'q'));
 }
 
+TEST(NetBaseTwoDevices, a_save_never_sends_what_another_device_queried)
+{
+    ParamDevice one;
+    ParamDevice two;
+    ASSERT_NE(one.login(), nullptr);
+    ASSERT_NE(two.login(), nullptr);
+    one.store.set_head(base, base_structure(1).b);
+    one.store.set_head(rtsp, rtsp_structure().b);
+    ASSERT_EQ(one.query(base, 1000), 0);
+    // The second device never queried: its save starts from a fresh page.
+    ASSERT_EQ(two.save(base, R"({"Port":1})"), 0);
+    EXPECT_EQ(set_order(two), (std::vector<uint32_t>{rtsp, base})); // IPv6 not known to be on
+    const std::vector<uint8_t> sent = two.last_head(base);
+    ASSERT_EQ(sent.size(), 460u);
+    EXPECT_EQ(bytes(sent, 36, 36), repeat(36, 0)); // not the first device's PPPoE user
+    EXPECT_EQ(bytes(two.last_head(rtsp), 16, 7), repeat(7, 0));
+}
+
 // ---------------------------------------------------------------------------
 // IPFilter.
 

@@ -18,6 +18,12 @@ kv_add_test(kvwrap_param_peer_tests LABEL peer
 )
 
 # Network, service, cloud, security, JSON pass-through and file pages.
+kv_add_test(kvwrap_param_file_unit_tests LABEL unit
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/param_local_file_test.cpp
+  LIBS kv_sdkwrapper kv_net kv_player Qt5::Core
+)
+
 kv_add_test(kvwrap_param_net_peer_tests LABEL peer
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/param_net_pages_test.cpp
