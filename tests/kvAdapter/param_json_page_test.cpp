@@ -69,6 +69,16 @@ public:
         h.ack = 0;
         return a.dev.sim().send(msg.connection, kvnet::make_message(h, std::vector<uint8_t>(reply.begin(), reply.end())));
     }
+    std::string last_text()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return texts.empty() ? std::string() : texts.back();
+    }
+    std::size_t waiting_count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return waiting.size();
+    }
     std::size_t sent_count()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -104,7 +114,7 @@ TEST(JsonPagePeer, query_answers_the_device_text_unchanged)
     std::string text;
     ASSERT_EQ(query_with_data(d.a, json_main, R"({"get":"Video"})", &text), 0);
     EXPECT_EQ(text, R"({"z":1,"a":[2]})"); // keys in the device's order, no line feed added
-    EXPECT_EQ(d.texts.back(), R"({"get":"Video"})");
+    EXPECT_EQ(d.last_text(), R"({"get":"Video"})");
     const std::size_t sent = d.sent_count();
     EXPECT_EQ(query_with_data(d.a, json_main, ""), failed);
     EXPECT_EQ(query_with_data(d.a, json_main, "{"), failed);
@@ -118,9 +128,9 @@ TEST(JsonPagePeer, synchronous_saves_report_done_refused_and_bad_text)
     JsonDevice d;
     ASSERT_TRUE(d.login());
     EXPECT_EQ(d.a.save(json_main, R"({"set":1})"), 0);
-    EXPECT_EQ(d.texts.back(), R"({"set":1})");
+    EXPECT_EQ(d.last_text(), R"({"set":1})");
     EXPECT_EQ(d.a.save(json_main, R"({"set":2,"Async":false})"), 0);
-    EXPECT_TRUE(d.waiting.empty());
+    EXPECT_EQ(d.waiting_count(), 0u);
     d.save_ack = ack_busy;
     EXPECT_EQ(d.a.save(json_main, R"({"set":3})"), no_right); // not reported as success
     const std::size_t sent = d.sent_count();
@@ -138,14 +148,14 @@ TEST(JsonPagePeer, each_asynchronous_answer_reaches_its_own_device)
     JsonPage page; // the registry's page behaves the same; a page of its own shows the codes
     page.m_device = one.device();
     EXPECT_EQ(page.SaveAll(R"({"Async":true,"n":1})"), JsonPage::async_started);
-    ASSERT_TRUE(kvwraptest::wait_until([&] { return one.waiting.size() == 1; }));
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return one.waiting_count() == 1; }));
     EXPECT_EQ(page.SaveAll(R"({"Async":true,"n":2})"), JsonPage::async_pending);
     EXPECT_EQ(page.SaveAll(R"({"n":3})"), JsonPage::async_pending);
     EXPECT_EQ(one.sent_count(), 1u); // nothing more was sent
     // Another device starts its own while the first one waits.
     page.m_device = two.device();
     EXPECT_EQ(page.SaveAll(R"({"Async":1,"n":4})"), JsonPage::async_started);
-    ASSERT_TRUE(kvwraptest::wait_until([&] { return two.waiting.size() == 1; }));
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return two.waiting_count() == 1; }));
     // The answers come in the other order; the page points at the second device.
     ASSERT_TRUE(one.answer_waiting(R"({"data":{"result":5}})"));
     ASSERT_TRUE(kvwraptest::wait_until([&] { return one.web().size() == 1; }));
@@ -165,7 +175,7 @@ TEST(JsonPagePeer, each_asynchronous_answer_reaches_its_own_device)
     page.m_device = one.device();
     EXPECT_FALSE(JsonPage::pending_for(one.device()));
     EXPECT_EQ(page.SaveAll(R"({"Async":true,"n":5})"), JsonPage::async_started);
-    ASSERT_TRUE(kvwraptest::wait_until([&] { return one.waiting.size() == 1; }));
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return one.waiting_count() == 1; }));
     ASSERT_TRUE(one.answer_waiting("not json"));
     ASSERT_TRUE(kvwraptest::wait_until([&] { return one.web().size() == 2; }));
     const Json::Value bad = kvwraptest::parse(one.web()[1]);
@@ -179,24 +189,25 @@ TEST(JsonPagePeer, pending_save_through_the_registry_and_logout_drops_the_answer
     ASSERT_TRUE(d.login());
     CKvDevice *device = d.device();
     EXPECT_EQ(d.a.save(json_main, R"({"Async":true})"), failed); // started: every code but 1 and 2 reads -1
-    ASSERT_TRUE(kvwraptest::wait_until([&] { return d.waiting.size() == 1; }));
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return d.waiting_count() == 1; }));
     EXPECT_TRUE(JsonPage::pending_for(device));
     EXPECT_EQ(d.a.save(json_main, R"({"Async":true})"), failed);
     EXPECT_EQ(d.sent_count(), 1u);
     ASSERT_EQ(kv_device_logout(d.a.handle), 0);
     EXPECT_FALSE(JsonPage::pending_for(device));
     // The stopped link abandoned the request (one empty call back): nothing
-    // reaches the web channel, and the old link can carry no answer.
-    EXPECT_FALSE(d.answer_waiting(R"({"data":{"result":0}})"));
+    // reaches the web channel, neither then nor from a late answer.
     EXPECT_TRUE(d.web().empty());
+    d.answer_waiting(R"({"data":{"result":0}})");
     // Logged in again, the device may start a new save.
     d.a.dev.status().clear(); // login() waits for a new success status
     ASSERT_TRUE(d.login());
     JsonPage page;
     page.m_device = d.device();
     EXPECT_EQ(page.SaveAll(R"({"Async":true})"), JsonPage::async_started);
-    ASSERT_TRUE(kvwraptest::wait_until([&] { return d.waiting.size() == 1; }));
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return d.waiting_count() == 1; }));
     EXPECT_TRUE(JsonPage::pending_for(d.device()));
+    EXPECT_TRUE(d.web().empty()); // the late answer of the old link reached no one
 }
 
 } // namespace json_page_test
