@@ -350,6 +350,14 @@ std::vector<uint8_t> SwitchSet::condition_structure()
     return c;
 }
 
+bool SwitchSet::store_extra(const Json::Value &, uint8_t *record, int)
+{
+    // The size word goes back as delivered; a save before any delivery needs one.
+    if (kvparam::get_u32(record) == 0)
+        kvparam::put_u32(record, structure_size);
+    return true;
+}
+
 NetDNS::NetDNS() : param_page(single_spec(message, structure_size, netsvc::dns_rows)) {}
 
 SNMP::SNMP() : head_page(single_spec(message, structure_size, netsvc::snmp_rows)) {}

@@ -73,6 +73,7 @@ public:
 
 protected:
     std::vector<uint8_t> condition_structure() override;
+    bool store_extra(const Json::Value &elem, uint8_t *record, int j) override;
 };
 
 class NetDNS : public kvparam::param_page {

@@ -285,6 +285,12 @@ TEST(NetPagesFresh, platform_save_before_any_query_is_sized)
     EXPECT_EQ(sent[82], 1);
     ASSERT_EQ(a.query(platform, 1200), 0);
     EXPECT_EQ(mains_of(a, platform).back(), 211);
+    // A page that sends its size word as delivered still frames a save that
+    // comes before any query.
+    ASSERT_EQ(a.save(switch_set, R"({"SwitchMode":1})"), 0);
+    EXPECT_EQ(paramtest::u32_at(a.last_head(switch_set), 0), 48u);
+    ASSERT_EQ(a.save(549, R"({"UseFtp":1})"), 0);
+    EXPECT_EQ(paramtest::u32_at(a.last_head(549), 0), 8800u);
 }
 
 // ---------------------------------------------------------------------------
