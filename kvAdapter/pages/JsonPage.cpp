@@ -4,6 +4,7 @@
 #include "KvNetApi.h"
 #include "param_fields.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -28,8 +29,10 @@ struct waiting_save {
 
 struct registry {
     std::mutex mutex;
+    std::condition_variable idle;
     uint64_t next = 1;
     std::map<uint64_t, waiting_save> saves;
+    std::map<const CKvDevice *, int> sending; // answers on their way to a device's web channel
 };
 
 registry &saves()
@@ -55,20 +58,29 @@ Json::Value web_message(const char *text, int length)
     return msg;
 }
 
-// Runs on the SDK's thread. The registry's lock is held while the message
-// goes out, so a logout (forget) waits for it and the device stays alive.
+// Runs on the SDK's thread. While an answer goes out its device counts as
+// sending, so a logout (forget) waits for it and the device stays alive; the
+// lock itself is not held, so the web channel may call the page again.
 void on_save_answer(const char *text, int length, void *user)
 {
     registry &r = saves();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    auto it = r.saves.find(uint64_t(uintptr_t(user)));
-    if (it == r.saves.end())
-        return; // the device logged out, or the save already had its answer
-    CKvDevice *device = it->second.device;
-    r.saves.erase(it);
-    if (!text)
-        return; // abandoned without an answer: nothing to tell
+    CKvDevice *device = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        auto it = r.saves.find(uint64_t(uintptr_t(user)));
+        if (it == r.saves.end())
+            return; // the device logged out, or the save already had its answer
+        device = it->second.device;
+        r.saves.erase(it);
+        if (!text)
+            return; // abandoned without an answer: nothing to tell
+        ++r.sending[device];
+    }
     device->SendMsgToWeb(web_type, web_kind, web_message(text, length));
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (--r.sending[device] == 0)
+        r.sending.erase(device);
+    r.idle.notify_all();
 }
 
 void on_query_answer(const char *text, int length, void *user)
@@ -106,9 +118,10 @@ bool JsonPage::pending_for(const CKvDevice *device)
 void JsonPage::forget(const CKvDevice *device)
 {
     jsonpage::registry &r = jsonpage::saves();
-    std::lock_guard<std::mutex> lock(r.mutex);
+    std::unique_lock<std::mutex> lock(r.mutex);
     for (auto it = r.saves.begin(); it != r.saves.end();)
         it = it->second.device == device ? r.saves.erase(it) : std::next(it);
+    r.idle.wait(lock, [&] { return r.sending.count(device) == 0; });
 }
 
 std::string JsonPage::QueryAll(std::string data)

@@ -174,7 +174,7 @@ TEST_F(FilePeer, https_files_together_at_most_10240_bytes)
 TEST_F(FilePeer, https_without_both_files_sends_an_empty_area)
 {
     make("cer.pem", 100);
-    for (const std::string text : {std::string(R"({"HttpsEnable":1,"FileExist":1})"),
+    for (const std::string &text : {std::string(R"({"HttpsEnable":1,"FileExist":1})"),
                                    R"({"HttpsEnable":1,"CerFile":)" + json_text(path("cer.pem")) + "}"}) {
         SCOPED_TRACE(text);
         ASSERT_EQ(a.save(https, text), 0);

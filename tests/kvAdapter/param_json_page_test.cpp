@@ -92,7 +92,10 @@ public:
     static void on_web(unsigned type, const char *json, void *user)
     {
         auto *self = static_cast<JsonDevice *>(user);
+        // The web channel may ask the page again while the answer is delivered.
+        const bool pending = JsonPage::pending_for(self->device());
         std::lock_guard<std::mutex> lock(self->mutex);
+        self->pending_while_told.push_back(pending);
         self->web_types.push_back(type);
         self->web_texts.push_back(json ? json : "");
     }
@@ -104,6 +107,7 @@ public:
     std::vector<std::string> texts;
     std::vector<devsim::Received> waiting;
     std::vector<unsigned> web_types;
+    std::vector<bool> pending_while_told;
     std::vector<std::string> web_texts;
 };
 
@@ -169,6 +173,7 @@ TEST(JsonPagePeer, each_asynchronous_answer_reaches_its_own_device)
     EXPECT_EQ(second["ParamData"]["result"], 0);
     EXPECT_EQ(second["ParamData"]["x"], "y");
     EXPECT_EQ(one.web_types[0], 35u);
+    EXPECT_FALSE(one.pending_while_told[0]); // the answer ended the save before it was told
     EXPECT_EQ(two.web().size(), 1u);
     EXPECT_EQ(one.web().size(), 1u);
     // The answer ended the pending save: the next one is accepted.
