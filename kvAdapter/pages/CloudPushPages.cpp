@@ -154,8 +154,7 @@ TolvaCloSto::TolvaCloSto() : param_page(cloudpush::tolva_spec()) {}
 void TolvaCloSto::render_extra(const uint8_t *, int, Json::Value &obj)
 {
     const kvparam::device_state &s = state();
-    kvparam::render(cloudpush::tolva_head_rows, kvparam::count_of(cloudpush::tolva_head_rows), s.head.data(), s.head.size(),
-                    make_context(), obj);
+    kvparam::render_rows(cloudpush::tolva_head_rows, s.head, make_context(), obj);
 }
 
 int TolvaCloSto::SaveAll(std::string text)
@@ -179,8 +178,7 @@ int TolvaCloSto::SaveAll(std::string text)
     if (!edit_records(root, s, records))
         return kvparam::save_failed;
     std::vector<uint8_t> head = s.head;
-    if (!kvparam::store(cloudpush::tolva_head_rows, kvparam::count_of(cloudpush::tolva_head_rows), root[Json::ArrayIndex(c)],
-                        head.data(), head.size(), make_context()))
+    if (!kvparam::store_rows(cloudpush::tolva_head_rows, root[Json::ArrayIndex(c)], head, make_context()))
         return kvparam::save_failed;
     kvparam::put_u32(head.data(), head_size);
     return send(s, message, head, records);

@@ -22,6 +22,8 @@ constexpr uint32_t buffer_offset = 56;
 constexpr uint32_t name_offset = 8;
 constexpr uint32_t name_width = 32;
 constexpr uint32_t data_length_offset = 4;
+constexpr int sdk_done = 1;
+constexpr int sdk_no_right = 2;
 const char *const default_export_name = "ipcParamPage";
 const char *const export_done = "suc";
 
@@ -115,7 +117,8 @@ int SendCertificate::SaveAll(std::string text)
 
 // ---- SXHTTPS ----
 
-SXHTTPS::SXHTTPS() : head_page(kvparam::current_only(kvparam::single_spec(message, structure_size, filepages::https_rows)))
+SXHTTPS::SXHTTPS()
+    : head_page(kvparam::current_only(kvparam::single_spec(message, structure_size, filepages::https_rows)))
 {
 }
 
@@ -128,8 +131,7 @@ int SXHTTPS::SaveAll(std::string text)
     std::vector<uint8_t> head = s.head;
     std::string cer_path;
     std::string key_path;
-    if (!kvparam::store(filepages::https_rows, kvparam::count_of(filepages::https_rows), root, head.data(), head.size(),
-                        make_context()) ||
+    if (!kvparam::store_rows(filepages::https_rows, root, head, make_context()) ||
         !filepages::text_member(root, "CerFile", cer_path) || !filepages::text_member(root, "KeyFile", key_path))
         return kvparam::save_failed;
     std::fill(head.begin() + filepages::sizes_offset, head.end(), 0);
@@ -187,7 +189,8 @@ std::string CGetSetParam::QueryAll(std::string data)
     std::string name;
     std::string folder;
     if (!m_device || !kvparam::parse(data, root) || !(root.isObject() || root.isNull()) ||
-        !filepages::text_member(root, "fileName", name) || !filepages::text_member(root, "filePath", folder) || folder.empty())
+        !filepages::text_member(root, "fileName", name) || !filepages::text_member(root, "filePath", folder) ||
+        folder.empty())
         return param_answer_err;
     std::vector<uint8_t> &b = buffer();
     std::fill(b.begin(), b.end(), 0);
@@ -196,9 +199,9 @@ std::string CGetSetParam::QueryAll(std::string data)
     export_param session(m_device->login_handle(), filepages::on_export_chunk, &sink);
     session.run();
     const int sdk = session.sdk_result();
-    if (sdk == kvparam::save_no_right)
+    if (sdk == filepages::sdk_no_right)
         return param_answer_no_right; // nothing was exported: no file is written
-    if (sdk != kvparam::save_done)
+    if (sdk != filepages::sdk_done)
         return param_answer_err;
     // The data length of the head, bounded by what arrived and by the buffer.
     const std::size_t arrived = sink.delivered > head_size ? sink.delivered - head_size : 0;
@@ -225,7 +228,8 @@ int CGetSetParam::SaveAll(std::string text)
         if (!file.open(path) || file.size() > data_capacity)
             return kvparam::save_failed;
         std::fill(b.begin() + filepages::name_offset, b.begin() + filepages::name_offset + filepages::name_width, 0);
-        std::memcpy(b.data() + filepages::name_offset, name.data(), std::min<std::size_t>(name.size(), filepages::name_width));
+        std::memcpy(b.data() + filepages::name_offset, name.data(),
+                    std::min<std::size_t>(name.size(), filepages::name_width));
         std::fill(b.begin() + head_size, b.begin() + head_size + std::ptrdiff_t(file.size()), 0);
         const std::size_t got = file.read_all(b.data() + head_size, file.size());
         kvparam::put_u32(b.data() + filepages::data_length_offset, uint32_t(got));

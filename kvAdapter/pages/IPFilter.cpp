@@ -80,8 +80,8 @@ std::string IPFilter::query(bool first_sixteen)
         Json::Value list(Json::arrayValue);
         for (std::size_t i = 0; i < n; ++i) {
             Json::Value entry(Json::objectValue);
-            kvparam::render(ipfilter::entry_rows, kvparam::count_of(ipfilter::entry_rows), s.records.data() + i * record_size,
-                            record_size, make_context(), entry);
+            kvparam::render_rows(ipfilter::entry_rows, s.records.data() + i * record_size, record_size,
+                                 make_context(), entry);
             list.append(std::move(entry));
         }
         m_json["IpInfo"] = std::move(list);
@@ -114,7 +114,7 @@ int IPFilter::SaveAll(std::string text)
     std::vector<uint8_t> head = s.head;
     std::vector<uint8_t> records = s.records;
     const kvparam::context ctx = make_context();
-    if (!kvparam::store(ipfilter::head_rows, kvparam::count_of(ipfilter::head_rows), root, head.data(), head.size(), ctx))
+    if (!kvparam::store_rows(ipfilter::head_rows, root, head, ctx))
         return kvparam::save_failed;
     kvparam::put_u32(head.data(), head_size);
     const std::size_t given = list.isArray() ? list.size() : 0;
@@ -123,8 +123,7 @@ int IPFilter::SaveAll(std::string text)
         uint8_t *record = records.data() + i * record_size;
         if (i < edited) {
             const Json::Value &entry = list[Json::ArrayIndex(i)];
-            if (!entry.isObject() || !kvparam::store(ipfilter::entry_rows, kvparam::count_of(ipfilter::entry_rows), entry,
-                                                     record, record_size, ctx))
+            if (!entry.isObject() || !kvparam::store_rows(ipfilter::entry_rows, entry, record, record_size, ctx))
                 return kvparam::save_failed;
         } else {
             record[ipfilter::first_octet] = 0; // the entry becomes empty; its other bytes stay

@@ -151,7 +151,8 @@ int NetBase::query_in_place(uint32_t msg, std::vector<uint8_t> &buffer, bool dfl
     q.single = buffer.data();
     q.single_size = uint32_t(buffer.size());
     void *handle = m_device->login_handle();
-    return uint8_t(dflt ? KvNetQueryDefaultParamEx(handle, &q, netbase::default_values) : KvNetQueryParamEx(handle, &q));
+    return uint8_t(dflt ? KvNetQueryDefaultParamEx(handle, &q, netbase::default_values)
+                        : KvNetQueryParamEx(handle, &q));
 }
 
 std::string NetBase::QueryAll(bool dflt)
@@ -163,15 +164,15 @@ std::string NetBase::QueryAll(bool dflt)
         return param_answer_err;
     m_json = Json::Value(Json::objectValue);
     const kvparam::context ctx = make_context();
-    kvparam::render(netbase::base_rows, kvparam::count_of(netbase::base_rows), base.data(), base.size(), ctx, m_json);
+    kvparam::render_rows(netbase::base_rows, base, ctx, m_json);
     // The IPv6 and RTSP keys always show current values, and only when
     // their structures arrived.
     std::vector<uint8_t> &ipv6 = held(netbase::slot_ipv6, ipv6_size);
     if (query_in_place(ipv6_message, ipv6, false) != netbase::sdk_failed)
-        kvparam::render(netbase::ipv6_rows, kvparam::count_of(netbase::ipv6_rows), ipv6.data(), ipv6.size(), ctx, m_json);
+        kvparam::render_rows(netbase::ipv6_rows, ipv6, ctx, m_json);
     std::vector<uint8_t> &rtsp = held(netbase::slot_rtsp, rtsp_size);
     if (query_in_place(rtsp_message, rtsp, false) != netbase::sdk_failed)
-        kvparam::render(netbase::rtsp_rows, kvparam::count_of(netbase::rtsp_rows), rtsp.data(), rtsp.size(), ctx, m_json);
+        kvparam::render_rows(netbase::rtsp_rows, rtsp, ctx, m_json);
     return kvparam::write(m_json);
 }
 
@@ -185,16 +186,16 @@ int NetBase::SaveAll(std::string text)
     std::vector<uint8_t> rtsp = held(netbase::slot_rtsp, rtsp_size);
     const kvparam::context ctx = make_context();
     // Edits go into copies: a refused value changes nothing.
-    if (!kvparam::store(netbase::base_rows, kvparam::count_of(netbase::base_rows), root, base.data(), base.size(), ctx))
+    if (!kvparam::store_rows(netbase::base_rows, root, base, ctx))
         return kvparam::save_failed;
     kvparam::put_u32(base.data(), structure_size);
     const bool with_ipv6 = base[netbase::ipv6_flag] != 0;
     if (with_ipv6) {
-        if (!kvparam::store(netbase::ipv6_rows, kvparam::count_of(netbase::ipv6_rows), root, ipv6.data(), ipv6.size(), ctx))
+        if (!kvparam::store_rows(netbase::ipv6_rows, root, ipv6, ctx))
             return kvparam::save_failed;
         kvparam::put_u32(ipv6.data(), ipv6_size);
     }
-    if (!kvparam::store(netbase::rtsp_rows, kvparam::count_of(netbase::rtsp_rows), root, rtsp.data(), rtsp.size(), ctx))
+    if (!kvparam::store_rows(netbase::rtsp_rows, root, rtsp, ctx))
         return kvparam::save_failed;
     kvparam::put_u32(rtsp.data(), rtsp_size);
     // The edits stay whatever the device answers; the next query replaces them.

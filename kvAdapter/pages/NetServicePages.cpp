@@ -299,9 +299,8 @@ std::string FTP::QueryAll(bool dflt)
         std::copy_n(s.records.end() - record_size, record_size, kept.head.begin());
     m_json = Json::Value(Json::objectValue);
     const kvparam::context ctx = make_context();
-    kvparam::render(netsvc::ftp_rows, kvparam::count_of(netsvc::ftp_rows), s.head.data(), s.head.size(), ctx, m_json);
-    kvparam::render(netsvc::ftp_record_rows, kvparam::count_of(netsvc::ftp_record_rows), kept.head.data(), record_size, ctx,
-                    m_json);
+    kvparam::render_rows(netsvc::ftp_rows, s.head, ctx, m_json);
+    kvparam::render_rows(netsvc::ftp_record_rows, kept.head.data(), record_size, ctx, m_json);
     return kvparam::write(m_json);
 }
 
@@ -316,9 +315,8 @@ int FTP::SaveAll(std::string text)
     std::vector<uint8_t> record = kept.head;
     record.resize(record_size);
     const kvparam::context ctx = make_context();
-    if (!kvparam::store(netsvc::ftp_rows, kvparam::count_of(netsvc::ftp_rows), root, head.data(), head.size(), ctx) ||
-        !kvparam::store(netsvc::ftp_record_rows, kvparam::count_of(netsvc::ftp_record_rows), root, record.data(),
-                        record.size(), ctx))
+    if (!kvparam::store_rows(netsvc::ftp_rows, root, head, ctx) ||
+        !kvparam::store_rows(netsvc::ftp_record_rows, root, record, ctx))
         return kvparam::save_failed;
     // The size word goes back as delivered; the set's framing needs one when
     // nothing was delivered (and the record's length word).

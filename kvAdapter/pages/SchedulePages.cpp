@@ -50,6 +50,12 @@ page_spec list_spec(uint32_t message, uint32_t size, const field (&rows)[F], con
 
 namespace schedules = schedule_rows;
 
-PtzSchedule::PtzSchedule() : param_page(schedules::list_spec(message, record_size, schedules::ptz_rows, schedules::ptz_planes)) {}
+PtzSchedule::PtzSchedule()
+    : param_page(schedules::list_spec(message, record_size, schedules::ptz_rows, schedules::ptz_planes))
+{
+}
 
-FtpPlan::FtpPlan() : param_page(schedules::list_spec(message, record_size, schedules::ftp_rows, schedules::ftp_planes)) {}
+FtpPlan::FtpPlan()
+    : param_page(schedules::list_spec(message, record_size, schedules::ftp_rows, schedules::ftp_planes))
+{
+}

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kvparam {
 
@@ -40,6 +41,29 @@ public:
     explicit head_page(const page_spec &spec);
     std::string QueryAll(bool dflt) override;
 };
+
+// Rows of a table rendered from, or stored into, a structure held in a vector
+// or lying at p (size bytes).
+template <std::size_t N>
+void render_rows(const field (&rows)[N], const uint8_t *p, std::size_t size, const context &ctx, Json::Value &obj)
+{
+    render(rows, N, p, size, ctx, obj);
+}
+template <std::size_t N>
+void render_rows(const field (&rows)[N], const std::vector<uint8_t> &b, const context &ctx, Json::Value &obj)
+{
+    render(rows, N, b.data(), b.size(), ctx, obj);
+}
+template <std::size_t N>
+bool store_rows(const field (&rows)[N], const Json::Value &elem, uint8_t *p, std::size_t size, const context &ctx)
+{
+    return store(rows, N, elem, p, size, ctx);
+}
+template <std::size_t N>
+bool store_rows(const field (&rows)[N], const Json::Value &elem, std::vector<uint8_t> &b, const context &ctx)
+{
+    return store(rows, N, elem, b.data(), b.size(), ctx);
+}
 
 // The result of a save from an SDK answer (0 failed, 2 no right, else done).
 int save_result_of(int sdk);

@@ -78,7 +78,8 @@ TEST_F(FilePeer, certificate_upload_sizes_and_refusals)
         SCOPED_TRACE(row.name);
         const std::vector<uint8_t> content = make("cert.pem", row.size);
         const std::size_t before = a.store.sets(certificate).size();
-        const int r = a.save(certificate, R"({"CerType":3,"bInstall":true,"filePath":)" + json_text(path("cert.pem")) + "}");
+        const int r =
+            a.save(certificate, R"({"CerType":3,"bInstall":true,"filePath":)" + json_text(path("cert.pem")) + "}");
         if (!row.sent) {
             EXPECT_EQ(r, failed);
             EXPECT_EQ(a.store.sets(certificate).size(), before);
@@ -100,7 +101,8 @@ TEST_F(FilePeer, certificate_install_after_a_larger_one_carries_no_old_bytes)
     make("big.pem", 5000, 0x41);
     make("small.pem", 10, 0x42);
     ASSERT_EQ(a.save(certificate, R"({"CerType":0,"bInstall":true,"filePath":)" + json_text(path("big.pem")) + "}"), 0);
-    ASSERT_EQ(a.save(certificate, R"({"CerType":1,"bInstall":true,"filePath":)" + json_text(path("small.pem")) + "}"), 0);
+    ASSERT_EQ(
+        a.save(certificate, R"({"CerType":1,"bInstall":true,"filePath":)" + json_text(path("small.pem")) + "}"), 0);
     const std::vector<uint8_t> sent = a.last_head(certificate);
     EXPECT_EQ(bytes(sent, 18, 5110), repeat(5110, 0));
 }
@@ -157,7 +159,8 @@ TEST_F(FilePeer, https_files_together_at_most_10240_bytes)
         int result;
     };
     const Row rows[] = {
-        {"6000 and 4241", R"({"HttpsEnable":1)" + files + json_text(path("key_big.pem")) + "}", SXHTTPS::files_too_large},
+        {"6000 and 4241", R"({"HttpsEnable":1)" + files + json_text(path("key_big.pem")) + "}",
+         SXHTTPS::files_too_large},
         {"missing key", R"({"HttpsEnable":1)" + files + json_text(path("nokey.pem")) + "}", SXHTTPS::file_not_opened},
         {"FIFO as key", R"({"HttpsEnable":1)" + files + json_text(fifo) + "}", SXHTTPS::file_not_opened},
         {"relative key", R"({"HttpsEnable":1)" + files + R"("key.pem"})", SXHTTPS::file_not_opened},

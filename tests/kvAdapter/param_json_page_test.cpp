@@ -67,7 +67,8 @@ public:
         h.sub = msg.head.sub;
         h.seq = msg.head.seq;
         h.ack = 0;
-        return a.dev.sim().send(msg.connection, kvnet::make_message(h, std::vector<uint8_t>(reply.begin(), reply.end())));
+        const std::vector<uint8_t> payload(reply.begin(), reply.end());
+        return a.dev.sim().send(msg.connection, kvnet::make_message(h, payload));
     }
     std::string last_text()
     {
