@@ -35,7 +35,14 @@ int import_param::run(const void *data, int32_t length)
     block->size = sizeof *block;
     block->length = uint32_t(length);
     std::memcpy(block->data, data, std::size_t(length));
-    return KvNetRemoteParamImportNew(connection_, block.get()) == sdk_accepted ? 0 : refused;
+    return run_block(*block) == sdk_accepted ? 0 : refused;
+}
+
+int import_param::run_block(const KvNetRemoteParamImportBlock &block)
+{
+    if (block.length > KvNetImportDataCapacity)
+        return 0;
+    return KvNetRemoteParamImportNew(connection_, &block);
 }
 
 export_param::export_param(void *connection, kv_export_chunk_callback callback, void *user)
@@ -53,7 +60,8 @@ int export_param::run()
     KvNetExportBackupParam r{};
     r.user = this;
     r.callback = &export_param::KvNetExportBackupCallbackFun;
-    return KvNetExportBackupNew(connection_, &r) == sdk_accepted ? 0 : refused;
+    sdk_result_ = KvNetExportBackupNew(connection_, &r);
+    return sdk_result_ == sdk_accepted ? 0 : refused;
 }
 
 void export_param::KvNetExportBackupCallbackFun(const void *data, uint32_t length, void *user)

@@ -15,4 +15,13 @@ list(APPEND KV_ADAPTER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/pages/IPCSet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pages/RecPlan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pages/RecordPages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/struct_page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/local_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/NetServicePages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/NetBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/IPFilter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/JsonPage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/FilePages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/CloudPushPages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/SchedulePages.cpp
 )

@@ -16,3 +16,21 @@ kv_add_test(kvwrap_param_peer_tests LABEL peer
   LIBS kv_wrapper_testsupport kv_sdkwrapper kv_devsim kv_net kv_player Qt5::Core
   TIMEOUT 180
 )
+
+# Network, service, cloud, security, JSON pass-through and file pages.
+kv_add_test(kvwrap_param_file_unit_tests LABEL unit
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/param_local_file_test.cpp
+  LIBS kv_sdkwrapper kv_net kv_player Qt5::Core
+)
+
+kv_add_test(kvwrap_param_net_peer_tests LABEL peer
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/param_net_pages_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/param_netbase_filter_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/param_json_page_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/param_file_pages_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/param_cloud_push_test.cpp
+  LIBS kv_wrapper_testsupport kv_sdkwrapper kv_devsim kv_net kv_player Qt5::Core
+  TIMEOUT 180
+)
