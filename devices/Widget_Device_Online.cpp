@@ -322,6 +322,14 @@ void Widget_Device_Online::ensureMulticast()
     });
     connect(m_exchange, &KvMulticastExchange::operationTimedOut, this, [this] { refresh(false); });
     connect(m_exchange, &KvMulticastExchange::activationFinished, this, &Widget_Device_Online::hasSetPwd);
+    connect(m_exchange, &KvMulticastExchange::networkChangeFinished, this, &Widget_Device_Online::hasUdpInfo);
+    // A nonce answer that ends nothing gives the controls back; a batch gives
+    // them back by its own rules.
+    connect(m_exchange, &KvMulticastExchange::busyChanged, this, [this](bool busy) {
+        if (!busy && !m_bBatchMode && m_activateList.isEmpty() && !m_exchange->awaitingNonce()
+            && !m_exchange->awaitingResult())
+            enableSearchControls();
+    });
 }
 
 bool Widget_Device_Online::canBeCloseOrNot() const
@@ -351,6 +359,9 @@ void Widget_Device_Online::refresh(bool bdelay)
     // The rows go with the model: nothing may point at them afterwards.
     m_addList.clear();
     m_activateList.clear();
+    m_pActDevice = nullptr;
+    m_pEditDevice = nullptr;
+    m_pNetDevice = nullptr;
     m_found->clear();
     if (m_exchange)
         m_exchange->clearDevices();

@@ -18,6 +18,7 @@ class Httparam;
 class HttparamContext;
 class KvEquipment;
 class KvEquipmentHeadView;
+class KvEquipmentModel;
 class KvOnlineDevicesDelegate;
 class KvOnlineDevicesModel;
 class KvOnlineFoundList;
@@ -92,6 +93,11 @@ public:
     const QTimer *searchTimeoutTimer() const { return m_pSearchTimeoutTimer; }
     const QTimer *delaySearchTimer() const { return m_pDelaySearchTimer; }
     const QTimer *modifyTimer() const { return m_pModifyTimer; }
+    DevinceInfo *changingDevice() const { return m_pActDevice; }
+    // The device list that activated and re-addressed devices are checked
+    // against; by default the registry's.
+    void setDevicesModel(KvEquipmentModel *devices) { m_devices = devices; }
+    KvEquipmentModel *devicesModel() const;
 
 public slots:
     void refresh(bool bdelay = false);
@@ -115,8 +121,14 @@ public slots:
     void onRecoverPwdClicked(int row);
     // Network change of a device found only by the SDK search.
     void ModifyOnlineDevRespone(DevinceInfo *record);
-    // The row's edit action: the network dialog for a device found only by the SDK search.
+    // The row's edit action: the initialisation dialog (activation and network
+    // settings over multicast) or, for a device found only by the SDK search,
+    // the network dialog.
     void EidtedDevInfoRespone(int row);
+    // Activation (inactive record) or network change (activated record) of one record.
+    void modifyPassword(const QString &user, const QString &password, DevinceInfo *info, bool bchange);
+    // First step of the multicast network change of dev.
+    void encodeModify_net(const QByteArray &id, const QString &usr, const QString &pwd, DevinceInfo *dev);
     void dispatchHttpResp(QString url, int status, HttparamContext *context, int kind, QJsonObject reply);
 
 signals:
@@ -156,6 +168,9 @@ private:
     void recvRecoverPswAuthSet(const QJsonObject &reply);
     void onModifyFinished(int index, int result);
     void onModifyTimeout();
+    void hasUdpInfo(const QByteArray &multiId, bool success, int textId);
+    bool takeChangedDevice();
+    void openInitialisation(KvEquipment *row, DevinceInfo *record);
 
     KvOnlineDevicesModel *m_pModel = nullptr;
     std::unique_ptr<KvOnlineFoundList> m_found;
@@ -212,6 +227,13 @@ private:
     std::map<DevinceInfo *, std::unique_ptr<HttparamContext>> m_httpContexts;
     std::unique_ptr<useRecoverPwdInfo> m_recoverInfo;
     int m_nRecoverReplies = 0;
+
+    // The record whose network settings change over multicast, its row and
+    // the record given to the initialisation dialog.
+    KvEquipmentModel *m_devices = nullptr;
+    DevinceInfo *m_pActDevice = nullptr;
+    KvEquipment *m_pEditDevice = nullptr;
+    DevinceInfo *m_pNetDevice = nullptr;
 
     kvDiskWorkThreadWrap *m_pModifyThread = nullptr;
     unsigned m_modifyIndex = 0;
