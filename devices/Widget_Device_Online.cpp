@@ -13,6 +13,7 @@
 #include "KvOnlineDevicesDelegate.h"
 #include "KvOnlineDevicesModel.h"
 #include "KvOnlineFoundList.h"
+#include "KvOnlineOnvifCheck.h"
 #include "KvTableView.h"
 #include "KvXPComboBox.h"
 #include "Widget_CipherStrength.h"
@@ -382,6 +383,10 @@ void Widget_Device_Online::setSearchButtonsEnabled(bool enabled)
 
 void Widget_Device_Online::SearchOnlineDev()
 {
+    if (KvOnlineOnvifCheck *check = KvOnlineOnvifCheck::current()) {
+        check->stopOnvifSearch();
+        check->setOnlinePage(this);
+    }
     void *handle = m_pSearchHandle;
     devBase::searchDevStop(&handle);
     m_pSearchHandle = nullptr;

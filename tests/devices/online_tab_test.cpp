@@ -513,10 +513,17 @@ TEST_F(OnlineTab, sdk_network_change_reports_only_the_latest_request)
 {
     QList<QByteArray> sent;
     std::atomic<int> calls{0};
+    std::atomic<bool> secondSent{false};
     FakeSdk::instance().script("kv_modify_device", [&](FakeCall &call) {
         sent.append(QByteArray::fromStdString(call.texts.at(0)));
-        // The first request succeeds, the later one fails: only the later counts.
-        return std::intptr_t(calls++ == 0 ? 0 : -1);
+        // The first request fails, but answers only after the second was
+        // made; the second succeeds: only the second counts.
+        if (calls++ == 0) {
+            for (int i = 0; i < kWaitMs && !secondSent; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return std::intptr_t(-1);
+        }
+        return std::intptr_t(0);
     });
     if (Msg()->popup())
         Msg()->popup()->textLabel()->clear();
@@ -532,11 +539,17 @@ TEST_F(OnlineTab, sdk_network_change_reports_only_the_latest_request)
     record.mediaPort = 9000;
     record.deviceTypeCode = Q_UINT64_C(0x4B76040000000001);
     QSignalSpy finished(&tab, &Widget_Device_Online::modifyDevInfoFinish);
+    // The second request comes while the waiting window of the first is open.
+    QTimer::singleShot(0, &tab, [&] {
+        tab.ModifyOnlineDevRespone(&record);
+        EXPECT_TRUE(tab.modifyTimer()->isActive());
+        secondSent = true;
+    });
+    // Returns when the answer of the latest request has closed the waiting window.
     tab.ModifyOnlineDevRespone(&record);
-    tab.ModifyOnlineDevRespone(&record);
-    EXPECT_TRUE(tab.modifyTimer()->isActive());
-    ASSERT_TRUE(kvtest::waitUntil([&] { return finished.count() == 2 && !tab.modifyTimer()->isActive(); }, kWaitMs));
-    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(929));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return finished.count() == 2; }, kWaitMs));
+    EXPECT_FALSE(tab.modifyTimer()->isActive());
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(922));
     ASSERT_EQ(sent.size(), 2);
     const QJsonObject o = QJsonDocument::fromJson(sent.at(0)).object();
     EXPECT_EQ(o.value(QStringLiteral("change ip")).toString(), QStringLiteral("10.0.9.50"));
