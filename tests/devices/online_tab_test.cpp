@@ -815,8 +815,11 @@ TEST_F(OnlineNetwork, switch_to_dhcp_changes_but_neither_updates_nor_adds)
     QList<Handed> handed;
     watchAdding(tab, &handed);
     for (const char *name : {"ok", "updfail"}) {
+        const int before = devices.requests(QStringLiteral("update")).size();
         fillInitialisation(QStringLiteral("Admin123"), QString(), true);
         tab.EidtedDevInfoRespone(rowOf(tab, name));
+        ASSERT_TRUE(kvtest::waitUntil(
+            [&] { return devices.requests(QStringLiteral("update")).size() == before + 2; }, kWaitMs)) << name;
         ASSERT_TRUE(kvtest::waitUntil([&] { return tab.delaySearchTimer()->isActive(); }, kWaitMs)) << name;
         const QJsonObject step2 = devices.requests(QStringLiteral("update")).last();
         EXPECT_TRUE(step2.value(QStringLiteral("dhcp")).toBool());
