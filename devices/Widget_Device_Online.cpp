@@ -304,6 +304,8 @@ void Widget_Device_Online::CreatConnection()
     connect(m_pDelegate, &KvOnlineDevicesDelegate::RecoverPwd, this, &Widget_Device_Online::onRecoverPwdClicked);
     connect(m_pDelegate, &KvOnlineDevicesDelegate::EidtedDevInfoRequest, this,
             &Widget_Device_Online::EidtedDevInfoRespone);
+    connect(m_pDelegate, &KvOnlineDevicesDelegate::GetP2PIDInfoRequest, this,
+            &Widget_Device_Online::GetP2PIDInfoRespone);
 }
 
 // The transport joins the discovery group on every interface: made at the

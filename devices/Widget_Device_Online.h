@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class DeviceIteminfo;
 class Httparam;
 class HttparamContext;
 class KvEquipment;
@@ -119,6 +120,8 @@ public slots:
     void addChosenDevices(QObject *deviceTable);
     // Password recovery of a found device over its web port.
     void onRecoverPwdClicked(int row);
+    // The row's P2P id as a QR code.
+    void GetP2PIDInfoRespone(int row);
     // Network change of a device found only by the SDK search.
     void ModifyOnlineDevRespone(DevinceInfo *record);
     // The row's edit action: the initialisation dialog (activation and network
@@ -133,6 +136,12 @@ public slots:
 
 signals:
     void AddOnlineDeviceRequest();
+    // TOLVA edition: open the live view of a device just added and online;
+    // remove a device this tab added whose login failed; the page relays the
+    // device table's new device to an open add dialog.
+    void OpenPreviewSig(DeviceIteminfo *pdev);
+    void delLoginFailDev(DeviceIteminfo *pdev);
+    void sendOnlineDeviceSig(DeviceIteminfo *pdev);
     void modifyDevInfoFinish(int index, int result);
     // The search completed (both halves finished or timed out).
     void searchCompleted();

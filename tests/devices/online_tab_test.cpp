@@ -22,6 +22,9 @@
 #include "DeviceIteminfo.h"
 #include "KvEquipmentModel.h"
 #include "KvAlarmConfigBtn.h"
+#include "KvAppSettings.h"
+#include "KvOnlineDevicesDelegate.h"
+#include "QBarcode.h"
 #include <QJsonArray>
 #include <QCheckBox>
 #include "kvBaseLineEdit.h"
@@ -921,6 +924,147 @@ TEST_F(OnlineNetwork, unwired_activated_device_is_refused_without_dialog)
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(shownMessage(), LoadStringFromID(2550));
     EXPECT_TRUE(devices.requests(QStringLiteral("update")).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+class OnlineTolva : public OnlineTab {
+protected:
+    void SetUp() override
+    {
+        OnlineTab::SetUp();
+        qRegisterMetaType<DeviceIteminfo *>();
+        KvAppSettings::instance()->isTolva = true;
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+    }
+    void TearDown() override
+    {
+        KvAppSettings::instance()->isTolva = false;
+        for (auto &device : made)
+            device->logout(false, false, false, true);
+        QCoreApplication::processEvents();
+        deviceList.reset();
+        made.clear();
+        OnlineTab::TearDown();
+    }
+    DeviceIteminfo *makeDevice(const QString &ip, quint16 port)
+    {
+        made.push_back(std::make_unique<DeviceIteminfo>(true, nullptr));
+        DeviceIteminfo *device = made.back().get();
+        device->m_id = quint64(made.size() + 800);
+        device->m_address = ip;
+        device->m_port = port;
+        return device;
+    }
+    static QString shownMessage() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
+
+    std::unique_ptr<KvEquipmentModel> deviceList;
+    std::vector<std::unique_ptr<DeviceIteminfo>> made;
+};
+
+TEST_F(OnlineTolva, single_add_watches_the_login_of_the_device)
+{
+    struct Case {
+        const char *what;
+        bool listed;     // the device list already holds it
+        int status;      // connection status reported; 0: no report at all
+        int result;
+        int textId;
+    };
+    const Case cases[] = {
+        {"online", false, 1, int(ResultConfirmed), 0},
+        {"login error", false, 7, int(ResultCancelled), 2775},
+        {"first password", false, 15, int(ResultCancelled), 1693},
+        {"silence", false, 0, int(ResultCancelled), 2775},
+        {"listed, online", true, 1, int(ResultConfirmed), 0},
+        {"listed, silence", true, 0, int(ResultCancelled), 2775},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        Widget_Device_Online tab;
+        searchFinding(tab, {device("10.0.7.21", "00:11:22:33:49:01", "cam")});
+        deviceList = std::make_unique<KvEquipmentModel>();
+        DeviceIteminfo *listedDevice = nullptr;
+        if (c.listed) {
+            listedDevice = makeDevice(QStringLiteral("10.0.7.21"), 9000);
+            deviceList->addDeviceInfo(listedDevice, false);
+        }
+        tab.setDevicesModel(deviceList.get());
+        // The page: adds the device and relays it to the open dialog.
+        DeviceIteminfo *added = nullptr;
+        QObject::connect(&tab, &Widget_Device_Online::AddOnlineDeviceRequest, [&] {
+            ASSERT_EQ(tab.getAddDeviceLs().size(), 1);
+            added = makeDevice(tab.getAddDeviceLs().at(0)->ipAddress, tab.getAddDeviceLs().at(0)->mediaPort);
+            emit tab.sendOnlineDeviceSig(added);
+        });
+        QSignalSpy preview(&tab, &Widget_Device_Online::OpenPreviewSig);
+        QSignalSpy removed(&tab, &Widget_Device_Online::delLoginFailDev);
+        int result = 99;
+        kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+            auto *add = dialog->findChild<Widget_Device_Online_Add *>();
+            EXPECT_EQ(add->userField()->text(), QStringLiteral("admin"));
+            EXPECT_EQ(add->addButton()->text(), LoadStringFromID(715));
+            QObject::connect(add, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
+            add->passwordField()->setText(QStringLiteral("pw"));
+            add->addButton()->click();
+            EXPECT_FALSE(add->addButton()->isEnabled());
+            EXPECT_EQ(add->statusLabel()->text(), LoadStringFromID(2778));
+            DeviceIteminfo *watched = c.listed ? listedDevice : added;
+            EXPECT_NE(watched, nullptr);
+            if (watched && c.status != 0) {
+                // A report that is neither online nor an error keeps it waiting.
+                watched->m_connectStatus = 3;
+                emit watched->webConnectstatus(3);
+                EXPECT_EQ(result, 99);
+                watched->m_connectStatus = c.status;
+                emit watched->webConnectstatus(c.status);
+            }
+            kvtest::waitUntil([&] { return result != 99; }, kWaitMs);
+            return result;
+        });
+        tab.AddDeviceRespone(0);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(added != nullptr, !c.listed);
+        DeviceIteminfo *watched = c.listed ? listedDevice : added;
+        EXPECT_EQ(preview.count(), c.result == int(ResultConfirmed) ? 1 : 0);
+        if (!preview.isEmpty())
+            EXPECT_EQ(preview.at(0).at(0).value<DeviceIteminfo *>(), watched);
+        // Only a device this add created goes again after a failure.
+        EXPECT_EQ(removed.count(), c.result == int(ResultCancelled) && !c.listed ? 1 : 0);
+        if (c.textId)
+            EXPECT_EQ(shownMessage(), LoadStringFromID(c.textId));
+        // The row this add handed over is marked added once its device is online.
+        EXPECT_EQ(tab.model()->toList().at(0)->added, c.result == int(ResultConfirmed) && !c.listed);
+        kvwidgets::setDialogRunner(nullptr);
+    }
+}
+
+TEST_F(OnlineTab, p2p_action_shows_the_id_as_qr_code)
+{
+    Widget_Device_Online tab;
+    searchFinding(tab, {"{\"ip\":\"10.0.7.31\",\"mac addr\":\"00:11:22:33:4A:01\",\"device name\":\"cam\","
+                        "\"media port\":9000,\"web port\":80,\"p2p id\":\"KV12345678\"}"});
+    QString shown;
+    QString encoded;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *code = dialog->findChild<Widget_QBarcode *>();
+        EXPECT_NE(code, nullptr);
+        if (code) {
+            shown = code->m_pP2PShowEdit->text();
+            encoded = code->m_pQBarcode->text();
+            dialog->show();
+            dialog->grab().save(kvtest::pictureDir() + "/lan_p2p_qr.png");
+        }
+        return int(ResultCancelled);
+    });
+    emit tab.delegate()->GetP2PIDInfoRequest(0);
+    EXPECT_EQ(shown, QStringLiteral("KV12345678"));
+    EXPECT_EQ(encoded, QStringLiteral("KV12345678"));
 }
 
 } // namespace
