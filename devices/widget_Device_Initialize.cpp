@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvCameraPasswordRule.h"
+#include "KvFormRows.h"
 #include "KvMulticastExchange.h"
 #include "Model_MsgHelper.h"
 #include "Widget_CipherStrength.h"
@@ -45,23 +46,6 @@ void refuse(const QString &text)
 {
     Msg()->setMsg(text, false, 0, false, kInitMessageMs, true);
 }
-
-QLabel *formLabel(QGridLayout *grid, int row, const char *name, const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    grid->addWidget(label, row, 0);
-    return label;
-}
-
-template <typename Field>
-Field *formField(QGridLayout *grid, int row, const char *name, QWidget *parent)
-{
-    auto *field = new Field(parent);
-    field->setObjectName(QString::fromLatin1(name));
-    grid->addWidget(field, row, 1);
-    return field;
-}
 } // namespace
 
 const QString &widget_Device_Initialize::placeholder()
@@ -76,28 +60,28 @@ widget_Device_Initialize::widget_Device_Initialize(QWidget *parent) : Widget_Dia
     auto *grid = new QGridLayout(this);
     grid->setHorizontalSpacing(15);
     grid->setContentsMargins(30, 20, 30, 20);
-    m_pLabUser = formLabel(grid, 0, "m_pLabUser", LoadStringFromID(kInitUserText), this);
-    m_pLineUser = formField<QLineEdit>(grid, 0, "m_pLineUser", this);
+    m_pLabUser = kvform::label(grid, 0, "m_pLabUser", LoadStringFromID(kInitUserText), this);
+    m_pLineUser = kvform::field<QLineEdit>(grid, 0, "m_pLineUser", this);
     m_pLineUser->setText(QStringLiteral("admin"));
     m_pLineUser->setReadOnly(true);
-    m_pLabPassword = formLabel(grid, 1, "m_pLabPassword", LoadStringFromID(kInitPasswordText), this);
-    m_pLinePassword = formField<kvLineEdit>(grid, 1, "m_pLinePassword", this);
-    m_pWidStrength = formField<Widget_CipherStrength>(grid, 2, "m_pWidStrength", this);
-    m_pLabconfirm = formLabel(grid, 3, "m_pLabconfirm", LoadStringFromID(kInitConfirmText), this);
-    m_pLineConfirm = formField<kvLineEdit>(grid, 3, "m_pLineConfirm", this);
-    m_pLabDHCP = formLabel(grid, 4, "m_pLabDHCP", QStringLiteral("DHCP"), this);
-    m_pWidisDHCP = formField<KvAlarmConfigBtn>(grid, 4, "m_pWidisDHCP", this);
-    m_pLabIp = formLabel(grid, 5, "m_pLabIp", LoadStringFromID(kInitIpText), this);
-    m_pLineIp = formField<QLineEdit>(grid, 5, "m_pLineIp", this);
-    m_pLabMask = formLabel(grid, 6, "m_pLabMask", LoadStringFromID(kInitMaskText), this);
-    m_pLineMask = formField<QLineEdit>(grid, 6, "m_pLineMask", this);
-    m_pLabGateway = formLabel(grid, 7, "m_pLabGateway", LoadStringFromID(kInitGatewayText), this);
-    m_pLineGateway = formField<QLineEdit>(grid, 7, "m_pLineGateway", this);
+    m_pLabPassword = kvform::label(grid, 1, "m_pLabPassword", LoadStringFromID(kInitPasswordText), this);
+    m_pLinePassword = kvform::field<kvLineEdit>(grid, 1, "m_pLinePassword", this);
+    m_pWidStrength = kvform::field<Widget_CipherStrength>(grid, 2, "m_pWidStrength", this);
+    m_pLabconfirm = kvform::label(grid, 3, "m_pLabconfirm", LoadStringFromID(kInitConfirmText), this);
+    m_pLineConfirm = kvform::field<kvLineEdit>(grid, 3, "m_pLineConfirm", this);
+    m_pLabDHCP = kvform::label(grid, 4, "m_pLabDHCP", QStringLiteral("DHCP"), this);
+    m_pWidisDHCP = kvform::field<KvAlarmConfigBtn>(grid, 4, "m_pWidisDHCP", this);
+    m_pLabIp = kvform::label(grid, 5, "m_pLabIp", LoadStringFromID(kInitIpText), this);
+    m_pLineIp = kvform::field<QLineEdit>(grid, 5, "m_pLineIp", this);
+    m_pLabMask = kvform::label(grid, 6, "m_pLabMask", LoadStringFromID(kInitMaskText), this);
+    m_pLineMask = kvform::field<QLineEdit>(grid, 6, "m_pLineMask", this);
+    m_pLabGateway = kvform::label(grid, 7, "m_pLabGateway", LoadStringFromID(kInitGatewayText), this);
+    m_pLineGateway = kvform::field<QLineEdit>(grid, 7, "m_pLineGateway", this);
     m_pChkActivation = new QCheckBox(LoadStringFromID(kInitCameraBoxText), this);
     m_pChkActivation->setObjectName(QStringLiteral("m_pChkActivation"));
     grid->addWidget(m_pChkActivation, 8, 0, 1, 2);
-    m_pLabActivationPwd = formLabel(grid, 9, "m_pLabActivationPwd", LoadStringFromID(kInitCameraPwdText), this);
-    m_pLineActivationPwd = formField<kvLineEdit>(grid, 9, "m_pLineActivationPwd", this);
+    m_pLabActivationPwd = kvform::label(grid, 9, "m_pLabActivationPwd", LoadStringFromID(kInitCameraPwdText), this);
+    m_pLineActivationPwd = kvform::field<kvLineEdit>(grid, 9, "m_pLineActivationPwd", this);
     m_pBtnModify = new QPushButton(LoadStringFromID(kInitOkText), this);
     m_pBtnModify->setObjectName(QStringLiteral("tablebtn"));
     m_pBtnModify->setMinimumSize(75, 25);

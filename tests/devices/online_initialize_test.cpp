@@ -52,6 +52,19 @@ protected:
         page.modifyButton()->click();
         return done.count() == 1 && done.at(0).at(0).value<ResultType>() == ResultAccepted;
     }
+    struct Collected {
+        QString user;
+        QString password;
+        DevinceInfo *device = nullptr;
+        bool changed = false;
+    };
+    // What the tab reads from the accepted page.
+    static Collected collect(widget_Device_Initialize &page)
+    {
+        Collected c;
+        page.GetParamInfo(c.user, c.password, c.device, c.changed);
+        return c;
+    }
     static void typePasswords(widget_Device_Initialize &page, const char *password, const char *confirmation)
     {
         page.passwordEdit()->setText(QString::fromLatin1(password));
@@ -204,15 +217,11 @@ TEST_F(DeviceInitialize, camera_password_required_checked_and_placeholder_never_
         EXPECT_FALSE(accepts(page));
         page.activationPwdEdit()->setText(QStringLiteral("cams5678"));
         EXPECT_TRUE(accepts(page));
-        QString user;
-        QString password;
-        DevinceInfo *device = nullptr;
-        bool changed = true;
-        page.GetParamInfo(user, password, device, changed);
-        EXPECT_EQ(device, &record);
+        const Collected c = collect(page);
+        EXPECT_EQ(c.device, &record);
         EXPECT_EQ(record.ipcPassword, QStringLiteral("cams5678"));
         EXPECT_FALSE(record.ipcSyncEnabled);
-        EXPECT_FALSE(changed);
+        EXPECT_FALSE(c.changed);
     }
     // The recorder keeps its camera password: the placeholder goes through unchecked and yields nothing.
     record.ipcPwdPresent = true;
@@ -221,13 +230,9 @@ TEST_F(DeviceInitialize, camera_password_required_checked_and_placeholder_never_
     EXPECT_EQ(page.activationPwdEdit()->text(), widget_Device_Initialize::placeholder());
     typePasswords(page, "abcd1234", "abcd1234");
     EXPECT_TRUE(accepts(page));
-    QString user;
-    QString password;
-    DevinceInfo *device = nullptr;
-    bool changed = false;
-    page.GetParamInfo(user, password, device, changed);
-    EXPECT_EQ(user, QStringLiteral("admin"));
-    EXPECT_EQ(password, QStringLiteral("abcd1234"));
+    const Collected c = collect(page);
+    EXPECT_EQ(c.user, QStringLiteral("admin"));
+    EXPECT_EQ(c.password, QStringLiteral("abcd1234"));
     EXPECT_TRUE(record.ipcPassword.isEmpty());
 }
 
@@ -282,11 +287,7 @@ TEST_F(DeviceInitialize, refused_warning_unchecks_the_camera_box_once)
     typePasswords(page, "abcd1234", "abcd1234");
     // The cameras take the device password: no camera password needed.
     EXPECT_TRUE(accepts(page));
-    QString user;
-    QString password;
-    DevinceInfo *device = nullptr;
-    bool changed = false;
-    page.GetParamInfo(user, password, device, changed);
+    collect(page);
     EXPECT_TRUE(record.ipcSyncEnabled);
 }
 
@@ -316,12 +317,7 @@ TEST_F(DeviceInitialize, collected_settings_and_change_flag)
         page.setCurNet(&r);
         page.dhcpSwitch()->setBtnStatus(c.switchOn);
         page.ipEdit()->setText(QString::fromLatin1(c.ip));
-        QString user;
-        QString password;
-        DevinceInfo *device = nullptr;
-        bool changed = !c.changed;
-        page.GetParamInfo(user, password, device, changed);
-        EXPECT_EQ(changed, c.changed) << c.mode << " " << c.ip;
+        EXPECT_EQ(collect(page).changed, c.changed) << c.mode << " " << c.ip;
         EXPECT_EQ(r.networkMode, QString::fromLatin1(c.newMode)) << c.mode;
         EXPECT_EQ(r.ip, QString::fromLatin1(c.ip));
     }

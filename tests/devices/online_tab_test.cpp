@@ -278,8 +278,10 @@ QByteArray activationScript()
 }
 
 
-class OnlineActivation : public OnlineTab {
+// The tab against the simulated multicast devices of a script.
+class OnlineWithDevices : public OnlineTab {
 protected:
+    OnlineWithDevices(const QByteArray &script, int rows) : devices(script), m_rows(rows) {}
     void SetUp() override
     {
         OnlineTab::SetUp();
@@ -298,8 +300,19 @@ protected:
         tab.refresh();
         answer("{}");
         ASSERT_TRUE(completed(tab));
-        ASSERT_EQ(tab.model()->rowCount(), 5);
+        ASSERT_EQ(tab.model()->rowCount(), m_rows);
     }
+    static QString shownMessage() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
+
+    MulticastResponder devices;
+
+private:
+    int m_rows;
+};
+
+class OnlineActivation : public OnlineWithDevices {
+protected:
+    OnlineActivation() : OnlineWithDevices(activationScript(), 5) {}
     static KvEquipment *rowNamed(Widget_Device_Online &tab, const char *name)
     {
         for (KvEquipment *row : tab.model()->toList())
@@ -307,9 +320,6 @@ protected:
                 return row;
         return nullptr;
     }
-    static QString shownMessage() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
-
-    MulticastResponder devices{activationScript()};
 };
 
 TEST_F(OnlineActivation, input_checks_send_nothing)
@@ -637,19 +647,9 @@ QByteArray networkScript()
 
 constexpr int kNetworkDevices = 7;
 
-class OnlineNetwork : public OnlineTab {
+class OnlineNetwork : public OnlineWithDevices {
 protected:
-    void SetUp() override
-    {
-        OnlineTab::SetUp();
-        kv::setTimeScale(kDeviceScale);
-        ASSERT_NE(devices.port(), 0);
-        KvMulticastTransport t = loopbackGroup();
-        t.port = devices.port();
-        Widget_Device_Online::setMulticastTransport(t);
-        if (Msg()->popup())
-            Msg()->popup()->textLabel()->clear();
-    }
+    OnlineNetwork() : OnlineWithDevices(networkScript(), kNetworkDevices) {}
     void TearDown() override
     {
         for (auto &device : listed)
@@ -657,14 +657,7 @@ protected:
         QCoreApplication::processEvents();
         deviceList.reset();
         listed.clear();
-        OnlineTab::TearDown();
-    }
-    void search(Widget_Device_Online &tab)
-    {
-        tab.refresh();
-        answer("{}");
-        ASSERT_TRUE(completed(tab));
-        ASSERT_EQ(tab.model()->rowCount(), kNetworkDevices);
+        OnlineWithDevices::TearDown();
     }
     static int rowOf(Widget_Device_Online &tab, const char *name)
     {
@@ -723,9 +716,6 @@ protected:
         deviceList->addDeviceInfo(device, false);
         return device;
     }
-    static QString shownMessage() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
-
-    MulticastResponder devices{networkScript()};
     std::unique_ptr<KvEquipmentModel> deviceList;
     std::vector<std::unique_ptr<DeviceIteminfo>> listed;
 };
