@@ -251,6 +251,10 @@ bool KvMulticastExchange::sendOperation(const DevinceInfo &target, const multica
     if (datagram.isEmpty() || !m_transport)
         return false;
     m_pendingIds.insert(target.multicastId);
+    if (request.has_update())
+        m_pendingUpdates.insert(target.multicastId);
+    else
+        m_pendingUpdates.remove(target.multicastId);
     m_transport->sendSearchWork(datagram);
     emit busyChanged(true);
     return true;
@@ -324,10 +328,20 @@ void KvMulticastExchange::recv_search(QByteArray datagram)
             analysis_devInfo(multiId, reply.search(), bytesOf(message.public_key()));
         break;
     case multicast::DecReply::kSetPwd:
-        if (m_pendingIds.remove(multiId))
+        // A repeated set-password answer after the network change began is stale.
+        if (!m_pendingUpdates.contains(multiId) && m_pendingIds.remove(multiId))
             onSetPassword(multiId, reply.set_pwd());
         break;
     case multicast::DecReply::kUpdate:
+        if (!m_pendingUpdates.contains(multiId))
+            break;
+        // The result of step 2 carries no nonce: a nonce now is a repeat of the
+        // step-1 answer and leaves the result awaited.
+        if (m_awaitingResult && !reply.update().nonce().empty()) {
+            qDebug() << "hasUdpInfo repeated nonce answer ignored";
+            break;
+        }
+        m_pendingUpdates.remove(multiId);
         if (m_pendingIds.remove(multiId))
             onUpdate(multiId, reply.update(), int(reply.ByteSizeLong()));
         break;
@@ -506,6 +520,11 @@ void KvMulticastExchange::onUpdate(const QByteArray &multiId, const multicast::D
                         multicast::DecReply_UpdateInfo_ErrorCode(code)));
     emit networkChangeFinished(multiId, false, updateTextId(code));
     emit busyChanged(false);
+}
+
+bool KvMulticastExchange::isSmallSwitchCode(quint64 code)
+{
+    return code == kSwitch4Ports || code == kSwitch8Ports;
 }
 
 QString KvMulticastExchange::ipTrimmed(const QString &ip)

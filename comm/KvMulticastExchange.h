@@ -76,6 +76,12 @@ public:
     bool recoverSupported = false;
     bool recoverInUse = false;
     bool firstLogin = false;
+    // The recorder already holds an activation password for its cameras.
+    bool ipcPwdPresent = false;
+    // Written by the initialisation page, sent with the set-password request:
+    // the cameras take the device password, or ipcPassword.
+    bool ipcSyncEnabled = false;
+    QString ipcPassword;
     // Set by a successful activation answer.
     QString userName;
     QString password;
@@ -146,6 +152,8 @@ public:
     static DevinceInfo recordFromAnswer(const QByteArray &multiId, const multicast::DecReply_SearchDevice &answer,
                                         const QByteArray &peerKey, int protocolType);
     static QString ipTrimmed(const QString &ip);
+    // The codes the search gives to the two smallest switch models.
+    static bool isSmallSwitchCode(quint64 code);
     // Text ids of the outcome codes; 0 for a code without text.
     static int setPasswordTextId(int code);
     static int updateTextId(int code);
@@ -192,6 +200,9 @@ private:
     QList<DevinceInfo> m_devices;
     QSet<QString> m_multicastFound; // MACs answered since the last search
     QSet<QByteArray> m_pendingIds;
+    // Ids whose outstanding request is a network-change step: a late repeat
+    // of another answer must not take their place.
+    QSet<QByteArray> m_pendingUpdates;
     QSet<QByteArray> m_batchAwaiting;
 
     // The one network change in progress.

@@ -128,14 +128,19 @@ bool KvOnlineFoundList::addMulticastResult(const DevinceInfo &answer)
     return true;
 }
 
-bool KvOnlineFoundList::createDevInfoList(std::unique_ptr<DevinceInfo> &record, bool fromMulticast)
+void KvOnlineFoundList::cleanRecord(DevinceInfo &d, unsigned &counter)
 {
-    DevinceInfo &d = *record;
     static const QRegularExpression p2pPattern(QStringLiteral("^[A-Za-z0-9]+$"));
     if (d.p2pId.size() < kMinP2PIdLength || !p2pPattern.match(d.p2pId).hasMatch())
         d.p2pId.clear();
     if (d.name.isEmpty())
-        d.name = LoadStringFromID(kNullNameText).replace(QLatin1String("%1"), QString::number(s_nNullDeviceID++));
+        d.name = LoadStringFromID(kNullNameText).replace(QLatin1String("%1"), QString::number(counter++));
+}
+
+bool KvOnlineFoundList::createDevInfoList(std::unique_ptr<DevinceInfo> &record, bool fromMulticast)
+{
+    DevinceInfo &d = *record;
+    cleanRecord(d, s_nNullDeviceID);
     if (fromMulticast) {
         for (auto it = m_recordsByMac.find(d.mac); it != m_recordsByMac.end() && it.key() == d.mac; ++it) {
             DevinceInfo *known = it.value();

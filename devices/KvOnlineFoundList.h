@@ -51,6 +51,9 @@ public:
         m_multicastMacs.clear();
     }
 
+    // A P2P id that is not 8 or more letters and digits is dropped; a
+    // nameless record is named with the next number of counter.
+    static void cleanRecord(DevinceInfo &record, unsigned &counter);
     // The acceptance and merge rule; takes the record when it returns true.
     bool createDevInfoList(std::unique_ptr<DevinceInfo> &record, bool fromMulticast);
 

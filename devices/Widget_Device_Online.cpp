@@ -13,6 +13,7 @@
 #include "KvOnlineDevicesDelegate.h"
 #include "KvOnlineDevicesModel.h"
 #include "KvOnlineFoundList.h"
+#include "KvOnlineOnvifCheck.h"
 #include "KvTableView.h"
 #include "KvXPComboBox.h"
 #include "Widget_CipherStrength.h"
@@ -303,6 +304,8 @@ void Widget_Device_Online::CreatConnection()
     connect(m_pDelegate, &KvOnlineDevicesDelegate::RecoverPwd, this, &Widget_Device_Online::onRecoverPwdClicked);
     connect(m_pDelegate, &KvOnlineDevicesDelegate::EidtedDevInfoRequest, this,
             &Widget_Device_Online::EidtedDevInfoRespone);
+    connect(m_pDelegate, &KvOnlineDevicesDelegate::GetP2PIDInfoRequest, this,
+            &Widget_Device_Online::GetP2PIDInfoRespone);
 }
 
 // The transport joins the discovery group on every interface: made at the
@@ -322,6 +325,14 @@ void Widget_Device_Online::ensureMulticast()
     });
     connect(m_exchange, &KvMulticastExchange::operationTimedOut, this, [this] { refresh(false); });
     connect(m_exchange, &KvMulticastExchange::activationFinished, this, &Widget_Device_Online::hasSetPwd);
+    connect(m_exchange, &KvMulticastExchange::networkChangeFinished, this, &Widget_Device_Online::hasUdpInfo);
+    // A nonce answer that ends nothing gives the controls back; a batch gives
+    // them back by its own rules.
+    connect(m_exchange, &KvMulticastExchange::busyChanged, this, [this](bool busy) {
+        if (!busy && !m_bBatchMode && m_activateList.isEmpty() && !m_exchange->awaitingNonce()
+            && !m_exchange->awaitingResult())
+            enableSearchControls();
+    });
 }
 
 bool Widget_Device_Online::canBeCloseOrNot() const
@@ -351,6 +362,9 @@ void Widget_Device_Online::refresh(bool bdelay)
     // The rows go with the model: nothing may point at them afterwards.
     m_addList.clear();
     m_activateList.clear();
+    m_pActDevice = nullptr;
+    m_pEditDevice = nullptr;
+    m_pNetDevice = nullptr;
     m_found->clear();
     if (m_exchange)
         m_exchange->clearDevices();
@@ -371,6 +385,10 @@ void Widget_Device_Online::setSearchButtonsEnabled(bool enabled)
 
 void Widget_Device_Online::SearchOnlineDev()
 {
+    if (KvOnlineOnvifCheck *check = KvOnlineOnvifCheck::current()) {
+        check->stopOnvifSearch();
+        check->setOnlinePage(this);
+    }
     void *handle = m_pSearchHandle;
     devBase::searchDevStop(&handle);
     m_pSearchHandle = nullptr;

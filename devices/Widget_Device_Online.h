@@ -14,10 +14,12 @@
 #include <memory>
 #include <optional>
 
+class DeviceIteminfo;
 class Httparam;
 class HttparamContext;
 class KvEquipment;
 class KvEquipmentHeadView;
+class KvEquipmentModel;
 class KvOnlineDevicesDelegate;
 class KvOnlineDevicesModel;
 class KvOnlineFoundList;
@@ -92,6 +94,11 @@ public:
     const QTimer *searchTimeoutTimer() const { return m_pSearchTimeoutTimer; }
     const QTimer *delaySearchTimer() const { return m_pDelaySearchTimer; }
     const QTimer *modifyTimer() const { return m_pModifyTimer; }
+    DevinceInfo *changingDevice() const { return m_pActDevice; }
+    // The device list that activated and re-addressed devices are checked
+    // against; by default the registry's.
+    void setDevicesModel(KvEquipmentModel *devices) { m_devices = devices; }
+    KvEquipmentModel *devicesModel() const;
 
 public slots:
     void refresh(bool bdelay = false);
@@ -113,14 +120,28 @@ public slots:
     void addChosenDevices(QObject *deviceTable);
     // Password recovery of a found device over its web port.
     void onRecoverPwdClicked(int row);
+    // The row's P2P id as a QR code.
+    void GetP2PIDInfoRespone(int row);
     // Network change of a device found only by the SDK search.
     void ModifyOnlineDevRespone(DevinceInfo *record);
-    // The row's edit action: the network dialog for a device found only by the SDK search.
+    // The row's edit action: the initialisation dialog (activation and network
+    // settings over multicast) or, for a device found only by the SDK search,
+    // the network dialog.
     void EidtedDevInfoRespone(int row);
+    // Activation (inactive record) or network change (activated record) of one record.
+    void modifyPassword(const QString &user, const QString &password, DevinceInfo *info, bool bchange);
+    // First step of the multicast network change of dev.
+    void encodeModify_net(const QByteArray &id, const QString &usr, const QString &pwd, DevinceInfo *dev);
     void dispatchHttpResp(QString url, int status, HttparamContext *context, int kind, QJsonObject reply);
 
 signals:
     void AddOnlineDeviceRequest();
+    // TOLVA edition: open the live view of a device just added and online;
+    // remove a device this tab added whose login failed; the page relays the
+    // device table's new device to an open add dialog.
+    void OpenPreviewSig(DeviceIteminfo *pdev);
+    void delLoginFailDev(DeviceIteminfo *pdev);
+    void sendOnlineDeviceSig(DeviceIteminfo *pdev);
     void modifyDevInfoFinish(int index, int result);
     // The search completed (both halves finished or timed out).
     void searchCompleted();
@@ -156,6 +177,9 @@ private:
     void recvRecoverPswAuthSet(const QJsonObject &reply);
     void onModifyFinished(int index, int result);
     void onModifyTimeout();
+    void hasUdpInfo(const QByteArray &multiId, bool success, int textId);
+    bool takeChangedDevice();
+    void openInitialisation(KvEquipment *row, DevinceInfo *record);
 
     KvOnlineDevicesModel *m_pModel = nullptr;
     std::unique_ptr<KvOnlineFoundList> m_found;
@@ -212,6 +236,13 @@ private:
     std::map<DevinceInfo *, std::unique_ptr<HttparamContext>> m_httpContexts;
     std::unique_ptr<useRecoverPwdInfo> m_recoverInfo;
     int m_nRecoverReplies = 0;
+
+    // The record whose network settings change over multicast, its row and
+    // the record given to the initialisation dialog.
+    KvEquipmentModel *m_devices = nullptr;
+    DevinceInfo *m_pActDevice = nullptr;
+    KvEquipment *m_pEditDevice = nullptr;
+    DevinceInfo *m_pNetDevice = nullptr;
 
     kvDiskWorkThreadWrap *m_pModifyThread = nullptr;
     unsigned m_modifyIndex = 0;

@@ -1,8 +1,19 @@
 #include "Widget_Device_Online_Add.h"
 
 #include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "KvAppSettings.h"
+#include "KvClock.h"
 #include "KvEquipment.h"
+#include "KvEquipmentModel.h"
+#include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
+#include "ResFun.h"
 #include "kvBaseLineEdit.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QTimer>
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -18,6 +29,26 @@ constexpr int kOnlineAddNoUserText = 576;
 constexpr int kOnlineAddLabelMinWidth = 75;
 constexpr int kOnlineAddFieldMinWidth = 175;
 constexpr int kOnlineAddFieldMinHeight = 35;
+constexpr int kOnlineAddTolvaAddText = 715;
+constexpr int kOnlineAddWaitingText = 2778;
+constexpr int kOnlineAddFailedText = 2775;
+constexpr int kOnlineAddFirstPasswordText = 1693;
+constexpr int kOnlineAddWaitSeconds = 30;
+constexpr int kOnlineAddTickMs = 1000;
+constexpr int kOnlineAddMessageMs = 3000;
+// A found row has no device id: only address and port can match.
+constexpr qulonglong kOnlineAddNoDeviceId = ~qulonglong(0);
+
+bool onlineAddTolva()
+{
+    const KvAppSettings *settings = KvAppSettings::instance();
+    return settings && settings->isTolva;
+}
+
+QIcon onlineAddEye(const char *name)
+{
+    return QIcon(ResFun::GetPngResUrlByName(QString::fromLatin1(name), true, QStringLiteral("svg")));
+}
 } // namespace
 
 Widget_Device_Online_Add::Widget_Device_Online_Add(QWidget *parent)
@@ -59,12 +90,21 @@ Widget_Device_Online_Add::Widget_Device_Online_Add(QWidget *parent)
     resize(QSize(315, 148).expandedTo(minimumSizeHint()));
     setTabOrder(m_user, m_password);
     setTabOrder(m_password, m_pBtnAdd);
+    m_pEyeAction = m_password->addAction(onlineAddEye("login/Invisible"), QLineEdit::TrailingPosition);
+    m_pCountTimer = new QTimer(this);
+    m_pCountTimer->setInterval(kv::scaledMs(kOnlineAddTickMs));
+    if (onlineAddTolva()) {
+        m_user->setText(QStringLiteral("admin"));
+        m_pBtnAdd->setText(LoadStringFromID(kOnlineAddTolvaAddText));
+    }
+    connect(m_pCountTimer, &QTimer::timeout, this, &Widget_Device_Online_Add::ShowCountDown);
     connect(m_pBtnAdd, &QPushButton::clicked, this, &Widget_Device_Online_Add::AddOnlineDevice);
+    connect(m_pEyeAction, &QAction::triggered, this, &Widget_Device_Online_Add::ShowpassWord);
 }
 
 void Widget_Device_Online_Add::setDefaultFouce()
 {
-    m_user->setFocus(Qt::OtherFocusReason);
+    (onlineAddTolva() ? m_password : m_user)->setFocus(Qt::OtherFocusReason);
 }
 
 void Widget_Device_Online_Add::AddOnlineDevice()
@@ -81,8 +121,97 @@ void Widget_Device_Online_Add::AddOnlineDevice()
     }
     m_pOnlineDev->user = m_user->text();
     m_pOnlineDev->password = m_password->text();
-    m_pOnlineDev->p2pLogin = false;
-    emit doneRequest(ResultAccepted, nullptr);
+    const bool tolva = onlineAddTolva();
+    m_pOnlineDev->p2pLogin = tolva && !m_pOnlineDev->p2pId.isEmpty();
+    if (!tolva) {
+        emit doneRequest(ResultAccepted, m_pLoginDev);
+        return;
+    }
+    m_nCountDown = kOnlineAddWaitSeconds;
+    m_labtime->setText(LoadStringFromID(kOnlineAddWaitingText));
+    m_pBtnAdd->setEnabled(false);
+    m_pCountTimer->start();
+    if (m_pLoginDev) {
+        connect(m_pLoginDev, &DeviceIteminfo::webConnectstatus, this, &Widget_Device_Online_Add::RevDevStatus,
+                Qt::UniqueConnection);
+        m_pLoginDev->m_user = m_pOnlineDev->user;
+        m_pLoginDev->m_password = m_pOnlineDev->password;
+        m_pLoginDev->logout(false, false, true, true);
+        m_pLoginDev->login(true, true, QString());
+        return;
+    }
+    KvEquipmentModel *devices = m_devices ? m_devices : Model_ServiceLocator::getDevicesModel();
+    DeviceIteminfo *same = devices ? devices->getSameDevice(kOnlineAddNoDeviceId, m_pOnlineDev->ipAddress,
+                                                            m_pOnlineDev->mediaPort)
+                                   : nullptr;
+    if (same) {
+        // Already listed: wait for its next status report.
+        SetTolvaDev(same);
+        return;
+    }
+    m_bAddRequested = true;
+    emit AddCurDevSig(m_pOnlineDev);
+}
+
+void Widget_Device_Online_Add::SetTolvaDev(DeviceIteminfo *device)
+{
+    if (!device || (m_pLoginDev && m_pLoginDev->deviceId() == device->deviceId()))
+        return;
+    stopWatching();
+    m_pLoginDev = device;
+    connect(m_pLoginDev, &DeviceIteminfo::webConnectstatus, this, &Widget_Device_Online_Add::RevDevStatus,
+            Qt::UniqueConnection);
+}
+
+void Widget_Device_Online_Add::stopWatching()
+{
+    if (m_pLoginDev)
+        disconnect(m_pLoginDev, &DeviceIteminfo::webConnectstatus, this, &Widget_Device_Online_Add::RevDevStatus);
+}
+
+void Widget_Device_Online_Add::endWaiting(int textId)
+{
+    m_pCountTimer->stop();
+    stopWatching();
+    Msg()->setMsg(LoadStringFromID(textId), false, 0, false, kOnlineAddMessageMs, true);
+    emit doneRequest(ResultCancelled, nullptr);
+}
+
+void Widget_Device_Online_Add::RevDevStatus(int)
+{
+    auto *device = qobject_cast<DeviceIteminfo *>(sender());
+    if (!device)
+        return;
+    if (device->isOnlineDev()) {
+        m_pCountTimer->stop();
+        emit doneRequest(ResultConfirmed, nullptr);
+        return;
+    }
+    const QString error = device->getErrorStatus();
+    if (error.isEmpty())
+        return;
+    endWaiting(error == LoadStringFromID(kOnlineAddFirstPasswordText) ? kOnlineAddFirstPasswordText
+                                                                      : kOnlineAddFailedText);
+}
+
+void Widget_Device_Online_Add::ShowCountDown()
+{
+    if (--m_nCountDown <= 0) {
+        endWaiting(kOnlineAddFailedText);
+        return;
+    }
+    m_labtime->setText(LoadStringFromID(kOnlineAddWaitingText));
+}
+
+void Widget_Device_Online_Add::ShowpassWord()
+{
+    if (m_password->echoMode() == QLineEdit::Password) {
+        m_password->setEchoMode(QLineEdit::Normal);
+        m_pEyeAction->setIcon(onlineAddEye("login/Visible"));
+    } else if (m_password->echoMode() == QLineEdit::Normal) {
+        m_password->setEchoMode(QLineEdit::Password);
+        m_pEyeAction->setIcon(onlineAddEye("login/Invisible"));
+    }
 }
 
 void Widget_Device_Online_Add::keyPressEvent(QKeyEvent *event)

@@ -1,13 +1,19 @@
 #pragma once
 // The user name and password under which found devices are added to the
 // device list. Without a row (batch) it hands the two texts back; with a row
-// (LoginDevice) it writes them into that row.
+// (LoginDevice) it writes them into that row; in the TOLVA edition it then
+// asks the tab to add the device and stays open, watching the new device's
+// login, until it is online, fails or 30 s have passed.
 #include "Widget_DialogBase.h"
 
 #include <QStringList>
 
+class DeviceIteminfo;
 class KvEquipment;
+class KvEquipmentModel;
+class QAction;
 class QLabel;
+class QTimer;
 class QPushButton;
 class kvBaseLineEdit;
 
@@ -21,18 +27,43 @@ public:
     // Batch mode: user name then password, once the add action succeeded.
     QStringList credentials() const { return m_credentials; }
 
+    // The device list searched for a device that is already there (default: the registry's).
+    void setDevicesModel(KvEquipmentModel *devices) { m_devices = devices; }
+    // True once this dialog asked the tab to add its device.
+    bool requestedAdding() const { return m_bAddRequested; }
+    const QTimer *countTimer() const { return m_pCountTimer; }
+    QLabel *statusLabel() const { return m_labtime; }
+
     kvBaseLineEdit *userField() const { return m_user; }
     kvBaseLineEdit *passwordField() const { return m_password; }
     QPushButton *addButton() const { return m_pBtnAdd; }
 
+    // The watched device; the caller reads it after the dialog ended.
+    DeviceIteminfo *m_pLoginDev = nullptr;
+
+signals:
+    void AddCurDevSig(KvEquipment *row);
+
 public slots:
     void AddOnlineDevice();
+    void SetTolvaDev(DeviceIteminfo *device);
+    void RevDevStatus(int status);
+    void ShowCountDown();
+    void ShowpassWord();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void stopWatching();
+    void endWaiting(int textId);
+
     KvEquipment *m_pOnlineDev = nullptr;
+    KvEquipmentModel *m_devices = nullptr;
+    QTimer *m_pCountTimer = nullptr;
+    int m_nCountDown = 0;
+    QAction *m_pEyeAction = nullptr;
+    bool m_bAddRequested = false;
     QLabel *m_labelUser = nullptr;
     QLabel *m_labelPassword = nullptr;
     kvBaseLineEdit *m_user = nullptr;

@@ -159,7 +159,7 @@ void Widget_Device_Online::hasSetPwd(const QByteArray &multiId, bool success, in
     } else {
         row->user = m_actUser;
         row->password = m_actPassword;
-        KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel();
+        KvEquipmentModel *devices = devicesModel();
         if (devices
             && devices->getDeviceAddStatus(row->p2pId, row->ipAddress, row->mediaPort, row->webPort, row->macAddress)) {
             // A device already in the list keeps its place and logs in with the new password.

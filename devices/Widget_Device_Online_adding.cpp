@@ -9,12 +9,18 @@
 #include "KvOnlineDevicesModel.h"
 #include "Model_MsgHelper.h"
 #include "Widget_Device_Online_Add.h"
+#include "DeviceIteminfo.h"
+#include "KvAppSettings.h"
+#include "QBarcode.h"
+
+#include <QDebug>
 #include "widget_device_table.h"
 
 namespace {
 constexpr int kAddTitle = 500;
 constexpr int kConflictText = 2409;
 constexpr int kAddMessageMs = 3000;
+constexpr int kP2PTitle = 589;
 } // namespace
 
 void Widget_Device_Online::OnBtnAddDeviceClicked()
@@ -61,10 +67,40 @@ void Widget_Device_Online::AddDeviceRespone(int row)
     }
     auto *content = new Widget_Device_Online_Add;
     content->LoginDevice(chosen);
+    content->setDevicesModel(devicesModel());
+    connect(this, &Widget_Device_Online::sendOnlineDeviceSig, content, &Widget_Device_Online_Add::SetTolvaDev);
+    connect(content, &Widget_Device_Online_Add::AddCurDevSig, this, &Widget_Device_Online::AddCurDevice);
     Dialog_Base dialog(content, LoadStringFromID(kAddTitle), this);
     content->setDefaultFouce();
-    if (kvwidgets::runDialog(&dialog) == ResultAccepted)
+    const int result = kvwidgets::runDialog(&dialog);
+    if (result == ResultAccepted) {
         AddCurDevice(chosen);
+        return;
+    }
+    if (result != ResultConfirmed && result != ResultCancelled)
+        return;
+    const KvAppSettings *settings = KvAppSettings::instance();
+    DeviceIteminfo *device = content->m_pLoginDev;
+    if (!settings || !settings->isTolva || !device) {
+        qInfo() << "AddDeviceRespone dev 000";
+        return;
+    }
+    if (result == ResultCancelled) {
+        // Only a device this flow added goes again; a listed one stays.
+        if (content->requestedAdding())
+            emit delLoginFailDev(device);
+        return;
+    }
+    updateDeviceLsStatus();
+    emit OpenPreviewSig(device);
+}
+
+void Widget_Device_Online::GetP2PIDInfoRespone(int row)
+{
+    auto *content = new Widget_QBarcode(this);
+    content->InitWindows(m_pModel->getDeviceP2PID(row), QString());
+    Dialog_Base dialog(content, LoadStringFromID(kP2PTitle), this);
+    kvwidgets::runDialog(&dialog);
 }
 
 void Widget_Device_Online::AddCurDevice(KvEquipment *row)

@@ -11,6 +11,9 @@
 #include "KvOnlineDevicesModel.h"
 #include "KvOnlineFoundList.h"
 #include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
+#include "kvWaitingDialog.h"
+#include "widget_Device_Initialize.h"
 #include "widget_device_modify_new.h"
 #include "kvDiskWorkThreadWrap.h"
 #include "kvVendorDispatch.h"
@@ -26,6 +29,8 @@ constexpr int kModifyFailedText = 929;
 constexpr int kNetworkMessageMs = 3000;
 constexpr int kEditTitle = 74;
 constexpr int kTolvaInactiveText = 2776;
+constexpr int kNotWiredText = 2550;
+constexpr int kModifyWaitSeconds = 30;
 } // namespace
 
 QByteArray Widget_Device_Online::modifyRequestJson(const DevinceInfo &record)
@@ -68,6 +73,8 @@ void Widget_Device_Online::ModifyOnlineDevRespone(DevinceInfo *record)
         qInfo() << "ModifyOnlineDevRespone ret:" << ret << "index:" << index;
         emit modifyDevInfoFinish(int(index), ret);
     });
+    // Returns when the answer of the latest request arrives, or after 30 s.
+    Model_ServiceLocator::getWaitingDialog()->startWaitForDialg(this, kModifyWaitSeconds);
 }
 
 void Widget_Device_Online::onModifyFinished(int index, int result)
@@ -75,6 +82,7 @@ void Widget_Device_Online::onModifyFinished(int index, int result)
     qInfo() << "m_modifyIndex:" << m_modifyIndex << "index:" << index;
     if (unsigned(index) != m_modifyIndex || !m_pModifyTimer->isActive())
         return;
+    Model_ServiceLocator::getWaitingDialog()->stopWaitForDialg();
     Msg()->setMsg(LoadStringFromID(result == 0 ? kModifiedText : kModifyFailedText), result == 0, 0, false,
                   kNetworkMessageMs, true);
     m_pModifyTimer->stop();
@@ -98,10 +106,10 @@ void Widget_Device_Online::EidtedDevInfoRespone(int row)
         Msg()->setMsg(LoadStringFromID(kTolvaInactiveText), false, 0, false, kNetworkMessageMs, true);
         return;
     }
-    // Devices that answer the multicast search are changed through the
-    // initialisation dialog, which this tab does not offer yet.
-    if (!record->activated || !record->multicastId.isEmpty())
+    if (!record->activated || !record->multicastId.isEmpty()) {
+        openInitialisation(rows.at(row), record);
         return;
+    }
     auto *content = new widget_device_modify_new(nullptr, record);
     connect(content, &widget_device_modify_new::ModifyOnlineDevRequest, this,
             [this, content](DEV_INFO_S *edited) {
@@ -111,4 +119,31 @@ void Widget_Device_Online::EidtedDevInfoRespone(int row)
     Dialog_Base dialog(content, LoadStringFromID(kEditTitle), this);
     if (kvwidgets::runDialog(&dialog) == ResultConfirmed)
         refresh(false);
+}
+
+void Widget_Device_Online::openInitialisation(KvEquipment *row, DevinceInfo *record)
+{
+    auto *content = new widget_Device_Initialize;
+    content->setCurNet(record);
+    if (!record->wired)
+        content->noIswireConnect();
+    if (record->activated && !record->multicastId.isEmpty())
+        content->modifyNet();
+    if (!record->wired && record->activated) {
+        delete content;
+        Msg()->setMsg(LoadStringFromID(kNotWiredText), false, 0, false, kNetworkMessageMs, true);
+        return;
+    }
+    Dialog_Base dialog(content, LoadStringFromID(kEditTitle), this);
+    if (kvwidgets::runDialog(&dialog) != ResultAccepted)
+        return;
+    m_pEditDevice = row;
+    m_pNetDevice = record;
+    m_addList.clear();
+    m_activateList.clear();
+    QString user;
+    QString password;
+    bool changed = false;
+    content->GetParamInfo(user, password, m_pActDevice, changed);
+    modifyPassword(user, password, m_pActDevice, changed);
 }

@@ -1,6 +1,7 @@
 #include "widget_device_modify_new.h"
 
 #include "CXmlLanguage.h"
+#include "KvFormRows.h"
 #include "KvMulticastExchange.h"
 #include "Model_MsgHelper.h"
 #include "kvBaseLineEdit.h"
@@ -29,23 +30,6 @@ constexpr int kModifyMessageMs = 3000;
 constexpr int kModifyMaxPort = 65535;
 const char *const kModifyStaticMode = "static";
 const char *const kModifyDhcpMode = "dhcp";
-
-QLabel *rowLabel(QGridLayout *grid, int row, const char *name, int textId, QWidget *parent)
-{
-    auto *label = new QLabel(LoadStringFromID(textId), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    grid->addWidget(label, row, 0);
-    return label;
-}
-
-template <typename Edit>
-Edit *rowEdit(QGridLayout *grid, int row, const char *name, QWidget *parent)
-{
-    auto *edit = new Edit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    grid->addWidget(edit, row, 1);
-    return edit;
-}
 } // namespace
 
 widget_device_modify_new::widget_device_modify_new(QWidget *parent, DevinceInfo *info)
@@ -58,20 +42,20 @@ widget_device_modify_new::widget_device_modify_new(QWidget *parent, DevinceInfo 
     m_dhcp = new QCheckBox(LoadStringFromID(kModifyDhcpText), this);
     m_dhcp->setObjectName(QStringLiteral("checkBox"));
     grid->addWidget(m_dhcp, 0, 1);
-    rowLabel(grid, 1, "ClientPort", kModifyMediaPortText, this);
-    m_mediaPort = rowEdit<kvBaseLineEdit>(grid, 1, "ClientPortEdit", this);
-    rowLabel(grid, 2, "HTTPPort", kHttpPortText, this);
-    m_httpPort = rowEdit<kvBaseLineEdit>(grid, 2, "HTTPPortEdit", this);
-    rowLabel(grid, 3, "IPAddress", kIpText, this);
-    m_ip = rowEdit<kvBaseLineEdit>(grid, 3, "IPAddressEdit", this);
-    rowLabel(grid, 4, "SubnetMask", kMaskText, this);
-    m_mask = rowEdit<kvBaseLineEdit>(grid, 4, "SubnetMaskEdit", this);
-    rowLabel(grid, 5, "GateWay", kGatewayText, this);
-    m_gateway = rowEdit<kvBaseLineEdit>(grid, 5, "GateWayEdit", this);
-    rowLabel(grid, 6, "UserName", kModifyUserText, this);
-    m_user = rowEdit<kvBaseLineEdit>(grid, 6, "UserNameEdit", this);
-    rowLabel(grid, 7, "PassWord", kModifyPasswordText, this);
-    m_password = rowEdit<kvLineEdit>(grid, 7, "PassWordEdit", this);
+    kvform::label(grid, 1, "ClientPort", LoadStringFromID(kModifyMediaPortText), this);
+    m_mediaPort = kvform::field<kvBaseLineEdit>(grid, 1, "ClientPortEdit", this);
+    kvform::label(grid, 2, "HTTPPort", LoadStringFromID(kHttpPortText), this);
+    m_httpPort = kvform::field<kvBaseLineEdit>(grid, 2, "HTTPPortEdit", this);
+    kvform::label(grid, 3, "IPAddress", LoadStringFromID(kIpText), this);
+    m_ip = kvform::field<kvBaseLineEdit>(grid, 3, "IPAddressEdit", this);
+    kvform::label(grid, 4, "SubnetMask", LoadStringFromID(kMaskText), this);
+    m_mask = kvform::field<kvBaseLineEdit>(grid, 4, "SubnetMaskEdit", this);
+    kvform::label(grid, 5, "GateWay", LoadStringFromID(kGatewayText), this);
+    m_gateway = kvform::field<kvBaseLineEdit>(grid, 5, "GateWayEdit", this);
+    kvform::label(grid, 6, "UserName", LoadStringFromID(kModifyUserText), this);
+    m_user = kvform::field<kvBaseLineEdit>(grid, 6, "UserNameEdit", this);
+    kvform::label(grid, 7, "PassWord", LoadStringFromID(kModifyPasswordText), this);
+    m_password = kvform::field<kvLineEdit>(grid, 7, "PassWordEdit", this);
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setEyesShow(true);
     outer->addLayout(grid);

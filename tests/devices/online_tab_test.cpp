@@ -18,6 +18,14 @@
 #include "Widget_Device_Online_NetFilter.h"
 #include "Widget_Device_Online_Add.h"
 #include "widget_device_modify_new.h"
+#include "widget_Device_Initialize.h"
+#include "DeviceIteminfo.h"
+#include "KvEquipmentModel.h"
+#include "KvAlarmConfigBtn.h"
+#include "KvAppSettings.h"
+#include "KvOnlineDevicesDelegate.h"
+#include "QBarcode.h"
+#include <QJsonArray>
 #include <QCheckBox>
 #include "kvBaseLineEdit.h"
 #include "IPAddress.h"
@@ -270,8 +278,10 @@ QByteArray activationScript()
 }
 
 
-class OnlineActivation : public OnlineTab {
+// The tab against the simulated multicast devices of a script.
+class OnlineWithDevices : public OnlineTab {
 protected:
+    OnlineWithDevices(const QByteArray &script, int rows) : devices(script), m_rows(rows) {}
     void SetUp() override
     {
         OnlineTab::SetUp();
@@ -290,8 +300,19 @@ protected:
         tab.refresh();
         answer("{}");
         ASSERT_TRUE(completed(tab));
-        ASSERT_EQ(tab.model()->rowCount(), 5);
+        ASSERT_EQ(tab.model()->rowCount(), m_rows);
     }
+    static QString shownMessage() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
+
+    MulticastResponder devices;
+
+private:
+    int m_rows;
+};
+
+class OnlineActivation : public OnlineWithDevices {
+protected:
+    OnlineActivation() : OnlineWithDevices(activationScript(), 5) {}
     static KvEquipment *rowNamed(Widget_Device_Online &tab, const char *name)
     {
         for (KvEquipment *row : tab.model()->toList())
@@ -299,9 +320,6 @@ protected:
                 return row;
         return nullptr;
     }
-    static QString shownMessage() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
-
-    MulticastResponder devices{activationScript()};
 };
 
 TEST_F(OnlineActivation, input_checks_send_nothing)
@@ -508,10 +526,17 @@ TEST_F(OnlineTab, sdk_network_change_reports_only_the_latest_request)
 {
     QList<QByteArray> sent;
     std::atomic<int> calls{0};
+    std::atomic<bool> secondSent{false};
     FakeSdk::instance().script("kv_modify_device", [&](FakeCall &call) {
         sent.append(QByteArray::fromStdString(call.texts.at(0)));
-        // The first request succeeds, the later one fails: only the later counts.
-        return std::intptr_t(calls++ == 0 ? 0 : -1);
+        // The first request fails, but answers only after the second was
+        // made; the second succeeds: only the second counts.
+        if (calls++ == 0) {
+            for (int i = 0; i < kWaitMs && !secondSent; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return std::intptr_t(-1);
+        }
+        return std::intptr_t(0);
     });
     if (Msg()->popup())
         Msg()->popup()->textLabel()->clear();
@@ -527,11 +552,17 @@ TEST_F(OnlineTab, sdk_network_change_reports_only_the_latest_request)
     record.mediaPort = 9000;
     record.deviceTypeCode = Q_UINT64_C(0x4B76040000000001);
     QSignalSpy finished(&tab, &Widget_Device_Online::modifyDevInfoFinish);
+    // The second request comes while the waiting window of the first is open.
+    QTimer::singleShot(0, &tab, [&] {
+        tab.ModifyOnlineDevRespone(&record);
+        EXPECT_TRUE(tab.modifyTimer()->isActive());
+        secondSent = true;
+    });
+    // Returns when the answer of the latest request has closed the waiting window.
     tab.ModifyOnlineDevRespone(&record);
-    tab.ModifyOnlineDevRespone(&record);
-    EXPECT_TRUE(tab.modifyTimer()->isActive());
-    ASSERT_TRUE(kvtest::waitUntil([&] { return finished.count() == 2 && !tab.modifyTimer()->isActive(); }, kWaitMs));
-    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(929));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return finished.count() == 2; }, kWaitMs));
+    EXPECT_FALSE(tab.modifyTimer()->isActive());
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(922));
     ASSERT_EQ(sent.size(), 2);
     const QJsonObject o = QJsonDocument::fromJson(sent.at(0)).object();
     EXPECT_EQ(o.value(QStringLiteral("change ip")).toString(), QStringLiteral("10.0.9.50"));
@@ -578,6 +609,454 @@ TEST_F(OnlineTab, edit_of_sdk_found_device_sends_the_change_and_searches_again)
     EXPECT_EQ(o.value(QStringLiteral("change ip")).toString(), QStringLiteral("10.0.9.61"));
     EXPECT_EQ(o.value(QStringLiteral("original ip")).toString(), QStringLiteral("10.0.9.60"));
     EXPECT_EQ(o.value(QStringLiteral("network mode")).toString(), QStringLiteral("static"));
+}
+
+} // namespace
+
+namespace {
+
+// Found devices whose network settings change over multicast (and two
+// inactive ones activated through the initialisation dialog).
+QByteArray networkScript()
+{
+    return R"({"devices": [
+      {"multi_id": "net-ok", "password": "Admin123", "nonce": "a1b2c3d4", "update_code": 0, "answer_twice": true,
+       "info": {"dev_name": "ok", "mac": "aa:bb:cc:00:01:01", "wired_ip": "127.0.0.21", "wired_mask": "255.0.0.0",
+                "wired_gw": "127.0.0.1", "dev_category": "IPC", "activated": true, "unused_22": true,
+                "media_port": 9000, "web_port": 80}},
+      {"multi_id": "net-updfail", "password": "Admin123", "nonce": "0102", "update_code": 4,
+       "info": {"dev_name": "updfail", "mac": "aa:bb:cc:00:01:02", "wired_ip": "127.0.0.22",
+                "dev_category": "IPC", "activated": true, "unused_22": true, "media_port": 9000, "web_port": 80}},
+      {"multi_id": "net-nosupport", "password": "Admin123", "nonce_code": 1, "update_code": 1,
+       "info": {"dev_name": "nosupport", "mac": "aa:bb:cc:00:01:03", "wired_ip": "127.0.0.23",
+                "dev_category": "IPC", "activated": true, "unused_22": true, "media_port": 9000, "web_port": 80}},
+      {"multi_id": "net-auth", "password": "Other999", "nonce": "0a0b", "update_code": 0,
+       "info": {"dev_name": "auth", "mac": "aa:bb:cc:00:01:04", "wired_ip": "127.0.0.24",
+                "dev_category": "IPC", "activated": true, "unused_22": true, "media_port": 9000, "web_port": 80}},
+      {"multi_id": "net-new", "nonce": "cafe", "set_pwd_code": 0, "update_code": 0,
+       "info": {"dev_name": "new", "mac": "aa:bb:cc:00:01:05", "wired_ip": "127.0.0.25", "dev_category": "IPC",
+                "unused_22": true, "media_port": 9000, "web_port": 80},
+       "limit": {"password": {"min_length": 8, "max_length": 16, "character_combinations_num": 2,
+                              "character_combinations": ["LOWER_ALPHA", "DIGIT"]}}},
+      {"multi_id": "net-new2", "nonce": "cafe02", "set_pwd_code": 0, "update_code": 0,
+       "info": {"dev_name": "new2", "mac": "aa:bb:cc:00:01:07", "wired_ip": "127.0.0.27", "dev_category": "IPC",
+                "unused_22": true, "media_port": 9000, "web_port": 80}},
+      {"multi_id": "net-unwired", "password": "Admin123",
+       "info": {"dev_name": "unwired", "mac": "aa:bb:cc:00:01:06", "wired_ip": "127.0.0.26",
+                "dev_category": "IPC", "activated": true}}
+    ]})";
+}
+
+constexpr int kNetworkDevices = 7;
+
+class OnlineNetwork : public OnlineWithDevices {
+protected:
+    OnlineNetwork() : OnlineWithDevices(networkScript(), kNetworkDevices) {}
+    void TearDown() override
+    {
+        for (auto &device : listed)
+            device->logout(false, false, false, true);
+        QCoreApplication::processEvents();
+        deviceList.reset();
+        listed.clear();
+        OnlineWithDevices::TearDown();
+    }
+    static int rowOf(Widget_Device_Online &tab, const char *name)
+    {
+        const QList<KvEquipment *> rows = tab.model()->toList();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows.at(i)->deviceName == QLatin1String(name))
+                return i;
+        return -1;
+    }
+    // The initialisation dialog as the operator fills it: password (twice for
+    // an inactive device), and the address, or DHCP.
+    static void fillInitialisation(const QString &password, const QString &ip, bool dhcp)
+    {
+        kvwidgets::setDialogRunner([=](Dialog_Base *dialog) {
+            auto *page = dialog->findChild<widget_Device_Initialize *>();
+            if (!page)
+                return int(ResultCancelled);
+            page->passwordEdit()->setText(password);
+            page->confirmEdit()->setText(password);
+            page->dhcpSwitch()->setBtnStatus(dhcp);
+            if (!ip.isEmpty())
+                page->ipEdit()->setText(ip);
+            int result = int(ResultCancelled);
+            QObject::connect(page, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
+            page->modifyButton()->click();
+            return result;
+        });
+    }
+    // The page's side of the hand-over: what it would add.
+    struct Handed {
+        QString ip;
+        QString user;
+        QString password;
+    };
+    static void watchAdding(Widget_Device_Online &tab, QList<Handed> *out)
+    {
+        QObject::connect(&tab, &Widget_Device_Online::AddOnlineDeviceRequest, [&tab, out] {
+            for (const KvEquipment *row : tab.getAddDeviceLs())
+                out->append({row->ipAddress, row->user, row->password});
+        });
+    }
+    DeviceIteminfo *listDevice(const char *ip, quint16 port, const char *mac)
+    {
+        if (!deviceList) {
+            deviceList = std::make_unique<KvEquipmentModel>();
+        }
+        listed.push_back(std::make_unique<DeviceIteminfo>(true, nullptr));
+        DeviceIteminfo *device = listed.back().get();
+        device->m_id = quint64(listed.size() + 500);
+        device->m_name = QStringLiteral("listed%1").arg(listed.size());
+        device->m_address = QString::fromLatin1(ip);
+        device->m_port = port;
+        device->m_macAddr = QString::fromLatin1(mac);
+        device->m_user = QStringLiteral("admin");
+        device->m_password = QStringLiteral("old");
+        deviceList->addDeviceInfo(device, false);
+        return device;
+    }
+    std::unique_ptr<KvEquipmentModel> deviceList;
+    std::vector<std::unique_ptr<DeviceIteminfo>> listed;
+};
+
+TEST_F(OnlineNetwork, two_step_change_outcomes_against_the_devices)
+{
+    struct Case {
+        const char *name;
+        const char *password;
+        const char *newIp;
+        bool success;
+        int textId;
+        bool nonceOk;
+    };
+    const Case cases[] = {
+        // Every answer twice: the repeats neither end nor stall the exchange.
+        {"ok", "Admin123", "127.0.0.31", true, 0, true},
+        // UPDATE_FAILED counts as success.
+        {"updfail", "Admin123", "127.0.0.32", true, 0, true},
+        // A NO_SUPPORT nonce answer without a nonce still leads to step 2.
+        {"nosupport", "Admin123", "127.0.0.33", false, 1822, true},
+        {"auth", "Admin123", "127.0.0.34", false, 1824, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Widget_Device_Online tab;
+        search(tab);
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        QList<Handed> handed;
+        watchAdding(tab, &handed);
+        const int before = devices.requests(QStringLiteral("update")).size();
+        fillInitialisation(QString::fromLatin1(c.password), QString::fromLatin1(c.newIp), false);
+        const int row = rowOf(tab, c.name);
+        ASSERT_GE(row, 0);
+        tab.EidtedDevInfoRespone(row);
+        EXPECT_FALSE(tab.refreshButton()->isEnabled());
+        ASSERT_TRUE(kvtest::waitUntil([&] { return tab.delaySearchTimer()->isActive() || tab.refreshButton()->isEnabled(); },
+                                      kWaitMs));
+        EXPECT_EQ(tab.delaySearchTimer()->isActive(), c.success);
+        EXPECT_EQ(tab.delaySearchTimer()->interval(), kv::scaledMs(8000));
+        if (c.success) {
+            ASSERT_EQ(handed.size(), 1);
+            EXPECT_EQ(handed.at(0).ip, QString::fromLatin1(c.newIp));
+            EXPECT_EQ(handed.at(0).user, QStringLiteral("admin"));
+            EXPECT_EQ(handed.at(0).password, QString::fromLatin1(c.password));
+        } else {
+            EXPECT_TRUE(handed.isEmpty());
+            EXPECT_EQ(shownMessage(), LoadStringFromID(c.textId));
+        }
+        const QList<QJsonObject> steps = devices.requests(QStringLiteral("update")).mid(before);
+        ASSERT_EQ(steps.size(), 2);
+        EXPECT_EQ(steps.at(0).value(QStringLiteral("step")).toInt(), 1);
+        EXPECT_EQ(steps.at(0).value(QStringLiteral("username")).toString(), QStringLiteral("admin"));
+        EXPECT_EQ(steps.at(1).value(QStringLiteral("step")).toInt(), 2);
+        EXPECT_EQ(steps.at(1).value(QStringLiteral("nonce_ok")).toBool(), c.nonceOk);
+        EXPECT_EQ(steps.at(1).value(QStringLiteral("digest_ok")).toBool(), c.textId != 1824);
+        EXPECT_EQ(steps.at(1).value(QStringLiteral("wired_ip")).toString(), QString::fromLatin1(c.newIp));
+        EXPECT_FALSE(steps.at(1).value(QStringLiteral("dhcp")).toBool());
+        EXPECT_EQ(steps.at(1).value(QStringLiteral("fields")).toArray(), (QJsonArray{14, 15, 16, 21}));
+        kvwidgets::setDialogRunner(nullptr);
+    }
+    // An activated device is never sent a first password.
+    EXPECT_TRUE(devices.requests(QStringLiteral("set_pwd")).isEmpty());
+}
+
+TEST_F(OnlineNetwork, changed_device_shows_its_new_address_in_the_delayed_search)
+{
+    Widget_Device_Online tab;
+    search(tab);
+    fillInitialisation(QStringLiteral("Admin123"), QStringLiteral("127.0.0.41"), false);
+    QSignalSpy searched(&tab, &Widget_Device_Online::searchCompleted);
+    tab.EidtedDevInfoRespone(rowOf(tab, "ok"));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return tab.delaySearchTimer()->isActive(); }, kWaitMs));
+    // The delayed search asks the SDK as well; it finds nothing.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return requests.size() == 2; }, kWaitMs * 2));
+    answer("{}");
+    ASSERT_TRUE(kvtest::waitUntil([&] { return searched.count() == 1; }, kWaitMs));
+    const int row = rowOf(tab, "ok");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(tab.model()->toList().at(row)->ipAddress, QStringLiteral("127.0.0.41"));
+}
+
+TEST_F(OnlineNetwork, switch_to_dhcp_changes_but_neither_updates_nor_adds)
+{
+    Widget_Device_Online tab;
+    search(tab);
+    listDevice("127.0.0.22", 9000, "AA-BB-CC-00-01-02");
+    tab.setDevicesModel(deviceList.get());
+    QList<Handed> handed;
+    watchAdding(tab, &handed);
+    for (const char *name : {"ok", "updfail"}) {
+        const int before = devices.requests(QStringLiteral("update")).size();
+        fillInitialisation(QStringLiteral("Admin123"), QString(), true);
+        tab.EidtedDevInfoRespone(rowOf(tab, name));
+        ASSERT_TRUE(kvtest::waitUntil(
+            [&] { return devices.requests(QStringLiteral("update")).size() == before + 2; }, kWaitMs)) << name;
+        ASSERT_TRUE(kvtest::waitUntil([&] { return tab.delaySearchTimer()->isActive(); }, kWaitMs)) << name;
+        const QJsonObject step2 = devices.requests(QStringLiteral("update")).last();
+        EXPECT_TRUE(step2.value(QStringLiteral("dhcp")).toBool());
+        tab.refresh();
+        answer("{}");
+        ASSERT_TRUE(completed(tab));
+    }
+    EXPECT_TRUE(handed.isEmpty());
+    // The listed device keeps its address and password.
+    EXPECT_EQ(listed.at(0)->m_address, QStringLiteral("127.0.0.22"));
+    EXPECT_EQ(listed.at(0)->m_password, QStringLiteral("old"));
+}
+
+TEST_F(OnlineNetwork, new_address_of_another_listed_device_writes_nothing)
+{
+    struct Case {
+        const char *ip;
+        quint16 port;
+        bool clash;
+    };
+    // Another device at the new address on the media port or the web port
+    // clashes; on another port it does not.
+    const Case cases[] = {{"127.0.0.51", 9000, true}, {"127.0.0.51", 80, true}, {"127.0.0.51", 8000, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.port);
+        Widget_Device_Online tab;
+        search(tab);
+        deviceList.reset();
+        listed.clear();
+        listDevice(c.ip, c.port, "AA-BB-CC-99-99-99");
+        tab.setDevicesModel(deviceList.get());
+        QList<Handed> handed;
+        watchAdding(tab, &handed);
+        // The device answers UPDATE_FAILED: it keeps its address for the next round.
+        fillInitialisation(QStringLiteral("Admin123"), QStringLiteral("127.0.0.51"), false);
+        tab.EidtedDevInfoRespone(rowOf(tab, "updfail"));
+        ASSERT_TRUE(kvtest::waitUntil([&] { return tab.delaySearchTimer()->isActive(); }, kWaitMs));
+        EXPECT_EQ(handed.isEmpty(), c.clash);
+    }
+}
+
+TEST_F(OnlineNetwork, same_mac_in_the_list_takes_address_and_password)
+{
+    Widget_Device_Online tab;
+    search(tab);
+    DeviceIteminfo *same = listDevice("127.0.0.22", 9000, "AA-BB-CC-00-01-02");
+    tab.setDevicesModel(deviceList.get());
+    QList<Handed> handed;
+    watchAdding(tab, &handed);
+    fillInitialisation(QStringLiteral("Admin123"), QStringLiteral("127.0.0.61"), false);
+    tab.EidtedDevInfoRespone(rowOf(tab, "updfail"));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return tab.delaySearchTimer()->isActive(); }, kWaitMs));
+    EXPECT_TRUE(handed.isEmpty());
+    EXPECT_EQ(same->m_address, QStringLiteral("127.0.0.61"));
+    EXPECT_EQ(same->m_password, QStringLiteral("Admin123"));
+}
+
+TEST_F(OnlineNetwork, single_activation_with_and_without_network_change)
+{
+    struct Case {
+        const char *name;
+        const char *newIp; // empty: the address stays
+        const char *shownIp;
+        int updateSteps;
+    };
+    for (const Case &c : {Case{"new", "", "127.0.0.25", 0}, Case{"new2", "127.0.0.71", "127.0.0.71", 2}}) {
+        SCOPED_TRACE(c.newIp);
+        Widget_Device_Online tab;
+        search(tab);
+        QList<Handed> handed;
+        watchAdding(tab, &handed);
+        const int setBefore = devices.requests(QStringLiteral("set_pwd")).size();
+        const int updBefore = devices.requests(QStringLiteral("update")).size();
+        fillInitialisation(QStringLiteral("abcd1234"), QString::fromLatin1(c.newIp), false);
+        tab.EidtedDevInfoRespone(rowOf(tab, c.name));
+        ASSERT_TRUE(kvtest::waitUntil([&] { return handed.size() == 1; }, kWaitMs));
+        EXPECT_EQ(handed.at(0).password, QStringLiteral("abcd1234"));
+        EXPECT_EQ(handed.at(0).ip, QString::fromLatin1(c.shownIp));
+        const QList<QJsonObject> sets = devices.requests(QStringLiteral("set_pwd")).mid(setBefore);
+        ASSERT_EQ(sets.size(), 1);
+        EXPECT_FALSE(sets.at(0).value(QStringLiteral("conn_ipc_enable")).toBool());
+        ASSERT_TRUE(kvtest::waitUntil(
+            [&] { return devices.requests(QStringLiteral("update")).size() == updBefore + c.updateSteps; }, kWaitMs));
+        if (c.updateSteps)
+            EXPECT_TRUE(devices.requests(QStringLiteral("update")).last().value(QStringLiteral("digest_ok")).toBool());
+    }
+}
+
+TEST_F(OnlineNetwork, unwired_activated_device_is_refused_without_dialog)
+{
+    Widget_Device_Online tab;
+    search(tab);
+    int shown = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) {
+        ++shown;
+        return int(ResultCancelled);
+    });
+    tab.EidtedDevInfoRespone(rowOf(tab, "unwired"));
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(shownMessage(), LoadStringFromID(2550));
+    EXPECT_TRUE(devices.requests(QStringLiteral("update")).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+class OnlineTolva : public OnlineTab {
+protected:
+    void SetUp() override
+    {
+        OnlineTab::SetUp();
+        qRegisterMetaType<DeviceIteminfo *>();
+        KvAppSettings::instance()->isTolva = true;
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+    }
+    void TearDown() override
+    {
+        KvAppSettings::instance()->isTolva = false;
+        for (auto &device : made)
+            device->logout(false, false, false, true);
+        QCoreApplication::processEvents();
+        deviceList.reset();
+        made.clear();
+        OnlineTab::TearDown();
+    }
+    DeviceIteminfo *makeDevice(const QString &ip, quint16 port)
+    {
+        made.push_back(std::make_unique<DeviceIteminfo>(true, nullptr));
+        DeviceIteminfo *device = made.back().get();
+        device->m_id = quint64(made.size() + 800);
+        device->m_address = ip;
+        device->m_port = port;
+        return device;
+    }
+    static QString shownMessage() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
+
+    std::unique_ptr<KvEquipmentModel> deviceList;
+    std::vector<std::unique_ptr<DeviceIteminfo>> made;
+};
+
+TEST_F(OnlineTolva, single_add_watches_the_login_of_the_device)
+{
+    struct Case {
+        const char *what;
+        bool listed;     // the device list already holds it
+        int status;      // connection status reported; 0: no report at all
+        int result;
+        int textId;
+    };
+    const Case cases[] = {
+        {"online", false, 1, int(ResultConfirmed), 0},
+        {"login error", false, 7, int(ResultCancelled), 2775},
+        {"first password", false, 15, int(ResultCancelled), 1693},
+        {"silence", false, 0, int(ResultCancelled), 2775},
+        {"listed, online", true, 1, int(ResultConfirmed), 0},
+        {"listed, silence", true, 0, int(ResultCancelled), 2775},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        Widget_Device_Online tab;
+        searchFinding(tab, {device("10.0.7.21", "00:11:22:33:49:01", "cam")});
+        deviceList = std::make_unique<KvEquipmentModel>();
+        DeviceIteminfo *listedDevice = nullptr;
+        if (c.listed) {
+            listedDevice = makeDevice(QStringLiteral("10.0.7.21"), 9000);
+            deviceList->addDeviceInfo(listedDevice, false);
+        }
+        tab.setDevicesModel(deviceList.get());
+        // The page: adds the device and relays it to the open dialog.
+        DeviceIteminfo *added = nullptr;
+        QObject::connect(&tab, &Widget_Device_Online::AddOnlineDeviceRequest, [&] {
+            ASSERT_EQ(tab.getAddDeviceLs().size(), 1);
+            added = makeDevice(tab.getAddDeviceLs().at(0)->ipAddress, tab.getAddDeviceLs().at(0)->mediaPort);
+            emit tab.sendOnlineDeviceSig(added);
+        });
+        QSignalSpy preview(&tab, &Widget_Device_Online::OpenPreviewSig);
+        QSignalSpy removed(&tab, &Widget_Device_Online::delLoginFailDev);
+        int result = 99;
+        kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+            auto *add = dialog->findChild<Widget_Device_Online_Add *>();
+            EXPECT_EQ(add->userField()->text(), QStringLiteral("admin"));
+            EXPECT_EQ(add->addButton()->text(), LoadStringFromID(715));
+            QObject::connect(add, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
+            add->passwordField()->setText(QStringLiteral("pw"));
+            add->addButton()->click();
+            EXPECT_FALSE(add->addButton()->isEnabled());
+            EXPECT_EQ(add->statusLabel()->text(), LoadStringFromID(2778));
+            DeviceIteminfo *watched = c.listed ? listedDevice : added;
+            EXPECT_NE(watched, nullptr);
+            if (watched && c.status != 0) {
+                // A report that is neither online nor an error keeps it waiting.
+                watched->m_connectStatus = 3;
+                emit watched->webConnectstatus(3);
+                EXPECT_EQ(result, 99);
+                watched->m_connectStatus = c.status;
+                emit watched->webConnectstatus(c.status);
+            }
+            kvtest::waitUntil([&] { return result != 99; }, kWaitMs);
+            return result;
+        });
+        tab.AddDeviceRespone(0);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(added != nullptr, !c.listed);
+        DeviceIteminfo *watched = c.listed ? listedDevice : added;
+        EXPECT_EQ(preview.count(), c.result == int(ResultConfirmed) ? 1 : 0);
+        if (!preview.isEmpty())
+            EXPECT_EQ(preview.at(0).at(0).value<DeviceIteminfo *>(), watched);
+        // Only a device this add created goes again after a failure.
+        EXPECT_EQ(removed.count(), c.result == int(ResultCancelled) && !c.listed ? 1 : 0);
+        if (c.textId)
+            EXPECT_EQ(shownMessage(), LoadStringFromID(c.textId));
+        // The row this add handed over is marked added once its device is online.
+        EXPECT_EQ(tab.model()->toList().at(0)->added, c.result == int(ResultConfirmed) && !c.listed);
+        kvwidgets::setDialogRunner(nullptr);
+    }
+}
+
+TEST_F(OnlineTab, p2p_action_shows_the_id_as_qr_code)
+{
+    Widget_Device_Online tab;
+    searchFinding(tab, {"{\"ip\":\"10.0.7.31\",\"mac addr\":\"00:11:22:33:4A:01\",\"device name\":\"cam\","
+                        "\"media port\":9000,\"web port\":80,\"p2p id\":\"KV12345678\"}"});
+    QString shown;
+    QString encoded;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *code = dialog->findChild<Widget_QBarcode *>();
+        EXPECT_NE(code, nullptr);
+        if (code) {
+            shown = code->m_pP2PShowEdit->text();
+            encoded = code->m_pQBarcode->text();
+            dialog->show();
+            dialog->grab().save(kvtest::pictureDir() + "/lan_p2p_qr.png");
+        }
+        return int(ResultCancelled);
+    });
+    emit tab.delegate()->GetP2PIDInfoRequest(0);
+    EXPECT_EQ(shown, QStringLiteral("KV12345678"));
+    EXPECT_EQ(encoded, QStringLiteral("KV12345678"));
 }
 
 } // namespace

@@ -14,8 +14,12 @@ datagram to its sender:
            answers: set_pwd with "set_pwd_code"; the first network-change
            step with "nonce" (hex) and "nonce_code"; the second step with
            "update_code" when pwd_digest is SHA-256(password + nonce), else
-           AUTH_FAILED. "answer_twice" sends each answer twice, "late_ms"
-           delays it, "wrong_key" seals it for a key that is not the client's.
+           AUTH_FAILED; a nonce other than the one handed out is AUTH_FAILED
+           too. A successful set_pwd marks the device activated and a
+           successful update gives it the new address, mask, gateway and DHCP
+           flag, so that the next search shows them. "answer_twice" sends each
+           answer twice, "late_ms" delays it, "wrong_key" seals it for a key
+           that is not the client's, "silent" logs requests but never answers.
 
 The messages come from the same multicast.proto as the client, compiled by
 Debian's protoc at start; sealing is python3-cryptography's X25519, HKDF-Expand
@@ -201,6 +205,8 @@ def on_request(sock, addr, message, devices):
             entry["conn_ipc_enable"] = request.set_pwd.conn_ipc_enable
             entry["conn_ipc_pwd"] = request.set_pwd.conn_ipc_pwd
             reply.set_pwd.err_code = dev.spec.get("set_pwd_code", 0)
+            if reply.set_pwd.err_code == 0:
+                dev.info.activated = True
         elif which == "update":
             update = request.update
             entry["username"] = update.username
@@ -210,17 +216,32 @@ def on_request(sock, addr, message, devices):
                 reply.update.nonce = dev.nonce
             else:
                 entry["step"] = 2
-                expected = hashlib.sha256(dev.password.encode() + update.nonce).digest()
+                # The digest must be over the nonce this device handed out.
+                expected = hashlib.sha256(dev.password.encode() + dev.nonce).digest()
                 entry["digest_ok"] = update.pwd_digest == expected
                 entry["nonce_ok"] = update.nonce == dev.nonce
                 entry["fields"] = list(update.update_fields)
                 entry["wired_ip"] = update.dst_dev_info.wired_ip
+                entry["wired_mask"] = update.dst_dev_info.wired_mask
+                entry["wired_gw"] = update.dst_dev_info.wired_gw
                 entry["dhcp"] = update.dst_dev_info.dhcp
-                reply.update.err_code = dev.spec.get("update_code", 0) if entry["digest_ok"] else 3
+                ok = entry["digest_ok"] and entry["nonce_ok"]
+                reply.update.err_code = dev.spec.get("update_code", 0) if ok else 3
+                if ok and reply.update.err_code == 0:
+                    dev.info.wired_ip = update.dst_dev_info.wired_ip
+                    dev.info.wired_mask = update.dst_dev_info.wired_mask
+                    dev.info.wired_gw = update.dst_dev_info.wired_gw
+                    dev.info.dhcp = update.dst_dev_info.dhcp
         else:
             log(entry)
             continue
+        # The result of step 2 never carries the nonce; the step-1 answer
+        # always names the update operation, even when every field is empty.
+        if which == "update":
+            reply.update.SetInParent()
         log(entry)
+        if dev.spec.get("silent"):
+            continue
         data = dev.envelope(client_key, reply)
         send(sock, data, addr, dev.spec, 2 if dev.spec.get("answer_twice") else 1)
 

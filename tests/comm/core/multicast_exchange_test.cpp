@@ -462,6 +462,40 @@ TEST_F(MulticastExchangeTest, network_change_final_outcomes)
     }
 }
 
+// Devices repeat their answers: a repeat must not take the place of the
+// answer still awaited, or the exchange waits until its time-out.
+TEST_F(MulticastExchangeTest, repeated_answers_do_not_stand_in_for_the_awaited_one)
+{
+    DevinceInfo dev = find("rep-1", "aa:00:00:00:03:01");
+    dev.ip = QStringLiteral("192.168.1.78");
+    dev.networkMode = QStringLiteral("static");
+    QSignalSpy done(exchange.get(), &KvMulticastExchange::networkChangeFinished);
+    QSignalSpy activated(exchange.get(), &KvMulticastExchange::activationFinished);
+    // Activation followed by the network change.
+    ASSERT_TRUE(exchange->set_pwd(dev, QStringLiteral("admin"), QStringLiteral("Secret#123"), false, QString(), true));
+    answer(setPwdAnswer("rep-1", 0));
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_TRUE(exchange->awaitingNonce());
+    // The set-password answer again, while the nonce is awaited.
+    answer(setPwdAnswer("rep-1", 0));
+    EXPECT_EQ(activated.count(), 1);
+    EXPECT_TRUE(exchange->isPending(dev.multicastId));
+    answer(updateAnswer("rep-1", 0, "n1"));
+    EXPECT_TRUE(exchange->awaitingResult());
+    // The nonce answer again, while the result is awaited.
+    answer(updateAnswer("rep-1", 0, "n1"));
+    EXPECT_TRUE(exchange->awaitingResult());
+    EXPECT_TRUE(exchange->isPending(dev.multicastId));
+    EXPECT_EQ(done.count(), 0);
+    answer(updateAnswer("rep-1", 0, ""));
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_TRUE(done.at(0).at(1).toBool());
+    EXPECT_FALSE(exchange->isPending(dev.multicastId));
+    // A repeat of the result after the end changes nothing.
+    answer(updateAnswer("rep-1", 3, ""));
+    EXPECT_EQ(done.count(), 1);
+}
+
 TEST_F(MulticastExchangeTest, sealing_failure_sends_nothing)
 {
     DevinceInfo dev = find("id-A", "aa:00:00:00:00:01");
