@@ -1,0 +1,115 @@
+#pragma once
+// The storage tab of the local configuration window: record file type and
+// size, snapshot format, keeping time of alarm recordings, the snapshot and
+// record folders, the low-disk-space alarm, the language (direct device
+// login) and one alarm sound per alarm kind. Only the window's Save writes.
+#include <QString>
+#include <QVector>
+#include <QWidget>
+#include <functional>
+
+class KvFileComboBox;
+class KvXPComboBox;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSound;
+
+class Widget_Config_File : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kDiskFreeMinimum = 500;
+    static constexpr int kSoundRows = 26;
+
+    // One alarm-sound row.
+    struct SoundRow {
+        QLabel *label = nullptr;
+        KvFileComboBox *chooser = nullptr;
+        QPushButton *test = nullptr;
+    };
+    // Rows in the table's order: six basic kinds, then twenty detections.
+    enum SoundKind {
+        AlarmInput, VideoException, Motion, Person, Pir, Offline,
+        Pid, Lcd, Sod, Pd, Fd, Cc, SoundAlarm, Cd, Qd, Lpd, Rsd, Pvd, Ad, Sensor, FireDetect, Measure, Vt,
+        Intrusion, RegionEntrance, RegionExiting
+    };
+
+    explicit Widget_Config_File(QWidget *parent = nullptr);
+
+    void InitWindows();
+    void CreateConnection();
+
+    QString videoPath() const;
+    QString picturePath() const;
+    QString reportPath() const { return QString(); }
+    int RecordType() const;
+    int RecordSize() const;
+    int CaptureType() const;
+    int RecordStorage() const;
+    int diskFreeAlarm() const;
+    bool isSetDiskFreeAlarm() const;
+    uint language(QString &code) const;
+
+    // The settings key and the chosen file of each alarm-sound row.
+    static QString soundKey(int row);
+    QString soundPath(int row) const;
+    const SoundRow &soundRow(int row) const { return m_sounds.at(row); }
+    bool isSoundRowShown(int row) const;
+
+    void setDefault();
+    void setDiskFreeAlarmDefault();
+
+    // Plays a row's chosen file. Tests replace the player.
+    void playSound(int row);
+    static void setSoundPlayer(std::function<void(const QString &)> player);
+
+    // Edition data of the Mirad device range.
+    static const QStringList &miradPersonOnlyModels();
+    static QString miradAlarmInputModel();
+
+    // Controls, named as the form names them.
+    QGroupBox *groupBox = nullptr;
+    QFrame *m_DiskFrame = nullptr;
+    QLabel *LanguageLab = nullptr;
+    KvXPComboBox *languagecomboBox = nullptr;
+    QLabel *RecordTypeLab = nullptr;
+    KvXPComboBox *RecordTypeCombox = nullptr;
+    QLabel *CaptureTypeLab = nullptr;
+    QComboBox *CaptureTypeComboBox = nullptr;
+    KvXPComboBox *RecordSizeCombox = nullptr;
+    QLabel *RecordStorage_ = nullptr;
+    KvXPComboBox *RecordStorageCombox = nullptr;
+    QGroupBox *groupBox_filePath = nullptr;
+    KvFileComboBox *configfilepictureBox = nullptr;
+    KvFileComboBox *configfilevideoBox = nullptr;
+    QCheckBox *m_DiskFreecheckBox = nullptr;
+    QLineEdit *lineEdit = nullptr;
+    QGroupBox *groupBox_alarmsound = nullptr;
+    QGroupBox *groupBox_2 = nullptr;
+    QWidget *scrollAreaWidgetContents_2 = nullptr;
+    QWidget *scrollAreaWidgetContents_3 = nullptr;
+
+public slots:
+    void doComboBoxTextChanged();
+    void dotextEditedResponse(const QString &text);
+    void StateChangeRes(int state);
+    void Languageboxtip(const QString &text);
+    void RecordTypeChange(int index);
+    void AlarmToolTip();
+
+private:
+    void buildForm();
+    void buildSoundRows();
+    void fillSizeList(int recordType);
+    void applyRowRules();
+    void applyColours();
+    void setSoundRowShown(int row, bool shown);
+    void showThresholdTip(int textId);
+
+    QVector<SoundRow> m_sounds;
+    QSound *m_testSound = nullptr;
+};
