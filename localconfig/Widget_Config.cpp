@@ -101,7 +101,8 @@ void Widget_Config::buildForm()
     auto *infoLayout = new QVBoxLayout(info);
     auto *label1 = new QLabel(LoadStringFromID(kTextInfo), info);
     label1->setObjectName(QStringLiteral("configlabel"));
-    auto *label2 = new QLabel(LoadStringFromID(0), info);
+    // Text id 0 is the empty text.
+    auto *label2 = new QLabel(info);
     label2->setObjectName(QStringLiteral("configlabel_2"));
     infoLayout->addWidget(label1);
     infoLayout->addWidget(label2);

@@ -30,7 +30,8 @@ constexpr int kStorageLabelMinWidth = 125;
 constexpr int kLabelMinHeight = 23;
 constexpr int kListMinHeight = 35;
 constexpr int kListMaxWidth = 350;
-constexpr int kFieldWidth = 40;
+// Wide enough for four digits in the default font.
+constexpr int kFieldWidth = 60;
 constexpr int kStorageFieldHeight = 25;
 constexpr int kPngFormat = 2;
 constexpr int kAviType = 1;
@@ -74,6 +75,7 @@ constexpr int kTestButtonWidth = 30;
 constexpr int kTestButtonHeight = 35;
 constexpr int kTestIconSize = 18;
 constexpr int kDetectionAreaMinWidth = 500;
+constexpr int kChooserMinChars = 12;
 
 using Kind = Widget_Config_File::SoundKind;
 
@@ -84,6 +86,20 @@ std::function<void(const QString &)> &soundPlayer()
 }
 
 KvAppSettings *settings() { return Model_ServiceLocator::getSettings(); }
+
+std::function<const KvDevParamWrap *()> &loginDeviceSource()
+{
+    static std::function<const KvDevParamWrap *()> source;
+    return source;
+}
+
+const KvDevParamWrap *loginDevice()
+{
+    if (loginDeviceSource())
+        return loginDeviceSource()();
+    const DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin();
+    return device ? device->m_paramWrap : nullptr;
+}
 
 bool directLogin() { return Model_ServiceLocator::kv_nLoginType == kStorageDeviceLogin; }
 
@@ -119,6 +135,11 @@ QString Widget_Config_File::miradAlarmInputModel() { return QStringLiteral("MR-A
 QString Widget_Config_File::soundKey(int row)
 {
     return row >= 0 && row < kSoundRows ? QLatin1String(kSoundKeys[row]) : QString();
+}
+
+void Widget_Config_File::setLoginDeviceSource(std::function<const KvDevParamWrap *()> source)
+{
+    loginDeviceSource() = std::move(source);
 }
 
 void Widget_Config_File::setSoundPlayer(std::function<void(const QString &)> player)
@@ -174,6 +195,8 @@ void Widget_Config_File::buildForm()
     configfilepictureBox = new KvFileComboBox(groupBox_filePath);
     configfilevideoBox = new KvFileComboBox(groupBox_filePath);
     for (KvFileComboBox *c : {configfilepictureBox, configfilevideoBox}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(kChooserMinChars);
         c->setMinimumHeight(kListMinHeight);
         c->setMaximumWidth(kListMaxWidth);
     }
@@ -231,6 +254,10 @@ void Widget_Config_File::buildSoundRows()
         r.label = new QLabel(LoadStringFromID(kSoundTexts[row]), parent);
         r.chooser = new KvFileComboBox(parent);
         r.test = new QPushButton(parent);
+        // Long paths must not push the labels out of sight.
+        r.chooser->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        r.chooser->setMinimumContentsLength(kChooserMinChars);
+        r.label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
         if (isBasic) {
             r.label->setMinimumSize(kStorageLabelMinWidth, kLabelMinHeight);
             r.chooser->setMinimumHeight(kListMinHeight);
@@ -267,8 +294,7 @@ void Widget_Config_File::InitWindows()
         RecordTypeCombox->addItem(QStringLiteral("rf"), 0);
         RecordTypeCombox->addItem(QStringLiteral("mp4"), 2);
     } else if (direct) {
-        const DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin();
-        const KvDevParamWrap *wrap = device ? device->m_paramWrap : nullptr;
+        const KvDevParamWrap *wrap = loginDevice();
         const bool reduced =
             wrap && (wrap->isWirelessDev() || miradPersonOnlyModels().contains(wrap->m_DeviceNameType));
         RecordTypeCombox->addItem(QStringLiteral("LF"), 0);
@@ -348,8 +374,7 @@ void Widget_Config_File::applyRowRules()
                             int(Kind::Lpd), int(Kind::Rsd)})
                 setSoundRowShown(row, false);
     } else if (directLogin()) {
-        const DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin();
-        const KvDevParamWrap *wrap = device ? device->m_paramWrap : nullptr;
+        const KvDevParamWrap *wrap = loginDevice();
         const QString model = wrap ? wrap->m_DeviceNameType : QString();
         if (wrap && (wrap->isIPCDevice() || wrap->isWirelessDev()))
             setSoundRowShown(Kind::VideoException, false);

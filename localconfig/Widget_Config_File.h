@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+class KvDevParamWrap;
 class KvFileComboBox;
 class KvXPComboBox;
 class QCheckBox;
@@ -66,6 +67,9 @@ public:
     // Plays a row's chosen file. Tests replace the player.
     void playSound(int row);
     static void setSoundPlayer(std::function<void(const QString &)> player);
+
+    // The abilities of the direct-login device; tests install their own.
+    static void setLoginDeviceSource(std::function<const KvDevParamWrap *()> source);
 
     // Edition data of the Mirad device range.
     static const QStringList &miradPersonOnlyModels();
