@@ -5,6 +5,7 @@
 #include "../database/DbTestSupport.h"
 #include "KvDbExportFile.h"
 #include "KvShellFiles.h"
+#include "FileAids.h"
 #include "KvTestSupport.h"
 
 #include <QBuffer>
@@ -21,22 +22,12 @@
 
 namespace {
 
+using lctest::bytesOf;
+using lctest::writeBytes;
+
 using namespace kvdbexport;
 
 const char kPassword[] = "4711080";
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 QString refereeScript() { return kvtest::sourceDir() + QStringLiteral("/localconfig/export_referee.py"); }
 
