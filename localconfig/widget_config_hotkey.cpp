@@ -15,6 +15,7 @@
 namespace {
 constexpr int kTextDuplicate = 1403;
 constexpr int kHotkeyMessageMs = 3000;
+constexpr int kKeyPadding = 16;
 } // namespace
 
 widget_config_hotkey::widget_config_hotkey(QWidget *parent) : QWidget(parent)
@@ -41,8 +42,12 @@ widget_config_hotkey::widget_config_hotkey(QWidget *parent) : QWidget(parent)
     tableView->setMouseTracking(true);
     tableView->horizontalHeader()->setMouseTracking(true);
     tableView->resizeColumnsToContents();
+    // Key names such as "command+W" must show whole in the client's font.
+    int keyWidth = kKeyColumnWidth;
+    for (const QString &name : HotkeyItemModel::m_KeyList)
+        keyWidth = qMax(keyWidth, tableView->fontMetrics().horizontalAdvance(name) + kKeyPadding);
     tableView->setColumnWidth(0, kActionColumnWidth);
-    tableView->setColumnWidth(1, kKeyColumnWidth);
+    tableView->setColumnWidth(1, keyWidth);
     tableView->setAlternatingRowColors(true);
     tableView->setShowGrid(false);
 }

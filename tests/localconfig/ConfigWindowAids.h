@@ -107,9 +107,10 @@ protected:
         if (Msg()->popup())
             Msg()->popup()->textLabel()->clear();
     }
-    static void savePicture(QWidget *w, const QString &name)
+    static void savePicture(QWidget *w, const QString &name, const QSize &atLeast = QSize(900, 640))
     {
-        w->resize(w->size().expandedTo(QSize(900, 640)));
+        w->adjustSize();
+        w->resize(w->size().expandedTo(atLeast));
         w->show();
         QCoreApplication::processEvents();
         w->grab().save(kvtest::pictureDir() + QLatin1Char('/') + name + QStringLiteral(".png"));

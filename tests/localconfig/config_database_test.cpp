@@ -107,7 +107,7 @@ TEST_F(ConfigDatabase, options_dialog_takes_five_to_eight_digits)
     QTest::keyClicks(options.m_pLinePassword, QStringLiteral("1234"));
     options.onOKClicked();
     EXPECT_EQ(message(), LoadStringFromID(2716));
-    savePicture(&options, QStringLiteral("localconfig_export_options"));
+    savePicture(&options, QStringLiteral("localconfig_export_options"), QSize(400, 0));
 }
 
 TEST_F(ConfigDatabase, export_then_import_through_the_page_restarts_onto_the_imported_data)

@@ -8,6 +8,7 @@
 #include "HotkeyItemModel.h"
 #include "KvXPComboBox.h"
 #include "Widget_Config.h"
+#include "KvUser.h"
 #include "Widget_Config_Email.h"
 #include "widget_config_hotkey.h"
 
@@ -157,6 +158,27 @@ TEST_F(ConfigWindow, default_on_the_general_tab_also_resets_hot_keys)
     EXPECT_EQ(keys->keyIndices().value(0), KvAppSettings::instance()->hotkey_RecordType.defaultValue());
     // Shown only: nothing is written until Save.
     EXPECT_EQ(onDisk(QStringLiteral("hotkey/RecordType")).toInt(), 3);
+}
+
+TEST_F(ConfigWindow, automatic_login_of_the_logged_in_user_is_stored_in_its_account)
+{
+    auto user = std::make_unique<KvUser>(QStringLiteral("operator"), 1);
+    KvUserTable table;
+    ASSERT_TRUE(table.addUser(user.get()));
+    Model_ServiceLocator::setCurUser(user.get());
+    {
+        Widget_Config window;
+        EXPECT_FALSE(window.generalPage()->autoLoginBox->isChecked());
+        window.generalPage()->autoLoginBox->setChecked(true);
+        window.SaveSet();
+        std::unique_ptr<KvUser> stored(table.getUser(QStringLiteral("operator")));
+        ASSERT_NE(stored, nullptr);
+        EXPECT_TRUE(stored->autoLogin());
+    }
+    Widget_Config reopened;
+    EXPECT_TRUE(reopened.generalPage()->autoLoginBox->isChecked());
+    Model_ServiceLocator::setCurUser(nullptr);
+    table.deleteUser(QStringLiteral("operator"));
 }
 
 TEST_F(ConfigWindow, switch_file_widget_brings_the_storage_tab_forward)
