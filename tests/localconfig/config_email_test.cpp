@@ -4,6 +4,7 @@
 #include "ConfigWindowAids.h"
 
 #include "KvAlarmConfigBtn.h"
+#include "SmtpPeerProcess.h"
 #include "Widget_Config_Email.h"
 #include "kvBaseLineEdit.h"
 #include "kvLineEdit.h"
@@ -27,51 +28,10 @@ namespace {
 const char kUser[] = "alarm@example.test";
 const char kSecret[] = "Pw-7f3k!q";
 
-QString peerScript() { return kvtest::sourceDir() + QStringLiteral("/smtp/smtp_peer.py"); }
-
-// aiosmtpd on a free loopback port (certificates made by the peer script).
-class MailPeer {
+// aiosmtpd on loopback with the suite's certificates.
+class MailPeer : public smtptest::SmtpPeer {
 public:
-    explicit MailPeer(const QString &certs) : m_certs(certs) {}
-    ~MailPeer()
-    {
-        if (m_proc.state() != QProcess::NotRunning) {
-            m_proc.kill();
-            m_proc.waitForFinished(3000);
-        }
-    }
-    bool start(const QString &mode)
-    {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            port = kvtest::freeLoopbackPort();
-            m_proc.start(kvtest::systemPython(),
-                         {peerScript(), "serve", "--mode", mode, "--port", QString::number(port), "--out",
-                          m_out.path(), "--user", kUser, "--password", kSecret, "--cert",
-                          m_certs + QStringLiteral("/server.pem"), "--key", m_certs + QStringLiteral("/server.key")});
-            QByteArray out;
-            const bool ready = kvtest::waitUntil([&] {
-                out += m_proc.readAllStandardOutput();
-                return out.contains("READY") || m_proc.state() == QProcess::NotRunning;
-            }, 10000);
-            if (ready && out.contains("READY"))
-                return true;
-            m_proc.kill();
-            m_proc.waitForFinished(1000);
-        }
-        return false;
-    }
-    int count() const { return QDir(m_out.path()).entryList({"msg-*.json"}, QDir::Files).size(); }
-    QJsonObject mail(int n) const
-    {
-        QFile f(m_out.path() + QStringLiteral("/msg-%1.json").arg(n));
-        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
-    }
-    quint16 port = 0;
-
-private:
-    QString m_certs;
-    QProcess m_proc;
-    QTemporaryDir m_out;
+    explicit MailPeer(const QString &certs) : SmtpPeer(certs, QLatin1String(kUser), QLatin1String(kSecret)) {}
 };
 
 class ConfigEmail : public ConfigWindowTest {
@@ -81,7 +41,7 @@ protected:
         ConfigWindowTest::SetUpTestSuite();
         s_certs = new QTemporaryDir;
         QProcess gen;
-        gen.start(kvtest::systemPython(), {peerScript(), "make-certs", s_certs->path()});
+        gen.start(kvtest::systemPython(), {smtptest::peerScriptPath(), "make-certs", s_certs->path()});
         gen.waitForFinished(30000);
         // The client trusts the peer's test authority, as a deployment
         // trusts its mail server's.
@@ -138,8 +98,8 @@ TEST_F(ConfigEmail, test_mail_reaches_receiver_two_only)
         EXPECT_EQ(page.testClient(), first);
         ASSERT_TRUE(waitForResult(page)) << c.mode;
         EXPECT_EQ(page.m_LabTest->text(), LoadStringFromID(2707)) << c.mode;
-        ASSERT_TRUE(kvtest::waitUntil([&] { return peer.count() == 1; }, 5000)) << c.mode;
-        const QJsonObject mail = peer.mail(1);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return peer.messageCount() == 1; }, 5000)) << c.mode;
+        const QJsonObject mail = peer.message(1);
         EXPECT_EQ(mail.value("rcpt_tos").toArray(), QJsonArray{"second@example.test"}) << c.mode;
         EXPECT_EQ(mail.value("tls").toBool(), c.tls) << c.mode;
         // Nothing of the test is stored.
@@ -156,7 +116,7 @@ TEST_F(ConfigEmail, refusals_show_their_texts)
     page.SendTestEMail();
     ASSERT_TRUE(waitForResult(page));
     EXPECT_EQ(page.m_LabTest->text(), LoadStringFromID(2709));
-    EXPECT_EQ(peer.count(), 0);
+    EXPECT_EQ(peer.messageCount(), 0);
     fill(page, kvtest::freeLoopbackPort(), 0, QLatin1String(kSecret));
     page.SendTestEMail();
     ASSERT_TRUE(waitForResult(page));
