@@ -335,11 +335,14 @@ ImportResult importExport(const QString &filePath, const QString &password, cons
         }
         staged.append({emapStage + QLatin1Char('/') + pic.name, bytes});
     }
+    // What an earlier import left waiting must not come in with this one.
+    for (const QString &target : {inst.alarmPath(), inst.localPath(), inst.screenPath()})
+        QFile::remove(inst.stagedPath(target));
+    QFile::remove(inst.stagedBasePath());
+    QDir(emapStage).removeRecursively();
     // Stage everything; on any failure remove what this import wrote.
-    if (!sizes.pictures.isEmpty()) {
-        QDir(emapStage).removeRecursively();
+    if (!sizes.pictures.isEmpty())
         QDir().mkpath(emapStage);
-    }
     QStringList written;
     for (const Staged &s : staged) {
         if (!writeWhole(s.path, s.bytes)) {

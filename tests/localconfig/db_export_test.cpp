@@ -335,6 +335,8 @@ TEST_F(DbExport, header_without_local_leaves_the_local_database)
     c.alarm = {true, QByteArray("A")};
     ASSERT_TRUE(writeExport(exportFile(), c, QLatin1String(kPassword)));
     const QByteArray local = bytesOf(m_target.path() + QStringLiteral("/sqldatabase/Local.db"));
+    // Left waiting by an import that never reached its restart.
+    ASSERT_TRUE(writeBytes(m_target.path() + QStringLiteral("/sqldatabase/newLocal.db"), "STALE"));
     ASSERT_EQ(importExport(exportFile(), QLatin1String(kPassword), Installation(m_target.path())),
               ImportResult::Staged);
     installStagedParts(m_target.path());
