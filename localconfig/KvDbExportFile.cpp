@@ -203,6 +203,25 @@ HeaderSizes parseHeader(const QString &text)
     return sizes;
 }
 
+bool fitsIn(const HeaderSizes &sizes, quint64 available)
+{
+    // Summed without overflow: each size is checked against what is left.
+    quint64 left = available;
+    auto take = [&left](qint64 size) {
+        if (size < 0 || quint64(size) > left)
+            return false;
+        left -= quint64(size);
+        return true;
+    };
+    for (qint64 s : {sizes.base, sizes.alarm, sizes.local, sizes.screen})
+        if (!take(s))
+            return false;
+    for (const auto &pic : sizes.pictures)
+        if (!take(pic.size))
+            return false;
+    return true;
+}
+
 QString getRandomString(int length)
 {
     QByteArray chars;
@@ -305,14 +324,9 @@ ImportResult importExport(const QString &filePath, const QString &password, cons
 
     // The header's sizes are checked against the file before anything is
     // read, so a cut file changes nothing.
-    quint64 needed = 0;
-    for (qint64 s : {sizes.base, sizes.alarm, sizes.local, sizes.screen})
-        needed += quint64(s);
-    for (const auto &pic : sizes.pictures)
-        needed += quint64(pic.size);
     const quint64 available = quint64(file.size() - file.pos());
-    if (needed > available) {
-        qDebug() << "import: the file holds" << available << "bytes after its header, the header names" << needed;
+    if (!fitsIn(sizes, available)) {
+        qDebug() << "import: the header names more than the" << available << "bytes after it";
         return ImportResult::Truncated;
     }
 

@@ -70,6 +70,8 @@ Contents collect(const Installation &inst, bool withLocal);
 
 QString headerText(const Contents &contents);
 HeaderSizes parseHeader(const QString &text);
+// Whether the parts the header names fit in the bytes after the header line.
+bool fitsIn(const HeaderSizes &sizes, quint64 available);
 
 // Letters and digits drawn from the system's secure generator.
 QString getRandomString(int length);

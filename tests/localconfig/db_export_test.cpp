@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -168,6 +169,29 @@ TEST(DbExportHeader, parse_cases)
     }
 }
 
+TEST(DbExportHeader, sizes_must_fit_the_file_without_overflow)
+{
+    const qint64 huge = std::numeric_limits<qint64>::max();
+    struct Case {
+        const char *header;
+        quint64 available;
+        bool fits;
+    } cases[] = {
+        {"base:10 alarm:5 ", 15, true},
+        {"base:10 alarm:5 ", 14, false},
+        {"base:0 Emap:a.png*3| ", 3, true},
+        {"base:1 Emap:a.png*3| ", 3, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fitsIn(parseHeader(QLatin1String(c.header)), c.available), c.fits) << c.header;
+    // Sizes whose sum wraps a 64-bit counter still do not fit.
+    HeaderSizes wrap;
+    wrap.base = huge;
+    wrap.alarm = huge;
+    wrap.pictures = {{QStringLiteral("b.png"), 3}}; // the sum wraps to 1
+    EXPECT_FALSE(fitsIn(wrap, 100));
+}
+
 TEST(DbExportHeader, random_strings_use_the_alphabet_and_differ)
 {
     const QString a = getRandomString(kSaltLength);
@@ -270,6 +294,11 @@ TEST_F(DbExport, refused_imports_change_nothing_on_disk)
         {"damaged tag", good.left(lineEnd - 4) + "AAAA" + good.mid(lineEnd), kPassword, ImportResult::WrongPassword},
         {"cut file", good.left(good.size() - 100), kPassword, ImportResult::Truncated},
         {"header only", good.left(lineEnd + 1), kPassword, ImportResult::Truncated},
+        {"sizes that wrap", sealHeader(QStringLiteral("base:9223372036854775807 alarm:9223372036854775807 "
+                                                      "Emap:b.png*3| "),
+                                       QLatin1String(kPassword), getRandomString(kSaltLength).toLatin1(),
+                                       getRandomString(kIvLength).toLatin1()) + "\nABCD",
+         kPassword, ImportResult::Truncated},
     };
     for (const Case &c : cases) {
         const QString path = m_out.path() + QStringLiteral("/case.bin");
