@@ -8,6 +8,7 @@
 #include "Dialog_Base.h"
 #include "render/GlRendererFactory.h"
 #include "KvAppLiveView.h"
+#include "KvAppLocalConfig.h"
 #include "KvAppPlayback.h"
 #include "GlobalArg.h"
 #include "KvAppDeviceHooks.h"
@@ -46,8 +47,6 @@
 #include "KvUser.h"
 #include "MainWindow.h"
 #include "Widget_Account_Table.h"
-#include "Widget_Config.h"
-#include "Widget_Config_General.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_SuperUser_register.h"
@@ -86,7 +85,6 @@ constexpr int kWizardTitleText = 1719;
 constexpr int kDevicePage = 6;
 constexpr int kCruisePage = 8;
 constexpr int kAccountPage = 9;
-constexpr int kConfigPage = 11;
 constexpr int kWizardTitleTolvaText = 2612;
 constexpr int kMessageDurationMs = 3000;
 constexpr int kNoticeFailure = 3;
@@ -396,13 +394,7 @@ int main(int argc, char *argv[])
             QObject::connect(page, &Widget_Account_Table::rebootduechangepwd, main, &MainWindow::rebootDueChangePwd);
         return page;
     });
-    Widget_Config_General::setGpuDecodeProbe(&kvGpuDec::isSupportGpuDec);
-    KvShellServices::instance()->registerPage(kConfigPage, [](QWidget *parent) {
-        auto *page = new Widget_Config(parent);
-        if (auto *main = qobject_cast<MainWindow *>(parent))
-            QObject::connect(page, &Widget_Config::rebootVMSSig, main, &MainWindow::rebootVMS);
-        return page;
-    });
+    kvlocalconfigpage::installPage();
     MainWindow mainWindow;
     kvliveview::installWindowSource(mainWindow);
     KvEquipmentmanagement::setLiveViewOpener([&mainWindow](DeviceIteminfo *device) {
