@@ -70,8 +70,28 @@ qint64 sizeOf(const QString &text)
 
 struct Staged {
     QString path;
-    QByteArray bytes;
+    qint64 size;
 };
+
+constexpr qint64 kCopyChunk = 1 << 20;
+constexpr qint64 kMaxHeaderLine = 16 << 20;
+
+// Copies size bytes from the file's position into a new file at path.
+bool copyPart(QFile &from, qint64 size, const QString &path)
+{
+    QSaveFile to(path);
+    if (!to.open(QIODevice::WriteOnly))
+        return false;
+    for (qint64 left = size; left > 0;) {
+        const QByteArray chunk = from.read(qMin(left, kCopyChunk));
+        if (chunk.isEmpty() || to.write(chunk) != chunk.size()) {
+            to.cancelWriting();
+            return false;
+        }
+        left -= chunk.size();
+    }
+    return to.commit();
+}
 
 bool writeWhole(const QString &path, const QByteArray &bytes)
 {
@@ -308,9 +328,12 @@ ImportResult importExport(const QString &filePath, const QString &password, cons
     QFile file(filePath);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return ImportResult::Unreadable;
-    QByteArray line = file.readLine();
+    // The line is small; a file without one in reach is not an export.
+    QByteArray line = file.readLine(kMaxHeaderLine);
     if (line.endsWith('\n'))
         line.chop(1);
+    else if (!file.atEnd())
+        return ImportResult::BadLine;
     QString header;
     switch (openHeader(line, password, &header)) {
     case OpenResult::BadLine:
@@ -330,43 +353,47 @@ ImportResult importExport(const QString &filePath, const QString &password, cons
         return ImportResult::Truncated;
     }
 
-    QList<Staged> staged;
+    // Where each part goes, in file order; an empty path passes its bytes over.
+    QList<Staged> plan;
     const std::pair<qint64, QString> parts[] = {{sizes.base, inst.stagedBasePath()},
                                                 {sizes.alarm, inst.stagedPath(inst.alarmPath())},
                                                 {sizes.local, inst.stagedPath(inst.localPath())},
                                                 {sizes.screen, inst.stagedPath(inst.screenPath())}};
-    for (const auto &p : parts) {
-        if (p.first <= 0)
-            continue;
-        staged.append({p.second, file.read(p.first)});
-    }
+    for (const auto &p : parts)
+        if (p.first > 0)
+            plan.append({p.second, p.first});
     const QString emapStage = inst.stagedEmapFolder();
     for (const auto &pic : sizes.pictures) {
-        QByteArray bytes = file.read(pic.size);
-        if (!isSafePictureName(pic.name)) {
+        if (isSafePictureName(pic.name)) {
+            plan.append({emapStage + QLatin1Char('/') + pic.name, pic.size});
+        } else {
             qDebug() << "import: picture skipped, its name leaves E-Map:" << pic.name;
-            continue;
+            plan.append({QString(), pic.size});
         }
-        staged.append({emapStage + QLatin1Char('/') + pic.name, bytes});
     }
+
     // What an earlier import left waiting must not come in with this one.
     for (const QString &target : {inst.alarmPath(), inst.localPath(), inst.screenPath()})
         QFile::remove(inst.stagedPath(target));
     QFile::remove(inst.stagedBasePath());
     QDir(emapStage).removeRecursively();
-    // Stage everything; on any failure remove what this import wrote.
     if (!sizes.pictures.isEmpty())
         QDir().mkpath(emapStage);
+
+    // Stage everything; on any failure remove what this import wrote.
     QStringList written;
-    for (const Staged &s : staged) {
-        if (!writeWhole(s.path, s.bytes)) {
+    for (const Staged &s : plan) {
+        const bool ok = s.path.isEmpty() ? file.skip(s.size) == s.size : copyPart(file, s.size, s.path);
+        if (!ok) {
             qWarning() << "import: cannot stage" << s.path;
             for (const QString &w : written)
                 QFile::remove(w);
+            QFile::remove(s.path);
             QDir(emapStage).removeRecursively();
             return ImportResult::StageFailed;
         }
-        written << s.path;
+        if (!s.path.isEmpty())
+            written << s.path;
     }
     return ImportResult::Staged;
 }

@@ -294,6 +294,7 @@ TEST_F(DbExport, refused_imports_change_nothing_on_disk)
         {"damaged tag", good.left(lineEnd - 4) + "AAAA" + good.mid(lineEnd), kPassword, ImportResult::WrongPassword},
         {"cut file", good.left(good.size() - 100), kPassword, ImportResult::Truncated},
         {"header only", good.left(lineEnd + 1), kPassword, ImportResult::Truncated},
+        {"no line end in reach", QByteArray(17 << 20, 'A'), kPassword, ImportResult::BadLine},
         {"sizes that wrap", sealHeader(QStringLiteral("base:9223372036854775807 alarm:9223372036854775807 "
                                                       "Emap:b.png*3| "),
                                        QLatin1String(kPassword), getRandomString(kSaltLength).toLatin1(),
