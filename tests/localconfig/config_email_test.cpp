@@ -1,6 +1,6 @@
 // The e-mail tab: its controls follow the switch, its settings go to the
 // e-mail manager and back, and the test mail runs through a one-shot SMTP
-// client against aiosmtpd (plain and STARTTLS) on loopback.
+// client against aiosmtpd (plain, STARTTLS, TLS and automatic) on loopback.
 #include "ConfigWindowAids.h"
 
 #include "KvAlarmConfigBtn.h"
@@ -83,7 +83,7 @@ TEST_F(ConfigEmail, test_mail_reaches_receiver_two_only)
         const char *mode;
         int encryption;
         bool tls;
-    } cases[] = {{"plain", 0, false}, {"starttls", 2, true}};
+    } cases[] = {{"plain", 0, false}, {"starttls", 2, true}, {"tls", 1, true}, {"starttls", 3, true}};
     for (const Case &c : cases) {
         MailPeer peer(s_certs->path());
         ASSERT_TRUE(peer.start(QLatin1String(c.mode))) << c.mode;
