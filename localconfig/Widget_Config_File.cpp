@@ -450,6 +450,23 @@ bool Widget_Config_File::isSoundRowShown(int row) const
 
 void Widget_Config_File::CreateConnection()
 {
+    using Play = void (Widget_Config_File::*)();
+    const Play play[kSoundRows] = {
+        &Widget_Config_File::playalarmsound,  &Widget_Config_File::playvideosound,
+        &Widget_Config_File::playmotionsound, &Widget_Config_File::playpersonsound,
+        &Widget_Config_File::playpirsound,    &Widget_Config_File::playofflinesound,
+        &Widget_Config_File::playpidsound,    &Widget_Config_File::playlcdsound,
+        &Widget_Config_File::playsodsound,    &Widget_Config_File::playpdsound,
+        &Widget_Config_File::playfdsound,     &Widget_Config_File::playccsound,
+        &Widget_Config_File::playsoundsound,  &Widget_Config_File::playcdsound,
+        &Widget_Config_File::playqdsound,     &Widget_Config_File::playlpdsound,
+        &Widget_Config_File::playrsdsound,    &Widget_Config_File::playpvdsound,
+        &Widget_Config_File::playadsound,     &Widget_Config_File::playsensorsound,
+        &Widget_Config_File::playfiredetectsound, &Widget_Config_File::playmeasuresound,
+        &Widget_Config_File::playvtsound,     &Widget_Config_File::playintrusion,
+        &Widget_Config_File::playentrance,    &Widget_Config_File::playexiting};
+    for (int row = 0; row < kSoundRows; ++row)
+        connect(m_sounds[row].test, &QPushButton::clicked, this, play[row]);
     connect(configfilevideoBox, &KvFileComboBox::currentTextChanged, this, &Widget_Config_File::doComboBoxTextChanged);
     connect(configfilepictureBox, &KvFileComboBox::currentTextChanged, this,
             &Widget_Config_File::doComboBoxTextChanged);
@@ -463,7 +480,6 @@ void Widget_Config_File::CreateConnection()
         connect(c, &KvFileComboBox::currentTextChanged, this, &Widget_Config_File::AlarmToolTip);
     for (int row = 0; row < kSoundRows; ++row) {
         connect(m_sounds[row].chooser, &KvFileComboBox::currentTextChanged, this, &Widget_Config_File::AlarmToolTip);
-        connect(m_sounds[row].test, &QPushButton::clicked, this, [this, row] { playSound(row); });
     }
 }
 

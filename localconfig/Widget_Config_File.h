@@ -60,6 +60,33 @@ public:
     QString soundPath(int row) const;
     const SoundRow &soundRow(int row) const { return m_sounds.at(row); }
     bool isSoundRowShown(int row) const;
+    // The chosen file of each alarm kind, as the Save writes it.
+    QString AlarmIput() const { return soundPath(AlarmInput); }
+    QString AlarmVideo() const { return soundPath(VideoException); }
+    QString AlarmMotion() const { return soundPath(Motion); }
+    QString AlarmPerson() const { return soundPath(Person); }
+    QString AlarmPir() const { return soundPath(Pir); }
+    QString AlarmOffLine() const { return soundPath(Offline); }
+    QString AlarmPid() const { return soundPath(Pid); }
+    QString AlarmLcd() const { return soundPath(Lcd); }
+    QString AlarmSod() const { return soundPath(Sod); }
+    QString AlarmPd() const { return soundPath(Pd); }
+    QString AlarmFd() const { return soundPath(Fd); }
+    QString AlarmCc() const { return soundPath(Cc); }
+    QString AlarmSD() const { return soundPath(SoundAlarm); }
+    QString AlarmCD() const { return soundPath(Cd); }
+    QString AlarmQD() const { return soundPath(Qd); }
+    QString AlarmLPD() const { return soundPath(Lpd); }
+    QString AlarmRSD() const { return soundPath(Rsd); }
+    QString AlarmPVD() const { return soundPath(Pvd); }
+    QString AlarmAD() const { return soundPath(Ad); }
+    QString AlarmSensor() const { return soundPath(Sensor); }
+    QString AlarmFireDetect() const { return soundPath(FireDetect); }
+    QString AlarmMeasure() const { return soundPath(Measure); }
+    QString AlarmVT() const { return soundPath(Vt); }
+    QString AlarmIntrusion() const { return soundPath(Intrusion); }
+    QString AlarmEntrance() const { return soundPath(RegionEntrance); }
+    QString AlarmExiting() const { return soundPath(RegionExiting); }
 
     void setDefault();
     void setDiskFreeAlarmDefault();
@@ -104,6 +131,33 @@ public slots:
     void Languageboxtip(const QString &text);
     void RecordTypeChange(int index);
     void AlarmToolTip();
+    // Test playback of each alarm kind's chosen file.
+    void playalarmsound() { playSound(AlarmInput); }
+    void playvideosound() { playSound(VideoException); }
+    void playmotionsound() { playSound(Motion); }
+    void playpersonsound() { playSound(Person); }
+    void playpirsound() { playSound(Pir); }
+    void playofflinesound() { playSound(Offline); }
+    void playpidsound() { playSound(Pid); }
+    void playlcdsound() { playSound(Lcd); }
+    void playsodsound() { playSound(Sod); }
+    void playpdsound() { playSound(Pd); }
+    void playfdsound() { playSound(Fd); }
+    void playccsound() { playSound(Cc); }
+    void playsoundsound() { playSound(SoundAlarm); }
+    void playcdsound() { playSound(Cd); }
+    void playqdsound() { playSound(Qd); }
+    void playlpdsound() { playSound(Lpd); }
+    void playrsdsound() { playSound(Rsd); }
+    void playpvdsound() { playSound(Pvd); }
+    void playadsound() { playSound(Ad); }
+    void playsensorsound() { playSound(Sensor); }
+    void playfiredetectsound() { playSound(FireDetect); }
+    void playmeasuresound() { playSound(Measure); }
+    void playvtsound() { playSound(Vt); }
+    void playintrusion() { playSound(Intrusion); }
+    void playentrance() { playSound(RegionEntrance); }
+    void playexiting() { playSound(RegionExiting); }
 
 private:
     void buildForm();

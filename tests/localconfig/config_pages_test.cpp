@@ -285,6 +285,60 @@ TEST_F(ConfigPages, sounds_fall_back_to_the_default_and_save_all_26_keys)
     EXPECT_FALSE(onDisk(QStringLiteral("sound/deviceexception")).isValid());
 }
 
+TEST_F(ConfigPages, each_sound_row_has_its_label_getter_and_key)
+{
+    Widget_Config window;
+    Widget_Config_File *page = window.filePage();
+    struct Row {
+        int textId;
+        QString (Widget_Config_File::*getter)() const;
+        const char *key;
+    } rows[] = {
+        {821, &Widget_Config_File::AlarmIput, "sound/alarminput"},
+        {822, &Widget_Config_File::AlarmVideo, "sound/videoexception"},
+        {823, &Widget_Config_File::AlarmMotion, "sound/motiondetection"},
+        {1314, &Widget_Config_File::AlarmPerson, "sound/persondetection"},
+        {187, &Widget_Config_File::AlarmPir, "sound/pirexception"},
+        {1720, &Widget_Config_File::AlarmOffLine, "sound/offlineexception"},
+        {183, &Widget_Config_File::AlarmPid, "sound/pidexception"},
+        {119, &Widget_Config_File::AlarmLcd, "sound/lcdexception"},
+        {247, &Widget_Config_File::AlarmSod, "sound/sodexception"},
+        {176, &Widget_Config_File::AlarmPd, "sound/pdexception"},
+        {83, &Widget_Config_File::AlarmFd, "sound/fdexception"},
+        {33, &Widget_Config_File::AlarmCc, "sound/ccexception"},
+        {254, &Widget_Config_File::AlarmSD, "sound/sdexception"},
+        {2022, &Widget_Config_File::AlarmCD, "sound/cdexception"},
+        {2023, &Widget_Config_File::AlarmQD, "sound/qdexception"},
+        {2024, &Widget_Config_File::AlarmLPD, "sound/lpdexception"},
+        {2025, &Widget_Config_File::AlarmRSD, "sound/rsdexception"},
+        {2026, &Widget_Config_File::AlarmPVD, "sound/pvdexception"},
+        {2027, &Widget_Config_File::AlarmAD, "sound/adexception"},
+        {230, &Widget_Config_File::AlarmSensor, "sound/sensorexception"},
+        {2675, &Widget_Config_File::AlarmFireDetect, "sound/firedetectexception"},
+        {2678, &Widget_Config_File::AlarmMeasure, "sound/measureexception"},
+        {2654, &Widget_Config_File::AlarmVT, "sound/vtrexception"},
+        {2630, &Widget_Config_File::AlarmIntrusion, "sound/intrusion"},
+        {2631, &Widget_Config_File::AlarmEntrance, "sound/regionentrance"},
+        {2632, &Widget_Config_File::AlarmExiting, "sound/regionexiting"},
+    };
+    ASSERT_EQ(int(std::size(rows)), Widget_Config_File::kSoundRows);
+    for (int r = 0; r < Widget_Config_File::kSoundRows; ++r) {
+        const QString file = QStringLiteral("/srv/sounds/%1.wav").arg(r);
+        page->soundRow(r).chooser->insertItem(0, file);
+        page->soundRow(r).chooser->setCurrentIndex(0);
+        EXPECT_EQ(page->soundRow(r).label->text(), LoadStringFromID(rows[r].textId)) << rows[r].key;
+        EXPECT_EQ((page->*rows[r].getter)(), file) << rows[r].key;
+    }
+    window.SaveSet();
+    for (int r = 0; r < Widget_Config_File::kSoundRows; ++r) {
+        EXPECT_EQ(onDisk(QLatin1String(rows[r].key)).toString(), QStringLiteral("/srv/sounds/%1.wav").arg(r))
+            << rows[r].key;
+        m_played.clear();
+        page->soundRow(r).test->click();
+        EXPECT_EQ(m_played, QStringList{QStringLiteral("/srv/sounds/%1.wav").arg(r)}) << rows[r].key;
+    }
+}
+
 TEST_F(ConfigPages, test_button_plays_the_entry_that_save_writes)
 {
     Widget_Config window;
