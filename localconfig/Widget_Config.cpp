@@ -57,16 +57,6 @@ constexpr int kTextDecodingChanged = 900;
 
 void put(const QString &key, const QVariant &value) { KvAppSettingItemBase::settings()->setValue(key, value); }
 
-QString desktopEntryValue(const QString &path)
-{
-    // Desktop entry Exec: quote a path with blanks or quotes.
-    if (!path.contains(QLatin1Char(' ')) && !path.contains(QLatin1Char('"')))
-        return path;
-    QString quoted = path;
-    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 } // namespace
 
 Widget_Config::Widget_Config(QWidget *parent) : QFrame(parent)
@@ -286,6 +276,28 @@ void Widget_Config::SetVideoPath(const KvAppSettings *settings)
     list->setFolders(folders);
 }
 
+QString Widget_Config::autostartExecValue(const QString &program)
+{
+    // Desktop entry Exec: an argument with a reserved character is quoted,
+    // with ", `, $ and \ escaped inside; the value's own escaping then
+    // doubles every backslash.
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    bool quote = false;
+    for (QChar ch : program)
+        quote = quote || reserved.contains(ch);
+    if (!quote)
+        return program;
+    QString arg;
+    for (QChar ch : program) {
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('`') || ch == QLatin1Char('$') || ch == QLatin1Char('\\'))
+            arg += QLatin1Char('\\');
+        arg += ch;
+    }
+    arg.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    arg.replace(QLatin1Char('\n'), QStringLiteral("\\n")).replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    return QLatin1Char('"') + arg + QLatin1Char('"');
+}
+
 QString Widget_Config::autostartEntryPath()
 {
     QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
@@ -309,7 +321,7 @@ void Widget_Config::SetAutostart(bool on)
     QByteArray entry;
     entry += "[Desktop Entry]\nType=Application\n";
     entry += "Name=" + QCoreApplication::applicationName().toUtf8() + '\n';
-    entry += "Exec=" + desktopEntryValue(exec).toUtf8() + '\n';
+    entry += "Exec=" + autostartExecValue(exec).toUtf8() + '\n';
     entry += "X-GNOME-Autostart-enabled=true\n";
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(entry) != entry.size() || !file.commit())

@@ -27,6 +27,8 @@ public:
     void SetAutostart();
     static void SetAutostart(bool on);
     static QString autostartEntryPath();
+    // The Exec value of the entry for a program path.
+    static QString autostartExecValue(const QString &program);
 
     QTabWidget *tabWidget() const { return m_tabs; }
     Widget_Config_General *generalPage() const { return m_general; }

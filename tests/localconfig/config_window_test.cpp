@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -144,6 +145,29 @@ TEST_F(ConfigWindow, autostart_entry_follows_every_save)
     window.generalPage()->autoStartBox->setChecked(false);
     window.SaveSet();
     EXPECT_FALSE(QFile::exists(entry));
+}
+
+TEST_F(ConfigWindow, autostart_exec_value_reads_back_as_the_program_path)
+{
+    const QString folder = s_install->root();
+    const QStringList programs = {
+        "/opt/lumivest/Lumivest",   "/opt/my app/Lumivest",   "/opt/a\"b/Lumivest", "/opt/$HOME/Lumivest",
+        "/opt/back\\slash/Lumivest", "/opt/tick`/Lumivest",    "/opt/semi;colon&/x",  "/opt/tab\there/x",
+        "/opt/new\nline/x",         "/opt/\u00fcml\u00e4ut/x", "/opt/it's/x",
+    };
+    for (const QString &program : programs) {
+        QFile entry(folder + "/probe.desktop");
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        entry.write("[Desktop Entry]\nType=Application\nExec=" + Widget_Config::autostartExecValue(program).toUtf8()
+                    + "\n");
+        entry.close();
+        QProcess referee;
+        referee.start(kvtest::systemPython(),
+                      {kvtest::sourceDir() + "/localconfig/desktop_entry_referee.py", entry.fileName()});
+        ASSERT_TRUE(referee.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(referee.readAllStandardOutput()), program)
+            << program.toStdString() << " " << referee.readAllStandardError().constData();
+    }
 }
 
 TEST_F(ConfigWindow, default_on_the_general_tab_also_resets_hot_keys)
