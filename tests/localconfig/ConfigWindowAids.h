@@ -18,6 +18,7 @@
 #include "Widget_Config_File.h"
 #include "Widget_Config_General.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>

@@ -4,6 +4,7 @@
 #include "ConfigWindowAids.h"
 
 #include "KvAlarmConfigBtn.h"
+#include "KvXPComboBox.h"
 #include "SmtpPeerProcess.h"
 #include "Widget_Config_Email.h"
 #include "kvBaseLineEdit.h"
