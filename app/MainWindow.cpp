@@ -17,6 +17,7 @@
 #include "KvStatusBar.h"
 #include "KvMonitorManage.h"
 #include "KvShellFiles.h"
+#include "KvDbExportFile.h"
 #include "KvShellServices.h"
 #include "KvShellWidgets.h"
 #include "KvStartup.h"
@@ -859,7 +860,10 @@ bool MainWindow::rebootVMSSlot()
     if (!s)
         return false;
     qDebug() << "path :" << s->fileName();
-    return kvshell::installImportedDatabase(QFileInfo(s->fileName()).absolutePath() + QStringLiteral("/sqldatabase"));
+    const QString folder = QFileInfo(s->fileName()).absolutePath();
+    // The other parts of an imported export wait beside their files too.
+    const bool parts = kvdbexport::installStagedParts(folder);
+    return kvshell::installImportedDatabase(folder + QStringLiteral("/sqldatabase")) || parts;
 }
 
 void MainWindow::OnStopWait()

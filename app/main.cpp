@@ -8,6 +8,7 @@
 #include "Dialog_Base.h"
 #include "render/GlRendererFactory.h"
 #include "KvAppLiveView.h"
+#include "KvAppLocalConfig.h"
 #include "KvAppPlayback.h"
 #include "GlobalArg.h"
 #include "KvAppDeviceHooks.h"
@@ -393,6 +394,7 @@ int main(int argc, char *argv[])
             QObject::connect(page, &Widget_Account_Table::rebootduechangepwd, main, &MainWindow::rebootDueChangePwd);
         return page;
     });
+    kvlocalconfigpage::installPage();
     MainWindow mainWindow;
     kvliveview::installWindowSource(mainWindow);
     KvEquipmentmanagement::setLiveViewOpener([&mainWindow](DeviceIteminfo *device) {

@@ -424,6 +424,41 @@ TEST_F(Shell, closing_screen_gives_up_on_busy_workers_after_its_bound)
     kv::setTimeScale(1);
 }
 
+TEST_F(Shell, restart_after_an_export_import_installs_every_staged_part)
+{
+    kv::setTimeScale(100);
+    const QString app = QFileInfo(KvAppSettings::instance()->fileName()).absolutePath();
+    const QString folder = app + "/sqldatabase";
+    QDir().mkpath(folder);
+    QDir().mkpath(app + "/E-Map.new");
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    auto read = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    write(folder + "/Alarm.db", "current alarm");
+    write(folder + "/newAlarm.db", "imported alarm");
+    write(folder + "/Local.db", "current local");
+    write(app + "/newscreen.xml", "<screens/>");
+    write(app + "/E-Map.new/plan.png", "picture");
+    {
+        MainWindow window;
+        window.showMaxReq();
+        window.closeWindowRespone(true);
+    }
+    EXPECT_EQ(read(folder + "/Alarm.db"), "imported alarm");
+    EXPECT_EQ(read(folder + "/Local.db"), "current local"); // nothing staged for it
+    EXPECT_EQ(read(app + "/screen.xml"), "<screens/>");
+    EXPECT_EQ(read(app + "/E-Map/plan.png"), "picture");
+    EXPECT_FALSE(QFile::exists(folder + "/newAlarm.db"));
+    EXPECT_FALSE(QDir(app + "/E-Map.new").exists());
+    kv::setTimeScale(1);
+}
+
 TEST_F(Shell, restart_after_import_swaps_the_database_and_closes_the_windows)
 {
     kv::setTimeScale(100);

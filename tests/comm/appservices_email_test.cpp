@@ -6,6 +6,7 @@
 #include "KvClock.h"
 #include "KvEMailManager.h"
 #include "KvTestSupport.h"
+#include "SmtpPeerProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,48 +27,13 @@ const char kUser[] = "alarm@example.test";
 const char kPassword[] = "Pw-7f3k!q";
 
 // aiosmtpd in plain mode on a free loopback port (the SMTP tests' peer).
-class SmtpPeer {
+class SmtpPeer : public smtptest::SmtpPeer {
 public:
-    ~SmtpPeer()
-    {
-        if (m_proc.state() != QProcess::NotRunning) {
-            m_proc.closeWriteChannel();
-            if (!m_proc.waitForFinished(3000)) {
-                m_proc.kill();
-                m_proc.waitForFinished(1000);
-            }
-        }
-    }
+    SmtpPeer() : smtptest::SmtpPeer(QString(), QLatin1String(kUser), QLatin1String(kPassword)) {}
 
-    bool start()
-    {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            port = kvtest::freeLoopbackPort();
-            m_proc.start(kvtest::systemPython(),
-                         {kvtest::sourceDir() + QStringLiteral("/smtp/smtp_peer.py"), "serve", "--mode", "plain",
-                          "--port", QString::number(port), "--out", m_out.path(), "--user", kUser, "--password",
-                          kPassword});
-            QByteArray out;
-            const bool ready = kvtest::waitUntil([&] {
-                out += m_proc.readAllStandardOutput();
-                return out.contains("READY") || m_proc.state() == QProcess::NotRunning;
-            }, 10000);
-            if (ready && out.contains("READY"))
-                return true;
-            m_proc.kill();
-            m_proc.waitForFinished(1000);
-        }
-        return false;
-    }
-
-    int count() const { return QDir(m_out.path()).entryList({"msg-*.json"}, QDir::Files).size(); }
-
-    // Mails are numbered from 1 by the peer.
-    QJsonObject mail(int n) const
-    {
-        QFile f(m_out.path() + QStringLiteral("/msg-%1.json").arg(n));
-        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
-    }
+    bool start() { return smtptest::SmtpPeer::start(QStringLiteral("plain")); }
+    int count() const { return messageCount(); }
+    QJsonObject mail(int n) const { return message(n); }
 
     static QByteArray textPart(const QJsonObject &mail)
     {
@@ -89,11 +55,6 @@ public:
         return names;
     }
 
-    quint16 port = 0;
-
-private:
-    QProcess m_proc;
-    QTemporaryDir m_out;
 };
 
 QList<QVariantList> baseRows(const QString &sql)

@@ -10,6 +10,7 @@ kv_add_test(appservices_p2p_tests LABEL unit
 kv_add_test(appservices_email_tests LABEL peer
   SOURCES appservices_email_test.cpp ../database/DbTestSupport.cpp
   LIBS kv_appservices kv_database Qt5::Network
+  INCLUDES ${PROJECT_SOURCE_DIR}/tests/smtp
   DEPENDS qsqlcipher kv_db_templates
   ENV KV_TIME_SCALE=10
   TIMEOUT 120

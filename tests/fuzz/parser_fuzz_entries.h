@@ -55,3 +55,8 @@ int kvfuzz_screen_layouts(const std::uint8_t *data, std::size_t size);
 // a device answers the firmware upgrade, read reply by reply, each body and
 // the whole input inflated as a gzip answer.
 int kvfuzz_upgrade_reply(const std::uint8_t *data, std::size_t size);
+
+// The opened header text of a client database export file ("base.bin"):
+// sizes and picture names as the import reads them, checked against the
+// bytes that would follow.
+int kvfuzz_export_header(const std::uint8_t *data, std::size_t size);

@@ -13,6 +13,9 @@ kv_fuzz_library(kv_fuzz_screen_layouts SOURCES ${CMAKE_CURRENT_LIST_DIR}/screen_
 kv_fuzz_library(kv_fuzz_upgrade_reply SOURCES ${CMAKE_CURRENT_LIST_DIR}/upgrade_reply_fuzz_entry.cpp
   LIBS kv_upgradereply kv_devhttp)
 
+kv_fuzz_library(kv_fuzz_export_header SOURCES ${CMAKE_CURRENT_LIST_DIR}/export_header_fuzz_entry.cpp
+  LIBS kv_localconfig)
+
 kv_add_test(fuzz_parser_corpus_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/parser_corpus_test.cpp
   LIBS kv_fuzz_smtp_reply kv_fuzz_sdk_replies kv_fuzz_wrapper_replies kv_fuzz_language
@@ -21,6 +24,11 @@ kv_add_test(fuzz_parser_corpus_tests LABEL unit
 kv_add_test(fuzz_workbook_corpus_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/workbook_corpus_test.cpp
   LIBS kv_fuzz_workbook
+)
+
+kv_add_test(fuzz_export_header_corpus_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/export_header_corpus_test.cpp
+  LIBS kv_fuzz_export_header
 )
 
 kv_add_test(fuzz_layout_upgrade_corpus_tests LABEL unit
@@ -41,7 +49,8 @@ foreach(parser
     language_xml:kv_fuzz_language
     workbook:kv_fuzz_workbook
     screen_layouts:kv_fuzz_screen_layouts
-    upgrade_reply:kv_fuzz_upgrade_reply)
+    upgrade_reply:kv_fuzz_upgrade_reply
+    export_header:kv_fuzz_export_header)
   string(REPLACE ":" ";" parts "${parser}")
   list(GET parts 0 name)
   list(GET parts 1 library)

@@ -6,6 +6,7 @@
 #include "KvSmtpClient.h"
 #include "KvTestSupport.h"
 #include "ScriptedSmtpServer.h"
+#include "SmtpPeerProcess.h"
 #include "SmtpTestAids.h"
 
 #include <QDir>
@@ -30,90 +31,12 @@ const char kPeerPassword[] = "Pw-7f3k!q";
 QString peerScript() { return kvtest::sourceDir() + QStringLiteral("/smtp/smtp_peer.py"); }
 
 std::unique_ptr<QTemporaryDir> g_certs;
-class SmtpPeer;
+using smtptest::SmtpPeer;
 std::map<QString, std::unique_ptr<SmtpPeer>> g_peers;
 
 QString certPath(const QString &file) { return g_certs->path() + QLatin1Char('/') + file; }
 
 QList<QSslCertificate> testCa() { return QSslCertificate::fromPath(certPath("ca.pem")); }
-
-// One aiosmtpd process on a free loopback port; stops when stdin closes.
-class SmtpPeer {
-public:
-    ~SmtpPeer()
-    {
-        if (m_proc.state() != QProcess::NotRunning) {
-            m_proc.closeWriteChannel();
-            if (!m_proc.waitForFinished(3000)) {
-                m_proc.kill();
-                m_proc.waitForFinished(1000);
-            }
-        }
-    }
-
-    bool start(const QString &mode, const QString &certStem = QStringLiteral("server"))
-    {
-        // Another process may take the port between the probe and the bind.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            port = kvtest::freeLoopbackPort();
-            m_proc.start(kvtest::systemPython(),
-                         {peerScript(), "serve", "--mode", mode, "--port", QString::number(port),
-                          "--out", m_out.path(), "--user", kPeerUser, "--password", kPeerPassword,
-                          "--cert", certPath(certStem + ".pem"), "--key", certPath(certStem + ".key")});
-            QByteArray out;
-            const bool ready = kvtest::waitUntil([&] {
-                out += m_proc.readAllStandardOutput();
-                return out.contains("READY") || m_proc.state() == QProcess::NotRunning;
-            }, 10000);
-            if (ready && out.contains("READY"))
-                return true;
-            m_proc.kill();
-            m_proc.waitForFinished(1000);
-            qWarning() << "peer did not start:" << m_proc.readAllStandardError();
-        }
-        return false;
-    }
-
-    int messageCount() const
-    {
-        return QDir(m_out.path()).entryList({"msg-*.json"}, QDir::Files).size();
-    }
-
-    QJsonObject message(int n) const
-    {
-        QFile f(m_out.path() + QStringLiteral("/msg-%1.json").arg(n));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QJsonDocument::fromJson(f.readAll()).object();
-    }
-
-    // What the peer had received so far; a test looks only at what came after.
-    struct Mark {
-        int mails = 0;
-        int auths = 0;
-    };
-    Mark mark() const { return Mark{messageCount(), int(authAttempts().size())}; }
-    QList<QJsonObject> authAttemptsSince(int count) const { return authAttempts().mid(count); }
-
-    QList<QJsonObject> authAttempts() const
-    {
-        QList<QJsonObject> list;
-        QFile f(m_out.path() + QStringLiteral("/auth.jsonl"));
-        if (!f.open(QIODevice::ReadOnly))
-            return list;
-        for (const QByteArray &line : f.readAll().split('\n')) {
-            if (!line.trimmed().isEmpty())
-                list.append(QJsonDocument::fromJson(line).object());
-        }
-        return list;
-    }
-
-    quint16 port = 0;
-
-private:
-    QProcess m_proc;
-    QTemporaryDir m_out;
-};
 
 MailInfo account(quint16 port, KvSmtpClient::ConnectionType type)
 {
@@ -150,7 +73,7 @@ SmtpPeer *sharedPeer(const QString &mode, const QString &certStem = QStringLiter
     const QString key = mode + QLatin1Char('/') + certStem;
     auto it = g_peers.find(key);
     if (it == g_peers.end()) {
-        auto peer = std::make_unique<SmtpPeer>();
+        auto peer = std::make_unique<SmtpPeer>(g_certs->path(), QLatin1String(kPeerUser), QLatin1String(kPeerPassword));
         if (!peer->start(mode, certStem))
             return nullptr;
         it = g_peers.emplace(key, std::move(peer)).first;

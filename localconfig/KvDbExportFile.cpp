@@ -1,0 +1,434 @@
+#include "KvDbExportFile.h"
+
+#include "X25519EncDec.h"
+#include "useRecoverPwdInfo.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include <memory>
+
+namespace kvdbexport {
+
+namespace {
+
+const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int kAlphabetSize = 62;
+constexpr int kShufflePasses = 3;
+constexpr int kKeyMode = 1;
+constexpr unsigned char kRawSealMark = 0xB0;
+constexpr int kSealOverhead = kIvLength + kTagLength;
+const char kEmapTag[] = "Emap:";
+const char kStagedPrefix[] = "new";
+const char kStagedEmapSuffix[] = ".new";
+
+struct CryptoContext {
+    CryptoContext() : ctx(createX25519()) {}
+    ~CryptoContext() { destroyX25519(ctx); }
+    CryptoContext(const CryptoContext &) = delete;
+    CryptoContext &operator=(const CryptoContext &) = delete;
+    void *ctx;
+};
+
+std::string deriveKey(const QString &password, const QByteArray &salt)
+{
+    useRecoverPwdInfo info;
+    info.setSalt(salt.toStdString(), kKeyMode, kKeyIterations, false);
+    return info.enc_salt(password.toUtf8().toStdString(), false);
+}
+
+Part readPart(const QString &path)
+{
+    Part part;
+    QFile file(path);
+    if (file.exists() && file.open(QIODevice::ReadOnly)) {
+        part.present = true;
+        part.bytes = file.readAll();
+    }
+    return part;
+}
+
+QString findCaseInsensitive(const QString &folder, const QString &name, const QString &usual)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files);
+    for (const QString &n : names)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return folder + QLatin1Char('/') + n;
+    return folder + QLatin1Char('/') + usual;
+}
+
+qint64 sizeOf(const QString &text)
+{
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    return ok && v > 0 ? v : 0;
+}
+
+struct Staged {
+    QString path;
+    qint64 size;
+};
+
+constexpr qint64 kCopyChunk = 1 << 20;
+constexpr qint64 kMaxHeaderLine = 16 << 20;
+
+// Copies size bytes from the file's position into a new file at path.
+bool copyPart(QFile &from, qint64 size, const QString &path)
+{
+    QSaveFile to(path);
+    if (!to.open(QIODevice::WriteOnly))
+        return false;
+    for (qint64 left = size; left > 0;) {
+        const QByteArray chunk = from.read(qMin(left, kCopyChunk));
+        if (chunk.isEmpty() || to.write(chunk) != chunk.size()) {
+            to.cancelWriting();
+            return false;
+        }
+        left -= chunk.size();
+    }
+    return to.commit();
+}
+
+bool writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool replaceFile(const QString &staged, const QString &target)
+{
+    if (QFile::exists(target) && !QFile::remove(target))
+        return false;
+    return QFile::rename(staged, target);
+}
+
+} // namespace
+
+Installation::Installation(const QString &settingsFolder) : folder(settingsFolder) {}
+
+QString Installation::databaseFolder() const { return folder + QStringLiteral("/sqldatabase"); }
+QString Installation::basePath() const { return databaseFolder() + QStringLiteral("/base.db"); }
+QString Installation::alarmPath() const
+{
+    return findCaseInsensitive(databaseFolder(), QStringLiteral("alarm.db"), QStringLiteral("Alarm.db"));
+}
+QString Installation::localPath() const
+{
+    return findCaseInsensitive(databaseFolder(), QStringLiteral("local.db"), QStringLiteral("Local.db"));
+}
+QString Installation::screenPath() const { return folder + QStringLiteral("/screen.xml"); }
+QString Installation::emapFolder() const { return folder + QStringLiteral("/E-Map"); }
+QString Installation::stagedBasePath() const { return databaseFolder() + QStringLiteral("/newbase.db"); }
+QString Installation::stagedPath(const QString &target) const
+{
+    const QFileInfo info(target);
+    return info.absolutePath() + QLatin1Char('/') + QLatin1String(kStagedPrefix) + info.fileName();
+}
+QString Installation::stagedEmapFolder() const { return emapFolder() + QLatin1String(kStagedEmapSuffix); }
+
+bool isSafePictureName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+Contents collect(const Installation &inst, bool withLocal)
+{
+    Contents c;
+    c.base = readPart(inst.basePath());
+    c.alarm = readPart(inst.alarmPath());
+    if (withLocal)
+        c.local = readPart(inst.localPath());
+    c.screen = readPart(inst.screenPath());
+    const QDir emap(inst.emapFolder());
+    if (emap.exists()) {
+        const QStringList names =
+            emap.entryList({QStringLiteral("*.bmp"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
+                            QStringLiteral("*.png")},
+                           QDir::Files, QDir::Name | QDir::IgnoreCase);
+        for (const QString &name : names) {
+            // "*" and "|" separate the header's picture list.
+            if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('|'))) {
+                qDebug() << "export: picture name cannot be carried:" << name;
+                continue;
+            }
+            QFile file(emap.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            c.pictures.append({name, file.readAll()});
+        }
+    }
+    return c;
+}
+
+QString headerText(const Contents &c)
+{
+    QString text;
+    const std::pair<const char *, const Part *> parts[] = {
+        {"base", &c.base}, {"alarm", &c.alarm}, {"local", &c.local}, {"screen", &c.screen}};
+    for (const auto &p : parts)
+        if (p.second->present)
+            text += QLatin1String(p.first) + QLatin1Char(':') + QString::number(p.second->bytes.size())
+                + QLatin1Char(' ');
+    if (!c.pictures.isEmpty()) {
+        text += QLatin1String(kEmapTag);
+        for (const Picture &pic : c.pictures)
+            text += pic.name + QLatin1Char('*') + QString::number(pic.bytes.size()) + QLatin1Char('|');
+        text += QLatin1Char(' ');
+    }
+    return text;
+}
+
+HeaderSizes parseHeader(const QString &text)
+{
+    HeaderSizes sizes;
+    const int emapAt = text.indexOf(QLatin1String(kEmapTag));
+    const QString dbPart = emapAt < 0 ? text : text.left(emapAt);
+    const QStringList pieces = dbPart.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &piece : pieces) {
+        if (!piece.contains(QLatin1Char(':')))
+            continue;
+        const QStringList fields = piece.split(QLatin1Char(':'));
+        const qint64 size = sizeOf(fields.last());
+        if (fields.contains(QLatin1String("base")))
+            sizes.base = size;
+        else if (fields.contains(QLatin1String("alarm")))
+            sizes.alarm = size;
+        else if (fields.contains(QLatin1String("local")))
+            sizes.local = size;
+        else if (fields.contains(QLatin1String("screen")))
+            sizes.screen = size;
+    }
+    if (emapAt >= 0) {
+        const QString list = text.mid(emapAt + int(qstrlen(kEmapTag)));
+        for (const QString &entry : list.split(QLatin1Char('|'))) {
+            const QStringList fields = entry.split(QLatin1Char('*'));
+            if (fields.size() != 2 || fields.at(0).isEmpty())
+                continue;
+            const qint64 size = sizeOf(fields.at(1));
+            if (size > 0)
+                sizes.pictures.append({fields.at(0), size});
+        }
+    }
+    return sizes;
+}
+
+bool fitsIn(const HeaderSizes &sizes, quint64 available)
+{
+    // Summed without overflow: each size is checked against what is left.
+    quint64 left = available;
+    auto take = [&left](qint64 size) {
+        if (size < 0 || quint64(size) > left)
+            return false;
+        left -= quint64(size);
+        return true;
+    };
+    for (qint64 s : {sizes.base, sizes.alarm, sizes.local, sizes.screen})
+        if (!take(s))
+            return false;
+    for (const auto &pic : sizes.pictures)
+        if (!take(pic.size))
+            return false;
+    return true;
+}
+
+QString getRandomString(int length)
+{
+    QByteArray chars;
+    chars.reserve(length);
+    QRandomGenerator *rng = QRandomGenerator::system();
+    for (int i = 0; i < length; ++i)
+        chars.append(kAlphabet[rng->bounded(kAlphabetSize)]);
+    return QString::fromLatin1(randomArrangement(chars));
+}
+
+QByteArray randomArrangement(QByteArray bytes)
+{
+    const int n = bytes.size();
+    if (n < 2)
+        return bytes;
+    QRandomGenerator *rng = QRandomGenerator::system();
+    for (int pass = 0; pass < kShufflePasses * n; ++pass) {
+        for (int k = n - 1; k >= 1; --k) {
+            const quint64 r = rng->generate();
+            const int index = int((quint64(k) * r) >> 32);
+            const char moved = bytes.at(index);
+            bytes.remove(index, 1);
+            bytes.append(moved);
+        }
+    }
+    return bytes;
+}
+
+QByteArray sealHeader(const QString &header, const QString &password, const QByteArray &salt, const QByteArray &iv)
+{
+    if (salt.size() != kSaltLength || iv.size() != kIvLength)
+        return {};
+    CryptoContext crypto;
+    std::string sealed;
+    if (!crypto.ctx
+        || !encrypt256(crypto.ctx, deriveKey(password, salt), iv.toStdString(), header.toUtf8().toStdString(), sealed,
+                       false)
+        || sealed.size() < 2)
+        return {};
+    // The format byte marks the raw form; the file leaves it out.
+    const QByteArray body = salt + QByteArray(sealed.data() + 1, int(sealed.size() - 1));
+    return body.toBase64();
+}
+
+OpenResult openHeader(const QByteArray &line, const QString &password, QString *header)
+{
+    if (line.isEmpty())
+        return OpenResult::BadLine;
+    const auto decoded = QByteArray::fromBase64Encoding(line, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return OpenResult::BadLine;
+    const QByteArray &bytes = *decoded;
+    const QByteArray salt = bytes.left(kSaltLength);
+    const QByteArray rest = bytes.size() > kSaltLength ? bytes.mid(kSaltLength) : QByteArray();
+    if (rest.size() <= kSealOverhead)
+        return OpenResult::WrongPassword;
+    CryptoContext crypto;
+    std::string plain;
+    const std::string sealed = std::string(1, char(kRawSealMark)) + rest.toStdString();
+    if (!crypto.ctx || !decrypt256(crypto.ctx, deriveKey(password, salt), sealed, plain))
+        return OpenResult::WrongPassword;
+    if (header)
+        *header = QString::fromUtf8(plain.data(), int(plain.size()));
+    return OpenResult::Ok;
+}
+
+bool writeExport(const QString &filePath, const Contents &c, const QString &password)
+{
+    const QByteArray line = sealHeader(headerText(c), password, getRandomString(kSaltLength).toLatin1(),
+                                       getRandomString(kIvLength).toLatin1());
+    if (line.isEmpty())
+        return false;
+    QByteArray out = line + '\n';
+    for (const Part *p : {&c.base, &c.alarm, &c.local, &c.screen})
+        if (p->present)
+            out += p->bytes;
+    for (const Picture &pic : c.pictures)
+        out += pic.bytes;
+    return writeWhole(filePath, out);
+}
+
+ImportResult importExport(const QString &filePath, const QString &password, const Installation &inst)
+{
+    QFile file(filePath);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return ImportResult::Unreadable;
+    // The line is small; a file without one in reach is not an export.
+    QByteArray line = file.readLine(kMaxHeaderLine);
+    if (line.endsWith('\n'))
+        line.chop(1);
+    else if (!file.atEnd())
+        return ImportResult::BadLine;
+    QString header;
+    switch (openHeader(line, password, &header)) {
+    case OpenResult::BadLine:
+        return ImportResult::BadLine;
+    case OpenResult::WrongPassword:
+        return ImportResult::WrongPassword;
+    case OpenResult::Ok:
+        break;
+    }
+    const HeaderSizes sizes = parseHeader(header);
+
+    // The header's sizes are checked against the file before anything is
+    // read, so a cut file changes nothing.
+    const quint64 available = quint64(file.size() - file.pos());
+    if (!fitsIn(sizes, available)) {
+        qDebug() << "import: the header names more than the" << available << "bytes after it";
+        return ImportResult::Truncated;
+    }
+
+    // Where each part goes, in file order; an empty path passes its bytes over.
+    QList<Staged> plan;
+    const std::pair<qint64, QString> parts[] = {{sizes.base, inst.stagedBasePath()},
+                                                {sizes.alarm, inst.stagedPath(inst.alarmPath())},
+                                                {sizes.local, inst.stagedPath(inst.localPath())},
+                                                {sizes.screen, inst.stagedPath(inst.screenPath())}};
+    for (const auto &p : parts)
+        if (p.first > 0)
+            plan.append({p.second, p.first});
+    const QString emapStage = inst.stagedEmapFolder();
+    for (const auto &pic : sizes.pictures) {
+        if (isSafePictureName(pic.name)) {
+            plan.append({emapStage + QLatin1Char('/') + pic.name, pic.size});
+        } else {
+            qDebug() << "import: picture skipped, its name leaves E-Map:" << pic.name;
+            plan.append({QString(), pic.size});
+        }
+    }
+
+    // What an earlier import left waiting must not come in with this one.
+    for (const QString &target : {inst.alarmPath(), inst.localPath(), inst.screenPath()})
+        QFile::remove(inst.stagedPath(target));
+    QFile::remove(inst.stagedBasePath());
+    QDir(emapStage).removeRecursively();
+    if (!sizes.pictures.isEmpty())
+        QDir().mkpath(emapStage);
+
+    // Stage everything; on any failure remove what this import wrote.
+    QStringList written;
+    for (const Staged &s : plan) {
+        const bool ok = s.path.isEmpty() ? file.skip(s.size) == s.size : copyPart(file, s.size, s.path);
+        if (!ok) {
+            qWarning() << "import: cannot stage" << s.path;
+            for (const QString &w : written)
+                QFile::remove(w);
+            QFile::remove(s.path);
+            QDir(emapStage).removeRecursively();
+            return ImportResult::StageFailed;
+        }
+        if (!s.path.isEmpty())
+            written << s.path;
+    }
+    return ImportResult::Staged;
+}
+
+bool stagePlainDatabase(const QString &dbFile, const Installation &inst)
+{
+    if (!QFileInfo::exists(dbFile))
+        return false;
+    QDir().mkpath(inst.databaseFolder());
+    return QFile::copy(dbFile, inst.stagedBasePath());
+}
+
+bool installStagedParts(const QString &settingsFolder)
+{
+    const Installation inst(settingsFolder);
+    bool installed = false;
+    for (const QString &target : {inst.alarmPath(), inst.localPath(), inst.screenPath()}) {
+        const QString staged = inst.stagedPath(target);
+        if (!QFile::exists(staged))
+            continue;
+        if (replaceFile(staged, target))
+            installed = true;
+        else
+            qWarning() << "import: cannot install" << staged << "over" << target;
+    }
+    const QDir stage(inst.stagedEmapFolder());
+    if (stage.exists()) {
+        QDir().mkpath(inst.emapFolder());
+        for (const QString &name : stage.entryList(QDir::Files)) {
+            if (replaceFile(stage.filePath(name), inst.emapFolder() + QLatin1Char('/') + name))
+                installed = true;
+        }
+        QDir(inst.stagedEmapFolder()).removeRecursively();
+    }
+    return installed;
+}
+
+} // namespace kvdbexport

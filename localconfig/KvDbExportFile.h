@@ -1,0 +1,120 @@
+#pragma once
+// The client database export file "base.bin": a Base64 line holding the
+// password-sealed header, then the databases, the custom layouts and the
+// e-map pictures back to back. Reading, writing and staging live here; the
+// general page only asks for folders and passwords.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace kvdbexport {
+
+constexpr int kSaltLength = 32;
+constexpr int kIvLength = 12;
+constexpr int kKeyIterations = 10096;
+constexpr int kTagLength = 16;
+constexpr char kExportFileName[] = "base.bin";
+
+// What an export holds. A part that is absent has no header entry; a
+// present part may be empty (entry with size 0).
+struct Part {
+    bool present = false;
+    QByteArray bytes;
+};
+struct Picture {
+    QString name;
+    QByteArray bytes;
+};
+struct Contents {
+    Part base;
+    Part alarm;
+    Part local;
+    Part screen;
+    QList<Picture> pictures;
+};
+
+// Sizes named by a header text; unnamed parts are 0.
+struct HeaderSizes {
+    qint64 base = 0;
+    qint64 alarm = 0;
+    qint64 local = 0;
+    qint64 screen = 0;
+    struct PictureSize {
+        QString name;
+        qint64 size = 0;
+    };
+    QList<PictureSize> pictures;
+};
+
+// The files of an installation, all below the folder of the settings file.
+struct Installation {
+    explicit Installation(const QString &settingsFolder);
+    QString folder;
+    QString databaseFolder() const;
+    QString basePath() const;
+    // The alarm and local databases, found without regard to case
+    // ("Alarm.db" as the client opens it) or their usual names when absent.
+    QString alarmPath() const;
+    QString localPath() const;
+    QString screenPath() const;
+    QString emapFolder() const;
+    // Where an import waits for the restart.
+    QString stagedBasePath() const;
+    QString stagedPath(const QString &target) const;
+    QString stagedEmapFolder() const;
+};
+
+// Reads the parts: base and alarm always, local when withLocal, the layouts
+// and the pictures of E-Map whose names can be carried in the header.
+Contents collect(const Installation &inst, bool withLocal);
+
+QString headerText(const Contents &contents);
+HeaderSizes parseHeader(const QString &text);
+// Whether the parts the header names fit in the bytes after the header line.
+bool fitsIn(const HeaderSizes &sizes, quint64 available);
+
+// Letters and digits drawn from the system's secure generator.
+QString getRandomString(int length);
+// The same bytes in a random order.
+QByteArray randomArrangement(QByteArray bytes);
+
+// The Base64 line of the sealed header (no line feed); empty on failure.
+QByteArray sealHeader(const QString &header, const QString &password, const QByteArray &salt, const QByteArray &iv);
+
+enum class OpenResult {
+    Ok,
+    BadLine,       // empty or not Base64 (text 2264)
+    WrongPassword, // too short to hold a tag or the tag does not verify (text 853)
+};
+OpenResult openHeader(const QByteArray &line, const QString &password, QString *header);
+
+// Writes "base.bin" into the folder; false when it cannot be written (a
+// partly written file is not left behind).
+bool writeExport(const QString &filePath, const Contents &contents, const QString &password);
+
+enum class ImportResult {
+    Staged,
+    Unreadable,    // missing or unreadable file: silent
+    BadLine,       // text 2264
+    WrongPassword, // text 853
+    Truncated,     // the file is shorter than its header says: text 2264
+    StageFailed,   // a staged file could not be written: nothing kept
+};
+// Checks the whole file against its header, then stages every part beside
+// its target for the restart; the live files are not touched.
+ImportResult importExport(const QString &filePath, const QString &password, const Installation &inst);
+
+// Copies a plain base database to the staging file; fails while an earlier
+// staging file waits.
+bool stagePlainDatabase(const QString &dbFile, const Installation &inst);
+
+// At the restart, after the connections are released: moves the staged
+// alarm and local databases, layouts and pictures over their targets. The
+// base database is swapped by the shell (newbase.db). True when anything
+// was installed.
+bool installStagedParts(const QString &settingsFolder);
+
+// A picture name that stays inside E-Map.
+bool isSafePictureName(const QString &name);
+
+} // namespace kvdbexport

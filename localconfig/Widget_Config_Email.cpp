@@ -1,0 +1,227 @@
+#include "Widget_Config_Email.h"
+
+#include "KvAlarmConfigBtn.h"
+#include "KvEMailManager.h"
+#include "KvXPComboBox.h"
+#include "CXmlLanguage.h"
+#include "kvBaseLineEdit.h"
+#include "kvLineEdit.h"
+
+#include <QCursor>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolTip>
+
+namespace {
+
+constexpr int kMailFieldHeight = 35;
+constexpr int kDots = 4;
+constexpr int kTextBusy = 2705;
+constexpr int kTextSending = 2706;
+constexpr int kTextSent = 2707;
+constexpr int kTextNoConnection = 2708;
+constexpr int kTextLoginRefused = 2709;
+constexpr int kTextNotAccepted = 2710;
+const int kEncryptionTexts[] = {995, 2697, 2698, 2699};
+const char *const kIntervals[] = {"3", "5", "10"};
+const char kTestSubject[] = "Test EMail";
+const char kTestBody[] = "Hello!\r\nThis is a test Email.";
+
+} // namespace
+
+Widget_Config_Email::Widget_Config_Email(QWidget *parent) : QWidget(parent)
+{
+    buildForm();
+    m_timer = new QTimer(this);
+    m_timer->setInterval(kTickMs);
+    connect(m_SwitchBtn, &KvAlarmConfigBtn::statusChange, this, &Widget_Config_Email::SetWidgetEnable);
+    connect(m_BtnTest, &QPushButton::clicked, this, &Widget_Config_Email::SendTestEMail);
+    connect(m_timer, &QTimer::timeout, this, &Widget_Config_Email::progressTick);
+    InitSetting();
+}
+
+void Widget_Config_Email::buildForm()
+{
+    setObjectName(QStringLiteral("Widget_Config_Email"));
+    resize(880, 636);
+    auto *grid = new QGridLayout(this);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(12);
+    grid->setContentsMargins(12, 12, 6, 12);
+    int row = 0;
+    auto label = [&](const QString &text) { grid->addWidget(new QLabel(text, this), row, 0); };
+
+    label(LoadStringFromID(833));
+    m_SwitchBtn = new KvAlarmConfigBtn(this);
+    grid->addWidget(m_SwitchBtn, row++, 1, Qt::AlignLeft);
+
+    label(LoadStringFromID(2696));
+    m_ComboBoxEncryp = new KvXPComboBox(this);
+    m_ComboBoxEncryp->setFixedHeight(kMailFieldHeight);
+    for (int i = 0; i < 4; ++i)
+        m_ComboBoxEncryp->addItem(LoadStringFromID(kEncryptionTexts[i]), i);
+    grid->addWidget(m_ComboBoxEncryp, row++, 1);
+
+    label(LoadStringFromID(2700));
+    m_SpinBoxPort = new QSpinBox(this);
+    m_SpinBoxPort->setRange(kPortMin, kPortMax);
+    m_SpinBoxPort->setValue(kDefaultPort);
+    m_SpinBoxPort->setFixedHeight(kMailFieldHeight);
+    grid->addWidget(m_SpinBoxPort, row, 1);
+    grid->addWidget(new QLabel(QStringLiteral("(1 ~ 65535)"), this), row++, 2);
+
+    auto line = [&](int textId, kvBaseLineEdit *edit) {
+        label(LoadStringFromID(textId));
+        grid->addWidget(edit, row++, 1);
+        return edit;
+    };
+    m_LineEditServer = static_cast<kvBaseLineEdit *>(line(2701, new kvBaseLineEdit(this)));
+    m_LineEditUserName = static_cast<kvBaseLineEdit *>(line(728, new kvBaseLineEdit(this)));
+    m_LineEditPassword = new kvLineEdit(this);
+    m_LineEditPassword->setEchoMode(QLineEdit::Password);
+    m_LineEditPassword->setMaxLength(kPasswordMaxLength);
+    line(174, m_LineEditPassword);
+    m_LineEditSender = line(2702, new kvBaseLineEdit(this));
+    kvBaseLineEdit **receivers[] = {&m_LineEditReceiver1, &m_LineEditReceiver2, &m_LineEditReceiver3};
+    for (int i = 0; i < 3; ++i) {
+        label(LoadStringFromID(2703) + QStringLiteral(" %1").arg(i + 1));
+        *receivers[i] = new kvBaseLineEdit(this);
+        grid->addWidget(*receivers[i], row++, 1);
+    }
+    label(LoadStringFromID(810));
+    m_ComboBoxInterval = new KvXPComboBox(this);
+    m_ComboBoxInterval->setFixedHeight(kMailFieldHeight);
+    for (const char *i : kIntervals)
+        m_ComboBoxInterval->addItem(QLatin1String(i));
+    grid->addWidget(m_ComboBoxInterval, row++, 1);
+
+    m_BtnTest = new QPushButton(LoadStringFromID(2704), this);
+    m_BtnTest->setObjectName(QStringLiteral("tablebtn"));
+    grid->addWidget(m_BtnTest, row, 0);
+    m_LabTest = new QLabel(this);
+    grid->addWidget(m_LabTest, row++, 1, 1, 3);
+    grid->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding), row + 1, 0);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 3);
+    grid->setColumnStretch(3, 4);
+    setTabOrder(m_ComboBoxEncryp, m_SpinBoxPort);
+    setTabOrder(m_SpinBoxPort, m_LineEditServer);
+    setTabOrder(m_LineEditServer, m_LineEditUserName);
+    setTabOrder(m_LineEditUserName, m_LineEditPassword);
+    setTabOrder(m_LineEditPassword, m_LineEditSender);
+    setTabOrder(m_LineEditSender, m_LineEditReceiver1);
+    setTabOrder(m_LineEditReceiver1, m_LineEditReceiver2);
+    setTabOrder(m_LineEditReceiver2, m_LineEditReceiver3);
+    setTabOrder(m_LineEditReceiver3, m_ComboBoxInterval);
+}
+
+void Widget_Config_Email::InitSetting()
+{
+    KvEMailManager *manager = KvEMailManager::GetEMailManager();
+    const MailInfo *info = manager ? manager->GetMailSetting() : nullptr;
+    const MailInfo empty;
+    const MailInfo &m = info ? *info : empty;
+    m_SwitchBtn->setBtnStatus(m.enabled);
+    SetWidgetEnable(m.enabled);
+    m_ComboBoxEncryp->setCurrentIndex(m.encryption);
+    m_SpinBoxPort->setValue(m.port);
+    m_LineEditServer->setText(m.server);
+    m_LineEditUserName->setText(m.userName);
+    m_LineEditPassword->setText(m.password);
+    m_LineEditSender->setText(m.sender);
+    m_LineEditReceiver1->setText(m.receivers.value(0));
+    m_LineEditReceiver2->setText(m.receivers.value(1));
+    m_LineEditReceiver3->setText(m.receivers.value(2));
+    m_ComboBoxInterval->setCurrentIndex(m.interval);
+}
+
+MailInfo Widget_Config_Email::mailInfo() const
+{
+    MailInfo m;
+    m.enabled = m_SwitchBtn->getBtnStatus();
+    m.interval = quint8(qMax(0, m_ComboBoxInterval->currentIndex()));
+    m.encryption = quint8(qMax(0, m_ComboBoxEncryp->currentIndex()));
+    m.port = quint16(m_SpinBoxPort->value());
+    m.server = m_LineEditServer->text();
+    m.userName = m_LineEditUserName->text();
+    m.password = m_LineEditPassword->text();
+    m.sender = m_LineEditSender->text();
+    m.receivers = QStringList{m_LineEditReceiver1->text(), m_LineEditReceiver2->text(), m_LineEditReceiver3->text()};
+    return m;
+}
+
+bool Widget_Config_Email::SaveSetting()
+{
+    KvEMailManager *manager = KvEMailManager::GetEMailManager();
+    return manager && manager->UpdateMailSetting(mailInfo());
+}
+
+void Widget_Config_Email::SetDefault()
+{
+    m_SwitchBtn->setBtnStatus(false);
+    SetWidgetEnable(false);
+    m_ComboBoxEncryp->setCurrentIndex(0);
+    m_SpinBoxPort->setValue(kDefaultPort);
+    for (QLineEdit *e : {static_cast<QLineEdit *>(m_LineEditServer), static_cast<QLineEdit *>(m_LineEditUserName),
+                         static_cast<QLineEdit *>(m_LineEditPassword), static_cast<QLineEdit *>(m_LineEditSender),
+                         static_cast<QLineEdit *>(m_LineEditReceiver1), static_cast<QLineEdit *>(m_LineEditReceiver2),
+                         static_cast<QLineEdit *>(m_LineEditReceiver3)})
+        e->clear();
+    m_ComboBoxInterval->setCurrentIndex(0);
+}
+
+void Widget_Config_Email::SetWidgetEnable(bool on)
+{
+    for (QWidget *w : {static_cast<QWidget *>(m_ComboBoxEncryp), static_cast<QWidget *>(m_SpinBoxPort),
+                       static_cast<QWidget *>(m_LineEditServer), static_cast<QWidget *>(m_LineEditUserName),
+                       static_cast<QWidget *>(m_LineEditPassword), static_cast<QWidget *>(m_LineEditSender),
+                       static_cast<QWidget *>(m_LineEditReceiver1), static_cast<QWidget *>(m_LineEditReceiver2),
+                       static_cast<QWidget *>(m_LineEditReceiver3), static_cast<QWidget *>(m_ComboBoxInterval),
+                       static_cast<QWidget *>(m_LabTest), static_cast<QWidget *>(m_BtnTest)})
+        w->setEnabled(on);
+}
+
+void Widget_Config_Email::SendTestEMail()
+{
+    if (m_testRunning) {
+        QToolTip::showText(QCursor::pos(), LoadStringFromID(kTextBusy), this);
+        return;
+    }
+    m_testRunning = true;
+    m_LabTest->setText(LoadStringFromID(kTextSending) + QStringLiteral("..."));
+    MailInfo info = mailInfo();
+    info.enabled = false;
+    info.interval = 0;
+    m_client = new KvSmtpClient(info, this);
+    connect(m_client, &KvSmtpClient::SendResultSig, this, &Widget_Config_Email::testFinished);
+    m_timer->start();
+    m_client->SendEmail(QLatin1String(kTestSubject), QLatin1String(kTestBody));
+}
+
+void Widget_Config_Email::progressTick()
+{
+    m_LabTest->setText(LoadStringFromID(kTextSending) + QString(m_ticks % kDots, QLatin1Char('.')));
+    ++m_ticks;
+}
+
+void Widget_Config_Email::testFinished(bool)
+{
+    m_timer->stop();
+    KvSmtpClient *client = m_client;
+    int text = kTextSent;
+    switch (client ? client->GetErrorCode() : KvSmtpClient::NoError) {
+    case KvSmtpClient::MailSendingError: text = kTextNotAccepted; break;
+    case KvSmtpClient::AuthenticationError: text = kTextLoginRefused; break;
+    case KvSmtpClient::ConnectionError: text = kTextNoConnection; break;
+    default: break;
+    }
+    m_LabTest->setText(LoadStringFromID(text));
+    m_testRunning = false;
+    if (client)
+        client->deleteLater();
+    m_client = nullptr;
+}

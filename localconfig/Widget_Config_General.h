@@ -1,0 +1,104 @@
+#pragma once
+// The general tab of the local configuration window: language, log keeping,
+// date format, side bar, live-view and start-up options, and the buttons of
+// the client database export and import. The page reads the settings when
+// it is built; the window's Save reads its getters and writes the keys.
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class KvAppSettings;
+class KvXPComboBox;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+class Widget_Config_General : public QWidget {
+    Q_OBJECT
+public:
+    explicit Widget_Config_General(QWidget *parent = nullptr);
+
+    void init();
+    void InitText();
+    static QString InitLanguage(int bitIndex);
+
+    // Getters read by the window's Save.
+    uint language(QString &code) const;
+    int LogKTime() const;
+    int getDateFormat() const;
+    int sidebarAutoHideTime() const;
+    int liveDefaultStream() const;
+    int GpuNumSave() const;
+    int previewCpuThreshold() const;
+    bool cpuThreshold() const;
+    bool isRememberPwd() const;
+    bool enableAutoOpensound() const;
+    bool getIgnoreAllHddAlarm() const;
+    bool autologin() const;
+    bool liveViewStatus() const;
+    bool autoLiveStatus() const;
+    bool autoSwitchStream() const;
+    bool substream() const;
+    bool SyncAllChnName() const;
+    bool autostart() const;
+    bool showsavePath() const;
+    bool isAutoLogindev() const;
+
+    void setDefault();
+
+    // Export and import of the client databases.
+    QString getPasswordkey();
+    bool ImportBinfile(const QString &path);
+    static QString getRandomString(int length);
+    static QByteArray randomArrangement(const QByteArray &bytes);
+
+    // Hardware decoding: the shell installs its probe; none means no.
+    static void setGpuDecodeProbe(std::function<bool()> probe);
+    static bool gpuDecodeSupported();
+
+    // Controls, named as the form names them.
+    KvXPComboBox *languagecomboBox = nullptr;
+    KvXPComboBox *logKTimecomboBox = nullptr;
+    KvXPComboBox *m_ComboBoxDateFormat = nullptr;
+    QWidget *m_pSideBar = nullptr;
+    KvXPComboBox *m_pComBoxSideBar = nullptr;
+    QPushButton *m_pBtnExportDB = nullptr;
+    QPushButton *m_pBtnImportDB = nullptr;
+    QLabel *m_pLabLiveStream = nullptr;
+    QRadioButton *m_pRadioMain = nullptr;
+    QRadioButton *m_pRadioSub = nullptr;
+    QWidget *m_pGpuRow = nullptr;
+    QSpinBox *spinBox_GPUNumber = nullptr;
+    QCheckBox *thresholdBox = nullptr;
+    KvXPComboBox *m_pComCPU = nullptr;
+    QLabel *m_pLabLogKTime = nullptr;
+    QCheckBox *rememberPwdBox = nullptr;
+    QCheckBox *autoOpenSoundBox = nullptr;
+    QCheckBox *ignoreHddAlarmBox = nullptr;
+    QCheckBox *autoLoginBox = nullptr;
+    QCheckBox *liveViewStatusBox = nullptr;
+    QCheckBox *autoLiveBox = nullptr;
+    QCheckBox *autoSwitchBox = nullptr;
+    QCheckBox *subStreamBox = nullptr;
+    QCheckBox *syncNameBox = nullptr;
+    QCheckBox *autoStartBox = nullptr;
+    QCheckBox *showSavePathBox = nullptr;
+    QCheckBox *autoLoginDevBox = nullptr;
+
+signals:
+    void rebootVMS();
+
+public slots:
+    void Languageboxtip(const QString &text);
+    void LogKTimeboxtip(const QString &text);
+    void SideBarTimeboxtip(const QString &text);
+    void ExportLocalDB();
+    void ImportLocalDB();
+
+private:
+    void buildForm();
+    QString settingsFolder() const;
+    KvAppSettings *m_settings = nullptr;
+};

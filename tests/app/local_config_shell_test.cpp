@@ -1,0 +1,54 @@
+// The local configuration window in the shell: page kind 11 is the window,
+// and its restart request closes the client onto a staged import.
+#include "KvAppLocalConfig.h"
+#include "KvClock.h"
+#include "MainWindow.h"
+#include "ShellTestInstall.h"
+#include "Widget_Config.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LocalConfigShell : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        shelltest::useTestInstall();
+        kvlocalconfigpage::installPage();
+    }
+};
+
+TEST_F(LocalConfigShell, page_eleven_is_the_window_and_its_restart_installs_the_import)
+{
+    kv::setTimeScale(100);
+    const QString folder = QFileInfo(KvAppSettings::instance()->fileName()).absolutePath() + "/sqldatabase";
+    QDir().mkpath(folder);
+    for (const auto &f : {std::make_pair(QStringLiteral("/base.db"), QByteArray("current")),
+                          std::make_pair(QStringLiteral("/newbase.db"), QByteArray("imported")),
+                          std::make_pair(QStringLiteral("/Alarm.db"), QByteArray("current alarm")),
+                          std::make_pair(QStringLiteral("/newAlarm.db"), QByteArray("imported alarm"))}) {
+        QFile file(folder + f.first);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(f.second);
+    }
+    MainWindow window;
+    window.showMaxReq();
+    window.openSubWindow(11, true);
+    auto *page = qobject_cast<Widget_Config *>(window.isPageExist(QStringLiteral("System_Config")));
+    ASSERT_NE(page, nullptr);
+    emit page->rebootVMSSig();
+    EXPECT_FALSE(window.isVisible());
+    auto read = [&](const char *name) {
+        QFile f(folder + QLatin1Char('/') + QLatin1String(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(read("base.db"), "imported");
+    EXPECT_EQ(read("oldbase.db"), "current");
+    EXPECT_EQ(read("Alarm.db"), "imported alarm");
+    kv::setTimeScale(1);
+}
+
+} // namespace

@@ -1,0 +1,224 @@
+// The local configuration window: Save in its fixed order with the low-disk
+// stop, the device-login keys, the restart question of the Tolva edition,
+// the folders handed to local recording, the autostart entry, Default, and
+// pictures of every tab.
+#include "ConfigWindowAids.h"
+
+#include "Dialog_Base.h"
+#include "HotkeyItemModel.h"
+#include "KvXPComboBox.h"
+#include "Widget_Config.h"
+#include "KvUser.h"
+#include "Widget_Config_Email.h"
+#include "widget_config_hotkey.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+
+namespace {
+
+constexpr int kTextSaved = 225;
+
+using ConfigWindow = ConfigWindowTest;
+
+TEST_F(ConfigWindow, save_below_500_changes_nothing_and_500_saves)
+{
+    Widget_Config window;
+    const QByteArray before = settingsBytes();
+    window.filePage()->lineEdit->setText(QStringLiteral("499"));
+    window.SaveSet();
+    EXPECT_EQ(settingsBytes(), before);
+    EXPECT_EQ(window.filePage()->lineEdit->text(), QStringLiteral("500"));
+    EXPECT_TRUE(message().isEmpty());
+
+    window.filePage()->lineEdit->setText(QStringLiteral("500"));
+    window.SaveSet();
+    EXPECT_EQ(onDisk(QStringLiteral("file/DiskFree")).toInt(), 500);
+    EXPECT_EQ(onDisk(QStringLiteral("gen/cpuThreshold")).toInt(), 85);
+    EXPECT_EQ(onDisk(QStringLiteral("file/video")).toString(), KvAppSettings::instance()->getRecordPath());
+    EXPECT_EQ(message(), LoadStringFromID(kTextSaved));
+}
+
+TEST_F(ConfigWindow, device_login_shows_storage_and_mail_and_writes_device_folders_only)
+{
+    Model_ServiceLocator::kv_nLoginType = 1;
+    Widget_Config_General::setGpuDecodeProbe([] { return true; });
+    Widget_Config window;
+    ASSERT_EQ(window.tabWidget()->count(), 2);
+    EXPECT_EQ(window.tabWidget()->widget(0), window.filePage());
+    EXPECT_EQ(window.tabWidget()->widget(1), window.emailPage());
+    window.generalPage()->spinBox_GPUNumber->setValue(7);
+    window.SaveSet();
+    KvAppSettings *s = KvAppSettings::instance();
+    EXPECT_EQ(onDisk(QStringLiteral("file-device/video")).toString(), s->file_device_video.defaultValue());
+    EXPECT_EQ(onDisk(QStringLiteral("file-device/picture")).toString(), s->file_device_picture.defaultValue());
+    for (const char *key : {"file/video", "file/picture", "gen/gpunumber", "gen/logkeepingtime", "gen/autolive",
+                            "gen/cpuThreshold", "Login/FirstAutoLoginDev", "gen/sidebarautohide"})
+        EXPECT_FALSE(onDisk(QLatin1String(key)).isValid()) << key;
+    EXPECT_EQ(onDisk(QStringLiteral("file/DiskFree")).toInt(), 3000);
+    EXPECT_TRUE(onDisk(QStringLiteral("sound/motiondetection")).isValid());
+    // The four hot keys of a device login are the only ones written.
+    EXPECT_TRUE(onDisk(QStringLiteral("hotkey/LockScreen")).isValid());
+    EXPECT_FALSE(onDisk(QStringLiteral("hotkey/OpenPreview")).isValid());
+}
+
+TEST_F(ConfigWindow, gpu_number_is_written_only_with_decoding_and_when_changed)
+{
+    Widget_Config_General::setGpuDecodeProbe([] { return true; });
+    Widget_Config window;
+    window.generalPage()->spinBox_GPUNumber->setValue(3);
+    window.SaveSet();
+    EXPECT_EQ(onDisk(QStringLiteral("gen/gpunumber")).toInt(), 3);
+    EXPECT_EQ(message(), LoadStringFromID(kTextSaved) + LoadStringFromID(900));
+    Widget_Config_General::setGpuDecodeProbe(nullptr);
+    writeSettings(QByteArray());
+    Widget_Config plain;
+    plain.SaveSet();
+    EXPECT_FALSE(onDisk(QStringLiteral("gen/gpunumber")).isValid());
+}
+
+TEST_F(ConfigWindow, tolva_language_change_asks_for_a_restart)
+{
+    struct Case {
+        int answer;
+        bool restarts;
+    } cases[] = {{ResultConfirmed, true}, {ResultCancelled, false}};
+    for (const Case &c : cases) {
+        writeSettings("[function-customize]\nLanguageMask=5\nLanguageCurrent=1\n");
+        KvAppSettings::instance()->isTolva = true;
+        clearMessage();
+        int asked = 0;
+        kvwidgets::setDialogRunner([&](Dialog_Base *) { ++asked; return c.answer; });
+        Widget_Config window;
+        QSignalSpy reboot(&window, &Widget_Config::rebootVMSSig);
+        window.generalPage()->languagecomboBox->setCurrentIndex(1);
+        window.SaveSet();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(reboot.count(), c.restarts ? 1 : 0);
+        EXPECT_EQ(onDisk(QStringLiteral("function-customize/LanguageCurrent")).toUInt(), 4u);
+        EXPECT_EQ(message().isEmpty(), c.restarts) << c.answer;
+        EXPECT_EQ(KvAppSettings::instance()->languageCode, QStringLiteral("RUS"));
+        // Saving again without a change asks nothing.
+        window.SaveSet();
+        EXPECT_EQ(asked, 1);
+    }
+}
+
+TEST_F(ConfigWindow, two_saves_leave_the_other_folders_and_two_client_folders)
+{
+    KvRecordFolderEntry disk;
+    disk.path = QStringLiteral("/media/operator/disk1");
+    disk.kind = 1;
+    KvRecordFolders::instance()->setFolders({disk});
+    Widget_Config window;
+    window.SaveSet();
+    window.SaveSet();
+    const QList<KvRecordFolderEntry> folders = KvRecordFolders::instance()->folders();
+    ASSERT_EQ(folders.size(), 3);
+    EXPECT_EQ(folders[0].path, disk.path);
+    EXPECT_EQ(folders[1].kind, KvRecordFolderEntry::kClientFolderKind);
+    EXPECT_EQ(folders[1].path, KvAppSettings::instance()->getCapturePath());
+    EXPECT_EQ(folders[2].path, KvAppSettings::instance()->getRecordPath());
+}
+
+TEST_F(ConfigWindow, autostart_entry_follows_every_save)
+{
+    KvAppSettings::instance()->isSorvik = true;
+    const QString entry = Widget_Config::autostartEntryPath();
+    EXPECT_TRUE(entry.startsWith(s_install->homeDir() + QStringLiteral("/.config/autostart/")));
+    EXPECT_TRUE(entry.endsWith(QCoreApplication::applicationName() + QStringLiteral(".desktop")));
+    Widget_Config window;
+    ASSERT_FALSE(window.generalPage()->autoStartBox->isHidden());
+    window.generalPage()->autoStartBox->setChecked(true);
+    window.SaveSet();
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    file.close();
+    EXPECT_TRUE(text.contains("Exec=" + QCoreApplication::applicationFilePath().toUtf8() + "\n")) << text.data();
+    EXPECT_TRUE(onDisk(QStringLiteral("gen/autostart")).toBool());
+    window.generalPage()->autoStartBox->setChecked(false);
+    window.SaveSet();
+    EXPECT_FALSE(QFile::exists(entry));
+}
+
+TEST_F(ConfigWindow, autostart_exec_value_reads_back_as_the_program_path)
+{
+    const QString folder = s_install->root();
+    const QStringList programs = {
+        "/opt/lumivest/Lumivest",   "/opt/my app/Lumivest",   "/opt/a\"b/Lumivest", "/opt/$HOME/Lumivest",
+        "/opt/back\\slash/Lumivest", "/opt/tick`/Lumivest",    "/opt/semi;colon&/x",  "/opt/tab\there/x",
+        "/opt/new\nline/x",         "/opt/\u00fcml\u00e4ut/x", "/opt/it's/x",
+    };
+    for (const QString &program : programs) {
+        QFile entry(folder + "/probe.desktop");
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        entry.write("[Desktop Entry]\nType=Application\nExec=" + Widget_Config::autostartExecValue(program).toUtf8()
+                    + "\n");
+        entry.close();
+        QProcess referee;
+        referee.start(kvtest::systemPython(),
+                      {kvtest::sourceDir() + "/localconfig/desktop_entry_referee.py", entry.fileName()});
+        ASSERT_TRUE(referee.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(referee.readAllStandardOutput()), program)
+            << program.toStdString() << " " << referee.readAllStandardError().constData();
+    }
+}
+
+TEST_F(ConfigWindow, default_on_the_general_tab_also_resets_hot_keys)
+{
+    writeSettings("[hotkey]\nRecordType=3\n[gen]\nlogkeepingtime=2\n");
+    Widget_Config window;
+    HotkeyItemModel *keys = window.hotkeyPage()->model();
+    ASSERT_EQ(keys->keyIndices().value(0), 3);
+    window.tabWidget()->setCurrentIndex(0);
+    window.DefaultSet();
+    EXPECT_EQ(window.generalPage()->LogKTime(), 0);
+    EXPECT_EQ(keys->keyIndices().value(0), KvAppSettings::instance()->hotkey_RecordType.defaultValue());
+    // Shown only: nothing is written until Save.
+    EXPECT_EQ(onDisk(QStringLiteral("hotkey/RecordType")).toInt(), 3);
+}
+
+TEST_F(ConfigWindow, automatic_login_of_the_logged_in_user_is_stored_in_its_account)
+{
+    auto user = std::make_unique<KvUser>(QStringLiteral("operator"), 1);
+    KvUserTable table;
+    ASSERT_TRUE(table.addUser(user.get()));
+    Model_ServiceLocator::setCurUser(user.get());
+    {
+        Widget_Config window;
+        EXPECT_FALSE(window.generalPage()->autoLoginBox->isChecked());
+        window.generalPage()->autoLoginBox->setChecked(true);
+        window.SaveSet();
+        std::unique_ptr<KvUser> stored(table.getUser(QStringLiteral("operator")));
+        ASSERT_NE(stored, nullptr);
+        EXPECT_TRUE(stored->autoLogin());
+    }
+    Widget_Config reopened;
+    EXPECT_TRUE(reopened.generalPage()->autoLoginBox->isChecked());
+    Model_ServiceLocator::setCurUser(nullptr);
+    table.deleteUser(QStringLiteral("operator"));
+}
+
+TEST_F(ConfigWindow, switch_file_widget_brings_the_storage_tab_forward)
+{
+    Widget_Config window;
+    window.SwitchFileWidget();
+    EXPECT_EQ(window.tabWidget()->currentWidget(), window.filePage());
+}
+
+TEST_F(ConfigWindow, pictures_of_every_tab)
+{
+    Widget_Config window;
+    for (int i = 0; i < window.tabWidget()->count(); ++i) {
+        window.tabWidget()->setCurrentIndex(i);
+        savePicture(&window, QStringLiteral("localconfig_tab_%1").arg(i));
+    }
+}
+
+} // namespace

@@ -1,0 +1,391 @@
+// The client database export file: header text, sealing (python3-cryptography
+// opens what the client seals and seals what the client opens), export then
+// import on a clean profile with the restart swap, and the refusals that
+// must change nothing on disk.
+#include "../database/DbTestSupport.h"
+#include "KvDbExportFile.h"
+#include "KvShellFiles.h"
+#include "FileAids.h"
+#include "KvTestSupport.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QMap>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+using lctest::bytesOf;
+using lctest::writeBytes;
+
+using namespace kvdbexport;
+
+const char kPassword[] = "4711080";
+
+QString refereeScript() { return kvtest::sourceDir() + QStringLiteral("/localconfig/export_referee.py"); }
+
+QString runReferee(const QStringList &args, int *exitCode)
+{
+    QProcess p;
+    p.start(kvtest::systemPython(), QStringList{refereeScript()} + args);
+    p.waitForFinished(30000);
+    *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Every file below a folder with its bytes (relative path → bytes).
+QMap<QString, QByteArray> snapshot(const QString &root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(root).relativeFilePath(path), bytesOf(path));
+    }
+    return files;
+}
+
+// A plain SQLite database holding one marker row.
+bool makeDatabase(const QString &path, const QString &marker)
+{
+    const QString name = QStringLiteral("export-") + marker;
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS TMarker(Text TEXT)"))
+                && q.exec(QStringLiteral("INSERT INTO TMarker VALUES('%1')").arg(marker));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+QByteArray picture(const QColor &colour, const char *format)
+{
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+class DbExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dbtest::loadPlugins();
+        ASSERT_TRUE(m_source.isValid());
+        ASSERT_TRUE(m_target.isValid());
+        ASSERT_TRUE(m_out.isValid());
+    }
+
+    // The profile that exports: the client's real base template, alarm and
+    // local databases with rows, layouts and three e-map pictures.
+    void fillSource()
+    {
+        const QString db = m_source.path() + QStringLiteral("/sqldatabase");
+        ASSERT_TRUE(QDir().mkpath(db));
+        ASSERT_FALSE(dbtest::copyTemplate(QStringLiteral("base.db"), db).isEmpty());
+        ASSERT_FALSE(dbtest::copyTemplate(QStringLiteral("Alarm.db"), db).isEmpty());
+        ASSERT_FALSE(dbtest::copyTemplate(QStringLiteral("Local.db"), db).isEmpty());
+        ASSERT_TRUE(makeDatabase(db + QStringLiteral("/Alarm.db"), QStringLiteral("alarm-of-source")));
+        ASSERT_TRUE(makeDatabase(db + QStringLiteral("/Local.db"), QStringLiteral("local-of-source")));
+        ASSERT_TRUE(writeBytes(m_source.path() + QStringLiteral("/screen.xml"),
+                               "<?xml version=\"1.0\"?>\n<screens><screen id=\"1\" rows=\"3\" cols=\"3\"/></screens>\n"));
+        const QString emap = m_source.path() + QStringLiteral("/E-Map/");
+        ASSERT_TRUE(writeBytes(emap + QStringLiteral("floor 1.png"), picture(Qt::red, "PNG")));
+        ASSERT_TRUE(writeBytes(emap + QStringLiteral("Yard.jpg"), picture(Qt::green, "JPG")));
+        ASSERT_TRUE(writeBytes(emap + QStringLiteral("gate.bmp"), picture(Qt::blue, "BMP")));
+        ASSERT_TRUE(writeBytes(emap + QStringLiteral("notes.txt"), "not a picture"));
+    }
+
+    // A clean profile: its own databases, no layouts, no pictures.
+    void fillTarget()
+    {
+        const QString db = m_target.path() + QStringLiteral("/sqldatabase");
+        ASSERT_TRUE(QDir().mkpath(db));
+        ASSERT_TRUE(makeDatabase(db + QStringLiteral("/base.db"), QStringLiteral("base-of-target")));
+        ASSERT_TRUE(makeDatabase(db + QStringLiteral("/Alarm.db"), QStringLiteral("alarm-of-target")));
+        ASSERT_TRUE(makeDatabase(db + QStringLiteral("/Local.db"), QStringLiteral("local-of-target")));
+    }
+
+    QString exportFile() const { return m_out.path() + QStringLiteral("/base.bin"); }
+
+    bool exportSource()
+    {
+        return writeExport(exportFile(), collect(Installation(m_source.path()), true), QLatin1String(kPassword));
+    }
+
+    QTemporaryDir m_source;
+    QTemporaryDir m_target;
+    QTemporaryDir m_out;
+};
+
+TEST(DbExportHeader, text_names_present_parts_then_pictures)
+{
+    Contents c;
+    c.base = {true, QByteArray(40960, 'b')};
+    c.alarm = {true, QByteArray()};
+    c.screen = {true, QByteArray(7, 's')};
+    EXPECT_EQ(headerText(c), QStringLiteral("base:40960 alarm:0 screen:7 "));
+    c.pictures = {{QStringLiteral("a.png"), QByteArray(3, 'a')}, {QStringLiteral("b c.jpg"), QByteArray(5, 'b')}};
+    EXPECT_EQ(headerText(c), QStringLiteral("base:40960 alarm:0 screen:7 Emap:a.png*3|b c.jpg*5| "));
+}
+
+TEST(DbExportHeader, parse_cases)
+{
+    struct Case {
+        const char *text;
+        qint64 base, alarm, local, screen;
+        int pictures;
+    } cases[] = {
+        {"base:10 alarm:20 local:30 screen:40 ", 10, 20, 30, 40, 0},
+        {"base:10 local:x ", 10, 0, 0, 0, 0},                 // not a number counts 0
+        {"x:base:7 alarm:-5 ", 7, 0, 0, 0, 0},                // last field, negative is 0
+        {"base:1 Emap:a.png*3|b.png*0|c*d*e|../x.png*4| ", 1, 0, 0, 0, 2},
+        {"", 0, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        const HeaderSizes s = parseHeader(QLatin1String(c.text));
+        EXPECT_EQ(s.base, c.base) << c.text;
+        EXPECT_EQ(s.alarm, c.alarm) << c.text;
+        EXPECT_EQ(s.local, c.local) << c.text;
+        EXPECT_EQ(s.screen, c.screen) << c.text;
+        EXPECT_EQ(s.pictures.size(), c.pictures) << c.text;
+    }
+}
+
+TEST(DbExportHeader, sizes_must_fit_the_file_without_overflow)
+{
+    const qint64 huge = std::numeric_limits<qint64>::max();
+    struct Case {
+        const char *header;
+        quint64 available;
+        bool fits;
+    } cases[] = {
+        {"base:10 alarm:5 ", 15, true},
+        {"base:10 alarm:5 ", 14, false},
+        {"base:0 Emap:a.png*3| ", 3, true},
+        {"base:1 Emap:a.png*3| ", 3, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fitsIn(parseHeader(QLatin1String(c.header)), c.available), c.fits) << c.header;
+    // Sizes whose sum wraps a 64-bit counter still do not fit.
+    HeaderSizes wrap;
+    wrap.base = huge;
+    wrap.alarm = huge;
+    wrap.pictures = {{QStringLiteral("b.png"), 3}}; // the sum wraps to 1
+    EXPECT_FALSE(fitsIn(wrap, 100));
+}
+
+TEST(DbExportHeader, random_strings_use_the_alphabet_and_differ)
+{
+    const QString a = getRandomString(kSaltLength);
+    const QString b = getRandomString(kSaltLength);
+    EXPECT_EQ(a.size(), kSaltLength);
+    EXPECT_NE(a, b);
+    for (QChar ch : a)
+        EXPECT_TRUE(ch.isLetterOrNumber() && ch.unicode() < 128) << a.toStdString();
+    QByteArray shuffled = randomArrangement("aabbbcdefg");
+    std::sort(shuffled.begin(), shuffled.end());
+    EXPECT_EQ(shuffled, QByteArray("aabbbcdefg"));
+}
+
+TEST_F(DbExport, referee_opens_the_sealed_header_and_finds_the_parts_behind_it)
+{
+    fillSource();
+    ASSERT_TRUE(exportSource());
+    const Contents c = collect(Installation(m_source.path()), true);
+    int code = 0;
+    const QString header = runReferee({"open", exportFile(), kPassword}, &code);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(header, headerText(c));
+    EXPECT_TRUE(header.contains(QStringLiteral("Emap:")));
+    EXPECT_FALSE(header.contains(QStringLiteral("notes.txt")));
+    // Behind the line: base, alarm, local, screen, then the pictures by name.
+    const QByteArray file = bytesOf(exportFile());
+    const QByteArray body = file.mid(file.indexOf('\n') + 1);
+    QByteArray expected = c.base.bytes + c.alarm.bytes + c.local.bytes + c.screen.bytes;
+    for (const Picture &p : c.pictures)
+        expected += p.bytes;
+    EXPECT_EQ(body, expected);
+    ASSERT_EQ(c.pictures.size(), 3);
+    EXPECT_EQ(c.pictures[0].name, QStringLiteral("floor 1.png"));
+    EXPECT_EQ(c.pictures[2].name, QStringLiteral("Yard.jpg"));
+}
+
+TEST_F(DbExport, header_sealed_by_the_referee_opens)
+{
+    const QString path = m_out.path() + QStringLiteral("/foreign.bin");
+    int code = 0;
+    runReferee({"seal", path, kPassword, "base:3 "}, &code);
+    ASSERT_EQ(code, 0);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString header;
+    EXPECT_EQ(openHeader(f.readLine().trimmed(), QLatin1String(kPassword), &header), OpenResult::Ok);
+    EXPECT_EQ(header, QStringLiteral("base:3 "));
+}
+
+TEST_F(DbExport, export_then_import_on_a_clean_profile_is_byte_equal_after_the_restart_swap)
+{
+    fillSource();
+    fillTarget();
+    ASSERT_TRUE(exportSource());
+    const QMap<QString, QByteArray> before = snapshot(m_target.path());
+    const Installation target(m_target.path());
+
+    ASSERT_EQ(importExport(exportFile(), QLatin1String(kPassword), target), ImportResult::Staged);
+    // Nothing live is touched while the connections are open.
+    const QMap<QString, QByteArray> staged = snapshot(m_target.path());
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_EQ(staged.value(it.key()), it.value()) << it.key().toStdString();
+
+    // The restart: connections released, then the staged parts go in.
+    EXPECT_TRUE(installStagedParts(m_target.path()));
+    EXPECT_TRUE(kvshell::installImportedDatabase(target.databaseFolder()));
+
+    const QString src = m_source.path();
+    const QString dst = m_target.path();
+    for (const char *rel : {"/sqldatabase/base.db", "/sqldatabase/Alarm.db", "/sqldatabase/Local.db", "/screen.xml",
+                            "/E-Map/floor 1.png", "/E-Map/Yard.jpg", "/E-Map/gate.bmp"})
+        EXPECT_EQ(bytesOf(dst + QLatin1String(rel)), bytesOf(src + QLatin1String(rel))) << rel;
+    EXPECT_EQ(bytesOf(dst + QStringLiteral("/sqldatabase/oldbase.db")),
+              before.value(QStringLiteral("sqldatabase/base.db")));
+    EXPECT_FALSE(QFile::exists(dst + QStringLiteral("/sqldatabase/newAlarm.db")));
+    EXPECT_FALSE(QDir(dst + QStringLiteral("/E-Map.new")).exists());
+    // A second restart has nothing left to install.
+    EXPECT_FALSE(installStagedParts(m_target.path()));
+}
+
+TEST_F(DbExport, refused_imports_change_nothing_on_disk)
+{
+    fillSource();
+    fillTarget();
+    ASSERT_TRUE(exportSource());
+    const QByteArray good = bytesOf(exportFile());
+    const int lineEnd = good.indexOf('\n');
+    struct Case {
+        const char *name;
+        QByteArray file;
+        const char *password;
+        ImportResult result;
+    } cases[] = {
+        {"wrong password", good, "1234567", ImportResult::WrongPassword},
+        {"line not Base64", QByteArray("@@@ not base64 @@@\n") + good.mid(lineEnd + 1), kPassword,
+         ImportResult::BadLine},
+        {"empty line", QByteArray("\n") + good.mid(lineEnd + 1), kPassword, ImportResult::BadLine},
+        {"sealed part too short", QByteArray(QByteArray(40, 'A').toBase64() + "\n"), kPassword,
+         ImportResult::WrongPassword},
+        {"damaged tag", good.left(lineEnd - 4) + "AAAA" + good.mid(lineEnd), kPassword, ImportResult::WrongPassword},
+        {"cut file", good.left(good.size() - 100), kPassword, ImportResult::Truncated},
+        {"header only", good.left(lineEnd + 1), kPassword, ImportResult::Truncated},
+        {"no line end in reach", QByteArray(17 << 20, 'A'), kPassword, ImportResult::BadLine},
+        {"sizes that wrap", sealHeader(QStringLiteral("base:9223372036854775807 alarm:9223372036854775807 "
+                                                      "Emap:b.png*3| "),
+                                       QLatin1String(kPassword), getRandomString(kSaltLength).toLatin1(),
+                                       getRandomString(kIvLength).toLatin1()) + "\nABCD",
+         kPassword, ImportResult::Truncated},
+    };
+    for (const Case &c : cases) {
+        const QString path = m_out.path() + QStringLiteral("/case.bin");
+        ASSERT_TRUE(writeBytes(path, c.file));
+        const QMap<QString, QByteArray> before = snapshot(m_target.path());
+        EXPECT_EQ(importExport(path, QLatin1String(c.password), Installation(m_target.path())), c.result) << c.name;
+        EXPECT_EQ(snapshot(m_target.path()), before) << c.name;
+    }
+    EXPECT_EQ(importExport(m_out.path() + QStringLiteral("/missing.bin"), QLatin1String(kPassword),
+                           Installation(m_target.path())),
+              ImportResult::Unreadable);
+}
+
+TEST_F(DbExport, two_exports_with_one_password_differ)
+{
+    fillSource();
+    ASSERT_TRUE(exportSource());
+    const QByteArray first = bytesOf(exportFile());
+    ASSERT_TRUE(exportSource());
+    const QByteArray second = bytesOf(exportFile());
+    EXPECT_NE(first.left(first.indexOf('\n')), second.left(second.indexOf('\n')));
+    EXPECT_EQ(first.mid(first.indexOf('\n')), second.mid(second.indexOf('\n')));
+}
+
+TEST_F(DbExport, picture_named_outside_emap_is_passed_over)
+{
+    fillTarget();
+    Contents c;
+    c.base = {true, QByteArray("base-bytes")};
+    c.pictures = {{QStringLiteral("../x.png"), QByteArray("EVIL")},
+                  {QStringLiteral(".."), QByteArray("DOTS")},
+                  {QStringLiteral("sub\\y.png"), QByteArray("BACK")},
+                  {QStringLiteral("ok.png"), QByteArray("GOOD")}};
+    ASSERT_TRUE(writeExport(exportFile(), c, QLatin1String(kPassword)));
+    ASSERT_EQ(importExport(exportFile(), QLatin1String(kPassword), Installation(m_target.path())),
+              ImportResult::Staged);
+    ASSERT_TRUE(installStagedParts(m_target.path()));
+    EXPECT_FALSE(QFile::exists(m_target.path() + QStringLiteral("/x.png")));
+    EXPECT_EQ(QDir(m_target.path() + QStringLiteral("/E-Map")).entryList(QDir::Files),
+              QStringList{QStringLiteral("ok.png")});
+    // The bytes of the skipped pictures were passed over, not written.
+    EXPECT_EQ(bytesOf(m_target.path() + QStringLiteral("/E-Map/ok.png")), QByteArray("GOOD"));
+}
+
+TEST_F(DbExport, export_without_pictures_ends_after_the_last_database_entry)
+{
+    fillSource();
+    QDir(m_source.path() + QStringLiteral("/E-Map")).removeRecursively();
+    QDir().mkpath(m_source.path() + QStringLiteral("/E-Map"));
+    const Contents c = collect(Installation(m_source.path()), false);
+    const QString text = headerText(c);
+    EXPECT_FALSE(text.contains(QStringLiteral("Emap:")));
+    EXPECT_FALSE(text.contains(QStringLiteral("local:")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" ")));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("base:")));
+}
+
+TEST_F(DbExport, header_without_local_leaves_the_local_database)
+{
+    fillTarget();
+    Contents c;
+    c.base = {true, QByteArray("B")};
+    c.alarm = {true, QByteArray("A")};
+    ASSERT_TRUE(writeExport(exportFile(), c, QLatin1String(kPassword)));
+    const QByteArray local = bytesOf(m_target.path() + QStringLiteral("/sqldatabase/Local.db"));
+    // Left waiting by an import that never reached its restart.
+    ASSERT_TRUE(writeBytes(m_target.path() + QStringLiteral("/sqldatabase/newLocal.db"), "STALE"));
+    ASSERT_EQ(importExport(exportFile(), QLatin1String(kPassword), Installation(m_target.path())),
+              ImportResult::Staged);
+    installStagedParts(m_target.path());
+    EXPECT_EQ(bytesOf(m_target.path() + QStringLiteral("/sqldatabase/Local.db")), local);
+    EXPECT_EQ(bytesOf(m_target.path() + QStringLiteral("/sqldatabase/Alarm.db")), QByteArray("A"));
+}
+
+TEST_F(DbExport, plain_database_is_staged_only_while_no_staging_file_waits)
+{
+    fillTarget();
+    const QString plain = m_out.path() + QStringLiteral("/other.db");
+    ASSERT_TRUE(makeDatabase(plain, QStringLiteral("plain")));
+    const Installation target(m_target.path());
+    EXPECT_TRUE(stagePlainDatabase(plain, target));
+    EXPECT_EQ(bytesOf(target.stagedBasePath()), bytesOf(plain));
+    ASSERT_TRUE(writeBytes(plain, "changed"));
+    EXPECT_FALSE(stagePlainDatabase(plain, target));
+    EXPECT_NE(bytesOf(target.stagedBasePath()), QByteArray("changed"));
+    EXPECT_FALSE(stagePlainDatabase(m_out.path() + QStringLiteral("/none.db"), target));
+}
+
+} // namespace
