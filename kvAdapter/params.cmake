@@ -15,4 +15,10 @@ list(APPEND KV_ADAPTER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/pages/IPCSet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pages/RecPlan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pages/RecordPages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/rule_parts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/DetectionRules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/ImageControl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/RulePages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/SingleChannelPages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/EPlatform.cpp
 )

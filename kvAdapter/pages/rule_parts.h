@@ -1,0 +1,86 @@
+#pragma once
+// Pieces the rule, detection and single-channel pages share beyond the field
+// engine: four-decimal rounding of tuning values, rule segments whose
+// negative x1 marks an empty entry, the refresh of held records by a
+// delivered record's channel bits, and the single record of the pages that
+// read and save one channel at a time.
+#include "param_page.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kvparam {
+
+// value rounded to `digits` decimals, exact halves away from zero; the nudge
+// of 1e-7 in scaled units absorbs the error of a widened f32.
+double Round(double value, short digits);
+
+// Replaces the value of every f32 scalar row in obj by its four-decimal
+// rounding.
+void render_rounded(const field *rows, std::size_t count, const uint8_t *record, std::size_t size,
+                    Json::Value &obj);
+
+// `n` segments of four i16 (x1, y1, x2, y2) from `at`: a negative x1 shows
+// all four as 0.
+Json::Value render_segments(const uint8_t *at, int n);
+// Writes as many segments as the array holds (at most n); members read as
+// integers, a missing member 0; a missing array changes nothing. False for
+// values that are not numbers.
+bool store_segments(const Json::Value &v, uint8_t *at, int n);
+
+// The channel word a single-channel save writes: 1 << c below 32, else
+// 0xFFFF0000 + c.
+uint32_t channel_word_of(int ch);
+
+class channel_page : public param_page {
+public:
+    using param_page::param_page;
+    void forget(const CKvDevice *device) override;
+
+protected:
+    // One-channel refresh of held records: every held record i (below 32)
+    // whose bit i is set in the delivered record's channel word, or the
+    // record a 0xFFFF0000 + c word names, takes the delivered bytes.
+    // Answers "err" / "no_right" or "" when done; the held list must hold ch.
+    std::string refresh_by_bits(int ch, uint32_t message, uint32_t word_offset);
+
+    // Queries channel ch alone into record (zeroed, size word set, then the
+    // delivered bytes), kept as the device's single record of ch when the
+    // device delivered one; the SDK result (0 failed), 0 for a bad channel.
+    int fetch_single(int ch, uint32_t record_size, std::vector<uint8_t> &record);
+    // The record a save of channel ch starts from: the one the same device's
+    // QueryOne(ch) delivered, else record ch of its last list query; false
+    // when the device holds neither.
+    bool single_for(int ch, std::vector<uint8_t> &record);
+    // Sends record as the one record of `message` for channel ch and keeps
+    // it as the device's single record of ch; the result mapped to 0, 1, 2.
+    int send_single(int ch, uint32_t message, const std::vector<uint8_t> &record);
+    // The single record of ch last fetched or sent for the current device.
+    const std::vector<uint8_t> *single(int ch) const;
+
+private:
+    std::map<std::pair<const CKvDevice *, int>, std::vector<uint8_t>> singles_;
+};
+
+// Pages of one device-wide structure delivered through the head callback of
+// the list query (no records): the answer is one object of the head rows
+// (plus render_extra), a save writes the object into the structure the
+// device's last query delivered. A device whose query never delivered the
+// structure cannot save: sending unset bytes would wipe its settings. A
+// failed query keeps the structure delivered before.
+class head_page : public param_page {
+public:
+    using param_page::param_page;
+    using param_page::QueryAll;
+    std::string QueryAll(bool dflt) override;
+    int SaveAll(std::string text) override;
+
+protected:
+    // The zeroed structure with its size word.
+    std::vector<uint8_t> condition_structure() override;
+};
+
+} // namespace kvparam
