@@ -21,4 +21,5 @@ list(APPEND KV_ADAPTER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/pages/RulePages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pages/SingleChannelPages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pages/EPlatform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/SystemPages.cpp
 )

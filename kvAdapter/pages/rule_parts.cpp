@@ -255,4 +255,26 @@ std::vector<uint8_t> head_page::condition_structure()
     return c;
 }
 
+std::string single_page::QueryAll(bool dflt)
+{
+    if (!m_device)
+        return param_answer_err;
+    device_state &s = state();
+    const std::vector<uint8_t> before = s.head;
+    std::string answer = param_page::QueryAll(dflt);
+    if (answer == param_answer_err || answer == param_answer_no_right)
+        s.head = before;
+    return answer;
+}
+
+int single_page::SaveAll(std::string text)
+{
+    if (!m_device)
+        return save_failed;
+    const device_state &s = state();
+    if (s.head.size() < 4 || get_u32(s.head.data()) == 0)
+        return save_failed; // never delivered by this device
+    return param_page::SaveAll(std::move(text));
+}
+
 } // namespace kvparam

@@ -83,4 +83,15 @@ protected:
     std::vector<uint8_t> condition_structure() override;
 };
 
+// Pages of one structure read with the Ex calls: a failed query keeps the
+// structure delivered before, and a device whose query never delivered it
+// cannot save (the structure would go out as zeros).
+class single_page : public param_page {
+public:
+    using param_page::param_page;
+    using param_page::QueryAll;
+    std::string QueryAll(bool dflt) override;
+    int SaveAll(std::string text) override;
+};
+
 } // namespace kvparam
