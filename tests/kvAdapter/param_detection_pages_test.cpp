@@ -3,6 +3,7 @@
 // devices whose stores are filled from fixtures typed from the offsets.
 #include "ParamStore.h"
 #include "pages/DetectionRules.h"
+#include "param_settings_test_util.h"
 #include "param_test_device.h"
 
 #include <gtest/gtest.h>
@@ -21,19 +22,6 @@ constexpr uint32_t goods = 568;
 constexpr uint32_t intrusion = 725;
 constexpr uint32_t red_mantle = 726;
 constexpr uint32_t dovrane = 817;
-
-int query_with_data(ParamDevice &a, uint32_t message, const std::string &data, std::string *text = nullptr)
-{
-    Json::Value req(Json::objectValue);
-    req["message"] = message;
-    req["type"] = 900;
-    req["data"] = data;
-    std::vector<char> buffer(answer_room, 0);
-    const int r = kv_query_param(a.handle, kvparam::write(req).c_str(), buffer.data(), answer_room);
-    if (text)
-        *text = r == 0 ? std::string(buffer.data()) : std::string();
-    return r;
-}
 
 TEST(RoundTable, four_decimals_halves_away_from_zero)
 {
