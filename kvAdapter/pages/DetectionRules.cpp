@@ -13,17 +13,7 @@ constexpr uint32_t rule_line_at = 160;
 // Bytes 8..422 and 428..433 of the 440-byte record both messages share.
 std::vector<field> linkage_rows()
 {
-    return {
-        scalar("ChnSwitch", 8, kind::u8),
-        scalar("BuzzerMooTime", 9, kind::u8),
-        scalar("AlarmOutTime", 10, kind::u8),
-        scalar("RecordDelayTime", 11, kind::u8),
-        array("AlarmOutManager", 12, kind::u8, 4, extent::json_length),
-        scalar("RecordChannel", 16, kind::u32),
-        scalar("Record", 20, kind::u8),
-        scalar("ShowMessage", 21, kind::u8),
-        scalar("SendEmail", 22, kind::u8),
-        scalar("FullScreen", 23, kind::u8),
+    return with_linkage({
         scalar("RuleSwitch", 24, kind::u8),
         scalar("RuleScene", 25, kind::u8),
         scalar("Sensitive", 26, kind::u8),
@@ -32,8 +22,8 @@ std::vector<field> linkage_rows()
         scalar("DrawLineEnable", 29, kind::u8),
         scalar("sendToFTP", 30, kind::u8),
         scalar("FtpLink", 31, kind::u8),
-        array("RecordChannel_EX", 288, kind::u32, 8, extent::json_length),
-        grid("AlarmOutManagerEx", 320, kind::u8, 3, 32),
+        record_channel_ex(288),
+        alarm_out_manager_ex(320),
         scalar("IVALines", 416, kind::u8),
         scalar("PushSwitch", 417, kind::u8),
         scalar("FtpVideoLink", 418, kind::u8),
@@ -45,7 +35,7 @@ std::vector<field> linkage_rows()
         scalar("RuleKind", 430, kind::u8),
         scalar("SnapNum", 431, kind::u8),
         scalar("MotionDet", 433, kind::u8),
-    };
+    });
 }
 
 const std::vector<field> &human_rows()
@@ -78,12 +68,7 @@ const std::vector<field> &face_rows()
 
 page_spec detection_spec(uint32_t message, const std::vector<field> &rows)
 {
-    page_spec s;
-    s.message = message;
-    s.record_size = HumanDetection::record_size;
-    s.fields = rows.data();
-    s.field_count = rows.size();
-    return s;
+    return list_page_spec(message, HumanDetection::record_size, rows);
 }
 
 void render_rules(const uint8_t *record, Json::Value &obj)
@@ -103,46 +88,32 @@ bool store_rules(const Json::Value &elem, uint8_t *record)
 constexpr uint16_t goods_rects = 32;
 constexpr uint32_t goods_rect_at = 40;
 
-const field goods_rows[] = {
-    scalar("ChnSwitch", 8, kind::u8),
-    scalar("BuzzerMooTime", 9, kind::u8),
-    scalar("AlarmOutTime", 10, kind::u8),
-    scalar("RecordDelayTime", 11, kind::u8),
-    array("AlarmOutManager", 12, kind::u8, 4, extent::json_length),
-    scalar("RecordChannel", 16, kind::u32),
-    scalar("Record", 20, kind::u8),
-    scalar("ShowMessage", 21, kind::u8),
-    scalar("SendEmail", 22, kind::u8),
-    scalar("FullScreen", 23, kind::u8),
-    scalar("RuleSwitch", 24, kind::u8),
-    scalar("RuleType", 25, kind::u8),
-    scalar("RuleScene", 26, kind::u8),
-    scalar("Sensitive", 27, kind::u8),
-    scalar("NewRuleType", 28, kind::u8),
-    scalar("AIChannel", 29, kind::i8),
-    scalar("DrawLineEnable", 31, kind::u8),
-    array("RuleRectEnable", 32, kind::u8, 8, extent::json_length),
-    array("RecordChannel_EX", 296, kind::u32, 8, extent::json_length),
-    grid("AlarmOutManagerEx", 328, kind::u8, 3, 32),
-    scalar("FtpLink", 424, kind::u8),
-    scalar("sendToFTP", 425, kind::u8),
-    scalar("IVALines", 426, kind::u8),
-    scalar("PushSwitch", 427, kind::u8),
-    scalar("DetonateTime", 428, kind::u8),
-    scalar("FtpVideoLink", 429, kind::u8),
-    scalar("CloudPicUpload", 430, kind::u8),
-    scalar("CloudVideoUpload", 431, kind::u8),
-};
-
-page_spec goods_spec()
+const std::vector<field> &goods_rows()
 {
-    page_spec s;
-    s.message = GoodsLostLegacy::message;
-    s.record_size = GoodsLostLegacy::record_size;
-    s.fields = goods_rows;
-    s.field_count = count_of(goods_rows);
-    return s;
+    static const std::vector<field> rows = with_linkage({
+        scalar("RuleSwitch", 24, kind::u8),
+        scalar("RuleType", 25, kind::u8),
+        scalar("RuleScene", 26, kind::u8),
+        scalar("Sensitive", 27, kind::u8),
+        scalar("NewRuleType", 28, kind::u8),
+        scalar("AIChannel", 29, kind::i8),
+        scalar("DrawLineEnable", 31, kind::u8),
+        array("RuleRectEnable", 32, kind::u8, 8, extent::json_length),
+        record_channel_ex(296),
+        alarm_out_manager_ex(328),
+        scalar("FtpLink", 424, kind::u8),
+        scalar("sendToFTP", 425, kind::u8),
+        scalar("IVALines", 426, kind::u8),
+        scalar("PushSwitch", 427, kind::u8),
+        scalar("DetonateTime", 428, kind::u8),
+        scalar("FtpVideoLink", 429, kind::u8),
+        scalar("CloudPicUpload", 430, kind::u8),
+        scalar("CloudVideoUpload", 431, kind::u8),
+    });
+    return rows;
 }
+
+page_spec goods_spec() { return list_page_spec(GoodsLostLegacy::message, GoodsLostLegacy::record_size, goods_rows()); }
 
 // ---- IntrusionDetection ----
 
@@ -169,12 +140,7 @@ const field intrusion_rows[] = {
 
 page_spec intrusion_spec()
 {
-    page_spec s;
-    s.message = IntrusionDetection::message;
-    s.record_size = IntrusionDetection::record_size;
-    s.fields = intrusion_rows;
-    s.field_count = count_of(intrusion_rows);
-    return s;
+    return list_page_spec(IntrusionDetection::message, IntrusionDetection::record_size, intrusion_rows);
 }
 
 // ---- RedMantleDetection ----
@@ -201,12 +167,7 @@ const field red_mantle_rows[] = {
 
 page_spec red_mantle_spec()
 {
-    page_spec s;
-    s.message = RedMantleDetection::message;
-    s.record_size = RedMantleDetection::record_size;
-    s.fields = red_mantle_rows;
-    s.field_count = count_of(red_mantle_rows);
-    return s;
+    return list_page_spec(RedMantleDetection::message, RedMantleDetection::record_size, red_mantle_rows);
 }
 
 // ---- DovraneFD ----
@@ -236,11 +197,7 @@ const field dovrane_rows[] = {
 
 page_spec dovrane_spec()
 {
-    page_spec s;
-    s.message = DovraneFD::message;
-    s.record_size = DovraneFD::record_size;
-    s.fields = dovrane_rows;
-    s.field_count = count_of(dovrane_rows);
+    page_spec s = list_page_spec(DovraneFD::message, DovraneFD::record_size, dovrane_rows);
     s.defaults_current = true;
     s.index = index_key::none;
     return s;

@@ -22,12 +22,7 @@ const field rows[] = {
 
 page_spec spec()
 {
-    page_spec s;
-    s.message = EPlatform::message;
-    s.shape = form::head_list;
-    s.head_size = EPlatform::structure_size;
-    s.head_fields = rows;
-    s.head_field_count = count_of(rows);
+    page_spec s = structure_page_spec(form::head_list, EPlatform::message, EPlatform::structure_size, rows);
     s.size = size_word::kept;
     return s;
 }

@@ -90,11 +90,7 @@ const std::vector<field> &block_rows()
 
 page_spec image_spec()
 {
-    page_spec s;
-    s.message = ImgCtrl::message;
-    s.record_size = ImgCtrl::record_size;
-    s.fields = record_rows().data();
-    s.field_count = record_rows().size();
+    page_spec s = list_page_spec(ImgCtrl::message, ImgCtrl::record_size, record_rows());
     return s;
 }
 
@@ -133,12 +129,7 @@ const field fisheye_rows[] = {
 
 page_spec fisheye_spec()
 {
-    page_spec s;
-    s.message = FishEye::message;
-    s.shape = form::head_list;
-    s.head_size = FishEye::structure_size;
-    s.head_fields = fisheye_rows;
-    s.head_field_count = count_of(fisheye_rows);
+    page_spec s = structure_page_spec(form::head_list, FishEye::message, FishEye::structure_size, fisheye_rows);
     s.cond = condition::own_structure;
     s.defaults_current = true;
     return s;
@@ -197,11 +188,7 @@ const day_plane flood_plan[] = {byte_plane("Flood", 16, 0, true)};
 
 page_spec flood_spec()
 {
-    page_spec s;
-    s.message = FloodLight::message;
-    s.record_size = FloodLight::record_size;
-    s.fields = flood_rows;
-    s.field_count = count_of(flood_rows);
+    page_spec s = list_page_spec(FloodLight::message, FloodLight::record_size, flood_rows);
     s.planes = flood_plan;
     s.plane_count = count_of(flood_plan);
     return s;

@@ -36,11 +36,7 @@ const field lens_rows[] = {
 
 page_spec lens_spec()
 {
-    page_spec s;
-    s.message = LensShade::message;
-    s.record_size = LensShade::record_size;
-    s.fields = lens_rows;
-    s.field_count = count_of(lens_rows);
+    page_spec s = list_page_spec(LensShade::message, LensShade::record_size, lens_rows);
     s.defaults_current = true;
     s.index = index_key::none;
     return s;
@@ -51,72 +47,56 @@ page_spec lens_spec()
 constexpr uint32_t rule_line_at = 32;
 constexpr int rule_lines = 32;
 
-const field perimeter_rows[] = {
-    scalar("ChnSwitch", 8, kind::u8),
-    scalar("BuzzerMooTime", 9, kind::u8),
-    scalar("AlarmOutTime", 10, kind::u8),
-    scalar("RecordDelayTime", 11, kind::u8),
-    array("AlarmOutManager", 12, kind::u8, 4, extent::json_length),
-    scalar("RecordChannel", 16, kind::u32),
-    scalar("Record", 20, kind::u8),
-    scalar("ShowMessage", 21, kind::u8),
-    scalar("SendEmail", 22, kind::u8),
-    scalar("FullScreen", 23, kind::u8),
-    scalar("RuleSwitch", 24, kind::u8),
-    scalar("RuleType", 25, kind::u8),
-    scalar("LineTwoWay", 26, kind::u8),
-    scalar("RuleScene", 27, kind::u8),
-    scalar("Sensitive", 28, kind::u8),
-    scalar("NewRuleType", 29, kind::u8),
-    scalar("AIChannel", 30, kind::i8),
-    array("RecordChannel_EX", 288, kind::u32, 8, extent::json_length),
-    scalar("DrawLineEnable", 320, kind::u8),
-    scalar("FtpLink", 321, kind::u8),
-    scalar("sendToFTP", 322, kind::u8),
-    scalar("IVALines", 323, kind::u8),
-    scalar("PushSwitch", 324, kind::u8),
-    scalar("FtpVideoLink", 325, kind::u8),
-    scalar("CloudPicUpload", 326, kind::u8),
-    scalar("CloudVideoUpload", 327, kind::u8),
-    grid("AlarmOutManagerEx", 328, kind::u8, 3, 32),
-};
+const std::vector<field> &perimeter_rows()
+{
+    static const std::vector<field> rows = with_linkage({
+        scalar("RuleSwitch", 24, kind::u8),
+        scalar("RuleType", 25, kind::u8),
+        scalar("LineTwoWay", 26, kind::u8),
+        scalar("RuleScene", 27, kind::u8),
+        scalar("Sensitive", 28, kind::u8),
+        scalar("NewRuleType", 29, kind::u8),
+        scalar("AIChannel", 30, kind::i8),
+        record_channel_ex(288),
+        scalar("DrawLineEnable", 320, kind::u8),
+        scalar("FtpLink", 321, kind::u8),
+        scalar("sendToFTP", 322, kind::u8),
+        scalar("IVALines", 323, kind::u8),
+        scalar("PushSwitch", 324, kind::u8),
+        scalar("FtpVideoLink", 325, kind::u8),
+        scalar("CloudPicUpload", 326, kind::u8),
+        scalar("CloudVideoUpload", 327, kind::u8),
+        alarm_out_manager_ex(328),
+    });
+    return rows;
+}
 
-const field cross_rows[] = {
-    scalar("ChnSwitch", 8, kind::u8),
-    scalar("BuzzerMooTime", 9, kind::u8),
-    scalar("AlarmOutTime", 10, kind::u8),
-    scalar("RecordDelayTime", 11, kind::u8),
-    array("AlarmOutManager", 12, kind::u8, 4, extent::json_length),
-    scalar("RecordChannel", 16, kind::u32),
-    scalar("Record", 20, kind::u8),
-    scalar("ShowMessage", 21, kind::u8),
-    scalar("SendEmail", 22, kind::u8),
-    scalar("FullScreen", 23, kind::u8),
-    scalar("RuleSwitch", 24, kind::u8),
-    scalar("RuleScene", 25, kind::u8),
-    scalar("Sensitive", 26, kind::u8),
-    scalar("RuleType", 27, kind::u8),
-    scalar("RuleTypeAdd", 28, kind::u8),
-    scalar("DrawLineEnable", 29, kind::u8),
-    scalar("sendToFTP", 30, kind::u8),
-    scalar("FtpLink", 31, kind::u8),
-    array("RecordChannel_EX", 288, kind::u32, 8, extent::json_length),
-    grid("AlarmOutManagerEx", 320, kind::u8, 3, 32),
-    scalar("IVALines", 416, kind::u8),
-    scalar("PushSwitch", 417, kind::u8),
-    scalar("FtpVideoLink", 418, kind::u8),
-    scalar("CloudPicUpload", 420, kind::u8),
-    scalar("CloudVideoUpload", 421, kind::u8),
-};
+const std::vector<field> &cross_rows()
+{
+    static const std::vector<field> rows = with_linkage({
+        scalar("RuleSwitch", 24, kind::u8),
+        scalar("RuleScene", 25, kind::u8),
+        scalar("Sensitive", 26, kind::u8),
+        scalar("RuleType", 27, kind::u8),
+        scalar("RuleTypeAdd", 28, kind::u8),
+        scalar("DrawLineEnable", 29, kind::u8),
+        scalar("sendToFTP", 30, kind::u8),
+        scalar("FtpLink", 31, kind::u8),
+        record_channel_ex(288),
+        alarm_out_manager_ex(320),
+        scalar("IVALines", 416, kind::u8),
+        scalar("PushSwitch", 417, kind::u8),
+        scalar("FtpVideoLink", 418, kind::u8),
+        scalar("CloudPicUpload", 420, kind::u8),
+        scalar("CloudVideoUpload", 421, kind::u8),
+    });
+    return rows;
+}
 
 page_spec rule_spec(uint32_t message, bool cross)
 {
-    page_spec s;
-    s.message = message;
-    s.record_size = cross ? PeopleCrossCounting::record_size : PerimeterLine::record_size;
-    s.fields = cross ? cross_rows : perimeter_rows;
-    s.field_count = cross ? count_of(cross_rows) : count_of(perimeter_rows);
-    return s;
+    return cross ? list_page_spec(message, PeopleCrossCounting::record_size, cross_rows())
+                 : list_page_spec(message, PerimeterLine::record_size, perimeter_rows());
 }
 
 // ---- SoundAlarm ----
@@ -151,11 +131,7 @@ const day_plane sound_plan[] = {byte_plane("Sound", 24, 0, true)};
 
 page_spec sound_spec()
 {
-    page_spec s;
-    s.message = SoundAlarm::message;
-    s.record_size = SoundAlarm::record_size;
-    s.fields = sound_rows;
-    s.field_count = count_of(sound_rows);
+    page_spec s = list_page_spec(SoundAlarm::message, SoundAlarm::record_size, sound_rows);
     s.planes = sound_plan;
     s.plane_count = count_of(sound_plan);
     return s;
@@ -175,12 +151,7 @@ const field voice_rows[] = {
 
 page_spec voice_spec()
 {
-    page_spec s;
-    s.message = VoiceCtrl::message;
-    s.shape = form::head_list;
-    s.head_size = VoiceCtrl::structure_size;
-    s.head_fields = voice_rows;
-    s.head_field_count = count_of(voice_rows);
+    page_spec s = structure_page_spec(form::head_list, VoiceCtrl::message, VoiceCtrl::structure_size, voice_rows);
     s.cond = condition::own_structure;
     s.defaults_current = true;
     s.size = size_word::kept;
@@ -203,12 +174,7 @@ const field meter_rows[] = {
 
 page_spec meter_spec()
 {
-    page_spec s;
-    s.message = TypeMeterRecognition::message;
-    s.record_size = TypeMeterRecognition::record_size;
-    s.fields = meter_rows;
-    s.field_count = count_of(meter_rows);
-    return s;
+    return list_page_spec(TypeMeterRecognition::message, TypeMeterRecognition::record_size, meter_rows);
 }
 
 // ---- ShowIntell ----
@@ -230,11 +196,7 @@ const field display_rows[] = {
 
 page_spec display_spec()
 {
-    page_spec s;
-    s.message = ShowIntell::message;
-    s.record_size = ShowIntell::record_size;
-    s.fields = display_rows;
-    s.field_count = count_of(display_rows);
+    page_spec s = list_page_spec(ShowIntell::message, ShowIntell::record_size, display_rows);
     s.defaults_current = true;
     return s;
 }

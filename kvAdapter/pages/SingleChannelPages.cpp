@@ -29,11 +29,7 @@ const field live_rows[] = {
 
 page_spec live_spec()
 {
-    page_spec s;
-    s.message = LiveParam::message;
-    s.record_size = LiveParam::record_size;
-    s.fields = live_rows;
-    s.field_count = count_of(live_rows);
+    page_spec s = list_page_spec(LiveParam::message, LiveParam::record_size, live_rows);
     s.index = index_key::chn;
     s.defaults = false;
     return s;
@@ -83,11 +79,7 @@ const field colour_one_rows[] = {
 
 page_spec colour_spec()
 {
-    page_spec s;
-    s.message = VideoSet::message;
-    s.record_size = VideoSet::record_size;
-    s.fields = colour_rows;
-    s.field_count = count_of(colour_rows);
+    page_spec s = list_page_spec(VideoSet::message, VideoSet::record_size, colour_rows);
     s.index = index_key::none;
     return s;
 }
@@ -145,11 +137,7 @@ const field focus_rows[] = {
 
 page_spec focus_spec()
 {
-    page_spec s;
-    s.message = UserAF::message;
-    s.record_size = UserAF::record_size;
-    s.fields = focus_rows;
-    s.field_count = count_of(focus_rows);
+    page_spec s = list_page_spec(UserAF::message, UserAF::record_size, focus_rows);
     s.index = index_key::none;
     s.defaults_current = true;
     return s;
@@ -214,15 +202,7 @@ const field cover_rows[] = {
     scalar("resHeight", 304, kind::u32, save::never),
 };
 
-page_spec cover_spec()
-{
-    page_spec s;
-    s.message = VideoCover::message;
-    s.record_size = VideoCover::record_size;
-    s.fields = cover_rows;
-    s.field_count = count_of(cover_rows);
-    return s;
-}
+page_spec cover_spec() { return list_page_spec(VideoCover::message, VideoCover::record_size, cover_rows); }
 
 // ---- VideoRoi ----
 
@@ -251,11 +231,7 @@ const field roi_rows[] = {
 
 page_spec roi_spec()
 {
-    page_spec s;
-    s.message = VideoRoi::message;
-    s.record_size = VideoRoi::record_size;
-    s.fields = roi_rows;
-    s.field_count = count_of(roi_rows);
+    page_spec s = list_page_spec(VideoRoi::message, VideoRoi::record_size, roi_rows);
     s.index = index_key::none;
     s.cond = condition::own_structure;
     s.defaults = false;
@@ -273,29 +249,11 @@ LiveParam::LiveParam() : channel_page(sc::live_spec()) {}
 
 std::string LiveParam::QueryAll(std::string) { return param_page::QueryAll(false); }
 
-std::string LiveParam::QueryOne(int ch)
-{
-    std::vector<uint8_t> record;
-    const std::string refused = refusal(fetch_single(ch, record_size, record), false);
-    if (!refused.empty())
-        return refused;
-    m_json = Json::Value(Json::objectValue);
-    m_json["chn"] = ch;
-    render(sc::live_rows, count_of(sc::live_rows), record.data(), record.size(), make_context(), m_json);
-    return write(m_json);
-}
+std::string LiveParam::QueryOne(int ch) { return query_one_rows(ch, sc::live_rows, count_of(sc::live_rows), "chn"); }
 
 int LiveParam::SaveOne(int ch, std::string text)
 {
-    Json::Value root;
-    std::vector<uint8_t> record;
-    if (!parse_save(text, root) || !root.isObject() || !single_for(ch, record))
-        return save_failed;
-    if (!store(sc::live_rows, count_of(sc::live_rows), root, record.data(), record.size(), make_context()))
-        return save_failed;
-    put_u32(record.data(), record_size);
-    put_u32(record.data() + sc::channel_word_offset, channel_word_of(ch));
-    return send_single(ch, message, record);
+    return save_one_rows(ch, text, sc::live_rows, count_of(sc::live_rows));
 }
 
 // ---- VideoSet ----
@@ -358,29 +316,11 @@ int VideoSet::SaveOne(int ch, std::string text)
 
 UserAF::UserAF() : channel_page(sc::focus_spec()) {}
 
-std::string UserAF::QueryOne(int ch)
-{
-    std::vector<uint8_t> record;
-    const std::string refused = refusal(fetch_single(ch, record_size, record), false);
-    if (!refused.empty())
-        return refused;
-    m_json = Json::Value(Json::objectValue);
-    m_json["chn"] = ch;
-    render(sc::focus_rows, count_of(sc::focus_rows), record.data(), record.size(), make_context(), m_json);
-    return write(m_json);
-}
+std::string UserAF::QueryOne(int ch) { return query_one_rows(ch, sc::focus_rows, count_of(sc::focus_rows), "chn"); }
 
 int UserAF::SaveOne(int ch, std::string text)
 {
-    Json::Value root;
-    std::vector<uint8_t> record;
-    if (!parse_save(text, root) || !root.isObject() || !single_for(ch, record))
-        return save_failed;
-    if (!store(sc::focus_rows, count_of(sc::focus_rows), root, record.data(), record.size(), make_context()))
-        return save_failed;
-    put_u32(record.data(), record_size);
-    put_u32(record.data() + sc::channel_word_offset, channel_word_of(ch));
-    return send_single(ch, message, record);
+    return save_one_rows(ch, text, sc::focus_rows, count_of(sc::focus_rows));
 }
 
 // ---- VideoCover ----

@@ -174,12 +174,7 @@ const field second_rows[] = {
 
 page_spec info_spec()
 {
-    page_spec s;
-    s.message = CSysInfBase::message;
-    s.shape = form::single;
-    s.head_size = CSysInfBase::block_size;
-    s.head_fields = info_rows;
-    s.head_field_count = count_of(info_rows);
+    page_spec s = structure_page_spec(form::single, CSysInfBase::message, CSysInfBase::block_size, info_rows);
     s.size = size_word::kept;
     return s;
 }
@@ -192,12 +187,7 @@ const field system_id_rows[] = {scalar("systemID", 4, kind::u32)};
 
 page_spec system_id_spec()
 {
-    page_spec s;
-    s.message = CSystemID::message;
-    s.shape = form::single;
-    s.head_size = CSystemID::block_size;
-    s.head_fields = system_id_rows;
-    s.head_field_count = count_of(system_id_rows);
+    page_spec s = structure_page_spec(form::single, CSystemID::message, CSystemID::block_size, system_id_rows);
     s.defaults_current = true;
     return s;
 }
@@ -269,12 +259,7 @@ const field maintain_rows[] = {
 
 page_spec maintain_spec()
 {
-    page_spec s;
-    s.message = CSysMaintain::message;
-    s.shape = form::single;
-    s.head_size = CSysMaintain::block_size;
-    s.head_fields = maintain_rows;
-    s.head_field_count = count_of(maintain_rows);
+    page_spec s = structure_page_spec(form::single, CSysMaintain::message, CSysMaintain::block_size, maintain_rows);
     s.size = size_word::kept;
     return s;
 }
@@ -350,12 +335,7 @@ const field general_rows[] = {
 
 page_spec dst_spec()
 {
-    page_spec s;
-    s.message = SysParamDst::message;
-    s.shape = form::single;
-    s.head_size = SysParamDst::block_size;
-    s.head_fields = general_rows;
-    s.head_field_count = count_of(general_rows);
+    page_spec s = structure_page_spec(form::single, SysParamDst::message, SysParamDst::block_size, general_rows);
     s.size = size_word::kept;
     return s;
 }
@@ -391,11 +371,7 @@ const field ptz_rows[] = {
 
 page_spec ptz_spec()
 {
-    page_spec s;
-    s.message = SysParamPTZ::message;
-    s.record_size = SysParamPTZ::record_size;
-    s.fields = ptz_rows;
-    s.field_count = count_of(ptz_rows);
+    page_spec s = list_page_spec(SysParamPTZ::message, SysParamPTZ::record_size, ptz_rows);
     s.size = size_word::kept;
     return s;
 }
@@ -442,12 +418,7 @@ const field serial_rows[] = {
 
 page_spec serial_spec()
 {
-    page_spec s;
-    s.message = SysParamSerial::message;
-    s.shape = form::single;
-    s.head_size = SysParamSerial::block_size;
-    s.head_fields = serial_rows;
-    s.head_field_count = count_of(serial_rows);
+    page_spec s = structure_page_spec(form::single, SysParamSerial::message, SysParamSerial::block_size, serial_rows);
     s.size = size_word::kept;
     return s;
 }
@@ -470,11 +441,7 @@ const field protocol_rows[] = {
 
 page_spec protocol_spec()
 {
-    page_spec s;
-    s.message = ProManage::message;
-    s.record_size = ProManage::record_size;
-    s.fields = protocol_rows;
-    s.field_count = count_of(protocol_rows);
+    page_spec s = list_page_spec(ProManage::message, ProManage::record_size, protocol_rows);
     return s;
 }
 
@@ -505,12 +472,7 @@ const field output_rows[] = {
 
 page_spec output_spec()
 {
-    page_spec s;
-    s.message = VideoOutput::message;
-    s.shape = form::head_list;
-    s.head_size = VideoOutput::block_size;
-    s.head_fields = output_rows;
-    s.head_field_count = count_of(output_rows);
+    page_spec s = structure_page_spec(form::head_list, VideoOutput::message, VideoOutput::block_size, output_rows);
     s.cond = condition::own_structure;
     s.defaults_current = true;
     s.size = size_word::kept;

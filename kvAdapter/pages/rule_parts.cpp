@@ -16,6 +16,7 @@ constexpr int segment_bytes = 8;
 constexpr int word_bits = 32;
 constexpr uint32_t high_marker = 0xFFFF0000u;
 constexpr uint32_t sdk_failed = 0;
+constexpr uint32_t channel_word_at = 4; // of a single-channel record
 
 int16_t get_i16(const uint8_t *p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
 
@@ -69,6 +70,49 @@ void copy_single(const void *record, void *user)
 }
 
 } // namespace
+
+page_spec list_page_spec(uint32_t message, uint32_t record_size, const field *rows, std::size_t count)
+{
+    page_spec s;
+    s.message = message;
+    s.record_size = record_size;
+    s.fields = rows;
+    s.field_count = count;
+    return s;
+}
+
+page_spec structure_page_spec(form shape, uint32_t message, uint32_t size, const field *rows, std::size_t count)
+{
+    page_spec s;
+    s.message = message;
+    s.shape = shape;
+    s.head_size = size;
+    s.head_fields = rows;
+    s.head_field_count = count;
+    return s;
+}
+
+std::vector<field> with_linkage(std::initializer_list<field> own)
+{
+    std::vector<field> rows = {
+        scalar("ChnSwitch", 8, kind::u8),
+        scalar("BuzzerMooTime", 9, kind::u8),
+        scalar("AlarmOutTime", 10, kind::u8),
+        scalar("RecordDelayTime", 11, kind::u8),
+        array("AlarmOutManager", 12, kind::u8, 4, extent::json_length),
+        scalar("RecordChannel", 16, kind::u32),
+        scalar("Record", 20, kind::u8),
+        scalar("ShowMessage", 21, kind::u8),
+        scalar("SendEmail", 22, kind::u8),
+        scalar("FullScreen", 23, kind::u8),
+    };
+    rows.insert(rows.end(), own);
+    return rows;
+}
+
+field record_channel_ex(uint32_t at) { return array("RecordChannel_EX", at, kind::u32, 8, extent::json_length); }
+
+field alarm_out_manager_ex(uint32_t at) { return grid("AlarmOutManagerEx", at, kind::u8, 3, 32); }
 
 double Round(double value, short digits)
 {
@@ -138,6 +182,32 @@ void channel_page::forget(const CKvDevice *device)
     for (auto it = singles_.begin(); it != singles_.end();)
         it = it->first.first == device ? singles_.erase(it) : std::next(it);
     param_page::forget(device);
+}
+
+std::string channel_page::query_one_rows(int ch, const field *rows, std::size_t count, const char *channel_key)
+{
+    std::vector<uint8_t> record;
+    const std::string refused = refusal(fetch_single(ch, spec().record_size, record), false);
+    if (!refused.empty())
+        return refused;
+    m_json = Json::Value(Json::objectValue);
+    if (channel_key)
+        m_json[channel_key] = ch;
+    render(rows, count, record.data(), record.size(), make_context(), m_json);
+    return write(m_json);
+}
+
+int channel_page::save_one_rows(int ch, const std::string &text, const field *rows, std::size_t count)
+{
+    Json::Value root;
+    std::vector<uint8_t> record;
+    if (!parse_save(text, root) || !root.isObject() || !single_for(ch, record))
+        return save_failed;
+    if (!store(rows, count, root, record.data(), record.size(), make_context()))
+        return save_failed;
+    put_u32(record.data(), uint32_t(record.size()));
+    put_u32(record.data() + channel_word_at, channel_word_of(ch));
+    return send_single(ch, message_now(), record);
 }
 
 std::string channel_page::refresh_by_bits(int ch, uint32_t message, uint32_t word_offset)

@@ -7,12 +7,42 @@
 #include "param_page.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace kvparam {
+
+// The spec of a list page: message, record size and the record's rows.
+page_spec list_page_spec(uint32_t message, uint32_t record_size, const field *rows, std::size_t count);
+template <std::size_t N>
+page_spec list_page_spec(uint32_t message, uint32_t record_size, const field (&rows)[N])
+{
+    return list_page_spec(message, record_size, rows, N);
+}
+inline page_spec list_page_spec(uint32_t message, uint32_t record_size, const std::vector<field> &rows)
+{
+    return list_page_spec(message, record_size, rows.data(), rows.size());
+}
+// The spec of a page of one structure (form single or head_list).
+page_spec structure_page_spec(form shape, uint32_t message, uint32_t size, const field *rows, std::size_t count);
+template <std::size_t N>
+page_spec structure_page_spec(form shape, uint32_t message, uint32_t size, const field (&rows)[N])
+{
+    return structure_page_spec(shape, message, size, rows, N);
+}
+
+// The alarm linkage of the detection and rule records, bytes 8..23:
+// switch, buzzer, output and record times, four outputs (as many as given
+// are written), the record mask of channels 0..31, the four action switches.
+// `own` follows.
+std::vector<field> with_linkage(std::initializer_list<field> own);
+// Record masks of channels 32 and up (as many words as given are written)
+// and the three rows of 32 alarm outputs (always written whole).
+field record_channel_ex(uint32_t at);
+field alarm_out_manager_ex(uint32_t at);
 
 // value rounded to `digits` decimals, exact halves away from zero; the nudge
 // of 1e-7 in scaled units absorbs the error of a widened f32.
@@ -41,6 +71,14 @@ public:
     void forget(const CKvDevice *device) override;
 
 protected:
+    // QueryOne of a page whose answer is the rows of the delivered record
+    // (with the channel under `channel_key` unless null).
+    std::string query_one_rows(int ch, const field *rows, std::size_t count, const char *channel_key);
+    // SaveOne of such a page: the rows written into the record a save of ch
+    // starts from, then the size and channel words; 0 and nothing sent
+    // without such a record.
+    int save_one_rows(int ch, const std::string &text, const field *rows, std::size_t count);
+
     // One-channel refresh of held records: every held record i (below 32)
     // whose bit i is set in the delivered record's channel word, or the
     // record a 0xFFFF0000 + c word names, takes the delivered bytes.

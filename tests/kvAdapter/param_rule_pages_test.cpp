@@ -60,8 +60,9 @@ TEST(LensShadePeer, alarm_outputs_follow_the_device_within_17)
         EXPECT_FALSE(v[0].isMember("ch"));
         EXPECT_EQ(v[0].isMember("AlarmOutManager"), c.shown > 0);
         EXPECT_EQ(v[0]["AlarmOutManager"].size(), c.shown);
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(v[0]["AlarmOutManager"][Json::ArrayIndex(c.shown - 1)].asInt(), int(c.shown));
+        }
         ASSERT_EQ(a.save(lens, R"([{"AlarmOutManager":)" + outputs_of(c.outputs, 9) + "}]"), 0);
         const Records sent = a.last_set(lens);
         std::vector<uint8_t> expected(c.shown, 9);
