@@ -13,23 +13,8 @@ constexpr uint32_t rule_line_at = 160;
 // Bytes 8..422 and 428..433 of the 440-byte record both messages share.
 std::vector<field> linkage_rows()
 {
-    return with_linkage({
-        scalar("RuleSwitch", 24, kind::u8),
-        scalar("RuleScene", 25, kind::u8),
-        scalar("Sensitive", 26, kind::u8),
-        scalar("RuleType", 27, kind::u8),
-        scalar("RuleTypeAdd", 28, kind::u8),
-        scalar("DrawLineEnable", 29, kind::u8),
-        scalar("sendToFTP", 30, kind::u8),
-        scalar("FtpLink", 31, kind::u8),
-        record_channel_ex(288),
-        alarm_out_manager_ex(320),
-        scalar("IVALines", 416, kind::u8),
-        scalar("PushSwitch", 417, kind::u8),
-        scalar("FtpVideoLink", 418, kind::u8),
+    return with_rule_block({
         scalar("SnapInterval", 419, kind::u8),
-        scalar("CloudPicUpload", 420, kind::u8),
-        scalar("CloudVideoUpload", 421, kind::u8),
         scalar("SnapModel", 422, kind::u8),
         scalar("MinPixel", 428, kind::u16),
         scalar("RuleKind", 430, kind::u8),

@@ -73,23 +73,7 @@ const std::vector<field> &perimeter_rows()
 
 const std::vector<field> &cross_rows()
 {
-    static const std::vector<field> rows = with_linkage({
-        scalar("RuleSwitch", 24, kind::u8),
-        scalar("RuleScene", 25, kind::u8),
-        scalar("Sensitive", 26, kind::u8),
-        scalar("RuleType", 27, kind::u8),
-        scalar("RuleTypeAdd", 28, kind::u8),
-        scalar("DrawLineEnable", 29, kind::u8),
-        scalar("sendToFTP", 30, kind::u8),
-        scalar("FtpLink", 31, kind::u8),
-        record_channel_ex(288),
-        alarm_out_manager_ex(320),
-        scalar("IVALines", 416, kind::u8),
-        scalar("PushSwitch", 417, kind::u8),
-        scalar("FtpVideoLink", 418, kind::u8),
-        scalar("CloudPicUpload", 420, kind::u8),
-        scalar("CloudVideoUpload", 421, kind::u8),
-    });
+    static const std::vector<field> rows = with_rule_block({});
     return rows;
 }
 

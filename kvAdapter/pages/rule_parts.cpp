@@ -110,6 +110,29 @@ std::vector<field> with_linkage(std::initializer_list<field> own)
     return rows;
 }
 
+std::vector<field> with_rule_block(std::initializer_list<field> own)
+{
+    std::vector<field> rows = with_linkage({
+        scalar("RuleSwitch", 24, kind::u8),
+        scalar("RuleScene", 25, kind::u8),
+        scalar("Sensitive", 26, kind::u8),
+        scalar("RuleType", 27, kind::u8),
+        scalar("RuleTypeAdd", 28, kind::u8),
+        scalar("DrawLineEnable", 29, kind::u8),
+        scalar("sendToFTP", 30, kind::u8),
+        scalar("FtpLink", 31, kind::u8),
+        record_channel_ex(288),
+        alarm_out_manager_ex(320),
+        scalar("IVALines", 416, kind::u8),
+        scalar("PushSwitch", 417, kind::u8),
+        scalar("FtpVideoLink", 418, kind::u8),
+        scalar("CloudPicUpload", 420, kind::u8),
+        scalar("CloudVideoUpload", 421, kind::u8),
+    });
+    rows.insert(rows.end(), own);
+    return rows;
+}
+
 field record_channel_ex(uint32_t at) { return array("RecordChannel_EX", at, kind::u32, 8, extent::json_length); }
 
 field alarm_out_manager_ex(uint32_t at) { return grid("AlarmOutManagerEx", at, kind::u8, 3, 32); }

@@ -39,6 +39,11 @@ page_spec structure_page_spec(form shape, uint32_t message, uint32_t size, const
 // are written), the record mask of channels 0..31, the four action switches.
 // `own` follows.
 std::vector<field> with_linkage(std::initializer_list<field> own);
+// The linkage, then the rule block of the 440-byte people, face and
+// cross-counting records: bytes 24..31, the record masks of channels 32 and
+// up at 288, the output rows at 320 and the switches at 416..418, 420, 421.
+// `own` follows.
+std::vector<field> with_rule_block(std::initializer_list<field> own);
 // Record masks of channels 32 and up (as many words as given are written)
 // and the three rows of 32 alarm outputs (always written whole).
 field record_channel_ex(uint32_t at);
