@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <QWaitCondition>
 
 class kvMsgWrap : public QObject {
     Q_OBJECT
@@ -41,9 +42,14 @@ public:
 
     void RemoveWebRemoteMap(QObject *receiver);
     bool isIntab(QObject *receiver);
+    // Drops the device's waiting tasks and returns once its running task (if
+    // any) has ended, so that the caller may destroy the device.
     void RemoveDevIdMap(void *dev);
     bool existDevId(void *dev);
-    void ExecutingTask(void *dev);
+    // Marks the device's oldest waiting task as running; false (nothing to
+    // run) once the device was removed. Check and mark are one step, so a
+    // removal never slips between them.
+    bool ExecutingTask(void *dev);
     void ExecuComplete(void *dev);
     bool isExecutingTask(void *dev);
 
@@ -67,4 +73,5 @@ private:
     QMap<QObject *, bool> m_receivers;
     QMultiMap<void *, bool> m_tasks;
     QMutex m_mutex;
+    QWaitCondition m_taskEnded;
 };
