@@ -17,9 +17,9 @@ namespace {
 
 constexpr int kReplyBufferBytes = 4 * 1024 * 1024;
 constexpr int kDefaultSimpleCommand = 890;
-// Longest wait of a removal for the device's running task: beyond the SDK's
-// own time-out of a request.
-constexpr unsigned long kTaskEndWaitMs = 120000;
+// Longest wait for the running task of a device being freed; its connection
+// has stopped by then, so the task ends at once in practice.
+constexpr unsigned long kTaskEndWaitMs = 30000;
 
 QMutex s_instanceMutex;
 // Set once the process-wide instance was destroyed at exit.
@@ -147,8 +147,12 @@ bool kvDevWrap::isIntab(QObject *receiver)
 void kvDevWrap::RemoveDevIdMap(void *dev)
 {
     QMutexLocker lock(&m_mutex);
-    // Waiting tasks go at once; a running one still uses the device.
     m_tasks.remove(dev, false);
+}
+
+void kvDevWrap::WaitDevTaskEnd(void *dev)
+{
+    QMutexLocker lock(&m_mutex);
     QDeadlineTimer deadline(kTaskEndWaitMs);
     while (m_tasks.contains(dev) && !deadline.hasExpired())
         m_taskEnded.wait(&m_mutex, deadline);

@@ -42,9 +42,13 @@ public:
 
     void RemoveWebRemoteMap(QObject *receiver);
     bool isIntab(QObject *receiver);
-    // Drops the device's waiting tasks and returns once its running task (if
-    // any) has ended, so that the caller may destroy the device.
+    // Drops the device's waiting tasks; a running one stays listed until it
+    // ends.
     void RemoveDevIdMap(void *dev);
+    // Returns once the device's running task (if any) has ended, so that the
+    // caller may free the device; meant after its connection stopped, which
+    // makes that task end soon.
+    void WaitDevTaskEnd(void *dev);
     bool existDevId(void *dev);
     // Marks the device's oldest waiting task as running; false (nothing to
     // run) once the device was removed. Check and mark are one step, so a

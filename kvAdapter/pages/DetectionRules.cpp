@@ -2,6 +2,8 @@
 
 #include "page_rows.h"
 
+#include <algorithm>
+
 namespace detection_rules_rows {
 
 using namespace kvparam;

@@ -2,6 +2,8 @@
 
 #include "page_rows.h"
 
+#include <algorithm>
+
 namespace image_control_rows {
 
 using namespace kvparam;

@@ -3,6 +3,8 @@
 #include "KvPlayer.h"
 #include "page_rows.h"
 
+#include <algorithm>
+
 namespace single_channel_rows {
 
 using namespace kvparam;

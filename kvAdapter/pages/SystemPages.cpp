@@ -4,6 +4,7 @@
 #include "KvNetApi.h"
 #include "page_rows.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 

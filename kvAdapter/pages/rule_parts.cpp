@@ -3,6 +3,7 @@
 #include "CKvDevice.h"
 #include "KvNetApi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 

@@ -87,10 +87,10 @@ TEST_F(DevWrapTest, task_of_a_removed_device_is_dropped_unrun)
     EXPECT_EQ(FakeSdk::instance().count("kv_query_param"), 1);
 }
 
-TEST_F(DevWrapTest, removal_returns_after_the_running_task_of_the_device_ended)
+TEST_F(DevWrapTest, wait_after_removal_returns_once_the_running_task_ended)
 {
-    // The device is destroyed right after its removal: a task still using it
-    // must have ended by then.
+    // The device is freed right after this wait: a task still using it must
+    // have ended by then.
     QSemaphore entered;
     QSemaphore release;
     std::atomic<bool> ended{false};
@@ -105,6 +105,7 @@ TEST_F(DevWrapTest, removal_returns_after_the_running_task_of_the_device_ended)
     std::atomic<bool> endedAtRemoval{false};
     std::thread remover([&] {
         wrap->RemoveDevIdMap(&device);
+        wrap->WaitDevTaskEnd(&device);
         endedAtRemoval = ended.load();
     });
     release.release();
