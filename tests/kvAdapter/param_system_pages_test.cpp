@@ -2,7 +2,9 @@
 // disks, maintenance, date and time, PTZ and serial port, stream protocols,
 // video outputs) against simulated devices whose stores are filled from
 // fixtures typed from the offsets.
+#include "CKvDevice.h"
 #include "ParamStore.h"
+#include "pages/SystemPages.h"
 #include "param_settings_test_util.h"
 #include "param_test_device.h"
 
@@ -110,20 +112,23 @@ TEST(SysParamUSerPeer, password_checks_refuse_before_sending)
     struct Row {
         const char *name;
         std::string text;
-        int code; // what the caller sees
+        int page;   // the page's own result
+        int code;   // what the caller of the dispatcher sees
     };
     const Row rows[] = {
         {"two changed users with one new password",
          R"([{"needCheckPswSame":1,"bChangedPsw":1,"c32Password":"same"},{"bChangedPsw":1,"c32Password":"same"}])",
-         -1},
+         SysParamUSer::same_password, -1},
         {"a changed password equal to an unchanged user's",
-         R"([{"needCheckPswSame":1,"bChangedPsw":1,"c32Password":"guestpw"},{"bChangedPsw":0}])", -1},
+         R"([{"needCheckPswSame":1,"bChangedPsw":1,"c32Password":"guestpw"},{"bChangedPsw":0}])",
+         SysParamUSer::same_password, -1},
         {"same passwords without the check", R"([{"bChangedPsw":1,"c32Password":"s"},{"bChangedPsw":1,"c32Password":"s"}])",
-         0},
+         1, 0},
         {"distinct passwords with the check",
-         R"([{"needCheckPswSame":true,"bChangedPsw":1,"c32Password":"a"},{"bChangedPsw":1,"c32Password":"b"}])", 0},
-        {"current password one byte off", R"([{"CheckCurPsw":")" + login.substr(0, login.size() - 1) + R"(x"}])", -1},
-        {"current password right", R"([{"CheckCurPsw":")" + login + R"("}])", 0},
+         R"([{"needCheckPswSame":true,"bChangedPsw":1,"c32Password":"a"},{"bChangedPsw":1,"c32Password":"b"}])", 1, 0},
+        {"current password one byte off", R"([{"CheckCurPsw":")" + login.substr(0, login.size() - 1) + R"(x"}])",
+         SysParamUSer::wrong_password, -1},
+        {"current password right", R"([{"CheckCurPsw":")" + login + R"("}])", 1, 0},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -133,6 +138,12 @@ TEST(SysParamUSerPeer, password_checks_refuse_before_sending)
         ASSERT_EQ(a.query(users, 1000), 0);
         EXPECT_EQ(a.save(users, row.text), row.code);
         EXPECT_EQ(a.store.sets(users).size(), row.code == 0 ? 1u : 0u);
+
+        // The page's own code tells the two refusals apart.
+        SysParamUSer page;
+        page.m_device = CKvDevice::get_device(a.handle);
+        ASSERT_NE(page.QueryAll(false), "err");
+        EXPECT_EQ(page.SaveAll(row.text), row.page);
     }
 }
 
