@@ -151,9 +151,14 @@ void devBase::destroyDev(devBase **handle)
         QMutexLocker lock(&s_devMutex);
         s_devMaps.remove(dev);
     }
-    if (kvDevWrap *wrap = kvDevWrap::getDevWrap())
+    kvDevWrap *wrap = kvDevWrap::getDevWrap();
+    if (wrap)
         wrap->RemoveDevIdMap(dev->m_devHandle);
     dev->stopConnect();
+    // A parameter task that took the device before its removal may still be
+    // on its way into the wrapper: the device is freed only after it ended.
+    if (wrap)
+        wrap->WaitDevTaskEnd(dev->m_devHandle);
     *handle = nullptr;
     delete dev;
 }

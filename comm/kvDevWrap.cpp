@@ -6,6 +6,7 @@
 #include "kvVendorDispatch.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QMutexLocker>
 
@@ -16,6 +17,9 @@ namespace {
 
 constexpr int kReplyBufferBytes = 4 * 1024 * 1024;
 constexpr int kDefaultSimpleCommand = 890;
+// Longest wait for the running task of a device being freed; its connection
+// has stopped by then, so the task ends at once in practice.
+constexpr unsigned long kTaskEndWaitMs = 30000;
 
 QMutex s_instanceMutex;
 // Set once the process-wide instance was destroyed at exit.
@@ -143,6 +147,17 @@ bool kvDevWrap::isIntab(QObject *receiver)
 void kvDevWrap::RemoveDevIdMap(void *dev)
 {
     QMutexLocker lock(&m_mutex);
+    m_tasks.remove(dev, false);
+}
+
+void kvDevWrap::WaitDevTaskEnd(void *dev)
+{
+    QMutexLocker lock(&m_mutex);
+    QDeadlineTimer deadline(kTaskEndWaitMs);
+    while (m_tasks.contains(dev) && !deadline.hasExpired())
+        m_taskEnded.wait(&m_mutex, deadline);
+    if (m_tasks.contains(dev))
+        qWarning() << "parameter task of a removed device still running";
     m_tasks.remove(dev);
 }
 
@@ -152,7 +167,7 @@ bool kvDevWrap::existDevId(void *dev)
     return m_tasks.contains(dev);
 }
 
-void kvDevWrap::ExecutingTask(void *dev)
+bool kvDevWrap::ExecutingTask(void *dev)
 {
     QMutexLocker lock(&m_mutex);
     // Entries of one key iterate newest first; the first posted is the last.
@@ -162,8 +177,10 @@ void kvDevWrap::ExecutingTask(void *dev)
         if (!it.value())
             waiting = it;
     }
-    if (waiting != m_tasks.end())
-        waiting.value() = true;
+    if (waiting == m_tasks.end())
+        return false;
+    waiting.value() = true;
+    return true;
 }
 
 void kvDevWrap::ExecuComplete(void *dev)
@@ -178,6 +195,7 @@ void kvDevWrap::ExecuComplete(void *dev)
         }
         if (executing != m_tasks.end())
             m_tasks.erase(executing);
+        m_taskEnded.wakeAll();
     }
     if (Model_ServiceLocator::kv_nLoginType == 0) {
         KvDeviceModelHooks *hooks = Model_ServiceLocator::deviceModelHooks();
@@ -209,10 +227,9 @@ void kvDevWrap::postResult(QObject *receiver, int type, int messageNo, int resul
 void kvMsgWrap::recvMsg(qint32 vendor, void *dev, qint32 messageNo, QString json, QObject *receiver)
 {
     kvDevWrap *wrap = kvDevWrap::getDevWrap();
-    if (!wrap || !wrap->existDevId(dev))
+    if (!wrap || !wrap->ExecutingTask(dev))
         return;
     std::unique_ptr<char[]> buffer(new char[kReplyBufferBytes]());
-    wrap->ExecutingTask(dev);
     const QByteArray request = json.toUtf8();
     const int result = qt_query_param(vendor, dev, request.constData(), buffer.get(), kReplyBufferBytes);
     buffer[kReplyBufferBytes - 1] = 0;
@@ -227,9 +244,8 @@ void kvMsgWrap::recvSetMsg(qint32 vendor, void *dev, qint32 messageNo, QString j
                            QObject *receiver)
 {
     kvDevWrap *wrap = kvDevWrap::getDevWrap();
-    if (!wrap || !wrap->existDevId(dev))
+    if (!wrap || !wrap->ExecutingTask(dev))
         return;
-    wrap->ExecutingTask(dev);
     const QByteArray request = json.toUtf8();
     const QByteArray values = param.toUtf8();
     const int result = qt_set_param(vendor, dev, request.constData(), values.constData());
@@ -243,9 +259,8 @@ void kvMsgWrap::recvSimpleMsg(qint32 vendor, void *dev, qint32 command, qint32 p
     simple_command_param record{};
     record.command = quint32(command == 0 ? kDefaultSimpleCommand : command);
     record.param = quint32(param);
-    if (!wrap || !wrap->existDevId(dev))
+    if (!wrap || !wrap->ExecutingTask(dev))
         return;
-    wrap->ExecutingTask(dev);
     const int result = qt_send_simple_command(vendor, dev, &record);
     wrap->postResult(receiver, kvevent::SimpleCommandResult, param, result, nullptr);
     wrap->ExecuComplete(dev);
@@ -260,9 +275,8 @@ void kvMsgWrap::recvSetSimpleMsg(qint32 vendor, void *dev, qint32 command, qint3
     record.param = quint32(param);
     record.data = data;
     record.data_length = qMax(length, 0);
-    if (!wrap || !wrap->existDevId(dev))
+    if (!wrap || !wrap->ExecutingTask(dev))
         return;
-    wrap->ExecutingTask(dev);
     const int result = qt_send_simple_command(vendor, dev, &record);
     const QByteArray text = boundedText(data, length);
     wrap->postResult(receiver, kvevent::SimpleCommandResult, param, result, data ? text.constData() : nullptr);

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <QWaitCondition>
 
 class kvMsgWrap : public QObject {
     Q_OBJECT
@@ -41,9 +42,18 @@ public:
 
     void RemoveWebRemoteMap(QObject *receiver);
     bool isIntab(QObject *receiver);
+    // Drops the device's waiting tasks; a running one stays listed until it
+    // ends.
     void RemoveDevIdMap(void *dev);
+    // Returns once the device's running task (if any) has ended, so that the
+    // caller may free the device; meant after its connection stopped, which
+    // makes that task end soon.
+    void WaitDevTaskEnd(void *dev);
     bool existDevId(void *dev);
-    void ExecutingTask(void *dev);
+    // Marks the device's oldest waiting task as running; false (nothing to
+    // run) once the device was removed. Check and mark are one step, so a
+    // removal never slips between them.
+    bool ExecutingTask(void *dev);
     void ExecuComplete(void *dev);
     bool isExecutingTask(void *dev);
 
@@ -67,4 +77,5 @@ private:
     QMap<QObject *, bool> m_receivers;
     QMultiMap<void *, bool> m_tasks;
     QMutex m_mutex;
+    QWaitCondition m_taskEnded;
 };

@@ -21,6 +21,12 @@
 #include "pages/IPCSet.h"
 #include "pages/RecPlan.h"
 #include "pages/RecordPages.h"
+#include "pages/DetectionRules.h"
+#include "pages/EPlatform.h"
+#include "pages/ImageControl.h"
+#include "pages/RulePages.h"
+#include "pages/SingleChannelPages.h"
+#include "pages/SystemPages.h"
 
 #include <cstring>
 #include <exception>
@@ -82,31 +88,37 @@ bool parse_request(const char *text, int &message, uint32_t &type, std::string &
 const std::vector<param_router::page_row> &param_page_table()
 {
     static const std::vector<param_router::page_row> table = {
-        KV_BUILT_PAGE(429, JsonPage), KV_PAGE(502, CSysInfBase), KV_PAGE(503, SysInfHdd), KV_PAGE(504, SysParamSerial),
-        KV_PAGE(505, SysParamUSer), KV_PAGE(508, VideoSet), KV_PAGE(509, VideoCover), KV_PAGE(510, SysParamPTZ),
-        KV_BUILT_PAGE(511, NetBase), KV_BUILT_PAGE(512, NetDNS), KV_BUILT_PAGE(514, NetEmail), KV_BUILT_PAGE(516, AlarmMotion),
-        KV_BUILT_PAGE(517, AlarmAbnormity), KV_BUILT_PAGE(518, AlarmIO), KV_BUILT_PAGE(519, RecConfig), KV_BUILT_PAGE(520, RecPlan),
-        KV_BUILT_PAGE(521, Defaultparam), KV_BUILT_PAGE(522, IntelligentPlan), KV_PAGE(524, SysParamDst),
-        KV_PAGE(525, CSysMaintain), KV_BUILT_PAGE(529, PlatformSet), KV_BUILT_PAGE(530, IPCSet), KV_BUILT_PAGE(547, IPFilter),
-        KV_BUILT_PAGE(548, RTSP), KV_BUILT_PAGE(549, FTP), KV_BUILT_PAGE(556, AutoUpgrade), KV_PAGE(558, CSystemID),
-        KV_BUILT_PAGE(563, NormalCloSto), KV_BUILT_PAGE(564, NormalCloStoEm), KV_PAGE(566, PerimeterLine),
-        KV_PAGE(568, GoodsLostLegacy), KV_BUILT_PAGE(570, MainEncode), KV_BUILT_PAGE(571, SubEncode),
-        KV_BUILT_PAGE(572, MobileEncode), KV_BUILT_PAGE(573, ChLive), KV_BUILT_PAGE(578, EmailPlan), KV_PAGE(581, VoiceCtrl),
-        KV_BUILT_PAGE(582, AlarmBlock), KV_BUILT_PAGE(585, RecPlanSmart), KV_PAGE(587, ImgCtrl), KV_PAGE(589, ProManage),
-        KV_PAGE(591, VideoRoi), KV_PAGE(592, LensShade), KV_BUILT_PAGE(596, KvPush), KV_BUILT_PAGE(597, AnalogCh),
-        KV_BUILT_PAGE(598, CaptureSet), KV_BUILT_PAGE(599, CaptureJh), KV_BUILT_PAGE(601, ZeroChannel), KV_BUILT_PAGE(701, ChnInfo),
-        KV_BUILT_PAGE(702, RecInfo), KV_PAGE(703, PerimeterZone), KV_PAGE(705, HumanDetection),
-        KV_PAGE(706, FaceDetection), KV_PAGE(707, PeopleCrossCounting), KV_PAGE(708, ShowIntell),
-        KV_PAGE(709, EPlatform), KV_PAGE(711, FishEye), KV_BUILT_PAGE(713, SwitchSet), KV_PAGE(714, UserAF),
-        KV_PAGE(715, LiveParam), KV_BUILT_PAGE(716, AlarmPlan), KV_BUILT_PAGE(717, TolvaWifi), KV_BUILT_PAGE(722, GB28181),
-        KV_BUILT_PAGE(723, AlarmPIR), KV_PAGE(724, TypeMeterRecognition), KV_PAGE(725, IntrusionDetection),
-        KV_PAGE(726, RedMantleDetection), KV_BUILT_PAGE(728, KvPushSubscription), KV_BUILT_PAGE(804, HttpSet),
-        KV_BUILT_PAGE(805, TolvaCloSto), KV_PAGE(807, VideoOutput), KV_BUILT_PAGE(808, AlarmNewIO), KV_BUILT_PAGE(809, NetFilter),
-        KV_BUILT_PAGE(810, OVRAReport), KV_BUILT_PAGE(813, NewNetEmail), KV_BUILT_PAGE(814, AlarmPtz), KV_BUILT_PAGE(815, AlarmEncode),
-        KV_PAGE(817, DovraneFD), KV_BUILT_PAGE(818, IOAlarmManage), KV_BUILT_PAGE(819, IEEEX), KV_BUILT_PAGE(822, SSL),
-        KV_BUILT_PAGE(823, SendCertificate), KV_BUILT_PAGE(825, SNMP), KV_BUILT_PAGE(826, IntelligentNewUser), KV_BUILT_PAGE(827, SXHTTPS),
-        KV_PAGE(838, FloodLight), KV_PAGE(861, SoundAlarm), KV_BUILT_PAGE(863, IPFilterList), KV_BUILT_PAGE(866, FtpPlan),
-        KV_BUILT_PAGE(868, PtzSchedule), KV_BUILT_PAGE(872, NetVPN), KV_BUILT_PAGE(160608, Devlog), KV_BUILT_PAGE(160825, RecPlanIPC),
+        KV_BUILT_PAGE(429, JsonPage), KV_BUILT_PAGE(502, CSysInfBase), KV_BUILT_PAGE(503, SysInfHdd),
+        KV_BUILT_PAGE(504, SysParamSerial), KV_BUILT_PAGE(505, SysParamUSer), KV_BUILT_PAGE(508, VideoSet),
+        KV_BUILT_PAGE(509, VideoCover), KV_BUILT_PAGE(510, SysParamPTZ), KV_BUILT_PAGE(511, NetBase),
+        KV_BUILT_PAGE(512, NetDNS), KV_BUILT_PAGE(514, NetEmail), KV_BUILT_PAGE(516, AlarmMotion),
+        KV_BUILT_PAGE(517, AlarmAbnormity), KV_BUILT_PAGE(518, AlarmIO), KV_BUILT_PAGE(519, RecConfig),
+        KV_BUILT_PAGE(520, RecPlan), KV_BUILT_PAGE(521, Defaultparam), KV_BUILT_PAGE(522, IntelligentPlan),
+        KV_BUILT_PAGE(524, SysParamDst), KV_BUILT_PAGE(525, CSysMaintain), KV_BUILT_PAGE(529, PlatformSet),
+        KV_BUILT_PAGE(530, IPCSet), KV_BUILT_PAGE(547, IPFilter), KV_BUILT_PAGE(548, RTSP), KV_BUILT_PAGE(549, FTP),
+        KV_BUILT_PAGE(556, AutoUpgrade), KV_BUILT_PAGE(558, CSystemID), KV_BUILT_PAGE(563, NormalCloSto),
+        KV_BUILT_PAGE(564, NormalCloStoEm), KV_BUILT_PAGE(566, PerimeterLine), KV_BUILT_PAGE(568, GoodsLostLegacy),
+        KV_BUILT_PAGE(570, MainEncode), KV_BUILT_PAGE(571, SubEncode), KV_BUILT_PAGE(572, MobileEncode),
+        KV_BUILT_PAGE(573, ChLive), KV_BUILT_PAGE(578, EmailPlan), KV_BUILT_PAGE(581, VoiceCtrl),
+        KV_BUILT_PAGE(582, AlarmBlock), KV_BUILT_PAGE(585, RecPlanSmart), KV_BUILT_PAGE(587, ImgCtrl),
+        KV_BUILT_PAGE(589, ProManage), KV_BUILT_PAGE(591, VideoRoi), KV_BUILT_PAGE(592, LensShade),
+        KV_BUILT_PAGE(596, KvPush), KV_BUILT_PAGE(597, AnalogCh), KV_BUILT_PAGE(598, CaptureSet),
+        KV_BUILT_PAGE(599, CaptureJh), KV_BUILT_PAGE(601, ZeroChannel), KV_BUILT_PAGE(701, ChnInfo),
+        KV_BUILT_PAGE(702, RecInfo), KV_BUILT_PAGE(703, PerimeterZone), KV_BUILT_PAGE(705, HumanDetection),
+        KV_BUILT_PAGE(706, FaceDetection), KV_BUILT_PAGE(707, PeopleCrossCounting), KV_BUILT_PAGE(708, ShowIntell),
+        KV_BUILT_PAGE(709, EPlatform), KV_BUILT_PAGE(711, FishEye), KV_BUILT_PAGE(713, SwitchSet),
+        KV_BUILT_PAGE(714, UserAF), KV_BUILT_PAGE(715, LiveParam), KV_BUILT_PAGE(716, AlarmPlan),
+        KV_BUILT_PAGE(717, TolvaWifi), KV_BUILT_PAGE(722, GB28181), KV_BUILT_PAGE(723, AlarmPIR),
+        KV_BUILT_PAGE(724, TypeMeterRecognition), KV_BUILT_PAGE(725, IntrusionDetection),
+        KV_BUILT_PAGE(726, RedMantleDetection), KV_BUILT_PAGE(728, KvPushSubscription), KV_BUILT_PAGE(804, HttpSet),
+        KV_BUILT_PAGE(805, TolvaCloSto), KV_BUILT_PAGE(807, VideoOutput), KV_BUILT_PAGE(808, AlarmNewIO),
+        KV_BUILT_PAGE(809, NetFilter), KV_BUILT_PAGE(810, OVRAReport), KV_BUILT_PAGE(813, NewNetEmail),
+        KV_BUILT_PAGE(814, AlarmPtz), KV_BUILT_PAGE(815, AlarmEncode), KV_BUILT_PAGE(817, DovraneFD),
+        KV_BUILT_PAGE(818, IOAlarmManage), KV_BUILT_PAGE(819, IEEEX), KV_BUILT_PAGE(822, SSL),
+        KV_BUILT_PAGE(823, SendCertificate), KV_BUILT_PAGE(825, SNMP), KV_BUILT_PAGE(826, IntelligentNewUser),
+        KV_BUILT_PAGE(827, SXHTTPS), KV_BUILT_PAGE(838, FloodLight), KV_BUILT_PAGE(861, SoundAlarm),
+        KV_BUILT_PAGE(863, IPFilterList), KV_BUILT_PAGE(866, FtpPlan), KV_BUILT_PAGE(868, PtzSchedule),
+        KV_BUILT_PAGE(872, NetVPN), KV_BUILT_PAGE(160608, Devlog), KV_BUILT_PAGE(160825, RecPlanIPC),
         KV_BUILT_PAGE(161121, CGetSetParam),
     };
     return table;

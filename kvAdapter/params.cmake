@@ -24,4 +24,11 @@ list(APPEND KV_ADAPTER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/pages/FilePages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pages/CloudPushPages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pages/SchedulePages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/rule_parts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/DetectionRules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/ImageControl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/RulePages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/SingleChannelPages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/EPlatform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pages/SystemPages.cpp
 )

@@ -34,3 +34,15 @@ kv_add_test(kvwrap_param_net_peer_tests LABEL peer
   LIBS kv_wrapper_testsupport kv_sdkwrapper kv_devsim kv_net kv_player Qt5::Core
   TIMEOUT 180
 )
+
+# Image, detection, rule, colour and system setting pages.
+kv_add_test(kvwrap_param_settings_peer_tests LABEL peer
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/param_single_pages_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/param_detection_pages_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/param_image_pages_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/param_rule_pages_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/param_system_pages_test.cpp
+  LIBS kv_wrapper_testsupport kv_sdkwrapper kv_devsim kv_net kv_player Qt5::Core
+  TIMEOUT 180
+)

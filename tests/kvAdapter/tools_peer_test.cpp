@@ -11,6 +11,7 @@
 #include "KvNetMsg.h"
 #include "KvTestSupport.h"
 #include "kv_sdk_wrapper.h"
+#include "param_router.h"
 
 #include <QProcess>
 
@@ -18,6 +19,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <sstream>
@@ -375,9 +377,18 @@ TEST(ToolsDevice, parameter_query_of_a_logged_in_device_without_page_classes)
     kvwraptest::WrapperTestDevice dev;
     void *h = dev.login();
     ASSERT_NE(h, nullptr) << dev.status().joined();
+    // A number whose page class does not exist yet (none once every class is built).
+    const auto &table = param_page_table();
+    const auto unbuilt = std::find_if(table.begin(), table.end(), [](const auto &row) { return !row.make; });
+    if (unbuilt == table.end())
+        return;
+    const std::string number = std::to_string(unbuilt->message);
     char buffer[64];
-    EXPECT_EQ(kv_query_param(h, "{\"message\":508,\"type\":1000,\"data\":\"\"}", buffer, sizeof buffer), -11);
-    EXPECT_EQ(kv_set_param(h, "{\"message\":508,\"type\":801}", "{}"), -11);
+    EXPECT_EQ(kv_query_param(h, ("{\"message\":" + number + ",\"type\":1000,\"data\":\"\"}").c_str(), buffer,
+                             sizeof buffer),
+              -11)
+        << unbuilt->page_class;
+    EXPECT_EQ(kv_set_param(h, ("{\"message\":" + number + ",\"type\":801}").c_str(), "{}"), -11);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -267,7 +268,12 @@ TEST(ParamRouter, global_table_lists_94_numbers_and_answers_minus_11_without_pag
     char buffer[32];
     EXPECT_EQ(kv_query_param(nullptr, "{", buffer, sizeof buffer), -4);
     EXPECT_EQ(kv_query_param(&dummy, "[1]", buffer, sizeof buffer), -3);
-    EXPECT_EQ(kv_query_param(&dummy, request(508, 1000).c_str(), buffer, sizeof buffer), -11);
+    // A number whose page class does not exist yet (none once every class is built).
+    const auto unbuilt = std::find_if(table.begin(), table.end(), [](const auto &row) { return !row.make; });
+    if (unbuilt != table.end()) {
+        EXPECT_EQ(kv_query_param(&dummy, request(unbuilt->message, 1000).c_str(), buffer, sizeof buffer), -11)
+            << unbuilt->page_class;
+    }
     EXPECT_EQ(kv_set_param(&dummy, request(999, 2000).c_str(), "{}"), -11);
     EXPECT_EQ(kv_set_param(nullptr, request(508, 2000).c_str(), "{}"), -4);
 }

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -82,6 +84,34 @@ TEST_F(DevWrapTest, task_of_a_removed_device_is_dropped_unrun)
     QCoreApplication::processEvents();
     ASSERT_EQ(receiver.events.size(), 1);
     EXPECT_EQ(receiver.events.at(0).value1, 1);
+    EXPECT_EQ(FakeSdk::instance().count("kv_query_param"), 1);
+}
+
+TEST_F(DevWrapTest, wait_after_removal_returns_once_the_running_task_ended)
+{
+    // The device is freed right after this wait: a task still using it must
+    // have ended by then.
+    QSemaphore entered;
+    QSemaphore release;
+    std::atomic<bool> ended{false};
+    FakeSdk::instance().script("kv_query_param", [&](FakeCall &) {
+        entered.release();
+        release.acquire();
+        ended = true;
+        return std::intptr_t(0);
+    });
+    wrap->postQueryMsgToDev(0, &device, 1, QStringLiteral("running"), &receiver);
+    ASSERT_TRUE(entered.tryAcquire(1, 5000));
+    std::atomic<bool> endedAtRemoval{false};
+    std::thread remover([&] {
+        wrap->RemoveDevIdMap(&device);
+        wrap->WaitDevTaskEnd(&device);
+        endedAtRemoval = ended.load();
+    });
+    release.release();
+    remover.join();
+    EXPECT_TRUE(endedAtRemoval.load());
+    EXPECT_FALSE(wrap->existDevId(&device));
     EXPECT_EQ(FakeSdk::instance().count("kv_query_param"), 1);
 }
 
