@@ -29,4 +29,4 @@ page_spec spec()
 
 } // namespace platform_rows
 
-EPlatform::EPlatform() : head_page(platform_rows::spec()) {}
+EPlatform::EPlatform() : held_head_page(platform_rows::spec()) {}

@@ -4,7 +4,7 @@
 // ports, shown as one object.
 #include "rule_parts.h"
 
-class EPlatform : public kvparam::head_page {
+class EPlatform : public kvparam::held_head_page {
 public:
     EPlatform();
     static constexpr uint32_t message = 709;

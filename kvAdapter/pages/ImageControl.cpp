@@ -293,6 +293,6 @@ int ImgCtrl::save_modes(const Json::Value &list)
     return send(s, mode_message, {}, records);
 }
 
-FishEye::FishEye() : head_page(img::fisheye_spec()) {}
+FishEye::FishEye() : held_head_page(img::fisheye_spec()) {}
 
 FloodLight::FloodLight() : param_page(img::flood_spec()) {}

@@ -29,7 +29,7 @@ private:
     int save_one(const Json::Value &elem);
 };
 
-class FishEye : public kvparam::head_page {
+class FishEye : public kvparam::held_head_page {
 public:
     FishEye();
     static constexpr uint32_t message = 711;

@@ -208,7 +208,7 @@ bool PerimeterRule::store_extra(const Json::Value &elem, uint8_t *record, int)
 
 SoundAlarm::SoundAlarm() : param_page(rp::sound_spec()) {}
 
-VoiceCtrl::VoiceCtrl() : head_page(rp::voice_spec()) {}
+VoiceCtrl::VoiceCtrl() : held_head_page(rp::voice_spec()) {}
 
 TypeMeterRecognition::TypeMeterRecognition() : param_page(rp::meter_spec()) {}
 

@@ -55,7 +55,7 @@ public:
     static constexpr uint32_t record_size = 664;
 };
 
-class VoiceCtrl : public kvparam::head_page {
+class VoiceCtrl : public kvparam::held_head_page {
 public:
     VoiceCtrl();
     static constexpr uint32_t message = 581;

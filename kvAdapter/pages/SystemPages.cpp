@@ -869,4 +869,4 @@ SysParamSerial::SysParamSerial() : single_page(sys::serial_spec()) {}
 
 ProManage::ProManage() : param_page(sys::protocol_spec()) {}
 
-VideoOutput::VideoOutput() : head_page(sys::output_spec()) {}
+VideoOutput::VideoOutput() : held_head_page(sys::output_spec()) {}

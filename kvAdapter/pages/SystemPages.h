@@ -121,7 +121,7 @@ public:
     static constexpr uint32_t record_size = 284;
 };
 
-class VideoOutput : public kvparam::head_page {
+class VideoOutput : public kvparam::held_head_page {
 public:
     VideoOutput();
     static constexpr uint32_t message = 807;

@@ -305,7 +305,7 @@ int channel_page::send_single(int ch, uint32_t message, const std::vector<uint8_
     return r;
 }
 
-std::string head_page::QueryAll(bool dflt)
+std::string held_head_page::QueryAll(bool dflt)
 {
     if (!m_device || (dflt && !spec().defaults && !spec().defaults_current))
         return param_answer_err;
@@ -324,7 +324,7 @@ std::string head_page::QueryAll(bool dflt)
     return write(m_json);
 }
 
-int head_page::SaveAll(std::string text)
+int held_head_page::SaveAll(std::string text)
 {
     Json::Value root;
     if (!m_device || !parse_save(text, root) || !root.isObject())
@@ -341,7 +341,7 @@ int head_page::SaveAll(std::string text)
     return send(s, message_now(), head, s.records);
 }
 
-std::vector<uint8_t> head_page::condition_structure()
+std::vector<uint8_t> held_head_page::condition_structure()
 {
     std::vector<uint8_t> c(spec().head_size, 0);
     if (c.size() >= 4)

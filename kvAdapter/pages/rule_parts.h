@@ -114,7 +114,7 @@ private:
 // device's last query delivered. A device whose query never delivered the
 // structure cannot save: sending unset bytes would wipe its settings. A
 // failed query keeps the structure delivered before.
-class head_page : public param_page {
+class held_head_page : public param_page {
 public:
     using param_page::param_page;
     using param_page::QueryAll;
