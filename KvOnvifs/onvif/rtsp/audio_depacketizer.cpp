@@ -28,7 +28,9 @@ std::string make_adts_header(std::size_t au_size, const std::string &fmtp, uint3
     unsigned config = 0;
     int profile = kAacLcProfile;
     const std::string c = fmtp_param(fmtp, "config=");
-    if (!c.empty() && std::sscanf(c.c_str(), "%x", &config) == 1) {
+    // The first 16 bits of the AudioSpecificConfig hold everything the ADTS
+    // header needs; a longer config (extensions) is cut there.
+    if (c.size() >= 4 && std::sscanf(c.substr(0, 4).c_str(), "%4x", &config) == 1) {
         // AudioSpecificConfig: object type (5 bits) is the ADTS profile plus one.
         const int object_type = static_cast<int>(config >> 11);
         if (object_type >= 1 && object_type <= 4)
