@@ -15,7 +15,7 @@ using namespace rtsptest;
 
 namespace {
 
-constexpr int kWaitMs = 40000;
+constexpr int kGstWaitMs = 40000;
 constexpr int kClipFrames = 50; // 2 s at 25 frames/s
 
 QString run_tool(const QString &program, const QStringList &args, bool *ok = nullptr)
@@ -97,7 +97,7 @@ protected:
         ASSERT_TRUE(m_server.start("rtsp_gst_server.py", QStringList{"--mount", "/m", launch} + auth))
             << m_server.errors().toStdString();
         m_client = boost::make_shared<rtsp::client>();
-        m_client->connect(make_param(m_c, m_server.port(), "/m", user, password));
+        m_client->connect(make_param(m_cp, m_server.port(), "/m", user, password));
         std::size_t v = 0;
         std::size_t a = 0;
         const bool got = kvtest::waitUntil(
@@ -108,7 +108,7 @@ protected:
                     f.type() == 'A' ? a += f.payload.size() : ++v;
                 return v >= video_frames && a >= audio_bytes;
             },
-            kWaitMs);
+            kGstWaitMs);
         m_client->close();
         ASSERT_TRUE(got) << "video frames " << v << ", audio bytes " << a << " " << m_server.errors().toStdString();
         EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected}) << "one session only";
@@ -132,7 +132,8 @@ protected:
 
     static QTemporaryDir *s_dir;
     static bool s_ready;
-    collector m_c;
+    std::shared_ptr<collector> m_cp = std::make_shared<collector>();
+    collector &m_c = *m_cp;
     py_peer m_server;
     boost::shared_ptr<rtsp::client> m_client;
 };

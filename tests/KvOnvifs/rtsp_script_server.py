@@ -131,6 +131,7 @@ class Conn(threading.Thread):
                 while b"\r\n\r\n" not in buf:
                     chunk = self.sock.recv(65536)
                     if not chunk:
+                        log({"event": "closed", "conn": self.n})
                         return
                     buf += chunk
                 head, buf = buf.split(b"\r\n\r\n", 1)

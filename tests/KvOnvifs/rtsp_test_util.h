@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -123,9 +124,12 @@ struct collector {
 };
 
 // Parameters whose callbacks record into c; the state and stream callbacks run
-// on the single-threaded global backend, as the ONVIF adapter binds them.
-inline rtsp::client::connect_param make_param(collector &c, const std::string &port, const std::string &path,
-                                              const std::string &user = {}, const std::string &password = {})
+// on the single-threaded global backend, as the ONVIF adapter binds them. The
+// callbacks share the collector: a callback that is running when the client is
+// closed may still finish after the test has let go of it.
+inline rtsp::client::connect_param make_param(const std::shared_ptr<collector> &c, const std::string &port,
+                                              const std::string &path, const std::string &user = {},
+                                              const std::string &password = {})
 {
     static hl::strand::global_strand callbacks;
     rtsp::client::connect_param p;
@@ -136,7 +140,7 @@ inline rtsp::client::connect_param make_param(collector &c, const std::string &p
     p.password = password;
     p.frame_rate = 25;
     p.with_audio = true;
-    collector *cp = &c;
+    std::shared_ptr<collector> cp = c;
     p.state_callback = hl::strand::bind<hl::strand::__global_tag>(
         callbacks, nullptr, std::function<void(rtsp::client::connect_state)>([cp](rtsp::client::connect_state s) {
             std::lock_guard<std::mutex> l(cp->mutex);

@@ -17,3 +17,10 @@ kv_add_test(rtsp_gst_peer_tests LABEL peer
   INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp
   TIMEOUT 300
 )
+
+kv_add_test(rtsp_script_peer_tests LABEL peer
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/rtsp_script_peer_test.cpp
+  LIBS kv_rtsp
+  INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp
+  TIMEOUT 300
+)

@@ -51,6 +51,7 @@ void client_impl::close()
     if (m_closed)
         return;
     m_closed = true;
+    m_closed_flag = true;
     if (m_process) {
         m_process->stop();
         m_process.reset();

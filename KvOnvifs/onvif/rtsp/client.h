@@ -34,6 +34,8 @@ public:
     void on_report(error_type error);
     // Sessions started so far (tests and statistics).
     int sessions_started() const { return m_sessions.load(); }
+    // True once the owner has stopped for good (closed, or refused credentials).
+    bool closed_for_good() const { return m_closed_flag.load(); }
 
 private:
     void start_process();
@@ -46,6 +48,7 @@ private:
     boost::asio::steady_timer m_timer;
     std::shared_ptr<std::atomic<bool>> m_cancelled;
     std::atomic<int> m_sessions{0};
+    std::atomic<bool> m_closed_flag{false};
 };
 
 } // namespace rtsp_client
