@@ -1,5 +1,6 @@
 // The RTSP message parser, reply framing, request texts and reply checks.
 #include "header_parser.h"
+#include "process.h"
 #include "request_context.h"
 
 #include <gtest/gtest.h>
@@ -255,5 +256,12 @@ INSTANTIATE_TEST_SUITE_P(Table, SetupSession,
                                            session_case{"A1B2C3", "A1B2C3", 0},
                                            session_case{"A1B2C3;timeout=30;x", "A1B2C3", 60},
                                            session_case{"A1B2C3;foo", "A1B2C3", 60}));
+
+TEST(Keepalive, period_follows_the_session_timeout)
+{
+    const uint32_t rows[][2] = {{60, 20}, {30, 11}, {0, 11}, {33, 11}, {34, 11}, {36, 12}, {120, 40}};
+    for (const auto &r : rows)
+        EXPECT_EQ(rtsp::rtsp_client::keepalive_period_s(r[0]), r[1]) << r[0];
+}
 
 } // namespace

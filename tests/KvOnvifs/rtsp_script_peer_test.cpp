@@ -282,6 +282,53 @@ TEST_F(ScriptPeer, truncated_interleaved_frame_delivers_the_whole_ones_then_disc
     EXPECT_EQ(frames[4].payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 4}));
 }
 
+TEST_F(ScriptPeer, second_connect_replaces_the_first_session_silently)
+{
+    start(QJsonObject{{"replies", standard_replies()}}, small_stream(4));
+    connect();
+    ASSERT_TRUE(wait_state(rtsp::client::connected));
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.state_list().size() >= 2; }, kScriptWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !events("closed").empty(); }, kScriptWaitMs)) << "the first one ends";
+    EXPECT_EQ(events("closed").front()["conn"].toInt(), 1);
+    EXPECT_EQ(events("connect").size(), 2u);
+    // The stopped session reports nothing: no disconnected between the two.
+    EXPECT_EQ(m_c.state_list(), (std::vector<int>{rtsp::client::connected, rtsp::client::connected}));
+}
+
+TEST_F(ScriptPeer, idle_client_close_and_talk_without_session)
+{
+    auto client = boost::make_shared<rtsp::client>();
+    client->close();
+    EXPECT_FALSE(client->owner());
+    hl::strand::global_strand s;
+    std::atomic<int> result{-1};
+    client->talk_start(hl::strand::bind<hl::strand::__global_tag>(
+        s, nullptr, std::function<void(rtsp::client::talkback_result_type)>([&](rtsp::client::talkback_result_type r) {
+            result = r;
+        })));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return result.load() != -1; }, kScriptWaitMs));
+    EXPECT_EQ(result.load(), rtsp::client::talk_failed);
+}
+
+TEST_F(ScriptPeer, a_frame_beyond_two_mebibytes_ends_the_session)
+{
+    bytes stream;
+    append(stream, interleave({0, 96, 0, 0, 0x1234, false, {0x7C, 0x85, 1}}));
+    for (uint16_t i = 1; i < 40; ++i) // fragments without an end: 40 x 60000 bytes
+        append(stream, interleave({0, 96, i, 0, 0x1234, false, [] {
+                                       bytes b(60000, 0x11);
+                                       b[0] = 0x7C;
+                                       b[1] = 0x05;
+                                       return b;
+                                   }()}));
+    start(QJsonObject{{"replies", standard_replies()}}, stream);
+    connect();
+    ASSERT_TRUE(wait_state(rtsp::client::disconnected));
+    EXPECT_EQ(m_c.state_list(), (std::vector<int>{rtsp::client::connected, rtsp::client::disconnected}));
+    EXPECT_EQ(m_c.frame_count(), 0u);
+}
+
 TEST_F(ScriptPeer, g726_audio_arrives_unchanged_and_decodes)
 {
     QTemporaryDir dir;

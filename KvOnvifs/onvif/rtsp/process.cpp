@@ -18,6 +18,8 @@ constexpr uint8_t kVideoFlagA = 0x02; // head byte 38
 constexpr uint8_t kVideoFlagB = 0x20; // head byte 39
 } // namespace
 
+uint32_t keepalive_period_s(uint32_t t) { return t >= kKeepaliveDivisorFrom ? t / 3 : kMinKeepaliveS; }
+
 process::process(const client_types::connect_param &param, report_callback report,
                  std::shared_ptr<std::atomic<bool>> cancelled)
     : m_param(param), m_ctx(param), m_handler(param), m_report(std::move(report)), m_cancelled(std::move(cancelled)),
@@ -381,8 +383,7 @@ void process::setup_heart_timer(bool first)
         else
             return;
     }
-    const uint32_t t = m_ctx.session_timeout_s;
-    const uint32_t period = t >= kKeepaliveDivisorFrom ? t / 3 : kMinKeepaliveS;
+    const uint32_t period = keepalive_period_s(m_ctx.session_timeout_s);
     auto self = shared_from_this();
     m_keepalive_timer.expires_after(std::chrono::seconds(period));
     m_keepalive_timer.async_wait(boost::asio::bind_executor(

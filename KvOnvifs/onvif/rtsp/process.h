@@ -19,6 +19,10 @@
 namespace rtsp {
 namespace rtsp_client {
 
+// Seconds between keep-alive requests for a SETUP time-out of t seconds:
+// a third of it from 33 s on, else 11 s.
+uint32_t keepalive_period_s(uint32_t session_timeout_s);
+
 class process : public boost::enable_shared_from_this<process> {
 public:
     using strand_tag = hl::strand::__cpu_tag;
