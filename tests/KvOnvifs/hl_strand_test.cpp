@@ -38,10 +38,11 @@ TEST(HlStrand, global_backend_runs_in_posting_order_never_together)
             }
             running.fetch_sub(1);
         });
+    // Until the last handler has let go of the test's variables.
     ASSERT_TRUE(kvtest::waitUntil(
         [&] {
             std::lock_guard<std::mutex> l(m);
-            return order.size() == 200;
+            return order.size() == 200 && running.load() == 0;
         },
         5000));
     EXPECT_FALSE(overlap);

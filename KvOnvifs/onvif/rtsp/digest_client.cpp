@@ -20,6 +20,9 @@ namespace {
 
 constexpr std::size_t kMaxChallengeBytes = 1024;
 constexpr auto kExpiryPeriod = std::chrono::seconds(20);
+// Servers choose the nonces: the cache holds at most this many entries, and a
+// new one pushes out the oldest-aged entry when it is full.
+constexpr std::size_t kMaxEntries = 4096;
 
 std::string lowered(std::string s)
 {
@@ -277,6 +280,13 @@ bool resp_material_manager::create(const std::string &host, const material &m, s
         return false;
     // One entry per host, user, realm and nonce; '\n' cannot occur in any of them.
     key = host + "\n" + get(m, "username") + "\n" + get(m, "realm") + "\n" + nonce;
+    if (m_entries.size() >= kMaxEntries && m_entries.find(key) == m_entries.end()) {
+        auto oldest = m_entries.begin();
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            if (std::atoi(get(it->second, "tick").c_str()) > std::atoi(get(oldest->second, "tick").c_str()))
+                oldest = it;
+        m_entries.erase(oldest);
+    }
     material &e = m_entries[key];
     const bool same_nonce = !e.empty();
     const std::string nc = same_nonce ? get(e, "nc") : std::string("00000000");
