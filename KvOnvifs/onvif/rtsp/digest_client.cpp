@@ -90,17 +90,6 @@ std::string get(const material &m, const char *name)
     return it == m.end() ? std::string() : it->second;
 }
 
-std::string dc_quoted(const std::string &v)
-{
-    std::string out = "\"";
-    for (const char c : v) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 // "auth" when the offered qop list holds it, else "auth-int" when that is
 // offered, else empty (the RFC 2069 answer).
 std::string choose_qop(const std::string &offered)
@@ -191,17 +180,17 @@ std::string compose_header(const material &m, const std::string &uri, const std:
     const std::string response = qop.empty() ? H(ha1 + ":" + nonce + ":" + ha2)
                                              : H(ha1 + ":" + nonce + ":" + nc + ":" + cnonce + ":" + qop + ":" + ha2);
 
-    std::string v = "Digest username=" + dc_quoted(userhash ? H(user + ":" + realm) : user);
-    v += ", realm=" + dc_quoted(realm);
-    v += ", nonce=" + dc_quoted(nonce);
-    v += ", uri=" + dc_quoted(uri);
+    std::string v = "Digest username=" + hl::crypto::quoted(userhash ? H(user + ":" + realm) : user);
+    v += ", realm=" + hl::crypto::quoted(realm);
+    v += ", nonce=" + hl::crypto::quoted(nonce);
+    v += ", uri=" + hl::crypto::quoted(uri);
     if (m.count("algorithm"))
         v += ", algorithm=" + get(m, "algorithm");
-    v += ", response=" + dc_quoted(response);
+    v += ", response=" + hl::crypto::quoted(response);
     if (!qop.empty())
-        v += ", qop=" + qop + ", nc=" + nc + ", cnonce=" + dc_quoted(cnonce);
+        v += ", qop=" + qop + ", nc=" + nc + ", cnonce=" + hl::crypto::quoted(cnonce);
     if (m.count("opaque"))
-        v += ", opaque=" + dc_quoted(get(m, "opaque"));
+        v += ", opaque=" + hl::crypto::quoted(get(m, "opaque"));
     if (userhash)
         v += ", userhash=true";
     return v;
