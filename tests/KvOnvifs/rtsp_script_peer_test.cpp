@@ -329,6 +329,39 @@ TEST_F(ScriptPeer, a_frame_beyond_two_mebibytes_ends_the_session)
     EXPECT_EQ(m_c.frame_count(), 0u);
 }
 
+TEST_F(ScriptPeer, a_camera_that_stays_silent_ends_the_session_by_timeout)
+{
+    QJsonObject replies = standard_replies();
+    replies["OPTIONS"] = QJsonObject{{"silent", true}};
+    start(QJsonObject{{"replies", replies}});
+    connect();
+    // Ten one-second ticks without a byte received.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_c.state_list().empty(); }, 20000));
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::disconnected});
+    EXPECT_EQ(count_requests("OPTIONS"), 1);
+}
+
+TEST_F(ScriptPeer, rtcp_keepalive_sends_receiver_reports_with_a_random_cname)
+{
+    start(QJsonObject{{"replies", standard_replies()}}, small_stream(3));
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam");
+    m_param.rtcp_keepalive = 1;
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !events("interleaved").empty(); }, kScriptWaitMs));
+    const QJsonObject rr = events("interleaved").front();
+    EXPECT_EQ(rr["channel"].toInt(), 1);
+    EXPECT_EQ(rr["length"].toInt(), 64); // 16-character CNAME
+    const QByteArray bytes = QByteArray::fromHex(rr["hex"].toString().toLatin1());
+    ASSERT_EQ(bytes.size(), 64);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[5]), 201);
+    EXPECT_EQ(bytes.mid(12, 4), QByteArray::fromHex("00001234")) << "the source of the packets received";
+    EXPECT_EQ(bytes.mid(16, 4), QByteArray(4, '\0'));
+    EXPECT_EQ(bytes.mid(24, 4), QByteArray(4, '\0'));
+    EXPECT_EQ(count_requests("GET_PARAMETER"), 0);
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+}
+
 TEST_F(ScriptPeer, g726_audio_arrives_unchanged_and_decodes)
 {
     QTemporaryDir dir;

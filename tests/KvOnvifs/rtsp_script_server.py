@@ -14,7 +14,9 @@ request received:
 Scenario keys:
   replies: {"OPTIONS": reply or [reply, ...], ...}; a reply is
       {"status": "200 OK", "headers": {...}, "body": "...", "cseq": "<override>"}
-      or {"raw": "<text sent as is>"}; "{port}" in texts is the listening port.
+      or {"raw": "<text sent as is>"} or {"silent": true} (no answer); "{port}" in texts
+      is the listening port. Interleaved frames the client sends are logged as
+      {"event": "interleaved", "channel": c, "length": n, "hex": "..."}.
   auth: {"user", "password", "challenges": ["Digest realm=...,nonce=\\"{nonce}\\"", ...],
          "stale_once": false, "fresh_nonce_each_401": false}
   stream: {"file": "<path>", "then": "hold" | "close"}
@@ -128,7 +130,13 @@ class Conn(threading.Thread):
         buf = b""
         try:
             while True:
-                while b"\r\n\r\n" not in buf:
+                while buf[:1] == b"$" or b"\r\n\r\n" not in buf:
+                    if buf[:1] == b"$" and len(buf) >= 4 and len(buf) >= 4 + int.from_bytes(buf[2:4], "big"):
+                        n = 4 + int.from_bytes(buf[2:4], "big")
+                        log({"event": "interleaved", "conn": self.n, "channel": buf[1], "length": n,
+                             "hex": buf[:n].hex()})
+                        buf = buf[n:]
+                        continue
                     chunk = self.sock.recv(65536)
                     if not chunk:
                         log({"event": "closed", "conn": self.n})
@@ -161,7 +169,10 @@ class Conn(threading.Thread):
                         self.state["nonce"] = "n%d" % next(_counter)
                     self.send_reply({"status": "401 Unauthorized"}, cseq, {"WWW-Authenticate": self.challenges()})
                     continue
-                self.send_reply(self.reply_for(method), cseq)
+                r = self.reply_for(method)
+                if r.get("silent"):
+                    continue  # no answer at all
+                self.send_reply(r, cseq)
                 if method == "PLAY" and "stream" in self.sc:
                     st = self.sc["stream"]
                     with open(st["file"], "rb") as f:
