@@ -362,6 +362,57 @@ TEST_F(ScriptPeer, rtcp_keepalive_sends_receiver_reports_with_a_random_cname)
     EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
 }
 
+struct retry_row {
+    const char *name;
+    int32_t session_flags;
+    std::vector<int> states; // before the next session's connected
+};
+
+class ScriptRetry : public ScriptPeer, public ::testing::WithParamInterface<retry_row> {};
+
+TEST_P(ScriptRetry, broken_stream_data_ends_the_session_and_a_new_one_follows)
+{
+    bytes stream = small_stream(2);
+    append(stream, {'x', 'x', 'x', 'x'}); // where a unit must start
+    start(QJsonObject{{"replies", standard_replies()}}, stream);
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam");
+    m_param.session_flags = GetParam().session_flags;
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events("connect").size() >= 2; }, kScriptWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.state_list().size() > GetParam().states.size(); }, kScriptWaitMs));
+    std::vector<int> first = m_c.state_list();
+    first.resize(GetParam().states.size());
+    EXPECT_EQ(first, GetParam().states);
+    EXPECT_EQ(m_c.state_list()[GetParam().states.size()], rtsp::client::connected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptRetry,
+    ::testing::Values(retry_row{"reported", 0, {rtsp::client::connected, rtsp::client::disconnected}},
+                      // Quick retry: nothing reported, the next session 1 s later.
+                      retry_row{"quick_retry", rtsp::kFlagQuickRetry, {rtsp::client::connected}}),
+    [](const ::testing::TestParamInfo<retry_row> &i) { return std::string(i.param.name); });
+
+TEST_F(ScriptPeer, hand_off_writes_channel_frame_rate_and_video_flags)
+{
+    start(QJsonObject{{"replies", standard_replies()}}, small_stream(3));
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam");
+    m_param.channel = 0x85;
+    m_param.frame_rate = 12;
+    m_param.video_flag_a = true;
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 2; }, kScriptWaitMs));
+    const frame f = m_c.frame_list()[1];
+    EXPECT_EQ(std::string(f.head.begin(), f.head.begin() + 4), "KvFm");
+    EXPECT_EQ(f.u16(6), 0x05) << "the low 7 bits of the channel, the rest 0";
+    EXPECT_EQ(f.head[36], 12);
+    EXPECT_EQ(f.head[38] & 0x02, 0x02);
+    EXPECT_EQ(f.u32(8), 1u);
+    EXPECT_EQ(f.u32(12), f.payload.size());
+}
+
 TEST_F(ScriptPeer, g726_audio_arrives_unchanged_and_decodes)
 {
     QTemporaryDir dir;
