@@ -50,19 +50,6 @@ std::string choose_qop(const std::string &offered)
     return offered;
 }
 
-// A quoted-string (RFC 7230): a quote or backslash in the value is escaped,
-// so that the value read back is the one hashed.
-std::string quoted(const std::string &value)
-{
-    std::string out = "\"";
-    for (const char c : value) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 // A value sent without quotes must be a token: nothing in it may end it.
 bool is_token(const std::string &value)
 {
@@ -77,6 +64,19 @@ bool is_token(const std::string &value)
 }
 
 } // namespace
+
+// A quote or backslash in the value is escaped, so that the value read back is
+// the one hashed.
+std::string quoted(const std::string &value)
+{
+    std::string out = "\"";
+    for (const char c : value) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
 
 void set_auth_param(const std::string &name, const std::string &value, auth_params &set) { set[name] = value; }
 

@@ -10,6 +10,8 @@ namespace crypto {
 
 using auth_params = std::map<std::string, std::string>;
 
+// A parameter value as an RFC 7230 quoted-string.
+std::string quoted(const std::string &value);
 void set_auth_param(const std::string &name, const std::string &value, auth_params &set);
 bool get_auth_param(std::string &out, const std::string &name, auth_params &set);
 // Parameters after the word "Digest"; false on a malformed text.

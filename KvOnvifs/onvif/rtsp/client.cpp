@@ -1,0 +1,164 @@
+#include "client.h"
+
+#include "process.h"
+
+#include <boost/asio/bind_executor.hpp>
+#include <boost/make_shared.hpp>
+
+#include <chrono>
+
+namespace rtsp {
+namespace rtsp_client {
+
+namespace {
+constexpr char kFallbackPort[] = "554";
+}
+
+client_impl::client_impl(std::shared_ptr<std::atomic<bool>> cancelled)
+    : m_timer(m_strand.context()), m_cancelled(std::move(cancelled))
+{
+}
+
+void client_impl::connect(const client_types::connect_param &param)
+{
+    auto self = shared_from_this();
+    if (!m_strand.running_in_this_thread()) {
+        m_strand.post([self, param] { self->connect(param); });
+        return;
+    }
+    if (m_closed)
+        return;
+    m_param = param;
+    start_process();
+}
+
+void client_impl::start_process()
+{
+    auto self = shared_from_this();
+    m_process = boost::make_shared<process>(m_param, hl::strand::bind_member(self, &client_impl::on_report),
+                                            m_cancelled);
+    ++m_sessions;
+    m_process->start();
+}
+
+void client_impl::close()
+{
+    auto self = shared_from_this();
+    if (!m_strand.running_in_this_thread()) {
+        m_strand.post([self] { self->close(); });
+        return;
+    }
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_closed_flag = true;
+    if (m_process) {
+        m_process->stop();
+        m_process.reset();
+    }
+    m_timer.cancel();
+}
+
+void client_impl::on_report(error_type error)
+{
+    if (m_closed)
+        return;
+    if (error == unauthorized || error == stopped || m_param.talk_mark != 0) {
+        close();
+        return;
+    }
+    const int delay = (error == stream_error && (m_param.session_flags & kFlagQuickRetry)) ? kQuickRetryDelayS
+                                                                                           : kRetryDelayS;
+    if (m_process) {
+        m_process->stop();
+        m_process.reset();
+    }
+    if (m_param.transport == 1 || m_param.transport == 2) {
+        m_param.transport = 0;
+        m_param.port = kFallbackPort;
+    }
+    auto self = shared_from_this();
+    m_timer.expires_after(std::chrono::seconds(delay));
+    m_timer.async_wait(boost::asio::bind_executor(
+        m_strand.native(), [self](const boost::system::error_code &ec) { self->on_timer(ec); }));
+}
+
+void client_impl::on_timer(const boost::system::error_code &ec)
+{
+    if (m_closed || ec)
+        return;
+    start_process();
+}
+
+} // namespace rtsp_client
+
+void client::connect(const connect_param &param)
+{
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_cancelled)
+            m_cancelled->store(true);
+        m_cancelled = cancelled;
+    }
+    auto self = shared_from_this();
+    if (m_strand.running_in_this_thread()) {
+        do_connect(param, cancelled);
+        return;
+    }
+    m_strand.post([self, param, cancelled] { self->do_connect(param, cancelled); });
+}
+
+void client::do_connect(const connect_param &param, std::shared_ptr<std::atomic<bool>> cancelled)
+{
+    do_close();
+    m_impl = boost::make_shared<rtsp_client::client_impl>(cancelled);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_impl_seen = m_impl;
+    }
+    m_impl->connect(param);
+}
+
+void client::close()
+{
+    {
+        // Set at once, so that a close from inside frame_callback stops the
+        // hand-off of frames that the same read still holds.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_cancelled)
+            m_cancelled->store(true);
+    }
+    auto self = shared_from_this();
+    if (m_strand.running_in_this_thread()) {
+        do_close();
+        return;
+    }
+    m_strand.post([self] { self->do_close(); });
+}
+
+void client::do_close()
+{
+    if (m_impl) {
+        m_impl->close();
+        m_impl.reset();
+    }
+}
+
+void client::talk_start(const hl::strand::callback<void(talkback_result_type)> &done)
+{
+    auto self = shared_from_this();
+    if (!m_strand.running_in_this_thread()) {
+        m_strand.post([self, done] { self->talk_start(done); });
+        return;
+    }
+    hl::strand::invoke(done, talk_failed);
+}
+
+boost::shared_ptr<rtsp_client::client_impl> client::owner() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_impl_seen;
+}
+
+} // namespace rtsp

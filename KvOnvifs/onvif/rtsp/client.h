@@ -1,0 +1,80 @@
+#pragma once
+// The RTSP client facade: one stream of a camera. connect starts a session
+// owner that runs one session at a time and starts a new one after most
+// failures; close ends it. Every operation is queued on the client's strand
+// and returns at once, so both may be called from any thread and from inside
+// any of the client's callbacks.
+#include "rtsp_types.h"
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace rtsp {
+namespace rtsp_client {
+
+class process;
+
+// The session owner: keeps the parameters, runs a session and reconnects.
+class client_impl : public boost::enable_shared_from_this<client_impl> {
+public:
+    using strand_tag = hl::strand::__cpu_tag;
+    static constexpr int kRetryDelayS = 5;
+    static constexpr int kQuickRetryDelayS = 1;
+
+    explicit client_impl(std::shared_ptr<std::atomic<bool>> cancelled);
+    hl::strand::cpu_strand &strand() { return m_strand; }
+
+    void connect(const client_types::connect_param &param);
+    void close();
+    void on_report(error_type error);
+    // Sessions started so far (tests and statistics).
+    int sessions_started() const { return m_sessions.load(); }
+    // True once the owner has stopped for good (closed, or refused credentials).
+    bool closed_for_good() const { return m_closed_flag.load(); }
+
+private:
+    void start_process();
+    void on_timer(const boost::system::error_code &ec);
+
+    hl::strand::cpu_strand m_strand;
+    bool m_closed = false;
+    boost::shared_ptr<process> m_process;
+    client_types::connect_param m_param;
+    boost::asio::steady_timer m_timer;
+    std::shared_ptr<std::atomic<bool>> m_cancelled;
+    std::atomic<int> m_sessions{0};
+    std::atomic<bool> m_closed_flag{false};
+};
+
+} // namespace rtsp_client
+
+class client : public client_types, public boost::enable_shared_from_this<client> {
+public:
+    client() = default;
+    hl::strand::cpu_strand &strand() { return m_strand; }
+
+    void connect(const connect_param &param);
+    void close();
+    // talk_failed: the audio back-channel is not offered by this client.
+    void talk_start(const hl::strand::callback<void(talkback_result_type)> &done);
+
+    // The current session owner (tests).
+    boost::shared_ptr<rtsp_client::client_impl> owner() const;
+
+private:
+    void do_connect(const connect_param &param, std::shared_ptr<std::atomic<bool>> cancelled);
+    void do_close();
+
+    hl::strand::cpu_strand m_strand;
+    boost::shared_ptr<rtsp_client::client_impl> m_impl;
+    mutable std::mutex m_mutex; // guards m_cancelled and the copy of m_impl for owner()
+    std::shared_ptr<std::atomic<bool>> m_cancelled;
+    boost::shared_ptr<rtsp_client::client_impl> m_impl_seen;
+};
+
+} // namespace rtsp

@@ -1,0 +1,53 @@
+#pragma once
+// The transport of one RTSP session: TCP with interleaved media. Resolves and
+// connects, writes whole buffers, reads what has arrived, and tells its owner
+// when nothing has been received for a number of one-second ticks.
+#include "hl_strand.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/system/error_code.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace rtsp {
+namespace rtsp_client {
+
+class connection : public boost::enable_shared_from_this<connection> {
+public:
+    using strand_tag = hl::strand::__cpu_tag;
+    using connect_done = hl::strand::callback<void(boost::system::error_code, bool)>;
+    using send_done = hl::strand::callback<void(boost::system::error_code)>;
+    using receive_done = hl::strand::callback<void(boost::system::error_code, std::size_t)>;
+
+    connection(int32_t transport, hl::strand::callback<void()> on_timeout, int tick_limit);
+    hl::strand::cpu_strand &strand() { return m_strand; }
+
+    // done(error, no_endpoint), on the owner's strand.
+    void connect(const std::string &host, const std::string &port, connect_done done);
+    // Writes the whole buffer; it must stay valid until done runs.
+    void send(const uint8_t *data, std::size_t size, send_done done);
+    // Reads at least one byte, at most size.
+    void receive(uint8_t *data, std::size_t size, receive_done done);
+    void stop();
+
+private:
+    void arm_tick();
+    void on_tick(const boost::system::error_code &ec);
+
+    hl::strand::cpu_strand m_strand;
+    bool m_stopped = false;
+    int32_t m_transport;
+    boost::asio::ip::tcp::resolver m_resolver;
+    boost::asio::ip::tcp::socket m_socket;
+    boost::asio::steady_timer m_tick;
+    int m_ticks = 0;
+    int m_tick_limit;
+    hl::strand::callback<void()> m_on_timeout;
+};
+
+} // namespace rtsp_client
+} // namespace rtsp

@@ -1,0 +1,273 @@
+#include "header_parser.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace rtsp {
+namespace helper {
+
+namespace {
+
+bool hp_is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hp_hex(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// "RTSP/" digit any digit ' ' three digits, then at least one character.
+bool match_status_line(const std::string &l, std::string &code)
+{
+    if (l.size() < 14 || l.compare(0, 5, "RTSP/") != 0)
+        return false;
+    if (!hp_is_digit(l[5]) || !hp_is_digit(l[7]) || l[8] != ' ')
+        return false;
+    if (!hp_is_digit(l[9]) || !hp_is_digit(l[10]) || !hp_is_digit(l[11]))
+        return false;
+    code = l.substr(9, 3);
+    return true;
+}
+
+} // namespace
+
+std::string percent_decode(const std::string &in)
+{
+    std::string out;
+    out.reserve(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '%' && i + 2 < in.size() && hp_hex(in[i + 1]) >= 0 && hp_hex(in[i + 2]) >= 0) {
+            out += static_cast<char>(hp_hex(in[i + 1]) * 16 + hp_hex(in[i + 2]));
+            i += 2;
+        } else {
+            out += in[i];
+        }
+    }
+    return out;
+}
+
+void parse_query(const std::string &query, std::map<std::string, std::string> &out)
+{
+    std::size_t i = 0;
+    while (i < query.size()) {
+        std::size_t amp = query.find('&', i);
+        if (amp == std::string::npos)
+            amp = query.size();
+        const std::string piece = query.substr(i, amp - i);
+        const std::size_t eq = piece.find('=');
+        if (eq == std::string::npos)
+            return;
+        out[percent_decode(piece.substr(0, eq))] = percent_decode(piece.substr(eq + 1));
+        i = amp + 1;
+    }
+}
+
+bool status_is_success(const std::string &s)
+{
+    return s.size() == 3 && s[0] == '2' && hp_is_digit(s[1]) && hp_is_digit(s[2]);
+}
+
+std::string header_parser::header(const std::string &name) const
+{
+    auto it = headers.find(name);
+    return it == headers.end() ? std::string() : it->second;
+}
+
+header_parser::parse_result header_parser::parse(const char *data, std::size_t length, bool is_response,
+                                                 std::size_t &consumed)
+{
+    consumed = 0;
+    if (m_state == finished)
+        return bad;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (++m_count > kMaxHeadBytes) {
+            m_state = finished;
+            consumed = i;
+            return bad;
+        }
+        const parse_result r = consume(static_cast<unsigned char>(data[i]), is_response);
+        if (r != indeterminate) {
+            m_state = finished;
+            consumed = i + 1;
+            return r;
+        }
+    }
+    consumed = length;
+    return indeterminate;
+}
+
+header_parser::parse_result header_parser::consume(unsigned char c, bool is_response)
+{
+    const bool line_end = c == '\r' || c >= 0x80;
+    switch (m_state) {
+    case start_line:
+        if (line_end) {
+            if (c != '\r' || !on_start_line(is_response))
+                return bad;
+            m_state = after_start_cr;
+            return indeterminate;
+        }
+        m_line += static_cast<char>(c);
+        return indeterminate;
+    case after_start_cr:
+    case after_header_cr:
+        if (c != '\n')
+            return bad;
+        m_state = line_start;
+        return indeterminate;
+    case line_start:
+        if (c == '\r') {
+            m_state = end_cr;
+            return indeterminate;
+        }
+        m_line.clear();
+        m_state = header_line;
+        [[fallthrough]]; // the byte begins a header line
+    case header_line:
+        if (line_end) {
+            if (c != '\r' || !on_header_line())
+                return bad;
+            m_state = after_header_cr;
+            return indeterminate;
+        }
+        m_line += static_cast<char>(c);
+        return indeterminate;
+    case end_cr:
+        if (c != '\n')
+            return bad;
+        return finish_head();
+    case finished:
+        break;
+    }
+    return bad;
+}
+
+bool header_parser::on_start_line(bool is_response)
+{
+    if (is_response) {
+        std::string code;
+        if (!match_status_line(m_line, code))
+            return false;
+        headers["status_code"] = code;
+        return true;
+    }
+    // method SP path[?query][#fragment] SP RTSP/d.d
+    const std::string &l = m_line;
+    const std::size_t sp1 = l.find(' ');
+    if (sp1 == std::string::npos || sp1 == 0)
+        return false;
+    const std::size_t sp2 = l.find(' ', sp1 + 1);
+    if (sp2 == std::string::npos)
+        return false;
+    const std::string version = l.substr(sp2 + 1);
+    if (version.size() != 8 || version.compare(0, 5, "RTSP/") != 0 || !hp_is_digit(version[5]) ||
+        !hp_is_digit(version[7]))
+        return false;
+    const std::string target = l.substr(sp1 + 1, sp2 - sp1 - 1);
+    std::size_t q = target.find_first_of("?#");
+    std::string path = target.substr(0, q);
+    std::string query;
+    if (q != std::string::npos && target[q] == '?') {
+        const std::size_t h = target.find('#', q);
+        query = target.substr(q + 1, h == std::string::npos ? std::string::npos : h - q - 1);
+    }
+    headers["method"] = l.substr(0, sp1);
+    headers["path"] = path;
+    headers["query"] = query;
+    headers["version_major"] = std::string(1, version[5]);
+    headers["version_minor"] = std::string(1, version[7]);
+    return true;
+}
+
+bool header_parser::on_header_line()
+{
+    const std::size_t colon = m_line.find(':');
+    if (colon == std::string::npos)
+        return false;
+    std::string name = m_line.substr(0, colon);
+    std::size_t v = colon + 1;
+    while (v < m_line.size() && (m_line[v] == ' ' || m_line[v] == '\t'))
+        ++v;
+    const std::string value = m_line.substr(v);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    std::string &slot = headers[name];
+    if (!slot.empty())
+        slot += ";" + value;
+    else
+        slot = value;
+    return true;
+}
+
+header_parser::parse_result header_parser::finish_head()
+{
+    std::string &path = headers["path"];
+    if (path.size() >= 2 && path.find("..") != std::string::npos)
+        return bad;
+    path = percent_decode(path);
+    const std::string &query = headers["query"];
+    if (!query.empty())
+        parse_query(query, query_params);
+    return good;
+}
+
+std::size_t head_length(const char *data, std::size_t total)
+{
+    static const char kEnd[] = "\r\n\r\n";
+    const char *end = std::search(data, data + total, kEnd, kEnd + 4);
+    if (end == data + total)
+        return 0;
+    return static_cast<std::size_t>(end - data) + 4;
+}
+
+std::size_t content_length(const char *data, std::size_t head_len, std::size_t cap)
+{
+    static const char kName[] = "\ncontent-length:";
+    const std::size_t n = sizeof kName - 1;
+    for (std::size_t i = 0; i + n <= head_len; ++i) {
+        std::size_t k = 0;
+        while (k < n && std::tolower(static_cast<unsigned char>(data[i + k])) == kName[k])
+            ++k;
+        if (k != n)
+            continue;
+        std::size_t p = i + n;
+        while (p < head_len && (data[p] == ' ' || data[p] == '\t'))
+            ++p;
+        std::size_t value = 0;
+        while (p < head_len && hp_is_digit(data[p])) {
+            value = value * 10 + static_cast<std::size_t>(data[p] - '0');
+            if (value > cap)
+                return cap;
+            ++p;
+        }
+        return value;
+    }
+    return 0;
+}
+
+reply_framing frame_reply(const char *data, std::size_t total, std::size_t capacity)
+{
+    if (total >= capacity)
+        return reply_framing::too_large;
+    // A reply is judged by its first four bytes only once they have all arrived.
+    if (total < 4)
+        return std::memcmp(data, "RTSP", total) == 0 ? reply_framing::need_more : reply_framing::not_rtsp;
+    if (std::memcmp(data, "RTSP", 4) != 0)
+        return reply_framing::not_rtsp;
+    const std::size_t head = head_length(data, total);
+    if (head == 0)
+        return reply_framing::need_more;
+    const std::size_t body = content_length(data, head, capacity);
+    if (head + body >= capacity)
+        return reply_framing::too_large;
+    return total - head < body ? reply_framing::need_more : reply_framing::complete;
+}
+
+} // namespace helper
+} // namespace rtsp

@@ -1,0 +1,420 @@
+#include "process.h"
+
+#include <boost/asio/bind_executor.hpp>
+#include <boost/make_shared.hpp>
+
+#include <chrono>
+#include <cstring>
+
+namespace rtsp {
+namespace rtsp_client {
+
+namespace {
+constexpr uint32_t kMinKeepaliveS = 11;
+constexpr uint32_t kKeepaliveDivisorFrom = 33;
+constexpr auto kRtcpPeriod = std::chrono::seconds(5);
+constexpr uint16_t kChannelBits = 0x7F;
+constexpr uint8_t kVideoFlagA = 0x02; // head byte 38
+constexpr uint8_t kVideoFlagB = 0x20; // head byte 39
+} // namespace
+
+uint32_t keepalive_period_s(uint32_t t) { return t >= kKeepaliveDivisorFrom ? t / 3 : kMinKeepaliveS; }
+
+process::process(const client_types::connect_param &param, report_callback report,
+                 std::shared_ptr<std::atomic<bool>> cancelled)
+    : m_param(param), m_ctx(param), m_handler(param), m_report(std::move(report)), m_cancelled(std::move(cancelled)),
+      m_keepalive_timer(m_strand.context()), m_rtcp_timer(m_strand.context())
+{
+}
+
+void process::start()
+{
+    auto self = shared_from_this();
+    if (!m_strand.running_in_this_thread()) {
+        m_strand.post([self] { self->start(); });
+        return;
+    }
+    if (m_closed)
+        return;
+    boost::weak_ptr<process> weak = self;
+    auto on_timeout = hl::strand::bind<strand_tag>(m_strand, self, std::function<void()>([weak] {
+                                                       if (auto s = weak.lock())
+                                                           s->close(timeout);
+                                                   }));
+    m_conn = boost::make_shared<connection>(m_param.transport, on_timeout, kTickLimit);
+    m_conn->connect(m_param.host, m_param.port, hl::strand::bind_member(self, &process::on_connect));
+}
+
+void process::stop() { close(stopped); }
+
+void process::close(error_type error)
+{
+    auto self = shared_from_this();
+    if (!m_strand.running_in_this_thread()) {
+        m_strand.post([self, error] { self->close(error); });
+        return;
+    }
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (error <= buffer_overflow) {
+        hl::strand::invoke(m_report, error);
+        if (error == unauthorized)
+            hl::strand::invoke(m_param.state_callback, client_types::auth_failed);
+        else if (!(error == stream_error && (m_param.session_flags & kFlagQuickRetry)))
+            hl::strand::invoke(m_param.state_callback, client_types::disconnected);
+    }
+    if (m_conn) {
+        m_conn->stop();
+        m_conn.reset();
+    }
+    m_keepalive_timer.cancel();
+    m_report.reset();
+    m_param.state_callback.reset();
+    m_param.stream_callback.reset();
+    m_param.frame_callback = nullptr;
+}
+
+void process::on_connect(boost::system::error_code ec, bool no_endpoint)
+{
+    if (m_closed)
+        return;
+    if (ec || no_endpoint) {
+        close(io_error);
+        return;
+    }
+    m_buffer.assign(kInitialBuffer, 0);
+    m_stage = 1;
+    m_ctx.begin_step();
+    send_request(options, false);
+}
+
+void process::send_request(method_type kind, bool with_auth)
+{
+    if (m_closed)
+        return;
+    m_request_text = m_ctx.build_request(kind, with_auth);
+    if (m_request_text.empty()) {
+        close(send_failed);
+        return;
+    }
+    m_pending = kind;
+    auto self = shared_from_this();
+    m_conn->send(reinterpret_cast<const uint8_t *>(m_request_text.data()), m_request_text.size(),
+                 hl::strand::bind<strand_tag>(m_strand, self, std::function<void(boost::system::error_code)>(
+                                                                  [self, kind](boost::system::error_code ec) {
+                                                                      self->on_send_request(kind, false, ec);
+                                                                  })));
+}
+
+void process::on_send_request(method_type kind, bool flag, boost::system::error_code ec)
+{
+    if (m_closed)
+        return;
+    if (ec) {
+        close(send_failed);
+        return;
+    }
+    switch (kind) {
+    case play:
+        m_stage = 6;
+        start_receive(0);
+        return;
+    case get_parameter:
+    case set_parameter:
+        ++m_keepalive_count;
+        return;
+    case rtcp_report:
+        ++m_keepalive_count;
+        if (flag && m_param.with_audio && m_ctx.description.audio_present)
+            send_rtcp_report(false);
+        else
+            arm_rtcp_timer();
+        return;
+    default:
+        start_receive(0);
+        return;
+    }
+}
+
+void process::start_receive(std::size_t offset)
+{
+    if (m_closed)
+        return;
+    if (offset == m_buffer.size()) {
+        if (m_stage <= 5) {
+            close(request_refused);
+            return;
+        }
+        if (m_buffer.size() >= kMaxBuffer) {
+            close(buffer_overflow);
+            return;
+        }
+        m_buffer.resize(m_buffer.size() > kGrowStep ? kMaxBuffer : m_buffer.size() * 2);
+        m_grown = true;
+    } else if (m_shrink_to != 0 && offset < kInitialBuffer) {
+        // A grown buffer goes back to its first size once the bytes kept fit.
+        m_buffer.resize(kInitialBuffer);
+        m_buffer.shrink_to_fit();
+        m_shrink_to = 0;
+    }
+    auto self = shared_from_this();
+    m_conn->receive(m_buffer.data() + offset, m_buffer.size() - offset,
+                    hl::strand::bind<strand_tag>(
+                        m_strand, self,
+                        std::function<void(boost::system::error_code, std::size_t)>(
+                            [self, offset](boost::system::error_code ec, std::size_t n) { self->on_recv(offset, ec, n); })));
+}
+
+void process::on_recv(std::size_t offset, boost::system::error_code ec, std::size_t bytes)
+{
+    if (m_closed)
+        return;
+    if (ec) {
+        close(io_error);
+        return;
+    }
+    const std::size_t total = offset + bytes;
+    m_bytes_received += bytes;
+    if (m_stage > 5) {
+        if (m_stage == 6) {
+            m_stage = 7;
+            on_streaming_started();
+            if (m_closed)
+                return;
+        }
+        run_stream(total);
+        return;
+    }
+    const char *text = reinterpret_cast<const char *>(m_buffer.data());
+    switch (helper::frame_reply(text, total, m_buffer.size())) {
+    case helper::reply_framing::too_large:
+        close(request_refused);
+        return;
+    case helper::reply_framing::not_rtsp:
+        close(bad_reply);
+        return;
+    case helper::reply_framing::need_more:
+        start_receive(total);
+        return;
+    case helper::reply_framing::complete:
+        break;
+    }
+    if (m_ctx.parse_reply(text, total) < 0) {
+        close(bad_reply);
+        return;
+    }
+    if (!m_ctx.cseq_matches()) {
+        close(reply_mismatch);
+        return;
+    }
+    on_reply();
+}
+
+void process::on_reply()
+{
+    switch (m_pending) {
+    case options: {
+        const int r = m_ctx.check_options_reply();
+        if (r == 2) {
+            if (m_ctx.challenge_renewed())
+                send_request(options, true);
+            else
+                close(unauthorized);
+            return;
+        }
+        if (r != 0) {
+            close(request_refused);
+            return;
+        }
+        m_stage = 2;
+        m_ctx.begin_step();
+        send_request(describe, false);
+        return;
+    }
+    case describe: {
+        const int r = m_ctx.check_describe_reply();
+        if (m_describe_repeated && r != 0) {
+            close(request_refused);
+            return;
+        }
+        if (r == 2) {
+            if (m_ctx.challenge_renewed())
+                send_request(describe, true);
+            else
+                close(unauthorized);
+            return;
+        }
+        if (r == 3) {
+            m_describe_repeated = true;
+            send_request(describe, false);
+            return;
+        }
+        if (r != 0) {
+            close(request_refused);
+            return;
+        }
+        m_stage = 3;
+        if (m_param.talk_mark != 0) {
+            after_setup();
+            return;
+        }
+        send_request(setup_video, false);
+        return;
+    }
+    case setup_video:
+        if (m_ctx.check_setup_reply(true) != 0) {
+            close(request_refused);
+            return;
+        }
+        m_stage = 4;
+        after_setup();
+        return;
+    case setup_audio:
+        if (m_ctx.check_setup_reply(false) != 0) {
+            close(request_refused);
+            return;
+        }
+        m_stage = 5;
+        send_request(play, false);
+        return;
+    default:
+        close(reply_mismatch);
+        return;
+    }
+}
+
+void process::after_setup()
+{
+    if (m_param.with_audio && m_ctx.description.audio_present && m_pending != setup_audio) {
+        send_request(setup_audio, false);
+        return;
+    }
+    m_stage = 5;
+    send_request(play, false);
+}
+
+void process::on_streaming_started()
+{
+    if (m_param.rtcp_keepalive != 0)
+        arm_rtcp_timer();
+    else
+        setup_heart_timer(true);
+    m_stage = 8;
+    hl::strand::invoke(m_param.state_callback, client_types::connected);
+    m_handler.configure(m_ctx);
+}
+
+void process::run_stream(std::size_t total)
+{
+    std::size_t view = total;
+    for (;;) {
+        if (m_closed)
+            return;
+        const int r = m_handler.parse(m_buffer.data(), view, m_frame, m_frame_taken, m_facts_pending);
+        if (r < 0) {
+            close(stream_error);
+            return;
+        }
+        if (m_frame.empty()) {
+            m_frame_taken = false;
+            start_receive(static_cast<std::size_t>(r));
+            return;
+        }
+        if (m_facts_pending && m_param.stream_callback) {
+            client_types::stream_param facts;
+            facts.kind = 0;
+            facts.width = m_handler.width;
+            facts.height = m_handler.height;
+            facts.encoding_name = m_ctx.description.video_encoding;
+            hl::strand::invoke(m_param.stream_callback, facts);
+            m_facts_pending = false;
+        }
+        hand_off();
+        if (m_grown) {
+            m_shrink_to = view;
+            m_grown = false;
+        }
+        m_frame_taken = true;
+        m_frame.clear();
+        ++m_frames_delivered;
+    }
+}
+
+void process::hand_off()
+{
+    if (m_cancelled && m_cancelled->load())
+        return; // the owner closed from a callback: nothing more reaches the caller
+    uint8_t *head = m_handler.frame_head();
+    const uint16_t field = static_cast<uint16_t>((head[6] | (head[7] << 8)) & ~kChannelBits) |
+                           (m_param.channel & kChannelBits);
+    head[6] = static_cast<uint8_t>(field & 0xFF);
+    head[7] = static_cast<uint8_t>(field >> 8);
+    if (head[4] == 'A') {
+        if (!m_audio_announced && m_param.stream_callback) {
+            client_types::stream_param facts;
+            facts.kind = 1;
+            facts.has_audio = true;
+            hl::strand::invoke(m_param.stream_callback, facts);
+            m_audio_announced = true;
+        }
+    } else {
+        head[36] = m_param.frame_rate;
+        const uint16_t w = static_cast<uint16_t>(head[32] | (head[33] << 8));
+        const uint16_t h = static_cast<uint16_t>(head[34] | (head[35] << 8));
+        if (m_param.video_flag_b || w == h)
+            head[39] |= kVideoFlagB;
+        if (m_param.video_flag_a)
+            head[38] |= kVideoFlagA;
+    }
+    if (m_param.frame_callback)
+        m_param.frame_callback(m_frame);
+}
+
+void process::setup_heart_timer(bool first)
+{
+    if (m_closed)
+        return;
+    if (!first) {
+        if (m_ctx.keepalive_method == 0)
+            send_request(set_parameter, false);
+        else if (m_ctx.keepalive_method == 1)
+            send_request(get_parameter, false);
+        else
+            return;
+    }
+    const uint32_t period = keepalive_period_s(m_ctx.session_timeout_s);
+    auto self = shared_from_this();
+    m_keepalive_timer.expires_after(std::chrono::seconds(period));
+    m_keepalive_timer.async_wait(boost::asio::bind_executor(
+        m_strand.native(), [self](const boost::system::error_code &) { self->setup_heart_timer(false); }));
+}
+
+void process::arm_rtcp_timer()
+{
+    if (m_closed)
+        return;
+    auto self = shared_from_this();
+    m_rtcp_timer.expires_after(kRtcpPeriod);
+    m_rtcp_timer.async_wait(boost::asio::bind_executor(m_strand.native(), [self](const boost::system::error_code &) {
+        if (!self->m_closed)
+            self->send_rtcp_report(true);
+    }));
+}
+
+void process::send_rtcp_report(bool first_track)
+{
+    if (m_closed || !m_conn)
+        return;
+    m_handler.build_rtcp_rr_pack(m_rtcp_buffer, first_track);
+    auto self = shared_from_this();
+    m_conn->send(m_rtcp_buffer.data(), m_rtcp_buffer.size(),
+                 hl::strand::bind<strand_tag>(m_strand, self, std::function<void(boost::system::error_code)>(
+                                                                  [self, first_track](boost::system::error_code ec) {
+                                                                      self->on_send_request(rtcp_report, first_track,
+                                                                                            ec);
+                                                                  })));
+}
+
+} // namespace rtsp_client
+} // namespace rtsp

@@ -1,0 +1,318 @@
+#include "request_context.h"
+
+#include "digest_client.h"
+#include "http_auth.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+namespace rtsp {
+namespace rtsp_client {
+
+namespace {
+
+constexpr char kTransportVideo[] = "RTP/AVP/TCP;unicast;interleaved=0-1";
+constexpr char kTransportAudio[] = "RTP/AVP/TCP;unicast;interleaved=2-3";
+constexpr uint32_t kDefaultTimeoutS = 60;
+
+// Status text as a signed number; false when it is none.
+bool rc_status_number(const std::string &s, long &out)
+{
+    if (s.empty())
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    out = std::strtol(s.c_str(), &end, 10);
+    return end != s.c_str() && errno == 0;
+}
+
+std::string rc_trim_spaces(const std::string &s)
+{
+    const std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string without_spaces(std::string s)
+{
+    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+    return s;
+}
+
+std::string nonce_of(const std::string &challenge)
+{
+    hl::crypto::auth_params p;
+    const std::size_t at = challenge.find("igest");
+    if (at == std::string::npos || !hl::crypto::parse_auth_params(challenge.substr(at + 5), p))
+        return {};
+    return p["nonce"];
+}
+
+bool stale_of(const std::string &challenge)
+{
+    hl::crypto::auth_params p;
+    const std::size_t at = challenge.find("igest");
+    if (at == std::string::npos || !hl::crypto::parse_auth_params(challenge.substr(at + 5), p))
+        return false;
+    std::string s = p["stale"];
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s == "true";
+}
+
+} // namespace
+
+request_context::request_context(const client_types::connect_param &p) : param(p)
+{
+    session_url = "rtsp://" + p.host + ":" + p.port + p.path;
+    param.path = session_url;
+    cseq = (p.transport == 1 || p.transport == 2) ? 1 : 0;
+}
+
+std::string request_context::format_request(const std::string &method, const header_list &headers,
+                                            const std::string &url)
+{
+    std::string text = method + " " + (url.empty() ? session_url : url) + " RTSP/1.0\r\nCSeq: " +
+                       std::to_string(++cseq) + "\r\n";
+    for (const auto &h : headers)
+        text += h.first + ": " + h.second + "\r\n";
+    text += "\r\n";
+    return text;
+}
+
+void request_context::make_authorization(const std::string &method)
+{
+    if (challenge.empty())
+        return;
+    bool basic_offered = false;
+    const std::string digest = digest_client::select_challenge(challenge, basic_offered);
+    if (digest.empty()) {
+        if (basic_offered && authorization.empty()) {
+            const std::string up = param.user + ":" + param.password;
+            authorization = "Basic " + digest_client::base64_encode(
+                                           reinterpret_cast<const unsigned char *>(up.data()),
+                                           static_cast<uint32_t>(up.size()), false);
+        }
+        m_answered = m_answered || !authorization.empty();
+        return;
+    }
+    std::string value;
+    const std::string nonce = nonce_of(digest);
+    if (material_key.empty() || m_answered_nonce.empty()) {
+        // A new challenge (the first one, a new nonce, stale) gets new material.
+        if (digest_client::authorize(digest, param.user, param.password, param.host, session_url, method, value,
+                                     material_key))
+            m_answered_nonce = nonce;
+    } else {
+        digest_client::authorize_again(material_key, session_url, method, value);
+    }
+    authorization = value;
+    m_answered = m_answered || !authorization.empty();
+}
+
+std::string request_context::build_request(method_type kind, bool with_auth)
+{
+    header_list h;
+    auto add_auth = [&](const char *method) {
+        if (auth_required) {
+            make_authorization(method);
+            h.emplace_back("Authorization", authorization);
+        }
+    };
+    switch (kind) {
+    case options:
+        if (with_auth) {
+            if (reply)
+                challenge = reply->header("www-authenticate");
+            make_authorization("OPTIONS");
+            h.emplace_back("Authorization", authorization);
+        }
+        return format_request("OPTIONS", h, std::string());
+    case describe:
+        if (with_auth) {
+            if (reply && reply->header("status_code") == "401")
+                challenge = reply->header("www-authenticate");
+            make_authorization("DESCRIBE");
+            h.emplace_back("Authorization", authorization);
+            h.emplace_back("Accept", "application/sdp");
+        } else {
+            h.emplace_back("Accept", "application/sdp");
+            add_auth("DESCRIBE");
+        }
+        return format_request("DESCRIBE", h, std::string());
+    case setup_video:
+        add_auth("SETUP");
+        h.emplace_back("Transport", kTransportVideo);
+        return format_request("SETUP", h, description.video_url);
+    case setup_audio:
+        add_auth("SETUP");
+        h.emplace_back("Transport", kTransportAudio);
+        if (!media_session_id.empty())
+            h.emplace_back("Session", media_session_id);
+        return format_request("SETUP", h, description.audio_url);
+    case play:
+        add_auth("PLAY");
+        h.emplace_back("Session", media_session_id);
+        h.emplace_back("Range", "npt=0.000-");
+        return format_request("PLAY", h, std::string());
+    case get_parameter:
+        add_auth("GET_PARAMETER");
+        h.emplace_back("Session", media_session_id);
+        return format_request("GET_PARAMETER", h, std::string());
+    case set_parameter:
+        add_auth("SET_PARAMETER");
+        h.emplace_back("Session", media_session_id);
+        return format_request("SET_PARAMETER", h, std::string());
+    default:
+        return {};
+    }
+}
+
+int request_context::parse_reply(const char *data, std::size_t length)
+{
+    reply = boost::shared_ptr<helper::header_parser>(new helper::header_parser);
+    if (data == nullptr || length == 0)
+        return -1;
+    std::size_t consumed = 0;
+    if (reply->parse(data, length, true, consumed) != helper::header_parser::good)
+        return -1;
+    reply_body.assign(data + consumed, length - consumed);
+    return static_cast<int>(std::min<std::size_t>(length, INT_MAX));
+}
+
+bool request_context::cseq_matches() const
+{
+    if (!reply)
+        return false;
+    const std::string v = reply->header("cseq");
+    std::size_t i = 0;
+    unsigned long long n = 0;
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9') {
+        n = n * 10 + static_cast<unsigned>(v[i] - '0');
+        if (n > 0xFFFFFFFFull)
+            return false;
+        ++i;
+    }
+    return i > 0 && n == cseq;
+}
+
+std::string request_context::status_code() const { return reply ? reply->header("status_code") : std::string(); }
+
+void request_context::on_unauthorized()
+{
+    auth_required = true;
+    const std::string c = reply->header("www-authenticate");
+    bool basic_offered = false;
+    const std::string digest = digest_client::select_challenge(c, basic_offered);
+    // A refused answer is tried again only for a challenge that changed: a new
+    // nonce or stale=true. The same challenge twice means wrong credentials.
+    const bool fresh = !digest.empty() && (nonce_of(digest) != m_answered_nonce || stale_of(digest));
+    m_challenge_renewed = !m_answered || (fresh && m_answers_in_step < kMaxChallengeAnswers);
+    if (m_challenge_renewed) {
+        ++m_answers_in_step;
+        m_answered_nonce.clear(); // the next answer takes new material, also for a stale nonce
+    }
+}
+
+int request_context::check_options_reply()
+{
+    long status = 0;
+    if (!rc_status_number(status_code(), status))
+        return 1;
+    if (status == 401) {
+        on_unauthorized();
+        return 2;
+    }
+    if (!helper::status_is_success(status_code()))
+        return 1;
+    std::set<std::string> methods;
+    const std::string pub = reply->header("public");
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t c = pub.find(',', i);
+        methods.insert(rc_trim_spaces(pub.substr(i, c == std::string::npos ? std::string::npos : c - i)));
+        if (c == std::string::npos)
+            break;
+        i = c + 1;
+    }
+    if (!methods.count("DESCRIBE") || !methods.count("PLAY") || !methods.count("SETUP"))
+        return 1;
+    keepalive_method = methods.count("SET_PARAMETER") ? 0 : methods.count("GET_PARAMETER") ? 1 : 2;
+    return 0;
+}
+
+int request_context::check_describe_reply()
+{
+    if (session_description_usable(description, false))
+        return 0;
+    long status = 0;
+    if (!rc_status_number(status_code(), status))
+        return 1;
+    if (status == 551)
+        return 3;
+    if (status == 401) {
+        on_unauthorized();
+        return 2;
+    }
+    if (!helper::status_is_success(status_code()))
+        return 1;
+    parse_session_description(description, session_url, reply->header("content-base"), reply_body, param.host,
+                              param.port, false);
+    return session_description_usable(description, false) ? 0 : 1;
+}
+
+void request_context::parse_setup_reply(bool first_track)
+{
+    const std::string session = reply->header("session");
+    if (session.empty()) {
+        media_session_id.clear();
+        session_timeout_s = 0;
+        return;
+    }
+    const std::size_t semi = session.find(';');
+    const std::string transport = without_spaces(reply->header("transport"));
+    track_setup &t = first_track ? video_track : audio_track;
+    const std::size_t il = transport.find("interleaved=");
+    if (il != std::string::npos) {
+        int a = 0;
+        int b = 0;
+        const int n = std::sscanf(transport.c_str() + il, "interleaved=%d-%d", &a, &b);
+        if (n >= 1)
+            t.rtp_channel = a;
+        if (n == 2)
+            t.rtcp_channel = b;
+    }
+    const std::size_t ss = transport.find("ssrc=");
+    if (ss != std::string::npos) {
+        unsigned int x = 0;
+        if (std::sscanf(transport.c_str() + ss, "ssrc=%x", &x) == 1)
+            t.ssrc = x;
+    }
+    media_session_id = session.substr(0, semi);
+    if (semi == std::string::npos) {
+        session_timeout_s = 0;
+        return;
+    }
+    const std::size_t to = session.find("timeout=", semi);
+    session_timeout_s = kDefaultTimeoutS;
+    if (to != std::string::npos) {
+        const std::string v = session.substr(to + 8);
+        if (!v.empty() && v.size() <= 9 && v.find_first_not_of("0123456789") == std::string::npos)
+            session_timeout_s = static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 10));
+    }
+}
+
+int request_context::check_setup_reply(bool first_track)
+{
+    if (!helper::status_is_success(status_code()))
+        return 1;
+    parse_setup_reply(first_track);
+    return media_session_id.empty() ? 1 : 0;
+}
+
+} // namespace rtsp_client
+} // namespace rtsp

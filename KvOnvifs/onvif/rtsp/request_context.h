@@ -1,0 +1,80 @@
+#pragma once
+// The request state of one RTSP session: request texts and CSeq numbering,
+// the last reply and the checks of each reply, authentication, the session
+// description and the SETUP results.
+#include "header_parser.h"
+#include "rtsp_types.h"
+#include "session_description.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rtsp {
+namespace rtsp_client {
+
+struct track_setup {
+    int32_t rtp_channel = 0;
+    int32_t rtcp_channel = 1;
+    uint32_t ssrc = 0;
+};
+
+class request_context {
+public:
+    using header_list = std::vector<std::pair<std::string, std::string>>;
+    // Challenges answered anew within one request step (a new nonce, stale=true).
+    static constexpr int kMaxChallengeAnswers = 2;
+
+    explicit request_context(const client_types::connect_param &param);
+
+    // The text of a request of that kind; empty for a kind without request.
+    std::string build_request(method_type kind, bool with_auth);
+    std::string format_request(const std::string &method, const header_list &headers, const std::string &url);
+
+    // Replaces the last reply; -1 unless the head is whole and well-formed.
+    int parse_reply(const char *data, std::size_t length);
+    bool cseq_matches() const;
+
+    // 0 accepted, 1 failed, 2 unauthorised (a fresh challenge to answer).
+    int check_options_reply();
+    // 0 accepted, 1 failed, 2 unauthorised, 3 send the same DESCRIBE again.
+    int check_describe_reply();
+    int check_setup_reply(bool first_track);
+    void parse_setup_reply(bool first_track);
+    std::string status_code() const;
+
+    // True when the last 401 asks for another answer: a new nonce or
+    // stale=true, at most kMaxChallengeAnswers times per step.
+    bool challenge_renewed() const { return m_challenge_renewed; }
+    void begin_step() { m_answers_in_step = 0; }
+
+    client_types::connect_param param;
+    std::string session_url;
+    session_description description;
+    boost::shared_ptr<helper::header_parser> reply;
+    std::string reply_body;
+    uint32_t cseq = 0;
+    std::string media_session_id;
+    uint32_t session_timeout_s = 0;
+    track_setup video_track;
+    track_setup audio_track{2, 3, 0};
+    uint32_t keepalive_method = 0;
+    bool auth_required = false;
+    std::string challenge;
+    std::string authorization;
+    std::string material_key;
+
+private:
+    void on_unauthorized();
+    void make_authorization(const std::string &method);
+    bool m_challenge_renewed = false;
+    bool m_answered = false;
+    int m_answers_in_step = 0;
+    std::string m_answered_nonce;
+};
+
+} // namespace rtsp_client
+} // namespace rtsp

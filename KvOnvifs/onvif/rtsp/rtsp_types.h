@@ -1,0 +1,82 @@
+#pragma once
+// Parameter, state and result records of the RTSP client.
+#include "hl_strand.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rtsp {
+
+using frame_views = std::vector<hl::buffer_view>;
+using frame_function = std::function<void(const frame_views &)>;
+
+class client_types {
+public:
+    enum connect_state { connected = 0, auth_failed = 1, disconnected = 2 };
+    enum talkback_result_type { talk_ready = 0, talk_failed = 1, talk_send_failed = 3 };
+
+    struct stream_param {
+        int kind = 0; // 0 video facts, 1 the audio announcement
+        int width = 0;
+        int height = 0;
+        std::string encoding_name;
+        bool has_audio = false;
+    };
+
+    struct connect_param {
+        std::string host;
+        std::string port;
+        std::string path;
+        std::string user;
+        std::string password;
+        int32_t transport = 0;
+        uint8_t frame_rate = 0;
+        uint8_t channel = 0;
+        uint8_t stream_index = 0;
+        bool with_audio = false;
+        uint8_t talk_mark = 0;
+        bool video_flag_a = false;
+        bool video_flag_b = false;
+        hl::strand::callback<void(connect_state)> state_callback;
+        hl::strand::callback<void(stream_param)> stream_callback;
+        frame_function frame_callback;
+        int32_t session_flags = 0;
+        int32_t rtcp_keepalive = 0;
+    };
+};
+
+// session_flags bits
+constexpr int32_t kFlagPayloadTypeFilter = 1;
+constexpr int32_t kFlagQuickRetry = 2;
+
+namespace rtsp_client {
+
+enum error_type {
+    send_failed = 0,
+    bad_reply = 1,
+    stream_error = 2,
+    io_error = 3,
+    timeout = 4,
+    reply_mismatch = 5,
+    request_refused = 6,
+    unauthorized = 7,
+    buffer_overflow = 8,
+    stopped = 9,
+};
+
+} // namespace rtsp_client
+
+enum method_type {
+    options = 0,
+    describe = 1,
+    setup_video = 3,
+    setup_audio = 4,
+    play = 5,
+    get_parameter = 9,
+    set_parameter = 13,
+    rtcp_report = 20,
+};
+
+} // namespace rtsp

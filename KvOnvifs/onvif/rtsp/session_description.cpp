@@ -1,0 +1,391 @@
+#include "session_description.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+
+namespace rtsp {
+namespace rtsp_client {
+
+namespace {
+
+struct media_section {
+    std::string m_line;
+    std::string control_line;
+    std::vector<std::string> rtpmap_lines;
+    bool sendonly = false;
+};
+
+bool contains(const std::string &s, const char *what) { return s.find(what) != std::string::npos; }
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// A whole piece that is a decimal integer with an optional sign.
+bool sd_whole_int(const std::string &s, int &out)
+{
+    if (s.empty())
+        return false;
+    std::size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    if (i == s.size())
+        return false;
+    long long v = 0;
+    for (std::size_t k = i; k < s.size(); ++k) {
+        if (!std::isdigit(static_cast<unsigned char>(s[k])))
+            return false;
+        v = v * 10 + (s[k] - '0');
+        if (v > INT_MAX)
+            return false;
+    }
+    out = static_cast<int>(s[0] == '-' ? -v : v);
+    return true;
+}
+
+// Like strtol on a prefix: leading blanks and a sign, trailing text ignored.
+bool sd_leading_int(const std::string &s, int &out)
+{
+    errno = 0;
+    char *end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (end == s.c_str() || errno == ERANGE || v > INT_MAX || v < INT_MIN)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+std::vector<std::string> split_spaces(const std::string &s)
+{
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t sp = s.find(' ', i);
+        out.push_back(s.substr(i, sp == std::string::npos ? std::string::npos : sp - i));
+        if (sp == std::string::npos)
+            return out;
+        i = sp + 1;
+    }
+}
+
+// The value after key up to the next ';' or the end of the line.
+bool fmtp_value(const std::string &line, const char *key, std::string &out)
+{
+    const std::size_t p = line.find(key);
+    if (p == std::string::npos)
+        return false;
+    const std::size_t b = p + std::strlen(key);
+    const std::size_t e = line.find(';', b);
+    out = line.substr(b, e == std::string::npos ? std::string::npos : e - b);
+    return true;
+}
+
+std::vector<std::string> cut_lines(const std::string &body)
+{
+    std::vector<std::string> lines;
+    std::string cur;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (c == '\n') {
+            if (!cur.empty())
+                lines.push_back(cur);
+            cur.clear();
+        } else if (c == '\r') {
+            if (i + 1 < body.size() && body[i + 1] == '\n') {
+                if (!cur.empty())
+                    lines.push_back(cur);
+                cur.clear();
+                ++i;
+            } else {
+                return lines; // a lone CR ends the description
+            }
+        } else {
+            cur += c;
+        }
+    }
+    return lines; // a last line without its end is dropped
+}
+
+bool control_url(const media_section &s, const std::string &session_url, std::string &url)
+{
+    if (s.control_line.empty())
+        return false;
+    const std::size_t colon = s.control_line.find(':');
+    if (colon == std::string::npos)
+        return false;
+    const std::string value = s.control_line.substr(colon + 1);
+    url = contains(s.control_line, "rtsp://") ? value : session_url + "/" + value;
+    return true;
+}
+
+struct rtpmap_entry {
+    int payload_type = 0;
+    std::string name;
+    uint32_t rate = 8000;
+    uint32_t channels = 1;
+};
+
+bool read_rtpmap(const std::string &line, rtpmap_entry &e)
+{
+    static const std::regex re(R"(a=rtpmap:(\d+) (\w+[-\w+]*)/(\d+)(/(\d+))*)", std::regex::ECMAScript);
+    std::smatch m;
+    if (!std::regex_search(line, m, re))
+        return false;
+    int v = 0;
+    e.payload_type = sd_whole_int(m[1].str(), v) ? v : 0;
+    e.name = m[2].str();
+    if (sd_whole_int(m[3].str(), v))
+        e.rate = static_cast<uint32_t>(v);
+    if (m[5].matched && sd_whole_int(m[5].str(), v) && v > 0)
+        e.channels = static_cast<uint32_t>(v);
+    return true;
+}
+
+// Codec of an audio section from its first payload format and rtpmap name.
+bool decide_codec(int f, const std::string &name, int &codec, int &bits, bool &aac)
+{
+    bits = 16;
+    aac = false;
+    if (f > 95) {
+        const std::string n = lower(name);
+        if (contains(n, "g726-16"))
+            codec = audio_g726_16;
+        else if (contains(n, "pcmu"))
+            codec = audio_pcmu;
+        else if (contains(n, "pcma"))
+            codec = audio_pcma;
+        else if (n == "g726-24") {
+            codec = audio_g726_24;
+            bits = 24;
+        } else if (n == "g726-32") {
+            codec = audio_g726_32;
+            bits = 32;
+        } else if (n == "g726-40") {
+            codec = audio_g726_40;
+            bits = 40;
+        } else if (contains(n, "mpeg4-generic")) {
+            codec = audio_aac;
+            aac = true;
+        } else
+            return false;
+        return true;
+    }
+    switch (f) {
+    case 0: codec = audio_pcmu; return true;
+    case 1: codec = 25; return true;
+    case 2: codec = 26; return true;
+    case 3: codec = 27; return true;
+    case 7: codec = 28; return true;
+    case 8: codec = audio_pcma; return true;
+    case 9: codec = 30; return true;
+    case 15: codec = 31; return true;
+    case 11: codec = audio_l16; return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+void parse_session_description(session_description &d, std::string &session_url, const std::string &content_base,
+                               const std::string &body, const std::string &host, const std::string &port,
+                               bool backchannel_wanted)
+{
+    if (!content_base.empty())
+        session_url = contains(content_base, "rtsp://") ? content_base : "rtsp://" + host + ":" + port + content_base;
+    if (!session_url.empty() && session_url.back() == '/')
+        session_url.pop_back();
+
+    const std::vector<std::string> lines = cut_lines(body);
+    d.audio_present = false;
+
+    std::vector<media_section> sections;
+    std::string video_fmtp;
+    std::string audio_fmtp_line;
+    for (const std::string &line : lines) {
+        if (line[0] == 'm') {
+            sections.push_back(media_section());
+            sections.back().m_line = line;
+            continue;
+        }
+        const bool open = !sections.empty();
+        if (open && contains(line, "a=control")) {
+            sections.back().control_line = line;
+        } else if (contains(line, "a=fmtp")) {
+            if (open && contains(sections.back().m_line, "m=video"))
+                video_fmtp = line;
+            else if (open && contains(sections.back().m_line, "m=audio"))
+                audio_fmtp_line = line;
+        } else if (open && contains(line, "a=rtpmap")) {
+            sections.back().rtpmap_lines.push_back(line);
+        } else if (open && contains(line, "a=sendonly")) {
+            sections.back().sendonly = true;
+        }
+    }
+
+    // Parameter sets of the video track.
+    std::string v;
+    if (fmtp_value(video_fmtp, "sprop-parameter-sets=", v)) {
+        const std::size_t comma = v.find(',');
+        if (comma != std::string::npos) {
+            d.sps = v.substr(0, comma);
+            d.pps = v.substr(comma + 1);
+        } else {
+            d.sps = v;
+        }
+        if (!d.sps.empty())
+            base64_decode_in_place(d.sps);
+        if (comma != std::string::npos && !d.pps.empty())
+            base64_decode_in_place(d.pps);
+    } else if (fmtp_value(video_fmtp, "sprop-sps=", v)) {
+        d.sps = v;
+        if (fmtp_value(video_fmtp, "sprop-vps=", v))
+            d.vps = v;
+        if (fmtp_value(video_fmtp, "sprop-pps=", v))
+            d.pps = v;
+        for (std::string *p : {&d.sps, &d.pps, &d.vps})
+            if (!p->empty())
+                base64_decode_in_place(*p);
+    }
+
+    for (const media_section &s : sections) {
+        std::string url;
+        if (contains(s.m_line, "video")) {
+            if (control_url(s, session_url, url))
+                d.video_url = url;
+            if (!s.rtpmap_lines.empty()) {
+                const std::string &l = s.rtpmap_lines.front();
+                const std::size_t c = l.find(':');
+                const std::size_t sp = c == std::string::npos ? std::string::npos : l.find(' ', c);
+                const std::size_t sl = sp == std::string::npos ? std::string::npos : l.find('/', sp);
+                int pt = 0;
+                if (c != std::string::npos && c > 0 && sp != std::string::npos && c < sp &&
+                    sd_leading_int(l.substr(c + 1, sp - c - 1), pt))
+                    d.video_payload_type = pt;
+                if (sp != std::string::npos && sp > 0 && sl != std::string::npos && sp < sl)
+                    d.video_encoding = l.substr(sp + 1, sl - sp - 1);
+            } else {
+                // A static JPEG offer needs no rtpmap; a format that is no number offers nothing.
+                const std::vector<std::string> pieces = split_spaces(s.m_line);
+                int f = 0;
+                if (pieces.size() >= 4 && sd_whole_int(pieces[3], f) && f == 26)
+                    d.video_encoding = "JPEG";
+            }
+            continue;
+        }
+        if (!contains(s.m_line, "audio"))
+            continue;
+        const bool backchannel = backchannel_wanted && s.sendonly;
+        if (control_url(s, session_url, url)) {
+            if (backchannel) {
+                d.backchannel_url = url;
+            } else if (d.audio_url.empty()) {
+                d.audio_url = url;
+                d.audio_present = true;
+            }
+        }
+        std::vector<int> formats;
+        const std::vector<std::string> pieces = split_spaces(s.m_line);
+        for (std::size_t i = 3; i < pieces.size(); ++i) {
+            int f = 0;
+            if (!sd_whole_int(pieces[i], f))
+                break;
+            formats.push_back(f);
+        }
+        d.audio_payload_type = formats.empty() ? 96 : formats.front();
+        const int first = d.audio_payload_type;
+
+        std::size_t index = 0;
+        for (;;) {
+            if (index >= s.rtpmap_lines.size())
+                break;
+            rtpmap_entry e;
+            if (!read_rtpmap(s.rtpmap_lines[index], e))
+                break;
+            int codec = 0;
+            int bits = 16;
+            bool aac = false;
+            const bool known = decide_codec(first, e.name, codec, bits, aac);
+            if (aac)
+                d.audio_fmtp = audio_fmtp_line;
+            if (backchannel) {
+                backchannel_codec bc;
+                bc.payload_type = e.payload_type;
+                bc.encoding = first > 95 ? lower(e.name) : e.name;
+                bc.clock_rate = e.rate;
+                d.backchannel_codecs.push_back(bc);
+                ++index;
+                if (index < formats.size())
+                    continue;
+                break;
+            }
+            if (!known) {
+                d.audio_present = false;
+            } else {
+                d.audio_codec = codec;
+                // The sample rate of the stream is the rtpmap rate; the channel
+                // count is a figure of its own, never a divisor of the rate.
+                d.audio_clock_rate = e.rate;
+                d.audio_channels = e.channels;
+                d.audio_bits_per_sample = bits;
+            }
+            break;
+        }
+    }
+}
+
+bool session_description_usable(const session_description &d, bool backchannel_wanted)
+{
+    if (d.video_url.empty())
+        return false;
+    if (d.video_encoding != "JPEG" && d.video_encoding != "H264" && d.video_encoding != "H265")
+        return false;
+    return !backchannel_wanted || !d.backchannel_url.empty();
+}
+
+bool base64_decode_in_place(std::string &s)
+{
+    for (int k = 0; k < 2 && !s.empty() && s.back() == '='; ++k)
+        s.pop_back();
+    std::string out;
+    out.reserve(s.size() * 3 / 4);
+    uint32_t acc = 0;
+    int bits = 0;
+    for (const char c : s) {
+        int v;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+')
+            v = 62;
+        else if (c == '/')
+            v = 63;
+        else if (c == '=')
+            v = 0;
+        else {
+            std::printf("Base64 decode error!!!!\n");
+            return false;
+        }
+        acc = (acc << 6) | static_cast<uint32_t>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((acc >> bits) & 0xFF);
+        }
+    }
+    if (s.size() % 4 == 1)
+        return false;
+    s = out;
+    return !s.empty();
+}
+
+} // namespace rtsp_client
+} // namespace rtsp

@@ -1,0 +1,692 @@
+#include "stream_handler.h"
+
+#include "digest_client.h"
+#include "jpeg_audio.h"
+#include "request_context.h"
+
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <sys/time.h>
+
+namespace rtsp {
+namespace rtsp_client {
+
+namespace {
+
+constexpr uint8_t kInterleaveMarker = 0x24;
+constexpr int kRtspInStreamChannel = 82; // 'R' of a reply that arrives between packets
+constexpr int kBackchannelRtp = 4;
+constexpr std::size_t kRtpHeaderBytes = 12;
+constexpr uint32_t kVideoClockHz = 90000;
+constexpr uint32_t kDefaultAudioRate = 8000;
+constexpr uint32_t kMaxUnitOffset = 0x7FFFFFFF;
+const uint8_t kStartCode[4] = {0, 0, 0, 1};
+
+uint32_t be32(const uint8_t *p)
+{
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+           (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+void put_be32(uint8_t *p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v >> 24);
+    p[1] = static_cast<uint8_t>(v >> 16);
+    p[2] = static_cast<uint8_t>(v >> 8);
+    p[3] = static_cast<uint8_t>(v);
+}
+void put_le(uint8_t *p, uint64_t v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint32_t random_u32()
+{
+    uint32_t v = 0;
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(&v), sizeof v) != 1)
+        v = static_cast<uint32_t>(std::time(nullptr)) ^ 0x5A5A5A5Au;
+    return v;
+}
+
+// RFC 7022: a short-term persistent CNAME of 96 random bits, so that the
+// report reveals nothing about the user or the machine.
+std::string random_cname()
+{
+    unsigned char bits[12];
+    if (RAND_bytes(bits, sizeof bits) != 1)
+        for (auto &b : bits)
+            b = static_cast<unsigned char>(random_u32());
+    return digest_client::base64_encode(bits, sizeof bits, false);
+}
+
+void init_report(std::array<uint8_t, kRtcpTemplateBytes> &t, int channel, uint32_t ssrc)
+{
+    t.fill(0);
+    t[0] = kInterleaveMarker;
+    t[1] = static_cast<uint8_t>(channel);
+    t[4] = 0x81; // V=2, one report block
+    t[5] = 201;  // RR
+    t[6] = 0;
+    t[7] = 7;
+    put_be32(&t[8], ssrc);
+    // Report block: this client keeps no reception statistics, so it claims
+    // no loss and no jitter rather than figures it has not measured.
+    t[36] = 0x81; // SDES, one chunk
+    t[37] = 202;
+    put_be32(&t[40], ssrc);
+}
+
+uint64_t local_wall_clock_us()
+{
+    timeval tv{};
+    gettimeofday(&tv, nullptr);
+    const time_t t = tv.tv_sec;
+    tm utc{};
+    gmtime_r(&t, &utc);
+    utc.tm_isdst = -1;
+    const time_t m = mktime(&utc);
+    const int64_t local_s = 2 * static_cast<int64_t>(t) - static_cast<int64_t>(m);
+    return static_cast<uint64_t>(local_s) * 1000000u + static_cast<uint64_t>(tv.tv_usec);
+}
+
+} // namespace
+
+int64_t stream_handler::track_clock::unwrap(uint32_t ts)
+{
+    if (!started) {
+        started = true;
+        extended = ts;
+    } else {
+        extended += static_cast<int32_t>(ts - last);
+    }
+    last = ts;
+    return extended;
+}
+
+stream_handler::stream_handler(const client_types::connect_param &param)
+    : m_flags(param.session_flags), m_audio_enabled(param.with_audio), m_cname(random_cname())
+{
+    init_report(m_video_report, 1, random_u32());
+    init_report(m_audio_report, 3, random_u32());
+}
+
+void stream_handler::configure(const request_context &ctx)
+{
+    configure(ctx.description, ctx.description.video_encoding, ctx.video_track.rtp_channel,
+              ctx.video_track.rtcp_channel, ctx.video_track.ssrc, ctx.audio_track.rtp_channel,
+              ctx.audio_track.rtcp_channel, ctx.audio_track.ssrc);
+}
+
+void stream_handler::configure(const session_description &d, const std::string &encoding, int video_rtp,
+                               int video_rtcp, uint32_t video_ssrc, int audio_rtp, int audio_rtcp,
+                               uint32_t audio_ssrc)
+{
+    m_encoding = encoding;
+    m_codec = encoding == "JPEG" ? codec_jpeg : encoding == "H265" ? codec_h265 : codec_h264;
+    m_video_rtp = video_rtp;
+    m_video_rtcp = video_rtcp;
+    m_video_ssrc = video_ssrc;
+    m_audio_rtp = audio_rtp;
+    m_audio_rtcp = audio_rtcp;
+    m_audio_ssrc = audio_ssrc;
+    m_video_pt = d.video_payload_type;
+    m_audio_pt = d.audio_payload_type;
+    m_audio_codec = d.audio_codec;
+    m_audio_rate = d.audio_clock_rate;
+    m_audio_channels = d.audio_channels;
+    m_audio_bits = d.audio_bits_per_sample == 0 ? 16 : d.audio_bits_per_sample;
+    m_audio_fmtp = d.audio_fmtp;
+    if (m_audio_rate == 0)
+        m_audio_rate = kDefaultAudioRate;
+    else if (m_audio_rate < 100)
+        m_audio_rate *= 1000; // a rate written in kHz
+    m_vps.assign(d.vps.begin(), d.vps.end());
+    m_sps.assign(d.sps.begin(), d.sps.end());
+    m_pps.assign(d.pps.begin(), d.pps.end());
+    uint16_t w = 0;
+    uint16_t h = 0;
+    if (m_sps.size() > 2) {
+        const bool ok = m_codec == codec_h265 ? codec::h265::sps_size(m_sps.data() + 2, m_sps.size() - 2, w, h)
+                                              : codec::h264::sps_size(m_sps.data() + 1, m_sps.size() - 1, w, h);
+        if (ok) {
+            width = w;
+            height = h;
+        }
+    }
+}
+
+// ---- units ---------------------------------------------------------------
+
+int stream_handler::scan_unit(unit &u)
+{
+    for (;;) {
+        if (m_scan > m_length || m_length - m_scan < 4)
+            return 0;
+        const uint8_t *p = m_data + m_scan;
+        if (p[0] == kInterleaveMarker) {
+            const uint32_t len = (static_cast<uint32_t>(p[2]) << 8) | p[3];
+            if (m_length - m_scan < 4u + len)
+                return 0;
+            u.payload = m_scan + 4;
+            u.end = u.next = m_scan + 4 + len;
+            u.channel = p[1];
+            return 1;
+        }
+        if (std::memcmp(p, "RTSP", 4) == 0) {
+            // A reply to a keep-alive between packets: skipped whole.
+            const std::size_t head = helper::head_length(reinterpret_cast<const char *>(p), m_length - m_scan);
+            if (head == 0)
+                return 0;
+            const std::size_t body = helper::content_length(reinterpret_cast<const char *>(p), head, kMaxUnitOffset);
+            if (m_scan + head + body > kMaxUnitOffset)
+                return -1;
+            m_scan += static_cast<uint32_t>(head + body);
+            continue;
+        }
+        return -1;
+    }
+}
+
+bool stream_handler::accepted(const unit &u) const
+{
+    const bool rtp = u.channel == m_video_rtp || u.channel == m_audio_rtp || u.channel == kBackchannelRtp;
+    if (!rtp || u.end - u.payload < kRtpHeaderBytes)
+        return true; // RTCP and short units are judged when they are processed
+    const uint8_t *p = m_data + u.payload;
+    if (m_video_ssrc != 0) {
+        const uint32_t s = be32(p + 8);
+        if (s != m_video_ssrc && !(m_audio_enabled && (m_audio_ssrc == 0 || s == m_audio_ssrc)))
+            return false;
+    }
+    if (m_flags & kFlagPayloadTypeFilter) {
+        const int pt = p[1] & 0x7F;
+        if (pt != m_video_pt && pt != m_audio_pt)
+            return false;
+    }
+    return true;
+}
+
+int stream_handler::next_accepted_unit(unit &u)
+{
+    for (;;) {
+        const int r = scan_unit(u);
+        if (r <= 0)
+            return r;
+        m_scan = u.next;
+        if (accepted(u))
+            return 1;
+    }
+}
+
+// Looks ahead, without taking anything, for the next packet of the video
+// channel: whether it starts a new picture (another timestamp) and whether it
+// is a non-IDR slice. A frame's last packet is never held back for it: when
+// the next packet has not arrived, the marker bit alone ends the frame.
+void stream_handler::peek_video_boundary(const unit &cur)
+{
+    m_timestamp_changes = true;
+    m_next_is_non_idr = false;
+    const uint32_t saved = m_scan;
+    unit n;
+    while (next_accepted_unit(n) == 1) {
+        if (n.channel != m_video_rtp)
+            continue;
+        if (n.end - n.payload > kRtpHeaderBytes && cur.end - cur.payload >= kRtpHeaderBytes) {
+            m_timestamp_changes = be32(m_data + n.payload + 4) != be32(m_data + cur.payload + 4);
+            const uint8_t b = m_data[n.payload + kRtpHeaderBytes];
+            m_next_is_non_idr = m_codec == codec_h265 ? ((b >> 1) & 0x3F) <= 9 : (b & 0x1F) == 1;
+        }
+        break;
+    }
+    m_scan = saved;
+}
+
+uint32_t stream_handler::compact()
+{
+    const uint32_t kept = static_cast<uint32_t>(m_length - m_consumed);
+    std::memmove(m_data, m_data + m_consumed, kept);
+    m_scan -= m_consumed;
+    for (piece &p : m_pieces)
+        p.offset -= m_consumed;
+    m_consumed = 0;
+    m_length = kept;
+    return kept;
+}
+
+bool stream_handler::parse_rtp_header()
+{
+    const uint8_t *p = m_data + m_cur.payload;
+    uint32_t size = m_cur.end - m_cur.payload;
+    if (size < kRtpHeaderBytes + 1 || (p[0] >> 6) != 2)
+        return false;
+    uint32_t start = kRtpHeaderBytes;
+    if (p[0] & 0x20) {
+        const uint32_t pad = p[size - 1];
+        if (pad >= size - start)
+            return false;
+        size -= pad;
+    }
+    start += 4u * (p[0] & 0x0F);
+    if (start >= size)
+        return false;
+    if (p[0] & 0x10) {
+        if (start + 4 > size)
+            return false;
+        const uint32_t words = (static_cast<uint32_t>(p[start + 2]) << 8) | p[start + 3];
+        start += 4 + 4 * words;
+        if (start >= size)
+            return false;
+    }
+    m_marker = (p[1] & 0x80) != 0;
+    m_sequence = (static_cast<uint32_t>(p[2]) << 8) | p[3];
+    m_timestamp = be32(p + 4);
+    m_ssrc = be32(p + 8);
+    m_payload = m_cur.payload + start;
+    m_payload_end = m_cur.payload + size;
+    return true;
+}
+
+void stream_handler::store_report_source(bool video)
+{
+    auto &t = video ? m_video_report : m_audio_report;
+    put_be32(&t[12], m_ssrc);
+    put_be32(&t[20], 65536u + m_sequence);
+}
+
+int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame, bool frame_taken,
+                          bool &facts_changed)
+{
+    frame.clear();
+    m_data = data;
+    m_length = std::min<std::size_t>(length, kMaxUnitOffset);
+    if (frame_taken && !m_frame_pending)
+        start_frame();
+    for (;;) {
+        const int r = next_accepted_unit(m_cur);
+        if (r < 0)
+            return err_framing;
+        if (r == 0)
+            break;
+        const int ch = m_cur.channel;
+        if (ch == kRtspInStreamChannel || ch == m_video_rtcp || ch == m_audio_rtcp)
+            continue;
+        const bool video = ch == m_video_rtp;
+        const bool audio = ch == kBackchannelRtp || ch == m_audio_rtp;
+        if (!video && !audio)
+            return err_channel;
+        if (audio && !m_audio_enabled)
+            continue;
+        if (!parse_rtp_header())
+            return err_rtp_header;
+        if (video) {
+            store_report_source(true);
+            bool finished = false;
+            if (m_marker)
+                peek_video_boundary(m_cur);
+            if (!on_video_packet(frame, finished, facts_changed))
+                return err_payload;
+            if (finished) {
+                m_frame_pending = false;
+                return 0;
+            }
+            continue;
+        }
+        store_report_source(false);
+        if (!on_audio_packet(frame))
+            return err_payload;
+        if (!m_pieces.empty() || m_frame_size != 0)
+            m_frame_pending = true;
+        else
+            m_consumed = m_cur.next;
+        return 0;
+    }
+    if (m_consumed != 0)
+        return static_cast<int>(compact());
+    return static_cast<int>(m_length);
+}
+
+// ---- video ---------------------------------------------------------------
+
+void stream_handler::start_frame()
+{
+    m_pieces.clear();
+    m_frame_size = 0;
+    m_frame_type = 0;
+    m_awaiting_type = true;
+    m_jpeg_header_len = 0;
+}
+
+bool stream_handler::on_video_packet(frame_views &frame, bool &finished, bool &facts_changed)
+{
+    finished = false;
+    const bool ok = m_codec == codec_jpeg ? on_jpeg_packet(finished, facts_changed)
+                                          : on_nal_packet(finished, facts_changed);
+    if (ok && finished) {
+        m_frame_ts = m_video_clock.unwrap(m_timestamp);
+        build_frame(frame, false);
+        m_consumed = m_cur.next;
+    }
+    return ok;
+}
+
+bool stream_handler::add_whole_nal(uint32_t offset, uint32_t size, bool &ends_picture, char &type,
+                                   bool &facts_changed)
+{
+    const uint8_t *p = m_data + offset;
+    const codec::nal_packet np =
+        m_codec == codec_h265 ? codec::h265::parse_payload(p, size) : codec::h264::parse_payload(p, size);
+    if (np.kind == codec::nal_packet::skip)
+        return true;
+    if (np.kind != codec::nal_packet::whole)
+        return false;
+    if (size <= np.header_len)
+        return true; // a header without payload is dropped
+    if (np.is_sps) {
+        uint16_t w = 0;
+        uint16_t h = 0;
+        const bool ok = m_codec == codec_h265 ? codec::h265::sps_size(p + 2, size - 2, w, h)
+                                              : codec::h264::sps_size(p + 1, size - 1, w, h);
+        if (!ok)
+            return false;
+        if (w != width || h != height) {
+            width = w;
+            height = h;
+            facts_changed = true;
+        }
+        m_sps.assign(p, p + size);
+        return true;
+    }
+    if (np.is_pps) {
+        m_pps.assign(p, p + size);
+        return true;
+    }
+    if (np.is_vps) {
+        m_vps.assign(p, p + size);
+        return true;
+    }
+    piece pc;
+    pc.kind = 1;
+    pc.offset = offset + static_cast<uint32_t>(np.header_len);
+    pc.length = size - static_cast<uint32_t>(np.header_len);
+    pc.header[0] = np.nal_header[0];
+    pc.header[1] = np.nal_header[1];
+    m_pieces.push_back(pc);
+    m_frame_size += size;
+    if (np.frame_type != 0) {
+        type = np.frame_type;
+        ends_picture = np.ends_picture;
+    } else {
+        ends_picture = false;
+    }
+    return true;
+}
+
+bool stream_handler::on_nal_packet(bool &finished, bool &facts_changed)
+{
+    const uint8_t *p = m_data + m_payload;
+    const uint32_t n = m_payload_end - m_payload;
+    const codec::nal_packet np =
+        m_codec == codec_h265 ? codec::h265::parse_payload(p, n) : codec::h264::parse_payload(p, n);
+    bool ends_picture = false;
+    char type = 0;
+    switch (np.kind) {
+    case codec::nal_packet::fail:
+        return false;
+    case codec::nal_packet::skip:
+        return true;
+    case codec::nal_packet::aggregation: {
+        // Every unit of an aggregation packet counts: parameter sets are stored,
+        // slices and the rest join the frame in order.
+        bool ok = true;
+        codec::walk_aggregation(p, n, np.header_len, [&](std::size_t off, std::size_t size) {
+            if (ok)
+                ok = add_whole_nal(m_payload + static_cast<uint32_t>(off), static_cast<uint32_t>(size), ends_picture,
+                                   type, facts_changed);
+        });
+        if (!ok)
+            return false;
+        break;
+    }
+    case codec::nal_packet::whole:
+        if (!add_whole_nal(m_payload, n, ends_picture, type, facts_changed))
+            return false;
+        break;
+    case codec::nal_packet::fragment: {
+        if (n <= np.payload_skip)
+            return true;
+        piece pc;
+        pc.kind = np.first_fragment ? 2 : 0;
+        pc.offset = m_payload + static_cast<uint32_t>(np.payload_skip);
+        pc.length = n - static_cast<uint32_t>(np.payload_skip);
+        pc.header[0] = np.nal_header[0];
+        pc.header[1] = np.nal_header[1];
+        m_pieces.push_back(pc);
+        m_frame_size += pc.length + (np.first_fragment ? static_cast<uint32_t>(np.header_len) : 0);
+        type = np.frame_type;
+        ends_picture = np.ends_picture;
+        break;
+    }
+    }
+    if (m_awaiting_type && type != 0) {
+        m_frame_type = type;
+        m_awaiting_type = false;
+    }
+    if (!ends_picture || !m_marker || m_pieces.empty())
+        return true;
+    if (type == 'I') {
+        if (m_next_is_non_idr)
+            m_p_after_i = true;
+        if (!m_timestamp_changes && !m_p_after_i)
+            return true;
+    }
+    if (m_frame_type == 0)
+        m_frame_type = type;
+    finished = true;
+    return true;
+}
+
+bool stream_handler::on_jpeg_packet(bool &finished, bool &facts_changed)
+{
+    const uint8_t *p = m_data + m_payload;
+    const uint32_t n = m_payload_end - m_payload;
+    if (n < codec::jpeg::kMainHeaderBytes)
+        return false;
+    const uint32_t fragment_offset = (static_cast<uint32_t>(p[1]) << 16) | (static_cast<uint32_t>(p[2]) << 8) | p[3];
+    const int type = p[4];
+    const int q = p[5];
+    const uint16_t w = static_cast<uint16_t>(p[6] * 8);
+    const uint16_t h = static_cast<uint16_t>(p[7] * 8);
+    if (type >= 128)
+        return false;
+    uint32_t i = codec::jpeg::kMainHeaderBytes;
+    uint16_t restart = 0;
+    if (type >= 64) {
+        if (i + 4 > n)
+            return false;
+        restart = static_cast<uint16_t>((p[i] << 8) | p[i + 1]);
+        i += 4;
+    }
+    if (fragment_offset == 0) {
+        uint8_t tables[128];
+        int count = 2;
+        if (q >= 1 && q <= 99) {
+            codec::jpeg::make_tables(q, tables);
+        } else if (q >= 128) {
+            if (i + 4 > n)
+                return false;
+            const uint32_t len = (static_cast<uint32_t>(p[i + 2]) << 8) | p[i + 3];
+            i += 4;
+            if (len > sizeof tables || i + len > n || len % 64 != 0)
+                return false;
+            std::memcpy(tables, p + i, len);
+            count = static_cast<int>(len / 64);
+            i += len;
+        } else {
+            return false;
+        }
+        start_frame();
+        m_jpeg_header_len = codec::jpeg::make_header(m_jpeg_header.data(), type, w, h, tables, count, restart);
+        m_frame_size += static_cast<uint32_t>(m_jpeg_header_len);
+    }
+    if (i >= n)
+        return false;
+    if (m_jpeg_header_len == 0)
+        return true; // no first packet of this frame: nothing to show it with
+    piece pc;
+    pc.offset = m_payload + i;
+    pc.length = n - i;
+    m_pieces.push_back(pc);
+    m_frame_size += pc.length;
+    if (m_marker) {
+        m_frame_type = 'I';
+        if (w != width || h != height) {
+            width = w;
+            height = h;
+            facts_changed = true;
+        }
+        finished = true;
+    }
+    return true;
+}
+
+// ---- audio ---------------------------------------------------------------
+
+bool stream_handler::on_audio_packet(frame_views &frame)
+{
+    uint32_t off = m_payload;
+    uint32_t n = m_payload_end - m_payload;
+    if (n == 0)
+        return false;
+    m_adts.clear();
+    if (m_audio_codec == audio_aac && n >= 4) {
+        const uint8_t *p = m_data + off;
+        const uint32_t header_bits = (static_cast<uint32_t>(p[0]) << 8) | p[1];
+        const uint32_t section = 2 + (header_bits + 7) / 8;
+        if (header_bits >= 16 && section <= n) {
+            const uint32_t au_size = ((static_cast<uint32_t>(p[2]) << 8) | p[3]) >> 3;
+            if (section + au_size == n) {
+                const uint8_t *au = p + section;
+                if (!(au_size >= 2 && au[0] == 0xFF && (au[1] & 0xFE) == 0xF0))
+                    m_adts = codec::audio::make_adts_header(au_size, m_audio_fmtp, m_audio_rate, m_audio_channels);
+                off += section;
+                n = au_size;
+            }
+        }
+    }
+    m_frame_ts = m_audio_clock.unwrap(m_timestamp);
+    const uint32_t saved_payload = m_payload;
+    m_payload = off;
+    m_payload_end = off + n;
+    build_frame(frame, true);
+    m_payload = saved_payload;
+    return true;
+}
+
+// ---- frame output --------------------------------------------------------
+
+void stream_handler::build_frame(frame_views &frame, bool audio)
+{
+    frame.clear();
+    frame.push_back({m_head.data(), kFrameHeadBytes});
+    if (audio) {
+        const uint32_t n = m_payload_end - m_payload;
+        if (m_audio_codec == audio_aac) {
+            if (!m_adts.empty())
+                frame.push_back({reinterpret_cast<const uint8_t *>(m_adts.data()), m_adts.size()});
+        } else {
+            m_audio_prefix = {0x00, 0x01, static_cast<uint8_t>((n / 2) & 0xFF), static_cast<uint8_t>((n / 2) >> 8)};
+            frame.push_back({m_audio_prefix.data(), m_audio_prefix.size()});
+        }
+        frame.push_back({m_data + m_payload, n});
+        fill_frame_head(true);
+        return;
+    }
+    uint32_t size = 0;
+    if (m_codec == codec_jpeg) {
+        frame.push_back({m_jpeg_header.data(), m_jpeg_header_len});
+        size += static_cast<uint32_t>(m_jpeg_header_len);
+    } else if (m_frame_type == 'I') {
+        for (const std::vector<uint8_t> *ps : {&m_vps, &m_sps, &m_pps}) {
+            if (ps->empty())
+                continue;
+            const bool has_start = ps->size() >= 4 && std::memcmp(ps->data(), kStartCode, 4) == 0;
+            if (!has_start) {
+                frame.push_back({kStartCode, 4});
+                size += 4;
+            }
+            frame.push_back({ps->data(), ps->size()});
+            size += static_cast<uint32_t>(ps->size());
+        }
+    }
+    const std::size_t header_len = m_codec == codec_h265 ? 2 : 1;
+    for (const piece &pc : m_pieces) {
+        if (m_codec != codec_jpeg && (pc.kind == 1 || pc.kind == 2)) {
+            frame.push_back({kStartCode, 4});
+            frame.push_back({pc.header, header_len});
+            size += 4 + static_cast<uint32_t>(header_len);
+        }
+        frame.push_back({m_data + pc.offset, pc.length});
+        size += pc.length;
+    }
+    m_frame_size = size;
+    fill_frame_head(false);
+}
+
+void stream_handler::fill_frame_head(bool audio)
+{
+    m_head.fill(0);
+    std::memcpy(m_head.data(), "KvFm", 4);
+    put_le(&m_head[16], local_wall_clock_us(), 8);
+    const uint64_t ts = m_frame_ts < 0 ? 0 : static_cast<uint64_t>(m_frame_ts);
+    if (audio) {
+        const uint32_t payload = (m_payload_end - m_payload) +
+                  (m_audio_codec == audio_aac ? static_cast<uint32_t>(m_adts.size()) : 4u);
+        m_head[4] = 'A';
+        m_head[5] = static_cast<uint8_t>(m_audio_codec);
+        put_le(&m_head[8], m_audio_count++, 4);
+        put_le(&m_head[12], payload, 4);
+        // Media time in microseconds at the track's exact clock rate.
+        put_le(&m_head[24], ts * 1000000u / m_audio_rate, 8);
+        put_le(&m_head[32], m_audio_rate, 4);
+        m_head[36] = 1;
+        m_head[37] = static_cast<uint8_t>(m_audio_bits);
+        put_le(&m_head[38], payload & 0xFFFF, 2);
+        return;
+    }
+    m_head[4] = static_cast<uint8_t>(m_frame_type == 'I' ? 'I' : 'P');
+    m_head[5] = m_codec == codec_jpeg ? 5 : m_codec == codec_h265 ? 8 : 2;
+    put_le(&m_head[8], m_video_count++, 4);
+    put_le(&m_head[12], m_frame_size, 4);
+    put_le(&m_head[24], ts * 1000000u / kVideoClockHz, 8);
+    put_le(&m_head[32], width, 2);
+    put_le(&m_head[34], height, 2);
+    m_head[37] = 1;
+}
+
+// ---- RTCP ----------------------------------------------------------------
+
+void stream_handler::build_rtcp_rr_pack(std::vector<uint8_t> &out, bool first_track) const
+{
+    const std::string &name = m_cname;
+    const std::size_t n = std::min<std::size_t>(name.size(), 255);
+    std::size_t z = 1;
+    while ((10 + n + z) % 4 != 0)
+        ++z;
+    out.assign(46 + n + z, 0);
+    std::memcpy(out.data(), (first_track ? m_video_report : m_audio_report).data(), kRtcpTemplateBytes);
+    const std::size_t il = 42 + n + z;
+    out[2] = static_cast<uint8_t>(il >> 8);
+    out[3] = static_cast<uint8_t>(il & 0xFF);
+    const std::size_t sdes_words = (10 + n + z) / 4 - 1;
+    out[38] = static_cast<uint8_t>(sdes_words >> 8);
+    out[39] = static_cast<uint8_t>(sdes_words & 0xFF);
+    out[44] = 1; // CNAME
+    out[45] = static_cast<uint8_t>(n);
+    std::memcpy(out.data() + 46, name.data(), n);
+}
+
+} // namespace rtsp_client
+} // namespace rtsp

@@ -1,0 +1,145 @@
+#pragma once
+// The receive side of one RTSP session after PLAY: cuts the interleaved byte
+// stream into units (RFC 2326 10.12), reads RTP headers (RFC 3550), sorts the
+// packets into tracks and assembles whole frames, each a 40-byte frame head
+// followed by views into the receive buffer.
+#include "nal_packet.h"
+#include "rtsp_types.h"
+#include "session_description.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rtsp {
+namespace rtsp_client {
+
+class request_context;
+
+constexpr std::size_t kFrameHeadBytes = 40;
+constexpr std::size_t kRtcpTemplateBytes = 44;
+
+class stream_handler {
+public:
+    enum codec_kind { codec_h264 = 0, codec_h265 = 1, codec_jpeg = 2 };
+    // parse() results below zero
+    enum { err_framing = -1, err_rtp_header = -2, err_payload = -3, err_channel = -4 };
+
+    explicit stream_handler(const client_types::connect_param &param);
+
+    // Takes the description and SETUP results; presets the picture size from the
+    // description's parameter sets.
+    void configure(const request_context &ctx);
+    void configure(const session_description &d, const std::string &encoding, int video_rtp, int video_rtcp,
+                   uint32_t video_ssrc, int audio_rtp, int audio_rtcp, uint32_t audio_ssrc);
+
+    // Runs over the received bytes data[0, length) until one frame is finished
+    // (frame not empty) or more bytes are needed. Returns the offset at which
+    // the next read must put its bytes (bytes may have been moved to the front),
+    // or a negative error. frame_taken: the caller handed the last frame over.
+    int parse(uint8_t *data, std::size_t length, frame_views &frame, bool frame_taken, bool &facts_changed);
+
+    // The receiver report of one track, RFC 3550 6.4.2, with an SDES CNAME.
+    void build_rtcp_rr_pack(std::vector<uint8_t> &out, bool first_track) const;
+    const std::string &cname() const { return m_cname; }
+    // The head of the frame last built, for the session's hand-off fields.
+    uint8_t *frame_head() { return m_head.data(); }
+
+    uint16_t width = 0;
+    uint16_t height = 0;
+
+private:
+    struct unit {
+        uint32_t payload = 0; // first byte after the 4-byte interleave header
+        uint32_t end = 0;
+        uint32_t next = 0;
+        int channel = -1;
+    };
+    struct piece {
+        uint8_t kind = 0; // 0 continuation, 1 whole NAL unit, 2 first fragment
+        uint32_t offset = 0;
+        uint32_t length = 0;
+        uint8_t header[2] = {0, 0};
+    };
+    struct track_clock {
+        bool started = false;
+        uint32_t last = 0;
+        int64_t extended = 0;
+        int64_t unwrap(uint32_t ts);
+    };
+
+    int scan_unit(unit &u);
+    int next_accepted_unit(unit &u);
+    bool accepted(const unit &u) const;
+    void peek_video_boundary(const unit &cur);
+    uint32_t compact();
+    bool parse_rtp_header();
+
+    bool on_video_packet(frame_views &frame, bool &finished, bool &facts_changed);
+    bool on_nal_packet(bool &finished, bool &facts_changed);
+    bool add_whole_nal(uint32_t offset, uint32_t size, bool &ends_picture, char &type, bool &facts_changed);
+    bool on_jpeg_packet(bool &finished, bool &facts_changed);
+    bool on_audio_packet(frame_views &frame);
+    void start_frame();
+    void build_frame(frame_views &frame, bool audio);
+    void fill_frame_head(bool audio);
+    void store_report_source(bool video);
+
+    // configuration
+    int m_codec = codec_h264;
+    std::string m_encoding;
+    int m_video_rtp = 0, m_video_rtcp = 1, m_audio_rtp = 2, m_audio_rtcp = 3;
+    uint32_t m_video_ssrc = 0, m_audio_ssrc = 0;
+    int m_video_pt = -1, m_audio_pt = -1;
+    int32_t m_flags = 0;
+    bool m_audio_enabled = false;
+    int m_audio_codec = 0;
+    uint32_t m_audio_rate = 8000;
+    uint32_t m_audio_channels = 1;
+    int m_audio_bits = 16;
+    std::string m_audio_fmtp;
+
+    // stream position
+    uint8_t *m_data = nullptr;
+    std::size_t m_length = 0;
+    uint32_t m_scan = 0;
+    uint32_t m_consumed = 0;
+    unit m_cur;
+    bool m_timestamp_changes = true;
+    bool m_next_is_non_idr = false;
+    bool m_frame_pending = false;
+
+    // the current RTP packet
+    uint32_t m_payload = 0;
+    uint32_t m_payload_end = 0;
+    bool m_marker = false;
+    uint32_t m_timestamp = 0;
+    uint32_t m_sequence = 0;
+    uint32_t m_ssrc = 0;
+
+    // the frame being assembled
+    std::vector<piece> m_pieces;
+    uint32_t m_frame_size = 0;
+    char m_frame_type = 0;
+    bool m_awaiting_type = true;
+    bool m_p_after_i = false;
+    bool m_last_was_i = false;
+    std::vector<uint8_t> m_vps, m_sps, m_pps;
+    std::array<uint8_t, 1024> m_jpeg_header{};
+    std::size_t m_jpeg_header_len = 0;
+    uint32_t m_video_count = 0, m_audio_count = 0;
+    std::string m_adts;
+    std::array<uint8_t, 4> m_audio_prefix{};
+    std::array<uint8_t, kFrameHeadBytes> m_head{};
+    track_clock m_video_clock, m_audio_clock;
+    int64_t m_frame_ts = 0;
+
+    std::array<uint8_t, kRtcpTemplateBytes> m_video_report{};
+    std::array<uint8_t, kRtcpTemplateBytes> m_audio_report{};
+    std::string m_cname;
+};
+
+} // namespace rtsp_client
+} // namespace rtsp

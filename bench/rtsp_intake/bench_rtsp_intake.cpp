@@ -1,0 +1,211 @@
+// RTSP intake throughput: GStreamer's RTSP server sends a 1080p H.264 file
+// unpaced (ffmpeg re-timed it so that every frame is due at once); 1 and 16
+// sessions of the RTSP client receive it, then as many
+// `ffmpeg -rtsp_transport tcp -i URL -c copy -f null -` readers do.
+// Printed: frames/s (all sessions together, wall time) and processor time per
+// frame (user plus system) of the client as ratios to ffmpeg's; goals >= 1 and
+// <= 1. The server's own time is in neither figure.
+//
+//   bench_rtsp_intake [--frames N]
+#include "client.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kSessionCounts[] = {1, 16};
+constexpr auto kSessionTimeout = std::chrono::seconds(120);
+
+double now_s()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double cpu_s(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+bool sh(const std::string &cmd)
+{
+    return std::system(cmd.c_str()) == 0;
+}
+
+struct server {
+    pid_t pid = -1;
+    int port = 0;
+    bool start(const std::string &launch)
+    {
+        int out[2];
+        if (pipe(out) != 0)
+            return false;
+        pid = fork();
+        if (pid == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            execl("/usr/bin/python3", "python3", KV_RTSP_SERVER_SCRIPT, "--mount", "/bench", launch.c_str(),
+                  static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        std::string line;
+        char c;
+        while (read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        close(out[0]);
+        if (line.rfind("PORT ", 0) == 0)
+            port = std::atoi(line.c_str() + 5);
+        return port != 0;
+    }
+    ~server()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+struct figures {
+    double fps = 0;
+    double cpu_per_frame_ms = 0;
+    long frames = 0;
+};
+
+figures run_client(int port, int sessions, long frames_each)
+{
+    std::vector<boost::shared_ptr<rtsp::client>> clients;
+    std::vector<std::unique_ptr<std::atomic<long>>> counts;
+    for (int i = 0; i < sessions; ++i)
+        counts.emplace_back(new std::atomic<long>(0));
+    const double cpu0 = cpu_s(RUSAGE_SELF);
+    const double t0 = now_s();
+    for (int i = 0; i < sessions; ++i) {
+        rtsp::client::connect_param p;
+        p.host = "127.0.0.1";
+        p.port = std::to_string(port);
+        p.path = "/bench";
+        p.frame_rate = 25;
+        std::atomic<long> *n = counts[static_cast<std::size_t>(i)].get();
+        p.frame_callback = [n](const rtsp::frame_views &v) {
+            // Touch the frame as a consumer that copies it would.
+            volatile uint8_t sink = 0;
+            for (const hl::buffer_view &b : v)
+                if (b.size)
+                    sink = static_cast<uint8_t>(sink ^ b.data[b.size - 1]);
+            ++*n;
+        };
+        clients.push_back(boost::make_shared<rtsp::client>());
+        clients.back()->connect(p);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kSessionTimeout;
+    for (;;) {
+        long done = 0;
+        for (auto &c : counts)
+            done += c->load() >= frames_each;
+        if (done == sessions || std::chrono::steady_clock::now() > deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const double t1 = now_s();
+    const double cpu1 = cpu_s(RUSAGE_SELF);
+    for (auto &c : clients)
+        c->close();
+    figures f;
+    for (auto &c : counts)
+        f.frames += c->load();
+    f.fps = static_cast<double>(f.frames) / (t1 - t0);
+    f.cpu_per_frame_ms = (cpu1 - cpu0) * 1000.0 / static_cast<double>(f.frames ? f.frames : 1);
+    return f;
+}
+
+figures run_ffmpeg(int port, int sessions, long frames_each)
+{
+    const std::string url = "rtsp://127.0.0.1:" + std::to_string(port) + "/bench";
+    const double cpu0 = cpu_s(RUSAGE_CHILDREN);
+    const double t0 = now_s();
+    std::vector<pid_t> pids;
+    for (int i = 0; i < sessions; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execlp("ffmpeg", "ffmpeg", "-v", "error", "-rtsp_transport", "tcp", "-i", url.c_str(), "-c", "copy",
+                   "-frames:v", std::to_string(frames_each).c_str(), "-f", "null", "-", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        pids.push_back(pid);
+    }
+    for (pid_t p : pids)
+        waitpid(p, nullptr, 0);
+    figures f;
+    f.frames = frames_each * sessions;
+    f.fps = static_cast<double>(f.frames) / (now_s() - t0);
+    f.cpu_per_frame_ms = (cpu_s(RUSAGE_CHILDREN) - cpu0) * 1000.0 / static_cast<double>(f.frames);
+    return f;
+}
+
+void result(const std::string &name, double figure, double ratio, const char *goal, bool met)
+{
+    std::printf("@result\t%s\t%.3f\t%.2f\t%s\t%s\n", name.c_str(), figure, ratio, goal, met ? "yes" : "no");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    long frames = 500;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--frames") == 0)
+            frames = std::atol(argv[i + 1]);
+    if (std::strcmp(KV_BENCH_BUILD_TYPE, "Release") != 0 && std::strcmp(KV_BENCH_BUILD_TYPE, "RelWithDebInfo") != 0)
+        std::printf("warning: built as %s: the client's figures mean nothing\n", KV_BENCH_BUILD_TYPE);
+    char dir[] = "/tmp/kv-rtsp-intake-XXXXXX";
+    if (!mkdtemp(dir))
+        return 1;
+    const std::string d = dir;
+    const std::string n = std::to_string(frames);
+    if (!sh("ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25 -frames:v " + n +
+            " -c:v libx264 -preset ultrafast -g 50 -bf 0 -pix_fmt yuv420p " + d + "/paced.mp4") ||
+        !sh("ffmpeg -v error -y -i " + d + "/paced.mp4 -c copy -video_track_timescale 90000 -bsf:v setts=ts=N " + d +
+            "/unpaced.mp4")) {
+        std::fprintf(stderr, "ffmpeg could not make the stream\n");
+        return 1;
+    }
+    server s;
+    if (!s.start("( filesrc location=" + d + "/unpaced.mp4 ! qtdemux ! h264parse ! rtph264pay name=pay0 pt=96 )")) {
+        std::fprintf(stderr, "the RTSP server did not start\n");
+        return 1;
+    }
+    int status = 0;
+    for (const int sessions : kSessionCounts) {
+        const figures ours = run_client(s.port, sessions, frames - 1);
+        const figures ff = run_ffmpeg(s.port, sessions, frames - 1);
+        std::printf("%2d session(s): client %ld frames, %.0f frames/s, %.3f ms CPU/frame; "
+                    "ffmpeg %.0f frames/s, %.3f ms CPU/frame\n",
+                    sessions, ours.frames, ours.fps, ours.cpu_per_frame_ms, ff.fps, ff.cpu_per_frame_ms);
+        const std::string tag = "rtsp_intake " + std::to_string(sessions) + " session" + (sessions > 1 ? "s" : "");
+        const double fps_ratio = ours.fps / ff.fps;
+        const double cpu_ratio = ours.cpu_per_frame_ms / ff.cpu_per_frame_ms;
+        result(tag + " frames/s", ours.fps, fps_ratio, ">= 1", fps_ratio >= 1);
+        result(tag + " CPU ms/frame", ours.cpu_per_frame_ms, cpu_ratio, "<= 1", cpu_ratio <= 1);
+        if (fps_ratio < 1 || cpu_ratio > 1)
+            status = 3;
+    }
+    sh("rm -rf " + d);
+    return status;
+}

@@ -1,0 +1,478 @@
+// The interleaved receive path and the H.264, H.265, JPEG and audio
+// depacketizers, fed with streams built in memory.
+#include "rtsp_test_util.h"
+
+#include "jpeg_audio.h"
+#include "nal_packet.h"
+#include "stream_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <pwd.h>
+
+using rtsp::rtsp_client::session_description;
+using rtsp::rtsp_client::stream_handler;
+using namespace rtsptest;
+
+namespace {
+
+struct run_result {
+    std::vector<frame> frames;
+    int error = 0;
+    bool facts_changed = false;
+};
+
+// Feeds data in chunks of chunk bytes, as reads would bring it.
+run_result run(stream_handler &h, const bytes &data, std::size_t chunk = 0)
+{
+    run_result out;
+    bytes buffer(data.size() + 16);
+    std::size_t filled = 0; // bytes of buffer that hold unparsed data
+    std::size_t fed = 0;
+    rtsp::frame_views views;
+    bool taken = true;
+    while (fed < data.size()) {
+        const std::size_t n = chunk == 0 ? data.size() - fed : std::min(chunk, data.size() - fed);
+        std::copy(data.begin() + static_cast<long>(fed), data.begin() + static_cast<long>(fed + n),
+                  buffer.begin() + static_cast<long>(filled));
+        fed += n;
+        std::size_t view = filled + n;
+        for (;;) {
+            const int r = h.parse(buffer.data(), view, views, taken, out.facts_changed);
+            if (r < 0) {
+                out.error = r;
+                return out;
+            }
+            if (!views.empty()) {
+                out.frames.push_back(copy_frame(views));
+                taken = true;
+                continue;
+            }
+            taken = false;
+            filled = static_cast<std::size_t>(r);
+            break;
+        }
+    }
+    return out;
+}
+
+rtsp::client::connect_param params(bool audio = true, int32_t flags = 0)
+{
+    rtsp::client::connect_param p;
+    p.with_audio = audio;
+    p.session_flags = flags;
+    return p;
+}
+
+// MSB-first bit writer for parameter sets built by the tests.
+struct bit_writer {
+    bytes out;
+    int used = 8;
+    void bit(int b)
+    {
+        if (used == 8) {
+            out.push_back(0);
+            used = 0;
+        }
+        if (b)
+            out.back() |= static_cast<uint8_t>(0x80 >> used);
+        ++used;
+    }
+    void bits(uint32_t v, int n)
+    {
+        for (int i = n - 1; i >= 0; --i)
+            bit((v >> i) & 1);
+    }
+    void ue(uint64_t v)
+    {
+        const uint64_t k = v + 1;
+        int len = 0;
+        while ((k >> len) > 1)
+            ++len;
+        for (int i = 0; i < len; ++i)
+            bit(0);
+        for (int i = len; i >= 0; --i)
+            bit(static_cast<int>((k >> i) & 1));
+    }
+    void se(int64_t v) { ue(v > 0 ? 2 * static_cast<uint64_t>(v) - 1 : 2 * static_cast<uint64_t>(-v)); }
+    bytes rbsp()
+    {
+        bit(1);
+        return out;
+    }
+};
+
+bytes add_emulation_prevention(const bytes &rbsp)
+{
+    bytes out;
+    int zeros = 0;
+    for (uint8_t b : rbsp) {
+        if (zeros >= 2 && b <= 3) {
+            out.push_back(3);
+            zeros = 0;
+        }
+        out.push_back(b);
+        zeros = b == 0 ? zeros + 1 : 0;
+    }
+    return out;
+}
+
+// A baseline SPS of 320 x 240 whose picture-order fields hold a run of zero
+// bytes, so that an emulation-prevention byte sits before the picture size.
+bytes sps_320x240_with_epb()
+{
+    bit_writer w;
+    w.bits(66, 8);
+    w.bits(0, 8);
+    w.bits(30, 8);
+    w.ue(0);          // sps id
+    w.ue(0);          // log2_max_frame_num_minus4
+    w.ue(1);          // pic_order_cnt_type 1
+    w.bit(0);         // delta_pic_order_always_zero_flag
+    w.se(-16777215);  // offset_for_non_ref_pic: 24 zero bits in its code
+    w.se(0);
+    w.ue(0);          // cycle
+    w.ue(1);          // max_num_ref_frames
+    w.bit(0);
+    w.ue(19);         // 20 macroblocks wide
+    w.ue(14);         // 15 high
+    w.bit(1);         // frame_mbs_only
+    w.bit(1);
+    w.bit(0);         // no cropping
+    w.bit(0);         // no VUI
+    bytes nal = {0x67};
+    const bytes ep = add_emulation_prevention(w.rbsp());
+    nal.insert(nal.end(), ep.begin(), ep.end());
+    return nal;
+}
+
+TEST(H264Sps, size_is_read_after_emulation_prevention_is_removed)
+{
+    const bytes sps = sps_320x240_with_epb();
+    bool has_epb = false;
+    for (std::size_t i = 3; i < sps.size(); ++i)
+        has_epb = has_epb || (sps[i - 2] == 0 && sps[i - 1] == 0 && sps[i] == 3);
+    ASSERT_TRUE(has_epb) << "the fixture must carry an emulation-prevention byte";
+    uint16_t w = 0;
+    uint16_t h = 0;
+    ASSERT_TRUE(rtsp::codec::h264::sps_size(sps.data() + 1, sps.size() - 1, w, h));
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+}
+
+stream_handler h264_handler(bool audio = false)
+{
+    stream_handler h(params(audio));
+    session_description d;
+    d.audio_codec = rtsp::rtsp_client::audio_pcmu;
+    d.audio_clock_rate = 8000;
+    h.configure(d, "H264", 0, 1, 0, 2, 3, 0);
+    return h;
+}
+
+bytes concat(std::initializer_list<bytes> parts)
+{
+    bytes out;
+    for (const bytes &p : parts)
+        append(out, p);
+    return out;
+}
+
+TEST(H264Stream, idr_in_three_fragments_after_stored_parameter_sets)
+{
+    stream_handler h = h264_handler();
+    const bytes sps = sps_320x240_with_epb();
+    const bytes pps = {0x68, 0xce, 0x3c, 0x80};
+    bytes stream;
+    append(stream, interleave({0, 96, 1, 3000, 1, false, sps}));
+    append(stream, interleave({0, 96, 2, 3000, 1, false, pps}));
+    append(stream, interleave({0, 96, 3, 3000, 1, false, {0x7C, 0x85, 0xA1, 0xA2}}));
+    append(stream, interleave({0, 96, 4, 3000, 1, false, {0x7C, 0x05, 0xB1}}));
+    append(stream, interleave({0, 96, 5, 3000, 1, true, {0x7C, 0x45, 0xC1, 0xC2}}));
+    append(stream, interleave({0, 96, 6, 6000, 1, true, {0x41, 0xD1}}));
+    const run_result r = run(h, stream);
+    ASSERT_EQ(r.error, 0);
+    ASSERT_EQ(r.frames.size(), 2u);
+    const frame &idr = r.frames[0];
+    const bytes expected = concat({{0, 0, 0, 1}, sps, {0, 0, 0, 1}, pps, {0, 0, 0, 1, 0x65, 0xA1, 0xA2, 0xB1, 0xC1, 0xC2}});
+    EXPECT_EQ(idr.payload, expected);
+    EXPECT_EQ(idr.type(), 'I');
+    EXPECT_EQ(idr.codec(), 2);
+    EXPECT_EQ(idr.u32(12), expected.size());
+    EXPECT_EQ(idr.u16(32), 320);
+    EXPECT_EQ(idr.u16(34), 240);
+    EXPECT_TRUE(r.facts_changed);
+    EXPECT_EQ(r.frames[1].type(), 'P');
+    EXPECT_EQ(r.frames[1].payload, (bytes{0, 0, 0, 1, 0x41, 0xD1}));
+    EXPECT_EQ(r.frames[1].u32(8), 1u);
+}
+
+TEST(H264Stream, stap_a_slices_are_delivered_and_stap_b_mtap_are_dropped)
+{
+    stream_handler h = h264_handler();
+    const bytes sps = sps_320x240_with_epb();
+    bytes stap = {0x18};
+    auto unit = [&stap](const bytes &u) {
+        stap.push_back(static_cast<uint8_t>(u.size() >> 8));
+        stap.push_back(static_cast<uint8_t>(u.size()));
+        append(stap, u);
+    };
+    unit(sps);
+    unit({0x68, 0xce, 0x3c, 0x80});
+    unit({0x06, 0x05, 0x01});       // SEI
+    unit({0x65, 0x88, 0x84});       // IDR slice
+    bytes stream;
+    for (uint8_t type : {25, 26, 27})
+        append(stream, interleave({0, 96, type, 1000, 1, true, {type, 0, 0, 0, 2, 0x65, 0x11}}));
+    append(stream, interleave({0, 96, 10, 3000, 1, true, stap}));
+    append(stream, interleave({0, 96, 11, 6000, 1, true, {0x41, 0x9a}}));
+    const run_result r = run(h, stream);
+    ASSERT_EQ(r.error, 0);
+    ASSERT_EQ(r.frames.size(), 2u);
+    EXPECT_EQ(r.frames[0].type(), 'I');
+    const bytes expected = concat({{0, 0, 0, 1}, sps, {0, 0, 0, 1, 0x68, 0xce, 0x3c, 0x80},
+                                   {0, 0, 0, 1, 0x06, 0x05, 0x01}, {0, 0, 0, 1, 0x65, 0x88, 0x84}});
+    EXPECT_EQ(r.frames[0].payload, expected);
+}
+
+TEST(H264Stream, byte_by_byte_reads_give_the_same_frames)
+{
+    bytes stream;
+    for (uint16_t i = 0; i < 6; ++i) {
+        append(stream, interleave({0, 96, static_cast<uint16_t>(2 * i), 3000u * i, 1, false, {0x7C, 0x81, 0x10}}));
+        append(stream, interleave({0, 96, static_cast<uint16_t>(2 * i + 1), 3000u * i, 1, true, {0x7C, 0x41, 0x20}}));
+    }
+    stream_handler whole = h264_handler();
+    stream_handler bytewise = h264_handler();
+    const run_result a = run(whole, stream);
+    const run_result b = run(bytewise, stream, 1);
+    ASSERT_EQ(a.error, 0);
+    ASSERT_EQ(b.error, 0);
+    ASSERT_EQ(a.frames.size(), 6u);
+    ASSERT_EQ(b.frames.size(), a.frames.size());
+    for (std::size_t i = 0; i < a.frames.size(); ++i)
+        EXPECT_EQ(a.frames[i].payload, b.frames[i].payload) << i;
+}
+
+TEST(H264Stream, media_time_is_unwrapped_across_the_32_bit_timestamp)
+{
+    stream_handler h = h264_handler();
+    bytes stream;
+    const uint32_t ts[] = {0xFFFFF000u, 0xFFFFFF00u, 0x00000100u, 0x00001000u};
+    for (uint16_t i = 0; i < 4; ++i)
+        append(stream, interleave({0, 96, i, ts[i], 1, true, {0x41, 0x01}}));
+    const run_result r = run(h, stream);
+    ASSERT_EQ(r.frames.size(), 4u);
+    uint64_t extended = ts[0];
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (i > 0)
+            extended += static_cast<uint32_t>(ts[i] - ts[i - 1]);
+        EXPECT_EQ(r.frames[i].u64(24), extended * 1000000 / 90000) << i;
+    }
+    EXPECT_EQ(r.frames[0].u64(24), uint64_t(0xFFFFF000u) * 1000000 / 90000);
+}
+
+TEST(H265Stream, aggregation_is_walked_and_cra_pictures_are_key_frames)
+{
+    stream_handler h(params(false));
+    session_description d;
+    h.configure(d, "H265", 0, 1, 0, 2, 3, 0);
+    bytes ap = {0x60, 0x01};
+    auto unit = [&ap](const bytes &u) {
+        ap.push_back(static_cast<uint8_t>(u.size() >> 8));
+        ap.push_back(static_cast<uint8_t>(u.size()));
+        append(ap, u);
+    };
+    unit({0x40, 0x01, 0x0c});                   // VPS
+    unit({0x44, 0x01, 0xc1});                   // PPS
+    unit({0x2a, 0x01, 0xaf, 0x10});             // CRA (21)
+    bytes stream;
+    append(stream, interleave({0, 96, 1, 3000, 1, true, ap}));
+    append(stream, interleave({0, 96, 2, 6000, 1, false, {0x62, 0x01, 0x81, 0x55}})); // FU start, TRAIL_R
+    append(stream, interleave({0, 96, 3, 6000, 1, true, {0x62, 0x01, 0x41, 0x66}}));  // FU end
+    append(stream, interleave({0, 96, 4, 9000, 1, true, {0x26, 0x01, 0x77}}));        // IDR_W_RADL (19)
+    const run_result r = run(h, stream);
+    ASSERT_EQ(r.error, 0);
+    ASSERT_EQ(r.frames.size(), 3u);
+    EXPECT_EQ(r.frames[0].type(), 'I');
+    EXPECT_EQ(r.frames[0].codec(), 8);
+    EXPECT_EQ(r.frames[0].payload,
+              (bytes{0, 0, 0, 1, 0x40, 0x01, 0x0c, 0, 0, 0, 1, 0x44, 0x01, 0xc1, 0, 0, 0, 1, 0x2a, 0x01, 0xaf, 0x10}));
+    EXPECT_EQ(r.frames[1].type(), 'P');
+    EXPECT_EQ(r.frames[1].payload, (bytes{0, 0, 0, 1, 0x02, 0x01, 0x55, 0x66}));
+    EXPECT_EQ(r.frames[2].type(), 'I');
+}
+
+TEST(JpegStream, header_from_q_and_size)
+{
+    uint8_t tables[128];
+    ASSERT_TRUE(rtsp::codec::jpeg::make_tables(50, tables));
+    EXPECT_EQ(tables[0], 16);
+    EXPECT_EQ(tables[64], 17);
+    ASSERT_TRUE(rtsp::codec::jpeg::make_tables(10, tables));
+    EXPECT_EQ(tables[0], 80); // factor 500
+    stream_handler h(params(false));
+    session_description d;
+    h.configure(d, "JPEG", 0, 1, 0, 2, 3, 0);
+    bytes stream;
+    append(stream, interleave({0, 26, 1, 3000, 1, false, {0, 0, 0, 0, 1, 50, 80, 60, 0x11, 0x22}}));
+    append(stream, interleave({0, 26, 2, 3000, 1, true, {0, 0, 0, 2, 1, 50, 80, 60, 0x33}}));
+    const run_result r = run(h, stream);
+    ASSERT_EQ(r.error, 0);
+    ASSERT_EQ(r.frames.size(), 1u);
+    const frame &f = r.frames[0];
+    ASSERT_EQ(f.payload.size(), 605u + 3);
+    EXPECT_EQ(f.payload[0], 0xFF);
+    EXPECT_EQ(f.payload[1], 0xD8);
+    EXPECT_EQ(f.u32(12), 608u);
+    EXPECT_EQ(f.type(), 'I');
+    EXPECT_EQ(f.codec(), 5);
+    EXPECT_EQ(f.u16(32), 640);
+    EXPECT_EQ(f.u16(34), 480);
+}
+
+TEST(AudioStream, g711_blocks_and_exact_media_time)
+{
+    stream_handler h(params(true));
+    session_description d;
+    d.audio_codec = rtsp::rtsp_client::audio_pcmu;
+    d.audio_clock_rate = 8000;
+    d.audio_bits_per_sample = 16;
+    h.configure(d, "H264", 0, 1, 0, 2, 3, 0);
+    bytes stream = interleave({2, 0, 1, 8000, 7, false, bytes(160, 0x55)});
+    const run_result r = run(h, stream);
+    ASSERT_EQ(r.frames.size(), 1u);
+    const frame &f = r.frames[0];
+    EXPECT_EQ(f.type(), 'A');
+    EXPECT_EQ(f.codec(), 2);
+    EXPECT_EQ(bytes(f.payload.begin(), f.payload.begin() + 4), (bytes{0x00, 0x01, 0x50, 0x00}));
+    EXPECT_EQ(f.u32(12), 164u);
+    EXPECT_EQ(f.u32(32), 8000u);
+    EXPECT_EQ(f.head[37], 16);
+    EXPECT_EQ(f.u16(38), 164);
+    EXPECT_EQ(f.u64(24), 1000000u);
+}
+
+TEST(AudioStream, aac_gets_an_adts_header_and_44100_hz_time)
+{
+    stream_handler h(params(true));
+    session_description d;
+    d.audio_codec = rtsp::rtsp_client::audio_aac;
+    d.audio_clock_rate = 44100;
+    d.audio_channels = 2;
+    d.audio_fmtp = "a=fmtp:97 streamtype=5;config=1210";
+    h.configure(d, "H264", 0, 1, 0, 2, 3, 0);
+    bytes au(300, 0x21);
+    bytes payload = {0x00, 0x10, static_cast<uint8_t>(300 >> 5), static_cast<uint8_t>((300 & 0x1F) << 3)};
+    append(payload, au);
+    bytes stream;
+    append(stream, interleave({2, 97, 1, 0, 7, true, payload}));
+    append(stream, interleave({2, 97, 2, 1024, 7, true, payload}));
+    append(stream, interleave({2, 97, 3, 44100, 7, true, payload}));
+    const run_result r = run(h, stream);
+    ASSERT_EQ(r.frames.size(), 3u);
+    const frame &f = r.frames[0];
+    ASSERT_EQ(f.payload.size(), 307u);
+    EXPECT_EQ(f.payload[0], 0xFF);
+    EXPECT_EQ(f.payload[1], 0xF1);
+    // AAC LC, 44.1 kHz (index 4), two channels
+    EXPECT_EQ(f.payload[2], (1 << 6) | (4 << 2));
+    EXPECT_EQ(f.payload[3] >> 6, 2);
+    const unsigned frame_length = ((f.payload[3] & 3u) << 11) | (f.payload[4] << 3) | (f.payload[5] >> 5);
+    EXPECT_EQ(frame_length, 307u);
+    EXPECT_EQ(f.u32(12), 307u);
+    EXPECT_EQ(f.u32(32), 44100u);
+    EXPECT_EQ(r.frames[1].u64(24), 1024u * 1000000 / 44100); // 23219, not 1024 * 1000 / 44
+    EXPECT_EQ(r.frames[2].u64(24), 1000000u);
+}
+
+struct broken_case {
+    const char *name;
+    bytes stream;
+    int error;
+};
+
+class BrokenStream : public ::testing::TestWithParam<broken_case> {};
+
+TEST_P(BrokenStream, ends_with_the_error_of_its_kind)
+{
+    stream_handler h = h264_handler(true);
+    EXPECT_EQ(run(h, GetParam().stream).error, GetParam().error);
+}
+
+bytes with_version(bytes unit, uint8_t first)
+{
+    unit[4] = first;
+    return unit;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BrokenStream,
+    ::testing::Values(
+        broken_case{"letter_x", bytes{'x', 0, 0, 0, 0}, stream_handler::err_framing},
+        broken_case{"rtp_version_1", with_version(interleave({0, 96, 1, 0, 1, true, {0x41, 1}}), 0x40),
+                    stream_handler::err_rtp_header},
+        broken_case{"padding_eats_payload", with_version(interleave({0, 96, 1, 0, 1, true, {0x41, 9}}), 0xA0),
+                    stream_handler::err_rtp_header},
+        broken_case{"fu_a_reserved_bit", interleave({0, 96, 1, 0, 1, true, {0x7C, 0x25, 1}}), stream_handler::err_payload},
+        broken_case{"fu_b", interleave({0, 96, 1, 0, 1, true, {0x1D, 0x85, 1}}), stream_handler::err_payload},
+        broken_case{"unknown_channel", interleave({9, 96, 1, 0, 1, true, {0x41, 1}}), stream_handler::err_channel}),
+    [](const ::testing::TestParamInfo<broken_case> &i) { return std::string(i.param.name); });
+
+TEST(InterleavedStream, replies_rtcp_and_filtered_packets_are_skipped)
+{
+    stream_handler h(params(true, rtsp::kFlagPayloadTypeFilter));
+    session_description d;
+    d.video_payload_type = 96;
+    d.audio_payload_type = 8;
+    d.audio_codec = rtsp::rtsp_client::audio_pcma;
+    d.audio_clock_rate = 8000;
+    h.configure(d, "H264", 0, 1, 0, 2, 3, 0);
+    bytes stream;
+    const std::string reply = "RTSP/1.0 200 OK\r\nCSeq: 5\r\ncontent-length: 4\r\n\r\nbody";
+    stream.insert(stream.end(), reply.begin(), reply.end());
+    append(stream, interleave({1, 72, 1, 0, 1, false, bytes(20, 0)}));   // RTCP
+    append(stream, interleave({2, 0, 1, 0, 1, false, bytes(20, 0)}));    // payload type 0: filtered out
+    append(stream, interleave({0, 96, 1, 0, 1, true, {0x41, 0x01}}));
+    // Byte by byte: the reply's body arrives in a later read.
+    const run_result r = run(h, stream, 1);
+    ASSERT_EQ(r.error, 0);
+    ASSERT_EQ(r.frames.size(), 1u);
+    EXPECT_EQ(r.frames[0].type(), 'P');
+}
+
+TEST(RtcpReport, random_cname_no_loss_no_jitter_and_the_last_source)
+{
+    stream_handler h = h264_handler();
+    bytes stream = interleave({0, 96, 4660, 0, 0x0BADCAFE, true, {0x41, 1}});
+    ASSERT_EQ(run(h, stream).frames.size(), 1u);
+    std::vector<uint8_t> rr;
+    h.build_rtcp_rr_pack(rr, true);
+    const std::string cname = h.cname();
+    ASSERT_EQ(cname.size(), 16u); // 96 random bits in Base64 (RFC 7022)
+    ASSERT_EQ(rr.size(), 64u);
+    EXPECT_EQ(rr[0], 0x24);
+    EXPECT_EQ(rr[1], 1);
+    EXPECT_EQ((rr[2] << 8) | rr[3], 60);
+    EXPECT_EQ(rr[5], 201);
+    EXPECT_EQ(bytes(rr.begin() + 12, rr.begin() + 16), (bytes{0x0B, 0xAD, 0xCA, 0xFE}));
+    EXPECT_EQ(bytes(rr.begin() + 16, rr.begin() + 20), (bytes{0, 0, 0, 0})); // no loss claimed
+    EXPECT_EQ(bytes(rr.begin() + 20, rr.begin() + 24), (bytes{0, 1, 0x12, 0x34}));
+    EXPECT_EQ(bytes(rr.begin() + 24, rr.begin() + 28), (bytes{0, 0, 0, 0})); // no jitter claimed
+    EXPECT_EQ(rr[37], 202);
+    EXPECT_EQ((rr[38] << 8) | rr[39], 6);
+    EXPECT_EQ(std::string(rr.begin() + 46, rr.begin() + 62), cname);
+    passwd *pw = getpwuid(getuid());
+    if (pw) {
+        EXPECT_EQ(cname.find(pw->pw_name), std::string::npos);
+    }
+    stream_handler other = h264_handler();
+    EXPECT_NE(other.cname(), cname);
+    std::vector<uint8_t> audio;
+    h.build_rtcp_rr_pack(audio, false);
+    EXPECT_EQ(audio[1], 3);
+    EXPECT_EQ(bytes(audio.begin() + 12, audio.begin() + 16), (bytes{0, 0, 0, 0})); // nothing received yet
+}
+
+} // namespace

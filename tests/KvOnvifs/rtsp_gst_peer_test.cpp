@@ -1,0 +1,271 @@
+// Sessions against GStreamer's RTSP server on loopback, serving fixtures that
+// ffmpeg makes at test time; ffmpeg and ffprobe judge what the client delivers.
+#include "rtsp_test_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace rtsptest;
+
+namespace {
+
+constexpr int kGstWaitMs = 40000;
+constexpr int kClipFrames = 50; // 2 s at 25 frames/s
+
+QString run_tool(const QString &program, const QStringList &args, bool *ok = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    const bool done = p.waitForStarted(5000) && p.waitForFinished(120000) && p.exitCode() == 0;
+    if (ok)
+        *ok = done;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The md5 column of "ffmpeg -f framemd5" for the first stream of a file.
+std::vector<std::string> frame_md5s(const QString &file, const QStringList &input_options = {},
+                                    const QStringList &output_options = {})
+{
+    bool ok = false;
+    const QString out = run_tool("ffmpeg", QStringList{"-v", "error"} + input_options +
+                                               QStringList{"-i", file, "-map", "0:0"} + output_options +
+                                               QStringList{"-f", "framemd5", "-"},
+                                 &ok);
+    std::vector<std::string> md5s;
+    for (const QString &line : out.split('\n')) {
+        if (line.startsWith('#') || line.trimmed().isEmpty())
+            continue;
+        md5s.push_back(line.section(',', -1).trimmed().toStdString());
+    }
+    return md5s;
+}
+
+void write_file(const QString &path, const bytes &data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char *>(data.data()), static_cast<qint64>(data.size()));
+}
+
+class GstPeer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        const QString d = s_dir->path();
+        bool ok = true;
+        auto make = [&](const QStringList &args) {
+            bool one = false;
+            run_tool("ffmpeg", QStringList{"-v", "error", "-y"} + args, &one);
+            ok = ok && one;
+        };
+        make({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "2", "-c:v", "libx264", "-g", "10", "-bf", "0",
+              "-pix_fmt", "yuv420p", d + "/h264.mp4"});
+        make({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "2", "-c:v", "libx265", "-x265-params",
+              "keyint=12:min-keyint=12:open-gop=1:bframes=0:log-level=error", "-pix_fmt", "yuv420p", d + "/h265.mp4"});
+        make({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "2", "-c:v", "mjpeg", "-pix_fmt", "yuvj420p",
+              "-q:v", "5", "-huffman", "default", d + "/jpeg.mkv"});
+        make({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000", "-t", "2", "-c:a", "pcm_mulaw", d + "/pcmu.wav"});
+        make({"-f", "lavfi", "-i", "sine=frequency=300:sample_rate=8000", "-t", "2", "-c:a", "pcm_alaw", d + "/pcma.wav"});
+        make({"-f", "lavfi", "-i", "sine=frequency=500:sample_rate=44100", "-f", "lavfi", "-i",
+              "sine=frequency=700:sample_rate=44100", "-filter_complex", "[0:a][1:a]amerge=inputs=2", "-t", "2", "-c:a",
+              "aac", "-b:a", "96k", d + "/aac.m4a"});
+        make({"-i", d + "/pcmu.wav", "-f", "mulaw", "-c", "copy", d + "/pcmu.raw"});
+        s_ready = ok;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(s_ready) << "ffmpeg could not make the fixtures"; }
+
+    static QString path(const char *name) { return s_dir->path() + "/" + name; }
+
+    // Starts the server with one mount and a client on it; waits for the
+    // frames of one session: video_frames video frames and audio_bytes bytes of
+    // audio payload (block prefixes and ADTS headers included).
+    void play(const QString &launch, const QStringList &auth, std::size_t video_frames, std::size_t audio_bytes = 0,
+              const std::string &user = {}, const std::string &password = {})
+    {
+        ASSERT_TRUE(m_server.start("rtsp_gst_server.py", QStringList{"--mount", "/m", launch} + auth))
+            << m_server.errors().toStdString();
+        m_client = boost::make_shared<rtsp::client>();
+        m_client->connect(make_param(m_cp, m_server.port(), "/m", user, password));
+        std::size_t v = 0;
+        std::size_t a = 0;
+        const bool got = kvtest::waitUntil(
+            [&] {
+                v = 0;
+                a = 0;
+                for (const frame &f : m_c.frame_list())
+                    f.type() == 'A' ? a += f.payload.size() : ++v;
+                return v >= video_frames && a >= audio_bytes;
+            },
+            kGstWaitMs);
+        m_client->close();
+        ASSERT_TRUE(got) << "video frames " << v << ", audio bytes " << a << " " << m_server.errors().toStdString();
+        EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected}) << "one session only";
+    }
+
+    std::vector<frame> frames(bool audio)
+    {
+        std::vector<frame> out;
+        for (const frame &f : m_c.frame_list())
+            if ((f.type() == 'A') == audio)
+                out.push_back(f);
+        return out;
+    }
+    bytes payloads(bool audio, std::size_t skip = 0)
+    {
+        bytes out;
+        for (const frame &f : frames(audio))
+            out.insert(out.end(), f.payload.begin() + static_cast<long>(skip), f.payload.end());
+        return out;
+    }
+
+    static QTemporaryDir *s_dir;
+    static bool s_ready;
+    std::shared_ptr<collector> m_cp = std::make_shared<collector>();
+    collector &m_c = *m_cp;
+    py_peer m_server;
+    boost::shared_ptr<rtsp::client> m_client;
+};
+
+QTemporaryDir *GstPeer::s_dir = nullptr;
+bool GstPeer::s_ready = false;
+
+TEST_F(GstPeer, h264_and_pcmu_with_digest_match_the_source_frame_for_frame)
+{
+    play(QString("( filesrc location=%1 ! qtdemux ! h264parse ! rtph264pay name=pay0 pt=96 "
+                 "filesrc location=%2 ! wavparse ! rtppcmupay name=pay1 )")
+             .arg(path("h264.mp4"), path("pcmu.wav")),
+         {"--auth", "digest", "--user", "viewer", "--password", "s3cret"}, kClipFrames, 16000, "viewer", "s3cret");
+    EXPECT_EQ(m_c.state_list().front(), rtsp::client::connected);
+    const std::vector<frame> video = frames(false);
+    EXPECT_EQ(video.front().type(), 'I');
+    EXPECT_EQ(video.front().u16(32), 320);
+    EXPECT_EQ(video.front().u16(34), 240);
+    write_file(path("dump.h264"), payloads(false));
+    const std::vector<std::string> source = frame_md5s(path("h264.mp4"));
+    ASSERT_EQ(source.size(), std::size_t(kClipFrames));
+    EXPECT_EQ(frame_md5s(path("dump.h264")), source);
+
+    // Audio: the mu-law bytes arrive unchanged, in 4-byte-prefixed blocks, with
+    // media times that follow the samples exactly.
+    const std::vector<frame> audio = frames(true);
+    for (std::size_t i = 1; i < audio.size(); ++i) {
+        const uint64_t samples = audio[i - 1].payload.size() - 4;
+        EXPECT_EQ(audio[i].u64(24) - audio[i - 1].u64(24), samples * 1000000 / 8000) << i;
+    }
+    QFile raw(path("pcmu.raw"));
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray src = raw.readAll();
+    const bytes got = payloads(true, 4);
+    ASSERT_LE(got.size(), static_cast<std::size_t>(src.size()));
+    EXPECT_EQ(0, std::memcmp(got.data(), src.constData(), got.size()));
+}
+
+struct h265_case {
+    const char *name;
+    const char *aggregate_mode;
+};
+
+class GstH265 : public GstPeer, public ::testing::WithParamInterface<h265_case> {};
+
+TEST_P(GstH265, cra_key_frames_are_counted_as_ffprobe_counts_and_none_is_lost)
+{
+    play(QString("( filesrc location=%1 ! qtdemux ! h265parse config-interval=-1 ! rtph265pay name=pay0 pt=96 "
+                 "aggregate-mode=%2 )")
+             .arg(path("h265.mp4"), GetParam().aggregate_mode),
+         {}, kClipFrames);
+    bool ok = false;
+    const QString flags = run_tool("ffprobe", {"-v", "error", "-select_streams", "v", "-show_entries", "packet=flags",
+                                               "-of", "csv=p=0", path("h265.mp4")},
+                                   &ok);
+    ASSERT_TRUE(ok);
+    const int source_keys = flags.count('K');
+    ASSERT_GT(source_keys, 1);
+    const std::vector<frame> video = frames(false);
+    int keys = 0;
+    for (const frame &f : video)
+        keys += f.type() == 'I';
+    EXPECT_EQ(keys, source_keys);
+    EXPECT_EQ(video.front().codec(), 8);
+    write_file(path("dump.h265"), payloads(false));
+    const std::vector<std::string> source = frame_md5s(path("h265.mp4"));
+    ASSERT_EQ(source.size(), std::size_t(kClipFrames));
+    EXPECT_EQ(frame_md5s(path("dump.h265")), source);
+}
+
+INSTANTIATE_TEST_SUITE_P(AggregateModes, GstH265,
+                         ::testing::Values(h265_case{"none", "none"}, h265_case{"zero_latency", "zero-latency"},
+                                           h265_case{"max", "max"}),
+                         [](const ::testing::TestParamInfo<h265_case> &i) { return std::string(i.param.name); });
+
+TEST_F(GstPeer, jpeg_and_pcma_decode_and_keep_their_times)
+{
+    play(QString("( filesrc location=%1 ! matroskademux ! jpegparse ! rtpjpegpay name=pay0 pt=26 "
+                 "filesrc location=%2 ! wavparse ! rtppcmapay name=pay1 )")
+             .arg(path("jpeg.mkv"), path("pcma.wav")),
+         {}, kClipFrames, 16000);
+    const std::vector<frame> video = frames(false);
+    EXPECT_EQ(video.front().codec(), 5);
+    EXPECT_EQ(video.front().u16(32), 320);
+    for (std::size_t i = 1; i < video.size(); ++i)
+        EXPECT_EQ(video[i].u64(24) - video[i - 1].u64(24), 40000u) << i; // 25 frames/s
+    write_file(path("dump.mjpeg"), payloads(false));
+    const std::vector<std::string> decoded = frame_md5s(path("dump.mjpeg"), {"-f", "mjpeg"});
+    EXPECT_EQ(decoded.size(), video.size());
+    std::vector<std::string> source = frame_md5s(path("jpeg.mkv"));
+    source.resize(std::min(source.size(), decoded.size()));
+    EXPECT_EQ(decoded, source);
+    const std::vector<frame> audio = frames(true);
+    EXPECT_EQ(audio.front().codec(), 1);
+    write_file(path("dump.alaw"), payloads(true, 4));
+    EXPECT_FALSE(frame_md5s(path("dump.alaw"), {"-f", "alaw", "-ar", "8000"}).empty());
+}
+
+TEST_F(GstPeer, aac_44100_stereo_decodes_as_the_source_with_exact_times)
+{
+    play(QString("( filesrc location=%1 ! qtdemux ! h264parse ! rtph264pay name=pay0 pt=96 "
+                 "filesrc location=%2 ! qtdemux ! aacparse ! rtpmp4gpay name=pay1 pt=97 )")
+             .arg(path("h264.mp4"), path("aac.m4a")),
+         {}, kClipFrames, 20000);
+    const std::vector<frame> audio = frames(true);
+    EXPECT_EQ(audio.front().codec(), 10);
+    EXPECT_EQ(audio.front().u32(32), 44100u);
+    // 1024 samples per frame at exactly 44100 Hz: the media time stays within
+    // one sample of the count over the whole clip (a rate taken as 44 kHz drifts
+    // by 0.2 %, over 4 ms by the end). The server rounds its timestamps to whole
+    // samples, so neighbours may differ by one sample.
+    for (std::size_t i = 1; i < audio.size(); ++i) {
+        const double expected = static_cast<double>(i) * 1024.0 * 1e6 / 44100.0;
+        const double got = static_cast<double>(audio[i].u64(24) - audio[0].u64(24));
+        EXPECT_NEAR(got, expected, 1e6 / 44100.0 + 1) << i;
+    }
+    write_file(path("dump.aac"), payloads(true));
+    // The access units arrive unchanged: compared as packets, since decoding the
+    // source applies its encoder-delay edit and shifts the decoded frames. The
+    // server clips the priming frame at the start, so the run is matched from
+    // the second unit received on.
+    const std::vector<std::string> units =
+        frame_md5s(path("dump.aac"), {"-f", "aac"}, {"-c", "copy", "-bsf:a", "aac_adtstoasc"});
+    const std::vector<std::string> source = frame_md5s(path("aac.m4a"), {}, {"-c", "copy"});
+    EXPECT_EQ(frame_md5s(path("dump.aac"), {"-f", "aac"}).size(), units.size()) << "every frame decodes";
+    ASSERT_GE(units.size(), 80u);
+    const auto at = std::find(source.begin(), source.end(), units[1]);
+    ASSERT_NE(at, source.end());
+    ASSERT_LE(static_cast<std::size_t>(at - source.begin()), 2u);
+    const std::size_t n = std::min(units.size() - 1, static_cast<std::size_t>(source.end() - at));
+    EXPECT_GE(n, 80u);
+    EXPECT_TRUE(std::equal(units.begin() + 1, units.begin() + 1 + static_cast<long>(n), at));
+}
+
+} // namespace

@@ -1,0 +1,473 @@
+// Sessions against a scripted RTSP server (rtsp_script_server.py) for exact
+// replies and faults; the script checks every Authorization value by its own
+// computation.
+#include "rtsp_test_util.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace rtsptest;
+
+namespace {
+
+constexpr int kScriptWaitMs = 15000;
+
+const char kSdp[] = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\n"
+                    "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:trackID=0\r\n";
+
+QJsonObject make_reply(const char *status, const QJsonObject &headers = {}, const QString &body = {})
+{
+    QJsonObject r;
+    r["status"] = status;
+    r["headers"] = headers;
+    if (!body.isEmpty())
+        r["body"] = body;
+    return r;
+}
+
+QJsonObject standard_replies(const QString &sdp = kSdp)
+{
+    QJsonObject r;
+    r["OPTIONS"] = make_reply("200 OK", {{"Public", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN, GET_PARAMETER"}});
+    r["DESCRIBE"] = make_reply("200 OK", {{"Content-Type", "application/sdp"}, {"Content-Base", "rtsp://127.0.0.1:{port}/cam/"}},
+                          sdp);
+    r["SETUP"] = make_reply("200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1"}});
+    r["PLAY"] = make_reply("200 OK", {{"Session", "S1"}});
+    return r;
+}
+
+// A few H.264 frames as interleaved packets: an IDR and P slices, one packet each.
+bytes small_stream(int frames)
+{
+    bytes out;
+    for (int i = 0; i < frames; ++i)
+        append(out, interleave({0, 96, static_cast<uint16_t>(i), 3000u * static_cast<uint32_t>(i), 0x1234, true,
+                                i == 0 ? bytes{0x65, 0x88, 0x80} : bytes{0x41, 0x9a, static_cast<uint8_t>(i)}}));
+    return out;
+}
+
+class ScriptPeer : public ::testing::Test {
+protected:
+    void start(QJsonObject scenario, const bytes &stream = {}, const char *then = "hold")
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        if (!stream.empty()) {
+            QFile f(m_dir.filePath("stream.bin"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(reinterpret_cast<const char *>(stream.data()), static_cast<qint64>(stream.size()));
+            scenario["stream"] = QJsonObject{{"file", m_dir.filePath("stream.bin")}, {"then", then}};
+        }
+        QFile f(m_dir.filePath("scenario.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(scenario).toJson());
+        f.close();
+        ASSERT_TRUE(m_server.start("rtsp_script_server.py", {m_dir.filePath("scenario.json")}))
+            << m_server.errors().toStdString();
+    }
+    void connect(const std::string &user = "admin", const std::string &password = "right")
+    {
+        m_client = boost::make_shared<rtsp::client>();
+        m_param = make_param(m_cp, m_server.port(), "/cam", user, password);
+        m_client->connect(m_param);
+    }
+    std::vector<QJsonObject> events(const char *kind)
+    {
+        std::vector<QJsonObject> out;
+        for (const QString &line : m_server.lines()) {
+            const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+            if (o["event"].toString() == kind)
+                out.push_back(o);
+        }
+        return out;
+    }
+    int count_requests(const char *method, int conn = 0)
+    {
+        int n = 0;
+        for (const QJsonObject &o : events("request"))
+            n += o["method"].toString() == method && (conn == 0 || o["conn"].toInt() == conn);
+        return n;
+    }
+    bool wait_state(int state)
+    {
+        return kvtest::waitUntil(
+            [&] {
+                const auto s = m_c.state_list();
+                return std::find(s.begin(), s.end(), state) != s.end();
+            },
+            kScriptWaitMs);
+    }
+    void TearDown() override
+    {
+        if (m_client)
+            m_client->close();
+    }
+
+    QTemporaryDir m_dir;
+    py_peer m_server;
+    std::shared_ptr<collector> m_cp = std::make_shared<collector>();
+    collector &m_c = *m_cp;
+    rtsp::client::connect_param m_param;
+    boost::shared_ptr<rtsp::client> m_client;
+};
+
+struct auth_row {
+    const char *name;
+    const char *challenges; // '|' between WWW-Authenticate values
+    bool stale_once;
+};
+
+class ScriptAuth : public ScriptPeer, public ::testing::WithParamInterface<auth_row> {};
+
+TEST_P(ScriptAuth, answers_as_the_server_computes)
+{
+    QJsonArray challenges;
+    for (const QString &c : QString(GetParam().challenges).split('|'))
+        challenges.append(c);
+    QJsonObject scenario{{"replies", standard_replies()},
+                         {"auth", QJsonObject{{"user", "admin"},
+                                              {"password", "right"},
+                                              {"challenges", challenges},
+                                              {"stale_once", GetParam().stale_once}}}};
+    start(scenario, small_stream(4));
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs)) << m_server.errors().toStdString();
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    const auto requests = events("request");
+    ASSERT_GE(requests.size(), 5u);
+    EXPECT_TRUE(requests.front()["authorization"].toString().isEmpty()) << "credentials only when asked";
+    int answered = 0;
+    for (const QJsonObject &r : requests) {
+        if (r["authorization"].toString().isEmpty())
+            continue;
+        ++answered;
+        EXPECT_TRUE(r["auth_ok"].toBool()) << r["method"].toString().toStdString() << " "
+                                           << r["authorization"].toString().toStdString();
+    }
+    EXPECT_GE(answered, 4);
+    if (GetParam().stale_once) {
+        bool saw_stale = false;
+        for (const QJsonObject &r : requests)
+            saw_stale = saw_stale || r["stale"].toBool();
+        EXPECT_TRUE(saw_stale);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptAuth,
+    ::testing::Values(
+        auth_row{"basic", "Basic realm=\"cam\"", false},
+        auth_row{"both_offered", "Basic realm=\"cam\"|Digest realm=\"cam\", nonce=\"{nonce}\"", false},
+        auth_row{"digest_qop_opaque", "Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\", opaque=\"op1\"", false},
+        auth_row{"userhash", "Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\", userhash=true", false},
+        auth_row{"sha256", "Digest realm=\"cam\", nonce=\"{nonce}\", algorithm=MD5|"
+                           "Digest realm=\"cam\", nonce=\"{nonce}\", algorithm=SHA-256, qop=\"auth\"",
+                 false},
+        auth_row{"md5_sess", "Digest realm=\"cam\", nonce=\"{nonce}\", algorithm=MD5-sess, qop=\"auth\"", false},
+        auth_row{"stale_nonce", "Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\"", true}),
+    [](const ::testing::TestParamInfo<auth_row> &i) { return std::string(i.param.name); });
+
+TEST_F(ScriptPeer, wrong_password_reports_auth_failed_once_and_never_retries)
+{
+    QJsonObject scenario{{"replies", standard_replies()},
+                         {"auth", QJsonObject{{"user", "admin"},
+                                              {"password", "right"},
+                                              {"challenges", QJsonArray{"Digest realm=\"cam\", nonce=\"{nonce}\""}}}}};
+    start(scenario);
+    connect("admin", "wrong");
+    ASSERT_TRUE(wait_state(rtsp::client::auth_failed));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_client->owner() && m_client->owner()->closed_for_good(); }, kScriptWaitMs));
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::auth_failed});
+    EXPECT_EQ(m_client->owner()->sessions_started(), 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("OPTIONS") >= 2; }, kScriptWaitMs));
+    EXPECT_EQ(events("connect").size(), 1u);
+    EXPECT_EQ(count_requests("OPTIONS"), 2);
+    EXPECT_EQ(count_requests("DESCRIBE"), 0);
+}
+
+TEST_F(ScriptPeer, describe_551_twice_ends_with_request_refused_and_retries)
+{
+    QJsonObject replies = standard_replies();
+    replies["DESCRIBE"] = make_reply("551 Option not supported");
+    start(QJsonObject{{"replies", replies}});
+    connect();
+    ASSERT_TRUE(wait_state(rtsp::client::disconnected));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("DESCRIBE", 1) >= 2; }, kScriptWaitMs));
+    EXPECT_EQ(count_requests("DESCRIBE", 1), 2);
+    EXPECT_EQ(count_requests("SETUP", 1), 0);
+    // Error 6 is retried, 5 s later, by a new session on a new connection.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events("connect").size() >= 2; }, kScriptWaitMs));
+    EXPECT_FALSE(m_client->owner()->closed_for_good());
+}
+
+TEST_F(ScriptPeer, close_inside_frame_callback_returns_and_no_later_frame_arrives)
+{
+    start(QJsonObject{{"replies", standard_replies()}}, small_stream(30));
+    auto client = boost::make_shared<rtsp::client>();
+    rtsp::client::connect_param p = make_param(m_cp, m_server.port(), "/cam");
+    std::atomic<int> calls{0};
+    std::atomic<bool> returned{false};
+    rtsp::client *raw = client.get();
+    auto c = m_cp;
+    p.frame_callback = [&, raw, c](const rtsp::frame_views &v) {
+        ++calls;
+        {
+            std::lock_guard<std::mutex> l(c->mutex);
+            c->frames.push_back(copy_frame(v));
+        }
+        raw->close(); // from the session's own strand: must neither block nor deadlock
+        returned = true;
+    };
+    client->connect(p);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return returned.load(); }, kScriptWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !events("closed").empty(); }, kScriptWaitMs)) << "the connection ends";
+    ASSERT_TRUE(kvtest::waitUntil([&] { return client->owner()->closed_for_good(); }, kScriptWaitMs));
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(m_c.frame_count(), 1u);
+}
+
+struct fault_row {
+    const char *name;
+    const char *method; // the reply replaced
+    QJsonObject replacement;
+    const char *never_sent; // a request that must not follow
+};
+
+class ScriptFault : public ScriptPeer, public ::testing::WithParamInterface<fault_row> {};
+
+TEST_P(ScriptFault, ends_the_session_as_disconnected)
+{
+    QJsonObject replies = standard_replies();
+    replies[GetParam().method] = GetParam().replacement;
+    start(QJsonObject{{"replies", replies}});
+    connect();
+    ASSERT_TRUE(wait_state(rtsp::client::disconnected));
+    EXPECT_EQ(m_c.state_list().front(), rtsp::client::disconnected);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !events("closed").empty(); }, kScriptWaitMs));
+    EXPECT_EQ(count_requests(GetParam().never_sent, 1), 0);
+    EXPECT_EQ(m_c.frame_count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptFault,
+    ::testing::Values(
+        fault_row{"sdp_without_usable_video", "DESCRIBE",
+                  make_reply("200 OK", {{"Content-Type", "application/sdp"}},
+                        "v=0\r\nm=video 0 RTP/AVP 96\r\na=rtpmap:96 MP4V-ES/90000\r\na=control:t0\r\n"),
+                  "SETUP"},
+        fault_row{"reply_to_another_cseq", "OPTIONS", QJsonObject{{"status", "200 OK"}, {"cseq", "77"}}, "DESCRIBE"},
+        fault_row{"not_rtsp", "OPTIONS", QJsonObject{{"raw", "HTTP/1.0 200 OK\r\nCSeq: {cseq}\r\n\r\n"}}, "DESCRIBE"},
+        fault_row{"options_without_public", "OPTIONS", make_reply("200 OK"), "DESCRIBE"},
+        fault_row{"setup_without_session", "SETUP", make_reply("200 OK", {{"Transport", "RTP/AVP/TCP;interleaved=0-1"}}),
+                  "PLAY"},
+        fault_row{"malformed_head", "OPTIONS", QJsonObject{{"raw", "RTSP/1.0 200 OK\r\nCSeq {cseq}\r\n\r\n"}},
+                  "DESCRIBE"}),
+    [](const ::testing::TestParamInfo<fault_row> &i) { return std::string(i.param.name); });
+
+TEST_F(ScriptPeer, truncated_interleaved_frame_delivers_the_whole_ones_then_disconnects)
+{
+    bytes stream = small_stream(5);
+    append(stream, {0x24, 0x00, 0x00, 0x40, 0x80, 0xE0}); // a packet cut off after 2 of 64 bytes
+    start(QJsonObject{{"replies", standard_replies()}}, stream, "close");
+    connect();
+    ASSERT_TRUE(wait_state(rtsp::client::disconnected));
+    EXPECT_EQ(m_c.state_list(), (std::vector<int>{rtsp::client::connected, rtsp::client::disconnected}));
+    const auto frames = m_c.frame_list();
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_EQ(frames[0].type(), 'I');
+    EXPECT_EQ(frames[4].payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 4}));
+}
+
+TEST_F(ScriptPeer, second_connect_replaces_the_first_session_silently)
+{
+    start(QJsonObject{{"replies", standard_replies()}}, small_stream(4));
+    connect();
+    ASSERT_TRUE(wait_state(rtsp::client::connected));
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.state_list().size() >= 2; }, kScriptWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !events("closed").empty(); }, kScriptWaitMs)) << "the first one ends";
+    EXPECT_EQ(events("closed").front()["conn"].toInt(), 1);
+    EXPECT_EQ(events("connect").size(), 2u);
+    // The stopped session reports nothing: no disconnected between the two.
+    EXPECT_EQ(m_c.state_list(), (std::vector<int>{rtsp::client::connected, rtsp::client::connected}));
+}
+
+TEST_F(ScriptPeer, idle_client_close_and_talk_without_session)
+{
+    auto client = boost::make_shared<rtsp::client>();
+    client->close();
+    EXPECT_FALSE(client->owner());
+    hl::strand::global_strand s;
+    std::atomic<int> result{-1};
+    client->talk_start(hl::strand::bind<hl::strand::__global_tag>(
+        s, nullptr, std::function<void(rtsp::client::talkback_result_type)>([&](rtsp::client::talkback_result_type r) {
+            result = r;
+        })));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return result.load() != -1; }, kScriptWaitMs));
+    EXPECT_EQ(result.load(), rtsp::client::talk_failed);
+}
+
+TEST_F(ScriptPeer, a_frame_beyond_two_mebibytes_ends_the_session)
+{
+    bytes stream;
+    append(stream, interleave({0, 96, 0, 0, 0x1234, false, {0x7C, 0x85, 1}}));
+    for (uint16_t i = 1; i < 40; ++i) // fragments without an end: 40 x 60000 bytes
+        append(stream, interleave({0, 96, i, 0, 0x1234, false, [] {
+                                       bytes b(60000, 0x11);
+                                       b[0] = 0x7C;
+                                       b[1] = 0x05;
+                                       return b;
+                                   }()}));
+    start(QJsonObject{{"replies", standard_replies()}}, stream);
+    connect();
+    ASSERT_TRUE(wait_state(rtsp::client::disconnected));
+    EXPECT_EQ(m_c.state_list(), (std::vector<int>{rtsp::client::connected, rtsp::client::disconnected}));
+    EXPECT_EQ(m_c.frame_count(), 0u);
+}
+
+TEST_F(ScriptPeer, a_camera_that_stays_silent_ends_the_session_by_timeout)
+{
+    QJsonObject replies = standard_replies();
+    replies["OPTIONS"] = QJsonObject{{"silent", true}};
+    start(QJsonObject{{"replies", replies}});
+    connect();
+    // Ten one-second ticks without a byte received.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_c.state_list().empty(); }, 20000));
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::disconnected});
+    EXPECT_EQ(count_requests("OPTIONS"), 1);
+}
+
+TEST_F(ScriptPeer, rtcp_keepalive_sends_receiver_reports_with_a_random_cname)
+{
+    start(QJsonObject{{"replies", standard_replies()}}, small_stream(3));
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam");
+    m_param.rtcp_keepalive = 1;
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !events("interleaved").empty(); }, kScriptWaitMs));
+    const QJsonObject rr = events("interleaved").front();
+    EXPECT_EQ(rr["channel"].toInt(), 1);
+    EXPECT_EQ(rr["length"].toInt(), 64); // 16-character CNAME
+    const QByteArray bytes = QByteArray::fromHex(rr["hex"].toString().toLatin1());
+    ASSERT_EQ(bytes.size(), 64);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[5]), 201);
+    EXPECT_EQ(bytes.mid(12, 4), QByteArray::fromHex("00001234")) << "the source of the packets received";
+    EXPECT_EQ(bytes.mid(16, 4), QByteArray(4, '\0'));
+    EXPECT_EQ(bytes.mid(24, 4), QByteArray(4, '\0'));
+    EXPECT_EQ(count_requests("GET_PARAMETER"), 0);
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+}
+
+struct retry_row {
+    const char *name;
+    int32_t session_flags;
+    std::vector<int> states; // before the next session's connected
+};
+
+class ScriptRetry : public ScriptPeer, public ::testing::WithParamInterface<retry_row> {};
+
+TEST_P(ScriptRetry, broken_stream_data_ends_the_session_and_a_new_one_follows)
+{
+    bytes stream = small_stream(2);
+    append(stream, {'x', 'x', 'x', 'x'}); // where a unit must start
+    start(QJsonObject{{"replies", standard_replies()}}, stream);
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam");
+    m_param.session_flags = GetParam().session_flags;
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events("connect").size() >= 2; }, kScriptWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.state_list().size() > GetParam().states.size(); }, kScriptWaitMs));
+    std::vector<int> first = m_c.state_list();
+    first.resize(GetParam().states.size());
+    EXPECT_EQ(first, GetParam().states);
+    EXPECT_EQ(m_c.state_list()[GetParam().states.size()], rtsp::client::connected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptRetry,
+    ::testing::Values(retry_row{"reported", 0, {rtsp::client::connected, rtsp::client::disconnected}},
+                      // Quick retry: nothing reported, the next session 1 s later.
+                      retry_row{"quick_retry", rtsp::kFlagQuickRetry, {rtsp::client::connected}}),
+    [](const ::testing::TestParamInfo<retry_row> &i) { return std::string(i.param.name); });
+
+TEST_F(ScriptPeer, hand_off_writes_channel_frame_rate_and_video_flags)
+{
+    start(QJsonObject{{"replies", standard_replies()}}, small_stream(3));
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam");
+    m_param.channel = 0x85;
+    m_param.frame_rate = 12;
+    m_param.video_flag_a = true;
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 2; }, kScriptWaitMs));
+    const frame f = m_c.frame_list()[1];
+    EXPECT_EQ(std::string(f.head.begin(), f.head.begin() + 4), "KvFm");
+    EXPECT_EQ(f.u16(6), 0x05) << "the low 7 bits of the channel, the rest 0";
+    EXPECT_EQ(f.head[36], 12);
+    EXPECT_EQ(f.head[38] & 0x02, 0x02);
+    EXPECT_EQ(f.u32(8), 1u);
+    EXPECT_EQ(f.u32(12), f.payload.size());
+}
+
+TEST_F(ScriptPeer, g726_audio_arrives_unchanged_and_decodes)
+{
+    QTemporaryDir dir;
+    QProcess ff;
+    ff.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000", "-t", "1",
+                        "-c:a", "g726le", "-b:a", "32k", "-f", "g726le", dir.filePath("src.g726")});
+    ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0);
+    QFile src(dir.filePath("src.g726"));
+    ASSERT_TRUE(src.open(QIODevice::ReadOnly));
+    const QByteArray g726 = src.readAll();
+    ASSERT_GT(g726.size(), 3000);
+    bytes stream;
+    uint16_t seq = 0;
+    constexpr int kBlock = 80; // 20 ms at 32 kbit/s
+    for (int off = 0; off + kBlock <= g726.size(); off += kBlock, ++seq)
+        append(stream, interleave({2, 97, seq, static_cast<uint32_t>(off * 2), 0x55, true,
+                                   bytes(g726.begin() + off, g726.begin() + off + kBlock)}));
+    append(stream, small_stream(2));
+    const QString sdp = QString(kSdp) + "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 G726-32/8000\r\na=control:trackID=1\r\n";
+    QJsonObject replies = standard_replies(sdp);
+    replies["SETUP"] = QJsonArray{
+        make_reply("200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1"}}),
+        make_reply("200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=2-3"}})};
+    start(QJsonObject{{"replies", replies}}, stream);
+    connect();
+    const int blocks = g726.size() / kBlock;
+    std::vector<frame> audio;
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            audio.clear();
+            for (const frame &f : m_c.frame_list())
+                if (f.type() == 'A')
+                    audio.push_back(f);
+            return static_cast<int>(audio.size()) >= blocks;
+        },
+        kScriptWaitMs));
+    EXPECT_EQ(count_requests("SETUP"), 2);
+    bytes got;
+    for (std::size_t i = 0; i < audio.size(); ++i) {
+        EXPECT_EQ(audio[i].codec(), 6);
+        EXPECT_EQ(audio[i].head[37], 32);
+        EXPECT_EQ(audio[i].u64(24), i * 20000u) << i; // 160 samples at 8000 Hz
+        got.insert(got.end(), audio[i].payload.begin() + 4, audio[i].payload.end());
+    }
+    EXPECT_EQ(0, std::memcmp(got.data(), g726.constData(), got.size()));
+    QFile dump(dir.filePath("dump.g726"));
+    ASSERT_TRUE(dump.open(QIODevice::WriteOnly));
+    dump.write(reinterpret_cast<const char *>(got.data()), static_cast<qint64>(got.size()));
+    dump.close();
+    QProcess dec;
+    dec.start("ffmpeg", {"-v", "error", "-f", "g726le", "-code_size", "4", "-ar", "8000", "-i", dir.filePath("dump.g726"),
+                         "-f", "null", "-"});
+    ASSERT_TRUE(dec.waitForFinished(60000));
+    EXPECT_EQ(dec.exitCode(), 0);
+    EXPECT_TRUE(dec.readAllStandardError().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+#!/usr/bin/python3
+"""Scripted RTSP server for the RTSP client's error cases.
+
+Table-driven: a JSON scenario names, per method, the replies to send (a list is
+used one entry per request, its last entry repeating), optional authentication
+that this script checks by its own computation (RFC 7617, RFC 7616, RFC 2069),
+and the interleaved bytes to send after PLAY. Listens on 127.0.0.1 on a port
+the kernel picks, prints "PORT <n>", then one JSON line per connection and per
+request received:
+  {"event": "connect", "conn": 1}
+  {"event": "request", "conn": 1, "method": "OPTIONS", "cseq": "1",
+   "authorization": "...", "auth_ok": true, "uri": "..."}
+
+Scenario keys:
+  replies: {"OPTIONS": reply or [reply, ...], ...}; a reply is
+      {"status": "200 OK", "headers": {...}, "body": "...", "cseq": "<override>"}
+      or {"raw": "<text sent as is>"} or {"silent": true} (no answer); "{port}" in texts
+      is the listening port. Interleaved frames the client sends are logged as
+      {"event": "interleaved", "channel": c, "length": n, "hex": "..."}.
+  auth: {"user", "password", "challenges": ["Digest realm=...,nonce=\\"{nonce}\\"", ...],
+         "stale_once": false, "fresh_nonce_each_401": false}
+  stream: {"file": "<path>", "then": "hold" | "close"}
+"""
+import base64
+import hashlib
+import itertools
+import json
+import re
+import socket
+import sys
+import threading
+
+_counter = itertools.count(1)
+_lock = threading.Lock()
+
+
+def log(obj):
+    with _lock:
+        print(json.dumps(obj), flush=True)
+
+
+def parse_params(text):
+    params = {}
+    for m in re.finditer(r'([A-Za-z0-9_-]+)\s*=\s*("((?:[^"\\]|\\.)*)"|[^,\s]*)', text):
+        value = m.group(3) if m.group(3) is not None else m.group(2)
+        params[m.group(1)] = re.sub(r'\\(.)', r'\1', value)
+    return params
+
+
+def H(alg, text):
+    if alg.upper().startswith("SHA-256"):
+        return hashlib.sha256(text.encode()).hexdigest()
+    return hashlib.md5(text.encode()).hexdigest()
+
+
+def check_digest(auth, method, user, password, nonce, opaque):
+    p = parse_params(auth[len("Digest"):])
+    alg = p.get("algorithm", "MD5")
+    realm = p.get("realm", "")
+    if p.get("nonce") != nonce:
+        return False
+    if opaque is not None and p.get("opaque") != opaque:
+        return False
+    name = p.get("username", "")
+    if p.get("userhash", "").lower() == "true":
+        if name != H(alg, user + ":" + realm):
+            return False
+    elif name != user:
+        return False
+    ha1 = H(alg, user + ":" + realm + ":" + password)
+    if alg.lower().endswith("-sess"):
+        ha1 = H(alg, ha1 + ":" + nonce + ":" + p.get("cnonce", ""))
+    qop = p.get("qop")
+    a2 = method + ":" + p.get("uri", "")
+    if qop == "auth-int":
+        a2 += ":" + H(alg, "")  # the requests carry no body
+    ha2 = H(alg, a2)
+    if qop:
+        expect = H(alg, ":".join([ha1, nonce, p.get("nc", ""), p.get("cnonce", ""), qop, ha2]))
+    else:
+        expect = H(alg, ha1 + ":" + nonce + ":" + ha2)
+    return p.get("response") == expect
+
+
+class Conn(threading.Thread):
+    def __init__(self, sock, scenario, number, port, state):
+        super().__init__(daemon=True)
+        self.sock, self.sc, self.n, self.port, self.state = sock, scenario, number, port, state
+        self.used = {}
+
+    def reply_for(self, method):
+        r = self.sc.get("replies", {}).get(method, {"status": "200 OK"})
+        if isinstance(r, list):
+            with _lock:
+                i = self.state["uses"].get(method, 0)
+                self.state["uses"][method] = i + 1
+            r = r[min(i, len(r) - 1)]
+        return r
+
+    def send_reply(self, r, cseq, extra=None):
+        if "raw" in r:
+            self.sock.sendall(r["raw"].replace("{cseq}", cseq).replace("{port}", str(self.port)).encode("latin-1"))
+            return
+        body = r.get("body", "").replace("{port}", str(self.port)).encode("latin-1")
+        lines = ["RTSP/1.0 " + r.get("status", "200 OK"), "CSeq: " + r.get("cseq", cseq)]
+        for k, v in list(r.get("headers", {}).items()) + list((extra or {}).items()):
+            for one in (v if isinstance(v, list) else [v]):
+                lines.append(k + ": " + one.replace("{port}", str(self.port)))
+        if body:
+            lines.append("Content-Length: %d" % len(body))
+        self.sock.sendall(("\r\n".join(lines) + "\r\n\r\n").encode("latin-1") + body)
+
+    def challenges(self):
+        a = self.sc["auth"]
+        return [c.replace("{nonce}", self.state["nonce"]) for c in a["challenges"]]
+
+    def authorised(self, method, auth):
+        a = self.sc.get("auth")
+        if not a:
+            return True
+        if auth.startswith("Basic "):
+            good = base64.b64encode((a["user"] + ":" + a["password"]).encode()).decode()
+            return any(c.startswith("Basic") for c in a["challenges"]) and auth[6:] == good
+        if auth.startswith("Digest "):
+            opaque = parse_params(" ".join(self.challenges())).get("opaque")
+            return check_digest(auth, method, a["user"], a["password"], self.state["nonce"], opaque)
+        return False
+
+    def run(self):
+        buf = b""
+        try:
+            while True:
+                while buf[:1] == b"$" or b"\r\n\r\n" not in buf:
+                    if buf[:1] == b"$" and len(buf) >= 4 and len(buf) >= 4 + int.from_bytes(buf[2:4], "big"):
+                        n = 4 + int.from_bytes(buf[2:4], "big")
+                        log({"event": "interleaved", "conn": self.n, "channel": buf[1], "length": n,
+                             "hex": buf[:n].hex()})
+                        buf = buf[n:]
+                        continue
+                    chunk = self.sock.recv(65536)
+                    if not chunk:
+                        log({"event": "closed", "conn": self.n})
+                        return
+                    buf += chunk
+                head, buf = buf.split(b"\r\n\r\n", 1)
+                lines = head.decode("latin-1").split("\r\n")
+                method, uri = lines[0].split(" ")[0], lines[0].split(" ")[1]
+                headers = {}
+                for line in lines[1:]:
+                    k, _, v = line.partition(":")
+                    headers[k.strip().lower()] = v.strip()
+                cseq = headers.get("cseq", "")
+                auth = headers.get("authorization", "")
+                ok = self.authorised(method, auth)
+                a = self.sc.get("auth")
+                if ok and a and a.get("stale_once") and not self.state.get("stale_done") and auth:
+                    # The answer was right, but to a nonce this server now calls stale.
+                    self.state["stale_done"] = True
+                    self.state["nonce"] = "n%d" % next(_counter)
+                    log({"event": "request", "conn": self.n, "method": method, "cseq": cseq, "uri": uri,
+                         "authorization": auth, "auth_ok": True, "stale": True})
+                    stale = [c + ', stale=true' if c.startswith("Digest") else c for c in self.challenges()]
+                    self.send_reply({"status": "401 Unauthorized"}, cseq, {"WWW-Authenticate": stale})
+                    continue
+                log({"event": "request", "conn": self.n, "method": method, "cseq": cseq, "uri": uri,
+                     "authorization": auth, "auth_ok": ok})
+                if not ok:
+                    if a.get("fresh_nonce_each_401"):
+                        self.state["nonce"] = "n%d" % next(_counter)
+                    self.send_reply({"status": "401 Unauthorized"}, cseq, {"WWW-Authenticate": self.challenges()})
+                    continue
+                r = self.reply_for(method)
+                if r.get("silent"):
+                    continue  # no answer at all
+                self.send_reply(r, cseq)
+                if method == "PLAY" and "stream" in self.sc:
+                    st = self.sc["stream"]
+                    with open(st["file"], "rb") as f:
+                        self.sock.sendall(f.read())
+                    if st.get("then", "hold") == "close":
+                        return
+        except OSError:
+            return
+        finally:
+            try:
+                self.sock.close()
+            except OSError:
+                pass
+
+
+def main():
+    with open(sys.argv[1]) as f:
+        scenario = json.load(f)
+    srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    srv.bind(("127.0.0.1", 0))
+    srv.listen(8)
+    port = srv.getsockname()[1]
+    state = {"uses": {}, "nonce": "n0"}
+    print("PORT %d" % port, flush=True)
+    number = 0
+    while True:
+        sock, _ = srv.accept()
+        number += 1
+        log({"event": "connect", "conn": number})
+        Conn(sock, scenario, number, port, state).start()
+
+
+if __name__ == "__main__":
+    main()

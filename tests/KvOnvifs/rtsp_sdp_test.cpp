@@ -1,0 +1,180 @@
+// The session description of a DESCRIBE reply.
+#include "request_context.h"
+#include "session_description.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using rtsp::rtsp_client::parse_session_description;
+using rtsp::rtsp_client::session_description;
+
+namespace {
+
+session_description parse(const std::string &body, std::string &url, const std::string &base = {},
+                          bool backchannel = false)
+{
+    session_description d;
+    parse_session_description(d, url, base, body, "H", "554", backchannel);
+    return d;
+}
+
+TEST(Sdp, content_base_sets_the_session_url)
+{
+    struct row {
+        const char *base;
+        const char *url;
+    } rows[] = {{"", "rtsp://H:554/live"}, {"rtsp://H/live/", "rtsp://H/live"}, {"/live/", "rtsp://H:554/live"}};
+    for (const row &r : rows) {
+        std::string url = "rtsp://H:554/live";
+        parse("v=0\r\n", url, r.base);
+        EXPECT_EQ(url, r.url) << r.base;
+    }
+}
+
+TEST(Sdp, h264_video_with_parameter_sets_and_pcmu_audio)
+{
+    std::string url = "rtsp://H:554/live";
+    const auto d = parse("v=0\r\nm=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
+                         "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=Z0IAKeKQFAe2AtwEBAaQeJEV,aM48gA==\r\n"
+                         "a=control:trackID=1\r\nm=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n"
+                         "a=control:rtsp://H/live/track2\r\n",
+                         url);
+    EXPECT_EQ(d.video_encoding, "H264");
+    EXPECT_EQ(d.video_payload_type, 96);
+    EXPECT_EQ(d.video_url, "rtsp://H:554/live/trackID=1");
+    EXPECT_EQ(d.audio_url, "rtsp://H/live/track2");
+    EXPECT_TRUE(d.audio_present);
+    EXPECT_EQ(d.audio_codec, rtsp::rtsp_client::audio_pcmu);
+    EXPECT_EQ(d.audio_clock_rate, 8000u);
+    EXPECT_EQ(d.sps.size(), 18u);
+    EXPECT_EQ(static_cast<uint8_t>(d.sps[0]), 0x67);
+    EXPECT_EQ(d.pps, std::string("\x68\xce\x3c\x80", 4));
+    EXPECT_TRUE(rtsp::rtsp_client::session_description_usable(d, false));
+}
+
+struct audio_case {
+    const char *name;
+    const char *section;
+    int codec;
+    uint32_t rate;
+    uint32_t channels;
+    int bits;
+    bool present;
+};
+
+class SdpAudio : public ::testing::TestWithParam<audio_case> {};
+
+TEST_P(SdpAudio, codec_rate_and_sample_size)
+{
+    const audio_case &c = GetParam();
+    std::string url = "rtsp://H:554/live";
+    const auto d = parse(std::string("v=0\r\nm=video 0 RTP/AVP 26\r\na=control:v\r\n") + c.section, url);
+    EXPECT_EQ(d.audio_present, c.present);
+    if (c.present) {
+        EXPECT_EQ(d.audio_codec, c.codec);
+        // The rate is the rtpmap rate: the channel count never divides it.
+        EXPECT_EQ(d.audio_clock_rate, c.rate);
+        EXPECT_EQ(d.audio_channels, c.channels);
+        EXPECT_EQ(d.audio_bits_per_sample, c.bits);
+    }
+    EXPECT_EQ(d.video_encoding, "JPEG");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SdpAudio,
+    ::testing::Values(
+        audio_case{"pcmu", "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:a\r\n", 2, 8000, 1, 16, true},
+        audio_case{"pcma", "m=audio 0 RTP/AVP 8\r\na=rtpmap:8 PCMA/8000\r\na=control:a\r\n", 1, 8000, 1, 16, true},
+        audio_case{"aac_stereo",
+                   "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 MPEG4-GENERIC/44100/2\r\na=fmtp:97 config=1210\r\na=control:a\r\n",
+                   10, 44100, 2, 16, true},
+        audio_case{"g726_40", "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 G726-40/8000\r\na=control:a\r\n", 7, 8000, 1, 40,
+                   true},
+        audio_case{"g726_32", "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 G726-32/8000\r\na=control:a\r\n", 6, 8000, 1, 32,
+                   true},
+        audio_case{"l16_dynamic", "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 L16/8000\r\na=control:a\r\n", 0, 0, 1, 0, false}),
+    [](const ::testing::TestParamInfo<audio_case> &i) { return std::string(i.param.name); });
+
+TEST(Sdp, aac_keeps_the_audio_fmtp_line)
+{
+    std::string url = "rtsp://H:554/live";
+    const auto d = parse("m=video 0 RTP/AVP 26\r\na=control:v\r\nm=audio 0 RTP/AVP 97\r\n"
+                         "a=rtpmap:97 MPEG4-GENERIC/16000/2\r\na=fmtp:97 streamtype=5;config=1410\r\na=control:a\r\n",
+                         url);
+    EXPECT_EQ(d.audio_fmtp, "a=fmtp:97 streamtype=5;config=1410");
+    EXPECT_EQ(d.audio_clock_rate, 16000u);
+}
+
+TEST(Sdp, line_ends_and_unusable_descriptions)
+{
+    std::string url = "rtsp://H:554/live";
+    // The last line has no end: it is not read.
+    auto d = parse("m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:v", url);
+    EXPECT_TRUE(d.video_url.empty());
+    // A lone CR ends the description.
+    d = parse("m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\ra=control:v\r\n", url);
+    EXPECT_TRUE(d.video_url.empty());
+    // Lower-case encoding names and other codecs are not usable.
+    d = parse("m=video 0 RTP/AVP 96\r\na=rtpmap:96 h264/90000\r\na=control:v\r\n", url);
+    EXPECT_FALSE(rtsp::rtsp_client::session_description_usable(d, false));
+    d = parse("m=video 0 RTP/AVP 96\r\na=rtpmap:96 MP4V-ES/90000\r\na=control:v\r\n", url);
+    EXPECT_FALSE(rtsp::rtsp_client::session_description_usable(d, false));
+    // A format that is no number (two blanks) offers nothing, without ending the program.
+    d = parse("m=video 0 RTP/AVP  26\r\na=control:v\r\n", url);
+    EXPECT_TRUE(d.video_encoding.empty());
+}
+
+TEST(Sdp, h265_parameter_sets_and_backchannel_codecs)
+{
+    std::string url = "rtsp://H:554/live";
+    auto d = parse("m=video 0 RTP/AVP 96\r\na=rtpmap:96 H265/90000\r\n"
+                   "a=fmtp:96 sprop-vps=QAE=;sprop-sps=QgE=;sprop-pps=RAE=\r\na=control:v\r\n"
+                   "m=audio 0 RTP/AVP 0 8\r\na=rtpmap:0 PCMU/8000\r\na=rtpmap:8 PCMA/8000\r\na=rtpmap:9 G722/8000\r\n"
+                   "a=sendonly\r\na=control:back\r\n",
+                   url, {}, true);
+    EXPECT_EQ(d.vps, std::string("\x40\x01", 2));
+    EXPECT_EQ(d.sps, std::string("\x42\x01", 2));
+    EXPECT_EQ(d.pps, std::string("\x44\x01", 2));
+    EXPECT_EQ(d.backchannel_url, "rtsp://H:554/live/back");
+    ASSERT_EQ(d.backchannel_codecs.size(), 2u);
+    EXPECT_EQ(d.backchannel_codecs[1].encoding, "PCMA");
+    EXPECT_FALSE(d.audio_present);
+    EXPECT_EQ(d.audio_payload_type, 0);
+}
+
+TEST(Sdp, base64_in_place)
+{
+    std::string s = "aM48gA==";
+    EXPECT_TRUE(rtsp::rtsp_client::base64_decode_in_place(s));
+    EXPECT_EQ(s, std::string("\x68\xce\x3c\x80", 4));
+    s = "aM4 8gA";
+    EXPECT_FALSE(rtsp::rtsp_client::base64_decode_in_place(s));
+    s = "aM48g";
+    EXPECT_FALSE(rtsp::rtsp_client::base64_decode_in_place(s));
+}
+
+TEST(Sdp, describe_reply_verdicts)
+{
+    rtsp::client_types::connect_param p;
+    p.host = "H";
+    p.port = "554";
+    p.path = "/live";
+    struct row {
+        const char *reply;
+        int verdict;
+    } rows[] = {{"RTSP/1.0 551 Option not supported\r\nCSeq: 0\r\n\r\n", 3},
+                {"RTSP/1.0 401 Unauthorized\r\nCSeq: 0\r\n\r\n", 2},
+                {"RTSP/1.0 404 Not Found\r\nCSeq: 0\r\n\r\n", 1},
+                {"RTSP/1.0 200 OK\r\nCSeq: 0\r\nContent-Length: 45\r\n\r\nm=video 0 RTP/AVP 96\r\na=rtpmap:96 MP4V-ES/9\r\n",
+                 1},
+                {"RTSP/1.0 200 OK\r\nCSeq: 0\r\n\r\nm=video 0 RTP/AVP 26\r\na=control:v\r\n", 0}};
+    for (const row &r : rows) {
+        rtsp::rtsp_client::request_context ctx(p);
+        const std::string text = r.reply;
+        ASSERT_GE(ctx.parse_reply(text.data(), text.size()), 0);
+        EXPECT_EQ(ctx.check_describe_reply(), r.verdict) << r.reply;
+    }
+}
+
+} // namespace

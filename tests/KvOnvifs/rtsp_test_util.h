@@ -1,0 +1,220 @@
+#pragma once
+// What the RTSP client's tests share: interleaved RTP packets built in memory,
+// a frame collector, and a Python peer started on loopback and ended by PID.
+#include "KvTestSupport.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "client.h"
+
+namespace rtsptest {
+
+using bytes = std::vector<uint8_t>;
+
+inline bytes from_hex(const char *hex)
+{
+    bytes out;
+    for (const char *p = hex; p[0] && p[1];) {
+        if (*p == ' ') {
+            ++p;
+            continue;
+        }
+        out.push_back(static_cast<uint8_t>(std::stoi(std::string(p, 2), nullptr, 16)));
+        p += 2;
+    }
+    return out;
+}
+
+struct rtp_packet {
+    int channel = 0;
+    int pt = 96;
+    uint16_t seq = 0;
+    uint32_t ts = 0;
+    uint32_t ssrc = 0x11223344;
+    bool marker = false;
+    bytes payload;
+};
+
+// '$', channel, length, then the RTP packet.
+inline bytes interleave(const rtp_packet &p)
+{
+    bytes rtp = {0x80, static_cast<uint8_t>((p.marker ? 0x80 : 0) | (p.pt & 0x7F)),
+                 static_cast<uint8_t>(p.seq >> 8), static_cast<uint8_t>(p.seq),
+                 static_cast<uint8_t>(p.ts >> 24), static_cast<uint8_t>(p.ts >> 16),
+                 static_cast<uint8_t>(p.ts >> 8), static_cast<uint8_t>(p.ts),
+                 static_cast<uint8_t>(p.ssrc >> 24), static_cast<uint8_t>(p.ssrc >> 16),
+                 static_cast<uint8_t>(p.ssrc >> 8), static_cast<uint8_t>(p.ssrc)};
+    rtp.insert(rtp.end(), p.payload.begin(), p.payload.end());
+    bytes out = {0x24, static_cast<uint8_t>(p.channel), static_cast<uint8_t>(rtp.size() >> 8),
+                 static_cast<uint8_t>(rtp.size())};
+    out.insert(out.end(), rtp.begin(), rtp.end());
+    return out;
+}
+
+inline void append(bytes &to, const bytes &b) { to.insert(to.end(), b.begin(), b.end()); }
+
+// One delivered frame, copied out of its views.
+struct frame {
+    bytes head;
+    bytes payload;
+    char type() const { return static_cast<char>(head[4]); }
+    int codec() const { return head[5]; }
+    uint32_t u32(int at) const
+    {
+        uint32_t v = 0;
+        std::memcpy(&v, head.data() + at, 4);
+        return v;
+    }
+    uint64_t u64(int at) const
+    {
+        uint64_t v = 0;
+        std::memcpy(&v, head.data() + at, 8);
+        return v;
+    }
+    uint16_t u16(int at) const
+    {
+        uint16_t v = 0;
+        std::memcpy(&v, head.data() + at, 2);
+        return v;
+    }
+};
+
+inline frame copy_frame(const rtsp::frame_views &views)
+{
+    frame f;
+    f.head.assign(views[0].data, views[0].data + views[0].size);
+    for (std::size_t i = 1; i < views.size(); ++i)
+        if (views[i].size)
+            f.payload.insert(f.payload.end(), views[i].data, views[i].data + views[i].size);
+    return f;
+}
+
+// Thread-safe record of what a client reported.
+struct collector {
+    std::mutex mutex;
+    std::vector<frame> frames;
+    std::vector<int> states;
+    std::vector<rtsp::client::stream_param> facts;
+
+    std::size_t frame_count()
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        return frames.size();
+    }
+    std::vector<int> state_list()
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        return states;
+    }
+    std::vector<frame> frame_list()
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        return frames;
+    }
+};
+
+// Parameters whose callbacks record into c; the state and stream callbacks run
+// on the single-threaded global backend, as the ONVIF adapter binds them. The
+// callbacks share the collector: a callback that is running when the client is
+// closed may still finish after the test has let go of it.
+inline rtsp::client::connect_param make_param(const std::shared_ptr<collector> &c, const std::string &port,
+                                              const std::string &path, const std::string &user = {},
+                                              const std::string &password = {})
+{
+    static hl::strand::global_strand callbacks;
+    rtsp::client::connect_param p;
+    p.host = "127.0.0.1";
+    p.port = port;
+    p.path = path;
+    p.user = user;
+    p.password = password;
+    p.frame_rate = 25;
+    p.with_audio = true;
+    std::shared_ptr<collector> cp = c;
+    p.state_callback = hl::strand::bind<hl::strand::__global_tag>(
+        callbacks, nullptr, std::function<void(rtsp::client::connect_state)>([cp](rtsp::client::connect_state s) {
+            std::lock_guard<std::mutex> l(cp->mutex);
+            cp->states.push_back(s);
+        }));
+    p.stream_callback = hl::strand::bind<hl::strand::__global_tag>(
+        callbacks, nullptr, std::function<void(rtsp::client::stream_param)>([cp](rtsp::client::stream_param s) {
+            std::lock_guard<std::mutex> l(cp->mutex);
+            cp->facts.push_back(s);
+        }));
+    p.frame_callback = [cp](const rtsp::frame_views &v) {
+        frame f = copy_frame(v);
+        std::lock_guard<std::mutex> l(cp->mutex);
+        cp->frames.push_back(std::move(f));
+    };
+    return p;
+}
+
+// A Python peer on loopback: started with its arguments, it prints "PORT n";
+// every later stdout line is kept. Ended by its PID when the object goes.
+class py_peer {
+public:
+    bool start(const QString &script, const QStringList &args)
+    {
+        m_proc.setProgram(kvtest::systemPython());
+        m_proc.setArguments(QStringList{kvtest::sourceDir() + QStringLiteral("/KvOnvifs/") + script} + args);
+        m_proc.setProcessChannelMode(QProcess::SeparateChannels);
+        m_proc.start();
+        if (!m_proc.waitForStarted(5000))
+            return false;
+        return kvtest::waitUntil(
+            [this] {
+                read();
+                return m_port != 0 || m_proc.state() == QProcess::NotRunning;
+            },
+            20000) &&
+               m_port != 0;
+    }
+    ~py_peer()
+    {
+        if (m_proc.state() != QProcess::NotRunning) {
+            m_proc.terminate();
+            if (!m_proc.waitForFinished(3000)) {
+                m_proc.kill();
+                m_proc.waitForFinished(3000);
+            }
+        }
+    }
+    std::string port() const { return std::to_string(m_port); }
+    QStringList lines()
+    {
+        read();
+        return m_lines;
+    }
+    QString errors() { return QString::fromUtf8(m_proc.readAllStandardError()); }
+
+private:
+    void read()
+    {
+        m_buffer += m_proc.readAllStandardOutput();
+        int nl;
+        while ((nl = m_buffer.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(m_buffer.left(nl));
+            m_buffer.remove(0, nl + 1);
+            if (m_port == 0 && line.startsWith(QStringLiteral("PORT ")))
+                m_port = line.mid(5).toInt();
+            else
+                m_lines << line;
+        }
+    }
+    QProcess m_proc;
+    QByteArray m_buffer;
+    int m_port = 0;
+    QStringList m_lines;
+};
+
+} // namespace rtsptest

@@ -1,0 +1,26 @@
+# The RTSP client: parsers and depacketizers in memory, then sessions against
+# GStreamer's RTSP server and a scripted server on loopback.
+kv_add_test(rtsp_unit_tests LABEL unit
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/rtsp_message_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rtsp_sdp_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rtsp_auth_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rtsp_depacketizer_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/hl_strand_test.cpp
+  LIBS kv_rtsp
+  INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp
+)
+
+kv_add_test(rtsp_gst_peer_tests LABEL peer
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/rtsp_gst_peer_test.cpp
+  LIBS kv_rtsp
+  INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp
+  TIMEOUT 300
+)
+
+kv_add_test(rtsp_script_peer_tests LABEL peer
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/rtsp_script_peer_test.cpp
+  LIBS kv_rtsp
+  INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp
+  TIMEOUT 300
+)
