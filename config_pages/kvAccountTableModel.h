@@ -31,6 +31,7 @@ public:
         std::function<void()> stopLiveWindows;
         // "Switch user?" asked while live windows are open: true for yes.
         std::function<bool()> confirmSwitch;
+        // Replaces the system log seam (KvAccountLog) when set.
         std::function<void(LogKind, const KvUser &)> writeLog;
         // Removes what other subsystems keep of a deleted account (its logs).
         std::function<void(qint64 userId)> forgetAccount;
@@ -107,7 +108,7 @@ public:
     bool ModifyCopyUserInfo(KvUser *user);
     // The ordinary users (copies the caller owns).
     QList<KvUser *> getUserList() const;
-    // Writes a log entry through the logs' seam.
+    // Writes a log entry through the logs' seam (KvAccountLog).
     static void writeLog(LogKind kind, const KvUser &user);
 
 signals:
