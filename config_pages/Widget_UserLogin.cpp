@@ -71,11 +71,13 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     m_users = new QComboBox(this);
+    m_users->setObjectName(QStringLiteral("m_EdtAccountName"));
     m_users->setEditable(true);
     m_users->setFixedWidth(kFieldWidth);
     m_users->lineEdit()->setPlaceholderText(LoadStringFromID(kUserText));
     layout->addWidget(m_users, 0, Qt::AlignHCenter);
     m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("m_EdtAccountPwd"));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setFixedWidth(kFieldWidth);
     m_password->setPlaceholderText(LoadStringFromID(kPasswordText));
@@ -85,6 +87,8 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
     auto *boxes = new QHBoxLayout;
     m_remember = new QCheckBox(LoadStringFromID(kRememberText), this);
     m_autoLogin = new QCheckBox(LoadStringFromID(kAutoLoginText), this);
+    m_remember->setObjectName(QStringLiteral("m_pChkRememberPwd"));
+    m_autoLogin->setObjectName(QStringLiteral("m_pChkAutoLogin"));
     boxes->addWidget(m_remember);
     boxes->addWidget(m_autoLogin);
     layout->addLayout(boxes);

@@ -10,6 +10,7 @@
 //                [--logged-out] [--empty-grid]
 //                [--admin-password P] [--login-dialog] [--old-form] [--no-accounts]
 //   seed_install --app <folder> --no-device [account options]
+//   seed_install --app <folder> --show-accounts
 //
 // --logged-out leaves the device logged out at start (no automatic login of
 // the devices), --empty-grid leaves every window of the grid empty.
@@ -23,6 +24,8 @@
 // form (the client migrates it at the first login); --no-accounts seeds no
 // account and leaves the client without local accounts (it opens on the
 // direct device login). --no-device seeds the accounts only.
+// --show-accounts seeds nothing and prints one line per stored account:
+// "account <name> form current|earlier auto-login 0|1 logins <n>".
 //
 // It prints "seeded device <id> channels <id>,<id>,..." and exits 0; any
 // failure is said on standard error with a non-zero exit.
@@ -113,7 +116,8 @@ int main(int argc, char **argv)
     const bool fullScreen = args.contains(QStringLiteral("--full-screen"));
     const bool loggedOut = args.contains(QStringLiteral("--logged-out"));
     const bool emptyGrid = args.contains(QStringLiteral("--empty-grid"));
-    const bool noDevice = args.contains(QStringLiteral("--no-device"));
+    const bool showAccounts = args.contains(QStringLiteral("--show-accounts"));
+    const bool noDevice = args.contains(QStringLiteral("--no-device")) || showAccounts;
     const bool accounts = !args.contains(QStringLiteral("--no-accounts"));
     const bool loginDialog = args.contains(QStringLiteral("--login-dialog"));
     const bool oldForm = args.contains(QStringLiteral("--old-form"));
@@ -143,6 +147,18 @@ int main(int argc, char **argv)
     // finds the fixed roots of the tree in place.
     if (!KvDbSchema::repairBaseDB())
         return fail("cannot repair the base database");
+    if (showAccounts) {
+        KvUserTable table;
+        const QList<KvUser *> users = table.getAllUsers();
+        for (const KvUser *u : users)
+            std::printf("account %s form %s auto-login %d logins %llu\n", qPrintable(u->Name),
+                        KvAccountSecret::isHashed(u->Password) ? "current" : "earlier", int(u->AutoLogin),
+                        static_cast<unsigned long long>(u->LoginTimes));
+        qDeleteAll(users);
+        releaseDatabases();
+        KvAppSettingItemBase::closeSettings();
+        return 0;
+    }
     if (accounts && !seedAdministrator(adminPassword, !loginDialog, oldForm)) {
         releaseDatabases();
         return fail("cannot store the administrator");

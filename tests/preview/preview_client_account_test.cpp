@@ -1,0 +1,108 @@
+// The built client with local accounts on the X display, driven as an
+// operator drives it: the administrator, stored in the earlier client's
+// form, logs in at the login dialog with "log in automatically" ticked; the
+// client starts with the stored recorder's live view, the account's stored
+// form is the current one afterwards, and the next start logs in by itself.
+#include "ClientUnderX.h"
+
+#include "CXmlLanguage.h"
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace {
+
+using namespace clientx;
+
+constexpr int kAccountTestOkText = 312;
+const QString kAdminPassword = QStringLiteral("Admin-pass1");
+
+bool isNamedWidget(const Item &i, const char *name) { return i.kind == QLatin1String("widget") && i.name == QLatin1String(name); }
+
+class ClientAccounts : public ClientUnderX {
+protected:
+    void SetUp() override
+    {
+        ClientUnderX::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        InitXmlLanguage(install.appDir() + QStringLiteral("/Language/ENU.xml"));
+        // Info lines on: they say how far start-up came and what was logged.
+        ASSERT_TRUE(install.writeAppFile(QStringLiteral("debug.ini"), "[function-customize]\nInfoMsg=true\n"));
+    }
+    void TearDown() override
+    {
+        UnInitXmlLanguage();
+        ClientUnderX::TearDown();
+    }
+    // seed_install --show-accounts: one line per stored account.
+    QByteArray accounts()
+    {
+        QProcess show;
+        show.setProcessChannelMode(QProcess::MergedChannels);
+        show.start(QCoreApplication::applicationDirPath() + QStringLiteral("/seed_install"),
+                   {QStringLiteral("--app"), install.appDir(), QStringLiteral("--show-accounts"),
+                    QStringLiteral("--program"), kvtest::programName()});
+        if (!show.waitForFinished(kStartMs) || show.exitCode() != 0)
+            ADD_FAILURE() << show.readAll().constData();
+        return show.readAll();
+    }
+    // Some live window of the main window shows the fixture's colours.
+    bool liveVideoShows()
+    {
+        for (const QRect &r : gridWindows())
+            if (showsQuadrants(r))
+                return true;
+        return false;
+    }
+    std::string tail() { return output().right(4000).toStdString(); }
+};
+
+TEST_F(ClientAccounts, the_administrator_logs_in_at_the_dialog_and_by_itself_after_a_restart)
+{
+    ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--login-dialog"),
+                                          QStringLiteral("--old-form"), QStringLiteral("--admin-password"),
+                                          kAdminPassword}));
+    EXPECT_TRUE(accounts().contains("account admin form earlier auto-login 0 logins 0"));
+    Item dialog;
+    Item password;
+    Item autoLogin;
+    ASSERT_TRUE(waitForItem([](const Item &i) { return isNamedWidget(i, "Widget_UserLogin"); }, &dialog)) << tail();
+    ASSERT_TRUE(waitForItem([](const Item &i) { return isNamedWidget(i, "m_EdtAccountPwd"); }, &password)) << tail();
+    ASSERT_TRUE(waitForItem([](const Item &i) { return isNamedWidget(i, "m_pChkAutoLogin"); }, &autoLogin)) << tail();
+    saveScreen(QStringLiteral("client_account_login_dialog.png"), dialog.rect.x(), dialog.rect.y(),
+               dialog.rect.width(), dialog.rect.height());
+    // The geometry dump never holds what a password field holds.
+    ASSERT_TRUE(click(autoLogin.rect.center()));
+    ASSERT_TRUE(click(password.rect.center()));
+    ASSERT_TRUE(type(kAdminPassword));
+    EXPECT_TRUE(items([](const Item &i) { return i.text.contains(kAdminPassword); }).isEmpty());
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Return")}));
+
+    ASSERT_TRUE(waitFor([&] { return output().contains("main window shown") && liveVideoShows(); })) << tail();
+    EXPECT_TRUE(output().contains("system log: 1 user 1 ")) << "the login is logged for the administrator";
+    EXPECT_FALSE(output().contains(kAdminPassword.toUtf8()));
+
+    requestClose(windowOf(QStringLiteral("KvPreview")));
+    Item ok;
+    ASSERT_TRUE(waitForItem(
+        [&](const Item &i) {
+            return i.kind == QLatin1String("widget") && i.text == LoadStringFromID(kAccountTestOkText) &&
+                   i.window == windowOf(QStringLiteral("Widget_ConfirmBox"));
+        },
+        &ok))
+        << tail();
+    ASSERT_TRUE(click(ok.rect.center()));
+    ASSERT_TRUE(client.waitForFinished(kStartMs)) << tail();
+    // Migrated at that login; the automatic login is stored.
+    EXPECT_TRUE(accounts().contains("account admin form current auto-login 1 logins 1"));
+
+    // The next start asks for nothing and records no new login.
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(waitFor([&] { return output().contains("main window shown") && liveVideoShows(); })) << tail();
+    EXPECT_FALSE(output().contains("login dialog shown"));
+    client.kill();
+    client.waitForFinished(kStartMs);
+    EXPECT_TRUE(accounts().contains("account admin form current auto-login 1 logins 1"));
+}
+
+} // namespace
