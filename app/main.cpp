@@ -52,6 +52,7 @@
 #include "KvWizardStrengthMeter.h"
 #include "Widget_UserLogin.h"
 #include "KvDeviceLoginPage.h"
+#include "KvDeviceUpgradeDialogs.h"
 #include "kvTreeModel.h"
 #include "kvTreeViewModel.h"
 #include "KvCruisePlans.h"
@@ -315,8 +316,11 @@ int main(int argc, char *argv[])
     // 21./22. Login.
     if (!(completeVersion && (adminLoginAsked || !users->getSuperUser()))) {
         // The direct device login is always offered: beside the local
-        // accounts, or alone in a client without them.
+        // accounts, or alone in a client without them. Its device hosts the
+        // recovery set-up after a first password, so the device dialogs are
+        // in place before the login dialog.
         KvDeviceLoginPage::install();
+        KvDeviceUpgradeDialogs::install();
         auto *dialog = new Dialog_Base(QString(), nullptr, true, 0);
         auto *page = new Widget_UserLogin(nullptr, false);
         // The account page needs the local accounts; without them the page is

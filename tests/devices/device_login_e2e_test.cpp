@@ -16,6 +16,9 @@
 #include "KvEquipmentModelHooks.h"
 #include "Widget_Device_Add.h"
 #include "WrapperTestDevice.h"
+#include "KvDeviceOpsServices.h"
+#include "KvDialogRunner.h"
+#include "KvPasswordDialogs.h"
 #include "kvLineEdit.h"
 #include "widget_ChangePwd.h"
 
@@ -149,6 +152,42 @@ TEST_F(DeviceLoginE2e, first_password_sealed_with_the_device_key)
     EXPECT_TRUE(sealed.contains(QStringLiteral("seq")));
     EXPECT_TRUE(sealed.contains(QStringLiteral("peer_key")));
     EXPECT_FALSE(sets.at(0).value(QStringLiteral("data")).toObject().contains(QStringLiteral("password")));
+}
+
+// A device that offers password recovery: after its first password the
+// recovery set-up is asked for; cancelled, it is still sent with every
+// method off, and the dialog then logs in with the new password.
+TEST_F(DeviceLoginE2e, first_password_then_a_cancelled_recovery_set_up_then_the_login)
+{
+    AccountPeer peer({QStringLiteral("--first-login"), QStringLiteral("--recover"),
+                      QStringLiteral("support_recover_password")});
+    ASSERT_NE(peer.port(), 0);
+    // As start-up installs them before the login dialog.
+    KvPasswordDialogs::install();
+    int asked = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) {
+        ++asked;
+        return -1;
+    });
+    openPage(peer);
+    int accepted = 0;
+    QObject::connect(page.get(), &KvDeviceLoginPane::loginAccepted, [&] { ++accepted; });
+    page->loginButton()->click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->currentPage() == KvDeviceLoginPage::kPasswordPage; },
+                                  kLoginWaitMs));
+    typeNewPassword(QStringLiteral("Fresh-pass3"));
+    const bool loggedIn = kvtest::waitUntil([&] { return accepted == 1; }, kLoginWaitMs);
+    kvwidgets::setDialogRunner(nullptr);
+    kvdeviceops::setDialogs(nullptr);
+    ASSERT_TRUE(loggedIn) << page->tipLabel()->text().toStdString();
+    ASSERT_TRUE(peer.saw(QStringLiteral("/API/RecoverPassword/Range")));
+    EXPECT_EQ(asked, 1) << "the recovery set-up was offered once";
+    const QList<QJsonObject> sets = peer.requests(QStringLiteral("/API/RecoverPassword/Set"));
+    ASSERT_EQ(sets.size(), 1);
+    const QJsonObject flags = sets.at(0).value(QStringLiteral("data")).toObject();
+    for (const char *flag : {"answer_flag", "email_flag", "certificate_flag", "super_pwd_flag"})
+        EXPECT_EQ(flags.value(QLatin1String(flag)), QJsonValue(false)) << flag;
+    EXPECT_EQ(page->passwordField()->text(), QStringLiteral("Fresh-pass3"));
 }
 
 } // namespace
