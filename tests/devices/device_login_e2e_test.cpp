@@ -20,9 +20,13 @@
 #include "KvDialogRunner.h"
 #include "KvPasswordDialogs.h"
 #include "kvLineEdit.h"
+#include "recoverPswUsePage.h"
 #include "widget_ChangePwd.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -188,6 +192,61 @@ TEST_F(DeviceLoginE2e, first_password_then_a_cancelled_recovery_set_up_then_the_
     for (const char *flag : {"answer_flag", "email_flag", "certificate_flag", "super_pwd_flag"})
         EXPECT_EQ(flags.value(QLatin1String(flag)), QJsonValue(false)) << flag;
     EXPECT_EQ(page->passwordField()->text(), QStringLiteral("Fresh-pass3"));
+}
+
+// A forgotten device password: a refused login of a device that offers
+// recovery shows the recover link; the recovery by the device's super code
+// sets a new password (sealed for the device), and the dialog logs in with it.
+TEST_F(DeviceLoginE2e, a_forgotten_password_is_recovered_by_the_super_code_and_the_login_follows)
+{
+    // The device takes new passwords sealed with its key ("password_enc").
+    AccountPeer peer({QStringLiteral("--recover"), QStringLiteral("support_recover_password,use_recover_password"),
+                      QStringLiteral("--password-enc")});
+    ASSERT_NE(peer.port(), 0);
+    openPage(peer);
+    int accepted = 0;
+    QObject::connect(page.get(), &KvDeviceLoginPane::loginAccepted, [&] { ++accepted; });
+    page->passwordField()->setText(QStringLiteral("forgotten"));
+    page->loginButton()->click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !page->loggingIn(); }, kLoginWaitMs));
+    EXPECT_EQ(accepted, 0);
+    ASSERT_TRUE(page->recoverLink()->isVisibleTo(page.get())) << page->tipLabel()->text().toStdString();
+
+    bool shown = false;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *usePage = dialog->findChild<recoverPswUsePage *>();
+        if (!usePage)
+            return int(ResultCancelled);
+        shown = true;
+        // Both answers were in before the page opened: it offers the modes.
+        for (int i = 0; i < usePage->m_pModeCombo->count()
+                        && usePage->stackedWidget->currentWidget() != usePage->m_pSuperCodePage;
+             ++i)
+            usePage->m_pModeCombo->setCurrentIndex(i);
+        usePage->m_pSuperCodeEdit->setText(QStringLiteral("SC-2468"));
+        usePage->m_pNewPwdEdit[2]->setText(QStringLiteral("Recovered1"));
+        usePage->m_pComfirmPwdEdit[2]->setText(QStringLiteral("Recovered1"));
+        bool done = false;
+        QObject::connect(usePage, &Widget_DialogBase::doneRequest,
+                         [&done](ResultType r, QObject *) { done = r == ResultAccepted; });
+        usePage->m_pOkButton->click();
+        return kvtest::waitUntil([&] { return done; }, kLoginWaitMs) ? int(ResultAccepted) : int(ResultCancelled);
+    });
+    emit page->recoverLink()->linkActivated(QStringLiteral("recover"));
+    const bool loggedIn = kvtest::waitUntil([&] { return accepted == 1; }, kLoginWaitMs);
+    kvwidgets::setDialogRunner(nullptr);
+    ASSERT_TRUE(loggedIn) << page->tipLabel()->text().toStdString();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(peer.saw(QStringLiteral("/API/RecoverPassword/Authorization/Range")));
+    EXPECT_TRUE(peer.saw(QStringLiteral("/API/RecoverPassword/Authorization/Get")));
+    const QList<QJsonObject> proofs = peer.entries(QStringLiteral("proof_ok"));
+    ASSERT_EQ(proofs.size(), 1);
+    EXPECT_TRUE(proofs.at(0).value(QStringLiteral("proof_ok")).toBool());
+    bool opened = false;
+    for (const QJsonObject &o : peer.entries(QStringLiteral("opened")))
+        opened = opened || o.value(QStringLiteral("secret")).toString() == QLatin1String("Recovered1");
+    EXPECT_TRUE(opened) << "the device opened the new password";
+    EXPECT_EQ(page->passwordField()->text(), QStringLiteral("Recovered1"));
 }
 
 } // namespace
