@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvAppSettingItem.h"
+#include "KvAccountForms.h"
 #include "KvAppSettings.h"
 #include "KvClock.h"
 #include "KvComboBox.h"
@@ -103,9 +104,7 @@ KvDeviceLoginPage::KvDeviceLoginPage(QWidget *parent) : KvDeviceLoginPane(parent
     m_pBtnDeviceLogin->setObjectName(QStringLiteral("LoginBtn"));
     m_pBtnDeviceLogin->setFixedWidth(kFieldWidth);
     layout->addWidget(m_pBtnDeviceLogin, 0, Qt::AlignHCenter);
-    m_pLabRecoverPwd = new QLabel(
-        QStringLiteral("<a href=\"recover\">%1</a>").arg(LoadStringFromID(kForgotPasswordText).toHtmlEscaped()), page);
-    m_pLabRecoverPwd->setTextFormat(Qt::RichText);
+    m_pLabRecoverPwd = kvaccountforms::link(QStringLiteral("recover"), kForgotPasswordText, page);
     m_pLabRecoverPwd->hide();
     layout->addWidget(m_pLabRecoverPwd, 0, Qt::AlignHCenter);
     layout->addStretch();

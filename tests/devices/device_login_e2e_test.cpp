@@ -75,6 +75,16 @@ protected:
         services = kvtest::makeLoginServices();
         page = std::make_unique<KvDeviceLoginPage>();
         ASSERT_EQ(page->portField()->text(), QString::number(peer.port()));
+        QObject::connect(page.get(), &KvDeviceLoginPane::loginAccepted, [this] { ++accepted; });
+    }
+    bool passwordPageShown()
+    {
+        return kvtest::waitUntil([&] { return page->currentPage() == KvDeviceLoginPage::kPasswordPage; },
+                                 kLoginWaitMs);
+    }
+    bool loggedIn()
+    {
+        return kvtest::waitUntil([&] { return accepted == 1; }, kLoginWaitMs);
     }
     void typeNewPassword(const QString &password)
     {
@@ -90,6 +100,7 @@ protected:
     std::unique_ptr<SharedHttpManager> http;
     std::unique_ptr<Model_ServiceLocator> services;
     std::unique_ptr<KvDeviceLoginPage> page;
+    int accepted = 0;
 };
 
 TEST_F(DeviceLoginE2e, first_password_in_clear_then_logs_in_with_it)
@@ -97,14 +108,11 @@ TEST_F(DeviceLoginE2e, first_password_in_clear_then_logs_in_with_it)
     AccountPeer peer({QStringLiteral("--first-login")});
     ASSERT_NE(peer.port(), 0);
     openPage(peer);
-    int accepted = 0;
-    QObject::connect(page.get(), &KvDeviceLoginPane::loginAccepted, [&] { ++accepted; });
     page->passwordField()->setText(QStringLiteral("anything"));
     page->loginButton()->click();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return page->currentPage() == KvDeviceLoginPage::kPasswordPage; },
-                                  kLoginWaitMs));
+    ASSERT_TRUE(passwordPageShown());
     typeNewPassword(QStringLiteral("Fresh-pass1"));
-    ASSERT_TRUE(kvtest::waitUntil([&] { return accepted == 1; }, kLoginWaitMs))
+    ASSERT_TRUE(loggedIn())
         << page->tipLabel()->text().toStdString();
     const QList<QJsonObject> sets = peer.requests(QStringLiteral("/API/FirstLogin/Password/Set"));
     ASSERT_EQ(sets.size(), 1);
@@ -123,8 +131,7 @@ TEST_F(DeviceLoginE2e, late_range_reply_still_leads_to_the_first_password)
     openPage(peer);
     page->passwordField()->setText(QStringLiteral("anything"));
     page->loginButton()->click();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return page->currentPage() == KvDeviceLoginPage::kPasswordPage; },
-                                  kLoginWaitMs))
+    ASSERT_TRUE(passwordPageShown())
         << page->tipLabel()->text().toStdString();
     EXPECT_FALSE(peer.saw(QStringLiteral("/API/FirstLogin/Password/Set")));
 }
@@ -134,15 +141,12 @@ TEST_F(DeviceLoginE2e, first_password_sealed_with_the_device_key)
     AccountPeer peer({QStringLiteral("--first-login"), QStringLiteral("--password-enc")});
     ASSERT_NE(peer.port(), 0);
     openPage(peer);
-    int accepted = 0;
-    QObject::connect(page.get(), &KvDeviceLoginPane::loginAccepted, [&] { ++accepted; });
     page->loginButton()->click();
     // The page shows only once the device's rules arrived.
-    ASSERT_TRUE(kvtest::waitUntil([&] { return page->currentPage() == KvDeviceLoginPage::kPasswordPage; },
-                                  kLoginWaitMs));
+    ASSERT_TRUE(passwordPageShown());
     EXPECT_TRUE(peer.saw(QStringLiteral("/API/AccountRules/Get")));
     typeNewPassword(QStringLiteral("Sealed-pass2"));
-    ASSERT_TRUE(kvtest::waitUntil([&] { return accepted == 1; }, kLoginWaitMs))
+    ASSERT_TRUE(loggedIn())
         << page->tipLabel()->text().toStdString();
     bool opened = false;
     for (const QJsonObject &o : peer.entries(QStringLiteral("opened")))
@@ -174,16 +178,13 @@ TEST_F(DeviceLoginE2e, first_password_then_a_cancelled_recovery_set_up_then_the_
         return -1;
     });
     openPage(peer);
-    int accepted = 0;
-    QObject::connect(page.get(), &KvDeviceLoginPane::loginAccepted, [&] { ++accepted; });
     page->loginButton()->click();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return page->currentPage() == KvDeviceLoginPage::kPasswordPage; },
-                                  kLoginWaitMs));
+    ASSERT_TRUE(passwordPageShown());
     typeNewPassword(QStringLiteral("Fresh-pass3"));
-    const bool loggedIn = kvtest::waitUntil([&] { return accepted == 1; }, kLoginWaitMs);
+    const bool done = loggedIn();
     kvwidgets::setDialogRunner(nullptr);
     kvdeviceops::setDialogs(nullptr);
-    ASSERT_TRUE(loggedIn) << page->tipLabel()->text().toStdString();
+    ASSERT_TRUE(done) << page->tipLabel()->text().toStdString();
     ASSERT_TRUE(peer.saw(QStringLiteral("/API/RecoverPassword/Range")));
     EXPECT_EQ(asked, 1) << "the recovery set-up was offered once";
     const QList<QJsonObject> sets = peer.requests(QStringLiteral("/API/RecoverPassword/Set"));
@@ -204,8 +205,6 @@ TEST_F(DeviceLoginE2e, a_forgotten_password_is_recovered_by_the_super_code_and_t
                       QStringLiteral("--password-enc")});
     ASSERT_NE(peer.port(), 0);
     openPage(peer);
-    int accepted = 0;
-    QObject::connect(page.get(), &KvDeviceLoginPane::loginAccepted, [&] { ++accepted; });
     page->passwordField()->setText(QStringLiteral("forgotten"));
     page->loginButton()->click();
     ASSERT_TRUE(kvtest::waitUntil([&] { return !page->loggingIn(); }, kLoginWaitMs));
@@ -233,9 +232,9 @@ TEST_F(DeviceLoginE2e, a_forgotten_password_is_recovered_by_the_super_code_and_t
         return kvtest::waitUntil([&] { return done; }, kLoginWaitMs) ? int(ResultAccepted) : int(ResultCancelled);
     });
     emit page->recoverLink()->linkActivated(QStringLiteral("recover"));
-    const bool loggedIn = kvtest::waitUntil([&] { return accepted == 1; }, kLoginWaitMs);
+    const bool done = loggedIn();
     kvwidgets::setDialogRunner(nullptr);
-    ASSERT_TRUE(loggedIn) << page->tipLabel()->text().toStdString();
+    ASSERT_TRUE(done) << page->tipLabel()->text().toStdString();
     EXPECT_TRUE(shown);
     EXPECT_TRUE(peer.saw(QStringLiteral("/API/RecoverPassword/Authorization/Range")));
     EXPECT_TRUE(peer.saw(QStringLiteral("/API/RecoverPassword/Authorization/Get")));

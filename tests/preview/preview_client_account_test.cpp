@@ -5,8 +5,6 @@
 // form is the current one afterwards, and the next start logs in by itself.
 #include "ClientUnderX.h"
 
-#include "CXmlLanguage.h"
-
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
 namespace {
@@ -18,21 +16,15 @@ const QString kAdminPassword = QStringLiteral("Admin-pass1");
 
 bool isNamedWidget(const Item &i, const char *name) { return i.kind == QLatin1String("widget") && i.name == QLatin1String(name); }
 
-class ClientAccounts : public ClientUnderX {
+class ClientAccounts : public ClientUnderXTexts {
 protected:
     void SetUp() override
     {
-        ClientUnderX::SetUp();
+        ClientUnderXTexts::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        InitXmlLanguage(install.appDir() + QStringLiteral("/Language/ENU.xml"));
         // Info lines on: they say how far start-up came and what was logged.
         ASSERT_TRUE(install.writeAppFile(QStringLiteral("debug.ini"), "[function-customize]\nInfoMsg=true\n"));
-    }
-    void TearDown() override
-    {
-        UnInitXmlLanguage();
-        ClientUnderX::TearDown();
     }
     // seed_install --show-accounts: one line per stored account.
     QByteArray accounts()
@@ -69,6 +61,11 @@ TEST_F(ClientAccounts, the_administrator_logs_in_at_the_dialog_and_by_itself_aft
     ASSERT_TRUE(waitForItem([](const Item &i) { return isNamedWidget(i, "Widget_UserLogin"); }, &dialog)) << tail();
     ASSERT_TRUE(waitForItem([](const Item &i) { return isNamedWidget(i, "m_EdtAccountPwd"); }, &password)) << tail();
     ASSERT_TRUE(waitForItem([](const Item &i) { return isNamedWidget(i, "m_pChkAutoLogin"); }, &autoLogin)) << tail();
+    // Painted once its background covers the screen's black there.
+    EXPECT_TRUE(waitFor([&] {
+        const pvscreen::Rgb c = pixel(dialog.rect.topLeft() + QPoint(4, 4));
+        return c.r + c.g + c.b > 0;
+    }));
     saveScreen(QStringLiteral("client_account_login_dialog.png"), dialog.rect.x(), dialog.rect.y(),
                dialog.rect.width(), dialog.rect.height());
     // The geometry dump never holds what a password field holds.
