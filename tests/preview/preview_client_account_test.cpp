@@ -1,8 +1,10 @@
 // The built client with local accounts on the X display, driven as an
 // operator drives it: the administrator, stored in the earlier client's
 // form, logs in at the login dialog with "log in automatically" ticked; the
-// client starts with the stored recorder's live view, the account's stored
-// form is the current one afterwards, and the next start logs in by itself.
+// client starts with the stored recorder's live view, the lock screen's hot
+// key locks and the account's password unlocks (each logged), the account's
+// stored form is the current one afterwards, and the next start logs in by
+// itself.
 #include "ClientUnderX.h"
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
@@ -12,6 +14,9 @@ namespace {
 using namespace clientx;
 
 constexpr int kAccountTestOkText = 312;
+constexpr int kAccountTestUnlockText = 2166;
+// From the unlock button's left edge into the lock screen's password field.
+constexpr int kAccountTestFieldOffset = 60;
 const QString kAdminPassword = QStringLiteral("Admin-pass1");
 
 bool isNamedWidget(const Item &i, const char *name) { return i.kind == QLatin1String("widget") && i.name == QLatin1String(name); }
@@ -77,6 +82,25 @@ TEST_F(ClientAccounts, the_administrator_logs_in_at_the_dialog_and_by_itself_aft
 
     ASSERT_TRUE(waitFor([&] { return output().contains("main window shown") && liveVideoShows(); })) << tail();
     EXPECT_TRUE(output().contains("system log: 1 user 1 ")) << "the login is logged for the administrator";
+
+    // Control+U (the lock screen's hot key) locks; the account's password unlocks.
+    ASSERT_TRUE(click(gridWindows().value(0).center()));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+u")}));
+    Item unlock;
+    ASSERT_TRUE(waitForItem(
+        [&](const Item &i) {
+            return i.kind == QLatin1String("widget") && i.text == LoadStringFromID(kAccountTestUnlockText) &&
+                   i.window == windowOf(QStringLiteral("Widget_Account_Lock"));
+        },
+        &unlock))
+        << tail();
+    EXPECT_TRUE(output().contains("system log: 3 user 1 "));
+    saveScreen(QStringLiteral("client_account_locked.png"));
+    // The password field stands left of the button.
+    ASSERT_TRUE(click(unlock.rect.center() - QPoint(unlock.rect.width() / 2 + kAccountTestFieldOffset, 0)));
+    ASSERT_TRUE(type(kAdminPassword));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Return")}));
+    EXPECT_TRUE(waitFor([&] { return output().contains("system log: 4 user 1 "); })) << tail();
     EXPECT_FALSE(output().contains(kAdminPassword.toUtf8()));
 
     requestClose(windowOf(QStringLiteral("KvPreview")));
