@@ -389,6 +389,7 @@ int main(int argc, char *argv[])
     });
     MainWindow mainWindow;
     kvliveview::installWindowSource(mainWindow);
+    kvAccountTableModel::setLiveWindowSeams(&kvliveview::anyLiveWindow, &kvliveview::stopLiveWindows);
     KvEquipmentmanagement::setLiveViewOpener([&mainWindow](DeviceIteminfo *device) {
         mainWindow.openSubWindow(0, true);
         QObject *live = mainWindow.isPageExist(QStringLiteral("Mainview"));

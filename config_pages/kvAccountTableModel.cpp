@@ -39,6 +39,12 @@ const char kLastLoginTypeKey[] = "Login/LastLoginType";
 
 void kvAccountTableModel::setSeams(Seams s) { seams() = std::move(s); }
 
+void kvAccountTableModel::setLiveWindowSeams(std::function<bool()> open, std::function<void()> stop)
+{
+    seams().liveWindowsOpen = std::move(open);
+    seams().stopLiveWindows = std::move(stop);
+}
+
 kvAccountTableModel::kvAccountTableModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 QList<qint64> kvAccountTableModel::accountIds()

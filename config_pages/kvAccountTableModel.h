@@ -39,6 +39,9 @@ public:
         std::function<void(int kind)> setLoginKind;
     };
     static void setSeams(Seams seams);
+    // The live view's part, installed once it exists: whether a live window
+    // shows a channel, and the stop of those windows.
+    static void setLiveWindowSeams(std::function<bool()> open, std::function<void()> stop);
     // The ids of every stored account as the last load or change left them;
     // safe from any thread (the database worker gives new channels rights
     // for every account).

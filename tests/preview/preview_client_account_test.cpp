@@ -15,6 +15,8 @@ using namespace clientx;
 
 constexpr int kAccountTestOkText = 312;
 constexpr int kAccountTestUnlockText = 2166;
+constexpr int kAccountTestYesText = 312;
+const QString kOperatorPassword = QStringLiteral("Guard-pass2");
 // From the unlock button's left edge into the lock screen's password field.
 constexpr int kAccountTestFieldOffset = 60;
 const QString kAdminPassword = QStringLiteral("Admin-pass1");
@@ -124,6 +126,49 @@ TEST_F(ClientAccounts, the_administrator_logs_in_at_the_dialog_and_by_itself_aft
     client.kill();
     client.waitForFinished(kStartMs);
     EXPECT_TRUE(accounts().contains("account admin form current auto-login 1 logins 1"));
+}
+
+// The switch-user hot key (Control+I) opens the login dialog over the
+// running client; the second account logs in after the operator confirms
+// that the live windows stop; the logoff of the administrator and the login
+// of the new user are logged in that order, and no live video plays on.
+TEST_F(ClientAccounts, switching_to_a_second_account_logs_the_first_off)
+{
+    ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--operator"), QStringLiteral("guard:") + kOperatorPassword}));
+    ASSERT_TRUE(waitFor([&] { return output().contains("main window shown") && liveVideoShows(); })) << tail();
+    EXPECT_FALSE(output().contains("login dialog shown")) << "the administrator logged in by itself";
+    ASSERT_TRUE(click(gridWindows().value(0).center()));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+i")}));
+    Item name;
+    Item password;
+    ASSERT_TRUE(waitForItem([](const Item &i) { return isNamedWidget(i, "m_EdtAccountName"); }, &name)) << tail();
+    ASSERT_TRUE(waitForItem([](const Item &i) { return isNamedWidget(i, "m_EdtAccountPwd"); }, &password)) << tail();
+    EXPECT_TRUE(items([](const Item &i) { return isNamedWidget(i, "LBtnLogin"); }).isEmpty())
+        << "no login-type buttons in switch-user mode";
+    ASSERT_TRUE(click(name.rect.center()));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(type(QStringLiteral("guard")));
+    ASSERT_TRUE(click(password.rect.center()));
+    ASSERT_TRUE(type(kOperatorPassword));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Return")}));
+    Item yes;
+    ASSERT_TRUE(waitForItem(
+        [&](const Item &i) {
+            return i.kind == QLatin1String("widget") && i.text == LoadStringFromID(kAccountTestYesText) &&
+                   i.window == windowOf(QStringLiteral("Widget_ConfirmBox"));
+        },
+        &yes))
+        << tail();
+    ASSERT_TRUE(click(yes.rect.center()));
+    ASSERT_TRUE(waitFor([&] { return output().contains("system log: 1 user 2 "); })) << tail();
+    const QByteArray out = output();
+    const int logoff = out.indexOf("system log: 2 user 1 ");
+    ASSERT_GE(logoff, 0);
+    EXPECT_LT(logoff, out.indexOf("system log: 1 user 2 "));
+    EXPECT_TRUE(accounts().contains("account guard form current auto-login 0 logins 1"));
+    // Confirmed: no live video plays on for the new user.
+    EXPECT_TRUE(waitFor([&] { return !liveVideoShows(); })) << tail();
+    saveScreen(QStringLiteral("client_account_switched.png"));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 //                [--password P] [--layout index] [--full-screen] [--program name]
 //                [--logged-out] [--empty-grid]
 //                [--admin-password P] [--login-dialog] [--old-form] [--no-accounts]
+//                [--operator NAME:PASSWORD]
 //   seed_install --app <folder> --no-device [account options]
 //   seed_install --app <folder> --show-accounts
 //
@@ -23,7 +24,8 @@
 // for it; --old-form stores its password in the earlier client's reversible
 // form (the client migrates it at the first login); --no-accounts seeds no
 // account and leaves the client without local accounts (it opens on the
-// direct device login). --no-device seeds the accounts only.
+// direct device login). --operator adds an ordinary user with its password.
+// --no-device seeds the accounts only.
 // --show-accounts seeds nothing and prints one line per stored account:
 // "account <name> form current|earlier auto-login 0|1 logins <n>".
 //
@@ -71,6 +73,7 @@ int fail(const char *what)
 }
 
 constexpr int kSuperUser = 0;
+constexpr int kOrdinaryUser = 1;
 
 void releaseDatabases()
 {
@@ -98,6 +101,19 @@ bool seedAdministrator(const QString &password, bool autoLogin, bool oldForm)
     admin.LastLoginPwd = stored;
     admin.LoginTimes = 1;
     return users.modifyUser(admin);
+}
+
+// "NAME:PASSWORD": an ordinary user with the default rights.
+bool seedOperator(const QString &spec)
+{
+    const int colon = spec.indexOf(QLatin1Char(':'));
+    if (colon <= 0 || colon == spec.size() - 1)
+        return false;
+    const QString password = spec.mid(colon + 1);
+    KvUser user(spec.left(colon), kOrdinaryUser);
+    user.setPassword(KvAccountSecret::hash(password), password.size());
+    KvUserTable users;
+    return !user.Password.isEmpty() && users.addUser(&user);
 }
 
 } // namespace
@@ -162,6 +178,11 @@ int main(int argc, char **argv)
     if (accounts && !seedAdministrator(adminPassword, !loginDialog, oldForm)) {
         releaseDatabases();
         return fail("cannot store the administrator");
+    }
+    const QString operatorSpec = option(args, QStringLiteral("--operator"));
+    if (accounts && !operatorSpec.isEmpty() && !seedOperator(operatorSpec)) {
+        releaseDatabases();
+        return fail("--operator must be NAME:PASSWORD of a new user");
     }
     if (QSettings *ini = KvAppSettingItemBase::settings()) {
         ini->setValue(QStringLiteral("function-customize/complete_version"), accounts);
