@@ -13,9 +13,9 @@ namespace {
 
 using namespace clientx;
 
+// Yes or OK of the confirmation box.
 constexpr int kAccountTestOkText = 312;
 constexpr int kAccountTestUnlockText = 2166;
-constexpr int kAccountTestYesText = 312;
 const QString kOperatorPassword = QStringLiteral("Guard-pass2");
 // From the unlock button's left edge into the lock screen's password field.
 constexpr int kAccountTestFieldOffset = 60;
@@ -54,6 +54,21 @@ protected:
         return false;
     }
     std::string tail() { return output().right(4000).toStdString(); }
+    // A button of the window that holds a widget of class `owner`, by its text.
+    bool waitForButton(const char *owner, int textId, Item *button)
+    {
+        return waitForItem(
+            [&](const Item &i) {
+                return i.kind == QLatin1String("widget") && i.text == LoadStringFromID(textId) &&
+                       i.window == windowOf(QLatin1String(owner));
+            },
+            button);
+    }
+    // A hot key of the main window, pressed with the live view focused.
+    bool pressHotKey(const char *keys)
+    {
+        return click(gridWindows().value(0).center()) && xdo({QStringLiteral("key"), QLatin1String(keys)});
+    }
 };
 
 TEST_F(ClientAccounts, the_administrator_logs_in_at_the_dialog_and_by_itself_after_a_restart)
@@ -86,16 +101,9 @@ TEST_F(ClientAccounts, the_administrator_logs_in_at_the_dialog_and_by_itself_aft
     EXPECT_TRUE(output().contains("system log: 1 user 1 ")) << "the login is logged for the administrator";
 
     // Control+U (the lock screen's hot key) locks; the account's password unlocks.
-    ASSERT_TRUE(click(gridWindows().value(0).center()));
-    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+u")}));
+    ASSERT_TRUE(pressHotKey("ctrl+u"));
     Item unlock;
-    ASSERT_TRUE(waitForItem(
-        [&](const Item &i) {
-            return i.kind == QLatin1String("widget") && i.text == LoadStringFromID(kAccountTestUnlockText) &&
-                   i.window == windowOf(QStringLiteral("Widget_Account_Lock"));
-        },
-        &unlock))
-        << tail();
+    ASSERT_TRUE(waitForButton("Widget_Account_Lock", kAccountTestUnlockText, &unlock)) << tail();
     EXPECT_TRUE(output().contains("system log: 3 user 1 "));
     saveScreen(QStringLiteral("client_account_locked.png"));
     // The password field stands left of the button.
@@ -107,13 +115,7 @@ TEST_F(ClientAccounts, the_administrator_logs_in_at_the_dialog_and_by_itself_aft
 
     requestClose(windowOf(QStringLiteral("KvPreview")));
     Item ok;
-    ASSERT_TRUE(waitForItem(
-        [&](const Item &i) {
-            return i.kind == QLatin1String("widget") && i.text == LoadStringFromID(kAccountTestOkText) &&
-                   i.window == windowOf(QStringLiteral("Widget_ConfirmBox"));
-        },
-        &ok))
-        << tail();
+    ASSERT_TRUE(waitForButton("Widget_ConfirmBox", kAccountTestOkText, &ok)) << tail();
     ASSERT_TRUE(click(ok.rect.center()));
     ASSERT_TRUE(client.waitForFinished(kStartMs)) << tail();
     // Migrated at that login; the automatic login is stored.
@@ -137,8 +139,7 @@ TEST_F(ClientAccounts, switching_to_a_second_account_logs_the_first_off)
     ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--operator"), QStringLiteral("guard:") + kOperatorPassword}));
     ASSERT_TRUE(waitFor([&] { return output().contains("main window shown") && liveVideoShows(); })) << tail();
     EXPECT_FALSE(output().contains("login dialog shown")) << "the administrator logged in by itself";
-    ASSERT_TRUE(click(gridWindows().value(0).center()));
-    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+i")}));
+    ASSERT_TRUE(pressHotKey("ctrl+i"));
     Item name;
     Item password;
     ASSERT_TRUE(waitForItem([](const Item &i) { return isNamedWidget(i, "m_EdtAccountName"); }, &name)) << tail();
@@ -152,13 +153,7 @@ TEST_F(ClientAccounts, switching_to_a_second_account_logs_the_first_off)
     ASSERT_TRUE(type(kOperatorPassword));
     ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Return")}));
     Item yes;
-    ASSERT_TRUE(waitForItem(
-        [&](const Item &i) {
-            return i.kind == QLatin1String("widget") && i.text == LoadStringFromID(kAccountTestYesText) &&
-                   i.window == windowOf(QStringLiteral("Widget_ConfirmBox"));
-        },
-        &yes))
-        << tail();
+    ASSERT_TRUE(waitForButton("Widget_ConfirmBox", kAccountTestOkText, &yes)) << tail();
     ASSERT_TRUE(click(yes.rect.center()));
     ASSERT_TRUE(waitFor([&] { return output().contains("system log: 1 user 2 "); })) << tail();
     const QByteArray out = output();
