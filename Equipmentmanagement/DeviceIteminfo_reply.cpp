@@ -530,6 +530,13 @@ void DeviceIteminfo::analysisLoginRange(QJsonObject report)
         m_realIpOrId = info.value(QStringLiteral("real_ip_or_id")).toString();
         m_realIp = info.value(QStringLiteral("ip")).toString();
         m_realPort = info.value(QStringLiteral("port")).toInt();
+        // The range came over this protocol: requests made before the login
+        // ends (a recovery after a refused password) go the same way.
+        const QString protocol = info.value(QStringLiteral("protocol")).toString();
+        if (protocol == QLatin1String("http"))
+            m_realProtocol = 0;
+        else if (protocol == QLatin1String("https"))
+            m_realProtocol = 1;
         range = parsed.value(QStringLiteral("data")).toObject();
     } else {
         range = report.value(QStringLiteral("data")).toObject();

@@ -12,6 +12,7 @@
 #include "kvAccountTableModel.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QMetaObject>
 
 KvUserRights kvShellRightsOf(const KvCurUserRight *c, bool directLogin)
@@ -56,8 +57,21 @@ bool kvSwitchUser(QWidget *parent)
     return true;
 }
 
+void kvInstallAccountLog(std::function<void(const KvAccountLog::Entry &)> sink)
+{
+    KvAccountLog::setWriter([sink = std::move(sink)](const KvAccountLog::Entry &entry) {
+        if (Model_ServiceLocator::kv_nLoginType == 0 && sink)
+            sink(entry);
+    });
+}
+
 void kvInstallAccountServices()
 {
+    // Until the log subsystem stores them, the rows go to the info output
+    // (names and ids only: no secret is part of a row).
+    kvInstallAccountLog([](const KvAccountLog::Entry &e) {
+        qInfo().noquote() << "system log:" << e.subType << "user" << e.userId << e.time << e.text;
+    });
     KvShellServices::instance()->setUserSwitcher(&kvSwitchUser);
     if (kvAccountTableModel *users = Model_ServiceLocator::getUsers())
         QObject::connect(users, &kvAccountTableModel::curUserChangeSingal, KvShellServices::instance(),

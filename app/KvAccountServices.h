@@ -1,5 +1,8 @@
 #pragma once
+#include "KvAccountLog.h"
 #include "KvShellServices.h"
+
+#include <functional>
 
 class KvCurUserRight;
 class KvUser;
@@ -21,7 +24,12 @@ bool kvUnlockPasswordMatches(const QString &typed, int loginType, const KvUser *
 // opened) on a direct device login or with fewer than two accounts.
 bool kvSwitchUser(QWidget *parent);
 
+// The accounts' system log writer (KvAccountLog's stand-in seam): hands the
+// rows to `sink` on an account login only; a direct device login writes no
+// log rows.
+void kvInstallAccountLog(std::function<void(const KvAccountLog::Entry &)> sink);
+
 // Installs the local accounts' parts at start-up: the shell's rights source,
 // the lock screen's check, the switch of users and the hand-over of rights
-// for channels added while a user is logged in.
+// for channels added while a user is logged in, and the log writer.
 void kvInstallAccountServices();

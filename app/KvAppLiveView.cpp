@@ -77,4 +77,19 @@ void installWindowSource(MainWindow &window)
         });
 }
 
+bool anyLiveWindow()
+{
+    for (PreviewVideo *v : liveWindows())
+        if (v->isPlaying() || v->isStarting())
+            return true;
+    return false;
+}
+
+void stopLiveWindows()
+{
+    for (PreviewVideo *v : liveWindows())
+        if ((v->isPlaying() || v->isStarting()) && v->frame())
+            v->frame()->stopPreview(true, false);
+}
+
 } // namespace kvliveview

@@ -9,4 +9,8 @@ namespace kvliveview {
 void installPage();
 // Once the main window exists.
 void installWindowSource(MainWindow &window);
+// Whether a live window plays or starts a channel now (a switch of users asks first).
+bool anyLiveWindow();
+// Stops the live video of every live window that plays or starts one.
+void stopLiveWindows();
 } // namespace kvliveview

@@ -1,9 +1,11 @@
 #include "KvShellWidgets.h"
 
 #include "CXmlLanguage.h"
+#include "KvAccountLog.h"
 #include "Dialog_Base.h"
 #include "KvClock.h"
 #include "KvShellServices.h"
+#include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "Widget_DialogBase.h"
 
@@ -80,6 +82,7 @@ void Widget_Account_Lock::tryUnlock()
 {
     if (KvShellServices::instance()->checkPassword(m_password->text())) {
         m_password->clear();
+        KvAccountLog::writeLock(false, Model_ServiceLocator::getCurUser());
         emit UnlockApp();
         return;
     }

@@ -78,7 +78,7 @@ void dumpWidget(QTextStream &out, const QString &top, QWidget *w)
         if (auto *b = qobject_cast<QAbstractButton *>(w))
             text = b->text();
         else if (auto *e = qobject_cast<QLineEdit *>(w))
-            text = e->text();
+            text = e->echoMode() == QLineEdit::Normal ? e->text() : QString(); // never a password
         out << '\t' << clean(text) << '\n';
     }
     if (auto *view = qobject_cast<QAbstractItemView *>(w))

@@ -8,6 +8,7 @@
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "GlobalArg.h"
+#include "KvAccountLog.h"
 #include "KvAppSettings.h"
 #include "KvCpuMeter.h"
 #include "KvSplashScreen.h"
@@ -649,6 +650,7 @@ void TitleBar::openlock()
         return;
     }
     emit lockApp();
+    KvAccountLog::writeLock(true, Model_ServiceLocator::getCurUser());
 }
 
 void TitleBar::openAbout()

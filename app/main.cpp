@@ -53,6 +53,7 @@
 #include "KvWizardStrengthMeter.h"
 #include "Widget_UserLogin.h"
 #include "KvDeviceLoginPage.h"
+#include "KvDeviceUpgradeDialogs.h"
 #include "kvTreeModel.h"
 #include "kvTreeViewModel.h"
 #include "KvCruisePlans.h"
@@ -315,11 +316,12 @@ int main(int argc, char *argv[])
 
     // 21./22. Login.
     if (!(completeVersion && (adminLoginAsked || !users->getSuperUser()))) {
-        // The device login is offered beside the local accounts. Without
-        // them the dialog still lets the client through (the client process
-        // tests start that way and cannot log in to a device yet).
-        if (completeVersion)
-            KvDeviceLoginPage::install();
+        // The direct device login is always offered: beside the local
+        // accounts, or alone in a client without them. Its device hosts the
+        // recovery set-up after a first password, so the device dialogs are
+        // in place before the login dialog.
+        KvDeviceLoginPage::install();
+        KvDeviceUpgradeDialogs::install();
         auto *dialog = new Dialog_Base(QString(), nullptr, true, 0);
         auto *page = new Widget_UserLogin(nullptr, false);
         // The account page needs the local accounts; without them the page is
@@ -334,35 +336,27 @@ int main(int argc, char *argv[])
             page->setRememberPwdVisible(settings->Login_ShowRememberPwd.value());
 
         KvUser *current = services.getCurUser();
-        if (completeVersion && current && current->autoLogin() && users->checkPwd(current)) {
+        const bool autoLogin = completeVersion && current && current->autoLogin();
+        if (autoLogin && users->checkPwd(current)) {
             delete dialog;
-        } else if (completeVersion && current && current->autoLogin()) {
-            Msg()->setMsg(LoadStringFromID(kStoredPasswordRefusedText), kMessageDurationMs);
-            dialog->raise();
-            dialog->activateWindow();
-            dialog->setWindowStaysOnTopHint(true);
-            const int result = dialog->exec();
-            delete dialog;
-            if (result != 1) {
-                releaseDatabases(settings);
-                return 0;
-            }
         } else {
+            if (autoLogin)
+                Msg()->setMsg(LoadStringFromID(kStoredPasswordRefusedText), kMessageDurationMs);
             dialog->setWindowModality(Qt::ApplicationModal);
             dialog->show();
             dialog->raise();
             dialog->activateWindow();
             page->setDefaultFouce();
             dialog->setWindowStaysOnTopHint(true);
+            qInfo() << "login dialog shown";
             const int result = dialog->exec();
+            delete dialog;
             if (result != 1) {
                 kvDoublecheckPross::getInstance()->ExitCurP2pPross();
-                delete dialog;
                 releaseDatabases(settings);
                 kvReleaseDeviceLibraries();
                 return 0;
             }
-            delete dialog;
         }
     }
 
@@ -397,6 +391,7 @@ int main(int argc, char *argv[])
     kvlocalconfigpage::installPage();
     MainWindow mainWindow;
     kvliveview::installWindowSource(mainWindow);
+    kvAccountTableModel::setLiveWindowSeams(&kvliveview::anyLiveWindow, &kvliveview::stopLiveWindows);
     KvEquipmentmanagement::setLiveViewOpener([&mainWindow](DeviceIteminfo *device) {
         mainWindow.openSubWindow(0, true);
         QObject *live = mainWindow.isPageExist(QStringLiteral("Mainview"));

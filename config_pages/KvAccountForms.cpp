@@ -11,6 +11,8 @@
 namespace {
 constexpr int kFirstQuestionTextId = 867;
 constexpr int kFirstTolvaQuestionTextId = 2614;
+// A mid blue: readable on white and on the dark grey of the dark theme.
+constexpr char kLinkColour[] = "#3d8fd6";
 
 bool tolva()
 {
@@ -70,6 +72,15 @@ QString questionText(int id)
     if (id < 0 || id >= kQuestionCount)
         return QString();
     return LoadStringFromID((tolva() ? kFirstTolvaQuestionTextId : kFirstQuestionTextId) + id);
+}
+
+QLabel *link(const QString &href, int textId, QWidget *parent)
+{
+    auto *label = new QLabel(QStringLiteral("<a href=\"%1\" style=\"color:%2;\">%3</a>")
+                                 .arg(href, QLatin1String(kLinkColour), LoadStringFromID(textId).toHtmlEscaped()),
+                             parent);
+    label->setTextFormat(Qt::RichText);
+    return label;
 }
 
 } // namespace kvaccountforms

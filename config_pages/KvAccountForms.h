@@ -1,5 +1,5 @@
 #pragma once
-// The controls the account dialogs (first-run wizard, password reset) share.
+// The controls the account dialogs (first-run wizard, password reset, login) share.
 #include <QString>
 
 class QLabel;
@@ -23,6 +23,9 @@ QLineEdit *passwordField(int width, QWidget *parent);
 // A security answer field: letters and digits only (blanks too in the Tolva
 // edition; anything in the Plumvane, Olvane and Merrow editions).
 QLineEdit *answerField(int width, QWidget *parent);
+// A rich-text link of the login pages: the dialog handles the click, the
+// colour reads on the light and the dark themes alike.
+QLabel *link(const QString &href, int textId, QWidget *parent);
 // The text of security question id (0 to 9), in the edition's wording;
 // empty for any other id.
 QString questionText(int id);

@@ -9,6 +9,8 @@
 #include "ResFun.h"
 #include "Widget_Register_Wizard.h"
 
+#include "KvXPComboBox.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -50,7 +52,7 @@ constexpr int kLabelColumn = 138;
 
 QComboBox *questions(int first, QWidget *parent)
 {
-    auto *list = new QComboBox(parent);
+    auto *list = new KvXPComboBox(parent);
     list->setFixedWidth(kListWidth);
     for (int id = first; id < first + Widget_SuperUser_register::kQuestionsPerList; ++id)
         list->addItem(kvaccountforms::questionText(id), id);

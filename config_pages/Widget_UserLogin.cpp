@@ -1,6 +1,7 @@
 #include "Widget_UserLogin.h"
 
 #include "CXmlLanguage.h"
+#include "KvAccountForms.h"
 #include "KvUser.h"
 #include "kvAccountTableModel.h"
 #include "Dialog_Base.h"
@@ -8,17 +9,17 @@
 #include "Model_MsgHelper.h"
 #include "Widget_ResetPwd.h"
 #include "KvDeviceLoginPane.h"
+#include "ResFun.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
-#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,6 +52,14 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
 {
     setObjectName(QStringLiteral("Widget_UserLogin"));
     auto *outer = new QVBoxLayout(this);
+    // The hosting frame's title bar is hidden: the dialog's own close button
+    // ends it (and, at start-up, the program).
+    m_close = new QToolButton(this);
+    m_close->setObjectName(QStringLiteral("m_pBtnClose"));
+    m_close->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("common/CustomDialog/dialog-closebutton"), true)));
+    m_close->setAutoRaise(true);
+    outer->addWidget(m_close, 0, Qt::AlignRight);
+    connect(m_close, &QToolButton::clicked, this, &Widget_UserLogin::cancelResponse);
     auto *types = new QHBoxLayout;
     m_accountType = new QPushButton(LoadStringFromID(kAccountTypeText), this);
     m_deviceType = new QPushButton(LoadStringFromID(kDeviceTypeText), this);
@@ -71,11 +80,13 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     m_users = new QComboBox(this);
+    m_users->setObjectName(QStringLiteral("m_EdtAccountName"));
     m_users->setEditable(true);
     m_users->setFixedWidth(kFieldWidth);
     m_users->lineEdit()->setPlaceholderText(LoadStringFromID(kUserText));
     layout->addWidget(m_users, 0, Qt::AlignHCenter);
     m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("m_EdtAccountPwd"));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setFixedWidth(kFieldWidth);
     m_password->setPlaceholderText(LoadStringFromID(kPasswordText));
@@ -85,6 +96,8 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
     auto *boxes = new QHBoxLayout;
     m_remember = new QCheckBox(LoadStringFromID(kRememberText), this);
     m_autoLogin = new QCheckBox(LoadStringFromID(kAutoLoginText), this);
+    m_remember->setObjectName(QStringLiteral("m_pChkRememberPwd"));
+    m_autoLogin->setObjectName(QStringLiteral("m_pChkAutoLogin"));
     boxes->addWidget(m_remember);
     boxes->addWidget(m_autoLogin);
     layout->addLayout(boxes);
@@ -99,9 +112,7 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
     m_login->setFixedWidth(kFieldWidth);
     layout->addWidget(m_login, 0, Qt::AlignHCenter);
 
-    m_forgot = new QLabel(QStringLiteral("<a href=\"reset\">%1</a>").arg(LoadStringFromID(kForgotText).toHtmlEscaped()),
-                          this);
-    m_forgot->setTextFormat(Qt::RichText);
+    m_forgot = kvaccountforms::link(QStringLiteral("reset"), kForgotText, this);
     layout->addWidget(m_forgot, 0, Qt::AlignHCenter);
 
     // Switching the user of a running client offers the accounts only.
@@ -287,19 +298,4 @@ void Widget_UserLogin::cancelResponse()
     if (m_device)
         m_device->cancelResponse();
     emit doneRequest(ResultCancelled, nullptr);
-}
-
-// Without local accounts and without the device login (a build whose device
-// pages installed none) there is nothing to log in to: the page lets the
-// client through at once.
-void Widget_UserLogin::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_accounts || m_device)
-        return;
-    QTimer::singleShot(0, this, [this] {
-        qInfo() << "login page: no local accounts offered, continuing";
-        if (auto *dialog = qobject_cast<QDialog *>(window()))
-            dialog->done(1);
-    });
 }

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
 class kvAccountTableModel;
 
 // The login page. With the local accounts handed in (setAccountLogin) it is
@@ -40,6 +41,7 @@ public:
     QLabel *forgotLink() const { return m_forgot; }
     QPushButton *accountTypeButton() const { return m_accountType; }
     QPushButton *deviceTypeButton() const { return m_deviceType; }
+    QToolButton *closeButton() const { return m_close; }
     KvDeviceLoginPane *devicePane() const { return m_device; }
     bool showsDevicePage() const;
     // True while the password field holds the untouched placeholder.
@@ -53,7 +55,6 @@ public slots:
     void cancelResponse();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -78,5 +79,6 @@ private:
     QPushButton *m_accountType = nullptr;
     QPushButton *m_deviceType = nullptr;
     QStackedWidget *m_stack = nullptr;
+    QToolButton *m_close = nullptr;
     KvDeviceLoginPane *m_device = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "kvAccountTableModel.h"
 
 #include "CXmlLanguage.h"
+#include "KvAccountLog.h"
 #include "KvAppSettingItem.h"
 #include "KvChannelRightTable.h"
 #include "KvUser.h"
@@ -37,6 +38,12 @@ const char kLastLoginTypeKey[] = "Login/LastLoginType";
 } // namespace
 
 void kvAccountTableModel::setSeams(Seams s) { seams() = std::move(s); }
+
+void kvAccountTableModel::setLiveWindowSeams(std::function<bool()> open, std::function<void()> stop)
+{
+    seams().liveWindowsOpen = std::move(open);
+    seams().stopLiveWindows = std::move(stop);
+}
 
 kvAccountTableModel::kvAccountTableModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -222,8 +229,7 @@ void kvAccountTableModel::forget(const KvUser &user)
     rights.deleteUserRights(user.ID);
     if (seams().forgetAccount)
         seams().forgetAccount(user.ID);
-    if (seams().writeLog)
-        seams().writeLog(LogKind::DeleteAccount, user);
+    writeLog(LogKind::DeleteAccount, user);
 }
 
 void kvAccountTableModel::deleteUserInfo(int row)
@@ -351,13 +357,11 @@ int kvAccountTableModel::finishLogin(std::unique_ptr<KvUser> user, bool switchUs
                 seams().stopLiveWindows();
         }
         // Written before the change, so that it names the old user.
-        if (seams().writeLog)
-            seams().writeLog(LogKind::Logoff, *old);
+        writeLog(LogKind::Logoff, *old);
     }
     makeCurrent(std::move(user));
     reload();
-    if (seams().writeLog)
-        seams().writeLog(LogKind::Login, *m_current);
+    writeLog(LogKind::Login, *m_current);
     if (switching)
         emit curUserChangeSingal();
     return LoggedIn;
@@ -439,4 +443,6 @@ void kvAccountTableModel::writeLog(LogKind kind, const KvUser &user)
 {
     if (seams().writeLog)
         seams().writeLog(kind, user);
+    else
+        KvAccountLog::write(kind, user);
 }

@@ -31,6 +31,7 @@ public:
         std::function<void()> stopLiveWindows;
         // "Switch user?" asked while live windows are open: true for yes.
         std::function<bool()> confirmSwitch;
+        // Replaces the system log seam (KvAccountLog) when set.
         std::function<void(LogKind, const KvUser &)> writeLog;
         // Removes what other subsystems keep of a deleted account (its logs).
         std::function<void(qint64 userId)> forgetAccount;
@@ -38,6 +39,9 @@ public:
         std::function<void(int kind)> setLoginKind;
     };
     static void setSeams(Seams seams);
+    // The live view's part, installed once it exists: whether a live window
+    // shows a channel, and the stop of those windows.
+    static void setLiveWindowSeams(std::function<bool()> open, std::function<void()> stop);
     // The ids of every stored account as the last load or change left them;
     // safe from any thread (the database worker gives new channels rights
     // for every account).
@@ -107,7 +111,7 @@ public:
     bool ModifyCopyUserInfo(KvUser *user);
     // The ordinary users (copies the caller owns).
     QList<KvUser *> getUserList() const;
-    // Writes a log entry through the logs' seam.
+    // Writes a log entry through the logs' seam (KvAccountLog).
     static void writeLog(LogKind kind, const KvUser &user);
 
 signals:

@@ -3,12 +3,14 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvAppSettingItem.h"
+#include "KvAccountForms.h"
 #include "KvAppSettings.h"
 #include "KvClock.h"
 #include "KvComboBox.h"
 #include "KvDevForCMSLoginTable.h"
 #include "KvDevForCMSLogins.h"
 #include "KvLoginKindRules.h"
+#include "KvP2PIdExchange.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "widget_ChangePwd.h"
@@ -102,9 +104,7 @@ KvDeviceLoginPage::KvDeviceLoginPage(QWidget *parent) : KvDeviceLoginPane(parent
     m_pBtnDeviceLogin->setObjectName(QStringLiteral("LoginBtn"));
     m_pBtnDeviceLogin->setFixedWidth(kFieldWidth);
     layout->addWidget(m_pBtnDeviceLogin, 0, Qt::AlignHCenter);
-    m_pLabRecoverPwd = new QLabel(
-        QStringLiteral("<a href=\"recover\">%1</a>").arg(LoadStringFromID(kForgotPasswordText).toHtmlEscaped()), page);
-    m_pLabRecoverPwd->setTextFormat(Qt::RichText);
+    m_pLabRecoverPwd = kvaccountforms::link(QStringLiteral("recover"), kForgotPasswordText, page);
     m_pLabRecoverPwd->hide();
     layout->addWidget(m_pLabRecoverPwd, 0, Qt::AlignHCenter);
     layout->addStretch();
@@ -123,6 +123,9 @@ KvDeviceLoginPage::KvDeviceLoginPage(QWidget *parent) : KvDeviceLoginPane(parent
     connect(m_progressTimer, &QTimer::timeout, this, &KvDeviceLoginPage::OnTimeOut);
     connect(m_loginTimer, &QTimer::timeout, this, [this] { OnLoginTimeOut(false); });
     connect(m_lockTimer, &QTimer::timeout, this, &KvDeviceLoginPage::onLockTick);
+    m_exchange = new KvP2PIdExchange(this);
+    connect(m_exchange, &KvP2PIdExchange::resolved, this, &KvDeviceLoginPage::setRealP2PID);
+    connect(m_exchange, &KvP2PIdExchange::finished, this, &KvDeviceLoginPage::stopGetP2P);
 
     connect(m_pBtnDeviceLogin, &QPushButton::clicked, this, &KvDeviceLoginPage::loginResponse);
     connect(m_EdtDeviceIP, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -253,9 +256,8 @@ void KvDeviceLoginPage::DeviceloginResponse(int)
             dev->m_loginType = kTutk;
             startLogin(m_realP2PId);
         } else if (kind != kByAddress && address.size() == kExchangeIdChars && kind != kKvVv) {
-            // The identifier exchange service of this edition is not part of
-            // this client: the login waits for its answer until the time-out.
-            qDebug() << "device login: identifier exchange unavailable";
+            // The login follows the answer; without one the time-out ends it.
+            getRealP2PID(address);
         } else {
             startLogin(QString());
         }
@@ -263,6 +265,25 @@ void KvDeviceLoginPage::DeviceloginResponse(int)
     }
     startLogin(QString());
 }
+
+void KvDeviceLoginPage::getRealP2PID(const QString &id)
+{
+    if (!m_exchange->start(id))
+        qDebug() << "device login: identifier exchange unavailable";
+}
+
+void KvDeviceLoginPage::setRealP2PID(const QString &id)
+{
+    m_realP2PId = id;
+    DeviceIteminfo *dev = device();
+    // Not after the login was cancelled or ended meanwhile.
+    if (!dev || m_pBtnDeviceLogin->text() == LoadStringFromID(kDeviceLoginText))
+        return;
+    dev->m_loginType = kTutk;
+    startLogin(id);
+}
+
+void KvDeviceLoginPage::stopGetP2P() { m_exchange->stop(); }
 
 void KvDeviceLoginPage::startLogin(const QString &p2pId)
 {
@@ -283,6 +304,7 @@ void KvDeviceLoginPage::OnTimeOut()
 
 void KvDeviceLoginPage::OnLoginTimeOut(bool cancelled)
 {
+    m_exchange->stop();
     m_pBtnDeviceLogin->setText(LoadStringFromID(kDeviceLoginText));
     m_loginTimer->stop();
     m_progressTimer->stop();

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 class DeviceIteminfo;
+class KvP2PIdExchange;
 class KvComboBox;
 class QAction;
 class QCheckBox;
@@ -58,6 +59,7 @@ public:
     int currentPage() const;
     bool lockCountingDown() const;
     bool loggingIn() const;
+    KvP2PIdExchange *exchange() const { return m_exchange; }
 
 public slots:
     // ---- the direct login ----
@@ -69,6 +71,10 @@ public slots:
     void OnDevComboxIndexChange(int index);
     void removeItemRspForDev(qint64 id);
     void OnDevicePwdChange(const QString &text);
+    // ---- the identifier exchange of the Mirad edition ----
+    void getRealP2PID(const QString &id);
+    void setRealP2PID(const QString &id);
+    void stopGetP2P();
 
     // ---- a new password at login, and the recovery ----
     void encMiradInitPasswordApi(int unused);
@@ -121,6 +127,7 @@ private:
     QTimer *m_progressTimer = nullptr;
     QTimer *m_loginTimer = nullptr;
     QTimer *m_lockTimer = nullptr;
+    KvP2PIdExchange *m_exchange = nullptr;
 
     int m_remembered = 0;
     int m_progress = 0;

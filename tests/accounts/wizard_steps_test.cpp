@@ -9,11 +9,13 @@
 #include "Widget_Register_Wizard.h"
 #include "Widget_SuperUser_register.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QValidator>
 
 namespace {
@@ -214,6 +216,27 @@ TEST_F(WizardSteps, editions_word_the_questions_and_filter_the_answers_their_way
         EXPECT_TRUE(accepts(QStringLiteral("Rex7"))) << k.edition;
         if (k.hintShown)
             EXPECT_LE(wizard.maximumHeight(), 530);
+    }
+}
+
+// In the Tolva edition a click on a question list's text opens its list;
+// elsewhere the text field takes the click as usual and nothing drops down.
+TEST_F(WizardSteps, only_the_tolva_question_lists_open_on_a_click_in_their_text)
+{
+    for (const bool tolva : {false, true}) {
+        restore({tolva, false, false, false, false, false, false});
+        Widget_SuperUser_register wizard;
+        wizard.show();
+        for (int i = 0; i < 2; ++i) {
+            QComboBox *list = wizard.question(i);
+            ASSERT_NE(list->lineEdit(), nullptr);
+            EXPECT_TRUE(list->lineEdit()->isReadOnly());
+            QTest::mouseClick(list->lineEdit(), Qt::RightButton);
+            EXPECT_FALSE(list->view()->isVisible()) << "tolva " << tolva << " list " << i;
+            QTest::mouseClick(list->lineEdit(), Qt::LeftButton);
+            EXPECT_EQ(list->view()->isVisible(), tolva) << "tolva " << tolva << " list " << i;
+            list->hidePopup();
+        }
     }
 }
 

@@ -1,10 +1,13 @@
-// The lock screen's password check in both login kinds and the shell's view
-// of the current user's rights.
+// The lock screen's password check in both login kinds, the shell's view
+// of the current user's rights and the accounts' system log rows.
+#include "CXmlLanguage.h"
 #include "KvAccountSecret.h"
 #include "KvAccountServices.h"
 #include "KvCurUserRight.h"
 #include "KvStoredPassword.h"
+#include "KvTestSupport.h"
 #include "KvUser.h"
+#include "Model_ServiceLocator.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +71,72 @@ TEST(ShellRights, come_from_the_user_and_without_one_from_the_login_kind)
     EXPECT_TRUE(r.emap);
     EXPECT_TRUE(kvShellRightsOf(nullptr, true).device) << "a direct device login: the device decides";
     EXPECT_FALSE(kvShellRightsOf(nullptr, false).device);
+}
+
+struct LogCase {
+    kvAccountTableModel::LogKind kind;
+    int subType;
+    int textId; // 0: no text
+};
+
+class AccountLog : public ::testing::TestWithParam<LogCase> {
+protected:
+    void SetUp() override
+    {
+        if (LoadStringFromID(680).isEmpty())
+            InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        ASSERT_FALSE(LoadStringFromID(680).isEmpty());
+        oldKind = Model_ServiceLocator::kv_nLoginType;
+        kvInstallAccountLog([this](const KvAccountLog::Entry &e) { rows << e; });
+    }
+    void TearDown() override
+    {
+        KvAccountLog::setWriter(nullptr);
+        Model_ServiceLocator::kv_nLoginType = oldKind;
+    }
+    QList<KvAccountLog::Entry> rows;
+    int oldKind = 0;
+};
+
+TEST_P(AccountLog, rows_carry_the_sub_type_user_time_and_change_text_on_account_logins_only)
+{
+    const LogCase &c = GetParam();
+    KvUser guard(QStringLiteral("guard"), 1);
+    guard.ID = 42;
+    Model_ServiceLocator::kv_nLoginType = 1;
+    KvAccountLog::write(c.kind, guard);
+    EXPECT_TRUE(rows.isEmpty()) << "a direct device login writes no log rows";
+
+    Model_ServiceLocator::kv_nLoginType = 0;
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    KvAccountLog::write(c.kind, guard);
+    ASSERT_EQ(rows.size(), 1);
+    const KvAccountLog::Entry &e = rows.first();
+    EXPECT_EQ(e.subType, c.subType);
+    EXPECT_EQ(e.userId, 42);
+    const QDateTime at = QDateTime::fromString(e.time, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    ASSERT_TRUE(at.isValid()) << e.time.toStdString();
+    EXPECT_GE(at, before.addMSecs(-before.time().msec()));
+    EXPECT_EQ(e.text, c.textId ? LoadStringFromID(c.textId) + QStringLiteral(": guard") : QString());
+}
+
+using Kind = kvAccountTableModel::LogKind;
+INSTANTIATE_TEST_SUITE_P(Kinds, AccountLog,
+                         ::testing::Values(LogCase{Kind::Login, 1, 0}, LogCase{Kind::Logoff, 2, 0},
+                                           LogCase{Kind::AddAccount, 7, 680}, LogCase{Kind::ModifyAccount, 7, 682},
+                                           LogCase{Kind::DeleteAccount, 7, 681}));
+
+TEST_F(AccountLog, lock_and_unlock_name_the_current_user)
+{
+    KvUser guard(QStringLiteral("guard"), 1);
+    guard.ID = 7;
+    KvAccountLog::writeLock(true, &guard);
+    KvAccountLog::writeLock(false, &guard);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].subType, 3);
+    EXPECT_EQ(rows[1].subType, 4);
+    EXPECT_EQ(rows[1].userId, 7);
+    EXPECT_TRUE(rows[1].text.isEmpty());
 }
 
 } // namespace

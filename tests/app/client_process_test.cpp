@@ -1,7 +1,10 @@
 // Starts the built client in a throw-away installation and watches what it
-// does, as an operator's machine would see it.
+// does, as an operator's machine would see it. The installations hold the
+// full client with its administrator logged in automatically (seeded by
+// seed_install), unless a test says otherwise.
 #include "KvTestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +52,21 @@ protected:
         return p;
     }
 
+    // Accounts only (seed_install --no-device); `extra`: more of its options.
+    void seedAccounts(const QStringList &extra = {})
+    {
+        QProcess seed;
+        seed.setProcessChannelMode(QProcess::MergedChannels);
+        seed.start(QCoreApplication::applicationDirPath() + QStringLiteral("/seed_install"),
+                   QStringList{QStringLiteral("--app"), install.appDir(), QStringLiteral("--no-device"),
+                               QStringLiteral("--program"), kvtest::programName()} +
+                       extra);
+        ASSERT_TRUE(seed.waitForFinished(kStartTimeoutMs));
+        const QByteArray seeded = seed.readAll();
+        ASSERT_EQ(seed.exitCode(), 0) << seeded.constData();
+        ASSERT_TRUE(seeded.contains("seeded accounts")) << seeded.constData();
+    }
+
     static bool waitForOutput(QProcess *p, const QByteArray &text, QByteArray *all)
     {
         return kvtest::waitUntil([&] {
@@ -65,6 +83,7 @@ protected:
 
 TEST_F(ClientProcess, first_start_reaches_the_main_window_and_a_second_start_exits_with_zero)
 {
+    ASSERT_NO_FATAL_FAILURE(seedAccounts());
     QProcess *first = start();
     QByteArray out;
     ASSERT_TRUE(waitForOutput(first, "main window shown", &out)) << out.constData();
@@ -88,7 +107,11 @@ TEST_F(ClientProcess, first_start_reaches_the_main_window_and_a_second_start_exi
 TEST_F(ClientProcess, missing_settings_file_is_restored_from_its_mirror)
 {
     const QString program = kvtest::programName();
-    ASSERT_TRUE(install.writeAppFile(program + "Ex.ini", "[gen]\ncpuThreshold=70\n"));
+    ASSERT_NO_FATAL_FAILURE(seedAccounts());
+    // Only the copy is left, holding what the seed wrote and one more key.
+    ASSERT_TRUE(QFile::remove(install.appDir() + "/" + program.toLower() + ".ini"));
+    ASSERT_TRUE(install.writeAppFile(program + "Ex.ini",
+                                     "[gen]\ncpuThreshold=70\n[function-customize]\ncomplete_version=true\n"));
     QProcess *client = start();
     QByteArray out;
     ASSERT_TRUE(waitForOutput(client, "main window shown", &out)) << out.constData();
@@ -100,7 +123,9 @@ TEST_F(ClientProcess, missing_settings_file_is_restored_from_its_mirror)
 TEST_F(ClientProcess, settings_file_is_mirrored_when_the_copy_is_missing)
 {
     const QString program = kvtest::programName();
-    ASSERT_TRUE(install.writeAppFile(program.toLower() + ".ini", "[gen]\ncpuThreshold=60\n"));
+    ASSERT_NO_FATAL_FAILURE(seedAccounts());
+    ASSERT_TRUE(install.writeAppFile(program.toLower() + ".ini",
+                                     "[gen]\ncpuThreshold=60\n[function-customize]\ncomplete_version=true\n"));
     QProcess *client = start();
     QByteArray out;
     ASSERT_TRUE(waitForOutput(client, "main window shown", &out)) << out.constData();
@@ -116,3 +141,19 @@ TEST_F(ClientProcess, missing_database_template_ends_start_up_with_minus_one)
     EXPECT_EQ(client->exitCode(), 255);
     EXPECT_FALSE(client->readAll().contains("main window shown"));
 }
+
+// Without the automatic login (or without local accounts at all) start-up
+// stops at the login dialog.
+class ClientLoginAsked : public ClientProcess, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(ClientLoginAsked, start_up_stops_at_the_login_dialog)
+{
+    ASSERT_NO_FATAL_FAILURE(seedAccounts({QString::fromLatin1(GetParam())}));
+    QProcess *client = start();
+    QByteArray out;
+    ASSERT_TRUE(waitForOutput(client, "login dialog shown", &out)) << out.constData();
+    EXPECT_FALSE(out.contains("main window shown"));
+    EXPECT_EQ(client->state(), QProcess::Running);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ClientLoginAsked, ::testing::Values("--no-accounts", "--login-dialog"));

@@ -29,6 +29,9 @@ TEST(LockStrip, unlocks_with_the_current_users_password_only)
     KvShellServices::instance()->setPasswordChecker(
         [&](const QString &typed) { return kvUnlockPasswordMatches(typed, 0, &guard, QString()); });
 
+    QList<int> logged;
+    kvInstallAccountLog([&](const KvAccountLog::Entry &e) { logged << e.subType; });
+
     Widget_Account_Lock strip;
     strip.resize(420, 43);
     strip.show();
@@ -36,6 +39,7 @@ TEST(LockStrip, unlocks_with_the_current_users_password_only)
     QTest::keyClicks(strip.passwordField(), QStringLiteral("admin-pw"));
     strip.unlockButton()->click();
     EXPECT_EQ(unlocked.count(), 0);
+    EXPECT_TRUE(logged.isEmpty()) << "a refused password writes no unlock";
     EXPECT_EQ(strip.passwordField()->text(), QStringLiteral("admin-pw")) << "the field keeps its text";
     EXPECT_EQ(QToolTip::text(), LoadStringFromID(853));
     strip.grab().save(kvtest::pictureDir() + QStringLiteral("/lock_strip.png"));
@@ -44,6 +48,7 @@ TEST(LockStrip, unlocks_with_the_current_users_password_only)
     QTest::keyClicks(strip.passwordField(), QStringLiteral("guard-pw"));
     QTest::keyClick(strip.passwordField(), Qt::Key_Return);
     EXPECT_EQ(unlocked.count(), 1);
+    EXPECT_EQ(logged, QList<int>{KvAccountLog::kUnlock});
     EXPECT_TRUE(strip.passwordField()->text().isEmpty());
 
     // The next lock starts empty; a dragged-out window shows the picture only.
@@ -55,6 +60,7 @@ TEST(LockStrip, unlocks_with_the_current_users_password_only)
     EXPECT_FALSE(strip.unlockButton()->isVisible());
 
     KvShellServices::instance()->setPasswordChecker(nullptr);
+    KvAccountLog::setWriter(nullptr);
     KvAccountSecret::setIterations(0);
 }
 

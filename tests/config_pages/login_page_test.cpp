@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -172,6 +173,27 @@ TEST_F(LoginPage, checking_automatic_login_checks_remember_password)
     EXPECT_TRUE(page->rememberBox()->isChecked());
     page->autoLoginBox()->setChecked(false);
     EXPECT_TRUE(page->rememberBox()->isChecked());
+}
+
+// Escape leaves the dialog open; its own close button (the frame's title bar
+// is hidden) ends it with -1, in a client with or without local accounts.
+TEST_F(LoginPage, only_the_close_button_ends_the_dialog_and_with_minus_one)
+{
+    for (const bool withAccounts : {true, false}) {
+        open();
+        if (!withAccounts) {
+            page = std::make_unique<Widget_UserLogin>(nullptr, false);
+            done = std::make_unique<QSignalSpy>(page.get(), &Widget_DialogBase::doneRequest);
+        }
+        page->show();
+        QTest::keyClick(page.get(), Qt::Key_Escape);
+        EXPECT_EQ(done->count(), 0) << "accounts " << withAccounts;
+        ASSERT_NE(page->closeButton(), nullptr);
+        EXPECT_TRUE(page->closeButton()->isVisible());
+        page->closeButton()->click();
+        ASSERT_EQ(done->count(), 1) << "accounts " << withAccounts;
+        EXPECT_EQ(done->at(0).at(0).value<ResultType>(), ResultCancelled);
+    }
 }
 
 } // namespace

@@ -33,7 +33,10 @@ protected:
         for (const QString &c : QSqlDatabase::connectionNames())
             dbtest::closeDirect(c);
     }
-    bool runUntilMainWindow(QByteArray *out)
+    // A fresh installation has no local accounts: start-up opens and
+    // repairs the databases, then stops at the login dialog (the direct
+    // device login).
+    bool runUntilLoginDialog(QByteArray *out)
     {
         QProcessEnvironment env = install.environment();
         env.insert("TMPDIR", install.root());
@@ -43,8 +46,8 @@ protected:
         client.start(install.programPath(), QStringList());
         const bool shown = kvtest::waitUntil([&] {
             out->append(client.readAll());
-            return out->contains("main window shown") || client.state() == QProcess::NotRunning;
-        }, kStartTimeoutMs) && out->contains("main window shown");
+            return out->contains("login dialog shown") || client.state() == QProcess::NotRunning;
+        }, kStartTimeoutMs) && out->contains("login dialog shown");
         client.kill();
         client.waitForFinished(5000);
         return shown;
@@ -58,7 +61,7 @@ protected:
 TEST_F(ClientDatabases, first_start_copies_opens_and_repairs_the_three_files)
 {
     QByteArray out;
-    ASSERT_TRUE(runUntilMainWindow(&out)) << out.constData();
+    ASSERT_TRUE(runUntilLoginDialog(&out)) << out.constData();
     EXPECT_FALSE(out.contains("db open failed")) << out.constData();
 
     ASSERT_TRUE(dbtest::openDirect("base", "SQLITECIPHER", db("base.db"), DataBaseWrap::defaultDatabasePassword()));
@@ -92,7 +95,7 @@ TEST_F(ClientDatabases, first_start_merges_the_backup_of_an_older_installation)
         dbtest::closeDirect("make");
     }
     QByteArray out;
-    ASSERT_TRUE(runUntilMainWindow(&out)) << out.constData();
+    ASSERT_TRUE(runUntilLoginDialog(&out)) << out.constData();
 
     ASSERT_TRUE(dbtest::openDirect("base", "SQLITECIPHER", db("base.db"), DataBaseWrap::defaultDatabasePassword()));
     EXPECT_EQ(dbtest::column("base", "SELECT Name FROM TUserForCMSLogin"), QStringList{"from backup"});

@@ -16,10 +16,17 @@
 #include "KvEquipmentModelHooks.h"
 #include "Widget_Device_Add.h"
 #include "WrapperTestDevice.h"
+#include "KvDeviceOpsServices.h"
+#include "KvDialogRunner.h"
+#include "KvPasswordDialogs.h"
 #include "kvLineEdit.h"
+#include "recoverPswUsePage.h"
 #include "widget_ChangePwd.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -68,6 +75,16 @@ protected:
         services = kvtest::makeLoginServices();
         page = std::make_unique<KvDeviceLoginPage>();
         ASSERT_EQ(page->portField()->text(), QString::number(peer.port()));
+        QObject::connect(page.get(), &KvDeviceLoginPane::loginAccepted, [this] { ++accepted; });
+    }
+    bool passwordPageShown()
+    {
+        return kvtest::waitUntil([&] { return page->currentPage() == KvDeviceLoginPage::kPasswordPage; },
+                                 kLoginWaitMs);
+    }
+    bool loggedIn()
+    {
+        return kvtest::waitUntil([&] { return accepted == 1; }, kLoginWaitMs);
     }
     void typeNewPassword(const QString &password)
     {
@@ -83,6 +100,7 @@ protected:
     std::unique_ptr<SharedHttpManager> http;
     std::unique_ptr<Model_ServiceLocator> services;
     std::unique_ptr<KvDeviceLoginPage> page;
+    int accepted = 0;
 };
 
 TEST_F(DeviceLoginE2e, first_password_in_clear_then_logs_in_with_it)
@@ -90,14 +108,11 @@ TEST_F(DeviceLoginE2e, first_password_in_clear_then_logs_in_with_it)
     AccountPeer peer({QStringLiteral("--first-login")});
     ASSERT_NE(peer.port(), 0);
     openPage(peer);
-    int accepted = 0;
-    QObject::connect(page.get(), &KvDeviceLoginPane::loginAccepted, [&] { ++accepted; });
     page->passwordField()->setText(QStringLiteral("anything"));
     page->loginButton()->click();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return page->currentPage() == KvDeviceLoginPage::kPasswordPage; },
-                                  kLoginWaitMs));
+    ASSERT_TRUE(passwordPageShown());
     typeNewPassword(QStringLiteral("Fresh-pass1"));
-    ASSERT_TRUE(kvtest::waitUntil([&] { return accepted == 1; }, kLoginWaitMs))
+    ASSERT_TRUE(loggedIn())
         << page->tipLabel()->text().toStdString();
     const QList<QJsonObject> sets = peer.requests(QStringLiteral("/API/FirstLogin/Password/Set"));
     ASSERT_EQ(sets.size(), 1);
@@ -116,8 +131,7 @@ TEST_F(DeviceLoginE2e, late_range_reply_still_leads_to_the_first_password)
     openPage(peer);
     page->passwordField()->setText(QStringLiteral("anything"));
     page->loginButton()->click();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return page->currentPage() == KvDeviceLoginPage::kPasswordPage; },
-                                  kLoginWaitMs))
+    ASSERT_TRUE(passwordPageShown())
         << page->tipLabel()->text().toStdString();
     EXPECT_FALSE(peer.saw(QStringLiteral("/API/FirstLogin/Password/Set")));
 }
@@ -127,15 +141,12 @@ TEST_F(DeviceLoginE2e, first_password_sealed_with_the_device_key)
     AccountPeer peer({QStringLiteral("--first-login"), QStringLiteral("--password-enc")});
     ASSERT_NE(peer.port(), 0);
     openPage(peer);
-    int accepted = 0;
-    QObject::connect(page.get(), &KvDeviceLoginPane::loginAccepted, [&] { ++accepted; });
     page->loginButton()->click();
     // The page shows only once the device's rules arrived.
-    ASSERT_TRUE(kvtest::waitUntil([&] { return page->currentPage() == KvDeviceLoginPage::kPasswordPage; },
-                                  kLoginWaitMs));
+    ASSERT_TRUE(passwordPageShown());
     EXPECT_TRUE(peer.saw(QStringLiteral("/API/AccountRules/Get")));
     typeNewPassword(QStringLiteral("Sealed-pass2"));
-    ASSERT_TRUE(kvtest::waitUntil([&] { return accepted == 1; }, kLoginWaitMs))
+    ASSERT_TRUE(loggedIn())
         << page->tipLabel()->text().toStdString();
     bool opened = false;
     for (const QJsonObject &o : peer.entries(QStringLiteral("opened")))
@@ -149,6 +160,92 @@ TEST_F(DeviceLoginE2e, first_password_sealed_with_the_device_key)
     EXPECT_TRUE(sealed.contains(QStringLiteral("seq")));
     EXPECT_TRUE(sealed.contains(QStringLiteral("peer_key")));
     EXPECT_FALSE(sets.at(0).value(QStringLiteral("data")).toObject().contains(QStringLiteral("password")));
+}
+
+// A device that offers password recovery: after its first password the
+// recovery set-up is asked for; cancelled, it is still sent with every
+// method off, and the dialog then logs in with the new password.
+TEST_F(DeviceLoginE2e, first_password_then_a_cancelled_recovery_set_up_then_the_login)
+{
+    AccountPeer peer({QStringLiteral("--first-login"), QStringLiteral("--recover"),
+                      QStringLiteral("support_recover_password")});
+    ASSERT_NE(peer.port(), 0);
+    // As start-up installs them before the login dialog.
+    KvPasswordDialogs::install();
+    int asked = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) {
+        ++asked;
+        return -1;
+    });
+    openPage(peer);
+    page->loginButton()->click();
+    ASSERT_TRUE(passwordPageShown());
+    typeNewPassword(QStringLiteral("Fresh-pass3"));
+    const bool done = loggedIn();
+    kvwidgets::setDialogRunner(nullptr);
+    kvdeviceops::setDialogs(nullptr);
+    ASSERT_TRUE(done) << page->tipLabel()->text().toStdString();
+    ASSERT_TRUE(peer.saw(QStringLiteral("/API/RecoverPassword/Range")));
+    EXPECT_EQ(asked, 1) << "the recovery set-up was offered once";
+    const QList<QJsonObject> sets = peer.requests(QStringLiteral("/API/RecoverPassword/Set"));
+    ASSERT_EQ(sets.size(), 1);
+    const QJsonObject flags = sets.at(0).value(QStringLiteral("data")).toObject();
+    for (const char *flag : {"answer_flag", "email_flag", "certificate_flag", "super_pwd_flag"})
+        EXPECT_EQ(flags.value(QLatin1String(flag)), QJsonValue(false)) << flag;
+    EXPECT_EQ(page->passwordField()->text(), QStringLiteral("Fresh-pass3"));
+}
+
+// A forgotten device password: a refused login of a device that offers
+// recovery shows the recover link; the recovery by the device's super code
+// sets a new password (sealed for the device), and the dialog logs in with it.
+TEST_F(DeviceLoginE2e, a_forgotten_password_is_recovered_by_the_super_code_and_the_login_follows)
+{
+    // The device takes new passwords sealed with its key ("password_enc").
+    AccountPeer peer({QStringLiteral("--recover"), QStringLiteral("support_recover_password,use_recover_password"),
+                      QStringLiteral("--password-enc")});
+    ASSERT_NE(peer.port(), 0);
+    openPage(peer);
+    page->passwordField()->setText(QStringLiteral("forgotten"));
+    page->loginButton()->click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !page->loggingIn(); }, kLoginWaitMs));
+    EXPECT_EQ(accepted, 0);
+    ASSERT_TRUE(page->recoverLink()->isVisibleTo(page.get())) << page->tipLabel()->text().toStdString();
+
+    bool shown = false;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *usePage = dialog->findChild<recoverPswUsePage *>();
+        if (!usePage)
+            return int(ResultCancelled);
+        shown = true;
+        // Both answers were in before the page opened: it offers the modes.
+        for (int i = 0; i < usePage->m_pModeCombo->count()
+                        && usePage->stackedWidget->currentWidget() != usePage->m_pSuperCodePage;
+             ++i)
+            usePage->m_pModeCombo->setCurrentIndex(i);
+        usePage->m_pSuperCodeEdit->setText(QStringLiteral("SC-2468"));
+        usePage->m_pNewPwdEdit[2]->setText(QStringLiteral("Recovered1"));
+        usePage->m_pComfirmPwdEdit[2]->setText(QStringLiteral("Recovered1"));
+        bool done = false;
+        QObject::connect(usePage, &Widget_DialogBase::doneRequest,
+                         [&done](ResultType r, QObject *) { done = r == ResultAccepted; });
+        usePage->m_pOkButton->click();
+        return kvtest::waitUntil([&] { return done; }, kLoginWaitMs) ? int(ResultAccepted) : int(ResultCancelled);
+    });
+    emit page->recoverLink()->linkActivated(QStringLiteral("recover"));
+    const bool done = loggedIn();
+    kvwidgets::setDialogRunner(nullptr);
+    ASSERT_TRUE(done) << page->tipLabel()->text().toStdString();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(peer.saw(QStringLiteral("/API/RecoverPassword/Authorization/Range")));
+    EXPECT_TRUE(peer.saw(QStringLiteral("/API/RecoverPassword/Authorization/Get")));
+    const QList<QJsonObject> proofs = peer.entries(QStringLiteral("proof_ok"));
+    ASSERT_EQ(proofs.size(), 1);
+    EXPECT_TRUE(proofs.at(0).value(QStringLiteral("proof_ok")).toBool());
+    bool opened = false;
+    for (const QJsonObject &o : peer.entries(QStringLiteral("opened")))
+        opened = opened || o.value(QStringLiteral("secret")).toString() == QLatin1String("Recovered1");
+    EXPECT_TRUE(opened) << "the device opened the new password";
+    EXPECT_EQ(page->passwordField()->text(), QStringLiteral("Recovered1"));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "KvDevForCMSLogins.h"
 #include "KvDeviceLoginPage.h"
 #include "KvEquipmentModelHooks.h"
+#include "KvP2PIdExchange.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "Model_MsgHelper.h"
@@ -38,6 +39,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -476,6 +479,174 @@ TEST_F(DeviceLoginPage, dialog_with_accounts_switches_pages_and_sends_the_login_
     switching.lastLoginByDevice(true);
     EXPECT_FALSE(switching.showsDevicePage());
     KvDeviceLoginPane::setMaker(nullptr);
+}
+
+// ---- the identifier exchange of the Mirad edition ----
+
+constexpr int kExchangeWaitMs = 20000;
+const QString kTypedId = QStringLiteral("ABCDEFGHIJKL");
+const QString kRealId = QStringLiteral("REALID00000000000042");
+
+// Against the loopback HTTPS service of p2p_exchange_peer.py.
+class DeviceLoginExchange : public DeviceLoginPage {
+protected:
+    void SetUp() override
+    {
+        DeviceLoginPage::SetUp();
+        if (HasFatalFailure())
+            return;
+        settings = KvAppSettings::instance();
+        wasMirad = settings->isMirad;
+        settings->isMirad = true;
+    }
+    void TearDown() override
+    {
+        KvP2PIdExchange::setExtraCaCertificates({});
+        if (settings)
+            settings->isMirad = wasMirad;
+        if (peer.state() != QProcess::NotRunning) {
+            peer.kill();
+            peer.waitForFinished(kExchangeWaitMs);
+        }
+        DeviceLoginPage::TearDown();
+    }
+    // Starts the service (`extra`: its options) and names it in the settings
+    // with `scheme`; `trusted`: its certificate is one of the client's authorities.
+    void startService(const QStringList &extra, bool trusted, const QString &scheme = QStringLiteral("https"))
+    {
+        peer.start(kvtest::systemPython(),
+                   QStringList{kvtest::sourceDir() + QStringLiteral("/devices/p2p_exchange_peer.py"),
+                               QStringLiteral("--cert-out"), dir.filePath(QStringLiteral("service.pem")),
+                               QStringLiteral("--log"), dir.filePath(QStringLiteral("service.log")),
+                               QStringLiteral("--map"), kTypedId + QLatin1Char('=') + kRealId} +
+                       extra);
+        ASSERT_TRUE(peer.waitForReadyRead(kExchangeWaitMs)) << peer.readAllStandardError().constData();
+        const int port = peer.readLine().trimmed().toInt();
+        ASSERT_GT(port, 0);
+        KvAppSettingItemBase::settings()->setValue(QStringLiteral("Login/P2PIdExchangeServer"),
+                                                   QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(port));
+        if (trusted) {
+            QFile pem(dir.filePath(QStringLiteral("service.pem")));
+            ASSERT_TRUE(pem.open(QIODevice::ReadOnly));
+            KvP2PIdExchange::setExtraCaCertificates(QSslCertificate::fromData(pem.readAll(), QSsl::Pem));
+        }
+    }
+    // The uids the service was asked for.
+    QStringList askedUids() const
+    {
+        QStringList out;
+        QFile log(dir.filePath(QStringLiteral("service.log")));
+        if (log.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : log.readAll().split('\n'))
+                if (!line.isEmpty())
+                    out << QJsonDocument::fromJson(line).object().value(QStringLiteral("uid")).toString();
+        return out;
+    }
+    QJsonObject loginRequest() const { return QJsonDocument::fromJson(login.json).object(); }
+    void startIdLogin(const QString &address)
+    {
+        makePage();
+        typeLogin(address, QStringLiteral("6000"), QStringLiteral("admin"), QStringLiteral("pw"));
+        page->loginButton()->click();
+    }
+
+    KvAppSettings *settings = nullptr;
+    bool wasMirad = false;
+    QProcess peer;
+};
+
+TEST_F(DeviceLoginExchange, a_twelve_character_id_is_exchanged_over_verified_https_and_the_real_one_logs_in)
+{
+    ASSERT_NO_FATAL_FAILURE(startService({}, true));
+    startIdLogin(kTypedId);
+    EXPECT_EQ(logins, 0) << "the login waits for the answer";
+    ASSERT_TRUE(kvtest::waitUntil([&] { return logins == 1; }, kExchangeWaitMs));
+    EXPECT_EQ(askedUids(), QStringList{kTypedId});
+    EXPECT_EQ(loginRequest().value(QStringLiteral("ip or id")).toString(), kRealId);
+    EXPECT_EQ(loginRequest().value(QStringLiteral("p2p type")).toString(), QStringLiteral("tutk"));
+    // The success remembers the real identifier with the typed one.
+    page->recvDevConnectStatus(1, false, 2);
+    KvDevForCMSLogins *remembered = Model_ServiceLocator::getDevForCMSLogins();
+    ASSERT_EQ(remembered->entries().size(), 1);
+    EXPECT_EQ(remembered->entries().first()->IP, kTypedId);
+    EXPECT_EQ(remembered->entries().first()->p2pId, kRealId);
+}
+
+struct ExchangeRefusal {
+    const char *name;
+    bool trusted;
+    const char *scheme;
+    const char *option; // of the service, or null
+    const char *typed;
+    bool asked; // the service sees the request
+};
+
+class DeviceLoginExchangeRefused : public DeviceLoginExchange,
+                                   public ::testing::WithParamInterface<ExchangeRefusal> {};
+
+// None of these answers is used: the login stays under way (until its
+// time-out) and the device is never asked.
+TEST_P(DeviceLoginExchangeRefused, starts_no_login)
+{
+    const ExchangeRefusal &c = GetParam();
+    QStringList options;
+    if (c.option)
+        options << QString::fromLatin1(c.option);
+    ASSERT_NO_FATAL_FAILURE(startService(options, c.trusted, QString::fromLatin1(c.scheme)));
+    startIdLogin(QString::fromLatin1(c.typed));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !page->exchange()->running(); }, kExchangeWaitMs));
+    EXPECT_EQ(logins, 0);
+    EXPECT_TRUE(page->loggingIn());
+    EXPECT_EQ(page->loginButton()->text(), text(28));
+    if (c.asked)
+        EXPECT_EQ(askedUids().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DeviceLoginExchangeRefused,
+    ::testing::Values(ExchangeRefusal{"untrusted_certificate", false, "https", nullptr, "ABCDEFGHIJKL", false},
+                      ExchangeRefusal{"plain_http_service", true, "http", nullptr, "ABCDEFGHIJKL", false},
+                      ExchangeRefusal{"unknown_uid", true, "https", nullptr, "ZZZZZZZZZZZZ", true},
+                      ExchangeRefusal{"answer_without_id", true, "https", "--no-id", "ABCDEFGHIJKL", true}),
+    [](const ::testing::TestParamInfo<ExchangeRefusal> &info) { return std::string(info.param.name); });
+
+TEST_F(DeviceLoginExchange, an_answer_after_a_cancel_starts_no_login)
+{
+    ASSERT_NO_FATAL_FAILURE(startService({}, true));
+    startIdLogin(kTypedId);
+    page->loginButton()->click(); // cancels
+    EXPECT_FALSE(page->exchange()->running());
+    page->setRealP2PID(kRealId); // an answer that was already on its way
+    EXPECT_EQ(logins, 0);
+}
+
+TEST_F(DeviceLoginExchange, a_remembered_real_id_and_the_other_forms_log_in_without_asking)
+{
+    ASSERT_NO_FATAL_FAILURE(startService({}, true));
+    auto *entry = new KvDevForCMSLogin;
+    entry->IP = kTypedId;
+    entry->port = 6000;
+    entry->user = QStringLiteral("admin");
+    entry->p2pId = kRealId;
+    ASSERT_TRUE(Model_ServiceLocator::getDevForCMSLogins()->addDev(entry));
+    struct Case {
+        QString typed;
+        QString target;
+        QString type;
+    } const cases[] = {
+        {kTypedId, kRealId, QStringLiteral("tutk")},
+        {QStringLiteral("TWENTYCHARACTERSID00"), QStringLiteral("TWENTYCHARACTERSID00"), QStringLiteral("tutk")},
+        {QStringLiteral("127.0.0.9"), QStringLiteral("127.0.0.9"), QStringLiteral("ip")},
+    };
+    int expected = 0;
+    for (const Case &c : cases) {
+        startIdLogin(c.typed);
+        EXPECT_EQ(logins, ++expected) << c.typed.toStdString();
+        EXPECT_EQ(loginRequest().value(QStringLiteral("ip or id")).toString(), c.target);
+        EXPECT_EQ(loginRequest().value(QStringLiteral("p2p type")).toString(), c.type);
+        page->loginButton()->click(); // cancels
+    }
+    EXPECT_TRUE(askedUids().isEmpty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // starting the client, reading pixels and saving parts of the screen. For
 // the tests that act as an operator, the client's widget rectangles (its
 // KV_TEST_GEOMETRY_FILE dump) and X input through xdotool.
+#include "CXmlLanguage.h"
 #include "KvClock.h"
 #include "KvTestSupport.h"
 #include "MediaSim.h"
@@ -281,6 +282,24 @@ protected:
     std::vector<devsim::Frame> frames;
     QProcess client;
     QByteArray clientOut;
+};
+
+// A client test that finds controls by their texts: the installation's
+// language table is loaded while it runs.
+class ClientUnderXTexts : public ClientUnderX {
+protected:
+    void SetUp() override
+    {
+        ClientUnderX::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        InitXmlLanguage(install.appDir() + QStringLiteral("/Language/ENU.xml"));
+    }
+    void TearDown() override
+    {
+        UnInitXmlLanguage();
+        ClientUnderX::TearDown();
+    }
 };
 
 } // namespace clientx

@@ -37,21 +37,8 @@ std::string rects(const QList<QRect> &list)
 
 bool isWidget(const Item &i, const char *cls) { return i.kind == QLatin1String("widget") && i.cls == QLatin1String(cls); }
 
-class ClientOperator : public ClientUnderX {
+class ClientOperator : public ClientUnderXTexts {
 protected:
-    void SetUp() override
-    {
-        ClientUnderX::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        InitXmlLanguage(install.appDir() + QStringLiteral("/Language/ENU.xml"));
-    }
-    void TearDown() override
-    {
-        UnInitXmlLanguage();
-        ClientUnderX::TearDown();
-    }
-
     // A row of the live view's device tree by its text.
     bool waitForRow(const QString &text, Item *row)
     {

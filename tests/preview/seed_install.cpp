@@ -8,19 +8,39 @@
 //   seed_install --app <folder> --port <port> [--channels N] [--user U]
 //                [--password P] [--layout index] [--full-screen] [--program name]
 //                [--logged-out] [--empty-grid]
+//                [--admin-password P] [--login-dialog] [--old-form] [--no-accounts]
+//                [--operator NAME:PASSWORD]
+//   seed_install --app <folder> --no-device [account options]
+//   seed_install --app <folder> --show-accounts
 //
 // --logged-out leaves the device logged out at start (no automatic login of
 // the devices), --empty-grid leaves every window of the grid empty.
+//
+// Accounts: by default the installation is the full client with local
+// accounts, and its administrator "admin" (password --admin-password,
+// "Admin-pass1" unless given) logged in automatically at start, as an
+// operator leaves it after ticking "log in automatically". --login-dialog
+// stores the administrator without automatic login, so that the client asks
+// for it; --old-form stores its password in the earlier client's reversible
+// form (the client migrates it at the first login); --no-accounts seeds no
+// account and leaves the client without local accounts (it opens on the
+// direct device login). --operator adds an ordinary user with its password.
+// --no-device seeds the accounts only.
+// --show-accounts seeds nothing and prints one line per stored account:
+// "account <name> form current|earlier auto-login 0|1 logins <n>".
 //
 // It prints "seeded device <id> channels <id>,<id>,..." and exits 0; any
 // failure is said on standard error with a non-zero exit.
 #include "DataBaseWrap.h"
 #include "GlobalArg.h"
+#include "KvAccountSecret.h"
 #include "KvAes.h"
 #include "KvAppSettingItem.h"
 #include "KvDbSchema.h"
 #include "KvEquipmentTable.h"
 #include "KvStartup.h"
+#include "KvStoredPassword.h"
+#include "KvUser.h"
 #include "KvWindowStatus.h"
 #include "kvgroupChTable.h"
 #include "kvgroupTable.h"
@@ -52,6 +72,50 @@ int fail(const char *what)
     return 1;
 }
 
+constexpr int kSuperUser = 0;
+constexpr int kOrdinaryUser = 1;
+
+void releaseDatabases()
+{
+    DataBaseWrap::releaseDB(QStringLiteral("base"));
+    DataBaseWrap::releaseDB(QStringLiteral("Alarm"));
+    DataBaseWrap::releaseDB(QStringLiteral("Local"));
+}
+
+// The administrator as the wizard stores it; with automatic login also as
+// its first login with "remember password" and "log in automatically" left it.
+bool seedAdministrator(const QString &password, bool autoLogin, bool oldForm)
+{
+    KvUser admin(QStringLiteral("admin"), kSuperUser);
+    const QString stored = oldForm ? KvStoredPassword::encrypt(password) : KvAccountSecret::hash(password);
+    if (stored.isEmpty())
+        return false;
+    admin.setPassword(stored, password.size());
+    KvUserTable users;
+    if (!users.addUser(&admin))
+        return false;
+    if (!autoLogin)
+        return true;
+    admin.AutoLogin = true;
+    admin.RememberPwd = true;
+    admin.LastLoginPwd = stored;
+    admin.LoginTimes = 1;
+    return users.modifyUser(admin);
+}
+
+// "NAME:PASSWORD": an ordinary user with the default rights.
+bool seedOperator(const QString &spec)
+{
+    const int colon = spec.indexOf(QLatin1Char(':'));
+    if (colon <= 0 || colon == spec.size() - 1)
+        return false;
+    const QString password = spec.mid(colon + 1);
+    KvUser user(spec.left(colon), kOrdinaryUser);
+    user.setPassword(KvAccountSecret::hash(password), password.size());
+    KvUserTable users;
+    return !user.Password.isEmpty() && users.addUser(&user);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -68,10 +132,20 @@ int main(int argc, char **argv)
     const bool fullScreen = args.contains(QStringLiteral("--full-screen"));
     const bool loggedOut = args.contains(QStringLiteral("--logged-out"));
     const bool emptyGrid = args.contains(QStringLiteral("--empty-grid"));
+    const bool showAccounts = args.contains(QStringLiteral("--show-accounts"));
+    const bool noDevice = args.contains(QStringLiteral("--no-device")) || showAccounts;
+    const bool accounts = !args.contains(QStringLiteral("--no-accounts"));
+    const bool loginDialog = args.contains(QStringLiteral("--login-dialog"));
+    const bool oldForm = args.contains(QStringLiteral("--old-form"));
+    const QString adminPassword = option(args, QStringLiteral("--admin-password"), QStringLiteral("Admin-pass1"));
     if (!QFileInfo(appDir + QStringLiteral("/base.db")).exists())
         return fail("--app must name a folder with the client's data files (base.db)");
-    if (!portOk || port <= 0 || port > 65535)
+    if (!noDevice && (!portOk || port <= 0 || port > 65535))
         return fail("--port must be a TCP port");
+    if (accounts && adminPassword.isEmpty())
+        return fail("--admin-password must not be empty");
+    if (accounts && oldForm && adminPassword.toUtf8().size() > KvStoredPassword::kMaxPlainBytes)
+        return fail("--old-form holds at most 32 bytes of password");
     if (channels < 1 || channels > 64)
         return fail("--channels must be 1..64");
 
@@ -89,6 +163,37 @@ int main(int argc, char **argv)
     // finds the fixed roots of the tree in place.
     if (!KvDbSchema::repairBaseDB())
         return fail("cannot repair the base database");
+    if (showAccounts) {
+        KvUserTable table;
+        const QList<KvUser *> users = table.getAllUsers();
+        for (const KvUser *u : users)
+            std::printf("account %s form %s auto-login %d logins %llu\n", qPrintable(u->Name),
+                        KvAccountSecret::isHashed(u->Password) ? "current" : "earlier", int(u->AutoLogin),
+                        static_cast<unsigned long long>(u->LoginTimes));
+        qDeleteAll(users);
+        releaseDatabases();
+        KvAppSettingItemBase::closeSettings();
+        return 0;
+    }
+    if (accounts && !seedAdministrator(adminPassword, !loginDialog, oldForm)) {
+        releaseDatabases();
+        return fail("cannot store the administrator");
+    }
+    const QString operatorSpec = option(args, QStringLiteral("--operator"));
+    if (accounts && !operatorSpec.isEmpty() && !seedOperator(operatorSpec)) {
+        releaseDatabases();
+        return fail("--operator must be NAME:PASSWORD of a new user");
+    }
+    if (QSettings *ini = KvAppSettingItemBase::settings()) {
+        ini->setValue(QStringLiteral("function-customize/complete_version"), accounts);
+        ini->sync();
+    }
+    if (noDevice) {
+        releaseDatabases();
+        KvAppSettingItemBase::closeSettings();
+        std::printf("seeded accounts %s\n", accounts ? "admin" : "none");
+        return 0;
+    }
 
     KvDeviceRecord device;
     device.m_name = QStringLiteral("Simulated recorder");
@@ -127,9 +232,7 @@ int main(int argc, char **argv)
         }
         ok = true;
     });
-    DataBaseWrap::releaseDB(QStringLiteral("base"));
-    DataBaseWrap::releaseDB(QStringLiteral("Alarm"));
-    DataBaseWrap::releaseDB(QStringLiteral("Local"));
+    releaseDatabases();
     if (!ok)
         return fail("cannot write the device, its group or its channels");
 

@@ -1,0 +1,37 @@
+#pragma once
+// The system log rows that the local accounts write: logins and logoffs, lock
+// and unlock of the screen, and added, modified and deleted accounts.
+//
+// Stand-in: the log subsystem (its writer and table TSystemLog) is not built
+// yet. This seam builds the rows as that writer stores them and hands them to
+// the writer that start-up installs; the log subsystem replaces that writer.
+#include "kvAccountTableModel.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+class KvUser;
+
+namespace KvAccountLog {
+
+enum SubType { kLogin = 1, kLogoff = 2, kLock = 3, kUnlock = 4, kAccountChange = 7 };
+
+struct Entry {
+    int subType = 0;
+    qint64 userId = 0;
+    QString time; // "yyyy-MM-dd hh:mm:ss"
+    QString text; // empty but for account changes: "<what>: <name>"
+};
+
+using Writer = std::function<void(const Entry &)>;
+// Null drops every row.
+void setWriter(Writer writer);
+
+// The row of an account model's log kind about `user` at `when`.
+Entry entryFor(kvAccountTableModel::LogKind kind, const KvUser &user, const QDateTime &when);
+void write(kvAccountTableModel::LogKind kind, const KvUser &user);
+// The lock (true) or unlock (false) of the screen by the current user.
+void writeLock(bool locked, const KvUser *current);
+
+} // namespace KvAccountLog

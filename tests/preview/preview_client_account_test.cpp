@@ -1,0 +1,169 @@
+// The built client with local accounts on the X display, driven as an
+// operator drives it: the administrator, stored in the earlier client's
+// form, logs in at the login dialog with "log in automatically" ticked; the
+// client starts with the stored recorder's live view, the lock screen's hot
+// key locks and the account's password unlocks (each logged), the account's
+// stored form is the current one afterwards, and the next start logs in by
+// itself.
+#include "ClientUnderX.h"
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace {
+
+using namespace clientx;
+
+// Yes or OK of the confirmation box.
+constexpr int kAccountTestOkText = 312;
+constexpr int kAccountTestUnlockText = 2166;
+const QString kOperatorPassword = QStringLiteral("Guard-pass2");
+// From the unlock button's left edge into the lock screen's password field.
+constexpr int kAccountTestFieldOffset = 60;
+const QString kAdminPassword = QStringLiteral("Admin-pass1");
+
+bool isNamedWidget(const Item &i, const char *name) { return i.kind == QLatin1String("widget") && i.name == QLatin1String(name); }
+
+class ClientAccounts : public ClientUnderXTexts {
+protected:
+    void SetUp() override
+    {
+        ClientUnderXTexts::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // Info lines on: they say how far start-up came and what was logged.
+        ASSERT_TRUE(install.writeAppFile(QStringLiteral("debug.ini"), "[function-customize]\nInfoMsg=true\n"));
+    }
+    // seed_install --show-accounts: one line per stored account.
+    QByteArray accounts()
+    {
+        QProcess show;
+        show.setProcessChannelMode(QProcess::MergedChannels);
+        show.start(QCoreApplication::applicationDirPath() + QStringLiteral("/seed_install"),
+                   {QStringLiteral("--app"), install.appDir(), QStringLiteral("--show-accounts"),
+                    QStringLiteral("--program"), kvtest::programName()});
+        if (!show.waitForFinished(kStartMs) || show.exitCode() != 0)
+            ADD_FAILURE() << show.readAll().constData();
+        return show.readAll();
+    }
+    // Some live window of the main window shows the fixture's colours.
+    bool liveVideoShows()
+    {
+        for (const QRect &r : gridWindows())
+            if (showsQuadrants(r))
+                return true;
+        return false;
+    }
+    std::string tail() { return output().right(4000).toStdString(); }
+    // A button of the window that holds a widget of class `owner`, by its text.
+    bool waitForButton(const char *owner, int textId, Item *button)
+    {
+        return waitForItem(
+            [&](const Item &i) {
+                return i.kind == QLatin1String("widget") && i.text == LoadStringFromID(textId) &&
+                       i.window == windowOf(QLatin1String(owner));
+            },
+            button);
+    }
+    // A hot key of the main window, pressed with the live view focused.
+    bool pressHotKey(const char *keys)
+    {
+        return click(gridWindows().value(0).center()) && xdo({QStringLiteral("key"), QLatin1String(keys)});
+    }
+};
+
+TEST_F(ClientAccounts, the_administrator_logs_in_at_the_dialog_and_by_itself_after_a_restart)
+{
+    ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--login-dialog"),
+                                          QStringLiteral("--old-form"), QStringLiteral("--admin-password"),
+                                          kAdminPassword}));
+    EXPECT_TRUE(accounts().contains("account admin form earlier auto-login 0 logins 0"));
+    Item dialog;
+    Item password;
+    Item autoLogin;
+    ASSERT_TRUE(waitForItem([](const Item &i) { return isNamedWidget(i, "Widget_UserLogin"); }, &dialog)) << tail();
+    ASSERT_TRUE(waitForItem([](const Item &i) { return isNamedWidget(i, "m_EdtAccountPwd"); }, &password)) << tail();
+    ASSERT_TRUE(waitForItem([](const Item &i) { return isNamedWidget(i, "m_pChkAutoLogin"); }, &autoLogin)) << tail();
+    // Painted once its background covers the screen's black there.
+    EXPECT_TRUE(waitFor([&] {
+        const pvscreen::Rgb c = pixel(dialog.rect.topLeft() + QPoint(4, 4));
+        return c.r + c.g + c.b > 0;
+    }));
+    saveScreen(QStringLiteral("client_account_login_dialog.png"), dialog.rect.x(), dialog.rect.y(),
+               dialog.rect.width(), dialog.rect.height());
+    // The geometry dump never holds what a password field holds.
+    ASSERT_TRUE(click(autoLogin.rect.center()));
+    ASSERT_TRUE(click(password.rect.center()));
+    ASSERT_TRUE(type(kAdminPassword));
+    EXPECT_TRUE(items([](const Item &i) { return i.text.contains(kAdminPassword); }).isEmpty());
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Return")}));
+
+    ASSERT_TRUE(waitFor([&] { return output().contains("main window shown") && liveVideoShows(); })) << tail();
+    EXPECT_TRUE(output().contains("system log: 1 user 1 ")) << "the login is logged for the administrator";
+
+    // Control+U (the lock screen's hot key) locks; the account's password unlocks.
+    ASSERT_TRUE(pressHotKey("ctrl+u"));
+    Item unlock;
+    ASSERT_TRUE(waitForButton("Widget_Account_Lock", kAccountTestUnlockText, &unlock)) << tail();
+    EXPECT_TRUE(output().contains("system log: 3 user 1 "));
+    saveScreen(QStringLiteral("client_account_locked.png"));
+    // The password field stands left of the button.
+    ASSERT_TRUE(click(unlock.rect.center() - QPoint(unlock.rect.width() / 2 + kAccountTestFieldOffset, 0)));
+    ASSERT_TRUE(type(kAdminPassword));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Return")}));
+    EXPECT_TRUE(waitFor([&] { return output().contains("system log: 4 user 1 "); })) << tail();
+    EXPECT_FALSE(output().contains(kAdminPassword.toUtf8()));
+
+    requestClose(windowOf(QStringLiteral("KvPreview")));
+    Item ok;
+    ASSERT_TRUE(waitForButton("Widget_ConfirmBox", kAccountTestOkText, &ok)) << tail();
+    ASSERT_TRUE(click(ok.rect.center()));
+    ASSERT_TRUE(client.waitForFinished(kStartMs)) << tail();
+    // Migrated at that login; the automatic login is stored.
+    EXPECT_TRUE(accounts().contains("account admin form current auto-login 1 logins 1"));
+
+    // The next start asks for nothing and records no new login.
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(waitFor([&] { return output().contains("main window shown") && liveVideoShows(); })) << tail();
+    EXPECT_FALSE(output().contains("login dialog shown"));
+    client.kill();
+    client.waitForFinished(kStartMs);
+    EXPECT_TRUE(accounts().contains("account admin form current auto-login 1 logins 1"));
+}
+
+// The switch-user hot key (Control+I) opens the login dialog over the
+// running client; the second account logs in after the operator confirms
+// that the live windows stop; the logoff of the administrator and the login
+// of the new user are logged in that order, and no live video plays on.
+TEST_F(ClientAccounts, switching_to_a_second_account_logs_the_first_off)
+{
+    ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--operator"), QStringLiteral("guard:") + kOperatorPassword}));
+    ASSERT_TRUE(waitFor([&] { return output().contains("main window shown") && liveVideoShows(); })) << tail();
+    EXPECT_FALSE(output().contains("login dialog shown")) << "the administrator logged in by itself";
+    ASSERT_TRUE(pressHotKey("ctrl+i"));
+    Item name;
+    Item password;
+    ASSERT_TRUE(waitForItem([](const Item &i) { return isNamedWidget(i, "m_EdtAccountName"); }, &name)) << tail();
+    ASSERT_TRUE(waitForItem([](const Item &i) { return isNamedWidget(i, "m_EdtAccountPwd"); }, &password)) << tail();
+    EXPECT_TRUE(items([](const Item &i) { return isNamedWidget(i, "LBtnLogin"); }).isEmpty())
+        << "no login-type buttons in switch-user mode";
+    ASSERT_TRUE(click(name.rect.center()));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(type(QStringLiteral("guard")));
+    ASSERT_TRUE(click(password.rect.center()));
+    ASSERT_TRUE(type(kOperatorPassword));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Return")}));
+    Item yes;
+    ASSERT_TRUE(waitForButton("Widget_ConfirmBox", kAccountTestOkText, &yes)) << tail();
+    ASSERT_TRUE(click(yes.rect.center()));
+    ASSERT_TRUE(waitFor([&] { return output().contains("system log: 1 user 2 "); })) << tail();
+    const QByteArray out = output();
+    const int logoff = out.indexOf("system log: 2 user 1 ");
+    ASSERT_GE(logoff, 0);
+    EXPECT_LT(logoff, out.indexOf("system log: 1 user 2 "));
+    EXPECT_TRUE(accounts().contains("account guard form current auto-login 0 logins 1"));
+    // Confirmed: no live video plays on for the new user.
+    EXPECT_TRUE(waitFor([&] { return !liveVideoShows(); })) << tail();
+    saveScreen(QStringLiteral("client_account_switched.png"));
+}
+
+} // namespace
