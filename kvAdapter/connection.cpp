@@ -7,8 +7,10 @@
 
 #include "KvNet.h"
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -93,6 +95,19 @@ void send_simple_command(void *handle, uint32_t command)
     KvNetSimpleCmd(handle, &cmd);
 }
 
+// The connection's handle. The SDK may report the login from its own thread
+// before the start call that made the connection has handed the handle back
+// to the login: a report of an open connection waits for it a short while.
+void *await_handle(const connection_record &conn)
+{
+    void *handle = conn.handle.load();
+    for (int i = 0; !handle && conn.open.load() && i < 5000; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        handle = conn.handle.load();
+    }
+    return handle;
+}
+
 // Clears the stored device information and reads the device's own again
 // (handle: the connection's handle); false when the device gave none.
 bool reread_device_info(connection_record &conn, void *&handle)
@@ -100,7 +115,7 @@ bool reread_device_info(connection_record &conn, void *&handle)
     std::memset(conn.deviceInfo, 0, sizeof conn.deviceInfo);
     std::memset(conn.httpDeviceInfo, 0, sizeof conn.httpDeviceInfo);
     connection_messages::reset_tables(conn);
-    handle = conn.handle.load();
+    handle = await_handle(conn);
     if (!KvNetGetDevInfo(handle, conn.deviceInfo, sizeof conn.deviceInfo))
         return false;
     const int channels = conn.deviceInfo[dev_channel_count_offset];
@@ -223,7 +238,7 @@ void on_status(connection_record &conn, uint32_t kind, void *detail, const char 
         read_http_device_info(conn);
         break;
     case 154:
-        KvNetGetHttpDevInfo(conn.handle.load(), conn.httpDeviceInfo, sizeof conn.httpDeviceInfo);
+        KvNetGetHttpDevInfo(await_handle(conn), conn.httpDeviceInfo, sizeof conn.httpDeviceInfo);
         break;
     case 121:
         conn.connectionMode = "p2p mode";
