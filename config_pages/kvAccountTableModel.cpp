@@ -215,6 +215,12 @@ KvUser *kvAccountTableModel::getUserByID(qint64 id) const
     return nullptr;
 }
 
+void kvAccountTableModel::setUserAutoLogin(const KvUser &user)
+{
+    if (KvUser *listed = getUserByID(user.ID))
+        listed->AutoLogin = user.AutoLogin;
+}
+
 bool kvAccountTableModel::checkuser(const QString &name) const
 {
     for (const KvUser *u : m_users)

@@ -71,6 +71,9 @@ public:
     bool deleteUsersInfo();
     KvUser *GetUserByRow(int row) const { return m_users.value(row); }
     KvUser *getUserByID(qint64 id) const;
+    // Copies user's automatic-login flag into the listed account of the same
+    // id (memory only: the caller stores it).
+    void setUserAutoLogin(const KvUser &user);
     bool checkuser(const QString &name) const;
 
     // Loads the accounts and makes the one used most recently current.

@@ -173,8 +173,7 @@ void Widget_Config::SaveSet()
             KvUserTable table;
             if (table.modifyUserAutoLogin(*user)) {
                 if (kvAccountTableModel *users = Model_ServiceLocator::getUsers())
-                    if (KvUser *listed = users->getUserByID(user->ID))
-                        listed->AutoLogin = user->AutoLogin;
+                    users->setUserAutoLogin(*user);
             }
         }
         put(s->Login_ShowRememberPwd.key, m_general->isRememberPwd());
