@@ -21,6 +21,7 @@ public:
     void setGroupSingleCamera(quint64 groupId) override;
     QObject *p2pHelperWatcher() override;
     void refreshRemotePlaybackMonth(DeviceIteminfo *device) override;
+    void initAlarmHandling() override;
 
     // KvDeviceChannelTree
     QMap<int, bool> updateChannels(quint64 deviceId, int channels) override;

@@ -7,6 +7,7 @@
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "render/GlRendererFactory.h"
+#include "KvAppAlarmEngine.h"
 #include "KvAppLiveView.h"
 #include "KvAppPlayback.h"
 #include "GlobalArg.h"
@@ -394,6 +395,7 @@ int main(int argc, char *argv[])
         return page;
     });
     MainWindow mainWindow;
+    kvappalarm::install(mainWindow);
     kvliveview::installWindowSource(mainWindow);
     KvEquipmentmanagement::setLiveViewOpener([&mainWindow](DeviceIteminfo *device) {
         mainWindow.openSubWindow(0, true);

@@ -119,9 +119,17 @@ void KvAlarmHandling::stopThread()
         worker = m_alarmThread.exchange(nullptr);
     }
     if (worker) {
+        m_endingThread = worker;
         worker->stopWork();
         worker->deleteLater();
     }
+}
+
+bool KvAlarmHandling::isWorkerRunning() const
+{
+    if (m_alarmThread.load())
+        return true;
+    return m_endingThread && m_endingThread->isThreadRun();
 }
 
 void KvAlarmHandling::refresh(quint64 devId, int channels, int analogChannels, int alarmChannels,

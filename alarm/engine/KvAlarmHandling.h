@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <atomic>
@@ -106,6 +107,8 @@ public:
 
     // The worker, or null while none runs.
     kvDiskWorkThreadWrap *workerThread() const { return m_alarmThread.load(); }
+    // A worker runs or is still ending after stopThread (the closing screen waits for it).
+    bool isWorkerRunning() const;
     // Reports and AI items dropped by the queue bound.
     qint64 droppedItems() const { return m_dropped.load(); }
 
@@ -153,5 +156,7 @@ private:
     // worker alive for a post made under it.
     std::atomic<kvDiskWorkThreadWrap *> m_alarmThread{nullptr};
     QMutex m_threadMutex;
+    // The worker handed over by stopThread, until it has ended (GUI thread).
+    QPointer<kvDiskWorkThreadWrap> m_endingThread;
     std::atomic<qint64> m_dropped{0};
 };
