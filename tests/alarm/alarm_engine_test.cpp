@@ -1,6 +1,7 @@
 // The alarm engine: binary records, ONVIF status, the alarm state machine,
 // the queues and the worker's lifetime.
 #include "AlarmEngineFixture.h"
+#include "KvTestSupport.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -241,6 +242,8 @@ TEST_F(AlarmEngineTest, worker_runs_from_construction_and_stop_leaves_reports_qu
     EXPECT_EQ(alarmList(report(191, singleRecord(0, 1))).size(), 1);
     engine->stopThread();
     EXPECT_EQ(engine->workerThread(), nullptr);
+    // The closing screen sees the worker until its thread has ended.
+    EXPECT_TRUE(kvtest::waitUntil([this] { return !engine->isWorkerRunning(); }, 5000));
     engine->processAlarm(kDev, 191, singleRecord(0, 0));
     engine->cacheTimeout();           // nothing to post to
     engine->refresh(kDev, 4, 0, 0, 0, 3); // ignored
