@@ -4,7 +4,15 @@
 #include "KvAlarmHandling.h"
 #include "KvEquipmentModel.h"
 #include "MainWindow.h"
+#include "KvAppSettings.h"
+#include "KvChannelAlarmConfigTable.h"
+#include "KvSharedModelServices.h"
 #include "Model_ServiceLocator.h"
+#include "kvChannelAlarm.h"
+#include "kvChannelData.h"
+#include "kvTreeEnv.h"
+#include "kvTreeModel.h"
+#include "DataBaseWrap.h"
 
 #include <QCoreApplication>
 
@@ -35,6 +43,60 @@ void stop()
 {
     if (KvAlarmHandling *engine = KvAlarmHandling::instance())
         engine->stopThread();
+}
+
+void installChannelAlarm()
+{
+    if (Model_ServiceLocator::kv_nLoginType != 0)
+        return;
+    KvChannelAlarmConfig::Edition edition;
+    if (const KvAppSettings *settings = KvAppSettings::instance())
+        edition.offlineEmail = settings->isWyndle;
+    KvChannelAlarmConfig::setEdition(edition);
+    DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))->sendSqlexec([](kvDataBase *db) {
+        if (db)
+            KvChannelAlarmConfigTable::repairAlarmObjTable(db);
+    });
+    static kvChannelAlarm service;
+    kvChannelAlarm::setDeviceChannels([](quint64 deviceId) {
+        QList<quint64> ids;
+        if (kvTreeModel *tree = Model_ServiceLocator::getGroupModel()) {
+            for (kvChannelData *ch : tree->getChannelbyDevID(deviceId))
+                ids << ch->getID();
+        }
+        return ids;
+    });
+    // After a re-created table every device gets its default records; read on
+    // the database worker while the GUI waits for the load.
+    KvChannelAlarmConfigTable::setChannelSource([] {
+        QList<KvChannelAlarmConfigTable::ChannelRef> refs;
+        kvTreeEnv *env = kvTreeEnv::instance();
+        kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
+        if (!tree)
+            return refs;
+        for (DeviceIteminfo *dev : env->devices()) {
+            const int type = env->deviceType(dev);
+            if (type == kvTreeEnv::kDevTypeSwitch || type == kvTreeEnv::kDevTypeSpeaker)
+                continue;
+            for (kvChannelData *ch : tree->getChannelbyDevID(env->deviceId(dev)))
+                refs << KvChannelAlarmConfigTable::ChannelRef(ch->getID(), ch->getDeviceID());
+        }
+        return refs;
+    });
+    Model_ServiceLocator::setChannelAlarmService(&service);
+    kvsharedmodels::setScheduleStore(&service);
+}
+
+void addDefaultRecords(kvDataBase *db, const QList<kvChannelData *> &channels)
+{
+    if (!db)
+        return;
+    QList<KvChannelAlarmConfigTable::ChannelRef> refs;
+    for (const kvChannelData *ch : channels) {
+        if (ch)
+            refs << KvChannelAlarmConfigTable::ChannelRef(ch->getID(), ch->getDeviceID());
+    }
+    KvChannelAlarmConfigTable::addAlarmConfig(db, refs);
 }
 
 } // namespace kvappalarm

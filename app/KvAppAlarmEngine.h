@@ -1,7 +1,11 @@
 #pragma once
 // The alarm engine as this program runs it: made at start-up, its results
 // handed to the device objects, stopped before the databases are released.
+#include <QList>
+
 class MainWindow;
+class kvChannelData;
+class kvDataBase;
 
 namespace kvappalarm {
 // Makes the engine (which installs itself as the session layer's alarm
@@ -10,4 +14,10 @@ namespace kvappalarm {
 void install(MainWindow &mainWindow);
 // Stops the engine's worker (shut-down).
 void stop();
+// After the databases opened, under a local account: repairs the channel
+// alarm table and installs the channel alarm service (records, schedules).
+void installChannelAlarm();
+// Default alarm linkage records for new channels and their devices (inside a
+// job of the "Alarm" connection).
+void addDefaultRecords(kvDataBase *db, const QList<kvChannelData *> &channels);
 } // namespace kvappalarm

@@ -3,6 +3,7 @@
 #include "CKvDevice.h"
 #include "DeviceIteminfo.h"
 #include "KvAlarmHandling.h"
+#include "KvAppAlarmEngine.h"
 #include "KvDeviceUpgradeDialogs.h"
 #include "KvPrivateUpgrade.h"
 #include "KvUpgraders.h"
@@ -125,4 +126,9 @@ void KvAppDeviceHooks::initAlarmHandling()
 {
     if (KvAlarmHandling *engine = KvAlarmHandling::instance())
         engine->init();
+}
+
+void KvAppDeviceHooks::addAlarmConfig(kvDataBase *db, const QList<kvChannelData *> &channels)
+{
+    kvappalarm::addDefaultRecords(db, channels);
 }

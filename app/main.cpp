@@ -368,6 +368,7 @@ int main(int argc, char *argv[])
 
     // 23. Main window behind the splash screen.
     services.repairLocalDB();
+    kvappalarm::installChannelAlarm();
     Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
         auto *model = new kvTreeModel(parent);
         return Model_ServiceLocator::TreeModelParts{model, model, model};
