@@ -7,6 +7,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
@@ -107,6 +110,54 @@ TEST_F(AlarmE2e, binary_records_and_http_pushes_arrive_as_alarm_json)
     EXPECT_EQ(element(finished[3]), (QJsonObject{{"channel", 1}, {"motion", 0}}));
     for (const Finished &f : finished)
         EXPECT_EQ(f.devId, kDevId);
+}
+
+// An HTTP-interface device whose event checks answer with scripted alarm
+// pushes (tests/devsim/http_peers.py --event-script).
+TEST_F(AlarmE2e, http_device_event_check_pushes_arrive_as_alarm_json)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QJsonObject hdd{{"hdd_alarm_type", "Error"}, {"hdd_alarm_info", "disk 1"}};
+    const QJsonObject system{{"system_alarm", QJsonArray{QJsonObject{{"hdd", hdd}}}}};
+    const QJsonObject pushBody{{"result", "success"}, {"data", QJsonObject{{"alarm_list", QJsonArray{system}}}}};
+    QFile script(dir.filePath("events.json"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QJsonDocument(QJsonArray{pushBody}).toJson());
+    script.close();
+    QProcess peer;
+    peer.setProgram(kvtest::systemPython());
+    peer.setArguments({kvtest::sourceDir() + "/devsim/http_peers.py", "device", "--user", kvnettest::user,
+                       "--password", kvnettest::password, "--event-script", script.fileName()});
+    peer.start();
+    ASSERT_TRUE(peer.waitForReadyRead(kWaitMs));
+    const int port = peer.readLine().trimmed().toInt();
+    ASSERT_GT(port, 0);
+
+    const std::string extra = "{\"port\": " + std::to_string(port) + ", \"real_protocol\": \"http\"}";
+    ASSERT_EQ(startConnect(extra), 0);
+    ASSERT_TRUE(waitForStatus("\"status\" : \"success\"")) << device.status().joined();
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            bool disk = false;
+            bool list = false;
+            for (const Finished &f : finished) {
+                disk = disk || f.type == 4;
+                list = list || f.type == 0;
+            }
+            return disk && list;
+        },
+        kWaitMs));
+    for (const Finished &f : finished) {
+        EXPECT_EQ(f.devId, kDevId);
+        if (f.type == 4)
+            EXPECT_EQ(f.json, hdd);
+        if (f.type == 0)
+            EXPECT_EQ(element(f), (QJsonObject{{"channel", 0}, {"hdd", 1}}));
+    }
+    destroyDev();
+    peer.kill();
+    peer.waitForFinished(kWaitMs);
 }
 
 } // namespace
