@@ -64,6 +64,34 @@ bool tableExists(QSqlQuery &q, const QString &table)
     return q.exec() && q.next() && q.value(0).toInt() > 0;
 }
 
+template <typename T>
+QString joinNumbers(const QList<T> &list)
+{
+    QStringList parts;
+    for (T v : list)
+        parts << QString::number(v);
+    return parts.join(QLatin1Char(','));
+}
+
+// The values an INSERT and an UPDATE of a record both write.
+void bindSettings(QSqlQuery &q, const KvChannelAlarmConfig &r)
+{
+    using Table = KvChannelAlarmConfigTable;
+    q.bindValue(QStringLiteral(":TriggerCapture"), Table::uint128TobyteArray(r.TriggerCapture));
+    q.bindValue(QStringLiteral(":TriggerRecord"), Table::uint128TobyteArray(r.TriggerRecord));
+    q.bindValue(QStringLiteral(":TriggerPopup"), Table::uint128TobyteArray(r.TriggerPopup));
+    q.bindValue(QStringLiteral(":TriggerSound"), Table::uint128TobyteArray(r.TriggerSound));
+    q.bindValue(QStringLiteral(":AlarmType"), r.AlarmType);
+    q.bindValue(QStringLiteral(":IntelligentBit"), QVariant::fromValue<qulonglong>(r.IntelligentBit));
+    q.bindValue(QStringLiteral(":AIFDAlarm"), r.AIFDAlarm);
+    q.bindValue(QStringLiteral(":AILPDAlarm"), r.AILPDAlarm);
+    q.bindValue(QStringLiteral(":AIBit"), QVariant::fromValue<qulonglong>(r.AIBit));
+    q.bindValue(QStringLiteral(":ScheduleID"), Table::ListToString(r.ScheduleID));
+    q.bindValue(QStringLiteral(":TriggerEmail"), Table::uint128TobyteArray(r.TriggerEmail));
+    q.bindValue(QStringLiteral(":AlarmLevel"), Table::ListToStringByLevel(r.AlarmLevel));
+    q.bindValue(QStringLiteral(":Checkbox"), Table::ListToStringByLevel(r.Checkbox));
+}
+
 KvChannelAlarmSink *currentSink()
 {
     QMutexLocker lock(&s_hooksMutex);
@@ -127,10 +155,7 @@ big_uint KvChannelAlarmConfigTable::byteArrayTouint128(const QByteArray &bytes)
 
 QString KvChannelAlarmConfigTable::ListToString(const QList<quint64> &list)
 {
-    QStringList parts;
-    for (quint64 v : list)
-        parts << QString::number(v);
-    return parts.join(QLatin1Char(','));
+    return joinNumbers(list);
 }
 
 QList<quint64> KvChannelAlarmConfigTable::StringToList(const QString &text)
@@ -144,10 +169,7 @@ QList<quint64> KvChannelAlarmConfigTable::StringToList(const QString &text)
 
 QString KvChannelAlarmConfigTable::ListToStringByLevel(const QList<quint8> &list)
 {
-    QStringList parts;
-    for (quint8 v : list)
-        parts << QString::number(v);
-    return parts.join(QLatin1Char(','));
+    return joinNumbers(list);
 }
 
 QList<quint8> KvChannelAlarmConfigTable::StringToListByLevel(const QString &text, quint8 missingValue)
@@ -289,20 +311,8 @@ KvChannelAlarmConfig *KvChannelAlarmConfigTable::addChannelAlarmConfig(kvDataBas
         ":IntelligentBit, :AIFDAlarm, :AILPDAlarm, :AIBit, :ScheduleID, :isChannel, :TriggerEmail, :AlarmLevel, "
         ":Checkbox)"));
     q.bindValue(QStringLiteral(":ChannelID"), QVariant::fromValue<qulonglong>(r->ChannelID));
-    q.bindValue(QStringLiteral(":TriggerCapture"), uint128TobyteArray(r->TriggerCapture));
-    q.bindValue(QStringLiteral(":TriggerRecord"), uint128TobyteArray(r->TriggerRecord));
-    q.bindValue(QStringLiteral(":TriggerPopup"), uint128TobyteArray(r->TriggerPopup));
-    q.bindValue(QStringLiteral(":TriggerSound"), uint128TobyteArray(r->TriggerSound));
-    q.bindValue(QStringLiteral(":AlarmType"), r->AlarmType);
-    q.bindValue(QStringLiteral(":IntelligentBit"), QVariant::fromValue<qulonglong>(r->IntelligentBit));
-    q.bindValue(QStringLiteral(":AIFDAlarm"), r->AIFDAlarm);
-    q.bindValue(QStringLiteral(":AILPDAlarm"), r->AILPDAlarm);
-    q.bindValue(QStringLiteral(":AIBit"), QVariant::fromValue<qulonglong>(r->AIBit));
-    q.bindValue(QStringLiteral(":ScheduleID"), ListToString(r->ScheduleID));
     q.bindValue(QStringLiteral(":isChannel"), r->isChannel);
-    q.bindValue(QStringLiteral(":TriggerEmail"), uint128TobyteArray(r->TriggerEmail));
-    q.bindValue(QStringLiteral(":AlarmLevel"), ListToStringByLevel(r->AlarmLevel));
-    q.bindValue(QStringLiteral(":Checkbox"), ListToStringByLevel(r->Checkbox));
+    bindSettings(q, *r);
     if (!q.exec()) {
         qDebug() << "sql errno:" << q.lastError().text();
         delete r;
@@ -326,19 +336,7 @@ bool KvChannelAlarmConfigTable::saveAll(kvDataBase *db, const QList<QSharedPoint
             "AIFDAlarm = :AIFDAlarm, AILPDAlarm = :AILPDAlarm, AIBit = :AIBit, ScheduleID = :ScheduleID, "
             "AlarmType = :AlarmType, TriggerEmail = :TriggerEmail, AlarmLevel = :AlarmLevel, Checkbox = :Checkbox "
             "WHERE ID = :ID"));
-        q.bindValue(QStringLiteral(":TriggerCapture"), uint128TobyteArray(r->TriggerCapture));
-        q.bindValue(QStringLiteral(":TriggerRecord"), uint128TobyteArray(r->TriggerRecord));
-        q.bindValue(QStringLiteral(":TriggerPopup"), uint128TobyteArray(r->TriggerPopup));
-        q.bindValue(QStringLiteral(":TriggerSound"), uint128TobyteArray(r->TriggerSound));
-        q.bindValue(QStringLiteral(":IntelligentBit"), QVariant::fromValue<qulonglong>(r->IntelligentBit));
-        q.bindValue(QStringLiteral(":AIFDAlarm"), r->AIFDAlarm);
-        q.bindValue(QStringLiteral(":AILPDAlarm"), r->AILPDAlarm);
-        q.bindValue(QStringLiteral(":AIBit"), QVariant::fromValue<qulonglong>(r->AIBit));
-        q.bindValue(QStringLiteral(":ScheduleID"), ListToString(r->ScheduleID));
-        q.bindValue(QStringLiteral(":AlarmType"), r->AlarmType);
-        q.bindValue(QStringLiteral(":TriggerEmail"), uint128TobyteArray(r->TriggerEmail));
-        q.bindValue(QStringLiteral(":AlarmLevel"), ListToStringByLevel(r->AlarmLevel));
-        q.bindValue(QStringLiteral(":Checkbox"), ListToStringByLevel(r->Checkbox));
+        bindSettings(q, *r);
         q.bindValue(QStringLiteral(":ID"), QVariant::fromValue<qulonglong>(r->ID));
         if (!q.exec()) {
             qDebug() << "sql errno:" << q.lastError().text();

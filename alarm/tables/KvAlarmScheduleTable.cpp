@@ -3,6 +3,7 @@
 #include "DataBaseWrap.h"
 
 #include <QDebug>
+#include <functional>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -23,6 +24,23 @@ void bindDays(QSqlQuery &q, const ScheduleInfo *info, int firstPosition)
     for (int d = 0; d < kDays; ++d)
         q.bindValue(firstPosition + d, QVariant::fromValue<qulonglong>(
                                            KvAlarmScheduleTable::quin8ToInt64(info->plan.data(), d)));
+}
+
+// Prepares sql on the alarm database's worker, binds and runs it; waits for the result.
+bool runStatement(const QString &sql, const std::function<void(QSqlQuery &)> &bind)
+{
+    bool ok = false;
+    alarmDb()->sendSqlexec([&](kvDataBase *db) {
+        if (!db)
+            return;
+        QSqlQuery q(*db->getDB());
+        q.prepare(sql);
+        bind(q);
+        ok = q.exec();
+        if (!ok)
+            qDebug() << "sql errno:" << q.lastError().text();
+    });
+    return ok;
 }
 
 } // namespace
@@ -129,39 +147,22 @@ bool KvAlarmScheduleTable::addAlarmSchedule(ScheduleInfo *info)
 
 bool KvAlarmScheduleTable::delAlarmSchedule(ScheduleInfo *info)
 {
-    bool ok = false;
-    alarmDb()->sendSqlexec([&ok, info](kvDataBase *db) {
-        if (!db)
-            return;
-        QSqlQuery q(*db->getDB());
-        q.prepare(QStringLiteral("DELETE FROM TAlarmSchedule WHERE ID = :ID"));
+    return runStatement(QStringLiteral("DELETE FROM TAlarmSchedule WHERE ID = :ID"), [info](QSqlQuery &q) {
         q.bindValue(0, QVariant::fromValue<qulonglong>(info->id));
-        ok = q.exec();
-        if (!ok)
-            qDebug() << "sql errno:" << q.lastError().text();
     });
-    return ok;
 }
 
 bool KvAlarmScheduleTable::modifyAlarmSchedule(ScheduleInfo *info)
 {
-    bool ok = false;
-    alarmDb()->sendSqlexec([&ok, info](kvDataBase *db) {
-        if (!db)
-            return;
-        QSqlQuery q(*db->getDB());
-        q.prepare(QStringLiteral("UPDATE TAlarmSchedule SET Name = :Name, SundayPlan = :SundayPlan, MondayPlan = "
-                                 ":MondayPlan, TuesdayPlan = :TuesdayPlan, WednesdayPlan = :WednesdayPlan, "
-                                 "ThursdayPlan = :ThursdayPlan, FridayPlan = :FridayPlan, SaturdayPlan = "
-                                 ":SaturdayPlan  WHERE ID = :ID"));
-        q.bindValue(0, info->name);
-        bindDays(q, info, 1);
-        q.bindValue(8, QVariant::fromValue<qulonglong>(info->id));
-        ok = q.exec();
-        if (!ok)
-            qDebug() << "sql errno:" << q.lastError().text();
-    });
-    return ok;
+    return runStatement(QStringLiteral("UPDATE TAlarmSchedule SET Name = :Name, SundayPlan = :SundayPlan, MondayPlan = "
+                                       ":MondayPlan, TuesdayPlan = :TuesdayPlan, WednesdayPlan = :WednesdayPlan, "
+                                       "ThursdayPlan = :ThursdayPlan, FridayPlan = :FridayPlan, SaturdayPlan = "
+                                       ":SaturdayPlan  WHERE ID = :ID"),
+                        [info](QSqlQuery &q) {
+                            q.bindValue(0, info->name);
+                            bindDays(q, info, 1);
+                            q.bindValue(8, QVariant::fromValue<qulonglong>(info->id));
+                        });
 }
 
 quint64 KvAlarmScheduleTable::quin8ToInt64(const quint8 *plan, int day)
