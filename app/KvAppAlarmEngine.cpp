@@ -26,8 +26,13 @@ void install(MainWindow &mainWindow)
     // Emitted on the engine's worker: delivered queued into the GUI thread.
     QObject::connect(engine, &KvAlarmHandling::processFinished, qApp,
                      [](quint64 devId, int type, const QJsonObject &json) {
-                         KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel();
-                         if (DeviceIteminfo *device = devices ? devices->getDevItemByID(devId) : nullptr)
+                         DeviceIteminfo *device = nullptr;
+                         if (Model_ServiceLocator::kv_nLoginType == 1) {
+                             device = Model_ServiceLocator::getDevForDevLogin();
+                         } else if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel()) {
+                             device = devices->getDevItemByID(devId);
+                         }
+                         if (device)
                              device->analysisDeviceRsp(type, json);
                      });
     mainWindow.setCloseBusyProbe([] {
