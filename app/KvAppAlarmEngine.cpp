@@ -50,6 +50,17 @@ void stop()
         engine->stopThread();
 }
 
+void addTableRepair()
+{
+    Model_ServiceLocator::addTableRepair([] {
+        bool ok = false;
+        DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))->sendSqlexec([&ok](kvDataBase *db) {
+            ok = db && KvChannelAlarmConfigTable::repairAlarmObjTable(db);
+        });
+        return ok;
+    });
+}
+
 void installChannelAlarm()
 {
     if (Model_ServiceLocator::kv_nLoginType != 0)
@@ -58,10 +69,6 @@ void installChannelAlarm()
     if (const KvAppSettings *settings = KvAppSettings::instance())
         edition.offlineEmail = settings->isWyndle;
     KvChannelAlarmConfig::setEdition(edition);
-    DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))->sendSqlexec([](kvDataBase *db) {
-        if (db)
-            KvChannelAlarmConfigTable::repairAlarmObjTable(db);
-    });
     static kvChannelAlarm service;
     kvChannelAlarm::setDeviceChannels([](quint64 deviceId) {
         QList<quint64> ids;

@@ -14,8 +14,10 @@ namespace kvappalarm {
 void install(MainWindow &mainWindow);
 // Stops the engine's worker (shut-down).
 void stop();
-// After the databases opened, under a local account: repairs the channel
-// alarm table and installs the channel alarm service (records, schedules).
+// Joins the channel alarm table's repair to the registry's database repair.
+void addTableRepair();
+// After the databases opened, under a local account: installs the channel
+// alarm service (records, schedules).
 void installChannelAlarm();
 // Default alarm linkage records for new channels and their devices (inside a
 // job of the "Alarm" connection).

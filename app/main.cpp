@@ -267,6 +267,7 @@ int main(int argc, char *argv[])
                                          [](QWidget *parent) { return new Widget_Device_Online(parent); });
     Model_ServiceLocator services;
     Model_ServiceLocator::m_pthis = &services;
+    kvappalarm::addTableRepair();
     services.repairDB();
     services.createUserServices();
     kvInstallAccountServices();
