@@ -2,6 +2,7 @@
 
 #include "DeviceIteminfo.h"
 #include "KvDevParamWrap.h"
+#include "KvDeviceHooks.h"
 #include "KvEquipmentModel.h"
 #include "KvEquipmentTable.h"
 #include "Model_ServiceLocator.h"
@@ -152,4 +153,10 @@ bool KvDeviceTreeEnv::insertDeviceRow(DeviceIteminfo *dev, kvDataBase *db)
         return false;
     dev->setStored(record);
     return true;
+}
+
+void KvDeviceTreeEnv::addAlarmConfigRows(kvDataBase *db, const QList<kvChannelData *> &channels)
+{
+    if (KvDeviceHooks *h = DeviceIteminfo::hooks())
+        h->addAlarmConfig(db, channels);
 }

@@ -36,4 +36,6 @@ public:
     QObject *deviceObject(DeviceIteminfo *dev) override;
     Abilities abilities(const DeviceIteminfo *dev) override;
     bool insertDeviceRow(DeviceIteminfo *dev, kvDataBase *db) override;
+    // Default alarm linkage rows of imported channels: the device hooks' writer.
+    void addAlarmConfigRows(kvDataBase *db, const QList<kvChannelData *> &channels) override;
 };

@@ -2,6 +2,8 @@
 
 #include "CKvDevice.h"
 #include "DeviceIteminfo.h"
+#include "KvAlarmHandling.h"
+#include "KvAppAlarmEngine.h"
 #include "KvDeviceUpgradeDialogs.h"
 #include "KvPrivateUpgrade.h"
 #include "KvUpgraders.h"
@@ -118,4 +120,15 @@ void KvAppDeviceHooks::refreshRemotePlaybackMonth(DeviceIteminfo *)
     for (QWidget *w : QApplication::allWidgets())
         if (auto *page = qobject_cast<widget_basic_playback *>(w))
             page->searchCalendarRecFilesByMonth();
+}
+
+void KvAppDeviceHooks::initAlarmHandling()
+{
+    if (KvAlarmHandling *engine = KvAlarmHandling::instance())
+        engine->init();
+}
+
+void KvAppDeviceHooks::addAlarmConfig(kvDataBase *db, const QList<kvChannelData *> &channels)
+{
+    kvappalarm::addDefaultRecords(db, channels);
 }

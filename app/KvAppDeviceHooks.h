@@ -21,6 +21,8 @@ public:
     void setGroupSingleCamera(quint64 groupId) override;
     QObject *p2pHelperWatcher() override;
     void refreshRemotePlaybackMonth(DeviceIteminfo *device) override;
+    void initAlarmHandling() override;
+    void addAlarmConfig(kvDataBase *db, const QList<kvChannelData *> &channels) override;
 
     // KvDeviceChannelTree
     QMap<int, bool> updateChannels(quint64 deviceId, int channels) override;

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "KvAppAlarmEngine.h"
 #include "CXmlLanguage.h"
 #include "DataBaseWrap.h"
 #include "Dialog_Base.h"
@@ -797,6 +798,8 @@ void MainWindow::closeWindowRespone(bool restart)
     saveWindowsStatus();
     if (!localAccount())
         quitMain();
+    // The alarm engine ends before the databases go.
+    kvappalarm::stop();
     DataBaseWrap::releaseDB(QStringLiteral("base"));
     DataBaseWrap::releaseDB(QStringLiteral("Alarm"));
     DataBaseWrap::releaseDB(QStringLiteral("Local"));

@@ -7,6 +7,7 @@
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "render/GlRendererFactory.h"
+#include "KvAppAlarmEngine.h"
 #include "KvAppLiveView.h"
 #include "KvAppLocalConfig.h"
 #include "KvAppPlayback.h"
@@ -268,6 +269,7 @@ int main(int argc, char *argv[])
                                          [](QWidget *parent) { return new Widget_Device_Online(parent); });
     Model_ServiceLocator services;
     Model_ServiceLocator::m_pthis = &services;
+    kvappalarm::addTableRepair();
     services.repairDB();
     services.createUserServices();
     kvInstallAccountServices();
@@ -362,6 +364,7 @@ int main(int argc, char *argv[])
 
     // 23. Main window behind the splash screen.
     services.repairLocalDB();
+    kvappalarm::installChannelAlarm();
     Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
         auto *model = new kvTreeModel(parent);
         return Model_ServiceLocator::TreeModelParts{model, model, model};
@@ -390,6 +393,7 @@ int main(int argc, char *argv[])
     });
     kvlocalconfigpage::installPage();
     MainWindow mainWindow;
+    kvappalarm::install(mainWindow);
     kvliveview::installWindowSource(mainWindow);
     kvAccountTableModel::setLiveWindowSeams(&kvliveview::anyLiveWindow, &kvliveview::stopLiveWindows);
     KvEquipmentmanagement::setLiveViewOpener([&mainWindow](DeviceIteminfo *device) {

@@ -239,10 +239,28 @@ Model_ServiceLocator::~Model_ServiceLocator()
 
 KvAppSettings *Model_ServiceLocator::getSettings() { return KvAppSettings::instance(); }
 
+namespace {
+QList<std::function<bool()>> &tableRepairs()
+{
+    static QList<std::function<bool()>> repairs;
+    return repairs;
+}
+} // namespace
+
+void Model_ServiceLocator::addTableRepair(std::function<bool()> repair)
+{
+    if (repair)
+        tableRepairs().append(std::move(repair));
+}
+
 bool Model_ServiceLocator::repairDB()
 {
-    // Schema repairs of the "base" tables, one blocking job.
-    return kvRepairBaseDatabase();
+    // Schema repairs of the "base" tables, one blocking job; then those of
+    // the tables the higher layers own.
+    bool ok = kvRepairBaseDatabase();
+    for (const std::function<bool()> &repair : qAsConst(tableRepairs()))
+        ok = repair() && ok;
+    return ok;
 }
 
 void Model_ServiceLocator::repairLocalDB()

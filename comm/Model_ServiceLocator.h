@@ -74,6 +74,9 @@ public:
 
     // ---- start-up, in main's order ----
     static bool repairDB();
+    // A repair of tables that higher layers own (the alarm tables of
+    // "Alarm"), run by repairDB after the "base" tables, in the order added.
+    static void addTableRepair(std::function<bool()> repair);
     void createUserServices();
     void initUserServices();
     static void repairLocalDB();

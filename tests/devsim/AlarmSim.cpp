@@ -82,4 +82,14 @@ bool AlarmDevice::push_message(int link, std::uint16_t main, const std::vector<s
     return sim_.send(link, kvnet::make_message(h, payload));
 }
 
+bool AlarmDevice::push_alarm_record(DeviceSim &sim, int link, std::uint16_t kind,
+                                    const std::vector<std::uint8_t> &record)
+{
+    constexpr std::uint16_t main_alarm_report = 890;
+    kvnet::MsgHeadWrap h;
+    h.main = main_alarm_report;
+    h.sub = kind;
+    return sim.send(link, kvnet::make_message(h, record));
+}
+
 } // namespace devsim

@@ -37,6 +37,10 @@ public:
     // A JSON text (main 283) or any other message pushed on a link.
     bool push_json(int link, const std::string &text);
     bool push_message(int link, std::uint16_t main, const std::vector<std::uint8_t> &payload);
+    // An unsolicited alarm report of a media-port device: main 890 with the
+    // report kind in the sub number (binary records, or 65502 with the HTTP
+    // alarm push text), on any link of sim.
+    static bool push_alarm_record(DeviceSim &sim, int link, std::uint16_t kind, const std::vector<std::uint8_t> &record);
 
 private:
     DeviceSim &sim_;

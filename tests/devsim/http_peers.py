@@ -61,6 +61,8 @@ LOG_LOCK = threading.Lock()
 LIGHTS = {}
 LIGHTS_LOCK = threading.Lock()
 SCRIPT = {}
+EVENTS = []
+EVENT_LOCK = threading.Lock()
 MANUAL = {}
 SESSION_COOKIE = "session=5f2c1e9d"
 CSRF_TOKEN = "tok-81af"
@@ -256,6 +258,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 "CH1": {"alias": "Lobby, east", "state": "Online", "mainstream": "2560x1440",
                         "substream": "640x360", "mobile_stream": ""}}}}), JSON_TYPE)
         if p == "/API/Event/Check":
+            # --event-script: the push bodies of the first checks, one per check, in order.
+            with EVENT_LOCK:
+                pushed = EVENTS.pop(0) if EVENTS else None
+            if pushed is not None:
+                return self.reply(200, json.dumps(pushed), JSON_TYPE)
             threading.Event().wait(0.2)
             return self.reply(200, json.dumps({"data": {"reader_id": 3, "sequence": 9, "lap_number": 1}}))
         if route.startswith("/API/PreviewChannel/Floodlight2AudioAlarm/") or route == "/API/Maintenance/MobileDevInfo/Set":
@@ -465,6 +472,8 @@ def main():
     ap.add_argument("--device-date", default="31/12/2023", help="date of the device time")
     ap.add_argument("--self-signed", action="store_true", help="HTTPS with a certificate made at start")
     ap.add_argument("--script", default="", help="JSON file: path to the reply the device sends for it")
+    ap.add_argument("--event-script", default="",
+                    help="JSON file: a list of bodies answered to the first /API/Event/Check requests, in order")
     ap.add_argument("--password-after-end", default="",
                     help="the password that holds once SIGUSR2 ended the sessions")
     ap.add_argument("--salt-keys", default="[]",
@@ -472,6 +481,9 @@ def main():
     ap.add_argument("--import-state", default="Success",
                     help='"state" of the /API/Maintenance/ParamManagement/Set answer')
     ARGS = ap.parse_args()
+    if ARGS.event_script:
+        with open(ARGS.event_script) as f:
+            EVENTS.extend(json.load(f))
     if ARGS.script:
         with open(ARGS.script) as f:
             SCRIPT.update(json.load(f))

@@ -1,0 +1,114 @@
+#include "KvAppAlarmEngine.h"
+
+#include "DeviceIteminfo.h"
+#include "KvAlarmHandling.h"
+#include "KvEquipmentModel.h"
+#include "MainWindow.h"
+#include "KvAppSettings.h"
+#include "KvChannelAlarmConfigTable.h"
+#include "KvSharedModelServices.h"
+#include "Model_ServiceLocator.h"
+#include "kvChannelAlarm.h"
+#include "kvChannelData.h"
+#include "kvTreeEnv.h"
+#include "kvTreeModel.h"
+#include "DataBaseWrap.h"
+
+#include <QCoreApplication>
+
+namespace kvappalarm {
+
+void install(MainWindow &mainWindow)
+{
+    KvAlarmHandling *engine = KvAlarmHandling::instance();
+    if (!engine)
+        return;
+    // Emitted on the engine's worker: delivered queued into the GUI thread.
+    QObject::connect(engine, &KvAlarmHandling::processFinished, qApp,
+                     [](quint64 devId, int type, const QJsonObject &json) {
+                         DeviceIteminfo *device = nullptr;
+                         if (Model_ServiceLocator::kv_nLoginType == 1) {
+                             device = Model_ServiceLocator::getDevForDevLogin();
+                         } else if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel()) {
+                             device = devices->getDevItemByID(devId);
+                         }
+                         if (device)
+                             device->analysisDeviceRsp(type, json);
+                     });
+    mainWindow.setCloseBusyProbe([] {
+        QStringList busy;
+        KvAlarmHandling *alarms = KvAlarmHandling::instance();
+        if (alarms && alarms->isWorkerRunning())
+            busy << QStringLiteral("alarm engine");
+        return busy;
+    });
+}
+
+void stop()
+{
+    if (KvAlarmHandling *engine = KvAlarmHandling::instance())
+        engine->stopThread();
+}
+
+void addTableRepair()
+{
+    Model_ServiceLocator::addTableRepair([] {
+        bool ok = false;
+        DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))->sendSqlexec([&ok](kvDataBase *db) {
+            ok = db && KvChannelAlarmConfigTable::repairAlarmObjTable(db);
+        });
+        return ok;
+    });
+}
+
+void installChannelAlarm()
+{
+    if (Model_ServiceLocator::kv_nLoginType != 0)
+        return;
+    KvChannelAlarmConfig::Edition edition;
+    if (const KvAppSettings *settings = KvAppSettings::instance())
+        edition.offlineEmail = settings->isWyndle;
+    KvChannelAlarmConfig::setEdition(edition);
+    static kvChannelAlarm service;
+    kvChannelAlarm::setDeviceChannels([](quint64 deviceId) {
+        QList<quint64> ids;
+        if (kvTreeModel *tree = Model_ServiceLocator::getGroupModel()) {
+            for (kvChannelData *ch : tree->getChannelbyDevID(deviceId))
+                ids << ch->getID();
+        }
+        return ids;
+    });
+    // After a re-created table every device gets its default records; read on
+    // the database worker while the GUI waits for the load.
+    KvChannelAlarmConfigTable::setChannelSource([] {
+        QList<KvChannelAlarmConfigTable::ChannelRef> refs;
+        kvTreeEnv *env = kvTreeEnv::instance();
+        kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
+        if (!tree)
+            return refs;
+        for (DeviceIteminfo *dev : env->devices()) {
+            const int type = env->deviceType(dev);
+            if (type == kvTreeEnv::kDevTypeSwitch || type == kvTreeEnv::kDevTypeSpeaker)
+                continue;
+            for (kvChannelData *ch : tree->getChannelbyDevID(env->deviceId(dev)))
+                refs << KvChannelAlarmConfigTable::ChannelRef(ch->getID(), ch->getDeviceID());
+        }
+        return refs;
+    });
+    Model_ServiceLocator::setChannelAlarmService(&service);
+    kvsharedmodels::setScheduleStore(&service);
+}
+
+void addDefaultRecords(kvDataBase *db, const QList<kvChannelData *> &channels)
+{
+    if (!db)
+        return;
+    QList<KvChannelAlarmConfigTable::ChannelRef> refs;
+    for (const kvChannelData *ch : channels) {
+        if (ch)
+            refs << KvChannelAlarmConfigTable::ChannelRef(ch->getID(), ch->getDeviceID());
+    }
+    KvChannelAlarmConfigTable::addAlarmConfig(db, refs);
+}
+
+} // namespace kvappalarm

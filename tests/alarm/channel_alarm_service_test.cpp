@@ -1,0 +1,121 @@
+// The channel alarm service: records kept once per owner, saves of GUI-side
+// copies, the alarm recording count and the armed test through the schedule list.
+#include "AlarmDbFixture.h"
+#include "KvAlarmScheduleTable.h"
+#include "KvScheduleModel.h"
+#include "KvSharedModelServices.h"
+#include "KvTestSupport.h"
+#include "Model_ServiceLocator.h"
+#include "kvChannelAlarm.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+class ChannelAlarmServiceTest : public AlarmDbTest {
+protected:
+    void SetUp() override
+    {
+        AlarmDbTest::SetUp();
+        db()->sendSqlexec([](kvDataBase *d) { KvChannelAlarmConfigTable::repairAlarmObjTable(d); });
+        service = std::make_unique<kvChannelAlarm>();
+    }
+    void TearDown() override
+    {
+        service.reset();
+        qDeleteAll(kvChannelAlarm::m_alarmChs);
+        kvChannelAlarm::m_alarmChs.clear();
+        kvChannelAlarm::setDeviceChannels(nullptr);
+        AlarmDbTest::TearDown();
+    }
+    // Default rows added on the database worker; waits until the service holds them.
+    void addDefaults(const QList<KvChannelAlarmConfigTable::ChannelRef> &channels, int expectedTotal)
+    {
+        db()->sendSqlexec([&](kvDataBase *d) { KvChannelAlarmConfigTable::addAlarmConfig(d, channels); });
+        ASSERT_TRUE(kvtest::waitUntil([&] { return kvChannelAlarm::m_alarmChs.size() == expectedTotal; }, 5000));
+    }
+    static KvChannelAlarmConfig *record(quint64 owner, bool isChannel)
+    {
+        return kvChannelAlarm::m_alarmChs.value(kvChannelAlarm::Key(owner, isChannel));
+    }
+    std::unique_ptr<kvChannelAlarm> service;
+};
+
+} // namespace
+
+TEST_F(ChannelAlarmServiceTest, keeps_one_record_per_owner_and_level)
+{
+    addDefaults({{11, 1}, {12, 1}}, 3);
+    KvChannelAlarmConfig *first = record(11, true);
+    ASSERT_NE(first, nullptr);
+    // A second record of a present key (a duplicate row loaded later) is dropped.
+    service->addAlarmConfigs({new KvChannelAlarmConfig(11, true)});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(record(11, true), first);
+    EXPECT_EQ(kvChannelAlarm::m_alarmChs.size(), 3);
+    service->delAlarmConfigs({11, 99}, true);
+    ASSERT_TRUE(kvtest::waitUntil([] { return kvChannelAlarm::m_alarmChs.size() == 2; }, 5000));
+    EXPECT_EQ(record(11, true), nullptr);
+    EXPECT_NE(record(1, false), nullptr);
+}
+
+TEST_F(ChannelAlarmServiceTest, save_writes_copies_clears_flags_and_recounts)
+{
+    kvChannelAlarm::setDeviceChannels([](quint64 dev) { return dev == 1 ? QList<quint64>{11, 12, 13} : QList<quint64>(); });
+    addDefaults({{11, 1}, {12, 1}, {21, 2}}, 5);
+    EXPECT_EQ(kvChannelAlarm::getalarmChsCount(), 0);
+    record(21, true)->TriggerRecord.set(0);
+    record(21, true)->modified = true;
+    record(1, false)->TriggerRecord.set(1);
+    record(1, false)->ScheduleID[3] = 9;
+    record(1, false)->modified = true;
+    QSignalSpy saved(service.get(), &kvChannelAlarm::saveFinished);
+    service->saveAlarmConfig();
+    // The GUI may change a record while the save runs: the save wrote the copy.
+    record(21, true)->AlarmLevel[0] = 3;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return saved.count() == 1; }, 5000));
+    EXPECT_TRUE(saved[0][0].toBool());
+    for (const KvChannelAlarmConfig *r : qAsConst(kvChannelAlarm::m_alarmChs))
+        EXPECT_FALSE(r->modified);
+    EXPECT_EQ(kvChannelAlarm::getalarmChsCount(), 4); // 21, and 11, 12, 13 of device 1
+    QStringList levels = rows("SELECT AlarmLevel FROM TChannelAlarmConfig WHERE ChannelID = 21 AND isChannel = 1");
+    ASSERT_EQ(levels.size(), 1);
+    EXPECT_TRUE(levels[0].startsWith("0,"));
+    EXPECT_EQ(rows("SELECT ScheduleID FROM TChannelAlarmConfig WHERE ChannelID = 1 AND isChannel = 0")[0]
+                  .split(',')
+                  .at(3),
+              "9");
+}
+
+TEST_F(ChannelAlarmServiceTest, armed_test_reads_the_schedule_list_with_user_schedules)
+{
+    // A user schedule stored before start: Monday 08:30-09:00 only.
+    ScheduleInfo user;
+    user.name = "mornings";
+    user.plan[48 + 17] = 1;
+    KvAlarmScheduleTable table;
+    qDeleteAll(table.getAllSchedule()); // creates the built-in rows
+    ASSERT_TRUE(table.addAlarmSchedule(&user));
+    // The list is made before the channel alarm load ran: it still holds the user schedule.
+    kvsharedmodels::installRegistryModels();
+    kvsharedmodels::setScheduleStore(service.get());
+    KvScheduleModel *model = Model_ServiceLocator::getAlarmScheduleModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->schedules().size(), 4);
+
+    KvChannelAlarmConfig config(11, true);
+    config.ScheduleID[0] = user.id;
+    config.ScheduleID[1] = 1;
+    config.ScheduleID[2] = 2;
+    config.ScheduleID[3] = 77; // unknown
+    const QDateTime inside(QDate(2026, 3, 2), QTime(8, 45));
+    const QDateTime outside(QDate(2026, 3, 2), QTime(9, 0));
+    EXPECT_TRUE(kvChannelAlarm::checkAlarmConfig(&config, 0, inside));
+    EXPECT_FALSE(kvChannelAlarm::checkAlarmConfig(&config, 0, outside));
+    EXPECT_FALSE(kvChannelAlarm::checkAlarmConfig(&config, 1, inside));
+    EXPECT_TRUE(kvChannelAlarm::checkAlarmConfig(&config, 2, outside));
+    EXPECT_FALSE(kvChannelAlarm::checkAlarmConfig(&config, 3, inside));
+    EXPECT_FALSE(kvChannelAlarm::checkAlarmConfig(&config, 58, inside));
+    EXPECT_FALSE(kvChannelAlarm::checkAlarmConfig(nullptr, 0, inside));
+    kvsharedmodels::setScheduleStore(nullptr);
+}
