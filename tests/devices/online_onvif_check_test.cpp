@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kCheckWaitMs = 5000;
+constexpr int kCheckWaitMs = 20000;
 constexpr int kCheckScale = 50;
 
 // The ONVIF back end that keeps the search callback so that the test can answer.

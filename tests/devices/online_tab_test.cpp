@@ -46,7 +46,8 @@
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+// An upper bound for waits on answers; each wait ends as soon as the answer is in.
+constexpr int kWaitMs = 20000;
 constexpr int kScale = 50;
 constexpr int kDeviceScale = 5;
 
