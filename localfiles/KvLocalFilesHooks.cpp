@@ -11,6 +11,7 @@ namespace {
 QMutex g_hookMutex;
 KvLocalFilesHooks::MessageSink g_messageSink;
 KvLocalFilesHooks::LogSink g_logSink;
+KvLocalFilesHooks::TopWidgetSink g_topWidgetSink;
 } // namespace
 
 namespace KvLocalFilesHooks {
@@ -25,6 +26,23 @@ void setLogSink(LogSink sink)
 {
     QMutexLocker lock(&g_hookMutex);
     g_logSink = std::move(sink);
+}
+
+void setTopWidgetSink(TopWidgetSink sink)
+{
+    QMutexLocker lock(&g_hookMutex);
+    g_topWidgetSink = std::move(sink);
+}
+
+void topWidget(QWidget *widget, bool add)
+{
+    TopWidgetSink sink;
+    {
+        QMutexLocker lock(&g_hookMutex);
+        sink = g_topWidgetSink;
+    }
+    if (sink)
+        sink(widget, add);
 }
 
 void message(const QString &text, bool success, int kind)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 namespace KvLocalFilesHooks {
 
 using MessageSink = std::function<void(const QString &text, bool success, int kind)>;
@@ -12,7 +14,13 @@ using MessageSink = std::function<void(const QString &text, bool success, int ki
 // per file operation (what, how many files, outcome).
 using LogSink = std::function<void(const QString &line)>;
 
+// Keeps the main window's list of top-level windows (installed by the main
+// window at start-up; until then nothing is kept).
+using TopWidgetSink = std::function<void(QWidget *widget, bool add)>;
+
 void setMessageSink(MessageSink sink);
+void setTopWidgetSink(TopWidgetSink sink);
+void topWidget(QWidget *widget, bool add);
 void setLogSink(LogSink sink);
 
 // Msg()->setMsg(text, success, kind, false, 3000, true) by default.

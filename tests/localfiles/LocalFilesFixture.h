@@ -1,6 +1,7 @@
 #pragma once
 // A throw-away installation whose settings file points the snapshot and
 // record roots at temporary folders; messages and log lines are recorded.
+#include "CXmlLanguage.h"
 #include "FileSearch.h"
 #include "GlobalArg.h"
 #include "KvAppSettingItem.h"
@@ -26,6 +27,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_install.isValid());
+        // The client's English texts, so that messages are compared by text.
+        const QString language = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
+        ASSERT_TRUE(QFileInfo::exists(language)) << language.toStdString();
+        InitXmlLanguage(language);
         *GlobalArg::programName() = QStringLiteral("Lumivest");
         *GlobalArg::settingConfigPath() = m_install.appDir() + QStringLiteral("/lumivest.ini");
         KvAppSettingItemBase::closeSettings();
@@ -48,6 +53,7 @@ protected:
         KvLocalFilesHooks::setMessageSink(nullptr);
         KvLocalFilesHooks::setLogSink(nullptr);
         KvAppSettingItemBase::closeSettings();
+        UnInitXmlLanguage();
     }
 
     static void setSetting(const char *key, const QVariant &value)

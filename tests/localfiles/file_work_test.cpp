@@ -102,7 +102,7 @@ TEST_F(FileWork, a_refused_copy_names_the_files_and_never_overwrites)
     m_work->copyFileWorker({src, dst}, false);
     ASSERT_TRUE(waitMessages(1));
     EXPECT_FALSE(m_messages.first().success);
-    EXPECT_TRUE(m_messages.first().text.startsWith(KvLocalFilesHooks::text(5401)));
+    EXPECT_TRUE(m_messages.first().text.startsWith(QStringLiteral("These files could not be copied:")));
     EXPECT_TRUE(m_messages.first().text.contains(src));
     EXPECT_EQ(readAll(dst), QByteArray(5, 'x'));
 
@@ -234,7 +234,7 @@ TEST_F(FileWork, a_search_of_more_channels_than_the_record_holds_is_refused)
     QSignalSpy result(m_work.get(), &FileManagementWork::searchFinishedRequest);
     m_work->searchFileWorker(s);
     ASSERT_EQ(m_messages.size(), 1);
-    EXPECT_EQ(m_messages.first().text, KvLocalFilesHooks::text(5402));
+    EXPECT_EQ(m_messages.first().text, KvLocalFilesHooks::text(3148));
     EXPECT_EQ(m_busyStarts, 0);
     EXPECT_EQ(result.count(), 0);
 }
