@@ -276,13 +276,16 @@ QString FileSearch::getRecordSnapName(const QString &recordFile, bool jpg)
 
 QStringList FileSearch::captureSuffixs()
 {
-    return {QStringLiteral("jpg"), QStringLiteral("png"), QStringLiteral("bmp"), QStringLiteral("tiff"),
-            QStringLiteral("jpeg")};
+    static const QStringList list{QStringLiteral("jpg"), QStringLiteral("png"), QStringLiteral("bmp"),
+                                  QStringLiteral("tiff"), QStringLiteral("jpeg")};
+    return list;
 }
 
 QStringList FileSearch::recordSuffixs()
 {
-    return {QStringLiteral("rf"), QStringLiteral("mp4"), QStringLiteral("avi"), QStringLiteral("lf")};
+    static const QStringList list{QStringLiteral("rf"), QStringLiteral("mp4"), QStringLiteral("avi"),
+                                  QStringLiteral("lf")};
+    return list;
 }
 
 QStringList FileSearch::fileSuffixs()

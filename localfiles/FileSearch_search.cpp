@@ -8,6 +8,8 @@
 #include "Model_ServiceLocator.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QStringView>
 #include <QSet>
 
 namespace {
@@ -75,28 +77,115 @@ QList<QFileInfo> alarmFolders(const QFileInfo &dateFolder, const SearchContext &
     return out;
 }
 
+// Wall-clock time as the number yyyyMMddhhmmss: text order is time order.
+qint64 stampOf(const QDateTime &t)
+{
+    const QDate d = t.date();
+    const QTime tm = t.time();
+    return ((qint64(d.year()) * 100 + d.month()) * 100 + d.day()) * 1000000LL + tm.hour() * 10000 + tm.minute() * 100
+        + tm.second();
+}
+
+// Reads a time field ("-" ignored) without building a QDateTime: the walk
+// parses every name of every day it visits.
+bool readStamp(QStringView field, qint64 *stamp)
+{
+    constexpr int kDigits = 14;
+    int digits[kDigits];
+    int n = 0;
+    for (const QChar c : field) {
+        if (c == QLatin1Char('-'))
+            continue;
+        if (n == kDigits || c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        digits[n++] = c.unicode() - '0';
+    }
+    if (n != kDigits)
+        return false;
+    const auto num = [&](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i)
+            v = v * 10 + digits[i];
+        return v;
+    };
+    const int year = num(0, 4);
+    const int month = num(4, 2);
+    const int day = num(6, 2);
+    const int hour = num(8, 2);
+    const int minute = num(10, 2);
+    const int second = num(12, 2);
+    if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
+        return false;
+    *stamp = ((qint64(year) * 100 + month) * 100 + day) * 1000000LL + hour * 10000 + minute * 100 + second;
+    return true;
+}
+
+bool isCounterField(QStringView field)
+{
+    if (field.size() != kCounterDigits)
+        return false;
+    for (const QChar c : field) {
+        if (!c.isDigit())
+            return false;
+    }
+    return true;
+}
+
+// Channel id and time of one of our names; false for a name with fewer than
+// two "_" fields or without a readable time.
+bool parseNameFast(QStringView name, quint64 *channel, qint64 *stamp)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QStringView base = dot < 0 ? name : name.left(dot);
+    const int first = base.indexOf(QLatin1Char('_'));
+    if (first < 0)
+        return false;
+    const int last = base.lastIndexOf(QLatin1Char('_'));
+    // The second-last field lies between the last two separators.
+    const int prev = last > 0 ? base.left(last).lastIndexOf(QLatin1Char('_')) : -1;
+    QStringView field = base.mid(prev + 1, last - prev - 1);
+    if (prev > 0 && isCounterField(field)) {
+        const int before = base.left(prev).lastIndexOf(QLatin1Char('_'));
+        qint64 counted = 0;
+        if (readStamp(base.mid(before + 1, prev - before - 1), &counted)) {
+            *stamp = counted;
+            field = QStringView();
+        }
+    }
+    if (!field.isNull() && !readStamp(field, stamp))
+        return false;
+    bool ok = false;
+    *channel = base.left(first).toString().toULongLong(&ok);
+    if (!ok)
+        *channel = 0;
+    return true;
+}
+
 void searchFiles(const QList<QFileInfo> &folders, const SearchContext &ctx, QStringList &out)
 {
+    if (!ctx.begin.isValid() || !ctx.end.isValid())
+        return;
+    const qint64 begin = stampOf(ctx.begin);
+    const qint64 end = stampOf(ctx.end);
     for (const QFileInfo &folder : folders) {
-        QDir dir(folder.absoluteFilePath());
-        if (!dir.exists())
-            continue;
-        const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::NoSort);
-        for (const QFileInfo &file : files) {
-            const FileSearch::NameFields fields = FileSearch::parseFileName(file.fileName());
-            if (!fields.ok || !fields.time.isValid())
+        const QString path = folder.absoluteFilePath() + QLatin1Char('/');
+        QDirIterator it(folder.absoluteFilePath(), QDir::Files);
+        while (it.hasNext()) {
+            it.next();
+            const QString name = it.fileName();
+            quint64 channel = 0;
+            qint64 stamp = 0;
+            if (!parseNameFast(name, &channel, &stamp))
                 continue;
-            if (fields.time < ctx.begin || fields.time > ctx.end)
-                continue;
-            if (!ctx.keepsChannel(fields.channelId))
+            if (stamp < begin || stamp > end || !ctx.keepsChannel(channel))
                 continue;
             if (ctx.searchWidget == 1) {
-                if (!FileSearch::IsRecordFile(file.fileName()) || file.size() < FileSearch::kMinRecordBytes)
+                if (!FileSearch::IsRecordFile(name) || it.fileInfo().size() < FileSearch::kMinRecordBytes)
                     continue;
-            } else if (!FileSearch::IsPictureFile(file.fileName())) {
+            } else if (!FileSearch::IsPictureFile(name)) {
                 continue;
             }
-            out.append(file.absoluteFilePath());
+            out.append(path + name);
         }
     }
 }
