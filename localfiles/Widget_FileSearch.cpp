@@ -169,6 +169,31 @@ void Widget_FileSearch::InitWindows()
     day.setTime(QTime::fromString(QStringLiteral("23:59:59"), QStringLiteral("hh:mm:ss")));
     m_pDateTimeEditEnd->setDateTime(day);
     m_pBtnSearch->setObjectName(QStringLiteral("tablebtn"));
+    fitTexts();
+}
+
+void Widget_FileSearch::fitTexts()
+{
+    // Longer translations and the platform font must not cut the choices,
+    // the times or the captions: the minimum sizes above are lower bounds.
+    constexpr int kArrowRoom = 50;
+    int widest = kComboMin.width();
+    for (KvXPComboBox *box : {m_pComSearch, m_pComSearchType}) {
+        for (int i = 0; i < box->count(); ++i)
+            widest = qMax(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)) + kArrowRoom);
+    }
+    for (KvXPComboBox *box : {m_pComSearch, m_pComSearchType})
+        box->setMinimumWidth(widest);
+    for (KvDateTimeEdit *edit : {m_pDateTimeEditStart, m_pDateTimeEditEnd}) {
+        const int text = edit->fontMetrics().horizontalAdvance(edit->text() + QStringLiteral("  "));
+        edit->setMinimumWidth(qMax(kTimeMin.width(), text + edit->height()));
+    }
+    for (const auto &pair : {std::make_pair(m_pLabSearchIn, m_pLabSearchIn_2),
+                             std::make_pair(m_pLabStartTime, m_pLabEndTime)}) {
+        const int width = qMax(pair.first->sizeHint().width(), pair.second->sizeHint().width());
+        pair.first->setMinimumWidth(qMax(kCaptionMin.width(), width));
+        pair.second->setMinimumWidth(qMax(kCaptionMin.width(), width));
+    }
 }
 
 void Widget_FileSearch::CreateConnection()
@@ -198,7 +223,11 @@ void Widget_FileSearch::InitFileCombox()
     m_pComSearchType->insertItem(m_pComSearchType->count(), LoadStringFromID(1), 3);
 }
 
-void Widget_FileSearch::InitTabText(const QString &text) { m_pLabTab->setText(text); }
+void Widget_FileSearch::InitTabText(const QString &text)
+{
+    m_pLabTab->setText(text);
+    fitTexts();
+}
 
 void Widget_FileSearch::clearSelection()
 {
@@ -212,7 +241,7 @@ void Widget_FileSearch::doTreeItemClicked(QModelIndex index)
 {
     if (index.row() < 0 || index.column() < 0 || !index.model())
         return;
-    kvTreeModel *model = Model_ServiceLocator::getGroupModel();
+    kvTreeModel *model = kvTreeModel::getGroupModel();
     kvItemData *node = model ? model->objectPointFromIndex(index) : nullptr;
     if (!node)
         return;
@@ -242,7 +271,7 @@ bool Widget_FileSearch::DeviceAvailable() const
         return false;
     if (groupID == -1 && channelID == -1)
         return false;
-    kvTreeModel *model = Model_ServiceLocator::getGroupModel();
+    kvTreeModel *model = kvTreeModel::getGroupModel();
     if (!model)
         return false;
     if (groupID != -1 && !model->getGroupByGrpID(quint64(groupID)))
@@ -279,7 +308,7 @@ void Widget_FileSearch::doBtnSearchClicked()
             ids.append(quint64(channelID));
         } else {
             const QList<kvChannelData *> channels =
-                Model_ServiceLocator::getGroupModel()->getAllChannel(groupData, kvTreeModel::DeviceGroupChs);
+                kvTreeModel::getGroupModel()->getAllChannel(groupData, kvTreeModel::DeviceGroupChs);
             for (kvChannelData *c : channels)
                 ids.append(c->getID());
         }

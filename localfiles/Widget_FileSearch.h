@@ -76,6 +76,7 @@ private:
     void InitWindows();
     void CreateConnection();
     void clearSelection();
+    void fitTexts();
 
     QLabel *m_pLabSearchIn = nullptr;
     KvXPComboBox *m_pComSearch = nullptr;
