@@ -217,6 +217,11 @@ TEST_F(SearchForm, double_click_opens_the_video_in_the_player)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.updatePicureView({QStringLiteral("/vids/a.rf")});
+    QTest::qWait(20);
+    // A recording without a thumbnail shows the cover with the play mark.
+    const QImage shot = form.pictureView()->grab().toImage();
+    shot.save(kvtest::pictureDir() + QStringLiteral("/localfiles_video_results.png"));
+    EXPECT_EQ(QColor(shot.pixel(12, 12)), QColor(0x16, 0x18, 0x1b));
     // No player window yet: nothing happens.
     QTest::mouseDClick(form.pictureView(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 70));
     QStringList opened;
