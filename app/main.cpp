@@ -10,6 +10,7 @@
 #include "KvAppLiveView.h"
 #include "KvAppLocalConfig.h"
 #include "KvAppPlayback.h"
+#include "KvAppLocalFiles.h"
 #include "GlobalArg.h"
 #include "KvAppDeviceHooks.h"
 #include "KvAppPaths.h"
@@ -384,6 +385,7 @@ int main(int argc, char *argv[])
     KvAppDeviceHooks::install();
     kvliveview::installPage();
     kvplayback::installPage();
+    kvlocalfiles::installPage();
     KvShellServices::instance()->registerPage(kDevicePage, [](QWidget *parent) {
         return new KvEquipmentmanagement(parent);
     });
