@@ -14,7 +14,6 @@
 
 namespace {
 
-const QString kSearchTimeFormat = QStringLiteral("yyyyMMddhhmmss");
 constexpr int kCounterDigits = 3;
 constexpr int kMinInfoFields = 4;
 constexpr int kAlarmTypesPerWord = 64;
@@ -41,23 +40,6 @@ struct SearchContext
         return (alarmMask[word] >> (type % kAlarmTypesPerWord)) & 1u;
     }
 };
-
-QDateTime readTime(QString text)
-{
-    text.remove(QLatin1Char('-'));
-    return QDateTime::fromString(text, kSearchTimeFormat);
-}
-
-bool isCounter(const QString &field)
-{
-    if (field.size() != kCounterDigits)
-        return false;
-    for (const QChar c : field) {
-        if (!c.isDigit())
-            return false;
-    }
-    return true;
-}
 
 QList<QFileInfo> alarmFolders(const QFileInfo &dateFolder, const SearchContext &ctx)
 {
@@ -131,34 +113,53 @@ bool isCounterField(QStringView field)
     return true;
 }
 
+// The time of a name without its suffix: the second-last field, or the field
+// before the three-digit counter of the unique-time form.
+bool nameStamp(QStringView base, qint64 *stamp)
+{
+    const int last = base.lastIndexOf(QLatin1Char('_'));
+    if (last < 0)
+        return false;
+    const int prev = last > 0 ? base.left(last).lastIndexOf(QLatin1Char('_')) : -1;
+    const QStringView field = base.mid(prev + 1, last - prev - 1);
+    if (prev > 0 && isCounterField(field)) {
+        const int before = base.left(prev).lastIndexOf(QLatin1Char('_'));
+        if (readStamp(base.mid(before + 1, prev - before - 1), stamp))
+            return true;
+    }
+    return readStamp(field, stamp);
+}
+
+QStringView baseOf(QStringView name)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+quint64 channelOf(QStringView base)
+{
+    bool ok = false;
+    const quint64 id = base.left(base.indexOf(QLatin1Char('_'))).toString().toULongLong(&ok);
+    return ok ? id : 0;
+}
+
 // Channel id and time of one of our names; false for a name with fewer than
 // two "_" fields or without a readable time.
 bool parseNameFast(QStringView name, quint64 *channel, qint64 *stamp)
 {
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QStringView base = dot < 0 ? name : name.left(dot);
-    const int first = base.indexOf(QLatin1Char('_'));
-    if (first < 0)
+    const QStringView base = baseOf(name);
+    if (!nameStamp(base, stamp))
         return false;
-    const int last = base.lastIndexOf(QLatin1Char('_'));
-    // The second-last field lies between the last two separators.
-    const int prev = last > 0 ? base.left(last).lastIndexOf(QLatin1Char('_')) : -1;
-    QStringView field = base.mid(prev + 1, last - prev - 1);
-    if (prev > 0 && isCounterField(field)) {
-        const int before = base.left(prev).lastIndexOf(QLatin1Char('_'));
-        qint64 counted = 0;
-        if (readStamp(base.mid(before + 1, prev - before - 1), &counted)) {
-            *stamp = counted;
-            field = QStringView();
-        }
-    }
-    if (!field.isNull() && !readStamp(field, stamp))
-        return false;
-    bool ok = false;
-    *channel = base.left(first).toString().toULongLong(&ok);
-    if (!ok)
-        *channel = 0;
+    *channel = channelOf(base);
     return true;
+}
+
+QDateTime timeOfStamp(qint64 stamp)
+{
+    const qint64 date = stamp / 1000000;
+    const int time = int(stamp % 1000000);
+    return QDateTime(QDate(int(date / 10000), int(date / 100 % 100), int(date % 100)),
+                     QTime(time / 10000, time / 100 % 100, time % 100));
 }
 
 void searchFiles(const QList<QFileInfo> &folders, const SearchContext &ctx, QStringList &out)
@@ -221,25 +222,21 @@ QString joinFolder(const QString &root, const QString &sub)
 FileSearch::NameFields FileSearch::parseFileName(const QString &fileName)
 {
     NameFields out;
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QStringList fields = (dot < 0 ? fileName : fileName.left(dot)).split(QLatin1Char('_'));
-    out.fieldCount = fields.size();
-    if (fields.size() < 2)
+    const QStringView base = baseOf(fileName);
+    out.fieldCount = int(base.count(QLatin1Char('_'))) + 1;
+    if (out.fieldCount < 2)
         return out;
     out.ok = true;
-    bool idOk = false;
-    out.channelId = fields.first().toULongLong(&idOk);
-    if (!idOk)
-        out.channelId = 0;
+    out.channelId = channelOf(base);
+    const int first = base.indexOf(QLatin1Char('_'));
+    const int second = base.indexOf(QLatin1Char('_'), first + 1);
     bool typeOk = false;
-    out.typeIndex = fields.at(1).toInt(&typeOk);
+    out.typeIndex = base.mid(first + 1, second < 0 ? -1 : second - first - 1).toString().toInt(&typeOk);
     if (!typeOk)
         out.typeIndex = -1;
-    int timeField = fields.size() - 2;
-    // The unique-time form puts a three-digit counter after the time.
-    if (timeField >= 1 && isCounter(fields.at(timeField)) && readTime(fields.at(timeField - 1)).isValid())
-        --timeField;
-    out.time = readTime(fields.at(timeField));
+    qint64 stamp = 0;
+    if (nameStamp(base, &stamp))
+        out.time = timeOfStamp(stamp);
     return out;
 }
 
