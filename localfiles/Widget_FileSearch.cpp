@@ -41,7 +41,7 @@ constexpr int kLineWidth = 4;
 // edition gets the common background.
 const QColor kFormBackground(245, 247, 248);
 
-QLabel *caption(QWidget *parent, const char *name, QSize min)
+QLabel *makeCaption(QWidget *parent, const char *name, QSize min)
 {
     auto *l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -65,53 +65,39 @@ Widget_FileSearch::Widget_FileSearch(QWidget *parent) : QWidget(parent)
     auto *vertical = new QVBoxLayout();
     auto *grid = new QGridLayout();
 
-    auto *row0 = new QHBoxLayout();
-    m_pLabSearchIn = caption(this, "m_pLabSearchIn", kCaptionMin);
+    // One caption and its field side by side in a grid cell.
+    const auto pair = [this, grid](const char *label, QWidget *field, const char *name, QSize min, int row,
+                                   int column) {
+        auto *cell = new QHBoxLayout();
+        QLabel *caption = makeCaption(this, label, kCaptionMin);
+        field->setObjectName(QString::fromLatin1(name));
+        field->setMinimumSize(min);
+        cell->addWidget(caption);
+        cell->addWidget(field);
+        grid->addLayout(cell, row, column);
+        return caption;
+    };
     m_pComSearch = new KvXPComboBox(this);
-    m_pComSearch->setObjectName(QStringLiteral("m_pComSearch"));
-    m_pComSearch->setMinimumSize(kComboMin);
-    row0->addWidget(m_pLabSearchIn);
-    row0->addWidget(m_pComSearch);
-    grid->addLayout(row0, 0, 0);
+    m_pLabSearchIn = pair("m_pLabSearchIn", m_pComSearch, "m_pComSearch", kComboMin, 0, 0);
     grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);
-
-    auto *start = new QHBoxLayout();
-    m_pLabStartTime = caption(this, "m_pLabStartTime", kCaptionMin);
     m_pDateTimeEditStart = new KvDateTimeEdit(this);
-    m_pDateTimeEditStart->setObjectName(QStringLiteral("m_pDateTimeEditStart"));
-    m_pDateTimeEditStart->setMinimumSize(kTimeMin);
-    m_pDateTimeEditStart->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    start->addWidget(m_pLabStartTime);
-    start->addWidget(m_pDateTimeEditStart);
-    grid->addLayout(start, 0, 2);
+    m_pLabStartTime = pair("m_pLabStartTime", m_pDateTimeEditStart, "m_pDateTimeEditStart", kTimeMin, 0, 2);
     grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 3, 2, 1);
     m_pBtnSearch = new QPushButton(this);
     m_pBtnSearch->setMinimumSize(kSearchButtonMin);
     grid->addWidget(m_pBtnSearch, 0, 4, 2, 1);
-
-    auto *row1 = new QHBoxLayout();
-    m_pLabSearchIn_2 = caption(this, "m_pLabSearchIn_2", kCaptionMin);
     m_pComSearchType = new KvXPComboBox(this);
-    m_pComSearchType->setObjectName(QStringLiteral("m_pComSearchType"));
-    m_pComSearchType->setMinimumSize(kComboMin);
-    row1->addWidget(m_pLabSearchIn_2);
-    row1->addWidget(m_pComSearchType);
-    grid->addLayout(row1, 1, 0);
-    auto *end = new QHBoxLayout();
-    m_pLabEndTime = caption(this, "m_pLabEndTime", kCaptionMin);
+    m_pLabSearchIn_2 = pair("m_pLabSearchIn_2", m_pComSearchType, "m_pComSearchType", kComboMin, 1, 0);
     m_pDateTimeEditEnd = new KvDateTimeEdit(this);
-    m_pDateTimeEditEnd->setObjectName(QStringLiteral("m_pDateTimeEditEnd"));
-    m_pDateTimeEditEnd->setMinimumSize(kTimeMin);
-    m_pDateTimeEditEnd->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    end->addWidget(m_pLabEndTime);
-    end->addWidget(m_pDateTimeEditEnd);
-    grid->addLayout(end, 1, 2);
+    m_pLabEndTime = pair("m_pLabEndTime", m_pDateTimeEditEnd, "m_pDateTimeEditEnd", kTimeMin, 1, 2);
+    for (KvDateTimeEdit *edit : {m_pDateTimeEditStart, m_pDateTimeEditEnd})
+        edit->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     vertical->addLayout(grid);
 
     auto *labels = new QHBoxLayout();
-    m_pLabTab = caption(this, "m_pLabTab", kHeadingMin);
-    m_pLabDevice = caption(this, "m_pLabDevice", kHeadingMin);
-    m_pLabChannel = caption(this, "m_pLabChannel", kHeadingMin);
+    m_pLabTab = makeCaption(this, "m_pLabTab", kHeadingMin);
+    m_pLabDevice = makeCaption(this, "m_pLabDevice", kHeadingMin);
+    m_pLabChannel = makeCaption(this, "m_pLabChannel", kHeadingMin);
     labels->addWidget(m_pLabTab);
     labels->addWidget(m_pLabDevice);
     labels->addWidget(m_pLabChannel);
