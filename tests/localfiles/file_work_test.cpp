@@ -5,6 +5,7 @@
 
 #include "FileManagementWork.h"
 #include "PlayTestUtil.h"
+#include "KvCustomEvent.h"
 #include "devBase.h"
 
 #include <QProcess>
@@ -172,6 +173,35 @@ TEST_F(FileWork, a_private_record_converts_to_mp4_through_the_device_session)
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("codec_name=h264"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("format_name=mov,mp4"))) << out.toStdString();
+}
+
+TEST_F(FileWork, a_conversion_reported_as_failed_is_stopped_and_reported)
+{
+    const QString src = m_record + QStringLiteral("/a/5_1_D_C_20240305100000_1.rf");
+    QDir().mkpath(QFileInfo(src).absolutePath());
+    ASSERT_TRUE(playtest::writeH264Record(src.toStdString(), 1700000000000000ull));
+    kvDev session(0);
+    m_work->setSessionResolver([&](quint64) -> devBase * { return &session; });
+    m_work->copyFileWorker({src, m_install.root() + QStringLiteral("/c.avi")}, true);
+    ASSERT_TRUE(m_work->isConverting());
+    // The converter's report without a progress value means failure; it is
+    // handled before any progress already queued.
+    QDevDataEvent failed(FileManagementWork::kProgressEvent, "{}", m_work.get());
+    QCoreApplication::sendEvent(m_work.get(), &failed);
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_FALSE(m_messages.first().success);
+    EXPECT_EQ(m_messages.first().text, KvLocalFilesHooks::text(613));
+    EXPECT_FALSE(m_work->isConverting());
+    // Reports still on their way after the stop show nothing.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_messages.size(), 1);
+    // Progress below 100 is ignored; without a running conversion nothing shows.
+    m_messages.clear();
+    QCoreApplication::postEvent(m_work.get(),
+                                new QDevDataEvent(FileManagementWork::kProgressEvent, "{\"progress\":40}", m_work.get()));
+    QCoreApplication::postEvent(m_work.get(), new QDevDataEvent(FileManagementWork::kProgressEvent, "{}", m_work.get()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_messages.isEmpty());
 }
 
 TEST_F(FileWork, removal_takes_the_thumbnails_of_recordings_only)

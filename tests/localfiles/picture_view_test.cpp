@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -270,6 +271,13 @@ TEST_F(PictureView, real_pictures_and_recording_covers_are_drawn)
     EXPECT_EQ(QColor(shot.pixel(centre(4, 4))), QColor(Qt::cyan));
     // The selection outline sits 2 pixels outside the cell.
     EXPECT_EQ(QColor(shot.pixel(9 + 195 - 2, 9 + 68)), QColor(255, 85, 0));
+
+    // The tooltip of a cell is the file's information text.
+    QHelpEvent tip(QEvent::ToolTip, centre(2, 4), view.mapToGlobal(centre(2, 4)));
+    QApplication::sendEvent(&view, &tip);
+    EXPECT_EQ(QToolTip::text(), FileSearch::getFileInfo(files.at(2)));
+    EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("Type:MainView Capture\nTime:2024-03-05 10:00:02")))
+        << QToolTip::text().toStdString();
 
     // Video mode: the recording's own thumbnail, else the default cover.
     const QString rec = dir + QStringLiteral("2_1_D_C_20240305100000_1.mp4");
