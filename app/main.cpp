@@ -11,6 +11,7 @@
 #include "KvAppLiveView.h"
 #include "KvAppLocalConfig.h"
 #include "KvAppPlayback.h"
+#include "KvAppLocalFiles.h"
 #include "GlobalArg.h"
 #include "KvAppDeviceHooks.h"
 #include "KvAppPaths.h"
@@ -381,6 +382,7 @@ int main(int argc, char *argv[])
     KvAppDeviceHooks::install();
     kvliveview::installPage();
     kvplayback::installPage();
+    kvlocalfiles::installPage();
     KvShellServices::instance()->registerPage(kDevicePage, [](QWidget *parent) {
         return new KvEquipmentmanagement(parent);
     });

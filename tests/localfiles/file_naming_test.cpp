@@ -1,0 +1,285 @@
+// Folders and names of local files: every kind, the unique-time form, the
+// download folder rule, suffixes and the 64-bit time value.
+#include "LocalFilesFixture.h"
+
+#include "Model_ServiceLocator.h"
+#include "kvChannelData.h"
+
+#include <QSet>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using FileNaming = LocalFilesFixture;
+
+const QDateTime kTime(QDate(2024, 1, 2), QTime(3, 4, 5));
+
+std::unique_ptr<kvChannelData> makeChannel(quint64 id, const QString &name)
+{
+    auto ch = std::make_unique<kvChannelData>();
+    ch->setID(id);
+    ch->setTreeItemName(name);
+    return ch;
+}
+
+struct KindCase
+{
+    FileSearch::FileType kind;
+    bool record;
+    const char *typeFolder;
+    int typeIndex;
+    const char *typeName;
+};
+
+TEST_F(FileNaming, every_kind_lands_in_its_root_type_folder_and_date_folder)
+{
+    const KindCase cases[] = {
+        {FileSearch::MainViewCapture, false, "Manual Capture", 0, "MainView Capture"},
+        {FileSearch::MainViewRecord, true, "Manual Record", 1, "MainView Record"},
+        {FileSearch::PlaybackCapture, false, "Manual Capture", 2, "Playback Capture"},
+        {FileSearch::PlaybackRecord, true, "Manual Record", 3, "Playback Record"},
+        {FileSearch::TimeCapture, false, "Manual Capture", 4, "Time Capture"},
+        {FileSearch::TimeRecord, true, "Manual Record", 5, "Time Record"},
+        {FileSearch::AlarmRecord, true, "Alarm Record", 6, "Alarm Record"},
+        {FileSearch::AlarmCapture, false, "Alarm Capture", 7, "Alarm Capture"},
+        {FileSearch::DownloadRecord, true, "Download Record", 8, "Download Record"},
+        {FileSearch::VideoCapture, false, "Manual Capture", 9, "Video Capture"},
+        {FileSearch::VideoRecord, true, "Manual Record", 10, "Video Record"},
+        {FileSearch::LocalCapture, false, "Manual Capture", 11, "Local Captrue"},
+    };
+    auto ch = makeChannel(12, QStringLiteral("Door"));
+    for (const KindCase &c : cases) {
+        const QString root = c.record ? m_record : m_capture;
+        const QString folder = root + QLatin1Char('/') + QString::fromLatin1(c.typeFolder) + QStringLiteral("/20240102");
+        int index = -5;
+        EXPECT_EQ(FileSearch::generateFilePath(kTime, c.kind, index, -1), folder) << c.typeFolder;
+        EXPECT_EQ(index, c.typeIndex);
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        EXPECT_EQ(FileSearch::typeName(c.typeIndex), QString::fromLatin1(c.typeName));
+        EXPECT_EQ(FileSearch::generateFileName(kTime, ch.get(), c.kind, false, 0, -1),
+                  folder + QStringLiteral("/12_%1__Door_20240102030405_0").arg(c.typeIndex));
+    }
+    // An unknown kind: no type folder, the caller's index untouched.
+    int index = 77;
+    EXPECT_EQ(FileSearch::generateFilePath(kTime, FileSearch::FileType(0x4), index, -1),
+              m_capture + QStringLiteral("/20240102"));
+    EXPECT_EQ(index, 77);
+    EXPECT_EQ(FileSearch::typeName(12), QStringLiteral("UNKNOWN_TYPE"));
+}
+
+TEST_F(FileNaming, example_snapshot_and_recording_of_channel_12)
+{
+    setSetting("file/CaptureType", 0);
+    setSetting("file/RecordType", 2);
+    auto ch = makeChannel(12, QStringLiteral("Door"));
+    // The device name comes from the channel's device; the name fields are
+    // checked with an explicit device name below.
+    EXPECT_EQ(FileSearch::composeFileName(12, 0, QStringLiteral("NVR1"), QStringLiteral("Door"),
+                                          FileSearch::createFileName(kTime), 0),
+              QStringLiteral("12_0_NVR1_Door_20240102030405_0"));
+    EXPECT_EQ(FileSearch::getCaptureFileName(kTime, ch.get(), FileSearch::MainViewCapture, 0, false, false, -1),
+              m_capture + QStringLiteral("/Manual Capture/20240102/12_0__Door_20240102030405_0.jpg"));
+    EXPECT_EQ(FileSearch::getRecordFileName(kTime, ch.get(), FileSearch::MainViewRecord, 0, true, false),
+              m_record + QStringLiteral("/Manual Record/20240102/12_1__Door_20240102030405_1.mp4"));
+    EXPECT_EQ(FileSearch::getRecordPathName(kTime, ch.get(), FileSearch::DownloadRecord, 0, false),
+              m_record + QStringLiteral("/Download Record/20240102/12_8__Door_20240102030405_0"));
+    // Alarm snapshots: always JPEG, below the alarm type folder.
+    setSetting("file/CaptureType", 1);
+    EXPECT_EQ(FileSearch::getCaptureFileName(kTime, ch.get(), FileSearch::AlarmCapture, 1, false, false, 43),
+              m_capture + QStringLiteral("/Alarm Capture/20240102/43/12_7__Door_20240102030405_1.jpg"));
+}
+
+TEST_F(FileNaming, unsafe_characters_in_names_become_underscores_and_ids_keep_64_bits)
+{
+    struct Case
+    {
+        quint64 id;
+        QString device;
+        QString channel;
+        QString expected;
+    };
+    const Case cases[] = {
+        {12, QStringLiteral("NVR/1"), QStringLiteral("Door:A"), QStringLiteral("12_0_NVR_1_Door_A_20240102030405_0")},
+        {12, QStringLiteral("a\\b*c"), QStringLiteral("<d>|e\"f?"), QStringLiteral("12_0_a_b_c__d__e_f__20240102030405_0")},
+        {12, QStringLiteral("x\ny\rz\tw"), QStringLiteral("Back_Door"), QStringLiteral("12_0_x_y_z_w_Back_Door_20240102030405_0")},
+        {4294967297ull, QString(), QStringLiteral("C"), QStringLiteral("4294967297_0__C_20240102030405_0")},
+        {18446744073709551615ull, QStringLiteral("D"), QStringLiteral("C"),
+         QStringLiteral("18446744073709551615_0_D_C_20240102030405_0")},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(FileSearch::composeFileName(c.id, 0, c.device, c.channel, FileSearch::createFileName(kTime), 0),
+                  c.expected);
+    }
+    // Folder separators in a channel name never leave the date folder.
+    auto ch = makeChannel(9, QStringLiteral("../up/x"));
+    const QString path = FileSearch::generateFileName(kTime, ch.get(), FileSearch::MainViewCapture, false, 0, -1);
+    EXPECT_EQ(QFileInfo(path).absolutePath(), m_capture + QStringLiteral("/Manual Capture/20240102"));
+    EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("9_0__.._up_x_20240102030405_0"));
+}
+
+TEST_F(FileNaming, download_folder_rule)
+{
+    auto ch = makeChannel(3, QStringLiteral("C"));
+    const QString other = m_install.root() + QStringLiteral("/downloads");
+    ASSERT_TRUE(QDir().mkpath(other));
+    struct Case
+    {
+        QString playbackFolder;
+        QString expectedFolder;
+        bool message;
+    };
+    const Case cases[] = {
+        {QString(), m_record + QStringLiteral("/Download Record/20240102"), false},
+        {m_record, m_record + QStringLiteral("/Download Record/20240102"), false},
+        {other, other, false},
+        {QStringLiteral(""), QString(), true},
+    };
+    for (const Case &c : cases) {
+        m_messages.clear();
+        Model_ServiceLocator::setPlaybackVideoPath(c.playbackFolder);
+        const QString name = FileSearch::getRecordPathName(kTime, ch.get(), FileSearch::DownloadRecord, 0, false);
+        if (c.expectedFolder.isEmpty()) {
+            EXPECT_TRUE(name.isEmpty());
+        } else {
+            EXPECT_EQ(QFileInfo(name).absolutePath(), c.expectedFolder);
+        }
+        ASSERT_EQ(m_messages.size(), c.message ? 1 : 0) << c.playbackFolder.toStdString();
+        if (c.message) {
+            EXPECT_EQ(m_messages.first().text, KvLocalFilesHooks::text(616));
+        }
+    }
+    Model_ServiceLocator::setPlaybackVideoPath(QString());
+}
+
+TEST_F(FileNaming, an_unwritable_root_gives_no_name)
+{
+    const QString blocker = m_install.root() + QStringLiteral("/blocker");
+    writeFile(blocker);
+    setSetting("file/picture", blocker + QStringLiteral("/pics"));
+    auto ch = makeChannel(1, QStringLiteral("C"));
+    EXPECT_TRUE(FileSearch::getCaptureFileName(kTime, ch.get(), FileSearch::MainViewCapture, 0, false, false, -1)
+                    .isEmpty());
+}
+
+TEST_F(FileNaming, suffixes_lists_and_filters)
+{
+    EXPECT_EQ(FileSearch::getsuffix(3, false), QStringLiteral(".exe"));
+    EXPECT_EQ(FileSearch::getsuffix(3, true), QStringLiteral(".rf"));
+    EXPECT_EQ(FileSearch::getsuffix(1, false), QStringLiteral(".avi"));
+    EXPECT_EQ(FileSearch::getsuffix(2, false), QStringLiteral(".mp4"));
+    EXPECT_EQ(FileSearch::getsuffix(7, false), QStringLiteral(".rf"));
+    EXPECT_EQ(FileSearch::getsuffix(0, false), QStringLiteral(".rf"));
+    EXPECT_EQ(FileSearch::getsuffix(-1, false), QStringLiteral(".mp4")); // default record type 2
+    EXPECT_FALSE(FileSearch::isrfType());
+    setSetting("file/RecordType", 0);
+    EXPECT_EQ(FileSearch::getsuffix(-1, false), QStringLiteral(".rf"));
+    EXPECT_TRUE(FileSearch::isrfType());
+    KvAppSettings::instance()->isMirad = true;
+    EXPECT_EQ(FileSearch::getsuffix(0, false), QStringLiteral(".lf"));
+    EXPECT_FALSE(FileSearch::isrfType());
+    KvAppSettings::instance()->isMirad = false;
+
+    const std::pair<int, const char *> capture[] = {{0, ".jpg"}, {1, ".bmp"}, {2, ".png"}, {9, ".png"}};
+    for (const auto &c : capture) {
+        setSetting("file/CaptureType", c.first);
+        EXPECT_EQ(FileSearch::getLocalCaptureFileType(), QString::fromLatin1(c.second));
+    }
+    EXPECT_EQ(FileSearch::captureFilter(), QStringLiteral("*.jpg *.png *.bmp *.tiff *.jpeg "));
+    EXPECT_EQ(FileSearch::recordFilter(), QStringLiteral("*.rf *.mp4 *.avi *.lf "));
+    EXPECT_EQ(FileSearch::fileSuffixs().size(), 9);
+
+    const std::tuple<const char *, bool, bool> tests[] = {
+        {"a.MP4", false, true}, {"jpg", true, false},      {"x.JPG", true, false}, {"x.tiff", true, false},
+        {"x.exe", false, false}, {"x.lf", false, true},    {"x.rf.png", true, false}, {"x.mp4.txt", false, false},
+    };
+    for (const auto &t : tests) {
+        EXPECT_EQ(FileSearch::IsPictureFile(QString::fromLatin1(std::get<0>(t))), std::get<1>(t)) << std::get<0>(t);
+        EXPECT_EQ(FileSearch::IsRecordFile(QString::fromLatin1(std::get<0>(t))), std::get<2>(t)) << std::get<0>(t);
+    }
+    EXPECT_EQ(FileSearch::getRecordSnapName(QStringLiteral("/a.b/c.rf"), false), QStringLiteral("/a.b/c.png"));
+    EXPECT_EQ(FileSearch::getRecordSnapName(QStringLiteral("/a.b/c.mp4"), true), QStringLiteral("/a.b/c.jpg"));
+}
+
+TEST_F(FileNaming, snapshot_of_a_local_recording_keeps_its_fields_and_adds_the_capture_time)
+{
+    const QString source = writeFile(m_record + QStringLiteral("/x/12_3_NVR1_Door_20240102030405_1.rf"));
+    EXPECT_EQ(FileSearch::getLocalCaptureFileName(source, QStringLiteral("2024-01-05 10:00:00")),
+              m_capture + QStringLiteral("/Manual Capture/20240105/12_11_NVR1_Door_20240102030405_1_20240105100000.png"));
+    // A name with a date-time range in the second-last field loses its last field.
+    const QString ranged = writeFile(m_record + QStringLiteral("/x/5_3_D_C_2024-01-02_7.rf"));
+    EXPECT_EQ(QFileInfo(FileSearch::getLocalCaptureFileName(ranged, QStringLiteral("2024-01-05 10:00:00"))).fileName(),
+              QStringLiteral("5_11_D_C_2024-01-02_20240105100000.png"));
+    // A foreign name with no "_" is kept whole.
+    const QString foreign = writeFile(m_record + QStringLiteral("/x/holiday.mp4"));
+    EXPECT_EQ(QFileInfo(FileSearch::getLocalCaptureFileName(foreign, QStringLiteral("2024-01-05 10:00:00"))).fileName(),
+              QStringLiteral("holiday_20240105100000.png"));
+    EXPECT_TRUE(FileSearch::getLocalCaptureFileName(m_record + QStringLiteral("/gone.rf"),
+                                                    QStringLiteral("2024-01-05 10:00:00")).isEmpty());
+}
+
+TEST_F(FileNaming, unique_time_counts_within_a_second_and_moves_on_after_999)
+{
+    const QDateTime t(QDate(2024, 6, 1), QTime(10, 0, 0, 250));
+    // Start from a second no other test used.
+    FileSearch::createGeneralFileName(t.addSecs(-7));
+    EXPECT_EQ(FileSearch::createGeneralFileName(t), QStringLiteral("_20240601100000"));
+    EXPECT_EQ(FileSearch::createGeneralFileName(t), QStringLiteral("_20240601100000_001"));
+    EXPECT_EQ(FileSearch::createGeneralFileName(t), QStringLiteral("_20240601100000_002"));
+    QString last;
+    for (int i = 3; i <= 999; ++i)
+        last = FileSearch::createGeneralFileName(t);
+    EXPECT_EQ(last, QStringLiteral("_20240601100000_999"));
+    EXPECT_EQ(FileSearch::createGeneralFileName(t), QStringLiteral("_20240601100001"));
+    // Later names of the full second, and of the second moved into, keep
+    // counting there instead of starting the full second again.
+    EXPECT_EQ(FileSearch::createGeneralFileName(t), QStringLiteral("_20240601100001_001"));
+    EXPECT_EQ(FileSearch::createGeneralFileName(t.addSecs(1)), QStringLiteral("_20240601100001_002"));
+    EXPECT_EQ(FileSearch::createGeneralFileName(t.addSecs(2)), QStringLiteral("_20240601100002"));
+    // Plain names of one second are equal: only the unique form tells them apart.
+    EXPECT_EQ(FileSearch::createFileName(t), FileSearch::createFileName(t));
+}
+
+TEST_F(FileNaming, unique_time_never_hands_one_name_to_two_threads)
+{
+    const QDateTime t(QDate(2024, 6, 2), QTime(11, 0, 0));
+    FileSearch::createGeneralFileName(t.addSecs(-3));
+    constexpr int kThreads = 4;
+    constexpr int kEach = 200;
+    std::vector<QStringList> names(kThreads);
+    std::vector<std::thread> runs;
+    for (int i = 0; i < kThreads; ++i) {
+        runs.emplace_back([t, &names, i]() {
+            for (int k = 0; k < kEach; ++k)
+                names[size_t(i)].append(FileSearch::createGeneralFileName(t));
+        });
+    }
+    for (std::thread &r : runs)
+        r.join();
+    QSet<QString> all;
+    for (const QStringList &list : names) {
+        for (const QString &n : list)
+            all.insert(n);
+    }
+    EXPECT_EQ(all.size(), kThreads * kEach);
+}
+
+TEST_F(FileNaming, time_value_round_trip_and_invalid_time)
+{
+    const QDateTime summer(QDate(2024, 7, 1), QTime(12, 0, 0), Qt::LocalTime);
+    const quint64 v = FileSearch::changeQDateTimeToQuint64(summer);
+    // Wall clock taken as UTC, whatever the local zone's offset.
+    EXPECT_EQ(v, quint64(1719835200) * 1000000 - 500000);
+    const QDateTime back = FileSearch::changeQuint64ToTime(v);
+    EXPECT_EQ(back.timeSpec(), Qt::UTC);
+    EXPECT_EQ(back.date(), summer.date());
+    EXPECT_EQ(back.time(), summer.time());
+    // The value is half a second early: it rounds to the nearest second.
+    EXPECT_EQ(FileSearch::changeQuint64ToTime(v + 999999).time(), QTime(12, 0, 0));
+    EXPECT_EQ(FileSearch::changeQuint64ToTime(v + 1000000).time(), QTime(12, 0, 1));
+    EXPECT_EQ(FileSearch::changeQuint64ToTime(v - 1).time(), QTime(11, 59, 59));
+    EXPECT_EQ(FileSearch::changeQDateTimeToQuint64(QDateTime()), quint64(4294967295u) * 1000000 - 500000);
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+// The file management page over the real tree model and real files: a search
+// through its worker, delete, tab changes and the Search In choice.
+#include "views_fixture.h"
+
+#include "FileManagementWork.h"
+#include "GlobalArg.h"
+#include "KvAppSettingItem.h"
+#include "KvAppSettings.h"
+#include "KvDateTimeEdit.h"
+#include "KvLocalFilesHooks.h"
+#include "KvPictureView.h"
+#include "KvTestSupport.h"
+#include "KvTreeView.h"
+#include "KvXPComboBox.h"
+#include "Widget_FileManagement.h"
+#include "Widget_FileSearch.h"
+#include "kvBaseLineEdit.h"
+
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+class FilePage : public ViewsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ViewsFixture::SetUp();
+        ASSERT_TRUE(m_install.isValid());
+        *GlobalArg::programName() = QStringLiteral("Lumivest");
+        *GlobalArg::settingConfigPath() = m_install.appDir() + QStringLiteral("/lumivest.ini");
+        KvAppSettingItemBase::closeSettings();
+        ASSERT_NE(KvAppSettings::instance(), nullptr);
+        m_capture = m_install.root() + QStringLiteral("/pictures");
+        QDir().mkpath(m_capture);
+        KvAppSettingItemBase::settings()->setValue(QStringLiteral("file/picture"), m_capture);
+        KvAppSettingItemBase::settings()->setValue(QStringLiteral("file/video"), m_install.root() + QStringLiteral("/videos"));
+        KvLocalFilesHooks::setMessageSink([this](const QString &text, bool, int) { m_shown << text; });
+        m_page = std::make_unique<Widget_FileManagement>();
+        m_page->worker()->setBusyDialog({[this](QObject *, QPoint pos, int) { m_busyAt << pos; }, [] {}});
+        m_page->resize(1200, 800);
+        m_page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
+    }
+    void TearDown() override
+    {
+        m_page.reset();
+        KvLocalFilesHooks::setMessageSink(nullptr);
+        KvAppSettingItemBase::closeSettings();
+        ViewsFixture::TearDown();
+    }
+
+    QString snapshot(quint64 channel, int second)
+    {
+        const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+        const QString path = m_capture + QStringLiteral("/Manual Capture/") + day
+            + QStringLiteral("/%1_0_D_C_%2%3_0.png").arg(channel).arg(day).arg(100000 + second);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImage img(64, 48, QImage::Format_RGB32);
+        img.fill(Qt::darkCyan);
+        img.save(path);
+        return path;
+    }
+
+    QList<KvFileSearch> searchFrom(Widget_FileSearch *tab)
+    {
+        QList<KvFileSearch> sent;
+        QObject::connect(m_page->worker(), &FileManagementWork::searchRequest, m_page.get(),
+                         [&](const KvFileSearch &r) { sent << r; });
+        tab->searchButton()->click();
+        kvtest::waitUntil([&] { return !tab->pictureView()->files().isEmpty() || !m_shown.isEmpty(); }, 10000);
+        return sent;
+    }
+
+    kvtest::TempInstall m_install;
+    QString m_capture;
+    QStringList m_shown;
+    QList<QPoint> m_busyAt;
+    std::unique_ptr<Widget_FileManagement> m_page;
+};
+
+TEST_F(FilePage, search_through_the_worker_shows_the_files_of_the_clicked_channel)
+{
+    const QString door = snapshot(100, 1);
+    snapshot(110, 2); // another channel
+    Widget_FileSearch *tab = m_page->pictureTab();
+    m_page->treeView()->expandAll();
+    const QModelIndex doorIndex = qobject_cast<QSortFilterProxyModel *>(m_page->treeView()->model())
+                                      ->mapFromSource(m_model->getModelIndex(m_door));
+    ASSERT_TRUE(doorIndex.isValid());
+    QTest::mouseClick(m_page->treeView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      m_page->treeView()->visualRect(doorIndex).center());
+    // The click reaches both tabs.
+    EXPECT_EQ(m_page->videoTab()->channelID, 100);
+    EXPECT_EQ(tab->channelID, 100);
+    const QList<KvFileSearch> sent = searchFrom(tab);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(tab->pictureView()->files(), QStringList({door}));
+    ASSERT_EQ(m_busyAt.size(), 1);
+    EXPECT_EQ(m_busyAt.first(), m_page->waitingDialogPos());
+    QTest::qWait(50);
+    m_page->grab().save(kvtest::pictureDir() + QStringLiteral("/localfiles_file_page.png"));
+}
+
+TEST_F(FilePage, deleted_devices_search_lists_every_device_group_channel_and_finds_the_others)
+{
+    snapshot(100, 1);
+    const QString gone = snapshot(999, 2); // a channel no longer in the tree
+    Widget_FileSearch *tab = m_page->pictureTab();
+    tab->searchInBox()->setCurrentIndex(1);
+    EXPECT_FALSE(m_page->treeView()->isEnabled());
+    // The video tab still searches the tree: switching enables it, back disables.
+    m_page->tabs()->setCurrentIndex(1);
+    EXPECT_TRUE(m_page->treeView()->isEnabled());
+    m_page->tabs()->setCurrentIndex(0);
+    EXPECT_FALSE(m_page->treeView()->isEnabled());
+    const QList<KvFileSearch> sent = searchFrom(tab);
+    ASSERT_EQ(sent.size(), 1);
+    const QList<quint64> ids = sent.first().channels();
+    EXPECT_TRUE(ids.contains(100));
+    EXPECT_TRUE(ids.contains(101));
+    EXPECT_FALSE(ids.contains(200)); // custom-group channel
+    EXPECT_EQ(tab->pictureView()->files(), QStringList({gone}));
+}
+
+TEST_F(FilePage, delete_removes_selected_files_without_asking_and_nothing_without_selection)
+{
+    // Files of a removed channel, found by the deleted-devices search.
+    const QString a = snapshot(998, 1);
+    const QString b = snapshot(998, 2);
+    Widget_FileSearch *tab = m_page->pictureTab();
+    tab->searchInBox()->setCurrentIndex(1);
+    searchFrom(tab);
+    ASSERT_EQ(tab->pictureView()->files().size(), 2);
+    QSignalSpy removed(m_page->worker(), &FileManagementWork::removeFile);
+    m_page->deleteFiles();
+    EXPECT_EQ(removed.count(), 0);
+    QTest::mouseClick(tab->pictureView(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 70));
+    const QString picked = tab->pictureView()->getSelectedFiles().value(0);
+    QSignalSpy finished(m_page->worker(), &FileManagementWork::removeFileFinished);
+    m_page->deleteFiles();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_FALSE(QFileInfo::exists(picked));
+    EXPECT_TRUE(QFileInfo::exists(picked == a ? b : a));
+    EXPECT_EQ(tab->pictureView()->files(), QStringList({picked == a ? b : a}));
+}
+
+TEST_F(FilePage, filter_and_panel_toggle)
+{
+    m_page->filterEdit()->setText(QStringLiteral("yard"));
+    QApplication::processEvents();
+    bool sawYard = false;
+    QAbstractItemModel *model = m_page->treeView()->model();
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            const QModelIndex i = model->index(r, 0, parent);
+            if (i.data().toString().contains(QStringLiteral("Yard"), Qt::CaseInsensitive))
+                sawYard = true;
+            EXPECT_FALSE(i.data().toString() == QStringLiteral("Hall")) << "filtered out";
+            walk(i);
+        }
+    };
+    walk(QModelIndex());
+    EXPECT_TRUE(sawYard);
+    EXPECT_TRUE(m_page->treePanel()->isVisible());
+    m_page->showOrHideWidget();
+    EXPECT_FALSE(m_page->treePanel()->isVisible());
+    m_page->showOrHideWidget();
+    EXPECT_TRUE(m_page->treePanel()->isVisible());
+}
+
+} // namespace
