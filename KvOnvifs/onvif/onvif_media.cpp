@@ -160,7 +160,7 @@ void copyProfile2(NVC_Dev_s *dev, NVC_Profile_s &p, const tr2__MediaProfile &src
         copyVideoSource(dev, p, c->VideoSource);
     if (c->AudioSource)
         copyAudioSource(p, c->AudioSource);
-    if (const tr2__VideoEncoder2Configuration *v = c->VideoEncoder) {
+    if (const tt__VideoEncoder2Configuration *v = c->VideoEncoder) {
         copyTokenName(p.vecToken, p.vecName, v);
         clear(p.vecEncodingName);
         setText(p.vecEncodingName, v->Encoding);
@@ -171,7 +171,7 @@ void copyProfile2(NVC_Dev_s *dev, NVC_Profile_s &p, const tr2__MediaProfile &src
         p.width = v->Resolution ? dimension(v->Resolution->Width) : 0;
         p.height = v->Resolution ? dimension(v->Resolution->Height) : 0;
     }
-    if (const tr2__AudioEncoder2Configuration *a = c->AudioEncoder) {
+    if (const tt__AudioEncoder2Configuration *a = c->AudioEncoder) {
         copyTokenName(p.aecToken, p.aecName, a);
         clear(p.aecEncodingName);
         setText(p.aecEncodingName, a->Encoding);

@@ -455,7 +455,7 @@ struct _tds__GetServicesResponse {
     struct tds__Service *Service 1;
 };
 
-struct _tds__GetSystemDateAndTime { void *_; };
+struct _tds__GetSystemDateAndTime { };
 struct _tds__GetSystemDateAndTimeResponse {
     struct tt__SystemDateTime *SystemDateAndTime 1;
 };
@@ -466,9 +466,9 @@ struct _tds__SetSystemDateAndTime {
     struct tt__TimeZone *TimeZone 0;
     struct tt__DateTime *UTCDateTime 0;
 };
-struct _tds__SetSystemDateAndTimeResponse { void *_; };
+struct _tds__SetSystemDateAndTimeResponse { };
 
-struct _tds__GetDeviceInformation { void *_; };
+struct _tds__GetDeviceInformation { };
 struct _tds__GetDeviceInformationResponse {
     char *Manufacturer 1;
     char *Model 1;
@@ -477,10 +477,10 @@ struct _tds__GetDeviceInformationResponse {
     char *HardwareId 1;
 };
 
-struct _tds__GetZeroConfiguration { void *_; };
-struct _tds__GetZeroConfigurationResponse { void *_; };
+struct _tds__GetZeroConfiguration { };
+struct _tds__GetZeroConfigurationResponse { };
 
-struct _tds__GetDNS { void *_; };
+struct _tds__GetDNS { };
 struct _tds__GetDNSResponse {
     struct tt__DNSInformation *DNSInformation 1;
 };
@@ -491,18 +491,18 @@ struct _tds__SetDNS {
     $int __sizeDNSManual 0;
     struct tt__IPAddress *DNSManual 0;
 };
-struct _tds__SetDNSResponse { void *_; };
+struct _tds__SetDNSResponse { };
 
-struct _tds__GetHostname { void *_; };
+struct _tds__GetHostname { };
 struct _tds__GetHostnameResponse {
     struct tt__HostnameInformation *HostnameInformation 1;
 };
 struct _tds__SetHostname {
     char *Name 1;
 };
-struct _tds__SetHostnameResponse { void *_; };
+struct _tds__SetHostnameResponse { };
 
-struct _tds__GetNetworkDefaultGateway { void *_; };
+struct _tds__GetNetworkDefaultGateway { };
 struct _tds__GetNetworkDefaultGatewayResponse {
     struct tt__NetworkGateway *NetworkGateway 1;
 };
@@ -512,9 +512,9 @@ struct _tds__SetNetworkDefaultGateway {
     $int __sizeIPv6Address 0;
     char **IPv6Address 0;
 };
-struct _tds__SetNetworkDefaultGatewayResponse { void *_; };
+struct _tds__SetNetworkDefaultGatewayResponse { };
 
-struct _tds__GetNetworkInterfaces { void *_; };
+struct _tds__GetNetworkInterfaces { };
 struct _tds__GetNetworkInterfacesResponse {
     $int __sizeNetworkInterfaces 0;
     struct tt__NetworkInterface *NetworkInterfaces 1;
@@ -527,7 +527,7 @@ struct _tds__SetNetworkInterfacesResponse {
     char *RebootNeeded 1;
 };
 
-struct _tds__SystemReboot { void *_; };
+struct _tds__SystemReboot { };
 struct _tds__SystemRebootResponse {
     char *Message 1;
 };
@@ -535,9 +535,9 @@ struct _tds__SystemRebootResponse {
 struct _tds__SetSystemFactoryDefault {
     char *FactoryDefault 1;
 };
-struct _tds__SetSystemFactoryDefaultResponse { void *_; };
+struct _tds__SetSystemFactoryDefaultResponse { };
 
-struct _tds__GetNetworkProtocols { void *_; };
+struct _tds__GetNetworkProtocols { };
 struct _tds__GetNetworkProtocolsResponse {
     $int __sizeNetworkProtocols 0;
     struct tt__NetworkProtocol *NetworkProtocols 0;
@@ -546,9 +546,9 @@ struct _tds__SetNetworkProtocols {
     $int __sizeNetworkProtocols 0;
     struct tt__NetworkProtocol *NetworkProtocols 1;
 };
-struct _tds__SetNetworkProtocolsResponse { void *_; };
+struct _tds__SetNetworkProtocolsResponse { };
 
-struct _tds__GetUsers { void *_; };
+struct _tds__GetUsers { };
 struct _tds__GetUsersResponse {
     $int __sizeUser 0;
     struct tt__User *User 0;
@@ -557,29 +557,29 @@ struct _tds__CreateUsers {
     $int __sizeUser 1;
     struct tt__User *User 1;
 };
-struct _tds__CreateUsersResponse { void *_; };
+struct _tds__CreateUsersResponse { };
 struct _tds__SetUser {
     $int __sizeUser 1;
     struct tt__User *User 1;
 };
-struct _tds__SetUserResponse { void *_; };
+struct _tds__SetUserResponse { };
 struct _tds__DeleteUsers {
     $int __sizeUsername 1;
     char **Username 1;
 };
-struct _tds__DeleteUsersResponse { void *_; };
+struct _tds__DeleteUsersResponse { };
 
 // ---- Media service (trt) ----------------------------------------------------
 
 struct trt__Capabilities {
     @char *OSD 0;
 };
-struct _trt__GetServiceCapabilities { void *_; };
+struct _trt__GetServiceCapabilities { };
 struct _trt__GetServiceCapabilitiesResponse {
     struct trt__Capabilities *Capabilities 1;
 };
 
-struct _trt__GetProfiles { void *_; };
+struct _trt__GetProfiles { };
 struct _trt__GetProfilesResponse {
     $int __sizeProfiles 0;
     struct tt__Profile *Profiles 0;
@@ -593,7 +593,7 @@ struct _trt__GetStreamUriResponse {
     struct tt__MediaUri *MediaUri 1;
 };
 
-struct _trt__GetVideoSources { void *_; };
+struct _trt__GetVideoSources { };
 struct _trt__GetVideoSourcesResponse {
     $int __sizeVideoSources 0;
     struct tt__VideoSource *VideoSources 0;
@@ -605,31 +605,31 @@ struct tr2__Capabilities2 {
     @char *Mask 0;
     @char *OSD 0;
 };
-struct _tr2__GetServiceCapabilities { void *_; };
+struct _tr2__GetServiceCapabilities { };
 struct _tr2__GetServiceCapabilitiesResponse {
     struct tr2__Capabilities2 *Capabilities 1;
 };
 
-struct tr2__VideoResolution2 {
+struct tt__VideoResolution2 {
     int Width 1;
     int Height 1;
 };
 
-struct tr2__VideoRateControl2 {
+struct tt__VideoRateControl2 {
     float FrameRateLimit 1;
     int BitrateLimit 1;
 };
 
-struct tr2__VideoEncoder2Configuration {
+struct tt__VideoEncoder2Configuration {
     char *Name 1;
     int UseCount 1;
     char *Encoding 1;
-    struct tr2__VideoResolution2 *Resolution 1;
-    struct tr2__VideoRateControl2 *RateControl 0;
+    struct tt__VideoResolution2 *Resolution 1;
+    struct tt__VideoRateControl2 *RateControl 0;
     @char *token 1;
 };
 
-struct tr2__AudioEncoder2Configuration {
+struct tt__AudioEncoder2Configuration {
     char *Name 1;
     int UseCount 1;
     char *Encoding 1;
@@ -639,8 +639,8 @@ struct tr2__AudioEncoder2Configuration {
 struct tr2__ConfigurationSet {
     struct tt__VideoSourceConfiguration *VideoSource 0;
     struct tt__AudioSourceConfiguration *AudioSource 0;
-    struct tr2__VideoEncoder2Configuration *VideoEncoder 0;
-    struct tr2__AudioEncoder2Configuration *AudioEncoder 0;
+    struct tt__VideoEncoder2Configuration *VideoEncoder 0;
+    struct tt__AudioEncoder2Configuration *AudioEncoder 0;
     struct tt__VideoAnalyticsConfiguration *Analytics 0;
     struct tt__PTZConfiguration *PTZ 0;
     struct tt__MetadataConfiguration *Metadata 0;
