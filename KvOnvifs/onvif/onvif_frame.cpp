@@ -13,6 +13,8 @@
 #include <sys/socket.h>
 
 #include <cstring>
+#include <string>
+#include <strings.h>
 #include <ctime>
 
 namespace {
@@ -98,7 +100,18 @@ const Namespace kReducedNamespaces[] = {
 struct FrameData {
     NVC_Dev_s *dev = nullptr;
     int (*post)(soap *, const char *, const char *, int, const char *, const char *, ULONG64) = nullptr;
+    int (*parseHeader)(soap *, const char *, const char *) = nullptr;
+    // The Date header of the last reply, whichever read of the socket brought it.
+    char date[64] = {};
 };
+
+int keepDateHeader(soap *s, const char *key, const char *value)
+{
+    auto *fd = static_cast<FrameData *>(s->user);
+    if (key && value && strcasecmp(key, "Date") == 0)
+        nvc::copyText(fd->date, sizeof(fd->date), value);
+    return fd->parseHeader(s, key, value);
+}
 
 // Unknown headers marked mustUnderstand (cameras send their own) are skipped.
 int acceptUnknownElement(soap *, const char *) { return SOAP_OK; }
@@ -121,6 +134,7 @@ int checkedPost(soap *s, const char *endpoint, const char *host, int port, const
                 ULONG64 count)
 {
     auto *fd = static_cast<FrameData *>(s->user);
+    fd->date[0] = 0;
     if (s->ssl && !trustedBySystem(s->ssl, host)) {
         const std::string key = std::string(host) + ":" + std::to_string(port);
         std::string fp;
@@ -228,6 +242,8 @@ soap *creat_soap(NVC_Dev_s *dev, int namespaceMode)
         destroy_soap(s);
         return nullptr;
     }
+    fd->parseHeader = s->fparsehdr;
+    s->fparsehdr = keepDateHeader;
     return s;
 }
 
@@ -283,8 +299,11 @@ int soap_wsse_add_UsernameTokenDigest(soap *s, const char *, const char *userNam
     _wsse__Security *sec = s->header->wsse__Security;
 
     char created[kCreatedBytes] = {};
+    const auto *fd = static_cast<const FrameData *>(s->user);
+    const std::string dateLine = std::string("Date: ") + (fd ? fd->date : "");
     const size_t inBuf = s->buflen < sizeof(s->buf) ? s->buflen : sizeof(s->buf);
-    if (!nvc::createdFromHttpDate(s->buf, inBuf, created)) {
+    if (!nvc::createdFromHttpDate(dateLine.data(), dateLine.size(), created)
+        && !nvc::createdFromHttpDate(s->buf, inBuf, created)) {
         KvNet_SysTemDateAndTime_s clock{};
         if (!skipDeviceClock && dev && NVC_Get_SystemDateAndTime(dev, &clock) == 0)
             snprintf(created, sizeof(created), "%d-%02u-%02uT%02u:%02u:%02uZ", 2000 + clock.year, clock.month,

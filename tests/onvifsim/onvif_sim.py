@@ -142,7 +142,9 @@ ENUMS = {
     "FactoryDefault": {"Hard", "Soft"},
     "DateTimeType": {"Manual", "NTP"},
     "NetworkProtocols/Name": {"HTTP", "HTTPS", "RTSP"},
-    "Type": {"IPv4", "IPv6"},
+    "DNSManual/Type": {"IPv4", "IPv6"},
+    "GetProfiles/Type": {"All", "VideoSource", "VideoEncoder", "AudioSource", "AudioEncoder", "AudioOutput",
+                         "AudioDecoder", "Metadata", "Analytics", "PTZ", "Receiver"},
     "Duplex": {"Full", "Half"},
 }
 BOOLEANS = {"IncludeCapability", "DaylightSavings", "FromDHCP", "Enabled", "DHCP", "AutoNegotiation"}
