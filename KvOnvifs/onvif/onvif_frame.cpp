@@ -3,6 +3,7 @@
 #include "onvif_frame_internal.h"
 
 #include "kv_tls.h"
+#include "onvif_memory_replies.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -12,10 +13,12 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <strings.h>
 #include <ctime>
+#include <mutex>
 
 namespace {
 
@@ -170,9 +173,84 @@ char *dupLimited(soap *s, const char *text, size_t bytes)
     return out;
 }
 
+struct MemoryReplies {
+    std::mutex mutex;
+    std::vector<std::string> replies;
+    size_t next = 0;
+    size_t current = 0;
+    size_t pos = 0;
+};
+
+MemoryReplies &memoryReplies()
+{
+    static MemoryReplies m;
+    return m;
+}
+
+constexpr SOAP_SOCKET kMemorySocket = 1; // never a real descriptor: every socket hook is replaced
+
+SOAP_SOCKET memoryOpen(soap *, const char *, const char *, int)
+{
+    MemoryReplies &m = memoryReplies();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    m.current = m.next < m.replies.size() ? m.next : m.replies.size() - 1;
+    ++m.next;
+    m.pos = 0;
+    return kMemorySocket;
+}
+
+int memoryClose(soap *) { return SOAP_OK; }
+int memoryCloseSocket(soap *, SOAP_SOCKET) { return SOAP_OK; }
+int memorySend(soap *, const char *, size_t) { return SOAP_OK; }
+
+size_t memoryReceive(soap *s, char *buf, size_t len, bool datagrams)
+{
+    MemoryReplies &m = memoryReplies();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    if (m.pos >= m.replies[m.current].size()) {
+        if (!datagrams || m.current + 1 >= m.replies.size())
+            return 0;
+        ++m.current;
+        m.pos = 0;
+    }
+    const std::string &r = m.replies[m.current];
+    const size_t n = std::min(len, r.size() - m.pos);
+    memcpy(buf, r.data() + m.pos, n);
+    m.pos += n;
+    (void)s;
+    return n;
+}
+
+size_t memoryReceiveStream(soap *s, char *buf, size_t len) { return memoryReceive(s, buf, len, false); }
+size_t memoryReceiveDatagrams(soap *s, char *buf, size_t len) { return memoryReceive(s, buf, len, true); }
+
 } // namespace
 
 namespace nvc {
+
+void setMemoryReplies(std::vector<std::string> replies)
+{
+    MemoryReplies &m = memoryReplies();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    m.replies = std::move(replies);
+    m.next = 0;
+    m.current = 0;
+    m.pos = 0;
+}
+
+// Points a context at the memory replies when they are installed.
+void useMemoryReplies(soap *s, bool datagrams)
+{
+    MemoryReplies &m = memoryReplies();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    if (m.replies.empty())
+        return;
+    s->fopen = memoryOpen;
+    s->fclose = memoryClose;
+    s->fclosesocket = memoryCloseSocket;
+    s->fsend = memorySend;
+    s->frecv = datagrams ? memoryReceiveDatagrams : memoryReceiveStream;
+}
 
 bool isTrue(const char *b) { return b && (strcmp(b, "true") == 0 || strcmp(b, "1") == 0); }
 
@@ -244,6 +322,7 @@ soap *creat_soap(NVC_Dev_s *dev, int namespaceMode)
     }
     fd->parseHeader = s->fparsehdr;
     s->fparsehdr = keepDateHeader;
+    nvc::useMemoryReplies(s, false);
     return s;
 }
 

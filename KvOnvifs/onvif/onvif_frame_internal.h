@@ -70,6 +70,8 @@ int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
 }
 
 bool isTrue(const char *xsdBoolean);
+// Installs the memory replies of onvif_memory_replies.h on a context.
+void useMemoryReplies(soap *s, bool datagrams);
 // Copies a reply text into a fixed field when present.
 inline void copyIf(char *dst, size_t size, const char *src)
 {

@@ -55,6 +55,7 @@ int NVC_discovery(MVC_Probe_s *work, NVC_Discovery_s *req, void *user, const cha
         return -1;
     }
     soap_set_namespaces(s, kDiscoveryNamespaces);
+    nvc::useMemoryReplies(s, true);
     char local[sizeof(req->localAddress) + 1];
     nvc::copyText(local, sizeof(local), req->localAddress);
     const bool v6 = strstr(local, "::") != nullptr;
