@@ -95,17 +95,28 @@ void storeCapabilities(NVC_Dev_s *dev, const tt__Capabilities *c)
     if (!c->Device)
         return;
     const tt__DeviceIOCapabilities *io = c->Extension ? c->Extension->DeviceIO : nullptr;
+    int channels = 0;
     if (io && toInt(io->VideoSources) > 0) {
-        d->channelCount = toInt(io->VideoSources);
+        channels = toInt(io->VideoSources);
         d->relayOutputCount = toInt(io->RelayOutputs);
     } else {
-        d->channelCount = c->Device->IO ? toInt(c->Device->IO->InputConnectors) : 0;
+        channels = c->Device->IO ? toInt(c->Device->IO->InputConnectors) : 0;
         d->relayOutputCount = c->Device->IO ? toInt(c->Device->IO->RelayOutputs) : 0;
     }
     // A device's count sizes two tables: keep it within what a camera or
     // recorder can have.
-    if (d->channelCount > nvc::kMaxListed)
-        d->channelCount = nvc::kMaxListed;
+    if (channels > nvc::kMaxListed)
+        channels = nvc::kMaxListed;
+    // A later answer with another count must not leave tables of the old
+    // size behind the new count: they are made again and regrouped.
+    if (d->channelProfiles && channels != d->channelCount) {
+        nvc_free_channel_table(d->channelProfiles, d->channelCount);
+        nvc_free_channel_table(d->channelTokens, d->channelCount);
+        d->channelProfiles = nullptr;
+        d->channelTokens = nullptr;
+        d->channelsSorted = 0;
+    }
+    d->channelCount = channels;
     if (d->channelCount > 0 && !d->channelProfiles) {
         d->channelProfiles = static_cast<NVC_Channel_s *>(calloc(size_t(d->channelCount), sizeof(NVC_Channel_s)));
         d->channelTokens = static_cast<NVC_Channel_s *>(calloc(size_t(d->channelCount), sizeof(NVC_Channel_s)));

@@ -67,6 +67,27 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{QJsonValue(), QJsonValue(), 0, 0, "neither"}),
     [](const ::testing::TestParamInfo<CountCase> &i) { return std::string(i.param.name); });
 
+// The channel tables follow a changed count instead of keeping their old size.
+TEST(Capabilities, a_later_answer_with_more_channels_makes_the_tables_again)
+{
+    OnvifSim two(QJsonObject{{"device_io", QJsonObject{{"VideoSources", 2}}}});
+    OnvifSim four(QJsonObject{});
+    DevCloser d{open(two)};
+    ASSERT_NE(d.dev, nullptr);
+    ASSERT_EQ(NVC_Get_profiles(d.dev), 0);
+    free(d.dev->profiles);
+    d.dev->profiles = nullptr;
+    d.dev->httpPort = four.port();
+    ASSERT_EQ(NVC_Get_Capabilities(d.dev), 0);
+    NVC_Device_Capa_s *dev = d.dev->services->device;
+    ASSERT_EQ(dev->channelCount, 4);
+    EXPECT_EQ(dev->channelsSorted, 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(dev->channelProfiles[i].entryCount, 0);
+    ASSERT_EQ(NVC_Get_profiles(d.dev), 0);
+    EXPECT_EQ(channelTokens(dev->channelProfiles[1]), (std::vector<std::string>{"Profile_2", "Profile_201"}));
+}
+
 TEST(Capabilities, service_addresses_and_flags_are_stored)
 {
     OnvifSim sim(QJsonObject{});
