@@ -305,20 +305,15 @@ int NVC_Get_ServiceCapbility(void *handle, Service_capa_s *capa)
         NVC_LOG("no suche dev");
         return -1;
     }
-    char url[nvc::kUrlBytes];
-    if (!nvc::serviceUrl(dev, dev->services ? dev->services->media->address : nullptr, url, __func__, __LINE__))
-        return -1;
-    nvc::Soap ctx(dev);
-    if (!ctx)
-        return -1;
-    soap *s = ctx.get();
-    _trt__GetServiceCapabilities req{};
-    _trt__GetServiceCapabilitiesResponse resp{};
-    const int r = nvc::ladder(dev, s, __func__, __LINE__,
-                              [&] { return soap_call___trt__GetServiceCapabilities(s, url, nullptr, &req, &resp); });
-    if (r == 0 && resp.Capabilities && resp.Capabilities->OSD)
-        capa->osd = nvc::isTrue(resp.Capabilities->OSD) ? 1 : 0;
-    return r;
+    const char *address = dev->services ? dev->services->media->address : nullptr;
+    return nvc::callService(dev, address, __func__, __LINE__, [&](soap *s, const char *url) {
+        _trt__GetServiceCapabilities req{};
+        _trt__GetServiceCapabilitiesResponse resp{};
+        const int e = soap_call___trt__GetServiceCapabilities(s, url, nullptr, &req, &resp);
+        if (e == SOAP_OK && resp.Capabilities) // the reply lives in the context
+            setFlag(capa->osd, resp.Capabilities->OSD);
+        return e;
+    });
 }
 
 int NVC_Get_Media2ServiceCapbility(void *handle, Media2Service_capa_s *capa)
@@ -328,24 +323,17 @@ int NVC_Get_Media2ServiceCapbility(void *handle, Media2Service_capa_s *capa)
         NVC_LOG("no suche dev");
         return -1;
     }
-    char url[nvc::kUrlBytes];
-    if (!nvc::serviceUrl(dev, dev->services ? dev->services->media2->address : nullptr, url, __func__, __LINE__))
-        return -1;
-    nvc::Soap ctx(dev);
-    if (!ctx)
-        return -1;
-    soap *s = ctx.get();
-    _tr2__GetServiceCapabilities req{};
-    _tr2__GetServiceCapabilitiesResponse resp{};
-    const int r = nvc::ladder(dev, s, __func__, __LINE__,
-                              [&] { return soap_call___tr2__GetServiceCapabilities(s, url, nullptr, &req, &resp); });
-    if (r == 0 && resp.Capabilities) {
-        if (resp.Capabilities->Mask)
-            capa->mask = nvc::isTrue(resp.Capabilities->Mask) ? 1 : 0;
-        if (resp.Capabilities->OSD)
-            capa->osd = nvc::isTrue(resp.Capabilities->OSD) ? 1 : 0;
-    }
-    return r;
+    const char *address = dev->services ? dev->services->media2->address : nullptr;
+    return nvc::callService(dev, address, __func__, __LINE__, [&](soap *s, const char *url) {
+        _tr2__GetServiceCapabilities req{};
+        _tr2__GetServiceCapabilitiesResponse resp{};
+        const int e = soap_call___tr2__GetServiceCapabilities(s, url, nullptr, &req, &resp);
+        if (e == SOAP_OK && resp.Capabilities) {
+            setFlag(capa->mask, resp.Capabilities->Mask);
+            setFlag(capa->osd, resp.Capabilities->OSD);
+        }
+        return e;
+    });
 }
 
 int NVC_Get_SystemDateAndTime(void *handle, KvNet_SysTemDateAndTime_s *out)

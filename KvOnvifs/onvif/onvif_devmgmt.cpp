@@ -21,15 +21,8 @@ int deviceCall(NVC_Dev_s *dev, const char *fn, int line, bool needProfiles, Send
         printf("<%s>:(%d) Invaild parameter! dev_handle\n", fn, line);
         return -1;
     }
-    char url[nvc::kUrlBytes];
-    if (!nvc::serviceUrl(dev, dev->services && dev->services->device ? dev->services->device->address : nullptr, url,
-                         fn, line))
-        return -1;
-    nvc::Soap ctx(dev);
-    if (!ctx)
-        return -1;
-    soap *s = ctx.get();
-    return nvc::ladder(dev, s, fn, line, [&] { return send(s, url); });
+    const char *address = dev->services && dev->services->device ? dev->services->device->address : nullptr;
+    return nvc::callService(dev, address, fn, line, send);
 }
 
 // Runs one request at the device-service URL built from the record.
@@ -467,18 +460,12 @@ int NVC_SetNetworkProtocol(void *handle, KvNet_Protol_s *proto)
 int NVC_GetVideoSource(void *handle, KvNet_Protol_s *proto)
 {
     NVC_DEV_OR_FAIL(handle, !proto)
-    char url[nvc::kUrlBytes];
-    if (!nvc::serviceUrl(dev, dev->services && dev->services->media ? dev->services->media->address : nullptr, url,
-                         __func__, __LINE__))
-        return -1;
-    nvc::Soap ctx(dev);
-    if (!ctx)
-        return -1;
-    soap *s = ctx.get();
-    _trt__GetVideoSources req{};
-    _trt__GetVideoSourcesResponse resp{};
-    return nvc::ladder(dev, s, __func__, __LINE__,
-                       [&] { return soap_call___trt__GetVideoSources(s, url, nullptr, &req, &resp); });
+    const char *address = dev->services && dev->services->media ? dev->services->media->address : nullptr;
+    return nvc::callService(dev, address, __func__, __LINE__, [](soap *s, const char *url) {
+        _trt__GetVideoSources req{};
+        _trt__GetVideoSourcesResponse resp{};
+        return soap_call___trt__GetVideoSources(s, url, nullptr, &req, &resp);
+    });
 }
 
 int NVC_Set_SystemDateAndTime(void *handle, KvNet_SysTemDateAndTime_s *in)

@@ -69,6 +69,21 @@ int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
     return finalStatus(s, err, fn, line);
 }
 
+// One request to a service address of the table on a fresh context, with the
+// ladder; -1 (logged) without the address or a context. send(s, url) issues it.
+template <class Send>
+int callService(NVC_Dev_s *dev, const char *address, const char *fn, int line, Send send)
+{
+    char url[kUrlBytes];
+    if (!serviceUrl(dev, address, url, fn, line))
+        return -1;
+    Soap ctx(dev);
+    if (!ctx)
+        return -1;
+    soap *s = ctx.get();
+    return ladder(dev, s, fn, line, [&] { return send(s, url); });
+}
+
 bool isTrue(const char *xsdBoolean);
 // Installs the memory replies of onvif_memory_replies.h on a context.
 void useMemoryReplies(soap *s, bool datagrams);

@@ -218,156 +218,202 @@ bool hasGrouping(const NVC_Dev_s *dev)
     return dev->services && dev->services->device && dev->services->device->channelProfiles;
 }
 
-// One GetStreamUri over Media; the Uri into uri (256 bytes). 0, -1 without
-// Uri, else the status.
-int mediaStreamUri(NVC_Dev_s *dev, const char *stream, const char *protocol, const char *token, char *uri)
+// Status of a URI fetch whose reply had no Uri (internal: never returned).
+constexpr int kNoUri = -2;
+
+const char *mediaAddress(const NVC_Dev_s *dev) { return dev->services->media ? dev->services->media->address : nullptr; }
+const char *media2Address(const NVC_Dev_s *dev)
 {
-    char url[nvc::kUrlBytes];
-    if (!nvc::serviceUrl(dev, dev->services->media ? dev->services->media->address : nullptr, url, "NVC_GetStreamUri",
-                         __LINE__))
-        return -1;
-    nvc::Soap ctx(dev);
-    if (!ctx)
-        return -1;
-    soap *s = ctx.get();
-    char tok[kTokenChars + 1];
-    nvc::copyText(tok, sizeof(tok), token);
-    tt__Transport transport{};
-    transport.Protocol = const_cast<char *>(protocol);
-    tt__StreamSetup setup{};
-    setup.Stream = const_cast<char *>(stream);
-    setup.Transport = &transport;
-    _trt__GetStreamUri req{};
-    req.StreamSetup = &setup;
-    req.ProfileToken = tok;
-    _trt__GetStreamUriResponse resp{};
-    const int r = nvc::ladder(dev, s, "NVC_GetStreamUri", __LINE__,
-                              [&] { return soap_call___trt__GetStreamUri(s, url, nullptr, &req, &resp); });
-    if (r != 0)
-        return r;
-    if (!resp.MediaUri || !resp.MediaUri->Uri)
-        return -1;
+    return dev->services->media2 ? dev->services->media2->address : nullptr;
+}
+bool present(const char *address) { return address && strnlen(address, 2) >= 2; }
+
+// Copies a fetched Uri into a stream entry's field (256 bytes).
+int storeUri(const char *got, char *uri)
+{
+    if (!got)
+        return kNoUri;
     memset(uri, 0, 256);
-    nvc::copyText(uri, 256, resp.MediaUri->Uri);
+    nvc::copyText(uri, 256, got);
     return 0;
 }
 
-// The same over Media2; 1 when the reply had no Uri.
-int media2StreamUri(NVC_Dev_s *dev, const char *protocol, const char *token, char *uri)
+// One GetStreamUri over Media into uri: 0, kNoUri, or the status.
+int mediaStreamUri(NVC_Dev_s *dev, const char *stream, const char *protocol, const char *token, char *uri)
 {
-    char url[nvc::kUrlBytes];
-    if (!nvc::serviceUrl(dev, dev->services->media2 ? dev->services->media2->address : nullptr, url,
-                         "NVC_Get_tr2_StreamUri", __LINE__))
-        return -1;
-    nvc::Soap ctx(dev);
-    if (!ctx)
-        return -1;
-    soap *s = ctx.get();
     char tok[kTokenChars + 1];
     nvc::copyText(tok, sizeof(tok), token);
-    _tr2__GetStreamUri req{};
-    req.Protocol = const_cast<char *>(protocol);
-    req.ProfileToken = tok;
-    _tr2__GetStreamUriResponse resp{};
-    const int r = nvc::ladder(dev, s, "NVC_Get_tr2_StreamUri", __LINE__,
-                              [&] { return soap_call___tr2__GetStreamUri(s, url, nullptr, &req, &resp); });
-    if (r != 0)
-        return r;
-    if (!resp.Uri)
-        return 1;
-    memset(uri, 0, 256);
-    nvc::copyText(uri, 256, resp.Uri);
-    return 0;
+    int stored = kNoUri;
+    const int r = nvc::callService(dev, mediaAddress(dev), "NVC_GetStreamUri", __LINE__, [&](soap *s, const char *url) {
+        _trt__GetStreamUriResponse resp{};
+        tt__Transport transport{};
+        transport.Protocol = const_cast<char *>(protocol);
+        tt__StreamSetup setup{};
+        setup.Stream = const_cast<char *>(stream);
+        setup.Transport = &transport;
+        _trt__GetStreamUri req{};
+        req.StreamSetup = &setup;
+        req.ProfileToken = tok;
+        const int e = soap_call___trt__GetStreamUri(s, url, nullptr, &req, &resp);
+        if (e == SOAP_OK) // the reply lives in the context: copy it now
+            stored = storeUri(resp.MediaUri ? resp.MediaUri->Uri : nullptr, uri);
+        return e;
+    });
+    return r == 0 ? stored : r;
+}
+
+// The same over Media2.
+int media2StreamUri(NVC_Dev_s *dev, const char *protocol, const char *token, char *uri)
+{
+    char tok[kTokenChars + 1];
+    nvc::copyText(tok, sizeof(tok), token);
+    int stored = kNoUri;
+    const int r =
+        nvc::callService(dev, media2Address(dev), "NVC_Get_tr2_StreamUri", __LINE__, [&](soap *s, const char *url) {
+            _tr2__GetStreamUri req{};
+            req.Protocol = const_cast<char *>(protocol);
+            req.ProfileToken = tok;
+            _tr2__GetStreamUriResponse resp{};
+            const int e = soap_call___tr2__GetStreamUri(s, url, nullptr, &req, &resp);
+            if (e == SOAP_OK)
+                stored = storeUri(resp.Uri, uri);
+            return e;
+        });
+    return r == 0 ? stored : r;
+}
+
+// Fetches the URI of every grouped stream with fetch(entry); a reply without
+// Uri counts as a failure (-1) only when noUriFails.
+template <class Fetch>
+int fetchGrouped(NVC_Dev_s *dev, const char *(*address)(const NVC_Dev_s *), bool noUriFails, Fetch fetch)
+{
+    NVC_Device_Capa_s *d = dev->services->device;
+    int result = 0;
+    for (int c = 0; c < d->channelCount; ++c) {
+        NVC_Channel_s &slot = d->channelProfiles[c];
+        if (slot.used != 1 || !slot.entries)
+            continue;
+        for (int e = 0; e < slot.entryCount; ++e) {
+            if (!present(address(dev))) {
+                NVC_LOG("Invaild parameter! dev");
+                return -1;
+            }
+            const int r = fetch(slot.entries[e]);
+            if (r == kNoUri) {
+                if (noUriFails)
+                    result = -1;
+            } else if (r != 0) {
+                result = r;
+            }
+        }
+    }
+    return result;
+}
+
+// Checks a single-profile request: -1 (logged) when it cannot be sent.
+bool singleRequestValid(const NVC_Dev_s *dev, const NVC_Stream_Uri_s *req, bool media2, const char *fn)
+{
+    if (!dev || !req) {
+        printf("<%s>:(%d) no suche dev\n", fn, __LINE__);
+        return false;
+    }
+    if (!dev->profiles || dev->profileCount < 1 || !(media2 ? dev->profiles[0].token2[0] : dev->profiles[0].token[0])) {
+        printf("<%s>:(%d) Invaild parameter! dev\n", fn, __LINE__);
+        return false;
+    }
+    if (req->streamIndex >= uint32_t(dev->profileCount)) {
+        printf("<%s>:(%d), stream type error\n", fn, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+// Makes the flat table of n profiles (n checked by the caller) and groups
+// them; take(entry, profile) copies one profile and returns its token.
+template <class Profile, class Take>
+void storeProfiles(NVC_Dev_s *dev, int n, const Profile *list, Take take)
+{
+    const bool firstRead = dev->services->device->channelsSorted == 0;
+    auto *table = static_cast<NVC_Profile_s *>(calloc(size_t(n > 0 ? n : 1), sizeof(NVC_Profile_s)));
+    dev->profiles = table;
+    if (!table)
+        return;
+    dev->profileCount = n;
+    dev->profileCount2 = n;
+    for (int i = 0; i < n; ++i) {
+        const tt__VideoSourceConfiguration *vsc = nullptr;
+        const char *token = take(table[i], list[i], vsc);
+        if (token)
+            group(dev, token, vsc, firstRead);
+    }
+    if (firstRead)
+        dev->services->device->channelsSorted = 1;
 }
 
 } // namespace
 
 int NVC_Get_profiles(NVC_Dev_s *dev)
 {
-    char url[nvc::kUrlBytes];
-    if (!dev || !dev->services || !dev->services->media || strnlen(dev->services->media->address, 2) < 2) {
+    if (!dev || !dev->services || !present(mediaAddress(dev))) {
         NVC_LOG("Invaild parameter! dev");
         return -1;
     }
-    GetEndPointStr(dev->services->media->address, url, dev);
-    nvc::Soap ctx(dev);
-    if (!ctx)
-        return -1;
-    soap *s = ctx.get();
-    _trt__GetProfiles req{};
-    _trt__GetProfilesResponse resp{};
-    const int r = nvc::ladder(dev, s, __func__, __LINE__,
-                              [&] { return soap_call___trt__GetProfiles(s, url, nullptr, &req, &resp); });
-    dev->useCount = 0;
+    const int r = nvc::callService(dev, mediaAddress(dev), __func__, __LINE__, [&](soap *s, const char *url) {
+        _trt__GetProfiles req{};
+        _trt__GetProfilesResponse resp{};
+        const int e = soap_call___trt__GetProfiles(s, url, nullptr, &req, &resp);
+        dev->useCount = 0;
+        const int n = resp.__sizeProfiles;
+        if (e != SOAP_OK || n <= 0 || n > nvc::kMaxListed || !resp.Profiles)
+            return e;
+        // The reply lives in the context: copy it before the context goes.
+        storeProfiles(dev, n, resp.Profiles,
+                      [&](NVC_Profile_s &p, const tt__Profile &src, const tt__VideoSourceConfiguration *&vsc) {
+                          setText(p.token, src.token);
+                          copyProfile(dev, p, src);
+                          vsc = src.VideoSourceConfiguration;
+                          return src.token;
+                      });
+        return e;
+    });
     if (r != 0)
-        return r;
-    const int n = resp.__sizeProfiles;
-    if (n <= 0 || n > nvc::kMaxListed || !resp.Profiles)
-        return 0;
-    const bool firstRead = dev->services->device->channelsSorted == 0;
-    auto *table = static_cast<NVC_Profile_s *>(calloc(size_t(n), sizeof(NVC_Profile_s)));
-    dev->profiles = table;
-    if (!table)
-        return 0;
-    dev->profileCount = n;
-    dev->profileCount2 = n;
-    for (int i = 0; i < n; ++i) {
-        const tt__Profile &src = resp.Profiles[i];
-        if (src.token) {
-            nvc::copyText(table[i].token, sizeof(table[i].token), src.token);
-            group(dev, src.token, src.VideoSourceConfiguration, firstRead);
-        }
-        copyProfile(dev, table[i], src);
-    }
-    if (firstRead)
-        dev->services->device->channelsSorted = 1;
-    return 0;
+        dev->useCount = 0;
+    return r;
 }
 
 int NVC_Get_Profiles2(NVC_Dev_s *dev)
 {
-    char url[nvc::kUrlBytes];
-    if (!dev || !dev->services || !dev->services->media2 || strnlen(dev->services->media2->address, 2) < 2) {
+    if (!dev || !dev->services || !present(media2Address(dev))) {
         NVC_LOG("Invaild parameter! dev_handle");
         return -1;
     }
-    GetEndPointStr(dev->services->media2->address, url, dev);
-    nvc::Soap ctx(dev);
-    if (!ctx)
-        return -1;
-    soap *s = ctx.get();
-    const char *all = "All";
-    _tr2__GetProfiles req{};
-    req.__sizeType = 1;
-    req.Type = const_cast<char **>(&all);
-    _tr2__GetProfilesResponse resp{};
-    const int r = nvc::ladder(dev, s, __func__, __LINE__,
-                              [&] { return soap_call___tr2__GetProfiles(s, url, nullptr, &req, &resp); });
-    dev->useCount = 0;
+    const int r = nvc::callService(dev, media2Address(dev), __func__, __LINE__, [&](soap *s, const char *url) {
+        const char *all = "All";
+        _tr2__GetProfiles req{};
+        req.__sizeType = 1;
+        req.Type = const_cast<char **>(&all);
+        _tr2__GetProfilesResponse resp{};
+        const int e = soap_call___tr2__GetProfiles(s, url, nullptr, &req, &resp);
+        dev->useCount = 0;
+        const int n = resp.__sizeProfiles;
+        if (e != SOAP_OK || n < 0 || n > nvc::kMaxListed || (n > 0 && !resp.Profiles))
+            return e;
+        storeProfiles(dev, n, resp.Profiles,
+                      [&](NVC_Profile_s &p, const tr2__MediaProfile &src, const tt__VideoSourceConfiguration *&vsc) {
+                          setText(p.token2, src.token);
+                          copyProfile2(dev, p, src);
+                          vsc = src.Configurations ? src.Configurations->VideoSource : nullptr;
+                          return src.token;
+                      });
+        return e;
+    });
     if (r != 0)
-        return r;
-    const int n = resp.__sizeProfiles;
-    if (n < 0 || n > nvc::kMaxListed || (n > 0 && !resp.Profiles))
-        return 0;
-    const bool firstRead = dev->services->device->channelsSorted == 0;
-    auto *table = static_cast<NVC_Profile_s *>(calloc(size_t(n > 0 ? n : 1), sizeof(NVC_Profile_s)));
-    dev->profiles = table;
-    if (!table)
-        return 0;
-    dev->profileCount = n;
-    dev->profileCount2 = n;
-    for (int i = 0; i < n; ++i) {
-        const tr2__MediaProfile &src = resp.Profiles[i];
-        const tt__VideoSourceConfiguration *vsc = src.Configurations ? src.Configurations->VideoSource : nullptr;
-        if (src.token) {
-            nvc::copyText(table[i].token2, sizeof(table[i].token2), src.token);
-            group(dev, src.token, vsc, firstRead);
-        }
-        copyProfile2(dev, table[i], src);
-    }
-    if (firstRead)
-        dev->services->device->channelsSorted = 1;
-    return 0;
+        dev->useCount = 0;
+    return r;
 }
 
 int NVC_GetStreamUriNew(NVC_Dev_s *dev)
@@ -378,28 +424,13 @@ int NVC_GetStreamUriNew(NVC_Dev_s *dev)
         NVC_LOG("no suche dev");
         return -1;
     }
-    NVC_Device_Capa_s *d = dev->services->device;
-    if (!dev->profiles || d->channelProfiles[0].entryCount < 1) {
+    if (!dev->profiles || dev->services->device->channelProfiles[0].entryCount < 1) {
         NVC_LOG("Invaild parameter! dev");
         return -1;
     }
-    int result = 0;
-    for (int c = 0; c < d->channelCount; ++c) {
-        NVC_Channel_s &slot = d->channelProfiles[c];
-        if (slot.used != 1 || !slot.entries)
-            continue;
-        for (int e = 0; e < slot.entryCount; ++e) {
-            if (!dev->services->media || strnlen(dev->services->media->address, 2) < 2) {
-                NVC_LOG("Invaild parameter! dev");
-                return -1;
-            }
-            const int r = mediaStreamUri(dev, kStreamTypes[0], kTransports[2], slot.entries[e].token,
-                                         slot.entries[e].uri);
-            if (r != 0)
-                result = r;
-        }
-    }
-    return result;
+    return fetchGrouped(dev, mediaAddress, true, [&](NVC_Channel_Stream_s &e) {
+        return mediaStreamUri(dev, kStreamTypes[0], kTransports[2], e.token, e.uri);
+    });
 }
 
 int NVC_Get_tr2_StreamUriNew(NVC_Dev_s *dev)
@@ -410,60 +441,29 @@ int NVC_Get_tr2_StreamUriNew(NVC_Dev_s *dev)
         NVC_LOG("no suche dev");
         return -1;
     }
-    NVC_Device_Capa_s *d = dev->services->device;
-    if (!dev->profiles || dev->profileCount < 1 || !dev->profiles[0].token2[0] || d->channelProfiles[0].entryCount < 1) {
+    if (!dev->profiles || dev->profileCount < 1 || !dev->profiles[0].token2[0]
+        || dev->services->device->channelProfiles[0].entryCount < 1) {
         NVC_LOG("Invaild parameter! dev_handle");
         return -1;
     }
-    int result = 0;
-    for (int c = 0; c < d->channelCount; ++c) {
-        NVC_Channel_s &slot = d->channelProfiles[c];
-        if (slot.used != 1 || !slot.entries)
-            continue;
-        for (int e = 0; e < slot.entryCount; ++e) {
-            const int r = media2StreamUri(dev, "RTSP", slot.entries[e].token, slot.entries[e].uri);
-            if (r < 0 && !(dev->services->media2 && strnlen(dev->services->media2->address, 2) >= 2))
-                return -1;
-            if (r != 0 && r != 1)
-                result = r;
-        }
-    }
-    return result;
+    return fetchGrouped(dev, media2Address, false,
+                        [&](NVC_Channel_Stream_s &e) { return media2StreamUri(dev, "RTSP", e.token, e.uri); });
 }
 
 int NVC_GetStreamUri(NVC_Dev_s *dev, NVC_Stream_Uri_s *req)
 {
-    if (!dev || !req) {
-        NVC_LOG("no suche dev");
+    if (!singleRequestValid(dev, req, false, __func__))
         return -1;
-    }
-    if (!dev->profiles || dev->profileCount < 1 || !dev->profiles[0].token[0]) {
-        NVC_LOG("Invaild parameter! dev");
-        return -1;
-    }
-    if (req->streamIndex >= uint32_t(dev->profileCount)) {
-        printf("<%s>:(%d), stream type error\n", __func__, __LINE__);
-        return -1;
-    }
     const char *stream = req->streamType < 2 ? kStreamTypes[req->streamType] : "";
     const char *protocol = req->protocol < 4 ? kTransports[req->protocol] : "";
-    return mediaStreamUri(dev, stream, protocol, dev->profiles[req->streamIndex].token, req->uri);
+    const int r = mediaStreamUri(dev, stream, protocol, dev->profiles[req->streamIndex].token, req->uri);
+    return r == kNoUri ? -1 : r;
 }
 
 int NVC_Get_tr2_StreamUri(NVC_Dev_s *dev, NVC_Stream_Uri_s *req)
 {
-    if (!dev || !req) {
-        NVC_LOG("no suche dev");
+    if (!singleRequestValid(dev, req, true, __func__))
         return -1;
-    }
-    if (!dev->profiles || dev->profileCount < 1 || !dev->profiles[0].token2[0]) {
-        NVC_LOG("Invaild parameter! dev_handle");
-        return -1;
-    }
-    if (req->streamIndex >= uint32_t(dev->profileCount)) {
-        printf("<%s>:(%d), stream type error\n", __func__, __LINE__);
-        return -1;
-    }
     const int r = media2StreamUri(dev, tr2Protocol(req->protocol), dev->profiles[req->streamIndex].token2, req->uri);
-    return r == 1 ? -1 : r;
+    return r == kNoUri ? -1 : r;
 }

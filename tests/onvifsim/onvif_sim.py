@@ -677,7 +677,19 @@ def run_discovery(args, cfg):
             tx.sendto(text.encode(), peer)
 
 
+def end_with_parent():
+    """Ends this process when the test that started it is gone (even after a crash)."""
+    parent = os.getppid()
+
+    def watch():
+        while os.getppid() == parent:
+            threading.Event().wait(0.5)
+        os._exit(0)
+    threading.Thread(target=watch, daemon=True).start()
+
+
 def main():
+    end_with_parent()
     ap = argparse.ArgumentParser()
     ap.add_argument("--config")
     ap.add_argument("--log", required=True)
