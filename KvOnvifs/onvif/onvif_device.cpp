@@ -298,42 +298,45 @@ int NVC_Get_Service(NVC_Dev_s *dev)
     return 0;
 }
 
-int NVC_Get_ServiceCapbility(void *handle, Service_capa_s *capa)
+namespace {
+
+// GetServiceCapabilities of the Media or Media2 service; take(capabilities)
+// copies the flags while the reply lives.
+template <class Req, class Resp, class Call, class Take>
+int serviceCapabilities(NVC_Dev_s *dev, bool haveOutput, bool media2, const char *fn, Call call, Take take)
 {
-    auto *dev = static_cast<NVC_Dev_s *>(handle);
-    if (!dev || !capa) {
-        NVC_LOG("no suche dev");
+    if (!dev || !haveOutput) {
+        printf("<%s>:(%d) no suche dev\n", fn, __LINE__);
         return -1;
     }
-    const char *address = dev->services ? dev->services->media->address : nullptr;
-    return nvc::callService(dev, address, __func__, __LINE__, [&](soap *s, const char *url) {
-        _trt__GetServiceCapabilities req{};
-        _trt__GetServiceCapabilitiesResponse resp{};
-        const int e = soap_call___trt__GetServiceCapabilities(s, url, nullptr, &req, &resp);
-        if (e == SOAP_OK && resp.Capabilities) // the reply lives in the context
-            setFlag(capa->osd, resp.Capabilities->OSD);
+    const char *address = !dev->services ? nullptr : media2 ? dev->services->media2->address : dev->services->media->address;
+    return nvc::callService(dev, address, fn, __LINE__, [&](soap *s, const char *url) {
+        Req req{};
+        Resp resp{};
+        const int e = call(s, url, nullptr, &req, &resp);
+        if (e == SOAP_OK && resp.Capabilities)
+            take(*resp.Capabilities);
         return e;
     });
 }
 
+} // namespace
+
+int NVC_Get_ServiceCapbility(void *handle, Service_capa_s *capa)
+{
+    return serviceCapabilities<_trt__GetServiceCapabilities, _trt__GetServiceCapabilitiesResponse>(
+        static_cast<NVC_Dev_s *>(handle), capa != nullptr, false, __func__, soap_call___trt__GetServiceCapabilities,
+        [&](const trt__Capabilities &c) { setFlag(capa->osd, c.OSD); });
+}
+
 int NVC_Get_Media2ServiceCapbility(void *handle, Media2Service_capa_s *capa)
 {
-    auto *dev = static_cast<NVC_Dev_s *>(handle);
-    if (!dev || !capa) {
-        NVC_LOG("no suche dev");
-        return -1;
-    }
-    const char *address = dev->services ? dev->services->media2->address : nullptr;
-    return nvc::callService(dev, address, __func__, __LINE__, [&](soap *s, const char *url) {
-        _tr2__GetServiceCapabilities req{};
-        _tr2__GetServiceCapabilitiesResponse resp{};
-        const int e = soap_call___tr2__GetServiceCapabilities(s, url, nullptr, &req, &resp);
-        if (e == SOAP_OK && resp.Capabilities) {
-            setFlag(capa->mask, resp.Capabilities->Mask);
-            setFlag(capa->osd, resp.Capabilities->OSD);
-        }
-        return e;
-    });
+    return serviceCapabilities<_tr2__GetServiceCapabilities, _tr2__GetServiceCapabilitiesResponse>(
+        static_cast<NVC_Dev_s *>(handle), capa != nullptr, true, __func__, soap_call___tr2__GetServiceCapabilities,
+        [&](const tr2__Capabilities2 &c) {
+            setFlag(capa->mask, c.Mask);
+            setFlag(capa->osd, c.OSD);
+        });
 }
 
 int NVC_Get_SystemDateAndTime(void *handle, KvNet_SysTemDateAndTime_s *out)
