@@ -178,7 +178,7 @@ int kvfuzz_onvif_text(const std::uint8_t *data, std::size_t size)
     if (onvifFindNumStr(p[0].c_str(), p[1].c_str(), p[2].c_str(), out.data()) == 0)
         kvfuzz::require(strlen(out.data()) <= p[0].size(), "found text lies within the text");
 
-    // Token grouping: each piece as a token, into growing channel tables.
+    // Token grouping: each part of the input as a token, into growing channel tables.
     for (int channels = 1; channels <= 4; ++channels) {
         std::vector<NVC_Channel_s> table(static_cast<size_t>(channels));
         std::vector<std::vector<NVC_Channel_Stream_s>> store(static_cast<size_t>(channels));
