@@ -1,5 +1,7 @@
 #pragma once
-// C interface of the ONVIF device adapter.
+// C interface of the ONVIF device adapter. The ONVIF client calls it builds
+// on (open a camera, profiles and stream URIs, discovery, device management)
+// are declared and documented in onvif/onvif_client.h.
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -1,0 +1,354 @@
+#pragma once
+// ONVIF client protocol layer: one plain function per ONVIF operation over
+// SOAP (HTTP or HTTPS), on an opened device record.
+//
+// Use:
+//   KvNet_Onvif_t req{};            // address, httpPort, userName, password, timeoutSeconds
+//   KvNet_RetVal_t ret{};
+//   NVC_Dev_s *dev = nvc_dev_open(&req, &ret);   // null on failure, ret.code = status
+//   NVC_Get_Service(dev); NVC_Get_profiles(dev); NVC_GetStreamUriNew(dev);
+//   ... dev->services->device->channelProfiles[ch].entries[i].uri ...
+//   nvc_dev_close(dev);
+// Every NVC_* call returns 0 on success, -1 for a missing argument, service
+// address or context (nothing sent), 401 when the camera refused the
+// credentials, otherwise the SOAP runtime's error code (an HTTP status or one
+// of its own codes). Calls block for at most three exchanges, each bounded by
+// timeoutSeconds (5 when 0 or less). A device record may be read by several
+// threads; the profile readers replace its tables and need the caller's lock.
+//
+// HTTPS: a camera whose certificate the system's authorities trust for its
+// address is accepted; any other certificate is pinned at first use in the
+// SDK's pin store (kvnet::cert_pins(), key "<address>:<port>") and a changed
+// one is refused before any request is sent (result SOAP_SSL_ERROR).
+// User names and passwords are never written to any output.
+#include <cstdint>
+#include <list>
+#include <string>
+
+struct soap;
+
+// Credential fields hold up to this many bytes including the final NUL;
+// a longer value is refused (never cut).
+constexpr int kNvcCredentialBytes = 128;
+
+// ---- Device record (call frame) -----------------------------------------------
+
+struct NVC_Channel_Stream_s {
+    char token[64];
+    char uri[256];
+    char vscToken[64];
+    char vscName[64];
+    char vscSourceToken[64];
+};
+
+struct NVC_Channel_s {
+    uint8_t used;
+    NVC_Channel_Stream_s *entries;
+    int32_t entryCount;
+};
+
+struct NVC_Device_Capa_s {
+    char address[256];
+    uint8_t ipFilter, zeroConfiguration, ipVersion6, dynDns;
+    uint8_t discoveryResolve, discoveryBye, remoteDiscovery, systemBackup;
+    uint8_t systemLogging, firmwareUpgrade;
+    uint8_t tls10, tls11, tls12;
+    uint8_t httpFirmwareUpgrade;
+    int32_t channelCount;
+    int32_t relayOutputCount;
+    NVC_Channel_s *channelProfiles;
+    NVC_Channel_s *channelTokens;
+    uint8_t channelsSorted;
+};
+
+struct NVC_Analytics_Capa_s {
+    char address[256];
+    uint8_t ruleSupport;
+    uint8_t analyticsModuleSupport;
+};
+
+struct NVC_Events_Capa_s {
+    char address[256];
+    uint8_t wsSubscriptionPolicySupport;
+    uint8_t wsPullPointSupport;
+    uint8_t wsPausableSubscriptionManagerInterfaceSupport;
+};
+
+struct NVC_Imaging_Capa_s {
+    char address[256];
+};
+
+struct NVC_Media_Capa_s {
+    char address[256];
+    uint8_t rtpMulticast;
+    uint8_t rtpTcp;
+    uint8_t rtpRtspTcp;
+};
+
+struct NVC_Ptz_Capa_s {
+    char address[256];
+    uint32_t ptzSupported;
+};
+
+struct NVC_Media2_Capa_s {
+    char address[256];
+};
+
+// Search entry; the fields after the address belong to the recording search.
+struct NVC_Search_Capa_s {
+    char address[256];
+    uint8_t reserved[208];
+};
+
+struct NVC_Service_Table_s {
+    int32_t category;
+    NVC_Analytics_Capa_s *analytics;
+    NVC_Device_Capa_s *device;
+    NVC_Events_Capa_s *events;
+    NVC_Imaging_Capa_s *imaging;
+    NVC_Media_Capa_s *media;
+    NVC_Ptz_Capa_s *ptz;
+    NVC_Media2_Capa_s *media2;
+    NVC_Search_Capa_s *search;
+};
+
+struct NVC_Profile_s {
+    char token[64];
+    char name[64];
+    char token2[64];
+    char vscToken[64], vscName[64], vscSourceToken[64];
+    char ascToken[64], ascName[64], ascSourceToken[64];
+    char vecToken[64], vecName[64];
+    char vecEncodingName[64];
+    uint16_t width, height;
+    uint8_t audioEncoding;
+    uint8_t videoEncoding;
+    float frameRateLimit;
+    int32_t bitrateLimit;
+    char aecToken[64], aecName[64];
+    char aecEncodingName[64];
+    char vacToken[64], vacName[64];
+    char ptzToken[64], ptzNodeToken[64];
+    char metadataToken[64], metadataName[64];
+    char aocToken[64], aocName[64], aocOutputToken[64];
+    char adcToken[64], adcName[64];
+};
+
+constexpr int kNvcAuxCommands = 64;
+constexpr int kNvcMaskTokens = 4;
+
+struct NVC_Dev_s {
+    char address[64];
+    uint16_t httpPort;
+    uint16_t useCount;
+    char userName[kNvcCredentialBytes];
+    char password[kNvcCredentialBytes];
+    uint8_t https;
+    uint32_t httpsPort;
+    int32_t profileCount;
+    NVC_Profile_s *profiles;
+    int32_t profileCount2;
+    NVC_Service_Table_s *services;
+    int32_t timeoutSeconds;
+    char subscriptionAddress[256];
+    int32_t auxCommandCount;
+    char *auxCommands[kNvcAuxCommands];
+    char deviceServicePath[64];
+    int32_t media2;
+    char caFilePath[64];
+    char relayToken[64];
+    std::list<std::string> *maskTokens;
+    uint8_t searchRunning;
+};
+
+// ---- Open request and records of the device calls ----------------------------
+
+struct KvNet_Onvif_t {
+    uint16_t httpPort;
+    uint32_t timeoutSeconds;
+    char address[40];
+    char userName[kNvcCredentialBytes];
+    char password[kNvcCredentialBytes];
+    char deviceServicePath[64];
+    uint8_t https;
+    uint32_t httpsPort;
+    char caFilePath[64];
+};
+
+struct KvNet_RetVal_t {
+    int32_t code;
+};
+
+struct Service_capa_s {
+    uint8_t osd;
+};
+
+struct Media2Service_capa_s {
+    uint8_t mask;
+    uint8_t osd;
+};
+
+struct KvNet_SysTemDateAndTime_s {
+    char timeZone[128];
+    uint8_t dateTimeType;
+    uint8_t daylightSavings;
+    int32_t year;
+    uint32_t month;
+    uint32_t day;
+    uint32_t hour;
+    uint32_t second;
+    uint32_t minute;
+    uint32_t zuzoroReply;
+};
+
+struct KvNet_DevInfo_s {
+    char manufacturer[64];
+    char model[64];
+    char firmwareVersion[64];
+    char serialNumber[64];
+    char hardwareId[64];
+    uint32_t channelCount;
+    uint32_t relayOutputCount;
+};
+
+struct KvNet_NetworkInfo_s {
+    uint8_t dhcp;
+    char ipAddress[64];
+    uint8_t netMask[4];
+    char gateway[64];
+    char dns[64];
+    char macAddress[64];
+    char hostName[64];
+};
+
+enum { kNvcProtoHttp = 0, kNvcProtoHttps = 1, kNvcProtoRtsp = 2, kNvcProtoCount = 3 };
+
+struct KvNet_Protol_s {
+    uint32_t port[kNvcProtoCount];
+    uint8_t present[kNvcProtoCount];
+    uint8_t enabled[kNvcProtoCount];
+};
+
+struct KvNet_Users_s {
+    char userName[kNvcCredentialBytes];
+    char password[kNvcCredentialBytes];
+    uint32_t userLevel;
+};
+
+struct NVC_Stream_Uri_s {
+    uint32_t streamType;
+    uint32_t protocol;
+    char uri[256];
+    uint32_t streamIndex;
+};
+
+// ---- Discovery -----------------------------------------------------------------
+
+struct nvc_probe_item_s {
+    char ipv4Address[64];
+    int32_t port;
+    char mac[36];
+    char hardware[36];
+    char manufacturer[36];
+    char vendor[36];
+    char name[36];
+    char servicePath[64];
+    char ipv6Address[64];
+    char tag[8];
+    uint8_t https;
+};
+
+struct MVC_Probe_s {
+    char ipv4Address[64];
+    int32_t port;
+    char mac[36];
+    char hardware[36];
+    char manufacturer[36];
+    char vendor[36];
+    char name[36];
+    char servicePath[64];
+    char ipv6Address[64];
+    uint8_t https;
+};
+
+typedef void (*nvc_probe_callback)(nvc_probe_item_s *item, void *user);
+
+struct NVC_Discovery_s {
+    char localAddress[16];
+    uint8_t timeoutSeconds;
+    uint8_t listenSeconds;
+    nvc_probe_callback callback;
+};
+
+// ---- Call frame (Part of every call) -------------------------------------------
+
+// Namespace modes of creat_soap.
+enum { kNvcNamespacesFull = 0, kNvcNamespacesReduced = 2 };
+
+soap *creat_soap(NVC_Dev_s *dev, int namespaceMode);
+void destroy_soap(soap *s);
+int nvc_fshutdownsocket(soap *s, int sock, int how);
+bool IsNeedWsse(soap *s);
+int soap_wsse_add_UsernameTokenDigest(soap *s, const char *id, const char *userName, const char *password,
+                                      NVC_Dev_s *dev, bool skipDeviceClock);
+// Fills len bytes from the system's cryptographic random source; 0 or -1.
+int soap_wsse_rand_nonce(char *buf, int len);
+int onvifFindNumStr(const char *text, const char *key, const char *terminator, char *out);
+// out holds 256 bytes.
+void GetEndPointStr(const char *serviceAddress, char *out, NVC_Dev_s *dev);
+// The device-service URL of the record into out (256 bytes).
+void nvc_device_service_url(const NVC_Dev_s *dev, char *out);
+void create_soap_header(soap *s, const char *to, const char *action, const char *messageId);
+
+// ---- Open, close, capabilities, services, clock ------------------------------------
+
+NVC_Dev_s *nvc_dev_open(KvNet_Onvif_t *req, KvNet_RetVal_t *ret);
+int nvc_dev_close(void *handle);
+int NVC_Get_Capabilities(NVC_Dev_s *dev);
+int NVC_Get_Service(NVC_Dev_s *dev);
+int NVC_Get_ServiceCapbility(void *handle, Service_capa_s *capa);
+int NVC_Get_Media2ServiceCapbility(void *handle, Media2Service_capa_s *capa);
+int NVC_Get_SystemDateAndTime(void *handle, KvNet_SysTemDateAndTime_s *out);
+
+// ---- Profiles and stream URIs ----------------------------------------------------------
+
+int NVC_Get_profiles(NVC_Dev_s *dev);
+int NVC_Get_Profiles2(NVC_Dev_s *dev);
+int NVC_GetStreamUriNew(NVC_Dev_s *dev);
+int NVC_Get_tr2_StreamUriNew(NVC_Dev_s *dev);
+int NVC_GetStreamUri(NVC_Dev_s *dev, NVC_Stream_Uri_s *req);
+int NVC_Get_tr2_StreamUri(NVC_Dev_s *dev, NVC_Stream_Uri_s *req);
+// Frees the channel slots of a table of count slots and the table itself.
+void nvc_free_channel_table(NVC_Channel_s *table, int count);
+
+// ---- Discovery -----------------------------------------------------------------------------
+
+int nvc_probe(NVC_Discovery_s *req, void *user, const char *tag);
+int NVC_discovery(MVC_Probe_s *work, NVC_Discovery_s *req, void *user, const char *tag);
+
+// ---- Device management -----------------------------------------------------------------
+
+int NVC_Get_ZeroConfig(NVC_Dev_s *dev);
+int NVC_Get_DeviceInfo(void *handle, KvNet_DevInfo_s *info);
+int NVC_Get_DNS(void *handle, char *out);
+int NVC_Set_DNS(void *handle, char *dns);
+int NVC_Get_HostName(void *handle, char *out);
+int NVC_Set_HostName(void *handle, char *name);
+int NVC_Get_NetworkDefaultGateway(void *handle, char *out);
+int NVC_Set_NetworkDefaultGateway(void *handle, char *gateway);
+int PrefixLengthToNetMask(unsigned char *mask, int length);
+int NetMaskToPrefixLength(unsigned char *mask, int *counter);
+int NVC_Get_NetworkInterfacesInfo(void *handle, KvNet_NetworkInfo_s *info);
+int NVC_Set_NetworkInterfacesInfo(void *handle, KvNet_NetworkInfo_s *info);
+int NVC_RebootDev_Operation(void *handle, char *message);
+int NVC_SetFactoryDefault_Operation(void *handle, char kind);
+int NVC_Get_NetworkProtocolRequest(void *handle, KvNet_Protol_s *proto);
+int NVC_Set_NetworkProtocolRequest(void *handle, KvNet_Protol_s *proto);
+int NVC_GetNetworkProtocol(void *handle, KvNet_Protol_s *proto);
+int NVC_SetNetworkProtocol(void *handle, KvNet_Protol_s *proto);
+int NVC_GetVideoSource(void *handle, KvNet_Protol_s *proto);
+int NVC_Set_SystemDateAndTime(void *handle, KvNet_SysTemDateAndTime_s *in);
+int NVC_Creat_Users(void *handle, KvNet_Users_s *user);
+int NVC_Set_Users(void *handle, KvNet_Users_s *user);
+int NVC_Get_Users(void *handle, std::list<KvNet_Users_s> *users);
+int NVC_Delete_Users(void *handle, std::list<std::string> *names);

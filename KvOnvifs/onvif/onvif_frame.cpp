@@ -1,0 +1,464 @@
+// The call frame of every ONVIF operation: SOAP contexts, namespace tables,
+// WS-Security UsernameToken, WS-Addressing header, HTTPS trust.
+#include "onvif_frame_internal.h"
+
+#include "kv_tls.h"
+#include "onvif_memory_replies.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <ctime>
+#include <mutex>
+
+namespace {
+
+constexpr int kDefaultTimeoutSeconds = 5;
+constexpr int kNonceBytes = 20;
+constexpr int kCreatedBytes = 32;
+constexpr int kMessageIdBytes = 100;
+constexpr int kAddressingBytes = 1024;
+
+const char *const kSoapEnv = "http://www.w3.org/2003/05/soap-envelope";
+const char *const kSoapEnv11 = "http://schemas.xmlsoap.org/soap/envelope/";
+const char *const kSoapEnc = "http://www.w3.org/2003/05/soap-encoding";
+const char *const kSoapEnc11 = "http://schemas.xmlsoap.org/soap/encoding/";
+const char *const kXsi = "http://www.w3.org/2001/XMLSchema-instance";
+const char *const kXsiAny = "http://www.w3.org/*/XMLSchema-instance";
+const char *const kXsd = "http://www.w3.org/2001/XMLSchema";
+const char *const kXsdAny = "http://www.w3.org/*/XMLSchema";
+const char *const kWsa5 = "http://www.w3.org/2005/08/addressing";
+const char *const kWsa4 = "http://schemas.xmlsoap.org/ws/2004/08/addressing";
+const char *const kWsu = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd";
+const char *const kWsse = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd";
+const char *const kTt = "http://www.onvif.org/ver10/schema";
+const char *const kTds = "http://www.onvif.org/ver10/device/wsdl";
+const char *const kWsnt = "http://docs.oasis-open.org/wsn/b-2";
+
+const Namespace kFullNamespaces[] = {
+    {"SOAP-ENV", kSoapEnv, kSoapEnv11, nullptr},
+    {"SOAP-ENC", kSoapEnc, kSoapEnc11, nullptr},
+    {"xsi", kXsi, kXsiAny, nullptr},
+    {"xsd", kXsd, kXsdAny, nullptr},
+    {"wsa5", kWsa5, kWsa4, nullptr},
+    {"wsa", kWsa5, kWsa4, nullptr},
+    {"wsdd", "http://schemas.xmlsoap.org/ws/2005/04/discovery", nullptr, nullptr},
+    {"chan", "http://schemas.microsoft.com/ws/2005/02/duplex", nullptr, nullptr},
+    {"c14n", "http://www.w3.org/2001/10/xml-exc-c14n#", nullptr, nullptr},
+    {"ds", "http://www.w3.org/2000/09/xmldsig#", nullptr, nullptr},
+    {"saml1", "urn:oasis:names:tc:SAML:1.0:assertion", nullptr, nullptr},
+    {"saml2", "urn:oasis:names:tc:SAML:2.0:assertion", nullptr, nullptr},
+    {"wsu", kWsu, nullptr, nullptr},
+    {"xenc", "http://www.w3.org/2001/04/xmlenc#", nullptr, nullptr},
+    {"wsc", "http://docs.oasis-open.org/ws-sx/ws-secureconversation/200512", "http://schemas.xmlsoap.org/ws/2005/02/sc",
+     nullptr},
+    {"wsse", kWsse, "http://docs.oasis-open.org/wss/oasis-wss-wssecurity-secext-1.1.xsd", nullptr},
+    {"xmime", "http://tempuri.org/xmime.xsd", nullptr, nullptr},
+    {"xop", "http://www.w3.org/2004/08/xop/include", nullptr, nullptr},
+    {"wsnt", kWsnt, nullptr, nullptr},
+    {"tt", kTt, nullptr, nullptr},
+    {"tns1", "http://www.onvif.org/ver10/topics", nullptr, nullptr},
+    {"wsrfbf", "http://docs.oasis-open.org/wsrf/bf-2", nullptr, nullptr},
+    {"wstop", "http://docs.oasis-open.org/wsn/t-1", nullptr, nullptr},
+    {"wsrfr", "http://docs.oasis-open.org/wsrf/r-2", nullptr, nullptr},
+    {"dn", "http://www.onvif.org/ver10/network/wsdl", nullptr, nullptr},
+    {"tan", "http://www.onvif.org/ver20/analytics/wsdl", nullptr, nullptr},
+    {"tds", kTds, nullptr, nullptr},
+    {"tev", "http://www.onvif.org/ver10/events/wsdl", nullptr, nullptr},
+    {"timg", "http://www.onvif.org/ver20/imaging/wsdl", nullptr, nullptr},
+    {"tmd", "http://www.onvif.org/ver10/deviceIO/wsdl", nullptr, nullptr},
+    {"tptz", "http://www.onvif.org/ver20/ptz/wsdl", nullptr, nullptr},
+    {"tr2", "http://www.onvif.org/ver20/media/wsdl", nullptr, nullptr},
+    {"trc", "http://www.onvif.org/ver10/recording/wsdl", nullptr, nullptr},
+    {"trp", "http://www.onvif.org/ver10/replay/wsdl", nullptr, nullptr},
+    {"trt", "http://www.onvif.org/ver10/media/wsdl", nullptr, nullptr},
+    {"tse", "http://www.onvif.org/ver10/search/wsdl", nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const Namespace kReducedNamespaces[] = {
+    {"SOAP-ENV", kSoapEnv, kSoapEnv11, nullptr},
+    {"SOAP-ENC", kSoapEnc, kSoapEnc11, nullptr},
+    {"tt", kTt, nullptr, nullptr},
+    {"wsa", kWsa5, nullptr, nullptr},
+    {"wsu", kWsu, nullptr, nullptr},
+    {"wsse", kWsse, nullptr, nullptr},
+    {"tds", kTds, nullptr, nullptr},
+    {"wsnt", kWsnt, nullptr, nullptr},
+    {"xsd", kXsd, kXsdAny, nullptr},
+    {"xsi", kXsi, kXsiAny, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+// Per-context data of the frame, in soap::user.
+struct FrameData {
+    NVC_Dev_s *dev = nullptr;
+    int (*post)(soap *, const char *, const char *, int, const char *, const char *, ULONG64) = nullptr;
+    int (*parseHeader)(soap *, const char *, const char *) = nullptr;
+    // The Date header of the last reply, whichever read of the socket brought it.
+    char date[64] = {};
+};
+
+int keepDateHeader(soap *s, const char *key, const char *value)
+{
+    auto *fd = static_cast<FrameData *>(s->user);
+    if (key && value && strcasecmp(key, "Date") == 0)
+        nvc::copyText(fd->date, sizeof(fd->date), value);
+    return fd->parseHeader(s, key, value);
+}
+
+// Unknown headers marked mustUnderstand (cameras send their own) are skipped.
+int acceptUnknownElement(soap *, const char *) { return SOAP_OK; }
+
+bool trustedBySystem(SSL *ssl, const char *host)
+{
+    if (SSL_get_verify_result(ssl) != X509_V_OK)
+        return false;
+    X509 *cert = SSL_get1_peer_certificate(ssl);
+    if (!cert)
+        return false;
+    const bool match = X509_check_ip_asc(cert, host, 0) == 1 || X509_check_host(cert, host, 0, 0, nullptr) == 1;
+    X509_free(cert);
+    return match;
+}
+
+// Runs after the TLS handshake and before the request: a certificate the
+// system does not vouch for must be the one pinned for this device.
+int checkedPost(soap *s, const char *endpoint, const char *host, int port, const char *path, const char *action,
+                ULONG64 count)
+{
+    auto *fd = static_cast<FrameData *>(s->user);
+    fd->date[0] = 0;
+    if (s->ssl && !trustedBySystem(s->ssl, host)) {
+        const std::string key = std::string(host) + ":" + std::to_string(port);
+        std::string fp;
+        switch (kvnet::check_peer_pin(s->ssl, key, fp)) {
+        case kvnet::pin_result::match:
+            break;
+        case kvnet::pin_result::unpinned:
+            kvnet::cert_pins()->put(key, fp);
+            break;
+        case kvnet::pin_result::mismatch:
+        case kvnet::pin_result::no_certificate:
+            NVC_LOG("device certificate of %s changed: refused", key.c_str());
+            return soap_set_sender_error(s, "Device certificate changed", "certificate differs from the pinned one",
+                                         SOAP_SSL_ERROR);
+        }
+    }
+    return fd->post(s, endpoint, host, port, path, action, count);
+}
+
+void utcCreated(time_t t, char *out)
+{
+    tm u{};
+    gmtime_r(&t, &u);
+    snprintf(out, kCreatedBytes, "%d-%02d-%02dT%02d:%02d:%02dZ", u.tm_year + 1900, u.tm_mon + 1, u.tm_mday, u.tm_hour,
+             u.tm_min, u.tm_sec);
+}
+
+char *dupLimited(soap *s, const char *text, size_t bytes)
+{
+    char *out = static_cast<char *>(soap_malloc(s, bytes));
+    if (out)
+        nvc::copyText(out, bytes, text);
+    return out;
+}
+
+struct MemoryReplies {
+    std::mutex mutex;
+    std::vector<std::string> replies;
+    size_t next = 0;
+    size_t current = 0;
+    size_t pos = 0;
+};
+
+MemoryReplies &memoryReplies()
+{
+    static MemoryReplies m;
+    return m;
+}
+
+constexpr SOAP_SOCKET kMemorySocket = 1; // never a real descriptor: every socket hook is replaced
+
+SOAP_SOCKET memoryOpen(soap *, const char *, const char *, int)
+{
+    MemoryReplies &m = memoryReplies();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    m.current = m.next < m.replies.size() ? m.next : m.replies.size() - 1;
+    ++m.next;
+    m.pos = 0;
+    return kMemorySocket;
+}
+
+int memoryClose(soap *) { return SOAP_OK; }
+int memoryCloseSocket(soap *, SOAP_SOCKET) { return SOAP_OK; }
+int memorySend(soap *, const char *, size_t) { return SOAP_OK; }
+
+size_t memoryReceive(soap *s, char *buf, size_t len, bool datagrams)
+{
+    MemoryReplies &m = memoryReplies();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    if (m.pos >= m.replies[m.current].size()) {
+        if (!datagrams || m.current + 1 >= m.replies.size())
+            return 0;
+        ++m.current;
+        m.pos = 0;
+    }
+    const std::string &r = m.replies[m.current];
+    const size_t n = std::min(len, r.size() - m.pos);
+    memcpy(buf, r.data() + m.pos, n);
+    m.pos += n;
+    (void)s;
+    return n;
+}
+
+size_t memoryReceiveStream(soap *s, char *buf, size_t len) { return memoryReceive(s, buf, len, false); }
+size_t memoryReceiveDatagrams(soap *s, char *buf, size_t len) { return memoryReceive(s, buf, len, true); }
+
+} // namespace
+
+namespace nvc {
+
+void setMemoryReplies(std::vector<std::string> replies)
+{
+    MemoryReplies &m = memoryReplies();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    m.replies = std::move(replies);
+    m.next = 0;
+    m.current = 0;
+    m.pos = 0;
+}
+
+// Points a context at the memory replies when they are installed.
+void useMemoryReplies(soap *s, bool datagrams)
+{
+    MemoryReplies &m = memoryReplies();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    if (m.replies.empty())
+        return;
+    s->fopen = memoryOpen;
+    s->fclose = memoryClose;
+    s->fclosesocket = memoryCloseSocket;
+    s->fsend = memorySend;
+    s->frecv = datagrams ? memoryReceiveDatagrams : memoryReceiveStream;
+}
+
+bool isTrue(const char *b) { return b && (strcmp(b, "true") == 0 || strcmp(b, "1") == 0); }
+
+bool serviceUrl(NVC_Dev_s *dev, const char *address, char *out, const char *fn, int line)
+{
+    if (!dev->services || !address || strnlen(address, 2) < 2) {
+        printf("<%s>:(%d) Invaild parameter! dev_handle\n", fn, line);
+        return false;
+    }
+    GetEndPointStr(address, out, dev);
+    return true;
+}
+
+void logFault(soap *s, const char *fn, int line)
+{
+    const char *code = *soap_faultcode(s) ? *soap_faultcode(s) : "";
+    const char *text = *soap_faultstring(s) ? *soap_faultstring(s) : "";
+    printf("<%s>:(%d) soap error: %d, %s, %s\n", fn, line, s->error, code, text);
+    fflush(stdout);
+}
+
+int finalStatus(soap *s, int err, const char *fn, int line)
+{
+    if (err == SOAP_OK)
+        return 0;
+    logFault(s, fn, line);
+    return IsNeedWsse(s) ? 401 : err;
+}
+
+} // namespace nvc
+
+soap *creat_soap(NVC_Dev_s *dev, int namespaceMode)
+{
+    if (!dev)
+        return nullptr;
+    soap *s = soap_new1(SOAP_C_UTFSTRING);
+    if (!s) {
+        NVC_LOG("soap = NULL");
+        return nullptr;
+    }
+    soap_set_mode(s, SOAP_C_UTFSTRING);
+    const int timeout = dev->timeoutSeconds > 0 ? dev->timeoutSeconds : kDefaultTimeoutSeconds;
+    s->recv_timeout = timeout;
+    s->send_timeout = timeout;
+    s->connect_timeout = timeout;
+    s->connect_flags |= SO_LINGER;
+    s->fshutdownsocket = nvc_fshutdownsocket;
+    s->fignore = acceptUnknownElement;
+    soap_set_namespaces(s, namespaceMode == kNvcNamespacesReduced ? kReducedNamespaces : kFullNamespaces);
+    auto *fd = new FrameData;
+    fd->dev = dev;
+    fd->post = s->fpost;
+    s->user = fd;
+    s->fpost = checkedPost;
+    if (dev->https == 1) {
+        // The chain is verified after the handshake (checkedPost) so that a
+        // self-signed camera can be pinned instead of failing outright.
+        if (soap_ssl_client_context(s, SOAP_SSL_NO_AUTHENTICATION | SOAP_TLSv1, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr)) {
+            nvc::logFault(s, __func__, __LINE__);
+            destroy_soap(s);
+            return nullptr;
+        }
+    }
+    if (soap_register_plugin(s, http_da)) {
+        soap_print_fault(s, stderr);
+        destroy_soap(s);
+        return nullptr;
+    }
+    fd->parseHeader = s->fparsehdr;
+    s->fparsehdr = keepDateHeader;
+    nvc::useMemoryReplies(s, false);
+    return s;
+}
+
+void destroy_soap(soap *s)
+{
+    if (!s)
+        return;
+    delete static_cast<FrameData *>(s->user);
+    s->user = nullptr;
+    soap_destroy(s);
+    soap_end(s);
+    soap_free(s);
+}
+
+int nvc_fshutdownsocket(soap *, int, int) { return -1; }
+
+bool IsNeedWsse(soap *s)
+{
+    if (!s || !s->fault)
+        return false;
+    const char *sub = soap_fault_subcode(s);
+    const char *str = soap_fault_string(s);
+    return nvc::faultNeedsWsse(sub, str);
+}
+
+int soap_wsse_rand_nonce(char *buf, int len)
+{
+    if (!buf || len <= 0)
+        return -1;
+    return RAND_bytes(reinterpret_cast<unsigned char *>(buf), len) == 1 ? 0 : -1;
+}
+
+int soap_wsse_add_UsernameTokenDigest(soap *s, const char *, const char *userName, const char *password,
+                                      NVC_Dev_s *dev, bool skipDeviceClock)
+{
+    if (!s || !userName || !password)
+        return -1;
+    if (!s->header) {
+        s->header = static_cast<SOAP_ENV__Header *>(soap_malloc(s, sizeof(SOAP_ENV__Header)));
+        if (!s->header) {
+            s->error = SOAP_EOM;
+            return 0;
+        }
+        soap_default_SOAP_ENV__Header(s, s->header);
+    }
+    if (!s->header->wsse__Security) {
+        s->header->wsse__Security = soap_new__wsse__Security(s);
+        if (!s->header->wsse__Security) {
+            s->error = SOAP_EOM;
+            return 0;
+        }
+    }
+    _wsse__Security *sec = s->header->wsse__Security;
+
+    char created[kCreatedBytes] = {};
+    const auto *fd = static_cast<const FrameData *>(s->user);
+    const std::string dateLine = std::string("Date: ") + (fd ? fd->date : "");
+    const size_t inBuf = s->buflen < sizeof(s->buf) ? s->buflen : sizeof(s->buf);
+    if (!nvc::createdFromHttpDate(dateLine.data(), dateLine.size(), created)
+        && !nvc::createdFromHttpDate(s->buf, inBuf, created)) {
+        KvNet_SysTemDateAndTime_s clock{};
+        if (!skipDeviceClock && dev && NVC_Get_SystemDateAndTime(dev, &clock) == 0)
+            snprintf(created, sizeof(created), "%d-%02u-%02uT%02u:%02u:%02uZ", 2000 + clock.year, clock.month,
+                     clock.day, clock.hour, clock.minute, clock.second);
+        else
+            utcCreated(time(nullptr), created);
+    }
+
+    unsigned char nonce[kNonceBytes];
+    if (soap_wsse_rand_nonce(reinterpret_cast<char *>(nonce), kNonceBytes) != 0) {
+        s->error = SOAP_SSL_ERROR;
+        return -1;
+    }
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    EVP_MD_CTX *md = EVP_MD_CTX_new();
+    const bool hashed = md && EVP_DigestInit_ex(md, EVP_sha1(), nullptr) == 1
+                        && EVP_DigestUpdate(md, nonce, kNonceBytes) == 1
+                        && EVP_DigestUpdate(md, created, strlen(created)) == 1
+                        && EVP_DigestUpdate(md, password, strlen(password)) == 1
+                        && EVP_DigestFinal_ex(md, digest, nullptr) == 1;
+    EVP_MD_CTX_free(md);
+    if (!hashed) {
+        s->error = SOAP_EOM;
+        return 0;
+    }
+
+    _wsse__UsernameToken *tok = soap_new__wsse__UsernameToken(s);
+    wsse__Password *pw = soap_new_wsse__Password(s);
+    wsse__EncodedString *enc = soap_new_wsse__EncodedString(s);
+    _wsu__Timestamp *ts = soap_new__wsu__Timestamp(s);
+    if (!tok || !pw || !enc || !ts) {
+        s->error = SOAP_EOM;
+        return 0;
+    }
+    tok->wsu__Id = soap_strdup(s, "Username");
+    tok->Username = soap_strdup(s, userName);
+    pw->Type = soap_strdup(
+        s, "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#PasswordDigest");
+    pw->__item = soap_s2base64(s, digest, nullptr, SHA_DIGEST_LENGTH);
+    tok->Password = pw;
+    enc->EncodingType = soap_strdup(
+        s, "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-soap-message-security-1.0#Base64Binary");
+    enc->__item = soap_s2base64(s, nonce, nullptr, kNonceBytes);
+    tok->Nonce = enc;
+    tok->wsu__Created = soap_strdup(s, created);
+    ts->Created = soap_strdup(s, created);
+    sec->UsernameToken = tok;
+    sec->wsu__Timestamp = ts;
+    OPENSSL_cleanse(digest, sizeof(digest));
+    return 0;
+}
+
+void create_soap_header(soap *s, const char *to, const char *action, const char *messageId)
+{
+    if (!s)
+        return;
+    if (!s->header) {
+        s->header = static_cast<SOAP_ENV__Header *>(soap_malloc(s, sizeof(SOAP_ENV__Header)));
+        if (!s->header) {
+            s->error = SOAP_EOM;
+            return;
+        }
+    }
+    soap_default_SOAP_ENV__Header(s, s->header);
+    if (messageId)
+        s->header->wsa__MessageID = dupLimited(s, messageId, kMessageIdBytes);
+    if (action)
+        s->header->wsa__Action = dupLimited(s, action, kAddressingBytes);
+    if (to && strncmp(to, "http", 4) == 0)
+        s->header->wsa__To = dupLimited(s, to, kAddressingBytes);
+    auto *replyTo = static_cast<wsa__EndpointReferenceType *>(soap_malloc(s, sizeof(wsa__EndpointReferenceType)));
+    if (!replyTo) {
+        s->error = SOAP_EOM;
+        return;
+    }
+    soap_default_wsa__EndpointReferenceType(s, replyTo);
+    replyTo->Address = soap_strdup(s, "http://www.w3.org/2005/08/addressing/anonymous");
+    s->header->wsa__ReplyTo = replyTo;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// What the ONVIF call functions share inside the layer: the generated SOAP
+// declarations, a context that is destroyed on every path, and the
+// authentication ladder (plain request; HTTP Digest after a 401; WS-Security
+// UsernameToken when still refused or when the fault asks for it).
+#include "onvif_client.h"
+#include "onvif_text.h"
+
+#include "soapH.h"
+#include "httpda.h"
+
+#include <cstdio>
+
+// Diagnostic line with the function and the line; never a credential.
+#define NVC_LOG(...)                                                                                               \
+    do {                                                                                                           \
+        printf("<%s>:(%d) ", __func__, __LINE__);                                                                  \
+        printf(__VA_ARGS__);                                                                                       \
+        printf("\n");                                                                                              \
+        fflush(stdout);                                                                                            \
+    } while (0)
+
+namespace nvc {
+
+constexpr size_t kUrlBytes = 256;
+constexpr int kMaxListed = 1023; // profiles, services: larger answers are ignored
+
+// One SOAP context for the length of a scope.
+class Soap {
+public:
+    Soap(NVC_Dev_s *dev, int namespaceMode = kNvcNamespacesFull) : m_s(creat_soap(dev, namespaceMode)) {}
+    ~Soap() { destroy_soap(m_s); }
+    Soap(const Soap &) = delete;
+    Soap &operator=(const Soap &) = delete;
+    soap *get() const { return m_s; }
+    explicit operator bool() const { return m_s != nullptr; }
+
+private:
+    soap *m_s;
+};
+
+// The device entry's service URL, or false (logged) when the table or the
+// address is missing or too short.
+bool serviceUrl(NVC_Dev_s *dev, const char *address, char *out, const char *fn, int line);
+
+// Logs a failed exchange: function, line, error, fault code and text.
+void logFault(soap *s, const char *fn, int line);
+
+// The status rule after the last attempt: 401 when the fault asks for
+// credentials, else the runtime's error code; 0 on success.
+int finalStatus(soap *s, int err, const char *fn, int line);
+
+// Runs send() up to three times on s; send() issues one request and returns
+// the runtime's code.
+template <class Send>
+int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
+{
+    int err = send();
+    if (err == 401) {
+        http_da_info info;
+        http_da_save(s, &info, s->authrealm ? s->authrealm : "", dev->userName, dev->password);
+        err = send();
+        http_da_release(s, &info);
+    }
+    if (err == 401 || (err != SOAP_OK && IsNeedWsse(s))) {
+        soap_wsse_add_UsernameTokenDigest(s, nullptr, dev->userName, dev->password, dev, false);
+        err = send();
+    }
+    return finalStatus(s, err, fn, line);
+}
+
+// One request to a service address of the table on a fresh context, with the
+// ladder; -1 (logged) without the address or a context. send(s, url) issues it.
+template <class Send>
+int callService(NVC_Dev_s *dev, const char *address, const char *fn, int line, Send send)
+{
+    char url[kUrlBytes];
+    if (!serviceUrl(dev, address, url, fn, line))
+        return -1;
+    Soap ctx(dev);
+    if (!ctx)
+        return -1;
+    soap *s = ctx.get();
+    return ladder(dev, s, fn, line, [&] { return send(s, url); });
+}
+
+bool isTrue(const char *xsdBoolean);
+// Installs the memory replies of onvif_memory_replies.h on a context.
+void useMemoryReplies(soap *s, bool datagrams);
+// Copies a reply text into a fixed field when present.
+inline void copyIf(char *dst, size_t size, const char *src)
+{
+    if (src)
+        copyText(dst, size, src);
+}
+
+} // namespace nvc

@@ -1,0 +1,469 @@
+// Media and Media2 profiles, their grouping by channel, and stream URIs.
+#include "onvif_frame_internal.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kTokenChars = 99; // a ProfileToken sent in GetStreamUri
+
+enum VideoEncoding : uint8_t { kVideoJpeg = 0, kVideoMpeg4 = 1, kVideoH264 = 2, kVideoOther = 255 };
+enum AudioEncoding : uint8_t { kAudioG711 = 0, kAudioG726 = 1, kAudioAac = 2 };
+
+uint8_t videoEncoding(const char *e)
+{
+    if (!e)
+        return kVideoOther;
+    if (strcmp(e, "JPEG") == 0)
+        return kVideoJpeg;
+    if (strcmp(e, "MPEG4") == 0)
+        return kVideoMpeg4;
+    if (strcmp(e, "H264") == 0)
+        return kVideoH264;
+    return kVideoOther;
+}
+
+uint8_t audioEncoding(const char *e)
+{
+    if (e && strcmp(e, "G726") == 0)
+        return kAudioG726;
+    if (e && strcmp(e, "AAC") == 0)
+        return kAudioAac;
+    return kAudioG711;
+}
+
+uint16_t dimension(int v) { return v > 0 && v <= 0xFFFF ? uint16_t(v) : 0; }
+
+template <size_t N>
+void setText(char (&dst)[N], const char *src)
+{
+    nvc::copyIf(dst, N, src);
+}
+
+template <size_t N>
+void clear(char (&dst)[N])
+{
+    memset(dst, 0, N);
+}
+
+// Appends a profile to channel ch of the table.
+bool putIntoChannel(NVC_Channel_s &slot, const char *token, const tt__VideoSourceConfiguration *vsc)
+{
+    const int n = slot.entryCount;
+    auto *entries = static_cast<NVC_Channel_Stream_s *>(calloc(size_t(n) + 1, sizeof(NVC_Channel_Stream_s)));
+    if (!entries)
+        return false;
+    if (slot.entries && n > 0)
+        memcpy(entries, slot.entries, size_t(n) * sizeof(NVC_Channel_Stream_s));
+    free(slot.entries);
+    slot.entries = entries;
+    slot.used = 1;
+    NVC_Channel_Stream_s &e = entries[n];
+    nvc::copyText(e.token, sizeof(e.token), token);
+    if (vsc) {
+        setText(e.vscToken, vsc->token);
+        setText(e.vscName, vsc->Name);
+        setText(e.vscSourceToken, vsc->SourceToken);
+    }
+    slot.entryCount = n + 1;
+    return true;
+}
+
+void group(NVC_Dev_s *dev, const char *token, const tt__VideoSourceConfiguration *vsc, bool firstRead)
+{
+    NVC_Device_Capa_s *d = dev->services->device;
+    NVC_Channel_s *target = firstRead ? d->channelProfiles : d->channelTokens;
+    if (!target)
+        return;
+    const int ch = nvc::groupChannel(token, d->channelCount, d->channelProfiles);
+    if (ch >= 0)
+        putIntoChannel(target[ch], token, vsc);
+}
+
+void copyVideoSource(NVC_Dev_s *dev, NVC_Profile_s &p, const tt__VideoSourceConfiguration *c)
+{
+    clear(p.vscToken);
+    clear(p.vscName);
+    clear(p.vscSourceToken);
+    setText(p.vscToken, c->token);
+    setText(p.vscName, c->Name);
+    setText(p.vscSourceToken, c->SourceToken);
+    dev->useCount = uint16_t(c->UseCount);
+}
+
+void copyAudioSource(NVC_Profile_s &p, const tt__AudioSourceConfiguration *c)
+{
+    clear(p.ascToken);
+    clear(p.ascName);
+    clear(p.ascSourceToken);
+    setText(p.ascToken, c->token);
+    setText(p.ascName, c->Name);
+    setText(p.ascSourceToken, c->SourceToken);
+}
+
+template <class C>
+void copyTokenName(char (&token)[64], char (&name)[64], const C *c)
+{
+    clear(token);
+    clear(name);
+    setText(token, c->token);
+    setText(name, c->Name);
+}
+
+void copyProfile(NVC_Dev_s *dev, NVC_Profile_s &p, const tt__Profile &src)
+{
+    if (src.VideoSourceConfiguration)
+        copyVideoSource(dev, p, src.VideoSourceConfiguration);
+    if (src.AudioSourceConfiguration)
+        copyAudioSource(p, src.AudioSourceConfiguration);
+    if (const tt__VideoEncoderConfiguration *v = src.VideoEncoderConfiguration) {
+        copyTokenName(p.vecToken, p.vecName, v);
+        p.videoEncoding = videoEncoding(v->Encoding);
+        p.width = v->Resolution ? dimension(v->Resolution->Width) : 0;
+        p.height = v->Resolution ? dimension(v->Resolution->Height) : 0;
+        if (v->RateControl)
+            p.frameRateLimit = float(v->RateControl->FrameRateLimit);
+    }
+    if (const tt__AudioEncoderConfiguration *a = src.AudioEncoderConfiguration) {
+        copyTokenName(p.aecToken, p.aecName, a);
+        p.audioEncoding = audioEncoding(a->Encoding);
+    }
+    if (src.VideoAnalyticsConfiguration)
+        copyTokenName(p.vacToken, p.vacName, src.VideoAnalyticsConfiguration);
+    if (const tt__PTZConfiguration *z = src.PTZConfiguration) {
+        clear(p.ptzToken);
+        clear(p.ptzNodeToken);
+        setText(p.ptzToken, z->token);
+        setText(p.ptzNodeToken, z->NodeToken);
+    }
+    if (src.MetadataConfiguration)
+        copyTokenName(p.metadataToken, p.metadataName, src.MetadataConfiguration);
+    if (src.Extension) {
+        if (const tt__AudioOutputConfiguration *o = src.Extension->AudioOutputConfiguration) {
+            copyTokenName(p.aocToken, p.aocName, o);
+            clear(p.aocOutputToken);
+            setText(p.aocOutputToken, o->OutputToken);
+        }
+        if (src.Extension->AudioDecoderConfiguration)
+            copyTokenName(p.adcToken, p.adcName, src.Extension->AudioDecoderConfiguration);
+    }
+}
+
+void copyProfile2(NVC_Dev_s *dev, NVC_Profile_s &p, const tr2__MediaProfile &src)
+{
+    setText(p.name, src.Name);
+    const tr2__ConfigurationSet *c = src.Configurations;
+    if (!c)
+        return;
+    if (c->VideoSource)
+        copyVideoSource(dev, p, c->VideoSource);
+    if (c->AudioSource)
+        copyAudioSource(p, c->AudioSource);
+    if (const tt__VideoEncoder2Configuration *v = c->VideoEncoder) {
+        copyTokenName(p.vecToken, p.vecName, v);
+        clear(p.vecEncodingName);
+        setText(p.vecEncodingName, v->Encoding);
+        if (v->RateControl) {
+            p.frameRateLimit = v->RateControl->FrameRateLimit;
+            p.bitrateLimit = v->RateControl->BitrateLimit;
+        }
+        p.width = v->Resolution ? dimension(v->Resolution->Width) : 0;
+        p.height = v->Resolution ? dimension(v->Resolution->Height) : 0;
+    }
+    if (const tt__AudioEncoder2Configuration *a = c->AudioEncoder) {
+        copyTokenName(p.aecToken, p.aecName, a);
+        clear(p.aecEncodingName);
+        setText(p.aecEncodingName, a->Encoding);
+    }
+    if (c->Analytics)
+        copyTokenName(p.vacToken, p.vacName, c->Analytics);
+    if (const tt__PTZConfiguration *z = c->PTZ) {
+        clear(p.ptzToken);
+        clear(p.ptzNodeToken);
+        setText(p.ptzToken, z->token);
+        setText(p.ptzNodeToken, z->NodeToken);
+    }
+    if (c->Metadata)
+        copyTokenName(p.metadataToken, p.metadataName, c->Metadata);
+    if (const tt__AudioOutputConfiguration *o = c->AudioOutput) {
+        copyTokenName(p.aocToken, p.aocName, o);
+        clear(p.aocOutputToken);
+        setText(p.aocOutputToken, o->OutputToken);
+    }
+    if (c->AudioDecoder)
+        copyTokenName(p.adcToken, p.adcName, c->AudioDecoder);
+}
+
+const char *tr2Protocol(uint32_t protocol)
+{
+    switch (protocol) {
+    case 0:
+        return "RtspUnicast";
+    case 1:
+    case 2:
+        return "RTSP";
+    case 3:
+        return "RtspOverHttp";
+    default:
+        return "";
+    }
+}
+
+const char *const kStreamTypes[] = {"RTP-Unicast", "RTP-Multicast"};
+const char *const kTransports[] = {"UDP", "TCP", "RTSP", "HTTP"};
+
+bool hasGrouping(const NVC_Dev_s *dev)
+{
+    return dev->services && dev->services->device && dev->services->device->channelProfiles;
+}
+
+// Status of a URI fetch whose reply had no Uri (internal: never returned).
+constexpr int kNoUri = -2;
+
+const char *mediaAddress(const NVC_Dev_s *dev) { return dev->services->media ? dev->services->media->address : nullptr; }
+const char *media2Address(const NVC_Dev_s *dev)
+{
+    return dev->services->media2 ? dev->services->media2->address : nullptr;
+}
+bool present(const char *address) { return address && strnlen(address, 2) >= 2; }
+
+// Copies a fetched Uri into a stream entry's field (256 bytes).
+int storeUri(const char *got, char *uri)
+{
+    if (!got)
+        return kNoUri;
+    memset(uri, 0, 256);
+    nvc::copyText(uri, 256, got);
+    return 0;
+}
+
+// One GetStreamUri over Media into uri: 0, kNoUri, or the status.
+int mediaStreamUri(NVC_Dev_s *dev, const char *stream, const char *protocol, const char *token, char *uri)
+{
+    char tok[kTokenChars + 1];
+    nvc::copyText(tok, sizeof(tok), token);
+    int stored = kNoUri;
+    const int r = nvc::callService(dev, mediaAddress(dev), "NVC_GetStreamUri", __LINE__, [&](soap *s, const char *url) {
+        _trt__GetStreamUriResponse resp{};
+        tt__Transport transport{};
+        transport.Protocol = const_cast<char *>(protocol);
+        tt__StreamSetup setup{};
+        setup.Stream = const_cast<char *>(stream);
+        setup.Transport = &transport;
+        _trt__GetStreamUri req{};
+        req.StreamSetup = &setup;
+        req.ProfileToken = tok;
+        const int e = soap_call___trt__GetStreamUri(s, url, nullptr, &req, &resp);
+        if (e == SOAP_OK) // the reply lives in the context: copy it now
+            stored = storeUri(resp.MediaUri ? resp.MediaUri->Uri : nullptr, uri);
+        return e;
+    });
+    return r == 0 ? stored : r;
+}
+
+// The same over Media2.
+int media2StreamUri(NVC_Dev_s *dev, const char *protocol, const char *token, char *uri)
+{
+    char tok[kTokenChars + 1];
+    nvc::copyText(tok, sizeof(tok), token);
+    int stored = kNoUri;
+    const int r =
+        nvc::callService(dev, media2Address(dev), "NVC_Get_tr2_StreamUri", __LINE__, [&](soap *s, const char *url) {
+            _tr2__GetStreamUri req{};
+            req.Protocol = const_cast<char *>(protocol);
+            req.ProfileToken = tok;
+            _tr2__GetStreamUriResponse resp{};
+            const int e = soap_call___tr2__GetStreamUri(s, url, nullptr, &req, &resp);
+            if (e == SOAP_OK)
+                stored = storeUri(resp.Uri, uri);
+            return e;
+        });
+    return r == 0 ? stored : r;
+}
+
+// Fetches the URI of every grouped stream with fetch(entry); a reply without
+// Uri counts as a failure (-1) only when noUriFails.
+template <class Fetch>
+int fetchGrouped(NVC_Dev_s *dev, const char *(*address)(const NVC_Dev_s *), bool noUriFails, Fetch fetch)
+{
+    NVC_Device_Capa_s *d = dev->services->device;
+    int result = 0;
+    for (int c = 0; c < d->channelCount; ++c) {
+        NVC_Channel_s &slot = d->channelProfiles[c];
+        if (slot.used != 1 || !slot.entries)
+            continue;
+        for (int e = 0; e < slot.entryCount; ++e) {
+            if (!present(address(dev))) {
+                NVC_LOG("Invaild parameter! dev");
+                return -1;
+            }
+            const int r = fetch(slot.entries[e]);
+            if (r == kNoUri) {
+                if (noUriFails)
+                    result = -1;
+            } else if (r != 0) {
+                result = r;
+            }
+        }
+    }
+    return result;
+}
+
+// Checks a single-profile request: -1 (logged) when it cannot be sent.
+bool singleRequestValid(const NVC_Dev_s *dev, const NVC_Stream_Uri_s *req, bool media2, const char *fn)
+{
+    if (!dev || !req) {
+        printf("<%s>:(%d) no suche dev\n", fn, __LINE__);
+        return false;
+    }
+    if (!dev->profiles || dev->profileCount < 1 || !(media2 ? dev->profiles[0].token2[0] : dev->profiles[0].token[0])) {
+        printf("<%s>:(%d) Invaild parameter! dev\n", fn, __LINE__);
+        return false;
+    }
+    if (req->streamIndex >= uint32_t(dev->profileCount)) {
+        printf("<%s>:(%d), stream type error\n", fn, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+// Makes the flat table of n profiles (n checked by the caller) and groups
+// them; take(entry, profile) copies one profile and returns its token.
+template <class Profile, class Take>
+void storeProfiles(NVC_Dev_s *dev, int n, const Profile *list, Take take)
+{
+    const bool firstRead = dev->services->device->channelsSorted == 0;
+    auto *table = static_cast<NVC_Profile_s *>(calloc(size_t(n > 0 ? n : 1), sizeof(NVC_Profile_s)));
+    dev->profiles = table;
+    if (!table)
+        return;
+    dev->profileCount = n;
+    dev->profileCount2 = n;
+    for (int i = 0; i < n; ++i) {
+        const tt__VideoSourceConfiguration *vsc = nullptr;
+        const char *token = take(table[i], list[i], vsc);
+        if (token)
+            group(dev, token, vsc, firstRead);
+    }
+    if (firstRead)
+        dev->services->device->channelsSorted = 1;
+}
+
+} // namespace
+
+int NVC_Get_profiles(NVC_Dev_s *dev)
+{
+    if (!dev || !dev->services || !present(mediaAddress(dev))) {
+        NVC_LOG("Invaild parameter! dev");
+        return -1;
+    }
+    const int r = nvc::callService(dev, mediaAddress(dev), __func__, __LINE__, [&](soap *s, const char *url) {
+        _trt__GetProfiles req{};
+        _trt__GetProfilesResponse resp{};
+        const int e = soap_call___trt__GetProfiles(s, url, nullptr, &req, &resp);
+        dev->useCount = 0;
+        const int n = resp.__sizeProfiles;
+        if (e != SOAP_OK || n <= 0 || n > nvc::kMaxListed || !resp.Profiles)
+            return e;
+        // The reply lives in the context: copy it before the context goes.
+        storeProfiles(dev, n, resp.Profiles,
+                      [&](NVC_Profile_s &p, const tt__Profile &src, const tt__VideoSourceConfiguration *&vsc) {
+                          setText(p.token, src.token);
+                          copyProfile(dev, p, src);
+                          vsc = src.VideoSourceConfiguration;
+                          return src.token;
+                      });
+        return e;
+    });
+    if (r != 0)
+        dev->useCount = 0;
+    return r;
+}
+
+int NVC_Get_Profiles2(NVC_Dev_s *dev)
+{
+    if (!dev || !dev->services || !present(media2Address(dev))) {
+        NVC_LOG("Invaild parameter! dev_handle");
+        return -1;
+    }
+    const int r = nvc::callService(dev, media2Address(dev), __func__, __LINE__, [&](soap *s, const char *url) {
+        const char *all = "All";
+        _tr2__GetProfiles req{};
+        req.__sizeType = 1;
+        req.Type = const_cast<char **>(&all);
+        _tr2__GetProfilesResponse resp{};
+        const int e = soap_call___tr2__GetProfiles(s, url, nullptr, &req, &resp);
+        dev->useCount = 0;
+        const int n = resp.__sizeProfiles;
+        if (e != SOAP_OK || n < 0 || n > nvc::kMaxListed || (n > 0 && !resp.Profiles))
+            return e;
+        storeProfiles(dev, n, resp.Profiles,
+                      [&](NVC_Profile_s &p, const tr2__MediaProfile &src, const tt__VideoSourceConfiguration *&vsc) {
+                          setText(p.token2, src.token);
+                          copyProfile2(dev, p, src);
+                          vsc = src.Configurations ? src.Configurations->VideoSource : nullptr;
+                          return src.token;
+                      });
+        return e;
+    });
+    if (r != 0)
+        dev->useCount = 0;
+    return r;
+}
+
+int NVC_GetStreamUriNew(NVC_Dev_s *dev)
+{
+    if (dev && dev->services && dev->services->device && dev->services->device->channelCount <= 0)
+        return 0;
+    if (!dev || !hasGrouping(dev)) {
+        NVC_LOG("no suche dev");
+        return -1;
+    }
+    if (!dev->profiles || dev->services->device->channelProfiles[0].entryCount < 1) {
+        NVC_LOG("Invaild parameter! dev");
+        return -1;
+    }
+    return fetchGrouped(dev, mediaAddress, true, [&](NVC_Channel_Stream_s &e) {
+        return mediaStreamUri(dev, kStreamTypes[0], kTransports[2], e.token, e.uri);
+    });
+}
+
+int NVC_Get_tr2_StreamUriNew(NVC_Dev_s *dev)
+{
+    if (dev && dev->services && dev->services->device && dev->services->device->channelCount <= 0)
+        return 0;
+    if (!dev || !hasGrouping(dev)) {
+        NVC_LOG("no suche dev");
+        return -1;
+    }
+    if (!dev->profiles || dev->profileCount < 1 || !dev->profiles[0].token2[0]
+        || dev->services->device->channelProfiles[0].entryCount < 1) {
+        NVC_LOG("Invaild parameter! dev_handle");
+        return -1;
+    }
+    return fetchGrouped(dev, media2Address, false,
+                        [&](NVC_Channel_Stream_s &e) { return media2StreamUri(dev, "RTSP", e.token, e.uri); });
+}
+
+int NVC_GetStreamUri(NVC_Dev_s *dev, NVC_Stream_Uri_s *req)
+{
+    if (!singleRequestValid(dev, req, false, __func__))
+        return -1;
+    const char *stream = req->streamType < 2 ? kStreamTypes[req->streamType] : "";
+    const char *protocol = req->protocol < 4 ? kTransports[req->protocol] : "";
+    const int r = mediaStreamUri(dev, stream, protocol, dev->profiles[req->streamIndex].token, req->uri);
+    return r == kNoUri ? -1 : r;
+}
+
+int NVC_Get_tr2_StreamUri(NVC_Dev_s *dev, NVC_Stream_Uri_s *req)
+{
+    if (!singleRequestValid(dev, req, true, __func__))
+        return -1;
+    const int r = media2StreamUri(dev, tr2Protocol(req->protocol), dev->profiles[req->streamIndex].token2, req->uri);
+    return r == kNoUri ? -1 : r;
+}

@@ -1,0 +1,749 @@
+// soapcpp2 interface of the ONVIF operations this client calls, and nothing
+// more. Element names, order, namespaces and SOAP actions follow the published
+// ONVIF WSDLs (device, media, media2) and schema. Values the client only
+// passes through or compares as text are kept as strings, so that a camera's
+// unusual enumeration value never fails a whole reply. Members of a reply
+// that are not declared here are skipped by the runtime.
+//
+// WS-Security is declared here (UsernameToken and Timestamp only) instead of
+// importing wsse.h. WS-Discovery and WS-Addressing come from the runtime's
+// wsdd10.h and wsa.h; the prefix wsa is bound to 2005/08 or 2004/08 by the
+// namespace table each context uses.
+
+#import "wsdd10.h"
+
+//gsoap tt schema namespace: http://www.onvif.org/ver10/schema
+//gsoap tt schema elementForm: qualified
+//gsoap tt schema attributeForm: unqualified
+//gsoap tds schema namespace: http://www.onvif.org/ver10/device/wsdl
+//gsoap tds schema elementForm: qualified
+//gsoap tds schema attributeForm: unqualified
+//gsoap trt schema namespace: http://www.onvif.org/ver10/media/wsdl
+//gsoap trt schema elementForm: qualified
+//gsoap trt schema attributeForm: unqualified
+//gsoap tr2 schema namespace: http://www.onvif.org/ver20/media/wsdl
+//gsoap tr2 schema elementForm: qualified
+//gsoap tr2 schema attributeForm: unqualified
+//gsoap wsse schema namespace: http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd
+//gsoap wsse schema elementForm: qualified
+//gsoap wsse schema attributeForm: unqualified
+//gsoap wsu schema namespace: http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd
+//gsoap wsu schema elementForm: qualified
+//gsoap wsu schema attributeForm: qualified
+
+// ---- WS-Security (UsernameToken Profile 1.0) --------------------------------
+
+struct wsse__Password {
+    char *__item;
+    @char *Type;
+};
+
+struct wsse__EncodedString {
+    char *__item;
+    @char *EncodingType;
+};
+
+struct _wsse__UsernameToken {
+    char *Username 1;
+    struct wsse__Password *Password 0;
+    struct wsse__EncodedString *Nonce 0;
+    char *wsu__Created 0;
+    @char *wsu__Id 0;
+};
+
+struct _wsu__Timestamp {
+    char *Created 0;
+    char *Expires 0;
+    @char *wsu__Id 0;
+};
+
+struct _wsse__Security {
+    struct _wsse__UsernameToken *UsernameToken 0;
+    struct _wsu__Timestamp *wsu__Timestamp 0;
+    @char *SOAP_ENV__actor 0;
+    @char *SOAP_ENV__role 0;
+};
+
+mutable struct SOAP_ENV__Header {
+    mustUnderstand struct _wsse__Security *wsse__Security 0;
+};
+
+// ---- Common schema types ----------------------------------------------------
+
+struct tt__IntRectangle {
+    @int x;
+    @int y;
+    @int width;
+    @int height;
+};
+
+struct tt__VideoResolution {
+    int Width 1;
+    int Height 1;
+};
+
+struct tt__VideoRateControl {
+    int FrameRateLimit 1;
+    int EncodingInterval 1;
+    int BitrateLimit 1;
+};
+
+struct tt__VideoSourceConfiguration {
+    char *Name 1;
+    int UseCount 1;
+    char *SourceToken 1;
+    struct tt__IntRectangle *Bounds 0;
+    @char *token 1;
+};
+
+struct tt__AudioSourceConfiguration {
+    char *Name 1;
+    int UseCount 1;
+    char *SourceToken 1;
+    @char *token 1;
+};
+
+struct tt__VideoEncoderConfiguration {
+    char *Name 1;
+    int UseCount 1;
+    char *Encoding 1;
+    struct tt__VideoResolution *Resolution 0;
+    char *Quality 0;
+    struct tt__VideoRateControl *RateControl 0;
+    @char *token 1;
+};
+
+struct tt__AudioEncoderConfiguration {
+    char *Name 1;
+    int UseCount 1;
+    char *Encoding 1;
+    @char *token 1;
+};
+
+struct tt__VideoAnalyticsConfiguration {
+    char *Name 1;
+    int UseCount 1;
+    @char *token 1;
+};
+
+struct tt__PTZConfiguration {
+    char *Name 1;
+    int UseCount 1;
+    char *NodeToken 1;
+    @char *token 1;
+};
+
+struct tt__MetadataConfiguration {
+    char *Name 1;
+    int UseCount 1;
+    @char *token 1;
+};
+
+struct tt__AudioOutputConfiguration {
+    char *Name 1;
+    int UseCount 1;
+    char *OutputToken 1;
+    @char *token 1;
+};
+
+struct tt__AudioDecoderConfiguration {
+    char *Name 1;
+    int UseCount 1;
+    @char *token 1;
+};
+
+struct tt__ProfileExtension {
+    struct tt__AudioOutputConfiguration *AudioOutputConfiguration 0;
+    struct tt__AudioDecoderConfiguration *AudioDecoderConfiguration 0;
+};
+
+struct tt__Profile {
+    char *Name 1;
+    struct tt__VideoSourceConfiguration *VideoSourceConfiguration 0;
+    struct tt__AudioSourceConfiguration *AudioSourceConfiguration 0;
+    struct tt__VideoEncoderConfiguration *VideoEncoderConfiguration 0;
+    struct tt__AudioEncoderConfiguration *AudioEncoderConfiguration 0;
+    struct tt__VideoAnalyticsConfiguration *VideoAnalyticsConfiguration 0;
+    struct tt__PTZConfiguration *PTZConfiguration 0;
+    struct tt__MetadataConfiguration *MetadataConfiguration 0;
+    struct tt__ProfileExtension *Extension 0;
+    @char *token 0;
+    @char *fixed 0;
+};
+
+struct tt__Transport {
+    char *Protocol 1;
+};
+
+struct tt__StreamSetup {
+    char *Stream 1;
+    struct tt__Transport *Transport 1;
+};
+
+struct tt__MediaUri {
+    char *Uri 1;
+    char *InvalidAfterConnect 1;
+    char *InvalidAfterReboot 1;
+    char *Timeout 1;
+};
+
+struct tt__VideoSource {
+    char *Framerate 1;
+    @char *token 1;
+};
+
+// Capabilities (GetCapabilities)
+
+struct tt__AnalyticsCapabilities {
+    char *XAddr 1;
+    char *RuleSupport 1;
+    char *AnalyticsModuleSupport 1;
+};
+
+struct tt__NetworkCapabilities {
+    char *IPFilter 0;
+    char *ZeroConfiguration 0;
+    char *IPVersion6 0;
+    char *DynDNS 0;
+};
+
+struct tt__SystemCapabilitiesExtension {
+    char *HttpFirmwareUpgrade 0;
+};
+
+struct tt__SystemCapabilities {
+    char *DiscoveryResolve 1;
+    char *DiscoveryBye 1;
+    char *RemoteDiscovery 1;
+    char *SystemBackup 1;
+    char *SystemLogging 1;
+    char *FirmwareUpgrade 1;
+    struct tt__SystemCapabilitiesExtension *Extension 0;
+};
+
+struct tt__IOCapabilities {
+    char *InputConnectors 0;
+    char *RelayOutputs 0;
+};
+
+struct tt__SecurityCapabilitiesExtension {
+    char *TLS1_x002e0 1;
+};
+
+struct tt__SecurityCapabilities {
+    char *TLS1_x002e1 1;
+    char *TLS1_x002e2 1;
+    struct tt__SecurityCapabilitiesExtension *Extension 0;
+};
+
+struct tt__DeviceCapabilities {
+    char *XAddr 1;
+    struct tt__NetworkCapabilities *Network 0;
+    struct tt__SystemCapabilities *System 0;
+    struct tt__IOCapabilities *IO 0;
+    struct tt__SecurityCapabilities *Security 0;
+};
+
+struct tt__EventCapabilities {
+    char *XAddr 1;
+    char *WSSubscriptionPolicySupport 1;
+    char *WSPullPointSupport 1;
+    char *WSPausableSubscriptionManagerInterfaceSupport 1;
+};
+
+struct tt__ImagingCapabilities {
+    char *XAddr 1;
+};
+
+struct tt__RealTimeStreamingCapabilities {
+    char *RTPMulticast 0;
+    char *RTP_USCORETCP 0;
+    char *RTP_USCORERTSP_USCORETCP 0;
+};
+
+struct tt__MediaCapabilities {
+    char *XAddr 1;
+    struct tt__RealTimeStreamingCapabilities *StreamingCapabilities 1;
+};
+
+struct tt__PTZCapabilities {
+    char *XAddr 1;
+};
+
+struct tt__DeviceIOCapabilities {
+    char *XAddr 1;
+    char *VideoSources 1;
+    char *VideoOutputs 1;
+    char *AudioSources 1;
+    char *AudioOutputs 1;
+    char *RelayOutputs 1;
+};
+
+struct tt__SearchCapabilities {
+    char *XAddr 1;
+};
+
+struct tt__CapabilitiesExtension {
+    struct tt__DeviceIOCapabilities *DeviceIO 0;
+    struct tt__SearchCapabilities *Search 0;
+};
+
+struct tt__Capabilities {
+    struct tt__AnalyticsCapabilities *Analytics 0;
+    struct tt__DeviceCapabilities *Device 0;
+    struct tt__EventCapabilities *Events 0;
+    struct tt__ImagingCapabilities *Imaging 0;
+    struct tt__MediaCapabilities *Media 0;
+    struct tt__PTZCapabilities *PTZ 0;
+    struct tt__CapabilitiesExtension *Extension 0;
+};
+
+// Clock
+
+struct tt__Date {
+    int Year 1;
+    int Month 1;
+    int Day 1;
+};
+
+struct tt__Time {
+    int Hour 1;
+    int Minute 1;
+    int Second 1;
+};
+
+struct tt__DateTime {
+    struct tt__Time *Time 1;
+    struct tt__Date *Date 1;
+};
+
+struct tt__TimeZone {
+    char *TZ 1;
+};
+
+struct tt__SystemDateTime {
+    char *DateTimeType 1;
+    char *DaylightSavings 1;
+    struct tt__TimeZone *TimeZone 0;
+    struct tt__DateTime *UTCDateTime 0;
+    struct tt__DateTime *LocalDateTime 0;
+};
+
+// Network
+
+struct tt__IPAddress {
+    char *Type 1;
+    char *IPv4Address 0;
+    char *IPv6Address 0;
+};
+
+struct tt__DNSInformation {
+    char *FromDHCP 1;
+    $int __sizeSearchDomain 0;
+    char **SearchDomain 0;
+    $int __sizeDNSFromDHCP 0;
+    struct tt__IPAddress *DNSFromDHCP 0;
+    $int __sizeDNSManual 0;
+    struct tt__IPAddress *DNSManual 0;
+};
+
+struct tt__HostnameInformation {
+    char *FromDHCP 1;
+    char *Name 0;
+};
+
+struct tt__NetworkGateway {
+    $int __sizeIPv4Address 0;
+    char **IPv4Address 0;
+    $int __sizeIPv6Address 0;
+    char **IPv6Address 0;
+};
+
+struct tt__NetworkInterfaceInfo {
+    char *Name 0;
+    char *HwAddress 1;
+    int *MTU 0;
+};
+
+struct tt__NetworkInterfaceConnectionSetting {
+    char *AutoNegotiation 1;
+    int Speed 1;
+    char *Duplex 1;
+};
+
+struct tt__NetworkInterfaceLink {
+    struct tt__NetworkInterfaceConnectionSetting *AdminSettings 1;
+    struct tt__NetworkInterfaceConnectionSetting *OperSettings 1;
+};
+
+struct tt__PrefixedIPv4Address {
+    char *Address 1;
+    int PrefixLength 1;
+};
+
+struct tt__IPv4Configuration {
+    $int __sizeManual 0;
+    struct tt__PrefixedIPv4Address *Manual 0;
+    struct tt__PrefixedIPv4Address *LinkLocal 0;
+    struct tt__PrefixedIPv4Address *FromDHCP 0;
+    char *DHCP 1;
+};
+
+struct tt__IPv4NetworkInterface {
+    char *Enabled 1;
+    struct tt__IPv4Configuration *Config 1;
+};
+
+struct tt__NetworkInterface {
+    char *Enabled 1;
+    struct tt__NetworkInterfaceInfo *Info 0;
+    struct tt__NetworkInterfaceLink *Link 0;
+    struct tt__IPv4NetworkInterface *IPv4 0;
+    @char *token 1;
+};
+
+struct tt__IPv4NetworkInterfaceSetConfiguration {
+    char *Enabled 0;
+    $int __sizeManual 0;
+    struct tt__PrefixedIPv4Address *Manual 0;
+    char *DHCP 0;
+};
+
+struct tt__NetworkInterfaceSetConfiguration {
+    char *Enabled 0;
+    struct tt__NetworkInterfaceConnectionSetting *Link 0;
+    int *MTU 0;
+    struct tt__IPv4NetworkInterfaceSetConfiguration *IPv4 0;
+};
+
+struct tt__NetworkProtocol {
+    char *Name 1;
+    char *Enabled 1;
+    $int __sizePort 0;
+    int *Port 0;
+};
+
+struct tt__User {
+    char *Username 1;
+    char *Password 0;
+    char *UserLevel 1;
+};
+
+// ---- Device service (tds) ---------------------------------------------------
+
+struct _tds__GetCapabilities {
+    $int __sizeCategory 0;
+    char **Category 0;
+};
+struct _tds__GetCapabilitiesResponse {
+    struct tt__Capabilities *Capabilities 1;
+};
+
+struct _tds__Service_Capabilities {
+    _XML __any;
+};
+struct tds__Service {
+    char *Namespace 1;
+    char *XAddr 1;
+    struct _tds__Service_Capabilities *Capabilities 0;
+};
+struct _tds__GetServices {
+    char *IncludeCapability 1;
+};
+struct _tds__GetServicesResponse {
+    $int __sizeService 0;
+    struct tds__Service *Service 1;
+};
+
+struct _tds__GetSystemDateAndTime { };
+struct _tds__GetSystemDateAndTimeResponse {
+    struct tt__SystemDateTime *SystemDateAndTime 1;
+};
+
+struct _tds__SetSystemDateAndTime {
+    char *DateTimeType 1;
+    char *DaylightSavings 1;
+    struct tt__TimeZone *TimeZone 0;
+    struct tt__DateTime *UTCDateTime 0;
+};
+struct _tds__SetSystemDateAndTimeResponse { };
+
+struct _tds__GetDeviceInformation { };
+struct _tds__GetDeviceInformationResponse {
+    char *Manufacturer 1;
+    char *Model 1;
+    char *FirmwareVersion 1;
+    char *SerialNumber 1;
+    char *HardwareId 1;
+};
+
+struct _tds__GetZeroConfiguration { };
+struct _tds__GetZeroConfigurationResponse { };
+
+struct _tds__GetDNS { };
+struct _tds__GetDNSResponse {
+    struct tt__DNSInformation *DNSInformation 1;
+};
+struct _tds__SetDNS {
+    char *FromDHCP 1;
+    $int __sizeSearchDomain 0;
+    char **SearchDomain 0;
+    $int __sizeDNSManual 0;
+    struct tt__IPAddress *DNSManual 0;
+};
+struct _tds__SetDNSResponse { };
+
+struct _tds__GetHostname { };
+struct _tds__GetHostnameResponse {
+    struct tt__HostnameInformation *HostnameInformation 1;
+};
+struct _tds__SetHostname {
+    char *Name 1;
+};
+struct _tds__SetHostnameResponse { };
+
+struct _tds__GetNetworkDefaultGateway { };
+struct _tds__GetNetworkDefaultGatewayResponse {
+    struct tt__NetworkGateway *NetworkGateway 1;
+};
+struct _tds__SetNetworkDefaultGateway {
+    $int __sizeIPv4Address 0;
+    char **IPv4Address 0;
+    $int __sizeIPv6Address 0;
+    char **IPv6Address 0;
+};
+struct _tds__SetNetworkDefaultGatewayResponse { };
+
+struct _tds__GetNetworkInterfaces { };
+struct _tds__GetNetworkInterfacesResponse {
+    $int __sizeNetworkInterfaces 0;
+    struct tt__NetworkInterface *NetworkInterfaces 1;
+};
+struct _tds__SetNetworkInterfaces {
+    char *InterfaceToken 1;
+    struct tt__NetworkInterfaceSetConfiguration *NetworkInterface 1;
+};
+struct _tds__SetNetworkInterfacesResponse {
+    char *RebootNeeded 1;
+};
+
+struct _tds__SystemReboot { };
+struct _tds__SystemRebootResponse {
+    char *Message 1;
+};
+
+struct _tds__SetSystemFactoryDefault {
+    char *FactoryDefault 1;
+};
+struct _tds__SetSystemFactoryDefaultResponse { };
+
+struct _tds__GetNetworkProtocols { };
+struct _tds__GetNetworkProtocolsResponse {
+    $int __sizeNetworkProtocols 0;
+    struct tt__NetworkProtocol *NetworkProtocols 0;
+};
+struct _tds__SetNetworkProtocols {
+    $int __sizeNetworkProtocols 0;
+    struct tt__NetworkProtocol *NetworkProtocols 1;
+};
+struct _tds__SetNetworkProtocolsResponse { };
+
+struct _tds__GetUsers { };
+struct _tds__GetUsersResponse {
+    $int __sizeUser 0;
+    struct tt__User *User 0;
+};
+struct _tds__CreateUsers {
+    $int __sizeUser 1;
+    struct tt__User *User 1;
+};
+struct _tds__CreateUsersResponse { };
+struct _tds__SetUser {
+    $int __sizeUser 1;
+    struct tt__User *User 1;
+};
+struct _tds__SetUserResponse { };
+struct _tds__DeleteUsers {
+    $int __sizeUsername 1;
+    char **Username 1;
+};
+struct _tds__DeleteUsersResponse { };
+
+// ---- Media service (trt) ----------------------------------------------------
+
+struct trt__Capabilities {
+    @char *OSD 0;
+};
+struct _trt__GetServiceCapabilities { };
+struct _trt__GetServiceCapabilitiesResponse {
+    struct trt__Capabilities *Capabilities 1;
+};
+
+struct _trt__GetProfiles { };
+struct _trt__GetProfilesResponse {
+    $int __sizeProfiles 0;
+    struct tt__Profile *Profiles 0;
+};
+
+struct _trt__GetStreamUri {
+    struct tt__StreamSetup *StreamSetup 1;
+    char *ProfileToken 1;
+};
+struct _trt__GetStreamUriResponse {
+    struct tt__MediaUri *MediaUri 1;
+};
+
+struct _trt__GetVideoSources { };
+struct _trt__GetVideoSourcesResponse {
+    $int __sizeVideoSources 0;
+    struct tt__VideoSource *VideoSources 0;
+};
+
+// ---- Media2 service (tr2) ---------------------------------------------------
+
+struct tr2__Capabilities2 {
+    @char *Mask 0;
+    @char *OSD 0;
+};
+struct _tr2__GetServiceCapabilities { };
+struct _tr2__GetServiceCapabilitiesResponse {
+    struct tr2__Capabilities2 *Capabilities 1;
+};
+
+struct tt__VideoResolution2 {
+    int Width 1;
+    int Height 1;
+};
+
+struct tt__VideoRateControl2 {
+    float FrameRateLimit 1;
+    int BitrateLimit 1;
+};
+
+struct tt__VideoEncoder2Configuration {
+    char *Name 1;
+    int UseCount 1;
+    char *Encoding 1;
+    struct tt__VideoResolution2 *Resolution 1;
+    struct tt__VideoRateControl2 *RateControl 0;
+    @char *token 1;
+};
+
+struct tt__AudioEncoder2Configuration {
+    char *Name 1;
+    int UseCount 1;
+    char *Encoding 1;
+    @char *token 1;
+};
+
+struct tr2__ConfigurationSet {
+    struct tt__VideoSourceConfiguration *VideoSource 0;
+    struct tt__AudioSourceConfiguration *AudioSource 0;
+    struct tt__VideoEncoder2Configuration *VideoEncoder 0;
+    struct tt__AudioEncoder2Configuration *AudioEncoder 0;
+    struct tt__VideoAnalyticsConfiguration *Analytics 0;
+    struct tt__PTZConfiguration *PTZ 0;
+    struct tt__MetadataConfiguration *Metadata 0;
+    struct tt__AudioOutputConfiguration *AudioOutput 0;
+    struct tt__AudioDecoderConfiguration *AudioDecoder 0;
+};
+
+struct tr2__MediaProfile {
+    char *Name 1;
+    struct tr2__ConfigurationSet *Configurations 0;
+    @char *token 1;
+    @char *fixed 0;
+};
+
+struct _tr2__GetProfiles {
+    char *Token 0;
+    $int __sizeType 0;
+    char **Type 0;
+};
+struct _tr2__GetProfilesResponse {
+    $int __sizeProfiles 0;
+    struct tr2__MediaProfile *Profiles 0;
+};
+
+struct _tr2__GetStreamUri {
+    char *Protocol 1;
+    char *ProfileToken 1;
+};
+struct _tr2__GetStreamUriResponse {
+    char *Uri 1;
+};
+
+// ---- Operations -------------------------------------------------------------
+
+//gsoap tds service name: Device
+//gsoap tds service namespace: http://www.onvif.org/ver10/device/wsdl
+//gsoap tds service style: document
+//gsoap tds service encoding: literal
+//gsoap tds service method-action: GetCapabilities http://www.onvif.org/ver10/device/wsdl/GetCapabilities
+int __tds__GetCapabilities(struct _tds__GetCapabilities *tds__GetCapabilities, struct _tds__GetCapabilitiesResponse *tds__GetCapabilitiesResponse);
+//gsoap tds service method-action: GetServices http://www.onvif.org/ver10/device/wsdl/GetServices
+int __tds__GetServices(struct _tds__GetServices *tds__GetServices, struct _tds__GetServicesResponse *tds__GetServicesResponse);
+//gsoap tds service method-action: GetSystemDateAndTime http://www.onvif.org/ver10/device/wsdl/GetSystemDateAndTime
+int __tds__GetSystemDateAndTime(struct _tds__GetSystemDateAndTime *tds__GetSystemDateAndTime, struct _tds__GetSystemDateAndTimeResponse *tds__GetSystemDateAndTimeResponse);
+//gsoap tds service method-action: SetSystemDateAndTime http://www.onvif.org/ver10/device/wsdl/SetSystemDateAndTime
+int __tds__SetSystemDateAndTime(struct _tds__SetSystemDateAndTime *tds__SetSystemDateAndTime, struct _tds__SetSystemDateAndTimeResponse *tds__SetSystemDateAndTimeResponse);
+//gsoap tds service method-action: GetDeviceInformation http://www.onvif.org/ver10/device/wsdl/GetDeviceInformation
+int __tds__GetDeviceInformation(struct _tds__GetDeviceInformation *tds__GetDeviceInformation, struct _tds__GetDeviceInformationResponse *tds__GetDeviceInformationResponse);
+//gsoap tds service method-action: GetZeroConfiguration http://www.onvif.org/ver10/device/wsdl/GetZeroConfiguration
+int __tds__GetZeroConfiguration(struct _tds__GetZeroConfiguration *tds__GetZeroConfiguration, struct _tds__GetZeroConfigurationResponse *tds__GetZeroConfigurationResponse);
+//gsoap tds service method-action: GetDNS http://www.onvif.org/ver10/device/wsdl/GetDNS
+int __tds__GetDNS(struct _tds__GetDNS *tds__GetDNS, struct _tds__GetDNSResponse *tds__GetDNSResponse);
+//gsoap tds service method-action: SetDNS http://www.onvif.org/ver10/device/wsdl/SetDNS
+int __tds__SetDNS(struct _tds__SetDNS *tds__SetDNS, struct _tds__SetDNSResponse *tds__SetDNSResponse);
+//gsoap tds service method-action: GetHostname http://www.onvif.org/ver10/device/wsdl/GetHostname
+int __tds__GetHostname(struct _tds__GetHostname *tds__GetHostname, struct _tds__GetHostnameResponse *tds__GetHostnameResponse);
+//gsoap tds service method-action: SetHostname http://www.onvif.org/ver10/device/wsdl/SetHostname
+int __tds__SetHostname(struct _tds__SetHostname *tds__SetHostname, struct _tds__SetHostnameResponse *tds__SetHostnameResponse);
+//gsoap tds service method-action: GetNetworkDefaultGateway http://www.onvif.org/ver10/device/wsdl/GetNetworkDefaultGateway
+int __tds__GetNetworkDefaultGateway(struct _tds__GetNetworkDefaultGateway *tds__GetNetworkDefaultGateway, struct _tds__GetNetworkDefaultGatewayResponse *tds__GetNetworkDefaultGatewayResponse);
+//gsoap tds service method-action: SetNetworkDefaultGateway http://www.onvif.org/ver10/device/wsdl/SetNetworkDefaultGateway
+int __tds__SetNetworkDefaultGateway(struct _tds__SetNetworkDefaultGateway *tds__SetNetworkDefaultGateway, struct _tds__SetNetworkDefaultGatewayResponse *tds__SetNetworkDefaultGatewayResponse);
+//gsoap tds service method-action: GetNetworkInterfaces http://www.onvif.org/ver10/device/wsdl/GetNetworkInterfaces
+int __tds__GetNetworkInterfaces(struct _tds__GetNetworkInterfaces *tds__GetNetworkInterfaces, struct _tds__GetNetworkInterfacesResponse *tds__GetNetworkInterfacesResponse);
+//gsoap tds service method-action: SetNetworkInterfaces http://www.onvif.org/ver10/device/wsdl/SetNetworkInterfaces
+int __tds__SetNetworkInterfaces(struct _tds__SetNetworkInterfaces *tds__SetNetworkInterfaces, struct _tds__SetNetworkInterfacesResponse *tds__SetNetworkInterfacesResponse);
+//gsoap tds service method-action: SystemReboot http://www.onvif.org/ver10/device/wsdl/SystemReboot
+int __tds__SystemReboot(struct _tds__SystemReboot *tds__SystemReboot, struct _tds__SystemRebootResponse *tds__SystemRebootResponse);
+//gsoap tds service method-action: SetSystemFactoryDefault http://www.onvif.org/ver10/device/wsdl/SetSystemFactoryDefault
+int __tds__SetSystemFactoryDefault(struct _tds__SetSystemFactoryDefault *tds__SetSystemFactoryDefault, struct _tds__SetSystemFactoryDefaultResponse *tds__SetSystemFactoryDefaultResponse);
+//gsoap tds service method-action: GetNetworkProtocols http://www.onvif.org/ver10/device/wsdl/GetNetworkProtocols
+int __tds__GetNetworkProtocols(struct _tds__GetNetworkProtocols *tds__GetNetworkProtocols, struct _tds__GetNetworkProtocolsResponse *tds__GetNetworkProtocolsResponse);
+//gsoap tds service method-action: SetNetworkProtocols http://www.onvif.org/ver10/device/wsdl/SetNetworkProtocols
+int __tds__SetNetworkProtocols(struct _tds__SetNetworkProtocols *tds__SetNetworkProtocols, struct _tds__SetNetworkProtocolsResponse *tds__SetNetworkProtocolsResponse);
+//gsoap tds service method-action: GetUsers http://www.onvif.org/ver10/device/wsdl/GetUsers
+int __tds__GetUsers(struct _tds__GetUsers *tds__GetUsers, struct _tds__GetUsersResponse *tds__GetUsersResponse);
+//gsoap tds service method-action: CreateUsers http://www.onvif.org/ver10/device/wsdl/CreateUsers
+int __tds__CreateUsers(struct _tds__CreateUsers *tds__CreateUsers, struct _tds__CreateUsersResponse *tds__CreateUsersResponse);
+//gsoap tds service method-action: SetUser http://www.onvif.org/ver10/device/wsdl/SetUser
+int __tds__SetUser(struct _tds__SetUser *tds__SetUser, struct _tds__SetUserResponse *tds__SetUserResponse);
+//gsoap tds service method-action: DeleteUsers http://www.onvif.org/ver10/device/wsdl/DeleteUsers
+int __tds__DeleteUsers(struct _tds__DeleteUsers *tds__DeleteUsers, struct _tds__DeleteUsersResponse *tds__DeleteUsersResponse);
+
+//gsoap trt service name: Media
+//gsoap trt service namespace: http://www.onvif.org/ver10/media/wsdl
+//gsoap trt service style: document
+//gsoap trt service encoding: literal
+//gsoap trt service method-action: GetServiceCapabilities http://www.onvif.org/ver10/media/wsdl/GetServiceCapabilities
+int __trt__GetServiceCapabilities(struct _trt__GetServiceCapabilities *trt__GetServiceCapabilities, struct _trt__GetServiceCapabilitiesResponse *trt__GetServiceCapabilitiesResponse);
+//gsoap trt service method-action: GetProfiles http://www.onvif.org/ver10/media/wsdl/GetProfiles
+int __trt__GetProfiles(struct _trt__GetProfiles *trt__GetProfiles, struct _trt__GetProfilesResponse *trt__GetProfilesResponse);
+//gsoap trt service method-action: GetStreamUri http://www.onvif.org/ver10/media/wsdl/GetStreamUri
+int __trt__GetStreamUri(struct _trt__GetStreamUri *trt__GetStreamUri, struct _trt__GetStreamUriResponse *trt__GetStreamUriResponse);
+//gsoap trt service method-action: GetVideoSources http://www.onvif.org/ver10/media/wsdl/GetVideoSources
+int __trt__GetVideoSources(struct _trt__GetVideoSources *trt__GetVideoSources, struct _trt__GetVideoSourcesResponse *trt__GetVideoSourcesResponse);
+
+//gsoap tr2 service name: Media2
+//gsoap tr2 service namespace: http://www.onvif.org/ver20/media/wsdl
+//gsoap tr2 service style: document
+//gsoap tr2 service encoding: literal
+//gsoap tr2 service method-action: GetServiceCapabilities http://www.onvif.org/ver20/media/wsdl/GetServiceCapabilities
+int __tr2__GetServiceCapabilities(struct _tr2__GetServiceCapabilities *tr2__GetServiceCapabilities, struct _tr2__GetServiceCapabilitiesResponse *tr2__GetServiceCapabilitiesResponse);
+//gsoap tr2 service method-action: GetProfiles http://www.onvif.org/ver20/media/wsdl/GetProfiles
+int __tr2__GetProfiles(struct _tr2__GetProfiles *tr2__GetProfiles, struct _tr2__GetProfilesResponse *tr2__GetProfilesResponse);
+//gsoap tr2 service method-action: GetStreamUri http://www.onvif.org/ver20/media/wsdl/GetStreamUri
+int __tr2__GetStreamUri(struct _tr2__GetStreamUri *tr2__GetStreamUri, struct _tr2__GetStreamUriResponse *tr2__GetStreamUriResponse);

@@ -1,0 +1,416 @@
+#include "onvif_text.h"
+
+#include <arpa/inet.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kMaxProfileNumber = 100;      // Profile_<n>: n above this is channel * 100 + stream
+constexpr int kMediaProfileGroup = 100;     // MediaProfile<n>: n / 100 is the channel's group
+constexpr size_t kProbeFieldChars = 35;     // scope texts, as the fields allow
+constexpr size_t kXAddrsChars = 255;
+constexpr size_t kMacDigits = 12;
+constexpr int kMaxPort = 65535;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Scans t with a form of literals, %d (optional sign and digits) and a final
+// %s (one or more non-blank characters). Numbers beyond int are clamped.
+bool scanForm(const char *t, const char *form, int *nums, int maxNums)
+{
+    int n = 0;
+    for (const char *f = form; *f; ++f) {
+        if (f[0] == '%' && f[1] == 'd') {
+            ++f;
+            while (isBlank(*t))
+                ++t;
+            bool neg = false;
+            if (*t == '+' || *t == '-')
+                neg = *t++ == '-';
+            if (!isdigit(static_cast<unsigned char>(*t)))
+                return false;
+            long long v = 0;
+            while (isdigit(static_cast<unsigned char>(*t))) {
+                if (v <= INT_MAX)
+                    v = v * 10 + (*t - '0');
+                ++t;
+            }
+            v = neg ? -v : v;
+            if (v > INT_MAX)
+                v = INT_MAX;
+            if (v < INT_MIN)
+                v = INT_MIN;
+            if (n < maxNums)
+                nums[n++] = static_cast<int>(v);
+        } else if (f[0] == '%' && f[1] == 's') {
+            ++f;
+            while (isBlank(*t))
+                ++t;
+            if (!*t)
+                return false;
+            while (*t && !isBlank(*t))
+                ++t;
+        } else {
+            if (*t != *f)
+                return false;
+            ++t;
+        }
+    }
+    return true;
+}
+
+bool hasEntries(const NVC_Channel_s *table, int i) { return table && table[i].entries && table[i].entryCount > 0; }
+
+// Reads an IPv4 run of digits and dots at p; returns the end or null.
+const char *readIpv4(const char *p, char *out, size_t outSize)
+{
+    while (*p && !isdigit(static_cast<unsigned char>(*p)))
+        ++p;
+    if (!*p)
+        return nullptr;
+    const char *start = p;
+    while (isdigit(static_cast<unsigned char>(*p)) || *p == '.')
+        ++p;
+    const size_t len = size_t(p - start);
+    char tmp[INET_ADDRSTRLEN];
+    if (len >= sizeof(tmp))
+        return nullptr;
+    memcpy(tmp, start, len);
+    tmp[len] = 0;
+    in_addr a;
+    if (inet_pton(AF_INET, tmp, &a) != 1)
+        return nullptr;
+    nvc::copyText(out, outSize, tmp);
+    return p;
+}
+
+// Reads "[v6]" at p (p points at '['); returns the text after ']' or null.
+const char *readIpv6(const char *p, char *out, size_t outSize)
+{
+    const char *end = strchr(p, ']');
+    if (!end)
+        return nullptr;
+    const size_t len = size_t(end - p - 1);
+    char tmp[INET6_ADDRSTRLEN];
+    if (len >= sizeof(tmp))
+        return nullptr;
+    memcpy(tmp, p + 1, len);
+    tmp[len] = 0;
+    in6_addr a;
+    if (inet_pton(AF_INET6, tmp, &a) != 1)
+        return nullptr;
+    nvc::copyText(out, outSize, tmp);
+    return end + 1;
+}
+
+// ":<digits>" at p into port; false for a port beyond 65535.
+bool readPort(const char *p, int32_t &port)
+{
+    if (*p != ':' || !isdigit(static_cast<unsigned char>(p[1])))
+        return true;
+    long v = 0;
+    for (++p; isdigit(static_cast<unsigned char>(*p)); ++p) {
+        v = v * 10 + (*p - '0');
+        if (v > kMaxPort)
+            return false;
+    }
+    if (v == 0)
+        return false;
+    port = int32_t(v);
+    return true;
+}
+
+void scopeField(const char *scopes, const char *key, size_t skip, char *out, size_t outSize)
+{
+    const char *k = nvc::findNoCase(scopes, strlen(scopes), key);
+    if (!k)
+        return;
+    const size_t rest = strlen(k);
+    if (rest <= skip)
+        return;
+    const char *v = k + skip;
+    size_t n = 0;
+    while (v[n] && v[n] != ' ' && n < kProbeFieldChars && n + 1 < outSize)
+        ++n;
+    memcpy(out, v, n);
+    out[n] = 0;
+}
+
+const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+} // namespace
+
+namespace nvc {
+
+void copyText(char *dst, size_t dstSize, const char *src)
+{
+    if (!dst || dstSize == 0)
+        return;
+    if (!src) {
+        dst[0] = 0;
+        return;
+    }
+    const size_t n = strnlen(src, dstSize - 1);
+    memcpy(dst, src, n);
+    dst[n] = 0;
+}
+
+const char *findNoCase(const char *hay, size_t len, const char *needle)
+{
+    const size_t n = strlen(needle);
+    if (!hay || n == 0 || len < n)
+        return nullptr;
+    for (size_t i = 0; i + n <= len; ++i) {
+        if (hay[i] == 0)
+            return nullptr;
+        if (strncasecmp(hay + i, needle, n) == 0)
+            return hay + i;
+    }
+    return nullptr;
+}
+
+bool servicePath(const char *address, char *out, size_t outSize)
+{
+    if (!address)
+        return false;
+    const char *scheme = findNoCase(address, strlen(address), "://");
+    if (!scheme || strlen(scheme) <= 3)
+        return false;
+    const char *slash = strchr(scheme + 3, '/');
+    if (!slash || strlen(slash) <= 1)
+        return false;
+    const char *path = slash + 1;
+    size_t n = 0;
+    while (path[n] && path[n] != ' ')
+        ++n;
+    if (n + 1 > outSize)
+        n = outSize - 1;
+    memcpy(out, path, n);
+    out[n] = 0;
+    return true;
+}
+
+void buildUrl(const NVC_Dev_s *dev, const char *path, char *out, size_t outSize)
+{
+    const bool v6 = strstr(dev->address, "::") != nullptr;
+    const char *scheme = dev->https == 1 ? "https" : "http";
+    const unsigned port = dev->https == 1 ? dev->httpsPort : dev->httpPort;
+    snprintf(out, outSize, v6 ? "%s://[%.64s]:%u/%s" : "%s://%.64s:%u/%s", scheme, dev->address, port, path);
+}
+
+int groupChannel(const char *t, int c, const NVC_Channel_s *channelProfiles)
+{
+    if (!t || c <= 0)
+        return -1;
+    if (c == 1)
+        return 0;
+    int nums[5] = {};
+    const bool formToken = scanForm(t, "token:%d/%d/%d/%d/%d/%s", nums, 5);
+    const int fifth = nums[4];
+    int n = 0;
+    const bool formProtoken = scanForm(t, "protoken_%d_%s", &n, 1);
+    const int protoken = n;
+    const bool formProfile = scanForm(t, "Profile_%d", &n, 1);
+    const int profile = n;
+    const bool formProfileToken = scanForm(t, "ProfileToken%d", &n, 1);
+    const int profileToken = n;
+    const bool formMedia = scanForm(t, "MediaProfile%d", &n, 1);
+    const int media = n;
+    const bool anyForm = formToken || formProtoken || formProfile || formProfileToken || formMedia;
+    for (int i = 0; i < c; ++i) {
+        if (formToken && fifth == i + 1)
+            return i;
+        if (formProtoken && protoken == i)
+            return i;
+        if (formProfile) {
+            const long long ch = profile < kMaxProfileNumber + 1 ? profile
+                                                                 : (unsigned(profile) / unsigned(kMaxProfileNumber));
+            if (ch == i + 1LL)
+                return i;
+        }
+        if (formProfileToken && (profileToken % c) - 1 == i)
+            return i;
+        if (formMedia) {
+            if (!hasEntries(channelProfiles, i) || channelProfiles[i].entryCount == 1)
+                return i;
+            int m = 0;
+            if (scanForm(channelProfiles[i].entries[0].token, "MediaProfile%d", &m, 1)
+                && media / kMediaProfileGroup == m / kMediaProfileGroup)
+                return i;
+        }
+        if (!anyForm) {
+            char digits[16];
+            snprintf(digits, sizeof(digits), "%d", i);
+            if (strstr(t, digits))
+                return i;
+        }
+    }
+    return -1;
+}
+
+bool parseProbeMatch(const char *xaddrs, const char *scopes, const char *endpointAddress, MVC_Probe_s *out)
+{
+    memset(out, 0, sizeof(*out));
+    if (!xaddrs)
+        return false;
+    char addrs[kXAddrsChars + 1];
+    copyText(addrs, sizeof(addrs), xaddrs);
+    servicePath(addrs, out->servicePath, sizeof(out->servicePath));
+    const bool https = strstr(addrs, "https://") != nullptr;
+    const char *scheme = https ? "https://" : "http://";
+    out->https = https ? 1 : 0;
+    out->port = https ? 443 : 80;
+    const char *host = strstr(addrs, scheme);
+    if (!host)
+        return false;
+    host += strlen(scheme);
+    if (*host == '[') {
+        const char *after = readIpv6(host, out->ipv6Address, sizeof(out->ipv6Address));
+        if (!after || !readPort(after, out->port))
+            return false;
+        const char *next = strstr(after, scheme);
+        if (next && !readIpv4(next + strlen(scheme), out->ipv4Address, sizeof(out->ipv4Address)))
+            return false;
+    } else {
+        const char *after = readIpv4(host, out->ipv4Address, sizeof(out->ipv4Address));
+        if (!after || !readPort(after, out->port))
+            return false;
+        const char *next = strstr(after, scheme);
+        if (next && next[strlen(scheme)] == '['
+            && !readIpv6(next + strlen(scheme), out->ipv6Address, sizeof(out->ipv6Address)))
+            return false;
+    }
+    if (scopes) {
+        scopeField(scopes, "vender", 7, out->vendor, sizeof(out->vendor));
+        scopeField(scopes, "name", 5, out->name, sizeof(out->name));
+        scopeField(scopes, "manufacture", 13, out->manufacturer, sizeof(out->manufacturer));
+        scopeField(scopes, "hardware", 9, out->hardware, sizeof(out->hardware));
+    }
+    if (endpointAddress) {
+        const char *dash = strrchr(endpointAddress, '-');
+        if (dash && strlen(dash + 1) >= kMacDigits) {
+            char *m = out->mac;
+            for (size_t i = 0; i < kMacDigits; i += 2) {
+                if (i)
+                    *m++ = '-';
+                *m++ = dash[1 + i];
+                *m++ = dash[2 + i];
+            }
+            *m = 0;
+        }
+    }
+    return true;
+}
+
+bool createdFromHttpDate(const char *buf, size_t len, char *out)
+{
+    const char *d = findNoCase(buf, len, "Date: ");
+    if (!d)
+        return false;
+    const size_t rest = len - size_t(d - buf);
+    char line[64] = {};
+    size_t n = 6;
+    while (n < rest && n - 6 < sizeof(line) - 1 && d[n] && d[n] != '\r' && d[n] != '\n') {
+        line[n - 6] = d[n];
+        ++n;
+    }
+    // "Tue, 15 Dec 2026 10:04:05 GMT"
+    char wday[8] = {};
+    char mon[8] = {};
+    char zone[8] = {};
+    int day = 0;
+    int year = 0;
+    int hh = 0;
+    int mm = 0;
+    int ss = 0;
+    if (sscanf(line, "%7[A-Za-z], %d %7s %d %d:%d:%d %7s", wday, &day, mon, &year, &hh, &mm, &ss, zone) != 8)
+        return false;
+    int month = 0;
+    for (int i = 0; i < 12; ++i)
+        if (strcasecmp(mon, kMonths[i]) == 0)
+            month = i + 1;
+    if (!month || day < 1 || day > 31 || year < 1970 || year > 9999 || hh < 0 || hh > 23 || mm < 0 || mm > 59
+        || ss < 0 || ss > 60)
+        return false;
+    snprintf(out, 32, "%d-%02d-%02dT%02d:%02d:%02dZ", year, month, day, hh, mm, ss);
+    return true;
+}
+
+bool faultNeedsWsse(const char *subcode, const char *faultString)
+{
+    if (subcode && findNoCase(subcode, strlen(subcode), "NotAuthorized"))
+        return true;
+    return faultString && findNoCase(faultString, strlen(faultString), "Authorized");
+}
+
+} // namespace nvc
+
+int onvifFindNumStr(const char *text, const char *key, const char *terminator, char *out)
+{
+    if (!text || !key || !terminator || !out || !*key || !*terminator)
+        return -1;
+    const char *k = nvc::findNoCase(text, strlen(text), key);
+    if (!k)
+        return -1;
+    const char *value = k + strlen(key);
+    if (!*value)
+        return -1;
+    const char *end = strstr(value, terminator);
+    if (!end)
+        return -1;
+    memcpy(out, value, size_t(end - value));
+    out[end - value] = 0;
+    return 0;
+}
+
+void GetEndPointStr(const char *serviceAddress, char *out, NVC_Dev_s *dev)
+{
+    constexpr size_t kUrlBytes = 256;
+    if (!out)
+        return;
+    char path[kUrlBytes];
+    if (!dev || !nvc::servicePath(serviceAddress, path, sizeof(path))) {
+        nvc::copyText(out, kUrlBytes, serviceAddress);
+        return;
+    }
+    nvc::buildUrl(dev, path, out, kUrlBytes);
+}
+
+void nvc_device_service_url(const NVC_Dev_s *dev, char *out)
+{
+    constexpr size_t kUrlBytes = 256;
+    const bool defaultPath = strnlen(dev->deviceServicePath, 2) < 2;
+    char path[sizeof(dev->deviceServicePath) + 1];
+    nvc::copyText(path, sizeof(path), defaultPath ? "onvif/device_service" : dev->deviceServicePath);
+    nvc::buildUrl(dev, path, out, kUrlBytes);
+}
+
+int PrefixLengthToNetMask(unsigned char *mask, int length)
+{
+    if (!mask)
+        return -1;
+    if (length > 32 || length < 0) {
+        printf("The Prefixlength error!\n");
+        return -1;
+    }
+    const int full = length / 8;
+    for (int i = 0; i < full; ++i)
+        mask[i] = 255;
+    if (full < 4 && length % 8)
+        mask[full] |= static_cast<unsigned char>(0xFF << (8 - length % 8));
+    return 0;
+}
+
+int NetMaskToPrefixLength(unsigned char *mask, int *counter)
+{
+    if (!mask || !counter)
+        return -1;
+    for (int i = 0; i < 4 && mask[i]; ++i)
+        *counter += __builtin_popcount(mask[i]);
+    return 0;
+}

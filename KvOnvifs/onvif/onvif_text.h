@@ -1,0 +1,40 @@
+#pragma once
+// Text scanners of the ONVIF client: service addresses, profile token forms,
+// WS-Discovery answers, HTTP dates and fault texts. No SOAP runtime and no
+// network: bytes in, fields out, every read bounded by the text it is given.
+#include "onvif_client.h"
+
+#include <cstddef>
+
+namespace nvc {
+
+// Copies src into dst of size dstSize, cutting and always NUL-terminating
+// (for texts from the device; credentials are never cut).
+void copyText(char *dst, size_t dstSize, const char *src);
+// Case-insensitive search of needle within the first len bytes of hay.
+const char *findNoCase(const char *hay, size_t len, const char *needle);
+
+// The path of a service address (the text after the host, up to the first
+// blank), as GetEndPointStr finds it; false when the address has no path.
+bool servicePath(const char *address, char *out, size_t outSize);
+
+// Builds "scheme://host:port/path" from the record's address and ports; an
+// address containing "::" is bracketed.
+void buildUrl(const NVC_Dev_s *dev, const char *path, char *out, size_t outSize);
+
+// The channel (0..channelCount-1) a profile token belongs to, or -1.
+// channelProfiles may be null (then it counts as empty).
+int groupChannel(const char *token, int channelCount, const NVC_Channel_s *channelProfiles);
+
+// One ProbeMatch into the work record (cleared first); false when the answer
+// has no usable address and must be dropped. Any argument but xaddrs may be null.
+bool parseProbeMatch(const char *xaddrs, const char *scopes, const char *endpointAddress, MVC_Probe_s *out);
+
+// The WS-Security Created text ("2026-12-15T10:04:05Z", out holds 32 bytes)
+// from the first "Date: " header line within len bytes of an HTTP reply.
+bool createdFromHttpDate(const char *buf, size_t len, char *out);
+
+// True when a fault asks for WS-Security credentials.
+bool faultNeedsWsse(const char *subcode, const char *faultString);
+
+} // namespace nvc

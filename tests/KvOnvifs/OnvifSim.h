@@ -1,0 +1,110 @@
+#pragma once
+// The simulated ONVIF camera of tests/onvifsim/onvif_sim.py as a child
+// process on a free loopback port: configured by a JSON object, it prints its
+// port first and logs every request (with the checks it made) to a file.
+#include "KvTestSupport.h"
+#include "onvif/onvif_client.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+class OnvifSim {
+public:
+    static constexpr int kStartWaitMs = 15000;
+
+    explicit OnvifSim(const QJsonObject &config, const QStringList &extra = {}, const QStringList &prefix = {})
+    {
+        EXPECT_TRUE(m_dir.isValid());
+        // KV_ONVIF_SIM_KEEP=1 keeps the configuration and request log for a look.
+        m_dir.setAutoRemove(qEnvironmentVariableIsEmpty("KV_ONVIF_SIM_KEEP"));
+        if (!m_dir.autoRemove())
+            fprintf(stderr, "ONVIF simulator folder: %s\n", qPrintable(m_dir.path()));
+        QFile f(m_dir.filePath(QStringLiteral("config.json")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(config).toJson());
+        f.close();
+        QStringList args = prefix;
+        args << kvtest::systemPython() << script() << QStringLiteral("--config") << f.fileName()
+             << QStringLiteral("--log") << logPath() << extra;
+        m_proc.setProgram(args.takeFirst());
+        m_proc.setArguments(args);
+        m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_proc.start();
+        if (m_proc.waitForReadyRead(kStartWaitMs))
+            m_port = quint16(m_proc.readLine().trimmed().toUInt());
+        EXPECT_NE(m_port, 0) << "the ONVIF simulator did not start";
+    }
+    ~OnvifSim()
+    {
+        m_proc.kill(); // by its own PID
+        m_proc.waitForFinished(kStartWaitMs);
+    }
+    static QString script() { return kvtest::sourceDir() + QStringLiteral("/onvifsim/onvif_sim.py"); }
+    quint16 port() const { return m_port; }
+    QString dir() const { return m_dir.path(); }
+    QString logPath() const { return m_dir.filePath(QStringLiteral("requests.jsonl")); }
+
+    // The logged requests, in order; with op, only those of that operation.
+    QList<QJsonObject> requests(const QString &op = QString()) const
+    {
+        QList<QJsonObject> out;
+        QFile f(logPath());
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (o.isEmpty())
+                continue;
+            if (op.isEmpty() || o.value(QStringLiteral("op")).toString() == op)
+                out.append(o);
+        }
+        return out;
+    }
+    // Requests the simulator found malformed (element, action, order, values).
+    QStringList errors() const
+    {
+        QStringList out;
+        for (const QJsonObject &o : requests())
+            if (o.contains(QStringLiteral("error")))
+                out << o.value(QStringLiteral("op")).toString() + QStringLiteral(": ")
+                           + o.value(QStringLiteral("error")).toString();
+        return out;
+    }
+    // The first logged value at a path of the request's children ("StreamSetup/Stream").
+    static QString value(const QJsonObject &request, const QString &path, int index = 0)
+    {
+        return request.value(QStringLiteral("values")).toObject().value(path).toArray().at(index).toString();
+    }
+
+    // An open request for this simulator.
+    KvNet_Onvif_t openRequest(const char *user = "admin", const char *password = "secret", int timeoutSeconds = 5) const
+    {
+        KvNet_Onvif_t req{};
+        strcpy(req.address, "127.0.0.1");
+        req.httpPort = m_port;
+        req.httpsPort = m_port;
+        req.timeoutSeconds = uint32_t(timeoutSeconds);
+        strncpy(req.userName, user, sizeof(req.userName) - 1);
+        strncpy(req.password, password, sizeof(req.password) - 1);
+        return req;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_proc;
+    quint16 m_port = 0;
+};
+
+// Closes a device record at the end of a scope.
+struct DevCloser {
+    NVC_Dev_s *dev;
+    ~DevCloser() { nvc_dev_close(dev); }
+};

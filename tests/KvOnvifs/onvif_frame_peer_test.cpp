@@ -1,0 +1,332 @@
+// The call frame against the simulated camera: the authentication ladder,
+// the WS-Security token and its Created time, the clock, faults and reply
+// variants, HTTPS trust and the credential fields.
+#include "OnvifSim.h"
+
+#include "kv_tls.h"
+#include "onvif/onvif_client.h"
+
+#include <QFile>
+#include <QTemporaryFile>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+QJsonObject cfg(std::initializer_list<QPair<QString, QJsonValue>> items)
+{
+    QJsonObject o;
+    for (const auto &i : items)
+        o.insert(i.first, i.second);
+    return o;
+}
+
+struct LadderCase {
+    const char *auth;
+    const char *password;
+    int attempts;
+    int result;
+    const char *name;
+};
+
+class Ladder : public ::testing::TestWithParam<LadderCase> {};
+
+TEST_P(Ladder, climbs_from_plain_to_digest_to_ws_security)
+{
+    const LadderCase &c = GetParam();
+    OnvifSim sim(cfg({{"auth", c.auth}}));
+    KvNet_Onvif_t req = sim.openRequest("admin", c.password);
+    KvNet_RetVal_t ret{};
+    NVC_Dev_s *dev = nvc_dev_open(&req, &ret);
+    DevCloser closer{dev};
+    const QList<QJsonObject> calls = sim.requests(QStringLiteral("GetCapabilities"));
+    EXPECT_EQ(calls.size(), c.attempts);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errors().join('\n').toStdString();
+    if (c.result == 0) {
+        ASSERT_NE(dev, nullptr);
+        EXPECT_TRUE(calls.last().value(QStringLiteral("auth_ok")).toBool());
+        EXPECT_EQ(ret.code, 0);
+    } else {
+        EXPECT_EQ(dev, nullptr);
+        EXPECT_EQ(ret.code, c.result);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Ladder,
+                         ::testing::Values(LadderCase{"none", "secret", 1, 0, "none"},
+                                           LadderCase{"digest", "secret", 2, 0, "digest"},
+                                           LadderCase{"digest-noqop", "secret", 2, 0, "digest_without_qop"},
+                                           LadderCase{"wsse", "secret", 3, 0, "ws_security_only"},
+                                           LadderCase{"wsse400", "secret", 2, 0, "fault_400_not_authorized"},
+                                           LadderCase{"digest", "wrong", 3, 401, "digest_wrong_password"},
+                                           LadderCase{"wsse", "wrong", 3, 401, "wsse_wrong_password"},
+                                           LadderCase{"wsse400", "wrong", 2, 401, "fault_400_wrong_password"}),
+                         [](const ::testing::TestParamInfo<LadderCase> &i) { return std::string(i.param.name); });
+
+TEST(Ladder400, not_authorized_fault_goes_straight_to_ws_security)
+{
+    OnvifSim sim(cfg({{"auth", "wsse400"}}));
+    KvNet_Onvif_t req = sim.openRequest();
+    KvNet_RetVal_t ret{};
+    DevCloser closer{nvc_dev_open(&req, &ret)};
+    ASSERT_NE(closer.dev, nullptr);
+    const QList<QJsonObject> calls = sim.requests(QStringLiteral("GetCapabilities"));
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_FALSE(calls[1].value(QStringLiteral("digest_header")).toBool());
+    EXPECT_TRUE(calls[1].contains(QStringLiteral("wsse")));
+}
+
+TEST(UsernameToken, takes_created_from_the_date_of_the_refusal)
+{
+    OnvifSim sim(cfg({{"auth", "wsse"}, {"date", "Tue, 15 Dec 2026 10:04:05 GMT"}}));
+    KvNet_Onvif_t req = sim.openRequest();
+    KvNet_RetVal_t ret{};
+    DevCloser closer{nvc_dev_open(&req, &ret)};
+    ASSERT_NE(closer.dev, nullptr);
+    const QJsonObject w = sim.requests(QStringLiteral("GetCapabilities")).last().value(QStringLiteral("wsse")).toObject();
+    EXPECT_EQ(w.value(QStringLiteral("created")).toString(), QStringLiteral("2026-12-15T10:04:05Z"));
+    EXPECT_EQ(w.value(QStringLiteral("timestamp")).toString(), QStringLiteral("2026-12-15T10:04:05Z"));
+    EXPECT_EQ(w.value(QStringLiteral("id")).toString(), QStringLiteral("Username"));
+    EXPECT_EQ(w.value(QStringLiteral("user")).toString(), QStringLiteral("admin"));
+    EXPECT_EQ(w.value(QStringLiteral("nonce_bytes")).toInt(), 20);
+    // No second exchange for the clock when the refusal carried a date.
+    EXPECT_TRUE(sim.requests(QStringLiteral("GetSystemDateAndTime")).isEmpty());
+}
+
+TEST(UsernameToken, without_a_date_header_takes_the_device_clock)
+{
+    OnvifSim sim(cfg({{"auth", "wsse"}, {"date", ""}, {"clock", "2025-01-02T03:04:05Z"}}));
+    KvNet_Onvif_t req = sim.openRequest();
+    KvNet_RetVal_t ret{};
+    DevCloser closer{nvc_dev_open(&req, &ret)};
+    ASSERT_NE(closer.dev, nullptr);
+    const QJsonObject w = sim.requests(QStringLiteral("GetCapabilities")).last().value(QStringLiteral("wsse")).toObject();
+    EXPECT_EQ(w.value(QStringLiteral("created")).toString(), QStringLiteral("2025-01-02T03:04:05Z"));
+    EXPECT_EQ(sim.requests(QStringLiteral("GetSystemDateAndTime")).size(), 1);
+}
+
+TEST(Clock, is_read_into_the_record_and_asks_for_ws_security_when_refused)
+{
+    OnvifSim sim(cfg({{"auth", "wsse"}, {"clock_needs_auth", true}, {"clock_extra", "<!-- standard-zuzoro -->"}}));
+    KvNet_Onvif_t req = sim.openRequest();
+    KvNet_RetVal_t ret{};
+    DevCloser closer{nvc_dev_open(&req, &ret)};
+    ASSERT_NE(closer.dev, nullptr);
+    const int before = sim.requests(QStringLiteral("GetSystemDateAndTime")).size();
+    KvNet_SysTemDateAndTime_s t{};
+    ASSERT_EQ(NVC_Get_SystemDateAndTime(closer.dev, &t), 0);
+    const QList<QJsonObject> calls = sim.requests(QStringLiteral("GetSystemDateAndTime"));
+    ASSERT_EQ(calls.size() - before, 2);
+    EXPECT_FALSE(calls.last().value(QStringLiteral("digest_header")).toBool());
+    EXPECT_STREQ(t.timeZone, "CST-8");
+    EXPECT_EQ(t.dateTimeType, 1);
+    EXPECT_EQ(t.daylightSavings, 1);
+    EXPECT_EQ(t.year, 26);
+    EXPECT_EQ(t.month, 12u);
+    EXPECT_EQ(t.day, 15u);
+    EXPECT_EQ(t.hour, 10u);
+    EXPECT_EQ(t.minute, 4u);
+    EXPECT_EQ(t.second, 5u);
+    EXPECT_EQ(t.zuzoroReply, 1u);
+}
+
+TEST(Clock, a_year_before_2000_leaves_the_year_alone)
+{
+    OnvifSim sim(cfg({{"clock", "1999-06-07T08:09:10Z"}}));
+    KvNet_Onvif_t req = sim.openRequest();
+    KvNet_RetVal_t ret{};
+    DevCloser closer{nvc_dev_open(&req, &ret)};
+    ASSERT_NE(closer.dev, nullptr);
+    KvNet_SysTemDateAndTime_s t{};
+    t.year = 77;
+    ASSERT_EQ(NVC_Get_SystemDateAndTime(closer.dev, &t), 0);
+    EXPECT_EQ(t.year, 77);
+    EXPECT_EQ(t.month, 6u);
+    EXPECT_EQ(t.zuzoroReply, 0u);
+}
+
+struct FaultCase {
+    const char *kind;
+    const char *name;
+};
+
+class ReplyFault : public ::testing::TestWithParam<FaultCase> {};
+
+// A failing, silent or cut reply fails the open with the runtime's code and
+// leaves nothing behind.
+TEST_P(ReplyFault, fails_the_open_with_a_status)
+{
+    OnvifSim sim(cfg({{"faults", QJsonObject{{"GetCapabilities", GetParam().kind}}}}));
+    KvNet_Onvif_t req = sim.openRequest("admin", "secret", 1);
+    KvNet_RetVal_t ret{};
+    NVC_Dev_s *dev = nvc_dev_open(&req, &ret);
+    EXPECT_EQ(dev, nullptr);
+    nvc_dev_close(dev);
+    EXPECT_NE(ret.code, 0);
+    EXPECT_NE(ret.code, 401);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReplyFault,
+                         ::testing::Values(FaultCase{"500", "http_500"}, FaultCase{"silence", "silence"},
+                                           FaultCase{"cut", "cut_xml"}),
+                         [](const ::testing::TestParamInfo<FaultCase> &i) { return std::string(i.param.name); });
+
+class ReplyVariant : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(ReplyVariant, is_read_like_the_plain_reply)
+{
+    OnvifSim sim(cfg({{"variant", QJsonArray{GetParam()}}}));
+    KvNet_Onvif_t req = sim.openRequest();
+    KvNet_RetVal_t ret{};
+    DevCloser closer{nvc_dev_open(&req, &ret)};
+    ASSERT_NE(closer.dev, nullptr) << ret.code;
+    EXPECT_STREQ(closer.dev->services->media->address, "http://10.0.0.5:8080/onvif/Media");
+    EXPECT_EQ(closer.dev->services->device->channelCount, 4);
+    EXPECT_EQ(NVC_Get_profiles(closer.dev), 0);
+    EXPECT_EQ(closer.dev->profileCount, 4);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errors().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReplyVariant, ::testing::Values("prefix", "soap11", "mustUnderstand"));
+
+// Runs f with standard output and error going to a file; returns what was written.
+template <class F>
+std::string captureOutput(F f)
+{
+    QTemporaryFile file;
+    EXPECT_TRUE(file.open());
+    fflush(stdout);
+    fflush(stderr);
+    const int out = dup(1);
+    const int err = dup(2);
+    dup2(file.handle(), 1);
+    dup2(file.handle(), 2);
+    f();
+    fflush(stdout);
+    fflush(stderr);
+    dup2(out, 1);
+    dup2(err, 2);
+    close(out);
+    close(err);
+    QFile back(file.fileName());
+    EXPECT_TRUE(back.open(QIODevice::ReadOnly));
+    return back.readAll().toStdString();
+}
+
+TEST(Secrets, no_password_reaches_any_output_of_a_login)
+{
+    const std::string good = "Pw-good-7731";
+    const std::string bad = "Pw-bad-5519";
+    OnvifSim sim(cfg({{"auth", "digest"}, {"password", QString::fromStdString(good)}}));
+    const std::string text = captureOutput([&] {
+        for (const std::string &pw : {bad, good}) {
+            KvNet_Onvif_t req = sim.openRequest("admin", pw.c_str());
+            KvNet_RetVal_t ret{};
+            DevCloser closer{nvc_dev_open(&req, &ret)};
+            if (closer.dev) {
+                NVC_Get_Service(closer.dev);
+                NVC_Get_profiles(closer.dev);
+                NVC_GetStreamUriNew(closer.dev);
+                KvNet_Users_s u{};
+                strcpy(u.userName, "newuser");
+                strcpy(u.password, bad.c_str());
+                NVC_Creat_Users(closer.dev, &u);
+            }
+        }
+    });
+    EXPECT_NE(text.find("NVC_Get_capabilities failed"), std::string::npos) << "the failed login logs nothing";
+    EXPECT_EQ(text.find(good), std::string::npos);
+    EXPECT_EQ(text.find(bad), std::string::npos);
+}
+
+TEST(Credentials, a_long_password_works_with_digest_and_ws_security)
+{
+    const QString longPassword = QString(100, QLatin1Char('p')) + QStringLiteral("-end");
+    for (const char *auth : {"digest", "wsse"}) {
+        OnvifSim sim(cfg({{"auth", auth}, {"password", longPassword}}));
+        KvNet_Onvif_t req = sim.openRequest("admin", longPassword.toLatin1().constData());
+        KvNet_RetVal_t ret{};
+        DevCloser closer{nvc_dev_open(&req, &ret)};
+        EXPECT_NE(closer.dev, nullptr) << auth << " " << ret.code;
+    }
+}
+
+TEST(Credentials, a_password_that_does_not_end_within_its_field_is_refused_without_traffic)
+{
+    OnvifSim sim(cfg({}));
+    KvNet_Onvif_t req = sim.openRequest();
+    memset(req.password, 'x', sizeof(req.password));
+    KvNet_RetVal_t ret{};
+    EXPECT_EQ(nvc_dev_open(&req, &ret), nullptr);
+    EXPECT_EQ(ret.code, -1);
+    req = sim.openRequest();
+    memset(req.userName, 'u', sizeof(req.userName));
+    EXPECT_EQ(nvc_dev_open(&req, &ret), nullptr);
+    EXPECT_TRUE(sim.requests().isEmpty());
+}
+
+TEST(Credentials, user_accounts_are_sent_whole_or_refused)
+{
+    OnvifSim sim(cfg({}));
+    KvNet_Onvif_t req = sim.openRequest();
+    KvNet_RetVal_t ret{};
+    DevCloser closer{nvc_dev_open(&req, &ret)};
+    ASSERT_NE(closer.dev, nullptr);
+    KvNet_Users_s u{};
+    const std::string name(40, 'n');
+    const std::string pw = std::string(60, 'q') + "!";
+    strcpy(u.userName, name.c_str());
+    strcpy(u.password, pw.c_str());
+    u.userLevel = 1;
+    ASSERT_EQ(NVC_Creat_Users(closer.dev, &u), 0);
+    const QJsonObject sent = sim.requests(QStringLiteral("CreateUsers")).last();
+    EXPECT_EQ(OnvifSim::value(sent, QStringLiteral("User/Username")).toStdString(), name);
+    EXPECT_EQ(OnvifSim::value(sent, QStringLiteral("User/Password")).toStdString(), pw);
+    EXPECT_EQ(OnvifSim::value(sent, QStringLiteral("User/UserLevel")), QStringLiteral("Operator"));
+
+    memset(u.password, 'z', sizeof(u.password));
+    EXPECT_EQ(NVC_Set_Users(closer.dev, &u), -1);
+    EXPECT_TRUE(sim.requests(QStringLiteral("SetUser")).isEmpty());
+}
+
+class Https : public ::testing::Test {
+protected:
+    void SetUp() override { kvnet::set_cert_pin_store(nullptr); }
+    void TearDown() override { kvnet::set_cert_pin_store(nullptr); }
+};
+
+TEST_F(Https, a_self_signed_camera_is_pinned_at_first_use_and_a_changed_certificate_is_refused)
+{
+    OnvifSim sim(cfg({{"auth", "digest"}}), {QStringLiteral("--https")});
+    KvNet_Onvif_t req = sim.openRequest();
+    req.https = 1;
+    KvNet_RetVal_t ret{};
+    {
+        DevCloser closer{nvc_dev_open(&req, &ret)};
+        ASSERT_NE(closer.dev, nullptr) << ret.code;
+    }
+    const std::string key = "127.0.0.1:" + std::to_string(sim.port());
+    std::string pinned;
+    ASSERT_TRUE(kvnet::cert_pins()->get(key, pinned));
+    EXPECT_EQ(pinned.size(), 64u);
+    {
+        DevCloser again{nvc_dev_open(&req, &ret)};
+        EXPECT_NE(again.dev, nullptr) << "the pinned certificate is accepted again";
+    }
+    const int seen = sim.requests().size();
+    kvnet::cert_pins()->put(key, std::string(64, '0'));
+    ret.code = 0;
+    EXPECT_EQ(nvc_dev_open(&req, &ret), nullptr);
+    EXPECT_NE(ret.code, 0);
+    EXPECT_EQ(sim.requests().size(), seen) << "no request reaches a device whose certificate changed";
+    std::string still;
+    ASSERT_TRUE(kvnet::cert_pins()->get(key, still));
+    EXPECT_EQ(still, std::string(64, '0')) << "a refused certificate does not replace the pin";
+}
+
+} // namespace

@@ -1,0 +1,319 @@
+// Capabilities, services, media profiles with their channel grouping and
+// stream URIs, against the simulated camera.
+#include "OnvifSim.h"
+
+#include "onvif/onvif_client.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+NVC_Dev_s *open(const OnvifSim &sim)
+{
+    KvNet_Onvif_t req = sim.openRequest();
+    KvNet_RetVal_t ret{};
+    return nvc_dev_open(&req, &ret);
+}
+
+std::vector<std::string> channelTokens(const NVC_Channel_s &slot)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < slot.entryCount; ++i)
+        out.emplace_back(slot.entries[i].token);
+    return out;
+}
+
+QJsonArray profiles(std::initializer_list<const char *> tokens)
+{
+    QJsonArray out;
+    for (const char *t : tokens)
+        out.append(QJsonObject{{"token", t}, {"encoding", "H264"}, {"width", 1280}, {"height", 720}});
+    return out;
+}
+
+struct CountCase {
+    QJsonValue io;
+    QJsonValue deviceIo;
+    int channels;
+    int relays;
+    const char *name;
+};
+
+class ChannelCount : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(ChannelCount, comes_from_device_io_or_from_the_io_connectors)
+{
+    const CountCase &c = GetParam();
+    OnvifSim sim(QJsonObject{{"io", c.io}, {"device_io", c.deviceIo}});
+    DevCloser d{open(sim)};
+    ASSERT_NE(d.dev, nullptr);
+    const NVC_Device_Capa_s *dev = d.dev->services->device;
+    EXPECT_EQ(dev->channelCount, c.channels);
+    EXPECT_EQ(dev->relayOutputCount, c.relays);
+    EXPECT_EQ(dev->channelProfiles != nullptr, c.channels > 0);
+    EXPECT_EQ(dev->channelTokens != nullptr, c.channels > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChannelCount,
+    ::testing::Values(
+        CountCase{QJsonObject{{"InputConnectors", 2}, {"RelayOutputs", 3}}, QJsonObject{{"VideoSources", 4}, {"RelayOutputs", 1}},
+                  4, 1, "device_io_wins"},
+        CountCase{QJsonObject{{"InputConnectors", 2}, {"RelayOutputs", 1}}, QJsonObject{{"VideoSources", 0}, {"RelayOutputs", 5}},
+                  2, 1, "io_when_no_video_sources"},
+        CountCase{QJsonValue(), QJsonValue(), 0, 0, "neither"}),
+    [](const ::testing::TestParamInfo<CountCase> &i) { return std::string(i.param.name); });
+
+// The channel tables follow a changed count instead of keeping their old size.
+TEST(Capabilities, a_later_answer_with_more_channels_makes_the_tables_again)
+{
+    OnvifSim two(QJsonObject{{"device_io", QJsonObject{{"VideoSources", 2}}}});
+    OnvifSim four(QJsonObject{});
+    DevCloser d{open(two)};
+    ASSERT_NE(d.dev, nullptr);
+    ASSERT_EQ(NVC_Get_profiles(d.dev), 0);
+    free(d.dev->profiles);
+    d.dev->profiles = nullptr;
+    d.dev->httpPort = four.port();
+    ASSERT_EQ(NVC_Get_Capabilities(d.dev), 0);
+    NVC_Device_Capa_s *dev = d.dev->services->device;
+    ASSERT_EQ(dev->channelCount, 4);
+    EXPECT_EQ(dev->channelsSorted, 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(dev->channelProfiles[i].entryCount, 0);
+    ASSERT_EQ(NVC_Get_profiles(d.dev), 0);
+    EXPECT_EQ(channelTokens(dev->channelProfiles[1]), (std::vector<std::string>{"Profile_2", "Profile_201"}));
+}
+
+TEST(Capabilities, service_addresses_and_flags_are_stored)
+{
+    OnvifSim sim(QJsonObject{});
+    DevCloser d{open(sim)};
+    ASSERT_NE(d.dev, nullptr);
+    const NVC_Service_Table_s *t = d.dev->services;
+    EXPECT_STREQ(t->device->address, "http://10.0.0.5:8080/onvif/device_service");
+    EXPECT_STREQ(t->events->address, "http://10.0.0.5:8080/onvif/events");
+    EXPECT_STREQ(t->imaging->address, "http://10.0.0.5:8080/onvif/imaging");
+    EXPECT_STREQ(t->search->address, "http://10.0.0.5:8080/onvif/search");
+    EXPECT_EQ(t->analytics->ruleSupport, 1);
+    EXPECT_EQ(t->analytics->analyticsModuleSupport, 0);
+    EXPECT_EQ(t->device->zeroConfiguration, 1);
+    EXPECT_EQ(t->device->dynDns, 1);
+    EXPECT_EQ(t->device->discoveryResolve, 1);
+    EXPECT_EQ(t->device->systemLogging, 1);
+    EXPECT_EQ(t->device->firmwareUpgrade, 1);
+    EXPECT_EQ(t->device->httpFirmwareUpgrade, 0);
+    EXPECT_EQ(t->device->tls10, 1);
+    EXPECT_EQ(t->device->tls11, 0);
+    EXPECT_EQ(t->device->tls12, 1);
+    EXPECT_EQ(t->events->wsPullPointSupport, 1);
+    EXPECT_EQ(t->media->rtpTcp, 1);
+    EXPECT_EQ(t->media->rtpMulticast, 0);
+    EXPECT_EQ(t->ptz->ptzSupported, 1u);
+    const QJsonObject sent = sim.requests(QStringLiteral("GetCapabilities")).first();
+    EXPECT_EQ(OnvifSim::value(sent, QStringLiteral("Category")), QStringLiteral("All"));
+}
+
+TEST(Capabilities, without_media_or_ptz_address_those_services_are_absent)
+{
+    OnvifSim sim(QJsonObject{{"media", false}, {"ptz_xaddr", false}});
+    DevCloser d{open(sim)};
+    ASSERT_NE(d.dev, nullptr);
+    EXPECT_EQ(d.dev->services->ptz->ptzSupported, 0u);
+    const int before = sim.requests().size();
+    Service_capa_s capa{};
+    EXPECT_EQ(NVC_Get_ServiceCapbility(d.dev, &capa), -1);
+    EXPECT_EQ(NVC_Get_profiles(d.dev), -1);
+    EXPECT_EQ(sim.requests().size(), before);
+}
+
+TEST(Services, media2_and_http_firmware_upgrade_are_found_and_never_cleared)
+{
+    OnvifSim first(QJsonObject{{"media2", true}, {"http_firmware_upgrade_service", true}});
+    OnvifSim second(QJsonObject{});
+    DevCloser d{open(first)};
+    ASSERT_NE(d.dev, nullptr);
+    ASSERT_EQ(NVC_Get_Service(d.dev), 0);
+    EXPECT_EQ(d.dev->media2, 1);
+    EXPECT_STREQ(d.dev->services->media2->address, "http://10.0.0.5:8080/onvif/Media2");
+    EXPECT_EQ(d.dev->services->device->httpFirmwareUpgrade, 1);
+    EXPECT_EQ(OnvifSim::value(first.requests(QStringLiteral("GetServices")).last(), QStringLiteral("IncludeCapability")),
+              QStringLiteral("true"));
+    d.dev->httpPort = second.port();
+    ASSERT_EQ(NVC_Get_Service(d.dev), 0);
+    EXPECT_EQ(d.dev->media2, 1);
+    EXPECT_STREQ(d.dev->services->media2->address, "http://10.0.0.5:8080/onvif/Media2");
+}
+
+TEST(Services, media_and_media2_capabilities_are_read)
+{
+    OnvifSim sim(QJsonObject{{"media2", true}, {"osd", true}, {"mask", false}});
+    DevCloser d{open(sim)};
+    ASSERT_NE(d.dev, nullptr);
+    ASSERT_EQ(NVC_Get_Service(d.dev), 0);
+    Service_capa_s capa{};
+    ASSERT_EQ(NVC_Get_ServiceCapbility(d.dev, &capa), 0);
+    EXPECT_EQ(capa.osd, 1);
+    Media2Service_capa_s capa2{};
+    capa2.mask = 1;
+    ASSERT_EQ(NVC_Get_Media2ServiceCapbility(d.dev, &capa2), 0);
+    EXPECT_EQ(capa2.osd, 1);
+    EXPECT_EQ(capa2.mask, 0);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errors().join('\n').toStdString();
+}
+
+TEST(Profiles, are_grouped_by_channel_and_get_their_stream_uris)
+{
+    OnvifSim sim(QJsonObject{});
+    DevCloser d{open(sim)};
+    ASSERT_NE(d.dev, nullptr);
+    ASSERT_EQ(NVC_Get_profiles(d.dev), 0);
+    ASSERT_EQ(d.dev->profileCount, 4);
+    EXPECT_EQ(d.dev->profileCount2, 4);
+    EXPECT_EQ(d.dev->useCount, 2);
+    const NVC_Channel_s *ch = d.dev->services->device->channelProfiles;
+    EXPECT_EQ(channelTokens(ch[0]), (std::vector<std::string>{"Profile_1", "Profile_101"}));
+    EXPECT_EQ(channelTokens(ch[1]), (std::vector<std::string>{"Profile_2", "Profile_201"}));
+    EXPECT_EQ(ch[2].used, 0);
+    EXPECT_STREQ(ch[0].entries[1].vscToken, "VSC_2");
+    EXPECT_STREQ(ch[0].entries[1].vscSourceToken, "VideoSource_2");
+
+    const NVC_Profile_s &p = d.dev->profiles[3];
+    EXPECT_STREQ(p.token, "Profile_201");
+    EXPECT_STREQ(p.vecToken, "VEC_3");
+    EXPECT_STREQ(p.vecName, "VideoEncoder3");
+    EXPECT_EQ(p.videoEncoding, 0); // JPEG
+    EXPECT_EQ(d.dev->profiles[0].videoEncoding, 2);
+    EXPECT_EQ(p.width, 640);
+    EXPECT_EQ(p.height, 360);
+    EXPECT_FLOAT_EQ(p.frameRateLimit, 25.0f);
+    EXPECT_STREQ(p.vscName, "VideoSourceConfig3");
+
+    ASSERT_EQ(NVC_GetStreamUriNew(d.dev), 0);
+    EXPECT_STREQ(ch[0].entries[0].uri, "rtsp://10.0.0.5:554/stream/Profile_1");
+    EXPECT_STREQ(ch[1].entries[1].uri, "rtsp://10.0.0.5:554/stream/Profile_201");
+    const QList<QJsonObject> calls = sim.requests(QStringLiteral("GetStreamUri"));
+    ASSERT_EQ(calls.size(), 4);
+    EXPECT_EQ(OnvifSim::value(calls[0], QStringLiteral("StreamSetup/Stream")), QStringLiteral("RTP-Unicast"));
+    EXPECT_EQ(OnvifSim::value(calls[0], QStringLiteral("StreamSetup/Transport/Protocol")), QStringLiteral("RTSP"));
+    EXPECT_EQ(OnvifSim::value(calls[1], QStringLiteral("ProfileToken")), QStringLiteral("Profile_101"));
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errors().join('\n').toStdString();
+}
+
+TEST(Profiles, a_later_read_fills_the_second_table_and_keeps_the_grouping)
+{
+    OnvifSim sim(QJsonObject{{"profiles", profiles({"MediaProfile000", "MediaProfile001", "MediaProfile100",
+                                                    "MediaProfile101"})},
+                             {"device_io", QJsonObject{{"VideoSources", 2}}}});
+    DevCloser d{open(sim)};
+    ASSERT_NE(d.dev, nullptr);
+    ASSERT_EQ(NVC_Get_profiles(d.dev), 0);
+    NVC_Device_Capa_s *dev = d.dev->services->device;
+    EXPECT_EQ(channelTokens(dev->channelProfiles[0]), (std::vector<std::string>{"MediaProfile000", "MediaProfile001"}));
+    EXPECT_EQ(channelTokens(dev->channelProfiles[1]), (std::vector<std::string>{"MediaProfile100", "MediaProfile101"}));
+    free(d.dev->profiles);
+    d.dev->profiles = nullptr;
+    ASSERT_EQ(NVC_Get_profiles(d.dev), 0);
+    EXPECT_EQ(dev->channelProfiles[0].entryCount, 2);
+    EXPECT_EQ(channelTokens(dev->channelTokens[0]), (std::vector<std::string>{"MediaProfile000", "MediaProfile001"}));
+    EXPECT_EQ(channelTokens(dev->channelTokens[1]), (std::vector<std::string>{"MediaProfile100", "MediaProfile101"}));
+}
+
+TEST(Profiles, h264_without_resolution_and_a_profile_without_token)
+{
+    QJsonArray list;
+    list.append(QJsonObject{{"token", "Profile_1"}, {"encoding", "H264"}, {"width", QJsonValue()}});
+    list.append(QJsonObject{{"token", QJsonValue()}, {"encoding", "H265"}, {"width", 8}, {"height", 8}});
+    OnvifSim sim(QJsonObject{{"profiles", list}});
+    DevCloser d{open(sim)};
+    ASSERT_NE(d.dev, nullptr);
+    ASSERT_EQ(NVC_Get_profiles(d.dev), 0);
+    ASSERT_EQ(d.dev->profileCount, 2);
+    EXPECT_EQ(d.dev->profiles[0].videoEncoding, 2);
+    EXPECT_EQ(d.dev->profiles[0].width, 0);
+    EXPECT_EQ(d.dev->profiles[0].height, 0);
+    EXPECT_STREQ(d.dev->profiles[1].token, "");
+    EXPECT_EQ(d.dev->profiles[1].videoEncoding, 255);
+    EXPECT_STREQ(d.dev->profiles[1].vecToken, "VEC_1");
+    EXPECT_EQ(d.dev->services->device->channelProfiles[0].entryCount, 1);
+}
+
+TEST(StreamUris, a_reply_without_uri_fails_over_media_but_not_over_media2)
+{
+    OnvifSim sim(QJsonObject{{"media2", true}, {"no_uri", QJsonArray{"Profile_2"}}});
+    DevCloser d{open(sim)};
+    ASSERT_NE(d.dev, nullptr);
+    ASSERT_EQ(NVC_Get_profiles(d.dev), 0);
+    EXPECT_EQ(NVC_GetStreamUriNew(d.dev), -1);
+    EXPECT_EQ(sim.requests(QStringLiteral("GetStreamUri")).size(), 4) << "the other streams are still fetched";
+    EXPECT_STREQ(d.dev->services->device->channelProfiles[1].entries[1].uri, "rtsp://10.0.0.5:554/stream/Profile_201");
+    EXPECT_STREQ(d.dev->services->device->channelProfiles[1].entries[0].uri, "");
+
+    ASSERT_EQ(NVC_Get_Service(d.dev), 0);
+    for (int i = 0; i < d.dev->services->device->channelCount; ++i) {
+        free(d.dev->services->device->channelProfiles[i].entries);
+        d.dev->services->device->channelProfiles[i] = NVC_Channel_s{};
+    }
+    d.dev->services->device->channelsSorted = 0;
+    free(d.dev->profiles);
+    d.dev->profiles = nullptr;
+    ASSERT_EQ(NVC_Get_Profiles2(d.dev), 0);
+    EXPECT_STREQ(d.dev->profiles[0].token2, "Profile_1");
+    EXPECT_STREQ(d.dev->profiles[0].name, "main");
+    EXPECT_STREQ(d.dev->profiles[0].vecEncodingName, "H264");
+    EXPECT_STREQ(d.dev->profiles[3].vecEncodingName, "JPEG");
+    EXPECT_FLOAT_EQ(d.dev->profiles[0].frameRateLimit, 12.5f);
+    EXPECT_EQ(d.dev->profiles[0].bitrateLimit, 2048);
+    EXPECT_EQ(d.dev->profiles[0].width, 1920);
+    EXPECT_STREQ(d.dev->profiles[0].vscSourceToken, "VideoSource_0");
+    EXPECT_EQ(OnvifSim::value(sim.requests(QStringLiteral("GetProfiles")).last(), QStringLiteral("Type")),
+              QStringLiteral("All"));
+    EXPECT_EQ(NVC_Get_tr2_StreamUriNew(d.dev), 0);
+    EXPECT_STREQ(d.dev->services->device->channelProfiles[0].entries[0].uri, "rtsp://10.0.0.5:554/m2/Profile_1");
+    EXPECT_EQ(OnvifSim::value(sim.requests(QStringLiteral("GetStreamUri")).last(), QStringLiteral("Protocol")),
+              QStringLiteral("RTSP"));
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errors().join('\n').toStdString();
+}
+
+TEST(StreamUris, a_failing_fetch_reports_its_status_and_keeps_the_old_uris)
+{
+    OnvifSim sim(QJsonObject{{"faults", QJsonObject{{"GetStreamUri", "500"}}}});
+    DevCloser d{open(sim)};
+    ASSERT_NE(d.dev, nullptr);
+    ASSERT_EQ(NVC_Get_profiles(d.dev), 0);
+    strcpy(d.dev->services->device->channelProfiles[0].entries[0].uri, "rtsp://old");
+    const int r = NVC_GetStreamUriNew(d.dev);
+    EXPECT_NE(r, 0);
+    EXPECT_NE(r, -1);
+    EXPECT_STREQ(d.dev->services->device->channelProfiles[0].entries[0].uri, "rtsp://old");
+    EXPECT_EQ(sim.requests(QStringLiteral("GetStreamUri")).size(), 4);
+}
+
+TEST(StreamUris, no_channels_means_no_traffic_and_a_single_uri_checks_its_index)
+{
+    OnvifSim sim(QJsonObject{{"io", QJsonValue()}, {"device_io", QJsonValue()}});
+    DevCloser d{open(sim)};
+    ASSERT_NE(d.dev, nullptr);
+    ASSERT_EQ(NVC_Get_profiles(d.dev), 0);
+    EXPECT_EQ(d.dev->services->device->channelProfiles, nullptr);
+    EXPECT_EQ(NVC_GetStreamUriNew(d.dev), 0);
+    EXPECT_TRUE(sim.requests(QStringLiteral("GetStreamUri")).isEmpty());
+
+    NVC_Stream_Uri_s one{};
+    one.streamIndex = 4;
+    EXPECT_EQ(NVC_GetStreamUri(d.dev, &one), -1);
+    EXPECT_TRUE(sim.requests(QStringLiteral("GetStreamUri")).isEmpty());
+    one.streamIndex = 2;
+    one.streamType = 1;
+    one.protocol = 1;
+    ASSERT_EQ(NVC_GetStreamUri(d.dev, &one), 0);
+    EXPECT_STREQ(one.uri, "rtsp://10.0.0.5:554/stream/Profile_101");
+    const QJsonObject sent = sim.requests(QStringLiteral("GetStreamUri")).last();
+    EXPECT_EQ(OnvifSim::value(sent, QStringLiteral("StreamSetup/Stream")), QStringLiteral("RTP-Multicast"));
+    EXPECT_EQ(OnvifSim::value(sent, QStringLiteral("StreamSetup/Transport/Protocol")), QStringLiteral("TCP"));
+}
+
+} // namespace

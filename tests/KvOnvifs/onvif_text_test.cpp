@@ -1,0 +1,360 @@
+// The ONVIF client's text rules without a network: URLs, token grouping,
+// WS-Discovery answers, HTTP dates, fault texts, masks and the nonce.
+#include "onvif/onvif_client.h"
+#include "onvif/onvif_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+NVC_Dev_s record(const char *address, uint8_t https, uint16_t httpPort, uint32_t httpsPort, const char *path = "")
+{
+    NVC_Dev_s dev{};
+    strcpy(dev.address, address);
+    dev.https = https;
+    dev.httpPort = httpPort;
+    dev.httpsPort = httpsPort;
+    strcpy(dev.deviceServicePath, path);
+    return dev;
+}
+
+struct UrlCase {
+    const char *address;
+    uint8_t https;
+    uint16_t httpPort;
+    uint32_t httpsPort;
+    const char *path;
+    const char *url;
+};
+
+class DeviceServiceUrl : public ::testing::TestWithParam<UrlCase> {};
+
+TEST_P(DeviceServiceUrl, is_built_from_the_record)
+{
+    const UrlCase &c = GetParam();
+    NVC_Dev_s dev = record(c.address, c.https, c.httpPort, c.httpsPort, c.path);
+    char url[256];
+    nvc_device_service_url(&dev, url);
+    EXPECT_STREQ(url, c.url);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeviceServiceUrl,
+    ::testing::Values(UrlCase{"fe80::1", 0, 80, 443, "", "http://[fe80::1]:80/onvif/device_service"},
+                      UrlCase{"192.168.1.10", 1, 80, 443, "", "https://192.168.1.10:443/onvif/device_service"},
+                      UrlCase{"192.168.1.10", 0, 8080, 443, "x", "http://192.168.1.10:8080/onvif/device_service"},
+                      UrlCase{"cam.local", 0, 80, 443, "onvif/dev", "http://cam.local:80/onvif/dev"},
+                      UrlCase{"fe80::1", 1, 80, 8443, "ws/dev", "https://[fe80::1]:8443/ws/dev"}));
+
+struct EndPointCase {
+    const char *service;
+    const char *url;
+};
+
+class EndPoint : public ::testing::TestWithParam<EndPointCase> {};
+
+TEST_P(EndPoint, keeps_the_path_and_puts_in_the_given_host)
+{
+    NVC_Dev_s dev = record("192.168.1.10", 0, 80, 443);
+    char url[256];
+    GetEndPointStr(GetParam().service, url, &dev);
+    EXPECT_STREQ(url, GetParam().url);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndPoint,
+    ::testing::Values(
+        EndPointCase{"http://10.0.0.5:8080/onvif/Media http://[fe80::2]/onvif/Media", "http://192.168.1.10:80/onvif/Media"},
+        EndPointCase{"HTTP://10.0.0.5/onvif/ptz_service", "http://192.168.1.10:80/onvif/ptz_service"},
+        EndPointCase{"http://10.0.0.5", "http://10.0.0.5"},
+        EndPointCase{"http://10.0.0.5/", "http://10.0.0.5/"},
+        EndPointCase{"onvif/Media", "onvif/Media"},
+        EndPointCase{"", ""}));
+
+TEST(EndPointText, an_overlong_service_address_is_cut_to_the_url_buffer)
+{
+    NVC_Dev_s dev = record("192.168.1.10", 0, 80, 443);
+    const std::string longPath = "http://h/" + std::string(600, 'p');
+    char url[256 + 16];
+    memset(url, 'Z', sizeof(url));
+    GetEndPointStr(longPath.c_str(), url, &dev);
+    EXPECT_EQ(strlen(url), 255u);
+    EXPECT_EQ(url[256], 'Z');
+}
+
+struct FindCase {
+    const char *text;
+    const char *key;
+    const char *term;
+    int result;
+    const char *out;
+};
+
+class FindNumStr : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(FindNumStr, finds_the_text_between_key_and_terminator)
+{
+    const FindCase &c = GetParam();
+    char out[64];
+    strcpy(out, "unchanged");
+    EXPECT_EQ(onvifFindNumStr(c.text, c.key, c.term, out), c.result);
+    EXPECT_STREQ(out, c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindNumStr,
+    ::testing::Values(FindCase{"Channels=4;Relays=1", "channels=", ";", 0, "4"},
+                      FindCase{"a KEY:x;y", "key:", ";", 0, "x"},
+                      FindCase{"key:v", "key:", ";", -1, "unchanged"},
+                      FindCase{"nothing here", "key", ";", -1, "unchanged"},
+                      FindCase{"ends with key", "key", ";", -1, "unchanged"},
+                      FindCase{"key;;", "key", ";", 0, ""},
+                      FindCase{"A=b", "a=", "B", -1, "unchanged"}));
+
+TEST(FindNumStrArgs, missing_arguments_give_minus_one)
+{
+    char out[8];
+    EXPECT_EQ(onvifFindNumStr(nullptr, "k", ";", out), -1);
+    EXPECT_EQ(onvifFindNumStr("k;", nullptr, ";", out), -1);
+    EXPECT_EQ(onvifFindNumStr("k;", "k", nullptr, out), -1);
+    EXPECT_EQ(onvifFindNumStr("k;", "k", ";", nullptr), -1);
+}
+
+// Groups tokens in order into a first-read table, as the profile reader does.
+std::vector<std::vector<std::string>> groupAll(const std::vector<std::string> &tokens, int channels)
+{
+    std::vector<NVC_Channel_s> table(size_t(channels > 0 ? channels : 1));
+    std::vector<std::vector<NVC_Channel_Stream_s>> store(table.size());
+    std::vector<std::vector<std::string>> out(table.size());
+    for (const std::string &t : tokens) {
+        const int ch = nvc::groupChannel(t.c_str(), channels, table.data());
+        if (ch < 0)
+            continue;
+        NVC_Channel_Stream_s e{};
+        strncpy(e.token, t.c_str(), sizeof(e.token) - 1);
+        store[size_t(ch)].push_back(e);
+        table[size_t(ch)].entries = store[size_t(ch)].data();
+        table[size_t(ch)].entryCount = int(store[size_t(ch)].size());
+        out[size_t(ch)].push_back(t);
+    }
+    return out;
+}
+
+struct GroupCase {
+    std::vector<std::string> tokens;
+    int channels;
+    std::vector<std::vector<std::string>> grouping;
+};
+
+class Grouping : public ::testing::TestWithParam<GroupCase> {};
+
+TEST_P(Grouping, puts_each_token_into_its_channel)
+{
+    EXPECT_EQ(groupAll(GetParam().tokens, GetParam().channels), GetParam().grouping);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Grouping,
+    ::testing::Values(
+        GroupCase{{"Profile_1", "Profile_2", "Profile_101", "Profile_201"}, 4,
+                  {{"Profile_1", "Profile_101"}, {"Profile_2", "Profile_201"}, {}, {}}},
+        GroupCase{{"MediaProfile000", "MediaProfile001", "MediaProfile100", "MediaProfile101"}, 2,
+                  {{"MediaProfile000", "MediaProfile001"}, {"MediaProfile100", "MediaProfile101"}}},
+        GroupCase{{"MediaProfile000", "MediaProfile100"}, 2, {{"MediaProfile000", "MediaProfile100"}, {}}},
+        GroupCase{{"ProfileToken1", "ProfileToken2", "ProfileToken3"}, 3, {{"ProfileToken1"}, {"ProfileToken2"}, {}}},
+        GroupCase{{"token:1/2/3/4/2/main", "protoken_0_sub"}, 2, {{"protoken_0_sub"}, {"token:1/2/3/4/2/main"}}},
+        GroupCase{{"abc1", "nodigits"}, 2, {{}, {"abc1"}}},
+        GroupCase{{"x", "Profile_9", "anything"}, 1, {{"x", "Profile_9", "anything"}}},
+        // A recognised form that fits no channel does not fall back to the digit search.
+        GroupCase{{"Profile_7"}, 2, {{}, {}}},
+        GroupCase{{"Profile_99999999999999999999", "Profile_-5"}, 2, {{}, {}}},
+        // A token form without its final text is no form: the digit search applies.
+        GroupCase{{"token:1/2/3/4/2/"}, 2, {{}, {"token:1/2/3/4/2/"}}}));
+
+TEST(GroupingCount, no_channels_groups_nothing)
+{
+    EXPECT_EQ(nvc::groupChannel("Profile_1", 0, nullptr), -1);
+    EXPECT_EQ(nvc::groupChannel("Profile_1", -2, nullptr), -1);
+    EXPECT_EQ(nvc::groupChannel(nullptr, 2, nullptr), -1);
+}
+
+struct ProbeCase {
+    const char *xaddrs;
+    bool kept;
+    const char *ipv4;
+    const char *ipv6;
+    int port;
+    int https;
+    const char *path;
+};
+
+class ProbeMatch : public ::testing::TestWithParam<ProbeCase> {};
+
+TEST_P(ProbeMatch, reads_the_service_addresses)
+{
+    const ProbeCase &c = GetParam();
+    MVC_Probe_s p;
+    memset(&p, 0x5A, sizeof(p));
+    ASSERT_EQ(nvc::parseProbeMatch(c.xaddrs, nullptr, nullptr, &p), c.kept);
+    if (!c.kept)
+        return;
+    EXPECT_STREQ(p.ipv4Address, c.ipv4);
+    EXPECT_STREQ(p.ipv6Address, c.ipv6);
+    EXPECT_EQ(p.port, c.port);
+    EXPECT_EQ(p.https, c.https);
+    EXPECT_STREQ(p.servicePath, c.path);
+    EXPECT_STREQ(p.mac, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProbeMatch,
+    ::testing::Values(
+        ProbeCase{"http://192.168.1.20/onvif/device_service", true, "192.168.1.20", "", 80, 0, "onvif/device_service"},
+        ProbeCase{"https://192.168.1.20:8443/onvif/device_service", true, "192.168.1.20", "", 8443, 1,
+                  "onvif/device_service"},
+        ProbeCase{"http://[fe80::1]:8080/onvif/device_service http://192.168.1.20:8080/onvif/device_service", true,
+                  "192.168.1.20", "fe80::1", 8080, 0, "onvif/device_service"},
+        ProbeCase{"http://192.168.1.20:81/a http://[fe80::9]/b", true, "192.168.1.20", "fe80::9", 81, 0, "a"},
+        ProbeCase{"http://[fe80::1]/onvif/device_service", true, "", "fe80::1", 80, 0, "onvif/device_service"},
+        ProbeCase{"http://cam.local/onvif/device_service", false, "", "", 0, 0, ""},
+        ProbeCase{"http://192.168.1.300/onvif/device_service", false, "", "", 0, 0, ""},
+        ProbeCase{"http://[fe80::zz]/x", false, "", "", 0, 0, ""},
+        ProbeCase{"http://[fe80::1/x", false, "", "", 0, 0, ""},
+        ProbeCase{"http://192.168.1.20:99999/x", false, "", "", 0, 0, ""},
+        ProbeCase{"ftp://192.168.1.20/x", false, "", "", 0, 0, ""},
+        ProbeCase{"", false, "", "", 0, 0, ""}));
+
+TEST(ProbeScopes, scope_texts_and_mac_address_are_taken)
+{
+    MVC_Probe_s p;
+    ASSERT_TRUE(nvc::parseProbeMatch(
+        "http://192.168.1.20/onvif/device_service",
+        "onvif://www.onvif.org/type/video_encoder onvif://www.onvif.org/name/Cam1 onvif://www.onvif.org/hardware/HW2",
+        "urn:uuid:2419d68a-2dd2-21b2-a205-001a2b3c4d5e", &p));
+    EXPECT_STREQ(p.name, "Cam1");
+    EXPECT_STREQ(p.hardware, "HW2");
+    EXPECT_STREQ(p.manufacturer, "");
+    EXPECT_STREQ(p.vendor, "");
+    EXPECT_STREQ(p.mac, "00-1a-2b-3c-4d-5e");
+
+    ASSERT_TRUE(nvc::parseProbeMatch("http://1.2.3.4/x",
+                                     "onvif://www.onvif.org/MANUFACTURER/Acme onvif://www.onvif.org/vender/V1",
+                                     "urn:uuid:short-1234", &p));
+    EXPECT_STREQ(p.manufacturer, "Acme");
+    EXPECT_STREQ(p.vendor, "V1");
+    EXPECT_STREQ(p.mac, "");
+}
+
+TEST(ProbeScopes, long_scope_texts_are_cut_to_35_characters_and_a_bare_key_gives_nothing)
+{
+    MVC_Probe_s p;
+    const std::string scopes = "onvif://www.onvif.org/name/" + std::string(80, 'N') + " hardware";
+    ASSERT_TRUE(nvc::parseProbeMatch("http://1.2.3.4/x", scopes.c_str(), nullptr, &p));
+    EXPECT_EQ(std::string(p.name), std::string(35, 'N'));
+    EXPECT_STREQ(p.hardware, "");
+}
+
+struct DateCase {
+    const char *reply;
+    bool found;
+    const char *created;
+};
+
+class HttpDate : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(HttpDate, becomes_the_created_time)
+{
+    char out[32] = {};
+    const std::string r = GetParam().reply;
+    EXPECT_EQ(nvc::createdFromHttpDate(r.data(), r.size(), out), GetParam().found);
+    EXPECT_STREQ(out, GetParam().created);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpDate,
+    ::testing::Values(
+        DateCase{"HTTP/1.1 401 Unauthorized\r\nDate: Tue, 15 Dec 2026 10:04:05 GMT\r\n\r\n", true,
+                 "2026-12-15T10:04:05Z"},
+        DateCase{"HTTP/1.1 401 x\r\ndate: Fri, 01 Jan 2027 00:00:09 GMT\r\nServer: s\r\n", true, "2027-01-01T00:00:09Z"},
+        DateCase{"HTTP/1.1 401 x\r\nServer: s\r\n\r\n", false, ""},
+        DateCase{"HTTP/1.1 401 x\r\nDate: yesterday\r\n", false, ""},
+        DateCase{"HTTP/1.1 401 x\r\nDate: Tue, 15 Foo 2026 10:04:05 GMT\r\n", false, ""},
+        DateCase{"HTTP/1.1 401 x\r\nDate: Tue, 45 Dec 2026 10:04:05 GMT\r\n", false, ""},
+        DateCase{"Date: ", false, ""}));
+
+TEST(HttpDateBounds, a_date_after_the_given_length_is_not_read)
+{
+    const std::string r = "HTTP/1.1 401 x\r\nDate: Tue, 15 Dec 2026 10:04:05 GMT\r\n";
+    char out[32] = {};
+    EXPECT_FALSE(nvc::createdFromHttpDate(r.data(), 10, out));
+}
+
+TEST(WsseFault, needs_wsse_on_authorisation_faults_only)
+{
+    EXPECT_TRUE(nvc::faultNeedsWsse("ter:NotAuthorized", nullptr));
+    EXPECT_TRUE(nvc::faultNeedsWsse("TER:notauthorized", "x"));
+    EXPECT_TRUE(nvc::faultNeedsWsse(nullptr, "Sender not Authorized"));
+    EXPECT_TRUE(nvc::faultNeedsWsse("ter:InvalidArgVal", "Unauthorized"));
+    EXPECT_FALSE(nvc::faultNeedsWsse("ter:InvalidArgVal", "bad value"));
+    EXPECT_FALSE(nvc::faultNeedsWsse(nullptr, nullptr));
+}
+
+struct MaskCase {
+    int length;
+    int result;
+    std::vector<int> mask;
+};
+
+class PrefixToMask : public ::testing::TestWithParam<MaskCase> {};
+
+TEST_P(PrefixToMask, sets_the_covered_bits)
+{
+    unsigned char m[4] = {};
+    EXPECT_EQ(PrefixLengthToNetMask(m, GetParam().length), GetParam().result);
+    EXPECT_EQ(std::vector<int>(m, m + 4), GetParam().mask);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrefixToMask,
+                         ::testing::Values(MaskCase{0, 0, {0, 0, 0, 0}}, MaskCase{8, 0, {255, 0, 0, 0}},
+                                           MaskCase{16, 0, {255, 255, 0, 0}}, MaskCase{20, 0, {255, 255, 240, 0}},
+                                           MaskCase{24, 0, {255, 255, 255, 0}}, MaskCase{32, 0, {255, 255, 255, 255}},
+                                           MaskCase{33, -1, {0, 0, 0, 0}}, MaskCase{-1, -1, {0, 0, 0, 0}}));
+
+TEST(MaskToPrefix, counts_bits_up_to_the_first_zero_byte)
+{
+    struct {
+        std::vector<unsigned char> mask;
+        int prefix;
+    } cases[] = {{{255, 255, 255, 0}, 24}, {{255, 0, 255, 0}, 8}, {{255, 255, 255, 255}, 32}, {{0, 255, 0, 0}, 0}};
+    for (auto &c : cases) {
+        int n = 0;
+        EXPECT_EQ(NetMaskToPrefixLength(c.mask.data(), &n), 0);
+        EXPECT_EQ(n, c.prefix);
+    }
+    int n = 0;
+    EXPECT_EQ(NetMaskToPrefixLength(nullptr, &n), -1);
+}
+
+// The nonce must not be predictable: no time prefix, no repeats.
+TEST(Nonce, comes_from_a_cryptographic_source)
+{
+    std::set<std::string> seen;
+    std::set<std::string> prefixes;
+    for (int i = 0; i < 200; ++i) {
+        char nonce[20];
+        ASSERT_EQ(soap_wsse_rand_nonce(nonce, sizeof(nonce)), 0);
+        seen.insert(std::string(nonce, sizeof(nonce)));
+        prefixes.insert(std::string(nonce, 4));
+    }
+    EXPECT_EQ(seen.size(), 200u);
+    // A time-based first word would repeat within one second.
+    EXPECT_GT(prefixes.size(), 190u);
+    EXPECT_EQ(soap_wsse_rand_nonce(nullptr, 20), -1);
+}
+
+} // namespace

@@ -1,0 +1,9 @@
+// Replays every saved input of the ONVIF client's fuzz targets (seeds and
+// found cases).
+#include "onvif_fuzz_entries.h"
+
+#include "KvCorpusReplay.h"
+
+KV_CORPUS_REPLAY_TEST(OnvifCorpus, kvtest::Corpus{"fuzz/corpus/onvif_reply", kvfuzz_onvif_reply},
+                      kvtest::Corpus{"fuzz/corpus/onvif_probe_matches", kvfuzz_onvif_probe_matches},
+                      kvtest::Corpus{"fuzz/corpus/onvif_text", kvfuzz_onvif_text});

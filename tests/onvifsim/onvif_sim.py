@@ -1,0 +1,716 @@
+#!/usr/bin/env python3
+"""A simulated ONVIF camera on loopback, written from the published ONVIF WSDLs.
+
+HTTP mode (default): serves the device, media and media2 services on one port
+of 127.0.0.1 (or --host). It prints the port as its first line and logs one
+JSON line per request to --log. Every request is checked: the body element and
+its namespace, the SOAP action, the order and values of the children, and the
+credentials (HTTP Digest with or without qop, WS-Security UsernameToken with a
+password digest), which it recomputes with hashlib. A request that breaks a
+rule is answered 400 and logged with "error".
+
+Discovery mode (--discovery): a WS-Discovery 2005/04 responder that joins
+239.255.255.250:3702 and answers each Probe with one ProbeMatches datagram per
+configured device, sent from --answer-from (the prober drops answers that name
+its own address). Ended by its PID.
+
+The behaviour comes from a JSON configuration (--config); see DEFAULTS.
+"""
+import argparse
+import base64
+import hashlib
+import json
+import os
+import re
+import secrets
+import socket
+import ssl
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import xml.etree.ElementTree as ET
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+SOAP12 = "http://www.w3.org/2003/05/soap-envelope"
+SOAP11 = "http://schemas.xmlsoap.org/soap/envelope/"
+TT = "http://www.onvif.org/ver10/schema"
+TDS = "http://www.onvif.org/ver10/device/wsdl"
+TRT = "http://www.onvif.org/ver10/media/wsdl"
+TR2 = "http://www.onvif.org/ver20/media/wsdl"
+WSSE = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd"
+WSU = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd"
+TER = "http://www.onvif.org/ver10/error"
+WSDD = "http://schemas.xmlsoap.org/ws/2005/04/discovery"
+WSA04 = "http://schemas.xmlsoap.org/ws/2004/08/addressing"
+DIGEST_TYPE = ("http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0"
+               "#PasswordDigest")
+NONCE_TYPE = ("http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-soap-message-security-1.0"
+              "#Base64Binary")
+
+DEFAULTS = {
+    "auth": "none",            # none, digest, digest-noqop, wsse, wsse400
+    "user": "admin",
+    "password": "secret",
+    "clock_needs_auth": False,  # GetSystemDateAndTime without credentials
+    "date": None,               # Date header text; None: the current time; "" no Date header
+    "clock": "2026-12-15T10:04:05Z",
+    "clock_extra": "",          # extra text in the clock reply (e.g. standard-zuzoro)
+    "xaddr_host": "10.0.0.5:8080",
+    "media": True,
+    "media2": False,
+    "ptz_xaddr": True,
+    "io": {"InputConnectors": 2, "RelayOutputs": 1},
+    "device_io": {"VideoSources": 4, "RelayOutputs": 1},
+    "http_firmware_upgrade_service": False,
+    "osd": True,
+    "mask": True,
+    "profiles": [
+        {"token": "Profile_1", "name": "main", "encoding": "H264", "width": 1920, "height": 1080},
+        {"token": "Profile_2", "name": "main2", "encoding": "H264", "width": 1920, "height": 1080},
+        {"token": "Profile_101", "name": "sub", "encoding": "H264", "width": 640, "height": 360},
+        {"token": "Profile_201", "name": "sub2", "encoding": "JPEG", "width": 640, "height": 360},
+    ],
+    "no_uri": [],
+    "device_info": {"Manufacturer": "SimCam", "Model": "SC-1", "FirmwareVersion": "1.2.3",
+                    "SerialNumber": "SN123", "HardwareId": "HW9"},
+    "interface": {"token": "eth0", "enabled": True, "mac": "00:1a:2b:3c:4d:5e", "mtu": 1500,
+                  "manual": {"Address": "192.168.1.10", "PrefixLength": 24}, "dhcp": False,
+                  "from_dhcp": None},
+    "dns": {"FromDHCP": False, "SearchDomain": [], "DNSManual": ["192.168.1.1"], "DNSFromDHCP": []},
+    "hostname": "simcam",
+    "gateway": "192.168.1.1",
+    "protocols": [["HTTP", True, [80]], ["HTTPS", False, [443]], ["RTSP", True, [554]]],
+    "users": [["admin", "Administrator"], ["viewer", "User"]],
+    "variant": [],              # "prefix" (foreign prefixes), "soap11", "mustUnderstand"
+    "faults": {},               # op -> "500" | "silence" | "cut"
+}
+
+# Children of each request: names in order; "?" optional, "*" any number, "+" one or more.
+REQUESTS = {
+    (TDS, "GetCapabilities"): ["Category*"],
+    (TDS, "GetServices"): ["IncludeCapability"],
+    (TDS, "GetSystemDateAndTime"): [],
+    (TDS, "SetSystemDateAndTime"): ["DateTimeType", "DaylightSavings", "TimeZone?", "UTCDateTime?"],
+    (TDS, "GetDeviceInformation"): [],
+    (TDS, "GetZeroConfiguration"): [],
+    (TDS, "GetDNS"): [],
+    (TDS, "SetDNS"): ["FromDHCP", "SearchDomain*", "DNSManual*"],
+    (TDS, "GetHostname"): [],
+    (TDS, "SetHostname"): ["Name"],
+    (TDS, "GetNetworkDefaultGateway"): [],
+    (TDS, "SetNetworkDefaultGateway"): ["IPv4Address*", "IPv6Address*"],
+    (TDS, "GetNetworkInterfaces"): [],
+    (TDS, "SetNetworkInterfaces"): ["InterfaceToken", "NetworkInterface"],
+    (TDS, "SystemReboot"): [],
+    (TDS, "SetSystemFactoryDefault"): ["FactoryDefault"],
+    (TDS, "GetNetworkProtocols"): [],
+    (TDS, "SetNetworkProtocols"): ["NetworkProtocols+"],
+    (TDS, "GetUsers"): [],
+    (TDS, "CreateUsers"): ["User+"],
+    (TDS, "SetUser"): ["User+"],
+    (TDS, "DeleteUsers"): ["Username+"],
+    (TRT, "GetServiceCapabilities"): [],
+    (TRT, "GetProfiles"): [],
+    (TRT, "GetStreamUri"): ["StreamSetup", "ProfileToken"],
+    (TRT, "GetVideoSources"): [],
+    (TR2, "GetServiceCapabilities"): [],
+    (TR2, "GetProfiles"): ["Token?", "Type*"],
+    (TR2, "GetStreamUri"): ["Protocol", "ProfileToken"],
+}
+# Children of the schema types a request carries (all in the tt namespace).
+TYPES = {
+    "StreamSetup": ["Stream", "Transport"],
+    "Transport": ["Protocol", "Tunnel?"],
+    "User": ["Username", "Password?", "UserLevel", "Extension?"],
+    "NetworkProtocols": ["Name", "Enabled", "Port+", "Extension?"],
+    "NetworkInterface": ["Enabled?", "Link?", "MTU?", "IPv4?", "IPv6?", "Extension?"],
+    "Link": ["AutoNegotiation", "Speed", "Duplex"],
+    "IPv4": ["Enabled?", "Manual*", "DHCP?"],
+    "Manual": ["Address", "PrefixLength"],
+    "TimeZone": ["TZ"],
+    "UTCDateTime": ["Time", "Date"],
+    "Date": ["Year", "Month", "Day"],
+    "Time": ["Hour", "Minute", "Second"],
+    "DNSManual": ["Type", "IPv4Address?", "IPv6Address?"],
+}
+ENUMS = {
+    "Stream": {"RTP-Unicast", "RTP-Multicast"},
+    "Transport/Protocol": {"UDP", "TCP", "RTSP", "HTTP"},
+    "UserLevel": {"Administrator", "Operator", "User", "Anonymous", "Extended"},
+    "FactoryDefault": {"Hard", "Soft"},
+    "DateTimeType": {"Manual", "NTP"},
+    "NetworkProtocols/Name": {"HTTP", "HTTPS", "RTSP"},
+    "DNSManual/Type": {"IPv4", "IPv6"},
+    "GetProfiles/Type": {"All", "VideoSource", "VideoEncoder", "AudioSource", "AudioEncoder", "AudioOutput",
+                         "AudioDecoder", "Metadata", "Analytics", "PTZ", "Receiver"},
+    "Duplex": {"Full", "Half"},
+}
+BOOLEANS = {"IncludeCapability", "DaylightSavings", "FromDHCP", "Enabled", "DHCP", "AutoNegotiation"}
+INTEGERS = {"Port", "PrefixLength", "MTU", "Speed", "Year", "Month", "Day", "Hour", "Minute", "Second"}
+
+
+class BadRequest(Exception):
+    pass
+
+
+def local(tag):
+    return tag.split("}", 1)[1] if "}" in tag else tag
+
+
+def ns(tag):
+    return tag[1:].split("}", 1)[0] if tag.startswith("{") else ""
+
+
+def check_sequence(elem, pattern, want_ns, path):
+    kids = list(elem)
+    i = 0
+    for item in pattern:
+        name, mult = (item[:-1], item[-1]) if item[-1] in "?*+" else (item, "")
+        count = 0
+        while i < len(kids) and local(kids[i].tag) == name:
+            if ns(kids[i].tag) != want_ns:
+                raise BadRequest("%s/%s in namespace %s" % (path, name, ns(kids[i].tag)))
+            check_value(kids[i], path + "/" + name)
+            count += 1
+            i += 1
+        if mult == "" and count != 1 or mult == "?" and count > 1 or mult == "+" and count < 1:
+            raise BadRequest("%s: %s appears %d times" % (path, name, count))
+    if i < len(kids):
+        raise BadRequest("%s: unexpected or misplaced %s" % (path, local(kids[i].tag)))
+
+
+def check_value(elem, path):
+    name = local(elem.tag)
+    if name in TYPES:
+        check_sequence(elem, TYPES[name], TT, path)
+        return
+    text = (elem.text or "").strip()
+    if len(elem):
+        raise BadRequest("%s has children" % path)
+    for key, allowed in ENUMS.items():
+        if path.endswith("/" + key) and text not in allowed:
+            raise BadRequest("%s: %r is not one of %s" % (path, text, sorted(allowed)))
+    if name in BOOLEANS and text not in ("true", "false", "1", "0"):
+        raise BadRequest("%s: %r is not a boolean" % (path, text))
+    if name in INTEGERS and not re.fullmatch(r"-?\d+", text):
+        raise BadRequest("%s: %r is not an integer" % (path, text))
+
+
+def flatten(elem, prefix=""):
+    out = {}
+    for kid in elem:
+        p = prefix + local(kid.tag)
+        if len(kid):
+            for k, v in flatten(kid, p + "/").items():
+                out.setdefault(k, []).extend(v)
+        else:
+            out.setdefault(p, []).append((kid.text or "").strip())
+    return out
+
+
+def xml_escape(s):
+    return (str(s).replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;"))
+
+
+def b(v):
+    return "true" if v else "false"
+
+
+class Camera:
+    def __init__(self, cfg, log_path):
+        self.cfg = cfg
+        self.log_path = log_path
+        self.lock = threading.Lock()
+        self.realm = "SimCam"
+        self.nonce = secrets.token_hex(16)
+
+    def log(self, record):
+        with self.lock:
+            with open(self.log_path, "a") as f:
+                f.write(json.dumps(record) + "\n")
+
+    # ---- replies ----------------------------------------------------------------
+    def p(self, prefix):
+        if "prefix" in self.cfg["variant"]:
+            return {"env": "e", "tds": "dv", "tt": "sc", "trt": "md", "tr2": "m2", "ter": "er"}[prefix]
+        return {"env": "SOAP-ENV", "tds": "tds", "tt": "tt", "trt": "trt", "tr2": "tr2", "ter": "ter"}[prefix]
+
+    def envelope(self, body):
+        env_ns = SOAP11 if "soap11" in self.cfg["variant"] else SOAP12
+        e = self.p("env")
+        header = ""
+        if "mustUnderstand" in self.cfg["variant"]:
+            header = ('<%s:Header><v:Session xmlns:v="urn:vendor:session" %s:mustUnderstand="true">42'
+                      '</v:Session></%s:Header>' % (e, e, e))
+        decl = ('xmlns:%s="%s" xmlns:%s="%s" xmlns:%s="%s" xmlns:%s="%s" xmlns:%s="%s" xmlns:%s="%s"'
+                % (e, env_ns, self.p("tds"), TDS, self.p("tt"), TT, self.p("trt"), TRT, self.p("tr2"), TR2,
+                   self.p("ter"), TER))
+        return ('<?xml version="1.0" encoding="UTF-8"?><%s:Envelope %s>%s<%s:Body>%s</%s:Body></%s:Envelope>'
+                % (e, decl, header, e, body, e, e))
+
+    def fault(self, code, subcode, reason):
+        e, t = self.p("env"), self.p("ter")
+        if "soap11" in self.cfg["variant"]:
+            body = ("<%s:Fault><faultcode>%s:%s</faultcode><faultstring>%s</faultstring></%s:Fault>"
+                    % (e, e, "Client" if code == "Sender" else "Server", xml_escape(reason), e))
+        else:
+            body = ('<%s:Fault><%s:Code><%s:Value>%s:%s</%s:Value><%s:Subcode><%s:Value>%s:%s</%s:Value>'
+                    '</%s:Subcode></%s:Code><%s:Reason><%s:Text xml:lang="en">%s</%s:Text></%s:Reason></%s:Fault>'
+                    % (e, e, e, e, code, e, e, e, t, subcode, e, e, e, e, e, xml_escape(reason), e, e, e))
+        return self.envelope(body)
+
+    def x(self, path):
+        return "http://%s/%s" % (self.cfg["xaddr_host"], path)
+
+    def el(self, prefix, name, value):
+        q = "%s:%s" % (self.p(prefix), name)
+        return "<%s>%s</%s>" % (q, value, q)
+
+    def reply(self, service, op, body):
+        cfg = self.cfg
+        tt = lambda n, v: self.el("tt", n, v)
+        tds = lambda n, v: self.el("tds", n, v)
+        if op == "GetCapabilities":
+            caps = tt("Analytics", tt("XAddr", self.x("onvif/analytics")) + tt("RuleSupport", "true")
+                      + tt("AnalyticsModuleSupport", "false"))
+            dev = tt("XAddr", self.x("onvif/device_service"))
+            dev += tt("Network", tt("IPFilter", "false") + tt("ZeroConfiguration", "true") + tt("IPVersion6", "false")
+                      + tt("DynDNS", "true"))
+            dev += tt("System", tt("DiscoveryResolve", "true") + tt("DiscoveryBye", "true")
+                      + tt("RemoteDiscovery", "false") + tt("SystemBackup", "false") + tt("SystemLogging", "true")
+                      + tt("FirmwareUpgrade", "true") + tt("SupportedVersions", tt("Major", "2") + tt("Minor", "40"))
+                      + tt("Extension", tt("HttpFirmwareUpgrade", "false")))
+            if cfg["io"] is not None:
+                io = "".join(tt(k, v) for k, v in cfg["io"].items())
+                dev += tt("IO", io)
+            dev += tt("Security", tt("TLS1.1", "false") + tt("TLS1.2", "true") + tt("OnboardKeyGeneration", "false")
+                      + tt("AccessPolicyConfig", "false") + tt("X.509Token", "false") + tt("SAMLToken", "false")
+                      + tt("KerberosToken", "false") + tt("RELToken", "false")
+                      + tt("Extension", tt("TLS1.0", "true")))
+            caps += tt("Device", dev)
+            caps += tt("Events", tt("XAddr", self.x("onvif/events")) + tt("WSSubscriptionPolicySupport", "true")
+                       + tt("WSPullPointSupport", "true")
+                       + tt("WSPausableSubscriptionManagerInterfaceSupport", "false"))
+            caps += tt("Imaging", tt("XAddr", self.x("onvif/imaging")))
+            if cfg["media"]:
+                caps += tt("Media", tt("XAddr", self.x("onvif/Media")) + tt("StreamingCapabilities", tt(
+                    "RTPMulticast", "false") + tt("RTP_TCP", "true") + tt("RTP_RTSP_TCP", "true")))
+            caps += tt("PTZ", tt("XAddr", self.x("onvif/ptz")) if cfg["ptz_xaddr"] else "")
+            ext = ""
+            if cfg["device_io"] is not None:
+                ext += tt("DeviceIO", tt("XAddr", self.x("onvif/deviceio")) + "".join(
+                    tt(k, cfg["device_io"].get(k, 0)) for k in
+                    ("VideoSources", "VideoOutputs", "AudioSources", "AudioOutputs", "RelayOutputs")))
+            ext += tt("Search", tt("XAddr", self.x("onvif/search")))
+            caps += tt("Extension", ext)
+            return tds("GetCapabilitiesResponse", tds("Capabilities", caps))
+        if op == "GetServices":
+            fw = ' HttpFirmwareUpgrade="true"' if cfg["http_firmware_upgrade_service"] else ""
+            devcaps = tds("Capabilities", '<%s:Capabilities><%s:System%s/></%s:Capabilities>'
+                          % (self.p("tds"), self.p("tds"), fw, self.p("tds")))
+            svcs = [(TDS, self.x("onvif/device_service"), devcaps)]
+            if cfg["media"]:
+                svcs.append((TRT, self.x("onvif/Media"), ""))
+            if cfg["media2"]:
+                svcs.append((TR2, self.x("onvif/Media2"), ""))
+            out = "".join(tds("Service", tds("Namespace", n) + tds("XAddr", a) + c
+                                       + tds("Version", tt("Major", "2") + tt("Minor", "0")))
+                          for n, a, c in svcs)
+            return tds("GetServicesResponse", out)
+        if op == "GetSystemDateAndTime":
+            m = re.fullmatch(r"(\d+)-(\d+)-(\d+)T(\d+):(\d+):(\d+)Z", cfg["clock"])
+            y, mo, d, h, mi, s = (int(v) for v in m.groups())
+            dt = tt("UTCDateTime", tt("Time", tt("Hour", h) + tt("Minute", mi) + tt("Second", s))
+                    + tt("Date", tt("Year", y) + tt("Month", mo) + tt("Day", d)))
+            inner = (tt("DateTimeType", "NTP") + tt("DaylightSavings", "true") + tt("TimeZone", tt("TZ", "CST-8"))
+                     + dt)
+            return tds("GetSystemDateAndTimeResponse", tds("SystemDateAndTime", inner)) + cfg["clock_extra"]
+        if op == "GetDeviceInformation":
+            return tds("GetDeviceInformationResponse",
+                       "".join(tds(k, xml_escape(v)) for k, v in cfg["device_info"].items()))
+        if op == "GetDNS":
+            d = cfg["dns"]
+            ip = lambda a: tt("Type", "IPv6" if ":" in a else "IPv4") + tt("IPv6Address" if ":" in a else "IPv4Address", a)
+            inner = tt("FromDHCP", b(d["FromDHCP"])) + "".join(tt("SearchDomain", s) for s in d["SearchDomain"])
+            inner += "".join(tt("DNSFromDHCP", ip(a)) for a in d["DNSFromDHCP"])
+            inner += "".join(tt("DNSManual", ip(a)) for a in d["DNSManual"])
+            return tds("GetDNSResponse", tds("DNSInformation", inner))
+        if op == "GetHostname":
+            return tds("GetHostnameResponse", tds("HostnameInformation", tt("FromDHCP", "false")
+                                                  + tt("Name", cfg["hostname"])))
+        if op == "GetNetworkDefaultGateway":
+            return tds("GetNetworkDefaultGatewayResponse", tds("NetworkGateway", tt("IPv4Address", cfg["gateway"])))
+        if op == "GetNetworkInterfaces":
+            i = cfg["interface"]
+            cfgv4 = ""
+            if i["manual"]:
+                cfgv4 += tt("Manual", tt("Address", i["manual"]["Address"])
+                            + tt("PrefixLength", i["manual"]["PrefixLength"]))
+            if i["from_dhcp"]:
+                cfgv4 += tt("FromDHCP", tt("Address", i["from_dhcp"]["Address"])
+                            + tt("PrefixLength", i["from_dhcp"]["PrefixLength"]))
+            cfgv4 += tt("DHCP", b(i["dhcp"]))
+            link = tt("AdminSettings", tt("AutoNegotiation", "true") + tt("Speed", 100) + tt("Duplex", "Full"))
+            link += tt("OperSettings", tt("AutoNegotiation", "true") + tt("Speed", 100) + tt("Duplex", "Full"))
+            link += tt("InterfaceType", 6)
+            inner = (tt("Enabled", b(i["enabled"])) + tt("Info", tt("Name", "eth0") + tt("HwAddress", i["mac"])
+                                                          + tt("MTU", i["mtu"]))
+                     + tt("Link", link) + tt("IPv4", tt("Enabled", "true") + tt("Config", cfgv4)))
+            return tds("GetNetworkInterfacesResponse",
+                       '<%s:NetworkInterfaces token="%s">%s</%s:NetworkInterfaces>'
+                       % (self.p("tds"), i["token"], inner, self.p("tds")))
+        if op == "SetNetworkInterfaces":
+            return tds("SetNetworkInterfacesResponse", tds("RebootNeeded", "false"))
+        if op == "SystemReboot":
+            return tds("SystemRebootResponse", tds("Message", "Rebooting"))
+        if op == "GetNetworkProtocols":
+            return tds("GetNetworkProtocolsResponse", "".join(
+                tds("NetworkProtocols", tt("Name", n) + tt("Enabled", b(e)) + "".join(tt("Port", p) for p in ports))
+                for n, e, ports in cfg["protocols"]))
+        if op == "GetUsers":
+            return tds("GetUsersResponse", "".join(
+                tds("User", tt("Username", u) + tt("UserLevel", lvl)) for u, lvl in cfg["users"]))
+        if service == "trt" and op == "GetServiceCapabilities":
+            return self.el("trt", "GetServiceCapabilitiesResponse",
+                           '<%s:Capabilities SnapshotUri="true" OSD="%s"><%s:ProfileCapabilities MaximumNumberOfProfiles="8"/>'
+                           '<%s:StreamingCapabilities RTP_TCP="true"/></%s:Capabilities>'
+                           % (self.p("trt"), b(cfg["osd"]), self.p("trt"), self.p("trt"), self.p("trt")))
+        if service == "tr2" and op == "GetServiceCapabilities":
+            return self.el("tr2", "GetServiceCapabilitiesResponse",
+                           '<%s:Capabilities OSD="%s" Mask="%s"><%s:ProfileCapabilities/><%s:StreamingCapabilities/>'
+                           '</%s:Capabilities>' % (self.p("tr2"), b(cfg["osd"]), b(cfg["mask"]), self.p("tr2"),
+                                                    self.p("tr2"), self.p("tr2")))
+        if service == "trt" and op == "GetProfiles":
+            return self.el("trt", "GetProfilesResponse", "".join(self.profile(pr, i) for i, pr in
+                                                                 enumerate(cfg["profiles"])))
+        if service == "tr2" and op == "GetProfiles":
+            return self.el("tr2", "GetProfilesResponse", "".join(self.profile2(pr, i) for i, pr in
+                                                                 enumerate(cfg["profiles"])))
+        if service == "trt" and op == "GetStreamUri":
+            tok = flatten(body).get("ProfileToken", [""])[0]
+            uri = "" if tok in cfg["no_uri"] else tt("Uri", "rtsp://10.0.0.5:554/stream/%s" % xml_escape(tok))
+            return self.el("trt", "GetStreamUriResponse", self.el("trt", "MediaUri", uri + tt(
+                "InvalidAfterConnect", "false") + tt("InvalidAfterReboot", "false") + tt("Timeout", "PT0S")))
+        if service == "tr2" and op == "GetStreamUri":
+            tok = flatten(body).get("ProfileToken", [""])[0]
+            uri = "" if tok in cfg["no_uri"] else self.el("tr2", "Uri", "rtsp://10.0.0.5:554/m2/%s" % xml_escape(tok))
+            return self.el("tr2", "GetStreamUriResponse", uri)
+        if op == "GetVideoSources":
+            return self.el("trt", "GetVideoSourcesResponse", '<%s:VideoSources token="VS0">%s%s</%s:VideoSources>'
+                           % (self.p("trt"), tt("Framerate", 25), tt("Resolution", tt("Width", 1920) + tt("Height", 1080)),
+                              self.p("trt")))
+        if op == "GetZeroConfiguration":
+            return tds("GetZeroConfigurationResponse", tds("ZeroConfiguration", tt("InterfaceToken", "eth0")
+                                                           + tt("Enabled", "false")))
+        # Setters without reply content.
+        prefix = {"tds": "tds", "trt": "trt", "tr2": "tr2"}[service]
+        return "<%s:%sResponse/>" % (self.p(prefix), op)
+
+    def vsc(self, pr, i):
+        tt = lambda n, v: self.el("tt", n, v)
+        return ('<%s:VideoSourceConfiguration token="VSC_%d">%s%s%s%s</%s:VideoSourceConfiguration>'
+                % (self.p("tt"), i, tt("Name", "VideoSourceConfig%d" % i), tt("UseCount", 2),
+                   tt("SourceToken", pr.get("source", "VideoSource_%d" % i)),
+                   '<%s:Bounds x="0" y="0" width="1920" height="1080"/>' % self.p("tt"), self.p("tt")))
+
+    def profile(self, pr, i):
+        tt = lambda n, v: self.el("tt", n, v)
+        res = ""
+        if pr.get("width") is not None:
+            res = tt("Resolution", tt("Width", pr["width"]) + tt("Height", pr["height"]))
+        vec = ('<%s:VideoEncoderConfiguration token="VEC_%d">%s%s%s%s%s%s</%s:VideoEncoderConfiguration>'
+               % (self.p("tt"), i, tt("Name", "VideoEncoder%d" % i), tt("UseCount", 1), tt("Encoding", pr.get(
+                   "encoding", "H264")), res, tt("Quality", "4.0"), tt("RateControl", tt("FrameRateLimit", 25)
+                                                                  + tt("EncodingInterval", 1) + tt("BitrateLimit", 4096)),
+                  self.p("tt")))
+        tok = ' token="%s"' % xml_escape(pr["token"]) if pr.get("token") is not None else ""
+        return ('<%s:Profiles fixed="true"%s>%s%s%s</%s:Profiles>'
+                % (self.p("trt"), tok, tt("Name", xml_escape(pr.get("name", "p%d" % i))), self.vsc(pr, i), vec,
+                   self.p("trt")))
+
+    def profile2(self, pr, i):
+        tt = lambda n, v: self.el("tt", n, v)
+        t2 = lambda n, v: self.el("tr2", n, v)
+        res = ""
+        if pr.get("width") is not None:
+            res = tt("Resolution", tt("Width", pr["width"]) + tt("Height", pr["height"]))
+        ve = ('<%s:VideoEncoder token="VEC_%d">%s%s%s%s%s%s</%s:VideoEncoder>'
+              % (self.p("tr2"), i, tt("Name", "VideoEncoder%d" % i), tt("UseCount", 1), tt("Encoding", pr.get(
+                  "encoding", "H264")), res, tt("RateControl", tt("FrameRateLimit", "12.5") + tt("BitrateLimit", 2048)),
+                 tt("Quality", "4"), self.p("tr2")))
+        vs = self.vsc(pr, i).replace("VideoSourceConfiguration", "VideoSource").replace(
+            "<%s:VideoSource " % self.p("tt"), "<%s:VideoSource " % self.p("tr2")).replace(
+            "</%s:VideoSource>" % self.p("tt"), "</%s:VideoSource>" % self.p("tr2"))
+        tok = ' token="%s"' % xml_escape(pr["token"]) if pr.get("token") is not None else ""
+        return ('<%s:Profiles fixed="true"%s>%s%s</%s:Profiles>'
+                % (self.p("tr2"), tok, t2("Name", xml_escape(pr.get("name", "p%d" % i))),
+                   t2("Configurations", vs + ve), self.p("tr2")))
+
+    # ---- credentials --------------------------------------------------------------
+    def check_digest(self, header, method, uri):
+        if not header or not header.startswith("Digest "):
+            return False
+        fields = {k: v1 or v2 for k, v1, v2 in re.findall(r'(\w+)=(?:"([^"]*)"|([^,\s]+))', header)}
+        cfg = self.cfg
+        if fields.get("username") != cfg["user"] or fields.get("realm") != self.realm or fields.get("nonce") != self.nonce:
+            return False
+        md5 = lambda s: hashlib.md5(s.encode()).hexdigest()
+        ha1 = md5("%s:%s:%s" % (cfg["user"], self.realm, cfg["password"]))
+        ha2 = md5("%s:%s" % (method, fields.get("uri", uri)))
+        if cfg["auth"] == "digest-noqop":
+            if "qop" in fields:
+                return False
+            want = md5("%s:%s:%s" % (ha1, self.nonce, ha2))
+        else:
+            if fields.get("qop") != "auth":
+                return False
+            want = md5("%s:%s:%s:%s:%s:%s" % (ha1, self.nonce, fields.get("nc"), fields.get("cnonce"), "auth", ha2))
+        return fields.get("response") == want
+
+    def check_wsse(self, root, record):
+        tok = root.find(".//{%s}Security/{%s}UsernameToken" % (WSSE, WSSE))
+        if tok is None:
+            return False
+        user = tok.findtext("{%s}Username" % WSSE)
+        pw = tok.find("{%s}Password" % WSSE)
+        nonce = tok.find("{%s}Nonce" % WSSE)
+        created = tok.findtext("{%s}Created" % WSU)
+        record["wsse"] = {"user": user, "created": created, "nonce": nonce.text if nonce is not None else None,
+                          "id": tok.get("{%s}Id" % WSU),
+                          "timestamp": root.findtext(".//{%s}Security/{%s}Timestamp/{%s}Created" % (WSSE, WSU, WSU))}
+        if pw is None or nonce is None or created is None or pw.get("Type") != DIGEST_TYPE:
+            raise BadRequest("UsernameToken without digest password, nonce or created")
+        if nonce.get("EncodingType") != NONCE_TYPE:
+            raise BadRequest("nonce encoding type %r" % nonce.get("EncodingType"))
+        raw = base64.b64decode(nonce.text)
+        record["wsse"]["nonce_bytes"] = len(raw)
+        want = base64.b64encode(hashlib.sha1(raw + created.encode() + self.cfg["password"].encode()).digest()).decode()
+        return user == self.cfg["user"] and pw.text == want
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    camera = None
+
+    def log_message(self, *args):
+        pass
+
+    def date_time_string(self, timestamp=None):
+        d = self.camera.cfg["date"]
+        return d if d else super().date_time_string(timestamp)
+
+    def send_header(self, key, value):
+        if key == "Date" and self.camera.cfg["date"] == "":
+            return
+        super().send_header(key, value)
+
+    def read_body(self):
+        if self.headers.get("Transfer-Encoding", "").lower() == "chunked":
+            data = b""
+            while True:
+                size = int(self.rfile.readline().split(b";")[0], 16)
+                if size == 0:
+                    self.rfile.readline()
+                    return data
+                data += self.rfile.read(size)
+                self.rfile.readline()
+        return self.rfile.read(int(self.headers.get("Content-Length", "0")))
+
+    def answer(self, status, text, extra=None):
+        data = text.encode()
+        self.send_response(status)
+        ctype = "text/xml" if "soap11" in self.camera.cfg["variant"] else "application/soap+xml"
+        self.send_header("Content-Type", ctype + "; charset=utf-8")
+        for k, v in (extra or {}).items():
+            self.send_header(k, v)
+        self.send_header("Content-Length", str(len(data)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(data)
+        self.close_connection = True
+
+    def do_POST(self):
+        cam = self.camera
+        cfg = cam.cfg
+        raw = self.read_body()
+        record = {"kind": "request", "path": self.path}
+        try:
+            root = ET.fromstring(raw)
+            if root.tag not in ("{%s}Envelope" % SOAP12, "{%s}Envelope" % SOAP11):
+                raise BadRequest("not a SOAP envelope: %s" % root.tag)
+            body = root.find("{%s}Body" % ns(root.tag))
+            if body is None or len(body) != 1:
+                raise BadRequest("Body must hold one element")
+            op_elem = body[0]
+            key = (ns(op_elem.tag), local(op_elem.tag))
+            service = {TDS: "tds", TRT: "trt", TR2: "tr2"}.get(key[0], "?")
+            record.update(op=key[1], service=service)
+            if key not in REQUESTS:
+                raise BadRequest("unknown operation %s" % (key,))
+            m = re.search(r'action="([^"]*)"', self.headers.get("Content-Type", ""))
+            action = m.group(1) if m else self.headers.get("SOAPAction", "").strip('"')
+            if action != "%s/%s" % (key[0], key[1]):
+                raise BadRequest("action %r for %s" % (action, key[1]))
+            check_sequence(op_elem, REQUESTS[key], key[0], key[1])
+            record["values"] = flatten(op_elem)
+            record["digest_header"] = bool(self.headers.get("Authorization"))
+            # Credentials.
+            auth = cfg["auth"]
+            if key[1] == "GetSystemDateAndTime" and not cfg["clock_needs_auth"]:
+                auth = "none"
+            wsse_ok = cam.check_wsse(root, record)
+            ok = True
+            if auth in ("digest", "digest-noqop"):
+                ok = cam.check_digest(self.headers.get("Authorization"), "POST", self.path)
+            elif auth in ("wsse", "wsse400"):
+                ok = wsse_ok
+            record["auth_ok"] = ok
+            cam.log(record)
+            if not ok:
+                if auth == "wsse400":
+                    self.answer(400, cam.fault("Sender", "NotAuthorized", "Sender not Authorized"))
+                    return
+                challenge = 'Digest realm="%s", nonce="%s", algorithm=MD5' % (cam.realm, cam.nonce)
+                if auth == "digest":
+                    challenge += ', qop="auth"'
+                self.answer(401, cam.fault("Sender", "NotAuthorized", "Sender not Authorized"),
+                            {"WWW-Authenticate": challenge})
+                return
+            fault = cfg["faults"].get(key[1])
+            if fault == "500":
+                self.answer(500, cam.fault("Receiver", "Action", "internal error"))
+                return
+            if fault == "silence":
+                self.rfile.read(1)  # until the client gives up and closes
+                self.close_connection = True
+                return
+            text = cam.envelope(cam.reply(service, key[1], op_elem))
+            if fault == "cut":
+                text = text[: len(text) // 2]
+            self.answer(200, text)
+        except (BadRequest, ET.ParseError) as e:
+            record["error"] = str(e)
+            record["raw"] = raw[:8000].decode("utf-8", "replace")
+            cam.log(record)
+            self.answer(400, cam.fault("Sender", "InvalidArgVal", str(e)))
+
+
+def self_signed(folder, name):
+    key = os.path.join(folder, name + ".key")
+    crt = os.path.join(folder, name + ".crt")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", crt,
+                    "-days", "2", "-subj", "/CN=simcam-" + name], check=True, capture_output=True)
+    return crt, key
+
+
+def run_http(args, cfg):
+    Handler.camera = Camera(cfg, args.log)
+    server = ThreadingHTTPServer((args.host, args.port), Handler)
+    server.daemon_threads = True
+    if args.https:
+        folder = args.cert_dir or tempfile.mkdtemp()
+        crt, key = (args.cert, args.key) if args.cert else self_signed(folder, "cam")
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.load_cert_chain(crt, key)
+        server.socket = ctx.wrap_socket(server.socket, server_side=True)
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+PROBE_MATCH = """<?xml version="1.0" encoding="UTF-8"?>
+<SOAP-ENV:Envelope xmlns:SOAP-ENV="http://www.w3.org/2003/05/soap-envelope"
+ xmlns:wsa="http://schemas.xmlsoap.org/ws/2004/08/addressing"
+ xmlns:d="http://schemas.xmlsoap.org/ws/2005/04/discovery" xmlns:dn="http://www.onvif.org/ver10/network/wsdl">
+<SOAP-ENV:Header><wsa:MessageID>uuid:%(mid)s</wsa:MessageID><wsa:RelatesTo>%(rel)s</wsa:RelatesTo>
+<wsa:To>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</wsa:To>
+<wsa:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/ProbeMatches</wsa:Action></SOAP-ENV:Header>
+<SOAP-ENV:Body><d:ProbeMatches><d:ProbeMatch><wsa:EndpointReference><wsa:Address>%(ep)s</wsa:Address>
+</wsa:EndpointReference><d:Types>dn:NetworkVideoTransmitter</d:Types><d:Scopes>%(scopes)s</d:Scopes>
+<d:XAddrs>%(xaddrs)s</d:XAddrs><d:MetadataVersion>1</d:MetadataVersion></d:ProbeMatch></d:ProbeMatches>
+</SOAP-ENV:Body></SOAP-ENV:Envelope>"""
+
+
+def run_discovery(args, cfg):
+    group = "239.255.255.250"
+    rx = socket.socket(socket.AF_INET, socket.SOCK_DGRAM, socket.IPPROTO_UDP)
+    rx.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    rx.bind(("", 3702))
+    mreq = struct.pack("4s4s", socket.inet_aton(group), socket.inet_aton("127.0.0.1"))
+    rx.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP, mreq)
+    tx = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    tx.bind((args.answer_from, 0))
+    cam = Camera(cfg, args.log)
+    print(3702, flush=True)
+    while True:
+        data, peer = rx.recvfrom(65535)
+        record = {"kind": "request", "op": "Probe", "from": peer[0]}
+        try:
+            root = ET.fromstring(data)
+            if root.tag != "{%s}Envelope" % SOAP12:
+                raise BadRequest("not a SOAP 1.2 envelope")
+            hdr = root.find("{%s}Header" % SOAP12)
+            action = hdr.findtext("{%s}Action" % WSA04) if hdr is not None else None
+            to = hdr.findtext("{%s}To" % WSA04) if hdr is not None else None
+            mid = hdr.findtext("{%s}MessageID" % WSA04) if hdr is not None else None
+            if action != "http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe":
+                raise BadRequest("action %r" % action)
+            if to != "urn:schemas-xmlsoap-org:ws:2005:04:discovery" or not mid:
+                raise BadRequest("To %r or MessageID %r" % (to, mid))
+            probe = root.find("{%s}Body/{%s}Probe" % (SOAP12, WSDD))
+            if probe is None:
+                raise BadRequest("no Probe")
+            check_sequence(probe, ["Types", "Scopes?"], WSDD, "Probe")
+            types = probe.findtext("{%s}Types" % WSDD)
+            if (types or "").partition(":")[2] != "NetworkVideoTransmitter":
+                raise BadRequest("Types %r" % types)
+            record["message_id"] = mid
+            cam.log(record)
+        except (BadRequest, ET.ParseError) as e:
+            record["error"] = str(e)
+            cam.log(record)
+            continue
+        for dev in cfg.get("devices", []):
+            text = PROBE_MATCH % {"mid": secrets.token_hex(8), "rel": xml_escape(mid), "ep": xml_escape(dev["endpoint"]),
+                                  "scopes": xml_escape(dev.get("scopes", "")), "xaddrs": xml_escape(dev["xaddrs"])}
+            tx.sendto(text.encode(), peer)
+
+
+def end_with_parent():
+    """Ends this process when the test that started it is gone (even after a crash)."""
+    parent = os.getppid()
+
+    def watch():
+        while os.getppid() == parent:
+            threading.Event().wait(0.5)
+        os._exit(0)
+    threading.Thread(target=watch, daemon=True).start()
+
+
+def main():
+    end_with_parent()
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--config")
+    ap.add_argument("--log", required=True)
+    ap.add_argument("--host", default="127.0.0.1")
+    ap.add_argument("--port", type=int, default=0)
+    ap.add_argument("--https", action="store_true")
+    ap.add_argument("--cert")
+    ap.add_argument("--key")
+    ap.add_argument("--cert-dir")
+    ap.add_argument("--discovery", action="store_true")
+    ap.add_argument("--answer-from", default="127.0.0.2")
+    args = ap.parse_args()
+    cfg = dict(DEFAULTS)
+    if args.config:
+        with open(args.config) as f:
+            cfg.update(json.load(f))
+    if args.discovery:
+        run_discovery(args, cfg)
+    else:
+        run_http(args, cfg)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
