@@ -31,6 +31,9 @@ class Widget_Playback_Video : public QFrame {
 public:
     // Speed codes: 1-4 slow (1/16 .. 1/2), 5 normal, 6-9 fast (2x .. 16x), 10 single frame.
     static constexpr unsigned char kNormalSpeed = 5;
+    static constexpr unsigned char kSingleFrameSpeed = 10;
+    // Remote playback of some P2P devices ends after five minutes.
+    static constexpr int kP2pLimitMs = 300000;
 
     Widget_Playback_Video(QWidget *parent, KvIndexObject *selection);
     ~Widget_Playback_Video() override;
@@ -54,6 +57,17 @@ public:
     int slower();
     int faster();
     void setVideoSpeed(unsigned char code);
+    // Backwards at 2x, 4x, 8x, 16x and again 2x (devices that can).
+    int reverse();
+    // One picture further per press; reports speed code 10 once.
+    int single();
+    // Plays again a window that the page stopped to re-open it: sound back
+    // on when it had sound, then a jump to where it was.
+    void restorePlay();
+    void setRestorePending(bool on) { m_restorePending = on; }
+    // The page's normal play: the next ladder press starts at its first step.
+    void setBackToNormal() { m_bBackToNormal = true; }
+    bool isRestorePending() const { return m_restorePending; }
     void changeVideoPlayTime(const QTime &time);
     void clearTime() { m_restoreTime = QTime(); }
     void setSyncPlay(bool on) { m_bSyncPlay = on; }
@@ -64,6 +78,13 @@ public:
 
     bool isPlaying() const { return m_bPlaying; }
     bool isPaused() const { return m_bPause; }
+    bool isSoundOn() const { return m_bSoundOn; }
+    bool isSingleFrame() const { return m_bSingleFrame; }
+    bool wasStopped() const { return m_bStopped; }
+    int reverseStep() const { return m_reverseStep; }
+    QString speedLabel() const;
+    QTimer *limitTimer() const { return m_limitTimer; }
+    QTime restoreTime() const { return m_restoreTime; }
     int playState() const { return m_playState; }
     unsigned char speed() const { return m_speed; }
     void *playHandle() const { return m_playHandle; }
@@ -83,6 +104,7 @@ signals:
     void curIndexChanged(int index);
     void updateVideoSpeed(quint32 code);
     void curWndPlayFileEnd();
+    void updateVideoSound(bool on);
 
 public slots:
     void SetTitelTime();
@@ -101,6 +123,8 @@ private:
     int sendSpeed(int code);
     void clearData();
     void updateFrame();
+    void onLimitTimeout();
+    bool needsP2pLimit() const;
 
     int m_wndIndex = 0;
     KvIndexObject *m_selection;
@@ -122,6 +146,12 @@ private:
     bool m_bSyncPlay = false;
     bool m_bSoundOn = false;
     bool m_bBackToNormal = false;
+    bool m_bSingleFrame = false;
+    bool m_bStopped = false;
+    bool m_bRestoreSound = false;
+    bool m_restorePending = false;
+    int m_reverseStep = 0;
+    QTimer *m_limitTimer = nullptr;
     bool m_ctrlBarAllowed = false;
     int m_playState = 0;
     unsigned char m_speed = kNormalSpeed;
