@@ -199,6 +199,11 @@ Widget_Playback_Option::Widget_Playback_Option(QWidget *parent) : Widget_Playbac
     m_pRecordTypeWidget = new kvRecordTYpeWidget(m_pSearchConfigGroupBox);
     m_pRecordTypeWidget->setObjectName(QStringLiteral("m_pRecordTypeWidget"));
     m_pRecordTypeWidget->setMinimumHeight(100);
+    // As a pop-up of its own the check list is narrow; in this panel it
+    // takes the panel's width so that its texts are not cut.
+    m_pRecordTypeWidget->setMinimumWidth(m_pRecordTypeWidget->width());
+    m_pRecordTypeWidget->setMaximumWidth(QWIDGETSIZE_MAX);
+    m_pRecordTypeWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     boxLayout->addWidget(m_pRecordTypeWidget);
     vertical->addWidget(m_pSearchConfigGroupBox);
 

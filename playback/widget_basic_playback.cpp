@@ -46,6 +46,7 @@ constexpr int kMsgMs = 3000;
 constexpr int kSyncTickMs = 1000;
 constexpr int kOnvifFactoryType = 3;
 constexpr int kMaxNewTypes = 4;
+const char kBarPlate[] = "#1f2226";
 // Where the options panel opens beside its button.
 constexpr int kSearchConfigGapX = 7;
 constexpr int kSearchConfigDropY = 85;
@@ -239,6 +240,9 @@ QWidget *widget_basic_playback::buildSearchPane()
     connect(m_btnSearchConfig, &QPushButton::clicked, this, &widget_basic_playback::openSearchConfig);
     m_btnSearch = new QPushButton(LoadStringFromID(kTextSearch), pane);
     m_btnSearch->setObjectName(QStringLiteral("tablebtn"));
+    m_btnSearch->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("playback/SearchBtn"), true,
+                                                          QStringLiteral("svg"))));
+    m_btnSearch->setIconSize(QSize(20, 20));
     m_btnSearch->setMinimumHeight(35);
     layout->addWidget(m_btnSearch);
     connect(m_btnSearch, &QPushButton::clicked, this, &widget_basic_playback::searchRecFilesByDay);
@@ -250,6 +254,10 @@ QWidget *widget_basic_playback::buildControlBar()
     auto *bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("m_pControlBar"));
     m_controlBar = bar;
+    // The bar's pictures are light symbols: the bar keeps its own dark plate
+    // so that they read on any surrounding style.
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("QFrame#m_pControlBar{background-color:%1;}").arg(QLatin1String(kBarPlate)));
     bar->setFixedHeight(kControlBarHeight);
     auto *row = new QHBoxLayout(bar);
     row->setSpacing(0);
