@@ -31,6 +31,8 @@ constexpr int kInterfaceTypeCompact = 3;
 constexpr int kDirectDeviceLogin = 1;
 constexpr int kNvrDevType = 3;
 constexpr quint64 kOptionlLocalMask = 60;
+constexpr int kUsualPanelWidth = 900;
+constexpr int kUsualPanelHeight = 510;
 
 enum TextId {
     kTextMainStream = 130,
@@ -172,7 +174,8 @@ Widget_Playback_Option::Widget_Playback_Option(QWidget *parent) : Widget_Playbac
 {
     setObjectName(QStringLiteral("Widget_Playback_Option"));
     setWindowTitle(QStringLiteral("Frame"));
-    resize(650, 510);
+    // Wide enough for the longest record type names in three columns.
+    resize(kUsualPanelWidth, kUsualPanelHeight);
     setMinimumWidth(500);
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Raised);

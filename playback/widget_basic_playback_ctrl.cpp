@@ -101,7 +101,9 @@ void widget_basic_playback::onBtnSoundClicked()
     }
     if (!m_pCurWnd->isPlaying())
         return;
-    // Directly above the button, left edges aligned.
+    // Directly above the button, left edges aligned, at the pop-up's own size.
+    if (!m_volume->testAttribute(Qt::WA_Resized))
+        m_volume->adjustSize();
     const QPoint top = m_btnSound->mapToGlobal(QPoint(0, 0));
     m_volume->move(top.x(), top.y() - 1 - m_volume->height());
     m_volume->show();

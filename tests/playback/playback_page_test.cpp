@@ -18,10 +18,16 @@
 #include "kvChannelData.h"
 #include "kvDevThread.h"
 #include "kv_sdk_wrapper.h"
+#include "KvVolumeWidget.h"
+#include "Widget_Playback_Option.h"
 #include "widget_basic_playback.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTimeEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +113,32 @@ protected:
                               .toJson(QJsonDocument::Compact);
         text.chop(1);
         return text + ",\"rsp\":" + QByteArray::number(rsp) + "}";
+    }
+
+    // Both channels have 08:00-09:00 on the searched day.
+    void searchBothChannels()
+    {
+        answerDays([](quint64) { return QList<QByteArray>{item("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 2, {0})}; });
+        page->searchRecFilesByDay();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+    }
+    static QStringList playModes()
+    {
+        QStringList out;
+        for (const FakeCall &c : FakeSdk::instance().callsOf("kv_set_play_mode"))
+            out << QJsonDocument::fromJson(QByteArray(c.texts.at(0).c_str())).object().value("operation type").toString();
+        return out;
+    }
+    static QJsonObject lastRequest(const char *name)
+    {
+        const auto calls = FakeSdk::instance().callsOf(name);
+        return calls.empty() ? QJsonObject()
+                             : QJsonDocument::fromJson(QByteArray(calls.back().texts.at(0).c_str())).object();
+    }
+    void allowReverse()
+    {
+        QJsonObject reply{{QStringLiteral("ControlBit2"), 2}}; // bit 1: backwards play
+        dev->m_paramWrap->init(1, reply, 0, false);
     }
 
     pvtest::Env env;
@@ -218,5 +250,228 @@ INSTANTIATE_TEST_SUITE_P(Table, PlaybackMonths,
                          ::testing::Values(MonthCase{"gregorian", 1u, {"2024-03"}},
                                            MonthCase{"persian", 0x200000u, {"2024-03", "2024-02"}}),
                          [](const ::testing::TestParamInfo<MonthCase> &i) { return std::string(i.param.name); });
+
+TEST_F(PlaybackPage, options_panel_sets_span_stream_and_types_of_the_day_search)
+{
+    Widget_Playback_SearchConfig *options = page->searchConfig();
+    ASSERT_NE(options, nullptr);
+    EXPECT_FALSE(options->isVisible());
+    options->beginTimeEdit()->setTime(QTime(8, 30, 0));
+    auto *usual = qobject_cast<Widget_Playback_Option *>(options);
+    ASSERT_NE(usual, nullptr);
+    usual->subStreamButton()->click();
+    answerDays([](quint64 channel) {
+        return channel == 40 ? QList<QByteArray>{item("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 2, {0})}
+                             : QList<QByteArray>{};
+    });
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+    const QJsonObject request = lastRequest("kv_search_record_by_day");
+    EXPECT_EQ(request.value("begin time").toString(), QStringLiteral("2024-03-05 08:30:00"));
+    EXPECT_EQ(request.value("end time").toString(), QStringLiteral("2024-03-05 23:59:59"));
+    EXPECT_EQ(request.value("stream type").toString(), QStringLiteral("sub stream"));
+    EXPECT_EQ(quint32(request.value("record type").toDouble()), options->getRecordType(false));
+    // The record is cut to the span searched.
+    const QList<_recfile_info_t> *files = page->timeControl()->getAllRecFiles(0);
+    ASSERT_TRUE(files && files->size() == 1);
+    EXPECT_EQ(files->at(0).beginText, QStringLiteral("2024-03-05 08:30:00"));
+}
+
+TEST_F(PlaybackPage, reverse_needs_the_ability_then_steps_through_its_ladder)
+{
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    ASSERT_TRUE(w->play());
+    EXPECT_EQ(w->reverse(), -1); // the device cannot play backwards: nothing sent
+    EXPECT_TRUE(playModes().isEmpty());
+    allowReverse();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(w->reverse(), 0);
+    EXPECT_EQ(playModes(), (QStringList{"2 times reverse", "4 times reverse", "8 times reverse", "16 times reverse",
+                                        "2 times reverse"}));
+    EXPECT_EQ(w->speedLabel(), QStringLiteral("<<2x"));
+    EXPECT_EQ(w->playState(), 1);
+    // A faster press ends reverse play: the next reverse starts at 2x again.
+    EXPECT_EQ(w->reverse(), 0);
+    EXPECT_EQ(w->faster(), 0);
+    EXPECT_EQ(w->reverse(), 0);
+    EXPECT_EQ(playModes().mid(5), (QStringList{"4 times reverse", "2 times faster", "2 times reverse"}));
+    // A refused order keeps the step.
+    FakeSdk::instance().answerWith("kv_set_play_mode", -1);
+    EXPECT_NE(w->reverse(), 0);
+    EXPECT_EQ(w->reverseStep(), 1);
+    EXPECT_EQ(w->speedLabel(), QStringLiteral("<<2x"));
+}
+
+TEST_F(PlaybackPage, page_reverse_and_single_frame_buttons_drive_the_selected_window)
+{
+    allowReverse();
+    searchBothChannels();
+    page->playAll();
+    ASSERT_TRUE(page->window(0)->isPlaying());
+    ASSERT_TRUE(page->reverseButton()->isEnabled());
+    page->reverseButton()->click();
+    EXPECT_EQ(playModes(), QStringList{"2 times reverse"});
+    EXPECT_EQ(page->playState(), 1);
+    page->singleButton()->click();
+    EXPECT_EQ(playModes().last(), QStringLiteral("single frame"));
+    EXPECT_EQ(page->window(0)->speedLabel(), QStringLiteral(">>>"));
+    EXPECT_EQ(page->playState(), 1);
+    EXPECT_EQ(page->window(1)->speedLabel(), QString()); // only the selected window
+}
+
+TEST_F(PlaybackPage, single_frame_reports_code_10_once_and_the_ladder_restarts_after_it)
+{
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    ASSERT_TRUE(w->play());
+    ASSERT_TRUE(w->isSelected());
+    QSignalSpy speeds(w, &Widget_Playback_Video::updateVideoSpeed);
+    EXPECT_EQ(w->slower(), 0);
+    EXPECT_EQ(w->slower(), 0); // at 1/4
+    EXPECT_EQ(w->single(), 0);
+    EXPECT_EQ(w->single(), 0);
+    int tens = 0;
+    for (const auto &args : speeds)
+        tens += args.at(0).toUInt() == 10 ? 1 : 0;
+    EXPECT_EQ(tens, 1);
+    EXPECT_TRUE(w->isSingleFrame());
+    EXPECT_EQ(w->slower(), 0);
+    EXPECT_FALSE(w->isSingleFrame());
+    EXPECT_EQ(playModes(), (QStringList{"2 times slower", "4 times slower", "single frame", "single frame",
+                                        "2 times slower"}));
+}
+
+TEST_F(PlaybackPage, restore_plays_again_from_where_it_was_with_its_sound)
+{
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    ASSERT_TRUE(w->play());
+    w->changeVideoPlayTime(QTime(8, 45, 0));
+    w->openSound();
+    ASSERT_TRUE(w->isSoundOn());
+    w->stop();
+    EXPECT_TRUE(w->wasStopped());
+    EXPECT_FALSE(w->isSoundOn());
+    EXPECT_EQ(w->restoreTime(), QTime(8, 45, 0));
+    w->restorePlay();
+    EXPECT_TRUE(w->isPlaying());
+    EXPECT_TRUE(w->isSoundOn());
+    EXPECT_EQ(FakeSdk::instance().count("kv_start_remote_playback"), 2);
+    EXPECT_EQ(FakeSdk::instance().count("kv_open_sound"), 2);
+    EXPECT_EQ(lastRequest("kv_seek_by_time").value("curDateTime").toString(), QStringLiteral("2024-03-05 08:45:00"));
+    // A window stopped while idle has nothing to restore.
+    Widget_Playback_Video *idle = page->window(1);
+    idle->stop();
+    idle->restorePlay();
+    EXPECT_FALSE(idle->isPlaying());
+}
+
+TEST_F(PlaybackPage, restore_edition_resumes_the_reopened_window_when_its_search_ends)
+{
+    page->setRestorePlay(true);
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    ASSERT_TRUE(w->play());
+    w->changeVideoPlayTime(QTime(8, 20, 0));
+    kvChannelData *channel = w->getChannel();
+    page->timeControl()->ClearWndRecFile(0);
+    w->clearChannel();
+    w->setRestorePending(true);
+    ASSERT_TRUE(page->search(channel, 0, QStringLiteral("main stream")));
+    emit page->basicStartDialog();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+    page->StopWaitForDialg();
+    EXPECT_TRUE(w->isPlaying());
+    EXPECT_FALSE(w->isRestorePending());
+    EXPECT_EQ(lastRequest("kv_seek_by_time").value("curDateTime").toString(), QStringLiteral("2024-03-05 08:20:00"));
+}
+
+struct LimitCase {
+    const char *name;
+    const char *p2pId;
+    bool loggedIn;
+    bool limited;
+};
+
+class PlaybackP2pLimit : public PlaybackPage, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(PlaybackP2pLimit, some_p2p_devices_play_back_five_minutes)
+{
+    dev->m_p2pId = QLatin1String(GetParam().p2pId);
+    dev->m_logined = GetParam().loggedIn;
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    ASSERT_TRUE(w->play());
+    EXPECT_EQ(w->limitTimer()->isActive(), GetParam().limited);
+    if (!GetParam().limited)
+        return;
+    EXPECT_EQ(w->limitTimer()->interval(), 300000);
+    EXPECT_TRUE(w->limitTimer()->isSingleShot());
+    w->limitTimer()->start(0); // the five minutes are over
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !w->isPlaying(); }, 5000));
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_playback"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlaybackP2pLimit,
+                         ::testing::Values(LimitCase{"prefix_any_case_19_chars", "kvv0123456789abcdef", true, true},
+                                           LimitCase{"twenty_chars", "KvV0123456789abcdefg", true, false},
+                                           LimitCase{"not_logged_in", "KVV0123", false, false},
+                                           LimitCase{"other_prefix", "KvX0123", true, false},
+                                           LimitCase{"no_id", "", true, false}),
+                         [](const ::testing::TestParamInfo<LimitCase> &i) { return std::string(i.param.name); });
+
+TEST_F(PlaybackPage, sound_pop_up_opens_above_the_button_and_sound_follows_the_selection)
+{
+    page->resize(1200, 800);
+    page->show();
+    KvVolumeWidget *volume = page->volumePopup();
+    page->soundButton()->click(); // nothing plays: nothing opens
+    EXPECT_FALSE(volume->isVisible());
+    searchBothChannels();
+    page->playAll();
+    Widget_Playback_Video *first = page->window(0);
+    Widget_Playback_Video *second = page->window(1);
+    ASSERT_TRUE(first->isPlaying() && second->isPlaying() && first->isSelected());
+    ASSERT_TRUE(page->soundButton()->isEnabled());
+    page->soundButton()->click();
+    ASSERT_TRUE(volume->isVisible());
+    EXPECT_TRUE(volume->isOpen());
+    const QPoint button = page->soundButton()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(volume->x(), button.x());
+    EXPECT_EQ(volume->y() + volume->height(), button.y() - 1);
+    volume->openOrCloseSound(); // the pop-up's switch
+    EXPECT_TRUE(first->isSoundOn());
+    EXPECT_EQ(FakeSdk::instance().count("kv_open_sound"), 1);
+    ASSERT_EQ(FakeSdk::instance().count("kv_set_volume"), 1);
+    second->setSelected(true);
+    EXPECT_FALSE(first->isSoundOn());
+    EXPECT_TRUE(second->isSoundOn());
+    EXPECT_EQ(FakeSdk::instance().count("kv_close_sound"), 1);
+    EXPECT_EQ(FakeSdk::instance().count("kv_set_volume"), 2);
+    page->soundButton()->click(); // open: the button closes it
+    EXPECT_FALSE(volume->isVisible());
+    EXPECT_FALSE(volume->isOpen());
+    page->stopAll();
+    EXPECT_FALSE(volume->isSoundOn());
+    EXPECT_FALSE(second->isSoundOn());
+    EXPECT_FALSE(page->soundButton()->isEnabled());
+}
+
+TEST_F(PlaybackPage, hiding_the_page_closes_its_pop_ups)
+{
+    page->show();
+    searchBothChannels();
+    page->playAll();
+    page->soundButton()->click();
+    page->openSearchConfig();
+    ASSERT_TRUE(page->volumePopup()->isVisible());
+    ASSERT_TRUE(page->searchConfig()->isVisible());
+    page->hide();
+    EXPECT_FALSE(page->volumePopup()->isVisible());
+    EXPECT_FALSE(page->volumePopup()->isOpen());
+    EXPECT_FALSE(page->searchConfig()->isVisible());
+    EXPECT_FALSE(page->speedBar()->isVisible());
+}
 
 } // namespace
