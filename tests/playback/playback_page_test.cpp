@@ -10,6 +10,7 @@
 #include "KvAppSettings.h"
 #include "KvDevParamWrap.h"
 #include "KvTestSupport.h"
+#include "KvThemeResources.h"
 #include "PreviewTestEnv.h"
 #include "KvClientSvgPushBtn.h"
 #include "Widget_Playback_PlayControl.h"
@@ -472,6 +473,30 @@ TEST_F(PlaybackPage, hiding_the_page_closes_its_pop_ups)
     EXPECT_FALSE(page->volumePopup()->isOpen());
     EXPECT_FALSE(page->searchConfig()->isVisible());
     EXPECT_FALSE(page->speedBar()->isVisible());
+}
+
+TEST_F(PlaybackPage, control_bar_pictures_stand_out_from_the_bar)
+{
+    kvInitThemeResources();
+    page->resize(1200, 800);
+    page->show();
+    searchBothChannels();
+    page->playAll();
+    ASSERT_TRUE(page->window(0)->isPlaying());
+    QCoreApplication::processEvents();
+    const QImage bar = page->controlBar()->grab().toImage();
+    // Contrast between the bar and the brightest pixel of each enabled button.
+    const int barLight = qGray(bar.pixel(bar.width() / 2 + 40, 2));
+    for (QWidget *b : {static_cast<QWidget *>(page->playButton()), static_cast<QWidget *>(page->stopButton()),
+                       static_cast<QWidget *>(page->fasterButton()), static_cast<QWidget *>(page->soundButton())}) {
+        ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        const QRect r = b->geometry();
+        int brightest = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                brightest = qMax(brightest, qGray(bar.pixel(x, y)));
+        EXPECT_GE(brightest - barLight, 128) << b->objectName().toStdString();
+    }
 }
 
 } // namespace
