@@ -150,6 +150,8 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
         m_windows.push_back(w);
     }
     connect(m_timeCtrl, &Widget_Playback_TimeCtrl::SendChangePos, this, &widget_basic_playback::changePlayPos);
+    if (Model_ServiceLocator::kv_nLoginType != 0 && Model_ServiceLocator::getDevForDevLogin())
+        addDevLoginChannels();
     SetScreenLayout(1);
     setControlBtnEnable();
 }
@@ -197,6 +199,8 @@ QWidget *widget_basic_playback::buildSearchPane()
     pane->setFixedWidth(kPaneWidth);
     auto *layout = new QVBoxLayout(pane);
     layout->setContentsMargins(4, 4, 4, 4);
+    m_paneLayout = layout;
+    layout->addWidget(buildChannelFilter(pane));
     m_tree = new KvTreeView(pane);
     m_tree->setFocusPolicy(Qt::NoFocus);
     m_tree->setIconSize(QSize(24, 24));
@@ -207,6 +211,8 @@ QWidget *widget_basic_playback::buildSearchPane()
     m_tree->header()->setStretchLastSection(true);
     m_proxy = new kvTreeModelProxy(1, this);
     m_proxy->setDynamicSortFilter(true);
+    // Groups with their channels, by name (the default kind shows groups only).
+    m_proxy->setRexType(kvTreeModelProxy::rexCommonChannels);
     if (kvTreeModel *model = Model_ServiceLocator::getGroupModel()) {
         m_proxy->setSourceModel(model);
         // Only the basic page's own check boxes start a month search.
@@ -385,6 +391,8 @@ QList<kvChannelData *> widget_basic_playback::checkedChannels() const
 {
     if (m_channelSource)
         return m_channelSource();
+    if (m_checkBoxMode)
+        return getDevLoginCkChannel();
     kvTreeModel *model = Model_ServiceLocator::getGroupModel();
     return model ? model->getPlaybackCheckLs(false) : QList<kvChannelData *>();
 }

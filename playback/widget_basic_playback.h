@@ -22,7 +22,11 @@ class KvClientSvgPushBtn;
 class KvPlayBackModelDelege;
 class KvTreeView;
 class QGridLayout;
+class QCheckBox;
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class kvBaseLineEdit;
 class QStackedWidget;
 class QTimer;
 class Widget_Playback_PlayControl;
@@ -91,6 +95,16 @@ public:
         m_channelSource = std::move(source);
     }
 
+    // Device-login mode: one check box per channel of the login device
+    // (the device of the direct device login unless given).
+    void addDevLoginChannels(DeviceIteminfo *device = nullptr);
+    bool isCheckBoxMode() const { return m_checkBoxMode; }
+    const QVector<QCheckBox *> &channelBoxes() const { return m_channelBoxes; }
+    kvChannelData *getDevLoginChannel(int index) const;
+    QList<kvChannelData *> getDevLoginCkChannel() const;
+    kvBaseLineEdit *channelFilter() const { return m_filter; }
+    kvTreeModelProxy *treeProxy() const { return m_proxy; }
+
     bool HasRecordFiles() const;
     bool VideoisPlaying() const;
     QString noAuthorityText() const;
@@ -136,6 +150,8 @@ public slots:
     void changeFramPositionRsp(Widget_Playback_Video *source, Widget_Playback_Video *target);
     void searchResponseByDrag(kvChannelData *channel, QWidget *target, bool single);
     void openSearchConfig();
+    void devChStateChange(QCheckBox *box);
+    void FilterOrg();
 
 protected:
     void customEvent(QEvent *event) override;
@@ -145,6 +161,7 @@ private:
     void InitWidget();
     QWidget *buildSearchPane();
     QWidget *buildControlBar();
+    QWidget *buildChannelFilter(QWidget *pane);
     QList<kvChannelData *> checkedChannels() const;
     quint64 channelKey(kvChannelData *channel) const;
     void searchMonth(DeviceIteminfo *device, kvChannelData *channel, int callIndex);
@@ -189,6 +206,12 @@ private:
     KvVolumeWidget *m_volume = nullptr;
     QWidget *m_controlBar = nullptr;
     bool m_restoreEdition = false;
+    kvBaseLineEdit *m_filter = nullptr;
+    bool m_checkBoxMode = false;
+    DeviceIteminfo *m_loginDevice = nullptr;
+    QVector<QCheckBox *> m_channelBoxes;
+    QScrollArea *m_channelScroll = nullptr;
+    QVBoxLayout *m_paneLayout = nullptr;
     KvClientSvgPushBtn *m_btnFullScreen = nullptr;
     KvClientSvgPushBtn *m_btnPlayControl = nullptr;
     Widget_Playback_PlayControl *m_speedBar = nullptr;

@@ -16,7 +16,9 @@
 #include "Widget_Playback_PlayControl.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "devBase.h"
+#include "KvTreeView.h"
 #include "kvChannelData.h"
+#include "kvItemData.h"
 #include "kvDevThread.h"
 #include "kv_sdk_wrapper.h"
 #include "KvVolumeWidget.h"
@@ -24,6 +26,7 @@
 #include "widget_basic_playback.h"
 
 #include <QJsonDocument>
+#include <QCheckBox>
 #include <QJsonObject>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -497,6 +500,42 @@ TEST_F(PlaybackPage, control_bar_pictures_stand_out_from_the_bar)
                 brightest = qMax(brightest, qGray(bar.pixel(x, y)));
         EXPECT_GE(brightest - barLight, 128) << b->objectName().toStdString();
     }
+}
+
+TEST_F(PlaybackPage, device_login_boxes_replace_the_tree_and_month_search_their_channel)
+{
+    page->setCheckedChannelSource(nullptr);
+    page->addDevLoginChannels(dev.get());
+    ASSERT_TRUE(page->isCheckBoxMode());
+    ASSERT_EQ(page->channelBoxes().size(), 2);
+    EXPECT_EQ(page->channelBoxes()[1]->text(), QStringLiteral("camera 2"));
+    EXPECT_TRUE(page->treeView()->isHidden());
+    EXPECT_TRUE(page->fasterButton()->isHidden());
+    EXPECT_TRUE(page->reverseButton()->isHidden());
+    page->channelBoxes()[1]->click();
+    EXPECT_EQ(channels[1]->checkState(kvTree::PlaybackRole), 2);
+    const auto months = FakeSdk::instance().callsOf("kv_search_record_by_month");
+    ASSERT_EQ(months.size(), 1u);
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray(months[0].texts.at(0).c_str())).object().value("channel").toInt(), 70);
+    EXPECT_EQ(page->getDevLoginCkChannel(), QList<kvChannelData *>{channels[1].get()});
+    page->channelBoxes()[1]->click(); // unchecked: no new search
+    EXPECT_EQ(channels[1]->checkState(kvTree::PlaybackRole), 0);
+    EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_month"), 1);
+    EXPECT_TRUE(page->getDevLoginCkChannel().isEmpty());
+}
+
+TEST_F(PlaybackPage, device_login_box_beyond_the_window_count_is_refused)
+{
+    widget_basic_playback small(nullptr, 1);
+    small.addDevLoginChannels(dev.get());
+    ASSERT_EQ(small.channelBoxes().size(), 2);
+    small.channelBoxes()[0]->click();
+    small.channelBoxes()[1]->click();
+    EXPECT_TRUE(small.channelBoxes()[0]->isChecked());
+    EXPECT_FALSE(small.channelBoxes()[1]->isChecked());
+    EXPECT_EQ(channels[1]->checkState(kvTree::PlaybackRole), 0);
+    EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_month"), 1);
+    small.clearSearchParam();
 }
 
 } // namespace
