@@ -56,6 +56,7 @@ Widget_Playback_Video::Widget_Playback_Video(QWidget *parent, KvIndexObject *sel
     pal.setColor(QPalette::Window, QColor(30, 30, 30));
     m_video->setPalette(pal);
     layout->addWidget(m_video, 1);
+    m_video->installEventFilter(this);
     m_titleTimer = new QTimer(this);
     m_titleTimer->setInterval(kTitleTimerMs);
     connect(m_titleTimer, &QTimer::timeout, this, &Widget_Playback_Video::SetTitelTime);
@@ -207,6 +208,8 @@ void Widget_Playback_Video::clearData()
     m_fastStep = kNormalSpeed;
     m_reverseStep = 0;
     m_bSingleFrame = false;
+    m_bFisheyeMode = false;
+    m_bPortraitFrame = false;
     m_titleTimer->stop();
     m_limitTimer->stop();
     m_playHandle = nullptr;
@@ -348,15 +351,6 @@ void Widget_Playback_Video::changeVideoPlayTime(const QTime &time)
     m_dev->switchRemotePlayTime(m_playHandle, text.constData());
     if (m_timeCtrl)
         m_timeCtrl->SetPointerPos(m_wndIndex, time.hour(), time.minute(), time.second(), m_bSyncPlay);
-}
-
-void Widget_Playback_Video::swtichDisplayScale(int index)
-{
-    static const char *const kTexts[] = {"full window", "picture proportion", "4:3 proportion", "16:9 proportion"};
-    if (!m_playHandle || !m_dev || index < 0 || index > 3)
-        return;
-    const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("proportion"), QLatin1String(kTexts[index])}});
-    m_dev->switchDispalyScale(m_playHandle, text.constData());
 }
 
 void Widget_Playback_Video::openSound()

@@ -71,7 +71,18 @@ public:
     void changeVideoPlayTime(const QTime &time);
     void clearTime() { m_restoreTime = QTime(); }
     void setSyncPlay(bool on) { m_bSyncPlay = on; }
+    // Display proportion 0 full window, 1 picture, 2 4:3, 3 16:9; a picture
+    // higher than wide always keeps its own proportion.
     void swtichDisplayScale(int index);
+    int displayScale() const { return m_displayScale; }
+    int lastDisplayScale() const { return m_lastDisplayScale; }
+    void setPortraitFrame(bool on) { m_bPortraitFrame = on; }
+    // De-warping combination of the session (41: none); while it is on the
+    // view's mouse turns and zooms the de-warped views.
+    void setFisheyeModeRsp(int mode);
+    void openFisheyeMode(bool fisheye, bool zoom);
+    bool isFisheyeMode() const { return m_bFisheyeMode; }
+    bool isZoomMode() const { return m_bZoom; }
     void openSound();
     void closeSound();
     void setVolume(int volume);
@@ -105,6 +116,7 @@ signals:
     void updateVideoSpeed(quint32 code);
     void curWndPlayFileEnd();
     void updateVideoSound(bool on);
+    void openFisheye();
 
 public slots:
     void SetTitelTime();
@@ -112,6 +124,7 @@ public slots:
 
 protected:
     void customEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -125,6 +138,7 @@ private:
     void updateFrame();
     void onLimitTimeout();
     bool needsP2pLimit() const;
+    void sendFisheyeMouse(QEvent *event);
 
     int m_wndIndex = 0;
     KvIndexObject *m_selection;
@@ -151,6 +165,13 @@ private:
     bool m_bRestoreSound = false;
     bool m_restorePending = false;
     int m_reverseStep = 0;
+    bool m_bFisheyeMode = false;
+    bool m_bZoom = false;
+    bool m_bPortraitFrame = false;
+    int m_displayScale = 0;
+    int m_lastDisplayScale = 0;
+    QPoint m_zoomStart;
+    QPoint m_zoomEnd;
     QTimer *m_limitTimer = nullptr;
     bool m_ctrlBarAllowed = false;
     int m_playState = 0;

@@ -28,6 +28,8 @@
 #include <QJsonDocument>
 #include <QCheckBox>
 #include <QJsonObject>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTimeEdit>
@@ -536,6 +538,94 @@ TEST_F(PlaybackPage, device_login_box_beyond_the_window_count_is_refused)
     EXPECT_EQ(channels[1]->checkState(kvTree::PlaybackRole), 0);
     EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_month"), 1);
     small.clearSearchParam();
+}
+
+struct ProportionCase {
+    const char *name;
+    bool portrait;
+    int value;
+    const char *sent;
+    int stored;
+};
+
+class PlaybackProportion : public PlaybackPage, public ::testing::WithParamInterface<ProportionCase> {};
+
+TEST_P(PlaybackProportion, proportion_order_and_stored_value)
+{
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    w->swtichDisplayScale(2); // no session yet: nothing sent, nothing stored
+    EXPECT_EQ(FakeSdk::instance().count("kv_set_video_proportion"), 0);
+    EXPECT_EQ(w->displayScale(), 0);
+    ASSERT_TRUE(w->play());
+    w->swtichDisplayScale(2);
+    w->setPortraitFrame(GetParam().portrait);
+    w->swtichDisplayScale(GetParam().value);
+    EXPECT_EQ(lastRequest("kv_set_video_proportion").value("proportion").toString(), QLatin1String(GetParam().sent));
+    EXPECT_EQ(w->displayScale(), GetParam().stored);
+    EXPECT_EQ(w->lastDisplayScale(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlaybackProportion,
+                         ::testing::Values(ProportionCase{"full_window", false, 0, "full window", 0},
+                                           ProportionCase{"wide", false, 3, "16:9 proportion", 3},
+                                           ProportionCase{"portrait_keeps_its_own", true, 3, "picture proportion", 1},
+                                           ProportionCase{"unknown_value", false, 7, "", 7}),
+                         [](const ::testing::TestParamInfo<ProportionCase> &i) { return std::string(i.param.name); });
+
+TEST_F(PlaybackPage, fisheye_mode_passes_the_view_mouse_as_fractions)
+{
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    ASSERT_TRUE(w->play());
+    QWidget *view = w->videoView();
+    view->resize(400, 300);
+    auto press = [view](Qt::MouseButton b, QPoint p, QEvent::Type t) {
+        const Qt::MouseButton button = t == QEvent::MouseMove ? Qt::NoButton : b;
+        QMouseEvent e(t, QPointF(p), view->mapToGlobal(p), button, b, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    };
+    auto sent = [] {
+        QList<QJsonObject> out;
+        for (const FakeCall &c : FakeSdk::instance().callsOf("kv_fisheye_mouse_control"))
+            out << QJsonDocument::fromJson(QByteArray(c.texts.at(0).c_str())).object();
+        return out;
+    };
+    press(Qt::LeftButton, {100, 150}, QEvent::MouseButtonPress); // not de-warping: nothing sent
+    EXPECT_TRUE(sent().isEmpty());
+    w->setFisheyeModeRsp(3);
+    EXPECT_TRUE(w->isFisheyeMode());
+    EXPECT_EQ(channels[0]->getPlayBackFishMode(), 3);
+    press(Qt::LeftButton, {100, 150}, QEvent::MouseButtonPress);
+    press(Qt::LeftButton, {200, 75}, QEvent::MouseMove); // a drag turns the view
+    press(Qt::RightButton, {10, 10}, QEvent::MouseButtonDblClick);
+    QWheelEvent wheel(QPointF(300, 290), view->mapToGlobal(QPoint(300, 290)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &wheel);
+    press(Qt::LeftButton, {390, 290}, QEvent::MouseButtonRelease);
+    const QList<QJsonObject> m = sent();
+    ASSERT_EQ(m.size(), 5);
+    const QStringList flags{"mouse lbutton down", "mouse move", "mouse rbutton dbclick", "mouse wheel",
+                            "mouse lbutton up"};
+    const QList<QPointF> at{{0.25, 0.5}, {0.5, 0.25}, {0.5, 0.25}, {0.5, 0.25}, {0.5, 0.25}};
+    for (int i = 0; i < m.size(); ++i) {
+        EXPECT_EQ(m[i].value("mouse flag").toString(), flags[i]) << i;
+        EXPECT_DOUBLE_EQ(m[i].value("mouse x").toDouble(), at[i].x()) << i;
+        EXPECT_DOUBLE_EQ(m[i].value("mouse y").toDouble(), at[i].y()) << i;
+    }
+    EXPECT_EQ(m[3].value("mouse delta").toInt(), -120);
+    EXPECT_FALSE(m[0].contains("mouse delta"));
+    w->setFisheyeModeRsp(41); // de-warping off: the mouse is the window's again
+    EXPECT_FALSE(w->isFisheyeMode());
+    EXPECT_EQ(channels[0]->getPlayBackFishMode(), 41);
+    const auto modes = FakeSdk::instance().callsOf("kv_set_fishsye_mode");
+    ASSERT_EQ(modes.size(), 2u);
+    EXPECT_EQ(modes[1].numbers.at(0), 41);
+    press(Qt::LeftButton, {100, 150}, QEvent::MouseButtonPress);
+    EXPECT_EQ(sent().size(), 5);
+    w->stop();
+    w->setFisheyeModeRsp(3); // no session: nothing changes
+    EXPECT_FALSE(w->isFisheyeMode());
 }
 
 } // namespace
