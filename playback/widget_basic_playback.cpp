@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "GlobalArg.h"
+#include "KvAlarmConfigBtn.h"
 #include "KvAppSettings.h"
 #include "KvCalendars.h"
 #include "KvClientSvgPushBtn.h"
@@ -80,6 +81,7 @@ enum StringId {
     kTipReverse = 1025,
     kTipSingle = 963,
     kTipSound = 253,
+    kTipSwitchScale = 2575,
 };
 
 // An unsigned 64-bit member of a JSON text, read from the text itself:
@@ -307,6 +309,12 @@ QWidget *widget_basic_playback::buildControlBar()
         row->addWidget(b);
     row->addStretch(1);
     row->addWidget(m_btnFullScreen);
+    m_btnSwitchScale = barButton(bar, "m_pBtnSwitchScale", "preview/SwitchScale", kTipSwitchScale);
+    row->addWidget(m_btnSwitchScale);
+    m_switchScale = new KvSwitchScale(this);
+    m_switchScale->hide();
+    connect(m_btnSwitchScale, &QPushButton::clicked, this, &widget_basic_playback::OnSwitchScaleClicked);
+    connect(m_switchScale, &KvSwitchScale::switchScale, this, &widget_basic_playback::OnSwitchScaleChange);
     connect(m_btnSync, &QPushButton::clicked, this, &widget_basic_playback::setSyncMode);
     connect(m_btnPlay, &QPushButton::clicked, this, &widget_basic_playback::playOrPause);
     connect(m_btnStop, &QPushButton::clicked, this, &widget_basic_playback::stopAll);

@@ -18,6 +18,7 @@
 
 class KvCalendar;
 class KvVolumeWidget;
+class KvSwitchScale;
 class KvClientSvgPushBtn;
 class KvPlayBackModelDelege;
 class KvTreeView;
@@ -75,6 +76,9 @@ public:
     KvClientSvgPushBtn *soundButton() const { return m_btnSound; }
     KvVolumeWidget *volumePopup() const { return m_volume; }
     QWidget *controlBar() const { return m_controlBar; }
+    KvClientSvgPushBtn *switchScaleButton() const { return m_btnSwitchScale; }
+    KvSwitchScale *switchScalePopup() const { return m_switchScale; }
+    int displayScale() const { return m_scale; }
     // The restore-play edition: a window that a search re-opens plays on
     // from where it was (off unless the edition turns it on).
     void setRestorePlay(bool on) { m_restoreEdition = on; }
@@ -137,6 +141,8 @@ public slots:
     void setSoundButtonOff();
     void setSoundResp(bool open);
     void setVolumeResp(int volume);
+    void OnSwitchScaleClicked();
+    void OnSwitchScaleChange(int index);
     void fasterVideo();
     void slowerVideo();
     void changePlayPos(QTime time, int wndIndex, bool byMouse);
@@ -204,6 +210,8 @@ private:
     KvClientSvgPushBtn *m_btnPlaySingle = nullptr;
     KvClientSvgPushBtn *m_btnSound = nullptr;
     KvVolumeWidget *m_volume = nullptr;
+    KvClientSvgPushBtn *m_btnSwitchScale = nullptr;
+    KvSwitchScale *m_switchScale = nullptr;
     QWidget *m_controlBar = nullptr;
     bool m_restoreEdition = false;
     kvBaseLineEdit *m_filter = nullptr;

@@ -3,6 +3,7 @@
 // closed when the page hides, and the restore of a re-opened window.
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "KvAlarmConfigBtn.h"
 #include "KvCalendars.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvVolumeWidget.h"
@@ -158,12 +159,33 @@ void widget_basic_playback::followSelectionSound(Widget_Playback_Video *window)
         m_volume->show();
 }
 
+// ---- proportion --------------------------------------------------------------------------------
+
+void widget_basic_playback::OnSwitchScaleClicked()
+{
+    // Right edges aligned, the pop-up's bottom on the button's top.
+    if (!m_switchScale->testAttribute(Qt::WA_Resized))
+        m_switchScale->adjustSize();
+    const QPoint top = m_btnSwitchScale->mapToGlobal(QPoint(0, 0));
+    m_switchScale->move(top.x() + m_btnSwitchScale->width() - m_switchScale->width(), top.y() - m_switchScale->height());
+    m_switchScale->show();
+}
+
+void widget_basic_playback::OnSwitchScaleChange(int index)
+{
+    m_scale = index;
+    for (Widget_Playback_Video *w : qAsConst(m_windows))
+        if (w->getChannel())
+            w->swtichDisplayScale(index);
+}
+
 // ---- page hidden, restore -----------------------------------------------------------------------
 
 void widget_basic_playback::hideEvent(QHideEvent *event)
 {
     m_searchConfig->hide();
     m_speedBar->hide();
+    m_switchScale->hide();
     m_volume->hide();
     m_volume->setOpen(false);
     QWidget::hideEvent(event);

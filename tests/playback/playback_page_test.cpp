@@ -6,6 +6,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "FakeSdk.h"
+#include "KvAlarmConfigBtn.h"
 #include "KvCalendars.h"
 #include "KvAppSettings.h"
 #include "KvDevParamWrap.h"
@@ -34,6 +35,7 @@
 #include <QSignalSpy>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -626,6 +628,28 @@ TEST_F(PlaybackPage, fisheye_mode_passes_the_view_mouse_as_fractions)
     w->stop();
     w->setFisheyeModeRsp(3); // no session: nothing changes
     EXPECT_FALSE(w->isFisheyeMode());
+}
+
+TEST_F(PlaybackPage, proportion_pop_up_sets_every_window_and_later_starts)
+{
+    page->resize(1200, 800);
+    page->show();
+    searchBothChannels();
+    page->playAll();
+    page->switchScaleButton()->click();
+    KvSwitchScale *popup = page->switchScalePopup();
+    ASSERT_TRUE(popup->isVisible());
+    const QPoint button = page->switchScaleButton()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(popup->x() + popup->width(), button.x() + page->switchScaleButton()->width());
+    EXPECT_EQ(popup->y() + popup->height(), button.y());
+    popup->m_pBtnScale169->click();
+    EXPECT_EQ(page->displayScale(), 3);
+    EXPECT_EQ(page->window(0)->displayScale(), 3);
+    EXPECT_EQ(page->window(1)->displayScale(), 3);
+    page->stopAll();
+    page->playAll(); // windows that start later get the page's proportion
+    EXPECT_EQ(lastRequest("kv_set_video_proportion").value("proportion").toString(), QStringLiteral("16:9 proportion"));
+    EXPECT_EQ(page->window(1)->displayScale(), 3);
 }
 
 } // namespace
