@@ -163,12 +163,11 @@ void widget_basic_playback::followSelectionSound(Widget_Playback_Video *window)
 
 void widget_basic_playback::OnSwitchScaleClicked()
 {
-    // Right edges aligned, the pop-up's bottom on the button's top.
-    if (!m_switchScale->testAttribute(Qt::WA_Resized))
-        m_switchScale->adjustSize();
+    // Right edges aligned, the pop-up's bottom on the button's top; placed
+    // once shown, at the size its layout gives it.
+    m_switchScale->show();
     const QPoint top = m_btnSwitchScale->mapToGlobal(QPoint(0, 0));
     m_switchScale->move(top.x() + m_btnSwitchScale->width() - m_switchScale->width(), top.y() - m_switchScale->height());
-    m_switchScale->show();
 }
 
 void widget_basic_playback::OnSwitchScaleChange(int index)
