@@ -7,6 +7,7 @@
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvPlaybackCommon.h"
+#include "kvPlaybackLog.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -177,6 +178,7 @@ bool Widget_Playback_Video::play()
     m_playState = kvpb::kPlayStatePlaying;
     m_titleTimer->start();
     m_timeCtrl->ShowPointer(m_wndIndex, true, m_bSyncPlay);
+    kvpblog::write(kvpblog::Operation::StartRemotePlayback, m_channel);
     if (isSelected())
         emit updateVideoSpeed(m_speed);
     if (needsP2pLimit())
@@ -194,8 +196,13 @@ void Widget_Playback_Video::stop()
     m_bStopped = true;
     m_bRestoreSound = m_bSoundOn;
     closeSound();
-    if (m_playHandle && m_dev && !m_bSyncPlay)
-        m_dev->stopRemotePlay(m_playHandle);
+    if (m_playHandle && m_dev) {
+        if (m_channel)
+            kvpblog::write(kvpblog::Operation::StopRemotePlayback, m_channel);
+        // A synchronous session is ended by the page that started it.
+        if (!m_bSyncPlay)
+            m_dev->stopRemotePlay(m_playHandle);
+    }
     clearData();
 }
 
