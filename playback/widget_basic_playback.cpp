@@ -82,6 +82,7 @@ enum StringId {
     kTipSingle = 963,
     kTipSound = 253,
     kTipSwitchScale = 2575,
+    kTipFisheye = 88,
 };
 
 // An unsigned 64-bit member of a JSON text, read from the text itself:
@@ -149,6 +150,7 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
         connect(this, &widget_basic_playback::updateSyncSpeed, w, &Widget_Playback_Video::setSyncPlaySpeed);
         connect(w, &Widget_Playback_Video::changeFramPosition, this, &widget_basic_playback::changeFramPositionRsp);
         connect(w, &Widget_Playback_Video::searhRequest, this, &widget_basic_playback::searchResponseByDrag);
+        connect(w, &Widget_Playback_Video::openFisheye, this, &widget_basic_playback::onBtnFisheyeClicked);
         m_windows.push_back(w);
     }
     connect(m_timeCtrl, &Widget_Playback_TimeCtrl::SendChangePos, this, &widget_basic_playback::changePlayPos);
@@ -308,6 +310,10 @@ QWidget *widget_basic_playback::buildControlBar()
                     m_btnPlaySingle, m_btnSound})
         row->addWidget(b);
     row->addStretch(1);
+    // Opened through the windows' fisheye request only.
+    m_btnFisheye = barButton(bar, "m_pBtnFisheye", "fisheye/Fisheye", kTipFisheye);
+    m_btnFisheye->hide();
+    row->addWidget(m_btnFisheye);
     row->addWidget(m_btnFullScreen);
     m_btnSwitchScale = barButton(bar, "m_pBtnSwitchScale", "preview/SwitchScale", kTipSwitchScale);
     row->addWidget(m_btnSwitchScale);
@@ -826,7 +832,7 @@ void widget_basic_playback::setControlBtnEnable()
         m_volume->hide();
     for (auto *b : {m_btnSound, m_btnPlayControl, m_btnFaster, m_btnSlower})
         b->setEnabled(playing);
-    for (auto *b : {m_btnPlaySingle, m_btnReverse})
+    for (auto *b : {m_btnPlaySingle, m_btnReverse, m_btnFisheye})
         b->setEnabled(playing && !m_syncMode);
 }
 
@@ -1114,6 +1120,7 @@ void widget_basic_playback::openOrCloseSoundForPageChange(bool leaving)
             stopVideo();
         else
             stopAll();
+        setFishDialog(false);
     }
     if (m_pCurWnd && m_pCurWnd->getChannel())
         setSoundButtonOff();
@@ -1152,8 +1159,15 @@ void widget_basic_playback::setVideoWndSpeed(unsigned char code)
 
 void widget_basic_playback::curIndexChangedRes(int index)
 {
+    if (!m_pCurWnd) {
+        setFishDialog(false);
+        return;
+    }
     if (Widget_Playback_Video *w = m_windows.value(index)) {
         m_videos->setCurSelWnd(w);
         followSelectionSound(w);
+        // The open fisheye dialog follows the selected window.
+        if (w->isPlaying() && m_fisheyeDialog && m_fisheyeDialog->isVisible())
+            onBtnFisheyeClicked();
     }
 }

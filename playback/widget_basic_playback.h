@@ -19,6 +19,8 @@
 class KvCalendar;
 class KvVolumeWidget;
 class KvSwitchScale;
+class KvFisheyeModeWidget;
+class QFrame;
 class KvClientSvgPushBtn;
 class KvPlayBackModelDelege;
 class KvTreeView;
@@ -79,6 +81,10 @@ public:
     KvClientSvgPushBtn *switchScaleButton() const { return m_btnSwitchScale; }
     KvSwitchScale *switchScalePopup() const { return m_switchScale; }
     int displayScale() const { return m_scale; }
+    // The fisheye dialog with the mode picker (made when first opened).
+    QFrame *fisheyeDialog() const { return m_fisheyeDialog; }
+    KvFisheyeModeWidget *fisheyePicker() const { return m_fisheyePicker; }
+    KvClientSvgPushBtn *fisheyeButton() const { return m_btnFisheye; }
     // The restore-play edition: a window that a search re-opens plays on
     // from where it was (off unless the edition turns it on).
     void setRestorePlay(bool on) { m_restoreEdition = on; }
@@ -142,6 +148,9 @@ public slots:
     void setSoundResp(bool open);
     void setVolumeResp(int volume);
     void OnSwitchScaleClicked();
+    void onBtnFisheyeClicked();
+    void setFishDialog(bool show);
+    void setFisheyeModeRes(int mode);
     void OnSwitchScaleChange(int index);
     void fasterVideo();
     void slowerVideo();
@@ -212,6 +221,10 @@ private:
     KvVolumeWidget *m_volume = nullptr;
     KvClientSvgPushBtn *m_btnSwitchScale = nullptr;
     KvSwitchScale *m_switchScale = nullptr;
+    KvClientSvgPushBtn *m_btnFisheye = nullptr;
+    QFrame *m_fisheyeDialog = nullptr;
+    KvFisheyeModeWidget *m_fisheyePicker = nullptr;
+    bool m_fisheyeDialogPlaced = false;
     QWidget *m_controlBar = nullptr;
     bool m_restoreEdition = false;
     kvBaseLineEdit *m_filter = nullptr;

@@ -8,6 +8,7 @@
 #include "FakeSdk.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvCalendars.h"
+#include "KvFisheyeModeWidget.h"
 #include "KvAppSettings.h"
 #include "KvDevParamWrap.h"
 #include "KvTestSupport.h"
@@ -29,6 +30,8 @@
 
 #include <QJsonDocument>
 #include <QCheckBox>
+#include <QFrame>
+#include <QPushButton>
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -673,6 +676,41 @@ TEST_F(PlaybackPage, starts_and_stops_reach_the_operation_log_also_in_synchronou
         {kvpblog::Operation::StopRemotePlayback, channels[0].get()}};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(FakeSdk::instance().count("kv_stop_playback"), 1);
+}
+
+TEST_F(PlaybackPage, fisheye_dialog_opens_for_the_playing_window_and_its_pick_de_warps_it)
+{
+    page->resize(1200, 800);
+    page->show();
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    emit w->openFisheye(); // not playing: nothing opens
+    EXPECT_EQ(page->fisheyeDialog(), nullptr);
+    page->playAll();
+    emit w->openFisheye();
+    ASSERT_NE(page->fisheyeDialog(), nullptr);
+    EXPECT_TRUE(page->fisheyeDialog()->isVisible());
+    // Wall mount, fifth view: combination 29.
+    page->fisheyePicker()->mountButtons().at(1)->click();
+    page->fisheyePicker()->viewButtons(1).at(4)->click();
+    EXPECT_TRUE(w->isFisheyeMode());
+    EXPECT_EQ(channels[0]->getPlayBackFishMode(), 29);
+    const auto modes = FakeSdk::instance().callsOf("kv_set_fishsye_mode");
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_EQ(modes[0].numbers.at(0), 29);
+    EXPECT_FALSE(page->window(1)->isFisheyeMode());
+    page->openOrCloseSoundForPageChange(true); // leaving the page closes the dialog
+    EXPECT_FALSE(page->fisheyeDialog()->isVisible());
+}
+
+TEST_F(PlaybackPage, fisheye_of_another_makers_device_is_refused)
+{
+    searchBothChannels();
+    page->playAll();
+    dev->m_factoryType = 3;
+    emit page->window(0)->openFisheye();
+    EXPECT_EQ(page->fisheyeDialog(), nullptr);
+    dev->m_factoryType = 6;
 }
 
 } // namespace
