@@ -315,7 +315,9 @@ QWidget *widget_basic_playback::buildControlBar()
     m_btnFisheye->hide();
     row->addWidget(m_btnFisheye);
     row->addWidget(m_btnFullScreen);
-    m_btnSwitchScale = barButton(bar, "m_pBtnSwitchScale", "preview/SwitchScale", kTipSwitchScale);
+    // The live view's picture of this button is dark for its light bar: the
+    // playback bar takes a light one.
+    m_btnSwitchScale = barButton(bar, "m_pBtnSwitchScale", "playback/SwitchScale", kTipSwitchScale);
     row->addWidget(m_btnSwitchScale);
     m_switchScale = new KvSwitchScale(this);
     m_switchScale->hide();

@@ -33,6 +33,8 @@ constexpr int kTitlePx = 24;
 constexpr int kUnitSeconds = 15 * 60;
 // Between repeated clicks: longer than a double click.
 constexpr int kRepeatDelayMs = 600;
+constexpr std::uint32_t kFrameIntervalUs = 40000;
+constexpr std::uint32_t kFramePaceUs = 10000;
 
 class ClientPlayback : public ClientUnderX {
 protected:
@@ -45,6 +47,9 @@ protected:
         const auto pattern = devsim::load_video_fixture(devsim::fixture_path("playback_25fps.h264"), false, 320, 240);
         ASSERT_EQ(pattern.size(), 50u);
         media.script_playback(pattern);
+        // Frames timed from each open's begin (the fixture's own times are
+        // of another day), sent four times as fast as recorded.
+        media.set_playback_timing(kFrameIntervalUs, kFramePaceUs);
         for (std::uint32_t ch = 0; ch < 4; ++ch) {
             catalog.add(ch, {devsim::utc_seconds(2024, 3, 5, 8, 0), devsim::utc_seconds(2024, 3, 5, 9, 30), 2,
                              90u << 20, ""});

@@ -499,7 +499,8 @@ TEST_F(PlaybackPage, control_bar_pictures_stand_out_from_the_bar)
     // Contrast between the bar and the brightest pixel of each enabled button.
     const int barLight = qGray(bar.pixel(bar.width() / 2 + 40, 2));
     for (QWidget *b : {static_cast<QWidget *>(page->playButton()), static_cast<QWidget *>(page->stopButton()),
-                       static_cast<QWidget *>(page->fasterButton()), static_cast<QWidget *>(page->soundButton())}) {
+                       static_cast<QWidget *>(page->fasterButton()), static_cast<QWidget *>(page->soundButton()),
+                       static_cast<QWidget *>(page->switchScaleButton())}) {
         ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
         const QRect r = b->geometry();
         int brightest = 0;
