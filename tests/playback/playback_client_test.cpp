@@ -50,12 +50,7 @@ protected:
         // Frames timed from each open's begin (the fixture's own times are
         // of another day), sent four times as fast as recorded.
         media.set_playback_timing(kFrameIntervalUs, kFramePaceUs);
-        for (std::uint32_t ch = 0; ch < 4; ++ch) {
-            catalog.add(ch, {devsim::utc_seconds(2024, 3, 5, 8, 0), devsim::utc_seconds(2024, 3, 5, 9, 30), 2,
-                             90u << 20, ""});
-            catalog.add(ch, {devsim::utc_seconds(2024, 3, 5, 9, 40), devsim::utc_seconds(2024, 3, 5, 11, 0), 4,
-                             80u << 20, "md"});
-        }
+        catalog.add_demo_day(4);
         catalog.install(device.sim());
         media.set_playback_start(
             [this](std::uint32_t channel, std::int64_t begin_s) { return catalog.first_recorded_at(channel, begin_s); });
@@ -65,7 +60,15 @@ protected:
         UnInitXmlLanguage();
         ClientUnderX::TearDown();
     }
-    std::string tail() { return output().right(4000).toStdString(); }
+    // The client's last output, and how it ended when it did.
+    std::string tail()
+    {
+        std::string out = output().right(4000).toStdString();
+        if (client.state() == QProcess::NotRunning)
+            out += "\nclient ended: exit code " + std::to_string(client.exitCode()) +
+                   (client.exitStatus() == QProcess::CrashExit ? " (crashed)" : "");
+        return out;
+    }
     std::string dump()
     {
         QFile f(geometryPath());
