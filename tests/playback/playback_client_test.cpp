@@ -19,7 +19,6 @@ namespace {
 
 using namespace clientx;
 
-constexpr int kTextRemotePlayback = 213;
 constexpr int kTextSearch = 475;
 // The playback check box of a tree row, from the row's left edge.
 constexpr int kCheckOffset = 10;
