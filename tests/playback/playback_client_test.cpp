@@ -63,6 +63,7 @@ protected:
     std::string tail()
     {
         std::string out = output().right(4000).toStdString();
+        client.waitForFinished(0); // takes in an end that has not been noticed yet
         if (client.state() == QProcess::NotRunning)
             out += "\nclient ended: exit code " + std::to_string(client.exitCode()) +
                    (client.exitStatus() == QProcess::CrashExit ? " (crashed)" : "");
