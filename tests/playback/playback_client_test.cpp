@@ -255,11 +255,15 @@ TEST_F(ClientPlayback, operator_searches_the_demo_day_and_plays_it_in_the_main_w
     const QPoint probe(window.rect.left() + window.rect.width() / 3, window.rect.center().y());
     const pvscreen::Rgb empty = pixel(probe);
     ASSERT_TRUE(click(play.rect.center()));
-    ASSERT_TRUE(waitFor([&] { return !pvscreen::near(pixel(probe), empty); })) << tail();
+    // Conditions on moving pictures are kept once seen: waitFor asks again
+    // at its end, and a re-opened stream shows its first picture again.
+    bool shown = false;
+    ASSERT_TRUE(waitFor([&] { return shown = shown || !pvscreen::near(pixel(probe), empty); })) << tail();
     ASSERT_TRUE(waitFor([&] { return media.open_playback_links() == 1; }));
     const QRect picture = window.rect.adjusted(kFramePx, kTitlePx, -kFramePx, -kFramePx);
     const QImage first = grabRect(picture);
-    ASSERT_TRUE(waitFor([&] { return grabRect(picture) != first; })) << "the picture does not move" << tail();
+    bool moved = false;
+    ASSERT_TRUE(waitFor([&] { return moved = moved || grabRect(picture) != first; })) << "the picture does not move" << tail();
     saveScreen(QStringLiteral("playback_client_playing.png"));
 
     // A release on the line at 09:45 (the ruler zoomed to 15-minute units,
@@ -282,10 +286,10 @@ TEST_F(ClientPlayback, operator_searches_the_demo_day_and_plays_it_in_the_main_w
     })) << "no yellow bar after zooming";
     const QTime wanted(8, 0);
     int units = (beginSecond - wanted.msecsSinceStartOfDay() / 1000) / kUnitSeconds;
-    if (units > 0)
-        ASSERT_TRUE(clickTimes(headButtons[0].rect.center(), units));
-    else if (units < 0)
-        ASSERT_TRUE(clickTimes(headButtons[1].rect.center(), -units));
+    if (units != 0) {
+        // The earlier button for a ruler that begins later, the later one else.
+        ASSERT_TRUE(clickTimes(headButtons[units > 0 ? 0 : 1].rect.center(), std::abs(units)));
+    }
     ASSERT_TRUE(waitFor([&] { return rulerBegin(line.rect, unitWidth) == wanted.msecsSinceStartOfDay() / 1000; }))
         << rulerBegin(line.rect, unitWidth);
     const int at = QTime(8, 0).secsTo(QTime(9, 45)) * unitWidth / kUnitSeconds;
@@ -306,11 +310,15 @@ TEST_F(ClientPlayback, operator_searches_the_demo_day_and_plays_it_in_the_main_w
     Item pause;
     ASSERT_TRUE(waitForName(QStringLiteral("m_pBtnPlay"), &pause));
     ASSERT_TRUE(click(pause.rect.center()));
+    bool held = false;
     ASSERT_TRUE(waitFor([&] {
-        const QImage a = grabRect(picture);
-        pace();
-        pace();
-        return grabRect(picture) == a;
+        if (!held) {
+            const QImage a = grabRect(picture);
+            pace();
+            pace();
+            held = grabRect(picture) == a;
+        }
+        return held;
     })) << "the picture moves while paused" << tail();
     Item stop;
     ASSERT_TRUE(waitForName(QStringLiteral("m_pBtnStop"), &stop));
