@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kSearchTimeoutMs = 30000;
 constexpr int kBasicTab = 0;
+constexpr int kSmartTabText = 2362;
 
 } // namespace
 
@@ -18,7 +19,7 @@ Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
     m_basic = new widget_basic_playback(this);
     addTab(m_basic, LoadStringFromID(2361));
     // Pages still to come: their tabs stay empty.
-    for (int id : {2362, 2363, 79, 757})
+    for (int id : {kSmartTabText, 2363, 79, 757})
         addTab(new QWidget(this), LoadStringFromID(id));
     m_searchTimer = new QTimer(this);
     m_searchTimer->setSingleShot(true);
@@ -32,6 +33,10 @@ Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
 Widget_Playback::~Widget_Playback() = default;
 
 bool Widget_Playback::isSearchTimerActive() const { return m_searchTimer->isActive(); }
+
+bool Widget_Playback::isSmartSearch() const { return tabText(currentIndex()) == LoadStringFromID(kSmartTabText); }
+
+void Widget_Playback::windowBaseMoveRes() {}
 
 void Widget_Playback::StartWaitForDialg()
 {

@@ -15,6 +15,12 @@ public:
 
     widget_basic_playback *basicPage() const { return m_basic; }
     bool isSearchTimerActive() const;
+    // The smart-search tab is shown: the page cannot be dragged to another window.
+    bool isSmartSearch() const;
+
+signals:
+    // Smart playback started (true) or ended; the alarm bar follows it.
+    void smartPlayBackSig(bool running);
 
 public slots:
     void StartWaitForDialg();
@@ -22,6 +28,9 @@ public slots:
     void stopAllPlayBack(bool stop);
     // The main window hides (close true) or shows the page again.
     void openOrCloseSoundForPageChange(bool close);
+    // The window that holds the page moved: the smart page's floating
+    // selector follows it (nothing floats until the smart page exists).
+    void windowBaseMoveRes();
 
 private:
     void onTabChanged(int index);

@@ -7,6 +7,7 @@
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvPlaybackCommon.h"
+#include "kvPlaybackLog.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -56,9 +57,13 @@ Widget_Playback_Video::Widget_Playback_Video(QWidget *parent, KvIndexObject *sel
     pal.setColor(QPalette::Window, QColor(30, 30, 30));
     m_video->setPalette(pal);
     layout->addWidget(m_video, 1);
+    m_video->installEventFilter(this);
     m_titleTimer = new QTimer(this);
     m_titleTimer->setInterval(kTitleTimerMs);
     connect(m_titleTimer, &QTimer::timeout, this, &Widget_Playback_Video::SetTitelTime);
+    m_limitTimer = new QTimer(this);
+    m_limitTimer->setSingleShot(true);
+    connect(m_limitTimer, &QTimer::timeout, this, &Widget_Playback_Video::onLimitTimeout);
     updateFrame();
 }
 
@@ -115,7 +120,15 @@ void Widget_Playback_Video::setSelected(bool selected)
         if (m_timeCtrl)
             m_timeCtrl->setCurSelWnd(m_timeCtrl->m_bSingleWnd ? m_wndIndex : m_timeCtrl->GetCurSelWnd_());
         emit curIndexChanged(m_wndIndex);
-        emit updateVideoSpeed(m_speed);
+        // The speed the window runs at: a single frame step, a ladder step or the chosen code.
+        if (m_bSingleFrame)
+            emit updateVideoSpeed(kSingleFrameSpeed);
+        else if (m_fastStep != kNormalSpeed)
+            emit updateVideoSpeed(quint32(m_fastStep));
+        else if (m_slowStep != kNormalSpeed)
+            emit updateVideoSpeed(quint32(m_slowStep));
+        else
+            emit updateVideoSpeed(m_speed);
     } else if (m_selection->m_pCurWnd == this) {
         m_selection->m_pCurWnd = nullptr;
         updateFrame();
@@ -165,19 +178,31 @@ bool Widget_Playback_Video::play()
     m_playState = kvpb::kPlayStatePlaying;
     m_titleTimer->start();
     m_timeCtrl->ShowPointer(m_wndIndex, true, m_bSyncPlay);
+    kvpblog::write(kvpblog::Operation::StartRemotePlayback, m_channel);
     if (isSelected())
         emit updateVideoSpeed(m_speed);
+    if (needsP2pLimit())
+        m_limitTimer->start(kP2pLimitMs);
     update();
     return true;
 }
 
 void Widget_Playback_Video::stop()
 {
-    if (!m_bPlaying && !m_playHandle)
+    if (!m_bPlaying && !m_playHandle) {
+        m_bStopped = false;
         return;
+    }
+    m_bStopped = true;
+    m_bRestoreSound = m_bSoundOn;
     closeSound();
-    if (m_playHandle && m_dev && !m_bSyncPlay)
-        m_dev->stopRemotePlay(m_playHandle);
+    if (m_playHandle && m_dev) {
+        if (m_channel)
+            kvpblog::write(kvpblog::Operation::StopRemotePlayback, m_channel);
+        // A synchronous session is ended by the page that started it.
+        if (!m_bSyncPlay)
+            m_dev->stopRemotePlay(m_playHandle);
+    }
     clearData();
 }
 
@@ -188,7 +213,12 @@ void Widget_Playback_Video::clearData()
     m_speed = kNormalSpeed;
     m_slowStep = kNormalSpeed;
     m_fastStep = kNormalSpeed;
+    m_reverseStep = 0;
+    m_bSingleFrame = false;
+    m_bFisheyeMode = false;
+    m_bPortraitFrame = false;
     m_titleTimer->stop();
+    m_limitTimer->stop();
     m_playHandle = nullptr;
     m_speedLabel->clear();
     m_playTime.clear();
@@ -254,14 +284,21 @@ int Widget_Playback_Video::slower()
 {
     if (!m_playHandle || !m_channel)
         return -1;
-    const int previous = m_slowStep;
+    int previous = m_slowStep;
     int step = m_slowStep <= kLastSlow || m_slowStep > kNormalSpeed ? kFirstSlow : m_slowStep - 1;
-    if (m_bBackToNormal) {
+    if (m_bSingleFrame) {
+        // Leaving single frame restarts the ladder.
+        m_bSingleFrame = false;
+        m_bBackToNormal = false;
+        previous = kNormalSpeed;
+        step = kFirstSlow;
+    } else if (m_bBackToNormal) {
         m_bBackToNormal = false;
         step = kFirstSlow;
     }
     m_slowStep = step;
     m_fastStep = kNormalSpeed;
+    m_reverseStep = 0;
     const int r = sendSpeed(step);
     if (r != 0)
         m_slowStep = previous;
@@ -272,14 +309,21 @@ int Widget_Playback_Video::faster()
 {
     if (!m_playHandle || !m_channel)
         return -1;
-    const int previous = m_fastStep;
+    int previous = m_fastStep;
     int step = m_fastStep >= kLastFast || m_fastStep < kNormalSpeed ? kFirstFast : m_fastStep + 1;
-    if (m_bBackToNormal) {
+    if (m_bSingleFrame) {
+        // Leaving single frame restarts the ladder.
+        m_bSingleFrame = false;
+        m_bBackToNormal = false;
+        previous = kNormalSpeed;
+        step = kFirstFast;
+    } else if (m_bBackToNormal) {
         m_bBackToNormal = false;
         step = kFirstFast;
     }
     m_fastStep = step;
     m_slowStep = kNormalSpeed;
+    m_reverseStep = 0;
     const int r = sendSpeed(step);
     if (r != 0)
         m_fastStep = previous;
@@ -296,6 +340,7 @@ void Widget_Playback_Video::setVideoSpeed(unsigned char code)
         return;
     m_speed = code;
     m_bPause = false;
+    m_bSingleFrame = false;
     m_speedLabel->setText(QLatin1String(kSpeeds[operation].label));
     if (code != kNormalSpeed)
         m_playState = kvpb::kPlayStatePaused;
@@ -315,31 +360,24 @@ void Widget_Playback_Video::changeVideoPlayTime(const QTime &time)
         m_timeCtrl->SetPointerPos(m_wndIndex, time.hour(), time.minute(), time.second(), m_bSyncPlay);
 }
 
-void Widget_Playback_Video::swtichDisplayScale(int index)
-{
-    static const char *const kTexts[] = {"full window", "picture proportion", "4:3 proportion", "16:9 proportion"};
-    if (!m_playHandle || !m_dev || index < 0 || index > 3)
-        return;
-    const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("proportion"), QLatin1String(kTexts[index])}});
-    m_dev->switchDispalyScale(m_playHandle, text.constData());
-}
-
 void Widget_Playback_Video::openSound()
 {
     if (!m_channel || !m_playHandle || !m_dev)
         return;
-    if (m_dev->soundControl(m_playHandle, 1) == 0)
-        m_bSoundOn = true;
+    if (m_dev->soundControl(m_playHandle, 1) != 0)
+        return;
+    m_bSoundOn = true;
+    emit updateVideoSound(true);
 }
 
 void Widget_Playback_Video::closeSound()
 {
     if (!m_bSoundOn)
         return;
-    if (m_channel && m_playHandle && m_dev && m_dev->soundControl(m_playHandle, 0) == 0)
+    if ((m_channel && m_playHandle && m_dev && m_dev->soundControl(m_playHandle, 0) == 0) || !m_playHandle) {
         m_bSoundOn = false;
-    else if (!m_playHandle)
-        m_bSoundOn = false;
+        emit updateVideoSound(false);
+    }
 }
 
 void Widget_Playback_Video::setVolume(int volume)

@@ -31,6 +31,9 @@ class Widget_Playback_Video : public QFrame {
 public:
     // Speed codes: 1-4 slow (1/16 .. 1/2), 5 normal, 6-9 fast (2x .. 16x), 10 single frame.
     static constexpr unsigned char kNormalSpeed = 5;
+    static constexpr unsigned char kSingleFrameSpeed = 10;
+    // Remote playback of some P2P devices ends after five minutes.
+    static constexpr int kP2pLimitMs = 300000;
 
     Widget_Playback_Video(QWidget *parent, KvIndexObject *selection);
     ~Widget_Playback_Video() override;
@@ -54,16 +57,45 @@ public:
     int slower();
     int faster();
     void setVideoSpeed(unsigned char code);
+    // Backwards at 2x, 4x, 8x, 16x and again 2x (devices that can).
+    int reverse();
+    // One picture further per press; reports speed code 10 once.
+    int single();
+    // Plays again a window that the page stopped to re-open it: sound back
+    // on when it had sound, then a jump to where it was.
+    void restorePlay();
+    void setRestorePending(bool on) { m_restorePending = on; }
+    // The page's normal play: the next ladder press starts at its first step.
+    void setBackToNormal() { m_bBackToNormal = true; }
+    bool isRestorePending() const { return m_restorePending; }
     void changeVideoPlayTime(const QTime &time);
     void clearTime() { m_restoreTime = QTime(); }
     void setSyncPlay(bool on) { m_bSyncPlay = on; }
+    // Display proportion 0 full window, 1 picture, 2 4:3, 3 16:9; a picture
+    // higher than wide always keeps its own proportion.
     void swtichDisplayScale(int index);
+    int displayScale() const { return m_displayScale; }
+    int lastDisplayScale() const { return m_lastDisplayScale; }
+    void setPortraitFrame(bool on) { m_bPortraitFrame = on; }
+    // De-warping combination of the session (41: none); while it is on the
+    // view's mouse turns and zooms the de-warped views.
+    void setFisheyeModeRsp(int mode);
+    void openFisheyeMode(bool fisheye, bool zoom);
+    bool isFisheyeMode() const { return m_bFisheyeMode; }
+    bool isZoomMode() const { return m_bZoom; }
     void openSound();
     void closeSound();
     void setVolume(int volume);
 
     bool isPlaying() const { return m_bPlaying; }
     bool isPaused() const { return m_bPause; }
+    bool isSoundOn() const { return m_bSoundOn; }
+    bool isSingleFrame() const { return m_bSingleFrame; }
+    bool wasStopped() const { return m_bStopped; }
+    int reverseStep() const { return m_reverseStep; }
+    QString speedLabel() const;
+    QTimer *limitTimer() const { return m_limitTimer; }
+    QTime restoreTime() const { return m_restoreTime; }
     int playState() const { return m_playState; }
     unsigned char speed() const { return m_speed; }
     void *playHandle() const { return m_playHandle; }
@@ -83,6 +115,8 @@ signals:
     void curIndexChanged(int index);
     void updateVideoSpeed(quint32 code);
     void curWndPlayFileEnd();
+    void updateVideoSound(bool on);
+    void openFisheye();
 
 public slots:
     void SetTitelTime();
@@ -90,6 +124,7 @@ public slots:
 
 protected:
     void customEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -101,6 +136,9 @@ private:
     int sendSpeed(int code);
     void clearData();
     void updateFrame();
+    void onLimitTimeout();
+    bool needsP2pLimit() const;
+    void sendFisheyeMouse(QEvent *event);
 
     int m_wndIndex = 0;
     KvIndexObject *m_selection;
@@ -122,6 +160,19 @@ private:
     bool m_bSyncPlay = false;
     bool m_bSoundOn = false;
     bool m_bBackToNormal = false;
+    bool m_bSingleFrame = false;
+    bool m_bStopped = false;
+    bool m_bRestoreSound = false;
+    bool m_restorePending = false;
+    int m_reverseStep = 0;
+    bool m_bFisheyeMode = false;
+    bool m_bZoom = false;
+    bool m_bPortraitFrame = false;
+    int m_displayScale = 0;
+    int m_lastDisplayScale = 0;
+    QPoint m_zoomStart;
+    QPoint m_zoomEnd;
+    QTimer *m_limitTimer = nullptr;
     bool m_ctrlBarAllowed = false;
     int m_playState = 0;
     unsigned char m_speed = kNormalSpeed;

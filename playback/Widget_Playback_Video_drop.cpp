@@ -32,7 +32,8 @@ Widget_Playback_Video *sameGridWindow(QObject *dragSource, const Widget_Playback
 
 void Widget_Playback_Video::mouseMoveEvent(QMouseEvent *event)
 {
-    if ((event->buttons() & Qt::LeftButton) && m_channel &&
+    // In fisheye mode a drag on the view turns the de-warped view instead.
+    if (!m_bFisheyeMode && (event->buttons() & Qt::LeftButton) && m_channel &&
         (event->pos() - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
         auto *mime = new QMimeData;
         mime->setData(QLatin1String(kvpbdrop::kWindowFormat), QByteArray());

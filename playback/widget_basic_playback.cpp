@@ -3,16 +3,19 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "GlobalArg.h"
+#include "KvAlarmConfigBtn.h"
 #include "KvAppSettings.h"
 #include "KvCalendars.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
 #include "KvPlayBackModelDelege.h"
 #include "KvTreeView.h"
+#include "KvVolumeWidget.h"
 #include "KvVideoScreenLayout.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
+#include "Widget_Playback_Option.h"
 #include "Widget_Playback_PlayControl.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "Widget_Playback_Videos.h"
@@ -31,6 +34,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -43,6 +47,11 @@ constexpr int kMsgMs = 3000;
 constexpr int kSyncTickMs = 1000;
 constexpr int kOnvifFactoryType = 3;
 constexpr int kMaxNewTypes = 4;
+const char kBarPlate[] = "#1f2226";
+// Where the options panel opens beside its button.
+constexpr int kSearchConfigGapX = 7;
+constexpr int kSearchConfigDropY = 85;
+constexpr int kDeviceLogin = 1;
 constexpr uint kPersianLanguage = 0x200000;
 // Synchronous speed steps (speed codes): faster 6, 7, 8, 9; slower 4, 3, 2, 1.
 constexpr int kFastFirstStep = 6;
@@ -63,11 +72,17 @@ enum StringId {
     kMsgTooMany = 282,
     kMsgBadSpan = 473,
     kTextSearch = 475,
+    kTextSearchOptions = 763,
     kMsgSyncWhilePlaying = 765,
     kMsgSearchWhilePlaying = 768,
     kMsgNoChannel = 1115,
     kMsgOffline = 1720,
     kMsgOnvif = 2583,
+    kTipReverse = 1025,
+    kTipSingle = 963,
+    kTipSound = 253,
+    kTipSwitchScale = 2575,
+    kTipFisheye = 88,
 };
 
 // An unsigned 64-bit member of a JSON text, read from the text itself:
@@ -135,9 +150,12 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
         connect(this, &widget_basic_playback::updateSyncSpeed, w, &Widget_Playback_Video::setSyncPlaySpeed);
         connect(w, &Widget_Playback_Video::changeFramPosition, this, &widget_basic_playback::changeFramPositionRsp);
         connect(w, &Widget_Playback_Video::searhRequest, this, &widget_basic_playback::searchResponseByDrag);
+        connect(w, &Widget_Playback_Video::openFisheye, this, &widget_basic_playback::onBtnFisheyeClicked);
         m_windows.push_back(w);
     }
     connect(m_timeCtrl, &Widget_Playback_TimeCtrl::SendChangePos, this, &widget_basic_playback::changePlayPos);
+    if (Model_ServiceLocator::kv_nLoginType != 0 && Model_ServiceLocator::getDevForDevLogin())
+        addDevLoginChannels();
     SetScreenLayout(1);
     setControlBtnEnable();
 }
@@ -185,6 +203,8 @@ QWidget *widget_basic_playback::buildSearchPane()
     pane->setFixedWidth(kPaneWidth);
     auto *layout = new QVBoxLayout(pane);
     layout->setContentsMargins(4, 4, 4, 4);
+    m_paneLayout = layout;
+    layout->addWidget(buildChannelFilter(pane));
     m_tree = new KvTreeView(pane);
     m_tree->setFocusPolicy(Qt::NoFocus);
     m_tree->setIconSize(QSize(24, 24));
@@ -195,6 +215,8 @@ QWidget *widget_basic_playback::buildSearchPane()
     m_tree->header()->setStretchLastSection(true);
     m_proxy = new kvTreeModelProxy(1, this);
     m_proxy->setDynamicSortFilter(true);
+    // Groups with their channels, by name (the default kind shows groups only).
+    m_proxy->setRexType(kvTreeModelProxy::rexCommonChannels);
     if (kvTreeModel *model = Model_ServiceLocator::getGroupModel()) {
         m_proxy->setSourceModel(model);
         // Only the basic page's own check boxes start a month search.
@@ -212,8 +234,25 @@ QWidget *widget_basic_playback::buildSearchPane()
     m_calendar = new KvCalendar(pane);
     layout->addWidget(m_calendar);
     connect(m_calendar, &KvCalendar::monthChanged, this, [this](QDate) { searchCalendarRecFilesByMonth(); });
+    auto *optionsRow = new QHBoxLayout;
+    auto *optionsLabel = new QLabel(LoadStringFromID(kTextSearchOptions), pane);
+    optionsLabel->setObjectName(QStringLiteral("m_pSearchConfigLab"));
+    m_btnSearchConfig = new QPushButton(pane);
+    m_btnSearchConfig->setObjectName(QStringLiteral("tablebtn"));
+    m_btnSearchConfig->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("playback/FilterBtn"), true,
+                                                                 QStringLiteral("svg"))));
+    m_btnSearchConfig->setIconSize(QSize(20, 20));
+    m_btnSearchConfig->setMinimumHeight(35);
+    optionsRow->addWidget(optionsLabel, 1);
+    optionsRow->addWidget(m_btnSearchConfig);
+    layout->addLayout(optionsRow);
+    m_searchConfig = Widget_Playback_SearchConfig::create(this, Widget_Playback_SearchConfig::RemotePlaybackPage);
+    connect(m_btnSearchConfig, &QPushButton::clicked, this, &widget_basic_playback::openSearchConfig);
     m_btnSearch = new QPushButton(LoadStringFromID(kTextSearch), pane);
     m_btnSearch->setObjectName(QStringLiteral("tablebtn"));
+    m_btnSearch->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("playback/SearchBtn"), true,
+                                                          QStringLiteral("svg"))));
+    m_btnSearch->setIconSize(QSize(20, 20));
     m_btnSearch->setMinimumHeight(35);
     layout->addWidget(m_btnSearch);
     connect(m_btnSearch, &QPushButton::clicked, this, &widget_basic_playback::searchRecFilesByDay);
@@ -224,6 +263,11 @@ QWidget *widget_basic_playback::buildControlBar()
 {
     auto *bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("m_pControlBar"));
+    m_controlBar = bar;
+    // The bar's pictures are light symbols: the bar keeps its own dark plate
+    // so that they read on any surrounding style.
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("QFrame#m_pControlBar{background-color:%1;}").arg(QLatin1String(kBarPlate)));
     bar->setFixedHeight(kControlBarHeight);
     auto *row = new QHBoxLayout(bar);
     row->setSpacing(0);
@@ -234,10 +278,22 @@ QWidget *widget_basic_playback::buildControlBar()
     m_btnStop = barButton(bar, "m_pBtnStop", "playback/Stop", 956);
     m_btnSlower = barButton(bar, "m_pBtnSlower", "playback/slower", 1024);
     m_btnFaster = barButton(bar, "m_pBtnFaster", "playback/Forward", 1023);
+    m_btnReverse = barButton(bar, "m_pBtnReverse", "playback/Backward", kTipReverse);
+    m_btnPlaySingle = barButton(bar, "m_pBtnPlaySingle", "playback/Single", kTipSingle);
+    m_btnSound = barButton(bar, "m_pBtnSound", "playback/Mute", kTipSound);
+    m_volume = new KvVolumeWidget(this);
+    m_volume->init(KvVolumeWidget::kSound);
+    m_volume->hide();
+    connect(m_volume, &KvVolumeWidget::SoundControlReq, this, &widget_basic_playback::setSoundResp);
+    connect(m_volume, &KvVolumeWidget::setVolumeReq, this, &widget_basic_playback::setVolumeResp);
+    connect(m_volume, &KvVolumeWidget::volumepageclose, this, &widget_basic_playback::onVolumePageClose);
     m_btnFullScreen = barButton(bar, "m_pBtnFullScreen", "playback/Full", 99);
     // The speed pop-up's button: shown only to an operator logged in to one device.
     m_btnPlayControl = barButton(bar, "m_pBtnPlayControl", "playback/faster_nor", 962);
     m_btnPlayControl->setVisible(Model_ServiceLocator::kv_nLoginType != 0);
+    // In device-login mode the speed pop-up replaces the three speed buttons.
+    for (auto *b : {m_btnSlower, m_btnFaster, m_btnReverse})
+        b->setVisible(Model_ServiceLocator::kv_nLoginType == 0);
     m_speedBar = new Widget_Playback_PlayControl(this);
     m_speedBar->hide();
     connect(m_speedBar, &Widget_Playback_PlayControl::updatePlaySpeed, this, &widget_basic_playback::setVideoWndSpeed);
@@ -250,23 +306,47 @@ QWidget *widget_basic_playback::buildControlBar()
         m_speedBar->move(at);
         m_speedBar->show();
     });
-    for (auto *b : {m_btnSync, m_btnPlay, m_btnStop, m_btnPlayControl, m_btnSlower, m_btnFaster})
+    for (auto *b : {m_btnSync, m_btnPlay, m_btnStop, m_btnPlayControl, m_btnReverse, m_btnSlower, m_btnFaster,
+                    m_btnPlaySingle, m_btnSound})
         row->addWidget(b);
     row->addStretch(1);
+    // Opened through the windows' fisheye request only.
+    m_btnFisheye = barButton(bar, "m_pBtnFisheye", "fisheye/Fisheye", kTipFisheye);
+    m_btnFisheye->hide();
+    row->addWidget(m_btnFisheye);
     row->addWidget(m_btnFullScreen);
+    // The live view's picture of this button is dark for its light bar: the
+    // playback bar takes a light one.
+    m_btnSwitchScale = barButton(bar, "m_pBtnSwitchScale", "playback/SwitchScale", kTipSwitchScale);
+    row->addWidget(m_btnSwitchScale);
+    m_switchScale = new KvSwitchScale(this);
+    m_switchScale->hide();
+    connect(m_btnSwitchScale, &QPushButton::clicked, this, &widget_basic_playback::OnSwitchScaleClicked);
+    connect(m_switchScale, &KvSwitchScale::switchScale, this, &widget_basic_playback::OnSwitchScaleChange);
     connect(m_btnSync, &QPushButton::clicked, this, &widget_basic_playback::setSyncMode);
     connect(m_btnPlay, &QPushButton::clicked, this, &widget_basic_playback::playOrPause);
     connect(m_btnStop, &QPushButton::clicked, this, &widget_basic_playback::stopAll);
     connect(m_btnSlower, &QPushButton::clicked, this, &widget_basic_playback::slowerVideo);
     connect(m_btnFaster, &QPushButton::clicked, this, &widget_basic_playback::fasterVideo);
+    connect(m_btnReverse, &QPushButton::clicked, this, &widget_basic_playback::reverseVideo);
+    connect(m_btnPlaySingle, &QPushButton::clicked, this, &widget_basic_playback::onBtnPlaySingleClicked);
+    connect(m_btnSound, &QPushButton::clicked, this, &widget_basic_playback::onBtnSoundClicked);
     connect(m_btnFullScreen, &QPushButton::clicked, this, [this] { m_videos->doFullscreen(); });
     return bar;
 }
 
 void widget_basic_playback::setSearchSpan(const QString &begin, const QString &end)
 {
-    m_spanBegin = begin;
-    m_spanEnd = end;
+    m_searchConfig->beginTimeEdit()->setTime(QTime::fromString(begin, QStringLiteral("hh:mm:ss")));
+    m_searchConfig->endTimeEdit()->setTime(QTime::fromString(end, QStringLiteral("hh:mm:ss")));
+}
+
+void widget_basic_playback::openSearchConfig()
+{
+    const QPoint at = m_btnSearchConfig->mapToGlobal(QPoint(0, 0));
+    m_searchConfig->move(at.x() + m_btnSearchConfig->width() + kSearchConfigGapX,
+                         at.y() + kSearchConfigDropY - m_searchConfig->height());
+    m_searchConfig->show();
 }
 
 void widget_basic_playback::message(int id) const
@@ -327,6 +407,8 @@ QList<kvChannelData *> widget_basic_playback::checkedChannels() const
 {
     if (m_channelSource)
         return m_channelSource();
+    if (m_checkBoxMode)
+        return getDevLoginCkChannel();
     kvTreeModel *model = Model_ServiceLocator::getGroupModel();
     return model ? model->getPlaybackCheckLs(false) : QList<kvChannelData *>();
 }
@@ -498,8 +580,8 @@ bool widget_basic_playback::search(kvChannelData *channel, int wndIndex, const Q
     w->setChannel(channel);
     const QDate date = m_calendar->getSelectDate();
     const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
-    const QString beginText = day + QLatin1Char(' ') + m_spanBegin;
-    const QString endText = day + QLatin1Char(' ') + m_spanEnd;
+    const QString beginText = day + QLatin1Char(' ') + m_searchConfig->getStartTime();
+    const QString endText = day + QLatin1Char(' ') + m_searchConfig->getEndTime();
     const QDateTime begin = QDateTime::fromString(beginText, QLatin1String(kvpb::kDateTimeFormat));
     const QDateTime end = QDateTime::fromString(endText, QLatin1String(kvpb::kDateTimeFormat));
     if (!begin.isValid() || !end.isValid() || begin >= end) {
@@ -509,21 +591,30 @@ bool widget_basic_playback::search(kvChannelData *channel, int wndIndex, const Q
     m_timeCtrl->m_searchBeginTime = begin.time();
     m_timeCtrl->m_searchEndTime = end.time();
     m_timeCtrl->m_searchDate = date;
-    const qulonglong recordType = kAllTypes;
-    const QJsonArray recordTypes{double(kAllTypes)};
-    w->setStartRecoedInfo(beginText, endText, streamText, recordType, recordTypes);
+    const qulonglong recordType = m_searchConfig->getRecordType(dev->isIPCDevice());
+    const QJsonArray recordTypes = m_searchConfig->getRecordTypeEx().toArray();
+    const QJsonArray recordTypeNames = m_searchConfig->getRecordStringArrType().toArray();
+    const KvAppSettings *settings = KvAppSettings::instance();
+    const bool miradDeviceLogin = settings && settings->isMirad && Model_ServiceLocator::kv_nLoginType == kDeviceLogin;
+    QString stream = m_searchConfig->getStreamType(miradDeviceLogin && dev->isSupportSubType());
+    if (m_restoreEdition && w->isRestorePending() && !m_syncSession)
+        stream = streamText;
+    w->setStartRecoedInfo(beginText, endText, stream, recordType, recordTypes);
     auto *record = new KvPlaybackSearch;
     record->wndIndex = wndIndex;
     record->channelKey = channel->getNO();
     record->deviceId = dev->deviceId();
     record->recordType = uint(recordType);
     record->recordTypes = recordTypes;
-    const QJsonObject request{{QStringLiteral("channel"), double(channel->getNO())},
-                              {QStringLiteral("record type"), double(recordType)},
-                              {QStringLiteral("record type ex"), recordTypes},
-                              {QStringLiteral("stream type"), streamText},
-                              {QStringLiteral("end time"), endText},
-                              {QStringLiteral("begin time"), beginText}};
+    if (!recordTypeNames.isEmpty())
+        record->recordTypeNames = QString::fromUtf8(QJsonDocument(recordTypeNames).toJson(QJsonDocument::Compact));
+    QJsonObject request{{QStringLiteral("channel"), double(channel->getNO())},
+                        {QStringLiteral("record type"), double(recordType)},
+                        {QStringLiteral("stream type"), stream},
+                        {QStringLiteral("end time"), endText},
+                        {QStringLiteral("begin time"), beginText}};
+    if (!recordTypes.isEmpty())
+        request.insert(QStringLiteral("record type ex"), recordTypes);
     const QByteArray text = kvpb::compact(request);
     _Record_Params_ p;
     p.receiver = this;
@@ -567,8 +658,7 @@ void widget_basic_playback::onDayAnswer(KvPlaybackSearch *record, const QByteArr
     for (int i = 0; i < newTypes.size() && i < kMaxNewTypes; ++i)
         info.detail.newType[i] = quint32(newTypes[i].toDouble());
     if (!kvrecordbars::clipToDay(info.detail, m_calendar->getSelectDate(),
-                                 QTime::fromString(m_spanBegin, QStringLiteral("hh:mm:ss")),
-                                 QTime::fromString(m_spanEnd, QStringLiteral("hh:mm:ss"))))
+                                 m_timeCtrl->m_searchBeginTime, m_timeCtrl->m_searchEndTime))
         return;
     const bool mirad = KvAppSettings::instance() && KvAppSettings::instance()->isMirad;
     const QJsonValue names = o.value(QStringLiteral("record type arr"));
@@ -663,11 +753,15 @@ void widget_basic_playback::StopWaitForDialg()
             clearSearchParam();
             setControlBtnEnable();
         } else {
-            if (m_searchKind == DropDaySearch && m_dropWindow) {
+            const bool dropped = m_searchKind == DropDaySearch && m_dropWindow;
+            if (dropped) {
                 if (!m_dropWindow->isPlaying())
                     m_dropWindow->play();
                 m_dropWindow = nullptr;
-            } else if (found < asked) {
+            }
+            if (m_restoreEdition)
+                restoreReopenedWindow();
+            if (!dropped && found < asked) {
                 if (m_noAuthorityFlag)
                     notifyForNoAuthority();
                 else
@@ -735,9 +829,13 @@ void widget_basic_playback::setControlBtnEnable()
     const bool files = HasRecordFiles();
     m_btnPlay->setEnabled(files);
     m_btnStop->setEnabled(files);
-    const bool playing = VideoisPlaying();
-    m_btnFaster->setEnabled(playing);
-    m_btnSlower->setEnabled(playing);
+    const bool playing = m_syncMode ? VideoisPlaying() : (m_pCurWnd && m_pCurWnd->isPlaying());
+    if (playing)
+        m_volume->hide();
+    for (auto *b : {m_btnSound, m_btnPlayControl, m_btnFaster, m_btnSlower})
+        b->setEnabled(playing);
+    for (auto *b : {m_btnPlaySingle, m_btnReverse, m_btnFisheye})
+        b->setEnabled(playing && !m_syncMode);
 }
 
 void widget_basic_playback::setPlayOrPauseState(bool pauseIcon, int state)
@@ -890,8 +988,14 @@ void widget_basic_playback::stopAll()
     m_syncFastStep = kFastFirstStep;
     m_syncSlowStep = kSlowestFirstStep;
     m_speedBar->hide();
+    finishStop();
+}
+
+void widget_basic_playback::finishStop()
+{
     m_speedBar->SetCurPlaySpeed(Widget_Playback_Video::kNormalSpeed);
     setPlayOrPauseState(false, kvpb::kPlayStateStopped);
+    setSoundButtonOff();
     setControlBtnEnable();
 }
 
@@ -908,6 +1012,8 @@ void widget_basic_playback::stepSelectedWindow(int (Widget_Playback_Video::*step
 {
     if (!m_pCurWnd)
         return;
+    if (m_normalPlay)
+        m_pCurWnd->setBackToNormal();
     (m_pCurWnd->*step)();
     m_normalPlay = false;
     setPlayOrPauseState(false, kvpb::kPlayStatePaused);
@@ -1011,8 +1117,15 @@ void widget_basic_playback::stopAllPlayBack(bool stop)
 
 void widget_basic_playback::openOrCloseSoundForPageChange(bool leaving)
 {
-    if (leaving)
-        stopAll();
+    if (leaving) {
+        if (m_syncMode)
+            stopVideo();
+        else
+            stopAll();
+        setFishDialog(false);
+    }
+    if (m_pCurWnd && m_pCurWnd->getChannel())
+        setSoundButtonOff();
 }
 
 void widget_basic_playback::updateSpeed(quint32 code)
@@ -1048,6 +1161,15 @@ void widget_basic_playback::setVideoWndSpeed(unsigned char code)
 
 void widget_basic_playback::curIndexChangedRes(int index)
 {
-    if (Widget_Playback_Video *w = m_windows.value(index))
+    if (!m_pCurWnd) {
+        setFishDialog(false);
+        return;
+    }
+    if (Widget_Playback_Video *w = m_windows.value(index)) {
         m_videos->setCurSelWnd(w);
+        followSelectionSound(w);
+        // The open fisheye dialog follows the selected window.
+        if (w->isPlaying() && m_fisheyeDialog && m_fisheyeDialog->isVisible())
+            onBtnFisheyeClicked();
+    }
 }

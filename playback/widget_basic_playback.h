@@ -17,14 +17,23 @@
 #include <functional>
 
 class KvCalendar;
+class KvVolumeWidget;
+class KvSwitchScale;
+class KvFisheyeModeWidget;
+class QFrame;
 class KvClientSvgPushBtn;
 class KvPlayBackModelDelege;
 class KvTreeView;
 class QGridLayout;
+class QCheckBox;
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class kvBaseLineEdit;
 class QStackedWidget;
 class QTimer;
 class Widget_Playback_PlayControl;
+class Widget_Playback_SearchConfig;
 class Widget_Playback_TimeCtrl;
 class Widget_Playback_Videos;
 class kvChannelData;
@@ -64,12 +73,29 @@ public:
     KvClientSvgPushBtn *fasterButton() const { return m_btnFaster; }
     KvClientSvgPushBtn *slowerButton() const { return m_btnSlower; }
     KvClientSvgPushBtn *syncButton() const { return m_btnSync; }
+    KvClientSvgPushBtn *reverseButton() const { return m_btnReverse; }
+    KvClientSvgPushBtn *singleButton() const { return m_btnPlaySingle; }
+    KvClientSvgPushBtn *soundButton() const { return m_btnSound; }
+    KvVolumeWidget *volumePopup() const { return m_volume; }
+    QWidget *controlBar() const { return m_controlBar; }
+    KvClientSvgPushBtn *switchScaleButton() const { return m_btnSwitchScale; }
+    KvSwitchScale *switchScalePopup() const { return m_switchScale; }
+    int displayScale() const { return m_scale; }
+    // The fisheye dialog with the mode picker (made when first opened).
+    QFrame *fisheyeDialog() const { return m_fisheyeDialog; }
+    KvFisheyeModeWidget *fisheyePicker() const { return m_fisheyePicker; }
+    KvClientSvgPushBtn *fisheyeButton() const { return m_btnFisheye; }
+    // The restore-play edition: a window that a search re-opens plays on
+    // from where it was (off unless the edition turns it on).
+    void setRestorePlay(bool on) { m_restoreEdition = on; }
     Widget_Playback_PlayControl *speedBar() const { return m_speedBar; }
+    Widget_Playback_SearchConfig *searchConfig() const { return m_searchConfig; }
+    QPushButton *searchConfigButton() const { return m_btnSearchConfig; }
     int playState() const { return m_playState; }
     bool isSyncMode() const { return m_syncMode; }
     void *syncSession() const { return m_syncSession; }
     int currentLayout() const { return m_curLayout; }
-    // Span of the day search, "hh:mm:ss".
+    // Span of the day search, "hh:mm:ss" (the options panel's time fields).
     void setSearchSpan(const QString &begin, const QString &end);
     int outstandingSearches() const { return m_searches.size(); }
     // Where the checked channels come from: the device tree's playback
@@ -78,6 +104,16 @@ public:
     {
         m_channelSource = std::move(source);
     }
+
+    // Device-login mode: one check box per channel of the login device
+    // (the device of the direct device login unless given).
+    void addDevLoginChannels(DeviceIteminfo *device = nullptr);
+    bool isCheckBoxMode() const { return m_checkBoxMode; }
+    const QVector<QCheckBox *> &channelBoxes() const { return m_channelBoxes; }
+    kvChannelData *getDevLoginChannel(int index) const;
+    QList<kvChannelData *> getDevLoginCkChannel() const;
+    kvBaseLineEdit *channelFilter() const { return m_filter; }
+    kvTreeModelProxy *treeProxy() const { return m_proxy; }
 
     bool HasRecordFiles() const;
     bool VideoisPlaying() const;
@@ -104,6 +140,18 @@ public slots:
     void pauseVideo(const QString &mode);
     void normalPlayVideo();
     void stopAll();
+    void stopVideo();
+    void reverseVideo();
+    void onBtnPlaySingleClicked();
+    void onBtnSoundClicked();
+    void setSoundButtonOff();
+    void setSoundResp(bool open);
+    void setVolumeResp(int volume);
+    void OnSwitchScaleClicked();
+    void onBtnFisheyeClicked();
+    void setFishDialog(bool show);
+    void setFisheyeModeRes(int mode);
+    void OnSwitchScaleChange(int index);
     void fasterVideo();
     void slowerVideo();
     void changePlayPos(QTime time, int wndIndex, bool byMouse);
@@ -116,14 +164,19 @@ public slots:
     void setVideoWndSpeed(unsigned char code);
     void changeFramPositionRsp(Widget_Playback_Video *source, Widget_Playback_Video *target);
     void searchResponseByDrag(kvChannelData *channel, QWidget *target, bool single);
+    void openSearchConfig();
+    void devChStateChange(QCheckBox *box);
+    void FilterOrg();
 
 protected:
     void customEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void InitWidget();
     QWidget *buildSearchPane();
     QWidget *buildControlBar();
+    QWidget *buildChannelFilter(QWidget *pane);
     QList<kvChannelData *> checkedChannels() const;
     quint64 channelKey(kvChannelData *channel) const;
     void searchMonth(DeviceIteminfo *device, kvChannelData *channel, int callIndex);
@@ -139,6 +192,11 @@ private:
     void onSyncTick();
     devBase *deviceOf(Widget_Playback_Video *window) const;
     void message(int id) const;
+    void setSoundIcon(bool on);
+    void onVolumePageClose();
+    void followSelectionSound(Widget_Playback_Video *window);
+    void restoreReopenedWindow();
+    void finishStop();
 
     QVector<Widget_Playback_Video *> m_windows;
     Widget_Playback_Videos *m_videos = nullptr;
@@ -150,11 +208,31 @@ private:
     KvPlayBackModelDelege *m_delegate = nullptr;
     KvCalendar *m_calendar = nullptr;
     QPushButton *m_btnSearch = nullptr;
+    QPushButton *m_btnSearchConfig = nullptr;
+    Widget_Playback_SearchConfig *m_searchConfig = nullptr;
     KvClientSvgPushBtn *m_btnPlay = nullptr;
     KvClientSvgPushBtn *m_btnStop = nullptr;
     KvClientSvgPushBtn *m_btnSlower = nullptr;
     KvClientSvgPushBtn *m_btnFaster = nullptr;
     KvClientSvgPushBtn *m_btnSync = nullptr;
+    KvClientSvgPushBtn *m_btnReverse = nullptr;
+    KvClientSvgPushBtn *m_btnPlaySingle = nullptr;
+    KvClientSvgPushBtn *m_btnSound = nullptr;
+    KvVolumeWidget *m_volume = nullptr;
+    KvClientSvgPushBtn *m_btnSwitchScale = nullptr;
+    KvSwitchScale *m_switchScale = nullptr;
+    KvClientSvgPushBtn *m_btnFisheye = nullptr;
+    QFrame *m_fisheyeDialog = nullptr;
+    KvFisheyeModeWidget *m_fisheyePicker = nullptr;
+    bool m_fisheyeDialogPlaced = false;
+    QWidget *m_controlBar = nullptr;
+    bool m_restoreEdition = false;
+    kvBaseLineEdit *m_filter = nullptr;
+    bool m_checkBoxMode = false;
+    DeviceIteminfo *m_loginDevice = nullptr;
+    QVector<QCheckBox *> m_channelBoxes;
+    QScrollArea *m_channelScroll = nullptr;
+    QVBoxLayout *m_paneLayout = nullptr;
     KvClientSvgPushBtn *m_btnFullScreen = nullptr;
     KvClientSvgPushBtn *m_btnPlayControl = nullptr;
     Widget_Playback_PlayControl *m_speedBar = nullptr;
@@ -167,8 +245,6 @@ private:
     QVector<QPair<quint64, QDate>> m_dayMarks;
     kvrecordbars::ChannelSet m_noAuthority;
     bool m_noAuthorityFlag = false;
-    QString m_spanBegin = QStringLiteral("00:00:00");
-    QString m_spanEnd = QStringLiteral("23:59:59");
     int m_playState = 0;
     bool m_normalPlay = false;
     bool m_syncMode = false;

@@ -38,4 +38,19 @@ TEST_F(PlaybackShell, page_one_is_the_playback_tab_with_the_basic_page_and_its_t
     EXPECT_EQ(page->basicPage()->playState(), 0);
 }
 
+TEST_F(PlaybackShell, smart_tab_marks_smart_search)
+{
+    MainWindow window;
+    window.openSubWindow(1, true);
+    auto *page = qobject_cast<Widget_Playback *>(window.isPageExist(QStringLiteral("Remote_PlayBack")));
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->isSmartSearch());
+    page->setCurrentIndex(1);
+    EXPECT_TRUE(page->isSmartSearch());
+    page->setCurrentIndex(0);
+    EXPECT_FALSE(page->isSmartSearch());
+    emit page->smartPlayBackSig(false); // reaches the alarm bar of the window that opened the page
+    page->windowBaseMoveRes();
+}
+
 } // namespace

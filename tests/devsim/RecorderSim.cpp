@@ -89,6 +89,27 @@ void RecorderCatalog::set_no_authority(bool on)
     no_authority_ = on;
 }
 
+void RecorderCatalog::add_demo_day(std::uint32_t channels)
+{
+    constexpr std::uint32_t schedule_type = 2;
+    constexpr std::uint32_t motion_type = 4;
+    for (std::uint32_t ch = 0; ch < channels; ++ch) {
+        Recording schedule;
+        schedule.begin_s = utc_seconds(2024, 3, 5, 8, 0);
+        schedule.end_s = utc_seconds(2024, 3, 5, 9, 30);
+        schedule.types = schedule_type;
+        schedule.size_bytes = 90u << 20;
+        add(ch, schedule);
+        Recording motion;
+        motion.begin_s = utc_seconds(2024, 3, 5, 9, 40);
+        motion.end_s = utc_seconds(2024, 3, 5, 11, 0);
+        motion.types = motion_type;
+        motion.size_bytes = 80u << 20;
+        motion.new_type = "md";
+        add(ch, motion);
+    }
+}
+
 std::int64_t RecorderCatalog::first_recorded_at(std::uint32_t channel, std::int64_t begin_s) const
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -27,6 +27,9 @@ class RecorderCatalog {
 public:
     // Adds a recording of channel 0 to 255 (others are ignored).
     void add(std::uint32_t channel, const Recording &r);
+    // The demo day on channels 0 to channels - 1: 2024-03-05 08:00-09:30
+    // schedule (type 2) and 09:40-11:00 motion (type 4, new type "md").
+    void add_demo_day(std::uint32_t channels);
     // Answers every search with the busy ack the client reads as "no
     // authority to search".
     void set_no_authority(bool on);

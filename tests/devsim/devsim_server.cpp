@@ -27,8 +27,6 @@
 namespace {
 
 constexpr std::uint32_t demo_frame_interval_us = 40000; // 25 pictures a second
-constexpr std::uint32_t demo_schedule_type = 2;
-constexpr std::uint32_t demo_motion_type = 4;
 
 int argInt(int argc, char **argv, const char *name, int fallback)
 {
@@ -101,21 +99,7 @@ int main(int argc, char **argv)
     // Sent four times as fast as recorded, so that a 4x play keeps up.
     media.set_playback_timing(demo_frame_interval_us, demo_frame_interval_us / 4);
     devsim::RecorderCatalog catalog;
-    for (int ch = 0; ch < channels; ++ch) {
-        devsim::Recording schedule;
-        schedule.begin_s = devsim::utc_seconds(2024, 3, 5, 8, 0);
-        schedule.end_s = devsim::utc_seconds(2024, 3, 5, 9, 30);
-        schedule.types = demo_schedule_type;
-        schedule.size_bytes = 90u << 20;
-        catalog.add(std::uint32_t(ch), schedule);
-        devsim::Recording motion;
-        motion.begin_s = devsim::utc_seconds(2024, 3, 5, 9, 40);
-        motion.end_s = devsim::utc_seconds(2024, 3, 5, 11, 0);
-        motion.types = demo_motion_type;
-        motion.size_bytes = 80u << 20;
-        motion.new_type = "md";
-        catalog.add(std::uint32_t(ch), motion);
-    }
+    catalog.add_demo_day(std::uint32_t(channels));
     catalog.install(sim);
     media.set_playback_start(
         [&catalog](std::uint32_t channel, std::int64_t begin_s) { return catalog.first_recorded_at(channel, begin_s); });

@@ -6,22 +6,40 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "FakeSdk.h"
+#include "KvAlarmConfigBtn.h"
 #include "KvCalendars.h"
+#include "KvFisheyeModeWidget.h"
 #include "KvAppSettings.h"
 #include "KvDevParamWrap.h"
 #include "KvTestSupport.h"
+#include "KvThemeResources.h"
 #include "PreviewTestEnv.h"
 #include "KvClientSvgPushBtn.h"
 #include "Widget_Playback_PlayControl.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "devBase.h"
+#include "KvTreeView.h"
 #include "kvChannelData.h"
+#include "kvItemData.h"
+#include "kvPlaybackLog.h"
 #include "kvDevThread.h"
 #include "kv_sdk_wrapper.h"
+#include "KvVolumeWidget.h"
+#include "Widget_Playback_Option.h"
 #include "widget_basic_playback.h"
 
 #include <QJsonDocument>
+#include <QCheckBox>
+#include <QFrame>
+#include <QPushButton>
 #include <QJsonObject>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +125,32 @@ protected:
                               .toJson(QJsonDocument::Compact);
         text.chop(1);
         return text + ",\"rsp\":" + QByteArray::number(rsp) + "}";
+    }
+
+    // Both channels have 08:00-09:00 on the searched day.
+    void searchBothChannels()
+    {
+        answerDays([](quint64) { return QList<QByteArray>{item("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 2, {0})}; });
+        page->searchRecFilesByDay();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+    }
+    static QStringList playModes()
+    {
+        QStringList out;
+        for (const FakeCall &c : FakeSdk::instance().callsOf("kv_set_play_mode"))
+            out << QJsonDocument::fromJson(QByteArray(c.texts.at(0).c_str())).object().value("operation type").toString();
+        return out;
+    }
+    static QJsonObject lastRequest(const char *name)
+    {
+        const auto calls = FakeSdk::instance().callsOf(name);
+        return calls.empty() ? QJsonObject()
+                             : QJsonDocument::fromJson(QByteArray(calls.back().texts.at(0).c_str())).object();
+    }
+    void allowReverse()
+    {
+        QJsonObject reply{{QStringLiteral("ControlBit2"), 2}}; // bit 1: backwards play
+        dev->m_paramWrap->init(1, reply, 0, false);
     }
 
     pvtest::Env env;
@@ -218,5 +262,456 @@ INSTANTIATE_TEST_SUITE_P(Table, PlaybackMonths,
                          ::testing::Values(MonthCase{"gregorian", 1u, {"2024-03"}},
                                            MonthCase{"persian", 0x200000u, {"2024-03", "2024-02"}}),
                          [](const ::testing::TestParamInfo<MonthCase> &i) { return std::string(i.param.name); });
+
+TEST_F(PlaybackPage, options_panel_sets_span_stream_and_types_of_the_day_search)
+{
+    Widget_Playback_SearchConfig *options = page->searchConfig();
+    ASSERT_NE(options, nullptr);
+    EXPECT_FALSE(options->isVisible());
+    options->beginTimeEdit()->setTime(QTime(8, 30, 0));
+    auto *usual = qobject_cast<Widget_Playback_Option *>(options);
+    ASSERT_NE(usual, nullptr);
+    usual->subStreamButton()->click();
+    answerDays([](quint64 channel) {
+        return channel == 40 ? QList<QByteArray>{item("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 2, {0})}
+                             : QList<QByteArray>{};
+    });
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+    const QJsonObject request = lastRequest("kv_search_record_by_day");
+    EXPECT_EQ(request.value("begin time").toString(), QStringLiteral("2024-03-05 08:30:00"));
+    EXPECT_EQ(request.value("end time").toString(), QStringLiteral("2024-03-05 23:59:59"));
+    EXPECT_EQ(request.value("stream type").toString(), QStringLiteral("sub stream"));
+    EXPECT_EQ(quint32(request.value("record type").toDouble()), options->getRecordType(false));
+    // The record is cut to the span searched.
+    const QList<_recfile_info_t> *files = page->timeControl()->getAllRecFiles(0);
+    ASSERT_TRUE(files && files->size() == 1);
+    EXPECT_EQ(files->at(0).beginText, QStringLiteral("2024-03-05 08:30:00"));
+}
+
+TEST_F(PlaybackPage, reverse_needs_the_ability_then_steps_through_its_ladder)
+{
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    ASSERT_TRUE(w->play());
+    EXPECT_EQ(w->reverse(), -1); // the device cannot play backwards: nothing sent
+    EXPECT_TRUE(playModes().isEmpty());
+    allowReverse();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(w->reverse(), 0);
+    EXPECT_EQ(playModes(), (QStringList{"2 times reverse", "4 times reverse", "8 times reverse", "16 times reverse",
+                                        "2 times reverse"}));
+    EXPECT_EQ(w->speedLabel(), QStringLiteral("<<2x"));
+    EXPECT_EQ(w->playState(), 1);
+    // A faster press ends reverse play: the next reverse starts at 2x again.
+    EXPECT_EQ(w->reverse(), 0);
+    EXPECT_EQ(w->faster(), 0);
+    EXPECT_EQ(w->reverse(), 0);
+    EXPECT_EQ(playModes().mid(5), (QStringList{"4 times reverse", "2 times faster", "2 times reverse"}));
+    // A refused order keeps the step.
+    FakeSdk::instance().answerWith("kv_set_play_mode", -1);
+    EXPECT_NE(w->reverse(), 0);
+    EXPECT_EQ(w->reverseStep(), 1);
+    EXPECT_EQ(w->speedLabel(), QStringLiteral("<<2x"));
+}
+
+TEST_F(PlaybackPage, page_reverse_and_single_frame_buttons_drive_the_selected_window)
+{
+    allowReverse();
+    searchBothChannels();
+    page->playAll();
+    ASSERT_TRUE(page->window(0)->isPlaying());
+    ASSERT_TRUE(page->reverseButton()->isEnabled());
+    page->reverseButton()->click();
+    EXPECT_EQ(playModes(), QStringList{"2 times reverse"});
+    EXPECT_EQ(page->playState(), 1);
+    page->singleButton()->click();
+    EXPECT_EQ(playModes().last(), QStringLiteral("single frame"));
+    EXPECT_EQ(page->window(0)->speedLabel(), QStringLiteral(">>>"));
+    EXPECT_EQ(page->playState(), 1);
+    EXPECT_EQ(page->window(1)->speedLabel(), QString()); // only the selected window
+}
+
+TEST_F(PlaybackPage, single_frame_reports_code_10_once_and_the_ladder_restarts_after_it)
+{
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    ASSERT_TRUE(w->play());
+    ASSERT_TRUE(w->isSelected());
+    QSignalSpy speeds(w, &Widget_Playback_Video::updateVideoSpeed);
+    EXPECT_EQ(w->slower(), 0);
+    EXPECT_EQ(w->slower(), 0); // at 1/4
+    EXPECT_EQ(w->single(), 0);
+    EXPECT_EQ(w->single(), 0);
+    int tens = 0;
+    for (const auto &args : speeds)
+        tens += args.at(0).toUInt() == 10 ? 1 : 0;
+    EXPECT_EQ(tens, 1);
+    EXPECT_TRUE(w->isSingleFrame());
+    EXPECT_EQ(w->slower(), 0);
+    EXPECT_FALSE(w->isSingleFrame());
+    EXPECT_EQ(playModes(), (QStringList{"2 times slower", "4 times slower", "single frame", "single frame",
+                                        "2 times slower"}));
+}
+
+TEST_F(PlaybackPage, restore_plays_again_from_where_it_was_with_its_sound)
+{
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    ASSERT_TRUE(w->play());
+    w->changeVideoPlayTime(QTime(8, 45, 0));
+    w->openSound();
+    ASSERT_TRUE(w->isSoundOn());
+    w->stop();
+    EXPECT_TRUE(w->wasStopped());
+    EXPECT_FALSE(w->isSoundOn());
+    EXPECT_EQ(w->restoreTime(), QTime(8, 45, 0));
+    w->restorePlay();
+    EXPECT_TRUE(w->isPlaying());
+    EXPECT_TRUE(w->isSoundOn());
+    EXPECT_EQ(FakeSdk::instance().count("kv_start_remote_playback"), 2);
+    EXPECT_EQ(FakeSdk::instance().count("kv_open_sound"), 2);
+    EXPECT_EQ(lastRequest("kv_seek_by_time").value("curDateTime").toString(), QStringLiteral("2024-03-05 08:45:00"));
+    // A window stopped while idle has nothing to restore.
+    Widget_Playback_Video *idle = page->window(1);
+    idle->stop();
+    idle->restorePlay();
+    EXPECT_FALSE(idle->isPlaying());
+}
+
+TEST_F(PlaybackPage, restore_edition_resumes_the_reopened_window_when_its_search_ends)
+{
+    page->setRestorePlay(true);
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    ASSERT_TRUE(w->play());
+    w->changeVideoPlayTime(QTime(8, 20, 0));
+    kvChannelData *channel = w->getChannel();
+    page->timeControl()->ClearWndRecFile(0);
+    w->clearChannel();
+    w->setRestorePending(true);
+    ASSERT_TRUE(page->search(channel, 0, QStringLiteral("main stream")));
+    emit page->basicStartDialog();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+    page->StopWaitForDialg();
+    EXPECT_TRUE(w->isPlaying());
+    EXPECT_FALSE(w->isRestorePending());
+    EXPECT_EQ(lastRequest("kv_seek_by_time").value("curDateTime").toString(), QStringLiteral("2024-03-05 08:20:00"));
+}
+
+struct LimitCase {
+    const char *name;
+    const char *p2pId;
+    bool loggedIn;
+    bool limited;
+};
+
+class PlaybackP2pLimit : public PlaybackPage, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(PlaybackP2pLimit, some_p2p_devices_play_back_five_minutes)
+{
+    dev->m_p2pId = QLatin1String(GetParam().p2pId);
+    dev->m_logined = GetParam().loggedIn;
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    ASSERT_TRUE(w->play());
+    EXPECT_EQ(w->limitTimer()->isActive(), GetParam().limited);
+    if (!GetParam().limited)
+        return;
+    EXPECT_EQ(w->limitTimer()->interval(), 300000);
+    EXPECT_TRUE(w->limitTimer()->isSingleShot());
+    w->limitTimer()->start(0); // the five minutes are over
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !w->isPlaying(); }, 5000));
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_playback"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlaybackP2pLimit,
+                         ::testing::Values(LimitCase{"prefix_any_case_19_chars", "kvv0123456789abcdef", true, true},
+                                           LimitCase{"twenty_chars", "KvV0123456789abcdefg", true, false},
+                                           LimitCase{"not_logged_in", "KVV0123", false, false},
+                                           LimitCase{"other_prefix", "KvX0123", true, false},
+                                           LimitCase{"no_id", "", true, false}),
+                         [](const ::testing::TestParamInfo<LimitCase> &i) { return std::string(i.param.name); });
+
+TEST_F(PlaybackPage, sound_pop_up_opens_above_the_button_and_sound_follows_the_selection)
+{
+    page->resize(1200, 800);
+    page->show();
+    KvVolumeWidget *volume = page->volumePopup();
+    page->soundButton()->click(); // nothing plays: nothing opens
+    EXPECT_FALSE(volume->isVisible());
+    searchBothChannels();
+    page->playAll();
+    Widget_Playback_Video *first = page->window(0);
+    Widget_Playback_Video *second = page->window(1);
+    ASSERT_TRUE(first->isPlaying() && second->isPlaying() && first->isSelected());
+    ASSERT_TRUE(page->soundButton()->isEnabled());
+    page->soundButton()->click();
+    ASSERT_TRUE(volume->isVisible());
+    EXPECT_TRUE(volume->isOpen());
+    const QPoint button = page->soundButton()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(volume->x(), button.x());
+    EXPECT_EQ(volume->y() + volume->height(), button.y() - 1);
+    volume->openOrCloseSound(); // the pop-up's switch
+    EXPECT_TRUE(first->isSoundOn());
+    EXPECT_EQ(FakeSdk::instance().count("kv_open_sound"), 1);
+    ASSERT_EQ(FakeSdk::instance().count("kv_set_volume"), 1);
+    second->setSelected(true);
+    EXPECT_FALSE(first->isSoundOn());
+    EXPECT_TRUE(second->isSoundOn());
+    EXPECT_EQ(FakeSdk::instance().count("kv_close_sound"), 1);
+    EXPECT_EQ(FakeSdk::instance().count("kv_set_volume"), 2);
+    page->soundButton()->click(); // open: the button closes it
+    EXPECT_FALSE(volume->isVisible());
+    EXPECT_FALSE(volume->isOpen());
+    page->stopAll();
+    EXPECT_FALSE(volume->isSoundOn());
+    EXPECT_FALSE(second->isSoundOn());
+    EXPECT_FALSE(page->soundButton()->isEnabled());
+}
+
+TEST_F(PlaybackPage, hiding_the_page_closes_its_pop_ups)
+{
+    page->show();
+    searchBothChannels();
+    page->playAll();
+    page->soundButton()->click();
+    page->openSearchConfig();
+    ASSERT_TRUE(page->volumePopup()->isVisible());
+    ASSERT_TRUE(page->searchConfig()->isVisible());
+    page->hide();
+    EXPECT_FALSE(page->volumePopup()->isVisible());
+    EXPECT_FALSE(page->volumePopup()->isOpen());
+    EXPECT_FALSE(page->searchConfig()->isVisible());
+    EXPECT_FALSE(page->speedBar()->isVisible());
+}
+
+TEST_F(PlaybackPage, control_bar_pictures_stand_out_from_the_bar)
+{
+    kvInitThemeResources();
+    page->resize(1200, 800);
+    page->show();
+    searchBothChannels();
+    page->playAll();
+    ASSERT_TRUE(page->window(0)->isPlaying());
+    QCoreApplication::processEvents();
+    const QImage bar = page->controlBar()->grab().toImage();
+    // Contrast between the bar and the brightest pixel of each enabled button.
+    const int barLight = qGray(bar.pixel(bar.width() / 2 + 40, 2));
+    for (QWidget *b : {static_cast<QWidget *>(page->playButton()), static_cast<QWidget *>(page->stopButton()),
+                       static_cast<QWidget *>(page->fasterButton()), static_cast<QWidget *>(page->soundButton()),
+                       static_cast<QWidget *>(page->switchScaleButton())}) {
+        ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        const QRect r = b->geometry();
+        int brightest = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                brightest = qMax(brightest, qGray(bar.pixel(x, y)));
+        EXPECT_GE(brightest - barLight, 128) << b->objectName().toStdString();
+    }
+}
+
+TEST_F(PlaybackPage, device_login_boxes_replace_the_tree_and_month_search_their_channel)
+{
+    page->setCheckedChannelSource(nullptr);
+    page->addDevLoginChannels(dev.get());
+    ASSERT_TRUE(page->isCheckBoxMode());
+    ASSERT_EQ(page->channelBoxes().size(), 2);
+    EXPECT_EQ(page->channelBoxes()[1]->text(), QStringLiteral("camera 2"));
+    EXPECT_TRUE(page->treeView()->isHidden());
+    EXPECT_TRUE(page->fasterButton()->isHidden());
+    EXPECT_TRUE(page->reverseButton()->isHidden());
+    page->channelBoxes()[1]->click();
+    EXPECT_EQ(channels[1]->checkState(kvTree::PlaybackRole), 2);
+    const auto months = FakeSdk::instance().callsOf("kv_search_record_by_month");
+    ASSERT_EQ(months.size(), 1u);
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray(months[0].texts.at(0).c_str())).object().value("channel").toInt(), 70);
+    EXPECT_EQ(page->getDevLoginCkChannel(), QList<kvChannelData *>{channels[1].get()});
+    page->channelBoxes()[1]->click(); // unchecked: no new search
+    EXPECT_EQ(channels[1]->checkState(kvTree::PlaybackRole), 0);
+    EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_month"), 1);
+    EXPECT_TRUE(page->getDevLoginCkChannel().isEmpty());
+}
+
+TEST_F(PlaybackPage, device_login_box_beyond_the_window_count_is_refused)
+{
+    widget_basic_playback small(nullptr, 1);
+    small.addDevLoginChannels(dev.get());
+    ASSERT_EQ(small.channelBoxes().size(), 2);
+    small.channelBoxes()[0]->click();
+    small.channelBoxes()[1]->click();
+    EXPECT_TRUE(small.channelBoxes()[0]->isChecked());
+    EXPECT_FALSE(small.channelBoxes()[1]->isChecked());
+    EXPECT_EQ(channels[1]->checkState(kvTree::PlaybackRole), 0);
+    EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_month"), 1);
+    small.clearSearchParam();
+}
+
+struct ProportionCase {
+    const char *name;
+    bool portrait;
+    int value;
+    const char *sent;
+    int stored;
+};
+
+class PlaybackProportion : public PlaybackPage, public ::testing::WithParamInterface<ProportionCase> {};
+
+TEST_P(PlaybackProportion, proportion_order_and_stored_value)
+{
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    w->swtichDisplayScale(2); // no session yet: nothing sent, nothing stored
+    EXPECT_EQ(FakeSdk::instance().count("kv_set_video_proportion"), 0);
+    EXPECT_EQ(w->displayScale(), 0);
+    ASSERT_TRUE(w->play());
+    w->swtichDisplayScale(2);
+    w->setPortraitFrame(GetParam().portrait);
+    w->swtichDisplayScale(GetParam().value);
+    EXPECT_EQ(lastRequest("kv_set_video_proportion").value("proportion").toString(), QLatin1String(GetParam().sent));
+    EXPECT_EQ(w->displayScale(), GetParam().stored);
+    EXPECT_EQ(w->lastDisplayScale(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlaybackProportion,
+                         ::testing::Values(ProportionCase{"full_window", false, 0, "full window", 0},
+                                           ProportionCase{"wide", false, 3, "16:9 proportion", 3},
+                                           ProportionCase{"portrait_keeps_its_own", true, 3, "picture proportion", 1},
+                                           ProportionCase{"unknown_value", false, 7, "", 7}),
+                         [](const ::testing::TestParamInfo<ProportionCase> &i) { return std::string(i.param.name); });
+
+TEST_F(PlaybackPage, fisheye_mode_passes_the_view_mouse_as_fractions)
+{
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    ASSERT_TRUE(w->play());
+    QWidget *view = w->videoView();
+    view->resize(400, 300);
+    auto press = [view](Qt::MouseButton b, QPoint p, QEvent::Type t) {
+        const Qt::MouseButton button = t == QEvent::MouseMove ? Qt::NoButton : b;
+        QMouseEvent e(t, QPointF(p), view->mapToGlobal(p), button, b, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    };
+    auto sent = [] {
+        QList<QJsonObject> out;
+        for (const FakeCall &c : FakeSdk::instance().callsOf("kv_fisheye_mouse_control"))
+            out << QJsonDocument::fromJson(QByteArray(c.texts.at(0).c_str())).object();
+        return out;
+    };
+    press(Qt::LeftButton, {100, 150}, QEvent::MouseButtonPress); // not de-warping: nothing sent
+    EXPECT_TRUE(sent().isEmpty());
+    w->setFisheyeModeRsp(3);
+    EXPECT_TRUE(w->isFisheyeMode());
+    EXPECT_EQ(channels[0]->getPlayBackFishMode(), 3);
+    press(Qt::LeftButton, {100, 150}, QEvent::MouseButtonPress);
+    press(Qt::LeftButton, {200, 75}, QEvent::MouseMove); // a drag turns the view
+    press(Qt::RightButton, {10, 10}, QEvent::MouseButtonDblClick);
+    QWheelEvent wheel(QPointF(300, 290), view->mapToGlobal(QPoint(300, 290)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &wheel);
+    press(Qt::LeftButton, {390, 290}, QEvent::MouseButtonRelease);
+    const QList<QJsonObject> m = sent();
+    ASSERT_EQ(m.size(), 5);
+    const QStringList flags{"mouse lbutton down", "mouse move", "mouse rbutton dbclick", "mouse wheel",
+                            "mouse lbutton up"};
+    const QList<QPointF> at{{0.25, 0.5}, {0.5, 0.25}, {0.5, 0.25}, {0.5, 0.25}, {0.5, 0.25}};
+    for (int i = 0; i < m.size(); ++i) {
+        EXPECT_EQ(m[i].value("mouse flag").toString(), flags[i]) << i;
+        EXPECT_DOUBLE_EQ(m[i].value("mouse x").toDouble(), at[i].x()) << i;
+        EXPECT_DOUBLE_EQ(m[i].value("mouse y").toDouble(), at[i].y()) << i;
+    }
+    EXPECT_EQ(m[3].value("mouse delta").toInt(), -120);
+    EXPECT_FALSE(m[0].contains("mouse delta"));
+    w->setFisheyeModeRsp(41); // de-warping off: the mouse is the window's again
+    EXPECT_FALSE(w->isFisheyeMode());
+    EXPECT_EQ(channels[0]->getPlayBackFishMode(), 41);
+    const auto modes = FakeSdk::instance().callsOf("kv_set_fishsye_mode");
+    ASSERT_EQ(modes.size(), 2u);
+    EXPECT_EQ(modes[1].numbers.at(0), 41);
+    press(Qt::LeftButton, {100, 150}, QEvent::MouseButtonPress);
+    EXPECT_EQ(sent().size(), 5);
+    w->stop();
+    w->setFisheyeModeRsp(3); // no session: nothing changes
+    EXPECT_FALSE(w->isFisheyeMode());
+}
+
+TEST_F(PlaybackPage, proportion_pop_up_sets_every_window_and_later_starts)
+{
+    page->resize(1200, 800);
+    page->show();
+    searchBothChannels();
+    page->playAll();
+    page->switchScaleButton()->click();
+    KvSwitchScale *popup = page->switchScalePopup();
+    ASSERT_TRUE(popup->isVisible());
+    const QPoint button = page->switchScaleButton()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(popup->x() + popup->width(), button.x() + page->switchScaleButton()->width());
+    EXPECT_EQ(popup->y() + popup->height(), button.y());
+    popup->m_pBtnScale169->click();
+    EXPECT_EQ(page->displayScale(), 3);
+    EXPECT_EQ(page->window(0)->displayScale(), 3);
+    EXPECT_EQ(page->window(1)->displayScale(), 3);
+    page->stopAll();
+    page->playAll(); // windows that start later get the page's proportion
+    EXPECT_EQ(lastRequest("kv_set_video_proportion").value("proportion").toString(), QStringLiteral("16:9 proportion"));
+    EXPECT_EQ(page->window(1)->displayScale(), 3);
+}
+
+TEST_F(PlaybackPage, starts_and_stops_reach_the_operation_log_also_in_synchronous_play)
+{
+    QList<QPair<kvpblog::Operation, kvChannelData *>> log;
+    kvpblog::setSink([&log](kvpblog::Operation op, kvChannelData *c) { log.append({op, c}); });
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    ASSERT_TRUE(w->play());
+    w->stop();
+    w->setSyncPlay(true);
+    ASSERT_TRUE(w->play());
+    w->stop(); // logged, but the synchronous session stays for its page to end
+    kvpblog::setSink(nullptr);
+    w->setSyncPlay(false);
+    const QList<QPair<kvpblog::Operation, kvChannelData *>> expected{
+        {kvpblog::Operation::StartRemotePlayback, channels[0].get()},
+        {kvpblog::Operation::StopRemotePlayback, channels[0].get()},
+        {kvpblog::Operation::StartRemotePlayback, channels[0].get()},
+        {kvpblog::Operation::StopRemotePlayback, channels[0].get()}};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_playback"), 1);
+}
+
+TEST_F(PlaybackPage, fisheye_dialog_opens_for_the_playing_window_and_its_pick_de_warps_it)
+{
+    page->resize(1200, 800);
+    page->show();
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    emit w->openFisheye(); // not playing: nothing opens
+    EXPECT_EQ(page->fisheyeDialog(), nullptr);
+    page->playAll();
+    emit w->openFisheye();
+    ASSERT_NE(page->fisheyeDialog(), nullptr);
+    EXPECT_TRUE(page->fisheyeDialog()->isVisible());
+    // Wall mount, fifth view: combination 29.
+    page->fisheyePicker()->mountButtons().at(1)->click();
+    page->fisheyePicker()->viewButtons(1).at(4)->click();
+    EXPECT_TRUE(w->isFisheyeMode());
+    EXPECT_EQ(channels[0]->getPlayBackFishMode(), 29);
+    const auto modes = FakeSdk::instance().callsOf("kv_set_fishsye_mode");
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_EQ(modes[0].numbers.at(0), 29);
+    EXPECT_FALSE(page->window(1)->isFisheyeMode());
+    page->openOrCloseSoundForPageChange(true); // leaving the page closes the dialog
+    EXPECT_FALSE(page->fisheyeDialog()->isVisible());
+}
+
+TEST_F(PlaybackPage, fisheye_of_another_makers_device_is_refused)
+{
+    searchBothChannels();
+    page->playAll();
+    dev->m_factoryType = 3;
+    emit page->window(0)->openFisheye();
+    EXPECT_EQ(page->fisheyeDialog(), nullptr);
+    dev->m_factoryType = 6;
+}
 
 } // namespace

@@ -57,12 +57,7 @@ protected:
         media.script_playback(pattern);
         // Sent four times as fast as recorded, so that a 4x play keeps up.
         media.set_playback_timing(40000, 10000);
-        for (std::uint32_t ch = 0; ch < kChannels; ++ch) {
-            catalog.add(ch, {devsim::utc_seconds(2024, 3, 5, 8, 0), devsim::utc_seconds(2024, 3, 5, 9, 30), 2,
-                             90u << 20, ""});
-            catalog.add(ch, {devsim::utc_seconds(2024, 3, 5, 9, 40), devsim::utc_seconds(2024, 3, 5, 11, 0), 4,
-                             80u << 20, "md"});
-        }
+        catalog.add_demo_day(kChannels);
         catalog.install(device.sim());
         media.set_playback_start(
             [this](std::uint32_t channel, std::int64_t begin_s) { return catalog.first_recorded_at(channel, begin_s); });

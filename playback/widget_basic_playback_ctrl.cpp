@@ -1,0 +1,199 @@
+// The basic playback page: reverse and single-frame play, stop of the
+// selected window, sound and volume of the selected window, the pop-ups
+// closed when the page hides, and the restore of a re-opened window.
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "KvAlarmConfigBtn.h"
+#include "KvCalendars.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvVolumeWidget.h"
+#include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
+#include "ResFun.h"
+#include "Widget_Playback_Option.h"
+#include "Widget_Playback_PlayControl.h"
+#include "kvChannelData.h"
+#include "kvPlaybackCommon.h"
+#include "widget_basic_playback.h"
+
+#include <QCursor>
+#include <QHideEvent>
+
+namespace {
+
+constexpr int kCtrlMsgForeign = 1039;
+constexpr int kCtrlMsgMs = 3000;
+constexpr int kCtrlTipSound = 253;
+constexpr int kCtrlSoundOffVolume = 25;
+constexpr int kCtrlVolumeMax = 100;
+
+} // namespace
+
+void widget_basic_playback::reverseVideo()
+{
+    if (m_syncMode || !m_pCurWnd)
+        return;
+    kvChannelData *channel = m_pCurWnd->getChannel();
+    DeviceIteminfo *device = channel ? channel->getDevice() : nullptr;
+    if (device && device->getfactoryType() != 0) {
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(LoadStringFromID(kCtrlMsgForeign), kCtrlMsgMs);
+        return;
+    }
+    if (m_normalPlay)
+        m_pCurWnd->setBackToNormal();
+    m_normalPlay = false;
+    if (m_pCurWnd->reverse() == 0)
+        setPlayOrPauseState(false, kvpb::kPlayStatePaused);
+}
+
+void widget_basic_playback::onBtnPlaySingleClicked()
+{
+    if (!m_normalPlay && m_playState == kvpb::kPlayStatePaused)
+        playOrPause();
+    int r = -1;
+    if (m_syncMode)
+        r = SetSysPlayBackMode(QLatin1String(kvpb::kSpeeds[Widget_Playback_Video::kSingleFrameSpeed].operation));
+    else if (m_pCurWnd)
+        r = m_pCurWnd->single();
+    if (r == 0)
+        setPlayOrPauseState(false, kvpb::kPlayStatePaused);
+}
+
+void widget_basic_playback::stopVideo()
+{
+    m_speedBar->hide();
+    if (m_syncMode) {
+        if (m_syncSession)
+            stopAll();
+        return;
+    }
+    if (!m_pCurWnd)
+        return;
+    m_pCurWnd->stop();
+    m_speedBar->SetCurPlaySpeed(Widget_Playback_Video::kNormalSpeed);
+    setPlayOrPauseState(false, kvpb::kPlayStateStopped);
+    if (!VideoisPlaying()) {
+        m_calendar->setEnabled(true);
+        setSoundButtonOff();
+    }
+    setControlBtnEnable();
+}
+
+// ---- sound --------------------------------------------------------------------------------------
+
+void widget_basic_playback::setSoundIcon(bool on)
+{
+    m_btnSound->LoadImagePath(ResFun::GetPngResUrlByName(on ? QStringLiteral("playback/Volume")
+                                                            : QStringLiteral("playback/Mute"),
+                                                         true, QStringLiteral("svg")),
+                              QString(), 4, 2);
+    m_btnSound->setToolTip(LoadStringFromID(kCtrlTipSound));
+}
+
+void widget_basic_playback::onBtnSoundClicked()
+{
+    if (!m_pCurWnd)
+        return;
+    if (m_volume->isOpen()) {
+        m_volume->hide();
+        m_volume->setOpen(false);
+        return;
+    }
+    if (!m_pCurWnd->isPlaying())
+        return;
+    // Directly above the button, left edges aligned, at the pop-up's own size.
+    if (!m_volume->testAttribute(Qt::WA_Resized))
+        m_volume->adjustSize();
+    const QPoint top = m_btnSound->mapToGlobal(QPoint(0, 0));
+    m_volume->move(top.x(), top.y() - 1 - m_volume->height());
+    m_volume->show();
+    m_volume->setOpen(true);
+}
+
+void widget_basic_playback::onVolumePageClose()
+{
+    // A click on the sound button itself closes the pop-up through the toggle.
+    const QRect button(m_btnSound->mapToGlobal(QPoint(0, 0)), m_btnSound->size());
+    if (!button.contains(QCursor::pos()))
+        m_volume->setOpen(false);
+}
+
+void widget_basic_playback::setSoundResp(bool open)
+{
+    if (!m_pCurWnd)
+        return;
+    if (open) {
+        m_pCurWnd->openSound();
+        m_pCurWnd->setVolume(m_volume->volume());
+    } else {
+        m_pCurWnd->closeSound();
+    }
+    setSoundIcon(open && m_pCurWnd->isSoundOn());
+}
+
+void widget_basic_playback::setVolumeResp(int volume)
+{
+    if (m_pCurWnd)
+        m_pCurWnd->setVolume(volume);
+}
+
+void widget_basic_playback::setSoundButtonOff()
+{
+    m_volume->Reset(false, kCtrlSoundOffVolume, 0, kCtrlVolumeMax);
+    m_volume->hide();
+    setSoundIcon(false);
+}
+
+void widget_basic_playback::followSelectionSound(Widget_Playback_Video *window)
+{
+    // The window selected before closed its own sound (setSelected).
+    if (!window->isPlaying())
+        return;
+    if (m_volume->isSoundOn()) {
+        window->openSound();
+        window->setVolume(m_volume->volume());
+        setSoundIcon(window->isSoundOn());
+    }
+    if (m_volume->isOpen())
+        m_volume->show();
+}
+
+// ---- proportion --------------------------------------------------------------------------------
+
+void widget_basic_playback::OnSwitchScaleClicked()
+{
+    // Right edges aligned, the pop-up's bottom on the button's top; placed
+    // once shown, at the size its layout gives it.
+    m_switchScale->show();
+    const QPoint top = m_btnSwitchScale->mapToGlobal(QPoint(0, 0));
+    m_switchScale->move(top.x() + m_btnSwitchScale->width() - m_switchScale->width(), top.y() - m_switchScale->height());
+}
+
+void widget_basic_playback::OnSwitchScaleChange(int index)
+{
+    m_scale = index;
+    for (Widget_Playback_Video *w : qAsConst(m_windows))
+        if (w->getChannel())
+            w->swtichDisplayScale(index);
+}
+
+// ---- page hidden, restore -----------------------------------------------------------------------
+
+void widget_basic_playback::hideEvent(QHideEvent *event)
+{
+    m_searchConfig->hide();
+    m_speedBar->hide();
+    m_switchScale->hide();
+    m_volume->hide();
+    m_volume->setOpen(false);
+    QWidget::hideEvent(event);
+}
+
+void widget_basic_playback::restoreReopenedWindow()
+{
+    if (m_syncSession || !m_pCurWnd || !m_pCurWnd->isRestorePending())
+        return;
+    m_pCurWnd->setRestorePending(false);
+    m_pCurWnd->restorePlay();
+}

@@ -1,0 +1,85 @@
+// The basic playback page's fisheye dialog: the mode picker for the
+// selected window, opened by a window's fisheye request and following the
+// selection while it is open.
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "KvFisheyeModeWidget.h"
+#include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
+#include "Widget_Playback_TimeCtrl.h"
+#include "kvChannelData.h"
+#include "widget_basic_playback.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFrame>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kFisheyeMsgForeign = 1039;
+constexpr int kFisheyeMsgMs = 3000;
+constexpr int kScreenMarginPx = 3;
+
+} // namespace
+
+void widget_basic_playback::onBtnFisheyeClicked()
+{
+    Widget_Playback_Video *w = m_pCurWnd;
+    kvChannelData *channel = w ? w->getChannel() : nullptr;
+    if (!channel || m_timeCtrl->getAllRecFilesCount(w->getWndIndex()) == 0 || !w->isPlaying())
+        return;
+    DeviceIteminfo *device = channel->getDevice();
+    if (device && device->getfactoryType() != 0) {
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(LoadStringFromID(kFisheyeMsgForeign), kFisheyeMsgMs);
+        return;
+    }
+    setFishDialog(true);
+}
+
+void widget_basic_playback::setFishDialog(bool show)
+{
+    if (!show) {
+        if (m_fisheyeDialog) {
+            m_fisheyeDialog->raise();
+            m_fisheyeDialog->hide();
+        }
+        return;
+    }
+    if (!m_fisheyeDialog) {
+        m_fisheyeDialog = new QFrame(this, Qt::Tool);
+        m_fisheyeDialog->setObjectName(QStringLiteral("m_fisheyeDialog"));
+        auto *layout = new QVBoxLayout(m_fisheyeDialog);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_fisheyePicker = new KvFisheyeModeWidget(m_fisheyeDialog);
+        layout->addWidget(m_fisheyePicker);
+        connect(m_fisheyePicker, &KvFisheyeModeWidget::setFisheyeModeReq, this,
+                [this](FISHEYE_COMB_TYPE_E mode) { setFisheyeModeRes(int(mode)); });
+    }
+    m_fisheyeDialog->raise();
+    m_fisheyeDialog->show();
+    if (m_fisheyeDialogPlaced)
+        return;
+    m_fisheyeDialogPlaced = true;
+    // The first time: its bottom-left corner on the window's, kept on the
+    // screen under the pointer.
+    const QRect frame = QWidget::window()->frameGeometry();
+    QPoint at(frame.left(), frame.bottom() - m_fisheyeDialog->height());
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry().adjusted(0, 0, -kScreenMarginPx, -kScreenMarginPx);
+        at.setX(qBound(0, at.x(), qMax(0, area.right() - m_fisheyeDialog->width())));
+        at.setY(qBound(0, at.y(), qMax(0, area.bottom() - m_fisheyeDialog->height())));
+    }
+    m_fisheyeDialog->move(at);
+}
+
+void widget_basic_playback::setFisheyeModeRes(int mode)
+{
+    if (m_pCurWnd)
+        m_pCurWnd->setFisheyeModeRsp(mode);
+}
