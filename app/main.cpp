@@ -1,5 +1,6 @@
 // The client's entry point: start-up in a fixed order, the event loop, and
 // tear-down in reverse order by scope.
+#include "KvEmapServices.h"
 #include "CSingleApp.h"
 #include "CXmlLanguage.h"
 #include "CMergerCfgAndDatabase.h"
@@ -381,6 +382,7 @@ int main(int argc, char *argv[])
         return Model_ServiceLocator::ServiceParts{plans, plans};
     });
     services.createServices();
+    kvemap::installServices(&services);
     KvAppDeviceHooks::install();
     kvliveview::installPage();
     kvplayback::installPage();

@@ -7,7 +7,13 @@
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
 
-KvEMapsModel::KvEMapsModel(QObject *parent) : QObject(parent) {}
+KvEMapsModel::KvEMapsModel(QObject *parent) : QObject(parent)
+{
+    // The signals of the maps and the tree carry these across queued connections.
+    qRegisterMetaType<KvEmap *>();
+    qRegisterMetaType<KvEmapObject *>();
+    qRegisterMetaType<KvEMapsModel::UPDATEOBJ>();
+}
 
 KvEMapsModel::~KvEMapsModel()
 {
