@@ -72,6 +72,22 @@ void selectInChooser(QComboBox *box, KvEmapTreeView *view, KvEmapTreeModel *tree
     view->setCurrentIndex(index);
 }
 
+// The form above a row of OK and Cancel.
+void layOut(QWidget *owner, QFormLayout *form, QPushButton **ok, QPushButton **cancel)
+{
+    *ok = new QPushButton(LoadStringFromID(kOkText), owner);
+    *cancel = new QPushButton(LoadStringFromID(kCancelText), owner);
+    (*ok)->setObjectName(QStringLiteral("tablebtn"));
+    (*cancel)->setObjectName(QStringLiteral("tablebtn"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(*ok);
+    buttons->addWidget(*cancel);
+    auto *column = new QVBoxLayout(owner);
+    column->addLayout(form);
+    column->addLayout(buttons);
+}
+
 // Only letters and digits of a suffix are kept: it is part of a file name.
 QString safeSuffix(const QString &file)
 {
@@ -132,17 +148,9 @@ KvCreateEmapWidget::KvCreateEmapWidget(QWidget *parent) : Widget_DialogBase(pare
     form->addRow(LoadStringFromID(kLocationText), locationRow);
     form->addRow(LoadStringFromID(kParentText), m_parentBox);
     form->addRow(QString(), m_preview);
-    auto *ok = new QPushButton(LoadStringFromID(kOkText), this);
-    auto *cancel = new QPushButton(LoadStringFromID(kCancelText), this);
-    ok->setObjectName(QStringLiteral("tablebtn"));
-    cancel->setObjectName(QStringLiteral("tablebtn"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto *column = new QVBoxLayout(this);
-    column->addLayout(form);
-    column->addLayout(buttons);
+    QPushButton *ok = nullptr;
+    QPushButton *cancel = nullptr;
+    layOut(this, form, &ok, &cancel);
     connect(ok, &QPushButton::clicked, this, &KvCreateEmapWidget::onbtnOKRespond);
     connect(cancel, &QPushButton::clicked, this, &KvCreateEmapWidget::onbtnCancelRespond);
     connect(fileButton, &QPushButton::clicked, this, &KvCreateEmapWidget::openFile);
@@ -227,17 +235,9 @@ KvModifyEmapWidget::KvModifyEmapWidget(QWidget *parent) : Widget_DialogBase(pare
     auto *form = new QFormLayout;
     form->addRow(LoadStringFromID(kNameText), m_name);
     form->addRow(LoadStringFromID(kParentText), m_parentBox);
-    auto *ok = new QPushButton(LoadStringFromID(kOkText), this);
-    auto *cancel = new QPushButton(LoadStringFromID(kCancelText), this);
-    ok->setObjectName(QStringLiteral("tablebtn"));
-    cancel->setObjectName(QStringLiteral("tablebtn"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto *column = new QVBoxLayout(this);
-    column->addLayout(form);
-    column->addLayout(buttons);
+    QPushButton *ok = nullptr;
+    QPushButton *cancel = nullptr;
+    layOut(this, form, &ok, &cancel);
     connect(ok, &QPushButton::clicked, this, &KvModifyEmapWidget::onbtnOKRespond);
     connect(cancel, &QPushButton::clicked, this, [this] { emit doneRequest(ResultCancelled, nullptr); });
 }

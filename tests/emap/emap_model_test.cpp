@@ -59,6 +59,15 @@ protected:
         EXPECT_TRUE(KvEmapTable().addEmapForPath(m.get()));
         return m->getID();
     }
+    // A top-level map added through the tree; null when it was refused.
+    static KvEmap *addTop(KvEmapTreeModel &tree, const QString &name)
+    {
+        KvEmap *m = map(name);
+        if (tree.updateTree(m, KvEmapTreeModel::TREE_ADD, false, nullptr))
+            return m;
+        delete m;
+        return nullptr;
+    }
     static QStringList names(const KvEmap *parent)
     {
         QStringList out;
@@ -112,10 +121,9 @@ TEST_F(EmapModel, objects_are_stored_then_registered_and_unknown_types_refused)
 {
     auto model = loaded();
     KvEmapTreeModel tree(nullptr, false, model.get());
-    auto *a = map("a");
-    auto *b = map("b");
-    ASSERT_TRUE(tree.updateTree(a, KvEmapTreeModel::TREE_ADD, false, nullptr));
-    ASSERT_TRUE(tree.updateTree(b, KvEmapTreeModel::TREE_ADD, false, nullptr));
+    KvEmap *a = addTop(tree, "a");
+    KvEmap *b = addTop(tree, "b");
+    ASSERT_TRUE(a && b);
 
     auto *odd = linkSpot(a->getID(), b->getID());
     odd->Type = 2;
@@ -137,10 +145,9 @@ TEST_F(EmapModel, deleting_a_map_takes_its_objects_and_the_link_spots_that_open_
 {
     auto model = loaded();
     KvEmapTreeModel tree(nullptr, false, model.get());
-    auto *a = map("a");
-    auto *b = map("b");
-    ASSERT_TRUE(tree.updateTree(a, KvEmapTreeModel::TREE_ADD, false, nullptr));
-    ASSERT_TRUE(tree.updateTree(b, KvEmapTreeModel::TREE_ADD, false, nullptr));
+    KvEmap *a = addTop(tree, "a");
+    KvEmap *b = addTop(tree, "b");
+    ASSERT_TRUE(a && b);
     const quint64 aId = a->getID();
     const quint64 bId = b->getID();
     std::unique_ptr<KvEmapObject> spot(hotSpot(bId, 7));
@@ -250,10 +257,9 @@ TEST_F(EmapModel, a_refused_modify_restores_the_parent_and_a_move_reparents)
 {
     auto model = loaded();
     KvEmapTreeModel tree(nullptr, false, model.get());
-    auto *a = map("a");
-    auto *b = map("b");
-    ASSERT_TRUE(tree.updateTree(a, KvEmapTreeModel::TREE_ADD, false, nullptr));
-    ASSERT_TRUE(tree.updateTree(b, KvEmapTreeModel::TREE_ADD, false, nullptr));
+    KvEmap *a = addTop(tree, "a");
+    KvEmap *b = addTop(tree, "b");
+    ASSERT_TRUE(a && b);
     ASSERT_TRUE(tree.updateTree(b, KvEmapTreeModel::TREE_MODIFY, true, a));
     EXPECT_EQ(b->getParentItem(), a);
     EXPECT_EQ(base(QStringLiteral("SELECT Reserve1 FROM TEmap WHERE ID = %1").arg(b->getID())),
