@@ -3,6 +3,9 @@
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
+#include "KvEmapHotRegionDialog.h"
+#include "QDataBaseEvent.h"
+#include "DataBaseWrap.h"
 #include "KvEmapTable.h"
 #include "KvEmapTreeView.h"
 #include "Model_MsgHelper.h"
@@ -57,6 +60,10 @@ KvEditEmapWidget::~KvEditEmapWidget()
 {
     if (m_editMode && m_savePending)
         saveStateToDB();
+    // A query still running writes into m_linkable: wait for it.
+    if (m_linkQueryPending)
+        DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](kvDataBase *) {});
+    qDeleteAll(m_linkable);
 }
 
 void KvEditEmapWidget::setModels(KvEMapsModel *mapsModel, kvTreeModel *channelModel)
@@ -865,4 +872,66 @@ void KvEditEmapWidget::KvEmapDeletedSlot()
     // The QPointer has already let go of the map; nothing else refers to it.
     if (!m_map)
         m_route.clear();
+}
+
+// ---- hot regions from the dialog --------------------------------------------------
+
+void KvEditEmapWidget::addHotRegion()
+{
+    if (!m_map || m_linkQueryPending)
+        return;
+    qDeleteAll(m_linkable);
+    m_linkable.clear();
+    m_linkQueryPending = true;
+    KvEmapTable().getLinkedEmaps(m_map->getID(), m_linkable, this);
+}
+
+void KvEditEmapWidget::customEvent(QEvent *event)
+{
+    auto *e = static_cast<QDataBaseEvent *>(event);
+    if (int(event->type()) != CustomEventType::EmapsLoaded || e->operation() != DBOperationCode::Load)
+        return;
+    m_linkQueryPending = false;
+    if (!m_map || !maps())
+        return;
+    if (m_linkable.isEmpty()) {
+        message(kNoLinkableText);
+        return;
+    }
+    // The rows name maps by ID; the model holds the records themselves.
+    auto *content = new Widget_emap_addHotRegion(m_map, m_linkable);
+    Dialog_Base dialog(content, LoadStringFromID(kHotRegionTitle), this);
+    if (kvwidgets::runDialog(&dialog) != ResultAccepted || !m_map)
+        return;
+    const QPoint centre = m_outRect.center().toPoint();
+    const QPointF at = toThumbnail(centre);
+    for (int row = 0; row < content->getEmapList().size(); ++row) {
+        if (!content->isChecked(row))
+            continue;
+        const quint64 linked = content->getEmapList().at(row)->getID();
+        if (maps()->isExistLinkEmapSpotInCurEmap(linked, m_map->getID()))
+            continue;
+        auto *object = new KvEmapObject(maps());
+        object->Type = KvEmapObject::LinkSpot;
+        object->EmapID = m_map->getID();
+        object->ChannelID = 0;
+        object->LinkMapID = linked;
+        object->Name = content->nameAt(row);
+        object->colorName = content->colourNameAt(row);
+        object->CoordinateX = at.x();
+        object->CoordinateY = at.y();
+        // Through the model, so that every canvas of the map shows it.
+        if (!maps()->addemapObject(object)) {
+            delete object;
+            message(kHotRegionFailedText);
+            continue;
+        }
+        Widget_emap_Object *w = makeObjectWidget(object);
+        w->show();
+        w->raise();
+        raiseThumbnail();
+        m_announcing = true;
+        maps()->changeemapObject(m_map, object, KvEMapsModel::OBJ_ADD);
+        m_announcing = false;
+    }
 }

@@ -36,6 +36,9 @@ public:
     static constexpr int kDeleteHotSpotText = 1078;
     static constexpr int kDeleteHotRegionText = 1079;
     static constexpr int kLinkExistsText = 2334;
+    static constexpr int kNoLinkableText = 1080;
+    static constexpr int kHotRegionTitle = 1081;
+    static constexpr int kHotRegionFailedText = 1082;
     static constexpr int kMessageMs = 3000;
     static constexpr int kPanStep = 3;
 
@@ -100,6 +103,8 @@ public slots:
     void processClearAllAlarmReq();
     void deleteEmapObject();
     void KvEmapDeletedSlot();
+    // Asks for the maps this map can link to, then offers them in a dialog.
+    void addHotRegion();
 
 signals:
     void onDbClickRegion(KvEmap *map);
@@ -117,6 +122,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void customEvent(QEvent *event) override;
     // Where a drag comes from: a widget of this process, or null.
     virtual QObject *dropSource(const QDropEvent *event) const;
 
@@ -161,4 +167,7 @@ private:
     bool m_modelsSet = false;
     // Set while the canvas announces its own change, which it already shows.
     bool m_announcing = false;
+    // Filled by the query that addHotRegion queues; owned here.
+    QList<KvEmap *> m_linkable;
+    bool m_linkQueryPending = false;
 };

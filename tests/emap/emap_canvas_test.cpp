@@ -5,7 +5,10 @@
 #include "EmapTestSupport.h"
 
 #include "KvEMapsModel.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "KvEditEmapWidget.h"
+#include "KvEmapHotRegionDialog.h"
 #include "KvEmapTreeModel.h"
 #include "KvEmapTreeView.h"
 #include "KvTestSupport.h"
@@ -16,6 +19,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTimer>
 #include <QWheelEvent>
 #include <memory>
@@ -397,6 +401,52 @@ TEST_F(EmapCanvas, tracking_route_marks_its_ends_and_draws_each_segment_once)
     c->setTrackingDataMap(backAndForth);
     EXPECT_EQ(a->trackPosition(), Widget_emap_Object::TrackFirst);
     EXPECT_EQ(b->trackPosition(), Widget_emap_Object::TrackLast);
+}
+
+TEST_F(EmapCanvas, hot_regions_from_the_dialog_go_through_the_model_with_fixed_colour_names)
+{
+    KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
+    KvEmap *cellar = addMap("cellar", picture("cellar.png", 200, 100, "PNG"));
+    KvEmap *roof = addMap("roof", picture("roof.png", 200, 100, "PNG"));
+    KvEmap *garden = addMap("garden", picture("garden.png", 200, 100, "PNG"));
+    auto *existing = linkSpot(floor->getID(), garden->getID());
+    existing->setParent(model.get());
+    ASSERT_TRUE(model->addemapObject(existing));
+    auto first = canvas(floor);
+    auto second = canvas(floor);
+    ASSERT_EQ(first->objectWidgets().size(), 1);
+
+    QStringList offered;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *content = dialog->findChild<Widget_emap_addHotRegion *>();
+        if (!content)
+            return int(ResultCancelled);
+        for (KvEmap *m : content->getEmapList())
+            offered << m->getItemName();
+        // Row 0 renamed, row 1 in blue (list position 5); both checked.
+        content->getTableWidget()->item(0, 1)->setText("to the cellar");
+        content->setColourAt(1, 5);
+        content->getTableWidget()->item(0, 0)->setCheckState(Qt::Checked);
+        content->getTableWidget()->item(1, 0)->setCheckState(Qt::Checked);
+        content->yes();
+        return dialog->result();
+    });
+    first->addHotRegion();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return first->objectWidgets().size() == 3; }, 5000));
+    kvwidgets::setDialogRunner(nullptr);
+    // The map itself and the map it already links to are not offered.
+    EXPECT_EQ(offered, (QStringList{"cellar", "roof"}));
+    EXPECT_EQ(base(QStringLiteral("SELECT Name || ':' || ColorName || ':' || LinkMapID FROM TEmapObject "
+                                  "WHERE EmapID = %1 ORDER BY ID")
+                       .arg(floor->getID())),
+              (QStringList{QStringLiteral("to%1:Black:%1").arg(garden->getID()),
+                           QStringLiteral("to the cellar:green:%1").arg(cellar->getID()),
+                           QStringLiteral("roof:blue:%1").arg(roof->getID())}));
+    EXPECT_TRUE(model->isExistLinkEmapSpotInCurEmap(roof->getID(), floor->getID()));
+    // The other canvas of the map shows them, at the centre of the map.
+    ASSERT_EQ(second->objectWidgets().size(), 3);
+    EXPECT_EQ(second->objectWidgets()[2]->pos(), QPoint(400, 340));
+    EXPECT_EQ(second->objectWidgets()[2]->backgroundColor(), QColor("white"));
 }
 
 } // namespace
