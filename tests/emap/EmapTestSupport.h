@@ -9,13 +9,42 @@
 #include "KvEmap.h"
 #include "KvEmapTable.h"
 
+#include "KvEditEmapWidget.h"
+#include "KvEmapTreeView.h"
+
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDir>
 #include <QEvent>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace emaptest {
+
+// A canvas whose drags come from the given source, as a drag inside the
+// client would.
+class DropCanvas : public KvEditEmapWidget
+{
+public:
+    DropCanvas(bool edit, KvEMapsModel *maps, kvTreeModel *tree = nullptr) : KvEditEmapWidget(nullptr, edit)
+    {
+        setModels(maps, tree);
+    }
+    QObject *source = nullptr;
+    bool drop(const QPoint &at, const char *format, const QByteArray &payload)
+    {
+        QMimeData mime;
+        mime.setData(QLatin1String(format), payload);
+        QDropEvent event(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        dropEvent(&event);
+        return event.isAccepted();
+    }
+    void dropChannel(quint64 id, const QPoint &at) { drop(at, KvEmapTreeView::channelMime(), KvEmapTreeView::encodeId(id)); }
+
+protected:
+    QObject *dropSource(const QDropEvent *) const override { return source; }
+};
 
 class Fixture : public ::testing::Test
 {

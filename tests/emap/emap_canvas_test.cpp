@@ -26,25 +26,7 @@
 
 namespace {
 
-// A canvas whose drags come from the given tree view, as a drag inside the
-// client would.
-class Canvas : public KvEditEmapWidget
-{
-public:
-    Canvas(bool edit, KvEMapsModel *maps) : KvEditEmapWidget(nullptr, edit) { setModels(maps, nullptr); }
-    QObject *source = nullptr;
-    bool drop(const QPoint &at, const char *format, const QByteArray &payload)
-    {
-        QMimeData mime;
-        mime.setData(QLatin1String(format), payload);
-        QDropEvent event(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        dropEvent(&event);
-        return event.isAccepted();
-    }
-
-protected:
-    QObject *dropSource(const QDropEvent *) const override { return source; }
-};
+using Canvas = emaptest::DropCanvas;
 
 class EmapCanvas : public emaptest::Fixture
 {
