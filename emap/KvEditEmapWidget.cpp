@@ -4,6 +4,7 @@
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "KvEmapHotRegionDialog.h"
+#include "KvEmapObjectDialog.h"
 #include "QDataBaseEvent.h"
 #include "DataBaseWrap.h"
 #include "KvEmapTable.h"
@@ -52,6 +53,7 @@ KvEditEmapWidget::KvEditEmapWidget(QWidget *parent, bool editMode) : QWidget(par
     connect(m_thumb, &widget_emap_thumbnails_preview::updateEditEmapRequest, this,
             &KvEditEmapWidget::updateEditEmapRes);
     connect(m_delete, &QAction::triggered, this, &KvEditEmapWidget::deleteEmapObject);
+    connect(m_modify, &QAction::triggered, this, &KvEditEmapWidget::modifyEmapObject);
     setAcceptDrops(true);
     setModels(nullptr, nullptr);
 }
@@ -550,6 +552,61 @@ void KvEditEmapWidget::onObjectRightPress()
     selectWidget(w, true);
     const QSize icon = w->getEmapObjsize();
     m_menu->exec(mapToGlobal(w->pos() + QPoint(icon.width() / 2, icon.height() / 2)));
+}
+
+void KvEditEmapWidget::modifyEmapObject()
+{
+    Widget_emap_Object *w = m_thumb->selected;
+    if (!w) {
+        message(kNothingSelectedText);
+        return;
+    }
+    KvEmapObject *o = w->getEmapObject();
+    if (!o) {
+        message(kNoObjectText);
+        return;
+    }
+    auto *content = new Widget_emap_modify_object(o);
+    // Each change shows on the selected object at once.
+    connect(content, &Widget_emap_modify_object::textColorChange, w,
+            [w](const QString &c) { w->setpaintColor(QColor(c)); });
+    connect(content, &Widget_emap_modify_object::backGroundColorChange, w,
+            [w](const QString &c) { w->setbackgroundColor(QColor(c)); });
+    connect(content, &Widget_emap_modify_object::objectNameChange, w, &Widget_emap_Object::setEmapObjectName);
+    connect(content, &Widget_emap_modify_object::picTypeChange, w,
+            [w](int type) { w->setPicType(static_cast<unsigned char>(type)); });
+    connect(content, &Widget_emap_modify_object::ipcAngleChange, w, &Widget_emap_Object::setIpcAngle);
+    const int title = o->Type == KvEmapObject::HotSpot     ? kModifyHotSpotTitle
+                      : o->Type == KvEmapObject::LinkSpot ? kModifyHotRegionTitle
+                                                          : -1;
+    Dialog_Base dialog(content, title < 0 ? QString() : LoadStringFromID(title), this);
+    if (kvwidgets::runDialog(&dialog) == ResultCancelled) {
+        // The preview goes back to the stored look.
+        w->setpaintColor(QColor(o->colorName));
+        w->setbackgroundColor(QColor(o->bgColor));
+        w->setEmapObjectName(o->Name);
+        w->setPicType(o->picType);
+        w->setIpcAngle(o->ipcAngle);
+        return;
+    }
+    KvEmapObject copy(*o);
+    copy.Name = content->getObjectName();
+    copy.colorName = content->getColorName();
+    copy.bgColor = content->getBackGroundName();
+    copy.picType = quint8(content->getPicType());
+    copy.ipcAngle = content->getIPCAngle();
+    if (!maps() || !maps()->modifyemapObject(&copy))
+        return;
+    *o = copy;
+    w->setpaintColor(QColor(o->colorName));
+    w->setbackgroundColor(QColor(o->bgColor));
+    w->setEmapObjectName(o->Name);
+    w->setPicType(o->picType);
+    w->setIpcAngle(o->ipcAngle);
+    w->updatehotSpotToolTips();
+    m_announcing = true;
+    maps()->changeemapObject(m_map, o, KvEMapsModel::OBJ_MODIFY);
+    m_announcing = false;
 }
 
 void KvEditEmapWidget::deleteEmapObject()

@@ -33,6 +33,8 @@ public:
     static constexpr int kDragRefusedText = 1072;
     static constexpr int kNothingSelectedText = 1074;
     static constexpr int kNoObjectText = 1075;
+    static constexpr int kModifyHotSpotTitle = 1076;
+    static constexpr int kModifyHotRegionTitle = 1077;
     static constexpr int kDeleteHotSpotText = 1078;
     static constexpr int kDeleteHotRegionText = 1079;
     static constexpr int kLinkExistsText = 2334;
@@ -102,6 +104,7 @@ public slots:
     void clearAllAlarm();
     void processClearAllAlarmReq();
     void deleteEmapObject();
+    void modifyEmapObject();
     void KvEmapDeletedSlot();
     // Asks for the maps this map can link to, then offers them in a dialog.
     void addHotRegion();

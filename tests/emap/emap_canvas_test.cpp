@@ -9,6 +9,7 @@
 #include "KvDialogRunner.h"
 #include "KvEditEmapWidget.h"
 #include "KvEmapHotRegionDialog.h"
+#include "KvEmapObjectDialog.h"
 #include "KvEmapTreeModel.h"
 #include "KvEmapTreeView.h"
 #include "KvTestSupport.h"
@@ -18,7 +19,10 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <QLineEdit>
 #include <QSlider>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
 #include <QWheelEvent>
@@ -429,6 +433,51 @@ TEST_F(EmapCanvas, hot_regions_from_the_dialog_go_through_the_model_with_fixed_c
     ASSERT_EQ(second->objectWidgets().size(), 3);
     EXPECT_EQ(second->objectWidgets()[2]->pos(), QPoint(400, 340));
     EXPECT_EQ(second->objectWidgets()[2]->backgroundColor(), QColor("white"));
+}
+
+TEST_F(EmapCanvas, modifying_an_object_previews_stores_fixed_names_and_reaches_every_canvas)
+{
+    KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
+    auto *spot = hotSpot(floor->getID(), 4, 105, 90);
+    spot->setParent(model.get());
+    ASSERT_TRUE(model->addemapObject(spot));
+    auto first = canvas(floor);
+    auto second = canvas(floor);
+    Widget_emap_Object *w = first->objectWidgets()[0];
+    emit w->eMapObjectPress();
+    ASSERT_EQ(first->selectedWidget(), w);
+
+    // Cancelled: the preview returns to the stored look, nothing is written.
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *content = dialog->findChild<Widget_emap_modify_object *>();
+        content->textColourBox()->setCurrentIndex(Widget_emap_modify_object::colourIndex("blue"));
+        EXPECT_EQ(w->paintColor(), QColor("blue")) << "previewed at once";
+        return int(ResultCancelled);
+    });
+    first->modifyEmapObject();
+    EXPECT_EQ(w->paintColor(), QColor("Black"));
+    EXPECT_EQ(spot->colorName, "Black");
+
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *content = dialog->findChild<Widget_emap_modify_object *>();
+        content->nameEdit()->setText("Door");
+        content->textColourBox()->setCurrentIndex(Widget_emap_modify_object::colourIndex("blue"));
+        content->backgroundBox()->setCurrentIndex(Widget_emap_modify_object::colourIndex("yellow"));
+        content->pictureBox()->setCurrentIndex(1);
+        content->angleBox()->setValue(180);
+        content->yes();
+        return dialog->result();
+    });
+    first->modifyEmapObject();
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(base("SELECT Name || ':' || ColorName || ':' || Reserve4 || ':' || Reserve5 || ':' || picType "
+                   "FROM TEmapObject"),
+              QStringList{"Door:blue:yellow:180:1"});
+    EXPECT_EQ(spot->Name, "Door");
+    EXPECT_EQ(w->getObjectNameDrawText(), "Door");
+    EXPECT_EQ(second->objectWidgets()[0]->getObjectNameDrawText(), "Door");
+    EXPECT_EQ(second->objectWidgets()[0]->paintColor(), QColor("blue"));
+    save(*first, "emap_canvas_modified.png");
 }
 
 } // namespace
