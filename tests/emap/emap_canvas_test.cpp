@@ -480,4 +480,34 @@ TEST_F(EmapCanvas, modifying_an_object_previews_stores_fixed_names_and_reaches_e
     save(*first, "emap_canvas_modified.png");
 }
 
+TEST_F(EmapCanvas, a_dragged_object_is_stored_at_the_release_and_moves_on_every_canvas)
+{
+    KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
+    auto *spot = hotSpot(floor->getID(), 6, 105, 90);
+    spot->setParent(model.get());
+    ASSERT_TRUE(model->addemapObject(spot));
+    auto first = canvas(floor);
+    auto second = canvas(floor);
+    Widget_emap_Object *w = first->objectWidgets()[0];
+    emit w->eMapObjectPress();
+    QMouseEvent move(QEvent::MouseMove, QPointF(220, 160), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(first.get(), &move);
+    EXPECT_EQ(w->pos(), QPoint(200, 140));
+    EXPECT_EQ(spot->CoordinateX, 55);
+    EXPECT_EQ(spot->CoordinateY, 40);
+    // Nothing is written before the release.
+    EXPECT_EQ(base("SELECT CoordinateX FROM TEmapObject"), QStringList{"105"});
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(220, 160), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(first.get(), &release);
+    EXPECT_EQ(base("SELECT CoordinateX || ',' || CoordinateY FROM TEmapObject"), QStringList{"55.0,40.0"});
+    EXPECT_EQ(second->objectWidgets()[0]->pos(), QPoint(200, 140));
+    // A view-mode canvas does not move objects.
+    auto viewer = canvas(floor, false);
+    Widget_emap_Object *seen = viewer->objectWidgets()[0];
+    emit seen->eMapObjectPress();
+    QMouseEvent away(QEvent::MouseMove, QPointF(600, 600), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewer.get(), &away);
+    EXPECT_EQ(seen->pos(), QPoint(200, 140));
+}
+
 } // namespace
