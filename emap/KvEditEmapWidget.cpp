@@ -401,9 +401,7 @@ void KvEditEmapWidget::mouseReleaseEvent(QMouseEvent *event)
     if ((qAbs(dx) < 1e-14 && qAbs(dy) < 1e-14) || dx < -1e-14 || dy < -1e-14)
         return;
     if (maps()->modifyemapObject(o)) {
-        m_announcing = true;
-        maps()->changeemapObject(m_map, o, KvEMapsModel::OBJ_MODIFY);
-        m_announcing = false;
+        announce(o, KvEMapsModel::OBJ_MODIFY);
     }
     event->accept();
 }
@@ -554,18 +552,33 @@ void KvEditEmapWidget::onObjectRightPress()
     m_menu->exec(mapToGlobal(w->pos() + QPoint(icon.width() / 2, icon.height() / 2)));
 }
 
-void KvEditEmapWidget::modifyEmapObject()
+Widget_emap_Object *KvEditEmapWidget::selectedWithObject() const
 {
     Widget_emap_Object *w = m_thumb->selected;
     if (!w) {
         message(kNothingSelectedText);
-        return;
+        return nullptr;
     }
-    KvEmapObject *o = w->getEmapObject();
-    if (!o) {
+    if (!w->getEmapObject()) {
         message(kNoObjectText);
-        return;
+        return nullptr;
     }
+    return w;
+}
+
+void KvEditEmapWidget::announce(KvEmapObject *object, KvEMapsModel::UPDATEOBJ kind)
+{
+    m_announcing = true;
+    maps()->changeemapObject(m_map, object, kind);
+    m_announcing = false;
+}
+
+void KvEditEmapWidget::modifyEmapObject()
+{
+    Widget_emap_Object *w = selectedWithObject();
+    if (!w)
+        return;
+    KvEmapObject *o = w->getEmapObject();
     auto *content = new Widget_emap_modify_object(o);
     // Each change shows on the selected object at once.
     connect(content, &Widget_emap_modify_object::textColorChange, w,
@@ -604,23 +617,15 @@ void KvEditEmapWidget::modifyEmapObject()
     w->setPicType(o->picType);
     w->setIpcAngle(o->ipcAngle);
     w->updatehotSpotToolTips();
-    m_announcing = true;
-    maps()->changeemapObject(m_map, o, KvEMapsModel::OBJ_MODIFY);
-    m_announcing = false;
+    announce(o, KvEMapsModel::OBJ_MODIFY);
 }
 
 void KvEditEmapWidget::deleteEmapObject()
 {
-    Widget_emap_Object *w = m_thumb->selected;
-    if (!w) {
-        message(kNothingSelectedText);
+    Widget_emap_Object *w = selectedWithObject();
+    if (!w)
         return;
-    }
     KvEmapObject *o = w->getEmapObject();
-    if (!o) {
-        message(kNoObjectText);
-        return;
-    }
     const int question = o->Type == KvEmapObject::LinkSpot ? kDeleteHotRegionText : kDeleteHotSpotText;
     auto *box = new Widget_ConfirmBox(LoadStringFromID(question) + QStringLiteral("[%1]").arg(o->Name), this);
     Dialog_Base dialog(box, LoadStringFromID(kDeleteTitle), this);
@@ -649,9 +654,7 @@ void KvEditEmapWidget::removeEmapObj(KvEmapObject *object)
             t->updateChannelhotSpot(ch);
         }
     }
-    m_announcing = true;
-    maps()->changeemapObject(m_map, object, KvEMapsModel::OBJ_DELETE);
-    m_announcing = false;
+    announce(object, KvEMapsModel::OBJ_DELETE);
     // Every canvas has dropped its widget of it by now.
     object->deleteLater();
     emit showEditEmapObjectButton(true, -1);
@@ -891,9 +894,7 @@ void KvEditEmapWidget::dropEvent(QDropEvent *event)
     w->show();
     w->raise();
     raiseThumbnail();
-    m_announcing = true;
-    maps()->changeemapObject(m_map, object, KvEMapsModel::OBJ_ADD);
-    m_announcing = false;
+    announce(object, KvEMapsModel::OBJ_ADD);
     emit showEditEmapObjectButton(true, object->Type);
 }
 
@@ -987,8 +988,6 @@ void KvEditEmapWidget::customEvent(QEvent *event)
         w->show();
         w->raise();
         raiseThumbnail();
-        m_announcing = true;
-        maps()->changeemapObject(m_map, object, KvEMapsModel::OBJ_ADD);
-        m_announcing = false;
+        announce(object, KvEMapsModel::OBJ_ADD);
     }
 }

@@ -147,6 +147,10 @@ private:
     void onObjectRightPress();
     void message(int id, const QString &arg = QString()) const;
     Widget_emap_Object *widgetForId(quint64 id) const;
+    // The selected widget with its object; null (and a message) otherwise.
+    Widget_emap_Object *selectedWithObject() const;
+    // Tells the model (and so the other canvases) of a change shown here already.
+    void announce(KvEmapObject *object, KvEMapsModel::UPDATEOBJ kind);
 
     bool m_editMode;
     Widget_emap_movePanel *m_panel = nullptr;

@@ -83,6 +83,13 @@ protected:
         c->init(map, w, h);
         return c;
     }
+    // A hot spot stored through the model (which keeps it); null when refused.
+    KvEmapObject *placeSpot(quint64 mapId, quint64 channel, double x, double y)
+    {
+        KvEmapObject *o = hotSpot(mapId, channel, x, y);
+        o->setParent(model.get());
+        return model->addemapObject(o) ? o : nullptr;
+    }
     static void save(QWidget &w, const char *name)
     {
         w.grab().save(kvtest::pictureDir() + QLatin1Char('/') + QLatin1String(name));
@@ -140,9 +147,8 @@ TEST_F(EmapCanvas, a_drop_in_the_middle_of_the_whole_map_is_stored_in_thumbnail_
 TEST_F(EmapCanvas, a_map_never_saved_shows_its_objects_and_the_picture_at_known_pixels)
 {
     KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
-    auto *spot = hotSpot(floor->getID(), 3, 105, 90);
-    spot->setParent(model.get());
-    ASSERT_TRUE(model->addemapObject(spot));
+    KvEmapObject *spot = placeSpot(floor->getID(), 3, 105, 90);
+    ASSERT_TRUE(spot);
     ASSERT_EQ(floor->zoomRate, 0);
     auto c = canvas(floor);
     ASSERT_EQ(c->objectWidgets().size(), 1);
@@ -237,9 +243,8 @@ TEST_F(EmapCanvas, pan_buttons_keep_the_view_inside_the_map)
 TEST_F(EmapCanvas, the_view_and_moved_objects_survive_a_restart)
 {
     KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
-    auto *spot = hotSpot(floor->getID(), 3, 105, 90);
-    spot->setParent(model.get());
-    ASSERT_TRUE(model->addemapObject(spot));
+    KvEmapObject *spot = placeSpot(floor->getID(), 3, 105, 90);
+    ASSERT_TRUE(spot);
     {
         auto c = canvas(floor);
         c->movePanel()->getSlider()->setValue(45);
@@ -273,13 +278,10 @@ TEST_F(EmapCanvas, alarms_light_every_object_of_their_channel_and_blink)
 {
     KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
     for (auto xy : {QPoint(50, 50), QPoint(150, 100)}) {
-        auto *spot = hotSpot(floor->getID(), 9, xy.x(), xy.y());
-        spot->setParent(model.get());
-        ASSERT_TRUE(model->addemapObject(spot));
+        ASSERT_TRUE(placeSpot(floor->getID(), 9, xy.x(), xy.y()));
     }
-    auto *other = hotSpot(floor->getID(), 10, 100, 150);
-    other->setParent(model.get());
-    ASSERT_TRUE(model->addemapObject(other));
+    KvEmapObject *other = placeSpot(floor->getID(), 10, 100, 150);
+    ASSERT_TRUE(other);
 
     // Without a map nothing happens.
     Canvas empty(false, model.get());
@@ -343,9 +345,7 @@ TEST_F(EmapCanvas, tracking_route_marks_its_ends_and_draws_each_segment_once)
 {
     KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
     for (auto xy : {QPoint(50, 50), QPoint(150, 100)}) {
-        auto *spot = hotSpot(floor->getID(), quint64(xy.x()), xy.x(), xy.y());
-        spot->setParent(model.get());
-        ASSERT_TRUE(model->addemapObject(spot));
+        ASSERT_TRUE(placeSpot(floor->getID(), quint64(xy.x()), xy.x(), xy.y()));
     }
     auto c = canvas(floor, false);
     c->setTrackMapModel(true);
@@ -438,9 +438,8 @@ TEST_F(EmapCanvas, hot_regions_from_the_dialog_go_through_the_model_with_fixed_c
 TEST_F(EmapCanvas, modifying_an_object_previews_stores_fixed_names_and_reaches_every_canvas)
 {
     KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
-    auto *spot = hotSpot(floor->getID(), 4, 105, 90);
-    spot->setParent(model.get());
-    ASSERT_TRUE(model->addemapObject(spot));
+    KvEmapObject *spot = placeSpot(floor->getID(), 4, 105, 90);
+    ASSERT_TRUE(spot);
     auto first = canvas(floor);
     auto second = canvas(floor);
     Widget_emap_Object *w = first->objectWidgets()[0];
@@ -483,9 +482,8 @@ TEST_F(EmapCanvas, modifying_an_object_previews_stores_fixed_names_and_reaches_e
 TEST_F(EmapCanvas, a_dragged_object_is_stored_at_the_release_and_moves_on_every_canvas)
 {
     KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
-    auto *spot = hotSpot(floor->getID(), 6, 105, 90);
-    spot->setParent(model.get());
-    ASSERT_TRUE(model->addemapObject(spot));
+    KvEmapObject *spot = placeSpot(floor->getID(), 6, 105, 90);
+    ASSERT_TRUE(spot);
     auto first = canvas(floor);
     auto second = canvas(floor);
     Widget_emap_Object *w = first->objectWidgets()[0];
