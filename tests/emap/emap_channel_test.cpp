@@ -20,6 +20,7 @@ namespace {
 
 using Canvas = emaptest::DropCanvas;
 
+
 class EmapChannels : public emaptest::Fixture
 {
 protected:
@@ -80,12 +81,20 @@ TEST_F(EmapChannels, a_channel_is_placed_once_and_only_after_its_hot_spot_is_sto
     view.setModel(&viewModel);
     ASSERT_TRUE(view.currentIndex().isValid());
     ASSERT_TRUE(channel(101));
+    // The on-map icon variants the device tree asks for (statuses 9 and 10).
+    auto placedVariant = [this] {
+        env.statusIconAsks.clear();
+        channel(101)->icon(kvTree::EmapIconRole);
+        return !env.statusIconAsks.isEmpty() && env.statusIconAsks.last().first >= 9;
+    };
+    EXPECT_FALSE(placedVariant());
     auto c = canvas();
     c->dropChannel(101, QPoint(420, 360));
     ASSERT_EQ(c->objectWidgets().size(), 1);
     EXPECT_TRUE(channel(101)->isOnMap());
     EXPECT_TRUE(maps->isExistChannel(101));
     EXPECT_EQ(c->objectWidgets()[0]->getEmapObject()->Name, "A1");
+    EXPECT_TRUE(placedVariant());
     EXPECT_EQ(base("SELECT ChannelID || ':' || CoordinateX || ':' || CoordinateY FROM TEmapObject"),
               QStringList{"101:105.0:90.0"});
     // Placed already: a second drop adds nothing.
@@ -109,6 +118,7 @@ TEST_F(EmapChannels, a_channel_is_placed_once_and_only_after_its_hot_spot_is_sto
     kvwidgets::setDialogRunner(nullptr);
     EXPECT_TRUE(c->objectWidgets().isEmpty());
     EXPECT_FALSE(channel(101)->isOnMap());
+    EXPECT_FALSE(placedVariant());
     EXPECT_FALSE(maps->isExistChannel(101));
     EXPECT_EQ(base("SELECT count(*) FROM TEmapObject"), QStringList{"0"});
 }

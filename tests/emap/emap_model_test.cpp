@@ -11,7 +11,9 @@
 #include "KvTestSupport.h"
 
 #include <QMimeData>
+#include <QPainter>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <memory>
 
 namespace {
@@ -383,6 +385,38 @@ TEST_F(EmapModel, maps_and_objects_survive_a_restart)
     EXPECT_EQ(objects[0]->ipcAngle, 45);
     EXPECT_EQ(model->getEmapByChID(12), b);
     qDeleteAll(objects);
+}
+
+// The delegate's option for an index, as it paints it.
+class OpenDelegate : public KvEmapModelDelege
+{
+public:
+    QStyleOptionViewItem optionFor(const QModelIndex &index) const
+    {
+        QStyleOptionViewItem option;
+        option.decorationSize = QSize(21, 21);
+        option.state = QStyle::State_Enabled;
+        initStyleOption(&option, index);
+        return option;
+    }
+};
+
+TEST(EmapDelegate, the_icon_comes_from_the_emap_role_when_there_is_one)
+{
+    QPixmap red(21, 21);
+    red.fill(Qt::red);
+    QPixmap green(21, 21);
+    green.fill(Qt::green);
+    QStandardItemModel model(2, 1);
+    model.setData(model.index(0, 0), QIcon(green), Qt::DecorationRole);
+    model.setData(model.index(0, 0), QIcon(red), 368);
+    model.setData(model.index(1, 0), QIcon(green), Qt::DecorationRole);
+    const OpenDelegate delegate;
+    const QImage placed = delegate.optionFor(model.index(0, 0)).icon.pixmap(21, 21).toImage();
+    EXPECT_EQ(placed.pixelColor(10, 10), QColor(Qt::red));
+    // Without e-map role data the usual decoration stays.
+    const QImage plain = delegate.optionFor(model.index(1, 0)).icon.pixmap(21, 21).toImage();
+    EXPECT_EQ(plain.pixelColor(10, 10), QColor(Qt::green));
 }
 
 } // namespace
