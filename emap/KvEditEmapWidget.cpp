@@ -7,6 +7,7 @@
 #include "KvEmapObjectDialog.h"
 #include "QDataBaseEvent.h"
 #include "DataBaseWrap.h"
+#include "KvDate.h"
 #include "KvEmapTable.h"
 #include "KvEmapTreeView.h"
 #include "Model_MsgHelper.h"
@@ -430,6 +431,38 @@ void KvEditEmapWidget::paintEvent(QPaintEvent *)
         if (s.current)
             p.drawLine(QPointF(tip), q - n);
     }
+    QFont font = p.font();
+    font.setPixelSize(12);
+    p.setFont(font);
+    const QString format = KvDateTime::DisplayDateTimeFormat(0);
+    for (const auto &label : routeLabels()) {
+        p.fillRect(label.first, Qt::red);
+        p.setPen(QPen(Qt::white, 1.0));
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(qint64(quint32(label.second)), Qt::UTC);
+        p.drawText(label.first, Qt::AlignCenter, KvDateTime::display(at, format));
+    }
+}
+
+QList<QPair<QRect, quint64>> KvEditEmapWidget::routeLabels() const
+{
+    QList<QPair<QRect, quint64>> out;
+    const QList<QPair<quint64, Widget_emap_Object *>> entries = m_route.values();
+    const int j = m_trackStep;
+    if (!m_tracking || j < 1 || j > entries.size())
+        return out;
+    Widget_emap_Object *w1 = entries.at(j - 1).second;
+    const bool last = j == entries.size();
+    Widget_emap_Object *w2 = last ? w1 : entries.at(j).second;
+    if (!w1 || !w2)
+        return out;
+    const QSize size(140, 20);
+    const QRect first(w1->pos() + QPoint(50, 10), size);
+    out.append(qMakePair(first, entries.at(j - 1).first));
+    if (w1 != w2)
+        out.append(qMakePair(QRect(w2->pos() + QPoint(50, 10), size), entries.at(j).first));
+    else if (!last)
+        out.append(qMakePair(QRect(QPoint(first.x(), first.top() + 21), size), entries.at(j).first));
+    return out;
 }
 
 // ---- objects ------------------------------------------------------------------------

@@ -72,6 +72,8 @@ public:
         bool arrow;
     };
     QList<Segment> routeSegments() const;
+    // The capture-time labels of the current step: rectangle and time (s).
+    QList<QPair<QRect, quint64>> routeLabels() const;
 
     KvEmap *currentMap() const { return m_map; }
     bool editMode() const { return m_editMode; }

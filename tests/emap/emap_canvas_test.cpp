@@ -363,6 +363,21 @@ TEST_F(EmapCanvas, tracking_route_marks_its_ends_and_draws_each_segment_once)
     ASSERT_EQ(segments.size(), 1);
     EXPECT_EQ(segments[0].from, segments[0].to);
     EXPECT_FALSE(segments[0].arrow);
+    auto labels = c->routeLabels();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0].first, QRect(a->pos() + QPoint(50, 10), QSize(140, 20)));
+    EXPECT_EQ(labels[0].second, 1000u);
+
+    // Two captures in a row at one camera: two labels under each other.
+    KvEditEmapWidget::TrackRoute twice;
+    twice.insert(0, qMakePair(quint64(1000), a));
+    twice.insert(1, qMakePair(quint64(2000), a));
+    c->setTrackingDataMap(twice);
+    labels = c->routeLabels();
+    ASSERT_EQ(labels.size(), 2);
+    EXPECT_EQ(labels[1].first.top(), labels[0].first.top() + 21);
+    EXPECT_EQ(labels[1].second, 2000u);
+    EXPECT_FALSE(c->routeSegments()[0].arrow);
 
     KvEditEmapWidget::TrackRoute backAndForth;
     Widget_emap_Object *order[] = {a, b, a, b, a};
@@ -380,6 +395,10 @@ TEST_F(EmapCanvas, tracking_route_marks_its_ends_and_draws_each_segment_once)
     EXPECT_FALSE(segments[0].current);
     EXPECT_TRUE(segments[1].current);
     EXPECT_EQ(segments[1].from, anchorA);
+    labels = c->routeLabels();
+    ASSERT_EQ(labels.size(), 2);
+    EXPECT_EQ(labels[1].first.topLeft(), b->pos() + QPoint(50, 10));
+    save(*c, "emap_canvas_route.png");
     c->setCurrentTrackingStep(0);
     EXPECT_TRUE(c->routeSegments().isEmpty());
     // The first and last widgets differ: begin and end marks.
