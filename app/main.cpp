@@ -1,5 +1,7 @@
 // The client's entry point: start-up in a fixed order, the event loop, and
 // tear-down in reverse order by scope.
+#include "KvEmapPage.h"
+#include "KvEmapServices.h"
 #include "CSingleApp.h"
 #include "CXmlLanguage.h"
 #include "CMergerCfgAndDatabase.h"
@@ -379,6 +381,7 @@ int main(int argc, char *argv[])
         return Model_ServiceLocator::ServiceParts{plans, plans};
     });
     services.createServices();
+    kvemap::installServices(&services);
     KvAppDeviceHooks::install();
     kvliveview::installPage();
     kvplayback::installPage();
@@ -386,6 +389,8 @@ int main(int argc, char *argv[])
     KvShellServices::instance()->registerPage(kDevicePage, [](QWidget *parent) {
         return new KvEquipmentmanagement(parent);
     });
+    KvShellServices::instance()->registerPage(KvEmapPage::kPageNumber,
+                                              [](QWidget *parent) { return new KvEmapPage(parent); });
     KvShellServices::instance()->registerPage(kCruisePage, [](QWidget *parent) { return new CruiseSetting(parent); });
     KvShellServices::instance()->registerPage(kAccountPage, [](QWidget *parent) {
         auto *page = new Widget_Account_Table(parent);

@@ -36,6 +36,8 @@ class KvPersonManagementModel;
 class KvScheduleModel;
 class KvStartupChannelAlarm;
 class KvStartupEmaps;
+class KvEMapsModel;
+class KvEmapTreeModel;
 class KvStartupSchedules;
 class KvStartupSelfLoad;
 class KvStartupTree;
@@ -167,6 +169,17 @@ public:
     }
     static void setScheduleService(KvStartupSchedules *schedules) { kv_scheduleService = schedules; }
     static void setEmapService(KvStartupEmaps *emaps) { kv_emapService = emaps; }
+    // The one e-map model and the shared map tree model (installed by the
+    // e-map layer; the tree model is made on first use).
+    static void setEmapModel(KvEMapsModel *model) { kv_emapModel = model; }
+    static KvEMapsModel *getEmapmodel() { return kv_emapModel; }
+    static void setEmapTreeModelMaker(std::function<KvEmapTreeModel *()> maker) { kv_emapTreeMaker = std::move(maker); }
+    static KvEmapTreeModel *getEmapTreemodel()
+    {
+        if (!kv_emapTreeModel && kv_emapTreeMaker)
+            kv_emapTreeModel = kv_emapTreeMaker();
+        return kv_emapTreeModel;
+    }
     static void setChannelAlarmService(KvStartupChannelAlarm *alarm) { kv_channelAlarmService = alarm; }
     static void setEventService(KvStartupSelfLoad *events) { kv_eventService = events; }
     static void setSpeakerServices(KvStartupSelfLoad *relation, KvStartupSelfLoad *alarmConfig);
@@ -234,6 +247,9 @@ private:
     static ServiceParts kv_personModel;
     static KvStartupSchedules *kv_scheduleService;
     static KvStartupEmaps *kv_emapService;
+    static inline KvEMapsModel *kv_emapModel = nullptr;
+    static inline KvEmapTreeModel *kv_emapTreeModel = nullptr;
+    static inline std::function<KvEmapTreeModel *()> kv_emapTreeMaker;
     static KvStartupChannelAlarm *kv_channelAlarmService;
     static KvStartupSelfLoad *kv_eventService;
     static KvStartupSelfLoad *m_speakerRelation;

@@ -2,6 +2,7 @@
 
 #include "DataBaseWrap.h"
 #include "KvDevForCMSLoginTable.h"
+#include "KvEmapTable.h"
 #include "KvEquipmentTable.h"
 #include "KvTreeViewTable.h"
 #include "KvUser.h"
@@ -49,7 +50,7 @@ QStringList baseTemplateStatements()
                        "Password TEXT, RemeberPwd BOOLEAN, LastLogin BOOLEAN, newP2PID TEXT, realport INTEGER, "
                        "WebPort INTEGER, MediaPort INTEGER, LoginPortType INTEGER)"),
         QStringLiteral("CREATE TABLE TUserForCMSLogin(Name TEXT)"),
-    } + KvTreeViewTable::createStatements();
+    } + KvTreeViewTable::createStatements() + KvEmapTable::createStatements();
 }
 
 void seedCustomGroupRoot(QSqlQuery *query)
@@ -69,6 +70,8 @@ void seedCustomGroupRoot(QSqlQuery *query)
 
 void runBaseRepairs(QSqlQuery *query)
 {
+    // The map objects first: the e-maps load right after these repairs.
+    KvEmapObjectTable::repairEmapObjTable(query);
     KvEquipmentTable::repairEmapObjTable(query);
     kvgroupTable::repairGrpObjTable(query);
     KvDevForCMSLoginTable::repairDevLoginTable(query);

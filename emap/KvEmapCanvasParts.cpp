@@ -1,0 +1,522 @@
+#include "KvEmapCanvasParts.h"
+
+#include "KvEmap.h"
+#include "ResFun.h"
+
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtMath>
+
+namespace {
+
+QPixmap themePicture(const QString &name) { return QPixmap(ResFun::GetPngResUrlByName(name)); }
+
+const int kIntelligentFallback = -1;
+
+} // namespace
+
+// ---- KvLabelForAlarm --------------------------------------------------------------
+
+KvLabelForAlarm::KvLabelForAlarm(QWidget *parent) : QLabel(parent), m_timer(new QTimer(this))
+{
+    m_timer->setInterval(kFlickerMs);
+    connect(m_timer, &QTimer::timeout, this, [this] { flickerStep(); });
+}
+
+void KvLabelForAlarm::timerStart(bool on)
+{
+    if (on)
+        m_timer->start();
+    else
+        m_timer->stop();
+}
+
+bool KvLabelForAlarm::isFlickering() const { return m_timer->isActive(); }
+
+void KvLabelForAlarm::flickerStep()
+{
+    const QPixmap *current = pixmap();
+    if (current && current->isNull())
+        setPixmap(QPixmap(getPngPathByType()));
+    else
+        setPixmap(QPixmap());
+}
+
+QString KvLabelForAlarm::pictureNameForType(int type)
+{
+    switch (type) {
+    case 0: return QStringLiteral("emap/emap-alarm-motion");
+    case 1: return QStringLiteral("emap/emap-alarm-io");
+    case 5: return QStringLiteral("model/PID");
+    case 6: return QStringLiteral("model/LCD");
+    case 7: return QStringLiteral("model/SOD");
+    case 8: return QStringLiteral("emap/emap-alarm-PIR");
+    case 9: return QStringLiteral("emap/emap-alarm-covered");
+    case 10: return QStringLiteral("model/PD");
+    case 11: return QStringLiteral("model/FD");
+    case 12: return QStringLiteral("model/CC");
+    case 14: return QStringLiteral("emap/emap-alarm-sound");
+    case 16: return QStringLiteral("emap/emap-alarm-person");
+    case 17: return QStringLiteral("emap/emap-alarm-offline");
+    case 18: return QStringLiteral("emap/emap-alarm-pvd");
+    case 19: return QStringLiteral("emap/emap-alarm-cd");
+    case 20: return QStringLiteral("emap/emap-alarm-qd");
+    case 21: return QStringLiteral("emap/emap-alarm-lpd");
+    case 22: return QStringLiteral("emap/emap-alarm-rsd");
+    case 23: return QStringLiteral("emap/emap-alarm-ad");
+    case 46: return QStringLiteral("emap/emap-alarm-firedetect");
+    case 47: return QStringLiteral("emap/emap-alarm-measure");
+    default: return QString();
+    }
+}
+
+QString KvLabelForAlarm::pngPathForType(int type)
+{
+    const QString name = pictureNameForType(type);
+    return name.isEmpty() ? QString() : ResFun::GetPngResUrlByName(name);
+}
+
+// ---- Widget_emap_Object -------------------------------------------------------------
+
+Widget_emap_Object::Widget_emap_Object(KvEmapObject *object, QWidget *parent) : QWidget(parent), m_object(object)
+{
+    setObjectName(QStringLiteral("Widget_emap_Object"));
+    setFixedSize(135, 78);
+    m_area = new QWidget(this);
+    m_area->setObjectName(QStringLiteral("m_Emapobject"));
+    m_area->setGeometry(0, 0, kAreaWidth, kAreaHeight);
+    auto label = [this](const char *name, int x, int y, int type) {
+        auto *l = new KvLabelForAlarm(this);
+        l->setObjectName(QLatin1String(name));
+        l->setGeometry(x, y, 24, 24);
+        l->setScaledContents(true);
+        l->setAlarmType(type);
+        l->hide();
+        return l;
+    };
+    m_motion = label("m_motion", 60, 0, 0);
+    m_inputIO = label("m_inputIO", 60, 24, 1);
+    m_covered = label("m_covered", 60, 48, 9);
+    m_PIR = label("m_PIR", 84, 0, 8);
+    m_intelligent = label("m_intelligent", 84, 24, kIntelligentFallback);
+    m_intelligent->setMinimumSize(32, 32);
+    m_intelligent->setMaximumSize(40, 36);
+    m_thermal = label("m_Thermal", 84, 48, 48);
+    if (object) {
+        if (!object->colorName.isEmpty()) {
+            m_textColor = QColor(object->colorName);
+            m_bgColor = QColor(object->bgColor);
+        } else {
+            m_textColor = QColor(QStringLiteral("Black"));
+            m_bgColor = QColor(QStringLiteral("White"));
+        }
+        m_name = object->Name;
+        m_picType = object->picType;
+        m_angle = object->ipcAngle;
+        m_area->setToolTip(object->Name);
+    }
+    m_area->installEventFilter(this);
+}
+
+void Widget_emap_Object::setpaintColor(const QColor &c) { m_textColor = c; update(); m_area->update(); }
+void Widget_emap_Object::setbackgroundColor(const QColor &c) { m_bgColor = c; m_area->update(); }
+void Widget_emap_Object::setEmapObjectName(const QString &name) { m_name = name; m_area->update(); }
+void Widget_emap_Object::setPicType(unsigned char type) { m_picType = type; m_area->update(); }
+void Widget_emap_Object::setIpcAngle(int angle) { m_angle = angle; m_area->update(); }
+void Widget_emap_Object::setTrackPosition(TRACK_POSITION pos) { m_track = pos; m_area->update(); }
+void Widget_emap_Object::mousePress() { m_selected = true; m_area->update(); }
+void Widget_emap_Object::clearMousePress() { m_selected = false; m_area->update(); }
+void Widget_emap_Object::updatehotSpotToolTips()
+{
+    if (m_object)
+        m_area->setToolTip(m_object->Name);
+}
+
+QList<KvLabelForAlarm *> Widget_emap_Object::alarmLabels() const
+{
+    return {m_motion, m_inputIO, m_covered, m_PIR, m_intelligent, m_thermal};
+}
+
+KvLabelForAlarm *Widget_emap_Object::labelForType(int type) const
+{
+    switch (type) {
+    case 0: return m_motion;
+    case 1: return m_inputIO;
+    case 8: return m_PIR;
+    case 9: return m_covered;
+    case 48: return m_thermal;
+    default: return m_intelligent;
+    }
+}
+
+void Widget_emap_Object::setHotSpotWithLight(const KvEmapAlarm &alarm)
+{
+    KvLabelForAlarm *label = labelForType(alarm.type);
+    if (label == m_intelligent)
+        label->setAlarmType(alarm.type);
+    if (alarm.active) {
+        QString path = label->getPngPathByType();
+        // Intelligent alarms without an icon of their own share one.
+        if (path.isEmpty() && label == m_intelligent)
+            path = ResFun::GetPngResUrlByName(QStringLiteral("emap/emap-alarm-intelligent"));
+        label->setPixmap(QPixmap(path));
+        label->show();
+        label->raise();
+        label->timerStart(true);
+    } else {
+        label->setPixmap(QPixmap());
+        label->timerStart(false);
+    }
+}
+
+void Widget_emap_Object::setEmapObjectOnly()
+{
+    for (KvLabelForAlarm *l : alarmLabels()) {
+        l->timerStart(false);
+        l->hide();
+    }
+}
+
+void Widget_emap_Object::clearAlarmLight()
+{
+    for (KvLabelForAlarm *l : alarmLabels()) {
+        l->timerStart(false);
+        l->setPixmap(QPixmap());
+    }
+}
+
+bool Widget_emap_Object::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_area && event->type() == QEvent::Paint)
+        paintArea();
+    return false;
+}
+
+void Widget_emap_Object::paintArea()
+{
+    QPainter p(m_area);
+    p.save();
+    p.setPen(m_textColor);
+    const int w = m_area->width();
+    const int h = m_area->height();
+    if (m_selected) {
+        for (const QPoint &corner : {QPoint(10, 0), QPoint(w - 16, 0), QPoint(10, h - 25), QPoint(w - 16, h - 25)})
+            p.drawRect(QRect(corner, QSize(5, 5)).adjusted(0, 0, -1, -1));
+    }
+    if (m_object) {
+        const QRect iconRect(8, 5, 44, 44);
+        QString picture;
+        if (m_object->Type == KvEmapObject::LinkSpot) {
+            picture = QStringLiteral("emap/emap-hot-region");
+        } else if (m_object->Type == KvEmapObject::HotSpot) {
+            if (m_track == TrackFirst)
+                picture = QStringLiteral("emap/emap-hotspot-begin");
+            else if (m_track == TrackLast)
+                picture = QStringLiteral("emap/emap-hotspot-end");
+            else if (m_track == TrackBoth)
+                picture = QStringLiteral("emap/emap-hotspot-beginend");
+            else if (m_picType != 0)
+                picture = QStringLiteral("emap/emap-hotspot_ball");
+            else
+                picture = QStringLiteral("emap/emap-hotspot");
+        }
+        if (!picture.isEmpty())
+            p.drawPixmap(iconRect, themePicture(picture));
+        const QRect strip(0, 55, 60, 20);
+        p.fillRect(strip, m_bgColor);
+        p.setPen(m_textColor);
+        p.setFont(QFont());
+        p.drawText(strip, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, m_name);
+    }
+    p.restore();
+}
+
+void Widget_emap_Object::mousePressEvent(QMouseEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonPress || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    QWidget *canvas = parentWidget();
+    if (canvas && !canvas->property("emapEditMode").toBool())
+        clearAlarmLight();
+    emit eMapObjectPress();
+    event->accept();
+}
+
+void Widget_emap_Object::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    emit eMapObjectDBPress();
+    event->accept();
+}
+
+void Widget_emap_Object::contextMenuEvent(QContextMenuEvent *event)
+{
+    emit eMapObjectRightPress();
+    event->accept();
+}
+
+// ---- Widget_emap_movePanel ------------------------------------------------------
+
+Widget_emap_movePanel::Widget_emap_movePanel(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Widget_emap_movePanel"));
+    setFixedSize(90, 250);
+    auto *holder = new QWidget(this);
+    holder->setGeometry(2, 2, 86, 247);
+    auto *grid = new QGridLayout(holder);
+    grid->setSpacing(1);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto button = [this](const char *name, const char *picture) {
+        auto *b = new QPushButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setFixedSize(25, 25);
+        b->setIconSize(QSize(24, 24));
+        b->setIcon(QIcon(ResFun::GetPngResUrlByName(QLatin1String(picture))));
+        b->setAutoRepeat(true);
+        b->setAutoRepeatInterval(150);
+        return b;
+    };
+    QPushButton *top = button("m_pButtonTop", "emap/emap-move-up");
+    QPushButton *left = button("m_pButtonLtft", "emap/emap-move-left");
+    QPushButton *full = button("m_pButtonFull", "emap/emap-full-screen");
+    QPushButton *right = button("m_pButtonRight", "emap/emap-move-right");
+    QPushButton *bottom = button("m_pButtonBottom", "emap/emap-move-down");
+    QPushButton *add = button("m_pSliderBarAdd", "emap/emap-scacle-add");
+    QPushButton *reduce = button("m_pSliderbaReduce", "emap/emap-scacle-reduce");
+    m_slider = new QSlider(Qt::Vertical, this);
+    m_slider->setObjectName(QStringLiteral("movePanelSlider"));
+    m_slider->setFixedSize(25, 100);
+    m_slider->setRange(kSliderMin, kSliderMax);
+    m_slider->setTracking(true);
+    m_slider->setTickPosition(QSlider::TicksBothSides);
+    m_slider->setTickInterval(10);
+    m_slider->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(top, 0, 1);
+    grid->addWidget(left, 1, 0);
+    grid->addWidget(full, 1, 1);
+    grid->addWidget(right, 1, 2);
+    grid->addWidget(bottom, 2, 1);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(0);
+    column->addWidget(add);
+    column->addWidget(m_slider);
+    column->addWidget(reduce);
+    grid->addLayout(column, 3, 1);
+    connect(full, &QPushButton::clicked, this, &Widget_emap_movePanel::fullScreen);
+    connect(m_slider, &QSlider::valueChanged, this, &Widget_emap_movePanel::valueChangedReq);
+    connect(bottom, &QPushButton::clicked, this, &Widget_emap_movePanel::forwordToDown);
+    connect(right, &QPushButton::clicked, this, &Widget_emap_movePanel::forwordToRight);
+    connect(top, &QPushButton::clicked, this, &Widget_emap_movePanel::forwordToUp);
+    connect(left, &QPushButton::clicked, this, &Widget_emap_movePanel::forwordToLeft);
+    connect(add, &QPushButton::clicked, this, &Widget_emap_movePanel::larger);
+    connect(reduce, &QPushButton::clicked, this, &Widget_emap_movePanel::smaller);
+}
+
+void Widget_emap_movePanel::setSliderValue(double rate) { m_slider->setValue(int(rate * 100)); }
+
+QWidget *Widget_emap_movePanel::button(const char *name) const
+{
+    return findChild<QWidget *>(QLatin1String(name));
+}
+
+// ---- widget_emap_thumbnails_preview -------------------------------------------------
+
+widget_emap_thumbnails_preview::widget_emap_thumbnails_preview(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("widget_emap_thumbnails_preview"));
+    setFixedSize(kPanelWidth, kPanelHeight);
+    auto *row = new QHBoxLayout(this);
+    row->setSpacing(0);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch();
+    m_button = new QToolButton(this);
+    m_button->setObjectName(QStringLiteral("emapHideShowBtn"));
+    m_button->setFixedSize(15, 45);
+    m_button->setIconSize(QSize(15, 44));
+    m_button->setCheckable(true);
+    m_button->setChecked(true);
+    m_button->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("emap/collapse"))));
+    row->addWidget(m_button);
+    m_area = new QWidget(this);
+    m_area->setObjectName(QStringLiteral("EMapFullwidget"));
+    m_area->setFixedSize(kAreaWidth, kAreaHeight);
+    row->addWidget(m_area);
+    connect(m_button, &QToolButton::clicked, this, &widget_emap_thumbnails_preview::showPanel);
+    m_area->installEventFilter(this);
+    m_rect = QRectF(0, 0, kAreaWidth, kAreaHeight);
+}
+
+void widget_emap_thumbnails_preview::init(KvEmap *, const QPixmap &picture)
+{
+    selected = nullptr;
+    // The stored coordinates are those of the full-map area, not of the panel.
+    m_rect = QRectF(0, 0, kAreaWidth, kAreaHeight);
+    m_picture = picture;
+}
+
+bool widget_emap_thumbnails_preview::isWholeMap() const
+{
+    return m_rect.x() == 0 && m_rect.y() == 0 && qFuzzyCompare(m_rect.width(), double(kAreaWidth))
+        && qFuzzyCompare(m_rect.height(), double(kAreaHeight));
+}
+
+bool widget_emap_thumbnails_preview::isAreaShown() const { return !m_area->isHidden(); }
+
+void widget_emap_thumbnails_preview::setInputParam(double w, double h, double dx, double dy)
+{
+    const double W = kAreaWidth;
+    const double H = kAreaHeight;
+    const double FW = W - 1;
+    const double FH = H - 1;
+    if (qAbs(w) < 1e-11 && qAbs(h) < 1e-11) {
+        m_rect = QRectF(0, 0, W, H);
+        m_area->update();
+        emit updateEditEmapRequest();
+        return;
+    }
+    if (w > 1e-11 && h > 1e-11) {
+        double x = m_rect.x();
+        double y = m_rect.y();
+        double width = m_rect.width();
+        double height = m_rect.height();
+        if (w != width) {
+            if (w == W) {
+                x = 0;
+            } else if (x + w > FW) {
+                if (FW - w < 1e-11) {
+                    x = 0;
+                    width = W;
+                } else {
+                    x = FW - w;
+                    width = w;
+                }
+            } else {
+                width = w;
+            }
+        }
+        if (h != height) {
+            if (h == H) {
+                y = 0;
+            } else if (y + h > FH) {
+                if (FH - h < 1e-9) {
+                    y = 0;
+                    height = H;
+                } else {
+                    y = FH - h;
+                    height = h;
+                }
+            } else {
+                height = h;
+            }
+        }
+        if (dx > 1e-9) {
+            if (x + width + dx > FW)
+                x = FW - width < 1e-7 ? 0 : FW - width;
+            else
+                x += dx;
+        } else if (dx < -1e-9) {
+            x = x + dx < 1e-8 ? 0 : x + dx;
+        }
+        if (dy > 1e-8) {
+            if (y + height + dy > FH)
+                y = FH - height < 1e-7 ? 0 : FH - height;
+            else
+                y += dy;
+        } else if (dy < -1e-9) {
+            y = y + dy < 0 ? 0 : y + dy;
+        }
+        m_rect = QRectF(x, y, width, height);
+    }
+    emit updateEditEmapRequest();
+    m_area->update();
+}
+
+void widget_emap_thumbnails_preview::restorLastStatus()
+{
+    emit updateEditEmapRequest();
+    m_area->update();
+}
+
+void widget_emap_thumbnails_preview::showPanel(bool)
+{
+    if (!m_area->isHidden()) {
+        m_area->hide();
+        lower();
+        m_button->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("emap/expand"))));
+    } else {
+        m_area->show();
+        raise();
+        m_button->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("emap/collapse"))));
+    }
+    update();
+}
+
+bool widget_emap_thumbnails_preview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_area)
+        return QWidget::eventFilter(watched, event);
+    if (m_area->isHidden())
+        return true;
+    const int W = m_area->width();
+    const int H = m_area->height();
+    switch (event->type()) {
+    case QEvent::Paint: {
+        QPainter p(m_area);
+        p.save();
+        p.drawPixmap(QRect(0, 0, W, H), m_picture);
+        p.setBrush(QColor(137, 52, 242, 76));
+        p.setPen(QPen(Qt::black, 5));
+        p.drawRect(m_rect);
+        p.drawLine(0, 0, W - 1, 0);
+        p.drawLine(W - 1, H - 1, W - 1, 0);
+        p.drawLine(W - 1, H - 1, 0, H - 1);
+        p.drawLine(0, 0, 0, H - 1);
+        p.restore();
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        const QPoint pt = e->localPos().toPoint();
+        if (m_rect.contains(pt)) {
+            if (event->type() == QEvent::MouseMove) {
+                int dx = pt.x() - m_last.x();
+                int dy = pt.y() - m_last.y();
+                if (m_rect.x() + dx + m_rect.width() > W && dx > 0)
+                    dx = 0;
+                else if (m_rect.x() + dx < 0 && dx < 0)
+                    dx = 0;
+                if (m_rect.y() + dy + m_rect.height() > H && dy > 0)
+                    dy = 0;
+                else if (m_rect.y() + dy < 0 && dy < 0)
+                    dy = 0;
+                m_rect.translate(dx, dy);
+                m_area->update();
+                emit updateEditEmapRequest();
+            }
+            m_last = pt;
+            e->accept();
+        }
+        if (isWholeMap()) {
+            m_last = QPoint();
+            e->ignore();
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}

@@ -1,0 +1,189 @@
+#pragma once
+// The parts of the picture-map canvas: the blinking alarm label, the widget
+// of one map object, the move panel (pan buttons and zoom slider) and the
+// thumbnail preview whose full-map area is the stored coordinate space.
+#include <QColor>
+#include <QLabel>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QRectF>
+#include <QWidget>
+
+#include "KvEMapsModel.h"
+
+class QSlider;
+class QTimer;
+class QToolButton;
+class KvEmap;
+class KvEmapObject;
+
+// One alarm icon that blinks (500 ms shown, 500 ms hidden) while its timer runs.
+class KvLabelForAlarm : public QLabel
+{
+    Q_OBJECT
+public:
+    static constexpr int kFlickerMs = 500;
+    explicit KvLabelForAlarm(QWidget *parent = nullptr);
+    void timerStart(bool on);
+    bool isFlickering() const;
+    void setAlarmType(int type) { m_alarmType = type; }
+    int alarmType() const { return m_alarmType; }
+    QString getPngPathByType() const { return pngPathForType(m_alarmType); }
+    // The theme picture name of an alarm type; empty for types without one.
+    static QString pictureNameForType(int type);
+    static QString pngPathForType(int type);
+    // One flicker step (what each timer tick does).
+    void flickerStep();
+    QTimer *flickerTimer() const { return m_timer; }
+
+private:
+    QTimer *m_timer = nullptr;
+    int m_alarmType = -1;
+};
+
+// The alarm an object shows. The alarm records of the alarm centre are handed
+// over in this form.
+struct KvEmapAlarm {
+    int type = 0;
+    bool active = true;
+};
+
+class Widget_emap_Object : public QWidget
+{
+    Q_OBJECT
+public:
+    enum TRACK_POSITION : int {
+        TrackNone = 0,
+        TrackFirst = 1,
+        TrackLast = 2,
+        TrackBoth = 3,
+    };
+    // Where the object's point lies from the widget's corner.
+    static constexpr int kAnchor = 20;
+    static constexpr int kAreaWidth = 60;
+    static constexpr int kAreaHeight = 76;
+
+    Widget_emap_Object(KvEmapObject *object, QWidget *parent);
+
+    KvEmapObject *getEmapObject() const { return m_object; }
+    QSize getEmapObjsize() const { return QSize(kAreaWidth, kAreaHeight); }
+    void setpaintColor(const QColor &c);
+    void setbackgroundColor(const QColor &c);
+    void setEmapObjectName(const QString &name);
+    void setPicType(unsigned char type);
+    void setIpcAngle(int angle);
+    void setTrackPosition(TRACK_POSITION pos);
+    TRACK_POSITION trackPosition() const { return m_track; }
+    void mousePress();
+    void clearMousePress();
+    bool isPressed() const { return m_selected; }
+    void updatehotSpotToolTips();
+    QString getObjectNameDrawText() const { return m_name; }
+    QColor paintColor() const { return m_textColor; }
+    QColor backgroundColor() const { return m_bgColor; }
+
+    // Alarm lights.
+    void setHotSpotWithLight(const KvEmapAlarm &alarm);
+    void setEmapObjectOnly();
+    void clearAlarmLight();
+    // The label that shows alarms of this type.
+    KvLabelForAlarm *labelForType(int type) const;
+    QList<KvLabelForAlarm *> alarmLabels() const;
+
+signals:
+    void eMapObjectPress();
+    void eMapObjectDBPress();
+    void eMapObjectRightPress();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void paintArea();
+
+    bool m_selected = false;
+    KvEmapObject *m_object = nullptr;
+    QWidget *m_area = nullptr;
+    KvLabelForAlarm *m_motion = nullptr;
+    KvLabelForAlarm *m_inputIO = nullptr;
+    KvLabelForAlarm *m_covered = nullptr;
+    KvLabelForAlarm *m_PIR = nullptr;
+    KvLabelForAlarm *m_intelligent = nullptr;
+    KvLabelForAlarm *m_thermal = nullptr;
+    TRACK_POSITION m_track = TrackNone;
+    QString m_name;
+    QColor m_textColor;
+    QColor m_bgColor;
+    quint8 m_picType = 0;
+    int m_angle = 90;
+};
+
+class Widget_emap_movePanel : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kSliderMin = 33;
+    static constexpr int kSliderMax = 330;
+    explicit Widget_emap_movePanel(QWidget *parent = nullptr);
+    QSlider *getSlider() const { return m_slider; }
+    void setSliderValue(double rate);
+    QWidget *button(const char *name) const;
+
+signals:
+    void forwordToLeft();
+    void forwordToUp();
+    void forwordToDown();
+    void forwordToRight();
+    void fullScreen();
+    void larger();
+    void smaller();
+    void valueChangedReq(int value);
+
+private:
+    QSlider *m_slider = nullptr;
+};
+
+class widget_emap_thumbnails_preview : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kPanelWidth = 230;
+    static constexpr int kPanelHeight = 180;
+    static constexpr int kAreaWidth = 210;
+    static constexpr int kAreaHeight = 180;
+
+    explicit widget_emap_thumbnails_preview(QWidget *parent = nullptr);
+
+    // A new map: no selection, the whole area in view, the map's picture.
+    void init(KvEmap *map, const QPixmap &picture);
+    QWidget *getFullWidgetWidget() const { return m_area; }
+    void setInputParam(double w, double h, double dx, double dy);
+    void restorLastStatus();
+    QRectF visibleRect() const { return m_rect; }
+    void setVisibleRect(const QRectF &r) { m_rect = r; }
+    bool isWholeMap() const;
+    bool isAreaShown() const;
+
+    QList<Widget_emap_Object *> objectWidgets;
+    Widget_emap_Object *selected = nullptr;
+
+public slots:
+    void showPanel(bool);
+
+signals:
+    void updateEditEmapRequest();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QToolButton *m_button = nullptr;
+    QWidget *m_area = nullptr;
+    QRectF m_rect;
+    QPoint m_last;
+    QPixmap m_picture;
+};

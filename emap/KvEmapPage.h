@@ -1,0 +1,73 @@
+#pragma once
+// The e-map page: the tree of maps and the device tree in a tool box, the
+// create, modify and delete buttons, and a stack of editors: page 0 the
+// picture-map canvas, pages 1 and 2 the online maps (empty until their
+// editors are plugged in).
+#include <QFrame>
+#include <QModelIndex>
+
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class KvBaseToolBox;
+class KvEditEmapWidget;
+class KvEmap;
+class KvEmapTreeModel;
+class KvEmapTreeView;
+class kvTreeModelProxy;
+
+class KvEmapPage : public QFrame
+{
+    Q_OBJECT
+public:
+    static constexpr int kPageNumber = 13;
+    static constexpr int kCreateText = 1093;
+    static constexpr int kEditText = 1094;
+    static constexpr int kDeleteText = 54;
+    static constexpr int kEditTitle = 2112;
+    static constexpr int kDeleteQuestion = 1095;
+    static constexpr int kDeleteTitle = 45;
+    static constexpr int kNoMapText = 2300;
+    static constexpr int kMapsTitle = 2298;
+    static constexpr int kDevicesTitle = 2299;
+    static constexpr int kMessageMs = 3000;
+
+    explicit KvEmapPage(QWidget *parent = nullptr);
+
+    QModelIndex getCurrentIndex() const;
+    void savedata();
+
+    KvEditEmapWidget *pictureEditor() const { return m_picture; }
+    QStackedWidget *stack() const { return m_stackedWidget; }
+    KvEmapTreeView *mapTree() const { return m_mapView; }
+    KvEmapTreeView *deviceTree() const { return m_devView; }
+    QPushButton *createButton() const { return m_btnCreate; }
+    QPushButton *editButton() const { return m_btnEdit; }
+    QPushButton *deleteButton() const { return m_btnDel; }
+
+public slots:
+    void openView(const QModelIndex &index);
+    void openSelEmap(KvEmap *map);
+    void onBtnCreateRespond();
+    void onBtnEditRespond();
+    void onBtnDelRespond();
+    void setselEmap(KvEmap *curemap, bool isdelete);
+    void pressObjectResponse(quint8 type, quint64 id);
+    void ChangeShowEmapByChID(quint64 chid);
+    void deleteEmapObjectByChn(int type, quint64 chid);
+
+private:
+    KvEmap *currentTreeMap() const;
+
+    KvBaseToolBox *m_prevView = nullptr;
+    QPushButton *m_btnCreate = nullptr;
+    QPushButton *m_btnEdit = nullptr;
+    QPushButton *m_btnDel = nullptr;
+    QStackedWidget *m_stackedWidget = nullptr;
+    KvEmapTreeModel *m_tree = nullptr;
+    KvEmapTreeView *m_mapView = nullptr;
+    KvEmapTreeView *m_devView = nullptr;
+    kvTreeModelProxy *m_devProxy = nullptr;
+    QLineEdit *m_search = nullptr;
+    KvEditEmapWidget *m_picture = nullptr;
+};

@@ -1,0 +1,24 @@
+#include "KvEmapServices.h"
+
+#include "KvEMapsModel.h"
+#include "KvEmapTreeModel.h"
+#include "Model_ServiceLocator.h"
+
+namespace kvemap {
+
+KvEMapsModel *installServices(QObject *registry)
+{
+    if (KvEMapsModel *existing = Model_ServiceLocator::getEmapmodel())
+        return existing;
+    auto *model = new KvEMapsModel(registry);
+    Model_ServiceLocator::setEmapModel(model);
+    Model_ServiceLocator::setEmapService(model);
+    Model_ServiceLocator::setEmapTreeModelMaker([] { return new KvEmapTreeModel(nullptr, false); });
+    QObject::connect(model, &QObject::destroyed, [] {
+        Model_ServiceLocator::setEmapModel(nullptr);
+        Model_ServiceLocator::setEmapService(nullptr);
+    });
+    return model;
+}
+
+} // namespace kvemap

@@ -1,0 +1,530 @@
+// The picture-map canvas on a real base.db with PNG and JPEG pictures written
+// here: drops from the map tree store thumbnail coordinates, every open canvas
+// shows the same objects, zoom and pan stay in range, alarms blink on the
+// objects of their channel, and the tracking route draws its segments.
+#include "EmapTestSupport.h"
+
+#include "KvEMapsModel.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "KvEditEmapWidget.h"
+#include "KvEmapHotRegionDialog.h"
+#include "KvEmapObjectDialog.h"
+#include "KvEmapTreeModel.h"
+#include "KvEmapTreeView.h"
+#include "KvTestSupport.h"
+#include "KvThemeResources.h"
+
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QPainter>
+#include <QLineEdit>
+#include <QSlider>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <QWheelEvent>
+#include <memory>
+
+namespace {
+
+using Canvas = emaptest::DropCanvas;
+
+class EmapCanvas : public emaptest::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        emaptest::Fixture::SetUp();
+        kvInitThemeResources();
+        model = std::make_unique<KvEMapsModel>();
+        model->getRootItemEmap();
+        tree = std::make_unique<KvEmapTreeModel>(nullptr, false, model.get());
+        view = std::make_unique<KvEmapTreeView>(nullptr);
+        view->setModel(tree.get());
+    }
+    void TearDown() override
+    {
+        view.reset();
+        tree.reset();
+        model.reset();
+        emaptest::Fixture::TearDown();
+    }
+    // A picture of four coloured quarters.
+    QString picture(const QString &name, int w, int h, const char *format)
+    {
+        QDir().mkpath(emapDir());
+        QImage img(w, h, QImage::Format_RGB32);
+        QPainter p(&img);
+        p.fillRect(0, 0, w / 2, h / 2, Qt::red);
+        p.fillRect(w / 2, 0, w - w / 2, h / 2, Qt::green);
+        p.fillRect(0, h / 2, w / 2, h - h / 2, Qt::blue);
+        p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, Qt::yellow);
+        p.end();
+        const QString path = emapDir() + QLatin1Char('/') + name;
+        EXPECT_TRUE(img.save(path, format));
+        return path;
+    }
+    KvEmap *addMap(const QString &name, const QString &path)
+    {
+        auto *m = new KvEmap(name, path);
+        m->setItemType(KvEmap::PictureMap);
+        EXPECT_TRUE(tree->updateTree(m, KvEmapTreeModel::TREE_ADD, false, nullptr));
+        return m;
+    }
+    std::unique_ptr<Canvas> canvas(KvEmap *map, bool edit = true, int w = 840, int h = 720)
+    {
+        auto c = std::make_unique<Canvas>(edit, model.get());
+        c->source = view.get();
+        c->resize(w, h);
+        c->show();
+        c->init(map, w, h);
+        return c;
+    }
+    // A hot spot stored through the model (which keeps it); null when refused.
+    KvEmapObject *placeSpot(quint64 mapId, quint64 channel, double x, double y)
+    {
+        KvEmapObject *o = hotSpot(mapId, channel, x, y);
+        o->setParent(model.get());
+        return model->addemapObject(o) ? o : nullptr;
+    }
+    static void save(QWidget &w, const char *name)
+    {
+        w.grab().save(kvtest::pictureDir() + QLatin1Char('/') + QLatin1String(name));
+    }
+
+    std::unique_ptr<KvEMapsModel> model;
+    std::unique_ptr<KvEmapTreeModel> tree;
+    std::unique_ptr<KvEmapTreeView> view;
+};
+
+TEST_F(EmapCanvas, a_drop_in_the_middle_of_the_whole_map_is_stored_in_thumbnail_coordinates_on_every_canvas)
+{
+    KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
+    KvEmap *cellar = addMap("cellar", picture("cellar.jpg", 400, 300, "JPG"));
+    auto first = canvas(floor);
+    auto second = canvas(floor);
+    EXPECT_EQ(first->outputRect(), QRectF(0, 0, 840, 720));
+    // The stored space is the thumbnail's full-map area, not its panel.
+    EXPECT_EQ(first->thumbnail()->visibleRect(), QRectF(0, 0, 210, 180));
+
+    view->setCurrentIndex(tree->indexFromObject(cellar));
+    ASSERT_TRUE(first->drop(QPoint(420, 360), KvEmapTreeView::mapMime(), KvEmapTreeView::encodeId(cellar->getID())));
+    ASSERT_EQ(first->objectWidgets().size(), 1);
+    Widget_emap_Object *w = first->objectWidgets()[0];
+    KvEmapObject *o = w->getEmapObject();
+    EXPECT_EQ(o->CoordinateX, 105);
+    EXPECT_EQ(o->CoordinateY, 90);
+    EXPECT_EQ(o->LinkMapID, cellar->getID());
+    EXPECT_EQ(w->pos(), QPoint(400, 340));
+    EXPECT_EQ(first->widgetCorner(105, 90), QPoint(400, 340));
+    EXPECT_EQ(base("SELECT CoordinateX || ',' || CoordinateY || ',' || Type || ',' || Name FROM TEmapObject"),
+              QStringList{"105.0,90.0,1,cellar"});
+    // The other canvas of the map shows it at once, in the same place.
+    ASSERT_EQ(second->objectWidgets().size(), 1);
+    EXPECT_EQ(second->objectWidgets()[0]->pos(), QPoint(400, 340));
+    save(*first, "emap_canvas_drop.png");
+
+    // Drops that change nothing: a second link to the same map, the map
+    // itself, an unknown ID, a payload that is no whole ID, another source.
+    EXPECT_TRUE(first->drop(QPoint(100, 100), KvEmapTreeView::mapMime(), KvEmapTreeView::encodeId(cellar->getID())));
+    first->drop(QPoint(100, 100), KvEmapTreeView::mapMime(), KvEmapTreeView::encodeId(floor->getID()));
+    first->drop(QPoint(100, 100), KvEmapTreeView::mapMime(), KvEmapTreeView::encodeId(987654));
+    first->drop(QPoint(100, 100), KvEmapTreeView::mapMime(), QByteArray("\x01\x02", 2));
+    first->drop(QPoint(100, 100), KvEmapTreeView::channelMime(), KvEmapTreeView::encodeId(5));
+    QWidget stranger;
+    first->source = &stranger;
+    EXPECT_FALSE(first->drop(QPoint(100, 100), KvEmapTreeView::mapMime(), KvEmapTreeView::encodeId(cellar->getID())));
+    EXPECT_EQ(first->objectWidgets().size(), 1);
+    EXPECT_EQ(base("SELECT count(*) FROM TEmapObject"), QStringList{"1"});
+    // A view-mode canvas takes no drops.
+    auto viewer = canvas(cellar, false);
+    EXPECT_FALSE(viewer->drop(QPoint(10, 10), KvEmapTreeView::mapMime(), KvEmapTreeView::encodeId(floor->getID())));
+}
+
+TEST_F(EmapCanvas, a_map_never_saved_shows_its_objects_and_the_picture_at_known_pixels)
+{
+    KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
+    KvEmapObject *spot = placeSpot(floor->getID(), 3, 105, 90);
+    ASSERT_TRUE(spot);
+    ASSERT_EQ(floor->zoomRate, 0);
+    auto c = canvas(floor);
+    ASSERT_EQ(c->objectWidgets().size(), 1);
+    EXPECT_EQ(c->objectWidgets()[0]->pos(), QPoint(400, 340));
+    EXPECT_EQ(c->zoomRate(), 1.0);
+    EXPECT_EQ(c->movePanel()->getSlider()->value(), 100);
+    const QImage shot = c->grab().toImage();
+    save(*c, "emap_canvas_never_saved.png");
+    EXPECT_EQ(shot.pixelColor(200, 200), QColor(Qt::red));
+    EXPECT_EQ(shot.pixelColor(200, 600), QColor(Qt::blue));
+    EXPECT_EQ(shot.pixelColor(500, 100), QColor(Qt::green));
+}
+
+TEST_F(EmapCanvas, zoom_follows_the_slider_within_its_range)
+{
+    KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
+    auto c = canvas(floor);
+    QSlider *slider = c->movePanel()->getSlider();
+    struct Step {
+        const char *what;
+        int start;
+        std::function<void(KvEditEmapWidget &)> act;
+        int expected;
+    };
+    const Step steps[] = {
+        {"larger at 0.33", 33, [](KvEditEmapWidget &w) { w.largerres(); }, 35},
+        {"smaller at 0.33 is clamped", 33, [](KvEditEmapWidget &w) { w.smaller(); }, 33},
+        {"larger at 1.00", 100, [](KvEditEmapWidget &w) { w.largerres(); }, 107},
+        {"smaller at 1.00", 100, [](KvEditEmapWidget &w) { w.smaller(); }, 93},
+        {"larger at 3.30 is clamped", 330, [](KvEditEmapWidget &w) { w.largerres(); }, 330},
+        {"panel value 3.5 is clamped", 100, [](KvEditEmapWidget &w) { w.movePanel()->setSliderValue(3.5); }, 330},
+        {"panel value 0.335", 100, [](KvEditEmapWidget &w) { w.movePanel()->setSliderValue(0.335); }, 33},
+        {"fit", 200, [](KvEditEmapWidget &w) { w.fullScreen(); }, 100},
+    };
+    for (const Step &s : steps) {
+        slider->setValue(s.start);
+        ASSERT_DOUBLE_EQ(c->zoomRate(), s.start / 100.0) << s.what;
+        s.act(*c);
+        EXPECT_EQ(slider->value(), s.expected) << s.what;
+        EXPECT_DOUBLE_EQ(c->zoomRate(), s.expected / 100.0) << s.what;
+    }
+    // One wheel step per event: up zooms in by 1.1, a delta of 0 zooms out.
+    const struct {
+        int delta;
+        int expected;
+    } wheels[] = {{120, 110}, {-120, 90}, {0, 90}};
+    for (const auto &w : wheels) {
+        slider->setValue(100);
+        QWheelEvent e(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, w.delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(c.get(), &e);
+        EXPECT_EQ(slider->value(), w.expected) << w.delta;
+    }
+    // At 2.00 a quarter of the map is in view.
+    slider->setValue(200);
+    EXPECT_EQ(c->outputRect(), QRectF(0, 0, 840, 720));
+    EXPECT_DOUBLE_EQ(c->thumbnail()->visibleRect().width(), 105);
+    EXPECT_DOUBLE_EQ(c->thumbnail()->visibleRect().height(), 90);
+    EXPECT_EQ(c->sourceRect(), QRectF(0, 0, 420, 360));
+}
+
+TEST_F(EmapCanvas, pan_buttons_keep_the_view_inside_the_map)
+{
+    KvEmap *floor = addMap("floor", picture("floor.jpg", 840, 720, "JPG"));
+    auto c = canvas(floor);
+    c->movePanel()->getSlider()->setValue(330);
+    const QRectF start = c->thumbnail()->visibleRect();
+    c->forwordToRight();
+    EXPECT_DOUBLE_EQ(c->thumbnail()->visibleRect().x(), start.x() + 3);
+    for (int i = 0; i < 100; ++i) {
+        c->forwordToRight();
+        c->forwordToDown();
+    }
+    QRectF v = c->thumbnail()->visibleRect();
+    EXPECT_LE(v.right(), 209.0 + 1e-9);
+    EXPECT_LE(v.bottom(), 179.0 + 1e-9);
+    EXPECT_GT(v.x(), 0);
+    for (int i = 0; i < 100; ++i) {
+        c->forwordToLeft();
+        c->forwordToUp();
+    }
+    v = c->thumbnail()->visibleRect();
+    EXPECT_EQ(v.topLeft(), QPointF(0, 0));
+    EXPECT_DOUBLE_EQ(v.width(), start.width());
+    // The whole map in view: the buttons move nothing.
+    c->movePanel()->getSlider()->setValue(33);
+    c->forwordToRight();
+    EXPECT_EQ(c->thumbnail()->visibleRect(), QRectF(0, 0, 210, 180));
+    save(*c, "emap_canvas_zoomed_out.png");
+}
+
+TEST_F(EmapCanvas, the_view_and_moved_objects_survive_a_restart)
+{
+    KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
+    KvEmapObject *spot = placeSpot(floor->getID(), 3, 105, 90);
+    ASSERT_TRUE(spot);
+    {
+        auto c = canvas(floor);
+        c->movePanel()->getSlider()->setValue(45);
+        spot->CoordinateX = 50;
+        c->commitModifyData();
+    }
+    EXPECT_EQ(base(QStringLiteral("SELECT ZoomRate FROM TEmap WHERE ID = %1").arg(floor->getID())),
+              QStringList{"0.45"});
+    EXPECT_EQ(base("SELECT CoordinateX FROM TEmapObject"), QStringList{"50"});
+
+    // The next start: a model loaded from the file, a new canvas.
+    dbtest::Receiver receiver;
+    auto reloaded = std::make_unique<KvEMapsModel>();
+    reloaded->init(&receiver);
+    ASSERT_TRUE(receiver.waitFor(2));
+    reloaded->createList();
+    reloaded->initChMap();
+    KvEmap *again = reloaded->emapFromID(floor->getID());
+    ASSERT_TRUE(again);
+    Canvas c(true, reloaded.get());
+    c.resize(840, 720);
+    c.show();
+    c.init(again, 840, 720);
+    EXPECT_EQ(c.movePanel()->getSlider()->value(), 45);
+    EXPECT_DOUBLE_EQ(c.zoomRate(), 0.45);
+    ASSERT_EQ(c.objectWidgets().size(), 1);
+    EXPECT_EQ(c.objectWidgets()[0]->getEmapObject()->CoordinateX, 50);
+}
+
+TEST_F(EmapCanvas, alarms_light_every_object_of_their_channel_and_blink)
+{
+    KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
+    for (auto xy : {QPoint(50, 50), QPoint(150, 100)}) {
+        ASSERT_TRUE(placeSpot(floor->getID(), 9, xy.x(), xy.y()));
+    }
+    KvEmapObject *other = placeSpot(floor->getID(), 10, 100, 150);
+    ASSERT_TRUE(other);
+
+    // Without a map nothing happens.
+    Canvas empty(false, model.get());
+    empty.AlarmAnimation({0, true}, 9);
+
+    auto c = canvas(floor, false);
+    ASSERT_EQ(c->objectWidgets().size(), 3);
+    c->AlarmAnimation({0, true}, 9);
+    for (int i = 0; i < 2; ++i) {
+        KvLabelForAlarm *motion = c->objectWidgets()[i]->labelForType(0);
+        EXPECT_TRUE(motion->isVisible()) << i;
+        EXPECT_TRUE(motion->isFlickering()) << i;
+        EXPECT_EQ(motion->flickerTimer()->interval(), 500);
+    }
+    EXPECT_FALSE(c->objectWidgets()[2]->labelForType(0)->isVisible());
+    save(*c, "emap_canvas_alarm.png");
+
+    // Each tick swaps the icon with an empty picture.
+    KvLabelForAlarm *motion = c->objectWidgets()[0]->labelForType(0);
+    const bool shownBefore = motion->pixmap() && !motion->pixmap()->isNull();
+    motion->flickerStep();
+    EXPECT_NE(motion->pixmap() && !motion->pixmap()->isNull(), shownBefore);
+    motion->flickerStep();
+    EXPECT_EQ(motion->pixmap() && !motion->pixmap()->isNull(), shownBefore);
+
+    // The end of the alarm stops the blinking; an intelligent alarm uses its label.
+    c->AlarmAnimation({0, false}, 9);
+    EXPECT_FALSE(motion->isFlickering());
+    c->AlarmAnimation({18, true}, 10);
+    EXPECT_EQ(c->objectWidgets()[2]->labelForType(18)->alarmType(), 18);
+    EXPECT_TRUE(c->objectWidgets()[2]->labelForType(18)->isFlickering());
+    c->processClearAllAlarmReq();
+    for (Widget_emap_Object *w : c->objectWidgets())
+        for (KvLabelForAlarm *l : w->alarmLabels())
+            EXPECT_FALSE(l->isVisible());
+
+    // Focus selects the first object of the channel.
+    c->setHotSpotFocus(9);
+    EXPECT_EQ(c->selectedWidget(), c->objectWidgets()[0]);
+    EXPECT_TRUE(c->objectWidgets()[0]->isPressed());
+    c->setHotSpotFocus(77);
+    EXPECT_FALSE(c->objectWidgets()[0]->isPressed());
+}
+
+TEST_F(EmapCanvas, alarm_icons_by_type)
+{
+    const struct {
+        int type;
+        const char *name;
+    } cases[] = {
+        {0, "emap/emap-alarm-motion"}, {1, "emap/emap-alarm-io"},  {5, "model/PID"},
+        {8, "emap/emap-alarm-PIR"},    {9, "emap/emap-alarm-covered"}, {14, "emap/emap-alarm-sound"},
+        {17, "emap/emap-alarm-offline"}, {23, "emap/emap-alarm-ad"}, {46, "emap/emap-alarm-firedetect"},
+        {47, "emap/emap-alarm-measure"}, {2, ""}, {13, ""}, {45, ""}, {48, ""}, {-1, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(KvLabelForAlarm::pictureNameForType(c.type), QLatin1String(c.name)) << c.type;
+}
+
+TEST_F(EmapCanvas, tracking_route_marks_its_ends_and_draws_each_segment_once)
+{
+    KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
+    for (auto xy : {QPoint(50, 50), QPoint(150, 100)}) {
+        ASSERT_TRUE(placeSpot(floor->getID(), quint64(xy.x()), xy.x(), xy.y()));
+    }
+    auto c = canvas(floor, false);
+    c->setTrackMapModel(true);
+    Widget_emap_Object *a = c->objectWidgets()[0];
+    Widget_emap_Object *b = c->objectWidgets()[1];
+    const QPoint anchorA = a->pos() + QPoint(30, 50);
+    const QPoint anchorB = b->pos() + QPoint(30, 50);
+
+    KvEditEmapWidget::TrackRoute one;
+    one.insert(0, qMakePair(quint64(1000), a));
+    c->setTrackingDataMap(one);
+    EXPECT_EQ(a->trackPosition(), Widget_emap_Object::TrackBoth);
+    c->setCurrentTrackingStep(1);
+    auto segments = c->routeSegments();
+    ASSERT_EQ(segments.size(), 1);
+    EXPECT_EQ(segments[0].from, segments[0].to);
+    EXPECT_FALSE(segments[0].arrow);
+    auto labels = c->routeLabels();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0].first, QRect(a->pos() + QPoint(50, 10), QSize(140, 20)));
+    EXPECT_EQ(labels[0].second, 1000u);
+
+    // Two captures in a row at one camera: two labels under each other.
+    KvEditEmapWidget::TrackRoute twice;
+    twice.insert(0, qMakePair(quint64(1000), a));
+    twice.insert(1, qMakePair(quint64(2000), a));
+    c->setTrackingDataMap(twice);
+    labels = c->routeLabels();
+    ASSERT_EQ(labels.size(), 2);
+    EXPECT_EQ(labels[1].first.top(), labels[0].first.top() + 21);
+    EXPECT_EQ(labels[1].second, 2000u);
+    EXPECT_FALSE(c->routeSegments()[0].arrow);
+
+    KvEditEmapWidget::TrackRoute backAndForth;
+    Widget_emap_Object *order[] = {a, b, a, b, a};
+    for (int i = 0; i < 5; ++i)
+        backAndForth.insert(quint64(i), qMakePair(quint64(1000 + i), order[i]));
+    c->setTrackingDataMap(backAndForth);
+    EXPECT_EQ(a->trackPosition(), Widget_emap_Object::TrackBoth);
+    c->setCurrentTrackingStep(3);
+    segments = c->routeSegments();
+    // Steps 1 and 3 share a segment: the earlier one in blue, the current one
+    // again in red; step 2 runs the same way back and is not drawn again.
+    ASSERT_EQ(segments.size(), 2);
+    EXPECT_EQ(segments[0].from, anchorA);
+    EXPECT_EQ(segments[0].to, anchorB);
+    EXPECT_FALSE(segments[0].current);
+    EXPECT_TRUE(segments[1].current);
+    EXPECT_EQ(segments[1].from, anchorA);
+    labels = c->routeLabels();
+    ASSERT_EQ(labels.size(), 2);
+    EXPECT_EQ(labels[1].first.topLeft(), b->pos() + QPoint(50, 10));
+    save(*c, "emap_canvas_route.png");
+    c->setCurrentTrackingStep(0);
+    EXPECT_TRUE(c->routeSegments().isEmpty());
+    // The first and last widgets differ: begin and end marks.
+    backAndForth.remove(4);
+    c->setTrackingDataMap(backAndForth);
+    EXPECT_EQ(a->trackPosition(), Widget_emap_Object::TrackFirst);
+    EXPECT_EQ(b->trackPosition(), Widget_emap_Object::TrackLast);
+}
+
+TEST_F(EmapCanvas, hot_regions_from_the_dialog_go_through_the_model_with_fixed_colour_names)
+{
+    KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
+    KvEmap *cellar = addMap("cellar", picture("cellar.png", 200, 100, "PNG"));
+    KvEmap *roof = addMap("roof", picture("roof.png", 200, 100, "PNG"));
+    KvEmap *garden = addMap("garden", picture("garden.png", 200, 100, "PNG"));
+    auto *existing = linkSpot(floor->getID(), garden->getID());
+    existing->setParent(model.get());
+    ASSERT_TRUE(model->addemapObject(existing));
+    auto first = canvas(floor);
+    auto second = canvas(floor);
+    ASSERT_EQ(first->objectWidgets().size(), 1);
+
+    QStringList offered;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *content = dialog->findChild<Widget_emap_addHotRegion *>();
+        if (!content)
+            return int(ResultCancelled);
+        for (KvEmap *m : content->getEmapList())
+            offered << m->getItemName();
+        // Row 0 renamed, row 1 in blue (list position 5); both checked.
+        content->getTableWidget()->item(0, 1)->setText("to the cellar");
+        content->setColourAt(1, 5);
+        content->getTableWidget()->item(0, 0)->setCheckState(Qt::Checked);
+        content->getTableWidget()->item(1, 0)->setCheckState(Qt::Checked);
+        content->yes();
+        return dialog->result();
+    });
+    first->addHotRegion();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return first->objectWidgets().size() == 3; }, 5000));
+    kvwidgets::setDialogRunner(nullptr);
+    // The map itself and the map it already links to are not offered.
+    EXPECT_EQ(offered, (QStringList{"cellar", "roof"}));
+    EXPECT_EQ(base(QStringLiteral("SELECT Name || ':' || ColorName || ':' || LinkMapID FROM TEmapObject "
+                                  "WHERE EmapID = %1 ORDER BY ID")
+                       .arg(floor->getID())),
+              (QStringList{QStringLiteral("to%1:Black:%1").arg(garden->getID()),
+                           QStringLiteral("to the cellar:green:%1").arg(cellar->getID()),
+                           QStringLiteral("roof:blue:%1").arg(roof->getID())}));
+    EXPECT_TRUE(model->isExistLinkEmapSpotInCurEmap(roof->getID(), floor->getID()));
+    // The other canvas of the map shows them, at the centre of the map.
+    ASSERT_EQ(second->objectWidgets().size(), 3);
+    EXPECT_EQ(second->objectWidgets()[2]->pos(), QPoint(400, 340));
+    EXPECT_EQ(second->objectWidgets()[2]->backgroundColor(), QColor("white"));
+}
+
+TEST_F(EmapCanvas, modifying_an_object_previews_stores_fixed_names_and_reaches_every_canvas)
+{
+    KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
+    KvEmapObject *spot = placeSpot(floor->getID(), 4, 105, 90);
+    ASSERT_TRUE(spot);
+    auto first = canvas(floor);
+    auto second = canvas(floor);
+    Widget_emap_Object *w = first->objectWidgets()[0];
+    emit w->eMapObjectPress();
+    ASSERT_EQ(first->selectedWidget(), w);
+
+    // Cancelled: the preview returns to the stored look, nothing is written.
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *content = dialog->findChild<Widget_emap_modify_object *>();
+        content->textColourBox()->setCurrentIndex(Widget_emap_modify_object::colourIndex("blue"));
+        EXPECT_EQ(w->paintColor(), QColor("blue")) << "previewed at once";
+        return int(ResultCancelled);
+    });
+    first->modifyEmapObject();
+    EXPECT_EQ(w->paintColor(), QColor("Black"));
+    EXPECT_EQ(spot->colorName, "Black");
+
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *content = dialog->findChild<Widget_emap_modify_object *>();
+        content->nameEdit()->setText("Door");
+        content->textColourBox()->setCurrentIndex(Widget_emap_modify_object::colourIndex("blue"));
+        content->backgroundBox()->setCurrentIndex(Widget_emap_modify_object::colourIndex("yellow"));
+        content->pictureBox()->setCurrentIndex(1);
+        content->angleBox()->setValue(180);
+        content->yes();
+        return dialog->result();
+    });
+    first->modifyEmapObject();
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(base("SELECT Name || ':' || ColorName || ':' || Reserve4 || ':' || Reserve5 || ':' || picType "
+                   "FROM TEmapObject"),
+              QStringList{"Door:blue:yellow:180:1"});
+    EXPECT_EQ(spot->Name, "Door");
+    EXPECT_EQ(w->getObjectNameDrawText(), "Door");
+    EXPECT_EQ(second->objectWidgets()[0]->getObjectNameDrawText(), "Door");
+    EXPECT_EQ(second->objectWidgets()[0]->paintColor(), QColor("blue"));
+    save(*first, "emap_canvas_modified.png");
+}
+
+TEST_F(EmapCanvas, a_dragged_object_is_stored_at_the_release_and_moves_on_every_canvas)
+{
+    KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
+    KvEmapObject *spot = placeSpot(floor->getID(), 6, 105, 90);
+    ASSERT_TRUE(spot);
+    auto first = canvas(floor);
+    auto second = canvas(floor);
+    Widget_emap_Object *w = first->objectWidgets()[0];
+    emit w->eMapObjectPress();
+    QMouseEvent move(QEvent::MouseMove, QPointF(220, 160), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(first.get(), &move);
+    EXPECT_EQ(w->pos(), QPoint(200, 140));
+    EXPECT_EQ(spot->CoordinateX, 55);
+    EXPECT_EQ(spot->CoordinateY, 40);
+    // Nothing is written before the release.
+    EXPECT_EQ(base("SELECT CoordinateX FROM TEmapObject"), QStringList{"105"});
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(220, 160), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(first.get(), &release);
+    EXPECT_EQ(base("SELECT CoordinateX || ',' || CoordinateY FROM TEmapObject"), QStringList{"55.0,40.0"});
+    EXPECT_EQ(second->objectWidgets()[0]->pos(), QPoint(200, 140));
+    // A view-mode canvas does not move objects.
+    auto viewer = canvas(floor, false);
+    Widget_emap_Object *seen = viewer->objectWidgets()[0];
+    emit seen->eMapObjectPress();
+    QMouseEvent away(QEvent::MouseMove, QPointF(600, 600), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewer.get(), &away);
+    EXPECT_EQ(seen->pos(), QPoint(200, 140));
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// The e-map page over the registry's models on a real base.db: maps are
+// created from a picture through the create dialog (the picture copied under
+// a name of the client's making), renamed only once stored, opened in the
+// picture editor and deleted after the confirmation.
+#include "EmapTestSupport.h"
+
+#include "CXmlLanguage.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "KvEMapsModel.h"
+#include "KvEditEmapWidget.h"
+#include "KvEmapDialogs.h"
+#include "KvEmapPage.h"
+#include "KvEmapServices.h"
+#include "KvEmapTreeModel.h"
+#include "KvEmapTreeView.h"
+#include "KvTestSupport.h"
+#include "KvThemeResources.h"
+#include "Model_ServiceLocator.h"
+
+#include <QDirIterator>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <memory>
+
+namespace {
+
+class EmapPage : public emaptest::Fixture
+{
+protected:
+    QString sourcePicture(const char *format, const QString &name)
+    {
+        QImage img(640, 480, QImage::Format_RGB32);
+        img.fill(QColor(40, 120, 200));
+        const QString path = dbs->dir() + QLatin1Char('/') + name;
+        EXPECT_TRUE(img.save(path, format));
+        return path;
+    }
+    QStringList emapFiles() const
+    {
+        return QDir(emapDir()).entryList(QDir::Files, QDir::Name);
+    }
+};
+
+TEST_F(EmapPage, pictures_are_copied_under_generated_names_inside_the_emap_folder)
+{
+    const QString plan = sourcePicture("PNG", QStringLiteral("plan.png"));
+    auto make = [&](const QString &name) -> std::unique_ptr<KvEmap> {
+        KvCreateEmapWidget dialog;
+        dialog.nameEdit()->setText(name);
+        dialog.setPictureFile(plan);
+        KvEmap *made = nullptr;
+        QObject::connect(&dialog, &Widget_DialogBase::doneRequest,
+                         [&made](ResultType r, QObject *o) { made = r == ResultAccepted ? qobject_cast<KvEmap *>(o) : nullptr; });
+        dialog.onbtnOKRespond();
+        return std::unique_ptr<KvEmap>(made);
+    };
+    const QString names[] = {"../x", "Lobby", "Lobby", "a/b\\c", "..\\..\\evil"};
+    QSet<QString> paths;
+    for (const QString &name : names) {
+        std::unique_ptr<KvEmap> map = make(name);
+        ASSERT_TRUE(map) << name.toStdString();
+        EXPECT_EQ(map->getItemName(), name);
+        EXPECT_EQ(QFileInfo(map->path).absolutePath(), QFileInfo(emapDir()).absoluteFilePath()) << name.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(map->path));
+        EXPECT_TRUE(map->path.endsWith(".png"));
+        paths.insert(map->path);
+    }
+    // Equal names no longer overwrite each other's picture.
+    EXPECT_EQ(paths.size(), 5);
+    EXPECT_EQ(emapFiles().size(), 5);
+    // Nothing was written beside the folder.
+    EXPECT_FALSE(QFileInfo::exists(dbs->dir() + "/x.png"));
+
+    // Without a name or a picture the dialog stays open.
+    KvCreateEmapWidget empty;
+    bool done = false;
+    QObject::connect(&empty, &Widget_DialogBase::doneRequest, [&done] { done = true; });
+    empty.onbtnOKRespond();
+    empty.nameEdit()->setText("n");
+    empty.onbtnOKRespond();
+    EXPECT_FALSE(done);
+}
+
+TEST_F(EmapPage, create_open_rename_and_delete_maps)
+{
+    kvInitThemeResources();
+    const QString lang = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
+    if (QFile::exists(lang) && LoadStringFromID(1).isEmpty())
+        InitXmlLanguage(lang);
+    KvEMapsModel *model = kvemap::installServices(nullptr);
+    ASSERT_TRUE(model);
+    model->getRootItemEmap();
+    KvEmapTreeModel *tree = Model_ServiceLocator::getEmapTreemodel();
+    ASSERT_TRUE(tree);
+
+    KvEmapPage page;
+    page.resize(1200, 800);
+    page.show();
+    // No maps: no editor shows.
+    EXPECT_FALSE(page.pictureEditor()->isVisible());
+    EXPECT_EQ(page.pictureEditor()->currentMap(), nullptr);
+
+    const QString plan = sourcePicture("JPG", QStringLiteral("plan.jpg"));
+    QString nextName = QStringLiteral("Ground floor");
+    QString rename;
+    bool confirm = true;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        if (auto *create = dialog->findChild<KvCreateEmapWidget *>()) {
+            create->nameEdit()->setText(nextName);
+            create->setPictureFile(plan);
+            create->onbtnOKRespond();
+        } else if (auto *modify = dialog->findChild<KvModifyEmapWidget *>()) {
+            modify->nameEdit()->setText(rename);
+            modify->onbtnOKRespond();
+        } else if (auto *box = dialog->findChild<Widget_ConfirmBox *>()) {
+            EXPECT_TRUE(box->messageLabel()->text().endsWith("[Second]")) << box->messageLabel()->text().toStdString();
+            return int(confirm ? ResultConfirmed : ResultCancelled);
+        }
+        return dialog->result();
+    });
+
+    page.createButton()->click();
+    ASSERT_EQ(model->toList().size(), 1);
+    KvEmap *ground = model->toList().first();
+    EXPECT_EQ(page.pictureEditor()->currentMap(), ground);
+    EXPECT_TRUE(page.pictureEditor()->isVisible());
+    EXPECT_EQ(page.stack()->currentIndex(), 0);
+    EXPECT_EQ(page.getCurrentIndex(), tree->indexFromObject(ground));
+
+    nextName = QStringLiteral("Second");
+    page.createButton()->click();
+    ASSERT_EQ(model->toList().size(), 2);
+    KvEmap *second = model->toList().last();
+    EXPECT_EQ(page.pictureEditor()->currentMap(), second);
+    page.grab().save(kvtest::pictureDir() + "/emap_page.png");
+
+    // A rename is stored; the name in memory follows the stored row.
+    rename = QStringLiteral("Second floor");
+    page.editButton()->click();
+    EXPECT_EQ(second->getItemName(), "Second floor");
+    EXPECT_EQ(base(QStringLiteral("SELECT Name FROM TEmap WHERE ID = %1").arg(second->getID())),
+              QStringList{"Second floor"});
+    second->setItemName("Second");
+
+    // Not confirmed: nothing goes. Confirmed: the sibling shows next.
+    confirm = false;
+    page.deleteButton()->click();
+    EXPECT_EQ(model->toList().size(), 2);
+    confirm = true;
+    page.deleteButton()->click();
+    ASSERT_EQ(model->toList().size(), 1);
+    EXPECT_EQ(page.pictureEditor()->currentMap(), ground);
+    EXPECT_EQ(base("SELECT Name FROM TEmap"), QStringList{"Ground floor"});
+
+    // The last map gone: no editor shows.
+    ground->setItemName("Second");
+    page.deleteButton()->click();
+    EXPECT_TRUE(model->toList().isEmpty());
+    EXPECT_FALSE(page.stack()->currentWidget()->isVisible());
+    kvwidgets::setDialogRunner(nullptr);
+}
+
+} // namespace
