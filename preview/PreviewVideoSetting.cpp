@@ -70,8 +70,12 @@ QToolButton *formToolButton(QWidget *parent, const char *icon, int tip)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QStringLiteral("toolbutton"));
-    b->setIcon(QIcon(ResFun::GetPngResUrlByName(QString::fromLatin1(icon), true, QStringLiteral("svg"))));
+    const QIcon picture(ResFun::GetPngResUrlByName(QString::fromLatin1(icon), true, QStringLiteral("svg")));
+    b->setIcon(picture);
     b->setToolTip(LoadStringFromID(tip));
+    // Without its theme picture the row says in words what it sets.
+    b->setText(b->toolTip());
+    b->setToolButtonStyle(picture.availableSizes().isEmpty() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
     b->setAutoRaise(true);
     return b;
 }
@@ -747,7 +751,8 @@ void PreviewVideoSetting::customEvent(QEvent *event)
     auto *result = static_cast<QDevDataEvent *>(event);
     const int message = result->value1;
     if (type == kvevent::ParamQueryResult) {
-        const QString text = result->value2 == 0 ? result->text : QString();
+        const QString text =
+            result->value2 == 0 && result->data ? QString::fromUtf8(result->data, result->length) : QString();
         if (message == kMsgImage)
             onImageQueryResult(text);
         else if (message == kMsgLight)

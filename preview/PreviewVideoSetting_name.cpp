@@ -95,6 +95,7 @@ void PreviewVideoSetting::onOsdQueryResult(const QString &text)
     m_ui->combox_dateFormat->setCurrentIndex(field("DateMode"));
     m_ui->combox_timeFormat->setCurrentIndex(field("TimeMode"));
     m_ui->groupBox_name->setEnabled(true);
+    overlayForTab(m_ui->tabWidget->currentIndex());
     markLoaded(OsdGroup, true);
 }
 
