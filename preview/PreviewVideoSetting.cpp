@@ -11,6 +11,7 @@
 #include "PreviewPicStream.h"
 #include "ResFun.h"
 #include "devBase.h"
+#include "httpObj.h"
 #include "kvChannelData.h"
 #include "kvDevWrap.h"
 
@@ -729,8 +730,8 @@ void PreviewVideoSetting::postHttp(int type)
     }
     if (m_httpSender)
         m_httpSender(paths.value(type), body, type);
-    else if (m_device)
-        m_device->postAPI(paths.value(type), body, type, kHttpTimeoutSec);
+    else if (m_device && m_device->m_httpObj)
+        m_device->m_httpObj->postAPI(paths.value(type), body, type, kHttpTimeoutSec, -1);
 }
 
 void PreviewVideoSetting::customEvent(QEvent *event)
