@@ -4,7 +4,12 @@
 // and what a device logout leaves usable.
 #include "PreviewFixture.h"
 
+#include "Dialog_Base.h"
 #include "KvCustomEvent.h"
+#include "KvDialogRunner.h"
+#include "KvPreview.h"
+#include "KvVideoScreen.h"
+#include "PreviewVideoFrame.h"
 #include "PreviewPicStream.h"
 #include "PreviewVideoSetting.h"
 #include "kvDevWrap.h"
@@ -273,6 +278,32 @@ TEST_F(VideoSetting, missing_device_session_disables_the_content_and_sends_nothi
     EXPECT_FALSE(dialog->isEnabled());
     EXPECT_EQ(FakeSdk::instance().count("kv_query_param"), 0);
     EXPECT_EQ(FakeSdk::instance().count("kv_start_preview"), 0);
+}
+
+TEST_F(VideoSetting, colour_entry_of_a_live_window_opens_the_dialog_of_its_channel)
+{
+    answers[PreviewVideoSetting::kMsgImage] = kImage;
+    DeviceIteminfo *dev = ownDevice(3, 2, Abilities{true, false, false, false});
+    kvChannelData *ch = addChannel(dev, 0);
+    KvPreview page;
+    page.grid()->openChannel(ch);
+    settle();
+    page.grid()->setSelectedVideo(page.grid()->windows()[0]);
+    QString key;
+    bool bound = false;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        auto *content = d->findChild<PreviewVideoSetting *>();
+        if (content) {
+            key = content->channelKey();
+            bound = content->hasSession() && content->isEnabled();
+        }
+        return 0;
+    });
+    page.grid()->lightAndRGBSetting();
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(key, dev->getBoardChName(0));
+    EXPECT_TRUE(bound);
+    settle(); // the dialog is gone: its answers go nowhere
 }
 
 // ---- load protocol --------------------------------------------------------------------------
