@@ -30,6 +30,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 
 using namespace pvtest;
 
@@ -612,6 +613,64 @@ TEST_F(VideoSetting, answers_after_the_dialog_is_gone_are_dropped)
     PreviewVideoSetting::OnvifLightQueryCallBack("{\"http_body\":\"{}\"}", d);
     PreviewVideoSetting::OnvifLightControlCallBack("{\"status\":\"success\"}", d);
     QCoreApplication::processEvents();
+}
+
+// ---- ONVIF lights ---------------------------------------------------------------------------
+
+TEST_F(VideoSetting, onvif_lights_load_and_change_through_the_wrapper_http_client)
+{
+    struct Request {
+        QJsonObject json;
+        kv_status_callback callback = nullptr;
+        void *user = nullptr;
+    };
+    QMutex mutex;
+    std::vector<Request> requests;
+    FakeSdk::instance().script("kv_start_http_client", [&](FakeCall &c) {
+        auto *p = static_cast<http_client_param *>(c.pointers.at(0));
+        QMutexLocker lock(&mutex);
+        requests.push_back({QJsonDocument::fromJson(QByteArray(p->json)).object(), p->callback, p->user});
+        return std::intptr_t(0x9000 + requests.size());
+    });
+    DeviceIteminfo *dev = ownDevice(4, 2, Abilities{false, true, true, false}, 3);
+    PreviewVideoSetting *d = open(dev);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].json.value(QStringLiteral("url")).toString().endsWith(
+        QStringLiteral("/API/ChannelConfig/Deterrence/Control/Get")));
+    const QJsonObject light{{QStringLiteral("light_switch"), true},   {QStringLiteral("alarmlight_switch"), false},
+                            {QStringLiteral("flood_light_value"), 30}, {QStringLiteral("strobe_frequency"), 2},
+                            {QStringLiteral("flood_light_mode"), 1},  {QStringLiteral("siren_alarm_switch"), false},
+                            {QStringLiteral("siren_value"), 3},       {QStringLiteral("vendor_extra"), 7}};
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("channel_info"), QJsonArray{light}}}).toJson();
+    const QByteArray answer =
+        QJsonDocument(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                                  {QStringLiteral("http_body"), QString::fromUtf8(body)}})
+            .toJson(QJsonDocument::Compact);
+    // The wrapper answers on a thread of its own.
+    std::thread([&] { requests[0].callback(answer.constData(), requests[0].user); }).join();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return d->ui()->groupBox_light->isEnabled(); }, 5000));
+    EXPECT_TRUE(d->closeEnabled());
+    EXPECT_EQ(d->ui()->m_pLightControl->currentIndex(), 1);
+    EXPECT_EQ(d->ui()->m_pSetLightValue->value(), 30);
+    EXPECT_EQ(d->ui()->combox_lightMode->currentIndex(), 1);
+    EXPECT_EQ(d->ui()->m_pSetSirenValue->value(), 3);
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_http_client"), 1); // the answered client is stopped
+
+    d->ui()->m_pSetSirenValue->setValue(6);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[1].json.value(QStringLiteral("url")).toString().endsWith(
+        QStringLiteral("/API/ChannelConfig/Deterrence/Control/Set")));
+    const QJsonObject sent = QJsonDocument::fromJson(requests[1].json.value(QStringLiteral("post_data")).toString().toUtf8())
+                                 .object()
+                                 .value(QStringLiteral("channel_info"))
+                                 .toArray()
+                                 .at(0)
+                                 .toObject();
+    EXPECT_EQ(sent.value(QStringLiteral("siren_value")).toInt(), 6);
+    EXPECT_EQ(sent.value(QStringLiteral("vendor_extra")).toInt(), 7);
+    std::thread([&] { requests[1].callback("{\"status\":\"success\"}", requests[1].user); }).join();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return d->ui()->mInfoLabel->text() == LoadStringFromID(18); }, 5000));
+    EXPECT_EQ(FakeSdk::instance().count("kv_set_param"), 0);
 }
 
 // ---- HTTP path -----------------------------------------------------------------------------
