@@ -3,12 +3,11 @@
 // device role of http_peers.py over loopback through the device's own HTTP
 // client, with the session a login leaves.
 #include "PreviewFixture.h"
+#include "PreviewHttpPeer.h"
 
 #include "KvClock.h"
 #include "PreviewPicStream.h"
 #include "PreviewVideoSetting.h"
-#include "KvNetworkSerial.h"
-#include "httpObj.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -24,37 +23,17 @@ using namespace pvtest;
 
 namespace {
 
-constexpr int kPeerWaitMs = 15000;
-const char *const kPeerCookie = "session=5f2c1e9d";
-const char *const kPeerToken = "tok-81af";
-
-class HttpSettingEnv : public Env {
-public:
-    int realProtocol(const DeviceIteminfo *) override { return 0; }
-};
-
-class SettingPeer {
-public:
-    explicit SettingPeer(const QString &logPath)
-    {
-        m_proc.setProgram(kvtest::systemPython());
-        m_proc.setArguments({kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"), QStringLiteral("device"),
-                             QStringLiteral("--log"), logPath});
-        m_proc.start();
-        if (m_proc.waitForReadyRead(kPeerWaitMs))
-            m_port = quint16(m_proc.readLine().trimmed().toUInt());
-    }
-    ~SettingPeer()
-    {
-        m_proc.kill();
-        m_proc.waitForFinished(kPeerWaitMs);
-    }
-    quint16 port() const { return m_port; }
-
-private:
-    QProcess m_proc;
-    quint16 m_port = 0;
-};
+// The channel's object of a Set body: data.channel_info.<key>.
+QJsonObject channelObject(const QJsonObject &request, const QString &key)
+{
+    return HttpDevicePeer::body(request)
+        .value(QStringLiteral("data"))
+        .toObject()
+        .value(QStringLiteral("channel_info"))
+        .toObject()
+        .value(key)
+        .toObject();
+}
 
 class VideoSettingHttp : public Preview {
 protected:
@@ -63,18 +42,10 @@ protected:
         Preview::SetUp();
         kvhttp::setSharedManager(&manager);
         logPath = logDir.path() + QStringLiteral("/requests.jsonl");
-        peer = std::make_unique<SettingPeer>(logPath);
+        peer = std::make_unique<HttpDevicePeer>(logPath);
         ASSERT_NE(peer->port(), 0);
         dev = addDevice(1, 4, 2);
-        dev->m_address = dev->m_realIp = QStringLiteral("127.0.0.1");
-        dev->m_port = dev->m_realPort = peer->port();
-        dev->m_realProtocol = 0;
-        dev->m_cookie = QString::fromLatin1(kPeerCookie);
-        dev->m_token = QString::fromLatin1(kPeerToken);
-        dev->m_password = QStringLiteral("pw");
-        dev->m_httpObj = new httpObj(dev, dev);
-        dev->m_networkSerial = new KvNetworkSerial(dev); // the queue of the name requests
-        QObject::connect(dev->m_httpObj, &httpObj::HttpResp, dev, &DeviceIteminfo::recHttpResp);
+        HttpDevicePeer::attach(dev, peer->port());
         KvDevParamWrap *wrap = dev->m_paramWrap;
         wrap->m_bApiDev = true;
         while (wrap->m_chnInfoList.isEmpty())
@@ -94,23 +65,7 @@ protected:
         Preview::TearDown();
     }
 
-    QList<QJsonObject> requests(const QString &path) const
-    {
-        QList<QJsonObject> out;
-        QFile f(logPath);
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray &line : f.readAll().split('\n')) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o.value(QStringLiteral("path")).toString().section(QLatin1Char('?'), 0, 0) == path)
-                out << QJsonDocument::fromJson(o.value(QStringLiteral("body")).toString().toUtf8()).object();
-        }
-        return out;
-    }
-    bool waitRequests(const char *path, int n)
-    {
-        return kvtest::waitUntil([&] { return requests(QString::fromLatin1(path)).size() >= n; }, kPeerWaitMs);
-    }
+    QList<QJsonObject> requests(const QString &path) const { return HttpDevicePeer::logged(logPath, path); }
     bool waitStatus(int id)
     {
         return kvtest::waitUntil([&] { return dialog->ui()->mInfoLabel->text() == LoadStringFromID(id); },
@@ -120,8 +75,8 @@ protected:
     QNetworkAccessManager manager;
     QTemporaryDir logDir;
     QString logPath;
-    std::unique_ptr<SettingPeer> peer;
-    HttpSettingEnv httpEnv;
+    std::unique_ptr<HttpDevicePeer> peer;
+    PeerProtocolEnv httpEnv;
     DeviceIteminfo *dev = nullptr;
     std::unique_ptr<PreviewVideoSetting> dialog;
 };
@@ -138,7 +93,8 @@ TEST_F(VideoSettingHttp, loads_every_tab_and_saves_colour_name_and_lights)
     EXPECT_EQ(u->mSharpnessSlider->value(), 50);
     EXPECT_TRUE(u->groupBox_rgb->isEnabled());
     EXPECT_TRUE(u->groupBox_light->isEnabled());
-    EXPECT_EQ(requests(QStringLiteral("/API/ChannelConfig/Color/Range")).value(0), dialog->channelListBody());
+    EXPECT_EQ(HttpDevicePeer::body(requests(QStringLiteral("/API/ChannelConfig/Color/Range")).value(0)),
+              dialog->channelListBody());
 
     // Five moves, one Set with the last value.
     for (int v : {61, 62, 63, 64, 65})
@@ -148,13 +104,7 @@ TEST_F(VideoSettingHttp, loads_every_tab_and_saves_colour_name_and_lights)
     ASSERT_TRUE(waitStatus(18));
     const QList<QJsonObject> colorSets = requests(QStringLiteral("/API/ChannelConfig/Color/Set"));
     ASSERT_EQ(colorSets.size(), 1);
-    const QJsonObject color = colorSets[0]
-                                  .value(QStringLiteral("data"))
-                                  .toObject()
-                                  .value(QStringLiteral("channel_info"))
-                                  .toObject()
-                                  .value(QStringLiteral("CH1"))
-                                  .toObject();
+    const QJsonObject color = channelObject(colorSets[0], QStringLiteral("CH1"));
     EXPECT_EQ(color.value(QStringLiteral("ruvozi")).toInt(), 65);
     EXPECT_EQ(color.value(QStringLiteral("palette")).toString(), QStringLiteral("White Hot"));
 
@@ -165,13 +115,7 @@ TEST_F(VideoSettingHttp, loads_every_tab_and_saves_colour_name_and_lights)
     ASSERT_TRUE(waitStatus(18));
     const QList<QJsonObject> osdSets = requests(QStringLiteral("/API/ChannelConfig/OSD/Set"));
     ASSERT_EQ(osdSets.size(), 1);
-    const QJsonObject osd = osdSets[0]
-                                .value(QStringLiteral("data"))
-                                .toObject()
-                                .value(QStringLiteral("channel_info"))
-                                .toObject()
-                                .value(QStringLiteral("CH1"))
-                                .toObject();
+    const QJsonObject osd = channelObject(osdSets[0], QStringLiteral("CH1"));
     EXPECT_EQ(osd.value(QStringLiteral("name")).toObject().value(QStringLiteral("text")).toString(),
               QStringLiteral("Porch"));
     const QJsonObject timePos =
@@ -185,7 +129,7 @@ TEST_F(VideoSettingHttp, loads_every_tab_and_saves_colour_name_and_lights)
     ASSERT_TRUE(waitStatus(18));
     const QList<QJsonObject> lightSets = requests(QStringLiteral("/API/PreviewChannel/Floodlight2AudioAlarm/Set"));
     ASSERT_EQ(lightSets.size(), 1);
-    const QJsonObject light = lightSets[0].value(QStringLiteral("data")).toObject();
+    const QJsonObject light = HttpDevicePeer::body(lightSets[0]).value(QStringLiteral("data")).toObject();
     EXPECT_TRUE(light.value(QStringLiteral("audioAlarm_switch")).toBool());
     EXPECT_EQ(light.value(QStringLiteral("operation_type")).toString(), QStringLiteral("All"));
     EXPECT_EQ(light.value(QStringLiteral("channel")).toString(), QStringLiteral("CH1"));
