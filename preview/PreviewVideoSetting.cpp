@@ -5,6 +5,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvCustomEvent.h"
+#include "KvAppSettings.h"
 #include "KvDevParamWrap.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -297,6 +299,12 @@ int PreviewVideoSetting::lightLevelValue(int index)
     }
 }
 
+bool PreviewVideoSetting::tolvaEdition()
+{
+    const KvAppSettings *settings = KvAppSettings::instance();
+    return settings && settings->isTolva;
+}
+
 bool PreviewVideoSetting::isAlive(PreviewVideoSetting *dialog)
 {
     QMutexLocker lock(&MyMutex);
@@ -358,7 +366,8 @@ void PreviewVideoSetting::InitWindows()
     u.combox_timeFormat->setItemText(0, LoadStringFromID(321));
     u.combox_timeFormat->setItemText(1, LoadStringFromID(320));
     u.m_pChkShowName->setText(LoadStringFromID(793));
-    u.m_pChkShowTime->setText(LoadStringFromID(794));
+    u.m_pChkShowTime->setText(tolvaEdition() ? QStringLiteral("%1 %2").arg(LoadStringFromID(204), LoadStringFromID(482))
+                                             : LoadStringFromID(794));
     u.m_pChkselfAdaptive->setText(LoadStringFromID(2240));
     u.m_pBtnApply->setText(LoadStringFromID(788));
     u.label_LocalName->setText(LoadStringFromID(795));
@@ -461,6 +470,9 @@ void PreviewVideoSetting::setChannel(devBase *dev, kvChannelData *channel)
     m_dev = dev;
     m_channel = channel;
     if (channel) {
+        if (tolvaEdition())
+            m_ui->lineEdit_name->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("^[A-Za-z0-9 ]+$")), m_ui->lineEdit_name));
         const int limit = channel->getChnLimitNum(true);
         m_ui->lineEdit_name->setMaxLength(limit == -1 ? 32767 : limit);
         m_device = channel->getDevice();
@@ -487,7 +499,8 @@ void PreviewVideoSetting::setChannel(devBase *dev, kvChannelData *channel)
     const bool siren = wrap && wrap->isSupportSpeakerSetting(ch);
     const bool redBlue = wrap && wrap->isSupportRedBlueLight(ch);
     getCurChnObj();
-    const bool nameTab = m_device->getfactoryType() == kVendorOwn;
+    const bool nameTab =
+        m_device->getfactoryType() == kVendorOwn && !(tolvaEdition() && wrap && wrap->isTolvaWifiNVR(ch));
     const bool mirad = wrap && wrap->isMiradWireless();
     setControlWidgets(light, siren, redBlue, nameTab, mirad);
 }
@@ -547,8 +560,8 @@ void PreviewVideoSetting::setControlWidgets(bool light, bool siren, bool redBlue
     if (nameTab) {
         if (!m_isIpc && m_device) {
             const bool ipChannel = ch >= qulonglong(m_device->m_analogNum);
-            setDateVisible(ipChannel && !miradWireless);
-            setTimeVisible(ipChannel && !miradWireless);
+            setDateVisible(ipChannel && !miradWireless && !tolvaEdition());
+            setTimeVisible(ipChannel && !miradWireless && !tolvaEdition());
         }
         queryLiveInfo();
         u.groupBox_name->setEnabled(false);

@@ -173,6 +173,9 @@ public:
     static int lightLevelIndex(int value);
     static int lightLevelValue(int index);
 
+    // The Tolva edition limits channel names to 16 letters, digits and spaces.
+    static constexpr int kTolvaNameMax = 16;
+    static bool tolvaEdition();
     // Every dialog that exists (the ONVIF callbacks check it).
     static bool isAlive(PreviewVideoSetting *dialog);
     static void pictureCb(KvPictureRenderInfo *info, void *user);

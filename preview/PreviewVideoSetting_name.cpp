@@ -4,6 +4,7 @@
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "Model_MsgHelper.h"
 #include "PreviewPicStream.h"
 #include "devBase.h"
 
@@ -22,6 +23,7 @@ constexpr int kNameBytes = 39;
 constexpr int kLongNameBytes = 127;
 constexpr int kTwelveHour = 12;
 constexpr int kTwentyFourHour = 24;
+constexpr int kTextTolvaNameTooLong = 2430;
 
 // Keys of a channel's object of message 573 that the dialog sends back as
 // the device gave them.
@@ -136,6 +138,10 @@ QJsonObject PreviewVideoSetting::sdkOsdObject() const
 void PreviewVideoSetting::setLiveInfo()
 {
     Ui_PreviewVideoSetting &u = *m_ui;
+    if (tolvaEdition() && u.lineEdit_name->text().size() > kTolvaNameMax) {
+        Msg()->setMsg(LoadStringFromID(kTextTolvaNameTooLong), kMsgDurationMs);
+        return;
+    }
     setCloseEnabled(false);
     m_osdApplied = false;
     u.m_pBtnApply->setEnabled(false);

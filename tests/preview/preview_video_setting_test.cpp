@@ -7,6 +7,7 @@
 #include "Dialog_Base.h"
 #include "KvCustomEvent.h"
 #include "KvDialogRunner.h"
+#include "KvAppSettings.h"
 #include "KvPreview.h"
 #include "KvVideoScreen.h"
 #include "PreviewVideoFrame.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QValidator>
 #include <QSpinBox>
 #include <QTabWidget>
 
@@ -549,6 +551,40 @@ TEST_F(VideoSetting, short_name_is_cut_to_39_bytes_without_splitting_a_character
     const std::vector<QJsonArray> s = osdSets();
     ASSERT_EQ(s.size(), 1u);
     EXPECT_EQ(s[0].at(0).toObject().value(QStringLiteral("ChnName")).toString(), QString(38, QLatin1Char('a')));
+}
+
+TEST_F(VideoSetting, tolva_edition_refuses_names_longer_than_16_characters)
+{
+    answers[PreviewVideoSetting::kMsgOsd] = "[{\"ChnNameFlag\":1,\"ChnName\":\"x\"}]";
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    struct Edition {
+        KvAppSettings *s;
+        bool saved;
+        ~Edition() { s->isTolva = saved; }
+    } edition{settings, settings->isTolva};
+    settings->isTolva = true;
+    PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{false, false, false, false}));
+    const struct {
+        QString name;
+        bool sent;
+    } cases[] = {{QString(17, QLatin1Char('a')), false}, {QString(16, QLatin1Char('b')), true}};
+    int sets = 0;
+    for (const auto &c : cases) {
+        clearMessage();
+        d->ui()->lineEdit_name->setText(c.name);
+        d->ui()->m_pBtnApply->click();
+        settle();
+        sets += c.sent ? 1 : 0;
+        ASSERT_EQ(int(osdSets().size()), sets) << c.name.size();
+        EXPECT_EQ(lastMessage() == LoadStringFromID(2430), !c.sent) << c.name.size();
+        if (c.sent)
+            EXPECT_EQ(osdSets().back().at(0).toObject().value(QStringLiteral("ChnName")).toString(), c.name);
+    }
+    // Only letters, digits and spaces can be typed.
+    QString bad = QStringLiteral("a-b");
+    int pos = 0;
+    EXPECT_EQ(d->ui()->lineEdit_name->validator()->validate(bad, pos), QValidator::Invalid);
 }
 
 // ---- device logout ---------------------------------------------------------------------------
