@@ -444,6 +444,8 @@ void PreviewVideoSetting::CreateConnection()
     connect(u.m_pChkShowTime, &QCheckBox::stateChanged, this,
             [this](int state) { m_ui->PictureStream->HideTime(state != Qt::Unchecked); });
     connect(u.tabWidget, &QTabWidget::currentChanged, this, &PreviewVideoSetting::overlayForTab);
+    connect(u.m_pBtnSync, &QPushButton::clicked, this, [this] { renameFrom(m_ui->lineEdit_name); });
+    connect(u.m_pModifyLoaclName, &QPushButton::clicked, this, [this] { renameFrom(m_ui->lineEdit_LocalName); });
     connect(this, &PreviewVideoSetting::initOnvifLightParam, this, &PreviewVideoSetting::recvInitOnvifLightParam,
             Qt::QueuedConnection);
     connect(this, &PreviewVideoSetting::resControlOnvifLightParam, this,

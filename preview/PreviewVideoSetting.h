@@ -199,6 +199,7 @@ public slots:
     void setLiveInfo();
     void modifyDataFormat(int index);
     void modifyTimeFormat(int index);
+    void modifyChannelName(QString name);
     void analyzeLiveChannelInfo(QJsonObject reply, int status);
     void analyzeLiveRes(QJsonObject reply, int status);
     void RevHttpRes(int type, QJsonObject reply, int status);
@@ -265,6 +266,8 @@ private:
     QJsonObject sdkOsdObject() const;
     void applyHttpOsd();
     void overlayForTab(int index);
+    // The client-side channel name from a line edit (not empty).
+    void renameFrom(QLineEdit *edit);
 
     // image tab
     void getRgbInfo();

@@ -7,6 +7,8 @@
 #include "Model_MsgHelper.h"
 #include "PreviewPicStream.h"
 #include "devBase.h"
+#include "kvChannelData.h"
+#include "kvTreeModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolTip>
 
 namespace {
 
@@ -24,6 +27,9 @@ constexpr int kLongNameBytes = 127;
 constexpr int kTwelveHour = 12;
 constexpr int kTwentyFourHour = 24;
 constexpr int kTextTolvaNameTooLong = 2430;
+constexpr int kTextEmptyName = 36;
+constexpr int kTextRenameFailed = 139;
+constexpr int kTextRenamed = 143;
 
 // Keys of a channel's object of message 573 that the dialog sends back as
 // the device gave them.
@@ -318,4 +324,29 @@ void PreviewVideoSetting::overlayForTab(int index)
     const bool nameTab = m_ui->tabWidget->widget(index) == m_ui->tab;
     m_ui->PictureStream->HideName(nameTab && m_ui->m_pChkShowName->isChecked());
     m_ui->PictureStream->HideTime(nameTab && m_ui->m_pChkShowTime->isChecked());
+}
+
+void PreviewVideoSetting::renameFrom(QLineEdit *edit)
+{
+    const QString name = edit->text();
+    if (name.isEmpty()) {
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, 0)), LoadStringFromID(kTextEmptyName), edit);
+        return;
+    }
+    modifyChannelName(name);
+}
+
+void PreviewVideoSetting::modifyChannelName(QString name)
+{
+    if (!m_channel)
+        return;
+    m_channel->setTreeItemName(name);
+    kvTreeModel *model = kvTreeModel::getGroupModel();
+    if (model && model->modChannel(m_channel)) {
+        model->updateItemIcon(m_channel);
+        m_ui->lineEdit_LocalName->setText(name);
+        setMessageId(kTextRenamed);
+    } else {
+        setMessageId(kTextRenameFailed);
+    }
 }

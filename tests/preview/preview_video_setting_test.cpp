@@ -10,6 +10,7 @@
 #include "KvAppSettings.h"
 #include "KvPreview.h"
 #include "KvVideoScreen.h"
+#include "kvTreeModel.h"
 #include "PreviewVideoFrame.h"
 #include "PreviewPicStream.h"
 #include "PreviewVideoSetting.h"
@@ -585,6 +586,36 @@ TEST_F(VideoSetting, tolva_edition_refuses_names_longer_than_16_characters)
     QString bad = QStringLiteral("a-b");
     int pos = 0;
     EXPECT_EQ(d->ui()->lineEdit_name->validator()->validate(bad, pos), QValidator::Invalid);
+}
+
+TEST_F(VideoSetting, synchronize_renames_the_channel_in_the_client_only)
+{
+    answers[PreviewVideoSetting::kMsgOsd] = "[{\"ChnNameFlag\":1,\"ChnName\":\"Garage\"}]";
+    kvTreeModel model;
+    kvTreeModel::setGroupModel(&model);
+    PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{false, false, false, false}));
+    kvChannelData *ch = channels.back().get();
+    struct Case {
+        bool writable;
+        int text;
+        QString treeName;
+    } cases[] = {{false, 139, QStringLiteral("Garage")}, {true, 143, QStringLiteral("Garage")}};
+    for (const Case &c : cases) {
+        env.channelRowsWritable = c.writable;
+        d->ui()->m_pBtnSync->click();
+        EXPECT_EQ(d->ui()->mInfoLabel->text(), LoadStringFromID(c.text));
+        EXPECT_EQ(ch->itemName(), c.treeName);
+    }
+    EXPECT_EQ(d->ui()->lineEdit_LocalName->text(), QStringLiteral("Garage"));
+    // An empty name renames nothing.
+    const int writes = env.channelRowWrites;
+    d->ui()->lineEdit_name->clear();
+    d->ui()->m_pBtnSync->click();
+    EXPECT_EQ(env.channelRowWrites, writes);
+    EXPECT_EQ(ch->itemName(), QStringLiteral("Garage"));
+    settle();
+    EXPECT_EQ(FakeSdk::instance().count("kv_set_param"), 0); // the device is not asked
+    kvTreeModel::setGroupModel(nullptr);
 }
 
 // ---- device logout ---------------------------------------------------------------------------
