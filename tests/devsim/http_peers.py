@@ -11,7 +11,8 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            Parameter import: /API/Maintenance/TransKey/Get gives out the
            salts of --salt-keys, /API/Maintenance/ParamManagement/Set answers
            with --import-state.
-           Channel settings: /API/ChannelConfig/OSD/Get and /Set (name and
+           Channel settings (with --channel-config; 404 without it):
+           /API/ChannelConfig/OSD/Get and /Set (name and
            date-time overlay), /API/ChannelConfig/Color/Range, /Get,
            /Default and /Set (Set refuses values outside the range with
            "failed"), /API/ChannelConfig/Deterrence/Control/Get and /Set
@@ -275,8 +276,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if p == "/API/Event/Check":
             threading.Event().wait(0.2)
             return self.reply(200, json.dumps({"data": {"reader_id": 3, "sequence": 9, "lap_number": 1}}))
-        if route.startswith(("/API/ChannelConfig/OSD/", "/API/ChannelConfig/Color/",
-                             "/API/ChannelConfig/Deterrence/Control/")):
+        if opt("channel_config", False) and route.startswith(
+                ("/API/ChannelConfig/OSD/Get", "/API/ChannelConfig/OSD/Set", "/API/ChannelConfig/Color/",
+                 "/API/ChannelConfig/Deterrence/Control/")):
             return self.channel_config(route, body)
         if route.startswith("/API/PreviewChannel/Floodlight2AudioAlarm/") or route == "/API/Maintenance/MobileDevInfo/Set":
             return self.device_setting(route, body)
@@ -534,6 +536,8 @@ def main():
     ap.add_argument("--answer", default="success", choices=["success", "failed", "silent"],
                     help="answer of the light and USB settings and of the USB state query")
     ap.add_argument("--mobile-dev", default="1", help="MobileDevEnable that /API/Maintenance/MobileDevInfo/Get reports")
+    ap.add_argument("--channel-config", action="store_true",
+                    help="serve the channel settings paths (OSD, Color, Deterrence); without it they answer 404")
     ap.add_argument("--ptz-panel", default="v2", choices=["v2", "lens", "old"], help="PTZ capability answer")
     ap.add_argument("--ptz-answer", default="success", choices=["success", "failed", "silent"],
                     help="answer of the PTZ, device time, tag and zero-channel requests")

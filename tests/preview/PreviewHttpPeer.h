@@ -26,13 +26,16 @@ public:
 
 class HttpDevicePeer {
 public:
-    // answer: the peer's --answer (success, failed or silent); empty: its default.
-    explicit HttpDevicePeer(const QString &logPath, const QString &answer = QString())
+    // answer: the peer's --answer (success, failed or silent); empty: its
+    // default. extra: further options of the device role.
+    explicit HttpDevicePeer(const QString &logPath, const QString &answer = QString(),
+                            const QStringList &extra = QStringList())
     {
         QStringList args{kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"), QStringLiteral("device"),
                          QStringLiteral("--log"), logPath};
         if (!answer.isEmpty())
             args << QStringLiteral("--answer") << answer;
+        args << extra;
         m_proc.setProgram(kvtest::systemPython());
         m_proc.setArguments(args);
         m_proc.start();

@@ -42,7 +42,7 @@ protected:
         Preview::SetUp();
         kvhttp::setSharedManager(&manager);
         logPath = logDir.path() + QStringLiteral("/requests.jsonl");
-        peer = std::make_unique<HttpDevicePeer>(logPath);
+        peer = std::make_unique<HttpDevicePeer>(logPath, QString(), QStringList{QStringLiteral("--channel-config")});
         ASSERT_NE(peer->port(), 0);
         dev = addDevice(1, 4, 2);
         HttpDevicePeer::attach(dev, peer->port());
