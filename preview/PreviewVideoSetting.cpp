@@ -809,8 +809,25 @@ void PreviewVideoSetting::StopVideoSetting(quint64 deviceId, int channel)
         return;
     stopPreview();
     m_previewHandle = nullptr;
-    if (channel == -1)
-        m_dev = nullptr;
+    if (channel != -1)
+        return;
+    m_dev = nullptr;
+    // The device's outstanding requests are dropped with it, so no answer
+    // will give the close button back: it comes back now.
+    if (m_closeEnabled)
+        return;
+    const bool saving = m_pendingCount > 0 || !m_osdApplied || !m_pendingImageKeys.isEmpty() ||
+                        !m_pendingLightOps.isEmpty();
+    m_pendingCount = 0;
+    m_pendingImageKeys.clear();
+    m_pendingLightOps.clear();
+    if (saving) {
+        changeNotSent();
+        return;
+    }
+    m_loaded[OsdGroup] = m_loaded[ImageGroup] = m_loaded[LightGroup] = true;
+    m_loadOk = false;
+    completionCheck();
 }
 
 // ---- the deferred sender -----------------------------------------------------------------

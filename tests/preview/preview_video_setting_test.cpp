@@ -666,6 +666,34 @@ TEST_F(VideoSetting, after_a_logout_changes_give_the_close_button_and_default_ba
     EXPECT_EQ(FakeSdk::instance().count("kv_set_param"), 0);
 }
 
+TEST_F(VideoSetting, logout_while_a_load_or_a_save_is_outstanding_gives_the_close_button_back)
+{
+    for (const bool saving : {false, true}) {
+        dialog.reset();
+        FakeSdk::instance().reset();
+        answers.clear();
+        if (saving)
+            answers[PreviewVideoSetting::kMsgImage] = kImage;
+        // A query or set that the device never answers.
+        FakeSdk::instance().script("kv_set_param", [](FakeCall &) { return std::intptr_t(0); });
+        DeviceIteminfo *dev = ownDevice(3, 2, Abilities{true, false, false, false});
+        kvChannelData *ch = addChannel(dev, 0);
+        dialog = std::make_unique<PreviewVideoSetting>(nullptr);
+        dialog->setChannel(dev->m_conn, ch);
+        if (saving) {
+            settle();
+            dialog->ui()->mColorSlider->setValue(33);
+            dialog->setAllInfo(); // sent; its answer is not delivered before the logout
+        }
+        ASSERT_FALSE(dialog->closeEnabled()) << saving;
+        emit dev->DevLogout(dev->deviceId(), -1);
+        EXPECT_TRUE(dialog->closeEnabled()) << saving;
+        EXPECT_EQ(dialog->ui()->mInfoLabel->text(), LoadStringFromID(saving ? 17 : 51)) << saving;
+        EXPECT_EQ(dialog->pendingCount(), 0);
+        settle();
+    }
+}
+
 TEST_F(VideoSetting, answers_after_the_dialog_is_gone_are_dropped)
 {
     answers[PreviewVideoSetting::kMsgImage] = kImage;
