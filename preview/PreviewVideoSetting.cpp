@@ -323,6 +323,7 @@ PreviewVideoSetting::PreviewVideoSetting(QWidget *parent) : Widget_DialogBase(pa
     m_keepAliveTimer = new QTimer(this);
     m_keepAliveTimer->setInterval(kKeepAliveMs);
     m_relayTimer = new QTimer(this);
+    m_relayTimer->setObjectName(QStringLiteral("relayLimitTimer"));
     m_relayTimer->setSingleShot(true);
     connect(m_relayTimer, &QTimer::timeout, this, &PreviewVideoSetting::relayTimeLimit);
     readImage();

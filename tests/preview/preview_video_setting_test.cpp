@@ -30,6 +30,7 @@
 #include <QValidator>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <cstring>
 #include <memory>
@@ -351,6 +352,37 @@ TEST_F(VideoSetting, light_tab_after_an_sdk_load)
     d->ui()->tabWidget->setCurrentWidget(d->ui()->tab_3);
     EXPECT_FALSE(d->ui()->PictureStream->nameLabel()->isVisible()); // overlays belong to the name tab
     savePicture(QStringLiteral("video_setting_light.png"));
+}
+
+TEST_F(VideoSetting, relayed_short_kvv_ids_get_a_viewing_time_limit)
+{
+    const struct {
+        const char *id;
+        bool relay;
+        bool limited;
+    } cases[] = {{"KvV0123456789abcdef", true, true},   // 19 characters
+                 {"kvv0123456789abcdef", true, true},   // letter case ignored
+                 {"KvV0123456789abcdefg", true, false}, // 20 characters
+                 {"KvV0123456789abcdef", false, false},
+                 {"ABC0123456789abcdef", true, false}};
+    for (const auto &c : cases) {
+        dialog.reset();
+        DeviceIteminfo *dev = ownDevice(4, 2, Abilities{false, false, false, false});
+        dev->m_p2pId = QString::fromLatin1(c.id);
+        dev->m_relayMode = c.relay;
+        PreviewVideoSetting *d = open(dev);
+        auto *timer = d->findChild<QTimer *>(QStringLiteral("relayLimitTimer"));
+        ASSERT_NE(timer, nullptr);
+        EXPECT_EQ(timer->isActive(), c.limited) << c.id;
+        if (!c.limited)
+            continue;
+        EXPECT_EQ(timer->interval(), PreviewVideoSetting::kRelayLimitMs);
+        const int stops = FakeSdk::instance().count("kv_stop_preview");
+        timer->start(1); // the limit is reached
+        ASSERT_TRUE(kvtest::waitUntil([d] { return d->previewHandle() == nullptr; }, 5000)) << c.id;
+        EXPECT_EQ(FakeSdk::instance().count("kv_stop_preview"), stops + 1);
+        EXPECT_TRUE(d->isEnabled()); // the dialog stays open
+    }
 }
 
 TEST_F(VideoSetting, pictures_reach_the_dialog_at_most_every_200_ms)
