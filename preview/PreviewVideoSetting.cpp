@@ -718,7 +718,7 @@ void PreviewVideoSetting::changeNotSent()
     SetParamRes();
 }
 
-void PreviewVideoSetting::postHttp(int type)
+bool PreviewVideoSetting::postHttp(int type)
 {
     static const QMap<int, QString> paths{
         {ColorRange, QStringLiteral("/API/ChannelConfig/Color/Range")},
@@ -744,10 +744,14 @@ void PreviewVideoSetting::postHttp(int type)
         body = m_chnListBody;
         break;
     }
-    if (m_httpSender)
+    if (m_httpSender) {
         m_httpSender(paths.value(type), body, type);
-    else if (m_device && m_device->m_httpObj)
-        m_device->m_httpObj->postAPI(paths.value(type), body, type, kHttpTimeoutSec, -1);
+        return true;
+    }
+    if (!m_device || !m_device->m_httpObj)
+        return false;
+    m_device->m_httpObj->postAPI(paths.value(type), body, type, kHttpTimeoutSec, -1);
+    return true;
 }
 
 void PreviewVideoSetting::customEvent(QEvent *event)

@@ -255,7 +255,8 @@ private:
     // A change that cannot reach the device: the close button comes back
     // and the status line says the save failed.
     void changeNotSent();
-    void postHttp(int type);
+    // False when the device has no HTTP client (nothing was sent).
+    bool postHttp(int type);
     void relayTimeLimit();
     void keepAlive();
 

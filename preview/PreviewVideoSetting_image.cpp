@@ -41,8 +41,9 @@ void PreviewVideoSetting::getRgbInfo()
     if (!m_device || m_device->getfactoryType() != 0)
         return;
     if (path() == HttpPath) {
-        markLoading(ImageGroup);
-        postHttp(ColorRange);
+        // Replies arrive later through the event loop, never inside the post.
+        if (postHttp(ColorRange))
+            markLoading(ImageGroup);
         return;
     }
     m_colorValid = false;
@@ -193,8 +194,13 @@ void PreviewVideoSetting::SetDefault()
     if (path() == SdkPath) {
         setRgbInfo(KeyRestoreDefault);
     } else if (path() == HttpPath) {
-        postHttp(ColorDefault);
-        setMessageId(TextSending);
+        if (postHttp(ColorDefault)) {
+            setMessageId(TextSending);
+        } else {
+            m_defaultPending = false;
+            m_ui->m_pBtnDefault->setEnabled(true);
+            setMessageId(TextSaveFailed);
+        }
     }
 }
 

@@ -66,12 +66,14 @@ void PreviewVideoSetting::getLightInfo()
         }
         break;
     case HttpPath:
-        markLoading(LightGroup);
-        postHttp(LightGet);
+        if (postHttp(LightGet))
+            markLoading(LightGroup);
         break;
     case OnvifPath:
-        markLoading(LightGroup);
+        // The answer comes through a queued signal, never inside this call.
         m_device->queryOnvifLightConfig(&PreviewVideoSetting::OnvifLightQueryCallBack, this);
+        if (m_device->m_onvifHttpClient)
+            markLoading(LightGroup);
         break;
     default:
         break;

@@ -68,7 +68,7 @@ void PreviewVideoSetting::queryLiveInfo()
                                 {QStringLiteral("data"), QString()}};
         markLoading(OsdGroup);
         m_dev->queryParam(QString::fromUtf8(QJsonDocument(query).toJson()), kMsgOsd, this);
-    } else if (path() == HttpPath) {
+    } else if (path() == HttpPath && m_device->m_httpObj) {
         markLoading(OsdGroup);
         m_device->querydevchinfo(m_chnListBody, true);
     }
@@ -166,7 +166,7 @@ void PreviewVideoSetting::setLiveInfo()
                                  {QStringLiteral("data"), QString()}};
         m_dev->setParam(QString::fromUtf8(QJsonDocument(header).toJson()),
                         QString::fromUtf8(QJsonDocument(array).toJson()), kMsgOsd, this);
-    } else if (path() == HttpPath && !m_httpOsd.isEmpty()) {
+    } else if (path() == HttpPath && !m_httpOsd.isEmpty() && m_device->m_httpObj) {
         applyHttpOsd();
     } else {
         changeNotSent();

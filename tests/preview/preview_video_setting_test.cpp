@@ -889,6 +889,17 @@ TEST_F(VideoSetting, http_light_get_hides_rows_for_missing_keys_and_set_sends_al
     EXPECT_EQ(set.body.value(QStringLiteral("version")).toString(), QStringLiteral("1.0"));
 }
 
+TEST_F(VideoSetting, http_device_without_its_http_client_keeps_the_dialog_closable)
+{
+    DeviceIteminfo *dev = ownDevice(4, 0, Abilities{true, true, false, false});
+    ASSERT_EQ(dev->m_httpObj, nullptr);
+    kvChannelData *ch = addChannel(dev, 0);
+    dialog = std::make_unique<PreviewVideoSetting>(nullptr); // no test sender: the device's own client
+    dialog->setChannel(dev->m_conn, ch);
+    EXPECT_TRUE(dialog->closeEnabled()); // nothing went out, nothing to wait for
+    EXPECT_EQ(FakeSdk::instance().count("kv_query_param"), 0);
+}
+
 TEST_F(VideoSetting, http_failure_completes_the_load_with_the_failure_text)
 {
     DeviceIteminfo *dev = ownDevice(4, 0, Abilities{true, false, false, false});
