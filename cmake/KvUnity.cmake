@@ -67,3 +67,7 @@ kv_unity_skip(kv_equipment
 kv_unity_skip(kv_treeviews model/kvDevTableView.cpp)
 # The main window's file-local kMessageMs, TextId and editions() again.
 kv_unity_skip(kv_appshell app/KvWindBase.cpp app/TitleBar.cpp app/KvTab.cpp)
+# File-local fixtures and case tables (SliderCase, the VideoSetting fixture)
+# whose names other live view tests use for their own.
+kv_unity_skip(test_preview tests/preview/preview_video_setting_test.cpp
+  tests/preview/preview_video_setting_http_test.cpp)

@@ -291,9 +291,9 @@ void PreviewVideoFrameForEmap::startOrStopRecord()
 
 void PreviewVideoFrameForEmap::lightAndRGBSetting()
 {
-    // The colour and light settings dialog of a window belongs to the live
-    // window's own settings; the e-map cell only offers the entry.
     m_menu->hide();
+    if (m_video && m_video->channel())
+        m_video->openLightAndRGBSetting();
 }
 
 void PreviewVideoFrameForEmap::enterEvent(QEvent *event)

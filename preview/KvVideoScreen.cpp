@@ -1275,7 +1275,12 @@ void KvVideoScreen::OpenFisheyeMode()
     m_pPopMenu->hide();
 }
 
-void KvVideoScreen::lightAndRGBSetting() { m_pPopMenu->hide(); }
+void KvVideoScreen::lightAndRGBSetting()
+{
+    m_pPopMenu->hide();
+    if (m_pSelectedVideo && m_pSelectedVideo->video() && m_pSelectedVideo->channel())
+        m_pSelectedVideo->video()->openLightAndRGBSetting();
+}
 
 void KvVideoScreen::updateTalkActions()
 {

@@ -162,6 +162,9 @@ public:
     // channel's main stream in a modal dialog, and the window starts again
     // when it closes.
     void openFisheye();
+    // The channel settings dialog (name, image, lights) of the window's
+    // channel, modal over the window; it ends with its close button.
+    void openLightAndRGBSetting();
     const btnStatus_s &fisheyeButtonStatus() const { return m_fisheyeBtnStatus; }
     // The fisheye window comes from the PTZ and fisheye panels: they install
     // how one is made and how it ends (null: none is made).

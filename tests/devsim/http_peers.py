@@ -11,6 +11,13 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            Parameter import: /API/Maintenance/TransKey/Get gives out the
            salts of --salt-keys, /API/Maintenance/ParamManagement/Set answers
            with --import-state.
+           Channel settings (with --channel-config; 404 without it):
+           /API/ChannelConfig/OSD/Get and /Set (name and
+           date-time overlay), /API/ChannelConfig/Color/Range, /Get,
+           /Default and /Set (Set refuses values outside the range with
+           "failed"), /API/ChannelConfig/Deterrence/Control/Get and /Set
+           (the ONVIF light object, {"channel_info": [...]}); one state per
+           channel, members a Set does not know are kept as sent.
            Channel lights: /API/PreviewChannel/Floodlight2AudioAlarm/Get and
            /Set keep one light state per channel; /API/Maintenance/
            MobileDevInfo/Set switches the USB port and /Get reports its
@@ -63,6 +70,17 @@ LIGHTS_LOCK = threading.Lock()
 SCRIPT = {}
 EVENTS = []
 EVENT_LOCK = threading.Lock()
+CHANNEL_CONFIG = {}  # (kind, channel) -> state of the channel settings paths
+COLOR_RANGE = {"hue": {"min": 0, "max": 100}, "ruvozi": {"min": 0, "max": 100}, "contrast": {"min": 0, "max": 100},
+               "saturation": {"min": 0, "max": 100}, "sharpness": {"min": 0, "max": 100}, "palette": {}}
+COLOR_DEFAULT = {"hue": 50, "ruvozi": 50, "contrast": 50, "saturation": 50, "sharpness": 50, "palette": "White Hot",
+                 "support_default": True}
+OSD_DEFAULT = {"name": {"text": "", "pos": {"x": 0, "y": 0}, "show": True},
+               "datetime": {"date_format": "MM/DD/YYYY", "time_format": 24, "pos": {"x": 100, "y": 500},
+                            "show": True},
+               "osd_invert": False}
+DETERRENCE_DEFAULT = {"light_switch": False, "alarmlight_switch": False, "flood_light_value": 50,
+                      "strobe_frequency": 0, "flood_light_mode": 0, "siren_alarm_switch": False, "siren_value": 3}
 MANUAL = {}
 SESSION_COOKIE = "session=5f2c1e9d"
 CSRF_TOKEN = "tok-81af"
@@ -265,6 +283,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.reply(200, json.dumps(pushed), JSON_TYPE)
             threading.Event().wait(0.2)
             return self.reply(200, json.dumps({"data": {"reader_id": 3, "sequence": 9, "lap_number": 1}}))
+        if opt("channel_config", False) and route.startswith(
+                ("/API/ChannelConfig/OSD/Get", "/API/ChannelConfig/OSD/Set", "/API/ChannelConfig/Color/",
+                 "/API/ChannelConfig/Deterrence/Control/")):
+            return self.channel_config(route, body)
         if route.startswith("/API/PreviewChannel/Floodlight2AudioAlarm/") or route == "/API/Maintenance/MobileDevInfo/Set":
             return self.device_setting(route, body)
         if route == "/API/Maintenance/MobileDevInfo/Get":
@@ -316,6 +338,63 @@ class Handler(http.server.BaseHTTPRequestHandler):
                         state[key] = data[key]
             reply = dict(state)
         return self.reply(200, json.dumps({"result": "success", "data": reply}), JSON_TYPE)
+
+    def channel_config(self, p, body):
+        """Name overlay, colour and deterrence settings of the channels."""
+        if self.answer_override(JSON_TYPE):
+            return None
+        try:
+            request = json.loads(body or "{}")
+        except ValueError:
+            return self.json_reply(400, json.dumps({"result": "failed"}))
+        if not isinstance(request, dict):
+            return self.json_reply(400, json.dumps({"result": "failed"}))
+        data = request.get("data", {}) if isinstance(request.get("data", {}), dict) else {}
+        kind, _, action = p.rpartition("/")
+        with LIGHTS_LOCK:
+            if kind == "/API/ChannelConfig/Deterrence/Control":
+                state = CHANNEL_CONFIG.setdefault(("deterrence", "CH1"), dict(DETERRENCE_DEFAULT))
+                if action == "Set":
+                    items = request.get("channel_info")
+                    if not isinstance(items, list) or not items or not isinstance(items[0], dict):
+                        return self.json_reply(400, json.dumps({"result": "failed"}))
+                    state.update(items[0])
+                    return self.json_reply(200, json.dumps({"status": "success"}))
+                return self.json_reply(200, json.dumps({"status": "success", "http_body": json.dumps(
+                    {"channel_info": [dict(state)], "version": "1.0"})}))
+            osd = kind == "/API/ChannelConfig/OSD"
+            default = OSD_DEFAULT if osd else COLOR_DEFAULT
+            if action == "Set":
+                info = data.get("channel_info")
+                if not isinstance(info, dict) or not info:
+                    return self.json_reply(400, json.dumps({"result": "failed"}))
+                for channel, values in info.items():
+                    if not isinstance(values, dict):
+                        return self.json_reply(200, json.dumps({"result": "failed"}))
+                    if not osd:
+                        for key, limits in COLOR_RANGE.items():
+                            value = values.get(key)
+                            if "max" in limits and value is not None and not (
+                                    isinstance(value, int) and limits["min"] <= value <= limits["max"]):
+                                return self.json_reply(200, json.dumps({"result": "failed"}))
+                    state = CHANNEL_CONFIG.setdefault((kind, channel), json.loads(json.dumps(default)))
+                    state.update(values)
+                return self.json_reply(200, json.dumps({"result": "success"}))
+            channels = data.get("channel", [])
+            channels = channels if isinstance(channels, list) else [channels]
+            if action == "Range":
+                items = {str(c): {"items": COLOR_RANGE} for c in channels}
+                return self.json_reply(200, json.dumps({"result": "success",
+                                                         "data": {"channel_info": {"items": items}}}))
+            info = {}
+            for channel in channels:
+                key = (kind, str(channel))
+                if action == "Default" or key not in CHANNEL_CONFIG:
+                    CHANNEL_CONFIG[key] = json.loads(json.dumps(default))
+                    if osd:
+                        CHANNEL_CONFIG[key]["name"]["text"] = str(channel)
+                info[str(channel)] = CHANNEL_CONFIG[key]
+            return self.json_reply(200, json.dumps({"result": "success", "data": {"channel_info": info}}))
 
     def manual_alarm(self, p, body):
         if self.answer_override(JSON_TYPE):
@@ -464,6 +543,8 @@ def main():
     ap.add_argument("--answer", default="success", choices=["success", "failed", "silent"],
                     help="answer of the light and USB settings and of the USB state query")
     ap.add_argument("--mobile-dev", default="1", help="MobileDevEnable that /API/Maintenance/MobileDevInfo/Get reports")
+    ap.add_argument("--channel-config", action="store_true",
+                    help="serve the channel settings paths (OSD, Color, Deterrence); without it they answer 404")
     ap.add_argument("--ptz-panel", default="v2", choices=["v2", "lens", "old"], help="PTZ capability answer")
     ap.add_argument("--ptz-answer", default="success", choices=["success", "failed", "silent"],
                     help="answer of the PTZ, device time, tag and zero-channel requests")

@@ -3,6 +3,7 @@
 // device's own HTTP client, with the session a login leaves (its cookie and
 // token), and acts on what the peer answers: success, "failed" or nothing.
 #include "PreviewFixture.h"
+#include "PreviewHttpPeer.h"
 
 #include "Dialog_Base.h"
 #include "KvClientSvgPushBtn.h"
@@ -32,36 +33,7 @@ constexpr int kWaitMs = 15000;
 // The page gives the device 20 s; scaled so a silent device times out in about 1 s.
 constexpr int kTimeScale = 20;
 // What a login to the peer leaves in the device object.
-const char *const kSessionCookie = "session=5f2c1e9d";
-const char *const kSessionToken = "tok-81af";
-
-class PeerHttpEnv : public Env {
-public:
-    int realProtocol(const DeviceIteminfo *) override { return 0; }
-};
-
-class DevicePeer {
-public:
-    DevicePeer(const QString &logPath, const QString &answer)
-    {
-        proc_.setProgram(kvtest::systemPython());
-        proc_.setArguments({kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"), QStringLiteral("device"),
-                            QStringLiteral("--log"), logPath, QStringLiteral("--answer"), answer});
-        proc_.start();
-        if (proc_.waitForReadyRead(kWaitMs))
-            port_ = quint16(proc_.readLine().trimmed().toUInt());
-    }
-    ~DevicePeer()
-    {
-        proc_.kill();
-        proc_.waitForFinished(kWaitMs);
-    }
-    quint16 port() const { return port_; }
-
-private:
-    QProcess proc_;
-    quint16 port_ = 0;
-};
+const char *const kSessionCookie = kPeerSessionCookie;
 
 class PageHttp : public Preview, public ::testing::WithParamInterface<const char *> {
 protected:
@@ -71,17 +43,10 @@ protected:
         kvhttp::setSharedManager(&manager);
         kv::setTimeScale(kTimeScale);
         logPath = logDir.path() + QStringLiteral("/requests.jsonl");
-        peer = std::make_unique<DevicePeer>(logPath, QString::fromLatin1(answer()));
+        peer = std::make_unique<HttpDevicePeer>(logPath, QString::fromLatin1(answer()));
         ASSERT_NE(peer->port(), 0);
         dev = addDevice(1, 4, 2);
-        dev->m_address = dev->m_realIp = QStringLiteral("127.0.0.1");
-        dev->m_port = dev->m_realPort = peer->port();
-        dev->m_realProtocol = 0;
-        dev->m_cookie = QString::fromLatin1(kSessionCookie);
-        dev->m_token = QString::fromLatin1(kSessionToken);
-        dev->m_password = QStringLiteral("pw");
-        dev->m_httpObj = new httpObj(dev, dev);
-        QObject::connect(dev->m_httpObj, &httpObj::HttpResp, dev, &DeviceIteminfo::recHttpResp);
+        HttpDevicePeer::attach(dev, peer->port());
         httpEnv.devs = env.devs;
         kvTreeEnv::install(&httpEnv);
         page = std::make_unique<KvPreview>();
@@ -105,24 +70,8 @@ protected:
     }
     virtual const char *answer() const { return GetParam(); }
     // The requests the peer logged for a path.
-    QList<QJsonObject> requests(const QString &path) const
-    {
-        QList<QJsonObject> out;
-        QFile f(logPath);
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray &line : f.readAll().split('\n')) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            // The client adds a time stamp as query.
-            if (o.value("path").toString().section(QLatin1Char('?'), 0, 0) == path)
-                out << o;
-        }
-        return out;
-    }
-    static QJsonObject body(const QJsonObject &request)
-    {
-        return QJsonDocument::fromJson(request.value("body").toString().toUtf8()).object();
-    }
+    QList<QJsonObject> requests(const QString &path) const { return HttpDevicePeer::logged(logPath, path); }
+    static QJsonObject body(const QJsonObject &request) { return HttpDevicePeer::body(request); }
     bool waitRequests(const char *path, int n)
     {
         return kvtest::waitUntil([&] { return requests(QString::fromLatin1(path)).size() >= n; }, kWaitMs);
@@ -136,8 +85,8 @@ protected:
     QNetworkAccessManager manager;
     QTemporaryDir logDir;
     QString logPath;
-    std::unique_ptr<DevicePeer> peer;
-    PeerHttpEnv httpEnv;
+    std::unique_ptr<HttpDevicePeer> peer;
+    PeerProtocolEnv httpEnv;
     DeviceIteminfo *dev = nullptr;
     std::unique_ptr<KvPreview> page;
 };

@@ -1,0 +1,138 @@
+// The channel settings dialog of a device reached over HTTP, end to end: the
+// dialog loads and saves the name overlay, the colour and the lights of the
+// device role of http_peers.py over loopback through the device's own HTTP
+// client, with the session a login leaves.
+#include "PreviewFixture.h"
+#include "PreviewHttpPeer.h"
+
+#include "KvClock.h"
+#include "PreviewPicStream.h"
+#include "PreviewVideoSetting.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+
+using namespace pvtest;
+
+namespace {
+
+// The channel's object of a Set body: data.channel_info.<key>.
+QJsonObject channelObject(const QJsonObject &request, const QString &key)
+{
+    return HttpDevicePeer::body(request)
+        .value(QStringLiteral("data"))
+        .toObject()
+        .value(QStringLiteral("channel_info"))
+        .toObject()
+        .value(key)
+        .toObject();
+}
+
+class VideoSettingHttp : public Preview {
+protected:
+    void SetUp() override
+    {
+        Preview::SetUp();
+        kvhttp::setSharedManager(&manager);
+        logPath = logDir.path() + QStringLiteral("/requests.jsonl");
+        peer = std::make_unique<HttpDevicePeer>(logPath, QString(), QStringList{QStringLiteral("--channel-config")});
+        ASSERT_NE(peer->port(), 0);
+        dev = addDevice(1, 4, 2);
+        HttpDevicePeer::attach(dev, peer->port());
+        KvDevParamWrap *wrap = dev->m_paramWrap;
+        wrap->m_bApiDev = true;
+        while (wrap->m_chnInfoList.isEmpty())
+            wrap->m_chnInfoList.append(new ChnStatusInfo);
+        wrap->m_chnInfoList.at(0)->color = true;
+        wrap->m_chnInfoList.at(0)->floodlight = true;
+        wrap->m_chnInfoList.at(0)->audioAlarm = true;
+        httpEnv.devs = env.devs;
+        kvTreeEnv::install(&httpEnv);
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        peer.reset();
+        kvTreeEnv::install(&env);
+        kvhttp::setSharedManager(nullptr);
+        Preview::TearDown();
+    }
+
+    QList<QJsonObject> requests(const QString &path) const { return HttpDevicePeer::logged(logPath, path); }
+    bool waitStatus(int id)
+    {
+        return kvtest::waitUntil([&] { return dialog->ui()->mInfoLabel->text() == LoadStringFromID(id); },
+                                 kPeerWaitMs);
+    }
+
+    QNetworkAccessManager manager;
+    QTemporaryDir logDir;
+    QString logPath;
+    std::unique_ptr<HttpDevicePeer> peer;
+    PeerProtocolEnv httpEnv;
+    DeviceIteminfo *dev = nullptr;
+    std::unique_ptr<PreviewVideoSetting> dialog;
+};
+
+TEST_F(VideoSettingHttp, loads_every_tab_and_saves_colour_name_and_lights)
+{
+    dialog = std::make_unique<PreviewVideoSetting>(nullptr);
+    dialog->setChannel(dev->m_conn, addChannel(dev, 0));
+    const Ui_PreviewVideoSetting *u = dialog->ui();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return dialog->closeEnabled(); }, kPeerWaitMs));
+    EXPECT_EQ(u->mInfoLabel->text(), QString()); // every load answered well
+    EXPECT_EQ(u->lineEdit_name->text(), QStringLiteral("CH1"));
+    EXPECT_EQ(u->mColorSlider->maximum(), 100);
+    EXPECT_EQ(u->mSharpnessSlider->value(), 50);
+    EXPECT_TRUE(u->groupBox_rgb->isEnabled());
+    EXPECT_TRUE(u->groupBox_light->isEnabled());
+    EXPECT_EQ(HttpDevicePeer::body(requests(QStringLiteral("/API/ChannelConfig/Color/Range")).value(0)),
+              dialog->channelListBody());
+
+    // Five moves, one Set with the last value.
+    for (int v : {61, 62, 63, 64, 65})
+        u->mRuvozinessSlider->setValue(v);
+    dialog->setAllInfo();
+    dialog->setAllInfo();
+    ASSERT_TRUE(waitStatus(18));
+    const QList<QJsonObject> colorSets = requests(QStringLiteral("/API/ChannelConfig/Color/Set"));
+    ASSERT_EQ(colorSets.size(), 1);
+    const QJsonObject color = channelObject(colorSets[0], QStringLiteral("CH1"));
+    EXPECT_EQ(color.value(QStringLiteral("ruvozi")).toInt(), 65);
+    EXPECT_EQ(color.value(QStringLiteral("palette")).toString(), QStringLiteral("White Hot"));
+
+    // The name and the overlay positions, which come back in grid units.
+    u->mInfoLabel->clear();
+    u->lineEdit_name->setText(QStringLiteral("Porch"));
+    u->m_pBtnApply->click();
+    ASSERT_TRUE(waitStatus(18));
+    const QList<QJsonObject> osdSets = requests(QStringLiteral("/API/ChannelConfig/OSD/Set"));
+    ASSERT_EQ(osdSets.size(), 1);
+    const QJsonObject osd = channelObject(osdSets[0], QStringLiteral("CH1"));
+    EXPECT_EQ(osd.value(QStringLiteral("name")).toObject().value(QStringLiteral("text")).toString(),
+              QStringLiteral("Porch"));
+    const QJsonObject timePos =
+        osd.value(QStringLiteral("datetime")).toObject().value(QStringLiteral("pos")).toObject();
+    EXPECT_EQ(timePos, (QJsonObject{{QStringLiteral("x"), 100}, {QStringLiteral("y"), 500}}));
+    EXPECT_TRUE(dialog->closeEnabled());
+
+    // The siren switch goes at once with every light key.
+    u->mInfoLabel->clear();
+    u->m_pSirenControl->setCurrentIndex(1);
+    ASSERT_TRUE(waitStatus(18));
+    const QList<QJsonObject> lightSets = requests(QStringLiteral("/API/PreviewChannel/Floodlight2AudioAlarm/Set"));
+    ASSERT_EQ(lightSets.size(), 1);
+    const QJsonObject light = HttpDevicePeer::body(lightSets[0]).value(QStringLiteral("data")).toObject();
+    EXPECT_TRUE(light.value(QStringLiteral("audioAlarm_switch")).toBool());
+    EXPECT_EQ(light.value(QStringLiteral("operation_type")).toString(), QStringLiteral("All"));
+    EXPECT_EQ(light.value(QStringLiteral("channel")).toString(), QStringLiteral("CH1"));
+}
+
+} // namespace

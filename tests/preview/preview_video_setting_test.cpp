@@ -1,0 +1,914 @@
+// The channel settings dialog over a real device session on the recording
+// fake of the device SDK wrapper: which tabs a channel gets, what messages
+// 573, 508 and 715 carry, the 300 ms sender, the HTTP replies, slider clicks
+// and what a device logout leaves usable.
+#include "PreviewFixture.h"
+
+#include "Dialog_Base.h"
+#include "KvCustomEvent.h"
+#include "KvDialogRunner.h"
+#include "KvAppSettings.h"
+#include "KvPreview.h"
+#include "KvVideoScreen.h"
+#include "kvTreeModel.h"
+#include "PreviewVideoFrame.h"
+#include "PreviewPicStream.h"
+#include "PreviewVideoSetting.h"
+#include "kvDevWrap.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QValidator>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstring>
+#include <memory>
+#include <thread>
+
+using namespace pvtest;
+
+namespace {
+
+// ---- pure rules ------------------------------------------------------------------------
+
+struct SliderCase {
+    double x;
+    int width;
+    int minimum;
+    int maximum;
+    int expected;
+};
+
+class SliderClick : public ::testing::TestWithParam<SliderCase> {};
+
+TEST_P(SliderClick, value_under_the_pointer)
+{
+    const SliderCase c = GetParam();
+    EXPECT_EQ(PreviewVideoSetting::sliderValueAt(c.x, c.width, c.minimum, c.maximum), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SliderClick,
+                         ::testing::Values(SliderCase{75, 150, 0, 255, 127}, SliderCase{75, 150, 1, 100, 50},
+                                           SliderCase{74.5, 150, 0, 255, 127}, // rounds to 75
+                                           SliderCase{0, 150, 0, 255, 0}, SliderCase{150, 150, 0, 255, 255},
+                                           SliderCase{400, 150, 0, 255, 255}, // past the end: the maximum
+                                           SliderCase{-20, 150, 1, 100, 1},   // before the start: the minimum
+                                           SliderCase{10, 0, 1, 100, 1}));    // no width: nothing to divide by
+
+TEST(VideoSettingRules, positions_travel_on_the_704_by_576_grid)
+{
+    EXPECT_EQ(PreviewVideoSetting::toGrid(176, 352, 704), 352);
+    EXPECT_EQ(PreviewVideoSetting::toGrid(144, 288, 576), 288);
+    EXPECT_EQ(PreviewVideoSetting::toGrid(1, 352, 704), 2);
+    EXPECT_EQ(PreviewVideoSetting::toPixels(352, 352, 704), 176);
+    EXPECT_EQ(PreviewVideoSetting::toPixels(3, 352, 704), 1); // truncates
+    EXPECT_EQ(PreviewVideoSetting::toGrid(10, 0, 704), 0);
+}
+
+TEST(VideoSettingRules, recorder_light_level_box)
+{
+    const std::vector<std::pair<int, int>> levels{{0, 0},   {33, 0},  {34, 1}, {66, 1},
+                                                  {67, 2},  {100, 2}, {101, 0}, {-1, 0}};
+    for (const auto &l : levels)
+        EXPECT_EQ(PreviewVideoSetting::lightLevelIndex(l.first), l.second) << l.first;
+    EXPECT_EQ(PreviewVideoSetting::lightLevelValue(0), 40);
+    EXPECT_EQ(PreviewVideoSetting::lightLevelValue(1), 70);
+    EXPECT_EQ(PreviewVideoSetting::lightLevelValue(2), 90);
+    EXPECT_EQ(PreviewVideoSetting::lightLevelValue(-1), 10);
+}
+
+// ---- the dialog over a device --------------------------------------------------------
+
+QJsonObject parse(const std::string &text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
+
+void *const kDevHandle = reinterpret_cast<void *>(0x77);
+
+struct Abilities {
+    bool color = true;
+    bool light = true;
+    bool siren = true;
+    bool redBlue = false;
+};
+
+class VideoSetting : public Preview {
+protected:
+    void SetUp() override
+    {
+        Preview::SetUp();
+        // Every query is answered from the table below by its message number.
+        FakeSdk::instance().script("kv_query_param", [this](FakeCall &c) {
+            const QJsonObject q = parse(c.texts.at(0));
+            const int message = q.value(QStringLiteral("message")).toInt();
+            QMutexLocker lock(&answersMutex);
+            queried << message;
+            const QByteArray text = answers.value(message).toUtf8();
+            auto *buf = static_cast<char *>(c.pointers.at(1));
+            std::memcpy(buf, text.constData(), size_t(text.size()) + 1);
+            return std::intptr_t(text.isEmpty() ? -1 : 0);
+        });
+        FakeSdk::instance().script("kv_set_param", [this](FakeCall &) { return std::intptr_t(setResult); });
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        Preview::TearDown();
+    }
+
+    DeviceIteminfo *ownDevice(int type, int protocol, const Abilities &a, int factory = 6, int channel = 0)
+    {
+        DeviceIteminfo *dev = addDevice(++lastId, type, 4, 2);
+        dev->m_conn->m_devHandle = kDevHandle;
+        dev->m_factoryType = factory;
+        dev->m_realProtocol = protocol;
+        KvDevParamWrap *wrap = dev->m_paramWrap;
+        wrap->m_bApiDev = true;
+        while (wrap->m_chnInfoList.size() <= channel)
+            wrap->m_chnInfoList.append(new ChnStatusInfo);
+        ChnStatusInfo *info = wrap->m_chnInfoList.at(channel);
+        info->color = a.color;
+        info->floodlight = a.light;
+        info->audioAlarm = a.siren;
+        info->redBlueLight = a.redBlue;
+        return dev;
+    }
+
+    PreviewVideoSetting *open(DeviceIteminfo *dev, int channel = 0)
+    {
+        kvChannelData *ch = addChannel(dev, quint64(channel));
+        dialog = std::make_unique<PreviewVideoSetting>(nullptr);
+        closeSpy = std::make_unique<QSignalSpy>(dialog.get(), &Widget_DialogBase::doneClose);
+        dialog->setHttpSender([this](const QString &path, const QJsonObject &body, int type) {
+            http.push_back({path, body, type});
+        });
+        dialog->setChannel(dev->m_conn, ch);
+        settle();
+        return dialog.get();
+    }
+
+    // Waits until the parameter worker has run every task of the device and
+    // delivers what it posted.
+    static void settle()
+    {
+        settleWorker();
+        EXPECT_TRUE(kvtest::waitUntil([] { return !kvDevWrap::getDevWrap()->existDevId(kDevHandle); }, 5000));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    QStringList tabNames() const
+    {
+        QStringList names;
+        QTabWidget *tabs = dialog->ui()->tabWidget;
+        for (int i = 0; i < tabs->count(); ++i)
+            names << tabs->widget(i)->objectName();
+        return names;
+    }
+
+    std::vector<QJsonObject> sets(int message) const
+    {
+        std::vector<QJsonObject> out;
+        for (const FakeCall &c : FakeSdk::instance().callsOf("kv_set_param"))
+            if (parse(c.texts.at(0)).value(QStringLiteral("message")).toInt() == message)
+                out.push_back(parse(c.texts.at(1)));
+        return out;
+    }
+
+    std::vector<QJsonArray> osdSets() const
+    {
+        std::vector<QJsonArray> out;
+        for (const FakeCall &c : FakeSdk::instance().callsOf("kv_set_param"))
+            if (parse(c.texts.at(0)).value(QStringLiteral("message")).toInt() == PreviewVideoSetting::kMsgOsd)
+                out.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(c.texts.at(1))).array());
+        return out;
+    }
+
+    void savePicture(const QString &name)
+    {
+        dialog->show();
+        QCoreApplication::processEvents();
+        dialog->grab().save(QDir(kvtest::pictureDir()).filePath(name));
+    }
+
+    struct Http {
+        QString path;
+        QJsonObject body;
+        int type;
+    };
+    QMutex answersMutex;
+    QMap<int, QString> answers;
+    QList<int> queried;
+    int setResult = 0;
+    quint64 lastId = 6;
+    std::vector<Http> http;
+    std::unique_ptr<PreviewVideoSetting> dialog;
+    std::unique_ptr<QSignalSpy> closeSpy;
+};
+
+const char *kImage = "{\"Chroma\":10,\"Ruvoziness\":20,\"contrast\":30,\"saturation\":40}";
+const char *kLight = "{\"chn\":0,\"FlashLight\":0,\"FloodLightMode\":0,\"FloodLightValue\":50,\"LineOutVolume\":2,"
+                     "\"AudioAlarmSwitch\":0,\"SirenSwitch\":0,\"StrobeFrequency\":1,\"RedBlueLightSwitch\":0}";
+
+// ---- tabs --------------------------------------------------------------------------------
+
+struct TabCase {
+    const char *name;
+    int factory;
+    Abilities abilities;
+    QStringList tabs;
+};
+
+class VideoSettingTabs : public VideoSetting, public ::testing::WithParamInterface<TabCase> {};
+
+TEST_P(VideoSettingTabs, abilities_choose_the_tabs)
+{
+    const TabCase c = GetParam();
+    open(ownDevice(4, 2, c.abilities, c.factory));
+    EXPECT_EQ(tabNames(), c.tabs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VideoSettingTabs,
+    ::testing::Values(
+        TabCase{"all", 6, Abilities{true, true, true, false}, {"tab", "tab_2", "tab_3"}},
+        TabCase{"siren_only", 6, Abilities{true, false, true, false}, {"tab", "tab_2", "tab_3"}},
+        TabCase{"no_color_no_light", 6, Abilities{false, false, false, false}, {"tab"}},
+        TabCase{"no_color", 6, Abilities{false, true, false, false}, {"tab", "tab_3"}},
+        // An ONVIF camera loses the name tab and keeps the tabs after it.
+        TabCase{"onvif_color_light", 3, Abilities{true, true, false, false}, {"tab_2", "tab_3"}},
+        TabCase{"onvif_light", 3, Abilities{false, true, false, false}, {"tab_3"}}),
+    [](const ::testing::TestParamInfo<TabCase> &i) { return std::string(i.param.name); });
+
+TEST_F(VideoSetting, camera_light_rows_show_slider_but_no_level_mode_or_strobe_boxes)
+{
+    PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{}));
+    d->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d->ui()->m_pLightControl->isVisibleTo(d->ui()->tab_3));
+    EXPECT_TRUE(d->ui()->m_pSetLightValue->isVisibleTo(d->ui()->groupBox_light));
+    EXPECT_FALSE(d->ui()->combox_Lightlevel->isVisibleTo(d->ui()->groupBox_light));
+    EXPECT_FALSE(d->ui()->combox_lightMode->isVisibleTo(d->ui()->groupBox_light));
+    EXPECT_FALSE(d->ui()->combox_StrobeFrequency->isVisibleTo(d->ui()->groupBox_light));
+}
+
+TEST_F(VideoSetting, recorder_shows_format_rows_only_for_ip_channels)
+{
+    for (int channel : {1, 2}) {
+        dialog.reset();
+        DeviceIteminfo *dev = ownDevice(3, 2, Abilities{}, 6, channel);
+        PreviewVideoSetting *d = open(dev, channel);
+        const bool ipChannel = channel >= 2; // the recorder has two analogue channels
+        EXPECT_EQ(d->ui()->combox_dateFormat->isVisibleTo(d->ui()->groupBox_name), ipChannel) << channel;
+        EXPECT_EQ(d->ui()->combox_timeFormat->isVisibleTo(d->ui()->groupBox_name), ipChannel) << channel;
+    }
+}
+
+TEST_F(VideoSetting, missing_device_session_disables_the_content_and_sends_nothing)
+{
+    DeviceIteminfo *dev = ownDevice(4, 2, Abilities{});
+    kvChannelData *ch = addChannel(dev, 0);
+    dialog = std::make_unique<PreviewVideoSetting>(nullptr);
+    dialog->setChannel(nullptr, ch);
+    settle();
+    EXPECT_FALSE(dialog->isEnabled());
+    EXPECT_EQ(FakeSdk::instance().count("kv_query_param"), 0);
+    EXPECT_EQ(FakeSdk::instance().count("kv_start_preview"), 0);
+}
+
+TEST_F(VideoSetting, colour_entry_of_a_live_window_opens_the_dialog_of_its_channel)
+{
+    answers[PreviewVideoSetting::kMsgImage] = kImage;
+    DeviceIteminfo *dev = ownDevice(3, 2, Abilities{true, false, false, false});
+    kvChannelData *ch = addChannel(dev, 0);
+    KvPreview page;
+    page.grid()->openChannel(ch);
+    settle();
+    page.grid()->setSelectedVideo(page.grid()->windows()[0]);
+    QString key;
+    bool bound = false;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        auto *content = d->findChild<PreviewVideoSetting *>();
+        if (content) {
+            key = content->channelKey();
+            bound = content->hasSession() && content->isEnabled();
+        }
+        return 0;
+    });
+    page.grid()->lightAndRGBSetting();
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(key, dev->getBoardChName(0));
+    EXPECT_TRUE(bound);
+    settle(); // the dialog is gone: its answers go nowhere
+}
+
+// ---- load protocol --------------------------------------------------------------------------
+
+TEST_F(VideoSetting, sdk_load_fills_the_tabs_and_gives_the_close_button_back)
+{
+    answers[PreviewVideoSetting::kMsgImage] = kImage;
+    answers[PreviewVideoSetting::kMsgLight] = kLight;
+    answers[PreviewVideoSetting::kMsgOsd] = "[{\"ChnNameFlag\":1,\"ChnName\":\"Door\"}]";
+    PreviewVideoSetting *d = open(ownDevice(3, 2, Abilities{}));
+    EXPECT_TRUE(d->closeEnabled());
+    EXPECT_EQ(d->ui()->mInfoLabel->text(), QString());
+    EXPECT_EQ(d->ui()->mColorSlider->maximum(), 255); // a recorder's range
+    EXPECT_EQ(d->ui()->mColorSlider->value(), 10);
+    EXPECT_EQ(d->ui()->mSaturationSpinbox->value(), 40);
+    EXPECT_FALSE(d->ui()->mSharpnessSlider->isVisibleTo(d->ui()->groupBox_rgb));
+    EXPECT_EQ(d->ui()->combox_Lightlevel->currentIndex(), 1); // 50
+    EXPECT_EQ(d->ui()->lineEdit_name->text(), QStringLiteral("Door"));
+    EXPECT_TRUE(d->ui()->groupBox_rgb->isEnabled());
+    EXPECT_TRUE(d->ui()->groupBox_light->isEnabled());
+    // Loading sends nothing back.
+    d->setAllInfo();
+    settle();
+    EXPECT_EQ(FakeSdk::instance().count("kv_set_param"), 0);
+    savePicture(QStringLiteral("video_setting_loaded.png"));
+}
+
+TEST_F(VideoSetting, light_tab_after_an_sdk_load)
+{
+    answers[PreviewVideoSetting::kMsgLight] = kLight;
+    answers[PreviewVideoSetting::kMsgImage] = kImage;
+    answers[PreviewVideoSetting::kMsgOsd] =
+        "[{\"ChnNameFlag\":1,\"PreviewTimeFlag\":1,\"ChnName\":\"Yard\",\"ChnNamePos_X\":40,"
+        "\"ChnNamePos_Y\":40,\"DateTimePos_X\":300,\"DateTimePos_Y\":500}]";
+    PreviewVideoSetting *d = open(ownDevice(3, 2, Abilities{true, true, true, true}));
+    EXPECT_EQ(d->ui()->combox_StrobeFrequency->currentIndex(), 1);
+    EXPECT_EQ(d->ui()->m_pSetSirenValue->value(), 2);
+    savePicture(QStringLiteral("video_setting_name.png"));
+    d->ui()->tabWidget->setCurrentWidget(d->ui()->tab_2);
+    savePicture(QStringLiteral("video_setting_image.png"));
+    d->ui()->tabWidget->setCurrentWidget(d->ui()->tab_3);
+    EXPECT_FALSE(d->ui()->PictureStream->nameLabel()->isVisible()); // overlays belong to the name tab
+    savePicture(QStringLiteral("video_setting_light.png"));
+}
+
+TEST_F(VideoSetting, relayed_short_kvv_ids_get_a_viewing_time_limit)
+{
+    const struct {
+        const char *id;
+        bool relay;
+        bool limited;
+    } cases[] = {{"KvV0123456789abcdef", true, true},   // 19 characters
+                 {"kvv0123456789abcdef", true, true},   // letter case ignored
+                 {"KvV0123456789abcdefg", true, false}, // 20 characters
+                 {"KvV0123456789abcdef", false, false},
+                 {"ABC0123456789abcdef", true, false}};
+    for (const auto &c : cases) {
+        dialog.reset();
+        DeviceIteminfo *dev = ownDevice(4, 2, Abilities{false, false, false, false});
+        dev->m_p2pId = QString::fromLatin1(c.id);
+        dev->m_relayMode = c.relay;
+        PreviewVideoSetting *d = open(dev);
+        auto *timer = d->findChild<QTimer *>(QStringLiteral("relayLimitTimer"));
+        ASSERT_NE(timer, nullptr);
+        EXPECT_EQ(timer->isActive(), c.limited) << c.id;
+        if (!c.limited)
+            continue;
+        EXPECT_EQ(timer->interval(), PreviewVideoSetting::kRelayLimitMs);
+        const int stops = FakeSdk::instance().count("kv_stop_preview");
+        timer->start(1); // the limit is reached
+        ASSERT_TRUE(kvtest::waitUntil([d] { return d->previewHandle() == nullptr; }, 5000)) << c.id;
+        EXPECT_EQ(FakeSdk::instance().count("kv_stop_preview"), stops + 1);
+        EXPECT_TRUE(d->isEnabled()); // the dialog stays open
+    }
+}
+
+TEST_F(VideoSetting, pictures_reach_the_dialog_at_most_every_200_ms)
+{
+    PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{false, false, false, false}));
+    ASSERT_EQ(starts().size(), 1u);
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    KvPictureRenderInfo info{reinterpret_cast<const uint8_t *>(bmp.constData()), int32_t(bmp.size()), 0};
+    // Rendered right after the start: within 200 ms of it, so dropped.
+    PreviewVideoSetting::pictureCb(&info, d);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d->ui()->PictureStream->picture().isNull() ||
+                d->ui()->PictureStream->picture().pixelColor(1, 1) != QColor(Qt::green));
+    // A posted picture is drawn; an empty one is ignored.
+    QCoreApplication::postEvent(d, new QPicDataEvent(kvevent::PictureData, bmp.constData(), bmp.size(), 0, d));
+    QCoreApplication::postEvent(d, new QPicDataEvent(kvevent::PictureData, nullptr, 0, 0, d));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(d->ui()->PictureStream->picture().isNull());
+    EXPECT_EQ(d->ui()->PictureStream->picture().pixelColor(1, 1), QColor(Qt::green));
+}
+
+TEST_F(VideoSetting, failed_load_still_completes_with_the_failure_text)
+{
+    answers[PreviewVideoSetting::kMsgImage] = kImage; // the light and name queries fail
+    PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{}));
+    EXPECT_TRUE(d->closeEnabled());
+    EXPECT_EQ(d->ui()->mInfoLabel->text(), LoadStringFromID(51));
+    EXPECT_FALSE(d->ui()->groupBox_light->isEnabled());
+}
+
+// ---- image over the SDK -----------------------------------------------------------------
+
+TEST_F(VideoSetting, moves_within_one_period_send_one_set_per_key_with_the_last_values)
+{
+    answers[PreviewVideoSetting::kMsgImage] = kImage;
+    PreviewVideoSetting *d = open(ownDevice(3, 2, Abilities{true, false, false, false}));
+    for (int v : {11, 12, 13, 14, 15})
+        d->ui()->mColorSlider->setValue(v);
+    d->ui()->mRuvozinessSlider->setValue(77);
+    EXPECT_FALSE(d->closeEnabled());
+    d->setAllInfo();
+    settle();
+    const std::vector<QJsonObject> s = sets(PreviewVideoSetting::kMsgImage);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].value(QStringLiteral("key")).toInt(), 1); // ruvoziness
+    EXPECT_EQ(s[1].value(QStringLiteral("key")).toInt(), 4); // chroma
+    for (const QJsonObject &o : s) {
+        EXPECT_EQ(o.value(QStringLiteral("Chroma")).toInt(), 15);
+        EXPECT_EQ(o.value(QStringLiteral("Ruvoziness")).toInt(), 77);
+        EXPECT_EQ(o.value(QStringLiteral("contrast")).toInt(), 30);
+    }
+    // Both answers are in: the close button and the result come back.
+    EXPECT_EQ(d->pendingCount(), 0);
+    EXPECT_TRUE(d->closeEnabled());
+    EXPECT_EQ(d->ui()->mInfoLabel->text(), LoadStringFromID(18));
+    // The next period has nothing to send.
+    d->setAllInfo();
+    settle();
+    EXPECT_EQ(sets(PreviewVideoSetting::kMsgImage).size(), 2u);
+}
+
+TEST_F(VideoSetting, value_above_one_byte_is_kept_at_the_top_not_wrapped)
+{
+    answers[PreviewVideoSetting::kMsgImage] = kImage;
+    PreviewVideoSetting *d = open(ownDevice(5, 2, Abilities{true, false, false, false}));
+    d->ui()->mContrastSpinBox->setMaximum(400);
+    d->ui()->mContrastSlider->setMaximum(400);
+    d->ui()->mContrastSlider->setValue(300);
+    d->setAllInfo();
+    settle();
+    const std::vector<QJsonObject> s = sets(PreviewVideoSetting::kMsgImage);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].value(QStringLiteral("contrast")).toInt(), 255);
+}
+
+TEST_F(VideoSetting, failed_set_shows_the_failure_once_every_answer_is_in)
+{
+    answers[PreviewVideoSetting::kMsgImage] = kImage;
+    PreviewVideoSetting *d = open(ownDevice(3, 2, Abilities{true, false, false, false}));
+    setResult = -1;
+    d->ui()->mSaturationSlider->setValue(9);
+    d->setAllInfo();
+    settle();
+    EXPECT_TRUE(d->closeEnabled());
+    EXPECT_EQ(d->ui()->mInfoLabel->text(), LoadStringFromID(17));
+    EXPECT_EQ(d->ui()->mSaturationSlider->value(), 9);
+}
+
+TEST_F(VideoSetting, default_rides_on_the_sender_and_reloads_the_values)
+{
+    answers[PreviewVideoSetting::kMsgImage] = kImage;
+    PreviewVideoSetting *d = open(ownDevice(3, 2, Abilities{true, false, false, false}));
+    d->ui()->m_pBtnDefault->click();
+    EXPECT_FALSE(d->ui()->m_pBtnDefault->isEnabled());
+    answers[PreviewVideoSetting::kMsgImage] = "{\"Chroma\":1,\"Ruvoziness\":2,\"contrast\":3,\"saturation\":4}";
+    d->setAllInfo();
+    settle();
+    settle();
+    const std::vector<QJsonObject> s = sets(PreviewVideoSetting::kMsgImage);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].value(QStringLiteral("key")).toInt(), 6);
+    EXPECT_TRUE(d->ui()->m_pBtnDefault->isEnabled());
+    EXPECT_EQ(d->ui()->mColorSlider->value(), 1);
+}
+
+TEST_F(VideoSetting, slider_click_sets_the_value_under_the_pointer)
+{
+    answers[PreviewVideoSetting::kMsgImage] = kImage;
+    PreviewVideoSetting *d = open(ownDevice(3, 2, Abilities{true, false, false, false}));
+    QSlider *s = d->ui()->mColorSlider;
+    s->setFixedWidth(150);
+    s->resize(150, 19);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(75, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(s, &press);
+    EXPECT_EQ(s->value(), 127);
+    d->setAllInfo();
+    settle();
+    const std::vector<QJsonObject> sent = sets(PreviewVideoSetting::kMsgImage);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].value(QStringLiteral("Chroma")).toInt(), 127);
+}
+
+// ---- lights over the SDK ------------------------------------------------------------------
+
+TEST_F(VideoSetting, light_and_siren_moves_in_one_period_both_reach_the_device_with_received_keys_only)
+{
+    answers[PreviewVideoSetting::kMsgLight] = kLight;
+    PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{false, true, true, false}));
+    d->ui()->m_pSetLightValue->setValue(30);
+    d->ui()->m_pSetLightValue->setValue(37);
+    d->ui()->m_pSetSirenValue->setValue(3);
+    EXPECT_EQ(d->ui()->m_pLightControl->currentIndex(), 1);
+    d->setAllInfo();
+    settle();
+    const std::vector<QJsonObject> s = sets(PreviewVideoSetting::kMsgLight);
+    ASSERT_EQ(s.size(), 2u);
+    const QJsonObject siren = s[0];
+    const QJsonObject light = s[1];
+    EXPECT_EQ(siren.value(QStringLiteral("OperBtn")).toInt(), 1);
+    EXPECT_EQ(siren.value(QStringLiteral("LineOutVolume")).toInt(), 3);
+    EXPECT_EQ(siren.value(QStringLiteral("AudioAlarmSwitch")).toInt(), 1);
+    EXPECT_EQ(siren.value(QStringLiteral("SirenSwitch")).toInt(), 1);
+    EXPECT_EQ(light.value(QStringLiteral("OperBtn")).toInt(), 2);
+    EXPECT_EQ(light.value(QStringLiteral("FloodLightMode")).toInt(), 1);
+    EXPECT_EQ(light.value(QStringLiteral("FloodLightValue")).toInt(), 37);
+    for (const QJsonObject &o : s) {
+        // Never sent by this device, so never written back to it.
+        for (const char *key : {"SirenTime", "SirenValue", "IntCrossSwitch", "PreviewAudioEnable"})
+            EXPECT_FALSE(o.contains(QString::fromLatin1(key))) << key;
+        EXPECT_EQ(o.value(QStringLiteral("StrobeFrequency")).toInt(), 1);
+    }
+}
+
+// ---- name and on-screen display over the SDK ---------------------------------------------
+
+TEST_F(VideoSetting, apply_sends_positions_in_grid_units_and_only_keys_the_device_sent)
+{
+    answers[PreviewVideoSetting::kMsgOsd] =
+        "[{\"ChnNameFlag\":1,\"PreviewTimeFlag\":1,\"TimeMode\":1,\"DateMode\":2,\"ChnNamePos_X\":352,"
+        "\"ChnNamePos_Y\":288,\"DateTimePos_X\":0,\"DateTimePos_Y\":0,\"NewNameFlag\":165,\"NewChName\":\"Gate\","
+        "\"ChnName\":\"old\",\"FontSize\":3,\"ShowLiveFpsFlag\":1},{\"ChnName\":\"other\"}]";
+    PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{false, false, false, false}));
+    EXPECT_EQ(d->ui()->PictureStream->namePos(), QPoint(176, 144));
+    EXPECT_EQ(d->ui()->combox_dateFormat->currentIndex(), 2);
+    d->ui()->lineEdit_name->setText(QStringLiteral("Gate 2"));
+    d->ui()->m_pBtnApply->click();
+    EXPECT_FALSE(d->closeEnabled());
+    settle();
+    const std::vector<QJsonArray> s = osdSets();
+    ASSERT_EQ(s.size(), 1u);
+    ASSERT_EQ(s[0].size(), 2);
+    const QJsonObject o = s[0].at(0).toObject();
+    EXPECT_EQ(o.value(QStringLiteral("ChnNamePos_X")).toInt(), 352);
+    EXPECT_EQ(o.value(QStringLiteral("ChnNamePos_Y")).toInt(), 288);
+    EXPECT_EQ(o.value(QStringLiteral("NewChName")).toString(), QStringLiteral("Gate 2"));
+    EXPECT_EQ(o.value(QStringLiteral("FontSize")).toInt(), 3);
+    EXPECT_EQ(o.value(QStringLiteral("TimeMode")).toInt(), 1);
+    for (const char *key : {"ChnName", "ShowLiveFpsFlag", "NewNameFlag", "RecTimeFlag", "Covert", "ColorArr"})
+        EXPECT_FALSE(o.contains(QString::fromLatin1(key))) << key;
+    EXPECT_EQ(s[0].at(1).toObject(), (QJsonObject{{QStringLiteral("ChnName"), QStringLiteral("other")}}));
+    EXPECT_TRUE(d->closeEnabled());
+    EXPECT_TRUE(d->ui()->m_pBtnApply->isEnabled());
+    EXPECT_EQ(d->ui()->mInfoLabel->text(), LoadStringFromID(18));
+}
+
+TEST_F(VideoSetting, short_name_is_cut_to_39_bytes_without_splitting_a_character)
+{
+    answers[PreviewVideoSetting::kMsgOsd] = "[{\"ChnNameFlag\":1,\"ChnName\":\"x\"}]";
+    PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{false, false, false, false}));
+    d->ui()->lineEdit_name->setMaxLength(64); // the byte limit is what is under test here
+    d->ui()->lineEdit_name->setText(QString(38, QLatin1Char('a')) + QStringLiteral("\u00e9\u00e9"));
+    d->ui()->m_pBtnApply->click();
+    settle();
+    const std::vector<QJsonArray> s = osdSets();
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].at(0).toObject().value(QStringLiteral("ChnName")).toString(), QString(38, QLatin1Char('a')));
+}
+
+TEST_F(VideoSetting, tolva_edition_refuses_names_longer_than_16_characters)
+{
+    answers[PreviewVideoSetting::kMsgOsd] = "[{\"ChnNameFlag\":1,\"ChnName\":\"x\"}]";
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    struct Edition {
+        KvAppSettings *s;
+        bool saved;
+        ~Edition() { s->isTolva = saved; }
+    } edition{settings, settings->isTolva};
+    settings->isTolva = true;
+    PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{false, false, false, false}));
+    const struct {
+        QString name;
+        bool sent;
+    } cases[] = {{QString(17, QLatin1Char('a')), false}, {QString(16, QLatin1Char('b')), true}};
+    int sets = 0;
+    for (const auto &c : cases) {
+        clearMessage();
+        d->ui()->lineEdit_name->setText(c.name);
+        d->ui()->m_pBtnApply->click();
+        settle();
+        sets += c.sent ? 1 : 0;
+        ASSERT_EQ(int(osdSets().size()), sets) << c.name.size();
+        EXPECT_EQ(lastMessage() == LoadStringFromID(2430), !c.sent) << c.name.size();
+        if (c.sent)
+            EXPECT_EQ(osdSets().back().at(0).toObject().value(QStringLiteral("ChnName")).toString(), c.name);
+    }
+    // Only letters, digits and spaces can be typed.
+    QString bad = QStringLiteral("a-b");
+    int pos = 0;
+    EXPECT_EQ(d->ui()->lineEdit_name->validator()->validate(bad, pos), QValidator::Invalid);
+}
+
+TEST_F(VideoSetting, synchronize_renames_the_channel_in_the_client_only)
+{
+    answers[PreviewVideoSetting::kMsgOsd] = "[{\"ChnNameFlag\":1,\"ChnName\":\"Garage\"}]";
+    kvTreeModel model;
+    kvTreeModel::setGroupModel(&model);
+    PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{false, false, false, false}));
+    kvChannelData *ch = channels.back().get();
+    struct Case {
+        bool writable;
+        int text;
+        QString treeName;
+    } cases[] = {{false, 139, QStringLiteral("Garage")}, {true, 143, QStringLiteral("Garage")}};
+    for (const Case &c : cases) {
+        env.channelRowsWritable = c.writable;
+        d->ui()->m_pBtnSync->click();
+        EXPECT_EQ(d->ui()->mInfoLabel->text(), LoadStringFromID(c.text));
+        EXPECT_EQ(ch->itemName(), c.treeName);
+    }
+    EXPECT_EQ(d->ui()->lineEdit_LocalName->text(), QStringLiteral("Garage"));
+    // An empty name renames nothing.
+    const int writes = env.channelRowWrites;
+    d->ui()->lineEdit_name->clear();
+    d->ui()->m_pBtnSync->click();
+    EXPECT_EQ(env.channelRowWrites, writes);
+    EXPECT_EQ(ch->itemName(), QStringLiteral("Garage"));
+    settle();
+    EXPECT_EQ(FakeSdk::instance().count("kv_set_param"), 0); // the device is not asked
+    kvTreeModel::setGroupModel(nullptr);
+}
+
+// ---- device logout ---------------------------------------------------------------------------
+
+TEST_F(VideoSetting, logout_of_another_channel_changes_nothing)
+{
+    answers[PreviewVideoSetting::kMsgImage] = kImage;
+    DeviceIteminfo *dev = ownDevice(3, 2, Abilities{true, false, false, false});
+    PreviewVideoSetting *d = open(dev);
+    ASSERT_NE(d->previewHandle(), nullptr);
+    emit dev->DevLogout(dev->deviceId(), 3);
+    emit dev->DevLogout(dev->deviceId() + 1, -1);
+    EXPECT_NE(d->previewHandle(), nullptr);
+    EXPECT_TRUE(d->hasSession());
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_preview"), 0);
+}
+
+TEST_F(VideoSetting, after_a_logout_changes_give_the_close_button_and_default_back)
+{
+    answers[PreviewVideoSetting::kMsgImage] = kImage;
+    answers[PreviewVideoSetting::kMsgOsd] = "[{\"ChnName\":\"x\"}]";
+    DeviceIteminfo *dev = ownDevice(3, 2, Abilities{true, false, false, false});
+    PreviewVideoSetting *d = open(dev);
+    emit dev->DevLogout(dev->deviceId(), -1);
+    EXPECT_EQ(d->previewHandle(), nullptr);
+    EXPECT_FALSE(d->hasSession());
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_preview"), 1);
+    EXPECT_TRUE(d->isEnabled()); // the dialog stays open and usable
+
+    struct Change {
+        const char *what;
+        std::function<void()> act;
+    };
+    const std::vector<Change> changes{
+        {"slider", [d] { d->ui()->mColorSlider->setValue(50); }},
+        {"default", [d] { d->ui()->m_pBtnDefault->click(); }},
+        {"apply", [d] { d->ui()->m_pBtnApply->click(); }}};
+    for (const Change &c : changes) {
+        d->ui()->mInfoLabel->clear();
+        c.act();
+        d->setAllInfo();
+        settle();
+        EXPECT_TRUE(d->closeEnabled()) << c.what;
+        EXPECT_EQ(d->ui()->mInfoLabel->text(), LoadStringFromID(17)) << c.what;
+        EXPECT_TRUE(d->ui()->m_pBtnDefault->isEnabled()) << c.what;
+        EXPECT_TRUE(d->ui()->m_pBtnApply->isEnabled()) << c.what;
+    }
+    EXPECT_EQ(FakeSdk::instance().count("kv_set_param"), 0);
+}
+
+TEST_F(VideoSetting, logout_while_a_load_or_a_save_is_outstanding_gives_the_close_button_back)
+{
+    for (const bool saving : {false, true}) {
+        dialog.reset();
+        FakeSdk::instance().reset();
+        answers.clear();
+        if (saving)
+            answers[PreviewVideoSetting::kMsgImage] = kImage;
+        // A query or set that the device never answers.
+        FakeSdk::instance().script("kv_set_param", [](FakeCall &) { return std::intptr_t(0); });
+        DeviceIteminfo *dev = ownDevice(3, 2, Abilities{true, false, false, false});
+        kvChannelData *ch = addChannel(dev, 0);
+        dialog = std::make_unique<PreviewVideoSetting>(nullptr);
+        dialog->setChannel(dev->m_conn, ch);
+        if (saving) {
+            settle();
+            dialog->ui()->mColorSlider->setValue(33);
+            dialog->setAllInfo(); // sent; its answer is not delivered before the logout
+        }
+        ASSERT_FALSE(dialog->closeEnabled()) << saving;
+        emit dev->DevLogout(dev->deviceId(), -1);
+        EXPECT_TRUE(dialog->closeEnabled()) << saving;
+        EXPECT_EQ(dialog->ui()->mInfoLabel->text(), LoadStringFromID(saving ? 17 : 51)) << saving;
+        EXPECT_EQ(dialog->pendingCount(), 0);
+        settle();
+    }
+}
+
+TEST_F(VideoSetting, answers_after_the_dialog_is_gone_are_dropped)
+{
+    answers[PreviewVideoSetting::kMsgImage] = kImage;
+    DeviceIteminfo *dev = ownDevice(3, 2, Abilities{true, false, false, false});
+    kvChannelData *ch = addChannel(dev, 0);
+    auto *d = new PreviewVideoSetting(nullptr);
+    d->setChannel(dev->m_conn, ch); // queries leave; their answers are not yet delivered
+    delete d;
+    settle(); // would touch the deleted dialog if an answer reached it
+    EXPECT_FALSE(PreviewVideoSetting::isAlive(d));
+    // An ONVIF answer for a closed dialog is dropped as well.
+    PreviewVideoSetting::OnvifLightQueryCallBack("{\"http_body\":\"{}\"}", d);
+    PreviewVideoSetting::OnvifLightControlCallBack("{\"status\":\"success\"}", d);
+    QCoreApplication::processEvents();
+}
+
+// ---- ONVIF lights ---------------------------------------------------------------------------
+
+TEST_F(VideoSetting, onvif_lights_load_and_change_through_the_wrapper_http_client)
+{
+    struct Request {
+        QJsonObject json;
+        kv_status_callback callback = nullptr;
+        void *user = nullptr;
+    };
+    QMutex mutex;
+    std::vector<Request> requests;
+    FakeSdk::instance().script("kv_start_http_client", [&](FakeCall &c) {
+        auto *p = static_cast<http_client_param *>(c.pointers.at(0));
+        QMutexLocker lock(&mutex);
+        requests.push_back({QJsonDocument::fromJson(QByteArray(p->json)).object(), p->callback, p->user});
+        return std::intptr_t(0x9000 + requests.size());
+    });
+    DeviceIteminfo *dev = ownDevice(4, 2, Abilities{false, true, true, false}, 3);
+    PreviewVideoSetting *d = open(dev);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].json.value(QStringLiteral("url")).toString().endsWith(
+        QStringLiteral("/API/ChannelConfig/Deterrence/Control/Get")));
+    const QJsonObject light{{QStringLiteral("light_switch"), true},   {QStringLiteral("alarmlight_switch"), false},
+                            {QStringLiteral("flood_light_value"), 30}, {QStringLiteral("strobe_frequency"), 2},
+                            {QStringLiteral("flood_light_mode"), 1},  {QStringLiteral("siren_alarm_switch"), false},
+                            {QStringLiteral("siren_value"), 3},       {QStringLiteral("vendor_extra"), 7}};
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("channel_info"), QJsonArray{light}}}).toJson();
+    const QByteArray answer =
+        QJsonDocument(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                                  {QStringLiteral("http_body"), QString::fromUtf8(body)}})
+            .toJson(QJsonDocument::Compact);
+    // The wrapper answers on a thread of its own.
+    std::thread([&] { requests[0].callback(answer.constData(), requests[0].user); }).join();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return d->ui()->groupBox_light->isEnabled(); }, 5000));
+    EXPECT_TRUE(d->closeEnabled());
+    EXPECT_EQ(d->ui()->m_pLightControl->currentIndex(), 1);
+    EXPECT_EQ(d->ui()->m_pSetLightValue->value(), 30);
+    EXPECT_EQ(d->ui()->combox_lightMode->currentIndex(), 1);
+    EXPECT_EQ(d->ui()->m_pSetSirenValue->value(), 3);
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_http_client"), 1); // the answered client is stopped
+
+    d->ui()->m_pSetSirenValue->setValue(6);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[1].json.value(QStringLiteral("url")).toString().endsWith(
+        QStringLiteral("/API/ChannelConfig/Deterrence/Control/Set")));
+    const QJsonObject sent = QJsonDocument::fromJson(requests[1].json.value(QStringLiteral("post_data")).toString().toUtf8())
+                                 .object()
+                                 .value(QStringLiteral("channel_info"))
+                                 .toArray()
+                                 .at(0)
+                                 .toObject();
+    EXPECT_EQ(sent.value(QStringLiteral("siren_value")).toInt(), 6);
+    EXPECT_EQ(sent.value(QStringLiteral("vendor_extra")).toInt(), 7);
+    std::thread([&] { requests[1].callback("{\"status\":\"success\"}", requests[1].user); }).join();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return d->ui()->mInfoLabel->text() == LoadStringFromID(18); }, 5000));
+    EXPECT_EQ(FakeSdk::instance().count("kv_set_param"), 0);
+}
+
+// ---- HTTP path -----------------------------------------------------------------------------
+
+QJsonObject colorReply(const QString &key, const QJsonObject &values)
+{
+    return QJsonObject{{QStringLiteral("result"), QStringLiteral("success")},
+                       {QStringLiteral("data"),
+                        QJsonObject{{QStringLiteral("channel_info"), QJsonObject{{key, values}}}}}};
+}
+
+TEST_F(VideoSetting, http_ranges_values_and_one_set_with_the_last_value)
+{
+    DeviceIteminfo *dev = ownDevice(4, 0, Abilities{true, false, false, false});
+    PreviewVideoSetting *d = open(dev);
+    ASSERT_FALSE(http.empty());
+    EXPECT_EQ(http.back().type, PreviewVideoSetting::ColorRange);
+    EXPECT_EQ(http.back().path, QStringLiteral("/API/ChannelConfig/Color/Range"));
+    const QString key = d->channelKey();
+    EXPECT_EQ(http.back().body, d->channelListBody());
+    const QJsonObject items{{QStringLiteral("hue"), QJsonObject{{QStringLiteral("min"), 0}, {QStringLiteral("max"), 100}}},
+                            {QStringLiteral("ruvozi"), QJsonObject{{QStringLiteral("max"), 100}}},
+                            {QStringLiteral("palette"), QJsonObject{}}};
+    const QJsonObject range{
+        {QStringLiteral("data"),
+         QJsonObject{{QStringLiteral("channel_info"),
+                      QJsonObject{{QStringLiteral("items"),
+                                   QJsonObject{{key, QJsonObject{{QStringLiteral("items"), items}}}}}}}}}};
+    emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::ColorRange, range, 0);
+    EXPECT_EQ(d->ui()->mColorSlider->maximum(), 100);
+    EXPECT_FALSE(d->ui()->mSharpnessSlider->isVisibleTo(d->ui()->groupBox_rgb));
+    ASSERT_EQ(http.back().type, PreviewVideoSetting::ColorGet);
+    const QJsonObject values{{QStringLiteral("hue"), 5}, {QStringLiteral("ruvozi"), 6},
+                             {QStringLiteral("palette"), QStringLiteral("Ice Fire")},
+                             {QStringLiteral("support_default"), false}, {QStringLiteral("vendor_extra"), 9}};
+    emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::ColorGet, colorReply(key, values), 0);
+    EXPECT_EQ(d->ui()->mRuvozinessSlider->value(), 6);
+    EXPECT_EQ(d->ui()->combox_palette->currentIndex(), 3);
+    EXPECT_FALSE(d->ui()->m_pBtnDefault->isVisibleTo(d->ui()->groupBox_rgb));
+    const size_t before = http.size();
+    for (int v : {10, 20, 30, 40, 50})
+        d->ui()->mRuvozinessSlider->setValue(v);
+    d->setAllInfo();
+    d->setAllInfo();
+    ASSERT_EQ(http.size(), before + 1);
+    const Http set = http.back();
+    EXPECT_EQ(set.type, PreviewVideoSetting::ColorSet);
+    const QJsonObject sent = set.body.value(QStringLiteral("data"))
+                                 .toObject()
+                                 .value(QStringLiteral("channel_info"))
+                                 .toObject()
+                                 .value(key)
+                                 .toObject();
+    EXPECT_EQ(sent.value(QStringLiteral("ruvozi")).toInt(), 50);
+    EXPECT_EQ(sent.value(QStringLiteral("vendor_extra")).toInt(), 9); // unknown members travel back
+    EXPECT_EQ(set.body.value(QStringLiteral("version")).toString(), QStringLiteral("1.0"));
+    emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::ColorSet,
+                                         QJsonObject{{QStringLiteral("result"), QStringLiteral("fail")}}, 0);
+    EXPECT_EQ(d->ui()->mInfoLabel->text(), LoadStringFromID(17));
+    EXPECT_EQ(d->ui()->mRuvozinessSlider->value(), 50);
+}
+
+TEST_F(VideoSetting, http_light_get_hides_rows_for_missing_keys_and_set_sends_all)
+{
+    DeviceIteminfo *dev = ownDevice(3, 0, Abilities{false, true, true, false});
+    PreviewVideoSetting *d = open(dev);
+    const auto get = std::find_if(http.begin(), http.end(),
+                                  [](const Http &h) { return h.type == PreviewVideoSetting::LightGet; });
+    ASSERT_NE(get, http.end());
+    EXPECT_EQ(get->body, (QJsonObject{{QStringLiteral("data"),
+                                       QJsonObject{{QStringLiteral("channel"), d->channelKey()}}}}));
+    const QJsonObject data{{QStringLiteral("floodlight_switch"), true},
+                           {QStringLiteral("floodlight_value"), 60},
+                           {QStringLiteral("audioAlarm_switch"), false},
+                           {QStringLiteral("audioAlarm_value"), 4}};
+    emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::LightGet,
+                                         QJsonObject{{QStringLiteral("data"), data}}, 0);
+    EXPECT_TRUE(d->ui()->groupBox_light->isEnabled());
+    EXPECT_EQ(d->ui()->m_pLightControl->currentIndex(), 1);
+    EXPECT_FALSE(d->ui()->combox_lightMode->isVisibleTo(d->ui()->groupBox_light));
+    d->ui()->m_pSirenControl->setCurrentIndex(1);
+    const Http set = http.back();
+    EXPECT_EQ(set.type, PreviewVideoSetting::LightSet);
+    const QJsonObject sent = set.body.value(QStringLiteral("data")).toObject();
+    EXPECT_EQ(sent.value(QStringLiteral("operation_type")).toString(), QStringLiteral("All"));
+    EXPECT_TRUE(sent.value(QStringLiteral("audioAlarm_switch")).toBool());
+    EXPECT_EQ(sent.value(QStringLiteral("floodlight_value")).toInt(), 60);
+    EXPECT_TRUE(sent.contains(QStringLiteral("floodlight_mode")));
+    EXPECT_EQ(set.body.value(QStringLiteral("version")).toString(), QStringLiteral("1.0"));
+}
+
+TEST_F(VideoSetting, http_device_without_its_http_client_keeps_the_dialog_closable)
+{
+    DeviceIteminfo *dev = ownDevice(4, 0, Abilities{true, true, false, false});
+    ASSERT_EQ(dev->m_httpObj, nullptr);
+    kvChannelData *ch = addChannel(dev, 0);
+    dialog = std::make_unique<PreviewVideoSetting>(nullptr); // no test sender: the device's own client
+    dialog->setChannel(dev->m_conn, ch);
+    EXPECT_TRUE(dialog->closeEnabled()); // nothing went out, nothing to wait for
+    EXPECT_EQ(FakeSdk::instance().count("kv_query_param"), 0);
+}
+
+TEST_F(VideoSetting, http_failure_completes_the_load_with_the_failure_text)
+{
+    DeviceIteminfo *dev = ownDevice(4, 0, Abilities{true, false, false, false});
+    PreviewVideoSetting *d = open(dev);
+    emit dev->SendOSDChannelInfo(QJsonObject(), 1);
+    EXPECT_FALSE(d->closeEnabled());
+    emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::ColorRange, QJsonObject(), 408);
+    EXPECT_TRUE(d->closeEnabled());
+    EXPECT_EQ(d->ui()->mInfoLabel->text(), LoadStringFromID(51));
+}
+
+} // namespace
