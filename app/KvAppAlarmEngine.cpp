@@ -13,28 +13,73 @@
 #include "kvTreeEnv.h"
 #include "kvTreeModel.h"
 #include "DataBaseWrap.h"
+#include "DevMsgDistributor.h"
+#include "KvStatusBar.h"
+#include "KvAppSettingItem.h"
 
 #include <QCoreApplication>
+#include <QSettings>
 
 namespace kvappalarm {
+
+namespace {
+DevMsgDistributor *g_intake = nullptr;
+
+// Hands a processed alarm message back to the device object that owns it.
+void handBack(quint64 devId, int type, const QJsonObject &json)
+{
+    DeviceIteminfo *device = nullptr;
+    if (Model_ServiceLocator::kv_nLoginType == 1) {
+        device = Model_ServiceLocator::getDevForDevLogin();
+    } else if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel()) {
+        device = devices->getDevItemByID(devId);
+    }
+    if (device)
+        device->analysisDeviceRsp(type, json);
+}
+
+// A video loss that ends leaves the channel's alarm list at once.
+void videoLossOnNodes(DeviceIteminfo *device, int channel, bool lost)
+{
+    kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
+    if (lost || !device || !tree)
+        return;
+    for (kvChannelData *node : tree->getChannelbyDevID(quint64(device->m_id))) {
+        if (node && int(node->getNO()) == channel)
+            node->updateAlarmList(kAlarmVideoLoss, false);
+    }
+}
+} // namespace
+
+DevMsgDistributor *intake() { return g_intake; }
 
 void install(MainWindow &mainWindow)
 {
     KvAlarmHandling *engine = KvAlarmHandling::instance();
+    DevMsgDistributor::Hooks hooks;
+    // The linkage engine is not part of the program yet: alarms are drained
+    // without linkage or log rows until it is installed here.
+    hooks.linkage = nullptr;
+    hooks.videoLoss = videoLossOnNodes;
+    hooks.handBack = handBack;
+    hooks.directLogin = [] { return Model_ServiceLocator::kv_nLoginType != 0; };
+    g_intake = new DevMsgDistributor(hooks, &mainWindow);
+    Model_ServiceLocator::setMsgDistributor(g_intake);
+    QObject::connect(g_intake, &QObject::destroyed, [] {
+        Model_ServiceLocator::setMsgDistributor(nullptr);
+        g_intake = nullptr;
+    });
+    // The alarm bar was made before the intake: start from the switches it shows.
+    if (QSettings *settings = KvAppSettingItemBase::settings()) {
+        g_intake->alarmSoundControl(settings->value(QStringLiteral("function-customize/AlarmSound"), false).toBool());
+        g_intake->alarmPopupControl(settings->value(QStringLiteral("function-customize/AlarmPopupMode"), 0).toInt() != 0);
+    }
+    Widget_StatusBar::setAlarmControls([](bool on) { if (g_intake) g_intake->alarmSoundControl(on); },
+                                       [](bool on) { if (g_intake) g_intake->alarmPopupControl(on); });
     if (!engine)
         return;
     // Emitted on the engine's worker: delivered queued into the GUI thread.
-    QObject::connect(engine, &KvAlarmHandling::processFinished, qApp,
-                     [](quint64 devId, int type, const QJsonObject &json) {
-                         DeviceIteminfo *device = nullptr;
-                         if (Model_ServiceLocator::kv_nLoginType == 1) {
-                             device = Model_ServiceLocator::getDevForDevLogin();
-                         } else if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel()) {
-                             device = devices->getDevItemByID(devId);
-                         }
-                         if (device)
-                             device->analysisDeviceRsp(type, json);
-                     });
+    QObject::connect(engine, &KvAlarmHandling::processFinished, g_intake, &DevMsgDistributor::disturbuteAlarm);
     mainWindow.setCloseBusyProbe([] {
         QStringList busy;
         KvAlarmHandling *alarms = KvAlarmHandling::instance();
@@ -42,6 +87,12 @@ void install(MainWindow &mainWindow)
             busy << QStringLiteral("alarm engine");
         return busy;
     });
+}
+
+void stopIntake()
+{
+    if (g_intake)
+        g_intake->StopTimer();
 }
 
 void stop()

@@ -3,6 +3,7 @@
 // handed to the device objects, stopped before the databases are released.
 #include <QList>
 
+class DevMsgDistributor;
 class MainWindow;
 class kvChannelData;
 class kvDataBase;
@@ -12,6 +13,10 @@ namespace kvappalarm {
 // processor), forwards its results to the device objects and tells the
 // closing screen to wait for its worker.
 void install(MainWindow &mainWindow);
+// The alarm intake made by install (null before and after).
+DevMsgDistributor *intake();
+// Stops the intake's drain: the first step of closing the main window.
+void stopIntake();
 // Stops the engine's worker (shut-down).
 void stop();
 // Joins the channel alarm table's repair to the registry's database repair.

@@ -794,6 +794,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::closeWindowRespone(bool restart)
 {
+    // No alarm is drained into a closing window.
+    kvappalarm::stopIntake();
     m_closeAllowed = false;
     saveWindowsStatus();
     if (!localAccount())

@@ -102,10 +102,10 @@ public slots:
     void btnMaxClicked();
     void btnRestoreClicked();
     void btnClearClicked();
-    void btnAlarmSoundClicked(bool) {}
+    void btnAlarmSoundClicked(bool on);
     void LockResponse();
     void UnlockResponse();
-    void btnAlarmPopupClicked(bool) {}
+    void btnAlarmPopupClicked(bool on);
     void quickOpenAISearch(DeviceIteminfo *device);
     void quickOpenAIConfig(DeviceIteminfo *device);
     void OpenAlarmConfigPage();

@@ -201,8 +201,11 @@ void KvEMailManager::SendMail(const QString &subject, const QString &body, const
             m_client->AppendFile(fileName, data);
         m_lastSendMs = now;
         m_client->SendEmail(subject, body);
-    } else {
+    } else if (m_queue.size() < kMaxMergedMails) {
         m_queue.append(new WaitingMail{subject, body, fileName, data});
+    } else {
+        // An alarm storm would otherwise grow one mail without bound.
+        ++m_unlistedMails;
     }
     if (!m_timer->isActive())
         m_timer->start();
@@ -226,10 +229,13 @@ void KvEMailManager::SendMailByTimer()
             ++attachments;
         }
     }
+    if (m_unlistedMails > 0)
+        body += QStringLiteral("(+%1)\r\n").arg(m_unlistedMails);
     m_lastSendMs = kv::clock().wallMs();
     m_client->SendEmail(subject, body);
     qDeleteAll(m_queue);
     m_queue.clear();
+    m_unlistedMails = 0;
 }
 
 void KvEMailManager::SendMailNow(const QString &subject, const QString &body, const QStringList &files)

@@ -359,10 +359,11 @@ void kvChannelData::synChnAndRecordStatus(int offline, int recordStatus)
 void kvChannelData::updateAlarmList(int kind, bool add)
 {
     QMutexLocker lock(&m_mutex);
-    if (add)
-        m_alarmList.append(kind);
-    else
+    // One entry per type: a repeated begin must not outlive its single end.
+    if (!add)
         m_alarmList.removeOne(kind);
+    else if (!m_alarmList.contains(kind))
+        m_alarmList.append(kind);
 }
 
 void kvChannelData::setLocalPbChannelData(const kvChannelData *source)

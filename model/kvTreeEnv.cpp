@@ -7,6 +7,7 @@
 #include "KvChannelRightTable.h"
 #include "KvDevParamWrap.h"
 #include "Model_MsgHelper.h"
+#include "KvReportSinks.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "kvChannelData.h"
@@ -363,7 +364,11 @@ bool kvTreeEnv::hasMsgDistributor()
     return Model_ServiceLocator::getMsgDistributor() != nullptr;
 }
 
-void kvTreeEnv::distributeAlarm(DeviceIteminfo *, int, int, int, const QDateTime &) {}
+void kvTreeEnv::distributeAlarm(DeviceIteminfo *dev, int kind, int no, int value, const QDateTime &time)
+{
+    if (KvAlarmDistributor *distributor = Model_ServiceLocator::getMsgDistributor())
+        distributor->distributeAlarm(dev, kind, no, value, time);
+}
 void kvTreeEnv::addAlarmConfigRows(kvDataBase *, const QList<kvChannelData *> &) {}
 
 QList<KvChannelAlarmStrategy *> kvTreeEnv::alarmStrategies()

@@ -266,3 +266,18 @@ TEST_F(TreeStatusTest, face_device_tree)
     EXPECT_TRUE(model->faceDeviceGroups().isEmpty());
     env.wraps.clear();
 }
+
+// A node lists each alarm type once, so the one end of a type clears it even
+// after repeated begins (video loss begins repeat while the signal stays lost).
+TEST(ChannelAlarmList, one_entry_per_type_and_an_end_clears_it)
+{
+    kvChannelData ch;
+    ch.updateAlarmList(2, true);
+    ch.updateAlarmList(2, true);
+    ch.updateAlarmList(0, true);
+    EXPECT_EQ(ch.alarmList(), QList<int>({2, 0}));
+    ch.updateAlarmList(2, false);
+    EXPECT_EQ(ch.alarmList(), QList<int>({0}));
+    ch.updateAlarmList(2, false); // an end without begin changes nothing
+    EXPECT_EQ(ch.alarmList(), QList<int>({0}));
+}

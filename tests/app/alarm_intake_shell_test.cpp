@@ -1,0 +1,53 @@
+// The alarm intake in the shell: installed as the device objects' alarm
+// distributor, switched by the alarm bar, stopped first when the window closes.
+#include "DevMsgDistributor.h"
+#include "KvAppAlarmEngine.h"
+#include "KvStatusBar.h"
+#include "MainWindow.h"
+#include "Model_ServiceLocator.h"
+#include "ShellTestInstall.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AlarmIntakeShell : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { shelltest::useTestInstall(); }
+};
+
+} // namespace
+
+TEST_F(AlarmIntakeShell, install_registers_the_intake_and_the_bar_switches_reach_it)
+{
+    {
+        MainWindow window;
+        kvappalarm::install(window);
+        DevMsgDistributor *intake = kvappalarm::intake();
+        ASSERT_NE(intake, nullptr);
+        EXPECT_EQ(Model_ServiceLocator::getMsgDistributor(), intake);
+
+        window.btnAlarmPopupClicked(true);
+        EXPECT_TRUE(intake->getAlarmPopupSwitch());
+        window.btnAlarmPopupClicked(false);
+        EXPECT_FALSE(intake->getAlarmPopupSwitch());
+
+        // A bar made after the install reports its switches to the intake.
+        intake->alarmPopupControl(true);
+        Widget_StatusBar bar(false, false);
+        EXPECT_EQ(intake->getAlarmPopupSwitch(), bar.popupOn());
+
+        // Alarms reported through the session layer's sink are cached; closing stops the drain.
+        Model_ServiceLocator::getMsgDistributor()->distributeAlarm(nullptr, 0, 1, 1, QDateTime::currentDateTime());
+        EXPECT_EQ(intake->cachedCount(), 1);
+        kvappalarm::stopIntake();
+        intake->processAlarmCache();
+        EXPECT_EQ(intake->cachedCount(), 1);
+    }
+    // The intake goes with the window: nobody reports into a dead object.
+    EXPECT_EQ(kvappalarm::intake(), nullptr);
+    EXPECT_EQ(Model_ServiceLocator::getMsgDistributor(), nullptr);
+    Widget_StatusBar::setAlarmControls(nullptr, nullptr);
+}
