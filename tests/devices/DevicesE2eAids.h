@@ -24,6 +24,7 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -78,9 +79,10 @@ private:
 class AccountPeer {
 public:
     explicit AccountPeer(const QStringList &args)
-        : log_(QDir::temp().filePath(QStringLiteral("kv_account_%1.log").arg(quintptr(this))))
     {
-        QFile::remove(log_);
+        // A folder of this peer's own: test processes run side by side (and
+        // with the same addresses where address randomisation is off).
+        log_ = dir_.filePath(QStringLiteral("account.log"));
         proc_.start(kvtest::systemPython(),
                     QStringList{kvtest::sourceDir() + "/devsim/account_peer.py", "--log", log_} + args);
         if (proc_.waitForReadyRead(kPeerWaitMs))
@@ -90,7 +92,6 @@ public:
     {
         proc_.kill();
         proc_.waitForFinished(kPeerWaitMs);
-        QFile::remove(log_);
     }
     quint16 port() const { return port_; }
     // Whether a request for path arrived.
@@ -126,6 +127,7 @@ public:
     }
 
 private:
+    QTemporaryDir dir_;
     QString log_;
     QProcess proc_;
     quint16 port_ = 0;
