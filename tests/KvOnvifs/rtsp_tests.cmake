@@ -24,3 +24,10 @@ kv_add_test(rtsp_script_peer_tests LABEL peer
   INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp
   TIMEOUT 300
 )
+
+kv_add_test(rtsp_tunnel_tests LABEL peer
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/rtsp_tunnel_test.cpp
+  LIBS kv_rtsp kv_net
+  INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp ${PROJECT_SOURCE_DIR}/KvNet
+  TIMEOUT 300
+)
