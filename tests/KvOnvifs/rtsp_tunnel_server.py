@@ -11,9 +11,11 @@ line {"event": "head", "conn": n, "text": ...}. The GET reply is chosen by
   pieces    200 reply written in three pieces
   401       401 Unauthorized reply
   overlong  4095 bytes of header lines without the blank line
+  silent    no reply
 Every decoded request prints {"event": "request", "method": ...}; a POST byte
 outside the Base64 alphabet prints {"event": "raw"}; a failed TLS handshake
-prints {"event": "tls_error"}. Ends on SIGTERM.
+prints {"event": "tls_error"}; the end of a GET connection prints
+{"event": "closed"}. Ends on SIGTERM.
 """
 import argparse
 import base64
@@ -167,13 +169,14 @@ def serve(conn, mode, port):
             conn.sendall(body)
         while conn.recv(4096):
             pass
+        say({"event": "closed", "conn": n})
     else:
         serve_post(conn, rest, cookie, port)
 
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--reply", default="ok", choices=["ok", "extra", "pieces", "401", "overlong"])
+    ap.add_argument("--reply", default="ok", choices=["ok", "extra", "pieces", "401", "overlong", "silent"])
     ap.add_argument("--cert")
     ap.add_argument("--key")
     args = ap.parse_args()

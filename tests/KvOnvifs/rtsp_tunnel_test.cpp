@@ -149,16 +149,7 @@ private:
     boost::shared_ptr<connection_http> m_tunnel;
 };
 
-std::vector<QJsonObject> events(py_peer &peer, const char *kind)
-{
-    std::vector<QJsonObject> out;
-    for (const QString &line : peer.lines()) {
-        const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
-        if (o["event"].toString() == kind)
-            out.push_back(o);
-    }
-    return out;
-}
+std::vector<QJsonObject> events(py_peer &peer, const char *kind) { return peer.events(kind); }
 
 struct setup_row {
     const char *name;
@@ -179,8 +170,9 @@ TEST_P(TunnelSetup, follows_the_get_reply)
     ASSERT_NE(r.ec, boost::asio::error::timed_out) << "no outcome";
     EXPECT_FALSE(r.ec) << r.ec.message();
     EXPECT_EQ(r.flag, !row.succeeds);
-    if (row.first_read)
+    if (row.first_read) {
         EXPECT_EQ(r.first_read, row.first_read);
+    }
     // The POST connection is opened only after an accepted GET reply.
     const bool post_seen = kvtest::waitUntil(
         [&] {
@@ -199,6 +191,30 @@ INSTANTIATE_TEST_SUITE_P(Rows, TunnelSetup,
                                            setup_row{"unauthorized_fails", "401", false, nullptr},
                                            setup_row{"head_filling_the_buffer_fails", "overlong", false, nullptr}),
                          [](const ::testing::TestParamInfo<setup_row> &i) { return std::string(i.param.name); });
+
+// A tunnel stopped while it waits for the GET reply closes its connections
+// and reports nothing: its owner may be gone by then.
+TEST(TunnelStop, stopped_while_awaiting_the_reply_reports_nothing)
+{
+    py_peer peer;
+    ASSERT_TRUE(peer.start("rtsp_tunnel_server.py", {"--reply", "silent"})) << peer.errors().toStdString();
+    hl::strand::cpu_strand strand;
+    auto tunnel = boost::make_shared<connection_http>(strand.native());
+    auto reports = std::make_shared<std::atomic<int>>(0);
+    strand.post([tunnel, port = peer.port(), reports] {
+        tunnel->connect("127.0.0.1", port, "/cam", false,
+                        [reports](const boost::system::error_code &, bool) { ++*reports; });
+    });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return peer.events("head").size() == 1; }, kWaitMs));
+    strand.post([tunnel] { tunnel->stop(); });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return peer.events("closed").size() == 1; }, kWaitMs));
+    // The aborted read has completed by now; one more turn of the strand
+    // lets any report it would have made run first.
+    std::promise<void> turned;
+    strand.post([&turned] { turned.set_value(); });
+    turned.get_future().wait();
+    EXPECT_EQ(reports->load(), 0);
+}
 
 // ---- TLS: pinned at first use, a changed certificate refused -----------
 

@@ -91,14 +91,19 @@ public:
             }));
     }
 
-    void write(const void *data, std::size_t size, io_done done)
+    // The completion of a read or write, on the strand, dropped once stopped.
+    auto guarded(io_done done)
     {
         auto self = shared_from_this();
-        auto cb = boost::asio::bind_executor(m_strand, [self, done](const boost::system::error_code &ec,
-                                                                    std::size_t n) {
+        return boost::asio::bind_executor(m_strand, [self, done](const boost::system::error_code &ec, std::size_t n) {
             if (!self->m_stopped)
                 done(ec, n);
         });
+    }
+
+    void write(const void *data, std::size_t size, io_done done)
+    {
+        auto cb = guarded(std::move(done));
         if (m_https)
             boost::asio::async_write(*m_tls, boost::asio::buffer(data, size), cb);
         else
@@ -107,12 +112,7 @@ public:
 
     void read_some(void *data, std::size_t size, io_done done)
     {
-        auto self = shared_from_this();
-        auto cb = boost::asio::bind_executor(m_strand, [self, done](const boost::system::error_code &ec,
-                                                                    std::size_t n) {
-            if (!self->m_stopped)
-                done(ec, n);
-        });
+        auto cb = guarded(std::move(done));
         if (m_https)
             m_tls->async_read_some(boost::asio::buffer(data, size), cb);
         else
