@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "kv_tls.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,7 +99,10 @@ protected:
         ASSERT_TRUE(m_server.start("rtsp_gst_server.py", QStringList{"--mount", "/m", launch} + auth))
             << m_server.errors().toStdString();
         m_client = boost::make_shared<rtsp::client>();
-        m_client->connect(make_param(m_cp, m_server.port(), "/m", user, password));
+        auto param = make_param(m_cp, m_server.port(), "/m", user, password);
+        param.transport = m_transport;
+        param.rtcp_keepalive = m_rtcp_keepalive;
+        m_client->connect(param);
         std::size_t v = 0;
         std::size_t a = 0;
         const bool got = kvtest::waitUntil(
@@ -132,6 +137,8 @@ protected:
 
     static QTemporaryDir *s_dir;
     static bool s_ready;
+    int32_t m_transport = 0;
+    int32_t m_rtcp_keepalive = 0;
     std::shared_ptr<collector> m_cp = std::make_shared<collector>();
     collector &m_c = *m_cp;
     py_peer m_server;
@@ -267,5 +274,41 @@ TEST_F(GstPeer, aac_44100_stereo_decodes_as_the_source_with_exact_times)
     EXPECT_GE(n, 80u);
     EXPECT_TRUE(std::equal(units.begin() + 1, units.begin() + 1 + static_cast<long>(n), at));
 }
+
+struct tunnel_case {
+    const char *name;
+    int32_t transport; // 1 HTTP, 2 HTTPS
+};
+
+class GstTunnel : public GstPeer, public ::testing::WithParamInterface<tunnel_case> {};
+
+// Through the tunnel, with RTCP keep-alive written into the POST body, the
+// frames are the source's; over HTTPS the self-signed certificate is pinned.
+TEST_P(GstTunnel, h264_through_the_tunnel_matches_the_source_frame_for_frame)
+{
+    kvnet::set_cert_pin_store(nullptr);
+    QStringList tls;
+    if (GetParam().transport == 2) {
+        bool ok = false;
+        run_tool("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                             "/CN=camera.invalid", "-keyout", path("tunnel.key"), "-out", path("tunnel.crt")},
+                 &ok);
+        ASSERT_TRUE(ok);
+        tls = QStringList{"--tls-cert", path("tunnel.crt"), "--tls-key", path("tunnel.key")};
+    }
+    m_transport = GetParam().transport;
+    m_rtcp_keepalive = 1;
+    play(QString("( filesrc location=%1 ! qtdemux ! h264parse ! rtph264pay name=pay0 pt=96 )").arg(path("h264.mp4")),
+         tls, kClipFrames);
+    write_file(path("tunnel.h264"), payloads(false));
+    EXPECT_EQ(frame_md5s(path("tunnel.h264")), frame_md5s(path("h264.mp4")));
+    std::string pinned;
+    EXPECT_EQ(kvnet::cert_pins()->get("127.0.0.1:" + m_server.port(), pinned), GetParam().transport == 2);
+    kvnet::set_cert_pin_store(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, GstTunnel,
+                         ::testing::Values(tunnel_case{"http", 1}, tunnel_case{"https", 2}),
+                         [](const ::testing::TestParamInfo<tunnel_case> &i) { return std::string(i.param.name); });
 
 } // namespace

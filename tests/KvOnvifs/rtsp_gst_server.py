@@ -6,6 +6,8 @@ Serves one or more mounts on 127.0.0.1, on a port the kernel picks, and prints
 
   rtsp_gst_server.py --mount /h264 "( filesrc ... ! rtph264pay name=pay0 )" \
                      [--auth basic|digest --user U --password P]
+                     [--tls-cert CERT --tls-key KEY]
+With a certificate every connection, also an HTTP tunnel, is TLS.
 """
 import argparse
 import signal
@@ -16,7 +18,7 @@ import gi
 gi.require_version("Gst", "1.0")
 gi.require_version("GstRtsp", "1.0")
 gi.require_version("GstRtspServer", "1.0")
-from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
+from gi.repository import Gio, GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
 
 
 def main():
@@ -25,6 +27,8 @@ def main():
     ap.add_argument("--auth", choices=["none", "basic", "digest"], default="none")
     ap.add_argument("--user", default="")
     ap.add_argument("--password", default="")
+    ap.add_argument("--tls-cert")
+    ap.add_argument("--tls-key")
     args = ap.parse_args()
 
     Gst.init(None)
@@ -39,6 +43,9 @@ def main():
         if args.auth != "none":
             factory.add_role_from_structure(Gst.Structure.from_string(
                 "user, media.factory.access=(boolean)true, media.factory.construct=(boolean)true")[0])
+        elif args.tls_cert:
+            factory.add_role_from_structure(Gst.Structure.from_string(
+                "anonymous, media.factory.access=(boolean)true, media.factory.construct=(boolean)true")[0])
         mounts.add_factory(path, factory)
 
     if args.auth != "none":
@@ -51,6 +58,16 @@ def main():
         else:
             auth.set_supported_methods(GstRtsp.RTSPAuthMethod.DIGEST)
             auth.add_digest(args.user, args.password, token)
+        server.set_auth(auth)
+
+    if args.tls_cert:
+        auth = server.get_auth() or GstRtspServer.RTSPAuth()
+        auth.set_tls_certificate(Gio.TlsCertificate.new_from_files(args.tls_cert, args.tls_key))
+        if args.auth == "none":
+            # Without users everybody may play; the server still asks for a token.
+            token = GstRtspServer.RTSPToken()
+            token.set_string("media.factory.role", "anonymous")
+            auth.set_default_token(token)
         server.set_auth(auth)
 
     if server.attach(None) == 0:

@@ -77,13 +77,7 @@ protected:
     }
     std::vector<QJsonObject> events(const char *kind)
     {
-        std::vector<QJsonObject> out;
-        for (const QString &line : m_server.lines()) {
-            const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
-            if (o["event"].toString() == kind)
-                out.push_back(o);
-        }
-        return out;
+        return m_server.events(kind);
     }
     int count_requests(const char *method, int conn = 0)
     {

@@ -3,6 +3,8 @@
 // a frame collector, and a Python peer started on loopback and ended by PID.
 #include "KvTestSupport.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
 
@@ -196,6 +198,17 @@ public:
         return m_lines;
     }
     QString errors() { return QString::fromUtf8(m_proc.readAllStandardError()); }
+    // The JSON lines printed so far whose "event" is kind.
+    std::vector<QJsonObject> events(const char *kind)
+    {
+        std::vector<QJsonObject> out;
+        for (const QString &line : lines()) {
+            const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+            if (o["event"].toString() == kind)
+                out.push_back(o);
+        }
+        return out;
+    }
 
 private:
     void read()

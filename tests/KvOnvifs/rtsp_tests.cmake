@@ -13,8 +13,8 @@ kv_add_test(rtsp_unit_tests LABEL unit
 
 kv_add_test(rtsp_gst_peer_tests LABEL peer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/rtsp_gst_peer_test.cpp
-  LIBS kv_rtsp
-  INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp
+  LIBS kv_rtsp kv_net
+  INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp ${PROJECT_SOURCE_DIR}/KvNet
   TIMEOUT 300
 )
 
@@ -22,5 +22,12 @@ kv_add_test(rtsp_script_peer_tests LABEL peer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/rtsp_script_peer_test.cpp
   LIBS kv_rtsp
   INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp
+  TIMEOUT 300
+)
+
+kv_add_test(rtsp_tunnel_tests LABEL peer
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/rtsp_tunnel_test.cpp
+  LIBS kv_rtsp kv_net
+  INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp ${PROJECT_SOURCE_DIR}/KvNet
   TIMEOUT 300
 )

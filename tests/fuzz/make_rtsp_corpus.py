@@ -63,3 +63,9 @@ jpeg = rtp(0, 26, 1, 0, False, bytes([0, 0, 0, 0, 1, 50, 40, 30]) + b"\x11" * 20
 put("rtsp_interleaved", "jpeg", bytes([0x02 | (2 << 2), 3]) + jpeg)
 put("rtsp_interleaved", "g711", bytes([0x00 | (1 << 2), 0]) + rtp(2, 8, 1, 0, False, b"\xd5" * 160)
     + rtp(2, 8, 2, 160, False, b"\xd5" * 160))
+
+OK_HEAD = "HTTP/1.0 200 OK\r\nContent-Type: application/x-rtsp-tunnelled\r\n\r\n"
+put("rtsp_tunnel_reply", "ok_whole", "\x00" + OK_HEAD + "RTSP/1.0 200 OK\r\n")
+put("rtsp_tunnel_reply", "ok_in_pieces", "\x07" + OK_HEAD)
+put("rtsp_tunnel_reply", "unauthorized", "\x00HTTP/1.0 401 Unauthorized\r\nX-Note: 200 OK\r\n\r\n")
+put("rtsp_tunnel_reply", "overlong", "\x40HTTP/1.0 200 OK\r\n" + "a" * 4100)

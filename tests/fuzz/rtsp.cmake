@@ -6,6 +6,6 @@ kv_add_test(fuzz_rtsp_corpus_tests LABEL unit
   LIBS kv_fuzz_rtsp
 )
 
-foreach(parser rtsp_reply rtsp_sdp rtsp_interleaved)
+foreach(parser rtsp_reply rtsp_sdp rtsp_interleaved rtsp_tunnel_reply)
   kv_fuzz_target(${parser} ENTRY kvfuzz_${parser} LIBRARY kv_fuzz_rtsp CORPUS corpus/${parser} DICT rtsp.dict)
 endforeach()

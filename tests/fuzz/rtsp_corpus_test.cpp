@@ -16,3 +16,8 @@ TEST(RtspCorpus, every_saved_stream_parses_without_fault)
 {
     kvtest::replayCorpus("fuzz/corpus/rtsp_interleaved", &kvfuzz_rtsp_interleaved);
 }
+
+TEST(RtspCorpus, every_saved_tunnel_reply_is_judged_without_fault)
+{
+    kvtest::replayCorpus("fuzz/corpus/rtsp_tunnel_reply", &kvfuzz_rtsp_tunnel_reply);
+}

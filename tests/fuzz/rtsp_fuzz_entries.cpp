@@ -6,6 +6,7 @@
 #include "request_context.h"
 #include "session_description.h"
 #include "stream_handler.h"
+#include "tunnel_head.h"
 
 #include <algorithm>
 #include <string>
@@ -152,5 +153,33 @@ int kvfuzz_rtsp_interleaved(const std::uint8_t *data, std::size_t size)
     kvfuzz::require(rr.size() % 4 == 0 && rr.size() >= 48 && static_cast<std::size_t>((rr[2] << 8) | rr[3]) == rr.size() - 4,
                     "a report is whole 32-bit words and its interleave length counts them");
     (void)sum;
+    return 0;
+}
+
+int kvfuzz_rtsp_tunnel_reply(const std::uint8_t *data, std::size_t size)
+{
+    using rtsp::rtsp_client::kTunnelReplyMax;
+    using rtsp::rtsp_client::tunnel_reply;
+    if (size == 0)
+        return 0;
+    const std::size_t step = data[0] ? data[0] : size;
+    std::string received;
+    for (std::size_t at = 1; at < size && received.size() < kTunnelReplyMax;) {
+        const std::size_t n = std::min({step, size - at, kTunnelReplyMax - received.size()});
+        received.append(reinterpret_cast<const char *>(data + at), n);
+        at += n;
+        std::size_t head = 0;
+        const tunnel_reply r = rtsp::rtsp_client::check_tunnel_reply(received.data(), received.size(), head);
+        if (r == tunnel_reply::accepted) {
+            kvfuzz::require(head >= 4 && head <= received.size(), "accepted head lies inside the bytes");
+            kvfuzz::require(received.compare(head - 4, 4, "\r\n\r\n") == 0, "accepted head ends in a blank line");
+            kvfuzz::require(received.compare(0, 7, "HTTP/1.") == 0, "accepted head has an HTTP/1.x status line");
+            return 0;
+        }
+        kvfuzz::require(head == 0, "no head size unless accepted");
+        kvfuzz::require(r != tunnel_reply::overlong || received.size() == kTunnelReplyMax, "overlong only when full");
+        if (r != tunnel_reply::incomplete)
+            return 0;
+    }
     return 0;
 }

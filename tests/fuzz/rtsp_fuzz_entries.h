@@ -14,3 +14,6 @@ int kvfuzz_rtsp_sdp(const std::uint8_t *data, std::size_t size);
 // the payload-type filter; byte 1 the size of the reads (0: all at once); the
 // rest is the interleaved stream after PLAY.
 int kvfuzz_rtsp_interleaved(const std::uint8_t *data, std::size_t size);
+// The GET reply of an HTTP tunnel as it arrives: byte 0 the size of the reads
+// (0: all at once), the rest the bytes the server sends.
+int kvfuzz_rtsp_tunnel_reply(const std::uint8_t *data, std::size_t size);

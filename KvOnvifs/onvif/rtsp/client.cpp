@@ -73,7 +73,9 @@ void client_impl::on_report(error_type error)
         m_process->stop();
         m_process.reset();
     }
-    if (m_param.transport == 1 || m_param.transport == 2) {
+    // A failed HTTPS tunnel (a refused certificate included) is tried again
+    // over HTTPS: falling back to plain RTSP would send the credentials in clear.
+    if (m_param.transport == 1) {
         m_param.transport = 0;
         m_param.port = kFallbackPort;
     }

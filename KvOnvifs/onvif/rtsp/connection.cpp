@@ -1,9 +1,13 @@
 #include "connection.h"
 
+#include "connection_http.h"
+#include "digest_client.h"
+
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/make_shared.hpp>
 
 #include <chrono>
 
@@ -20,20 +24,24 @@ connection::connection(int32_t transport, hl::strand::callback<void()> on_timeou
 {
 }
 
-void connection::connect(const std::string &host, const std::string &port, connect_done done)
+void connection::connect(const std::string &host, const std::string &port, connect_done done,
+                         const std::string &path)
 {
     auto self = shared_from_this();
     if (!m_strand.running_in_this_thread()) {
-        m_strand.post([self, host, port, done] { self->connect(host, port, done); });
+        m_strand.post([self, host, port, done, path] { self->connect(host, port, done, path); });
         return;
     }
     if (m_stopped)
         return;
     arm_tick();
-    if (m_transport != 0) {
-        // The HTTP tunnel is not part of this transport: the attempt fails as a
-        // connect failure, and the owner retries over plain TCP.
-        hl::strand::invoke(done, boost::system::error_code(boost::asio::error::operation_not_supported), false);
+    if (tunnelled()) {
+        m_tunnel = boost::make_shared<connection_http>(m_strand.native());
+        m_tunnel->connect(host, port, path, m_transport == 2,
+                          [self, done](const boost::system::error_code &ec, bool flag) {
+                              if (!self->m_stopped)
+                                  hl::strand::invoke(done, ec, flag);
+                          });
         return;
     }
     m_resolver.async_resolve(
@@ -73,6 +81,18 @@ void connection::send(const uint8_t *data, std::size_t size, send_done done)
     }
     if (m_stopped)
         return;
+    if (m_tunnel) {
+        // The POST body is Base64 text: each write is encoded by itself, with
+        // its own padding, and no raw byte reaches the tunnel.
+        auto text = std::make_shared<std::string>(
+            digest_client::base64_encode(data, static_cast<uint32_t>(size), false));
+        m_tunnel->write(reinterpret_cast<const uint8_t *>(text->data()), text->size(),
+                        [self, done, text](const boost::system::error_code &ec, std::size_t) {
+                            if (!self->m_stopped)
+                                hl::strand::invoke(done, ec);
+                        });
+        return;
+    }
     boost::asio::async_write(m_socket, boost::asio::buffer(data, size),
                              boost::asio::bind_executor(m_strand.native(),
                                                         [self, done](const boost::system::error_code &ec, std::size_t) {
@@ -91,6 +111,15 @@ void connection::receive(uint8_t *data, std::size_t size, receive_done done)
     }
     if (m_stopped)
         return;
+    if (m_tunnel) {
+        m_tunnel->read_some(data, size, [self, done](const boost::system::error_code &ec, std::size_t n) {
+            if (self->m_stopped)
+                return;
+            self->m_ticks = 0;
+            hl::strand::invoke(done, ec, n);
+        });
+        return;
+    }
     m_socket.async_read_some(boost::asio::buffer(data, size),
                              boost::asio::bind_executor(m_strand.native(), [self, done](const boost::system::error_code &ec,
                                                                                         std::size_t n) {
@@ -136,6 +165,8 @@ void connection::stop()
     m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
     m_socket.close(ignored);
     m_on_timeout.reset();
+    if (m_tunnel)
+        m_tunnel->stop();
 }
 
 } // namespace rtsp_client

@@ -1,12 +1,14 @@
 #pragma once
-// The transport of one RTSP session: TCP with interleaved media. Resolves and
-// connects, writes whole buffers, reads what has arrived, and tells its owner
-// when nothing has been received for a number of one-second ticks.
+// The transport of one RTSP session: TCP with interleaved media, or the same
+// through an HTTP or HTTPS tunnel (transport 1 or 2). Resolves and connects,
+// writes whole buffers, reads what has arrived, and tells its owner when
+// nothing has been received for a number of one-second ticks.
 #include "hl_strand.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/enable_shared_from_this.hpp>
+#include <boost/shared_ptr.hpp>
 #include <boost/system/error_code.hpp>
 
 #include <cstddef>
@@ -15,6 +17,8 @@
 
 namespace rtsp {
 namespace rtsp_client {
+
+class connection_http;
 
 class connection : public boost::enable_shared_from_this<connection> {
 public:
@@ -27,8 +31,11 @@ public:
     hl::strand::cpu_strand &strand() { return m_strand; }
 
     // done(error, no_endpoint), on the owner's strand.
-    void connect(const std::string &host, const std::string &port, connect_done done);
-    // Writes the whole buffer; it must stay valid until done runs.
+    // path: the stream URL's path (and query), the request path of a tunnel.
+    void connect(const std::string &host, const std::string &port, connect_done done,
+                 const std::string &path = "/");
+    // Writes the whole buffer; it must stay valid until done runs. Through a
+    // tunnel each buffer goes out Base64-encoded by itself.
     void send(const uint8_t *data, std::size_t size, send_done done);
     // Reads at least one byte, at most size.
     void receive(uint8_t *data, std::size_t size, receive_done done);
@@ -37,6 +44,7 @@ public:
 private:
     void arm_tick();
     void on_tick(const boost::system::error_code &ec);
+    bool tunnelled() const { return m_transport == 1 || m_transport == 2; }
 
     hl::strand::cpu_strand m_strand;
     bool m_stopped = false;
@@ -47,6 +55,7 @@ private:
     int m_ticks = 0;
     int m_tick_limit;
     hl::strand::callback<void()> m_on_timeout;
+    boost::shared_ptr<connection_http> m_tunnel;
 };
 
 } // namespace rtsp_client

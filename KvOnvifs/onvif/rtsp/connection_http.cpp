@@ -1,0 +1,324 @@
+#include "connection_http.h"
+
+#include "http_auth.h"
+#include "kv_tls.h"
+#include "tunnel_head.h"
+
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl/error.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/make_shared.hpp>
+
+#include <openssl/x509v3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace rtsp {
+namespace rtsp_client {
+
+namespace {
+
+// The chain verifies against the system store and the certificate names the host.
+bool trusted_by_system(SSL *ssl, const std::string &host)
+{
+    if (SSL_get_verify_result(ssl) != X509_V_OK)
+        return false;
+    X509 *cert = SSL_get1_peer_certificate(ssl);
+    if (!cert)
+        return false;
+    const bool match = X509_check_ip_asc(cert, host.c_str(), 0) == 1 ||
+                       X509_check_host(cert, host.c_str(), host.size(), 0, nullptr) == 1;
+    X509_free(cert);
+    return match;
+}
+
+boost::system::error_code certificate_refused()
+{
+    return boost::system::errc::make_error_code(boost::system::errc::permission_denied);
+}
+
+} // namespace
+
+// One HTTP connection of the tunnel: resolve, connect, TLS handshake with the
+// peer check, then whole writes and partial reads.
+class connection_http::conn_impl : public boost::enable_shared_from_this<conn_impl> {
+public:
+    using connected = std::function<void(const boost::system::error_code &, bool)>;
+
+    conn_impl(const boost::asio::io_context::strand &strand, const std::string &host, const std::string &port,
+              bool https)
+        : m_strand(strand), m_resolver(strand.context()), m_socket(strand.context()),
+          m_tls_context(boost::asio::ssl::context::tls_client), m_https(https), m_host(host), m_port(port)
+    {
+        kvnet::ssl_context_manager::init_ssl_context(m_tls_context, host);
+        boost::system::error_code ignored;
+        m_tls_context.set_default_verify_paths(ignored);
+        // The handshake completes whatever the chain; the verdict is taken
+        // afterwards, so that a self-signed device can be pinned.
+        m_tls_context.set_verify_mode(boost::asio::ssl::verify_peer);
+        m_tls_context.set_verify_callback([](bool, boost::asio::ssl::verify_context &) { return true; });
+        m_tls = std::make_unique<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>>(strand.context(),
+                                                                                          m_tls_context);
+        if (https)
+            kvnet::set_sni(m_tls->native_handle(), host);
+    }
+
+    void connect(connected done)
+    {
+        auto self = shared_from_this();
+        m_resolver.async_resolve(
+            m_host, m_port,
+            boost::asio::bind_executor(m_strand, [self, done](const boost::system::error_code &ec,
+                                                              boost::asio::ip::tcp::resolver::results_type r) {
+                if (self->m_stopped)
+                    return;
+                if (ec || r.empty()) {
+                    done(ec, r.empty());
+                    return;
+                }
+                auto &sock = self->m_https ? self->m_tls->next_layer() : self->m_socket;
+                boost::asio::async_connect(
+                    sock, r,
+                    boost::asio::bind_executor(self->m_strand, [self, done](const boost::system::error_code &cec,
+                                                                            const boost::asio::ip::tcp::endpoint &) {
+                        self->on_connect(cec, done);
+                    }));
+            }));
+    }
+
+    // The completion of a read or write, on the strand, dropped once stopped.
+    auto guarded(io_done done)
+    {
+        auto self = shared_from_this();
+        return boost::asio::bind_executor(m_strand, [self, done](const boost::system::error_code &ec, std::size_t n) {
+            if (!self->m_stopped)
+                done(ec, n);
+        });
+    }
+
+    void write(const void *data, std::size_t size, io_done done)
+    {
+        auto cb = guarded(std::move(done));
+        if (m_https)
+            boost::asio::async_write(*m_tls, boost::asio::buffer(data, size), cb);
+        else
+            boost::asio::async_write(m_socket, boost::asio::buffer(data, size), cb);
+    }
+
+    void read_some(void *data, std::size_t size, io_done done)
+    {
+        auto cb = guarded(std::move(done));
+        if (m_https)
+            m_tls->async_read_some(boost::asio::buffer(data, size), cb);
+        else
+            m_socket.async_read_some(boost::asio::buffer(data, size), cb);
+    }
+
+    void stop()
+    {
+        if (m_stopped)
+            return;
+        m_stopped = true;
+        boost::system::error_code ignored;
+        m_resolver.cancel();
+        m_socket.close(ignored);
+        m_tls->next_layer().close(ignored);
+    }
+
+private:
+    void on_connect(const boost::system::error_code &ec, const connected &done)
+    {
+        if (m_stopped)
+            return;
+        if (ec || !m_https) {
+            done(ec, false);
+            return;
+        }
+        auto self = shared_from_this();
+        m_tls->async_handshake(boost::asio::ssl::stream_base::client,
+                               boost::asio::bind_executor(m_strand, [self, done](const boost::system::error_code &hec) {
+                                   if (self->m_stopped)
+                                       return;
+                                   done(hec ? hec : self->check_peer(), false);
+                               }));
+    }
+
+    // A certificate the system does not vouch for must be the one this
+    // device showed first; the first one seen is pinned.
+    boost::system::error_code check_peer()
+    {
+        SSL *ssl = m_tls->native_handle();
+        if (trusted_by_system(ssl, m_host))
+            return {};
+        const std::string key = m_host + ":" + m_port;
+        std::string fp;
+        switch (kvnet::check_peer_pin(ssl, key, fp)) {
+        case kvnet::pin_result::match:
+            return {};
+        case kvnet::pin_result::unpinned:
+            kvnet::cert_pins()->put(key, fp);
+            return {};
+        case kvnet::pin_result::mismatch:
+        case kvnet::pin_result::no_certificate:
+            break;
+        }
+        std::printf("rtsp tunnel: certificate of %s differs from the pinned one, refused\n", key.c_str());
+        return certificate_refused();
+    }
+
+    boost::asio::io_context::strand m_strand;
+    bool m_stopped = false;
+    boost::asio::ip::tcp::resolver m_resolver;
+    boost::asio::ip::tcp::socket m_socket;
+    boost::asio::ssl::context m_tls_context;
+    std::unique_ptr<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>> m_tls;
+    bool m_https;
+    std::string m_host;
+    std::string m_port;
+};
+
+connection_http::connection_http(const boost::asio::io_context::strand &strand)
+    : m_strand(strand), m_cookie(kvnet::make_uuid_string())
+{
+}
+
+connection_http::~connection_http() = default;
+
+void connection_http::connect(const std::string &host, const std::string &port, const std::string &path, bool https,
+                              setup_done done)
+{
+    m_path = path;
+    m_done = std::move(done);
+    m_get = boost::make_shared<conn_impl>(m_strand, host, port, https);
+    m_post = boost::make_shared<conn_impl>(m_strand, host, port, https);
+    go({}, false);
+}
+
+void connection_http::finish(const boost::system::error_code &ec, bool flag)
+{
+    auto done = std::move(m_done);
+    m_done = nullptr;
+    m_step = -1;
+    if (done)
+        done(ec, flag);
+}
+
+void connection_http::go(const boost::system::error_code &ec, bool flag)
+{
+    if (m_stopped)
+        return;
+    if (ec || flag) {
+        finish(ec, flag);
+        return;
+    }
+    auto self = shared_from_this();
+    auto next = [self](const boost::system::error_code &e, bool f) { self->go(e, f); };
+    auto sent = [self](const boost::system::error_code &e, std::size_t) { self->go(e, false); };
+    switch (m_step++) {
+    case 0:
+        m_get->connect(next);
+        break;
+    case 1:
+        m_text = tunnel_get_head(m_path, m_cookie);
+        m_get->write(m_text.data(), m_text.size(), sent);
+        break;
+    case 2:
+        m_received = 0;
+        read_reply();
+        break;
+    case 3:
+        m_post->connect(next);
+        break;
+    case 4:
+        m_text = tunnel_post_head(m_path, m_cookie);
+        m_post->write(m_text.data(), m_text.size(), sent);
+        break;
+    default:
+        finish({}, false);
+        break;
+    }
+}
+
+void connection_http::read_reply()
+{
+    auto self = shared_from_this();
+    m_get->read_some(m_reply.data() + m_received, kTunnelReplyMax - m_received,
+                     [self](const boost::system::error_code &ec, std::size_t n) { self->on_reply_bytes(ec, n); });
+}
+
+void connection_http::on_reply_bytes(const boost::system::error_code &ec, std::size_t n)
+{
+    if (m_stopped)
+        return;
+    if (ec) {
+        finish({}, true);
+        return;
+    }
+    m_received += std::min(n, kTunnelReplyMax - m_received);
+    std::size_t head = 0;
+    switch (check_tunnel_reply(m_reply.data(), m_received, head)) {
+    case tunnel_reply::incomplete:
+        read_reply();
+        return;
+    case tunnel_reply::accepted:
+        m_extra.assign(m_reply.begin() + static_cast<std::ptrdiff_t>(head),
+                       m_reply.begin() + static_cast<std::ptrdiff_t>(m_received));
+        m_extra_pos = 0;
+        go({}, false);
+        return;
+    case tunnel_reply::refused:
+    case tunnel_reply::overlong:
+        finish({}, true);
+        return;
+    }
+}
+
+void connection_http::write(const uint8_t *data, std::size_t size, io_done done)
+{
+    if (m_stopped || !m_post)
+        return;
+    m_post->write(data, size, std::move(done));
+}
+
+void connection_http::read_some(uint8_t *data, std::size_t size, io_done done)
+{
+    if (m_stopped || !m_get)
+        return;
+    if (m_extra_pos < m_extra.size() && size > 0) {
+        const std::size_t n = std::min(size, m_extra.size() - m_extra_pos);
+        std::memcpy(data, m_extra.data() + m_extra_pos, n);
+        m_extra_pos += n;
+        if (m_extra_pos == m_extra.size()) {
+            m_extra.clear();
+            m_extra_pos = 0;
+        }
+        // Completions never run inside the call that started them.
+        auto self = shared_from_this();
+        boost::asio::post(m_strand, [self, done, n] {
+            if (!self->m_stopped)
+                done({}, n);
+        });
+        return;
+    }
+    m_get->read_some(data, size, std::move(done));
+}
+
+void connection_http::stop()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    if (m_get)
+        m_get->stop();
+    if (m_post)
+        m_post->stop();
+    m_done = nullptr;
+}
+
+} // namespace rtsp_client
+} // namespace rtsp

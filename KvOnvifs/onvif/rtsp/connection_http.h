@@ -1,0 +1,71 @@
+#pragma once
+// RTSP tunnelled through two HTTP (or HTTPS) connections tied by one session
+// cookie: the GET reply body carries the server's stream, the POST body the
+// client's Base64 writes. Every member runs on the strand given at
+// construction, which is the owning transport connection's.
+#include <boost/asio/io_context_strand.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/system/error_code.hpp>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rtsp {
+namespace rtsp_client {
+
+// Receive buffer of the GET reply head; one byte stays free for a terminator.
+constexpr std::size_t kTunnelReplyBuffer = 4096;
+
+class connection_http : public boost::enable_shared_from_this<connection_http> {
+public:
+    // (error, failed_without_error): the flag is set when a name gave no
+    // endpoint or the GET reply was refused, read short or too long.
+    using setup_done = std::function<void(const boost::system::error_code &, bool)>;
+    using io_done = std::function<void(const boost::system::error_code &, std::size_t)>;
+
+    class conn_impl;
+
+    explicit connection_http(const boost::asio::io_context::strand &strand);
+    ~connection_http();
+    const std::string &cookie() const { return m_cookie; }
+
+    void connect(const std::string &host, const std::string &port, const std::string &path, bool https,
+                 setup_done done);
+    // After the setup: writes the whole buffer on the POST connection.
+    void write(const uint8_t *data, std::size_t size, io_done done);
+    // After the setup: reads from the GET connection; bytes that came behind
+    // the GET reply head are handed out first.
+    void read_some(uint8_t *data, std::size_t size, io_done done);
+    void stop();
+
+private:
+    void go(const boost::system::error_code &ec, bool flag);
+    void read_reply();
+    void on_reply_bytes(const boost::system::error_code &ec, std::size_t n);
+    void finish(const boost::system::error_code &ec, bool flag);
+
+    boost::asio::io_context::strand m_strand;
+    int m_step = 0;
+    bool m_stopped = false;
+    std::string m_cookie;
+    std::string m_path;
+    std::string m_text;
+    boost::shared_ptr<conn_impl> m_get;
+    boost::shared_ptr<conn_impl> m_post;
+    setup_done m_done;
+    std::array<char, kTunnelReplyBuffer> m_reply{};
+    std::size_t m_received = 0;
+    std::vector<uint8_t> m_extra;
+    std::size_t m_extra_pos = 0;
+};
+
+} // namespace rtsp_client
+} // namespace rtsp

@@ -1,0 +1,358 @@
+// RTSP through the HTTP and HTTPS tunnel: the request heads and the GET reply
+// check in memory, the tunnel set-up against a scripted tunnel peer
+// (rtsp_tunnel_server.py) on loopback, certificate pinning, and whole sessions.
+#include "rtsp_test_util.h"
+
+#include "connection_http.h"
+#include "hl_strand.h"
+#include "kv_tls.h"
+#include "tunnel_head.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+
+using namespace rtsptest;
+using rtsp::rtsp_client::check_tunnel_reply;
+using rtsp::rtsp_client::connection_http;
+using rtsp::rtsp_client::tunnel_reply;
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+const char kCookie[] = "0b1c2d3e-4f50-4617-8283-949596979899";
+
+// ---- heads and the GET reply check -------------------------------------
+
+TEST(TunnelHead, get_and_post_heads_are_byte_exact_without_host)
+{
+    EXPECT_EQ(rtsp::rtsp_client::tunnel_get_head("/cam?x=1", kCookie),
+              std::string("GET /cam?x=1 HTTP/1.0\r\nCSeq: 1\r\nx-sessioncookie: ") + kCookie +
+                  "\r\nAccept: application/x-rtsp-tunnelled\r\nCache-Control: no-cache\r\nPragma: no-cache\r\n\r\n");
+    EXPECT_EQ(rtsp::rtsp_client::tunnel_post_head("/cam?x=1", kCookie),
+              std::string("POST /cam?x=1 HTTP/1.0\r\nCSeq: 1\r\nx-sessioncookie: ") + kCookie +
+                  "\r\nContent-Type: application/x-rtsp-tunnelled\r\nPragma: no-cache\r\nCache-Control: no-cache\r\n"
+                  "Content-Length: 32767\r\nExpires: Sun, 9 Jan 1972 00:00:00 GMT\r\n\r\n");
+}
+
+struct reply_row {
+    const char *name;
+    std::string bytes;
+    tunnel_reply expected;
+    std::size_t head_size; // on accepted
+};
+
+std::string filler_head(std::size_t size, bool blank_at_end)
+{
+    std::string s = "HTTP/1.0 200 OK\r\n";
+    while (s.size() < size)
+        s += 'a';
+    if (blank_at_end)
+        s.replace(s.size() - 4, 4, "\r\n\r\n");
+    return s;
+}
+
+class TunnelReply : public ::testing::TestWithParam<reply_row> {};
+
+TEST_P(TunnelReply, judges_the_get_reply_head)
+{
+    const reply_row &r = GetParam();
+    std::size_t head = 99;
+    EXPECT_EQ(check_tunnel_reply(r.bytes.data(), r.bytes.size(), head), r.expected);
+    EXPECT_EQ(head, r.expected == tunnel_reply::accepted ? r.head_size : 0u);
+}
+
+const std::string kOk = "HTTP/1.0 200 OK\r\nContent-Type: application/x-rtsp-tunnelled\r\n\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TunnelReply,
+    ::testing::Values(
+        reply_row{"http10_ok", kOk, tunnel_reply::accepted, kOk.size()},
+        reply_row{"http11_ok_bare", "HTTP/1.1 200\r\n\r\n", tunnel_reply::accepted, 16},
+        reply_row{"bytes_after_head_are_not_head", kOk + "RTSP/1.0 200 OK\r\n", tunnel_reply::accepted, kOk.size()},
+        reply_row{"unauthorized", "HTTP/1.0 401 Unauthorized\r\n\r\n", tunnel_reply::refused, 0},
+        reply_row{"200_ok_only_in_a_header", "HTTP/1.0 404 Not Found\r\nX-Note: 200 OK\r\n\r\n", tunnel_reply::refused,
+                  0},
+        reply_row{"not_http", "RTSP/1.0 200 OK\r\n\r\n", tunnel_reply::refused, 0},
+        reply_row{"http2_version", "HTTP/2.0 200 OK\r\n\r\n", tunnel_reply::refused, 0},
+        reply_row{"status_2000", "HTTP/1.0 2000 OK\r\n\r\n", tunnel_reply::refused, 0},
+        reply_row{"no_blank_line_yet", "HTTP/1.0 200 OK\r\nServer: x\r\n", tunnel_reply::incomplete, 0},
+        reply_row{"empty", "", tunnel_reply::incomplete, 0},
+        reply_row{"full_buffer_without_blank_line", filler_head(4095, false), tunnel_reply::overlong, 0},
+        reply_row{"blank_line_in_the_last_byte", filler_head(4095, true), tunnel_reply::accepted, 4095},
+        reply_row{"blank_line_beyond_the_buffer", filler_head(4096, true), tunnel_reply::overlong, 0}),
+    [](const ::testing::TestParamInfo<reply_row> &i) { return std::string(i.param.name); });
+
+// ---- tunnel set-up against the scripted peer ---------------------------
+
+struct setup_result {
+    boost::system::error_code ec;
+    bool flag = false;
+    std::string first_read;
+};
+
+// Runs one tunnel set-up on a strand of the CPU backend and, when it
+// succeeded, one read of the GET connection.
+class TunnelRun {
+public:
+    setup_result run(const std::string &port, bool https, bool read_after)
+    {
+        std::promise<setup_result> done;
+        auto fut = done.get_future();
+        auto *strand = &m_strand;
+        m_tunnel = boost::make_shared<connection_http>(m_strand.native());
+        auto tunnel = m_tunnel;
+        auto buffer = std::make_shared<std::array<uint8_t, 64>>();
+        auto promise = std::make_shared<std::promise<setup_result>>(std::move(done));
+        strand->post([tunnel, port, https, read_after, buffer, promise] {
+            tunnel->connect("127.0.0.1", port, "/cam", https,
+                            [tunnel, read_after, buffer, promise](const boost::system::error_code &ec, bool flag) {
+                                setup_result r{ec, flag, {}};
+                                if (ec || flag || !read_after) {
+                                    promise->set_value(r);
+                                    return;
+                                }
+                                tunnel->read_some(buffer->data(), buffer->size(),
+                                                  [r, buffer, promise](const boost::system::error_code &rec,
+                                                                       std::size_t n) mutable {
+                                                      if (!rec)
+                                                          r.first_read.assign(
+                                                              reinterpret_cast<const char *>(buffer->data()), n);
+                                                      promise->set_value(r);
+                                                  });
+                            });
+        });
+        if (fut.wait_for(std::chrono::milliseconds(kWaitMs)) != std::future_status::ready) {
+            setup_result r;
+            r.ec = boost::asio::error::timed_out;
+            return r;
+        }
+        return fut.get();
+    }
+    ~TunnelRun()
+    {
+        if (m_tunnel) {
+            auto t = m_tunnel;
+            m_strand.post([t] { t->stop(); });
+        }
+    }
+
+private:
+    hl::strand::cpu_strand m_strand;
+    boost::shared_ptr<connection_http> m_tunnel;
+};
+
+std::vector<QJsonObject> events(py_peer &peer, const char *kind) { return peer.events(kind); }
+
+struct setup_row {
+    const char *name;
+    const char *reply;
+    bool succeeds;
+    const char *first_read; // what the first read after the set-up returns
+};
+
+class TunnelSetup : public ::testing::TestWithParam<setup_row> {};
+
+TEST_P(TunnelSetup, follows_the_get_reply)
+{
+    const setup_row &row = GetParam();
+    py_peer peer;
+    ASSERT_TRUE(peer.start("rtsp_tunnel_server.py", {"--reply", row.reply})) << peer.errors().toStdString();
+    TunnelRun run;
+    const setup_result r = run.run(peer.port(), false, row.first_read != nullptr);
+    ASSERT_NE(r.ec, boost::asio::error::timed_out) << "no outcome";
+    EXPECT_FALSE(r.ec) << r.ec.message();
+    EXPECT_EQ(r.flag, !row.succeeds);
+    if (row.first_read) {
+        EXPECT_EQ(r.first_read, row.first_read);
+    }
+    // The POST connection is opened only after an accepted GET reply.
+    const bool post_seen = kvtest::waitUntil(
+        [&] {
+            for (const QJsonObject &h : events(peer, "head"))
+                if (h["text"].toString().startsWith("POST "))
+                    return true;
+            return false;
+        },
+        row.succeeds ? kWaitMs : 300);
+    EXPECT_EQ(post_seen, row.succeeds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TunnelSetup,
+                         ::testing::Values(setup_row{"bytes_behind_the_head_come_first", "extra", true, "EXTRA-DATA"},
+                                           setup_row{"reply_in_pieces_is_collected", "pieces", true, nullptr},
+                                           setup_row{"unauthorized_fails", "401", false, nullptr},
+                                           setup_row{"head_filling_the_buffer_fails", "overlong", false, nullptr}),
+                         [](const ::testing::TestParamInfo<setup_row> &i) { return std::string(i.param.name); });
+
+// A tunnel stopped while it waits for the GET reply closes its connections
+// and reports nothing: its owner may be gone by then.
+TEST(TunnelStop, stopped_while_awaiting_the_reply_reports_nothing)
+{
+    py_peer peer;
+    ASSERT_TRUE(peer.start("rtsp_tunnel_server.py", {"--reply", "silent"})) << peer.errors().toStdString();
+    hl::strand::cpu_strand strand;
+    auto tunnel = boost::make_shared<connection_http>(strand.native());
+    auto reports = std::make_shared<std::atomic<int>>(0);
+    strand.post([tunnel, port = peer.port(), reports] {
+        tunnel->connect("127.0.0.1", port, "/cam", false,
+                        [reports](const boost::system::error_code &, bool) { ++*reports; });
+    });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return peer.events("head").size() == 1; }, kWaitMs));
+    strand.post([tunnel] { tunnel->stop(); });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return peer.events("closed").size() == 1; }, kWaitMs));
+    // The aborted read has completed by now; one more turn of the strand
+    // lets any report it would have made run first.
+    std::promise<void> turned;
+    strand.post([&turned] { turned.set_value(); });
+    turned.get_future().wait();
+    EXPECT_EQ(reports->load(), 0);
+}
+
+// ---- TLS: pinned at first use, a changed certificate refused -----------
+
+bool make_certificate(const QString &dir, const QString &name)
+{
+    QProcess p;
+    p.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=camera.invalid",
+                        "-keyout", dir + "/" + name + ".key", "-out", dir + "/" + name + ".crt"});
+    return p.waitForFinished(60000) && p.exitCode() == 0;
+}
+
+class TunnelTls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kvnet::set_cert_pin_store(nullptr);
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(make_certificate(m_dir.path(), "a"));
+    }
+    void TearDown() override { kvnet::set_cert_pin_store(nullptr); }
+    QStringList tls_args(const char *name)
+    {
+        return {"--cert", m_dir.filePath(QString(name) + ".crt"), "--key", m_dir.filePath(QString(name) + ".key")};
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(TunnelTls, self_signed_certificate_is_pinned_at_first_use_and_a_changed_one_refused)
+{
+    py_peer peer;
+    ASSERT_TRUE(peer.start("rtsp_tunnel_server.py", QStringList{"--reply", "extra"} + tls_args("a")))
+        << peer.errors().toStdString();
+    const std::string key = "127.0.0.1:" + peer.port();
+    {
+        TunnelRun run;
+        const setup_result r = run.run(peer.port(), true, true);
+        ASSERT_FALSE(r.ec) << r.ec.message();
+        EXPECT_FALSE(r.flag);
+        EXPECT_EQ(r.first_read, "EXTRA-DATA");
+    }
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events(peer, "head").size() == 2; }, kWaitMs));
+    std::string pinned;
+    ASSERT_TRUE(kvnet::cert_pins()->get(key, pinned));
+    EXPECT_EQ(pinned.size(), 64u);
+
+    // Same key, another certificate: as if the device's certificate changed.
+    kvnet::cert_pins()->put(key, std::string(64, '0'));
+    TunnelRun again;
+    const setup_result r = again.run(peer.port(), true, false);
+    EXPECT_TRUE(r.ec) << "a changed certificate must fail the set-up";
+    EXPECT_NE(r.ec, boost::asio::error::timed_out);
+    // Nothing was written after the handshake: no request head reached the peer
+    // over the refused connection (the first tunnel sent two).
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events(peer, "tls").size() >= 3; }, kWaitMs));
+    EXPECT_EQ(events(peer, "head").size(), 2u);
+}
+
+// ---- whole sessions through the tunnel ---------------------------------
+
+class TunnelSession : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (auto &c : m_clients)
+            c->close();
+    }
+    void connect(py_peer &peer, int32_t transport, int32_t rtcp_keepalive = 0)
+    {
+        auto c = boost::make_shared<rtsp::client>();
+        auto p = make_param(m_cp, peer.port(), "/cam", "admin", "pw");
+        p.transport = transport;
+        p.rtcp_keepalive = rtcp_keepalive;
+        c->connect(p);
+        m_clients.push_back(c);
+    }
+    std::shared_ptr<collector> m_cp = std::make_shared<collector>();
+    std::vector<boost::shared_ptr<rtsp::client>> m_clients;
+};
+
+TEST_F(TunnelSession, plays_through_the_http_tunnel_with_exact_heads_and_only_base64_on_post)
+{
+    py_peer peer;
+    ASSERT_TRUE(peer.start("rtsp_tunnel_server.py", {"--reply", "ok"})) << peer.errors().toStdString();
+    connect(peer, 1, 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_cp->frame_count() >= 5; }, kWaitMs)) << peer.errors().toStdString();
+    // The receiver reports of an RTCP keep-alive go into the POST body as well.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !events(peer, "rtcp").empty(); }, kWaitMs));
+    EXPECT_EQ(m_cp->state_list(), std::vector<int>{rtsp::client::connected});
+
+    const auto heads = events(peer, "head");
+    ASSERT_EQ(heads.size(), 2u);
+    const QString get = heads[0]["text"].toString();
+    const QString post = heads[1]["text"].toString();
+    const QRegularExpression cookie_re("x-sessioncookie: ([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12})\r\n");
+    const auto m = cookie_re.match(get);
+    ASSERT_TRUE(m.hasMatch()) << get.toStdString();
+    const std::string cookie = m.captured(1).toStdString();
+    EXPECT_EQ(get.toStdString(), rtsp::rtsp_client::tunnel_get_head("/cam", cookie));
+    EXPECT_EQ(post.toStdString(), rtsp::rtsp_client::tunnel_post_head("/cam", cookie));
+
+    std::vector<std::string> methods;
+    for (const QJsonObject &r : events(peer, "request"))
+        methods.push_back(r["method"].toString().toStdString());
+    ASSERT_GE(methods.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(methods.begin(), methods.begin() + 4),
+              (std::vector<std::string>{"OPTIONS", "DESCRIBE", "SETUP", "PLAY"}));
+    EXPECT_TRUE(events(peer, "raw").empty()) << "a byte outside Base64 was written on POST";
+
+    // A second session builds its own tunnel with a new cookie.
+    connect(peer, 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events(peer, "head").size() >= 4; }, kWaitMs));
+    const auto more = events(peer, "head");
+    EXPECT_EQ(cookie_re.match(more[2]["text"].toString()).captured(1),
+              cookie_re.match(more[3]["text"].toString()).captured(1));
+    EXPECT_NE(cookie_re.match(more[2]["text"].toString()).captured(1).toStdString(), cookie);
+}
+
+TEST_F(TunnelSession, https_owner_with_a_refused_certificate_retries_over_tls_and_never_in_clear)
+{
+    kvnet::set_cert_pin_store(nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(make_certificate(dir.path(), "b"));
+    py_peer peer;
+    ASSERT_TRUE(peer.start("rtsp_tunnel_server.py",
+                           {"--reply", "ok", "--cert", dir.filePath("b.crt"), "--key", dir.filePath("b.key")}))
+        << peer.errors().toStdString();
+    kvnet::cert_pins()->put("127.0.0.1:" + peer.port(), std::string(64, 'f'));
+    connect(peer, 2);
+    // The first attempt ends as a connect failure; the retry, 5 s later,
+    // comes back to the same port over TLS instead of plain RTSP on 554.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events(peer, "tls").size() >= 2; }, 3 * kWaitMs))
+        << peer.errors().toStdString();
+    const auto s = m_cp->state_list();
+    EXPECT_NE(std::find(s.begin(), s.end(), rtsp::client::disconnected), s.end());
+    EXPECT_TRUE(events(peer, "head").empty()) << "nothing may be written to a refused peer";
+    EXPECT_TRUE(m_cp->frame_list().empty());
+    EXPECT_TRUE(events(peer, "tls_error").empty()) << "a plain-text connection reached the TLS port";
+    kvnet::set_cert_pin_store(nullptr);
+}
+
+} // namespace
