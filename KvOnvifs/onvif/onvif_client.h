@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 struct soap;
 
@@ -352,3 +353,116 @@ int NVC_Creat_Users(void *handle, KvNet_Users_s *user);
 int NVC_Set_Users(void *handle, KvNet_Users_s *user);
 int NVC_Get_Users(void *handle, std::list<KvNet_Users_s> *users);
 int NVC_Delete_Users(void *handle, std::list<std::string> *names);
+
+// ---- Video encoder configuration (Media and Media2) ----------------------------
+// The profile is chosen by streamIndex (< profileCount). Setters read the
+// device's current configuration and send that element back with only the
+// record's fields changed: vendor elements and members the record does not
+// carry (GuaranteedFrameRate, SessionTimeout, extensions) go back unchanged.
+
+struct Video_Enc_s {
+    uint8_t streamIndex;
+    uint16_t encoding; // 0 JPEG, 1 MPEG4, 2 H264, 0xFFFF other
+    uint16_t width;
+    uint16_t height;
+    uint16_t frameRateLimit;
+    uint16_t bitrateLimit;
+    float quality;
+    uint8_t govLength;
+    uint8_t h264Profile; // 0 Baseline, 1 Main, 2 High
+};
+
+struct KvNet_VideoStream_s {
+    uint32_t streamIndex;
+    uint32_t height;
+    uint32_t width;
+    uint32_t frameRate;
+    uint32_t bitrate;
+    uint32_t govLength;
+    uint32_t encodingType; // 0 JPEG, 1 MPEG4, 2 H264, 3 H265; other: 0xFFFFFFFF (Media2), 0xFFFF (Media)
+    uint8_t constantBitRate;
+    float quality;
+    char profile[16]; // empty: keep the device's
+};
+
+constexpr int kNvcEncConfigs = 8;
+
+struct KvNet_VideoEncConfigItem_s {
+    char name[64];
+    char token[64];
+    char encoding[16];
+    int32_t width, height;
+    float frameRateLimit;
+    int32_t bitrateLimit;
+    uint8_t constantBitRate;
+    float quality;
+    uint32_t streamIndex; // input in item[0]
+    int32_t govLength;
+    char profile[16];
+};
+
+struct KvNet_VideoEncConfig_t {
+    int32_t count; // the device's number (entries kept: at most kNvcEncConfigs)
+    KvNet_VideoEncConfigItem_s item[kNvcEncConfigs];
+};
+
+struct KvNet_Range_s {
+    int32_t min, max;
+};
+struct KvNet_FloatRange_s {
+    float min, max;
+};
+struct KvNet_Resolution_s {
+    int32_t width, height;
+};
+
+constexpr int kNvcResolutions = 32;
+
+struct KvNet_VideoEncOptsBlock_s {
+    int32_t resolutionCount; // the device's number
+    KvNet_Resolution_s resolution[kNvcResolutions];
+    KvNet_Range_s govLengthRange;
+    KvNet_Range_s frameRateRange;
+    KvNet_Range_s encodingIntervalRange;
+    KvNet_Range_s bitrateRange;
+};
+
+struct KvNet_VideoEncOpts_t {
+    uint32_t streamIndex;
+    int32_t qualityMin, qualityMax;
+    KvNet_VideoEncOptsBlock_s jpeg;  // 32 resolutions kept
+    KvNet_VideoEncOptsBlock_s mpeg4; // 8 kept
+    KvNet_VideoEncOptsBlock_s h264;  // 12 kept
+};
+
+constexpr int kNvcEnc2OptionSets = 32;
+constexpr int kNvcEnc2Profiles = 4;
+
+struct KvNet_VideoEnc2OptsItem_s {
+    uint32_t streamIndex; // input in item[0]
+    int32_t resolutionCount;
+    KvNet_Resolution_s resolution[kNvcResolutions];
+    KvNet_Range_s bitrateRange;
+    KvNet_FloatRange_s qualityRange;
+    std::vector<int32_t> frameRates; // only appended to
+    KvNet_Range_s govLengthRange;
+    char encoding[16];
+    uint8_t constantBitRateSupported;
+    char profiles[kNvcEnc2Profiles][16];
+    uint8_t profileCount;
+};
+
+struct KvNet_VideoEnc2Opts_t {
+    int32_t count; // the device's number (sets kept: at most kNvcEnc2OptionSets)
+    KvNet_VideoEnc2OptsItem_s item[kNvcEnc2OptionSets];
+};
+
+int NVC_Get_Video_info(NVC_Dev_s *dev, Video_Enc_s *enc);
+int NVC_Set_Video_info(NVC_Dev_s *dev, Video_Enc_s *enc);
+int NVC_Get_VideoStreamInfo(void *handle, KvNet_VideoStream_s *stream);
+int NVC_Set_VideoStreamInfo(void *handle, KvNet_VideoStream_s *stream);
+int NVC_Get_VideoEncoderConfigs(void *handle, KvNet_VideoEncConfig_t *configs);
+int NVC_Get_H265VideoStreamInfo(void *handle, KvNet_VideoStream_s *stream);
+int NVC_Set_H265VideoStreamInfo(void *handle, KvNet_VideoStream_s *stream);
+int NVC_Get_VideoEncoderConfigOptions(void *handle, KvNet_VideoEncOpts_t *opts);
+int NVC_Get_VideoEncoder2ConfigOptions(void *handle, KvNet_VideoEnc2Opts_t *opts);

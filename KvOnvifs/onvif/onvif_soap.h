@@ -11,6 +11,7 @@
 // namespace table each context uses.
 
 #import "wsdd10.h"
+#import "dom.h"
 
 //gsoap tt schema namespace: http://www.onvif.org/ver10/schema
 //gsoap tt schema elementForm: qualified
@@ -673,6 +674,51 @@ struct _tr2__GetStreamUriResponse {
     char *Uri 1;
 };
 
+// ---- Video encoder configurations (Media and Media2) ----------------------------
+// Configurations and options are read as element trees: a setter sends the
+// device's own element back with only the caller's fields changed, so that
+// vendor elements and members this client does not know survive in order.
+
+struct _trt__GetVideoEncoderConfiguration {
+    char *ConfigurationToken 1;
+};
+struct _trt__GetVideoEncoderConfigurationResponse {
+    xsd__anyType *Configuration 1;
+};
+struct _trt__SetVideoEncoderConfiguration {
+    xsd__anyType *Configuration 1;
+    char *ForcePersistence 1;
+};
+struct _trt__SetVideoEncoderConfigurationResponse { };
+struct _trt__GetVideoEncoderConfigurationOptions {
+    char *ConfigurationToken 0;
+    char *ProfileToken 0;
+};
+struct _trt__GetVideoEncoderConfigurationOptionsResponse {
+    xsd__anyType *Options 1;
+};
+
+struct _tr2__GetVideoEncoderConfigurations {
+    char *ConfigurationToken 0;
+    char *ProfileToken 0;
+};
+struct _tr2__GetVideoEncoderConfigurationsResponse {
+    $int __sizeConfigurations 0;
+    xsd__anyType *Configurations 0;
+};
+struct _tr2__SetVideoEncoderConfiguration {
+    xsd__anyType *Configuration 1;
+};
+struct _tr2__SetVideoEncoderConfigurationResponse { };
+struct _tr2__GetVideoEncoderConfigurationOptions {
+    char *ConfigurationToken 0;
+    char *ProfileToken 0;
+};
+struct _tr2__GetVideoEncoderConfigurationOptionsResponse {
+    $int __sizeOptions 0;
+    xsd__anyType *Options 0;
+};
+
 // ---- Operations -------------------------------------------------------------
 
 //gsoap tds service name: Device
@@ -736,6 +782,12 @@ int __trt__GetProfiles(struct _trt__GetProfiles *trt__GetProfiles, struct _trt__
 int __trt__GetStreamUri(struct _trt__GetStreamUri *trt__GetStreamUri, struct _trt__GetStreamUriResponse *trt__GetStreamUriResponse);
 //gsoap trt service method-action: GetVideoSources http://www.onvif.org/ver10/media/wsdl/GetVideoSources
 int __trt__GetVideoSources(struct _trt__GetVideoSources *trt__GetVideoSources, struct _trt__GetVideoSourcesResponse *trt__GetVideoSourcesResponse);
+//gsoap trt service method-action: GetVideoEncoderConfiguration http://www.onvif.org/ver10/media/wsdl/GetVideoEncoderConfiguration
+int __trt__GetVideoEncoderConfiguration(struct _trt__GetVideoEncoderConfiguration *trt__GetVideoEncoderConfiguration, struct _trt__GetVideoEncoderConfigurationResponse *trt__GetVideoEncoderConfigurationResponse);
+//gsoap trt service method-action: SetVideoEncoderConfiguration http://www.onvif.org/ver10/media/wsdl/SetVideoEncoderConfiguration
+int __trt__SetVideoEncoderConfiguration(struct _trt__SetVideoEncoderConfiguration *trt__SetVideoEncoderConfiguration, struct _trt__SetVideoEncoderConfigurationResponse *trt__SetVideoEncoderConfigurationResponse);
+//gsoap trt service method-action: GetVideoEncoderConfigurationOptions http://www.onvif.org/ver10/media/wsdl/GetVideoEncoderConfigurationOptions
+int __trt__GetVideoEncoderConfigurationOptions(struct _trt__GetVideoEncoderConfigurationOptions *trt__GetVideoEncoderConfigurationOptions, struct _trt__GetVideoEncoderConfigurationOptionsResponse *trt__GetVideoEncoderConfigurationOptionsResponse);
 
 //gsoap tr2 service name: Media2
 //gsoap tr2 service namespace: http://www.onvif.org/ver20/media/wsdl
@@ -747,3 +799,9 @@ int __tr2__GetServiceCapabilities(struct _tr2__GetServiceCapabilities *tr2__GetS
 int __tr2__GetProfiles(struct _tr2__GetProfiles *tr2__GetProfiles, struct _tr2__GetProfilesResponse *tr2__GetProfilesResponse);
 //gsoap tr2 service method-action: GetStreamUri http://www.onvif.org/ver20/media/wsdl/GetStreamUri
 int __tr2__GetStreamUri(struct _tr2__GetStreamUri *tr2__GetStreamUri, struct _tr2__GetStreamUriResponse *tr2__GetStreamUriResponse);
+//gsoap tr2 service method-action: GetVideoEncoderConfigurations http://www.onvif.org/ver20/media/wsdl/GetVideoEncoderConfigurations
+int __tr2__GetVideoEncoderConfigurations(struct _tr2__GetVideoEncoderConfigurations *tr2__GetVideoEncoderConfigurations, struct _tr2__GetVideoEncoderConfigurationsResponse *tr2__GetVideoEncoderConfigurationsResponse);
+//gsoap tr2 service method-action: SetVideoEncoderConfiguration http://www.onvif.org/ver20/media/wsdl/SetVideoEncoderConfiguration
+int __tr2__SetVideoEncoderConfiguration(struct _tr2__SetVideoEncoderConfiguration *tr2__SetVideoEncoderConfiguration, struct _tr2__SetVideoEncoderConfigurationResponse *tr2__SetVideoEncoderConfigurationResponse);
+//gsoap tr2 service method-action: GetVideoEncoderConfigurationOptions http://www.onvif.org/ver20/media/wsdl/GetVideoEncoderConfigurationOptions
+int __tr2__GetVideoEncoderConfigurationOptions(struct _tr2__GetVideoEncoderConfigurationOptions *tr2__GetVideoEncoderConfigurationOptions, struct _tr2__GetVideoEncoderConfigurationOptionsResponse *tr2__GetVideoEncoderConfigurationOptionsResponse);

@@ -85,7 +85,40 @@ DEFAULTS = {
     "users": [["admin", "Administrator"], ["viewer", "User"]],
     "variant": [],              # "prefix" (foreign prefixes), "soap11", "mustUnderstand"
     "faults": {},               # op -> "500" | "silence" | "cut"
+    # Video encoder configurations by token (children and attributes as XML
+    # texts, prefixes tt: and v: = urn:vendor:enc); missing tokens get ENC1/ENC2.
+    "vec1": {},
+    "vec2": {},
+    "vec2_count": 1,            # configurations listed by GetVideoEncoderConfigurations
+    "enc_options": {"jpeg": 3, "mpeg4": 2, "h264": 4},   # resolutions offered per encoding
+    "enc2_options": [{"Encoding": "H264", "Resolutions": 3, "FrameRatesSupported": "30 25 15",
+                      "ProfilesSupported": "Main High", "GovLengthRange": "1 150",
+                      "ConstantBitRateSupported": "true"}],
 }
+
+VENDOR = "urn:vendor:enc"
+# Default Media and Media2 encoder configurations of the simulated camera.
+ENC1 = ('token="%(tok)s"|<tt:Name>VideoEncoder</tt:Name><tt:UseCount>1</tt:UseCount><tt:Encoding>H264</tt:Encoding>'
+        '<tt:Resolution><tt:Width>1920</tt:Width><tt:Height>1080</tt:Height></tt:Resolution>'
+        '<tt:Quality>4</tt:Quality><tt:RateControl><tt:FrameRateLimit>25</tt:FrameRateLimit>'
+        '<tt:EncodingInterval>1</tt:EncodingInterval><tt:BitrateLimit>4096</tt:BitrateLimit></tt:RateControl>'
+        '<tt:H264><tt:GovLength>50</tt:GovLength><tt:H264Profile>Main</tt:H264Profile></tt:H264>'
+        '<tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>0.0.0.0</tt:IPv4Address></tt:Address>'
+        '<tt:Port>0</tt:Port><tt:TTL>1</tt:TTL><tt:AutoStart>false</tt:AutoStart></tt:Multicast>'
+        '<tt:SessionTimeout>PT60S</tt:SessionTimeout><tt:GuaranteedFrameRate>true</tt:GuaranteedFrameRate>'
+        '<v:Sharpen>3</v:Sharpen><v:Roi mode="auto"><v:Zone>1</v:Zone></v:Roi>')
+ENC2 = ('token="%(tok)s" GovLength="60" Profile="Main" GuaranteedFrameRate="true"|'
+        '<tt:Name>VideoEncoder2</tt:Name><tt:UseCount>1</tt:UseCount><tt:Encoding>H265</tt:Encoding>'
+        '<tt:Resolution><tt:Width>2560</tt:Width><tt:Height>1440</tt:Height></tt:Resolution>'
+        '<tt:RateControl ConstantBitRate="true"><tt:FrameRateLimit>29.97</tt:FrameRateLimit>'
+        '<tt:BitrateLimit>6144</tt:BitrateLimit></tt:RateControl>'
+        '<tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>239.1.1.1</tt:IPv4Address></tt:Address>'
+        '<tt:Port>5000</tt:Port><tt:TTL>2</tt:TTL><tt:AutoStart>false</tt:AutoStart></tt:Multicast>'
+        '<tt:Quality>5</tt:Quality><v:Sharpen>3</v:Sharpen><v:Roi mode="auto"><v:Zone>1</v:Zone></v:Roi>')
+# Element order of the two configuration types (a foreign element may follow them).
+VEC1_ORDER = ["Name", "UseCount", "Encoding", "Resolution", "Quality", "RateControl", "MPEG4", "H264", "Multicast",
+              "SessionTimeout", "GuaranteedFrameRate"]
+VEC2_ORDER = ["Name", "UseCount", "Encoding", "Resolution", "RateControl", "Multicast", "Quality"]
 
 # Children of each request: names in order; "?" optional, "*" any number, "+" one or more.
 REQUESTS = {
@@ -118,6 +151,12 @@ REQUESTS = {
     (TR2, "GetServiceCapabilities"): [],
     (TR2, "GetProfiles"): ["Token?", "Type*"],
     (TR2, "GetStreamUri"): ["Protocol", "ProfileToken"],
+    (TRT, "GetVideoEncoderConfiguration"): ["ConfigurationToken"],
+    (TRT, "SetVideoEncoderConfiguration"): ["Configuration", "ForcePersistence"],
+    (TRT, "GetVideoEncoderConfigurationOptions"): ["ConfigurationToken?", "ProfileToken?"],
+    (TR2, "GetVideoEncoderConfigurations"): ["ConfigurationToken?", "ProfileToken?"],
+    (TR2, "SetVideoEncoderConfiguration"): ["Configuration"],
+    (TR2, "GetVideoEncoderConfigurationOptions"): ["ConfigurationToken?", "ProfileToken?"],
 }
 # Children of the schema types a request carries (all in the tt namespace).
 TYPES = {
@@ -147,7 +186,7 @@ ENUMS = {
                          "AudioDecoder", "Metadata", "Analytics", "PTZ", "Receiver"},
     "Duplex": {"Full", "Half"},
 }
-BOOLEANS = {"IncludeCapability", "DaylightSavings", "FromDHCP", "Enabled", "DHCP", "AutoNegotiation"}
+BOOLEANS = {"ForcePersistence", "IncludeCapability", "DaylightSavings", "FromDHCP", "Enabled", "DHCP", "AutoNegotiation"}
 INTEGERS = {"Port", "PrefixLength", "MTU", "Speed", "Year", "Month", "Day", "Hour", "Minute", "Second"}
 
 
@@ -183,6 +222,8 @@ def check_sequence(elem, pattern, want_ns, path):
 
 def check_value(elem, path):
     name = local(elem.tag)
+    if name == "Configuration":  # checked against the configuration type (check_config)
+        return
     if name in TYPES:
         check_sequence(elem, TYPES[name], TT, path)
         return
@@ -196,6 +237,23 @@ def check_value(elem, path):
         raise BadRequest("%s: %r is not a boolean" % (path, text))
     if name in INTEGERS and not re.fullmatch(r"-?\d+", text):
         raise BadRequest("%s: %r is not an integer" % (path, text))
+
+
+def check_config(elem, order, path):
+    """Schema members in their order, each at most once, foreign elements only after them."""
+    last = -1
+    foreign = False
+    for kid in elem:
+        if ns(kid.tag) != TT:
+            foreign = True
+            continue
+        name = local(kid.tag)
+        if foreign or name not in order or order.index(name) <= last:
+            raise BadRequest("%s: misplaced or unknown %s" % (path, name))
+        last = order.index(name)
+    for need in ("Name", "UseCount", "Encoding", "Resolution", "Quality"):
+        if elem.find("{%s}%s" % (TT, need)) is None:
+            raise BadRequest("%s: %s missing" % (path, need))
 
 
 def flatten(elem, prefix=""):
@@ -225,6 +283,53 @@ class Camera:
         self.lock = threading.Lock()
         self.realm = "SimCam"
         self.nonce = secrets.token_hex(16)
+        self.encoders = {}  # (service, token) -> stored configuration element
+
+    # ---- video encoder configurations -------------------------------------------
+    def encoder(self, service, tok):
+        key = (service, tok)
+        if key not in self.encoders:
+            text = self.cfg["vec1" if service == "trt" else "vec2"].get(tok) or (ENC1 if service == "trt" else ENC2)
+            attrs, inner = (text % {"tok": tok}).split("|", 1)
+            self.encoders[key] = ET.fromstring('<c:Configuration xmlns:c="%s" xmlns:tt="%s" xmlns:v="%s" %s>%s'
+                                               '</c:Configuration>' % (TRT, TT, VENDOR, attrs, inner))
+        return self.encoders[key]
+
+    def encoder_xml(self, service, tok, tag):
+        elem = self.encoder(service, tok)
+        elem.tag = "{%s}%s" % (TRT if service == "trt" else TR2, tag)
+        return ET.tostring(elem, encoding="unicode")
+
+    def encoder_options(self):
+        tt = lambda n, v: self.el("tt", n, v)
+        o = self.cfg["enc_options"]
+        rng = lambda n, a, b2: tt(n, tt("Min", a) + tt("Max", b2))
+        res = lambda count: "".join(tt("ResolutionsAvailable", tt("Width", 100 + i) + tt("Height", 200 + i))
+                                    for i in range(count))
+        body = rng("QualityRange", 1, 10)
+        body += tt("JPEG", res(o["jpeg"]) + rng("FrameRateRange", 1, 25) + rng("EncodingIntervalRange", 1, 2))
+        body += tt("MPEG4", res(o["mpeg4"]) + rng("GovLengthRange", 1, 60) + rng("FrameRateRange", 1, 30)
+                   + rng("EncodingIntervalRange", 1, 3) + tt("Mpeg4ProfilesSupported", "SP"))
+        body += tt("H264", res(o["h264"]) + rng("GovLengthRange", 1, 150) + rng("FrameRateRange", 1, 60)
+                   + rng("EncodingIntervalRange", 1, 4) + tt("H264ProfilesSupported", "Main"))
+        body += tt("Extension", tt("H264", res(1) + rng("GovLengthRange", 1, 150) + rng("FrameRateRange", 1, 60)
+                                   + rng("EncodingIntervalRange", 1, 4) + tt("H264ProfilesSupported", "Main")
+                                   + rng("BitrateRange", 64, 16384)))
+        return self.el("trt", "GetVideoEncoderConfigurationOptionsResponse", self.el("trt", "Options", body))
+
+    def encoder2_options(self):
+        tt = lambda n, v: self.el("tt", n, v)
+        out = ""
+        for o in self.cfg["enc2_options"]:
+            attrs = "".join(' %s="%s"' % (k, xml_escape(o[k])) for k in
+                            ("GovLengthRange", "FrameRatesSupported", "ProfilesSupported", "ConstantBitRateSupported")
+                            if k in o)
+            body = (tt("Encoding", o["Encoding"]) + tt("QualityRange", tt("Min", "0.5") + tt("Max", "9.5"))
+                    + "".join(tt("ResolutionsAvailable", tt("Width", 100 + i) + tt("Height", 200 + i))
+                              for i in range(o.get("Resolutions", 1)))
+                    + tt("BitrateRange", tt("Min", 32) + tt("Max", 8192)))
+            out += "<%s:Options%s>%s</%s:Options>" % (self.p("tr2"), attrs, body, self.p("tr2"))
+        return self.el("tr2", "GetVideoEncoderConfigurationOptionsResponse", out)
 
     def log(self, record):
         with self.lock:
@@ -404,6 +509,19 @@ class Camera:
         if op == "GetZeroConfiguration":
             return tds("GetZeroConfigurationResponse", tds("ZeroConfiguration", tt("InterfaceToken", "eth0")
                                                            + tt("Enabled", "false")))
+        if op == "GetVideoEncoderConfiguration":
+            tok = flatten(body).get("ConfigurationToken", [""])[0]
+            return self.el("trt", "GetVideoEncoderConfigurationResponse", self.encoder_xml("trt", tok, "Configuration"))
+        if service == "tr2" and op == "GetVideoEncoderConfigurations":
+            tok = flatten(body).get("ConfigurationToken", ["VEC_0"])[0]
+            return self.el("tr2", "GetVideoEncoderConfigurationsResponse", "".join(
+                self.encoder_xml("tr2", tok if i == 0 else "%s_%d" % (tok, i), "Configurations")
+                for i in range(cfg["vec2_count"])))
+        if op == "SetVideoEncoderConfiguration":
+            conf = body.find("{%s}Configuration" % (TRT if service == "trt" else TR2))
+            self.encoders[(service, conf.get("token"))] = conf
+        if op == "GetVideoEncoderConfigurationOptions":
+            return self.encoder_options() if service == "trt" else self.encoder2_options()
         # Setters without reply content.
         prefix = {"tds": "tds", "trt": "trt", "tr2": "tr2"}[service]
         return "<%s:%sResponse/>" % (self.p(prefix), op)
@@ -555,6 +673,11 @@ class Handler(BaseHTTPRequestHandler):
                 raise BadRequest("action %r for %s" % (action, key[1]))
             check_sequence(op_elem, REQUESTS[key], key[0], key[1])
             record["values"] = flatten(op_elem)
+            conf = op_elem.find("{%s}Configuration" % key[0])
+            if key[1] == "SetVideoEncoderConfiguration" and conf is not None:
+                check_config(conf, VEC1_ORDER if service == "trt" else VEC2_ORDER, key[1] + "/Configuration")
+                record["config"] = {"children": [kid.tag for kid in conf], "attrs": dict(conf.attrib),
+                                    "xml": ET.tostring(conf, encoding="unicode")}
             record["digest_header"] = bool(self.headers.get("Authorization"))
             # Credentials.
             auth = cfg["auth"]
