@@ -466,3 +466,67 @@ int NVC_Get_H265VideoStreamInfo(void *handle, KvNet_VideoStream_s *stream);
 int NVC_Set_H265VideoStreamInfo(void *handle, KvNet_VideoStream_s *stream);
 int NVC_Get_VideoEncoderConfigOptions(void *handle, KvNet_VideoEncOpts_t *opts);
 int NVC_Get_VideoEncoder2ConfigOptions(void *handle, KvNet_VideoEnc2Opts_t *opts);
+
+// ---- Imaging settings (Imaging 2.0) ----------------------------------------------
+// Requests name the video source of the first profile (none without profiles).
+// Values are the camera's own, copied unchanged. Modes: auto-focus 0 AUTO,
+// 1 MANUAL; IR cut filter 0 ON, 1 OFF, 2 AUTO; backlight and WDR 0 OFF, 1 ON;
+// white balance and exposure 0 AUTO, 1 MANUAL.
+
+struct KvNet_ImagingParamRange_s {
+    float backlightLevelMin, backlightLevelMax;
+    float brightnessMin, brightnessMax;
+    float colorSaturationMin, colorSaturationMax;
+    float contrastMin, contrastMax;
+    float sharpnessMin, sharpnessMax;
+    float gainMin, gainMax;
+    float irisMin, irisMax;
+    float wdrLevelMin, wdrLevelMax;
+    float yrGainMin, yrGainMax;
+    float ybGainMin, ybGainMax;
+    uint8_t autoFocusModes[2];
+    int8_t autoFocusModeCount;
+};
+
+struct KvNet_ImagingColor_s {
+    float brightness;
+    float colorSaturation;
+    float contrast;
+    float sharpness;
+    float backlightLevel;
+    float wdrLevel;
+    float noiseReductionLevel;
+    float focusDefaultSpeed;
+    float focusNearLimit;
+    float focusFarLimit;
+    float exposureTime;
+    float minExposureTime;
+    float maxExposureTime;
+    float minGain;
+    float maxGain;
+    float cbGain;
+    float crGain;
+    uint8_t autoFocusMode;
+    uint8_t irCutFilter;
+    uint8_t backlightMode;
+    uint8_t wdrMode;
+    uint8_t whiteBalanceMode;
+    uint8_t exposureMode;
+    float minIris;
+    float maxIris;
+    float iris;
+};
+
+struct KvNet_MoveOptions_s {
+    float continuousSpeedMin;
+    float continuousSpeedMax;
+};
+
+int NVC_Get_ImagingParamRange(NVC_Dev_s *dev, KvNet_ImagingParamRange_s *ranges);
+int NVC_Get_ImagingColorInfo(NVC_Dev_s *dev, KvNet_ImagingColor_s *settings);
+// Sends the camera's current settings with the record's values in the members
+// the camera has; everything else (Priority, Window, Gain, extensions, vendor
+// elements) goes back unchanged. -1 without sending when the camera returned
+// no settings.
+int NVC_Set_ImagingColorInfo(NVC_Dev_s *dev, KvNet_ImagingColor_s *settings);
+int NVC_GetMoveOptions(NVC_Dev_s *dev, KvNet_MoveOptions_s *options);

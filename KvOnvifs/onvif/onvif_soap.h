@@ -25,6 +25,9 @@
 //gsoap tr2 schema namespace: http://www.onvif.org/ver20/media/wsdl
 //gsoap tr2 schema elementForm: qualified
 //gsoap tr2 schema attributeForm: unqualified
+//gsoap timg schema namespace: http://www.onvif.org/ver20/imaging/wsdl
+//gsoap timg schema elementForm: qualified
+//gsoap timg schema attributeForm: unqualified
 //gsoap wsse schema namespace: http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd
 //gsoap wsse schema elementForm: qualified
 //gsoap wsse schema attributeForm: unqualified
@@ -719,6 +722,33 @@ struct _tr2__GetVideoEncoderConfigurationOptionsResponse {
     xsd__anyType *Options 0;
 };
 
+// ---- Imaging service (timg) ------------------------------------------------
+// Settings and options as element trees, like the encoder configurations.
+
+struct _timg__GetOptions {
+    char *VideoSourceToken 0;
+};
+struct _timg__GetOptionsResponse {
+    xsd__anyType *ImagingOptions 1;
+};
+struct _timg__GetImagingSettings {
+    char *VideoSourceToken 0;
+};
+struct _timg__GetImagingSettingsResponse {
+    xsd__anyType *ImagingSettings 1;
+};
+struct _timg__SetImagingSettings {
+    char *VideoSourceToken 0;
+    xsd__anyType *ImagingSettings 1;
+};
+struct _timg__SetImagingSettingsResponse { };
+struct _timg__GetMoveOptions {
+    char *VideoSourceToken 0;
+};
+struct _timg__GetMoveOptionsResponse {
+    xsd__anyType *MoveOptions 1;
+};
+
 // ---- Operations -------------------------------------------------------------
 
 //gsoap tds service name: Device
@@ -805,3 +835,16 @@ int __tr2__GetVideoEncoderConfigurations(struct _tr2__GetVideoEncoderConfigurati
 int __tr2__SetVideoEncoderConfiguration(struct _tr2__SetVideoEncoderConfiguration *tr2__SetVideoEncoderConfiguration, struct _tr2__SetVideoEncoderConfigurationResponse *tr2__SetVideoEncoderConfigurationResponse);
 //gsoap tr2 service method-action: GetVideoEncoderConfigurationOptions http://www.onvif.org/ver20/media/wsdl/GetVideoEncoderConfigurationOptions
 int __tr2__GetVideoEncoderConfigurationOptions(struct _tr2__GetVideoEncoderConfigurationOptions *tr2__GetVideoEncoderConfigurationOptions, struct _tr2__GetVideoEncoderConfigurationOptionsResponse *tr2__GetVideoEncoderConfigurationOptionsResponse);
+
+//gsoap timg service name: Imaging
+//gsoap timg service namespace: http://www.onvif.org/ver20/imaging/wsdl
+//gsoap timg service style: document
+//gsoap timg service encoding: literal
+//gsoap timg service method-action: GetOptions http://www.onvif.org/ver20/imaging/wsdl/GetOptions
+int __timg__GetOptions(struct _timg__GetOptions *timg__GetOptions, struct _timg__GetOptionsResponse *timg__GetOptionsResponse);
+//gsoap timg service method-action: GetImagingSettings http://www.onvif.org/ver20/imaging/wsdl/GetImagingSettings
+int __timg__GetImagingSettings(struct _timg__GetImagingSettings *timg__GetImagingSettings, struct _timg__GetImagingSettingsResponse *timg__GetImagingSettingsResponse);
+//gsoap timg service method-action: SetImagingSettings http://www.onvif.org/ver20/imaging/wsdl/SetImagingSettings
+int __timg__SetImagingSettings(struct _timg__SetImagingSettings *timg__SetImagingSettings, struct _timg__SetImagingSettingsResponse *timg__SetImagingSettingsResponse);
+//gsoap timg service method-action: GetMoveOptions http://www.onvif.org/ver20/imaging/wsdl/GetMoveOptions
+int __timg__GetMoveOptions(struct _timg__GetMoveOptions *timg__GetMoveOptions, struct _timg__GetMoveOptionsResponse *timg__GetMoveOptionsResponse);

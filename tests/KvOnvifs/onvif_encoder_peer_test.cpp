@@ -16,44 +16,12 @@ namespace {
 const QString kVendor = QStringLiteral("{urn:vendor:enc}");
 const QString kTt = QStringLiteral("{http://www.onvif.org/ver10/schema}");
 
-// An opened camera with its services and Media profiles; every profile also
-// gets its Media2 token.
-struct Camera {
-    explicit Camera(const QJsonObject &config) : sim(config)
-    {
-        KvNet_Onvif_t req = sim.openRequest();
-        KvNet_RetVal_t ret{};
-        d.dev = nvc_dev_open(&req, &ret);
-        if (!d.dev)
-            return;
-        EXPECT_EQ(NVC_Get_Service(d.dev), 0);
-        EXPECT_EQ(NVC_Get_profiles(d.dev), 0);
-        for (int i = 0; d.dev->profiles && i < d.dev->profileCount; ++i)
-            strcpy(d.dev->profiles[i].token2, d.dev->profiles[i].token);
-    }
-    QJsonObject lastSet() const
-    {
-        const QList<QJsonObject> sets = sim.requests(QStringLiteral("SetVideoEncoderConfiguration"));
-        return sets.isEmpty() ? QJsonObject{} : sets.last();
-    }
-    OnvifSim sim;
-    DevCloser d{nullptr};
-};
-
 QJsonObject config(const QJsonObject &extra = {})
 {
     QJsonObject c{{"media2", true}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         c.insert(it.key(), it.value());
     return c;
-}
-
-QStringList children(const QJsonObject &set)
-{
-    QStringList out;
-    for (const QJsonValue &v : set.value(QStringLiteral("config")).toObject().value(QStringLiteral("children")).toArray())
-        out << v.toString();
-    return out;
 }
 
 QString attrOf(const QJsonObject &set, const char *name)
@@ -66,7 +34,7 @@ QString attrOf(const QJsonObject &set, const char *name)
 
 TEST(VideoEncoder, media_getter_copies_the_configuration)
 {
-    Camera cam(config());
+    SimCamera cam(config());
     ASSERT_NE(cam.d.dev, nullptr);
     Video_Enc_s enc{};
     enc.streamIndex = 1;
@@ -110,7 +78,7 @@ TEST_P(MediaEncoding, maps_encoding_and_h264_profile)
                                        "<tt:H264><tt:GovLength>10</tt:GovLength><tt:H264Profile>%2</tt:H264Profile>"
                                        "</tt:H264>")
                             .arg(QLatin1String(c.encoding), QLatin1String(c.profile));
-    Camera cam(config({{"vec1", QJsonObject{{"VEC_0", vec}}}}));
+    SimCamera cam(config({{"vec1", QJsonObject{{"VEC_0", vec}}}}));
     ASSERT_NE(cam.d.dev, nullptr);
     Video_Enc_s enc{};
     enc.width = 77; // no Resolution in the reply: kept
@@ -142,10 +110,10 @@ class SetterKeepsTheElement : public ::testing::TestWithParam<SetterCase> {};
 TEST_P(SetterKeepsTheElement, vendor_elements_and_unknown_members_come_back_in_order)
 {
     const SetterCase &c = GetParam();
-    Camera cam(config({{"auth", "digest"}}));
+    SimCamera cam(config({{"auth", "digest"}}));
     ASSERT_NE(cam.d.dev, nullptr);
     ASSERT_EQ(c.set(cam.d.dev), 0);
-    const QJsonObject set = cam.lastSet();
+    const QJsonObject set = cam.last("SetVideoEncoderConfiguration");
     ASSERT_FALSE(set.isEmpty());
     EXPECT_EQ(set.value(QStringLiteral("service")).toString(), QLatin1String(c.media2 ? "tr2" : "trt"));
     const QStringList want =
@@ -155,7 +123,7 @@ TEST_P(SetterKeepsTheElement, vendor_elements_and_unknown_members_come_back_in_o
                  : QStringList{kTt + "Name", kTt + "UseCount", kTt + "Encoding", kTt + "Resolution", kTt + "Quality",
                                kTt + "RateControl", kTt + "H264", kTt + "Multicast", kTt + "SessionTimeout",
                                kTt + "GuaranteedFrameRate", kVendor + "Sharpen", kVendor + "Roi"};
-    EXPECT_EQ(children(set), want);
+    EXPECT_EQ(SimCamera::configChildren(set), want);
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Sharpen")), QStringLiteral("3"));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Roi/Zone")), QStringLiteral("1"));
     EXPECT_TRUE(set.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString().contains(
@@ -214,12 +182,12 @@ TEST(VideoEncoder, media_set_sends_the_record_and_makes_h264_in_its_place)
                       "<tt:Resolution><tt:Width>1</tt:Width><tt:Height>1</tt:Height></tt:Resolution>"
                       "<tt:Quality>1</tt:Quality><tt:Multicast><tt:Port>0</tt:Port></tt:Multicast>"
                       "<v:Tag>x</v:Tag>";
-    Camera cam(config({{"vec1", QJsonObject{{"VEC_0", vec}}}}));
+    SimCamera cam(config({{"vec1", QJsonObject{{"VEC_0", vec}}}}));
     ASSERT_NE(cam.d.dev, nullptr);
     Video_Enc_s e{0, 0xFFFF, 800, 600, 10, 100, 2.5f, 40, 1};
     ASSERT_EQ(NVC_Set_Video_info(cam.d.dev, &e), 0);
-    const QJsonObject set = cam.lastSet();
-    EXPECT_EQ(children(set), (QStringList{kTt + "Name", kTt + "UseCount", kTt + "Encoding", kTt + "Resolution",
+    const QJsonObject set = cam.last("SetVideoEncoderConfiguration");
+    EXPECT_EQ(SimCamera::configChildren(set), (QStringList{kTt + "Name", kTt + "UseCount", kTt + "Encoding", kTt + "Resolution",
                                           kTt + "Quality", kTt + "H264", kTt + "Multicast", kVendor + "Tag"}));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Encoding")), QStringLiteral("H264"));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Name")), QStringLiteral("VideoEncoder0"))
@@ -245,16 +213,16 @@ TEST_P(StreamSetPersistence, follows_the_multicast_address)
     const QString vec = QStringLiteral("token=\"%(tok)s\"|<tt:Name>n</tt:Name><tt:UseCount>1</tt:UseCount>"
                                        "<tt:Encoding>H264</tt:Encoding><tt:Quality>1</tt:Quality>%1")
                             .arg(QLatin1String(GetParam().multicast));
-    Camera cam(config({{"vec1", QJsonObject{{"VEC_0", vec}}}}));
+    SimCamera cam(config({{"vec1", QJsonObject{{"VEC_0", vec}}}}));
     ASSERT_NE(cam.d.dev, nullptr);
     KvNet_VideoStream_s s{};
     s.width = 320;
     s.height = 240;
     ASSERT_EQ(NVC_Set_VideoStreamInfo(cam.d.dev, &s), 0);
-    const QJsonObject set = cam.lastSet();
+    const QJsonObject set = cam.last("SetVideoEncoderConfiguration");
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ForcePersistence")), QLatin1String(GetParam().want));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Encoding")), QStringLiteral("H264"));
-    EXPECT_FALSE(children(set).contains(kTt + "RateControl")) << "no RateControl is made";
+    EXPECT_FALSE(SimCamera::configChildren(set).contains(kTt + "RateControl")) << "no RateControl is made";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -267,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Preconditions and failed reads: nothing is sent.
 TEST(VideoEncoder, refused_calls_send_nothing)
 {
-    Camera cam(config({{"faults", QJsonObject{{"GetVideoEncoderConfiguration", "500"}}}, {"vec2_count", 0}}));
+    SimCamera cam(config({{"faults", QJsonObject{{"GetVideoEncoderConfiguration", "500"}}}, {"vec2_count", 0}}));
     ASSERT_NE(cam.d.dev, nullptr);
     const int profiles = cam.d.dev->profileCount;
     Video_Enc_s enc{};
@@ -292,7 +260,7 @@ TEST(VideoEncoder, refused_calls_send_nothing)
 
 TEST(VideoEncoder, media2_stream_getter_reads_the_first_configuration)
 {
-    Camera cam(config({{"vec2_count", 10}}));
+    SimCamera cam(config({{"vec2_count", 10}}));
     ASSERT_NE(cam.d.dev, nullptr);
     KvNet_VideoEncConfig_t list{};
     list.item[0].streamIndex = 2;
@@ -323,7 +291,7 @@ TEST(VideoEncoder, media2_unknown_encoding_reads_as_all_bits_set)
     const char *vec = "token=\"%(tok)s\"|<tt:Name>n</tt:Name><tt:UseCount>1</tt:UseCount><tt:Encoding>MPV4-ES"
                       "</tt:Encoding><tt:Resolution><tt:Width>1</tt:Width><tt:Height>1</tt:Height></tt:Resolution>"
                       "<tt:Quality>1</tt:Quality>";
-    Camera cam(config({{"vec2", QJsonObject{{"VEC_0", vec}}}}));
+    SimCamera cam(config({{"vec2", QJsonObject{{"VEC_0", vec}}}}));
     ASSERT_NE(cam.d.dev, nullptr);
     KvNet_VideoStream_s s{};
     ASSERT_EQ(NVC_Get_H265VideoStreamInfo(cam.d.dev, &s), 0);
@@ -344,7 +312,7 @@ class Media2Set : public ::testing::TestWithParam<GovCase> {};
 TEST_P(Media2Set, keeps_what_the_record_leaves_open)
 {
     const GovCase &c = GetParam();
-    Camera cam(config());
+    SimCamera cam(config());
     ASSERT_NE(cam.d.dev, nullptr);
     KvNet_VideoStream_s s{};
     s.width = 640;
@@ -355,7 +323,7 @@ TEST_P(Media2Set, keeps_what_the_record_leaves_open)
     s.encodingType = c.encodingType;
     strcpy(s.profile, c.profile);
     ASSERT_EQ(NVC_Set_H265VideoStreamInfo(cam.d.dev, &s), 0);
-    const QJsonObject set = cam.lastSet();
+    const QJsonObject set = cam.last("SetVideoEncoderConfiguration");
     EXPECT_EQ(attrOf(set, "GovLength"), QLatin1String(c.wantGov));
     EXPECT_EQ(attrOf(set, "Profile"), QLatin1String(c.wantProfile));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Encoding")), QLatin1String(c.wantEncoding));
@@ -378,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Media2Set,
 
 TEST(VideoEncoder, media_options_keep_each_block_limit)
 {
-    Camera cam(config({{"enc_options", QJsonObject{{"jpeg", 40}, {"mpeg4", 10}, {"h264", 13}}}}));
+    SimCamera cam(config({{"enc_options", QJsonObject{{"jpeg", 40}, {"mpeg4", 10}, {"h264", 13}}}}));
     ASSERT_NE(cam.d.dev, nullptr);
     auto opts = std::make_unique<KvNet_VideoEncOpts_t>();
     ASSERT_EQ(NVC_Get_VideoEncoderConfigOptions(cam.d.dev, opts.get()), 0);
@@ -406,7 +374,7 @@ TEST(VideoEncoder, media2_options_read_the_attribute_lists)
                                 {"ProfilesSupported", "Baseline Main Extended High High10"},
                                 {"GovLengthRange", "1"}, {"ConstantBitRateSupported", "true"}},
                     QJsonObject{{"Encoding", "JPEG"}, {"Resolutions", 40}}};
-    Camera cam(config({{"enc2_options", sets}}));
+    SimCamera cam(config({{"enc2_options", sets}}));
     ASSERT_NE(cam.d.dev, nullptr);
     auto opts = std::make_unique<KvNet_VideoEnc2Opts_t>();
     opts->item[0].govLengthRange.max = 77;

@@ -39,6 +39,7 @@ TT = "http://www.onvif.org/ver10/schema"
 TDS = "http://www.onvif.org/ver10/device/wsdl"
 TRT = "http://www.onvif.org/ver10/media/wsdl"
 TR2 = "http://www.onvif.org/ver20/media/wsdl"
+TIMG = "http://www.onvif.org/ver20/imaging/wsdl"
 WSSE = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd"
 WSU = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd"
 TER = "http://www.onvif.org/ver10/error"
@@ -89,6 +90,9 @@ DEFAULTS = {
     # texts, prefixes tt: and v: = urn:vendor:enc); missing tokens get ENC1/ENC2.
     "vec1": {},
     "vec2": {},
+    "imaging": None,            # image settings (children as XML text); None: IMG
+    "noise_reduction": "0.3",   # the noise reduction level of IMG
+    "af_modes": ["AUTO", "MANUAL"],
     "vec2_count": 1,            # configurations listed by GetVideoEncoderConfigurations
     "enc_options": {"jpeg": 3, "mpeg4": 2, "h264": 4},   # resolutions offered per encoding
     "enc2_options": [{"Encoding": "H264", "Resolutions": 3, "FrameRatesSupported": "30 25 15",
@@ -116,6 +120,23 @@ ENC2 = ('token="%(tok)s" GovLength="60" Profile="Main" GuaranteedFrameRate="true
         '<tt:Port>5000</tt:Port><tt:TTL>2</tt:TTL><tt:AutoStart>false</tt:AutoStart></tt:Multicast>'
         '<tt:Quality>5</tt:Quality><v:Sharpen>3</v:Sharpen><v:Roi mode="auto"><v:Zone>1</v:Zone></v:Roi>')
 # Element order of the two configuration types (a foreign element may follow them).
+# Default image settings: Exposure with Priority, Window and Gain, a three-level
+# extension with noise reduction and a vendor member, and a vendor element.
+IMG = ('<tt:BacklightCompensation><tt:Mode>OFF</tt:Mode><tt:Level>1</tt:Level></tt:BacklightCompensation>'
+       '<tt:Brightness>50</tt:Brightness><tt:ColorSaturation>40</tt:ColorSaturation><tt:Contrast>30</tt:Contrast>'
+       '<tt:Exposure><tt:Mode>AUTO</tt:Mode><tt:Priority>LowNoise</tt:Priority>'
+       '<tt:Window bottom="1" top="0" right="1" left="0"/><tt:MinExposureTime>10</tt:MinExposureTime>'
+       '<tt:MaxExposureTime>40000</tt:MaxExposureTime><tt:MinGain>0</tt:MinGain><tt:MaxGain>100</tt:MaxGain>'
+       '<tt:ExposureTime>20000</tt:ExposureTime><tt:Gain>7</tt:Gain></tt:Exposure>'
+       '<tt:Focus><tt:AutoFocusMode>MANUAL</tt:AutoFocusMode><tt:DefaultSpeed>0.5</tt:DefaultSpeed>'
+       '<tt:NearLimit>0.1</tt:NearLimit><tt:FarLimit>9</tt:FarLimit></tt:Focus>'
+       '<tt:IrCutFilter>AUTO</tt:IrCutFilter><tt:Sharpness>20</tt:Sharpness>'
+       '<tt:WhiteBalance><tt:Mode>AUTO</tt:Mode><tt:CrGain>11</tt:CrGain><tt:CbGain>12</tt:CbGain></tt:WhiteBalance>'
+       '<tt:Extension><tt:ImageStabilization><tt:Mode>OFF</tt:Mode></tt:ImageStabilization>'
+       '<tt:Extension><tt:IrCutFilterAutoAdjustment><tt:BoundaryType>Common</tt:BoundaryType>'
+       '</tt:IrCutFilterAutoAdjustment><tt:Extension><tt:ToneCompensation><tt:Mode>OFF</tt:Mode>'
+       '</tt:ToneCompensation><tt:NoiseReduction><tt:Level>%(nr)s</tt:Level></tt:NoiseReduction>'
+       '<v:Denoise3d>2</v:Denoise3d></tt:Extension></tt:Extension></tt:Extension><v:Lens>A</v:Lens>')
 VEC1_ORDER = ["Name", "UseCount", "Encoding", "Resolution", "Quality", "RateControl", "MPEG4", "H264", "Multicast",
               "SessionTimeout", "GuaranteedFrameRate"]
 VEC2_ORDER = ["Name", "UseCount", "Encoding", "Resolution", "RateControl", "Multicast", "Quality"]
@@ -151,6 +172,10 @@ REQUESTS = {
     (TR2, "GetServiceCapabilities"): [],
     (TR2, "GetProfiles"): ["Token?", "Type*"],
     (TR2, "GetStreamUri"): ["Protocol", "ProfileToken"],
+    (TIMG, "GetOptions"): ["VideoSourceToken?"],
+    (TIMG, "GetImagingSettings"): ["VideoSourceToken?"],
+    (TIMG, "SetImagingSettings"): ["VideoSourceToken?", "ImagingSettings", "ForcePersistence?"],
+    (TIMG, "GetMoveOptions"): ["VideoSourceToken?"],
     (TRT, "GetVideoEncoderConfiguration"): ["ConfigurationToken"],
     (TRT, "SetVideoEncoderConfiguration"): ["Configuration", "ForcePersistence"],
     (TRT, "GetVideoEncoderConfigurationOptions"): ["ConfigurationToken?", "ProfileToken?"],
@@ -222,7 +247,7 @@ def check_sequence(elem, pattern, want_ns, path):
 
 def check_value(elem, path):
     name = local(elem.tag)
-    if name == "Configuration":  # checked against the configuration type (check_config)
+    if name in ("Configuration", "ImagingSettings"):  # configuration types: logged whole
         return
     if name in TYPES:
         check_sequence(elem, TYPES[name], TT, path)
@@ -284,6 +309,7 @@ class Camera:
         self.realm = "SimCam"
         self.nonce = secrets.token_hex(16)
         self.encoders = {}  # (service, token) -> stored configuration element
+        self.imaging = None  # stored image settings element
 
     # ---- video encoder configurations -------------------------------------------
     def encoder(self, service, tok):
@@ -299,6 +325,42 @@ class Camera:
         elem = self.encoder(service, tok)
         elem.tag = "{%s}%s" % (TRT if service == "trt" else TR2, tag)
         return ET.tostring(elem, encoding="unicode")
+
+    def imaging_settings(self):
+        if self.imaging is None:
+            inner = self.cfg["imaging"] if self.cfg["imaging"] is not None else IMG % {
+                "nr": self.cfg["noise_reduction"]}
+            self.imaging = ET.fromstring('<c:ImagingSettings xmlns:c="%s" xmlns:tt="%s" xmlns:v="%s">%s'
+                                         '</c:ImagingSettings>' % (TIMG, TT, VENDOR, inner))
+        return ET.tostring(self.imaging, encoding="unicode")
+
+    def imaging_reply(self, op, body):
+        tt = lambda n, v: self.el("tt", n, v)
+        ti = lambda n, v: self.el("timg", n, v)
+        rng = lambda n, a, b2: tt(n, tt("Min", a) + tt("Max", b2))
+        if op == "GetOptions":
+            o = (tt("BacklightCompensation", tt("Mode", "OFF") + tt("Mode", "ON") + rng("Level", 0, 10))
+                 + rng("Brightness", 0, 100) + rng("ColorSaturation", 1, 99) + rng("Contrast", 2, 98)
+                 + tt("Exposure", tt("Mode", "AUTO") + tt("Priority", "LowNoise") + rng("MinExposureTime", 1, 2)
+                      + rng("MaxExposureTime", 1, 2) + rng("MinGain", 0, 1) + rng("MaxGain", 0, 1)
+                      + rng("MinIris", 0, 1) + rng("MaxIris", 0, 1) + rng("ExposureTime", 1, 2)
+                      + rng("Gain", 0, 48) + rng("Iris", -5, 0))
+                 + tt("Focus", "".join(tt("AutoFocusModes", m) for m in self.cfg["af_modes"])
+                      + rng("DefaultSpeed", 0, 1))
+                 + tt("IrCutFilterModes", "ON") + rng("Sharpness", 3, 97)
+                 + tt("WideDynamicRange", tt("Mode", "OFF") + rng("Level", 4, 96))
+                 + tt("WhiteBalance", tt("Mode", "AUTO") + rng("YrGain", 5, 95) + rng("YbGain", 6, 94)))
+            return ti("GetOptionsResponse", ti("ImagingOptions", o))
+        if op == "GetImagingSettings":
+            xml = self.imaging_settings()
+            return ti("GetImagingSettingsResponse", xml)
+        if op == "SetImagingSettings":
+            self.imaging = body.find("{%s}ImagingSettings" % TIMG)
+            self.imaging.tag = "{%s}ImagingSettings" % TIMG
+            return ti("SetImagingSettingsResponse", "")
+        if op == "GetMoveOptions":
+            return ti("GetMoveOptionsResponse", ti("MoveOptions", tt("Continuous", rng("Speed", "-1", "1"))))
+        return ti(op + "Response", "")
 
     def encoder_options(self):
         tt = lambda n, v: self.el("tt", n, v)
@@ -339,8 +401,9 @@ class Camera:
     # ---- replies ----------------------------------------------------------------
     def p(self, prefix):
         if "prefix" in self.cfg["variant"]:
-            return {"env": "e", "tds": "dv", "tt": "sc", "trt": "md", "tr2": "m2", "ter": "er"}[prefix]
-        return {"env": "SOAP-ENV", "tds": "tds", "tt": "tt", "trt": "trt", "tr2": "tr2", "ter": "ter"}[prefix]
+            return {"env": "e", "tds": "dv", "tt": "sc", "trt": "md", "tr2": "m2", "ter": "er", "timg": "im"}[prefix]
+        return {"env": "SOAP-ENV", "tds": "tds", "tt": "tt", "trt": "trt", "tr2": "tr2", "ter": "ter",
+                "timg": "timg"}[prefix]
 
     def envelope(self, body):
         env_ns = SOAP11 if "soap11" in self.cfg["variant"] else SOAP12
@@ -351,7 +414,7 @@ class Camera:
                       '</v:Session></%s:Header>' % (e, e, e))
         decl = ('xmlns:%s="%s" xmlns:%s="%s" xmlns:%s="%s" xmlns:%s="%s" xmlns:%s="%s" xmlns:%s="%s"'
                 % (e, env_ns, self.p("tds"), TDS, self.p("tt"), TT, self.p("trt"), TRT, self.p("tr2"), TR2,
-                   self.p("ter"), TER))
+                   self.p("ter"), TER)) + ' xmlns:%s="%s"' % (self.p("timg"), TIMG)
         return ('<?xml version="1.0" encoding="UTF-8"?><%s:Envelope %s>%s<%s:Body>%s</%s:Body></%s:Envelope>'
                 % (e, decl, header, e, body, e, e))
 
@@ -509,6 +572,8 @@ class Camera:
         if op == "GetZeroConfiguration":
             return tds("GetZeroConfigurationResponse", tds("ZeroConfiguration", tt("InterfaceToken", "eth0")
                                                            + tt("Enabled", "false")))
+        if service == "timg":
+            return self.imaging_reply(op, body)
         if op == "GetVideoEncoderConfiguration":
             tok = flatten(body).get("ConfigurationToken", [""])[0]
             return self.el("trt", "GetVideoEncoderConfigurationResponse", self.encoder_xml("trt", tok, "Configuration"))
@@ -663,7 +728,7 @@ class Handler(BaseHTTPRequestHandler):
                 raise BadRequest("Body must hold one element")
             op_elem = body[0]
             key = (ns(op_elem.tag), local(op_elem.tag))
-            service = {TDS: "tds", TRT: "trt", TR2: "tr2"}.get(key[0], "?")
+            service = {TDS: "tds", TRT: "trt", TR2: "tr2", TIMG: "timg"}.get(key[0], "?")
             record.update(op=key[1], service=service)
             if key not in REQUESTS:
                 raise BadRequest("unknown operation %s" % (key,))
@@ -678,6 +743,10 @@ class Handler(BaseHTTPRequestHandler):
                 check_config(conf, VEC1_ORDER if service == "trt" else VEC2_ORDER, key[1] + "/Configuration")
                 record["config"] = {"children": [kid.tag for kid in conf], "attrs": dict(conf.attrib),
                                     "xml": ET.tostring(conf, encoding="unicode")}
+            settings = op_elem.find("{%s}ImagingSettings" % TIMG)
+            if settings is not None:
+                record["config"] = {"children": [kid.tag for kid in settings],
+                                    "xml": ET.tostring(settings, encoding="unicode")}
             record["digest_header"] = bool(self.headers.get("Authorization"))
             # Credentials.
             auth = cfg["auth"]
