@@ -530,3 +530,83 @@ int NVC_Get_ImagingColorInfo(NVC_Dev_s *dev, KvNet_ImagingColor_s *settings);
 // no settings.
 int NVC_Set_ImagingColorInfo(NVC_Dev_s *dev, KvNet_ImagingColor_s *settings);
 int NVC_GetMoveOptions(NVC_Dev_s *dev, KvNet_MoveOptions_s *options);
+
+// ---- Audio encoder and video source configuration ----------------------------------
+// Profile selection as for the video encoder; setters send the device's own
+// element back with only the record's fields changed.
+
+struct Audio_Enc_s {
+    uint8_t streamIndex;
+    uint16_t encoding; // 0 G711, 1 G726, 2 AAC
+    uint32_t bitrate;
+    uint32_t sampleRate;
+};
+
+constexpr int kNvcAudioOptions = 8;
+constexpr int kNvcAudioListItems = 8;
+
+struct KvNet_AudioEncOption_s {
+    char encoding[16]; // Media: the value (0 G711, 1 G726, 2 AAC) in the first byte; Media2: the text
+    int32_t bitrateCount;
+    int32_t bitrates[kNvcAudioListItems];
+    int32_t sampleRateCount;
+    int32_t sampleRates[kNvcAudioListItems];
+};
+
+struct KvNet_AudioEncOpts_t {
+    uint32_t streamIndex;
+    int32_t optionCount; // the device's number (entries kept: at most kNvcAudioOptions)
+    KvNet_AudioEncOption_s option[kNvcAudioOptions];
+};
+
+struct Kv_AudioEncConfig_t {
+    char name[64];
+    char token[64];
+    char encoding[16];
+    uint32_t bitrate;
+    uint32_t sampleRate;
+    uint32_t streamIndex; // input
+};
+
+struct KvNet_AudioEncConfig_t {
+    int32_t count;
+    Kv_AudioEncConfig_t item[8];
+};
+
+struct KvNet_VideoSourceOpts_t {
+    uint32_t streamIndex;
+    int32_t rotateDegreeCount;
+    int32_t rotateDegrees[6];
+    int32_t rotateModeCount;
+    int32_t rotateModes[3]; // 0 OFF, 1 ON, 2 AUTO
+    KvNet_Range_s xRange, yRange, widthRange, heightRange;
+    int32_t sourceTokenCount;
+    char sourceTokens[5][64];
+};
+
+struct Kv_VideoSourceBounds_s {
+    int32_t x, y, width, height;
+};
+
+struct Kv_VideoSourceInfo {
+    char name[64];
+    char token[64];
+    char sourceToken[64];
+    Kv_VideoSourceBounds_s bounds;
+    int32_t useCount;
+    uint32_t streamIndex; // input
+    int32_t rotateMode;   // 0 OFF, 1 ON, 2 AUTO
+    int32_t rotateDegree;
+    int32_t sceneOrientationMode; // 0 MANUAL, 1 AUTO
+    int32_t lensFlip;             // 1 "LensFilp", 2 "AngleFlip", 3 "LensAngle", 0 other ("Close")
+};
+
+int NVC_Get_Audio_infoOptions(void *handle, KvNet_AudioEncOpts_t *opts);
+int NVC_Get_Audio_info(void *handle, Audio_Enc_s *enc);
+int NVC_Set_Audio_info(void *handle, Audio_Enc_s *enc);
+int NVC_Get_AudioEncoderConfigOptions(void *handle, KvNet_AudioEncOpts_t *opts);
+int NVC_Get_AudioEncoderConfigs(void *handle, KvNet_AudioEncConfig_t *configs);
+int NVC_Set_AudioEncoderConfig(void *handle, Kv_AudioEncConfig_t *config);
+int NVC_Get_VideoSourceConfigOptions(void *handle, KvNet_VideoSourceOpts_t *opts);
+int NVC_Get_VideoSourceInfo(void *handle, Kv_VideoSourceInfo *info);
+int NVC_Set_VideoSourceInfo(void *handle, Kv_VideoSourceInfo *info);

@@ -175,4 +175,23 @@ void setAttr(soap_dom_element *e, const char *name, const char *text)
 
 void rename(soap_dom_element *e, const char *ns, const char *local) { soap_elt_set(e, ns, local); }
 
+const NVC_Profile_s *profileAt(const NVC_Dev_s *dev, uint32_t index, const char *fn, int line)
+{
+    if (!dev->profiles || dev->profileCount <= 0 || index >= uint32_t(dev->profileCount)) {
+        printf("<%s>:(%d) profile index %u out of range (%d profiles)\n", fn, line, index, dev->profileCount);
+        return nullptr;
+    }
+    return &dev->profiles[index];
+}
+
+const char *mediaAddress(const NVC_Dev_s *dev)
+{
+    return dev->services && dev->services->media ? dev->services->media->address : nullptr;
+}
+
+const char *media2Address(const NVC_Dev_s *dev)
+{
+    return dev->services && dev->services->media2 ? dev->services->media2->address : nullptr;
+}
+
 } // namespace nvc::dom

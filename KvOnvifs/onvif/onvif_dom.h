@@ -41,4 +41,47 @@ void setAttr(soap_dom_element *e, const char *name, const char *text);
 // Names the element itself (namespace URI and local name).
 void rename(soap_dom_element *e, const char *ns, const char *local);
 
+// The profile entry for index, or null (logged) when it cannot be used.
+const NVC_Profile_s *profileAt(const NVC_Dev_s *dev, uint32_t index, const char *fn, int line);
+const char *mediaAddress(const NVC_Dev_s *dev);
+const char *media2Address(const NVC_Dev_s *dev);
+
+// One request on a fresh context with the authentication ladder;
+// send(s) issues it.
+template <class Send>
+int callOnce(NVC_Dev_s *dev, const char *fn, int line, Send send)
+{
+    nvc::Soap ctx(dev);
+    if (!ctx)
+        return -1;
+    soap *s = ctx.get();
+    return nvc::ladder(dev, s, fn, line, [&] { return send(s); });
+}
+
+// Read, modify, write: read(s, &element) issues the read on one context,
+// change(element) edits it and send(s, element) issues the set on a second
+// context while the first still holds the element. Each exchange climbs the
+// authentication ladder. A failed read ends the call with its status; a read
+// without an element ends it with -1; nothing is sent in either case.
+template <class Read, class Change, class Send>
+int readModifyWrite(NVC_Dev_s *dev, const char *fn, int line, Read read, Change change, Send send)
+{
+    nvc::Soap readCtx(dev);
+    if (!readCtx)
+        return -1;
+    soap_dom_element *element = nullptr;
+    const int r = nvc::ladder(dev, readCtx.get(), fn, line, [&] { return read(readCtx.get(), &element); });
+    if (r != 0)
+        return r;
+    if (!element) {
+        printf("<%s>:(%d) the device returned no configuration: nothing sent\n", fn, line);
+        return -1;
+    }
+    change(element);
+    nvc::Soap ctx(dev);
+    if (!ctx)
+        return -1;
+    return nvc::ladder(dev, ctx.get(), fn, line, [&] { return send(ctx.get(), element); });
+}
+
 } // namespace nvc::dom

@@ -127,17 +127,14 @@ char *sourceToken(const NVC_Dev_s *dev, char (&tok)[64])
     return tok[0] ? tok : nullptr;
 }
 
-int readSettings(NVC_Dev_s *dev, soap *s, const char *url, char *tok, soap_dom_element **settings, const char *fn,
-                 int line)
+int getSettings(soap *s, const char *url, char *tok, soap_dom_element **settings)
 {
-    return nvc::ladder(dev, s, fn, line, [&] {
-        _timg__GetImagingSettings req{};
-        req.VideoSourceToken = tok;
-        _timg__GetImagingSettingsResponse resp{};
-        const int e = soap_call___timg__GetImagingSettings(s, url, nullptr, &req, &resp);
-        *settings = e == SOAP_OK ? resp.ImagingSettings : nullptr;
-        return e;
-    });
+    _timg__GetImagingSettings req{};
+    req.VideoSourceToken = tok;
+    _timg__GetImagingSettingsResponse resp{};
+    const int e = soap_call___timg__GetImagingSettings(s, url, nullptr, &req, &resp);
+    *settings = e == SOAP_OK ? resp.ImagingSettings : nullptr;
+    return e;
 }
 
 void applyRecord(soap_dom_element *settings, const KvNet_ImagingColor_s &in)
@@ -160,6 +157,8 @@ void applyRecord(soap_dom_element *settings, const KvNet_ImagingColor_s &in)
     if (soap_dom_element *nr = noiseReduction(settings))
         setChildFloat(nr, "Level", double(in.noiseReductionLevel));
 }
+
+void readSettingsInto(const soap_dom_element *cur, KvNet_ImagingColor_s *settings);
 
 } // namespace
 
@@ -213,26 +212,15 @@ int NVC_Get_ImagingColorInfo(NVC_Dev_s *dev, KvNet_ImagingColor_s *settings)
     char url[nvc::kUrlBytes];
     if (!nvc::serviceUrl(dev, imagingAddress(dev), url, __func__, __LINE__))
         return -1;
-    nvc::Soap ctx(dev);
-    if (!ctx)
-        return -1;
     char tok[64];
-    soap_dom_element *cur = nullptr;
-    const int r = readSettings(dev, ctx.get(), url, sourceToken(dev, tok), &cur, __func__, __LINE__);
-    if (r != 0 || !cur)
-        return r;
-    for (const FloatField &f : kFloats)
-        readFloat(at(cur, f.path), &(settings->*f.member));
-    for (const ModeField &m : kModes) {
-        const soap_dom_element *e = at(cur, m.path);
-        const int v = e ? modeIndex(m.names, e->text) : -1;
-        if (v >= 0)
-            settings->*m.member = uint8_t(v);
-    }
-    float level = 0;
-    if (readFloat(child(noiseReduction(cur), "Level"), &level) && level >= 0)
-        settings->noiseReductionLevel = level;
-    return 0;
+    char *token = sourceToken(dev, tok);
+    return callOnce(dev, __func__, __LINE__, [&](soap *s) {
+        soap_dom_element *cur = nullptr;
+        const int e = getSettings(s, url, token, &cur);
+        if (cur)
+            readSettingsInto(cur, settings);
+        return e;
+    });
 }
 
 int NVC_Set_ImagingColorInfo(NVC_Dev_s *dev, KvNet_ImagingColor_s *settings)
@@ -244,33 +232,42 @@ int NVC_Set_ImagingColorInfo(NVC_Dev_s *dev, KvNet_ImagingColor_s *settings)
     char url[nvc::kUrlBytes];
     if (!nvc::serviceUrl(dev, imagingAddress(dev), url, __func__, __LINE__))
         return -1;
-    nvc::Soap readCtx(dev); // holds the settings until the set is sent
-    if (!readCtx)
-        return -1;
     char tok[64];
     char *token = sourceToken(dev, tok);
-    soap_dom_element *cur = nullptr;
-    const int r = readSettings(dev, readCtx.get(), url, token, &cur, __func__, __LINE__);
-    if (r != 0)
-        return r;
-    if (!cur) {
-        NVC_LOG("the camera returned no settings: nothing sent");
-        return -1;
-    }
-    applyRecord(cur, *settings);
-    rename(cur, kTimg, "ImagingSettings");
-    nvc::Soap ctx(dev);
-    if (!ctx)
-        return -1;
-    soap *s = ctx.get();
-    return nvc::ladder(dev, s, __func__, __LINE__, [&] {
-        _timg__SetImagingSettings req{};
-        req.VideoSourceToken = token;
-        req.ImagingSettings = cur;
-        _timg__SetImagingSettingsResponse resp{};
-        return soap_call___timg__SetImagingSettings(s, url, nullptr, &req, &resp);
-    });
+    const KvNet_ImagingColor_s in = *settings;
+    return readModifyWrite(
+        dev, __func__, __LINE__, [&](soap *s, soap_dom_element **out) { return getSettings(s, url, token, out); },
+        [&](soap_dom_element *cur) {
+            applyRecord(cur, in);
+            rename(cur, kTimg, "ImagingSettings");
+        },
+        [&](soap *s, soap_dom_element *cur) {
+            _timg__SetImagingSettings req{};
+            req.VideoSourceToken = token;
+            req.ImagingSettings = cur;
+            _timg__SetImagingSettingsResponse resp{};
+            return soap_call___timg__SetImagingSettings(s, url, nullptr, &req, &resp);
+        });
 }
+
+namespace {
+
+void readSettingsInto(const soap_dom_element *cur, KvNet_ImagingColor_s *settings)
+{
+    for (const FloatField &f : kFloats)
+        readFloat(at(cur, f.path), &(settings->*f.member));
+    for (const ModeField &m : kModes) {
+        const soap_dom_element *e = at(cur, m.path);
+        const int v = e ? modeIndex(m.names, e->text) : -1;
+        if (v >= 0)
+            settings->*m.member = uint8_t(v);
+    }
+    float level = 0;
+    if (readFloat(child(noiseReduction(cur), "Level"), &level) && level >= 0)
+        settings->noiseReductionLevel = level;
+}
+
+} // namespace
 
 int NVC_GetMoveOptions(NVC_Dev_s *dev, KvNet_MoveOptions_s *options)
 {

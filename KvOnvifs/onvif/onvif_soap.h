@@ -722,6 +722,66 @@ struct _tr2__GetVideoEncoderConfigurationOptionsResponse {
     xsd__anyType *Options 0;
 };
 
+// ---- Audio encoder and video source configurations (Media and Media2) -------
+// Element trees like the video encoder configurations.
+
+struct _trt__GetAudioEncoderConfigurationOptions {
+    char *ConfigurationToken 0;
+    char *ProfileToken 0;
+};
+struct _trt__GetAudioEncoderConfigurationOptionsResponse {
+    xsd__anyType *Options 0;
+};
+struct _trt__GetAudioEncoderConfiguration {
+    char *ConfigurationToken 1;
+};
+struct _trt__GetAudioEncoderConfigurationResponse {
+    xsd__anyType *Configuration 0;
+};
+struct _trt__SetAudioEncoderConfiguration {
+    xsd__anyType *Configuration 1;
+    char *ForcePersistence 1;
+};
+struct _trt__SetAudioEncoderConfigurationResponse { };
+struct _tr2__GetAudioEncoderConfigurationOptions {
+    char *ConfigurationToken 0;
+    char *ProfileToken 0;
+};
+struct _tr2__GetAudioEncoderConfigurationOptionsResponse {
+    $int __sizeOptions 0;
+    xsd__anyType *Options 0;
+};
+struct _tr2__GetAudioEncoderConfigurations {
+    char *ConfigurationToken 0;
+    char *ProfileToken 0;
+};
+struct _tr2__GetAudioEncoderConfigurationsResponse {
+    $int __sizeConfigurations 0;
+    xsd__anyType *Configurations 0;
+};
+struct _tr2__SetAudioEncoderConfiguration {
+    xsd__anyType *Configuration 1;
+};
+struct _tr2__SetAudioEncoderConfigurationResponse { };
+struct _trt__GetVideoSourceConfigurationOptions {
+    char *ConfigurationToken 0;
+    char *ProfileToken 0;
+};
+struct _trt__GetVideoSourceConfigurationOptionsResponse {
+    xsd__anyType *Options 0;
+};
+struct _trt__GetVideoSourceConfiguration {
+    char *ConfigurationToken 1;
+};
+struct _trt__GetVideoSourceConfigurationResponse {
+    xsd__anyType *Configuration 0;
+};
+struct _trt__SetVideoSourceConfiguration {
+    xsd__anyType *Configuration 1;
+    char *ForcePersistence 1;
+};
+struct _trt__SetVideoSourceConfigurationResponse { };
+
 // ---- Imaging service (timg) ------------------------------------------------
 // Settings and options as element trees, like the encoder configurations.
 
@@ -818,6 +878,18 @@ int __trt__GetVideoEncoderConfiguration(struct _trt__GetVideoEncoderConfiguratio
 int __trt__SetVideoEncoderConfiguration(struct _trt__SetVideoEncoderConfiguration *trt__SetVideoEncoderConfiguration, struct _trt__SetVideoEncoderConfigurationResponse *trt__SetVideoEncoderConfigurationResponse);
 //gsoap trt service method-action: GetVideoEncoderConfigurationOptions http://www.onvif.org/ver10/media/wsdl/GetVideoEncoderConfigurationOptions
 int __trt__GetVideoEncoderConfigurationOptions(struct _trt__GetVideoEncoderConfigurationOptions *trt__GetVideoEncoderConfigurationOptions, struct _trt__GetVideoEncoderConfigurationOptionsResponse *trt__GetVideoEncoderConfigurationOptionsResponse);
+//gsoap trt service method-action: GetAudioEncoderConfigurationOptions http://www.onvif.org/ver10/media/wsdl/GetAudioEncoderConfigurationOptions
+int __trt__GetAudioEncoderConfigurationOptions(struct _trt__GetAudioEncoderConfigurationOptions *trt__GetAudioEncoderConfigurationOptions, struct _trt__GetAudioEncoderConfigurationOptionsResponse *trt__GetAudioEncoderConfigurationOptionsResponse);
+//gsoap trt service method-action: GetAudioEncoderConfiguration http://www.onvif.org/ver10/media/wsdl/GetAudioEncoderConfiguration
+int __trt__GetAudioEncoderConfiguration(struct _trt__GetAudioEncoderConfiguration *trt__GetAudioEncoderConfiguration, struct _trt__GetAudioEncoderConfigurationResponse *trt__GetAudioEncoderConfigurationResponse);
+//gsoap trt service method-action: SetAudioEncoderConfiguration http://www.onvif.org/ver10/media/wsdl/SetAudioEncoderConfiguration
+int __trt__SetAudioEncoderConfiguration(struct _trt__SetAudioEncoderConfiguration *trt__SetAudioEncoderConfiguration, struct _trt__SetAudioEncoderConfigurationResponse *trt__SetAudioEncoderConfigurationResponse);
+//gsoap trt service method-action: GetVideoSourceConfigurationOptions http://www.onvif.org/ver10/media/wsdl/GetVideoSourceConfigurationOptions
+int __trt__GetVideoSourceConfigurationOptions(struct _trt__GetVideoSourceConfigurationOptions *trt__GetVideoSourceConfigurationOptions, struct _trt__GetVideoSourceConfigurationOptionsResponse *trt__GetVideoSourceConfigurationOptionsResponse);
+//gsoap trt service method-action: GetVideoSourceConfiguration http://www.onvif.org/ver10/media/wsdl/GetVideoSourceConfiguration
+int __trt__GetVideoSourceConfiguration(struct _trt__GetVideoSourceConfiguration *trt__GetVideoSourceConfiguration, struct _trt__GetVideoSourceConfigurationResponse *trt__GetVideoSourceConfigurationResponse);
+//gsoap trt service method-action: SetVideoSourceConfiguration http://www.onvif.org/ver10/media/wsdl/SetVideoSourceConfiguration
+int __trt__SetVideoSourceConfiguration(struct _trt__SetVideoSourceConfiguration *trt__SetVideoSourceConfiguration, struct _trt__SetVideoSourceConfigurationResponse *trt__SetVideoSourceConfigurationResponse);
 
 //gsoap tr2 service name: Media2
 //gsoap tr2 service namespace: http://www.onvif.org/ver20/media/wsdl
@@ -835,6 +907,12 @@ int __tr2__GetVideoEncoderConfigurations(struct _tr2__GetVideoEncoderConfigurati
 int __tr2__SetVideoEncoderConfiguration(struct _tr2__SetVideoEncoderConfiguration *tr2__SetVideoEncoderConfiguration, struct _tr2__SetVideoEncoderConfigurationResponse *tr2__SetVideoEncoderConfigurationResponse);
 //gsoap tr2 service method-action: GetVideoEncoderConfigurationOptions http://www.onvif.org/ver20/media/wsdl/GetVideoEncoderConfigurationOptions
 int __tr2__GetVideoEncoderConfigurationOptions(struct _tr2__GetVideoEncoderConfigurationOptions *tr2__GetVideoEncoderConfigurationOptions, struct _tr2__GetVideoEncoderConfigurationOptionsResponse *tr2__GetVideoEncoderConfigurationOptionsResponse);
+//gsoap tr2 service method-action: GetAudioEncoderConfigurationOptions http://www.onvif.org/ver20/media/wsdl/GetAudioEncoderConfigurationOptions
+int __tr2__GetAudioEncoderConfigurationOptions(struct _tr2__GetAudioEncoderConfigurationOptions *tr2__GetAudioEncoderConfigurationOptions, struct _tr2__GetAudioEncoderConfigurationOptionsResponse *tr2__GetAudioEncoderConfigurationOptionsResponse);
+//gsoap tr2 service method-action: GetAudioEncoderConfigurations http://www.onvif.org/ver20/media/wsdl/GetAudioEncoderConfigurations
+int __tr2__GetAudioEncoderConfigurations(struct _tr2__GetAudioEncoderConfigurations *tr2__GetAudioEncoderConfigurations, struct _tr2__GetAudioEncoderConfigurationsResponse *tr2__GetAudioEncoderConfigurationsResponse);
+//gsoap tr2 service method-action: SetAudioEncoderConfiguration http://www.onvif.org/ver20/media/wsdl/SetAudioEncoderConfiguration
+int __tr2__SetAudioEncoderConfiguration(struct _tr2__SetAudioEncoderConfiguration *tr2__SetAudioEncoderConfiguration, struct _tr2__SetAudioEncoderConfigurationResponse *tr2__SetAudioEncoderConfigurationResponse);
 
 //gsoap timg service name: Imaging
 //gsoap timg service namespace: http://www.onvif.org/ver20/imaging/wsdl

@@ -24,25 +24,6 @@ constexpr uint16_t kOtherEncoding1 = 0xFFFF;
 constexpr uint32_t kOtherEncoding2 = 0xFFFFFFFFu;
 constexpr int kJpegKept = 32, kMpeg4Kept = 8, kH264Kept = 12;
 
-const char *encMediaAddress(const NVC_Dev_s *dev)
-{
-    return dev->services && dev->services->media ? dev->services->media->address : nullptr;
-}
-const char *encMedia2Address(const NVC_Dev_s *dev)
-{
-    return dev->services && dev->services->media2 ? dev->services->media2->address : nullptr;
-}
-
-// The profile entry for index, or null (logged) when it cannot be used.
-const NVC_Profile_s *profileAt(const NVC_Dev_s *dev, uint32_t index, const char *fn, int line)
-{
-    if (!dev->profiles || dev->profileCount <= 0 || index >= uint32_t(dev->profileCount)) {
-        printf("<%s>:(%d) profile index %u out of range (%d profiles)\n", fn, line, index, dev->profileCount);
-        return nullptr;
-    }
-    return &dev->profiles[index];
-}
-
 template <size_t N>
 void copyField(char (&dst)[N], const char *src)
 {
@@ -98,79 +79,51 @@ void setResolution(soap_dom_element *config, std::initializer_list<const char *>
     setInt(ensureChild(res, "Height", {"Width", "Height"}), height);
 }
 
-// Reads the Media configuration named by token into *config (in s).
-int readConfig1(NVC_Dev_s *dev, soap *s, const char *url, const char *token, soap_dom_element **config,
-                const char *fn, int line)
+// One GetVideoEncoderConfiguration for token; *config lives in s.
+int getConfig1(soap *s, const char *url, char *tok, soap_dom_element **config)
 {
-    char tok[64];
-    nvc::copyText(tok, sizeof(tok), token);
-    return nvc::ladder(dev, s, fn, line, [&] {
-        _trt__GetVideoEncoderConfiguration req{};
-        req.ConfigurationToken = tok;
-        _trt__GetVideoEncoderConfigurationResponse resp{};
-        const int e = soap_call___trt__GetVideoEncoderConfiguration(s, url, nullptr, &req, &resp);
-        *config = e == SOAP_OK ? resp.Configuration : nullptr;
-        return e;
-    });
+    _trt__GetVideoEncoderConfiguration req{};
+    req.ConfigurationToken = tok;
+    _trt__GetVideoEncoderConfigurationResponse resp{};
+    const int e = soap_call___trt__GetVideoEncoderConfiguration(s, url, nullptr, &req, &resp);
+    *config = e == SOAP_OK ? resp.Configuration : nullptr;
+    return e;
 }
 
-// Reads the Media2 configurations of a profile; the reply stays in s.
-int readConfigs2(NVC_Dev_s *dev, soap *s, const char *url, const NVC_Profile_s &p,
-                 _tr2__GetVideoEncoderConfigurationsResponse *resp, const char *fn, int line)
+// One GetVideoEncoderConfigurations for the profile; the reply lives in s.
+int getConfigs2(soap *s, const char *url, const NVC_Profile_s &p, _tr2__GetVideoEncoderConfigurationsResponse *resp)
 {
-    char configToken[64], profileToken[64];
-    nvc::copyText(configToken, sizeof(configToken), p.vecToken);
-    nvc::copyText(profileToken, sizeof(profileToken), p.token2);
-    return nvc::ladder(dev, s, fn, line, [&] {
-        _tr2__GetVideoEncoderConfigurations req{};
-        req.ConfigurationToken = configToken[0] ? configToken : nullptr;
-        req.ProfileToken = profileToken[0] ? profileToken : nullptr;
-        *resp = _tr2__GetVideoEncoderConfigurationsResponse{};
-        return soap_call___tr2__GetVideoEncoderConfigurations(s, url, nullptr, &req, resp);
-    });
-}
-
-// Sends a changed Media configuration on a second context.
-int sendConfig1(NVC_Dev_s *dev, const char *url, soap_dom_element *config, bool persist, const char *fn, int line)
-{
-    nvc::Soap ctx(dev);
-    if (!ctx)
-        return -1;
-    soap *s = ctx.get();
-    rename(config, kTrt, "Configuration");
-    char persistText[8];
-    strcpy(persistText, persist ? "true" : "false");
-    return nvc::ladder(dev, s, fn, line, [&] {
-        _trt__SetVideoEncoderConfiguration req{};
-        req.Configuration = config;
-        req.ForcePersistence = persistText;
-        _trt__SetVideoEncoderConfigurationResponse resp{};
-        return soap_call___trt__SetVideoEncoderConfiguration(s, url, nullptr, &req, &resp);
-    });
+    _tr2__GetVideoEncoderConfigurations req{};
+    req.ConfigurationToken = const_cast<char *>(p.vecToken[0] ? p.vecToken : nullptr);
+    req.ProfileToken = const_cast<char *>(p.token2[0] ? p.token2 : nullptr);
+    *resp = _tr2__GetVideoEncoderConfigurationsResponse{};
+    return soap_call___tr2__GetVideoEncoderConfigurations(s, url, nullptr, &req, resp);
 }
 
 // Reads the Media configuration of token, lets change() edit it and sends it
-// back; change returns the ForcePersistence value. Refuses (-1, nothing sent)
-// when the device returned no configuration.
+// back; change returns the ForcePersistence value.
 template <class Change>
 int modifyConfig1(NVC_Dev_s *dev, const char *token, const char *fn, int line, Change change)
 {
     char url[nvc::kUrlBytes];
-    if (!nvc::serviceUrl(dev, encMediaAddress(dev), url, fn, line))
+    if (!nvc::serviceUrl(dev, nvc::dom::mediaAddress(dev), url, fn, line))
         return -1;
-    nvc::Soap readCtx(dev); // holds the element until the set is sent
-    if (!readCtx)
-        return -1;
-    soap_dom_element *config = nullptr;
-    const int r = readConfig1(dev, readCtx.get(), url, token, &config, fn, line);
-    if (r != 0)
-        return r;
-    if (!config) {
-        printf("<%s>:(%d) the device returned no configuration: nothing sent\n", fn, line);
-        return -1;
-    }
-    const bool persist = change(config);
-    return sendConfig1(dev, url, config, persist, fn, line);
+    char tok[64];
+    nvc::copyText(tok, sizeof(tok), token);
+    char persist[8] = "false";
+    return readModifyWrite(
+        dev, fn, line, [&](soap *s, soap_dom_element **out) { return getConfig1(s, url, tok, out); },
+        [&](soap_dom_element *config) {
+            strcpy(persist, change(config) ? "true" : "false");
+            rename(config, kTrt, "Configuration");
+        },
+        [&](soap *s, soap_dom_element *config) {
+            _trt__SetVideoEncoderConfiguration req{};
+            req.Configuration = config;
+            req.ForcePersistence = persist;
+            _trt__SetVideoEncoderConfigurationResponse resp{};
+            return soap_call___trt__SetVideoEncoderConfiguration(s, url, nullptr, &req, &resp);
+        });
 }
 
 void readEnc(const soap_dom_element *c, Video_Enc_s *out)
@@ -298,16 +251,17 @@ int NVC_Get_Video_info(NVC_Dev_s *dev, Video_Enc_s *enc)
     if (!p || !p->vecToken[0])
         return -1;
     char url[nvc::kUrlBytes];
-    if (!nvc::serviceUrl(dev, encMediaAddress(dev), url, __func__, __LINE__))
+    if (!nvc::serviceUrl(dev, nvc::dom::mediaAddress(dev), url, __func__, __LINE__))
         return -1;
-    nvc::Soap ctx(dev);
-    if (!ctx)
-        return -1;
-    soap_dom_element *config = nullptr;
-    const int r = readConfig1(dev, ctx.get(), url, p->vecToken, &config, __func__, __LINE__);
-    if (r == 0 && config)
-        readEnc(config, enc);
-    return r;
+    char tok[64];
+    nvc::copyText(tok, sizeof(tok), p->vecToken);
+    return callOnce(dev, __func__, __LINE__, [&](soap *s) {
+        soap_dom_element *config = nullptr;
+        const int e = getConfig1(s, url, tok, &config);
+        if (config)
+            readEnc(config, enc);
+        return e;
+    });
 }
 
 int NVC_Set_Video_info(NVC_Dev_s *dev, Video_Enc_s *enc)
@@ -405,20 +359,19 @@ int NVC_Get_VideoEncoderConfigs(void *handle, KvNet_VideoEncConfig_t *configs)
     if (!p)
         return -1;
     char url[nvc::kUrlBytes];
-    if (!nvc::serviceUrl(dev, encMedia2Address(dev), url, __func__, __LINE__))
+    if (!nvc::serviceUrl(dev, nvc::dom::media2Address(dev), url, __func__, __LINE__))
         return -1;
-    nvc::Soap ctx(dev);
-    if (!ctx)
-        return -1;
-    _tr2__GetVideoEncoderConfigurationsResponse resp{};
-    const int r = readConfigs2(dev, ctx.get(), url, *p, &resp, __func__, __LINE__);
-    if (r != 0 || resp.__sizeConfigurations <= 0 || !resp.Configurations)
-        return r;
-    configs->count = resp.__sizeConfigurations;
-    const int kept = std::min(resp.__sizeConfigurations, kNvcEncConfigs);
-    for (int i = 0; i < kept; ++i)
-        readConfig2Item(&resp.Configurations[i], configs->item[i]);
-    return 0;
+    return callOnce(dev, __func__, __LINE__, [&](soap *s) {
+        _tr2__GetVideoEncoderConfigurationsResponse resp{};
+        const int e = getConfigs2(s, url, *p, &resp);
+        if (e != SOAP_OK || resp.__sizeConfigurations <= 0 || !resp.Configurations)
+            return e;
+        configs->count = resp.__sizeConfigurations;
+        const int kept = std::min(resp.__sizeConfigurations, kNvcEncConfigs);
+        for (int i = 0; i < kept; ++i)
+            readConfig2Item(&resp.Configurations[i], configs->item[i]);
+        return e;
+    });
 }
 
 int NVC_Get_H265VideoStreamInfo(void *handle, KvNet_VideoStream_s *stream)
@@ -462,50 +415,44 @@ int NVC_Set_H265VideoStreamInfo(void *handle, KvNet_VideoStream_s *stream)
     if (!p)
         return -1;
     char url[nvc::kUrlBytes];
-    if (!nvc::serviceUrl(dev, encMedia2Address(dev), url, __func__, __LINE__))
+    if (!nvc::serviceUrl(dev, nvc::dom::media2Address(dev), url, __func__, __LINE__))
         return -1;
-    nvc::Soap readCtx(dev); // holds the element until the set is sent
-    if (!readCtx)
-        return -1;
-    _tr2__GetVideoEncoderConfigurationsResponse resp{};
-    const int r = readConfigs2(dev, readCtx.get(), url, *p, &resp, __func__, __LINE__);
-    if (r != 0)
-        return r;
-    if (resp.__sizeConfigurations <= 0 || !resp.Configurations) {
-        NVC_LOG("the device returned no configuration: nothing sent");
-        return -1;
-    }
-    soap_dom_element *c = &resp.Configurations[0];
-    static const char *const kNames[] = {"JPEG", "MPEG4", "H264", "H265"};
-    if (stream->encodingType < 4) // another value keeps the device's encoding
-        setText(ensureChild(c, "Encoding", NVC_VEC2_ORDER), kNames[stream->encodingType]);
-    char profile[sizeof(stream->profile) + 1] = {};
-    memcpy(profile, stream->profile, sizeof(stream->profile));
-    if (profile[0])
-        setAttr(c, "Profile", profile);
-    setFloat(ensureChild(c, "Quality", NVC_VEC2_ORDER), stream->quality);
-    if (attr(c, "GovLength") && stream->govLength != 0) {
-        char gov[16];
-        snprintf(gov, sizeof(gov), "%u", stream->govLength);
-        setAttr(c, "GovLength", gov);
-    }
-    setResolution(c, NVC_VEC2_ORDER, long(stream->width), long(stream->height));
-    soap_dom_element *rc = ensureChild(c, "RateControl", NVC_VEC2_ORDER);
-    setFloat(ensureChild(rc, "FrameRateLimit", {"FrameRateLimit", "BitrateLimit"}), double(stream->frameRate));
-    setInt(ensureChild(rc, "BitrateLimit", {"FrameRateLimit", "BitrateLimit"}), long(stream->bitrate));
-    setAttr(rc, "ConstantBitRate", stream->constantBitRate ? "true" : "false");
-    rename(c, kTr2, "Configuration");
-
-    nvc::Soap ctx(dev);
-    if (!ctx)
-        return -1;
-    soap *s = ctx.get();
-    return nvc::ladder(dev, s, __func__, __LINE__, [&] {
-        _tr2__SetVideoEncoderConfiguration req{};
-        req.Configuration = c;
-        _tr2__SetVideoEncoderConfigurationResponse out{};
-        return soap_call___tr2__SetVideoEncoderConfiguration(s, url, nullptr, &req, &out);
-    });
+    const KvNet_VideoStream_s in = *stream;
+    char profile[sizeof(in.profile) + 1] = {};
+    memcpy(profile, in.profile, sizeof(in.profile));
+    return readModifyWrite(
+        dev, __func__, __LINE__,
+        [&](soap *s, soap_dom_element **out) {
+            _tr2__GetVideoEncoderConfigurationsResponse resp{};
+            const int e = getConfigs2(s, url, *p, &resp);
+            *out = e == SOAP_OK && resp.__sizeConfigurations > 0 ? resp.Configurations : nullptr;
+            return e;
+        },
+        [&](soap_dom_element *c) {
+            static const char *const kNames[] = {"JPEG", "MPEG4", "H264", "H265"};
+            if (in.encodingType < 4) // another value keeps the device's encoding
+                setText(ensureChild(c, "Encoding", NVC_VEC2_ORDER), kNames[in.encodingType]);
+            if (profile[0])
+                setAttr(c, "Profile", profile);
+            setFloat(ensureChild(c, "Quality", NVC_VEC2_ORDER), in.quality);
+            if (attr(c, "GovLength") && in.govLength != 0) {
+                char gov[16];
+                snprintf(gov, sizeof(gov), "%u", in.govLength);
+                setAttr(c, "GovLength", gov);
+            }
+            setResolution(c, NVC_VEC2_ORDER, long(in.width), long(in.height));
+            soap_dom_element *rc = ensureChild(c, "RateControl", NVC_VEC2_ORDER);
+            setFloat(ensureChild(rc, "FrameRateLimit", {"FrameRateLimit", "BitrateLimit"}), double(in.frameRate));
+            setInt(ensureChild(rc, "BitrateLimit", {"FrameRateLimit", "BitrateLimit"}), long(in.bitrate));
+            setAttr(rc, "ConstantBitRate", in.constantBitRate ? "true" : "false");
+            rename(c, kTr2, "Configuration");
+        },
+        [&](soap *s, soap_dom_element *c) {
+            _tr2__SetVideoEncoderConfiguration req{};
+            req.Configuration = c;
+            _tr2__SetVideoEncoderConfigurationResponse out{};
+            return soap_call___tr2__SetVideoEncoderConfiguration(s, url, nullptr, &req, &out);
+        });
 }
 
 int NVC_Get_VideoEncoderConfigOptions(void *handle, KvNet_VideoEncOpts_t *opts)
@@ -521,7 +468,7 @@ int NVC_Get_VideoEncoderConfigOptions(void *handle, KvNet_VideoEncOpts_t *opts)
     char configToken[64], profileToken[64];
     nvc::copyText(configToken, sizeof(configToken), p->vecToken);
     nvc::copyText(profileToken, sizeof(profileToken), p->token);
-    return nvc::callService(dev, encMediaAddress(dev), __func__, __LINE__, [&](soap *s, const char *url) {
+    return nvc::callService(dev, nvc::dom::mediaAddress(dev), __func__, __LINE__, [&](soap *s, const char *url) {
         _trt__GetVideoEncoderConfigurationOptions req{};
         req.ConfigurationToken = configToken[0] ? configToken : nullptr;
         req.ProfileToken = profileToken[0] ? profileToken : nullptr;
@@ -562,7 +509,7 @@ int NVC_Get_VideoEncoder2ConfigOptions(void *handle, KvNet_VideoEnc2Opts_t *opts
     char configToken[64], profileToken[64];
     nvc::copyText(configToken, sizeof(configToken), p->vecToken);
     nvc::copyText(profileToken, sizeof(profileToken), p->token2);
-    return nvc::callService(dev, encMedia2Address(dev), __func__, __LINE__, [&](soap *s, const char *url) {
+    return nvc::callService(dev, nvc::dom::media2Address(dev), __func__, __LINE__, [&](soap *s, const char *url) {
         _tr2__GetVideoEncoderConfigurationOptions req{};
         req.ConfigurationToken = configToken[0] ? configToken : nullptr;
         req.ProfileToken = profileToken[0] ? profileToken : nullptr;

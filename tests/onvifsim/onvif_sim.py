@@ -93,6 +93,10 @@ DEFAULTS = {
     "imaging": None,            # image settings (children as XML text); None: IMG
     "noise_reduction": "0.3",   # the noise reduction level of IMG
     "af_modes": ["AUTO", "MANUAL"],
+    "aec1": {}, "aec2": {}, "vsc": {},  # like vec1: audio encoder (Media, Media2), video source
+    "aec1_missing": False,      # GetAudioEncoderConfiguration answers without a Configuration
+    "audio_options": {"sets": 1, "bitrates": 2},
+    "vsc_degrees": [0, 90, 180, 270],
     "vec2_count": 1,            # configurations listed by GetVideoEncoderConfigurations
     "enc_options": {"jpeg": 3, "mpeg4": 2, "h264": 4},   # resolutions offered per encoding
     "enc2_options": [{"Encoding": "H264", "Resolutions": 3, "FrameRatesSupported": "30 25 15",
@@ -119,6 +123,23 @@ ENC2 = ('token="%(tok)s" GovLength="60" Profile="Main" GuaranteedFrameRate="true
         '<tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>239.1.1.1</tt:IPv4Address></tt:Address>'
         '<tt:Port>5000</tt:Port><tt:TTL>2</tt:TTL><tt:AutoStart>false</tt:AutoStart></tt:Multicast>'
         '<tt:Quality>5</tt:Quality><v:Sharpen>3</v:Sharpen><v:Roi mode="auto"><v:Zone>1</v:Zone></v:Roi>')
+AUD1 = ('token="%(tok)s"|<tt:Name>AudioEncoder</tt:Name><tt:UseCount>1</tt:UseCount><tt:Encoding>G711</tt:Encoding>'
+        '<tt:Bitrate>64</tt:Bitrate><tt:SampleRate>8</tt:SampleRate><tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type>'
+        '<tt:IPv4Address>0.0.0.0</tt:IPv4Address></tt:Address><tt:Port>0</tt:Port><tt:TTL>1</tt:TTL>'
+        '<tt:AutoStart>false</tt:AutoStart></tt:Multicast><tt:SessionTimeout>PT60S</tt:SessionTimeout>'
+        '<v:Agc>on</v:Agc>')
+AUD2 = ('token="%(tok)s"|<tt:Name>AudioEncoder2</tt:Name><tt:UseCount>1</tt:UseCount><tt:Encoding>PCMU</tt:Encoding>'
+        '<tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>239.1.1.2</tt:IPv4Address></tt:Address>'
+        '<tt:Port>5002</tt:Port><tt:TTL>1</tt:TTL><tt:AutoStart>false</tt:AutoStart></tt:Multicast>'
+        '<tt:Bitrate>64</tt:Bitrate><tt:SampleRate>8</tt:SampleRate><v:Agc>on</v:Agc>')
+VSC = ('token="%(tok)s"|<tt:Name>VideoSourceConfig</tt:Name><tt:UseCount>2</tt:UseCount>'
+       '<tt:SourceToken>VideoSource_0</tt:SourceToken><tt:Bounds x="0" y="0" width="1920" height="1080"/>'
+       '<tt:Extension><tt:Rotate><tt:Mode>OFF</tt:Mode><tt:Degree>0</tt:Degree></tt:Rotate>'
+       '<tt:Extension><tt:SceneOrientation><tt:Mode>MANUAL</tt:Mode><tt:Orientation>AngleFlip</tt:Orientation>'
+       '</tt:SceneOrientation></tt:Extension></tt:Extension><v:Corridor>1</v:Corridor>')
+# Configurations kept by the simulator: kind -> (config key, default, service namespace).
+CONFIG_KINDS = {"trt": ("vec1", "ENC1", TRT), "tr2": ("vec2", "ENC2", TR2), "aec1": ("aec1", "AUD1", TRT),
+                "aec2": ("aec2", "AUD2", TR2), "vsc": ("vsc", "VSC", TRT)}
 # Element order of the two configuration types (a foreign element may follow them).
 # Default image settings: Exposure with Priority, Window and Gain, a three-level
 # extension with noise reduction and a vendor member, and a vendor element.
@@ -177,6 +198,15 @@ REQUESTS = {
     (TIMG, "SetImagingSettings"): ["VideoSourceToken?", "ImagingSettings", "ForcePersistence?"],
     (TIMG, "GetMoveOptions"): ["VideoSourceToken?"],
     (TRT, "GetVideoEncoderConfiguration"): ["ConfigurationToken"],
+    (TRT, "GetAudioEncoderConfigurationOptions"): ["ConfigurationToken?", "ProfileToken?"],
+    (TRT, "GetAudioEncoderConfiguration"): ["ConfigurationToken"],
+    (TRT, "SetAudioEncoderConfiguration"): ["Configuration", "ForcePersistence"],
+    (TR2, "GetAudioEncoderConfigurationOptions"): ["ConfigurationToken?", "ProfileToken?"],
+    (TR2, "GetAudioEncoderConfigurations"): ["ConfigurationToken?", "ProfileToken?"],
+    (TR2, "SetAudioEncoderConfiguration"): ["Configuration"],
+    (TRT, "GetVideoSourceConfigurationOptions"): ["ConfigurationToken?", "ProfileToken?"],
+    (TRT, "GetVideoSourceConfiguration"): ["ConfigurationToken"],
+    (TRT, "SetVideoSourceConfiguration"): ["Configuration", "ForcePersistence"],
     (TRT, "SetVideoEncoderConfiguration"): ["Configuration", "ForcePersistence"],
     (TRT, "GetVideoEncoderConfigurationOptions"): ["ConfigurationToken?", "ProfileToken?"],
     (TR2, "GetVideoEncoderConfigurations"): ["ConfigurationToken?", "ProfileToken?"],
@@ -312,19 +342,46 @@ class Camera:
         self.imaging = None  # stored image settings element
 
     # ---- video encoder configurations -------------------------------------------
-    def encoder(self, service, tok):
-        key = (service, tok)
+    def encoder(self, kind, tok):
+        key = (kind, tok)
         if key not in self.encoders:
-            text = self.cfg["vec1" if service == "trt" else "vec2"].get(tok) or (ENC1 if service == "trt" else ENC2)
+            cfg_key, default, _ = CONFIG_KINDS[kind]
+            text = self.cfg[cfg_key].get(tok) or globals()[default]
             attrs, inner = (text % {"tok": tok}).split("|", 1)
             self.encoders[key] = ET.fromstring('<c:Configuration xmlns:c="%s" xmlns:tt="%s" xmlns:v="%s" %s>%s'
                                                '</c:Configuration>' % (TRT, TT, VENDOR, attrs, inner))
         return self.encoders[key]
 
-    def encoder_xml(self, service, tok, tag):
-        elem = self.encoder(service, tok)
-        elem.tag = "{%s}%s" % (TRT if service == "trt" else TR2, tag)
+    def encoder_xml(self, kind, tok, tag):
+        elem = self.encoder(kind, tok)
+        elem.tag = "{%s}%s" % (CONFIG_KINDS[kind][2], tag)
         return ET.tostring(elem, encoding="unicode")
+
+    def audio_options(self, service):
+        tt = lambda n, v: self.el("tt", n, v)
+        o = self.cfg["audio_options"]
+        items = lambda n, base: "".join(tt("Items", base * (i + 1)) for i in range(n))
+        out = ""
+        for i in range(o["sets"]):
+            enc = ("G711", "G726", "AAC")[i % 3] if service == "trt" else ("PCMU", "G726", "MP4A-LATM")[i % 3]
+            body = tt("Encoding", enc) + tt("BitrateList", items(o["bitrates"], 16)) + tt(
+                "SampleRateList", items(o.get("rates", 1), 8))
+            out += ("<%s:Options>%s</%s:Options>" % (self.p("tr2"), body, self.p("tr2")) if service == "tr2"
+                    else tt("Options", body))
+        if service == "trt":
+            out = self.el("trt", "Options", out)
+        return self.el(service, "GetAudioEncoderConfigurationOptionsResponse", out)
+
+    def source_options(self):
+        tt = lambda n, v: self.el("tt", n, v)
+        rng = lambda n, a, b2: tt(n, tt("Min", a) + tt("Max", b2))
+        body = (tt("BoundsRange", rng("XRange", 0, 10) + rng("YRange", 1, 11) + rng("WidthRange", 2, 1920)
+                   + rng("HeightRange", 3, 1080))
+                + "".join(tt("VideoSourceTokensAvailable", "VS_%d" % i) for i in range(6))
+                + tt("Extension", tt("Rotate", tt("Mode", "OFF") + tt("Mode", "ON") + tt("Mode", "AUTO")
+                                     + tt("Mode", "ON") + tt("DegreeList", "".join(
+                                         tt("Items", d) for d in self.cfg["vsc_degrees"])))))
+        return self.el("trt", "GetVideoSourceConfigurationOptionsResponse", self.el("trt", "Options", body))
 
     def imaging_settings(self):
         if self.imaging is None:
@@ -577,6 +634,25 @@ class Camera:
         if op == "GetVideoEncoderConfiguration":
             tok = flatten(body).get("ConfigurationToken", [""])[0]
             return self.el("trt", "GetVideoEncoderConfigurationResponse", self.encoder_xml("trt", tok, "Configuration"))
+        if op == "GetAudioEncoderConfiguration":
+            tok = flatten(body).get("ConfigurationToken", [""])[0]
+            conf = "" if cfg["aec1_missing"] else self.encoder_xml("aec1", tok, "Configuration")
+            return self.el("trt", "GetAudioEncoderConfigurationResponse", conf)
+        if op == "GetAudioEncoderConfigurations":
+            tok = flatten(body).get("ConfigurationToken", ["AEC_0"])[0]
+            return self.el("tr2", "GetAudioEncoderConfigurationsResponse",
+                           self.encoder_xml("aec2", tok, "Configurations"))
+        if op == "GetAudioEncoderConfigurationOptions":
+            return self.audio_options(service)
+        if op == "GetVideoSourceConfiguration":
+            tok = flatten(body).get("ConfigurationToken", [""])[0]
+            return self.el("trt", "GetVideoSourceConfigurationResponse", self.encoder_xml("vsc", tok, "Configuration"))
+        if op == "GetVideoSourceConfigurationOptions":
+            return self.source_options()
+        if op in ("SetAudioEncoderConfiguration", "SetVideoSourceConfiguration"):
+            conf = body.find("{%s}Configuration" % (TRT if service == "trt" else TR2))
+            kind = "vsc" if op == "SetVideoSourceConfiguration" else ("aec1" if service == "trt" else "aec2")
+            self.encoders[(kind, conf.get("token", "AEC_0"))] = conf
         if service == "tr2" and op == "GetVideoEncoderConfigurations":
             tok = flatten(body).get("ConfigurationToken", ["VEC_0"])[0]
             return self.el("tr2", "GetVideoEncoderConfigurationsResponse", "".join(
@@ -741,6 +817,7 @@ class Handler(BaseHTTPRequestHandler):
             conf = op_elem.find("{%s}Configuration" % key[0])
             if key[1] == "SetVideoEncoderConfiguration" and conf is not None:
                 check_config(conf, VEC1_ORDER if service == "trt" else VEC2_ORDER, key[1] + "/Configuration")
+            if conf is not None:
                 record["config"] = {"children": [kid.tag for kid in conf], "attrs": dict(conf.attrib),
                                     "xml": ET.tostring(conf, encoding="unicode")}
             settings = op_elem.find("{%s}ImagingSettings" % TIMG)
