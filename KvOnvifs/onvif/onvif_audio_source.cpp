@@ -24,20 +24,6 @@ int indexOf(const char *const *names, int n, const char *text)
     return -1;
 }
 
-// The checks every call makes: handle, record, profile entry, service address.
-const NVC_Profile_s *checked(NVC_Dev_s *dev, const void *record, uint32_t index, const char *address, char *url,
-                             const char *fn, int line)
-{
-    if (!dev || !record) {
-        printf("<%s>:(%d) no suche dev\n", fn, line);
-        return nullptr;
-    }
-    const NVC_Profile_s *p = profileAt(dev, index, fn, line);
-    if (!p || !nvc::serviceUrl(dev, address, url, fn, line))
-        return nullptr;
-    return p;
-}
-
 template <size_t N>
 void setField(char (&dst)[N], const char *src)
 {

@@ -184,6 +184,19 @@ const NVC_Profile_s *profileAt(const NVC_Dev_s *dev, uint32_t index, const char 
     return &dev->profiles[index];
 }
 
+const NVC_Profile_s *checked(NVC_Dev_s *dev, const void *record, uint32_t index, const char *address, char *url,
+                             const char *fn, int line)
+{
+    if (!dev || !record) {
+        printf("<%s>:(%d) no suche dev\n", fn, line);
+        return nullptr;
+    }
+    const NVC_Profile_s *p = profileAt(dev, index, fn, line);
+    if (!p || !nvc::serviceUrl(dev, address, url, fn, line))
+        return nullptr;
+    return p;
+}
+
 const char *mediaAddress(const NVC_Dev_s *dev)
 {
     return dev->services && dev->services->media ? dev->services->media->address : nullptr;

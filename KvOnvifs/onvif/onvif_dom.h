@@ -43,6 +43,11 @@ void rename(soap_dom_element *e, const char *ns, const char *local);
 
 // The profile entry for index, or null (logged) when it cannot be used.
 const NVC_Profile_s *profileAt(const NVC_Dev_s *dev, uint32_t index, const char *fn, int line);
+// The checks of a profile call: handle and record given, the profile entry
+// usable, the service address present (its URL into url, kUrlBytes); the
+// entry, or null (logged).
+const NVC_Profile_s *checked(NVC_Dev_s *dev, const void *record, uint32_t index, const char *address, char *url,
+                             const char *fn, int line);
 const char *mediaAddress(const NVC_Dev_s *dev);
 const char *media2Address(const NVC_Dev_s *dev);
 

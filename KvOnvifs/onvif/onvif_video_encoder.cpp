@@ -351,15 +351,10 @@ int NVC_Set_VideoStreamInfo(void *handle, KvNet_VideoStream_s *stream)
 int NVC_Get_VideoEncoderConfigs(void *handle, KvNet_VideoEncConfig_t *configs)
 {
     auto *dev = static_cast<NVC_Dev_s *>(handle);
-    if (!dev || !configs) {
-        NVC_LOG("no suche dev");
-        return -1;
-    }
-    const NVC_Profile_s *p = profileAt(dev, configs->item[0].streamIndex, __func__, __LINE__);
-    if (!p)
-        return -1;
     char url[nvc::kUrlBytes];
-    if (!nvc::serviceUrl(dev, nvc::dom::media2Address(dev), url, __func__, __LINE__))
+    const NVC_Profile_s *p = checked(dev, configs, configs ? configs->item[0].streamIndex : 0,
+                                     dev ? nvc::dom::media2Address(dev) : nullptr, url, __func__, __LINE__);
+    if (!p)
         return -1;
     return callOnce(dev, __func__, __LINE__, [&](soap *s) {
         _tr2__GetVideoEncoderConfigurationsResponse resp{};
@@ -407,15 +402,10 @@ int NVC_Get_H265VideoStreamInfo(void *handle, KvNet_VideoStream_s *stream)
 int NVC_Set_H265VideoStreamInfo(void *handle, KvNet_VideoStream_s *stream)
 {
     auto *dev = static_cast<NVC_Dev_s *>(handle);
-    if (!dev || !stream) {
-        NVC_LOG("no suche dev");
-        return -1;
-    }
-    const NVC_Profile_s *p = profileAt(dev, stream->streamIndex, __func__, __LINE__);
-    if (!p)
-        return -1;
     char url[nvc::kUrlBytes];
-    if (!nvc::serviceUrl(dev, nvc::dom::media2Address(dev), url, __func__, __LINE__))
+    const NVC_Profile_s *p = checked(dev, stream, stream ? stream->streamIndex : 0,
+                                     dev ? nvc::dom::media2Address(dev) : nullptr, url, __func__, __LINE__);
+    if (!p)
         return -1;
     const KvNet_VideoStream_s in = *stream;
     char profile[sizeof(in.profile) + 1] = {};
