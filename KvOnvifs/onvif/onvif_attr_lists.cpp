@@ -10,14 +10,14 @@ namespace {
 
 bool listBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// The whole number at the start of piece (sign, digits); false when it
+// The whole number at the start of item (sign, digits); false when it
 // starts with none or does not fit 32 bits.
-bool listInt(const char *piece, int32_t *out)
+bool listInt(const char *item, int32_t *out)
 {
     errno = 0;
     char *end = nullptr;
-    const long v = strtol(piece, &end, 10);
-    if (end == piece || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
+    const long v = strtol(item, &end, 10);
+    if (end == item || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
         return false;
     *out = int32_t(v);
     return true;
@@ -32,16 +32,16 @@ void parseFrameRates(const char *text, std::vector<int32_t> &out)
     if (!text)
         return;
     const char *p = text;
-    for (int pieces = 0; pieces < kFrameRatePieces && *p; ++pieces) {
-        char piece[kFrameRatePieceChars + 1] = {};
+    for (int items = 0; items < kFrameRateItems && *p; ++items) {
+        char item[kFrameRateItemChars + 1] = {};
         size_t n = 0;
         for (; *p && !listBlank(*p); ++p)
-            if (n < kFrameRatePieceChars)
-                piece[n++] = *p;
-        while (listBlank(*p)) // a run of blanks ends one piece
+            if (n < kFrameRateItemChars)
+                item[n++] = *p;
+        while (listBlank(*p)) // a run of blanks ends one item
             ++p;
         int32_t v = 0;
-        if (piece[0] && listInt(piece, &v) && v > 0)
+        if (item[0] && listInt(item, &v) && v > 0)
             out.push_back(v);
     }
 }

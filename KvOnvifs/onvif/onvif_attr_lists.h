@@ -8,12 +8,12 @@
 
 namespace nvc {
 
-constexpr int kFrameRatePieces = 100;    // pieces read from a FrameRatesSupported text
-constexpr size_t kFrameRatePieceChars = 8; // characters kept of one piece
+constexpr int kFrameRateItems = 100;    // items read from a FrameRatesSupported text
+constexpr size_t kFrameRateItemChars = 8; // characters kept of one item
 
 // Appends the whole part of every positive value ("12.5" gives 12) in order;
-// zeros, negatives, empty pieces and pieces that are not numbers are dropped.
-// Reads at most kFrameRatePieces pieces, each cut to kFrameRatePieceChars.
+// zeros, negatives, empty items and items that are not numbers are dropped.
+// Reads at most kFrameRateItems items, each cut to kFrameRateItemChars.
 void parseFrameRates(const char *text, std::vector<int32_t> &out);
 
 // The first maxProfiles names (cut to fit a field of fieldSize bytes) into

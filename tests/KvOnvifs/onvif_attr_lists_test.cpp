@@ -28,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FrameRates,
     ::testing::Values(RatesCase{"30 25  15 0 12.5", {30, 25, 15, 12}}, RatesCase{" 30 25", {30, 25}},
                       RatesCase{"abc 7 x9 -5 0.5", {7}}, RatesCase{"", {}}, RatesCase{nullptr, {}},
-                      // a piece keeps 8 characters: the rest of it is dropped
+                      // a item keeps 8 characters: the rest of it is dropped
                       RatesCase{"123456789 5", {12345678, 5}}, RatesCase{"99999999999 3", {99999999, 3}},
                       RatesCase{"25\t30\n", {25, 30}}));
 

@@ -14,7 +14,7 @@ int kvfuzz_onvif_attr_lists(const std::uint8_t *data, std::size_t size)
     const std::string text(reinterpret_cast<const char *>(data), size); // cut at the first NUL by the readers
     std::vector<int32_t> rates;
     nvc::parseFrameRates(text.c_str(), rates);
-    kvfuzz::require(rates.size() <= size_t(nvc::kFrameRatePieces), "at most 100 frame rates");
+    kvfuzz::require(rates.size() <= size_t(nvc::kFrameRateItems), "at most 100 frame rates");
     for (int32_t r : rates)
         kvfuzz::require(r > 0 && r <= 99999999, "a frame rate is positive and has at most 8 digits");
 
