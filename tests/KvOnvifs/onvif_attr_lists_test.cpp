@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RatesCase{"123456789 5", {12345678, 5}}, RatesCase{"99999999999 3", {99999999, 3}},
                       RatesCase{"25\t30\n", {25, 30}}));
 
-TEST(FrameRates, read_at_most_one_hundred_pieces)
+TEST(FrameRates, read_at_most_one_hundred_items)
 {
     std::string text;
     for (int i = 1; i <= 150; ++i)
