@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 struct soap;
 
@@ -352,3 +353,260 @@ int NVC_Creat_Users(void *handle, KvNet_Users_s *user);
 int NVC_Set_Users(void *handle, KvNet_Users_s *user);
 int NVC_Get_Users(void *handle, std::list<KvNet_Users_s> *users);
 int NVC_Delete_Users(void *handle, std::list<std::string> *names);
+
+// ---- Video encoder configuration (Media and Media2) ----------------------------
+// The profile is chosen by streamIndex (< profileCount). Setters read the
+// device's current configuration and send that element back with only the
+// record's fields changed: vendor elements and members the record does not
+// carry (GuaranteedFrameRate, SessionTimeout, extensions) go back unchanged.
+
+struct Video_Enc_s {
+    uint8_t streamIndex;
+    uint16_t encoding; // 0 JPEG, 1 MPEG4, 2 H264, 0xFFFF other
+    uint16_t width;
+    uint16_t height;
+    uint16_t frameRateLimit;
+    uint16_t bitrateLimit;
+    float quality;
+    uint8_t govLength;
+    uint8_t h264Profile; // 0 Baseline, 1 Main, 2 High
+};
+
+struct KvNet_VideoStream_s {
+    uint32_t streamIndex;
+    uint32_t height;
+    uint32_t width;
+    uint32_t frameRate;
+    uint32_t bitrate;
+    uint32_t govLength;
+    uint32_t encodingType; // 0 JPEG, 1 MPEG4, 2 H264, 3 H265; other: 0xFFFFFFFF (Media2), 0xFFFF (Media)
+    uint8_t constantBitRate;
+    float quality;
+    char profile[16]; // empty: keep the device's
+};
+
+constexpr int kNvcEncConfigs = 8;
+
+struct KvNet_VideoEncConfigItem_s {
+    char name[64];
+    char token[64];
+    char encoding[16];
+    int32_t width, height;
+    float frameRateLimit;
+    int32_t bitrateLimit;
+    uint8_t constantBitRate;
+    float quality;
+    uint32_t streamIndex; // input in item[0]
+    int32_t govLength;
+    char profile[16];
+};
+
+struct KvNet_VideoEncConfig_t {
+    int32_t count; // the device's number (entries kept: at most kNvcEncConfigs)
+    KvNet_VideoEncConfigItem_s item[kNvcEncConfigs];
+};
+
+struct KvNet_Range_s {
+    int32_t min, max;
+};
+struct KvNet_FloatRange_s {
+    float min, max;
+};
+struct KvNet_Resolution_s {
+    int32_t width, height;
+};
+
+constexpr int kNvcResolutions = 32;
+
+struct KvNet_VideoEncOptsBlock_s {
+    int32_t resolutionCount; // the device's number
+    KvNet_Resolution_s resolution[kNvcResolutions];
+    KvNet_Range_s govLengthRange;
+    KvNet_Range_s frameRateRange;
+    KvNet_Range_s encodingIntervalRange;
+    KvNet_Range_s bitrateRange;
+};
+
+struct KvNet_VideoEncOpts_t {
+    uint32_t streamIndex;
+    int32_t qualityMin, qualityMax;
+    KvNet_VideoEncOptsBlock_s jpeg;  // 32 resolutions kept
+    KvNet_VideoEncOptsBlock_s mpeg4; // 8 kept
+    KvNet_VideoEncOptsBlock_s h264;  // 12 kept
+};
+
+constexpr int kNvcEnc2OptionSets = 32;
+constexpr int kNvcEnc2Profiles = 4;
+
+struct KvNet_VideoEnc2OptsItem_s {
+    uint32_t streamIndex; // input in item[0]
+    int32_t resolutionCount;
+    KvNet_Resolution_s resolution[kNvcResolutions];
+    KvNet_Range_s bitrateRange;
+    KvNet_FloatRange_s qualityRange;
+    std::vector<int32_t> frameRates; // only appended to
+    KvNet_Range_s govLengthRange;
+    char encoding[16];
+    uint8_t constantBitRateSupported;
+    char profiles[kNvcEnc2Profiles][16];
+    uint8_t profileCount;
+};
+
+struct KvNet_VideoEnc2Opts_t {
+    int32_t count; // the device's number (sets kept: at most kNvcEnc2OptionSets)
+    KvNet_VideoEnc2OptsItem_s item[kNvcEnc2OptionSets];
+};
+
+int NVC_Get_Video_info(NVC_Dev_s *dev, Video_Enc_s *enc);
+int NVC_Set_Video_info(NVC_Dev_s *dev, Video_Enc_s *enc);
+int NVC_Get_VideoStreamInfo(void *handle, KvNet_VideoStream_s *stream);
+int NVC_Set_VideoStreamInfo(void *handle, KvNet_VideoStream_s *stream);
+int NVC_Get_VideoEncoderConfigs(void *handle, KvNet_VideoEncConfig_t *configs);
+int NVC_Get_H265VideoStreamInfo(void *handle, KvNet_VideoStream_s *stream);
+int NVC_Set_H265VideoStreamInfo(void *handle, KvNet_VideoStream_s *stream);
+int NVC_Get_VideoEncoderConfigOptions(void *handle, KvNet_VideoEncOpts_t *opts);
+int NVC_Get_VideoEncoder2ConfigOptions(void *handle, KvNet_VideoEnc2Opts_t *opts);
+
+// ---- Imaging settings (Imaging 2.0) ----------------------------------------------
+// Requests name the video source of the first profile (none without profiles).
+// Values are the camera's own, copied unchanged. Modes: auto-focus 0 AUTO,
+// 1 MANUAL; IR cut filter 0 ON, 1 OFF, 2 AUTO; backlight and WDR 0 OFF, 1 ON;
+// white balance and exposure 0 AUTO, 1 MANUAL.
+
+struct KvNet_ImagingParamRange_s {
+    float backlightLevelMin, backlightLevelMax;
+    float brightnessMin, brightnessMax;
+    float colorSaturationMin, colorSaturationMax;
+    float contrastMin, contrastMax;
+    float sharpnessMin, sharpnessMax;
+    float gainMin, gainMax;
+    float irisMin, irisMax;
+    float wdrLevelMin, wdrLevelMax;
+    float yrGainMin, yrGainMax;
+    float ybGainMin, ybGainMax;
+    uint8_t autoFocusModes[2];
+    int8_t autoFocusModeCount;
+};
+
+struct KvNet_ImagingColor_s {
+    float brightness;
+    float colorSaturation;
+    float contrast;
+    float sharpness;
+    float backlightLevel;
+    float wdrLevel;
+    float noiseReductionLevel;
+    float focusDefaultSpeed;
+    float focusNearLimit;
+    float focusFarLimit;
+    float exposureTime;
+    float minExposureTime;
+    float maxExposureTime;
+    float minGain;
+    float maxGain;
+    float cbGain;
+    float crGain;
+    uint8_t autoFocusMode;
+    uint8_t irCutFilter;
+    uint8_t backlightMode;
+    uint8_t wdrMode;
+    uint8_t whiteBalanceMode;
+    uint8_t exposureMode;
+    float minIris;
+    float maxIris;
+    float iris;
+};
+
+struct KvNet_MoveOptions_s {
+    float continuousSpeedMin;
+    float continuousSpeedMax;
+};
+
+int NVC_Get_ImagingParamRange(NVC_Dev_s *dev, KvNet_ImagingParamRange_s *ranges);
+int NVC_Get_ImagingColorInfo(NVC_Dev_s *dev, KvNet_ImagingColor_s *settings);
+// Sends the camera's current settings with the record's values in the members
+// the camera has; everything else (Priority, Window, Gain, extensions, vendor
+// elements) goes back unchanged. -1 without sending when the camera returned
+// no settings.
+int NVC_Set_ImagingColorInfo(NVC_Dev_s *dev, KvNet_ImagingColor_s *settings);
+int NVC_GetMoveOptions(NVC_Dev_s *dev, KvNet_MoveOptions_s *options);
+
+// ---- Audio encoder and video source configuration ----------------------------------
+// Profile selection as for the video encoder; setters send the device's own
+// element back with only the record's fields changed.
+
+struct Audio_Enc_s {
+    uint8_t streamIndex;
+    uint16_t encoding; // 0 G711, 1 G726, 2 AAC
+    uint32_t bitrate;
+    uint32_t sampleRate;
+};
+
+constexpr int kNvcAudioOptions = 8;
+constexpr int kNvcAudioListItems = 8;
+
+struct KvNet_AudioEncOption_s {
+    char encoding[16]; // Media: the value (0 G711, 1 G726, 2 AAC) in the first byte; Media2: the text
+    int32_t bitrateCount;
+    int32_t bitrates[kNvcAudioListItems];
+    int32_t sampleRateCount;
+    int32_t sampleRates[kNvcAudioListItems];
+};
+
+struct KvNet_AudioEncOpts_t {
+    uint32_t streamIndex;
+    int32_t optionCount; // the device's number (entries kept: at most kNvcAudioOptions)
+    KvNet_AudioEncOption_s option[kNvcAudioOptions];
+};
+
+struct Kv_AudioEncConfig_t {
+    char name[64];
+    char token[64];
+    char encoding[16];
+    uint32_t bitrate;
+    uint32_t sampleRate;
+    uint32_t streamIndex; // input
+};
+
+struct KvNet_AudioEncConfig_t {
+    int32_t count;
+    Kv_AudioEncConfig_t item[8];
+};
+
+struct KvNet_VideoSourceOpts_t {
+    uint32_t streamIndex;
+    int32_t rotateDegreeCount;
+    int32_t rotateDegrees[6];
+    int32_t rotateModeCount;
+    int32_t rotateModes[3]; // 0 OFF, 1 ON, 2 AUTO
+    KvNet_Range_s xRange, yRange, widthRange, heightRange;
+    int32_t sourceTokenCount;
+    char sourceTokens[5][64];
+};
+
+struct Kv_VideoSourceBounds_s {
+    int32_t x, y, width, height;
+};
+
+struct Kv_VideoSourceInfo {
+    char name[64];
+    char token[64];
+    char sourceToken[64];
+    Kv_VideoSourceBounds_s bounds;
+    int32_t useCount;
+    uint32_t streamIndex; // input
+    int32_t rotateMode;   // 0 OFF, 1 ON, 2 AUTO
+    int32_t rotateDegree;
+    int32_t sceneOrientationMode; // 0 MANUAL, 1 AUTO
+    int32_t lensFlip;             // 1 "LensFilp", 2 "AngleFlip", 3 "LensAngle", 0 other ("Close")
+};
+
+int NVC_Get_Audio_infoOptions(void *handle, KvNet_AudioEncOpts_t *opts);
+int NVC_Get_Audio_info(void *handle, Audio_Enc_s *enc);
+int NVC_Set_Audio_info(void *handle, Audio_Enc_s *enc);
+int NVC_Get_AudioEncoderConfigOptions(void *handle, KvNet_AudioEncOpts_t *opts);
+int NVC_Get_AudioEncoderConfigs(void *handle, KvNet_AudioEncConfig_t *configs);
+int NVC_Set_AudioEncoderConfig(void *handle, Kv_AudioEncConfig_t *config);
+int NVC_Get_VideoSourceConfigOptions(void *handle, KvNet_VideoSourceOpts_t *opts);
+int NVC_Get_VideoSourceInfo(void *handle, Kv_VideoSourceInfo *info);
+int NVC_Set_VideoSourceInfo(void *handle, Kv_VideoSourceInfo *info);

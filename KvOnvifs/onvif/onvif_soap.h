@@ -11,6 +11,7 @@
 // namespace table each context uses.
 
 #import "wsdd10.h"
+#import "dom.h"
 
 //gsoap tt schema namespace: http://www.onvif.org/ver10/schema
 //gsoap tt schema elementForm: qualified
@@ -24,6 +25,9 @@
 //gsoap tr2 schema namespace: http://www.onvif.org/ver20/media/wsdl
 //gsoap tr2 schema elementForm: qualified
 //gsoap tr2 schema attributeForm: unqualified
+//gsoap timg schema namespace: http://www.onvif.org/ver20/imaging/wsdl
+//gsoap timg schema elementForm: qualified
+//gsoap timg schema attributeForm: unqualified
 //gsoap wsse schema namespace: http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd
 //gsoap wsse schema elementForm: qualified
 //gsoap wsse schema attributeForm: unqualified
@@ -673,6 +677,138 @@ struct _tr2__GetStreamUriResponse {
     char *Uri 1;
 };
 
+// ---- Video encoder configurations (Media and Media2) ----------------------------
+// Configurations and options are read as element trees: a setter sends the
+// device's own element back with only the caller's fields changed, so that
+// vendor elements and members this client does not know survive in order.
+
+struct _trt__GetVideoEncoderConfiguration {
+    char *ConfigurationToken 1;
+};
+struct _trt__GetVideoEncoderConfigurationResponse {
+    xsd__anyType *Configuration 1;
+};
+struct _trt__SetVideoEncoderConfiguration {
+    xsd__anyType *Configuration 1;
+    char *ForcePersistence 1;
+};
+struct _trt__SetVideoEncoderConfigurationResponse { };
+struct _trt__GetVideoEncoderConfigurationOptions {
+    char *ConfigurationToken 0;
+    char *ProfileToken 0;
+};
+struct _trt__GetVideoEncoderConfigurationOptionsResponse {
+    xsd__anyType *Options 1;
+};
+
+struct _tr2__GetVideoEncoderConfigurations {
+    char *ConfigurationToken 0;
+    char *ProfileToken 0;
+};
+struct _tr2__GetVideoEncoderConfigurationsResponse {
+    $int __sizeConfigurations 0;
+    xsd__anyType *Configurations 0;
+};
+struct _tr2__SetVideoEncoderConfiguration {
+    xsd__anyType *Configuration 1;
+};
+struct _tr2__SetVideoEncoderConfigurationResponse { };
+struct _tr2__GetVideoEncoderConfigurationOptions {
+    char *ConfigurationToken 0;
+    char *ProfileToken 0;
+};
+struct _tr2__GetVideoEncoderConfigurationOptionsResponse {
+    $int __sizeOptions 0;
+    xsd__anyType *Options 0;
+};
+
+// ---- Audio encoder and video source configurations (Media and Media2) -------
+// Element trees like the video encoder configurations.
+
+struct _trt__GetAudioEncoderConfigurationOptions {
+    char *ConfigurationToken 0;
+    char *ProfileToken 0;
+};
+struct _trt__GetAudioEncoderConfigurationOptionsResponse {
+    xsd__anyType *Options 0;
+};
+struct _trt__GetAudioEncoderConfiguration {
+    char *ConfigurationToken 1;
+};
+struct _trt__GetAudioEncoderConfigurationResponse {
+    xsd__anyType *Configuration 0;
+};
+struct _trt__SetAudioEncoderConfiguration {
+    xsd__anyType *Configuration 1;
+    char *ForcePersistence 1;
+};
+struct _trt__SetAudioEncoderConfigurationResponse { };
+struct _tr2__GetAudioEncoderConfigurationOptions {
+    char *ConfigurationToken 0;
+    char *ProfileToken 0;
+};
+struct _tr2__GetAudioEncoderConfigurationOptionsResponse {
+    $int __sizeOptions 0;
+    xsd__anyType *Options 0;
+};
+struct _tr2__GetAudioEncoderConfigurations {
+    char *ConfigurationToken 0;
+    char *ProfileToken 0;
+};
+struct _tr2__GetAudioEncoderConfigurationsResponse {
+    $int __sizeConfigurations 0;
+    xsd__anyType *Configurations 0;
+};
+struct _tr2__SetAudioEncoderConfiguration {
+    xsd__anyType *Configuration 1;
+};
+struct _tr2__SetAudioEncoderConfigurationResponse { };
+struct _trt__GetVideoSourceConfigurationOptions {
+    char *ConfigurationToken 0;
+    char *ProfileToken 0;
+};
+struct _trt__GetVideoSourceConfigurationOptionsResponse {
+    xsd__anyType *Options 0;
+};
+struct _trt__GetVideoSourceConfiguration {
+    char *ConfigurationToken 1;
+};
+struct _trt__GetVideoSourceConfigurationResponse {
+    xsd__anyType *Configuration 0;
+};
+struct _trt__SetVideoSourceConfiguration {
+    xsd__anyType *Configuration 1;
+    char *ForcePersistence 1;
+};
+struct _trt__SetVideoSourceConfigurationResponse { };
+
+// ---- Imaging service (timg) ------------------------------------------------
+// Settings and options as element trees, like the encoder configurations.
+
+struct _timg__GetOptions {
+    char *VideoSourceToken 0;
+};
+struct _timg__GetOptionsResponse {
+    xsd__anyType *ImagingOptions 1;
+};
+struct _timg__GetImagingSettings {
+    char *VideoSourceToken 0;
+};
+struct _timg__GetImagingSettingsResponse {
+    xsd__anyType *ImagingSettings 1;
+};
+struct _timg__SetImagingSettings {
+    char *VideoSourceToken 0;
+    xsd__anyType *ImagingSettings 1;
+};
+struct _timg__SetImagingSettingsResponse { };
+struct _timg__GetMoveOptions {
+    char *VideoSourceToken 0;
+};
+struct _timg__GetMoveOptionsResponse {
+    xsd__anyType *MoveOptions 1;
+};
+
 // ---- Operations -------------------------------------------------------------
 
 //gsoap tds service name: Device
@@ -736,6 +872,24 @@ int __trt__GetProfiles(struct _trt__GetProfiles *trt__GetProfiles, struct _trt__
 int __trt__GetStreamUri(struct _trt__GetStreamUri *trt__GetStreamUri, struct _trt__GetStreamUriResponse *trt__GetStreamUriResponse);
 //gsoap trt service method-action: GetVideoSources http://www.onvif.org/ver10/media/wsdl/GetVideoSources
 int __trt__GetVideoSources(struct _trt__GetVideoSources *trt__GetVideoSources, struct _trt__GetVideoSourcesResponse *trt__GetVideoSourcesResponse);
+//gsoap trt service method-action: GetVideoEncoderConfiguration http://www.onvif.org/ver10/media/wsdl/GetVideoEncoderConfiguration
+int __trt__GetVideoEncoderConfiguration(struct _trt__GetVideoEncoderConfiguration *trt__GetVideoEncoderConfiguration, struct _trt__GetVideoEncoderConfigurationResponse *trt__GetVideoEncoderConfigurationResponse);
+//gsoap trt service method-action: SetVideoEncoderConfiguration http://www.onvif.org/ver10/media/wsdl/SetVideoEncoderConfiguration
+int __trt__SetVideoEncoderConfiguration(struct _trt__SetVideoEncoderConfiguration *trt__SetVideoEncoderConfiguration, struct _trt__SetVideoEncoderConfigurationResponse *trt__SetVideoEncoderConfigurationResponse);
+//gsoap trt service method-action: GetVideoEncoderConfigurationOptions http://www.onvif.org/ver10/media/wsdl/GetVideoEncoderConfigurationOptions
+int __trt__GetVideoEncoderConfigurationOptions(struct _trt__GetVideoEncoderConfigurationOptions *trt__GetVideoEncoderConfigurationOptions, struct _trt__GetVideoEncoderConfigurationOptionsResponse *trt__GetVideoEncoderConfigurationOptionsResponse);
+//gsoap trt service method-action: GetAudioEncoderConfigurationOptions http://www.onvif.org/ver10/media/wsdl/GetAudioEncoderConfigurationOptions
+int __trt__GetAudioEncoderConfigurationOptions(struct _trt__GetAudioEncoderConfigurationOptions *trt__GetAudioEncoderConfigurationOptions, struct _trt__GetAudioEncoderConfigurationOptionsResponse *trt__GetAudioEncoderConfigurationOptionsResponse);
+//gsoap trt service method-action: GetAudioEncoderConfiguration http://www.onvif.org/ver10/media/wsdl/GetAudioEncoderConfiguration
+int __trt__GetAudioEncoderConfiguration(struct _trt__GetAudioEncoderConfiguration *trt__GetAudioEncoderConfiguration, struct _trt__GetAudioEncoderConfigurationResponse *trt__GetAudioEncoderConfigurationResponse);
+//gsoap trt service method-action: SetAudioEncoderConfiguration http://www.onvif.org/ver10/media/wsdl/SetAudioEncoderConfiguration
+int __trt__SetAudioEncoderConfiguration(struct _trt__SetAudioEncoderConfiguration *trt__SetAudioEncoderConfiguration, struct _trt__SetAudioEncoderConfigurationResponse *trt__SetAudioEncoderConfigurationResponse);
+//gsoap trt service method-action: GetVideoSourceConfigurationOptions http://www.onvif.org/ver10/media/wsdl/GetVideoSourceConfigurationOptions
+int __trt__GetVideoSourceConfigurationOptions(struct _trt__GetVideoSourceConfigurationOptions *trt__GetVideoSourceConfigurationOptions, struct _trt__GetVideoSourceConfigurationOptionsResponse *trt__GetVideoSourceConfigurationOptionsResponse);
+//gsoap trt service method-action: GetVideoSourceConfiguration http://www.onvif.org/ver10/media/wsdl/GetVideoSourceConfiguration
+int __trt__GetVideoSourceConfiguration(struct _trt__GetVideoSourceConfiguration *trt__GetVideoSourceConfiguration, struct _trt__GetVideoSourceConfigurationResponse *trt__GetVideoSourceConfigurationResponse);
+//gsoap trt service method-action: SetVideoSourceConfiguration http://www.onvif.org/ver10/media/wsdl/SetVideoSourceConfiguration
+int __trt__SetVideoSourceConfiguration(struct _trt__SetVideoSourceConfiguration *trt__SetVideoSourceConfiguration, struct _trt__SetVideoSourceConfigurationResponse *trt__SetVideoSourceConfigurationResponse);
 
 //gsoap tr2 service name: Media2
 //gsoap tr2 service namespace: http://www.onvif.org/ver20/media/wsdl
@@ -747,3 +901,28 @@ int __tr2__GetServiceCapabilities(struct _tr2__GetServiceCapabilities *tr2__GetS
 int __tr2__GetProfiles(struct _tr2__GetProfiles *tr2__GetProfiles, struct _tr2__GetProfilesResponse *tr2__GetProfilesResponse);
 //gsoap tr2 service method-action: GetStreamUri http://www.onvif.org/ver20/media/wsdl/GetStreamUri
 int __tr2__GetStreamUri(struct _tr2__GetStreamUri *tr2__GetStreamUri, struct _tr2__GetStreamUriResponse *tr2__GetStreamUriResponse);
+//gsoap tr2 service method-action: GetVideoEncoderConfigurations http://www.onvif.org/ver20/media/wsdl/GetVideoEncoderConfigurations
+int __tr2__GetVideoEncoderConfigurations(struct _tr2__GetVideoEncoderConfigurations *tr2__GetVideoEncoderConfigurations, struct _tr2__GetVideoEncoderConfigurationsResponse *tr2__GetVideoEncoderConfigurationsResponse);
+//gsoap tr2 service method-action: SetVideoEncoderConfiguration http://www.onvif.org/ver20/media/wsdl/SetVideoEncoderConfiguration
+int __tr2__SetVideoEncoderConfiguration(struct _tr2__SetVideoEncoderConfiguration *tr2__SetVideoEncoderConfiguration, struct _tr2__SetVideoEncoderConfigurationResponse *tr2__SetVideoEncoderConfigurationResponse);
+//gsoap tr2 service method-action: GetVideoEncoderConfigurationOptions http://www.onvif.org/ver20/media/wsdl/GetVideoEncoderConfigurationOptions
+int __tr2__GetVideoEncoderConfigurationOptions(struct _tr2__GetVideoEncoderConfigurationOptions *tr2__GetVideoEncoderConfigurationOptions, struct _tr2__GetVideoEncoderConfigurationOptionsResponse *tr2__GetVideoEncoderConfigurationOptionsResponse);
+//gsoap tr2 service method-action: GetAudioEncoderConfigurationOptions http://www.onvif.org/ver20/media/wsdl/GetAudioEncoderConfigurationOptions
+int __tr2__GetAudioEncoderConfigurationOptions(struct _tr2__GetAudioEncoderConfigurationOptions *tr2__GetAudioEncoderConfigurationOptions, struct _tr2__GetAudioEncoderConfigurationOptionsResponse *tr2__GetAudioEncoderConfigurationOptionsResponse);
+//gsoap tr2 service method-action: GetAudioEncoderConfigurations http://www.onvif.org/ver20/media/wsdl/GetAudioEncoderConfigurations
+int __tr2__GetAudioEncoderConfigurations(struct _tr2__GetAudioEncoderConfigurations *tr2__GetAudioEncoderConfigurations, struct _tr2__GetAudioEncoderConfigurationsResponse *tr2__GetAudioEncoderConfigurationsResponse);
+//gsoap tr2 service method-action: SetAudioEncoderConfiguration http://www.onvif.org/ver20/media/wsdl/SetAudioEncoderConfiguration
+int __tr2__SetAudioEncoderConfiguration(struct _tr2__SetAudioEncoderConfiguration *tr2__SetAudioEncoderConfiguration, struct _tr2__SetAudioEncoderConfigurationResponse *tr2__SetAudioEncoderConfigurationResponse);
+
+//gsoap timg service name: Imaging
+//gsoap timg service namespace: http://www.onvif.org/ver20/imaging/wsdl
+//gsoap timg service style: document
+//gsoap timg service encoding: literal
+//gsoap timg service method-action: GetOptions http://www.onvif.org/ver20/imaging/wsdl/GetOptions
+int __timg__GetOptions(struct _timg__GetOptions *timg__GetOptions, struct _timg__GetOptionsResponse *timg__GetOptionsResponse);
+//gsoap timg service method-action: GetImagingSettings http://www.onvif.org/ver20/imaging/wsdl/GetImagingSettings
+int __timg__GetImagingSettings(struct _timg__GetImagingSettings *timg__GetImagingSettings, struct _timg__GetImagingSettingsResponse *timg__GetImagingSettingsResponse);
+//gsoap timg service method-action: SetImagingSettings http://www.onvif.org/ver20/imaging/wsdl/SetImagingSettings
+int __timg__SetImagingSettings(struct _timg__SetImagingSettings *timg__SetImagingSettings, struct _timg__SetImagingSettingsResponse *timg__SetImagingSettingsResponse);
+//gsoap timg service method-action: GetMoveOptions http://www.onvif.org/ver20/imaging/wsdl/GetMoveOptions
+int __timg__GetMoveOptions(struct _timg__GetMoveOptions *timg__GetMoveOptions, struct _timg__GetMoveOptionsResponse *timg__GetMoveOptionsResponse);

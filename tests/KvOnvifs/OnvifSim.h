@@ -108,3 +108,38 @@ struct DevCloser {
     NVC_Dev_s *dev;
     ~DevCloser() { nvc_dev_close(dev); }
 };
+
+// An opened simulated camera; with profiles: its services and Media profiles
+// read, and every profile's Media token also used as its Media2 token.
+struct SimCamera {
+    explicit SimCamera(const QJsonObject &config, bool withProfiles = true) : sim(config)
+    {
+        KvNet_Onvif_t req = sim.openRequest();
+        KvNet_RetVal_t ret{};
+        d.dev = nvc_dev_open(&req, &ret);
+        if (!d.dev || !withProfiles)
+            return;
+        EXPECT_EQ(NVC_Get_Service(d.dev), 0);
+        EXPECT_EQ(NVC_Get_profiles(d.dev), 0);
+        for (int i = 0; d.dev->profiles && i < d.dev->profileCount; ++i)
+            strcpy(d.dev->profiles[i].token2, d.dev->profiles[i].token);
+    }
+    // The last logged request of an operation (empty when none).
+    QJsonObject last(const char *op) const
+    {
+        const QList<QJsonObject> r = sim.requests(QLatin1String(op));
+        return r.isEmpty() ? QJsonObject{} : r.last();
+    }
+    // The qualified names ("{namespace}local") of the children of the
+    // configuration element a set request carried, in order.
+    static QStringList configChildren(const QJsonObject &request)
+    {
+        QStringList out;
+        for (const QJsonValue &v :
+             request.value(QStringLiteral("config")).toObject().value(QStringLiteral("children")).toArray())
+            out << v.toString();
+        return out;
+    }
+    OnvifSim sim;
+    DevCloser d{nullptr};
+};

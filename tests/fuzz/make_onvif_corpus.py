@@ -66,6 +66,12 @@ def main():
     write(out, "endpoint", b"http://10.0.0.5:8080/onvif/Media http://[fe80::2]/onvif/Media\nProfileToken3\n"
                            b"protoken_0_sub\ncam.local")
 
+    out = os.path.join(here, "corpus", "onvif_attr_lists")
+    write(out, "rates", b"30 25  15 0 12.5")
+    write(out, "profiles", b"Baseline Main Extended High High10")
+    write(out, "range", b" 1   150 ")
+    write(out, "long", b"123456789012 -5 +7 0x10 1e3 " * 8)
+
 
 if __name__ == "__main__":
     main()

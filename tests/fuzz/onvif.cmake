@@ -1,7 +1,8 @@
 # The ONVIF client's reply readers (fed from memory), WS-Discovery answers and
 # text scanners: one entry library, three libFuzzer programs with their seed
 # corpora (corpus/onvif_*, written by make_onvif_corpus.py) and one replay.
-kv_fuzz_library(kv_fuzz_onvif SOURCES ${CMAKE_CURRENT_LIST_DIR}/onvif_fuzz_entries.cpp LIBS kv_onvif)
+kv_fuzz_library(kv_fuzz_onvif SOURCES ${CMAKE_CURRENT_LIST_DIR}/onvif_fuzz_entries.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/onvif_attr_lists_fuzz_entry.cpp LIBS kv_onvif)
 
 kv_add_test(fuzz_onvif_corpus_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/onvif_corpus_test.cpp
@@ -12,3 +13,4 @@ kv_fuzz_target(onvif_reply ENTRY kvfuzz_onvif_reply LIBRARY kv_fuzz_onvif CORPUS
 kv_fuzz_target(onvif_probe_matches ENTRY kvfuzz_onvif_probe_matches LIBRARY kv_fuzz_onvif
   CORPUS corpus/onvif_probe_matches DICT onvif.dict)
 kv_fuzz_target(onvif_text ENTRY kvfuzz_onvif_text LIBRARY kv_fuzz_onvif CORPUS corpus/onvif_text)
+kv_fuzz_target(onvif_attr_lists ENTRY kvfuzz_onvif_attr_lists LIBRARY kv_fuzz_onvif CORPUS corpus/onvif_attr_lists)

@@ -6,4 +6,5 @@
 
 KV_CORPUS_REPLAY_TEST(OnvifCorpus, kvtest::Corpus{"fuzz/corpus/onvif_reply", kvfuzz_onvif_reply},
                       kvtest::Corpus{"fuzz/corpus/onvif_probe_matches", kvfuzz_onvif_probe_matches},
-                      kvtest::Corpus{"fuzz/corpus/onvif_text", kvfuzz_onvif_text});
+                      kvtest::Corpus{"fuzz/corpus/onvif_text", kvfuzz_onvif_text},
+                      kvtest::Corpus{"fuzz/corpus/onvif_attr_lists", kvfuzz_onvif_attr_lists});

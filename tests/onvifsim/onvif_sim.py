@@ -39,6 +39,7 @@ TT = "http://www.onvif.org/ver10/schema"
 TDS = "http://www.onvif.org/ver10/device/wsdl"
 TRT = "http://www.onvif.org/ver10/media/wsdl"
 TR2 = "http://www.onvif.org/ver20/media/wsdl"
+TIMG = "http://www.onvif.org/ver20/imaging/wsdl"
 WSSE = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd"
 WSU = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd"
 TER = "http://www.onvif.org/ver10/error"
@@ -85,7 +86,81 @@ DEFAULTS = {
     "users": [["admin", "Administrator"], ["viewer", "User"]],
     "variant": [],              # "prefix" (foreign prefixes), "soap11", "mustUnderstand"
     "faults": {},               # op -> "500" | "silence" | "cut"
+    # Video encoder configurations by token (children and attributes as XML
+    # texts, prefixes tt: and v: = urn:vendor:enc); missing tokens get ENC1/ENC2.
+    "vec1": {},
+    "vec2": {},
+    "imaging": None,            # image settings (children as XML text); None: IMG
+    "noise_reduction": "0.3",   # the noise reduction level of IMG
+    "af_modes": ["AUTO", "MANUAL"],
+    "aec1": {}, "aec2": {}, "vsc": {},  # like vec1: audio encoder (Media, Media2), video source
+    "aec1_missing": False,      # GetAudioEncoderConfiguration answers without a Configuration
+    "audio_options": {"sets": 1, "bitrates": 2},
+    "vsc_degrees": [0, 90, 180, 270],
+    "vec2_count": 1,            # configurations listed by GetVideoEncoderConfigurations
+    "enc_options": {"jpeg": 3, "mpeg4": 2, "h264": 4},   # resolutions offered per encoding
+    "enc2_options": [{"Encoding": "H264", "Resolutions": 3, "FrameRatesSupported": "30 25 15",
+                      "ProfilesSupported": "Main High", "GovLengthRange": "1 150",
+                      "ConstantBitRateSupported": "true"}],
 }
+
+VENDOR = "urn:vendor:enc"
+# Default Media and Media2 encoder configurations of the simulated camera.
+ENC1 = ('token="%(tok)s"|<tt:Name>VideoEncoder</tt:Name><tt:UseCount>1</tt:UseCount><tt:Encoding>H264</tt:Encoding>'
+        '<tt:Resolution><tt:Width>1920</tt:Width><tt:Height>1080</tt:Height></tt:Resolution>'
+        '<tt:Quality>4</tt:Quality><tt:RateControl><tt:FrameRateLimit>25</tt:FrameRateLimit>'
+        '<tt:EncodingInterval>1</tt:EncodingInterval><tt:BitrateLimit>4096</tt:BitrateLimit></tt:RateControl>'
+        '<tt:H264><tt:GovLength>50</tt:GovLength><tt:H264Profile>Main</tt:H264Profile></tt:H264>'
+        '<tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>0.0.0.0</tt:IPv4Address></tt:Address>'
+        '<tt:Port>0</tt:Port><tt:TTL>1</tt:TTL><tt:AutoStart>false</tt:AutoStart></tt:Multicast>'
+        '<tt:SessionTimeout>PT60S</tt:SessionTimeout><tt:GuaranteedFrameRate>true</tt:GuaranteedFrameRate>'
+        '<v:Sharpen>3</v:Sharpen><v:Roi mode="auto"><v:Zone>1</v:Zone></v:Roi>')
+ENC2 = ('token="%(tok)s" GovLength="60" Profile="Main" GuaranteedFrameRate="true"|'
+        '<tt:Name>VideoEncoder2</tt:Name><tt:UseCount>1</tt:UseCount><tt:Encoding>H265</tt:Encoding>'
+        '<tt:Resolution><tt:Width>2560</tt:Width><tt:Height>1440</tt:Height></tt:Resolution>'
+        '<tt:RateControl ConstantBitRate="true"><tt:FrameRateLimit>29.97</tt:FrameRateLimit>'
+        '<tt:BitrateLimit>6144</tt:BitrateLimit></tt:RateControl>'
+        '<tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>239.1.1.1</tt:IPv4Address></tt:Address>'
+        '<tt:Port>5000</tt:Port><tt:TTL>2</tt:TTL><tt:AutoStart>false</tt:AutoStart></tt:Multicast>'
+        '<tt:Quality>5</tt:Quality><v:Sharpen>3</v:Sharpen><v:Roi mode="auto"><v:Zone>1</v:Zone></v:Roi>')
+AUD1 = ('token="%(tok)s"|<tt:Name>AudioEncoder</tt:Name><tt:UseCount>1</tt:UseCount><tt:Encoding>G711</tt:Encoding>'
+        '<tt:Bitrate>64</tt:Bitrate><tt:SampleRate>8</tt:SampleRate><tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type>'
+        '<tt:IPv4Address>0.0.0.0</tt:IPv4Address></tt:Address><tt:Port>0</tt:Port><tt:TTL>1</tt:TTL>'
+        '<tt:AutoStart>false</tt:AutoStart></tt:Multicast><tt:SessionTimeout>PT60S</tt:SessionTimeout>'
+        '<v:Agc>on</v:Agc>')
+AUD2 = ('token="%(tok)s"|<tt:Name>AudioEncoder2</tt:Name><tt:UseCount>1</tt:UseCount><tt:Encoding>PCMU</tt:Encoding>'
+        '<tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>239.1.1.2</tt:IPv4Address></tt:Address>'
+        '<tt:Port>5002</tt:Port><tt:TTL>1</tt:TTL><tt:AutoStart>false</tt:AutoStart></tt:Multicast>'
+        '<tt:Bitrate>64</tt:Bitrate><tt:SampleRate>8</tt:SampleRate><v:Agc>on</v:Agc>')
+VSC = ('token="%(tok)s"|<tt:Name>VideoSourceConfig</tt:Name><tt:UseCount>2</tt:UseCount>'
+       '<tt:SourceToken>VideoSource_0</tt:SourceToken><tt:Bounds x="0" y="0" width="1920" height="1080"/>'
+       '<tt:Extension><tt:Rotate><tt:Mode>OFF</tt:Mode><tt:Degree>0</tt:Degree></tt:Rotate>'
+       '<tt:Extension><tt:SceneOrientation><tt:Mode>MANUAL</tt:Mode><tt:Orientation>AngleFlip</tt:Orientation>'
+       '</tt:SceneOrientation></tt:Extension></tt:Extension><v:Corridor>1</v:Corridor>')
+# Configurations kept by the simulator: kind -> (config key, default, service namespace).
+CONFIG_KINDS = {"trt": ("vec1", "ENC1", TRT), "tr2": ("vec2", "ENC2", TR2), "aec1": ("aec1", "AUD1", TRT),
+                "aec2": ("aec2", "AUD2", TR2), "vsc": ("vsc", "VSC", TRT)}
+# Element order of the two configuration types (a foreign element may follow them).
+# Default image settings: Exposure with Priority, Window and Gain, a three-level
+# extension with noise reduction and a vendor member, and a vendor element.
+IMG = ('<tt:BacklightCompensation><tt:Mode>OFF</tt:Mode><tt:Level>1</tt:Level></tt:BacklightCompensation>'
+       '<tt:Brightness>50</tt:Brightness><tt:ColorSaturation>40</tt:ColorSaturation><tt:Contrast>30</tt:Contrast>'
+       '<tt:Exposure><tt:Mode>AUTO</tt:Mode><tt:Priority>LowNoise</tt:Priority>'
+       '<tt:Window bottom="1" top="0" right="1" left="0"/><tt:MinExposureTime>10</tt:MinExposureTime>'
+       '<tt:MaxExposureTime>40000</tt:MaxExposureTime><tt:MinGain>0</tt:MinGain><tt:MaxGain>100</tt:MaxGain>'
+       '<tt:ExposureTime>20000</tt:ExposureTime><tt:Gain>7</tt:Gain></tt:Exposure>'
+       '<tt:Focus><tt:AutoFocusMode>MANUAL</tt:AutoFocusMode><tt:DefaultSpeed>0.5</tt:DefaultSpeed>'
+       '<tt:NearLimit>0.1</tt:NearLimit><tt:FarLimit>9</tt:FarLimit></tt:Focus>'
+       '<tt:IrCutFilter>AUTO</tt:IrCutFilter><tt:Sharpness>20</tt:Sharpness>'
+       '<tt:WhiteBalance><tt:Mode>AUTO</tt:Mode><tt:CrGain>11</tt:CrGain><tt:CbGain>12</tt:CbGain></tt:WhiteBalance>'
+       '<tt:Extension><tt:ImageStabilization><tt:Mode>OFF</tt:Mode></tt:ImageStabilization>'
+       '<tt:Extension><tt:IrCutFilterAutoAdjustment><tt:BoundaryType>Common</tt:BoundaryType>'
+       '</tt:IrCutFilterAutoAdjustment><tt:Extension><tt:ToneCompensation><tt:Mode>OFF</tt:Mode>'
+       '</tt:ToneCompensation><tt:NoiseReduction><tt:Level>%(nr)s</tt:Level></tt:NoiseReduction>'
+       '<v:Denoise3d>2</v:Denoise3d></tt:Extension></tt:Extension></tt:Extension><v:Lens>A</v:Lens>')
+VEC1_ORDER = ["Name", "UseCount", "Encoding", "Resolution", "Quality", "RateControl", "MPEG4", "H264", "Multicast",
+              "SessionTimeout", "GuaranteedFrameRate"]
+VEC2_ORDER = ["Name", "UseCount", "Encoding", "Resolution", "RateControl", "Multicast", "Quality"]
 
 # Children of each request: names in order; "?" optional, "*" any number, "+" one or more.
 REQUESTS = {
@@ -118,6 +193,25 @@ REQUESTS = {
     (TR2, "GetServiceCapabilities"): [],
     (TR2, "GetProfiles"): ["Token?", "Type*"],
     (TR2, "GetStreamUri"): ["Protocol", "ProfileToken"],
+    (TIMG, "GetOptions"): ["VideoSourceToken?"],
+    (TIMG, "GetImagingSettings"): ["VideoSourceToken?"],
+    (TIMG, "SetImagingSettings"): ["VideoSourceToken?", "ImagingSettings", "ForcePersistence?"],
+    (TIMG, "GetMoveOptions"): ["VideoSourceToken?"],
+    (TRT, "GetVideoEncoderConfiguration"): ["ConfigurationToken"],
+    (TRT, "GetAudioEncoderConfigurationOptions"): ["ConfigurationToken?", "ProfileToken?"],
+    (TRT, "GetAudioEncoderConfiguration"): ["ConfigurationToken"],
+    (TRT, "SetAudioEncoderConfiguration"): ["Configuration", "ForcePersistence"],
+    (TR2, "GetAudioEncoderConfigurationOptions"): ["ConfigurationToken?", "ProfileToken?"],
+    (TR2, "GetAudioEncoderConfigurations"): ["ConfigurationToken?", "ProfileToken?"],
+    (TR2, "SetAudioEncoderConfiguration"): ["Configuration"],
+    (TRT, "GetVideoSourceConfigurationOptions"): ["ConfigurationToken?", "ProfileToken?"],
+    (TRT, "GetVideoSourceConfiguration"): ["ConfigurationToken"],
+    (TRT, "SetVideoSourceConfiguration"): ["Configuration", "ForcePersistence"],
+    (TRT, "SetVideoEncoderConfiguration"): ["Configuration", "ForcePersistence"],
+    (TRT, "GetVideoEncoderConfigurationOptions"): ["ConfigurationToken?", "ProfileToken?"],
+    (TR2, "GetVideoEncoderConfigurations"): ["ConfigurationToken?", "ProfileToken?"],
+    (TR2, "SetVideoEncoderConfiguration"): ["Configuration"],
+    (TR2, "GetVideoEncoderConfigurationOptions"): ["ConfigurationToken?", "ProfileToken?"],
 }
 # Children of the schema types a request carries (all in the tt namespace).
 TYPES = {
@@ -147,7 +241,7 @@ ENUMS = {
                          "AudioDecoder", "Metadata", "Analytics", "PTZ", "Receiver"},
     "Duplex": {"Full", "Half"},
 }
-BOOLEANS = {"IncludeCapability", "DaylightSavings", "FromDHCP", "Enabled", "DHCP", "AutoNegotiation"}
+BOOLEANS = {"ForcePersistence", "IncludeCapability", "DaylightSavings", "FromDHCP", "Enabled", "DHCP", "AutoNegotiation"}
 INTEGERS = {"Port", "PrefixLength", "MTU", "Speed", "Year", "Month", "Day", "Hour", "Minute", "Second"}
 
 
@@ -183,6 +277,8 @@ def check_sequence(elem, pattern, want_ns, path):
 
 def check_value(elem, path):
     name = local(elem.tag)
+    if name in ("Configuration", "ImagingSettings"):  # configuration types: logged whole
+        return
     if name in TYPES:
         check_sequence(elem, TYPES[name], TT, path)
         return
@@ -196,6 +292,23 @@ def check_value(elem, path):
         raise BadRequest("%s: %r is not a boolean" % (path, text))
     if name in INTEGERS and not re.fullmatch(r"-?\d+", text):
         raise BadRequest("%s: %r is not an integer" % (path, text))
+
+
+def check_config(elem, order, path):
+    """Schema members in their order, each at most once, foreign elements only after them."""
+    last = -1
+    foreign = False
+    for kid in elem:
+        if ns(kid.tag) != TT:
+            foreign = True
+            continue
+        name = local(kid.tag)
+        if foreign or name not in order or order.index(name) <= last:
+            raise BadRequest("%s: misplaced or unknown %s" % (path, name))
+        last = order.index(name)
+    for need in ("Name", "UseCount", "Encoding", "Resolution", "Quality"):
+        if elem.find("{%s}%s" % (TT, need)) is None:
+            raise BadRequest("%s: %s missing" % (path, need))
 
 
 def flatten(elem, prefix=""):
@@ -225,6 +338,117 @@ class Camera:
         self.lock = threading.Lock()
         self.realm = "SimCam"
         self.nonce = secrets.token_hex(16)
+        self.encoders = {}  # (service, token) -> stored configuration element
+        self.imaging = None  # stored image settings element
+
+    # ---- video encoder configurations -------------------------------------------
+    def encoder(self, kind, tok):
+        key = (kind, tok)
+        if key not in self.encoders:
+            cfg_key, default, _ = CONFIG_KINDS[kind]
+            text = self.cfg[cfg_key].get(tok) or globals()[default]
+            attrs, inner = (text % {"tok": tok}).split("|", 1)
+            self.encoders[key] = ET.fromstring('<c:Configuration xmlns:c="%s" xmlns:tt="%s" xmlns:v="%s" %s>%s'
+                                               '</c:Configuration>' % (TRT, TT, VENDOR, attrs, inner))
+        return self.encoders[key]
+
+    def encoder_xml(self, kind, tok, tag):
+        elem = self.encoder(kind, tok)
+        elem.tag = "{%s}%s" % (CONFIG_KINDS[kind][2], tag)
+        return ET.tostring(elem, encoding="unicode")
+
+    def audio_options(self, service):
+        tt = lambda n, v: self.el("tt", n, v)
+        o = self.cfg["audio_options"]
+        items = lambda n, base: "".join(tt("Items", base * (i + 1)) for i in range(n))
+        out = ""
+        for i in range(o["sets"]):
+            enc = ("G711", "G726", "AAC")[i % 3] if service == "trt" else ("PCMU", "G726", "MP4A-LATM")[i % 3]
+            body = tt("Encoding", enc) + tt("BitrateList", items(o["bitrates"], 16)) + tt(
+                "SampleRateList", items(o.get("rates", 1), 8))
+            out += ("<%s:Options>%s</%s:Options>" % (self.p("tr2"), body, self.p("tr2")) if service == "tr2"
+                    else tt("Options", body))
+        if service == "trt":
+            out = self.el("trt", "Options", out)
+        return self.el(service, "GetAudioEncoderConfigurationOptionsResponse", out)
+
+    def source_options(self):
+        tt = lambda n, v: self.el("tt", n, v)
+        rng = lambda n, a, b2: tt(n, tt("Min", a) + tt("Max", b2))
+        body = (tt("BoundsRange", rng("XRange", 0, 10) + rng("YRange", 1, 11) + rng("WidthRange", 2, 1920)
+                   + rng("HeightRange", 3, 1080))
+                + "".join(tt("VideoSourceTokensAvailable", "VS_%d" % i) for i in range(6))
+                + tt("Extension", tt("Rotate", tt("Mode", "OFF") + tt("Mode", "ON") + tt("Mode", "AUTO")
+                                     + tt("Mode", "ON") + tt("DegreeList", "".join(
+                                         tt("Items", d) for d in self.cfg["vsc_degrees"])))))
+        return self.el("trt", "GetVideoSourceConfigurationOptionsResponse", self.el("trt", "Options", body))
+
+    def imaging_settings(self):
+        if self.imaging is None:
+            inner = self.cfg["imaging"] if self.cfg["imaging"] is not None else IMG % {
+                "nr": self.cfg["noise_reduction"]}
+            self.imaging = ET.fromstring('<c:ImagingSettings xmlns:c="%s" xmlns:tt="%s" xmlns:v="%s">%s'
+                                         '</c:ImagingSettings>' % (TIMG, TT, VENDOR, inner))
+        return ET.tostring(self.imaging, encoding="unicode")
+
+    def imaging_reply(self, op, body):
+        tt = lambda n, v: self.el("tt", n, v)
+        ti = lambda n, v: self.el("timg", n, v)
+        rng = lambda n, a, b2: tt(n, tt("Min", a) + tt("Max", b2))
+        if op == "GetOptions":
+            o = (tt("BacklightCompensation", tt("Mode", "OFF") + tt("Mode", "ON") + rng("Level", 0, 10))
+                 + rng("Brightness", 0, 100) + rng("ColorSaturation", 1, 99) + rng("Contrast", 2, 98)
+                 + tt("Exposure", tt("Mode", "AUTO") + tt("Priority", "LowNoise") + rng("MinExposureTime", 1, 2)
+                      + rng("MaxExposureTime", 1, 2) + rng("MinGain", 0, 1) + rng("MaxGain", 0, 1)
+                      + rng("MinIris", 0, 1) + rng("MaxIris", 0, 1) + rng("ExposureTime", 1, 2)
+                      + rng("Gain", 0, 48) + rng("Iris", -5, 0))
+                 + tt("Focus", "".join(tt("AutoFocusModes", m) for m in self.cfg["af_modes"])
+                      + rng("DefaultSpeed", 0, 1))
+                 + tt("IrCutFilterModes", "ON") + rng("Sharpness", 3, 97)
+                 + tt("WideDynamicRange", tt("Mode", "OFF") + rng("Level", 4, 96))
+                 + tt("WhiteBalance", tt("Mode", "AUTO") + rng("YrGain", 5, 95) + rng("YbGain", 6, 94)))
+            return ti("GetOptionsResponse", ti("ImagingOptions", o))
+        if op == "GetImagingSettings":
+            xml = self.imaging_settings()
+            return ti("GetImagingSettingsResponse", xml)
+        if op == "SetImagingSettings":
+            self.imaging = body.find("{%s}ImagingSettings" % TIMG)
+            self.imaging.tag = "{%s}ImagingSettings" % TIMG
+            return ti("SetImagingSettingsResponse", "")
+        if op == "GetMoveOptions":
+            return ti("GetMoveOptionsResponse", ti("MoveOptions", tt("Continuous", rng("Speed", "-1", "1"))))
+        return ti(op + "Response", "")
+
+    def encoder_options(self):
+        tt = lambda n, v: self.el("tt", n, v)
+        o = self.cfg["enc_options"]
+        rng = lambda n, a, b2: tt(n, tt("Min", a) + tt("Max", b2))
+        res = lambda count: "".join(tt("ResolutionsAvailable", tt("Width", 100 + i) + tt("Height", 200 + i))
+                                    for i in range(count))
+        body = rng("QualityRange", 1, 10)
+        body += tt("JPEG", res(o["jpeg"]) + rng("FrameRateRange", 1, 25) + rng("EncodingIntervalRange", 1, 2))
+        body += tt("MPEG4", res(o["mpeg4"]) + rng("GovLengthRange", 1, 60) + rng("FrameRateRange", 1, 30)
+                   + rng("EncodingIntervalRange", 1, 3) + tt("Mpeg4ProfilesSupported", "SP"))
+        body += tt("H264", res(o["h264"]) + rng("GovLengthRange", 1, 150) + rng("FrameRateRange", 1, 60)
+                   + rng("EncodingIntervalRange", 1, 4) + tt("H264ProfilesSupported", "Main"))
+        body += tt("Extension", tt("H264", res(1) + rng("GovLengthRange", 1, 150) + rng("FrameRateRange", 1, 60)
+                                   + rng("EncodingIntervalRange", 1, 4) + tt("H264ProfilesSupported", "Main")
+                                   + rng("BitrateRange", 64, 16384)))
+        return self.el("trt", "GetVideoEncoderConfigurationOptionsResponse", self.el("trt", "Options", body))
+
+    def encoder2_options(self):
+        tt = lambda n, v: self.el("tt", n, v)
+        out = ""
+        for o in self.cfg["enc2_options"]:
+            attrs = "".join(' %s="%s"' % (k, xml_escape(o[k])) for k in
+                            ("GovLengthRange", "FrameRatesSupported", "ProfilesSupported", "ConstantBitRateSupported")
+                            if k in o)
+            body = (tt("Encoding", o["Encoding"]) + tt("QualityRange", tt("Min", "0.5") + tt("Max", "9.5"))
+                    + "".join(tt("ResolutionsAvailable", tt("Width", 100 + i) + tt("Height", 200 + i))
+                              for i in range(o.get("Resolutions", 1)))
+                    + tt("BitrateRange", tt("Min", 32) + tt("Max", 8192)))
+            out += "<%s:Options%s>%s</%s:Options>" % (self.p("tr2"), attrs, body, self.p("tr2"))
+        return self.el("tr2", "GetVideoEncoderConfigurationOptionsResponse", out)
 
     def log(self, record):
         with self.lock:
@@ -234,8 +458,9 @@ class Camera:
     # ---- replies ----------------------------------------------------------------
     def p(self, prefix):
         if "prefix" in self.cfg["variant"]:
-            return {"env": "e", "tds": "dv", "tt": "sc", "trt": "md", "tr2": "m2", "ter": "er"}[prefix]
-        return {"env": "SOAP-ENV", "tds": "tds", "tt": "tt", "trt": "trt", "tr2": "tr2", "ter": "ter"}[prefix]
+            return {"env": "e", "tds": "dv", "tt": "sc", "trt": "md", "tr2": "m2", "ter": "er", "timg": "im"}[prefix]
+        return {"env": "SOAP-ENV", "tds": "tds", "tt": "tt", "trt": "trt", "tr2": "tr2", "ter": "ter",
+                "timg": "timg"}[prefix]
 
     def envelope(self, body):
         env_ns = SOAP11 if "soap11" in self.cfg["variant"] else SOAP12
@@ -246,7 +471,7 @@ class Camera:
                       '</v:Session></%s:Header>' % (e, e, e))
         decl = ('xmlns:%s="%s" xmlns:%s="%s" xmlns:%s="%s" xmlns:%s="%s" xmlns:%s="%s" xmlns:%s="%s"'
                 % (e, env_ns, self.p("tds"), TDS, self.p("tt"), TT, self.p("trt"), TRT, self.p("tr2"), TR2,
-                   self.p("ter"), TER))
+                   self.p("ter"), TER)) + ' xmlns:%s="%s"' % (self.p("timg"), TIMG)
         return ('<?xml version="1.0" encoding="UTF-8"?><%s:Envelope %s>%s<%s:Body>%s</%s:Body></%s:Envelope>'
                 % (e, decl, header, e, body, e, e))
 
@@ -404,6 +629,40 @@ class Camera:
         if op == "GetZeroConfiguration":
             return tds("GetZeroConfigurationResponse", tds("ZeroConfiguration", tt("InterfaceToken", "eth0")
                                                            + tt("Enabled", "false")))
+        if service == "timg":
+            return self.imaging_reply(op, body)
+        if op == "GetVideoEncoderConfiguration":
+            tok = flatten(body).get("ConfigurationToken", [""])[0]
+            return self.el("trt", "GetVideoEncoderConfigurationResponse", self.encoder_xml("trt", tok, "Configuration"))
+        if op == "GetAudioEncoderConfiguration":
+            tok = flatten(body).get("ConfigurationToken", [""])[0]
+            conf = "" if cfg["aec1_missing"] else self.encoder_xml("aec1", tok, "Configuration")
+            return self.el("trt", "GetAudioEncoderConfigurationResponse", conf)
+        if op == "GetAudioEncoderConfigurations":
+            tok = flatten(body).get("ConfigurationToken", ["AEC_0"])[0]
+            return self.el("tr2", "GetAudioEncoderConfigurationsResponse",
+                           self.encoder_xml("aec2", tok, "Configurations"))
+        if op == "GetAudioEncoderConfigurationOptions":
+            return self.audio_options(service)
+        if op == "GetVideoSourceConfiguration":
+            tok = flatten(body).get("ConfigurationToken", [""])[0]
+            return self.el("trt", "GetVideoSourceConfigurationResponse", self.encoder_xml("vsc", tok, "Configuration"))
+        if op == "GetVideoSourceConfigurationOptions":
+            return self.source_options()
+        if op in ("SetAudioEncoderConfiguration", "SetVideoSourceConfiguration"):
+            conf = body.find("{%s}Configuration" % (TRT if service == "trt" else TR2))
+            kind = "vsc" if op == "SetVideoSourceConfiguration" else ("aec1" if service == "trt" else "aec2")
+            self.encoders[(kind, conf.get("token", "AEC_0"))] = conf
+        if service == "tr2" and op == "GetVideoEncoderConfigurations":
+            tok = flatten(body).get("ConfigurationToken", ["VEC_0"])[0]
+            return self.el("tr2", "GetVideoEncoderConfigurationsResponse", "".join(
+                self.encoder_xml("tr2", tok if i == 0 else "%s_%d" % (tok, i), "Configurations")
+                for i in range(cfg["vec2_count"])))
+        if op == "SetVideoEncoderConfiguration":
+            conf = body.find("{%s}Configuration" % (TRT if service == "trt" else TR2))
+            self.encoders[(service, conf.get("token"))] = conf
+        if op == "GetVideoEncoderConfigurationOptions":
+            return self.encoder_options() if service == "trt" else self.encoder2_options()
         # Setters without reply content.
         prefix = {"tds": "tds", "trt": "trt", "tr2": "tr2"}[service]
         return "<%s:%sResponse/>" % (self.p(prefix), op)
@@ -545,7 +804,7 @@ class Handler(BaseHTTPRequestHandler):
                 raise BadRequest("Body must hold one element")
             op_elem = body[0]
             key = (ns(op_elem.tag), local(op_elem.tag))
-            service = {TDS: "tds", TRT: "trt", TR2: "tr2"}.get(key[0], "?")
+            service = {TDS: "tds", TRT: "trt", TR2: "tr2", TIMG: "timg"}.get(key[0], "?")
             record.update(op=key[1], service=service)
             if key not in REQUESTS:
                 raise BadRequest("unknown operation %s" % (key,))
@@ -555,6 +814,16 @@ class Handler(BaseHTTPRequestHandler):
                 raise BadRequest("action %r for %s" % (action, key[1]))
             check_sequence(op_elem, REQUESTS[key], key[0], key[1])
             record["values"] = flatten(op_elem)
+            conf = op_elem.find("{%s}Configuration" % key[0])
+            if key[1] == "SetVideoEncoderConfiguration" and conf is not None:
+                check_config(conf, VEC1_ORDER if service == "trt" else VEC2_ORDER, key[1] + "/Configuration")
+            if conf is not None:
+                record["config"] = {"children": [kid.tag for kid in conf], "attrs": dict(conf.attrib),
+                                    "xml": ET.tostring(conf, encoding="unicode")}
+            settings = op_elem.find("{%s}ImagingSettings" % TIMG)
+            if settings is not None:
+                record["config"] = {"children": [kid.tag for kid in settings],
+                                    "xml": ET.tostring(settings, encoding="unicode")}
             record["digest_header"] = bool(self.headers.get("Authorization"))
             # Credentials.
             auth = cfg["auth"]

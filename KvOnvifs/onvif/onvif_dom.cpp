@@ -1,0 +1,210 @@
+// Element trees of configurations read from a device (see onvif_dom.h).
+#include "onvif_dom.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char *localName(const char *name)
+{
+    if (!name)
+        return "";
+    const char *colon = strrchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+bool sameNs(const char *a, const char *b) { return a && b ? strcmp(a, b) == 0 : a == b; }
+
+int orderIndex(const char *local, std::initializer_list<const char *> order)
+{
+    int i = 0;
+    for (const char *name : order) {
+        if (strcmp(name, local) == 0)
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+soap_dom_attribute *findAttr(const soap_dom_element *e, const char *name)
+{
+    for (soap_dom_attribute *a = e ? e->atts : nullptr; a; a = a->next)
+        if (!a->nstr && strcmp(localName(a->name), name) == 0)
+            return a;
+    return nullptr;
+}
+
+} // namespace
+
+namespace nvc::dom {
+
+const char *const kTt = "http://www.onvif.org/ver10/schema";
+
+soap_dom_element *child(const soap_dom_element *e, const char *local, const char *ns)
+{
+    for (soap_dom_element *c = e ? e->elts : nullptr; c; c = c->next)
+        if (sameNs(c->nstr, ns) && strcmp(localName(c->name), local) == 0)
+            return c;
+    return nullptr;
+}
+
+bool named(const soap_dom_element *e, const char *local)
+{
+    return e && sameNs(e->nstr, kTt) && strcmp(localName(e->name), local) == 0;
+}
+
+const char *childText(const soap_dom_element *e, const char *local)
+{
+    const soap_dom_element *c = child(e, local);
+    return c ? c->text : nullptr;
+}
+
+bool toInt(const char *text, long *out)
+{
+    if (!text)
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    const long v = strtol(text, &end, 10);
+    if (end == text || errno == ERANGE)
+        return false;
+    *out = v;
+    return true;
+}
+
+bool toDouble(const char *text, double *out)
+{
+    if (!text)
+        return false;
+    char *end = nullptr;
+    const double v = strtod(text, &end);
+    if (end == text)
+        return false;
+    *out = v;
+    return true;
+}
+
+bool childInt(const soap_dom_element *e, const char *local, long *out) { return toInt(childText(e, local), out); }
+bool childDouble(const soap_dom_element *e, const char *local, double *out)
+{
+    return toDouble(childText(e, local), out);
+}
+
+const char *attr(const soap_dom_element *e, const char *name)
+{
+    const soap_dom_attribute *a = findAttr(e, name);
+    return a ? a->text : nullptr;
+}
+
+soap_dom_element *ensureChild(soap_dom_element *e, const char *local, std::initializer_list<const char *> order)
+{
+    if (soap_dom_element *c = child(e, local))
+        return c;
+    soap_dom_element *made = soap_elt_new(e->soap, kTt, local);
+    if (!made)
+        return nullptr;
+    made->prnt = e;
+    const int mine = orderIndex(local, order);
+    soap_dom_element **link = &e->elts;
+    for (; *link; link = &(*link)->next) {
+        const soap_dom_element *c = *link;
+        const int at = sameNs(c->nstr, kTt) ? orderIndex(localName(c->name), order) : -1;
+        if (at < 0 || at > mine)
+            break;
+    }
+    made->next = *link;
+    *link = made;
+    return made;
+}
+
+void setText(soap_dom_element *e, const char *text)
+{
+    if (e)
+        soap_elt_text(e, text);
+}
+
+void setInt(soap_dom_element *e, long v)
+{
+    char buf[32];
+    snprintf(buf, sizeof(buf), "%ld", v);
+    setText(e, buf);
+}
+
+void setFloat(soap_dom_element *e, double v)
+{
+    char buf[48];
+    snprintf(buf, sizeof(buf), "%g", v);
+    setText(e, buf);
+}
+
+bool setChildText(soap_dom_element *e, const char *local, const char *text)
+{
+    soap_dom_element *c = child(e, local);
+    setText(c, text);
+    return c != nullptr;
+}
+
+bool setChildInt(soap_dom_element *e, const char *local, long v)
+{
+    soap_dom_element *c = child(e, local);
+    setInt(c, v);
+    return c != nullptr;
+}
+
+bool setChildFloat(soap_dom_element *e, const char *local, double v)
+{
+    soap_dom_element *c = child(e, local);
+    setFloat(c, v);
+    return c != nullptr;
+}
+
+void setAttr(soap_dom_element *e, const char *name, const char *text)
+{
+    soap_dom_attribute *a = findAttr(e, name);
+    if (!a) {
+        a = soap_att_new(e->soap, nullptr, name);
+        if (!a)
+            return;
+        a->next = e->atts;
+        e->atts = a;
+    }
+    soap_att_text(a, text);
+}
+
+void rename(soap_dom_element *e, const char *ns, const char *local) { soap_elt_set(e, ns, local); }
+
+const NVC_Profile_s *profileAt(const NVC_Dev_s *dev, uint32_t index, const char *fn, int line)
+{
+    if (!dev->profiles || dev->profileCount <= 0 || index >= uint32_t(dev->profileCount)) {
+        printf("<%s>:(%d) profile index %u out of range (%d profiles)\n", fn, line, index, dev->profileCount);
+        return nullptr;
+    }
+    return &dev->profiles[index];
+}
+
+const NVC_Profile_s *checked(NVC_Dev_s *dev, const void *record, uint32_t index, const char *address, char *url,
+                             const char *fn, int line)
+{
+    if (!dev || !record) {
+        printf("<%s>:(%d) no suche dev\n", fn, line);
+        return nullptr;
+    }
+    const NVC_Profile_s *p = profileAt(dev, index, fn, line);
+    if (!p || !nvc::serviceUrl(dev, address, url, fn, line))
+        return nullptr;
+    return p;
+}
+
+const char *mediaAddress(const NVC_Dev_s *dev)
+{
+    return dev->services && dev->services->media ? dev->services->media->address : nullptr;
+}
+
+const char *media2Address(const NVC_Dev_s *dev)
+{
+    return dev->services && dev->services->media2 ? dev->services->media2->address : nullptr;
+}
+
+} // namespace nvc::dom

@@ -1,0 +1,92 @@
+#pragma once
+// Element trees of configurations read from a device: a setter changes the
+// device's own element in place and sends it back, so that what this client
+// does not know (vendor elements, newer members, attributes) goes back
+// unchanged and in order. Children are matched by namespace and local name.
+#include "onvif_frame_internal.h"
+
+#include <initializer_list>
+
+namespace nvc::dom {
+
+extern const char *const kTt; // the ONVIF schema namespace
+
+// The first child named local in namespace ns, or null.
+soap_dom_element *child(const soap_dom_element *e, const char *local, const char *ns = kTt);
+// True when e is named local in namespace kTt.
+bool named(const soap_dom_element *e, const char *local);
+// The text of that child, or null.
+const char *childText(const soap_dom_element *e, const char *local);
+// The number at the start of a text; false when there is none.
+bool toInt(const char *text, long *out);
+bool toDouble(const char *text, double *out);
+bool childInt(const soap_dom_element *e, const char *local, long *out);
+bool childDouble(const soap_dom_element *e, const char *local, double *out);
+// An unqualified attribute's text, or null.
+const char *attr(const soap_dom_element *e, const char *name);
+
+// The child named local (namespace kTt); made when missing, in its place of
+// order (the element names of the type's sequence), before any member that
+// comes later in order or that order does not name (extensions, vendor data).
+soap_dom_element *ensureChild(soap_dom_element *e, const char *local, std::initializer_list<const char *> order);
+// Replaces the text of a present child; false when it is missing.
+bool setChildText(soap_dom_element *e, const char *local, const char *text);
+bool setChildInt(soap_dom_element *e, const char *local, long v);
+bool setChildFloat(soap_dom_element *e, const char *local, double v);
+void setText(soap_dom_element *e, const char *text);
+void setInt(soap_dom_element *e, long v);
+void setFloat(soap_dom_element *e, double v);
+// Sets an unqualified attribute, adding it when missing.
+void setAttr(soap_dom_element *e, const char *name, const char *text);
+// Names the element itself (namespace URI and local name).
+void rename(soap_dom_element *e, const char *ns, const char *local);
+
+// The profile entry for index, or null (logged) when it cannot be used.
+const NVC_Profile_s *profileAt(const NVC_Dev_s *dev, uint32_t index, const char *fn, int line);
+// The checks of a profile call: handle and record given, the profile entry
+// usable, the service address present (its URL into url, kUrlBytes); the
+// entry, or null (logged).
+const NVC_Profile_s *checked(NVC_Dev_s *dev, const void *record, uint32_t index, const char *address, char *url,
+                             const char *fn, int line);
+const char *mediaAddress(const NVC_Dev_s *dev);
+const char *media2Address(const NVC_Dev_s *dev);
+
+// One request on a fresh context with the authentication ladder;
+// send(s) issues it.
+template <class Send>
+int callOnce(NVC_Dev_s *dev, const char *fn, int line, Send send)
+{
+    nvc::Soap ctx(dev);
+    if (!ctx)
+        return -1;
+    soap *s = ctx.get();
+    return nvc::ladder(dev, s, fn, line, [&] { return send(s); });
+}
+
+// Read, modify, write: read(s, &element) issues the read on one context,
+// change(element) edits it and send(s, element) issues the set on a second
+// context while the first still holds the element. Each exchange climbs the
+// authentication ladder. A failed read ends the call with its status; a read
+// without an element ends it with -1; nothing is sent in either case.
+template <class Read, class Change, class Send>
+int readModifyWrite(NVC_Dev_s *dev, const char *fn, int line, Read read, Change change, Send send)
+{
+    nvc::Soap readCtx(dev);
+    if (!readCtx)
+        return -1;
+    soap_dom_element *element = nullptr;
+    const int r = nvc::ladder(dev, readCtx.get(), fn, line, [&] { return read(readCtx.get(), &element); });
+    if (r != 0)
+        return r;
+    if (!element) {
+        printf("<%s>:(%d) the device returned no configuration: nothing sent\n", fn, line);
+        return -1;
+    }
+    change(element);
+    nvc::Soap ctx(dev);
+    if (!ctx)
+        return -1;
+    return nvc::ladder(dev, ctx.get(), fn, line, [&] { return send(ctx.get(), element); });
+}
+
+} // namespace nvc::dom

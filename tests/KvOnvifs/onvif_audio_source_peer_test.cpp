@@ -1,0 +1,218 @@
+// Audio encoder and video source configurations and options against the
+// simulated camera (configurations with vendor elements).
+#include "OnvifSim.h"
+
+#include "onvif/onvif_client.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const QString kVendorNs = QStringLiteral("{urn:vendor:enc}");
+
+// A camera whose profiles name audio encoder configuration AEC_<i>.
+struct AudioCamera : SimCamera {
+    explicit AudioCamera(const QJsonObject &config) : SimCamera(config)
+    {
+        for (int i = 0; d.dev && d.dev->profiles && i < d.dev->profileCount; ++i) {
+            snprintf(d.dev->profiles[i].aecToken, sizeof(d.dev->profiles[i].aecToken), "AEC_%d", i);
+            strcpy(d.dev->profiles[i].aecName, "AudioEncoder");
+        }
+    }
+};
+
+QJsonObject withMedia2(QJsonObject c)
+{
+    c.insert(QStringLiteral("media2"), true);
+    return c;
+}
+
+TEST(AudioEncoder, media_get_and_set_keep_the_devices_element)
+{
+    AudioCamera cam(withMedia2({{"auth", "digest"}}));
+    ASSERT_NE(cam.d.dev, nullptr);
+    Audio_Enc_s a{};
+    a.streamIndex = 1;
+    ASSERT_EQ(NVC_Get_Audio_info(cam.d.dev, &a), 0);
+    EXPECT_EQ(a.encoding, 0);
+    EXPECT_EQ(a.bitrate, 64u);
+    EXPECT_EQ(a.sampleRate, 8u);
+
+    a.encoding = 7; // not an encoding: G711 goes out
+    a.bitrate = 32;
+    a.sampleRate = 16;
+    ASSERT_EQ(NVC_Set_Audio_info(cam.d.dev, &a), 0);
+    const QJsonObject set = cam.last("SetAudioEncoderConfiguration");
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Encoding")), QStringLiteral("G711"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Bitrate")), QStringLiteral("32"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/SampleRate")), QStringLiteral("16"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/SessionTimeout")), QStringLiteral("PT60S"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ForcePersistence")), QStringLiteral("true"));
+    EXPECT_EQ(SimCamera::configChildren(set).last(), kVendorNs + QStringLiteral("Agc"));
+    EXPECT_EQ(SimCamera::configChildren(set).size(), 8);
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(AudioEncoder, a_reply_without_configuration_gives_minus_one_and_no_set)
+{
+    AudioCamera cam(QJsonObject{{"aec1_missing", true}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    Audio_Enc_s a{};
+    a.bitrate = 5;
+    EXPECT_EQ(NVC_Get_Audio_info(cam.d.dev, &a), -1);
+    EXPECT_EQ(a.bitrate, 5u);
+    EXPECT_EQ(NVC_Set_Audio_info(cam.d.dev, &a), -1);
+    EXPECT_TRUE(cam.sim.requests(QStringLiteral("SetAudioEncoderConfiguration")).isEmpty());
+    a.streamIndex = uint8_t(cam.d.dev->profileCount);
+    EXPECT_EQ(NVC_Get_Audio_info(cam.d.dev, &a), -1);
+}
+
+TEST(AudioEncoder, media_options_keep_eight_sets_and_eight_items)
+{
+    AudioCamera cam(QJsonObject{{"audio_options", QJsonObject{{"sets", 10}, {"bitrates", 12}, {"rates", 0}}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    auto o = std::make_unique<KvNet_AudioEncOpts_t>();
+    o->option[0].sampleRateCount = 9;
+    ASSERT_EQ(NVC_Get_Audio_infoOptions(cam.d.dev, o.get()), 0);
+    EXPECT_EQ(o->optionCount, 10);
+    EXPECT_EQ(o->option[0].bitrateCount, 8);
+    EXPECT_EQ(o->option[0].bitrates[7], 128);
+    EXPECT_EQ(o->option[1].encoding[0], 1) << "G726";
+    EXPECT_EQ(o->option[7].encoding[0], 1);
+    EXPECT_EQ(o->option[0].sampleRateCount, 9) << "Media leaves an empty list's count";
+}
+
+TEST(AudioEncoder, media2_options_configs_and_set)
+{
+    AudioCamera cam(withMedia2({{"audio_options", QJsonObject{{"sets", 2}, {"bitrates", 3}, {"rates", 0}}}}));
+    ASSERT_NE(cam.d.dev, nullptr);
+    auto o = std::make_unique<KvNet_AudioEncOpts_t>();
+    o->optionCount = 55;
+    o->option[0].sampleRateCount = 9;
+    ASSERT_EQ(NVC_Get_AudioEncoderConfigOptions(cam.d.dev, o.get()), 0);
+    EXPECT_EQ(o->optionCount, 2);
+    EXPECT_STREQ(o->option[0].encoding, "PCMU");
+    EXPECT_STREQ(o->option[1].encoding, "G726");
+    EXPECT_EQ(o->option[0].bitrateCount, 3);
+    EXPECT_EQ(o->option[0].sampleRateCount, 0) << "Media2 writes an empty list's count";
+
+    KvNet_AudioEncConfig_t list{};
+    ASSERT_EQ(NVC_Get_AudioEncoderConfigs(cam.d.dev, &list), 0);
+    EXPECT_EQ(list.count, 1);
+    EXPECT_STREQ(list.item[0].token, "AEC_0");
+    EXPECT_STREQ(list.item[0].encoding, "PCMU");
+
+    Kv_AudioEncConfig_t c{};
+    strcpy(c.name, "ignored");
+    strcpy(c.encoding, "G726");
+    c.bitrate = 24;
+    c.sampleRate = 8;
+    ASSERT_EQ(NVC_Set_AudioEncoderConfig(cam.d.dev, &c), 0);
+    const QJsonObject set = cam.last("SetAudioEncoderConfiguration");
+    EXPECT_EQ(set.value(QStringLiteral("service")).toString(), QStringLiteral("tr2"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Name")), QStringLiteral("AudioEncoder2"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Encoding")), QStringLiteral("G726"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Multicast/Port")), QStringLiteral("5002"));
+    EXPECT_EQ(SimCamera::configChildren(set).last(), kVendorNs + QStringLiteral("Agc"));
+}
+
+TEST(AudioEncoder, media2_set_without_a_device_token_sends_none)
+{
+    const char *aud = "|<tt:Name>n</tt:Name><tt:UseCount>1</tt:UseCount><tt:Encoding>PCMU</tt:Encoding>"
+                      "<tt:Bitrate>64</tt:Bitrate><tt:SampleRate>8</tt:SampleRate>";
+    AudioCamera cam(withMedia2({{"aec2", QJsonObject{{"AEC_0", aud}}}}));
+    ASSERT_NE(cam.d.dev, nullptr);
+    Kv_AudioEncConfig_t c{};
+    strcpy(c.token, "mine");
+    ASSERT_EQ(NVC_Set_AudioEncoderConfig(cam.d.dev, &c), 0);
+    const QJsonObject set = cam.last("SetAudioEncoderConfiguration");
+    EXPECT_FALSE(set.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString().contains(
+        QStringLiteral("token=")));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Encoding")), QStringLiteral("PCMU"))
+        << "an empty encoding text keeps the device's";
+}
+
+TEST(VideoSource, options_keep_their_limits)
+{
+    SimCamera cam(QJsonObject{{"vsc_degrees", QJsonArray{0, 90, 180, 270, 45, 135, 225}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_VideoSourceOpts_t o{};
+    ASSERT_EQ(NVC_Get_VideoSourceConfigOptions(cam.d.dev, &o), 0);
+    EXPECT_EQ(o.rotateDegreeCount, 7);
+    EXPECT_EQ(o.rotateDegrees[5], 135);
+    EXPECT_EQ(o.rotateModeCount, 4);
+    EXPECT_EQ(o.rotateModes[2], 2);
+    EXPECT_EQ(o.sourceTokenCount, 6);
+    EXPECT_STREQ(o.sourceTokens[4], "VS_4");
+    EXPECT_EQ(o.widthRange.max, 1920);
+    EXPECT_EQ(o.yRange.min, 1);
+}
+
+struct OrientationCase {
+    const char *vsc; // children after SourceToken and Bounds
+    int32_t wantMode, wantFlip;
+};
+
+class SourceOrientation : public ::testing::TestWithParam<OrientationCase> {};
+
+TEST_P(SourceOrientation, is_read_only_below_a_rotate)
+{
+    const QString vsc = QStringLiteral("token=\"%(tok)s\"|<tt:Name>n</tt:Name><tt:UseCount>1</tt:UseCount>"
+                                       "<tt:SourceToken>S</tt:SourceToken>%1")
+                            .arg(QLatin1String(GetParam().vsc));
+    SimCamera cam(QJsonObject{{"vsc", QJsonObject{{"VSC_0", vsc}}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    Kv_VideoSourceInfo info{};
+    info.sceneOrientationMode = 9;
+    info.lensFlip = 9;
+    ASSERT_EQ(NVC_Get_VideoSourceInfo(cam.d.dev, &info), 0);
+    EXPECT_EQ(info.sceneOrientationMode, GetParam().wantMode);
+    EXPECT_EQ(info.lensFlip, GetParam().wantFlip);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SourceOrientation,
+    ::testing::Values(
+        OrientationCase{"<tt:Extension><tt:Rotate><tt:Mode>ON</tt:Mode></tt:Rotate><tt:Extension><tt:SceneOrientation>"
+                        "<tt:Mode>AUTO</tt:Mode><tt:Orientation>AngleFlip</tt:Orientation></tt:SceneOrientation>"
+                        "</tt:Extension></tt:Extension>",
+                        1, 2},
+        OrientationCase{"<tt:Extension><tt:Rotate><tt:Mode>ON</tt:Mode></tt:Rotate><tt:Extension><tt:SceneOrientation>"
+                        "<tt:Mode>MANUAL</tt:Mode><tt:Orientation>Upside</tt:Orientation></tt:SceneOrientation>"
+                        "</tt:Extension></tt:Extension>",
+                        0, 0},
+        OrientationCase{"<tt:Extension><tt:Extension><tt:SceneOrientation><tt:Mode>AUTO</tt:Mode>"
+                        "<tt:Orientation>LensFilp</tt:Orientation></tt:SceneOrientation></tt:Extension></tt:Extension>",
+                        9, 9}));
+
+TEST(VideoSource, set_changes_the_devices_element)
+{
+    SimCamera cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    Kv_VideoSourceInfo info{};
+    ASSERT_EQ(NVC_Get_VideoSourceInfo(cam.d.dev, &info), 0);
+    EXPECT_STREQ(info.sourceToken, "VideoSource_0");
+    EXPECT_EQ(info.bounds.width, 1920);
+    EXPECT_EQ(info.useCount, 2);
+    EXPECT_EQ(info.lensFlip, 2);
+    info.rotateMode = 1;
+    info.rotateDegree = 180;
+    info.lensFlip = 0;
+    info.bounds.width = 1280;
+    ASSERT_EQ(NVC_Set_VideoSourceInfo(cam.d.dev, &info), 0);
+    const QJsonObject set = cam.last("SetVideoSourceConfiguration");
+    auto v = [&](const char *path) { return OnvifSim::value(set, QLatin1String(path)); };
+    EXPECT_EQ(v("Configuration/Extension/Rotate/Mode"), QStringLiteral("ON"));
+    EXPECT_EQ(v("Configuration/Extension/Rotate/Degree"), QStringLiteral("180"));
+    EXPECT_EQ(v("Configuration/Extension/Extension/SceneOrientation/Orientation"), QStringLiteral("Close"));
+    EXPECT_EQ(v("ForcePersistence"), QStringLiteral("false"));
+    EXPECT_TRUE(set.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString().contains(
+        QStringLiteral("width=\"1280\"")));
+    EXPECT_EQ(SimCamera::configChildren(set).last(), kVendorNs + QStringLiteral("Corridor"));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+// Imaging settings, their ranges and the focus move options against the
+// simulated camera, whose settings carry members this client does not send
+// (Priority, Window, Gain, extensions) and vendor elements.
+#include "OnvifSim.h"
+
+#include "onvif/onvif_client.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+const QString kTtNs = QStringLiteral("{http://www.onvif.org/ver10/schema}");
+
+TEST(Imaging, settings_are_read_with_brightness)
+{
+    SimCamera cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_ImagingColor_s c{};
+    c.iris = -7; // no Iris in the settings: kept
+    ASSERT_EQ(NVC_Get_ImagingColorInfo(cam.d.dev, &c), 0);
+    EXPECT_FLOAT_EQ(c.brightness, 50);
+    EXPECT_FLOAT_EQ(c.colorSaturation, 40);
+    EXPECT_FLOAT_EQ(c.contrast, 30);
+    EXPECT_FLOAT_EQ(c.sharpness, 20);
+    EXPECT_FLOAT_EQ(c.backlightLevel, 1);
+    EXPECT_FLOAT_EQ(c.noiseReductionLevel, 0.3f);
+    EXPECT_FLOAT_EQ(c.focusFarLimit, 9);
+    EXPECT_FLOAT_EQ(c.exposureTime, 20000);
+    EXPECT_FLOAT_EQ(c.crGain, 11);
+    EXPECT_FLOAT_EQ(c.iris, -7);
+    EXPECT_EQ(c.autoFocusMode, 1);
+    EXPECT_EQ(c.irCutFilter, 2);
+    EXPECT_EQ(c.backlightMode, 0);
+    EXPECT_EQ(c.exposureMode, 0);
+    EXPECT_EQ(OnvifSim::value(cam.last("GetImagingSettings"), QStringLiteral("VideoSourceToken")),
+              QStringLiteral("VideoSource_0"));
+}
+
+TEST(Imaging, a_negative_noise_reduction_level_is_not_copied)
+{
+    SimCamera cam(QJsonObject{{"noise_reduction", "-1"}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_ImagingColor_s c{};
+    c.noiseReductionLevel = 0.25f;
+    ASSERT_EQ(NVC_Get_ImagingColorInfo(cam.d.dev, &c), 0);
+    EXPECT_FLOAT_EQ(c.noiseReductionLevel, 0.25f);
+}
+
+// The set sends the camera's element back: the members the record does not
+// carry come back unchanged and in order; the record's values land in the
+// members the camera has; nothing is made that the camera lacks.
+TEST(Imaging, set_changes_only_the_record_fields_of_the_cameras_settings)
+{
+    SimCamera cam(QJsonObject{{"auth", "digest"}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_ImagingColor_s c{};
+    ASSERT_EQ(NVC_Get_ImagingColorInfo(cam.d.dev, &c), 0);
+    c.brightness = 61;
+    c.noiseReductionLevel = 0.75f;
+    c.exposureMode = 1;
+    c.autoFocusMode = 0;
+    c.focusNearLimit = 5;   // not sent: the camera's limit stays
+    c.wdrMode = 1;          // the camera has no WideDynamicRange
+    c.iris = 3;             // nor an Iris
+    c.backlightMode = 7;    // no mode value: the camera's stays
+    ASSERT_EQ(NVC_Set_ImagingColorInfo(cam.d.dev, &c), 0);
+    const QJsonObject set = cam.last("SetImagingSettings");
+    ASSERT_FALSE(set.isEmpty());
+    EXPECT_TRUE(set.value(QStringLiteral("auth_ok")).toBool());
+    EXPECT_EQ(SimCamera::configChildren(set),
+              (QStringList{kTtNs + "BacklightCompensation", kTtNs + "Brightness", kTtNs + "ColorSaturation",
+                           kTtNs + "Contrast", kTtNs + "Exposure", kTtNs + "Focus", kTtNs + "IrCutFilter", kTtNs + "Sharpness",
+                           kTtNs + "WhiteBalance", kTtNs + "Extension", QStringLiteral("{urn:vendor:enc}Lens")}));
+    auto v = [&](const char *path) { return OnvifSim::value(set, QLatin1String(path)); };
+    EXPECT_EQ(v("ImagingSettings/Brightness"), QStringLiteral("61"));
+    EXPECT_EQ(v("ImagingSettings/Exposure/Mode"), QStringLiteral("MANUAL"));
+    EXPECT_EQ(v("ImagingSettings/Exposure/Priority"), QStringLiteral("LowNoise"));
+    EXPECT_EQ(v("ImagingSettings/Exposure/Gain"), QStringLiteral("7"));
+    EXPECT_TRUE(set.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString().contains(
+        QStringLiteral("Window")));
+    EXPECT_EQ(v("ImagingSettings/Focus/AutoFocusMode"), QStringLiteral("AUTO"));
+    EXPECT_EQ(v("ImagingSettings/Focus/NearLimit"), QStringLiteral("0.1"));
+    EXPECT_EQ(v("ImagingSettings/Focus/DefaultSpeed"), QStringLiteral("0.5"));
+    EXPECT_EQ(v("ImagingSettings/BacklightCompensation/Mode"), QStringLiteral("OFF"));
+    EXPECT_EQ(v("ImagingSettings/Extension/ImageStabilization/Mode"), QStringLiteral("OFF"));
+    EXPECT_EQ(v("ImagingSettings/Extension/Extension/IrCutFilterAutoAdjustment/BoundaryType"),
+              QStringLiteral("Common"));
+    EXPECT_EQ(v("ImagingSettings/Extension/Extension/Extension/NoiseReduction/Level"), QStringLiteral("0.75"));
+    EXPECT_EQ(v("ImagingSettings/Extension/Extension/Extension/Denoise3d"), QStringLiteral("2"));
+    EXPECT_EQ(v("VideoSourceToken"), QStringLiteral("VideoSource_0"));
+    EXPECT_FALSE(set.value(QStringLiteral("values")).toObject().contains(QStringLiteral("ForcePersistence")));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+
+    KvNet_ImagingColor_s back{};
+    ASSERT_EQ(NVC_Get_ImagingColorInfo(cam.d.dev, &back), 0);
+    EXPECT_FLOAT_EQ(back.brightness, 61);
+    EXPECT_FLOAT_EQ(back.noiseReductionLevel, 0.75f);
+}
+
+TEST(Imaging, a_failed_read_sends_no_set)
+{
+    SimCamera cam(QJsonObject{{"faults", QJsonObject{{"GetImagingSettings", "500"}}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_ImagingColor_s c{};
+    c.brightness = 9;
+    EXPECT_GT(NVC_Set_ImagingColorInfo(cam.d.dev, &c), 0);
+    EXPECT_GT(NVC_Get_ImagingColorInfo(cam.d.dev, &c), 0);
+    EXPECT_FLOAT_EQ(c.brightness, 9);
+    EXPECT_TRUE(cam.sim.requests(QStringLiteral("SetImagingSettings")).isEmpty());
+}
+
+struct ModesCase {
+    QJsonArray modes;
+    int8_t count;
+    uint8_t first, second;
+};
+
+class FocusModes : public ::testing::TestWithParam<ModesCase> {};
+
+TEST_P(FocusModes, are_kept_only_when_at_most_two)
+{
+    SimCamera cam(QJsonObject{{"af_modes", GetParam().modes}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_ImagingParamRange_s r{};
+    r.autoFocusModeCount = 9;
+    r.autoFocusModes[0] = r.autoFocusModes[1] = 9;
+    ASSERT_EQ(NVC_Get_ImagingParamRange(cam.d.dev, &r), 0);
+    EXPECT_EQ(r.autoFocusModeCount, GetParam().count);
+    EXPECT_EQ(r.autoFocusModes[0], GetParam().first);
+    EXPECT_EQ(r.autoFocusModes[1], GetParam().second);
+    EXPECT_FLOAT_EQ(r.brightnessMax, 100);
+    EXPECT_FLOAT_EQ(r.colorSaturationMin, 1);
+    EXPECT_FLOAT_EQ(r.gainMax, 48);
+    EXPECT_FLOAT_EQ(r.irisMin, -5);
+    EXPECT_FLOAT_EQ(r.wdrLevelMax, 96);
+    EXPECT_FLOAT_EQ(r.ybGainMin, 6);
+    EXPECT_FLOAT_EQ(r.backlightLevelMax, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FocusModes,
+                         ::testing::Values(ModesCase{QJsonArray{"AUTO", "MANUAL"}, 2, 0, 1},
+                                           ModesCase{QJsonArray{"MANUAL"}, 1, 1, 9},
+                                           ModesCase{QJsonArray{"AUTO", "MANUAL", "AUTO"}, 9, 9, 9}));
+
+TEST(Imaging, without_profiles_requests_go_without_a_source_and_move_options_are_refused)
+{
+    SimCamera cam(QJsonObject{}, false);
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_EQ(cam.d.dev->profiles, nullptr);
+    KvNet_ImagingColor_s c{};
+    ASSERT_EQ(NVC_Get_ImagingColorInfo(cam.d.dev, &c), 0);
+    EXPECT_FALSE(cam.last("GetImagingSettings").value(QStringLiteral("values")).toObject().contains(
+        QStringLiteral("VideoSourceToken")));
+    KvNet_MoveOptions_s m{};
+    EXPECT_EQ(NVC_GetMoveOptions(cam.d.dev, &m), -1);
+    EXPECT_TRUE(cam.sim.requests(QStringLiteral("GetMoveOptions")).isEmpty());
+}
+
+TEST(Imaging, move_options_and_the_device_address_rule)
+{
+    SimCamera cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_MoveOptions_s m{};
+    ASSERT_EQ(NVC_GetMoveOptions(cam.d.dev, &m), 0);
+    EXPECT_FLOAT_EQ(m.continuousSpeedMin, -1);
+    EXPECT_FLOAT_EQ(m.continuousSpeedMax, 1);
+
+    cam.d.dev->services->device->address[0] = '\0';
+    KvNet_ImagingParamRange_s r{};
+    EXPECT_EQ(NVC_Get_ImagingParamRange(cam.d.dev, &r), -1);
+    EXPECT_TRUE(cam.sim.requests(QStringLiteral("GetOptions")).isEmpty());
+    EXPECT_EQ(NVC_Get_ImagingColorInfo(nullptr, nullptr), -1);
+}
+
+} // namespace
