@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "KvAlarmTypes.h"
+#include "alarm_tablemodel.h"
 #include "kvChannelData.h"
 
 namespace {
@@ -32,6 +33,11 @@ KvAlarmLogValues KvAlarmRowEnv::channelAlarmLog(int type, kvChannelData *channel
         values.channelId = channel->getID();
     }
     return values;
+}
+
+void KvAlarmRowEnv::refreshTable()
+{
+    alarm_tablemodel::getATModel()->RefreshTable();
 }
 
 void KvAlarmRowEnv::addDeviceAlarmLog(DeviceIteminfo *, int, const QDateTime &, const QString &)

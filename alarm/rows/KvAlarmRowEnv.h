@@ -29,7 +29,7 @@ public:
     // Writes one device-level alarm-log row at once.
     virtual void addDeviceAlarmLog(DeviceIteminfo *device, int subType, const QDateTime &time, const QString &text);
     // Asks the row list to show the rows again.
-    virtual void refreshTable() {}
+    virtual void refreshTable();
 
     // The installed services (null restores the defaults).
     static KvAlarmRowEnv *get();
