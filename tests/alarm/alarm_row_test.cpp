@@ -6,6 +6,7 @@
 #include "Model_ServiceLocator.h"
 #include "alarm_modelitem.h"
 #include "kvChannelData.h"
+#include "kvTreeModel.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -315,6 +316,39 @@ TEST_F(AlarmRowTest, snapshot_path_from_a_worker_thread_is_stored_on_the_row_thr
     QCoreApplication::processEvents();
     EXPECT_EQ(row.m_capturePath, QStringLiteral("/snap/1.jpg"));
     EXPECT_EQ(env.refreshes, 1);
+}
+
+TEST_F(AlarmRowTest, channel_nodes_of_an_alarm_come_from_the_tree_or_the_device)
+{
+    kvTreeModel *saved = kvTreeModel::getGroupModel();
+    {
+        kvTreeModel tree;
+        kvTreeModel::setGroupModel(&tree);
+        kvChannelData other; // channel 3 of the same device
+        other.setID(78);
+        other.setDeviceID(5);
+        other.setNO(3);
+        kvChannelData foreign; // channel 2 of another device
+        foreign.setID(79);
+        foreign.setDeviceID(6);
+        foreign.setNO(2);
+        for (kvChannelData *node : {&channel, &other, &foreign})
+            tree.UpdateDevChannelMap(node, true);
+        EXPECT_EQ(alarm_modelitem::getChannel(&device, 2), QList<kvChannelData *>{&channel});
+        EXPECT_EQ(alarm_modelitem::getChannel(&device, 3), QList<kvChannelData *>{&other});
+        EXPECT_TRUE(alarm_modelitem::getChannel(&device, 9).isEmpty());
+        EXPECT_TRUE(alarm_modelitem::getChannel(nullptr, 2).isEmpty());
+    }
+    kvTreeModel::setGroupModel(saved);
+
+    // Direct login: the device's own channel list, no tree.
+    Model_ServiceLocator::kv_nLoginType = 1;
+    ASSERT_TRUE(device.updateGroupChannels(4, 0));
+    const QList<kvChannelData *> nodes = alarm_modelitem::getChannel(&device, 2);
+    ASSERT_EQ(nodes.size(), 1);
+    EXPECT_EQ(nodes.front()->getNO(), 2u);
+    EXPECT_EQ(nodes.front()->getDeviceID(), 5u);
+    EXPECT_TRUE(alarm_modelitem::getChannel(&device, 4).isEmpty());
 }
 
 } // namespace
