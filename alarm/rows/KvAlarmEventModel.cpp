@@ -37,6 +37,17 @@ alarm_modelitem *KvAlarmEventModel::addAlarmItem(alarm_modelitem *row)
     return removed;
 }
 
+bool KvAlarmEventModel::removeAlarmItem(alarm_modelitem *row)
+{
+    const int at = m_rows.indexOf(row);
+    if (at < 0)
+        return false;
+    beginRemoveRows(QModelIndex(), at, at);
+    m_rows.removeAt(at);
+    endRemoveRows();
+    return true;
+}
+
 void KvAlarmEventModel::clearAllAlarm()
 {
     m_rows.clear();

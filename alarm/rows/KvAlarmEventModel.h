@@ -19,6 +19,8 @@ public:
     // Puts the row first; when the model was full its oldest row leaves and
     // is returned (null otherwise).
     alarm_modelitem *addAlarmItem(alarm_modelitem *row);
+    // Takes one row out; false when the model does not show it.
+    bool removeAlarmItem(alarm_modelitem *row);
     // Forgets every row without a reset (a refresh follows).
     void clearAllAlarm();
     // Shows exactly these rows.

@@ -55,11 +55,18 @@ void alarm_tablemodel::addAlarmRow(alarm_modelitem *row)
         return;
     m_rows.prepend(row);
     row->m_inList = true;
-    if (!shown(row))
-        return;
-    if (alarm_modelitem *evicted = m_eventModel->addAlarmItem(row)) {
-        m_rows.removeOne(evicted);
-        dropRow(evicted);
+    if (shown(row)) {
+        if (alarm_modelitem *evicted = m_eventModel->addAlarmItem(row)) {
+            m_rows.removeOne(evicted);
+            dropRow(evicted);
+        }
+    }
+    // Rows the filter hides are not counted by the model: trim them here, or
+    // a hidden alarm storm grows the list without bound.
+    while (m_rows.size() > kMaxListRows) {
+        alarm_modelitem *oldest = m_rows.takeLast();
+        m_eventModel->removeAlarmItem(oldest);
+        dropRow(oldest);
     }
 }
 

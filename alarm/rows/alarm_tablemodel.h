@@ -26,7 +26,8 @@ public:
     // The default filter; restrictAlarmTypes also shows sensor alarms.
     void Init(bool restrictAlarmTypes);
 
-    // Takes the row into the list (owned) and shows it when the filter lets it.
+    // Takes the row into the list (owned) and shows it when the filter lets
+    // it; the list then keeps its newest kMaxListRows rows.
     void addAlarmRow(alarm_modelitem *row);
     void setShowAlarmType(const QVector<ALARM_TYPE> &types, const QVector<int> &levels);
     void refresh();

@@ -99,13 +99,11 @@ TEST_F(AlarmRowListTest, the_501st_shown_row_evicts_and_deletes_the_oldest)
 {
     QPointer<alarm_modelitem> oldest = row(ALARM_MOTION);
     engine.addAlarmRow(oldest);
-    alarm_modelitem *hidden = row(ALARM_MOTION, 4);
-    engine.addAlarmRow(hidden);
     for (int i = 1; i < KvAlarmEventModel::kMaxRows; ++i)
         engine.addAlarmRow(row(ALARM_MOTION));
     EXPECT_EQ(engine.eventModel()->rowCount(), KvAlarmEventModel::kMaxRows);
     ASSERT_FALSE(oldest.isNull());
-    const alarm_modelitem *oldestRaw = oldest.data();
+    alarm_modelitem *oldestRaw = oldest.data();
 
     QSignalSpy added(engine.eventModel(), &KvAlarmEventModel::addAlarm);
     alarm_modelitem *newest = row(ALARM_MOTION);
@@ -117,9 +115,8 @@ TEST_F(AlarmRowListTest, the_501st_shown_row_evicts_and_deletes_the_oldest)
     EXPECT_EQ(added.at(0).at(0).value<alarm_modelitem *>(), newest);
     // The removed row is gone by now: compare the pointer without touching it.
     EXPECT_EQ(*static_cast<alarm_modelitem *const *>(added.at(0).at(1).constData()), oldestRaw);
-    // The filtered-out row is not counted by the model and stays listed.
-    EXPECT_TRUE(engine.rows().contains(hidden));
-    EXPECT_EQ(engine.rows().size(), KvAlarmEventModel::kMaxRows + 1);
+    EXPECT_EQ(engine.rows().size(), KvAlarmEventModel::kMaxRows);
+    EXPECT_FALSE(engine.rows().contains(oldestRaw));
 }
 
 TEST_F(AlarmRowListTest, evicted_row_with_pending_snapshot_lives_until_its_snapshot_ends)
@@ -136,16 +133,19 @@ TEST_F(AlarmRowListTest, evicted_row_with_pending_snapshot_lives_until_its_snaps
     EXPECT_TRUE(oldest.isNull());
 }
 
-TEST_F(AlarmRowListTest, refresh_cuts_the_list_to_500_rows)
+TEST_F(AlarmRowListTest, hidden_rows_are_trimmed_on_add_to_500)
 {
     QList<QPointer<alarm_modelitem>> made;
-    // Hidden rows are not evicted by the model; only a refresh trims them.
-    for (int i = 0; i < alarm_tablemodel::kMaxListRows + 20; ++i) {
+    // Hidden rows are not counted by the model; the list still keeps only 500.
+    for (int i = 0; i < alarm_tablemodel::kMaxListRows; ++i) {
         made << row(ALARM_MOTION, 4);
         engine.addAlarmRow(made.back());
     }
     made.front()->m_capturePending = true;
-    engine.RefreshTable();
+    for (int i = 0; i < 20; ++i) {
+        made << row(ALARM_MOTION, 4);
+        engine.addAlarmRow(made.back());
+    }
     EXPECT_EQ(engine.rows().size(), alarm_tablemodel::kMaxListRows);
     EXPECT_EQ(engine.rows().front(), made.back().data());
     EXPECT_TRUE(made.at(1).isNull());
@@ -153,8 +153,37 @@ TEST_F(AlarmRowListTest, refresh_cuts_the_list_to_500_rows)
     EXPECT_FALSE(made.at(20).isNull());
     // Its snapshot still runs: kept until released.
     ASSERT_FALSE(made.front().isNull());
+    EXPECT_FALSE(made.front()->m_inList);
     engine.releaseCapture(made.front());
     EXPECT_TRUE(made.front().isNull());
+}
+
+TEST_F(AlarmRowListTest, trimmed_row_that_was_shown_leaves_the_model_first)
+{
+    // One shown row, then 500 hidden ones push it out of the list.
+    QPointer<alarm_modelitem> shownRow = row(ALARM_MOTION);
+    engine.addAlarmRow(shownRow);
+    for (int i = 0; i < alarm_tablemodel::kMaxListRows; ++i)
+        engine.addAlarmRow(row(ALARM_MOTION, 4));
+    EXPECT_TRUE(shownRow.isNull());
+    EXPECT_EQ(engine.eventModel()->rowCount(), 0);
+    EXPECT_EQ(engine.rows().size(), alarm_tablemodel::kMaxListRows);
+}
+
+TEST_F(AlarmRowListTest, refresh_shows_the_listed_rows_the_filter_lets_through)
+{
+    alarm_modelitem *pir = row(ALARM_PIR, 1);
+    alarm_modelitem *deep = row(ALARM_MOTION, 3);
+    engine.addAlarmRow(pir);
+    engine.addAlarmRow(deep);
+    engine.setShowAlarmType({ALARM_PIR}, {0, 1, 2});
+    EXPECT_EQ(engine.eventModel()->rows(), QList<alarm_modelitem *>{pir});
+    QSignalSpy widths(&engine, &alarm_tablemodel::SetTableColumnWidth);
+    deep->m_type = ALARM_PIR;
+    deep->m_level = 2;
+    engine.RefreshTable();
+    EXPECT_EQ(engine.eventModel()->rows(), (QList<alarm_modelitem *>{deep, pir}));
+    EXPECT_EQ(widths.size(), 1);
 }
 
 TEST_F(AlarmRowListTest, clear_list_deletes_rows_empties_the_model_and_tells_the_map)
