@@ -26,6 +26,7 @@
 #include "KvWindowStatus.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
+#include "alarm_tablemodel.h"
 #include "TitleBar.h"
 #include "kvDevThread.h"
 #include "kvDoublecheckPross.h"
@@ -547,7 +548,11 @@ void MainWindow::btnRestoreClicked()
     }
 }
 
-void MainWindow::btnClearClicked() { m_alarmEvents->clear(); }
+void MainWindow::btnClearClicked()
+{
+    alarm_tablemodel::getATModel()->clearList();
+    m_alarmEvents->clear();
+}
 
 void MainWindow::setAlarmEventSlot(bool on) { m_alarmBar->hideRestore(on); }
 

@@ -6,7 +6,10 @@
 #include "MainWindow.h"
 #include "Model_ServiceLocator.h"
 #include "ShellTestInstall.h"
+#include "alarm_modelitem.h"
+#include "alarm_tablemodel.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -50,4 +53,21 @@ TEST_F(AlarmIntakeShell, install_registers_the_intake_and_the_bar_switches_reach
     EXPECT_EQ(kvappalarm::intake(), nullptr);
     EXPECT_EQ(Model_ServiceLocator::getMsgDistributor(), nullptr);
     Widget_StatusBar::setAlarmControls(nullptr, nullptr);
+}
+
+TEST_F(AlarmIntakeShell, clear_button_empties_the_engine_row_list)
+{
+    MainWindow window;
+    alarm_tablemodel *engine = alarm_tablemodel::getATModel();
+    AlarmCache hdd;
+    hdd.type = ALARM_HDD;
+    hdd.state = 1;
+    hdd.time = QDateTime::currentDateTime();
+    engine->addAlarmRow(new alarm_modelitem(nullptr, hdd, nullptr));
+    ASSERT_EQ(engine->rows().size(), 1);
+    QSignalSpy emap(engine, &alarm_tablemodel::clearAllAlarmForEmap);
+
+    window.btnClearClicked();
+    EXPECT_TRUE(engine->rows().isEmpty());
+    EXPECT_EQ(emap.size(), 1);
 }

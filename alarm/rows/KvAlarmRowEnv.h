@@ -1,0 +1,37 @@
+#pragma once
+// What an alarm row needs from the services around it: UI texts, the alarm
+// log and the row list. The application installs the real services; tests
+// install recording fakes.
+#include <QDateTime>
+#include <QString>
+
+class DeviceIteminfo;
+class kvChannelData;
+
+// One alarm-log row as values, written later with bound parameters.
+struct KvAlarmLogValues {
+    int subType = -1; // -1: nothing to log
+    quint64 groupId = 0;
+    quint64 deviceId = 0;
+    quint64 channelId = 0;
+    QDateTime time;
+    bool isNull() const { return subType < 0; }
+};
+
+class KvAlarmRowEnv {
+public:
+    virtual ~KvAlarmRowEnv() = default;
+    virtual QString text(int id);
+    // Name of a device-log operation, empty for an unknown operation.
+    virtual QString remoteLogOperation(int operation);
+    // The channel alarm's log row, null for types that log nothing.
+    virtual KvAlarmLogValues channelAlarmLog(int type, kvChannelData *channel, const QDateTime &time);
+    // Writes one device-level alarm-log row at once.
+    virtual void addDeviceAlarmLog(DeviceIteminfo *device, int subType, const QDateTime &time, const QString &text);
+    // Asks the row list to show the rows again.
+    virtual void refreshTable();
+
+    // The installed services (null restores the defaults).
+    static KvAlarmRowEnv *get();
+    static void set(KvAlarmRowEnv *env);
+};
