@@ -327,7 +327,8 @@ TEST_F(ConfigPages, each_sound_row_has_its_label_getter_and_key)
         page->soundRow(r).chooser->insertItem(0, file);
         page->soundRow(r).chooser->setCurrentIndex(0);
         EXPECT_EQ(page->soundRow(r).label->text(), LoadStringFromID(rows[r].textId)) << rows[r].key;
-        EXPECT_EQ((page->*rows[r].getter)(), file) << rows[r].key;
+        const auto getter = rows[r].getter;
+        EXPECT_EQ((page->*getter)(), file) << rows[r].key;
     }
     window.SaveSet();
     for (int r = 0; r < Widget_Config_File::kSoundRows; ++r) {
