@@ -457,4 +457,77 @@ TEST(PtzErrors, missing_record_profiles_or_address_send_nothing)
     EXPECT_EQ(cam.sim.requests().size(), before);
 }
 
+// Token rules on a hand-made device record: two channels, four profiles.
+TEST(PtzTokens, each_rule_picks_its_profile_token)
+{
+    NVC_Profile_s profiles[4]{};
+    auto fill = [](NVC_Profile_s &p, const char *media, const char *media2, const char *ptz, const char *node,
+                   const char *vsc, const char *source) {
+        strcpy(p.token, media);
+        strcpy(p.token2, media2);
+        strcpy(p.ptzToken, ptz);
+        strcpy(p.ptzNodeToken, node);
+        strcpy(p.vscToken, vsc);
+        strcpy(p.vscSourceToken, source);
+    };
+    fill(profiles[0], "M0", "", "", "N0", "VSC0", "");
+    fill(profiles[1], "M1", "", "", "N1", "VSC1", "");
+    fill(profiles[2], "", "X2", "PTZ2", "N2", "VSC2", "SRC2");
+    fill(profiles[3], "M3", "X3", "PTZ3", "N3", "", "SRC3");
+    NVC_Channel_Stream_s ch0[1]{};
+    strcpy(ch0[0].token, "C0");
+    strcpy(ch0[0].vscToken, "CVSC0");
+    NVC_Channel_s channels[2]{};
+    channels[0].entries = ch0;
+    channels[0].entryCount = 1;
+    NVC_Device_Capa_s device{};
+    device.channelCount = 2;
+    device.channelProfiles = channels;
+    NVC_Service_Table_s services{};
+    services.device = &device;
+    NVC_Dev_s dev{};
+    dev.profiles = profiles;
+    dev.profileCount = dev.profileCount2 = 4;
+    dev.services = &services;
+
+    using nvc::ptz::Rule;
+    const struct {
+        Rule rule;
+        int channel;
+        const char *token;
+    } cases[] = {
+        {Rule::A, 0, "C0"},         // the channel's first profile
+        {Rule::A, 1, "M0"},         // a channel without profiles: profile 0
+        {Rule::A, 2, "M0"},         // past the channels: first with a token, Media2 first (M0 has no Media2)
+        {Rule::A, -1, "M0"},
+        {Rule::APresets, 1, ""},    // no fallback for the preset list
+        {Rule::APresets, 0, "C0"},
+        {Rule::B, 0, "X2"},         // first PTZ profile, its Media2 token
+        {Rule::C, 0, "C0"},
+        {Rule::C, 5, "X2"},
+        {Rule::D, 0, "CVSC0"},      // the channel's source token, else its configuration token
+        {Rule::D, 1, "M0"},
+        {Rule::D, 9, "SRC2"},       // first source token in table order
+        {Rule::E, 0, "PTZ2"},       // with a Media2 token: the configuration token
+        {Rule::F, 0, ""},
+        {Rule::G, 0, "M0"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(testing::Message() << int(k.rule) << " channel " << k.channel);
+        EXPECT_EQ(nvc::ptz::token(&dev, k.rule, k.channel), k.token);
+    }
+    // A Media-only camera: rule E gives the node token of the first PTZ
+    // profile; without any PTZ profile, profile 0's node token.
+    strcpy(profiles[2].token, "M2");
+    profiles[2].token2[0] = '\0';
+    EXPECT_EQ(nvc::ptz::token(&dev, Rule::E, 0), "N2");
+    profiles[2].ptzToken[0] = profiles[3].ptzToken[0] = '\0';
+    EXPECT_EQ(nvc::ptz::token(&dev, Rule::E, 0), "N0");
+    EXPECT_EQ(nvc::ptz::token(&dev, Rule::B, 0), "M0");
+    // Past the channels, the first profile with a token gives its Media2
+    // token when it has one.
+    strcpy(profiles[0].token2, "X0");
+    EXPECT_EQ(nvc::ptz::token(&dev, Rule::A, 7), "X0");
+}
+
 } // namespace
