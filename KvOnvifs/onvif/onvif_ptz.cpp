@@ -3,7 +3,9 @@
 
 #include "onvif_dom.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 
@@ -313,27 +315,73 @@ int32_t NVC_SetHomePosition(NVC_Dev_s *dev)
     });
 }
 
-int32_t NVC_Get_PTZ_Presets_Operation(NVC_Dev_s *dev, KvNet_Ptz_Preset_s *list)
+namespace {
+
+// GetPresets with tok; fill(preset, index) for each of the first
+// kNvcMaxPresets presets of the reply, count = the reply's number.
+template <class Fill>
+int getPresets(NVC_Dev_s *dev, const char *url, std::string &tok, int32_t *count, const char *fn, int line, Fill fill)
 {
-    PTZ_READY(list, ptzAddress);
-    std::string tok = token(dev, Rule::APresets, list->channel);
-    return nvc::dom::callOnce(dev, __func__, __LINE__, [&](soap *s) {
+    return nvc::dom::callOnce(dev, fn, line, [&](soap *s) {
         _tptz__GetPresets req{};
         req.ProfileToken = &tok[0];
         _tptz__GetPresetsResponse resp{};
         const int e = soap_call___tptz__GetPresets(s, url, nullptr, &req, &resp);
         if (e != SOAP_OK)
             return e;
-        list->count = resp.Preset ? resp.__sizePreset : 0;
-        for (int i = 0; i < list->count && i < kNvcMaxPresets; ++i) {
-            const tt__PTZPreset &p = resp.Preset[i];
-            if (p.Name && p.token) {
-                nvc::copyText(list->presets[i].name, sizeof(list->presets[i].name), p.Name);
-                nvc::copyText(list->presets[i].token, sizeof(list->presets[i].token), p.token);
-            }
-        }
+        *count = resp.Preset ? resp.__sizePreset : 0;
+        for (int i = 0; i < *count && i < kNvcMaxPresets; ++i)
+            fill(resp.Preset[i], i);
         return e;
     });
+}
+
+} // namespace
+
+int32_t NVC_Get_PTZ_Presets_Operation(NVC_Dev_s *dev, KvNet_Ptz_Preset_s *list)
+{
+    PTZ_READY(list, ptzAddress);
+    std::string tok = token(dev, Rule::APresets, list->channel);
+    return getPresets(dev, url, tok, &list->count, __func__, __LINE__, [&](const tt__PTZPreset &p, int i) {
+        if (p.Name && p.token) {
+            nvc::copyText(list->presets[i].name, sizeof(list->presets[i].name), p.Name);
+            nvc::copyText(list->presets[i].token, sizeof(list->presets[i].token), p.token);
+        }
+    });
+}
+
+int32_t Get_PTZ_Presets_Operation(NVC_Dev_s *dev, NVC_PTZ_Preset_s *list)
+{
+    PTZ_READY(list, ptzAddress);
+    std::string tok = token(dev, Rule::G, 0);
+    return getPresets(dev, url, tok, &list->count, __func__, __LINE__, [&](const tt__PTZPreset &p, int i) {
+        NVC_PTZ_Preset_s::Entry &out = list->presets[i];
+        if (p.Name && p.token) {
+            nvc::copyText(out.name, sizeof(out.name), p.Name);
+            nvc::copyText(out.token, sizeof(out.token), p.token);
+        }
+        if (p.PTZPosition && p.PTZPosition->PanTilt) {
+            out.panPosition = p.PTZPosition->PanTilt->x;
+            out.tiltPosition = p.PTZPosition->PanTilt->y;
+        }
+        if (p.PTZPosition && p.PTZPosition->Zoom)
+            out.zoomPosition = p.PTZPosition->Zoom->x;
+    });
+}
+
+void AddOrRemove_PTZTokenName_Suffix(NVC_Dev_s *dev, KvNet_Ptz_Ctl_s *cmd, Ptz_Preset_s *preset)
+{
+    if (!cmd || !preset)
+        return;
+    auto list = std::make_unique<KvNet_Ptz_Preset_s>();
+    if (NVC_Get_PTZ_Presets_Operation(dev, list.get()) != 0)
+        return;
+    const int n = std::min<int>(list->count, kNvcMaxPresets);
+    for (int i = 0; i < n; ++i)
+        if (strcasestr(list->presets[i].name, cmd->name)) {
+            nvc::copyText(preset->token, sizeof(preset->token), list->presets[i].token);
+            return;
+        }
 }
 
 int32_t NVC_Set_PTZ_Preset_Operation(NVC_Dev_s *dev, Ptz_Preset_s *preset)

@@ -62,6 +62,16 @@ struct KvNet_Ptz_Preset_s {
     int32_t channel;
 };
 
+// The preset list with positions.
+struct NVC_PTZ_Preset_s {
+    int32_t count; // presets in the reply, not capped
+    struct Entry {
+        char name[64];
+        char token[64];
+        float panPosition, tiltPosition, zoomPosition;
+    } presets[kNvcMaxPresets];
+};
+
 struct KvNet_Ptz_PresetTour_s {
     char name[64];
     char token[64];
@@ -76,6 +86,11 @@ int32_t NVC_Stop_PTZ_Preset_Operation(NVC_Dev_s *dev, KvNet_Ptz_Stop_s *stop);
 int32_t NVC_GotoHomePosition(NVC_Dev_s *dev, KvNet_Ptz_Speed_s *speed);
 int32_t NVC_SetHomePosition(NVC_Dev_s *dev);
 int32_t NVC_Get_PTZ_Presets_Operation(NVC_Dev_s *dev, KvNet_Ptz_Preset_s *list);
+int32_t Get_PTZ_Presets_Operation(NVC_Dev_s *dev, NVC_PTZ_Preset_s *list);
+// The token of the first preset of channel 0 whose name contains the
+// command's name (case-insensitive) into preset->token; nothing found,
+// nothing changes.
+void AddOrRemove_PTZTokenName_Suffix(NVC_Dev_s *dev, KvNet_Ptz_Ctl_s *cmd, Ptz_Preset_s *preset);
 int32_t NVC_Set_PTZ_Preset_Operation(NVC_Dev_s *dev, Ptz_Preset_s *preset);
 int32_t NVC_Remove_PTZ_Preset_Operation(NVC_Dev_s *dev, Ptz_Preset_s *preset);
 int32_t NVC_Goto_PTZ_Preset_Operation(NVC_Dev_s *dev, Ptz_Preset_s *preset);

@@ -294,6 +294,34 @@ TEST(PtzPresets, a_failed_preset_read_ends_goto_and_removal)
     EXPECT_TRUE(cam.sim.requests("RemovePreset").isEmpty());
 }
 
+TEST(PtzPresets, positions_and_the_token_of_a_preset_by_name)
+{
+    SimCamera cam(QJsonObject{{"ptz_presets", QJsonArray{QJsonArray{"7", "Front Door"}, QJsonArray{"8", "Gate"},
+                                                         QJsonArray{"9", "back door"}}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    auto list = std::make_unique<NVC_PTZ_Preset_s>();
+    ASSERT_EQ(Get_PTZ_Presets_Operation(cam.d.dev, list.get()), 0);
+    ASSERT_EQ(list->count, 3);
+    EXPECT_STREQ(list->presets[2].token, "9");
+    EXPECT_FLOAT_EQ(list->presets[2].panPosition, 0.1f);
+    EXPECT_FLOAT_EQ(list->presets[2].tiltPosition, 0.2f);
+    EXPECT_FLOAT_EQ(list->presets[2].zoomPosition, 0.3f);
+
+    const struct {
+        const char *name;
+        const char *token;
+    } cases[] = {{"DOOR", "7"}, {"gat", "8"}, {"back", "9"}, {"cellar", "keep"}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        KvNet_Ptz_Ctl_s c = command(9);
+        strcpy(c.name, k.name);
+        Ptz_Preset_s p{};
+        strcpy(p.token, "keep");
+        AddOrRemove_PTZTokenName_Suffix(cam.d.dev, &c, &p);
+        EXPECT_STREQ(p.token, k.token);
+    }
+}
+
 // Tour points: points on presets that are gone are dropped whenever the
 // tour is rewritten.
 TEST(PtzTours, adding_and_removing_points_keeps_the_tour_in_step_with_the_presets)
