@@ -435,6 +435,75 @@ int32_t NVC_Goto_PTZ_Preset_Operation(NVC_Dev_s *dev, Ptz_Preset_s *preset)
     });
 }
 
+int32_t NVC_Get_PTZ_Nodes(NVC_Dev_s *dev, NVC_PTZ_AUX_ *aux)
+{
+    char url[nvc::kUrlBytes];
+    if (!dev || !aux) {
+        NVC_LOG("Invaild parameter! dev_handle");
+        return -1;
+    }
+    if (!nvc::serviceUrl(dev, ptzAddress(dev), url, __func__, __LINE__))
+        return -1;
+    return nvc::dom::callOnce(dev, __func__, __LINE__, [&](soap *s) {
+        _tptz__GetNodes req{};
+        _tptz__GetNodesResponse resp{};
+        const int e = soap_call___tptz__GetNodes(s, url, nullptr, &req, &resp);
+        if (e != SOAP_OK || !resp.PTZNode || resp.__sizePTZNode < 1)
+            return e;
+        const tt__PTZNode &node = resp.PTZNode[0];
+        aux->maxPresets = node.MaximumNumberOfPresets;
+        if (!node.AuxiliaryCommands || node.__sizeAuxiliaryCommands < 1)
+            return e;
+        if (node.__sizeAuxiliaryCommands > kNvcAuxCommands)
+            NVC_LOG("%d auxiliary commands: the first %d kept", node.__sizeAuxiliaryCommands, kNvcAuxCommands);
+        int n = 0;
+        for (int i = 0; i < node.__sizeAuxiliaryCommands && n < kNvcAuxCommands; ++i) {
+            char *text = static_cast<char *>(calloc(64, 1));
+            if (!text)
+                break;
+            nvc::copyIf(text, 64, node.AuxiliaryCommands[i]);
+            aux->auxCommands[n++] = text;
+        }
+        aux->auxCommandCount = n;
+        return e;
+    });
+}
+
+int32_t NVC_SEND_AUXCMD(NVC_Dev_s *dev, AUX_CMD_ cmd)
+{
+    PTZ_READY(dev, ptzAddress);
+    if (dev->auxCommandCount == 0 || !dev->auxCommands[0]) {
+        NVC_LOG("auxiliary commands not supported");
+        return -1;
+    }
+    static const char *const kWords[][2] = {{"wiper", "on"}, {"wiper", "off"},     {"lamp", "on"},
+                                            {"lamp", "off"}, {"Diaphragm", "large"}, {"Diaphragm", "small"}};
+    if (unsigned(cmd) > 5) {
+        NVC_LOG("unsupported auxiliary command %d", int(cmd));
+        return -1;
+    }
+    const int n = std::min<int>(dev->auxCommandCount, kNvcAuxCommands);
+    const char *found = nullptr;
+    for (int i = 0; i < n && !found; ++i) {
+        const char *t = dev->auxCommands[i];
+        if (t && strcasestr(t, kWords[cmd][0]) && strcasestr(t, kWords[cmd][1]))
+            found = t;
+    }
+    if (!found) {
+        NVC_LOG("auxiliary command %d not supported", int(cmd));
+        return -1;
+    }
+    std::string tok = token(dev, Rule::G, 0);
+    std::string data = found;
+    return nvc::dom::callOnce(dev, __func__, __LINE__, [&](soap *s) {
+        _tptz__SendAuxiliaryCommand req{};
+        req.ProfileToken = &tok[0];
+        req.AuxiliaryData = &data[0];
+        _tptz__SendAuxiliaryCommandResponse resp{};
+        return soap_call___tptz__SendAuxiliaryCommand(s, url, nullptr, &req, &resp);
+    });
+}
+
 namespace {
 
 int getConfiguration(soap *s, const char *url, std::string &tok, soap_dom_element **out)

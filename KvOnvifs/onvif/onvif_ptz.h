@@ -72,6 +72,18 @@ struct NVC_PTZ_Preset_s {
     } presets[kNvcMaxPresets];
 };
 
+// What the first PTZ node tells. The command texts (up to kNvcAuxCommands,
+// each cut to 63 bytes) are allocated by NVC_Get_PTZ_Nodes with malloc and
+// belong to the caller (free()).
+struct NVC_PTZ_AUX_ {
+    int32_t auxCommandCount;
+    int32_t maxPresets;
+    char *auxCommands[kNvcAuxCommands];
+};
+
+// Auxiliary commands of NVC_SEND_AUXCMD.
+enum AUX_CMD_ { AUX_WIPER_ON, AUX_WIPER_OFF, AUX_LAMP_ON, AUX_LAMP_OFF, AUX_IRIS_OPEN, AUX_IRIS_CLOSE };
+
 struct KvNet_Ptz_PresetTour_s {
     char name[64];
     char token[64];
@@ -94,6 +106,10 @@ void AddOrRemove_PTZTokenName_Suffix(NVC_Dev_s *dev, KvNet_Ptz_Ctl_s *cmd, Ptz_P
 int32_t NVC_Set_PTZ_Preset_Operation(NVC_Dev_s *dev, Ptz_Preset_s *preset);
 int32_t NVC_Remove_PTZ_Preset_Operation(NVC_Dev_s *dev, Ptz_Preset_s *preset);
 int32_t NVC_Goto_PTZ_Preset_Operation(NVC_Dev_s *dev, Ptz_Preset_s *preset);
+int32_t NVC_Get_PTZ_Nodes(NVC_Dev_s *dev, NVC_PTZ_AUX_ *aux);
+// Sends the device record's auxiliary command text that names the command
+// (e.g. one holding "wiper" and "on"); -1 when the record has none.
+int32_t NVC_SEND_AUXCMD(NVC_Dev_s *dev, AUX_CMD_ cmd);
 int32_t NVC_Get_PTZConfiguration(NVC_Dev_s *dev, KvNet_Ptz_Config_t_s *config);
 int32_t NVC_Set_PTZConfiguration(NVC_Dev_s *dev, KvNet_Ptz_Config_t_s *config);
 int32_t NVC_GetPresetTours(NVC_Dev_s *dev, std::list<KvNet_Ptz_PresetTour_s> *tours, int32_t channel);

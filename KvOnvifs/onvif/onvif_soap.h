@@ -949,6 +949,25 @@ struct _tptz__RemovePresetTour {
     char *PresetTourToken 1;
 };
 struct _tptz__RemovePresetTourResponse { };
+struct tt__PTZNode {
+    char *Name 0;
+    int MaximumNumberOfPresets 1;
+    $int __sizeAuxiliaryCommands 0;
+    char **AuxiliaryCommands 0;
+    @char *token 0;
+};
+struct _tptz__GetNodes { };
+struct _tptz__GetNodesResponse {
+    $int __sizePTZNode 0;
+    struct tt__PTZNode *PTZNode 0;
+};
+struct _tptz__SendAuxiliaryCommand {
+    char *ProfileToken 1;
+    char *AuxiliaryData 1;
+};
+struct _tptz__SendAuxiliaryCommandResponse {
+    char *AuxiliaryResponse 1;
+};
 struct tt__ContinuousFocus {
     float Speed 1;
 };
@@ -1119,6 +1138,10 @@ int __tptz__CreatePresetTour(struct _tptz__CreatePresetTour *tptz__CreatePresetT
 int __tptz__OperatePresetTour(struct _tptz__OperatePresetTour *tptz__OperatePresetTour, struct _tptz__OperatePresetTourResponse *tptz__OperatePresetTourResponse);
 //gsoap tptz service method-action: RemovePresetTour http://www.onvif.org/ver20/ptz/wsdl/RemovePresetTour
 int __tptz__RemovePresetTour(struct _tptz__RemovePresetTour *tptz__RemovePresetTour, struct _tptz__RemovePresetTourResponse *tptz__RemovePresetTourResponse);
+//gsoap tptz service method-action: GetNodes http://www.onvif.org/ver20/ptz/wsdl/GetNodes
+int __tptz__GetNodes(struct _tptz__GetNodes *tptz__GetNodes, struct _tptz__GetNodesResponse *tptz__GetNodesResponse);
+//gsoap tptz service method-action: SendAuxiliaryCommand http://www.onvif.org/ver20/ptz/wsdl/SendAuxiliaryCommand
+int __tptz__SendAuxiliaryCommand(struct _tptz__SendAuxiliaryCommand *tptz__SendAuxiliaryCommand, struct _tptz__SendAuxiliaryCommandResponse *tptz__SendAuxiliaryCommandResponse);
 //gsoap timg service method-action: Move http://www.onvif.org/ver20/imaging/wsdl/Move
 int __timg__Move(struct _timg__Move *timg__Move, struct _timg__MoveResponse *timg__MoveResponse);
 //gsoap timg service method-action: Stop http://www.onvif.org/ver20/imaging/wsdl/Stop

@@ -322,6 +322,43 @@ TEST(PtzPresets, positions_and_the_token_of_a_preset_by_name)
     }
 }
 
+// Auxiliary commands: read from the first node, then matched by their two
+// words; a device record as opened has none.
+TEST(PtzAux, commands_of_the_first_node_are_matched_by_their_words)
+{
+    QJsonArray many;
+    for (int i = 0; i < 70; ++i)
+        many.append(i == 0 ? QStringLiteral("tt:Wiper|On") : QStringLiteral("vendor:cmd%1").arg(i));
+    many.append(QStringLiteral("tt:IRLamp|Off")); // the 71st: past the 64 kept
+    SimCamera cam(QJsonObject{{"ptz_aux", many}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    EXPECT_EQ(NVC_SEND_AUXCMD(cam.d.dev, AUX_WIPER_ON), -1); // nothing read yet
+    NVC_PTZ_AUX_ aux{};
+    ASSERT_EQ(NVC_Get_PTZ_Nodes(cam.d.dev, &aux), 0);
+    EXPECT_EQ(aux.maxPresets, 255);
+    ASSERT_EQ(aux.auxCommandCount, kNvcAuxCommands);
+    EXPECT_STREQ(aux.auxCommands[0], "tt:Wiper|On");
+    cam.d.dev->auxCommandCount = aux.auxCommandCount;
+    memcpy(cam.d.dev->auxCommands, aux.auxCommands, sizeof(aux.auxCommands)); // freed by the close
+
+    const struct {
+        int cmd;
+        int result;
+        const char *sent;
+    } cases[] = {{AUX_WIPER_ON, 0, "tt:Wiper|On"}, {AUX_LAMP_OFF, -1, nullptr}, {6, -1, nullptr}, {-1, -1, nullptr}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.cmd);
+        const int before = cam.sim.requests("SendAuxiliaryCommand").size();
+        EXPECT_EQ(NVC_SEND_AUXCMD(cam.d.dev, AUX_CMD_(k.cmd)), k.result);
+        const QList<QJsonObject> sent = cam.sim.requests("SendAuxiliaryCommand");
+        if (k.sent)
+            EXPECT_EQ(OnvifSim::value(sent.last(), QStringLiteral("AuxiliaryData")), QLatin1String(k.sent));
+        else
+            EXPECT_EQ(sent.size(), before);
+    }
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << qPrintable(cam.sim.errors().join('\n'));
+}
+
 // Tour points: points on presets that are gone are dropped whenever the
 // tour is rewritten.
 TEST(PtzTours, adding_and_removing_points_keeps_the_tour_in_step_with_the_presets)

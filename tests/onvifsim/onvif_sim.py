@@ -106,6 +106,7 @@ DEFAULTS = {
     "ptz_presets": [["1", "Door"], ["2", "Gate"], ["3", "Yard"]],
     "ptz_tours": [],
     "ptz_config": None,
+    "ptz_aux": ["tt:Wiper|On", "tt:Wiper|Off", "tt:IRLamp|On"],  # auxiliary commands of the first node
     "enc2_options": [{"Encoding": "H264", "Resolutions": 3, "FrameRatesSupported": "30 25 15",
                       "ProfilesSupported": "Main High", "GovLengthRange": "1 150",
                       "ConstantBitRateSupported": "true"}],
@@ -222,6 +223,8 @@ REQUESTS = {
     (TPTZ, "RemovePreset"): ["ProfileToken", "PresetToken"],
     (TPTZ, "GotoPreset"): ["ProfileToken", "PresetToken", "Speed?"],
     (TPTZ, "GetConfiguration"): ["PTZConfigurationToken"],
+    (TPTZ, "GetNodes"): [],
+    (TPTZ, "SendAuxiliaryCommand"): ["ProfileToken", "AuxiliaryData"],
     (TPTZ, "SetConfiguration"): ["PTZConfiguration", "ForcePersistence"],
     (TPTZ, "GetPresetTours"): ["ProfileToken"],
     (TPTZ, "ModifyPresetTour"): ["ProfileToken", "PresetTour"],
@@ -521,6 +524,13 @@ class Camera:
             return pz("GetConfigurationResponse", ET.tostring(self.ptz_config, encoding="unicode"))
         if op == "SetConfiguration":
             self.ptz_config = body.find("{%s}PTZConfiguration" % TPTZ)
+        if op == "GetNodes":
+            node = (tt("Name", "Node0") + tt("SupportedPTZSpaces", "") + tt("MaximumNumberOfPresets", 255)
+                    + tt("HomeSupported", "true") + "".join(tt("AuxiliaryCommands", xml_escape(a))
+                                                             for a in self.cfg["ptz_aux"]))
+            return pz("GetNodesResponse", '<tptz:PTZNode token="Node_0">%s</tptz:PTZNode>' % node)
+        if op == "SendAuxiliaryCommand":
+            return pz("SendAuxiliaryCommandResponse", "<tptz:AuxiliaryResponse>ok</tptz:AuxiliaryResponse>")
         if op == "GetPresetTours":
             out = ""
             for t in self.tours:
