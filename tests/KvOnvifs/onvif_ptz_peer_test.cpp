@@ -204,6 +204,9 @@ TEST(PtzDispatcher, command_values_reach_the_requests)
     ASSERT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0);
     EXPECT_EQ(OnvifSim::value(cam.last("Stop"), QStringLiteral("PanTilt")), QStringLiteral("true"));
     EXPECT_EQ(OnvifSim::value(cam.last("Stop"), QStringLiteral("Zoom")), QStringLiteral("true"));
+    // The home is set on profile 0.
+    ASSERT_EQ(NVC_SetHomePosition(cam.d.dev), 0);
+    EXPECT_EQ(OnvifSim::value(cam.last("SetHomePosition"), QStringLiteral("ProfileToken")), QStringLiteral("Profile_1"));
     // Home at the configuration's default speeds.
     c = command(20);
     ASSERT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0);
@@ -424,7 +427,12 @@ TEST(PtzTours, tour_commands_act_on_the_first_tour)
         EXPECT_EQ(OnvifSim::value(op, QStringLiteral("PresetTourToken")), QStringLiteral("T1"));
         EXPECT_EQ(OnvifSim::value(op, QStringLiteral("Operation")), QLatin1String(operations[mode]));
     }
-    KvNet_Ptz_Ctl_s c = command(28);
+    const int operated = cam.sim.requests("OperatePresetTour").size();
+    KvNet_Ptz_Ctl_s c = command(25, 50, 4); // no such operation: refused, nothing sent
+    EXPECT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), -1);
+    EXPECT_EQ(cam.sim.requests("OperatePresetTour").size(), operated);
+
+    c = command(28);
     ASSERT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0);
     EXPECT_TRUE(cam.sim.requests("CreatePresetTour").isEmpty());
 
