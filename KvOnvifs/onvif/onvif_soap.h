@@ -28,6 +28,9 @@
 //gsoap timg schema namespace: http://www.onvif.org/ver20/imaging/wsdl
 //gsoap timg schema elementForm: qualified
 //gsoap timg schema attributeForm: unqualified
+//gsoap tptz schema namespace: http://www.onvif.org/ver20/ptz/wsdl
+//gsoap tptz schema elementForm: qualified
+//gsoap tptz schema attributeForm: unqualified
 //gsoap wsse schema namespace: http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd
 //gsoap wsse schema elementForm: qualified
 //gsoap wsse schema attributeForm: unqualified
@@ -809,6 +812,178 @@ struct _timg__GetMoveOptionsResponse {
     xsd__anyType *MoveOptions 1;
 };
 
+// ---- PTZ service (tptz) and the imaging focus move ---------------------------
+// Booleans, durations and enumerations as texts (see the top of this file).
+
+struct tt__Vector2D {
+    @float x 1;
+    @float y 1;
+    @char *space 0;
+};
+struct tt__Vector1D {
+    @float x 1;
+    @char *space 0;
+};
+struct tt__PTZSpeed {
+    struct tt__Vector2D *PanTilt 0;
+    struct tt__Vector1D *Zoom 0;
+};
+struct tt__PTZVector {
+    struct tt__Vector2D *PanTilt 0;
+    struct tt__Vector1D *Zoom 0;
+};
+struct tt__PTZPreset {
+    char *Name 0;
+    struct tt__PTZVector *PTZPosition 0;
+    @char *token 0;
+};
+struct tt__PTZPresetTourPresetDetail {
+    char *PresetToken 0;
+    char *Home 0;
+    struct tt__PTZVector *PTZPosition 0;
+};
+struct tt__PTZPresetTourSpot {
+    struct tt__PTZPresetTourPresetDetail *PresetDetail 1;
+    struct tt__PTZSpeed *Speed 0;
+    char *StayTime 0;
+};
+struct tt__PTZPresetTourStatus {
+    char *State 1;
+};
+struct tt__PresetTour {
+    char *Name 0;
+    struct tt__PTZPresetTourStatus *Status 0;
+    char *AutoStart 1;
+    $int __sizeTourSpot 0;
+    struct tt__PTZPresetTourSpot *TourSpot 0;
+    @char *token 0;
+};
+struct _tptz__ContinuousMove {
+    char *ProfileToken 1;
+    struct tt__PTZSpeed *Velocity 1;
+};
+struct _tptz__ContinuousMoveResponse { };
+struct _tptz__RelativeMove {
+    char *ProfileToken 1;
+    struct tt__PTZVector *Translation 1;
+};
+struct _tptz__RelativeMoveResponse { };
+struct _tptz__Stop {
+    char *ProfileToken 1;
+    char *PanTilt 0;
+    char *Zoom 0;
+};
+struct _tptz__StopResponse { };
+struct _tptz__GotoHomePosition {
+    char *ProfileToken 1;
+    struct tt__PTZSpeed *Speed 0;
+};
+struct _tptz__GotoHomePositionResponse { };
+struct _tptz__SetHomePosition {
+    char *ProfileToken 1;
+};
+struct _tptz__SetHomePositionResponse { };
+struct _tptz__GetPresets {
+    char *ProfileToken 1;
+};
+struct _tptz__GetPresetsResponse {
+    $int __sizePreset 0;
+    struct tt__PTZPreset *Preset 0;
+};
+struct _tptz__SetPreset {
+    char *ProfileToken 1;
+    char *PresetName 0;
+    char *PresetToken 0;
+};
+struct _tptz__SetPresetResponse {
+    char *PresetToken 1;
+};
+struct _tptz__RemovePreset {
+    char *ProfileToken 1;
+    char *PresetToken 1;
+};
+struct _tptz__RemovePresetResponse { };
+struct _tptz__GotoPreset {
+    char *ProfileToken 1;
+    char *PresetToken 1;
+    struct tt__PTZSpeed *Speed 0;
+};
+struct _tptz__GotoPresetResponse { };
+struct _tptz__GetConfiguration {
+    char *PTZConfigurationToken 1;
+};
+struct _tptz__GetConfigurationResponse {
+    xsd__anyType *PTZConfiguration 1;
+};
+struct _tptz__SetConfiguration {
+    xsd__anyType *PTZConfiguration 1;
+    char *ForcePersistence 1;
+};
+struct _tptz__SetConfigurationResponse { };
+struct _tptz__GetPresetTours {
+    char *ProfileToken 1;
+};
+struct _tptz__GetPresetToursResponse {
+    $int __sizePresetTour 0;
+    struct tt__PresetTour *PresetTour 0;
+};
+struct _tptz__ModifyPresetTour {
+    char *ProfileToken 1;
+    struct tt__PresetTour *PresetTour 1;
+};
+struct _tptz__ModifyPresetTourResponse { };
+struct _tptz__CreatePresetTour {
+    char *ProfileToken 1;
+};
+struct _tptz__CreatePresetTourResponse {
+    char *PresetTourToken 1;
+};
+struct _tptz__OperatePresetTour {
+    char *ProfileToken 1;
+    char *PresetTourToken 1;
+    char *Operation 1;
+};
+struct _tptz__OperatePresetTourResponse { };
+struct _tptz__RemovePresetTour {
+    char *ProfileToken 1;
+    char *PresetTourToken 1;
+};
+struct _tptz__RemovePresetTourResponse { };
+struct tt__PTZNode {
+    char *Name 0;
+    int MaximumNumberOfPresets 1;
+    $int __sizeAuxiliaryCommands 0;
+    char **AuxiliaryCommands 0;
+    @char *token 0;
+};
+struct _tptz__GetNodes { };
+struct _tptz__GetNodesResponse {
+    $int __sizePTZNode 0;
+    struct tt__PTZNode *PTZNode 0;
+};
+struct _tptz__SendAuxiliaryCommand {
+    char *ProfileToken 1;
+    char *AuxiliaryData 1;
+};
+struct _tptz__SendAuxiliaryCommandResponse {
+    char *AuxiliaryResponse 1;
+};
+struct tt__ContinuousFocus {
+    float Speed 1;
+};
+struct tt__FocusMove {
+    struct tt__ContinuousFocus *Continuous 0;
+};
+struct _timg__Move {
+    char *VideoSourceToken 1;
+    struct tt__FocusMove *Focus 1;
+};
+struct _timg__MoveResponse { };
+struct _timg__Stop {
+    char *VideoSourceToken 1;
+};
+struct _timg__StopResponse { };
+
 // ---- Operations -------------------------------------------------------------
 
 //gsoap tds service name: Device
@@ -926,3 +1101,48 @@ int __timg__GetImagingSettings(struct _timg__GetImagingSettings *timg__GetImagin
 int __timg__SetImagingSettings(struct _timg__SetImagingSettings *timg__SetImagingSettings, struct _timg__SetImagingSettingsResponse *timg__SetImagingSettingsResponse);
 //gsoap timg service method-action: GetMoveOptions http://www.onvif.org/ver20/imaging/wsdl/GetMoveOptions
 int __timg__GetMoveOptions(struct _timg__GetMoveOptions *timg__GetMoveOptions, struct _timg__GetMoveOptionsResponse *timg__GetMoveOptionsResponse);
+
+//gsoap tptz service name: PTZ
+//gsoap tptz service namespace: http://www.onvif.org/ver20/ptz/wsdl
+//gsoap tptz service style: document
+//gsoap tptz service encoding: literal
+//gsoap tptz service method-action: ContinuousMove http://www.onvif.org/ver20/ptz/wsdl/ContinuousMove
+int __tptz__ContinuousMove(struct _tptz__ContinuousMove *tptz__ContinuousMove, struct _tptz__ContinuousMoveResponse *tptz__ContinuousMoveResponse);
+//gsoap tptz service method-action: RelativeMove http://www.onvif.org/ver20/ptz/wsdl/RelativeMove
+int __tptz__RelativeMove(struct _tptz__RelativeMove *tptz__RelativeMove, struct _tptz__RelativeMoveResponse *tptz__RelativeMoveResponse);
+//gsoap tptz service method-action: Stop http://www.onvif.org/ver20/ptz/wsdl/Stop
+int __tptz__Stop(struct _tptz__Stop *tptz__Stop, struct _tptz__StopResponse *tptz__StopResponse);
+//gsoap tptz service method-action: GotoHomePosition http://www.onvif.org/ver20/ptz/wsdl/GotoHomePosition
+int __tptz__GotoHomePosition(struct _tptz__GotoHomePosition *tptz__GotoHomePosition, struct _tptz__GotoHomePositionResponse *tptz__GotoHomePositionResponse);
+//gsoap tptz service method-action: SetHomePosition http://www.onvif.org/ver20/ptz/wsdl/SetHomePosition
+int __tptz__SetHomePosition(struct _tptz__SetHomePosition *tptz__SetHomePosition, struct _tptz__SetHomePositionResponse *tptz__SetHomePositionResponse);
+//gsoap tptz service method-action: GetPresets http://www.onvif.org/ver20/ptz/wsdl/GetPresets
+int __tptz__GetPresets(struct _tptz__GetPresets *tptz__GetPresets, struct _tptz__GetPresetsResponse *tptz__GetPresetsResponse);
+//gsoap tptz service method-action: SetPreset http://www.onvif.org/ver20/ptz/wsdl/SetPreset
+int __tptz__SetPreset(struct _tptz__SetPreset *tptz__SetPreset, struct _tptz__SetPresetResponse *tptz__SetPresetResponse);
+//gsoap tptz service method-action: RemovePreset http://www.onvif.org/ver20/ptz/wsdl/RemovePreset
+int __tptz__RemovePreset(struct _tptz__RemovePreset *tptz__RemovePreset, struct _tptz__RemovePresetResponse *tptz__RemovePresetResponse);
+//gsoap tptz service method-action: GotoPreset http://www.onvif.org/ver20/ptz/wsdl/GotoPreset
+int __tptz__GotoPreset(struct _tptz__GotoPreset *tptz__GotoPreset, struct _tptz__GotoPresetResponse *tptz__GotoPresetResponse);
+//gsoap tptz service method-action: GetConfiguration http://www.onvif.org/ver20/ptz/wsdl/GetConfiguration
+int __tptz__GetConfiguration(struct _tptz__GetConfiguration *tptz__GetConfiguration, struct _tptz__GetConfigurationResponse *tptz__GetConfigurationResponse);
+//gsoap tptz service method-action: SetConfiguration http://www.onvif.org/ver20/ptz/wsdl/SetConfiguration
+int __tptz__SetConfiguration(struct _tptz__SetConfiguration *tptz__SetConfiguration, struct _tptz__SetConfigurationResponse *tptz__SetConfigurationResponse);
+//gsoap tptz service method-action: GetPresetTours http://www.onvif.org/ver20/ptz/wsdl/GetPresetTours
+int __tptz__GetPresetTours(struct _tptz__GetPresetTours *tptz__GetPresetTours, struct _tptz__GetPresetToursResponse *tptz__GetPresetToursResponse);
+//gsoap tptz service method-action: ModifyPresetTour http://www.onvif.org/ver20/ptz/wsdl/ModifyPresetTour
+int __tptz__ModifyPresetTour(struct _tptz__ModifyPresetTour *tptz__ModifyPresetTour, struct _tptz__ModifyPresetTourResponse *tptz__ModifyPresetTourResponse);
+//gsoap tptz service method-action: CreatePresetTour http://www.onvif.org/ver20/ptz/wsdl/CreatePresetTour
+int __tptz__CreatePresetTour(struct _tptz__CreatePresetTour *tptz__CreatePresetTour, struct _tptz__CreatePresetTourResponse *tptz__CreatePresetTourResponse);
+//gsoap tptz service method-action: OperatePresetTour http://www.onvif.org/ver20/ptz/wsdl/OperatePresetTour
+int __tptz__OperatePresetTour(struct _tptz__OperatePresetTour *tptz__OperatePresetTour, struct _tptz__OperatePresetTourResponse *tptz__OperatePresetTourResponse);
+//gsoap tptz service method-action: RemovePresetTour http://www.onvif.org/ver20/ptz/wsdl/RemovePresetTour
+int __tptz__RemovePresetTour(struct _tptz__RemovePresetTour *tptz__RemovePresetTour, struct _tptz__RemovePresetTourResponse *tptz__RemovePresetTourResponse);
+//gsoap tptz service method-action: GetNodes http://www.onvif.org/ver20/ptz/wsdl/GetNodes
+int __tptz__GetNodes(struct _tptz__GetNodes *tptz__GetNodes, struct _tptz__GetNodesResponse *tptz__GetNodesResponse);
+//gsoap tptz service method-action: SendAuxiliaryCommand http://www.onvif.org/ver20/ptz/wsdl/SendAuxiliaryCommand
+int __tptz__SendAuxiliaryCommand(struct _tptz__SendAuxiliaryCommand *tptz__SendAuxiliaryCommand, struct _tptz__SendAuxiliaryCommandResponse *tptz__SendAuxiliaryCommandResponse);
+//gsoap timg service method-action: Move http://www.onvif.org/ver20/imaging/wsdl/Move
+int __timg__Move(struct _timg__Move *timg__Move, struct _timg__MoveResponse *timg__MoveResponse);
+//gsoap timg service method-action: Stop http://www.onvif.org/ver20/imaging/wsdl/Stop
+int __timg__Stop(struct _timg__Stop *timg__Stop, struct _timg__StopResponse *timg__StopResponse);

@@ -40,6 +40,7 @@ TDS = "http://www.onvif.org/ver10/device/wsdl"
 TRT = "http://www.onvif.org/ver10/media/wsdl"
 TR2 = "http://www.onvif.org/ver20/media/wsdl"
 TIMG = "http://www.onvif.org/ver20/imaging/wsdl"
+TPTZ = "http://www.onvif.org/ver20/ptz/wsdl"
 WSSE = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd"
 WSU = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd"
 TER = "http://www.onvif.org/ver10/error"
@@ -99,6 +100,13 @@ DEFAULTS = {
     "vsc_degrees": [0, 90, 180, 270],
     "vec2_count": 1,            # configurations listed by GetVideoEncoderConfigurations
     "enc_options": {"jpeg": 3, "mpeg4": 2, "h264": 4},   # resolutions offered per encoding
+    # PTZ: presets as [token, name]; preset tours as {"token", "name", "auto", "state",
+    # "spots": [[preset token, pan-tilt speed, stay time text]]}; the PTZ
+    # configuration's children (XML text, tt: and v: = urn:vendor:enc).
+    "ptz_presets": [["1", "Door"], ["2", "Gate"], ["3", "Yard"]],
+    "ptz_tours": [],
+    "ptz_config": None,
+    "ptz_aux": ["tt:Wiper|On", "tt:Wiper|Off", "tt:IRLamp|On"],  # auxiliary commands of the first node
     "enc2_options": [{"Encoding": "H264", "Resolutions": 3, "FrameRatesSupported": "30 25 15",
                       "ProfilesSupported": "Main High", "GovLengthRange": "1 150",
                       "ConstantBitRateSupported": "true"}],
@@ -158,6 +166,12 @@ IMG = ('<tt:BacklightCompensation><tt:Mode>OFF</tt:Mode><tt:Level>1</tt:Level></
        '</tt:IrCutFilterAutoAdjustment><tt:Extension><tt:ToneCompensation><tt:Mode>OFF</tt:Mode>'
        '</tt:ToneCompensation><tt:NoiseReduction><tt:Level>%(nr)s</tt:Level></tt:NoiseReduction>'
        '<v:Denoise3d>2</v:Denoise3d></tt:Extension></tt:Extension></tt:Extension><v:Lens>A</v:Lens>')
+PTZ_CONFIG = ('<tt:Name>PTZConfig</tt:Name><tt:UseCount>1</tt:UseCount><tt:MoveRamp>2</tt:MoveRamp>'
+              '<tt:NodeToken>Node_0</tt:NodeToken>'
+              '<tt:DefaultPTZSpeed><tt:PanTilt x="0.5" y="0.25"/><tt:Zoom x="0.75"/></tt:DefaultPTZSpeed>'
+              '<tt:DefaultPTZTimeout>PT5S</tt:DefaultPTZTimeout>'
+              '<tt:PanTiltLimits><tt:Range><tt:URI>urn:limits</tt:URI></tt:Range></tt:PanTiltLimits>'
+              '<v:Ptz v:mode="fast">7</v:Ptz><v:Wiper>on</v:Wiper>')
 VEC1_ORDER = ["Name", "UseCount", "Encoding", "Resolution", "Quality", "RateControl", "MPEG4", "H264", "Multicast",
               "SessionTimeout", "GuaranteedFrameRate"]
 VEC2_ORDER = ["Name", "UseCount", "Encoding", "Resolution", "RateControl", "Multicast", "Quality"]
@@ -197,6 +211,26 @@ REQUESTS = {
     (TIMG, "GetImagingSettings"): ["VideoSourceToken?"],
     (TIMG, "SetImagingSettings"): ["VideoSourceToken?", "ImagingSettings", "ForcePersistence?"],
     (TIMG, "GetMoveOptions"): ["VideoSourceToken?"],
+    (TIMG, "Move"): ["VideoSourceToken", "Focus"],
+    (TIMG, "Stop"): ["VideoSourceToken"],
+    (TPTZ, "ContinuousMove"): ["ProfileToken", "Velocity", "Timeout?"],
+    (TPTZ, "RelativeMove"): ["ProfileToken", "Translation", "Speed?"],
+    (TPTZ, "Stop"): ["ProfileToken", "PanTilt?", "Zoom?"],
+    (TPTZ, "GotoHomePosition"): ["ProfileToken", "Speed?"],
+    (TPTZ, "SetHomePosition"): ["ProfileToken"],
+    (TPTZ, "GetPresets"): ["ProfileToken"],
+    (TPTZ, "SetPreset"): ["ProfileToken", "PresetName?", "PresetToken?"],
+    (TPTZ, "RemovePreset"): ["ProfileToken", "PresetToken"],
+    (TPTZ, "GotoPreset"): ["ProfileToken", "PresetToken", "Speed?"],
+    (TPTZ, "GetConfiguration"): ["PTZConfigurationToken"],
+    (TPTZ, "GetNodes"): [],
+    (TPTZ, "SendAuxiliaryCommand"): ["ProfileToken", "AuxiliaryData"],
+    (TPTZ, "SetConfiguration"): ["PTZConfiguration", "ForcePersistence"],
+    (TPTZ, "GetPresetTours"): ["ProfileToken"],
+    (TPTZ, "ModifyPresetTour"): ["ProfileToken", "PresetTour"],
+    (TPTZ, "CreatePresetTour"): ["ProfileToken"],
+    (TPTZ, "OperatePresetTour"): ["ProfileToken", "PresetTourToken", "Operation"],
+    (TPTZ, "RemovePresetTour"): ["ProfileToken", "PresetTourToken"],
     (TRT, "GetVideoEncoderConfiguration"): ["ConfigurationToken"],
     (TRT, "GetAudioEncoderConfigurationOptions"): ["ConfigurationToken?", "ProfileToken?"],
     (TRT, "GetAudioEncoderConfiguration"): ["ConfigurationToken"],
@@ -228,6 +262,13 @@ TYPES = {
     "Date": ["Year", "Month", "Day"],
     "Time": ["Hour", "Minute", "Second"],
     "DNSManual": ["Type", "IPv4Address?", "IPv6Address?"],
+    "Velocity": ["PanTilt?", "Zoom?"],
+    "Translation": ["PanTilt?", "Zoom?"],
+    "PresetTour": ["Name?", "Status?", "AutoStart", "StartingCondition?", "TourSpot*", "Extension?"],
+    "TourSpot": ["PresetDetail", "Speed?", "StayTime?", "Extension?"],
+    "PresetDetail": ["PresetToken?", "Home?", "PTZPosition?", "TypeExtension?"],
+    "Focus": ["Absolute?", "Relative?", "Continuous?"],
+    "Continuous": ["Speed"],
 }
 ENUMS = {
     "Stream": {"RTP-Unicast", "RTP-Multicast"},
@@ -240,8 +281,9 @@ ENUMS = {
     "GetProfiles/Type": {"All", "VideoSource", "VideoEncoder", "AudioSource", "AudioEncoder", "AudioOutput",
                          "AudioDecoder", "Metadata", "Analytics", "PTZ", "Receiver"},
     "Duplex": {"Full", "Half"},
+    "Operation": {"Start", "Stop", "Pause", "Extended"},
 }
-BOOLEANS = {"ForcePersistence", "IncludeCapability", "DaylightSavings", "FromDHCP", "Enabled", "DHCP", "AutoNegotiation"}
+BOOLEANS = {"AutoStart", "ForcePersistence", "IncludeCapability", "DaylightSavings", "FromDHCP", "Enabled", "DHCP", "AutoNegotiation"}
 INTEGERS = {"Port", "PrefixLength", "MTU", "Speed", "Year", "Month", "Day", "Hour", "Minute", "Second"}
 
 
@@ -277,8 +319,28 @@ def check_sequence(elem, pattern, want_ns, path):
 
 def check_value(elem, path):
     name = local(elem.tag)
-    if name in ("Configuration", "ImagingSettings"):  # configuration types: logged whole
+    if name in ("Configuration", "ImagingSettings", "PTZConfiguration"):  # configuration types: logged whole
         return
+    text = (elem.text or "").strip()
+    if name == "Speed" and (len(elem) or path.endswith("Continuous/Speed")):
+        if len(elem):
+            check_sequence(elem, ["PanTilt?", "Zoom?"], TT, path)
+        elif not re.fullmatch(r"-?\d+(\.\d*)?([eE]-?\d+)?", text):
+            raise BadRequest("%s: %r is not a number" % (path, text))
+        return
+    if name in ("PanTilt", "Zoom") and not len(elem):
+        if elem.attrib:  # a vector: x (and y for pan-tilt) numbers, an optional space
+            for a in ("x", "y") if name == "PanTilt" else ("x",):
+                if not re.fullmatch(r"-?\d+(\.\d*)?([eE]-?\d+)?", elem.get(a, "")):
+                    raise BadRequest("%s: attribute %s %r is not a number" % (path, a, elem.get(a)))
+            if set(elem.attrib) - {"x", "y", "space"}:
+                raise BadRequest("%s: unknown attributes %s" % (path, sorted(elem.attrib)))
+            return
+        if text not in ("true", "false", "1", "0"):
+            raise BadRequest("%s: %r is neither a vector nor a boolean" % (path, text))
+        return
+    if name == "StayTime" and not re.fullmatch(r"P(T(\d+(\.\d+)?[HMS])+)", text):
+        raise BadRequest("%s: %r is not a duration" % (path, text))
     if name in TYPES:
         check_sequence(elem, TYPES[name], TT, path)
         return
@@ -323,6 +385,18 @@ def flatten(elem, prefix=""):
     return out
 
 
+def attributes(elem, prefix=""):
+    """Attributes of the descendants by path ("Velocity/PanTilt" -> list of dicts)."""
+    out = {}
+    for kid in elem:
+        p = prefix + local(kid.tag)
+        if kid.attrib:
+            out.setdefault(p, []).append(dict(kid.attrib))
+        for k, v in attributes(kid, p + "/").items():
+            out.setdefault(k, []).extend(v)
+    return out
+
+
 def xml_escape(s):
     return (str(s).replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;"))
 
@@ -340,6 +414,10 @@ class Camera:
         self.nonce = secrets.token_hex(16)
         self.encoders = {}  # (service, token) -> stored configuration element
         self.imaging = None  # stored image settings element
+        self.presets = [list(p) for p in cfg["ptz_presets"]]
+        self.tours = [dict(t) for t in cfg["ptz_tours"]]
+        self.ptz_config = None  # stored PTZ configuration element
+        self.next_token = 100
 
     # ---- video encoder configurations -------------------------------------------
     def encoder(self, kind, tok):
@@ -418,6 +496,70 @@ class Camera:
         if op == "GetMoveOptions":
             return ti("GetMoveOptionsResponse", ti("MoveOptions", tt("Continuous", rng("Speed", "-1", "1"))))
         return ti(op + "Response", "")
+
+    def ptz_reply(self, op, body):
+        tt = lambda n, v: self.el("tt", n, v)
+        pz = lambda n, v: '<tptz:%s xmlns:tptz="%s">%s</tptz:%s>' % (n, TPTZ, v, n)
+        f = flatten(body)
+        first = lambda k: f.get(k, [""])[0]
+        if op == "GetPresets":
+            return pz("GetPresetsResponse", "".join(
+                '<tptz:Preset token="%s">%s%s</tptz:Preset>' % (xml_escape(t), tt("Name", xml_escape(n)), tt(
+                    "PTZPosition", '<%s:PanTilt x="0.1" y="0.2"/><%s:Zoom x="0.3"/>' % (self.p("tt"), self.p("tt"))))
+                for t, n in self.presets))
+        if op == "SetPreset":
+            tok = first("PresetToken")
+            if not tok:
+                self.next_token += 1
+                tok = str(self.next_token)
+            self.presets = [p for p in self.presets if p[0] != tok] + [[tok, first("PresetName") or tok]]
+            return pz("SetPresetResponse", "<tptz:PresetToken>%s</tptz:PresetToken>" % xml_escape(tok))
+        if op == "RemovePreset":
+            self.presets = [p for p in self.presets if p[0] != first("PresetToken")]
+        if op == "GetConfiguration":
+            if self.ptz_config is None:
+                inner = self.cfg["ptz_config"] if self.cfg["ptz_config"] is not None else PTZ_CONFIG
+                self.ptz_config = ET.fromstring('<c:PTZConfiguration xmlns:c="%s" xmlns:tt="%s" xmlns:v="%s" '
+                                                'token="PTZCfg_0">%s</c:PTZConfiguration>' % (TPTZ, TT, VENDOR, inner))
+            return pz("GetConfigurationResponse", ET.tostring(self.ptz_config, encoding="unicode"))
+        if op == "SetConfiguration":
+            self.ptz_config = body.find("{%s}PTZConfiguration" % TPTZ)
+        if op == "GetNodes":
+            node = (tt("Name", "Node0") + tt("SupportedPTZSpaces", "") + tt("MaximumNumberOfPresets", 255)
+                    + tt("HomeSupported", "true") + "".join(tt("AuxiliaryCommands", xml_escape(a))
+                                                             for a in self.cfg["ptz_aux"]))
+            return pz("GetNodesResponse", '<tptz:PTZNode token="Node_0">%s</tptz:PTZNode>' % node)
+        if op == "SendAuxiliaryCommand":
+            return pz("SendAuxiliaryCommandResponse", "<tptz:AuxiliaryResponse>ok</tptz:AuxiliaryResponse>")
+        if op == "GetPresetTours":
+            out = ""
+            for t in self.tours:
+                spots = "".join(tt("TourSpot", tt("PresetDetail", tt("PresetToken", xml_escape(s[0])))
+                                   + tt("Speed", '<%s:PanTilt x="%s" y="%s"/>' % (self.p("tt"), s[1], s[1]))
+                                   + tt("StayTime", s[2])) for s in t.get("spots", []))
+                out += '<tptz:PresetTour token="%s">%s%s%s%s</tptz:PresetTour>' % (
+                    xml_escape(t["token"]), tt("Name", xml_escape(t.get("name", ""))),
+                    tt("Status", tt("State", t.get("state", "Idle"))), tt("AutoStart", b(t.get("auto", False))),
+                    spots)
+            return pz("GetPresetToursResponse", out)
+        if op == "CreatePresetTour":
+            self.next_token += 1
+            tok = "Tour%d" % self.next_token
+            self.tours.append({"token": tok, "name": "", "spots": []})
+            return pz("CreatePresetTourResponse", "<tptz:PresetTourToken>%s</tptz:PresetTourToken>" % tok)
+        if op == "ModifyPresetTour":
+            tour = body.find("{%s}PresetTour" % TPTZ)
+            spots = []
+            for spot in tour.findall("{%s}TourSpot" % TT):
+                pt = spot.find("{%s}Speed/{%s}PanTilt" % (TT, TT))
+                spots.append([spot.findtext("{%s}PresetDetail/{%s}PresetToken" % (TT, TT)) or "",
+                              pt.get("x") if pt is not None else "0", spot.findtext("{%s}StayTime" % TT) or "PT0S"])
+            for t in self.tours:
+                if t["token"] == tour.get("token"):
+                    t.update(name=tour.findtext("{%s}Name" % TT) or "", spots=spots)
+        if op == "RemovePresetTour":
+            self.tours = [t for t in self.tours if t["token"] != first("PresetTourToken")]
+        return pz(op + "Response", "")
 
     def encoder_options(self):
         tt = lambda n, v: self.el("tt", n, v)
@@ -631,6 +773,9 @@ class Camera:
                                                            + tt("Enabled", "false")))
         if service == "timg":
             return self.imaging_reply(op, body)
+        if service == "tptz":
+            with self.lock:
+                return self.ptz_reply(op, body)
         if op == "GetVideoEncoderConfiguration":
             tok = flatten(body).get("ConfigurationToken", [""])[0]
             return self.el("trt", "GetVideoEncoderConfigurationResponse", self.encoder_xml("trt", tok, "Configuration"))
@@ -804,7 +949,7 @@ class Handler(BaseHTTPRequestHandler):
                 raise BadRequest("Body must hold one element")
             op_elem = body[0]
             key = (ns(op_elem.tag), local(op_elem.tag))
-            service = {TDS: "tds", TRT: "trt", TR2: "tr2", TIMG: "timg"}.get(key[0], "?")
+            service = {TDS: "tds", TRT: "trt", TR2: "tr2", TIMG: "timg", TPTZ: "tptz"}.get(key[0], "?")
             record.update(op=key[1], service=service)
             if key not in REQUESTS:
                 raise BadRequest("unknown operation %s" % (key,))
@@ -814,12 +959,17 @@ class Handler(BaseHTTPRequestHandler):
                 raise BadRequest("action %r for %s" % (action, key[1]))
             check_sequence(op_elem, REQUESTS[key], key[0], key[1])
             record["values"] = flatten(op_elem)
+            record["attrs"] = attributes(op_elem)
             conf = op_elem.find("{%s}Configuration" % key[0])
             if key[1] == "SetVideoEncoderConfiguration" and conf is not None:
                 check_config(conf, VEC1_ORDER if service == "trt" else VEC2_ORDER, key[1] + "/Configuration")
             if conf is not None:
                 record["config"] = {"children": [kid.tag for kid in conf], "attrs": dict(conf.attrib),
                                     "xml": ET.tostring(conf, encoding="unicode")}
+            ptz_conf = op_elem.find("{%s}PTZConfiguration" % TPTZ)
+            if ptz_conf is not None:
+                record["config"] = {"children": [kid.tag for kid in ptz_conf], "attrs": dict(ptz_conf.attrib),
+                                    "xml": ET.tostring(ptz_conf, encoding="unicode")}
             settings = op_elem.find("{%s}ImagingSettings" % TIMG)
             if settings is not None:
                 record["config"] = {"children": [kid.tag for kid in settings],

@@ -1,0 +1,606 @@
+// PTZ calls and the command dispatcher against the simulated camera, which
+// keeps presets and preset tours and logs every request it checked.
+#include "OnvifSim.h"
+
+#include "onvif/onvif_ptz.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const char *const kVelocityPT = "http://www.onvif.org/ver10/tptz/PanTiltSpaces/VelocityGenericSpace";
+const char *const kVelocityZ = "http://www.onvif.org/ver10/tptz/ZoomSpaces/VelocityGenericSpace";
+const char *const kDegrees = "http://www.onvif.org/ver10/tptz/PanTiltSpaces/SpeedSpaceDegrees";
+const char *const kTourPT = "http://www.onvif.org/ver10/tptz/PanTiltSpaces/GenericSpeedSpace";
+const char *const kTourZ = "http://www.onvif.org/ver10/tptz/ZoomSpaces/ZoomGenericSpeedSpace";
+
+// The attributes of the element at a path of a logged request.
+QJsonObject attrs(const QJsonObject &request, const QString &path, int index = 0)
+{
+    return request.value(QStringLiteral("attrs")).toObject().value(path).toArray().at(index).toObject();
+}
+
+double num(const QJsonObject &a, const char *name)
+{
+    bool ok = false;
+    const double v = a.value(QLatin1String(name)).toString().toDouble(&ok);
+    return ok ? v : NAN;
+}
+
+// The requests the camera accepted (a Digest camera first refuses each
+// exchange without credentials), from the index-th logged one.
+QList<QJsonObject> accepted(const OnvifSim &sim, int from)
+{
+    QList<QJsonObject> out;
+    const QList<QJsonObject> r = sim.requests();
+    for (int i = from; i < r.size(); ++i)
+        if (r[i].value(QStringLiteral("auth_ok")).toBool())
+            out << r[i];
+    return out;
+}
+
+QStringList ops(const OnvifSim &sim, int from)
+{
+    QStringList out;
+    for (const QJsonObject &o : accepted(sim, from))
+        out << o.value(QStringLiteral("op")).toString();
+    return out;
+}
+
+QStringList values(const QJsonObject &request, const char *path)
+{
+    QStringList out;
+    for (const QJsonValue &v : request.value(QStringLiteral("values")).toObject().value(QLatin1String(path)).toArray())
+        out << v.toString();
+    return out;
+}
+
+KvNet_Ptz_Ctl_s command(uint32_t cmd, uint8_t speed = 50, uint8_t mode = 0)
+{
+    KvNet_Ptz_Ctl_s c{};
+    c.enPtzCmd = cmd;
+    c.speed = speed;
+    c.mode = mode;
+    return c;
+}
+
+QJsonArray tour(const char *token, std::initializer_list<const char *> points)
+{
+    QJsonArray spots;
+    for (const char *p : points)
+        spots.append(QJsonArray{p, "0.3", "PT4S"});
+    return QJsonArray{QJsonObject{{"token", token}, {"name", "Round"}, {"state", "Touring"}, {"spots", spots}}};
+}
+
+QJsonArray presets(std::initializer_list<const char *> tokens)
+{
+    QJsonArray out;
+    for (const char *t : tokens)
+        out.append(QJsonArray{t, QStringLiteral("P") + t});
+    return out;
+}
+
+// One command of the dispatcher: the requests it sends, in order, and its
+// result; the values of the requests are checked by the cases below.
+struct Row {
+    uint32_t cmd;
+    uint8_t mode;
+    QStringList ops;
+    int result;
+    // Expected pan-tilt and zoom of the move (NAN: element absent).
+    double pan, tilt, zoom;
+};
+
+TEST(PtzDispatcher, each_command_sends_its_requests_and_gives_its_result)
+{
+    const double no = NAN;
+    const QList<Row> rows = {
+        {0, 0, {}, 0, no, no, no},
+        {16, 0, {}, 0, no, no, no},
+        {17, 0, {}, 0, no, no, no},
+        {21, 0, {}, 0, no, no, no},
+        {23, 0, {}, 0, no, no, no},
+        {1, 0, {"ContinuousMove"}, 0, 0, 0.5, no},
+        {2, 0, {"ContinuousMove"}, 0, 0, -0.5, no},
+        {3, 0, {"ContinuousMove"}, 0, -0.5, 0, no},
+        {22, 0, {"ContinuousMove"}, 0, -0.5, 0, no},
+        {4, 0, {"ContinuousMove"}, 0, 0.5, 0, no},
+        {5, 0, {"ContinuousMove"}, 0, -0.5, 0.5, no},
+        {6, 0, {"ContinuousMove"}, 0, 0.5, 0.5, no},
+        {7, 0, {"ContinuousMove"}, 0, -0.5, -0.5, no},
+        {8, 0, {"ContinuousMove"}, 0, 0.5, -0.5, no},
+        {12, 0, {"ContinuousMove"}, 0, no, no, 0.5},
+        {13, 0, {"ContinuousMove"}, 0, no, no, -0.5},
+        {3, 1, {"RelativeMove"}, 0, -0.5, 0, 0},
+        {22, 1, {"RelativeMove"}, 0, -0.5, 0, 0},
+        {12, 1, {"RelativeMove"}, 0, 0, 0, 0.5},
+        {9, 0, {"SetPreset"}, 0, no, no, no},
+        {10, 0, {"GetPresets", "GotoPreset"}, 0, no, no, no},
+        {11, 0, {"GetPresets", "RemovePreset"}, 0, no, no, no},
+        {14, 0, {"Move"}, 0, no, no, no},
+        {15, 0, {"Move"}, 0, no, no, no},
+        {18, 0, {"Stop"}, 0, no, no, no},
+        {19, 0, {"ContinuousMove", "Stop"}, 0, no, no, -0.01},
+        {19, 1, {"RelativeMove", "Stop"}, 0, 0, 0, -0.01},
+        {20, 0, {"GetConfiguration", "GotoHomePosition"}, 0, no, no, no},
+        {24, 0, {"GetPresets"}, 0, no, no, no},
+        {25, 0, {"GetPresetTours"}, -2, no, no, no}, // no tour: nothing operated
+        {26, 0, {"GetPresetTours"}, 0, no, no, no},
+        {27, 0, {"GetPresetTours"}, 0, no, no, no},
+        {30, 0, {"GetPresetTours"}, 0, no, no, no},
+        {31, 0, {"GetPresetTours"}, 0, no, no, no},
+        {32, 0, {"Stop"}, 0, no, no, no},
+        {33, 0, {}, -1, no, no, no},
+        {255, 0, {}, -1, no, no, no},
+        {28, 0, {"GetPresetTours", "CreatePresetTour"}, 0, no, no, no}, // last: it makes a tour
+    };
+    SimCamera cam(QJsonObject{{"auth", "digest"}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << "command " << r.cmd << " mode " << int(r.mode));
+        const int from = cam.sim.requests().size();
+        KvNet_Ptz_Ctl_s c = command(r.cmd, 50, r.mode);
+        strcpy(c.token, "2");
+        EXPECT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), r.result);
+        EXPECT_EQ(ops(cam.sim, from), r.ops);
+        const QList<QJsonObject> sent = accepted(cam.sim, from);
+        if (sent.isEmpty() || (sent[0].value(QStringLiteral("op")) != QStringLiteral("ContinuousMove")
+                               && sent[0].value(QStringLiteral("op")) != QStringLiteral("RelativeMove")))
+            continue;
+        const QString vec = r.mode ? QStringLiteral("Translation") : QStringLiteral("Velocity");
+        const QJsonObject pt = attrs(sent[0], vec + "/PanTilt"), z = attrs(sent[0], vec + "/Zoom");
+        EXPECT_EQ(OnvifSim::value(sent[0], QStringLiteral("ProfileToken")), QStringLiteral("Profile_1"));
+        if (std::isnan(r.pan)) {
+            EXPECT_TRUE(pt.isEmpty());
+        } else {
+            EXPECT_NEAR(num(pt, "x"), r.pan, 1e-6);
+            EXPECT_NEAR(num(pt, "y"), r.tilt, 1e-6);
+            EXPECT_EQ(pt.value(QStringLiteral("space")).toString(), r.mode ? QString() : QLatin1String(kVelocityPT));
+        }
+        if (std::isnan(r.zoom)) {
+            EXPECT_TRUE(z.isEmpty());
+        } else {
+            EXPECT_NEAR(num(z, "x"), r.zoom, 1e-6);
+            EXPECT_EQ(z.value(QStringLiteral("space")).toString(), r.mode ? QString() : QLatin1String(kVelocityZ));
+        }
+    }
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << qPrintable(cam.sim.errors().join('\n'));
+}
+
+TEST(PtzDispatcher, command_values_reach_the_requests)
+{
+    SimCamera cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    // Goto: the command's token, speed (0, 0) in degrees, no zoom speed.
+    KvNet_Ptz_Ctl_s c = command(10);
+    strcpy(c.token, "3");
+    ASSERT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0);
+    QJsonObject go = cam.last("GotoPreset");
+    EXPECT_EQ(OnvifSim::value(go, QStringLiteral("PresetToken")), QStringLiteral("3"));
+    EXPECT_EQ(num(attrs(go, QStringLiteral("Speed/PanTilt")), "x"), 0.0);
+    EXPECT_EQ(attrs(go, QStringLiteral("Speed/PanTilt")).value(QStringLiteral("space")).toString(), kDegrees);
+    EXPECT_TRUE(attrs(go, QStringLiteral("Speed/Zoom")).isEmpty());
+    // Removal of that preset.
+    c = command(11);
+    strcpy(c.token, "3");
+    ASSERT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0);
+    EXPECT_EQ(OnvifSim::value(cam.last("RemovePreset"), QStringLiteral("PresetToken")), QStringLiteral("3"));
+    // Focus far and near move in opposite directions at speed / 100.
+    c = command(14, 40);
+    ASSERT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0);
+    const double far = OnvifSim::value(cam.last("Move"), QStringLiteral("Focus/Continuous/Speed")).toDouble();
+    c = command(15, 40);
+    ASSERT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0);
+    const double near = OnvifSim::value(cam.last("Move"), QStringLiteral("Focus/Continuous/Speed")).toDouble();
+    EXPECT_NEAR(std::fabs(far), 0.4, 1e-6);
+    EXPECT_NEAR(far, -near, 1e-6);
+    EXPECT_EQ(OnvifSim::value(cam.last("Move"), QStringLiteral("VideoSourceToken")), QStringLiteral("VideoSource_0"));
+    // Stop: pan-tilt and zoom.
+    c = command(18);
+    ASSERT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0);
+    EXPECT_EQ(OnvifSim::value(cam.last("Stop"), QStringLiteral("PanTilt")), QStringLiteral("true"));
+    EXPECT_EQ(OnvifSim::value(cam.last("Stop"), QStringLiteral("Zoom")), QStringLiteral("true"));
+    // The home is set on profile 0.
+    ASSERT_EQ(NVC_SetHomePosition(cam.d.dev), 0);
+    EXPECT_EQ(OnvifSim::value(cam.last("SetHomePosition"), QStringLiteral("ProfileToken")), QStringLiteral("Profile_1"));
+    // Home at the configuration's default speeds.
+    c = command(20);
+    ASSERT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0);
+    const QJsonObject home = cam.last("GotoHomePosition");
+    EXPECT_NEAR(num(attrs(home, QStringLiteral("Speed/PanTilt")), "x"), 0.5, 1e-6);
+    EXPECT_NEAR(num(attrs(home, QStringLiteral("Speed/PanTilt")), "y"), 0.25, 1e-6);
+    EXPECT_NEAR(num(attrs(home, QStringLiteral("Speed/Zoom")), "x"), 0.75, 1e-6);
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << qPrintable(cam.sim.errors().join('\n'));
+}
+
+TEST(PtzDispatcher, speed_above_100_becomes_50_in_the_record)
+{
+    SimCamera cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    const struct {
+        uint8_t speed;
+        uint8_t stored;
+        double pan;
+    } cases[] = {{150, 50, 0.5}, {100, 100, 1.0}, {101, 50, 0.5}, {0, 0, 0.0}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(int(k.speed));
+        KvNet_Ptz_Ctl_s c = command(4, k.speed);
+        ASSERT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0);
+        EXPECT_EQ(c.speed, k.stored);
+        const QJsonObject pt = attrs(cam.last("ContinuousMove"), QStringLiteral("Velocity/PanTilt"));
+        if (k.pan == 0.0)
+            EXPECT_TRUE(pt.isEmpty()); // a stand-still velocity is not sent
+        else
+            EXPECT_NEAR(num(pt, "x"), k.pan, 1e-6);
+    }
+}
+
+TEST(PtzPresets, set_preset_sends_what_is_present_and_returns_the_cameras_token)
+{
+    SimCamera cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_Ptz_Ctl_s c = command(9);
+    strcpy(c.token, "5");
+    ASSERT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0);
+    QJsonObject set = cam.last("SetPreset");
+    EXPECT_EQ(values(set, "PresetToken"), QStringList{"5"});
+    EXPECT_TRUE(values(set, "PresetName").isEmpty());
+    EXPECT_STREQ(c.token, "5");
+
+    c = command(9);
+    strcpy(c.name, "Porch");
+    ASSERT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0);
+    set = cam.last("SetPreset");
+    EXPECT_EQ(values(set, "PresetName"), QStringList{"Porch"});
+    EXPECT_TRUE(values(set, "PresetToken").isEmpty());
+    EXPECT_STREQ(c.token, "101"); // the camera's new token
+
+    auto list = std::make_unique<KvNet_Ptz_Preset_s>();
+    ASSERT_EQ(NVC_Get_PTZ_Presets_Operation(cam.d.dev, list.get()), 0);
+    ASSERT_EQ(list->count, 5);
+    EXPECT_STREQ(list->presets[4].name, "Porch");
+    EXPECT_STREQ(list->presets[4].token, "101");
+}
+
+TEST(PtzPresets, a_long_list_gives_the_full_count_and_301_entries)
+{
+    QJsonArray many;
+    for (int i = 0; i < 350; ++i)
+        many.append(QJsonArray{QString::number(i), QStringLiteral("n%1").arg(i)});
+    SimCamera cam(QJsonObject{{"ptz_presets", many}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    auto list = std::make_unique<KvNet_Ptz_Preset_s>();
+    ASSERT_EQ(NVC_Get_PTZ_Presets_Operation(cam.d.dev, list.get()), 0);
+    EXPECT_EQ(list->count, 350);
+    EXPECT_STREQ(list->presets[300].token, "300");
+    EXPECT_STREQ(list->presets[300].name, "n300");
+}
+
+TEST(PtzPresets, a_failed_preset_read_ends_goto_and_removal)
+{
+    SimCamera cam(QJsonObject{{"faults", QJsonObject{{"GetPresets", "500"}}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    for (uint32_t cmd : {10u, 11u, 24u}) {
+        SCOPED_TRACE(cmd);
+        KvNet_Ptz_Ctl_s c = command(cmd);
+        strcpy(c.token, "1");
+        const int r = NVC_Control_PTZ_Operation(cam.d.dev, &c);
+        EXPECT_NE(r, 0);
+        if (cmd == 24)
+            EXPECT_EQ(r, -1);
+    }
+    EXPECT_TRUE(cam.sim.requests("GotoPreset").isEmpty());
+    EXPECT_TRUE(cam.sim.requests("RemovePreset").isEmpty());
+}
+
+TEST(PtzPresets, positions_and_the_token_of_a_preset_by_name)
+{
+    SimCamera cam(QJsonObject{{"ptz_presets", QJsonArray{QJsonArray{"7", "Front Door"}, QJsonArray{"8", "Gate"},
+                                                         QJsonArray{"9", "back door"}}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    auto list = std::make_unique<NVC_PTZ_Preset_s>();
+    ASSERT_EQ(Get_PTZ_Presets_Operation(cam.d.dev, list.get()), 0);
+    ASSERT_EQ(list->count, 3);
+    EXPECT_STREQ(list->presets[2].token, "9");
+    EXPECT_FLOAT_EQ(list->presets[2].panPosition, 0.1f);
+    EXPECT_FLOAT_EQ(list->presets[2].tiltPosition, 0.2f);
+    EXPECT_FLOAT_EQ(list->presets[2].zoomPosition, 0.3f);
+
+    const struct {
+        const char *name;
+        const char *token;
+    } cases[] = {{"DOOR", "7"}, {"gat", "8"}, {"back", "9"}, {"cellar", "keep"}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        KvNet_Ptz_Ctl_s c = command(9);
+        strcpy(c.name, k.name);
+        Ptz_Preset_s p{};
+        strcpy(p.token, "keep");
+        AddOrRemove_PTZTokenName_Suffix(cam.d.dev, &c, &p);
+        EXPECT_STREQ(p.token, k.token);
+    }
+}
+
+// Auxiliary commands: read from the first node, then matched by their two
+// words; a device record as opened has none.
+TEST(PtzAux, commands_of_the_first_node_are_matched_by_their_words)
+{
+    QJsonArray many;
+    for (int i = 0; i < 70; ++i)
+        many.append(i == 0 ? QStringLiteral("tt:Wiper|On") : QStringLiteral("vendor:cmd%1").arg(i));
+    many.append(QStringLiteral("tt:IRLamp|Off")); // the 71st: past the 64 kept
+    SimCamera cam(QJsonObject{{"ptz_aux", many}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    EXPECT_EQ(NVC_SEND_AUXCMD(cam.d.dev, AUX_WIPER_ON), -1); // nothing read yet
+    NVC_PTZ_AUX_ aux{};
+    ASSERT_EQ(NVC_Get_PTZ_Nodes(cam.d.dev, &aux), 0);
+    EXPECT_EQ(aux.maxPresets, 255);
+    ASSERT_EQ(aux.auxCommandCount, kNvcAuxCommands);
+    EXPECT_STREQ(aux.auxCommands[0], "tt:Wiper|On");
+    cam.d.dev->auxCommandCount = aux.auxCommandCount;
+    memcpy(cam.d.dev->auxCommands, aux.auxCommands, sizeof(aux.auxCommands)); // freed by the close
+
+    const struct {
+        int cmd;
+        int result;
+        const char *sent;
+    } cases[] = {{AUX_WIPER_ON, 0, "tt:Wiper|On"}, {AUX_LAMP_OFF, -1, nullptr}, {6, -1, nullptr}, {-1, -1, nullptr}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.cmd);
+        const int before = cam.sim.requests("SendAuxiliaryCommand").size();
+        EXPECT_EQ(NVC_SEND_AUXCMD(cam.d.dev, AUX_CMD_(k.cmd)), k.result);
+        const QList<QJsonObject> sent = cam.sim.requests("SendAuxiliaryCommand");
+        if (k.sent)
+            EXPECT_EQ(OnvifSim::value(sent.last(), QStringLiteral("AuxiliaryData")), QLatin1String(k.sent));
+        else
+            EXPECT_EQ(sent.size(), before);
+    }
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << qPrintable(cam.sim.errors().join('\n'));
+}
+
+// Tour points: points on presets that are gone are dropped whenever the
+// tour is rewritten.
+TEST(PtzTours, adding_and_removing_points_keeps_the_tour_in_step_with_the_presets)
+{
+    struct Case {
+        const char *name;
+        uint32_t cmd;
+        QJsonArray tours, presets;
+        const char *token;
+        QStringList points; // sent, in order
+        QStringList ops;
+    };
+    const QList<Case> cases = {
+        {"add: preset 2 is gone", 29, tour("T1", {"1", "2", "3"}), presets({"1", "3", "5"}), "5", {"1", "3", "5"},
+         {"GetPresetTours", "GetPresets", "ModifyPresetTour"}},
+        {"add without a tour", 29, QJsonArray{}, presets({"1", "5"}), "5", {"5"},
+         {"GetPresetTours", "CreatePresetTour", "GetPresetTours", "GetPresets", "ModifyPresetTour"}},
+        {"add with no presets: points kept", 29, tour("T1", {"1", "2"}), QJsonArray{}, "9", {"1", "2", "9"},
+         {"GetPresetTours", "GetPresets", "ModifyPresetTour"}},
+        {"remove 3 and the gone", 31, tour("T1", {"1", "2", "3", "3", "1"}), presets({"1", "3"}), "3", {"1", "1"},
+         {"GetPresetTours", "GetPresets", "ModifyPresetTour"}},
+        {"clear", 30, tour("T1", {"1", "3"}), presets({"1", "3"}), "", {}, {"GetPresetTours", "ModifyPresetTour"}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        SimCamera cam(QJsonObject{{"ptz_tours", k.tours}, {"ptz_presets", k.presets}});
+        ASSERT_NE(cam.d.dev, nullptr);
+        const int from = cam.sim.requests().size();
+        KvNet_Ptz_Ctl_s c = command(k.cmd, 40);
+        strcpy(c.token, k.token);
+        c.stayTime = 7;
+        ASSERT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0);
+        EXPECT_EQ(ops(cam.sim, from), k.ops);
+        const QJsonObject mod = cam.last("ModifyPresetTour");
+        EXPECT_EQ(values(mod, "PresetTour/TourSpot/PresetDetail/PresetToken"), k.points);
+        EXPECT_TRUE(values(mod, "PresetTour/Status/State").isEmpty());
+        if (k.cmd == 29) {
+            const int last = k.points.size() - 1;
+            EXPECT_EQ(values(mod, "PresetTour/TourSpot/StayTime").value(last), QStringLiteral("PT7S"));
+            const QJsonObject pt = attrs(mod, QStringLiteral("PresetTour/TourSpot/Speed/PanTilt"), last);
+            const QJsonObject z = attrs(mod, QStringLiteral("PresetTour/TourSpot/Speed/Zoom"), last);
+            EXPECT_NEAR(num(pt, "x"), 0.4, 1e-6);
+            EXPECT_NEAR(num(pt, "y"), 0.4, 1e-6);
+            EXPECT_EQ(num(z, "x"), 0.0);
+            EXPECT_EQ(pt.value(QStringLiteral("space")).toString(), kTourPT);
+            EXPECT_EQ(z.value(QStringLiteral("space")).toString(), kTourZ);
+        }
+        if (k.points.size() > 1 && k.cmd != 29) // points read back keep their stay time (4 s)
+            EXPECT_EQ(values(mod, "PresetTour/TourSpot/StayTime").value(0), QStringLiteral("PT4S"));
+        EXPECT_TRUE(cam.sim.errors().isEmpty()) << qPrintable(cam.sim.errors().join('\n'));
+    }
+}
+
+TEST(PtzTours, tour_commands_act_on_the_first_tour)
+{
+    SimCamera cam(QJsonObject{{"ptz_tours", tour("T1", {"1"})}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    const char *operations[] = {"Start", "Stop", "Pause", "Extended"};
+    for (uint8_t mode = 0; mode < 4; ++mode) {
+        KvNet_Ptz_Ctl_s c = command(25, 50, mode);
+        ASSERT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0);
+        const QJsonObject op = cam.last("OperatePresetTour");
+        EXPECT_EQ(OnvifSim::value(op, QStringLiteral("PresetTourToken")), QStringLiteral("T1"));
+        EXPECT_EQ(OnvifSim::value(op, QStringLiteral("Operation")), QLatin1String(operations[mode]));
+    }
+    const int operated = cam.sim.requests("OperatePresetTour").size();
+    KvNet_Ptz_Ctl_s c = command(25, 50, 4); // no such operation: refused, nothing sent
+    EXPECT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), -1);
+    EXPECT_EQ(cam.sim.requests("OperatePresetTour").size(), operated);
+
+    c = command(28);
+    ASSERT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0);
+    EXPECT_TRUE(cam.sim.requests("CreatePresetTour").isEmpty());
+
+    std::list<KvNet_Ptz_PresetTour_s> tours;
+    ASSERT_EQ(NVC_GetPresetTours(cam.d.dev, &tours, 0), 0);
+    ASSERT_EQ(tours.size(), 1u);
+    EXPECT_STREQ(tours.front().name, "Round");
+    EXPECT_EQ(tours.front().state, 1);
+    ASSERT_EQ(tours.front().steps.size(), 1u);
+    EXPECT_EQ(tours.front().steps.front().stayTime, 4);
+    EXPECT_FLOAT_EQ(tours.front().steps.front().panSpeed, 0.3f);
+
+    c = command(27);
+    strcpy(c.token, "T1");
+    ASSERT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0);
+    EXPECT_EQ(OnvifSim::value(cam.last("RemovePresetTour"), QStringLiteral("PresetTourToken")), QStringLiteral("T1"));
+
+    c = command(28); // the tour is gone: a new one, its token into the command
+    ASSERT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0);
+    EXPECT_STREQ(c.token, "Tour101");
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << qPrintable(cam.sim.errors().join('\n'));
+}
+
+TEST(PtzConfiguration, set_keeps_the_cameras_other_elements_in_order)
+{
+    SimCamera cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_Ptz_Config_t_s conf{};
+    ASSERT_EQ(NVC_Get_PTZConfiguration(cam.d.dev, &conf), 0);
+    EXPECT_STREQ(conf.name, "PTZConfig");
+    EXPECT_STREQ(conf.token, "PTZCfg_0");
+    EXPECT_STREQ(conf.nodeToken, "Node_0");
+    EXPECT_FLOAT_EQ(conf.defaultPanSpeed, 0.5f);
+    EXPECT_FLOAT_EQ(conf.defaultTiltSpeed, 0.25f);
+    EXPECT_FLOAT_EQ(conf.defaultZoomSpeed, 0.75f);
+    EXPECT_EQ(conf.defaultTimeout, 5000);
+
+    strcpy(conf.name, "Renamed");
+    conf.defaultPanSpeed = 0.125f;
+    conf.defaultTimeout = 2500;
+    strcpy(cam.d.dev->profiles[0].ptzToken, "PTZCfg_0");
+    ASSERT_EQ(NVC_Set_PTZConfiguration(cam.d.dev, &conf), 0);
+    const QJsonObject set = cam.last("SetConfiguration");
+    const QString tt = QStringLiteral("{http://www.onvif.org/ver10/schema}");
+    EXPECT_EQ(SimCamera::configChildren(set),
+              (QStringList{tt + "Name", tt + "UseCount", tt + "MoveRamp", tt + "NodeToken", tt + "DefaultPTZSpeed",
+                           tt + "DefaultPTZTimeout", tt + "PanTiltLimits", "{urn:vendor:enc}Ptz",
+                           "{urn:vendor:enc}Wiper"}));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("PTZConfiguration/Name")), QStringLiteral("Renamed"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("PTZConfiguration/MoveRamp")), QStringLiteral("2"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("PTZConfiguration/Ptz")), QStringLiteral("7"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ForcePersistence")), QStringLiteral("true"));
+    const QString xml = set.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("fast"))) << qPrintable(xml); // a vendor attribute
+    EXPECT_TRUE(xml.contains(QStringLiteral("urn:limits"))) << qPrintable(xml);
+
+    KvNet_Ptz_Config_t_s back{};
+    ASSERT_EQ(NVC_Get_PTZConfiguration(cam.d.dev, &back), 0);
+    EXPECT_STREQ(back.name, "Renamed");
+    EXPECT_FLOAT_EQ(back.defaultPanSpeed, 0.125f);
+    EXPECT_EQ(back.defaultTimeout, 2500);
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << qPrintable(cam.sim.errors().join('\n'));
+}
+
+TEST(PtzConfiguration, a_failed_read_writes_nothing)
+{
+    SimCamera cam(QJsonObject{{"faults", QJsonObject{{"GetConfiguration", "500"}}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_Ptz_Config_t_s conf{};
+    EXPECT_NE(NVC_Set_PTZConfiguration(cam.d.dev, &conf), 0);
+    KvNet_Ptz_Ctl_s c = command(20);
+    EXPECT_NE(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0);
+    EXPECT_TRUE(cam.sim.requests("SetConfiguration").isEmpty());
+    EXPECT_TRUE(cam.sim.requests("GotoHomePosition").isEmpty());
+}
+
+TEST(PtzErrors, missing_record_profiles_or_address_send_nothing)
+{
+    SimCamera cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_Ptz_Ctl_s c = command(4);
+    EXPECT_EQ(NVC_Control_PTZ_Operation(nullptr, &c), -1);
+    EXPECT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, nullptr), -1);
+    EXPECT_EQ(NVC_ContinusMove_PTZ_Operation(cam.d.dev, nullptr), -1);
+    const int before = cam.sim.requests().size();
+    char saved[256];
+    memcpy(saved, cam.d.dev->services->ptz->address, sizeof(saved));
+    cam.d.dev->services->ptz->address[0] = '\0';
+    EXPECT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), -1);
+    memcpy(cam.d.dev->services->ptz->address, saved, sizeof(saved));
+    NVC_Profile_s *profiles = cam.d.dev->profiles;
+    cam.d.dev->profiles = nullptr;
+    EXPECT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), -1);
+    cam.d.dev->profiles = profiles;
+    EXPECT_EQ(cam.sim.requests().size(), before);
+}
+
+// Token rules on a hand-made device record: two channels, four profiles.
+TEST(PtzTokens, each_rule_picks_its_profile_token)
+{
+    NVC_Profile_s profiles[4]{};
+    auto fill = [](NVC_Profile_s &p, const char *media, const char *media2, const char *ptz, const char *node,
+                   const char *vsc, const char *source) {
+        strcpy(p.token, media);
+        strcpy(p.token2, media2);
+        strcpy(p.ptzToken, ptz);
+        strcpy(p.ptzNodeToken, node);
+        strcpy(p.vscToken, vsc);
+        strcpy(p.vscSourceToken, source);
+    };
+    fill(profiles[0], "M0", "", "", "N0", "VSC0", "");
+    fill(profiles[1], "M1", "", "", "N1", "VSC1", "");
+    fill(profiles[2], "", "X2", "PTZ2", "N2", "VSC2", "SRC2");
+    fill(profiles[3], "M3", "X3", "PTZ3", "N3", "", "SRC3");
+    NVC_Channel_Stream_s ch0[1]{};
+    strcpy(ch0[0].token, "C0");
+    strcpy(ch0[0].vscToken, "CVSC0");
+    NVC_Channel_s channels[2]{};
+    channels[0].entries = ch0;
+    channels[0].entryCount = 1;
+    NVC_Device_Capa_s device{};
+    device.channelCount = 2;
+    device.channelProfiles = channels;
+    NVC_Service_Table_s services{};
+    services.device = &device;
+    NVC_Dev_s dev{};
+    dev.profiles = profiles;
+    dev.profileCount = dev.profileCount2 = 4;
+    dev.services = &services;
+
+    using nvc::ptz::Rule;
+    const struct {
+        Rule rule;
+        int channel;
+        const char *token;
+    } cases[] = {
+        {Rule::A, 0, "C0"},         // the channel's first profile
+        {Rule::A, 1, "M0"},         // a channel without profiles: profile 0
+        {Rule::A, 2, "M0"},         // past the channels: first with a token, Media2 first (M0 has no Media2)
+        {Rule::A, -1, "M0"},
+        {Rule::APresets, 1, ""},    // no fallback for the preset list
+        {Rule::APresets, 0, "C0"},
+        {Rule::B, 0, "X2"},         // first PTZ profile, its Media2 token
+        {Rule::C, 0, "C0"},
+        {Rule::C, 5, "X2"},
+        {Rule::D, 0, "CVSC0"},      // the channel's source token, else its configuration token
+        {Rule::D, 1, "M0"},
+        {Rule::D, 9, "SRC2"},       // first source token in table order
+        {Rule::E, 0, "PTZ2"},       // with a Media2 token: the configuration token
+        {Rule::F, 0, ""},
+        {Rule::G, 0, "M0"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(testing::Message() << int(k.rule) << " channel " << k.channel);
+        EXPECT_EQ(nvc::ptz::token(&dev, k.rule, k.channel), k.token);
+    }
+    // A Media-only camera: rule E gives the node token of the first PTZ
+    // profile; without any PTZ profile, profile 0's node token.
+    strcpy(profiles[2].token, "M2");
+    profiles[2].token2[0] = '\0';
+    EXPECT_EQ(nvc::ptz::token(&dev, Rule::E, 0), "N2");
+    profiles[2].ptzToken[0] = profiles[3].ptzToken[0] = '\0';
+    EXPECT_EQ(nvc::ptz::token(&dev, Rule::E, 0), "N0");
+    EXPECT_EQ(nvc::ptz::token(&dev, Rule::B, 0), "M0");
+    // Past the channels, the first profile with a token gives its Media2
+    // token when it has one.
+    strcpy(profiles[0].token2, "X0");
+    EXPECT_EQ(nvc::ptz::token(&dev, Rule::A, 7), "X0");
+}
+
+} // namespace
