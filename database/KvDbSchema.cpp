@@ -15,6 +15,16 @@
 
 namespace KvDbSchema {
 
+QStringList alarmTemplateStatements()
+{
+    return QStringList{
+        QStringLiteral("CREATE TABLE TAlarmLog(ID INTEGER PRIMARY KEY AUTOINCREMENT, UserID INTEGER, GroupID INTEGER, "
+                       "GroupDeviceID INTEGER, GroupChannelID INTEGER, HappenTime TEXT, LogType INTEGER, "
+                       "Content INTEGER, Comment TEXT)"),
+        QStringLiteral("CREATE INDEX TAlarmLogTime ON TAlarmLog(HappenTime)"),
+    };
+}
+
 QStringList baseTemplateStatements()
 {
     return QStringList{

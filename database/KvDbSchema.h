@@ -7,6 +7,8 @@ class QSqlQuery;
 namespace KvDbSchema {
 // CREATE statements of the base.db template.
 QStringList baseTemplateStatements();
+// CREATE statements of the Alarm.db template.
+QStringList alarmTemplateStatements();
 // Runs the repairs of the "base" tables in one blocking job; false when the
 // connection did not open.
 bool repairBaseDB();

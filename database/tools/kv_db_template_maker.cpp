@@ -65,7 +65,8 @@ int main(int argc, char **argv)
     const QDir out(QString::fromLocal8Bit(argv[2]));
     bool ok = make(QStringLiteral("SQLITECIPHER"), out.filePath(QStringLiteral("base.db")),
                    DataBaseWrap::defaultDatabasePassword(), KvDbSchema::baseTemplateStatements());
-    ok = ok && make(QStringLiteral("QSQLITE"), out.filePath(QStringLiteral("Alarm.db")), QString(), {});
+    ok = ok && make(QStringLiteral("QSQLITE"), out.filePath(QStringLiteral("Alarm.db")), QString(),
+                    KvDbSchema::alarmTemplateStatements());
     ok = ok && make(QStringLiteral("QSQLITE"), out.filePath(QStringLiteral("Local.db")), QString(), {});
     return ok ? 0 : 1;
 }
