@@ -116,9 +116,10 @@ public:
     static QString getGrpChStr(const QVector<KvAlarmLogChannel> &channels, int subType, QVariantList *values);
     // The SELECT of a search: oldest first, at most kMaxRows rows.
     static KvAlarmLogQuery constructQuery(const KvAlarmLogSearch &search);
-    // Runs the search on the worker; `done` gets the rows on the receiver's
-    // thread (an empty list when the statement fails). With no receiver the
-    // search runs and nothing is delivered.
+    // Runs the search on the worker; `done` gets the rows on the GUI thread
+    // while the receiver (a GUI-thread object) lives (an empty list when the
+    // statement fails). With no receiver the search runs and nothing is
+    // delivered.
     void getAlarmLogs(const KvAlarmLogSearch &search, QObject *receiver,
                       std::function<void(const QVector<KvAlarmLogEntry> &)> done);
     // The search's work on an open connection (worker thread).

@@ -4,6 +4,7 @@
 #include "DataBaseWrap.h"
 #include "KvDate.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
 #include <QSqlError>
@@ -152,12 +153,22 @@ bool KvAlarmLogTable::runSearch(kvDataBase *db, const KvAlarmLogSearch &s, QVect
 void KvAlarmLogTable::getAlarmLogs(const KvAlarmLogSearch &search, QObject *receiver,
                                    std::function<void(const QVector<KvAlarmLogEntry> &)> done)
 {
+    if (!receiver)
+        done = nullptr; // the search still runs; nothing is delivered
     QPointer<QObject> target(receiver);
     DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))->postSqlexec([search, target, done](kvDataBase *db) {
         QVector<KvAlarmLogEntry> rows;
         runSearch(db, search, &rows);
-        if (!target || !done)
+        // The receiver belongs to the GUI thread: it is checked there, never here.
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app || !done)
             return;
-        QMetaObject::invokeMethod(target.data(), [done, rows]() { done(rows); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app,
+            [target, done, rows]() {
+                if (target)
+                    done(rows);
+            },
+            Qt::QueuedConnection);
     });
 }

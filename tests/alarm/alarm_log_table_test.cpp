@@ -8,6 +8,7 @@
 #include "KvTestSupport.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -277,6 +278,29 @@ TEST_F(AlarmLogTable, failed_search_delivers_an_empty_list)
     });
     ASSERT_TRUE(kvtest::waitUntil([&] { return delivered; }, 5000));
     EXPECT_TRUE(got.isEmpty());
+}
+
+TEST_F(AlarmLogTable, receiver_gone_before_the_rows_arrive_gets_nothing)
+{
+    int calls = 0;
+    auto *receiver = new QObject;
+    // Hold the worker until the receiver is gone.
+    QMutex gate;
+    gate.lock();
+    DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))->postSqlexec([&gate](kvDataBase *) {
+        gate.lock();
+        gate.unlock();
+    });
+    KvAlarmLogTable().getAlarmLogs(KvAlarmLogSearch(), receiver, [&](const QVector<KvAlarmLogEntry> &) { ++calls; });
+    KvAlarmLogTable().getAlarmLogs(KvAlarmLogSearch(), nullptr, [&](const QVector<KvAlarmLogEntry> &) { ++calls; });
+    delete receiver;
+    gate.unlock();
+    drain();
+    QObject alive;
+    bool later = false;
+    KvAlarmLogTable().getAlarmLogs(KvAlarmLogSearch(), &alive, [&](const QVector<KvAlarmLogEntry> &) { later = true; });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return later; }, 5000));
+    EXPECT_EQ(calls, 0);
 }
 
 TEST_F(AlarmLogTable, name_by_id_reads_only_own_tables)
