@@ -71,6 +71,18 @@ QString withSuffix(int id, bool suffix, uint language, bool lowerSuffix)
     return text + (lowerSuffix ? tail.toLower() : tail);
 }
 
+// One deletion with one bound value; a failure is only reported.
+void runDelete(kvDataBase *db, const QString &sql, const QVariant &value)
+{
+    if (!db)
+        return;
+    QSqlQuery q(*db->getDB());
+    q.prepare(sql);
+    q.addBindValue(value);
+    if (!q.exec())
+        qDebug() << "sql errno:" << q.lastError().text();
+}
+
 bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 QString placeholders(int count)
@@ -180,26 +192,14 @@ void KvAlarmLogTable::deleteAlarmLogsByTime(const QDateTime &time)
 {
     const QString cut = KvDateTime::toString(time, QLatin1String(kTimeFormat));
     alarmDb()->postSqlexec([cut](kvDataBase *db) {
-        if (!db)
-            return;
-        QSqlQuery q(*db->getDB());
-        q.prepare(QStringLiteral("DELETE FROM TAlarmLog WHERE HappenTime <= ?"));
-        q.addBindValue(cut);
-        if (!q.exec())
-            qDebug() << "sql errno:" << q.lastError().text();
+        runDelete(db, QStringLiteral("DELETE FROM TAlarmLog WHERE HappenTime <= ?"), cut);
     });
 }
 
 void KvAlarmLogTable::deleteAlarmLogsByUserID(qint64 userId)
 {
     alarmDb()->sendSqlexec([userId](kvDataBase *db) {
-        if (!db)
-            return;
-        QSqlQuery q(*db->getDB());
-        q.prepare(QStringLiteral("DELETE FROM TAlarmLog WHERE UserID == ?"));
-        q.addBindValue(userId);
-        if (!q.exec())
-            qDebug() << "sql errno:" << q.lastError().text();
+        runDelete(db, QStringLiteral("DELETE FROM TAlarmLog WHERE UserID == ?"), userId);
     });
 }
 
