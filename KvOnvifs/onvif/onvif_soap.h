@@ -1146,3 +1146,66 @@ int __tptz__SendAuxiliaryCommand(struct _tptz__SendAuxiliaryCommand *tptz__SendA
 int __timg__Move(struct _timg__Move *timg__Move, struct _timg__MoveResponse *timg__MoveResponse);
 //gsoap timg service method-action: Stop http://www.onvif.org/ver20/imaging/wsdl/Stop
 int __timg__Stop(struct _timg__Stop *timg__Stop, struct _timg__StopResponse *timg__StopResponse);
+
+// ---- Event service and WS-BaseNotification (pull point) ---------------------
+
+//gsoap tev schema namespace: http://www.onvif.org/ver10/events/wsdl
+//gsoap tev schema elementForm: qualified
+//gsoap tev schema attributeForm: unqualified
+//gsoap wsnt schema namespace: http://docs.oasis-open.org/wsn/b-2
+//gsoap wsnt schema elementForm: qualified
+//gsoap wsnt schema attributeForm: unqualified
+//gsoap wsa5 schema namespace: http://www.w3.org/2005/08/addressing
+//gsoap wsa5 schema elementForm: qualified
+//gsoap wsa5 schema attributeForm: unqualified
+
+// Replies name WS-Addressing 2005/08 with the prefix wsa5 of the namespace
+// tables (their first entry of that namespace), so the address is read as such.
+struct wsa5__EndpointReferenceType {
+    char *Address 0;
+};
+
+struct wsnt__TopicExpressionType {
+    char *__item;
+    @char *Dialect 0;
+};
+
+// Message is kept as the literal XML the device sent.
+struct wsnt__NotificationMessageHolderType {
+    struct wsa5__EndpointReferenceType *SubscriptionReference 0;
+    struct wsnt__TopicExpressionType *Topic 0;
+    struct wsa5__EndpointReferenceType *ProducerReference 0;
+    _XML Message 0;
+};
+
+struct _tev__CreatePullPointSubscription {
+    char *InitialTerminationTime 0;
+};
+
+struct _tev__CreatePullPointSubscriptionResponse {
+    struct wsa5__EndpointReferenceType *SubscriptionReference 0;
+    char *wsnt__CurrentTime 0;
+    char *wsnt__TerminationTime 0;
+};
+
+struct _tev__PullMessages {
+    char *Timeout 1; // xsd:duration text
+    int MessageLimit 1;
+};
+
+struct _tev__PullMessagesResponse {
+    char *CurrentTime 0;
+    char *TerminationTime 0;
+    $int __sizeNotificationMessage 0;
+    struct wsnt__NotificationMessageHolderType *wsnt__NotificationMessage 0;
+};
+
+struct _wsnt__Unsubscribe { };
+struct _wsnt__UnsubscribeResponse { };
+
+//gsoap tev service method-action: CreatePullPointSubscription http://www.onvif.org/ver10/events/wsdl/EventPortType/CreatePullPointSubscriptionRequest
+int __tev__CreatePullPointSubscription(struct _tev__CreatePullPointSubscription *tev__CreatePullPointSubscription, struct _tev__CreatePullPointSubscriptionResponse *tev__CreatePullPointSubscriptionResponse);
+//gsoap tev service method-action: PullMessages http://www.onvif.org/ver10/events/wsdl/PullPointSubscription/PullMessagesRequest
+int __tev__PullMessages(struct _tev__PullMessages *tev__PullMessages, struct _tev__PullMessagesResponse *tev__PullMessagesResponse);
+//gsoap wsnt service method-action: Unsubscribe http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/UnsubscribeRequest
+int __wsnt__Unsubscribe(struct _wsnt__Unsubscribe *wsnt__Unsubscribe, struct _wsnt__UnsubscribeResponse *wsnt__UnsubscribeResponse);
