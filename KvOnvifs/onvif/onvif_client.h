@@ -619,7 +619,11 @@ typedef void (*NVC_PullMsgCallback)(const char *topic, const char *message, void
 // (topic text followed by the Message XML, its length, null, 0, user).
 typedef void (*NVC_PullMsgTextCallback)(const char *text, int length, void *reserved, int reservedLength, void *user);
 
+// Outputs: WSSubscriptionPolicySupport, WSPullPointSupport (false when absent).
+int NVC_Event_GetCap(void *handle, bool *subscriptionPolicy, bool *pullPoint);
 int NVC_Event_PullPointSubscription(void *handle, int seconds);
+int NVC_Event_SetSynchronizationPoint(void *handle);
+int NVC_Event_Renew(void *handle, uint64_t seconds);
 int NVC_Event_UnSubscribe(void *handle);
 int NVC_Event_PullMsg_CreateSoap(void *handle, soap **context, char **endpoint);
 // Time-outs under 1000 ms are raised to 1000 ms.

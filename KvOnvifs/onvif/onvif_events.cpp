@@ -14,6 +14,10 @@ const char *const kActionCreatePullPoint =
     "http://www.onvif.org/ver10/events/wsdl/EventPortType/CreatePullPointSubscriptionRequest";
 const char *const kActionPullMessages =
     "http://www.onvif.org/ver10/events/wsdl/PullPointSubscription/PullMessagesRequest";
+const char *const kActionGetCap = "http://www.onvif.org/ver10/events/wsdl/EventPortType/GetServiceCapabilitiesRequest";
+const char *const kActionSyncPoint =
+    "http://www.onvif.org/ver10/events/wsdl/PullPointSubscription/SetSynchronizationPointRequest";
+const char *const kActionRenew = "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/RenewRequest";
 const char *const kActionUnsubscribe = "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/UnsubscribeRequest";
 
 // A PullMessages shorter than this would give up before the device's first
@@ -104,6 +108,74 @@ int NVC_Event_PullPointSubscription(void *handle, int seconds)
             nvc::copyText(dev->subscriptionAddress, sizeof(dev->subscriptionAddress),
                           resp.SubscriptionReference->Address);
         return e;
+    });
+}
+
+int NVC_Event_GetCap(void *handle, bool *subscriptionPolicy, bool *pullPoint)
+{
+    auto *dev = static_cast<NVC_Dev_s *>(handle);
+    if (!subscriptionPolicy || !pullPoint)
+        return -1;
+    *subscriptionPolicy = *pullPoint = false;
+    if (!hasEventService(dev)) {
+        NVC_LOG("no event service");
+        return -1;
+    }
+    return nvc::callService(dev, dev->services->events->address, __func__, __LINE__, [&](soap *s, const char *url) {
+        _tev__GetServiceCapabilities req{};
+        _tev__GetServiceCapabilitiesResponse resp{};
+        addressing(s, url, kActionGetCap);
+        const int e = soap_call___tev__GetServiceCapabilities(s, url, nullptr, &req, &resp);
+        if (e == SOAP_OK && resp.Capabilities) {
+            *subscriptionPolicy = nvc::isTrue(resp.Capabilities->WSSubscriptionPolicySupport);
+            *pullPoint = nvc::isTrue(resp.Capabilities->WSPullPointSupport);
+        }
+        return e;
+    });
+}
+
+int NVC_Event_SetSynchronizationPoint(void *handle)
+{
+    auto *dev = static_cast<NVC_Dev_s *>(handle);
+    if (!dev || !dev->services || !dev->services->events || !hasSubscription(dev)) {
+        NVC_LOG("no event service or subscription");
+        return -1;
+    }
+    char url[nvc::kUrlBytes];
+    GetEndPointStr(dev->subscriptionAddress, url, dev);
+    nvc::Soap ctx(dev);
+    if (!ctx)
+        return -1;
+    soap *s = ctx.get();
+    return nvc::ladder(dev, s, __func__, __LINE__, [&] {
+        _tev__SetSynchronizationPoint req{};
+        _tev__SetSynchronizationPointResponse resp{};
+        addressing(s, url, kActionSyncPoint);
+        return soap_call___tev__SetSynchronizationPoint(s, url, nullptr, &req, &resp);
+    });
+}
+
+int NVC_Event_Renew(void *handle, uint64_t seconds)
+{
+    auto *dev = static_cast<NVC_Dev_s *>(handle);
+    if (!hasSubscription(dev)) {
+        NVC_LOG("no subscription");
+        return -1;
+    }
+    char url[nvc::kUrlBytes];
+    GetEndPointStr(dev->subscriptionAddress, url, dev);
+    nvc::Soap ctx(dev, kNvcNamespacesReduced);
+    if (!ctx)
+        return -1;
+    soap *s = ctx.get();
+    char termination[32];
+    snprintf(termination, sizeof(termination), "PT%lluS", static_cast<unsigned long long>(seconds));
+    return nvc::ladder(dev, s, __func__, __LINE__, [&] {
+        _wsnt__Renew req{};
+        _wsnt__RenewResponse resp{};
+        req.TerminationTime = termination;
+        addressing(s, dev->subscriptionAddress, kActionRenew);
+        return soap_call___wsnt__Renew(s, url, nullptr, &req, &resp);
     });
 }
 

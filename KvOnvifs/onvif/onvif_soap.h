@@ -1203,6 +1203,34 @@ struct _tev__PullMessagesResponse {
 struct _wsnt__Unsubscribe { };
 struct _wsnt__UnsubscribeResponse { };
 
+struct tev__Capabilities {
+    @char *WSSubscriptionPolicySupport 0;
+    @char *WSPullPointSupport 0;
+    @char *WSPausableSubscriptionManagerInterfaceSupport 0;
+};
+
+struct _tev__GetServiceCapabilities { };
+struct _tev__GetServiceCapabilitiesResponse {
+    struct tev__Capabilities *Capabilities 0;
+};
+
+struct _tev__SetSynchronizationPoint { };
+struct _tev__SetSynchronizationPointResponse { };
+
+struct _wsnt__Renew {
+    char *TerminationTime 1; // xsd:duration text
+};
+
+struct _wsnt__RenewResponse {
+    char *TerminationTime 0;
+};
+
+//gsoap tev service method-action: GetServiceCapabilities http://www.onvif.org/ver10/events/wsdl/EventPortType/GetServiceCapabilitiesRequest
+int __tev__GetServiceCapabilities(struct _tev__GetServiceCapabilities *tev__GetServiceCapabilities, struct _tev__GetServiceCapabilitiesResponse *tev__GetServiceCapabilitiesResponse);
+//gsoap tev service method-action: SetSynchronizationPoint http://www.onvif.org/ver10/events/wsdl/PullPointSubscription/SetSynchronizationPointRequest
+int __tev__SetSynchronizationPoint(struct _tev__SetSynchronizationPoint *tev__SetSynchronizationPoint, struct _tev__SetSynchronizationPointResponse *tev__SetSynchronizationPointResponse);
+//gsoap wsnt service method-action: Renew http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/RenewRequest
+int __wsnt__Renew(struct _wsnt__Renew *wsnt__Renew, struct _wsnt__RenewResponse *wsnt__RenewResponse);
 //gsoap tev service method-action: CreatePullPointSubscription http://www.onvif.org/ver10/events/wsdl/EventPortType/CreatePullPointSubscriptionRequest
 int __tev__CreatePullPointSubscription(struct _tev__CreatePullPointSubscription *tev__CreatePullPointSubscription, struct _tev__CreatePullPointSubscriptionResponse *tev__CreatePullPointSubscriptionResponse);
 //gsoap tev service method-action: PullMessages http://www.onvif.org/ver10/events/wsdl/PullPointSubscription/PullMessagesRequest

@@ -228,3 +228,60 @@ TEST(EventsPull, missing_arguments_give_minus_one)
 }
 
 } // namespace
+
+namespace {
+
+struct CapCase {
+    QJsonObject attrs;
+    bool policy, pull;
+};
+
+class EventCaps : public ::testing::TestWithParam<CapCase> {};
+
+TEST_P(EventCaps, are_true_only_when_present_and_true)
+{
+    SimCamera cam(QJsonObject{{"event_caps", GetParam().attrs}}, false);
+    ASSERT_NE(cam.d.dev, nullptr);
+    bool policy = true, pull = true;
+    ASSERT_EQ(NVC_Event_GetCap(cam.d.dev, &policy, &pull), 0);
+    EXPECT_EQ(policy, GetParam().policy);
+    EXPECT_EQ(pull, GetParam().pull);
+    EXPECT_EQ(NVC_Event_GetCap(cam.d.dev, nullptr, &pull), -1);
+    EXPECT_EQ(NVC_Event_GetCap(cam.d.dev, &policy, nullptr), -1);
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EventCaps,
+    ::testing::Values(CapCase{QJsonObject{{"WSSubscriptionPolicySupport", "true"}, {"WSPullPointSupport", "true"}},
+                              true, true},
+                      CapCase{QJsonObject{{"WSSubscriptionPolicySupport", "1"}}, true, false},
+                      CapCase{QJsonObject{{"WSPullPointSupport", "false"}}, false, false}, CapCase{QJsonObject{}, false, false}));
+
+TEST(EventsSubscription, renew_and_synchronization_point_use_the_subscription)
+{
+    Subscribed cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    const QString address = QLatin1String(cam.d.dev->subscriptionAddress);
+    ASSERT_EQ(NVC_Event_Renew(cam.d.dev, 0), 0);
+    ASSERT_EQ(NVC_Event_Renew(cam.d.dev, 90), 0);
+    ASSERT_EQ(NVC_Event_SetSynchronizationPoint(cam.d.dev), 0);
+    const QList<QJsonObject> renews = cam.sim.requests(QStringLiteral("Renew"));
+    ASSERT_EQ(renews.size(), 2);
+    EXPECT_EQ(OnvifSim::value(renews[0], QStringLiteral("TerminationTime")), QStringLiteral("PT0S"));
+    EXPECT_EQ(OnvifSim::value(renews[1], QStringLiteral("TerminationTime")), QStringLiteral("PT90S"));
+    EXPECT_EQ(renews[0].value(QStringLiteral("path")).toString(), QStringLiteral("/onvif/pullpoint/1"));
+    EXPECT_EQ(renews[0].value(QStringLiteral("wsa_to")).toString(), address);
+    EXPECT_EQ(cam.last("SetSynchronizationPoint").value(QStringLiteral("path")).toString(),
+              QStringLiteral("/onvif/pullpoint/1"));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+
+    // After Unsubscribe there is nothing to renew: no traffic.
+    ASSERT_EQ(NVC_Event_UnSubscribe(cam.d.dev), 0);
+    const int before = cam.sim.requests().size();
+    EXPECT_EQ(NVC_Event_Renew(cam.d.dev, 0), -1);
+    EXPECT_EQ(NVC_Event_SetSynchronizationPoint(cam.d.dev), -1);
+    EXPECT_EQ(cam.sim.requests().size(), before);
+}
+
+} // namespace

@@ -93,6 +93,8 @@ DEFAULTS = {
     # empty topic sends a message without Topic. PullMessages hands out all of
     # them (at most MessageLimit) and forgets them.
     "pull_messages": [],
+    # Attributes of the event service's Capabilities.
+    "event_caps": {"WSSubscriptionPolicySupport": "true", "WSPullPointSupport": "true"},
     "faults": {},               # op -> "500" | "silence" | "cut"
     # Video encoder configurations by token (children and attributes as XML
     # texts, prefixes tt: and v: = urn:vendor:enc); missing tokens get ENC1/ENC2.
@@ -188,6 +190,9 @@ VEC2_ORDER = ["Name", "UseCount", "Encoding", "Resolution", "RateControl", "Mult
 ACTIONS = {
     (TEV, "CreatePullPointSubscription"): TEV + "/EventPortType/CreatePullPointSubscriptionRequest",
     (TEV, "PullMessages"): TEV + "/PullPointSubscription/PullMessagesRequest",
+    (TEV, "GetServiceCapabilities"): TEV + "/EventPortType/GetServiceCapabilitiesRequest",
+    (TEV, "SetSynchronizationPoint"): TEV + "/PullPointSubscription/SetSynchronizationPointRequest",
+    (WSNT, "Renew"): "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/RenewRequest",
     (WSNT, "Unsubscribe"): "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/UnsubscribeRequest",
 }
 
@@ -195,6 +200,9 @@ REQUESTS = {
     (TEV, "CreatePullPointSubscription"): ["Filter?", "InitialTerminationTime?", "SubscriptionPolicy?"],
     (TEV, "PullMessages"): ["Timeout", "MessageLimit"],
     (WSNT, "Unsubscribe"): [],
+    (TEV, "GetServiceCapabilities"): [],
+    (TEV, "SetSynchronizationPoint"): [],
+    (WSNT, "Renew"): ["TerminationTime"],
     (TDS, "GetCapabilities"): ["Category*"],
     (TDS, "GetServices"): ["IncludeCapability"],
     (TDS, "GetSystemDateAndTime"): [],
@@ -356,7 +364,7 @@ def check_value(elem, path):
         if text not in ("true", "false", "1", "0"):
             raise BadRequest("%s: %r is neither a vector nor a boolean" % (path, text))
         return
-    if name in ("Timeout", "InitialTerminationTime") and not re.fullmatch(r"PT(\d+(\.\d+)?S)", text):
+    if name in ("Timeout", "InitialTerminationTime", "TerminationTime") and not re.fullmatch(r"PT(\d+(\.\d+)?S)", text):
         raise BadRequest("%s: %r is not a duration" % (path, text))
     if name == "MessageLimit" and not re.fullmatch(r"\d+", text):
         raise BadRequest("%s: %r is not a count" % (path, text))
@@ -680,6 +688,15 @@ class Camera:
                     '<tev:CurrentTime>2026-12-15T10:04:05Z</tev:CurrentTime>'
                     '<tev:TerminationTime>2026-12-15T10:05:05Z</tev:TerminationTime>%s'
                     '</tev:PullMessagesResponse>' % (TEV, WSNT, TT, msgs))
+        if op == "GetServiceCapabilities":
+            attrs = "".join(' %s="%s"' % kv for kv in self.cfg["event_caps"].items())
+            return ('<tev:GetServiceCapabilitiesResponse xmlns:tev="%s"><tev:Capabilities%s/>'
+                    '</tev:GetServiceCapabilitiesResponse>' % (TEV, attrs))
+        if op == "SetSynchronizationPoint":
+            return '<tev:SetSynchronizationPointResponse xmlns:tev="%s"/>' % TEV
+        if op == "Renew":
+            return ('<wsnt:RenewResponse xmlns:wsnt="%s"><wsnt:TerminationTime>2026-12-15T10:05:05Z'
+                    '</wsnt:TerminationTime></wsnt:RenewResponse>' % WSNT)
         return '<wsnt:UnsubscribeResponse xmlns:wsnt="%s"/>' % WSNT
 
     def reply(self, service, op, body):
