@@ -34,6 +34,19 @@ bool hasEventService(const NVC_Dev_s *dev)
     return dev && dev->services && dev->services->events && strnlen(dev->services->events->address, 2) >= 2;
 }
 
+// Runs body(s, endpoint) on a fresh context addressed to a subscription
+// address (the endpoint derived from it as for any service); -1 without a context.
+template <class Body>
+int onSubscription(NVC_Dev_s *dev, const char *address, int namespaceMode, Body body)
+{
+    char url[nvc::kUrlBytes];
+    GetEndPointStr(address, url, dev);
+    nvc::Soap ctx(dev, namespaceMode);
+    if (!ctx)
+        return -1;
+    return body(ctx.get(), url);
+}
+
 void addressing(soap *s, const char *to, const char *action)
 {
     create_soap_header(s, to, action, soap_wsa_rand_uuid(s));
@@ -136,71 +149,62 @@ int NVC_Event_GetCap(void *handle, bool *subscriptionPolicy, bool *pullPoint)
 
 int NVC_Event_SetSynchronizationPoint(void *handle)
 {
+    const char *const fn = __func__; // lambdas have their own
     auto *dev = static_cast<NVC_Dev_s *>(handle);
     if (!dev || !dev->services || !dev->services->events || !hasSubscription(dev)) {
         NVC_LOG("no event service or subscription");
         return -1;
     }
-    char url[nvc::kUrlBytes];
-    GetEndPointStr(dev->subscriptionAddress, url, dev);
-    nvc::Soap ctx(dev);
-    if (!ctx)
-        return -1;
-    soap *s = ctx.get();
-    return nvc::ladder(dev, s, __func__, __LINE__, [&] {
-        _tev__SetSynchronizationPoint req{};
-        _tev__SetSynchronizationPointResponse resp{};
-        addressing(s, url, kActionSyncPoint);
-        return soap_call___tev__SetSynchronizationPoint(s, url, nullptr, &req, &resp);
+    return onSubscription(dev, dev->subscriptionAddress, kNvcNamespacesFull, [&](soap *s, const char *url) {
+        return nvc::ladder(dev, s, fn, __LINE__, [&] {
+            _tev__SetSynchronizationPoint req{};
+            _tev__SetSynchronizationPointResponse resp{};
+            addressing(s, url, kActionSyncPoint);
+            return soap_call___tev__SetSynchronizationPoint(s, url, nullptr, &req, &resp);
+        });
     });
 }
 
 int NVC_Event_Renew(void *handle, uint64_t seconds)
 {
+    const char *const fn = __func__; // lambdas have their own
     auto *dev = static_cast<NVC_Dev_s *>(handle);
     if (!hasSubscription(dev)) {
         NVC_LOG("no subscription");
         return -1;
     }
-    char url[nvc::kUrlBytes];
-    GetEndPointStr(dev->subscriptionAddress, url, dev);
-    nvc::Soap ctx(dev, kNvcNamespacesReduced);
-    if (!ctx)
-        return -1;
-    soap *s = ctx.get();
     char termination[32];
     snprintf(termination, sizeof(termination), "PT%lluS", static_cast<unsigned long long>(seconds));
-    return nvc::ladder(dev, s, __func__, __LINE__, [&] {
-        _wsnt__Renew req{};
-        _wsnt__RenewResponse resp{};
-        req.TerminationTime = termination;
-        addressing(s, dev->subscriptionAddress, kActionRenew);
-        return soap_call___wsnt__Renew(s, url, nullptr, &req, &resp);
+    return onSubscription(dev, dev->subscriptionAddress, kNvcNamespacesReduced, [&](soap *s, const char *url) {
+        return nvc::ladder(dev, s, fn, __LINE__, [&] {
+            _wsnt__Renew req{};
+            _wsnt__RenewResponse resp{};
+            req.TerminationTime = termination;
+            addressing(s, dev->subscriptionAddress, kActionRenew);
+            return soap_call___wsnt__Renew(s, url, nullptr, &req, &resp);
+        });
     });
 }
 
 int NVC_Event_UnSubscribe(void *handle)
 {
+    const char *const fn = __func__; // lambdas have their own
     auto *dev = static_cast<NVC_Dev_s *>(handle);
     if (!hasSubscription(dev)) {
         NVC_LOG("no subscription");
         return -1;
     }
-    char url[nvc::kUrlBytes];
-    GetEndPointStr(dev->subscriptionAddress, url, dev);
     char to[sizeof(dev->subscriptionAddress)];
     memcpy(to, dev->subscriptionAddress, sizeof(to));
     // The subscription is over for this record whatever the device answers.
     memset(dev->subscriptionAddress, 0, sizeof(dev->subscriptionAddress));
-    nvc::Soap ctx(dev, kNvcNamespacesReduced);
-    if (!ctx)
-        return -1;
-    soap *s = ctx.get();
-    return nvc::ladder(dev, s, __func__, __LINE__, [&] {
-        _wsnt__Unsubscribe req{};
-        _wsnt__UnsubscribeResponse resp{};
-        addressing(s, to, kActionUnsubscribe);
-        return soap_call___wsnt__Unsubscribe(s, url, nullptr, &req, &resp);
+    return onSubscription(dev, to, kNvcNamespacesReduced, [&](soap *s, const char *url) {
+        return nvc::ladder(dev, s, fn, __LINE__, [&] {
+            _wsnt__Unsubscribe req{};
+            _wsnt__UnsubscribeResponse resp{};
+            addressing(s, to, kActionUnsubscribe);
+            return soap_call___wsnt__Unsubscribe(s, url, nullptr, &req, &resp);
+        });
     });
 }
 
@@ -258,22 +262,20 @@ int NVC_Event_PullMsg_DestroySoap(soap **context, char **endpoint)
 
 int NVC_Event_PullMsg(void *handle, int timeoutMs, int messageLimit, NVC_PullMsgTextCallback callback, void *user)
 {
+    const char *const fn = __func__; // lambdas have their own
     auto *dev = static_cast<NVC_Dev_s *>(handle);
     if (!hasSubscription(dev)) {
         NVC_LOG("no subscription");
         return -1;
     }
-    char url[nvc::kUrlBytes];
-    GetEndPointStr(dev->subscriptionAddress, url, dev);
-    nvc::Soap ctx(dev);
-    if (!ctx)
-        return -1;
     std::string joined;
-    return pullMessages(dev, ctx.get(), url, timeoutMs, messageLimit, __func__, __LINE__,
-                        [&](const char *topic, const char *message) {
-                            if (!callback)
-                                return;
-                            joined.assign(topic).append(message);
-                            callback(joined.c_str(), int(joined.size()), nullptr, 0, user);
-                        });
+    return onSubscription(dev, dev->subscriptionAddress, kNvcNamespacesFull, [&](soap *s, const char *url) {
+        return pullMessages(dev, s, url, timeoutMs, messageLimit, fn, __LINE__,
+                            [&](const char *topic, const char *message) {
+                                if (!callback)
+                                    return;
+                                joined.assign(topic).append(message);
+                                callback(joined.c_str(), int(joined.size()), nullptr, 0, user);
+                            });
+    });
 }
