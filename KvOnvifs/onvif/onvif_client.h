@@ -619,6 +619,15 @@ typedef void (*NVC_PullMsgCallback)(const char *topic, const char *message, void
 // (topic text followed by the Message XML, its length, null, 0, user).
 typedef void (*NVC_PullMsgTextCallback)(const char *text, int length, void *reserved, int reservedLength, void *user);
 
+// Push subscription request: life in seconds (left out when 0 or less) and
+// the local listener the device posts to.
+struct KvNet_EvnetInfo_s {
+    int32_t terminationSeconds;
+    char localIp[16];
+    int32_t localPort;
+};
+
+int NVC_Event_SubscribeProcess(void *handle, const KvNet_EvnetInfo_s *info);
 // Outputs: WSSubscriptionPolicySupport, WSPullPointSupport (false when absent).
 int NVC_Event_GetCap(void *handle, bool *subscriptionPolicy, bool *pullPoint);
 int NVC_Event_PullPointSubscription(void *handle, int seconds);

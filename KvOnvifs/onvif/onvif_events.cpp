@@ -14,6 +14,7 @@ const char *const kActionCreatePullPoint =
     "http://www.onvif.org/ver10/events/wsdl/EventPortType/CreatePullPointSubscriptionRequest";
 const char *const kActionPullMessages =
     "http://www.onvif.org/ver10/events/wsdl/PullPointSubscription/PullMessagesRequest";
+const char *const kActionSubscribe = "http://docs.oasis-open.org/wsn/bw-2/NotificationProducer/SubscribeRequest";
 const char *const kActionGetCap = "http://www.onvif.org/ver10/events/wsdl/EventPortType/GetServiceCapabilitiesRequest";
 const char *const kActionSyncPoint =
     "http://www.onvif.org/ver10/events/wsdl/PullPointSubscription/SetSynchronizationPointRequest";
@@ -122,6 +123,59 @@ int NVC_Event_PullPointSubscription(void *handle, int seconds)
                           resp.SubscriptionReference->Address);
         return e;
     });
+}
+
+// The subscription address of a Subscribe reply: its Address, else the part
+// of its first other child from the first "http" up to the next '<'.
+bool subscriptionFrom(const wsnt__SubscriptionReferenceType *ref, char *out, size_t size)
+{
+    if (!ref)
+        return false;
+    if (ref->wsa5__Address && *ref->wsa5__Address) {
+        nvc::copyText(out, size, ref->wsa5__Address);
+        return true;
+    }
+    if (ref->__size < 1 || !ref->__any || !ref->__any[0])
+        return false;
+    const char *start = strstr(ref->__any[0], "http");
+    if (!start)
+        return false;
+    const size_t length = strcspn(start, "<");
+    std::string address(start, length);
+    nvc::copyText(out, size, address.c_str());
+    return true;
+}
+
+int NVC_Event_SubscribeProcess(void *handle, const KvNet_EvnetInfo_s *info)
+{
+    auto *dev = static_cast<NVC_Dev_s *>(handle);
+    if (!info || !hasEventService(dev)) {
+        NVC_LOG("missing argument or event service");
+        return -1;
+    }
+    bool stored = false;
+    const int rc =
+        nvc::callService(dev, dev->services->events->address, __func__, __LINE__, [&](soap *s, const char *url) {
+            char consumer[256];
+            snprintf(consumer, sizeof(consumer), "http://%.16s:%d/onvif_notify_server", info->localIp, info->localPort);
+            wsa5__EndpointReferenceType to{};
+            to.Address = consumer;
+            _wsnt__Subscribe req{};
+            _wsnt__SubscribeResponse resp{};
+            req.ConsumerReference = &to;
+            req.InitialTerminationTime = terminationText(s, info->terminationSeconds);
+            addressing(s, url, kActionSubscribe);
+            const int e = soap_call___wsnt__Subscribe(s, url, nullptr, &req, &resp);
+            if (e == SOAP_OK)
+                stored = subscriptionFrom(resp.SubscriptionReference, dev->subscriptionAddress,
+                                          sizeof(dev->subscriptionAddress));
+            return e;
+        });
+    if (rc == 0 && !stored) {
+        NVC_LOG("the reply names no subscription address");
+        return -1;
+    }
+    return rc;
 }
 
 int NVC_Event_GetCap(void *handle, bool *subscriptionPolicy, bool *pullPoint)

@@ -1225,6 +1225,27 @@ struct _wsnt__RenewResponse {
     char *TerminationTime 0;
 };
 
+// A subscription reference; a device that gives no Address may name it in a
+// child element of its own, kept as literal XML.
+struct wsnt__SubscriptionReferenceType {
+    char *wsa5__Address 0;
+    $int __size 0;
+    _XML *__any 0;
+};
+
+struct _wsnt__Subscribe {
+    struct wsa5__EndpointReferenceType *ConsumerReference 1;
+    char *InitialTerminationTime 0;
+};
+
+struct _wsnt__SubscribeResponse {
+    struct wsnt__SubscriptionReferenceType *SubscriptionReference 1;
+    char *CurrentTime 0;
+    char *TerminationTime 0;
+};
+
+//gsoap wsnt service method-action: Subscribe http://docs.oasis-open.org/wsn/bw-2/NotificationProducer/SubscribeRequest
+int __wsnt__Subscribe(struct _wsnt__Subscribe *wsnt__Subscribe, struct _wsnt__SubscribeResponse *wsnt__SubscribeResponse);
 //gsoap tev service method-action: GetServiceCapabilities http://www.onvif.org/ver10/events/wsdl/EventPortType/GetServiceCapabilitiesRequest
 int __tev__GetServiceCapabilities(struct _tev__GetServiceCapabilities *tev__GetServiceCapabilities, struct _tev__GetServiceCapabilitiesResponse *tev__GetServiceCapabilitiesResponse);
 //gsoap tev service method-action: SetSynchronizationPoint http://www.onvif.org/ver10/events/wsdl/PullPointSubscription/SetSynchronizationPointRequest

@@ -285,3 +285,55 @@ TEST(EventsSubscription, renew_and_synchronization_point_use_the_subscription)
 }
 
 } // namespace
+
+namespace {
+
+struct SubscribeCase {
+    const char *reference; // the simulator's kind of reply
+    int seconds;
+    int result;
+    const char *stored;      // the subscription address afterwards
+    const char *termination; // null: left out
+};
+
+class Subscribe : public ::testing::TestWithParam<SubscribeCase> {};
+
+TEST_P(Subscribe, stores_the_reference_address)
+{
+    const SubscribeCase &c = GetParam();
+    SimCamera cam(QJsonObject{{"subscribe_ref", c.reference}}, false);
+    ASSERT_NE(cam.d.dev, nullptr);
+    strcpy(cam.d.dev->subscriptionAddress, "http://old");
+    KvNet_EvnetInfo_s info{};
+    info.terminationSeconds = c.seconds;
+    strcpy(info.localIp, "127.0.0.9");
+    info.localPort = 8123;
+    EXPECT_EQ(NVC_Event_SubscribeProcess(cam.d.dev, &info), c.result);
+    EXPECT_STREQ(cam.d.dev->subscriptionAddress, c.stored);
+    const QJsonObject req = cam.last("Subscribe");
+    EXPECT_EQ(OnvifSim::value(req, QStringLiteral("ConsumerReference/Address")),
+              QStringLiteral("http://127.0.0.9:8123/onvif_notify_server"));
+    if (c.termination)
+        EXPECT_EQ(OnvifSim::value(req, QStringLiteral("InitialTerminationTime")), QLatin1String(c.termination));
+    else
+        EXPECT_FALSE(req.value(QStringLiteral("values")).toObject().contains(QStringLiteral("InitialTerminationTime")));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Subscribe,
+    ::testing::Values(SubscribeCase{"address", 1000, 0, "http://10.0.0.5:8080/onvif/subscription/2", "PT1000S"},
+                      SubscribeCase{"foreign", 0, 0, "http://10.0.0.5:8080/onvif/subscription/3", nullptr},
+                      SubscribeCase{"none", -3, -1, "http://old", nullptr}));
+
+TEST(Subscribe, without_info_or_service_sends_nothing)
+{
+    SimCamera cam(QJsonObject{}, false);
+    ASSERT_NE(cam.d.dev, nullptr);
+    EXPECT_EQ(NVC_Event_SubscribeProcess(cam.d.dev, nullptr), -1);
+    KvNet_EvnetInfo_s info{};
+    EXPECT_EQ(NVC_Event_SubscribeProcess(nullptr, &info), -1);
+    EXPECT_TRUE(cam.sim.requests(QStringLiteral("Subscribe")).isEmpty());
+}
+
+} // namespace

@@ -93,6 +93,9 @@ DEFAULTS = {
     # empty topic sends a message without Topic. PullMessages hands out all of
     # them (at most MessageLimit) and forgets them.
     "pull_messages": [],
+    # Subscribe reply: "address" (wsa Address), "foreign" (only a vendor child
+    # holding the address), "none" (an empty reference).
+    "subscribe_ref": "address",
     # Attributes of the event service's Capabilities.
     "event_caps": {"WSSubscriptionPolicySupport": "true", "WSPullPointSupport": "true"},
     "faults": {},               # op -> "500" | "silence" | "cut"
@@ -191,6 +194,7 @@ ACTIONS = {
     (TEV, "CreatePullPointSubscription"): TEV + "/EventPortType/CreatePullPointSubscriptionRequest",
     (TEV, "PullMessages"): TEV + "/PullPointSubscription/PullMessagesRequest",
     (TEV, "GetServiceCapabilities"): TEV + "/EventPortType/GetServiceCapabilitiesRequest",
+    (WSNT, "Subscribe"): "http://docs.oasis-open.org/wsn/bw-2/NotificationProducer/SubscribeRequest",
     (TEV, "SetSynchronizationPoint"): TEV + "/PullPointSubscription/SetSynchronizationPointRequest",
     (WSNT, "Renew"): "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/RenewRequest",
     (WSNT, "Unsubscribe"): "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/UnsubscribeRequest",
@@ -201,6 +205,7 @@ REQUESTS = {
     (TEV, "PullMessages"): ["Timeout", "MessageLimit"],
     (WSNT, "Unsubscribe"): [],
     (TEV, "GetServiceCapabilities"): [],
+    (WSNT, "Subscribe"): ["ConsumerReference", "Filter?", "InitialTerminationTime?", "SubscriptionPolicy?"],
     (TEV, "SetSynchronizationPoint"): [],
     (WSNT, "Renew"): ["TerminationTime"],
     (TDS, "GetCapabilities"): ["Category*"],
@@ -363,6 +368,11 @@ def check_value(elem, path):
             return
         if text not in ("true", "false", "1", "0"):
             raise BadRequest("%s: %r is neither a vector nor a boolean" % (path, text))
+        return
+    if name == "ConsumerReference":
+        addr = elem.find("{%s}Address" % WSA5)
+        if addr is None or not (addr.text or "").startswith("http://"):
+            raise BadRequest("%s: no WS-Addressing Address" % path)
         return
     if name in ("Timeout", "InitialTerminationTime", "TerminationTime") and not re.fullmatch(r"PT(\d+(\.\d+)?S)", text):
         raise BadRequest("%s: %r is not a duration" % (path, text))
@@ -688,6 +698,14 @@ class Camera:
                     '<tev:CurrentTime>2026-12-15T10:04:05Z</tev:CurrentTime>'
                     '<tev:TerminationTime>2026-12-15T10:05:05Z</tev:TerminationTime>%s'
                     '</tev:PullMessagesResponse>' % (TEV, WSNT, TT, msgs))
+        if op == "Subscribe":
+            kind = self.cfg["subscribe_ref"]
+            ref = {"address": '<wsa5:Address>%s</wsa5:Address>' % self.x("onvif/subscription/2"),
+                   "foreign": '<v:Ref xmlns:v="urn:vendor:ev">%s</v:Ref>' % self.x("onvif/subscription/3"),
+                   "none": ""}[kind]
+            return ('<wsnt:SubscribeResponse xmlns:wsnt="%s" xmlns:wsa5="%s"><wsnt:SubscriptionReference>%s'
+                    '</wsnt:SubscriptionReference><wsnt:CurrentTime>2026-12-15T10:04:05Z</wsnt:CurrentTime>'
+                    '</wsnt:SubscribeResponse>' % (WSNT, WSA5, ref))
         if op == "GetServiceCapabilities":
             attrs = "".join(' %s="%s"' % kv for kv in self.cfg["event_caps"].items())
             return ('<tev:GetServiceCapabilitiesResponse xmlns:tev="%s"><tev:Capabilities%s/>'
