@@ -337,3 +337,16 @@ TEST(Subscribe, without_info_or_service_sends_nothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EventsPull, a_long_subscription_address_is_cut_to_255_characters)
+{
+    const QString path = QStringLiteral("onvif/") + QString(300, QLatin1Char('p'));
+    Subscribed cam(QJsonObject{{"pullpoint_path", path}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    const std::string full = "http://10.0.0.5:8080/" + path.toStdString();
+    EXPECT_EQ(std::string(cam.d.dev->subscriptionAddress), full.substr(0, 255));
+}
+
+} // namespace

@@ -96,6 +96,7 @@ DEFAULTS = {
     # Subscribe reply: "address" (wsa Address), "foreign" (only a vendor child
     # holding the address), "none" (an empty reference).
     "subscribe_ref": "address",
+    "pullpoint_path": "onvif/pullpoint/1",  # the pull point's path in its address
     # Attributes of the event service's Capabilities.
     "event_caps": {"WSSubscriptionPolicySupport": "true", "WSPullPointSupport": "true"},
     "faults": {},               # op -> "500" | "silence" | "cut"
@@ -681,7 +682,7 @@ class Camera:
                     '<tev:SubscriptionReference><wsa5:Address>%s</wsa5:Address></tev:SubscriptionReference>'
                     '<wsnt:CurrentTime>2026-12-15T10:04:05Z</wsnt:CurrentTime>'
                     '<wsnt:TerminationTime>2026-12-15T10:05:05Z</wsnt:TerminationTime>'
-                    '</tev:CreatePullPointSubscriptionResponse>' % (TEV, WSA5, WSNT, self.x("onvif/pullpoint/1")))
+                    '</tev:CreatePullPointSubscriptionResponse>' % (TEV, WSA5, WSNT, self.x(self.cfg["pullpoint_path"])))
         if op == "PullMessages":
             limit = int(flatten(body).get("MessageLimit", ["0"])[0])
             with self.lock:
