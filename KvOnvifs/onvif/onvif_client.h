@@ -610,3 +610,33 @@ int NVC_Set_AudioEncoderConfig(void *handle, Kv_AudioEncConfig_t *config);
 int NVC_Get_VideoSourceConfigOptions(void *handle, KvNet_VideoSourceOpts_t *opts);
 int NVC_Get_VideoSourceInfo(void *handle, Kv_VideoSourceInfo *info);
 int NVC_Set_VideoSourceInfo(void *handle, Kv_VideoSourceInfo *info);
+
+// ---- Events: pull-point subscription ------------------------------------------
+
+// (topic text, Message element as received, user); both null after a failed
+// exchange. The texts live only during the call.
+typedef void (*NVC_PullMsgCallback)(const char *topic, const char *message, void *user);
+// (topic text followed by the Message XML, its length, null, 0, user).
+typedef void (*NVC_PullMsgTextCallback)(const char *text, int length, void *reserved, int reservedLength, void *user);
+
+// Push subscription request: life in seconds (left out when 0 or less) and
+// the local listener the device posts to.
+struct KvNet_EvnetInfo_s {
+    int32_t terminationSeconds;
+    char localIp[16];
+    int32_t localPort;
+};
+
+int NVC_Event_SubscribeProcess(void *handle, const KvNet_EvnetInfo_s *info);
+// Outputs: WSSubscriptionPolicySupport, WSPullPointSupport (false when absent).
+int NVC_Event_GetCap(void *handle, bool *subscriptionPolicy, bool *pullPoint);
+int NVC_Event_PullPointSubscription(void *handle, int seconds);
+int NVC_Event_SetSynchronizationPoint(void *handle);
+int NVC_Event_Renew(void *handle, uint64_t seconds);
+int NVC_Event_UnSubscribe(void *handle);
+int NVC_Event_PullMsg_CreateSoap(void *handle, soap **context, char **endpoint);
+// Time-outs under 1000 ms are raised to 1000 ms.
+int NVC_Event_PullMsg_Method(void *handle, soap *context, const char *endpoint, int timeoutMs, int messageLimit,
+                             NVC_PullMsgCallback callback, void *user);
+int NVC_Event_PullMsg_DestroySoap(soap **context, char **endpoint);
+int NVC_Event_PullMsg(void *handle, int timeoutMs, int messageLimit, NVC_PullMsgTextCallback callback, void *user);

@@ -1146,3 +1146,115 @@ int __tptz__SendAuxiliaryCommand(struct _tptz__SendAuxiliaryCommand *tptz__SendA
 int __timg__Move(struct _timg__Move *timg__Move, struct _timg__MoveResponse *timg__MoveResponse);
 //gsoap timg service method-action: Stop http://www.onvif.org/ver20/imaging/wsdl/Stop
 int __timg__Stop(struct _timg__Stop *timg__Stop, struct _timg__StopResponse *timg__StopResponse);
+
+// ---- Event service and WS-BaseNotification (pull point) ---------------------
+
+//gsoap tev schema namespace: http://www.onvif.org/ver10/events/wsdl
+//gsoap tev schema elementForm: qualified
+//gsoap tev schema attributeForm: unqualified
+//gsoap wsnt schema namespace: http://docs.oasis-open.org/wsn/b-2
+//gsoap wsnt schema elementForm: qualified
+//gsoap wsnt schema attributeForm: unqualified
+//gsoap wsa5 schema namespace: http://www.w3.org/2005/08/addressing
+//gsoap wsa5 schema elementForm: qualified
+//gsoap wsa5 schema attributeForm: unqualified
+
+// Replies name WS-Addressing 2005/08 with the prefix wsa5 of the namespace
+// tables (their first entry of that namespace), so the address is read as such.
+struct wsa5__EndpointReferenceType {
+    char *Address 0;
+};
+
+struct wsnt__TopicExpressionType {
+    char *__item;
+    @char *Dialect 0;
+};
+
+// Message is kept as the literal XML the device sent.
+struct wsnt__NotificationMessageHolderType {
+    struct wsa5__EndpointReferenceType *SubscriptionReference 0;
+    struct wsnt__TopicExpressionType *Topic 0;
+    struct wsa5__EndpointReferenceType *ProducerReference 0;
+    _XML Message 0;
+};
+
+struct _tev__CreatePullPointSubscription {
+    char *InitialTerminationTime 0;
+};
+
+struct _tev__CreatePullPointSubscriptionResponse {
+    struct wsa5__EndpointReferenceType *SubscriptionReference 0;
+    char *wsnt__CurrentTime 0;
+    char *wsnt__TerminationTime 0;
+};
+
+struct _tev__PullMessages {
+    char *Timeout 1; // xsd:duration text
+    int MessageLimit 1;
+};
+
+struct _tev__PullMessagesResponse {
+    char *CurrentTime 0;
+    char *TerminationTime 0;
+    $int __sizeNotificationMessage 0;
+    struct wsnt__NotificationMessageHolderType *wsnt__NotificationMessage 0;
+};
+
+struct _wsnt__Unsubscribe { };
+struct _wsnt__UnsubscribeResponse { };
+
+struct tev__Capabilities {
+    @char *WSSubscriptionPolicySupport 0;
+    @char *WSPullPointSupport 0;
+    @char *WSPausableSubscriptionManagerInterfaceSupport 0;
+};
+
+struct _tev__GetServiceCapabilities { };
+struct _tev__GetServiceCapabilitiesResponse {
+    struct tev__Capabilities *Capabilities 0;
+};
+
+struct _tev__SetSynchronizationPoint { };
+struct _tev__SetSynchronizationPointResponse { };
+
+struct _wsnt__Renew {
+    char *TerminationTime 1; // xsd:duration text
+};
+
+struct _wsnt__RenewResponse {
+    char *TerminationTime 0;
+};
+
+// A subscription reference; a device that gives no Address may name it in a
+// child element of its own, kept as literal XML.
+struct wsnt__SubscriptionReferenceType {
+    char *wsa5__Address 0;
+    $int __size 0;
+    _XML *__any 0;
+};
+
+struct _wsnt__Subscribe {
+    struct wsa5__EndpointReferenceType *ConsumerReference 1;
+    char *InitialTerminationTime 0;
+};
+
+struct _wsnt__SubscribeResponse {
+    struct wsnt__SubscriptionReferenceType *SubscriptionReference 1;
+    char *CurrentTime 0;
+    char *TerminationTime 0;
+};
+
+//gsoap wsnt service method-action: Subscribe http://docs.oasis-open.org/wsn/bw-2/NotificationProducer/SubscribeRequest
+int __wsnt__Subscribe(struct _wsnt__Subscribe *wsnt__Subscribe, struct _wsnt__SubscribeResponse *wsnt__SubscribeResponse);
+//gsoap tev service method-action: GetServiceCapabilities http://www.onvif.org/ver10/events/wsdl/EventPortType/GetServiceCapabilitiesRequest
+int __tev__GetServiceCapabilities(struct _tev__GetServiceCapabilities *tev__GetServiceCapabilities, struct _tev__GetServiceCapabilitiesResponse *tev__GetServiceCapabilitiesResponse);
+//gsoap tev service method-action: SetSynchronizationPoint http://www.onvif.org/ver10/events/wsdl/PullPointSubscription/SetSynchronizationPointRequest
+int __tev__SetSynchronizationPoint(struct _tev__SetSynchronizationPoint *tev__SetSynchronizationPoint, struct _tev__SetSynchronizationPointResponse *tev__SetSynchronizationPointResponse);
+//gsoap wsnt service method-action: Renew http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/RenewRequest
+int __wsnt__Renew(struct _wsnt__Renew *wsnt__Renew, struct _wsnt__RenewResponse *wsnt__RenewResponse);
+//gsoap tev service method-action: CreatePullPointSubscription http://www.onvif.org/ver10/events/wsdl/EventPortType/CreatePullPointSubscriptionRequest
+int __tev__CreatePullPointSubscription(struct _tev__CreatePullPointSubscription *tev__CreatePullPointSubscription, struct _tev__CreatePullPointSubscriptionResponse *tev__CreatePullPointSubscriptionResponse);
+//gsoap tev service method-action: PullMessages http://www.onvif.org/ver10/events/wsdl/PullPointSubscription/PullMessagesRequest
+int __tev__PullMessages(struct _tev__PullMessages *tev__PullMessages, struct _tev__PullMessagesResponse *tev__PullMessagesResponse);
+//gsoap wsnt service method-action: Unsubscribe http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/UnsubscribeRequest
+int __wsnt__Unsubscribe(struct _wsnt__Unsubscribe *wsnt__Unsubscribe, struct _wsnt__UnsubscribeResponse *wsnt__UnsubscribeResponse);

@@ -41,6 +41,9 @@ TRT = "http://www.onvif.org/ver10/media/wsdl"
 TR2 = "http://www.onvif.org/ver20/media/wsdl"
 TIMG = "http://www.onvif.org/ver20/imaging/wsdl"
 TPTZ = "http://www.onvif.org/ver20/ptz/wsdl"
+TEV = "http://www.onvif.org/ver10/events/wsdl"
+WSNT = "http://docs.oasis-open.org/wsn/b-2"
+WSA5 = "http://www.w3.org/2005/08/addressing"
 WSSE = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd"
 WSU = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd"
 TER = "http://www.onvif.org/ver10/error"
@@ -86,6 +89,16 @@ DEFAULTS = {
     "protocols": [["HTTP", True, [80]], ["HTTPS", False, [443]], ["RTSP", True, [554]]],
     "users": [["admin", "Administrator"], ["viewer", "User"]],
     "variant": [],              # "prefix" (foreign prefixes), "soap11", "mustUnderstand"
+    # Events: the pull point's pending messages as [topic, IsMotion value]; an
+    # empty topic sends a message without Topic. PullMessages hands out all of
+    # them (at most MessageLimit) and forgets them.
+    "pull_messages": [],
+    # Subscribe reply: "address" (wsa Address), "foreign" (only a vendor child
+    # holding the address), "none" (an empty reference).
+    "subscribe_ref": "address",
+    "pullpoint_path": "onvif/pullpoint/1",  # the pull point's path in its address
+    # Attributes of the event service's Capabilities.
+    "event_caps": {"WSSubscriptionPolicySupport": "true", "WSPullPointSupport": "true"},
     "faults": {},               # op -> "500" | "silence" | "cut"
     # Video encoder configurations by token (children and attributes as XML
     # texts, prefixes tt: and v: = urn:vendor:enc); missing tokens get ENC1/ENC2.
@@ -177,7 +190,25 @@ VEC1_ORDER = ["Name", "UseCount", "Encoding", "Resolution", "Quality", "RateCont
 VEC2_ORDER = ["Name", "UseCount", "Encoding", "Resolution", "RateControl", "Multicast", "Quality"]
 
 # Children of each request: names in order; "?" optional, "*" any number, "+" one or more.
+# SOAP actions that are not "<namespace>/<operation>".
+ACTIONS = {
+    (TEV, "CreatePullPointSubscription"): TEV + "/EventPortType/CreatePullPointSubscriptionRequest",
+    (TEV, "PullMessages"): TEV + "/PullPointSubscription/PullMessagesRequest",
+    (TEV, "GetServiceCapabilities"): TEV + "/EventPortType/GetServiceCapabilitiesRequest",
+    (WSNT, "Subscribe"): "http://docs.oasis-open.org/wsn/bw-2/NotificationProducer/SubscribeRequest",
+    (TEV, "SetSynchronizationPoint"): TEV + "/PullPointSubscription/SetSynchronizationPointRequest",
+    (WSNT, "Renew"): "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/RenewRequest",
+    (WSNT, "Unsubscribe"): "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/UnsubscribeRequest",
+}
+
 REQUESTS = {
+    (TEV, "CreatePullPointSubscription"): ["Filter?", "InitialTerminationTime?", "SubscriptionPolicy?"],
+    (TEV, "PullMessages"): ["Timeout", "MessageLimit"],
+    (WSNT, "Unsubscribe"): [],
+    (TEV, "GetServiceCapabilities"): [],
+    (WSNT, "Subscribe"): ["ConsumerReference", "Filter?", "InitialTerminationTime?", "SubscriptionPolicy?"],
+    (TEV, "SetSynchronizationPoint"): [],
+    (WSNT, "Renew"): ["TerminationTime"],
     (TDS, "GetCapabilities"): ["Category*"],
     (TDS, "GetServices"): ["IncludeCapability"],
     (TDS, "GetSystemDateAndTime"): [],
@@ -339,6 +370,15 @@ def check_value(elem, path):
         if text not in ("true", "false", "1", "0"):
             raise BadRequest("%s: %r is neither a vector nor a boolean" % (path, text))
         return
+    if name == "ConsumerReference":
+        addr = elem.find("{%s}Address" % WSA5)
+        if addr is None or not (addr.text or "").startswith("http://"):
+            raise BadRequest("%s: no WS-Addressing Address" % path)
+        return
+    if name in ("Timeout", "InitialTerminationTime", "TerminationTime") and not re.fullmatch(r"PT(\d+(\.\d+)?S)", text):
+        raise BadRequest("%s: %r is not a duration" % (path, text))
+    if name == "MessageLimit" and not re.fullmatch(r"\d+", text):
+        raise BadRequest("%s: %r is not a count" % (path, text))
     if name == "StayTime" and not re.fullmatch(r"P(T(\d+(\.\d+)?[HMS])+)", text):
         raise BadRequest("%s: %r is not a duration" % (path, text))
     if name in TYPES:
@@ -416,6 +456,7 @@ class Camera:
         self.imaging = None  # stored image settings element
         self.presets = [list(p) for p in cfg["ptz_presets"]]
         self.tours = [dict(t) for t in cfg["ptz_tours"]]
+        self.pending = [list(m) for m in cfg["pull_messages"]]
         self.ptz_config = None  # stored PTZ configuration element
         self.next_token = 100
 
@@ -635,8 +676,52 @@ class Camera:
         q = "%s:%s" % (self.p(prefix), name)
         return "<%s>%s</%s>" % (q, value, q)
 
+    def event_reply(self, op, body):
+        if op == "CreatePullPointSubscription":
+            return ('<tev:CreatePullPointSubscriptionResponse xmlns:tev="%s" xmlns:wsa5="%s" xmlns:wsnt="%s">'
+                    '<tev:SubscriptionReference><wsa5:Address>%s</wsa5:Address></tev:SubscriptionReference>'
+                    '<wsnt:CurrentTime>2026-12-15T10:04:05Z</wsnt:CurrentTime>'
+                    '<wsnt:TerminationTime>2026-12-15T10:05:05Z</wsnt:TerminationTime>'
+                    '</tev:CreatePullPointSubscriptionResponse>' % (TEV, WSA5, WSNT, self.x(self.cfg["pullpoint_path"])))
+        if op == "PullMessages":
+            limit = int(flatten(body).get("MessageLimit", ["0"])[0])
+            with self.lock:
+                taken, self.pending = self.pending[:limit], self.pending[limit:]
+            msgs = ""
+            for topic, value in taken:
+                t = ('<wsnt:Topic Dialect="http://www.onvif.org/ver10/tev/topicExpression/ConcreteSet">%s'
+                     '</wsnt:Topic>' % topic) if topic else ""
+                msgs += ('<wsnt:NotificationMessage>%s<wsnt:Message><tt:Message UtcTime="2026-12-15T10:04:05Z">'
+                         '<tt:Data><tt:SimpleItem Name="IsMotion" Value="%s"/></tt:Data></tt:Message>'
+                         '</wsnt:Message></wsnt:NotificationMessage>' % (t, value))
+            return ('<tev:PullMessagesResponse xmlns:tev="%s" xmlns:wsnt="%s" xmlns:tt="%s" '
+                    'xmlns:tns1="http://www.onvif.org/ver10/topics">'
+                    '<tev:CurrentTime>2026-12-15T10:04:05Z</tev:CurrentTime>'
+                    '<tev:TerminationTime>2026-12-15T10:05:05Z</tev:TerminationTime>%s'
+                    '</tev:PullMessagesResponse>' % (TEV, WSNT, TT, msgs))
+        if op == "Subscribe":
+            kind = self.cfg["subscribe_ref"]
+            ref = {"address": '<wsa5:Address>%s</wsa5:Address>' % self.x("onvif/subscription/2"),
+                   "foreign": '<v:Ref xmlns:v="urn:vendor:ev">%s</v:Ref>' % self.x("onvif/subscription/3"),
+                   "none": ""}[kind]
+            return ('<wsnt:SubscribeResponse xmlns:wsnt="%s" xmlns:wsa5="%s"><wsnt:SubscriptionReference>%s'
+                    '</wsnt:SubscriptionReference><wsnt:CurrentTime>2026-12-15T10:04:05Z</wsnt:CurrentTime>'
+                    '</wsnt:SubscribeResponse>' % (WSNT, WSA5, ref))
+        if op == "GetServiceCapabilities":
+            attrs = "".join(' %s="%s"' % kv for kv in self.cfg["event_caps"].items())
+            return ('<tev:GetServiceCapabilitiesResponse xmlns:tev="%s"><tev:Capabilities%s/>'
+                    '</tev:GetServiceCapabilitiesResponse>' % (TEV, attrs))
+        if op == "SetSynchronizationPoint":
+            return '<tev:SetSynchronizationPointResponse xmlns:tev="%s"/>' % TEV
+        if op == "Renew":
+            return ('<wsnt:RenewResponse xmlns:wsnt="%s"><wsnt:TerminationTime>2026-12-15T10:05:05Z'
+                    '</wsnt:TerminationTime></wsnt:RenewResponse>' % WSNT)
+        return '<wsnt:UnsubscribeResponse xmlns:wsnt="%s"/>' % WSNT
+
     def reply(self, service, op, body):
         cfg = self.cfg
+        if service in ("tev", "wsnt"):
+            return self.event_reply(op, body)
         tt = lambda n, v: self.el("tt", n, v)
         tds = lambda n, v: self.el("tds", n, v)
         if op == "GetCapabilities":
@@ -949,13 +1034,14 @@ class Handler(BaseHTTPRequestHandler):
                 raise BadRequest("Body must hold one element")
             op_elem = body[0]
             key = (ns(op_elem.tag), local(op_elem.tag))
-            service = {TDS: "tds", TRT: "trt", TR2: "tr2", TIMG: "timg", TPTZ: "tptz"}.get(key[0], "?")
+            service = {TDS: "tds", TRT: "trt", TR2: "tr2", TIMG: "timg", TPTZ: "tptz", TEV: "tev",
+                       WSNT: "wsnt"}.get(key[0], "?")
             record.update(op=key[1], service=service)
             if key not in REQUESTS:
                 raise BadRequest("unknown operation %s" % (key,))
             m = re.search(r'action="([^"]*)"', self.headers.get("Content-Type", ""))
             action = m.group(1) if m else self.headers.get("SOAPAction", "").strip('"')
-            if action != "%s/%s" % (key[0], key[1]):
+            if action != ACTIONS.get(key, "%s/%s" % (key[0], key[1])):
                 raise BadRequest("action %r for %s" % (action, key[1]))
             check_sequence(op_elem, REQUESTS[key], key[0], key[1])
             record["values"] = flatten(op_elem)
@@ -974,6 +1060,9 @@ class Handler(BaseHTTPRequestHandler):
             if settings is not None:
                 record["config"] = {"children": [kid.tag for kid in settings],
                                     "xml": ET.tostring(settings, encoding="unicode")}
+            to = root.find("{%s}Header/{%s}To" % (ns(root.tag), WSA5))
+            if to is not None:
+                record["wsa_to"] = to.text
             record["digest_header"] = bool(self.headers.get("Authorization"))
             # Credentials.
             auth = cfg["auth"]

@@ -1,0 +1,335 @@
+// Event service: pull-point subscription, PullMessages on a context the
+// caller keeps, and the end of a subscription.
+#include "onvif_frame_internal.h"
+
+#include "wsaapi.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char *const kActionCreatePullPoint =
+    "http://www.onvif.org/ver10/events/wsdl/EventPortType/CreatePullPointSubscriptionRequest";
+const char *const kActionPullMessages =
+    "http://www.onvif.org/ver10/events/wsdl/PullPointSubscription/PullMessagesRequest";
+const char *const kActionSubscribe = "http://docs.oasis-open.org/wsn/bw-2/NotificationProducer/SubscribeRequest";
+const char *const kActionGetCap = "http://www.onvif.org/ver10/events/wsdl/EventPortType/GetServiceCapabilitiesRequest";
+const char *const kActionSyncPoint =
+    "http://www.onvif.org/ver10/events/wsdl/PullPointSubscription/SetSynchronizationPointRequest";
+const char *const kActionRenew = "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/RenewRequest";
+const char *const kActionUnsubscribe = "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/UnsubscribeRequest";
+
+// A PullMessages shorter than this would give up before the device's first
+// byte could arrive: shorter time-outs are raised to it.
+constexpr int kMinPullTimeoutMs = 1000;
+
+bool hasSubscription(const NVC_Dev_s *dev)
+{
+    return dev && strnlen(dev->subscriptionAddress, 2) >= 2;
+}
+
+bool hasEventService(const NVC_Dev_s *dev)
+{
+    return dev && dev->services && dev->services->events && strnlen(dev->services->events->address, 2) >= 2;
+}
+
+// Runs body(s, endpoint) on a fresh context addressed to a subscription
+// address (the endpoint derived from it as for any service); -1 without a context.
+template <class Body>
+int onSubscription(NVC_Dev_s *dev, const char *address, int namespaceMode, Body body)
+{
+    char url[nvc::kUrlBytes];
+    GetEndPointStr(address, url, dev);
+    nvc::Soap ctx(dev, namespaceMode);
+    if (!ctx)
+        return -1;
+    return body(ctx.get(), url);
+}
+
+void addressing(soap *s, const char *to, const char *action)
+{
+    create_soap_header(s, to, action, soap_wsa_rand_uuid(s));
+}
+
+// "PT<n>S" for seconds above 0, else null (the element is left out).
+char *terminationText(soap *s, int seconds)
+{
+    if (seconds <= 0)
+        return nullptr;
+    char text[16];
+    snprintf(text, sizeof(text), "PT%dS", seconds);
+    return soap_strdup(s, text);
+}
+
+// Milliseconds as an xsd:duration.
+char *durationText(soap *s, int ms)
+{
+    char text[32];
+    if (ms % 1000 == 0)
+        snprintf(text, sizeof(text), "PT%dS", ms / 1000);
+    else
+        snprintf(text, sizeof(text), "PT%d.%03dS", ms / 1000, ms % 1000);
+    return soap_strdup(s, text);
+}
+
+// One PullMessages exchange on s; the reply's messages, last first, go to
+// deliver(topic, message XML).
+template <class Deliver>
+int pullMessages(NVC_Dev_s *dev, soap *s, const char *endpoint, int timeoutMs, int limit, const char *fn, int line,
+                 Deliver deliver)
+{
+    if (timeoutMs < kMinPullTimeoutMs)
+        timeoutMs = kMinPullTimeoutMs;
+    soap_free_temp(s); // the previous exchange's reply
+    s->recv_timeout = timeoutMs / 1000;
+    _tev__PullMessages req{};
+    _tev__PullMessagesResponse resp{};
+    req.Timeout = durationText(s, timeoutMs);
+    req.MessageLimit = limit;
+    const int rc = nvc::ladder(dev, s, fn, line, [&] {
+        addressing(s, dev->subscriptionAddress, kActionPullMessages);
+        return soap_call___tev__PullMessages(s, endpoint, nullptr, &req, &resp);
+    });
+    if (rc != 0)
+        return rc;
+    for (int i = resp.__sizeNotificationMessage - 1; i >= 0 && resp.wsnt__NotificationMessage; --i) {
+        const wsnt__NotificationMessageHolderType &m = resp.wsnt__NotificationMessage[i];
+        if (!m.Message || !m.Topic || !m.Topic->__item || !*m.Topic->__item)
+            continue;
+        deliver(m.Topic->__item, m.Message);
+    }
+    return 0;
+}
+
+} // namespace
+
+int NVC_Event_PullPointSubscription(void *handle, int seconds)
+{
+    auto *dev = static_cast<NVC_Dev_s *>(handle);
+    if (!hasEventService(dev)) {
+        NVC_LOG("no event service");
+        return -1;
+    }
+    return nvc::callService(dev, dev->services->events->address, __func__, __LINE__, [&](soap *s, const char *url) {
+        _tev__CreatePullPointSubscription req{};
+        _tev__CreatePullPointSubscriptionResponse resp{};
+        req.InitialTerminationTime = terminationText(s, seconds);
+        addressing(s, url, kActionCreatePullPoint);
+        const int e = soap_call___tev__CreatePullPointSubscription(s, url, nullptr, &req, &resp);
+        if (e == SOAP_OK && resp.SubscriptionReference && resp.SubscriptionReference->Address)
+            nvc::copyText(dev->subscriptionAddress, sizeof(dev->subscriptionAddress),
+                          resp.SubscriptionReference->Address);
+        return e;
+    });
+}
+
+// The subscription address of a Subscribe reply: its Address, else the part
+// of its first other child from the first "http" up to the next '<'.
+bool subscriptionFrom(const wsnt__SubscriptionReferenceType *ref, char *out, size_t size)
+{
+    if (!ref)
+        return false;
+    if (ref->wsa5__Address && *ref->wsa5__Address) {
+        nvc::copyText(out, size, ref->wsa5__Address);
+        return true;
+    }
+    if (ref->__size < 1 || !ref->__any || !ref->__any[0])
+        return false;
+    const char *start = strstr(ref->__any[0], "http");
+    if (!start)
+        return false;
+    const size_t length = strcspn(start, "<");
+    std::string address(start, length);
+    nvc::copyText(out, size, address.c_str());
+    return true;
+}
+
+int NVC_Event_SubscribeProcess(void *handle, const KvNet_EvnetInfo_s *info)
+{
+    auto *dev = static_cast<NVC_Dev_s *>(handle);
+    if (!info || !hasEventService(dev)) {
+        NVC_LOG("missing argument or event service");
+        return -1;
+    }
+    bool stored = false;
+    const int rc =
+        nvc::callService(dev, dev->services->events->address, __func__, __LINE__, [&](soap *s, const char *url) {
+            char consumer[256];
+            snprintf(consumer, sizeof(consumer), "http://%.16s:%d/onvif_notify_server", info->localIp, info->localPort);
+            wsa5__EndpointReferenceType to{};
+            to.Address = consumer;
+            _wsnt__Subscribe req{};
+            _wsnt__SubscribeResponse resp{};
+            req.ConsumerReference = &to;
+            req.InitialTerminationTime = terminationText(s, info->terminationSeconds);
+            addressing(s, url, kActionSubscribe);
+            const int e = soap_call___wsnt__Subscribe(s, url, nullptr, &req, &resp);
+            if (e == SOAP_OK)
+                stored = subscriptionFrom(resp.SubscriptionReference, dev->subscriptionAddress,
+                                          sizeof(dev->subscriptionAddress));
+            return e;
+        });
+    if (rc == 0 && !stored) {
+        NVC_LOG("the reply names no subscription address");
+        return -1;
+    }
+    return rc;
+}
+
+int NVC_Event_GetCap(void *handle, bool *subscriptionPolicy, bool *pullPoint)
+{
+    auto *dev = static_cast<NVC_Dev_s *>(handle);
+    if (!subscriptionPolicy || !pullPoint)
+        return -1;
+    *subscriptionPolicy = *pullPoint = false;
+    if (!hasEventService(dev)) {
+        NVC_LOG("no event service");
+        return -1;
+    }
+    return nvc::callService(dev, dev->services->events->address, __func__, __LINE__, [&](soap *s, const char *url) {
+        _tev__GetServiceCapabilities req{};
+        _tev__GetServiceCapabilitiesResponse resp{};
+        addressing(s, url, kActionGetCap);
+        const int e = soap_call___tev__GetServiceCapabilities(s, url, nullptr, &req, &resp);
+        if (e == SOAP_OK && resp.Capabilities) {
+            *subscriptionPolicy = nvc::isTrue(resp.Capabilities->WSSubscriptionPolicySupport);
+            *pullPoint = nvc::isTrue(resp.Capabilities->WSPullPointSupport);
+        }
+        return e;
+    });
+}
+
+int NVC_Event_SetSynchronizationPoint(void *handle)
+{
+    const char *const fn = __func__; // lambdas have their own
+    auto *dev = static_cast<NVC_Dev_s *>(handle);
+    if (!dev || !dev->services || !dev->services->events || !hasSubscription(dev)) {
+        NVC_LOG("no event service or subscription");
+        return -1;
+    }
+    return onSubscription(dev, dev->subscriptionAddress, kNvcNamespacesFull, [&](soap *s, const char *url) {
+        return nvc::ladder(dev, s, fn, __LINE__, [&] {
+            _tev__SetSynchronizationPoint req{};
+            _tev__SetSynchronizationPointResponse resp{};
+            addressing(s, url, kActionSyncPoint);
+            return soap_call___tev__SetSynchronizationPoint(s, url, nullptr, &req, &resp);
+        });
+    });
+}
+
+int NVC_Event_Renew(void *handle, uint64_t seconds)
+{
+    const char *const fn = __func__; // lambdas have their own
+    auto *dev = static_cast<NVC_Dev_s *>(handle);
+    if (!hasSubscription(dev)) {
+        NVC_LOG("no subscription");
+        return -1;
+    }
+    char termination[32];
+    snprintf(termination, sizeof(termination), "PT%lluS", static_cast<unsigned long long>(seconds));
+    return onSubscription(dev, dev->subscriptionAddress, kNvcNamespacesReduced, [&](soap *s, const char *url) {
+        return nvc::ladder(dev, s, fn, __LINE__, [&] {
+            _wsnt__Renew req{};
+            _wsnt__RenewResponse resp{};
+            req.TerminationTime = termination;
+            addressing(s, dev->subscriptionAddress, kActionRenew);
+            return soap_call___wsnt__Renew(s, url, nullptr, &req, &resp);
+        });
+    });
+}
+
+int NVC_Event_UnSubscribe(void *handle)
+{
+    const char *const fn = __func__; // lambdas have their own
+    auto *dev = static_cast<NVC_Dev_s *>(handle);
+    if (!hasSubscription(dev)) {
+        NVC_LOG("no subscription");
+        return -1;
+    }
+    char to[sizeof(dev->subscriptionAddress)];
+    memcpy(to, dev->subscriptionAddress, sizeof(to));
+    // The subscription is over for this record whatever the device answers.
+    memset(dev->subscriptionAddress, 0, sizeof(dev->subscriptionAddress));
+    return onSubscription(dev, to, kNvcNamespacesReduced, [&](soap *s, const char *url) {
+        return nvc::ladder(dev, s, fn, __LINE__, [&] {
+            _wsnt__Unsubscribe req{};
+            _wsnt__UnsubscribeResponse resp{};
+            addressing(s, to, kActionUnsubscribe);
+            return soap_call___wsnt__Unsubscribe(s, url, nullptr, &req, &resp);
+        });
+    });
+}
+
+int NVC_Event_PullMsg_CreateSoap(void *handle, soap **context, char **endpoint)
+{
+    auto *dev = static_cast<NVC_Dev_s *>(handle);
+    if (!context || !endpoint || !hasEventService(dev) || !hasSubscription(dev)) {
+        NVC_LOG("missing argument, event service or subscription");
+        return -1;
+    }
+    auto *text = static_cast<char *>(calloc(1, nvc::kUrlBytes));
+    if (!text)
+        return -1;
+    GetEndPointStr(dev->subscriptionAddress, text, dev);
+    soap *s = creat_soap(dev, kNvcNamespacesFull);
+    if (!s) {
+        free(text);
+        return -1;
+    }
+    *context = s;
+    *endpoint = text;
+    return 0;
+}
+
+int NVC_Event_PullMsg_Method(void *handle, soap *context, const char *endpoint, int timeoutMs, int messageLimit,
+                             NVC_PullMsgCallback callback, void *user)
+{
+    auto *dev = static_cast<NVC_Dev_s *>(handle);
+    if (!dev || !context || !endpoint || !hasSubscription(dev)) {
+        NVC_LOG("missing argument or subscription");
+        return -1;
+    }
+    const int rc = pullMessages(dev, context, endpoint, timeoutMs, messageLimit, __func__, __LINE__,
+                                [&](const char *topic, const char *message) {
+                                    if (callback)
+                                        callback(topic, message, user);
+                                });
+    if (rc != 0 && callback)
+        callback(nullptr, nullptr, user);
+    return rc;
+}
+
+int NVC_Event_PullMsg_DestroySoap(soap **context, char **endpoint)
+{
+    if (endpoint && *endpoint) {
+        free(*endpoint);
+        *endpoint = nullptr;
+    }
+    if (context && *context) {
+        destroy_soap(*context);
+        *context = nullptr;
+    }
+    return 0;
+}
+
+int NVC_Event_PullMsg(void *handle, int timeoutMs, int messageLimit, NVC_PullMsgTextCallback callback, void *user)
+{
+    const char *const fn = __func__; // lambdas have their own
+    auto *dev = static_cast<NVC_Dev_s *>(handle);
+    if (!hasSubscription(dev)) {
+        NVC_LOG("no subscription");
+        return -1;
+    }
+    std::string joined;
+    return onSubscription(dev, dev->subscriptionAddress, kNvcNamespacesFull, [&](soap *s, const char *url) {
+        return pullMessages(dev, s, url, timeoutMs, messageLimit, fn, __LINE__,
+                            [&](const char *topic, const char *message) {
+                                if (!callback)
+                                    return;
+                                joined.assign(topic).append(message);
+                                callback(joined.c_str(), int(joined.size()), nullptr, 0, user);
+                            });
+    });
+}

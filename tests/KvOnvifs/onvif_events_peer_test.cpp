@@ -1,0 +1,352 @@
+// Pull-point subscription against the simulated camera: the subscription
+// address, PullMessages on a kept context and in one call, and Unsubscribe.
+#include "OnvifSim.h"
+
+#include "onvif/onvif_client.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Pulled {
+    std::vector<std::pair<std::string, std::string>> messages; // (topic, Message XML)
+    int nullCalls = 0;
+};
+
+void collect(const char *topic, const char *message, void *user)
+{
+    auto *p = static_cast<Pulled *>(user);
+    if (!topic && !message)
+        ++p->nullCalls;
+    else
+        p->messages.emplace_back(topic ? topic : "?", message ? message : "?");
+}
+
+void collectText(const char *text, int length, void *, int, void *user)
+{
+    static_cast<std::vector<std::string> *>(user)->emplace_back(text, size_t(length));
+}
+
+QJsonArray threeMessages()
+{
+    return QJsonArray{QJsonArray{"tns1:VideoSource/MotionAlarm", "m1"}, QJsonArray{"tns1:Device/Trigger", "m2"},
+                      QJsonArray{"tns1:VideoSource/Tamper", "m3"}};
+}
+
+// A camera with a pull-point subscription made.
+struct Subscribed : SimCamera {
+    explicit Subscribed(QJsonObject config) : SimCamera(config, false)
+    {
+        EXPECT_NE(d.dev, nullptr);
+        if (d.dev)
+            EXPECT_EQ(NVC_Event_PullPointSubscription(d.dev, 0), 0);
+    }
+};
+
+TEST(EventsPull, kept_context_delivers_messages_last_first)
+{
+    Subscribed cam(QJsonObject{{"pull_messages", threeMessages()}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    const std::string address = cam.d.dev->subscriptionAddress;
+    EXPECT_EQ(address, "http://10.0.0.5:8080/onvif/pullpoint/1");
+
+    soap *ctx = nullptr;
+    char *endpoint = nullptr;
+    ASSERT_EQ(NVC_Event_PullMsg_CreateSoap(cam.d.dev, &ctx, &endpoint), 0);
+    ASSERT_NE(ctx, nullptr);
+    ASSERT_NE(endpoint, nullptr);
+    // The request goes to the device's own address, not to the one in the reply.
+    EXPECT_EQ(std::string(endpoint), "http://127.0.0.1:" + std::to_string(cam.sim.port()) + "/onvif/pullpoint/1");
+
+    Pulled p;
+    ASSERT_EQ(NVC_Event_PullMsg_Method(cam.d.dev, ctx, endpoint, 5000, 5, collect, &p), 0);
+    ASSERT_EQ(p.messages.size(), 3u);
+    EXPECT_EQ(p.messages[0].first, "tns1:VideoSource/Tamper");
+    EXPECT_EQ(p.messages[1].first, "tns1:Device/Trigger");
+    EXPECT_EQ(p.messages[2].first, "tns1:VideoSource/MotionAlarm");
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string &xml = p.messages[i].second;
+        EXPECT_NE(xml.find("SimpleItem"), std::string::npos) << xml;
+        EXPECT_NE(xml.find("Value=\"m" + std::to_string(3 - i) + "\""), std::string::npos) << xml;
+    }
+    EXPECT_EQ(p.nullCalls, 0);
+
+    // The same context again: nothing pending, no callback.
+    Pulled again;
+    EXPECT_EQ(NVC_Event_PullMsg_Method(cam.d.dev, ctx, endpoint, 5000, 5, collect, &again), 0);
+    EXPECT_TRUE(again.messages.empty());
+    EXPECT_EQ(again.nullCalls, 0);
+
+    EXPECT_EQ(NVC_Event_PullMsg_DestroySoap(&ctx, &endpoint), 0);
+    EXPECT_EQ(ctx, nullptr);
+    EXPECT_EQ(endpoint, nullptr);
+    EXPECT_EQ(NVC_Event_PullMsg_DestroySoap(&ctx, &endpoint), 0); // twice is harmless
+
+    const QList<QJsonObject> pulls = cam.sim.requests(QStringLiteral("PullMessages"));
+    ASSERT_EQ(pulls.size(), 2);
+    EXPECT_EQ(OnvifSim::value(pulls[0], QStringLiteral("Timeout")), QStringLiteral("PT5S"));
+    EXPECT_EQ(OnvifSim::value(pulls[0], QStringLiteral("MessageLimit")), QStringLiteral("5"));
+    EXPECT_EQ(pulls[0].value(QStringLiteral("wsa_to")).toString().toStdString(), address);
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(EventsPull, message_limit_and_messages_without_topic)
+{
+    Subscribed cam(QJsonObject{{"pull_messages", QJsonArray{QJsonArray{"tns1:A", "a"}, QJsonArray{"", "b"},
+                                                            QJsonArray{"tns1:C", "c"}}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    std::vector<std::string> texts;
+    ASSERT_EQ(NVC_Event_PullMsg(cam.d.dev, 5000, 2, collectText, &texts), 0);
+    ASSERT_EQ(texts.size(), 1u); // the second message has no topic
+    EXPECT_EQ(texts[0].rfind("tns1:A<", 0), 0u) << texts[0];
+    EXPECT_NE(texts[0].find("Value=\"a\""), std::string::npos);
+    texts.clear();
+    ASSERT_EQ(NVC_Event_PullMsg(cam.d.dev, 5000, 2, collectText, &texts), 0);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("tns1:C<", 0), 0u) << texts[0];
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+}
+
+struct TimeoutCase {
+    int ms;
+    const char *sent;
+};
+
+class PullTimeout : public ::testing::TestWithParam<TimeoutCase> {};
+
+// Time-outs under a second would give up before the camera answers.
+TEST_P(PullTimeout, is_sent_as_a_duration_of_at_least_one_second)
+{
+    Subscribed cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_EQ(NVC_Event_PullMsg(cam.d.dev, GetParam().ms, 5, nullptr, nullptr), 0);
+    const QJsonObject pull = cam.last("PullMessages");
+    EXPECT_EQ(OnvifSim::value(pull, QStringLiteral("Timeout")), QLatin1String(GetParam().sent));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PullTimeout,
+                         ::testing::Values(TimeoutCase{5000, "PT5S"}, TimeoutCase{1500, "PT1.500S"},
+                                           TimeoutCase{999, "PT1S"}, TimeoutCase{0, "PT1S"},
+                                           TimeoutCase{-20, "PT1S"}));
+
+TEST(EventsPull, failed_exchange_reports_once_with_null_texts)
+{
+    Subscribed cam(QJsonObject{{"faults", QJsonObject{{"PullMessages", "500"}}}, {"pull_messages", threeMessages()}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    soap *ctx = nullptr;
+    char *endpoint = nullptr;
+    ASSERT_EQ(NVC_Event_PullMsg_CreateSoap(cam.d.dev, &ctx, &endpoint), 0);
+    Pulled p;
+    EXPECT_GT(NVC_Event_PullMsg_Method(cam.d.dev, ctx, endpoint, 5000, 5, collect, &p), 0);
+    EXPECT_EQ(p.nullCalls, 1);
+    EXPECT_TRUE(p.messages.empty());
+    NVC_Event_PullMsg_DestroySoap(&ctx, &endpoint);
+
+    std::vector<std::string> texts;
+    EXPECT_GT(NVC_Event_PullMsg(cam.d.dev, 5000, 5, collectText, &texts), 0);
+    EXPECT_TRUE(texts.empty()); // the one-call form reports only the result
+}
+
+struct TerminationCase {
+    int seconds;
+    const char *sent; // null: left out
+};
+
+class PullPointTermination : public ::testing::TestWithParam<TerminationCase> {};
+
+TEST_P(PullPointTermination, is_sent_only_when_positive)
+{
+    SimCamera cam(QJsonObject{}, false);
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_EQ(NVC_Event_PullPointSubscription(cam.d.dev, GetParam().seconds), 0);
+    const QJsonObject req = cam.last("CreatePullPointSubscription");
+    const QJsonObject values = req.value(QStringLiteral("values")).toObject();
+    if (GetParam().sent)
+        EXPECT_EQ(OnvifSim::value(req, QStringLiteral("InitialTerminationTime")), QLatin1String(GetParam().sent));
+    else
+        EXPECT_FALSE(values.contains(QStringLiteral("InitialTerminationTime")));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PullPointTermination,
+                         ::testing::Values(TerminationCase{0, nullptr}, TerminationCase{-5, nullptr},
+                                           TerminationCase{1000, "PT1000S"}));
+
+TEST(EventsUnsubscribe, clears_the_address_whatever_the_answer)
+{
+    for (const char *fault : {"", "500"}) {
+        SCOPED_TRACE(fault);
+        QJsonObject faults;
+        if (*fault)
+            faults.insert(QStringLiteral("Unsubscribe"), QLatin1String(fault));
+        Subscribed cam(QJsonObject{{"faults", faults}});
+        ASSERT_NE(cam.d.dev, nullptr);
+        const std::string address = cam.d.dev->subscriptionAddress;
+        const int rc = NVC_Event_UnSubscribe(cam.d.dev);
+        if (*fault)
+            EXPECT_GT(rc, 0);
+        else
+            EXPECT_EQ(rc, 0);
+        EXPECT_EQ(cam.d.dev->subscriptionAddress[0], '\0');
+        const QJsonObject req = cam.last("Unsubscribe");
+        EXPECT_EQ(req.value(QStringLiteral("path")).toString(), QStringLiteral("/onvif/pullpoint/1"));
+        EXPECT_EQ(req.value(QStringLiteral("wsa_to")).toString().toStdString(), address);
+        // Nothing left to address: no traffic.
+        const int before = cam.sim.requests().size();
+        soap *ctx = nullptr;
+        char *endpoint = nullptr;
+        EXPECT_EQ(NVC_Event_UnSubscribe(cam.d.dev), -1);
+        EXPECT_EQ(NVC_Event_PullMsg_CreateSoap(cam.d.dev, &ctx, &endpoint), -1);
+        EXPECT_EQ(ctx, nullptr);
+        EXPECT_EQ(NVC_Event_PullMsg(cam.d.dev, 5000, 5, nullptr, nullptr), -1);
+        EXPECT_EQ(cam.sim.requests().size(), before);
+        EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST(EventsPull, missing_arguments_give_minus_one)
+{
+    soap *ctx = nullptr;
+    char *endpoint = nullptr;
+    EXPECT_EQ(NVC_Event_PullPointSubscription(nullptr, 0), -1);
+    EXPECT_EQ(NVC_Event_UnSubscribe(nullptr), -1);
+    EXPECT_EQ(NVC_Event_PullMsg_CreateSoap(nullptr, &ctx, &endpoint), -1);
+    EXPECT_EQ(NVC_Event_PullMsg_Method(nullptr, nullptr, nullptr, 5000, 5, collect, nullptr), -1);
+    EXPECT_EQ(NVC_Event_PullMsg(nullptr, 5000, 5, collectText, nullptr), -1);
+
+    Subscribed cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    EXPECT_EQ(NVC_Event_PullMsg_CreateSoap(cam.d.dev, nullptr, &endpoint), -1);
+    EXPECT_EQ(NVC_Event_PullMsg_CreateSoap(cam.d.dev, &ctx, nullptr), -1);
+    EXPECT_EQ(NVC_Event_PullMsg_Method(cam.d.dev, nullptr, "http://127.0.0.1:1/x", 5000, 5, collect, nullptr), -1);
+    EXPECT_TRUE(cam.sim.requests(QStringLiteral("PullMessages")).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+struct CapCase {
+    QJsonObject attrs;
+    bool policy, pull;
+};
+
+class EventCaps : public ::testing::TestWithParam<CapCase> {};
+
+TEST_P(EventCaps, are_true_only_when_present_and_true)
+{
+    SimCamera cam(QJsonObject{{"event_caps", GetParam().attrs}}, false);
+    ASSERT_NE(cam.d.dev, nullptr);
+    bool policy = true, pull = true;
+    ASSERT_EQ(NVC_Event_GetCap(cam.d.dev, &policy, &pull), 0);
+    EXPECT_EQ(policy, GetParam().policy);
+    EXPECT_EQ(pull, GetParam().pull);
+    EXPECT_EQ(NVC_Event_GetCap(cam.d.dev, nullptr, &pull), -1);
+    EXPECT_EQ(NVC_Event_GetCap(cam.d.dev, &policy, nullptr), -1);
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EventCaps,
+    ::testing::Values(CapCase{QJsonObject{{"WSSubscriptionPolicySupport", "true"}, {"WSPullPointSupport", "true"}},
+                              true, true},
+                      CapCase{QJsonObject{{"WSSubscriptionPolicySupport", "1"}}, true, false},
+                      CapCase{QJsonObject{{"WSPullPointSupport", "false"}}, false, false}, CapCase{QJsonObject{}, false, false}));
+
+TEST(EventsSubscription, renew_and_synchronization_point_use_the_subscription)
+{
+    Subscribed cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    const QString address = QLatin1String(cam.d.dev->subscriptionAddress);
+    ASSERT_EQ(NVC_Event_Renew(cam.d.dev, 0), 0);
+    ASSERT_EQ(NVC_Event_Renew(cam.d.dev, 90), 0);
+    ASSERT_EQ(NVC_Event_SetSynchronizationPoint(cam.d.dev), 0);
+    const QList<QJsonObject> renews = cam.sim.requests(QStringLiteral("Renew"));
+    ASSERT_EQ(renews.size(), 2);
+    EXPECT_EQ(OnvifSim::value(renews[0], QStringLiteral("TerminationTime")), QStringLiteral("PT0S"));
+    EXPECT_EQ(OnvifSim::value(renews[1], QStringLiteral("TerminationTime")), QStringLiteral("PT90S"));
+    EXPECT_EQ(renews[0].value(QStringLiteral("path")).toString(), QStringLiteral("/onvif/pullpoint/1"));
+    EXPECT_EQ(renews[0].value(QStringLiteral("wsa_to")).toString(), address);
+    EXPECT_EQ(cam.last("SetSynchronizationPoint").value(QStringLiteral("path")).toString(),
+              QStringLiteral("/onvif/pullpoint/1"));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+
+    // After Unsubscribe there is nothing to renew: no traffic.
+    ASSERT_EQ(NVC_Event_UnSubscribe(cam.d.dev), 0);
+    const int before = cam.sim.requests().size();
+    EXPECT_EQ(NVC_Event_Renew(cam.d.dev, 0), -1);
+    EXPECT_EQ(NVC_Event_SetSynchronizationPoint(cam.d.dev), -1);
+    EXPECT_EQ(cam.sim.requests().size(), before);
+}
+
+} // namespace
+
+namespace {
+
+struct SubscribeCase {
+    const char *reference; // the simulator's kind of reply
+    int seconds;
+    int result;
+    const char *stored;      // the subscription address afterwards
+    const char *termination; // null: left out
+};
+
+class Subscribe : public ::testing::TestWithParam<SubscribeCase> {};
+
+TEST_P(Subscribe, stores_the_reference_address)
+{
+    const SubscribeCase &c = GetParam();
+    SimCamera cam(QJsonObject{{"subscribe_ref", c.reference}}, false);
+    ASSERT_NE(cam.d.dev, nullptr);
+    strcpy(cam.d.dev->subscriptionAddress, "http://old");
+    KvNet_EvnetInfo_s info{};
+    info.terminationSeconds = c.seconds;
+    strcpy(info.localIp, "127.0.0.9");
+    info.localPort = 8123;
+    EXPECT_EQ(NVC_Event_SubscribeProcess(cam.d.dev, &info), c.result);
+    EXPECT_STREQ(cam.d.dev->subscriptionAddress, c.stored);
+    const QJsonObject req = cam.last("Subscribe");
+    EXPECT_EQ(OnvifSim::value(req, QStringLiteral("ConsumerReference/Address")),
+              QStringLiteral("http://127.0.0.9:8123/onvif_notify_server"));
+    if (c.termination)
+        EXPECT_EQ(OnvifSim::value(req, QStringLiteral("InitialTerminationTime")), QLatin1String(c.termination));
+    else
+        EXPECT_FALSE(req.value(QStringLiteral("values")).toObject().contains(QStringLiteral("InitialTerminationTime")));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Subscribe,
+    ::testing::Values(SubscribeCase{"address", 1000, 0, "http://10.0.0.5:8080/onvif/subscription/2", "PT1000S"},
+                      SubscribeCase{"foreign", 0, 0, "http://10.0.0.5:8080/onvif/subscription/3", nullptr},
+                      SubscribeCase{"none", -3, -1, "http://old", nullptr}));
+
+TEST(Subscribe, without_info_or_service_sends_nothing)
+{
+    SimCamera cam(QJsonObject{}, false);
+    ASSERT_NE(cam.d.dev, nullptr);
+    EXPECT_EQ(NVC_Event_SubscribeProcess(cam.d.dev, nullptr), -1);
+    KvNet_EvnetInfo_s info{};
+    EXPECT_EQ(NVC_Event_SubscribeProcess(nullptr, &info), -1);
+    EXPECT_TRUE(cam.sim.requests(QStringLiteral("Subscribe")).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(EventsPull, a_long_subscription_address_is_cut_to_255_characters)
+{
+    const QString path = QStringLiteral("onvif/") + QString(300, QLatin1Char('p'));
+    Subscribed cam(QJsonObject{{"pullpoint_path", path}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    const std::string full = "http://10.0.0.5:8080/" + path.toStdString();
+    EXPECT_EQ(std::string(cam.d.dev->subscriptionAddress), full.substr(0, 255));
+}
+
+} // namespace
