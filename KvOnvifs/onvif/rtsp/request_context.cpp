@@ -17,6 +17,8 @@ namespace {
 
 constexpr char kTransportVideo[] = "RTP/AVP/TCP;unicast;interleaved=0-1";
 constexpr char kTransportAudio[] = "RTP/AVP/TCP;unicast;interleaved=2-3";
+constexpr char kTransportBackchannel[] = "RTP/AVP/TCP;unicast;interleaved=4-5";
+constexpr char kBackchannelTag[] = "www.onvif.org/ver20/backchannel";
 constexpr uint32_t kDefaultTimeoutS = 60;
 
 // Status text as a signed number; false when it is none.
@@ -312,6 +314,53 @@ int request_context::check_setup_reply(bool first_track)
         return 1;
     parse_setup_reply(first_track);
     return media_session_id.empty() ? 1 : 0;
+}
+
+std::string request_context::build_backchannel_request(const std::string &method, bool with_auth)
+{
+    header_list h;
+    if (with_auth) {
+        if (reply && reply->header("status_code") == "401")
+            challenge = reply->header("www-authenticate");
+        auth_required = true;
+    }
+    if (auth_required) {
+        make_authorization(method);
+        h.emplace_back("Authorization", authorization);
+    }
+    std::string url;
+    if (method == "DESCRIBE") {
+        h.emplace_back("Accept", "application/sdp");
+        h.emplace_back("Require", kBackchannelTag);
+    } else if (method == "SETUP") {
+        h.emplace_back("Transport", kTransportBackchannel);
+        h.emplace_back("Require", kBackchannelTag);
+        url = description.backchannel_url;
+    } else if (method == "PLAY") {
+        h.emplace_back("Session", media_session_id);
+        h.emplace_back("Range", "npt=0.000-");
+        h.emplace_back("Require", kBackchannelTag);
+    } else {
+        h.emplace_back("Session", media_session_id);
+    }
+    return format_request(method, h, url);
+}
+
+int request_context::check_backchannel_describe_reply()
+{
+    long status = 0;
+    if (!rc_status_number(status_code(), status))
+        return 1;
+    if (status == 401) {
+        on_unauthorized();
+        return 2;
+    }
+    if (!helper::status_is_success(status_code()))
+        return 1;
+    parse_session_description(description, session_url, reply->header("content-base"), reply_body, param.host,
+                              param.port, true);
+    // Talk needs only the back-channel track, not a playable video track.
+    return description.backchannel_url.empty() ? 1 : 0;
 }
 
 } // namespace rtsp_client

@@ -33,6 +33,11 @@ public:
     // The text of a request of that kind; empty for a kind without request.
     std::string build_request(method_type kind, bool with_auth);
     std::string format_request(const std::string &method, const header_list &headers, const std::string &url);
+    // A request of the audio back-channel (DESCRIBE, SETUP, PLAY, GET_PARAMETER,
+    // SET_PARAMETER); with_auth answers the challenge of the last reply.
+    std::string build_backchannel_request(const std::string &method, bool with_auth);
+    // DESCRIBE with the back-channel wanted: 0 accepted, 1 failed, 2 unauthorised.
+    int check_backchannel_describe_reply();
 
     // Replaces the last reply; -1 unless the head is whole and well-formed.
     int parse_reply(const char *data, std::size_t length);
