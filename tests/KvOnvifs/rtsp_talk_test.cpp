@@ -5,6 +5,8 @@
 #include "talkback_handler.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -222,6 +224,242 @@ TEST(TalkPackets, long_payloads_split_at_block_boundaries)
         }
         EXPECT_EQ(joined, expected_talk_payload(f, r.block, r.block_header ? 4 : 0));
     }
+}
+
+const char kTalkSdp[] = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\n"
+                        "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:trackID=0\r\n"
+                        "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=4\r\na=sendonly\r\n";
+const char kNoBackchannelSdp[] = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\n"
+                                 "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:trackID=0\r\n"
+                                 "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=1\r\n"
+                                 "a=recvonly\r\n";
+
+QJsonObject talk_reply(const char *status, const QJsonObject &headers = {}, const QString &body = {})
+{
+    QJsonObject r;
+    r["status"] = status;
+    r["headers"] = headers;
+    if (!body.isEmpty())
+        r["body"] = body;
+    return r;
+}
+
+QJsonObject talk_replies(const QString &sdp = kTalkSdp)
+{
+    QJsonObject r;
+    r["OPTIONS"] = talk_reply("200 OK", {{"Public", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN, GET_PARAMETER"}});
+    r["DESCRIBE"] = talk_reply(
+        "200 OK", {{"Content-Type", "application/sdp"}, {"Content-Base", "rtsp://127.0.0.1:{port}/cam/"}}, sdp);
+    r["SETUP"] = talk_reply("200 OK", {{"Session", "T1;timeout=60"},
+                                       {"Transport", "RTP/AVP/TCP;unicast;interleaved=4-5;ssrc=0000BEEF"}});
+    r["PLAY"] = talk_reply("200 OK", {{"Session", "T1"}});
+    return r;
+}
+
+class TalkPeer : public ::testing::Test {
+protected:
+    void start_server(const QJsonObject &scenario)
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QFile f(m_dir.filePath("scenario.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(scenario).toJson());
+        f.close();
+        ASSERT_TRUE(m_server->start("rtsp_script_server.py", {m_dir.filePath("scenario.json")}))
+            << m_server->errors().toStdString();
+    }
+    boost::shared_ptr<rtsp::rtsp_client::talkback_handler> make_handler(int32_t transport = 0,
+                                                                        const std::string &password = "right")
+    {
+        rtsp::client::connect_param p;
+        p.host = "127.0.0.1";
+        p.port = m_server->port();
+        p.path = "/cam";
+        p.user = "admin";
+        p.password = password;
+        p.transport = transport;
+        auto results = m_results;
+        auto done = hl::strand::bind<hl::strand::__global_tag>(
+            m_callbacks, nullptr,
+            std::function<void(rtsp::client::talkback_result_type)>([results](rtsp::client::talkback_result_type r) {
+                std::lock_guard<std::mutex> l(results->mutex);
+                results->list.push_back(r);
+            }));
+        m_handler = boost::make_shared<rtsp::rtsp_client::talkback_handler>(0, 0, p, done);
+        return m_handler;
+    }
+    std::vector<int> results()
+    {
+        std::lock_guard<std::mutex> l(m_results->mutex);
+        return m_results->list;
+    }
+    bool wait_results(std::size_t n)
+    {
+        return kvtest::waitUntil([&] { return results().size() >= n; }, kTalkWaitMs);
+    }
+    std::vector<QString> methods()
+    {
+        std::vector<QString> out;
+        for (const QJsonObject &o : m_server->events("request"))
+            out.push_back(o["method"].toString());
+        return out;
+    }
+    void TearDown() override
+    {
+        if (m_handler)
+            m_handler->stop(false);
+    }
+
+    struct result_list {
+        std::mutex mutex;
+        std::vector<int> list;
+    };
+    QTemporaryDir m_dir;
+    std::unique_ptr<py_peer> m_server = std::make_unique<py_peer>();
+    hl::strand::global_strand m_callbacks;
+    std::shared_ptr<result_list> m_results = std::make_shared<result_list>();
+    boost::shared_ptr<rtsp::rtsp_client::talkback_handler> m_handler;
+};
+
+hl::shared_buffer talk_buffer(const bytes &b)
+{
+    auto owner = boost::make_shared<bytes>(b);
+    hl::shared_buffer s;
+    s.data = owner->data();
+    s.size = owner->size();
+    s.owner = owner;
+    return s;
+}
+
+TEST_F(TalkPeer, caller_fed_frames_wait_for_play_and_go_out_in_order)
+{
+    start_server(QJsonObject{{"replies", talk_replies()}});
+    auto h = make_handler();
+    h->set_payload_type(0); // PCMU, as handed in by the caller
+    // Handed in before the back-channel runs: they wait for PLAY.
+    const std::vector<bytes> frames = {make_talk_frame(160, 160, 1000000, 1), make_talk_frame(160, 160, 1020000, 2),
+                                       make_talk_frame(200, 64, 0, 3), // not whole blocks: skipped
+                                       make_talk_frame(160, 160, 1040000, 4)};
+    h->send(talk_buffer(frames[0]), -1);
+    h->send(talk_buffer(frames[1]), 8);
+    h->start();
+    h->send(talk_buffer(frames[2]), -1);
+    h->send(talk_buffer(frames[3]), -1);
+    h->start(); // a second start does nothing
+
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_server->events("interleaved").size() >= 3; }, kTalkWaitMs))
+        << m_server->errors().toStdString();
+    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
+    EXPECT_EQ(m_server->events("connect").size(), 1u);
+
+    const auto req = m_server->events("request");
+    ASSERT_EQ(methods(), (std::vector<QString>{"OPTIONS", "DESCRIBE", "SETUP", "PLAY"}));
+    EXPECT_EQ(req[1]["require"].toString(), "www.onvif.org/ver20/backchannel");
+    EXPECT_EQ(req[2]["transport"].toString(), "RTP/AVP/TCP;unicast;interleaved=4-5");
+    EXPECT_TRUE(req[2]["uri"].toString().endsWith("trackID=4")) << req[2]["uri"].toString().toStdString();
+
+    const auto pk = m_server->events("interleaved");
+    ASSERT_EQ(pk.size(), 3u);
+    const int sent[] = {0, 1, 3};
+    const int types[] = {0, 8, 0};
+    const uint32_t stamps[] = {8000, 8160, 8320};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const bytes b = from_hex(pk[i]["hex"].toString().toLatin1().constData());
+        ASSERT_EQ(b.size(), 16u + 160u);
+        EXPECT_EQ(pk[i]["channel"].toInt(), 4);
+        EXPECT_EQ(b[5], 0x80 | types[i]);
+        EXPECT_EQ(talk_be(&b[6], 2), (talk_be(&from_hex(pk[0]["hex"].toString().toLatin1().constData())[6], 2) + i) & 0xFFFF);
+        EXPECT_EQ(talk_be(&b[8], 4), stamps[i]);
+        EXPECT_EQ(talk_be(&b[12], 4), 0xBEEFu);
+        EXPECT_EQ(bytes(b.begin() + 16, b.end()), bytes(frames[sent[i]].begin() + 40, frames[sent[i]].end()));
+    }
+}
+
+TEST_F(TalkPeer, refused_exchanges_end_with_talk_failed)
+{
+    struct row {
+        const char *name;
+        QJsonObject scenario;
+        std::vector<QString> expected_methods;
+    };
+    QJsonObject auth{{"user", "admin"}, {"password", "other"},
+                     {"challenges", QJsonArray{"Digest realm=\"cam\", nonce=\"{nonce}\""}}};
+    QJsonObject setup401 = talk_replies();
+    setup401["SETUP"] = talk_reply("401 Unauthorized", {{"WWW-Authenticate", "Digest realm=\"cam\", nonce=\"x\""}});
+    QJsonObject no_bc = talk_replies(kNoBackchannelSdp);
+    QJsonObject not_rtsp = talk_replies();
+    not_rtsp["OPTIONS"] = QJsonObject{{"raw", "HTTP/1.0 200 OK\r\nCSeq: {cseq}\r\n\r\n"}};
+    QJsonObject wrong_cseq = talk_replies();
+    wrong_cseq["DESCRIBE"] = QJsonObject{{"raw", "RTSP/1.0 200 OK\r\nCSeq: 77\r\n\r\n"}};
+    QJsonObject play_refused = talk_replies();
+    play_refused["PLAY"] = talk_reply("454 Session Not Found");
+    const row rows[] = {
+        {"OPTIONS refused twice for credentials", QJsonObject{{"replies", talk_replies()}, {"auth", auth}},
+         {"OPTIONS", "OPTIONS"}},
+        {"no sendonly audio track", QJsonObject{{"replies", no_bc}}, {"OPTIONS", "DESCRIBE"}},
+        {"SETUP 401 is not retried", QJsonObject{{"replies", setup401}}, {"OPTIONS", "DESCRIBE", "SETUP"}},
+        {"reply without RTSP prefix", QJsonObject{{"replies", not_rtsp}}, {"OPTIONS"}},
+        {"reply with another CSeq", QJsonObject{{"replies", wrong_cseq}}, {"OPTIONS", "DESCRIBE"}},
+        {"PLAY refused", QJsonObject{{"replies", play_refused}}, {"OPTIONS", "DESCRIBE", "SETUP", "PLAY"}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        m_server = std::make_unique<py_peer>();
+        m_results = std::make_shared<result_list>();
+        start_server(r.scenario);
+        auto h = make_handler();
+        h->send(talk_buffer(make_talk_frame(160, 160)), -1);
+        h->start();
+        ASSERT_TRUE(wait_results(1));
+        EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_failed}));
+        // The server logs a request before it answers, so the log is complete
+        // once it has been read.
+        kvtest::waitUntil([&] { return methods().size() >= r.expected_methods.size(); }, kTalkWaitMs);
+        EXPECT_EQ(methods(), r.expected_methods);
+        EXPECT_TRUE(m_server->events("interleaved").empty());
+        h->stop(true); // after a stop nothing more is reported
+    }
+    EXPECT_EQ(results().size(), 1u);
+}
+
+TEST_F(TalkPeer, tunnelled_session_fails_at_once_without_connecting)
+{
+    start_server(QJsonObject{{"replies", talk_replies()}});
+    for (int transport : {1, 2}) {
+        SCOPED_TRACE(transport);
+        m_results = std::make_shared<result_list>();
+        auto h = make_handler(transport);
+        h->start();
+        ASSERT_TRUE(wait_results(1));
+        EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_failed}));
+    }
+    // A plain handler afterwards reaches the server, so the tunnelled ones
+    // would have been seen had they connected.
+    m_results = std::make_shared<result_list>();
+    make_handler(0)->start();
+    ASSERT_TRUE(wait_results(1));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_server->events("request").empty(); }, kTalkWaitMs));
+    EXPECT_EQ(m_server->events("connect").size(), 1u);
+}
+
+TEST_F(TalkPeer, camera_closing_during_talk_fails_the_next_audio_write)
+{
+    QJsonObject sc{{"replies", talk_replies()}};
+    sc["stream"] = QJsonObject{{"file", "/dev/null"}, {"then", "close"}};
+    start_server(sc);
+    auto h = make_handler();
+    h->start();
+    ASSERT_TRUE(wait_results(1));
+    const bytes f = make_talk_frame(160, 160);
+    // Writes to a closed peer fail once its reset has come back.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            h->send(talk_buffer(f), -1);
+            return results().size() >= 2;
+        },
+        kTalkWaitMs));
+    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready, rtsp::client::talk_send_failed}));
 }
 
 } // namespace
