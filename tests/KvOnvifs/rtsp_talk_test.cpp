@@ -234,25 +234,15 @@ const char kNoBackchannelSdp[] = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=
                                  "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=1\r\n"
                                  "a=recvonly\r\n";
 
-QJsonObject talk_reply(const char *status, const QJsonObject &headers = {}, const QString &body = {})
-{
-    QJsonObject r;
-    r["status"] = status;
-    r["headers"] = headers;
-    if (!body.isEmpty())
-        r["body"] = body;
-    return r;
-}
-
 QJsonObject talk_replies(const QString &sdp = kTalkSdp)
 {
     QJsonObject r;
-    r["OPTIONS"] = talk_reply("200 OK", {{"Public", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN, GET_PARAMETER"}});
-    r["DESCRIBE"] = talk_reply(
+    r["OPTIONS"] = make_reply("200 OK", {{"Public", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN, GET_PARAMETER"}});
+    r["DESCRIBE"] = make_reply(
         "200 OK", {{"Content-Type", "application/sdp"}, {"Content-Base", "rtsp://127.0.0.1:{port}/cam/"}}, sdp);
-    r["SETUP"] = talk_reply("200 OK", {{"Session", "T1;timeout=60"},
+    r["SETUP"] = make_reply("200 OK", {{"Session", "T1;timeout=60"},
                                        {"Transport", "RTP/AVP/TCP;unicast;interleaved=4-5;ssrc=0000BEEF"}});
-    r["PLAY"] = talk_reply("200 OK", {{"Session", "T1"}});
+    r["PLAY"] = make_reply("200 OK", {{"Session", "T1"}});
     return r;
 }
 
@@ -386,14 +376,14 @@ TEST_F(TalkPeer, refused_exchanges_end_with_talk_failed)
     QJsonObject auth{{"user", "admin"}, {"password", "other"},
                      {"challenges", QJsonArray{"Digest realm=\"cam\", nonce=\"{nonce}\""}}};
     QJsonObject setup401 = talk_replies();
-    setup401["SETUP"] = talk_reply("401 Unauthorized", {{"WWW-Authenticate", "Digest realm=\"cam\", nonce=\"x\""}});
+    setup401["SETUP"] = make_reply("401 Unauthorized", {{"WWW-Authenticate", "Digest realm=\"cam\", nonce=\"x\""}});
     QJsonObject no_bc = talk_replies(kNoBackchannelSdp);
     QJsonObject not_rtsp = talk_replies();
     not_rtsp["OPTIONS"] = QJsonObject{{"raw", "HTTP/1.0 200 OK\r\nCSeq: {cseq}\r\n\r\n"}};
     QJsonObject wrong_cseq = talk_replies();
     wrong_cseq["DESCRIBE"] = QJsonObject{{"raw", "RTSP/1.0 200 OK\r\nCSeq: 77\r\n\r\n"}};
     QJsonObject play_refused = talk_replies();
-    play_refused["PLAY"] = talk_reply("454 Session Not Found");
+    play_refused["PLAY"] = make_reply("454 Session Not Found");
     const row rows[] = {
         {"OPTIONS refused twice for credentials", QJsonObject{{"replies", talk_replies()}, {"auth", auth}},
          {"OPTIONS", "OPTIONS"}},

@@ -220,7 +220,7 @@ void request_context::on_unauthorized()
     }
 }
 
-int request_context::check_options_reply()
+int request_context::status_verdict()
 {
     long status = 0;
     if (!rc_status_number(status_code(), status))
@@ -229,8 +229,13 @@ int request_context::check_options_reply()
         on_unauthorized();
         return 2;
     }
-    if (!helper::status_is_success(status_code()))
-        return 1;
+    return helper::status_is_success(status_code()) ? 0 : 1;
+}
+
+int request_context::check_options_reply()
+{
+    if (const int v = status_verdict())
+        return v;
     std::set<std::string> methods;
     const std::string pub = reply->header("public");
     std::size_t i = 0;
@@ -348,15 +353,8 @@ std::string request_context::build_backchannel_request(const std::string &method
 
 int request_context::check_backchannel_describe_reply()
 {
-    long status = 0;
-    if (!rc_status_number(status_code(), status))
-        return 1;
-    if (status == 401) {
-        on_unauthorized();
-        return 2;
-    }
-    if (!helper::status_is_success(status_code()))
-        return 1;
+    if (const int v = status_verdict())
+        return v;
     parse_session_description(description, session_url, reply->header("content-base"), reply_body, param.host,
                               param.port, true);
     // Talk needs only the back-channel track, not a playable video track.

@@ -74,6 +74,8 @@ public:
 
 private:
     void on_unauthorized();
+    // 0 a success status, 1 failed, 2 unauthorised (401).
+    int status_verdict();
     void make_authorization(const std::string &method);
     bool m_challenge_renewed = false;
     bool m_answered = false;
