@@ -452,4 +452,35 @@ TEST_F(TalkPeer, camera_closing_during_talk_fails_the_next_audio_write)
     EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready, rtsp::client::talk_send_failed}));
 }
 
+TEST_F(TalkPeer, keep_alive_and_audio_share_the_connection_without_mixing)
+{
+    QJsonObject replies = talk_replies();
+    replies["OPTIONS"] = make_reply("200 OK", {{"Public", "OPTIONS, DESCRIBE, SETUP, PLAY, SET_PARAMETER"}});
+    start_server(QJsonObject{{"replies", replies}});
+    auto h = make_handler();
+    h->start();
+    ASSERT_TRUE(wait_results(1));
+    // Audio keeps flowing until the keep-alive (every 11 s) has gone out
+    // between the packets and a few more packets follow it.
+    const bytes f = make_talk_frame(1600, 160, 1000000);
+    std::size_t packets_at_keepalive = 0;
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            h->send(talk_buffer(f), -1);
+            if (packets_at_keepalive == 0 && methods().size() == 5)
+                packets_at_keepalive = m_server->events("interleaved").size();
+            return packets_at_keepalive != 0 && m_server->events("interleaved").size() > packets_at_keepalive + 3;
+        },
+        30000));
+    const auto req = m_server->events("request");
+    ASSERT_EQ(req.size(), 5u);
+    EXPECT_EQ(req[4]["method"].toString(), "SET_PARAMETER");
+    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
+    // Every packet arrived whole: the server framed each one by its length.
+    for (const QJsonObject &p : m_server->events("interleaved")) {
+        EXPECT_EQ(p["channel"].toInt(), 4);
+        EXPECT_EQ(p["length"].toInt(), 4 + 12 + 1600);
+    }
+}
+
 } // namespace
