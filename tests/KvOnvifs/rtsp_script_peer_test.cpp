@@ -20,16 +20,6 @@ constexpr int kScriptWaitMs = 15000;
 const char kSdp[] = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\n"
                     "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:trackID=0\r\n";
 
-QJsonObject make_reply(const char *status, const QJsonObject &headers = {}, const QString &body = {})
-{
-    QJsonObject r;
-    r["status"] = status;
-    r["headers"] = headers;
-    if (!body.isEmpty())
-        r["body"] = body;
-    return r;
-}
-
 QJsonObject standard_replies(const QString &sdp = kSdp)
 {
     QJsonObject r;

@@ -163,7 +163,8 @@ class Conn(threading.Thread):
                     self.send_reply({"status": "401 Unauthorized"}, cseq, {"WWW-Authenticate": stale})
                     continue
                 log({"event": "request", "conn": self.n, "method": method, "cseq": cseq, "uri": uri,
-                     "authorization": auth, "auth_ok": ok})
+                     "authorization": auth, "auth_ok": ok, "require": headers.get("require", ""),
+                     "transport": headers.get("transport", "")})
                 if not ok:
                     if a.get("fresh_nonce_each_401"):
                         self.state["nonce"] = "n%d" % next(_counter)

@@ -161,6 +161,17 @@ inline rtsp::client::connect_param make_param(const std::shared_ptr<collector> &
     return p;
 }
 
+// One reply of the scripted RTSP server (rtsp_script_server.py).
+inline QJsonObject make_reply(const char *status, const QJsonObject &headers = {}, const QString &body = {})
+{
+    QJsonObject r;
+    r["status"] = status;
+    r["headers"] = headers;
+    if (!body.isEmpty())
+        r["body"] = body;
+    return r;
+}
+
 // A Python peer on loopback: started with its arguments, it prints "PORT n";
 // every later stdout line is kept. Ended by its PID when the object goes.
 class py_peer {

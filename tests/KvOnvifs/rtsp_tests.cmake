@@ -31,3 +31,11 @@ kv_add_test(rtsp_tunnel_tests LABEL peer
   INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp ${PROJECT_SOURCE_DIR}/KvNet
   TIMEOUT 300
 )
+
+# The audio back-channel: packets in memory, then the talk exchange against a
+# scripted server.
+kv_add_test(rtsp_talk_tests LABEL peer
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/rtsp_talk_test.cpp
+  LIBS kv_rtsp
+  INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp
+)

@@ -17,6 +17,8 @@ namespace {
 
 constexpr char kTransportVideo[] = "RTP/AVP/TCP;unicast;interleaved=0-1";
 constexpr char kTransportAudio[] = "RTP/AVP/TCP;unicast;interleaved=2-3";
+constexpr char kTransportBackchannel[] = "RTP/AVP/TCP;unicast;interleaved=4-5";
+constexpr char kBackchannelTag[] = "www.onvif.org/ver20/backchannel";
 constexpr uint32_t kDefaultTimeoutS = 60;
 
 // Status text as a signed number; false when it is none.
@@ -218,7 +220,7 @@ void request_context::on_unauthorized()
     }
 }
 
-int request_context::check_options_reply()
+int request_context::status_verdict()
 {
     long status = 0;
     if (!rc_status_number(status_code(), status))
@@ -227,8 +229,13 @@ int request_context::check_options_reply()
         on_unauthorized();
         return 2;
     }
-    if (!helper::status_is_success(status_code()))
-        return 1;
+    return helper::status_is_success(status_code()) ? 0 : 1;
+}
+
+int request_context::check_options_reply()
+{
+    if (const int v = status_verdict())
+        return v;
     std::set<std::string> methods;
     const std::string pub = reply->header("public");
     std::size_t i = 0;
@@ -312,6 +319,46 @@ int request_context::check_setup_reply(bool first_track)
         return 1;
     parse_setup_reply(first_track);
     return media_session_id.empty() ? 1 : 0;
+}
+
+std::string request_context::build_backchannel_request(const std::string &method, bool with_auth)
+{
+    header_list h;
+    if (with_auth) {
+        if (reply && reply->header("status_code") == "401")
+            challenge = reply->header("www-authenticate");
+        auth_required = true;
+    }
+    if (auth_required) {
+        make_authorization(method);
+        h.emplace_back("Authorization", authorization);
+    }
+    std::string url;
+    if (method == "DESCRIBE") {
+        h.emplace_back("Accept", "application/sdp");
+        h.emplace_back("Require", kBackchannelTag);
+    } else if (method == "SETUP") {
+        h.emplace_back("Transport", kTransportBackchannel);
+        h.emplace_back("Require", kBackchannelTag);
+        url = description.backchannel_url;
+    } else if (method == "PLAY") {
+        h.emplace_back("Session", media_session_id);
+        h.emplace_back("Range", "npt=0.000-");
+        h.emplace_back("Require", kBackchannelTag);
+    } else {
+        h.emplace_back("Session", media_session_id);
+    }
+    return format_request(method, h, url);
+}
+
+int request_context::check_backchannel_describe_reply()
+{
+    if (const int v = status_verdict())
+        return v;
+    parse_session_description(description, session_url, reply->header("content-base"), reply_body, param.host,
+                              param.port, true);
+    // Talk needs only the back-channel track, not a playable video track.
+    return description.backchannel_url.empty() ? 1 : 0;
 }
 
 } // namespace rtsp_client

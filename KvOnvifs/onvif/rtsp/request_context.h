@@ -33,6 +33,11 @@ public:
     // The text of a request of that kind; empty for a kind without request.
     std::string build_request(method_type kind, bool with_auth);
     std::string format_request(const std::string &method, const header_list &headers, const std::string &url);
+    // A request of the audio back-channel (DESCRIBE, SETUP, PLAY, GET_PARAMETER,
+    // SET_PARAMETER); with_auth answers the challenge of the last reply.
+    std::string build_backchannel_request(const std::string &method, bool with_auth);
+    // DESCRIBE with the back-channel wanted: 0 accepted, 1 failed, 2 unauthorised.
+    int check_backchannel_describe_reply();
 
     // Replaces the last reply; -1 unless the head is whole and well-formed.
     int parse_reply(const char *data, std::size_t length);
@@ -69,6 +74,8 @@ public:
 
 private:
     void on_unauthorized();
+    // 0 a success status, 1 failed, 2 unauthorised (401).
+    int status_verdict();
     void make_authorization(const std::string &method);
     bool m_challenge_renewed = false;
     bool m_answered = false;

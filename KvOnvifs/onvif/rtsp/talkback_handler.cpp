@@ -1,0 +1,322 @@
+#include "talkback_handler.h"
+
+#include <boost/asio/bind_executor.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include <chrono>
+#include <ctime>
+#include <cstring>
+
+namespace rtsp {
+namespace rtsp_client {
+
+talkback_handler::talkback_handler(int32_t channel, int32_t stream_index, const client_types::connect_param &param,
+                                   result_callback done)
+    : m_context(param), m_keepalive(m_strand.context()), m_channel(channel), m_stream_index(stream_index),
+      m_param(param), m_done(std::move(done))
+{
+    m_packets.sequence = static_cast<uint32_t>(std::time(nullptr)) & 0xFFFF;
+}
+
+void talkback_handler::start()
+{
+    auto self = shared_from_this();
+    if (!m_strand.running_in_this_thread()) {
+        m_strand.post([self] { self->start(); });
+        return;
+    }
+    if (m_stopped || m_connection)
+        return;
+    if (m_param.transport == 1 || m_param.transport == 2) {
+        // The back-channel is plain RTSP on its own connection; a session that
+        // reaches its camera through an HTTP tunnel has no address for it, and
+        // sending the talk exchange there would put it on the HTTP port.
+        stop(true);
+        return;
+    }
+    boost::weak_ptr<talkback_handler> weak = self;
+    auto on_timeout = hl::strand::bind<strand_tag>(m_strand, self, std::function<void()>([weak] {
+                                                       if (auto s = weak.lock())
+                                                           s->on_timeout();
+                                                   }));
+    m_connection = boost::make_shared<connection>(0, on_timeout, kTimeoutTicks);
+    m_connection->connect(m_param.host, m_param.port,
+                          hl::strand::bind_member(self, &talkback_handler::on_connect), m_param.path);
+}
+
+void talkback_handler::on_connect(boost::system::error_code ec, bool no_endpoint)
+{
+    if (m_stopped)
+        return;
+    if (ec || no_endpoint) {
+        stop(true);
+        return;
+    }
+    m_receive.assign(kReceiveSize, 0);
+    m_step = options_sent;
+    send_request(m_context.build_request(options, false));
+}
+
+void talkback_handler::send_request(const std::string &text)
+{
+    pending_write w;
+    w.bytes.assign(text.begin(), text.end());
+    w.request = true;
+    m_writes.push_back(std::move(w));
+    write_next();
+}
+
+void talkback_handler::write_next()
+{
+    if (m_stopped || m_writing || m_writes.empty())
+        return;
+    m_writing = true;
+    auto self = shared_from_this();
+    const pending_write &w = m_writes.front();
+    m_connection->send(w.bytes.data(), w.bytes.size(), hl::strand::bind_member(self, &talkback_handler::on_written));
+}
+
+void talkback_handler::on_written(boost::system::error_code ec)
+{
+    if (m_stopped)
+        return;
+    m_writing = false;
+    const pending_write w = std::move(m_writes.front());
+    m_writes.pop_front();
+    if (ec) {
+        if (w.audio) {
+            auto done = m_done;
+            hl::strand::invoke(done, client_types::talk_send_failed);
+            stop(false);
+        } else {
+            stop(true);
+        }
+        return;
+    }
+    if (w.request)
+        start_read();
+    if (w.audio) {
+        m_sending = false;
+        if (!m_queue.empty())
+            m_queue.pop_front();
+        send_next_queued();
+    }
+    write_next();
+}
+
+void talkback_handler::start_read()
+{
+    if (m_stopped || m_reading)
+        return;
+    if (m_step < talking)
+        m_received = 0;
+    read_more();
+}
+
+void talkback_handler::read_more()
+{
+    m_reading = true;
+    const std::size_t at = m_step < talking ? m_received : 0;
+    m_connection->receive(m_receive.data() + at, m_receive.size() - at,
+                          hl::strand::bind_member(shared_from_this(), &talkback_handler::on_recv));
+}
+
+void talkback_handler::on_recv(boost::system::error_code ec, std::size_t n)
+{
+    if (m_stopped)
+        return;
+    m_reading = false;
+    if (ec) {
+        stop(true);
+        return;
+    }
+    if (m_step >= talking)
+        return; // replies to keep-alives are not evaluated
+    m_received += n;
+    const char *data = reinterpret_cast<const char *>(m_receive.data());
+    const std::size_t prefix = std::min<std::size_t>(m_received, 4);
+    if (std::memcmp(data, "RTSP", prefix) != 0) {
+        stop(true);
+        return;
+    }
+    const std::string text(data, m_received);
+    const std::size_t head_end = text.find("\r\n\r\n");
+    std::size_t total = 0;
+    if (head_end != std::string::npos) {
+        if (m_context.parse_reply(data, head_end + 4) < 0) {
+            stop(true);
+            return;
+        }
+        const std::string cl = m_context.reply->header("content-length");
+        std::size_t body = 0;
+        if (!cl.empty()) {
+            if (cl.size() > 9 || cl.find_first_not_of("0123456789") != std::string::npos) {
+                stop(true);
+                return;
+            }
+            body = static_cast<std::size_t>(std::stoul(cl));
+        }
+        total = head_end + 4 + body;
+    }
+    if (total == 0 || m_received < total) {
+        if (m_received >= m_receive.size() || total >= m_receive.size()) {
+            stop(true); // a reply longer than the receive buffer
+            return;
+        }
+        read_more();
+        return;
+    }
+    if (m_context.parse_reply(data, total) < 0 || !m_context.cseq_matches()) {
+        stop(true);
+        return;
+    }
+    on_reply();
+}
+
+void talkback_handler::on_reply()
+{
+    switch (m_step) {
+    case options_sent: {
+        const int v = m_context.check_options_reply();
+        if (v == 2 && !m_retried_auth) {
+            m_retried_auth = true;
+            send_request(m_context.build_request(options, true));
+            return;
+        }
+        if (v != 0) {
+            stop(true);
+            return;
+        }
+        m_retried_auth = false;
+        m_step = describe_sent;
+        send_request(m_context.build_backchannel_request("DESCRIBE", false));
+        return;
+    }
+    case describe_sent: {
+        const int v = m_context.check_backchannel_describe_reply();
+        if (v == 2 && !m_retried_auth) {
+            m_retried_auth = true;
+            send_request(m_context.build_backchannel_request("DESCRIBE", true));
+            return;
+        }
+        if (v != 0) {
+            stop(true);
+            return;
+        }
+        m_step = setup_sent;
+        send_request(m_context.build_backchannel_request("SETUP", false));
+        return;
+    }
+    case setup_sent:
+        if (m_context.check_setup_reply(false) != 0) {
+            stop(true);
+            return;
+        }
+        m_packets.ssrc = m_context.audio_track.ssrc;
+        m_step = play_sent;
+        send_request(m_context.build_backchannel_request("PLAY", false));
+        return;
+    case play_sent: {
+        if (!helper::status_is_success(m_context.status_code())) {
+            stop(true);
+            return;
+        }
+        m_step = talking;
+        auto done = m_done;
+        hl::strand::invoke(done, client_types::talk_ready);
+        if (m_stopped)
+            return;
+        arm_keepalive();
+        send_next_queued();
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void talkback_handler::on_timeout()
+{
+    if (!m_stopped && m_step < talking)
+        stop(true);
+}
+
+void talkback_handler::arm_keepalive()
+{
+    if (m_stopped || m_context.keepalive_method > 1)
+        return;
+    m_keepalive.expires_after(std::chrono::seconds(kKeepAliveS));
+    m_keepalive.async_wait(boost::asio::bind_executor(
+        m_strand.native(), [self = shared_from_this()](const boost::system::error_code &ec) { self->on_keepalive(ec); }));
+}
+
+void talkback_handler::on_keepalive(const boost::system::error_code &ec)
+{
+    if (m_stopped || ec)
+        return;
+    send_request(m_context.build_backchannel_request(
+        m_context.keepalive_method == 0 ? "SET_PARAMETER" : "GET_PARAMETER", false));
+    arm_keepalive();
+}
+
+void talkback_handler::send(const hl::shared_buffer &frame, int payload_type)
+{
+    auto self = shared_from_this();
+    if (!m_strand.running_in_this_thread()) {
+        m_strand.post([self, frame, payload_type] { self->send(frame, payload_type); });
+        return;
+    }
+    if (m_stopped)
+        return;
+    m_queue.push_back({frame, payload_type});
+    send_next_queued();
+}
+
+void talkback_handler::send_next_queued()
+{
+    while (!m_stopped && m_step >= talking && !m_sending && !m_queue.empty()) {
+        const queued_frame &f = m_queue.front();
+        const uint8_t pt = f.payload_type < 0 ? m_payload_type : static_cast<uint8_t>(f.payload_type & 0x7F);
+        pending_write w;
+        w.audio = true;
+        switch (packetize_talk_frame(f.frame.data, f.frame.size, pt, m_packets, w.bytes)) {
+        case talk_frame_result::empty:
+            stop(false);
+            return;
+        case talk_frame_result::skipped:
+            m_queue.pop_front();
+            continue;
+        case talk_frame_result::sent:
+            m_sending = true;
+            m_writes.push_back(std::move(w));
+            write_next();
+            return;
+        }
+    }
+}
+
+void talkback_handler::stop(bool notify)
+{
+    auto self = shared_from_this();
+    if (!m_strand.running_in_this_thread()) {
+        m_strand.post([self, notify] { self->stop(notify); });
+        return;
+    }
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    auto done = std::move(m_done);
+    m_done.reset();
+    if (notify)
+        hl::strand::invoke(done, client_types::talk_failed);
+    m_keepalive.cancel();
+    if (m_connection)
+        m_connection->stop();
+    m_connection.reset();
+    // Buffers handed to the connection stay with the handler until it goes.
+    m_queue.clear();
+}
+
+} // namespace rtsp_client
+} // namespace rtsp

@@ -1,0 +1,96 @@
+#pragma once
+// The audio back-channel of a camera: on a connection of its own the handler
+// runs OPTIONS, DESCRIBE with the back-channel Require tag, SETUP of the
+// back-channel track (interleaved 4-5) and PLAY, then writes the audio frames
+// handed to send as RTP packets on channel 4. Requests and audio leave through
+// one write queue, one buffer at a time, and at most one read is outstanding.
+#include "connection.h"
+#include "request_context.h"
+#include "talk_packets.h"
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rtsp {
+namespace rtsp_client {
+
+class talkback_handler : public boost::enable_shared_from_this<talkback_handler> {
+public:
+    using strand_tag = hl::strand::__cpu_tag;
+    using result_callback = hl::strand::callback<void(client_types::talkback_result_type)>;
+    static constexpr int kTimeoutTicks = 10;
+    static constexpr int kKeepAliveS = 11;
+    static constexpr std::size_t kReceiveSize = 4096;
+    static constexpr uint8_t kDefaultPayloadType = 8; // PCMA
+
+    talkback_handler(int32_t channel, int32_t stream_index, const client_types::connect_param &param,
+                     result_callback done);
+    hl::strand::cpu_strand &strand() { return m_strand; }
+
+    // Frames handed in with payload type -1 use this one; set before start.
+    void set_payload_type(uint8_t pt) { m_payload_type = pt; }
+
+    void start();
+    // One whole stored frame (40-byte head and payload); payload_type -1 means
+    // the handler's own. Frames wait in order until the back-channel runs.
+    void send(const hl::shared_buffer &frame, int payload_type);
+    void stop(bool notify);
+
+
+private:
+    enum step_type { idle = 0, options_sent, describe_sent, setup_sent, play_sent, talking };
+
+    void on_connect(boost::system::error_code ec, bool no_endpoint);
+    void send_request(const std::string &text);
+    void on_written(boost::system::error_code ec);
+    void start_read();
+    void read_more();
+    void on_recv(boost::system::error_code ec, std::size_t n);
+    void on_reply();
+    void on_timeout();
+    void arm_keepalive();
+    void on_keepalive(const boost::system::error_code &ec);
+    void send_next_queued();
+    void write_next();
+    std::string backchannel_request(const std::string &method, bool with_auth);
+
+    struct queued_frame {
+        hl::shared_buffer frame;
+        int payload_type;
+    };
+    struct pending_write {
+        std::vector<uint8_t> bytes;
+        bool audio = false;  // the last buffer of a queued frame
+        bool request = false; // a request whose reply is read
+    };
+
+    hl::strand::cpu_strand m_strand;
+    bool m_stopped = false;
+    step_type m_step = idle;
+    bool m_retried_auth = false;
+    boost::shared_ptr<connection> m_connection;
+    std::vector<uint8_t> m_receive;
+    std::size_t m_received = 0;
+    bool m_reading = false;
+    std::deque<pending_write> m_writes;
+    bool m_writing = false;
+    bool m_sending = false;
+    uint8_t m_payload_type = kDefaultPayloadType;
+    std::deque<queued_frame> m_queue;
+    request_context m_context;
+    talk_packet_state m_packets;
+    boost::asio::steady_timer m_keepalive;
+    int32_t m_channel;
+    int32_t m_stream_index;
+    client_types::connect_param m_param;
+    result_callback m_done;
+};
+
+} // namespace rtsp_client
+} // namespace rtsp

@@ -1,0 +1,486 @@
+// The audio back-channel: packets built from stored frames, then the talk
+// exchange and caller-fed audio against the scripted RTSP server.
+#include "rtsp_test_util.h"
+#include "talk_packets.h"
+#include "talkback_handler.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <boost/make_shared.hpp>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace rtsptest;
+using rtsp::rtsp_client::packetize_talk_frame;
+using rtsp::rtsp_client::talk_frame_result;
+using rtsp::rtsp_client::talk_packet_state;
+
+namespace {
+
+constexpr int kTalkWaitMs = 15000;
+
+// A stored frame: 40-byte head with presentation time and block length, then
+// the payload; byte i of the payload is (i * 7 + seed) & 0xFF.
+bytes make_talk_frame(std::size_t payload, uint16_t block, uint64_t pts = 0, uint8_t seed = 1)
+{
+    bytes f(40 + payload, 0);
+    std::memcpy(f.data(), "KvFm", 4);
+    f[4] = 'A';
+    for (int i = 0; i < 8; ++i)
+        f[24 + i] = static_cast<uint8_t>(pts >> (8 * i));
+    f[38] = static_cast<uint8_t>(block);
+    f[39] = static_cast<uint8_t>(block >> 8);
+    for (std::size_t i = 0; i < payload; ++i)
+        f[40 + i] = static_cast<uint8_t>(i * 7 + seed);
+    return f;
+}
+
+// Each block starts with its 4-byte block header.
+void add_talk_block_headers(bytes &f, std::size_t block)
+{
+    for (std::size_t at = 40; at < f.size(); at += block) {
+        f[at] = 0x00;
+        f[at + 1] = 0x01;
+        f[at + 2] = static_cast<uint8_t>((block - 4) / 2);
+        f[at + 3] = static_cast<uint8_t>(((block - 4) / 2) >> 8);
+    }
+}
+
+uint32_t talk_be(const uint8_t *p, int n)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+struct talk_parsed_packet {
+    int channel;
+    uint32_t length;
+    int pt;
+    bool marker;
+    uint16_t seq;
+    uint32_t ts;
+    uint32_t ssrc;
+    bytes payload;
+};
+
+std::vector<talk_parsed_packet> split_talk_packets(const bytes &out)
+{
+    std::vector<talk_parsed_packet> v;
+    std::size_t at = 0;
+    while (at + 16 <= out.size()) {
+        const uint8_t *p = out.data() + at;
+        EXPECT_EQ(p[0], 0x24);
+        EXPECT_EQ(p[4], 0x80);
+        talk_parsed_packet k{p[1], talk_be(p + 2, 2), p[5] & 0x7F, (p[5] & 0x80) != 0, static_cast<uint16_t>(talk_be(p + 6, 2)),
+                        talk_be(p + 8, 4), talk_be(p + 12, 4), {}};
+        k.payload.assign(p + 16, p + 4 + k.length);
+        v.push_back(k);
+        at += 4 + k.length;
+    }
+    EXPECT_EQ(at, out.size());
+    return v;
+}
+
+// The payload bytes a packet carries: every block without its header bytes.
+bytes expected_talk_payload(const bytes &f, std::size_t block, std::size_t header)
+{
+    bytes out;
+    for (std::size_t at = 40; at < f.size(); at += block)
+        out.insert(out.end(), f.begin() + static_cast<long>(at + header), f.begin() + static_cast<long>(at + block));
+    return out;
+}
+
+TEST(TalkPackets, blocks_headers_and_skipped_frames)
+{
+    struct row {
+        const char *name;
+        std::size_t payload;
+        uint16_t block;
+        bool block_header;
+        bool sent;
+        std::size_t expect_payload;
+    };
+    const row rows[] = {
+        {"one block with header", 124, 124, true, true, 120},
+        {"one block without header", 164, 164, false, true, 164},
+        {"two blocks with headers", 2 * 84, 84, true, true, 160},
+        {"not a whole number of blocks", 160, 64, false, false, 0},
+        {"block length 0", 160, 0, false, false, 0},
+        {"shorter than the head", 0, 64, false, false, 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        bytes f = make_talk_frame(r.payload, r.block);
+        if (r.block_header)
+            add_talk_block_headers(f, r.block);
+        if (std::string(r.name) == "shorter than the head")
+            f.resize(39);
+        talk_packet_state st{100, 0xA1B2C3D4};
+        bytes out = {0xEE}; // what was there stays
+        const auto res = packetize_talk_frame(f.data(), f.size(), 0, st, out);
+        if (!r.sent) {
+            EXPECT_EQ(res, talk_frame_result::skipped);
+            EXPECT_EQ(out.size(), 1u);
+            EXPECT_EQ(st.sequence, 100u);
+            continue;
+        }
+        ASSERT_EQ(res, talk_frame_result::sent);
+        out.erase(out.begin());
+        const auto pk = split_talk_packets(out);
+        ASSERT_EQ(pk.size(), 1u);
+        EXPECT_EQ(pk[0].channel, 4);
+        EXPECT_EQ(pk[0].length, r.expect_payload + 12);
+        EXPECT_EQ(pk[0].payload, expected_talk_payload(f, r.block, r.block_header ? 4 : 0));
+        EXPECT_EQ(pk[0].ssrc, 0xA1B2C3D4u);
+        EXPECT_TRUE(pk[0].marker);
+        EXPECT_EQ(pk[0].seq, 100);
+        EXPECT_EQ(st.sequence, 101u);
+    }
+}
+
+TEST(TalkPackets, header_value_must_match_block_length)
+{
+    // 0x00 0x01 followed by a value other than (block - 4) / 2 is audio, not a header.
+    bytes f = make_talk_frame(124, 124);
+    f[40] = 0x00;
+    f[41] = 0x01;
+    f[42] = 0x3B;
+    f[43] = 0x00;
+    talk_packet_state st;
+    bytes out;
+    ASSERT_EQ(packetize_talk_frame(f.data(), f.size(), 8, st, out), talk_frame_result::sent);
+    EXPECT_EQ(split_talk_packets(out).at(0).payload.size(), 124u);
+}
+
+TEST(TalkPackets, empty_frame_time_stamp_sequence_and_payload_type)
+{
+    talk_packet_state st{0xFFFF, 0};
+    bytes out;
+    EXPECT_EQ(packetize_talk_frame(nullptr, 0, 8, st, out), talk_frame_result::empty);
+
+    const bytes a = make_talk_frame(160, 160, 1000000);
+    // The top three bits of the presentation time are flags, not time.
+    const bytes b = make_talk_frame(160, 160, (uint64_t(5) << 61) | 2000000);
+    ASSERT_EQ(packetize_talk_frame(a.data(), a.size(), 0x80 | 0, st, out), talk_frame_result::sent);
+    ASSERT_EQ(packetize_talk_frame(b.data(), b.size(), 97, st, out), talk_frame_result::sent);
+    const auto pk = split_talk_packets(out);
+    ASSERT_EQ(pk.size(), 2u);
+    EXPECT_EQ(pk[0].ts, 8000u);
+    EXPECT_EQ(pk[1].ts, 16000u);
+    EXPECT_EQ(pk[0].seq, 0xFFFF);
+    EXPECT_EQ(pk[1].seq, 0); // the low 16 bits wrap
+    EXPECT_EQ(pk[0].pt, 0);
+    EXPECT_EQ(pk[1].pt, 97);
+    EXPECT_TRUE(pk[0].marker && pk[1].marker);
+}
+
+TEST(TalkPackets, long_payloads_split_at_block_boundaries)
+{
+    struct row {
+        const char *name;
+        std::size_t blocks;
+        uint16_t block;
+        bool block_header;
+        std::vector<std::size_t> packet_payloads;
+    };
+    const row rows[] = {
+        {"exactly the largest packet", 1, 65523, false, {65523}},
+        {"three blocks of 30000", 3, 30000, false, {60000, 30000}},
+        {"headers dropped before counting", 2, 32765, true, {65522}},
+        {"many small blocks", 1000, 164, true, {65440, 65440, 29120}},
+        {"one block too long for a packet", 1, 65524, false, {}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        bytes f = make_talk_frame(r.blocks * r.block, r.block, 1000000, 3);
+        if (r.block_header)
+            add_talk_block_headers(f, r.block);
+        talk_packet_state st{7, 9};
+        bytes out;
+        const auto res = packetize_talk_frame(f.data(), f.size(), 8, st, out);
+        if (r.packet_payloads.empty()) {
+            EXPECT_EQ(res, talk_frame_result::skipped);
+            EXPECT_TRUE(out.empty());
+            continue;
+        }
+        ASSERT_EQ(res, talk_frame_result::sent);
+        const auto pk = split_talk_packets(out);
+        ASSERT_EQ(pk.size(), r.packet_payloads.size());
+        bytes joined;
+        for (std::size_t i = 0; i < pk.size(); ++i) {
+            EXPECT_EQ(pk[i].payload.size(), r.packet_payloads[i]) << i;
+            EXPECT_LE(pk[i].length, 65535u);
+            EXPECT_EQ(pk[i].seq, 7 + i);
+            EXPECT_EQ(pk[i].ts, 8000u);
+            joined.insert(joined.end(), pk[i].payload.begin(), pk[i].payload.end());
+        }
+        EXPECT_EQ(joined, expected_talk_payload(f, r.block, r.block_header ? 4 : 0));
+    }
+}
+
+const char kTalkSdp[] = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\n"
+                        "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:trackID=0\r\n"
+                        "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=4\r\na=sendonly\r\n";
+const char kNoBackchannelSdp[] = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\n"
+                                 "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:trackID=0\r\n"
+                                 "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=1\r\n"
+                                 "a=recvonly\r\n";
+
+QJsonObject talk_replies(const QString &sdp = kTalkSdp)
+{
+    QJsonObject r;
+    r["OPTIONS"] = make_reply("200 OK", {{"Public", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN, GET_PARAMETER"}});
+    r["DESCRIBE"] = make_reply(
+        "200 OK", {{"Content-Type", "application/sdp"}, {"Content-Base", "rtsp://127.0.0.1:{port}/cam/"}}, sdp);
+    r["SETUP"] = make_reply("200 OK", {{"Session", "T1;timeout=60"},
+                                       {"Transport", "RTP/AVP/TCP;unicast;interleaved=4-5;ssrc=0000BEEF"}});
+    r["PLAY"] = make_reply("200 OK", {{"Session", "T1"}});
+    return r;
+}
+
+class TalkPeer : public ::testing::Test {
+protected:
+    void start_server(const QJsonObject &scenario)
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QFile f(m_dir.filePath("scenario.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(scenario).toJson());
+        f.close();
+        ASSERT_TRUE(m_server->start("rtsp_script_server.py", {m_dir.filePath("scenario.json")}))
+            << m_server->errors().toStdString();
+    }
+    boost::shared_ptr<rtsp::rtsp_client::talkback_handler> make_handler(int32_t transport = 0,
+                                                                        const std::string &password = "right")
+    {
+        rtsp::client::connect_param p;
+        p.host = "127.0.0.1";
+        p.port = m_server->port();
+        p.path = "/cam";
+        p.user = "admin";
+        p.password = password;
+        p.transport = transport;
+        auto results = m_results;
+        auto done = hl::strand::bind<hl::strand::__global_tag>(
+            m_callbacks, nullptr,
+            std::function<void(rtsp::client::talkback_result_type)>([results](rtsp::client::talkback_result_type r) {
+                std::lock_guard<std::mutex> l(results->mutex);
+                results->list.push_back(r);
+            }));
+        m_handler = boost::make_shared<rtsp::rtsp_client::talkback_handler>(0, 0, p, done);
+        return m_handler;
+    }
+    std::vector<int> results()
+    {
+        std::lock_guard<std::mutex> l(m_results->mutex);
+        return m_results->list;
+    }
+    bool wait_results(std::size_t n)
+    {
+        return kvtest::waitUntil([&] { return results().size() >= n; }, kTalkWaitMs);
+    }
+    std::vector<QString> methods()
+    {
+        std::vector<QString> out;
+        for (const QJsonObject &o : m_server->events("request"))
+            out.push_back(o["method"].toString());
+        return out;
+    }
+    void TearDown() override
+    {
+        if (m_handler)
+            m_handler->stop(false);
+    }
+
+    struct result_list {
+        std::mutex mutex;
+        std::vector<int> list;
+    };
+    QTemporaryDir m_dir;
+    std::unique_ptr<py_peer> m_server = std::make_unique<py_peer>();
+    hl::strand::global_strand m_callbacks;
+    std::shared_ptr<result_list> m_results = std::make_shared<result_list>();
+    boost::shared_ptr<rtsp::rtsp_client::talkback_handler> m_handler;
+};
+
+hl::shared_buffer talk_buffer(const bytes &b)
+{
+    auto owner = boost::make_shared<bytes>(b);
+    hl::shared_buffer s;
+    s.data = owner->data();
+    s.size = owner->size();
+    s.owner = owner;
+    return s;
+}
+
+TEST_F(TalkPeer, caller_fed_frames_wait_for_play_and_go_out_in_order)
+{
+    start_server(QJsonObject{{"replies", talk_replies()}});
+    auto h = make_handler();
+    h->set_payload_type(0); // PCMU, as handed in by the caller
+    // Handed in before the back-channel runs: they wait for PLAY.
+    const std::vector<bytes> frames = {make_talk_frame(160, 160, 1000000, 1), make_talk_frame(160, 160, 1020000, 2),
+                                       make_talk_frame(200, 64, 0, 3), // not whole blocks: skipped
+                                       make_talk_frame(160, 160, 1040000, 4)};
+    h->send(talk_buffer(frames[0]), -1);
+    h->send(talk_buffer(frames[1]), 8);
+    h->start();
+    h->send(talk_buffer(frames[2]), -1);
+    h->send(talk_buffer(frames[3]), -1);
+    h->start(); // a second start does nothing
+
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_server->events("interleaved").size() >= 3; }, kTalkWaitMs))
+        << m_server->errors().toStdString();
+    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
+    EXPECT_EQ(m_server->events("connect").size(), 1u);
+
+    const auto req = m_server->events("request");
+    ASSERT_EQ(methods(), (std::vector<QString>{"OPTIONS", "DESCRIBE", "SETUP", "PLAY"}));
+    EXPECT_EQ(req[1]["require"].toString(), "www.onvif.org/ver20/backchannel");
+    EXPECT_EQ(req[2]["transport"].toString(), "RTP/AVP/TCP;unicast;interleaved=4-5");
+    EXPECT_TRUE(req[2]["uri"].toString().endsWith("trackID=4")) << req[2]["uri"].toString().toStdString();
+
+    const auto pk = m_server->events("interleaved");
+    ASSERT_EQ(pk.size(), 3u);
+    const int sent[] = {0, 1, 3};
+    const int types[] = {0, 8, 0};
+    const uint32_t stamps[] = {8000, 8160, 8320};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const bytes b = from_hex(pk[i]["hex"].toString().toLatin1().constData());
+        ASSERT_EQ(b.size(), 16u + 160u);
+        EXPECT_EQ(pk[i]["channel"].toInt(), 4);
+        EXPECT_EQ(b[5], 0x80 | types[i]);
+        EXPECT_EQ(talk_be(&b[6], 2), (talk_be(&from_hex(pk[0]["hex"].toString().toLatin1().constData())[6], 2) + i) & 0xFFFF);
+        EXPECT_EQ(talk_be(&b[8], 4), stamps[i]);
+        EXPECT_EQ(talk_be(&b[12], 4), 0xBEEFu);
+        EXPECT_EQ(bytes(b.begin() + 16, b.end()), bytes(frames[sent[i]].begin() + 40, frames[sent[i]].end()));
+    }
+}
+
+TEST_F(TalkPeer, refused_exchanges_end_with_talk_failed)
+{
+    struct row {
+        const char *name;
+        QJsonObject scenario;
+        std::vector<QString> expected_methods;
+    };
+    QJsonObject auth{{"user", "admin"}, {"password", "other"},
+                     {"challenges", QJsonArray{"Digest realm=\"cam\", nonce=\"{nonce}\""}}};
+    QJsonObject setup401 = talk_replies();
+    setup401["SETUP"] = make_reply("401 Unauthorized", {{"WWW-Authenticate", "Digest realm=\"cam\", nonce=\"x\""}});
+    QJsonObject no_bc = talk_replies(kNoBackchannelSdp);
+    QJsonObject not_rtsp = talk_replies();
+    not_rtsp["OPTIONS"] = QJsonObject{{"raw", "HTTP/1.0 200 OK\r\nCSeq: {cseq}\r\n\r\n"}};
+    QJsonObject wrong_cseq = talk_replies();
+    wrong_cseq["DESCRIBE"] = QJsonObject{{"raw", "RTSP/1.0 200 OK\r\nCSeq: 77\r\n\r\n"}};
+    QJsonObject play_refused = talk_replies();
+    play_refused["PLAY"] = make_reply("454 Session Not Found");
+    const row rows[] = {
+        {"OPTIONS refused twice for credentials", QJsonObject{{"replies", talk_replies()}, {"auth", auth}},
+         {"OPTIONS", "OPTIONS"}},
+        {"no sendonly audio track", QJsonObject{{"replies", no_bc}}, {"OPTIONS", "DESCRIBE"}},
+        {"SETUP 401 is not retried", QJsonObject{{"replies", setup401}}, {"OPTIONS", "DESCRIBE", "SETUP"}},
+        {"reply without RTSP prefix", QJsonObject{{"replies", not_rtsp}}, {"OPTIONS"}},
+        {"reply with another CSeq", QJsonObject{{"replies", wrong_cseq}}, {"OPTIONS", "DESCRIBE"}},
+        {"PLAY refused", QJsonObject{{"replies", play_refused}}, {"OPTIONS", "DESCRIBE", "SETUP", "PLAY"}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        m_server = std::make_unique<py_peer>();
+        m_results = std::make_shared<result_list>();
+        start_server(r.scenario);
+        auto h = make_handler();
+        h->send(talk_buffer(make_talk_frame(160, 160)), -1);
+        h->start();
+        ASSERT_TRUE(wait_results(1));
+        EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_failed}));
+        // The server logs a request before it answers, so the log is complete
+        // once it has been read.
+        kvtest::waitUntil([&] { return methods().size() >= r.expected_methods.size(); }, kTalkWaitMs);
+        EXPECT_EQ(methods(), r.expected_methods);
+        EXPECT_TRUE(m_server->events("interleaved").empty());
+        h->stop(true); // after a stop nothing more is reported
+    }
+    EXPECT_EQ(results().size(), 1u);
+}
+
+TEST_F(TalkPeer, tunnelled_session_fails_at_once_without_connecting)
+{
+    start_server(QJsonObject{{"replies", talk_replies()}});
+    for (int transport : {1, 2}) {
+        SCOPED_TRACE(transport);
+        m_results = std::make_shared<result_list>();
+        auto h = make_handler(transport);
+        h->start();
+        ASSERT_TRUE(wait_results(1));
+        EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_failed}));
+    }
+    // A plain handler afterwards reaches the server, so the tunnelled ones
+    // would have been seen had they connected.
+    m_results = std::make_shared<result_list>();
+    make_handler(0)->start();
+    ASSERT_TRUE(wait_results(1));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_server->events("request").empty(); }, kTalkWaitMs));
+    EXPECT_EQ(m_server->events("connect").size(), 1u);
+}
+
+TEST_F(TalkPeer, camera_closing_during_talk_fails_the_next_audio_write)
+{
+    QJsonObject sc{{"replies", talk_replies()}};
+    sc["stream"] = QJsonObject{{"file", "/dev/null"}, {"then", "close"}};
+    start_server(sc);
+    auto h = make_handler();
+    h->start();
+    ASSERT_TRUE(wait_results(1));
+    const bytes f = make_talk_frame(160, 160);
+    // Writes to a closed peer fail once its reset has come back.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            h->send(talk_buffer(f), -1);
+            return results().size() >= 2;
+        },
+        kTalkWaitMs));
+    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready, rtsp::client::talk_send_failed}));
+}
+
+TEST_F(TalkPeer, keep_alive_and_audio_share_the_connection_without_mixing)
+{
+    QJsonObject replies = talk_replies();
+    replies["OPTIONS"] = make_reply("200 OK", {{"Public", "OPTIONS, DESCRIBE, SETUP, PLAY, SET_PARAMETER"}});
+    start_server(QJsonObject{{"replies", replies}});
+    auto h = make_handler();
+    h->start();
+    ASSERT_TRUE(wait_results(1));
+    // Audio keeps flowing until the keep-alive (every 11 s) has gone out
+    // between the packets and a few more packets follow it.
+    const bytes f = make_talk_frame(1600, 160, 1000000);
+    std::size_t packets_at_keepalive = 0;
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            h->send(talk_buffer(f), -1);
+            if (packets_at_keepalive == 0 && methods().size() == 5)
+                packets_at_keepalive = m_server->events("interleaved").size();
+            return packets_at_keepalive != 0 && m_server->events("interleaved").size() > packets_at_keepalive + 3;
+        },
+        30000));
+    const auto req = m_server->events("request");
+    ASSERT_EQ(req.size(), 5u);
+    EXPECT_EQ(req[4]["method"].toString(), "SET_PARAMETER");
+    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
+    // Every packet arrived whole: the server framed each one by its length.
+    for (const QJsonObject &p : m_server->events("interleaved")) {
+        EXPECT_EQ(p["channel"].toInt(), 4);
+        EXPECT_EQ(p["length"].toInt(), 4 + 12 + 1600);
+    }
+}
+
+} // namespace
