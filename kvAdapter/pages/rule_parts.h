@@ -15,7 +15,7 @@
 
 namespace kvparam {
 
-// The spec of a list page: message, record size and the record's rows.
+// The description of a list page: message, record size and the record's rows.
 page_spec list_page_spec(uint32_t message, uint32_t record_size, const field *rows, std::size_t count);
 template <std::size_t N>
 page_spec list_page_spec(uint32_t message, uint32_t record_size, const field (&rows)[N])
@@ -26,7 +26,7 @@ inline page_spec list_page_spec(uint32_t message, uint32_t record_size, const st
 {
     return list_page_spec(message, record_size, rows.data(), rows.size());
 }
-// The spec of a page of one structure (form single or head_list).
+// The description of a page of one structure (form single or head_list).
 page_spec structure_page_spec(form shape, uint32_t message, uint32_t size, const field *rows, std::size_t count);
 template <std::size_t N>
 page_spec structure_page_spec(form shape, uint32_t message, uint32_t size, const field (&rows)[N])

@@ -12,7 +12,7 @@
 
 namespace kvparam {
 
-// A page spec of one structure of `size` bytes with its rows.
+// A page description of one structure of `size` bytes with its rows.
 template <std::size_t N>
 page_spec single_spec(uint32_t message, uint32_t size, const field (&rows)[N])
 {
@@ -25,7 +25,7 @@ page_spec single_spec(uint32_t message, uint32_t size, const field (&rows)[N])
     return s;
 }
 
-// The spec flags of a page that ignores the flag of QueryAll (always the
+// The description flags of a page that ignores the flag of QueryAll (always the
 // current values).
 inline page_spec current_only(page_spec s)
 {
@@ -34,7 +34,7 @@ inline page_spec current_only(page_spec s)
 }
 
 // A structure delivered as the head of a list query: the query asks with the
-// condition block of the spec, a refusal follows the spec's flags, and the
+// condition block of its description, a refusal follows the description's flags, and the
 // save writes the rows into a copy of the held structure and sends it alone.
 class head_page : public param_page {
 public:
