@@ -98,13 +98,15 @@ TEST_F(ClientAccounts, the_administrator_logs_in_at_the_dialog_and_by_itself_aft
     ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Return")}));
 
     ASSERT_TRUE(waitFor([&] { return output().contains("main window shown") && liveVideoShows(); })) << tail();
-    EXPECT_TRUE(output().contains("system log: 1 user 1 ")) << "the login is logged for the administrator";
+    // The client's output reaches the test apart from what the screen shows: wait for the line.
+    EXPECT_TRUE(waitFor([&] { return output().contains("system log: 1 user 1 "); }))
+        << "the login is logged for the administrator";
 
     // Control+U (the lock screen's hot key) locks; the account's password unlocks.
     ASSERT_TRUE(pressHotKey("ctrl+u"));
     Item unlock;
     ASSERT_TRUE(waitForButton("Widget_Account_Lock", kAccountTestUnlockText, &unlock)) << tail();
-    EXPECT_TRUE(output().contains("system log: 3 user 1 "));
+    EXPECT_TRUE(waitFor([&] { return output().contains("system log: 3 user 1 "); })) << tail();
     saveScreen(QStringLiteral("client_account_locked.png"));
     // The password field stands left of the button.
     ASSERT_TRUE(click(unlock.rect.center() - QPoint(unlock.rect.width() / 2 + kAccountTestFieldOffset, 0)));
