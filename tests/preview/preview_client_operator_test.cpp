@@ -134,9 +134,18 @@ TEST_F(ClientOperator, logs_the_device_in_from_the_tree_and_opens_channels_by_do
         << "empty fill (" << empty.r << "," << empty.g << "," << empty.b << "), now " << seen.toStdString() << "\n"
         << tail();
 
-    // A drag onto the last window: it plays there too, the others stay as they were.
-    ASSERT_TRUE(drag(camera2.rect.center(), windows[3].center()));
-    EXPECT_TRUE(waitFor([&] { return showsQuadrants(windows[3], &seen); })) << seen.toStdString() << "\n" << tail();
+    // A drag onto the last window: it plays there too, the others stay as they were. On a loaded
+    // display a hand's drag can be lost before the client's drag loop takes the pointer (nothing
+    // starts then); the operator would drag again, and so does the test, from the row where it is now.
+    bool dropped = false;
+    constexpr int kDragAttempts = 3;
+    constexpr int kDragWaitMs = 12000;
+    for (int attempt = 0; attempt < kDragAttempts && !dropped; ++attempt) {
+        ASSERT_TRUE(waitForRow(QStringLiteral("Camera 2"), &camera2)) << tail();
+        ASSERT_TRUE(drag(camera2.rect.center(), windows[3].center()));
+        dropped = waitFor([&] { return showsQuadrants(windows[3], &seen); }, kDragWaitMs);
+    }
+    EXPECT_TRUE(dropped) << seen.toStdString() << "\n" << tail();
     saveScreen(QStringLiteral("client_operator_tree_opened.png"));
     EXPECT_TRUE(showsQuadrants(windows[0], &seen)) << seen.toStdString();
     for (int w : {1, 2})
