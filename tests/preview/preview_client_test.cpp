@@ -76,8 +76,15 @@ TEST_F(ClientLiveView, restored_full_screen_grid_shows_the_four_colours)
         kPictureMs);
     saveScreen(QStringLiteral("client_live_controlbar.png"), 0, kScreenH / 2 - 3 * kBarHeight, kScreenW / 2, 3 * kBarHeight);
     EXPECT_TRUE(bar) << under.r << "," << under.g << "," << under.b;
-    // Above the bar the picture goes on.
-    EXPECT_TRUE(pvscreen::near(pixel(kScreenW / 8, barY - 2 * kBarHeight), pvscreen::kQuadrants[2]));
+    // Above the bar the picture goes on (read until the window's repaint after the bar's arrival is done).
+    pvscreen::Rgb above{};
+    EXPECT_TRUE(kvtest::waitUntil(
+        [&] {
+            above = pixel(kScreenW / 8, barY - 2 * kBarHeight);
+            return pvscreen::near(above, pvscreen::kQuadrants[2]);
+        },
+        kPictureMs))
+        << above.r << "," << above.g << "," << above.b;
     // The recorder was logged in and asked for the four channels.
     int opens = 0;
     for (const auto &m : device.sim().received())
