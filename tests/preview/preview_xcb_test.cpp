@@ -401,7 +401,7 @@ TEST_F(LiveXcb, control_bar_shows_on_a_playing_window)
     EXPECT_TRUE(m->buttonByName("capture")->isVisibleTo(m->bar()));
     EXPECT_TRUE(m->buttonByName("record")->isVisibleTo(m->bar()));
     // The bar sits over the bottom of the picture and the picture goes on.
-    EXPECT_TRUE(showsQuadrants(f->video(), &seen)) << seen.toStdString();
+    EXPECT_TRUE(waitForQuadrants(f->video(), &seen)) << seen.toStdString();
     g->stopAllPreview();
     settle();
 }
