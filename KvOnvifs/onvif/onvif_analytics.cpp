@@ -2,7 +2,7 @@
 // first relay output. Rules and modules are read as element trees; the
 // setters send the camera's own rule or module back with only the record's
 // values changed (onvif_dom.h).
-#include "onvif_dom_edit.h"
+#include "onvif_dom.h"
 #include "onvif_packbits.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // On-screen display items (Media) and privacy masks (Media2). Items and masks
 // are read as element trees; the setters send the camera's own item or mask
 // back with only the record's fields changed (onvif_dom.h).
-#include "onvif_dom_edit.h"
+#include "onvif_dom.h"
 
 #include <cstring>
 #include <string>
@@ -273,6 +273,37 @@ bool serviceOnly(NVC_Dev_s *dev, const char *address, char *url, const char *fn,
     return nvc::serviceUrl(dev, address, url, fn, line);
 }
 
+// The profile entry of a set or create (-1 cases logged): the URL of the
+// service address into url and the profile's video source configuration token
+// into source.
+bool profileSource(NVC_Dev_s *dev, const void *record, uint32_t index, const char *address, char *url,
+                   char (&source)[64], const char *fn, int line)
+{
+    const NVC_Profile_s *p = checked(dev, record, index, address, url, fn, line);
+    if (p)
+        nvc::copyText(source, sizeof(source), p->vscToken);
+    return p != nullptr;
+}
+
+// A create on a fresh context: send(s, &token) builds and sends the request
+// and points token at the reply's; on success the camera's token (at most 63
+// characters) goes to dst.
+template <class Send>
+int createItem(NVC_Dev_s *dev, char (&dst)[64], const char *fn, int line, Send send)
+{
+    char token[64] = "";
+    const int r = callOnce(dev, fn, line, [&](soap *s) {
+        const char *got = nullptr;
+        const int e = send(s, &got);
+        if (e == SOAP_OK)
+            nvc::copyIf(token, sizeof(token), got);
+        return e;
+    });
+    if (r == 0 && token[0])
+        nvc::copyText(dst, sizeof(dst), token);
+    return r;
+}
+
 // ---- masks ---------------------------------------------------------------------
 
 void readMask(const soap_dom_element *m, KvNet_Masks_s *r)
@@ -450,16 +481,14 @@ namespace {
 int sendOsd(NVC_Dev_s *dev, KvNet_OSD_s *osd, int plainText, bool create, const char *fn, int line)
 {
     char url[nvc::kUrlBytes];
-    const NVC_Profile_s *p = mediaProfile(dev, osd, osd ? osd->streamIndex : 0, url, fn, line);
-    if (!p)
-        return -1;
     char source[64];
-    nvc::copyText(source, sizeof(source), p->vscToken);
+    if (!profileSource(dev, osd, osd ? osd->streamIndex : 0, dev ? mediaAddress(dev) : nullptr, url, source, fn,
+                       line))
+        return -1;
     const KvNet_OSD_s in = *osd;
     const bool plain = plainText == 1;
-    if (create) {
-        char token[64] = "";
-        const int r = callOnce(dev, fn, line, [&](soap *s) {
+    if (create)
+        return createItem(dev, osd->token, fn, line, [&](soap *s, const char **token) {
             soap_dom_element *item = soap_elt_new(s, kTrt, "OSD");
             if (!item)
                 return int(SOAP_EOM);
@@ -468,14 +497,9 @@ int sendOsd(NVC_Dev_s *dev, KvNet_OSD_s *osd, int plainText, bool create, const 
             req.OSD = item;
             _trt__CreateOSDResponse resp{};
             const int e = soap_call___trt__CreateOSD(s, url, nullptr, &req, &resp);
-            if (e == SOAP_OK)
-                nvc::copyIf(token, sizeof(token), resp.OSDToken);
+            *token = resp.OSDToken;
             return e;
         });
-        if (r == 0 && token[0])
-            nvc::copyText(osd->token, sizeof(osd->token), token);
-        return r;
-    }
     char tok[64];
     nvc::copyText(tok, sizeof(tok), in.token);
     return readModifyWrite(
@@ -497,6 +521,57 @@ int sendOsd(NVC_Dev_s *dev, KvNet_OSD_s *osd, int plainText, bool create, const 
             req.OSD = item;
             _trt__SetOSDResponse resp{};
             return soap_call___trt__SetOSD(s, url, nullptr, &req, &resp);
+        });
+}
+
+// Set and create of a mask, like those of an item.
+int sendMask(NVC_Dev_s *dev, KvNet_Masks_s *mask, bool create, const char *fn, int line)
+{
+    char url[nvc::kUrlBytes];
+    char source[64];
+    if (!profileSource(dev, mask, mask ? mask->streamIndex : 0, dev ? media2Address(dev) : nullptr, url, source,
+                       fn, line))
+        return -1;
+    const KvNet_Masks_s in = *mask;
+    if (create)
+        return createItem(dev, mask->token, fn, line, [&](soap *s, const char **token) {
+            soap_dom_element *m = soap_elt_new(s, kTr2, "Mask");
+            if (!m)
+                return int(SOAP_EOM);
+            writeMask(m, in, source, true);
+            _tr2__CreateMask req{};
+            req.Mask = m;
+            _tr2__CreateMaskResponse resp{};
+            const int e = soap_call___tr2__CreateMask(s, url, nullptr, &req, &resp);
+            *token = resp.Token;
+            return e;
+        });
+    char tok[64];
+    nvc::copyText(tok, sizeof(tok), in.token);
+    return readModifyWrite(
+        dev, fn, line,
+        [&](soap *s, soap_dom_element **out) {
+            _tr2__GetMasks req{};
+            req.Token = tok;
+            _tr2__GetMasksResponse resp{};
+            const int e = soap_call___tr2__GetMasks(s, url, nullptr, &req, &resp);
+            *out = nullptr;
+            for (int i = 0; e == SOAP_OK && i < resp.__sizeMasks && !*out; ++i) {
+                const char *t = attr(&resp.Masks[i], "token");
+                if (t && strcmp(t, tok) == 0)
+                    *out = &resp.Masks[i];
+            }
+            return e;
+        },
+        [&](soap_dom_element *m) {
+            writeMask(m, in, source, false);
+            rename(m, kTr2, "Mask");
+        },
+        [&](soap *s, soap_dom_element *m) {
+            _tr2__SetMask req{};
+            req.Mask = m;
+            _tr2__SetMaskResponse resp{};
+            return soap_call___tr2__SetMask(s, url, nullptr, &req, &resp);
         });
 }
 
@@ -575,71 +650,9 @@ int NVC_Get_Masks(NVC_Dev_s *dev, std::list<KvNet_Masks_s> *list)
     });
 }
 
-int NVC_Cre_Mask(NVC_Dev_s *dev, KvNet_Masks_s *mask)
-{
-    char url[nvc::kUrlBytes];
-    const NVC_Profile_s *p = media2Profile(dev, mask, mask ? mask->streamIndex : 0, url, __func__, __LINE__);
-    if (!p)
-        return -1;
-    char source[64];
-    nvc::copyText(source, sizeof(source), p->vscToken);
-    const KvNet_Masks_s in = *mask;
-    char token[64] = "";
-    const int r = callOnce(dev, __func__, __LINE__, [&](soap *s) {
-        soap_dom_element *m = soap_elt_new(s, kTr2, "Mask");
-        if (!m)
-            return int(SOAP_EOM);
-        writeMask(m, in, source, true);
-        _tr2__CreateMask req{};
-        req.Mask = m;
-        _tr2__CreateMaskResponse resp{};
-        const int e = soap_call___tr2__CreateMask(s, url, nullptr, &req, &resp);
-        if (e == SOAP_OK)
-            nvc::copyIf(token, sizeof(token), resp.Token);
-        return e;
-    });
-    if (r == 0 && token[0])
-        nvc::copyText(mask->token, sizeof(mask->token), token);
-    return r;
-}
+int NVC_Cre_Mask(NVC_Dev_s *dev, KvNet_Masks_s *mask) { return sendMask(dev, mask, true, __func__, __LINE__); }
 
-int NVC_Set_Mask(NVC_Dev_s *dev, KvNet_Masks_s *mask)
-{
-    char url[nvc::kUrlBytes];
-    const NVC_Profile_s *p = media2Profile(dev, mask, mask ? mask->streamIndex : 0, url, __func__, __LINE__);
-    if (!p)
-        return -1;
-    char source[64];
-    nvc::copyText(source, sizeof(source), p->vscToken);
-    const KvNet_Masks_s in = *mask;
-    char tok[64];
-    nvc::copyText(tok, sizeof(tok), in.token);
-    return readModifyWrite(
-        dev, __func__, __LINE__,
-        [&](soap *s, soap_dom_element **out) {
-            _tr2__GetMasks req{};
-            req.Token = tok;
-            _tr2__GetMasksResponse resp{};
-            const int e = soap_call___tr2__GetMasks(s, url, nullptr, &req, &resp);
-            *out = nullptr;
-            for (int i = 0; e == SOAP_OK && i < resp.__sizeMasks && !*out; ++i) {
-                const char *t = attr(&resp.Masks[i], "token");
-                if (t && strcmp(t, tok) == 0)
-                    *out = &resp.Masks[i];
-            }
-            return e;
-        },
-        [&](soap_dom_element *m) {
-            writeMask(m, in, source, false);
-            rename(m, kTr2, "Mask");
-        },
-        [&](soap *s, soap_dom_element *m) {
-            _tr2__SetMask req{};
-            req.Mask = m;
-            _tr2__SetMaskResponse resp{};
-            return soap_call___tr2__SetMask(s, url, nullptr, &req, &resp);
-        });
-}
+int NVC_Set_Mask(NVC_Dev_s *dev, KvNet_Masks_s *mask) { return sendMask(dev, mask, false, __func__, __LINE__); }
 
 int NVC_Del_Mask(NVC_Dev_s *dev, KvNet_Masks_s *mask)
 {

@@ -3,6 +3,7 @@
 #include "onvif_packbits.h"
 
 #include "onvif_client.h"
+#include "X25519EncDec.h"
 
 #include <cstring>
 #include <vector>
@@ -27,21 +28,6 @@ int writePacket(const Packet &p, const uint8_t *in, uint8_t *out, int at)
     out[at++] = uint8_t(p.length - 1);
     memcpy(out + at, in + p.start, size_t(p.length));
     return at + p.length;
-}
-
-int base64Value(char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
 }
 
 } // namespace
@@ -118,59 +104,17 @@ namespace nvc {
 
 std::string base64Encode(const uint8_t *data, size_t len)
 {
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((len + 2) / 3 * 4);
-    for (size_t i = 0; i < len; i += 3) {
-        const uint32_t n = uint32_t(data[i]) << 16 | (i + 1 < len ? uint32_t(data[i + 1]) << 8 : 0u)
-                           | (i + 2 < len ? data[i + 2] : 0u);
-        out += kAlphabet[n >> 18 & 63];
-        out += kAlphabet[n >> 12 & 63];
-        out += i + 1 < len ? kAlphabet[n >> 6 & 63] : '=';
-        out += i + 2 < len ? kAlphabet[n & 63] : '=';
-    }
-    return out;
-}
-
-int base64Decode(const char *text, uint8_t *out, size_t capacity)
-{
-    if (!text)
-        return -1;
-    size_t count = 0;
-    uint32_t acc = 0;
-    int bits = 0;
-    bool padded = false;
-    for (const char *p = text; *p; ++p) {
-        const char c = *p;
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-            continue;
-        if (c == '=') {
-            padded = true;
-            continue;
-        }
-        const int v = base64Value(c);
-        if (v < 0 || padded) // a character after the padding is no Base64
-            return -1;
-        acc = (acc << 6 | uint32_t(v)) & 0xFFFFFF;
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            if (count >= capacity)
-                return -1;
-            out[count++] = uint8_t(acc >> bits);
-        }
-    }
-    return int(count);
+    return X25519EncDec::base64_encode(std::string(reinterpret_cast<const char *>(data), len));
 }
 
 bool decodeActiveCells(const char *value, uint8_t (&grid)[256])
 {
     memset(grid, 0, sizeof(grid));
-    uint8_t packed[kActiveCellsPackedMax];
-    const int n = base64Decode(value, packed, sizeof(packed));
-    if (n <= 0)
+    std::string packed;
+    if (!value || !X25519EncDec::base64_decode(value, packed) || packed.empty()
+        || packed.size() > kActiveCellsPackedMax)
         return false;
-    tiff6_unPackBits(packed, n, grid, int(sizeof(grid)));
+    tiff6_unPackBits(reinterpret_cast<const uint8_t *>(packed.data()), int(packed.size()), grid, int(sizeof(grid)));
     return true;
 }
 

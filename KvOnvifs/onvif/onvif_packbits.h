@@ -1,7 +1,8 @@
 #pragma once
 // The ActiveCells value of the ONVIF cell motion detector: the cell grid
 // packed with TIFF 6.0 PackBits (tiff6_PackBits, onvif_client.h) and written
-// in Base64. No SOAP runtime: bytes in, bytes out, every read bounded.
+// in Base64 (the network SDK's codec). No SOAP runtime: bytes in, bytes out,
+// every read bounded.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,9 +17,6 @@ constexpr uint32_t kActiveCellsMaxCells = 2040;
 
 // RFC 4648 Base64 with padding.
 std::string base64Encode(const uint8_t *data, size_t len);
-// Decodes text (white space skipped) into out of capacity bytes; the number
-// of bytes, or -1 when the text is not Base64 or does not fit.
-int base64Decode(const char *text, uint8_t *out, size_t capacity);
 
 // The grid of an ActiveCells value: 256 bytes, zero beyond what the value
 // unpacks to; false (grid all zero) when the value is empty or not Base64.

@@ -94,13 +94,6 @@ TEST(PackBits, unpacking_stops_at_the_capacity_and_counts_without_output)
 TEST(ActiveCells, base64_round_trip_and_bad_values)
 {
     EXPECT_EQ(nvc::base64Encode(reinterpret_cast<const uint8_t *>("ab"), 2), "YWI=");
-    uint8_t out[8];
-    EXPECT_EQ(nvc::base64Decode("YW Jj\n", out, sizeof(out)), 3);
-    EXPECT_EQ(memcmp(out, "abc", 3), 0);
-    EXPECT_EQ(nvc::base64Decode("YW*j", out, sizeof(out)), -1);
-    EXPECT_EQ(nvc::base64Decode("YQ==YQ", out, sizeof(out)), -1);
-    EXPECT_EQ(nvc::base64Decode("YWJjYWJjYWJj", out, sizeof(out)), -1); // does not fit
-
     uint8_t grid[256];
     memset(grid, 0x33, sizeof(grid));
     EXPECT_FALSE(nvc::decodeActiveCells("", grid));
