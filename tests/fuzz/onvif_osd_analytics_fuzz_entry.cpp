@@ -111,17 +111,7 @@ void analyticsCalls(NVC_Dev_s *dev)
 
 int kvfuzz_onvif_osd_analytics_reply(const std::uint8_t *data, std::size_t size)
 {
-    nvc::setMemoryReplies({kCameraCapabilities, std::string(reinterpret_cast<const char *>(data), size)});
-    KvNet_Onvif_t req{};
-    strcpy(req.address, "127.0.0.1");
-    req.httpPort = 80;
-    req.timeoutSeconds = 1;
-    strcpy(req.userName, "admin");
-    strcpy(req.password, "secret");
-    KvNet_RetVal_t ret{};
-    NVC_Dev_s *dev = nvc_dev_open(&req, &ret);
-    kvfuzz::require(dev != nullptr, "a camera with a valid capability reply opens");
-    strcpy(dev->services->media2->address, "http://10.0.0.5/onvif/Media2");
+    NVC_Dev_s *dev = kvfuzz_open_memory_camera(kCameraCapabilities, data, size);
     dev->profiles = static_cast<NVC_Profile_s *>(calloc(1, sizeof(NVC_Profile_s)));
     dev->profileCount = 1;
     strcpy(dev->profiles[0].vscToken, "VSC_0");

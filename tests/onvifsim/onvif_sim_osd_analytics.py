@@ -207,6 +207,20 @@ def first(body, local):
     return ""
 
 
+def store_item(st, kind, item, order, ns, op, prefix, token_xml, service):
+    """SetX replaces the stored item of the same token; CreateX appends it under a new token."""
+    check_order(item, order, ns, "%s/%s" % (op, prefix))
+    items = getattr(st, kind)
+    if op.startswith("Create"):
+        st.next_token += 1
+        tok = "%s_%d" % (prefix, st.next_token)
+        item.set("token", tok)
+        items.append(item)
+        return wrap(service, op, token_xml % tok)
+    setattr(st, kind, [item if i.get("token") == item.get("token") else i for i in items])
+    return wrap(service, op, "")
+
+
 def reply(cam, service, op, body):
     key = (service, op)
     st = state(cam)
@@ -219,17 +233,9 @@ def reply(cam, service, op, body):
         tok = first(body, "OSDToken")
         found = [o for o in st.osds if o.get("token") == tok]
         return wrap("trt", op, xml(found[0], "{%s}OSD" % TRT) if found else "")
-    if key == ("trt", "SetOSD") or key == ("trt", "CreateOSD"):
-        osd = body.find("{%s}OSD" % TRT)
-        check_order(osd, OSD_ORDER, TT, op + "/OSD")
-        if op == "CreateOSD":
-            st.next_token += 1
-            tok = "OSD_%d" % st.next_token
-            osd.set("token", tok)
-            st.osds.append(osd)
-            return wrap("trt", op, "<trt:OSDToken>%s</trt:OSDToken>" % tok)
-        st.osds = [osd if o.get("token") == osd.get("token") else o for o in st.osds]
-        return wrap("trt", op, "")
+    if key in (("trt", "SetOSD"), ("trt", "CreateOSD")):
+        return store_item(st, "osds", body.find("{%s}OSD" % TRT), OSD_ORDER, TT, op, "OSD",
+                          "<trt:OSDToken>%s</trt:OSDToken>", "trt")
     if key == ("trt", "DeleteOSD"):
         st.osds = [o for o in st.osds if o.get("token") != first(body, "OSDToken")]
         return wrap("trt", op, "")
@@ -240,16 +246,8 @@ def reply(cam, service, op, body):
         return wrap("tr2", op, "".join(xml(m, "{%s}Masks" % TR2) for m in st.masks
                                        if not tok or m.get("token") == tok))
     if key in (("tr2", "SetMask"), ("tr2", "CreateMask")):
-        mask = body.find("{%s}Mask" % TR2)
-        check_order(mask, MASK_ORDER, TR2, op + "/Mask")
-        if op == "CreateMask":
-            st.next_token += 1
-            tok = "Mask_%d" % st.next_token
-            mask.set("token", tok)
-            st.masks.append(mask)
-            return wrap("tr2", op, "<tr2:Token>%s</tr2:Token>" % tok)
-        st.masks = [mask if m.get("token") == mask.get("token") else m for m in st.masks]
-        return wrap("tr2", op, "")
+        return store_item(st, "masks", body.find("{%s}Mask" % TR2), MASK_ORDER, TR2, op, "Mask",
+                          "<tr2:Token>%s</tr2:Token>", "tr2")
     if key == ("tr2", "DeleteMask"):
         st.masks = [m for m in st.masks if m.get("token") != first(body, "Token")]
         return wrap("tr2", op, "")
