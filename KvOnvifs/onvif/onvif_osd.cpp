@@ -251,59 +251,6 @@ void writeOsd(soap_dom_element *osd, const KvNet_OSD_s &r, const char *sourceTok
                   r.backgroundTransparent);
 }
 
-// The profile entry of a media call (-1 cases logged), its URL into url.
-const NVC_Profile_s *mediaProfile(NVC_Dev_s *dev, const void *record, uint32_t index, char *url, const char *fn,
-                                  int line)
-{
-    return checked(dev, record, index, dev ? mediaAddress(dev) : nullptr, url, fn, line);
-}
-
-const NVC_Profile_s *media2Profile(NVC_Dev_s *dev, const void *record, uint32_t index, char *url, const char *fn,
-                                   int line)
-{
-    return checked(dev, record, index, dev ? media2Address(dev) : nullptr, url, fn, line);
-}
-
-bool serviceOnly(NVC_Dev_s *dev, const char *address, char *url, const char *fn, int line)
-{
-    if (!dev || !dev->profiles) {
-        printf("<%s>:(%d) no suche dev or profiles\n", fn, line);
-        return false;
-    }
-    return nvc::serviceUrl(dev, address, url, fn, line);
-}
-
-// The profile entry of a set or create (-1 cases logged): the URL of the
-// service address into url and the profile's video source configuration token
-// into source.
-bool profileSource(NVC_Dev_s *dev, const void *record, uint32_t index, const char *address, char *url,
-                   char (&source)[64], const char *fn, int line)
-{
-    const NVC_Profile_s *p = checked(dev, record, index, address, url, fn, line);
-    if (p)
-        nvc::copyText(source, sizeof(source), p->vscToken);
-    return p != nullptr;
-}
-
-// A create on a fresh context: send(s, &token) builds and sends the request
-// and points token at the reply's; on success the camera's token (at most 63
-// characters) goes to dst.
-template <class Send>
-int createItem(NVC_Dev_s *dev, char (&dst)[64], const char *fn, int line, Send send)
-{
-    char token[64] = "";
-    const int r = callOnce(dev, fn, line, [&](soap *s) {
-        const char *got = nullptr;
-        const int e = send(s, &got);
-        if (e == SOAP_OK)
-            nvc::copyIf(token, sizeof(token), got);
-        return e;
-    });
-    if (r == 0 && token[0])
-        nvc::copyText(dst, sizeof(dst), token);
-    return r;
-}
-
 // ---- masks ---------------------------------------------------------------------
 
 void readMask(const soap_dom_element *m, KvNet_Masks_s *r)
@@ -413,169 +360,200 @@ void writeMask(soap_dom_element *m, const KvNet_Masks_s &r, const char *sourceTo
     setText(ensureChildNs(m, "Enabled", kTr2, NVC_MASK_ORDER), r.enabled ? "true" : "false");
 }
 
-} // namespace
 
-int NVC_Get_OSDOptions(NVC_Dev_s *dev, KvNet_OSDOpt_s *options)
+// The checks of a call on the video source configuration of profile index
+// (-1, logged, nothing sent), then call(s, url, source) on a fresh context.
+template <class Call>
+int onSource(NVC_Dev_s *dev, const void *record, uint32_t index, const char *(*address)(const NVC_Dev_s *),
+             const char *fn, int line, Call call)
 {
     char url[nvc::kUrlBytes];
-    const NVC_Profile_s *p = mediaProfile(dev, options, options ? options->streamIndex : 0, url, __func__, __LINE__);
+    const NVC_Profile_s *p = checked(dev, record, index, dev ? address(dev) : nullptr, url, fn, line);
     if (!p)
         return -1;
-    char tok[64];
-    nvc::copyText(tok, sizeof(tok), p->vscToken);
-    return callOnce(dev, __func__, __LINE__, [&](soap *s) {
-        _trt__GetOSDOptions req{};
-        req.ConfigurationToken = tok;
-        _trt__GetOSDOptionsResponse resp{};
-        const int e = soap_call___trt__GetOSDOptions(s, url, nullptr, &req, &resp);
-        if (e == SOAP_OK && resp.OSDOptions)
-            readOsdOptions(resp.OSDOptions, options);
-        return e;
-    });
+    char source[64];
+    nvc::copyText(source, sizeof(source), p->vscToken);
+    return callOnce(dev, fn, line, [&](soap *s) { return call(s, url, source); });
 }
 
-int NVC_Get_OSD(NVC_Dev_s *dev, KvNet_OSD_s *osd)
+// The checks of a call by token (record given, profiles and the address
+// present), then call(s, url, token) on a fresh context.
+template <class Call>
+int byToken(NVC_Dev_s *dev, const void *record, const char *token, const char *(*address)(const NVC_Dev_s *),
+            const char *fn, int line, Call call)
 {
     char url[nvc::kUrlBytes];
-    if (!osd || !serviceOnly(dev, dev ? mediaAddress(dev) : nullptr, url, __func__, __LINE__))
+    if (!dev || !record || !dev->profiles) {
+        printf("<%s>:(%d) no suche dev, record or profiles\n", fn, line);
+        return -1;
+    }
+    if (!nvc::serviceUrl(dev, address(dev), url, fn, line))
         return -1;
     char tok[64];
-    nvc::copyText(tok, sizeof(tok), osd->token);
-    return callOnce(dev, __func__, __LINE__, [&](soap *s) {
-        _trt__GetOSD req{};
-        req.OSDToken = tok;
-        _trt__GetOSDResponse resp{};
-        const int e = soap_call___trt__GetOSD(s, url, nullptr, &req, &resp);
-        if (e == SOAP_OK && resp.OSD)
-            readOsd(resp.OSD, osd, false);
-        return e;
-    });
+    nvc::copyText(tok, sizeof(tok), token);
+    return callOnce(dev, fn, line, [&](soap *s) { return call(s, url, tok); });
 }
 
-int NVC_Get_OSDs(NVC_Dev_s *dev, std::list<KvNet_OSD_s> *list, uint32_t streamIndex)
+// Set and create of an item or a mask (element ns:name). Create builds a new
+// element with write(element, source, true) and sends it with
+// create(s, url, element, &reply token); the camera's token goes to token.
+// Set reads the camera's own with read(s, url, token, &element), changes it
+// with write(element, source, false) and sends it back with set(s, url, element).
+template <class Write, class Create, class Read, class Set>
+int sendItem(NVC_Dev_s *dev, const void *record, uint32_t index, const char *(*address)(const NVC_Dev_s *),
+             char (&token)[64], bool create, const char *ns, const char *name, const char *fn, int line,
+             Write write, Create createCall, Read read, Set set)
 {
     char url[nvc::kUrlBytes];
-    const NVC_Profile_s *p = mediaProfile(dev, list, streamIndex, url, __func__, __LINE__);
+    const NVC_Profile_s *p = checked(dev, record, index, dev ? address(dev) : nullptr, url, fn, line);
     if (!p)
         return -1;
+    char source[64];
+    nvc::copyText(source, sizeof(source), p->vscToken);
+    if (create) {
+        char made[64] = "";
+        const int r = callOnce(dev, fn, line, [&](soap *s) {
+            soap_dom_element *e = soap_elt_new(s, ns, name);
+            if (!e)
+                return int(SOAP_EOM);
+            write(e, source, true);
+            const char *got = nullptr;
+            const int err = createCall(s, url, e, &got);
+            if (err == SOAP_OK)
+                nvc::copyIf(made, sizeof(made), got);
+            return err;
+        });
+        if (r == 0 && made[0])
+            nvc::copyText(token, sizeof(token), made);
+        return r;
+    }
     char tok[64];
-    nvc::copyText(tok, sizeof(tok), p->vscToken);
-    return callOnce(dev, __func__, __LINE__, [&](soap *s) {
-        _trt__GetOSDs req{};
-        req.ConfigurationToken = tok;
-        _trt__GetOSDsResponse resp{};
-        const int e = soap_call___trt__GetOSDs(s, url, nullptr, &req, &resp);
-        for (int i = 0; e == SOAP_OK && i < resp.__sizeOSDs && i < kNvcOsdListMax; ++i) {
-            KvNet_OSD_s r{};
-            readOsd(&resp.OSDs[i], &r, true);
-            list->push_back(r);
-        }
-        return e;
-    });
+    nvc::copyText(tok, sizeof(tok), token);
+    return readModifyWrite(
+        dev, fn, line, [&](soap *s, soap_dom_element **out) { return read(s, url, tok, out); },
+        [&](soap_dom_element *e) {
+            write(e, source, false);
+            rename(e, ns, name);
+        },
+        [&](soap *s, soap_dom_element *e) { return set(s, url, e); });
 }
 
-namespace {
-
-// Set and create of an item: the item is built by writeOsd on the camera's
-// own item (set) or on a new one (create).
 int sendOsd(NVC_Dev_s *dev, KvNet_OSD_s *osd, int plainText, bool create, const char *fn, int line)
 {
-    char url[nvc::kUrlBytes];
-    char source[64];
-    if (!profileSource(dev, osd, osd ? osd->streamIndex : 0, dev ? mediaAddress(dev) : nullptr, url, source, fn,
-                       line))
+    if (!osd)
         return -1;
     const KvNet_OSD_s in = *osd;
     const bool plain = plainText == 1;
-    if (create)
-        return createItem(dev, osd->token, fn, line, [&](soap *s, const char **token) {
-            soap_dom_element *item = soap_elt_new(s, kTrt, "OSD");
-            if (!item)
-                return int(SOAP_EOM);
-            writeOsd(item, in, source, plain, true);
+    return sendItem(
+        dev, osd, osd->streamIndex, mediaAddress, osd->token, create, kTrt, "OSD", fn, line,
+        [&](soap_dom_element *e, const char *source, bool isNew) { writeOsd(e, in, source, plain, isNew); },
+        [](soap *s, const char *url, soap_dom_element *e, const char **token) {
             _trt__CreateOSD req{};
-            req.OSD = item;
+            req.OSD = e;
             _trt__CreateOSDResponse resp{};
-            const int e = soap_call___trt__CreateOSD(s, url, nullptr, &req, &resp);
+            const int err = soap_call___trt__CreateOSD(s, url, nullptr, &req, &resp);
             *token = resp.OSDToken;
-            return e;
-        });
-    char tok[64];
-    nvc::copyText(tok, sizeof(tok), in.token);
-    return readModifyWrite(
-        dev, fn, line,
-        [&](soap *s, soap_dom_element **out) {
+            return err;
+        },
+        [](soap *s, const char *url, char *tok, soap_dom_element **out) {
             _trt__GetOSD req{};
             req.OSDToken = tok;
             _trt__GetOSDResponse resp{};
-            const int e = soap_call___trt__GetOSD(s, url, nullptr, &req, &resp);
-            *out = e == SOAP_OK ? resp.OSD : nullptr;
-            return e;
+            const int err = soap_call___trt__GetOSD(s, url, nullptr, &req, &resp);
+            *out = err == SOAP_OK ? resp.OSD : nullptr;
+            return err;
         },
-        [&](soap_dom_element *item) {
-            writeOsd(item, in, source, plain, false);
-            rename(item, kTrt, "OSD");
-        },
-        [&](soap *s, soap_dom_element *item) {
+        [](soap *s, const char *url, soap_dom_element *e) {
             _trt__SetOSD req{};
-            req.OSD = item;
+            req.OSD = e;
             _trt__SetOSDResponse resp{};
             return soap_call___trt__SetOSD(s, url, nullptr, &req, &resp);
         });
 }
 
-// Set and create of a mask, like those of an item.
 int sendMask(NVC_Dev_s *dev, KvNet_Masks_s *mask, bool create, const char *fn, int line)
 {
-    char url[nvc::kUrlBytes];
-    char source[64];
-    if (!profileSource(dev, mask, mask ? mask->streamIndex : 0, dev ? media2Address(dev) : nullptr, url, source,
-                       fn, line))
+    if (!mask)
         return -1;
     const KvNet_Masks_s in = *mask;
-    if (create)
-        return createItem(dev, mask->token, fn, line, [&](soap *s, const char **token) {
-            soap_dom_element *m = soap_elt_new(s, kTr2, "Mask");
-            if (!m)
-                return int(SOAP_EOM);
-            writeMask(m, in, source, true);
+    return sendItem(
+        dev, mask, mask->streamIndex, media2Address, mask->token, create, kTr2, "Mask", fn, line,
+        [&](soap_dom_element *e, const char *source, bool isNew) { writeMask(e, in, source, isNew); },
+        [](soap *s, const char *url, soap_dom_element *e, const char **token) {
             _tr2__CreateMask req{};
-            req.Mask = m;
+            req.Mask = e;
             _tr2__CreateMaskResponse resp{};
-            const int e = soap_call___tr2__CreateMask(s, url, nullptr, &req, &resp);
+            const int err = soap_call___tr2__CreateMask(s, url, nullptr, &req, &resp);
             *token = resp.Token;
-            return e;
-        });
-    char tok[64];
-    nvc::copyText(tok, sizeof(tok), in.token);
-    return readModifyWrite(
-        dev, fn, line,
-        [&](soap *s, soap_dom_element **out) {
+            return err;
+        },
+        [](soap *s, const char *url, char *tok, soap_dom_element **out) {
             _tr2__GetMasks req{};
             req.Token = tok;
             _tr2__GetMasksResponse resp{};
-            const int e = soap_call___tr2__GetMasks(s, url, nullptr, &req, &resp);
+            const int err = soap_call___tr2__GetMasks(s, url, nullptr, &req, &resp);
             *out = nullptr;
-            for (int i = 0; e == SOAP_OK && i < resp.__sizeMasks && !*out; ++i) {
+            for (int i = 0; err == SOAP_OK && i < resp.__sizeMasks && !*out; ++i) {
                 const char *t = attr(&resp.Masks[i], "token");
                 if (t && strcmp(t, tok) == 0)
                     *out = &resp.Masks[i];
             }
-            return e;
+            return err;
         },
-        [&](soap_dom_element *m) {
-            writeMask(m, in, source, false);
-            rename(m, kTr2, "Mask");
-        },
-        [&](soap *s, soap_dom_element *m) {
+        [](soap *s, const char *url, soap_dom_element *e) {
             _tr2__SetMask req{};
-            req.Mask = m;
+            req.Mask = e;
             _tr2__SetMaskResponse resp{};
             return soap_call___tr2__SetMask(s, url, nullptr, &req, &resp);
         });
 }
 
 } // namespace
+
+int NVC_Get_OSDOptions(NVC_Dev_s *dev, KvNet_OSDOpt_s *options)
+{
+    return onSource(dev, options, options ? options->streamIndex : 0, mediaAddress, __func__, __LINE__,
+                    [&](soap *s, const char *url, char *source) {
+                        _trt__GetOSDOptions req{};
+                        req.ConfigurationToken = source;
+                        _trt__GetOSDOptionsResponse resp{};
+                        const int e = soap_call___trt__GetOSDOptions(s, url, nullptr, &req, &resp);
+                        if (e == SOAP_OK && resp.OSDOptions)
+                            readOsdOptions(resp.OSDOptions, options);
+                        return e;
+                    });
+}
+
+int NVC_Get_OSD(NVC_Dev_s *dev, KvNet_OSD_s *osd)
+{
+    return byToken(dev, osd, osd ? osd->token : "", mediaAddress, __func__, __LINE__,
+                   [&](soap *s, const char *url, char *tok) {
+                       _trt__GetOSD req{};
+                       req.OSDToken = tok;
+                       _trt__GetOSDResponse resp{};
+                       const int e = soap_call___trt__GetOSD(s, url, nullptr, &req, &resp);
+                       if (e == SOAP_OK && resp.OSD)
+                           readOsd(resp.OSD, osd, false);
+                       return e;
+                   });
+}
+
+int NVC_Get_OSDs(NVC_Dev_s *dev, std::list<KvNet_OSD_s> *list, uint32_t streamIndex)
+{
+    return onSource(dev, list, streamIndex, mediaAddress, __func__, __LINE__,
+                    [&](soap *s, const char *url, char *source) {
+                        _trt__GetOSDs req{};
+                        req.ConfigurationToken = source;
+                        _trt__GetOSDsResponse resp{};
+                        const int e = soap_call___trt__GetOSDs(s, url, nullptr, &req, &resp);
+                        for (int i = 0; e == SOAP_OK && i < resp.__sizeOSDs && i < kNvcOsdListMax; ++i) {
+                            KvNet_OSD_s r{};
+                            readOsd(&resp.OSDs[i], &r, true);
+                            list->push_back(r);
+                        }
+                        return e;
+                    });
+}
 
 int NVC_Set_OSD(NVC_Dev_s *dev, KvNet_OSD_s *osd, int plainText)
 {
@@ -589,50 +567,39 @@ int NVC_Cre_OSD(NVC_Dev_s *dev, KvNet_OSD_s *osd, int plainText)
 
 int NVC_Del_OSD(NVC_Dev_s *dev, KvNet_OSD_s *osd, int /*unused*/)
 {
-    char url[nvc::kUrlBytes];
-    if (!mediaProfile(dev, osd, osd ? osd->streamIndex : 0, url, __func__, __LINE__))
-        return -1;
-    char tok[64];
-    nvc::copyText(tok, sizeof(tok), osd->token);
-    return callOnce(dev, __func__, __LINE__, [&](soap *s) {
-        _trt__DeleteOSD req{};
-        req.OSDToken = tok;
-        _trt__DeleteOSDResponse resp{};
-        return soap_call___trt__DeleteOSD(s, url, nullptr, &req, &resp);
-    });
+    // The profile index is checked as for set and create.
+    return onSource(dev, osd, osd ? osd->streamIndex : 0, mediaAddress, __func__, __LINE__,
+                    [&](soap *s, const char *url, char *) {
+                        char tok[64];
+                        nvc::copyText(tok, sizeof(tok), osd->token);
+                        _trt__DeleteOSD req{};
+                        req.OSDToken = tok;
+                        _trt__DeleteOSDResponse resp{};
+                        return soap_call___trt__DeleteOSD(s, url, nullptr, &req, &resp);
+                    });
 }
 
 int NVC_Get_MaskOptions(NVC_Dev_s *dev, KvNet_MaskOpt_s *options)
 {
-    char url[nvc::kUrlBytes];
-    const NVC_Profile_s *p =
-        media2Profile(dev, options, options ? options->streamIndex : 0, url, __func__, __LINE__);
-    if (!p)
-        return -1;
-    char tok[64];
-    nvc::copyText(tok, sizeof(tok), p->vscToken);
-    return callOnce(dev, __func__, __LINE__, [&](soap *s) {
-        _tr2__GetMaskOptions req{};
-        req.ConfigurationToken = tok;
-        _tr2__GetMaskOptionsResponse resp{};
-        const int e = soap_call___tr2__GetMaskOptions(s, url, nullptr, &req, &resp);
-        if (e == SOAP_OK && resp.Options)
-            readMaskOptions(resp.Options, options);
-        return e;
-    });
+    return onSource(dev, options, options ? options->streamIndex : 0, media2Address, __func__, __LINE__,
+                    [&](soap *s, const char *url, char *source) {
+                        _tr2__GetMaskOptions req{};
+                        req.ConfigurationToken = source;
+                        _tr2__GetMaskOptionsResponse resp{};
+                        const int e = soap_call___tr2__GetMaskOptions(s, url, nullptr, &req, &resp);
+                        if (e == SOAP_OK && resp.Options)
+                            readMaskOptions(resp.Options, options);
+                        return e;
+                    });
 }
 
 int NVC_Get_Masks(NVC_Dev_s *dev, std::list<KvNet_Masks_s> *list)
 {
-    char url[nvc::kUrlBytes];
-    const NVC_Profile_s *p = media2Profile(dev, list, 0, url, __func__, __LINE__);
-    if (!p || !dev->maskTokens)
+    if (dev && !dev->maskTokens)
         return -1;
-    char tok[64];
-    nvc::copyText(tok, sizeof(tok), p->vscToken);
-    return callOnce(dev, __func__, __LINE__, [&](soap *s) {
+    return onSource(dev, list, 0, media2Address, __func__, __LINE__, [&](soap *s, const char *url, char *source) {
         _tr2__GetMasks req{};
-        req.ConfigurationToken = tok;
+        req.ConfigurationToken = source;
         _tr2__GetMasksResponse resp{};
         const int e = soap_call___tr2__GetMasks(s, url, nullptr, &req, &resp);
         if (e != SOAP_OK || resp.__sizeMasks < 1 || resp.__sizeMasks > kMaskListMax)
@@ -656,15 +623,11 @@ int NVC_Set_Mask(NVC_Dev_s *dev, KvNet_Masks_s *mask) { return sendMask(dev, mas
 
 int NVC_Del_Mask(NVC_Dev_s *dev, KvNet_Masks_s *mask)
 {
-    char url[nvc::kUrlBytes];
-    if (!mask || !serviceOnly(dev, dev ? media2Address(dev) : nullptr, url, __func__, __LINE__))
-        return -1;
-    char tok[64];
-    nvc::copyText(tok, sizeof(tok), mask->token);
-    return callOnce(dev, __func__, __LINE__, [&](soap *s) {
-        _tr2__DeleteMask req{};
-        req.Token = tok;
-        _tr2__DeleteMaskResponse resp{};
-        return soap_call___tr2__DeleteMask(s, url, nullptr, &req, &resp);
-    });
+    return byToken(dev, mask, mask ? mask->token : "", media2Address, __func__, __LINE__,
+                   [&](soap *s, const char *url, char *tok) {
+                       _tr2__DeleteMask req{};
+                       req.Token = tok;
+                       _tr2__DeleteMaskResponse resp{};
+                       return soap_call___tr2__DeleteMask(s, url, nullptr, &req, &resp);
+                   });
 }
