@@ -205,6 +205,17 @@ bool analyticsCall(NVC_Dev_s *dev, char *url, char (&token)[64], const char *fn,
     return true;
 }
 
+// One analytics request on a fresh context after the checks: call(s, url, token).
+template <class Call>
+int analyticsOnce(NVC_Dev_s *dev, const char *fn, int line, Call call)
+{
+    char url[nvc::kUrlBytes];
+    char token[64];
+    if (!analyticsCall(dev, url, token, fn, line))
+        return -1;
+    return callOnce(dev, fn, line, [&](soap *s) { return call(s, url, token); });
+}
+
 int getRules(soap *s, const char *url, char *token, _tan__GetRulesResponse *resp)
 {
     _tan__GetRules req{};
@@ -282,11 +293,9 @@ void writeMotionRule(soap_dom_element *rule, const t_Motion_alarm_s &m)
 
 int NVC_Get_SupportedRules(NVC_Dev_s *dev, std::list<std::string> *topics)
 {
-    char url[nvc::kUrlBytes];
-    char token[64];
-    if (!topics || !analyticsCall(dev, url, token, __func__, __LINE__))
+    if (!topics)
         return -1;
-    return callOnce(dev, __func__, __LINE__, [&](soap *s) {
+    return analyticsOnce(dev, __func__, __LINE__, [&](soap *s, const char *url, char *token) {
         _tan__GetSupportedRules req{};
         req.ConfigurationToken = token;
         _tan__GetSupportedRulesResponse resp{};
@@ -306,11 +315,7 @@ int NVC_Get_SupportedRules(NVC_Dev_s *dev, std::list<std::string> *topics)
 
 int NVC_Get_Rules(NVC_Dev_s *dev, t_Motion_alarm_s *motion, t_VideoCover_Alarm_s *tamper)
 {
-    char url[nvc::kUrlBytes];
-    char token[64];
-    if (!analyticsCall(dev, url, token, __func__, __LINE__))
-        return -1;
-    return callOnce(dev, __func__, __LINE__, [&](soap *s) {
+    return analyticsOnce(dev, __func__, __LINE__, [&](soap *s, const char *url, char *token) {
         _tan__GetRulesResponse resp{};
         const int e = getRules(s, url, token, &resp);
         if (e == SOAP_OK && resp.__sizeRule >= 1 && resp.__sizeRule <= kRulesMax)
@@ -324,12 +329,8 @@ int NVC_Get_Motion_Cover_Param(NVC_Dev_s *dev, t_Motion_alarm_s *motion, t_Video
 {
     if (NVC_Get_Rules(dev, motion, tamper) != 0)
         return -1;
-    char url[nvc::kUrlBytes];
-    char token[64];
-    if (!analyticsCall(dev, url, token, __func__, __LINE__))
-        return -1;
     bool tamperModule = false;
-    const int r = callOnce(dev, __func__, __LINE__, [&](soap *s) {
+    const int r = analyticsOnce(dev, __func__, __LINE__, [&](soap *s, const char *url, char *token) {
         _tan__GetAnalyticsModulesResponse resp{};
         const int e = getModules(s, url, token, &resp);
         for (int i = 0; e == SOAP_OK && i < resp.__sizeAnalyticsModule; ++i)
