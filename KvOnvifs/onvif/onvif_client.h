@@ -732,7 +732,8 @@ int NVC_Del_Mask(NVC_Dev_s *dev, KvNet_Masks_s *mask);
 // ---- Analytics: cell motion and tamper detectors; relay outputs ------------------
 // The analytics calls name the video analytics configuration of the first
 // profile. Setters send the camera's own rule or module back with only the
-// record's values changed; a number of 0 or less keeps the camera's value.
+// record's values changed: a MinCount or alarm delay of 0 or less and a grid
+// that cannot be sent (no cells, 2040 cells and more) keep the camera's value.
 
 constexpr int kNvcActiveCellBytes = 256;
 

@@ -80,6 +80,23 @@ TEST(Osd, a_camera_with_twenty_items_gives_sixteen)
     EXPECT_EQ(list.size(), size_t(kNvcOsdListMax));
 }
 
+TEST(Osd, texts_longer_than_their_fields_are_cut)
+{
+    const QString item = QStringLiteral("token=\"%1\"|<tt:Type>Text</tt:Type><tt:Position><tt:Type>%2</tt:Type>"
+                                        "</tt:Position><tt:TextString><tt:Type>Plain</tt:Type>"
+                                        "<tt:PlainText>%3</tt:PlainText></tt:TextString>")
+                             .arg(QString(80, QLatin1Char('t')), QString(40, QLatin1Char('p')),
+                                  QString(1100, QLatin1Char('x')));
+    SimCamera cam(QJsonObject{{"osds", QJsonArray{item}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    std::list<KvNet_OSD_s> list;
+    ASSERT_EQ(NVC_Get_OSDs(cam.d.dev, &list, 0), 0);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(strlen(list.front().token), 63u);
+    EXPECT_EQ(strlen(list.front().positionType), 15u);
+    EXPECT_EQ(strlen(list.front().plainText), 1023u);
+}
+
 TEST(Osd, a_stream_index_out_of_range_sends_nothing)
 {
     SimCamera cam(QJsonObject{});
