@@ -640,3 +640,144 @@ int NVC_Event_PullMsg_Method(void *handle, soap *context, const char *endpoint, 
                              NVC_PullMsgCallback callback, void *user);
 int NVC_Event_PullMsg_DestroySoap(soap **context, char **endpoint);
 int NVC_Event_PullMsg(void *handle, int timeoutMs, int messageLimit, NVC_PullMsgTextCallback callback, void *user);
+
+// ---- OSDs (Media) and privacy masks (Media2) -----------------------------------
+// Items and masks belong to the video source configuration of a media
+// profile (streamIndex < profileCount). Floats are the camera's values,
+// copied unchanged (positions and points -1..1, colours X, Y, Z). Texts
+// longer than their fields are cut. List calls append and never clear.
+// Setters read the camera's own item or mask and send it back with only the
+// record's fields changed; everything else (Image, extensions, vendor
+// elements and attributes) goes back unchanged and in order.
+
+constexpr int kNvcOsdListMax = 16;
+
+struct KvNet_OSD_s {
+    uint32_t streamIndex; // input of set, create and delete
+    uint32_t osdType;     // 0 Text, 1 Image, 2 Extended
+    char token[64];
+    char positionType[16]; // "UpperLeft" ... or "Custom"
+    float positionX, positionY;
+    char textType[16]; // "Plain", "Date", "Time", "DateAndTime"
+    char dateFormat[16];
+    char timeFormat[16];
+    int32_t fontSize; // 0: none
+    float fontColorX, fontColorY, fontColorZ;
+    int32_t fontTransparent; // 0: none
+    char plainText[1024];
+    float backgroundColorX, backgroundColorY, backgroundColorZ;
+    int32_t backgroundTransparent; // 0: none
+};
+
+// Lists hold the first entries; each count is the camera's own number.
+struct KvNet_OSDOpt_s {
+    uint32_t streamIndex; // input
+    int32_t maxOsdTotal;
+    int32_t positionOptionCount;
+    char positionOptions[10][16];
+    int32_t textTypeCount;
+    char textTypes[8][16];
+    char dateFormats[10][16];
+    int32_t dateFormatCount;
+    int32_t timeFormatCount;
+    char timeFormats[10][16];
+    int32_t fontSizeMin, fontSizeMax;
+    float fontColorXMin, fontColorXMax, fontColorYMin, fontColorYMax, fontColorZMin, fontColorZMax;
+    int32_t fontTransparentMin, fontTransparentMax;
+    float backgroundColorXMin, backgroundColorXMax, backgroundColorYMin, backgroundColorYMax;
+    float backgroundColorZMin, backgroundColorZMax;
+    int32_t backgroundTransparentMin, backgroundTransparentMax;
+};
+
+struct KvNet_Masks_s {
+    uint32_t streamIndex; // input of create and set
+    char token[64];
+    char maskType[16]; // "Color", "Pixelated", "Blurred"
+    float points[4][2]; // (x, y) of the four corners, in order
+    float colorX, colorY, colorZ;
+    uint8_t enabled;
+};
+
+// No counts: entries the camera does not list stay as the caller left them.
+struct KvNet_MaskOpt_s {
+    uint32_t streamIndex; // input
+    uint8_t rectangleOnly;
+    uint8_t singleColorOnly;
+    int32_t maxMasks;
+    int32_t maxPoints;
+    char types[3][16];
+    float colors[16][3];
+    float colorXMin, colorXMax, colorYMin, colorYMax, colorZMin, colorZMax;
+};
+
+int NVC_Get_OSDOptions(NVC_Dev_s *dev, KvNet_OSDOpt_s *options);
+// Fills the record of osd->token in place; absent members keep their values.
+int NVC_Get_OSD(NVC_Dev_s *dev, KvNet_OSD_s *osd);
+// Appends at most kNvcOsdListMax items of the profile streamIndex.
+int NVC_Get_OSDs(NVC_Dev_s *dev, std::list<KvNet_OSD_s> *list, uint32_t streamIndex);
+// plainText 1: the text item (PlainText, no formats); otherwise the date and
+// time formats and no PlainText.
+int NVC_Set_OSD(NVC_Dev_s *dev, KvNet_OSD_s *osd, int plainText);
+// Creates a Text item; osd->token becomes the camera's token.
+int NVC_Cre_OSD(NVC_Dev_s *dev, KvNet_OSD_s *osd, int plainText);
+int NVC_Del_OSD(NVC_Dev_s *dev, KvNet_OSD_s *osd, int unused);
+int NVC_Get_MaskOptions(NVC_Dev_s *dev, KvNet_MaskOpt_s *options);
+// Appends the masks of profile 0 (none when the camera lists 0 or 100 and
+// more) and brings dev->maskTokens in line with them.
+int NVC_Get_Masks(NVC_Dev_s *dev, std::list<KvNet_Masks_s> *list);
+int NVC_Cre_Mask(NVC_Dev_s *dev, KvNet_Masks_s *mask);
+int NVC_Set_Mask(NVC_Dev_s *dev, KvNet_Masks_s *mask);
+int NVC_Del_Mask(NVC_Dev_s *dev, KvNet_Masks_s *mask);
+
+// ---- Analytics: cell motion and tamper detectors; relay outputs ------------------
+// The analytics calls name the video analytics configuration of the first
+// profile. Setters send the camera's own rule or module back with only the
+// record's values changed: a MinCount or alarm delay of 0 or less and a grid
+// that cannot be sent (no cells, 2040 cells and more) keep the camera's value.
+
+constexpr int kNvcActiveCellBytes = 256;
+
+struct t_Motion_alarm_s {
+    int8_t minCount;
+    int32_t alarmOnDelay;
+    int32_t alarmOffDelay;
+    uint8_t activeCells[kNvcActiveCellBytes]; // one bit per cell, as the camera lays them out
+    uint32_t columns;
+    uint32_t rows;
+    uint8_t sensitivity;
+};
+
+struct t_VideoCover_Alarm_s {
+    uint8_t enabled; // the camera has a tamper rule (and, after the combined read, a tamper module)
+    int32_t sensitivity;
+    float translateX, translateY;
+    float scaleX, scaleY;
+    float rulePoints[4][2];   // the rule's Field polygon
+    float enginePoints[4][2]; // the module's Field polygon (read only)
+};
+
+struct KvNet_RelayOutputs_s {
+    uint8_t mode;      // 0 Monostable, 1 Bistable
+    uint8_t idleState; // 0 closed, 1 open
+    int64_t delayTime; // milliseconds
+};
+
+// Appends the ParentTopic of every message of every rule description.
+int NVC_Get_SupportedRules(NVC_Dev_s *dev, std::list<std::string> *topics);
+// Either record may be null.
+int NVC_Get_Rules(NVC_Dev_s *dev, t_Motion_alarm_s *motion, t_VideoCover_Alarm_s *tamper);
+int NVC_Get_Motion_Cover_Param(NVC_Dev_s *dev, t_Motion_alarm_s *motion, t_VideoCover_Alarm_s *tamper);
+// Changes the first cell motion rule (motion given) or else tamper rule (tamper given).
+int NVC_Modify_Rules(NVC_Dev_s *dev, t_Motion_alarm_s *motion, t_VideoCover_Alarm_s *tamper);
+int NVC_Modify_Motion_Cover_Param(NVC_Dev_s *dev, t_Motion_alarm_s *motion, t_VideoCover_Alarm_s *tamper);
+// The first relay output: its settings, and its token into dev->relayToken.
+int NVC_Get_RelayOutputs(NVC_Dev_s *dev, KvNet_RelayOutputs_s *relay);
+// Both setters act on dev->relayToken, learnt from the camera when still empty.
+int NVC_Set_RelayOutputSettings(NVC_Dev_s *dev, KvNet_RelayOutputs_s *relay);
+int NVC_Set_RelayOutputState(NVC_Dev_s *dev, uint8_t state); // 0 active, 1 inactive
+
+// TIFF 6.0 PackBits. The packed output needs room for len * 4 / 3 + 3 bytes
+// (a zero byte follows the packets, not counted in the result).
+int tiff6_PackBits(const uint8_t *in, int len, uint8_t *out);
+// Unpacks at most capacity bytes into out; with out null, counts them.
+int tiff6_unPackBits(const uint8_t *in, int len, uint8_t *out, int capacity);

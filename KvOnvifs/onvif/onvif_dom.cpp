@@ -100,23 +100,7 @@ const char *attr(const soap_dom_element *e, const char *name)
 
 soap_dom_element *ensureChild(soap_dom_element *e, const char *local, std::initializer_list<const char *> order)
 {
-    if (soap_dom_element *c = child(e, local))
-        return c;
-    soap_dom_element *made = soap_elt_new(e->soap, kTt, local);
-    if (!made)
-        return nullptr;
-    made->prnt = e;
-    const int mine = orderIndex(local, order);
-    soap_dom_element **link = &e->elts;
-    for (; *link; link = &(*link)->next) {
-        const soap_dom_element *c = *link;
-        const int at = sameNs(c->nstr, kTt) ? orderIndex(localName(c->name), order) : -1;
-        if (at < 0 || at > mine)
-            break;
-    }
-    made->next = *link;
-    *link = made;
-    return made;
+    return ensureChildNs(e, local, kTt, order);
 }
 
 void setText(soap_dom_element *e, const char *text)
@@ -174,6 +158,121 @@ void setAttr(soap_dom_element *e, const char *name, const char *text)
 }
 
 void rename(soap_dom_element *e, const char *ns, const char *local) { soap_elt_set(e, ns, local); }
+
+const char *localOf(const soap_dom_element *e) { return localName(e ? e->name : nullptr); }
+
+soap_dom_element *ensureChildNs(soap_dom_element *e, const char *local, const char *ns,
+                                std::initializer_list<const char *> order)
+{
+    if (!e)
+        return nullptr;
+    if (soap_dom_element *c = child(e, local, ns))
+        return c;
+    soap_dom_element *made = soap_elt_new(e->soap, ns, local);
+    if (!made)
+        return nullptr;
+    made->prnt = e;
+    const int mine = orderIndex(local, order);
+    soap_dom_element **link = &e->elts;
+    for (; *link; link = &(*link)->next) {
+        const int at = sameNs((*link)->nstr, ns) ? orderIndex(localName((*link)->name), order) : -1;
+        if (at < 0 || at > mine)
+            break;
+    }
+    made->next = *link;
+    *link = made;
+    return made;
+}
+
+void removeChildren(soap_dom_element *e, const char *local, const char *ns)
+{
+    for (soap_dom_element **link = e ? &e->elts : nullptr; link && *link;) {
+        if (sameNs((*link)->nstr, ns) && strcmp(localName((*link)->name), local) == 0)
+            *link = (*link)->next;
+        else
+            link = &(*link)->next;
+    }
+}
+
+void removeAttr(soap_dom_element *e, const char *name)
+{
+    for (soap_dom_attribute **link = e ? &e->atts : nullptr; link && *link;) {
+        const soap_dom_attribute *a = *link;
+        if (!a->nstr && strcmp(localName(a->name), name) == 0)
+            *link = a->next;
+        else
+            link = &(*link)->next;
+    }
+}
+
+soap_dom_element *findElement(const soap_dom_element *e, const char *local)
+{
+    if (!e)
+        return nullptr;
+    if (strcmp(localName(e->name), local) == 0)
+        return const_cast<soap_dom_element *>(e);
+    for (soap_dom_element *c = e->elts; c; c = c->next)
+        if (soap_dom_element *found = findElement(c, local))
+            return found;
+    return nullptr;
+}
+
+soap_dom_element *findWithAttr(const soap_dom_element *e, const char *name)
+{
+    if (!e)
+        return nullptr;
+    if (attr(e, name))
+        return const_cast<soap_dom_element *>(e);
+    for (soap_dom_element *c = e->elts; c; c = c->next)
+        if (soap_dom_element *found = findWithAttr(c, name))
+            return found;
+    return nullptr;
+}
+
+bool attrFloat(const soap_dom_element *e, const char *name, float *out)
+{
+    double v = 0;
+    if (!toDouble(attr(e, name), &v))
+        return false;
+    *out = float(v);
+    return true;
+}
+
+void setAttrFloat(soap_dom_element *e, const char *name, double v)
+{
+    char buf[48];
+    snprintf(buf, sizeof(buf), "%g", v);
+    setAttr(e, name, buf);
+}
+
+void setAttrInt(soap_dom_element *e, const char *name, long v)
+{
+    char buf[32];
+    snprintf(buf, sizeof(buf), "%ld", v);
+    setAttr(e, name, buf);
+}
+
+soap_dom_element *appendChild(soap_dom_element *e, const char *local, const char *ns)
+{
+    soap_dom_element *made = soap_elt_new(e->soap, ns, local);
+    if (!made)
+        return nullptr;
+    made->prnt = e;
+    soap_dom_element **link = &e->elts;
+    while (*link)
+        link = &(*link)->next;
+    *link = made;
+    return made;
+}
+
+int countChildren(const soap_dom_element *e, const char *local, const char *ns)
+{
+    int n = 0;
+    for (const soap_dom_element *c = e ? e->elts : nullptr; c; c = c->next)
+        if (sameNs(c->nstr, ns) && strcmp(localName(c->name), local) == 0)
+            ++n;
+    return n;
+}
 
 const NVC_Profile_s *profileAt(const NVC_Dev_s *dev, uint32_t index, const char *fn, int line)
 {

@@ -41,6 +41,31 @@ void setAttr(soap_dom_element *e, const char *name, const char *text);
 // Names the element itself (namespace URI and local name).
 void rename(soap_dom_element *e, const char *ns, const char *local);
 
+// Members in any namespace (Media2 masks keep theirs in the Media2 namespace).
+// The child local in ns, made when missing before the first member that comes
+// later in order (same namespace) or that order does not name.
+soap_dom_element *ensureChildNs(soap_dom_element *e, const char *local, const char *ns,
+                                std::initializer_list<const char *> order);
+// Unlinks every child local in ns.
+void removeChildren(soap_dom_element *e, const char *local, const char *ns);
+// Unlinks an unqualified attribute.
+void removeAttr(soap_dom_element *e, const char *name);
+// The first element in e's subtree (e included, document order) whose local
+// name is local, in any namespace; null when none.
+soap_dom_element *findElement(const soap_dom_element *e, const char *local);
+// The first element in e's subtree carrying the unqualified attribute name.
+soap_dom_element *findWithAttr(const soap_dom_element *e, const char *name);
+// A float attribute; false when absent or not a number.
+bool attrFloat(const soap_dom_element *e, const char *name, float *out);
+void setAttrFloat(soap_dom_element *e, const char *name, double v);
+void setAttrInt(soap_dom_element *e, const char *name, long v);
+// A new element local in ns appended as e's last child.
+soap_dom_element *appendChild(soap_dom_element *e, const char *local, const char *ns);
+// The number of children local in ns.
+int countChildren(const soap_dom_element *e, const char *local, const char *ns);
+// The local name of an element (its prefix dropped).
+const char *localOf(const soap_dom_element *e);
+
 // The profile entry for index, or null (logged) when it cannot be used.
 const NVC_Profile_s *profileAt(const NVC_Dev_s *dev, uint32_t index, const char *fn, int line);
 // The checks of a profile call: handle and record given, the profile entry

@@ -1258,3 +1258,168 @@ int __tev__CreatePullPointSubscription(struct _tev__CreatePullPointSubscription 
 int __tev__PullMessages(struct _tev__PullMessages *tev__PullMessages, struct _tev__PullMessagesResponse *tev__PullMessagesResponse);
 //gsoap wsnt service method-action: Unsubscribe http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/UnsubscribeRequest
 int __wsnt__Unsubscribe(struct _wsnt__Unsubscribe *wsnt__Unsubscribe, struct _wsnt__UnsubscribeResponse *wsnt__UnsubscribeResponse);
+
+// ---- OSDs (Media), privacy masks (Media2), analytics rules and modules (tan)
+// ---- and relay outputs (device service) ---------------------------------------
+// Configurations, options, rules and modules as element trees: a setter sends
+// the camera's own element back with only the caller's fields changed.
+
+//gsoap tan schema namespace: http://www.onvif.org/ver20/analytics/wsdl
+//gsoap tan schema elementForm: qualified
+//gsoap tan schema attributeForm: unqualified
+
+struct _trt__GetOSDOptions {
+    char *ConfigurationToken 1;
+};
+struct _trt__GetOSDOptionsResponse {
+    xsd__anyType *OSDOptions 0;
+};
+struct _trt__GetOSD {
+    char *OSDToken 1;
+};
+struct _trt__GetOSDResponse {
+    xsd__anyType *OSD 0;
+};
+struct _trt__GetOSDs {
+    char *ConfigurationToken 0;
+};
+struct _trt__GetOSDsResponse {
+    $int __sizeOSDs 0;
+    xsd__anyType *OSDs 0;
+};
+struct _trt__SetOSD {
+    xsd__anyType *OSD 1;
+};
+struct _trt__SetOSDResponse { };
+struct _trt__CreateOSD {
+    xsd__anyType *OSD 1;
+};
+struct _trt__CreateOSDResponse {
+    char *OSDToken 0;
+};
+struct _trt__DeleteOSD {
+    char *OSDToken 1;
+};
+struct _trt__DeleteOSDResponse { };
+
+struct _tr2__GetMaskOptions {
+    char *ConfigurationToken 1;
+};
+struct _tr2__GetMaskOptionsResponse {
+    xsd__anyType *Options 0;
+};
+struct _tr2__GetMasks {
+    char *Token 0;
+    char *ConfigurationToken 0;
+};
+struct _tr2__GetMasksResponse {
+    $int __sizeMasks 0;
+    xsd__anyType *Masks 0;
+};
+struct _tr2__SetMask {
+    xsd__anyType *Mask 1;
+};
+struct _tr2__SetMaskResponse { };
+struct _tr2__CreateMask {
+    xsd__anyType *Mask 1;
+};
+struct _tr2__CreateMaskResponse {
+    char *Token 0;
+};
+struct _tr2__DeleteMask {
+    char *Token 1;
+};
+struct _tr2__DeleteMaskResponse { };
+
+struct _tan__GetSupportedRules {
+    char *ConfigurationToken 1;
+};
+struct _tan__GetSupportedRulesResponse {
+    xsd__anyType *SupportedRules 0;
+};
+struct _tan__GetRules {
+    char *ConfigurationToken 1;
+};
+struct _tan__GetRulesResponse {
+    $int __sizeRule 0;
+    xsd__anyType *Rule 0;
+};
+struct _tan__ModifyRules {
+    char *ConfigurationToken 1;
+    $int __sizeRule 1;
+    xsd__anyType *Rule 1;
+};
+struct _tan__ModifyRulesResponse { };
+struct _tan__GetAnalyticsModules {
+    char *ConfigurationToken 1;
+};
+struct _tan__GetAnalyticsModulesResponse {
+    $int __sizeAnalyticsModule 0;
+    xsd__anyType *AnalyticsModule 0;
+};
+struct _tan__ModifyAnalyticsModules {
+    char *ConfigurationToken 1;
+    $int __sizeAnalyticsModule 1;
+    xsd__anyType *AnalyticsModule 1;
+};
+struct _tan__ModifyAnalyticsModulesResponse { };
+
+struct tt__RelayOutputSettings {
+    char *Mode 1;
+    char *DelayTime 1; // xsd:duration text
+    char *IdleState 1;
+};
+struct _tds__GetRelayOutputs { };
+struct _tds__GetRelayOutputsResponse {
+    $int __sizeRelayOutputs 0;
+    xsd__anyType *RelayOutputs 0;
+};
+struct _tds__SetRelayOutputSettings {
+    char *RelayOutputToken 1;
+    struct tt__RelayOutputSettings *Properties 1;
+};
+struct _tds__SetRelayOutputSettingsResponse { };
+struct _tds__SetRelayOutputState {
+    char *RelayOutputToken 1;
+    char *LogicalState 1;
+};
+struct _tds__SetRelayOutputStateResponse { };
+
+//gsoap trt service method-action: GetOSDOptions http://www.onvif.org/ver10/media/wsdl/GetOSDOptions
+int __trt__GetOSDOptions(struct _trt__GetOSDOptions *trt__GetOSDOptions, struct _trt__GetOSDOptionsResponse *trt__GetOSDOptionsResponse);
+//gsoap trt service method-action: GetOSD http://www.onvif.org/ver10/media/wsdl/GetOSD
+int __trt__GetOSD(struct _trt__GetOSD *trt__GetOSD, struct _trt__GetOSDResponse *trt__GetOSDResponse);
+//gsoap trt service method-action: GetOSDs http://www.onvif.org/ver10/media/wsdl/GetOSDs
+int __trt__GetOSDs(struct _trt__GetOSDs *trt__GetOSDs, struct _trt__GetOSDsResponse *trt__GetOSDsResponse);
+//gsoap trt service method-action: SetOSD http://www.onvif.org/ver10/media/wsdl/SetOSD
+int __trt__SetOSD(struct _trt__SetOSD *trt__SetOSD, struct _trt__SetOSDResponse *trt__SetOSDResponse);
+//gsoap trt service method-action: CreateOSD http://www.onvif.org/ver10/media/wsdl/CreateOSD
+int __trt__CreateOSD(struct _trt__CreateOSD *trt__CreateOSD, struct _trt__CreateOSDResponse *trt__CreateOSDResponse);
+//gsoap trt service method-action: DeleteOSD http://www.onvif.org/ver10/media/wsdl/DeleteOSD
+int __trt__DeleteOSD(struct _trt__DeleteOSD *trt__DeleteOSD, struct _trt__DeleteOSDResponse *trt__DeleteOSDResponse);
+//gsoap tr2 service method-action: GetMaskOptions http://www.onvif.org/ver20/media/wsdl/GetMaskOptions
+int __tr2__GetMaskOptions(struct _tr2__GetMaskOptions *tr2__GetMaskOptions, struct _tr2__GetMaskOptionsResponse *tr2__GetMaskOptionsResponse);
+//gsoap tr2 service method-action: GetMasks http://www.onvif.org/ver20/media/wsdl/GetMasks
+int __tr2__GetMasks(struct _tr2__GetMasks *tr2__GetMasks, struct _tr2__GetMasksResponse *tr2__GetMasksResponse);
+//gsoap tr2 service method-action: SetMask http://www.onvif.org/ver20/media/wsdl/SetMask
+int __tr2__SetMask(struct _tr2__SetMask *tr2__SetMask, struct _tr2__SetMaskResponse *tr2__SetMaskResponse);
+//gsoap tr2 service method-action: CreateMask http://www.onvif.org/ver20/media/wsdl/CreateMask
+int __tr2__CreateMask(struct _tr2__CreateMask *tr2__CreateMask, struct _tr2__CreateMaskResponse *tr2__CreateMaskResponse);
+//gsoap tr2 service method-action: DeleteMask http://www.onvif.org/ver20/media/wsdl/DeleteMask
+int __tr2__DeleteMask(struct _tr2__DeleteMask *tr2__DeleteMask, struct _tr2__DeleteMaskResponse *tr2__DeleteMaskResponse);
+//gsoap tan service method-action: GetSupportedRules http://www.onvif.org/ver20/analytics/wsdl/GetSupportedRules
+int __tan__GetSupportedRules(struct _tan__GetSupportedRules *tan__GetSupportedRules, struct _tan__GetSupportedRulesResponse *tan__GetSupportedRulesResponse);
+//gsoap tan service method-action: GetRules http://www.onvif.org/ver20/analytics/wsdl/GetRules
+int __tan__GetRules(struct _tan__GetRules *tan__GetRules, struct _tan__GetRulesResponse *tan__GetRulesResponse);
+//gsoap tan service method-action: ModifyRules http://www.onvif.org/ver20/analytics/wsdl/ModifyRules
+int __tan__ModifyRules(struct _tan__ModifyRules *tan__ModifyRules, struct _tan__ModifyRulesResponse *tan__ModifyRulesResponse);
+//gsoap tan service method-action: GetAnalyticsModules http://www.onvif.org/ver20/analytics/wsdl/GetAnalyticsModules
+int __tan__GetAnalyticsModules(struct _tan__GetAnalyticsModules *tan__GetAnalyticsModules, struct _tan__GetAnalyticsModulesResponse *tan__GetAnalyticsModulesResponse);
+//gsoap tan service method-action: ModifyAnalyticsModules http://www.onvif.org/ver20/analytics/wsdl/ModifyAnalyticsModules
+int __tan__ModifyAnalyticsModules(struct _tan__ModifyAnalyticsModules *tan__ModifyAnalyticsModules, struct _tan__ModifyAnalyticsModulesResponse *tan__ModifyAnalyticsModulesResponse);
+//gsoap tds service method-action: GetRelayOutputs http://www.onvif.org/ver10/device/wsdl/GetRelayOutputs
+int __tds__GetRelayOutputs(struct _tds__GetRelayOutputs *tds__GetRelayOutputs, struct _tds__GetRelayOutputsResponse *tds__GetRelayOutputsResponse);
+//gsoap tds service method-action: SetRelayOutputSettings http://www.onvif.org/ver10/device/wsdl/SetRelayOutputSettings
+int __tds__SetRelayOutputSettings(struct _tds__SetRelayOutputSettings *tds__SetRelayOutputSettings, struct _tds__SetRelayOutputSettingsResponse *tds__SetRelayOutputSettingsResponse);
+//gsoap tds service method-action: SetRelayOutputState http://www.onvif.org/ver10/device/wsdl/SetRelayOutputState
+int __tds__SetRelayOutputState(struct _tds__SetRelayOutputState *tds__SetRelayOutputState, struct _tds__SetRelayOutputStateResponse *tds__SetRelayOutputStateResponse);

@@ -37,4 +37,10 @@ bool createdFromHttpDate(const char *buf, size_t len, char *out);
 // True when a fault asks for WS-Security credentials.
 bool faultNeedsWsse(const char *subcode, const char *faultString);
 
+// ISO 8601 duration ("PT5S", "PT1M30.5S", "P1DT2H") in milliseconds; -1
+// when the text is not one.
+int64_t durationMs(const char *text);
+// Milliseconds (negative: 0) as an xsd:duration ("PT5S", "PT1.500S").
+void durationText(int64_t ms, char *out, size_t outSize);
+
 } // namespace nvc

@@ -19,6 +19,7 @@ The behaviour comes from a JSON configuration (--config); see DEFAULTS.
 import argparse
 import base64
 import hashlib
+import importlib
 import json
 import os
 import re
@@ -350,8 +351,8 @@ def check_sequence(elem, pattern, want_ns, path):
 
 def check_value(elem, path):
     name = local(elem.tag)
-    if name in ("Configuration", "ImagingSettings", "PTZConfiguration"):  # configuration types: logged whole
-        return
+    if name in ("Configuration", "ImagingSettings", "PTZConfiguration") or name in EXTENSION_CONFIGS:
+        return  # configuration types: logged whole
     text = (elem.text or "").strip()
     if name == "Speed" and (len(elem) or path.endswith("Continuous/Speed")):
         if len(elem):
@@ -720,6 +721,10 @@ class Camera:
 
     def reply(self, service, op, body):
         cfg = self.cfg
+        for extension in EXTENSION_REPLIES:
+            text = extension(self, service, op, body)
+            if text is not None:
+                return text
         if service in ("tev", "wsnt"):
             return self.event_reply(op, body)
         tt = lambda n, v: self.el("tt", n, v)
@@ -1035,7 +1040,7 @@ class Handler(BaseHTTPRequestHandler):
             op_elem = body[0]
             key = (ns(op_elem.tag), local(op_elem.tag))
             service = {TDS: "tds", TRT: "trt", TR2: "tr2", TIMG: "timg", TPTZ: "tptz", TEV: "tev",
-                       WSNT: "wsnt"}.get(key[0], "?")
+                       WSNT: "wsnt", **EXTENSION_SERVICES}.get(key[0], "?")
             record.update(op=key[1], service=service)
             if key not in REQUESTS:
                 raise BadRequest("unknown operation %s" % (key,))
@@ -1060,6 +1065,10 @@ class Handler(BaseHTTPRequestHandler):
             if settings is not None:
                 record["config"] = {"children": [kid.tag for kid in settings],
                                     "xml": ET.tostring(settings, encoding="unicode")}
+            for kid in op_elem:
+                if local(kid.tag) in EXTENSION_CONFIGS:
+                    record["config"] = {"children": [k.tag for k in kid], "attrs": dict(kid.attrib),
+                                        "xml": ET.tostring(kid, encoding="unicode")}
             to = root.find("{%s}Header/{%s}To" % (ns(root.tag), WSA5))
             if to is not None:
                 record["wsa_to"] = to.text
@@ -1183,6 +1192,26 @@ def run_discovery(args, cfg):
             text = PROBE_MATCH % {"mid": secrets.token_hex(8), "rel": xml_escape(mid), "ep": xml_escape(dev["endpoint"]),
                                   "scopes": xml_escape(dev.get("scopes", "")), "xaddrs": xml_escape(dev["xaddrs"])}
             tx.sendto(text.encode(), peer)
+
+
+# Operations of further services live in modules of their own next to this one
+# (onvif_sim_<area>.py, each with register(sim)); they add their requests,
+# checks, defaults and replies to the tables here.
+EXTENSION_SERVICES = {}  # namespace -> service name
+EXTENSION_CONFIGS = set()  # request members logged whole as "config"
+EXTENSION_REPLIES = []  # (camera, service, op, body) -> reply text, or None when not theirs
+
+
+def load_extensions():
+    here = os.path.dirname(os.path.abspath(__file__))
+    if here not in sys.path:
+        sys.path.insert(0, here)
+    for name in sorted(os.listdir(here)):
+        if name.startswith("onvif_sim_") and name.endswith(".py"):
+            importlib.import_module(name[:-3]).register(sys.modules[__name__])
+
+
+load_extensions()
 
 
 def end_with_parent():

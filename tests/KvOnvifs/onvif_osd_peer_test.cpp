@@ -1,0 +1,462 @@
+// OSD items (Media) and privacy masks (Media2) against the simulated camera,
+// whose items and masks carry vendor elements and attributes that a set must
+// send back unchanged.
+#include "OnvifSim.h"
+
+#include "onvif/onvif_client.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+const QString kOsdTt = QStringLiteral("{http://www.onvif.org/ver10/schema}");
+const QString kOsdTr2 = QStringLiteral("{http://www.onvif.org/ver20/media/wsdl}");
+const QString kOsdVendor = QStringLiteral("{urn:vendor:enc}");
+
+QJsonObject withMedia2(QJsonObject cfg = {})
+{
+    cfg.insert(QStringLiteral("media2"), true);
+    return cfg;
+}
+
+QString configXml(const QJsonObject &request)
+{
+    return request.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString();
+}
+
+QString attrAt(const QJsonObject &request, const char *path, const char *name)
+{
+    return request.value(QStringLiteral("attrs"))
+        .toObject()
+        .value(QLatin1String(path))
+        .toArray()
+        .at(0)
+        .toObject()
+        .value(QLatin1String(name))
+        .toString();
+}
+
+TEST(Osd, list_appends_the_items_of_the_profile_after_what_the_list_held)
+{
+    SimCamera cam(QJsonObject{{"auth", "digest"}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    std::list<KvNet_OSD_s> list(1);
+    list.front().fontSize = 77;
+    ASSERT_EQ(NVC_Get_OSDs(cam.d.dev, &list, 0), 0);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list.front().fontSize, 77);
+    const KvNet_OSD_s &date = *std::next(list.begin());
+    EXPECT_STREQ(date.token, "OSD_1");
+    EXPECT_EQ(date.osdType, 0u);
+    EXPECT_STREQ(date.positionType, "UpperLeft");
+    EXPECT_STREQ(date.textType, "DateAndTime");
+    EXPECT_STREQ(date.dateFormat, "MM/dd/yyyy");
+    EXPECT_STREQ(date.timeFormat, "HH:mm:ss");
+    EXPECT_EQ(date.fontSize, 32);
+    EXPECT_FLOAT_EQ(date.fontColorX, 0.5f);
+    EXPECT_FLOAT_EQ(date.fontColorY, 0.25f);
+    EXPECT_FLOAT_EQ(date.fontColorZ, 1.0f);
+    EXPECT_EQ(date.fontTransparent, 2);
+    const KvNet_OSD_s &text = list.back();
+    EXPECT_STREQ(text.token, "OSD_2");
+    EXPECT_STREQ(text.positionType, "Custom");
+    EXPECT_FLOAT_EQ(text.positionX, -0.5f);
+    EXPECT_FLOAT_EQ(text.positionY, 0.75f);
+    EXPECT_STREQ(text.plainText, "Gate 1");
+    EXPECT_EQ(text.fontSize, 0);
+    EXPECT_EQ(OnvifSim::value(cam.last("GetOSDs"), QStringLiteral("ConfigurationToken")), QStringLiteral("VSC_0"));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(Osd, a_camera_with_twenty_items_gives_sixteen)
+{
+    SimCamera cam(QJsonObject{{"osd_extra", 18}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    std::list<KvNet_OSD_s> list;
+    ASSERT_EQ(NVC_Get_OSDs(cam.d.dev, &list, 0), 0);
+    EXPECT_EQ(list.size(), size_t(kNvcOsdListMax));
+}
+
+TEST(Osd, texts_longer_than_their_fields_are_cut)
+{
+    const QString item = QStringLiteral("token=\"%1\"|<tt:Type>Text</tt:Type><tt:Position><tt:Type>%2</tt:Type>"
+                                        "</tt:Position><tt:TextString><tt:Type>Plain</tt:Type>"
+                                        "<tt:PlainText>%3</tt:PlainText></tt:TextString>")
+                             .arg(QString(80, QLatin1Char('t')), QString(40, QLatin1Char('p')),
+                                  QString(1100, QLatin1Char('x')));
+    SimCamera cam(QJsonObject{{"osds", QJsonArray{item}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    std::list<KvNet_OSD_s> list;
+    ASSERT_EQ(NVC_Get_OSDs(cam.d.dev, &list, 0), 0);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(strlen(list.front().token), 63u);
+    EXPECT_EQ(strlen(list.front().positionType), 15u);
+    EXPECT_EQ(strlen(list.front().plainText), 1023u);
+}
+
+TEST(Osd, a_stream_index_out_of_range_sends_nothing)
+{
+    SimCamera cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    std::list<KvNet_OSD_s> list;
+    EXPECT_EQ(NVC_Get_OSDs(cam.d.dev, &list, uint32_t(cam.d.dev->profileCount)), -1);
+    KvNet_OSD_s osd{};
+    osd.streamIndex = uint32_t(cam.d.dev->profileCount);
+    EXPECT_EQ(NVC_Set_OSD(cam.d.dev, &osd, 1), -1);
+    EXPECT_EQ(NVC_Cre_OSD(cam.d.dev, &osd, 1), -1);
+    EXPECT_EQ(NVC_Del_OSD(cam.d.dev, &osd, 0), -1);
+    KvNet_OSDOpt_s opt{};
+    opt.streamIndex = 99;
+    EXPECT_EQ(NVC_Get_OSDOptions(cam.d.dev, &opt), -1);
+    EXPECT_EQ(NVC_Get_OSDOptions(cam.d.dev, nullptr), -1);
+    EXPECT_EQ(NVC_Get_OSD(cam.d.dev, nullptr), -1);
+    EXPECT_TRUE(cam.sim.requests(QStringLiteral("GetOSDs")).isEmpty());
+    EXPECT_TRUE(cam.sim.requests(QStringLiteral("GetOSD")).isEmpty());
+    EXPECT_TRUE(cam.sim.requests(QStringLiteral("GetOSDOptions")).isEmpty());
+}
+
+TEST(Osd, one_item_fills_the_record_in_place_and_keeps_its_token)
+{
+    SimCamera cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_OSD_s osd{};
+    strcpy(osd.token, "OSD_2");
+    osd.fontSize = 20; // the item has no font size: kept
+    ASSERT_EQ(NVC_Get_OSD(cam.d.dev, &osd), 0);
+    EXPECT_STREQ(osd.token, "OSD_2");
+    EXPECT_STREQ(osd.plainText, "Gate 1");
+    EXPECT_STREQ(osd.textType, "Plain");
+    EXPECT_FLOAT_EQ(osd.positionX, -0.5f);
+    EXPECT_EQ(osd.fontSize, 20);
+    EXPECT_EQ(OnvifSim::value(cam.last("GetOSD"), QStringLiteral("OSDToken")), QStringLiteral("OSD_2"));
+}
+
+struct SetCase {
+    const char *name;
+    int plainText;
+    bool formats;
+};
+
+class OsdSet : public ::testing::TestWithParam<SetCase> {};
+
+// The camera's item goes back with the record's fields: the flag decides
+// between PlainText and the formats; Image, extensions, vendor elements and
+// attributes come back unchanged and in order.
+TEST_P(OsdSet, sends_the_cameras_item_with_the_record_fields)
+{
+    SimCamera cam(QJsonObject{{"auth", "digest"}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_OSD_s osd{};
+    strcpy(osd.token, "OSD_1");
+    ASSERT_EQ(NVC_Get_OSD(cam.d.dev, &osd), 0);
+    strcpy(osd.plainText, "Lobby");
+    strcpy(osd.dateFormat, "yyyy-MM-dd");
+    osd.fontSize = 0; // no font size
+    osd.fontColorX = osd.fontColorY = osd.fontColorZ = 0;
+    osd.fontTransparent = 0;
+    strcpy(osd.positionType, "Custom");
+    osd.positionX = 0.25f;
+    osd.positionY = -0.5f;
+    ASSERT_EQ(NVC_Set_OSD(cam.d.dev, &osd, GetParam().plainText), 0);
+    const QJsonObject set = cam.last("SetOSD");
+    ASSERT_FALSE(set.isEmpty());
+    EXPECT_TRUE(set.value(QStringLiteral("auth_ok")).toBool());
+    EXPECT_EQ(SimCamera::configChildren(set),
+              (QStringList{kOsdTt + "VideoSourceConfigurationToken", kOsdTt + "Type", kOsdTt + "Position",
+                           kOsdTt + "TextString", kOsdTt + "Extension", kOsdVendor + "Layer"}));
+    auto v = [&](const char *path) { return OnvifSim::value(set, QLatin1String(path)); };
+    const QJsonObject values = set.value(QStringLiteral("values")).toObject();
+    EXPECT_EQ(values.contains(QStringLiteral("OSD/TextString/PlainText")), !GetParam().formats);
+    EXPECT_EQ(values.contains(QStringLiteral("OSD/TextString/DateFormat")), GetParam().formats);
+    EXPECT_EQ(values.contains(QStringLiteral("OSD/TextString/TimeFormat")), GetParam().formats);
+    if (GetParam().formats) {
+        EXPECT_EQ(v("OSD/TextString/DateFormat"), QStringLiteral("yyyy-MM-dd"));
+        EXPECT_EQ(v("OSD/TextString/TimeFormat"), QStringLiteral("HH:mm:ss"));
+    } else {
+        EXPECT_EQ(v("OSD/TextString/PlainText"), QStringLiteral("Lobby"));
+    }
+    EXPECT_FALSE(values.contains(QStringLiteral("OSD/TextString/FontSize")));
+    EXPECT_EQ(v("OSD/VideoSourceConfigurationToken"), QStringLiteral("VSC_0"));
+    EXPECT_EQ(v("OSD/Position/Type"), QStringLiteral("Custom"));
+    EXPECT_EQ(attrAt(set, "OSD/Position/Pos", "x"), QStringLiteral("0.25"));
+    EXPECT_EQ(attrAt(set, "OSD/TextString/FontColor/Color", "X"), QStringLiteral("0"));
+    EXPECT_EQ(attrAt(set, "OSD/TextString/FontColor/Color", "Colorspace"),
+              QStringLiteral("http://www.onvif.org/ver10/colorspace/YCbCr"));
+    EXPECT_TRUE(attrAt(set, "OSD/TextString/FontColor", "Transparent").isEmpty());
+    EXPECT_EQ(attrAt(set, "OSD/TextString", "IsPersistentText"), QStringLiteral("true"));
+    EXPECT_EQ(v("OSD/TextString/Extension/Outline"), QStringLiteral("1"));
+    EXPECT_EQ(v("OSD/Extension/Blink"), QStringLiteral("0"));
+    EXPECT_EQ(set.value(QStringLiteral("config")).toObject().value(QStringLiteral("attrs")).toObject().value(
+                  QStringLiteral("token")),
+              QStringLiteral("OSD_1"));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, OsdSet,
+                         ::testing::Values(SetCase{"plain_text", 1, false}, SetCase{"date_and_time", 0, true},
+                                           SetCase{"other_flag", 2, true}),
+                         [](const ::testing::TestParamInfo<SetCase> &i) { return std::string(i.param.name); });
+
+TEST(Osd, create_makes_a_text_item_and_takes_the_cameras_token)
+{
+    SimCamera cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_OSD_s osd{};
+    osd.osdType = 1;
+    osd.streamIndex = 1;
+    strcpy(osd.token, "mine");
+    strcpy(osd.positionType, "LowerRight");
+    strcpy(osd.textType, "Plain");
+    strcpy(osd.plainText, "Dock");
+    osd.fontSize = 24;
+    osd.backgroundTransparent = 5;
+    ASSERT_EQ(NVC_Cre_OSD(cam.d.dev, &osd, 1), 0);
+    EXPECT_STREQ(osd.token, "OSD_11");
+    const QJsonObject cre = cam.last("CreateOSD");
+    auto v = [&](const char *path) { return OnvifSim::value(cre, QLatin1String(path)); };
+    EXPECT_EQ(v("OSD/Type"), QStringLiteral("Text"));
+    EXPECT_EQ(v("OSD/VideoSourceConfigurationToken"), QStringLiteral("VSC_1"));
+    EXPECT_EQ(v("OSD/TextString/PlainText"), QStringLiteral("Dock"));
+    EXPECT_EQ(v("OSD/TextString/FontSize"), QStringLiteral("24"));
+    EXPECT_EQ(attrAt(cre, "OSD/TextString/BackgroundColor", "Transparent"), QStringLiteral("5"));
+    EXPECT_EQ(attrAt(cre, "OSD/TextString/FontColor/Color", "Y"), QStringLiteral("0"));
+    EXPECT_FALSE(configXml(cre).contains(QStringLiteral("Image")));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+
+    ASSERT_EQ(NVC_Del_OSD(cam.d.dev, &osd, 12345), 0);
+    EXPECT_EQ(OnvifSim::value(cam.last("DeleteOSD"), QStringLiteral("OSDToken")), QStringLiteral("OSD_11"));
+}
+
+TEST(Osd, a_failed_read_sends_no_set)
+{
+    SimCamera cam(QJsonObject{{"faults", QJsonObject{{"GetOSD", "500"}}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_OSD_s osd{};
+    strcpy(osd.token, "OSD_1");
+    EXPECT_GT(NVC_Set_OSD(cam.d.dev, &osd, 1), 0);
+    strcpy(osd.token, "nosuch");
+    SimCamera cam2(QJsonObject{});
+    ASSERT_NE(cam2.d.dev, nullptr);
+    EXPECT_EQ(NVC_Set_OSD(cam2.d.dev, &osd, 1), -1); // the camera returns no item
+    EXPECT_TRUE(cam.sim.requests(QStringLiteral("SetOSD")).isEmpty());
+    EXPECT_TRUE(cam2.sim.requests(QStringLiteral("SetOSD")).isEmpty());
+}
+
+struct OptionsCase {
+    const char *name;
+    QJsonObject options;
+    int positions;
+    bool text;
+    bool font;
+    bool background;
+};
+
+class OsdOptions : public ::testing::TestWithParam<OptionsCase> {};
+
+TEST_P(OsdOptions, fill_what_the_camera_lists)
+{
+    const OptionsCase &c = GetParam();
+    SimCamera cam(QJsonObject{{"osd_options", c.options}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_OSDOpt_s o{};
+    o.fontSizeMax = -7;
+    o.fontColorXMin = -7;
+    o.backgroundColorZMax = -7;
+    ASSERT_EQ(NVC_Get_OSDOptions(cam.d.dev, &o), 0);
+    EXPECT_EQ(o.maxOsdTotal, 6);
+    EXPECT_EQ(o.positionOptionCount, c.positions);
+    EXPECT_STREQ(o.positionOptions[0], "UpperLeft");
+    EXPECT_STREQ(o.positionOptions[9], c.positions >= 10 ? "Pos9" : "");
+    EXPECT_EQ(o.textTypeCount, c.text ? 4 : 0);
+    EXPECT_EQ(o.fontSizeMax, c.text ? 64 : -7);
+    EXPECT_EQ(o.dateFormatCount, c.text ? 2 : 0);
+    EXPECT_STREQ(o.timeFormats[0], c.text ? "HH:mm:ss" : "");
+    EXPECT_FLOAT_EQ(o.fontColorXMin, c.font ? 10.0f : -7.0f);
+    EXPECT_FLOAT_EQ(o.fontColorZMax, c.font ? 15.0f : 0.0f);
+    EXPECT_EQ(o.fontTransparentMax, c.text ? 100 : 0);
+    EXPECT_FLOAT_EQ(o.backgroundColorZMax, c.background ? 25.0f : -7.0f);
+    EXPECT_EQ(o.backgroundTransparentMin, c.text ? 1 : 0);
+    EXPECT_EQ(OnvifSim::value(cam.last("GetOSDOptions"), QStringLiteral("ConfigurationToken")),
+              QStringLiteral("VSC_0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, OsdOptions,
+    ::testing::Values(
+        OptionsCase{"everything", QJsonObject{{"positions", 4}, {"text_types", true}, {"font_range", true},
+                                              {"background_range", true}},
+                    4, true, true, true},
+        OptionsCase{"twelve_positions", QJsonObject{{"positions", 12}, {"text_types", true}, {"font_range", true},
+                                                    {"background_range", true}},
+                    12, true, true, true},
+        OptionsCase{"no_text_types", QJsonObject{{"positions", 4}, {"text_types", false}, {"font_range", true},
+                                                 {"background_range", true}},
+                    4, false, false, false},
+        OptionsCase{"background_range_only", QJsonObject{{"positions", 4}, {"text_types", true},
+                                                         {"font_range", false}, {"background_range", true}},
+                    4, true, false, true}),
+    [](const ::testing::TestParamInfo<OptionsCase> &i) { return std::string(i.param.name); });
+
+// ---- masks ---------------------------------------------------------------------
+
+TEST(Mask, list_reads_type_points_colour_and_state_and_fills_the_token_slots)
+{
+    SimCamera cam(withMedia2({{"auth", "digest"}}));
+    ASSERT_NE(cam.d.dev, nullptr);
+    std::list<KvNet_Masks_s> masks;
+    ASSERT_EQ(NVC_Get_Masks(cam.d.dev, &masks), 0);
+    ASSERT_EQ(masks.size(), 2u);
+    const KvNet_Masks_s &m = masks.back();
+    EXPECT_STREQ(m.token, "Mask_2");
+    EXPECT_STREQ(m.maskType, "Color");
+    EXPECT_FLOAT_EQ(m.points[0][0], 1.1f);
+    EXPECT_FLOAT_EQ(m.points[3][1], -0.4f);
+    EXPECT_FLOAT_EQ(m.colorY, 128);
+    EXPECT_EQ(m.enabled, 1);
+    EXPECT_EQ(m.streamIndex, 0u);
+    EXPECT_EQ(*cam.d.dev->maskTokens, (std::list<std::string>{"Mask_1", "Mask_2", "", ""}));
+    const QJsonObject get = cam.last("GetMasks");
+    EXPECT_EQ(OnvifSim::value(get, QStringLiteral("ConfigurationToken")), QStringLiteral("VSC_0"));
+    EXPECT_FALSE(get.value(QStringLiteral("values")).toObject().contains(QStringLiteral("Token")));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+}
+
+struct MaskListCase {
+    const char *name;
+    int masks;
+    int points;
+    size_t appended;
+    float firstX; // of the first mask's first point
+};
+
+class MaskList : public ::testing::TestWithParam<MaskListCase> {};
+
+TEST_P(MaskList, takes_what_the_rules_allow)
+{
+    const MaskListCase &c = GetParam();
+    SimCamera cam(withMedia2({{"masks", c.masks}, {"mask_points", c.points}}));
+    ASSERT_NE(cam.d.dev, nullptr);
+    *cam.d.dev->maskTokens = {"old", "", "", ""};
+    std::list<KvNet_Masks_s> masks;
+    ASSERT_EQ(NVC_Get_Masks(cam.d.dev, &masks), 0);
+    ASSERT_EQ(masks.size(), c.appended);
+    if (c.appended)
+        EXPECT_FLOAT_EQ(masks.front().points[0][0], c.firstX);
+    else
+        EXPECT_EQ(cam.d.dev->maskTokens->front(), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, MaskList,
+                         ::testing::Values(MaskListCase{"hundred_masks_give_none", 100, 4, 0, 0},
+                                           MaskListCase{"ninety_nine_are_taken", 99, 4, 99, 0.1f},
+                                           MaskListCase{"no_mask", 0, 4, 0, 0},
+                                           MaskListCase{"three_points_stay_zero", 1, 3, 1, 0},
+                                           MaskListCase{"six_points_give_the_first_four", 1, 6, 1, 0.1f}),
+                         [](const ::testing::TestParamInfo<MaskListCase> &i) { return std::string(i.param.name); });
+
+TEST(Mask, token_slots_follow_the_camera)
+{
+    SimCamera cam(withMedia2({{"mask_tokens", QJsonArray{"B", "C"}}}));
+    ASSERT_NE(cam.d.dev, nullptr);
+    *cam.d.dev->maskTokens = {"A", "B", "", ""};
+    std::list<KvNet_Masks_s> masks;
+    ASSERT_EQ(NVC_Get_Masks(cam.d.dev, &masks), 0);
+    EXPECT_EQ(*cam.d.dev->maskTokens, (std::list<std::string>{"C", "B", "", ""}));
+}
+
+TEST(Mask, options_keep_at_most_three_types_and_sixteen_colours)
+{
+    SimCamera cam(withMedia2({{"mask_options", QJsonObject{{"types", QJsonArray{"Color", "Pixelated", "Blurred",
+                                                                                   "Mosaic"}},
+                                                           {"colors", 20}}}}));
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_MaskOpt_s o{};
+    ASSERT_EQ(NVC_Get_MaskOptions(cam.d.dev, &o), 0);
+    EXPECT_EQ(o.rectangleOnly, 1);
+    EXPECT_EQ(o.singleColorOnly, 0);
+    EXPECT_EQ(o.maxMasks, 4);
+    EXPECT_EQ(o.maxPoints, 8);
+    EXPECT_STREQ(o.types[0], "");
+    EXPECT_FLOAT_EQ(o.colors[15][2], 17);
+    EXPECT_EQ(OnvifSim::value(cam.last("GetMaskOptions"), QStringLiteral("ConfigurationToken")),
+              QStringLiteral("VSC_0"));
+
+    SimCamera ranged(withMedia2({{"mask_options", QJsonObject{{"types", QJsonArray{"Blurred"}}, {"colors", 0}}}}));
+    ASSERT_NE(ranged.d.dev, nullptr);
+    KvNet_MaskOpt_s r{};
+    ASSERT_EQ(NVC_Get_MaskOptions(ranged.d.dev, &r), 0);
+    EXPECT_STREQ(r.types[0], "Blurred");
+    EXPECT_FLOAT_EQ(r.colorXMax, 255);
+    EXPECT_FLOAT_EQ(r.colorZMin, 2);
+}
+
+TEST(Mask, set_sends_the_cameras_mask_with_the_record_fields)
+{
+    SimCamera cam(withMedia2({{"auth", "digest"}, {"mask_points", 6}}));
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_Masks_s m{};
+    strcpy(m.token, "Mask_1");
+    strcpy(m.maskType, "Pixelated");
+    for (int i = 0; i < 4; ++i) {
+        m.points[i][0] = 0.5f * float(i);
+        m.points[i][1] = -0.25f;
+    }
+    m.enabled = 0;
+    ASSERT_EQ(NVC_Set_Mask(cam.d.dev, &m), 0);
+    const QJsonObject get = cam.last("GetMasks");
+    EXPECT_EQ(OnvifSim::value(get, QStringLiteral("Token")), QStringLiteral("Mask_1"));
+    const QJsonObject set = cam.last("SetMask");
+    ASSERT_FALSE(set.isEmpty());
+    EXPECT_EQ(SimCamera::configChildren(set),
+              (QStringList{kOsdTr2 + "ConfigurationToken", kOsdTr2 + "Polygon", kOsdTr2 + "Type", kOsdTr2 + "Color",
+                           kOsdTr2 + "Enabled", kOsdVendor + "Feather"}));
+    auto v = [&](const char *path) { return OnvifSim::value(set, QLatin1String(path)); };
+    EXPECT_EQ(v("Mask/Type"), QStringLiteral("Pixelated"));
+    EXPECT_EQ(v("Mask/Enabled"), QStringLiteral("false"));
+    EXPECT_EQ(v("Mask/Feather"), QStringLiteral("4"));
+    const QJsonArray points =
+        set.value(QStringLiteral("attrs")).toObject().value(QStringLiteral("Mask/Polygon/Point")).toArray();
+    ASSERT_EQ(points.size(), 4);
+    EXPECT_EQ(points.at(3).toObject().value(QStringLiteral("x")).toString(), QStringLiteral("1.5"));
+    EXPECT_EQ(points.at(3).toObject().value(QStringLiteral("y")).toString(), QStringLiteral("-0.25"));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+
+    const int sets = cam.sim.requests(QStringLiteral("SetMask")).size();
+    strcpy(m.token, "gone");
+    EXPECT_EQ(NVC_Set_Mask(cam.d.dev, &m), -1); // no such mask: nothing sent
+    EXPECT_EQ(cam.sim.requests(QStringLiteral("SetMask")).size(), sets);
+}
+
+TEST(Mask, create_builds_a_four_point_mask_and_delete_names_its_token)
+{
+    SimCamera cam(withMedia2());
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_Masks_s m{};
+    m.streamIndex = 2;
+    strcpy(m.maskType, "Color");
+    m.points[2][0] = 0.75f;
+    m.colorX = 200;
+    m.enabled = 1;
+    ASSERT_EQ(NVC_Cre_Mask(cam.d.dev, &m), 0);
+    EXPECT_STREQ(m.token, "Mask_11");
+    const QJsonObject cre = cam.last("CreateMask");
+    EXPECT_EQ(OnvifSim::value(cre, QStringLiteral("Mask/ConfigurationToken")), QStringLiteral("VSC_2"));
+    EXPECT_EQ(cre.value(QStringLiteral("attrs")).toObject().value(QStringLiteral("Mask/Polygon/Point")).toArray().size(),
+              4);
+    EXPECT_EQ(attrAt(cre, "Mask/Color", "X"), QStringLiteral("200"));
+    EXPECT_EQ(OnvifSim::value(cre, QStringLiteral("Mask/Enabled")), QStringLiteral("true"));
+    ASSERT_EQ(NVC_Del_Mask(cam.d.dev, &m), 0);
+    EXPECT_EQ(OnvifSim::value(cam.last("DeleteMask"), QStringLiteral("Token")), QStringLiteral("Mask_11"));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+
+    SimCamera noMedia2(QJsonObject{});
+    ASSERT_NE(noMedia2.d.dev, nullptr);
+    EXPECT_EQ(NVC_Cre_Mask(noMedia2.d.dev, &m), -1);
+    std::list<KvNet_Masks_s> list;
+    EXPECT_EQ(NVC_Get_Masks(noMedia2.d.dev, &list), -1);
+}
+
+} // namespace
