@@ -131,6 +131,32 @@ void *DevPreview::Start(const KvNetPreviewParam &param)
     return handle;
 }
 
+void *DevPreview::Join(const KvNetPreviewParam &param)
+{
+    std::lock_guard<std::mutex> lock(request_mutex_);
+    if (ended_ || requests_.empty())
+        return nullptr;
+    log_status(log_info, log_cat_important, "[%s ch:%d this:%p] user call start preview\n", tag(), int(param.channel),
+               static_cast<void *>(this));
+    auto r = std::make_unique<request>();
+    r->param = param;
+    r->wait_key_frame = true;
+    r->late_join = true;
+    void *handle = &r->param;
+    requests_.push_back(std::move(r));
+    return handle;
+}
+
+bool DevPreview::serve_late_joiners()
+{
+    std::lock_guard<std::mutex> lock(request_mutex_);
+    for (const auto &r : requests_)
+        if (r->late_join)
+            return true;
+    ended_ = true;
+    return false;
+}
+
 bool DevPreview::Stop(void *handle)
 {
     log_status(log_info, log_cat_important, "[%s ch:%d this:%p] user call stop preview\n", tag(), int(channel_),
@@ -203,7 +229,11 @@ void DevPreview::Preview()
             http_pass();
         }
         key_->unregister_p2p_mode_listen(this);
-    } while (auto_reconnect_ && !stop_event_.is_set());
+    } while (!stop_event_.is_set() && (auto_reconnect_ || serve_late_joiners()));
+    {
+        std::lock_guard<std::mutex> lock(request_mutex_);
+        ended_ = true;
+    }
     if (client_) {
         stream_bridge::stop_preview(client_);
         client_ = nullptr;
@@ -562,15 +592,12 @@ void *KvNetStartPreviewV1(void *connection, const KvNetPreviewParam *param)
     void *handle = nullptr;
     {
         std::lock_guard<std::mutex> lock(entry->mutex);
-        DevPreview *session = nullptr;
+        // A request joins a running session of the same stream; one whose run
+        // has ended (refused, no reconnection) would never report to it.
         for (auto &s : entry->sessions)
-            if (s->IsSameParam(*param)) {
-                session = s.get();
+            if (s->IsSameParam(*param) && (handle = s->Join(*param)) != nullptr)
                 break;
-            }
-        if (session) {
-            handle = session->Start(*param);
-        } else {
+        if (!handle) {
             auto fresh = std::make_unique<DevPreview>(conn, conn->log_tag());
             handle = fresh->Start(*param);
             if (handle)

@@ -43,6 +43,9 @@ public:
     bool IsSameParam(const KvNetPreviewParam &param) const;
     // Adds a request; the first one starts the worker. Null when refused.
     void *Start(const KvNetPreviewParam &param);
+    // Adds a request to the running session; null once its worker has ended
+    // (the caller then starts a session of its own).
+    void *Join(const KvNetPreviewParam &param);
     // Removes a request; true when it was the last and the worker has ended.
     bool Stop(void *handle);
     bool Owns(void *handle);
@@ -62,6 +65,9 @@ private:
     };
 
     void Preview();
+    // After a run without reconnection: true when a request joined after the
+    // run's last status (it gets a run of its own), else marks the session ended.
+    bool serve_late_joiners();
     bool waitForStopEvent();
     bool OpenStream();
     void RecvStream();
@@ -87,6 +93,7 @@ private:
 
     std::mutex request_mutex_;
     std::list<std::unique_ptr<request>> requests_;
+    bool ended_ = false; // under request_mutex_: the worker takes no more requests
 
     manual_event stop_event_;
     manual_event finished_event_;

@@ -287,6 +287,32 @@ TEST(LivePreview, suppressed_statuses_reach_nobody_and_a_request_without_callbac
     EXPECT_GE(conn_codes.count(309), 1);
 }
 
+// A second request for the same stream, made after the first one's refused
+// run has ended (no reconnection), gets a run of its own and hears its outcome
+// instead of joining the ended session and hearing nothing.
+TEST(LivePreview, a_request_after_a_refused_run_ended_gets_its_own_run)
+{
+    Device d;
+    devsim::MediaDevice media(d.sim);
+    media.script_live({}, 1, 408);
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    Sink first, second;
+    KvNetPreviewParam a = preview_param(first);
+    a.auto_reconnect = 0;
+    void *ha = KvNetStartPreviewV1(d.handle, &a);
+    ASSERT_NE(ha, nullptr);
+    ASSERT_TRUE(wait_until([&] { return first.count(203) >= 1; }));
+    KvNetPreviewParam b = preview_param(second);
+    b.auto_reconnect = 0;
+    void *hb = KvNetStartPreviewV1(d.handle, &b);
+    ASSERT_NE(hb, nullptr);
+    EXPECT_TRUE(wait_until([&] { return second.count(203) >= 1; }));
+    EXPECT_GE(second.count(309), 1);
+    KvNetStopPreview(d.handle, &hb);
+    KvNetStopPreview(d.handle, &ha);
+    EXPECT_EQ(first.count(309), 1) << "the first caller's run is not repeated";
+}
+
 TEST(LivePreview, waits_for_the_login_and_refuses_datagram_requests)
 {
     devsim::DeviceSim sim;
