@@ -85,6 +85,8 @@ int callService(NVC_Dev_s *dev, const char *address, const char *fn, int line, S
 }
 
 bool isTrue(const char *xsdBoolean);
+// Milliseconds as an xsd:duration text ("PT5S", "PT1.500S") on the context.
+char *durationText(soap *s, int ms);
 // Installs the memory replies of onvif_memory_replies.h on a context.
 void useMemoryReplies(soap *s, bool datagrams);
 // Copies a reply text into a fixed field when present.

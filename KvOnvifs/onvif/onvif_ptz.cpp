@@ -141,45 +141,6 @@ tt__Vector1D *vec1(soap *s, float x, const char *space)
     return v;
 }
 
-// ISO 8601 duration ("PT5S", "PT1M30.5S", "P1DT2H") in milliseconds; -1
-// when the text is not one.
-int64_t durationMs(const char *t)
-{
-    if (!t || *t != 'P')
-        return -1;
-    ++t;
-    bool inTime = false;
-    double ms = 0;
-    bool any = false;
-    while (*t) {
-        if (*t == 'T') {
-            inTime = true;
-            ++t;
-            continue;
-        }
-        char *end = nullptr;
-        const double v = strtod(t, &end);
-        if (end == t || v < 0 || !*end)
-            return -1;
-        double unit = 0;
-        switch (*end) {
-        case 'D': unit = inTime ? 0 : 86400000.0; break;
-        case 'H': unit = inTime ? 3600000.0 : 0; break;
-        case 'M': unit = inTime ? 60000.0 : 0; break;
-        case 'S': unit = inTime ? 1000.0 : 0; break;
-        default: break;
-        }
-        if (unit == 0)
-            return -1;
-        ms += v * unit;
-        any = true;
-        t = end + 1;
-    }
-    if (!any || ms > 9.0e15)
-        return -1;
-    return int64_t(ms);
-}
-
 void copyTour(const tt__PresetTour &in, KvNet_Ptz_PresetTour_s *out)
 {
     nvc::copyIf(out->name, sizeof(out->name), in.Name);
@@ -200,7 +161,7 @@ void copyTour(const tt__PresetTour &in, KvNet_Ptz_PresetTour_s *out)
         }
         if (spot.Speed && spot.Speed->Zoom)
             step.zoomSpeed = spot.Speed->Zoom->x;
-        const int64_t ms = durationMs(spot.StayTime);
+        const int64_t ms = nvc::durationMs(spot.StayTime);
         step.stayTime = ms > 0 ? ms / 1000 : 0;
         out->steps.push_back(step);
     }
@@ -546,7 +507,7 @@ int32_t NVC_Get_PTZConfiguration(NVC_Dev_s *dev, KvNet_Ptz_Config_t_s *config)
         const soap_dom_element *speed = child(c, "DefaultPTZSpeed");
         readSpeed(speed, "PanTilt", &config->defaultPanSpeed, &config->defaultTiltSpeed);
         readSpeed(speed, "Zoom", &config->defaultZoomSpeed, nullptr);
-        const int64_t ms = durationMs(childText(c, "DefaultPTZTimeout"));
+        const int64_t ms = nvc::durationMs(childText(c, "DefaultPTZTimeout"));
         if (ms >= 0)
             config->defaultTimeout = ms;
         return e;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -346,6 +347,45 @@ bool faultNeedsWsse(const char *subcode, const char *faultString)
     if (subcode && findNoCase(subcode, strlen(subcode), "NotAuthorized"))
         return true;
     return faultString && findNoCase(faultString, strlen(faultString), "Authorized");
+}
+
+// ISO 8601 duration ("PT5S", "PT1M30.5S", "P1DT2H") in milliseconds; -1
+// when the text is not one.
+int64_t durationMs(const char *t)
+{
+    if (!t || *t != 'P')
+        return -1;
+    ++t;
+    bool inTime = false;
+    double ms = 0;
+    bool any = false;
+    while (*t) {
+        if (*t == 'T') {
+            inTime = true;
+            ++t;
+            continue;
+        }
+        char *end = nullptr;
+        const double v = strtod(t, &end);
+        if (end == t || v < 0 || !*end)
+            return -1;
+        double unit = 0;
+        switch (*end) {
+        case 'D': unit = inTime ? 0 : 86400000.0; break;
+        case 'H': unit = inTime ? 3600000.0 : 0; break;
+        case 'M': unit = inTime ? 60000.0 : 0; break;
+        case 'S': unit = inTime ? 1000.0 : 0; break;
+        default: break;
+        }
+        if (unit == 0)
+            return -1;
+        ms += v * unit;
+        any = true;
+        t = end + 1;
+    }
+    if (!any || ms > 9.0e15)
+        return -1;
+    return int64_t(ms);
 }
 
 } // namespace nvc

@@ -5,6 +5,7 @@
 #include "onvif_client.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace nvc {
 
@@ -36,5 +37,9 @@ bool createdFromHttpDate(const char *buf, size_t len, char *out);
 
 // True when a fault asks for WS-Security credentials.
 bool faultNeedsWsse(const char *subcode, const char *faultString);
+
+// ISO 8601 duration ("PT5S", "PT1M30.5S", "P1DT2H") in milliseconds; -1
+// when the text is not one.
+int64_t durationMs(const char *text);
 
 } // namespace nvc
