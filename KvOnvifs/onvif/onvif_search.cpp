@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+static_assert(kNvcSearchGivenUp == SOAP_NO_DATA, "the given-up result is the runtime's no-data code");
+
 namespace {
 
 constexpr int kFindRecordingsKeepAliveMs = 60000;
@@ -305,7 +307,7 @@ int NVC_GetRecordEventsResults(NVC_Dev_s *dev, __NVC_Search_Record *record)
             if (++withoutList >= kNvcSearchPollsWithoutList) {
                 NVC_LOG("no result list in %d replies: search given up", withoutList);
                 status(kStatusOver);
-                result = SOAP_NO_DATA;
+                result = kNvcSearchGivenUp;
                 break;
             }
             continue;
@@ -365,7 +367,7 @@ int NVC_GetRecordEventsResultsEvent(NVC_Dev_s *dev, void *, void *)
             return 0;
     }
     NVC_LOG("search still running after %d polls: given up", kNvcSearchMaxPolls);
-    return SOAP_NO_DATA;
+    return kNvcSearchGivenUp;
 }
 
 int NVC_GetRecordInformaton(NVC_Dev_s *dev)

@@ -34,10 +34,12 @@ struct KvNetNewQueryRecordParamEx_t {
     int64_t endTime;
 };
 
+// The result of a poll given up (the SOAP runtime's SOAP_NO_DATA).
+constexpr int kNvcSearchGivenUp = 14;
 // A device that answers without a result list this many times in a row has
-// ended the search as far as the client is concerned (result SOAP_NO_DATA).
+// ended the search as far as the client is concerned (kNvcSearchGivenUp).
 constexpr int kNvcSearchPollsWithoutList = 8;
-// NVC_GetRecordEventsResultsEvent stops after this many polls in all.
+// NVC_GetRecordEventsResultsEvent stops after this many polls in all (kNvcSearchGivenUp).
 constexpr int kNvcSearchMaxPolls = 256;
 
 int NVC_FindRecordings(NVC_Dev_s *dev);
