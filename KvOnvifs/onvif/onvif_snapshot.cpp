@@ -98,6 +98,12 @@ size_t read_bytes(char *buffer, size_t size, size_t count, void *user)
     return fread(buffer, size, count, static_cast<FILE *>(user));
 }
 
+// Rewinds the file when the body must be sent again (after an authentication challenge).
+int seek_bytes(void *user, curl_off_t offset, int origin)
+{
+    return fseeko(static_cast<FILE *>(user), off_t(offset), origin) == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+}
+
 // The snapshot URI of a profile: Media when it has a Media 1 token, else Media2.
 int snapshotUri(NVC_Dev_s *dev, const NVC_Profile_s &p, char *uri, size_t size)
 {
@@ -224,6 +230,8 @@ int ONVIF_ProcessStartFirmwareUpgradeHttpMsg(NVC_Dev_s *dev, Kv_FirmwareUpgrade_
     curl_easy_setopt(c.h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(size));
     curl_easy_setopt(c.h, CURLOPT_READFUNCTION, read_bytes);
     curl_easy_setopt(c.h, CURLOPT_READDATA, file);
+    curl_easy_setopt(c.h, CURLOPT_SEEKFUNCTION, seek_bytes);
+    curl_easy_setopt(c.h, CURLOPT_SEEKDATA, file);
     curl_easy_setopt(c.h, CURLOPT_WRITEFUNCTION, upgrade_http_msg_callback);
     curl_easy_setopt(c.h, CURLOPT_WRITEDATA, &fw->reply);
     const bool ok = perform(c.h);

@@ -22,11 +22,6 @@ NVC_Search_Capa_s *search(SimCamera &cam)
     return cam.d.dev->services->search;
 }
 
-std::string errors(const OnvifSim &sim)
-{
-    return sim.errors().join(QLatin1Char('\n')).toStdString();
-}
-
 TEST(RecordingSearch, find_results_and_replay_uris_fill_the_search_entry)
 {
     SimCamera cam(QJsonObject{});
@@ -59,7 +54,7 @@ TEST(RecordingSearch, find_results_and_replay_uris_fill_the_search_entry)
     EXPECT_EQ(OnvifSim::value(uris[1], QStringLiteral("RecordingToken")), QStringLiteral("Rec_2"));
     EXPECT_EQ(OnvifSim::value(uris[1], QStringLiteral("StreamSetup/Stream")), QStringLiteral("RTP-Unicast"));
     EXPECT_EQ(OnvifSim::value(uris[1], QStringLiteral("StreamSetup/Transport/Protocol")), QStringLiteral("RTSP"));
-    EXPECT_TRUE(cam.sim.errors().isEmpty()) << errors(cam.sim);
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
 TEST(RecordingSearch, a_search_still_running_keeps_the_earlier_recordings)
@@ -176,7 +171,7 @@ TEST_P(EventResults, report_status_and_results_until_the_search_ends)
     }
     if (r.calls.size() > 2 && r.calls[1] == "s1")
         EXPECT_EQ(r.firstToken, "Rec_1");
-    EXPECT_TRUE(cam.sim.errors().isEmpty()) << errors(cam.sim);
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -244,7 +239,7 @@ TEST(EventSearch, requests_carry_the_filter_and_limits_of_each_kind)
     EXPECT_EQ(OnvifSim::value(plain, QStringLiteral("IncludeStartState")), QStringLiteral("false"));
     EXPECT_FALSE(values.contains(QStringLiteral("MaxMatches")));
     EXPECT_EQ(OnvifSim::value(plain, QStringLiteral("KeepAliveTime")), QStringLiteral("PT20S"));
-    EXPECT_TRUE(cam.sim.errors().isEmpty()) << errors(cam.sim);
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
 TEST(EventSearch, the_poll_without_callbacks_is_bounded)
@@ -280,7 +275,7 @@ TEST(RecordingControl, export_sends_the_callers_format_to_the_device_address)
     EXPECT_EQ(NVC_ExportRecordData(cam.d.dev, 0, 1, ""), -1);
     EXPECT_EQ(NVC_ExportRecordData(cam.d.dev, 0, 1, nullptr), -1);
     EXPECT_EQ(cam.sim.requests().size(), before);
-    EXPECT_TRUE(cam.sim.errors().isEmpty()) << errors(cam.sim);
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
 TEST(RecordingControl, information_replay_configuration_and_synchronization_points)
@@ -310,7 +305,7 @@ TEST(RecordingControl, information_replay_configuration_and_synchronization_poin
     EXPECT_EQ(NVC_Media_SetSynchronizationPoint(cam.d.dev, cam.d.dev->profileCount), -1);
     EXPECT_EQ(NVC_Media2_SetSynchronizationPoint(cam.d.dev, -1), -1);
     EXPECT_EQ(cam.sim.requests().size(), before);
-    EXPECT_TRUE(cam.sim.errors().isEmpty()) << errors(cam.sim);
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
 TEST(RecordingSearch, missing_preconditions_send_nothing)
