@@ -2,7 +2,8 @@
 # text scanners: one entry library, three libFuzzer programs with their seed
 # corpora (corpus/onvif_*, written by make_onvif_corpus.py) and one replay.
 kv_fuzz_library(kv_fuzz_onvif SOURCES ${CMAKE_CURRENT_LIST_DIR}/onvif_fuzz_entries.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/onvif_attr_lists_fuzz_entry.cpp LIBS kv_onvif)
+  ${CMAKE_CURRENT_LIST_DIR}/onvif_attr_lists_fuzz_entry.cpp ${CMAKE_CURRENT_LIST_DIR}/onvif_transfer_fuzz_entries.cpp
+  LIBS kv_onvif)
 
 kv_add_test(fuzz_onvif_corpus_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/onvif_corpus_test.cpp
@@ -14,3 +15,6 @@ kv_fuzz_target(onvif_probe_matches ENTRY kvfuzz_onvif_probe_matches LIBRARY kv_f
   CORPUS corpus/onvif_probe_matches DICT onvif.dict)
 kv_fuzz_target(onvif_text ENTRY kvfuzz_onvif_text LIBRARY kv_fuzz_onvif CORPUS corpus/onvif_text)
 kv_fuzz_target(onvif_attr_lists ENTRY kvfuzz_onvif_attr_lists LIBRARY kv_fuzz_onvif CORPUS corpus/onvif_attr_lists)
+kv_fuzz_target(onvif_notify_request ENTRY kvfuzz_onvif_notify_request LIBRARY kv_fuzz_onvif
+  CORPUS corpus/onvif_notify_request)
+kv_fuzz_target(onvif_transfer_uri ENTRY kvfuzz_onvif_transfer_uri LIBRARY kv_fuzz_onvif CORPUS corpus/onvif_transfer_uri)

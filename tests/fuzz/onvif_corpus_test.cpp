@@ -7,4 +7,6 @@
 KV_CORPUS_REPLAY_TEST(OnvifCorpus, kvtest::Corpus{"fuzz/corpus/onvif_reply", kvfuzz_onvif_reply},
                       kvtest::Corpus{"fuzz/corpus/onvif_probe_matches", kvfuzz_onvif_probe_matches},
                       kvtest::Corpus{"fuzz/corpus/onvif_text", kvfuzz_onvif_text},
-                      kvtest::Corpus{"fuzz/corpus/onvif_attr_lists", kvfuzz_onvif_attr_lists});
+                      kvtest::Corpus{"fuzz/corpus/onvif_attr_lists", kvfuzz_onvif_attr_lists},
+                      kvtest::Corpus{"fuzz/corpus/onvif_notify_request", kvfuzz_onvif_notify_request},
+                      kvtest::Corpus{"fuzz/corpus/onvif_transfer_uri", kvfuzz_onvif_transfer_uri});
