@@ -451,14 +451,12 @@ int NVC_Media_SetSynchronizationPoint(NVC_Dev_s *dev, int profileIndex)
     const NVC_Profile_s *p = syncProfile(dev, profileIndex, address, __func__, __LINE__);
     if (!p)
         return -1;
-    return nvc::callService(dev, address, __func__, __LINE__, [&](soap *s, const char *url) {
-        char token[64];
-        nvc::copyText(token, sizeof(token), p->token);
-        _trt__SetSynchronizationPoint req{};
-        _trt__SetSynchronizationPointResponse resp{};
-        req.ProfileToken = token;
-        return soap_call___trt__SetSynchronizationPoint(s, url, nullptr, &req, &resp);
-    });
+    return nvc::callWithProfileToken<_trt__SetSynchronizationPoint, _trt__SetSynchronizationPointResponse>(
+        dev, address, p->token, __func__, __LINE__,
+        [](soap *s, const char *url, auto *req, auto *resp) {
+            return soap_call___trt__SetSynchronizationPoint(s, url, nullptr, req, resp);
+        },
+        [](const auto &) {});
 }
 
 int NVC_Media2_SetSynchronizationPoint(NVC_Dev_s *dev, int profileIndex)
@@ -467,14 +465,12 @@ int NVC_Media2_SetSynchronizationPoint(NVC_Dev_s *dev, int profileIndex)
     const NVC_Profile_s *p = syncProfile(dev, profileIndex, address, __func__, __LINE__);
     if (!p)
         return -1;
-    return nvc::callService(dev, address, __func__, __LINE__, [&](soap *s, const char *url) {
-        char token[64];
-        nvc::copyText(token, sizeof(token), p->token2);
-        _tr2__SetSynchronizationPoint req{};
-        _tr2__SetSynchronizationPointResponse resp{};
-        req.ProfileToken = token;
-        return soap_call___tr2__SetSynchronizationPoint(s, url, nullptr, &req, &resp);
-    });
+    return nvc::callWithProfileToken<_tr2__SetSynchronizationPoint, _tr2__SetSynchronizationPointResponse>(
+        dev, address, p->token2, __func__, __LINE__,
+        [](soap *s, const char *url, auto *req, auto *resp) {
+            return soap_call___tr2__SetSynchronizationPoint(s, url, nullptr, req, resp);
+        },
+        [](const auto &) {});
 }
 
 const char *NVC_SearchResult_RecordingToken(const tt__FindEventResult *results, int index)

@@ -107,34 +107,24 @@ int seek_bytes(void *user, curl_off_t offset, int origin)
 // The snapshot URI of a profile: Media when it has a Media 1 token, else Media2.
 int snapshotUri(NVC_Dev_s *dev, const NVC_Profile_s &p, char *uri, size_t size)
 {
-    if (p.token[0]) {
-        const char *address = dev->services->media ? dev->services->media->address : nullptr;
-        return nvc::callService(dev, address, "NVC_GetSnapShot", __LINE__, [&](soap *s, const char *url) {
-            char token[64];
-            nvc::copyText(token, sizeof(token), p.token);
-            _trt__GetSnapshotUri req{};
-            _trt__GetSnapshotUriResponse resp{};
-            req.ProfileToken = token;
-            const int e = soap_call___trt__GetSnapshotUri(s, url, nullptr, &req, &resp);
-            if (e == SOAP_OK && resp.MediaUri)
-                nvc::copyIf(uri, size, resp.MediaUri->Uri);
-            return e;
-        });
-    }
-    if (p.token2[0]) {
-        const char *address = dev->services->media2 ? dev->services->media2->address : nullptr;
-        return nvc::callService(dev, address, "NVC_GetSnapShot", __LINE__, [&](soap *s, const char *url) {
-            char token[64];
-            nvc::copyText(token, sizeof(token), p.token2);
-            _tr2__GetSnapshotUri req{};
-            _tr2__GetSnapshotUriResponse resp{};
-            req.ProfileToken = token;
-            const int e = soap_call___tr2__GetSnapshotUri(s, url, nullptr, &req, &resp);
-            if (e == SOAP_OK)
-                nvc::copyIf(uri, size, resp.Uri);
-            return e;
-        });
-    }
+    if (p.token[0])
+        return nvc::callWithProfileToken<_trt__GetSnapshotUri, _trt__GetSnapshotUriResponse>(
+            dev, dev->services->media ? dev->services->media->address : nullptr, p.token, "NVC_GetSnapShot", __LINE__,
+            [](soap *s, const char *url, auto *req, auto *resp) {
+                return soap_call___trt__GetSnapshotUri(s, url, nullptr, req, resp);
+            },
+            [&](const _trt__GetSnapshotUriResponse &resp) {
+                if (resp.MediaUri)
+                    nvc::copyIf(uri, size, resp.MediaUri->Uri);
+            });
+    if (p.token2[0])
+        return nvc::callWithProfileToken<_tr2__GetSnapshotUri, _tr2__GetSnapshotUriResponse>(
+            dev, dev->services->media2 ? dev->services->media2->address : nullptr, p.token2, "NVC_GetSnapShot",
+            __LINE__,
+            [](soap *s, const char *url, auto *req, auto *resp) {
+                return soap_call___tr2__GetSnapshotUri(s, url, nullptr, req, resp);
+            },
+            [&](const _tr2__GetSnapshotUriResponse &resp) { nvc::copyIf(uri, size, resp.Uri); });
     return -1;
 }
 
