@@ -89,10 +89,9 @@ std::vector<std::string> split(const std::uint8_t *data, std::size_t size, size_
 
 } // namespace
 
-int kvfuzz_onvif_reply(const std::uint8_t *data, std::size_t size)
+NVC_Dev_s *kvfuzz_open_from_memory(const char *capabilities, const std::string &reply)
 {
-    const std::string reply(reinterpret_cast<const char *>(data), size);
-    nvc::setMemoryReplies({kCapabilities, reply});
+    nvc::setMemoryReplies({capabilities, reply});
     KvNet_Onvif_t req{};
     strcpy(req.address, "127.0.0.1");
     req.httpPort = 80;
@@ -102,6 +101,13 @@ int kvfuzz_onvif_reply(const std::uint8_t *data, std::size_t size)
     KvNet_RetVal_t ret{};
     NVC_Dev_s *dev = nvc_dev_open(&req, &ret);
     kvfuzz::require(dev != nullptr, "a camera with a valid capability reply opens");
+    return dev;
+}
+
+int kvfuzz_onvif_reply(const std::uint8_t *data, std::size_t size)
+{
+    const std::string reply(reinterpret_cast<const char *>(data), size);
+    NVC_Dev_s *dev = kvfuzz_open_from_memory(kCapabilities, reply);
     strcpy(dev->services->media2->address, "http://10.0.0.5/onvif/Media2");
 
     NVC_Get_Service(dev);

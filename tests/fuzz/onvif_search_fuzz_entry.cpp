@@ -54,16 +54,8 @@ void requireFieldEnds(const char (&field)[N], const char *what)
 
 int kvfuzz_onvif_search_reply(const std::uint8_t *data, std::size_t size)
 {
-    nvc::setMemoryReplies({kSearchCapabilities, std::string(reinterpret_cast<const char *>(data), size)});
-    KvNet_Onvif_t req{};
-    strcpy(req.address, "127.0.0.1");
-    req.httpPort = 80;
-    req.timeoutSeconds = 1;
-    strcpy(req.userName, "admin");
-    strcpy(req.password, "secret");
-    KvNet_RetVal_t ret{};
-    NVC_Dev_s *dev = nvc_dev_open(&req, &ret);
-    kvfuzz::require(dev != nullptr, "a camera with a valid capability reply opens");
+    NVC_Dev_s *dev =
+        kvfuzz_open_from_memory(kSearchCapabilities, std::string(reinterpret_cast<const char *>(data), size));
     dev->profiles = static_cast<NVC_Profile_s *>(calloc(1, sizeof(NVC_Profile_s)));
     dev->profileCount = 1;
     NVC_Search_Capa_s *search = dev->services->search;
