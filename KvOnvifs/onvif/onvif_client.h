@@ -95,11 +95,21 @@ struct NVC_Media2_Capa_s {
     char address[256];
 };
 
-// Search entry; the fields after the address belong to the recording search.
+// Search entry: the search service address and the state of the recording
+// search (onvif_search.h), kept between the calls of one search.
 struct NVC_Search_Capa_s {
     char address[256];
-    uint8_t reserved[208];
+    char recordingSearchToken[64];
+    char eventSearchToken[64];
+    int64_t dataFrom;  // seconds since 1970, UTC
+    int64_t dataUntil; // seconds since 1970, UTC
+    char (*recordings)[64];
+    int32_t recordingCount;
+    char (*replayUris)[256]; // recordingCount entries
+    int32_t replayUriCount;  // successful GetReplayUri since the device was opened
+    int32_t numberRecordings;
 };
+using NVC_Search_Info_s = NVC_Search_Capa_s;
 
 struct NVC_Service_Table_s {
     int32_t category;

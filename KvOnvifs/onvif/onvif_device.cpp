@@ -225,7 +225,11 @@ int nvc_dev_close(void *handle)
         free(t->media);
         free(t->ptz);
         free(t->media2);
-        free(t->search);
+        if (t->search) {
+            free(t->search->recordings);
+            free(t->search->replayUris);
+            free(t->search);
+        }
         free(t);
     }
     free(dev->profiles);

@@ -63,17 +63,6 @@ char *terminationText(soap *s, int seconds)
     return soap_strdup(s, text);
 }
 
-// Milliseconds as an xsd:duration.
-char *durationText(soap *s, int ms)
-{
-    char text[32];
-    if (ms % 1000 == 0)
-        snprintf(text, sizeof(text), "PT%dS", ms / 1000);
-    else
-        snprintf(text, sizeof(text), "PT%d.%03dS", ms / 1000, ms % 1000);
-    return soap_strdup(s, text);
-}
-
 // One PullMessages exchange on s; the reply's messages, last first, go to
 // deliver(topic, message XML).
 template <class Deliver>
@@ -86,7 +75,7 @@ int pullMessages(NVC_Dev_s *dev, soap *s, const char *endpoint, int timeoutMs, i
     s->recv_timeout = timeoutMs / 1000;
     _tev__PullMessages req{};
     _tev__PullMessagesResponse resp{};
-    req.Timeout = durationText(s, timeoutMs);
+    req.Timeout = nvc::durationText(s, timeoutMs);
     req.MessageLimit = limit;
     const int rc = nvc::ladder(dev, s, fn, line, [&] {
         addressing(s, dev->subscriptionAddress, kActionPullMessages);

@@ -254,6 +254,16 @@ void useMemoryReplies(soap *s, bool datagrams)
 
 bool isTrue(const char *b) { return b && (strcmp(b, "true") == 0 || strcmp(b, "1") == 0); }
 
+char *durationText(soap *s, int ms)
+{
+    char text[32];
+    if (ms % 1000 == 0)
+        snprintf(text, sizeof(text), "PT%dS", ms / 1000);
+    else
+        snprintf(text, sizeof(text), "PT%d.%03dS", ms / 1000, ms % 1000);
+    return soap_strdup(s, text);
+}
+
 bool serviceUrl(NVC_Dev_s *dev, const char *address, char *out, const char *fn, int line)
 {
     if (!dev->services || !address || strnlen(address, 2) < 2) {

@@ -84,7 +84,29 @@ int callService(NVC_Dev_s *dev, const char *address, const char *fn, int line, S
     return ladder(dev, s, fn, line, [&] { return send(s, url); });
 }
 
+// One request that names a profile token (cut to 63 characters) to a service
+// address of the table, as callService; take(resp) reads a successful reply.
+// call(s, url, &req, &resp) issues it.
+template <class Req, class Resp, class Call, class Take>
+int callWithProfileToken(NVC_Dev_s *dev, const char *address, const char *profileToken, const char *fn, int line,
+                         Call call, Take take)
+{
+    return callService(dev, address, fn, line, [&](soap *s, const char *url) {
+        char token[64];
+        copyText(token, sizeof(token), profileToken);
+        Req req{};
+        Resp resp{};
+        req.ProfileToken = token;
+        const int e = call(s, url, &req, &resp);
+        if (e == SOAP_OK)
+            take(resp);
+        return e;
+    });
+}
+
 bool isTrue(const char *xsdBoolean);
+// Milliseconds as an xsd:duration text ("PT5S", "PT1.500S") on the context.
+char *durationText(soap *s, int ms);
 // Installs the memory replies of onvif_memory_replies.h on a context.
 void useMemoryReplies(soap *s, bool datagrams);
 // Copies a reply text into a fixed field when present.

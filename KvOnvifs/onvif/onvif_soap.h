@@ -1423,3 +1423,175 @@ int __tds__GetRelayOutputs(struct _tds__GetRelayOutputs *tds__GetRelayOutputs, s
 int __tds__SetRelayOutputSettings(struct _tds__SetRelayOutputSettings *tds__SetRelayOutputSettings, struct _tds__SetRelayOutputSettingsResponse *tds__SetRelayOutputSettingsResponse);
 //gsoap tds service method-action: SetRelayOutputState http://www.onvif.org/ver10/device/wsdl/SetRelayOutputState
 int __tds__SetRelayOutputState(struct _tds__SetRelayOutputState *tds__SetRelayOutputState, struct _tds__SetRelayOutputStateResponse *tds__SetRelayOutputStateResponse);
+// ---- Recording search, replay, recording control; snapshot URIs; firmware ---
+// Times of requests and summaries are xsd:dateTime (time_t, UTC); durations,
+// states and booleans are texts. Result items keep only what the client reads.
+
+//gsoap tse schema namespace: http://www.onvif.org/ver10/search/wsdl
+//gsoap tse schema elementForm: qualified
+//gsoap tse schema attributeForm: unqualified
+//gsoap trp schema namespace: http://www.onvif.org/ver10/replay/wsdl
+//gsoap trp schema elementForm: qualified
+//gsoap trp schema attributeForm: unqualified
+//gsoap trc schema namespace: http://www.onvif.org/ver10/recording/wsdl
+//gsoap trc schema elementForm: qualified
+//gsoap trc schema attributeForm: unqualified
+
+struct tt__SearchScope { };
+
+// The filter is the device's own expression text, written as it is.
+struct tt__EventFilter {
+    _XML __any;
+};
+
+struct tt__RecordingInformation {
+    char *RecordingToken 1;
+};
+
+struct tt__FindRecordingResultList {
+    char *SearchState 1;
+    $int __sizeRecordingInformation 0;
+    struct tt__RecordingInformation *RecordingInformation 0;
+};
+
+struct tt__FindEventResult {
+    char *RecordingToken 1;
+    char *TrackToken 1;
+    char *Time 1;
+    struct wsnt__NotificationMessageHolderType *Event 0;
+    char *StartStateEvent 0;
+};
+
+struct tt__FindEventResultList {
+    char *SearchState 1;
+    $int __sizeResult 0;
+    struct tt__FindEventResult *Result 0;
+};
+
+struct tt__RecordingSummary {
+    time_t DataFrom 1;
+    time_t DataUntil 1;
+    int NumberRecordings 1;
+};
+
+struct _tse__FindRecordings {
+    struct tt__SearchScope *Scope 1;
+    int *MaxMatches 0;
+    char *KeepAliveTime 1;
+};
+struct _tse__FindRecordingsResponse {
+    char *SearchToken 0;
+};
+struct _tse__GetRecordingSearchResults {
+    char *SearchToken 1;
+    int *MinResults 0;
+    int *MaxResults 0;
+    char *WaitTime 0;
+};
+struct _tse__GetRecordingSearchResultsResponse {
+    struct tt__FindRecordingResultList *ResultList 0;
+};
+struct _tse__FindEvents {
+    time_t StartPoint 1;
+    time_t *EndPoint 0;
+    struct tt__SearchScope *Scope 1;
+    struct tt__EventFilter *SearchFilter 1;
+    char *IncludeStartState 1;
+    int *MaxMatches 0;
+    char *KeepAliveTime 1;
+};
+struct _tse__FindEventsResponse {
+    char *SearchToken 0;
+};
+struct _tse__GetEventSearchResults {
+    char *SearchToken 1;
+    int *MinResults 0;
+    int *MaxResults 0;
+    char *WaitTime 0;
+};
+struct _tse__GetEventSearchResultsResponse {
+    struct tt__FindEventResultList *ResultList 0;
+};
+struct _tse__GetRecordingSummary { };
+struct _tse__GetRecordingSummaryResponse {
+    struct tt__RecordingSummary *Summary 0;
+};
+struct _tse__GetRecordingInformation {
+    char *RecordingToken 1;
+};
+struct _tse__GetRecordingInformationResponse { };
+
+struct _trp__GetReplayUri {
+    struct tt__StreamSetup *StreamSetup 1;
+    char *RecordingToken 1;
+};
+struct _trp__GetReplayUriResponse {
+    char *Uri 0;
+};
+struct _trp__GetReplayConfiguration { };
+struct _trp__GetReplayConfigurationResponse { };
+
+struct _trc__ExportRecordedData {
+    time_t *StartPoint 0;
+    time_t *EndPoint 0;
+    struct tt__SearchScope *SearchScope 1;
+    char *FileFormat 1;
+};
+struct _trc__ExportRecordedDataResponse { };
+
+struct _trt__SetSynchronizationPoint {
+    char *ProfileToken 1;
+};
+struct _trt__SetSynchronizationPointResponse { };
+struct _trt__GetSnapshotUri {
+    char *ProfileToken 1;
+};
+struct _trt__GetSnapshotUriResponse {
+    struct tt__MediaUri *MediaUri 0;
+};
+struct _tr2__SetSynchronizationPoint {
+    char *ProfileToken 1;
+};
+struct _tr2__SetSynchronizationPointResponse { };
+struct _tr2__GetSnapshotUri {
+    char *ProfileToken 1;
+};
+struct _tr2__GetSnapshotUriResponse {
+    char *Uri 0;
+};
+
+struct _tds__StartFirmwareUpgrade { };
+struct _tds__StartFirmwareUpgradeResponse {
+    char *UploadUri 0;
+    char *UploadDelay 0;
+    char *ExpectedDownTime 0;
+};
+
+//gsoap tse service method-action: FindRecordings http://www.onvif.org/ver10/search/wsdl/FindRecordings
+int __tse__FindRecordings(struct _tse__FindRecordings *tse__FindRecordings, struct _tse__FindRecordingsResponse *tse__FindRecordingsResponse);
+//gsoap tse service method-action: GetRecordingSearchResults http://www.onvif.org/ver10/search/wsdl/GetRecordingSearchResults
+int __tse__GetRecordingSearchResults(struct _tse__GetRecordingSearchResults *tse__GetRecordingSearchResults, struct _tse__GetRecordingSearchResultsResponse *tse__GetRecordingSearchResultsResponse);
+//gsoap tse service method-action: FindEvents http://www.onvif.org/ver10/search/wsdl/FindEvents
+int __tse__FindEvents(struct _tse__FindEvents *tse__FindEvents, struct _tse__FindEventsResponse *tse__FindEventsResponse);
+//gsoap tse service method-action: GetEventSearchResults http://www.onvif.org/ver10/search/wsdl/GetEventSearchResults
+int __tse__GetEventSearchResults(struct _tse__GetEventSearchResults *tse__GetEventSearchResults, struct _tse__GetEventSearchResultsResponse *tse__GetEventSearchResultsResponse);
+//gsoap tse service method-action: GetRecordingSummary http://www.onvif.org/ver10/search/wsdl/GetRecordingSummary
+int __tse__GetRecordingSummary(struct _tse__GetRecordingSummary *tse__GetRecordingSummary, struct _tse__GetRecordingSummaryResponse *tse__GetRecordingSummaryResponse);
+//gsoap tse service method-action: GetRecordingInformation http://www.onvif.org/ver10/search/wsdl/GetRecordingInformation
+int __tse__GetRecordingInformation(struct _tse__GetRecordingInformation *tse__GetRecordingInformation, struct _tse__GetRecordingInformationResponse *tse__GetRecordingInformationResponse);
+//gsoap trp service method-action: GetReplayUri http://www.onvif.org/ver10/replay/wsdl/GetReplayUri
+int __trp__GetReplayUri(struct _trp__GetReplayUri *trp__GetReplayUri, struct _trp__GetReplayUriResponse *trp__GetReplayUriResponse);
+//gsoap trp service method-action: GetReplayConfiguration http://www.onvif.org/ver10/replay/wsdl/GetReplayConfiguration
+int __trp__GetReplayConfiguration(struct _trp__GetReplayConfiguration *trp__GetReplayConfiguration, struct _trp__GetReplayConfigurationResponse *trp__GetReplayConfigurationResponse);
+//gsoap trc service method-action: ExportRecordedData http://www.onvif.org/ver10/recording/wsdl/ExportRecordedData
+int __trc__ExportRecordedData(struct _trc__ExportRecordedData *trc__ExportRecordedData, struct _trc__ExportRecordedDataResponse *trc__ExportRecordedDataResponse);
+//gsoap trt service method-action: SetSynchronizationPoint http://www.onvif.org/ver10/media/wsdl/SetSynchronizationPoint
+int __trt__SetSynchronizationPoint(struct _trt__SetSynchronizationPoint *trt__SetSynchronizationPoint, struct _trt__SetSynchronizationPointResponse *trt__SetSynchronizationPointResponse);
+//gsoap trt service method-action: GetSnapshotUri http://www.onvif.org/ver10/media/wsdl/GetSnapshotUri
+int __trt__GetSnapshotUri(struct _trt__GetSnapshotUri *trt__GetSnapshotUri, struct _trt__GetSnapshotUriResponse *trt__GetSnapshotUriResponse);
+//gsoap tr2 service method-action: SetSynchronizationPoint http://www.onvif.org/ver20/media/wsdl/SetSynchronizationPoint
+int __tr2__SetSynchronizationPoint(struct _tr2__SetSynchronizationPoint *tr2__SetSynchronizationPoint, struct _tr2__SetSynchronizationPointResponse *tr2__SetSynchronizationPointResponse);
+//gsoap tr2 service method-action: GetSnapshotUri http://www.onvif.org/ver20/media/wsdl/GetSnapshotUri
+int __tr2__GetSnapshotUri(struct _tr2__GetSnapshotUri *tr2__GetSnapshotUri, struct _tr2__GetSnapshotUriResponse *tr2__GetSnapshotUriResponse);
+//gsoap tds service method-action: StartFirmwareUpgrade http://www.onvif.org/ver10/device/wsdl/StartFirmwareUpgrade
+int __tds__StartFirmwareUpgrade(struct _tds__StartFirmwareUpgrade *tds__StartFirmwareUpgrade, struct _tds__StartFirmwareUpgradeResponse *tds__StartFirmwareUpgradeResponse);

@@ -349,6 +349,8 @@ bool faultNeedsWsse(const char *subcode, const char *faultString)
     return faultString && findNoCase(faultString, strlen(faultString), "Authorized");
 }
 
+// ISO 8601 duration ("PT5S", "PT1M30.5S", "P1DT2H") in milliseconds; -1
+// when the text is not one.
 int64_t durationMs(const char *t)
 {
     if (!t || *t != 'P')

@@ -5,6 +5,7 @@
 #include "onvif_client.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace nvc {
 

@@ -78,6 +78,8 @@ public:
                            + o.value(QStringLiteral("error")).toString();
         return out;
     }
+    // The errors as one text, for a failure message.
+    std::string errorText() const { return errors().join(QLatin1Char('\n')).toStdString(); }
     // The first logged value at a path of the request's children ("StreamSetup/Stream").
     static QString value(const QJsonObject &request, const QString &path, int index = 0)
     {

@@ -9,4 +9,7 @@ KV_CORPUS_REPLAY_TEST(OnvifCorpus, kvtest::Corpus{"fuzz/corpus/onvif_reply", kvf
                       kvtest::Corpus{"fuzz/corpus/onvif_text", kvfuzz_onvif_text},
                       kvtest::Corpus{"fuzz/corpus/onvif_attr_lists", kvfuzz_onvif_attr_lists},
                       kvtest::Corpus{"fuzz/corpus/onvif_osd_analytics_reply", kvfuzz_onvif_osd_analytics_reply},
-                      kvtest::Corpus{"fuzz/corpus/onvif_active_cells", kvfuzz_onvif_active_cells});
+                      kvtest::Corpus{"fuzz/corpus/onvif_active_cells", kvfuzz_onvif_active_cells},
+                      kvtest::Corpus{"fuzz/corpus/onvif_notify_request", kvfuzz_onvif_notify_request},
+                      kvtest::Corpus{"fuzz/corpus/onvif_transfer_uri", kvfuzz_onvif_transfer_uri},
+                      kvtest::Corpus{"fuzz/corpus/onvif_search_reply", kvfuzz_onvif_search_reply});

@@ -89,9 +89,9 @@ std::vector<std::string> split(const std::uint8_t *data, std::size_t size, size_
 
 } // namespace
 
-NVC_Dev_s *kvfuzz_open_memory_camera(const char *capabilities, const std::uint8_t *data, std::size_t size)
+NVC_Dev_s *kvfuzz_open_from_memory(const char *capabilities, const std::string &reply)
 {
-    nvc::setMemoryReplies({capabilities, std::string(reinterpret_cast<const char *>(data), size)});
+    nvc::setMemoryReplies({capabilities, reply});
     KvNet_Onvif_t req{};
     strcpy(req.address, "127.0.0.1");
     req.httpPort = 80;
@@ -101,13 +101,14 @@ NVC_Dev_s *kvfuzz_open_memory_camera(const char *capabilities, const std::uint8_
     KvNet_RetVal_t ret{};
     NVC_Dev_s *dev = nvc_dev_open(&req, &ret);
     kvfuzz::require(dev != nullptr, "a camera with a valid capability reply opens");
-    strcpy(dev->services->media2->address, "http://10.0.0.5/onvif/Media2");
     return dev;
 }
 
 int kvfuzz_onvif_reply(const std::uint8_t *data, std::size_t size)
 {
-    NVC_Dev_s *dev = kvfuzz_open_memory_camera(kCapabilities, data, size);
+    const std::string reply(reinterpret_cast<const char *>(data), size);
+    NVC_Dev_s *dev = kvfuzz_open_from_memory(kCapabilities, reply);
+    strcpy(dev->services->media2->address, "http://10.0.0.5/onvif/Media2");
 
     NVC_Get_Service(dev);
     requireText(dev->services->media2->address, "media2 address ends in its field");

@@ -111,7 +111,9 @@ void analyticsCalls(NVC_Dev_s *dev)
 
 int kvfuzz_onvif_osd_analytics_reply(const std::uint8_t *data, std::size_t size)
 {
-    NVC_Dev_s *dev = kvfuzz_open_memory_camera(kCameraCapabilities, data, size);
+    NVC_Dev_s *dev =
+        kvfuzz_open_from_memory(kCameraCapabilities, std::string(reinterpret_cast<const char *>(data), size));
+    strcpy(dev->services->media2->address, "http://10.0.0.5/onvif/Media2");
     dev->profiles = static_cast<NVC_Profile_s *>(calloc(1, sizeof(NVC_Profile_s)));
     dev->profileCount = 1;
     strcpy(dev->profiles[0].vscToken, "VSC_0");

@@ -323,6 +323,16 @@ class BadRequest(Exception):
     pass
 
 
+# Services by namespace, and what other modules add (register() of the onvif_sim_<area>.py modules):
+# replies by (service, op), plain HTTP handlers by path, actions after an answer, start-up hooks.
+SERVICES = {TDS: "tds", TRT: "trt", TR2: "tr2", TIMG: "timg", TPTZ: "tptz", TEV: "tev", WSNT: "wsnt"}
+EXTRA_REPLIES = {}
+EXTRA_GETS = {}
+EXTRA_POSTS = {}
+AFTER_ANSWER = {}
+STARTUP = []
+
+
 def local(tag):
     return tag.split("}", 1)[1] if "}" in tag else tag
 
@@ -725,6 +735,8 @@ class Camera:
             text = extension(self, service, op, body)
             if text is not None:
                 return text
+        if (service, op) in EXTRA_REPLIES:
+            return EXTRA_REPLIES[(service, op)](self, op, body)
         if service in ("tev", "wsnt"):
             return self.event_reply(op, body)
         tt = lambda n, v: self.el("tt", n, v)
@@ -1025,7 +1037,17 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.write(data)
         self.close_connection = True
 
+    def do_GET(self):
+        handler = EXTRA_GETS.get(self.path.split("?", 1)[0])
+        if handler:
+            handler(self)
+        else:
+            self.answer(404, "")
+
     def do_POST(self):
+        if self.path in EXTRA_POSTS:
+            EXTRA_POSTS[self.path](self)
+            return
         cam = self.camera
         cfg = cam.cfg
         raw = self.read_body()
@@ -1039,8 +1061,7 @@ class Handler(BaseHTTPRequestHandler):
                 raise BadRequest("Body must hold one element")
             op_elem = body[0]
             key = (ns(op_elem.tag), local(op_elem.tag))
-            service = {TDS: "tds", TRT: "trt", TR2: "tr2", TIMG: "timg", TPTZ: "tptz", TEV: "tev",
-                       WSNT: "wsnt", **EXTENSION_SERVICES}.get(key[0], "?")
+            service = {**SERVICES, **EXTENSION_SERVICES}.get(key[0], "?")
             record.update(op=key[1], service=service)
             if key not in REQUESTS:
                 raise BadRequest("unknown operation %s" % (key,))
@@ -1107,6 +1128,8 @@ class Handler(BaseHTTPRequestHandler):
             if fault == "cut":
                 text = text[: len(text) // 2]
             self.answer(200, text)
+            if key[1] in AFTER_ANSWER:
+                AFTER_ANSWER[key[1]](cam, op_elem)
         except (BadRequest, ET.ParseError) as e:
             record["error"] = str(e)
             record["raw"] = raw[:8000].decode("utf-8", "replace")
@@ -1132,6 +1155,8 @@ def run_http(args, cfg):
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         ctx.load_cert_chain(crt, key)
         server.socket = ctx.wrap_socket(server.socket, server_side=True)
+    for hook in STARTUP:
+        hook(Handler.camera, server)
     print(server.server_address[1], flush=True)
     server.serve_forever()
 
@@ -1211,9 +1236,6 @@ def load_extensions():
             importlib.import_module(name[:-3]).register(sys.modules[__name__])
 
 
-load_extensions()
-
-
 def end_with_parent():
     """Ends this process when the test that started it is gone (even after a crash)."""
     parent = os.getppid()
@@ -1223,6 +1245,9 @@ def end_with_parent():
             threading.Event().wait(0.5)
         os._exit(0)
     threading.Thread(target=watch, daemon=True).start()
+
+
+load_extensions()
 
 
 def main():

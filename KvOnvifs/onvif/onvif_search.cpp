@@ -1,0 +1,484 @@
+// Recording search, replay URIs and recording control: the steps of a search
+// keep their tokens and results in the device record's search entry.
+#include "onvif_search.h"
+
+#include "onvif_frame_internal.h"
+
+#include <cstdlib>
+#include <cstring>
+
+static_assert(kNvcSearchGivenUp == SOAP_NO_DATA, "the given-up result is the runtime's no-data code");
+
+namespace {
+
+constexpr int kFindRecordingsKeepAliveMs = 60000;
+constexpr int kRecordingResultsWaitMs = 20000;
+constexpr int kRecordingResultsMin = 1;
+constexpr int kRecordingResultsMax = 500;
+constexpr int kFindEventsMaxMatches = 114514;
+constexpr int kFindEventsKeepAliveMs = 100000;
+constexpr int kFindRecordingsEventsKeepAliveMs = 20000;
+constexpr int kEventResultsMin = 2;
+constexpr int kEventResultsMax = 1000;
+constexpr int kEventResultsWaitMs = 50000;
+constexpr int kEventPollMin = 114514;
+constexpr int kEventPollMax = 1919810;
+constexpr int kEventPollWaitMs = 100000;
+// Recordings taken from one reply at most (a larger list is cut).
+constexpr int kMaxRecordings = 4096;
+const char *const kRecordingFilter = "contains(//SimpleItem[Name=\"IsRecording\"])";
+
+enum { kStatusStarted = 0, kStatusMore = 1, kStatusOver = 2 };
+
+NVC_Search_Capa_s *searchEntry(NVC_Dev_s *dev)
+{
+    return dev && dev->services ? dev->services->search : nullptr;
+}
+
+bool hasAddress(const char *address)
+{
+    return address && strnlen(address, 2) >= 2;
+}
+
+// The search entry when the device has a profile table and a search address;
+// null (logged) otherwise.
+NVC_Search_Capa_s *searchWithProfiles(NVC_Dev_s *dev, const char *fn, int line)
+{
+    NVC_Search_Capa_s *s = searchEntry(dev);
+    if (!s || !dev->profiles || !hasAddress(s->address)) {
+        printf("<%s>:(%d) no profile table or search service\n", fn, line);
+        return nullptr;
+    }
+    return s;
+}
+
+const char *deviceAddress(NVC_Dev_s *dev)
+{
+    return dev && dev->services && dev->services->device ? dev->services->device->address : nullptr;
+}
+
+int *intValue(soap *s, int v)
+{
+    int *p = static_cast<int *>(soap_malloc(s, sizeof(int)));
+    if (p)
+        *p = v;
+    return p;
+}
+
+time_t *timeValue(soap *s, int64_t v)
+{
+    auto *p = static_cast<time_t *>(soap_malloc(s, sizeof(time_t)));
+    if (p)
+        *p = time_t(v);
+    return p;
+}
+
+bool isState(const tt__FindEventResultList *list, const char *state)
+{
+    return list && list->SearchState && strcmp(list->SearchState, state) == 0;
+}
+
+// One FindEvents; the reply's SearchToken replaces eventSearchToken.
+int findEvents(NVC_Dev_s *dev, NVC_Search_Capa_s *search, int64_t start, int64_t end, bool withFilter,
+               const char *fn, int line)
+{
+    return nvc::callService(dev, search->address, fn, line, [&](soap *s, const char *url) {
+        tt__SearchScope scope{};
+        tt__EventFilter filter{};
+        _tse__FindEvents req{};
+        _tse__FindEventsResponse resp{};
+        req.StartPoint = time_t(start);
+        req.EndPoint = timeValue(s, end);
+        req.Scope = &scope;
+        if (withFilter) {
+            filter.__any = soap_strdup(s, kRecordingFilter);
+            req.SearchFilter = &filter;
+            req.IncludeStartState = soap_strdup(s, "true");
+            req.MaxMatches = intValue(s, kFindEventsMaxMatches);
+            req.KeepAliveTime = nvc::durationText(s, kFindEventsKeepAliveMs);
+        } else {
+            req.SearchFilter = &filter;
+            req.IncludeStartState = soap_strdup(s, "false");
+            req.KeepAliveTime = nvc::durationText(s, kFindRecordingsEventsKeepAliveMs);
+        }
+        const int e = soap_call___tse__FindEvents(s, url, nullptr, &req, &resp);
+        if (e == SOAP_OK && resp.SearchToken)
+            nvc::copyText(search->eventSearchToken, sizeof(search->eventSearchToken), resp.SearchToken);
+        return e;
+    });
+}
+
+} // namespace
+
+int NVC_FindRecordings(NVC_Dev_s *dev)
+{
+    NVC_Search_Capa_s *search = searchWithProfiles(dev, __func__, __LINE__);
+    if (!search)
+        return -1;
+    return nvc::callService(dev, search->address, __func__, __LINE__, [&](soap *s, const char *url) {
+        tt__SearchScope scope{};
+        _tse__FindRecordings req{};
+        _tse__FindRecordingsResponse resp{};
+        req.Scope = &scope;
+        req.MaxMatches = intValue(s, 1);
+        req.KeepAliveTime = nvc::durationText(s, kFindRecordingsKeepAliveMs);
+        const int e = soap_call___tse__FindRecordings(s, url, nullptr, &req, &resp);
+        if (e == SOAP_OK && resp.SearchToken) {
+            memset(search->recordingSearchToken, 0, sizeof(search->recordingSearchToken));
+            nvc::copyText(search->recordingSearchToken, sizeof(search->recordingSearchToken), resp.SearchToken);
+        }
+        return e;
+    });
+}
+
+int NVC_GetRecordResults(NVC_Dev_s *dev)
+{
+    NVC_Search_Capa_s *search = searchWithProfiles(dev, __func__, __LINE__);
+    if (!search || !search->recordingSearchToken[0]) {
+        NVC_LOG("no recording search");
+        return -1;
+    }
+    return nvc::callService(dev, search->address, __func__, __LINE__, [&](soap *s, const char *url) {
+        _tse__GetRecordingSearchResults req{};
+        _tse__GetRecordingSearchResultsResponse resp{};
+        req.SearchToken = search->recordingSearchToken;
+        req.MinResults = intValue(s, kRecordingResultsMin);
+        req.MaxResults = intValue(s, kRecordingResultsMax);
+        req.WaitTime = nvc::durationText(s, kRecordingResultsWaitMs);
+        const int e = soap_call___tse__GetRecordingSearchResults(s, url, nullptr, &req, &resp);
+        const tt__FindRecordingResultList *list = resp.ResultList;
+        if (e != SOAP_OK || !list || !list->SearchState || strcmp(list->SearchState, "Completed") != 0)
+            return e; // a search still running changes nothing
+        const int count = list->RecordingInformation ? std::min(list->__sizeRecordingInformation, kMaxRecordings) : 0;
+        char(*tokens)[64] = nullptr;
+        if (count > 0) {
+            tokens = static_cast<char(*)[64]>(calloc(size_t(count), sizeof(*tokens)));
+            if (!tokens)
+                return e;
+            for (int i = 0; i < count; ++i)
+                nvc::copyIf(tokens[i], sizeof(tokens[i]), list->RecordingInformation[i].RecordingToken);
+        }
+        free(search->recordings);
+        search->recordings = tokens;
+        search->recordingCount = count;
+        return e;
+    });
+}
+
+int NVC_QueryRemotePlayback(NVC_Dev_s *dev, KvNetNewQueryRecordParamEx_t *query)
+{
+    NVC_Search_Capa_s *search = searchEntry(dev);
+    const char *address = deviceAddress(dev);
+    if (!query || !search || !hasAddress(address)) {
+        NVC_LOG("missing query, search entry or device address");
+        return -1;
+    }
+    free(search->replayUris);
+    search->replayUris = nullptr;
+    if (search->recordingCount <= 0 || !search->recordings)
+        return 0;
+    search->replayUris = static_cast<char(*)[256]>(calloc(size_t(search->recordingCount), 256));
+    if (!search->replayUris)
+        return -1;
+    int result = 0;
+    for (int i = 0; i < search->recordingCount; ++i) {
+        char uri[256] = {};
+        bool got = false;
+        const int rc = nvc::callService(dev, address, __func__, __LINE__, [&](soap *s, const char *url) {
+            tt__Transport transport{};
+            tt__StreamSetup setup{};
+            _trp__GetReplayUri req{};
+            _trp__GetReplayUriResponse resp{};
+            transport.Protocol = soap_strdup(s, "RTSP");
+            setup.Stream = soap_strdup(s, "RTP-Unicast");
+            setup.Transport = &transport;
+            req.StreamSetup = &setup;
+            req.RecordingToken = search->recordings[i];
+            const int e = soap_call___trp__GetReplayUri(s, url, nullptr, &req, &resp);
+            if (e == SOAP_OK && resp.Uri && *resp.Uri) {
+                nvc::copyText(uri, sizeof(uri), resp.Uri);
+                got = true;
+            }
+            return e;
+        });
+        if (rc == -1)
+            return -1; // no context: nothing more can be sent
+        if (rc != 0) {
+            result = rc;
+            continue;
+        }
+        ++search->replayUriCount;
+        if (got)
+            memcpy(search->replayUris[i], uri, sizeof(uri));
+    }
+    return result;
+}
+
+int NVC_GetRecordSummary(NVC_Dev_s *dev)
+{
+    NVC_Search_Capa_s *search = searchWithProfiles(dev, __func__, __LINE__);
+    if (!search)
+        return -1;
+    const NVC_Device_Capa_s *d = dev->services->device;
+    // A single-channel camera with one relay serves the summary at its device address.
+    const bool atDevice = d && d->channelCount == 1 && d->relayOutputCount == 1;
+    const char *address = atDevice ? d->address : search->address;
+    return nvc::callService(dev, address, __func__, __LINE__, [&](soap *s, const char *url) {
+        _tse__GetRecordingSummary req{};
+        _tse__GetRecordingSummaryResponse resp{};
+        const int e = soap_call___tse__GetRecordingSummary(s, url, nullptr, &req, &resp);
+        if (e == SOAP_OK && resp.Summary) {
+            search->dataFrom = int64_t(resp.Summary->DataFrom);
+            search->dataUntil = int64_t(resp.Summary->DataUntil);
+            search->numberRecordings = resp.Summary->NumberRecordings;
+        }
+        return e;
+    });
+}
+
+int NVC_FindRecordEvents(NVC_Dev_s *dev, int64_t startTime, int64_t endTime)
+{
+    NVC_Search_Capa_s *search = searchEntry(dev);
+    if (!search || !hasAddress(search->address)) {
+        NVC_LOG("no search service");
+        return -1;
+    }
+    return findEvents(dev, search, startTime, endTime, true, __func__, __LINE__);
+}
+
+int NVC_FindRecordingsEvents(NVC_Dev_s *dev, int64_t startTime, int64_t endTime)
+{
+    NVC_Search_Capa_s *search = searchWithProfiles(dev, __func__, __LINE__);
+    if (!search)
+        return -1;
+    return findEvents(dev, search, startTime, endTime, false, __func__, __LINE__);
+}
+
+int NVC_GetRecordEventsResults(NVC_Dev_s *dev, __NVC_Search_Record *record)
+{
+    const char *const fn = __func__; // lambdas have their own
+    NVC_Search_Capa_s *search = searchWithProfiles(dev, __func__, __LINE__);
+    if (!record || !search || !search->eventSearchToken[0]) {
+        NVC_LOG("missing record or event search");
+        return -1;
+    }
+    char url[nvc::kUrlBytes];
+    if (!nvc::serviceUrl(dev, search->address, url, __func__, __LINE__))
+        return -1;
+    nvc::Soap ctx(dev);
+    if (!ctx)
+        return -1;
+    soap *s = ctx.get();
+    auto status = [&](int code) {
+        if (record->status)
+            record->status(code, record->userData);
+    };
+    auto results = [&](tt__FindEventResult *items, int count) {
+        if (record->results)
+            record->results(items, count, record->userData);
+    };
+    // The request lives outside the context, which is emptied before each exchange.
+    int minResults = kEventResultsMin;
+    int maxResults = kEventResultsMax;
+    char waitTime[32];
+    snprintf(waitTime, sizeof(waitTime), "PT%dS", kEventResultsWaitMs / 1000);
+    _tse__GetEventSearchResults req{};
+    req.SearchToken = search->eventSearchToken;
+    req.MinResults = &minResults;
+    req.MaxResults = &maxResults;
+    req.WaitTime = waitTime;
+    status(kStatusStarted);
+    int result = 0;
+    int withoutList = 0;
+    while (dev->searchRunning) {
+        soap_destroy(s);
+        soap_end(s); // the previous reply, already handed out
+        _tse__GetEventSearchResultsResponse resp{};
+        const int rc = nvc::ladder(dev, s, fn, __LINE__, [&] {
+            return soap_call___tse__GetEventSearchResults(s, url, nullptr, &req, &resp);
+        });
+        if (rc != 0) {
+            result = rc;
+            break;
+        }
+        const tt__FindEventResultList *list = resp.ResultList;
+        if (!list || !list->SearchState) {
+            // Not a state: ask again, but not for ever.
+            if (++withoutList >= kNvcSearchPollsWithoutList) {
+                NVC_LOG("no result list in %d replies: search given up", withoutList);
+                status(kStatusOver);
+                result = kNvcSearchGivenUp;
+                break;
+            }
+            continue;
+        }
+        withoutList = 0;
+        const int count = list->Result ? list->__sizeResult : 0;
+        if (isState(list, "Searching")) {
+            status(kStatusMore);
+            results(list->Result, count);
+            continue;
+        }
+        if (isState(list, "Completed")) {
+            status(kStatusOver);
+            results(list->Result, count);
+            results(nullptr, 0);
+            return 0;
+        }
+        status(kStatusOver); // Queued, Unknown
+        break;
+    }
+    results(nullptr, 0);
+    return result;
+}
+
+int NVC_GetRecordEventsResultsEvent(NVC_Dev_s *dev, void *, void *)
+{
+    const char *const fn = __func__; // lambdas have their own
+    NVC_Search_Capa_s *search = searchEntry(dev);
+    char url[nvc::kUrlBytes];
+    if (!search || !hasAddress(search->address) || !nvc::serviceUrl(dev, search->address, url, fn, __LINE__)) {
+        NVC_LOG("no search service");
+        return -1;
+    }
+    nvc::Soap ctx(dev);
+    if (!ctx)
+        return -1;
+    soap *s = ctx.get();
+    int minResults = kEventPollMin;
+    int maxResults = kEventPollMax;
+    char waitTime[32];
+    snprintf(waitTime, sizeof(waitTime), "PT%dS", kEventPollWaitMs / 1000);
+    _tse__GetEventSearchResults req{};
+    req.SearchToken = search->eventSearchToken;
+    req.MinResults = &minResults;
+    req.MaxResults = &maxResults;
+    req.WaitTime = waitTime;
+    for (int poll = 0; poll < kNvcSearchMaxPolls; ++poll) {
+        soap_destroy(s);
+        soap_end(s); // the previous reply
+        _tse__GetEventSearchResultsResponse resp{};
+        const int rc = nvc::ladder(dev, s, fn, __LINE__, [&] {
+            return soap_call___tse__GetEventSearchResults(s, url, nullptr, &req, &resp);
+        });
+        if (rc != 0)
+            return rc;
+        if (resp.ResultList && !isState(resp.ResultList, "Searching"))
+            return 0;
+    }
+    NVC_LOG("search still running after %d polls: given up", kNvcSearchMaxPolls);
+    return kNvcSearchGivenUp;
+}
+
+int NVC_GetRecordInformaton(NVC_Dev_s *dev)
+{
+    NVC_Search_Capa_s *search = searchEntry(dev);
+    const char *address = deviceAddress(dev);
+    if (!search || !hasAddress(address)) {
+        NVC_LOG("no search entry or device address");
+        return -1;
+    }
+    if (search->recordingCount <= 0 || !search->recordings)
+        return 0;
+    int result = 0;
+    for (int i = 0; i < search->recordingCount; ++i) {
+        const int rc = nvc::callService(dev, address, __func__, __LINE__, [&](soap *s, const char *url) {
+            _tse__GetRecordingInformation req{};
+            _tse__GetRecordingInformationResponse resp{};
+            req.RecordingToken = search->recordings[i];
+            return soap_call___tse__GetRecordingInformation(s, url, nullptr, &req, &resp);
+        });
+        if (rc != 0)
+            result = rc;
+    }
+    return result;
+}
+
+int NVC_ExportRecordData(NVC_Dev_s *dev, int64_t startTime, int64_t endTime, const char *fileFormat)
+{
+    const char *address = deviceAddress(dev);
+    if (!hasAddress(address) || !fileFormat || !*fileFormat) {
+        NVC_LOG("missing device address or file format");
+        return -1;
+    }
+    return nvc::callService(dev, address, __func__, __LINE__, [&](soap *s, const char *url) {
+        tt__SearchScope scope{};
+        _trc__ExportRecordedData req{};
+        _trc__ExportRecordedDataResponse resp{};
+        req.StartPoint = timeValue(s, startTime);
+        req.EndPoint = timeValue(s, endTime);
+        req.SearchScope = &scope;
+        req.FileFormat = soap_strdup(s, fileFormat);
+        return soap_call___trc__ExportRecordedData(s, url, nullptr, &req, &resp);
+    });
+}
+
+int NVC_GetRemotePlayback(NVC_Dev_s *dev)
+{
+    if (!dev || !dev->services || !dev->services->media || !hasAddress(dev->services->media->address)
+        || !hasAddress(deviceAddress(dev))) {
+        NVC_LOG("no media service or device address");
+        return -1;
+    }
+    return nvc::callService(dev, deviceAddress(dev), __func__, __LINE__, [&](soap *s, const char *url) {
+        _trp__GetReplayConfiguration req{};
+        _trp__GetReplayConfigurationResponse resp{};
+        return soap_call___trp__GetReplayConfiguration(s, url, nullptr, &req, &resp);
+    });
+}
+
+namespace {
+
+// The profile at index when the table has it; null (logged) otherwise.
+const NVC_Profile_s *syncProfile(NVC_Dev_s *dev, int index, const char *address, const char *fn, int line)
+{
+    if (!dev || !dev->profiles || !hasAddress(address)) {
+        printf("<%s>:(%d) no profile table or service address\n", fn, line);
+        return nullptr;
+    }
+    if (index < 0 || index >= dev->profileCount) {
+        printf("<%s>:(%d) stream type error\n", fn, line);
+        return nullptr;
+    }
+    return &dev->profiles[index];
+}
+
+} // namespace
+
+int NVC_Media_SetSynchronizationPoint(NVC_Dev_s *dev, int profileIndex)
+{
+    const char *address = dev && dev->services && dev->services->media ? dev->services->media->address : nullptr;
+    const NVC_Profile_s *p = syncProfile(dev, profileIndex, address, __func__, __LINE__);
+    if (!p)
+        return -1;
+    return nvc::callWithProfileToken<_trt__SetSynchronizationPoint, _trt__SetSynchronizationPointResponse>(
+        dev, address, p->token, __func__, __LINE__,
+        [](soap *s, const char *url, auto *req, auto *resp) {
+            return soap_call___trt__SetSynchronizationPoint(s, url, nullptr, req, resp);
+        },
+        [](const auto &) {});
+}
+
+int NVC_Media2_SetSynchronizationPoint(NVC_Dev_s *dev, int profileIndex)
+{
+    const char *address = dev && dev->services && dev->services->media2 ? dev->services->media2->address : nullptr;
+    const NVC_Profile_s *p = syncProfile(dev, profileIndex, address, __func__, __LINE__);
+    if (!p)
+        return -1;
+    return nvc::callWithProfileToken<_tr2__SetSynchronizationPoint, _tr2__SetSynchronizationPointResponse>(
+        dev, address, p->token2, __func__, __LINE__,
+        [](soap *s, const char *url, auto *req, auto *resp) {
+            return soap_call___tr2__SetSynchronizationPoint(s, url, nullptr, req, resp);
+        },
+        [](const auto &) {});
+}
+
+const char *NVC_SearchResult_RecordingToken(const tt__FindEventResult *results, int index)
+{
+    return results && index >= 0 ? results[index].RecordingToken : nullptr;
+}
+
+const char *NVC_SearchResult_Time(const tt__FindEventResult *results, int index)
+{
+    return results && index >= 0 ? results[index].Time : nullptr;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Reader of the snapshot and upload URIs that a camera names, and the rule
+// for where the client may send the camera's credentials. No network: text
+// in, fields out, every read bounded by the text.
+#include <cstddef>
+#include <cstdint>
+
+namespace nvc {
+
+struct TransferUri {
+    char host[256]; // dotted IPv4
+    char path[256]; // from the first '/' behind host and port ("/" when none)
+    uint32_t port;  // explicit, else 443 for https and 80 for http
+    bool https;
+};
+
+// Reads "http[s]://<dotted IPv4>[:port][/path]". False (out cleared) for any
+// other scheme, a host name, IPv6 or user information, a port outside
+// 1..65535, or a text of 256 bytes or more.
+bool parseTransferUri(const char *uri, TransferUri *out);
+
+// The URL a transfer with the device's credentials goes to (outSize bytes):
+// the URI's own when it names the device's address, else the URI's path at
+// the device's address, scheme and port. False when the URI cannot be read.
+bool transferUrl(const char *uri, const char *deviceAddress, bool deviceHttps, uint32_t devicePort, char *out,
+                 size_t outSize);
+
+} // namespace nvc

@@ -1,0 +1,336 @@
+// Recording search, replay URIs and recording control against the simulated
+// camera: what each step keeps in the search entry, where it sends, and how
+// the event-result loop reports and ends.
+#include "OnvifSim.h"
+
+#include "onvif/onvif_search.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string path(const QJsonObject &request)
+{
+    return request.value(QStringLiteral("path")).toString().toStdString();
+}
+
+NVC_Search_Capa_s *search(SimCamera &cam)
+{
+    return cam.d.dev->services->search;
+}
+
+TEST(RecordingSearch, find_results_and_replay_uris_fill_the_search_entry)
+{
+    SimCamera cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_EQ(NVC_FindRecordings(cam.d.dev), 0);
+    EXPECT_STREQ(search(cam)->recordingSearchToken, "RecordingSearch_1");
+    const QJsonObject find = cam.last("FindRecordings");
+    EXPECT_EQ(OnvifSim::value(find, QStringLiteral("MaxMatches")), QStringLiteral("1"));
+    EXPECT_EQ(OnvifSim::value(find, QStringLiteral("KeepAliveTime")), QStringLiteral("PT60S"));
+    EXPECT_EQ(path(find), "/onvif/search");
+
+    ASSERT_EQ(NVC_GetRecordResults(cam.d.dev), 0);
+    ASSERT_EQ(search(cam)->recordingCount, 2);
+    EXPECT_STREQ(search(cam)->recordings[0], "Rec_1");
+    EXPECT_STREQ(search(cam)->recordings[1], "Rec_2");
+    const QJsonObject results = cam.last("GetRecordingSearchResults");
+    EXPECT_EQ(OnvifSim::value(results, QStringLiteral("SearchToken")), QStringLiteral("RecordingSearch_1"));
+    EXPECT_EQ(OnvifSim::value(results, QStringLiteral("MinResults")), QStringLiteral("1"));
+    EXPECT_EQ(OnvifSim::value(results, QStringLiteral("MaxResults")), QStringLiteral("500"));
+    EXPECT_EQ(OnvifSim::value(results, QStringLiteral("WaitTime")), QStringLiteral("PT20S"));
+
+    KvNetNewQueryRecordParamEx_t query{};
+    ASSERT_EQ(NVC_QueryRemotePlayback(cam.d.dev, &query), 0);
+    EXPECT_STREQ(search(cam)->replayUris[0], "rtsp://10.0.0.5:554/replay/Rec_1");
+    EXPECT_STREQ(search(cam)->replayUris[1], "rtsp://10.0.0.5:554/replay/Rec_2");
+    EXPECT_EQ(search(cam)->replayUriCount, 2);
+    const QList<QJsonObject> uris = cam.sim.requests(QStringLiteral("GetReplayUri"));
+    ASSERT_EQ(uris.size(), 2);
+    EXPECT_EQ(path(uris[1]), "/onvif/device_service");
+    EXPECT_EQ(OnvifSim::value(uris[1], QStringLiteral("RecordingToken")), QStringLiteral("Rec_2"));
+    EXPECT_EQ(OnvifSim::value(uris[1], QStringLiteral("StreamSetup/Stream")), QStringLiteral("RTP-Unicast"));
+    EXPECT_EQ(OnvifSim::value(uris[1], QStringLiteral("StreamSetup/Transport/Protocol")), QStringLiteral("RTSP"));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+TEST(RecordingSearch, a_search_still_running_keeps_the_earlier_recordings)
+{
+    SimCamera cam(QJsonObject{{"recording_states", QJsonArray{"Completed", "Searching"}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_EQ(NVC_FindRecordings(cam.d.dev), 0);
+    ASSERT_EQ(NVC_GetRecordResults(cam.d.dev), 0);
+    char(*before)[64] = search(cam)->recordings;
+    ASSERT_EQ(NVC_GetRecordResults(cam.d.dev), 0);
+    EXPECT_EQ(search(cam)->recordings, before);
+    ASSERT_EQ(search(cam)->recordingCount, 2);
+    EXPECT_STREQ(search(cam)->recordings[1], "Rec_2");
+}
+
+TEST(RecordingSearch, a_failing_replay_uri_is_reported_and_the_others_kept)
+{
+    const std::string longToken(80, 'T');
+    SimCamera cam(QJsonObject{{"recordings", QJsonArray{"Rec_1", QString::fromStdString(longToken)}},
+                              {"replay_faults", QJsonArray{"Rec_1"}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_EQ(NVC_FindRecordings(cam.d.dev), 0);
+    ASSERT_EQ(NVC_GetRecordResults(cam.d.dev), 0);
+    ASSERT_EQ(search(cam)->recordingCount, 2);
+    EXPECT_EQ(std::string(search(cam)->recordings[1]), longToken.substr(0, 63)); // cut to its field
+
+    KvNetNewQueryRecordParamEx_t query{};
+    EXPECT_GT(NVC_QueryRemotePlayback(cam.d.dev, &query), 0);
+    EXPECT_STREQ(search(cam)->replayUris[0], "");
+    EXPECT_EQ(std::string(search(cam)->replayUris[1]), "rtsp://10.0.0.5:554/replay/" + longToken.substr(0, 63));
+    EXPECT_EQ(search(cam)->replayUriCount, 1);
+}
+
+struct SummaryCase {
+    int channels, relays;
+    const char *path;
+};
+
+class RecordingSummary : public ::testing::TestWithParam<SummaryCase> {};
+
+TEST_P(RecordingSummary, goes_to_the_device_address_only_for_one_channel_and_one_relay)
+{
+    SimCamera cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    NVC_Device_Capa_s *d = cam.d.dev->services->device;
+    const int channels = d->channelCount;
+    const int relays = d->relayOutputCount;
+    d->channelCount = GetParam().channels;
+    d->relayOutputCount = GetParam().relays;
+    const int rc = NVC_GetRecordSummary(cam.d.dev);
+    d->channelCount = channels; // the channel tables are sized by it
+    d->relayOutputCount = relays;
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(path(cam.last("GetRecordingSummary")), GetParam().path);
+    EXPECT_EQ(search(cam)->dataFrom, 1796083200); // 2026-12-01T00:00:00Z
+    EXPECT_EQ(search(cam)->dataUntil, 1797329045); // 2026-12-15T10:04:05Z
+    EXPECT_EQ(search(cam)->numberRecordings, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordingSummary,
+                         ::testing::Values(SummaryCase{1, 1, "/onvif/device_service"},
+                                           SummaryCase{1, 2, "/onvif/search"}, SummaryCase{4, 1, "/onvif/search"}));
+
+// What the result loop reported, in order: "s<status>" and "r<count>" ("r-" for the end mark).
+struct Reported {
+    std::vector<std::string> calls;
+    std::string firstToken;
+    NVC_Dev_s *stopAfterFirstResults = nullptr;
+};
+
+void onResults(tt__FindEventResult *results, int count, void *user)
+{
+    auto *r = static_cast<Reported *>(user);
+    r->calls.push_back(results ? "r" + std::to_string(count) : "r-");
+    if (results && count > 0 && r->firstToken.empty() && NVC_SearchResult_RecordingToken(results, 0))
+        r->firstToken = NVC_SearchResult_RecordingToken(results, 0);
+    if (r->stopAfterFirstResults)
+        r->stopAfterFirstResults->searchRunning = 0; // the adapter's stop
+}
+
+void onStatus(int status, void *user)
+{
+    static_cast<Reported *>(user)->calls.push_back("s" + std::to_string(status));
+}
+
+struct ResultsCase {
+    const char *name;
+    QJsonArray states;
+    std::vector<std::string> calls;
+    int result;
+    int requests;
+};
+
+class EventResults : public ::testing::TestWithParam<ResultsCase> {};
+
+TEST_P(EventResults, report_status_and_results_until_the_search_ends)
+{
+    SimCamera cam(QJsonObject{{"event_states", GetParam().states}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_EQ(NVC_FindRecordEvents(cam.d.dev, 1796083200, 1797329045), 0);
+    EXPECT_STREQ(search(cam)->eventSearchToken, "EventSearch_1");
+    cam.d.dev->searchRunning = 1;
+    Reported r;
+    __NVC_Search_Record record{onResults, onStatus, &r};
+    EXPECT_EQ(NVC_GetRecordEventsResults(cam.d.dev, &record), GetParam().result);
+    EXPECT_EQ(r.calls, GetParam().calls);
+    const QList<QJsonObject> polls = cam.sim.requests(QStringLiteral("GetEventSearchResults"));
+    EXPECT_EQ(polls.size(), GetParam().requests);
+    if (!polls.isEmpty()) {
+        EXPECT_EQ(OnvifSim::value(polls[0], QStringLiteral("MinResults")), QStringLiteral("2"));
+        EXPECT_EQ(OnvifSim::value(polls[0], QStringLiteral("MaxResults")), QStringLiteral("1000"));
+        EXPECT_EQ(OnvifSim::value(polls[0], QStringLiteral("WaitTime")), QStringLiteral("PT50S"));
+        EXPECT_EQ(OnvifSim::value(polls[0], QStringLiteral("SearchToken")), QStringLiteral("EventSearch_1"));
+    }
+    if (r.calls.size() > 2 && r.calls[1] == "s1")
+        EXPECT_EQ(r.firstToken, "Rec_1");
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EventResults,
+    ::testing::Values(
+        ResultsCase{"searching_twice_then_completed", QJsonArray{"Searching", "Searching", "Completed"},
+                    {"s0", "s1", "r2", "s1", "r2", "s2", "r2", "r-"}, 0, 3},
+        ResultsCase{"queued", QJsonArray{"Queued"}, {"s0", "s2", "r-"}, 0, 1},
+        // A reply without a result list is no state: asked again, a bounded number of times.
+        ResultsCase{"one_reply_without_list", QJsonArray{"none", "Completed"}, {"s0", "s2", "r2", "r-"}, 0, 2},
+        ResultsCase{"never_a_list", QJsonArray{"none"}, {"s0", "s2", "r-"}, kNvcSearchGivenUp,
+                    kNvcSearchPollsWithoutList}),
+    [](const ::testing::TestParamInfo<ResultsCase> &info) { return std::string(info.param.name); });
+
+TEST(EventResultsStop, a_cleared_flag_ends_the_loop_after_that_reply)
+{
+    SimCamera cam(QJsonObject{{"event_states", QJsonArray{"Searching"}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_EQ(NVC_FindRecordEvents(cam.d.dev, 0, 100), 0);
+    cam.d.dev->searchRunning = 1;
+    Reported r;
+    r.stopAfterFirstResults = cam.d.dev;
+    __NVC_Search_Record record{onResults, onStatus, &r};
+    EXPECT_EQ(NVC_GetRecordEventsResults(cam.d.dev, &record), 0);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"s0", "s1", "r2", "r-"}));
+    EXPECT_EQ(cam.sim.requests(QStringLiteral("GetEventSearchResults")).size(), 1);
+
+    // Not running at all: started, ended, nothing sent.
+    Reported idle;
+    __NVC_Search_Record idleRecord{onResults, onStatus, &idle};
+    EXPECT_EQ(NVC_GetRecordEventsResults(cam.d.dev, &idleRecord), 0);
+    EXPECT_EQ(idle.calls, (std::vector<std::string>{"s0", "r-"}));
+    EXPECT_EQ(cam.sim.requests(QStringLiteral("GetEventSearchResults")).size(), 1);
+}
+
+TEST(EventResultsStop, absent_callbacks_are_skipped)
+{
+    SimCamera cam(QJsonObject{{"event_states", QJsonArray{"Searching", "Completed"}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_EQ(NVC_FindRecordEvents(cam.d.dev, 0, 100), 0);
+    cam.d.dev->searchRunning = 1;
+    __NVC_Search_Record none{nullptr, nullptr, nullptr};
+    EXPECT_EQ(NVC_GetRecordEventsResults(cam.d.dev, &none), 0);
+    EXPECT_EQ(cam.sim.requests(QStringLiteral("GetEventSearchResults")).size(), 2);
+}
+
+TEST(EventSearch, requests_carry_the_filter_and_limits_of_each_kind)
+{
+    SimCamera cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_EQ(NVC_FindRecordEvents(cam.d.dev, 1796083200, 1797329045), 0);
+    const QJsonObject filtered = cam.last("FindEvents");
+    EXPECT_EQ(OnvifSim::value(filtered, QStringLiteral("StartPoint")), QStringLiteral("2026-12-01T00:00:00Z"));
+    EXPECT_EQ(OnvifSim::value(filtered, QStringLiteral("EndPoint")), QStringLiteral("2026-12-15T10:04:05Z"));
+    EXPECT_EQ(OnvifSim::value(filtered, QStringLiteral("SearchFilter")),
+              QStringLiteral("contains(//SimpleItem[Name=\"IsRecording\"])"));
+    EXPECT_EQ(OnvifSim::value(filtered, QStringLiteral("IncludeStartState")), QStringLiteral("true"));
+    EXPECT_EQ(OnvifSim::value(filtered, QStringLiteral("MaxMatches")), QStringLiteral("114514"));
+    EXPECT_EQ(OnvifSim::value(filtered, QStringLiteral("KeepAliveTime")), QStringLiteral("PT100S"));
+
+    ASSERT_EQ(NVC_FindRecordingsEvents(cam.d.dev, 1796083200, 1797329045), 0);
+    const QJsonObject plain = cam.last("FindEvents");
+    const QJsonObject values = plain.value(QStringLiteral("values")).toObject();
+    EXPECT_EQ(OnvifSim::value(plain, QStringLiteral("SearchFilter")), QString());
+    EXPECT_EQ(OnvifSim::value(plain, QStringLiteral("IncludeStartState")), QStringLiteral("false"));
+    EXPECT_FALSE(values.contains(QStringLiteral("MaxMatches")));
+    EXPECT_EQ(OnvifSim::value(plain, QStringLiteral("KeepAliveTime")), QStringLiteral("PT20S"));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+TEST(EventSearch, the_poll_without_callbacks_is_bounded)
+{
+    SimCamera cam(QJsonObject{{"event_states", QJsonArray{"Searching"}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_EQ(NVC_FindRecordEvents(cam.d.dev, 0, 100), 0);
+    EXPECT_EQ(NVC_GetRecordEventsResultsEvent(cam.d.dev, nullptr, nullptr), kNvcSearchGivenUp);
+    EXPECT_EQ(cam.sim.requests(QStringLiteral("GetEventSearchResults")).size(), kNvcSearchMaxPolls);
+    const QJsonObject poll = cam.last("GetEventSearchResults");
+    EXPECT_EQ(OnvifSim::value(poll, QStringLiteral("MinResults")), QStringLiteral("114514"));
+    EXPECT_EQ(OnvifSim::value(poll, QStringLiteral("WaitTime")), QStringLiteral("PT100S"));
+}
+
+TEST(EventSearch, the_poll_ends_at_the_first_list_that_is_not_searching)
+{
+    SimCamera cam(QJsonObject{{"event_states", QJsonArray{"none", "Searching", "Completed"}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    EXPECT_EQ(NVC_GetRecordEventsResultsEvent(cam.d.dev, nullptr, nullptr), 0);
+    EXPECT_EQ(cam.sim.requests(QStringLiteral("GetEventSearchResults")).size(), 3);
+}
+
+TEST(RecordingControl, export_sends_the_callers_format_to_the_device_address)
+{
+    SimCamera cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_EQ(NVC_ExportRecordData(cam.d.dev, 1796083200, 1797329045, "MP4"), 0);
+    const QJsonObject req = cam.last("ExportRecordedData");
+    EXPECT_EQ(OnvifSim::value(req, QStringLiteral("FileFormat")), QStringLiteral("MP4"));
+    EXPECT_EQ(OnvifSim::value(req, QStringLiteral("StartPoint")), QStringLiteral("2026-12-01T00:00:00Z"));
+    EXPECT_EQ(path(req), "/onvif/device_service");
+    const int before = cam.sim.requests().size();
+    EXPECT_EQ(NVC_ExportRecordData(cam.d.dev, 0, 1, ""), -1);
+    EXPECT_EQ(NVC_ExportRecordData(cam.d.dev, 0, 1, nullptr), -1);
+    EXPECT_EQ(cam.sim.requests().size(), before);
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+TEST(RecordingControl, information_replay_configuration_and_synchronization_points)
+{
+    SimCamera cam(QJsonObject{{"media2", true}, {"information_faults", QJsonArray{"Rec_2"}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    EXPECT_EQ(NVC_GetRecordInformaton(cam.d.dev), 0); // no recordings yet: nothing to ask
+    EXPECT_TRUE(cam.sim.requests(QStringLiteral("GetRecordingInformation")).isEmpty());
+    ASSERT_EQ(NVC_FindRecordings(cam.d.dev), 0);
+    ASSERT_EQ(NVC_GetRecordResults(cam.d.dev), 0);
+    EXPECT_GT(NVC_GetRecordInformaton(cam.d.dev), 0); // the second recording fails
+    const QList<QJsonObject> info = cam.sim.requests(QStringLiteral("GetRecordingInformation"));
+    ASSERT_EQ(info.size(), 2);
+    EXPECT_EQ(path(info[0]), "/onvif/device_service");
+
+    EXPECT_EQ(NVC_GetRemotePlayback(cam.d.dev), 0);
+    EXPECT_EQ(path(cam.last("GetReplayConfiguration")), "/onvif/device_service");
+
+    ASSERT_EQ(NVC_Media_SetSynchronizationPoint(cam.d.dev, 2), 0);
+    const QJsonObject media = cam.last("SetSynchronizationPoint");
+    EXPECT_EQ(media.value(QStringLiteral("service")).toString(), QStringLiteral("trt"));
+    EXPECT_EQ(OnvifSim::value(media, QStringLiteral("ProfileToken")), QStringLiteral("Profile_101"));
+    ASSERT_EQ(NVC_Media2_SetSynchronizationPoint(cam.d.dev, 0), 0);
+    EXPECT_EQ(cam.last("SetSynchronizationPoint").value(QStringLiteral("service")).toString(), QStringLiteral("tr2"));
+
+    const int before = cam.sim.requests().size();
+    EXPECT_EQ(NVC_Media_SetSynchronizationPoint(cam.d.dev, cam.d.dev->profileCount), -1);
+    EXPECT_EQ(NVC_Media2_SetSynchronizationPoint(cam.d.dev, -1), -1);
+    EXPECT_EQ(cam.sim.requests().size(), before);
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+TEST(RecordingSearch, missing_preconditions_send_nothing)
+{
+    KvNetNewQueryRecordParamEx_t query{};
+    __NVC_Search_Record record{onResults, onStatus, nullptr};
+    EXPECT_EQ(NVC_FindRecordings(nullptr), -1);
+    EXPECT_EQ(NVC_GetRecordResults(nullptr), -1);
+    EXPECT_EQ(NVC_QueryRemotePlayback(nullptr, &query), -1);
+    EXPECT_EQ(NVC_GetRecordSummary(nullptr), -1);
+    EXPECT_EQ(NVC_FindRecordEvents(nullptr, 0, 1), -1);
+    EXPECT_EQ(NVC_GetRecordEventsResults(nullptr, &record), -1);
+    EXPECT_EQ(NVC_GetRecordEventsResultsEvent(nullptr, nullptr, nullptr), -1);
+
+    SimCamera cam(QJsonObject{}, false); // opened, no profile table read
+    ASSERT_NE(cam.d.dev, nullptr);
+    const int before = cam.sim.requests().size();
+    EXPECT_EQ(NVC_FindRecordings(cam.d.dev), -1);
+    EXPECT_EQ(NVC_GetRecordSummary(cam.d.dev), -1);
+    EXPECT_EQ(NVC_FindRecordingsEvents(cam.d.dev, 0, 1), -1);
+    EXPECT_EQ(NVC_GetRecordResults(cam.d.dev), -1);
+    EXPECT_EQ(NVC_QueryRemotePlayback(cam.d.dev, nullptr), -1);
+    cam.d.dev->searchRunning = 1;
+    EXPECT_EQ(NVC_GetRecordEventsResults(cam.d.dev, &record), -1); // no event search
+    EXPECT_EQ(cam.sim.requests().size(), before);
+}
+
+} // namespace
