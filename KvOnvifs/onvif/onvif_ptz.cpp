@@ -556,6 +556,18 @@ int32_t NVC_Set_PTZConfiguration(NVC_Dev_s *dev, KvNet_Ptz_Config_t_s *config)
         });
 }
 
+int32_t NVC_Get_PTZConfigurationOptions(NVC_Dev_s *dev)
+{
+    PTZ_READY(dev, ptzAddress);
+    std::string tok = token(dev, Rule::F, 0);
+    return nvc::dom::callOnce(dev, __func__, __LINE__, [&](soap *s) {
+        _tptz__GetConfigurationOptions req{};
+        req.ConfigurationToken = &tok[0];
+        _tptz__GetConfigurationOptionsResponse resp{};
+        return soap_call___tptz__GetConfigurationOptions(s, url, nullptr, &req, &resp);
+    });
+}
+
 int32_t NVC_GetPresetTours(NVC_Dev_s *dev, std::list<KvNet_Ptz_PresetTour_s> *tours, int32_t channel)
 {
     PTZ_READY(tours, ptzAddress);

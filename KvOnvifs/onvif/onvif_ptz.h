@@ -112,6 +112,8 @@ int32_t NVC_Get_PTZ_Nodes(NVC_Dev_s *dev, NVC_PTZ_AUX_ *aux);
 int32_t NVC_SEND_AUXCMD(NVC_Dev_s *dev, AUX_CMD_ cmd);
 int32_t NVC_Get_PTZConfiguration(NVC_Dev_s *dev, KvNet_Ptz_Config_t_s *config);
 int32_t NVC_Set_PTZConfiguration(NVC_Dev_s *dev, KvNet_Ptz_Config_t_s *config);
+// Asks for the options of the device's PTZ configuration; only the status is kept.
+int32_t NVC_Get_PTZConfigurationOptions(NVC_Dev_s *dev);
 int32_t NVC_GetPresetTours(NVC_Dev_s *dev, std::list<KvNet_Ptz_PresetTour_s> *tours, int32_t channel);
 int32_t NVC_ModifyPresetTour(NVC_Dev_s *dev, KvNet_Ptz_PresetTour_s *tour, int32_t channel);
 int32_t NVC_CreatePresetTour(NVC_Dev_s *dev, Ptz_Preset_s *tour, int32_t channel);

@@ -920,6 +920,12 @@ struct _tptz__SetConfiguration {
     char *ForcePersistence 1;
 };
 struct _tptz__SetConfigurationResponse { };
+struct _tptz__GetConfigurationOptions {
+    char *ConfigurationToken 1;
+};
+struct _tptz__GetConfigurationOptionsResponse {
+    xsd__anyType *PTZConfigurationOptions 0;
+};
 struct _tptz__GetPresetTours {
     char *ProfileToken 1;
 };
@@ -1138,6 +1144,8 @@ int __tptz__CreatePresetTour(struct _tptz__CreatePresetTour *tptz__CreatePresetT
 int __tptz__OperatePresetTour(struct _tptz__OperatePresetTour *tptz__OperatePresetTour, struct _tptz__OperatePresetTourResponse *tptz__OperatePresetTourResponse);
 //gsoap tptz service method-action: RemovePresetTour http://www.onvif.org/ver20/ptz/wsdl/RemovePresetTour
 int __tptz__RemovePresetTour(struct _tptz__RemovePresetTour *tptz__RemovePresetTour, struct _tptz__RemovePresetTourResponse *tptz__RemovePresetTourResponse);
+//gsoap tptz service method-action: GetConfigurationOptions http://www.onvif.org/ver20/ptz/wsdl/GetConfigurationOptions
+int __tptz__GetConfigurationOptions(struct _tptz__GetConfigurationOptions *tptz__GetConfigurationOptions, struct _tptz__GetConfigurationOptionsResponse *tptz__GetConfigurationOptionsResponse);
 //gsoap tptz service method-action: GetNodes http://www.onvif.org/ver20/ptz/wsdl/GetNodes
 int __tptz__GetNodes(struct _tptz__GetNodes *tptz__GetNodes, struct _tptz__GetNodesResponse *tptz__GetNodesResponse);
 //gsoap tptz service method-action: SendAuxiliaryCommand http://www.onvif.org/ver20/ptz/wsdl/SendAuxiliaryCommand

@@ -509,6 +509,24 @@ TEST(PtzConfiguration, a_failed_read_writes_nothing)
     EXPECT_TRUE(cam.sim.requests("GotoHomePosition").isEmpty());
 }
 
+// The options ask names the configuration as the configuration setter does;
+// only the status comes back.
+TEST(PtzConfiguration, options_ask_names_the_configuration_and_gives_the_status)
+{
+    SimCamera cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    strcpy(cam.d.dev->profiles[0].ptzToken, "PTZCfg_0");
+    EXPECT_EQ(NVC_Get_PTZConfigurationOptions(cam.d.dev), 0);
+    EXPECT_EQ(OnvifSim::value(cam.last("GetConfigurationOptions"), QStringLiteral("ConfigurationToken")),
+              QStringLiteral("PTZCfg_0"));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << qPrintable(cam.sim.errors().join('\n'));
+
+    SimCamera refusing(QJsonObject{{"faults", QJsonObject{{"GetConfigurationOptions", "500"}}}});
+    ASSERT_NE(refusing.d.dev, nullptr);
+    EXPECT_NE(NVC_Get_PTZConfigurationOptions(refusing.d.dev), 0);
+    EXPECT_NE(NVC_Get_PTZConfigurationOptions(nullptr), 0);
+}
+
 TEST(PtzErrors, missing_record_profiles_or_address_send_nothing)
 {
     SimCamera cam(QJsonObject{});

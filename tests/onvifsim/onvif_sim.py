@@ -255,6 +255,7 @@ REQUESTS = {
     (TPTZ, "RemovePreset"): ["ProfileToken", "PresetToken"],
     (TPTZ, "GotoPreset"): ["ProfileToken", "PresetToken", "Speed?"],
     (TPTZ, "GetConfiguration"): ["PTZConfigurationToken"],
+    (TPTZ, "GetConfigurationOptions"): ["ConfigurationToken"],
     (TPTZ, "GetNodes"): [],
     (TPTZ, "SendAuxiliaryCommand"): ["ProfileToken", "AuxiliaryData"],
     (TPTZ, "SetConfiguration"): ["PTZConfiguration", "ForcePersistence"],
@@ -576,6 +577,10 @@ class Camera:
             return pz("GetConfigurationResponse", ET.tostring(self.ptz_config, encoding="unicode"))
         if op == "SetConfiguration":
             self.ptz_config = body.find("{%s}PTZConfiguration" % TPTZ)
+        if op == "GetConfigurationOptions":
+            return pz("GetConfigurationOptionsResponse",
+                      '<tptz:PTZConfigurationOptions>%s</tptz:PTZConfigurationOptions>' % tt("PTZTimeout",
+                          tt("Min", "PT1S") + tt("Max", "PT60S")))
         if op == "GetNodes":
             node = (tt("Name", "Node0") + tt("SupportedPTZSpaces", "") + tt("MaximumNumberOfPresets", 255)
                     + tt("HomeSupported", "true") + "".join(tt("AuxiliaryCommands", xml_escape(a))
