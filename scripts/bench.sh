@@ -5,8 +5,8 @@
 #   scripts/bench.sh                      every benchmark
 #   KV_BENCH_CPUS=2,3 scripts/bench.sh    pinned to those cores (taskset), for steadier figures
 #   scripts/bench.sh bench_decode --only h264-1080p --rounds 3
-#   scripts/bench.sh alarm_storm          the same as bench_alarm_storm
 #                                         one benchmark, with its own arguments
+#   scripts/bench.sh alarm_storm          the same as bench_alarm_storm
 # Environment: KV_BENCH_BUILD_DIR (default build-bench), KV_BENCH_JOBS (default 4).
 # Full output of each benchmark: <build>/bench-logs/<name>.log. Exit status 3
 # when a goal was missed.
