@@ -97,6 +97,20 @@ TEST_F(SwitchEventTable, a_save_replaces_and_unknown_switches_are_skipped_then_d
     EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM TSwitchAlarmEvent")).isEmpty()) << "an empty save empties the table";
 }
 
+TEST_F(SwitchEventTable, rows_of_one_switch_apart_from_each_other_all_load)
+{
+    kvSwitchAlarmEventTable::CreateTable(nullptr);
+    ASSERT_TRUE(kvSwitchAlarmEventTable().addAlarmEvent({{&switchA, {event(1, "a1", 2)}}}));
+    ASSERT_TRUE(exec({QStringLiteral("INSERT INTO TSwitchAlarmEvent(DeviceID, Port, Time, Source, PortInfo, "
+                                     "EventContent, Status) VALUES(999, 1, 't', 's', 'p', 'gone', 2)"),
+                      QStringLiteral("INSERT INTO TSwitchAlarmEvent(DeviceID, Port, Time, Source, PortInfo, "
+                                     "EventContent, Status) VALUES(41, 2, 't', 's', 'p', 'a2', 4)")}));
+    const kvSwitchAlarmEventTable::EventMap loaded = load();
+    ASSERT_EQ(loaded.size(), 1);
+    ASSERT_EQ(loaded.value(&switchA).size(), 2) << "a later run of the same switch replaced the first";
+    EXPECT_EQ(loaded.value(&switchA).at(1).eventContent, QStringLiteral("a2"));
+}
+
 TEST_F(SwitchEventTable, a_save_that_fails_midway_keeps_the_stored_events)
 {
     kvSwitchAlarmEventTable table;
