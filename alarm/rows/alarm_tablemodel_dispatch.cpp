@@ -15,6 +15,15 @@ constexpr int kMailDetailText = 12;
 constexpr int kMailTimeText = 11;
 constexpr int kMailSourceText = 10;
 const char kMailLineEnd[] = " \r\n";
+
+// The alarm's log row as the row prepared it; a video loss has its own content code.
+KvAlarmLogValues logOf(const alarm_modelitem &row)
+{
+    KvAlarmLogValues log = row.m_logText;
+    if (!log.isNull() && log.content < 0 && row.m_type == ALARM_VIDEO_LOSS)
+        log.content = kVideoLossContent;
+    return log;
+}
 } // namespace
 
 KvAlarmLogValues alarm_tablemodel::addAlarm(DeviceIteminfo *device, const AlarmCache &alarm)
@@ -45,9 +54,7 @@ KvAlarmLogValues alarm_tablemodel::addAlarm(DeviceIteminfo *device, const AlarmC
                 beginTime = m_alarmStartTimes.take(key);
         }
 
-        log = row->m_logText;
-        if (!log.isNull() && log.content < 0 && alarm.type == ALARM_VIDEO_LOSS)
-            log.content = kVideoLossContent;
+        log = logOf(*row);
 
         KvAlarmLinkageInput in;
         in.config = env->config(node);
@@ -127,9 +134,7 @@ KvAlarmLogValues alarm_tablemodel::logText(DeviceIteminfo *device, const AlarmCa
         alarm_modelitem row(device, alarm, node);
         if (!row.m_valid)
             continue;
-        log = row.m_logText;
-        if (!log.isNull() && log.content < 0 && alarm.type == ALARM_VIDEO_LOSS)
-            log.content = kVideoLossContent;
+        log = logOf(row);
     }
     return log;
 }

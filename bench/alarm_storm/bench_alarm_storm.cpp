@@ -33,6 +33,7 @@
 #include "KvDevParamWrap.h"
 #include "KvPlayer.h"
 #include "Model_ServiceLocator.h"
+#include "PreviewSimDevice.h"
 #include "WrapperTestDevice.h"
 #include "alarm_tablemodel.h"
 #include "devBase.h"
@@ -96,36 +97,18 @@ void spinUntil(const std::function<bool()> &done, qint64 limitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-class LoginReceiver : public QObject {
-public:
-    bool loggedIn = false;
-
-protected:
-    void customEvent(QEvent *e) override
-    {
-        if (e->type() != QEvent::Type(kvevent::ConnectStatus))
-            return;
-        auto *d = static_cast<QDevDataEvent *>(e);
-        if (d->data && std::strstr(d->data, "\"status\" : \"success\""))
-            loggedIn = true;
-    }
-};
-
 // One simulated recorder, its session handle and its device object with one
 // channel node per channel.
 struct SimRecorder {
     std::unique_ptr<kvwraptest::WrapperTestDevice> sim;
-    LoginReceiver receiver;
+    pvsim::LoginReceiver receiver;
     std::unique_ptr<DeviceIteminfo> device;
     std::vector<std::unique_ptr<kvChannelData>> nodes;
     bool bitmapRecords = false;
 
     bool login(quint64 id)
     {
-        kvwraptest::DeviceFacts facts;
-        facts.channels = kChannels;
-        facts.device_type = 1;
-        sim = std::make_unique<kvwraptest::WrapperTestDevice>(facts);
+        sim = std::make_unique<kvwraptest::WrapperTestDevice>(pvsim::recorderFacts(kChannels));
         kvDev *conn = devBase::createDev(0);
         device = std::make_unique<DeviceIteminfo>(nullptr);
         device->m_conn = conn;

@@ -341,6 +341,22 @@ TEST_F(AlarmDispatchTest, rows_reach_the_event_model_and_emap_rows_are_announced
     EXPECT_TRUE(nodes[0]->alarmList().isEmpty()) << "the end leaves the node's alarm list";
 }
 
+TEST_F(AlarmDispatchTest, log_rows_of_dispatched_and_dropped_alarms_carry_the_content_code)
+{
+    env.nodes.removeLast();
+    struct Case { int type; int subType; int content; };
+    const Case cases[] = {{ALARM_VIDEO_LOSS, 4, 2}, {ALARM_VIDEO_TAMPER, 4, 4}, {ALARM_MOTION, 3, 3}};
+    for (const Case &c : cases) {
+        const KvAlarmLogValues dispatched = engine.addAlarm(&device, alarm(c.type, 1));
+        const KvAlarmLogValues dropped = engine.logText(&device, alarm(c.type, 1));
+        for (const KvAlarmLogValues &v : {dispatched, dropped}) {
+            EXPECT_EQ(v.subType, c.subType) << c.type;
+            EXPECT_EQ(v.contentCode(), c.content) << c.type;
+            EXPECT_EQ(v.channelId, 70u);
+        }
+    }
+}
+
 TEST_F(AlarmDispatchTest, direct_login_queues_the_sound_without_settings)
 {
     env.direct = true;
