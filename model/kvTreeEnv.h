@@ -174,8 +174,8 @@ public:
     virtual void restartPreviews(kvChannelData *channel);
     // The live view answers the two above for every environment (it sits
     // above the tree and installs these at start-up); null removes them.
-    // What alarmForgetChannel tells the alarm linkage (installed at start-up).
-    static void setAlarmForgetHook(std::function<void(kvChannelData *)> hook);
     static void setPreviewHooks(std::function<int(kvChannelData *)> count,
                                 std::function<void(kvChannelData *)> restart);
+    // What alarmForgetChannel tells the alarm linkage (installed at start-up).
+    static void setAlarmForgetHook(std::function<void(kvChannelData *)> hook);
 };
