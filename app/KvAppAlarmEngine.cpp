@@ -74,6 +74,9 @@ void install(MainWindow &mainWindow)
         g_intake->alarmSoundControl(settings->value(QStringLiteral("function-customize/AlarmSound"), false).toBool());
         g_intake->alarmPopupControl(settings->value(QStringLiteral("function-customize/AlarmPopupMode"), 0).toInt() != 0);
     }
+    // The alarm bar shows how many alarms a storm left without linkage.
+    if (auto *bar = mainWindow.findChild<Widget_StatusBar *>())
+        QObject::connect(g_intake, &DevMsgDistributor::linkageDroppedChanged, bar, &Widget_StatusBar::setLinkageDropped);
     Widget_StatusBar::setAlarmControls([](bool on) { if (g_intake) g_intake->alarmSoundControl(on); },
                                        [](bool on) { if (g_intake) g_intake->alarmPopupControl(on); });
     if (!engine)

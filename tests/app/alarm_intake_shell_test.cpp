@@ -42,6 +42,17 @@ TEST_F(AlarmIntakeShell, install_registers_the_intake_and_the_bar_switches_reach
         window.btnAlarmPopupClicked(false);
         EXPECT_FALSE(intake->getAlarmPopupSwitch());
 
+        // The window's alarm bar shows how many alarms a storm left without linkage.
+        auto *windowBar = window.findChild<Widget_StatusBar *>();
+        ASSERT_NE(windowBar, nullptr);
+        EXPECT_TRUE(windowBar->linkageDroppedText().isEmpty());
+        emit intake->linkageDroppedChanged(588350);
+        EXPECT_EQ(windowBar->linkageDroppedText(),
+                  QStringLiteral("Alarm actions skipped in a storm: 588350 (every alarm is still logged)"));
+        windowBar->resize(900, 30);
+        windowBar->show();
+        windowBar->grab().save(kvtest::pictureDir() + QStringLiteral("/alarm_bar_linkage_dropped.png"));
+
         // A bar made after the install reports its switches to the intake.
         intake->alarmPopupControl(true);
         Widget_StatusBar bar(false, false);
