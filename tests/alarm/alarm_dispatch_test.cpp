@@ -6,10 +6,12 @@
 #include "KvAlarmLinkageEnv.h"
 #include "KvAlarmLogIntake.h"
 #include "KvChannelAlarmConfig.h"
+#include "KvDevParamWrap.h"
 #include "Model_ServiceLocator.h"
 #include "alarm_modelitem.h"
 #include "alarm_tablemodel.h"
 #include "kvChannelData.h"
+#include "kvTreeEnv.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -485,6 +487,39 @@ TEST(AlarmLogIntake, values_become_level_5_rows_with_the_content_code_and_time_t
     EXPECT_EQ(rows[1].content, 4u) << "without its own code the content is the sub type";
     EXPECT_EQ(rows[0].time, QStringLiteral("2026-05-06 10:00:07"));
     EXPECT_EQ(rows[0].channelId, 70u);
+}
+
+// The device of the test's nodes.
+class OneDeviceTree : public kvTreeEnv {
+public:
+    DeviceIteminfo *deviceById(quint64 id) override { return dev && dev->deviceId() == id ? dev : nullptr; }
+    DeviceIteminfo *dev = nullptr;
+};
+
+TEST(AlarmLinkageEnvDefaults, only_a_recording_channel_of_the_devices_status_counts_as_recorded_by_the_device)
+{
+    DeviceIteminfo device;
+    device.m_id = 5;
+    auto *wrap = new KvDevParamWrap(&device);
+    QJsonObject reply{{"ChannelNum", 2}};
+    wrap->init(1, reply, 0, false);
+    device.m_paramWrap = wrap;
+    OneDeviceTree tree;
+    tree.dev = &device;
+    kvTreeEnv::install(&tree);
+    ASSERT_EQ(wrap->m_chnInfoList.size(), 2);
+    wrap->m_chnInfoList[1]->recState = 1;
+    kvChannelData node;
+    node.setDeviceID(5);
+    KvAlarmLinkageEnv env;
+    struct Case { quint64 channel; bool recorded; };
+    // A channel outside the status list (-1) is not a recording channel.
+    const Case cases[] = {{0, false}, {1, true}, {7, false}};
+    for (const Case &c : cases) {
+        node.setNO(c.channel);
+        EXPECT_EQ(env.deviceRecordsChannel(&node), c.recorded) << c.channel;
+    }
+    kvTreeEnv::install(nullptr);
 }
 
 } // namespace
