@@ -1,4 +1,5 @@
 #include "KvAppAlarmEngine.h"
+#include "KvAppAlarmLinkage.h"
 
 #include "DeviceIteminfo.h"
 #include "KvAlarmHandling.h"
@@ -14,6 +15,7 @@
 #include "kvTreeModel.h"
 #include "DataBaseWrap.h"
 #include "DevMsgDistributor.h"
+#include "alarm_tablemodel.h"
 #include "KvStatusBar.h"
 #include "KvAppSettingItem.h"
 
@@ -57,9 +59,7 @@ void install(MainWindow &mainWindow)
 {
     KvAlarmHandling *engine = KvAlarmHandling::instance();
     DevMsgDistributor::Hooks hooks;
-    // The linkage engine is not part of the program yet: alarms are drained
-    // without linkage or log rows until it is installed here.
-    hooks.linkage = nullptr;
+    installLinkage(hooks);
     hooks.videoLoss = videoLossOnNodes;
     hooks.handBack = handBack;
     hooks.directLogin = [] { return Model_ServiceLocator::kv_nLoginType != 0; };
@@ -74,6 +74,9 @@ void install(MainWindow &mainWindow)
         g_intake->alarmSoundControl(settings->value(QStringLiteral("function-customize/AlarmSound"), false).toBool());
         g_intake->alarmPopupControl(settings->value(QStringLiteral("function-customize/AlarmPopupMode"), 0).toInt() != 0);
     }
+    // The alarm bar shows how many alarms a storm left without linkage.
+    if (auto *bar = mainWindow.findChild<Widget_StatusBar *>())
+        QObject::connect(g_intake, &DevMsgDistributor::linkageDroppedChanged, bar, &Widget_StatusBar::setLinkageDropped);
     Widget_StatusBar::setAlarmControls([](bool on) { if (g_intake) g_intake->alarmSoundControl(on); },
                                        [](bool on) { if (g_intake) g_intake->alarmPopupControl(on); });
     if (!engine)
@@ -93,6 +96,7 @@ void stopIntake()
 {
     if (g_intake)
         g_intake->StopTimer();
+    alarm_tablemodel::getATModel()->CloseAlarmScreen();
 }
 
 void stop()

@@ -23,6 +23,10 @@ public:
     void refreshRemotePlaybackMonth(DeviceIteminfo *device) override;
     void initAlarmHandling() override;
     void addAlarmConfig(kvDataBase *db, const QList<kvChannelData *> &channels) override;
+    // The alarm intake and linkage (KvAppDeviceHooks_alarm.cpp).
+    void insertJsonAlarmData(DeviceIteminfo *device, const QJsonObject &json) override;
+    void videoLossRsp(DeviceIteminfo *device, int channel, bool lost) override;
+    void processDelRealDev(DeviceIteminfo *device, bool unused) override;
 
     // KvDeviceChannelTree
     QMap<int, bool> updateChannels(quint64 deviceId, int channels) override;

@@ -357,7 +357,24 @@ void kvTreeEnv::loadChannels(QMap<quint64, KvChannelRecord *> &channels,
 
 // ---- alarms, local recording, speakers, live view ----
 
-void kvTreeEnv::alarmForgetChannel(kvChannelData *) {}
+namespace {
+std::function<void(kvChannelData *)> &alarmForgetHook()
+{
+    static std::function<void(kvChannelData *)> hook;
+    return hook;
+}
+} // namespace
+
+void kvTreeEnv::setAlarmForgetHook(std::function<void(kvChannelData *)> hook)
+{
+    alarmForgetHook() = std::move(hook);
+}
+
+void kvTreeEnv::alarmForgetChannel(kvChannelData *channel)
+{
+    if (alarmForgetHook())
+        alarmForgetHook()(channel);
+}
 
 bool kvTreeEnv::hasMsgDistributor()
 {

@@ -176,4 +176,6 @@ public:
     // above the tree and installs these at start-up); null removes them.
     static void setPreviewHooks(std::function<int(kvChannelData *)> count,
                                 std::function<void(kvChannelData *)> restart);
+    // What alarmForgetChannel tells the alarm linkage (installed at start-up).
+    static void setAlarmForgetHook(std::function<void(kvChannelData *)> hook);
 };

@@ -6,6 +6,7 @@
 #   KV_BENCH_CPUS=2,3 scripts/bench.sh    pinned to those cores (taskset), for steadier figures
 #   scripts/bench.sh bench_decode --only h264-1080p --rounds 3
 #                                         one benchmark, with its own arguments
+#   scripts/bench.sh alarm_storm          the same as bench_alarm_storm
 # Environment: KV_BENCH_BUILD_DIR (default build-bench), KV_BENCH_JOBS (default 4).
 # Full output of each benchmark: <build>/bench-logs/<name>.log. Exit status 3
 # when a goal was missed.
@@ -18,7 +19,9 @@ bash "$here/scripts/setup.sh"
 
 mapfile -t all < <(sed -n 's/^add_executable(\([A-Za-z0-9_]*\).*/\1/p' "$here"/bench/*/CMakeLists.txt | sort)
 if [[ $# -gt 0 ]]; then
+  # "alarm_storm" names bench_alarm_storm.
   names=("$1")
+  [[ ${names[0]} == bench_* ]] || names=("bench_${names[0]}")
   shift
 else
   names=("${all[@]}")

@@ -26,6 +26,7 @@
 
 namespace {
 const char kSoundKey[] = "function-customize/AlarmSound";
+constexpr int kLinkageDroppedText = 3285;
 const char kPopupKey[] = "function-customize/AlarmPopup";
 const char kPopupModeKey[] = "function-customize/AlarmPopupMode";
 const char kPopupTimeKey[] = "function-customize/AlarmPopupTIME";
@@ -258,6 +259,9 @@ void Widget_StatusBar::CreateWidget()
     m_soundBtn = new QToolButton(this);
     m_popMode = new QToolButton(this);
     m_urgentBtn = new QToolButton(this);
+    m_dropped = new QLabel(this);
+    m_dropped->setObjectName(QStringLiteral("linkageDropped"));
+    m_dropped->hide();
     setUrgentAlarmStatus(false);
     m_clear->setToolTip(LoadStringFromID(38));
     m_autoHideBtn->setToolTip(LoadStringFromID(76));
@@ -327,6 +331,7 @@ void Widget_StatusBar::CreateLayout()
     row->addWidget(m_soundBtn);
     row->addWidget(m_popMode);
     row->addWidget(m_urgentBtn);
+    row->addWidget(m_dropped);
     row->addStretch(1);
     row->addWidget(m_max);
     row->addWidget(m_restore);
@@ -513,4 +518,12 @@ void Widget_StatusBar::hideEvent(QHideEvent *event)
 {
     m_menu->hide();
     QFrame::hideEvent(event);
+}
+
+void Widget_StatusBar::setLinkageDropped(quint64 total)
+{
+    if (total == 0)
+        return;
+    m_dropped->setText(LoadStringFromID(kLinkageDroppedText).arg(total));
+    m_dropped->show();
 }

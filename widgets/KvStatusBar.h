@@ -77,6 +77,10 @@ public:
     QList<QAction *> popActions() const { return m_actions; }
     QToolButton *button(const char *which) const;
     bool soundOn() const { return m_sound; }
+    // The alarms whose linkage an alarm storm skipped so far (they are still
+    // logged); shown on the bar from the first one.
+    void setLinkageDropped(quint64 total);
+    QString linkageDroppedText() const { return m_dropped ? m_dropped->text() : QString(); }
     bool popupOn() const { return m_popup; }
     bool autoHide() const { return m_autoHide; }
     QTimer *flashTimer() const { return m_flash; }
@@ -144,4 +148,5 @@ private:
     QToolButton *m_soundBtn = nullptr;
     QToolButton *m_popMode = nullptr;
     QToolButton *m_urgentBtn = nullptr;
+    QLabel *m_dropped = nullptr;
 };

@@ -80,9 +80,9 @@ void DevMsgDistributor::enqueue(DeviceIteminfo *device, const AlarmCache &alarm)
         return;
     // The linkage is dropped, the log row is not: every alarm is logged.
     if (device && m_hooks.linkage) {
-        const QString text = m_hooks.linkage->logText(device, alarm);
-        if (!text.isEmpty())
-            m_droppedLogs.append(text);
+        const KvAlarmLogValues row = m_hooks.linkage->logText(device, alarm);
+        if (!row.isNull())
+            m_droppedLogs.append(row);
     }
 }
 
@@ -107,7 +107,7 @@ void DevMsgDistributor::processAlarmCache()
 {
     if (!m_drainTimer)
         return;
-    QStringList batch;
+    QVector<KvAlarmLogValues> batch;
     batch.swap(m_droppedLogs);
     for (const auto &entry : m_queue.takeBatch()) {
         DeviceIteminfo *device = entry.first;
@@ -117,9 +117,9 @@ void DevMsgDistributor::processAlarmCache()
             m_hooks.linkage->addCurDevJsonAlarm(device, entry.second);
             continue;
         }
-        const QString text = m_hooks.linkage->addAlarm(device, entry.second);
-        if (!text.isEmpty())
-            batch.append(text);
+        const KvAlarmLogValues row = m_hooks.linkage->addAlarm(device, entry.second);
+        if (!row.isNull())
+            batch.append(row);
     }
     const bool directLogin = m_hooks.directLogin && m_hooks.directLogin();
     if (!batch.isEmpty() && !directLogin && m_hooks.writeLog)

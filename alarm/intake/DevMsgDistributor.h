@@ -5,26 +5,27 @@
 // in a storm; drops are counted and reported at most once per second.
 #include "AlarmCache.h"
 #include "KvAlarmIntakeQueue.h"
+#include "KvAlarmLogValues.h"
 #include "KvReportSinks.h"
 
 #include <QObject>
-#include <QStringList>
+#include <QVector>
 
 #include <functional>
 
 class QTimer;
 class DeviceIteminfo;
 
-// What the intake hands alarms to: the linkage engine and its log texts.
+// What the intake hands alarms to: the linkage engine and its log rows.
 class KvAlarmLinkage {
 public:
     virtual ~KvAlarmLinkage() = default;
-    // Runs the linkage of one alarm; returns its alarm-log text (may be empty).
-    virtual QString addAlarm(DeviceIteminfo *device, const AlarmCache &alarm) = 0;
+    // Runs the linkage of one alarm; returns its alarm-log row (may be null).
+    virtual KvAlarmLogValues addAlarm(DeviceIteminfo *device, const AlarmCache &alarm) = 0;
     // Lists a device log alarm without linkage.
     virtual void addCurDevJsonAlarm(DeviceIteminfo *device, const AlarmCache &alarm) = 0;
-    // The alarm-log text of an alarm whose linkage was dropped.
-    virtual QString logText(DeviceIteminfo *device, const AlarmCache &alarm) = 0;
+    // The alarm-log row of an alarm whose linkage was dropped.
+    virtual KvAlarmLogValues logText(DeviceIteminfo *device, const AlarmCache &alarm) = 0;
 };
 
 class DevMsgDistributor : public QObject, public KvAlarmDistributor {
@@ -35,8 +36,8 @@ public:
 
     struct Hooks {
         KvAlarmLinkage *linkage = nullptr;
-        // Writes one batch of alarm-log texts (not called in direct device login).
-        std::function<void(const QStringList &)> writeLog;
+        // Writes one batch of alarm-log rows (not called in direct device login).
+        std::function<void(const QVector<KvAlarmLogValues> &)> writeLog;
         // Tells the live windows of a channel that its video was lost or is back.
         std::function<void(DeviceIteminfo *, int channel, bool lost)> videoLoss;
         // Hands a processed alarm message back to the device object.
@@ -87,7 +88,7 @@ private:
     Hooks m_hooks;
     KvAlarmIntakeQueue m_queue;
     QTimer *m_drainTimer = nullptr;
-    QStringList m_droppedLogs; // log texts of dropped alarms, written with the next batch
+    QVector<KvAlarmLogValues> m_droppedLogs; // log rows of dropped alarms, written with the next batch
     quint64 m_reportedDrops = 0;
     qint64 m_lastDropWarningMs = -1;
     bool m_soundOn = false;

@@ -2,21 +2,13 @@
 // What an alarm row needs from the services around it: UI texts, the alarm
 // log and the row list. The application installs the real services; tests
 // install recording fakes.
+#include "KvAlarmLogValues.h"
+
 #include <QDateTime>
 #include <QString>
 
 class DeviceIteminfo;
 class kvChannelData;
-
-// One alarm-log row as values, written later with bound parameters.
-struct KvAlarmLogValues {
-    int subType = -1; // -1: nothing to log
-    quint64 groupId = 0;
-    quint64 deviceId = 0;
-    quint64 channelId = 0;
-    QDateTime time;
-    bool isNull() const { return subType < 0; }
-};
 
 class KvAlarmRowEnv {
 public:

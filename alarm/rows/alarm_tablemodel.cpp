@@ -1,6 +1,9 @@
 #include "KvAlarmEventModel.h"
+#include "KvAlarmLinkageEnv.h"
 #include "alarm_modelitem.h"
 #include "alarm_tablemodel.h"
+
+#include <QTimer>
 
 namespace {
 // Classes shown whatever the operator chose.
@@ -17,11 +20,16 @@ alarm_tablemodel::alarm_tablemodel(QObject *parent)
     : QObject(parent)
     , m_eventModel(new KvAlarmEventModel(this))
 {
+    m_soundTimer = new QTimer(this);
+    m_soundTimer->setInterval(kSoundPollMs);
+    connect(m_soundTimer, &QTimer::timeout, this, &alarm_tablemodel::pollSound);
     Init(false);
 }
 
 alarm_tablemodel::~alarm_tablemodel()
 {
+    qDeleteAll(m_soundQueue);
+    delete m_currentSound;
     m_eventModel->clearAllAlarm();
     for (alarm_modelitem *row : qAsConst(m_rows))
         dropRow(row);

@@ -33,14 +33,25 @@ public:
             .arg(a.state)
             .arg(a.time.toMSecsSinceEpoch());
     }
-    QString addAlarm(DeviceIteminfo *d, const AlarmCache &a) override
+    // A log row whose comment carries the text.
+    static KvAlarmLogValues row(const QString &comment)
+    {
+        KvAlarmLogValues v;
+        v.subType = 3;
+        v.comment = comment;
+        return v;
+    }
+    KvAlarmLogValues addAlarm(DeviceIteminfo *d, const AlarmCache &a) override
     {
         dispatched << text(d, a);
-        return a.type == kAlarmMotion || a.type == kAlarmOffline || a.type == kAlarmVideoLoss ? text(d, a)
-                                                                                               : QString();
+        return a.type == kAlarmMotion || a.type == kAlarmOffline || a.type == kAlarmVideoLoss ? row(text(d, a))
+                                                                                               : KvAlarmLogValues();
     }
     void addCurDevJsonAlarm(DeviceIteminfo *d, const AlarmCache &a) override { listedLogs << text(d, a); }
-    QString logText(DeviceIteminfo *d, const AlarmCache &a) override { return QStringLiteral("dropped ") + text(d, a); }
+    KvAlarmLogValues logText(DeviceIteminfo *d, const AlarmCache &a) override
+    {
+        return row(QStringLiteral("dropped ") + text(d, a));
+    }
     QStringList dispatched;
     QStringList listedLogs;
 };
@@ -137,7 +148,12 @@ protected:
     {
         DevMsgDistributor::Hooks hooks;
         hooks.linkage = &linkage;
-        hooks.writeLog = [this](const QStringList &batch) { logBatches << batch; };
+        hooks.writeLog = [this](const QVector<KvAlarmLogValues> &batch) {
+            QStringList comments;
+            for (const KvAlarmLogValues &v : batch)
+                comments << v.comment;
+            logBatches << comments;
+        };
         hooks.videoLoss = [this](DeviceIteminfo *d, int ch, bool lost) {
             videoLoss << QStringLiteral("%1/%2/%3").arg(quintptr(d) / 64).arg(ch).arg(lost);
         };

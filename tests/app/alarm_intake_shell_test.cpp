@@ -1,6 +1,9 @@
 // The alarm intake in the shell: installed as the device objects' alarm
-// distributor, switched by the alarm bar, stopped first when the window closes.
+// distributor with the linkage engine behind it, switched by the alarm bar,
+// stopped first when the window closes.
 #include "DevMsgDistributor.h"
+#include "DeviceIteminfo.h"
+#include "KvAppDeviceHooks.h"
 #include "KvAppAlarmEngine.h"
 #include "KvStatusBar.h"
 #include "MainWindow.h"
@@ -8,6 +11,8 @@
 #include "ShellTestInstall.h"
 #include "alarm_modelitem.h"
 #include "alarm_tablemodel.h"
+#include "kvChannelData.h"
+#include "kvTreeEnv.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -36,6 +41,17 @@ TEST_F(AlarmIntakeShell, install_registers_the_intake_and_the_bar_switches_reach
         EXPECT_TRUE(intake->getAlarmPopupSwitch());
         window.btnAlarmPopupClicked(false);
         EXPECT_FALSE(intake->getAlarmPopupSwitch());
+
+        // The window's alarm bar shows how many alarms a storm left without linkage.
+        auto *windowBar = window.findChild<Widget_StatusBar *>();
+        ASSERT_NE(windowBar, nullptr);
+        EXPECT_TRUE(windowBar->linkageDroppedText().isEmpty());
+        emit intake->linkageDroppedChanged(588350);
+        EXPECT_EQ(windowBar->linkageDroppedText(),
+                  QStringLiteral("Alarm actions skipped in a storm: 588350 (every alarm is still logged)"));
+        windowBar->resize(900, 30);
+        windowBar->show();
+        windowBar->grab().save(kvtest::pictureDir() + QStringLiteral("/alarm_bar_linkage_dropped.png"));
 
         // A bar made after the install reports its switches to the intake.
         intake->alarmPopupControl(true);
@@ -70,4 +86,36 @@ TEST_F(AlarmIntakeShell, clear_button_empties_the_engine_row_list)
     window.btnClearClicked();
     EXPECT_TRUE(engine->rows().isEmpty());
     EXPECT_EQ(emap.size(), 1);
+}
+
+TEST_F(AlarmIntakeShell, device_reports_and_removed_nodes_reach_the_intake_and_the_engine)
+{
+    MainWindow window;
+    kvappalarm::install(window);
+    DevMsgDistributor *intake = kvappalarm::intake();
+    ASSERT_NE(intake, nullptr);
+    alarm_tablemodel *engine = alarm_tablemodel::getATModel();
+    engine->clearList();
+
+    // A device-log report of a device object is queued and, drained, listed by the engine.
+    KvAppDeviceHooks hooks;
+    DeviceIteminfo device;
+    hooks.insertJsonAlarmData(&device, QJsonObject{{"logInfo", QJsonObject{{"Operation", 20}}}});
+    EXPECT_EQ(intake->cachedCount(), 1);
+    intake->processAlarmCache();
+    ASSERT_EQ(engine->rows().size(), 1);
+    EXPECT_EQ(engine->rows().front()->m_type, int(ALARM_DEVICE_LOG));
+
+    // A channel node the tree removes is forgotten by the engine's rows.
+    kvChannelData node;
+    AlarmCache motion;
+    motion.type = ALARM_MOTION;
+    motion.state = 1;
+    motion.time = QDateTime::currentDateTime();
+    auto *row = new alarm_modelitem(&device, motion, &node);
+    engine->addAlarmRow(row);
+    kvTreeEnv::instance()->alarmForgetChannel(&node);
+    EXPECT_EQ(row->m_channel, nullptr);
+    hooks.processDelRealDev(&device, false);
+    engine->clearList();
 }
