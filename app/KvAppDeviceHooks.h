@@ -23,6 +23,7 @@ public:
     void refreshRemotePlaybackMonth(DeviceIteminfo *device) override;
     void initAlarmHandling() override;
     void addAlarmConfig(kvDataBase *db, const QList<kvChannelData *> &channels) override;
+    void addAlarmLog(DeviceIteminfo *device, int subType, const QDateTime &time, const QString &text) override;
 
     // KvDeviceChannelTree
     QMap<int, bool> updateChannels(quint64 deviceId, int channels) override;

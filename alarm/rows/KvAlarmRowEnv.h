@@ -4,6 +4,7 @@
 // install recording fakes.
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 class DeviceIteminfo;
 class kvChannelData;
@@ -11,6 +12,7 @@ class kvChannelData;
 // One alarm-log row as values, written later with bound parameters.
 struct KvAlarmLogValues {
     int subType = -1; // -1: nothing to log
+    int content = -1; // the content code (column Content)
     quint64 groupId = 0;
     quint64 deviceId = 0;
     quint64 channelId = 0;
@@ -30,6 +32,14 @@ public:
     virtual void addDeviceAlarmLog(DeviceIteminfo *device, int subType, const QDateTime &time, const QString &text);
     // Asks the row list to show the rows again.
     virtual void refreshTable();
+
+    // What the log subsystem lends the default services: the names of
+    // device-log operations and the writer of device-level alarm rows.
+    struct LogServices {
+        std::function<QString(int operation)> operationName;
+        std::function<void(DeviceIteminfo *, int subType, const QDateTime &, const QString &)> deviceLog;
+    };
+    static void setLogServices(LogServices services);
 
     // The installed services (null restores the defaults).
     static KvAlarmRowEnv *get();
