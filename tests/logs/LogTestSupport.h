@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -23,6 +25,18 @@
 namespace logtest {
 
 inline QString t(int id) { return QStringLiteral("t%1").arg(id); }
+inline QDateTime at(const char *text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+// The value at a path of object keys.
+inline QJsonValue member(const QJsonObject &o, const QStringList &path)
+{
+    QJsonValue v = o;
+    for (const QString &key : path)
+        v = v.toObject().value(key);
+    return v;
+}
 
 // Sets TZ for the test's life (local times follow it).
 class ZoneGuard {

@@ -8,9 +8,10 @@
 
 namespace {
 
+using logtest::at;
+using logtest::member;
 using logtest::t;
 
-QDateTime at(const char *text) { return QDateTime::fromString(QString::fromLatin1(text), "yyyy-MM-dd hh:mm:ss"); }
 
 void addSystem(qint64 user, const char *time, KvSystemLog::SystemSubType type, const QString &comment = {})
 {
