@@ -1,7 +1,9 @@
 #include "KvAppLogs.h"
 
 #include "KvLog.h"
+#include "KvLogPage.h"
 #include "KvLogServices.h"
+#include "KvShellServices.h"
 #include "kvPlaybackLog.h"
 
 namespace kvapplogs {
@@ -18,6 +20,8 @@ void install()
         else
             log->StopRemotePlaybackOperation(channel);
     });
+    KvShellServices::instance()->registerPage(KvLogPage::kPageNumber,
+                                              [](QWidget *parent) -> QWidget * { return new KvLogPage(parent); });
 }
 
 } // namespace kvapplogs
