@@ -141,6 +141,10 @@ KvLogPage::KvLogPage(QWidget *parent)
     m_pBtnSearch = named<QPushButton>("m_pBtnSearch", this, 80, 35);
     m_pBtnBackup = named<QPushButton>("m_pBtnBackup", this, 80, 35);
     m_pBtnImport = named<QPushButton>("m_pBtnImport", this, 80, 35);
+    // The time fields show a whole "yyyy-MM-dd hh:mm:ss" in the page's font.
+    const int timeWidth = fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 48;
+    for (KvDateTimeEdit *edit : {m_pDateStart, m_pDateEnd})
+        edit->setMinimumWidth(qMax(edit->minimumWidth(), timeWidth));
 
     m_pTabWidget = named<QTabWidget>("m_pTabWidget", this);
     m_pTabWidget->setTabPosition(QTabWidget::West);
