@@ -173,4 +173,30 @@ TEST_F(LogWriter, the_seams_below_write_through_the_writer)
     KvAlarmRowEnv::setLogServices({});
 }
 
+TEST_F(LogWriter, a_group_rename_and_a_disk_alarm_come_back_after_a_restart)
+{
+    kvlogs::installServices();
+    group.setTreeItemName(QStringLiteral("Yard 2"));
+    kvTreeEnv::instance()->logGroup(kvTreeEnv::LogModify, &group);
+    KvAlarmRowEnv::get()->addDeviceAlarmLog(&device, 24, QDateTime::fromMSecsSinceEpoch(kTenThirtyUtcMs),
+                                            QStringLiteral("disk 1 full"));
+    drain();
+    DataBaseWrap::releaseDB(QStringLiteral("Alarm"));
+    DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))->setDBpath(dbPath);
+
+    logtest::RowSink sink;
+    QList<kvChannelData *> chosen{&ch};
+    const QDateTime from = QDateTime::fromMSecsSinceEpoch(kTenThirtyUtcMs).addSecs(-60);
+    KvLog::getLogs(nullptr, chosen, false, 2, from, from.addSecs(120), 1, &sink); // operation position 2: groups
+    KvLog::getLogs(nullptr, chosen, false, 0, from, from.addSecs(120), 0, &sink); // every alarm of the channel's group
+    ASSERT_TRUE(sink.waitEvents(2));
+    ASSERT_EQ(sink.rows.size(), 2);
+    EXPECT_EQ(sink.rows[0]->m_groupName, "Yard 2");
+    EXPECT_EQ(sink.rows[0]->m_content, "admin: Modify group");
+    EXPECT_EQ(sink.rows[1]->m_comment, "disk 1 full");
+    EXPECT_EQ(int(qobject_cast<KvAlarmLog *>(sink.rows[1])->m_subType), 24);
+    kvTreeEnv::setLogHooks(nullptr, nullptr);
+    KvAlarmRowEnv::setLogServices({});
+}
+
 } // namespace
