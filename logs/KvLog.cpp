@@ -111,6 +111,14 @@ bool KvLog::autoAssignment(KvOperationLog &log)
     return true;
 }
 
+void KvLog::store(KvOperationLog &log, KvOperationLog::OperationSubType type, KvOperationLog::OperationManner manner,
+                  KvLogBaseClass::LogLevel level)
+{
+    log.m_subType = type;
+    log.m_manner = manner;
+    KvOperationLogTable().addOperationLog(log, level);
+}
+
 void KvLog::addOperationLog_internalForDev(DeviceIteminfo *device, KvOperationLog::OperationSubType type,
                                            KvOperationLog::OperationManner manner, KvLogBaseClass::LogLevel level)
 {
@@ -120,9 +128,7 @@ void KvLog::addOperationLog_internalForDev(DeviceIteminfo *device, KvOperationLo
     log.m_deviceName = device->m_name;
     log.m_groupId = qint64(device->m_groupId);
     log.m_groupName = groupName(device->m_groupId);
-    log.m_subType = type;
-    log.m_manner = manner;
-    KvOperationLogTable().addOperationLog(log, level);
+    store(log, type, manner, level);
 }
 
 void KvLog::addOperationLog_internalForGrp(kvGroupData *group, KvOperationLog::OperationSubType type,
@@ -133,9 +139,7 @@ void KvLog::addOperationLog_internalForGrp(kvGroupData *group, KvOperationLog::O
         return;
     log.m_groupId = qint64(group->getID());
     log.m_groupName = group->itemName();
-    log.m_subType = type;
-    log.m_manner = manner;
-    KvOperationLogTable().addOperationLog(log, level);
+    store(log, type, manner, level);
 }
 
 void KvLog::addOperationLog_internalForCh(kvChannelData *channel, KvOperationLog::OperationSubType type,
@@ -149,9 +153,7 @@ void KvLog::addOperationLog_internalForCh(kvChannelData *channel, KvOperationLog
     log.m_deviceId = qint64(channel->getDeviceID());
     log.m_channelId = qint64(channel->getID());
     log.m_channelName = channel->itemName();
-    log.m_subType = type;
-    log.m_manner = manner;
-    KvOperationLogTable().addOperationLog(log, level);
+    store(log, type, manner, level);
 }
 
 #define KV_DEV_OP(name, type, manner)                                                                                  \

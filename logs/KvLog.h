@@ -94,4 +94,6 @@ private:
                                        KvOperationLog::OperationManner manner, KvLogBaseClass::LogLevel level);
     void addSystemLog_internal(KvSystemLog::SystemSubType type, const QString &comment);
     static bool autoAssignment(KvOperationLog &log);
+    static void store(KvOperationLog &log, KvOperationLog::OperationSubType type,
+                      KvOperationLog::OperationManner manner, KvLogBaseClass::LogLevel level);
 };

@@ -74,4 +74,18 @@ void deliver(QList<KvLogBaseClass *> rows, const QPointer<QObject> &receiver)
         Qt::QueuedConnection);
 }
 
+void postSearch(std::function<void(kvDataBase *, QList<KvLogBaseClass *> *)> run, QObject *receiver)
+{
+    QPointer<QObject> target(receiver);
+    const bool wanted = receiver != nullptr;
+    alarmDb()->postSqlexec([run, target, wanted](kvDataBase *db) {
+        QList<KvLogBaseClass *> rows;
+        run(db, &rows);
+        if (wanted)
+            deliver(rows, target);
+        else
+            qDeleteAll(rows);
+    });
+}
+
 } // namespace kvlogdb

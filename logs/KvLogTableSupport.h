@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class DataBaseWrap;
 class KvLogBaseClass;
@@ -32,5 +33,9 @@ bool runBound(kvDataBase *db, const QString &sql, const QVariant &value);
 // Hands the rows to the receiver as a QlogEvent on the GUI thread while the
 // receiver lives; rows nobody takes are freed. Called on the worker.
 void deliver(QList<KvLogBaseClass *> rows, const QPointer<QObject> &receiver);
+
+// Queues a search: `run` fills the rows on the worker; they reach the
+// receiver as with deliver(), or are freed when none was given.
+void postSearch(std::function<void(kvDataBase *, QList<KvLogBaseClass *> *)> run, QObject *receiver);
 
 } // namespace kvlogdb

@@ -184,16 +184,8 @@ void KvOperationLogTable::getOperationLogs(const KvUser *user, const QList<kvCha
 {
     const QString sql = type == KvOperationLog::OpAll ? constructQueryString(user, channels, from, to)
                                                       : constructQueryString(user, channels, type, from, to);
-    QPointer<QObject> target(receiver);
-    const bool wanted = receiver != nullptr;
-    kvlogdb::alarmDb()->postSqlexec([sql, target, wanted](kvDataBase *db) {
-        QList<KvLogBaseClass *> rows;
-        runSearch(db, sql, &rows);
-        if (wanted)
-            kvlogdb::deliver(rows, target);
-        else
-            qDeleteAll(rows);
-    });
+    kvlogdb::postSearch([sql](kvDataBase *db, QList<KvLogBaseClass *> *rows) { runSearch(db, sql, rows); },
+                        receiver);
 }
 
 bool KvOperationLogTable::runSearch(kvDataBase *db, const QString &sql, QList<KvLogBaseClass *> *rows)

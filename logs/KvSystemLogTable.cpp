@@ -120,16 +120,8 @@ void KvSystemLogTable::getSystemLogs(const KvUser *user, KvSystemLog::SystemSubT
         for (const KvUser *u : users->users())
             names.insert(u->ID, u->Name);
     }
-    QPointer<QObject> target(receiver);
-    const bool wanted = receiver != nullptr;
-    kvlogdb::alarmDb()->postSqlexec([sql, names, target, wanted](kvDataBase *db) {
-        QList<KvLogBaseClass *> rows;
-        runSearch(db, sql, names, &rows);
-        if (wanted)
-            kvlogdb::deliver(rows, target);
-        else
-            qDeleteAll(rows);
-    });
+    kvlogdb::postSearch([sql, names](kvDataBase *db, QList<KvLogBaseClass *> *rows) { runSearch(db, sql, names, rows); },
+                        receiver);
 }
 
 bool KvSystemLogTable::runSearch(kvDataBase *db, const QString &sql, const QHash<qint64, QString> &userNames,

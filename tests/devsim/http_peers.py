@@ -324,15 +324,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return True
         return False
 
+    def request_data(self, body):
+        """The "data" of a JSON request body; None, after a 400 answer, when the body is no JSON."""
+        try:
+            return json.loads(body or "{}").get("data", {})
+        except ValueError:
+            self.reply(400, json.dumps({"result": "failed"}), JSON_TYPE)
+            return None
+
     def log_search(self, body):
         """The device's own log: --log-rows records of the asked main type
         ("Alarm" for "All"), one a second from 10:00:00 on the start date."""
         if self.answer_override(JSON_TYPE):
             return None
-        try:
-            data = json.loads(body or "{}").get("data", {})
-        except ValueError:
-            return self.reply(400, json.dumps({"result": "failed"}), JSON_TYPE)
+        data = self.request_data(body)
+        if data is None:
+            return None
         main = data.get("main_type", "All")
         rows = [{"main_type": "Alarm" if main == "All" else main, "sub_type": "MotionStart",
                  "channel": "CH%d" % (i % 4 + 1), "start_date": data.get("start_date", ""),
@@ -344,10 +351,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def device_setting(self, p, body):
         if self.answer_override(JSON_TYPE):
             return None
-        try:
-            data = json.loads(body or "{}").get("data", {})
-        except ValueError:
-            return self.reply(400, json.dumps({"result": "failed"}), JSON_TYPE)
+        data = self.request_data(body)
+        if data is None:
+            return None
         channel = str(data.get("channel", "CH1"))
         with LIGHTS_LOCK:
             state = LIGHTS.setdefault(channel, {"channel": channel, "floodlight_switch": False,
