@@ -39,6 +39,18 @@ bool userCondition(const KvUser *given, qint64 *userId)
     return true;
 }
 
+bool runForward(kvDataBase *db, const QString &sql, QSqlQuery *query)
+{
+    if (!db)
+        return false;
+    *query = QSqlQuery(*db->getDB());
+    query->setForwardOnly(true);
+    if (query->exec(sql))
+        return true;
+    qDebug() << "sql errno:" << query->lastError().text() << "sql :" << sql;
+    return false;
+}
+
 bool runBound(kvDataBase *db, const QString &sql, const QVariant &value)
 {
     if (!db)

@@ -13,6 +13,7 @@
 class DataBaseWrap;
 class KvLogBaseClass;
 class KvUser;
+class QSqlQuery;
 class kvDataBase;
 
 namespace kvlogdb {
@@ -26,6 +27,10 @@ QString timeText(const QDateTime &time);
 // The account a search is limited to: the given user, else the current
 // account unless it is the super user (type 0). False: no user condition.
 bool userCondition(const KvUser *given, qint64 *userId);
+
+// Runs a search statement on a forward-only query of the connection (rows are
+// read once, never cached); a failure is reported with the statement.
+bool runForward(kvDataBase *db, const QString &sql, QSqlQuery *query);
 
 // Runs one statement with one bound value; a failure is only reported.
 bool runBound(kvDataBase *db, const QString &sql, const QVariant &value);

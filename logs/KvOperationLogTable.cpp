@@ -190,9 +190,10 @@ void KvOperationLogTable::getOperationLogs(const KvUser *user, const QList<kvCha
 
 bool KvOperationLogTable::runSearch(kvDataBase *db, const QString &sql, QList<KvLogBaseClass *> *rows)
 {
-    if (!db || !db->execSql(sql))
+    QSqlQuery query;
+    if (!kvlogdb::runForward(db, sql, &query))
         return false;
-    QSqlQuery *q = db->getQuery();
+    QSqlQuery *q = &query;
     while (q->next()) {
         auto *log = new KvOperationLog;
         log->m_userId = q->value(1).toLongLong();

@@ -127,9 +127,10 @@ void KvSystemLogTable::getSystemLogs(const KvUser *user, KvSystemLog::SystemSubT
 bool KvSystemLogTable::runSearch(kvDataBase *db, const QString &sql, const QHash<qint64, QString> &userNames,
                                  QList<KvLogBaseClass *> *rows)
 {
-    if (!db || !db->execSql(sql))
+    QSqlQuery query;
+    if (!kvlogdb::runForward(db, sql, &query))
         return false;
-    QSqlQuery *q = db->getQuery();
+    QSqlQuery *q = &query;
     while (q->next()) {
         auto *log = new KvSystemLog;
         log->m_userId = q->value(1).toLongLong();
