@@ -38,6 +38,21 @@ inline QJsonValue member(const QJsonObject &o, const QStringList &path)
     return v;
 }
 
+// Loads a language file (written into `folder`) whose text n reads "t<n>".
+inline bool loadTestLanguage(const QString &folder)
+{
+    QFile f(folder + QStringLiteral("/lang.xml"));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray xml = "<strings>";
+    for (int i = 0; i < 3300; ++i)
+        xml += "<string>t" + QByteArray::number(i) + "</string>";
+    f.write(xml + "</strings>");
+    f.close();
+    InitXmlLanguage(f.fileName());
+    return true;
+}
+
 // Sets TZ for the test's life (local times follow it).
 class ZoneGuard {
 public:
@@ -100,14 +115,7 @@ protected:
         ASSERT_FALSE(dbtest::copyTemplate(QStringLiteral("Alarm.db"), dir.path()).isEmpty());
         dbPath = dir.path() + QStringLiteral("/Alarm.db");
         DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))->setDBpath(dbPath);
-        QFile f(dir.path() + QStringLiteral("/lang.xml"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QByteArray xml = "<strings>";
-        for (int i = 0; i < 3300; ++i)
-            xml += "<string>t" + QByteArray::number(i) + "</string>";
-        f.write(xml + "</strings>");
-        f.close();
-        InitXmlLanguage(f.fileName());
+        ASSERT_TRUE(loadTestLanguage(dir.path()));
         admin.ID = 1;
         admin.Type = 0;
         admin.Name = QStringLiteral("admin");
