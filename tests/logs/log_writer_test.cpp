@@ -11,6 +11,7 @@
 #include "kvGroupData.h"
 #include "kvTreeEnv.h"
 
+#include <QDir>
 #include <QMap>
 #include <memory>
 
@@ -197,6 +198,24 @@ TEST_F(LogWriter, a_group_rename_and_a_disk_alarm_come_back_after_a_restart)
     EXPECT_EQ(int(qobject_cast<KvAlarmLog *>(sink.rows[1])->m_subType), 24);
     kvTreeEnv::setLogHooks(nullptr, nullptr);
     KvAlarmRowEnv::setLogServices({});
+}
+
+TEST_F(LogWriter, an_alarm_db_of_an_earlier_version_gets_the_log_tables)
+{
+    DataBaseWrap::releaseDB(QStringLiteral("Alarm"));
+    const QString old = dir.path() + QStringLiteral("/old/Alarm.db");
+    QDir().mkpath(dir.path() + QStringLiteral("/old"));
+    QProcess make;
+    make.start(QStringLiteral("sqlite3"), {old, QStringLiteral("CREATE TABLE TAlarmLog(ID INTEGER PRIMARY KEY)")});
+    ASSERT_TRUE(make.waitForFinished(30000));
+    dbPath = old;
+    DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))->setDBpath(old);
+    EXPECT_TRUE(kvlogs::repairLogTables());
+    EXPECT_TRUE(kvlogs::repairLogTables()); // a second start changes nothing
+    log().UserLogin();
+    EXPECT_EQ(sqlite("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'T%Log' ORDER BY name"),
+              (QStringList{"TAlarmLog", "TOperationLog", "TSystemLog"}));
+    EXPECT_EQ(sqlite("SELECT count(*) FROM TSystemLog"), QStringList{"1"});
 }
 
 } // namespace
