@@ -5,6 +5,7 @@
 #include "KvChannelRightTable.h"
 #include "KvUser.h"
 #include "KvCurUserRight.h"
+#include "KvLogServices.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "Model_ServiceLocator.h"
@@ -67,10 +68,8 @@ void kvInstallAccountLog(std::function<void(const KvAccountLog::Entry &)> sink)
 
 void kvInstallAccountServices()
 {
-    // Until the log subsystem stores them, the rows go to the info output
-    // (names and ids only: no secret is part of a row).
     kvInstallAccountLog([](const KvAccountLog::Entry &e) {
-        qInfo().noquote() << "system log:" << e.subType << "user" << e.userId << e.time << e.text;
+        kvlogs::writeAccountRow(e.subType, e.userId, e.time, e.text);
     });
     KvShellServices::instance()->setUserSwitcher(&kvSwitchUser);
     if (kvAccountTableModel *users = Model_ServiceLocator::getUsers())

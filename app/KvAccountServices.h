@@ -24,7 +24,7 @@ bool kvUnlockPasswordMatches(const QString &typed, int loginType, const KvUser *
 // opened) on a direct device login or with fewer than two accounts.
 bool kvSwitchUser(QWidget *parent);
 
-// The accounts' system log writer (KvAccountLog's stand-in seam): hands the
+// The accounts' system log writer (KvAccountLog's seam): hands the
 // rows to `sink` on an account login only; a direct device login writes no
 // log rows.
 void kvInstallAccountLog(std::function<void(const KvAccountLog::Entry &)> sink);

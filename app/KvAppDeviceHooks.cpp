@@ -4,6 +4,7 @@
 #include "DeviceIteminfo.h"
 #include "KvAlarmHandling.h"
 #include "KvAppAlarmEngine.h"
+#include "KvLog.h"
 #include "KvDeviceUpgradeDialogs.h"
 #include "KvPrivateUpgrade.h"
 #include "KvUpgraders.h"
@@ -131,4 +132,9 @@ void KvAppDeviceHooks::initAlarmHandling()
 void KvAppDeviceHooks::addAlarmConfig(kvDataBase *db, const QList<kvChannelData *> &channels)
 {
     kvappalarm::addDefaultRecords(db, channels);
+}
+
+void KvAppDeviceHooks::addAlarmLog(DeviceIteminfo *device, int subType, const QDateTime &time, const QString &text)
+{
+    KvLog::addAlarmLog_dev(device, subType, time, text);
 }

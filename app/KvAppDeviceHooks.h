@@ -27,6 +27,7 @@ public:
     void insertJsonAlarmData(DeviceIteminfo *device, const QJsonObject &json) override;
     void videoLossRsp(DeviceIteminfo *device, int channel, bool lost) override;
     void processDelRealDev(DeviceIteminfo *device, bool unused) override;
+    void addAlarmLog(DeviceIteminfo *device, int subType, const QDateTime &time, const QString &text) override;
 
     // KvDeviceChannelTree
     QMap<int, bool> updateChannels(quint64 deviceId, int channels) override;

@@ -38,7 +38,9 @@
 #include "KvShellServices.h"
 #include "KvEquipmentModelHooks.h"
 #include "record/FrameCipher.h"
+#include "KvAppLogs.h"
 #include "KvLog.h"
+#include "KvRemoteLogObj.h"
 #include "KvNet.h"
 #include "KvOnvif.h"
 #include "KvPlayer.h"
@@ -273,6 +275,7 @@ int main(int argc, char *argv[])
     Model_ServiceLocator services;
     Model_ServiceLocator::m_pthis = &services;
     kvappalarm::addTableRepair();
+    kvapplogs::install();
     services.repairDB();
     services.createUserServices();
     kvInstallAccountServices();

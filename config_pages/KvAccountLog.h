@@ -2,9 +2,9 @@
 // The system log rows that the local accounts write: logins and logoffs, lock
 // and unlock of the screen, and added, modified and deleted accounts.
 //
-// Stand-in: the log subsystem (its writer and table TSystemLog) is not built
-// yet. This seam builds the rows as that writer stores them and hands them to
-// the writer that start-up installs; the log subsystem replaces that writer.
+// The accounts sit below the log subsystem: this seam builds the rows as the
+// system log stores them and hands them to the writer that start-up installs
+// (the log subsystem's, which stores them in TSystemLog of Alarm.db).
 #include "kvAccountTableModel.h"
 
 #include <QDateTime>

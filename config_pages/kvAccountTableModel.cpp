@@ -45,6 +45,11 @@ void kvAccountTableModel::setLiveWindowSeams(std::function<bool()> open, std::fu
     seams().stopLiveWindows = std::move(stop);
 }
 
+void kvAccountTableModel::setForgetAccountSeam(std::function<void(qint64)> forget)
+{
+    seams().forgetAccount = std::move(forget);
+}
+
 kvAccountTableModel::kvAccountTableModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 QList<qint64> kvAccountTableModel::accountIds()

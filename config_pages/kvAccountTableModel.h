@@ -42,6 +42,8 @@ public:
     // The live view's part, installed once it exists: whether a live window
     // shows a channel, and the stop of those windows.
     static void setLiveWindowSeams(std::function<bool()> open, std::function<void()> stop);
+    // The logs' part, installed once they exist: removes a deleted account's rows.
+    static void setForgetAccountSeam(std::function<void(qint64)> forget);
     // The ids of every stored account as the last load or change left them;
     // safe from any thread (the database worker gives new channels rights
     // for every account).

@@ -22,6 +22,19 @@ QStringList alarmTemplateStatements()
                        "GroupDeviceID INTEGER, GroupChannelID INTEGER, HappenTime TEXT, LogType INTEGER, "
                        "Content INTEGER, Comment TEXT)"),
         QStringLiteral("CREATE INDEX TAlarmLogTime ON TAlarmLog(HappenTime)"),
+    } + logTableStatements();
+}
+
+QStringList logTableStatements()
+{
+    return QStringList{
+        QStringLiteral("CREATE TABLE IF NOT EXISTS TSystemLog(ID INTEGER PRIMARY KEY AUTOINCREMENT, UserID INTEGER, "
+                       "HappenTime TEXT, LogType INTEGER, Content TEXT, Comment TEXT)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS TSystemLogTime ON TSystemLog(HappenTime)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS TOperationLog(ID INTEGER PRIMARY KEY AUTOINCREMENT, UserID INTEGER, "
+                       "GroupID INTEGER, GroupChannelID INTEGER, HappenTime TEXT, LogType INTEGER, Content TEXT, "
+                       "Comment TEXT, UserName TEXT, GroupName TEXT, ChannelName TEXT, DeviceName TEXT)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS TOperationLogTime ON TOperationLog(HappenTime)"),
     };
 }
 

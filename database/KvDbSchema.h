@@ -9,6 +9,9 @@ namespace KvDbSchema {
 QStringList baseTemplateStatements();
 // CREATE statements of the Alarm.db template.
 QStringList alarmTemplateStatements();
+// The system and operation log tables of Alarm.db (also made at start-up in
+// an Alarm.db of an earlier version that lacks them).
+QStringList logTableStatements();
 // Runs the repairs of the "base" tables in one blocking job; false when the
 // connection did not open.
 bool repairBaseDB();

@@ -283,8 +283,37 @@ QString kvTreeEnv::channelDefaultName(kvChannelData *channel)
 
 // ---- operation log ----
 
-void kvTreeEnv::logGroup(LogOp, kvGroupData *) {}
-void kvTreeEnv::logChannel(LogOp, kvChannelData *) {}
+namespace {
+std::function<void(kvTreeEnv::LogOp, kvGroupData *)> &groupLogHook()
+{
+    static std::function<void(kvTreeEnv::LogOp, kvGroupData *)> hook;
+    return hook;
+}
+std::function<void(kvTreeEnv::LogOp, kvChannelData *)> &channelLogHook()
+{
+    static std::function<void(kvTreeEnv::LogOp, kvChannelData *)> hook;
+    return hook;
+}
+} // namespace
+
+void kvTreeEnv::setLogHooks(std::function<void(LogOp, kvGroupData *)> group,
+                            std::function<void(LogOp, kvChannelData *)> channel)
+{
+    groupLogHook() = std::move(group);
+    channelLogHook() = std::move(channel);
+}
+
+void kvTreeEnv::logGroup(LogOp op, kvGroupData *group)
+{
+    if (groupLogHook())
+        groupLogHook()(op, group);
+}
+
+void kvTreeEnv::logChannel(LogOp op, kvChannelData *channel)
+{
+    if (channelLogHook())
+        channelLogHook()(op, channel);
+}
 
 // ---- group and channel tables ----
 

@@ -139,6 +139,10 @@ public:
     enum LogOp { LogAdd = 1, LogDel = 2, LogModify = 3 };
     virtual void logGroup(LogOp op, kvGroupData *group);
     virtual void logChannel(LogOp op, kvChannelData *channel);
+    // The log writer sits above the tree and installs these at start-up for
+    // every environment; empty functions remove them.
+    static void setLogHooks(std::function<void(LogOp, kvGroupData *)> group,
+                            std::function<void(LogOp, kvChannelData *)> channel);
 
     // ---- group and channel tables ("base") ----
     virtual bool dbAddGroup(kvGroupData &group);

@@ -11,7 +11,7 @@ build_pkgs=(
   qtbase5-dev qtbase5-private-dev qttools5-dev qttools5-dev-tools libqt5opengl5-dev
   libqt5svg5-dev qtmultimedia5-dev libqt5multimedia5-plugins libqt5texttospeech5-dev
   qtspeech5-flite-plugin qtwebengine5-dev libqt5webchannel5-dev libqt5sql5-sqlite
-  libqwt-qt5-dev libsqlcipher-dev sqlcipher
+  libqwt-qt5-dev libsqlcipher-dev sqlcipher libsqlite3-dev
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libswscale-dev
   libspandsp-dev libssl-dev libpng-dev libyuv-dev libopenjp2-7-dev zlib1g-dev
   libboost1.81-dev libboost-url1.81-dev libboost-system1.81-dev

@@ -7,6 +7,12 @@
 
 namespace {
 KvAlarmRowEnv *g_env = nullptr;
+
+KvAlarmRowEnv::LogServices &logServices()
+{
+    static KvAlarmRowEnv::LogServices services;
+    return services;
+}
 } // namespace
 
 QString KvAlarmRowEnv::text(int id)
@@ -14,10 +20,14 @@ QString KvAlarmRowEnv::text(int id)
     return id == kvalarmtypes::kNoText ? QString() : LoadStringFromID(id);
 }
 
-QString KvAlarmRowEnv::remoteLogOperation(int)
+void KvAlarmRowEnv::setLogServices(LogServices services)
 {
-    // The names of device-log operations arrive with the logs service.
-    return QString();
+    logServices() = std::move(services);
+}
+
+QString KvAlarmRowEnv::remoteLogOperation(int operation)
+{
+    return logServices().operationName ? logServices().operationName(operation) : QString();
 }
 
 KvAlarmLogValues KvAlarmRowEnv::channelAlarmLog(int type, kvChannelData *channel, const QDateTime &time)
@@ -26,6 +36,7 @@ KvAlarmLogValues KvAlarmRowEnv::channelAlarmLog(int type, kvChannelData *channel
     values.subType = kvalarmtypes::logSubType(type);
     if (values.isNull())
         return values;
+    values.content = kvalarmtypes::logContent(type);
     values.time = time;
     if (channel) {
         values.groupId = channel->getGroupID();
@@ -40,9 +51,10 @@ void KvAlarmRowEnv::refreshTable()
     alarm_tablemodel::getATModel()->RefreshTable();
 }
 
-void KvAlarmRowEnv::addDeviceAlarmLog(DeviceIteminfo *, int, const QDateTime &, const QString &)
+void KvAlarmRowEnv::addDeviceAlarmLog(DeviceIteminfo *device, int subType, const QDateTime &time, const QString &text)
 {
-    // Device-level rows are written by the alarm log table once it is installed.
+    if (logServices().deviceLog)
+        logServices().deviceLog(device, subType, time, text);
 }
 
 KvAlarmRowEnv *KvAlarmRowEnv::get()

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 class DeviceIteminfo;
 class kvChannelData;
@@ -22,6 +23,14 @@ public:
     virtual void addDeviceAlarmLog(DeviceIteminfo *device, int subType, const QDateTime &time, const QString &text);
     // Asks the row list to show the rows again.
     virtual void refreshTable();
+
+    // What the log subsystem lends the default services: the names of
+    // device-log operations and the writer of device-level alarm rows.
+    struct LogServices {
+        std::function<QString(int operation)> operationName;
+        std::function<void(DeviceIteminfo *, int subType, const QDateTime &, const QString &)> deviceLog;
+    };
+    static void setLogServices(LogServices services);
 
     // The installed services (null restores the defaults).
     static KvAlarmRowEnv *get();

@@ -66,4 +66,10 @@ int logSubType(int type)
     return subTypes.value(type, kNoSubType);
 }
 
+int logContent(int type)
+{
+    constexpr int kVideoLoss = 2;
+    return type == kVideoLoss ? kVideoLoss : logSubType(type);
+}
+
 } // namespace kvalarmtypes

@@ -22,4 +22,7 @@ constexpr int kClassThermal = ALARM_THERMAL;
 KvAlarmTypeInfo info(int type);
 // Alarm-log sub type of a channel alarm type, kNoSubType for types that log nothing.
 int logSubType(int type);
+// Alarm-log content code of a channel alarm type: the sub type, but for video
+// loss (type 2), which keeps a content text of its own.
+int logContent(int type);
 } // namespace kvalarmtypes

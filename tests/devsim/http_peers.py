@@ -35,6 +35,8 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            --ptz-panel chooses the capability answer, --ptz-answer success,
            failed (commands and settings refused with --ptz-reason) or
            silent.
+           Device log: /API/Maintenance/Log/Search answers --log-rows
+           records (3 by default) of the asked main type; --answer applies.
            Two switches act while it serves (HTTPS: --cert and --key, or
            --self-signed for a certificate made at start): SIGUSR1
            makes a new self-signed certificate that new connections get;
@@ -302,6 +304,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if route == "/API/Maintenance/ParamManagement/Set":
             return self.reply(200, json.dumps({"result": "success", "data": {"state": opt("import_state", "Success")}}),
                               JSON_TYPE)
+        if route == "/API/Maintenance/Log/Search":
+            return self.log_search(body)
         if p == "/API/Login/Heartbeat":
             return self.reply(200, "{}")
         if p == "/API/Web/Logout":
@@ -320,13 +324,36 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return True
         return False
 
+    def request_data(self, body):
+        """The "data" of a JSON request body; None, after a 400 answer, when the body is no JSON."""
+        try:
+            return json.loads(body or "{}").get("data", {})
+        except ValueError:
+            self.reply(400, json.dumps({"result": "failed"}), JSON_TYPE)
+            return None
+
+    def log_search(self, body):
+        """The device's own log: --log-rows records of the asked main type
+        ("Alarm" for "All"), one a second from 10:00:00 on the start date."""
+        if self.answer_override(JSON_TYPE):
+            return None
+        data = self.request_data(body)
+        if data is None:
+            return None
+        main = data.get("main_type", "All")
+        rows = [{"main_type": "Alarm" if main == "All" else main, "sub_type": "MotionStart",
+                 "channel": "CH%d" % (i % 4 + 1), "start_date": data.get("start_date", ""),
+                 "start_time": "10:%02d:%02d" % (i // 60 % 60, i % 60), "end_time": "", "record": i % 2 == 0,
+                 "user": "admin", "result_code": "operate_success", "access_source": "", "ip": "127.0.0.1"}
+                for i in range(int(opt("log_rows", 3)))]
+        return self.reply(200, json.dumps({"result": "success", "data": {"log": rows}}), JSON_TYPE)
+
     def device_setting(self, p, body):
         if self.answer_override(JSON_TYPE):
             return None
-        try:
-            data = json.loads(body or "{}").get("data", {})
-        except ValueError:
-            return self.reply(400, json.dumps({"result": "failed"}), JSON_TYPE)
+        data = self.request_data(body)
+        if data is None:
+            return None
         channel = str(data.get("channel", "CH1"))
         with LIGHTS_LOCK:
             state = LIGHTS.setdefault(channel, {"channel": channel, "floodlight_switch": False,
@@ -542,6 +569,7 @@ def main():
                     help="count[:seconds]: refuse the login with login_failed_or_block, the attempts left and the lock time")
     ap.add_argument("--answer", default="success", choices=["success", "failed", "silent"],
                     help="answer of the light and USB settings and of the USB state query")
+    ap.add_argument("--log-rows", type=int, default=3, help="records of /API/Maintenance/Log/Search")
     ap.add_argument("--mobile-dev", default="1", help="MobileDevEnable that /API/Maintenance/MobileDevInfo/Get reports")
     ap.add_argument("--channel-config", action="store_true",
                     help="serve the channel settings paths (OSD, Color, Deterrence); without it they answer 404")

@@ -45,6 +45,20 @@ protected:
             ADD_FAILURE() << show.readAll().constData();
         return show.readAll();
     }
+    // The installation's system log rows, oldest first, as "<type> user <account>"
+    // (read with the sqlite3 command line while the client runs).
+    QStringList systemLog()
+    {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"),
+                     {install.appDir() + QStringLiteral("/sqldatabase/Alarm.db"),
+                      QStringLiteral("SELECT LogType || ' user ' || UserID FROM TSystemLog ORDER BY ID")});
+        if (!sqlite.waitForFinished(kStartMs) || sqlite.exitCode() != 0)
+            return {};
+        QStringList rows = QString::fromUtf8(sqlite.readAllStandardOutput()).split(QLatin1Char('\n'));
+        rows.removeAll(QString());
+        return rows;
+    }
     // Some live window of the main window shows the fixture's colours.
     bool liveVideoShows()
     {
@@ -98,21 +112,21 @@ TEST_F(ClientAccounts, the_administrator_logs_in_at_the_dialog_and_by_itself_aft
     ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Return")}));
 
     ASSERT_TRUE(waitFor([&] { return output().contains("main window shown") && liveVideoShows(); })) << tail();
-    // The client's output reaches the test apart from what the screen shows: wait for the line.
-    EXPECT_TRUE(waitFor([&] { return output().contains("system log: 1 user 1 "); }))
+    // The row reaches Alarm.db through the database worker: wait for it.
+    EXPECT_TRUE(waitFor([&] { return systemLog().contains(QStringLiteral("1 user 1")); }))
         << "the login is logged for the administrator";
 
     // Control+U (the lock screen's hot key) locks; the account's password unlocks.
     ASSERT_TRUE(pressHotKey("ctrl+u"));
     Item unlock;
     ASSERT_TRUE(waitForButton("Widget_Account_Lock", kAccountTestUnlockText, &unlock)) << tail();
-    EXPECT_TRUE(waitFor([&] { return output().contains("system log: 3 user 1 "); })) << tail();
+    EXPECT_TRUE(waitFor([&] { return systemLog().contains(QStringLiteral("3 user 1")); })) << tail();
     saveScreen(QStringLiteral("client_account_locked.png"));
     // The password field stands left of the button.
     ASSERT_TRUE(click(unlock.rect.center() - QPoint(unlock.rect.width() / 2 + kAccountTestFieldOffset, 0)));
     ASSERT_TRUE(type(kAdminPassword));
     ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Return")}));
-    EXPECT_TRUE(waitFor([&] { return output().contains("system log: 4 user 1 "); })) << tail();
+    EXPECT_TRUE(waitFor([&] { return systemLog().contains(QStringLiteral("4 user 1")); })) << tail();
     EXPECT_FALSE(output().contains(kAdminPassword.toUtf8()));
 
     requestClose(windowOf(QStringLiteral("KvPreview")));
@@ -157,11 +171,11 @@ TEST_F(ClientAccounts, switching_to_a_second_account_logs_the_first_off)
     Item yes;
     ASSERT_TRUE(waitForButton("Widget_ConfirmBox", kAccountTestOkText, &yes)) << tail();
     ASSERT_TRUE(click(yes.rect.center()));
-    ASSERT_TRUE(waitFor([&] { return output().contains("system log: 1 user 2 "); })) << tail();
-    const QByteArray out = output();
-    const int logoff = out.indexOf("system log: 2 user 1 ");
+    ASSERT_TRUE(waitFor([&] { return systemLog().contains(QStringLiteral("1 user 2")); })) << tail();
+    const QStringList rows = systemLog();
+    const int logoff = rows.indexOf(QStringLiteral("2 user 1"));
     ASSERT_GE(logoff, 0);
-    EXPECT_LT(logoff, out.indexOf("system log: 1 user 2 "));
+    EXPECT_LT(logoff, rows.indexOf(QStringLiteral("1 user 2")));
     EXPECT_TRUE(accounts().contains("account guard form current auto-login 0 logins 1"));
     // Confirmed: no live video plays on for the new user.
     EXPECT_TRUE(waitFor([&] { return !liveVideoShows(); })) << tail();

@@ -1,0 +1,27 @@
+#include "KvAppLogs.h"
+
+#include "KvLog.h"
+#include "KvLogPage.h"
+#include "KvLogServices.h"
+#include "KvShellServices.h"
+#include "kvPlaybackLog.h"
+
+namespace kvapplogs {
+
+void install()
+{
+    kvlogs::installServices();
+    kvpblog::setSink([](kvpblog::Operation operation, kvChannelData *channel) {
+        KvLog *log = KvLog::instance();
+        if (!log)
+            return;
+        if (operation == kvpblog::Operation::StartRemotePlayback)
+            log->StartRemotePlaybackOperation(channel);
+        else
+            log->StopRemotePlaybackOperation(channel);
+    });
+    KvShellServices::instance()->registerPage(KvLogPage::kPageNumber,
+                                              [](QWidget *parent) -> QWidget * { return new KvLogPage(parent); });
+}
+
+} // namespace kvapplogs
