@@ -4,6 +4,8 @@
 #include "KvLogPage.h"
 #include "KvLogServices.h"
 #include "KvShellServices.h"
+#include "PreviewVideoFrame.h"
+#include "VideoControlBarManager.h"
 #include "kvPlaybackLog.h"
 
 namespace kvapplogs {
@@ -19,6 +21,10 @@ void install()
             log->StartRemotePlaybackOperation(channel);
         else
             log->StopRemotePlaybackOperation(channel);
+    });
+    VideoControlBarManager::setPtzLogSink([](kvChannelData *channel) {
+        if (KvLog *log = KvLog::instance())
+            log->PtzCtr(channel);
     });
     KvShellServices::instance()->registerPage(KvLogPage::kPageNumber,
                                               [](QWidget *parent) -> QWidget * { return new KvLogPage(parent); });
