@@ -6,6 +6,7 @@
 #include "KvShellServices.h"
 #include "PreviewVideoFrame.h"
 #include "VideoControlBarManager.h"
+#include "kvPreviewLog.h"
 #include "kvPlaybackLog.h"
 
 namespace kvapplogs {
@@ -21,6 +22,15 @@ void install()
             log->StartRemotePlaybackOperation(channel);
         else
             log->StopRemotePlaybackOperation(channel);
+    });
+    kvpvlog::setSink([](kvpvlog::Operation operation, kvChannelData *channel) {
+        KvLog *log = KvLog::instance();
+        if (!log)
+            return;
+        if (operation == kvpvlog::Operation::StartNetworkPreview)
+            log->StartNetworkPreviewOperation(channel);
+        else
+            log->StopNetworkPreviewOperation(channel);
     });
     VideoControlBarManager::setPtzLogSink([](kvChannelData *channel) {
         if (KvLog *log = KvLog::instance())

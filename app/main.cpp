@@ -38,6 +38,7 @@
 #include "KvShellServices.h"
 #include "KvEquipmentModelHooks.h"
 #include "record/FrameCipher.h"
+#include "KvAppEquipmentEnv.h"
 #include "KvAppLogs.h"
 #include "KvLog.h"
 #include "KvRemoteLogObj.h"
@@ -276,6 +277,7 @@ int main(int argc, char *argv[])
     Model_ServiceLocator::m_pthis = &services;
     kvappalarm::addTableRepair();
     kvapplogs::install();
+    kvappequipment::install();
     services.repairDB();
     services.createUserServices();
     kvInstallAccountServices();

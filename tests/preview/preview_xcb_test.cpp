@@ -21,6 +21,7 @@
 #include "PreviewVideoFrame.h"
 #include "PreviewSimDevice.h"
 #include "VideoControlBarManager.h"
+#include "kvPreviewLog.h"
 #include "WrapperTestDevice.h"
 #include "devBase.h"
 #include "kvChannelData.h"
@@ -215,6 +216,9 @@ TEST_F(LiveXcb, stop_closes_the_stream_link)
     ASSERT_TRUE(loginDevice(1)) << device.status().joined();
     auto g = oneWindowGrid(320, 240);
     KvVideoScreen &grid = *g;
+    // The operation log hears the start and the stop, each once, for the channel.
+    QList<QPair<kvpvlog::Operation, kvChannelData *>> logged;
+    kvpvlog::setSink([&](kvpvlog::Operation op, kvChannelData *c) { logged.append({op, c}); });
     grid.openChannel(channel(0));
     PreviewVideo *v = grid.windows()[0]->video();
     QString seen;
@@ -222,10 +226,14 @@ TEST_F(LiveXcb, stop_closes_the_stream_link)
     const int link = lastPreviewLink();
     ASSERT_GE(link, 0);
     grid.stopAllPreview();
+    kvpvlog::setSink(nullptr);
     EXPECT_TRUE(device.sim().wait_closed(link, kStopBoundMs));
     settle();
     EXPECT_FALSE(v->isPlaying());
     EXPECT_EQ(channel(0)->getPreviewStatus(), 0);
+    const QList<QPair<kvpvlog::Operation, kvChannelData *>> expected{
+        {kvpvlog::Operation::StartNetworkPreview, channel(0)}, {kvpvlog::Operation::StopNetworkPreview, channel(0)}};
+    EXPECT_EQ(logged, expected);
 }
 
 TEST_F(LiveXcb, refused_stream_tells_the_operator_and_empties_the_window)

@@ -1,0 +1,23 @@
+#include "kvPreviewLog.h"
+
+namespace kvpvlog {
+
+namespace {
+
+Sink &installed()
+{
+    static Sink sink;
+    return sink;
+}
+
+} // namespace
+
+void setSink(Sink sink) { installed() = std::move(sink); }
+
+void write(Operation operation, kvChannelData *channel)
+{
+    if (installed())
+        installed()(operation, channel);
+}
+
+} // namespace kvpvlog

@@ -1,0 +1,22 @@
+#pragma once
+// Operation log entries of the live windows. The log writer installs its sink
+// at start-up (the arrow points down: the live view does not link the log
+// pages); without a sink nothing is written.
+#include <functional>
+
+class kvChannelData;
+
+namespace kvpvlog {
+
+enum class Operation {
+    StartNetworkPreview = 1,
+    StopNetworkPreview = 2,
+};
+
+using Sink = std::function<void(Operation, kvChannelData *)>;
+
+// An empty sink removes the installed one.
+void setSink(Sink sink);
+void write(Operation operation, kvChannelData *channel);
+
+} // namespace kvpvlog
