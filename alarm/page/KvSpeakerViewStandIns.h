@@ -8,7 +8,6 @@
 class DeviceIteminfo;
 
 class KvAlarmSpeakerViewStandIn : public QLabel {
-    Q_OBJECT
 public:
     explicit KvAlarmSpeakerViewStandIn(QWidget *parent = nullptr)
         : QLabel(parent)

@@ -16,6 +16,7 @@ KvAlarmScheduleBoard::KvAlarmScheduleBoard(QWidget *parent)
     : QFrame(parent)
     , m_day(new quint8[kSlots])
 {
+    qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
     m_armedColor = QColor(0, 150, 30);
     m_unarmedColor = QColor(155, 170, 178);
     m_dragColor = QColor(0, 85, 255, 155);

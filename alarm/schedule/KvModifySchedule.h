@@ -86,6 +86,8 @@ public:
     ~KvModifySchedule() override;
 
     QString getName() const;
+    // The names a new name must not repeat (read from the schedule list when made).
+    void setScheduleNames(const QList<QString> &names) { m_names = names; }
     void setData(const quint8 *plan);
     quint8 *getData();
     KvAlarmScheduleFrame *row(int day) const { return m_rows.value(day); }

@@ -268,6 +268,7 @@ kvScheduleFrame::kvScheduleFrame(QWidget *parent)
     for (int day = 0; day < kvScheduleBoard::kDays; ++day) {
         auto *btn = new KvClientSvgPushBtn(this);
         btn->setIconSize(QSize(20, 20));
+        btn->setFixedSize(20, 20); // the column is 40 wide with its margins, as the scale assumes
         btn->LoadImagePath(ResFun::GetPngResUrlByName(QStringLiteral("Equipmentmanagement/Setting")), QString(), 4, 2);
         connect(btn, &QAbstractButton::clicked, this, &kvScheduleFrame::SetDetailSchedule);
         buttons->addWidget(btn);
