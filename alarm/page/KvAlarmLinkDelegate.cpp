@@ -255,13 +255,24 @@ QRect KvAlarmHeadView::checkBoxRect(int section) const
 
 void KvAlarmHeadView::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
-    painter->save();
-    QHeaderView::paintSection(painter, rect, logicalIndex);
-    painter->restore();
     const int last = count() - 1;
-    if (logicalIndex == kvAlarmLinkModel::ColNumber || logicalIndex == kvAlarmLinkModel::ColDevice
-        || logicalIndex == kvAlarmLinkModel::ColChannel || logicalIndex == kvAlarmLinkModel::ColAIGroup
-        || logicalIndex == last)
+    const bool plain = logicalIndex == kvAlarmLinkModel::ColNumber || logicalIndex == kvAlarmLinkModel::ColDevice
+                       || logicalIndex == kvAlarmLinkModel::ColChannel || logicalIndex == kvAlarmLinkModel::ColAIGroup
+                       || logicalIndex == last;
+    const bool arrow = !plain && logicalIndex != kCheckSection;
+    painter->save();
+    if (arrow) {
+        // The title keeps clear of the arrow: the strip under the arrow gets
+        // the section's background, the title the rest of the section.
+        painter->setClipRect(QRect(rect.right() - m_btnSize, rect.top(), m_btnSize + 1, rect.height()));
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->setClipRect(rect.adjusted(0, 0, -m_btnSize, 0));
+        QHeaderView::paintSection(painter, rect.adjusted(0, 0, -m_btnSize, 0), logicalIndex);
+    } else {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+    }
+    painter->restore();
+    if (plain)
         return;
     painter->save();
     if (logicalIndex == kCheckSection) {
