@@ -6,6 +6,7 @@
 #include "AlarmPageFixture.h"
 
 #include "Dialog_Alarm_SelDev.h"
+#include "KvAlarmLinkagePlan.h"
 #include "Dialog_Base.h"
 #include "KvAlarmLinkDelegate.h"
 #include "KvEquipmentHeadView.h"
@@ -291,6 +292,7 @@ TEST_F(AlarmPageTest, save_copies_rows_spreads_devices_to_channels_and_survives_
     m->setData(m->index(0, kvAlarmLinkModel::ColPopup), true);
     m->setData(m->index(0, kvAlarmLinkModel::ColRecord), true);
     m->setData(m->index(0, kvAlarmLinkModel::ColLevel), 3);
+    m->setData(m->index(0, kvAlarmLinkModel::ColSchedule), QVariant::fromValue<quint64>(2)); // "ON"
     QSignalSpy saved(service.get(), &kvChannelAlarm::saveFinished);
     page->form().m_btnSave->click();
     ASSERT_TRUE(kvtest::waitUntil([&] { return saved.count() == 1; }, 10000));
@@ -329,6 +331,26 @@ TEST_F(AlarmPageTest, save_copies_rows_spreads_devices_to_channels_and_survives_
     m->updateDevChannel(channelsOf(3));
     EXPECT_EQ(m->index(1, kvAlarmLinkModel::ColEmail).data().toString(), "ON");
     EXPECT_EQ(m->index(0, kvAlarmLinkModel::ColEmail).data().toString(), "OFF");
+
+    // The next PIR alarm of channel 102 pops up and records; one of NVR-C does not.
+    auto plan = [](quint64 channel) {
+        KvAlarmLinkageInput in;
+        in.config = stored(channel, true);
+        in.type = 8;
+        in.state = 1;
+        in.armed = kvChannelAlarm::checkAlarmConfig(in.config, 8, QDateTime::currentDateTime());
+        in.startupDone = true;
+        in.splashHidden = true;
+        in.popupMode = 1;
+        return planAlarmLinkage(in);
+    };
+    const KvAlarmLinkagePlan linked = plan(102);
+    EXPECT_EQ(linked.popup, KvAlarmLinkagePlan::Popup::Video);
+    EXPECT_TRUE(linked.record);
+    EXPECT_EQ(linked.level, 3);
+    const KvAlarmLinkagePlan untouched = plan(301);
+    EXPECT_EQ(untouched.popup, KvAlarmLinkagePlan::Popup::None);
+    EXPECT_FALSE(untouched.record);
 }
 
 TEST_F(AlarmPageTest, a_channel_save_for_an_offline_device_says_so_and_writes_nothing)
