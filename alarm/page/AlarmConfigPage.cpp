@@ -54,6 +54,27 @@ QFrame *hLine(QWidget *parent, const char *name)
     return l;
 }
 
+// The framed column of a filter field above a device tree (linkage and speaker tabs).
+QFrame *treeColumn(QWidget *parent, const char *frameName, const char *editName, const char *treeName,
+                   const QMargins &margins, kvBaseLineEdit *&edit, kvDevTreeView *&tree)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(QLatin1String(frameName));
+    frame->setFixedWidth(270);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Raised);
+    auto *col = new QVBoxLayout(frame);
+    col->setSpacing(3);
+    col->setContentsMargins(margins);
+    edit = new kvBaseLineEdit(frame);
+    edit->setObjectName(QLatin1String(editName));
+    tree = new kvDevTreeView(frame);
+    tree->setObjectName(QLatin1String(treeName));
+    col->addWidget(edit);
+    col->addWidget(tree);
+    return frame;
+}
+
 unsigned languageCurrent()
 {
     if (kvalarmpage::env().languageCurrent)
@@ -109,20 +130,8 @@ void AlarmConfigPage::setupForm()
     ui.tabLinkage->setObjectName(QStringLiteral("tabLinkage"));
     auto *linkRow = new QHBoxLayout(ui.tabLinkage);
     linkRow->setContentsMargins(1, 6, 6, 6);
-    ui.frame = new QFrame(ui.tabLinkage);
-    ui.frame->setObjectName(QStringLiteral("frame"));
-    ui.frame->setFixedWidth(270);
-    ui.frame->setFrameShape(QFrame::StyledPanel);
-    ui.frame->setFrameShadow(QFrame::Raised);
-    auto *treeCol = new QVBoxLayout(ui.frame);
-    treeCol->setSpacing(3);
-    treeCol->setContentsMargins(0, 0, 0, 0);
-    ui.m_FilterDevTreeEdit = new kvBaseLineEdit(ui.frame);
-    ui.m_FilterDevTreeEdit->setObjectName(QStringLiteral("m_FilterDevTreeEdit"));
-    ui.m_pDevTreeView = new kvDevTreeView(ui.frame);
-    ui.m_pDevTreeView->setObjectName(QStringLiteral("m_pDevTreeView"));
-    treeCol->addWidget(ui.m_FilterDevTreeEdit);
-    treeCol->addWidget(ui.m_pDevTreeView);
+    ui.frame = treeColumn(ui.tabLinkage, "frame", "m_FilterDevTreeEdit", "m_pDevTreeView", QMargins(0, 0, 0, 0),
+                          ui.m_FilterDevTreeEdit, ui.m_pDevTreeView);
     linkRow->addWidget(ui.frame);
     auto *linkCol = new QVBoxLayout;
     auto *typeRow = new QHBoxLayout;
@@ -196,20 +205,8 @@ void AlarmConfigPage::setupForm()
     auto *spkRow = new QHBoxLayout(ui.tabSpeaker);
     spkRow->setSpacing(9);
     spkRow->setContentsMargins(spkRow->contentsMargins().left(), 0, 0, 0);
-    ui.frame_2 = new QFrame(ui.tabSpeaker);
-    ui.frame_2->setObjectName(QStringLiteral("frame_2"));
-    ui.frame_2->setFixedWidth(270);
-    ui.frame_2->setFrameShape(QFrame::StyledPanel);
-    ui.frame_2->setFrameShadow(QFrame::Raised);
-    auto *spkTreeCol = new QVBoxLayout(ui.frame_2);
-    spkTreeCol->setSpacing(3);
-    spkTreeCol->setContentsMargins(0, 9, 0, 9);
-    ui.m_FilterSpeakerTreeEdit = new kvBaseLineEdit(ui.frame_2);
-    ui.m_FilterSpeakerTreeEdit->setObjectName(QStringLiteral("m_FilterSpeakerTreeEdit"));
-    ui.m_pSpeakerTreeView = new kvDevTreeView(ui.frame_2);
-    ui.m_pSpeakerTreeView->setObjectName(QStringLiteral("m_pSpeakerTreeView"));
-    spkTreeCol->addWidget(ui.m_FilterSpeakerTreeEdit);
-    spkTreeCol->addWidget(ui.m_pSpeakerTreeView);
+    ui.frame_2 = treeColumn(ui.tabSpeaker, "frame_2", "m_FilterSpeakerTreeEdit", "m_pSpeakerTreeView",
+                            QMargins(0, 9, 0, 9), ui.m_FilterSpeakerTreeEdit, ui.m_pSpeakerTreeView);
     spkRow->addWidget(ui.frame_2);
     auto *frameSpeaker = new QFrame(ui.tabSpeaker);
     frameSpeaker->setObjectName(QStringLiteral("frameSpeaker"));
@@ -241,22 +238,20 @@ void AlarmConfigPage::setupForm()
     spkInner->addLayout(pageButtons);
     ui.stackedWidget = new QStackedWidget(frameSpeaker);
     ui.stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
-    auto *page0 = new QWidget;
-    page0->setObjectName(QStringLiteral("page"));
-    auto *grid0 = new QGridLayout(page0);
-    grid0->setContentsMargins(25, 6, 25, 6);
-    ui.m_pSpeakerTableView = new KvAlarmSpeakerViewStandIn(page0);
-    ui.m_pSpeakerTableView->setObjectName(QStringLiteral("m_pSpeakerTableView"));
-    grid0->addWidget(ui.m_pSpeakerTableView);
-    auto *page1 = new QWidget;
-    page1->setObjectName(QStringLiteral("page_2"));
-    auto *grid1 = new QGridLayout(page1);
-    grid1->setContentsMargins(25, 6, 25, 6);
-    ui.m_pSpeakerAudioConfig = new KvAlarmSpeakerViewStandIn(page1);
-    ui.m_pSpeakerAudioConfig->setObjectName(QStringLiteral("m_pSpeakerAudioConfig"));
-    grid1->addWidget(ui.m_pSpeakerAudioConfig);
-    ui.stackedWidget->addWidget(page0);
-    ui.stackedWidget->addWidget(page1);
+    // One stack page per speaker view.
+    auto addSpeakerPage = [&ui](const char *pageName, const char *viewName) {
+        auto *stackPage = new QWidget;
+        stackPage->setObjectName(QLatin1String(pageName));
+        auto *grid = new QGridLayout(stackPage);
+        grid->setContentsMargins(25, 6, 25, 6);
+        auto *view = new KvAlarmSpeakerViewStandIn(stackPage);
+        view->setObjectName(QLatin1String(viewName));
+        grid->addWidget(view);
+        ui.stackedWidget->addWidget(stackPage);
+        return view;
+    };
+    ui.m_pSpeakerTableView = addSpeakerPage("page", "m_pSpeakerTableView");
+    ui.m_pSpeakerAudioConfig = addSpeakerPage("page_2", "m_pSpeakerAudioConfig");
     spkInner->addWidget(ui.stackedWidget);
     auto *saveGrid = new QGridLayout;
     saveGrid->setHorizontalSpacing(20);

@@ -126,17 +126,6 @@ constexpr int kArmRefreshText = 1231;
 constexpr int kAIGroupTitle = 1632;
 constexpr int kLinkSaveWaitSeconds = 35;
 
-QAction *addSearchAction(QLineEdit *edit, bool withPlaceholder)
-{
-    if (withPlaceholder) {
-        edit->setPlaceholderText(LoadStringFromID(kLinkSearchText));
-        edit->setClearButtonEnabled(true);
-    }
-    auto *action = new QAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"))), QString(), edit);
-    edit->addAction(action, QLineEdit::TrailingPosition);
-    return action;
-}
-
 QString hoverStyle(const kvalarmpage::Editions &e)
 {
     if (e.graphite)
@@ -207,7 +196,7 @@ void AlarmConfigPage::InitLinkage()
         b.first->setText(LoadStringFromID(b.second));
         b.first->setObjectName(QStringLiteral("tablebtn"));
     }
-    m_pLinkSearchAction = addSearchAction(ui.m_FilterLinkEdit, true);
+    m_pLinkSearchAction = kvalarmpage::addSearchAction(ui.m_FilterLinkEdit, true);
 
     QTableView *table = ui.m_pLinkTableView;
     table->setFocusPolicy(Qt::NoFocus);
@@ -247,7 +236,7 @@ void AlarmConfigPage::InitLinkage()
     ui.m_pDevTreeView->setModel(m_pDevProxy);
     ui.m_pDevTreeView->setItemDelegate(new TreeViewLineDelegate(false, ui.m_pDevTreeView));
     ui.m_pDevTreeView->setHeaderHidden(true);
-    m_pDevSearchAction = addSearchAction(ui.m_FilterDevTreeEdit, true);
+    m_pDevSearchAction = kvalarmpage::addSearchAction(ui.m_FilterDevTreeEdit, true);
 
     InitArming();
 }
@@ -421,7 +410,7 @@ void AlarmConfigPage::InitArming()
         b.first->setText(LoadStringFromID(b.second));
         b.first->setObjectName(QStringLiteral("tablebtn"));
     }
-    m_pArmSearchAction = addSearchAction(ui.m_FilterEdit, false);
+    m_pArmSearchAction = kvalarmpage::addSearchAction(ui.m_FilterEdit, false);
     QTableView *table = ui.tableView;
     table->setFocusPolicy(Qt::NoFocus);
     table->horizontalHeader()->setFixedHeight(30);

@@ -41,7 +41,6 @@ constexpr int kRelationText = 2813;
 constexpr int kAudioText = 2814;
 constexpr int kSpkRefreshText = 1231;
 constexpr int kSpkSaveText = 221;
-constexpr int kTabsSearchText = 475;
 constexpr int kArmRefreshedText = 209;
 constexpr int kTabsMessageMs = 3000;
 } // namespace
@@ -215,11 +214,7 @@ void AlarmConfigPage::InitSpeaker()
 {
     AlarmConfigPageUi &ui = *m_ui;
     ui.tabWidget->setTabText(kSpeakerTab, LoadStringFromID(kSpeakerTabText));
-    ui.m_FilterSpeakerTreeEdit->setPlaceholderText(LoadStringFromID(kTabsSearchText));
-    ui.m_FilterSpeakerTreeEdit->setClearButtonEnabled(true);
-    m_pSpeakerSearchAction = new QAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"))), QString(),
-                                         ui.m_FilterSpeakerTreeEdit);
-    ui.m_FilterSpeakerTreeEdit->addAction(m_pSpeakerSearchAction, QLineEdit::TrailingPosition);
+    m_pSpeakerSearchAction = kvalarmpage::addSearchAction(ui.m_FilterSpeakerTreeEdit, true);
     m_pSpeakerProxy = new kvTreeModelProxy(false, nullptr);
     m_pSpeakerProxy->setRexType(kvTreeModelProxy::rexIpSpeakers);
     m_pSpeakerProxy->setSourceModel(kvalarmpage::tree());

@@ -21,7 +21,6 @@
 namespace {
 constexpr int kSelCancelText = 28;
 constexpr int kSelOkText = 715;
-constexpr int kSelSearchText = 475;
 } // namespace
 
 Dialog_Alarm_SelDev::Dialog_Alarm_SelDev(QWidget *parent)
@@ -80,10 +79,7 @@ void Dialog_Alarm_SelDev::init()
     m_btnDelete->setText(QStringLiteral("<<"));
     for (QPushButton *b : {m_btnCancel, m_btnOK, m_btnAdd, m_btnDelete})
         b->setObjectName(QStringLiteral("tablebtn"));
-    m_FilterEdit->setPlaceholderText(LoadStringFromID(kSelSearchText));
-    m_FilterEdit->setClearButtonEnabled(true);
-    m_searchAction = new QAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"))), QString(), m_FilterEdit);
-    m_FilterEdit->addAction(m_searchAction, QLineEdit::TrailingPosition);
+    m_searchAction = kvalarmpage::addSearchAction(m_FilterEdit, true);
     m_selectableBox = new KvBaseToolBox(this);
     m_selectedBox = new KvBaseToolBox(this);
 

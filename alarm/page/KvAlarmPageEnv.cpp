@@ -9,6 +9,11 @@
 #include "Model_ServiceLocator.h"
 #include "kvChannelAlarm.h"
 #include "kvTreeModel.h"
+#include "CXmlLanguage.h"
+#include "ResFun.h"
+
+#include <QAction>
+#include <QLineEdit>
 
 #include <QSettings>
 
@@ -81,6 +86,18 @@ QList<DeviceIteminfo *> deviceList()
         }
     }
     return list;
+}
+
+QAction *addSearchAction(QLineEdit *edit, bool placeholder)
+{
+    constexpr int kSearchText = 475;
+    if (placeholder) {
+        edit->setPlaceholderText(LoadStringFromID(kSearchText));
+        edit->setClearButtonEnabled(true);
+    }
+    auto *action = new QAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"))), QString(), edit);
+    edit->addAction(action, QLineEdit::TrailingPosition);
+    return action;
 }
 
 } // namespace kvalarmpage

@@ -12,6 +12,8 @@
 class DeviceIteminfo;
 class KvEquipmentModel;
 class KvScheduleModel;
+class QAction;
+class QLineEdit;
 class QWidget;
 class kvChannelAlarm;
 class kvTreeModel;
@@ -60,5 +62,10 @@ Editions editions();
 // The device model's devices by ascending identifier, and in list order.
 QMap<quint64, DeviceIteminfo *> deviceMap();
 QList<DeviceIteminfo *> deviceList();
+
+// Gives a filter field the magnifier action at its trailing end, whose
+// trigger runs the same filter as a text change; with placeholder also the
+// search placeholder and the clear button.
+QAction *addSearchAction(QLineEdit *edit, bool placeholder);
 
 } // namespace kvalarmpage
