@@ -548,6 +548,60 @@ TEST_F(AlarmPageTest, schedules_are_added_edited_and_deleted_and_users_fall_back
 
 // ---- the page ----
 
+TEST_F(AlarmPageTest, connection_changes_reload_the_rows_later_only_while_another_page_is_in_front)
+{
+    struct Case {
+        const char *name;
+        int login;
+        kvalarmpage::FrontState front;
+        bool timed;
+    };
+    const Case cases[] = {
+        {"another page in front", 0, kvalarmpage::FrontState::OtherInFront, true},
+        {"the page in front", 0, kvalarmpage::FrontState::PageInFront, false},
+        {"no main window", 0, kvalarmpage::FrontState::NoMainWindow, false},
+        {"direct device login", 1, kvalarmpage::FrontState::OtherInFront, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        kvalarmpage::env().loginType = [&c] { return c.login; };
+        kvalarmpage::env().frontState = [&c](const QWidget *) { return c.front; };
+        makePage();
+        emit equipment->devConnectStatusChange(2);
+        EXPECT_EQ(page->linkModel()->refreshTimer()->isActive(), c.timed);
+        EXPECT_EQ(page->linkModel()->refreshTimer()->interval(), 3000);
+    }
+}
+
+TEST_F(AlarmPageTest, leaving_the_schedule_cells_clears_the_hover_looks_once)
+{
+    makePage();
+    schedules->addSchInfo(QStringLiteral("Weekdays"), schedules->schedules().at(1)->plan.data());
+    page->form().tabWidget->setCurrentIndex(1);
+    page->show();
+    QApplication::processEvents();
+    QTableView *table = page->form().m_pSchTableView;
+    QSignalSpy changed(schedules.get(), &QAbstractItemModel::dataChanged);
+    const int row = schedules->schedules().size() - 1;
+    schedules->setIconState(schedules->index(row, 3), 1);
+    changed.clear();
+    // Over a cell first, then off the rows.
+    const QRect cell = table->visualRect(schedules->index(row, 1));
+    ASSERT_TRUE(cell.isValid());
+    QCursor::setPos(table->viewport()->mapToGlobal(cell.center()));
+    alarmui::mouse(table->viewport(), QEvent::MouseMove, cell.center());
+    EXPECT_EQ(changed.count(), 0);
+    QCursor::setPos(table->viewport()->mapToGlobal(QPoint(table->viewport()->width() - 5, table->viewport()->height() - 5)));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(table->viewport(), &leave);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(schedules->schedules().at(row)->deleteState, 0);
+    schedules->setIconState(schedules->index(row, 3), 1);
+    changed.clear();
+    QApplication::sendEvent(table->viewport(), &leave);
+    EXPECT_EQ(changed.count(), 0); // not again until the mouse was over a cell
+}
+
 TEST_F(AlarmPageTest, speaker_tab_follows_the_edition_and_wide_language_widens_buttons)
 {
     makePage();

@@ -9,6 +9,7 @@
 #include "KvDialogRunner.h"
 #include "KvModifySchedule.h"
 #include "KvPeriodTime.h"
+#include "KvScheduleDelegate.h"
 #include "kvBaseLineEdit.h"
 #include "kvSchTimeSettingWidget.h"
 #include "kvScheduleBoard.h"
@@ -492,6 +493,52 @@ TEST_F(ScheduleEditors, check_delegate_alarm_sides_and_taken_speaker)
     s.item->setData(QString(), 394);
     EXPECT_TRUE(speaker.editorEvent(&key, &s.model, s.option(), s.model.index(0, 0)));
     EXPECT_EQ(s.item->data(390).toInt(), int(Qt::Unchecked));
+}
+
+// ---- the schedule list delegate ----
+
+TEST_F(ScheduleEditors, schedule_buttons_report_left_clicks_released_on_them)
+{
+    EXPECT_EQ(KvScheduleDelegate::getBtnRect([] {
+                  QStyleOptionViewItem o;
+                  o.rect = QRect(10, 40, 100, 30);
+                  return o;
+              }()),
+              QRect(47, 42, 25, 25));
+    QStandardItemModel model(1, 4);
+    for (int c = 0; c < 4; ++c)
+        model.setItem(0, c, new QStandardItem);
+    KvScheduleDelegate delegate;
+    QSignalSpy operate(&delegate, &KvScheduleDelegate::OperateReq);
+    QStyleOptionViewItem o;
+    o.rect = QRect(0, 0, 100, 30);
+    const QPoint on(50, 15);
+    const QPoint off(5, 5);
+    struct Step {
+        QEvent::Type type;
+        QPoint at;
+        Qt::MouseButton button;
+        int column;
+        int reports;
+    };
+    const Step steps[] = {
+        {QEvent::MouseButtonRelease, on, Qt::LeftButton, 2, 1},  // a release on the button, pressed elsewhere
+        {QEvent::MouseButtonRelease, off, Qt::LeftButton, 3, 1}, // beside it: nothing
+        {QEvent::MouseButtonRelease, on, Qt::RightButton, 3, 1}, // right button: nothing
+        {QEvent::MouseButtonRelease, on, Qt::LeftButton, 3, 2},
+    };
+    for (const Step &st : steps) {
+        QMouseEvent e(st.type, st.at, st.button, st.button, Qt::NoModifier);
+        delegate.editorEvent(&e, &model, o, model.index(0, st.column));
+        EXPECT_EQ(operate.count(), st.reports);
+    }
+    EXPECT_EQ(operate.at(0).at(1).toInt(), 2);
+    EXPECT_EQ(operate.at(1).at(1).toInt(), 3);
+    // Without the enabled flag no button reacts.
+    model.item(0, 2)->setFlags(Qt::ItemIsSelectable);
+    QMouseEvent e(QEvent::MouseButtonRelease, on, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    delegate.editorEvent(&e, &model, o, model.index(0, 2));
+    EXPECT_EQ(operate.count(), 2);
 }
 
 } // namespace
