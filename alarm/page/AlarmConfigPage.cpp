@@ -370,7 +370,8 @@ bool AlarmConfigPage::eventFilter(QObject *watched, QEvent *event)
             QApplication::restoreOverrideCursor();
             if (!m_bHoverCleared) {
                 m_bHoverCleared = true;
-                m_pScheduleModel->clearIconState();
+                if (m_pScheduleModel)
+                    m_pScheduleModel->clearIconState();
             }
         }
     } else if (watched == m_pTypeSearchEdit) {
