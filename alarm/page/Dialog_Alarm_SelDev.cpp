@@ -28,6 +28,8 @@ Dialog_Alarm_SelDev::Dialog_Alarm_SelDev(QWidget *parent)
 {
     setObjectName(QStringLiteral("Dialog_Alarm_SelDev"));
     auto *all = new QVBoxLayout(this);
+    // Two tool boxes of 270 and the button column share the fixed width of 600.
+    all->setContentsMargins(3, 9, 3, 9);
     auto *top = new QHBoxLayout;
     m_title = new QLabel(QStringLiteral("[]"), this);
     m_pCheckBox = new QCheckBox(QStringLiteral("ON"), this);
@@ -38,14 +40,17 @@ Dialog_Alarm_SelDev::Dialog_Alarm_SelDev(QWidget *parent)
     m_FilterEdit = new kvBaseLineEdit(this);
     all->addWidget(m_FilterEdit);
     m_treeRow = new QHBoxLayout;
+    m_treeRow->setSpacing(3);
     m_pSelectableTree = new KvTreeView(this);
     m_pSelectedTree = new KvTreeView(this);
     auto *buttons = new QVBoxLayout;
     m_btnAdd = new QPushButton(this);
     m_btnDelete = new QPushButton(this);
     buttons->addStretch();
-    buttons->addWidget(m_btnAdd);
-    buttons->addWidget(m_btnDelete);
+    for (QPushButton *b : {m_btnAdd, m_btnDelete}) {
+        b->setFixedWidth(44);
+        buttons->addWidget(b);
+    }
     buttons->addStretch();
     m_treeRow->addWidget(m_pSelectableTree);
     m_treeRow->addLayout(buttons);

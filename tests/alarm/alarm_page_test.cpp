@@ -497,6 +497,8 @@ TEST_F(AlarmPageTest, channel_selection_moves_the_ticked_channels_of_both_trees)
     dialog.deleteButton()->click();
     EXPECT_EQ(channelsShown(dialog.selectedProxy()), QStringList{"NVR-C ch1"});
     EXPECT_EQ(tree->getSelectedAlarmLs(), QList<quint64>{301});
+    dialog.selectableTree()->expandAll();
+    dialog.selectedTree()->expandAll();
     alarmui::savePicture(&dialog, QStringLiteral("alarm_channel_selection"));
 }
 
