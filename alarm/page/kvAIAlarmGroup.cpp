@@ -4,6 +4,7 @@
 #include "DeviceIteminfo.h"
 #include "KvAlarmPageEnv.h"
 
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,9 +28,12 @@ QListWidgetItem *allGroupsEntry()
     return item;
 }
 
+// Empty when the theme lacks the pictures: the style's own indicators stay.
 QString indicatorStyle(bool png)
 {
     const QString ext = png ? QStringLiteral("png") : QStringLiteral("svg");
+    if (!QFile::exists(QStringLiteral(":/png/res/darkgreen/png/playback/Checkbox_unselected.") + ext))
+        return QString();
     return QStringLiteral("QListWidget:indicator{image: url(:/png/res/darkgreen/png/playback/Checkbox_unselected.%1);}"
                           "QListWidget:indicator:checked{image: url(:/png/res/darkgreen/png/playback/Checkbox_selected.%1);}"
                           "QListWidget:indicator:indeterminate{image: url(:/png/res/darkgreen/png/playback/Checkbox_partialselected.%1);}")

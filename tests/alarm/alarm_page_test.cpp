@@ -21,6 +21,7 @@
 
 #include <QAction>
 
+#include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -370,6 +371,56 @@ TEST_F(AlarmPageTest, a_channel_save_for_an_offline_device_says_so_and_writes_no
     EXPECT_EQ(saved.count(), 0);
 }
 
+TEST_F(AlarmPageTest, cell_editors_and_column_menus_carry_schedule_ids_and_levels)
+{
+    schedules->addSchInfo(QStringLiteral("Nights"), schedules->schedules().at(1)->plan.data());
+    const quint64 nights = schedules->schedules().last()->id;
+    makePage();
+    page->show();
+    QApplication::processEvents();
+    kvAlarmLinkModel *m = page->linkModel();
+    KvAlarmLinkDelegate *delegate = page->linkDelegate();
+    QWidget host;
+    struct Case {
+        int column;
+        QVariant chosen;
+        QVariant stored;
+    };
+    const Case cases[] = {
+        {kvAlarmLinkModel::ColSchedule, QVariant::fromValue<quint64>(nights), QVariant::fromValue<quint64>(nights)},
+        {kvAlarmLinkModel::ColLevel, 2, 2},
+        {kvAlarmLinkModel::ColPopup, true, true},
+    };
+    for (const Case &c : cases) {
+        const QModelIndex cell = m->index(0, c.column);
+        std::unique_ptr<QWidget> editor(delegate->createEditor(&host, QStyleOptionViewItem(), cell));
+        auto *box = qobject_cast<QComboBox *>(editor.get());
+        ASSERT_NE(box, nullptr) << c.column;
+        box->setCurrentIndex(box->findData(c.chosen));
+        ASSERT_GE(box->currentIndex(), 0) << c.column;
+        delegate->setModelData(box, m, cell);
+        EXPECT_EQ(cell.data(Qt::EditRole), c.stored) << c.column;
+        delegate->setEditorData(box, cell);
+        EXPECT_EQ(box->currentData(), c.chosen) << c.column;
+    }
+    EXPECT_EQ(delegate->createEditor(&host, QStyleOptionViewItem(), m->index(0, kvAlarmLinkModel::ColDevice)), nullptr);
+    // The schedule column menu offers every schedule and sets the column to the one chosen.
+    KvAlarmHeadView *head = page->linkHeader();
+    QSignalSpy change(head, &KvAlarmHeadView::AlarmChange);
+    const QPoint arrow = head->getBtnRect(kvAlarmLinkModel::ColSchedule).center();
+    alarmui::mouse(head->viewport(), QEvent::MouseButtonRelease, arrow);
+    const QList<QAction *> actions = head->menu()->actions();
+    ASSERT_EQ(actions.size(), schedules->schedules().size());
+    actions.last()->trigger();
+    head->hideheadMenu();
+    ASSERT_EQ(change.count(), 1);
+    EXPECT_EQ(change.at(0).at(0).toInt(), kvAlarmLinkModel::ColSchedule);
+    EXPECT_EQ(change.at(0).at(1).toULongLong(), nights);
+    for (const KvChannelAlarmConfig *c : m->configs())
+        EXPECT_EQ(c->ScheduleID.at(0), nights);
+    EXPECT_EQ(m->index(1, kvAlarmLinkModel::ColSchedule).data().toString(), QStringLiteral("Nights"));
+}
+
 // ---- AI alarm groups ----
 
 QMap<qint64, QJsonObject> groups(std::initializer_list<qint64> ids)
@@ -409,6 +460,7 @@ TEST_F(AlarmPageTest, ai_group_dialog_summary_ticks_and_wide_ids)
     plate->item(2)->setCheckState(Qt::Checked);
     dialog.LPcheckboxStateChanged(plate->item(2));
     EXPECT_EQ(plate->item(0)->checkState(), Qt::PartiallyChecked);
+    alarmui::savePicture(&dialog, QStringLiteral("alarm_ai_groups"));
     QSignalSpy done(&dialog, &Widget_DialogBase::doneRequest);
     dialog.saveButton()->click();
     ASSERT_EQ(done.count(), 1);
