@@ -11,6 +11,9 @@
 #include "KvAlarmLinkDelegate.h"
 #include "KvEquipmentHeadView.h"
 #include "KvModifySchedule.h"
+#include "KvFaceDevBtn.h"
+#include "KvSpeakerViewStandIns.h"
+#include "kvDevTreeView.h"
 #include "KvXPComboBox.h"
 #include "KvTreeView.h"
 #include "kvAIAlarmGroup.h"
@@ -667,6 +670,48 @@ TEST_F(AlarmPageTest, speaker_tab_follows_the_edition_and_wide_language_widens_b
     EXPECT_EQ(page->form().tabWidget->count(), 4);
     EXPECT_EQ(page->form().m_btnSave->minimumWidth(), 80);
     EXPECT_FALSE(page->form().m_btnSaveSpk->isEnabled());
+}
+
+TEST_F(AlarmPageTest, arming_cells_announce_writes_and_only_the_switch_column_keeps_them)
+{
+    kvArmingModel model;
+    EXPECT_EQ(model.columnCount(), 4);
+    EXPECT_EQ(model.rowCount(), 0);
+    device(1)->m_armState = 1;
+    model.InitDevice({device(1)});
+    EXPECT_EQ(model.index(0, 3).data(kvArmingModel::kStateRole).toInt(), 1);
+    EXPECT_EQ(model.flags(model.index(0, 1)), Qt::ItemIsEnabled | Qt::ItemIsEditable);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    EXPECT_TRUE(model.setData(model.index(0, 1), QStringLiteral("renamed")));
+    EXPECT_EQ(device(1)->m_name, QStringLiteral("NVR-A"));
+    EXPECT_TRUE(model.setData(model.index(0, 3), 0, kvArmingModel::kStateRole));
+    EXPECT_EQ(device(1)->m_armState, 0); // stored, not sent
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_FALSE(model.setData(QModelIndex(), 1));
+}
+
+TEST_F(AlarmPageTest, a_removed_or_offline_speaker_leaves_both_views)
+{
+    editions.ipSpeakers = true;
+    makePage();
+    DeviceIteminfo *speaker = device(3);
+    emit page->form().m_pSpeakerTreeView->showSpeakerDev(speaker);
+    EXPECT_EQ(page->form().m_pSpeakerTableView->curIpSpeaker(), speaker);
+    EXPECT_EQ(page->form().m_pSpeakerAudioConfig->curIpSpeaker(), speaker);
+    EXPECT_TRUE(page->form().m_btnSaveSpk->isEnabled());
+    // Refresh and save go to the view of the page in front.
+    emit page->form().m_pBtnAudioConfig->btnClicked();
+    page->form().m_btnSaveSpk->click();
+    EXPECT_EQ(page->form().m_pSpeakerAudioConfig->saves(), 1);
+    EXPECT_EQ(page->form().m_pSpeakerTableView->saves(), 0);
+    // A connection change of a speaker that is still online changes nothing.
+    emit equipment->devConnectStatusChange(3);
+    EXPECT_EQ(page->form().m_pSpeakerTableView->curIpSpeaker(), speaker);
+    emit equipment->delDevForVMSOpReq(3);
+    EXPECT_EQ(page->form().m_pSpeakerTableView->curIpSpeaker(), nullptr);
+    EXPECT_EQ(page->form().m_pSpeakerAudioConfig->curIpSpeaker(), nullptr);
+    EXPECT_FALSE(page->form().m_btnSaveSpk->isEnabled());
+    EXPECT_FALSE(page->form().m_btnRefresh->isEnabled());
 }
 
 TEST_F(AlarmPageTest, a_press_below_the_rows_leaves_no_current_cell)
