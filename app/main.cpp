@@ -10,6 +10,7 @@
 #include "Dialog_Base.h"
 #include "render/GlRendererFactory.h"
 #include "KvAppAlarmEngine.h"
+#include "KvAppAlarmConfig.h"
 #include "KvAppLiveView.h"
 #include "KvAppLocalConfig.h"
 #include "KvAppPlayback.h"
@@ -391,6 +392,7 @@ int main(int argc, char *argv[])
     kvliveview::installPage();
     kvplayback::installPage();
     kvlocalfiles::installPage();
+    kvalarmconfig::installPage();
     KvShellServices::instance()->registerPage(kDevicePage, [](QWidget *parent) {
         return new KvEquipmentmanagement(parent);
     });

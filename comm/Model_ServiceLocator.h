@@ -181,6 +181,7 @@ public:
         return kv_emapTreeModel;
     }
     static void setChannelAlarmService(KvStartupChannelAlarm *alarm) { kv_channelAlarmService = alarm; }
+    static KvStartupChannelAlarm *getChannelAlarmService() { return kv_channelAlarmService; }
     static void setEventService(KvStartupSelfLoad *events) { kv_eventService = events; }
     static void setSpeakerServices(KvStartupSelfLoad *relation, KvStartupSelfLoad *alarmConfig);
     // The main window's part of the last start-up step: whether the window

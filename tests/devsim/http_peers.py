@@ -18,6 +18,10 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            "failed"), /API/ChannelConfig/Deterrence/Control/Get and /Set
            (the ONVIF light object, {"channel_info": [...]}); one state per
            channel, members a Set does not know are kept as sent.
+           Arming: /API/AlarmConfig/Disarming/Get and /Set and
+           /API/AlarmConfig/IPCDisarming/Get and /Set keep one disarming
+           state (--disarming, false by default); Set takes "disarming" or
+           "enable" of its "data", Get reports it as both.
            Channel lights: /API/PreviewChannel/Floodlight2AudioAlarm/Get and
            /Set keep one light state per channel; /API/Maintenance/
            MobileDevInfo/Set switches the USB port and /Get reports its
@@ -84,6 +88,9 @@ OSD_DEFAULT = {"name": {"text": "", "pos": {"x": 0, "y": 0}, "show": True},
 DETERRENCE_DEFAULT = {"light_switch": False, "alarmlight_switch": False, "flood_light_value": 50,
                       "strobe_frequency": 0, "flood_light_mode": 0, "siren_alarm_switch": False, "siren_value": 3}
 MANUAL = {}
+ARMING = {"disarming": False}
+ARMING_PATHS = ("/API/AlarmConfig/Disarming/Get", "/API/AlarmConfig/Disarming/Set",
+                "/API/AlarmConfig/IPCDisarming/Get", "/API/AlarmConfig/IPCDisarming/Set")
 SESSION_COOKIE = "session=5f2c1e9d"
 CSRF_TOKEN = "tok-81af"
 # The device's JSON answers say what they are (the client reads only JSON typed so as JSON).
@@ -250,6 +257,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         route = p.split("?", 1)[0]  # the client appends a time stamp as query
         if route.startswith("/API/PreviewChannel/ManualAlarm/"):
             return self.manual_alarm(route, body)
+        if route in ARMING_PATHS:
+            return self.arming(route, body)
         if route in SCRIPT:
             return self.reply(200, json.dumps(SCRIPT[route]), JSON_TYPE)
         if p == "/API/Web/Get_Private_Key":
@@ -436,6 +445,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.reply(200, json.dumps({"result": "success"}), JSON_TYPE)
             return self.reply(200, json.dumps({"result": "success", "data": dict(MANUAL)}), JSON_TYPE)
 
+    def arming(self, p, body):
+        with LIGHTS_LOCK:
+            if p.endswith("/Set"):
+                try:
+                    data = json.loads(body or "{}").get("data", {})
+                except ValueError:
+                    return self.reply(400, json.dumps({"result": "failed"}), JSON_TYPE)
+                key = "enable" if "IPCDisarming" in p else "disarming"
+                if not isinstance(data.get(key), bool):
+                    return self.reply(200, json.dumps({"result": "failed"}), JSON_TYPE)
+                ARMING["disarming"] = data[key]
+                return self.reply(200, json.dumps({"result": "success"}), JSON_TYPE)
+            state = ARMING["disarming"]
+            return self.reply(200, json.dumps({"result": "success", "data": {"disarming": state, "enable": state}}),
+                              JSON_TYPE)
+
     def mobile_dev_info(self):
         if self.answer_override(JSON_TYPE):
             return None
@@ -573,6 +598,8 @@ def main():
     ap.add_argument("--mobile-dev", default="1", help="MobileDevEnable that /API/Maintenance/MobileDevInfo/Get reports")
     ap.add_argument("--channel-config", action="store_true",
                     help="serve the channel settings paths (OSD, Color, Deterrence); without it they answer 404")
+    ap.add_argument("--disarming", default="false", choices=["true", "false"],
+                    help="the disarming state the arming paths start with")
     ap.add_argument("--ptz-panel", default="v2", choices=["v2", "lens", "old"], help="PTZ capability answer")
     ap.add_argument("--ptz-answer", default="success", choices=["success", "failed", "silent"],
                     help="answer of the PTZ, device time, tag and zero-channel requests")
@@ -597,6 +624,7 @@ def main():
         with open(ARGS.script) as f:
             SCRIPT.update(json.load(f))
         MANUAL.update(SCRIPT.get("/API/PreviewChannel/ManualAlarm/Get", {}).get("data", {}))
+    ARMING["disarming"] = opt("disarming", "false") == "true"
     srv = Server(("127.0.0.1", 0), Handler)
     if ARGS.cert:
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
