@@ -275,6 +275,8 @@ TEST_F(ScriptPeer, second_connect_replaces_the_first_session_silently)
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.state_list().size() >= 2; }, kScriptWaitMs));
     ASSERT_TRUE(kvtest::waitUntil([&] { return !events("closed").empty(); }, kScriptWaitMs)) << "the first one ends";
     EXPECT_EQ(events("closed").front()["conn"].toInt(), 1);
+    // The peer logs each connection on its own thread: wait for the second line.
+    EXPECT_TRUE(kvtest::waitUntil([&] { return events("connect").size() >= 2; }, kScriptWaitMs));
     EXPECT_EQ(events("connect").size(), 2u);
     // The stopped session reports nothing: no disconnected between the two.
     EXPECT_EQ(m_c.state_list(), (std::vector<int>{rtsp::client::connected, rtsp::client::connected}));
