@@ -7,6 +7,7 @@ kv_add_test(rtsp_unit_tests LABEL unit
     ${CMAKE_CURRENT_LIST_DIR}/rtsp_auth_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rtsp_depacketizer_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/hl_strand_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rtsp_upkeep_test.cpp
   LIBS kv_rtsp
   INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp
 )
