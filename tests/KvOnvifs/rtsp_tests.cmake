@@ -26,6 +26,15 @@ kv_add_test(rtsp_script_peer_tests LABEL peer
   TIMEOUT 300
 )
 
+# Session upkeep against the scripted server: keep-alive, checked PLAY,
+# TEARDOWN, redirects, server requests, track URLs and granted channels.
+kv_add_test(rtsp_upkeep_peer_tests LABEL peer
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/rtsp_upkeep_peer_test.cpp
+  LIBS kv_rtsp
+  INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp
+  TIMEOUT 300
+)
+
 kv_add_test(rtsp_tunnel_tests LABEL peer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/rtsp_tunnel_test.cpp
   LIBS kv_rtsp kv_net

@@ -106,6 +106,7 @@ void client_impl::on_report(error_type error)
     }
     if (m_param.transport == 1)
         m_param.transport = 0;
+    m_retry_delay_s = delay;
     auto self = shared_from_this();
     m_timer.expires_after(std::chrono::seconds(delay));
     m_timer.async_wait(boost::asio::bind_executor(

@@ -37,6 +37,8 @@ public:
     int sessions_started() const { return m_sessions.load(); }
     // True once the owner has stopped for good (closed, or refused credentials).
     bool closed_for_good() const { return m_closed_flag.load(); }
+    // The wait before the last retry, in seconds (tests and statistics).
+    int retry_delay_s() const { return m_retry_delay_s.load(); }
 
 private:
     void start_process();
@@ -54,6 +56,7 @@ private:
     std::shared_ptr<std::atomic<bool>> m_cancelled;
     std::atomic<int> m_sessions{0};
     std::atomic<bool> m_closed_flag{false};
+    std::atomic<int> m_retry_delay_s{0};
 };
 
 } // namespace rtsp_client

@@ -224,7 +224,9 @@ void request_context::on_unauthorized()
     // A refused answer is tried again only for a challenge that changed: a new
     // nonce or stale=true. The same challenge twice means wrong credentials.
     const bool fresh = !digest.empty() && (nonce_of(digest) != m_answered_nonce || stale_of(digest));
-    m_challenge_renewed = !m_answered || (fresh && m_answers_in_step < kMaxChallengeAnswers);
+    // Bounded per step also when no answer could be made at all: a challenge
+    // that cannot be answered must not be asked about again and again.
+    m_challenge_renewed = m_answers_in_step < kMaxChallengeAnswers && (!m_answered || fresh);
     if (m_challenge_renewed) {
         ++m_answers_in_step;
         m_answered_nonce.clear(); // the next answer takes new material, also for a stale nonce
