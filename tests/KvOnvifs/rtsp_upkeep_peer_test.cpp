@@ -75,7 +75,8 @@ TEST_P(KeepAlive, keeps_the_session_within_its_timeout)
     const int before = GetParam().keepalive == std::string("OPTIONS") ? 1 : 0;
     ASSERT_TRUE(kvtest::waitUntil(
         [&] { return count_requests(GetParam().keepalive) >= before + wanted || !events("expired").empty(); },
-        (wanted + 2) * std::max(1, timeout / 2) * 1000 + kScriptWaitMs));
+        (wanted + 2) * std::max(1, timeout / 2) * 1000 + kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
     EXPECT_TRUE(events("expired").empty()) << "the server dropped the session";
     EXPECT_TRUE(events("closed").empty());
     EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
