@@ -6,6 +6,9 @@
 #include "rtsp_script_fixture.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -464,6 +467,123 @@ TEST_F(Upkeep, media_and_reports_use_the_granted_channels)
         (f.type() == 'A' ? audio : video) += 1;
     EXPECT_EQ(video, 3);
     EXPECT_EQ(audio, 3);
+}
+
+} // namespace
+
+namespace {
+
+// ---- ffmpeg as the referee ------------------------------------------------------
+
+QString run_ffmpeg(const QStringList &args, bool &ok)
+{
+    QProcess p;
+    p.start("ffmpeg", QStringList{"-v", "error", "-nostdin"} + args);
+    ok = p.waitForStarted(5000) && p.waitForFinished(120000) && p.exitCode() == 0;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+std::vector<std::string> md5_column(const QString &framemd5)
+{
+    std::vector<std::string> out;
+    for (const QString &line : framemd5.split('\n'))
+        if (!line.startsWith('#') && !line.trimmed().isEmpty())
+            out.push_back(line.section(',', -1).trimmed().toStdString());
+    return out;
+}
+
+// An Annex-B H.264 file as interleaved RTP on one channel: one picture per
+// slice NAL unit, parameter sets ahead of it, FU-A above 1400 bytes.
+bytes rtp_of_annexb(const QByteArray &es, int channel)
+{
+    std::vector<std::pair<int, int>> nals; // offset, size
+    int i = 0;
+    auto start_at = [&](int k) { return k + 3 <= es.size() && es[k] == 0 && es[k + 1] == 0 && es[k + 2] == 1; };
+    while (i < es.size() && !start_at(i))
+        ++i;
+    while (i < es.size()) {
+        const int begin = i + 3;
+        int j = begin;
+        while (j < es.size() && !start_at(j))
+            ++j;
+        int end = j;
+        while (end > begin && es[end - 1] == 0)
+            --end;
+        nals.emplace_back(begin, end - begin);
+        i = j;
+    }
+    bytes out;
+    uint16_t seq = 0;
+    uint32_t ts = 0;
+    for (const auto &n : nals) {
+        const uint8_t *p = reinterpret_cast<const uint8_t *>(es.constData()) + n.first;
+        const int type = p[0] & 0x1F;
+        const bool slice = type == 1 || type == 5;
+        if (n.second <= 1400) {
+            append(out, interleave({channel, 96, seq++, ts, 0x4242, slice, bytes(p, p + n.second)}));
+        } else {
+            for (int off = 1; off < n.second; off += 1400) {
+                const int len = std::min(1400, n.second - off);
+                bytes fu{static_cast<uint8_t>((p[0] & 0xE0) | 28),
+                         static_cast<uint8_t>((off == 1 ? 0x80 : 0) | (off + len == n.second ? 0x40 : 0) | type)};
+                fu.insert(fu.end(), p + off, p + off + len);
+                append(out, interleave({channel, 96, seq++, ts, 0x4242, slice && off + len == n.second, fu}));
+            }
+        }
+        if (slice)
+            ts += 3600;
+    }
+    return out;
+}
+
+// Requests of the server between packets and channels other than 0-1: the
+// client delivers every picture, and they decode as ffmpeg decodes the same
+// session.
+TEST_F(Upkeep, frames_equal_what_ffmpeg_receives_from_the_same_server)
+{
+    QTemporaryDir dir;
+    bool ok = false;
+    run_ffmpeg({"-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "1", "-c:v", "libx264", "-g", "10",
+                "-bf", "0", "-pix_fmt", "yuv420p", "-bsf:v", "h264_mp4toannexb", "-f", "h264", dir.filePath("src.h264")},
+               ok);
+    ASSERT_TRUE(ok);
+    QFile src(dir.filePath("src.h264"));
+    ASSERT_TRUE(src.open(QIODevice::ReadOnly));
+    const bytes stream = rtp_of_annexb(src.readAll(), 10);
+    const std::vector<std::string> source = md5_column(run_ffmpeg({"-i", dir.filePath("src.h264"), "-f", "framemd5", "-"}, ok));
+    ASSERT_EQ(source.size(), 25u);
+
+    const QString sdp = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\nm=video 0 RTP/AVP 96\r\n"
+                        "a=rtpmap:96 H264/90000\r\na=fmtp:96 packetization-mode=1\r\na=control:trackID=0\r\n";
+    QJsonObject replies = standard_replies(sdp);
+    replies["SETUP"] = setup_reply("S1;timeout=60", "10-11");
+    // The server's requests come between two packets near the middle.
+    std::size_t boundary = 0;
+    while (boundary < stream.size() / 2)
+        boundary += 4 + ((stream[boundary + 2] << 8) | stream[boundary + 3]);
+    const int after = static_cast<int>(boundary);
+    const QJsonArray inject{
+        QJsonObject{{"after", after}, {"raw", "OPTIONS rtsp://127.0.0.1:{port}/cam RTSP/1.0\r\nCSeq: 301\r\n\r\n"}},
+        QJsonObject{{"after", after},
+                    {"raw", "SET_PARAMETER rtsp://127.0.0.1:{port}/cam RTSP/1.0\r\nCSeq: 302\r\nSession: S1\r\n"
+                            "Content-Length: 4\r\n\r\nx: 1"}}};
+    start(QJsonObject{{"replies", replies}}, stream, "close", inject);
+
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 25; }, kScriptWaitMs))
+        << m_c.frame_count() << " " << m_server.lines().join('\n').toStdString();
+    QFile got(dir.filePath("client.h264"));
+    ASSERT_TRUE(got.open(QIODevice::WriteOnly));
+    for (const frame &f : m_c.frame_list())
+        got.write(reinterpret_cast<const char *>(f.payload.data()), static_cast<qint64>(f.payload.size()));
+    got.close();
+    const std::vector<std::string> client = md5_column(run_ffmpeg({"-i", dir.filePath("client.h264"), "-f", "framemd5", "-"}, ok));
+    EXPECT_EQ(client, source);
+
+    const std::vector<std::string> referee = md5_column(
+        run_ffmpeg({"-rtsp_transport", "tcp", "-i", url("/cam"), "-f", "framemd5", "-"}, ok));
+    EXPECT_EQ(referee, source) << "ffmpeg keeps the same session";
+    EXPECT_EQ(client, referee);
 }
 
 } // namespace
