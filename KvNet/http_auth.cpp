@@ -120,7 +120,8 @@ bool parse_auth_params(const std::string &t, auth_params &set)
                     ++i;
                     break;
                 }
-                if (!printable_or_tab(c))
+                // obs-text (RFC 9110 5.6.4): a UTF-8 realm passes unchanged.
+                if (!printable_or_tab(c) && c < 0x80)
                     return false;
                 if (c == '\\') {
                     // An escape at the very end has nothing to take, and an

@@ -106,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ChallengeTable,
     ::testing::Values(ChallengeCase{"stale_false", "Digest realm=\"r\", nonce=\"n\", stale=false", false},
                       ChallengeCase{"stale_upper_false", "Digest realm=\"r\", nonce=\"n\", stale=FALSE", true},
+                      ChallengeCase{"utf8_realm", "Digest realm=\"Kamera S\xC3\xBC" "d\", nonce=\"n\", stale=FALSE", true},
                       ChallengeCase{"capitals_only", "DIGEST realm=\"r\"", false},
                       ChallengeCase{"delimiter_in_name", "Digest re@lm=\"r\"", false},
                       ChallengeCase{"control_in_value", "Digest realm=\"r\x01\"", false},

@@ -48,7 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
         head_case{"two_blanks", "RTSP/1.0 404  \r\n\r\n", header_parser::good, "status_code", "404"},
         head_case{"four_digits", "RTSP/1.0 2000 OK\r\n\r\n", header_parser::good, "status_code", "200"},
         head_case{"cr_without_lf", "RTSP/1.0 200 OK\rX\n\r\n", header_parser::bad, nullptr, nullptr},
-        head_case{"high_bit", "RTSP/1.0 200 OK\r\nX: \xC3\r\n\r\n", header_parser::bad, nullptr, nullptr},
+        head_case{"high_bit", "RTSP/1.0 200 OK\r\nX: \xC3\r\n\r\n", header_parser::good, "x", "\xC3"},
+        head_case{"utf8_server", "RTSP/1.0 200 OK\r\nServer: Kamera \xC3\x9C\xE2\x9C\x93 1.0\r\nCSeq: 2\r\n\r\n",
+                  header_parser::good, "server", "Kamera \xC3\x9C\xE2\x9C\x93 1.0"},
+        head_case{"utf8_then_next_header", "RTSP/1.0 200 OK\r\nServer: \xC3\xA9t\xC3\xA9\r\nCSeq: 2\r\n\r\n",
+                  header_parser::good, "cseq", "2"},
         head_case{"no_colon", "RTSP/1.0 200 OK\r\nBroken\r\n\r\n", header_parser::bad, nullptr, nullptr},
         head_case{"session_blanks", "RTSP/1.0 200 OK\r\nSession:   1234;timeout=60\r\n\r\n", header_parser::good,
                   "session", "1234;timeout=60"},
@@ -210,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                      0, 0},
         options_case{"none", "RTSP/1.0 200 OK\r\nCSeq: 1\r\nPublic: DESCRIBE, SETUP, PLAY\r\n\r\n", 0, 2},
         options_case{"lower_case", "RTSP/1.0 200 OK\r\nCSeq: 1\r\nPublic: describe, setup, play\r\n\r\n", 1, 0},
-        options_case{"no_public", "RTSP/1.0 200 OK\r\nCSeq: 1\r\n\r\n", 1, 0},
+        // Without a Public header the session is tried and kept alive with OPTIONS.
+        options_case{"no_public", "RTSP/1.0 200 OK\r\nCSeq: 1\r\n\r\n", 0, 2},
         options_case{"unauthorized", "RTSP/1.0 401 Unauthorized\r\nCSeq: 1\r\n\r\n", 2, 0},
         options_case{"status_300", "RTSP/1.0 300 X\r\nCSeq: 1\r\n\r\n", 1, 0}),
     [](const ::testing::TestParamInfo<options_case> &i) { return std::string(i.param.name); });
@@ -259,7 +264,9 @@ INSTANTIATE_TEST_SUITE_P(Table, SetupSession,
 
 TEST(Keepalive, period_follows_the_session_timeout)
 {
-    const uint32_t rows[][2] = {{60, 20}, {30, 11}, {0, 11}, {33, 11}, {34, 11}, {36, 12}, {120, 40}};
+    // Half the time-out, at least 1 s; no time-out counts as 60 s.
+    const uint32_t rows[][2] = {{60, 30}, {30, 15}, {0, 30},  {33, 16}, {34, 17}, {36, 18},
+                                {120, 60}, {10, 5}, {11, 5}, {3, 1},   {2, 1},   {1, 1}};
     for (const auto &r : rows)
         EXPECT_EQ(rtsp::rtsp_client::keepalive_period_s(r[0]), r[1]) << r[0];
 }

@@ -1,7 +1,7 @@
 // Sessions against a scripted RTSP server (rtsp_script_server.py) for exact
 // replies and faults; the script checks every Authorization value by its own
 // computation.
-#include "rtsp_test_util.h"
+#include "rtsp_script_fixture.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -14,90 +14,6 @@
 using namespace rtsptest;
 
 namespace {
-
-constexpr int kScriptWaitMs = 15000;
-
-const char kSdp[] = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\n"
-                    "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:trackID=0\r\n";
-
-QJsonObject standard_replies(const QString &sdp = kSdp)
-{
-    QJsonObject r;
-    r["OPTIONS"] = make_reply("200 OK", {{"Public", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN, GET_PARAMETER"}});
-    r["DESCRIBE"] = make_reply("200 OK", {{"Content-Type", "application/sdp"}, {"Content-Base", "rtsp://127.0.0.1:{port}/cam/"}},
-                          sdp);
-    r["SETUP"] = make_reply("200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1"}});
-    r["PLAY"] = make_reply("200 OK", {{"Session", "S1"}});
-    return r;
-}
-
-// A few H.264 frames as interleaved packets: an IDR and P slices, one packet each.
-bytes small_stream(int frames)
-{
-    bytes out;
-    for (int i = 0; i < frames; ++i)
-        append(out, interleave({0, 96, static_cast<uint16_t>(i), 3000u * static_cast<uint32_t>(i), 0x1234, true,
-                                i == 0 ? bytes{0x65, 0x88, 0x80} : bytes{0x41, 0x9a, static_cast<uint8_t>(i)}}));
-    return out;
-}
-
-class ScriptPeer : public ::testing::Test {
-protected:
-    void start(QJsonObject scenario, const bytes &stream = {}, const char *then = "hold")
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        if (!stream.empty()) {
-            QFile f(m_dir.filePath("stream.bin"));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(reinterpret_cast<const char *>(stream.data()), static_cast<qint64>(stream.size()));
-            scenario["stream"] = QJsonObject{{"file", m_dir.filePath("stream.bin")}, {"then", then}};
-        }
-        QFile f(m_dir.filePath("scenario.json"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(scenario).toJson());
-        f.close();
-        ASSERT_TRUE(m_server.start("rtsp_script_server.py", {m_dir.filePath("scenario.json")}))
-            << m_server.errors().toStdString();
-    }
-    void connect(const std::string &user = "admin", const std::string &password = "right")
-    {
-        m_client = boost::make_shared<rtsp::client>();
-        m_param = make_param(m_cp, m_server.port(), "/cam", user, password);
-        m_client->connect(m_param);
-    }
-    std::vector<QJsonObject> events(const char *kind)
-    {
-        return m_server.events(kind);
-    }
-    int count_requests(const char *method, int conn = 0)
-    {
-        int n = 0;
-        for (const QJsonObject &o : events("request"))
-            n += o["method"].toString() == method && (conn == 0 || o["conn"].toInt() == conn);
-        return n;
-    }
-    bool wait_state(int state)
-    {
-        return kvtest::waitUntil(
-            [&] {
-                const auto s = m_c.state_list();
-                return std::find(s.begin(), s.end(), state) != s.end();
-            },
-            kScriptWaitMs);
-    }
-    void TearDown() override
-    {
-        if (m_client)
-            m_client->close();
-    }
-
-    QTemporaryDir m_dir;
-    py_peer m_server;
-    std::shared_ptr<collector> m_cp = std::make_shared<collector>();
-    collector &m_c = *m_cp;
-    rtsp::client::connect_param m_param;
-    boost::shared_ptr<rtsp::client> m_client;
-};
 
 struct auth_row {
     const char *name;
@@ -245,7 +161,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "SETUP"},
         fault_row{"reply_to_another_cseq", "OPTIONS", QJsonObject{{"status", "200 OK"}, {"cseq", "77"}}, "DESCRIBE"},
         fault_row{"not_rtsp", "OPTIONS", QJsonObject{{"raw", "HTTP/1.0 200 OK\r\nCSeq: {cseq}\r\n\r\n"}}, "DESCRIBE"},
-        fault_row{"options_without_public", "OPTIONS", make_reply("200 OK"), "DESCRIBE"},
         fault_row{"setup_without_session", "SETUP", make_reply("200 OK", {{"Transport", "RTP/AVP/TCP;interleaved=0-1"}}),
                   "PLAY"},
         fault_row{"malformed_head", "OPTIONS", QJsonObject{{"raw", "RTSP/1.0 200 OK\r\nCSeq {cseq}\r\n\r\n"}},

@@ -19,7 +19,16 @@ Scenario keys:
       {"event": "interleaved", "channel": c, "length": n, "hex": "..."}.
   auth: {"user", "password", "challenges": ["Digest realm=...,nonce=\\"{nonce}\\"", ...],
          "stale_once": false, "fresh_nonce_each_401": false}
-  stream: {"file": "<path>", "then": "hold" | "close"}
+  stream: {"file": "<path>", "then": "hold" | "close",
+           "inject": [{"after": <bytes of the file sent before>, "raw": "<a request of the server>"}]}
+  session_limit: n   sessions a SETUP without a Session header may open; TEARDOWN
+      ends one. A SETUP beyond the limit waits up to 3 s for a TEARDOWN, then is
+      answered "453 Not Enough Bandwidth" ({"event": "session_full"}).
+  enforce_timeout: t  a session whose client sends no request for t seconds is
+      dropped: the connection closes ({"event": "expired"}).
+Answers of the client to the server's requests are logged as
+  {"event": "answer", "conn": 1, "status": "200", "cseq": "..", "session": ".."}.
+Header lines go out in UTF-8.
 """
 import base64
 import hashlib
@@ -29,9 +38,11 @@ import re
 import socket
 import sys
 import threading
+import time
 
 _counter = itertools.count(1)
 _lock = threading.Lock()
+_sessions = threading.Condition()
 
 
 def log(obj):
@@ -108,7 +119,35 @@ class Conn(threading.Thread):
                 lines.append(k + ": " + one.replace("{port}", str(self.port)))
         if body:
             lines.append("Content-Length: %d" % len(body))
-        self.sock.sendall(("\r\n".join(lines) + "\r\n\r\n").encode("latin-1") + body)
+        self.sock.sendall(("\r\n".join(lines) + "\r\n\r\n").encode("utf-8") + body)
+
+    def open_session(self):
+        """True when a SETUP may open one more session (waits for a TEARDOWN)."""
+        limit = self.sc.get("session_limit")
+        if limit is None:
+            return True
+        with _sessions:
+            if not _sessions.wait_for(lambda: self.state["open"] < limit, timeout=3.0):
+                return False
+            self.state["open"] += 1
+            return True
+
+    def close_session(self):
+        if self.sc.get("session_limit") is None:
+            return
+        with _sessions:
+            self.state["open"] = max(0, self.state["open"] - 1)
+            _sessions.notify_all()
+
+    def send_stream(self, st):
+        with open(st["file"], "rb") as f:
+            data = f.read()
+        at = 0
+        for inj in sorted(st.get("inject", []), key=lambda i: i["after"]):
+            self.sock.sendall(data[at:inj["after"]])
+            at = max(at, inj["after"])
+            self.sock.sendall(inj["raw"].replace("{port}", str(self.port)).encode("utf-8"))
+        self.sock.sendall(data[at:])
 
     def challenges(self):
         a = self.sc["auth"]
@@ -128,6 +167,8 @@ class Conn(threading.Thread):
 
     def run(self):
         buf = b""
+        timeout = self.sc.get("enforce_timeout")
+        last_request = time.monotonic()
         try:
             while True:
                 while buf[:1] == b"$" or b"\r\n\r\n" not in buf:
@@ -137,13 +178,37 @@ class Conn(threading.Thread):
                              "hex": buf[:n].hex()})
                         buf = buf[n:]
                         continue
-                    chunk = self.sock.recv(65536)
+                    if timeout is not None and self.state.get("playing", {}).get(self.n):
+                        left = timeout - (time.monotonic() - last_request)
+                        if left <= 0:
+                            log({"event": "expired", "conn": self.n})
+                            return
+                        self.sock.settimeout(left)
+                    try:
+                        chunk = self.sock.recv(65536)
+                    except socket.timeout:
+                        continue
+                    finally:
+                        self.sock.settimeout(None)
                     if not chunk:
                         log({"event": "closed", "conn": self.n})
                         return
                     buf += chunk
                 head, buf = buf.split(b"\r\n\r\n", 1)
-                lines = head.decode("latin-1").split("\r\n")
+                last_request = time.monotonic()
+                try:
+                    lines = head.decode("utf-8").split("\r\n")  # a UTF-8 realm comes back as sent
+                except UnicodeDecodeError:
+                    lines = head.decode("latin-1").split("\r\n")
+                if lines[0].startswith("RTSP/"):
+                    fields = {}
+                    for line in lines[1:]:
+                        k, _, v = line.partition(":")
+                        fields[k.strip().lower()] = v.strip()
+                    log({"event": "answer", "conn": self.n, "status": lines[0].split(" ")[1],
+                         "cseq": fields.get("cseq", ""), "session": fields.get("session", ""),
+                         "public": fields.get("public", "")})
+                    continue
                 method, uri = lines[0].split(" ")[0], lines[0].split(" ")[1]
                 headers = {}
                 for line in lines[1:]:
@@ -164,20 +229,27 @@ class Conn(threading.Thread):
                     continue
                 log({"event": "request", "conn": self.n, "method": method, "cseq": cseq, "uri": uri,
                      "authorization": auth, "auth_ok": ok, "require": headers.get("require", ""),
-                     "transport": headers.get("transport", "")})
+                     "transport": headers.get("transport", ""), "session": headers.get("session", "")})
                 if not ok:
                     if a.get("fresh_nonce_each_401"):
                         self.state["nonce"] = "n%d" % next(_counter)
                     self.send_reply({"status": "401 Unauthorized"}, cseq, {"WWW-Authenticate": self.challenges()})
                     continue
+                if method == "SETUP" and not headers.get("session") and not self.open_session():
+                    log({"event": "session_full", "conn": self.n})
+                    self.send_reply({"status": "453 Not Enough Bandwidth"}, cseq)
+                    continue
+                if method == "TEARDOWN":
+                    self.close_session()
                 r = self.reply_for(method)
                 if r.get("silent"):
                     continue  # no answer at all
                 self.send_reply(r, cseq)
-                if method == "PLAY" and "stream" in self.sc:
+                if method == "PLAY" and r.get("status", "200 OK").startswith("2"):
+                    self.state.setdefault("playing", {})[self.n] = True
+                if method == "PLAY" and "stream" in self.sc and r.get("status", "200 OK").startswith("2"):
                     st = self.sc["stream"]
-                    with open(st["file"], "rb") as f:
-                        self.sock.sendall(f.read())
+                    self.send_stream(st)
                     if st.get("then", "hold") == "close":
                         return
         except OSError:
@@ -197,7 +269,7 @@ def main():
     srv.bind(("127.0.0.1", 0))
     srv.listen(8)
     port = srv.getsockname()[1]
-    state = {"uses": {}, "nonce": "n0"}
+    state = {"uses": {}, "nonce": "n0", "open": 0}
     print("PORT %d" % port, flush=True)
     number = 0
     while True:

@@ -7,6 +7,7 @@ kv_add_test(rtsp_unit_tests LABEL unit
     ${CMAKE_CURRENT_LIST_DIR}/rtsp_auth_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rtsp_depacketizer_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/hl_strand_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rtsp_upkeep_test.cpp
   LIBS kv_rtsp
   INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp
 )
@@ -20,6 +21,15 @@ kv_add_test(rtsp_gst_peer_tests LABEL peer
 
 kv_add_test(rtsp_script_peer_tests LABEL peer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/rtsp_script_peer_test.cpp
+  LIBS kv_rtsp
+  INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp
+  TIMEOUT 300
+)
+
+# Session upkeep against the scripted server: keep-alive, checked PLAY,
+# TEARDOWN, redirects, server requests, track URLs and granted channels.
+kv_add_test(rtsp_upkeep_peer_tests LABEL peer
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/rtsp_upkeep_peer_test.cpp
   LIBS kv_rtsp
   INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp
   TIMEOUT 300

@@ -10,6 +10,8 @@ line {"event": "head", "conn": n, "text": ...}. The GET reply is chosen by
   extra     200 reply followed, in the same write, by the bytes "EXTRA-DATA"
   pieces    200 reply written in three pieces
   401       401 Unauthorized reply
+  basic     401 with a Basic challenge unless the GET carries admin:pw, then as ok;
+            a POST without them is refused ({"event": "post_refused"})
   overlong  4095 bytes of header lines without the blank line
   silent    no reply
 Every decoded request prints {"event": "request", "method": ...}; a POST byte
@@ -138,6 +140,12 @@ def serve_post(sock, rest, cookie, port):
             return
 
 
+def authorised(head):
+    good = "Basic " + base64.b64encode(b"admin:pw").decode()
+    return any(line.lower().startswith("authorization:") and line.split(":", 1)[1].strip() == good
+               for line in head.split("\r\n"))
+
+
 def serve(conn, mode, port):
     with lock:
         counter[0] += 1
@@ -147,6 +155,13 @@ def serve(conn, mode, port):
         return
     say({"event": "head", "conn": n, "text": head})
     cookie = cookie_of(head)
+    if mode == "basic":
+        if not authorised(head):
+            if not head.startswith("GET "):
+                say({"event": "post_refused", "conn": n})
+            conn.sendall(b"HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"tunnel\"\r\n\r\n")
+            return
+        mode = "ok"
     if head.startswith("GET "):
         if mode == "ok":
             with lock:
@@ -176,7 +191,7 @@ def serve(conn, mode, port):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--reply", default="ok", choices=["ok", "extra", "pieces", "401", "overlong", "silent"])
+    ap.add_argument("--reply", default="ok", choices=["ok", "extra", "pieces", "401", "basic", "overlong", "silent"])
     ap.add_argument("--cert")
     ap.add_argument("--key")
     args = ap.parse_args()

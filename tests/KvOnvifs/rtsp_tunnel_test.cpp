@@ -355,4 +355,40 @@ TEST_F(TunnelSession, https_owner_with_a_refused_certificate_retries_over_tls_an
     kvnet::set_cert_pin_store(nullptr);
 }
 
+TEST_F(TunnelSession, a_401_to_the_get_is_answered_with_the_session_credentials)
+{
+    py_peer peer;
+    ASSERT_TRUE(peer.start("rtsp_tunnel_server.py", {"--reply", "basic"})) << peer.errors().toStdString();
+    connect(peer, 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_cp->frame_count() >= 3; }, kWaitMs)) << peer.errors().toStdString();
+    EXPECT_EQ(m_cp->state_list(), std::vector<int>{rtsp::client::connected});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events(peer, "head").size() >= 3; }, kWaitMs));
+    const auto heads = events(peer, "head");
+    const QString answer = "Authorization: Basic " + QByteArray("admin:pw").toBase64();
+    EXPECT_TRUE(heads[0]["text"].toString().startsWith("GET "));
+    EXPECT_FALSE(heads[0]["text"].toString().contains("Authorization")) << "credentials only when asked";
+    EXPECT_TRUE(heads[1]["text"].toString().startsWith("GET "));
+    EXPECT_TRUE(heads[1]["text"].toString().contains(answer));
+    EXPECT_TRUE(heads[2]["text"].toString().startsWith("POST "));
+    EXPECT_TRUE(heads[2]["text"].toString().contains(answer));
+    EXPECT_TRUE(events(peer, "post_refused").empty());
+}
+
+TEST_F(TunnelSession, a_failed_http_tunnel_is_retried_on_the_port_of_the_url)
+{
+    py_peer peer;
+    ASSERT_TRUE(peer.start("rtsp_tunnel_server.py", {"--reply", "overlong"})) << peer.errors().toStdString();
+    connect(peer, 1);
+    // The retry, 5 s later, is plain RTSP to the same port, not to 554.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            for (const QJsonObject &h : events(peer, "head"))
+                if (h["text"].toString().startsWith("OPTIONS rtsp://127.0.0.1:" + QString::fromStdString(peer.port())))
+                    return true;
+            return false;
+        },
+        3 * kWaitMs))
+        << peer.errors().toStdString();
+}
+
 } // namespace

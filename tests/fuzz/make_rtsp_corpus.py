@@ -28,6 +28,9 @@ put("rtsp_reply", "setup", "RTSP/1.0 200 OK\r\nCSeq: 1\r\nSession: A1B2;timeout=
     "Transport: RTP/AVP/TCP;unicast;interleaved=0-1;ssrc=1A2B3C4D\r\n\r\n")
 put("rtsp_reply", "request", "DESCRIBE rtsp://cam/a%20b?x=1&y=%41#top RTSP/1.0\r\nCSeq: 2\r\n\r\n")
 put("rtsp_reply", "lower_length", "RTSP/1.0 200 OK\r\ncontent-length: 5\r\nCSeq: 1\r\n\r\nabcde")
+put("rtsp_reply", "redirect", "RTSP/1.0 302 Found\r\nCSeq: 1\r\nLocation: ../other/./cam?x=1\r\n\r\n")
+put("rtsp_reply", "busy", "RTSP/1.0 503 Service Unavailable\r\nCSeq: 1\r\nRetry-After: 120\r\n\r\n")
+put("rtsp_reply", "utf8_server", "RTSP/1.0 200 OK\r\nCSeq: 1\r\nServer: Kamera \xc3\x9c\r\n\r\n")
 
 put("rtsp_sdp", "h264_aac", b"\x00rtsp://127.0.0.1/live/\x00" + SDP.encode())
 put("rtsp_sdp", "h265_backchannel",
@@ -64,8 +67,14 @@ put("rtsp_interleaved", "jpeg", bytes([0x02 | (2 << 2), 3]) + jpeg)
 put("rtsp_interleaved", "g711", bytes([0x00 | (1 << 2), 0]) + rtp(2, 8, 1, 0, False, b"\xd5" * 160)
     + rtp(2, 8, 2, 160, False, b"\xd5" * 160))
 
+put("rtsp_interleaved", "server_requests", bytes([0x00, 5]) + h264[:40]
+    + b"OPTIONS rtsp://c/ RTSP/1.0\r\nCSeq: 9\r\n\r\n"
+    + b"SET_PARAMETER rtsp://c/ RTSP/1.0\r\nCSeq: 10\r\nContent-Length: 3\r\n\r\nabc" + h264[40:])
+
 OK_HEAD = "HTTP/1.0 200 OK\r\nContent-Type: application/x-rtsp-tunnelled\r\n\r\n"
 put("rtsp_tunnel_reply", "ok_whole", "\x00" + OK_HEAD + "RTSP/1.0 200 OK\r\n")
 put("rtsp_tunnel_reply", "ok_in_pieces", "\x07" + OK_HEAD)
 put("rtsp_tunnel_reply", "unauthorized", "\x00HTTP/1.0 401 Unauthorized\r\nX-Note: 200 OK\r\n\r\n")
+put("rtsp_tunnel_reply", "challenge", "\x00HTTP/1.0 401 Unauthorized\r\nwww-authenticate: Basic realm=\"t\"\r\n"
+    "WWW-Authenticate: Digest realm=\"t\", nonce=\"n\"\r\n\r\n")
 put("rtsp_tunnel_reply", "overlong", "\x40HTTP/1.0 200 OK\r\n" + "a" * 4100)

@@ -7,6 +7,7 @@
 #include "session_description.h"
 #include "stream_handler.h"
 #include "tunnel_head.h"
+#include "url_resolve.h"
 
 #include <algorithm>
 #include <string>
@@ -65,6 +66,17 @@ int kvfuzz_rtsp_reply(const std::uint8_t *data, std::size_t size)
     ctx.check_setup_reply(true);
     ctx.build_request(rtsp::setup_video, false);
     ctx.build_request(rtsp::play, false);
+    ctx.check_play_reply();
+    kvfuzz::require(ctx.retry_after_s() <= rtsp::rtsp_client::request_context::kMaxRetryAfterS, "Retry-After is capped");
+    std::string location;
+    if (ctx.redirect_location(location)) {
+        const std::string target = rtsp::rtsp_client::resolve_url(ctx.session_url, location);
+        rtsp::rtsp_client::url_parts parts;
+        if (rtsp::rtsp_client::split_url(target, parts))
+            kvfuzz::require(!parts.host.empty() && !parts.path.empty(), "a usable target names a host and a path");
+    }
+    ctx.build_request(rtsp::options, false);
+    ctx.build_request(rtsp::teardown, false);
     return 0;
 }
 
@@ -127,6 +139,9 @@ int kvfuzz_rtsp_interleaved(const std::uint8_t *data, std::size_t size)
         const std::size_t view = filled + n;
         for (;;) {
             const int r = h.parse(buffer.data(), view, frame, taken, facts);
+            for (const auto &request : h.server_requests)
+                kvfuzz::require(!request.method.empty(), "a request of the server has its method");
+            h.server_requests.clear();
             if (r < 0)
                 return 0;
             if (!frame.empty()) {
@@ -177,6 +192,11 @@ int kvfuzz_rtsp_tunnel_reply(const std::uint8_t *data, std::size_t size)
             return 0;
         }
         kvfuzz::require(head == 0, "no head size unless accepted");
+        if (r == tunnel_reply::refused) {
+            rtsp::rtsp_client::tunnel_status(received.data(), received.size());
+            const std::string challenge = rtsp::rtsp_client::tunnel_challenge(received.data(), received.size());
+            kvfuzz::require(challenge.size() <= received.size(), "a challenge comes from the head");
+        }
         kvfuzz::require(r != tunnel_reply::overlong || received.size() == kTunnelReplyMax, "overlong only when full");
         if (r != tunnel_reply::incomplete)
             return 0;

@@ -1,18 +1,28 @@
 #include "client.h"
 
 #include "process.h"
+#include "url_resolve.h"
 
 #include <boost/asio/bind_executor.hpp>
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 
 namespace rtsp {
 namespace rtsp_client {
 
 namespace {
-constexpr char kFallbackPort[] = "554";
+constexpr char kDefaultPort[] = "554";
+
+bool same_host(const std::string &a, const std::string &b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
 }
+} // namespace
 
 client_impl::client_impl(std::shared_ptr<std::atomic<bool>> cancelled)
     : m_timer(m_strand.context()), m_cancelled(std::move(cancelled))
@@ -67,22 +77,58 @@ void client_impl::on_report(error_type error)
         close();
         return;
     }
-    const int delay = (error == stream_error && (m_param.session_flags & kFlagQuickRetry)) ? kQuickRetryDelayS
-                                                                                           : kRetryDelayS;
+    int delay = (error == stream_error && (m_param.session_flags & kFlagQuickRetry)) ? kQuickRetryDelayS
+                                                                                     : kRetryDelayS;
+    std::string target;
     if (m_process) {
+        // A busy server's Retry-After sets the wait (the session capped it).
+        if (const uint32_t asked = m_process->retry_after_s())
+            delay = static_cast<int>(asked);
+        if (error == redirected)
+            target = m_process->redirect_target();
         m_process->stop();
         m_process.reset();
     }
+    if (error == redirected) {
+        if (follow_redirect(target)) {
+            start_process();
+            return;
+        }
+        // Too many hops: a failure like any other, tried again from the first URL.
+        hl::strand::invoke(m_param.state_callback, client_types::disconnected);
+    }
     // A failed HTTPS tunnel (a refused certificate included) is tried again
     // over HTTPS: falling back to plain RTSP would send the credentials in clear.
-    if (m_param.transport == 1) {
-        m_param.transport = 0;
-        m_param.port = kFallbackPort;
+    // A failed HTTP tunnel is tried as plain RTSP on the port the URL named.
+    if (m_redirects > 0) {
+        m_param = m_origin;
+        m_redirects = 0;
     }
+    if (m_param.transport == 1)
+        m_param.transport = 0;
+    m_retry_delay_s = delay;
     auto self = shared_from_this();
     m_timer.expires_after(std::chrono::seconds(delay));
     m_timer.async_wait(boost::asio::bind_executor(
         m_strand.native(), [self](const boost::system::error_code &ec) { self->on_timer(ec); }));
+}
+
+bool client_impl::follow_redirect(const std::string &target)
+{
+    url_parts u;
+    if (m_redirects >= kMaxRedirects || !split_url(target, u))
+        return false;
+    if (m_redirects++ == 0)
+        m_origin = m_param;
+    // Credentials go only to the host they were given for.
+    if (!same_host(u.host, m_param.host)) {
+        m_param.user.clear();
+        m_param.password.clear();
+    }
+    m_param.host = u.host;
+    m_param.port = u.port.empty() ? kDefaultPort : u.port;
+    m_param.path = u.path;
+    return true;
 }
 
 void client_impl::on_timer(const boost::system::error_code &ec)

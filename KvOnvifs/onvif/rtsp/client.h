@@ -25,6 +25,7 @@ public:
     using strand_tag = hl::strand::__cpu_tag;
     static constexpr int kRetryDelayS = 5;
     static constexpr int kQuickRetryDelayS = 1;
+    static constexpr int kMaxRedirects = 3;
 
     explicit client_impl(std::shared_ptr<std::atomic<bool>> cancelled);
     hl::strand::cpu_strand &strand() { return m_strand; }
@@ -36,19 +37,26 @@ public:
     int sessions_started() const { return m_sessions.load(); }
     // True once the owner has stopped for good (closed, or refused credentials).
     bool closed_for_good() const { return m_closed_flag.load(); }
+    // The wait before the last retry, in seconds (tests and statistics).
+    int retry_delay_s() const { return m_retry_delay_s.load(); }
 
 private:
     void start_process();
     void on_timer(const boost::system::error_code &ec);
+    // Points the parameters at a redirect target; false beyond kMaxRedirects hops.
+    bool follow_redirect(const std::string &target);
 
     hl::strand::cpu_strand m_strand;
     bool m_closed = false;
     boost::shared_ptr<process> m_process;
     client_types::connect_param m_param;
+    client_types::connect_param m_origin; // before the first redirect: a failed session's retry starts here
+    int m_redirects = 0;
     boost::asio::steady_timer m_timer;
     std::shared_ptr<std::atomic<bool>> m_cancelled;
     std::atomic<int> m_sessions{0};
     std::atomic<bool> m_closed_flag{false};
+    std::atomic<int> m_retry_delay_s{0};
 };
 
 } // namespace rtsp_client

@@ -104,7 +104,8 @@ header_parser::parse_result header_parser::parse(const char *data, std::size_t l
 
 header_parser::parse_result header_parser::consume(unsigned char c, bool is_response)
 {
-    const bool line_end = c == '\r' || c >= 0x80;
+    // Only CR LF ends a line: UTF-8 text in a value (a Server name, a realm) passes unchanged.
+    const bool line_end = c == '\r';
     switch (m_state) {
     case start_line:
         if (line_end) {

@@ -1,8 +1,11 @@
 #include "process.h"
 
+#include "url_resolve.h"
+
 #include <boost/asio/bind_executor.hpp>
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -10,15 +13,17 @@ namespace rtsp {
 namespace rtsp_client {
 
 namespace {
-constexpr uint32_t kMinKeepaliveS = 11;
-constexpr uint32_t kKeepaliveDivisorFrom = 33;
+constexpr uint32_t kMinKeepaliveS = 1;
+constexpr uint32_t kAssumedTimeoutS = 60;
+constexpr char kReplyMark[] = "RTSP/1.";
 constexpr auto kRtcpPeriod = std::chrono::seconds(5);
 constexpr uint16_t kChannelBits = 0x7F;
 constexpr uint8_t kVideoFlagA = 0x02; // head byte 38
 constexpr uint8_t kVideoFlagB = 0x20; // head byte 39
 } // namespace
 
-uint32_t keepalive_period_s(uint32_t t) { return t >= kKeepaliveDivisorFrom ? t / 3 : kMinKeepaliveS; }
+// Half the time-out leaves a whole period of margin for a late or lost request.
+uint32_t keepalive_period_s(uint32_t t) { return std::max(kMinKeepaliveS, (t == 0 ? kAssumedTimeoutS : t) / 2); }
 
 process::process(const client_types::connect_param &param, report_callback report,
                  std::shared_ptr<std::atomic<bool>> cancelled)
@@ -42,6 +47,7 @@ void process::start()
                                                            s->close(timeout);
                                                    }));
     m_conn = boost::make_shared<connection>(m_param.transport, on_timeout, kTickLimit);
+    m_conn->set_credentials(m_param.user, m_param.password);
     m_conn->connect(m_param.host, m_param.port, hl::strand::bind_member(self, &process::on_connect), m_param.path);
 }
 
@@ -63,12 +69,21 @@ void process::close(error_type error)
             hl::strand::invoke(m_param.state_callback, client_types::auth_failed);
         else if (!(error == stream_error && (m_param.session_flags & kFlagQuickRetry)))
             hl::strand::invoke(m_param.state_callback, client_types::disconnected);
+    } else if (error == redirected) {
+        hl::strand::invoke(m_report, error); // the owner follows it; the caller sees nothing
     }
     if (m_conn) {
-        m_conn->stop();
-        m_conn.reset();
+        // A session the server set up is ended there too, so that a camera
+        // with a session limit takes the next one at once.
+        if (!m_ctx.media_session_id.empty()) {
+            send_teardown();
+        } else {
+            m_conn->stop();
+            m_conn.reset();
+        }
     }
     m_keepalive_timer.cancel();
+    m_rtcp_timer.cancel();
     m_report.reset();
     m_param.state_callback.reset();
     m_param.stream_callback.reset();
@@ -93,18 +108,110 @@ void process::send_request(method_type kind, bool with_auth)
 {
     if (m_closed)
         return;
-    m_request_text = m_ctx.build_request(kind, with_auth);
-    if (m_request_text.empty()) {
+    std::string text = m_ctx.build_request(kind, with_auth);
+    if (text.empty()) {
         close(send_failed);
         return;
     }
     m_pending = kind;
     auto self = shared_from_this();
-    m_conn->send(reinterpret_cast<const uint8_t *>(m_request_text.data()), m_request_text.size(),
+    write_out(std::move(text), [self, kind](boost::system::error_code ec) { self->on_send_request(kind, false, ec); });
+}
+
+void process::write_out(std::string bytes, std::function<void(boost::system::error_code)> done)
+{
+    m_outbox.push_back({std::make_shared<const std::string>(std::move(bytes)), std::move(done)});
+    write_next();
+}
+
+// One write at a time: a keep-alive, an answer to the server and a report
+// must not interleave their bytes on the connection.
+void process::write_next()
+{
+    if (m_writing || m_outbox.empty() || !m_conn || (m_closed && !m_tearing_down))
+        return;
+    m_writing = true;
+    const std::shared_ptr<const std::string> bytes = m_outbox.front().bytes;
+    auto self = shared_from_this();
+    m_conn->send(reinterpret_cast<const uint8_t *>(bytes->data()), bytes->size(),
                  hl::strand::bind<strand_tag>(m_strand, self, std::function<void(boost::system::error_code)>(
-                                                                  [self, kind](boost::system::error_code ec) {
-                                                                      self->on_send_request(kind, false, ec);
+                                                                  [self, bytes](boost::system::error_code ec) {
+                                                                      self->m_writing = false;
+                                                                      if (self->m_outbox.empty())
+                                                                          return;
+                                                                      pending_write w =
+                                                                          std::move(self->m_outbox.front());
+                                                                      self->m_outbox.pop_front();
+                                                                      if (w.done)
+                                                                          w.done(ec);
+                                                                      self->write_next();
                                                                   })));
+}
+
+// Best effort and bounded: the TEARDOWN goes out after a write in progress,
+// its answer is awaited at most kTeardownWaitMs, and nothing waits for it.
+void process::send_teardown()
+{
+    m_tearing_down = true;
+    if (m_writing)
+        m_outbox.erase(m_outbox.begin() + 1, m_outbox.end());
+    else
+        m_outbox.clear();
+    auto self = shared_from_this();
+    m_teardown_timer = std::make_shared<boost::asio::steady_timer>(m_strand.context());
+    m_teardown_timer->expires_after(std::chrono::milliseconds(kTeardownWaitMs));
+    m_teardown_timer->async_wait(boost::asio::bind_executor(m_strand.native(), [self](const boost::system::error_code &ec) {
+        if (!ec)
+            self->finish_teardown();
+    }));
+    write_out(m_ctx.build_request(teardown, false), [self](boost::system::error_code ec) {
+        if (!self->m_tearing_down)
+            return;
+        if (ec) {
+            self->finish_teardown();
+            return;
+        }
+        self->m_teardown_sent = true;
+        self->drain_after_teardown();
+    });
+}
+
+void process::drain_after_teardown()
+{
+    if (!m_tearing_down || m_receiving || !m_conn || m_buffer.empty())
+        return;
+    start_receive(0);
+}
+
+void process::on_drain(boost::system::error_code ec, std::size_t offset, std::size_t bytes)
+{
+    if (ec) {
+        finish_teardown();
+        return;
+    }
+    if (m_teardown_sent) {
+        const auto *b = m_buffer.data() + offset;
+        const auto *e = b + bytes;
+        if (std::search(b, e, kReplyMark, kReplyMark + sizeof kReplyMark - 1) != e) {
+            finish_teardown();
+            return;
+        }
+    }
+    drain_after_teardown();
+}
+
+void process::finish_teardown()
+{
+    if (!m_tearing_down)
+        return;
+    m_tearing_down = false;
+    if (m_teardown_timer)
+        m_teardown_timer->cancel();
+    if (m_conn) {
+        m_conn->stop();
+        m_conn.reset();
+    }
+    m_outbox.clear();
 }
 
 void process::on_send_request(method_type kind, bool flag, boost::system::error_code ec)
@@ -117,7 +224,7 @@ void process::on_send_request(method_type kind, bool flag, boost::system::error_
     }
     switch (kind) {
     case play:
-        m_stage = 6;
+        m_stage = 6; // the PLAY reply comes first, then the stream
         start_receive(0);
         return;
     case get_parameter:
@@ -139,10 +246,12 @@ void process::on_send_request(method_type kind, bool flag, boost::system::error_
 
 void process::start_receive(std::size_t offset)
 {
-    if (m_closed)
+    if (m_closed && !m_tearing_down)
         return;
+    if (m_tearing_down)
+        offset = 0; // bytes after the TEARDOWN are only looked at for its answer
     if (offset == m_buffer.size()) {
-        if (m_stage <= 5) {
+        if (m_stage <= 6) {
             close(request_refused);
             return;
         }
@@ -159,6 +268,7 @@ void process::start_receive(std::size_t offset)
         m_shrink_to = 0;
     }
     auto self = shared_from_this();
+    m_receiving = true;
     m_conn->receive(m_buffer.data() + offset, m_buffer.size() - offset,
                     hl::strand::bind<strand_tag>(
                         m_strand, self,
@@ -168,21 +278,19 @@ void process::start_receive(std::size_t offset)
 
 void process::on_recv(std::size_t offset, boost::system::error_code ec, std::size_t bytes)
 {
-    if (m_closed)
+    m_receiving = false;
+    if (m_closed) {
+        if (m_tearing_down)
+            on_drain(ec, offset, bytes);
         return;
+    }
     if (ec) {
         close(io_error);
         return;
     }
     const std::size_t total = offset + bytes;
     m_bytes_received += bytes;
-    if (m_stage > 5) {
-        if (m_stage == 6) {
-            m_stage = 7;
-            on_streaming_started();
-            if (m_closed)
-                return;
-        }
+    if (m_stage > 6) {
         run_stream(total);
         return;
     }
@@ -208,11 +316,65 @@ void process::on_recv(std::size_t offset, boost::system::error_code ec, std::siz
         close(reply_mismatch);
         return;
     }
+    m_retry_after_s = m_ctx.retry_after_s();
+    if (m_stage == 6) {
+        on_play_reply(total);
+        return;
+    }
     on_reply();
+}
+
+// PLAY must be accepted before the session counts as connected; the stream
+// bytes that came behind the reply are kept for the parser.
+void process::on_play_reply(std::size_t total)
+{
+    const int v = m_ctx.check_play_reply();
+    if (v == 2) {
+        if (m_ctx.challenge_renewed()) {
+            m_stage = 5;
+            send_request(play, true);
+        } else {
+            close(unauthorized);
+        }
+        return;
+    }
+    if (v != 0) {
+        close(request_refused);
+        return;
+    }
+    const char *text = reinterpret_cast<const char *>(m_buffer.data());
+    const std::size_t head = helper::head_length(text, total);
+    const std::size_t used = std::min(total, head + helper::content_length(text, head, m_buffer.size()));
+    const std::size_t rest = total - used;
+    std::memmove(m_buffer.data(), m_buffer.data() + used, rest);
+    m_stage = 7;
+    on_streaming_started();
+    if (m_closed)
+        return;
+    run_stream(rest);
+}
+
+void process::on_redirect(const std::string &location)
+{
+    const std::string target = resolve_url(m_ctx.session_url, location);
+    url_parts u;
+    // Plain RTSP only: this client has no TLS transport for an rtsps target,
+    // and any other scheme is no stream at all.
+    if (!split_url(target, u) || u.scheme != "rtsp") {
+        close(request_refused);
+        return;
+    }
+    m_redirect = target;
+    close(redirected);
 }
 
 void process::on_reply()
 {
+    std::string location;
+    if ((m_pending == options || m_pending == describe) && m_ctx.redirect_location(location)) {
+        on_redirect(location);
+        return;
+    }
     switch (m_pending) {
     case options: {
         const int r = m_ctx.check_options_reply();
@@ -312,6 +474,11 @@ void process::run_stream(std::size_t total)
         if (m_closed)
             return;
         const int r = m_handler.parse(m_buffer.data(), view, m_frame, m_frame_taken, m_facts_pending);
+        if (!m_handler.server_requests.empty()) {
+            answer_server_requests();
+            if (m_closed)
+                return;
+        }
         if (r < 0) {
             close(stream_error);
             return;
@@ -376,12 +543,21 @@ void process::setup_heart_timer(bool first)
     if (m_closed)
         return;
     if (!first) {
-        if (m_ctx.keepalive_method == 0)
-            send_request(set_parameter, false);
-        else if (m_ctx.keepalive_method == 1)
-            send_request(get_parameter, false);
-        else
-            return;
+        // RFC 2326 lets any request refresh a session: OPTIONS where the
+        // server lists neither parameter method.
+        const method_type kind = m_ctx.keepalive_method == 0   ? set_parameter
+                                 : m_ctx.keepalive_method == 1 ? get_parameter
+                                                               : options;
+        auto self = shared_from_this();
+        write_out(m_ctx.build_request(kind, false), [self](boost::system::error_code ec) {
+            if (self->m_closed)
+                return;
+            if (ec) {
+                self->close(send_failed);
+                return;
+            }
+            ++self->m_keepalive_count;
+        });
     }
     const uint32_t period = keepalive_period_s(m_ctx.session_timeout_s);
     auto self = shared_from_this();
@@ -408,12 +584,39 @@ void process::send_rtcp_report(bool first_track)
         return;
     m_handler.build_rtcp_rr_pack(m_rtcp_buffer, first_track);
     auto self = shared_from_this();
-    m_conn->send(m_rtcp_buffer.data(), m_rtcp_buffer.size(),
-                 hl::strand::bind<strand_tag>(m_strand, self, std::function<void(boost::system::error_code)>(
-                                                                  [self, first_track](boost::system::error_code ec) {
-                                                                      self->on_send_request(rtcp_report, first_track,
-                                                                                            ec);
-                                                                  })));
+    write_out(std::string(m_rtcp_buffer.begin(), m_rtcp_buffer.end()),
+              [self, first_track](boost::system::error_code ec) {
+                  self->on_send_request(rtcp_report, first_track, ec);
+              });
+}
+
+void process::answer_server_requests()
+{
+    std::vector<stream_handler::server_request> requests;
+    requests.swap(m_handler.server_requests);
+    std::string redirect_to;
+    auto self = shared_from_this();
+    for (const auto &r : requests) {
+        const bool known = r.method == "OPTIONS" || r.method == "GET_PARAMETER" || r.method == "SET_PARAMETER" ||
+                           r.method == "REDIRECT";
+        std::string cseq = r.cseq;
+        cseq.erase(std::remove_if(cseq.begin(), cseq.end(), [](char c) { return c < '0' || c > '9'; }), cseq.end());
+        std::string text = std::string("RTSP/1.0 ") + (known ? "200 OK" : "501 Not Implemented") +
+                           "\r\nCSeq: " + cseq + "\r\n";
+        if (!m_ctx.media_session_id.empty())
+            text += "Session: " + m_ctx.media_session_id + "\r\n";
+        if (r.method == "OPTIONS")
+            text += "Public: OPTIONS, GET_PARAMETER, SET_PARAMETER, REDIRECT\r\n";
+        text += "\r\n";
+        write_out(std::move(text), [self](boost::system::error_code ec) {
+            if (!self->m_closed && ec)
+                self->close(send_failed);
+        });
+        if (r.method == "REDIRECT" && !r.location.empty())
+            redirect_to = r.location;
+    }
+    if (!redirect_to.empty())
+        on_redirect(redirect_to);
 }
 
 } // namespace rtsp_client

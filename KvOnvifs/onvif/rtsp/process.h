@@ -13,14 +13,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace rtsp {
 namespace rtsp_client {
 
-// Seconds between keep-alive requests for a SETUP time-out of t seconds:
-// a third of it from 33 s on, else 11 s.
+// Seconds between keep-alive requests for a SETUP time-out of t seconds: half
+// of it, at least 1 s; a session without a time-out is taken as 60 s.
 uint32_t keepalive_period_s(uint32_t session_timeout_s);
 
 class process : public boost::enable_shared_from_this<process> {
@@ -32,6 +35,8 @@ public:
     static constexpr std::size_t kGrowStep = 0x100000;     // 1 MiB
     static constexpr std::size_t kMaxBuffer = 0x200000;    // 2 MiB
     static constexpr int kTickLimit = 10;
+    // How long a closing session waits for its TEARDOWN to go out and be answered.
+    static constexpr int kTeardownWaitMs = 2000;
 
     // cancelled: set by the owner from any thread; no frame is handed over once it is.
     process(const client_types::connect_param &param, report_callback report,
@@ -45,6 +50,10 @@ public:
     // Figures for tests and statistics (read on the strand or after the end).
     uint32_t keepalive_count() const { return m_keepalive_count; }
     int stage() const { return m_stage; }
+    // After a report of redirected: the URL to go to next.
+    const std::string &redirect_target() const { return m_redirect; }
+    // After a refusal: the seconds a 503 asked to wait (Retry-After), else 0.
+    uint32_t retry_after_s() const { return m_retry_after_s; }
 
 private:
     void on_connect(boost::system::error_code ec, bool no_endpoint);
@@ -53,11 +62,20 @@ private:
     void start_receive(std::size_t offset);
     void on_recv(std::size_t offset, boost::system::error_code ec, std::size_t bytes);
     void on_reply();
+    void on_play_reply(std::size_t total);
+    void on_drain(boost::system::error_code ec, std::size_t offset, std::size_t bytes);
     void after_setup();
     void on_streaming_started();
     void run_stream(std::size_t total);
     void hand_off();
     void setup_heart_timer(bool first);
+    void on_redirect(const std::string &location);
+    void answer_server_requests();
+    void write_out(std::string bytes, std::function<void(boost::system::error_code)> done);
+    void write_next();
+    void send_teardown();
+    void drain_after_teardown();
+    void finish_teardown();
     void arm_rtcp_timer();
     void send_rtcp_report(bool first_track);
 
@@ -75,7 +93,18 @@ private:
     int m_stage = 0;
     method_type m_pending = options;
     bool m_describe_repeated = false;
-    std::string m_request_text;
+    struct pending_write {
+        std::shared_ptr<const std::string> bytes;
+        std::function<void(boost::system::error_code)> done;
+    };
+    std::deque<pending_write> m_outbox; // requests, answers and reports go out one at a time
+    bool m_writing = false;
+    bool m_tearing_down = false;
+    bool m_teardown_sent = false;
+    bool m_receiving = false;
+    std::shared_ptr<boost::asio::steady_timer> m_teardown_timer;
+    std::string m_redirect;
+    uint32_t m_retry_after_s = 0;
     std::vector<uint8_t> m_rtcp_buffer;
     std::vector<uint8_t> m_buffer;
     std::size_t m_shrink_to = 0;

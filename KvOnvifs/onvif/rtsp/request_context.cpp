@@ -132,7 +132,12 @@ std::string request_context::build_request(method_type kind, bool with_auth)
                 challenge = reply->header("www-authenticate");
             make_authorization("OPTIONS");
             h.emplace_back("Authorization", authorization);
+        } else if (!media_session_id.empty()) {
+            add_auth("OPTIONS");
         }
+        // After SETUP an OPTIONS with the session id keeps the session alive (RFC 2326 10.1).
+        if (!media_session_id.empty())
+            h.emplace_back("Session", media_session_id);
         return format_request("OPTIONS", h, std::string());
     case describe:
         if (with_auth) {
@@ -157,6 +162,8 @@ std::string request_context::build_request(method_type kind, bool with_auth)
             h.emplace_back("Session", media_session_id);
         return format_request("SETUP", h, description.audio_url);
     case play:
+        if (with_auth && reply && reply->header("status_code") == "401")
+            challenge = reply->header("www-authenticate");
         add_auth("PLAY");
         h.emplace_back("Session", media_session_id);
         h.emplace_back("Range", "npt=0.000-");
@@ -169,6 +176,10 @@ std::string request_context::build_request(method_type kind, bool with_auth)
         add_auth("SET_PARAMETER");
         h.emplace_back("Session", media_session_id);
         return format_request("SET_PARAMETER", h, std::string());
+    case teardown:
+        add_auth("TEARDOWN");
+        h.emplace_back("Session", media_session_id);
+        return format_request("TEARDOWN", h, std::string());
     default:
         return {};
     }
@@ -213,7 +224,9 @@ void request_context::on_unauthorized()
     // A refused answer is tried again only for a challenge that changed: a new
     // nonce or stale=true. The same challenge twice means wrong credentials.
     const bool fresh = !digest.empty() && (nonce_of(digest) != m_answered_nonce || stale_of(digest));
-    m_challenge_renewed = !m_answered || (fresh && m_answers_in_step < kMaxChallengeAnswers);
+    // Bounded per step also when no answer could be made at all: a challenge
+    // that cannot be answered must not be asked about again and again.
+    m_challenge_renewed = m_answers_in_step < kMaxChallengeAnswers && (!m_answered || fresh);
     if (m_challenge_renewed) {
         ++m_answers_in_step;
         m_answered_nonce.clear(); // the next answer takes new material, also for a stale nonce
@@ -236,6 +249,12 @@ int request_context::check_options_reply()
 {
     if (const int v = status_verdict())
         return v;
+    // Without a Public header nothing is known of the methods: the session is
+    // tried, and kept alive with OPTIONS, which every server answers.
+    if (reply->headers.find("public") == reply->headers.end()) {
+        keepalive_method = kKeepaliveOptions;
+        return 0;
+    }
     std::set<std::string> methods;
     const std::string pub = reply->header("public");
     std::size_t i = 0;
@@ -248,8 +267,30 @@ int request_context::check_options_reply()
     }
     if (!methods.count("DESCRIBE") || !methods.count("PLAY") || !methods.count("SETUP"))
         return 1;
-    keepalive_method = methods.count("SET_PARAMETER") ? 0 : methods.count("GET_PARAMETER") ? 1 : 2;
+    keepalive_method = methods.count("SET_PARAMETER") ? 0 : methods.count("GET_PARAMETER") ? 1 : kKeepaliveOptions;
     return 0;
+}
+
+int request_context::check_play_reply() { return status_verdict(); }
+
+bool request_context::redirect_location(std::string &location) const
+{
+    const std::string code = status_code();
+    if (code != "301" && code != "302" && code != "303" && code != "307")
+        return false;
+    location = rc_trim_spaces(reply->header("location"));
+    return !location.empty();
+}
+
+uint32_t request_context::retry_after_s() const
+{
+    if (status_code() != "503")
+        return 0;
+    const std::string v = rc_trim_spaces(reply->header("retry-after"));
+    // Delta-seconds only; an HTTP date or any other text asks for nothing.
+    if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::min<uint32_t>(static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 10)), kMaxRetryAfterS);
 }
 
 int request_context::check_describe_reply()

@@ -64,6 +64,7 @@ enum error_type {
     unauthorized = 7,
     buffer_overflow = 8,
     stopped = 9,
+    redirected = 10, // the server named another URL; the owner follows it
 };
 
 } // namespace rtsp_client
@@ -74,6 +75,7 @@ enum method_type {
     setup_video = 3,
     setup_audio = 4,
     play = 5,
+    teardown = 6,
     get_parameter = 9,
     set_parameter = 13,
     rtcp_report = 20,

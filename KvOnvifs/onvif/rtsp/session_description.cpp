@@ -1,5 +1,7 @@
 #include "session_description.h"
 
+#include "url_resolve.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -112,15 +114,22 @@ std::vector<std::string> cut_lines(const std::string &body)
     return lines; // a last line without its end is dropped
 }
 
-bool control_url(const media_section &s, const std::string &session_url, std::string &url)
+// The track's a=control resolved against the base (RFC 2326 C.1.1); "*"
+// names the aggregate URL.
+bool control_url(const media_section &s, const std::string &base, const std::string &aggregate, std::string &url)
 {
     if (s.control_line.empty())
         return false;
     const std::size_t colon = s.control_line.find(':');
     if (colon == std::string::npos)
         return false;
-    const std::string value = s.control_line.substr(colon + 1);
-    url = contains(s.control_line, "rtsp://") ? value : session_url + "/" + value;
+    std::string value = s.control_line.substr(colon + 1);
+    const std::size_t b = value.find_first_not_of(" \t");
+    const std::size_t e = value.find_last_not_of(" \t");
+    value = b == std::string::npos ? std::string() : value.substr(b, e - b + 1);
+    if (value.empty())
+        return false;
+    url = value == "*" ? aggregate : resolve_url(base, value);
     return true;
 }
 
@@ -196,8 +205,13 @@ void parse_session_description(session_description &d, std::string &session_url,
                                const std::string &body, const std::string &host, const std::string &port,
                                bool backchannel_wanted)
 {
+    (void)host;
+    (void)port;
+    // Track URLs resolve against Content-Base, else the request URL; the
+    // aggregate URL is the same without a trailing '/'.
     if (!content_base.empty())
-        session_url = contains(content_base, "rtsp://") ? content_base : "rtsp://" + host + ":" + port + content_base;
+        session_url = resolve_url(session_url, content_base);
+    const std::string base = session_url;
     if (!session_url.empty() && session_url.back() == '/')
         session_url.pop_back();
 
@@ -256,7 +270,7 @@ void parse_session_description(session_description &d, std::string &session_url,
     for (const media_section &s : sections) {
         std::string url;
         if (contains(s.m_line, "video")) {
-            if (control_url(s, session_url, url))
+            if (control_url(s, base, session_url, url))
                 d.video_url = url;
             if (!s.rtpmap_lines.empty()) {
                 const std::string &l = s.rtpmap_lines.front();
@@ -281,7 +295,7 @@ void parse_session_description(session_description &d, std::string &session_url,
         if (!contains(s.m_line, "audio"))
             continue;
         const bool backchannel = backchannel_wanted && s.sendonly;
-        if (control_url(s, session_url, url)) {
+        if (control_url(s, base, session_url, url)) {
             if (backchannel) {
                 d.backchannel_url = url;
             } else if (d.audio_url.empty()) {

@@ -23,6 +23,7 @@ constexpr std::size_t kRtpHeaderBytes = 12;
 constexpr uint32_t kVideoClockHz = 90000;
 constexpr uint32_t kDefaultAudioRate = 8000;
 constexpr uint32_t kMaxUnitOffset = 0x7FFFFFFF;
+constexpr std::size_t kMaxMethodBytes = 32;
 const uint8_t kStartCode[4] = {0, 0, 0, 1};
 
 uint32_t be32(const uint8_t *p)
@@ -132,6 +133,9 @@ void stream_handler::configure(const session_description &d, const std::string &
     m_audio_rtp = audio_rtp;
     m_audio_rtcp = audio_rtcp;
     m_audio_ssrc = audio_ssrc;
+    // Receiver reports go on the RTCP channels the SETUP replies granted.
+    m_video_report[1] = static_cast<uint8_t>(video_rtcp);
+    m_audio_report[1] = static_cast<uint8_t>(audio_rtcp);
     m_video_pt = d.video_payload_type;
     m_audio_pt = d.audio_payload_type;
     m_audio_codec = d.audio_codec;
@@ -175,19 +179,49 @@ int stream_handler::scan_unit(unit &u)
             u.channel = p[1];
             return 1;
         }
-        if (std::memcmp(p, "RTSP", 4) == 0) {
-            // A reply to a keep-alive between packets: skipped whole.
-            const std::size_t head = helper::head_length(reinterpret_cast<const char *>(p), m_length - m_scan);
-            if (head == 0)
-                return 0;
-            const std::size_t body = helper::content_length(reinterpret_cast<const char *>(p), head, kMaxUnitOffset);
-            if (m_scan + head + body > kMaxUnitOffset)
-                return -1;
-            m_scan += static_cast<uint32_t>(head + body);
-            continue;
-        }
-        return -1;
+        // A reply to a keep-alive, or a request of the server, between packets.
+        const bool reply = std::memcmp(p, "RTSP", 4) == 0;
+        const int r = skip_message(p, !reply);
+        if (r <= 0)
+            return r;
     }
+}
+
+int stream_handler::skip_message(const uint8_t *p, bool request)
+{
+    const std::size_t avail = m_length - m_scan;
+    std::size_t i = 0;
+    if (request) {
+        // A method token of capital letters and '_' and a space, or no message at all.
+        while (i < avail && i <= kMaxMethodBytes && ((p[i] >= 'A' && p[i] <= 'Z') || p[i] == '_'))
+            ++i;
+        if (i == 0 || i > kMaxMethodBytes || (i < avail && p[i] != ' '))
+            return -1;
+        if (i == avail)
+            return 0;
+    }
+    const char *text = reinterpret_cast<const char *>(p);
+    const std::size_t head = helper::head_length(text, avail);
+    if (head == 0)
+        return avail > helper::header_parser::kMaxHeadBytes ? -1 : 0;
+    const std::size_t body = helper::content_length(text, head, kMaxUnitOffset);
+    if (m_scan + head + body > kMaxUnitOffset)
+        return -1;
+    if (request && !m_peeking) {
+        helper::header_parser parser;
+        std::size_t consumed = 0;
+        server_request sr;
+        if (parser.parse(text, head, false, consumed) == helper::header_parser::good) {
+            sr.method = parser.header("method");
+            sr.cseq = parser.header("cseq");
+            sr.location = parser.header("location");
+        } else {
+            sr.method.assign(text, i);
+        }
+        server_requests.push_back(sr);
+    }
+    m_scan += static_cast<uint32_t>(head + body);
+    return 1;
 }
 
 bool stream_handler::accepted(const unit &u) const
@@ -230,6 +264,7 @@ void stream_handler::peek_video_boundary(const unit &cur)
     m_timestamp_changes = true;
     m_next_is_non_idr = false;
     const uint32_t saved = m_scan;
+    m_peeking = true; // a request seen ahead is recorded when the scan reaches it
     unit n;
     while (next_accepted_unit(n) == 1) {
         if (n.channel != m_video_rtp)
@@ -241,6 +276,7 @@ void stream_handler::peek_video_boundary(const unit &cur)
         }
         break;
     }
+    m_peeking = false;
     m_scan = saved;
 }
 

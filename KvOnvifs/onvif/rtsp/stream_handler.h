@@ -50,6 +50,15 @@ public:
     uint16_t width = 0;
     uint16_t height = 0;
 
+    // A request the server sent between packets (RFC 2326 section 10), read
+    // whole and skipped; the session answers it.
+    struct server_request {
+        std::string method;
+        std::string cseq;
+        std::string location;
+    };
+    std::vector<server_request> server_requests;
+
 private:
     struct unit {
         uint32_t payload = 0; // first byte after the 4-byte interleave header
@@ -71,6 +80,8 @@ private:
     };
 
     int scan_unit(unit &u);
+    // 1 a message head skipped (and a request recorded), 0 more bytes needed, -1 not a message.
+    int skip_message(const uint8_t *p, bool request);
     int next_accepted_unit(unit &u);
     bool accepted(const unit &u) const;
     void peek_video_boundary(const unit &cur);
@@ -110,6 +121,7 @@ private:
     bool m_timestamp_changes = true;
     bool m_next_is_non_idr = false;
     bool m_frame_pending = false;
+    bool m_peeking = false;
 
     // the current RTP packet
     uint32_t m_payload = 0;

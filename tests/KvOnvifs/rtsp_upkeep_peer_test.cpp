@@ -1,0 +1,589 @@
+// Session upkeep against the scripted RTSP server: keep-alive within the
+// session time-out, a checked PLAY, TEARDOWN for a session-limited server,
+// redirects and busy servers, requests of the server between packets, UTF-8
+// header values, track URL forms and granted interleaved channels.
+#include "request_context.h"
+#include "rtsp_script_fixture.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace rtsptest;
+
+namespace {
+
+class Upkeep : public ScriptPeer {
+protected:
+    std::vector<QJsonObject> requests_of(const char *method)
+    {
+        std::vector<QJsonObject> out;
+        for (const QJsonObject &o : events("request"))
+            if (o["method"].toString() == method)
+                out.push_back(o);
+        return out;
+    }
+    int count_state(int state)
+    {
+        const auto s = m_c.state_list();
+        return static_cast<int>(std::count(s.begin(), s.end(), state));
+    }
+    QString url(const char *path) { return QString("rtsp://127.0.0.1:%1%2").arg(m_server.port().c_str()).arg(path); }
+};
+
+QJsonObject setup_reply(const char *session, const char *interleaved = "0-1")
+{
+    return make_reply("200 OK", {{"Session", session}, {"Transport", QString("RTP/AVP/TCP;unicast;interleaved=") + interleaved}});
+}
+
+constexpr int request_context_answers = rtsp::rtsp_client::request_context::kMaxChallengeAnswers;
+
+int env_int(const char *name, int fallback)
+{
+    const char *v = std::getenv(name);
+    return v ? std::atoi(v) : fallback;
+}
+
+// ---- keep-alive -------------------------------------------------------------
+
+struct keepalive_row {
+    const char *name;
+    const char *public_methods; // nullptr: no Public header
+    const char *keepalive;      // the request expected
+};
+
+class KeepAlive : public Upkeep, public ::testing::WithParamInterface<keepalive_row> {};
+
+// The server drops a session that hears nothing for its time-out; the client
+// keeps it with requests at half that period. KV_RTSP_UPKEEP_TIMEOUT and
+// KV_RTSP_UPKEEP_COUNT make it a long run (10 and 18: 90 s).
+TEST_P(KeepAlive, keeps_the_session_within_its_timeout)
+{
+    const int timeout = env_int("KV_RTSP_UPKEEP_TIMEOUT", 3);
+    const int wanted = env_int("KV_RTSP_UPKEEP_COUNT", 4);
+    QJsonObject replies = standard_replies();
+    replies["OPTIONS"] = GetParam().public_methods ? make_reply("200 OK", {{"Public", GetParam().public_methods}})
+                                                   : make_reply("200 OK");
+    replies["SETUP"] = setup_reply(qPrintable(QString("S1;timeout=%1").arg(timeout)));
+    start(QJsonObject{{"replies", replies}, {"enforce_timeout", timeout}}, small_stream(3));
+    connect();
+    // One OPTIONS opens the session; the keep-alives follow it.
+    const int before = GetParam().keepalive == std::string("OPTIONS") ? 1 : 0;
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return count_requests(GetParam().keepalive) >= before + wanted || !events("expired").empty(); },
+        (wanted + 2) * std::max(1, timeout / 2) * 1000 + kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    EXPECT_TRUE(events("expired").empty()) << "the server dropped the session";
+    EXPECT_TRUE(events("closed").empty());
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.frame_count(), 3u);
+    const auto sent = requests_of(GetParam().keepalive);
+    ASSERT_GE(static_cast<int>(sent.size()), before + wanted);
+    for (std::size_t i = before; i < sent.size(); ++i)
+        EXPECT_EQ(sent[i]["session"].toString(), "S1") << i;
+    EXPECT_EQ(events("connect").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeepAlive,
+    ::testing::Values(keepalive_row{"get_parameter", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN, GET_PARAMETER",
+                                    "GET_PARAMETER"},
+                      keepalive_row{"set_parameter", "DESCRIBE, SETUP, PLAY, SET_PARAMETER, GET_PARAMETER", "SET_PARAMETER"},
+                      keepalive_row{"no_parameter_methods", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN", "OPTIONS"},
+                      keepalive_row{"no_public_header", nullptr, "OPTIONS"}),
+    [](const ::testing::TestParamInfo<keepalive_row> &i) { return std::string(i.param.name); });
+
+// ---- PLAY ----------------------------------------------------------------------
+
+struct play_row {
+    const char *name;
+    const char *status;
+};
+
+class PlayRefused : public Upkeep, public ::testing::WithParamInterface<play_row> {};
+
+TEST_P(PlayRefused, is_a_failure_and_the_session_is_torn_down)
+{
+    QJsonObject replies = standard_replies();
+    replies["PLAY"] = make_reply(GetParam().status);
+    start(QJsonObject{{"replies", replies}}, small_stream(3));
+    connect();
+    ASSERT_TRUE(wait_state(rtsp::client::disconnected));
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::disconnected}) << "never connected";
+    EXPECT_EQ(m_c.frame_count(), 0u);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("TEARDOWN", 1) == 1; }, kScriptWaitMs));
+    EXPECT_EQ(requests_of("TEARDOWN").front()["session"].toString(), "S1");
+    EXPECT_FALSE(m_client->owner()->closed_for_good()) << "retried like any refusal";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlayRefused,
+                         ::testing::Values(play_row{"session_not_found_454", "454 Session Not Found"},
+                                           play_row{"server_error_500", "500 Internal Server Error"}),
+                         [](const ::testing::TestParamInfo<play_row> &i) { return std::string(i.param.name); });
+
+TEST_F(Upkeep, play_answered_401_is_answered_with_credentials)
+{
+    QJsonObject replies = standard_replies();
+    replies["PLAY"] = QJsonArray{make_reply("401 Unauthorized", {{"WWW-Authenticate", "Basic realm=\"cam\""}}),
+                                 make_reply("200 OK", {{"Session", "S1"}})};
+    start(QJsonObject{{"replies", replies}}, small_stream(3));
+    connect("admin", "right");
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs));
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("PLAY") == 2; }, kScriptWaitMs));
+    const auto plays = requests_of("PLAY");
+    EXPECT_TRUE(plays[0]["authorization"].toString().isEmpty());
+    EXPECT_EQ(plays[1]["authorization"].toString(), "Basic " + QByteArray("admin:right").toBase64());
+}
+
+// ---- TEARDOWN and a session limit -----------------------------------------------
+
+TEST_F(Upkeep, a_server_of_one_session_accepts_three_reconnects_in_a_row)
+{
+    start(QJsonObject{{"replies", standard_replies()}, {"session_limit", 1}}, small_stream(3));
+    connect();
+    ASSERT_TRUE(wait_state(rtsp::client::connected));
+    for (int i = 2; i <= 4; ++i) {
+        m_client->connect(m_param);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return count_state(rtsp::client::connected) >= i; }, kScriptWaitMs))
+            << "reconnect " << i - 1 << " " << m_server.lines().join('\n').toStdString();
+    }
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("TEARDOWN") == 3; }, kScriptWaitMs));
+    EXPECT_TRUE(events("session_full").empty());
+    m_client->close();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("TEARDOWN") == 4; }, kScriptWaitMs));
+    for (const QJsonObject &t : requests_of("TEARDOWN")) {
+        EXPECT_EQ(t["session"].toString(), "S1");
+        EXPECT_EQ(t["uri"].toString(), url("/cam"));
+    }
+    EXPECT_EQ(m_c.state_list(), std::vector<int>(4, rtsp::client::connected));
+}
+
+TEST_F(Upkeep, a_broken_session_is_torn_down_before_the_retry)
+{
+    bytes stream = small_stream(2);
+    append(stream, {'x', 'x', 'x', 'x'});
+    start(QJsonObject{{"replies", standard_replies()}, {"session_limit", 1}}, stream);
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam");
+    m_param.session_flags = rtsp::kFlagQuickRetry;
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_state(rtsp::client::connected) >= 4; }, 3 * kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("TEARDOWN") >= 3; }, kScriptWaitMs));
+    EXPECT_TRUE(events("session_full").empty());
+}
+
+// ---- redirects and busy servers ---------------------------------------------------
+
+struct redirect_row {
+    const char *name;
+    const char *method;
+    const char *status;
+    const char *location;
+    const char *followed_path; // the DESCRIBE of the new session
+};
+
+class Redirect : public Upkeep, public ::testing::WithParamInterface<redirect_row> {};
+
+TEST_P(Redirect, is_followed_to_its_location)
+{
+    QJsonObject replies = standard_replies();
+    const QJsonObject normal = replies[GetParam().method].toObject();
+    replies[GetParam().method] = QJsonArray{make_reply(GetParam().status, {{"Location", GetParam().location}}), normal};
+    start(QJsonObject{{"replies", replies}}, small_stream(3));
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected}) << "a redirect is no failure";
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("PLAY", 2) == 1; }, kScriptWaitMs));
+    EXPECT_EQ(events("connect").size(), 2u);
+    const auto describes = requests_of("DESCRIBE");
+    ASSERT_FALSE(describes.empty());
+    EXPECT_EQ(describes.back()["conn"].toInt(), 2);
+    EXPECT_EQ(describes.back()["uri"].toString(), url(GetParam().followed_path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Redirect,
+    ::testing::Values(
+        redirect_row{"describe_301", "DESCRIBE", "301 Moved Permanently", "rtsp://127.0.0.1:{port}/moved", "/moved"},
+        redirect_row{"describe_302", "DESCRIBE", "302 Found", "rtsp://127.0.0.1:{port}/other?x=1", "/other?x=1"},
+        redirect_row{"describe_303", "DESCRIBE", "303 See Other", "rtsp://127.0.0.1:{port}/seen", "/seen"},
+        redirect_row{"describe_307", "DESCRIBE", "307 Temporary Redirect", "/relative", "/relative"},
+        redirect_row{"options_302", "OPTIONS", "302 Found", "rtsp://127.0.0.1:{port}/first", "/first"}),
+    [](const ::testing::TestParamInfo<redirect_row> &i) { return std::string(i.param.name); });
+
+struct refused_row {
+    const char *name;
+    const char *location;
+    std::size_t connections; // before the failure is reported
+};
+
+class RedirectRefused : public Upkeep, public ::testing::WithParamInterface<refused_row> {};
+
+TEST_P(RedirectRefused, ends_as_a_failure_retried_later)
+{
+    QJsonObject replies = standard_replies();
+    replies["DESCRIBE"] = make_reply("302 Found", {{"Location", GetParam().location}});
+    start(QJsonObject{{"replies", replies}});
+    connect();
+    ASSERT_TRUE(wait_state(rtsp::client::disconnected));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events("connect").size() >= GetParam().connections; }, kScriptWaitMs));
+    EXPECT_EQ(events("connect").size(), GetParam().connections);
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::disconnected});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_client->owner()->retry_delay_s() != 0; }, kScriptWaitMs));
+    EXPECT_EQ(m_client->owner()->retry_delay_s(), rtsp::rtsp_client::client_impl::kRetryDelayS);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RedirectRefused,
+    ::testing::Values(refused_row{"three_hops_at_most", "rtsp://127.0.0.1:{port}/loop", 4},
+                      refused_row{"http_scheme", "http://127.0.0.1:{port}/web", 1},
+                      refused_row{"rtsps_without_tls_transport", "rtsps://127.0.0.1:{port}/tls", 1}),
+    [](const ::testing::TestParamInfo<refused_row> &i) { return std::string(i.param.name); });
+
+TEST_F(Upkeep, credentials_follow_a_redirect_only_to_the_same_host)
+{
+    QJsonObject replies = standard_replies();
+    replies["OPTIONS"] = QJsonArray{make_reply("302 Found", {{"Location", "rtsp://localhost:{port}/elsewhere"}}),
+                                    replies["OPTIONS"].toObject()};
+    start(QJsonObject{{"replies", replies},
+                      {"auth", QJsonObject{{"user", "admin"}, {"password", "right"}, {"challenges", QJsonArray{"Basic realm=\"cam\""}}}}});
+    connect("admin", "right");
+    ASSERT_TRUE(wait_state(rtsp::client::auth_failed)) << m_server.lines().join('\n').toStdString();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("OPTIONS", 2) >= 2; }, kScriptWaitMs));
+    const QString secret = QByteArray("admin:right").toBase64();
+    bool answered_first = false;
+    for (const QJsonObject &r : events("request")) {
+        if (r["conn"].toInt() == 1)
+            answered_first = answered_first || r["authorization"].toString().contains(secret);
+        else
+            EXPECT_FALSE(r["authorization"].toString().contains(secret)) << "sent to another host";
+    }
+    EXPECT_TRUE(answered_first);
+    EXPECT_GE(events("connect").size(), 2u);
+}
+
+struct busy_row {
+    const char *name;
+    const char *retry_after; // nullptr: none
+    int delay_s;
+};
+
+class Busy : public Upkeep, public ::testing::WithParamInterface<busy_row> {};
+
+TEST_P(Busy, waits_what_retry_after_asks)
+{
+    QJsonObject replies = standard_replies();
+    QJsonObject headers;
+    if (GetParam().retry_after)
+        headers["Retry-After"] = GetParam().retry_after;
+    replies["DESCRIBE"] = QJsonArray{make_reply("503 Service Unavailable", headers), replies["DESCRIBE"].toObject()};
+    start(QJsonObject{{"replies", replies}}, small_stream(3));
+    connect();
+    ASSERT_TRUE(wait_state(rtsp::client::disconnected));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_client->owner()->retry_delay_s() != 0; }, kScriptWaitMs));
+    EXPECT_EQ(m_client->owner()->retry_delay_s(), GetParam().delay_s);
+    if (GetParam().delay_s <= 2) {
+        ASSERT_TRUE(wait_state(rtsp::client::connected));
+        ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("PLAY") == 1; }, kScriptWaitMs));
+        EXPECT_EQ(events("connect").size(), 2u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Busy,
+                         ::testing::Values(busy_row{"retry_after_1", "1", 1}, busy_row{"retry_after_capped", "3600", 60},
+                                           busy_row{"without_retry_after", nullptr, 5},
+                                           busy_row{"retry_after_date", "Fri, 31 Dec 1999 23:59:59 GMT", 5}),
+                         [](const ::testing::TestParamInfo<busy_row> &i) { return std::string(i.param.name); });
+
+TEST_F(Upkeep, a_challenge_that_cannot_be_answered_ends_as_auth_failed)
+{
+    start(QJsonObject{{"replies", standard_replies()},
+                      {"auth", QJsonObject{{"user", "admin"},
+                                           {"password", "right"},
+                                           {"challenges", QJsonArray{"Digest realm=\"r\x01\", nonce=\"{nonce}\""}}}}});
+    connect();
+    ASSERT_TRUE(wait_state(rtsp::client::auth_failed));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_client->owner()->closed_for_good(); }, kScriptWaitMs));
+    EXPECT_LE(count_requests("OPTIONS"), 1 + request_context_answers);
+}
+
+// ---- requests of the server ------------------------------------------------------
+
+// Stream bytes of the first n packets of small_stream.
+int stream_bytes(int n) { return static_cast<int>(small_stream(n).size()); }
+
+TEST_F(Upkeep, requests_of_the_server_mid_stream_are_answered_and_the_stream_goes_on)
+{
+    const QJsonArray inject{
+        QJsonObject{{"after", stream_bytes(2)}, {"raw", "OPTIONS rtsp://127.0.0.1:{port}/cam RTSP/1.0\r\nCSeq: 101\r\n\r\n"}},
+        QJsonObject{{"after", stream_bytes(2)},
+                    {"raw", "SET_PARAMETER rtsp://127.0.0.1:{port}/cam RTSP/1.0\r\nCSeq: 102\r\nSession: S1\r\n"
+                            "Content-Type: text/parameters\r\nContent-Length: 9\r\n\r\nbarparam\n"}},
+        QJsonObject{{"after", stream_bytes(6)},
+                    {"raw", "ANNOUNCE rtsp://127.0.0.1:{port}/cam RTSP/1.0\r\nCSeq: 103\r\n\r\n"}}};
+    start(QJsonObject{{"replies", standard_replies()}}, small_stream(7), "hold", inject);
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events("answer").size() >= 3 && m_c.frame_count() >= 7; }, kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    const auto answers = events("answer");
+    ASSERT_EQ(answers.size(), 3u);
+    const char *expected[][2] = {{"101", "200"}, {"102", "200"}, {"103", "501"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(answers[i]["cseq"].toString(), expected[i][0]);
+        EXPECT_EQ(answers[i]["status"].toString(), expected[i][1]);
+        EXPECT_EQ(answers[i]["session"].toString(), "S1");
+    }
+    EXPECT_TRUE(answers[0]["public"].toString().contains("GET_PARAMETER"));
+    const auto frames = m_c.frame_list();
+    ASSERT_EQ(frames.size(), 7u);
+    for (int i = 1; i < 7; ++i)
+        EXPECT_EQ(frames[i].payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, static_cast<uint8_t>(i)})) << i;
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(events("connect").size(), 1u);
+}
+
+TEST_F(Upkeep, a_redirect_request_of_the_server_moves_the_session)
+{
+    const QJsonArray inject{QJsonObject{
+        {"after", stream_bytes(2)},
+        {"raw", "REDIRECT rtsp://127.0.0.1:{port}/cam RTSP/1.0\r\nCSeq: 201\r\nLocation: rtsp://127.0.0.1:{port}/moved\r\n\r\n"}}};
+    start(QJsonObject{{"replies", standard_replies()}}, small_stream(3), "hold", inject);
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_state(rtsp::client::connected) >= 2; }, kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !events("answer").empty(); }, kScriptWaitMs));
+    const auto answers = events("answer");
+    EXPECT_EQ(answers[0]["cseq"].toString(), "201");
+    EXPECT_EQ(answers[0]["status"].toString(), "200");
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("TEARDOWN", 1) == 1; }, kScriptWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("DESCRIBE") == 2; }, kScriptWaitMs));
+    const auto describes = requests_of("DESCRIBE");
+    EXPECT_EQ(describes[1]["uri"].toString(), url("/moved"));
+    EXPECT_EQ(count_state(rtsp::client::disconnected), 0) << "a redirect is no failure";
+}
+
+// ---- header values, track URLs, channels --------------------------------------------
+
+TEST_F(Upkeep, utf8_server_name_and_realm_pass_unchanged)
+{
+    QJsonObject replies = standard_replies();
+    replies["OPTIONS"] = make_reply("200 OK", {{"Public", "OPTIONS, DESCRIBE, SETUP, PLAY, GET_PARAMETER"},
+                                               {"Server", QString::fromUtf8("Kamera-\xC3\x9C" "berwachung \xE2\x9C\x93")}});
+    start(QJsonObject{{"replies", replies},
+                      {"auth", QJsonObject{{"user", "admin"},
+                                           {"password", "right"},
+                                           {"challenges", QJsonArray{QString::fromUtf8("Digest realm=\"Kamera S\xC3\xBC" "d\", "
+                                                                                       "nonce=\"{nonce}\", qop=\"auth\"")}}}}},
+          small_stream(3));
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    for (const QJsonObject &r : events("request"))
+        if (!r["authorization"].toString().isEmpty())
+            EXPECT_TRUE(r["auth_ok"].toBool()) << r["method"].toString().toStdString();
+}
+
+struct control_row {
+    const char *name;
+    const char *content_base; // nullptr: none
+    const char *control;
+    const char *setup_path;
+    const char *play_path;
+};
+
+class ControlForm : public Upkeep, public ::testing::WithParamInterface<control_row> {};
+
+TEST_P(ControlForm, setup_goes_to_the_resolved_track_url)
+{
+    QJsonObject replies = standard_replies(QString("v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\n"
+                                                   "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:") +
+                                           GetParam().control + "\r\n");
+    QJsonObject describe = replies["DESCRIBE"].toObject();
+    QJsonObject headers{{"Content-Type", "application/sdp"}};
+    if (GetParam().content_base)
+        headers["Content-Base"] = GetParam().content_base;
+    describe["headers"] = headers;
+    replies["DESCRIBE"] = describe;
+    start(QJsonObject{{"replies", replies}}, small_stream(3));
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("PLAY") == 1; }, kScriptWaitMs));
+    ASSERT_EQ(requests_of("SETUP").size(), 1u);
+    EXPECT_EQ(requests_of("SETUP")[0]["uri"].toString(), url(GetParam().setup_path));
+    EXPECT_EQ(requests_of("PLAY")[0]["uri"].toString(), url(GetParam().play_path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ControlForm,
+    ::testing::Values(
+        control_row{"relative_base_with_slash", "rtsp://127.0.0.1:{port}/base/", "trackID=0", "/base/trackID=0", "/base"},
+        control_row{"relative_without_content_base", nullptr, "trackID=0", "/cam/trackID=0", "/cam"},
+        control_row{"relative_base_without_slash", "rtsp://127.0.0.1:{port}/base", "video", "/base/video", "/base"},
+        control_row{"absolute", "rtsp://127.0.0.1:{port}/base/", "rtsp://127.0.0.1:{port}/abs/v", "/abs/v", "/base"},
+        control_row{"star", "rtsp://127.0.0.1:{port}/agg/", "*", "/agg", "/agg"},
+        control_row{"base_with_query", "rtsp://127.0.0.1:{port}/cam/realmonitor?channel=1&subtype=0/", "trackID=0",
+                    "/cam/realmonitor?channel=1&subtype=0/trackID=0", "/cam/realmonitor?channel=1&subtype=0"},
+        control_row{"absolute_path", "rtsp://127.0.0.1:{port}/base/", "/media/v", "/media/v", "/base"}),
+    [](const ::testing::TestParamInfo<control_row> &i) { return std::string(i.param.name); });
+
+TEST_F(Upkeep, media_and_reports_use_the_granted_channels)
+{
+    const QString sdp = QString(kSdp) + "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=1\r\n";
+    QJsonObject replies = standard_replies(sdp);
+    replies["SETUP"] = QJsonArray{setup_reply("S1;timeout=60", "10-11"), setup_reply("S1;timeout=60", "12-13")};
+    bytes stream;
+    for (int i = 0; i < 3; ++i) {
+        append(stream, interleave({10, 96, static_cast<uint16_t>(i), 3000u * static_cast<uint32_t>(i), 0x1234, true,
+                                   i == 0 ? bytes{0x65, 0x88, 0x80} : bytes{0x41, 0x9a, static_cast<uint8_t>(i)}}));
+        append(stream, interleave({12, 0, static_cast<uint16_t>(i), 160u * static_cast<uint32_t>(i), 0x5678, true,
+                                   bytes(160, 0xFF)}));
+    }
+    start(QJsonObject{{"replies", replies}}, stream);
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam");
+    m_param.rtcp_keepalive = 1;
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events("interleaved").size() >= 2; }, kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    const auto reports = events("interleaved");
+    EXPECT_EQ(reports[0]["channel"].toInt(), 11);
+    EXPECT_EQ(reports[1]["channel"].toInt(), 13);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 6; }, kScriptWaitMs));
+    EXPECT_EQ(requests_of("SETUP").size(), 2u);
+    int video = 0;
+    int audio = 0;
+    for (const frame &f : m_c.frame_list())
+        (f.type() == 'A' ? audio : video) += 1;
+    EXPECT_EQ(video, 3);
+    EXPECT_EQ(audio, 3);
+}
+
+} // namespace
+
+namespace {
+
+// ---- ffmpeg as the referee ------------------------------------------------------
+
+QString run_ffmpeg(const QStringList &args, bool &ok)
+{
+    QProcess p;
+    p.start("ffmpeg", QStringList{"-v", "error", "-nostdin"} + args);
+    ok = p.waitForStarted(5000) && p.waitForFinished(120000) && p.exitCode() == 0;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+std::vector<std::string> md5_column(const QString &framemd5)
+{
+    std::vector<std::string> out;
+    for (const QString &line : framemd5.split('\n'))
+        if (!line.startsWith('#') && !line.trimmed().isEmpty())
+            out.push_back(line.section(',', -1).trimmed().toStdString());
+    return out;
+}
+
+// An Annex-B H.264 file as interleaved RTP on one channel: one picture per
+// slice NAL unit, parameter sets ahead of it, FU-A above 1400 bytes.
+bytes rtp_of_annexb(const QByteArray &es, int channel)
+{
+    std::vector<std::pair<int, int>> nals; // offset, size
+    int i = 0;
+    auto start_at = [&](int k) { return k + 3 <= es.size() && es[k] == 0 && es[k + 1] == 0 && es[k + 2] == 1; };
+    while (i < es.size() && !start_at(i))
+        ++i;
+    while (i < es.size()) {
+        const int begin = i + 3;
+        int j = begin;
+        while (j < es.size() && !start_at(j))
+            ++j;
+        int end = j;
+        while (end > begin && es[end - 1] == 0)
+            --end;
+        nals.emplace_back(begin, end - begin);
+        i = j;
+    }
+    bytes out;
+    uint16_t seq = 0;
+    uint32_t ts = 0;
+    for (const auto &n : nals) {
+        const uint8_t *p = reinterpret_cast<const uint8_t *>(es.constData()) + n.first;
+        const int type = p[0] & 0x1F;
+        const bool slice = type == 1 || type == 5;
+        if (n.second <= 1400) {
+            append(out, interleave({channel, 96, seq++, ts, 0x4242, slice, bytes(p, p + n.second)}));
+        } else {
+            for (int off = 1; off < n.second; off += 1400) {
+                const int len = std::min(1400, n.second - off);
+                bytes fu{static_cast<uint8_t>((p[0] & 0xE0) | 28),
+                         static_cast<uint8_t>((off == 1 ? 0x80 : 0) | (off + len == n.second ? 0x40 : 0) | type)};
+                fu.insert(fu.end(), p + off, p + off + len);
+                append(out, interleave({channel, 96, seq++, ts, 0x4242, slice && off + len == n.second, fu}));
+            }
+        }
+        if (slice)
+            ts += 3600;
+    }
+    return out;
+}
+
+// Requests of the server between packets and channels other than 0-1: the
+// client delivers every picture, and they decode as ffmpeg decodes the same
+// session.
+TEST_F(Upkeep, frames_equal_what_ffmpeg_receives_from_the_same_server)
+{
+    QTemporaryDir dir;
+    bool ok = false;
+    run_ffmpeg({"-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "1", "-c:v", "libx264", "-g", "10",
+                "-bf", "0", "-pix_fmt", "yuv420p", "-bsf:v", "h264_mp4toannexb", "-f", "h264", dir.filePath("src.h264")},
+               ok);
+    ASSERT_TRUE(ok);
+    QFile src(dir.filePath("src.h264"));
+    ASSERT_TRUE(src.open(QIODevice::ReadOnly));
+    const bytes stream = rtp_of_annexb(src.readAll(), 10);
+    const std::vector<std::string> source = md5_column(run_ffmpeg({"-i", dir.filePath("src.h264"), "-f", "framemd5", "-"}, ok));
+    ASSERT_EQ(source.size(), 25u);
+
+    const QString sdp = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\nm=video 0 RTP/AVP 96\r\n"
+                        "a=rtpmap:96 H264/90000\r\na=fmtp:96 packetization-mode=1\r\na=control:trackID=0\r\n";
+    QJsonObject replies = standard_replies(sdp);
+    replies["SETUP"] = setup_reply("S1;timeout=60", "10-11");
+    // The server's requests come between two packets near the middle.
+    std::size_t boundary = 0;
+    while (boundary < stream.size() / 2)
+        boundary += 4 + ((stream[boundary + 2] << 8) | stream[boundary + 3]);
+    const int after = static_cast<int>(boundary);
+    const QJsonArray inject{
+        QJsonObject{{"after", after}, {"raw", "OPTIONS rtsp://127.0.0.1:{port}/cam RTSP/1.0\r\nCSeq: 301\r\n\r\n"}},
+        QJsonObject{{"after", after},
+                    {"raw", "SET_PARAMETER rtsp://127.0.0.1:{port}/cam RTSP/1.0\r\nCSeq: 302\r\nSession: S1\r\n"
+                            "Content-Length: 4\r\n\r\nx: 1"}}};
+    start(QJsonObject{{"replies", replies}}, stream, "close", inject);
+
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 25; }, kScriptWaitMs))
+        << m_c.frame_count() << " " << m_server.lines().join('\n').toStdString();
+    QFile got(dir.filePath("client.h264"));
+    ASSERT_TRUE(got.open(QIODevice::WriteOnly));
+    for (const frame &f : m_c.frame_list())
+        got.write(reinterpret_cast<const char *>(f.payload.data()), static_cast<qint64>(f.payload.size()));
+    got.close();
+    const std::vector<std::string> client = md5_column(run_ffmpeg({"-i", dir.filePath("client.h264"), "-f", "framemd5", "-"}, ok));
+    EXPECT_EQ(client, source);
+
+    const std::vector<std::string> referee = md5_column(
+        run_ffmpeg({"-rtsp_transport", "tcp", "-i", url("/cam"), "-f", "framemd5", "-"}, ok));
+    EXPECT_EQ(referee, source) << "ffmpeg keeps the same session";
+    EXPECT_EQ(client, referee);
+}
+
+} // namespace
