@@ -6,31 +6,31 @@
 #include "KvShellServices.h"
 #include "PreviewVideoFrame.h"
 #include "VideoControlBarManager.h"
-#include "kvPreviewLog.h"
-#include "kvPlaybackLog.h"
+#include "kvChannelOperationLog.h"
 
 namespace kvapplogs {
 
 void install()
 {
     kvlogs::installServices();
-    kvpblog::setSink([](kvpblog::Operation operation, kvChannelData *channel) {
+    kvchlog::setSink([](kvchlog::Operation operation, kvChannelData *channel) {
         KvLog *log = KvLog::instance();
         if (!log)
             return;
-        if (operation == kvpblog::Operation::StartRemotePlayback)
-            log->StartRemotePlaybackOperation(channel);
-        else
-            log->StopRemotePlaybackOperation(channel);
-    });
-    kvpvlog::setSink([](kvpvlog::Operation operation, kvChannelData *channel) {
-        KvLog *log = KvLog::instance();
-        if (!log)
-            return;
-        if (operation == kvpvlog::Operation::StartNetworkPreview)
+        switch (operation) {
+        case kvchlog::Operation::StartNetworkPreview:
             log->StartNetworkPreviewOperation(channel);
-        else
+            break;
+        case kvchlog::Operation::StopNetworkPreview:
             log->StopNetworkPreviewOperation(channel);
+            break;
+        case kvchlog::Operation::StartRemotePlayback:
+            log->StartRemotePlaybackOperation(channel);
+            break;
+        case kvchlog::Operation::StopRemotePlayback:
+            log->StopRemotePlaybackOperation(channel);
+            break;
+        }
     });
     VideoControlBarManager::setPtzLogSink([](kvChannelData *channel) {
         if (KvLog *log = KvLog::instance())

@@ -7,7 +7,7 @@
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvPlaybackCommon.h"
-#include "kvPlaybackLog.h"
+#include "kvChannelOperationLog.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -178,7 +178,7 @@ bool Widget_Playback_Video::play()
     m_playState = kvpb::kPlayStatePlaying;
     m_titleTimer->start();
     m_timeCtrl->ShowPointer(m_wndIndex, true, m_bSyncPlay);
-    kvpblog::write(kvpblog::Operation::StartRemotePlayback, m_channel);
+    kvchlog::write(kvchlog::Operation::StartRemotePlayback, m_channel);
     if (isSelected())
         emit updateVideoSpeed(m_speed);
     if (needsP2pLimit())
@@ -198,7 +198,7 @@ void Widget_Playback_Video::stop()
     closeSound();
     if (m_playHandle && m_dev) {
         if (m_channel)
-            kvpblog::write(kvpblog::Operation::StopRemotePlayback, m_channel);
+            kvchlog::write(kvchlog::Operation::StopRemotePlayback, m_channel);
         // A synchronous session is ended by the page that started it.
         if (!m_bSyncPlay)
             m_dev->stopRemotePlay(m_playHandle);

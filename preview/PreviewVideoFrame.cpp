@@ -13,7 +13,7 @@
 #include "simpPlayback.h"
 #include "ResFun.h"
 #include "kvChannelData.h"
-#include "kvPreviewLog.h"
+#include "kvChannelOperationLog.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -154,7 +154,7 @@ void PreviewVideoFrame::startPreview(bool flag)
     }
     m_video->startPreview(flag);
     m_video->swtichDisplayScale(m_nDisplayScale);
-    kvpvlog::write(kvpvlog::Operation::StartNetworkPreview, m_channel);
+    kvchlog::write(kvchlog::Operation::StartNetworkPreview, m_channel);
 }
 
 void PreviewVideoFrame::stopPreview(bool forgetChannel, bool)
@@ -164,7 +164,7 @@ void PreviewVideoFrame::stopPreview(bool forgetChannel, bool)
         grid->stopRestoreTimer();
     if (m_video->channel() && m_channel) {
         m_video->stopPreview();
-        kvpvlog::write(kvpvlog::Operation::StopNetworkPreview, m_channel);
+        kvchlog::write(kvchlog::Operation::StopNetworkPreview, m_channel);
         if (forgetChannel)
             m_channel = nullptr;
         emit previewStoped(this);

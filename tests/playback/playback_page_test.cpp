@@ -21,7 +21,7 @@
 #include "KvTreeView.h"
 #include "kvChannelData.h"
 #include "kvItemData.h"
-#include "kvPlaybackLog.h"
+#include "kvChannelOperationLog.h"
 #include "kvDevThread.h"
 #include "kv_sdk_wrapper.h"
 #include "KvVolumeWidget.h"
@@ -659,8 +659,8 @@ TEST_F(PlaybackPage, proportion_pop_up_sets_every_window_and_later_starts)
 
 TEST_F(PlaybackPage, starts_and_stops_reach_the_operation_log_also_in_synchronous_play)
 {
-    QList<QPair<kvpblog::Operation, kvChannelData *>> log;
-    kvpblog::setSink([&log](kvpblog::Operation op, kvChannelData *c) { log.append({op, c}); });
+    QList<QPair<kvchlog::Operation, kvChannelData *>> log;
+    kvchlog::setSink([&log](kvchlog::Operation op, kvChannelData *c) { log.append({op, c}); });
     searchBothChannels();
     Widget_Playback_Video *w = page->window(0);
     ASSERT_TRUE(w->play());
@@ -668,13 +668,13 @@ TEST_F(PlaybackPage, starts_and_stops_reach_the_operation_log_also_in_synchronou
     w->setSyncPlay(true);
     ASSERT_TRUE(w->play());
     w->stop(); // logged, but the synchronous session stays for its page to end
-    kvpblog::setSink(nullptr);
+    kvchlog::setSink(nullptr);
     w->setSyncPlay(false);
-    const QList<QPair<kvpblog::Operation, kvChannelData *>> expected{
-        {kvpblog::Operation::StartRemotePlayback, channels[0].get()},
-        {kvpblog::Operation::StopRemotePlayback, channels[0].get()},
-        {kvpblog::Operation::StartRemotePlayback, channels[0].get()},
-        {kvpblog::Operation::StopRemotePlayback, channels[0].get()}};
+    const QList<QPair<kvchlog::Operation, kvChannelData *>> expected{
+        {kvchlog::Operation::StartRemotePlayback, channels[0].get()},
+        {kvchlog::Operation::StopRemotePlayback, channels[0].get()},
+        {kvchlog::Operation::StartRemotePlayback, channels[0].get()},
+        {kvchlog::Operation::StopRemotePlayback, channels[0].get()}};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(FakeSdk::instance().count("kv_stop_playback"), 1);
 }

@@ -21,7 +21,7 @@
 #include "PreviewVideoFrame.h"
 #include "PreviewSimDevice.h"
 #include "VideoControlBarManager.h"
-#include "kvPreviewLog.h"
+#include "kvChannelOperationLog.h"
 #include "WrapperTestDevice.h"
 #include "devBase.h"
 #include "kvChannelData.h"
@@ -217,8 +217,8 @@ TEST_F(LiveXcb, stop_closes_the_stream_link)
     auto g = oneWindowGrid(320, 240);
     KvVideoScreen &grid = *g;
     // The operation log hears the start and the stop, each once, for the channel.
-    QList<QPair<kvpvlog::Operation, kvChannelData *>> logged;
-    kvpvlog::setSink([&](kvpvlog::Operation op, kvChannelData *c) { logged.append({op, c}); });
+    QList<QPair<kvchlog::Operation, kvChannelData *>> logged;
+    kvchlog::setSink([&](kvchlog::Operation op, kvChannelData *c) { logged.append({op, c}); });
     grid.openChannel(channel(0));
     PreviewVideo *v = grid.windows()[0]->video();
     QString seen;
@@ -226,13 +226,13 @@ TEST_F(LiveXcb, stop_closes_the_stream_link)
     const int link = lastPreviewLink();
     ASSERT_GE(link, 0);
     grid.stopAllPreview();
-    kvpvlog::setSink(nullptr);
+    kvchlog::setSink(nullptr);
     EXPECT_TRUE(device.sim().wait_closed(link, kStopBoundMs));
     settle();
     EXPECT_FALSE(v->isPlaying());
     EXPECT_EQ(channel(0)->getPreviewStatus(), 0);
-    const QList<QPair<kvpvlog::Operation, kvChannelData *>> expected{
-        {kvpvlog::Operation::StartNetworkPreview, channel(0)}, {kvpvlog::Operation::StopNetworkPreview, channel(0)}};
+    const QList<QPair<kvchlog::Operation, kvChannelData *>> expected{
+        {kvchlog::Operation::StartNetworkPreview, channel(0)}, {kvchlog::Operation::StopNetworkPreview, channel(0)}};
     EXPECT_EQ(logged, expected);
 }
 

@@ -1,6 +1,6 @@
-#include "kvPreviewLog.h"
+#include "kvChannelOperationLog.h"
 
-namespace kvpvlog {
+namespace kvchlog {
 
 namespace {
 
@@ -20,4 +20,4 @@ void write(Operation operation, kvChannelData *channel)
         installed()(operation, channel);
 }
 
-} // namespace kvpvlog
+} // namespace kvchlog

@@ -1,16 +1,18 @@
 #pragma once
-// Operation log entries of the live windows. The log writer installs its sink
-// at start-up (the arrow points down: the live view does not link the log
-// pages); without a sink nothing is written.
+// Operation log entries of the live and playback windows. The log writer
+// installs its sink at start-up (the arrow points down: the windows do not
+// link the log pages); without a sink nothing is written.
 #include <functional>
 
 class kvChannelData;
 
-namespace kvpvlog {
+namespace kvchlog {
 
 enum class Operation {
     StartNetworkPreview = 1,
     StopNetworkPreview = 2,
+    StartRemotePlayback = 3,
+    StopRemotePlayback = 4,
 };
 
 using Sink = std::function<void(Operation, kvChannelData *)>;
@@ -19,4 +21,4 @@ using Sink = std::function<void(Operation, kvChannelData *)>;
 void setSink(Sink sink);
 void write(Operation operation, kvChannelData *channel);
 
-} // namespace kvpvlog
+} // namespace kvchlog
