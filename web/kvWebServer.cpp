@@ -49,25 +49,28 @@ void kvWebServer::getMessage()
     auto *socket = qobject_cast<QTcpSocket *>(sender());
     if (!socket || socket != m_socketp)
         return;
-    // A request line may come in pieces: gather it, within a bound.
+    // Request lines may come in pieces or several at once: gather them,
+    // within a bound, and act on each complete line.
     m_request += socket->readAll();
-    const int end = m_request.indexOf("\r\n");
-    if (end < 0) {
-        if (m_request.size() > kRequestLimitBytes)
-            refuse();
-        return;
+    int end = -1;
+    while (m_socketp == socket && (end = m_request.indexOf("\r\n")) >= 0) {
+        QByteArray line = m_request.left(end);
+        m_request.remove(0, end + 2);
+        const int zero = line.indexOf('\0');
+        if (zero >= 0)
+            line.truncate(zero);
+        handleRequestLine(QString::fromLatin1(line));
     }
-    QByteArray lineBytes = m_request.left(end);
-    m_request.clear();
-    const int zero = lineBytes.indexOf('\0');
-    if (zero >= 0)
-        lineBytes.truncate(zero);
-    const QString line = QString::fromLatin1(lineBytes);
+    if (m_socketp == socket && m_request.size() > kRequestLimitBytes)
+        refuse();
+}
+
+void kvWebServer::handleRequestLine(const QString &line)
+{
     if (!line.contains(QLatin1String("action?")) || !line.contains(QLatin1String(",end")))
         return;
     // "GET /<token>/action?ch=..,streamType=..,w=..,h=..,t=..,end HTTP/1.1"
-    const QStringList words = line.split(QLatin1Char(' '));
-    const QString path = words.value(1);
+    const QString path = line.section(QLatin1Char(' '), 1, 1);
     if (m_token.isEmpty() || !path.startsWith(QLatin1Char('/') + m_token + QStringLiteral("/action?"))) {
         qDebug() << "picture request without the token refused";
         refuse();
@@ -92,8 +95,13 @@ void kvWebServer::refuse()
     if (!m_socketp)
         return;
     QTcpSocket *s = m_socketp;
+    disconnect(s, nullptr, this, nullptr);
+    m_socketp = nullptr;
+    m_headerSent = false;
+    m_request.clear();
+    // The answer is written out before the connection closes.
+    connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
     s->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    socketClose();
     s->disconnectFromHost();
 }
 

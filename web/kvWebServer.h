@@ -47,6 +47,7 @@ public slots:
 private:
     void sendPart(const QPixmap &picture);
     void refuse();
+    void handleRequestLine(const QString &line);
 
     QTcpServer *m_server = nullptr;
     QTcpSocket *m_socketp = nullptr;
