@@ -124,8 +124,13 @@ kvWebPage::~kvWebPage()
     m_view = nullptr;
     qDeleteAll(findChildren<QWebEngineView *>(QString(), Qt::FindDirectChildrenOnly));
     qDeleteAll(findChildren<QWebEnginePage *>(QString(), Qt::FindDirectChildrenOnly));
-    delete m_profile;
-    m_profile = nullptr;
+    // The engine releases the pages' contents in its own time: the profile
+    // goes once control is back in the event loop.
+    if (m_profile) {
+        m_profile->setParent(nullptr);
+        m_profile->deleteLater();
+        m_profile = nullptr;
+    }
 }
 
 void kvWebPage::initPage()
