@@ -6,6 +6,7 @@
 #include "KvAppAlarmEngine.h"
 #include "KvDeviceUpgradeDialogs.h"
 #include "KvPrivateUpgrade.h"
+#include "KvRemoteConfig.h"
 #include "KvUpgraders.h"
 #include "Model_ServiceLocator.h"
 #include "kvDoublecheckPross.h"
@@ -131,4 +132,11 @@ void KvAppDeviceHooks::initAlarmHandling()
 void KvAppDeviceHooks::addAlarmConfig(kvDataBase *db, const QList<kvChannelData *> &channels)
 {
     kvappalarm::addDefaultRecords(db, channels);
+}
+
+void KvAppDeviceHooks::openRemoteConfig(DeviceIteminfo *device) { KvRemoteConfig::open(device); }
+
+void KvAppDeviceHooks::startRemoteSettingPage(DeviceIteminfo *device, int customerId)
+{
+    KvRemoteConfig::startRemoteSettingPage(device, customerId);
 }

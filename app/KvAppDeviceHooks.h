@@ -23,6 +23,9 @@ public:
     void refreshRemotePlaybackMonth(DeviceIteminfo *device) override;
     void initAlarmHandling() override;
     void addAlarmConfig(kvDataBase *db, const QList<kvChannelData *> &channels) override;
+    // The remote configuration (KvRemoteConfig).
+    void openRemoteConfig(DeviceIteminfo *device) override;
+    void startRemoteSettingPage(DeviceIteminfo *device, int customerId) override;
 
     // KvDeviceChannelTree
     QMap<int, bool> updateChannels(quint64 deviceId, int channels) override;
