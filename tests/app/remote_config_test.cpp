@@ -100,7 +100,6 @@ TEST_F(RemoteConfig, a_second_device_raises_the_open_window)
     EXPECT_EQ(window->device(), a);
     EXPECT_EQ(made, 1);
     EXPECT_FALSE(window->isMinimized());
-    window->grab().save(kvtest::pictureDir() + QStringLiteral("/web_remote_config_window.png"));
 }
 
 TEST_F(RemoteConfig, closing_the_window_forgets_it_and_closeRemoteWin_deletes_it)
