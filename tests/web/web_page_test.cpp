@@ -702,6 +702,60 @@ TEST_F(WebPage, the_device_server_gets_the_session_as_three_http_only_cookies)
     savePicture(QStringLiteral("web_page_device_server.png"));
 }
 
+// The device interface's page, with its navigation decision open to the test.
+class NavigationPage : public KvWebEnginePageNoSslErr {
+public:
+    using KvWebEnginePageNoSslErr::KvWebEnginePageNoSslErr;
+    bool decide(const QString &url, NavigationType type)
+    {
+        return acceptNavigationRequest(QUrl(url), type, true);
+    }
+};
+
+TEST_F(WebPage, clicked_links_go_to_the_desktop_only_as_web_addresses)
+{
+    QWebEngineProfile profile;
+    struct Case {
+        const char *hovered;
+        const char *url;
+        QWebEnginePage::NavigationType type;
+        bool loadsInside;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"http://192.0.2.9/help", "http://192.0.2.9/help", QWebEnginePage::NavigationTypeLinkClicked, false, true},
+        {"file:///etc/hosts", "file:///etc/hosts", QWebEnginePage::NavigationTypeLinkClicked, false, false},
+        {"", "http://192.0.2.9/next", QWebEnginePage::NavigationTypeLinkClicked, true, false}, // started by a script
+        {"http://192.0.2.9/help", "http://192.0.2.9/form", QWebEnginePage::NavigationTypeFormSubmitted, true, false},
+        {"", "http://192.0.2.9/", QWebEnginePage::NavigationTypeTyped, true, false},
+    };
+    for (const Case &c : cases) {
+        opened.clear();
+        NavigationPage page(&profile);
+        emit page.linkHovered(QString::fromLatin1(c.hovered));
+        EXPECT_EQ(page.decide(QString::fromLatin1(c.url), c.type), c.loadsInside) << c.url;
+        EXPECT_EQ(opened.size(), c.opened ? 1 : 0) << c.url;
+    }
+    // A page made for a new tab hands its first clicked link to the desktop
+    // (a web address only) and its hidden view goes.
+    QWidget holder;
+    KvWebEngineView view(&holder);
+    view.setPage(new KvWebEnginePageNoSslErr(&profile, &view));
+    struct TabView : KvWebEngineView {
+        using KvWebEngineView::createWindow;
+    };
+    QPointer<QWebEngineView> tab = static_cast<TabView &>(view).createWindow(QWebEnginePage::WebBrowserTab);
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(static_cast<TabView &>(view).createWindow(QWebEnginePage::WebBrowserWindow), nullptr);
+    EXPECT_EQ(tab->objectName(), QStringLiteral("NewSubWebView"));
+    opened.clear();
+    EXPECT_FALSE(static_cast<NavigationPage *>(tab->page())->decide(QStringLiteral("file:///etc/passwd"),
+                                                                     QWebEnginePage::NavigationTypeLinkClicked));
+    EXPECT_TRUE(opened.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(tab.isNull());
+}
+
 TEST_F(WebPage, each_window_browses_in_its_own_off_the_record_profile)
 {
     kvWebPage a(nullptr);
