@@ -501,19 +501,29 @@ void kvWebPage::closeJsonHandle()
     }
 }
 
+void kvWebPage::stopRemoteTest(devBase *conn)
+{
+    if (conn && m_remoteTestHandle) {
+        conn->remoteTestStop(m_remoteTestHandle);
+        m_remoteTestHandle = nullptr;
+    }
+}
+
+void kvWebPage::stopUpgrade(devBase *conn)
+{
+    if (conn && m_upgradeHandle) {
+        conn->upgradeStop(m_upgradeHandle);
+        m_upgradeHandle = nullptr;
+    }
+}
+
 void kvWebPage::stopSessions()
 {
     devBase *conn = getConn();
     if (!conn)
         return;
-    if (m_remoteTestHandle) {
-        conn->remoteTestStop(m_remoteTestHandle);
-        m_remoteTestHandle = nullptr;
-    }
-    if (m_upgradeHandle) {
-        conn->upgradeStop(m_upgradeHandle);
-        m_upgradeHandle = nullptr;
-    }
+    stopRemoteTest(conn);
+    stopUpgrade(conn);
     if (m_previewHandle) {
         conn->stopPreview(m_previewHandle);
         m_previewHandle = nullptr;

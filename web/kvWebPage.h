@@ -131,6 +131,8 @@ private:
     void sendPictureTime(const QString &timestamp);
     void sendPageJson(const Json::Value &envelope);
     void stopSessions();
+    void stopRemoteTest(devBase *conn);
+    void stopUpgrade(devBase *conn);
     static bool callWaitIndicator(QWidget *window, bool show);
     static void registerLive(const QObject *window, bool live);
 

@@ -123,10 +123,7 @@ void kvWebPage::onRemoteTest(const QJsonObject &val, int subType)
     devBase *conn = getConn();
     if (!conn)
         return;
-    if (m_remoteTestHandle) {
-        conn->remoteTestStop(m_remoteTestHandle);
-        m_remoteTestHandle = nullptr;
-    }
+    stopRemoteTest(conn);
     QJsonObject data = val.value(QStringLiteral("Data")).toObject().value(QStringLiteral("RemoteTestData")).toObject();
     const KvAppSettings *settings = KvAppSettings::instance();
     const bool tolva = settings && settings->isTolva;
@@ -185,10 +182,7 @@ Json::Value kvWebPage::OnMsgRemoteUpgrade(const Json::Value &msg, int subType)
         // Only the file the operator picked in this window goes to the device.
         if (file.isNull() || !conn || text(file).isEmpty() || text(file) != m_pickedFile)
             return code(kCodeUnknownErr);
-        if (m_upgradeHandle) {
-            conn->upgradeStop(m_upgradeHandle);
-            m_upgradeHandle = nullptr;
-        }
+        stopUpgrade(conn);
         Json::Value order(Json::objectValue);
         order["file name"] = file.asString();
         order["file type"] = kvweb::upgradeFileType(data.get("Filetype", 0).asInt()).toStdString();
@@ -205,12 +199,10 @@ Json::Value kvWebPage::OnMsgRemoteUpgrade(const Json::Value &msg, int subType)
         return later;
     }
     case kStopUpgrade:
-        if (m_upgradeHandle && conn) {
-            conn->upgradeStop(m_upgradeHandle);
-            m_upgradeHandle = nullptr;
-            return code(kCodeSuccess);
-        }
-        return code(kCodeUnknownErr);
+        if (!m_upgradeHandle || !conn)
+            return code(kCodeUnknownErr);
+        stopUpgrade(conn);
+        return code(kCodeSuccess);
     case kGetActivateFile: {
         const Json::Value file = msg.get("FilePath", Json::Value());
         if (file.isNull() || msg.get("Data", Json::Value()).isNull())

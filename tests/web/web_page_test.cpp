@@ -511,6 +511,15 @@ TEST_F(WebPage, files_are_read_and_written_only_where_the_operator_picked)
     EXPECT_EQ(order.value("file name").toString(), firmware);
     EXPECT_EQ(order.value("channel").toString(), QStringLiteral("0 2"));
     EXPECT_EQ(order.value("file type").toString(), QStringLiteral("lumivest ipc"));
+    // Stop: once; a second stop finds nothing to stop.
+    for (int expected : {0, 3}) {
+        pageSends(QJsonObject{{"msgID", 36}, {"SubType", 39}});
+        ASSERT_TRUE(waitFor([&](const QJsonObject &m) {
+            return m.value("MainType").toInt(-1) == 6 && m.value("SubType").toInt() == 39
+                   && m.value("Data").toObject().value("Code").toInt(-1) == expected;
+        }));
+    }
+    EXPECT_EQ(session->upgradeStops, 1);
 
     // Channel parameter export without a folder the operator picked: refused.
     pageSends(QJsonObject{{"msgID", 139},
