@@ -10,6 +10,7 @@
 
 #include <xlsxwriter.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -81,24 +82,31 @@ QString upgradeFileType(long kind)
     }
 }
 
-namespace {
-int asInt(const Json::Value &v)
+int toInt(const Json::Value &v)
 {
+    // Numbers from a page may be of any size or kind: never throw, clamp.
     if (v.isInt())
         return v.asInt();
-    if (v.isUInt())
-        return int(v.asUInt());
-    if (v.isDouble())
-        return int(qint64(v.asDouble()));
+    if (v.isInt64())
+        return v.asInt64() < 0 ? INT_MIN : INT_MAX;
+    if (v.isUInt() || v.isUInt64())
+        return v.isUInt() && v.asUInt() <= uint(INT_MAX) ? int(v.asUInt()) : INT_MAX;
+    if (v.isDouble()) {
+        const double d = v.asDouble();
+        if (d != d)
+            return 0;
+        return d >= double(INT_MAX) ? INT_MAX : d <= double(INT_MIN) ? INT_MIN : int(d);
+    }
     return 0;
 }
-} // namespace
 
 QString upgradeChannelList(const Json::Value &data)
 {
+    if (!data.isObject())
+        return QStringLiteral("0");
     constexpr int kChannels = 256;
     constexpr int kBits = 32;
-    const quint32 mask = quint32(asInt(data.get("Channelmask", 0)));
+    const quint32 mask = quint32(toInt(data.get("Channelmask", 0)));
     const Json::Value ext = data.get("Channelmask_EX", Json::Value());
     QString list;
     for (int c = 0; c < kChannels; ++c) {
@@ -106,7 +114,7 @@ QString upgradeChannelList(const Json::Value &data)
         if (c < kBits) {
             on = mask & (1u << c);
         } else if (ext.isArray() && Json::ArrayIndex(c / kBits) < ext.size()) {
-            on = quint32(asInt(ext[Json::ArrayIndex(c / kBits)])) & (1u << (c % kBits));
+            on = quint32(toInt(ext[Json::ArrayIndex(c / kBits)])) & (1u << (c % kBits));
         }
         if (on)
             list += QString::number(c) + QLatin1Char(' ');
@@ -135,11 +143,12 @@ QString upgradeFileFilter(const QString &filter, int clientType)
 QByteArray cloudCertificateRecord(const Json::Value &data)
 {
     QByteArray record(kCloudRecordBytes, '\0');
+    const Json::Value fields = data.isObject() ? data : Json::Value(Json::objectValue);
     const quint32 total = kCloudRecordBytes;
     for (int i = 0; i < 4; ++i)
         record[i] = char((total >> (8 * i)) & 0xff);
-    auto put = [&record, &data](const char *key, int offset, int width) {
-        const Json::Value v = data.get(key, Json::Value());
+    auto put = [&record, &fields](const char *key, int offset, int width) {
+        const Json::Value v = fields.get(key, Json::Value());
         const std::string text = v.isString() ? v.asString() : std::string();
         std::memcpy(record.data() + offset, text.data(), std::min<size_t>(text.size(), size_t(width)));
     };
@@ -226,15 +235,17 @@ std::string cellText(const Json::Value &row, const char *key)
 
 bool writeWorkbook(const Json::Value &request, const QString &path)
 {
+    if (!request.isObject())
+        return false;
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook *book = workbook_new(file.constData());
     if (!book)
         return false;
     lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
     const Json::Value rows = request.get("FileData", Json::Value());
-    const int rowCount = asInt(request.get("FileRow", 0));
-    const int colCount = asInt(request.get("FileCol", 0));
-    const int layout = asInt(request.get("ExcelType", 0));
+    const int rowCount = toInt(request.get("FileRow", 0));
+    const int colCount = toInt(request.get("FileCol", 0));
+    const int layout = toInt(request.get("ExcelType", 0));
     auto write = [&](int row, int col, const Json::Value &element, const char *key) {
         const std::string text = cellText(element, key);
         if (sheet)

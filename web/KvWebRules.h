@@ -45,6 +45,10 @@ enum class MailSubstitution {
 // "Auto" exactly.
 MailSubstitution substituteAlertAccount(QJsonObject &testData, int kind, bool tolva, const AlertAccounts &accounts);
 
+// A page's number as an int: 0 for what is no number, clamped when it is
+// out of range (never throws, whatever the page sent).
+int toInt(const Json::Value &value);
+
 // ---- remote upgrade ----
 QString upgradeFileType(long kind);
 // Channels selected by "Channelmask" and "Channelmask_EX", "0" when none.

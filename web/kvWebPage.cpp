@@ -83,6 +83,8 @@ bool kvWebPage::callWaitIndicator(QWidget *window, bool show)
 
 kvWebPage::kvWebPage(QWidget *parent) : QWidget(parent), m_host(parent)
 {
+    // Answers of the asynchronous request cross from the library's thread.
+    qRegisterMetaType<QDevDataEvent *>("QDevDataEvent*");
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--disable-gpu")) {
         flags += " --disable-gpu";
@@ -411,8 +413,8 @@ void kvWebPage::recvFromWeb(const QString &msg)
     const Json::Value optValue = root.get("optType", -1);
     if (!messageValue.isIntegral() || !optValue.isIntegral())
         return;
-    const int message = int(messageValue.asInt64());
-    const qint64 opt = optValue.asInt64();
+    const int message = kvweb::toInt(messageValue);
+    const int opt = kvweb::toInt(optValue);
     if (opt == 1) {
         const Json::Value data = root.get("data", Json::Value());
         // A setting needs its parameter text; without one nothing is sent.

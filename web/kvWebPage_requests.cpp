@@ -185,7 +185,7 @@ Json::Value kvWebPage::OnMsgRemoteUpgrade(const Json::Value &msg, int subType)
         stopUpgrade(conn);
         Json::Value order(Json::objectValue);
         order["file name"] = file.asString();
-        order["file type"] = kvweb::upgradeFileType(data.get("Filetype", 0).asInt()).toStdString();
+        order["file type"] = kvweb::upgradeFileType(kvweb::toInt(data.get("Filetype", 0))).toStdString();
         order["channel"] = kvweb::upgradeChannelList(data).toStdString();
         order["sleep time"] = kvweb::upgradeSleepTime(m_device->m_loginType, m_device->m_connectStatus);
         const std::string json = kvweb::compactJson(order);
@@ -419,8 +419,7 @@ void kvWebPage::OnMsgSimpleCmd(const Json::Value &data)
         return;
     const Json::Value main = data.get("CmdMainType", 0);
     const Json::Value sub = data.get("CmdSubType", 0);
-    wrap->postSimpleMsgToDev(m_vendorType, conn->m_devHandle, main.isNumeric() ? main.asInt() : 0,
-                             sub.isNumeric() ? sub.asInt() : 0, this);
+    wrap->postSimpleMsgToDev(m_vendorType, conn->m_devHandle, kvweb::toInt(main), kvweb::toInt(sub), this);
 }
 
 void kvWebPage::faceWebReq(const QJsonObject &val)

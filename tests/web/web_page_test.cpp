@@ -40,6 +40,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -615,12 +616,24 @@ TEST_F(WebPage, status_reports_reach_the_page_after_its_login_reply)
     ASSERT_EQ(channels.size(), 4);
     EXPECT_EQ(channels.at(0).toObject().value("CurChnName").toString(), QStringLiteral("A"));
     EXPECT_TRUE(lastOf(3, 213).isEmpty());
-    // The device logs out: the window's sessions stop.
+    // An asynchronous JSON request: one at a time, answered on the library's thread.
     pageSends(QJsonObject{{"msgID", 138}, {"Data", QJsonObject{{"param", QJsonObject{{"cmd", "x"}}}}}});
     ASSERT_TRUE(kvtest::waitUntil([&] { return session->asyncRequests.size() == 1; }, kWaitMs));
-    session->asyncCallback(R"({"answer":1})", 12, session->asyncUser);
+    // The answer comes on the library's thread.
+    std::thread library([this] { session->asyncCallback(R"({"answer":1})", 12, session->asyncUser); });
+    library.join();
     ASSERT_TRUE(waitEnvelope(19, 0));
     EXPECT_EQ(lastOf(19, 0).value("Data").toObject().value("answer").toInt(), 1);
+    pageSends(QJsonObject{{"msgID", 138}, {"Data", QJsonObject{{"param", QJsonObject{{"cmd", "y"}}}}}});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return session->asyncRequests.size() == 2; }, kWaitMs));
+    EXPECT_EQ(session->asyncStops.size(), 1);
+    // The whole device logs out (channel -1): the window's sessions stop; one channel's logout stops nothing.
+    pageSends(QJsonObject{{"msgID", 41}, {"SubType", 301}, {"Data", QJsonObject{}}});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return session->remoteTests.size() == 1; }, kWaitMs));
+    emit device->DevLogout(61, 0);
+    EXPECT_EQ(session->remoteTestStops, 0);
+    emit device->DevLogout(61, -1);
+    EXPECT_EQ(session->remoteTestStops, 1);
 }
 
 // ---- device-server mode --------------------------------------------------------------------------

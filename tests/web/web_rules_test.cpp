@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 using namespace kvweb;
@@ -248,6 +249,23 @@ TEST(WebUpgrade, channel_lists_file_types_sleep_and_filters)
     EXPECT_EQ(upgradeFileFilter(QString(), 0), QStringLiteral("*.sw *.bin"));
     EXPECT_EQ(upgradeFileFilter(QString(), 23), QStringLiteral("*.sw"));
     EXPECT_EQ(upgradeFileFilter(QStringLiteral("csv"), 23), QStringLiteral("*.csv"));
+}
+
+TEST(WebUpgrade, page_numbers_of_any_kind_never_throw)
+{
+    const std::pair<const char *, int> numbers[] = {{"7", 7},       {"-7", -7},          {"\"7\"", 0},
+                                                    {"1e20", INT_MAX}, {"-1e20", INT_MIN}, {"18446744073709551615", INT_MAX},
+                                                    {"4294967297", INT_MAX}, {"2.9", 2}, {"null", 0}, {"[1]", 0}};
+    for (const auto &n : numbers) {
+        Json::Value v;
+        ASSERT_TRUE(parseJson(n.first, v)) << n.first;
+        EXPECT_EQ(toInt(v), n.second) << n.first;
+    }
+    Json::Value odd;
+    ASSERT_TRUE(parseJson(R"({"Channelmask":"5","Channelmask_EX":"x"})", odd));
+    EXPECT_EQ(upgradeChannelList(odd), QStringLiteral("0"));
+    EXPECT_EQ(upgradeChannelList(Json::Value("text")), QStringLiteral("0"));
+    EXPECT_EQ(cloudCertificateRecord(Json::Value(3)).size(), kCloudRecordBytes);
 }
 
 TEST(WebUpgrade, cloud_record_fields_are_cut_at_their_width)
