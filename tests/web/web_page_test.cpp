@@ -19,6 +19,7 @@
 #include "kvWebPage.h"
 #include "kvWebServer.h"
 #include "kvWebView.h"
+#include "WebTestSettings.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -142,9 +143,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        savedSettingsPath = *GlobalArg::settingConfigPath();
-        KvAppSettingItemBase::closeSettings();
-        *GlobalArg::settingConfigPath() = dir.filePath(QStringLiteral("client.ini"));
+        settingsFile = std::make_unique<ScopedSettingsFile>(dir.filePath(QStringLiteral("client.ini")));
         InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
         FakeSdk::instance().reset();
         kvWebPage::setWaitIndicator([this](QWidget *, bool show) { waitShown = show; });
@@ -169,8 +168,7 @@ protected:
         kvweb::setUrlOpener(nullptr);
         kvweb::setFileChooser(nullptr);
         kvweb::setOverwriteConfirm(nullptr);
-        KvAppSettingItemBase::closeSettings();
-        *GlobalArg::settingConfigPath() = savedSettingsPath;
+        settingsFile.reset();
     }
 
     // Runs the jobs posted to the parameter worker so far and delivers their results.
@@ -295,7 +293,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QString savedSettingsPath;
+    std::unique_ptr<ScopedSettingsFile> settingsFile;
     std::unique_ptr<DeviceIteminfo> device;
     ScriptedSession *session = nullptr;
     std::unique_ptr<kvWebPage> window;

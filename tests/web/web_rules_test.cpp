@@ -7,6 +7,7 @@
 #include "KvWebClientDef.h"
 #include "KvWebReports.h"
 #include "KvWebRules.h"
+#include "WebTestSettings.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -212,9 +213,7 @@ TEST(WebMailTest, other_tests_and_partial_auto_pass_unchanged_and_no_account_is_
 TEST(WebMailTest, accounts_are_empty_until_the_settings_give_them)
 {
     QTemporaryDir dir;
-    const QString saved = *GlobalArg::settingConfigPath();
-    KvAppSettingItemBase::closeSettings();
-    *GlobalArg::settingConfigPath() = dir.filePath(QStringLiteral("client.ini"));
+    ScopedSettingsFile settings(dir.filePath(QStringLiteral("client.ini")));
     EXPECT_FALSE(AlertAccounts::fromSettings().cloud.complete());
     EXPECT_FALSE(AlertAccounts::fromSettings().edition.complete());
     QSettings *s = KvAppSettingItemBase::settings();
@@ -223,8 +222,6 @@ TEST(WebMailTest, accounts_are_empty_until_the_settings_give_them)
     s->setValue(QStringLiteral("alertmail/cloud_user"), QStringLiteral("u"));
     s->setValue(QStringLiteral("alertmail/cloud_password"), QStringLiteral("p"));
     EXPECT_TRUE(AlertAccounts::fromSettings().cloud.complete());
-    KvAppSettingItemBase::closeSettings();
-    *GlobalArg::settingConfigPath() = saved;
 }
 
 // ---- upgrade ------------------------------------------------------------------------------------------
