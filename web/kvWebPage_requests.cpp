@@ -306,13 +306,24 @@ void kvWebPage::OnMsgImExportParam(Json::Value &data, int subType)
     };
     if (!request.isObject())
         return refuse();
+    // Channel lists as plain numbers: the writer reads them as such.
+    auto channelList = [&request](const char *key) {
+        const Json::Value given = request.get(key, Json::Value());
+        if (!given.isArray())
+            return false;
+        Json::Value numbers(Json::arrayValue);
+        for (const Json::Value &c : given)
+            numbers.append(kvweb::toInt(c));
+        request[key] = numbers;
+        return true;
+    };
     if (subType == kExportParam) {
-        // Files go only into the folder the operator picked, under plain names.
-        if (m_pickedFolder.isEmpty())
+        // Files go only into the folder the operator picked, under plain names, one per channel.
+        if (m_pickedFolder.isEmpty() || !channelList("Channel"))
             return refuse();
         request["filePath"] = m_pickedFolder.toStdString();
         Json::Value &names = request["fileName"];
-        if (!names.isArray())
+        if (!names.isArray() || names.size() < request["Channel"].size())
             return refuse();
         for (Json::Value &name : names) {
             const QString base = kvweb::baseFileName(text(name));
@@ -324,7 +335,7 @@ void kvWebPage::OnMsgImExportParam(Json::Value &data, int subType)
         m_fileWriter->webWrite(data, kExportParam, kJsonTypeMsg, conn->m_devHandle);
     } else if (subType == kImportParam) {
         // Only the file the operator picked is read and sent to the device.
-        if (m_pickedFile.isEmpty())
+        if (m_pickedFile.isEmpty() || !channelList("ChArr"))
             return refuse();
         request["filePath"] = folderOf(m_pickedFile).toStdString();
         request["fileName"] = QFileInfo(m_pickedFile).fileName().toStdString();

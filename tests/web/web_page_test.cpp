@@ -529,6 +529,34 @@ TEST_F(WebPage, files_are_read_and_written_only_where_the_operator_picked)
     ASSERT_TRUE(waitEnvelope(55, 140));
     EXPECT_EQ(lastOf(55, 140).value("Data").toObject().value("Status").toArray().at(0).toInt(), -1);
 
+    // With a folder the operator picked: the files go there under their own names only.
+    const QString picked = dir.filePath(QStringLiteral("picked"));
+    QDir().mkpath(picked);
+    chooserAnswers << picked;
+    pageSends(QJsonObject{{"msgID", 54}, {"SubType", 55}});
+    ASSERT_TRUE(waitEnvelope(54, 55));
+    EXPECT_EQ(lastOf(54, 55).value("Data").toObject().value("Path").toString(), picked);
+    FakeSdk::instance().script("kv_query_param", [](FakeCall &c) {
+        const QByteArray reply = R"({"data":{"result":"success","Param":[{"Info":[80,65,82,65,77]}]}})";
+        std::memcpy(c.pointers.at(1), reply.constData(), size_t(reply.size()) + 1);
+        return std::intptr_t(0);
+    });
+    pageSends(QJsonObject{{"msgID", 139},
+                          {"SubType", 140},
+                          {"Data", QJsonObject{{"data", QJsonObject{{"Channel", QJsonArray{"1"}},
+                                                                   {"filePath", pageFolder},
+                                                                   {"fileName", QJsonArray{"../../escaped.bin"}}}}}}});
+    ASSERT_TRUE(waitFor([](const QJsonObject &m) {
+        return m.value("MainType").toInt(-1) == 55 && m.value("Data").toObject().contains("Success");
+    }));
+    QFile written(picked + QStringLiteral("/escaped.bin"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("PARAM"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("escaped.bin"))));
+    EXPECT_TRUE(QDir(pageFolder).isEmpty());
+    FakeSdk::instance().reset();
+    recordCommands();
+
     // Camera parameter export: the query names the operator's folder and file.
     const QString exportFile = dir.filePath(QStringLiteral("cams/ipc.bin"));
     chooserAnswers << exportFile;
