@@ -141,7 +141,7 @@ void kvWebPage::faceLinkStatusRsp(const QJsonObject &status)
 void kvWebPage::startWaitting()
 {
     if (m_loadTimer && !m_loadTimer->isActive())
-        m_loadTimer->start();
+        m_loadTimer->start(kLoadTimeoutMs);
     QPointer<kvWebPage> self(this);
     // The waiting dialog runs modally: show it after this call has returned.
     QTimer::singleShot(0, this, [self] {

@@ -34,6 +34,7 @@
 #include <QSettings>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
@@ -660,6 +661,62 @@ TEST_F(WebPage, status_reports_reach_the_page_after_its_login_reply)
     EXPECT_EQ(session->remoteTestStops, 0);
     emit device->DevLogout(61, -1);
     EXPECT_EQ(session->remoteTestStops, 1);
+}
+
+TEST_F(WebPage, connection_states_follow_the_login_reply_and_the_size_is_told)
+{
+    openResourcePage();
+    emit device->webConnectstatus(5); // before the login reply: nothing
+    window->resize(800, 600);
+    ASSERT_TRUE(waitFor([](const QJsonObject &m) {
+        return m.value("MainType").toInt(-1) == 57
+               && QJsonDocument(m.value("Data").toObject()).toJson(QJsonDocument::Compact)
+                      == QByteArray(R"({"Code":0,"height":600,"width":800})");
+    }));
+    EXPECT_TRUE(lastOf(0, 104).isEmpty());
+    emit device->webConnectstatus(1); // logged in: the reply goes at once
+    ASSERT_TRUE(waitEnvelope(0, 101));
+    const std::pair<int, unsigned> states[] = {{5, 104}, {2, 2}, {12, 113}};
+    for (const auto &st : states) {
+        emit device->webConnectstatus(st.first);
+        ASSERT_TRUE(waitEnvelope(0, st.second)) << st.first;
+        EXPECT_FALSE(lastOf(0, st.second).contains("Data"));
+    }
+    emit device->webConnectstatus(4); // "user logined": never a message
+    emit device->webConnectstatus(5);
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            int n = 0;
+            for (const QJsonObject &m : messages())
+                n += m.value("MainType").toInt(-1) == 0 && m.value("SubType").toInt() == 104;
+            return n == 2;
+        },
+        kWaitMs));
+    for (const QJsonObject &m : messages())
+        EXPECT_FALSE(m.value("MainType").toInt(-1) == 0 && m.value("SubType").toInt() == 4);
+}
+
+TEST_F(WebPage, a_page_that_never_asks_for_its_login_is_given_up_and_can_start_again)
+{
+    openResourcePage();
+    EXPECT_TRUE(window->started());
+    EXPECT_TRUE(waitShown);
+    window->startPage(0, QString(), QStringLiteral("ENU"), -1); // running: nothing
+    kvWebView *first = window->bridgePage();
+    // The two-minute wait, shortened.
+    QTimer *wait = nullptr;
+    for (QTimer *t : window->findChildren<QTimer *>())
+        if (t->interval() == kvWebPage::kLoadTimeoutMs)
+            wait = t;
+    ASSERT_NE(wait, nullptr);
+    wait->start(10);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !window->started(); }, kWaitMs));
+    EXPECT_FALSE(waitShown);
+    window->startPage(0, QString(), QStringLiteral("ENU"), 7);
+    EXPECT_TRUE(window->started());
+    EXPECT_NE(window->bridgePage(), first);
+    EXPECT_EQ(window->clientType(), 7);
+    EXPECT_EQ(wait->interval(), kvWebPage::kLoadTimeoutMs);
 }
 
 // ---- device-server mode --------------------------------------------------------------------------
