@@ -32,6 +32,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -723,11 +724,13 @@ TEST_F(WebPage, a_page_that_never_asks_for_its_login_is_given_up_and_can_start_a
 
 class DevicePeer {
 public:
-    explicit DevicePeer(const QString &log)
+    explicit DevicePeer(const QString &log, const QStringList &extra = QStringList())
     {
         m_proc.setProgram(kvtest::systemPython());
-        m_proc.setArguments({kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"), QStringLiteral("device"),
-                             QStringLiteral("--web-ui"), QStringLiteral("--log"), log});
+        m_proc.setArguments(QStringList{kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"),
+                                        QStringLiteral("device"), QStringLiteral("--web-ui"), QStringLiteral("--log"),
+                                        log}
+                            + extra);
         m_proc.start();
         if (m_proc.waitForReadyRead(kWaitMs))
             m_port = quint16(m_proc.readLine().trimmed().toUInt());
@@ -859,6 +862,30 @@ TEST_F(WebPage, clicked_links_go_to_the_desktop_only_as_web_addresses)
     EXPECT_TRUE(opened.isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(tab.isNull());
+}
+
+TEST_F(WebPage, a_device_server_whose_certificate_does_not_verify_is_not_shown)
+{
+    const QString log = dir.filePath(QStringLiteral("tls-peer.log"));
+    DevicePeer peer(log, {QStringLiteral("--self-signed")});
+    ASSERT_GT(peer.port(), 0);
+    makeDevice(1);
+    device->m_realIp = QStringLiteral("127.0.0.1");
+    device->m_realPort = peer.port();
+    device->m_cookie = QStringLiteral("session=5f2c1e9d");
+    device->m_token = QStringLiteral("tok-81af");
+    window = std::make_unique<kvWebPage>(nullptr);
+    window->setDev(device.get());
+    window->startPage(0, QString(), QStringLiteral("ENU"), -1);
+    QSignalSpy finished(window->view()->page(), &QWebEnginePage::loadFinished);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !finished.isEmpty(); }, kPageWaitMs));
+    EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_EQ(window->view()->page()->url().toString(), QStringLiteral("https://127.0.0.1:%1/?vms=1").arg(peer.port()));
+    for (const QJsonObject &e : peerLog(log))
+        EXPECT_NE(e.value("path").toString(), QStringLiteral("/?vms=1")); // nothing went over the refused connection
+    ASSERT_TRUE(kvtest::waitUntil([&] { return window->cookies().size() >= 3; }, kWaitMs));
+    for (const QNetworkCookie &c : window->cookies())
+        EXPECT_TRUE(c.isSecure()) << c.name().toStdString();
 }
 
 TEST_F(WebPage, each_window_browses_in_its_own_off_the_record_profile)
