@@ -211,6 +211,20 @@ protected:
             << "the stand-in page never became ready";
     }
 
+    // A window over a device reached over HTTP (0) or HTTPS (1) at the port,
+    // with the session a login to the peer leaves.
+    void openDeviceServerPage(int protocol, quint16 port, const QString &language)
+    {
+        makeDevice(protocol);
+        device->m_realIp = QStringLiteral("127.0.0.1");
+        device->m_realPort = port;
+        device->m_cookie = QStringLiteral("session=5f2c1e9d");
+        device->m_token = QStringLiteral("tok-81af");
+        window = std::make_unique<kvWebPage>(nullptr);
+        window->setDev(device.get());
+        window->startPage(0, QString(), language, -1);
+    }
+
     // What the page has received: {"kind": raw|json|enc, "text": ...}.
     QJsonArray received()
     {
@@ -764,14 +778,7 @@ TEST_F(WebPage, the_device_server_gets_the_session_as_three_http_only_cookies)
     const QString log = dir.filePath(QStringLiteral("peer.log"));
     DevicePeer peer(log);
     ASSERT_GT(peer.port(), 0);
-    makeDevice(0);
-    device->m_realIp = QStringLiteral("127.0.0.1");
-    device->m_realPort = peer.port();
-    device->m_cookie = QStringLiteral("session=5f2c1e9d");
-    device->m_token = QStringLiteral("tok-81af");
-    window = std::make_unique<kvWebPage>(nullptr);
-    window->setDev(device.get());
-    window->startPage(0, QString(), QStringLiteral("VIE"), -1);
+    openDeviceServerPage(0, peer.port(), QStringLiteral("VIE"));
     window->show();
     EXPECT_EQ(window->bridgePage(), nullptr);
     ASSERT_TRUE(kvtest::waitUntil(
@@ -869,14 +876,7 @@ TEST_F(WebPage, a_device_server_whose_certificate_does_not_verify_is_not_shown)
     const QString log = dir.filePath(QStringLiteral("tls-peer.log"));
     DevicePeer peer(log, {QStringLiteral("--self-signed")});
     ASSERT_GT(peer.port(), 0);
-    makeDevice(1);
-    device->m_realIp = QStringLiteral("127.0.0.1");
-    device->m_realPort = peer.port();
-    device->m_cookie = QStringLiteral("session=5f2c1e9d");
-    device->m_token = QStringLiteral("tok-81af");
-    window = std::make_unique<kvWebPage>(nullptr);
-    window->setDev(device.get());
-    window->startPage(0, QString(), QStringLiteral("ENU"), -1);
+    openDeviceServerPage(1, peer.port(), QStringLiteral("ENU"));
     QSignalSpy finished(window->view()->page(), &QWebEnginePage::loadFinished);
     ASSERT_TRUE(kvtest::waitUntil([&] { return !finished.isEmpty(); }, kPageWaitMs));
     EXPECT_FALSE(finished.first().first().toBool());
