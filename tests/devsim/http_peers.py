@@ -42,7 +42,7 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            old cookie gets 401; a new login gets a new cookie) and, with
            --password-after-end, changes the password. Each switch is logged
            as {"control": ...} once it took effect.
-           Web interface (with --web-ui; 404 without it), the device's own
+           Web interface (with --web-ui; without it these paths are as before), the device's own
            pages that the client shows in its embedded browser with the
            session it hands over as the cookies "session", "token" and "lg":
            "/" answers the interface page when both cookies match the
@@ -224,8 +224,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return jar
 
     def web_ui(self, method, p, body):
-        if not opt("web_ui", False):
-            return self.reply(404)
         jar = self.web_cookies()
         session = session_cookie().partition("=")[2]
         if jar.get("session") != session or jar.get("token") != CSRF_TOKEN:
@@ -250,7 +248,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def role_device(self, method, body):
         # The client makes each request unique with a query; the path decides.
         p = self.path.split("?", 1)[0]
-        if p == "/" or p.startswith("/web/"):
+        if opt("web_ui", False) and (p == "/" or p.startswith("/web/")):
             return self.web_ui(method, p, body)
         for path, answer in (("/new-cgi-bin/mediaport.cgi", ARGS.cgi_new), ("/cgi-bin/mediaport.cgi", ARGS.cgi_old)):
             if p == path and answer:
