@@ -7,6 +7,7 @@
 #include "KvLog.h"
 #include "KvDeviceUpgradeDialogs.h"
 #include "KvPrivateUpgrade.h"
+#include "KvRemoteConfig.h"
 #include "KvUpgraders.h"
 #include "Model_ServiceLocator.h"
 #include "kvDoublecheckPross.h"
@@ -137,4 +138,11 @@ void KvAppDeviceHooks::addAlarmConfig(kvDataBase *db, const QList<kvChannelData 
 void KvAppDeviceHooks::addAlarmLog(DeviceIteminfo *device, int subType, const QDateTime &time, const QString &text)
 {
     KvLog::addAlarmLog_dev(device, subType, time, text);
+}
+
+void KvAppDeviceHooks::openRemoteConfig(DeviceIteminfo *device) { KvRemoteConfig::open(device); }
+
+void KvAppDeviceHooks::startRemoteSettingPage(DeviceIteminfo *device, int customerId)
+{
+    KvRemoteConfig::startRemoteSettingPage(device, customerId);
 }

@@ -28,6 +28,9 @@ public:
     void videoLossRsp(DeviceIteminfo *device, int channel, bool lost) override;
     void processDelRealDev(DeviceIteminfo *device, bool unused) override;
     void addAlarmLog(DeviceIteminfo *device, int subType, const QDateTime &time, const QString &text) override;
+    // The remote configuration (KvRemoteConfig).
+    void openRemoteConfig(DeviceIteminfo *device) override;
+    void startRemoteSettingPage(DeviceIteminfo *device, int customerId) override;
 
     // KvDeviceChannelTree
     QMap<int, bool> updateChannels(quint64 deviceId, int channels) override;

@@ -1,5 +1,7 @@
 #include "KvWindBase.h"
 
+#include "KvRemoteConfig.h"
+
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
 #include "KvShellServices.h"
@@ -285,6 +287,13 @@ void KvWindBase::setWidget(int index)
         openOrClosePreview(now, false);
         openOrCloseSound(now, false);
     }
+}
+
+void KvWindBase::openOrClosePreview(QWidget *page, bool leaving)
+{
+    // The device web page stops its live picture when the operator leaves it.
+    if (leaving)
+        KvRemoteConfig::leaveRemoteSettingPage(page);
 }
 
 void KvWindBase::removeTab(int index) { removeTab(index, true); }

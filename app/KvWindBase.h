@@ -58,7 +58,7 @@ public:
     bool isSubWindow() const { return m_bSubWindow; }
     // Sound of a page being hidden (close true) or shown again.
     void openOrCloseSound(QWidget *page, bool close);
-    void openOrClosePreview(QWidget *, bool) {}
+    void openOrClosePreview(QWidget *page, bool leaving);
     static void hideAllPrevPtz() {}
     static void hideAllPrevFisheye() {}
     bool isBeyondPreViewNum() const;

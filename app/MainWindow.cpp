@@ -1,5 +1,9 @@
 #include "MainWindow.h"
 
+#include "KvRemoteConfig.h"
+
+#include <QVBoxLayout>
+
 #include "KvAppAlarmEngine.h"
 #include "CXmlLanguage.h"
 #include "DataBaseWrap.h"
@@ -73,7 +77,7 @@ enum TextId {
     kAlarmText = 4, kCloseTitleText = 107, kLiveTitleText = 131, kCloseText = 203, kLiveLimitText = 292,
     kDeviceRightText = 297, kHomeText = 1041, kDiskFullText = 1130, kRecordPageText = 1361,
     kNoDataAnalysisText = 1751, kNoAiConfigText = 1752, kAiSceneTitleText = 1531, kPlayerTitleText = 2273,
-    kTolvaCruiseText = 2625, kOverloadText = 2957, kStartWizardTitleText = 2612,
+    kTolvaCruiseText = 2625, kOverloadText = 2957, kStartWizardTitleText = 2612, kRemoteSettingText = 216,
 };
 
 const KvPageEntry kPages[MainWindow::kPageCount] = {
@@ -190,6 +194,7 @@ void MainWindow::CreateWidget()
         };
         open(kLiveView);
         open(11);
+        openRemoteSettingPage();
         m_pTitleBar->setCurrentIndex(0);
     }
     createfiledialog();
@@ -362,9 +367,23 @@ void MainWindow::timeout()
     m_aiScene->showMaximized();
 }
 
-void MainWindow::selPage(QWidget *, int)
+void MainWindow::selPage(QWidget *page, int)
 {
-    // The device web page and direct-login playback come with their pages.
+    // Direct-login playback comes with its page.
+    if (!localAccount() && page && page == isPageExist(QStringLiteral("Remote_Setting")))
+        if (DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin())
+            KvRemoteConfig::startRemoteSettingPage(device, device->m_customerId);
+}
+
+void MainWindow::openRemoteSettingPage()
+{
+    auto *host = new QWidget(this);
+    host->setObjectName(QStringLiteral("Remote_Setting"));
+    auto *layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    KvRemoteConfig::setRemoteSettingHost(host);
+    openPage(host, QStringLiteral("Remote_Setting"), QStringLiteral("home/Header/DeviceTab"),
+             QStringLiteral("home/Header/DeviceTab_on"), LoadStringFromID(kRemoteSettingText));
 }
 
 QBuffer *MainWindow::getImage(int which) { return which == 0 ? &m_loadingPicture : &m_normalPicture; }
@@ -803,8 +822,11 @@ void MainWindow::closeWindowRespone(bool restart)
     kvappalarm::stopIntake();
     m_closeAllowed = false;
     saveWindowsStatus();
-    if (!localAccount())
+    KvRemoteConfig::closeRemoteWin();
+    if (!localAccount()) {
+        KvRemoteConfig::closeRemoteSettingPage();
         quitMain();
+    }
     // The alarm engine ends before the databases go.
     kvappalarm::stop();
     DataBaseWrap::releaseDB(QStringLiteral("base"));

@@ -115,6 +115,7 @@ public slots:
     void selPage(QWidget *page, int index) override;
     void InitWindows() override;
     void CreateWidget() override;
+    void openRemoteSettingPage();
     void CreateConnection() override;
     void CreateLayout() override;
     void SetStyle() override {}

@@ -17,6 +17,8 @@
 #include "KvAppLocalFiles.h"
 #include "GlobalArg.h"
 #include "KvAppDeviceHooks.h"
+#include "KvRemoteConfig.h"
+#include "kvWebPage.h"
 #include "KvAppPaths.h"
 #include "KvAes.h"
 #include "KvAppSettingItem.h"
@@ -121,6 +123,8 @@ int main(int argc, char *argv[])
     // 1. Environment.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    // The device web pages' browser shares the GL contexts of the widgets.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     // 2. Optional scale argument.
@@ -389,6 +393,7 @@ int main(int argc, char *argv[])
     services.createServices();
     kvemap::installServices(&services);
     KvAppDeviceHooks::install();
+    KvRemoteConfig::setWindowFactory([] { return new kvWebPage(nullptr); });
     kvliveview::installPage();
     kvplayback::installPage();
     kvlocalfiles::installPage();

@@ -48,6 +48,14 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            old cookie gets 401; a new login gets a new cookie) and, with
            --password-after-end, changes the password. Each switch is logged
            as {"control": ...} once it took effect.
+           Web interface (with --web-ui; without it these paths are as before), the device's own
+           pages that the client shows in its embedded browser with the
+           session it hands over as the cookies "session", "token" and "lg":
+           "/" answers the interface page when both cookies match the
+           session (401 otherwise); /web/csrf gives the page its CSRF token;
+           /web/download/fw.bin is a download (attachment); /web/upload takes
+           a POST only with the session cookies and the CSRF token. Every
+           request is logged with its cookies.
 helper:    the P2P relay helper ("/StartP2P", "/EventCheck", "/StopP2P").
 directory: an ID directory answering "/queryinfo.php" (LAN and WAN address
            as given).
@@ -215,9 +223,42 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         super().send_error(code, message, explain)
 
+    # --- device: the web interface the embedded browser shows ----------------
+    def web_cookies(self):
+        jar = {}
+        for part in (self.headers.get("Cookie") or "").split(";"):
+            name, _, value = part.strip().partition("=")
+            if name:
+                jar[name] = value
+        return jar
+
+    def web_ui(self, method, p, body):
+        jar = self.web_cookies()
+        session = session_cookie().partition("=")[2]
+        if jar.get("session") != session or jar.get("token") != CSRF_TOKEN:
+            return self.reply(401, "<html><body>login needed</body></html>", {"Content-Type": "text/html"})
+        if p == "/":
+            page = ("<!DOCTYPE html><html><head><meta charset='utf-8'><title>Device web interface</title></head>"
+                    "<body><h1>Device web interface</h1><p id='lg'>%s</p>"
+                    "<a id='download' href='/web/download/fw.bin'>firmware</a> "
+                    "<a id='away' href='file:///etc/hosts'>hosts</a></body></html>" % jar.get("lg", ""))
+            return self.reply(200, page, {"Content-Type": "text/html; charset=utf-8"})
+        if p == "/web/csrf":
+            return self.reply(200, json.dumps({"csrf": CSRF_TOKEN}), {"Content-Type": "application/json"})
+        if p == "/web/download/fw.bin":
+            return self.reply(200, b"FIRMWARE" * 64, {"Content-Type": "application/octet-stream",
+                                                      "Content-Disposition": 'attachment; filename="fw.bin"'})
+        if p == "/web/upload" and method == "POST":
+            if self.headers.get("X-csrftoken") != CSRF_TOKEN:
+                return self.reply(403)
+            return self.reply(200, json.dumps({"result": "success", "bytes": len(body)}))
+        return self.reply(404)
+
     def role_device(self, method, body):
         # The client makes each request unique with a query; the path decides.
         p = self.path.split("?", 1)[0]
+        if opt("web_ui", False) and (p == "/" or p.startswith("/web/")):
+            return self.web_ui(method, p, body)
         for path, answer in (("/new-cgi-bin/mediaport.cgi", ARGS.cgi_new), ("/cgi-bin/mediaport.cgi", ARGS.cgi_old)):
             if p == path and answer:
                 status, _, port = answer.partition(":")
@@ -596,6 +637,7 @@ def main():
                     help="answer of the light and USB settings and of the USB state query")
     ap.add_argument("--log-rows", type=int, default=3, help="records of /API/Maintenance/Log/Search")
     ap.add_argument("--mobile-dev", default="1", help="MobileDevEnable that /API/Maintenance/MobileDevInfo/Get reports")
+    ap.add_argument("--web-ui", action="store_true", help="serve the device's web interface (see above)")
     ap.add_argument("--channel-config", action="store_true",
                     help="serve the channel settings paths (OSD, Color, Deterrence); without it they answer 404")
     ap.add_argument("--disarming", default="false", choices=["true", "false"],

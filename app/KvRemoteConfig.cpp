@@ -1,0 +1,211 @@
+#include "KvRemoteConfig.h"
+
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "Dialog_Base.h"
+#include "KvAppSettings.h"
+#include "KvDialogRunner.h"
+#include "KvEquipmentTable.h"
+#include "KvLog.h"
+#include "KvWindBase.h"
+#include "Model_ServiceLocator.h"
+#include "kvWebPage.h"
+
+#include <QLayout>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+namespace {
+constexpr int kSpeakerTitleText = 2797;
+constexpr int kSpeakerWidth = 870;
+constexpr int kSpeakerHeight = 630;
+
+struct State {
+    KvRemoteConfig::WindowFactory factory;
+    std::function<bool(DeviceIteminfo *)> mediaPortRepair;
+    std::function<QWidget *(DeviceIteminfo *)> onvifOpener;
+    std::function<bool(DeviceIteminfo *)> passwordCheck;
+    std::function<void(DeviceIteminfo *)> saver;
+    std::function<void(QWidget *, const QString &)> speakerRunner;
+    QPointer<kvWebPage> webPage;
+    QPointer<QWidget> onvifWindow;
+    QPointer<QWidget> remoteSettingHost;
+    QPointer<kvWebPage> remoteSettingPage;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+void bringToFront(QWidget *w)
+{
+    w->activateWindow();
+    w->showNormal();
+    w->raise();
+}
+
+void saveDevice(DeviceIteminfo *device)
+{
+    if (state().saver) {
+        state().saver(device);
+        return;
+    }
+    KvEquipmentTable table;
+    table.modifyDevice(*device);
+}
+
+void openSpeakerPage(DeviceIteminfo *device)
+{
+    const QString url = QStringLiteral("http://%1").arg(device->m_address);
+    auto *frame = new Dialog_Base(LoadStringFromID(kSpeakerTitleText), KvWindBase::s_mainwindow, true, 0);
+    // Its own off-the-record profile: the speaker's session ends with the dialog.
+    auto *view = new QWebEngineView;
+    auto *profile = new QWebEngineProfile(view);
+    view->setPage(new QWebEnginePage(profile, view));
+    view->setFixedSize(kSpeakerWidth, kSpeakerHeight);
+    frame->setContentWidget(view);
+    frame->setWindowModality(Qt::ApplicationModal);
+    if (state().speakerRunner) {
+        state().speakerRunner(view, url);
+    } else {
+        view->load(QUrl(url));
+        frame->show();
+        frame->activateWindow();
+        frame->raise();
+        kvwidgets::runDialog(frame);
+    }
+    view->setPage(nullptr);
+    delete frame;
+}
+} // namespace
+
+void KvRemoteConfig::setWindowFactory(WindowFactory factory) { state().factory = std::move(factory); }
+void KvRemoteConfig::setMediaPortRepair(std::function<bool(DeviceIteminfo *)> r) { state().mediaPortRepair = std::move(r); }
+void KvRemoteConfig::setOnvifSettingsOpener(std::function<QWidget *(DeviceIteminfo *)> o)
+{
+    state().onvifOpener = std::move(o);
+}
+void KvRemoteConfig::setPasswordCheck(std::function<bool(DeviceIteminfo *)> c) { state().passwordCheck = std::move(c); }
+void KvRemoteConfig::setDeviceSaver(std::function<void(DeviceIteminfo *)> s) { state().saver = std::move(s); }
+void KvRemoteConfig::setSpeakerPageRunner(std::function<void(QWidget *, const QString &)> r)
+{
+    state().speakerRunner = std::move(r);
+}
+
+kvWebPage *KvRemoteConfig::webPage() { return state().webPage; }
+
+QString KvRemoteConfig::editionKey()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    return s ? s->company : QString();
+}
+
+QString KvRemoteConfig::languageCode()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    return s ? s->languageCode : QString();
+}
+
+void KvRemoteConfig::open(DeviceIteminfo *device)
+{
+    if (!device)
+        return;
+    State &s = state();
+    // A media-port login whose device offers its HTTP interface: its page repairs the login first.
+    if (s.mediaPortRepair && s.mediaPortRepair(device))
+        return;
+    // An HTTPS login through P2P cannot reach the web interface: log in over
+    // HTTP and open the configuration again after that login.
+    if (device->m_loginPortType == kLoginPortHttps && device->isP2pLogin()) {
+        device->m_loginPortType = kLoginPortHttp;
+        device->ResetLoginCurDev(false, false, true);
+        saveDevice(device);
+        device->m_openRemoteSetting = true;
+        return;
+    }
+    if (KvLog *log = KvLog::instance())
+        log->SetDeviceParameter(device);
+    if (s.webPage) {
+        bringToFront(s.webPage);
+        return;
+    }
+    if (s.onvifWindow) {
+        bringToFront(s.onvifWindow);
+        return;
+    }
+    if (device->m_devType == kDevTypeSpeaker) {
+        openSpeakerPage(device);
+        return;
+    }
+    if (device->m_factoryType == kFactoryOnvif) {
+        if (s.onvifOpener)
+            s.onvifWindow = s.onvifOpener(device);
+        return;
+    }
+    if (device->m_devType == kDevTypeSwitch)
+        return; // the switch settings dialog comes with the switch pages
+    if (s.passwordCheck && !s.passwordCheck(device))
+        return;
+    kvWebPage *window = s.factory ? s.factory() : nullptr;
+    if (!window)
+        return;
+    s.webPage = window;
+    device->m_openRemoteSetting = false;
+    QPointer<DeviceIteminfo> guarded(device);
+    QObject::connect(window, &kvWebPage::webPageClose, window, [window](DeviceIteminfo *dev) {
+        if (dev)
+            dev->queryChName(true);
+        window->deleteLater();
+        if (state().webPage == window)
+            state().webPage = nullptr;
+    });
+    window->setDev(device);
+    window->startPage(0, editionKey(), languageCode(), -1);
+    window->show();
+}
+
+void KvRemoteConfig::closeRemoteWin()
+{
+    State &s = state();
+    delete s.webPage.data();
+    s.webPage = nullptr;
+    delete s.onvifWindow.data();
+    s.onvifWindow = nullptr;
+}
+
+void KvRemoteConfig::setRemoteSettingHost(QWidget *host) { state().remoteSettingHost = host; }
+
+kvWebPage *KvRemoteConfig::remoteSettingPage() { return state().remoteSettingPage; }
+
+void KvRemoteConfig::startRemoteSettingPage(DeviceIteminfo *device, int clientType)
+{
+    State &s = state();
+    if (!device || !s.remoteSettingHost)
+        return;
+    if (!s.remoteSettingPage) {
+        auto *page = new kvWebPage(s.remoteSettingHost);
+        page->setObjectName(QStringLiteral("Remote_Setting_web"));
+        if (QLayout *layout = s.remoteSettingHost->layout())
+            layout->addWidget(page);
+        if (QObject *main = s.remoteSettingHost->window())
+            QObject::connect(main, SIGNAL(WebPageSizeChange(int, int)), page, SLOT(SendChangeSize(int, int)));
+        s.remoteSettingPage = page;
+    }
+    s.remoteSettingPage->setDev(device);
+    s.remoteSettingPage->startPage(0, editionKey(), languageCode(), clientType);
+}
+
+void KvRemoteConfig::leaveRemoteSettingPage(QWidget *page)
+{
+    State &s = state();
+    if (page && s.remoteSettingPage && page == s.remoteSettingHost)
+        s.remoteSettingPage->startOrstopStream(true);
+}
+
+void KvRemoteConfig::closeRemoteSettingPage()
+{
+    if (kvWebPage *page = state().remoteSettingPage)
+        page->closeJsonHandle();
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The remote configuration of a device, as the device table, the device tree
+// and a device's next login open it: the device's web page window (one at a
+// time, reused whatever device is asked for), an IP speaker's own web page,
+// and the "Remote_Setting" page of a direct device login. Start-up installs
+// how the web page window is made; the ONVIF settings window, the repair of
+// a media-port login and the password question are seams their own pages
+// fill in.
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class DeviceIteminfo;
+class QWidget;
+class kvWebPage;
+
+class KvRemoteConfig {
+public:
+    static constexpr int kLoginPortHttp = 0;
+    static constexpr int kLoginPortHttps = 1;
+    static constexpr int kDevTypeSpeaker = 1000;
+    static constexpr int kFactoryOnvif = 3;
+    static constexpr int kDevTypeSwitch = 7;
+
+    using WindowFactory = std::function<kvWebPage *()>;
+    static void setWindowFactory(WindowFactory factory);
+
+    // Seams, null until their pages install them:
+    // a media-port login that announces the HTTP interface may be repaired
+    // first (true: handled, nothing opens now);
+    static void setMediaPortRepair(std::function<bool(DeviceIteminfo *)> repair);
+    // the ONVIF cameras' settings window (returns it, or null);
+    static void setOnvifSettingsOpener(std::function<QWidget *(DeviceIteminfo *)> opener);
+    // the device password question for users other than "admin" (false: open nothing);
+    static void setPasswordCheck(std::function<bool(DeviceIteminfo *)> check);
+    // saving a changed device record (by default the device table).
+    static void setDeviceSaver(std::function<void(DeviceIteminfo *)> saver);
+    // the IP speaker's page runs in a modal dialog (tests play the user).
+    static void setSpeakerPageRunner(std::function<void(QWidget *page, const QString &url)> runner);
+
+    // Opens the remote configuration of the device (account login).
+    static void open(DeviceIteminfo *device);
+    // The open web page window, or null.
+    static kvWebPage *webPage();
+    // Deletes the open windows at once (the main window closes).
+    static void closeRemoteWin();
+
+    // Direct device login: the main window's page "Remote_Setting". The
+    // main window gives the page area; the browser in it is made when the
+    // page is first started, so a client that never opens it never starts
+    // the web engine.
+    static void setRemoteSettingHost(QWidget *host);
+    static kvWebPage *remoteSettingPage();
+    static void startRemoteSettingPage(DeviceIteminfo *device, int clientType);
+    // The main window leaves the page (its live picture stops) or closes.
+    static void leaveRemoteSettingPage(QWidget *page);
+    static void closeRemoteSettingPage();
+
+    // The edition key and language the device pages are started with.
+    static QString editionKey();
+    static QString languageCode();
+};

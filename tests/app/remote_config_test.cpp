@@ -1,0 +1,159 @@
+// The remote configuration entry: one device web page window at a time,
+// reused whatever device is asked for; an HTTPS login through P2P logs in
+// again over HTTP first; an IP speaker gets its own page; the seams of the
+// other device kinds; the main window's close deletes the window.
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "KvRemoteConfig.h"
+#include "KvTestSupport.h"
+#include "kvWebPage.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The web engine's needs before the application object exists.
+struct EngineEnvironment {
+    EngineEnvironment()
+    {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        qputenv("QT_QUICK_BACKEND", "software");
+        if (home.isValid())
+            qputenv("HOME", home.path().toLocal8Bit());
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
+    QTemporaryDir home;
+};
+EngineEnvironment s_engine;
+
+constexpr int kWaitMs = 30000;
+
+class RemoteConfig : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        kvWebPage::setWaitIndicator([](QWidget *, bool) {});
+        KvRemoteConfig::setWindowFactory([this] {
+            ++made;
+            return new kvWebPage(nullptr);
+        });
+        KvRemoteConfig::setDeviceSaver([this](DeviceIteminfo *d) { saved << d; });
+        KvRemoteConfig::setSpeakerPageRunner([this](QWidget *page, const QString &url) {
+            speakerPages << url;
+            speakerPage = page;
+        });
+    }
+    void TearDown() override
+    {
+        KvRemoteConfig::closeRemoteWin();
+        KvRemoteConfig::setWindowFactory(nullptr);
+        KvRemoteConfig::setDeviceSaver(nullptr);
+        KvRemoteConfig::setSpeakerPageRunner(nullptr);
+        KvRemoteConfig::setPasswordCheck(nullptr);
+        KvRemoteConfig::setOnvifSettingsOpener(nullptr);
+        kvWebPage::setWaitIndicator(nullptr);
+        QCoreApplication::processEvents();
+        devices.clear();
+    }
+    // A recorder of the line on the media protocol, without a session: its
+    // page loads the client's resource page and asks the device nothing.
+    DeviceIteminfo *device(const QString &name, int devType = 3)
+    {
+        auto d = std::make_unique<DeviceIteminfo>(nullptr);
+        d->m_id = qlonglong(devices.size() + 1);
+        d->m_name = name;
+        d->m_address = QStringLiteral("192.0.2.%1").arg(devices.size() + 1);
+        d->m_devType = devType;
+        d->m_factoryType = 6;
+        d->m_realProtocol = kvWebPage::kProtocolMedia;
+        d->m_loginPortType = 3;
+        devices.push_back(std::move(d));
+        return devices.back().get();
+    }
+
+    std::vector<std::unique_ptr<DeviceIteminfo>> devices;
+    int made = 0;
+    QList<DeviceIteminfo *> saved;
+    QStringList speakerPages;
+    QWidget *speakerPage = nullptr;
+};
+
+TEST_F(RemoteConfig, a_second_device_raises_the_open_window)
+{
+    DeviceIteminfo *a = device(QStringLiteral("A"));
+    DeviceIteminfo *b = device(QStringLiteral("B"));
+    a->m_openRemoteSetting = true;
+    KvRemoteConfig::open(a);
+    kvWebPage *window = KvRemoteConfig::webPage();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->device(), a);
+    EXPECT_FALSE(a->m_openRemoteSetting);
+    window->showMinimized();
+    KvRemoteConfig::open(b);
+    EXPECT_EQ(KvRemoteConfig::webPage(), window);
+    EXPECT_EQ(window->device(), a);
+    EXPECT_EQ(made, 1);
+    EXPECT_FALSE(window->isMinimized());
+}
+
+TEST_F(RemoteConfig, closing_the_window_forgets_it_and_closeRemoteWin_deletes_it)
+{
+    KvRemoteConfig::open(device(QStringLiteral("A")));
+    QPointer<kvWebPage> window = KvRemoteConfig::webPage();
+    ASSERT_TRUE(window);
+    window->close();
+    EXPECT_EQ(KvRemoteConfig::webPage(), nullptr);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return window.isNull(); }, kWaitMs));
+    KvRemoteConfig::open(device(QStringLiteral("B")));
+    window = KvRemoteConfig::webPage();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(made, 2);
+    KvRemoteConfig::closeRemoteWin();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(KvRemoteConfig::webPage(), nullptr);
+}
+
+TEST_F(RemoteConfig, an_https_login_through_p2p_logs_in_over_http_and_opens_later)
+{
+    DeviceIteminfo *p2p = device(QStringLiteral("P2P"));
+    p2p->m_loginPortType = KvRemoteConfig::kLoginPortHttps;
+    p2p->m_loginType = 3;
+    KvRemoteConfig::open(p2p);
+    EXPECT_EQ(p2p->m_loginPortType, KvRemoteConfig::kLoginPortHttp);
+    EXPECT_TRUE(p2p->m_openRemoteSetting);
+    EXPECT_EQ(saved, QList<DeviceIteminfo *>{p2p});
+    EXPECT_EQ(made, 0);
+    // Logged in directly over HTTPS: opens at once.
+    DeviceIteminfo *direct = device(QStringLiteral("direct"));
+    direct->m_loginPortType = KvRemoteConfig::kLoginPortHttps;
+    KvRemoteConfig::open(direct);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(direct->m_loginPortType, KvRemoteConfig::kLoginPortHttps);
+}
+
+TEST_F(RemoteConfig, other_device_kinds_take_their_own_ways)
+{
+    KvRemoteConfig::open(device(QStringLiteral("speaker"), KvRemoteConfig::kDevTypeSpeaker));
+    EXPECT_EQ(speakerPages, QStringList{QStringLiteral("http://192.0.2.1")});
+    EXPECT_EQ(KvRemoteConfig::webPage(), nullptr);
+    EXPECT_EQ(made, 0);
+    // ONVIF cameras: their settings window when installed, else nothing.
+    DeviceIteminfo *onvif = device(QStringLiteral("onvif"));
+    onvif->m_factoryType = KvRemoteConfig::kFactoryOnvif;
+    KvRemoteConfig::open(onvif);
+    EXPECT_EQ(made, 0);
+    // The password question refuses: nothing opens.
+    KvRemoteConfig::setPasswordCheck([](DeviceIteminfo *) { return false; });
+    KvRemoteConfig::open(device(QStringLiteral("guarded")));
+    EXPECT_EQ(made, 0);
+    KvRemoteConfig::open(nullptr);
+    EXPECT_EQ(made, 0);
+}
+
+} // namespace

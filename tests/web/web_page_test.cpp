@@ -1,0 +1,902 @@
+// The device web page window in the real web engine, offscreen: a stand-in
+// device page (qrc, qwebchannel.js) speaks "kvWebConext" with the window; a
+// scripted device session stands for the device, and the device role of
+// http_peers.py serves a device's own web interface.
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "FakeSdk.h"
+#include "GlobalArg.h"
+#include "KvAppSettingItem.h"
+#include "KvCustomEvent.h"
+#include "KvTestSupport.h"
+#include "KvWebEngineView.h"
+#include "KvWebFiles.h"
+#include "KvWebReports.h"
+#include "KvWebRules.h"
+#include "Model_ServiceLocator.h"
+#include "devBase.h"
+#include "kvDevThread.h"
+#include "kvWebPage.h"
+#include "kvWebServer.h"
+#include "kvWebView.h"
+#include "WebTestSettings.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTest>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// The engine's needs, before the application object exists: no sandbox
+// (tests run as root), software Quick back end offscreen, shared GL
+// contexts, and a throw-away home.
+struct EngineEnvironment {
+    EngineEnvironment()
+    {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        qputenv("QT_QUICK_BACKEND", "software");
+        if (home.isValid()) {
+            qputenv("HOME", home.path().toLocal8Bit());
+            qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toLocal8Bit());
+            qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+        }
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
+    QTemporaryDir home;
+};
+EngineEnvironment s_engine;
+
+constexpr int kPageWaitMs = 90000; // the engine starts slowly on a loaded machine
+constexpr int kWaitMs = 30000;
+
+// A device session whose answers the tests script.
+class ScriptedSession : public kvDev {
+public:
+    ScriptedSession() : kvDev(0) { m_devHandle = reinterpret_cast<void *>(0x61); }
+    bool getchNums(int &c, int &a) override
+    {
+        c = channels;
+        a = 0;
+        return true;
+    }
+    int getDevType() override { return devType; }
+    bool getDevRspchar(char *buf, int size) override
+    {
+        if (loginReply.size() + 1 > size)
+            return false;
+        std::memcpy(buf, loginReply.constData(), size_t(loginReply.size()) + 1);
+        return true;
+    }
+    void *startPreview(const _Stream_Params_ &p) override
+    {
+        previews << QByteArray(p.json);
+        pictureCallback = p.pictureCallback;
+        record.user = p.user;
+        record.receiver = p.receiver;
+        return reinterpret_cast<void *>(std::intptr_t(0x500 + previews.size()));
+    }
+    void stopPreview(void *h) override { stoppedPreviews << h; }
+    void *remoteTestStart(_KvRemote_Test_ &r) override
+    {
+        remoteTests << qMakePair(int(r.number), r.json);
+        return reinterpret_cast<void *>(0x7e57);
+    }
+    void remoteTestStop(void *) override { ++remoteTestStops; }
+    void *upgradeStart(const _KvUpgrade_Test_ &r) override
+    {
+        upgrades << QByteArray(r.json);
+        return reinterpret_cast<void *>(0xf1);
+    }
+    void upgradeStop(void *) override { ++upgradeStops; }
+    int startAsyncQueryJson(async_query_json_param *p) override
+    {
+        asyncRequests << QByteArray(p->json, int(p->json_length));
+        asyncCallback = p->callback;
+        asyncUser = p->user;
+        return 0x42 + asyncRequests.size();
+    }
+    int stopAsyncJson(void *h) override
+    {
+        asyncStops << h;
+        return 0;
+    }
+
+    int channels = 4;
+    int devType = 3;
+    QByteArray loginReply = R"({"DevType":3,"GetAlarmChns":false,"ChannelNum":4})";
+    QList<QByteArray> previews;
+    QList<void *> stoppedPreviews;
+    void *pictureCallback = nullptr;
+    kvSessionRecord record;
+    QList<QPair<int, QString>> remoteTests;
+    int remoteTestStops = 0;
+    QList<QByteArray> upgrades;
+    int upgradeStops = 0;
+    QList<QByteArray> asyncRequests;
+    QList<void *> asyncStops;
+    kv_async_json_callback asyncCallback = nullptr;
+    void *asyncUser = nullptr;
+};
+
+QJsonObject parse(const QString &text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
+
+class WebPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        settingsFile = std::make_unique<ScopedSettingsFile>(dir.filePath(QStringLiteral("client.ini")));
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        FakeSdk::instance().reset();
+        kvWebPage::setWaitIndicator([this](QWidget *, bool show) { waitShown = show; });
+        kvweb::setUrlOpener([this](const QUrl &u) {
+            opened << u;
+            return true;
+        });
+        kvweb::setFileChooser([this](const kvweb::ChoiceRequest &r) {
+            choices << r;
+            return chooserAnswers.isEmpty() ? QString() : chooserAnswers.takeFirst();
+        });
+        kvweb::setOverwriteConfirm([](const QString &) { return false; });
+        Model_ServiceLocator::s_bcurPath = dir.path();
+        recordCommands();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        settle();
+        device.reset();
+        kvWebPage::setWaitIndicator(nullptr);
+        kvweb::setUrlOpener(nullptr);
+        kvweb::setFileChooser(nullptr);
+        kvweb::setOverwriteConfirm(nullptr);
+        settingsFile.reset();
+    }
+
+    // Runs the jobs posted to the parameter worker so far and delivers their results.
+    static void settle()
+    {
+        for (int i = 0; i < 2; ++i) {
+            Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+            for (int k = 0; k < 3; ++k)
+                QCoreApplication::processEvents();
+        }
+    }
+
+    void makeDevice(int protocol = kvWebPage::kProtocolMedia)
+    {
+        device = std::make_unique<DeviceIteminfo>(nullptr);
+        device->m_id = 61;
+        device->m_name = QStringLiteral("Lobby recorder");
+        device->m_address = QStringLiteral("192.0.2.61");
+        device->m_user = QStringLiteral("admin");
+        device->m_password = QStringLiteral("device-secret-pw");
+        device->m_connectStatus = 1;
+        device->m_logined = true;
+        device->m_realProtocol = protocol;
+        session = new ScriptedSession;
+        device->m_conn = session;
+    }
+
+    // A window over the device with the stand-in page loaded and ready.
+    void openResourcePage(const QString &language = QStringLiteral("VIE"))
+    {
+        makeDevice();
+        window = std::make_unique<kvWebPage>(nullptr);
+        window->setDev(device.get());
+        window->startPage(0, QStringLiteral("no such edition"), language, -1);
+        ASSERT_NE(window->bridgePage(), nullptr);
+        window->show();
+        ASSERT_TRUE(waitFor([](const QJsonObject &m) { return m.value("msgID").toInt(-1) == 0; }, kPageWaitMs))
+            << "the stand-in page never became ready";
+    }
+
+    // A window over a device reached over HTTP (0) or HTTPS (1) at the port,
+    // with the session a login to the peer leaves.
+    void openDeviceServerPage(int protocol, quint16 port, const QString &language)
+    {
+        makeDevice(protocol);
+        device->m_realIp = QStringLiteral("127.0.0.1");
+        device->m_realPort = port;
+        device->m_cookie = QStringLiteral("session=5f2c1e9d");
+        device->m_token = QStringLiteral("tok-81af");
+        window = std::make_unique<kvWebPage>(nullptr);
+        window->setDev(device.get());
+        window->startPage(0, QString(), language, -1);
+    }
+
+    // What the page has received: {"kind": raw|json|enc, "text": ...}.
+    QJsonArray received()
+    {
+        auto state = std::make_shared<std::pair<bool, QString>>(false, QString());
+        window->bridgePage()->runJavaScript(QStringLiteral("JSON.stringify(window.received || [])"),
+                                            [state](const QVariant &v) {
+                                                state->second = v.toString();
+                                                state->first = true;
+                                            });
+        if (!kvtest::waitUntil([&] { return state->first; }, kWaitMs))
+            return QJsonArray();
+        return QJsonDocument::fromJson(state->second.toUtf8()).array();
+    }
+    // The messages the page received, each parsed.
+    QList<QJsonObject> messages()
+    {
+        QList<QJsonObject> out;
+        for (const QJsonValue &v : received())
+            out << parse(v.toObject().value("text").toString());
+        return out;
+    }
+    bool waitFor(const std::function<bool(const QJsonObject &)> &match, int timeoutMs = kWaitMs)
+    {
+        return kvtest::waitUntil(
+            [&] {
+                for (const QJsonObject &m : messages())
+                    if (match(m))
+                        return true;
+                return false;
+            },
+            timeoutMs);
+    }
+    QJsonObject lastOf(unsigned mainType, unsigned subType)
+    {
+        QJsonObject last;
+        for (const QJsonObject &m : messages())
+            if (m.contains("MainType") && m.value("MainType").toInt() == int(mainType)
+                && m.value("SubType").toInt() == int(subType))
+                last = m;
+        return last;
+    }
+    bool waitEnvelope(unsigned mainType, unsigned subType)
+    {
+        return waitFor([&](const QJsonObject &m) {
+            return m.contains("MainType") && m.value("MainType").toInt() == int(mainType)
+                   && m.value("SubType").toInt() == int(subType);
+        });
+    }
+    void pageRuns(const QString &script)
+    {
+        auto done = std::make_shared<bool>(false);
+        window->bridgePage()->runJavaScript(script, [done](const QVariant &) { *done = true; });
+        ASSERT_TRUE(kvtest::waitUntil([&] { return *done; }, kWaitMs)) << script.toStdString();
+    }
+    void pageSends(const QJsonObject &message)
+    {
+        pageRuns(QStringLiteral("send(%1)").arg(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))));
+    }
+    void pageSendsText(const QJsonObject &message)
+    {
+        pageRuns(
+            QStringLiteral("sendText(%1)").arg(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))));
+    }
+    // The sub types of the simple commands the device was sent.
+    QList<quint32> commandsSeen()
+    {
+        QMutexLocker lock(&commandsMutex);
+        return commands;
+    }
+    void recordCommands()
+    {
+        FakeSdk::instance().script("kv_send_simple_command", [this](FakeCall &c) {
+            QMutexLocker lock(&commandsMutex);
+            commands << static_cast<simple_command_param *>(c.pointers.at(1))->param;
+            return std::intptr_t(0);
+        });
+    }
+    void savePicture(const QString &name)
+    {
+        QCoreApplication::processEvents();
+        window->grab().save(kvtest::pictureDir() + QLatin1Char('/') + name);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ScopedSettingsFile> settingsFile;
+    std::unique_ptr<DeviceIteminfo> device;
+    ScriptedSession *session = nullptr;
+    std::unique_ptr<kvWebPage> window;
+    bool waitShown = false;
+    QList<QUrl> opened;
+    QList<kvweb::ChoiceRequest> choices;
+    QStringList chooserAnswers;
+    QMutex commandsMutex;
+    QList<quint32> commands;
+};
+
+// ---- resource mode -----------------------------------------------------------------------------------
+
+TEST_F(WebPage, the_first_message_gives_the_picture_token_and_no_password)
+{
+    openResourcePage(QStringLiteral("VIE"));
+    EXPECT_TRUE(waitShown);
+    QJsonObject first;
+    for (const QJsonObject &m : messages())
+        if (m.value("msgID").toInt(-1) == 0)
+            first = parse(m.value("data").toString());
+    EXPECT_EQ(first.value("defaultLg").toString(), QStringLiteral("ENU"));
+    EXPECT_EQ(first.value("version").toInt(), 23);
+    EXPECT_EQ(first.value("logo").toInt(), 23);
+    EXPECT_EQ(first.value("ip").toString(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(first.value("port").toInt(), window->pictureServer()->port());
+    EXPECT_EQ(first.value("token").toString(), window->pictureServer()->token());
+    EXPECT_EQ(first.value("width").toInt(), 0); // a window without host
+    EXPECT_EQ(first.value("user").toString(), QStringLiteral("admin"));
+    EXPECT_FALSE(first.contains("password"));
+    for (const QJsonValue &v : received())
+        EXPECT_FALSE(v.toObject().value("text").toString().contains(QStringLiteral("device-secret-pw")));
+    EXPECT_EQ(window->bridgePage()->url().toString(), QStringLiteral("qrc:/www/res/login.html?UiType=40"));
+    savePicture(QStringLiteral("web_page_resource.png"));
+}
+
+TEST_F(WebPage, the_login_reply_goes_without_encoded_password_and_asks_for_the_reports)
+{
+    openResourcePage();
+    pageSends(QJsonObject{{"msgID", 1}});
+    ASSERT_TRUE(waitEnvelope(0, 101));
+    const QJsonObject reply = lastOf(0, 101);
+    EXPECT_EQ(reply.value("Data").toObject().value("LoginRsp").toObject().value("ChannelNum").toInt(), 4);
+    EXPECT_FALSE(reply.value("Data").toObject().contains("EncodePWD"));
+    EXPECT_FALSE(waitShown);
+    EXPECT_TRUE(window->loginAnswered());
+    // A recorder is asked for its remote channel report, then its status report.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            settle();
+            return commandsSeen().size() == 2;
+        },
+        kWaitMs));
+    EXPECT_EQ(commandsSeen(), (QList<quint32>{611, 610}));
+}
+
+TEST_F(WebPage, parameter_queries_and_settings_answer_the_page)
+{
+    openResourcePage();
+    FakeSdk::instance().script("kv_query_param", [](FakeCall &c) {
+        const QJsonObject q = QJsonDocument::fromJson(QByteArray::fromStdString(c.texts.at(0))).object();
+        const int message = q.value("message").toInt();
+        if (message == 573)
+            return std::intptr_t(-1);
+        const QByteArray answer = message == 508 ? QByteArray(R"({"Brightness":40})") : QByteArray("not json");
+        std::memcpy(c.pointers.at(1), answer.constData(), size_t(answer.size()) + 1);
+        return std::intptr_t(0);
+    });
+    FakeSdk::instance().script("kv_set_param", [](FakeCall &c) {
+        return std::intptr_t(QByteArray::fromStdString(c.texts.at(1)).contains("bad") ? -1 : 0);
+    });
+    pageSendsText(QJsonObject{{"message", 573}, {"optType", 0}, {"data", "{}"}});
+    pageSendsText(QJsonObject{{"message", 508}, {"optType", 0}, {"data", "{}"}});
+    pageSendsText(QJsonObject{{"message", 509}, {"optType", 0}, {"data", "{}"}});
+    pageSendsText(QJsonObject{{"message", 715}, {"optType", 1}, {"data", R"({"v":1})"}});
+    pageSendsText(QJsonObject{{"message", 716}, {"optType", 1}, {"data", R"({"bad":1})"}});
+    pageSendsText(QJsonObject{{"message", 717}, {"optType", 7}, {"data", "{}"}}); // ignored
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            settle();
+            int params = 0;
+            for (const QJsonObject &m : messages())
+                params += m.value("MainType").toInt(-1) == 5;
+            return params >= 5;
+        },
+        kWaitMs));
+    QMap<int, QJsonObject> byPage;
+    for (const QJsonObject &m : messages())
+        if (m.value("MainType").toInt(-1) == 5)
+            byPage.insert(m.value("Data").toObject().value("Page").toInt(), m);
+    EXPECT_EQ(QJsonDocument(byPage.value(573)).toJson(QJsonDocument::Compact),
+              QByteArray(R"({"Data":{"Page":573,"ParamData":"err"},"MainType":5,"SubType":0})"));
+    EXPECT_EQ(byPage.value(508).value("Data").toObject().value("ParamData").toObject().value("Brightness").toInt(), 40);
+    EXPECT_EQ(byPage.value(509).value("Data").toObject().value("ParamData").toString(), QStringLiteral("not json"));
+    EXPECT_EQ(byPage.value(715).value("Data").toObject().value("ParamData").toObject().value("result").toInt(), 1);
+    EXPECT_EQ(byPage.value(716).value("Data").toObject().value("ParamData").toObject().value("result").toInt(), 0);
+    EXPECT_FALSE(byPage.contains(717));
+}
+
+TEST_F(WebPage, device_results_posted_to_the_window_reach_the_page)
+{
+    openResourcePage();
+    struct Case {
+        QEvent *event;
+        unsigned mainType;
+        unsigned subType;
+        const char *data; // compact Data, or null when nothing is sent
+    };
+    const Case cases[] = {
+        {new QDevDataEvent(kvevent::SimpleCommandResult, 824, -5, nullptr, nullptr), 7, 122, R"({"Code":3})"},
+        {new QDevDataEvent(kvevent::RemoteTestResult, 413, 0, R"({"status":"ok"})", nullptr), 7, 413,
+         R"({"status":"ok"})"},
+        {new QDevDataEvent(kvevent::UpgradeProgress, R"({"status":"upgrading","percent":40})", nullptr), 6, 38,
+         R"({"Code":0,"percent":40,"status":"upgrading"})"},
+        {new QDevDataEvent(kvevent::SimpleCommandResult, 610, 0, nullptr, nullptr), 7, 610, nullptr},
+        {new QDevDataEvent(kvevent::RemoteTestResult, 301, 0, "not json", nullptr), 7, 301, nullptr},
+    };
+    for (const Case &c : cases)
+        QCoreApplication::postEvent(window.get(), c.event);
+    ASSERT_TRUE(waitEnvelope(6, 38));
+    for (const Case &c : cases) {
+        const QJsonObject m = lastOf(c.mainType, c.subType);
+        if (!c.data) {
+            EXPECT_TRUE(m.isEmpty()) << c.subType;
+            continue;
+        }
+        EXPECT_EQ(QJsonDocument(m.value("Data").toObject()).toJson(QJsonDocument::Compact), QByteArray(c.data))
+            << c.subType;
+    }
+}
+
+TEST_F(WebPage, links_and_navigation_leave_the_client_only_for_web_addresses)
+{
+    openResourcePage();
+    pageSends(QJsonObject{{"msgID", 3}, {"Url", "file:///etc/passwd"}});
+    pageSends(QJsonObject{{"msgID", 3}, {"Url", "https://vendor.test/manual"}});
+    pageRuns(QStringLiteral("location.href = 'file:///etc/hosts'"));
+    pageRuns(QStringLiteral("location.href = 'http://192.0.2.7/'"));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return opened.size() >= 2; }, kWaitMs));
+    EXPECT_EQ(opened.value(0), QUrl(QStringLiteral("https://vendor.test/manual")));
+    EXPECT_EQ(opened.value(1), QUrl(QStringLiteral("http://192.0.2.7/")));
+    EXPECT_EQ(window->bridgePage()->url().scheme(), QStringLiteral("qrc"));
+}
+
+TEST_F(WebPage, a_mail_test_asking_for_the_built_in_account_gets_code_3_until_one_is_configured)
+{
+    openResourcePage();
+    const QJsonObject test{{"msgID", 41},
+                           {"SubType", 413},
+                           {"Data", QJsonObject{{"RemoteTestData", QJsonObject{{"SMTP", "Auto"},
+                                                                                {"username", "Auto"},
+                                                                                {"SendEmailPW", "Auto"},
+                                                                                {"SendEmail", "Desk"}}}}}};
+    pageSends(test);
+    ASSERT_TRUE(waitEnvelope(7, 413));
+    EXPECT_EQ(lastOf(7, 413).value("Data").toObject().value("Code").toInt(), 3);
+    EXPECT_TRUE(session->remoteTests.isEmpty());
+
+    QSettings *s = KvAppSettingItemBase::settings();
+    s->setValue(QStringLiteral("alertmail/cloud_server"), QStringLiteral("relay.test"));
+    s->setValue(QStringLiteral("alertmail/cloud_user"), QStringLiteral("KEYID"));
+    s->setValue(QStringLiteral("alertmail/cloud_password"), QStringLiteral("SECRET"));
+    s->setValue(QStringLiteral("alertmail/edition_sender"), QStringLiteral("alerts@client.test"));
+    pageSends(test);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return session->remoteTests.size() == 1; }, kWaitMs));
+    const QJsonObject sent = parse(session->remoteTests.at(0).second);
+    EXPECT_EQ(session->remoteTests.at(0).first, 413);
+    EXPECT_EQ(sent.value("SMTP").toString(), QStringLiteral("relay.test"));
+    EXPECT_EQ(sent.value("SendEmailPW").toString(), QStringLiteral("SECRET"));
+    EXPECT_EQ(sent.value("SendEmail").toString(), QStringLiteral("Desk<alerts@client.test>"));
+    // A second test stops the first.
+    pageSends(QJsonObject{{"msgID", 41}, {"SubType", 301}, {"Data", QJsonObject{}}});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return session->remoteTests.size() == 2; }, kWaitMs));
+    EXPECT_EQ(session->remoteTestStops, 1);
+}
+
+TEST_F(WebPage, files_are_read_and_written_only_where_the_operator_picked)
+{
+    openResourcePage();
+    const QString pageFolder = dir.filePath(QStringLiteral("page-chosen"));
+    QDir().mkpath(pageFolder);
+    // A spreadsheet: the page's folder is not used; the operator's choice is.
+    const QString chosen = dir.filePath(QStringLiteral("operator.xlsx"));
+    chooserAnswers << chosen;
+    pageSends(QJsonObject{{"msgID", 109},
+                          {"SubType", 0},
+                          {"Data", QJsonObject{{"Path", pageFolder},
+                                               {"FileName", "../../report.2024.log"},
+                                               {"FileRow", 1},
+                                               {"FileData", QJsonArray{QJsonObject{{"time", "t"}, {"num", 1}}}}}}});
+    ASSERT_TRUE(waitEnvelope(56, 0));
+    EXPECT_EQ(lastOf(56, 0).value("Data").toObject().value("Code").toInt(), 0);
+    ASSERT_EQ(choices.size(), 1);
+    EXPECT_EQ(choices.at(0).suggestedName, QStringLiteral("report.xlsx"));
+    EXPECT_TRUE(QFile::exists(chosen));
+    EXPECT_TRUE(QDir(pageFolder).isEmpty());
+
+    // An upgrade of a file the operator did not pick is refused ...
+    pageSends(QJsonObject{{"msgID", 36}, {"SubType", 38}, {"Data", QJsonObject{{"FilePath", "/etc/shadow"}}}});
+    ASSERT_TRUE(waitEnvelope(6, 38));
+    EXPECT_EQ(lastOf(6, 38).value("Data").toObject().value("Code").toInt(), 3);
+    EXPECT_TRUE(session->upgrades.isEmpty());
+    // ... and goes ahead with the one picked through the window.
+    const QString firmware = dir.filePath(QStringLiteral("fw.sw"));
+    chooserAnswers << firmware;
+    pageSends(QJsonObject{{"msgID", 36}, {"SubType", 37}});
+    ASSERT_TRUE(waitEnvelope(6, 37));
+    EXPECT_EQ(lastOf(6, 37).value("Data").toObject().value("Data").toString(), firmware);
+    pageSends(QJsonObject{{"msgID", 36},
+                          {"SubType", 38},
+                          {"Data", QJsonObject{{"FilePath", firmware}, {"Channelmask", 5}, {"Filetype", 5}}}});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return session->upgrades.size() == 1; }, kWaitMs));
+    const QJsonObject order = QJsonDocument::fromJson(session->upgrades.at(0)).object();
+    EXPECT_EQ(order.value("file name").toString(), firmware);
+    EXPECT_EQ(order.value("channel").toString(), QStringLiteral("0 2"));
+    EXPECT_EQ(order.value("file type").toString(), QStringLiteral("lumivest ipc"));
+    // Stop: once; a second stop finds nothing to stop.
+    for (int expected : {0, 3}) {
+        pageSends(QJsonObject{{"msgID", 36}, {"SubType", 39}});
+        ASSERT_TRUE(waitFor([&](const QJsonObject &m) {
+            return m.value("MainType").toInt(-1) == 6 && m.value("SubType").toInt() == 39
+                   && m.value("Data").toObject().value("Code").toInt(-1) == expected;
+        }));
+    }
+    EXPECT_EQ(session->upgradeStops, 1);
+
+    // Channel parameter export without a folder the operator picked: refused.
+    pageSends(QJsonObject{{"msgID", 139},
+                          {"SubType", 140},
+                          {"Data", QJsonObject{{"data", QJsonObject{{"Channel", QJsonArray{0}},
+                                                                   {"filePath", pageFolder},
+                                                                   {"fileName", QJsonArray{"a.bin"}}}}}}});
+    ASSERT_TRUE(waitEnvelope(55, 140));
+    EXPECT_EQ(lastOf(55, 140).value("Data").toObject().value("Status").toArray().at(0).toInt(), -1);
+
+    // With a folder the operator picked: the files go there under their own names only.
+    const QString picked = dir.filePath(QStringLiteral("picked"));
+    QDir().mkpath(picked);
+    chooserAnswers << picked;
+    pageSends(QJsonObject{{"msgID", 54}, {"SubType", 55}});
+    ASSERT_TRUE(waitEnvelope(54, 55));
+    EXPECT_EQ(lastOf(54, 55).value("Data").toObject().value("Path").toString(), picked);
+    FakeSdk::instance().script("kv_query_param", [](FakeCall &c) {
+        const QByteArray reply = R"({"data":{"result":"success","Param":[{"Info":[80,65,82,65,77]}]}})";
+        std::memcpy(c.pointers.at(1), reply.constData(), size_t(reply.size()) + 1);
+        return std::intptr_t(0);
+    });
+    pageSends(QJsonObject{{"msgID", 139},
+                          {"SubType", 140},
+                          {"Data", QJsonObject{{"data", QJsonObject{{"Channel", QJsonArray{"1"}},
+                                                                   {"filePath", pageFolder},
+                                                                   {"fileName", QJsonArray{"../../escaped.bin"}}}}}}});
+    ASSERT_TRUE(waitFor([](const QJsonObject &m) {
+        return m.value("MainType").toInt(-1) == 55 && m.value("Data").toObject().contains("Success");
+    }));
+    QFile written(picked + QStringLiteral("/escaped.bin"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("PARAM"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("escaped.bin"))));
+    EXPECT_TRUE(QDir(pageFolder).isEmpty());
+    FakeSdk::instance().reset();
+    recordCommands();
+
+    // Camera parameter export: the query names the operator's folder and file.
+    const QString exportFile = dir.filePath(QStringLiteral("cams/ipc.bin"));
+    chooserAnswers << exportFile;
+    pageSendsText(QJsonObject{{"message", 161121},
+                              {"optType", 0},
+                              {"data", QStringLiteral(R"({"filePath":"%1","fileName":""})").arg(pageFolder)}});
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            settle();
+            return FakeSdk::instance().count("kv_query_param") == 1;
+        },
+        kWaitMs));
+    const QJsonObject query =
+        QJsonDocument::fromJson(QByteArray::fromStdString(FakeSdk::instance().callsOf("kv_query_param").at(0).texts.at(0)))
+            .object();
+    const QJsonObject inner = parse(query.value("data").toString());
+    EXPECT_EQ(inner.value("filePath").toString(), dir.filePath(QStringLiteral("cams")));
+    EXPECT_EQ(inner.value("fileName").toString(), QStringLiteral("ipc.bin"));
+}
+
+TEST_F(WebPage, the_live_picture_reaches_a_client_with_the_token)
+{
+    openResourcePage();
+    pageSends(QJsonObject{{"msgID", 1}}); // the login reply gives the channel count
+    ASSERT_TRUE(waitEnvelope(0, 101));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, quint16(window->pictureServer()->port()));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }, kWaitMs));
+    client.write(QStringLiteral("GET /%1/action?ch=2,streamType=0,w=300,h=250,t=1,end HTTP/1.1\r\n\r\n")
+                     .arg(window->pictureServer()->token())
+                     .toLatin1());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return session->previews.size() == 1; }, kWaitMs));
+    const QJsonObject request = QJsonDocument::fromJson(session->previews.at(0)).object();
+    EXPECT_EQ(request.value("channel").toInt(), 2);
+    EXPECT_EQ(request.value("stream type").toString(), QStringLiteral("main stream")); // no ability object
+    EXPECT_EQ(window->streamChannel(), 2);
+
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    struct {
+        const uint8_t *bmp;
+        int32_t size;
+        uint64_t time;
+        uint8_t reserved[64];
+    } info{reinterpret_cast<const uint8_t *>(jpeg.constData()), int32_t(jpeg.size()), 1710000000123ull, {}};
+    QTest::qWait(kvWebPage::kPictureGapMs + 20); // past the shared picture gap of an earlier test
+    reinterpret_cast<void (*)(void *, void *)>(session->pictureCallback)(&info, &session->record);
+    QByteArray stream;
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            stream += client.readAll();
+            return stream.count("--ThisRandomString\r\n") >= 2;
+        },
+        kWaitMs));
+    EXPECT_TRUE(waitFor([](const QJsonObject &m) {
+        return m.value("msgID").toInt(-1) == 2
+               && parse(m.value("data").toString()).value("timestamp").toString() == QStringLiteral("1710000000123");
+    }));
+    // The page's stop ends the preview.
+    pageSends(QJsonObject{{"msgID", 2}});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return session->stoppedPreviews.size() == 1; }, kWaitMs));
+    EXPECT_EQ(window->previewHandle(), nullptr);
+}
+
+TEST_F(WebPage, status_reports_reach_the_page_after_its_login_reply)
+{
+    openResourcePage();
+    QByteArray report(228 * 4, '\0');
+    report[0] = char(228);
+    report[8 + 8] = 'A';
+    emit device->AlarmRptSgl(611, report.data(), UINT(report.size()));
+    pageSends(QJsonObject{{"msgID", 1}});
+    ASSERT_TRUE(waitEnvelope(0, 101));
+    EXPECT_TRUE(lastOf(3, 611).isEmpty()); // before the login reply: dropped
+    emit device->AlarmRptSgl(611, report.data(), UINT(report.size()));
+    emit device->AlarmRptSgl(213, report.data(), UINT(report.size()));
+    ASSERT_TRUE(waitEnvelope(3, 611));
+    const QJsonArray channels = lastOf(3, 611).value("Data").toArray();
+    ASSERT_EQ(channels.size(), 4);
+    EXPECT_EQ(channels.at(0).toObject().value("CurChnName").toString(), QStringLiteral("A"));
+    EXPECT_TRUE(lastOf(3, 213).isEmpty());
+    // An asynchronous JSON request: one at a time, answered on the library's thread.
+    pageSends(QJsonObject{{"msgID", 138}, {"Data", QJsonObject{{"param", QJsonObject{{"cmd", "x"}}}}}});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return session->asyncRequests.size() == 1; }, kWaitMs));
+    // The answer comes on the library's thread.
+    std::thread library([this] { session->asyncCallback(R"({"answer":1})", 12, session->asyncUser); });
+    library.join();
+    ASSERT_TRUE(waitEnvelope(19, 0));
+    EXPECT_EQ(lastOf(19, 0).value("Data").toObject().value("answer").toInt(), 1);
+    pageSends(QJsonObject{{"msgID", 138}, {"Data", QJsonObject{{"param", QJsonObject{{"cmd", "y"}}}}}});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return session->asyncRequests.size() == 2; }, kWaitMs));
+    EXPECT_EQ(session->asyncStops.size(), 1);
+    // The whole device logs out (channel -1): the window's sessions stop; one channel's logout stops nothing.
+    pageSends(QJsonObject{{"msgID", 41}, {"SubType", 301}, {"Data", QJsonObject{}}});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return session->remoteTests.size() == 1; }, kWaitMs));
+    emit device->DevLogout(61, 0);
+    EXPECT_EQ(session->remoteTestStops, 0);
+    emit device->DevLogout(61, -1);
+    EXPECT_EQ(session->remoteTestStops, 1);
+}
+
+TEST_F(WebPage, connection_states_follow_the_login_reply_and_the_size_is_told)
+{
+    openResourcePage();
+    emit device->webConnectstatus(5); // before the login reply: nothing
+    window->resize(800, 600);
+    ASSERT_TRUE(waitFor([](const QJsonObject &m) {
+        return m.value("MainType").toInt(-1) == 57
+               && QJsonDocument(m.value("Data").toObject()).toJson(QJsonDocument::Compact)
+                      == QByteArray(R"({"Code":0,"height":600,"width":800})");
+    }));
+    EXPECT_TRUE(lastOf(0, 104).isEmpty());
+    emit device->webConnectstatus(1); // logged in: the reply goes at once
+    ASSERT_TRUE(waitEnvelope(0, 101));
+    const std::pair<int, unsigned> states[] = {{5, 104}, {2, 2}, {12, 113}};
+    for (const auto &st : states) {
+        emit device->webConnectstatus(st.first);
+        ASSERT_TRUE(waitEnvelope(0, st.second)) << st.first;
+        EXPECT_FALSE(lastOf(0, st.second).contains("Data"));
+    }
+    emit device->webConnectstatus(4); // "user logined": never a message
+    emit device->webConnectstatus(5);
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            int n = 0;
+            for (const QJsonObject &m : messages())
+                n += m.value("MainType").toInt(-1) == 0 && m.value("SubType").toInt() == 104;
+            return n == 2;
+        },
+        kWaitMs));
+    for (const QJsonObject &m : messages())
+        EXPECT_FALSE(m.value("MainType").toInt(-1) == 0 && m.value("SubType").toInt() == 4);
+}
+
+TEST_F(WebPage, a_page_that_never_asks_for_its_login_is_given_up_and_can_start_again)
+{
+    openResourcePage();
+    EXPECT_TRUE(window->started());
+    EXPECT_TRUE(waitShown);
+    window->startPage(0, QString(), QStringLiteral("ENU"), -1); // running: nothing
+    kvWebView *first = window->bridgePage();
+    // The two-minute wait, shortened.
+    QTimer *wait = nullptr;
+    for (QTimer *t : window->findChildren<QTimer *>())
+        if (t->interval() == kvWebPage::kLoadTimeoutMs)
+            wait = t;
+    ASSERT_NE(wait, nullptr);
+    wait->start(10);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !window->started(); }, kWaitMs));
+    EXPECT_FALSE(waitShown);
+    window->startPage(0, QString(), QStringLiteral("ENU"), 7);
+    EXPECT_TRUE(window->started());
+    EXPECT_NE(window->bridgePage(), first);
+    EXPECT_EQ(window->clientType(), 7);
+    EXPECT_EQ(wait->interval(), kvWebPage::kLoadTimeoutMs);
+}
+
+// ---- device-server mode --------------------------------------------------------------------------
+
+class DevicePeer {
+public:
+    explicit DevicePeer(const QString &log, const QStringList &extra = QStringList())
+    {
+        m_proc.setProgram(kvtest::systemPython());
+        m_proc.setArguments(QStringList{kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"),
+                                        QStringLiteral("device"), QStringLiteral("--web-ui"), QStringLiteral("--log"),
+                                        log}
+                            + extra);
+        m_proc.start();
+        if (m_proc.waitForReadyRead(kWaitMs))
+            m_port = quint16(m_proc.readLine().trimmed().toUInt());
+    }
+    ~DevicePeer()
+    {
+        m_proc.kill();
+        m_proc.waitForFinished(kWaitMs);
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    QProcess m_proc;
+    quint16 m_port = 0;
+};
+
+QList<QJsonObject> peerLog(const QString &path)
+{
+    QList<QJsonObject> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (!line.trimmed().isEmpty())
+            out << QJsonDocument::fromJson(line).object();
+    return out;
+}
+
+TEST_F(WebPage, the_device_server_gets_the_session_as_three_http_only_cookies)
+{
+    const QString log = dir.filePath(QStringLiteral("peer.log"));
+    DevicePeer peer(log);
+    ASSERT_GT(peer.port(), 0);
+    openDeviceServerPage(0, peer.port(), QStringLiteral("VIE"));
+    window->show();
+    EXPECT_EQ(window->bridgePage(), nullptr);
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            for (const QJsonObject &e : peerLog(log))
+                if (e.value("path").toString() == QStringLiteral("/?vms=1"))
+                    return true;
+            return false;
+        },
+        kPageWaitMs));
+    QString cookie;
+    for (const QJsonObject &e : peerLog(log))
+        if (e.value("path").toString() == QStringLiteral("/?vms=1"))
+            cookie = e.value("cookie").toString();
+    EXPECT_TRUE(cookie.contains(QStringLiteral("session=5f2c1e9d"))) << cookie.toStdString();
+    EXPECT_TRUE(cookie.contains(QStringLiteral("token=tok-81af"))) << cookie.toStdString();
+    EXPECT_TRUE(cookie.contains(QStringLiteral("lg=VIE"))) << cookie.toStdString();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return window->cookies().size() >= 3; }, kWaitMs));
+    for (const QNetworkCookie &c : window->cookies())
+        EXPECT_TRUE(c.isHttpOnly()) << c.name().toStdString();
+    // The page's scripts cannot read the session.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return window->view()->page()->title() == QStringLiteral("Device web interface"); }, kPageWaitMs));
+    auto seen = std::make_shared<QString>(QStringLiteral("unset"));
+    window->view()->page()->runJavaScript(QStringLiteral("document.cookie"),
+                                          [seen](const QVariant &v) { *seen = v.toString(); });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return *seen != QStringLiteral("unset"); }, kWaitMs));
+    EXPECT_FALSE(seen->contains(QStringLiteral("5f2c1e9d")));
+    // A download goes into the folder the operator picks, under its own name.
+    const QString folder = dir.filePath(QStringLiteral("downloads"));
+    QDir().mkpath(folder);
+    chooserAnswers << folder;
+    window->view()->page()->runJavaScript(QStringLiteral("document.getElementById('download').click()"));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return QFileInfo(folder + QStringLiteral("/fw.bin")).size() == 512; },
+                                  kPageWaitMs));
+    savePicture(QStringLiteral("web_page_device_server.png"));
+}
+
+// The device interface's page, with its navigation decision open to the test.
+class NavigationPage : public KvWebEnginePageNoSslErr {
+public:
+    using KvWebEnginePageNoSslErr::KvWebEnginePageNoSslErr;
+    bool decide(const QString &url, NavigationType type)
+    {
+        return acceptNavigationRequest(QUrl(url), type, true);
+    }
+};
+
+TEST_F(WebPage, clicked_links_go_to_the_desktop_only_as_web_addresses)
+{
+    QWebEngineProfile profile;
+    struct Case {
+        const char *hovered;
+        const char *url;
+        QWebEnginePage::NavigationType type;
+        bool loadsInside;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"http://192.0.2.9/help", "http://192.0.2.9/help", QWebEnginePage::NavigationTypeLinkClicked, false, true},
+        {"file:///etc/hosts", "file:///etc/hosts", QWebEnginePage::NavigationTypeLinkClicked, false, false},
+        {"", "http://192.0.2.9/next", QWebEnginePage::NavigationTypeLinkClicked, true, false}, // started by a script
+        {"http://192.0.2.9/help", "http://192.0.2.9/form", QWebEnginePage::NavigationTypeFormSubmitted, true, false},
+        {"", "http://192.0.2.9/", QWebEnginePage::NavigationTypeTyped, true, false},
+    };
+    for (const Case &c : cases) {
+        opened.clear();
+        NavigationPage page(&profile);
+        emit page.linkHovered(QString::fromLatin1(c.hovered));
+        EXPECT_EQ(page.decide(QString::fromLatin1(c.url), c.type), c.loadsInside) << c.url;
+        EXPECT_EQ(opened.size(), c.opened ? 1 : 0) << c.url;
+    }
+    // A page made for a new tab hands its first clicked link to the desktop
+    // (a web address only) and its hidden view goes.
+    QWidget holder;
+    KvWebEngineView view(&holder);
+    view.setPage(new KvWebEnginePageNoSslErr(&profile, &view));
+    struct TabView : KvWebEngineView {
+        using KvWebEngineView::createWindow;
+    };
+    QPointer<QWebEngineView> tab = static_cast<TabView &>(view).createWindow(QWebEnginePage::WebBrowserTab);
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(static_cast<TabView &>(view).createWindow(QWebEnginePage::WebBrowserWindow), nullptr);
+    EXPECT_EQ(tab->objectName(), QStringLiteral("NewSubWebView"));
+    opened.clear();
+    EXPECT_FALSE(static_cast<NavigationPage *>(tab->page())->decide(QStringLiteral("file:///etc/passwd"),
+                                                                     QWebEnginePage::NavigationTypeLinkClicked));
+    EXPECT_TRUE(opened.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(tab.isNull());
+}
+
+TEST_F(WebPage, a_device_server_whose_certificate_does_not_verify_is_not_shown)
+{
+    const QString log = dir.filePath(QStringLiteral("tls-peer.log"));
+    DevicePeer peer(log, {QStringLiteral("--self-signed")});
+    ASSERT_GT(peer.port(), 0);
+    openDeviceServerPage(1, peer.port(), QStringLiteral("ENU"));
+    QSignalSpy finished(window->view()->page(), &QWebEnginePage::loadFinished);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !finished.isEmpty(); }, kPageWaitMs));
+    EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_EQ(window->view()->page()->url().toString(), QStringLiteral("https://127.0.0.1:%1/?vms=1").arg(peer.port()));
+    for (const QJsonObject &e : peerLog(log))
+        EXPECT_NE(e.value("path").toString(), QStringLiteral("/?vms=1")); // nothing went over the refused connection
+    ASSERT_TRUE(kvtest::waitUntil([&] { return window->cookies().size() >= 3; }, kWaitMs));
+    for (const QNetworkCookie &c : window->cookies())
+        EXPECT_TRUE(c.isSecure()) << c.name().toStdString();
+}
+
+TEST_F(WebPage, each_window_browses_in_its_own_off_the_record_profile)
+{
+    kvWebPage a(nullptr);
+    kvWebPage b(nullptr);
+    ASSERT_NE(a.profile(), nullptr);
+    EXPECT_NE(a.profile(), b.profile());
+    EXPECT_NE(a.profile(), QWebEngineProfile::defaultProfile());
+    EXPECT_TRUE(a.profile()->isOffTheRecord());
+    EXPECT_EQ(a.view()->page()->profile(), a.profile());
+}
+
+} // namespace
