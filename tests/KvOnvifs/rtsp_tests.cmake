@@ -39,3 +39,16 @@ kv_add_test(rtsp_talk_tests LABEL peer
   LIBS kv_rtsp
   INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp
 )
+
+# The frame buffer: allocator, streams, readers and reports in memory; the
+# final stop in a run of its own.
+kv_add_test(kv_buffer_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/kv_buffer_test.cpp ${CMAKE_CURRENT_LIST_DIR}/kv_buffer_test_util.h
+  LIBS kv_buffer
+  INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/buffer
+)
+kv_add_test(kv_buffer_stop_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/kv_buffer_stop_test.cpp
+  LIBS kv_buffer
+  INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/buffer
+)
