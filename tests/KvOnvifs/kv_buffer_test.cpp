@@ -306,8 +306,9 @@ TEST_F(KvBufferReader, starting_points)
             seen.push_back(c.got.back().pts());
         }
         EXPECT_EQ(seen, r.pts);
-        if (!r.pts.empty())
+        if (!r.pts.empty()) {
             EXPECT_NE(c.got[0].info.find(r.first_info), std::string::npos) << c.got[0].info;
+        }
         if (r.pts.empty()) {
             // The target lies after every video frame: nothing until one comes.
             rd.read(c.callback());

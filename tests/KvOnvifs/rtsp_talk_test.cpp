@@ -736,9 +736,11 @@ TEST_F(TalkClient, talk_only_session_sends_caller_audio_and_reports_its_status)
         EXPECT_EQ(log->formats, (std::vector<std::string>{"0 PCMU/8000"}));
     }
     // The session itself sets up no video track.
-    for (const QJsonObject &r : m_server->events("request"))
-        if (r["conn"].toInt() == 1 && r["method"].toString() == "SETUP")
+    for (const QJsonObject &r : m_server->events("request")) {
+        if (r["conn"].toInt() == 1 && r["method"].toString() == "SETUP") {
             EXPECT_FALSE(r["uri"].toString().endsWith("trackID=0")) << r["uri"].toString().toStdString();
+        }
+    }
 
     const bytes f1 = make_talk_frame(160, 160, 2000000, 2);
     const bytes f2 = make_talk_frame(160, 160, 2020000, 3);
@@ -788,6 +790,45 @@ TEST_F(TalkClient, talk_only_session_refused_reports_status_once)
     EXPECT_EQ(m_server->events("connect").size(), 1u);
     std::lock_guard<std::mutex> l(log->mutex);
     EXPECT_EQ(log->list, (std::vector<int>{rtsp::client::talk_auth_failed}));
+}
+
+// GStreamer's ONVIF server with a back-channel that writes what it receives.
+TEST_F(TalkPeer, caller_fed_pcmu_reaches_gstreamer_back_channel_byte_for_byte)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    const QString out = m_dir.filePath("backchannel.ulaw");
+    ASSERT_TRUE(m_server->start("rtsp_gst_backchannel_server.py", {out})) << m_server->errors().toStdString();
+    rtsp::client::connect_param p;
+    p.host = "127.0.0.1";
+    p.port = m_server->port();
+    p.path = "/talk";
+    auto list = m_results;
+    auto done = hl::strand::bind<hl::strand::__global_tag>(
+        m_callbacks, nullptr,
+        std::function<void(rtsp::client::talkback_result_type)>([list](rtsp::client::talkback_result_type r) {
+            std::lock_guard<std::mutex> l(list->mutex);
+            list->list.push_back(r);
+        }));
+    m_handler = boost::make_shared<rtsp::rtsp_client::talkback_handler>(0, 0, p, done);
+    m_handler->set_caller_fed(true);
+    m_handler->set_payload_type(0); // PCMU, what the back-channel offers
+    m_handler->start();
+    ASSERT_TRUE(wait_results(1));
+    ASSERT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready})) << m_server->errors().toStdString();
+    bytes expected;
+    constexpr int kFrames = 50;
+    for (int i = 0; i < kFrames; ++i) {
+        const bytes f = make_talk_frame(160, 160, 1000000 + uint64_t(i) * 20000, static_cast<uint8_t>(i));
+        expected.insert(expected.end(), f.begin() + 40, f.end());
+        m_handler->send(talk_buffer(f), -1);
+    }
+    QFile file(out);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return file.size() >= qint64(expected.size()); }, kTalkWaitMs))
+        << "received " << file.size() << " of " << expected.size();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray got = file.readAll();
+    EXPECT_EQ(bytes(got.begin(), got.end()), expected);
+    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
 }
 
 } // namespace

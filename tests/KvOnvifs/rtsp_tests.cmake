@@ -33,11 +33,13 @@ kv_add_test(rtsp_tunnel_tests LABEL peer
 )
 
 # The audio back-channel: packets in memory, then the talk exchange against a
-# scripted server.
+# scripted server (caller-fed, from the frame buffer, through the client) and
+# GStreamer's ONVIF server with its back-channel.
 kv_add_test(rtsp_talk_tests LABEL peer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/rtsp_talk_test.cpp
   LIBS kv_rtsp
   INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp
+  TIMEOUT 300
 )
 
 # The frame buffer: allocator, streams, readers and reports in memory; the
