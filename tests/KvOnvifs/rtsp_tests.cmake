@@ -54,3 +54,11 @@ kv_add_test(kv_buffer_stop_tests LABEL unit
   LIBS kv_buffer
   INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/buffer
 )
+# Writers and readers on several threads; a program of its own so that a
+# ThreadSanitizer build needs only the frame buffer.
+kv_add_test(kv_buffer_thread_tests LABEL unit PROGRAM test_kv_buffer_threads
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/kv_buffer_thread_test.cpp ${CMAKE_CURRENT_LIST_DIR}/kv_buffer_test_util.h
+  LIBS kv_buffer
+  INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/buffer
+  TIMEOUT 180
+)

@@ -6,6 +6,8 @@
 #include <boost/asio/io_context.hpp>
 
 #include <cstring>
+#include <memory>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,26 @@ void init_once()
         return true;
     }();
     (void)done;
+}
+
+// A request document built without the parser: {"type": type, "id": {"n": n}}
+// and, with fill, an "info" object.
+template <class Fill>
+rapidjson::Document request(const char *type, int n, Fill fill)
+{
+    rapidjson::Document d;
+    d.SetObject();
+    auto &a = d.GetAllocator();
+    rapidjson::Value id(rapidjson::kObjectType);
+    id.AddMember("n", n, a);
+    d.AddMember("type", rapidjson::StringRef(type), a);
+    d.AddMember("id", id, a);
+    if constexpr (!std::is_same<Fill, std::nullptr_t>::value) {
+        rapidjson::Value info(rapidjson::kObjectType);
+        fill(info, a);
+        d.AddMember("info", info, a);
+    }
+    return d;
 }
 
 // Every handed-over frame that still locks has the size of a written frame.
@@ -89,11 +111,9 @@ int kvfuzz_kv_buffer_frames(const std::uint8_t *data, std::size_t size)
         return 0;
     const std::uint8_t mode = data[0];
     static int run = 0;
-    const std::string n = std::to_string(++run);
-    rapidjson::Document av_w;
-    av_w.Parse(("{\"type\":\"avfuzz\",\"id\":{\"run\":" + n + "}}").c_str());
-    rapidjson::Document talk_w;
-    talk_w.Parse(("{\"type\":\"dualtalk\",\"id\":{\"talkType\":\"cam-write\",\"channel\":" + n + "}}").c_str());
+    const int n = ++run;
+    rapidjson::Document av_w = request("avfuzz", n, nullptr);
+    rapidjson::Document talk_w = request("dualtalk", n, nullptr);
     kv_buffer::sync_write av;
     kv_buffer::sync_write talk;
     kvfuzz::require(av.start(av_w) && talk.start(talk_w), "fresh streams take a writer");
@@ -103,10 +123,10 @@ int kvfuzz_kv_buffer_frames(const std::uint8_t *data, std::size_t size)
     std::vector<std::uint64_t> times; // stream times of the av frames
     std::unique_ptr<kv_buffer::asyn_read> av_r;
     kv_buffer::asyn_read talk_r(io);
-    rapidjson::Document talk_req;
-    talk_req.Parse(("{\"type\":\"dualtalk\",\"id\":{\"talkType\":\"cam-write\",\"channel\":" + n +
-                    "},\"info\":{\"reader\":\"onvif_talk\",\"before_time\":0}}")
-                       .c_str());
+    const rapidjson::Document talk_req = request("dualtalk", n, [](rapidjson::Value &info, auto &a) {
+        info.AddMember("reader", "onvif_talk", a);
+        info.AddMember("before_time", 0, a);
+    });
     kvfuzz::require(talk_r.start(talk_req, {'O'}), "the talk reader is made");
     bool av_waiting = false;
     bool talk_waiting = false;
@@ -131,17 +151,19 @@ int kvfuzz_kv_buffer_frames(const std::uint8_t *data, std::size_t size)
         if (!av_r && sizes.size() == 3) {
             // Made once frames exist, so that its starting point matters.
             av_r = std::make_unique<kv_buffer::asyn_read>(io);
-            std::string info = "\"reader\":\"r\"";
-            switch (mode & 3) {
-            case 0: info += ",\"before_time\":0"; break;
-            case 1: info += ",\"before_time\":1"; break;
-            case 2: info += ",\"index_time\":0"; break;
-            default: info += ",\"index_time\":18446744073709551615"; break;
-            }
-            if (mode & 4)
-                info += ",\"it_next\":true,\"is_before_iframe\":false";
-            rapidjson::Document req;
-            req.Parse(("{\"type\":\"avfuzz\",\"id\":{\"run\":" + n + "},\"info\":{" + info + "}}").c_str());
+            const rapidjson::Document req = request("avfuzz", n, [mode](rapidjson::Value &info, auto &a) {
+                info.AddMember("reader", "r", a);
+                switch (mode & 3) {
+                case 0: info.AddMember("before_time", 0, a); break;
+                case 1: info.AddMember("before_time", 1, a); break;
+                case 2: info.AddMember("index_time", 0u, a); break;
+                default: info.AddMember("index_time", UINT64_MAX, a); break;
+                }
+                if (mode & 4) {
+                    info.AddMember("it_next", true, a);
+                    info.AddMember("is_before_iframe", false, a);
+                }
+            });
             kvfuzz::require(av_r->start(req, {'A'}), "the av reader is made");
         }
         ++reads;

@@ -266,8 +266,9 @@ void stream_base::read_nolock(const read_callback &cb, asyn_read_mid &r)
             if (found == 1) {
                 r.last_seq = r.pos - 1;
                 r.pos_pending = true;
-                hand_over(cb, r, nullptr, true, k1, k2, k3);
-                return;
+                if (hand_over(cb, r, nullptr, true, k1, k2, k3))
+                    return;
+                continue; // a skipped key frame: the frame at pos comes next
             }
             r.last_seq = r.pos;
         } else if (r.positioned) {
@@ -287,7 +288,9 @@ void stream_base::read_nolock(const read_callback &cb, asyn_read_mid &r)
                 continue;
             }
             if (r.last_seq + 1 == oldest.seq) {
+                // Also when pos was pending: it is this frame, handed over now.
                 r.pos = oldest.seq;
+                r.pos_pending = false;
             } else if (r.last_seq == frames.back().seq) {
                 r.pos_pending = false;
                 add_waiter(*this, cb, r);
