@@ -269,16 +269,20 @@ protected:
         p.user = "admin";
         p.password = password;
         p.transport = transport;
-        auto results = m_results;
-        auto done = hl::strand::bind<hl::strand::__global_tag>(
-            m_callbacks, nullptr,
-            std::function<void(rtsp::client::talkback_result_type)>([results](rtsp::client::talkback_result_type r) {
-                std::lock_guard<std::mutex> l(results->mutex);
-                results->list.push_back(r);
-            }));
-        m_handler = boost::make_shared<rtsp::rtsp_client::talkback_handler>(m_channel, 0, p, done);
+        m_handler = boost::make_shared<rtsp::rtsp_client::talkback_handler>(m_channel, 0, p, result_callback());
         m_handler->set_caller_fed(m_channel == 0); // channel 0: audio handed in by the test
         return m_handler;
+    }
+    // Records the talk results into the current result list.
+    hl::strand::callback<void(rtsp::client::talkback_result_type)> result_callback()
+    {
+        auto list = m_results;
+        return hl::strand::bind<hl::strand::__global_tag>(
+            m_callbacks, nullptr,
+            std::function<void(rtsp::client::talkback_result_type)>([list](rtsp::client::talkback_result_type r) {
+                std::lock_guard<std::mutex> l(list->mutex);
+                list->list.push_back(r);
+            }));
     }
     std::vector<int> results()
     {
@@ -613,16 +617,6 @@ protected:
         p.password = "right";
         return p;
     }
-    hl::strand::callback<void(rtsp::client::talkback_result_type)> result_callback()
-    {
-        auto results = m_results;
-        return hl::strand::bind<hl::strand::__global_tag>(
-            m_callbacks, nullptr,
-            std::function<void(rtsp::client::talkback_result_type)>([results](rtsp::client::talkback_result_type r) {
-                std::lock_guard<std::mutex> l(results->mutex);
-                results->list.push_back(r);
-            }));
-    }
     std::vector<QJsonObject> packets_of(int conn)
     {
         std::vector<QJsonObject> out;
@@ -802,14 +796,7 @@ TEST_F(TalkPeer, caller_fed_pcmu_reaches_gstreamer_back_channel_byte_for_byte)
     p.host = "127.0.0.1";
     p.port = m_server->port();
     p.path = "/talk";
-    auto list = m_results;
-    auto done = hl::strand::bind<hl::strand::__global_tag>(
-        m_callbacks, nullptr,
-        std::function<void(rtsp::client::talkback_result_type)>([list](rtsp::client::talkback_result_type r) {
-            std::lock_guard<std::mutex> l(list->mutex);
-            list->list.push_back(r);
-        }));
-    m_handler = boost::make_shared<rtsp::rtsp_client::talkback_handler>(0, 0, p, done);
+    m_handler = boost::make_shared<rtsp::rtsp_client::talkback_handler>(0, 0, p, result_callback());
     m_handler->set_caller_fed(true);
     m_handler->set_payload_type(0); // PCMU, what the back-channel offers
     m_handler->start();
