@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace rtsptest;
@@ -25,6 +26,8 @@ using rtsp::rtsp_client::talk_packet_state;
 namespace {
 
 constexpr int kTalkWaitMs = 15000;
+// GStreamer's server starts a pipeline per session: generous on loaded machines.
+constexpr int kGstTalkWaitMs = 60000;
 
 // A stored frame: 40-byte head with presentation time and block length, then
 // the payload; byte i of the payload is (i * 7 + seed) & 0xFF.
@@ -802,19 +805,47 @@ TEST_F(TalkPeer, caller_fed_pcmu_reaches_gstreamer_back_channel_byte_for_byte)
     m_handler->start();
     ASSERT_TRUE(wait_results(1));
     ASSERT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready})) << m_server->errors().toStdString();
+    // The server's back-channel pipeline may still be starting after PLAY and
+    // drop what comes first: frames of one constant byte go out until bytes
+    // arrive, then the frames compared.
+    QFile file(out);
+    uint64_t pts = 1000000;
+    bytes warm = make_talk_frame(160, 160);
+    std::fill(warm.begin() + 40, warm.end(), 0x7F);
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            std::memcpy(&warm[24], &pts, 8);
+            pts += 20000;
+            m_handler->send(talk_buffer(warm), -1);
+            return file.size() > 0;
+        },
+        kGstTalkWaitMs));
     bytes expected;
     constexpr int kFrames = 50;
     for (int i = 0; i < kFrames; ++i) {
-        const bytes f = make_talk_frame(160, 160, 1000000 + uint64_t(i) * 20000, static_cast<uint8_t>(i));
+        const bytes f = make_talk_frame(160, 160, pts, static_cast<uint8_t>(i));
+        pts += 20000;
         expected.insert(expected.end(), f.begin() + 40, f.end());
         m_handler->send(talk_buffer(f), -1);
     }
-    QFile file(out);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return file.size() >= qint64(expected.size()); }, kTalkWaitMs))
-        << "received " << file.size() << " of " << expected.size();
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray got = file.readAll();
-    EXPECT_EQ(bytes(got.begin(), got.end()), expected);
+    bytes got;
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            QFile f(out);
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray all = f.readAll();
+            got.assign(all.begin(), all.end());
+            return got.size() >= expected.size() &&
+                   std::equal(expected.end() - 160, expected.end(), got.end() - 160);
+        },
+        kGstTalkWaitMs))
+        << "received " << got.size() << " bytes";
+    ASSERT_GE(got.size(), expected.size());
+    const std::size_t warm_bytes = got.size() - expected.size();
+    EXPECT_EQ(bytes(got.begin() + static_cast<long>(warm_bytes), got.end()), expected);
+    EXPECT_EQ(warm_bytes % 160, 0u);
+    EXPECT_TRUE(std::all_of(got.begin(), got.begin() + static_cast<long>(warm_bytes), [](uint8_t b) { return b == 0x7F; }));
     EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
 }
 
