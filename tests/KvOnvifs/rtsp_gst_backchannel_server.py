@@ -25,11 +25,14 @@ def main():
     server.set_address("127.0.0.1")
     server.set_service("0")
     factory = GstRtspServer.RTSPOnvifMediaFactory()
+    # A talk client sets up only the back-channel: the tees keep the unlinked
+    # picture and sound from stopping the sources with not-linked errors.
     factory.set_launch(
         "( videotestsrc is-live=true ! video/x-raw,format=I420,width=160,height=120,framerate=5/1 ! "
-        "x264enc tune=zerolatency speed-preset=ultrafast key-int-max=5 ! rtph264pay name=pay0 pt=96 "
+        "x264enc tune=zerolatency speed-preset=ultrafast key-int-max=5 ! tee allow-not-linked=true ! "
+        "rtph264pay name=pay0 pt=96 "
         "audiotestsrc is-live=true wave=silence ! audio/x-raw,rate=8000,channels=1 ! mulawenc ! "
-        "rtppcmupay name=pay1 )")
+        "tee allow-not-linked=true ! rtppcmupay name=pay1 )")
     factory.set_backchannel_launch(
         "( capsfilter caps=\"application/x-rtp, media=audio, payload=0, clock-rate=8000, "
         "encoding-name=PCMU\" name=depay_backchannel ! rtppcmudepay ! "

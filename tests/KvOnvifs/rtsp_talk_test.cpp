@@ -819,7 +819,8 @@ TEST_F(TalkPeer, caller_fed_pcmu_reaches_gstreamer_back_channel_byte_for_byte)
             m_handler->send(talk_buffer(warm), -1);
             return file.size() > 0;
         },
-        kGstTalkWaitMs));
+        kGstTalkWaitMs))
+        << m_server->errors().toStdString();
     bytes expected;
     constexpr int kFrames = 50;
     for (int i = 0; i < kFrames; ++i) {
