@@ -63,6 +63,9 @@ TEST(KvBufferAllocator, requests_that_cannot_be_served)
     kv_buffer::allocator zero;
     zero.init(0);
     EXPECT_FALSE(zero.allocate(1).data);
+    kv_buffer::allocator tiny; // smaller than one block header
+    tiny.init(24);
+    EXPECT_FALSE(tiny.allocate(1).data);
 
     kv_buffer::allocator a;
     a.init(1024);

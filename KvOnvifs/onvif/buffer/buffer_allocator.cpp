@@ -124,7 +124,8 @@ bool allocator::reclaim(block_header *b)
 hl::shared_buffer allocator::allocate(std::size_t n)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_start || n > kMaxBlock - kBlockHeader)
+    // A pool too small for one block header has nothing to hand out.
+    if (!m_start || m_start == m_end || n > kMaxBlock - kBlockHeader)
         return {};
     std::size_t need = (n + kBlockHeader + 7) & ~std::size_t(7);
     auto end_turn = [this] {
