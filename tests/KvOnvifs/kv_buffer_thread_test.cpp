@@ -24,6 +24,8 @@ struct reader_log {
     int handed = 0;
     int over = 0;
     bool outstanding = false;
+    bool closed = false; // no more reads: the handle is being stopped
+    std::mutex handle;   // calls on one handle must not overlap
     bool broken_order = false;
 };
 
@@ -68,6 +70,7 @@ TEST(KvBufferThreads, writers_and_stalling_readers_keep_order_and_report_losses)
         std::unique_ptr<kv_buffer::asyn_read> slow; // the caller's executor, read again only now and then
         std::shared_ptr<reader_log> fast_log = std::make_shared<reader_log>();
         std::shared_ptr<reader_log> slow_log = std::make_shared<reader_log>();
+        std::shared_ptr<std::function<void()>> again; // the fast reader's next read
     };
     std::vector<stream_set> sets(kWriters);
     for (int i = 0; i < kWriters; ++i) {
@@ -82,15 +85,20 @@ TEST(KvBufferThreads, writers_and_stalling_readers_keep_order_and_report_losses)
     for (auto &s : sets) {
         kv_buffer::asyn_read *fast = s.fast.get();
         auto log = s.fast_log;
-        auto again = std::make_shared<std::function<void()>>();
-        *again = [fast, log, again] {
+        s.again = std::make_shared<std::function<void()>>();
+        std::weak_ptr<std::function<void()>> weak = s.again; // no cycle through the callback
+        *s.again = [fast, log, weak] {
+            std::lock_guard<std::mutex> h(log->handle);
+            const auto again = weak.lock();
+            if (log->closed || !again)
+                return;
             {
                 std::lock_guard<std::mutex> g(log->mutex);
                 log->outstanding = true;
             }
             fast->read(logging(log, *again));
         };
-        (*again)();
+        (*s.again)();
     }
 
     std::atomic<bool> writing{true};
@@ -163,7 +171,11 @@ TEST(KvBufferThreads, writers_and_stalling_readers_keep_order_and_report_losses)
         EXPECT_GE(slow.over, 1); // it fell behind the ring and was told so
     }
     for (auto &s : sets) {
-        s.fast->stop();
+        {
+            std::lock_guard<std::mutex> h(s.fast_log->handle);
+            s.fast_log->closed = true;
+            s.fast->stop();
+        }
         s.slow->stop();
     }
     guard.reset();

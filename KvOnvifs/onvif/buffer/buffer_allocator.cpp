@@ -56,8 +56,9 @@ void print_line(const char *fmt, ...)
 
 allocator &allocator::instance()
 {
-    static allocator a;
-    return a;
+    // Never destroyed: frames held by objects that outlive main keep using it.
+    static allocator *a = new allocator;
+    return *a;
 }
 
 allocator::~allocator() { release(); }
@@ -117,6 +118,9 @@ bool allocator::reclaim(block_header *b)
         b->owner = std::move(held);
         return false;
     }
+    // A failed lock reads the count relaxed; this acquiring read orders the
+    // last holder's use of the bytes before they are written again.
+    (void)keep.use_count();
     b->free = 1;
     return true;
 }

@@ -21,8 +21,9 @@ bool locks(const weak_view &v) { return !v.owner.expired() && lock(v).data != nu
 
 force_shared_manager &force_shared_manager::instance()
 {
-    static force_shared_manager m;
-    return m;
+    // Never destroyed: tokens may go after main (see the stream registry).
+    static force_shared_manager *m = new force_shared_manager;
+    return *m;
 }
 
 boost::shared_ptr<const void> force_shared_manager::add(const std::string &name)

@@ -23,8 +23,10 @@ uint64_t head_u64(const uint8_t *head, std::size_t at)
 
 stream_manager &stream_manager::instance()
 {
-    static stream_manager m;
-    return m;
+    // Never destroyed: a writer or reader held by a static object releases
+    // its stream after main, and the stream's deleter takes the registry.
+    static stream_manager *m = new stream_manager;
+    return *m;
 }
 
 std::shared_ptr<stream_base> stream_manager::find_or_create(const std::string &key)

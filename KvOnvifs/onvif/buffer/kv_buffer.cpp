@@ -29,8 +29,8 @@ struct library_state {
 
 library_state &state()
 {
-    static library_state s;
-    return s;
+    static library_state *s = new library_state; // writes after main still read it
+    return *s;
 }
 
 // The thread on which callbacks of readers made without an executor run.
