@@ -509,6 +509,17 @@ struct talk_stream {
         const hl::buffer_view v{f.data(), f.size()};
         writer.write(&v, 1);
     }
+    // The talk reader opens right after talk_ready, at the newest frame then:
+    // writes the frame again until sent says that a packet came out.
+    bool write_until(const bytes &f, const std::function<bool()> &sent)
+    {
+        return kvtest::waitUntil(
+            [&] {
+                write(f);
+                return sent();
+            },
+            kTalkWaitMs);
+    }
     kv_buffer::sync_write writer;
     bool ok = false;
 };
@@ -529,12 +540,7 @@ TEST_F(TalkPeer, frame_buffer_talk_sends_the_channel_stream_from_talk_ready_on)
     // present then; this one may or may not be it, so wait for its packet
     // before writing the frames whose order is checked.
     const bytes first = make_talk_frame(160, 160, 1000000, 1);
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            stream.write(first);
-            return !m_server->events("interleaved").empty();
-        },
-        kTalkWaitMs));
+    ASSERT_TRUE(stream.write_until(first, [&] { return !m_server->events("interleaved").empty(); }));
     const std::size_t before = m_server->events("interleaved").size();
     bytes other = make_talk_frame(160, 160, 0, 4);
     other[4] = 'O'; // not talk audio: the reader passes over it
@@ -597,12 +603,7 @@ TEST_F(TalkPeer, frame_buffer_talk_sends_the_channel_stream_from_talk_ready_on)
     third->start();
     ASSERT_TRUE(wait_results(1));
     const std::size_t sent = m_server->events("interleaved").size();
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            stream.write(first);
-            return m_server->events("interleaved").size() > sent;
-        },
-        kTalkWaitMs));
+    ASSERT_TRUE(stream.write_until(first, [&] { return m_server->events("interleaved").size() > sent; }));
     EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
 }
 
@@ -665,12 +666,7 @@ TEST_F(TalkClient, talk_on_a_running_session_reads_the_channel_stream)
     ASSERT_TRUE(wait_results(1));
     EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
     const bytes f = make_talk_frame(160, 160, 1000000, 6);
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            stream.write(f);
-            return !packets_of(2).empty();
-        },
-        kTalkWaitMs));
+    ASSERT_TRUE(stream.write_until(f, [&] { return !packets_of(2).empty(); }));
     const bytes b = from_hex(packets_of(2)[0]["hex"].toString().toLatin1().constData());
     EXPECT_EQ(bytes(b.begin() + 16, b.end()), bytes(f.begin() + 40, f.end()));
     EXPECT_TRUE(packets_of(1).empty()); // nothing on the session's own connection
