@@ -785,6 +785,56 @@ TEST_F(TalkClient, talk_only_session_refused_reports_status_once)
     EXPECT_EQ(log->list, (std::vector<int>{rtsp::client::talk_auth_failed}));
 }
 
+// The camera's own sound reaches talk_audio_callback while talk runs.
+TEST_F(TalkClient, talk_only_session_hands_the_camera_audio_to_its_callback)
+{
+    const QString sdp = QString(kTalkSdp) +
+                        "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=1\r\na=recvonly\r\n";
+    QJsonObject replies = talk_replies(sdp);
+    // The session's audio SETUP first, then the back-channel's on the talk connection.
+    replies["SETUP"] = QJsonArray{
+        make_reply("200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=2-3"}}),
+        make_reply("200 OK", {{"Session", "T1;timeout=60"},
+                              {"Transport", "RTP/AVP/TCP;unicast;interleaved=4-5;ssrc=0000BEEF"}})};
+    bytes stream;
+    constexpr int kPackets = 10;
+    for (int i = 0; i < kPackets; ++i) {
+        bytes payload(160);
+        for (std::size_t k = 0; k < payload.size(); ++k)
+            payload[k] = static_cast<uint8_t>(k + i);
+        append(stream, interleave({2, 0, static_cast<uint16_t>(i), 160u * static_cast<uint32_t>(i), 0x55, true, payload}));
+    }
+    ASSERT_TRUE(m_dir.isValid());
+    QFile file(m_dir.filePath("camera_audio.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char *>(stream.data()), static_cast<qint64>(stream.size()));
+    file.close();
+    QJsonObject sc{{"replies", replies}};
+    sc["stream"] = QJsonObject{{"file", file.fileName()}, {"then", "hold"}};
+    start_server(sc);
+
+    auto audio = std::make_shared<result_list>(); // frame kinds
+    rtsp::client::connect_param_talk t;
+    t.host = "127.0.0.1";
+    t.port = m_server->port();
+    t.path = "/cam";
+    t.talk_audio_callback = [audio](const rtsp::frame_views &v) {
+        std::lock_guard<std::mutex> l(audio->mutex);
+        audio->list.push_back(v.at(0).data[4]);
+    };
+    m_client->connect_talkonly(t);
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> l(audio->mutex);
+            return audio->list.size() >= kPackets - 1; // the last frame may wait for its successor
+        },
+        kTalkWaitMs))
+        << m_server->errors().toStdString();
+    std::lock_guard<std::mutex> l(audio->mutex);
+    for (int kind : audio->list)
+        EXPECT_EQ(kind, 'A');
+}
+
 // GStreamer's ONVIF server with a back-channel that writes what it receives.
 TEST_F(TalkPeer, caller_fed_pcmu_reaches_gstreamer_back_channel_byte_for_byte)
 {
