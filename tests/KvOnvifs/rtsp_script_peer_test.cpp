@@ -3,6 +3,8 @@
 // computation.
 #include "rtsp_script_fixture.h"
 
+#include "kv_buffer.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -369,6 +371,58 @@ TEST_F(ScriptPeer, g726_audio_arrives_unchanged_and_decodes)
     ASSERT_TRUE(dec.waitForFinished(60000));
     EXPECT_EQ(dec.exitCode(), 0);
     EXPECT_TRUE(dec.readAllStandardError().isEmpty());
+}
+
+// Without a frame callback the session writes every frame into the frame
+// buffer through the writer of its parameters.
+TEST_F(ScriptPeer, frames_go_to_the_frame_buffer_writer_without_a_frame_callback)
+{
+    start(QJsonObject{{"replies", standard_replies()}}, small_stream(4));
+    kv_buffer::init(1 << 20, {});
+    rapidjson::Document w;
+    w.Parse(R"({"type":"avmain","id":{"cam":"script-writer"}})");
+    static kv_buffer::sync_write writer; // outlives the session, which may still write after close
+    ASSERT_TRUE(writer.start(w));
+    boost::asio::io_context io;
+    kv_buffer::asyn_read reader(io);
+    rapidjson::Document r;
+    r.Parse(R"({"type":"avmain","id":{"cam":"script-writer"},"info":{"reader":"check"}})");
+    ASSERT_TRUE(reader.start(r, {}));
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam", "admin", "right");
+    m_param.frame_callback = nullptr;
+    m_param.main_writer = &writer;
+    m_client->connect(m_param);
+    std::vector<bytes> got;
+    for (int i = 0; i < 3; ++i) {
+        bool done = false;
+        reader.read([&](const kv_buffer::weak_buffer &b) {
+            const kv_buffer::shared_view v = kv_buffer::lock(b.part1);
+            got.emplace_back(v.data, v.data + v.size);
+            done = true;
+        });
+        ASSERT_TRUE(kvtest::waitUntil(
+            [&] {
+                io.restart();
+                io.poll();
+                return done;
+            },
+            kScriptWaitMs))
+            << i;
+    }
+    m_client->close();
+    ASSERT_EQ(got.size(), 3u);
+    const char kinds[] = {'I', 'P', 'P'};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_GT(got[i].size(), 40u);
+        EXPECT_EQ(std::string(got[i].begin(), got[i].begin() + 4), "KvFm");
+        EXPECT_EQ(got[i][4], kinds[i]);
+        EXPECT_EQ(got[i][36], 25); // the frame rate of the parameters
+        const bytes start_code = {0, 0, 0, 1};
+        EXPECT_EQ(bytes(got[i].begin() + 40, got[i].begin() + 44), start_code);
+    }
+    EXPECT_TRUE(m_c.frame_list().empty());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "rtsp_test_util.h"
 #include "talk_packets.h"
 #include "talkback_handler.h"
+#include "kv_buffer.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace rtsptest;
@@ -24,6 +26,8 @@ using rtsp::rtsp_client::talk_packet_state;
 namespace {
 
 constexpr int kTalkWaitMs = 15000;
+// GStreamer's server starts a pipeline per session: generous on loaded machines.
+constexpr int kGstTalkWaitMs = 60000;
 
 // A stored frame: 40-byte head with presentation time and block length, then
 // the payload; byte i of the payload is (i * 7 + seed) & 0xFF.
@@ -268,15 +272,20 @@ protected:
         p.user = "admin";
         p.password = password;
         p.transport = transport;
-        auto results = m_results;
-        auto done = hl::strand::bind<hl::strand::__global_tag>(
-            m_callbacks, nullptr,
-            std::function<void(rtsp::client::talkback_result_type)>([results](rtsp::client::talkback_result_type r) {
-                std::lock_guard<std::mutex> l(results->mutex);
-                results->list.push_back(r);
-            }));
-        m_handler = boost::make_shared<rtsp::rtsp_client::talkback_handler>(0, 0, p, done);
+        m_handler = boost::make_shared<rtsp::rtsp_client::talkback_handler>(m_channel, 0, p, result_callback());
+        m_handler->set_caller_fed(m_channel == 0); // channel 0: audio handed in by the test
         return m_handler;
+    }
+    // Records the talk results into the current result list.
+    hl::strand::callback<void(rtsp::client::talkback_result_type)> result_callback()
+    {
+        auto list = m_results;
+        return hl::strand::bind<hl::strand::__global_tag>(
+            m_callbacks, nullptr,
+            std::function<void(rtsp::client::talkback_result_type)>([list](rtsp::client::talkback_result_type r) {
+                std::lock_guard<std::mutex> l(list->mutex);
+                list->list.push_back(r);
+            }));
     }
     std::vector<int> results()
     {
@@ -309,6 +318,7 @@ protected:
     hl::strand::global_strand m_callbacks;
     std::shared_ptr<result_list> m_results = std::make_shared<result_list>();
     boost::shared_ptr<rtsp::rtsp_client::talkback_handler> m_handler;
+    int32_t m_channel = 0;
 };
 
 hl::shared_buffer talk_buffer(const bytes &b)
@@ -364,6 +374,25 @@ TEST_F(TalkPeer, caller_fed_frames_wait_for_play_and_go_out_in_order)
         EXPECT_EQ(talk_be(&b[12], 4), 0xBEEFu);
         EXPECT_EQ(bytes(b.begin() + 16, b.end()), bytes(frames[sent[i]].begin() + 40, frames[sent[i]].end()));
     }
+}
+
+// A server that grants other interleaved channels than the 4-5 asked for
+// reads the audio there.
+TEST_F(TalkPeer, audio_goes_on_the_channel_the_server_granted)
+{
+    QJsonObject replies = talk_replies();
+    replies["SETUP"] = make_reply("200 OK", {{"Session", "T1;timeout=60"},
+                                             {"Transport", "RTP/AVP/TCP;unicast;interleaved=6-7;ssrc=0000BEEF"}});
+    start_server(QJsonObject{{"replies", replies}});
+    auto h = make_handler();
+    h->start();
+    ASSERT_TRUE(wait_results(1));
+    const bytes f = make_talk_frame(160, 160, 1000000, 1);
+    h->send(talk_buffer(f), -1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_server->events("interleaved").empty(); }, kTalkWaitMs))
+        << m_server->errors().toStdString();
+    EXPECT_EQ(m_server->events("interleaved").front()["channel"].toInt(), 6);
+    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
 }
 
 TEST_F(TalkPeer, refused_exchanges_end_with_talk_failed)
@@ -481,6 +510,409 @@ TEST_F(TalkPeer, keep_alive_and_audio_share_the_connection_without_mixing)
         EXPECT_EQ(p["channel"].toInt(), 4);
         EXPECT_EQ(p["length"].toInt(), 4 + 12 + 1600);
     }
+}
+
+// The talk stream of a channel in the frame buffer, as the program writes it.
+struct talk_stream {
+    explicit talk_stream(int channel)
+    {
+        kv_buffer::init(1 << 20, {});
+        rapidjson::Document d;
+        d.Parse(("{\"type\":\"dualtalk\",\"id\":{\"talkType\":\"cam-write\",\"channel\":" +
+                 std::to_string(channel) + "}}")
+                    .c_str());
+        ok = writer.start(d);
+    }
+    void write(const bytes &f)
+    {
+        const hl::buffer_view v{f.data(), f.size()};
+        writer.write(&v, 1);
+    }
+    // The talk reader opens right after talk_ready, at the newest frame then:
+    // writes the frame again until sent says that a packet came out.
+    bool write_until(const bytes &f, const std::function<bool()> &sent)
+    {
+        return kvtest::waitUntil(
+            [&] {
+                write(f);
+                return sent();
+            },
+            kTalkWaitMs);
+    }
+    kv_buffer::sync_write writer;
+    bool ok = false;
+};
+
+TEST_F(TalkPeer, frame_buffer_talk_sends_the_channel_stream_from_talk_ready_on)
+{
+    start_server(QJsonObject{{"replies", talk_replies()}});
+    m_channel = 5;
+    talk_stream stream(5);
+    ASSERT_TRUE(stream.ok);
+    const bytes early = make_talk_frame(160, 160, 500000, 9); // the newest frame when the reader opens
+    stream.write(early);
+    auto h = make_handler();
+    h->start();
+    ASSERT_TRUE(wait_results(1));
+    ASSERT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
+    // The reader opens right after talk_ready and starts at the newest frame
+    // present then; this one may or may not be it, so wait for its packet
+    // before writing the frames whose order is checked.
+    const bytes first = make_talk_frame(160, 160, 1000000, 1);
+    ASSERT_TRUE(stream.write_until(first, [&] { return !m_server->events("interleaved").empty(); }));
+    const std::size_t before = m_server->events("interleaved").size();
+    bytes other = make_talk_frame(160, 160, 0, 4);
+    other[4] = 'O'; // not talk audio: the reader passes over it
+    const std::vector<bytes> frames = {make_talk_frame(124, 124, 2000000, 2), other,
+                                       make_talk_frame(200, 64, 0, 3), // not whole blocks: skipped
+                                       make_talk_frame(164, 164, 3000000, 5)};
+    add_talk_block_headers(const_cast<bytes &>(frames[0]), 124);
+    for (const bytes &f : frames)
+        stream.write(f);
+    // Copies of the first frame may still arrive ahead of them.
+    auto payload_of = [](const QJsonObject &o) {
+        const bytes p = from_hex(o["hex"].toString().toLatin1().constData());
+        return bytes(p.begin() + 16, p.end());
+    };
+    auto index_of = [&](const bytes &payload) {
+        const auto pk = m_server->events("interleaved");
+        for (std::size_t i = before; i < pk.size(); ++i)
+            if (payload_of(pk[i]) == payload)
+                return i;
+        return std::size_t(0);
+    };
+    const bytes last_payload = expected_talk_payload(frames[3], 164, 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return index_of(last_payload) != 0; }, kTalkWaitMs));
+    const auto pk = m_server->events("interleaved");
+    const std::size_t ia = index_of(expected_talk_payload(frames[0], 124, 4));
+    ASSERT_NE(ia, 0u);
+    ASSERT_EQ(index_of(last_payload), ia + 1); // 'O' and the broken frame sent nothing
+    ASSERT_EQ(pk.size(), ia + 2);
+    // The reader starts at the newest frame present when it opens: the early
+    // one, or a copy of the first.
+    for (std::size_t i = 0; i < ia; ++i) {
+        const bytes p = payload_of(pk[i]);
+        EXPECT_TRUE(p == bytes(first.begin() + 40, first.end()) || (i == 0 && p == bytes(early.begin() + 40, early.end())))
+            << i;
+    }
+    const bytes a = from_hex(pk[ia]["hex"].toString().toLatin1().constData());
+    const bytes b = from_hex(pk[ia + 1]["hex"].toString().toLatin1().constData());
+    // 164-byte frame, block 124 with its header: payload 120, length field 132.
+    EXPECT_EQ(talk_be(&a[2], 2), 132u);
+    EXPECT_EQ(bytes(a.begin() + 16, a.end()), expected_talk_payload(frames[0], 124, 4));
+    EXPECT_EQ(talk_be(&a[8], 4), 16000u);
+    EXPECT_EQ(a[5], 0x80 | 8); // PCMA unless set otherwise
+    // 204-byte frame, block 164 without header: payload 164, length 176.
+    EXPECT_EQ(talk_be(&b[2], 2), 176u);
+    EXPECT_EQ(bytes(b.begin() + 16, b.end()), expected_talk_payload(frames[3], 164, 0));
+    EXPECT_EQ(talk_be(&b[6], 2), (talk_be(&a[6], 2) + 1) & 0xFFFF);
+    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
+
+    // A second talk on the same channel cannot read the stream and fails.
+    m_results = std::make_shared<result_list>();
+    auto keep = m_handler;
+    auto second = make_handler();
+    second->start();
+    ASSERT_TRUE(wait_results(2));
+    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready, rtsp::client::talk_failed}));
+    keep->stop(false);
+    // Stopped: the stream's reader is gone, so a new talk reads it again.
+    m_results = std::make_shared<result_list>();
+    auto third = make_handler();
+    third->start();
+    ASSERT_TRUE(wait_results(1));
+    const std::size_t sent = m_server->events("interleaved").size();
+    ASSERT_TRUE(stream.write_until(first, [&] { return m_server->events("interleaved").size() > sent; }));
+    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
+}
+
+// A session through the client: talk on the running session reads the
+// frame buffer; a talk-only session sends what the caller hands in.
+class TalkClient : public TalkPeer {
+protected:
+    rtsp::client::connect_param session_param()
+    {
+        rtsp::client::connect_param p;
+        p.host = "127.0.0.1";
+        p.port = m_server->port();
+        p.path = "/cam";
+        p.user = "admin";
+        p.password = "right";
+        return p;
+    }
+    std::vector<QJsonObject> packets_of(int conn)
+    {
+        std::vector<QJsonObject> out;
+        for (const QJsonObject &o : m_server->events("interleaved"))
+            if (o["conn"].toInt() == conn)
+                out.push_back(o);
+        return out;
+    }
+    boost::shared_ptr<rtsp::client> m_client = boost::make_shared<rtsp::client>();
+    void TearDown() override
+    {
+        m_client->close();
+        TalkPeer::TearDown();
+    }
+};
+
+TEST_F(TalkClient, talk_start_without_a_session_fails_at_once)
+{
+    m_client->talk_start(result_callback());
+    ASSERT_TRUE(wait_results(1));
+    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_failed}));
+    m_client->talk_start({}); // no callback: nothing to report
+}
+
+TEST_F(TalkClient, talk_on_a_running_session_reads_the_channel_stream)
+{
+    QJsonObject sc{{"replies", talk_replies()}};
+    sc["stream"] = QJsonObject{{"file", "/dev/null"}, {"then", "hold"}};
+    start_server(sc);
+    talk_stream stream(7);
+    ASSERT_TRUE(stream.ok);
+    auto p = session_param();
+    p.channel = 7;
+    auto connected = std::make_shared<std::atomic<int>>(0);
+    p.state_callback = hl::strand::bind<hl::strand::__global_tag>(
+        m_callbacks, nullptr, std::function<void(rtsp::client::connect_state)>([connected](rtsp::client::connect_state s) {
+            if (s == rtsp::client::connected)
+                ++*connected;
+        }));
+    m_client->connect(p);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return connected->load() == 1; }, kTalkWaitMs)) << m_server->errors().toStdString();
+    m_client->talk_start(result_callback());
+    ASSERT_TRUE(wait_results(1));
+    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
+    const bytes f = make_talk_frame(160, 160, 1000000, 6);
+    ASSERT_TRUE(stream.write_until(f, [&] { return !packets_of(2).empty(); }));
+    const bytes b = from_hex(packets_of(2)[0]["hex"].toString().toLatin1().constData());
+    EXPECT_EQ(bytes(b.begin() + 16, b.end()), bytes(f.begin() + 40, f.end()));
+    EXPECT_TRUE(packets_of(1).empty()); // nothing on the session's own connection
+
+    // talk_stop ends the handler without a report; the session plays on.
+    m_client->talk_stop();
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            for (const QJsonObject &o : m_server->events("closed"))
+                if (o["conn"].toInt() == 2)
+                    return true;
+            return false;
+        },
+        kTalkWaitMs));
+    EXPECT_EQ(results().size(), 1u);
+    EXPECT_EQ(connected->load(), 1);
+}
+
+TEST_F(TalkClient, talk_only_session_sends_caller_audio_and_reports_its_status)
+{
+    QJsonObject sc{{"replies", talk_replies()}};
+    sc["stream"] = QJsonObject{{"file", "/dev/null"}, {"then", "hold"}};
+    start_server(sc);
+    struct seen {
+        std::mutex mutex;
+        std::vector<int> status;
+        std::vector<std::string> formats;
+    };
+    auto log = std::make_shared<seen>();
+    rtsp::client::connect_param_talk t;
+    t.host = "127.0.0.1";
+    t.port = m_server->port();
+    t.path = "/cam";
+    t.user = "admin";
+    t.password = "right";
+    t.talk_option = 0; // PCMU
+    t.channel = 3;
+    t.talk_status_callback = [log](int s) {
+        std::lock_guard<std::mutex> l(log->mutex);
+        log->status.push_back(s);
+    };
+    t.talk_formats_callback = [log](const std::vector<rtsp::rtsp_client::backchannel_codec> &c) {
+        std::lock_guard<std::mutex> l(log->mutex);
+        for (const auto &k : c)
+            log->formats.push_back(std::to_string(k.payload_type) + " " + k.encoding + "/" +
+                                   std::to_string(k.clock_rate));
+        log->status.push_back(-1); // marks when the formats came
+    };
+    const bytes early = make_talk_frame(160, 160, 1000000, 1);
+    m_client->connect_talkonly(t);
+    m_client->talkonly_send(talk_buffer(early), -1); // before talk runs: waits or is dropped with no handler
+    auto status = [&] {
+        std::lock_guard<std::mutex> l(log->mutex);
+        return log->status;
+    };
+    ASSERT_TRUE(kvtest::waitUntil([&] { return status().size() >= 2; }, kTalkWaitMs)) << m_server->errors().toStdString();
+    EXPECT_EQ(status(), (std::vector<int>{-1, rtsp::client::talk_running}));
+    {
+        std::lock_guard<std::mutex> l(log->mutex);
+        EXPECT_EQ(log->formats, (std::vector<std::string>{"0 PCMU/8000"}));
+    }
+    // The session itself sets up no video track.
+    for (const QJsonObject &r : m_server->events("request")) {
+        if (r["conn"].toInt() == 1 && r["method"].toString() == "SETUP") {
+            EXPECT_FALSE(r["uri"].toString().endsWith("trackID=0")) << r["uri"].toString().toStdString();
+        }
+    }
+
+    const bytes f1 = make_talk_frame(160, 160, 2000000, 2);
+    const bytes f2 = make_talk_frame(160, 160, 2020000, 3);
+    m_client->talkonly_send(talk_buffer(f1), -1);
+    m_client->talkonly_send(talk_buffer(f2), 8);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return packets_of(2).size() >= 2; }, kTalkWaitMs));
+    const auto pk = packets_of(2);
+    const bytes b1 = from_hex(pk[pk.size() - 2]["hex"].toString().toLatin1().constData());
+    const bytes b2 = from_hex(pk[pk.size() - 1]["hex"].toString().toLatin1().constData());
+    EXPECT_EQ(b1[5], 0x80 | 0);
+    EXPECT_EQ(b2[5], 0x80 | 8);
+    EXPECT_EQ(bytes(b1.begin() + 16, b1.end()), bytes(f1.begin() + 40, f1.end()));
+    EXPECT_EQ(bytes(b2.begin() + 16, b2.end()), bytes(f2.begin() + 40, f2.end()));
+
+    // Talk stops first, then the session: it ends as stopped, with no status.
+    m_client->talkonly_stop();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_server->events("closed").size() >= 2; }, kTalkWaitMs));
+    EXPECT_EQ(status(), (std::vector<int>{-1, rtsp::client::talk_running}));
+}
+
+TEST_F(TalkClient, talk_only_session_refused_reports_status_once)
+{
+    QJsonObject auth{{"user", "admin"}, {"password", "other"},
+                     {"challenges", QJsonArray{"Digest realm=\"cam\", nonce=\"{nonce}\""}}};
+    start_server(QJsonObject{{"replies", talk_replies()}, {"auth", auth}});
+    auto log = std::make_shared<result_list>();
+    rtsp::client::connect_param_talk t;
+    t.host = "127.0.0.1";
+    t.port = m_server->port();
+    t.path = "/cam";
+    t.user = "admin";
+    t.password = "right";
+    t.talk_status_callback = [log](int s) {
+        std::lock_guard<std::mutex> l(log->mutex);
+        log->list.push_back(s);
+    };
+    m_client->connect_talkonly(t);
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> l(log->mutex);
+            return !log->list.empty();
+        },
+        kTalkWaitMs));
+    // No second session follows a talk-only one.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_client->owner() && m_client->owner()->closed_for_good(); }, kTalkWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_server->events("connect").empty(); }, kTalkWaitMs));
+    EXPECT_EQ(m_server->events("connect").size(), 1u);
+    std::lock_guard<std::mutex> l(log->mutex);
+    EXPECT_EQ(log->list, (std::vector<int>{rtsp::client::talk_auth_failed}));
+}
+
+// The camera's own sound reaches talk_audio_callback while talk runs.
+TEST_F(TalkClient, talk_only_session_hands_the_camera_audio_to_its_callback)
+{
+    const QString sdp = QString(kTalkSdp) +
+                        "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=1\r\na=recvonly\r\n";
+    QJsonObject replies = talk_replies(sdp);
+    // The session's audio SETUP first, then the back-channel's on the talk connection.
+    replies["SETUP"] = QJsonArray{
+        make_reply("200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=2-3"}}),
+        make_reply("200 OK", {{"Session", "T1;timeout=60"},
+                              {"Transport", "RTP/AVP/TCP;unicast;interleaved=4-5;ssrc=0000BEEF"}})};
+    bytes stream;
+    constexpr int kPackets = 10;
+    for (int i = 0; i < kPackets; ++i) {
+        bytes payload(160);
+        for (std::size_t k = 0; k < payload.size(); ++k)
+            payload[k] = static_cast<uint8_t>(k + i);
+        append(stream, interleave({2, 0, static_cast<uint16_t>(i), 160u * static_cast<uint32_t>(i), 0x55, true, payload}));
+    }
+    ASSERT_TRUE(m_dir.isValid());
+    QFile file(m_dir.filePath("camera_audio.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char *>(stream.data()), static_cast<qint64>(stream.size()));
+    file.close();
+    QJsonObject sc{{"replies", replies}};
+    sc["stream"] = QJsonObject{{"file", file.fileName()}, {"then", "hold"}};
+    start_server(sc);
+
+    auto audio = std::make_shared<result_list>(); // frame kinds
+    rtsp::client::connect_param_talk t;
+    t.host = "127.0.0.1";
+    t.port = m_server->port();
+    t.path = "/cam";
+    t.talk_audio_callback = [audio](const rtsp::frame_views &v) {
+        std::lock_guard<std::mutex> l(audio->mutex);
+        audio->list.push_back(v.at(0).data[4]);
+    };
+    m_client->connect_talkonly(t);
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> l(audio->mutex);
+            return audio->list.size() >= kPackets - 1; // the last frame may wait for its successor
+        },
+        kTalkWaitMs))
+        << m_server->errors().toStdString();
+    std::lock_guard<std::mutex> l(audio->mutex);
+    for (int kind : audio->list)
+        EXPECT_EQ(kind, 'A');
+}
+
+// GStreamer's ONVIF server with a back-channel that writes what it receives.
+TEST_F(TalkPeer, caller_fed_pcmu_reaches_gstreamer_back_channel_byte_for_byte)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    const QString out = m_dir.filePath("backchannel.ulaw");
+    ASSERT_TRUE(m_server->start("rtsp_gst_backchannel_server.py", {out})) << m_server->errors().toStdString();
+    rtsp::client::connect_param p;
+    p.host = "127.0.0.1";
+    p.port = m_server->port();
+    p.path = "/talk";
+    m_handler = boost::make_shared<rtsp::rtsp_client::talkback_handler>(0, 0, p, result_callback());
+    m_handler->set_caller_fed(true);
+    m_handler->set_payload_type(0); // PCMU, what the back-channel offers
+    m_handler->start();
+    ASSERT_TRUE(wait_results(1));
+    ASSERT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready})) << m_server->errors().toStdString();
+    // The server's back-channel pipeline may still be starting after PLAY and
+    // drop what comes first: frames of one constant byte go out until bytes
+    // arrive, then the frames compared.
+    QFile file(out);
+    uint64_t pts = 1000000;
+    bytes warm = make_talk_frame(160, 160);
+    std::fill(warm.begin() + 40, warm.end(), 0x7F);
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            std::memcpy(&warm[24], &pts, 8);
+            pts += 20000;
+            m_handler->send(talk_buffer(warm), -1);
+            return file.size() > 0;
+        },
+        kGstTalkWaitMs))
+        << m_server->errors().toStdString();
+    bytes expected;
+    constexpr int kFrames = 50;
+    for (int i = 0; i < kFrames; ++i) {
+        const bytes f = make_talk_frame(160, 160, pts, static_cast<uint8_t>(i));
+        pts += 20000;
+        expected.insert(expected.end(), f.begin() + 40, f.end());
+        m_handler->send(talk_buffer(f), -1);
+    }
+    bytes got;
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            QFile f(out);
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray all = f.readAll();
+            got.assign(all.begin(), all.end());
+            return got.size() >= expected.size() &&
+                   std::equal(expected.end() - 160, expected.end(), got.end() - 160);
+        },
+        kGstTalkWaitMs))
+        << "received " << got.size() << " bytes";
+    ASSERT_GE(got.size(), expected.size());
+    const std::size_t warm_bytes = got.size() - expected.size();
+    EXPECT_EQ(bytes(got.begin() + static_cast<long>(warm_bytes), got.end()), expected);
+    EXPECT_EQ(warm_bytes % 160, 0u);
+    EXPECT_TRUE(std::all_of(got.begin(), got.begin() + static_cast<long>(warm_bytes), [](uint8_t b) { return b == 0x7F; }));
+    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
 }
 
 } // namespace

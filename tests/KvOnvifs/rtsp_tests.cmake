@@ -43,9 +43,32 @@ kv_add_test(rtsp_tunnel_tests LABEL peer
 )
 
 # The audio back-channel: packets in memory, then the talk exchange against a
-# scripted server.
+# scripted server (caller-fed, from the frame buffer, through the client) and
+# GStreamer's ONVIF server with its back-channel.
 kv_add_test(rtsp_talk_tests LABEL peer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/rtsp_talk_test.cpp
   LIBS kv_rtsp
   INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp
+  TIMEOUT 300
+)
+
+# The frame buffer: allocator, streams, readers and reports in memory; the
+# final stop in a run of its own.
+kv_add_test(kv_buffer_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/kv_buffer_test.cpp ${CMAKE_CURRENT_LIST_DIR}/kv_buffer_test_util.h
+  LIBS kv_buffer
+  INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/buffer
+)
+kv_add_test(kv_buffer_stop_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/kv_buffer_stop_test.cpp
+  LIBS kv_buffer
+  INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/buffer
+)
+# Writers and readers on several threads; a program of its own so that a
+# ThreadSanitizer build needs only the frame buffer.
+kv_add_test(kv_buffer_thread_tests LABEL unit PROGRAM test_kv_buffer_threads
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/kv_buffer_thread_test.cpp ${CMAKE_CURRENT_LIST_DIR}/kv_buffer_test_util.h
+  LIBS kv_buffer
+  INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/buffer
+  TIMEOUT 180
 )

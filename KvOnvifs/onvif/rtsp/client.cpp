@@ -42,11 +42,64 @@ void client_impl::connect(const client_types::connect_param &param)
     start_process();
 }
 
+void client_impl::connect_talkonly(const client_types::connect_param &param,
+                                   const client_types::connect_param_talk &talk)
+{
+    auto self = shared_from_this();
+    if (!m_strand.running_in_this_thread()) {
+        m_strand.post([self, param, talk] { self->connect_talkonly(param, talk); });
+        return;
+    }
+    if (m_closed)
+        return;
+    m_talk_only = true;
+    m_talk = talk;
+    m_param = param;
+    start_process();
+}
+
+void client_impl::talk_start(const hl::strand::callback<void(client_types::talkback_result_type)> &done)
+{
+    auto self = shared_from_this();
+    if (!m_strand.running_in_this_thread()) {
+        m_strand.post([self, done] { self->talk_start(done); });
+        return;
+    }
+    if (m_process)
+        m_process->talk_start(done);
+    else
+        hl::strand::invoke(done, client_types::talk_failed);
+}
+
+void client_impl::talk_send(const hl::shared_buffer &frame, int payload_type)
+{
+    auto self = shared_from_this();
+    if (!m_strand.running_in_this_thread()) {
+        m_strand.post([self, frame, payload_type] { self->talk_send(frame, payload_type); });
+        return;
+    }
+    if (m_process)
+        m_process->talk_send(frame, payload_type);
+}
+
+void client_impl::talk_stop()
+{
+    auto self = shared_from_this();
+    if (!m_strand.running_in_this_thread()) {
+        m_strand.post([self] { self->talk_stop(); });
+        return;
+    }
+    if (m_process)
+        m_process->talk_stop();
+}
+
 void client_impl::start_process()
 {
     auto self = shared_from_this();
     m_process = boost::make_shared<process>(m_param, hl::strand::bind_member(self, &client_impl::on_report),
                                             m_cancelled);
+    if (m_talk_only)
+        m_process->set_talk_param(m_talk);
     ++m_sessions;
     m_process->start();
 }
@@ -140,24 +193,58 @@ void client_impl::on_timer(const boost::system::error_code &ec)
 
 } // namespace rtsp_client
 
-void client::connect(const connect_param &param)
+std::shared_ptr<std::atomic<bool>> client::renew_cancelled()
 {
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_cancelled)
-            m_cancelled->store(true);
-        m_cancelled = cancelled;
-    }
-    auto self = shared_from_this();
-    if (m_strand.running_in_this_thread()) {
-        do_connect(param, cancelled);
-        return;
-    }
-    m_strand.post([self, param, cancelled] { self->do_connect(param, cancelled); });
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_cancelled)
+        m_cancelled->store(true);
+    m_cancelled = cancelled;
+    return cancelled;
 }
 
-void client::do_connect(const connect_param &param, std::shared_ptr<std::atomic<bool>> cancelled)
+void client::connect(const connect_param &param)
+{
+    auto cancelled = renew_cancelled();
+    auto self = shared_from_this();
+    if (m_strand.running_in_this_thread()) {
+        do_connect(param, cancelled, nullptr);
+        return;
+    }
+    m_strand.post([self, param, cancelled] { self->do_connect(param, cancelled, nullptr); });
+}
+
+void client::param_cp(const connect_param_talk &talk, connect_param &param)
+{
+    param.host = talk.host;
+    param.port = talk.port;
+    param.path = talk.path;
+    param.user = talk.user;
+    param.password = talk.password;
+    param.channel = talk.channel;
+    param.stream_index = talk.stream_index;
+}
+
+void client::connect_talkonly(const connect_param_talk &talk)
+{
+    connect_param param;
+    param_cp(talk, param);
+    param.transport = 0;
+    param.frame_rate = 0;
+    param.with_audio = true;
+    param.talk_mark = 1;
+    auto cancelled = renew_cancelled();
+    auto copy = std::make_shared<connect_param_talk>(talk);
+    auto self = shared_from_this();
+    if (m_strand.running_in_this_thread()) {
+        do_connect(param, cancelled, copy);
+        return;
+    }
+    m_strand.post([self, param, cancelled, copy] { self->do_connect(param, cancelled, copy); });
+}
+
+void client::do_connect(const connect_param &param, std::shared_ptr<std::atomic<bool>> cancelled,
+                        const std::shared_ptr<connect_param_talk> &talk)
 {
     do_close();
     m_impl = boost::make_shared<rtsp_client::client_impl>(cancelled);
@@ -165,7 +252,10 @@ void client::do_connect(const connect_param &param, std::shared_ptr<std::atomic<
         std::lock_guard<std::mutex> lock(m_mutex);
         m_impl_seen = m_impl;
     }
-    m_impl->connect(param);
+    if (talk)
+        m_impl->connect_talkonly(param, *talk);
+    else
+        m_impl->connect(param);
 }
 
 void client::close()
@@ -200,7 +290,43 @@ void client::talk_start(const hl::strand::callback<void(talkback_result_type)> &
         m_strand.post([self, done] { self->talk_start(done); });
         return;
     }
-    hl::strand::invoke(done, talk_failed);
+    if (m_impl)
+        m_impl->talk_start(done);
+    else
+        hl::strand::invoke(done, talk_failed);
+}
+
+void client::talk_stop()
+{
+    auto self = shared_from_this();
+    if (!m_strand.running_in_this_thread()) {
+        m_strand.post([self] { self->talk_stop(); });
+        return;
+    }
+    if (m_impl)
+        m_impl->talk_stop();
+}
+
+void client::talkonly_send(const hl::shared_buffer &frame, int payload_type)
+{
+    auto self = shared_from_this();
+    if (!m_strand.running_in_this_thread()) {
+        m_strand.post([self, frame, payload_type] { self->talkonly_send(frame, payload_type); });
+        return;
+    }
+    if (m_impl)
+        m_impl->talk_send(frame, payload_type);
+}
+
+void client::talkonly_stop()
+{
+    auto self = shared_from_this();
+    if (!m_strand.running_in_this_thread()) {
+        m_strand.post([self] { self->talkonly_stop(); });
+        return;
+    }
+    talk_stop();
+    close();
 }
 
 boost::shared_ptr<rtsp_client::client_impl> client::owner() const

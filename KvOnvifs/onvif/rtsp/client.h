@@ -31,8 +31,12 @@ public:
     hl::strand::cpu_strand &strand() { return m_strand; }
 
     void connect(const client_types::connect_param &param);
+    void connect_talkonly(const client_types::connect_param &param, const client_types::connect_param_talk &talk);
     void close();
     void on_report(error_type error);
+    void talk_start(const hl::strand::callback<void(client_types::talkback_result_type)> &done);
+    void talk_send(const hl::shared_buffer &frame, int payload_type);
+    void talk_stop();
     // Sessions started so far (tests and statistics).
     int sessions_started() const { return m_sessions.load(); }
     // True once the owner has stopped for good (closed, or refused credentials).
@@ -52,6 +56,8 @@ private:
     client_types::connect_param m_param;
     client_types::connect_param m_origin; // before the first redirect: a failed session's retry starts here
     int m_redirects = 0;
+    client_types::connect_param_talk m_talk;
+    bool m_talk_only = false;
     boost::asio::steady_timer m_timer;
     std::shared_ptr<std::atomic<bool>> m_cancelled;
     std::atomic<int> m_sessions{0};
@@ -68,14 +74,26 @@ public:
 
     void connect(const connect_param &param);
     void close();
-    // talk_failed: the audio back-channel is not offered by this client.
+    // A session that plays the camera's audio track and sends the audio handed
+    // to talkonly_send on the back-channel; status through talk_status_callback.
+    void connect_talkonly(const connect_param_talk &talk);
+    // Copies host, port, path, user, password, channel and stream_index.
+    static void param_cp(const connect_param_talk &talk, connect_param &param);
+    // Back-channel talk on the running session, reading the channel's talk
+    // stream of the frame buffer; talk_failed at once without a session.
     void talk_start(const hl::strand::callback<void(talkback_result_type)> &done);
+    void talk_stop();
+    // One whole frame (frame head and blocks); payload_type -1 uses talk_option.
+    void talkonly_send(const hl::shared_buffer &frame, int payload_type);
+    void talkonly_stop();
 
     // The current session owner (tests).
     boost::shared_ptr<rtsp_client::client_impl> owner() const;
 
 private:
-    void do_connect(const connect_param &param, std::shared_ptr<std::atomic<bool>> cancelled);
+    void do_connect(const connect_param &param, std::shared_ptr<std::atomic<bool>> cancelled,
+                    const std::shared_ptr<connect_param_talk> &talk);
+    std::shared_ptr<std::atomic<bool>> renew_cancelled();
     void do_close();
 
     hl::strand::cpu_strand m_strand;

@@ -1,5 +1,6 @@
 #include "process.h"
 
+#include "kv_buffer.h"
 #include "url_resolve.h"
 
 #include <boost/asio/bind_executor.hpp>
@@ -69,6 +70,9 @@ void process::close(error_type error)
             hl::strand::invoke(m_param.state_callback, client_types::auth_failed);
         else if (!(error == stream_error && (m_param.session_flags & kFlagQuickRetry)))
             hl::strand::invoke(m_param.state_callback, client_types::disconnected);
+        if (m_talk_only && m_talk_param.talk_status_callback)
+            m_talk_param.talk_status_callback(error == unauthorized ? client_types::talk_auth_failed
+                                                                    : client_types::talk_ended);
     } else if (error == redirected) {
         hl::strand::invoke(m_report, error); // the owner follows it; the caller sees nothing
     }
@@ -82,12 +86,81 @@ void process::close(error_type error)
             m_conn.reset();
         }
     }
+    if (m_talk)
+        m_talk->stop(false); // kept until the session goes
     m_keepalive_timer.cancel();
     m_rtcp_timer.cancel();
     m_report.reset();
     m_param.state_callback.reset();
     m_param.stream_callback.reset();
     m_param.frame_callback = nullptr;
+    m_param.talk_frame_callback = nullptr;
+}
+
+void process::set_talk_param(const client_types::connect_param_talk &talk)
+{
+    m_talk_param = talk;
+    m_talk_only = true;
+}
+
+void process::talk_start(const talk_callback &done)
+{
+    auto self = shared_from_this();
+    if (!m_strand.running_in_this_thread()) {
+        m_strand.post([self, done] { self->talk_start(done); });
+        return;
+    }
+    if (m_closed) {
+        // Nothing would stop a handler started now.
+        hl::strand::invoke(done, client_types::talk_failed);
+        return;
+    }
+    if (m_talk)
+        m_talk->stop(false);
+    m_talk = boost::make_shared<talkback_handler>(m_param.channel, m_param.stream_index, m_param, done);
+    if (m_talk_only) {
+        m_talk->set_caller_fed(true);
+        m_talk->set_payload_type(static_cast<uint8_t>(m_talk_param.talk_option & 0x7F));
+    }
+    m_talk->start();
+}
+
+void process::talk_send(const hl::shared_buffer &frame, int payload_type)
+{
+    auto self = shared_from_this();
+    if (!m_strand.running_in_this_thread()) {
+        m_strand.post([self, frame, payload_type] { self->talk_send(frame, payload_type); });
+        return;
+    }
+    if (m_talk)
+        m_talk->send(frame, payload_type);
+}
+
+void process::talk_stop()
+{
+    auto self = shared_from_this();
+    if (!m_strand.running_in_this_thread()) {
+        m_strand.post([self] { self->talk_stop(); });
+        return;
+    }
+    if (m_talk) {
+        m_talk->stop(false);
+        m_talk.reset();
+    }
+}
+
+void process::on_talkonly_ret(client_types::talkback_result_type result)
+{
+    if (m_closed)
+        return;
+    if (result == client_types::talk_ready) {
+        if (m_talk_param.talk_formats_callback && m_talk)
+            m_talk_param.talk_formats_callback(m_talk->backchannel_codecs());
+        if (m_talk_param.talk_status_callback)
+            m_talk_param.talk_status_callback(client_types::talk_running);
+    } else if (result == client_types::talk_failed || result == client_types::talk_send_failed) {
+        close(io_error);
+    }
 }
 
 void process::on_connect(boost::system::error_code ec, bool no_endpoint)
@@ -464,6 +537,8 @@ void process::on_streaming_started()
         setup_heart_timer(true);
     m_stage = 8;
     hl::strand::invoke(m_param.state_callback, client_types::connected);
+    if (m_talk_only)
+        talk_start(hl::strand::bind_member(shared_from_this(), &process::on_talkonly_ret));
     m_handler.configure(m_ctx);
 }
 
@@ -518,6 +593,14 @@ void process::hand_off()
     head[6] = static_cast<uint8_t>(field & 0xFF);
     head[7] = static_cast<uint8_t>(field >> 8);
     if (head[4] == 'A') {
+        if (m_talk) {
+            if (m_param.talk_frame_callback)
+                m_param.talk_frame_callback(m_frame);
+            else if (m_param.talk_writer)
+                m_param.talk_writer->write(m_frame.data(), m_frame.size());
+        }
+        if (m_talk_only && m_talk_param.talk_audio_callback)
+            m_talk_param.talk_audio_callback(m_frame);
         if (!m_audio_announced && m_param.stream_callback) {
             client_types::stream_param facts;
             facts.kind = 1;
@@ -536,6 +619,8 @@ void process::hand_off()
     }
     if (m_param.frame_callback)
         m_param.frame_callback(m_frame);
+    else if (m_param.main_writer)
+        m_param.main_writer->write(m_frame.data(), m_frame.size());
 }
 
 void process::setup_heart_timer(bool first)

@@ -6,6 +6,7 @@
 #include "request_context.h"
 #include "rtsp_types.h"
 #include "stream_handler.h"
+#include "talkback_handler.h"
 
 #include <boost/asio/steady_timer.hpp>
 #include <boost/enable_shared_from_this.hpp>
@@ -43,9 +44,19 @@ public:
             std::shared_ptr<std::atomic<bool>> cancelled);
     hl::strand::cpu_strand &strand() { return m_strand; }
 
+    using talk_callback = hl::strand::callback<void(client_types::talkback_result_type)>;
+
     void start();
     void stop();
     void close(error_type error);
+
+    // Makes this a talk-only session; called by the owner before start.
+    void set_talk_param(const client_types::connect_param_talk &talk);
+    // Replaces a running talk handler by a new one; talk_failed at once on a
+    // session that has ended.
+    void talk_start(const talk_callback &done);
+    void talk_send(const hl::shared_buffer &frame, int payload_type);
+    void talk_stop();
 
     // Figures for tests and statistics (read on the strand or after the end).
     uint32_t keepalive_count() const { return m_keepalive_count; }
@@ -78,6 +89,7 @@ private:
     void finish_teardown();
     void arm_rtcp_timer();
     void send_rtcp_report(bool first_track);
+    void on_talkonly_ret(client_types::talkback_result_type result);
 
     hl::strand::cpu_strand m_strand;
     client_types::connect_param m_param;
@@ -116,6 +128,9 @@ private:
     uint32_t m_keepalive_count = 0;
     uint64_t m_bytes_received = 0;
     uint32_t m_frames_delivered = 0;
+    boost::shared_ptr<talkback_handler> m_talk;
+    client_types::connect_param_talk m_talk_param;
+    bool m_talk_only = false;
 };
 
 } // namespace rtsp_client

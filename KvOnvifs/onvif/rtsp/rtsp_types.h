@@ -7,7 +7,15 @@
 #include <string>
 #include <vector>
 
+namespace kv_buffer {
+class sync_write;
+}
+
 namespace rtsp {
+
+namespace rtsp_client {
+struct backchannel_codec;
+}
 
 using frame_views = std::vector<hl::buffer_view>;
 using frame_function = std::function<void(const frame_views &)>;
@@ -41,9 +49,35 @@ public:
         bool video_flag_b = false;
         hl::strand::callback<void(connect_state)> state_callback;
         hl::strand::callback<void(stream_param)> stream_callback;
+        // Frame-buffer writers, not owned: every frame when frame_callback is
+        // empty; audio frames while a talk handler exists and
+        // talk_frame_callback is empty.
+        kv_buffer::sync_write *main_writer = nullptr;
+        kv_buffer::sync_write *talk_writer = nullptr;
         frame_function frame_callback;
+        // Audio frames while a back-channel talk handler exists.
+        frame_function talk_frame_callback;
         int32_t session_flags = 0;
         int32_t rtcp_keepalive = 0;
+    };
+
+    // Talk status of a talk-only session.
+    enum talk_status { talk_running = 1, talk_auth_failed = 2, talk_ended = 3 };
+
+    // A talk-only session: the camera's audio track is played and audio
+    // handed in through talkonly_send goes out on the back-channel.
+    struct connect_param_talk {
+        std::string host;
+        std::string port;
+        std::string path;
+        std::string user;
+        std::string password;
+        int32_t talk_option = 0; // RTP payload type of frames handed in with -1
+        uint8_t channel = 0;
+        uint8_t stream_index = 0;
+        std::function<void(int)> talk_status_callback;
+        frame_function talk_audio_callback;
+        std::function<void(const std::vector<rtsp_client::backchannel_codec> &)> talk_formats_callback;
     };
 };
 

@@ -67,7 +67,7 @@ talk_frame_result packetize_talk_frame(const uint8_t *frame, std::size_t length,
         out.resize(at + 16 + payload);
         uint8_t *p = out.data() + at;
         p[0] = 0x24;
-        p[1] = kTalkChannel;
+        p[1] = state.channel;
         talk_put_be16(p + 2, static_cast<uint32_t>(payload + 12));
         p[4] = 0x80;
         p[5] = static_cast<uint8_t>(0x80 | (payload_type & 0x7F));

@@ -1,7 +1,8 @@
 #pragma once
 // Interleaved RTP packets of the audio back-channel: a stored audio frame
 // (40-byte frame head, then blocks of the head's block length, each perhaps
-// with a 4-byte block header) becomes one or more packets on channel 4.
+// with a 4-byte block header) becomes one or more packets on the channel the
+// server granted (4 unless its SETUP reply named another).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -19,6 +20,7 @@ enum class talk_frame_result { sent, skipped, empty };
 struct talk_packet_state {
     uint32_t sequence = 0; // next sequence number; the low 16 bits are sent
     uint32_t ssrc = 0;
+    uint8_t channel = kTalkChannel; // interleaved channel of the RTP packets
 };
 
 // Appends the packets of one frame to out. A payload longer than one packet

@@ -98,9 +98,13 @@ void talkback_handler::on_written(boost::system::error_code ec)
         start_read();
     if (w.audio) {
         m_sending = false;
-        if (!m_queue.empty())
-            m_queue.pop_front();
-        send_next_queued();
+        if (m_caller_fed) {
+            if (!m_queue.empty())
+                m_queue.pop_front();
+            send_next_queued();
+        } else {
+            read_next(); // one frame of the buffer in flight at a time
+        }
     }
     write_next();
 }
@@ -205,6 +209,8 @@ void talkback_handler::on_reply()
             return;
         }
         m_step = setup_sent;
+        // The request asks for 4-5; what the reply grants replaces it.
+        m_context.audio_track.rtp_channel = kTalkChannel;
         send_request(m_context.build_backchannel_request("SETUP", false));
         return;
     }
@@ -214,6 +220,8 @@ void talkback_handler::on_reply()
             return;
         }
         m_packets.ssrc = m_context.audio_track.ssrc;
+        if (m_context.audio_track.rtp_channel >= 0 && m_context.audio_track.rtp_channel <= 255)
+            m_packets.channel = static_cast<uint8_t>(m_context.audio_track.rtp_channel);
         m_step = play_sent;
         send_request(m_context.build_backchannel_request("PLAY", false));
         return;
@@ -223,12 +231,19 @@ void talkback_handler::on_reply()
             return;
         }
         m_step = talking;
+        {
+            std::lock_guard<std::mutex> lock(m_codecs_mutex);
+            m_codecs = m_context.description.backchannel_codecs;
+        }
         auto done = m_done;
         hl::strand::invoke(done, client_types::talk_ready);
         if (m_stopped)
             return;
         arm_keepalive();
-        send_next_queued();
+        if (m_caller_fed)
+            send_next_queued();
+        else
+            open_reader();
         return;
     }
     default:
@@ -275,7 +290,7 @@ void talkback_handler::send(const hl::shared_buffer &frame, int payload_type)
 
 void talkback_handler::send_next_queued()
 {
-    while (!m_stopped && m_step >= talking && !m_sending && !m_queue.empty()) {
+    while (!m_stopped && m_caller_fed && m_step >= talking && !m_sending && !m_queue.empty()) {
         const queued_frame &f = m_queue.front();
         const uint8_t pt = f.payload_type < 0 ? m_payload_type : static_cast<uint8_t>(f.payload_type & 0x7F);
         pending_write w;
@@ -314,8 +329,77 @@ void talkback_handler::stop(bool notify)
     if (m_connection)
         m_connection->stop();
     m_connection.reset();
+    m_reader.stop();
     // Buffers handed to the connection stay with the handler until it goes.
     m_queue.clear();
+}
+
+std::vector<backchannel_codec> talkback_handler::backchannel_codecs() const
+{
+    std::lock_guard<std::mutex> lock(m_codecs_mutex);
+    return m_codecs;
+}
+
+void talkback_handler::open_reader()
+{
+    // The talk stream of the channel, from its newest frame on.
+    rapidjson::Document request;
+    request.SetObject();
+    auto &a = request.GetAllocator();
+    rapidjson::Value id(rapidjson::kObjectType);
+    id.AddMember("talkType", "cam-write", a);
+    id.AddMember("channel", rapidjson::Value(static_cast<unsigned>(m_channel)), a);
+    rapidjson::Value info(rapidjson::kObjectType);
+    info.AddMember("reader", rapidjson::StringRef(kTalkReaderName), a);
+    info.AddMember("before_time", 0, a);
+    request.AddMember("type", "dualtalk", a);
+    request.AddMember("id", id, a);
+    request.AddMember("info", info, a);
+    if (!m_reader.start(request, {kSkippedKind})) {
+        // Another talk of this channel still reads the stream.
+        stop(true);
+        return;
+    }
+    m_step = talking_reader;
+    read_next();
+}
+
+void talkback_handler::read_next()
+{
+    if (m_stopped || m_step != talking_reader)
+        return;
+    boost::weak_ptr<talkback_handler> weak = shared_from_this();
+    m_reader.read([weak](const kv_buffer::weak_buffer &frame) {
+        if (auto self = weak.lock())
+            self->m_strand.post([self, frame] { self->on_read_data(frame); });
+    });
+}
+
+void talkback_handler::on_read_data(const kv_buffer::weak_buffer &frame)
+{
+    if (m_stopped)
+        return;
+    // Held only while it is packetized: a slow camera never pins pool memory.
+    const kv_buffer::shared_view bytes = kv_buffer::lock(frame.part1);
+    if (!bytes.data) {
+        read_next(); // overwritten before it was taken
+        return;
+    }
+    pending_write w;
+    w.audio = true;
+    switch (packetize_talk_frame(bytes.data, bytes.size, m_payload_type, m_packets, w.bytes)) {
+    case talk_frame_result::empty:
+        stop(false);
+        return;
+    case talk_frame_result::skipped:
+        read_next();
+        return;
+    case talk_frame_result::sent:
+        m_sending = true;
+        m_writes.push_back(std::move(w));
+        write_next();
+        return;
+    }
 }
 
 } // namespace rtsp_client

@@ -2,9 +2,11 @@
 // The audio back-channel of a camera: on a connection of its own the handler
 // runs OPTIONS, DESCRIBE with the back-channel Require tag, SETUP of the
 // back-channel track (interleaved 4-5) and PLAY, then writes the audio frames
-// handed to send as RTP packets on channel 4. Requests and audio leave through
+// handed to send (caller-fed) or read from the channel's talk stream of the
+// frame buffer as RTP packets on channel 4. Requests and audio leave through
 // one write queue, one buffer at a time, and at most one read is outstanding.
 #include "connection.h"
+#include "kv_buffer.h"
 #include "request_context.h"
 #include "talk_packets.h"
 
@@ -14,6 +16,7 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,8 @@ public:
     static constexpr int kKeepAliveS = 11;
     static constexpr std::size_t kReceiveSize = 4096;
     static constexpr uint8_t kDefaultPayloadType = 8; // PCMA
+    static constexpr const char *kTalkReaderName = "onvif_talk";
+    static constexpr char kSkippedKind = 'O';
 
     talkback_handler(int32_t channel, int32_t stream_index, const client_types::connect_param &param,
                      result_callback done);
@@ -35,6 +40,11 @@ public:
 
     // Frames handed in with payload type -1 use this one; set before start.
     void set_payload_type(uint8_t pt) { m_payload_type = pt; }
+    // Caller-fed: audio comes through send; otherwise it is read from the
+    // frame buffer's talk stream of the channel. Set before start.
+    void set_caller_fed(bool on) { m_caller_fed = on; }
+    // The back-channel codecs of the camera's description, once talk runs.
+    std::vector<backchannel_codec> backchannel_codecs() const;
 
     void start();
     // One whole stored frame (40-byte head and payload); payload_type -1 means
@@ -44,7 +54,7 @@ public:
 
 
 private:
-    enum step_type { idle = 0, options_sent, describe_sent, setup_sent, play_sent, talking };
+    enum step_type { idle = 0, options_sent, describe_sent, setup_sent, play_sent, talking, talking_reader };
 
     void on_connect(boost::system::error_code ec, bool no_endpoint);
     void send_request(const std::string &text);
@@ -57,6 +67,9 @@ private:
     void arm_keepalive();
     void on_keepalive(const boost::system::error_code &ec);
     void send_next_queued();
+    void open_reader();
+    void read_next();
+    void on_read_data(const kv_buffer::weak_buffer &frame);
     void write_next();
     std::string backchannel_request(const std::string &method, bool with_auth);
 
@@ -81,6 +94,7 @@ private:
     std::deque<pending_write> m_writes;
     bool m_writing = false;
     bool m_sending = false;
+    bool m_caller_fed = false;
     uint8_t m_payload_type = kDefaultPayloadType;
     std::deque<queued_frame> m_queue;
     request_context m_context;
@@ -90,6 +104,9 @@ private:
     int32_t m_stream_index;
     client_types::connect_param m_param;
     result_callback m_done;
+    kv_buffer::asyn_read m_reader; // callbacks on the frame buffer's own thread
+    mutable std::mutex m_codecs_mutex;
+    std::vector<backchannel_codec> m_codecs;
 };
 
 } // namespace rtsp_client
