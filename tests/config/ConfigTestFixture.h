@@ -59,9 +59,7 @@ protected:
     void writeSettingsText(const QByteArray &text)
     {
         KvAppSettingItemBase::closeSettings();
-        QFile file(settingsPath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(text), text.size());
+        ASSERT_TRUE(kvtest::replaceSettingsFile(settingsPath(), text));
     }
 
     // What another process (the next start) would read from the file.

@@ -86,9 +86,7 @@ protected:
     static void writeSettings(const QByteArray &text)
     {
         KvAppSettingItemBase::closeSettings();
-        QFile f(settingsPath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
+        ASSERT_TRUE(kvtest::replaceSettingsFile(settingsPath(), text));
     }
     // The file as the next start reads it.
     static QByteArray settingsBytes()

@@ -3,6 +3,7 @@
 #include "KvAppPaths.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -131,6 +132,19 @@ quint16 freeLoopbackPort()
     const quint16 port = server.serverPort();
     server.close();
     return port;
+}
+
+bool replaceSettingsFile(const QString &path, const QByteArray &content)
+{
+    static QDateTime last;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        return false;
+    QDateTime stamp = QDateTime::currentDateTime();
+    if (last.isValid() && stamp <= last.addSecs(1))
+        stamp = last.addSecs(1);
+    last = stamp;
+    return file.setFileTime(stamp, QFileDevice::FileModificationTime);
 }
 
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs)

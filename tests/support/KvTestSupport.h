@@ -49,6 +49,13 @@ private:
 // A TCP port on 127.0.0.1 that was free a moment ago. Never a fixed port.
 quint16 freeLoopbackPort();
 
+// Replaces a settings file that the program may have read before, as an
+// operator's editor would. Qt keeps what it read of a settings file and reads
+// it again only when its size or modification time changed; two same-sized
+// writes within one tick of the file system's clock would look unchanged, so
+// every write gets a modification time later than the one before.
+bool replaceSettingsFile(const QString &path, const QByteArray &content);
+
 // Runs the event loop until pred() is true or timeoutMs passes.
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs);
 
