@@ -9,6 +9,8 @@
 #include "DbTestSupport.h"
 #include "Dialog_Base.h"
 #include "DeviceIteminfo.h"
+#include "devBase.h"
+#include "kvDevWrap.h"
 #include "KvDialogRunner.h"
 #include "KvEquipmentModel.h"
 #include "KvEquipmentTable.h"
@@ -190,6 +192,13 @@ TEST_F(DevicesE2e, forty_stored_devices_log_in_paced_and_two_checked_ones_are_de
     model->setData(model->index(17, 0), true, Qt::CheckStateRole);
     const quint64 gone1 = model->getDeviceByRow(3)->deviceId();
     const quint64 gone2 = model->getDeviceByRow(17)->deviceId();
+    // A device busy with a request is kept back from a deletion; the queries
+    // that follow a login may still run on a loaded machine.
+    auto busy = [&](quint64 id) {
+        DeviceIteminfo *device = model->getDevItemByID(id);
+        return device && device->m_conn && kvDevWrap::getDevWrap()->isExecutingTask(device->m_conn->m_devHandle);
+    };
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !busy(gone1) && !busy(gone2); }, kWaitMs));
     tab.m_pdeleteDevice->click(); // asks, then waits for base.db
     EXPECT_EQ(model->rowCount(), kDevices - 2);
     EXPECT_EQ(model->getDevItemByID(gone1), nullptr);
@@ -644,7 +653,15 @@ TEST_F(DevicesE2e, a_request_refused_after_the_session_ended_logs_in_again_quiet
             const QList<QJsonObject> after = peerLog(log, QStringLiteral("end-sessions"));
             return answers.size() == 3 && countPath(after, "/API/Login/ChannelInfo/Get") >= 1 && online();
         },
-        kWaitMs));
+        kWaitMs))
+        << "answers " << answers.size() << ", online " << online() << ", requests after the end: "
+        << [&] {
+               QStringList paths;
+               for (const QJsonObject &o : peerLog(log, QStringLiteral("end-sessions")))
+                   paths << o.value(QStringLiteral("path")).toString() + QLatin1Char(' ') +
+                                QString::number(o.value(QStringLiteral("status")).toInt());
+               return paths.join(QStringLiteral(", ")).toStdString();
+           }();
     EXPECT_EQ(answers[1], 401);
     EXPECT_EQ(answers[2], 401);
     const QList<QJsonObject> after = peerLog(log, QStringLiteral("end-sessions"));
