@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -122,8 +123,12 @@ void kvAlarmOutWidget::build(const QStringList &texts, const QList<bool> &ticked
     if (count > kScrollLimit) {
         gridHost->setLayout(m_pGrid);
         m_pScrollArea = new QScrollArea(this);
-        m_pScrollArea->setMinimumWidth(kScrollMinWidth);
-        m_pScrollArea->setStyleSheet(QStringLiteral("background-color:#00000000"));
+        // Wide enough for the eight columns, so only the rows scroll.
+        const int frame = 2 * m_pScrollArea->frameWidth();
+        const int bar = m_pScrollArea->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        m_pScrollArea->setMinimumWidth(qMax(kScrollMinWidth, gridHost->sizeHint().width() + bar + frame));
+        // Scoped to the area itself: cascading to the boxes would drop their indicators.
+        m_pScrollArea->setStyleSheet(QStringLiteral("QScrollArea{background-color:#00000000}"));
         m_pScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_pScrollArea->setWidgetResizable(true);
         m_pScrollArea->setWidget(gridHost);

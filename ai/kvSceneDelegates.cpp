@@ -289,11 +289,14 @@ QWidget *kvSceneGroupDelegate::createEditor(QWidget *parent, const QStyleOptionV
         edit->setFixedSize(kDgEditorWidth, kDgGroupEditorHeight);
         edit->setAlignment(Qt::AlignCenter);
         edit->setDisplayFormat(QLatin1String(kDgTimeFormat));
+        edit->setButtonSymbols(QAbstractSpinBox::NoButtons); // the whole width for the time
+        // The colours under a selector of their own: mixed with the rule for
+        // the arrows, bare declarations would keep the arrows and cut the time.
         const QString colours = kvdialogs::isEdition(KvDialogEdition::Ruskel)
-                                    ? QStringLiteral("background-color:#282828; color:#dddddd;")
-                                    : QStringLiteral("background-color:#182028; color:#ffffff;");
+                                    ? QStringLiteral("QTimeEdit{background-color:#282828; color:#dddddd; padding:0px;}")
+                                    : QStringLiteral("QTimeEdit{background-color:#182028; color:#ffffff; padding:0px;}");
         edit->setStyleSheet(colours +
-                            QStringLiteral("QTimeEdit::up-button,QTimeEdit::down-button{width: 0px;}"));
+                            QStringLiteral("QTimeEdit::up-button,QTimeEdit::down-button{width: 0px; border: 0px;}"));
         connect(edit, &QTimeEdit::timeChanged, this, &kvSceneGroupDelegate::qtimeeditChange);
         return edit;
     }

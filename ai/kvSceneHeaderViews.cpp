@@ -20,6 +20,7 @@ constexpr int kHdrArrowRoom = 25;
 constexpr int kHdrArrowGap = 5;
 constexpr int kHdrBaselineLift = 2;
 constexpr int kHdrMenuDrop = 5;
+constexpr int kHdrMinHeight = 30;
 
 QStringList titles(std::initializer_list<int> ids)
 {
@@ -31,6 +32,8 @@ QStringList titles(std::initializer_list<int> ids)
 
 void setUpHeader(QHeaderView *header)
 {
+    // The titles are painted here, not taken from the model: keep room for them.
+    header->setMinimumHeight(kHdrMinHeight);
     header->setStretchLastSection(true);
     header->setSectionResizeMode(QHeaderView::Stretch);
 }

@@ -4,7 +4,10 @@
 // the build folder, and a modal run of a Dialog_Base driven from inside.
 #include "CXmlLanguage.h"
 #include "KvTestSupport.h"
+#include "KvThemeResources.h"
+#include "ResFun.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -18,6 +21,8 @@ inline QString T(int id) { return QStringLiteral("T%1").arg(id); }
 
 inline void loadNumberedTexts()
 {
+    kvInitThemeResources();
+    ResFun::SetCurTheme(0);
     static QTemporaryDir dir;
     static bool loaded = false;
     if (loaded)
@@ -35,6 +40,14 @@ inline void loadNumberedTexts()
     file.close();
     InitXmlLanguage(path);
     loaded = true;
+}
+
+// Pictures are taken in the theme's own look, as the client shows them.
+inline void applyThemeStyle()
+{
+    QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+    if (qss.open(QIODevice::ReadOnly) && qApp)
+        qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
 }
 
 inline void savePicture(QWidget *w, const QString &name)
