@@ -2,6 +2,7 @@
 // every form its callers store, the select-all box, and the dialog result.
 #include "AiTestAids.h"
 #include "Dialog_Base.h"
+#include "KvDialogsSupport.h"
 #include "kvAlarmOutWidget.h"
 
 #include <QCheckBox>
@@ -180,6 +181,46 @@ TEST_F(AlarmOutWidgetTest, the_dialog_ends_with_zero_on_ok_and_minus_one_on_canc
         EXPECT_EQ(content->cancelButton()->text(), T(28));
         EXPECT_EQ(content->selectAllBox()->text(), T(227));
     }
+}
+
+TEST_F(AlarmOutWidgetTest, buttons_take_the_colour_of_the_edition)
+{
+    const std::pair<KvDialogEdition, const char *> cases[] = {
+        {KvDialogEdition::Other, "background-color:#336ED3"},
+        {KvDialogEdition::Lissen, "background-color:#fa4616"},
+        {KvDialogEdition::Pallum, "background-color:#00b450; color:#ffffff"},
+        {KvDialogEdition::Briggan, "background-color:#932900;"},
+        {KvDialogEdition::Darvo, "background-color:#D2AF1F;"},
+        {KvDialogEdition::Ruskel, ""},
+        {KvDialogEdition::Oskary, "background-color:#9604fb"},
+        {KvDialogEdition::Cendrix, "background-color:#f36c21"},
+        {KvDialogEdition::Jorvane, "background-color:#23a3a4"},
+        {KvDialogEdition::Quarn, "background-color:#336ED3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.first));
+        kvdialogs::setEditionOverride(c.first);
+        kvAlarmOutWidget w(names(2), {}, false);
+        EXPECT_EQ(w.okButton()->styleSheet(), QLatin1String(c.second));
+        EXPECT_EQ(w.cancelButton()->styleSheet(), QLatin1String(c.second));
+    }
+    kvdialogs::clearEditionOverride();
+}
+
+TEST_F(AlarmOutWidgetTest, stays_in_the_top_widget_list_while_it_lives)
+{
+    QList<std::pair<QWidget *, bool>> calls;
+    kvdialogs::setTopWidgetRegistrar([&calls](QWidget *w, bool add) { calls.append({w, add}); });
+    QWidget *seen = nullptr;
+    {
+        kvAlarmOutWidget w(QMap<int, QString>{{0, "Local"}}, {}, false);
+        seen = &w;
+        ASSERT_EQ(calls.size(), 1);
+        EXPECT_EQ(calls.at(0), std::make_pair(seen, true));
+    }
+    kvdialogs::setTopWidgetRegistrar({});
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls.at(1), std::make_pair(seen, false));
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QJsonArray>
+#include <QMouseEvent>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTableView>
@@ -257,6 +259,34 @@ TEST_F(SceneTablesTest, button_cells_emit_on_a_left_release_inside_only)
     ASSERT_EQ(addCamera.size(), 1);
     EXPECT_EQ(addCamera.at(0).at(0).toInt(), 1);
     EXPECT_EQ(addCamera.at(0).at(1).toPoint(), icon);
+}
+
+TEST_F(SceneTablesTest, moves_over_a_button_show_hover_or_pressed_and_other_cells_keep_the_state)
+{
+    QTableView view;
+    kvSceneChannelDelegate delegate;
+    install(view, &m_channels, new sceneChannelHeaderView(Qt::Horizontal), &delegate);
+    EXPECT_EQ(delegate.mouseState(), kvSceneDelegateBase::NoMouseState);
+    QStyleOptionViewItem option;
+    const QModelIndex setup = m_channels.index(0, 3);
+    option.rect = view.visualRect(setup);
+    const QPoint inside = option.rect.center();
+    auto move = [&](const QModelIndex &index, const QPoint &at, Qt::MouseButtons held) {
+        QMouseEvent event(QEvent::MouseMove, at, Qt::NoButton, held, Qt::NoModifier);
+        QStyleOptionViewItem o;
+        o.rect = view.visualRect(index);
+        view.itemDelegate()->editorEvent(&event, &m_channels, o, index);
+    };
+    move(setup, inside, Qt::NoButton);
+    EXPECT_EQ(delegate.mouseState(), kvSceneDelegateBase::Hover);
+    EXPECT_EQ(delegate.mousePos(), inside);
+    move(setup, inside, Qt::LeftButton);
+    EXPECT_EQ(delegate.mouseState(), kvSceneDelegateBase::Pressed);
+    move(m_channels.index(0, 0), view.visualRect(m_channels.index(0, 0)).center(), Qt::NoButton);
+    EXPECT_EQ(delegate.mouseState(), kvSceneDelegateBase::Pressed);
+    move(setup, option.rect.topLeft(), Qt::NoButton); // in the cell, off the button
+    EXPECT_EQ(delegate.mouseState(), kvSceneDelegateBase::Pressed);
+    QGuiApplication::restoreOverrideCursor();
 }
 
 TEST_F(SceneTablesTest, editors_load_times_of_three_parts_and_clamp_capacities)
