@@ -62,6 +62,10 @@ TEST_F(AlarmCopyWidgetTest, select_all_tracks_single_ticks_and_clears_only_a_ful
     kvAlarmCopyWidget w;
     w.setItems({"A", "B", "C", "D"}, QString(), QString());
     EXPECT_EQ(w.sourceBox()->currentText(), QStringLiteral("A")); // no current: the first item
+    EXPECT_EQ(enabledTexts(w), (QStringList{"-", "B", "C", "D"}));
+    kvAlarmCopyWidget unknown;
+    unknown.setItems({"A", "B"}, "Z", QString());
+    EXPECT_EQ(enabledTexts(unknown), (QStringList{"-", "B"}));
     EXPECT_EQ(w.label()->text(), T(751));
     w.selectAllBox()->click();
     ASSERT_TRUE(w.selectAllBox()->isChecked());
