@@ -74,6 +74,8 @@ kvScenePopupWidget::kvScenePopupWidget(QWidget *parent) : QWidget(parent)
     buildForm();
     setWindowFlags(Qt::Popup);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
+    // A column of boxes: the first paint widens the pop-up to its widest item.
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_CheboxSelectall->setText(LoadStringFromID(kPopTextSelectAll));
     m_CheboxSelectall->setTristate(false);
     connect(m_CheboxSelectall, &QCheckBox::stateChanged, this, &kvScenePopupWidget::selectAllStateChanged);
@@ -192,7 +194,19 @@ void kvScenePopupWidget::paintEvent(QPaintEvent *event)
     opt.initFrom(this);
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &opt, &painter, this);
+    if (!m_bNeedFit)
+        return;
     m_bNeedFit = false;
+    // Wide enough for the widest item beside the vertical scroll bar, so
+    // that only the rows ever scroll.
+    int widest = 0;
+    for (const QCheckBox *box : qAsConst(m_boxList))
+        widest = qMax(widest, box->sizeHint().width());
+    const QMargins outer = m_verticalLayout->contentsMargins();
+    const int needed = widest + outer.left() + outer.right() + 2 * m_scrollArea->frameWidth() +
+                       m_scrollArea->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scrollArea);
+    if (needed > width())
+        resize(needed, height());
 }
 
 void kvScenePopupWidget::closeEvent(QCloseEvent *event)

@@ -48,8 +48,15 @@ TEST_F(ScenePopupTest, lists_the_local_entry_first_then_channels_by_number_then_
     EXPECT_EQ(popup.shownItems(), (QStringList{T(1520) + "1", ch(2), ch(10), "Buzzer", "Siren"}));
     for (QCheckBox *b : popup.boxes())
         EXPECT_EQ(b->objectName(), QStringLiteral("3"));
+    aitest::applyThemeStyle();
     popup.show();
+    // The first paint widens it to its widest item, so only the rows scroll.
+    popup.grab();
+    EXPECT_TRUE(kvtest::waitUntil(
+        [&] { return popup.boxArea()->parentWidget()->width() >= popup.boxArea()->minimumSizeHint().width(); },
+        5000));
     aitest::savePicture(&popup, QStringLiteral("ai_scene_popup"));
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(ScenePopupTest, the_order_is_strict_and_weak_over_random_names)
