@@ -82,6 +82,13 @@ void openMenuAtArrow(QHeaderView *header, QMenu *menu, const QRect &arrow)
     menu->exec(header->mapToGlobal(centre));
 }
 
+QVariant titleData(const QStringList &titles, int section, Qt::Orientation orientation, int role)
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < titles.size())
+        return titles.at(section);
+    return QVariant();
+}
+
 int pressedSection(const QHeaderView *header, const QMouseEvent *event)
 {
     return header->logicalIndexAt(header->orientation() == Qt::Horizontal ? event->pos().x() : event->pos().y());
@@ -100,9 +107,7 @@ sceneChannelHeaderView::sceneChannelHeaderView(Qt::Orientation orientation, QWid
 
 QVariant sceneChannelHeaderView::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_titles.size())
-        return m_titles.at(section);
-    return QVariant();
+    return titleData(m_titles, section, orientation, role);
 }
 
 void sceneChannelHeaderView::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
@@ -148,9 +153,7 @@ sceneGroupHeaderView::sceneGroupHeaderView(Qt::Orientation orientation, QWidget 
 
 QVariant sceneGroupHeaderView::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_titles.size())
-        return m_titles.at(section);
-    return QVariant();
+    return titleData(m_titles, section, orientation, role);
 }
 
 void sceneGroupHeaderView::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
