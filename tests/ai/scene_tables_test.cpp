@@ -195,6 +195,30 @@ TEST_F(SceneTablesTest, channel_switch_toggles_only_inside_its_box_and_only_when
     }
 }
 
+TEST_F(SceneTablesTest, presses_outside_the_switch_cells_leave_both_models_alone)
+{
+    QTableView channelView;
+    kvSceneChannelDelegate channelDelegate;
+    install(channelView, &m_channels, new sceneChannelHeaderView(Qt::Horizontal), &channelDelegate);
+    QTableView groupView;
+    kvSceneGroupDelegate groupDelegate;
+    install(groupView, &m_groups, new sceneGroupHeaderView(Qt::Horizontal), &groupDelegate);
+    const kvSceneMap channelsBefore = m_channels.valueMap;
+    const kvSceneMap groupsBefore = m_groups.valueMap;
+    for (int row = 0; row < 2; ++row) {
+        for (int column : {0, 3, 4}) {
+            for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton})
+                QTest::mouseClick(channelView.viewport(), button, Qt::NoModifier, cellCentre(channelView, row, column));
+        }
+        for (int column : {0, 1, 7}) {
+            for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton})
+                QTest::mouseClick(groupView.viewport(), button, Qt::NoModifier, cellCentre(groupView, row, column));
+        }
+    }
+    EXPECT_EQ(m_channels.valueMap, channelsBefore);
+    EXPECT_EQ(m_groups.valueMap, groupsBefore);
+}
+
 TEST_F(SceneTablesTest, group_switch_toggles_anywhere_in_its_cell_with_any_button)
 {
     QTableView view;
