@@ -10,6 +10,7 @@
 #include "DeviceTestAids.h"
 #include "KvDeviceOpsServices.h"
 #include "KvNetworkSerial.h"
+#include "KvNumberedTexts.h"
 #include "Model_ServiceLocator.h"
 
 #include <QJsonDocument>
@@ -39,30 +40,7 @@ inline void useTemporarySettings()
 inline bool textWithArgument(int id) { return id == 554 || id == 555 || id == 556; }
 
 // Text id n reads "T<n>", or "T<n> %1" for a text with an argument.
-inline void loadNumberedTexts()
-{
-    static QTemporaryDir dir;
-    static bool loaded = false;
-    if (loaded)
-        return;
-    const QString path = dir.path() + QStringLiteral("/texts.xml");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return;
-    QTextStream out(&file);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<language>\n";
-    for (int id = 0; id <= 3200; ++id) {
-        if (textWithArgument(id))
-            out << "<string>T" << id << " %1</string>\n";
-        else
-            out << "<string>T" << id << "</string>\n";
-    }
-    out << "</language>\n";
-    out.flush();
-    file.close();
-    InitXmlLanguage(path);
-    loaded = true;
-}
+inline void loadNumberedTexts() { kvtest::loadNumberedTexts(textWithArgument); }
 
 inline QString T(int id) { return QStringLiteral("T%1").arg(id); }
 inline QString T(int id, const QString &argument) { return QStringLiteral("T%1 %2").arg(id).arg(argument); }
