@@ -23,6 +23,10 @@ constexpr std::size_t rx_min_free = 65535;
 constexpr int receive_check_ticks = 16;
 constexpr int heartbeat_every_ticks = 5;
 constexpr int max_silent_heartbeats = 2;
+// A scaled clock (test runs) never shortens the silence a device is allowed
+// below this much real time: a loaded machine's scheduling delay is not a
+// dead device. At the real time scale the sixteen ticks are longer anyway.
+constexpr std::chrono::milliseconds min_real_silence{2000};
 constexpr std::uint16_t ack_alarm_report = 18;
 constexpr std::uint16_t sub_alarm_login_reply = 113;
 constexpr std::uint16_t main_alarm_a = 890;
@@ -91,6 +95,7 @@ void conn_media::start(const login_info &info)
     if (info_.kv_route)
         debug_msg_ = build_p2p_debug_message("[conn] 9000 login");
     ticks_since_receive_ = 0;
+    last_receive_ = std::chrono::steady_clock::now();
     ticks_since_heartbeat_ = 0;
     arm_timer();
     auto self = shared_from_this();
@@ -113,6 +118,7 @@ void conn_media::connect()
     if (stopped_)
         return;
     ticks_since_receive_ = 0;
+    last_receive_ = std::chrono::steady_clock::now();
     auto self = shared_from_this();
     boost::asio::async_connect(socket_, endpoints_,
                                [self](const boost::system::error_code &ec, const tcp::endpoint &) { self->on_connect(ec); });
@@ -142,6 +148,7 @@ void conn_media::start_session(const boost::system::error_code &ec, std::size_t 
 {
     read_pending_ = false;
     ticks_since_receive_ = 0;
+    last_receive_ = std::chrono::steady_clock::now();
     if (stopped_)
         return;
     if (ec) {
@@ -399,7 +406,8 @@ void conn_media::handle_timer()
 {
     ++ticks_since_receive_;
     ++ticks_since_heartbeat_;
-    if (ticks_since_receive_ >= receive_check_ticks) {
+    if (ticks_since_receive_ >= receive_check_ticks &&
+        std::chrono::steady_clock::now() - last_receive_ >= min_real_silence) {
         ticks_since_receive_ = 0;
         if (!heartbeat_sent_ || heartbeats_since_receive_ > max_silent_heartbeats) {
             on_fail(boost::asio::error::timed_out, "read timer time out");
@@ -437,6 +445,7 @@ void conn_media::reset_for_reconnect()
     rx_.ensure_writeable_bytes(rx_grow_bytes);
     reconnect_requested_ = false;
     ticks_since_receive_ = 0;
+    last_receive_ = std::chrono::steady_clock::now();
     send_queue_.clear();
     mode_ = 0;
     mode_fixed_ = false;

@@ -7,6 +7,7 @@
 #include "query_set.h"
 #include "srp6/kv_srp6_client.h"
 
+#include <chrono>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 
@@ -97,6 +98,7 @@ private:
     bool reconnect_requested_ = false;
     bool srp_used_ = false;
     int ticks_since_receive_ = 0;
+    std::chrono::steady_clock::time_point last_receive_ = std::chrono::steady_clock::now();
     int ticks_since_heartbeat_ = 0;
     int heartbeats_since_receive_ = 0;
     bool heartbeat_sent_ = false;
