@@ -15,8 +15,11 @@ using KvPackedDateTime = quint64;
 
 constexpr int kRecordDescriptorBytes = 92;
 
-// One record file of a day search.
-struct _recfile_info_t {
+// One record file of a day search as the task model keeps it. Named apart
+// from the time line's record of a found file (`_recfile_info_t` of the
+// playback pages): two layouts under one name would share the template
+// code of their lists in one program.
+struct KvBackupRecordFile {
     qint32 index = 0;
     qint32 unionFlag = 0;
     std::array<quint8, kRecordDescriptorBytes> descriptor{};
@@ -31,13 +34,18 @@ struct _recfile_info_t {
     QString recordTypeArr;
 };
 
+class kvChannelData;
+
 // A clip cut on the time line: a span of one channel and the record files in it.
 struct KvDownload_Cut {
+    qint32 window = 0;                 // window index the cut was taken from
+    kvChannelData *channel = nullptr;  // not owned
+    void *session = nullptr;           // day-search session of the files, not owned
     KvPackedDateTime begin = 0;
     KvPackedDateTime end = 0;
     quint64 size = 0;
     qint32 streamType = 0;
-    QList<_recfile_info_t> files;
+    QList<KvBackupRecordFile> files;
 };
 
 // One event record, remote (a device's recording) or local (a file of the workstation).
