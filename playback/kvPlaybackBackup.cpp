@@ -45,4 +45,31 @@ QList<KvBackupRecordFile> toBackupRecords(const QList<_recfile_info_t> &files)
     return out;
 }
 
+QDateTime toDateTime(KvPackedDateTime p)
+{
+    const DateTime d = unpack(p);
+    return QDateTime(QDate(d.year, d.month, d.day), QTime(d.hour, d.minute, d.second));
+}
+
+KvPackedDateTime fromDateTime(const QDateTime &t)
+{
+    DateTime d;
+    d.year = quint16(t.date().year());
+    d.month = quint8(t.date().month());
+    d.day = quint8(t.date().day());
+    d.hour = quint8(t.time().hour());
+    d.minute = quint8(t.time().minute());
+    d.second = quint8(t.time().second());
+    return pack(d);
+}
+
+QVector<kvbackup::RecordSpan> spansOf(const QList<KvBackupRecordFile> &files)
+{
+    QVector<kvbackup::RecordSpan> out;
+    out.reserve(files.size());
+    for (const KvBackupRecordFile &f : files)
+        out.push_back({toDateTime(f.begin), toDateTime(f.end), f.size});
+    return out;
+}
+
 } // namespace kvplaybackbackup
