@@ -4,6 +4,7 @@
 // exist these carry only the fields the task model reads.
 #include <QDateTime>
 #include <QJsonArray>
+#include <QMetaType>
 #include <QString>
 #include <QtGlobal>
 
@@ -47,6 +48,7 @@ struct KvDownload_Cut {
     qint32 streamType = 0;
     QList<KvBackupRecordFile> files;
 };
+Q_DECLARE_METATYPE(KvDownload_Cut)
 
 // One event record, remote (a device's recording) or local (a file of the workstation).
 struct recordInfo {

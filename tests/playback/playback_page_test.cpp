@@ -27,6 +27,13 @@
 #include "KvVolumeWidget.h"
 #include "Widget_Playback_Option.h"
 #include "widget_basic_playback.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "Model_MsgHelper.h"
+#include "Widget_Playback_DownloadRecord_Cut.h"
+#include "kvPlaybackBackup.h"
+#include "kvTimeControlItem.h"
+#include "kvTimeHeadWidge.h"
 
 #include <QJsonDocument>
 #include <QCheckBox>
@@ -37,6 +44,8 @@
 #include <QWheelEvent>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -712,6 +721,167 @@ TEST_F(PlaybackPage, fisheye_of_another_makers_device_is_refused)
     emit page->window(0)->openFisheye();
     EXPECT_EQ(page->fisheyeDialog(), nullptr);
     dev->m_factoryType = 6;
+}
+
+// Clip cut: the first press enters clip mode with the default clip from the
+// selected window's play time, the second offers one cut per checked
+// window with recordings in the cut dialog; an accepted dialog reaches the
+// backup page's signal.
+class PlaybackClip : public PlaybackPage {
+protected:
+    void SetUp() override
+    {
+        PlaybackPage::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        kvwidgets::setDialogRunner([this](Dialog_Base *d) {
+            ++dialogs;
+            auto *content = qobject_cast<Widget_Playback_DownloadRecord_Cut *>(d->contentWidget());
+            if (!content)
+                return int(ResultCancelled);
+            offered = content->cuts().size();
+            content->setDownloadPath(folder.path());
+            QSignalSpy done(content, SIGNAL(doneRequest(ResultType, QObject *)));
+            content->downloadFile();
+            return done.isEmpty() ? int(ResultCancelled) : int(ResultAccepted);
+        });
+    }
+    void TearDown() override
+    {
+        kvwidgets::setDialogRunner(nullptr);
+        PlaybackPage::TearDown();
+    }
+    // Both windows searched, the play time of window 0 at 08:10:00, every
+    // window of the grid on the time line.
+    void prepare()
+    {
+        searchBothChannels();
+        page->timeControl()->setSearchChlNum(1);
+        page->timeControl()->setCurSelWnd(0);
+        page->timeControl()->SetPointerPos(0, 8, 10, 0, false);
+        connect();
+    }
+    // The cuts of every SendBackupByTimeCutSig.
+    void connect()
+    {
+        QObject::connect(page.get(), &widget_basic_playback::SendBackupByTimeCutSig, page.get(),
+                         [this](QMap<QString, KvDownload_Cut> cuts, bool) { sent.push_back(cuts); });
+    }
+    // The page on screen, so that the time line paints the clip marks that
+    // a drag grabs.
+    void showPage()
+    {
+        page->resize(1600, 900);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        page->timeControl()->repaint();
+    }
+    static QString shown() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
+    static void clearShown()
+    {
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+    }
+
+    QTemporaryDir folder;
+    int dialogs = 0;
+    int offered = 0;
+    QList<QMap<QString, KvDownload_Cut>> sent;
+};
+
+TEST_F(PlaybackClip, second_press_offers_one_cut_per_checked_window)
+{
+    prepare();
+    page->onBtnClipVideoClicked();
+    ASSERT_TRUE(page->isClipMode());
+    EXPECT_EQ(page->clipButton()->toolTip(), LoadStringFromID(221));
+    EXPECT_EQ(page->timeControl()->cutStartText(), QStringLiteral("08:10:00"));
+    page->timeControl()->getTimeItemWidget(1)->checkBox()->setChecked(true);
+    page->timeControl()->getTimeItemWidget(2)->checkBox()->setChecked(true); // no recordings there
+    page->onBtnClipVideoClicked();
+    EXPECT_FALSE(page->isClipMode());
+    EXPECT_EQ(page->clipButton()->toolTip(), LoadStringFromID(41));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(offered, 2);
+    ASSERT_EQ(sent.count(), 1);
+    const auto cuts = sent.at(0);
+    ASSERT_EQ(cuts.size(), 2);
+    for (const KvDownload_Cut &c : cuts) {
+        EXPECT_EQ(kvplaybackbackup::toDateTime(c.begin), QDateTime(QDate(2024, 3, 5), QTime(8, 10, 0)));
+        EXPECT_EQ(kvplaybackbackup::toDateTime(c.end), QDateTime(QDate(2024, 3, 5), QTime(8, 40, 0)));
+        EXPECT_EQ(c.size, 500u); // half an hour of a 1000-byte hour
+        EXPECT_EQ(c.channel, page->getVideoChannel(c.window));
+    }
+    EXPECT_FALSE(page->timeControl()->getCutStartTime().isValid());
+}
+
+TEST_F(PlaybackClip, an_end_before_the_start_is_swapped)
+{
+    prepare();
+    showPage(); // the clip points take their columns from the laid-out ruler
+    page->onBtnClipVideoClicked();
+    page->timeControl()->repaint();
+    Widget_Playback_TimeCtrl *ctrl = page->timeControl();
+    // Drag the start point from 08:10 past the end (08:40) to 08:50.
+    const auto send = [ctrl](QEvent::Type type, QPoint p) {
+        QMouseEvent e(type, p, ctrl->mapToGlobal(p), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(ctrl, &e);
+    };
+    const int from = ctrl->clipStartPoint().x();
+    const int to = ctrl->head()->ruler().timeToPos(QTime(8, 50, 0)) + kvTimeRuler::kOrigin;
+    send(QEvent::MouseButtonPress, QPoint(from, 40));
+    send(QEvent::MouseMove, QPoint(to, 40));
+    send(QEvent::MouseButtonRelease, QPoint(to, 40));
+    ASSERT_GT(ctrl->getCutStartTime(), ctrl->getCutEndTime());
+    const QTime start = ctrl->getCutEndTime();
+    const QTime end = ctrl->getCutStartTime();
+    page->onBtnClipVideoClicked();
+    ASSERT_EQ(sent.count(), 1);
+    const auto cuts = sent.at(0);
+    ASSERT_FALSE(cuts.isEmpty());
+    EXPECT_EQ(kvplaybackbackup::toDateTime(cuts.first().begin).time(), start);
+    EXPECT_EQ(kvplaybackbackup::toDateTime(cuts.first().end).time(), end);
+}
+
+TEST_F(PlaybackClip, refusals_keep_clip_mode_and_offer_nothing)
+{
+    struct Row {
+        const char *name;
+        bool single;
+        int factoryType;
+        bool equalTimes;
+        int message;
+    } rows[] = {
+        {"other_vendor_among_several_windows", false, 3, false, 1060},
+        {"other_vendor_single_window", true, 3, false, 1060},
+        {"equal_times_single_window", true, 6, true, 1069},
+    };
+    prepare();
+    showPage();
+    for (const Row &r : rows) {
+        page->timeControl()->setSearchChlNum(r.single ? 0 : 1);
+        page->timeControl()->setCurSelWnd(0);
+        // At the day's last second the default clip starts and ends there.
+        if (r.equalTimes)
+            page->timeControl()->SetPointerPos(0, 23, 59, 59, false);
+        else
+            page->timeControl()->SetPointerPos(0, 8, 10, 0, false);
+        page->onBtnClipVideoClicked();
+        ASSERT_TRUE(page->isClipMode()) << r.name;
+        page->timeControl()->getTimeItemWidget(1)->checkBox()->setChecked(true);
+        if (r.equalTimes)
+            ASSERT_EQ(page->timeControl()->getCutStartTime(), page->timeControl()->getCutEndTime()) << r.name;
+        dev->m_factoryType = quint32(r.factoryType);
+        clearShown();
+        dialogs = 0;
+        page->onBtnClipVideoClicked();
+        EXPECT_EQ(shown(), LoadStringFromID(r.message)) << r.name;
+        EXPECT_EQ(dialogs, 0) << r.name;
+        EXPECT_TRUE(page->isClipMode()) << r.name;
+        dev->m_factoryType = 6;
+        page->resetVideoClipRespone();
+        EXPECT_FALSE(page->isClipMode()) << r.name;
+    }
 }
 
 } // namespace
