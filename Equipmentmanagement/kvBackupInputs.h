@@ -50,8 +50,10 @@ struct KvDownload_Cut {
 };
 Q_DECLARE_METATYPE(KvDownload_Cut)
 
-// One event record, remote (a device's recording) or local (a file of the workstation).
-struct recordInfo {
+// One event record, remote (a device's recording) or local (a file of the
+// workstation), as the task model keeps it; named apart from the event
+// pages' `recordInfo` for the same reason as KvBackupRecordFile.
+struct KvBackupEventRecord {
     qint32 index = 0;
     qint32 unionFlag = 0;
     std::array<quint8, kRecordDescriptorBytes> descriptor{};

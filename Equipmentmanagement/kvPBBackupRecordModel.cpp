@@ -280,11 +280,11 @@ void kvPBBackupRecordModel::addRecordByTime(kvChannelData *channel, const QMap<Q
     downloadRecordByInfoList(true);
 }
 
-void kvPBBackupRecordModel::addRecordEvent(const QMultiMap<kvChannelData *, recordInfo> &records,
+void kvPBBackupRecordModel::addRecordEvent(const QMultiMap<kvChannelData *, KvBackupEventRecord> &records,
                                            const QString &password, bool remote)
 {
     for (auto it = records.constBegin(); it != records.constEnd(); ++it) {
-        const recordInfo &record = it.value();
+        const KvBackupEventRecord &record = it.value();
         DeviceIteminfo *device = deviceFor(it.key(), record.targetPath);
         if (!device)
             continue;

@@ -90,7 +90,7 @@ public:
     void addRecordByFile(kvChannelData *channel, const QMap<QString, KvBackupRecordFile> &files, void *unused,
                          const QString &password);
     void addRecordByTime(kvChannelData *channel, const QMap<QString, KvDownload_Cut> &cuts, const QString &password);
-    void addRecordEvent(const QMultiMap<kvChannelData *, recordInfo> &records, const QString &password, bool remote);
+    void addRecordEvent(const QMultiMap<kvChannelData *, KvBackupEventRecord> &records, const QString &password, bool remote);
     void addRecordByBackup(const QMap<QString, _KvDownloadInfo> &pieces, const QString &password);
     // Copies of the workstation's own record files (no password); files that
     // cannot be opened for reading are left out.

@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 class QTimer;
+class kvPlayVideoBackupWidget;
 class widget_basic_playback;
 
 class Widget_Playback : public QTabWidget {
@@ -14,6 +15,7 @@ public:
     ~Widget_Playback() override;
 
     widget_basic_playback *basicPage() const { return m_basic; }
+    kvPlayVideoBackupWidget *backupPage() const { return m_backup; }
     bool isSearchTimerActive() const;
     // The smart-search tab is shown: the page cannot be dragged to another window.
     bool isSmartSearch() const;
@@ -37,6 +39,7 @@ private:
     void onSearchTimeOut();
 
     widget_basic_playback *m_basic = nullptr;
+    kvPlayVideoBackupWidget *m_backup = nullptr;
     QTimer *m_searchTimer = nullptr;
     int m_lastTab = 0;
 };

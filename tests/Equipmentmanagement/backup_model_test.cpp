@@ -212,8 +212,8 @@ TEST_F(BackupModelTest, logout_marks_the_device_tasks_unavailable_and_moves_on_t
 
 TEST_F(BackupModelTest, local_copy_progress_above_100_finishes_at_100)
 {
-    QMultiMap<kvChannelData *, recordInfo> records;
-    recordInfo r;
+    QMultiMap<kvChannelData *, KvBackupEventRecord> records;
+    KvBackupEventRecord r;
     r.date = QStringLiteral("05/03/2026");
     r.beginTime = QStringLiteral("10:00:00");
     r.endTime = QStringLiteral("10:05:00");

@@ -192,8 +192,8 @@ TEST_F(BackupPeerTest, local_copy_converts_a_record_file_through_the_real_conver
 {
     const std::string source = path("local.264").toStdString();
     ASSERT_TRUE(playtest::writeH264Record(source, rectest::kStart));
-    QMultiMap<kvChannelData *, recordInfo> records;
-    recordInfo r;
+    QMultiMap<kvChannelData *, KvBackupEventRecord> records;
+    KvBackupEventRecord r;
     r.date = QStringLiteral("14/11/2023");
     r.beginTime = QStringLiteral("22:13:20");
     r.endTime = QStringLiteral("22:13:22");

@@ -32,6 +32,9 @@
 #include "Model_MsgHelper.h"
 #include "Widget_Playback_DownloadRecord_Cut.h"
 #include "kvPlaybackBackup.h"
+#include "kvPBBackupRecordModel.h"
+#include "kvPlayVideoBackupWidget.h"
+#include "kvinputpsdwidget.h"
 #include "kvTimeControlItem.h"
 #include "kvTimeHeadWidge.h"
 
@@ -881,6 +884,64 @@ TEST_F(PlaybackClip, refusals_keep_clip_mode_and_offer_nothing)
         dev->m_factoryType = 6;
         page->resetVideoClipRespone();
         EXPECT_FALSE(page->isClipMode()) << r.name;
+    }
+}
+
+// The backup page queues a cut with the password the operator gives: none
+// when protection is not wanted or declined, the password when given, and
+// nothing at all when protection was asked for and the password cancelled.
+TEST_F(PlaybackPage, backup_page_queues_cuts_with_the_chosen_protection)
+{
+    struct Row {
+        const char *name;
+        bool encrypt;
+        int question;        // result of the protection question
+        const char *entered; // nullptr: the password dialog is cancelled
+        int queued;
+        const char *password;
+        int dialogs;
+    } rows[] = {
+        {"open_format", false, ResultConfirmed, "secret12", 1, "", 0},
+        {"protection_declined", true, ResultCancelled, "secret12", 1, "", 1},
+        {"password_given", true, ResultConfirmed, "secret12", 1, "secret12", 2},
+        {"password_cancelled", true, ResultConfirmed, nullptr, 0, "", 2},
+    };
+    for (const Row &r : rows) {
+        kvPlayVideoBackupWidget backup;
+        int dialogs = 0;
+        kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+            ++dialogs;
+            if (qobject_cast<Widget_ConfirmBox *>(d->contentWidget()))
+                return r.question;
+            auto *input = qobject_cast<kvinputpsdwidget *>(d->contentWidget());
+            if (!input || !r.entered)
+                return int(ResultCancelled);
+            input->m_strPassword = QString::fromLatin1(r.entered);
+            return int(ResultAccepted);
+        });
+        KvDownload_Cut cut;
+        cut.channel = channels[0].get();
+        cut.begin = kvplaybackbackup::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 40, 0)));
+        cut.end = kvplaybackbackup::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 41, 0)));
+        cut.size = 1000;
+        KvBackupRecordFile file;
+        file.begin = kvplaybackbackup::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 40, 0)));
+        file.end = kvplaybackbackup::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(11, 0, 0)));
+        file.size = 80000;
+        cut.files << file;
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        backup.addRemoteBackupByTime({{QStringLiteral("/tmp/kv_backup_%1.mp4").arg(QLatin1String(r.name)), cut}},
+                                     r.encrypt);
+        kvwidgets::setDialogRunner(nullptr);
+        EXPECT_EQ(dialogs, r.dialogs) << r.name;
+        ASSERT_EQ(backup.model()->tasks().size(), r.queued) << r.name;
+        if (r.queued)
+            EXPECT_EQ(backup.model()->tasks().first()->password, QLatin1String(r.password)) << r.name;
+        else
+            EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(2870)) << r.name;
+        backup.model()->DeleteRecord(false);
+        settle();
     }
 }
 
