@@ -17,6 +17,11 @@
 #include "kvTreeEnv.h"
 #include "kv_sdk_wrapper.h"
 #include "ops_test_util.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "kvinputpsdwidget.h"
+#include "record/KvFrameHead.h"
+#include "record/KvPrivateRecordFile.h"
 
 #include <QGroupBox>
 #include <QRadioButton>
@@ -79,30 +84,37 @@ std::vector<double> frameTimes(const std::string &path)
     return out;
 }
 
-TEST(BackupDownloadPeer, cut_of_one_minute_downloads_to_mp4)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    kvwraptest::WrapperTestDevice sim;
-    Env env;
-    kvTreeEnv::install(&env);
-    DeviceIteminfo device(nullptr);
-    device.m_id = qlonglong(kDevice);
-    device.m_conn = devBase::createDev(0);
-    env.device = &device;
-    kvChannelData channel;
-    channel.m_deviceId = kDevice;
-    channel.m_no = 1;
-    channel.m_name = QStringLiteral("Gate");
-
-    devsim::DownloadDevice dl(sim.sim());
-    const devsim::DownloadRecording rec = minute(utcUs(9, 40, 0), 60);
-    dl.script({rec});
-    device.m_conn->m_devHandle = sim.login();
-    ASSERT_NE(device.m_conn->m_devHandle, nullptr) << sim.status().joined();
-
+class BackupDownloadPeer : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        // What the time line holds for the window: the recording 09:40-11:00.
+        ASSERT_TRUE(dir.isValid());
+        kvTreeEnv::install(&env);
+        device.m_id = qlonglong(kDevice);
+        device.m_conn = devBase::createDev(0);
+        env.device = &device;
+        channel.m_deviceId = kDevice;
+        channel.m_no = 1;
+        channel.m_name = QStringLiteral("Gate");
+        dl.script({rec});
+        device.m_conn->m_devHandle = sim.login();
+        ASSERT_NE(device.m_conn->m_devHandle, nullptr) << sim.status().joined();
+    }
+    void TearDown() override
+    {
+        dl.stop();
+        kvwidgets::setDialogRunner(nullptr);
+        devBase *conn = device.m_conn;
+        device.m_conn = nullptr;
+        // The wrapper device belongs to the simulator's fixture, which ends it.
+        conn->m_devHandle = nullptr;
+        devBase::destroyDev(&conn);
+        kvTreeEnv::install(nullptr);
+    }
+    // The cut 09:40:00-09:41:00 of the window's recording 09:40-11:00 as the
+    // cut dialog hands it on, in the chosen format.
+    QMap<QString, KvDownload_Cut> cutFromDialog(bool mp4, bool *encrypt)
+    {
         KvBackupRecordFile file;
         file.unionFlag = 2;
         file.recordType = 4;
@@ -117,22 +129,44 @@ TEST(BackupDownloadPeer, cut_of_one_minute_downloads_to_mp4)
 
         Widget_Playback_DownloadRecord_Cut dialog(QTime(8, 0, 0), QTime(11, 0, 0));
         dialog.setDownloadPath(dir.path());
-        dialog.mp4Radio()->setChecked(true);
+        (mp4 ? dialog.mp4Radio() : dialog.privateRadio())->setChecked(true);
         dialog.SetCutInfo(cut, 0);
-        ASSERT_GT(dialog.InitDownloadWnd(true), 0.0);
+        EXPECT_GT(dialog.InitDownloadWnd(true), 0.0);
         QSignalSpy done(&dialog, SIGNAL(doneRequest(ResultType, QObject *)));
         dialog.downloadFile();
-        ASSERT_EQ(done.count(), 1);
-        ASSERT_EQ(dialog.m_mapDownloadFile.size(), 1);
-        const QString target = dialog.m_mapDownloadFile.firstKey();
-        EXPECT_TRUE(target.endsWith(QStringLiteral(".mp4"))) << target.toStdString();
-
+        EXPECT_EQ(done.count(), 1);
+        *encrypt = dialog.isNeedEncry();
+        return dialog.m_mapDownloadFile;
+    }
+    // Runs the cuts through the backup page to the end of the download.
+    bool download(const QMap<QString, KvDownload_Cut> &cuts, bool encrypt)
+    {
         kvPlayVideoBackupWidget backup;
-        backup.addRemoteBackupByTime(dialog.m_mapDownloadFile, dialog.isNeedEncry());
-        ASSERT_EQ(backup.model()->tasks().size(), 1);
-        ASSERT_TRUE(kvtest::waitUntil([&] { return backup.model()->tasks().at(0)->status == Finished; }, 60000))
-            << backup.model()->tasks().at(0)->status;
-        dl.stop();
+        backup.addRemoteBackupByTime(cuts, encrypt);
+        if (backup.model()->tasks().size() != 1)
+            return false;
+        return kvtest::waitUntil([&] { return backup.model()->tasks().at(0)->status == Finished; }, 60000);
+    }
+
+    QTemporaryDir dir;
+    kvwraptest::WrapperTestDevice sim;
+    Env env;
+    DeviceIteminfo device{nullptr};
+    kvChannelData channel;
+    devsim::DownloadDevice dl{sim.sim()};
+    const devsim::DownloadRecording rec = minute(utcUs(9, 40, 0), 60);
+};
+
+TEST_F(BackupDownloadPeer, cut_of_one_minute_downloads_to_mp4)
+{
+    bool encrypt = true;
+    const QMap<QString, KvDownload_Cut> cuts = cutFromDialog(true, &encrypt);
+    ASSERT_EQ(cuts.size(), 1);
+    EXPECT_FALSE(encrypt);
+    const QString target = cuts.firstKey();
+    EXPECT_TRUE(target.endsWith(QStringLiteral(".mp4"))) << target.toStdString();
+    ASSERT_TRUE(download(cuts, encrypt));
+    {
 
         const std::string probe = opstest::probe(target.toStdString());
         ASSERT_EQ(probe.rfind("h264,", 0), 0u) << probe;
@@ -146,12 +180,53 @@ TEST(BackupDownloadPeer, cut_of_one_minute_downloads_to_mp4)
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_TRUE(requests[0].by_time);
     }
+}
 
-    devBase *conn = device.m_conn;
-    device.m_conn = nullptr;
-    conn->m_devHandle = nullptr;
-    devBase::destroyDev(&conn);
-    kvTreeEnv::install(nullptr);
+std::vector<std::vector<uint8_t>> readAll(CKvPrivateRecordFile &rf)
+{
+    std::vector<std::vector<uint8_t>> out;
+    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    for (;;) {
+        int size = int(buf.size());
+        if (rf.ReadFrame(buf.data(), size) != 0)
+            break;
+        const auto *h = reinterpret_cast<const KvFrameHead *>(buf.data());
+        out.emplace_back(buf.begin() + 40, buf.begin() + 40 + h->FrameSize);
+    }
+    return out;
+}
+
+TEST_F(BackupDownloadPeer, protected_private_file_opens_only_with_its_password)
+{
+    bool encrypt = false;
+    const QMap<QString, KvDownload_Cut> cuts = cutFromDialog(false, &encrypt);
+    ASSERT_EQ(cuts.size(), 1);
+    ASSERT_TRUE(encrypt);
+    kvwidgets::setDialogRunner([](Dialog_Base *d) {
+        if (qobject_cast<Widget_ConfirmBox *>(d->contentWidget()))
+            return int(ResultConfirmed);
+        auto *input = qobject_cast<kvinputpsdwidget *>(d->contentWidget());
+        if (!input)
+            return int(ResultCancelled);
+        input->m_strPassword = QStringLiteral("secret12");
+        return int(ResultAccepted);
+    });
+    ASSERT_TRUE(download(cuts, encrypt));
+    const std::string target = cuts.firstKey().toStdString();
+
+    CKvPrivateRecordFile wrong;
+    EXPECT_NE(wrong.Open(target.c_str(), true, "secret13"), 0);
+    CKvPrivateRecordFile right;
+    ASSERT_EQ(right.Open(target.c_str(), true, "secret12"), 0);
+    const auto frames = readAll(right);
+    right.Close();
+    ASSERT_NEAR(double(frames.size()), 1500.0, 25.0);
+    // The payloads are the device's, in order, from the first key frame on.
+    const std::size_t skipped = rec.frames.size() - frames.size();
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const devsim::Frame &sent = rec.frames[skipped + i];
+        ASSERT_EQ(frames[i], std::vector<uint8_t>(sent.data() + 40, sent.data() + sent.size())) << "frame " << i;
+    }
 }
 
 } // namespace
