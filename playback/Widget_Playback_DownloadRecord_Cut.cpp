@@ -3,11 +3,10 @@
 #include "CXmlLanguage.h"
 #include "FileSearch.h"
 #include "KvAppSettings.h"
-#include "KvFileDialog.h"
-#include "KvLocalDiskInfo.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "kvBackupCalc.h"
+#include "kvDownloadDialogs.h"
 #include "kvPlaybackBackup.h"
 
 #include <QDir>
@@ -163,11 +162,7 @@ void Widget_Playback_DownloadRecord_Cut::InitWindows()
     m_AVIradio->hide();
     m_Exeradio->hide();
 
-    const int recordType = KvAppSettings::instance()->file_RecordType.value();
-    if (recordType == 0 || recordType == 3)
-        m_privateRadio->setChecked(true);
-    else if (recordType == kMp4Format)
-        m_Mp4radio->setChecked(true);
+    kvdownloaddlg::checkFormatFromSetting(m_privateRadio, m_Mp4radio);
 
     m_pLabStart->setText(LoadStringFromID(kTextStart));
     m_pLabEnd->setText(LoadStringFromID(kTextEnd));
@@ -190,6 +185,8 @@ void Widget_Playback_DownloadRecord_Cut::InitWindows()
     connect(m_pEndTime, &QTimeEdit::userTimeChanged, this, &Widget_Playback_DownloadRecord_Cut::endTimeChanged);
     InitFreeDiskSize();
 }
+
+bool Widget_Playback_DownloadRecord_Cut::isNeedEncry() const { return formatNeedsPassword(m_nFileType); }
 
 void Widget_Playback_DownloadRecord_Cut::message(int id) const
 {
@@ -327,22 +324,14 @@ void Widget_Playback_DownloadRecord_Cut::scheduleRecalc()
 
 void Widget_Playback_DownloadRecord_Cut::InitFreeDiskSize()
 {
-    m_nDiskFreeSize = KvLocalDiskInfo::instance()->getDiskFreeSpace(m_strDownloadPath);
-    if (m_nDiskFreeSize != 0)
-        m_pLabFreeSize->setText(kvbackup::freeSpaceText(m_nDiskFreeSize));
-    m_pLabFree->setVisible(m_nDiskFreeSize != 0);
-    m_pLabFreeSize->setVisible(m_nDiskFreeSize != 0);
+    m_nDiskFreeSize = kvdownloaddlg::showFreeSpace(m_strDownloadPath, m_pLabFree, m_pLabFreeSize);
 }
 
 void Widget_Playback_DownloadRecord_Cut::selectCustomDirectory()
 {
-    KvFileDialog dialog;
-    dialog.m_fileMode = QFileDialog::Directory;
-    dialog.m_strDir = m_strDownloadPath;
-    dialog.showDialog();
-    if (dialog.m_fileList.isEmpty())
-        return;
-    setDownloadPath(dialog.m_fileList.first());
+    QString folder = m_strDownloadPath;
+    if (kvdownloaddlg::chooseFolder(folder))
+        setDownloadPath(folder);
 }
 
 void Widget_Playback_DownloadRecord_Cut::downloadFile()
@@ -363,14 +352,7 @@ void Widget_Playback_DownloadRecord_Cut::downloadFile()
     // The names are built inside the chosen folder; the folder is given
     // back once they are, so later downloads do not land here.
     Model_ServiceLocator::setPlaybackVideoPath(m_strDownloadPath);
-    if (m_privateRadio->isChecked())
-        m_nFileType = kPrivateFormat;
-    else if (m_AVIradio->isChecked())
-        m_nFileType = 1;
-    else if (m_Mp4radio->isChecked())
-        m_nFileType = kMp4Format;
-    else if (m_Exeradio->isChecked())
-        m_nFileType = kExeFormat;
+    m_nFileType = kvdownloaddlg::checkedFormat(m_privateRadio, m_AVIradio, m_Mp4radio, m_Exeradio, m_nFileType);
     const QString suffix = FileSearch::getsuffix(m_nFileType, false);
     m_mapDownloadFile.clear();
     for (auto it = m_mapCutInfo.cbegin(); it != m_mapCutInfo.cend(); ++it) {

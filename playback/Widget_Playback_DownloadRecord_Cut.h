@@ -28,7 +28,7 @@ public:
     ~Widget_Playback_DownloadRecord_Cut() override;
 
     void SetCutInfo(KvDownload_Cut &cut, int index);
-    bool isNeedEncry() const { return m_nFileType == 0 || m_nFileType == 3; }
+    bool isNeedEncry() const;
     // Estimated bytes of the span in the files; narrows begin and end to
     // the first and last recorded moment inside it.
     static quint64 getSelectFileSize(const QList<KvBackupRecordFile> *files, QDateTime &begin, QDateTime &end);
