@@ -293,10 +293,17 @@ void KvPBDownloadFileDelegate::paint(QPainter *painter, const QStyleOptionViewIt
         const QRect box = getCheckBoxRect(option);
         const QPixmap picture(ResFun::GetPngResUrlByName(image));
         const QRect target(box.center().x() - kBoxImage / 2, box.center().y() - kBoxImage / 2, kBoxImage, kBoxImage);
-        if (!picture.isNull())
+        if (!picture.isNull()) {
             painter->drawPixmap(target, picture);
-        else
+        } else {
+            // Without the theme's pictures: a plain box, filled when ticked.
+            painter->save();
+            painter->setPen(m_downloading ? QColor(160, 160, 160) : QColor(0, 0, 0));
             painter->drawRect(target.adjusted(0, 0, -1, -1));
+            if (ticked)
+                painter->fillRect(target.adjusted(3, 3, -3, -3), painter->pen().color());
+            painter->restore();
+        }
         painter->save();
         painter->setPen(lightText() ? QColor(221, 221, 221) : QColor(0, 0, 0));
         painter->drawText(QRect(box.right() + 6, box.top() - 2, 50, 20), Qt::AlignLeft | Qt::AlignVCenter,
