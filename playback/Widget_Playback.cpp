@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "kvPlayVideoBackupWidget.h"
+#include "kvPlaybackBackup.h"
 #include "widget_basic_playback.h"
 
 #include <QTimer>
@@ -28,6 +29,7 @@ Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
     addTab(m_backup, LoadStringFromID(kBackupTabText));
     connect(m_basic, &widget_basic_playback::SendBackupByTimeCutSig, m_backup,
             &kvPlayVideoBackupWidget::addRemoteBackupByTime);
+    connect(m_basic, &widget_basic_playback::SendBackupByFileSig, this, &Widget_Playback::addRemotePlaybackBackupByFile);
     m_searchTimer = new QTimer(this);
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(kSearchTimeoutMs);
@@ -38,6 +40,15 @@ Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
 }
 
 Widget_Playback::~Widget_Playback() = default;
+
+void Widget_Playback::addRemotePlaybackBackupByFile(kvChannelData *channel, QMap<QString, _recfile_info_t> files,
+                                                    void *session, bool encrypt)
+{
+    QMap<QString, KvBackupRecordFile> records;
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        records.insert(it.key(), kvplaybackbackup::toBackupRecord(it.value()));
+    m_backup->addRemoteBackupByFile(channel, records, session, encrypt);
+}
 
 bool Widget_Playback::isSearchTimerActive() const { return m_searchTimer->isActive(); }
 

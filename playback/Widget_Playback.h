@@ -2,9 +2,13 @@
 // The playback tab (page 1): the search pages as tabs (the basic page; the
 // smart, picture, event, tag and backup tabs stay empty until built), the
 // waiting dialog and the 30 s search time-out of the pages' searches.
+#include "kvPlaybackTypes.h"
+
+#include <QMap>
 #include <QTabWidget>
 
 class QTimer;
+class kvChannelData;
 class kvPlayVideoBackupWidget;
 class widget_basic_playback;
 
@@ -25,6 +29,9 @@ signals:
     void smartPlayBackSig(bool running);
 
 public slots:
+    // Record files chosen on the basic page go to the backup page's tasks.
+    void addRemotePlaybackBackupByFile(kvChannelData *channel, QMap<QString, _recfile_info_t> files, void *session,
+                                       bool encrypt);
     void StartWaitForDialg();
     void StopWaitForDialg();
     void stopAllPlayBack(bool stop);

@@ -310,6 +310,7 @@ QWidget *widget_basic_playback::buildControlBar()
                     m_btnPlaySingle, m_btnSound})
         row->addWidget(b);
     initClipButton(bar);
+    row->addWidget(m_btnDownload);
     row->addWidget(m_btnClipVideo);
     row->addStretch(1);
     // Opened through the windows' fisheye request only.

@@ -127,6 +127,8 @@ public:
 
     // Clip cut and download (widget_basic_playback_download.cpp).
     KvClientSvgPushBtn *clipButton() const { return m_btnClipVideo; }
+    KvClientSvgPushBtn *downloadButton() const { return m_btnDownload; }
+    void downloadRecordByFile(Widget_Playback_Video *window, QList<_recfile_info_t> *files, void *session);
     bool isClipMode() const { return m_clipMode; }
     QString getChannelstream(int wndIndex) const;
     kvChannelData *getVideoChannel(int wndIndex) const;
@@ -134,6 +136,8 @@ public:
 
 signals:
     void SendBackupByTimeCutSig(QMap<QString, KvDownload_Cut> cuts, bool encrypt);
+    void SendBackupByFileSig(kvChannelData *channel, QMap<QString, _recfile_info_t> files, void *session,
+                             bool encrypt);
     void basicStartDialog();
     void basicStopDialog();
     void updateSyncSpeed(const QString &label);
@@ -177,6 +181,7 @@ public slots:
     void devChStateChange(QCheckBox *box);
     void FilterOrg();
     void onBtnClipVideoClicked();
+    void onBtnDownloadClicked();
     void resetVideoClipRespone();
 
 protected:
@@ -251,6 +256,7 @@ private:
     KvClientSvgPushBtn *m_btnPlayControl = nullptr;
     Widget_Playback_PlayControl *m_speedBar = nullptr;
     KvClientSvgPushBtn *m_btnClipVideo = nullptr;
+    KvClientSvgPushBtn *m_btnDownload = nullptr;
     bool m_clipMode = false;
 
     int m_curLayout = -1;

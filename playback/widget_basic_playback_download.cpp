@@ -1,7 +1,8 @@
-// Clip cut on the basic playback page: the clip button switches the time
-// line into clip mode and back, and the second press turns the marked span
-// of the checked windows into one cut each, offered in the cut dialog; an
-// accepted dialog goes on to the backup page.
+// Downloads from the basic playback page: the download button offers the
+// record files of the selected window in the download-by-file dialog; the
+// clip button switches the time line into clip mode and back, and the
+// second press turns the marked span of the checked windows into one cut
+// each, offered in the cut dialog. Accepted dialogs go on to the backup page.
 #include "widget_basic_playback.h"
 
 #include "CXmlLanguage.h"
@@ -15,6 +16,7 @@
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "Widget_Playback_DownloadRecord_Cut.h"
+#include "Widget_Playback_DownloadRecord_File.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "kvChannelData.h"
 #include "kvPlaybackBackup.h"
@@ -28,6 +30,8 @@ constexpr int kTipSaveClip = 221;
 constexpr int kTitleDownload = 72;
 constexpr int kClipNothingRecorded = 623;
 constexpr int kMsgOtherVendor = 1060;
+constexpr int kMsgNoRecordFiles = 766;
+constexpr int kTipDownload = 73;
 constexpr int kMsgEqualTimes = 1069;
 constexpr int kMsgNoDownloadRight = 2426;
 // Vendors whose recordings download by time: the line's own and two more.
@@ -54,6 +58,13 @@ void widget_basic_playback::initClipButton(QWidget *bar)
     m_btnClipVideo->setFixedSize(kButtonSize, kButtonSize);
     setClipButton(false);
     connect(m_btnClipVideo, &QPushButton::clicked, this, &widget_basic_playback::onBtnClipVideoClicked);
+    m_btnDownload = new KvClientSvgPushBtn(bar);
+    m_btnDownload->setObjectName(QStringLiteral("m_pBtnDownload"));
+    m_btnDownload->setFixedSize(kButtonSize, kButtonSize);
+    m_btnDownload->LoadImagePath(
+        ResFun::GetPngResUrlByName(QStringLiteral("playback/Download"), true, QStringLiteral("svg")), QString(), 4, 2);
+    m_btnDownload->setToolTip(LoadStringFromID(kTipDownload));
+    connect(m_btnDownload, &QPushButton::clicked, this, &widget_basic_playback::onBtnDownloadClicked);
     connect(m_timeCtrl, &Widget_Playback_TimeCtrl::ResetVideoClipRequest, this,
             &widget_basic_playback::resetVideoClipRespone);
 }
@@ -176,4 +187,28 @@ void widget_basic_playback::downloadRecordByTime(QVector<KvDownload_Cut> cuts)
     Dialog_Base dialog(content, LoadStringFromID(kTitleDownload), this, true, 0);
     if (kvwidgets::runDialog(&dialog) == ResultAccepted)
         emit SendBackupByTimeCutSig(content->m_mapDownloadFile, content->isNeedEncry());
+}
+
+void widget_basic_playback::onBtnDownloadClicked()
+{
+    Widget_Playback_Video *window = m_pCurWnd;
+    if (!window || !m_windows.contains(window))
+        return;
+    const int index = window->getWndIndex();
+    if (m_timeCtrl->getAllRecFilesCount(index) <= 0)
+        return clipNotice(LoadStringFromID(kMsgNoRecordFiles));
+    downloadRecordByFile(window, m_timeCtrl->getAllRecFiles(index), m_timeCtrl->getdaysessionid(index));
+}
+
+void widget_basic_playback::downloadRecordByFile(Widget_Playback_Video *window, QList<_recfile_info_t> *files,
+                                                 void *session)
+{
+    kvChannelData *channel = window ? window->getChannel() : nullptr;
+    if (!channel)
+        return;
+    auto *content = new Widget_Playback_DownloadRecord_File;
+    content->SetChannelInfo(channel, files, session);
+    Dialog_Base dialog(content, LoadStringFromID(kTitleDownload), this, true, 0);
+    if (kvwidgets::runDialog(&dialog) == ResultAccepted)
+        emit SendBackupByFileSig(channel, content->m_mapDownloadFile, session, content->getEnCryStatus());
 }

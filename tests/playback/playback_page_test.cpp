@@ -31,6 +31,8 @@
 #include "KvDialogRunner.h"
 #include "Model_MsgHelper.h"
 #include "Widget_Playback_DownloadRecord_Cut.h"
+#include "Widget_Playback_DownloadRecord_File.h"
+#include "KvPBDownloadFileModel.h"
 #include "kvPlaybackBackup.h"
 #include "kvPBBackupRecordModel.h"
 #include "kvPlayVideoBackupWidget.h"
@@ -943,6 +945,48 @@ TEST_F(PlaybackPage, backup_page_queues_cuts_with_the_chosen_protection)
         backup.model()->DeleteRecord(false);
         settle();
     }
+}
+
+// Download by file: the selected window's record files are offered in the
+// download-by-file dialog; an accepted choice reaches the backup signal with
+// the window's channel and day session; a window without files says so.
+TEST_F(PlaybackPage, download_button_offers_the_selected_window_files)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    int offeredRows = -1;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        auto *content = qobject_cast<Widget_Playback_DownloadRecord_File *>(d->contentWidget());
+        if (!content)
+            return int(ResultCancelled);
+        offeredRows = content->model()->rowCount();
+        content->setDownloadPath(folder.path());
+        content->headerCheckBox()->click();
+        QSignalSpy done(content, SIGNAL(doneRequest(ResultType, QObject *)));
+        content->downloadFile();
+        return done.isEmpty() ? int(ResultCancelled) : int(ResultAccepted);
+    });
+    QList<QPair<kvChannelData *, int>> sent;
+    QObject::connect(page.get(), &widget_basic_playback::SendBackupByFileSig, page.get(),
+                     [&](kvChannelData *channel, QMap<QString, _recfile_info_t> files, void *, bool) {
+                         sent.push_back({channel, files.size()});
+                     });
+
+    page->window(3)->setSelected(true);
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    page->onBtnDownloadClicked();
+    EXPECT_EQ(Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(), LoadStringFromID(766));
+    EXPECT_EQ(offeredRows, -1);
+
+    searchBothChannels();
+    page->window(0)->setSelected(true);
+    page->onBtnDownloadClicked();
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(offeredRows, 1);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].first, page->getVideoChannel(0));
+    EXPECT_EQ(sent[0].second, 1);
 }
 
 } // namespace
