@@ -2,7 +2,6 @@
 
 #include "CXmlLanguage.h"
 #include "kvPlayVideoBackupWidget.h"
-#include "kvPlaybackBackup.h"
 #include "widget_basic_playback.h"
 
 #include <QTimer>
@@ -44,10 +43,7 @@ Widget_Playback::~Widget_Playback() = default;
 void Widget_Playback::addRemotePlaybackBackupByFile(kvChannelData *channel, QMap<QString, _recfile_info_t> files,
                                                     void *session, bool encrypt)
 {
-    QMap<QString, KvBackupRecordFile> records;
-    for (auto it = files.cbegin(); it != files.cend(); ++it)
-        records.insert(it.key(), kvplaybackbackup::toBackupRecord(it.value()));
-    m_backup->addRemoteBackupByFile(channel, records, session, encrypt);
+    m_backup->addRemoteBackupByFile(channel, files, session, encrypt);
 }
 
 bool Widget_Playback::isSearchTimerActive() const { return m_searchTimer->isActive(); }

@@ -9,6 +9,7 @@
 #include "ResFun.h"
 #include "Widget_DialogBase.h"
 #include "kvPBBackupRecordModel.h"
+#include "kvPlaybackBackup.h"
 #include "kvinputpsdwidget.h"
 
 #include <QHBoxLayout>
@@ -131,13 +132,17 @@ QString kvPlayVideoBackupWidget::getPassWord(bool protect, bool *ok)
     return QString();
 }
 
-void kvPlayVideoBackupWidget::addRemoteBackupByFile(kvChannelData *channel, QMap<QString, KvBackupRecordFile> files,
+void kvPlayVideoBackupWidget::addRemoteBackupByFile(kvChannelData *channel, QMap<QString, _recfile_info_t> files,
                                                     void *session, bool encrypt)
 {
     bool ok = true;
     const QString password = getPassWord(encrypt, &ok);
-    if (ok)
-        m_pBackupModel->addRecordByFile(channel, files, session, password);
+    if (!ok)
+        return;
+    QMap<QString, KvBackupRecordFile> records;
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        records.insert(it.key(), kvplaybackbackup::toBackupRecord(it.value()));
+    m_pBackupModel->addRecordByFile(channel, records, session, password);
 }
 
 void kvPlayVideoBackupWidget::addRemoteBackupByTime(QMap<QString, KvDownload_Cut> cuts, bool encrypt)

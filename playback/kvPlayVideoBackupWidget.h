@@ -6,6 +6,7 @@
 // task model, which runs them one at a time; the page asks for the password
 // that protects the downloaded files.
 #include "kvBackupInputs.h"
+#include "kvPlaybackTypes.h"
 
 #include <QMap>
 #include <QMultiMap>
@@ -31,7 +32,7 @@ public:
     // be queued then. An empty password with `ok` means unprotected.
     QString getPassWord(bool protect, bool *ok = nullptr);
 
-    void addRemoteBackupByFile(kvChannelData *channel, QMap<QString, KvBackupRecordFile> files, void *session,
+    void addRemoteBackupByFile(kvChannelData *channel, QMap<QString, _recfile_info_t> files, void *session,
                                bool encrypt);
     void addRemoteBackupByTime(QMap<QString, KvDownload_Cut> cuts, bool encrypt);
     void addEventBackup(QMultiMap<kvChannelData *, KvBackupEventRecord> records, bool remote, bool encrypt);

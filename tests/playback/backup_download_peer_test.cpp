@@ -1,7 +1,9 @@
-// A clip cut from the cut dialog to an MP4 file on the workstation, through
+// Downloads from the playback dialogs to files on the workstation, through
 // the backup page, the task model, the real device wrapper and the
-// simulated recorder: one minute of 25 frames a second comes out as about
-// 1500 frames with rising time stamps, as ffprobe reads them.
+// simulated recorder: a one-minute cut of 25 frames a second comes out as
+// about 1500 frames with rising time stamps, as ffprobe reads them; a
+// record file chosen by file comes out whole; a protected private file
+// opens only with its password.
 #include "DeviceIteminfo.h"
 #include "DownloadRecordings.h"
 #include "DownloadSim.h"
@@ -9,6 +11,8 @@
 #include "MediaSim.h"
 #include "WrapperTestDevice.h"
 #include "Widget_Playback_DownloadRecord_Cut.h"
+#include "Widget_Playback_DownloadRecord_File.h"
+#include "KvPBDownloadFileModel.h"
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvPBBackupRecordModel.h"
@@ -23,7 +27,10 @@
 #include "record/KvFrameHead.h"
 #include "record/KvPrivateRecordFile.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -32,6 +39,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
@@ -227,6 +235,73 @@ TEST_F(BackupDownloadPeer, protected_private_file_opens_only_with_its_password)
         const devsim::Frame &sent = rec.frames[skipped + i];
         ASSERT_EQ(frames[i], std::vector<uint8_t>(sent.data() + 40, sent.data() + sent.size())) << "frame " << i;
     }
+}
+
+TEST_F(BackupDownloadPeer, record_file_chosen_by_file_downloads_whole)
+{
+    // The day search names the recording by the wrapper's key.
+    std::vector<uint8_t> entry = kvwraptest::day_search_entry(rec);
+    const KvNetRecordTime begin = kvwraptest::record_time(utcUs(9, 40, 0));
+    std::memcpy(entry.data() + 4, &begin, 8);
+    sim.sim().on(112, [entry](const devsim::Received &msg, devsim::Link &) {
+        return devsim::Action::answer(msg, 0, entry);
+    });
+    struct Found {
+        std::mutex mutex;
+        QJsonObject reply;
+    } found;
+    void *search = kv_search_record_by_day(
+        device.m_conn->m_devHandle,
+        "{\"channel\":1,\"begin time\":\"2024-03-05 00:00:00\",\"end time\":\"2024-03-05 23:59:59\",\"count\":1}",
+        [](const char *json, void *user) {
+            auto *f = static_cast<Found *>(user);
+            const QJsonObject o = QJsonDocument::fromJson(QByteArray(json)).object();
+            std::lock_guard<std::mutex> lock(f->mutex);
+            if (o.contains("rsp"))
+                f->reply = o;
+        },
+        &found);
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(kvwraptest::wait_until([&] {
+        std::lock_guard<std::mutex> lock(found.mutex);
+        return !found.reply.isEmpty();
+    }));
+    kv_stop_search_record(search);
+
+    // The time line's record of that file, as the basic page keeps it.
+    _recfile_info_t file;
+    file.value = quint64(found.reply.value("rsp").toDouble());
+    file.unionFlag = found.reply.value("union flag").toInt();
+    file.detail.begin = DateTime{2024, 3, 5, 9, 40, 0};
+    file.detail.end = DateTime{2024, 3, 5, 9, 41, 0};
+    std::uint32_t bytes = 0;
+    for (const auto &f : rec.frames)
+        bytes += std::uint32_t(f.size());
+    file.detail.fileSize = bytes;
+    QList<_recfile_info_t> files{file};
+
+    Widget_Playback_DownloadRecord_File dialog;
+    dialog.SetChannelInfo(&channel, &files, nullptr);
+    dialog.setDownloadPath(dir.path());
+    dialog.mp4Radio()->setChecked(true);
+    dialog.headerCheckBox()->click();
+    QSignalSpy done(&dialog, SIGNAL(doneRequest(ResultType, QObject *)));
+    dialog.downloadFile();
+    ASSERT_EQ(done.count(), 1);
+    ASSERT_EQ(dialog.m_mapDownloadFile.size(), 1);
+    const QString target = dialog.m_mapDownloadFile.firstKey();
+
+    kvPlayVideoBackupWidget backup;
+    backup.addRemoteBackupByFile(&channel, dialog.m_mapDownloadFile, nullptr, dialog.getEnCryStatus());
+    ASSERT_EQ(backup.model()->tasks().size(), 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return backup.model()->tasks().at(0)->status == Finished; }, 60000))
+        << backup.model()->tasks().at(0)->status;
+    EXPECT_EQ(opstest::probe(target.toStdString()), "h264," + std::to_string(rec.frames.size()));
+    const auto requests = dl.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_FALSE(requests[0].by_time);
+    ASSERT_EQ(requests[0].entries.size(), 1u);
+    EXPECT_EQ(requests[0].entries[0], entry);
 }
 
 } // namespace
