@@ -3,6 +3,7 @@
 // day search, clips cut by time and event records. Until the playback pages
 // exist these carry only the fields the task model reads.
 #include <QDateTime>
+#include <QColor>
 #include <QJsonArray>
 #include <QMetaType>
 #include <QString>
@@ -69,6 +70,17 @@ struct KvBackupEventRecord {
 
 class kvChannelData;
 
+// One found record on the backup ruler: its span (clipped to the search),
+// fill colour and size in bytes (scaled to the clipped span).
+struct _FileDownLoad_info_t {
+    QDateTime begin;
+    QDateTime end;
+    QRgb color = 0;
+    quint32 size = 0;
+    quint32 type = 0;
+    qint32 newType[4] = {0, 0, 0, 0};
+};
+
 // A piece of a recording chosen on the time line, of one channel.
 struct _KvDownloadInfo {
     kvChannelData *channel = nullptr;
@@ -81,6 +93,7 @@ struct _KvDownloadInfo {
     QDateTime begin;
     QDateTime end;
     quint64 size = 0;
+    QList<_FileDownLoad_info_t> files;
 };
 
 // A span of a face event's recording, as the face page gives it.
