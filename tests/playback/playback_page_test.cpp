@@ -37,6 +37,10 @@
 #include "kvPBBackupRecordModel.h"
 #include "kvPlayVideoBackupWidget.h"
 #include "kvinputpsdwidget.h"
+#include "KvEventDownloadWidget.h"
+#include "KvCustomEvent.h"
+#include "KvComboBox.h"
+#include <QProgressBar>
 #include "kvTimeControlItem.h"
 #include "kvTimeHeadWidge.h"
 
@@ -987,6 +991,125 @@ TEST_F(PlaybackPage, download_button_offers_the_selected_window_files)
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].first, page->getVideoChannel(0));
     EXPECT_EQ(sent[0].second, 1);
+}
+
+// The event record download dialog. Selection mode: one target per record,
+// several of one channel all kept, the folder given back. Direct mode: the
+// records transfer one after another; a failing status ends the run with its
+// message and starts nothing after it; each transfer finishes once.
+class EventDownload : public PlaybackPage {
+protected:
+    static recordInfo eventRecord(int index, const char *time, int bytes = 1048576)
+    {
+        recordInfo r;
+        r.index = index;
+        r.dateText = QStringLiteral("05/03/2024");
+        r.startTimeText = QLatin1String(time);
+        r.sizeBytes = bytes;
+        r.localFilePath = QStringLiteral("/tmp/kv_event_%1.rf").arg(index);
+        return r;
+    }
+    static void post(QObject *to, int type, const char *json)
+    {
+        QCoreApplication::sendEvent(to, std::make_unique<QDevDataEvent>(type, json, nullptr).get());
+    }
+    static QString shown() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
+    QTemporaryDir folder;
+};
+
+TEST_F(EventDownload, selection_keeps_every_record_of_a_channel_and_gives_the_folder_back)
+{
+    ASSERT_TRUE(folder.isValid());
+    KvEventDownloadWidget dialog;
+    dialog.SetChanneInfo({channels[0].get(), channels[0].get(), channels[1].get()},
+                         {eventRecord(1, "09:40:00"), eventRecord(2, "09:50:00", 900 * 1048576 - 2 * 1048576),
+                          eventRecord(3, "10:00:00")});
+    EXPECT_EQ(dialog.titleLabel()->text(), LoadStringFromID(2581) + QStringLiteral("... 0/3"));
+    EXPECT_EQ(dialog.sizeLabel()->text(), QStringLiteral("900.00MB"));
+    dialog.setTargetFolder(folder.path());
+    dialog.mp4Radio()->setChecked(true);
+    QSignalSpy done(&dialog, SIGNAL(doneRequest(ResultType, QObject *)));
+    dialog.btnDownLoadOk();
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_EQ(dialog.m_selectRecordMap.values(channels[0].get()).size(), 2);
+    EXPECT_EQ(dialog.m_selectRecordMap.values(channels[1].get()).size(), 1);
+    for (const recordInfo &r : dialog.m_selectRecordMap)
+        EXPECT_TRUE(r.targetPath.startsWith(folder.path()) && r.targetPath.endsWith(QStringLiteral(".mp4")))
+            << r.targetPath.toStdString();
+    EXPECT_FALSE(dialog.getEncry());
+    EXPECT_TRUE(Model_ServiceLocator::getPlaybackVideoPath().isNull());
+}
+
+TEST_F(EventDownload, a_failing_status_ends_the_run)
+{
+    ASSERT_TRUE(folder.isValid());
+    std::intptr_t next = 0x3000;
+    FakeSdk::instance().script("kv_start_download_by_file", [&](FakeCall &) { return next++; });
+    struct Row {
+        const char *status;
+        int message;
+    } rows[] = {{"no file", 2601}, {"not enough bandwidth", 2938}, {"storage record file err", 2603}};
+    for (const Row &r : rows) {
+        const int before = int(FakeSdk::instance().callsOf("kv_start_download_by_file").size());
+        KvEventDownloadWidget dialog;
+        dialog.SetChanneInfo({channels[0].get(), channels[0].get(), channels[0].get()},
+                             {eventRecord(1, "09:40:00"), eventRecord(2, "09:50:00"), eventRecord(3, "10:00:00")});
+        dialog.setTargetFolder(folder.path());
+        dialog.mp4Radio()->setChecked(true);
+        QSignalSpy done(&dialog, SIGNAL(doneRequest(ResultType, QObject *)));
+        dialog.downloadFile();
+        ASSERT_TRUE(dialog.isTransferring()) << r.status;
+        post(&dialog, kvevent::DownloadByFile, R"({"status":"download percent","percent":40})");
+        EXPECT_EQ(dialog.progressBar()->value(), 40);
+        post(&dialog, kvevent::DownloadByFile, R"({"status":"download ok"})");
+        EXPECT_EQ(dialog.doneCount(), 0) << "download ok alone never finishes";
+        post(&dialog, kvevent::DownloadByFile, R"({"status":"download close"})");
+        EXPECT_EQ(dialog.doneCount(), 1);
+        ASSERT_TRUE(dialog.isTransferring());
+        post(&dialog, kvevent::DownloadByFile, (QByteArray(R"({"status":")") + r.status + "\"}").constData());
+        EXPECT_FALSE(dialog.isTransferring()) << r.status;
+        EXPECT_EQ(shown(), LoadStringFromID(r.message)) << r.status;
+        EXPECT_EQ(done.count(), 0);
+        EXPECT_EQ(int(FakeSdk::instance().callsOf("kv_start_download_by_file").size()) - before, 2) << r.status;
+    }
+}
+
+TEST_F(EventDownload, a_local_conversion_finishes_once_and_a_late_callback_is_dropped)
+{
+    ASSERT_TRUE(folder.isValid());
+    void *token = nullptr;
+    FakeSdk::instance().script("kv_start_convert_file", [&](FakeCall &call) {
+        token = call.pointers.back();
+        return std::intptr_t(0x4000);
+    });
+    {
+        KvEventDownloadWidget dialog;
+        dialog.m_bRemoteRecord = false;
+        dialog.SetChanneInfo({channels[0].get(), channels[0].get()},
+                             {eventRecord(1, "09:40:00"), eventRecord(2, "09:50:00")});
+        dialog.setTargetFolder(folder.path());
+        dialog.mp4Radio()->setChecked(true);
+        QSignalSpy done(&dialog, SIGNAL(doneRequest(ResultType, QObject *)));
+        dialog.downloadFile();
+        ASSERT_TRUE(dialog.isTransferring());
+        ASSERT_NE(token, nullptr);
+        // Both reports of the end of the first file arrive through the callback.
+        KvEventDownloadWidget::convertProgressCallback(R"({"progress":100})", token);
+        KvEventDownloadWidget::convertProgressCallback("{}", token);
+        ASSERT_TRUE(kvtest::waitUntil([&] {
+            QCoreApplication::processEvents();
+            return dialog.doneCount() >= 1;
+        }, 5000));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(dialog.doneCount(), 1) << "one file, one finish";
+        EXPECT_EQ(done.count(), 0) << "the second file is still to come";
+        EXPECT_TRUE(dialog.isTransferring());
+    }
+    // The dialog is gone: its callback posts nothing anywhere.
+    KvEventDownloadWidget::convertProgressCallback("{}", token);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
 }
 
 } // namespace
