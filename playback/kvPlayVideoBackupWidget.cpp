@@ -11,6 +11,14 @@
 #include "kvPBBackupRecordModel.h"
 #include "kvPlaybackBackup.h"
 #include "kvinputpsdwidget.h"
+#include "KvChannelRightCheck.h"
+#include "Model_ServiceLocator.h"
+#include "kvChannelData.h"
+#include "kvCutBackupRecordWidget.h"
+#include "kvVideoTimeControl.h"
+
+#include <QDateTimeEdit>
+#include <QPushButton>
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,6 +42,10 @@ constexpr int kMaxPassword = 32;
 constexpr int kFirstColumnWidth = 80;
 constexpr int kColumnWidth = 200;
 constexpr int kHeaderHeight = 30;
+constexpr int kMsgSpanNotAscending = 473;
+constexpr int kBackupNoDownloadRight = 2426;
+constexpr int kTitleBackup = 72;
+constexpr int kTextBackup = 757;
 
 void backupNotice(int id)
 {
@@ -98,8 +110,34 @@ void kvPlayVideoBackupWidget::Init()
         buttons->addWidget(b);
         *r.button = b;
     }
+    m_VideoTimeWidget = new kvVideoTimeControl(this);
+    // Hidden: the ruler writes them and a backup reads them.
+    m_pStartDownloadTime = new QDateTimeEdit(this);
+    m_pEndDownloadTime = new QDateTimeEdit(this);
+    m_pStartDownloadTime->hide();
+    m_pEndDownloadTime->hide();
+    m_backuprecordbtn = new QPushButton(LoadStringFromID(kTextBackup), this);
+    m_backuprecordbtn->setObjectName(QStringLiteral("tablebtn"));
+    m_backuprecordbtn->setMinimumHeight(35);
+    auto *ruler = new QHBoxLayout;
+    ruler->addWidget(m_VideoTimeWidget, 1);
+    ruler->addWidget(m_backuprecordbtn);
+    connect(m_VideoTimeWidget, &kvVideoTimeControl::SendIntervalSing, this,
+            [this](const QDateTime &begin, const QDateTime &end) {
+                const QSignalBlocker blockStart(m_pStartDownloadTime);
+                const QSignalBlocker blockEnd(m_pEndDownloadTime);
+                m_pStartDownloadTime->setDateTime(begin);
+                m_pEndDownloadTime->setDateTime(end);
+            });
+    connect(m_pStartDownloadTime, &QDateTimeEdit::dateTimeChanged, this,
+            [this](const QDateTime &t) { m_VideoTimeWidget->setBeginDateTime(t, true, false); });
+    connect(m_pEndDownloadTime, &QDateTimeEdit::dateTimeChanged, this,
+            [this](const QDateTime &t) { m_VideoTimeWidget->setEndDateTime(t, true, false); });
+    connect(m_backuprecordbtn, &QPushButton::clicked, this, &kvPlayVideoBackupWidget::DownloadSelectRecord);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(ruler);
     layout->addWidget(m_backuptable, 1);
     layout->addLayout(buttons);
     connect(m_pBackupDelegate, &kvPBBackUpRecordDelegate::SendStopOrDeleteRecordSig, this,
@@ -179,6 +217,41 @@ void kvPlayVideoBackupWidget::addFaceRecordBackup(DeviceIteminfo *device, QList<
     const QString password = getPassWord(encrypt, &ok);
     if (ok)
         m_pBackupModel->addFaceBackup(device, spans, password);
+}
+
+void kvPlayVideoBackupWidget::setSearchSpan(const QDateTime &begin, const QDateTime &end)
+{
+    m_searchBegin = begin;
+    m_searchEnd = end;
+}
+
+void kvPlayVideoBackupWidget::DownloadSelectRecord()
+{
+    const QDateTime begin = m_pStartDownloadTime->dateTime();
+    const QDateTime end = m_pEndDownloadTime->dateTime();
+    if (!(begin < end))
+        return backupNotice(kMsgSpanNotAscending);
+    const QList<_KvDownloadInfo> rows = m_VideoTimeWidget->getAllRecordList();
+    auto *content = new kvCutBackupRecordWidget(m_searchBegin, m_searchEnd, begin, end, rows);
+    Dialog_Base dialog(content, LoadStringFromID(kTitleBackup), this, true, 0);
+    if (kvwidgets::runDialog(&dialog) != ResultAccepted)
+        return;
+    // Built at once: it also gives back the folder the dialog chose.
+    const QMap<QString, _KvDownloadInfo> pieces = content->getFileDownInfo();
+    if (Model_ServiceLocator::getCurUserRight()) {
+        for (const _KvDownloadInfo &row : rows) {
+            if (!kvChannelAllowed(KvCurUserRight::ChannelRight::Download, row.channel)) {
+                if (Model_MsgHelper *m = Msg())
+                    m->setMsg(LoadStringFromID(kBackupNoDownloadRight).arg(row.channel ? row.channel->itemName() : QString()),
+                              false, 0, false, kBackupMsgMs, true);
+                return;
+            }
+        }
+    }
+    bool ok = true;
+    const QString password = getPassWord(content->isNeedEncry(), &ok);
+    if (ok)
+        m_pBackupModel->addRecordByBackup(pieces, password);
 }
 
 void kvPlayVideoBackupWidget::StartAllRecord()

@@ -8,6 +8,7 @@
 #include "kvBackupInputs.h"
 #include "kvPlaybackTypes.h"
 
+#include <QDateTime>
 #include <QMap>
 #include <QMultiMap>
 #include <QWidget>
@@ -15,11 +16,13 @@
 class DeviceIteminfo;
 class KvClientSvgPushBtn;
 class KvLocalRecordFileInfo;
+class QDateTimeEdit;
 class QPushButton;
 class QTableView;
 class kvChannelData;
 class kvPBBackUpRecordDelegate;
 class kvPBBackupRecordModel;
+class kvVideoTimeControl;
 
 class kvPlayVideoBackupWidget : public QWidget {
     Q_OBJECT
@@ -40,9 +43,15 @@ public:
     void addFaceRecordBackup(DeviceIteminfo *device, QList<_KvFaceRecordTimeInfo> spans, bool encrypt);
 
     kvPBBackupRecordModel *model() const { return m_pBackupModel; }
+    kvVideoTimeControl *timeControl() const { return m_VideoTimeWidget; }
+    QDateTimeEdit *startDownloadTime() const { return m_pStartDownloadTime; }
+    QDateTimeEdit *endDownloadTime() const { return m_pEndDownloadTime; }
+    // The span of the last record search: the bounds of a backup.
+    void setSearchSpan(const QDateTime &begin, const QDateTime &end);
     QTableView *table() const { return m_backuptable; }
 
 public slots:
+    void DownloadSelectRecord();
     void StartAllRecord();
     void StopAllRecord();
     void DeleteUnCompleteRecord();
@@ -60,4 +69,10 @@ private:
     KvClientSvgPushBtn *m_stopbtn = nullptr;
     KvClientSvgPushBtn *m_undeletebtn = nullptr;
     KvClientSvgPushBtn *m_deletebtn = nullptr;
+    kvVideoTimeControl *m_VideoTimeWidget = nullptr;
+    QDateTimeEdit *m_pStartDownloadTime = nullptr;
+    QDateTimeEdit *m_pEndDownloadTime = nullptr;
+    QPushButton *m_backuprecordbtn = nullptr;
+    QDateTime m_searchBegin;
+    QDateTime m_searchEnd;
 };

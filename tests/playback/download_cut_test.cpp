@@ -11,6 +11,7 @@
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_Playback_DownloadRecord_Cut.h"
+#include "kvCutBackupRecordWidget.h"
 #include "kvPlaybackBackup.h"
 
 #include <QGroupBox>
@@ -21,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QDateTimeEdit>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
@@ -265,6 +267,44 @@ TEST_F(DownloadCut, only_the_folder_button_changes_the_folder)
     d->selectCustomDirectory();
     EXPECT_EQ(d->downloadPath(), other.path());
     EXPECT_GT(d->diskFreeSize(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The backup page's clip dialog: its date-time edits stay within the search
+// bounds and in order, and each channel's span narrows to its recording.
+TEST_F(DownloadCut, backup_clip_dialog_orders_its_edits_and_narrows_each_channel)
+{
+    _KvDownloadInfo row;
+    _FileDownLoad_info_t file;
+    file.begin = day("10:00:00");
+    file.end = day("10:10:00");
+    file.size = 600000000u;
+    row.files << file;
+    kvCutBackupRecordWidget d(day("08:00:00"), day("18:00:00"), day("10:05:00"), day("10:20:00"), {row});
+    ASSERT_EQ(d.channels().size(), 1);
+    EXPECT_EQ(d.channels()[0].size, 300000000u);
+    EXPECT_EQ(d.channels()[0].begin, day("10:05:00"));
+    EXPECT_EQ(d.channels()[0].end, day("10:10:00"));
+
+    struct Row {
+        bool start;
+        const char *typed;
+        const char *start_after;
+        const char *end_after;
+    } rows[] = {
+        {true, "07:00:00", "08:00:00", "10:20:00"},
+        {true, "11:00:00", "10:19:59", "10:20:00"},
+        {false, "19:00:00", "10:19:59", "18:00:00"},
+        {false, "09:00:00", "10:19:59", "10:20:00"},
+    };
+    for (const Row &r : rows) {
+        (r.start ? d.startEdit() : d.endEdit())->setDateTime(day(r.typed));
+        EXPECT_EQ(d.startEdit()->dateTime(), day(r.start_after)) << r.typed;
+        EXPECT_EQ(d.endEdit()->dateTime(), day(r.end_after)) << r.typed;
+    }
 }
 
 } // namespace

@@ -38,6 +38,9 @@
 #include "kvPlayVideoBackupWidget.h"
 #include "kvinputpsdwidget.h"
 #include "KvEventDownloadWidget.h"
+#include "kvCutBackupRecordWidget.h"
+#include "kvVideoTimeControl.h"
+#include <QDateTimeEdit>
 #include "KvCustomEvent.h"
 #include "KvComboBox.h"
 #include <QProgressBar>
@@ -1110,6 +1113,61 @@ TEST_F(EventDownload, a_local_conversion_finishes_once_and_a_late_callback_is_dr
     KvEventDownloadWidget::convertProgressCallback("{}", token);
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
+}
+
+// A backup of the span marked on the backup page's ruler: a span that is not
+// ascending opens nothing; the clip dialog narrows each row to its
+// recording and the pieces are queued, the dialog's folder given back.
+TEST_F(PlaybackPage, backup_of_the_marked_span_queues_the_rows_with_records)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    kvPlayVideoBackupWidget backup;
+    backup.timeControl()->setCurSelectdate(QDate(2024, 3, 5));
+    backup.setSearchSpan(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0)), QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)));
+    _KvDownloadInfo row;
+    row.channel = channels[0].get();
+    _FileDownLoad_info_t file;
+    file.begin = QDateTime(QDate(2024, 3, 5), QTime(9, 40, 0));
+    file.end = QDateTime(QDate(2024, 3, 5), QTime(11, 0, 0));
+    file.size = 80 * 60 * 1000;
+    row.files << file;
+    backup.timeControl()->AddRecordInfoList(0, row);
+
+    int dialogs = 0;
+    double offered = 0.0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        ++dialogs;
+        auto *content = qobject_cast<kvCutBackupRecordWidget *>(d->contentWidget());
+        if (!content)
+            return int(ResultCancelled);
+        content->setDownloadPath(folder.path());
+        content->mp4Radio()->setChecked(true);
+        offered = content->InitDownloadWnd();
+        QSignalSpy done(content, SIGNAL(doneRequest(ResultType, QObject *)));
+        content->downloadFile();
+        return done.isEmpty() ? int(ResultCancelled) : int(ResultAccepted);
+    });
+    // Not ascending: message 473, no dialog.
+    backup.startDownloadTime()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0)));
+    backup.endDownloadTime()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0)));
+    backup.DownloadSelectRecord();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(), LoadStringFromID(473));
+
+    backup.startDownloadTime()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 0, 0)));
+    backup.endDownloadTime()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 50, 0)));
+    backup.DownloadSelectRecord();
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_NEAR(offered, 10 * 60 * 1000 / 1048576.0, 1e-6);
+    ASSERT_EQ(backup.model()->tasks().size(), 1);
+    const _BackupRecord_info_t *task = backup.model()->tasks().first();
+    EXPECT_TRUE(task->fileName.startsWith(folder.path())) << task->fileName.toStdString();
+    EXPECT_TRUE(task->fileName.endsWith(QStringLiteral(".mp4")));
+    EXPECT_TRUE(Model_ServiceLocator::getPlaybackVideoPath().isNull());
+    backup.model()->DeleteRecord(false);
+    settle();
 }
 
 } // namespace
