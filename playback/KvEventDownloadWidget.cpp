@@ -13,6 +13,7 @@
 #include "devBase.h"
 #include "kvBackupCalc.h"
 #include "kvChannelData.h"
+#include "kvDownloadDialogs.h"
 #include "kvPlaybackBackup.h"
 #include "kvinputpsdwidget.h"
 
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr int kEvMsgMs = 3000;
 constexpr int kEvFinished = 3;
 constexpr int kEvMsgNoFolderText = 2416;
 constexpr int kEvMsgNoRecords = 905;
@@ -165,8 +165,7 @@ void KvEventDownloadWidget::Init()
 
 void KvEventDownloadWidget::message(const QString &text, bool success, int kind) const
 {
-    if (Model_MsgHelper *m = Msg())
-        m->setMsg(text, success, kind, false, kEvMsgMs, true);
+    kvdownloaddlg::notice(text, success, kind);
 }
 
 void KvEventDownloadWidget::SetChanneInfo(const QList<kvChannelData *> &channels, const QList<recordInfo> &records)
@@ -336,10 +335,7 @@ void KvEventDownloadWidget::Stop(int kind)
 {
     if (!m_session || !m_handle)
         return;
-    if (m_bRemoteRecord)
-        m_session->stopDownload(m_handle);
-    m_transferring = false;
-    m_handle = nullptr;
+    stopDownload();
     if (kind < kEvFinished)
         return;
     if (kind == kEvFinished && m_total != m_current) {

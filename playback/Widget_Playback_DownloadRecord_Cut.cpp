@@ -28,7 +28,6 @@ using namespace kvplaybackbackup;
 
 namespace {
 
-constexpr int kMsgMs = 3000;
 constexpr int kMsgNothingRecorded = 623;
 constexpr int kMsgNoFolder = 1058;
 constexpr int kMsgNoSpace = 1059;
@@ -190,8 +189,7 @@ bool Widget_Playback_DownloadRecord_Cut::isNeedEncry() const { return formatNeed
 
 void Widget_Playback_DownloadRecord_Cut::message(int id) const
 {
-    if (Model_MsgHelper *m = Msg())
-        m->setMsg(LoadStringFromID(id), false, 0, false, kMsgMs, true);
+    kvdownloaddlg::notice(LoadStringFromID(id));
 }
 
 void Widget_Playback_DownloadRecord_Cut::setDownloadPath(const QString &path)

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int kFileMsgMs = 3000;
 constexpr int kFileMsgNoneChecked = 905;
 constexpr int kFileMsgAllDone = 906;
 constexpr int kFileMsgNoFolder = 1058;
@@ -189,8 +188,7 @@ void Widget_Playback_DownloadRecord_File::InitWindows()
 
 void Widget_Playback_DownloadRecord_File::message(int id, bool success) const
 {
-    if (Model_MsgHelper *m = Msg())
-        m->setMsg(LoadStringFromID(id), success, 0, false, kFileMsgMs, true);
+    kvdownloaddlg::notice(LoadStringFromID(id), success);
 }
 
 void Widget_Playback_DownloadRecord_File::SetChannelInfo(kvChannelData *channel, QList<_recfile_info_t> *files,

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int kCbMsgMs = 3000;
 constexpr int kCbMsgNothing = 623;
 constexpr int kCbMsgNoFolder = 1058;
 constexpr int kCbMsgNoSpace = 1059;
@@ -133,8 +132,7 @@ void kvCutBackupRecordWidget::InitWindows()
 
 void kvCutBackupRecordWidget::message(int id) const
 {
-    if (Model_MsgHelper *m = Msg())
-        m->setMsg(LoadStringFromID(id), false, 0, false, kCbMsgMs, true);
+    kvdownloaddlg::notice(LoadStringFromID(id));
 }
 
 void kvCutBackupRecordWidget::setDownloadPath(const QString &path)

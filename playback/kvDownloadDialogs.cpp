@@ -3,6 +3,7 @@
 #include "KvAppSettings.h"
 #include "KvFileDialog.h"
 #include "KvLocalDiskInfo.h"
+#include "Model_MsgHelper.h"
 #include "kvBackupCalc.h"
 #include "kvPlaybackBackup.h"
 
@@ -53,6 +54,13 @@ bool chooseFolder(QString &folder)
         return false;
     folder = dialog.m_fileList.first();
     return true;
+}
+
+void notice(const QString &text, bool success, int kind)
+{
+    constexpr int kNoticeMs = 3000;
+    if (Model_MsgHelper *m = Msg())
+        m->setMsg(text, success, kind, false, kNoticeMs, true);
 }
 
 } // namespace kvdownloaddlg

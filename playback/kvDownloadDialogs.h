@@ -18,5 +18,7 @@ int checkedFormat(QRadioButton *privateFormat, QRadioButton *avi, QRadioButton *
 quint64 showFreeSpace(const QString &folder, QLabel *title, QLabel *value);
 // Asks for a folder starting at `folder`; true with the choice.
 bool chooseFolder(QString &folder);
+// A notice of the download dialogs at the bottom right for 3000 ms.
+void notice(const QString &text, bool success = false, int kind = 0);
 
 } // namespace kvdownloaddlg

@@ -15,6 +15,7 @@
 #include "Model_ServiceLocator.h"
 #include "kvChannelData.h"
 #include "kvCutBackupRecordWidget.h"
+#include "kvDownloadDialogs.h"
 #include "kvVideoTimeControl.h"
 
 #include <QDateTimeEdit>
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int kBackupMsgMs = 3000;
 constexpr int kTitlePrompt = 107;
 constexpr int kAskProtect = 2399;
 constexpr int kMsgNothingQueued = 2870;
@@ -49,8 +49,7 @@ constexpr int kTextBackup = 757;
 
 void backupNotice(int id)
 {
-    if (Model_MsgHelper *m = Msg())
-        m->setMsg(LoadStringFromID(id), false, 0, false, kBackupMsgMs, true);
+    kvdownloaddlg::notice(LoadStringFromID(id));
 }
 
 } // namespace
@@ -241,9 +240,8 @@ void kvPlayVideoBackupWidget::DownloadSelectRecord()
     if (Model_ServiceLocator::getCurUserRight()) {
         for (const _KvDownloadInfo &row : rows) {
             if (!kvChannelAllowed(KvCurUserRight::ChannelRight::Download, row.channel)) {
-                if (Model_MsgHelper *m = Msg())
-                    m->setMsg(LoadStringFromID(kBackupNoDownloadRight).arg(row.channel ? row.channel->itemName() : QString()),
-                              false, 0, false, kBackupMsgMs, true);
+                kvdownloaddlg::notice(
+                    LoadStringFromID(kBackupNoDownloadRight).arg(row.channel ? row.channel->itemName() : QString()));
                 return;
             }
         }

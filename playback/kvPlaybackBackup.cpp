@@ -1,5 +1,7 @@
 #include "kvPlaybackBackup.h"
 
+#include "kvRecordBars.h"
+
 namespace kvplaybackbackup {
 
 KvPackedDateTime pack(const DateTime &d)
@@ -51,17 +53,7 @@ QDateTime toDateTime(KvPackedDateTime p)
     return QDateTime(QDate(d.year, d.month, d.day), QTime(d.hour, d.minute, d.second));
 }
 
-KvPackedDateTime fromDateTime(const QDateTime &t)
-{
-    DateTime d;
-    d.year = quint16(t.date().year());
-    d.month = quint8(t.date().month());
-    d.day = quint8(t.date().day());
-    d.hour = quint8(t.time().hour());
-    d.minute = quint8(t.time().minute());
-    d.second = quint8(t.time().second());
-    return pack(d);
-}
+KvPackedDateTime fromDateTime(const QDateTime &t) { return pack(kvrecordbars::toDateTime(t)); }
 
 QVector<kvbackup::RecordSpan> spansOf(const QList<KvBackupRecordFile> &files)
 {

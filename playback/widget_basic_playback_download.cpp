@@ -19,11 +19,11 @@
 #include "Widget_Playback_DownloadRecord_File.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "kvChannelData.h"
+#include "kvDownloadDialogs.h"
 #include "kvPlaybackBackup.h"
 
 namespace {
 
-constexpr int kClipMsgMs = 3000;
 constexpr int kButtonSize = 48; // as the other buttons of the control bar
 constexpr int kTipClip = 41;
 constexpr int kTipSaveClip = 221;
@@ -45,8 +45,7 @@ bool cutVendor(kvChannelData *channel)
 
 void clipNotice(const QString &text)
 {
-    if (Model_MsgHelper *m = Msg())
-        m->setMsg(text, false, 0, false, kClipMsgMs, true);
+    kvdownloaddlg::notice(text);
 }
 
 } // namespace
