@@ -284,6 +284,8 @@ TEST_F(DownloadCut, backup_clip_dialog_orders_its_edits_and_narrows_each_channel
     file.size = 600000000u;
     row.files << file;
     kvCutBackupRecordWidget d(day("08:00:00"), day("18:00:00"), day("10:05:00"), day("10:20:00"), {row});
+    d.show();
+    d.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_backup_clip.png"));
     ASSERT_EQ(d.channels().size(), 1);
     EXPECT_EQ(d.channels()[0].size, 300000000u);
     EXPECT_EQ(d.channels()[0].begin, day("10:05:00"));

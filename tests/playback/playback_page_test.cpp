@@ -1031,6 +1031,8 @@ TEST_F(EventDownload, selection_keeps_every_record_of_a_channel_and_gives_the_fo
     EXPECT_EQ(dialog.sizeLabel()->text(), QStringLiteral("900.00MB"));
     dialog.setTargetFolder(folder.path());
     dialog.mp4Radio()->setChecked(true);
+    dialog.show();
+    dialog.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_event_download.png"));
     QSignalSpy done(&dialog, SIGNAL(doneRequest(ResultType, QObject *)));
     dialog.btnDownLoadOk();
     ASSERT_EQ(done.count(), 1);
@@ -1131,6 +1133,7 @@ TEST_F(PlaybackPage, backup_of_the_marked_span_queues_the_rows_with_records)
     file.begin = QDateTime(QDate(2024, 3, 5), QTime(9, 40, 0));
     file.end = QDateTime(QDate(2024, 3, 5), QTime(11, 0, 0));
     file.size = 80 * 60 * 1000;
+    file.color = 0xffffff00;
     row.files << file;
     backup.timeControl()->AddRecordInfoList(0, row);
 
@@ -1159,6 +1162,9 @@ TEST_F(PlaybackPage, backup_of_the_marked_span_queues_the_rows_with_records)
     backup.endDownloadTime()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 50, 0)));
     backup.DownloadSelectRecord();
     kvwidgets::setDialogRunner(nullptr);
+    backup.resize(1400, 600);
+    backup.show();
+    backup.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_backup_page.png"));
     EXPECT_EQ(dialogs, 1);
     EXPECT_NEAR(offered, 10 * 60 * 1000 / 1048576.0, 1e-6);
     ASSERT_EQ(backup.model()->tasks().size(), 1);
