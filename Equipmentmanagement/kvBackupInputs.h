@@ -3,7 +3,9 @@
 // day search, clips cut by time and event records. Until the playback pages
 // exist these carry only the fields the task model reads.
 #include <QDateTime>
+#include <QColor>
 #include <QJsonArray>
+#include <QMetaType>
 #include <QString>
 #include <QtGlobal>
 
@@ -15,8 +17,11 @@ using KvPackedDateTime = quint64;
 
 constexpr int kRecordDescriptorBytes = 92;
 
-// One record file of a day search.
-struct _recfile_info_t {
+// One record file of a day search as the task model keeps it. Named apart
+// from the time line's record of a found file (`_recfile_info_t` of the
+// playback pages): two layouts under one name would share the template
+// code of their lists in one program.
+struct KvBackupRecordFile {
     qint32 index = 0;
     qint32 unionFlag = 0;
     std::array<quint8, kRecordDescriptorBytes> descriptor{};
@@ -31,17 +36,25 @@ struct _recfile_info_t {
     QString recordTypeArr;
 };
 
+class kvChannelData;
+
 // A clip cut on the time line: a span of one channel and the record files in it.
 struct KvDownload_Cut {
+    qint32 window = 0;                 // window index the cut was taken from
+    kvChannelData *channel = nullptr;  // not owned
+    void *session = nullptr;           // day-search session of the files, not owned
     KvPackedDateTime begin = 0;
     KvPackedDateTime end = 0;
     quint64 size = 0;
     qint32 streamType = 0;
-    QList<_recfile_info_t> files;
+    QList<KvBackupRecordFile> files;
 };
+Q_DECLARE_METATYPE(KvDownload_Cut)
 
-// One event record, remote (a device's recording) or local (a file of the workstation).
-struct recordInfo {
+// One event record, remote (a device's recording) or local (a file of the
+// workstation), as the task model keeps it; named apart from the event
+// pages' `recordInfo` for the same reason as KvBackupRecordFile.
+struct KvBackupEventRecord {
     qint32 index = 0;
     qint32 unionFlag = 0;
     std::array<quint8, kRecordDescriptorBytes> descriptor{};
@@ -57,6 +70,17 @@ struct recordInfo {
 
 class kvChannelData;
 
+// One found record on the backup ruler: its span (clipped to the search),
+// fill colour and size in bytes (scaled to the clipped span).
+struct _FileDownLoad_info_t {
+    QDateTime begin;
+    QDateTime end;
+    QRgb color = 0;
+    quint32 size = 0;
+    quint32 type = 0;
+    qint32 newType[4] = {0, 0, 0, 0};
+};
+
 // A piece of a recording chosen on the time line, of one channel.
 struct _KvDownloadInfo {
     kvChannelData *channel = nullptr;
@@ -69,6 +93,7 @@ struct _KvDownloadInfo {
     QDateTime begin;
     QDateTime end;
     quint64 size = 0;
+    QList<_FileDownLoad_info_t> files;
 };
 
 // A span of a face event's recording, as the face page gives it.

@@ -231,7 +231,7 @@ void kvPBBackupRecordModel::fileTask(_BackupRecord_info_t *task)
     tasksByPath.insert(task->fileName, task);
 }
 
-void kvPBBackupRecordModel::addRecordByFile(kvChannelData *channel, const QMap<QString, _recfile_info_t> &files, void *,
+void kvPBBackupRecordModel::addRecordByFile(kvChannelData *channel, const QMap<QString, KvBackupRecordFile> &files, void *,
                                             const QString &password)
 {
     if (!channel || !channel->getDevice())
@@ -240,7 +240,7 @@ void kvPBBackupRecordModel::addRecordByFile(kvChannelData *channel, const QMap<Q
         DeviceIteminfo *device = deviceFor(channel, it.key());
         if (!device)
             continue;
-        const _recfile_info_t &file = it.value();
+        const KvBackupRecordFile &file = it.value();
         _BackupRecord_info_t *task = newTask(device, it.key(), password, channel);
         task->downloadType = _BackupRecord_info_t::ByFile;
         task->recordIndex = file.index;
@@ -263,7 +263,7 @@ void kvPBBackupRecordModel::addRecordByTime(kvChannelData *channel, const QMap<Q
         const KvDownload_Cut &cut = it.value();
         if (!device || cut.files.isEmpty())
             continue;
-        const _recfile_info_t &first = cut.files.first();
+        const KvBackupRecordFile &first = cut.files.first();
         _BackupRecord_info_t *task = newTask(device, it.key(), password, channel);
         task->downloadType = _BackupRecord_info_t::ByTime;
         task->recordIndex = first.index;
@@ -280,11 +280,11 @@ void kvPBBackupRecordModel::addRecordByTime(kvChannelData *channel, const QMap<Q
     downloadRecordByInfoList(true);
 }
 
-void kvPBBackupRecordModel::addRecordEvent(const QMultiMap<kvChannelData *, recordInfo> &records,
+void kvPBBackupRecordModel::addRecordEvent(const QMultiMap<kvChannelData *, KvBackupEventRecord> &records,
                                            const QString &password, bool remote)
 {
     for (auto it = records.constBegin(); it != records.constEnd(); ++it) {
-        const recordInfo &record = it.value();
+        const KvBackupEventRecord &record = it.value();
         DeviceIteminfo *device = deviceFor(it.key(), record.targetPath);
         if (!device)
             continue;

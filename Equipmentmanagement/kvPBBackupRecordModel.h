@@ -87,10 +87,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    void addRecordByFile(kvChannelData *channel, const QMap<QString, _recfile_info_t> &files, void *unused,
+    void addRecordByFile(kvChannelData *channel, const QMap<QString, KvBackupRecordFile> &files, void *unused,
                          const QString &password);
     void addRecordByTime(kvChannelData *channel, const QMap<QString, KvDownload_Cut> &cuts, const QString &password);
-    void addRecordEvent(const QMultiMap<kvChannelData *, recordInfo> &records, const QString &password, bool remote);
+    void addRecordEvent(const QMultiMap<kvChannelData *, KvBackupEventRecord> &records, const QString &password, bool remote);
     void addRecordByBackup(const QMap<QString, _KvDownloadInfo> &pieces, const QString &password);
     // Copies of the workstation's own record files (no password); files that
     // cannot be opened for reading are left out.

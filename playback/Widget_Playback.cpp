@@ -1,6 +1,7 @@
 #include "Widget_Playback.h"
 
 #include "CXmlLanguage.h"
+#include "kvPlayVideoBackupWidget.h"
 #include "widget_basic_playback.h"
 
 #include <QTimer>
@@ -10,6 +11,7 @@ namespace {
 constexpr int kSearchTimeoutMs = 30000;
 constexpr int kBasicTab = 0;
 constexpr int kSmartTabText = 2362;
+constexpr int kBackupTabText = 757;
 
 } // namespace
 
@@ -19,8 +21,14 @@ Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
     m_basic = new widget_basic_playback(this);
     addTab(m_basic, LoadStringFromID(2361));
     // Pages still to come: their tabs stay empty.
-    for (int id : {kSmartTabText, 2363, 79, 757})
+    for (int id : {kSmartTabText, 2363, 79})
         addTab(new QWidget(this), LoadStringFromID(id));
+    // Every download of the playback pages ends up in the backup page's tasks.
+    m_backup = new kvPlayVideoBackupWidget(this);
+    addTab(m_backup, LoadStringFromID(kBackupTabText));
+    connect(m_basic, &widget_basic_playback::SendBackupByTimeCutSig, m_backup,
+            &kvPlayVideoBackupWidget::addRemoteBackupByTime);
+    connect(m_basic, &widget_basic_playback::SendBackupByFileSig, this, &Widget_Playback::addRemotePlaybackBackupByFile);
     m_searchTimer = new QTimer(this);
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(kSearchTimeoutMs);
@@ -31,6 +39,12 @@ Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
 }
 
 Widget_Playback::~Widget_Playback() = default;
+
+void Widget_Playback::addRemotePlaybackBackupByFile(kvChannelData *channel, QMap<QString, _recfile_info_t> files,
+                                                    void *session, bool encrypt)
+{
+    m_backup->addRemoteBackupByFile(channel, files, session, encrypt);
+}
 
 bool Widget_Playback::isSearchTimerActive() const { return m_searchTimer->isActive(); }
 

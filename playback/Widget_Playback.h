@@ -2,9 +2,14 @@
 // The playback tab (page 1): the search pages as tabs (the basic page; the
 // smart, picture, event, tag and backup tabs stay empty until built), the
 // waiting dialog and the 30 s search time-out of the pages' searches.
+#include "kvPlaybackTypes.h"
+
+#include <QMap>
 #include <QTabWidget>
 
 class QTimer;
+class kvChannelData;
+class kvPlayVideoBackupWidget;
 class widget_basic_playback;
 
 class Widget_Playback : public QTabWidget {
@@ -14,6 +19,7 @@ public:
     ~Widget_Playback() override;
 
     widget_basic_playback *basicPage() const { return m_basic; }
+    kvPlayVideoBackupWidget *backupPage() const { return m_backup; }
     bool isSearchTimerActive() const;
     // The smart-search tab is shown: the page cannot be dragged to another window.
     bool isSmartSearch() const;
@@ -23,6 +29,9 @@ signals:
     void smartPlayBackSig(bool running);
 
 public slots:
+    // Record files chosen on the basic page go to the backup page's tasks.
+    void addRemotePlaybackBackupByFile(kvChannelData *channel, QMap<QString, _recfile_info_t> files, void *session,
+                                       bool encrypt);
     void StartWaitForDialg();
     void StopWaitForDialg();
     void stopAllPlayBack(bool stop);
@@ -37,6 +46,7 @@ private:
     void onSearchTimeOut();
 
     widget_basic_playback *m_basic = nullptr;
+    kvPlayVideoBackupWidget *m_backup = nullptr;
     QTimer *m_searchTimer = nullptr;
     int m_lastTab = 0;
 };

@@ -80,6 +80,7 @@ void Widget_Playback_TimeCtrl::Init(int windowCount)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_head);
     layout->addWidget(m_scroll);
+    initClip();
 }
 
 void Widget_Playback_TimeCtrl::showOnlySelected()
@@ -256,6 +257,8 @@ void Widget_Playback_TimeCtrl::refreshLine(QMouseEvent *event)
 void Widget_Playback_TimeCtrl::mousePressEvent(QMouseEvent *event)
 {
     m_lineDrag = m_sharedPointer;
+    if (m_clipMode)
+        clipPress(event->pos());
     refreshLine(event);
     update();
     QWidget::mousePressEvent(event);
@@ -264,6 +267,7 @@ void Widget_Playback_TimeCtrl::mousePressEvent(QMouseEvent *event)
 void Widget_Playback_TimeCtrl::mouseReleaseEvent(QMouseEvent *event)
 {
     m_lineDrag = false;
+    clipRelease();
     refreshLine(event);
     repaintLater();
     QWidget::mouseReleaseEvent(event);
@@ -289,6 +293,8 @@ void Widget_Playback_TimeCtrl::mouseMoveEvent(QMouseEvent *event)
         m_mousePoint = event->pos();
         m_hoverText = QString::asprintf("%02d:%02d:%02d", t.hour(), t.minute(), t.second());
     }
+    if (m_clipMode)
+        clipMove(event->pos());
     refreshLine(event);
     update();
     QWidget::mouseMoveEvent(event);
@@ -310,6 +316,8 @@ void Widget_Playback_TimeCtrl::leaveEvent(QEvent *event)
 void Widget_Playback_TimeCtrl::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    if (m_clipMode)
+        paintClip(painter);
     if (!m_clipMode && m_sharedPointer && m_sharedTime.isValid()) {
         const int x = m_head->ruler().timeToPos(m_sharedTime);
         if (x >= 0 && x + kvTimeRuler::kOrigin < width() - 81) {

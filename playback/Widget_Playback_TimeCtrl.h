@@ -14,6 +14,7 @@
 #include <QVector>
 #include <QWidget>
 
+class QPainter;
 class kvTimeControlItem;
 class kvTimeHeadWidge;
 
@@ -68,6 +69,23 @@ public:
     bool isrcvalidBottomArea(const QPoint &p) const;
     kvTimeHeadWidge *head() const { return m_head; }
 
+    // Clip mode: two points on the ruler and a check box per bar mark a
+    // cut and the windows it is taken from.
+    void setVideoClipModel(bool on);
+    void SetBtnStatus(bool clip);
+    void ShowDefaultThirtyMin();
+    void setVideoClipValidPoint(QPoint &point);
+    unsigned int GetCutCheckCount() const;
+    QTime getCutStartTime() const;
+    QTime getCutEndTime() const;
+    void setVideoClipArgument();
+    QString cutStartText() const { return m_clipStartText; }
+    QString cutEndText() const { return m_clipEndText; }
+    QPoint clipStartPoint() const { return m_clipStartPoint; }
+    QPoint clipEndPoint() const { return m_clipEndPoint; }
+    QWidget *clipStartLine() const { return m_clipStartLine; }
+    QWidget *clipEndLine() const { return m_clipEndLine; }
+
 signals:
     void RecfileOutOfBounds(int index);
     void SendChangePos(QTime tm, int index, bool mouse);
@@ -88,6 +106,12 @@ private:
     void showOnlySelected();
     void refreshLine(QMouseEvent *event);
     void repaintLater();
+    void initClip();
+    void clipPress(const QPoint &pos);
+    void clipMove(const QPoint &pos);
+    void clipRelease();
+    void paintClip(QPainter &painter);
+    void placeClipLine(QWidget *line, int x);
 
     QVector<kvTimeControlItem *> m_bars;
     kvTimeHeadWidge *m_head = nullptr;
@@ -104,4 +128,15 @@ private:
     QPoint m_linePoint;
     QWidget *m_redLine = nullptr;
     QWidget *m_sharedLine = nullptr;
+    QWidget *m_clipStartLine = nullptr;
+    QWidget *m_clipEndLine = nullptr;
+    QString m_clipStartText;
+    QString m_clipEndText;
+    QPoint m_clipStartPoint;
+    QPoint m_clipEndPoint;
+    bool m_dragClipStart = false;
+    bool m_dragClipEnd = false;
+    bool m_clipPressed = false;
+    QRect m_clipStartHit;
+    QRect m_clipEndHit;
 };

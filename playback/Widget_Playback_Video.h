@@ -43,6 +43,8 @@ public:
     void setTimeControl(Widget_Playback_TimeCtrl *control) { m_timeCtrl = control; }
     void setChannel(kvChannelData *channel);
     kvChannelData *getChannel() const { return m_channel; }
+    // The stream the window's search asked for ("main stream", "sub stream").
+    QString streamTypeText() const { return m_streamType; }
     void clearChannel();
     void setStartRecoedInfo(const QString &begin, const QString &end, const QString &streamType,
                             qulonglong recordType, const QJsonArray &recordTypeEx);

@@ -23,7 +23,9 @@ struct RecordDetailRsp {
 
 // One record file of a channel as the day search found it.
 struct _recfile_info_t {
-    int rowState = 0;
+    int rowState = 0;            // download state of the download-by-file list
+    int progress = 0;            // download progress in percent
+    quint8 beginDst = 0;         // daylight-saving mark of the begin (0 none, 1, 2)
     quint32 index = 0;
     quint64 value = 0;
     int unionFlag = 1;

@@ -20,6 +20,7 @@ constexpr QRgb kOrangeColor = 0xffff7800;
 constexpr QRgb kPurpleColor = 0xff9e33ff;
 constexpr QRgb kManualColor = 0xff7ac943;
 constexpr QRgb kNetBreakColor = 0xff53261f;
+constexpr QRgb kPinkColor = 0xfffc6989;
 
 QDateTime toQDateTime(const DateTime &d)
 {
@@ -150,8 +151,9 @@ bool clipToDay(RecordDetailRsp &detail, const QDate &date, const QTime &spanBegi
     return true;
 }
 
-QColor fillColorByType(quint64 type, const quint32 *newTypes, bool mirad)
+QColor fillColorByType(quint64 type, const quint32 *newTypes, bool mirad, ColorTable table)
 {
+    const bool backup = table == ColorTable::Backup;
     QRgb c = kDefaultColor;
     switch (type) {
     case 1: c = kNormalColor; break;
@@ -161,7 +163,7 @@ QColor fillColorByType(quint64 type, const quint32 *newTypes, bool mirad)
     case 8: c = mirad ? kMiradAlarmColor : kAlarmColor; break;
     case 16: case 32: case 128: case 512: case 4096: case 8192: case 16384: case 131072: case 1048576:
     case 2097152: case 4194304: case 8388608: case 16777216: case 33554432: case 67108864: c = kSmartColor; break;
-    case 2048:
+    case 2048: c = backup ? kDefaultColor : kCoralColor; break;
     case 134217728: c = kCoralColor; break;
     case 32768:
     case 2147483647: c = kOrangeColor; break;
@@ -171,14 +173,17 @@ QColor fillColorByType(quint64 type, const quint32 *newTypes, bool mirad)
     }
     if (newTypes) {
         const quint32 n = newTypes[0];
-        if (n == 1 || n == 2 || n == 4 || n == 8 || n == 16)
+        if (backup && (n == 1 || n == 2))
+            c = kPinkColor;
+        else if (n == 1 || n == 2 || n == 4 || n == 8 || n == 16)
             c = kSmartColor;
     }
     return QColor::fromRgba(c);
 }
 
-QColor fillColorByNames(const QString &names, bool mirad)
+QColor fillColorByNames(const QString &names, bool mirad, ColorTable table)
 {
+    const bool backup = table == ColorTable::Backup;
     struct Rule {
         const char *name;
         QRgb color;
@@ -194,11 +199,16 @@ QColor fillColorByNames(const QString &names, bool mirad)
                           {"tl", kSmartColor},    {"tm", kSmartColor},       {"fire", kSmartColor},
                           {"temp_measure", kSmartColor}, {"intrusion", kSmartColor}, {"enter", kSmartColor},
                           {"exit", kSmartColor}};
-    QRgb c = kNormalColor;
+    const Rule backupRules[] = {{"pedestrian", kSmartColor}, {"vehicle", kSmartColor}, {"nonvehicle", kSmartColor}};
+    QColor c = backup ? QColor() : QColor::fromRgba(kNormalColor);
     for (const Rule &r : rules)
         if (names.contains(QLatin1String(r.name), Qt::CaseSensitive))
-            c = r.color;
-    return QColor::fromRgba(c);
+            c = QColor::fromRgba(r.color);
+    if (backup)
+        for (const Rule &r : backupRules)
+            if (names.contains(QLatin1String(r.name), Qt::CaseSensitive))
+                c = QColor::fromRgba(r.color);
+    return c;
 }
 
 void markChannel(ChannelSet &set, qint64 channel)

@@ -48,9 +48,13 @@ bool releaseSeek(const QList<_recfile_info_t> &files, kvTimeRuler &ruler, int x,
 bool clipToDay(RecordDetailRsp &detail, const QDate &date, const QTime &spanBegin, const QTime &spanEnd);
 
 // Record colours by type (with the device's first new-type value) and by
-// the JSON text of record-type names.
-QColor fillColorByType(quint64 type, const quint32 *newTypes, bool mirad);
-QColor fillColorByNames(const QString &names, bool mirad);
+// the JSON text of record-type names. The backup ruler's table differs from
+// the time line's: type 2048 keeps the default, new types 1 and 2 are pink,
+// three more names are known, and an empty or unknown name list gives an
+// invalid colour (the type's colour then stays).
+enum class ColorTable { TimeLine, Backup };
+QColor fillColorByType(quint64 type, const quint32 *newTypes, bool mirad, ColorTable table = ColorTable::TimeLine);
+QColor fillColorByNames(const QString &names, bool mirad, ColorTable table = ColorTable::TimeLine);
 
 // Channel numbers of the device are 0 to 255.
 constexpr int kMaxChannels = 256;

@@ -309,6 +309,9 @@ QWidget *widget_basic_playback::buildControlBar()
     for (auto *b : {m_btnSync, m_btnPlay, m_btnStop, m_btnPlayControl, m_btnReverse, m_btnSlower, m_btnFaster,
                     m_btnPlaySingle, m_btnSound})
         row->addWidget(b);
+    initClipButton(bar);
+    row->addWidget(m_btnDownload);
+    row->addWidget(m_btnClipVideo);
     row->addStretch(1);
     // Opened through the windows' fisheye request only.
     m_btnFisheye = barButton(bar, "m_pBtnFisheye", "fisheye/Fisheye", kTipFisheye);

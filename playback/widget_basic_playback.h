@@ -5,6 +5,7 @@
 // bars, the grid of playback windows with its control bar, and the time
 // line under it whose releases seek the windows.
 #include "Widget_Playback_Video.h"
+#include "kvBackupInputs.h"
 #include "kvRecordBars.h"
 
 #include <QDate>
@@ -124,7 +125,19 @@ public:
     bool search(kvChannelData *channel, int wndIndex, const QString &streamText);
     void SetScreenLayout(int layout);
 
+    // Clip cut and download (widget_basic_playback_download.cpp).
+    KvClientSvgPushBtn *clipButton() const { return m_btnClipVideo; }
+    KvClientSvgPushBtn *downloadButton() const { return m_btnDownload; }
+    void downloadRecordByFile(Widget_Playback_Video *window, QList<_recfile_info_t> *files, void *session);
+    bool isClipMode() const { return m_clipMode; }
+    QString getChannelstream(int wndIndex) const;
+    kvChannelData *getVideoChannel(int wndIndex) const;
+    void downloadRecordByTime(QVector<KvDownload_Cut> cuts);
+
 signals:
+    void SendBackupByTimeCutSig(QMap<QString, KvDownload_Cut> cuts, bool encrypt);
+    void SendBackupByFileSig(kvChannelData *channel, QMap<QString, _recfile_info_t> files, void *session,
+                             bool encrypt);
     void basicStartDialog();
     void basicStopDialog();
     void updateSyncSpeed(const QString &label);
@@ -167,6 +180,9 @@ public slots:
     void openSearchConfig();
     void devChStateChange(QCheckBox *box);
     void FilterOrg();
+    void onBtnClipVideoClicked();
+    void onBtnDownloadClicked();
+    void resetVideoClipRespone();
 
 protected:
     void customEvent(QEvent *event) override;
@@ -197,6 +213,9 @@ private:
     void followSelectionSound(Widget_Playback_Video *window);
     void restoreReopenedWindow();
     void finishStop();
+    void initClipButton(QWidget *bar);
+    void setClipButton(bool clipMode);
+    bool makeCut(int wndIndex, const QDate &date, QVector<KvDownload_Cut> &cuts) const;
 
     QVector<Widget_Playback_Video *> m_windows;
     Widget_Playback_Videos *m_videos = nullptr;
@@ -236,6 +255,9 @@ private:
     KvClientSvgPushBtn *m_btnFullScreen = nullptr;
     KvClientSvgPushBtn *m_btnPlayControl = nullptr;
     Widget_Playback_PlayControl *m_speedBar = nullptr;
+    KvClientSvgPushBtn *m_btnClipVideo = nullptr;
+    KvClientSvgPushBtn *m_btnDownload = nullptr;
+    bool m_clipMode = false;
 
     int m_curLayout = -1;
     int m_searchKind = MonthSearch;

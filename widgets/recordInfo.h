@@ -35,6 +35,7 @@ struct recordInfo {
     quint8 backupState = kCellNormal;
     quint8 lockState = kCellNormal;
     QString localFilePath;     // empty until saved
+    QString targetPath;        // where a download writes it
     QStringList extraTexts;
     QList<qint64> extraNumbers;
     QJsonArray extraArray;

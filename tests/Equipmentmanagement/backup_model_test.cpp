@@ -68,9 +68,9 @@ protected:
     // n by-file tasks of one device, saved to "<tag><i>.mp4".
     void addFiles(quint64 device, const QString &tag, int n, quint64 firstRsp = 100)
     {
-        QMap<QString, _recfile_info_t> files;
+        QMap<QString, KvBackupRecordFile> files;
         for (int i = 0; i < n; ++i) {
-            _recfile_info_t f;
+            KvBackupRecordFile f;
             f.index = i;
             f.unionFlag = 1;
             f.rsp = firstRsp + quint64(i);
@@ -212,8 +212,8 @@ TEST_F(BackupModelTest, logout_marks_the_device_tasks_unavailable_and_moves_on_t
 
 TEST_F(BackupModelTest, local_copy_progress_above_100_finishes_at_100)
 {
-    QMultiMap<kvChannelData *, recordInfo> records;
-    recordInfo r;
+    QMultiMap<kvChannelData *, KvBackupEventRecord> records;
+    KvBackupEventRecord r;
     r.date = QStringLiteral("05/03/2026");
     r.beginTime = QStringLiteral("10:00:00");
     r.endTime = QStringLiteral("10:05:00");
@@ -320,12 +320,12 @@ namespace {
 TEST_F(BackupModelTest, cells_show_states_times_and_colours)
 {
     ModelTesterGuard guard(model.get());
-    QMap<QString, _recfile_info_t> files;
-    _recfile_info_t plain;
+    QMap<QString, KvBackupRecordFile> files;
+    KvBackupRecordFile plain;
     plain.begin = 2026ull | (3ull << 16) | (5ull << 24) | (10ull << 32);
     plain.end = plain.begin | (5ull << 40);
     plain.size = 3 * 1048576 + 524288;
-    _recfile_info_t dst = plain;
+    KvBackupRecordFile dst = plain;
     dst.begin |= 1ull << 56;
     files.insert(QStringLiteral("/tmp/p.mp4"), plain);
     files.insert(QStringLiteral("/tmp/q.mp4"), dst);

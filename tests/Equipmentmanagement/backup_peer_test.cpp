@@ -136,7 +136,7 @@ TEST_F(BackupPeerTest, by_file_task_downloads_the_recording_the_day_search_named
     }));
     kv_stop_search_record(search);
 
-    _recfile_info_t file;
+    KvBackupRecordFile file;
     file.rsp = quint64(found.reply.value("rsp").toDouble());
     file.unionFlag = found.reply.value("union flag").toInt();
     file.begin = packed(begin);
@@ -163,7 +163,7 @@ TEST_F(BackupPeerTest, by_time_task_runs_to_the_end_and_a_logout_ends_the_next_o
     KvDownload_Cut cut;
     cut.begin = packed(kvwraptest::record_time(devsim::fixture_base_time_us));
     cut.end = packed(rec.end);
-    _recfile_info_t first;
+    KvBackupRecordFile first;
     first.unionFlag = 2;
     first.recordType = 255;
     cut.files << first;
@@ -192,8 +192,8 @@ TEST_F(BackupPeerTest, local_copy_converts_a_record_file_through_the_real_conver
 {
     const std::string source = path("local.264").toStdString();
     ASSERT_TRUE(playtest::writeH264Record(source, rectest::kStart));
-    QMultiMap<kvChannelData *, recordInfo> records;
-    recordInfo r;
+    QMultiMap<kvChannelData *, KvBackupEventRecord> records;
+    KvBackupEventRecord r;
     r.date = QStringLiteral("14/11/2023");
     r.beginTime = QStringLiteral("22:13:20");
     r.endTime = QStringLiteral("22:13:22");

@@ -27,6 +27,25 @@
 #include "KvVolumeWidget.h"
 #include "Widget_Playback_Option.h"
 #include "widget_basic_playback.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "Model_MsgHelper.h"
+#include "Widget_Playback_DownloadRecord_Cut.h"
+#include "Widget_Playback_DownloadRecord_File.h"
+#include "KvPBDownloadFileModel.h"
+#include "kvPlaybackBackup.h"
+#include "kvPBBackupRecordModel.h"
+#include "kvPlayVideoBackupWidget.h"
+#include "kvinputpsdwidget.h"
+#include "KvEventDownloadWidget.h"
+#include "kvCutBackupRecordWidget.h"
+#include "kvVideoTimeControl.h"
+#include <QDateTimeEdit>
+#include "KvCustomEvent.h"
+#include "KvComboBox.h"
+#include <QProgressBar>
+#include "kvTimeControlItem.h"
+#include "kvTimeHeadWidge.h"
 
 #include <QJsonDocument>
 #include <QCheckBox>
@@ -37,6 +56,8 @@
 #include <QWheelEvent>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -712,6 +733,447 @@ TEST_F(PlaybackPage, fisheye_of_another_makers_device_is_refused)
     emit page->window(0)->openFisheye();
     EXPECT_EQ(page->fisheyeDialog(), nullptr);
     dev->m_factoryType = 6;
+}
+
+// Clip cut: the first press enters clip mode with the default clip from the
+// selected window's play time, the second offers one cut per checked
+// window with recordings in the cut dialog; an accepted dialog reaches the
+// backup page's signal.
+class PlaybackClip : public PlaybackPage {
+protected:
+    void SetUp() override
+    {
+        PlaybackPage::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        kvwidgets::setDialogRunner([this](Dialog_Base *d) {
+            ++dialogs;
+            auto *content = qobject_cast<Widget_Playback_DownloadRecord_Cut *>(d->contentWidget());
+            if (!content)
+                return int(ResultCancelled);
+            offered = content->cuts().size();
+            content->setDownloadPath(folder.path());
+            QSignalSpy done(content, SIGNAL(doneRequest(ResultType, QObject *)));
+            content->downloadFile();
+            return done.isEmpty() ? int(ResultCancelled) : int(ResultAccepted);
+        });
+    }
+    void TearDown() override
+    {
+        kvwidgets::setDialogRunner(nullptr);
+        PlaybackPage::TearDown();
+    }
+    // Both windows searched, the play time of window 0 at 08:10:00, every
+    // window of the grid on the time line.
+    void prepare()
+    {
+        searchBothChannels();
+        page->timeControl()->setSearchChlNum(1);
+        page->timeControl()->setCurSelWnd(0);
+        page->timeControl()->SetPointerPos(0, 8, 10, 0, false);
+        connect();
+    }
+    // The cuts of every SendBackupByTimeCutSig.
+    void connect()
+    {
+        QObject::connect(page.get(), &widget_basic_playback::SendBackupByTimeCutSig, page.get(),
+                         [this](QMap<QString, KvDownload_Cut> cuts, bool) { sent.push_back(cuts); });
+    }
+    // The page on screen, so that the time line paints the clip marks that
+    // a drag grabs.
+    void showPage()
+    {
+        page->resize(1600, 900);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        page->timeControl()->repaint();
+    }
+    static QString shown() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
+    static void clearShown()
+    {
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+    }
+
+    QTemporaryDir folder;
+    int dialogs = 0;
+    int offered = 0;
+    QList<QMap<QString, KvDownload_Cut>> sent;
+};
+
+TEST_F(PlaybackClip, second_press_offers_one_cut_per_checked_window)
+{
+    prepare();
+    page->onBtnClipVideoClicked();
+    ASSERT_TRUE(page->isClipMode());
+    EXPECT_EQ(page->clipButton()->toolTip(), LoadStringFromID(221));
+    EXPECT_EQ(page->timeControl()->cutStartText(), QStringLiteral("08:10:00"));
+    page->timeControl()->getTimeItemWidget(1)->checkBox()->setChecked(true);
+    page->timeControl()->getTimeItemWidget(2)->checkBox()->setChecked(true); // no recordings there
+    page->onBtnClipVideoClicked();
+    EXPECT_FALSE(page->isClipMode());
+    EXPECT_EQ(page->clipButton()->toolTip(), LoadStringFromID(41));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(offered, 2);
+    ASSERT_EQ(sent.count(), 1);
+    const auto cuts = sent.at(0);
+    ASSERT_EQ(cuts.size(), 2);
+    for (const KvDownload_Cut &c : cuts) {
+        EXPECT_EQ(kvplaybackbackup::toDateTime(c.begin), QDateTime(QDate(2024, 3, 5), QTime(8, 10, 0)));
+        EXPECT_EQ(kvplaybackbackup::toDateTime(c.end), QDateTime(QDate(2024, 3, 5), QTime(8, 40, 0)));
+        EXPECT_EQ(c.size, 500u); // half an hour of a 1000-byte hour
+        EXPECT_EQ(c.channel, page->getVideoChannel(c.window));
+    }
+    EXPECT_FALSE(page->timeControl()->getCutStartTime().isValid());
+}
+
+TEST_F(PlaybackClip, an_end_before_the_start_is_swapped)
+{
+    prepare();
+    showPage(); // the clip points take their columns from the laid-out ruler
+    page->onBtnClipVideoClicked();
+    page->timeControl()->repaint();
+    Widget_Playback_TimeCtrl *ctrl = page->timeControl();
+    // Drag the start point from 08:10 past the end (08:40) to 08:50.
+    const auto send = [ctrl](QEvent::Type type, QPoint p) {
+        QMouseEvent e(type, p, ctrl->mapToGlobal(p), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(ctrl, &e);
+    };
+    const int from = ctrl->clipStartPoint().x();
+    const int to = ctrl->head()->ruler().timeToPos(QTime(8, 50, 0)) + kvTimeRuler::kOrigin;
+    send(QEvent::MouseButtonPress, QPoint(from, 40));
+    send(QEvent::MouseMove, QPoint(to, 40));
+    send(QEvent::MouseButtonRelease, QPoint(to, 40));
+    ASSERT_GT(ctrl->getCutStartTime(), ctrl->getCutEndTime());
+    const QTime start = ctrl->getCutEndTime();
+    const QTime end = ctrl->getCutStartTime();
+    page->onBtnClipVideoClicked();
+    ASSERT_EQ(sent.count(), 1);
+    const auto cuts = sent.at(0);
+    ASSERT_FALSE(cuts.isEmpty());
+    EXPECT_EQ(kvplaybackbackup::toDateTime(cuts.first().begin).time(), start);
+    EXPECT_EQ(kvplaybackbackup::toDateTime(cuts.first().end).time(), end);
+}
+
+TEST_F(PlaybackClip, refusals_keep_clip_mode_and_offer_nothing)
+{
+    struct Row {
+        const char *name;
+        bool single;
+        int factoryType;
+        bool equalTimes;
+        int message;
+    } rows[] = {
+        {"other_vendor_among_several_windows", false, 3, false, 1060},
+        {"other_vendor_single_window", true, 3, false, 1060},
+        {"equal_times_single_window", true, 6, true, 1069},
+    };
+    prepare();
+    showPage();
+    for (const Row &r : rows) {
+        page->timeControl()->setSearchChlNum(r.single ? 0 : 1);
+        page->timeControl()->setCurSelWnd(0);
+        // At the day's last second the default clip starts and ends there.
+        if (r.equalTimes)
+            page->timeControl()->SetPointerPos(0, 23, 59, 59, false);
+        else
+            page->timeControl()->SetPointerPos(0, 8, 10, 0, false);
+        page->onBtnClipVideoClicked();
+        ASSERT_TRUE(page->isClipMode()) << r.name;
+        page->timeControl()->getTimeItemWidget(1)->checkBox()->setChecked(true);
+        if (r.equalTimes)
+            ASSERT_EQ(page->timeControl()->getCutStartTime(), page->timeControl()->getCutEndTime()) << r.name;
+        dev->m_factoryType = quint32(r.factoryType);
+        clearShown();
+        dialogs = 0;
+        page->onBtnClipVideoClicked();
+        EXPECT_EQ(shown(), LoadStringFromID(r.message)) << r.name;
+        EXPECT_EQ(dialogs, 0) << r.name;
+        EXPECT_TRUE(page->isClipMode()) << r.name;
+        dev->m_factoryType = 6;
+        page->resetVideoClipRespone();
+        EXPECT_FALSE(page->isClipMode()) << r.name;
+    }
+}
+
+// The backup page queues a cut with the password the operator gives: none
+// when protection is not wanted or declined, the password when given, and
+// nothing at all when protection was asked for and the password cancelled.
+TEST_F(PlaybackPage, backup_page_queues_cuts_with_the_chosen_protection)
+{
+    struct Row {
+        const char *name;
+        bool encrypt;
+        int question;        // result of the protection question
+        const char *entered; // nullptr: the password dialog is cancelled
+        int queued;
+        const char *password;
+        int dialogs;
+    } rows[] = {
+        {"open_format", false, ResultConfirmed, "secret12", 1, "", 0},
+        {"protection_declined", true, ResultCancelled, "secret12", 1, "", 1},
+        {"password_given", true, ResultConfirmed, "secret12", 1, "secret12", 2},
+        {"password_cancelled", true, ResultConfirmed, nullptr, 0, "", 2},
+    };
+    for (const Row &r : rows) {
+        kvPlayVideoBackupWidget backup;
+        int dialogs = 0;
+        kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+            ++dialogs;
+            if (qobject_cast<Widget_ConfirmBox *>(d->contentWidget()))
+                return r.question;
+            auto *input = qobject_cast<kvinputpsdwidget *>(d->contentWidget());
+            if (!input || !r.entered)
+                return int(ResultCancelled);
+            input->m_strPassword = QString::fromLatin1(r.entered);
+            return int(ResultAccepted);
+        });
+        KvDownload_Cut cut;
+        cut.channel = channels[0].get();
+        cut.begin = kvplaybackbackup::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 40, 0)));
+        cut.end = kvplaybackbackup::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 41, 0)));
+        cut.size = 1000;
+        KvBackupRecordFile file;
+        file.begin = kvplaybackbackup::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 40, 0)));
+        file.end = kvplaybackbackup::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(11, 0, 0)));
+        file.size = 80000;
+        cut.files << file;
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        backup.addRemoteBackupByTime({{QStringLiteral("/tmp/kv_backup_%1.mp4").arg(QLatin1String(r.name)), cut}},
+                                     r.encrypt);
+        kvwidgets::setDialogRunner(nullptr);
+        EXPECT_EQ(dialogs, r.dialogs) << r.name;
+        ASSERT_EQ(backup.model()->tasks().size(), r.queued) << r.name;
+        if (r.queued)
+            EXPECT_EQ(backup.model()->tasks().first()->password, QLatin1String(r.password)) << r.name;
+        else
+            EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(2870)) << r.name;
+        backup.model()->DeleteRecord(false);
+        settle();
+    }
+}
+
+// Download by file: the selected window's record files are offered in the
+// download-by-file dialog; an accepted choice reaches the backup signal with
+// the window's channel and day session; a window without files says so.
+TEST_F(PlaybackPage, download_button_offers_the_selected_window_files)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    int offeredRows = -1;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        auto *content = qobject_cast<Widget_Playback_DownloadRecord_File *>(d->contentWidget());
+        if (!content)
+            return int(ResultCancelled);
+        offeredRows = content->model()->rowCount();
+        content->setDownloadPath(folder.path());
+        content->headerCheckBox()->click();
+        QSignalSpy done(content, SIGNAL(doneRequest(ResultType, QObject *)));
+        content->downloadFile();
+        return done.isEmpty() ? int(ResultCancelled) : int(ResultAccepted);
+    });
+    QList<QPair<kvChannelData *, int>> sent;
+    QObject::connect(page.get(), &widget_basic_playback::SendBackupByFileSig, page.get(),
+                     [&](kvChannelData *channel, QMap<QString, _recfile_info_t> files, void *, bool) {
+                         sent.push_back({channel, files.size()});
+                     });
+
+    page->window(3)->setSelected(true);
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    page->onBtnDownloadClicked();
+    EXPECT_EQ(Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(), LoadStringFromID(766));
+    EXPECT_EQ(offeredRows, -1);
+
+    searchBothChannels();
+    page->window(0)->setSelected(true);
+    page->onBtnDownloadClicked();
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(offeredRows, 1);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].first, page->getVideoChannel(0));
+    EXPECT_EQ(sent[0].second, 1);
+}
+
+// The event record download dialog. Selection mode: one target per record,
+// several of one channel all kept, the folder given back. Direct mode: the
+// records transfer one after another; a failing status ends the run with its
+// message and starts nothing after it; each transfer finishes once.
+class EventDownload : public PlaybackPage {
+protected:
+    static recordInfo eventRecord(int index, const char *time, int bytes = 1048576)
+    {
+        recordInfo r;
+        r.index = index;
+        r.dateText = QStringLiteral("05/03/2024");
+        r.startTimeText = QLatin1String(time);
+        r.sizeBytes = bytes;
+        r.localFilePath = QStringLiteral("/tmp/kv_event_%1.rf").arg(index);
+        return r;
+    }
+    static void post(QObject *to, int type, const char *json)
+    {
+        QCoreApplication::sendEvent(to, std::make_unique<QDevDataEvent>(type, json, nullptr).get());
+    }
+    static QString shown() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
+    QTemporaryDir folder;
+};
+
+TEST_F(EventDownload, selection_keeps_every_record_of_a_channel_and_gives_the_folder_back)
+{
+    ASSERT_TRUE(folder.isValid());
+    KvEventDownloadWidget dialog;
+    dialog.SetChanneInfo({channels[0].get(), channels[0].get(), channels[1].get()},
+                         {eventRecord(1, "09:40:00"), eventRecord(2, "09:50:00", 900 * 1048576 - 2 * 1048576),
+                          eventRecord(3, "10:00:00")});
+    EXPECT_EQ(dialog.titleLabel()->text(), LoadStringFromID(2581) + QStringLiteral("... 0/3"));
+    EXPECT_EQ(dialog.sizeLabel()->text(), QStringLiteral("900.00MB"));
+    dialog.setTargetFolder(folder.path());
+    dialog.mp4Radio()->setChecked(true);
+    dialog.show();
+    dialog.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_event_download.png"));
+    QSignalSpy done(&dialog, SIGNAL(doneRequest(ResultType, QObject *)));
+    dialog.btnDownLoadOk();
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_EQ(dialog.m_selectRecordMap.values(channels[0].get()).size(), 2);
+    EXPECT_EQ(dialog.m_selectRecordMap.values(channels[1].get()).size(), 1);
+    for (const recordInfo &r : dialog.m_selectRecordMap)
+        EXPECT_TRUE(r.targetPath.startsWith(folder.path()) && r.targetPath.endsWith(QStringLiteral(".mp4")))
+            << r.targetPath.toStdString();
+    EXPECT_FALSE(dialog.getEncry());
+    EXPECT_TRUE(Model_ServiceLocator::getPlaybackVideoPath().isNull());
+}
+
+TEST_F(EventDownload, a_failing_status_ends_the_run)
+{
+    ASSERT_TRUE(folder.isValid());
+    std::intptr_t next = 0x3000;
+    FakeSdk::instance().script("kv_start_download_by_file", [&](FakeCall &) { return next++; });
+    struct Row {
+        const char *status;
+        int message;
+    } rows[] = {{"no file", 2601}, {"not enough bandwidth", 2938}, {"storage record file err", 2603}};
+    for (const Row &r : rows) {
+        const int before = int(FakeSdk::instance().callsOf("kv_start_download_by_file").size());
+        KvEventDownloadWidget dialog;
+        dialog.SetChanneInfo({channels[0].get(), channels[0].get(), channels[0].get()},
+                             {eventRecord(1, "09:40:00"), eventRecord(2, "09:50:00"), eventRecord(3, "10:00:00")});
+        dialog.setTargetFolder(folder.path());
+        dialog.mp4Radio()->setChecked(true);
+        QSignalSpy done(&dialog, SIGNAL(doneRequest(ResultType, QObject *)));
+        dialog.downloadFile();
+        ASSERT_TRUE(dialog.isTransferring()) << r.status;
+        post(&dialog, kvevent::DownloadByFile, R"({"status":"download percent","percent":40})");
+        EXPECT_EQ(dialog.progressBar()->value(), 40);
+        post(&dialog, kvevent::DownloadByFile, R"({"status":"download ok"})");
+        EXPECT_EQ(dialog.doneCount(), 0) << "download ok alone never finishes";
+        post(&dialog, kvevent::DownloadByFile, R"({"status":"download close"})");
+        EXPECT_EQ(dialog.doneCount(), 1);
+        ASSERT_TRUE(dialog.isTransferring());
+        post(&dialog, kvevent::DownloadByFile, (QByteArray(R"({"status":")") + r.status + "\"}").constData());
+        EXPECT_FALSE(dialog.isTransferring()) << r.status;
+        EXPECT_EQ(shown(), LoadStringFromID(r.message)) << r.status;
+        EXPECT_EQ(done.count(), 0);
+        EXPECT_EQ(int(FakeSdk::instance().callsOf("kv_start_download_by_file").size()) - before, 2) << r.status;
+    }
+}
+
+TEST_F(EventDownload, a_local_conversion_finishes_once_and_a_late_callback_is_dropped)
+{
+    ASSERT_TRUE(folder.isValid());
+    void *token = nullptr;
+    FakeSdk::instance().script("kv_start_convert_file", [&](FakeCall &call) {
+        token = call.pointers.back();
+        return std::intptr_t(0x4000);
+    });
+    {
+        KvEventDownloadWidget dialog;
+        dialog.m_bRemoteRecord = false;
+        dialog.SetChanneInfo({channels[0].get(), channels[0].get()},
+                             {eventRecord(1, "09:40:00"), eventRecord(2, "09:50:00")});
+        dialog.setTargetFolder(folder.path());
+        dialog.mp4Radio()->setChecked(true);
+        QSignalSpy done(&dialog, SIGNAL(doneRequest(ResultType, QObject *)));
+        dialog.downloadFile();
+        ASSERT_TRUE(dialog.isTransferring());
+        ASSERT_NE(token, nullptr);
+        // Both reports of the end of the first file arrive through the callback.
+        KvEventDownloadWidget::convertProgressCallback(R"({"progress":100})", token);
+        KvEventDownloadWidget::convertProgressCallback("{}", token);
+        ASSERT_TRUE(kvtest::waitUntil([&] {
+            QCoreApplication::processEvents();
+            return dialog.doneCount() >= 1;
+        }, 5000));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(dialog.doneCount(), 1) << "one file, one finish";
+        EXPECT_EQ(done.count(), 0) << "the second file is still to come";
+        EXPECT_TRUE(dialog.isTransferring());
+    }
+    // The dialog is gone: its callback posts nothing anywhere.
+    KvEventDownloadWidget::convertProgressCallback("{}", token);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// A backup of the span marked on the backup page's ruler: a span that is not
+// ascending opens nothing; the clip dialog narrows each row to its
+// recording and the pieces are queued, the dialog's folder given back.
+TEST_F(PlaybackPage, backup_of_the_marked_span_queues_the_rows_with_records)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    kvPlayVideoBackupWidget backup;
+    backup.timeControl()->setCurSelectdate(QDate(2024, 3, 5));
+    backup.setSearchSpan(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0)), QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)));
+    _KvDownloadInfo row;
+    row.channel = channels[0].get();
+    _FileDownLoad_info_t file;
+    file.begin = QDateTime(QDate(2024, 3, 5), QTime(9, 40, 0));
+    file.end = QDateTime(QDate(2024, 3, 5), QTime(11, 0, 0));
+    file.size = 80 * 60 * 1000;
+    file.color = 0xffffff00;
+    row.files << file;
+    backup.timeControl()->AddRecordInfoList(0, row);
+
+    int dialogs = 0;
+    double offered = 0.0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        ++dialogs;
+        auto *content = qobject_cast<kvCutBackupRecordWidget *>(d->contentWidget());
+        if (!content)
+            return int(ResultCancelled);
+        content->setDownloadPath(folder.path());
+        content->mp4Radio()->setChecked(true);
+        offered = content->InitDownloadWnd();
+        QSignalSpy done(content, SIGNAL(doneRequest(ResultType, QObject *)));
+        content->downloadFile();
+        return done.isEmpty() ? int(ResultCancelled) : int(ResultAccepted);
+    });
+    // Not ascending: message 473, no dialog.
+    backup.startDownloadTime()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0)));
+    backup.endDownloadTime()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0)));
+    backup.DownloadSelectRecord();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(), LoadStringFromID(473));
+
+    backup.startDownloadTime()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 0, 0)));
+    backup.endDownloadTime()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 50, 0)));
+    backup.DownloadSelectRecord();
+    kvwidgets::setDialogRunner(nullptr);
+    backup.resize(1400, 600);
+    backup.show();
+    backup.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_backup_page.png"));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_NEAR(offered, 10 * 60 * 1000 / 1048576.0, 1e-6);
+    ASSERT_EQ(backup.model()->tasks().size(), 1);
+    const _BackupRecord_info_t *task = backup.model()->tasks().first();
+    EXPECT_TRUE(task->fileName.startsWith(folder.path())) << task->fileName.toStdString();
+    EXPECT_TRUE(task->fileName.endsWith(QStringLiteral(".mp4")));
+    EXPECT_TRUE(Model_ServiceLocator::getPlaybackVideoPath().isNull());
+    backup.model()->DeleteRecord(false);
+    settle();
 }
 
 } // namespace

@@ -1,0 +1,102 @@
+#pragma once
+// The dialog content that saves the event records checked on the event
+// playback page: the number and size of the records, the format and the
+// target folder. In selection mode OK computes one target per record and
+// closes; in direct mode (downloadFile) the dialog itself transfers the
+// records one after another, remote ones through the device session's
+// download by file, local ones through the session's file conversion, and
+// a failure ends the run.
+#include "Widget_DialogBase.h"
+#include "recordInfo.h"
+
+#include <QList>
+#include <QMultiMap>
+
+class KvFileComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class devBase;
+class kvChannelData;
+
+class KvEventDownloadWidget : public Widget_DialogBase {
+    Q_OBJECT
+public:
+    explicit KvEventDownloadWidget(QWidget *parent = nullptr);
+    ~KvEventDownloadWidget() override;
+
+    void SetChanneInfo(const QList<kvChannelData *> &channels, const QList<recordInfo> &records);
+    void RefreshTitle();
+    void tableItemChangedRsp();
+    bool getEncry() const;
+    void downloadFile();
+    void Download();
+    void Stop(int kind);
+    void stopDownload();
+    void SetWidgetEnable(bool enable);
+
+    // The conversion callback of the file converter (any thread): hands the
+    // text to the dialog named by `user` while it exists.
+    static void convertProgressCallback(const char *json, void *user);
+
+    bool m_bRemoteRecord = true;
+    QMultiMap<kvChannelData *, recordInfo> m_selectRecordMap;
+
+    // For tests.
+    void setTargetFolder(const QString &folder);
+    QString targetFolder() const { return m_targetFolder; }
+    int doneCount() const { return m_done; }
+    bool isTransferring() const { return m_transferring; }
+    QLabel *titleLabel() const { return m_labVideoTitle; }
+    QLabel *sizeLabel() const { return m_labRecSize; }
+    QProgressBar *progressBar() const { return m_progress; }
+    QRadioButton *mp4Radio() const { return m_MP4radio; }
+    QRadioButton *rfRadio() const { return m_RFradio; }
+    KvFileComboBox *folderBox() const { return m_comboxfilepath; }
+    void setPassword(const QString &password) { m_password = password; }
+
+public slots:
+    void ExitBackup();
+    void doComboBoxTextChanged();
+    void btnDownLoadOk();
+
+protected:
+    void customEvent(QEvent *event) override;
+
+private:
+    void Init();
+    QString targetOf(const recordInfo &record, kvChannelData *channel) const;
+    void startDownload(const recordInfo &record, const QDateTime &start, kvChannelData *channel);
+    void finishCurrent();
+    void message(const QString &text, bool success = false, int kind = 0) const;
+
+    int m_done = 0;
+    int m_current = 0;
+    int m_total = 0;
+    double m_totalSize = 0.0;
+    bool m_transferring = false;
+    QString m_currentFile;
+    QString m_targetFolder;
+    devBase *m_session = nullptr;
+    void *m_handle = nullptr;
+    void *m_convertToken = nullptr;
+    QList<kvChannelData *> m_channels;
+    QList<recordInfo> m_records;
+    int m_format = 0;
+    int m_recordCount = 0;
+    QString m_password;
+
+    QLabel *m_labelRecordType = nullptr;
+    QRadioButton *m_RFradio = nullptr;
+    QRadioButton *m_AVIradio = nullptr;
+    QRadioButton *m_MP4radio = nullptr;
+    QRadioButton *m_Exeradio = nullptr;
+    QLabel *m_labSize = nullptr;
+    QLabel *m_labRecSize = nullptr;
+    QLabel *m_labPath = nullptr;
+    KvFileComboBox *m_comboxfilepath = nullptr;
+    QLabel *m_labVideoTitle = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QPushButton *m_btnOk_2 = nullptr;
+};

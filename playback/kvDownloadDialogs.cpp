@@ -1,0 +1,66 @@
+#include "kvDownloadDialogs.h"
+
+#include "KvAppSettings.h"
+#include "KvFileDialog.h"
+#include "KvLocalDiskInfo.h"
+#include "Model_MsgHelper.h"
+#include "kvBackupCalc.h"
+#include "kvPlaybackBackup.h"
+
+#include <QLabel>
+#include <QRadioButton>
+
+namespace kvdownloaddlg {
+
+void checkFormatFromSetting(QRadioButton *privateFormat, QRadioButton *mp4)
+{
+    const int recordType = KvAppSettings::instance()->file_RecordType.value();
+    if (recordType == kvplaybackbackup::kPrivateFormat || recordType == kvplaybackbackup::kExeFormat)
+        privateFormat->setChecked(true);
+    else if (recordType == kvplaybackbackup::kMp4Format)
+        mp4->setChecked(true);
+}
+
+int checkedFormat(QRadioButton *privateFormat, QRadioButton *avi, QRadioButton *mp4, QRadioButton *exe, int current)
+{
+    if (privateFormat->isChecked())
+        return kvplaybackbackup::kPrivateFormat;
+    if (avi->isChecked())
+        return 1;
+    if (mp4->isChecked())
+        return kvplaybackbackup::kMp4Format;
+    if (exe->isChecked())
+        return kvplaybackbackup::kExeFormat;
+    return current;
+}
+
+quint64 showFreeSpace(const QString &folder, QLabel *title, QLabel *value)
+{
+    const quint64 mib = KvLocalDiskInfo::instance()->getDiskFreeSpace(folder);
+    if (mib != 0)
+        value->setText(kvbackup::freeSpaceText(mib));
+    title->setVisible(mib != 0);
+    value->setVisible(mib != 0);
+    return mib;
+}
+
+bool chooseFolder(QString &folder)
+{
+    KvFileDialog dialog;
+    dialog.m_fileMode = QFileDialog::Directory;
+    dialog.m_strDir = folder;
+    dialog.showDialog();
+    if (dialog.m_fileList.isEmpty())
+        return false;
+    folder = dialog.m_fileList.first();
+    return true;
+}
+
+void notice(const QString &text, bool success, int kind)
+{
+    constexpr int kNoticeMs = 3000;
+    if (Model_MsgHelper *m = Msg())
+        m->setMsg(text, success, kind, false, kNoticeMs, true);
+}
+
+} // namespace kvdownloaddlg

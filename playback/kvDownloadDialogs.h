@@ -1,0 +1,24 @@
+#pragma once
+// What the two download dialogs (by file and by cut) share: the format
+// buttons set from the record-type setting and read back as a format code,
+// the free-space labels of the download folder, and the folder choice.
+#include <QString>
+
+class QLabel;
+class QRadioButton;
+
+namespace kvdownloaddlg {
+
+// "file/RecordType" 0 and 3 check the private format, 2 MP4, others none.
+void checkFormatFromSetting(QRadioButton *privateFormat, QRadioButton *mp4);
+// The code of the checked button (0 private, 1 AVI, 2 MP4, 3 exe), else `current`.
+int checkedFormat(QRadioButton *privateFormat, QRadioButton *avi, QRadioButton *mp4, QRadioButton *exe, int current);
+// Free MiB of the folder's volume (0 when it cannot be read), shown in the
+// two labels, which are visible only when it could be read.
+quint64 showFreeSpace(const QString &folder, QLabel *title, QLabel *value);
+// Asks for a folder starting at `folder`; true with the choice.
+bool chooseFolder(QString &folder);
+// A notice of the download dialogs at the bottom right for 3000 ms.
+void notice(const QString &text, bool success = false, int kind = 0);
+
+} // namespace kvdownloaddlg

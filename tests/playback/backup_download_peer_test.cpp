@@ -1,0 +1,307 @@
+// Downloads from the playback dialogs to files on the workstation, through
+// the backup page, the task model, the real device wrapper and the
+// simulated recorder: a one-minute cut of 25 frames a second comes out as
+// about 1500 frames with rising time stamps, as ffprobe reads them; a
+// record file chosen by file comes out whole; a protected private file
+// opens only with its password.
+#include "DeviceIteminfo.h"
+#include "DownloadRecordings.h"
+#include "DownloadSim.h"
+#include "KvTestSupport.h"
+#include "MediaSim.h"
+#include "WrapperTestDevice.h"
+#include "Widget_Playback_DownloadRecord_Cut.h"
+#include "Widget_Playback_DownloadRecord_File.h"
+#include "KvPBDownloadFileModel.h"
+#include "devBase.h"
+#include "kvChannelData.h"
+#include "kvPBBackupRecordModel.h"
+#include "kvPlayVideoBackupWidget.h"
+#include "kvPlaybackBackup.h"
+#include "kvTreeEnv.h"
+#include "kv_sdk_wrapper.h"
+#include "ops_test_util.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "kvinputpsdwidget.h"
+#include "record/KvFrameHead.h"
+#include "record/KvPrivateRecordFile.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace {
+
+constexpr quint64 kDevice = 31;
+constexpr std::uint64_t kFrameUs = 40000; // 25 frames a second
+
+class Env : public kvTreeEnv {
+public:
+    DeviceIteminfo *deviceById(quint64 id) override { return id == kDevice ? device : nullptr; }
+    int loginMode() override { return 0; }
+    DeviceIteminfo *device = nullptr;
+};
+
+std::uint64_t utcUs(int h, int m, int s)
+{
+    return std::uint64_t(QDateTime(QDate(2024, 3, 5), QTime(h, m, s), Qt::UTC).toSecsSinceEpoch()) * 1000000ull;
+}
+
+// The fixture's pictures repeated at 25 frames a second from `from` for `seconds`.
+devsim::DownloadRecording minute(std::uint64_t from, int seconds)
+{
+    const auto base = devsim::load_video_fixture(devsim::fixture_path("media_live.h264"), false, 96, 64);
+    devsim::DownloadRecording r;
+    const std::uint32_t total = std::uint32_t(seconds) * 1000000u / kFrameUs;
+    for (std::uint32_t n = 1; n <= total; ++n) {
+        devsim::Frame c = base[(n - 1) % base.size()];
+        std::memcpy(c.data() + 8, &n, 4);
+        const std::uint64_t t = from + std::uint64_t(n - 1) * kFrameUs;
+        std::memcpy(c.data() + 16, &t, 8);
+        r.frames.push_back(c);
+    }
+    r.end = kvwraptest::record_time(from + std::uint64_t(seconds) * 1000000ull);
+    return r;
+}
+
+// Presentation times of the video frames, in seconds.
+std::vector<double> frameTimes(const std::string &path)
+{
+    const std::string cmd = "ffprobe -v error -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 '" +
+                            path + "' 2>/dev/null";
+    std::vector<double> out;
+    if (FILE *f = ::popen(cmd.c_str(), "r")) {
+        char line[128];
+        while (std::fgets(line, sizeof line, f))
+            out.push_back(std::atof(line));
+        ::pclose(f);
+    }
+    return out;
+}
+
+class BackupDownloadPeer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        kvTreeEnv::install(&env);
+        device.m_id = qlonglong(kDevice);
+        device.m_conn = devBase::createDev(0);
+        env.device = &device;
+        channel.m_deviceId = kDevice;
+        channel.m_no = 1;
+        channel.m_name = QStringLiteral("Gate");
+        dl.script({rec});
+        device.m_conn->m_devHandle = sim.login();
+        ASSERT_NE(device.m_conn->m_devHandle, nullptr) << sim.status().joined();
+    }
+    void TearDown() override
+    {
+        dl.stop();
+        kvwidgets::setDialogRunner(nullptr);
+        devBase *conn = device.m_conn;
+        device.m_conn = nullptr;
+        // The wrapper device belongs to the simulator's fixture, which ends it.
+        conn->m_devHandle = nullptr;
+        devBase::destroyDev(&conn);
+        kvTreeEnv::install(nullptr);
+    }
+    // The cut 09:40:00-09:41:00 of the window's recording 09:40-11:00 as the
+    // cut dialog hands it on, in the chosen format.
+    QMap<QString, KvDownload_Cut> cutFromDialog(bool mp4, bool *encrypt)
+    {
+        KvBackupRecordFile file;
+        file.unionFlag = 2;
+        file.recordType = 4;
+        file.begin = kvplaybackbackup::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 40, 0)));
+        file.end = kvplaybackbackup::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(11, 0, 0)));
+        file.size = 80 * 60 * 100000;
+        KvDownload_Cut cut;
+        cut.channel = &channel;
+        cut.begin = kvplaybackbackup::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 40, 0)));
+        cut.end = kvplaybackbackup::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 41, 0)));
+        cut.files << file;
+
+        Widget_Playback_DownloadRecord_Cut dialog(QTime(8, 0, 0), QTime(11, 0, 0));
+        dialog.setDownloadPath(dir.path());
+        (mp4 ? dialog.mp4Radio() : dialog.privateRadio())->setChecked(true);
+        dialog.SetCutInfo(cut, 0);
+        EXPECT_GT(dialog.InitDownloadWnd(true), 0.0);
+        QSignalSpy done(&dialog, SIGNAL(doneRequest(ResultType, QObject *)));
+        dialog.downloadFile();
+        EXPECT_EQ(done.count(), 1);
+        *encrypt = dialog.isNeedEncry();
+        return dialog.m_mapDownloadFile;
+    }
+    // Runs the cuts through the backup page to the end of the download.
+    bool download(const QMap<QString, KvDownload_Cut> &cuts, bool encrypt)
+    {
+        kvPlayVideoBackupWidget backup;
+        backup.addRemoteBackupByTime(cuts, encrypt);
+        if (backup.model()->tasks().size() != 1)
+            return false;
+        return kvtest::waitUntil([&] { return backup.model()->tasks().at(0)->status == Finished; }, 60000);
+    }
+
+    QTemporaryDir dir;
+    kvwraptest::WrapperTestDevice sim;
+    Env env;
+    DeviceIteminfo device{nullptr};
+    kvChannelData channel;
+    devsim::DownloadDevice dl{sim.sim()};
+    const devsim::DownloadRecording rec = minute(utcUs(9, 40, 0), 60);
+};
+
+TEST_F(BackupDownloadPeer, cut_of_one_minute_downloads_to_mp4)
+{
+    bool encrypt = true;
+    const QMap<QString, KvDownload_Cut> cuts = cutFromDialog(true, &encrypt);
+    ASSERT_EQ(cuts.size(), 1);
+    EXPECT_FALSE(encrypt);
+    const QString target = cuts.firstKey();
+    EXPECT_TRUE(target.endsWith(QStringLiteral(".mp4"))) << target.toStdString();
+    ASSERT_TRUE(download(cuts, encrypt));
+    {
+
+        const std::string probe = opstest::probe(target.toStdString());
+        ASSERT_EQ(probe.rfind("h264,", 0), 0u) << probe;
+        const int frames = std::atoi(probe.c_str() + 5);
+        EXPECT_NEAR(frames, 1500, 25);
+        const std::vector<double> times = frameTimes(target.toStdString());
+        ASSERT_FALSE(times.empty());
+        for (std::size_t i = 1; i < times.size(); ++i)
+            ASSERT_GT(times[i], times[i - 1]) << "frame " << i;
+        const auto requests = dl.requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_TRUE(requests[0].by_time);
+    }
+}
+
+std::vector<std::vector<uint8_t>> readAll(CKvPrivateRecordFile &rf)
+{
+    std::vector<std::vector<uint8_t>> out;
+    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    for (;;) {
+        int size = int(buf.size());
+        if (rf.ReadFrame(buf.data(), size) != 0)
+            break;
+        const auto *h = reinterpret_cast<const KvFrameHead *>(buf.data());
+        out.emplace_back(buf.begin() + 40, buf.begin() + 40 + h->FrameSize);
+    }
+    return out;
+}
+
+TEST_F(BackupDownloadPeer, protected_private_file_opens_only_with_its_password)
+{
+    bool encrypt = false;
+    const QMap<QString, KvDownload_Cut> cuts = cutFromDialog(false, &encrypt);
+    ASSERT_EQ(cuts.size(), 1);
+    ASSERT_TRUE(encrypt);
+    kvwidgets::setDialogRunner([](Dialog_Base *d) {
+        if (qobject_cast<Widget_ConfirmBox *>(d->contentWidget()))
+            return int(ResultConfirmed);
+        auto *input = qobject_cast<kvinputpsdwidget *>(d->contentWidget());
+        if (!input)
+            return int(ResultCancelled);
+        input->m_strPassword = QStringLiteral("secret12");
+        return int(ResultAccepted);
+    });
+    ASSERT_TRUE(download(cuts, encrypt));
+    const std::string target = cuts.firstKey().toStdString();
+
+    CKvPrivateRecordFile wrong;
+    EXPECT_NE(wrong.Open(target.c_str(), true, "secret13"), 0);
+    CKvPrivateRecordFile right;
+    ASSERT_EQ(right.Open(target.c_str(), true, "secret12"), 0);
+    const auto frames = readAll(right);
+    right.Close();
+    ASSERT_NEAR(double(frames.size()), 1500.0, 25.0);
+    // The payloads are the device's, in order, from the first key frame on.
+    const std::size_t skipped = rec.frames.size() - frames.size();
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const devsim::Frame &sent = rec.frames[skipped + i];
+        ASSERT_EQ(frames[i], std::vector<uint8_t>(sent.data() + 40, sent.data() + sent.size())) << "frame " << i;
+    }
+}
+
+TEST_F(BackupDownloadPeer, record_file_chosen_by_file_downloads_whole)
+{
+    // The day search names the recording by the wrapper's key.
+    std::vector<uint8_t> entry = kvwraptest::day_search_entry(rec);
+    const KvNetRecordTime begin = kvwraptest::record_time(utcUs(9, 40, 0));
+    std::memcpy(entry.data() + 4, &begin, 8);
+    sim.sim().on(112, [entry](const devsim::Received &msg, devsim::Link &) {
+        return devsim::Action::answer(msg, 0, entry);
+    });
+    struct Found {
+        std::mutex mutex;
+        QJsonObject reply;
+    } found;
+    void *search = kv_search_record_by_day(
+        device.m_conn->m_devHandle,
+        "{\"channel\":1,\"begin time\":\"2024-03-05 00:00:00\",\"end time\":\"2024-03-05 23:59:59\",\"count\":1}",
+        [](const char *json, void *user) {
+            auto *f = static_cast<Found *>(user);
+            const QJsonObject o = QJsonDocument::fromJson(QByteArray(json)).object();
+            std::lock_guard<std::mutex> lock(f->mutex);
+            if (o.contains("rsp"))
+                f->reply = o;
+        },
+        &found);
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(kvwraptest::wait_until([&] {
+        std::lock_guard<std::mutex> lock(found.mutex);
+        return !found.reply.isEmpty();
+    }));
+    kv_stop_search_record(search);
+
+    // The time line's record of that file, as the basic page keeps it.
+    _recfile_info_t file;
+    file.value = quint64(found.reply.value("rsp").toDouble());
+    file.unionFlag = found.reply.value("union flag").toInt();
+    file.detail.begin = DateTime{2024, 3, 5, 9, 40, 0};
+    file.detail.end = DateTime{2024, 3, 5, 9, 41, 0};
+    std::uint32_t bytes = 0;
+    for (const auto &f : rec.frames)
+        bytes += std::uint32_t(f.size());
+    file.detail.fileSize = bytes;
+    QList<_recfile_info_t> files{file};
+
+    Widget_Playback_DownloadRecord_File dialog;
+    dialog.SetChannelInfo(&channel, &files, nullptr);
+    dialog.setDownloadPath(dir.path());
+    dialog.mp4Radio()->setChecked(true);
+    dialog.headerCheckBox()->click();
+    QSignalSpy done(&dialog, SIGNAL(doneRequest(ResultType, QObject *)));
+    dialog.downloadFile();
+    ASSERT_EQ(done.count(), 1);
+    ASSERT_EQ(dialog.m_mapDownloadFile.size(), 1);
+    const QString target = dialog.m_mapDownloadFile.firstKey();
+
+    kvPlayVideoBackupWidget backup;
+    backup.addRemoteBackupByFile(&channel, dialog.m_mapDownloadFile, nullptr, dialog.getEnCryStatus());
+    ASSERT_EQ(backup.model()->tasks().size(), 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return backup.model()->tasks().at(0)->status == Finished; }, 60000))
+        << backup.model()->tasks().at(0)->status;
+    EXPECT_EQ(opstest::probe(target.toStdString()), "h264," + std::to_string(rec.frames.size()));
+    const auto requests = dl.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_FALSE(requests[0].by_time);
+    ASSERT_EQ(requests[0].entries.size(), 1u);
+    EXPECT_EQ(requests[0].entries[0], entry);
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+// The backup page's time line as widgets: the first refresh puts both ends
+// at noon, a drag with the left button marks a range (earlier end first),
+// the lines follow the ruler and hide off the span, and the rows give their
+// records whole or within a range.
+#include "CXmlLanguage.h"
+#include "KvTestSupport.h"
+#include "KvThemeResources.h"
+#include "KvClientSvgPushBtn.h"
+#include "kvVideoTimeControl.h"
+#include "kvVideoTimeLine.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate kDay(2024, 3, 5);
+
+QDateTime on(int h, int m, int s = 0) { return QDateTime(kDay, QTime(h, m, s)); }
+
+_FileDownLoad_info_t recordOf(QDateTime b, QDateTime e, quint32 size, QRgb colour = 0xffffff00)
+{
+    _FileDownLoad_info_t f;
+    f.begin = b;
+    f.end = e;
+    f.size = size;
+    f.color = colour;
+    return f;
+}
+
+class BackupTimeLine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        kvInitThemeResources();
+        ctrl = std::make_unique<kvVideoTimeControl>();
+        ctrl->resize(1240, 200); // a span of 1000 pixels a day
+        ctrl->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ctrl.get()));
+        ASSERT_EQ(ctrl->ruler()->width(), 1240);
+        ctrl->setCurSelectdate(kDay);
+    }
+    void mouse(QEvent::Type type, int x, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QPoint p(x, 20);
+        QMouseEvent e(type, p, ctrl->mapToGlobal(p), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+        QCoreApplication::sendEvent(ctrl.get(), &e);
+    }
+    std::unique_ptr<kvVideoTimeControl> ctrl;
+};
+
+TEST_F(BackupTimeLine, first_refresh_puts_both_ends_at_noon)
+{
+    kvVideoTimeControl fresh; // shows today until a date is set
+    fresh.resize(1240, 200);
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    const QDateTime noon(QDate::currentDate(), QTime(12, 0, 0));
+    EXPECT_EQ(fresh.selectionBegin(), noon);
+    EXPECT_EQ(fresh.selectionEnd(), noon);
+    EXPECT_TRUE(fresh.beginLine()->isVisible());
+    EXPECT_FALSE(fresh.endLine()->isVisible());
+    EXPECT_EQ(fresh.beginLabel()->text(), QStringLiteral("12:00:00"));
+    // A later date keeps the ends: they are set already.
+    fresh.setCurSelectdate(kDay);
+    EXPECT_EQ(fresh.selectionBegin(), noon);
+    fresh.TimeToPoint(true, true);
+    EXPECT_EQ(fresh.selectionBegin(), on(12, 0));
+}
+
+TEST_F(BackupTimeLine, a_drag_marks_a_range_earlier_end_first)
+{
+    QSignalSpy range(ctrl.get(), &kvVideoTimeControl::SendIntervalSing);
+    struct Row {
+        int from;
+        int to;
+    } rows[] = {{400, 500}, {700, 600}};
+    for (const Row &r : rows) {
+        range.clear();
+        mouse(QEvent::MouseButtonPress, r.from);
+        mouse(QEvent::MouseMove, (r.from + r.to) / 2);
+        mouse(QEvent::MouseButtonRelease, r.to);
+        ASSERT_GE(range.count(), 2);
+        const QDateTime b = range.last().at(0).toDateTime();
+        const QDateTime e = range.last().at(1).toDateTime();
+        EXPECT_LT(b, e);
+        EXPECT_EQ(b.secsTo(e), 2 * 3600 + 24 * 60);
+    }
+    // A press outside the span changes nothing.
+    range.clear();
+    mouse(QEvent::MouseButtonPress, 50);
+    EXPECT_EQ(range.count(), 0);
+    ctrl->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_backup_timeline.png"));
+}
+
+TEST_F(BackupTimeLine, a_line_hides_off_the_span_and_returns)
+{
+    ctrl->setBeginDateTime(on(1, 0), true, false);
+    ctrl->setEndDateTime(on(3, 0), true, false);
+    ASSERT_TRUE(ctrl->endLine()->isVisible());
+    for (int i = 0; i < 5; ++i)
+        ctrl->ruler()->btnzoomout(); // a day of 24 spans around the end
+    ctrl->ruler()->movetimebar(-5000);
+    EXPECT_FALSE(ctrl->beginLine()->isVisible());
+    ctrl->ruler()->movetimebar(5000);
+    EXPECT_EQ(ctrl->beginLine()->isVisible(), ctrl->ruler()->isShowLine(ctrl->ruler()->getCurPoint(on(1, 0))));
+}
+
+TEST_F(BackupTimeLine, rows_give_their_records_whole_or_within_a_range)
+{
+    _KvDownloadInfo second;
+    second.files << recordOf(on(10, 0), on(10, 10), 1000) << recordOf(on(11, 0), on(12, 0), 3600);
+    ctrl->AddRecordInfoList(1, second);
+    ctrl->AddRecordInfoList(7, second); // not a row
+    const QList<_KvDownloadInfo> all = ctrl->getAllRecordList();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0].files.size(), 2);
+
+    const QList<_KvDownloadInfo> part = ctrl->getSelectRecordList(on(10, 5), on(11, 30));
+    ASSERT_EQ(part.size(), 1);
+    EXPECT_EQ(part[0].size, 500u + 1800u);
+    EXPECT_EQ(part[0].begin, on(10, 5));
+    EXPECT_EQ(part[0].end, on(11, 30));
+    EXPECT_EQ(part[0].files.size(), 2);
+    EXPECT_TRUE(ctrl->getSelectRecordList(on(13, 0), on(14, 0)).isEmpty());
+
+    ctrl->ClearTimeInfo();
+    EXPECT_TRUE(ctrl->getAllRecordList().isEmpty());
+}
+
+TEST_F(BackupTimeLine, zoom_buttons_follow_the_rule_type)
+{
+    EXPECT_FALSE(ctrl->ruler()->coarserButton()->isEnabled());
+    for (int i = 0; i < 5; ++i)
+        ctrl->ruler()->btnzoomout();
+    EXPECT_FALSE(ctrl->ruler()->finerButton()->isEnabled());
+    ctrl->ruler()->SetRuleType(7);
+    EXPECT_FALSE(ctrl->ruler()->finerButton()->isEnabled());
+    EXPECT_EQ(ctrl->ruler()->axis().interval(), 120);
+}
+
+} // namespace

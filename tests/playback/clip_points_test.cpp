@@ -1,0 +1,134 @@
+// Clip mode of the playback time line: the default clip of thirty minutes
+// from the play time, the lines and texts it places, dragging of the two
+// points (the end never to or left of the start), the windows checked for
+// the cut as a bit mask, and the reset that forgets all of it.
+#include "CXmlLanguage.h"
+#include "KvTestSupport.h"
+#include "KvThemeResources.h"
+#include "Widget_Playback_TimeCtrl.h"
+#include "kvTimeControlItem.h"
+#include "kvTimeHeadWidge.h"
+
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kClipWidth = 1400; // unit width 100: 50 pixels an hour at level 0
+
+class ClipMode : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        kvInitThemeResources();
+        ctrl.reset(new Widget_Playback_TimeCtrl(nullptr, 4));
+        ctrl->setFixedHeight(30 + 4 * 30);
+        ctrl->resize(kClipWidth, ctrl->height());
+        ctrl->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ctrl.get()));
+        ctrl->setCurSelWnd(0);
+        ctrl->setSearchChlNum(1);
+    }
+
+    void send(QEvent::Type type, QPoint p)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, p, ctrl->mapToGlobal(p), Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(ctrl.get(), &e);
+    }
+
+    int columnOf(const QTime &t) const { return ctrl->head()->ruler().timeToPos(t) + kvTimeRuler::kOrigin; }
+
+    std::unique_ptr<Widget_Playback_TimeCtrl> ctrl;
+};
+
+TEST_F(ClipMode, default_clip_places_texts_lines_and_check_boxes)
+{
+    struct Row {
+        QTime play;
+        const char *start;
+        const char *end;
+    } rows[] = {{{10, 10, 20}, "10:10:20", "10:40:20"},
+                {{23, 45, 0}, "23:45:00", "23:59:59"},
+                {{23, 29, 58}, "23:29:58", "23:59:58"}};
+    for (const Row &r : rows) {
+        ctrl->SetPointerPos(0, r.play.hour(), r.play.minute(), r.play.second(), false);
+        ctrl->setVideoClipModel(true);
+        ctrl->ShowDefaultThirtyMin();
+        EXPECT_EQ(ctrl->cutStartText(), QLatin1String(r.start));
+        EXPECT_EQ(ctrl->cutEndText(), QLatin1String(r.end));
+        EXPECT_EQ(ctrl->getCutStartTime(), r.play);
+        EXPECT_EQ(ctrl->clipStartPoint().x(), columnOf(r.play));
+        EXPECT_EQ(ctrl->clipEndPoint().x(), columnOf(ctrl->getCutEndTime()));
+        EXPECT_TRUE(ctrl->clipStartLine()->isVisible());
+        EXPECT_TRUE(ctrl->clipEndLine()->isVisible());
+        EXPECT_EQ(ctrl->clipStartLine()->geometry(), QRect(columnOf(r.play), 30, 3, ctrl->height() - 30));
+        EXPECT_TRUE(ctrl->getTimeItemWidget(0)->checkBox()->isVisible());
+        EXPECT_TRUE(ctrl->getTimeItemWidget(0)->checkBox()->isChecked());
+        if (r.play == QTime(10, 10, 20))
+            ctrl->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_clip_mode.png"));
+        ctrl->setVideoClipModel(false);
+        ctrl->setVideoClipArgument();
+    }
+}
+
+TEST_F(ClipMode, checked_windows_form_the_mask_and_reset_forgets_the_clip)
+{
+    ctrl->setCurSelWnd(2);
+    ctrl->setVideoClipModel(true);
+    ctrl->ShowDefaultThirtyMin();
+    ctrl->getTimeItemWidget(0)->checkBox()->setChecked(true);
+    EXPECT_EQ(ctrl->GetCutCheckCount(), 5u);
+    ctrl->setVideoClipModel(false);
+    ctrl->setVideoClipArgument();
+    EXPECT_EQ(ctrl->GetCutCheckCount(), 0u);
+    EXPECT_FALSE(ctrl->getCutStartTime().isValid());
+    EXPECT_FALSE(ctrl->getCutEndTime().isValid());
+    EXPECT_FALSE(ctrl->clipStartLine()->isVisible());
+    EXPECT_FALSE(ctrl->getTimeItemWidget(0)->checkBox()->isVisible());
+    EXPECT_FALSE(ctrl->isClipMode());
+}
+
+TEST_F(ClipMode, the_end_point_never_moves_to_or_left_of_the_start)
+{
+    ctrl->SetPointerPos(0, 10, 0, 0, false);
+    ctrl->setVideoClipModel(true);
+    ctrl->ShowDefaultThirtyMin();
+    ctrl->repaint(); // the marks' grab areas are laid out by painting
+    const int startX = ctrl->clipStartPoint().x();
+    const QPoint endMark(ctrl->clipEndPoint().x(), 40);
+
+    send(QEvent::MouseButtonPress, endMark);
+    send(QEvent::MouseMove, QPoint(startX - 50, 40));
+    EXPECT_EQ(ctrl->cutEndText(), QLatin1String("10:30:00"));
+    send(QEvent::MouseMove, QPoint(startX, 40));
+    EXPECT_EQ(ctrl->cutEndText(), QLatin1String("10:30:00"));
+    send(QEvent::MouseMove, QPoint(columnOf(QTime(11, 0, 0)), 40));
+    EXPECT_EQ(ctrl->getCutEndTime(), QTime(11, 0, 0));
+    send(QEvent::MouseButtonRelease, QPoint(columnOf(QTime(11, 0, 0)), 40));
+    EXPECT_GE(ctrl->getCutEndTime(), ctrl->getCutStartTime());
+
+    ctrl->repaint();
+    send(QEvent::MouseButtonPress, QPoint(startX, 40));
+    send(QEvent::MouseMove, QPoint(columnOf(QTime(12, 0, 0)), 40));
+    send(QEvent::MouseButtonRelease, QPoint(columnOf(QTime(12, 0, 0)), 40));
+    EXPECT_EQ(ctrl->getCutStartTime(), QTime(12, 0, 0)); // the start may pass the end
+}
+
+TEST_F(ClipMode, a_clip_point_stays_inside_the_ruler)
+{
+    ctrl->setVideoClipModel(true);
+    ctrl->ShowDefaultThirtyMin();
+    QPoint far(kClipWidth + 300, 0);
+    ctrl->setVideoClipValidPoint(far);
+    EXPECT_EQ(far.x(), kClipWidth - 81);
+    QPoint left(3, 0);
+    ctrl->setVideoClipValidPoint(left);
+    EXPECT_EQ(left.x(), 120);
+}
+
+} // namespace
