@@ -9,6 +9,7 @@
 #include "KvAppSettings.h"
 #include "KvCloseFlash.h"
 #include "DeviceIteminfo.h"
+#include "KvDevParamWrap.h"
 #include "KvDialogRunner.h"
 #include "KvEquipmentModel.h"
 #include "KvEquipmentmanagement.h"
@@ -28,6 +29,7 @@
 #include "ResFun.h"
 #include "alarm_tablemodel.h"
 #include "TitleBar.h"
+#include "Widget_Alarm_Event.h"
 #include "kvDevThread.h"
 #include "kvDoublecheckPross.h"
 #include "kvWizardWidget.h"
@@ -43,7 +45,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QListWidget>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QThread>
@@ -210,8 +211,8 @@ void MainWindow::createfiledialog()
 void MainWindow::CreateLayout()
 {
     m_alarmBar = new Widget_StatusBar(false, true, nullptr);
-    m_alarmEvents = new QListWidget(this);
-    m_alarmEvents->setObjectName(QStringLiteral("AlarmEventList"));
+    m_alarmEvents = new Widget_Alarm_Event(this);
+    Widget_Alarm_Event::setVideoOpener([](const QString &path) { MainWindow::openVideo(path); });
     m_alarmDock = new KvDockWidget(this);
     m_alarmDock->setTitleBarWidget(m_alarmBar);
     m_alarmDock->setWidget(m_alarmEvents);
@@ -228,6 +229,9 @@ void MainWindow::CreateConnection()
         connect(m_homePage, &KvHomepage::openPageRequest, this, qOverload<int>(&MainWindow::openSubWindow));
         connect(this, &MainWindow::resizeBtnsReq, m_homePage, &KvHomepage::resizeBtnsRsp);
     }
+    connect(this, &MainWindow::HideIoAlarm, m_alarmEvents, &Widget_Alarm_Event::SetHideIoAlarm);
+    connect(this, &MainWindow::HidePirAlarm, m_alarmEvents, &Widget_Alarm_Event::SetHidePirAlarm);
+    hideUnsupportedAlarmGroups();
     connect(m_alarmBar, &Widget_StatusBar::AlarmClicked, this, &MainWindow::btnAlarmClicked);
     connect(m_alarmBar, &Widget_StatusBar::HideClicked, this, &MainWindow::btnHideClicked);
     connect(m_alarmBar, &Widget_StatusBar::MaxClicked, this, &MainWindow::btnMaxClicked);
@@ -524,6 +528,7 @@ void MainWindow::btnHideClicked(bool hide)
         m_alarmEvents->hide();
     } else {
         m_alarmDock->setGeometry(0, h - kAlarmListHeight, w, kAlarmListHeight);
+        m_alarmEvents->setWidgetShow(false);
         m_alarmEvents->show();
     }
     m_alarmDock->raise();
@@ -533,6 +538,8 @@ void MainWindow::btnMaxClicked()
 {
     m_alarmBar->setButtonVisiable(false);
     m_alarmBar->m_bTab = true;
+    m_alarmEvents->setWidgetShow(true);
+    hideUnsupportedAlarmGroups();
     m_alarmEvents->show();
     m_pCentralFrame->layout()->setContentsMargins(0, 0, 0, 0);
     insertTab(m_pTitleBar->currentIndex() + 1, m_alarmDock, tabIcon(QStringLiteral("home/Header/AlarmTab")),
@@ -546,12 +553,26 @@ void MainWindow::btnRestoreClicked()
             if (m_pTitleBar->getData(i).value<void *>() == m_alarmDock)
                 removeTab(i);
     }
+    m_alarmEvents->setWidgetShow(false);
+}
+
+void MainWindow::hideUnsupportedAlarmGroups()
+{
+    if (Model_ServiceLocator::kv_nLoginType != 1)
+        return;
+    const DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin();
+    if (!device || !device->m_paramWrap)
+        return;
+    if (!device->m_paramWrap->isSupportIOAlarm())
+        emit HideIoAlarm();
+    if (!device->m_paramWrap->isSupportPir())
+        emit HidePirAlarm();
 }
 
 void MainWindow::btnClearClicked()
 {
     alarm_tablemodel::getATModel()->clearList();
-    m_alarmEvents->clear();
+    m_alarmEvents->updateDetails(nullptr);
 }
 
 void MainWindow::setAlarmEventSlot(bool on) { m_alarmBar->hideRestore(on); }
