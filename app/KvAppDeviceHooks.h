@@ -28,6 +28,9 @@ public:
     void videoLossRsp(DeviceIteminfo *device, int channel, bool lost) override;
     void processDelRealDev(DeviceIteminfo *device, bool unused) override;
     void addAlarmLog(DeviceIteminfo *device, int subType, const QDateTime &time, const QString &text) override;
+    bool hasAlarmDialog() const override;
+    void addUrgentAlarm(const QString &time, const QString &deviceName, const QString &kind, const QString &content,
+                        DeviceIteminfo *device) override;
 
     // KvDeviceChannelTree
     QMap<int, bool> updateChannels(quint64 deviceId, int channels) override;

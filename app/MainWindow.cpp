@@ -30,6 +30,7 @@
 #include "alarm_tablemodel.h"
 #include "TitleBar.h"
 #include "Widget_Alarm_Event.h"
+#include "Dialog_Alarm.h"
 #include "kvDevThread.h"
 #include "kvDoublecheckPross.h"
 #include "kvWizardWidget.h"
@@ -66,6 +67,8 @@ constexpr int kAiSceneDelayMs = 100;
 constexpr int kStartWizardDelayMs = 600;
 constexpr int kDiskFullRepeatSecs = 12;
 constexpr int kAlarmBarHeight = 30;
+constexpr int kUrgentListTitleText = 60;
+constexpr int kUrgentListTop = 58;
 constexpr int kAlarmListHeight = 230;
 constexpr int kLiveView = 0;
 constexpr int kCarId = 14;
@@ -154,6 +157,10 @@ MainWindow::MainWindow(QWidget *parent) : KvWindBase(parent, false)
 
 MainWindow::~MainWindow()
 {
+    if (Alarmdialog && Alarmdialog->parentWidget() == this) {
+        delete Alarmdialog;
+        Alarmdialog = nullptr;
+    }
     if (m_LocalVideoPlay) {
         m_LocalVideoPlay->setParent(nullptr);
         delete m_LocalVideoPlay;
@@ -220,7 +227,21 @@ void MainWindow::CreateLayout()
     m_alarmDock->setGeometry(0, height() - kAlarmBarHeight, width(), kAlarmBarHeight);
     m_alarmDock->raise();
     m_alarmDock->activateWindow();
-    // The urgent-alarm dialog comes with alarm processing.
+    if (!Alarmdialog) {
+        Alarmdialog = new Dialog_Alarm(LoadStringFromID(kUrgentListTitleText), this);
+        placeUrgentAlarm();
+        Alarmdialog->hide();
+        connect(Alarmdialog, &Dialog_Alarm::urgentAlarmSig, m_alarmBar, &Widget_StatusBar::StartUrgentFlash,
+                Qt::UniqueConnection);
+        connect(m_alarmBar, &Widget_StatusBar::OpenUrgentAlarm, Alarmdialog, &Dialog_Alarm::openAlarmlist,
+                Qt::UniqueConnection);
+    }
+}
+
+void MainWindow::placeUrgentAlarm()
+{
+    if (Alarmdialog)
+        Alarmdialog->move(width() - Alarmdialog->width() - 1, kUrgentListTop);
 }
 
 void MainWindow::CreateConnection()
@@ -590,6 +611,8 @@ void MainWindow::resizeEvent(QResizeEvent *event)
         m_alarmDock->raise();
     }
     m_pCentralFrame->setFixedHeight(h - kAlarmBarHeight);
+    if (localAccount())
+        placeUrgentAlarm();
     m_webWidth = w - 2;
     m_webHeight = h - 88;
     m_bMaximized = false;

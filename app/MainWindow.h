@@ -134,7 +134,8 @@ private slots:
 private:
     void showPage(QWidget *page);
     QWidget *createPage(int kind);
-    void placeUrgentAlarm() {}
+    // Top right under the title bar.
+    void placeUrgentAlarm();
     // Direct device login: the event centre hides the alarm groups the device lacks.
     void hideUnsupportedAlarmGroups();
     void quickOpen(int kind, bool allowed, int refusedText);

@@ -1,7 +1,14 @@
 // The event centre in the shell: the alarm dock holds it, the bar's buttons
 // switch its view, clearing the alarms clears its details, and the window's
-// hide signals reach its alarm groups.
+// hide signals reach its alarm groups. The urgent alarm list lives with the
+// main window and receives the devices' immediate alarms.
 #include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "Dialog_Alarm.h"
+#include "Dialog_Base.h"
+#include "KvAppDeviceHooks.h"
+#include "KvStatusBar.h"
+#include "KvWindBase.h"
 #include "KvAlarmEventModel.h"
 #include "KvAlarmEventProxy.h"
 #include "MainWindow.h"
@@ -10,7 +17,9 @@
 #include "alarm_modelitem.h"
 #include "alarm_tablemodel.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QSignalSpy>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -76,6 +85,59 @@ TEST_F(AlarmCentreShell, hide_signals_reach_the_io_and_pir_boxes)
     EXPECT_TRUE(pir->isHidden());
     // A hidden box keeps its groups in the filter.
     EXPECT_TRUE(io->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AlarmCentreShell, disk_alarms_of_a_device_reach_the_urgent_list_once_per_kind)
+{
+    MainWindow window;
+    Dialog_Alarm *list = KvWindBase::Alarmdialog;
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isHidden());
+    // Top right under the title bar, also after a resize.
+    window.show();
+    window.resize(window.width() - 100, window.height());
+    QApplication::processEvents();
+    EXPECT_EQ(list->pos(), QPoint(window.width() - Dialog_Alarm::kWidth - 1, 58));
+
+    KvAppDeviceHooks hooks;
+    ASSERT_TRUE(hooks.hasAlarmDialog());
+    QSignalSpy flashes(list, &Dialog_Alarm::urgentAlarmSig);
+    DeviceIteminfo device;
+    hooks.addUrgentAlarm(QStringLiteral("2026-05-06 10:00:00"), QStringLiteral("NVR"), QStringLiteral("Disk"),
+                         QStringLiteral("first"), &device);
+    hooks.addUrgentAlarm(QStringLiteral("2026-05-06 10:00:05"), QStringLiteral("NVR"), QStringLiteral("Disk"),
+                         QStringLiteral("second"), &device);
+    EXPECT_EQ(flashes.size(), 2);
+    ASSERT_EQ(list->alarms().size(), 1);
+    EXPECT_EQ(list->alarms().front().alarmInfo, QStringLiteral("second"));
+
+    // The status bar's urgent indicator opens the list (once, however often connected).
+    int openings = 0;
+    Dialog_Alarm::setRunner([&](Dialog_Base &, AlarmListDialog &) {
+        ++openings;
+        return Dialog_Alarm::kClosedResult;
+    });
+    auto *bar = window.findChild<Widget_StatusBar *>();
+    ASSERT_NE(bar, nullptr);
+    emit bar->OpenUrgentAlarm();
+    Dialog_Alarm::setRunner(nullptr);
+    EXPECT_EQ(openings, 1);
+    EXPECT_TRUE(list->alarms().isEmpty());
+}
+
+TEST_F(AlarmCentreShell, no_urgent_list_without_a_main_window)
+{
+    {
+        MainWindow window;
+        EXPECT_NE(KvWindBase::Alarmdialog, nullptr);
+    }
+    EXPECT_EQ(KvWindBase::Alarmdialog, nullptr);
+    KvAppDeviceHooks hooks;
+    EXPECT_FALSE(hooks.hasAlarmDialog());
 }
 
 } // namespace
