@@ -143,9 +143,10 @@ KvAlarmPlayBackWidget::KvAlarmPlayBackWidget(QWidget *parent)
     m_pause->m_isVideo = true;
     m_pause->m_picData = QByteArray("1");
     m_pause->m_picPath = picture("playback/playeritem");
+    // The player draws into the native window of this widget, made when a
+    // clip starts (winId): a native child from the start would make every
+    // window around the event centre native.
     m_video = new QWidget(this);
-    // The player draws into the native window of this widget.
-    m_video->setAttribute(Qt::WA_NativeWindow);
     layout->addWidget(m_pause);
     layout->addWidget(m_video);
     m_video->hide();

@@ -6,7 +6,11 @@
 #include "DeviceIteminfo.h"
 #include "Dialog_Alarm.h"
 #include "Dialog_Base.h"
+#include "KvAppAlarmEngine.h"
 #include "KvAppDeviceHooks.h"
+#include "KvAlarmLinkageEnv.h"
+#include "KvAlarmVideoFullScreen.h"
+#include "kvChannelData.h"
 #include "KvStatusBar.h"
 #include "KvWindBase.h"
 #include "KvAlarmEventModel.h"
@@ -19,6 +23,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTableView>
 
@@ -138,6 +143,46 @@ TEST_F(AlarmCentreShell, no_urgent_list_without_a_main_window)
     EXPECT_EQ(KvWindBase::Alarmdialog, nullptr);
     KvAppDeviceHooks hooks;
     EXPECT_FALSE(hooks.hasAlarmDialog());
+}
+
+} // namespace
+
+namespace {
+
+class FullScreenModeEnv : public KvAlarmLinkageEnv {
+public:
+    int popupMode() override { return 2; }
+};
+
+TEST_F(AlarmCentreShell, pop_up_mode_2_shows_the_alarm_channel_full_screen_until_the_screens_close)
+{
+    MainWindow window;
+    kvappalarm::install(window);
+    FullScreenModeEnv env;
+    KvAlarmLinkageEnv::set(&env);
+    alarm_tablemodel *engine = alarm_tablemodel::getATModel();
+    kvChannelData node;
+    node.setTreeItemName(QStringLiteral("Gate"));
+    AlarmCache motion;
+    motion.type = ALARM_MOTION;
+    motion.state = 1;
+    motion.time = QDateTime::currentDateTime();
+    alarm_modelitem row(nullptr, motion, &node);
+    engine->frlprAlarmPopup(&node, &row, QJsonObject());
+    KvAlarmVideoFullScreen *screen = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *s = qobject_cast<KvAlarmVideoFullScreen *>(w))
+            screen = s;
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(screen->getChannel(), &node);
+
+    // Closing the alarm screens destroys the full-screen video.
+    QPointer<KvAlarmVideoFullScreen> watched(screen);
+    engine->CloseAlarmScreen();
+    EXPECT_TRUE(watched.isNull());
+    KvAlarmLinkageEnv::set(nullptr);
+    kvappalarm::stopIntake();
 }
 
 } // namespace
