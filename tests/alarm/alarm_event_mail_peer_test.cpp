@@ -36,25 +36,8 @@ public:
     void addDeviceAlarmLog(DeviceIteminfo *, int, const QDateTime &, const QString &) override {}
 };
 
-QByteArray textPart(const QJsonObject &mail)
-{
-    for (const QJsonValue &p : mail.value("parts").toArray()) {
-        if (p.toObject().value("content_type").toString() == QStringLiteral("text/plain"))
-            return QByteArray::fromBase64(p.toObject().value("payload_b64").toString().toLatin1());
-    }
-    return {};
-}
-
-QStringList attachmentNames(const QJsonObject &mail)
-{
-    QStringList names;
-    for (const QJsonValue &p : mail.value("parts").toArray()) {
-        const QString name = p.toObject().value("filename").toString();
-        if (!name.isEmpty())
-            names << name;
-    }
-    return names;
-}
+using smtptest::attachmentNames;
+using smtptest::textPart;
 
 class AlarmEventMailPeer : public ::testing::Test {
 protected:
