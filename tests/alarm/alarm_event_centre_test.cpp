@@ -9,6 +9,8 @@
 #include "KvAlarmEventProxy.h"
 #include "KvAlarmProcess.h"
 #include "KvDate.h"
+#include "Dialog_Base.h"
+#include "KvTestSupport.h"
 #include "KvEquipmentHeadView.h"
 #include "KvFacePicWidget.h"
 #include "Model_ServiceLocator.h"
@@ -25,6 +27,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -489,6 +492,80 @@ TEST_F(AlarmEventCentreTest, compact_view_shows_only_the_table)
     page->setWidgetShow(true);
     EXPECT_TRUE(page->batchButton()->isVisible());
     EXPECT_FALSE(page->table()->isColumnHidden(KvAlarmEventModel::ProcessedColumn));
+}
+
+TEST_F(AlarmEventCentreTest, picture_cells_open_the_viewer_in_the_compact_view_only)
+{
+    QTemporaryDir dir;
+    const QString snapshot = dir.filePath(QStringLiteral("gate.png"));
+    alarm_modelitem *row = add(ALARM_MOTION);
+    row->m_captureRequested = true;
+    row->m_capturePath = snapshot;
+    page->setWidgetShow(false);
+
+    // The file is not there yet: a message names it, no viewer.
+    alarmui::clearMessage();
+    emit page->delegate()->openPicReq(snapshot);
+    EXPECT_EQ(alarmui::lastMessage(), LoadStringFromID(32).arg(snapshot));
+
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(snapshot));
+    const auto viewers = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += qobject_cast<Dialog_Base *>(w) && w->isVisible() ? 1 : 0;
+        return n;
+    };
+    const int before = viewers();
+    emit page->delegate()->openPicReq(snapshot);
+    EXPECT_EQ(viewers(), before + 1);
+
+    // The full view ignores cell presses (its details picture opens on a double click).
+    page->setWidgetShow(true);
+    emit page->delegate()->openPicReq(snapshot);
+    EXPECT_EQ(viewers(), before + 1);
+    emit page->delegate()->openPicReq(QString()); // no picture: nothing
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<Dialog_Base *>(w))
+            w->deleteLater();
+}
+
+TEST_F(AlarmEventCentreTest, details_picture_appears_when_its_file_is_written)
+{
+    QTemporaryDir dir;
+    const QString snapshot = dir.filePath(QStringLiteral("late.png"));
+    alarm_modelitem *row = add(ALARM_MOTION);
+    row->m_captureRequested = true;
+    row->m_capturePath = snapshot;
+    clickRow(row);
+    auto *picture = page->findChild<KvFacePicWidget *>();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->m_picPath.isEmpty());
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(snapshot));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return picture->m_picPath == snapshot; }, 10000));
+}
+
+TEST_F(AlarmEventCentreTest, direct_device_login_keeps_the_group_row_and_the_table)
+{
+    page.reset();
+    Model_ServiceLocator::kv_nLoginType = 1;
+    page = std::make_unique<Widget_Alarm_Event>(nullptr, &engine);
+    page->setWidgetShow(true);
+    page->show();
+    for (int c : {5, 6, 7, 8})
+        EXPECT_TRUE(page->table()->isColumnHidden(c)) << c;
+    EXPECT_FALSE(page->batchButton()->isVisible());
+    EXPECT_FALSE(page->processButton()->isVisible());
+    EXPECT_FALSE(box(2780)->isVisible()); // the level row
+    EXPECT_TRUE(box(145)->isVisible());   // the group row
+    page->setWidgetShow(false);
+    page->setWidgetShow(true);
+    EXPECT_TRUE(page->table()->isColumnHidden(KvAlarmEventModel::ProcessedColumn));
+    EXPECT_FALSE(page->processButton()->isVisible());
+    Model_ServiceLocator::kv_nLoginType = 0;
 }
 
 } // namespace
