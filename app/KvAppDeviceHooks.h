@@ -31,6 +31,9 @@ public:
     // The remote configuration (KvRemoteConfig).
     void openRemoteConfig(DeviceIteminfo *device) override;
     void startRemoteSettingPage(DeviceIteminfo *device, int customerId) override;
+    bool hasAlarmDialog() const override;
+    void addUrgentAlarm(const QString &time, const QString &deviceName, const QString &kind, const QString &content,
+                        DeviceIteminfo *device) override;
 
     // KvDeviceChannelTree
     QMap<int, bool> updateChannels(quint64 deviceId, int channels) override;

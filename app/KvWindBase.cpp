@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 KvWindBase *KvWindBase::s_mainwindow = nullptr;
+Dialog_Alarm *KvWindBase::Alarmdialog = nullptr;
 QList<QWidget *> KvWindBase::m_pPages;
 QVector<KvWindBase::WndIndexEntry> KvWindBase::s_preWnds;
 

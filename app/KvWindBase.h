@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 
+class Dialog_Alarm;
 class QStackedWidget;
 class QVBoxLayout;
 class TitleBar;
@@ -36,6 +37,8 @@ public:
     ~KvWindBase() override;
 
     static KvWindBase *s_mainwindow;
+    // The main window's urgent alarm list; null before its layout and after shut-down.
+    static Dialog_Alarm *Alarmdialog;
     static QList<QWidget *> m_pPages;
     // The drag record behind a page drag's payload, or null when the payload
     // does not name the record of a live window of this process.

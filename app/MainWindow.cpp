@@ -13,6 +13,7 @@
 #include "KvAppSettings.h"
 #include "KvCloseFlash.h"
 #include "DeviceIteminfo.h"
+#include "KvDevParamWrap.h"
 #include "KvDialogRunner.h"
 #include "KvEquipmentModel.h"
 #include "KvEquipmentmanagement.h"
@@ -32,6 +33,8 @@
 #include "ResFun.h"
 #include "alarm_tablemodel.h"
 #include "TitleBar.h"
+#include "Widget_Alarm_Event.h"
+#include "Dialog_Alarm.h"
 #include "kvDevThread.h"
 #include "kvDoublecheckPross.h"
 #include "kvWizardWidget.h"
@@ -47,7 +50,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QListWidget>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QThread>
@@ -69,6 +71,8 @@ constexpr int kAiSceneDelayMs = 100;
 constexpr int kStartWizardDelayMs = 600;
 constexpr int kDiskFullRepeatSecs = 12;
 constexpr int kAlarmBarHeight = 30;
+constexpr int kUrgentListTitleText = 60;
+constexpr int kUrgentListTop = 58;
 constexpr int kAlarmListHeight = 230;
 constexpr int kLiveView = 0;
 constexpr int kCarId = 14;
@@ -157,6 +161,10 @@ MainWindow::MainWindow(QWidget *parent) : KvWindBase(parent, false)
 
 MainWindow::~MainWindow()
 {
+    if (Alarmdialog && Alarmdialog->parentWidget() == this) {
+        delete Alarmdialog;
+        Alarmdialog = nullptr;
+    }
     if (m_LocalVideoPlay) {
         m_LocalVideoPlay->setParent(nullptr);
         delete m_LocalVideoPlay;
@@ -215,8 +223,8 @@ void MainWindow::createfiledialog()
 void MainWindow::CreateLayout()
 {
     m_alarmBar = new Widget_StatusBar(false, true, nullptr);
-    m_alarmEvents = new QListWidget(this);
-    m_alarmEvents->setObjectName(QStringLiteral("AlarmEventList"));
+    m_alarmEvents = new Widget_Alarm_Event(this);
+    Widget_Alarm_Event::setVideoOpener([](const QString &path) { MainWindow::openVideo(path); });
     m_alarmDock = new KvDockWidget(this);
     m_alarmDock->setTitleBarWidget(m_alarmBar);
     m_alarmDock->setWidget(m_alarmEvents);
@@ -224,7 +232,21 @@ void MainWindow::CreateLayout()
     m_alarmDock->setGeometry(0, height() - kAlarmBarHeight, width(), kAlarmBarHeight);
     m_alarmDock->raise();
     m_alarmDock->activateWindow();
-    // The urgent-alarm dialog comes with alarm processing.
+    if (!Alarmdialog) {
+        Alarmdialog = new Dialog_Alarm(LoadStringFromID(kUrgentListTitleText), this);
+        placeUrgentAlarm();
+        Alarmdialog->hide();
+        connect(Alarmdialog, &Dialog_Alarm::urgentAlarmSig, m_alarmBar, &Widget_StatusBar::StartUrgentFlash,
+                Qt::UniqueConnection);
+        connect(m_alarmBar, &Widget_StatusBar::OpenUrgentAlarm, Alarmdialog, &Dialog_Alarm::openAlarmlist,
+                Qt::UniqueConnection);
+    }
+}
+
+void MainWindow::placeUrgentAlarm()
+{
+    if (Alarmdialog)
+        Alarmdialog->move(width() - Alarmdialog->width() - 1, kUrgentListTop);
 }
 
 void MainWindow::CreateConnection()
@@ -233,6 +255,9 @@ void MainWindow::CreateConnection()
         connect(m_homePage, &KvHomepage::openPageRequest, this, qOverload<int>(&MainWindow::openSubWindow));
         connect(this, &MainWindow::resizeBtnsReq, m_homePage, &KvHomepage::resizeBtnsRsp);
     }
+    connect(this, &MainWindow::HideIoAlarm, m_alarmEvents, &Widget_Alarm_Event::SetHideIoAlarm);
+    connect(this, &MainWindow::HidePirAlarm, m_alarmEvents, &Widget_Alarm_Event::SetHidePirAlarm);
+    hideUnsupportedAlarmGroups();
     connect(m_alarmBar, &Widget_StatusBar::AlarmClicked, this, &MainWindow::btnAlarmClicked);
     connect(m_alarmBar, &Widget_StatusBar::HideClicked, this, &MainWindow::btnHideClicked);
     connect(m_alarmBar, &Widget_StatusBar::MaxClicked, this, &MainWindow::btnMaxClicked);
@@ -543,6 +568,7 @@ void MainWindow::btnHideClicked(bool hide)
         m_alarmEvents->hide();
     } else {
         m_alarmDock->setGeometry(0, h - kAlarmListHeight, w, kAlarmListHeight);
+        m_alarmEvents->setWidgetShow(false);
         m_alarmEvents->show();
     }
     m_alarmDock->raise();
@@ -552,6 +578,8 @@ void MainWindow::btnMaxClicked()
 {
     m_alarmBar->setButtonVisiable(false);
     m_alarmBar->m_bTab = true;
+    m_alarmEvents->setWidgetShow(true);
+    hideUnsupportedAlarmGroups();
     m_alarmEvents->show();
     m_pCentralFrame->layout()->setContentsMargins(0, 0, 0, 0);
     insertTab(m_pTitleBar->currentIndex() + 1, m_alarmDock, tabIcon(QStringLiteral("home/Header/AlarmTab")),
@@ -565,12 +593,26 @@ void MainWindow::btnRestoreClicked()
             if (m_pTitleBar->getData(i).value<void *>() == m_alarmDock)
                 removeTab(i);
     }
+    m_alarmEvents->setWidgetShow(false);
+}
+
+void MainWindow::hideUnsupportedAlarmGroups()
+{
+    if (Model_ServiceLocator::kv_nLoginType != 1)
+        return;
+    const DeviceIteminfo *device = Model_ServiceLocator::getDevForDevLogin();
+    if (!device || !device->m_paramWrap)
+        return;
+    if (!device->m_paramWrap->isSupportIOAlarm())
+        emit HideIoAlarm();
+    if (!device->m_paramWrap->isSupportPir())
+        emit HidePirAlarm();
 }
 
 void MainWindow::btnClearClicked()
 {
     alarm_tablemodel::getATModel()->clearList();
-    m_alarmEvents->clear();
+    m_alarmEvents->updateDetails(nullptr);
 }
 
 void MainWindow::setAlarmEventSlot(bool on) { m_alarmBar->hideRestore(on); }
@@ -588,6 +630,8 @@ void MainWindow::resizeEvent(QResizeEvent *event)
         m_alarmDock->raise();
     }
     m_pCentralFrame->setFixedHeight(h - kAlarmBarHeight);
+    if (localAccount())
+        placeUrgentAlarm();
     m_webWidth = w - 2;
     m_webHeight = h - 88;
     m_bMaximized = false;

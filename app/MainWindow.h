@@ -12,7 +12,7 @@ class DeviceIteminfo;
 class Dialog_Base;
 class KvDockWidget;
 class KvHomepage;
-class QListWidget;
+class Widget_Alarm_Event;
 class QTimer;
 class Widget_StatusBar;
 
@@ -40,6 +40,7 @@ public:
                          const QString &title);
     QObject *isPageExist(const QString &key);
     static void openVideo(const QString &path);
+    Widget_Alarm_Event *alarmEventCentre() const { return m_alarmEvents; }
     static void OpenLocalPlayer(const QString &path);
     void createfiledialog();
     QBuffer *getImage(int which);
@@ -134,12 +135,15 @@ private slots:
 private:
     void showPage(QWidget *page);
     QWidget *createPage(int kind);
-    void placeUrgentAlarm() {}
+    // Top right under the title bar.
+    void placeUrgentAlarm();
+    // Direct device login: the event centre hides the alarm groups the device lacks.
+    void hideUnsupportedAlarmGroups();
     void quickOpen(int kind, bool allowed, int refusedText);
 
     KvHomepage *m_homePage = nullptr;
     KvDockWidget *m_alarmDock = nullptr;
-    QListWidget *m_alarmEvents = nullptr;
+    Widget_Alarm_Event *m_alarmEvents = nullptr;
     Widget_StatusBar *m_alarmBar = nullptr;
     bool m_serviceState = false;
     bool m_widgetsCreated = false;

@@ -1,5 +1,7 @@
 #include "KvAlarmLinkageEnv.h"
 
+#include "BlackListInfo.h"
+
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
 #include "KvDevParamWrap.h"
@@ -14,6 +16,8 @@
 namespace {
 KvAlarmLinkageEnv *g_linkageEnv = nullptr;
 constexpr int kLinkageDirectLogin = 1;
+// "function-customize/AlarmPopupTIME" without settings.
+constexpr int kDefaultPopupSeconds = 6;
 
 // Settings key of each alarm type's sound; every other type plays the motion sound.
 const char *soundKey(int type)
@@ -82,6 +86,14 @@ int KvAlarmLinkageEnv::popupMode()
     const KvAppSettings *s = KvAppSettings::instance();
     return s ? s->function_customize_AlarmPopupMode.value() : 0;
 }
+
+int KvAlarmLinkageEnv::popupSeconds()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    return s ? s->function_customize_AlarmPopupTIME.value() : kDefaultPopupSeconds;
+}
+
+void KvAlarmPopupView::addBlacklistItem(kvChannelData *, BlackListInfo *info, int) { delete info; }
 
 bool KvAlarmLinkageEnv::soundEnabled()
 {

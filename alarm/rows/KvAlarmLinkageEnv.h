@@ -38,6 +38,7 @@ public:
     virtual bool splashHidden();
     virtual bool directLogin();
     virtual int popupMode();     // "function-customize/AlarmPopupMode"
+    virtual int popupSeconds();  // "function-customize/AlarmPopupTIME"
     virtual bool soundEnabled(); // "function-customize/AlarmSound"
     // The sound file of an alarm type.
     virtual QString soundFile(int type);
@@ -77,6 +78,8 @@ public:
 
 // The pop-up screens: the floating dialog with its alarm list and preview,
 // and the full-screen alarm view. Without an installed view no pop-up shows.
+class BlackListInfo;
+
 class KvAlarmPopupView {
 public:
     virtual ~KvAlarmPopupView() = default;
@@ -84,6 +87,9 @@ public:
     virtual void addFullScreenChannel(kvChannelData *node) = 0;
     // Adds a copy of the row (owned by the view) with its face or plate details.
     virtual void addAlarmItem(const alarm_modelitem &row, const QJsonObject &json) = 0;
+    // Puts a block-list entry (owned by the view from now on) in front of the
+    // node's entries and keeps the pop-up for timeoutSeconds.
+    virtual void addBlacklistItem(kvChannelData *node, BlackListInfo *info, int timeoutSeconds);
     virtual bool dialogVisible() = 0;
     virtual void showDialog() = 0; // shown, activated and raised
     virtual void hideDialog() = 0;

@@ -72,6 +72,8 @@ public:
     void setPopupView(KvAlarmPopupView *view) { m_popup = view; }
     void processAlarmPopup(kvChannelData *node, alarm_modelitem *row);
     void frlprAlarmPopup(kvChannelData *node, alarm_modelitem *row, const QJsonObject &json);
+    // A block-list capture of a live face or plate list, shown in the pop-up.
+    void addBlackList(kvChannelData *node, const QJsonObject &json);
     void OnClosePopupDialog();
     void OnAllPopupPreviewStop();
     void CloseAlarmScreen();

@@ -18,6 +18,12 @@
 #include "alarm_tablemodel.h"
 #include "kvChannelData.h"
 #include "kvDiskWorkThreadWrap.h"
+#include "Widget_Alarm_Event.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -173,6 +179,25 @@ TEST_F(AlarmDispatchE2e, simulator_motion_alarm_becomes_an_event_row_and_an_alar
     EXPECT_EQ(linkage.eventModel()->rowCount(), 2);
     EXPECT_EQ(linkage.eventModel()->rows().at(0)->m_state, 0);
     EXPECT_TRUE(node.alarmList().isEmpty());
+}
+
+TEST_F(AlarmDispatchE2e, simulator_motion_alarm_reaches_the_event_centre_and_its_details)
+{
+    Widget_Alarm_Event centre(nullptr, &linkage);
+    centre.setWidgetShow(true);
+    centre.autoChooseBox()->setChecked(true);
+    ASSERT_TRUE(login()) << device.status().joined();
+    QJsonObject reply;
+    ASSERT_TRUE(dev->getDevRsp(reply));
+    const bool bitmap = reply.value("GetAlarmChns").toInt() != 0;
+    ASSERT_TRUE(engine->workerThread()->sendWork({}));
+
+    ASSERT_TRUE(push(record(true, bitmap)));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return centre.table()->model()->rowCount() == 1; }, kWaitMs));
+    ASSERT_NE(centre.currentItem(), nullptr);
+    EXPECT_EQ(centre.currentItem()->m_type, int(ALARM_MOTION));
+    EXPECT_TRUE(centre.sourceLabel()->text().contains(QStringLiteral("sim recorder")));
+    EXPECT_TRUE(centre.processButton()->isEnabled());
 }
 
 } // namespace

@@ -35,26 +35,8 @@ public:
     int count() const { return messageCount(); }
     QJsonObject mail(int n) const { return message(n); }
 
-    static QByteArray textPart(const QJsonObject &mail)
-    {
-        for (const QJsonValue &p : mail.value("parts").toArray()) {
-            if (p.toObject().value("content_type").toString() == QStringLiteral("text/plain"))
-                return QByteArray::fromBase64(p.toObject().value("payload_b64").toString().toLatin1());
-        }
-        return {};
-    }
-
-    static QStringList attachmentNames(const QJsonObject &mail)
-    {
-        QStringList names;
-        for (const QJsonValue &p : mail.value("parts").toArray()) {
-            const QString name = p.toObject().value("filename").toString();
-            if (!name.isEmpty())
-                names << name;
-        }
-        return names;
-    }
-
+    static QByteArray textPart(const QJsonObject &mail) { return smtptest::textPart(mail); }
+    static QStringList attachmentNames(const QJsonObject &mail) { return smtptest::attachmentNames(mail); }
 };
 
 QList<QVariantList> baseRows(const QString &sql)

@@ -7,14 +7,38 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace smtptest {
+
+// The text/plain part of a mail the peer wrote, decoded.
+inline QByteArray textPart(const QJsonObject &mail)
+{
+    for (const QJsonValue &p : mail.value("parts").toArray()) {
+        if (p.toObject().value("content_type").toString() == QStringLiteral("text/plain"))
+            return QByteArray::fromBase64(p.toObject().value("payload_b64").toString().toLatin1());
+    }
+    return {};
+}
+
+// The file names of a mail's attachments, in order.
+inline QStringList attachmentNames(const QJsonObject &mail)
+{
+    QStringList names;
+    for (const QJsonValue &p : mail.value("parts").toArray()) {
+        const QString name = p.toObject().value("filename").toString();
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}
 
 inline QString peerScriptPath() { return kvtest::sourceDir() + QStringLiteral("/smtp/smtp_peer.py"); }
 

@@ -1,0 +1,55 @@
+#include "KvFacePicWidget.h"
+
+#include "ResFun.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+bool s_blackPlaceholder = false;
+} // namespace
+
+KvFacePicWidget::KvFacePicWidget(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+KvFacePicWidget::~KvFacePicWidget()
+{
+    m_picData.clear();
+    m_picPath.clear();
+}
+
+QColor KvFacePicWidget::placeholderColour(bool blackEdition)
+{
+    return blackEdition ? QColor(0, 0, 0) : QColor(18, 27, 35);
+}
+
+QRect KvFacePicWidget::playMarkRect(const QSize &widget)
+{
+    const int half = kPlayMarkSize / 2;
+    return QRect(widget.width() / 2 - half, widget.height() / 2 - half, kPlayMarkSize, kPlayMarkSize);
+}
+
+void KvFacePicWidget::setBlackPlaceholder(bool on) { s_blackPlaceholder = on; }
+
+void KvFacePicWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QImage picture;
+    if (!m_picPath.isEmpty())
+        picture.load(m_picPath);
+    else if (!m_picData.isEmpty())
+        picture.loadFromData(m_picData);
+    if (!picture.isNull()) {
+        const QPixmap pixmap = QPixmap::fromImage(picture);
+        painter.drawPixmap(QRect(0, 0, width(), height()), pixmap, pixmap.rect());
+    }
+    if (m_picData.isEmpty() && m_isVideo)
+        painter.fillRect(rect(), placeholderColour(s_blackPlaceholder));
+    if (m_isVideo && !m_picData.isEmpty()) {
+        const QPixmap mark(ResFun::GetPngResUrlByName(QStringLiteral("file/video_playBtn")));
+        painter.drawPixmap(playMarkRect(size()), mark, mark.rect());
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+// One picture stretched over the whole widget; standing for a video clip it
+// carries a play mark in its centre, or is a dark placeholder without data.
+#include <QByteArray>
+#include <QString>
+#include <QWidget>
+
+class KvFacePicWidget : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPlayMarkSize = 38;
+
+    explicit KvFacePicWidget(QWidget *parent = nullptr);
+    ~KvFacePicWidget() override;
+
+    static QColor placeholderColour(bool blackEdition);
+    static QRect playMarkRect(const QSize &widget);
+    // The black placeholder of some editions.
+    static void setBlackPlaceholder(bool on);
+
+    // Set by the owner, followed by update(); a non-empty path wins over the data.
+    QByteArray m_picData;
+    QString m_picPath;
+    bool m_isVideo = false;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
