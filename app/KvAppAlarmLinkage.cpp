@@ -2,11 +2,15 @@
 
 #include "KvAlarmLinkageEnv.h"
 #include "KvAlarmLogIntake.h"
+#include "KvAlarmRecorder.h"
+#include "KvAppAlarmRecording.h"
+#include "FileSearch.h"
 #include "KvUser.h"
 #include "Model_ServiceLocator.h"
 #include "PreviewMap.h"
 #include "PreviewVideo.h"
 #include "alarm_tablemodel.h"
+#include "kvChannelData.h"
 #include "kvTreeEnv.h"
 
 #include <QFileInfo>
@@ -22,6 +26,31 @@ public:
     {
         for (PreviewVideo *video : PreviewMap::getPreviewVideo(node))
             video->updatePreviewPic(type, state);
+    }
+    void startRecord(kvChannelData *node, alarm_modelitem *row) override
+    {
+        if (KvAlarmRecorder *r = recorder())
+            r->processAlarmRecord(node, row);
+    }
+    void endRecord(kvChannelData *node) override
+    {
+        if (KvAlarmRecorder *r = recorder())
+            r->endRecord(node);
+    }
+    QString capturePath(kvChannelData *node, int type, const QDateTime &time) override
+    {
+        return FileSearch::getCaptureFileName(time, node, FileSearch::AlarmCapture,
+                                              node ? int(node->getStreamType()) : 0, true, false, type);
+    }
+    void queueCapture(kvChannelData *node, alarm_modelitem *row) override
+    {
+        if (KvAlarmRecorder *r = recorder())
+            r->queueCapture(node, row, alarm_tablemodel::getATModel());
+    }
+    void discardCaptures(DeviceIteminfo *device, kvChannelData *node) override
+    {
+        if (KvAlarmRecorder *r = recorder())
+            r->discardCaptures(device, node);
     }
 };
 
@@ -53,6 +82,7 @@ void installLinkage(DevMsgDistributor::Hooks &hooks)
     static AppLinkageEnv env;
     static QtAlarmSoundPlayer player;
     KvAlarmLinkageEnv::set(&env);
+    installRecordSpanReader();
     alarm_tablemodel *engine = alarm_tablemodel::getATModel();
     engine->setSoundPlayer(&player);
     hooks.linkage = engine;

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "KvAppAlarmRecording.h"
 
 #include "KvAppAlarmEngine.h"
 #include "CXmlLanguage.h"
@@ -805,8 +806,10 @@ void MainWindow::closeWindowRespone(bool restart)
     saveWindowsStatus();
     if (!localAccount())
         quitMain();
-    // The alarm engine ends before the databases go.
+    // The alarm engine ends before the databases go; so do the alarm
+    // recordings, whose files all get their rows.
     kvappalarm::stop();
+    kvappalarm::stopRecording();
     DataBaseWrap::releaseDB(QStringLiteral("base"));
     DataBaseWrap::releaseDB(QStringLiteral("Alarm"));
     DataBaseWrap::releaseDB(QStringLiteral("Local"));

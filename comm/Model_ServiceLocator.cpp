@@ -4,6 +4,8 @@
 #include "KvAppSettings.h"
 #include "KvCurUserRight.h"
 #include "KvCustomEvent.h"
+#include "DataBaseWrap.h"
+#include "KvLocalAlarmRecordFileInfoTable.h"
 #include "KvDbSchema.h"
 #include "KvEMailManager.h"
 #include "KvDeviceModelHooks.h"
@@ -25,6 +27,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QSqlQuery>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -139,6 +142,7 @@ bool Model_ServiceLocator::s_IsGetPersonnelManagement = false;
 QString Model_ServiceLocator::s_bcurPath;
 QObject *Model_ServiceLocator::m_hMainWnd = nullptr;
 QString Model_ServiceLocator::kv_PlaybackVideoPath;
+KvLocalAlarmRecordFileInfoTable *Model_ServiceLocator::kv_alarmRecordFile = nullptr;
 KvUser *Model_ServiceLocator::kv_curUser = nullptr;
 KvCurUserRight *Model_ServiceLocator::kv_curUserRight = nullptr;
 Model_MsgHelper *Model_ServiceLocator::kv_msgHelper = nullptr;
@@ -265,8 +269,15 @@ bool Model_ServiceLocator::repairDB()
 
 void Model_ServiceLocator::repairLocalDB()
 {
-    // "Alarm" and "Local" must have opened; their tables come with the templates.
+    // "Alarm" and "Local" must have opened; then the old single alarm record
+    // table gets the columns that later versions added.
     kvRepairLocalDatabases();
+    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([](kvDataBase *db) {
+        if (!db || !db->getQuery())
+            return;
+        QSqlQuery query(*db->getDB());
+        KvLocalAlarmRecordFileInfoTable::repairAlarmObjTable(&query);
+    });
 }
 
 void Model_ServiceLocator::createUserServices()
@@ -391,6 +402,9 @@ void Model_ServiceLocator::createServices()
     }
     if (!m_stopRecord)
         m_stopRecord = new RecordPath;
+    // Lives until the program ends; its open records are written at close.
+    if (!kv_alarmRecordFile)
+        kv_alarmRecordFile = new KvLocalAlarmRecordFileInfoTable;
     createStatusIcons(0, kLastChannelIconRow);
     createStatusIcons(kLastChannelIconRow, kStatusIconCount);
     createOverlayPictures();

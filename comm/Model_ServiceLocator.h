@@ -25,6 +25,7 @@ class KvCurUserRight;
 class KvCruisePlans;
 class kvTreeViewModel;
 class KvDeviceModelHooks;
+class KvLocalAlarmRecordFileInfoTable;
 class KvFaceConfigDateBaseModel;
 class KvFaceConfigModel;
 class KvFaceModelConfiguration;
@@ -109,6 +110,8 @@ public:
     static bool getStopCapbool();
     static bool getStopRecordbool();
     static RecordPath *getRecordPath() { return m_stopRecord; }
+    // The index of alarm recordings (Local.db); null before createServices.
+    static KvLocalAlarmRecordFileInfoTable *getAlarmRecordFile() { return kv_alarmRecordFile; }
     static QString getPlaybackVideoPath() { return kv_PlaybackVideoPath; }
     static void setPlaybackVideoPath(const QString &path) { kv_PlaybackVideoPath = path; }
     static KvAlarmDistributor *getMsgDistributor() { return kv_msgDistributor; }
@@ -224,6 +227,7 @@ private:
 
     static QObject *m_hMainWnd;
     static QString kv_PlaybackVideoPath;
+    static KvLocalAlarmRecordFileInfoTable *kv_alarmRecordFile;
     static KvUser *kv_curUser;
     static KvCurUserRight *kv_curUserRight;
     static Model_MsgHelper *kv_msgHelper;

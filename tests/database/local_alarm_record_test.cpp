@@ -152,6 +152,17 @@ TEST(LocalAlarmRecordNames, table_names_come_only_from_valid_eight_digit_days)
         EXPECT_EQ(Table::isDayTableName(QLatin1String(n.name)), n.day) << n.name;
 }
 
+TEST_F(LocalAlarmRecordTest, local_template_holds_the_manual_schedule_and_old_record_tables)
+{
+    EXPECT_EQ(localRows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name")),
+              (QStringList{QStringLiteral("TAlarmAndManualSchedule"), QStringLiteral("TLocalManualRecordFileInfo"),
+                           QStringLiteral("TLocalRecordFileInfo")}));
+    EXPECT_EQ(localRows(QStringLiteral("SELECT ChannelID, IsChecked, IsStart, 1 FROM TAlarmAndManualSchedule")), QStringList{});
+    EXPECT_EQ(localRows(QStringLiteral("SELECT GroupDevId, ChannelId, filePath, StartTime, EndTime, Factory, SaveStartTime, "
+                                       "SaveTime FROM TLocalManualRecordFileInfo")),
+              QStringList{});
+}
+
 TEST_F(LocalAlarmRecordTest, retention_test_of_day_tables)
 {
     struct Case {
