@@ -7,9 +7,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
-#include <QLocale>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -18,10 +16,6 @@ const char *const KvLocalAlarmRecordFileInfoTable::kBaseName = "TLocalAlarmRecor
 
 namespace {
 
-const char *const kTimePattern = "yyyyMMdd hh:mm:ss";
-const char *const kDayPattern = "yyyyMMdd";
-// Eight digits only: LIKE 'x_%' would also list "xS..." and other cases.
-const char *const kDayTableGlob = "TLocalAlarmRecordFileInfo_[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]";
 const char *const kColumns =
     "ID, GroupDevId, ChannelId, filePath, StartTime, EndTime, Factory, AlarmType, SaveStartTime, SaveTime, Lock";
 
@@ -86,50 +80,8 @@ KvLocalRecordFileInfo rowToRecord(const QSqlQuery &q)
     return r;
 }
 
-QStringList dayTables(QSqlDatabase &db)
-{
-    QStringList names;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name GLOB :pattern ORDER BY name ASC"));
-    q.bindValue(QStringLiteral(":pattern"), QLatin1String(kDayTableGlob));
-    if (q.exec()) {
-        while (q.next()) {
-            const QString name = q.value(0).toString();
-            if (KvLocalAlarmRecordFileInfoTable::isDayTableName(name))
-                names << name;
-        }
-    }
-    return names;
-}
-
 } // namespace
 
-namespace kvlocalrec {
-
-QString timeText(const QDateTime &time)
-{
-    if (time.isNull())
-        return QString();
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(time, QLatin1String(kTimePattern));
-}
-
-QDateTime timeFromText(const QString &text)
-{
-    if (text.isEmpty())
-        return QDateTime();
-    return QDateTime::fromString(text, QLatin1String(kTimePattern));
-}
-
-QDateTime now() { return QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs()); }
-
-QString quoted(const QString &tableName)
-{
-    QString inner = tableName;
-    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
-}
-
-} // namespace kvlocalrec
 
 KvLocalAlarmRecordFileInfoTable::KvLocalAlarmRecordFileInfoTable(QObject *parent) : QObject(parent)
 {
@@ -150,34 +102,19 @@ void KvLocalAlarmRecordFileInfoTable::setChannelRegistrar(ChannelRegistrar regis
 
 QString KvLocalAlarmRecordFileInfoTable::dayTableName(const QDate &day)
 {
-    if (!day.isValid() || day.year() < 1000 || day.year() > 9999)
-        return QString();
-    return QStringLiteral("%1_%2").arg(QLatin1String(kBaseName),
-                                       QLocale(QLocale::English, QLocale::UnitedStates).toString(day, QLatin1String(kDayPattern)));
+    return kvlocalrec::dayTableName(QLatin1String(kBaseName), day);
 }
 
 QDate KvLocalAlarmRecordFileInfoTable::tableDay(const QString &name)
 {
-    static const QRegularExpression re(QStringLiteral("^TLocalAlarmRecordFileInfo_([0-9]{8})$"));
-    const QRegularExpressionMatch m = re.match(name);
-    if (!m.hasMatch())
-        return QDate();
-    return QDate::fromString(m.captured(1), QLatin1String(kDayPattern));
+    return kvlocalrec::tableDay(QLatin1String(kBaseName), name);
 }
 
 bool KvLocalAlarmRecordFileInfoTable::isDayTableName(const QString &name) { return tableDay(name).isValid(); }
 
 QString KvLocalAlarmRecordFileInfoTable::getTableName(const QString &filePath)
 {
-    QStringList parts = filePath.split(QLatin1Char('/'));
-    if (parts.size() < 2)
-        return QString();
-    parts.removeLast();
-    const QString folder = parts.last();
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{8}$"));
-    if (!digits.match(folder).hasMatch())
-        return QString();
-    return dayTableName(QDate::fromString(folder, QLatin1String(kDayPattern)));
+    return kvlocalrec::fileTableName(QLatin1String(kBaseName), filePath);
 }
 
 bool KvLocalAlarmRecordFileInfoTable::isExistingForTableName(const QString &tableName)
@@ -367,16 +304,7 @@ void KvLocalAlarmRecordFileInfoTable::repairFile(KvLocalRecordFileInfo *record)
 
 bool KvLocalAlarmRecordFileInfoTable::bOutdateTable(QDate &date, const QString &tableName, int days)
 {
-    if (tableName.isEmpty())
-        return false;
-    date = QDate::fromString(tableName.section(QLatin1Char('_'), 1), QLatin1String(kDayPattern));
-    if (days == 0)
-        return true;
-    if (days < 0)
-        return false;
-    if (!date.isValid())
-        return true;
-    return date.addDays(days) <= kvlocalrec::now().date();
+    return kvlocalrec::outdated(date, tableName, days);
 }
 
 bool KvLocalAlarmRecordFileInfoTable::searchRecByDay(const QList<quint64> &alarmTypes, quint64 channelId,
@@ -437,7 +365,7 @@ QStringList KvLocalAlarmRecordFileInfoTable::deleteOldestRecordFile(int days, QC
             return;
         QSqlDatabase &sql = *db->getDB();
         const QDate today = kvlocalrec::now().date();
-        for (const QString &table : dayTables(sql)) {
+        for (const QString &table : kvlocalrec::dayTables(sql, QLatin1String(kBaseName))) {
             QDate date;
             if (!bOutdateTable(date, table, days))
                 continue;

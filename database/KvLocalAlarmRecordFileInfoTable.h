@@ -7,6 +7,7 @@
 //
 // Table names are only ever built from a valid date (eight digits), quoted,
 // or taken from the database's own list; every value is bound.
+#include "KvLocalRecordDb.h"
 #include "KvLocalRecordFileInfo.h"
 
 #include <QDate>
@@ -97,13 +98,3 @@ private:
 
     QMap<quint64, KvLocalRecordFileInfo *> m_channelRecordMap;
 };
-
-namespace kvlocalrec {
-// "yyyyMMdd hh:mm:ss" in a fixed English locale; a null time is empty text.
-QString timeText(const QDateTime &time);
-QDateTime timeFromText(const QString &text);
-// The client clock as a local date-time.
-QDateTime now();
-// Identifier quoting of a table name.
-QString quoted(const QString &tableName);
-} // namespace kvlocalrec
