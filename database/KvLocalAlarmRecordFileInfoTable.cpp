@@ -22,7 +22,7 @@ const char *const kColumns =
 KvLocalAlarmRecordFileInfoTable::SpanReader g_spanReader;
 KvLocalAlarmRecordFileInfoTable::ChannelRegistrar g_registrar;
 
-DataBaseWrap *local() { return DataBaseWrap::getSqlDB(QStringLiteral("Local")); }
+DataBaseWrap *alarmDb() { return DataBaseWrap::getSqlDB(QStringLiteral("Local")); }
 
 QString createText(const QString &table)
 {
@@ -120,7 +120,7 @@ QString KvLocalAlarmRecordFileInfoTable::getTableName(const QString &filePath)
 bool KvLocalAlarmRecordFileInfoTable::isExistingForTableName(const QString &tableName)
 {
     bool found = false;
-    local()->sendSqlexec([&](kvDataBase *db) {
+    alarmDb()->sendSqlexec([&](kvDataBase *db) {
         if (!db || !db->getQuery())
             return;
         QSqlQuery q(*db->getDB());
@@ -141,7 +141,7 @@ bool KvLocalAlarmRecordFileInfoTable::addRecordFile(KvLocalRecordFileInfo *recor
         return false;
     }
     bool ok = false;
-    local()->sendSqlexec([&](kvDataBase *db) {
+    alarmDb()->sendSqlexec([&](kvDataBase *db) {
         if (db && db->getQuery())
             ok = insertRow(*db->getDB(), table, *record);
     });
@@ -156,7 +156,7 @@ bool KvLocalAlarmRecordFileInfoTable::lockRecordFile(const QDate &day, const QLi
     if (table.isEmpty() || !isExistingForTableName(table))
         return false;
     bool ok = false;
-    local()->sendSqlexec([&](kvDataBase *db) {
+    alarmDb()->sendSqlexec([&](kvDataBase *db) {
         if (!db || !db->getQuery())
             return;
         const bool begun = db->beginTransaction();
@@ -315,7 +315,7 @@ bool KvLocalAlarmRecordFileInfoTable::searchRecByDay(const QList<quint64> &alarm
         return false;
     QPointer<QObject> target(receiver);
     const QDate day = begin.date();
-    local()->postSqlexec([=](kvDataBase *db) {
+    alarmDb()->postSqlexec([=](kvDataBase *db) {
         QList<KvLocalRecordFileInfo> found;
         if (db && db->getQuery() && !alarmTypes.isEmpty()) {
             QStringList marks;
@@ -360,7 +360,7 @@ bool KvLocalAlarmRecordFileInfoTable::searchRecByDay(const QList<quint64> &alarm
 QStringList KvLocalAlarmRecordFileInfoTable::deleteOldestRecordFile(int days, QChar drive, int limit)
 {
     QStringList paths;
-    local()->sendSqlexec([&](kvDataBase *db) {
+    alarmDb()->sendSqlexec([&](kvDataBase *db) {
         if (!db || !db->getQuery())
             return;
         QSqlDatabase &sql = *db->getDB();
