@@ -20,7 +20,8 @@ QLocale english() { return QLocale(QLocale::English, QLocale::UnitedStates); }
 
 QString timeText(const QDateTime &time)
 {
-    return time.isNull() ? QString() : english().toString(time, QLatin1String(kTimePattern));
+    // Empty text, never NULL: the searches compare texts.
+    return time.isNull() ? QString(QLatin1String("")) : english().toString(time, QLatin1String(kTimePattern));
 }
 
 QDateTime timeFromText(const QString &text)
