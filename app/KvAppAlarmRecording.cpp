@@ -3,6 +3,7 @@
 #include "DeviceIteminfo.h"
 #include "KvAlarmRecorder.h"
 #include "KvLocalAlarmRecordFileInfoTable.h"
+#include "KvLocalRecordFileInfoTable.h"
 #include "Model_ServiceLocator.h"
 #include "devBase.h"
 
@@ -36,6 +37,10 @@ KvAlarmRecorder *recorder()
 
 void installRecordSpanReader()
 {
+    // The null-file scan lists only files of the line's own format.
+    KvLocalRecordFileInfoTable::setOwnFormatTest([](const QString &path) {
+        return DeviceIteminfo::getVendor(Model_ServiceLocator::getFileFactoryType(path)) == kOwnFormat;
+    });
     KvLocalAlarmRecordFileInfoTable::setSpanReader([](const QString &path, QDateTime &begin, QDateTime &end) {
         // Only files of the line's own format (a missing file is type 4).
         if (DeviceIteminfo::getVendor(Model_ServiceLocator::getFileFactoryType(path)) != kOwnFormat)

@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 #include "KvAppAlarmRecording.h"
+#include "KvSplashScreen.h"
+#include "repairRecFile.h"
 
 #include "KvAppAlarmEngine.h"
 #include "CXmlLanguage.h"
@@ -169,8 +171,16 @@ MainWindow::~MainWindow()
 void MainWindow::InitWindows()
 {
     m_serviceState = false;
-    // Local recording (disk models, schedules, record file repair) is not
-    // part of this build; the start-up load alone sets the service state.
+    // In account login the services are ready once the record files cut off
+    // by the last run have their times; in direct device login at once.
+    if (localAccount() && !m_repair) {
+        m_repair = new repairRecFile(this);
+        if (auto *splash = qobject_cast<KvSplashScreen *>(Model_ServiceLocator::getStartSplashScreen())) {
+            connect(m_repair, &repairRecFile::repairNullFsCount, splash, &KvSplashScreen::updateRepairLocalRecFiles);
+            connect(m_repair, &repairRecFile::repairCurNullFsNumber, splash, &KvSplashScreen::updateCurRepairLocalRecFile);
+        }
+        connect(m_repair, &repairRecFile::sendRepairFishToUI, this, [this] { m_serviceState = true; });
+    }
     m_aiSceneTimer = new QTimer(this);
     m_aiSceneTimer->setSingleShot(true);
     m_aiSceneTimer->setInterval(kAiSceneDelayMs);
@@ -379,9 +389,10 @@ void MainWindow::customEvent(QEvent *event)
 {
     const int type = int(event->type());
     if (type == QEvent::User + (kStartupLoadedEvent - 1000)) {
-        // Record files are not repaired by this build, so the start-up load
-        // is the last step in both login modes.
-        m_serviceState = true;
+        if (m_repair)
+            m_repair->repairLocalRecFiles();
+        else
+            m_serviceState = true;
     }
 }
 
