@@ -30,8 +30,10 @@ std::unique_ptr<KvAlarmRecorder> &recorderSlot()
 KvAlarmRecorder *recorder()
 {
     std::unique_ptr<KvAlarmRecorder> &slot = recorderSlot();
-    if (!slot && Model_ServiceLocator::getAlarmRecordFile())
+    if (!slot && Model_ServiceLocator::getAlarmRecordFile()) {
         slot = std::make_unique<KvAlarmRecorder>(Model_ServiceLocator::getAlarmRecordFile());
+        slot->setDayFlags(Model_ServiceLocator::getLocalAlarmFlags());
+    }
     return slot.get();
 }
 

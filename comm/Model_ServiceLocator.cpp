@@ -6,6 +6,7 @@
 #include "KvCustomEvent.h"
 #include "DataBaseWrap.h"
 #include "KvLocalAlarmRecordFileInfoTable.h"
+#include "KvLocalAlarmTable.h"
 #include "KvDbSchema.h"
 #include "KvEMailManager.h"
 #include "KvDeviceModelHooks.h"
@@ -143,6 +144,7 @@ QString Model_ServiceLocator::s_bcurPath;
 QObject *Model_ServiceLocator::m_hMainWnd = nullptr;
 QString Model_ServiceLocator::kv_PlaybackVideoPath;
 KvLocalAlarmRecordFileInfoTable *Model_ServiceLocator::kv_alarmRecordFile = nullptr;
+KvLocalAlarmTable *Model_ServiceLocator::kv_localAlarmFlags = nullptr;
 KvUser *Model_ServiceLocator::kv_curUser = nullptr;
 KvCurUserRight *Model_ServiceLocator::kv_curUserRight = nullptr;
 Model_MsgHelper *Model_ServiceLocator::kv_msgHelper = nullptr;
@@ -405,6 +407,8 @@ void Model_ServiceLocator::createServices()
     // Lives until the program ends; its open records are written at close.
     if (!kv_alarmRecordFile)
         kv_alarmRecordFile = new KvLocalAlarmRecordFileInfoTable;
+    if (!kv_localAlarmFlags)
+        kv_localAlarmFlags = new KvLocalAlarmTable;
     createStatusIcons(0, kLastChannelIconRow);
     createStatusIcons(kLastChannelIconRow, kStatusIconCount);
     createOverlayPictures();

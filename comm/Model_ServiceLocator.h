@@ -26,6 +26,7 @@ class KvCruisePlans;
 class kvTreeViewModel;
 class KvDeviceModelHooks;
 class KvLocalAlarmRecordFileInfoTable;
+class KvLocalAlarmTable;
 class KvFaceConfigDateBaseModel;
 class KvFaceConfigModel;
 class KvFaceModelConfiguration;
@@ -112,6 +113,8 @@ public:
     static RecordPath *getRecordPath() { return m_stopRecord; }
     // The index of alarm recordings (Local.db); null before createServices.
     static KvLocalAlarmRecordFileInfoTable *getAlarmRecordFile() { return kv_alarmRecordFile; }
+    // The calendars' day marks (Local.db); null before createServices.
+    static KvLocalAlarmTable *getLocalAlarmFlags() { return kv_localAlarmFlags; }
     static QString getPlaybackVideoPath() { return kv_PlaybackVideoPath; }
     static void setPlaybackVideoPath(const QString &path) { kv_PlaybackVideoPath = path; }
     static KvAlarmDistributor *getMsgDistributor() { return kv_msgDistributor; }
@@ -228,6 +231,7 @@ private:
     static QObject *m_hMainWnd;
     static QString kv_PlaybackVideoPath;
     static KvLocalAlarmRecordFileInfoTable *kv_alarmRecordFile;
+    static KvLocalAlarmTable *kv_localAlarmFlags;
     static KvUser *kv_curUser;
     static KvCurUserRight *kv_curUserRight;
     static Model_MsgHelper *kv_msgHelper;

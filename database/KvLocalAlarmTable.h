@@ -2,6 +2,8 @@
 // Day marks of the playback calendars ("Local" database): one table per
 // month, "TLocalAlarm<yyyyMM>", one row per channel and one 32-byte cell per
 // day: the picture and video kinds of that day as 128-bit type masks.
+#include "KvBigUint.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -12,12 +14,6 @@
 
 class kvDataBase;
 
-struct big_uint {
-    quint64 low = 0;  // types 0 to 63
-    quint64 high = 0; // types 64 and above
-    void set(int type) { (type < 64 ? low : high) |= quint64(1) << (type % 64); }
-    bool has(int type) const { return ((type < 64 ? low : high) >> (type % 64)) & 1; }
-};
 
 struct localflag {
     big_uint pictures;

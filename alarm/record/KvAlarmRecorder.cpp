@@ -5,6 +5,7 @@
 #include "FileSearch.h"
 #include "KvClock.h"
 #include "KvLocalAlarmRecordFileInfoTable.h"
+#include "KvLocalAlarmTable.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "alarm_modelitem.h"
@@ -157,6 +158,8 @@ void KvAlarmRecorder::processAlarmRecord(kvChannelData *node, alarm_modelitem *r
             entry->vendor = device ? device->getfactoryType() : 0;
             entry->recordType = row->m_type;
             m_index->AddLocalManualRecordToList(entry);
+            if (m_flags)
+                m_flags->addRecordToList(now.date(), node->getID(), row->m_type);
         }
     }
     Record &record = it.value();
@@ -205,6 +208,9 @@ void KvAlarmRecorder::finish(kvChannelData *node, Record record)
     m_device->closeStream(node, record.session);
     if (m_index && !record.path.isEmpty()) {
         m_index->getChannelToDb(node->getID());
+        // Type 0 picks the alarm recordings' pending day.
+        if (m_flags)
+            m_flags->addRecordToDB(node->getID(), 0);
         m_device->channelHasRecord(node);
     }
 }
@@ -218,6 +224,7 @@ void KvAlarmRecorder::queueCapture(kvChannelData *node, alarm_modelitem *row, al
         auto *task = new CaptureTask;
         task->row = row;
         task->path = row->m_capturePath;
+        task->type = row->m_type;
         task->engine = engine;
         m_captureTasks.insert(node, task);
         row->m_capturePending = true;
@@ -262,6 +269,9 @@ void KvAlarmRecorder::runCaptureJob()
         o.insert(QStringLiteral("picture name"), task->path);
         o.insert(QStringLiteral("channel"), qint64(node->getNO()));
         const bool ok = m_device->capture(node, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented))) >= 0;
+        if (ok && m_flags)
+            m_flags->updateLocalAlarm(QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs()).date(), node->getID(),
+                                      task->type, MonPicture);
         releaseRow(*task, true, ok ? task->path : QString());
 
         lock.relock();

@@ -16,6 +16,7 @@
 
 class DeviceIteminfo;
 class KvLocalAlarmRecordFileInfoTable;
+class KvLocalAlarmTable;
 class QTimer;
 class alarm_modelitem;
 class alarm_tablemodel;
@@ -50,6 +51,8 @@ public:
     // Neither is owned; a null device uses the client's device sessions.
     KvAlarmRecorder(KvLocalAlarmRecordFileInfoTable *index, KvAlarmRecordDevice *device = nullptr,
                     QObject *parent = nullptr);
+    // The calendars' day marks (not owned; null: none are set).
+    void setDayFlags(KvLocalAlarmTable *flags) { m_flags = flags; }
     ~KvAlarmRecorder() override;
 
     // Starts or joins the node's alarm recording for the row.
@@ -88,6 +91,7 @@ private:
         int state = 1; // 1 queued, 2 being taken
         alarm_modelitem *row = nullptr;
         QString path;
+        int type = 0;
         QPointer<QObject> engine; // the alarm_tablemodel that releases the row
     };
     // Hands the row's end of snapshot to the GUI thread: its new path (when
@@ -98,6 +102,7 @@ private:
 
     KvLocalAlarmRecordFileInfoTable *m_index;
     KvAlarmRecordDevice *m_device;
+    KvLocalAlarmTable *m_flags = nullptr;
     QMap<kvChannelData *, Record> m_records;
 
     QMutex m_captureMutex;

@@ -7,6 +7,7 @@
 #include "KvClock.h"
 #include "KvDbRecords.h"
 #include "KvLocalAlarmRecordFileInfoTable.h"
+#include "KvLocalAlarmTable.h"
 #include "alarm_modelitem.h"
 #include "kvChannelData.h"
 
@@ -147,7 +148,26 @@ protected:
     QuietRows rowsEnv;
     FakeDevice fake{dir.path()};
     KvLocalAlarmRecordFileInfoTable index;
-    std::unique_ptr<KvAlarmRecorder> recorder = std::make_unique<KvAlarmRecorder>(&index, &fake);
+    KvLocalAlarmTable flags;
+    std::unique_ptr<KvAlarmRecorder> recorder = makeRecorder();
+    std::unique_ptr<KvAlarmRecorder> makeRecorder()
+    {
+        auto r = std::make_unique<KvAlarmRecorder>(&index, &fake);
+        r->setDayFlags(&flags);
+        return r;
+    }
+    // The day cell of node 70 today (waits for the queued flag writes).
+    localflag todayCell()
+    {
+        localflag cell;
+        const QDate today = QDate::currentDate();
+        DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
+            QSqlQuery q(*db->getDB());
+            if (q.exec(QStringLiteral("SELECT day%1 FROM %2 WHERE ChannelID = 70").arg(today.day()).arg(KvLocalAlarmTable::tableName(today))) && q.next())
+                cell = KvLocalAlarmTable::byteArrayToFlag(q.value(0).toByteArray());
+        });
+        return cell;
+    }
     DeviceIteminfo device;
     kvChannelData node;
 };
@@ -170,6 +190,7 @@ TEST_F(AlarmRecordTest, begins_within_a_segment_share_its_file_and_a_later_begin
     EXPECT_FALSE(recorder->isRecording(&node));
     EXPECT_EQ(indexed(), QStringList{QStringLiteral("70_1.mp4 3 70")});
     EXPECT_TRUE(node.getHasRecord());
+    EXPECT_EQ(todayCell().video.low, quint64(1) << 3);
 
     auto third = row();
     recorder->processAlarmRecord(&node, third.get()); // 31 s after the first: a new file
@@ -229,6 +250,7 @@ TEST_F(AlarmRecordTest, snapshots_run_on_the_worker_and_a_failed_one_leaves_no_p
     EXPECT_EQ(good->m_capturePath, dir.path() + QStringLiteral("/ok.jpg"));
     EXPECT_TRUE(bad->m_capturePath.isEmpty());
     EXPECT_EQ(recorder->queuedCaptures(), 0);
+    EXPECT_EQ(todayCell().pictures.low, quint64(1) << 3); // the taken snapshot only
 }
 
 TEST_F(AlarmRecordTest, node_removal_drops_queued_snapshots_and_waits_for_the_one_being_taken)

@@ -86,7 +86,7 @@ TEST_F(LocalAlarmFlagsTest, a_recording_is_flagged_on_the_day_it_began)
 {
     flags.addRecordToList(QDate(2024, 3, 31), 9, 41);
     flags.addRecordToDB(9, 41); // ended on 1 April
-    EXPECT_TRUE(month(QDate(2024, 3, 31), 9)[30].video.has(41));
+    EXPECT_TRUE(month(QDate(2024, 3, 31), 9)[30].video.test(41));
     EXPECT_TRUE(month(QDate(2024, 4, 1), 9).isEmpty());
 }
 
