@@ -42,6 +42,11 @@ bool repairRecFile::readSpan(const QString &path, QDateTime &begin, QDateTime &e
     return true;
 }
 
+bool repairRecFile::isOwnFormat(const QString &path)
+{
+    return DeviceIteminfo::getVendor(Model_ServiceLocator::getFileFactoryType(path)) == kOwnVendor;
+}
+
 void repairRecFile::post(const std::function<void()> &job)
 {
     if (!m_worker)
@@ -124,9 +129,7 @@ void repairRecFile::repairFile(const QList<KvLocalRecordFileInfo> &records, cons
 {
     m_spanRows = records;
     const SpanRead read = m_read ? m_read : SpanRead(&repairRecFile::readSpan);
-    const Readable readable = m_readable ? m_readable : Readable([](const QString &path) {
-        return DeviceIteminfo::getVendor(Model_ServiceLocator::getFileFactoryType(path)) == kOwnVendor;
-    });
+    const Readable readable = m_readable ? m_readable : Readable(&repairRecFile::isOwnFormat);
     QList<KvLocalRecordFileInfo> *rows = &m_spanRows;
     post([this, rows, read, readable, start, end] {
         const QDateTime lastSecond(end.date(), QTime(23, 59, 59));

@@ -39,6 +39,9 @@ public:
 
     // The player library's reader (512-byte JSON reply, "begin time", "end time").
     static bool readSpan(const QString &path, QDateTime &begin, QDateTime &end);
+    // An existing file of the line's own record format (no other maker's
+    // name marker; a missing file is none).
+    static bool isOwnFormat(const QString &path);
 
 signals:
     void repairFishSig();
