@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -206,6 +207,12 @@ void KvLocalAlarmRecordFileInfoTable::registerChannel(quint64 channelId)
 void KvLocalAlarmRecordFileInfoTable::writeAndDelete(KvLocalRecordFileInfo *record)
 {
     std::unique_ptr<KvLocalRecordFileInfo> owned(record);
+    // A file that was never written (a full disk, a refused stream) holds
+    // nothing to play: no row points at it.
+    if (QFileInfo(record->path).size() <= 0) {
+        qDebug() << "alarm record without content, not indexed:" << record->path;
+        return;
+    }
     if (!addRecordFile(record))
         qDebug() << "alarm record not indexed:" << record->path;
 }

@@ -61,7 +61,8 @@ public:
 
     // Open records. Takes the record over as its channel's open record; a
     // record of the same channel that was open is closed and written first.
-    // A record without a file path has no file to index: it is deleted.
+    // A record without a file path has no file to index: it is deleted; so
+    // is, when it closes, a record whose file is missing or empty.
     void AddLocalManualRecordToList(KvLocalRecordFileInfo *record);
     KvLocalRecordFileInfo *openRecord(quint64 channelId) const { return m_channelRecordMap.value(channelId); }
     int openRecordCount() const { return m_channelRecordMap.size(); }
@@ -92,7 +93,7 @@ public:
     QStringList deleteOldestRecordFile(int days, QChar drive, int limit);
 
 private:
-    // Writes and destroys a closed record.
+    // Writes (when its file has content) and destroys a closed record.
     void writeAndDelete(KvLocalRecordFileInfo *record);
     void registerChannel(quint64 channelId);
 

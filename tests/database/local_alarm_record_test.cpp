@@ -217,6 +217,34 @@ TEST_F(LocalAlarmRecordTest, every_closed_replaced_or_open_record_gets_one_row_i
     EXPECT_EQ(registered, (QList<quint64>{1, 1, 7, 8}));
 }
 
+TEST_F(LocalAlarmRecordTest, a_file_left_empty_or_missing_gets_no_row_and_a_partly_written_one_does)
+{
+    Table table;
+    struct Case {
+        const char *name;
+        QByteArray bytes; // null: no file
+        bool indexed;
+    } cases[] = {
+        {"empty.mp4", QByteArray(""), false},
+        {"missing.mp4", QByteArray(), false},
+        {"partial.mp4", QByteArray(4096, 'x'), true},
+    };
+    quint64 channel = 1;
+    for (const Case &c : cases) {
+        const QString path = makeFile(QStringLiteral("20240305"), QLatin1String(c.name), false);
+        if (!c.bytes.isNull()) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        table.AddLocalManualRecordToList(record(channel, path, at("2024-03-05 10:00:00")));
+        table.getChannelToDb(channel++);
+        EXPECT_EQ(table.openRecordCount(), 0);
+    }
+    EXPECT_EQ(localRows(QStringLiteral("SELECT substr(filePath, -11) FROM TLocalAlarmRecordFileInfo_20240305")),
+              QStringList{QStringLiteral("partial.mp4")});
+}
+
 TEST_F(LocalAlarmRecordTest, close_takes_the_span_from_the_file_and_device_clock_closes_in_two_steps)
 {
     Table table;
