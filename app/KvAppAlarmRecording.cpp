@@ -2,6 +2,7 @@
 
 #include "KvAlarmRecorder.h"
 #include "KvLocalAlarmRecordFileInfoTable.h"
+#include "KvLocalManualRecordFileInfoTable.h"
 #include "KvLocalRecordFileInfoTable.h"
 #include "Model_ServiceLocator.h"
 #include "repairRecFile.h"
@@ -32,15 +33,20 @@ void installRecordSpanReader()
 {
     // The null-file scan lists only files of the line's own format.
     KvLocalRecordFileInfoTable::setOwnFormatTest(&repairRecFile::isOwnFormat);
-    KvLocalAlarmRecordFileInfoTable::setSpanReader([](const QString &path, QDateTime &begin, QDateTime &end) {
+    const auto ownSpan = [](const QString &path, QDateTime &begin, QDateTime &end) {
         return repairRecFile::isOwnFormat(path) && repairRecFile::readSpan(path, begin, end);
-    });
+    };
+    KvLocalAlarmRecordFileInfoTable::setSpanReader(ownSpan);
+    KvLocalManualRecordFileInfoTable::setSpanReader(ownSpan);
 }
 
 void stopRecording()
 {
     // Ends the sessions and writes the rows of the running segments.
     recorderSlot().reset();
+    // Manual recordings first, then the alarm recordings.
+    if (KvLocalManualRecordFileInfoTable *manual = Model_ServiceLocator::getManualRecordFile())
+        manual->getAllToDb();
     if (KvLocalAlarmRecordFileInfoTable *index = Model_ServiceLocator::getAlarmRecordFile())
         index->getAllToDb();
 }

@@ -8,7 +8,7 @@ namespace kvappalarm {
 KvAlarmRecorder *recorder();
 // The record files' own time span for the index (player library).
 void installRecordSpanReader();
-// Program close: every running alarm recording is closed and every open
-// alarm record written, before the databases go.
+// Program close: every running alarm recording is closed, and every pending
+// manual and open alarm record written, before the databases go.
 void stopRecording();
 } // namespace kvappalarm

@@ -7,6 +7,8 @@
 #include "DataBaseWrap.h"
 #include "KvLocalAlarmRecordFileInfoTable.h"
 #include "KvLocalAlarmTable.h"
+#include "KvLocalManualRecordFileInfoTable.h"
+#include "KvLocalRecordFileInfosMng.h"
 #include "KvDbSchema.h"
 #include "KvEMailManager.h"
 #include "KvDeviceModelHooks.h"
@@ -145,6 +147,8 @@ QObject *Model_ServiceLocator::m_hMainWnd = nullptr;
 QString Model_ServiceLocator::kv_PlaybackVideoPath;
 KvLocalAlarmRecordFileInfoTable *Model_ServiceLocator::kv_alarmRecordFile = nullptr;
 KvLocalAlarmTable *Model_ServiceLocator::kv_localAlarmFlags = nullptr;
+KvLocalManualRecordFileInfoTable *Model_ServiceLocator::kv_manualRecordFile = nullptr;
+KvLocalRecordFileInfosMng *Model_ServiceLocator::kv_localRecFiles = nullptr;
 KvUser *Model_ServiceLocator::kv_curUser = nullptr;
 KvCurUserRight *Model_ServiceLocator::kv_curUserRight = nullptr;
 Model_MsgHelper *Model_ServiceLocator::kv_msgHelper = nullptr;
@@ -279,6 +283,7 @@ void Model_ServiceLocator::repairLocalDB()
             return;
         QSqlQuery query(*db->getDB());
         KvLocalAlarmRecordFileInfoTable::repairAlarmObjTable(&query);
+        KvLocalManualRecordFileInfoTable::repairAlarmObjTable(&query);
     });
 }
 
@@ -409,6 +414,12 @@ void Model_ServiceLocator::createServices()
         kv_alarmRecordFile = new KvLocalAlarmRecordFileInfoTable;
     if (!kv_localAlarmFlags)
         kv_localAlarmFlags = new KvLocalAlarmTable;
+    if (!kv_manualRecordFile)
+        kv_manualRecordFile = new KvLocalManualRecordFileInfoTable;
+    if (!kv_localRecFiles) {
+        kv_localRecFiles = new KvLocalRecordFileInfosMng(this);
+        kv_localRecFiles->setDayFlags(kv_localAlarmFlags);
+    }
     createStatusIcons(0, kLastChannelIconRow);
     createStatusIcons(kLastChannelIconRow, kStatusIconCount);
     createOverlayPictures();
