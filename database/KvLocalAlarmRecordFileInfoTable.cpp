@@ -120,16 +120,7 @@ QString KvLocalAlarmRecordFileInfoTable::getTableName(const QString &filePath)
 
 bool KvLocalAlarmRecordFileInfoTable::isExistingForTableName(const QString &tableName)
 {
-    bool found = false;
-    alarmDb()->sendSqlexec([&](kvDataBase *db) {
-        if (!db || !db->getQuery())
-            return;
-        QSqlQuery q(*db->getDB());
-        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = :name"));
-        q.bindValue(QStringLiteral(":name"), tableName);
-        found = q.exec() && q.next();
-    });
-    return found;
+    return kvlocalrec::tableExists(tableName);
 }
 
 bool KvLocalAlarmRecordFileInfoTable::addRecordFile(KvLocalRecordFileInfo *record)
@@ -259,17 +250,7 @@ void KvLocalAlarmRecordFileInfoTable::getChannelToDb(quint64 channelId)
 bool KvLocalAlarmRecordFileInfoTable::setWebportDevtimeToDb(quint64 channelId, const QDateTime &deviceTime)
 {
     KvLocalRecordFileInfo *record = m_channelRecordMap.value(channelId);
-    if (!record)
-        return false;
-    if (record->start.isNull())
-        record->start = deviceTime;
-    else if (record->end.isNull())
-        record->end = deviceTime;
-    if (record->saveStartTime.isNull())
-        record->saveStartTime = deviceTime;
-    else if (record->saveTime.isNull())
-        record->saveTime = deviceTime;
-    if (record->start.isNull() || record->end.isNull())
+    if (!record || !kvlocalrec::takeDeviceTime(*record, deviceTime))
         return false;
     m_channelRecordMap.remove(channelId);
     repairFile(record);
@@ -296,17 +277,10 @@ void KvLocalAlarmRecordFileInfoTable::getAllToDb()
 
 void KvLocalAlarmRecordFileInfoTable::repairFile(KvLocalRecordFileInfo *record)
 {
-    if (!record || !g_spanReader)
-        return;
     QDateTime begin;
     QDateTime end;
-    if (!g_spanReader(record->path, begin, end))
-        return;
-    record->start = begin;
-    record->end = end;
-    if (record->saveStartTime.isValid() && begin.isValid() && end.isValid())
-        record->saveTime = record->saveStartTime.addSecs(begin.secsTo(end));
-    record->hasTimes = record->start.isValid() && record->end.isValid();
+    if (record && g_spanReader && g_spanReader(record->path, begin, end))
+        kvlocalrec::applySpan(*record, begin, end);
 }
 
 bool KvLocalAlarmRecordFileInfoTable::bOutdateTable(QDate &date, const QString &tableName, int days)

@@ -117,17 +117,7 @@ void KvLocalManualRecordFileInfoTable::getChannelToDb(quint64 channelId, const Q
 bool KvLocalManualRecordFileInfoTable::setWebportDevtimeToDb(quint64 channelId, const QDateTime &deviceTime)
 {
     KvLocalRecordFileInfo *entry = m_manualRecords.value(channelId);
-    if (!entry)
-        return false;
-    if (entry->start.isNull())
-        entry->start = deviceTime;
-    else if (entry->end.isNull())
-        entry->end = deviceTime;
-    if (entry->saveStartTime.isNull())
-        entry->saveStartTime = deviceTime;
-    else if (entry->saveTime.isNull())
-        entry->saveTime = deviceTime;
-    if (entry->start.isNull() || entry->end.isNull())
+    if (!entry || !kvlocalrec::takeDeviceTime(*entry, deviceTime))
         return false;
     m_manualRecords.remove(channelId);
     storeAndDelete(entry);
@@ -138,13 +128,8 @@ void KvLocalManualRecordFileInfoTable::repairFile(KvLocalRecordFileInfo *entry)
 {
     QDateTime begin;
     QDateTime end;
-    if (!entry || !g_manualSpan || !g_manualSpan(entry->path, begin, end))
-        return;
-    entry->start = begin;
-    entry->end = end;
-    if (entry->saveStartTime.isValid() && begin.isValid() && end.isValid())
-        entry->saveTime = entry->saveStartTime.addSecs(begin.secsTo(end));
-    entry->hasTimes = entry->start.isValid() && entry->end.isValid();
+    if (entry && g_manualSpan && g_manualSpan(entry->path, begin, end))
+        kvlocalrec::applySpan(*entry, begin, end);
 }
 
 void KvLocalManualRecordFileInfoTable::AddManualRecord(const KvLocalRecordFileInfo &entry)

@@ -1,6 +1,8 @@
 #include "KvLocalRecordDb.h"
 
+#include "DataBaseWrap.h"
 #include "KvClock.h"
+#include "KvLocalRecordFileInfo.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -97,6 +99,42 @@ bool outdated(QDate &date, const QString &tableName, int days)
     if (!date.isValid())
         return true;
     return date.addDays(days) <= now().date();
+}
+
+bool tableExists(const QString &tableName)
+{
+    bool found = false;
+    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
+        if (!db || !db->getQuery())
+            return;
+        QSqlQuery q(*db->getDB());
+        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = :name"));
+        q.bindValue(QStringLiteral(":name"), tableName);
+        found = q.exec() && q.next();
+    });
+    return found;
+}
+
+bool takeDeviceTime(KvLocalRecordFileInfo &record, const QDateTime &deviceTime)
+{
+    if (record.start.isNull())
+        record.start = deviceTime;
+    else if (record.end.isNull())
+        record.end = deviceTime;
+    if (record.saveStartTime.isNull())
+        record.saveStartTime = deviceTime;
+    else if (record.saveTime.isNull())
+        record.saveTime = deviceTime;
+    return !record.start.isNull() && !record.end.isNull();
+}
+
+void applySpan(KvLocalRecordFileInfo &record, const QDateTime &begin, const QDateTime &end)
+{
+    record.start = begin;
+    record.end = end;
+    if (record.saveStartTime.isValid() && begin.isValid() && end.isValid())
+        record.saveTime = record.saveStartTime.addSecs(begin.secsTo(end));
+    record.hasTimes = record.start.isValid() && record.end.isValid();
 }
 
 } // namespace kvlocalrec

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class KvLocalRecordFileInfo;
 class QSqlDatabase;
 
 namespace kvlocalrec {
@@ -28,4 +29,12 @@ QStringList dayTables(QSqlDatabase &db, const QString &base, bool ascending = tr
 // Retention test: 0 days outdates every table, a negative count none, n days
 // the tables at least n days old; a name that is no day counts as outdated.
 bool outdated(QDate &date, const QString &tableName, int days);
+// Blocking: whether the "Local" database has a table of exactly that name.
+bool tableExists(const QString &tableName);
+// Feeds one reading of the device clock into an open record: the first
+// missing of start/end and of save start/save end takes it. True when both
+// start and end are known.
+bool takeDeviceTime(KvLocalRecordFileInfo &record, const QDateTime &deviceTime);
+// Start and end from the file's own span; the save span gets its length.
+void applySpan(KvLocalRecordFileInfo &record, const QDateTime &begin, const QDateTime &end);
 } // namespace kvlocalrec

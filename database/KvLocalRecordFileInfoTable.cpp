@@ -102,16 +102,7 @@ QString KvLocalRecordFileInfoTable::getTableName(const QString &filePath)
 
 bool KvLocalRecordFileInfoTable::isExistingForTableName(const QString &tableName)
 {
-    bool found = false;
-    recordDb()->sendSqlexec([&](kvDataBase *db) {
-        if (!recordDbUsable(db))
-            return;
-        QSqlQuery q(*db->getDB());
-        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = :name"));
-        q.bindValue(QStringLiteral(":name"), tableName);
-        found = q.exec() && q.next();
-    });
-    return found;
+    return kvlocalrec::tableExists(tableName);
 }
 
 bool KvLocalRecordFileInfoTable::addRecordFile(KvLocalRecordFileInfo &record)

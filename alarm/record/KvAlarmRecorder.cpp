@@ -285,16 +285,16 @@ void KvAlarmRecorder::runCaptureJob()
     }
 }
 
-bool KvAlarmRecorder::waiteCapture(DeviceIteminfo *device, bool all)
+bool KvAlarmRecorder::dropQueued(const std::function<bool(kvChannelData *)> &concerns)
 {
     QMutexLocker lock(&m_captureMutex);
     bool busy = false;
     for (auto it = m_captureTasks.begin(); it != m_captureTasks.end();) {
-        DeviceIteminfo *owner = it.key() ? it.key()->getDevice() : nullptr;
-        if (!all && owner != device) {
+        if (!concerns(it.key())) {
             ++it;
             continue;
         }
+        // A snapshot being taken is the job's to end.
         if (it.value()->state == 2) {
             busy = true;
             ++it;
@@ -307,21 +307,14 @@ bool KvAlarmRecorder::waiteCapture(DeviceIteminfo *device, bool all)
     return busy;
 }
 
+bool KvAlarmRecorder::waiteCapture(DeviceIteminfo *device, bool all)
+{
+    return dropQueued([device, all](kvChannelData *node) { return all || (node && node->getDevice() == device); });
+}
+
 bool KvAlarmRecorder::waiteforChnCapture(kvChannelData *node)
 {
-    QMutexLocker lock(&m_captureMutex);
-    bool busy = false;
-    for (auto it = m_captureTasks.find(node); it != m_captureTasks.end() && it.key() == node;) {
-        if (it.value()->state == 2) {
-            busy = true;
-            ++it;
-            continue;
-        }
-        releaseRow(*it.value(), false, QString());
-        delete it.value();
-        it = m_captureTasks.erase(it);
-    }
-    return busy;
+    return dropQueued([node](kvChannelData *n) { return n == node; });
 }
 
 void KvAlarmRecorder::discardCaptures(DeviceIteminfo *device, kvChannelData *node)

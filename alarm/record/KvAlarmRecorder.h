@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class DeviceIteminfo;
 class KvLocalAlarmRecordFileInfoTable;
 class KvLocalAlarmTable;
@@ -99,6 +101,9 @@ private:
     void releaseRow(const CaptureTask &task, bool taken, const QString &path);
     void finish(kvChannelData *node, Record record);
     void runCaptureJob();
+    // Drops the queued snapshots of the nodes `concerns` picks; true while
+    // one of them is being taken.
+    bool dropQueued(const std::function<bool(kvChannelData *)> &concerns);
 
     KvLocalAlarmRecordFileInfoTable *m_index;
     KvAlarmRecordDevice *m_device;

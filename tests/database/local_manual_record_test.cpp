@@ -17,18 +17,6 @@ namespace {
 
 QDateTime manualAt(const char *t) { return QDateTime::fromString(QLatin1String(t), QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
 
-QStringList manualRows(const QString &sql)
-{
-    QStringList out;
-    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
-        QSqlQuery q(*db->getDB());
-        q.exec(sql);
-        while (q.next())
-            out << q.value(0).toString();
-    });
-    return out;
-}
-
 class ManualAnswers : public QObject {
 public:
     QList<QList<KvLocalRecordFileInfo>> lists;
@@ -94,7 +82,7 @@ TEST_F(ManualRecordTest, recordings_are_stored_when_both_ends_are_known)
     EXPECT_FALSE(table.setWebportDevtimeToDb(3, manualAt("2024-03-05 11:00:00")));
     EXPECT_TRUE(table.setWebportDevtimeToDb(3, manualAt("2024-03-05 11:00:30")));
     EXPECT_EQ(table.pendingCount(), 0);
-    EXPECT_EQ(manualRows(QStringLiteral("SELECT substr(filePath, -9) || '|' || StartTime || '|' || EndTime || '|' || SaveTime "
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT substr(filePath, -9) || '|' || StartTime || '|' || EndTime || '|' || SaveTime "
                                         "FROM TLocalManualRecordFileInfo ORDER BY ID")),
               (QStringList{QStringLiteral("second.rf|20240305 10:01:00|20240305 10:06:00|20240305 12:00:00"),
                            QStringLiteral("device.rf|20240305 11:00:00|20240305 11:00:30|20240305 11:00:30")}));
@@ -107,7 +95,7 @@ TEST_F(ManualRecordTest, close_stores_every_pending_recording_in_channel_order)
     table.AddLocalManualRecordToList(entry(3, "three.rf", "2024-03-05 10:00:00"));
     table.getAllToDb();
     EXPECT_EQ(registered, (QList<quint64>{3, 7}));
-    EXPECT_EQ(manualRows(QStringLiteral("SELECT ChannelId || ' ' || EndTime FROM TLocalManualRecordFileInfo ORDER BY ID")),
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT ChannelId || ' ' || EndTime FROM TLocalManualRecordFileInfo ORDER BY ID")),
               (QStringList{QStringLiteral("3 20240305 12:00:00"), QStringLiteral("7 20240305 12:00:00")}));
 }
 
@@ -138,7 +126,7 @@ TEST_F(ManualRecordTest, searches_skip_missing_files_and_the_queued_one_answers_
     ASSERT_EQ(answers.lists.size(), 1);
     EXPECT_TRUE(answers.lists[0].isEmpty());
     EXPECT_EQ(answers.channels[0], 4u);
-    EXPECT_EQ(manualRows(QStringLiteral("SELECT count(*) FROM TLocalManualRecordFileInfo WHERE filePath LIKE '%gone.rf'")),
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT count(*) FROM TLocalManualRecordFileInfo WHERE filePath LIKE '%gone.rf'")),
               QStringList{QStringLiteral("0")});
 }
 
@@ -153,7 +141,7 @@ TEST_F(ManualRecordTest, old_tables_get_the_save_time_columns_and_the_schedule_l
         for (int run = 0; run < 2; ++run)
             KvLocalManualRecordFileInfoTable::repairAlarmObjTable(&q);
     });
-    EXPECT_EQ(manualRows(QStringLiteral("SELECT filePath || '|' || SaveStartTime || '|' || SaveTime FROM TLocalManualRecordFileInfo")),
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT filePath || '|' || SaveStartTime || '|' || SaveTime FROM TLocalManualRecordFileInfo")),
               QStringList{QStringLiteral("/old.rf||")});
 
     kvAlarmAndManualSchedule schedule;

@@ -14,18 +14,6 @@
 
 namespace {
 
-QStringList mngRows(const QString &sql)
-{
-    QStringList out;
-    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
-        QSqlQuery q(*db->getDB());
-        q.exec(sql);
-        while (q.next())
-            out << q.value(0).toString();
-    });
-    return out;
-}
-
 class RecordFilesMngTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -66,7 +54,7 @@ TEST_F(RecordFilesMngTest, a_file_of_101_kib_keeps_its_row_and_times_a_smaller_o
         EXPECT_FALSE(mng.hasOpenFile(ch));
         ++ch;
     }
-    EXPECT_EQ(mngRows(QStringLiteral("SELECT substr(filePath, -9) || ' ' || StartTime || ' ' || EndTime FROM TLocalRecordFileInfo_20240305")),
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT substr(filePath, -9) || ' ' || StartTime || ' ' || EndTime FROM TLocalRecordFileInfo_20240305")),
               QStringList{QStringLiteral("enough.rf ") + KvLocalRecordFileInfosMng::fromMicroseconds(quint64(1709625600) * 1000000).toString(QStringLiteral("yyyyMMdd hh:mm:ss"))
                           + QLatin1Char(' ') + KvLocalRecordFileInfosMng::fromMicroseconds(quint64(1709625661) * 1000000).toString(QStringLiteral("yyyyMMdd hh:mm:ss"))});
     // No open file: nothing written, nothing listed.
@@ -86,10 +74,10 @@ TEST_F(RecordFilesMngTest, files_stopped_together_are_written_at_once_and_a_repl
     mng.addStopFiles(1, start, start.addSecs(60));
     mng.addStopFiles(2, start, start.addSecs(90));
     EXPECT_EQ(mng.stopFileCount(), 2);
-    EXPECT_EQ(mngRows(QStringLiteral("SELECT count(*) FROM TLocalRecordFileInfo_20240305 WHERE EndTime <> ''")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT count(*) FROM TLocalRecordFileInfo_20240305 WHERE EndTime <> ''")), QStringList{QStringLiteral("0")});
     mng.saveStopFile();
     EXPECT_EQ(mng.stopFileCount(), 0);
-    EXPECT_EQ(mngRows(QStringLiteral("SELECT substr(filePath, -9) || ' ' || EndTime FROM TLocalRecordFileInfo_20240305 ORDER BY ID")),
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT substr(filePath, -9) || ' ' || EndTime FROM TLocalRecordFileInfo_20240305 ORDER BY ID")),
               (QStringList{QStringLiteral("/first.rf "), QStringLiteral("second.rf 20240305 10:01:00"),
                            QStringLiteral("/third.rf 20240305 10:01:30")}));
 }

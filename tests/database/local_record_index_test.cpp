@@ -30,19 +30,6 @@ void execLocal(const QString &sql)
     });
 }
 
-QStringList localColumn(const QString &sql)
-{
-    QStringList out;
-    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
-        QSqlQuery q(*db->getDB());
-        if (!q.exec(sql))
-            out << QStringLiteral("<failed>");
-        while (q.next())
-            out << q.value(0).toString();
-    });
-    return out;
-}
-
 QDateTime atTime(const char *text) { return QDateTime::fromString(QLatin1String(text), QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
 
 class Answers : public QObject {
@@ -140,7 +127,7 @@ TEST_F(LocalRecordIndexTest, only_eight_digit_day_tables_are_listed_named_or_dro
     for (const Drop &d : drops)
         EXPECT_EQ(index.delTableByName(QLatin1String(d.name)), d.dropped) << d.name;
     EXPECT_FALSE(index.delRecordFileByID(QStringLiteral("TLocalRecordFileInfoS"), {1}));
-    EXPECT_EQ(localColumn(QStringLiteral("SELECT count(*) FROM TLocalRecordFileInfoS")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT count(*) FROM TLocalRecordFileInfoS")), QStringList{QStringLiteral("1")});
 
     bool allUnlocked = false;
     QList<KvLocalRecordFileInfo> out;
@@ -153,7 +140,7 @@ TEST_F(LocalRecordIndexTest, only_eight_digit_day_tables_are_listed_named_or_dro
     bad.path = file("20240305 --", "b.rf");
     EXPECT_FALSE(index.addRecordFile(bad));
     EXPECT_TRUE(index.delTableByName(QStringLiteral("TLocalRecordFileInfo_20240305")));
-    EXPECT_EQ(localColumn(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'TLocalRecordFileInfo_20240305'")),
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'TLocalRecordFileInfo_20240305'")),
               QStringList{QStringLiteral("0")});
 }
 
@@ -175,7 +162,7 @@ TEST_F(LocalRecordIndexTest, day_search_answers_with_the_rows_in_the_event_and_f
     ASSERT_EQ(a.rows.size(), 1);
     EXPECT_EQ(QFileInfo(a.rows[0].path).fileName(), QStringLiteral("begin.rf"));
     EXPECT_TRUE(a.rows[0].hasTimes);
-    EXPECT_EQ(localColumn(QStringLiteral("SELECT count(*) FROM TLocalRecordFileInfo_20240305 WHERE filePath LIKE '%gone.rf'")),
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT count(*) FROM TLocalRecordFileInfo_20240305 WHERE filePath LIKE '%gone.rf'")),
               QStringList{QStringLiteral("0")});
 }
 
@@ -229,7 +216,7 @@ TEST_F(LocalRecordIndexTest, null_file_scan_lists_large_own_files_of_the_newest_
     rec.endTime = atTime("2024-03-05 08:30:00");
     rec.saveTime = atTime("2024-03-20 12:00:00");
     index.updateRecordFile(QList<RecFileInfo>{rec});
-    EXPECT_EQ(localColumn(QStringLiteral("SELECT StartTime || '|' || EndTime || '|' || SaveTime FROM TLocalRecordFileInfo_20240305 WHERE ID = %1").arg(want)),
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT StartTime || '|' || EndTime || '|' || SaveTime FROM TLocalRecordFileInfo_20240305 WHERE ID = %1").arg(want)),
               QStringList{QStringLiteral("20240305 08:00:01|20240305 08:30:00|20240320 12:00:00")});
 }
 

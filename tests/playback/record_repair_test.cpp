@@ -18,18 +18,6 @@ namespace {
 
 QDateTime when(const char *text) { return QDateTime::fromString(QLatin1String(text), QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
 
-QStringList rows(const QString &sql)
-{
-    QStringList out;
-    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
-        QSqlQuery q(*db->getDB());
-        q.exec(sql);
-        while (q.next())
-            out << q.value(0).toString();
-    });
-    return out;
-}
-
 class RecordRepairTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -96,14 +84,14 @@ TEST_F(RecordRepairTest, startup_pass_repairs_the_readable_rows_of_the_newest_ta
     for (const QList<QVariant> &s : progress)
         steps << s[0].toInt();
     EXPECT_EQ(steps, (QList<int>{1, 2, 3}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT substr(filePath, -6) || ' ' || StartTime || ' ' || EndTime || ' ' || SaveTime "
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT substr(filePath, -6) || ' ' || StartTime || ' ' || EndTime || ' ' || SaveTime "
                                   "FROM TLocalRecordFileInfo_20240305 ORDER BY ID")),
               (QStringList{QStringLiteral("/r1.rf 20240305 08:00:01 20240305 08:30:00 20240306 09:00:00"),
                            QStringLiteral("r2x.rf   "),
                            QStringLiteral("/r3.rf 20240305 08:00:01 20240305 08:30:00 20240306 09:00:00"),
                            QStringLiteral("r4x.rf   "),
                            QStringLiteral("/r5.rf 20240305 08:00:01 20240305 08:30:00 20240306 09:00:00")}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT StartTime FROM TLocalRecordFileInfo_20240304")), QStringList{QString()});
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT StartTime FROM TLocalRecordFileInfo_20240304")), QStringList{QString()});
 
     // Nothing left to repair: done at once, no count.
     repair.setSpanRead([](const QString &, QDateTime &, QDateTime &) { return false; });
