@@ -145,28 +145,7 @@ bool KvLocalAlarmRecordFileInfoTable::lockRecordFile(const QDate &day, const QLi
     if (ids.isEmpty())
         return true;
     const QString table = dayTableName(day);
-    if (table.isEmpty() || !isExistingForTableName(table))
-        return false;
-    bool ok = false;
-    alarmDb()->sendSqlexec([&](kvDataBase *db) {
-        if (!db || !db->getQuery())
-            return;
-        const bool begun = db->beginTransaction();
-        ok = true;
-        QSqlQuery q(*db->getDB());
-        q.prepare(QStringLiteral("UPDATE %1 SET Lock = :Lock WHERE ID = :ID").arg(kvlocalrec::quoted(table)));
-        for (quint64 id : ids) {
-            q.bindValue(QStringLiteral(":Lock"), lock);
-            q.bindValue(QStringLiteral(":ID"), qint64(id));
-            if (!q.exec()) {
-                qDebug() << "sql errno:" << q.lastError().text();
-                ok = false;
-            }
-        }
-        if (begun)
-            db->commitTransaction();
-    });
-    return ok;
+    return !table.isEmpty() && isExistingForTableName(table) && kvlocalrec::lockRows(table, ids, lock);
 }
 
 void KvLocalAlarmRecordFileInfoTable::repairAlarmObjTable(QSqlQuery *query)

@@ -4,7 +4,9 @@
 #include "KvClock.h"
 #include "KvLocalRecordFileInfo.h"
 
+#include <QDebug>
 #include <QLocale>
+#include <QSqlError>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -113,6 +115,31 @@ bool tableExists(const QString &tableName)
         found = q.exec() && q.next();
     });
     return found;
+}
+
+bool lockRows(const QString &tableName, const QList<quint64> &ids, bool lock)
+{
+    bool ok = false;
+    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
+        if (!db || !db->getQuery())
+            return;
+        const bool begun = db->beginTransaction();
+        QSqlQuery q(*db->getDB());
+        ok = q.prepare(QStringLiteral("UPDATE %1 SET Lock = :Lock WHERE ID = :ID").arg(quoted(tableName)));
+        for (quint64 id : ids) {
+            if (!ok)
+                break;
+            q.bindValue(QStringLiteral(":Lock"), lock);
+            q.bindValue(QStringLiteral(":ID"), qint64(id));
+            if (!q.exec()) {
+                qDebug() << "sql errno:" << q.lastError().text();
+                ok = false;
+            }
+        }
+        if (begun)
+            db->commitTransaction();
+    });
+    return ok;
 }
 
 bool takeDeviceTime(KvLocalRecordFileInfo &record, const QDateTime &deviceTime)

@@ -3,6 +3,7 @@
 // table names (built only from valid dates, quoted) and their listing.
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,9 @@ QStringList dayTables(QSqlDatabase &db, const QString &base, bool ascending = tr
 bool outdated(QDate &date, const QString &tableName, int days);
 // Blocking: whether the "Local" database has a table of exactly that name.
 bool tableExists(const QString &tableName);
+// Blocking: sets Lock of the rows with these ids in one transaction; false
+// when a statement failed.
+bool lockRows(const QString &tableName, const QList<quint64> &ids, bool lock);
 // Feeds one reading of the device clock into an open record: the first
 // missing of start/end and of save start/save end takes it. True when both
 // start and end are known.

@@ -220,31 +220,7 @@ bool KvLocalRecordFileInfoTable::lockRecordFile(const QDate &day, const QList<qu
     if (ids.isEmpty())
         return true;
     const QString table = dayTableName(day);
-    if (table.isEmpty())
-        return false;
-    bool ok = false;
-    recordDb()->sendSqlexec([&](kvDataBase *db) {
-        if (!recordDbUsable(db))
-            return;
-        const bool begun = db->beginTransaction();
-        ok = true;
-        QSqlQuery q(*db->getDB());
-        if (!q.prepare(QStringLiteral("UPDATE %1 SET Lock = :Lock WHERE ID = :ID").arg(kvlocalrec::quoted(table))))
-            ok = false;
-        for (quint64 id : ids) {
-            if (!ok)
-                break;
-            q.bindValue(QStringLiteral(":Lock"), lock);
-            q.bindValue(QStringLiteral(":ID"), qint64(id));
-            if (!q.exec()) {
-                qDebug() << "sql errno:" << q.lastError().text();
-                ok = false;
-            }
-        }
-        if (begun)
-            db->commitTransaction();
-    });
-    return ok;
+    return !table.isEmpty() && isExistingForTableName(table) && kvlocalrec::lockRows(table, ids, lock);
 }
 
 QList<KvLocalRecordFileInfo> KvLocalRecordFileInfoTable::getAllRecordFilesEx(const QString &tableName)
