@@ -7,6 +7,8 @@
 #include "Model_ServiceLocator.h"
 #include "repairRecFile.h"
 
+#include <QSet>
+
 #include <memory>
 
 namespace kvappalarm {
@@ -38,6 +40,26 @@ void installRecordSpanReader()
     };
     KvLocalAlarmRecordFileInfoTable::setSpanReader(ownSpan);
     KvLocalManualRecordFileInfoTable::setSpanReader(ownSpan);
+    // A channel with an alarm or manual recording enters the alarm-and-manual
+    // schedule list once (the list is read from Local.db at the first one).
+    const auto registrar = [](quint64 channelId) {
+        static std::unique_ptr<QSet<quint64>> listed;
+        static kvAlarmAndManualSchedule schedule;
+        if (!listed) {
+            listed = std::make_unique<QSet<quint64>>();
+            for (const KvAlarmManualPlan &plan : schedule.GetAlarmAndManualSchedule())
+                listed->insert(plan.channelId);
+        }
+        if (listed->contains(channelId))
+            return;
+        listed->insert(channelId);
+        KvAlarmManualPlan plan;
+        plan.channelId = channelId;
+        plan.isChecked = true;
+        schedule.AddAlarmAndManualSchedule(plan);
+    };
+    KvLocalAlarmRecordFileInfoTable::setChannelRegistrar(registrar);
+    KvLocalManualRecordFileInfoTable::setChannelRegistrar(registrar);
 }
 
 void stopRecording()
