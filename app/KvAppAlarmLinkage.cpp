@@ -3,12 +3,16 @@
 #include "KvAlarmLinkageEnv.h"
 #include "KvAlarmVideoFullScreen.h"
 #include "KvAlarmLogIntake.h"
+#include "KvAlarmRecorder.h"
+#include "KvAppAlarmRecording.h"
+#include "FileSearch.h"
 #include "KvUser.h"
 #include "Model_ServiceLocator.h"
 #include "PreviewMap.h"
 #include "PreviewVideo.h"
 #include "alarm_tablemodel.h"
 #include "KvWindBase.h"
+#include "kvChannelData.h"
 #include "kvTreeEnv.h"
 
 #include <QApplication>
@@ -26,6 +30,31 @@ public:
     {
         for (PreviewVideo *video : PreviewMap::getPreviewVideo(node))
             video->updatePreviewPic(type, state);
+    }
+    void startRecord(kvChannelData *node, alarm_modelitem *row) override
+    {
+        if (KvAlarmRecorder *r = recorder())
+            r->processAlarmRecord(node, row);
+    }
+    void endRecord(kvChannelData *node) override
+    {
+        if (KvAlarmRecorder *r = recorder())
+            r->endRecord(node);
+    }
+    QString capturePath(kvChannelData *node, int type, const QDateTime &time) override
+    {
+        return FileSearch::getCaptureFileName(time, node, FileSearch::AlarmCapture,
+                                              node ? int(node->getStreamType()) : 0, true, false, type);
+    }
+    void queueCapture(kvChannelData *node, alarm_modelitem *row) override
+    {
+        if (KvAlarmRecorder *r = recorder())
+            r->queueCapture(node, row, alarm_tablemodel::getATModel());
+    }
+    void discardCaptures(DeviceIteminfo *device, kvChannelData *node) override
+    {
+        if (KvAlarmRecorder *r = recorder())
+            r->discardCaptures(device, node);
     }
 };
 
@@ -89,6 +118,7 @@ void installLinkage(DevMsgDistributor::Hooks &hooks)
     static QtAlarmSoundPlayer player;
     static AppPopupView popup;
     KvAlarmLinkageEnv::set(&env);
+    installRecordSpanReader();
     alarm_tablemodel *engine = alarm_tablemodel::getATModel();
     engine->setSoundPlayer(&player);
     engine->setPopupView(&popup);

@@ -1,4 +1,7 @@
 #include "MainWindow.h"
+#include "KvAppAlarmRecording.h"
+#include "KvSplashScreen.h"
+#include "repairRecFile.h"
 
 #include "KvRemoteConfig.h"
 
@@ -180,8 +183,16 @@ MainWindow::~MainWindow()
 void MainWindow::InitWindows()
 {
     m_serviceState = false;
-    // Local recording (disk models, schedules, record file repair) is not
-    // part of this build; the start-up load alone sets the service state.
+    // In account login the services are ready once the record files cut off
+    // by the last run have their times; in direct device login at once.
+    if (localAccount() && !m_repair) {
+        m_repair = new repairRecFile(this);
+        if (auto *splash = qobject_cast<KvSplashScreen *>(Model_ServiceLocator::getStartSplashScreen())) {
+            connect(m_repair, &repairRecFile::repairNullFsCount, splash, &KvSplashScreen::updateRepairLocalRecFiles);
+            connect(m_repair, &repairRecFile::repairCurNullFsNumber, splash, &KvSplashScreen::updateCurRepairLocalRecFile);
+        }
+        connect(m_repair, &repairRecFile::sendRepairFishToUI, this, [this] { m_serviceState = true; });
+    }
     m_aiSceneTimer = new QTimer(this);
     m_aiSceneTimer->setSingleShot(true);
     m_aiSceneTimer->setInterval(kAiSceneDelayMs);
@@ -422,9 +433,10 @@ void MainWindow::customEvent(QEvent *event)
 {
     const int type = int(event->type());
     if (type == QEvent::User + (kStartupLoadedEvent - 1000)) {
-        // Record files are not repaired by this build, so the start-up load
-        // is the last step in both login modes.
-        m_serviceState = true;
+        if (m_repair)
+            m_repair->repairLocalRecFiles();
+        else
+            m_serviceState = true;
     }
 }
 
@@ -871,8 +883,10 @@ void MainWindow::closeWindowRespone(bool restart)
         KvRemoteConfig::closeRemoteSettingPage();
         quitMain();
     }
-    // The alarm engine ends before the databases go.
+    // The alarm engine ends before the databases go; so do the alarm
+    // recordings, whose files all get their rows.
     kvappalarm::stop();
+    kvappalarm::stopRecording();
     DataBaseWrap::releaseDB(QStringLiteral("base"));
     DataBaseWrap::releaseDB(QStringLiteral("Alarm"));
     DataBaseWrap::releaseDB(QStringLiteral("Local"));

@@ -146,6 +146,8 @@ private:
     Widget_Alarm_Event *m_alarmEvents = nullptr;
     Widget_StatusBar *m_alarmBar = nullptr;
     bool m_serviceState = false;
+    // The start-up repair of cut-off record files (account login only).
+    class repairRecFile *m_repair = nullptr;
     bool m_widgetsCreated = false;
     bool m_locked = false;
     QMap<int, QString> m_pageKeys;

@@ -4,6 +4,11 @@
 #include "KvAppSettings.h"
 #include "KvCurUserRight.h"
 #include "KvCustomEvent.h"
+#include "DataBaseWrap.h"
+#include "KvLocalAlarmRecordFileInfoTable.h"
+#include "KvLocalAlarmTable.h"
+#include "KvLocalManualRecordFileInfoTable.h"
+#include "KvLocalRecordFileInfosMng.h"
 #include "KvDbSchema.h"
 #include "KvEMailManager.h"
 #include "KvDeviceModelHooks.h"
@@ -25,6 +30,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QSqlQuery>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -139,6 +145,10 @@ bool Model_ServiceLocator::s_IsGetPersonnelManagement = false;
 QString Model_ServiceLocator::s_bcurPath;
 QObject *Model_ServiceLocator::m_hMainWnd = nullptr;
 QString Model_ServiceLocator::kv_PlaybackVideoPath;
+KvLocalAlarmRecordFileInfoTable *Model_ServiceLocator::kv_alarmRecordFile = nullptr;
+KvLocalAlarmTable *Model_ServiceLocator::kv_localAlarmFlags = nullptr;
+KvLocalManualRecordFileInfoTable *Model_ServiceLocator::kv_manualRecordFile = nullptr;
+KvLocalRecordFileInfosMng *Model_ServiceLocator::kv_localRecFiles = nullptr;
 KvUser *Model_ServiceLocator::kv_curUser = nullptr;
 KvCurUserRight *Model_ServiceLocator::kv_curUserRight = nullptr;
 Model_MsgHelper *Model_ServiceLocator::kv_msgHelper = nullptr;
@@ -265,8 +275,16 @@ bool Model_ServiceLocator::repairDB()
 
 void Model_ServiceLocator::repairLocalDB()
 {
-    // "Alarm" and "Local" must have opened; their tables come with the templates.
+    // "Alarm" and "Local" must have opened; then the old single alarm record
+    // table gets the columns that later versions added.
     kvRepairLocalDatabases();
+    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([](kvDataBase *db) {
+        if (!db || !db->getQuery())
+            return;
+        QSqlQuery query(*db->getDB());
+        KvLocalAlarmRecordFileInfoTable::repairAlarmObjTable(&query);
+        KvLocalManualRecordFileInfoTable::repairAlarmObjTable(&query);
+    });
 }
 
 void Model_ServiceLocator::createUserServices()
@@ -391,6 +409,17 @@ void Model_ServiceLocator::createServices()
     }
     if (!m_stopRecord)
         m_stopRecord = new RecordPath;
+    // Lives until the program ends; its open records are written at close.
+    if (!kv_alarmRecordFile)
+        kv_alarmRecordFile = new KvLocalAlarmRecordFileInfoTable;
+    if (!kv_localAlarmFlags)
+        kv_localAlarmFlags = new KvLocalAlarmTable;
+    if (!kv_manualRecordFile)
+        kv_manualRecordFile = new KvLocalManualRecordFileInfoTable;
+    if (!kv_localRecFiles) {
+        kv_localRecFiles = new KvLocalRecordFileInfosMng(this);
+        kv_localRecFiles->setDayFlags(kv_localAlarmFlags);
+    }
     createStatusIcons(0, kLastChannelIconRow);
     createStatusIcons(kLastChannelIconRow, kStatusIconCount);
     createOverlayPictures();

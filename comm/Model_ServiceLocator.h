@@ -25,6 +25,10 @@ class KvCurUserRight;
 class KvCruisePlans;
 class kvTreeViewModel;
 class KvDeviceModelHooks;
+class KvLocalAlarmRecordFileInfoTable;
+class KvLocalAlarmTable;
+class KvLocalManualRecordFileInfoTable;
+class KvLocalRecordFileInfosMng;
 class KvFaceConfigDateBaseModel;
 class KvFaceConfigModel;
 class KvFaceModelConfiguration;
@@ -109,6 +113,13 @@ public:
     static bool getStopCapbool();
     static bool getStopRecordbool();
     static RecordPath *getRecordPath() { return m_stopRecord; }
+    // The index of alarm recordings (Local.db); null before createServices.
+    static KvLocalAlarmRecordFileInfoTable *getAlarmRecordFile() { return kv_alarmRecordFile; }
+    // The calendars' day marks (Local.db); null before createServices.
+    static KvLocalAlarmTable *getLocalAlarmFlags() { return kv_localAlarmFlags; }
+    // Manual recordings and the scheduled recordings' file manager (Local.db).
+    static KvLocalManualRecordFileInfoTable *getManualRecordFile() { return kv_manualRecordFile; }
+    static KvLocalRecordFileInfosMng *getLocalRecFiles() { return kv_localRecFiles; }
     static QString getPlaybackVideoPath() { return kv_PlaybackVideoPath; }
     static void setPlaybackVideoPath(const QString &path) { kv_PlaybackVideoPath = path; }
     static KvAlarmDistributor *getMsgDistributor() { return kv_msgDistributor; }
@@ -224,6 +235,10 @@ private:
 
     static QObject *m_hMainWnd;
     static QString kv_PlaybackVideoPath;
+    static KvLocalAlarmRecordFileInfoTable *kv_alarmRecordFile;
+    static KvLocalAlarmTable *kv_localAlarmFlags;
+    static KvLocalManualRecordFileInfoTable *kv_manualRecordFile;
+    static KvLocalRecordFileInfosMng *kv_localRecFiles;
     static KvUser *kv_curUser;
     static KvCurUserRight *kv_curUserRight;
     static Model_MsgHelper *kv_msgHelper;

@@ -15,6 +15,19 @@
 
 namespace KvDbSchema {
 
+QStringList localTemplateStatements()
+{
+    return QStringList{
+        QStringLiteral("CREATE TABLE TLocalManualRecordFileInfo(ID INTEGER PRIMARY KEY AUTOINCREMENT, GroupDevId INTEGER, "
+                       "ChannelId INTEGER, filePath TEXT, StartTime TEXT, EndTime TEXT, Factory INTEGER, "
+                       "SaveStartTime TEXT, SaveTime TEXT)"),
+        QStringLiteral("CREATE TABLE TAlarmAndManualSchedule(ChannelID INTEGER, IsChecked BOOL, IsStart BOOL)"),
+        QStringLiteral("CREATE TABLE TLocalRecordFileInfo(ID INTEGER PRIMARY KEY AUTOINCREMENT, GroupDevId INTEGER, "
+                       "ChannelId INTEGER, filePath TEXT, SaveTime TEXT, StartTime TEXT, EndTime TEXT, "
+                       "Factory INTEGER, SaveStartTime TEXT, Lock BOOL)"),
+    };
+}
+
 QStringList alarmTemplateStatements()
 {
     return QStringList{

@@ -9,6 +9,10 @@ namespace KvDbSchema {
 QStringList baseTemplateStatements();
 // CREATE statements of the Alarm.db template.
 QStringList alarmTemplateStatements();
+// CREATE statements of the Local.db template: the manual record table, the
+// alarm-and-manual schedule and the old single record table (the record
+// index proper lives in per-day tables made on first use).
+QStringList localTemplateStatements();
 // The system and operation log tables of Alarm.db (also made at start-up in
 // an Alarm.db of an earlier version that lacks them).
 QStringList logTableStatements();

@@ -67,6 +67,7 @@ int main(int argc, char **argv)
                    DataBaseWrap::defaultDatabasePassword(), KvDbSchema::baseTemplateStatements());
     ok = ok && make(QStringLiteral("QSQLITE"), out.filePath(QStringLiteral("Alarm.db")), QString(),
                     KvDbSchema::alarmTemplateStatements());
-    ok = ok && make(QStringLiteral("QSQLITE"), out.filePath(QStringLiteral("Local.db")), QString(), {});
+    ok = ok && make(QStringLiteral("QSQLITE"), out.filePath(QStringLiteral("Local.db")), QString(),
+                    KvDbSchema::localTemplateStatements());
     return ok ? 0 : 1;
 }

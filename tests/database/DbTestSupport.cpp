@@ -112,6 +112,21 @@ Databases::Databases()
 
 Databases::~Databases() { releaseConnections(); }
 
+QStringList localColumn(const QString &sql)
+{
+    QStringList out;
+    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
+        QSqlQuery q(*db->getDB());
+        if (!q.exec(sql)) {
+            out << QStringLiteral("<failed>");
+            return;
+        }
+        while (q.next())
+            out << q.value(0).toString();
+    });
+    return out;
+}
+
 QStringList baseRows(const QString &sql)
 {
     QStringList out;

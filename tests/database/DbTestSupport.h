@@ -28,6 +28,9 @@ bool openDirect(const QString &connection, const QString &driver, const QString 
 // of every row (empty list on failure, `ok` false).
 QStringList column(const QString &connection, const QString &sql, bool *ok = nullptr);
 void closeDirect(const QString &connection);
+// Runs one statement on the client's "Local" connection and returns the first
+// column of every row ("<failed>" when the statement failed).
+QStringList localColumn(const QString &sql);
 // Runs one statement on the client's "base" connection; each row's columns
 // joined by a space ("<failed>" when the statement failed).
 QStringList baseRows(const QString &sql);

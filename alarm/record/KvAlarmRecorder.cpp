@@ -1,0 +1,340 @@
+#include "KvAlarmRecorder.h"
+
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "FileSearch.h"
+#include "KvClock.h"
+#include "KvLocalAlarmRecordFileInfoTable.h"
+#include "KvLocalAlarmTable.h"
+#include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
+#include "alarm_modelitem.h"
+#include "alarm_tablemodel.h"
+#include "devBase.h"
+#include "kvChannelData.h"
+#include "kvDiskWorkThreadWrap.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+constexpr int kMessageMs = 3000;
+// Waiting for a snapshot that is being taken when its device goes away.
+constexpr int kCaptureWaitStepMs = 20;
+constexpr int kCaptureWaitLimitMs = 60000;
+
+devBase *sessionOf(kvChannelData *node)
+{
+    DeviceIteminfo *device = node ? node->getDevice() : nullptr;
+    return device ? device->m_conn : nullptr;
+}
+
+KvAlarmRecordDevice &defaultDevice()
+{
+    static KvAlarmRecordDevice device;
+    return device;
+}
+} // namespace
+
+void *KvAlarmRecordDevice::openStream(kvChannelData *node, const QString &json)
+{
+    devBase *session = sessionOf(node);
+    if (!session)
+        return nullptr;
+    const QByteArray text = json.toUtf8();
+    _Stream_Params_ params;
+    params.json = text.constData();
+    return session->startPreview(params);
+}
+
+int KvAlarmRecordDevice::startRecord(kvChannelData *node, void *handle, const QString &json)
+{
+    devBase *session = sessionOf(node);
+    return session ? session->startRecord(handle, json.toUtf8().constData()) : -1;
+}
+
+void KvAlarmRecordDevice::closeStream(kvChannelData *node, void *handle)
+{
+    if (devBase *session = sessionOf(node)) {
+        session->stopRecord(handle);
+        session->stopPreview(handle);
+    }
+}
+
+int KvAlarmRecordDevice::capture(kvChannelData *node, const QString &json)
+{
+    devBase *session = sessionOf(node);
+    return session ? session->capturePictureByRemote(json.toUtf8().constData()) : -1;
+}
+
+QString KvAlarmRecordDevice::recordFileName(kvChannelData *node, const QDateTime &now)
+{
+    return FileSearch::getRecordFileName(now, node, FileSearch::FileType(KvAlarmRecorder::kAlarmRecordFileKind), 0,
+                                         true, false);
+}
+
+void KvAlarmRecordDevice::notify(int textId)
+{
+    if (Model_MsgHelper *msg = Msg())
+        msg->setMsg(LoadStringFromID(textId), kMessageMs);
+}
+
+void KvAlarmRecordDevice::channelHasRecord(kvChannelData *node)
+{
+    if (node)
+        node->setHasRecord(true);
+}
+
+KvAlarmRecorder::KvAlarmRecorder(KvLocalAlarmRecordFileInfoTable *index, KvAlarmRecordDevice *device, QObject *parent)
+    : QObject(parent)
+    , m_index(index)
+    , m_device(device ? device : &defaultDevice())
+{
+}
+
+KvAlarmRecorder::~KvAlarmRecorder()
+{
+    StopAlarmPic();
+    const QList<kvChannelData *> nodes = m_records.keys();
+    for (kvChannelData *node : nodes)
+        endRecord(node);
+    QMutexLocker lock(&m_captureMutex);
+    qDeleteAll(m_captureTasks);
+    m_captureTasks.clear();
+}
+
+QString KvAlarmRecorder::streamRequest(kvChannelData *node)
+{
+    static const char *const kStreams[] = {"main stream", "sub stream", "mobile stream"};
+    const qint64 type = node ? node->getStreamType() : -1;
+    QJsonObject o;
+    o.insert(QStringLiteral("channel"), node ? qint64(node->getNO()) : 0);
+    o.insert(QStringLiteral("stream type"), type >= 0 && type < 3 ? QLatin1String(kStreams[type]) : QLatin1String(""));
+    o.insert(QStringLiteral("auto connect"), true);
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+QString KvAlarmRecorder::recordRequest(const QString &path, int maxFileSize)
+{
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    QJsonObject o;
+    o.insert(QStringLiteral("file name"), path);
+    o.insert(QStringLiteral("picture name"), (dot < 0 ? path : path.left(dot)) + QStringLiteral(".png"));
+    o.insert(QStringLiteral("max single file size"), maxFileSize);
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented));
+}
+
+void KvAlarmRecorder::processAlarmRecord(kvChannelData *node, alarm_modelitem *row)
+{
+    if (!node || !row)
+        return;
+    auto it = m_records.find(node);
+    if (it == m_records.end()) {
+        void *session = m_device->openStream(node, streamRequest(node));
+        if (!session)
+            return;
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs());
+        QString path = m_device->recordFileName(node, now);
+        if (path.isEmpty()
+            || m_device->startRecord(node, session, recordRequest(path, Model_ServiceLocator::getVideoMaxSize())) < 0) {
+            m_device->notify(kRecordFailedText);
+            path.clear();
+        }
+        Record record;
+        record.session = session;
+        record.path = path;
+        it = m_records.insert(node, record);
+        if (m_index && !path.isEmpty()) {
+            auto *entry = new KvLocalRecordFileInfo;
+            DeviceIteminfo *device = node->getDevice();
+            entry->deviceId = node->getDeviceID();
+            entry->channelId = node->getID();
+            entry->path = path;
+            entry->start = now;
+            entry->saveStartTime = now;
+            entry->vendor = device ? device->getfactoryType() : 0;
+            entry->recordType = row->m_type;
+            m_index->AddLocalManualRecordToList(entry);
+            if (m_flags)
+                m_flags->addRecordToList(now.date(), node->getID(), row->m_type);
+        }
+    }
+    Record &record = it.value();
+    if (!record.timer) {
+        record.timer = new QTimer;
+        record.timer->setSingleShot(true);
+        connect(record.timer, &QTimer::timeout, this, &KvAlarmRecorder::stopRecord, Qt::UniqueConnection);
+    }
+    // A running segment is not prolonged: it ends 30005 ms after it began.
+    if (!record.timer->isActive())
+        record.timer->start(kv::scaledMs(kRecordSegmentMs));
+    row->m_recordPath = record.path;
+    row->m_recordRequested = true;
+    if (record.path.isEmpty())
+        row->m_recordStatus = true;
+}
+
+void KvAlarmRecorder::stopRecord()
+{
+    auto *timer = qobject_cast<QTimer *>(sender());
+    for (auto it = m_records.begin(); it != m_records.end(); ++it) {
+        if (it.value().timer == timer) {
+            kvChannelData *node = it.key();
+            const Record record = it.value();
+            m_records.erase(it);
+            finish(node, record);
+            return;
+        }
+    }
+}
+
+void KvAlarmRecorder::endRecord(kvChannelData *node)
+{
+    if (!m_records.contains(node))
+        return;
+    finish(node, m_records.take(node));
+}
+
+void KvAlarmRecorder::finish(kvChannelData *node, Record record)
+{
+    if (record.timer) {
+        record.timer->stop();
+        record.timer->deleteLater();
+    }
+    // The file is closed first, so that its row gets the span it holds.
+    m_device->closeStream(node, record.session);
+    if (m_index && !record.path.isEmpty()) {
+        m_index->getChannelToDb(node->getID());
+        // Type 0 picks the alarm recordings' pending day.
+        if (m_flags)
+            m_flags->addRecordToDB(node->getID(), 0);
+        m_device->channelHasRecord(node);
+    }
+}
+
+void KvAlarmRecorder::queueCapture(kvChannelData *node, alarm_modelitem *row, alarm_tablemodel *engine)
+{
+    if (!node || !row)
+        return;
+    {
+        QMutexLocker lock(&m_captureMutex);
+        auto *task = new CaptureTask;
+        task->row = row;
+        task->path = row->m_capturePath;
+        task->type = row->m_type;
+        task->engine = engine;
+        m_captureTasks.insert(node, task);
+        row->m_capturePending = true;
+    }
+    if (!m_captureWorker) {
+        m_captureWorker = new kvDiskWorkThreadWrap(this);
+        m_captureWorker->startWork(0, {}, false);
+    }
+    m_captureWorker->postWork([this] { runCaptureJob(); });
+}
+
+void KvAlarmRecorder::releaseRow(const CaptureTask &task, bool taken, const QString &path)
+{
+    QPointer<alarm_modelitem> row(task.row);
+    QPointer<QObject> engine(task.engine);
+    QMetaObject::invokeMethod(
+        this,
+        [row, engine, taken, path] {
+            if (!row)
+                return;
+            if (taken)
+                emit row->SendUpdataTab(path);
+            if (auto *model = qobject_cast<alarm_tablemodel *>(engine.data()))
+                model->releaseCapture(row.data());
+            else
+                row->m_capturePending = false;
+        },
+        Qt::QueuedConnection);
+}
+
+void KvAlarmRecorder::runCaptureJob()
+{
+    QMutexLocker lock(&m_captureMutex);
+    while (!m_captureTasks.isEmpty()) {
+        auto it = m_captureTasks.begin();
+        kvChannelData *node = it.key();
+        CaptureTask *task = it.value();
+        task->state = 2;
+        lock.unlock();
+
+        QJsonObject o;
+        o.insert(QStringLiteral("picture name"), task->path);
+        o.insert(QStringLiteral("channel"), qint64(node->getNO()));
+        const bool ok = m_device->capture(node, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented))) >= 0;
+        if (ok && m_flags)
+            m_flags->updateLocalAlarm(QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs()).date(), node->getID(),
+                                      task->type, MonPicture);
+        releaseRow(*task, true, ok ? task->path : QString());
+
+        lock.relock();
+        for (auto t = m_captureTasks.begin(); t != m_captureTasks.end(); ++t) {
+            if (t.value() == task) {
+                m_captureTasks.erase(t);
+                break;
+            }
+        }
+        delete task;
+    }
+}
+
+bool KvAlarmRecorder::dropQueued(const std::function<bool(kvChannelData *)> &concerns)
+{
+    QMutexLocker lock(&m_captureMutex);
+    bool busy = false;
+    for (auto it = m_captureTasks.begin(); it != m_captureTasks.end();) {
+        if (!concerns(it.key())) {
+            ++it;
+            continue;
+        }
+        // A snapshot being taken is the job's to end.
+        if (it.value()->state == 2) {
+            busy = true;
+            ++it;
+            continue;
+        }
+        releaseRow(*it.value(), false, QString());
+        delete it.value();
+        it = m_captureTasks.erase(it);
+    }
+    return busy;
+}
+
+bool KvAlarmRecorder::waiteCapture(DeviceIteminfo *device, bool all)
+{
+    return dropQueued([device, all](kvChannelData *node) { return all || (node && node->getDevice() == device); });
+}
+
+bool KvAlarmRecorder::waiteforChnCapture(kvChannelData *node)
+{
+    return dropQueued([node](kvChannelData *n) { return n == node; });
+}
+
+void KvAlarmRecorder::discardCaptures(DeviceIteminfo *device, kvChannelData *node)
+{
+    for (int waited = 0; waited < kCaptureWaitLimitMs; waited += kCaptureWaitStepMs) {
+        const bool busy = node ? waiteforChnCapture(node) : waiteCapture(device, false);
+        if (!busy)
+            return;
+        QThread::msleep(kCaptureWaitStepMs);
+    }
+}
+
+void KvAlarmRecorder::StopAlarmPic()
+{
+    if (m_captureWorker)
+        m_captureWorker->exitThread();
+}
+
+int KvAlarmRecorder::queuedCaptures()
+{
+    QMutexLocker lock(&m_captureMutex);
+    return m_captureTasks.size();
+}

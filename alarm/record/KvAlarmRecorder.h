@@ -1,0 +1,116 @@
+#pragma once
+// The linkage engine's recording and snapshots on the workstation. An alarm
+// begin that asks for recording opens a preview session of the channel
+// without a window and records it into a file for 30005 ms; further begins
+// within that time join the running file. The file's entry is the channel's
+// open record in the alarm record index until the segment ends, the channel
+// or its device goes away, or the program closes: every file gets its row.
+// Snapshots are queued and taken one after another on a worker thread.
+#include <QDateTime>
+#include <QMap>
+#include <QMultiMap>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class DeviceIteminfo;
+class KvLocalAlarmRecordFileInfoTable;
+class KvLocalAlarmTable;
+class QTimer;
+class alarm_modelitem;
+class alarm_tablemodel;
+class kvChannelData;
+class kvDiskWorkThreadWrap;
+
+// What the recorder asks of a channel's device session and of the client.
+class KvAlarmRecordDevice {
+public:
+    virtual ~KvAlarmRecordDevice() = default;
+    // A preview session without window for the stream request; null on failure.
+    virtual void *openStream(kvChannelData *node, const QString &json);
+    // Starts recording on the session; 0 or more on success.
+    virtual int startRecord(kvChannelData *node, void *session, const QString &json);
+    // Stops recording and closes the session.
+    virtual void closeStream(kvChannelData *node, void *session);
+    // Takes a snapshot (worker thread); negative on failure.
+    virtual int capture(kvChannelData *node, const QString &json);
+    virtual QString recordFileName(kvChannelData *node, const QDateTime &now);
+    // A user message of the UI text id for 3000 ms.
+    virtual void notify(int textId);
+    virtual void channelHasRecord(kvChannelData *node);
+};
+
+class KvAlarmRecorder : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kRecordSegmentMs = 30005;
+    static constexpr int kRecordFailedText = 7;
+    static constexpr int kAlarmRecordFileKind = 129;
+
+    // Neither is owned; a null device uses the client's device sessions.
+    KvAlarmRecorder(KvLocalAlarmRecordFileInfoTable *index, KvAlarmRecordDevice *device = nullptr,
+                    QObject *parent = nullptr);
+    // The calendars' day marks (not owned; null: none are set).
+    void setDayFlags(KvLocalAlarmTable *flags) { m_flags = flags; }
+    ~KvAlarmRecorder() override;
+
+    // Starts or joins the node's alarm recording for the row.
+    void processAlarmRecord(kvChannelData *node, alarm_modelitem *row);
+    // The node or its device goes away: the open record is written, the session closed.
+    void endRecord(kvChannelData *node);
+    bool isRecording(kvChannelData *node) const { return m_records.contains(node); }
+    QString recordPath(kvChannelData *node) const { return m_records.value(node).path; }
+
+    // The JSON texts of the session requests.
+    static QString streamRequest(kvChannelData *node);
+    static QString recordRequest(const QString &path, int maxFileSize);
+
+    // Snapshots. The row's m_capturePath names the file; the row stays alive
+    // (m_capturePending) until its snapshot ended, then `engine` releases it.
+    void queueCapture(kvChannelData *node, alarm_modelitem *row, alarm_tablemodel *engine);
+    // Drops the queued snapshots of a device (all when `all`) or of a node;
+    // true while one of them is being taken.
+    bool waiteCapture(DeviceIteminfo *device, bool all);
+    bool waiteforChnCapture(kvChannelData *node);
+    // Drops the queued snapshots and waits for the one being taken.
+    void discardCaptures(DeviceIteminfo *device, kvChannelData *node);
+    void StopAlarmPic();
+    int queuedCaptures();
+
+private slots:
+    void stopRecord();
+
+private:
+    struct Record {
+        QString path;
+        void *session = nullptr;
+        QTimer *timer = nullptr;
+    };
+    struct CaptureTask {
+        int state = 1; // 1 queued, 2 being taken
+        alarm_modelitem *row = nullptr;
+        QString path;
+        int type = 0;
+        QPointer<QObject> engine; // the alarm_tablemodel that releases the row
+    };
+    // Hands the row's end of snapshot to the GUI thread: its new path (when
+    // taken) first, then its release.
+    void releaseRow(const CaptureTask &task, bool taken, const QString &path);
+    void finish(kvChannelData *node, Record record);
+    void runCaptureJob();
+    // Drops the queued snapshots of the nodes `concerns` picks; true while
+    // one of them is being taken.
+    bool dropQueued(const std::function<bool(kvChannelData *)> &concerns);
+
+    KvLocalAlarmRecordFileInfoTable *m_index;
+    KvAlarmRecordDevice *m_device;
+    KvLocalAlarmTable *m_flags = nullptr;
+    QMap<kvChannelData *, Record> m_records;
+
+    QMutex m_captureMutex;
+    QMultiMap<kvChannelData *, CaptureTask *> m_captureTasks;
+    kvDiskWorkThreadWrap *m_captureWorker = nullptr;
+};

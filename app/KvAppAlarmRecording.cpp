@@ -1,0 +1,76 @@
+#include "KvAppAlarmRecording.h"
+
+#include "KvAlarmRecorder.h"
+#include "KvLocalAlarmRecordFileInfoTable.h"
+#include "KvLocalManualRecordFileInfoTable.h"
+#include "KvLocalRecordFileInfoTable.h"
+#include "Model_ServiceLocator.h"
+#include "repairRecFile.h"
+
+#include <QSet>
+
+#include <memory>
+
+namespace kvappalarm {
+
+namespace {
+std::unique_ptr<KvAlarmRecorder> &recorderSlot()
+{
+    static std::unique_ptr<KvAlarmRecorder> slot;
+    return slot;
+}
+} // namespace
+
+KvAlarmRecorder *recorder()
+{
+    std::unique_ptr<KvAlarmRecorder> &slot = recorderSlot();
+    if (!slot && Model_ServiceLocator::getAlarmRecordFile()) {
+        slot = std::make_unique<KvAlarmRecorder>(Model_ServiceLocator::getAlarmRecordFile());
+        slot->setDayFlags(Model_ServiceLocator::getLocalAlarmFlags());
+    }
+    return slot.get();
+}
+
+void installRecordSpanReader()
+{
+    // The null-file scan lists only files of the line's own format.
+    KvLocalRecordFileInfoTable::setOwnFormatTest(&repairRecFile::isOwnFormat);
+    const auto ownSpan = [](const QString &path, QDateTime &begin, QDateTime &end) {
+        return repairRecFile::isOwnFormat(path) && repairRecFile::readSpan(path, begin, end);
+    };
+    KvLocalAlarmRecordFileInfoTable::setSpanReader(ownSpan);
+    KvLocalManualRecordFileInfoTable::setSpanReader(ownSpan);
+    // A channel with an alarm or manual recording enters the alarm-and-manual
+    // schedule list once (the list is read from Local.db at the first one).
+    const auto registrar = [](quint64 channelId) {
+        static std::unique_ptr<QSet<quint64>> listed;
+        static kvAlarmAndManualSchedule schedule;
+        if (!listed) {
+            listed = std::make_unique<QSet<quint64>>();
+            for (const KvAlarmManualPlan &plan : schedule.GetAlarmAndManualSchedule())
+                listed->insert(plan.channelId);
+        }
+        if (listed->contains(channelId))
+            return;
+        listed->insert(channelId);
+        KvAlarmManualPlan plan;
+        plan.channelId = channelId;
+        plan.isChecked = true;
+        schedule.AddAlarmAndManualSchedule(plan);
+    };
+    KvLocalAlarmRecordFileInfoTable::setChannelRegistrar(registrar);
+    KvLocalManualRecordFileInfoTable::setChannelRegistrar(registrar);
+}
+
+void stopRecording()
+{
+    // Ends the sessions and writes the rows of the running segments.
+    recorderSlot().reset();
+    // Manual recordings first, then the alarm recordings.
+    if (KvLocalManualRecordFileInfoTable *manual = Model_ServiceLocator::getManualRecordFile())
+        manual->getAllToDb();
+    if (KvLocalAlarmRecordFileInfoTable *index = Model_ServiceLocator::getAlarmRecordFile())
+        index->getAllToDb();
+}
+
+} // namespace kvappalarm

@@ -1,0 +1,17 @@
+#pragma once
+#include <QtGlobal>
+
+// A set of alarm types: bit n of low is type n (0 to 63), of high type 64 + n.
+struct big_uint {
+    quint64 low = 0;
+    quint64 high = 0;
+    bool test(int type) const { return type < 64 ? (low >> type) & 1u : (high >> (type - 64)) & 1u; }
+    void set(int type)
+    {
+        if (type < 64)
+            low |= quint64(1) << type;
+        else
+            high |= quint64(1) << (type - 64);
+    }
+    bool operator==(const big_uint &o) const { return low == o.low && high == o.high; }
+};

@@ -1,0 +1,290 @@
+#include "KvLocalManualRecordFileInfoTable.h"
+
+#include "DataBaseWrap.h"
+#include "KvCustomEvent.h"
+#include "KvLocalRecordDb.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+KvLocalManualRecordFileInfoTable::SpanReader g_manualSpan;
+KvLocalManualRecordFileInfoTable::ChannelRegistrar g_manualRegistrar;
+
+DataBaseWrap *manualDb() { return DataBaseWrap::getSqlDB(QStringLiteral("Local")); }
+
+const char *const kManualSelect = "SELECT ID, GroupDevId, ChannelId, filePath, StartTime, EndTime, Factory, SaveStartTime, "
+                                  "SaveTime FROM TLocalManualRecordFileInfo WHERE ChannelId = :ChannelId AND "
+                                  "SaveStartTime >= :from AND SaveStartTime <= :to";
+
+bool insertManual(QSqlDatabase &db, const KvLocalRecordFileInfo &e)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO TLocalManualRecordFileInfo (GroupDevId, ChannelId, filePath, StartTime, EndTime, "
+                             "Factory, SaveStartTime, SaveTime) VALUES (:GroupDevId, :ChannelId, :filePath, :StartTime, "
+                             ":EndTime, :Factory, :SaveStartTime, :SaveTime)"));
+    q.bindValue(QStringLiteral(":GroupDevId"), qint64(e.deviceId));
+    q.bindValue(QStringLiteral(":ChannelId"), qint64(e.channelId));
+    q.bindValue(QStringLiteral(":filePath"), e.path);
+    q.bindValue(QStringLiteral(":StartTime"), kvlocalrec::timeText(e.start));
+    q.bindValue(QStringLiteral(":EndTime"), kvlocalrec::timeText(e.end));
+    q.bindValue(QStringLiteral(":Factory"), e.vendor);
+    q.bindValue(QStringLiteral(":SaveStartTime"), kvlocalrec::timeText(e.saveStartTime));
+    q.bindValue(QStringLiteral(":SaveTime"), kvlocalrec::timeText(e.saveTime));
+    if (!q.exec()) {
+        qDebug() << "sql errno:" << q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+KvLocalRecordFileInfo readManual(const QSqlQuery &q)
+{
+    KvLocalRecordFileInfo r;
+    r.id = quint64(q.value(0).toLongLong());
+    r.deviceId = quint64(q.value(1).toLongLong());
+    r.channelId = quint64(q.value(2).toLongLong());
+    r.path = q.value(3).toString();
+    r.start = kvlocalrec::timeFromText(q.value(4).toString());
+    r.end = kvlocalrec::timeFromText(q.value(5).toString());
+    r.vendor = q.value(6).toInt();
+    r.saveStartTime = kvlocalrec::timeFromText(q.value(7).toString());
+    r.saveTime = kvlocalrec::timeFromText(q.value(8).toString());
+    r.hasTimes = !r.start.isNull() && !r.end.isNull();
+    return r;
+}
+
+void registerManual(quint64 channelId)
+{
+    if (g_manualRegistrar && channelId != 0)
+        g_manualRegistrar(channelId);
+}
+
+} // namespace
+
+void KvLocalManualRecordFileInfoTable::setSpanReader(SpanReader reader) { g_manualSpan = std::move(reader); }
+
+void KvLocalManualRecordFileInfoTable::setChannelRegistrar(ChannelRegistrar registrar)
+{
+    g_manualRegistrar = std::move(registrar);
+}
+
+KvLocalManualRecordFileInfoTable::KvLocalManualRecordFileInfoTable(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<QList<KvLocalRecordFileInfo>>();
+}
+
+KvLocalManualRecordFileInfoTable::~KvLocalManualRecordFileInfoTable() { qDeleteAll(m_manualRecords); }
+
+void KvLocalManualRecordFileInfoTable::AddLocalManualRecordToList(KvLocalRecordFileInfo *entry)
+{
+    if (!entry)
+        return;
+    delete m_manualRecords.take(entry->channelId);
+    m_manualRecords.insert(entry->channelId, entry);
+}
+
+void KvLocalManualRecordFileInfoTable::storeAndDelete(KvLocalRecordFileInfo *entry)
+{
+    registerManual(entry->channelId);
+    repairFile(entry);
+    AddManualRecord(*entry);
+    delete entry;
+}
+
+void KvLocalManualRecordFileInfoTable::getChannelToDb(quint64 channelId, const QDateTime &endTime)
+{
+    KvLocalRecordFileInfo *entry = m_manualRecords.take(channelId);
+    if (!entry)
+        return;
+    entry->saveTime = kvlocalrec::now();
+    if (entry->end.isNull())
+        entry->end = endTime;
+    if (entry->start.isNull() || entry->end.isNull()) {
+        registerManual(channelId);
+        delete entry;
+        return;
+    }
+    storeAndDelete(entry);
+}
+
+bool KvLocalManualRecordFileInfoTable::setWebportDevtimeToDb(quint64 channelId, const QDateTime &deviceTime)
+{
+    KvLocalRecordFileInfo *entry = m_manualRecords.value(channelId);
+    if (!entry || !kvlocalrec::takeDeviceTime(*entry, deviceTime))
+        return false;
+    m_manualRecords.remove(channelId);
+    storeAndDelete(entry);
+    return true;
+}
+
+void KvLocalManualRecordFileInfoTable::repairFile(KvLocalRecordFileInfo *entry)
+{
+    QDateTime begin;
+    QDateTime end;
+    if (entry && g_manualSpan && g_manualSpan(entry->path, begin, end))
+        kvlocalrec::applySpan(*entry, begin, end);
+}
+
+void KvLocalManualRecordFileInfoTable::AddManualRecord(const KvLocalRecordFileInfo &entry)
+{
+    manualDb()->sendSqlexec([&](kvDataBase *db) {
+        if (db && db->getQuery())
+            insertManual(*db->getDB(), entry);
+    });
+}
+
+void KvLocalManualRecordFileInfoTable::getAllToDb()
+{
+    const QMap<quint64, KvLocalRecordFileInfo *> pending = m_manualRecords;
+    m_manualRecords.clear();
+    if (pending.isEmpty())
+        return;
+    for (KvLocalRecordFileInfo *e : pending)
+        registerManual(e->channelId);
+    const QDateTime now = kvlocalrec::now();
+    manualDb()->sendSqlexec([&](kvDataBase *db) {
+        if (!db || !db->getQuery())
+            return;
+        const bool begun = db->beginTransaction();
+        for (KvLocalRecordFileInfo *e : pending) {
+            if (e->end.isNull())
+                e->end = now;
+            insertManual(*db->getDB(), *e);
+        }
+        if (begun)
+            db->commitTransaction();
+    });
+    qDeleteAll(pending);
+}
+
+QList<KvLocalRecordFileInfo> KvLocalManualRecordFileInfoTable::GetManualRecordbyChid(quint64 channelId, const QDate &from,
+                                                                                     const QDate &to)
+{
+    QList<KvLocalRecordFileInfo> out;
+    manualDb()->sendSqlexec([&](kvDataBase *db) {
+        if (!db || !db->getQuery())
+            return;
+        QSqlQuery q(*db->getDB());
+        q.prepare(QLatin1String(kManualSelect));
+        q.bindValue(QStringLiteral(":ChannelId"), qint64(channelId));
+        q.bindValue(QStringLiteral(":from"), kvlocalrec::timeText(QDateTime(from, QTime(0, 0, 0))));
+        q.bindValue(QStringLiteral(":to"), kvlocalrec::timeText(QDateTime(to, QTime(23, 59, 59))));
+        if (!q.exec())
+            return;
+        while (q.next()) {
+            const KvLocalRecordFileInfo r = readManual(q);
+            if (QFileInfo::exists(r.path))
+                out << r;
+        }
+    });
+    return out;
+}
+
+void KvLocalManualRecordFileInfoTable::GetManualRecordbyChid(quint64 channelId, const QDateTime &from, const QDateTime &to,
+                                                             QObject *receiver)
+{
+    const QPointer<QObject> target(receiver);
+    manualDb()->postSqlexec([=](kvDataBase *db) {
+        QList<KvLocalRecordFileInfo> found;
+        if (db && db->getQuery()) {
+            QSqlQuery q(*db->getDB());
+            q.prepare(QLatin1String(kManualSelect));
+            q.bindValue(QStringLiteral(":ChannelId"), qint64(channelId));
+            q.bindValue(QStringLiteral(":from"), kvlocalrec::timeText(from));
+            q.bindValue(QStringLiteral(":to"), kvlocalrec::timeText(to));
+            QList<qint64> gone;
+            if (q.exec()) {
+                while (q.next()) {
+                    KvLocalRecordFileInfo r = readManual(q);
+                    if (!QFileInfo::exists(r.path)) {
+                        gone << qint64(r.id);
+                        continue;
+                    }
+                    r.recordType = kManualRecord;
+                    found << r;
+                }
+            }
+            QSqlQuery del(*db->getDB());
+            del.prepare(QStringLiteral("DELETE FROM TLocalManualRecordFileInfo WHERE ID = :ID"));
+            for (qint64 id : gone) {
+                del.bindValue(QStringLiteral(":ID"), id);
+                if (!del.exec())
+                    qDebug() << "sql errno:" << del.lastError().text();
+            }
+        }
+        if (target)
+            QCoreApplication::postEvent(target.data(),
+                                        new QLocalPbDataEvent(kDayFilesEvent, channelId, from.date(), QVariant::fromValue(found)));
+    });
+}
+
+void KvLocalManualRecordFileInfoTable::repairAlarmObjTable(QSqlQuery *query)
+{
+    if (!query)
+        return;
+    for (const char *column : {"SaveStartTime", "SaveTime"}) {
+        if (query->exec(QStringLiteral("SELECT %1 FROM TLocalManualRecordFileInfo").arg(QLatin1String(column))))
+            continue;
+        if (query->exec(QStringLiteral("ALTER TABLE TLocalManualRecordFileInfo ADD %1 TEXT").arg(QLatin1String(column))))
+            query->exec(QStringLiteral("UPDATE TLocalManualRecordFileInfo SET %1 = ''").arg(QLatin1String(column)));
+    }
+}
+
+void kvAlarmAndManualSchedule::AddAlarmAndManualSchedule(const KvAlarmManualPlan &plan)
+{
+    manualDb()->sendSqlexec([&](kvDataBase *db) {
+        if (!db || !db->getQuery())
+            return;
+        QSqlQuery q(*db->getDB());
+        q.prepare(QStringLiteral("INSERT INTO TAlarmAndManualSchedule (ChannelID, IsChecked, IsStart) VALUES (:ChannelID, "
+                                 ":IsChecked, :IsStart)"));
+        q.bindValue(QStringLiteral(":ChannelID"), qint64(plan.channelId));
+        q.bindValue(QStringLiteral(":IsChecked"), plan.isChecked);
+        q.bindValue(QStringLiteral(":IsStart"), plan.isStart);
+        if (!q.exec())
+            qDebug() << "sql errno:" << q.lastError().text();
+    });
+}
+
+void kvAlarmAndManualSchedule::modifyAlarmAndManualSchedule(const KvAlarmManualPlan &plan)
+{
+    manualDb()->sendSqlexec([&](kvDataBase *db) {
+        if (!db || !db->getQuery())
+            return;
+        QSqlQuery q(*db->getDB());
+        q.prepare(QStringLiteral("UPDATE TAlarmAndManualSchedule SET IsChecked = :IsChecked, IsStart = :IsStart WHERE "
+                                 "ChannelID = :ChannelID"));
+        q.bindValue(QStringLiteral(":IsChecked"), plan.isChecked);
+        q.bindValue(QStringLiteral(":IsStart"), plan.isStart);
+        q.bindValue(QStringLiteral(":ChannelID"), qint64(plan.channelId));
+        if (!q.exec())
+            qDebug() << "sql errno:" << q.lastError().text();
+    });
+}
+
+QList<KvAlarmManualPlan> kvAlarmAndManualSchedule::GetAlarmAndManualSchedule()
+{
+    QList<KvAlarmManualPlan> plans;
+    manualDb()->sendSqlexec([&](kvDataBase *db) {
+        if (!db || !db->getQuery())
+            return;
+        QSqlQuery q(*db->getDB());
+        if (!q.exec(QStringLiteral("SELECT ChannelID, IsChecked, IsStart FROM TAlarmAndManualSchedule")))
+            return;
+        while (q.next()) {
+            KvAlarmManualPlan p;
+            p.channelId = quint64(q.value(0).toLongLong());
+            p.isChecked = q.value(1).toBool();
+            p.isStart = q.value(2).toBool();
+            plans << p;
+        }
+    });
+    return plans;
+}

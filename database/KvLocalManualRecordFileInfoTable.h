@@ -1,0 +1,71 @@
+#pragma once
+// Manual recordings of the live and playback windows: held per channel while
+// they run, stored as one row of TLocalManualRecordFileInfo ("Local") when
+// they end, with the file's own span where it can be read.
+#include "KvLocalRecordFileInfo.h"
+
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QObject>
+
+#include <functional>
+
+class QSqlQuery;
+
+class KvLocalManualRecordFileInfoTable : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kManualRecord = 40;
+    static constexpr int kDayFilesEvent = 1047;
+
+    // Reads an own-format file's span; false when it cannot.
+    using SpanReader = std::function<bool(const QString &path, QDateTime &begin, QDateTime &end)>;
+    // Enters a channel into the alarm-and-manual schedule list.
+    using ChannelRegistrar = std::function<void(quint64 channelId)>;
+    static void setSpanReader(SpanReader reader);
+    static void setChannelRegistrar(ChannelRegistrar registrar);
+
+    explicit KvLocalManualRecordFileInfoTable(QObject *parent = nullptr);
+    ~KvLocalManualRecordFileInfoTable() override;
+
+    // Takes the entry over as its channel's running recording (a later one
+    // of the same channel replaces it, unstored).
+    void AddLocalManualRecordToList(KvLocalRecordFileInfo *entry);
+    int pendingCount() const { return m_manualRecords.size(); }
+    // Ends the channel's recording: stored when start and end are known.
+    void getChannelToDb(quint64 channelId, const QDateTime &endTime);
+    bool setWebportDevtimeToDb(quint64 channelId, const QDateTime &deviceTime);
+    static void repairFile(KvLocalRecordFileInfo *entry);
+    void AddManualRecord(const KvLocalRecordFileInfo &entry);
+    // Program close: every pending recording in one transaction.
+    void getAllToDb();
+    // Rows of the channel whose file exists and whose SaveStartTime lies in
+    // the days from..to (blocking).
+    QList<KvLocalRecordFileInfo> GetManualRecordbyChid(quint64 channelId, const QDate &from, const QDate &to);
+    // Queued; answers with a QLocalPbDataEvent of type 1047 (first = channel,
+    // payload = the rows, typed 40); rows of missing files are removed.
+    void GetManualRecordbyChid(quint64 channelId, const QDateTime &from, const QDateTime &to, QObject *receiver);
+    // Adds SaveStartTime and SaveTime where an older database lacks them.
+    static void repairAlarmObjTable(QSqlQuery *query);
+
+private:
+    void storeAndDelete(KvLocalRecordFileInfo *entry);
+    QMap<quint64, KvLocalRecordFileInfo *> m_manualRecords;
+};
+
+// The channels with alarm or manual recordings (TAlarmAndManualSchedule).
+struct KvAlarmManualPlan {
+    quint64 channelId = 0;
+    bool isChecked = false;
+    bool isStart = false;
+};
+
+class kvAlarmAndManualSchedule : public QObject {
+    Q_OBJECT
+public:
+    explicit kvAlarmAndManualSchedule(QObject *parent = nullptr) : QObject(parent) {}
+    void AddAlarmAndManualSchedule(const KvAlarmManualPlan &plan);
+    void modifyAlarmAndManualSchedule(const KvAlarmManualPlan &plan);
+    QList<KvAlarmManualPlan> GetAlarmAndManualSchedule();
+};

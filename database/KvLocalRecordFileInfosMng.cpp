@@ -1,0 +1,121 @@
+#include "KvLocalRecordFileInfosMng.h"
+
+#include "KvLocalAlarmTable.h"
+
+#include <QFileInfo>
+
+namespace {
+constexpr qint64 kKiB = 1024;
+constexpr quint64 kHalfSecondUs = 500000;
+constexpr quint64 kSecondUs = 1000000;
+} // namespace
+
+KvLocalRecordFileInfosMng::KvLocalRecordFileInfosMng(QObject *parent) : QObject(parent) {}
+
+QDateTime KvLocalRecordFileInfosMng::fromMicroseconds(quint64 us)
+{
+    return QDateTime::fromSecsSinceEpoch(qint64((us + kHalfSecondUs) / kSecondUs), Qt::UTC);
+}
+
+bool KvLocalRecordFileInfosMng::addRecordFile(quint64 channelId, quint64 deviceId, int factory, const QString &path)
+{
+    KvLocalRecordFileInfo entry;
+    entry.channelId = channelId;
+    entry.deviceId = deviceId;
+    entry.vendor = factory;
+    entry.path = path;
+    entry.saveStartTime = kvlocalrec::now();
+    return addRecordFile(entry);
+}
+
+bool KvLocalRecordFileInfosMng::addRecordFile(KvLocalRecordFileInfo &entry)
+{
+    const bool ok = KvLocalRecordFileInfoTable().addRecordFile(entry);
+    if (ok) {
+        RecFileInfo rec;
+        rec.tableName = KvLocalRecordFileInfoTable::getTableName(entry.path);
+        rec.id = entry.id;
+        rec.filePath = entry.path;
+        m_openFiles.insert(entry.channelId, rec);
+    }
+    return ok;
+}
+
+bool KvLocalRecordFileInfosMng::finish(quint64 channelId, const QDateTime &start, const QDateTime &end, RecFileInfo &rec,
+                                       bool &keep)
+{
+    if (!m_openFiles.contains(channelId))
+        return false;
+    rec = m_openFiles.take(channelId);
+    rec.startTime = start;
+    rec.endTime = end;
+    rec.saveTime = kvlocalrec::now();
+    const QFileInfo file(rec.filePath);
+    keep = file.exists() && file.size() / kKiB >= kMinKeptKiB;
+    if (!keep)
+        KvLocalRecordFileInfoTable().delRecordFilebyID(rec);
+    return true;
+}
+
+void KvLocalRecordFileInfosMng::updateVideoTimes(quint64 channelId, const QDateTime &start, const QDateTime &end)
+{
+    RecFileInfo rec;
+    bool keep = false;
+    if (finish(channelId, start, end, rec, keep) && keep)
+        KvLocalRecordFileInfoTable().updateRecordFile(rec);
+}
+
+void KvLocalRecordFileInfosMng::updateVideoTimes(quint64 channelId, quint64 startUs, quint64 endUs)
+{
+    updateVideoTimes(channelId, fromMicroseconds(startUs), fromMicroseconds(endUs));
+}
+
+void KvLocalRecordFileInfosMng::addStopFiles(quint64 channelId, const QDateTime &start, const QDateTime &end)
+{
+    RecFileInfo rec;
+    bool keep = false;
+    if (finish(channelId, start, end, rec, keep) && keep)
+        m_stopFiles << rec;
+}
+
+void KvLocalRecordFileInfosMng::addStopFiles(quint64 channelId, quint64 startUs, quint64 endUs)
+{
+    addStopFiles(channelId, fromMicroseconds(startUs), fromMicroseconds(endUs));
+}
+
+void KvLocalRecordFileInfosMng::saveStopFile()
+{
+    if (m_stopFiles.isEmpty())
+        return;
+    KvLocalRecordFileInfoTable().updateRecordFile(m_stopFiles);
+    m_stopFiles.clear();
+}
+
+bool KvLocalRecordFileInfosMng::delTableByName(const QString &tableName)
+{
+    const QDate day = kvlocalrec::tableDay(QLatin1String(KvLocalRecordFileInfoTable::kBaseName), tableName);
+    if (day.isValid() && m_flags)
+        m_flags->deleteLocalAlarm(day, kScheduleRecord);
+    return KvLocalRecordFileInfoTable().delTableByName(tableName);
+}
+
+bool KvLocalRecordFileInfosMng::delRecordFileByID(const QString &tableName, const QList<quint64> &ids)
+{
+    return KvLocalRecordFileInfoTable().delRecordFileByID(tableName, ids);
+}
+
+bool KvLocalRecordFileInfosMng::lockRecordFile(const QDate &day, const QList<quint64> &ids, bool lock)
+{
+    return KvLocalRecordFileInfoTable().lockRecordFile(day, ids, lock);
+}
+
+QString KvLocalRecordFileInfosMng::getOldestRecordFile(QList<KvLocalRecordFileInfo> &out, int days, bool &allUnlocked)
+{
+    return KvLocalRecordFileInfoTable().getOldestRecordFile(out, days, allUnlocked);
+}
+
+QString KvLocalRecordFileInfosMng::getOldestRecordFile(QList<KvLocalRecordFileInfo> &out, int days,
+                                                       const QStringList &drives, bool &allUnlocked)
+{
+    return KvLocalRecordFileInfoTable().getOldestRecordFile(out, days, drives, allUnlocked);
+}

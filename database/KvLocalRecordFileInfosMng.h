@@ -1,0 +1,52 @@
+#pragma once
+// The record file manager of scheduled recording: the index row of the file
+// each channel is writing, finished when the file closes (its times written,
+// or the row dropped when the file is gone or under 101 KiB). Files stopped
+// together are written in one transaction.
+#include "KvLocalRecordFileInfoTable.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+
+class KvLocalAlarmTable;
+
+class KvLocalRecordFileInfosMng : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 kMinKeptKiB = 101;
+    static constexpr int kScheduleRecord = 41;
+
+    explicit KvLocalRecordFileInfosMng(QObject *parent = nullptr);
+    // The day marks cleared when a day table is dropped (not owned).
+    void setDayFlags(KvLocalAlarmTable *flags) { m_flags = flags; }
+
+    // Adds the row of a file the channel begins writing; false when no row
+    // could be made (the channel then has no open file).
+    bool addRecordFile(quint64 channelId, quint64 deviceId, int factory, const QString &path);
+    bool addRecordFile(KvLocalRecordFileInfo &entry);
+    void updateVideoTimes(quint64 channelId, const QDateTime &start, const QDateTime &end);
+    void updateVideoTimes(quint64 channelId, quint64 startUs, quint64 endUs);
+    void addStopFiles(quint64 channelId, const QDateTime &start, const QDateTime &end);
+    void addStopFiles(quint64 channelId, quint64 startUs, quint64 endUs);
+    void saveStopFile();
+    bool delTableByName(const QString &tableName);
+    bool delRecordFileByID(const QString &tableName, const QList<quint64> &ids);
+    bool lockRecordFile(const QDate &day, const QList<quint64> &ids, bool lock);
+    QString getOldestRecordFile(QList<KvLocalRecordFileInfo> &out, int days, bool &allUnlocked);
+    QString getOldestRecordFile(QList<KvLocalRecordFileInfo> &out, int days, const QStringList &drives, bool &allUnlocked);
+
+    bool hasOpenFile(quint64 channelId) const { return m_openFiles.contains(channelId); }
+    int stopFileCount() const { return m_stopFiles.size(); }
+    // Microseconds since 1970 (UTC) to whole seconds, rounded to the nearest.
+    static QDateTime fromMicroseconds(quint64 us);
+
+private:
+    // The channel's open file with its new times; false when it has none.
+    bool finish(quint64 channelId, const QDateTime &start, const QDateTime &end, RecFileInfo &rec, bool &keep);
+
+    QMap<quint64, RecFileInfo> m_openFiles;
+    QList<RecFileInfo> m_stopFiles;
+    KvLocalAlarmTable *m_flags = nullptr;
+};

@@ -1,0 +1,279 @@
+// Alarm recording segments and snapshots of the linkage engine, against a
+// scripted device session and the alarm record index in a temporary Local.db.
+#include "../database/DbTestSupport.h"
+#include "DeviceIteminfo.h"
+#include "KvAlarmRecorder.h"
+#include "KvAlarmRowEnv.h"
+#include "KvClock.h"
+#include "KvDbRecords.h"
+#include "KvLocalAlarmRecordFileInfoTable.h"
+#include "KvLocalAlarmTable.h"
+#include "alarm_modelitem.h"
+#include "kvChannelData.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <thread>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class QuietRows : public KvAlarmRowEnv {
+public:
+    QString text(int id) override { return QStringLiteral("T%1").arg(id); }
+    void refreshTable() override {}
+};
+
+// A device session that writes the record file it is asked for.
+class FakeDevice : public KvAlarmRecordDevice {
+public:
+    explicit FakeDevice(const QString &dir) : m_dir(dir) {}
+    void *openStream(kvChannelData *, const QString &json) override
+    {
+        streams << json;
+        return noSession ? nullptr : reinterpret_cast<void *>(quintptr(++opened));
+    }
+    int startRecord(kvChannelData *, void *, const QString &json) override
+    {
+        const QString path = QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("file name")).toString();
+        if (failRecord)
+            return -3;
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("frames");
+        return 0;
+    }
+    void closeStream(kvChannelData *, void *session) override { closed << quintptr(session); }
+    int capture(kvChannelData *, const QString &json) override
+    {
+        ++captureStarted;
+        while (holdCapture.load())
+            QThread::msleep(1);
+        const QString path = QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("picture name")).toString();
+        return path.contains(QLatin1String("fail")) ? -1 : 0;
+    }
+    QString recordFileName(kvChannelData *node, const QDateTime &now) override
+    {
+        const QString dir = m_dir + QStringLiteral("/Alarm Record/") + now.toString(QStringLiteral("yyyyMMdd"));
+        QDir().mkpath(dir);
+        return QStringLiteral("%1/%2_%3.mp4").arg(dir).arg(node->getID()).arg(++names);
+    }
+    void notify(int id) override { notices << id; }
+
+    QString m_dir;
+    bool noSession = false;
+    bool failRecord = false;
+    int opened = 0;
+    int names = 0;
+    QStringList streams;
+    QList<quintptr> closed;
+    QList<int> notices;
+    std::atomic<int> captureStarted{0};
+    std::atomic<bool> holdCapture{false};
+};
+
+template <typename F>
+bool waitUntil(F done, int limitMs = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class AlarmRecordTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dbs.ok());
+        kv::setTimeScale(100); // a segment of 30005 ms lasts 300 ms
+        KvAlarmRowEnv::set(&rowsEnv);
+        KvDeviceRecord record;
+        record.m_id = 5;
+        record.m_name = QStringLiteral("NVR");
+        device.setStored(record);
+        node.setID(70);
+        node.setDeviceID(5);
+        node.setNO(2);
+        node.setStreamType(1);
+    }
+    void TearDown() override
+    {
+        recorder.reset();
+        KvAlarmRowEnv::set(nullptr);
+        kv::setTimeScale(1);
+    }
+    std::unique_ptr<alarm_modelitem> row(int type = 3)
+    {
+        AlarmCache a;
+        a.type = type;
+        a.channel = 2;
+        a.state = 1;
+        a.time = QDateTime::currentDateTime();
+        return std::make_unique<alarm_modelitem>(&device, a, &node);
+    }
+    QStringList indexed()
+    {
+        QStringList out;
+        DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
+            QSqlQuery names(*db->getDB());
+            names.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE name GLOB 'TLocalAlarmRecordFileInfo_*'"));
+            QStringList tables;
+            while (names.next())
+                tables << names.value(0).toString();
+            for (const QString &t : tables) {
+                QSqlQuery q(*db->getDB());
+                q.exec(QStringLiteral("SELECT filePath, AlarmType, ChannelId FROM %1").arg(t));
+                while (q.next())
+                    out << QStringLiteral("%1 %2 %3").arg(QFileInfo(q.value(0).toString()).fileName(), q.value(1).toString(),
+                                                          q.value(2).toString());
+            }
+        });
+        return out;
+    }
+
+    dbtest::Databases dbs;
+    QTemporaryDir dir;
+    QuietRows rowsEnv;
+    FakeDevice fake{dir.path()};
+    KvLocalAlarmRecordFileInfoTable index;
+    KvLocalAlarmTable flags;
+    std::unique_ptr<KvAlarmRecorder> recorder = makeRecorder();
+    std::unique_ptr<KvAlarmRecorder> makeRecorder()
+    {
+        auto r = std::make_unique<KvAlarmRecorder>(&index, &fake);
+        r->setDayFlags(&flags);
+        return r;
+    }
+    // The day cell of node 70 today (waits for the queued flag writes).
+    localflag todayCell()
+    {
+        localflag cell;
+        const QDate today = QDate::currentDate();
+        DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
+            QSqlQuery q(*db->getDB());
+            if (q.exec(QStringLiteral("SELECT day%1 FROM %2 WHERE ChannelID = 70").arg(today.day()).arg(KvLocalAlarmTable::tableName(today))) && q.next())
+                cell = KvLocalAlarmTable::byteArrayToFlag(q.value(0).toByteArray());
+        });
+        return cell;
+    }
+    DeviceIteminfo device;
+    kvChannelData node;
+};
+
+TEST_F(AlarmRecordTest, begins_within_a_segment_share_its_file_and_a_later_begin_starts_another)
+{
+    auto first = row();
+    auto second = row(4);
+    recorder->processAlarmRecord(&node, first.get());
+    recorder->processAlarmRecord(&node, second.get()); // 10 s later: joins
+    EXPECT_EQ(fake.opened, 1);
+    EXPECT_EQ(first->m_recordPath, second->m_recordPath);
+    EXPECT_FALSE(first->m_recordPath.isEmpty());
+    EXPECT_TRUE(second->m_recordRequested);
+    EXPECT_FALSE(second->m_recordStatus);
+    EXPECT_EQ(fake.streams.value(0).toStdString(), "{\"auto connect\":true,\"channel\":2,\"stream type\":\"sub stream\"}");
+    EXPECT_EQ(index.openRecordCount(), 1);
+
+    ASSERT_TRUE(waitUntil([&] { return fake.closed.size() == 1; }));
+    EXPECT_FALSE(recorder->isRecording(&node));
+    EXPECT_EQ(indexed(), QStringList{QStringLiteral("70_1.mp4 3 70")});
+    EXPECT_TRUE(node.getHasRecord());
+    EXPECT_EQ(todayCell().video.low, quint64(1) << 3);
+
+    auto third = row();
+    recorder->processAlarmRecord(&node, third.get()); // 31 s after the first: a new file
+    EXPECT_EQ(fake.opened, 2);
+    EXPECT_NE(third->m_recordPath, first->m_recordPath);
+    ASSERT_TRUE(waitUntil([&] { return fake.closed.size() == 2; }));
+    EXPECT_EQ(indexed(), (QStringList{QStringLiteral("70_1.mp4 3 70"), QStringLiteral("70_2.mp4 3 70")}));
+}
+
+TEST_F(AlarmRecordTest, failed_start_shows_text_7_marks_the_row_and_closes_the_session_when_the_segment_ends)
+{
+    fake.failRecord = true;
+    auto r = row();
+    recorder->processAlarmRecord(&node, r.get());
+    EXPECT_EQ(fake.notices, QList<int>{KvAlarmRecorder::kRecordFailedText});
+    EXPECT_TRUE(r->m_recordRequested);
+    EXPECT_TRUE(r->m_recordStatus);
+    EXPECT_TRUE(r->m_recordPath.isEmpty());
+    EXPECT_TRUE(fake.closed.isEmpty());
+    // A second begin in the segment starts nothing new.
+    auto again = row();
+    recorder->processAlarmRecord(&node, again.get());
+    EXPECT_EQ(fake.opened, 1);
+    EXPECT_TRUE(again->m_recordStatus);
+    ASSERT_TRUE(waitUntil([&] { return fake.closed.size() == 1; }));
+    EXPECT_TRUE(indexed().isEmpty());
+    EXPECT_EQ(index.openRecordCount(), 0);
+}
+
+TEST_F(AlarmRecordTest, without_a_session_nothing_starts_and_node_removal_still_indexes_the_open_file)
+{
+    fake.noSession = true;
+    auto r = row();
+    recorder->processAlarmRecord(&node, r.get());
+    EXPECT_FALSE(recorder->isRecording(&node));
+    EXPECT_FALSE(r->m_recordRequested);
+    EXPECT_EQ(index.openRecordCount(), 0);
+
+    fake.noSession = false;
+    recorder->processAlarmRecord(&node, r.get());
+    ASSERT_TRUE(recorder->isRecording(&node));
+    recorder->endRecord(&node); // the node goes away mid-segment
+    EXPECT_EQ(fake.closed.size(), 1);
+    EXPECT_EQ(indexed(), QStringList{QStringLiteral("70_1.mp4 3 70")});
+}
+
+TEST_F(AlarmRecordTest, snapshots_run_on_the_worker_and_a_failed_one_leaves_no_path)
+{
+    auto good = row();
+    auto bad = row();
+    good->m_capturePath = dir.path() + QStringLiteral("/ok.jpg");
+    bad->m_capturePath = dir.path() + QStringLiteral("/fail.jpg");
+    recorder->queueCapture(&node, good.get(), nullptr);
+    recorder->queueCapture(&node, bad.get(), nullptr);
+    EXPECT_TRUE(good->m_capturePending);
+    ASSERT_TRUE(waitUntil([&] { return !good->m_capturePending && !bad->m_capturePending; }));
+    EXPECT_EQ(good->m_capturePath, dir.path() + QStringLiteral("/ok.jpg"));
+    EXPECT_TRUE(bad->m_capturePath.isEmpty());
+    EXPECT_EQ(recorder->queuedCaptures(), 0);
+    EXPECT_EQ(todayCell().pictures.low, quint64(1) << 3); // the taken snapshot only
+}
+
+TEST_F(AlarmRecordTest, node_removal_drops_queued_snapshots_and_waits_for_the_one_being_taken)
+{
+    fake.holdCapture = true;
+    auto taking = row();
+    auto queued = row();
+    taking->m_capturePath = dir.path() + QStringLiteral("/a.jpg");
+    queued->m_capturePath = dir.path() + QStringLiteral("/b.jpg");
+    recorder->queueCapture(&node, taking.get(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return fake.captureStarted.load() == 1; }));
+    recorder->queueCapture(&node, queued.get(), nullptr);
+    EXPECT_TRUE(recorder->waiteforChnCapture(&node)); // one is being taken
+    EXPECT_EQ(recorder->queuedCaptures(), 1);              // the queued one is gone
+    std::thread release([&] {
+        QThread::msleep(50);
+        fake.holdCapture = false;
+    });
+    recorder->discardCaptures(nullptr, &node);
+    release.join();
+    EXPECT_EQ(recorder->queuedCaptures(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !taking->m_capturePending && !queued->m_capturePending; }));
+    EXPECT_EQ(fake.captureStarted.load(), 1);
+}
+
+} // namespace
