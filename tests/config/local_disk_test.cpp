@@ -4,6 +4,7 @@
 #include "KvLocalDiskInfo.h"
 #include "KvTestSupport.h"
 
+#include <QMutex>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,14 +18,28 @@ namespace {
 
 constexpr quint64 kMiB = 1024 * 1024;
 
+// Lines come from the disk worker's thread too.
+QMutex g_debugMutex;
 QStringList g_debugLines;
-void captureDebug(QtMsgType, const QMessageLogContext &, const QString &text) { g_debugLines << text; }
+void captureDebug(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    QMutexLocker lock(&g_debugMutex);
+    g_debugLines << text;
+}
 
 struct DebugCapture {
-    DebugCapture() { g_debugLines.clear(), m_old = qInstallMessageHandler(captureDebug); }
+    DebugCapture()
+    {
+        {
+            QMutexLocker lock(&g_debugMutex);
+            g_debugLines.clear();
+        }
+        m_old = qInstallMessageHandler(captureDebug);
+    }
     ~DebugCapture() { qInstallMessageHandler(m_old); }
     bool saw(const QString &text) const
     {
+        QMutexLocker lock(&g_debugMutex);
         for (const QString &l : g_debugLines)
             if (l.contains(text))
                 return true;

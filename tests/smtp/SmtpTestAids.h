@@ -4,6 +4,7 @@
 #include "KvSmtpClient.h"
 #include "KvTestSupport.h"
 
+#include <QMutex>
 #include <QByteArray>
 #include <QList>
 #include <QLoggingCategory>
@@ -91,23 +92,31 @@ public:
     LogCapture()
     {
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+        QMutexLocker lock(&s_mutex);
         s_lines = &lines;
         m_previous = qInstallMessageHandler(&LogCapture::handler);
     }
     ~LogCapture()
     {
         qInstallMessageHandler(m_previous);
+        QMutexLocker lock(&s_mutex);
         s_lines = nullptr;
     }
-    QString all() const { return lines.join(QLatin1Char('\n')); }
+    QString all() const
+    {
+        QMutexLocker lock(&s_mutex);
+        return lines.join(QLatin1Char('\n'));
+    }
     QStringList lines;
 
 private:
     static void handler(QtMsgType, const QMessageLogContext &, const QString &text)
     {
+        QMutexLocker lock(&s_mutex);
         if (s_lines)
             s_lines->append(text);
     }
+    static inline QMutex s_mutex;
     static inline QStringList *s_lines = nullptr;
     QtMessageHandler m_previous = nullptr;
 };

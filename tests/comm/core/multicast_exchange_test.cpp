@@ -6,6 +6,7 @@
 #include "X25519EncDec.h"
 #include "multicast.pb.h"
 
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QUdpSocket>
@@ -17,18 +18,36 @@ namespace {
 QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
 QByteArray bytesOf(const std::string &s) { return QByteArray(s.data(), int(s.size())); }
 
-// Every debug line while the object lives.
+// Every debug line while the object lives, from any thread (the transport's
+// worker logs too).
 class LogCapture {
 public:
-    LogCapture() { s_lines.clear(); m_old = qInstallMessageHandler(&LogCapture::handler); }
+    LogCapture()
+    {
+        {
+            QMutexLocker lock(&s_mutex);
+            s_lines.clear();
+        }
+        m_old = qInstallMessageHandler(&LogCapture::handler);
+    }
     ~LogCapture() { qInstallMessageHandler(m_old); }
-    static QStringList lines() { return s_lines; }
+    static QStringList lines()
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_lines;
+    }
 
 private:
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &msg) { s_lines.append(msg); }
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &msg)
+    {
+        QMutexLocker lock(&s_mutex);
+        s_lines.append(msg);
+    }
+    static QMutex s_mutex;
     static QStringList s_lines;
     QtMessageHandler m_old = nullptr;
 };
+QMutex LogCapture::s_mutex;
 QStringList LogCapture::s_lines;
 
 // The device side: its own key pair, sealing answers for the client's key.

@@ -7,6 +7,7 @@
 #include "MulticastResponder.h"
 #include "KvTestSupport.h"
 
+#include <QMutex>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
@@ -27,8 +28,19 @@ constexpr int kWaitMs = 10000;
 const char kPassword[] = "Kv#Secret-7781";
 const char kNonceHex[] = "a1b2c3d4";
 
+// Lines come from the transport's worker thread too.
+QMutex s_logMutex;
 QStringList s_logLines;
-void captureLine(QtMsgType, const QMessageLogContext &, const QString &msg) { s_logLines.append(msg); }
+void captureLine(QtMsgType, const QMessageLogContext &, const QString &msg)
+{
+    QMutexLocker lock(&s_logMutex);
+    s_logLines.append(msg);
+}
+QStringList logLines()
+{
+    QMutexLocker lock(&s_logMutex);
+    return s_logLines;
+}
 
 // Three devices: A to activate and re-address, B already activated, C whose
 // answers are sealed for another key; junk datagrams come first.
@@ -110,7 +122,10 @@ class MulticastRoundTrip : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        s_logLines.clear();
+        {
+            QMutexLocker lock(&s_logMutex);
+            s_logLines.clear();
+        }
         m_oldHandler = qInstallMessageHandler(&captureLine);
     }
     void TearDown() override { qInstallMessageHandler(m_oldHandler); }
@@ -140,12 +155,12 @@ TEST_F(MulticastRoundTrip, search_activate_and_readdress_over_loopback)
 
     // C answered sealed for another key: never listed, only "decrypt fail".
     EXPECT_EQ(byId(exchange, "dev-C"), nullptr);
-    EXPECT_GE(s_logLines.filter(QStringLiteral("decrypt fail")).size(), 2);
+    EXPECT_GE(logLines().filter(QStringLiteral("decrypt fail")).size(), 2);
 
     // Neither the password nor the digest reaches the log.
     const QByteArray digest =
         QCryptographicHash::hash(QByteArray(kPassword) + QByteArray::fromHex(kNonceHex), QCryptographicHash::Sha256);
-    const QString all = s_logLines.join(QLatin1Char('\n'));
+    const QString all = logLines().join(QLatin1Char('\n'));
     EXPECT_FALSE(all.contains(QLatin1String(kPassword)));
     EXPECT_FALSE(all.contains(QString::fromLatin1(digest.toHex()), Qt::CaseInsensitive));
     EXPECT_FALSE(all.contains(QString::fromLatin1(digest.toBase64())));
