@@ -6,10 +6,15 @@
 #include "DeviceIteminfo.h"
 #include "KvRemoteConfig.h"
 #include "KvTestSupport.h"
+#include "KvWebEngineView.h"
 #include "kvWebPage.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -40,7 +45,10 @@ protected:
         kvWebPage::setWaitIndicator([](QWidget *, bool) {});
         KvRemoteConfig::setWindowFactory([this] {
             ++made;
-            return new kvWebPage(nullptr);
+            auto *window = new kvWebPage(nullptr);
+            if (window->view())
+                QObject::connect(window->view(), &QWebEngineView::loadFinished, [this](bool) { ++loaded; });
+            return window;
         });
         KvRemoteConfig::setDeviceSaver([this](DeviceIteminfo *d) { saved << d; });
         KvRemoteConfig::setSpeakerPageRunner([this](QWidget *page, const QString &url) {
@@ -78,6 +86,7 @@ protected:
 
     std::vector<std::unique_ptr<DeviceIteminfo>> devices;
     int made = 0;
+    int loaded = 0; // pages of made windows that finished loading (or failed to)
     QList<DeviceIteminfo *> saved;
     QStringList speakerPages;
     QWidget *speakerPage = nullptr;
@@ -107,13 +116,20 @@ TEST_F(RemoteConfig, closing_the_window_forgets_it_and_closeRemoteWin_deletes_it
     KvRemoteConfig::open(device(QStringLiteral("A")));
     QPointer<kvWebPage> window = KvRemoteConfig::webPage();
     ASSERT_TRUE(window);
+    // Closed as an operator would, once its page is there: the browser engine
+    // can stall when a page it is still setting up goes at once.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return loaded >= 1; }, kWaitMs));
+    QPointer<QWebEngineProfile> profile = window->view()->page()->profile();
     window->close();
     EXPECT_EQ(KvRemoteConfig::webPage(), nullptr);
     ASSERT_TRUE(kvtest::waitUntil([&] { return window.isNull(); }, kWaitMs));
+    // The window's own browser profile goes after it (the next window makes a new one).
+    ASSERT_TRUE(kvtest::waitUntil([&] { return profile.isNull(); }, kWaitMs));
     KvRemoteConfig::open(device(QStringLiteral("B")));
     window = KvRemoteConfig::webPage();
     ASSERT_TRUE(window);
     EXPECT_EQ(made, 2);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return loaded >= 2; }, kWaitMs));
     KvRemoteConfig::closeRemoteWin();
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(KvRemoteConfig::webPage(), nullptr);

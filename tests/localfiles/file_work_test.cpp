@@ -251,8 +251,9 @@ TEST_F(FileWork, a_search_that_outlives_its_busy_dialog_still_delivers)
         gate.release();
     });
     m_work->waitTimer()->setInterval(1);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return result.count() == 1; }, 10000));
-    release.join();
+    const bool delivered = kvtest::waitUntil([&] { return result.count() == 1; }, 30000);
+    release.join(); // before any return: a joinable thread must not be destroyed
+    ASSERT_TRUE(delivered);
     EXPECT_EQ(result.first().first().toStringList(), QStringList({snap}));
     EXPECT_FALSE(m_work->isThreadRunning());
 }

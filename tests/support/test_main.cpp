@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 
 #include <memory>
 
@@ -32,5 +33,10 @@ int main(int argc, char **argv)
     // stay apart between groups that ctest runs side by side.
     if (!group.name.empty())
         QCoreApplication::setApplicationName(QString::fromStdString(group.name));
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // What the last tests handed to deleteLater goes while the application
+    // still lives (a browser profile must not outlive it).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    return result;
 }
