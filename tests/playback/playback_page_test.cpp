@@ -42,6 +42,8 @@
 #include "kvVideoTimeControl.h"
 #include <QDateTimeEdit>
 #include "KvDateTimeEdit.h"
+#include "Widget_Playback.h"
+#include "widget_localplayback_downloadrecord_file.h"
 #include "KvCustomEvent.h"
 #include "KvComboBox.h"
 #include <QProgressBar>
@@ -1342,6 +1344,75 @@ TEST_F(BackupSearch, device_login_boxes_choose_at_most_four_channels)
     backup->resize(1243, 765);
     backup->show();
     backup->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_backup_search_pane.png"));
+}
+
+TEST_F(BackupSearch, the_playback_tab_times_a_backup_search_until_it_ends)
+{
+    Widget_Playback tab;
+    kvPlayVideoBackupWidget *page = tab.backupPage();
+    page->setCheckedChannelSource([this] { return QList<kvChannelData *>{channels[0].get()}; });
+    page->dateStart()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0)));
+    page->dateEnd()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(12, 0, 0)));
+    FakeSdk::instance().script("kv_search_record_by_day", [](FakeCall &) { return std::intptr_t(0x3000); });
+    page->searchRecFilesByDay();
+    EXPECT_TRUE(tab.isSearchTimerActive());
+    page->searchTimeOut();
+    EXPECT_FALSE(tab.isSearchTimerActive());
+    EXPECT_EQ(page->outstandingSearches(), 0);
+}
+
+// Record files kept on the workstation, chosen on the basic page, become
+// copy tasks of the backup page; two sources of one name get two targets.
+TEST_F(PlaybackPage, workstation_files_chosen_for_download_become_copy_tasks_with_free_names)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("a")) && QDir(folder.path()).mkpath(QStringLiteral("b")) &&
+                QDir(folder.path()).mkpath(QStringLiteral("target")));
+    KvLocalRecordFileInfo files[2];
+    for (int i = 0; i < 2; ++i) {
+        files[i].path = folder.filePath(QStringLiteral("%1/rec.mp4").arg(QLatin1Char('a' + i)));
+        files[i].start = QDateTime(QDate(2024, 3, 5), QTime(9 + i, 0, 0));
+        files[i].end = files[i].start.addSecs(600);
+        QFile f(files[i].path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(100 * (i + 1), 'x'));
+    }
+    Widget_Playback tab;
+    widget_basic_playback *basic = tab.basicPage();
+    basic->window(0)->setChannel(channels[0].get());
+    const QString target = folder.filePath(QStringLiteral("target"));
+
+    int dialogs = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        ++dialogs;
+        auto *content = qobject_cast<widget_localplayback_downloadrecord_file *>(d->contentWidget());
+        if (!content)
+            return int(ResultCancelled);
+        QSignalSpy done(content, SIGNAL(doneRequest(ResultType, QObject *)));
+        content->setDownloadPath(folder.filePath(QStringLiteral("missing")));
+        content->downloadFile(); // no such folder: the dialog stays
+        EXPECT_TRUE(done.isEmpty());
+        content->setDownloadPath(target);
+        content->downloadFile();
+        return done.isEmpty() ? int(ResultCancelled) : int(ResultAccepted);
+    });
+    basic->downloadRecordByFile(nullptr, QList<KvLocalRecordFileInfo *>{&files[0]}); // no window: nothing
+    EXPECT_EQ(dialogs, 0);
+    basic->downloadRecordByFile(basic->window(0), QList<KvLocalRecordFileInfo *>{&files[0], &files[1]});
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(dialogs, 1);
+    const auto &tasks = tab.backupPage()->model()->tasks();
+    ASSERT_EQ(tasks.size(), 2);
+    QMap<QString, QString> targets; // target -> source
+    for (const _BackupRecord_info_t *t : tasks) {
+        EXPECT_EQ(t->downloadType, int(_BackupRecord_info_t::LocalCopy));
+        targets.insert(t->fileName, t->sourceFile);
+    }
+    EXPECT_EQ(targets.value(QDir(target).filePath(QStringLiteral("rec.mp4"))), files[0].path);
+    EXPECT_EQ(targets.value(QDir(target).filePath(QStringLiteral("rec(1).mp4"))), files[1].path);
+    tab.backupPage()->model()->DeleteRecord(false);
+    settle();
 }
 
 } // namespace
