@@ -24,6 +24,10 @@ class QDateTimeEdit;
 class KvCalendar;
 class KvDateTimeEdit;
 class QFrame;
+class KvTreeView;
+class QModelIndex;
+class kvBaseLineEdit;
+class kvTreeModelProxy;
 class QVBoxLayout;
 class Widget_Playback_SearchConfig;
 class QPushButton;
@@ -85,6 +89,8 @@ public:
     QPushButton *searchButton() const { return m_pBtnSearch; }
     KvCalendar *calendar() const { return m_Calendar; }
     int outstandingSearches() const { return m_searchSessions.size(); }
+    KvTreeView *treeView() const { return m_pTreeView; }
+    kvBaseLineEdit *filter() const { return m_fiterChannel; }
     QString noAuthorityText() const;
     void clearSearchParam();
 
@@ -96,6 +102,8 @@ public slots:
     void searchTimeOut();
     void searchRecFilesByMonth(QDate month = QDate());
     void searchRecFilesByDay();
+    void onTreeViewDoubleClicked(const QModelIndex &index);
+    void FilterOrg();
     void DownloadSelectRecord();
     void StartAllRecord();
     void StopAllRecord();
@@ -109,6 +117,7 @@ protected:
 private:
     void Init();
     QWidget *buildSearchPane();
+    void buildChannelTree();
     QList<kvChannelData *> searchChannels() const;
     void searchMonth(DeviceIteminfo *device, const QString &channels, int kind, QDate month);
     bool search(kvChannelData *channel, int row);
@@ -143,6 +152,9 @@ private:
     QPushButton *m_pBtnSearch = nullptr;
     Widget_Playback_SearchConfig *m_pSearchOption = nullptr;
     std::function<QList<kvChannelData *>()> m_channelSource;
+    kvBaseLineEdit *m_fiterChannel = nullptr;
+    KvTreeView *m_pTreeView = nullptr;
+    kvTreeModelProxy *m_pProxyModel = nullptr;
     DeviceIteminfo *m_pLoginDevice = nullptr;
     bool m_bDevLoginMode = false;
     QVector<QCheckBox *> m_channelBoxes;

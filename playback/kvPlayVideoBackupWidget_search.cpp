@@ -10,6 +10,11 @@
 #include "KvCustomEvent.h"
 #include "KvDateTimeEdit.h"
 #include "KvDevParamWrap.h"
+#include "KvPlayBackModelDelege.h"
+#include "KvTreeView.h"
+#include "ResFun.h"
+#include "kvBaseLineEdit.h"
+#include "kvTreeModelProxy.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_Playback_Option.h"
 #include "devBase.h"
@@ -22,7 +27,9 @@
 #include "kvTreeModel.h"
 #include "kvVideoTimeControl.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QFrame>
 #include <QGridLayout>
 #include <QJsonDocument>
@@ -51,6 +58,10 @@ constexpr int kDaySearch = 1;
 constexpr int kMonthSearch = 0;
 constexpr int kDirectLogin = 1;
 constexpr int kCheckedState = 2;
+constexpr int kFilterPlaceholder = 475;
+constexpr int kBackupTreeKind = 5;
+constexpr int kChannelItem = 4;
+constexpr int kNoItem = 9;
 constexpr int kTimeTextLength = 19;
 constexpr int kEndTextOffset = 22;
 constexpr int kMaxNewTypes = 4;
@@ -114,7 +125,65 @@ QWidget *kvPlayVideoBackupWidget::buildSearchPane()
         });
     if (Model_ServiceLocator::kv_nLoginType == kDirectLogin)
         addDevLoginChannels();
+    else
+        buildChannelTree();
     return m_pLeftFrame;
+}
+
+void kvPlayVideoBackupWidget::buildChannelTree()
+{
+    m_fiterChannel = new kvBaseLineEdit(m_pLeftFrame);
+    m_fiterChannel->setObjectName(QStringLiteral("m_fiterChannel"));
+    m_fiterChannel->setMinimumHeight(kSearchRowHeight);
+    m_fiterChannel->setPlaceholderText(LoadStringFromID(kFilterPlaceholder));
+    m_fiterChannel->setClearButtonEnabled(true);
+    QAction *find = m_fiterChannel->addAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"))),
+                                              QLineEdit::TrailingPosition);
+    connect(find, &QAction::triggered, this, &kvPlayVideoBackupWidget::FilterOrg);
+    connect(m_fiterChannel, &QLineEdit::textChanged, this, &kvPlayVideoBackupWidget::FilterOrg);
+    m_pTreeView = new KvTreeView(m_pLeftFrame);
+    m_pTreeView->setObjectName(QStringLiteral("m_pTreeView"));
+    m_pTreeView->setFocusPolicy(Qt::NoFocus);
+    m_pTreeView->setIconSize(QSize(24, 24));
+    m_pTreeView->setChannelDragEnabled(true);
+    m_pTreeView->setDeviceDragEnabled(true);
+    m_pTreeView->setMouseTracking(true);
+    m_pTreeView->header()->hide();
+    m_pTreeView->header()->setStretchLastSection(true);
+    m_pProxyModel = new kvTreeModelProxy(true, this);
+    m_pProxyModel->setDynamicSortFilter(true);
+    m_pProxyModel->setRexType(kvTreeModelProxy::rexCommonChannels);
+    if (kvTreeModel *model = Model_ServiceLocator::getGroupModel())
+        m_pProxyModel->setSourceModel(model);
+    m_pTreeView->setModel(m_pProxyModel);
+    m_pTreeView->setProxyModel(m_pProxyModel);
+    auto *delegate = new KvPlayBackModelDelege(kBackupTreeKind, m_pTreeView);
+    delegate->setProxyModel(m_pProxyModel);
+    m_pTreeView->setItemDelegate(delegate);
+    m_pTreeView->expandAll();
+    connect(m_pTreeView, &QTreeView::doubleClicked, this, &kvPlayVideoBackupWidget::onTreeViewDoubleClicked);
+    m_leftLayout->insertWidget(0, m_fiterChannel);
+    m_leftLayout->insertWidget(1, m_pTreeView, 1);
+}
+
+void kvPlayVideoBackupWidget::FilterOrg()
+{
+    if (!m_pProxyModel)
+        return;
+    m_pProxyModel->setRegExp(QRegExp(m_fiterChannel->text(), Qt::CaseInsensitive, QRegExp::FixedString));
+    m_pProxyModel->update();
+    m_pTreeView->expandAll();
+}
+
+void kvPlayVideoBackupWidget::onTreeViewDoubleClicked(const QModelIndex &index)
+{
+    if (!index.isValid() || !m_pProxyModel)
+        return;
+    auto *model = qobject_cast<kvTreeModel *>(m_pProxyModel->sourceModel());
+    const int type = model ? model->objectTypeFromIndex(m_pProxyModel->mapToSource(index)) : kNoItem;
+    if (type == kChannelItem || type == kNoItem)
+        return;
+    m_pTreeView->setExpanded(index, !m_pTreeView->isExpanded(index));
 }
 
 // ---- channels -------------------------------------------------------------------------------------
