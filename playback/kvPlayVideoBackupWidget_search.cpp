@@ -20,6 +20,7 @@
 #include "devBase.h"
 #include "kvBackupCalc.h"
 #include "kvChannelData.h"
+#include "kvDevLoginBoxes.h"
 #include "kvDownloadDialogs.h"
 #include "kvPlayVideoBackupWidget.h"
 #include "kvPlaybackCommon.h"
@@ -194,41 +195,15 @@ void kvPlayVideoBackupWidget::addDevLoginChannels(DeviceIteminfo *device)
     if (!m_pLoginDevice || m_bDevLoginMode)
         return;
     m_bDevLoginMode = true;
-    auto *frame = new QFrame;
-    frame->setObjectName(QStringLiteral("m_devLoginChannels"));
-    auto *column = new QVBoxLayout(frame);
-    column->setSpacing(0);
-    column->setContentsMargins(5, 3, 0, 0);
-    auto *grid = new QGridLayout;
-    grid->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < m_pLoginDevice->m_channels.size(); ++i) {
-        kvItemData *entry = m_pLoginDevice->getDevRemoteChannel(i);
-        auto *box = new QCheckBox(entry ? entry->itemName() : QString(), frame);
-        box->setAttribute(Qt::WA_LayoutUsesWidgetRect);
-        connect(box, &QCheckBox::clicked, this, [this, box] { devChStateChange(box); });
-        grid->addWidget(box, i / 2, i % 2);
-        m_channelBoxes.push_back(box);
-    }
-    column->addLayout(grid);
-    column->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    scroll->setWidget(frame);
+    QScrollArea *scroll =
+        kvpb::buildChannelBoxes(m_pLoginDevice, m_channelBoxes, [this](QCheckBox *box) { devChStateChange(box); });
     m_leftLayout->insertWidget(0, scroll, 1);
     m_leftLayout->setSpacing(10);
 }
 
 QList<kvChannelData *> kvPlayVideoBackupWidget::getDevLoginCkChannel() const
 {
-    QList<kvChannelData *> out;
-    if (!m_pLoginDevice)
-        return out;
-    for (int i = 0; i < m_channelBoxes.size(); ++i)
-        if (m_channelBoxes[i]->isChecked())
-            if (auto *c = dynamic_cast<kvChannelData *>(m_pLoginDevice->getDevRemoteChannel(i)))
-                out << c;
-    return out;
+    return kvpb::checkedBoxChannels(m_pLoginDevice, m_channelBoxes);
 }
 
 void kvPlayVideoBackupWidget::devChStateChange(QCheckBox *box)
@@ -298,12 +273,7 @@ void kvPlayVideoBackupWidget::searchMonth(DeviceIteminfo *device, const QString 
                               {QStringLiteral("record type"), kAllRecordTypes},
                               {QStringLiteral("stream type"), m_pSearchOption->getStreamType(device->isSupportSubType())},
                               {QStringLiteral("time"), month.toString(QStringLiteral("yyyy-MM"))}};
-    const QByteArray text = kvpb::compact(request);
-    _Record_Params_ p;
-    p.receiver = this;
-    p.user = context;
-    p.json = text.constData();
-    void *handle = device->m_conn->searchRecordByMonth(p);
+    void *handle = kvpb::startRecordSearch(device->m_conn, false, request, this, context);
     if (!handle) {
         delete context;
         return;
@@ -385,25 +355,14 @@ bool kvPlayVideoBackupWidget::search(kvChannelData *channel, int row)
     if (!recordTypeNames.isEmpty())
         context->recordTypeNames =
             QString::fromUtf8(QJsonDocument(recordTypeNames).toJson(QJsonDocument::Compact));
-    QJsonObject request{{QStringLiteral("channel"), double(channel->getNO())},
-                        {QStringLiteral("record type"), double(recordType)},
-                        {QStringLiteral("stream type"), stream},
-                        {QStringLiteral("end time"), endText},
-                        {QStringLiteral("begin time"), beginText}};
-    if (!recordTypes.isEmpty())
-        request.insert(QStringLiteral("record type ex"), recordTypes);
+    QJsonObject request = kvpb::dayRecordRequest(channel->getNO(), recordType, stream, beginText, endText, recordTypes);
     if (dev->m_paramWrap && dev->m_paramWrap->isNewRecordSearch())
         request.insert(QStringLiteral("detail info"), true);
     if (dev->httpProtocol() != kMediaProtocol && !recordTypeNames.isEmpty()) {
         request.insert(QStringLiteral("fusion type"), 1);
         request.insert(QStringLiteral("record type arr"), recordTypeNames);
     }
-    const QByteArray text = kvpb::compact(request);
-    _Record_Params_ p;
-    p.receiver = this;
-    p.user = context;
-    p.json = text.constData();
-    void *handle = dev->m_conn->searchRecordByDay(p);
+    void *handle = kvpb::startRecordSearch(dev->m_conn, true, request, this, context);
     if (!handle) {
         delete context;
         return false;
