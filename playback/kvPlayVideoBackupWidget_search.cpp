@@ -497,7 +497,6 @@ void kvPlayVideoBackupWidget::StopWaitForDialg()
             for (auto it = m_dayResults.cbegin(); it != m_dayResults.cend(); ++it)
                 m_VideoTimeWidget->AddRecordInfoList(it.key(), it.value());
         }
-        setSearchSpan(m_searchBegin, m_searchEnd);
         setCurRecordDate();
     } else {
         KvDateTimeEdit *edit = m_bMonthFromStart ? m_pDateStart : m_pDateEnd;

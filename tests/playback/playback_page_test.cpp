@@ -40,6 +40,7 @@
 #include "KvEventDownloadWidget.h"
 #include "kvCutBackupRecordWidget.h"
 #include "kvVideoTimeControl.h"
+#include "kvVideoTimeLine.h"
 #include <QDateTimeEdit>
 #include "KvDateTimeEdit.h"
 #include "Widget_Playback.h"
@@ -1241,6 +1242,8 @@ TEST_F(BackupSearch, day_answers_fill_one_clipped_row_per_channel)
     EXPECT_EQ(rows[0].files[0].size, 500u);
     EXPECT_EQ(rows[0].files[1].size, 1000u);
     EXPECT_NE(rows[0].files[0].color, 0u);
+    // The ruler turns to the day of the records.
+    EXPECT_EQ(backup->timeControl()->ruler()->getCurDate(), QDate(2024, 3, 5));
 }
 
 TEST_F(BackupSearch, refused_channels_are_listed_and_the_ruler_stays_empty)
