@@ -97,8 +97,9 @@ void kvPBBackupRecordModel::startbackuprecord(_BackupRecord_info_t *task)
         request.insert(QStringLiteral("begin time"), task->beginTime);
         request.insert(QStringLiteral("end time"), task->endTime);
         request.insert(QStringLiteral("streamtype"), task->streamType);
+        // The record type is a 32-bit mask: all types is 4294967295, not -1.
         if (task->recordType != 0)
-            request.insert(QStringLiteral("type"), task->recordType);
+            request.insert(QStringLiteral("type"), double(quint32(task->recordType)));
         request.insert(QStringLiteral("New Type"), task->newType);
         if (!task->recordTypeArr.isEmpty())
             request.insert(QStringLiteral("record type arr"), task->recordTypeArr);

@@ -29,12 +29,16 @@ Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
     connect(m_basic, &widget_basic_playback::SendBackupByTimeCutSig, m_backup,
             &kvPlayVideoBackupWidget::addRemoteBackupByTime);
     connect(m_basic, &widget_basic_playback::SendBackupByFileSig, this, &Widget_Playback::addRemotePlaybackBackupByFile);
+    connect(m_basic, &widget_basic_playback::SendLocalBackupByFileSig, m_backup,
+            &kvPlayVideoBackupWidget::addLocalBackupByFile);
     m_searchTimer = new QTimer(this);
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(kSearchTimeoutMs);
     connect(m_searchTimer, &QTimer::timeout, this, &Widget_Playback::onSearchTimeOut);
     connect(m_basic, &widget_basic_playback::basicStartDialog, this, &Widget_Playback::StartWaitForDialg);
     connect(m_basic, &widget_basic_playback::basicStopDialog, this, &Widget_Playback::StopWaitForDialg);
+    connect(m_backup, &kvPlayVideoBackupWidget::BackupStartDialog, this, &Widget_Playback::StartWaitForDialg);
+    connect(m_backup, &kvPlayVideoBackupWidget::BackupEndDialog, this, &Widget_Playback::StopWaitForDialg);
     connect(this, &QTabWidget::currentChanged, this, &Widget_Playback::onTabChanged);
 }
 
@@ -64,6 +68,8 @@ void Widget_Playback::onSearchTimeOut()
 {
     if (currentIndex() == kBasicTab)
         m_basic->searchTimeOut();
+    else if (currentWidget() == m_backup)
+        m_backup->searchTimeOut();
     StopWaitForDialg();
 }
 

@@ -18,6 +18,20 @@ double seconds(const QDateTime &a, const QDateTime &b) { return double(a.secsTo(
 
 } // namespace
 
+bool clipRecordToSpan(QDateTime &begin, QDateTime &end, quint32 &size, const QDateTime &spanBegin,
+                      const QDateTime &spanEnd)
+{
+    if (end < begin || !(spanBegin < end) || !(begin < spanEnd))
+        return false;
+    const qint64 whole = begin.secsTo(end);
+    const QDateTime from = qMax(begin, spanBegin);
+    const QDateTime to = qMin(end, spanEnd);
+    size = whole > 0 ? quint32(double(size) * double(from.secsTo(to)) / double(whole)) : 0;
+    begin = from;
+    end = to;
+    return true;
+}
+
 quint64 selectFileShare(const QVector<RecordSpan> &files, QDateTime &begin, QDateTime &end, QVector<int> *taken)
 {
     quint64 total = 0;

@@ -35,6 +35,13 @@ struct RecordSpan {
 quint64 selectFileShare(const QVector<RecordSpan> &files, QDateTime &begin, QDateTime &end,
                         QVector<int> *taken = nullptr);
 
+// Clips a found record to the search span [spanBegin, spanEnd]: false when
+// its end lies before its begin or it does not overlap the span (touching
+// one bound is not enough). Otherwise the bounds are narrowed to the span
+// and the size scaled to the part kept (0 for a record of no length).
+bool clipRecordToSpan(QDateTime &begin, QDateTime &end, quint32 &size, const QDateTime &spanBegin,
+                      const QDateTime &spanEnd);
+
 // Selected size: "%0.2fG" of MiB / 1024 above the threshold, else "%0.2fM".
 constexpr double kFileDialogGiBAbove = 900.0;
 constexpr double kCutDialogGiBAbove = 1000.0;

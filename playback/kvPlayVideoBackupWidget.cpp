@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "KvClientSvgPushBtn.h"
+#include "KvCalendars.h"
 #include "KvDialogRunner.h"
 #include "KvEventPlayBack.h"
 #include "Model_MsgHelper.h"
@@ -21,6 +22,7 @@
 #include <QDateTimeEdit>
 #include <QPushButton>
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QTableView>
@@ -60,7 +62,7 @@ kvPlayVideoBackupWidget::kvPlayVideoBackupWidget(QWidget *parent) : QWidget(pare
     Init();
 }
 
-kvPlayVideoBackupWidget::~kvPlayVideoBackupWidget() = default;
+kvPlayVideoBackupWidget::~kvPlayVideoBackupWidget() { clearSearchParam(); }
 
 void kvPlayVideoBackupWidget::Init()
 {
@@ -134,11 +136,22 @@ void kvPlayVideoBackupWidget::Init()
             [this](const QDateTime &t) { m_VideoTimeWidget->setEndDateTime(t, true, false); });
     connect(m_backuprecordbtn, &QPushButton::clicked, this, &kvPlayVideoBackupWidget::DownloadSelectRecord);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(ruler);
-    layout->addWidget(m_backuptable, 1);
+    // Hidden like the download edits: it keeps the days with recordings.
+    m_Calendar = new KvCalendar(this);
+    m_Calendar->hide();
+    connect(m_Calendar, &KvCalendar::dateChanged, m_VideoTimeWidget, &kvVideoTimeControl::setCurSelectdate);
+
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(2);
+    grid->setVerticalSpacing(0);
+    grid->setColumnStretch(1, 1);
+    grid->addWidget(buildSearchPane(), 0, 0);
+    auto *layout = new QVBoxLayout;
+    layout->addLayout(ruler, 1);
+    layout->addWidget(m_backuptable, 2);
     layout->addLayout(buttons);
+    grid->addLayout(layout, 0, 1);
     connect(m_pBackupDelegate, &kvPBBackUpRecordDelegate::SendStopOrDeleteRecordSig, this,
             &kvPlayVideoBackupWidget::StopSingleRecord);
 }

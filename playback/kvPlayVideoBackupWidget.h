@@ -13,16 +13,41 @@
 #include <QMultiMap>
 #include <QWidget>
 
+#include <bitset>
+#include <functional>
+
 class DeviceIteminfo;
 class KvClientSvgPushBtn;
 class KvLocalRecordFileInfo;
+class QCheckBox;
 class QDateTimeEdit;
+class KvCalendar;
+class KvDateTimeEdit;
+class QFrame;
+class KvTreeView;
+class QModelIndex;
+class kvBaseLineEdit;
+class kvTreeModelProxy;
+class QVBoxLayout;
+class Widget_Playback_SearchConfig;
 class QPushButton;
 class QTableView;
 class kvChannelData;
 class kvPBBackUpRecordDelegate;
 class kvPBBackupRecordModel;
 class kvVideoTimeControl;
+
+// One pending record search of the backup page: the ruler row it fills and
+// what the answers need to be read.
+struct KvBackupSearch {
+    int row = 0;
+    quint64 channelNo = 0;
+    quint64 deviceId = 0;
+    QDate month;
+    uint recordType = 0;
+    QJsonArray recordTypes;
+    QString recordTypeNames;
+};
 
 class kvPlayVideoBackupWidget : public QWidget {
     Q_OBJECT
@@ -50,7 +75,35 @@ public:
     void setSearchSpan(const QDateTime &begin, const QDateTime &end);
     QTableView *table() const { return m_backuptable; }
 
+    // Record search. The channels searched are those checked in the device
+    // tree, or the boxes of a direct device login; tests may give them.
+    void setCheckedChannelSource(std::function<QList<kvChannelData *>()> source)
+    {
+        m_channelSource = std::move(source);
+    }
+    void addDevLoginChannels(DeviceIteminfo *device = nullptr);
+    QList<kvChannelData *> getDevLoginCkChannel() const;
+    const QVector<QCheckBox *> &channelBoxes() const { return m_channelBoxes; }
+    KvDateTimeEdit *dateStart() const { return m_pDateStart; }
+    KvDateTimeEdit *dateEnd() const { return m_pDateEnd; }
+    QPushButton *searchButton() const { return m_pBtnSearch; }
+    KvCalendar *calendar() const { return m_Calendar; }
+    int outstandingSearches() const { return m_searchSessions.size(); }
+    KvTreeView *treeView() const { return m_pTreeView; }
+    kvBaseLineEdit *filter() const { return m_fiterChannel; }
+    QString noAuthorityText() const;
+    void clearSearchParam();
+
+signals:
+    void BackupStartDialog();
+    void BackupEndDialog();
+
 public slots:
+    void searchTimeOut();
+    void searchRecFilesByMonth(QDate month = QDate());
+    void searchRecFilesByDay();
+    void onTreeViewDoubleClicked(const QModelIndex &index);
+    void FilterOrg();
     void DownloadSelectRecord();
     void StartAllRecord();
     void StopAllRecord();
@@ -58,8 +111,22 @@ public slots:
     void DeleteCompleteRecord();
     void StopSingleRecord(int row, bool remove);
 
+protected:
+    void customEvent(QEvent *event) override;
+
 private:
     void Init();
+    QWidget *buildSearchPane();
+    void buildChannelTree();
+    QList<kvChannelData *> searchChannels() const;
+    void searchMonth(DeviceIteminfo *device, const QString &channels, int kind, QDate month);
+    bool search(kvChannelData *channel, int row);
+    void onMonthAnswer(KvBackupSearch *context, const QByteArray &text);
+    void onDayAnswer(KvBackupSearch *context, const QByteArray &text);
+    void StopWaitForDialg();
+    void setCurRecordDate();
+    void notifyForNoAuthority();
+    void devChStateChange(QCheckBox *box);
     bool confirm(int textId);
 
     kvPBBackupRecordModel *m_pBackupModel = nullptr;
@@ -75,4 +142,32 @@ private:
     QPushButton *m_backuprecordbtn = nullptr;
     QDateTime m_searchBegin;
     QDateTime m_searchEnd;
+
+    QFrame *m_pLeftFrame = nullptr;
+    QVBoxLayout *m_leftLayout = nullptr;
+    KvCalendar *m_Calendar = nullptr;
+    KvDateTimeEdit *m_pDateStart = nullptr;
+    KvDateTimeEdit *m_pDateEnd = nullptr;
+    QPushButton *m_pBtnSearchConfig = nullptr;
+    QPushButton *m_pBtnSearch = nullptr;
+    Widget_Playback_SearchConfig *m_pSearchOption = nullptr;
+    std::function<QList<kvChannelData *>()> m_channelSource;
+    kvBaseLineEdit *m_fiterChannel = nullptr;
+    KvTreeView *m_pTreeView = nullptr;
+    kvTreeModelProxy *m_pProxyModel = nullptr;
+    DeviceIteminfo *m_pLoginDevice = nullptr;
+    bool m_bDevLoginMode = false;
+    QVector<QCheckBox *> m_channelBoxes;
+    bool m_bPersianCalendar = false;
+    bool m_bNoAuthority = false;
+    bool m_bMonthFromStart = false;
+    int m_nSearchKind = 0;
+    int m_nSearchCount = 0;
+    int m_nAnswerCount = 0;
+    int m_nSubStream = 0;
+    std::bitset<256> m_noAuthorityChannels;
+    QMap<KvBackupSearch *, void *> m_searchSessions;
+    QList<QDate> m_monthRecordDays;
+    QMap<int, _KvDownloadInfo> m_dayResults;
+    QMap<QDate, bool> m_recordDates;
 };

@@ -1,5 +1,8 @@
 #pragma once
 // Small things the playback windows and pages share.
+#include "devBase.h"
+
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -34,5 +37,32 @@ constexpr SpeedRow kSpeeds[kSpeedCodes] = {{"", ""},
 
 // Requests to the device session are compact one-line JSON texts.
 inline QByteArray compact(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+
+// The request of a day record search of one channel; "record type ex" only
+// when types are given.
+inline QJsonObject dayRecordRequest(quint64 channel, double recordType, const QString &stream, const QString &beginText,
+                                    const QString &endText, const QJsonArray &recordTypes)
+{
+    QJsonObject request{{QStringLiteral("channel"), double(channel)},
+                        {QStringLiteral("record type"), recordType},
+                        {QStringLiteral("stream type"), stream},
+                        {QStringLiteral("end time"), endText},
+                        {QStringLiteral("begin time"), beginText}};
+    if (!recordTypes.isEmpty())
+        request.insert(QStringLiteral("record type ex"), recordTypes);
+    return request;
+}
+
+// Starts a day (or month) record search on a device session; its answers
+// are posted to receiver with user. The session handle, or null.
+inline void *startRecordSearch(devBase *conn, bool byDay, const QJsonObject &request, QObject *receiver, void *user)
+{
+    const QByteArray text = compact(request);
+    _Record_Params_ p;
+    p.receiver = receiver;
+    p.user = user;
+    p.json = text.constData();
+    return byDay ? conn->searchRecordByDay(p) : conn->searchRecordByMonth(p);
+}
 
 } // namespace kvpb

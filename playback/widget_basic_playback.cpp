@@ -488,12 +488,7 @@ void widget_basic_playback::searchMonth(DeviceIteminfo *device, kvChannelData *c
                               {QStringLiteral("record type ex"), QJsonArray{double(kAllTypes)}},
                               {QStringLiteral("stream type"), QLatin1String(kMainStream)},
                               {QStringLiteral("time"), month.toString(QStringLiteral("yyyy-MM"))}};
-    const QByteArray text = kvpb::compact(request);
-    _Record_Params_ p;
-    p.receiver = this;
-    p.user = record;
-    p.json = text.constData();
-    void *handle = device->m_conn->searchRecordByMonth(p);
+    void *handle = kvpb::startRecordSearch(device->m_conn, false, request, this, record);
     if (!handle) {
         delete record;
         return;
@@ -611,19 +606,9 @@ bool widget_basic_playback::search(kvChannelData *channel, int wndIndex, const Q
     record->recordTypes = recordTypes;
     if (!recordTypeNames.isEmpty())
         record->recordTypeNames = QString::fromUtf8(QJsonDocument(recordTypeNames).toJson(QJsonDocument::Compact));
-    QJsonObject request{{QStringLiteral("channel"), double(channel->getNO())},
-                        {QStringLiteral("record type"), double(recordType)},
-                        {QStringLiteral("stream type"), stream},
-                        {QStringLiteral("end time"), endText},
-                        {QStringLiteral("begin time"), beginText}};
-    if (!recordTypes.isEmpty())
-        request.insert(QStringLiteral("record type ex"), recordTypes);
-    const QByteArray text = kvpb::compact(request);
-    _Record_Params_ p;
-    p.receiver = this;
-    p.user = record;
-    p.json = text.constData();
-    void *handle = dev->m_conn->searchRecordByDay(p);
+    const QJsonObject request =
+        kvpb::dayRecordRequest(channel->getNO(), double(recordType), stream, beginText, endText, recordTypes);
+    void *handle = kvpb::startRecordSearch(dev->m_conn, true, request, this, record);
     if (!handle) {
         delete record;
         return false;

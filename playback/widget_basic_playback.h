@@ -4,6 +4,7 @@
 // the checked channels), the day search that fills each window's record
 // bars, the grid of playback windows with its control bar, and the time
 // line under it whose releases seek the windows.
+#include "KvLocalRecordFileInfo.h"
 #include "Widget_Playback_Video.h"
 #include "kvBackupInputs.h"
 #include "kvRecordBars.h"
@@ -129,6 +130,8 @@ public:
     KvClientSvgPushBtn *clipButton() const { return m_btnClipVideo; }
     KvClientSvgPushBtn *downloadButton() const { return m_btnDownload; }
     void downloadRecordByFile(Widget_Playback_Video *window, QList<_recfile_info_t> *files, void *session);
+    // Record files kept on the workstation: the chosen ones are copied.
+    void downloadRecordByFile(Widget_Playback_Video *window, QList<KvLocalRecordFileInfo *> files);
     bool isClipMode() const { return m_clipMode; }
     QString getChannelstream(int wndIndex) const;
     kvChannelData *getVideoChannel(int wndIndex) const;
@@ -138,6 +141,7 @@ signals:
     void SendBackupByTimeCutSig(QMap<QString, KvDownload_Cut> cuts, bool encrypt);
     void SendBackupByFileSig(kvChannelData *channel, QMap<QString, _recfile_info_t> files, void *session,
                              bool encrypt);
+    void SendLocalBackupByFileSig(kvChannelData *channel, QMap<QString, KvLocalRecordFileInfo *> files);
     void basicStartDialog();
     void basicStopDialog();
     void updateSyncSpeed(const QString &label);

@@ -10,6 +10,7 @@
 #include "Widget_Playback_Video.h"
 #include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
+#include "kvDevLoginBoxes.h"
 #include "kvItemData.h"
 #include "kvTreeModelProxy.h"
 #include "widget_basic_playback.h"
@@ -27,7 +28,6 @@ constexpr int kChannelsMsgTooMany = 282;
 constexpr int kChannelsMsgMs = 3000;
 constexpr int kFilterPlaceholder = 475;
 constexpr int kFilterMinHeight = 35;
-constexpr int kBoxesPerRow = 2;
 constexpr int kCheckedState = 2;
 constexpr int kUncheckedState = 0;
 constexpr int kDirectLoginType = 1;
@@ -62,28 +62,8 @@ void widget_basic_playback::addDevLoginChannels(DeviceIteminfo *device)
     if (!m_loginDevice || m_checkBoxMode)
         return;
     m_checkBoxMode = true;
-    auto *frame = new QFrame;
-    frame->setObjectName(QStringLiteral("m_devLoginChannels"));
-    auto *column = new QVBoxLayout(frame);
-    column->setSpacing(0);
-    column->setContentsMargins(5, 3, 0, 0);
-    auto *grid = new QGridLayout;
-    grid->setContentsMargins(0, 0, 0, 0);
-    const int count = m_loginDevice->m_channels.size();
-    for (int i = 0; i < count; ++i) {
-        kvItemData *entry = m_loginDevice->getDevRemoteChannel(i);
-        auto *box = new QCheckBox(entry ? entry->itemName() : QString(), frame);
-        box->setAttribute(Qt::WA_LayoutUsesWidgetRect);
-        connect(box, &QCheckBox::clicked, this, [this, box] { devChStateChange(box); });
-        grid->addWidget(box, i / kBoxesPerRow, i % kBoxesPerRow);
-        m_channelBoxes.push_back(box);
-    }
-    column->addLayout(grid);
-    column->addStretch(1);
-    m_channelScroll = new QScrollArea;
-    m_channelScroll->setWidgetResizable(true);
-    m_channelScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_channelScroll->setWidget(frame);
+    m_channelScroll =
+        kvpb::buildChannelBoxes(m_loginDevice, m_channelBoxes, [this](QCheckBox *box) { devChStateChange(box); });
     // The boxes take the tree's place.
     m_tree->hide();
     m_paneLayout->insertWidget(m_paneLayout->indexOf(m_tree), m_channelScroll, 1);
@@ -103,14 +83,7 @@ kvChannelData *widget_basic_playback::getDevLoginChannel(int index) const
 
 QList<kvChannelData *> widget_basic_playback::getDevLoginCkChannel() const
 {
-    QList<kvChannelData *> out;
-    for (int i = 0; i < m_channelBoxes.size(); ++i) {
-        if (!m_channelBoxes[i]->isChecked())
-            continue;
-        if (kvChannelData *c = getDevLoginChannel(i))
-            out << c;
-    }
-    return out;
+    return kvpb::checkedBoxChannels(m_loginDevice, m_channelBoxes);
 }
 
 void widget_basic_playback::devChStateChange(QCheckBox *box)

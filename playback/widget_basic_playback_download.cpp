@@ -21,6 +21,7 @@
 #include "kvChannelData.h"
 #include "kvDownloadDialogs.h"
 #include "kvPlaybackBackup.h"
+#include "widget_localplayback_downloadrecord_file.h"
 
 namespace {
 
@@ -210,4 +211,16 @@ void widget_basic_playback::downloadRecordByFile(Widget_Playback_Video *window, 
     Dialog_Base dialog(content, LoadStringFromID(kTitleDownload), this, true, 0);
     if (kvwidgets::runDialog(&dialog) == ResultAccepted)
         emit SendBackupByFileSig(channel, content->m_mapDownloadFile, session, content->getEnCryStatus());
+}
+
+void widget_basic_playback::downloadRecordByFile(Widget_Playback_Video *window, QList<KvLocalRecordFileInfo *> files)
+{
+    kvChannelData *channel = window ? window->getChannel() : nullptr;
+    if (!channel)
+        return;
+    auto *content = new widget_localplayback_downloadrecord_file;
+    content->SetChannelInfo(channel, files);
+    Dialog_Base dialog(content, LoadStringFromID(kTitleDownload), this, true, 0);
+    if (kvwidgets::runDialog(&dialog) == ResultAccepted)
+        emit SendLocalBackupByFileSig(channel, content->m_mapDownloadFile);
 }

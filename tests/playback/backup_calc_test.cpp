@@ -313,3 +313,44 @@ TEST(BackupChannels, refused_channels_text_ignores_numbers_beyond_255)
 }
 
 } // namespace
+
+struct SearchClipCase {
+    const char *name;
+    const char *begin, *end;
+    int endDay;
+    quint32 size;
+    bool kept;
+    const char *keptBegin, *keptEnd;
+    quint32 keptSize;
+};
+
+class SearchClipTest : public ::testing::TestWithParam<SearchClipCase> {};
+
+// A found record against a search of 10:00 to 12:00.
+TEST_P(SearchClipTest, found_records_are_clipped_to_the_search_span)
+{
+    const SearchClipCase &c = GetParam();
+    QDateTime begin = at(c.begin);
+    QDateTime end = at(c.end, c.endDay);
+    quint32 size = c.size;
+    ASSERT_EQ(clipRecordToSpan(begin, end, size, at("10:00:00"), at("12:00:00")), c.kept);
+    if (!c.kept)
+        return;
+    EXPECT_EQ(begin, at(c.keptBegin));
+    EXPECT_EQ(end, at(c.keptEnd));
+    EXPECT_EQ(size, c.keptSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SearchClipTest,
+    ::testing::Values(SearchClipCase{"begins_before", "09:00:00", "11:00:00", 5, 1200, true, "10:00:00", "11:00:00", 600},
+                      SearchClipCase{"inside", "10:30:00", "10:40:00", 5, 777, true, "10:30:00", "10:40:00", 777},
+                      SearchClipCase{"both_ends_cut", "09:00:00", "13:00:00", 5, 4000, true, "10:00:00", "12:00:00",
+                                     2000},
+                      SearchClipCase{"ends_at_search_begin", "09:00:00", "10:00:00", 5, 100, false, "", "", 0},
+                      SearchClipCase{"begins_at_search_end", "12:00:00", "12:30:00", 5, 100, false, "", "", 0},
+                      SearchClipCase{"end_before_begin", "11:00:00", "10:30:00", 5, 100, false, "", "", 0},
+                      SearchClipCase{"no_length", "11:00:00", "11:00:00", 5, 100, true, "11:00:00", "11:00:00", 0},
+                      SearchClipCase{"next_day_end", "11:00:00", "01:00:00", 6, 1400, true, "11:00:00", "12:00:00",
+                                     100}),
+    [](const ::testing::TestParamInfo<SearchClipCase> &i) { return std::string(i.param.name); });

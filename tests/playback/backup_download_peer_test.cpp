@@ -18,8 +18,13 @@
 #include "kvPBBackupRecordModel.h"
 #include "kvPlayVideoBackupWidget.h"
 #include "kvPlaybackBackup.h"
+#include "KvDateTimeEdit.h"
+#include "kvCutBackupRecordWidget.h"
+#include "kvVideoTimeControl.h"
+#include <QDateTimeEdit>
 #include "kvTreeEnv.h"
 #include "kv_sdk_wrapper.h"
+#include "query_set.h"
 #include "ops_test_util.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
@@ -302,6 +307,63 @@ TEST_F(BackupDownloadPeer, record_file_chosen_by_file_downloads_whole)
     EXPECT_FALSE(requests[0].by_time);
     ASSERT_EQ(requests[0].entries.size(), 1u);
     EXPECT_EQ(requests[0].entries[0], entry);
+}
+
+// The backup page's own search finds the recording of the day through the
+// wrapper; the span 09:40:00-09:41:00 marked on its ruler downloads to MP4.
+TEST_F(BackupDownloadPeer, backup_page_search_and_marked_span_download_to_mp4)
+{
+    // The page asks in the plain form: one 56-byte entry of 09:40-09:41.
+    KvNetRecordFile found{};
+    found.size = 56;
+    found.start = kvwraptest::record_time(utcUs(9, 40, 0));
+    found.end = rec.end;
+    found.record_type = 1;
+    found.file_size = 60 * 100000;
+    std::vector<uint8_t> entry(sizeof found);
+    std::memcpy(entry.data(), &found, sizeof found);
+    sim.sim().on(kvnet::main_record_query, [entry](const devsim::Received &msg, devsim::Link &) {
+        return devsim::Action::answer(msg, 0, entry);
+    });
+    device.m_connectStatus = 1;
+    kvPlayVideoBackupWidget backup;
+    backup.setCheckedChannelSource([this] { return QList<kvChannelData *>{&channel}; });
+    backup.dateStart()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0)));
+    backup.dateEnd()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)));
+    backup.searchRecFilesByDay();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return backup.outstandingSearches() == 0; }, 60000));
+    const QList<_KvDownloadInfo> rows = backup.timeControl()->getAllRecordList();
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_EQ(rows[0].files.size(), 1);
+    EXPECT_EQ(rows[0].files[0].begin, QDateTime(QDate(2024, 3, 5), QTime(9, 40, 0)));
+
+    QString target;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        auto *content = qobject_cast<kvCutBackupRecordWidget *>(d->contentWidget());
+        if (!content)
+            return int(ResultCancelled);
+        content->setDownloadPath(dir.path());
+        content->mp4Radio()->setChecked(true);
+        content->InitDownloadWnd();
+        QSignalSpy done(content, SIGNAL(doneRequest(ResultType, QObject *)));
+        content->downloadFile();
+        return done.isEmpty() ? int(ResultCancelled) : int(ResultAccepted);
+    });
+    backup.startDownloadTime()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 40, 0)));
+    backup.endDownloadTime()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 41, 0)));
+    backup.DownloadSelectRecord();
+    ASSERT_EQ(backup.model()->tasks().size(), 1);
+    target = backup.model()->tasks().at(0)->fileName;
+    EXPECT_TRUE(target.endsWith(QStringLiteral(".mp4"))) << target.toStdString();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return backup.model()->tasks().at(0)->status == Finished; }, 60000))
+        << backup.model()->tasks().at(0)->status;
+    const std::string probe = opstest::probe(target.toStdString());
+    ASSERT_EQ(probe.rfind("h264,", 0), 0u) << probe;
+    EXPECT_NEAR(std::atoi(probe.c_str() + 5), 1500, 25);
+    const std::vector<double> times = frameTimes(target.toStdString());
+    ASSERT_FALSE(times.empty());
+    for (std::size_t i = 1; i < times.size(); ++i)
+        ASSERT_GT(times[i], times[i - 1]) << "frame " << i;
 }
 
 } // namespace

@@ -40,7 +40,11 @@
 #include "KvEventDownloadWidget.h"
 #include "kvCutBackupRecordWidget.h"
 #include "kvVideoTimeControl.h"
+#include "kvVideoTimeLine.h"
 #include <QDateTimeEdit>
+#include "KvDateTimeEdit.h"
+#include "Widget_Playback.h"
+#include "widget_localplayback_downloadrecord_file.h"
 #include "KvCustomEvent.h"
 #include "KvComboBox.h"
 #include <QProgressBar>
@@ -1173,6 +1177,244 @@ TEST_F(PlaybackPage, backup_of_the_marked_span_queues_the_rows_with_records)
     EXPECT_TRUE(task->fileName.endsWith(QStringLiteral(".mp4")));
     EXPECT_TRUE(Model_ServiceLocator::getPlaybackVideoPath().isNull());
     backup.model()->DeleteRecord(false);
+    settle();
+}
+
+// The backup page's record search over the same fake: its own span and
+// channels, rows of the ruler per channel, refused channels listed.
+class BackupSearch : public PlaybackPage {
+protected:
+    void SetUp() override
+    {
+        PlaybackPage::SetUp();
+        backup = std::make_unique<kvPlayVideoBackupWidget>();
+        backup->setCheckedChannelSource([this] {
+            QList<kvChannelData *> out;
+            for (auto &c : channels)
+                out << c.get();
+            return out;
+        });
+        backup->dateStart()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0)));
+        backup->dateEnd()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(12, 0, 0)));
+    }
+    void TearDown() override
+    {
+        backup.reset();
+        PlaybackPage::TearDown();
+    }
+    void searchAndWait()
+    {
+        backup->searchRecFilesByDay();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return backup->outstandingSearches() == 0; }, 5000));
+    }
+    std::unique_ptr<kvPlayVideoBackupWidget> backup;
+};
+
+TEST_F(BackupSearch, day_answers_fill_one_clipped_row_per_channel)
+{
+    answerDays([](quint64 channel) {
+        if (channel != 40)
+            return QList<QByteArray>{};
+        return QList<QByteArray>{item("2024-03-05 09:00:00 - 2024-03-05 11:00:00", 1, {0}, 0xfedcba9876543210ull),
+                                 item("2024-03-05 11:30:00 - 2024-03-05 11:40:00", 1, {0}),
+                                 item("2024-03-05 08:00:00 - 2024-03-05 10:00:00", 1, {0}), // ends at the begin
+                                 item("garbage", 1, {0})};
+    });
+    QSignalSpy started(backup.get(), SIGNAL(BackupStartDialog()));
+    QSignalSpy ended(backup.get(), SIGNAL(BackupEndDialog()));
+    backup->searchRecFilesByDay();
+    EXPECT_FALSE(backup->searchButton()->isEnabled());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return backup->outstandingSearches() == 0; }, 5000));
+    EXPECT_EQ(started.size(), 1);
+    EXPECT_EQ(ended.size(), 1);
+    EXPECT_TRUE(backup->searchButton()->isEnabled());
+    const QJsonObject request = lastRequest("kv_search_record_by_day");
+    EXPECT_EQ(request.value("begin time").toString(), QStringLiteral("2024-03-05 10:00:00"));
+    EXPECT_EQ(request.value("end time").toString(), QStringLiteral("2024-03-05 12:00:00"));
+
+    const QList<_KvDownloadInfo> rows = backup->timeControl()->getAllRecordList();
+    ASSERT_EQ(rows.size(), 1); // channel 71 found nothing
+    EXPECT_EQ(rows[0].channel, channels[0].get());
+    EXPECT_EQ(rows[0].unionFlag, 2);
+    ASSERT_EQ(rows[0].files.size(), 2);
+    EXPECT_EQ(rows[0].files[0].begin, QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0)));
+    EXPECT_EQ(rows[0].files[0].end, QDateTime(QDate(2024, 3, 5), QTime(11, 0, 0)));
+    EXPECT_EQ(rows[0].files[0].size, 500u);
+    EXPECT_EQ(rows[0].files[1].size, 1000u);
+    EXPECT_NE(rows[0].files[0].color, 0u);
+    // The ruler turns to the day of the records.
+    EXPECT_EQ(backup->timeControl()->ruler()->getCurDate(), QDate(2024, 3, 5));
+}
+
+TEST_F(BackupSearch, refused_channels_are_listed_and_the_ruler_stays_empty)
+{
+    answerDays([](quint64 channel) {
+        if (channel == 40)
+            return QList<QByteArray>{item("2024-03-05 10:00:00 - 2024-03-05 11:00:00", 1, {0})};
+        return QList<QByteArray>{R"({"status":"no authority"})"};
+    });
+    searchAndWait();
+    EXPECT_TRUE(backup->timeControl()->getAllRecordList().isEmpty());
+    EXPECT_EQ(backup->noAuthorityText(), QStringLiteral("CH71,") + LoadStringFromID(180));
+}
+
+TEST_F(BackupSearch, refusals_search_nothing_and_leave_the_button_enabled)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> arrange;
+        int message;
+    };
+    const Case cases[] = {
+        {"no channel", [this] { backup->setCheckedChannelSource([] { return QList<kvChannelData *>{}; }); },
+         1115},
+        {"offline device", [this] { dev->m_connectStatus = 0; }, 1720},
+        {"span not ascending",
+         [this] { backup->dateEnd()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0))); }, 473},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.arrange();
+        QSignalSpy started(backup.get(), SIGNAL(BackupStartDialog()));
+        backup->searchRecFilesByDay();
+        EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_day"), 0);
+        EXPECT_TRUE(started.isEmpty());
+        EXPECT_TRUE(backup->searchButton()->isEnabled());
+        EXPECT_EQ(Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(), LoadStringFromID(c.message));
+    }
+}
+
+TEST_F(BackupSearch, a_new_search_stops_the_pending_one_and_the_time_out_ends_a_search)
+{
+    FakeSdk::instance().script("kv_search_record_by_day", [](FakeCall &) { return std::intptr_t(0x3000); });
+    backup->searchRecFilesByDay();
+    EXPECT_EQ(backup->outstandingSearches(), 2);
+    backup->searchRecFilesByDay();
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_search_record"), 2);
+    EXPECT_EQ(backup->outstandingSearches(), 2);
+    EXPECT_FALSE(backup->searchButton()->isEnabled());
+    QSignalSpy ended(backup.get(), SIGNAL(BackupEndDialog()));
+    backup->searchTimeOut();
+    EXPECT_EQ(ended.size(), 1);
+    EXPECT_EQ(backup->outstandingSearches(), 0);
+    EXPECT_TRUE(backup->searchButton()->isEnabled());
+}
+
+TEST_F(BackupSearch, month_search_asks_every_channel_and_marks_the_answered_days)
+{
+    FakeSdk::instance().script("kv_search_record_by_month", [](FakeCall &call) {
+        auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
+        void *user = call.pointers.at(2);
+        cb(R"({"day":5})", user);
+        cb(R"({"day":31})", user); // not a day of April
+        cb("{}", user);
+        return std::intptr_t(0x4000);
+    });
+    backup->searchRecFilesByMonth(QDate(2024, 4, 1));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return backup->outstandingSearches() == 0; }, 5000));
+    const QJsonObject request = lastRequest("kv_search_record_by_month");
+    EXPECT_EQ(request.value("channel").toString(), QStringLiteral("40 70"));
+    EXPECT_EQ(request.value("time").toString(), QStringLiteral("2024-04"));
+    EXPECT_TRUE(backup->searchButton()->isEnabled());
+}
+
+TEST_F(BackupSearch, device_login_boxes_choose_at_most_four_channels)
+{
+    dev->m_channelNum = 6;
+    for (int i = 2; i < 6; ++i) {
+        auto ch = std::make_unique<kvChannelData>();
+        ch->setID(quint64(101 + i));
+        ch->setDeviceID(1);
+        ch->setNO(quint64(i));
+        dev->m_channels << ch.get();
+        channels.push_back(std::move(ch));
+    }
+    backup->setCheckedChannelSource(nullptr);
+    backup->addDevLoginChannels(dev.get());
+    ASSERT_EQ(backup->channelBoxes().size(), 6);
+    EXPECT_EQ(backup->channelBoxes()[1]->text(), QStringLiteral("camera 2"));
+    for (int i = 0; i < 5; ++i)
+        backup->channelBoxes()[i]->click();
+    EXPECT_FALSE(backup->channelBoxes()[4]->isChecked());
+    EXPECT_EQ(channels[0]->checkState(kvTree::BackupPlaybackRole), 2);
+    EXPECT_EQ(channels[4]->checkState(kvTree::BackupPlaybackRole), 0);
+    EXPECT_EQ(Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(), LoadStringFromID(282));
+    EXPECT_EQ(backup->getDevLoginCkChannel().size(), 4);
+    backup->channelBoxes()[0]->click();
+    EXPECT_EQ(channels[0]->checkState(kvTree::BackupPlaybackRole), 0);
+    backup->resize(1243, 765);
+    backup->show();
+    backup->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_backup_search_pane.png"));
+}
+
+TEST_F(BackupSearch, the_playback_tab_times_a_backup_search_until_it_ends)
+{
+    Widget_Playback tab;
+    kvPlayVideoBackupWidget *page = tab.backupPage();
+    page->setCheckedChannelSource([this] { return QList<kvChannelData *>{channels[0].get()}; });
+    page->dateStart()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0)));
+    page->dateEnd()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(12, 0, 0)));
+    FakeSdk::instance().script("kv_search_record_by_day", [](FakeCall &) { return std::intptr_t(0x3000); });
+    page->searchRecFilesByDay();
+    EXPECT_TRUE(tab.isSearchTimerActive());
+    page->searchTimeOut();
+    EXPECT_FALSE(tab.isSearchTimerActive());
+    EXPECT_EQ(page->outstandingSearches(), 0);
+}
+
+// Record files kept on the workstation, chosen on the basic page, become
+// copy tasks of the backup page; two sources of one name get two targets.
+TEST_F(PlaybackPage, workstation_files_chosen_for_download_become_copy_tasks_with_free_names)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("a")) && QDir(folder.path()).mkpath(QStringLiteral("b")) &&
+                QDir(folder.path()).mkpath(QStringLiteral("target")));
+    KvLocalRecordFileInfo files[2];
+    for (int i = 0; i < 2; ++i) {
+        files[i].path = folder.filePath(QStringLiteral("%1/rec.mp4").arg(QLatin1Char('a' + i)));
+        files[i].start = QDateTime(QDate(2024, 3, 5), QTime(9 + i, 0, 0));
+        files[i].end = files[i].start.addSecs(600);
+        QFile f(files[i].path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(100 * (i + 1), 'x'));
+    }
+    Widget_Playback tab;
+    widget_basic_playback *basic = tab.basicPage();
+    basic->window(0)->setChannel(channels[0].get());
+    const QString target = folder.filePath(QStringLiteral("target"));
+
+    int dialogs = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        ++dialogs;
+        auto *content = qobject_cast<widget_localplayback_downloadrecord_file *>(d->contentWidget());
+        if (!content)
+            return int(ResultCancelled);
+        QSignalSpy done(content, SIGNAL(doneRequest(ResultType, QObject *)));
+        content->setDownloadPath(folder.filePath(QStringLiteral("missing")));
+        content->downloadFile(); // no such folder: the dialog stays
+        EXPECT_TRUE(done.isEmpty());
+        content->setDownloadPath(target);
+        content->downloadFile();
+        return done.isEmpty() ? int(ResultCancelled) : int(ResultAccepted);
+    });
+    basic->downloadRecordByFile(nullptr, QList<KvLocalRecordFileInfo *>{&files[0]}); // no window: nothing
+    EXPECT_EQ(dialogs, 0);
+    basic->downloadRecordByFile(basic->window(0), QList<KvLocalRecordFileInfo *>{&files[0], &files[1]});
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(dialogs, 1);
+    const auto &tasks = tab.backupPage()->model()->tasks();
+    ASSERT_EQ(tasks.size(), 2);
+    QMap<QString, QString> targets; // target -> source
+    for (const _BackupRecord_info_t *t : tasks) {
+        EXPECT_EQ(t->downloadType, int(_BackupRecord_info_t::LocalCopy));
+        targets.insert(t->fileName, t->sourceFile);
+    }
+    EXPECT_EQ(targets.value(QDir(target).filePath(QStringLiteral("rec.mp4"))), files[0].path);
+    EXPECT_EQ(targets.value(QDir(target).filePath(QStringLiteral("rec(1).mp4"))), files[1].path);
+    tab.backupPage()->model()->DeleteRecord(false);
     settle();
 }
 

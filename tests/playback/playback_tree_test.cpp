@@ -6,6 +6,9 @@
 #include "kvBaseLineEdit.h"
 #include "kvTreeModelProxy.h"
 #include "widget_basic_playback.h"
+#include "KvTreeView.h"
+#include "kvItemData.h"
+#include "kvPlayVideoBackupWidget.h"
 
 using namespace pvtest;
 
@@ -41,6 +44,46 @@ TEST_F(PlaybackTree, channels_are_listed_and_the_filter_narrows_them_by_name)
     EXPECT_FALSE(shown(202));
     playback->channelFilter()->clear();
     EXPECT_TRUE(shown(202) && shown(101));
+}
+
+// The backup page lists the same tree for its own check boxes: the filter
+// narrows it, a double click opens or closes a device but not a channel,
+// and the channels checked for backup are the ones its search asks for.
+TEST_F(PlaybackTree, backup_page_tree_filters_folds_and_gives_the_backup_checked_channels)
+{
+    kvPlayVideoBackupWidget backup;
+    ASSERT_NE(backup.treeView(), nullptr);
+    auto *proxy = qobject_cast<kvTreeModelProxy *>(backup.treeView()->model());
+    ASSERT_NE(proxy, nullptr);
+    auto visible = [&](quint64 id) {
+        return proxy->mapFromSource(model->getModelIndex(model->getmChannel().value(id))).isValid();
+    };
+    EXPECT_TRUE(visible(101) && visible(202));
+    backup.filter()->setText(QStringLiteral("b2"));
+    EXPECT_TRUE(visible(202));
+    EXPECT_FALSE(visible(101));
+    backup.filter()->clear();
+
+    const QModelIndex channel = proxy->mapFromSource(model->getModelIndex(model->getmChannel().value(101)));
+    const QModelIndex device = channel.parent();
+    ASSERT_TRUE(device.isValid());
+    ASSERT_TRUE(backup.treeView()->isExpanded(device));
+    backup.onTreeViewDoubleClicked(channel);
+    EXPECT_TRUE(backup.treeView()->isExpanded(device));
+    backup.onTreeViewDoubleClicked(device);
+    EXPECT_FALSE(backup.treeView()->isExpanded(device));
+    backup.onTreeViewDoubleClicked(device);
+    EXPECT_TRUE(backup.treeView()->isExpanded(device));
+    backup.onTreeViewDoubleClicked(QModelIndex()); // nothing
+
+    model->getmChannel().value(202)->setCheckState(kvTree::BackupPlaybackRole, 2);
+    QList<kvChannelData *> checked;
+    model->getBackupChList(checked);
+    EXPECT_EQ(checked, QList<kvChannelData *>{model->getmChannel().value(202)});
+    model->getmChannel().value(202)->setCheckState(kvTree::BackupPlaybackRole, 0);
+    backup.resize(1243, 765);
+    backup.show();
+    backup.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_backup_tree_pane.png"));
 }
 
 } // namespace
