@@ -2,6 +2,7 @@
 
 #include "DeviceIteminfo.h"
 #include "FileSearch.h"
+#include "KvClock.h"
 #include "KvCustomEvent.h"
 #include "KvDevParamWrap.h"
 #include "KvLocalAlarmRecordFileInfoTable.h"
@@ -180,7 +181,7 @@ alarmDownloadRec::alarmDownloadRec(KvLocalAlarmRecordFileInfoTable *index, KvLoc
     , m_device(device ? device : &defaultDownloadDevice())
 {
     m_timer.setSingleShot(true);
-    m_timer.setInterval(kIntervalMs);
+    m_timer.setInterval(kv::scaledMs(kIntervalMs));
     connect(&m_timer, &QTimer::timeout, this, &alarmDownloadRec::onTimeOut);
     setStallLimitMs(kDefaultStallMs);
     connect(&m_stallTimer, &QTimer::timeout, this, &alarmDownloadRec::checkStalls);
@@ -194,7 +195,7 @@ alarmDownloadRec::~alarmDownloadRec()
 void alarmDownloadRec::setStallLimitMs(int ms)
 {
     m_stallMs = std::max(1, ms);
-    m_stallTimer.setInterval(std::max(1, std::min(kIntervalMs, m_stallMs / 4)));
+    m_stallTimer.setInterval(std::max(1, kv::scaledMs(std::min(kIntervalMs, m_stallMs / 4))));
 }
 
 KvLocalAlarmRecordFileInfoTable *alarmDownloadRec::index() const
@@ -393,7 +394,7 @@ bool alarmDownloadRec::start(downInfo *info, void *search)
         return false;
 
     // The file exists from now on: it becomes the channel's open alarm record.
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs());
     auto *record = new KvLocalRecordFileInfo;
     record->deviceId = device->deviceId();
     record->channelId = channel->getID();
@@ -443,7 +444,7 @@ void alarmDownloadRec::checkStalls()
 {
     const QList<downInfo *> active = m_WrapMap.keys();
     for (downInfo *info : active) {
-        if (!m_WrapMap.contains(info) || !info->lastNews.isValid() || info->lastNews.elapsed() < m_stallMs)
+        if (!m_WrapMap.contains(info) || !info->lastNews.isValid() || info->lastNews.elapsed() < kv::scaledMs(m_stallMs))
             continue;
         qWarning() << "alarm record download: no report for" << m_stallMs << "ms, request" << info->id << "ended";
         if (m_downloadMap.contains(info))
