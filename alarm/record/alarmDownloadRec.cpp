@@ -300,8 +300,9 @@ QString alarmDownloadRec::downloadRequest(kvChannelData *channel, const QString 
     o.insert(QStringLiteral("begin time"), begin.toString(kTimeFormat));
     o.insert(QStringLiteral("end time"), end.toString(kTimeFormat));
     o.insert(QStringLiteral("streamtype"), 0);
-    o.insert(QStringLiteral("type"), -1);
-    o.insert(QStringLiteral("New type"), QJsonArray{-1});
+    // Every record type: the session layer reads "type" unsigned, so -1 goes as all 32 bits set.
+    o.insert(QStringLiteral("type"), kAllRecordTypes);
+    o.insert(QStringLiteral("New Type"), QJsonArray{-1});
     o.insert(QStringLiteral("channel"), double(channel ? channel->getNO() : 0));
     o.insert(QStringLiteral("index"), index);
     o.insert(QStringLiteral("sessionid"), double(session));

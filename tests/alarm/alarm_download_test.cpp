@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace alarmdownload {
 namespace {
 
 class QuietRows : public KvAlarmRowEnv {
@@ -430,3 +431,4 @@ TEST_F(AlarmDownloadTest, two_downloads_of_one_channel_each_get_their_row)
 }
 
 } // namespace
+} // namespace alarmdownload
