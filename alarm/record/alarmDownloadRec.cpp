@@ -2,6 +2,7 @@
 
 #include "DeviceIteminfo.h"
 #include "FileSearch.h"
+#include "KvAlarmRecorder.h"
 #include "KvClock.h"
 #include "KvCustomEvent.h"
 #include "KvDevParamWrap.h"
@@ -28,12 +29,6 @@ const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 constexpr double kAllRecordTypes = 4294967295.0;
 constexpr int kTimeTextLength = 19;
 constexpr int kEndTimeOffset = 22;
-
-devBase *channelSession(kvChannelData *node)
-{
-    DeviceIteminfo *device = node ? node->getDevice() : nullptr;
-    return device ? device->m_conn : nullptr;
-}
 
 QJsonObject parseObject(const QString &text)
 {
@@ -83,7 +78,7 @@ Outcome outcomeOf(const QString &status)
 
 void *KvAlarmDownloadDevice::searchRecordByDay(kvChannelData *node, QObject *receiver, void *user, const QString &json)
 {
-    devBase *session = channelSession(node);
+    devBase *session = KvAlarmRecordDevice::sessionOf(node);
     if (!session)
         return nullptr;
     const QByteArray text = json.toUtf8();
@@ -96,7 +91,7 @@ void *KvAlarmDownloadDevice::searchRecordByDay(kvChannelData *node, QObject *rec
 
 void KvAlarmDownloadDevice::stopRecordSearch(kvChannelData *node, void *handle)
 {
-    if (devBase *session = channelSession(node))
+    if (devBase *session = KvAlarmRecordDevice::sessionOf(node))
         session->stopRecordSearch(handle);
 }
 
@@ -109,7 +104,7 @@ bool KvAlarmDownloadDevice::canDownload(kvChannelData *node)
 void *KvAlarmDownloadDevice::startDownloadByTime(kvChannelData *node, QObject *receiver, void *user,
                                                  const QString &json)
 {
-    devBase *session = channelSession(node);
+    devBase *session = KvAlarmRecordDevice::sessionOf(node);
     if (!session)
         return nullptr;
     const QByteArray text = json.toUtf8();
@@ -122,7 +117,7 @@ void *KvAlarmDownloadDevice::startDownloadByTime(kvChannelData *node, QObject *r
 
 void KvAlarmDownloadDevice::stopDownload(kvChannelData *node, void *handle)
 {
-    if (devBase *session = channelSession(node))
+    if (devBase *session = KvAlarmRecordDevice::sessionOf(node))
         session->stopDownload(handle);
 }
 

@@ -2,6 +2,7 @@
 // device session and the alarm record index in a temporary Local.db: the
 // device's answers are posted to the downloader as the session layer does.
 #include "../database/DbTestSupport.h"
+#include "AlarmIndexRows.h"
 #include "DeviceIteminfo.h"
 #include "KvAlarmRowEnv.h"
 #include "KvClock.h"
@@ -171,27 +172,7 @@ protected:
         searchEnds(search);
         return fake.downloads.value(fake.downloads.size() - 1);
     }
-    // "file channel type" of every row of the day tables.
-    QStringList indexed()
-    {
-        QStringList out;
-        DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
-            QSqlQuery names(*db->getDB());
-            names.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE name GLOB 'TLocalAlarmRecordFileInfo_*'"));
-            QStringList tables;
-            while (names.next())
-                tables << names.value(0).toString();
-            for (const QString &t : tables) {
-                QSqlQuery q(*db->getDB());
-                q.exec(QStringLiteral("SELECT filePath, ChannelId, AlarmType FROM \"%1\"").arg(t));
-                while (q.next())
-                    out << QStringLiteral("%1 %2 %3").arg(QFileInfo(q.value(0).toString()).fileName(),
-                                                          q.value(1).toString(), q.value(2).toString());
-            }
-        });
-        out.sort();
-        return out;
-    }
+    QStringList indexed() { return alarmtest::indexedAlarmRecords(); }
 
     dbtest::Databases dbs;
     QTemporaryDir dir;
@@ -244,7 +225,7 @@ TEST_F(AlarmDownloadTest, a_found_clip_is_downloaded_indexed_and_marks_the_row)
     EXPECT_EQ(fake.stoppedSearches, QList<quintptr>{search.handle});
     EXPECT_EQ(fake.stoppedDownloads, QList<quintptr>{fake.downloads.at(0).handle});
     EXPECT_EQ(index.openRecordCount(), 0);
-    EXPECT_EQ(indexed(), QStringList{QFileInfo(path).fileName() + QStringLiteral(" 70 3")});
+    EXPECT_EQ(indexed(), QStringList{QFileInfo(path).fileName() + QStringLiteral(" 3 70")});
     EXPECT_TRUE(node.getHasRecord());
 }
 
