@@ -10,6 +10,7 @@
 #include "Model_ServiceLocator.h"
 #include "PreviewMap.h"
 #include "PreviewVideo.h"
+#include "alarmDownloadRec.h"
 #include "alarm_tablemodel.h"
 #include "KvWindBase.h"
 #include "kvChannelData.h"
@@ -55,6 +56,20 @@ public:
     {
         if (KvAlarmRecorder *r = recorder())
             r->discardCaptures(device, node);
+        // The recorder's clips of a device or node that goes away end too.
+        if (alarmDownloadRec *d = alarmDownloadRec::getAlarmDownLoad()) {
+            if (device)
+                d->StopAlarmRecordForDelDev(device);
+            if (node)
+                d->StopAlarmRecordForDelChannel(node);
+        }
+    }
+    void requestDownload(kvChannelData *node, const QDateTime &begin, const QDateTime &end,
+                         alarm_modelitem *row) override
+    {
+        alarmDownloadRec *d = alarmDownloadRec::getAlarmDownLoad();
+        if (d && node && row)
+            d->startDownload(node, begin, end, *row);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "KvAppAlarmRecording.h"
 
 #include "KvAlarmRecorder.h"
+#include "alarmDownloadRec.h"
 #include "KvLocalAlarmRecordFileInfoTable.h"
 #include "KvLocalManualRecordFileInfoTable.h"
 #include "KvLocalRecordFileInfoTable.h"
@@ -66,6 +67,9 @@ void stopRecording()
 {
     // Ends the sessions and writes the rows of the running segments.
     recorderSlot().reset();
+    // The recorder's clips being downloaded stop; their partial files are indexed.
+    if (alarmDownloadRec *downloads = alarmDownloadRec::getAlarmDownLoad())
+        downloads->stopDownload();
     // Manual recordings first, then the alarm recordings.
     if (KvLocalManualRecordFileInfoTable *manual = Model_ServiceLocator::getManualRecordFile())
         manual->getAllToDb();

@@ -26,18 +26,18 @@ constexpr int kMessageMs = 3000;
 constexpr int kCaptureWaitStepMs = 20;
 constexpr int kCaptureWaitLimitMs = 60000;
 
-devBase *sessionOf(kvChannelData *node)
-{
-    DeviceIteminfo *device = node ? node->getDevice() : nullptr;
-    return device ? device->m_conn : nullptr;
-}
-
 KvAlarmRecordDevice &defaultDevice()
 {
     static KvAlarmRecordDevice device;
     return device;
 }
 } // namespace
+
+devBase *KvAlarmRecordDevice::sessionOf(kvChannelData *node)
+{
+    DeviceIteminfo *device = node ? node->getDevice() : nullptr;
+    return device ? device->m_conn : nullptr;
+}
 
 void *KvAlarmRecordDevice::openStream(kvChannelData *node, const QString &json)
 {

@@ -22,6 +22,7 @@ class KvLocalAlarmTable;
 class QTimer;
 class alarm_modelitem;
 class alarm_tablemodel;
+class devBase;
 class kvChannelData;
 class kvDiskWorkThreadWrap;
 
@@ -29,6 +30,8 @@ class kvDiskWorkThreadWrap;
 class KvAlarmRecordDevice {
 public:
     virtual ~KvAlarmRecordDevice() = default;
+    // The session object of the node's device; null when there is none.
+    static devBase *sessionOf(kvChannelData *node);
     // A preview session without window for the stream request; null on failure.
     virtual void *openStream(kvChannelData *node, const QString &json);
     // Starts recording on the session; 0 or more on success.

@@ -1,6 +1,7 @@
 // Alarm recording segments and snapshots of the linkage engine, against a
 // scripted device session and the alarm record index in a temporary Local.db.
 #include "../database/DbTestSupport.h"
+#include "AlarmIndexRows.h"
 #include "DeviceIteminfo.h"
 #include "KvAlarmRecorder.h"
 #include "KvAlarmRowEnv.h"
@@ -123,25 +124,7 @@ protected:
         a.time = QDateTime::currentDateTime();
         return std::make_unique<alarm_modelitem>(&device, a, &node);
     }
-    QStringList indexed()
-    {
-        QStringList out;
-        DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
-            QSqlQuery names(*db->getDB());
-            names.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE name GLOB 'TLocalAlarmRecordFileInfo_*'"));
-            QStringList tables;
-            while (names.next())
-                tables << names.value(0).toString();
-            for (const QString &t : tables) {
-                QSqlQuery q(*db->getDB());
-                q.exec(QStringLiteral("SELECT filePath, AlarmType, ChannelId FROM %1").arg(t));
-                while (q.next())
-                    out << QStringLiteral("%1 %2 %3").arg(QFileInfo(q.value(0).toString()).fileName(), q.value(1).toString(),
-                                                          q.value(2).toString());
-            }
-        });
-        return out;
-    }
+    QStringList indexed() { return alarmtest::indexedAlarmRecords(); }
 
     dbtest::Databases dbs;
     QTemporaryDir dir;
