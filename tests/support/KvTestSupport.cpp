@@ -140,6 +140,10 @@ bool replaceSettingsFile(const QString &path, const QByteArray &content)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
         return false;
+    // The bytes reach the file before its time is set: a later flush would
+    // stamp it with the moment of writing again.
+    if (!file.flush())
+        return false;
     QDateTime stamp = QDateTime::currentDateTime();
     if (last.isValid() && stamp <= last.addSecs(1))
         stamp = last.addSecs(1);
