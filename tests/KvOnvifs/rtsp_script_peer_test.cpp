@@ -38,6 +38,7 @@ TEST_P(ScriptAuth, answers_as_the_server_computes)
     start(scenario, small_stream(4));
     connect();
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs)) << m_server.errors().toStdString();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_c.state_list().empty(); }, kScriptWaitMs));
     EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
     const auto requests = events("request");
     ASSERT_GE(requests.size(), 5u);

@@ -136,6 +136,7 @@ TEST_F(Upkeep, play_answered_401_is_answered_with_credentials)
     start(QJsonObject{{"replies", replies}}, small_stream(3));
     connect("admin", "right");
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_c.state_list().empty(); }, kScriptWaitMs));
     EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
     ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("PLAY") == 2; }, kScriptWaitMs));
     const auto plays = requests_of("PLAY");
@@ -388,6 +389,7 @@ TEST_F(Upkeep, utf8_server_name_and_realm_pass_unchanged)
     connect();
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs))
         << m_server.lines().join('\n').toStdString();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_c.state_list().empty(); }, kScriptWaitMs));
     EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
     for (const QJsonObject &r : events("request"))
         if (!r["authorization"].toString().isEmpty())
