@@ -1,7 +1,7 @@
 #include "KvAppAlarmLinkage.h"
 
 #include "KvAlarmLinkageEnv.h"
-#include "KvAlarmVideoFullScreen.h"
+#include "KvAlarmPopupScreens.h"
 #include "KvAlarmLogIntake.h"
 #include "KvAlarmRecorder.h"
 #include "KvAppAlarmRecording.h"
@@ -16,9 +16,7 @@
 #include "kvChannelData.h"
 #include "kvTreeEnv.h"
 
-#include <QApplication>
 #include <QFileInfo>
-#include <QPointer>
 #include <QSound>
 
 namespace kvappalarm {
@@ -94,47 +92,16 @@ public:
     }
 };
 
-// The pop-up screens as far as they exist: the full-screen alarm video. The
-// floating pop-up dialog is not built yet; its calls do nothing.
-class AppPopupView : public KvAlarmPopupView {
-public:
-    bool hasMainWindow() override { return KvWindBase::s_mainwindow != nullptr; }
-    void addFullScreenChannel(kvChannelData *node) override
-    {
-        if (!m_fullScreen) {
-            m_fullScreen = new KvAlarmVideoFullScreen;
-            // A window must not outlive the application object.
-            QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_fullScreen.data(), &QObject::deleteLater);
-        }
-        m_fullScreen->addChannelPreview(node);
-    }
-    void addAlarmItem(const alarm_modelitem &, const QJsonObject &) override {}
-    bool dialogVisible() override { return false; }
-    void showDialog() override {}
-    void hideDialog() override {}
-    void setChannelPreview(kvChannelData *) override {}
-    void stopPreview() override {}
-    void forgetChannel(kvChannelData *node) override
-    {
-        if (m_fullScreen && node && m_fullScreen->getChannel() == node)
-            m_fullScreen->ClosePreviewWidget();
-    }
-    void close() override { delete m_fullScreen.data(); }
-
-private:
-    QPointer<KvAlarmVideoFullScreen> m_fullScreen;
-};
-
 } // namespace
 
 void installLinkage(DevMsgDistributor::Hooks &hooks)
 {
     static AppLinkageEnv env;
     static QtAlarmSoundPlayer player;
-    static AppPopupView popup;
     KvAlarmLinkageEnv::set(&env);
     installRecordSpanReader();
     alarm_tablemodel *engine = alarm_tablemodel::getATModel();
+    static KvAlarmPopupScreens popup(engine, [] { return KvWindBase::s_mainwindow != nullptr; });
     engine->setSoundPlayer(&player);
     engine->setPopupView(&popup);
     hooks.linkage = engine;

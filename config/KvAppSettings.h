@@ -228,6 +228,7 @@ public:
     // ---- flags shared by several editions ---------------------------------
     bool showTableViews = true;   // false: open-video menu and local playback hide their tables
     bool ipSpeakerEnabled = false;
+    bool alarmPopupAudio = false; // the audio column of the alarm pop-up screen; no edition sets it yet
     bool faceAlarmEnabled = true; // no edition changes it
     bool isOrsandVariant = false; // no edition sets it; tested together with isOrsand
     bool isEdition75 = false;     // no edition string sets it

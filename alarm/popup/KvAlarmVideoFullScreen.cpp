@@ -7,42 +7,11 @@
 #include <QDesktopWidget>
 #include <QGridLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QTimer>
 
 namespace {
 constexpr int kMsPerSecond = 1000;
 
-// Placeholder until the e-map monitor's live window is installed: names the
-// channel it stands for.
-class PlaceholderLiveView : public KvAlarmLiveView {
-public:
-    PlaceholderLiveView()
-        : m_label(std::make_unique<QLabel>())
-    {
-        m_label->setAlignment(Qt::AlignCenter);
-        m_label->setStyleSheet(QStringLiteral("background: black; color: white;"));
-    }
-    QWidget *widget() override { return m_label.get(); }
-    void setTitleVisible(bool) override {}
-    void setChannel(kvChannelData *channel) override
-    {
-        m_channel = channel;
-        m_label->setText(channel ? channel->itemName() : QString());
-    }
-    void stopPreview() override
-    {
-        m_channel = nullptr;
-        m_label->clear();
-    }
-    kvChannelData *channel() const override { return m_channel; }
-
-private:
-    std::unique_ptr<QLabel> m_label;
-    kvChannelData *m_channel = nullptr;
-};
-
-KvAlarmVideoFullScreen::LiveViewMaker s_maker;
 std::function<KvAlarmVideoFullScreen::Settings()> s_settings;
 
 KvAlarmVideoFullScreen::Settings currentSettings()
@@ -58,16 +27,14 @@ KvAlarmVideoFullScreen::Settings currentSettings()
 }
 } // namespace
 
-void KvAlarmVideoFullScreen::setLiveViewMaker(LiveViewMaker maker) { s_maker = std::move(maker); }
+void KvAlarmVideoFullScreen::setLiveViewMaker(LiveViewMaker maker) { KvAlarmLiveView::setMaker(std::move(maker)); }
 
 void KvAlarmVideoFullScreen::setSettingsSource(std::function<Settings()> source) { s_settings = std::move(source); }
 
 KvAlarmVideoFullScreen::KvAlarmVideoFullScreen(QWidget *parent)
     : QWidget(parent)
 {
-    m_view = s_maker ? s_maker() : nullptr;
-    if (!m_view)
-        m_view = std::make_unique<PlaceholderLiveView>();
+    m_view = KvAlarmLiveView::make();
     m_view->setTitleVisible(false);
     auto *layout = new QGridLayout(this);
     layout->setSpacing(0);

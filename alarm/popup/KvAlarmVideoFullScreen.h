@@ -2,6 +2,8 @@
 // The live video of an alarm channel over a whole screen for the pop-up time
 // of the settings (or until Escape, or until the channel's alarm processing
 // ends), used instead of the pop-up screen in pop-up mode 2.
+#include "KvAlarmLiveView.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -9,19 +11,6 @@
 
 class QTimer;
 class kvChannelData;
-
-// The live view the full screen shows: one channel's stream in a widget.
-class KvAlarmLiveView {
-public:
-    virtual ~KvAlarmLiveView() = default;
-    virtual QWidget *widget() = 0;
-    virtual void setTitleVisible(bool visible) = 0;
-    // Starts the channel's stream (keeps it running when already shown).
-    virtual void setChannel(kvChannelData *channel) = 0;
-    // Stops the stream and forgets the channel.
-    virtual void stopPreview() = 0;
-    virtual kvChannelData *channel() const = 0;
-};
 
 class KvAlarmVideoFullScreen : public QWidget {
     Q_OBJECT
@@ -31,7 +20,7 @@ public:
 
     // The live view maker (the e-map monitor's live window); a plain
     // placeholder view until one is installed.
-    using LiveViewMaker = std::function<std::unique_ptr<KvAlarmLiveView>()>;
+    using LiveViewMaker = KvAlarmLiveView::Maker;
     static void setLiveViewMaker(LiveViewMaker maker);
     // Where the settings are read; tests give their own.
     struct Settings {

@@ -25,10 +25,10 @@ public:
     int glassesType = -1;
     int blockListTimeOut = -1;
     bool isBlacklist = false;
-    bool reserved = false;
+    bool viewed = false;
     bool hasSnapshot = false;
     bool isFaceBlack = false;
-    int spare = 0;
+    int attributeKind = 0; // 0 none, 1 face attributes, 2 vehicle and plate attributes
     float similarity = 0;
     qint64 rowId = -1;
     QString alarmText;

@@ -39,6 +39,14 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            --ptz-panel chooses the capability answer, --ptz-answer success,
            failed (commands and settings refused with --ptz-reason) or
            silent.
+           Audio volumes: /API/DeviceConfig/Audio/Get answers the volumes of
+           the channels ("channel_info", one member per channel: "in_volume"
+           and "out_volume", or "reason" for a channel without audio
+           settings; --audio FILE gives them as JSON, by default CH1 7/3 and
+           CH2 with a reason) beside one more member that a Set must send back;
+           /Set takes "channel_info" of its "data" and keeps the volumes of
+           the channels it knows (400 for a body that is no JSON object,
+           "failed" for a channel it does not know or a volume outside 0-10).
            Device log: /API/Maintenance/Log/Search answers --log-rows
            records (3 by default) of the asked main type; --answer applies.
            Two switches act while it serves (HTTPS: --cert and --key, or
@@ -96,6 +104,8 @@ OSD_DEFAULT = {"name": {"text": "", "pos": {"x": 0, "y": 0}, "show": True},
 DETERRENCE_DEFAULT = {"light_switch": False, "alarmlight_switch": False, "flood_light_value": 50,
                       "strobe_frequency": 0, "flood_light_mode": 0, "siren_alarm_switch": False, "siren_value": 3}
 MANUAL = {}
+AUDIO = {"CH1": {"in_volume": 7, "out_volume": 3}, "CH2": {"reason": "not_support"}}
+AUDIO_PATHS = ("/API/DeviceConfig/Audio/Get", "/API/DeviceConfig/Audio/Set")
 ARMING = {"disarming": False}
 ARMING_PATHS = ("/API/AlarmConfig/Disarming/Get", "/API/AlarmConfig/Disarming/Set",
                 "/API/AlarmConfig/IPCDisarming/Get", "/API/AlarmConfig/IPCDisarming/Set")
@@ -356,6 +366,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                               JSON_TYPE)
         if route == "/API/Maintenance/Log/Search":
             return self.log_search(body)
+        if route in AUDIO_PATHS:
+            return self.audio(route, body)
         if p == "/API/Login/Heartbeat":
             return self.reply(200, "{}")
         if p == "/API/Web/Logout":
@@ -501,6 +513,33 @@ class Handler(http.server.BaseHTTPRequestHandler):
             state = ARMING["disarming"]
             return self.reply(200, json.dumps({"result": "success", "data": {"disarming": state, "enable": state}}),
                               JSON_TYPE)
+
+    def audio(self, p, body):
+        """The input and output volumes of the channels."""
+        with LIGHTS_LOCK:
+            if p.endswith("/Get"):
+                data = {"channel_info": json.loads(json.dumps(AUDIO)), "audio_mode": "kept"}
+                return self.json_reply(200, json.dumps({"result": "success", "data": data}))
+            try:
+                request = json.loads(body or "{}")
+            except ValueError:
+                request = None
+            if not isinstance(request, dict) or not isinstance(request.get("data", {}), dict):
+                return self.json_reply(400, json.dumps({"result": "failed"}))
+            info = request.get("data", {}).get("channel_info", {})
+            if not isinstance(info, dict):
+                return self.json_reply(400, json.dumps({"result": "failed"}))
+            for channel, values in info.items():
+                known = AUDIO.get(channel)
+                if known is None or "reason" in known or not isinstance(values, dict):
+                    return self.json_reply(200, json.dumps({"result": "failed"}))
+                for key in ("in_volume", "out_volume"):
+                    value = values.get(key, known[key])
+                    if not isinstance(value, int) or not 0 <= value <= 10:
+                        return self.json_reply(200, json.dumps({"result": "failed"}))
+            for channel, values in info.items():
+                AUDIO[channel].update({k: values[k] for k in ("in_volume", "out_volume") if k in values})
+            return self.json_reply(200, json.dumps({"result": "success"}))
 
     def mobile_dev_info(self):
         if self.answer_override(JSON_TYPE):
@@ -658,7 +697,12 @@ def main():
                     help="JSON list of the salts /API/Maintenance/TransKey/Get gives out")
     ap.add_argument("--import-state", default="Success",
                     help='"state" of the /API/Maintenance/ParamManagement/Set answer')
+    ap.add_argument("--audio", default="", help="JSON file: the channel_info of /API/DeviceConfig/Audio/Get")
     ARGS = ap.parse_args()
+    if ARGS.audio:
+        with open(ARGS.audio) as f:
+            AUDIO.clear()
+            AUDIO.update(json.load(f))
     if ARGS.event_script:
         with open(ARGS.event_script) as f:
             EVENTS.extend(json.load(f))
