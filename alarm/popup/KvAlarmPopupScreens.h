@@ -2,17 +2,16 @@
 // The pop-up screens of the alarm linkage: the floating pop-up dialog around
 // the alarm pop-up screen, and the full-screen alarm video. Both are made on
 // first use and live until the linkage closes its alarm screens.
+#include "AlarmVideoNewScreen.h"
+#include "Dialog_Base.h"
 #include "KvAlarmLinkageEnv.h"
+#include "KvAlarmVideoFullScreen.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
-class AlarmVideoNewScreen;
-class Dialog_Base;
-class KvAlarmVideoFullScreen;
-class alarm_tablemodel;
 
 class KvAlarmPopupScreens : public QObject, public KvAlarmPopupView {
     Q_OBJECT
