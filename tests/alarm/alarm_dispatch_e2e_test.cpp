@@ -10,7 +10,10 @@
 #include "KvAlarmEventModel.h"
 #include "KvAlarmHandling.h"
 #include "KvAlarmLinkageEnv.h"
+#include "KvAlarmLiveView.h"
 #include "KvAlarmLogIntake.h"
+#include "KvAlarmPopupScreens.h"
+#include "KvChannelAlarmConfig.h"
 #include "KvDevParamWrap.h"
 #include "Model_ServiceLocator.h"
 #include "SessionE2eFixture.h"
@@ -22,6 +25,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 
@@ -47,7 +51,18 @@ public:
         return channel == int(node->getNO()) ? QList<kvChannelData *>{node} : QList<kvChannelData *>{};
     }
     bool splashHidden() override { return true; }
+    // With pop-up settings: the node's motion alarms open the pop-up dialog.
+    const KvChannelAlarmConfig *config(kvChannelData *n) override
+    {
+        return popupConfig ? popupConfig.get() : KvAlarmLinkageEnv::config(n);
+    }
+    bool armed(const KvChannelAlarmConfig *c, int type, const QDateTime &time) override
+    {
+        return popupConfig ? true : KvAlarmLinkageEnv::armed(c, type, time);
+    }
+    int popupMode() override { return popupConfig ? 1 : KvAlarmLinkageEnv::popupMode(); }
     kvChannelData *node = nullptr;
+    std::unique_ptr<KvChannelAlarmConfig> popupConfig;
 };
 
 class AlarmDispatchE2e : public SessionE2e {
@@ -198,6 +213,36 @@ TEST_F(AlarmDispatchE2e, simulator_motion_alarm_reaches_the_event_centre_and_its
     EXPECT_EQ(centre.currentItem()->m_type, int(ALARM_MOTION));
     EXPECT_TRUE(centre.sourceLabel()->text().contains(QStringLiteral("sim recorder")));
     EXPECT_TRUE(centre.processButton()->isEnabled());
+}
+
+TEST_F(AlarmDispatchE2e, simulator_motion_alarm_with_pop_up_linkage_opens_the_dialog_with_live_video)
+{
+    env.popupConfig = std::make_unique<KvChannelAlarmConfig>(kNodeId, true);
+    env.popupConfig->TriggerPopup.set(ALARM_MOTION);
+    node.setTreeItemName(QStringLiteral("Gate"));
+    KvAlarmPopupScreens popup(&linkage, [] { return true; });
+    linkage.setPopupView(&popup);
+    ASSERT_TRUE(login()) << device.status().joined();
+    QJsonObject reply;
+    ASSERT_TRUE(dev->getDevRsp(reply));
+    const bool bitmap = reply.value("GetAlarmChns").toInt() != 0;
+    ASSERT_TRUE(engine->workerThread()->sendWork({}));
+
+    ASSERT_TRUE(push(record(true, bitmap)));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return popup.dialogVisible(); }, kWaitMs));
+    AlarmVideoNewScreen *screen = popup.screen();
+    EXPECT_EQ(screen->liveView()->channel(), &node); // the channel's live video plays
+    EXPECT_EQ(screen->channels(), QList<kvChannelData *>{&node});
+    EXPECT_EQ(screen->form().m_pLabPage->text(), QStringLiteral("1/1"));
+    EXPECT_EQ(screen->form().m_pLabDevName->text(), QStringLiteral("sim recorder"));
+    EXPECT_EQ(screen->form().m_pListWidget->count(), 1);
+
+    // Closing the dialog stops the video; the alarm was seen and goes.
+    popup.dialog()->closeDialog();
+    EXPECT_FALSE(popup.dialogVisible());
+    EXPECT_EQ(screen->liveView()->channel(), nullptr);
+    EXPECT_TRUE(screen->channels().isEmpty());
+    linkage.setPopupView(nullptr);
 }
 
 } // namespace
