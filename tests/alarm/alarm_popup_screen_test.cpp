@@ -45,10 +45,20 @@ TEST_F(PopupScreenTest, a_channels_alarms_page_by_one_and_auto_update_follows_th
     screen->form().m_pBtnPrev->click();
     EXPECT_EQ(counter(), QStringLiteral("1/2"));
 
+    add(b); // a double click on a channel's row shows it
+    QListWidget *list = screen->form().m_pListWidget;
+    ASSERT_EQ(list->count(), 2);
+    const int rowOfB = list->row(list->findItems(b->itemName(), Qt::MatchFixedString).value(0));
+    screen->listdoubleClicked(list->model()->index(rowOfB, 0));
+    EXPECT_EQ(shown(), b);
+    EXPECT_EQ(currentRowText(), b->itemName());
+    screen->listdoubleClicked(QModelIndex());
+    EXPECT_EQ(shown(), b);
+
     screen->form().m_pChkAutoUpdata->setChecked(true);
     add(b);
     EXPECT_EQ(shown(), b);
-    EXPECT_EQ(counter(), QStringLiteral("1/1"));
+    EXPECT_EQ(counter(), QStringLiteral("2/2"));
     add(a);
     EXPECT_EQ(shown(), a);
     EXPECT_EQ(counter(), QStringLiteral("3/3"));
@@ -277,6 +287,20 @@ TEST_F(PopupScreenTest, a_processing_note_goes_to_the_top_of_the_list_and_into_t
     const AlarmVideoNewScreenForm &f = screen->form();
     EXPECT_EQ(f.m_stackedWidget->currentIndex(), 1);
     EXPECT_EQ(f.m_pRecListWidget->count(), 1);
+
+    // The button opens the note pop-up under itself, right-aligned with it
+    // (give or take the frame the platform puts around a pop-up window).
+    screen->show();
+    QApplication::processEvents(); // the window takes its place
+    QPushButton *process = f.m_pBtnProcess;
+    process->click();
+    ASSERT_TRUE(screen->processDialog()->isVisible());
+    const QPoint corner = process->mapToGlobal(QPoint(process->width(), process->height()));
+    const QRect note = screen->processDialog()->geometry();
+    EXPECT_GT(note.top(), corner.y());
+    EXPECT_GT(note.right(), corner.x());
+    EXPECT_LT(note.left(), corner.x() - process->width());
+    screen->processDialog()->hide();
 
     emit screen->processDialog()->submitComments(QStringLiteral("gate closed"));
     ASSERT_EQ(f.m_pRecListWidget->count(), 2);
