@@ -94,14 +94,25 @@ QLabel *valueLabel(const char *name, QWidget *parent)
     return l;
 }
 
-// A two-column grid of caption and value labels.
-QGridLayout *pairGrid(const QList<QPair<QLabel *, QLabel *>> &pairs)
+// A caption label and its value label, made with their object names.
+struct LabelPair {
+    QLabel **caption;
+    const char *captionName;
+    QLabel **value;
+    const char *valueName;
+};
+#define KV_PAIR(form, caption, value) LabelPair{&(form).caption, #caption, &(form).value, #value}
+
+// Name and value labels in a two-column grid.
+QGridLayout *nameGrid(QWidget *parent, std::initializer_list<LabelPair> pairs)
 {
     auto *grid = new QGridLayout;
     int row = 0;
-    for (const auto &p : pairs) {
-        grid->addWidget(p.first, row, 0);
-        grid->addWidget(p.second, row, 1);
+    for (const LabelPair &p : pairs) {
+        *p.caption = nameLabel(p.captionName, parent);
+        *p.value = valueLabel(p.valueName, parent);
+        grid->addWidget(*p.caption, row, 0);
+        grid->addWidget(*p.value, row, 1);
         ++row;
     }
     grid->setColumnStretch(1, 1);
@@ -109,19 +120,29 @@ QGridLayout *pairGrid(const QList<QPair<QLabel *, QLabel *>> &pairs)
 }
 
 // The attribute pairs: caption, then a right-aligned value.
-QGridLayout *attrGrid(const QList<QPair<QLabel *, QLabel *>> &pairs)
+QGridLayout *attrGrid(QWidget *parent, std::initializer_list<LabelPair> pairs)
 {
     auto *grid = new QGridLayout;
     grid->setSpacing(kAttrSpacing);
     int row = 0;
-    for (const auto &p : pairs) {
-        p.second->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        p.second->setMinimumHeight(kAttrLabelMinHeight);
-        grid->addWidget(p.first, row, 0);
-        grid->addWidget(p.second, row, 1);
+    for (const LabelPair &p : pairs) {
+        *p.caption = valueLabel(p.captionName, parent);
+        *p.value = valueLabel(p.valueName, parent);
+        (*p.value)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        (*p.value)->setMinimumHeight(kAttrLabelMinHeight);
+        grid->addWidget(*p.caption, row, 0);
+        grid->addWidget(*p.value, row, 1);
         ++row;
     }
     return grid;
+}
+
+KvFacePicWidget *pictureView(const char *name, QWidget *parent, int minWidth)
+{
+    auto *w = new KvFacePicWidget(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setMinimumSize(minWidth, kFacePictureMin);
+    return w;
 }
 
 QFrame *line(const char *name, QFrame::Shape shape, QWidget *parent)
@@ -306,57 +327,29 @@ void AlarmVideoNewScreen::buildForm()
     f.m_pLabPic = valueLabel("m_pLabPic", f.frame_2);
     f.m_pLabPic->setAlignment(Qt::AlignCenter);
     f.m_pLabPic->setFixedHeight(kPictureHeight);
-    f.m_pLabPic->setMaximumWidth(kPictureMaxWidth);
+    f.m_pLabPic->setFixedWidth(kPictureMaxWidth);
     picLayout->addWidget(f.m_pLabPic);
     f.frame = new QFrame(page3);
     f.frame->setObjectName(QStringLiteral("frame"));
     f.frame->setFrameShape(QFrame::StyledPanel);
-    f.m_pLabDevNameN = nameLabel("m_pLabDevNameN", f.frame);
-    f.m_pLabDevName = valueLabel("m_pLabDevName", f.frame);
-    f.m_pLabChNameN = nameLabel("m_pLabChNameN", f.frame);
-    f.m_pLabChName = valueLabel("m_pLabChName", f.frame);
-    f.m_pLabTypeN = nameLabel("m_pLabTypeN", f.frame);
-    f.m_pLabType = valueLabel("m_pLabType", f.frame);
-    f.m_pLabTimeN = nameLabel("m_pLabTimeN", f.frame);
-    f.m_pLabTime = valueLabel("m_pLabTime", f.frame);
-    f.frame->setLayout(pairGrid({{f.m_pLabDevNameN, f.m_pLabDevName},
-                                 {f.m_pLabChNameN, f.m_pLabChName},
-                                 {f.m_pLabTypeN, f.m_pLabType},
-                                 {f.m_pLabTimeN, f.m_pLabTime}}));
+    f.frame->setLayout(nameGrid(f.frame, {KV_PAIR(f, m_pLabDevNameN, m_pLabDevName),
+                                          KV_PAIR(f, m_pLabChNameN, m_pLabChName),
+                                          KV_PAIR(f, m_pLabTypeN, m_pLabType),
+                                          KV_PAIR(f, m_pLabTimeN, m_pLabTime)}));
     page3Layout->addWidget(f.frame_2);
     page3Layout->addWidget(f.frame, 1);
 
     auto *page4 = new QWidget;
     page4->setObjectName(QStringLiteral("page_4"));
     auto *page4Layout = new QHBoxLayout(page4);
-    f.widget_3 = new KvFacePicWidget(page4);
-    f.widget_3->setObjectName(QStringLiteral("widget_3"));
-    f.widget_3->setMinimumSize(kFacePictureMin, kFacePictureMin);
-    f.widget_4 = new KvFacePicWidget(page4);
-    f.widget_4->setObjectName(QStringLiteral("widget_4"));
-    f.widget_4->setMinimumSize(kFacePictureMin, kFacePictureMin);
-    f.m_pLabDevNameN_2 = nameLabel("m_pLabDevNameN_2", page4);
-    f.m_pLabDevName_2 = valueLabel("m_pLabDevName_2", page4);
-    f.m_pLabChNameN_2 = nameLabel("m_pLabChNameN_2", page4);
-    f.m_pLabChName_2 = valueLabel("m_pLabChName_2", page4);
-    f.m_pLabTimeN_2 = nameLabel("m_pLabTimeN_2", page4);
-    f.m_pLabTime_2 = valueLabel("m_pLabTime_2", page4);
-    f.labAge = valueLabel("labAge", page4);
-    f.ageattr = valueLabel("ageattr", page4);
-    f.labGender = valueLabel("labGender", page4);
-    f.genderattr = valueLabel("genderattr", page4);
-    f.labMask = valueLabel("labMask", page4);
-    f.maskattr = valueLabel("maskattr", page4);
-    f.labGlasses = valueLabel("labGlasses", page4);
-    f.glassattr = valueLabel("glassattr", page4);
+    f.widget_3 = pictureView("widget_3", page4, kFacePictureMin);
+    f.widget_4 = pictureView("widget_4", page4, kFacePictureMin);
     auto *faceText = new QVBoxLayout;
-    faceText->addLayout(pairGrid({{f.m_pLabDevNameN_2, f.m_pLabDevName_2},
-                                  {f.m_pLabChNameN_2, f.m_pLabChName_2},
-                                  {f.m_pLabTimeN_2, f.m_pLabTime_2}}));
-    faceText->addLayout(attrGrid({{f.labAge, f.ageattr},
-                                  {f.labGender, f.genderattr},
-                                  {f.labMask, f.maskattr},
-                                  {f.labGlasses, f.glassattr}}));
+    faceText->addLayout(nameGrid(page4, {KV_PAIR(f, m_pLabDevNameN_2, m_pLabDevName_2),
+                                         KV_PAIR(f, m_pLabChNameN_2, m_pLabChName_2),
+                                         KV_PAIR(f, m_pLabTimeN_2, m_pLabTime_2)}));
+    faceText->addLayout(attrGrid(page4, {KV_PAIR(f, labAge, ageattr), KV_PAIR(f, labGender, genderattr),
+                                         KV_PAIR(f, labMask, maskattr), KV_PAIR(f, labGlasses, glassattr)}));
     page4Layout->addWidget(f.widget_3);
     page4Layout->addWidget(f.widget_4);
     page4Layout->addLayout(faceText, 1);
@@ -364,34 +357,14 @@ void AlarmVideoNewScreen::buildForm()
     auto *page5 = new QWidget;
     page5->setObjectName(QStringLiteral("page_5"));
     auto *page5Layout = new QHBoxLayout(page5);
-    f.widget_2 = new KvFacePicWidget(page5);
-    f.widget_2->setObjectName(QStringLiteral("widget_2"));
-    f.widget_2->setMinimumSize(kPlatePictureMinWidth, kFacePictureMin);
-    f.m_pLabSnapIdN = nameLabel("m_pLabSnapIdN", page5);
-    f.m_pLabSnapId = valueLabel("m_pLabSnapId", page5);
-    f.m_pLabDevNameN_3 = nameLabel("m_pLabDevNameN_3", page5);
-    f.m_pLabDevName_3 = valueLabel("m_pLabDevName_3", page5);
-    f.m_pLabChNameN_3 = nameLabel("m_pLabChNameN_3", page5);
-    f.m_pLabChName_3 = valueLabel("m_pLabChName_3", page5);
-    f.m_pLabTimeN_3 = nameLabel("m_pLabTimeN_3", page5);
-    f.m_pLabTime_3 = valueLabel("m_pLabTime_3", page5);
-    f.labOwner = valueLabel("labOwner", page5);
-    f.Owner = valueLabel("Owner", page5);
-    f.labType = valueLabel("labType", page5);
-    f.Type = valueLabel("Type", page5);
-    f.labBrand = valueLabel("labBrand", page5);
-    f.Brand = valueLabel("Brand", page5);
-    f.labPlateColor = valueLabel("labPlateColor", page5);
-    f.PlateColor = valueLabel("PlateColor", page5);
+    f.widget_2 = pictureView("widget_2", page5, kPlatePictureMinWidth);
     auto *plateText = new QVBoxLayout;
-    plateText->addLayout(pairGrid({{f.m_pLabSnapIdN, f.m_pLabSnapId},
-                                   {f.m_pLabDevNameN_3, f.m_pLabDevName_3},
-                                   {f.m_pLabChNameN_3, f.m_pLabChName_3},
-                                   {f.m_pLabTimeN_3, f.m_pLabTime_3}}));
-    plateText->addLayout(attrGrid({{f.labOwner, f.Owner},
-                                   {f.labType, f.Type},
-                                   {f.labBrand, f.Brand},
-                                   {f.labPlateColor, f.PlateColor}}));
+    plateText->addLayout(nameGrid(page5, {KV_PAIR(f, m_pLabSnapIdN, m_pLabSnapId),
+                                          KV_PAIR(f, m_pLabDevNameN_3, m_pLabDevName_3),
+                                          KV_PAIR(f, m_pLabChNameN_3, m_pLabChName_3),
+                                          KV_PAIR(f, m_pLabTimeN_3, m_pLabTime_3)}));
+    plateText->addLayout(attrGrid(page5, {KV_PAIR(f, labOwner, Owner), KV_PAIR(f, labType, Type),
+                                          KV_PAIR(f, labBrand, Brand), KV_PAIR(f, labPlateColor, PlateColor)}));
     page5Layout->addWidget(f.widget_2);
     page5Layout->addLayout(plateText, 1);
 
@@ -510,3 +483,5 @@ void AlarmVideoNewScreen::connectForm()
             &AlarmVideoNewScreen::onSpinBoxVolmeOutChange);
     f.m_pLabPic->installEventFilter(this);
 }
+
+#undef KV_PAIR

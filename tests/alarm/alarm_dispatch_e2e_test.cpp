@@ -138,6 +138,16 @@ protected:
         });
         return out;
     }
+    // Logs in to the simulator and starts the alarm engine's worker; bitmap:
+    // whether the recorder reports its alarm channels as a bitmap.
+    void start(bool *bitmap)
+    {
+        ASSERT_TRUE(login()) << device.status().joined();
+        QJsonObject reply;
+        ASSERT_TRUE(dev->getDevRsp(reply));
+        *bitmap = reply.value("GetAlarmChns").toInt() != 0;
+        ASSERT_TRUE(engine->workerThread()->sendWork({}));
+    }
     bool push(const QByteArray &bytes)
     {
         return devsim::AlarmDevice::push_alarm_record(device.sim(), 0, kMotionKind,
@@ -168,11 +178,8 @@ protected:
 
 TEST_F(AlarmDispatchE2e, simulator_motion_alarm_becomes_an_event_row_and_an_alarm_log_row)
 {
-    ASSERT_TRUE(login()) << device.status().joined();
-    QJsonObject reply;
-    ASSERT_TRUE(dev->getDevRsp(reply));
-    const bool bitmap = reply.value("GetAlarmChns").toInt() != 0;
-    ASSERT_TRUE(engine->workerThread()->sendWork({}));
+    bool bitmap = false;
+    ASSERT_NO_FATAL_FAILURE(start(&bitmap));
 
     ASSERT_TRUE(push(record(true, bitmap)));
     ASSERT_TRUE(kvtest::waitUntil([&] { return linkage.eventModel()->rowCount() == 1; }, kWaitMs));
@@ -201,11 +208,8 @@ TEST_F(AlarmDispatchE2e, simulator_motion_alarm_reaches_the_event_centre_and_its
     Widget_Alarm_Event centre(nullptr, &linkage);
     centre.setWidgetShow(true);
     centre.autoChooseBox()->setChecked(true);
-    ASSERT_TRUE(login()) << device.status().joined();
-    QJsonObject reply;
-    ASSERT_TRUE(dev->getDevRsp(reply));
-    const bool bitmap = reply.value("GetAlarmChns").toInt() != 0;
-    ASSERT_TRUE(engine->workerThread()->sendWork({}));
+    bool bitmap = false;
+    ASSERT_NO_FATAL_FAILURE(start(&bitmap));
 
     ASSERT_TRUE(push(record(true, bitmap)));
     ASSERT_TRUE(kvtest::waitUntil([&] { return centre.table()->model()->rowCount() == 1; }, kWaitMs));
@@ -222,11 +226,8 @@ TEST_F(AlarmDispatchE2e, simulator_motion_alarm_with_pop_up_linkage_opens_the_di
     node.setTreeItemName(QStringLiteral("Gate"));
     KvAlarmPopupScreens popup(&linkage, [] { return true; });
     linkage.setPopupView(&popup);
-    ASSERT_TRUE(login()) << device.status().joined();
-    QJsonObject reply;
-    ASSERT_TRUE(dev->getDevRsp(reply));
-    const bool bitmap = reply.value("GetAlarmChns").toInt() != 0;
-    ASSERT_TRUE(engine->workerThread()->sendWork({}));
+    bool bitmap = false;
+    ASSERT_NO_FATAL_FAILURE(start(&bitmap));
 
     ASSERT_TRUE(push(record(true, bitmap)));
     ASSERT_TRUE(kvtest::waitUntil([&] { return popup.dialogVisible(); }, kWaitMs));
