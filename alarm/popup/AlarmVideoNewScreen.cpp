@@ -21,6 +21,7 @@ constexpr int kRowWidth = 248;
 constexpr int kRowHeight = 40;
 constexpr int kAttrFace = 1;
 constexpr int kAttrVehicle = 2;
+constexpr int kChannelRole = Qt::UserRole + 1;
 
 QByteArray defaultPicture()
 {
@@ -126,10 +127,39 @@ void AlarmVideoNewScreen::addAlarmItem(kvChannelData *channel, const alarm_model
             updataPage();
         return;
     }
-    m_map.insert(channel, {item});
-    updataList();
+    insertChannel(channel, item);
     if (m_autoUpdate)
         setChannelPreview(channel);
+}
+
+void AlarmVideoNewScreen::insertChannel(kvChannelData *channel, BlackListInfo *item)
+{
+    m_map.insert(channel, {item});
+    connect(channel, &QObject::destroyed, this, &AlarmVideoNewScreen::channelDestroyed, Qt::UniqueConnection);
+    updataList();
+}
+
+void AlarmVideoNewScreen::channelDestroyed(QObject *object)
+{
+    auto *channel = static_cast<kvChannelData *>(object); // compared, never used
+    if (shownChannel() == channel) {
+        audioOff();
+        m_view->stopPreview();
+    }
+    QListWidget *list = m_form.m_pListWidget;
+    for (int i = list->count() - 1; i >= 0; --i) {
+        if (list->item(i)->data(kChannelRole).value<quintptr>() == quintptr(channel))
+            delete list->takeItem(i);
+    }
+    auto it = m_map.find(channel);
+    if (it != m_map.end()) {
+        removeItems(*it, true);
+        m_map.erase(it);
+    }
+    if (m_curChannel == channel)
+        m_curChannel = nullptr;
+    if (!shownChannel() && m_map.isEmpty())
+        emit allPreviewStop();
 }
 
 void AlarmVideoNewScreen::addBlacklistItem(kvChannelData *channel, BlackListInfo *item, int seconds)
@@ -144,8 +174,7 @@ void AlarmVideoNewScreen::addBlacklistItem(kvChannelData *channel, BlackListInfo
     if (it != m_map.end()) {
         it->prepend(item);
     } else {
-        m_map.insert(channel, {item});
-        updataList();
+        insertChannel(channel, item);
     }
     setChannelPreview(channel);
     // A hit without a display time stays until the screen is closed.
@@ -212,6 +241,7 @@ void AlarmVideoNewScreen::updataList()
         auto *row = new QListWidgetItem(icon, channel->itemName(), list, int(channel->getID()));
         row->setToolTip(channel->itemName());
         row->setSizeHint(QSize(kRowWidth, kRowHeight));
+        row->setData(kChannelRole, QVariant::fromValue(quintptr(channel)));
         if (channel == m_curChannel)
             list->setCurrentItem(row);
     }

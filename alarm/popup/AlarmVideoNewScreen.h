@@ -199,11 +199,17 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+private slots:
+    // A channel object went away without its processing ending first: its
+    // items and row go, by pointer alone.
+    void channelDestroyed(QObject *object);
+
 private:
     void buildForm();
     void setFormTexts();
     void connectForm();
     void updataList();
+    void insertChannel(kvChannelData *channel, BlackListInfo *item);
     void selectRows(kvChannelData *channel);
     void audioOff();
     void rebindAudio(kvChannelData *channel);

@@ -335,6 +335,36 @@ TEST_F(PopupScreenTest, the_end_of_a_channel_drops_its_row_and_the_end_of_the_on
     EXPECT_EQ(screen->currentItem(), nullptr);
 }
 
+TEST_F(PopupScreenTest, a_channel_object_that_goes_away_takes_its_alarms_and_row_along)
+{
+    makeChannels(1);
+    makeScreen();
+    kvChannelData *kept = channels[0].get();
+    auto gone = std::make_unique<kvChannelData>();
+    gone->setID(399);
+    gone->setTreeItemName(QStringLiteral("Gone"));
+    add(kept);
+    add(gone.get(), 2);
+    screen->setChannelPreview(gone.get());
+    QSignalSpy stopped(screen.get(), &AlarmVideoNewScreen::allPreviewStop);
+    gone.reset(); // deleted without its processing ending first
+    EXPECT_EQ(shown(), nullptr);
+    EXPECT_EQ(screen->currentItem(), nullptr);
+    EXPECT_EQ(screen->channels(), QList<kvChannelData *>{kept});
+    ASSERT_EQ(screen->form().m_pListWidget->count(), 1);
+    EXPECT_EQ(screen->form().m_pListWidget->item(0)->text(), kept->itemName());
+    EXPECT_EQ(stopped.count(), 0); // one channel is left to show
+
+    // The list is rebuilt from live channels only.
+    kvChannelData yard;
+    yard.setID(398);
+    yard.setTreeItemName(QStringLiteral("Yard"));
+    add(&yard);
+    EXPECT_EQ(screen->form().m_pListWidget->count(), 2);
+    screen->longOutChannel(&yard);
+    EXPECT_EQ(screen->channels(), QList<kvChannelData *>{kept});
+}
+
 TEST_F(PopupScreenTest, talk_and_sound_end_when_the_channel_changes_and_stay_for_its_next_alarm)
 {
     makeChannels(2);
