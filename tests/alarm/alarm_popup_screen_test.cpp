@@ -5,9 +5,11 @@
 // sound and talk across channel changes.
 #include "AlarmPopupFixture.h"
 
+#include "Dialog_Base.h"
 #include "KvAlarmProcess.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvFacePicWidget.h"
+#include "Widget_Menu_OpenPicture.h"
 #include "alarm_tablemodel.h"
 
 #include <QBuffer>
@@ -271,6 +273,45 @@ TEST_F(PopupScreenTest, a_snapshot_written_after_the_alarm_was_shown_appears_by_
     screen->addAlarmItem(a, none, QJsonObject());
     screen->form().m_pBtnnext->click();
     EXPECT_EQ(pic->text(), LoadStringFromID(1907));
+}
+
+TEST_F(PopupScreenTest, a_double_click_opens_the_snapshot_full_size_only_for_an_alarm_with_one)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkRed);
+    const QString path = dir.filePath(QStringLiteral("snap.png"));
+    ASSERT_TRUE(image.save(path));
+    makeChannels(1);
+    makeScreen();
+    kvChannelData *a = channels[0].get();
+    for (bool snapshot : {false, true}) {
+        alarm_modelitem *r = row(a);
+        r->m_capturePath = path;
+        r->m_captureRequested = snapshot;
+        screen->addAlarmItem(a, r, QJsonObject());
+    }
+    screen->setChannelPreview(a);
+    QLabel *pic = screen->form().m_pLabPic;
+    QStringList opened; // what the modal viewer showed, closed as soon as it is up
+    auto doubleClick = [&] {
+        QTimer::singleShot(0, [&] {
+            if (auto *d = qobject_cast<Dialog_Base *>(QApplication::activeModalWidget())) {
+                auto *viewer = qobject_cast<Widget_Menu_OpenPicture *>(d->contentWidget());
+                opened << d->windowTitle() + QStringLiteral("|")
+                              + (viewer && viewer->pictureLabel()->pixmap() ? QStringLiteral("picture") : QString());
+                d->close();
+            }
+        });
+        alarmui::mouse(pic, QEvent::MouseButtonDblClick, QPoint(5, 5));
+        QApplication::processEvents();
+    };
+    doubleClick(); // the first alarm has no snapshot
+    EXPECT_TRUE(opened.isEmpty());
+    screen->form().m_pBtnnext->click();
+    doubleClick();
+    EXPECT_EQ(opened, QStringList{LoadStringFromID(165) + QStringLiteral("|picture")});
 }
 
 TEST_F(PopupScreenTest, a_processing_note_goes_to_the_top_of_the_list_and_into_the_alarm_row)
