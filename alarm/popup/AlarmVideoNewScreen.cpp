@@ -139,6 +139,17 @@ void AlarmVideoNewScreen::insertChannel(kvChannelData *channel, BlackListInfo *i
     updataList();
 }
 
+void AlarmVideoNewScreen::dropChannel(kvChannelData *channel)
+{
+    auto it = m_map.find(channel);
+    if (it != m_map.end()) {
+        removeItems(*it, true);
+        m_map.erase(it);
+    }
+    if (m_curChannel == channel)
+        m_curChannel = nullptr;
+}
+
 void AlarmVideoNewScreen::channelDestroyed(QObject *object)
 {
     auto *channel = static_cast<kvChannelData *>(object); // compared, never used
@@ -151,13 +162,7 @@ void AlarmVideoNewScreen::channelDestroyed(QObject *object)
         if (list->item(i)->data(kChannelRole).value<quintptr>() == quintptr(channel))
             delete list->takeItem(i);
     }
-    auto it = m_map.find(channel);
-    if (it != m_map.end()) {
-        removeItems(*it, true);
-        m_map.erase(it);
-    }
-    if (m_curChannel == channel)
-        m_curChannel = nullptr;
+    dropChannel(channel);
     if (!shownChannel() && m_map.isEmpty())
         emit allPreviewStop();
 }
@@ -387,11 +392,5 @@ void AlarmVideoNewScreen::longOutChannel(kvChannelData *channel)
                 delete list->takeItem(list->row(row));
         }
     }
-    auto it = m_map.find(channel);
-    if (it != m_map.end()) {
-        removeItems(*it, true);
-        m_map.erase(it);
-    }
-    if (m_curChannel == channel)
-        m_curChannel = nullptr;
+    dropChannel(channel);
 }

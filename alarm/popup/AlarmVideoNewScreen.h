@@ -221,6 +221,8 @@ private:
     // Shows the channel at the page index (steps of setChannelPreview).
     void showChannel(kvChannelData *channel, int pageIndex);
     void removeItems(QList<BlackListInfo *> &list, bool all);
+    // Takes the channel and its items out of the map.
+    void dropChannel(kvChannelData *channel);
 
     AlarmVideoNewScreenForm m_form;
     std::unique_ptr<KvAlarmLiveView> m_view;
