@@ -122,9 +122,14 @@ void kvRemoteParameterSettingLive::CreateConnect()
 
 void kvRemoteParameterSettingLive::readImage()
 {
-    const QString path = ResFun::GetPngResUrlByName(QStringLiteral("file/black"));
-    if (!path.isEmpty())
-        m_lastPicture = QImage(path);
+    const QString path = ResFun::GetPngResUrlByName(QStringLiteral("file/black"), true, QStringLiteral("png"));
+    QImage placeholder;
+    if (path.isEmpty() || !placeholder.load(path)) {
+        // A theme without the picture still shows black, never the last live picture.
+        placeholder = QImage(kOverlayWidth, kOverlayHeight, QImage::Format_RGB32);
+        placeholder.fill(Qt::black);
+    }
+    m_lastPicture = placeholder;
 }
 
 void kvRemoteParameterSettingLive::setCurDevice(DeviceIteminfo *device)
