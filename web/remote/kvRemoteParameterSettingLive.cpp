@@ -32,7 +32,7 @@ std::atomic<qint64> kvRemoteParameterSettingLive::s_oldtime{0};
 namespace {
 constexpr int kLiveLabelWidth = 120;
 constexpr int kLiveLabelHeight = 24;
-constexpr int kLiveFieldWidth = 120;
+constexpr int kLiveFieldWidth = 160;
 constexpr int kLiveFieldHeight = 35;
 constexpr int kLiveViewWidth = 375;
 constexpr int kLiveViewHeight = 301;
@@ -81,6 +81,7 @@ kvRemoteParameterSettingLive::kvRemoteParameterSettingLive(QWidget *parent) : QW
     init();
     CreateConnect();
     readImage();
+    widget->drawPic(m_lastPicture);
 }
 
 kvRemoteParameterSettingLive::~kvRemoteParameterSettingLive()
