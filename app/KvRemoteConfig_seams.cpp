@@ -18,7 +18,6 @@
 #include "kvRemoteParameterSetting.h"
 #include "kvVerifyPassWord.h"
 
-#include <QPointer>
 
 namespace {
 constexpr int kLoginPortMedia = 2;
@@ -53,12 +52,17 @@ bool repairMediaPortLogin(DeviceIteminfo *device)
     if (announced)
         port = httpsPort;
     auto *content = new kvCorrectionsPortWidget(port, announced);
-    QPointer<kvCorrectionsPortWidget> guard(content);
-    if (runFramed(content, LoadStringFromID(kTextPortTitle)) != ResultAccepted || !guard)
+    // The frame deletes its content: the entered port is taken as it is accepted.
+    quint16 entered = port;
+    QObject::connect(content, &Widget_DialogBase::doneRequest, [&entered, content](ResultType r, QObject *) {
+        if (r == ResultAccepted)
+            entered = content->port;
+    });
+    if (runFramed(content, LoadStringFromID(kTextPortTitle)) != ResultAccepted)
         return !goesOn;
     device->m_checkSelPortType = true;
     device->m_loginPortType = kLoginPortAuto;
-    device->m_port = guard->port;
+    device->m_port = entered;
     device->ResetLoginCurDev(false, false, true);
     KvRemoteConfig::saveDevice(device);
     return true;
@@ -84,9 +88,12 @@ bool askDevicePassword(DeviceIteminfo *device)
         return false;
     auto *content = new kvVerifyPassWord(nullptr, 0);
     content->setPassword(device->m_password);
-    QPointer<kvVerifyPassWord> guard(content);
+    bool confirmed = false;
+    QObject::connect(content, &Widget_DialogBase::doneRequest, [&confirmed, content](ResultType, QObject *) {
+        confirmed = content->m_bAccepted;
+    });
     const int result = runFramed(content, QStringLiteral("Login"));
-    if (guard && guard->m_bAccepted)
+    if (confirmed)
         return true;
     if (result == ResultCancelled)
         return false;
