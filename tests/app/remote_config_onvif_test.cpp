@@ -10,6 +10,7 @@
 #include "KvRemoteConfig.h"
 #include "KvTestSupport.h"
 #include "KvUser.h"
+#include "KvShownMessage.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_DialogBase.h"
@@ -103,11 +104,7 @@ protected:
     }
     QString shownMessage()
     {
-        Widget_Popup *p = helper.popup();
-        const QString text = p && p->isVisible() ? p->textLabel()->text() : QString();
-        if (p)
-            p->hide();
-        return text;
+        return kvtest::takeShownMessage(helper);
     }
 
     FakeOnvif onvif;

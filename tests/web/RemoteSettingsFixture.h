@@ -10,6 +10,7 @@
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "ResFun.h"
+#include "KvShownMessage.h"
 #include "Model_MsgHelper.h"
 #include "devBase.h"
 #include "kvChannelData.h"
@@ -82,11 +83,7 @@ protected:
     // The text of the message shown since the last call (empty when none).
     QString shownMessage()
     {
-        Widget_Popup *p = helper.popup();
-        const QString text = p && p->isVisible() ? p->textLabel()->text() : QString();
-        if (p)
-            p->hide();
-        return text;
+        return kvtest::takeShownMessage(helper);
     }
     static QString t(int id) { return LoadStringFromID(id); }
     static QJsonObject json(const std::string &text)

@@ -2,6 +2,7 @@
 // ends in (the frame's result, the message shown, the value handed back).
 #include "ControlsFixture.h"
 #include "Dialog_Base.h"
+#include "KvShownMessage.h"
 #include "Model_MsgHelper.h"
 #include "kvBaseLineEdit.h"
 #include "kvCorrectionsPortWidget.h"
@@ -32,11 +33,7 @@ protected:
     // The text of the message shown since the last call (empty when none).
     QString shownMessage()
     {
-        Widget_Popup *p = helper.popup();
-        const QString text = p && p->isVisible() ? p->textLabel()->text() : QString();
-        if (p)
-            p->hide();
-        return text;
+        return kvtest::takeShownMessage(helper);
     }
     static void pressKey(QWidget *w, int key)
     {
