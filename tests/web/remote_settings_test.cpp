@@ -611,6 +611,23 @@ TEST_F(RemoteSettings, countdown_shows_60_to_1_then_logs_in_again)
     EXPECT_FALSE(disabling.at(1).at(0).toBool());
 }
 
+TEST_F(RemoteSettings, a_second_countdown_goes_on_from_where_the_first_was)
+{
+    kvRemoteParameterSettingMaintain page;
+    page.setCountdown();
+    for (int tick = 0; tick < 5; ++tick)
+        QMetaObject::invokeMethod(page.countdownTimer(), "timeout");
+    EXPECT_EQ(page.m_pLabCountdown->text(), "56");
+    page.setCountdown();
+    QMetaObject::invokeMethod(page.countdownTimer(), "timeout");
+    EXPECT_EQ(page.m_pLabCountdown->text(), "55");
+    // A successful upload starts it too.
+    kvRemoteParameterSettingMaintain other;
+    other.httpRespSlot(1);
+    EXPECT_EQ(other.m_pLabInformation->text(), t(1666));
+    EXPECT_TRUE(other.countdownTimer()->isActive());
+}
+
 TEST_F(RemoteSettings, progress_climbs_1_to_99_then_starts_again)
 {
     kvRemoteParameterSettingMaintain page;
