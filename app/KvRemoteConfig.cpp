@@ -46,7 +46,7 @@ void bringToFront(QWidget *w)
     w->raise();
 }
 
-void saveDevice(DeviceIteminfo *device)
+void storeDevice(DeviceIteminfo *device)
 {
     if (state().saver) {
         state().saver(device);
@@ -96,6 +96,16 @@ void KvRemoteConfig::setSpeakerPageRunner(std::function<void(QWidget *, const QS
 
 kvWebPage *KvRemoteConfig::webPage() { return state().webPage; }
 
+QWidget *KvRemoteConfig::onvifWindow() { return state().onvifWindow; }
+
+void KvRemoteConfig::forgetOnvifWindow(QWidget *window)
+{
+    if (state().onvifWindow == window)
+        state().onvifWindow = nullptr;
+}
+
+void KvRemoteConfig::saveDevice(DeviceIteminfo *device) { storeDevice(device); }
+
 QString KvRemoteConfig::editionKey()
 {
     const KvAppSettings *s = KvAppSettings::instance();
@@ -121,7 +131,7 @@ void KvRemoteConfig::open(DeviceIteminfo *device)
     if (device->m_loginPortType == kLoginPortHttps && device->isP2pLogin()) {
         device->m_loginPortType = kLoginPortHttp;
         device->ResetLoginCurDev(false, false, true);
-        saveDevice(device);
+        storeDevice(device);
         device->m_openRemoteSetting = true;
         return;
     }

@@ -34,6 +34,13 @@ public:
     static void setOnvifSettingsOpener(std::function<QWidget *(DeviceIteminfo *)> opener);
     // the device password question for users other than "admin" (false: open nothing);
     static void setPasswordCheck(std::function<bool(DeviceIteminfo *)> check);
+    // The repair of a media-port login (port dialog), the ONVIF settings
+    // window and the password question of the client (start-up installs them).
+    static void installPageSeams();
+    // The ONVIF settings window is closing: a new request makes a new one.
+    static void forgetOnvifWindow(QWidget *window);
+    // Saves a changed device record through the installed saver.
+    static void saveDevice(DeviceIteminfo *device);
     // saving a changed device record (by default the device table).
     static void setDeviceSaver(std::function<void(DeviceIteminfo *)> saver);
     // the IP speaker's page runs in a modal dialog (tests play the user).
@@ -43,6 +50,8 @@ public:
     static void open(DeviceIteminfo *device);
     // The open web page window, or null.
     static kvWebPage *webPage();
+    // The open ONVIF settings window, or null.
+    static QWidget *onvifWindow();
     // Deletes the open windows at once (the main window closes).
     static void closeRemoteWin();
 

@@ -394,6 +394,7 @@ int main(int argc, char *argv[])
     kvemap::installServices(&services);
     KvAppDeviceHooks::install();
     KvRemoteConfig::setWindowFactory([] { return new kvWebPage(nullptr); });
+    KvRemoteConfig::installPageSeams();
     kvliveview::installPage();
     kvplayback::installPage();
     kvlocalfiles::installPage();

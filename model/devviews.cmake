@@ -9,6 +9,5 @@ kv_add_library(kv_devviews WIDGETS
     KvEquipmentHeadView.cpp
     QBarcode.cpp
     CheckCurrentPassword.cpp
-    kvVerifyPassWord.cpp
   PUBLIC_LIBS kv_widgets kv_appcore PkgConfig::KV_QRENCODE Qt5::Widgets
 )

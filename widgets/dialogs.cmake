@@ -13,4 +13,6 @@ list(APPEND KV_WIDGETS_DIALOG_SOURCES
   KvFaceDevBtn.cpp
   kvSetupScheduleFrame.cpp
   KvTreeView.cpp
+  kvVerifyPassWord.cpp
+  kvCorrectionsPortWidget.cpp
 )

@@ -68,11 +68,19 @@ helper:    the P2P relay helper ("/StartP2P", "/EventCheck", "/StopP2P").
 directory: an ID directory answering "/queryinfo.php" (LAN and WAN address
            as given).
 ddns:      a DDNS name that redirects to the device.
+upload:    a device's firmware upload address: POST /upgrade challenges with
+           Digest (qop auth, checked with hashlib) or, with --upload-auth
+           basic, only with Basic; an authorised upload is logged as
+           {"upload": {"bytes", "sha256", "auth", "status", "host"}} and
+           answered with --upload-status (200 by default). /redirect sends a
+           307 to the same server under the name "localhost". HTTPS with
+           --self-signed.
 
 Prints the chosen port on the first line of standard output, then serves
 until killed. Every request is logged as one JSON line to --log when given.
 """
 import argparse
+import base64
 import hashlib
 import http.server
 import json
@@ -197,7 +205,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def body(self):
         n = int(self.headers.get("Content-Length") or 0)
-        return self.rfile.read(n).decode("utf-8", "replace") if n else ""
+        self.raw_body = self.rfile.read(n) if n else b""
+        return self.raw_body.decode("utf-8", "replace")
 
     def reply(self, status, body="", headers=None):
         data = body.encode() if isinstance(body, str) else body
@@ -609,6 +618,34 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return self.reply(302, "", {"Location": "http://127.0.0.1:%d/" % ARGS.target_port})
 
 
+    # --- firmware upload -------------------------------------------------
+    def role_upload(self, method, body):
+        p = self.path.split("?", 1)[0]
+        if p == "/redirect":
+            # Another host name for the same server: the client must not follow.
+            return self.reply(307, "", {"Location": "http://localhost:%d/upgrade" % self.server.server_address[1]})
+        if method != "POST" or p != "/upgrade":
+            return self.reply(404)
+        auth = self.headers.get("Authorization", "")
+        if ARGS.upload_auth == "basic":
+            want = "Basic " + base64.b64encode(("%s:%s" % (ARGS.user, ARGS.password)).encode()).decode()
+            scheme, ok = "basic", auth == want
+            challenge = 'Basic realm="upload"'
+        else:
+            scheme, ok = "digest", auth.startswith("Digest ") and digest_ok(auth, "POST", self.path)
+            challenge = ('Digest realm="upload", qop="auth", nonce="%s", opaque="op4que", algorithm=MD5'
+                         % UPLOAD_NONCE)
+        if not ok:
+            return self.reply(401, "", {"WWW-Authenticate": challenge})
+        status = ARGS.upload_status
+        log({"upload": {"bytes": len(self.raw_body), "sha256": hashlib.sha256(self.raw_body).hexdigest(),
+                        "auth": scheme, "status": status, "host": self.headers.get("Host", "")}})
+        return self.reply(status, json.dumps({"result": "success" if status == 200 else "failed"}))
+
+
+UPLOAD_NONCE = "n0nce-upl0ad"
+
+
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
@@ -652,7 +689,7 @@ def end_sessions():
 def main():
     global ARGS
     ap = argparse.ArgumentParser()
-    ap.add_argument("role", choices=["device", "helper", "directory", "ddns"])
+    ap.add_argument("role", choices=["device", "helper", "directory", "ddns", "upload"])
     ap.add_argument("--cert")
     ap.add_argument("--key")
     ap.add_argument("--user", default="admin")
@@ -698,6 +735,9 @@ def main():
     ap.add_argument("--import-state", default="Success",
                     help='"state" of the /API/Maintenance/ParamManagement/Set answer')
     ap.add_argument("--audio", default="", help="JSON file: the channel_info of /API/DeviceConfig/Audio/Get")
+    ap.add_argument("--upload-auth", default="digest", choices=["digest", "basic"],
+                    help="upload: the one scheme /upgrade challenges with")
+    ap.add_argument("--upload-status", type=int, default=200, help="upload: status of an authorised upload")
     ARGS = ap.parse_args()
     if ARGS.audio:
         with open(ARGS.audio) as f:

@@ -40,10 +40,15 @@ public slots:
     void onOKClicked();
     void ShowpassWord();
 
+    // The resource name of the eye action's icon.
+    QString eyeIcon() const { return m_eyeIcon; }
+    QAction *eyeAction() const { return m_eye; }
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QAction *m_eye = nullptr;
+    QString m_eyeIcon = QStringLiteral("login/Invisible");
     bool m_limitKey = false;
 };

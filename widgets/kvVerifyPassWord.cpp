@@ -43,6 +43,7 @@ kvVerifyPassWord::kvVerifyPassWord(QWidget *parent, int kind) : Widget_DialogBas
     auto *first = new QHBoxLayout;
     m_pLabPassword = new QLabel(LoadStringFromID(kTextPassword), this);
     m_pLabPassword->setMinimumSize(176, 24);
+    m_pLabPassword->setWordWrap(true); // long translations take two lines
     m_pLinePassword = new kvLineEdit(this);
     m_pLinePassword->setMinimumHeight(30);
     m_pLinePassword->setEchoMode(QLineEdit::Password);
@@ -58,8 +59,7 @@ kvVerifyPassWord::kvVerifyPassWord(QWidget *parent, int kind) : Widget_DialogBas
     rows->addLayout(second);
     grid->addLayout(rows, 0, 0);
 
-    m_eye = m_pLinePassword->addAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("login/Invisible"), true,
-                                                                        QStringLiteral("svg"))),
+    m_eye = m_pLinePassword->addAction(QIcon(ResFun::GetPngResUrlByName(m_eyeIcon, true, QStringLiteral("svg"))),
                                        QLineEdit::TrailingPosition);
     connect(m_eye, &QAction::triggered, this, &kvVerifyPassWord::ShowpassWord);
     connect(m_pBtnOK, &QPushButton::clicked, this, &kvVerifyPassWord::onOKClicked);
@@ -98,8 +98,14 @@ void kvVerifyPassWord::onOKClicked()
 
 void kvVerifyPassWord::ShowpassWord()
 {
-    m_pLinePassword->setEchoMode(m_pLinePassword->echoMode() == QLineEdit::Password ? QLineEdit::Normal
-                                                                                    : QLineEdit::Password);
+    // The icon names the state the field is in; other echo modes are left alone.
+    const QLineEdit::EchoMode mode = m_pLinePassword->echoMode();
+    if (mode != QLineEdit::Password && mode != QLineEdit::Normal)
+        return;
+    const bool show = mode == QLineEdit::Password;
+    m_eyeIcon = show ? QStringLiteral("login/Visible") : QStringLiteral("login/Invisible");
+    m_eye->setIcon(QIcon(ResFun::GetPngResUrlByName(m_eyeIcon, true, QStringLiteral("svg"))));
+    m_pLinePassword->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password);
 }
 
 void kvVerifyPassWord::keyPressEvent(QKeyEvent *event)
