@@ -70,6 +70,8 @@ Widget_Playback_Video::Widget_Playback_Video(QWidget *parent, KvIndexObject *sel
 Widget_Playback_Video::~Widget_Playback_Video()
 {
     stop();
+    installDrawing(false);
+    deleteToolsState();
     if (m_selection && m_selection->m_pCurWnd == this)
         m_selection->m_pCurWnd = nullptr;
 }
@@ -82,13 +84,17 @@ devBase *Widget_Playback_Video::device() const
 
 void Widget_Playback_Video::setChannel(kvChannelData *channel)
 {
+    if (channel != m_channel)
+        dropLocalFiles();
     m_channel = channel;
+    m_bDayExceeded = false;
     m_title->setText(channel ? channel->itemName() : QString());
 }
 
 void Widget_Playback_Video::clearChannel()
 {
     stop();
+    dropLocalFiles();
     m_channel = nullptr;
     m_title->clear();
 }
@@ -177,6 +183,7 @@ bool Widget_Playback_Video::play()
     m_bPause = false;
     m_playState = kvpb::kPlayStatePlaying;
     m_titleTimer->start();
+    toolsSessionChanged(true);
     m_timeCtrl->ShowPointer(m_wndIndex, true, m_bSyncPlay);
     kvchlog::write(kvchlog::Operation::StartRemotePlayback, m_channel);
     if (isSelected())
@@ -194,6 +201,14 @@ void Widget_Playback_Video::stop()
         return;
     }
     m_bStopped = true;
+    // Clip, zoom and cut-out end before the session does.
+    if (m_bRecording)
+        record();
+    if (m_bZoom)
+        videoZoom();
+    if (m_bScreenShot)
+        videoScreenShot(false);
+    toolsSessionChanged(false);
     m_bRestoreSound = m_bSoundOn;
     closeSound();
     if (m_playHandle && m_dev) {
@@ -220,6 +235,7 @@ void Widget_Playback_Video::clearData()
     m_titleTimer->stop();
     m_limitTimer->stop();
     m_playHandle = nullptr;
+    resetSmartFollow();
     m_speedLabel->clear();
     m_playTime.clear();
     if (m_timeCtrl) {
@@ -403,6 +419,7 @@ void Widget_Playback_Video::SetTitelTime()
     m_title->setText((m_channel ? m_channel->itemName() + QStringLiteral("  ") : QString()) + m_playTime);
     if (m_timeCtrl && !m_bSyncPlay)
         m_timeCtrl->SetPointerPos(m_wndIndex, t.time().hour(), t.time().minute(), t.time().second(), false);
+    followSmartHits();
 }
 
 void Widget_Playback_Video::setSyncPlaySpeed(const QString &label)

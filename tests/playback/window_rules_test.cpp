@@ -1,0 +1,209 @@
+// Rules of a playback window without widgets: following the hits of a
+// smart search, the record-tag request, and how repaired workstation files
+// are drawn (times and record-type colours).
+#include "KvDevParamWrap.h"
+#include "kvLocalRecordBars.h"
+#include "kvPlaybackWindowRules.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QDateTime at(const char *text)
+{
+    return QDateTime::fromString(QLatin1String(text), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// Hits of 2024-03-05: 08:00-08:10, 08:10-08:20 (touching), 09:00-09:05.
+QList<kvpbwin::SmartHit> dayHits()
+{
+    return {{at("2024-03-05 08:00:00"), at("2024-03-05 08:10:00")},
+            {at("2024-03-05 08:10:00"), at("2024-03-05 08:20:00")},
+            {at("2024-03-05 09:00:00"), at("2024-03-05 09:05:00")}};
+}
+
+struct FollowStep {
+    const char *now;
+    bool jumps;
+    const char *jump;  // expected target when jumping
+    int fileIndex;     // current hit afterwards
+};
+
+struct FollowCase {
+    const char *name;
+    std::vector<FollowStep> steps;
+};
+
+TEST(SmartHits, follows_the_hits_of_a_day)
+{
+    const std::vector<FollowCase> cases = {
+        {"before the first hit jumps to its start", {{"2024-03-05 07:00:00", true, "2024-03-05 08:00:00", 0}}},
+        {"between hits jumps to the later one", {{"2024-03-05 08:30:00", true, "2024-03-05 09:00:00", 2}}},
+        {"inside a hit keeps playing", {{"2024-03-05 08:05:00", false, nullptr, 0}}},
+        {"after the last hit nothing", {{"2024-03-05 10:00:00", false, nullptr, 0}}},
+        {"another day's time of day counts while no hit is current",
+         {{"2024-03-09 08:12:00", false, nullptr, 1}}},
+        {"touching hits pass without a jump",
+         {{"2024-03-05 08:05:00", false, nullptr, 0},
+          {"2024-03-05 08:10:00", false, nullptr, 0}, // the end is seen once
+          {"2024-03-05 08:10:00", false, nullptr, 1}}},
+        {"the end is seen twice, then the gap is jumped",
+         {{"2024-03-05 08:15:00", false, nullptr, 1},
+          {"2024-03-05 08:20:00", false, nullptr, 1},
+          {"2024-03-05 08:20:00", true, "2024-03-05 09:00:00", 2}}},
+        {"past the end of the last hit stays",
+         {{"2024-03-05 09:01:00", false, nullptr, 2}, {"2024-03-05 09:06:00", false, nullptr, 2}}},
+    };
+    for (const FollowCase &c : cases) {
+        kvpbwin::SmartFollow state;
+        const QList<kvpbwin::SmartHit> hits = dayHits();
+        for (const FollowStep &s : c.steps) {
+            QDateTime jump;
+            EXPECT_EQ(kvpbwin::reviseSmartRecordPlay(state, hits, at(s.now), jump), s.jumps) << c.name << " " << s.now;
+            if (s.jumps)
+                EXPECT_EQ(jump, at(s.jump)) << c.name;
+            EXPECT_EQ(state.fileIndex, s.fileIndex) << c.name << " " << s.now;
+        }
+    }
+}
+
+TEST(SmartHits, no_hits_never_jump_and_reset_starts_a_new_walk)
+{
+    kvpbwin::SmartFollow state;
+    QDateTime jump;
+    EXPECT_FALSE(kvpbwin::reviseSmartRecordPlay(state, {}, at("2024-03-05 08:00:00"), jump));
+    const QList<kvpbwin::SmartHit> hits = dayHits();
+    EXPECT_FALSE(kvpbwin::reviseSmartRecordPlay(state, hits, at("2024-03-05 09:02:00"), jump));
+    EXPECT_EQ(state.fileIndex, 2);
+    state.reset();
+    EXPECT_TRUE(kvpbwin::reviseSmartRecordPlay(state, hits, at("2024-03-05 07:59:59"), jump));
+    EXPECT_EQ(jump, at("2024-03-05 08:00:00"));
+}
+
+TEST(SmartHits, record_file_times_are_read_as_local_date_times)
+{
+    DateTime ok;
+    ok.year = 2024;
+    ok.month = 3;
+    ok.day = 5;
+    ok.hour = 8;
+    ok.minute = 1;
+    ok.second = 2;
+    EXPECT_EQ(kvpbwin::constructRecordFileTime(ok), at("2024-03-05 08:01:02"));
+    DateTime impossible = ok;
+    impossible.month = 2;
+    impossible.day = 30;
+    EXPECT_FALSE(kvpbwin::constructRecordFileTime(impossible).isValid());
+    EXPECT_FALSE(kvpbwin::constructRecordFileTime(DateTime()).isValid());
+}
+
+TEST(RecordTag, request_body_names_the_board_channel_and_the_time)
+{
+    const QJsonObject o = kvpbwin::tagRequest(QStringLiteral("CH03"), QStringLiteral("door"), at("2024-03-05 08:07:09"));
+    const QJsonObject expected = QJsonDocument::fromJson(R"({"version":"1.0","data":{"channel":["CH03"],
+        "Tag_name":"door","Tag_date":"03/05/2024","Tag_time":"08:07:09","label_id":0,"record_id":0,"operate":0}})")
+                                     .object();
+    EXPECT_EQ(o, expected);
+}
+
+KvLocalRecordFileInfo localFile(const char *start, const char *end, const char *saveStart, const char *saveEnd,
+                                int type)
+{
+    KvLocalRecordFileInfo f;
+    f.start = start ? at(start) : QDateTime();
+    f.end = end ? at(end) : QDateTime();
+    f.saveStartTime = saveStart ? at(saveStart) : QDateTime();
+    f.saveTime = saveEnd ? at(saveEnd) : QDateTime();
+    f.recordType = type;
+    return f;
+}
+
+TEST(LocalBars, record_types_have_their_type_value_and_colour)
+{
+    struct Case {
+        int recordType;
+        bool mirad;
+        unsigned type;
+        QRgb colour;
+    };
+    const Case cases[] = {
+        {0, false, 4, qRgb(255, 255, 0)},       {1, false, 8, qRgb(255, 55, 55)},
+        {1, true, 8, qRgb(255, 0, 0)},          {8, false, 0x10000, qRgb(158, 51, 255)},
+        {40, false, 0x40000, qRgb(122, 201, 67)}, {41, false, 1, qRgb(0, 128, 0)},
+        {46, false, 3, qRgb(252, 105, 137)},    {47, false, 3, qRgb(252, 105, 137)},
+        {7, false, 128, qRgb(0, 180, 255)},     {-1, false, 128, qRgb(0, 180, 255)},
+    };
+    for (const Case &c : cases) {
+        const kvlocalbars::TypeLook look = kvlocalbars::lookOf(c.recordType, c.mirad);
+        EXPECT_EQ(look.type, c.type) << c.recordType;
+        EXPECT_EQ(look.colour.rgba(), c.colour) << c.recordType;
+    }
+}
+
+TEST(LocalBars, live_recordings_are_drawn_at_their_time_stamps)
+{
+    QList<KvLocalRecordFileInfo> files{
+        localFile("2024-03-05 08:00:00", "2024-03-05 08:10:00", "2024-03-05 08:00:05", "2024-03-05 08:10:05", 41),
+        localFile("2024-03-05 09:00:00", "2024-03-05 09:10:00", "2024-03-05 08:59:50", "2024-03-05 09:09:50", 40)};
+    QList<bool> playable;
+    const kvlocalbars::Result r = kvlocalbars::arrange(files, playable, true, false);
+    EXPECT_FALSE(r.timeShifted);
+    EXPECT_FALSE(r.dayExceeded);
+    ASSERT_EQ(r.bars.size(), 2);
+    EXPECT_EQ(r.bars[0].begin, at("2024-03-05 08:00:00"));
+    EXPECT_EQ(r.bars[1].end, at("2024-03-05 09:10:00"));
+}
+
+TEST(LocalBars, one_file_from_playback_moves_every_file_to_its_save_times)
+{
+    QList<KvLocalRecordFileInfo> files{
+        localFile("2024-03-05 08:00:00", "2024-03-05 08:10:00", "2024-03-05 08:00:05", "2024-03-05 08:10:05", 41),
+        // Recorded at 12:00 from a playback of 02:00-02:20; its save end is recomputed.
+        localFile("2024-03-05 02:00:00", "2024-03-05 02:20:00", "2024-03-05 12:00:00", "2024-03-05 12:00:01", 40),
+        // No save start: still drawn at its time stamps.
+        localFile("2024-03-05 13:00:00", "2024-03-05 13:05:00", nullptr, nullptr, 46),
+        // Unreadable times: dropped and marked unplayable.
+        localFile(nullptr, nullptr, "2024-03-05 14:00:00", nullptr, 47)};
+    QList<bool> playable;
+    const kvlocalbars::Result r = kvlocalbars::arrange(files, playable, true, false);
+    EXPECT_TRUE(r.timeShifted);
+    EXPECT_TRUE(r.dayExceeded);
+    EXPECT_EQ(files[1].saveTime, at("2024-03-05 12:20:00"));
+    ASSERT_EQ(r.bars.size(), 3);
+    EXPECT_EQ(r.bars[0].begin, at("2024-03-05 08:00:05"));
+    EXPECT_EQ(r.bars[0].end, at("2024-03-05 08:10:05"));
+    EXPECT_EQ(r.bars[1].begin, at("2024-03-05 12:00:00"));
+    EXPECT_EQ(r.bars[1].end, at("2024-03-05 12:20:00"));
+    EXPECT_EQ(r.bars[2].begin, at("2024-03-05 13:00:00"));
+    EXPECT_EQ(r.bars[2].look.colour, kvlocalbars::lookOf(47, false).colour);
+    ASSERT_EQ(playable.size(), 4);
+    EXPECT_FALSE(playable[3]);
+}
+
+TEST(LocalBars, outside_local_mode_the_times_are_never_shifted)
+{
+    QList<KvLocalRecordFileInfo> files{
+        localFile("2024-03-05 02:00:00", "2024-03-05 02:20:00", "2024-03-05 12:00:00", "2024-03-05 12:00:01", 40)};
+    QList<bool> playable;
+    const kvlocalbars::Result r = kvlocalbars::arrange(files, playable, false, false);
+    EXPECT_FALSE(r.timeShifted);
+    ASSERT_EQ(r.bars.size(), 1);
+    EXPECT_EQ(r.bars[0].begin, at("2024-03-05 02:00:00"));
+}
+
+TEST(LocalBars, files_are_ordered_by_save_start_or_first_frame)
+{
+    QList<KvLocalRecordFileInfo> files{
+        localFile("2024-03-05 10:00:00", nullptr, nullptr, nullptr, 41),
+        localFile("2024-03-05 11:00:00", nullptr, "2024-03-05 07:00:00", nullptr, 41),
+        localFile("2024-03-05 09:00:00", nullptr, nullptr, nullptr, 41)};
+    kvlocalbars::orderByStart(files);
+    EXPECT_EQ(files[0].start, at("2024-03-05 11:00:00"));
+    EXPECT_EQ(files[1].start, at("2024-03-05 09:00:00"));
+    EXPECT_EQ(files[2].start, at("2024-03-05 10:00:00"));
+}
+
+} // namespace
