@@ -112,6 +112,9 @@ kvModifyDownloadTime::kvModifyDownloadTime(const QString &startText, const QStri
     buttons->addStretch();
     buttons->addWidget(m_pCancel);
     grid->addLayout(buttons, 2, 0);
+    which->setMinimumWidth(qMax(which->minimumWidth(), which->sizeHint().width()));
+    m_ptimeEdit->setMinimumWidth(qMax(m_ptimeEdit->minimumWidth(), m_ptimeEdit->sizeHint().width()));
+    resize(size().expandedTo(sizeHint()));
 
     connect(m_pOk, &QPushButton::clicked, this, &kvModifyDownloadTime::onOk);
     connect(m_pCancel, &QPushButton::clicked, this, [this] { emit doneRequest(ResultCancelled, nullptr); });
