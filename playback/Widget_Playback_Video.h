@@ -22,6 +22,7 @@ class kvChannelData;
 class kvGroupData;
 class Widget_Playback_Video;
 class widget_playback_SmartRect;
+class Widget_Playback_Controlbar;
 struct KvLocalRecordFileInfo;
 
 // The selection holder of one grid: the selected window, or null.
@@ -144,6 +145,16 @@ public:
     bool reviseSmartRecordPlay(QDateTime &now, QDateTime &jump);
     widget_playback_SmartRect *smartRect() const { return m_smartRect; }
     void AddTagPlayRecord(bool quick);
+    // Asks the window's tool strip, when there is one, to drop its tag buttons.
+    void removetagbtn();
+    void setControlbar(Widget_Playback_Controlbar *bar);
+    // The tool strip lies over the window's bottom (true) or left it.
+    void controlBarEnter(bool over, int height);
+    bool isControlBarOver() const { return m_barOver; }
+    bool isCtrlBarAllowed() const { return m_ctrlBarAllowed; }
+    // The page opened the fisheye mode picker for this window.
+    void setFisheyePicker(bool on) { m_bFisheyePicker = on; }
+    bool isFisheyePicker() const { return m_bFisheyePicker; }
     // Workstation recordings of the window's day, drawn after the repair.
     void setLocalFiles(const QList<KvLocalRecordFileInfo> &files);
     int repairedCount() const { return m_repairedCount; }
@@ -285,6 +296,9 @@ private:
     SmartFollowState *m_smartFollow = nullptr;
     struct LocalFilesState;
     LocalFilesState *m_local = nullptr;
+    QPointer<Widget_Playback_Controlbar> m_ctrlBar;
+    bool m_barOver = false;
+    bool m_bFisheyePicker = false;
     int m_repairedCount = 0;
     bool m_bTimeShifted = false;
     bool m_bDayExceeded = false;

@@ -10,6 +10,7 @@
 #include "KvTagWidget.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
+#include "Widget_Playback_Controlbar.h"
 #include "Widget_Playback_Video.h"
 #include "devBase.h"
 #include "httpObj.h"
@@ -234,6 +235,20 @@ void Widget_Playback_Video::AddTagPlayRecord(bool quick)
     if (d->m_httpObj)
         d->m_httpObj->postAPI(QLatin1String(kTagPath), kvpbwin::tagRequest(channelName, name, when), kTagMessageType,
                               kTagTimeoutSec);
+}
+
+void Widget_Playback_Video::setControlbar(Widget_Playback_Controlbar *bar) { m_ctrlBar = bar; }
+
+void Widget_Playback_Video::removetagbtn()
+{
+    if (m_ctrlBar)
+        m_ctrlBar->removetagbtn();
+}
+
+void Widget_Playback_Video::controlBarEnter(bool over, int height)
+{
+    Q_UNUSED(height)
+    m_barOver = over;
 }
 
 // ---- workstation recordings ----

@@ -7,6 +7,10 @@
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "FakeSdk.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvPreviewEnv.h"
+#include "Widget_Playback_Controlbar.h"
+#include "Widget_Video_Controlbar.h"
 #include "KvDevParamWrap.h"
 #include "KvDialogRunner.h"
 #include "KvTagWidget.h"
@@ -199,7 +203,7 @@ protected:
         host->resize(704, 520);
         auto *column = new QVBoxLayout(host.get());
         column->setContentsMargins(0, 0, 0, 0);
-        timeCtrl = new Widget_Playback_TimeCtrl(host.get());
+        timeCtrl = new Widget_Playback_TimeCtrl(host.get(), 2);
         window = new Widget_Playback_Video(host.get(), &selection);
         column->addWidget(window, 1);
         column->addWidget(timeCtrl);
@@ -550,6 +554,212 @@ TEST_F(WindowTools, repaired_workstation_files_become_bars_and_a_dropped_list_is
     EXPECT_EQ(timeCtrl->getAllRecFilesCount(0), 0);
     EXPECT_EQ(finished.count(), 2);
     EXPECT_TRUE(window->shownLocalFiles().isEmpty());
+}
+
+// ---- the tool strip ----
+
+class ControlBar : public WindowTools {
+protected:
+    void SetUp() override
+    {
+        WindowTools::SetUp();
+        dev->m_realProtocol = 0; // not the media port: tags may show
+        QJsonObject reply{{QStringLiteral("support_record_tag"), true}};
+        second = new Widget_Playback_Video(host.get(), &selection);
+        second->setWndIndex(1);
+        second->setTimeControl(timeCtrl);
+        second->setChannel(channel.get());
+        second->setStartRecoedInfo(QStringLiteral("2024-03-05 00:00:00"), QStringLiteral("2024-03-05 23:59:59"),
+                                   QStringLiteral("main stream"), 0xFFFFFFFFu, QJsonArray());
+        static_cast<QVBoxLayout *>(host->layout())->insertWidget(1, second, 1);
+        bar = new Widget_Playback_Controlbar(host.get());
+        bar->hide();
+        bar->setParent1(host.get());
+        for (Widget_Playback_Video *w : {window, second}) {
+            w->installEventFilter(bar);
+            w->showVideoCtrlBar(true);
+        }
+        QCoreApplication::processEvents();
+        addRecord("2024-03-05 08:00:00", "2024-03-05 09:00:00");
+        addRecordTo(1, "2024-03-05 08:00:00", "2024-03-05 09:00:00");
+        ASSERT_TRUE(window->play());
+        ASSERT_TRUE(second->play());
+    }
+    void addRecordTo(int index, const char *begin, const char *end)
+    {
+        _recfile_info_t f;
+        f.detail.begin = Model_ServiceLocator::getDateTime(QLatin1String(begin));
+        f.detail.end = Model_ServiceLocator::getDateTime(QLatin1String(end));
+        const unsigned int none[4] = {0, 0, 0, 0};
+        timeCtrl->AddWndRecTime(index, f, 1, none, nullptr);
+    }
+    // The mouse moves into a window: Qt's enter event with the cursor there.
+    void enter(Widget_Playback_Video *w)
+    {
+        QCursor::setPos(host->mapToGlobal(w->geometry().center()));
+        QEvent e(QEvent::Enter);
+        QCoreApplication::sendEvent(w, &e);
+    }
+    void leaveTo(Widget_Playback_Video *w, QPoint globalPos)
+    {
+        QCursor::setPos(globalPos);
+        QEvent e(QEvent::Leave);
+        QCoreApplication::sendEvent(w, &e);
+    }
+    Widget_Video_Controlbar *strip() const { return bar->getVideoControlbar(); }
+
+    Widget_Playback_Video *second = nullptr;
+    Widget_Playback_Controlbar *bar = nullptr;
+};
+
+TEST_F(ControlBar, follows_the_mouse_from_window_to_window_and_hides_after_leaving)
+{
+    enter(window);
+    EXPECT_EQ(bar->currentWindow(), window);
+    EXPECT_EQ(strip()->parentWidget(), window);
+    EXPECT_TRUE(strip()->isVisible());
+    EXPECT_TRUE(window->isControlBarOver());
+    EXPECT_EQ(strip()->width(), window->width() - 2);
+    EXPECT_EQ(strip()->x(), 1);
+    EXPECT_EQ(strip()->y() + strip()->height(), window->height() - 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !strip()->rowButtons().isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    host->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_tool_strip.png"));
+
+    leaveTo(window, host->mapToGlobal(second->geometry().center()));
+    enter(second);
+    EXPECT_FALSE(window->isControlBarOver());
+    EXPECT_EQ(bar->currentWindow(), second);
+    EXPECT_EQ(strip()->parentWidget(), second);
+    EXPECT_TRUE(strip()->isVisible());
+
+    // Onto the strip: the window stays current and the strip stays.
+    leaveTo(second, strip()->mapToGlobal(strip()->rect().center()));
+    bar->hideTick();
+    EXPECT_TRUE(strip()->isVisible());
+    EXPECT_EQ(bar->currentWindow(), second);
+
+    // Away from both: the next tick hides it.
+    QCursor::setPos(host->mapToGlobal(QPoint(-50, -50)));
+    bar->hideTick();
+    EXPECT_FALSE(strip()->isVisible());
+    EXPECT_EQ(bar->currentWindow(), nullptr);
+    EXPECT_FALSE(second->isControlBarOver());
+}
+
+TEST_F(ControlBar, windows_that_do_not_play_or_search_smart_do_not_show_it)
+{
+    second->stop();
+    enter(second);
+    EXPECT_EQ(bar->currentWindow(), nullptr);
+    EXPECT_FALSE(strip()->isVisible());
+    window->setSmartSearchEnable(true);
+    enter(window);
+    EXPECT_EQ(bar->currentWindow(), window);
+    EXPECT_FALSE(strip()->isVisible());
+}
+
+TEST_F(ControlBar, tag_buttons_need_the_ability_and_no_media_port)
+{
+    struct Case {
+        const char *name;
+        int protocol;
+        int loginType;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"media port", 2, 0, false},
+        {"device login", 0, 1, false},
+        {"no tag ability", 0, 0, false},
+    };
+    for (const Case &c : cases) {
+        dev->m_realProtocol = c.protocol;
+        Model_ServiceLocator::kv_nLoginType = c.loginType;
+        bar->setCurVideoWidget(window);
+        bar->updateButtonStatus();
+        EXPECT_EQ(bar->defaultTagButton()->isVisibleTo(strip()), c.shown) << c.name;
+        EXPECT_EQ(bar->customTagButton()->isVisibleTo(strip()), c.shown) << c.name;
+    }
+    Model_ServiceLocator::kv_nLoginType = 0;
+    Widget_Playback_Video empty(host.get(), &selection); // a window without channel shows both
+    bar->setCurVideoWidget(&empty);
+    bar->updateButtonStatus();
+    EXPECT_TRUE(bar->defaultTagButton()->isVisibleTo(strip()));
+    EXPECT_TRUE(bar->customTagButton()->isVisibleTo(strip()));
+    bar->setCurVideoWidget(nullptr);
+}
+
+TEST_F(ControlBar, switching_between_zoom_cut_out_and_fisheye_asks_first)
+{
+    struct Case {
+        const char *name;
+        bool cutOut;      // cut-out on before the press
+        bool dewarping;   // de-warping on before the press
+        bool confirm;
+        bool zoomAfter;
+        bool cutOutAfter;
+        int questions;
+    };
+    const Case cases[] = {
+        {"cut-out, yes", true, false, true, true, false, 1},
+        {"cut-out, no", true, false, false, false, true, 1},
+        {"nothing on", false, false, true, true, false, 0},
+        {"de-warping, no", false, true, false, false, false, 1},
+        {"de-warping, yes", false, true, true, true, false, 1},
+    };
+    for (const Case &c : cases) {
+        if (window->isZoomMode())
+            window->videoZoom();
+        if (window->isScreenShotMode())
+            window->videoScreenShot(true);
+        window->openFisheyeMode(false, false);
+        if (c.cutOut)
+            window->videoScreenShot(true);
+        if (c.dewarping)
+            window->setFisheyeModeRsp(3);
+        int questions = 0;
+        QString asked;
+        kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+            ++questions;
+            if (auto *box = qobject_cast<Widget_ConfirmBox *>(d->contentWidget()))
+                asked = box->messageLabel()->text();
+            return int(c.confirm ? ResultConfirmed : ResultCancelled);
+        });
+        bar->setCurVideoWidget(window);
+        bar->zoomButton()->click();
+        EXPECT_EQ(questions, c.questions) << c.name;
+        EXPECT_EQ(window->isZoomMode(), c.zoomAfter) << c.name;
+        EXPECT_EQ(window->isScreenShotMode(), c.cutOutAfter) << c.name;
+        EXPECT_EQ(bar->zoomButton()->isChecked(), window->isZoomMode()) << c.name;
+        if (c.dewarping)
+            EXPECT_EQ(asked, LoadStringFromID(2856).arg(LoadStringFromID(88), LoadStringFromID(315))) << c.name;
+        if (c.dewarping && c.confirm)
+            EXPECT_FALSE(window->isFisheyeMode()) << c.name;
+    }
+}
+
+TEST_F(ControlBar, the_fisheye_picker_moves_to_the_entered_window_and_ends_its_zoom)
+{
+    window->setFisheyePicker(true);
+    enter(window);
+    second->videoZoom();
+    ASSERT_TRUE(second->isZoomMode());
+    leaveTo(window, host->mapToGlobal(second->geometry().center()));
+    enter(second);
+    EXPECT_TRUE(second->isFisheyePicker());
+    EXPECT_FALSE(window->isFisheyePicker());
+    EXPECT_FALSE(second->isZoomMode());
+}
+
+TEST_F(ControlBar, the_record_image_follows_the_window)
+{
+    bar->setCurVideoWidget(window);
+    bar->recordButton()->click();
+    EXPECT_TRUE(window->isRecording());
+    EXPECT_EQ(bar->recordImage(), QStringLiteral("playback/Controlbar_recording"));
+    bar->recordButton()->click();
+    EXPECT_FALSE(window->isRecording());
+    EXPECT_EQ(bar->recordImage(), QStringLiteral("playback/Controlbar_record"));
 }
 
 // ---- download time editor ----
