@@ -154,16 +154,19 @@ bool clipToDay(RecordDetailRsp &detail, const QDate &date, const QTime &spanBegi
 QColor fillColorByType(quint64 type, const quint32 *newTypes, bool mirad, ColorTable table)
 {
     const bool backup = table == ColorTable::Backup;
-    QRgb c = kDefaultColor;
+    const bool ownDefault2048 = backup || table == ColorTable::Popup;
+    // The pop-up window starts from the normal green.
+    const QRgb start = table == ColorTable::Popup ? kNormalColor : kDefaultColor;
+    QRgb c = start;
     switch (type) {
     case 1: c = kNormalColor; break;
-    case 2: c = mirad ? kMiradBlue : kDefaultColor; break;
+    case 2: c = mirad ? kMiradBlue : start; break;
     case 4:
     case 256: c = kMotionColor; break;
     case 8: c = mirad ? kMiradAlarmColor : kAlarmColor; break;
     case 16: case 32: case 128: case 512: case 4096: case 8192: case 16384: case 131072: case 1048576:
     case 2097152: case 4194304: case 8388608: case 16777216: case 33554432: case 67108864: c = kSmartColor; break;
-    case 2048: c = backup ? kDefaultColor : kCoralColor; break;
+    case 2048: c = ownDefault2048 ? start : kCoralColor; break;
     case 134217728: c = kCoralColor; break;
     case 32768:
     case 2147483647: c = kOrangeColor; break;
@@ -204,7 +207,7 @@ QColor fillColorByNames(const QString &names, bool mirad, ColorTable table)
     for (const Rule &r : rules)
         if (names.contains(QLatin1String(r.name), Qt::CaseSensitive))
             c = QColor::fromRgba(r.color);
-    if (backup)
+    if (table != ColorTable::TimeLine)
         for (const Rule &r : backupRules)
             if (names.contains(QLatin1String(r.name), Qt::CaseSensitive))
                 c = QColor::fromRgba(r.color);

@@ -51,8 +51,10 @@ bool clipToDay(RecordDetailRsp &detail, const QDate &date, const QTime &spanBegi
 // the JSON text of record-type names. The backup ruler's table differs from
 // the time line's: type 2048 keeps the default, new types 1 and 2 are pink,
 // three more names are known, and an empty or unknown name list gives an
-// invalid colour (the type's colour then stays).
-enum class ColorTable { TimeLine, Backup };
+// invalid colour (the type's colour then stays). The pop-up playback
+// window's table is the time line's with type 2048 at the default and the
+// three names of moving objects known.
+enum class ColorTable { TimeLine, Backup, Popup };
 QColor fillColorByType(quint64 type, const quint32 *newTypes, bool mirad, ColorTable table = ColorTable::TimeLine);
 QColor fillColorByNames(const QString &names, bool mirad, ColorTable table = ColorTable::TimeLine);
 

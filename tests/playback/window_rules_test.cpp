@@ -4,6 +4,8 @@
 #include "KvDevParamWrap.h"
 #include "kvLocalRecordBars.h"
 #include "kvPlaybackWindowRules.h"
+#include "kvPopupSpan.h"
+#include "kvRecordBars.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -204,6 +206,122 @@ TEST(LocalBars, files_are_ordered_by_save_start_or_first_frame)
     EXPECT_EQ(files[0].start, at("2024-03-05 11:00:00"));
     EXPECT_EQ(files[1].start, at("2024-03-05 09:00:00"));
     EXPECT_EQ(files[2].start, at("2024-03-05 10:00:00"));
+}
+
+// ---- the pop-up window's clip span and colours ----
+
+TEST(PopupSpan, a_point_plays_30_seconds_either_side_within_its_day)
+{
+    struct Case {
+        const char *begin;
+        const char *end; // null: a point in time
+        const char *spanBegin;
+        const char *spanEnd;
+    };
+    const Case cases[] = {
+        {"2024-03-05 00:00:10", nullptr, "2024-03-05 00:00:00", "2024-03-05 00:00:40"},
+        {"2024-03-05 23:59:50", nullptr, "2024-03-05 23:59:20", "2024-03-05 23:59:59"},
+        {"2024-03-05 10:00:30", "2024-03-05 10:00:30", "2024-03-05 10:00:00", "2024-03-05 10:01:00"},
+        {"2024-03-05 10:00:00", "2024-03-05 10:05:00", "2024-03-05 10:00:00", "2024-03-05 10:05:00"},
+    };
+    for (const Case &c : cases) {
+        const kvpopup::Span s = kvpopup::spanForTag(at(c.begin), c.end ? at(c.end) : QDateTime());
+        EXPECT_EQ(s.begin, at(c.spanBegin)) << c.begin;
+        EXPECT_EQ(s.end, at(c.spanEnd)) << c.begin;
+    }
+}
+
+TEST(PopupSpan, records_are_clipped_to_the_span)
+{
+    const kvpopup::Span s = kvpopup::spanForTag(at("2024-03-05 10:00:00"), at("2024-03-05 10:05:00"));
+    struct Case {
+        const char *begin, *end;
+        bool kept;
+        const char *clippedBegin, *clippedEnd;
+    };
+    const Case cases[] = {
+        {"2024-03-05 09:00:00", "2024-03-05 10:00:00", false, nullptr, nullptr},
+        {"2024-03-05 10:05:00", "2024-03-05 11:00:00", false, nullptr, nullptr},
+        {"2024-03-05 09:00:00", "2024-03-05 10:01:00", true, "2024-03-05 10:00:00", "2024-03-05 10:01:00"},
+        {"2024-03-05 10:02:00", "2024-03-05 12:00:00", true, "2024-03-05 10:02:00", "2024-03-05 10:05:00"},
+    };
+    for (const Case &c : cases) {
+        QDateTime b = at(c.begin);
+        QDateTime e = at(c.end);
+        ASSERT_EQ(kvpopup::clipToSpan(s, b, e), c.kept) << c.begin;
+        if (c.kept) {
+            EXPECT_EQ(b, at(c.clippedBegin));
+            EXPECT_EQ(e, at(c.clippedEnd));
+        }
+    }
+}
+
+TEST(PopupSpan, jumps_stay_inside_and_widening_stops_at_600_seconds)
+{
+    // Span 10:00:00-10:01:00 of a point tag at 10:00:30, play time 10:00:20.
+    kvpopup::Span s = kvpopup::spanForTag(at("2024-03-05 10:00:30"), QDateTime());
+    EXPECT_FALSE(kvpopup::canJumpBack(s.begin.time(), QTime(10, 0, 20)));
+    ASSERT_TRUE(kvpopup::widenBack(s));
+    EXPECT_EQ(s.begin, at("2024-03-05 09:59:30"));
+    EXPECT_TRUE(kvpopup::canJumpBack(s.begin.time(), QTime(10, 0, 20))); // to 09:59:50
+    int widened = 1;
+    while (kvpopup::widenBack(s))
+        ++widened;
+    EXPECT_EQ(s.begin, at("2024-03-05 09:50:30")); // 600 s before the tag end; 30 s more would be 630
+    EXPECT_EQ(widened, 19);
+
+    struct Forward {
+        const char *current;
+        const char *newEnd;
+    };
+    const Forward forward[] = {{"10:00:55", "2024-03-05 10:01:40"}, {"10:00:40", "2024-03-05 10:01:30"}};
+    for (const Forward &f : forward) {
+        kvpopup::Span t = kvpopup::spanForTag(at("2024-03-05 10:00:30"), QDateTime());
+        const QTime current = QTime::fromString(QLatin1String(f.current), QStringLiteral("hh:mm:ss"));
+        EXPECT_FALSE(kvpopup::canJumpForward(current, t.end.time(), kvpopup::kForwardMarginSeconds));
+        ASSERT_TRUE(kvpopup::widenForward(t, current));
+        EXPECT_EQ(t.end, at(f.newEnd)) << f.current;
+    }
+    kvpopup::Span late = kvpopup::spanForTag(at("2024-03-05 23:59:50"), QDateTime());
+    ASSERT_TRUE(kvpopup::widenForward(late, QTime(23, 59, 40)));
+    EXPECT_EQ(late.end, at("2024-03-05 23:59:59")); // not into the next day
+    kvpopup::Span wide = kvpopup::spanForTag(at("2024-03-05 10:00:00"), at("2024-03-05 10:09:50"));
+    EXPECT_FALSE(kvpopup::widenForward(wide, QTime(10, 9, 45)));
+    EXPECT_EQ(wide.end, at("2024-03-05 10:09:50"));
+}
+
+TEST(PopupColours, record_type_names_and_types)
+{
+    using kvrecordbars::ColorTable;
+    struct Names {
+        const char *names;
+        QRgb colour;
+    };
+    const Names names[] = {
+        {R"(["md","io"])", qRgb(255, 55, 55)}, {R"(["io","md"])", qRgb(255, 55, 55)},
+        {R"(["nonvehicle"])", qRgb(0, 180, 255)}, {R"(["pedestrian"])", qRgb(0, 180, 255)},
+        {"", qRgb(0, 128, 0)}, {R"(["manual"])", qRgb(122, 201, 67)}, {R"(["anr"])", qRgb(255, 127, 80)},
+    };
+    for (const Names &n : names)
+        EXPECT_EQ(kvrecordbars::fillColorByNames(QLatin1String(n.names), false, ColorTable::Popup).rgba(), n.colour)
+            << n.names;
+    EXPECT_EQ(kvrecordbars::fillColorByNames(QStringLiteral(R"(["io"])"), true, ColorTable::Popup).rgba(),
+              qRgb(255, 0, 0));
+    struct Types {
+        quint64 type;
+        quint32 ext;
+        bool mirad;
+        QRgb colour;
+    };
+    const Types types[] = {
+        {2, 0, false, qRgb(0, 128, 0)},   {2, 0, true, qRgb(0, 129, 199)},   {1, 4, false, qRgb(0, 180, 255)},
+        {2048, 0, false, qRgb(0, 128, 0)}, {999, 0, false, qRgb(0, 128, 0)}, {262144, 0, false, qRgb(122, 201, 67)},
+        {32768, 0, false, qRgb(255, 120, 0)},
+    };
+    for (const Types &t : types) {
+        const quint32 ext[4] = {t.ext, 0, 0, 0};
+        EXPECT_EQ(kvrecordbars::fillColorByType(t.type, ext, t.mirad, ColorTable::Popup).rgba(), t.colour) << t.type;
+    }
 }
 
 } // namespace
