@@ -2,12 +2,18 @@
 
 #include "kvTimeRuler.h"
 
+#include <QJsonArray>
+
 #include <QDateTime>
 
 namespace kvrecordbars {
 
 namespace {
 
+// Characters 0-18 of a day answer's "time" hold the start, 22-40 the end.
+constexpr int kTimeTextLength = 19;
+constexpr int kEndTextOffset = 22;
+constexpr int kMaxNewTypes = 4;
 constexpr QRgb kDefaultColor = 0xff00ff00;
 constexpr QRgb kNormalColor = 0xff008000;
 constexpr QRgb kSmartColor = 0xff00b4ff;
@@ -212,6 +218,54 @@ QColor fillColorByNames(const QString &names, bool mirad, ColorTable table)
             if (names.contains(QLatin1String(r.name), Qt::CaseSensitive))
                 c = QColor::fromRgba(r.color);
     return c;
+}
+
+quint64 exactUnsigned(const QByteArray &json, const char *key)
+{
+    const QByteArray quoted = QByteArray("\"") + key + "\"";
+    auto skipSpaces = [&json](int at) {
+        while (at < json.size() && (json[at] == ' ' || json[at] == '\t' || json[at] == '\n' || json[at] == '\r'))
+            ++at;
+        return at;
+    };
+    // The key is the quoted name followed by a colon (a string value with
+    // that text is not).
+    for (int at = json.indexOf(quoted); at >= 0; at = json.indexOf(quoted, at + 1)) {
+        int p = skipSpaces(at + quoted.size());
+        if (p >= json.size() || json[p] != ':')
+            continue;
+        p = skipSpaces(p + 1);
+        int end = p;
+        while (end < json.size() && json[end] >= '0' && json[end] <= '9')
+            ++end;
+        bool ok = false;
+        const quint64 v = json.mid(p, end - p).toULongLong(&ok);
+        return ok ? v : 0;
+    }
+    return 0;
+}
+
+bool readRecordItem(const QByteArray &text, const QJsonObject &o, _recfile_info_t &info)
+{
+    const QString time = o.value(QStringLiteral("time")).toString();
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    const QDateTime start = QDateTime::fromString(time.mid(0, kTimeTextLength), format);
+    const QDateTime end = QDateTime::fromString(time.mid(kEndTextOffset, kTimeTextLength), format);
+    if (!start.isValid() || !end.isValid())
+        return false;
+    info.detail.begin = toDateTime(start);
+    info.detail.end = toDateTime(end);
+    info.detail.type = quint32(o.value(QStringLiteral("type")).toDouble());
+    info.detail.fileSize = quint32(o.value(QStringLiteral("size")).toDouble());
+    const QJsonArray newTypes = o.value(QStringLiteral("New type")).toArray();
+    for (int i = 0; i < newTypes.size() && i < kMaxNewTypes; ++i)
+        info.detail.newType[i] = quint32(newTypes[i].toDouble());
+    info.index = quint32(o.value(QStringLiteral("index")).toDouble());
+    info.unionFlag = o.value(QStringLiteral("union flag")).toInt(1);
+    // "rsp" names the wrapper's copy of the device's record detail: a key
+    // that only the wrapper reads back, never an address to use or free.
+    info.value = exactUnsigned(text, "rsp");
+    return true;
 }
 
 void markChannel(ChannelSet &set, qint64 channel)

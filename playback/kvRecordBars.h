@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QTime>
@@ -57,6 +58,14 @@ bool clipToDay(RecordDetailRsp &detail, const QDate &date, const QTime &spanBegi
 enum class ColorTable { TimeLine, Backup, Popup };
 QColor fillColorByType(quint64 type, const quint32 *newTypes, bool mirad, ColorTable table = ColorTable::TimeLine);
 QColor fillColorByNames(const QString &names, bool mirad, ColorTable table = ColorTable::TimeLine);
+
+// The exact unsigned number of a key of a JSON text (0 when absent): JSON
+// numbers above 2^53 lose digits as doubles.
+quint64 exactUnsigned(const QByteArray &json, const char *key);
+// One found file of a day search's answer: its times, type, size, new
+// types, index, union flag and the wrapper's key of its detail ("rsp");
+// false when its time text is unreadable.
+bool readRecordItem(const QByteArray &text, const QJsonObject &o, _recfile_info_t &info);
 
 // Channel numbers of the device are 0 to 255.
 constexpr int kMaxChannels = 256;

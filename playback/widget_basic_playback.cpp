@@ -46,7 +46,6 @@ constexpr int kBarButtonSize = 48;
 constexpr int kMsgMs = 3000;
 constexpr int kSyncTickMs = 1000;
 constexpr int kOnvifFactoryType = 3;
-constexpr int kMaxNewTypes = 4;
 const char kBarPlate[] = "#1f2226";
 // Where the options panel opens beside its button.
 constexpr int kSearchConfigGapX = 7;
@@ -60,9 +59,6 @@ constexpr int kSlowestFirstStep = 4;
 constexpr int kSlowLastStep = 1;
 constexpr qulonglong kAllTypes = 4294967295ull;
 const char kMainStream[] = "main stream";
-// Characters 0-18 of a day answer's "time" hold the start, 22-40 the end.
-constexpr int kTimeTextLength = 19;
-constexpr int kEndTextOffset = 22;
 
 enum StringId {
     kMsgNoRecord = 152,
@@ -87,31 +83,6 @@ enum StringId {
 
 // An unsigned 64-bit member of a JSON text, read from the text itself:
 // JSON numbers above 2^53 lose digits as doubles. 0 when absent.
-quint64 exactUnsigned(const QByteArray &json, const char *key)
-{
-    const QByteArray quoted = QByteArray("\"") + key + "\"";
-    auto skipSpaces = [&json](int at) {
-        while (at < json.size() && (json[at] == ' ' || json[at] == '\t' || json[at] == '\n' || json[at] == '\r'))
-            ++at;
-        return at;
-    };
-    // The key is the quoted name followed by a colon (a string value with
-    // that text is not).
-    for (int at = json.indexOf(quoted); at >= 0; at = json.indexOf(quoted, at + 1)) {
-        int p = skipSpaces(at + quoted.size());
-        if (p >= json.size() || json[p] != ':')
-            continue;
-        p = skipSpaces(p + 1);
-        int end = p;
-        while (end < json.size() && json[end] >= '0' && json[end] <= '9')
-            ++end;
-        bool ok = false;
-        const quint64 v = json.mid(p, end - p).toULongLong(&ok);
-        return ok ? v : 0;
-    }
-    return 0;
-}
-
 KvClientSvgPushBtn *barButton(QWidget *parent, const char *name, const char *picture, int tip)
 {
     auto *b = new KvClientSvgPushBtn(parent);
@@ -630,21 +601,9 @@ void widget_basic_playback::onDayAnswer(KvPlaybackSearch *record, const QByteArr
         kvrecordbars::markChannel(m_noAuthority, qint64(record->channelKey));
         return;
     }
-    const QString time = o.value(QStringLiteral("time")).toString();
-    const QDateTime start =
-        QDateTime::fromString(time.mid(0, kTimeTextLength), QLatin1String(kvpb::kDateTimeFormat));
-    const QDateTime end =
-        QDateTime::fromString(time.mid(kEndTextOffset, kTimeTextLength), QLatin1String(kvpb::kDateTimeFormat));
-    if (!start.isValid() || !end.isValid())
-        return;
     _recfile_info_t info;
-    info.detail.begin = kvrecordbars::toDateTime(start);
-    info.detail.end = kvrecordbars::toDateTime(end);
-    info.detail.type = quint32(o.value(QStringLiteral("type")).toDouble());
-    info.detail.fileSize = quint32(o.value(QStringLiteral("size")).toDouble());
-    const QJsonArray newTypes = o.value(QStringLiteral("New type")).toArray();
-    for (int i = 0; i < newTypes.size() && i < kMaxNewTypes; ++i)
-        info.detail.newType[i] = quint32(newTypes[i].toDouble());
+    if (!kvrecordbars::readRecordItem(text, o, info))
+        return;
     if (!kvrecordbars::clipToDay(info.detail, m_calendar->getSelectDate(),
                                  m_timeCtrl->m_searchBeginTime, m_timeCtrl->m_searchEndTime))
         return;
@@ -657,11 +616,6 @@ void widget_basic_playback::onDayAnswer(KvPlaybackSearch *record, const QByteArr
             : kvrecordbars::fillColorByType(info.detail.type, info.detail.newType, mirad);
     info.beginText = kvrecordbars::dateTimeText(info.detail.begin);
     info.endText = kvrecordbars::dateTimeText(info.detail.end);
-    info.index = quint32(o.value(QStringLiteral("index")).toDouble());
-    info.unionFlag = o.value(QStringLiteral("union flag")).toInt(1);
-    // "rsp" names the wrapper's copy of the device's record detail: a key
-    // that only the wrapper reads back, never an address to use or free.
-    info.value = exactUnsigned(text, "rsp");
     info.recordType = int(record->recordType);
     info.recordTypeEx = record->recordTypes;
     info.recordTypeNames = record->recordTypeNames;
