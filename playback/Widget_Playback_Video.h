@@ -148,6 +148,8 @@ public:
     // Asks the window's tool strip, when there is one, to drop its tag buttons.
     void removetagbtn();
     void setControlbar(Widget_Playback_Controlbar *bar);
+    // Pop-up windows show the channel elsewhere.
+    void hideTitleBar();
     // The tool strip lies over the window's bottom (true) or left it.
     void controlBarEnter(bool over, int height);
     bool isControlBarOver() const { return m_barOver; }

@@ -22,6 +22,7 @@
 #include "widget_playback_SmartRect.h"
 
 #include <QCursor>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -238,6 +239,12 @@ void Widget_Playback_Video::AddTagPlayRecord(bool quick)
 }
 
 void Widget_Playback_Video::setControlbar(Widget_Playback_Controlbar *bar) { m_ctrlBar = bar; }
+
+void Widget_Playback_Video::hideTitleBar()
+{
+    if (QWidget *row = m_title->parentWidget())
+        row->hide();
+}
 
 void Widget_Playback_Video::removetagbtn()
 {
