@@ -1,6 +1,7 @@
 #pragma once
 // Asks for the name of a record tag: shows the channel and the tag's time,
-// and ends with 0 (OK) or -1 (Cancel).
+// keeps the name to 20 characters, and ends with 0 (Save, refused for an
+// empty name) or -1 (Cancel).
 #include "Widget_DialogBase.h"
 
 class QLabel;
@@ -10,6 +11,8 @@ class QPushButton;
 class KvTagWidget : public Widget_DialogBase {
     Q_OBJECT
 public:
+    static constexpr int kMaxNameChars = 20;
+
     explicit KvTagWidget(QWidget *parent = nullptr);
     void SetInitChnNameTime(const QString &channel, const QString &time, const QString &name);
     QString getTagName() const;

@@ -248,7 +248,7 @@ void Widget_Playback_Fisheye::buildForm()
     bottom->addWidget(m_timeCtrl);
     auto *legendRow = new QHBoxLayout;
     legendRow->setObjectName(QStringLiteral("horizontalLayout_4"));
-    legendRow->setSpacing(9);
+    legendRow->setSpacing(2);
     for (const LegendRow &l : kLegend) {
         auto *line = new Widget_Playback_CheckBox(this);
         line->setObjectName(QLatin1String(l.name));
@@ -302,6 +302,11 @@ void Widget_Playback_Fisheye::InitWindows()
         line->OnInitDlg(LoadStringFromID(s.tolva && l.tolvaCaption ? l.tolvaCaption : l.caption), QColor(l.colour),
                         false);
         line->SetcheckHide(true);
+        // One line per caption: the legend row is too low for a wrapped one.
+        line->label()->setWordWrap(false);
+        line->label()->ensurePolished();
+        line->label()->setMinimumWidth(line->label()->sizeHint().width());
+        line->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     }
     if (s.denvar) {
         m_legend.value(QStringLiteral("m_pChkPIR"))->setVisible(false);

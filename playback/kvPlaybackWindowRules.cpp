@@ -70,4 +70,24 @@ QJsonObject tagRequest(const QString &boardChannelName, const QString &name, con
     return QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), data}};
 }
 
+QJsonObject tagEditRequest(const QString &channelText, int labelId, int recordId, const QString &newName)
+{
+    constexpr int kOperateDelete = 1;
+    constexpr int kOperateRename = 2;
+    QJsonObject data{{QStringLiteral("channel"), QJsonArray{channelText}},
+                     {QStringLiteral("label_id"), labelId},
+                     {QStringLiteral("record_id"), recordId},
+                     {QStringLiteral("operate"), newName.isNull() ? kOperateDelete : kOperateRename}};
+    if (!newName.isNull())
+        data.insert(QStringLiteral("Tag_name"), newName);
+    return QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), data}};
+}
+
+QDateTime tagMoment(const QString &date, const QString &time)
+{
+    QDateTime t = QDateTime::fromString(date + QLatin1Char(' ') + time, QStringLiteral("MM/dd/yyyy hh:mm:ss"));
+    t.setTimeSpec(Qt::LocalTime);
+    return t;
+}
+
 } // namespace kvpbwin

@@ -38,4 +38,9 @@ bool reviseSmartRecordPlay(SmartFollow &state, const QList<SmartHit> &hits, cons
 // `when` on the device's channel `boardChannelName`.
 QJsonObject tagRequest(const QString &boardChannelName, const QString &name, const QDateTime &when);
 
+// Renaming (a name given) or deleting (a null name) a tag the device keeps.
+QJsonObject tagEditRequest(const QString &channelText, int labelId, int recordId, const QString &newName);
+// The moment of a tag the device lists ("MM/dd/yyyy", "hh:mm:ss"), local time.
+QDateTime tagMoment(const QString &date, const QString &time);
+
 } // namespace kvpbwin

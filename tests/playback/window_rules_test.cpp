@@ -111,6 +111,21 @@ TEST(RecordTag, request_body_names_the_board_channel_and_the_time)
     EXPECT_EQ(o, expected);
 }
 
+TEST(RecordTag, rename_and_delete_requests)
+{
+    const QJsonObject rename = kvpbwin::tagEditRequest(QStringLiteral("CH2"), 5, 9, QStringLiteral("gate"));
+    EXPECT_EQ(rename, QJsonDocument::fromJson(R"({"version":"1.0","data":{"channel":["CH2"],"label_id":5,
+        "record_id":9,"operate":2,"Tag_name":"gate"}})").object());
+    const QJsonObject del = kvpbwin::tagEditRequest(QStringLiteral("CH2"), 5, 9, QString());
+    EXPECT_EQ(del, QJsonDocument::fromJson(R"({"version":"1.0","data":{"channel":["CH2"],"label_id":5,
+        "record_id":9,"operate":1}})").object());
+    // An empty (not null) name is still a rename.
+    EXPECT_EQ(kvpbwin::tagEditRequest(QStringLiteral("CH2"), 5, 9, QLatin1String(""))
+                  .value(QStringLiteral("data")).toObject().value(QStringLiteral("operate")).toInt(), 2);
+    EXPECT_EQ(kvpbwin::tagMoment(QStringLiteral("03/15/2024"), QStringLiteral("12:00:00")), at("2024-03-15 12:00:00"));
+    EXPECT_FALSE(kvpbwin::tagMoment(QStringLiteral("2024-03-15"), QStringLiteral("12:00:00")).isValid());
+}
+
 KvLocalRecordFileInfo localFile(const char *start, const char *end, const char *saveStart, const char *saveEnd,
                                 int type)
 {
