@@ -230,20 +230,20 @@ bool Widget_Playback_Smart::searchRecFilesByMonth(kvChannelData *channel)
 
 void Widget_Playback_Smart::onMonthAnswer(Search *record, const QByteArray &text)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(text);
-    const QJsonObject o = doc.object();
-    if (!doc.isObject() || o.isEmpty()) {
+    QDate date;
+    switch (kvrecordbars::readMonthAnswer(text, record->month, date)) {
+    case kvrecordbars::MonthAnswer::End:
         answered();
-        return;
-    }
-    if (o.value(QStringLiteral("status")).toString() == QLatin1String("no authority")) {
+        break;
+    case kvrecordbars::MonthAnswer::NoAuthority:
         message(kvpb_smartpage::kMsgNoAuthority);
-        return;
-    }
-    const QJsonValue day = o.value(QStringLiteral("day"));
-    const QDate date(record->month.year(), record->month.month(), day.toInt());
-    if (day.isDouble() && date.isValid())
+        break;
+    case kvrecordbars::MonthAnswer::Day:
         m_dayMarks.append(date);
+        break;
+    case kvrecordbars::MonthAnswer::Other:
+        break;
+    }
 }
 
 // ---- day searches ----

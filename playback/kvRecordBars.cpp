@@ -3,6 +3,7 @@
 #include "kvTimeRuler.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <QDateTime>
 
@@ -243,6 +244,21 @@ quint64 exactUnsigned(const QByteArray &json, const char *key)
         return ok ? v : 0;
     }
     return 0;
+}
+
+MonthAnswer readMonthAnswer(const QByteArray &text, const QDate &month, QDate &day)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    const QJsonObject o = doc.object();
+    if (!doc.isObject() || o.isEmpty())
+        return MonthAnswer::End;
+    if (o.value(QStringLiteral("status")).toString() == QLatin1String("no authority"))
+        return MonthAnswer::NoAuthority;
+    const QJsonValue value = o.value(QStringLiteral("day"));
+    if (!value.isDouble())
+        return MonthAnswer::Other;
+    day = QDate(month.year(), month.month(), value.toInt());
+    return day.isValid() ? MonthAnswer::Day : MonthAnswer::Other;
 }
 
 bool readRecordItem(const QByteArray &text, const QJsonObject &o, _recfile_info_t &info)

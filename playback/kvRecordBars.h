@@ -67,6 +67,12 @@ quint64 exactUnsigned(const QByteArray &json, const char *key);
 // false when its time text is unreadable.
 bool readRecordItem(const QByteArray &text, const QJsonObject &o, _recfile_info_t &info);
 
+// One answer of a month search: its end (an empty object or text that is
+// no object), a refusal ("no authority"), a day with recordings of the
+// searched month, or anything else.
+enum class MonthAnswer { End, NoAuthority, Day, Other };
+MonthAnswer readMonthAnswer(const QByteArray &text, const QDate &month, QDate &day);
+
 // Channel numbers of the device are 0 to 255.
 constexpr int kMaxChannels = 256;
 using ChannelSet = std::bitset<kMaxChannels>;

@@ -470,22 +470,20 @@ void widget_basic_playback::searchMonth(DeviceIteminfo *device, kvChannelData *c
 
 void widget_basic_playback::onMonthAnswer(KvPlaybackSearch *record, const QByteArray &text)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(text);
-    const QJsonObject o = doc.object();
-    if (!doc.isObject() || o.isEmpty()) {
+    QDate date;
+    switch (kvrecordbars::readMonthAnswer(text, record->date, date)) {
+    case kvrecordbars::MonthAnswer::End:
         answered();
-        return;
-    }
-    if (o.value(QStringLiteral("status")).toString() == QLatin1String("no authority")) {
+        break;
+    case kvrecordbars::MonthAnswer::NoAuthority:
         message(kMsgNoAuthority);
-        return;
-    }
-    const QJsonValue day = o.value(QStringLiteral("day"));
-    if (!day.isDouble())
-        return;
-    const QDate date(record->date.year(), record->date.month(), day.toInt());
-    if (date.isValid())
+        break;
+    case kvrecordbars::MonthAnswer::Day:
         m_dayMarks.push_back({record->channelKey, date});
+        break;
+    case kvrecordbars::MonthAnswer::Other:
+        break;
+    }
 }
 
 // ---- day searches ---------------------------------------------------------------------------------

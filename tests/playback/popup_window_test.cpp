@@ -5,6 +5,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "FakeSdk.h"
+#include "PlaybackFakeDevice.h"
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDevParamWrap.h"
@@ -60,35 +61,14 @@ class Popup : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
-        kvTreeEnv::install(&env);
-        FakeSdk::instance().reset();
-        dev = std::make_unique<DeviceIteminfo>(nullptr);
-        dev->m_id = 1;
-        dev->m_devType = 1;
-        dev->m_channelNum = 4;
-        dev->m_factoryType = 6;
-        dev->m_connectStatus = 1;
-        dev->m_logined = true;
-        dev->m_realProtocol = 0;
-        dev->m_conn = devBase::createDev(0);
-        dev->m_paramWrap = new KvDevParamWrap(dev.get());
-        QJsonObject reply;
-        dev->m_paramWrap->init(1, reply, 0, false);
-        env.devs[1] = dev.get();
-        channel = std::make_unique<kvChannelData>();
-        channel->setID(101);
-        channel->setDeviceID(1);
-        channel->setNO(2);
-        channel->setTreeItemName(QStringLiteral("hall"));
-        dev->m_channels << channel.get();
+        device.setUp(1, 2);
+        dev = device.dev.get();
+        channel = device.channel();
     }
     void TearDown() override
     {
         popup.reset();
-        channel.reset();
-        dev.reset();
-        kvTreeEnv::install(nullptr);
+        device.tearDown();
     }
     void make(qint64 type)
     {
@@ -110,7 +90,7 @@ protected:
     bool search(const char *begin, const char *end)
     {
         QSignalSpy done(popup.get(), &Widget_Playback_Fisheye::getRecSuccess);
-        popup->searchRecFile(channel.get(), 0, whenAt(begin), whenAt(end), Widget_Playback_Fisheye::kMainStreamChoice);
+        popup->searchRecFile(channel, 0, whenAt(begin), whenAt(end), Widget_Playback_Fisheye::kMainStreamChoice);
         return kvtest::waitUntil([&] { return done.count() == 1; }, 5000) && done.at(0).at(0).toBool();
     }
     static QJsonObject lastRequest(const char *name)
@@ -126,9 +106,9 @@ protected:
         return whenAt(o.value(QStringLiteral("curDateTime")).toString().toLatin1().constData()).time();
     }
 
-    pvtest::Env env;
-    std::unique_ptr<DeviceIteminfo> dev;
-    std::unique_ptr<kvChannelData> channel;
+    pbtest::FakeDevice device;
+    DeviceIteminfo *dev = nullptr;
+    kvChannelData *channel = nullptr;
     std::unique_ptr<Widget_Playback_Fisheye> popup;
 };
 
@@ -258,10 +238,10 @@ TEST_F(Popup, a_second_search_stops_the_first)
         }
         return std::intptr_t(0x3000 + searches);
     });
-    popup->searchRecFile(channel.get(), 0, whenAt("2024-03-05 00:00:00"), whenAt("2024-03-05 23:59:59"), 1);
+    popup->searchRecFile(channel, 0, whenAt("2024-03-05 00:00:00"), whenAt("2024-03-05 23:59:59"), 1);
     EXPECT_EQ(popup->runningSearches(), 1);
     QSignalSpy done(popup.get(), &Widget_Playback_Fisheye::getRecSuccess);
-    popup->searchRecFile(channel.get(), 0, whenAt("2024-03-05 00:00:00"), whenAt("2024-03-05 23:59:59"), 0);
+    popup->searchRecFile(channel, 0, whenAt("2024-03-05 00:00:00"), whenAt("2024-03-05 23:59:59"), 0);
     const auto stops = FakeSdk::instance().callsOf("kv_stop_search_record");
     ASSERT_EQ(stops.size(), 1u);
     EXPECT_EQ(stops[0].pointers.at(0), reinterpret_cast<void *>(0x3001));

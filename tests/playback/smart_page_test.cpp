@@ -5,6 +5,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "FakeSdk.h"
+#include "PlaybackFakeDevice.h"
 #include "KvCalendars.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDevParamWrap.h"
@@ -38,26 +39,10 @@ class SmartPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
-        kvTreeEnv::install(&env);
-        FakeSdk::instance().reset();
-        dev = std::make_unique<DeviceIteminfo>(nullptr);
-        dev->m_id = 1;
-        dev->m_devType = 1;
-        dev->m_channelNum = 4;
-        dev->m_connectStatus = 1;
-        dev->m_logined = true;
-        dev->m_conn = devBase::createDev(0);
-        env.devs[1] = dev.get();
-        for (int i = 0; i < 2; ++i) {
-            auto ch = std::make_unique<kvChannelData>();
-            ch->setID(quint64(101 + i));
-            ch->setDeviceID(1);
-            ch->setNO(quint64(i));
-            ch->setTreeItemName(QStringLiteral("cam %1").arg(i + 1));
-            dev->m_channels << ch.get();
-            channels.push_back(std::move(ch));
-        }
+        device.setUp(2, 0);
+        // A device that reports no abilities is searched as if it could.
+        delete device.dev->m_paramWrap;
+        device.dev->m_paramWrap = nullptr;
         page = std::make_unique<Widget_Playback_Smart>();
         page->resize(1100, 800);
         page->setCheckedChannelSource([this] { return checked; });
@@ -72,9 +57,7 @@ protected:
     void TearDown() override
     {
         page.reset();
-        channels.clear();
-        dev.reset();
-        kvTreeEnv::install(nullptr);
+        device.tearDown();
     }
     void answerDays(const QList<QByteArray> &items)
     {
@@ -115,9 +98,7 @@ protected:
             .toJson(QJsonDocument::Compact);
     }
 
-    pvtest::Env env;
-    std::unique_ptr<DeviceIteminfo> dev;
-    std::vector<std::unique_ptr<kvChannelData>> channels;
+    pbtest::FakeDevice device;
     QList<kvChannelData *> checked;
     std::unique_ptr<Widget_Playback_Smart> page;
 };
@@ -138,7 +119,7 @@ TEST_F(SmartPage, the_search_button_refuses_what_it_cannot_search)
     for (const Case &c : cases) {
         checked.clear();
         for (int i = 0; i < c.channels; ++i)
-            checked << channels[size_t(i)].get();
+            checked << device.channel(i);
         page->calendar()->clearAllRecordFlag();
         if (c.month && c.channels == 1)
             markMonth();
@@ -153,7 +134,7 @@ TEST_F(SmartPage, the_search_button_refuses_what_it_cannot_search)
 
 TEST_F(SmartPage, month_search_asks_for_smart_records_and_marks_the_days)
 {
-    checked << channels[0].get();
+    checked << device.channel(0);
     markMonth();
     const QJsonObject month = lastRequest("kv_search_record_by_month");
     EXPECT_EQ(month.value(QStringLiteral("enable_smart_search")).toInt(), 1);
@@ -163,7 +144,7 @@ TEST_F(SmartPage, month_search_asks_for_smart_records_and_marks_the_days)
 
 TEST_F(SmartPage, whole_picture_then_the_marked_cells)
 {
-    checked << channels[0].get();
+    checked << device.channel(0);
     page->show();
     markMonth();
     answerDays({hit("2024-03-05 08:00:00 - 2024-03-05 08:10:00"), R"({"status":"no authority"})",
@@ -217,7 +198,7 @@ TEST_F(SmartPage, whole_picture_then_the_marked_cells)
 
 TEST_F(SmartPage, area_search_needs_hits_and_playback)
 {
-    checked << channels[0].get();
+    checked << device.channel(0);
     clearMessage();
     page->button(QStringLiteral("smarttoolbtn"))->click();
     EXPECT_EQ(lastMessage(), LoadStringFromID(1271));
@@ -226,7 +207,7 @@ TEST_F(SmartPage, area_search_needs_hits_and_playback)
 
 TEST_F(SmartPage, only_refusals_found_means_no_record)
 {
-    checked << channels[0].get();
+    checked << device.channel(0);
     markMonth();
     answerDays({R"({"status":"no authority"})"});
     clearMessage();

@@ -4,6 +4,7 @@
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "FakeSdk.h"
+#include "PlaybackFakeDevice.h"
 #include "KvDevParamWrap.h"
 #include "KvDialogRunner.h"
 #include "KvTagPlayBackWidget.h"
@@ -68,25 +69,9 @@ class TagPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
-        kvTreeEnv::install(&env);
-        FakeSdk::instance().reset();
-        dev = std::make_unique<DeviceIteminfo>(nullptr);
-        dev->m_id = 1;
-        dev->m_devType = 1;
-        dev->m_channelNum = 4;
-        dev->m_connectStatus = 1;
-        dev->m_logined = true;
-        dev->m_realProtocol = 0;
-        dev->m_conn = devBase::createDev(0);
-        dev->m_paramWrap = new KvDevParamWrap(dev.get());
-        env.devs[1] = dev.get();
-        channel = std::make_unique<kvChannelData>();
-        channel->setID(101);
-        channel->setDeviceID(1);
-        channel->setNO(1);
-        channel->setTreeItemName(QStringLiteral("yard"));
-        dev->m_channels << channel.get();
+        device.setUp(1, 1);
+        dev = device.dev.get();
+        channel = device.channel();
         tagDevInfo_ a;
         a.tagName = QStringLiteral("door");
         a.channelName = QStringLiteral("CH2");
@@ -101,15 +86,13 @@ protected:
         b.tagIndex = 1;
         model.setTagInfo({a, b});
         page = std::make_unique<KvTagPlayBackWidget>();
-        page->Init(&model, dev.get(), 1);
+        page->Init(&model, dev, 1);
     }
     void TearDown() override
     {
         kvwidgets::setDialogRunner(nullptr);
         page.reset();
-        channel.reset();
-        dev.reset();
-        kvTreeEnv::install(nullptr);
+        device.tearDown();
     }
     static QJsonObject lastSearch()
     {
@@ -118,10 +101,10 @@ protected:
                              : QJsonDocument::fromJson(QByteArray(calls.back().texts.at(0).c_str())).object();
     }
 
-    pvtest::Env env;
+    pbtest::FakeDevice device;
     tagInfoModel model;
-    std::unique_ptr<DeviceIteminfo> dev;
-    std::unique_ptr<kvChannelData> channel;
+    DeviceIteminfo *dev = nullptr;
+    kvChannelData *channel = nullptr;
     std::unique_ptr<KvTagPlayBackWidget> page;
 };
 

@@ -5,6 +5,7 @@
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "FakeSdk.h"
+#include "PlaybackFakeDevice.h"
 #include "KvDevParamWrap.h"
 #include "KvDialogRunner.h"
 #include "KvTagWidget.h"
@@ -31,63 +32,38 @@ class TagPeer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
-        kvTreeEnv::install(&env);
-        FakeSdk::instance().reset();
+        device.setUp(1, 2);
+        dev = device.dev.get();
+        channel = device.channel();
         kvhttp::setSharedManager(&manager);
         ASSERT_TRUE(dir.isValid());
         logPath = dir.filePath(QStringLiteral("peer.log"));
         peer = std::make_unique<pvtest::HttpDevicePeer>(logPath);
         ASSERT_NE(peer->port(), 0);
-        dev = std::make_unique<DeviceIteminfo>(nullptr);
-        dev->m_id = 1;
-        dev->m_devType = 1;
-        dev->m_channelNum = 4;
-        dev->m_connectStatus = 1;
-        dev->m_logined = true;
-        dev->m_conn = devBase::createDev(0);
-        dev->m_paramWrap = new KvDevParamWrap(dev.get());
-        pvtest::HttpDevicePeer::attach(dev.get(), peer->port());
-        env.devs[1] = dev.get();
-        channel = std::make_unique<kvChannelData>();
-        channel->setID(101);
-        channel->setDeviceID(1);
-        channel->setNO(2);
-        channel->setTreeItemName(QStringLiteral("gate camera"));
-        dev->m_channels << channel.get();
-        host = std::make_unique<QWidget>();
-        auto *column = new QVBoxLayout(host.get());
-        timeCtrl = new Widget_Playback_TimeCtrl(host.get(), 1);
-        window = new Widget_Playback_Video(host.get(), &selection);
-        column->addWidget(window, 1);
-        column->addWidget(timeCtrl);
-        window->setTimeControl(timeCtrl);
-        window->setChannel(channel.get());
-        window->setStartRecoedInfo(QStringLiteral("2024-03-05 00:00:00"), QStringLiteral("2024-03-05 23:59:59"),
-                                   QStringLiteral("main stream"), 0xFFFFFFFFu, QJsonArray());
+        pvtest::HttpDevicePeer::attach(dev, peer->port());
+        win.build(channel, 1);
+        timeCtrl = win.timeCtrl;
+        window = win.window;
         timeCtrl->SetPointerPos(0, 8, 7, 9, false);
     }
     void TearDown() override
     {
         kvwidgets::setDialogRunner(nullptr);
-        host.reset();
-        channel.reset();
-        dev.reset();
+        win.host.reset();
+        device.tearDown();
         peer.reset();
         kvhttp::setSharedManager(nullptr);
-        kvTreeEnv::install(nullptr);
     }
     QList<QJsonObject> tags() const { return pvtest::HttpDevicePeer::logged(logPath, QLatin1String(kTagPath)); }
 
-    pvtest::Env env;
+    pbtest::FakeDevice device;
     QNetworkAccessManager manager;
     QTemporaryDir dir;
     QString logPath;
     std::unique_ptr<pvtest::HttpDevicePeer> peer;
-    KvIndexObject selection;
-    std::unique_ptr<DeviceIteminfo> dev;
-    std::unique_ptr<kvChannelData> channel;
-    std::unique_ptr<QWidget> host;
+    pbtest::WindowHost win;
+    DeviceIteminfo *dev = nullptr;
+    kvChannelData *channel = nullptr;
     Widget_Playback_TimeCtrl *timeCtrl = nullptr;
     Widget_Playback_Video *window = nullptr;
 };

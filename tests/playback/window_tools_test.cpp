@@ -7,6 +7,7 @@
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "FakeSdk.h"
+#include "PlaybackFakeDevice.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvPreviewEnv.h"
 #include "Widget_Playback_Controlbar.h"
@@ -173,56 +174,30 @@ class WindowTools : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
-        kvTreeEnv::install(&env);
-        FakeSdk::instance().reset();
+        device.setUp(1, 2);
+        dev = device.dev.get();
+        dev->m_realProtocol = 2; // the media port, as most recorders
+        channel = device.channel();
         FakeSdk::instance().script("kv_adjust_render_frame_rect", [this](FakeCall &c) {
             areas.push_back(*static_cast<const kv_rect *>(c.pointers.at(1)));
             return std::intptr_t(0);
         });
-        dev = std::make_unique<DeviceIteminfo>(nullptr);
-        dev->m_id = 1;
-        dev->m_devType = 1;
-        dev->m_channelNum = 4;
-        dev->m_factoryType = 6;
-        dev->m_connectStatus = 1;
-        dev->m_logined = true;
-        dev->m_conn = devBase::createDev(0);
-        dev->m_paramWrap = new KvDevParamWrap(dev.get());
-        QJsonObject reply;
-        dev->m_paramWrap->init(1, reply, 0, false);
-        env.devs[1] = dev.get();
-        channel = std::make_unique<kvChannelData>();
-        channel->setID(101);
-        channel->setDeviceID(1);
-        channel->setNO(2);
-        channel->setTreeItemName(QStringLiteral("camera 1"));
-        dev->m_channels << channel.get();
 
-        host = std::make_unique<QWidget>();
+        win.build(channel, 2);
+        host = win.host.get();
         host->resize(704, 520);
-        auto *column = new QVBoxLayout(host.get());
-        column->setContentsMargins(0, 0, 0, 0);
-        timeCtrl = new Widget_Playback_TimeCtrl(host.get(), 2);
-        window = new Widget_Playback_Video(host.get(), &selection);
-        column->addWidget(window, 1);
-        column->addWidget(timeCtrl);
-        window->setTimeControl(timeCtrl);
-        window->setChannel(channel.get());
-        window->setStartRecoedInfo(QStringLiteral("2024-03-05 00:00:00"), QStringLiteral("2024-03-05 23:59:59"),
-                                   QStringLiteral("main stream"), 0xFFFFFFFFu, QJsonArray());
+        timeCtrl = win.timeCtrl;
+        window = win.window;
         host->show();
-        QTest::qWaitForWindowExposed(host.get());
+        QTest::qWaitForWindowExposed(host);
     }
     void TearDown() override
     {
         kvwidgets::setDialogRunner(nullptr);
         Widget_Playback_Video::setZoomClock(nullptr);
         Widget_Playback_Video::setShotGrab(nullptr);
-        host.reset();
-        channel.reset();
-        dev.reset();
-        kvTreeEnv::install(nullptr);
+        win.host.reset();
+        device.tearDown();
     }
     void addRecord(const char *begin, const char *end)
     {
@@ -263,11 +238,12 @@ protected:
     static qint64 s_nowMs;
     static qint64 clock() { return s_nowMs; }
 
-    pvtest::Env env;
-    KvIndexObject selection;
-    std::unique_ptr<DeviceIteminfo> dev;
-    std::unique_ptr<kvChannelData> channel;
-    std::unique_ptr<QWidget> host;
+    pbtest::FakeDevice device;
+    pbtest::WindowHost win;
+    KvIndexObject &selection = win.selection;
+    DeviceIteminfo *dev = nullptr;
+    kvChannelData *channel = nullptr;
+    QWidget *host = nullptr;
     Widget_Playback_TimeCtrl *timeCtrl = nullptr;
     Widget_Playback_Video *window = nullptr;
     std::vector<kv_rect> areas;
@@ -565,16 +541,16 @@ protected:
         WindowTools::SetUp();
         dev->m_realProtocol = 0; // not the media port: tags may show
         QJsonObject reply{{QStringLiteral("support_record_tag"), true}};
-        second = new Widget_Playback_Video(host.get(), &selection);
+        second = new Widget_Playback_Video(host, &selection);
         second->setWndIndex(1);
         second->setTimeControl(timeCtrl);
-        second->setChannel(channel.get());
+        second->setChannel(channel);
         second->setStartRecoedInfo(QStringLiteral("2024-03-05 00:00:00"), QStringLiteral("2024-03-05 23:59:59"),
                                    QStringLiteral("main stream"), 0xFFFFFFFFu, QJsonArray());
         static_cast<QVBoxLayout *>(host->layout())->insertWidget(1, second, 1);
-        bar = new Widget_Playback_Controlbar(host.get());
+        bar = new Widget_Playback_Controlbar(host);
         bar->hide();
-        bar->setParent1(host.get());
+        bar->setParent1(host);
         for (Widget_Playback_Video *w : {window, second}) {
             w->installEventFilter(bar);
             w->showVideoCtrlBar(true);
@@ -681,7 +657,7 @@ TEST_F(ControlBar, tag_buttons_need_the_ability_and_no_media_port)
         EXPECT_EQ(bar->customTagButton()->isVisibleTo(strip()), c.shown) << c.name;
     }
     Model_ServiceLocator::kv_nLoginType = 0;
-    Widget_Playback_Video empty(host.get(), &selection); // a window without channel shows both
+    Widget_Playback_Video empty(host, &selection); // a window without channel shows both
     bar->setCurVideoWidget(&empty);
     bar->updateButtonStatus();
     EXPECT_TRUE(bar->defaultTagButton()->isVisibleTo(strip()));
