@@ -165,6 +165,11 @@ public:
     void clearDayExceeded() { m_bDayExceeded = false; }
     // The repaired copies the time control shows, in their order.
     QList<KvLocalRecordFileInfo> shownLocalFiles() const;
+    QList<bool> localPlayable() const;
+    // Device recordings (true) or the window's workstation files (false).
+    void setPlayMode(bool remote);
+    bool getPlayMode() const { return m_bRemote; }
+    int localFileIndex() const { return m_localFileIndex; }
 
     // The tree model whose nodes a drop may name (the shared one unless set).
     void setTreeModel(QAbstractItemModel *model) { m_treeModel = model; }
@@ -209,6 +214,7 @@ private:
     devBase *device() const;
     int SetVideoPlayMode(const QString &operation);
     int sendSpeed(int code);
+    bool startedPlaying();
     void clearData();
     void updateFrame();
     void onLimitTimeout();
@@ -225,6 +231,13 @@ private:
     void followSmartHits();
     void dropLocalFiles();
     void resetSmartFollow();
+    int localVendor() const;
+    QByteArray localPlayRequest() const;
+    void *startLocalSession();
+    int sessionPlayMode(const QByteArray &text);
+    void seekLocal(const QDateTime &target);
+    bool localTitleTime(QDateTime &now);
+    void onLocalStatus(const QString &status);
     void deleteToolsState();
     QDateTime titleDateTime() const;
 
@@ -301,6 +314,8 @@ private:
     QPointer<Widget_Playback_Controlbar> m_ctrlBar;
     bool m_barOver = false;
     bool m_bFisheyePicker = false;
+    bool m_bRemote = true;
+    int m_localFileIndex = 0;
     int m_repairedCount = 0;
     bool m_bTimeShifted = false;
     bool m_bDayExceeded = false;

@@ -276,6 +276,11 @@ QList<KvLocalRecordFileInfo> Widget_Playback_Video::shownLocalFiles() const
     return m_local ? m_local->files : QList<KvLocalRecordFileInfo>();
 }
 
+QList<bool> Widget_Playback_Video::localPlayable() const
+{
+    return m_local ? m_local->playable : QList<bool>();
+}
+
 void Widget_Playback_Video::dropLocalFiles()
 {
     if (!m_local)
@@ -326,7 +331,8 @@ void Widget_Playback_Video::repairToUISlot()
         return;
     }
     const KvAppSettings *s = KvAppSettings::instance();
-    const kvlocalbars::Result r = kvlocalbars::arrange(m_local->files, m_local->playable, true, s && s->isMirad);
+    const kvlocalbars::Result r =
+        kvlocalbars::arrange(m_local->files, m_local->playable, !m_bRemote, s && s->isMirad);
     m_bTimeShifted = r.timeShifted;
     if (r.dayExceeded) {
         m_bDayExceeded = true;

@@ -141,7 +141,8 @@ void Widget_Playback_Video::record()
         return;
     const QDateTime t = titleDateTime();
     if (m_bRecording) {
-        const int r = m_dev ? m_dev->stopRecord(m_playHandle) : -1;
+        const int r = !m_bRemote ? devBase::stopLocalRecord(localVendor(), m_playHandle)
+                                 : m_dev ? m_dev->stopRecord(m_playHandle) : -1;
         m_bRecording = false;
         if (r != 0) {
             QFile::remove(m_recordFilePath);
@@ -170,7 +171,8 @@ void Widget_Playback_Video::record()
                                                      Model_ServiceLocator::getVideoMaxSize()}});
     m_recordFilePath = path;
     m_recordPicPath = picture;
-    const int r = m_dev ? m_dev->startRecord(m_playHandle, request.constData()) : -1;
+    const int r = !m_bRemote ? devBase::startLocalRecord(localVendor(), m_playHandle, request.constData())
+                             : m_dev ? m_dev->startRecord(m_playHandle, request.constData()) : -1;
     if (r != 0) {
         errorMessage(kMsgRecordStartFailed, true);
     } else {
@@ -204,7 +206,11 @@ void Widget_Playback_Video::capture()
     const QString path =
         FileSearch::getCaptureFileName(t, m_channel, FileSearch::PlaybackCapture, 0, false, false, -1);
     const QByteArray request = indented(QJsonObject{{QStringLiteral("picture name"), path}});
-    const int r = m_dev && m_playHandle ? m_dev->capturePictureByLocal(m_playHandle, request.constData()) : -1;
+    int r = -1;
+    if (m_playHandle && !m_bRemote)
+        r = devBase::getLocalPlayCapture(localVendor(), m_playHandle, request.constData());
+    else if (m_playHandle && m_dev)
+        r = m_dev->capturePictureByLocal(m_playHandle, request.constData());
     if (r == -1) {
         QFile::remove(path);
         errorMessage(kMsgCaptureFailed, true);
@@ -221,7 +227,9 @@ void Widget_Playback_Video::capture()
 void Widget_Playback_Video::sendViewArea(float left, float top, float right, float bottom)
 {
     const kv_rect r{left, top, right, bottom};
-    if (m_dev && m_playHandle)
+    if (m_playHandle && !m_bRemote)
+        devBase::setLoaclPlayZoomRect(localVendor(), m_playHandle, &r);
+    else if (m_dev && m_playHandle)
         m_dev->setViewArea(m_playHandle, &r);
 }
 

@@ -67,6 +67,37 @@ Result arrange(QList<KvLocalRecordFileInfo> &files, QList<bool> &playable, bool 
     return r;
 }
 
+QDateTime fileTimeOf(const KvLocalRecordFileInfo &f, const QDateTime &wall)
+{
+    return f.start.addSecs(f.saveStartTime.secsTo(wall));
+}
+
+QDateTime wallTimeOf(const KvLocalRecordFileInfo &f, const QDateTime &fileTime)
+{
+    return f.saveStartTime.addSecs(f.start.secsTo(fileTime));
+}
+
+Seek seekTarget(const QList<KvLocalRecordFileInfo> &files, const QDateTime &wall)
+{
+    Seek s;
+    for (int i = 0; i < files.size(); ++i) {
+        const KvLocalRecordFileInfo &f = files.at(i);
+        if (!f.saveStartTime.isValid())
+            continue;
+        if (f.saveStartTime <= wall && wall < f.saveTime) {
+            s.index = i;
+            s.fileTime = fileTimeOf(f, wall);
+            return s;
+        }
+        if (wall <= f.saveStartTime) {
+            s.index = i;
+            s.fileTime = f.start;
+            return s;
+        }
+    }
+    return s;
+}
+
 void orderByStart(QList<KvLocalRecordFileInfo> &files)
 {
     std::stable_sort(files.begin(), files.end(), [](const KvLocalRecordFileInfo &a, const KvLocalRecordFileInfo &b) {

@@ -41,4 +41,18 @@ Result arrange(QList<KvLocalRecordFileInfo> &files, QList<bool> &playable, bool 
 // first frame's time stamp.
 void orderByStart(QList<KvLocalRecordFileInfo> &files);
 
+// A wall-clock time T inside a file is the file time videoStart + (T -
+// saveStart), and back (whole seconds).
+QDateTime fileTimeOf(const KvLocalRecordFileInfo &f, const QDateTime &wall);
+QDateTime wallTimeOf(const KvLocalRecordFileInfo &f, const QDateTime &fileTime);
+
+// Where a seek to the wall-clock time T goes: into the file recorded at T,
+// else to the start of the first file saved after T (a seek into a gap goes
+// on at the next file); index -1 when no file comes at or after T.
+struct Seek {
+    int index = -1;
+    QDateTime fileTime;
+};
+Seek seekTarget(const QList<KvLocalRecordFileInfo> &files, const QDateTime &wall);
+
 } // namespace kvlocalbars

@@ -211,6 +211,36 @@ TEST(LocalBars, outside_local_mode_the_times_are_never_shifted)
     EXPECT_EQ(r.bars[0].begin, at("2024-03-05 02:00:00"));
 }
 
+TEST(LocalBars, seeks_go_into_the_file_recorded_then_or_on_at_the_next_one)
+{
+    // Three files of one day; the second was recorded from playback: its
+    // own times (02:00) differ from when it was saved (10:00).
+    const QList<KvLocalRecordFileInfo> files{
+        localFile("2024-03-05 08:00:00", "2024-03-05 08:10:00", "2024-03-05 08:00:00", "2024-03-05 08:10:00", 41),
+        localFile("2024-03-05 02:00:00", "2024-03-05 02:10:00", "2024-03-05 10:00:00", "2024-03-05 10:10:00", 40),
+        localFile("2024-03-05 12:00:00", "2024-03-05 12:10:00", "2024-03-05 12:00:00", "2024-03-05 12:10:00", 41)};
+    struct Case {
+        const char *wall;
+        int index;
+        const char *fileTime;
+    };
+    const Case cases[] = {
+        {"2024-03-05 07:00:00", 0, "2024-03-05 08:00:00"},  // before the first: its start
+        {"2024-03-05 08:05:00", 0, "2024-03-05 08:05:00"},  // inside
+        {"2024-03-05 09:00:00", 1, "2024-03-05 02:00:00"},  // in a gap: the next file's start
+        {"2024-03-05 10:04:30", 1, "2024-03-05 02:04:30"},  // inside, in the file's own time
+        {"2024-03-05 10:10:00", 2, "2024-03-05 12:00:00"},  // the end belongs to the next
+        {"2024-03-05 13:00:00", -1, nullptr},               // after the last
+    };
+    for (const Case &c : cases) {
+        const kvlocalbars::Seek s = kvlocalbars::seekTarget(files, at(c.wall));
+        EXPECT_EQ(s.index, c.index) << c.wall;
+        if (c.fileTime)
+            EXPECT_EQ(s.fileTime, at(c.fileTime)) << c.wall;
+    }
+    EXPECT_EQ(kvlocalbars::wallTimeOf(files[1], at("2024-03-05 02:04:30")), at("2024-03-05 10:04:30"));
+}
+
 TEST(LocalBars, files_are_ordered_by_save_start_or_first_frame)
 {
     QList<KvLocalRecordFileInfo> files{

@@ -7,6 +7,7 @@
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "FakeSdk.h"
+#include "KvCustomEvent.h"
 #include "PlaybackFakeDevice.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvPreviewEnv.h"
@@ -736,6 +737,50 @@ TEST_F(ControlBar, the_record_image_follows_the_window)
     bar->recordButton()->click();
     EXPECT_FALSE(window->isRecording());
     EXPECT_EQ(bar->recordImage(), QStringLiteral("playback/Controlbar_record"));
+}
+
+// ---- workstation recordings played by the window ----
+
+TEST_F(WindowTools, workstation_files_play_in_one_request_and_seeks_into_a_gap_go_on_at_the_next)
+{
+    QByteArray request;
+    FakeSdk::instance().script("kv_start_local_playback", [&request](FakeCall &c) {
+        request = QByteArray(static_cast<_local_playback_param_ *>(c.pointers.at(0))->json);
+        return std::intptr_t(0x7000);
+    });
+    window->setPlayMode(false);
+    window->setLocalFiles({localFile(QStringLiteral("/rec/a.mp4"), "2024-03-05 08:00:00", "2024-03-05 08:10:00", 41),
+                           localFile(QStringLiteral("/rec/b.mp4"), "2024-03-05 09:00:00", "2024-03-05 09:10:00", 41),
+                           localFile(QStringLiteral("/rec/c.mp4"), "2024-03-05 10:00:00", "2024-03-05 10:10:00", 40)});
+    QSignalSpy finished(window, &Widget_Playback_Video::repairFileFinish);
+    window->resetTimeCtrlBarRespone();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return finished.count() == 1; }, 10000));
+    ASSERT_EQ(timeCtrl->getAllRecFilesCount(0), 3);
+    ASSERT_TRUE(window->play());
+    const QJsonArray list = QJsonDocument::fromJson(request).object().value(QStringLiteral("file list")).toArray();
+    ASSERT_EQ(list.size(), 3) << request.toStdString();
+    EXPECT_EQ(list.at(1).toObject().value(QStringLiteral("path")).toString(), QStringLiteral("/rec/b.mp4"));
+    EXPECT_EQ(FakeSdk::instance().count("kv_start_remote_playback"), 0);
+
+    // 08:30 lies between the first and the second file.
+    window->changeVideoPlayTime(QTime(8, 30));
+    ASSERT_EQ(FakeSdk::instance().count("kv_seek_by_time_v1"), 1);
+    const QJsonObject seek =
+        QJsonDocument::fromJson(QByteArray(FakeSdk::instance().callsOf("kv_seek_by_time_v1").back().texts.at(0).c_str()))
+            .object();
+    EXPECT_EQ(seek.value(QStringLiteral("index")).toInt(), 1);
+    EXPECT_EQ(seek.value(QStringLiteral("time")).toString(), QStringLiteral("2024-03-05 09:00:00"));
+    EXPECT_EQ(window->localFileIndex(), 1);
+
+    // The player reports moving on and then the end of the last file.
+    QDevDataEvent next(kvevent::LocalPlayStatus, R"({"status":"file play next"})", nullptr);
+    QCoreApplication::sendEvent(window, &next);
+    EXPECT_EQ(window->localFileIndex(), 2);
+    QSignalSpy ended(window, &Widget_Playback_Video::curWndPlayFileEnd);
+    QDevDataEvent end(kvevent::LocalPlayStatus, R"({"status":"file play end"})", nullptr);
+    QCoreApplication::sendEvent(window, &end);
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_FALSE(window->isPlaying());
 }
 
 // ---- download time editor ----
