@@ -225,8 +225,18 @@ QWidget *widget_basic_playback::buildSearchPane()
                                                           QStringLiteral("svg"))));
     m_btnSearch->setIconSize(QSize(20, 20));
     m_btnSearch->setMinimumHeight(35);
-    layout->addWidget(m_btnSearch);
+    auto *searchRow = new QHBoxLayout;
+    m_btnPlayBackMode = new KvClientSvgPushBtn(pane);
+    m_btnPlayBackMode->setObjectName(QStringLiteral("m_PlayBackMode"));
+    m_btnPlayBackMode->setFixedSize(36, 36);
+    m_btnPlayBackMode->setToolTip(LoadStringFromID(213));
+    m_btnPlayBackMode->LoadImagePath(
+        ResFun::GetPngResUrlByName(QStringLiteral("playback/PB_remote"), true, QStringLiteral("svg")), QString(), 4, 2);
+    searchRow->addWidget(m_btnPlayBackMode);
+    searchRow->addWidget(m_btnSearch, 1);
+    layout->addLayout(searchRow);
     connect(m_btnSearch, &QPushButton::clicked, this, &widget_basic_playback::searchRecFilesByDay);
+    connect(m_btnPlayBackMode, &QPushButton::clicked, this, [this] { setPlaybackState(!m_remoteSource); });
     return pane;
 }
 
@@ -402,8 +412,12 @@ void widget_basic_playback::searchCalendarRecFilesByMonth()
     const QList<kvChannelData *> channels = checkedChannels();
     if (channels.isEmpty() || channels.size() > m_windows.size())
         return;
-    for (kvChannelData *c : channels)
-        searchRecFilesByMonth(c, false);
+    for (kvChannelData *c : channels) {
+        if (m_remoteSource)
+            searchRecFilesByMonth(c, false);
+        else
+            searchLocalMonth(c);
+    }
 }
 
 void widget_basic_playback::searchRecFilesByMonth(kvChannelData *channel, bool clear)
@@ -502,7 +516,7 @@ void widget_basic_playback::searchRecFilesByDay()
         return refuse(kMsgTooMany);
     for (kvChannelData *c : channels) {
         DeviceIteminfo *d = c ? c->getDevice() : nullptr;
-        if (d && !d->isOnlineDev())
+        if (m_remoteSource && d && !d->isOnlineDev())
             return refuse(kMsgOffline);
     }
     if (m_syncMode) {
@@ -537,7 +551,7 @@ void widget_basic_playback::searchRecFilesByDay()
 bool widget_basic_playback::search(kvChannelData *channel, int wndIndex, const QString &streamText)
 {
     DeviceIteminfo *dev = channel ? channel->getDevice() : nullptr;
-    if (!dev || !dev->m_conn)
+    if (m_remoteSource && (!dev || !dev->m_conn))
         return false;
     m_noAuthority.reset();
     m_noAuthorityFlag = false;
@@ -558,6 +572,10 @@ bool widget_basic_playback::search(kvChannelData *channel, int wndIndex, const Q
     m_timeCtrl->m_searchBeginTime = begin.time();
     m_timeCtrl->m_searchEndTime = end.time();
     m_timeCtrl->m_searchDate = date;
+    if (!m_remoteSource) {
+        w->setStartRecoedInfo(beginText, endText, QLatin1String(kMainStream), kAllTypes, QJsonArray());
+        return searchLocal(channel, wndIndex, begin, end);
+    }
     const qulonglong recordType = m_searchConfig->getRecordType(dev->isIPCDevice());
     const QJsonArray recordTypes = m_searchConfig->getRecordTypeEx().toArray();
     const QJsonArray recordTypeNames = m_searchConfig->getRecordStringArrType().toArray();
@@ -719,6 +737,8 @@ void widget_basic_playback::StopWaitForDialg()
 void widget_basic_playback::customEvent(QEvent *event)
 {
     const int type = int(event->type());
+    if (type == kvevent::LocalRecordFiles || type == kvevent::LocalRecordDays)
+        return onLocalEvent(event);
     if (type != kvevent::RecordSearchByDay && type != kvevent::RecordSearchByMonth &&
         type != kvevent::RemotePlaybackStatus)
         return QWidget::customEvent(event);
