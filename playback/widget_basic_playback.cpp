@@ -739,6 +739,12 @@ void widget_basic_playback::customEvent(QEvent *event)
     const int type = int(event->type());
     if (type == kvevent::LocalRecordFiles || type == kvevent::LocalRecordDays)
         return onLocalEvent(event);
+    // The end or failure of a synchronous play of workstation files.
+    if (type == kvevent::LocalSyncPlayStatus) {
+        if (m_syncMode)
+            stopAll();
+        return;
+    }
     if (type != kvevent::RecordSearchByDay && type != kvevent::RecordSearchByMonth &&
         type != kvevent::RemotePlaybackStatus)
         return QWidget::customEvent(event);
@@ -841,6 +847,8 @@ void widget_basic_playback::playAll()
         setControlBtnEnable();
         return;
     }
+    if (!m_remoteSource)
+        return playLocalSync();
     QList<void *> sessions;
     devBase *reference = deviceOf(m_windows.value(0));
     for (Widget_Playback_Video *w : qAsConst(m_windows)) {
@@ -875,9 +883,11 @@ void widget_basic_playback::playAll()
 
 int widget_basic_playback::SetSysPlayBackMode(const QString &mode)
 {
+    const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("operation type"), mode}});
+    if (m_syncSession && !m_remoteSource)
+        return devBase::setLocalPlayMode(0, m_syncSession, text.constData());
     if (!m_syncSession || !m_syncDevice)
         return -1;
-    const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("operation type"), mode}});
     return m_syncDevice->setPlayMode(m_syncSession, text.constData());
 }
 
@@ -926,7 +936,9 @@ void widget_basic_playback::endSyncSession()
         return;
     m_syncTimer->stop();
     m_timeCtrl->ShowPointer(0, false, true);
-    if (m_syncDevice)
+    if (!m_remoteSource)
+        devBase::stopLocalPlay(0, m_syncSession);
+    else if (m_syncDevice)
         m_syncDevice->stopRemotePlay(m_syncSession);
     m_syncSession = nullptr;
     m_syncDevice = nullptr;
@@ -1037,10 +1049,12 @@ void widget_basic_playback::changePlayPos(QTime time, int wndIndex, bool byMouse
 
 void widget_basic_playback::onSyncTick()
 {
-    if (!m_syncSession || !m_syncDevice)
+    if (!m_syncSession || (m_remoteSource && !m_syncDevice))
         return;
     char buffer[kvpb::kTimeBufferBytes] = {};
-    if (m_syncDevice->getRemotePlayTime(m_syncSession, buffer, kvpb::kTimeBufferBytes) < 0)
+    const int r = m_remoteSource ? m_syncDevice->getRemotePlayTime(m_syncSession, buffer, kvpb::kTimeBufferBytes)
+                                 : devBase::getLocalCurTime(0, m_syncSession, buffer, kvpb::kTimeBufferBytes);
+    if (r < 0)
         return;
     buffer[kvpb::kTimeBufferBytes - 1] = 0;
     const QDateTime t = QDateTime::fromString(QString::fromUtf8(buffer), QLatin1String(kvpb::kDateTimeFormat));

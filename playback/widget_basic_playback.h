@@ -224,6 +224,7 @@ private:
         QList<KvLocalRecordFileInfo> files;
     };
     void searchLocalMonth(kvChannelData *channel);
+    void playLocalSync();
     bool searchLocal(kvChannelData *channel, int wndIndex, const QDateTime &begin, const QDateTime &end);
     void onLocalEvent(QEvent *event);
     void onLocalWindowRepaired();

@@ -9,6 +9,7 @@
 #include "KvLocalAlarmRecordFileInfoTable.h"
 #include "KvLocalManualRecordFileInfoTable.h"
 #include "KvLocalRecordFileInfoTable.h"
+#include "devBase.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "Widget_Playback_Option.h"
@@ -46,6 +47,34 @@ void widget_basic_playback::setPlaybackState(bool remote)
     m_remoteSource = remote;
     m_searchConfig->isLocalPlayback(!remote);
     searchCalendarRecFilesByMonth();
+}
+
+void widget_basic_playback::playLocalSync()
+{
+    QList<void *> sessions;
+    for (Widget_Playback_Video *w : qAsConst(m_windows)) {
+        w->setSyncPlay(true);
+        if (m_timeCtrl->getAllRecFilesCount(w->getWndIndex()) == 0)
+            continue;
+        if (w->play()) {
+            w->swtichDisplayScale(m_scale);
+            sessions << w->playHandle();
+        }
+    }
+    if (sessions.isEmpty() || m_syncSession)
+        return;
+    _Stream_Params_ p;
+    p.receiver = this;
+    p.user = this;
+    m_syncDevice = nullptr;
+    m_syncSession = devBase::startLocalSyncPlay(sessions, 0, kvevent::LocalSyncPlayStatus, p);
+    if (!m_syncSession)
+        return;
+    m_syncTimer->start();
+    m_timeCtrl->ShowPointer(0, true, true);
+    setPlayOrPauseState(true, kvpb::kPlayStatePlaying);
+    m_calendar->setEnabled(false);
+    setControlBtnEnable();
 }
 
 void widget_basic_playback::searchLocalMonth(kvChannelData *channel)

@@ -12,6 +12,7 @@
 #include "widget_basic_playback.h"
 #include "kv_sdk_wrapper.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -104,6 +105,26 @@ TEST_F(LocalSource, a_day_of_workstation_files_plays_and_a_seek_into_a_gap_goes_
     page->resize(1200, 800);
     page->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_workstation_source.png"));
     page->stopAll();
+}
+
+TEST_F(LocalSource, synchronous_play_of_workstation_files_is_one_session_that_its_end_stops)
+{
+    addFile("a.mp4", "2024-03-05 08:00:00", "2024-03-05 08:10:00");
+    page->setPlaybackState(false);
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return page->outstandingSearches() == 0 && page->timeControl()->getAllRecFilesCount(0) == 1; }, 10000));
+    page->setSyncMode(true);
+    ASSERT_TRUE(page->isSyncMode());
+    page->playAll();
+    ASSERT_NE(page->syncSession(), nullptr);
+    EXPECT_EQ(FakeSdk::instance().count("kv_start_sync_playback"), 1);
+    EXPECT_TRUE(page->window(0)->isPlaying());
+    // The player reports the end of the synchronous play.
+    QCoreApplication::postEvent(page.get(), new QDevDataEvent(kvevent::LocalSyncPlayStatus, R"({"status":"file play end"})",
+                                                              nullptr));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !page->window(0)->isPlaying(); }, 10000));
+    EXPECT_EQ(page->syncSession(), nullptr);
 }
 
 } // namespace
