@@ -872,6 +872,11 @@ void widget_basic_playback::playAll()
     p.user = this;
     m_syncDevice = reference;
     m_syncSession = reference->startSyncPlayback(sessions, p);
+    syncStarted();
+}
+
+void widget_basic_playback::syncStarted()
+{
     if (!m_syncSession)
         return;
     m_syncTimer->start();

@@ -225,6 +225,8 @@ private:
     };
     void searchLocalMonth(kvChannelData *channel);
     void playLocalSync();
+    // The timer, pointer, buttons and calendar of a running synchronous session.
+    void syncStarted();
     bool searchLocal(kvChannelData *channel, int wndIndex, const QDateTime &begin, const QDateTime &end);
     void onLocalEvent(QEvent *event);
     void onLocalWindowRepaired();

@@ -68,13 +68,7 @@ void widget_basic_playback::playLocalSync()
     p.user = this;
     m_syncDevice = nullptr;
     m_syncSession = devBase::startLocalSyncPlay(sessions, 0, kvevent::LocalSyncPlayStatus, p);
-    if (!m_syncSession)
-        return;
-    m_syncTimer->start();
-    m_timeCtrl->ShowPointer(0, true, true);
-    setPlayOrPauseState(true, kvpb::kPlayStatePlaying);
-    m_calendar->setEnabled(false);
-    setControlBtnEnable();
+    syncStarted();
 }
 
 void widget_basic_playback::searchLocalMonth(kvChannelData *channel)
