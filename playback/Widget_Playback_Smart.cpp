@@ -47,6 +47,7 @@ constexpr int kMsgNoChannel = 1115;
 constexpr int kMsgOneChannel = 1263;
 constexpr int kMsgNoSmartSearch = 1316;
 constexpr int kMsgMiradRelayMain = 1338;
+constexpr int kMsgNoReverse = 1039;
 const char *const kMainStreamText = "main stream";
 
 struct BarButton {
@@ -57,6 +58,11 @@ struct BarButton {
 const BarButton kBarButtons[] = {
     {"m_pBtnPlay", "playback/Play", 190},
     {"m_pBtnStop", "playback/Stop", 266},
+    {"m_pBtnReverse", "playback/Backward", 1025},
+    {"m_pBtnSlower", "playback/slower", 1024},
+    {"m_pBtnFaster", "playback/Forward", 1023},
+    {"m_pBtnPlaySingle", "playback/Single", 963},
+    {"m_pBtnSound", "playback/Mute", 253},
     {"|", nullptr, 0},
     {"smarttoolbtn", "playback/SmartReSearch", 1264},
     {"ClearToolbtn", "playback/ClearSmart", 1265},
@@ -151,6 +157,46 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     connect(button(QStringLiteral("ClearToolbtn")), &QPushButton::clicked, this, [this] { areaOperation(false); });
     connect(button(QStringLiteral("m_pBtnPlay")), &QPushButton::clicked, this, &Widget_Playback_Smart::playOrPause);
     connect(button(QStringLiteral("m_pBtnStop")), &QPushButton::clicked, this, &Widget_Playback_Smart::stopVideo);
+    connect(button(QStringLiteral("m_pBtnSlower")), &QPushButton::clicked, this, [this] {
+        if (m_window->isScreenShotMode())
+            m_window->videoScreenShot(false);
+        m_window->slower();
+        setPlayOrPauseState(false, kvpb::kPlayStatePaused);
+    });
+    connect(button(QStringLiteral("m_pBtnFaster")), &QPushButton::clicked, this, [this] {
+        if (m_window->isScreenShotMode())
+            m_window->videoScreenShot(false);
+        m_window->faster();
+        setPlayOrPauseState(false, kvpb::kPlayStatePaused);
+    });
+    connect(button(QStringLiteral("m_pBtnPlaySingle")), &QPushButton::clicked, this, [this] {
+        m_window->single();
+        setPlayOrPauseState(false, kvpb::kPlayStatePaused);
+    });
+    connect(button(QStringLiteral("m_pBtnReverse")), &QPushButton::clicked, this, [this] {
+        // Only the line's own recorders play backwards.
+        if (Model_ServiceLocator::getChFactoryType(m_window->getChannel()) != 0) {
+            message(kvpb_smartpage::kMsgNoReverse);
+            return;
+        }
+        if (m_window->reverse() == 0) {
+            if (m_window->isScreenShotMode())
+                m_window->videoScreenShot(false);
+            setPlayOrPauseState(false, kvpb::kPlayStatePaused);
+        }
+    });
+    connect(button(QStringLiteral("m_pBtnSound")), &QPushButton::clicked, this, [this] {
+        // Sound follows the one window: on while it plays, off otherwise.
+        if (m_window->isSoundOn())
+            m_window->closeSound();
+        else if (m_window->isPlaying())
+            m_window->openSound();
+        button(QStringLiteral("m_pBtnSound"))
+            ->LoadImagePath(ResFun::GetPngResUrlByName(QLatin1String(m_window->isSoundOn() ? "playback/Volume"
+                                                                                            : "playback/Mute"),
+                                                       true, QStringLiteral("svg")),
+                            QString(), 4, 2);
+    });
     connect(m_calendar, &KvCalendar::monthChanged, this, &Widget_Playback_Smart::searchCalendarRecFilesByMonth);
     connect(m_timeCtrl, &Widget_Playback_TimeCtrl::SendChangePos, this, [this](QTime t, int, bool byMouse) {
         if (byMouse)
@@ -535,6 +581,9 @@ void Widget_Playback_Smart::playOrPause()
 void Widget_Playback_Smart::stopVideo()
 {
     m_window->stop();
+    button(QStringLiteral("m_pBtnSound"))
+        ->LoadImagePath(ResFun::GetPngResUrlByName(QStringLiteral("playback/Mute"), true, QStringLiteral("svg")),
+                        QString(), 4, 2);
     setPlayOrPauseState(false, kvpb::kPlayStateStopped);
     m_calendar->setEnabled(true);
     setControlBtnEnable(false);
@@ -542,14 +591,18 @@ void Widget_Playback_Smart::stopVideo()
 
 void Widget_Playback_Smart::setControlBtnEnable(bool enable)
 {
-    KvClientSvgPushBtn *play = button(QStringLiteral("m_pBtnPlay"));
-    KvClientSvgPushBtn *stop = button(QStringLiteral("m_pBtnStop"));
-    play->setEnabled(enable);
-    stop->setEnabled(enable);
+    const char *const all[] = {"m_pBtnPlay",      "m_pBtnStop",   "m_pBtnSound",  "m_pBtnPlaySingle",
+                               "m_pBtnReverse",   "m_pBtnFaster", "m_pBtnSlower"};
+    for (const char *name : all)
+        button(QLatin1String(name))->setEnabled(enable);
     if (m_timeCtrl->getAllRecFilesCount(m_window->getWndIndex()) > 0) {
-        play->setEnabled(true);
-        stop->setEnabled(true);
+        button(QStringLiteral("m_pBtnPlay"))->setEnabled(true);
+        button(QStringLiteral("m_pBtnStop"))->setEnabled(true);
     }
+    // The steps and sound act on a playing window only.
+    if (enable)
+        for (const char *name : {"m_pBtnPlaySingle", "m_pBtnReverse", "m_pBtnFaster", "m_pBtnSlower", "m_pBtnSound"})
+            button(QLatin1String(name))->setEnabled(m_window->isPlaying());
 }
 
 void Widget_Playback_Smart::moveSmartWidget() { m_window->moveSmartWidget(); }

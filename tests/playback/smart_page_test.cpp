@@ -166,9 +166,17 @@ TEST_F(SmartPage, whole_picture_then_the_marked_cells)
     EXPECT_EQ(hits->at(0).fillColor.rgba(), Widget_Playback_Smart::kHitColour);
     EXPECT_TRUE(page->button(QStringLiteral("m_pBtnPlay"))->isEnabled());
 
+    // The steps and sound wait for playback.
+    EXPECT_FALSE(page->button(QStringLiteral("m_pBtnFaster"))->isEnabled());
     // Play shows the selector; the operator marks the top row and searches it.
     page->playOrPause();
     ASSERT_TRUE(page->window()->isPlaying());
+    EXPECT_TRUE(page->button(QStringLiteral("m_pBtnFaster"))->isEnabled());
+    page->button(QStringLiteral("m_pBtnFaster"))->click();
+    EXPECT_EQ(page->window()->speed(), 6);
+    EXPECT_EQ(page->playState(), 1);
+    page->playOrPause(); // back to normal speed
+    EXPECT_EQ(page->playState(), 2);
     widget_playback_SmartRect *selector = page->window()->smartRect();
     ASSERT_TRUE(selector->isVisible());
     selector->mousePress(QPoint(1, 1));
