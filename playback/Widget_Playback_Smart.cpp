@@ -18,10 +18,14 @@
 #include "kvPlaybackCommon.h"
 #include "kvRecordBars.h"
 #include "kvTreeModel.h"
+#include "KvPlayBackModelDelege.h"
+#include "KvTreeView.h"
+#include "kvTreeModelProxy.h"
 #include "widget_playback_SmartRect.h"
 
 #include <QDateTime>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,6 +53,7 @@ constexpr int kMsgNoSmartSearch = 1316;
 constexpr int kMsgMiradRelayMain = 1338;
 constexpr int kMsgNoReverse = 1039;
 const char *const kMainStreamText = "main stream";
+constexpr int kSmartCheckKind = 3;
 
 struct BarButton {
     const char *name;
@@ -88,6 +93,29 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     leftPane->setObjectName(QStringLiteral("m_pLayoutLeft"));
     leftPane->setFixedWidth(kLeftPaneWidth);
     leftPane->setLayout(left);
+    // The channel tree with the smart check boxes (one channel at a time).
+    m_tree = new KvTreeView(leftPane);
+    m_tree->setFocusPolicy(Qt::NoFocus);
+    m_tree->setIconSize(QSize(24, 24));
+    m_tree->setChannelDragEnabled(true);
+    m_tree->setMouseTracking(true);
+    m_tree->header()->hide();
+    auto *proxy = new kvTreeModelProxy(1, this);
+    proxy->setDynamicSortFilter(true);
+    proxy->setRexType(kvTreeModelProxy::rexCommonChannels);
+    if (kvTreeModel *model = Model_ServiceLocator::getGroupModel()) {
+        proxy->setSourceModel(model);
+        model->resetsmartPlaybackCheckLs();
+        if (Model_ServiceLocator::kv_nLoginType == 0)
+            connect(model, &kvTreeModel::UpdataSmartPlayback, this, &Widget_Playback_Smart::UpdataSmartPlaybackRes);
+    }
+    m_tree->setModel(proxy);
+    m_tree->setProxyModel(proxy);
+    auto *delegate = new KvPlayBackModelDelege(kSmartCheckKind, m_tree);
+    delegate->setProxyModel(proxy);
+    m_tree->setItemDelegate(delegate);
+    m_tree->expandAll();
+    left->addWidget(m_tree, 1);
     m_calendar = new KvCalendar(QDate::currentDate(), false, false, leftPane);
     left->addWidget(m_calendar);
     m_option = new Widget_Playback_Option(nullptr);
@@ -97,7 +125,6 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     m_btnSearch->setObjectName(QStringLiteral("tablebtn"));
     m_btnSearch->setToolTip(LoadStringFromID(1265));
     left->addWidget(m_btnSearch);
-    left->addStretch(1);
     grid->addWidget(leftPane, 0, 0);
 
     auto *right = new QVBoxLayout;
@@ -231,6 +258,14 @@ QList<kvChannelData *> Widget_Playback_Smart::checkedChannels() const
 }
 
 // ---- month searches ----
+
+void Widget_Playback_Smart::UpdataSmartPlaybackRes(kvChannelData *channel)
+{
+    m_dayMarks.clear();
+    m_calendar->clearAllRecordFlag();
+    if (channel && checkedChannels().contains(channel))
+        searchRecFilesByMonth(channel);
+}
 
 void Widget_Playback_Smart::searchCalendarRecFilesByMonth()
 {

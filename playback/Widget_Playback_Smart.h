@@ -13,6 +13,7 @@
 
 class KvCalendar;
 class KvClientSvgPushBtn;
+class KvTreeView;
 class QPushButton;
 class Widget_Playback_Controlbar;
 class Widget_Playback_Option;
@@ -63,6 +64,8 @@ public slots:
     void setControlBtnEnable(bool enable);
     void moveSmartWidget();
     void searchResponseByDrag(kvChannelData *channel, QWidget *target = nullptr, bool single = false);
+    // A smart check changed in the tree: the marks follow the checked channel.
+    void UpdataSmartPlaybackRes(kvChannelData *channel);
 
 protected:
     void customEvent(QEvent *event) override;
@@ -79,6 +82,7 @@ private:
 
     std::function<QList<kvChannelData *>()> m_source;
     Widget_Playback_Video *m_window = nullptr;
+    KvTreeView *m_tree = nullptr;
     Widget_Playback_TimeCtrl *m_timeCtrl = nullptr;
     Widget_Playback_Controlbar *m_ctrlBar = nullptr;
     KvCalendar *m_calendar = nullptr;
