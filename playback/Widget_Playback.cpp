@@ -1,6 +1,7 @@
 #include "Widget_Playback.h"
 
 #include "CXmlLanguage.h"
+#include "Widget_Playback_Smart.h"
 #include "kvPlayVideoBackupWidget.h"
 #include "widget_basic_playback.h"
 
@@ -20,8 +21,10 @@ Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
     setObjectName(QStringLiteral("Remote_PlayBack"));
     m_basic = new widget_basic_playback(this);
     addTab(m_basic, LoadStringFromID(2361));
+    m_smart = new Widget_Playback_Smart(this);
+    addTab(m_smart, LoadStringFromID(kSmartTabText));
     // Pages still to come: their tabs stay empty.
-    for (int id : {kSmartTabText, 2363, 79})
+    for (int id : {2363, 79})
         addTab(new QWidget(this), LoadStringFromID(id));
     // Every download of the playback pages ends up in the backup page's tasks.
     m_backup = new kvPlayVideoBackupWidget(this);
@@ -37,6 +40,8 @@ Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
     connect(m_searchTimer, &QTimer::timeout, this, &Widget_Playback::onSearchTimeOut);
     connect(m_basic, &widget_basic_playback::basicStartDialog, this, &Widget_Playback::StartWaitForDialg);
     connect(m_basic, &widget_basic_playback::basicStopDialog, this, &Widget_Playback::StopWaitForDialg);
+    connect(m_smart, &Widget_Playback_Smart::smartStartDialog, this, &Widget_Playback::StartWaitForDialg);
+    connect(m_smart, &Widget_Playback_Smart::smartStopDialog, this, &Widget_Playback::StopWaitForDialg);
     connect(m_backup, &kvPlayVideoBackupWidget::BackupStartDialog, this, &Widget_Playback::StartWaitForDialg);
     connect(m_backup, &kvPlayVideoBackupWidget::BackupEndDialog, this, &Widget_Playback::StopWaitForDialg);
     connect(this, &QTabWidget::currentChanged, this, &Widget_Playback::onTabChanged);
@@ -54,7 +59,7 @@ bool Widget_Playback::isSearchTimerActive() const { return m_searchTimer->isActi
 
 bool Widget_Playback::isSmartSearch() const { return tabText(currentIndex()) == LoadStringFromID(kSmartTabText); }
 
-void Widget_Playback::windowBaseMoveRes() {}
+void Widget_Playback::windowBaseMoveRes() { m_smart->moveSmartWidget(); }
 
 void Widget_Playback::StartWaitForDialg()
 {
@@ -68,6 +73,8 @@ void Widget_Playback::onSearchTimeOut()
 {
     if (currentIndex() == kBasicTab)
         m_basic->searchTimeOut();
+    else if (currentWidget() == m_smart)
+        m_smart->searchTimeOut();
     else if (currentWidget() == m_backup)
         m_backup->searchTimeOut();
     StopWaitForDialg();
@@ -77,6 +84,9 @@ void Widget_Playback::onTabChanged(int index)
 {
     if (index != kBasicTab && m_lastTab == kBasicTab)
         m_basic->openOrCloseSoundForPageChange(true);
+    // The smart page plays only while it is shown.
+    if (widget(index) != m_smart)
+        m_smart->stopVideo();
     m_lastTab = index;
 }
 

@@ -11,6 +11,7 @@ class QTimer;
 class kvChannelData;
 class kvPlayVideoBackupWidget;
 class widget_basic_playback;
+class Widget_Playback_Smart;
 
 class Widget_Playback : public QTabWidget {
     Q_OBJECT
@@ -20,6 +21,7 @@ public:
 
     widget_basic_playback *basicPage() const { return m_basic; }
     kvPlayVideoBackupWidget *backupPage() const { return m_backup; }
+    Widget_Playback_Smart *smartPage() const { return m_smart; }
     bool isSearchTimerActive() const;
     // The smart-search tab is shown: the page cannot be dragged to another window.
     bool isSmartSearch() const;
@@ -47,6 +49,7 @@ private:
 
     widget_basic_playback *m_basic = nullptr;
     kvPlayVideoBackupWidget *m_backup = nullptr;
+    Widget_Playback_Smart *m_smart = nullptr;
     QTimer *m_searchTimer = nullptr;
     int m_lastTab = 0;
 };

@@ -70,6 +70,8 @@ Widget_Playback_Video::Widget_Playback_Video(QWidget *parent, KvIndexObject *sel
 Widget_Playback_Video::~Widget_Playback_Video()
 {
     stop();
+    installDrawing(false);
+    deleteToolsState();
     if (m_selection && m_selection->m_pCurWnd == this)
         m_selection->m_pCurWnd = nullptr;
 }
@@ -82,13 +84,17 @@ devBase *Widget_Playback_Video::device() const
 
 void Widget_Playback_Video::setChannel(kvChannelData *channel)
 {
+    if (channel != m_channel)
+        dropLocalFiles();
     m_channel = channel;
+    m_bDayExceeded = false;
     m_title->setText(channel ? channel->itemName() : QString());
 }
 
 void Widget_Playback_Video::clearChannel()
 {
     stop();
+    dropLocalFiles();
     m_channel = nullptr;
     m_title->clear();
 }
@@ -150,6 +156,12 @@ bool Widget_Playback_Video::play()
     if (!m_timeCtrl || m_timeCtrl->getAllRecFilesCount(m_wndIndex) == 0)
         return false;
     m_dev = device();
+    if (!m_bRemote) {
+        m_playHandle = startLocalSession();
+        if (!m_playHandle)
+            return false;
+        return startedPlaying();
+    }
     if (!m_dev)
         return false;
     const KvAppSettings *s = KvAppSettings::instance();
@@ -173,10 +185,16 @@ bool Widget_Playback_Video::play()
         qDebug() << "play" << 1010 << "play fish Fail";
         return false;
     }
+    return startedPlaying();
+}
+
+bool Widget_Playback_Video::startedPlaying()
+{
     m_bPlaying = true;
     m_bPause = false;
     m_playState = kvpb::kPlayStatePlaying;
     m_titleTimer->start();
+    toolsSessionChanged(true);
     m_timeCtrl->ShowPointer(m_wndIndex, true, m_bSyncPlay);
     kvchlog::write(kvchlog::Operation::StartRemotePlayback, m_channel);
     if (isSelected())
@@ -194,9 +212,21 @@ void Widget_Playback_Video::stop()
         return;
     }
     m_bStopped = true;
+    // Clip, zoom and cut-out end before the session does.
+    if (m_bRecording)
+        record();
+    if (m_bZoom)
+        videoZoom();
+    if (m_bScreenShot)
+        videoScreenShot(false);
+    toolsSessionChanged(false);
     m_bRestoreSound = m_bSoundOn;
     closeSound();
-    if (m_playHandle && m_dev) {
+    if (m_playHandle && !m_bRemote) {
+        // A synchronous session is ended by the page that started it.
+        if (!m_bSyncPlay)
+            devBase::stopLocalPlay(localVendor(), m_playHandle);
+    } else if (m_playHandle && m_dev) {
         if (m_channel)
             kvchlog::write(kvchlog::Operation::StopRemotePlayback, m_channel);
         // A synchronous session is ended by the page that started it.
@@ -220,6 +250,7 @@ void Widget_Playback_Video::clearData()
     m_titleTimer->stop();
     m_limitTimer->stop();
     m_playHandle = nullptr;
+    resetSmartFollow();
     m_speedLabel->clear();
     m_playTime.clear();
     if (m_timeCtrl) {
@@ -233,10 +264,7 @@ void Widget_Playback_Video::clearData()
 
 int Widget_Playback_Video::SetVideoPlayMode(const QString &operation)
 {
-    if (!m_dev || !m_playHandle)
-        return -1;
-    const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("operation type"), operation}});
-    return m_dev->setPlayMode(m_playHandle, text.constData());
+    return sessionPlayMode(kvpb::compact(QJsonObject{{QStringLiteral("operation type"), operation}}));
 }
 
 int Widget_Playback_Video::pause(const QString &op)
@@ -350,9 +378,17 @@ void Widget_Playback_Video::setVideoSpeed(unsigned char code)
 
 void Widget_Playback_Video::changeVideoPlayTime(const QTime &time)
 {
-    if (!m_playHandle || !m_dev || !time.isValid())
+    if (!m_playHandle || !time.isValid())
         return;
     const QDate day = QDateTime::fromString(m_beginTime, QLatin1String(kvpb::kDateTimeFormat)).date();
+    if (!m_bRemote) {
+        seekLocal(QDateTime(day, time));
+        if (m_timeCtrl)
+            m_timeCtrl->SetPointerPos(m_wndIndex, time.hour(), time.minute(), time.second(), m_bSyncPlay);
+        return;
+    }
+    if (!m_dev)
+        return;
     const QString when = QDateTime(day, time).toString(QLatin1String(kvpb::kDateTimeFormat));
     const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("curDateTime"), when}});
     m_dev->switchRemotePlayTime(m_playHandle, text.constData());
@@ -362,9 +398,11 @@ void Widget_Playback_Video::changeVideoPlayTime(const QTime &time)
 
 void Widget_Playback_Video::openSound()
 {
-    if (!m_channel || !m_playHandle || !m_dev)
+    if (!m_channel || !m_playHandle || (m_bRemote && !m_dev))
         return;
-    if (m_dev->soundControl(m_playHandle, 1) != 0)
+    const int r = m_bRemote ? m_dev->soundControl(m_playHandle, 1)
+                            : devBase::setLocalPlaySound(localVendor(), m_playHandle, true);
+    if (r != 0)
         return;
     m_bSoundOn = true;
     emit updateVideoSound(true);
@@ -374,7 +412,10 @@ void Widget_Playback_Video::closeSound()
 {
     if (!m_bSoundOn)
         return;
-    if ((m_channel && m_playHandle && m_dev && m_dev->soundControl(m_playHandle, 0) == 0) || !m_playHandle) {
+    const bool closed = m_playHandle && m_channel &&
+                        (m_bRemote ? m_dev && m_dev->soundControl(m_playHandle, 0) == 0
+                                   : devBase::setLocalPlaySound(localVendor(), m_playHandle, false) == 0);
+    if (closed || !m_playHandle) {
         m_bSoundOn = false;
         emit updateVideoSound(false);
     }
@@ -382,7 +423,9 @@ void Widget_Playback_Video::closeSound()
 
 void Widget_Playback_Video::setVolume(int volume)
 {
-    if (m_channel && m_playHandle && m_dev)
+    if (m_channel && m_playHandle && !m_bRemote)
+        devBase::setLocalPlayVolume(localVendor(), m_playHandle, volume);
+    else if (m_channel && m_playHandle && m_dev)
         m_dev->setVolume(m_playHandle, volume);
 }
 
@@ -390,19 +433,28 @@ QString Widget_Playback_Video::titleTime() const { return m_playTime; }
 
 void Widget_Playback_Video::SetTitelTime()
 {
-    if (!m_playHandle || !m_dev)
+    if (!m_playHandle)
         return;
-    char buffer[kvpb::kTimeBufferBytes] = {};
-    if (m_dev->getRemotePlayTime(m_playHandle, buffer, kvpb::kTimeBufferBytes) < 0)
-        return;
-    buffer[kvpb::kTimeBufferBytes - 1] = 0;
-    const QDateTime t = QDateTime::fromString(QString::fromUtf8(buffer), QLatin1String(kvpb::kDateTimeFormat));
-    if (!t.isValid())
-        return;
+    QDateTime t;
+    if (!m_bRemote) {
+        if (!localTitleTime(t))
+            return;
+    } else {
+        if (!m_dev)
+            return;
+        char buffer[kvpb::kTimeBufferBytes] = {};
+        if (m_dev->getRemotePlayTime(m_playHandle, buffer, kvpb::kTimeBufferBytes) < 0)
+            return;
+        buffer[kvpb::kTimeBufferBytes - 1] = 0;
+        t = QDateTime::fromString(QString::fromUtf8(buffer), QLatin1String(kvpb::kDateTimeFormat));
+        if (!t.isValid())
+            return;
+    }
     m_playTime = t.toString(QLatin1String(kvpb::kDateTimeFormat));
     m_title->setText((m_channel ? m_channel->itemName() + QStringLiteral("  ") : QString()) + m_playTime);
     if (m_timeCtrl && !m_bSyncPlay)
         m_timeCtrl->SetPointerPos(m_wndIndex, t.time().hour(), t.time().minute(), t.time().second(), false);
+    followSmartHits();
 }
 
 void Widget_Playback_Video::setSyncPlaySpeed(const QString &label)
@@ -413,11 +465,14 @@ void Widget_Playback_Video::setSyncPlaySpeed(const QString &label)
 
 void Widget_Playback_Video::customEvent(QEvent *event)
 {
-    if (int(event->type()) != kvevent::RemotePlaybackStatus)
+    const int type = int(event->type());
+    if (type != kvevent::RemotePlaybackStatus && type != kvevent::LocalPlayStatus)
         return QFrame::customEvent(event);
     auto *e = static_cast<QDevDataEvent *>(event);
     const QJsonObject o = QJsonDocument::fromJson(QByteArray(e->data ? e->data : "")).object();
     const QString status = o.value(QStringLiteral("status")).toString();
+    if (type == kvevent::LocalPlayStatus)
+        return onLocalStatus(status);
     if (status == QLatin1String("record no data") || status == QLatin1String("file play end")) {
         stop();
         emit curWndPlayFileEnd();

@@ -7,7 +7,9 @@
 
 #include <QFrame>
 #include <QJsonArray>
+#include <QMutex>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QTime>
 
@@ -19,6 +21,9 @@ class QMimeData;
 class kvChannelData;
 class kvGroupData;
 class Widget_Playback_Video;
+class widget_playback_SmartRect;
+class Widget_Playback_Controlbar;
+struct KvLocalRecordFileInfo;
 
 // The selection holder of one grid: the selected window, or null.
 class KvIndexObject {
@@ -71,7 +76,7 @@ public:
     void setBackToNormal() { m_bBackToNormal = true; }
     bool isRestorePending() const { return m_restorePending; }
     void changeVideoPlayTime(const QTime &time);
-    void clearTime() { m_restoreTime = QTime(); }
+    void clearTime();
     void setSyncPlay(bool on) { m_bSyncPlay = on; }
     // Display proportion 0 full window, 1 picture, 2 4:3, 3 16:9; a picture
     // higher than wide always keeps its own proportion.
@@ -104,6 +109,68 @@ public:
     QWidget *videoView() const { return m_video; }
     QString titleTime() const;
 
+    // ---- clip recording, snapshots, cut-out snapshot and digital zoom ----
+    // Starts or stops a clip of what plays; emits updateVideoRecord.
+    void record();
+    bool isRecording() const { return m_bRecording; }
+    QString recordFilePath() const { return m_recordFilePath; }
+    void capture();
+    // Cut-out snapshot mode on or off; true keeps pauseOrStartPreview quiet.
+    void videoScreenShot(bool quiet);
+    void videoZoom();
+    bool isScreenShotMode() const;
+    QRect zoomRect() const;
+    QRect zoomDragRect() const;
+    QRect screenShotRect() const;
+    // Per frame, from the player's draw callback (any thread).
+    void drawRectForZoom();
+    void drawRectForScreenShot();
+    void drawzoomback(unsigned char message);
+    // The cut-out picture of a rectangle of the view (tests replace the grab).
+    using ShotGrab = QPixmap (*)(QWidget *view, const QRect &area);
+    static void setShotGrab(ShotGrab grab);
+    // The clock of the zoom's double-release rule (tests drive it).
+    using MsClock = qint64 (*)();
+    static void setZoomClock(MsClock clock);
+
+    // ---- smart search, record tags and workstation files ----
+    void setSmart(bool on) { m_bSmart = on; }
+    void setSmartSearchEnable(bool on);
+    bool isSmartSearchEnabled() const { return m_bSmartSearch; }
+    bool isCanOperateSmartSearch();
+    const quint32 *getSmartRegion() const;
+    void updateSmartWndRect(int what);
+    void moveSmartWidget();
+    void updateSmartWndState();
+    bool reviseSmartRecordPlay(QDateTime &now, QDateTime &jump);
+    widget_playback_SmartRect *smartRect() const { return m_smartRect; }
+    void AddTagPlayRecord(bool quick);
+    // Asks the window's tool strip, when there is one, to drop its tag buttons.
+    void removetagbtn();
+    void setControlbar(Widget_Playback_Controlbar *bar);
+    // Pop-up windows show the channel elsewhere.
+    void hideTitleBar();
+    // The tool strip lies over the window's bottom (true) or left it.
+    void controlBarEnter(bool over, int height);
+    bool isControlBarOver() const { return m_barOver; }
+    bool isCtrlBarAllowed() const { return m_ctrlBarAllowed; }
+    // The page opened the fisheye mode picker for this window.
+    void setFisheyePicker(bool on) { m_bFisheyePicker = on; }
+    bool isFisheyePicker() const { return m_bFisheyePicker; }
+    // Workstation recordings of the window's day, drawn after the repair.
+    void setLocalFiles(const QList<KvLocalRecordFileInfo> &files);
+    int repairedCount() const { return m_repairedCount; }
+    bool isTimeShifted() const { return m_bTimeShifted; }
+    bool isDayExceeded() const { return m_bDayExceeded; }
+    void clearDayExceeded() { m_bDayExceeded = false; }
+    // The repaired copies the time control shows, in their order.
+    QList<KvLocalRecordFileInfo> shownLocalFiles() const;
+    QList<bool> localPlayable() const;
+    // Device recordings (true) or the window's workstation files (false).
+    void setPlayMode(bool remote);
+    bool getPlayMode() const { return m_bRemote; }
+    int localFileIndex() const { return m_localFileIndex; }
+
     // The tree model whose nodes a drop may name (the shared one unless set).
     void setTreeModel(QAbstractItemModel *model) { m_treeModel = model; }
     // A drop of `data` dragged from `source` (the drag's source object):
@@ -119,16 +186,27 @@ signals:
     void curWndPlayFileEnd();
     void updateVideoSound(bool on);
     void openFisheye();
+    void updateVideoRecord(bool on);
+    void pauseOrStartPreview(bool on);
+    void sendSetScreenShotorZoom(int what);
+    void sendvideomsg(unsigned char message);
+    void repairFileFinish();
+    void exceedDay();
+    void AddTagSig();
 
 public slots:
     void SetTitelTime();
     void setSyncPlaySpeed(const QString &label);
+    void recvvideomsg(unsigned char message);
+    void resetTimeCtrlBarRespone();
+    void repairToUISlot();
 
 protected:
     void customEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -136,11 +214,32 @@ private:
     devBase *device() const;
     int SetVideoPlayMode(const QString &operation);
     int sendSpeed(int code);
+    bool startedPlaying();
     void clearData();
     void updateFrame();
     void onLimitTimeout();
     bool needsP2pLimit() const;
     void sendFisheyeMouse(QEvent *event);
+    void handleZoomEvent(QEvent *event);
+    void handleShotEvent(QEvent *event);
+    void forwardSmartMouse(QEvent *event);
+    void sendViewArea(float left, float top, float right, float bottom);
+    void drawRectOf(bool zoom);
+    void installDrawing(bool on);
+    static void drawCallback(void *info, void *user);
+    void toolsSessionChanged(bool started);
+    void followSmartHits();
+    void dropLocalFiles();
+    void resetSmartFollow();
+    int localVendor() const;
+    QByteArray localPlayRequest() const;
+    void *startLocalSession();
+    int sessionPlayMode(const QByteArray &text);
+    void seekLocal(const QDateTime &target);
+    bool localTitleTime(QDateTime &now);
+    void onLocalStatus(const QString &status);
+    void deleteToolsState();
+    QDateTime titleDateTime() const;
 
     int m_wndIndex = 0;
     KvIndexObject *m_selection;
@@ -184,4 +283,40 @@ private:
     QString m_playTime;
     QAbstractItemModel *m_treeModel = nullptr;
     QPoint m_pressPoint;
+
+    // Zoom and cut-out state: the GUI thread writes it and the player's draw
+    // callback reads it, both under m_drawLock.
+    mutable QMutex m_drawLock;
+    QRect m_zoomDragRect;
+    QRect m_zoomRect;
+    bool m_bScreenShot = false;
+    QRect m_RectForScreenShot;
+    QSize m_drawViewSize;
+    void *m_drawHandle = nullptr;
+    devBase *m_drawDev = nullptr;
+    QPoint m_shotStart;
+    QPoint m_shotEnd;
+    bool m_bShotPressed = false;
+    bool m_bLeftPressed = false;
+    qint64 m_lastReleaseMs = -1;
+    bool m_bRecording = false;
+    QString m_recordFilePath;
+    QString m_recordPicPath;
+
+    bool m_bSmart = false;
+    bool m_bSmartSearch = false;
+    widget_playback_SmartRect *m_smartRect = nullptr;
+    QTimer *m_smartTimer = nullptr;
+    struct SmartFollowState;
+    SmartFollowState *m_smartFollow = nullptr;
+    struct LocalFilesState;
+    LocalFilesState *m_local = nullptr;
+    QPointer<Widget_Playback_Controlbar> m_ctrlBar;
+    bool m_barOver = false;
+    bool m_bFisheyePicker = false;
+    bool m_bRemote = true;
+    int m_localFileIndex = 0;
+    int m_repairedCount = 0;
+    bool m_bTimeShifted = false;
+    bool m_bDayExceeded = false;
 };

@@ -8,6 +8,7 @@
 #include "kvPlaybackCommon.h"
 
 #include <QJsonDocument>
+#include <QMutexLocker>
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -51,15 +52,25 @@ void Widget_Playback_Video::setFisheyeModeRsp(int mode)
 void Widget_Playback_Video::openFisheyeMode(bool fisheye, bool zoom)
 {
     m_bFisheyeMode = fisheye;
+    QMutexLocker lock(&m_drawLock);
     m_bZoom = zoom;
 }
 
 bool Widget_Playback_Video::eventFilter(QObject *watched, QEvent *event)
 {
-    // The event still reaches the view: the window's own handlers stand back
-    // in fisheye mode.
-    if (watched == m_video && m_bFisheyeMode)
-        sendFisheyeMouse(event);
+    // The event still reaches the view. Fisheye mode comes first, then zoom,
+    // then cut-out; the smart selector takes the left button meanwhile.
+    if (watched == m_video) {
+        if (m_bFisheyeMode)
+            sendFisheyeMouse(event);
+        else if (m_bZoom)
+            handleZoomEvent(event);
+        else if (m_bScreenShot)
+            handleShotEvent(event);
+        else if (event->type() == QEvent::MouseButtonDblClick)
+            m_bLeftPressed = false;
+        forwardSmartMouse(event);
+    }
     return QFrame::eventFilter(watched, event);
 }
 

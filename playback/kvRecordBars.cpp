@@ -2,12 +2,19 @@
 
 #include "kvTimeRuler.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <QDateTime>
 
 namespace kvrecordbars {
 
 namespace {
 
+// Characters 0-18 of a day answer's "time" hold the start, 22-40 the end.
+constexpr int kTimeTextLength = 19;
+constexpr int kEndTextOffset = 22;
+constexpr int kMaxNewTypes = 4;
 constexpr QRgb kDefaultColor = 0xff00ff00;
 constexpr QRgb kNormalColor = 0xff008000;
 constexpr QRgb kSmartColor = 0xff00b4ff;
@@ -154,16 +161,19 @@ bool clipToDay(RecordDetailRsp &detail, const QDate &date, const QTime &spanBegi
 QColor fillColorByType(quint64 type, const quint32 *newTypes, bool mirad, ColorTable table)
 {
     const bool backup = table == ColorTable::Backup;
-    QRgb c = kDefaultColor;
+    const bool ownDefault2048 = backup || table == ColorTable::Popup;
+    // The pop-up window starts from the normal green.
+    const QRgb start = table == ColorTable::Popup ? kNormalColor : kDefaultColor;
+    QRgb c = start;
     switch (type) {
     case 1: c = kNormalColor; break;
-    case 2: c = mirad ? kMiradBlue : kDefaultColor; break;
+    case 2: c = mirad ? kMiradBlue : start; break;
     case 4:
     case 256: c = kMotionColor; break;
     case 8: c = mirad ? kMiradAlarmColor : kAlarmColor; break;
     case 16: case 32: case 128: case 512: case 4096: case 8192: case 16384: case 131072: case 1048576:
     case 2097152: case 4194304: case 8388608: case 16777216: case 33554432: case 67108864: c = kSmartColor; break;
-    case 2048: c = backup ? kDefaultColor : kCoralColor; break;
+    case 2048: c = ownDefault2048 ? start : kCoralColor; break;
     case 134217728: c = kCoralColor; break;
     case 32768:
     case 2147483647: c = kOrangeColor; break;
@@ -204,11 +214,74 @@ QColor fillColorByNames(const QString &names, bool mirad, ColorTable table)
     for (const Rule &r : rules)
         if (names.contains(QLatin1String(r.name), Qt::CaseSensitive))
             c = QColor::fromRgba(r.color);
-    if (backup)
+    if (table != ColorTable::TimeLine)
         for (const Rule &r : backupRules)
             if (names.contains(QLatin1String(r.name), Qt::CaseSensitive))
                 c = QColor::fromRgba(r.color);
     return c;
+}
+
+quint64 exactUnsigned(const QByteArray &json, const char *key)
+{
+    const QByteArray quoted = QByteArray("\"") + key + "\"";
+    auto skipSpaces = [&json](int at) {
+        while (at < json.size() && (json[at] == ' ' || json[at] == '\t' || json[at] == '\n' || json[at] == '\r'))
+            ++at;
+        return at;
+    };
+    // The key is the quoted name followed by a colon (a string value with
+    // that text is not).
+    for (int at = json.indexOf(quoted); at >= 0; at = json.indexOf(quoted, at + 1)) {
+        int p = skipSpaces(at + quoted.size());
+        if (p >= json.size() || json[p] != ':')
+            continue;
+        p = skipSpaces(p + 1);
+        int end = p;
+        while (end < json.size() && json[end] >= '0' && json[end] <= '9')
+            ++end;
+        bool ok = false;
+        const quint64 v = json.mid(p, end - p).toULongLong(&ok);
+        return ok ? v : 0;
+    }
+    return 0;
+}
+
+MonthAnswer readMonthAnswer(const QByteArray &text, const QDate &month, QDate &day)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    const QJsonObject o = doc.object();
+    if (!doc.isObject() || o.isEmpty())
+        return MonthAnswer::End;
+    if (o.value(QStringLiteral("status")).toString() == QLatin1String("no authority"))
+        return MonthAnswer::NoAuthority;
+    const QJsonValue value = o.value(QStringLiteral("day"));
+    if (!value.isDouble())
+        return MonthAnswer::Other;
+    day = QDate(month.year(), month.month(), value.toInt());
+    return day.isValid() ? MonthAnswer::Day : MonthAnswer::Other;
+}
+
+bool readRecordItem(const QByteArray &text, const QJsonObject &o, _recfile_info_t &info)
+{
+    const QString time = o.value(QStringLiteral("time")).toString();
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    const QDateTime start = QDateTime::fromString(time.mid(0, kTimeTextLength), format);
+    const QDateTime end = QDateTime::fromString(time.mid(kEndTextOffset, kTimeTextLength), format);
+    if (!start.isValid() || !end.isValid())
+        return false;
+    info.detail.begin = toDateTime(start);
+    info.detail.end = toDateTime(end);
+    info.detail.type = quint32(o.value(QStringLiteral("type")).toDouble());
+    info.detail.fileSize = quint32(o.value(QStringLiteral("size")).toDouble());
+    const QJsonArray newTypes = o.value(QStringLiteral("New type")).toArray();
+    for (int i = 0; i < newTypes.size() && i < kMaxNewTypes; ++i)
+        info.detail.newType[i] = quint32(newTypes[i].toDouble());
+    info.index = quint32(o.value(QStringLiteral("index")).toDouble());
+    info.unionFlag = o.value(QStringLiteral("union flag")).toInt(1);
+    // "rsp" names the wrapper's copy of the device's record detail: a key
+    // that only the wrapper reads back, never an address to use or free.
+    info.value = exactUnsigned(text, "rsp");
+    return true;
 }
 
 void markChannel(ChannelSet &set, qint64 channel)

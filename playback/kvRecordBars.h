@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QTime>
@@ -51,10 +52,26 @@ bool clipToDay(RecordDetailRsp &detail, const QDate &date, const QTime &spanBegi
 // the JSON text of record-type names. The backup ruler's table differs from
 // the time line's: type 2048 keeps the default, new types 1 and 2 are pink,
 // three more names are known, and an empty or unknown name list gives an
-// invalid colour (the type's colour then stays).
-enum class ColorTable { TimeLine, Backup };
+// invalid colour (the type's colour then stays). The pop-up playback
+// window's table is the time line's with type 2048 at the default and the
+// three names of moving objects known.
+enum class ColorTable { TimeLine, Backup, Popup };
 QColor fillColorByType(quint64 type, const quint32 *newTypes, bool mirad, ColorTable table = ColorTable::TimeLine);
 QColor fillColorByNames(const QString &names, bool mirad, ColorTable table = ColorTable::TimeLine);
+
+// The exact unsigned number of a key of a JSON text (0 when absent): JSON
+// numbers above 2^53 lose digits as doubles.
+quint64 exactUnsigned(const QByteArray &json, const char *key);
+// One found file of a day search's answer: its times, type, size, new
+// types, index, union flag and the wrapper's key of its detail ("rsp");
+// false when its time text is unreadable.
+bool readRecordItem(const QByteArray &text, const QJsonObject &o, _recfile_info_t &info);
+
+// One answer of a month search: its end (an empty object or text that is
+// no object), a refusal ("no authority"), a day with recordings of the
+// searched month, or anything else.
+enum class MonthAnswer { End, NoAuthority, Day, Other };
+MonthAnswer readMonthAnswer(const QByteArray &text, const QDate &month, QDate &day);
 
 // Channel numbers of the device are 0 to 255.
 constexpr int kMaxChannels = 256;

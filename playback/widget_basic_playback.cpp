@@ -46,7 +46,6 @@ constexpr int kBarButtonSize = 48;
 constexpr int kMsgMs = 3000;
 constexpr int kSyncTickMs = 1000;
 constexpr int kOnvifFactoryType = 3;
-constexpr int kMaxNewTypes = 4;
 const char kBarPlate[] = "#1f2226";
 // Where the options panel opens beside its button.
 constexpr int kSearchConfigGapX = 7;
@@ -60,9 +59,6 @@ constexpr int kSlowestFirstStep = 4;
 constexpr int kSlowLastStep = 1;
 constexpr qulonglong kAllTypes = 4294967295ull;
 const char kMainStream[] = "main stream";
-// Characters 0-18 of a day answer's "time" hold the start, 22-40 the end.
-constexpr int kTimeTextLength = 19;
-constexpr int kEndTextOffset = 22;
 
 enum StringId {
     kMsgNoRecord = 152,
@@ -87,31 +83,6 @@ enum StringId {
 
 // An unsigned 64-bit member of a JSON text, read from the text itself:
 // JSON numbers above 2^53 lose digits as doubles. 0 when absent.
-quint64 exactUnsigned(const QByteArray &json, const char *key)
-{
-    const QByteArray quoted = QByteArray("\"") + key + "\"";
-    auto skipSpaces = [&json](int at) {
-        while (at < json.size() && (json[at] == ' ' || json[at] == '\t' || json[at] == '\n' || json[at] == '\r'))
-            ++at;
-        return at;
-    };
-    // The key is the quoted name followed by a colon (a string value with
-    // that text is not).
-    for (int at = json.indexOf(quoted); at >= 0; at = json.indexOf(quoted, at + 1)) {
-        int p = skipSpaces(at + quoted.size());
-        if (p >= json.size() || json[p] != ':')
-            continue;
-        p = skipSpaces(p + 1);
-        int end = p;
-        while (end < json.size() && json[end] >= '0' && json[end] <= '9')
-            ++end;
-        bool ok = false;
-        const quint64 v = json.mid(p, end - p).toULongLong(&ok);
-        return ok ? v : 0;
-    }
-    return 0;
-}
-
 KvClientSvgPushBtn *barButton(QWidget *parent, const char *name, const char *picture, int tip)
 {
     auto *b = new KvClientSvgPushBtn(parent);
@@ -254,8 +225,18 @@ QWidget *widget_basic_playback::buildSearchPane()
                                                           QStringLiteral("svg"))));
     m_btnSearch->setIconSize(QSize(20, 20));
     m_btnSearch->setMinimumHeight(35);
-    layout->addWidget(m_btnSearch);
+    auto *searchRow = new QHBoxLayout;
+    m_btnPlayBackMode = new KvClientSvgPushBtn(pane);
+    m_btnPlayBackMode->setObjectName(QStringLiteral("m_PlayBackMode"));
+    m_btnPlayBackMode->setFixedSize(36, 36);
+    m_btnPlayBackMode->setToolTip(LoadStringFromID(213));
+    m_btnPlayBackMode->LoadImagePath(
+        ResFun::GetPngResUrlByName(QStringLiteral("playback/PB_remote"), true, QStringLiteral("svg")), QString(), 4, 2);
+    searchRow->addWidget(m_btnPlayBackMode);
+    searchRow->addWidget(m_btnSearch, 1);
+    layout->addLayout(searchRow);
     connect(m_btnSearch, &QPushButton::clicked, this, &widget_basic_playback::searchRecFilesByDay);
+    connect(m_btnPlayBackMode, &QPushButton::clicked, this, [this] { setPlaybackState(!m_remoteSource); });
     return pane;
 }
 
@@ -431,8 +412,12 @@ void widget_basic_playback::searchCalendarRecFilesByMonth()
     const QList<kvChannelData *> channels = checkedChannels();
     if (channels.isEmpty() || channels.size() > m_windows.size())
         return;
-    for (kvChannelData *c : channels)
-        searchRecFilesByMonth(c, false);
+    for (kvChannelData *c : channels) {
+        if (m_remoteSource)
+            searchRecFilesByMonth(c, false);
+        else
+            searchLocalMonth(c);
+    }
 }
 
 void widget_basic_playback::searchRecFilesByMonth(kvChannelData *channel, bool clear)
@@ -499,22 +484,20 @@ void widget_basic_playback::searchMonth(DeviceIteminfo *device, kvChannelData *c
 
 void widget_basic_playback::onMonthAnswer(KvPlaybackSearch *record, const QByteArray &text)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(text);
-    const QJsonObject o = doc.object();
-    if (!doc.isObject() || o.isEmpty()) {
+    QDate date;
+    switch (kvrecordbars::readMonthAnswer(text, record->date, date)) {
+    case kvrecordbars::MonthAnswer::End:
         answered();
-        return;
-    }
-    if (o.value(QStringLiteral("status")).toString() == QLatin1String("no authority")) {
+        break;
+    case kvrecordbars::MonthAnswer::NoAuthority:
         message(kMsgNoAuthority);
-        return;
-    }
-    const QJsonValue day = o.value(QStringLiteral("day"));
-    if (!day.isDouble())
-        return;
-    const QDate date(record->date.year(), record->date.month(), day.toInt());
-    if (date.isValid())
+        break;
+    case kvrecordbars::MonthAnswer::Day:
         m_dayMarks.push_back({record->channelKey, date});
+        break;
+    case kvrecordbars::MonthAnswer::Other:
+        break;
+    }
 }
 
 // ---- day searches ---------------------------------------------------------------------------------
@@ -533,7 +516,7 @@ void widget_basic_playback::searchRecFilesByDay()
         return refuse(kMsgTooMany);
     for (kvChannelData *c : channels) {
         DeviceIteminfo *d = c ? c->getDevice() : nullptr;
-        if (d && !d->isOnlineDev())
+        if (m_remoteSource && d && !d->isOnlineDev())
             return refuse(kMsgOffline);
     }
     if (m_syncMode) {
@@ -568,7 +551,7 @@ void widget_basic_playback::searchRecFilesByDay()
 bool widget_basic_playback::search(kvChannelData *channel, int wndIndex, const QString &streamText)
 {
     DeviceIteminfo *dev = channel ? channel->getDevice() : nullptr;
-    if (!dev || !dev->m_conn)
+    if (m_remoteSource && (!dev || !dev->m_conn))
         return false;
     m_noAuthority.reset();
     m_noAuthorityFlag = false;
@@ -589,6 +572,10 @@ bool widget_basic_playback::search(kvChannelData *channel, int wndIndex, const Q
     m_timeCtrl->m_searchBeginTime = begin.time();
     m_timeCtrl->m_searchEndTime = end.time();
     m_timeCtrl->m_searchDate = date;
+    if (!m_remoteSource) {
+        w->setStartRecoedInfo(beginText, endText, QLatin1String(kMainStream), kAllTypes, QJsonArray());
+        return searchLocal(channel, wndIndex, begin, end);
+    }
     const qulonglong recordType = m_searchConfig->getRecordType(dev->isIPCDevice());
     const QJsonArray recordTypes = m_searchConfig->getRecordTypeEx().toArray();
     const QJsonArray recordTypeNames = m_searchConfig->getRecordStringArrType().toArray();
@@ -630,21 +617,9 @@ void widget_basic_playback::onDayAnswer(KvPlaybackSearch *record, const QByteArr
         kvrecordbars::markChannel(m_noAuthority, qint64(record->channelKey));
         return;
     }
-    const QString time = o.value(QStringLiteral("time")).toString();
-    const QDateTime start =
-        QDateTime::fromString(time.mid(0, kTimeTextLength), QLatin1String(kvpb::kDateTimeFormat));
-    const QDateTime end =
-        QDateTime::fromString(time.mid(kEndTextOffset, kTimeTextLength), QLatin1String(kvpb::kDateTimeFormat));
-    if (!start.isValid() || !end.isValid())
-        return;
     _recfile_info_t info;
-    info.detail.begin = kvrecordbars::toDateTime(start);
-    info.detail.end = kvrecordbars::toDateTime(end);
-    info.detail.type = quint32(o.value(QStringLiteral("type")).toDouble());
-    info.detail.fileSize = quint32(o.value(QStringLiteral("size")).toDouble());
-    const QJsonArray newTypes = o.value(QStringLiteral("New type")).toArray();
-    for (int i = 0; i < newTypes.size() && i < kMaxNewTypes; ++i)
-        info.detail.newType[i] = quint32(newTypes[i].toDouble());
+    if (!kvrecordbars::readRecordItem(text, o, info))
+        return;
     if (!kvrecordbars::clipToDay(info.detail, m_calendar->getSelectDate(),
                                  m_timeCtrl->m_searchBeginTime, m_timeCtrl->m_searchEndTime))
         return;
@@ -657,11 +632,6 @@ void widget_basic_playback::onDayAnswer(KvPlaybackSearch *record, const QByteArr
             : kvrecordbars::fillColorByType(info.detail.type, info.detail.newType, mirad);
     info.beginText = kvrecordbars::dateTimeText(info.detail.begin);
     info.endText = kvrecordbars::dateTimeText(info.detail.end);
-    info.index = quint32(o.value(QStringLiteral("index")).toDouble());
-    info.unionFlag = o.value(QStringLiteral("union flag")).toInt(1);
-    // "rsp" names the wrapper's copy of the device's record detail: a key
-    // that only the wrapper reads back, never an address to use or free.
-    info.value = exactUnsigned(text, "rsp");
     info.recordType = int(record->recordType);
     info.recordTypeEx = record->recordTypes;
     info.recordTypeNames = record->recordTypeNames;
@@ -767,6 +737,14 @@ void widget_basic_playback::StopWaitForDialg()
 void widget_basic_playback::customEvent(QEvent *event)
 {
     const int type = int(event->type());
+    if (type == kvevent::LocalRecordFiles || type == kvevent::LocalRecordDays)
+        return onLocalEvent(event);
+    // The end or failure of a synchronous play of workstation files.
+    if (type == kvevent::LocalSyncPlayStatus) {
+        if (m_syncMode)
+            stopAll();
+        return;
+    }
     if (type != kvevent::RecordSearchByDay && type != kvevent::RecordSearchByMonth &&
         type != kvevent::RemotePlaybackStatus)
         return QWidget::customEvent(event);
@@ -869,6 +847,8 @@ void widget_basic_playback::playAll()
         setControlBtnEnable();
         return;
     }
+    if (!m_remoteSource)
+        return playLocalSync();
     QList<void *> sessions;
     devBase *reference = deviceOf(m_windows.value(0));
     for (Widget_Playback_Video *w : qAsConst(m_windows)) {
@@ -892,6 +872,11 @@ void widget_basic_playback::playAll()
     p.user = this;
     m_syncDevice = reference;
     m_syncSession = reference->startSyncPlayback(sessions, p);
+    syncStarted();
+}
+
+void widget_basic_playback::syncStarted()
+{
     if (!m_syncSession)
         return;
     m_syncTimer->start();
@@ -903,9 +888,11 @@ void widget_basic_playback::playAll()
 
 int widget_basic_playback::SetSysPlayBackMode(const QString &mode)
 {
+    const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("operation type"), mode}});
+    if (m_syncSession && !m_remoteSource)
+        return devBase::setLocalPlayMode(0, m_syncSession, text.constData());
     if (!m_syncSession || !m_syncDevice)
         return -1;
-    const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("operation type"), mode}});
     return m_syncDevice->setPlayMode(m_syncSession, text.constData());
 }
 
@@ -954,7 +941,9 @@ void widget_basic_playback::endSyncSession()
         return;
     m_syncTimer->stop();
     m_timeCtrl->ShowPointer(0, false, true);
-    if (m_syncDevice)
+    if (!m_remoteSource)
+        devBase::stopLocalPlay(0, m_syncSession);
+    else if (m_syncDevice)
         m_syncDevice->stopRemotePlay(m_syncSession);
     m_syncSession = nullptr;
     m_syncDevice = nullptr;
@@ -1065,10 +1054,12 @@ void widget_basic_playback::changePlayPos(QTime time, int wndIndex, bool byMouse
 
 void widget_basic_playback::onSyncTick()
 {
-    if (!m_syncSession || !m_syncDevice)
+    if (!m_syncSession || (m_remoteSource && !m_syncDevice))
         return;
     char buffer[kvpb::kTimeBufferBytes] = {};
-    if (m_syncDevice->getRemotePlayTime(m_syncSession, buffer, kvpb::kTimeBufferBytes) < 0)
+    const int r = m_remoteSource ? m_syncDevice->getRemotePlayTime(m_syncSession, buffer, kvpb::kTimeBufferBytes)
+                                 : devBase::getLocalCurTime(0, m_syncSession, buffer, kvpb::kTimeBufferBytes);
+    if (r < 0)
         return;
     buffer[kvpb::kTimeBufferBytes - 1] = 0;
     const QDateTime t = QDateTime::fromString(QString::fromUtf8(buffer), QLatin1String(kvpb::kDateTimeFormat));

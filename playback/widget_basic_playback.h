@@ -136,6 +136,10 @@ public:
     QString getChannelstream(int wndIndex) const;
     kvChannelData *getVideoChannel(int wndIndex) const;
     void downloadRecordByTime(QVector<KvDownload_Cut> cuts);
+    // Record source: device recordings (true) or the workstation's (false).
+    void setPlaybackState(bool remote);
+    bool isRemoteSource() const { return m_remoteSource; }
+    KvClientSvgPushBtn *recordSourceButton() const { return m_btnPlayBackMode; }
 
 signals:
     void SendBackupByTimeCutSig(QMap<QString, KvDownload_Cut> cuts, bool encrypt);
@@ -212,6 +216,24 @@ private:
     void onSyncTick();
     devBase *deviceOf(Widget_Playback_Video *window) const;
     void message(int id) const;
+    // Workstation recordings (widget_basic_playback_local.cpp).
+    struct LocalDaySearch {
+        int wndIndex = 0;
+        int expected = 0;
+        int answered = 0;
+        QList<KvLocalRecordFileInfo> files;
+    };
+    void searchLocalMonth(kvChannelData *channel);
+    void playLocalSync();
+    // The timer, pointer, buttons and calendar of a running synchronous session.
+    void syncStarted();
+    bool searchLocal(kvChannelData *channel, int wndIndex, const QDateTime &begin, const QDateTime &end);
+    void onLocalEvent(QEvent *event);
+    void onLocalWindowRepaired();
+    bool m_remoteSource = true;
+    KvClientSvgPushBtn *m_btnPlayBackMode = nullptr;
+    QMap<quint64, LocalDaySearch> m_localSearches;
+    int m_localRepairs = 0;
     void setSoundIcon(bool on);
     void onVolumePageClose();
     void followSelectionSound(Widget_Playback_Video *window);

@@ -27,6 +27,17 @@ public:
     bool isAllRow() const { return m_allRow; }
     QString text() const;
     QCheckBox *checkBox() const { return m_box; }
+    QLabel *label() const { return m_label; }
+    Widget_Record_color *swatch() const { return m_swatch; }
+    // True hides the check box and shrinks the row to its swatch (a plain
+    // colour legend); false leaves the row as it is.
+    void SetcheckHide(bool hide);
+
+public slots:
+    // Emits the row's signal for the box's state; a partly checked box
+    // becomes checked first (a user click never leaves an all row partly
+    // checked).
+    void sendStatusChanged(bool unused = false);
 
 signals:
     void checked(bool on);
@@ -36,6 +47,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    QWidget *m_boxArea = nullptr;
     QCheckBox *m_box = nullptr;
     Widget_Record_color *m_swatch = nullptr;
     QLabel *m_label = nullptr;

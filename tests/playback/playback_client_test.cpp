@@ -271,7 +271,7 @@ TEST_F(ClientPlayback, operator_searches_the_demo_day_and_plays_it_in_the_main_w
     Item zoomPlus;
     QList<Item> headButtons =
         items([&](const Item &i) { return i.cls == QLatin1String("KvClientSvgPushBtn") && i.rect.top() < line.rect.top() &&
-                                          i.rect.top() > play.rect.bottom(); });
+                                          i.rect.top() > play.rect.bottom() && i.rect.left() >= line.rect.left(); });
     std::sort(headButtons.begin(), headButtons.end(), [](const Item &a, const Item &b) { return a.rect.left() < b.rect.left(); });
     ASSERT_EQ(headButtons.size(), 4) << dump();
     zoomPlus = headButtons[2];

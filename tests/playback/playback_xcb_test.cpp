@@ -5,152 +5,15 @@
 // the asked begin. Month and day search, record bars and their colours,
 // play, seek by a release on the time line, speeds, pause, stop, and two
 // channels played synchronously.
-#include "CXmlLanguage.h"
-#include "KvCalendars.h"
-#include "KvClientSvgPushBtn.h"
-#include "KvTestSupport.h"
-#include "KvThemeResources.h"
-#include "MediaSim.h"
-#include "PreviewSimDevice.h"
-#include "PreviewTestEnv.h"
-#include "RecorderSim.h"
-#include "Widget_Playback_TimeCtrl.h"
-#include "Widget_Playback_Video.h"
-#include "WrapperTestDevice.h"
-#include "kvChannelData.h"
-#include "kvDevThread.h"
-#include "kvRecordBars.h"
-#include "kvTimeControlItem.h"
-#include "kvTimeHeadWidge.h"
-#include "render/GlRendererFactory.h"
-#include "widget_basic_playback.h"
+#include "PlaybackXcbFixture.h"
 
-#include <QApplication>
-#include <QTest>
-#include <gtest/gtest.h>
-
-#include "PreviewScreen.h"
-
-#include <memory>
 #include <set>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
 namespace {
 
-constexpr int kWaitMs = 20000;
-constexpr int kChannels = 2;
-const QDate kDemoDay(2024, 3, 5);
-
-class PlaybackXcb : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (QGuiApplication::platformName() != QLatin1String("xcb") || !(m_x = XOpenDisplay(nullptr)))
-            GTEST_SKIP() << "no X display (run under xvfb-run)";
-        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
-        kvInitThemeResources();
-        kv_render::installGlRenderers();
-        kvTreeEnv::install(&env);
-        const auto pattern = devsim::load_video_fixture(devsim::fixture_path("playback_25fps.h264"), false, 320, 240);
-        ASSERT_EQ(pattern.size(), 50u);
-        media.script_playback(pattern);
-        // Sent four times as fast as recorded, so that a 4x play keeps up.
-        media.set_playback_timing(40000, 10000);
-        catalog.add_demo_day(kChannels);
-        catalog.install(device.sim());
-        media.set_playback_start(
-            [this](std::uint32_t channel, std::int64_t begin_s) { return catalog.first_recorded_at(channel, begin_s); });
-        ASSERT_TRUE(sim.login(device, kChannels, kWaitMs));
-        env.devs[1] = sim.dev.get();
-        page = std::make_unique<widget_basic_playback>(nullptr, 4);
-        page->setCheckedChannelSource([this] { return checked; });
-        page->resize(1200, 800);
-        page->move(0, 0);
-        page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
-        page->calendar()->setSelectDate(kDemoDay);
-        QCoreApplication::processEvents();
-    }
-
-    void TearDown() override
-    {
-        if (!m_x)
-            return;
-        page.reset();
-        Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
-        QCoreApplication::processEvents();
-        sim.channels.clear();
-        sim.dev.reset();
-        Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
-        media.stop();
-        kvTreeEnv::install(nullptr);
-        XCloseDisplay(m_x);
-    }
-
-    kvChannelData *channel(int i) { return sim.channels[size_t(i)].get(); }
-    static bool wait(const std::function<bool()> &pred) { return kvtest::waitUntil(pred, kWaitMs); }
-
-    // Checks channels, searches the demo day and waits for the record bars.
-    void searchDay(QList<kvChannelData *> channels)
-    {
-        checked = channels;
-        for (kvChannelData *c : channels)
-            page->searchRecFilesByMonth(c, false);
-        ASSERT_TRUE(wait([&] { return page->outstandingSearches() == 0; }));
-        page->searchRecFilesByDay();
-        ASSERT_TRUE(wait([&] {
-            for (int i = 0; i < channels.size(); ++i)
-                if (page->timeControl()->getAllRecFilesCount(i) < 2)
-                    return false;
-            return page->outstandingSearches() == 0;
-        }));
-    }
-
-    pvscreen::Rgb viewPixel(Widget_Playback_Video *w, double fx, double fy)
-    {
-        QWidget *view = w->videoView();
-        const QPoint p = view->mapToGlobal(QPoint(int(view->width() * fx), int(view->height() * fy)));
-        return pvscreen::rootPixel(m_x, p.x(), p.y());
-    }
-    // Play time of a window as seconds of the day (-1 when none yet).
-    static int playSecond(Widget_Playback_Video *w)
-    {
-        const QDateTime t = QDateTime::fromString(w->titleTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        return t.isValid() ? t.time().msecsSinceStartOfDay() / 1000 : -1;
-    }
-    void savePage(const QString &name)
-    {
-        const QPoint o = page->mapToGlobal(QPoint(0, 0));
-        XImage *img = XGetImage(m_x, DefaultRootWindow(m_x), o.x(), o.y(), unsigned(page->width()),
-                                unsigned(page->height()), AllPlanes, ZPixmap);
-        if (!img)
-            return;
-        QImage shot(page->width(), page->height(), QImage::Format_RGB32);
-        for (int j = 0; j < page->height(); ++j)
-            for (int i = 0; i < page->width(); ++i)
-                shot.setPixel(i, j, QRgb(XGetPixel(img, i, j)) | 0xff000000u);
-        XDestroyImage(img);
-        shot.save(kvtest::pictureDir() + QLatin1Char('/') + name);
-    }
-    // Releases the mouse on window 0's bar at the column of a time.
-    void releaseAt(int row, const QTime &t)
-    {
-        kvTimeControlItem *bar = page->timeControl()->getTimeItemWidget(row);
-        const int x = kvTimeRuler::kOrigin + page->timeControl()->head()->ChangeTimeToPos(t.hour(), t.minute(), t.second());
-        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, 10));
-        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, 10));
-    }
-
-    Display *m_x = nullptr;
-    pvtest::Env env;
-    kvwraptest::WrapperTestDevice device{pvsim::recorderFacts(kChannels)};
-    devsim::MediaDevice media{device.sim()};
-    devsim::RecorderCatalog catalog;
-    pvsim::SimDevice sim;
-    QList<kvChannelData *> checked;
-    std::unique_ptr<widget_basic_playback> page;
-};
+using namespace pbxcb;
 
 TEST_F(PlaybackXcb, searches_the_day_draws_its_bars_and_plays_seeks_speeds_pauses_and_stops)
 {

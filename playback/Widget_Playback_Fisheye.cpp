@@ -1,0 +1,907 @@
+#include "Widget_Playback_Fisheye.h"
+
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "KvAppSettings.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvCustomEvent.h"
+#include "KvDevParamWrap.h"
+#include "KvFisheyeModeWidget.h"
+#include "KvPreviewEnv.h"
+#include "KvVolumeWidget.h"
+#include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
+#include "ResFun.h"
+#include "Widget_Playback_CheckBox.h"
+#include "Widget_Playback_Controlbar.h"
+#include "Widget_Playback_TimeCtrl.h"
+#include "Widget_Playback_Video.h"
+#include "devBase.h"
+#include "kvChannelData.h"
+#include "kvPlaybackCommon.h"
+#include "kvPlaybackWindowRules.h"
+#include "kvRecordBars.h"
+
+#include <QCursor>
+#include <QDebug>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace kvpb_popup {
+
+constexpr int kPopMessageMs = 3000;
+constexpr int kPopImageFrames = 4;
+constexpr int kPopImageDirection = 2;
+constexpr int kControlRowHeight = 60;
+constexpr int kButtonIcon = 30;
+constexpr int kPlayIconWidth = 32;
+constexpr int kNormalSpeedCode = 5;
+constexpr int kSingleFrameCode = 10;
+constexpr int kPopMediaProtocol = 2;
+constexpr quint32 kAllTypes = 4294967295u;
+constexpr int kMsgNothingFound = 151;
+constexpr int kMsgNoPlaybackRight = 252;
+constexpr int kMsgNoDownloadRight = 2426;
+constexpr int kMsgSpanLimit = 2756;
+constexpr int kMsgOtherMaker = 1039;
+constexpr int kPopTipPlay = 190;
+constexpr int kPopTipPause = 175;
+constexpr int kPopTipSound = 253;
+constexpr int kPopTipRecord = 204;
+constexpr int kTipFisheyeBack = 219;
+constexpr int kPopTipFisheye = 88;
+const char *const kPopMainStream = "main stream";
+const char *const kPopSubStream = "sub stream";
+
+struct ButtonRow {
+    const char *name;
+    const char *picture;
+    int tip; // 0: none
+};
+// The control row from left to right ("|" marks an expanding spacer).
+const ButtonRow kRow[] = {
+    {"|", nullptr, 0},
+    {"downloadBtn", "playback/Download", 73},
+    {"clipVideoBtn", "playback/Cut", 41},
+    {"slowBtn", "playback/slower", 246},
+    {"playBtn", "playback/Play", kPopTipPlay},
+    {"pauseBtn", "playback/Pause", kPopTipPause},
+    {"stopBtn", "playback/Stop", 266},
+    {"fastBtn", "playback/Forward", 82},
+    {"single_stepBtn", "playback/Single", 244},
+    {"m_pBtnPlayControl", "playback/faster_nor", 0},
+    {"|", nullptr, 0},
+    {"fisheyeBtn", "fisheye/Fisheye", kPopTipFisheye},
+    {"soundBtn", "playback/Mute", kPopTipSound},
+    {"captureBtn", "playback/Snap", 30},
+    {"recordBtn", "playback/Record", kPopTipRecord},
+    {"zoomBtn", "playback/Zoom", 315},
+    {"Speed", nullptr, 0},
+    {"|", nullptr, 0},
+    {"m_pBtnMinus30", "playback/Pre30s", 2754},
+    {"m_pBtnAdd30", "playback/Post30s", 2755},
+    {"|", nullptr, 0},
+};
+
+struct LegendRow {
+    const char *name;
+    int caption;
+    int tolvaCaption; // 0: the same
+    QRgb colour;
+};
+const LegendRow kLegend[] = {
+    {"m_pChkNormal", 156, 0, qRgb(0, 128, 0)},        {"m_pChkMotion", 2059, 2225, qRgb(255, 255, 0)},
+    {"m_pChkIO", 113, 0, qRgb(255, 55, 55)},          {"m_pChkPIR", 186, 0, qRgb(158, 51, 255)},
+    {"m_pChkAI", 2291, 2684, qRgb(0, 180, 255)},      {"m_pChkAlarm", 1, 0, qRgb(237, 102, 27)},
+    {"m_pChkSensor", 230, 0, qRgb(255, 255, 0)},      {"m_pChkVehicle", 917, 0, qRgb(0, 180, 255)},
+    {"m_pChkManual", 132, 0, qRgb(122, 201, 67)},     {"m_pChkANR", 2480, 0, qRgb(255, 127, 80)},
+    {"m_pChkThermal", 2672, 0, qRgb(252, 105, 137)},
+};
+
+const char *const kSpeedPictures[] = {"playback/faster_nor", "playback/slower_16", "playback/slower_8",
+                                      "playback/slower_4",   "playback/slower_2",  "playback/faster_nor",
+                                      "playback/faster_2",   "playback/faster_4",  "playback/faster_8",
+                                      "playback/faster_16",  "playback/SingleShow"};
+
+bool hasSpan(qint64 type) { return type >= 1 && type <= 3; }
+
+struct Editions {
+    bool mirad = false;
+    bool tolva = false;
+    bool denvar = false;
+};
+
+Editions editions()
+{
+    Editions e;
+    if (const KvAppSettings *s = KvAppSettings::instance()) {
+        e.mirad = s->isMirad;
+        e.tolva = s->isTolva;
+        e.denvar = s->isDenvar;
+    }
+    return e;
+}
+
+} // namespace kvpb_popup
+using namespace kvpb_popup;
+
+// The user data of one record search: where its answers go.
+struct Widget_Playback_Fisheye::SearchContext {
+    qint64 windowIndex = 0;
+    qint64 channel = 0;
+    quint64 deviceId = 0;
+};
+
+Widget_Playback_Fisheye::Widget_Playback_Fisheye(QWidget *parent, qint64 type) : Widget_DialogBase(parent), m_type(type)
+{
+    buildForm();
+    InitWindows();
+    CreateConnection();
+    if (m_type == FaceSnapshot || m_type == Item)
+        m_top->removeWidget(m_side);
+    m_side->hide();
+}
+
+Widget_Playback_Fisheye::~Widget_Playback_Fisheye()
+{
+    StopWaitForDialg();
+    m_video->stop();
+    delete m_picker;
+}
+
+KvClientSvgPushBtn *Widget_Playback_Fisheye::addButton(QHBoxLayout *row, const char *name, const char *picture,
+                                                       int tip)
+{
+    auto *b = new KvClientSvgPushBtn(m_controlRow);
+    b->setObjectName(QLatin1String(name));
+    b->setIconSize(QSize(kButtonIcon, kButtonIcon));
+    if (tip)
+        b->setToolTip(LoadStringFromID(tip));
+    setPicture(b, QLatin1String(picture));
+    row->addWidget(b);
+    m_buttons.insert(QLatin1String(name), b);
+    return b;
+}
+
+void Widget_Playback_Fisheye::setPicture(KvClientSvgPushBtn *b, const QString &picture)
+{
+    b->LoadImagePath(ResFun::GetPngResUrlByName(picture, true, QStringLiteral("svg")), QString(), kPopImageFrames,
+                     kPopImageDirection);
+}
+
+KvClientSvgPushBtn *Widget_Playback_Fisheye::button(const QString &name) const { return m_buttons.value(name); }
+
+Widget_Playback_CheckBox *Widget_Playback_Fisheye::legendLine(const QString &name) const
+{
+    return m_legend.value(name);
+}
+
+void Widget_Playback_Fisheye::buildForm()
+{
+    setObjectName(QStringLiteral("Widget_Playback_Fisheye"));
+    setWindowTitle(QStringLiteral("Form"));
+    resize(861, 606);
+    setMinimumWidth(680);
+    auto *outer = new QVBoxLayout(this);
+    outer->setObjectName(QStringLiteral("verticalLayout_3"));
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_top = new QHBoxLayout;
+    m_top->setObjectName(QStringLiteral("horizontalLayout"));
+    m_top->setContentsMargins(0, 0, 0, 0);
+    m_side = new QWidget(this);
+    m_side->setObjectName(QStringLiteral("widget"));
+    auto *sideColumn = new QVBoxLayout(m_side);
+    sideColumn->setObjectName(QStringLiteral("verticalLayout_4"));
+    sideColumn->setContentsMargins(0, 0, 0, 0);
+    m_formPicker = new KvFisheyeModeWidget(m_side);
+    m_formPicker->setObjectName(QStringLiteral("fisheyeWidget"));
+    m_ptz = new QWidget(m_side);
+    m_ptz->setObjectName(QStringLiteral("PTZWidget"));
+    sideColumn->addWidget(m_formPicker);
+    sideColumn->addWidget(m_ptz);
+    m_video = new Widget_Playback_Video(this, nullptr);
+    m_video->setObjectName(QStringLiteral("videoWidget"));
+    m_video->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_top->addWidget(m_side, 1);
+    m_top->addWidget(m_video, 4);
+    outer->addLayout(m_top, 3);
+
+    auto *bottom = new QVBoxLayout;
+    bottom->setObjectName(QStringLiteral("verticalLayout_2"));
+    m_controlRow = new QFrame(this);
+    m_controlRow->setObjectName(QStringLiteral("m_pControlBar"));
+    m_controlRow->setFixedHeight(kControlRowHeight);
+    m_controlRow->setAutoFillBackground(true);
+    // The theme's light pictures need the dark plate of the playback bars.
+    QPalette plate = m_controlRow->palette();
+    plate.setColor(QPalette::Window, QColor(0x1f, 0x22, 0x26));
+    plate.setColor(QPalette::WindowText, Qt::white);
+    m_controlRow->setPalette(plate);
+    auto *row = new QHBoxLayout(m_controlRow);
+    row->setObjectName(QStringLiteral("horizontalLayout_2"));
+    row->setSpacing(12);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (const ButtonRow &b : kRow) {
+        if (b.name[0] == '|') {
+            row->addStretch(1);
+        } else if (!b.picture) {
+            m_speedLabel = new QLabel(QStringLiteral("Speed"), m_controlRow);
+            m_speedLabel->setObjectName(QLatin1String(b.name));
+            row->addWidget(m_speedLabel);
+        } else {
+            addButton(row, b.name, b.picture, b.tip);
+        }
+    }
+    m_buttons.value(QStringLiteral("playBtn"))->setIconSize(QSize(kPlayIconWidth, kButtonIcon));
+    m_buttons.value(QStringLiteral("zoomBtn"))->setCheckable(true);
+    bottom->addWidget(m_controlRow);
+    m_timeCtrl = new Widget_Playback_TimeCtrl(this, 1);
+    m_timeCtrl->setObjectName(QStringLiteral("timeCtrl"));
+    m_timeCtrl->setMinimumHeight(55);
+    m_timeCtrl->setMaximumHeight(65);
+    bottom->addWidget(m_timeCtrl);
+    auto *legendRow = new QHBoxLayout;
+    legendRow->setObjectName(QStringLiteral("horizontalLayout_4"));
+    legendRow->setSpacing(2);
+    for (const LegendRow &l : kLegend) {
+        auto *line = new Widget_Playback_CheckBox(this);
+        line->setObjectName(QLatin1String(l.name));
+        legendRow->addWidget(line);
+        m_legend.insert(QLatin1String(l.name), line);
+    }
+    legendRow->addStretch(1);
+    bottom->addLayout(legendRow);
+    outer->addLayout(bottom);
+}
+
+void Widget_Playback_Fisheye::InitWindows()
+{
+    m_timeCtrl->setSearchChlNum(0);
+    KvClientSvgPushBtn *fisheye = button(QStringLiteral("fisheyeBtn"));
+    fisheye->installEventFilter(this);
+    const auto hide = [this](std::initializer_list<const char *> names) {
+        for (const char *n : names)
+            button(QLatin1String(n))->hide();
+    };
+    if (m_type == TagPane) {
+        hide({"zoomBtn", "recordBtn", "captureBtn", "downloadBtn", "clipVideoBtn"});
+        m_video->openFisheyeMode(true, false);
+        fisheye->setToolTip(LoadStringFromID(kTipFisheyeBack));
+        m_video->hideTitleBar();
+        m_speedLabel->hide();
+    } else if (m_type == Event) {
+        hide({"recordBtn", "captureBtn", "zoomBtn", "clipVideoBtn"});
+        button(QStringLiteral("downloadBtn"))->show();
+        fisheye->setToolTip(LoadStringFromID(kPopTipFisheye));
+    } else {
+        hide({"zoomBtn", "recordBtn", "captureBtn"});
+        m_video->hideTitleBar();
+        m_timeCtrl->SetFaceModeState(true);
+        fisheye->setToolTip(LoadStringFromID(kPopTipFisheye));
+    }
+    m_video->setTimeControl(m_timeCtrl);
+    m_volume = new KvVolumeWidget(this);
+    m_volume->setWindowFlags(Qt::Popup);
+    m_volume->init(KvVolumeWidget::kSound);
+    m_volume->hide();
+    hide({"pauseBtn", "clipVideoBtn"});
+    button(QStringLiteral("downloadBtn"))->setVisible(m_type == Event);
+    if (m_type == TagPane)
+        hide({"m_pBtnPlayControl"});
+    m_fisheyeMode = 0;
+
+    const Editions s = editions();
+    for (const LegendRow &l : kLegend) {
+        Widget_Playback_CheckBox *line = m_legend.value(QLatin1String(l.name));
+        line->OnInitDlg(LoadStringFromID(s.tolva && l.tolvaCaption ? l.tolvaCaption : l.caption), QColor(l.colour),
+                        false);
+        line->SetcheckHide(true);
+        // One line per caption: the legend row is too low for a wrapped one.
+        line->label()->setWordWrap(false);
+        line->label()->ensurePolished();
+        line->label()->setMinimumWidth(line->label()->sizeHint().width());
+        line->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    }
+    if (s.denvar) {
+        m_legend.value(QStringLiteral("m_pChkPIR"))->setVisible(false);
+    } else if (s.tolva) {
+        for (const char *n : {"m_pChkIO", "m_pChkANR", "m_pChkThermal"})
+            m_legend.value(QLatin1String(n))->setVisible(false);
+    }
+    m_legend.value(QStringLiteral("m_pChkSensor"))->setVisible(s.tolva);
+    m_legend.value(QStringLiteral("m_pChkVehicle"))->setVisible(s.tolva);
+    hide({"m_pBtnMinus30", "m_pBtnAdd30"});
+    button(QStringLiteral("zoomBtn"))->setChecked(false);
+
+    m_picker = new KvFisheyeModeWidget(nullptr);
+    m_picker->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    m_picker->setWindowTitle(LoadStringFromID(kPopTipFisheye));
+    m_picker->hide();
+
+    m_ctrlBar = new Widget_Playback_Controlbar(m_video);
+    m_ctrlBar->hide();
+    m_ctrlBar->setParent1(m_video);
+    m_video->installEventFilter(m_ctrlBar);
+    m_video->setControlbar(m_ctrlBar);
+    m_video->showVideoCtrlBar(true);
+}
+
+void Widget_Playback_Fisheye::CreateConnection()
+{
+    connect(m_volume, &KvVolumeWidget::setVolumeReq, this, &Widget_Playback_Fisheye::setVolumeResp);
+    connect(m_volume, &KvVolumeWidget::SoundControlReq, this, &Widget_Playback_Fisheye::setSoundResp);
+    connect(m_volume, &KvVolumeWidget::volumepageclose, this, [this] {
+        KvClientSvgPushBtn *sound = button(QStringLiteral("soundBtn"));
+        const QRect global(sound->mapToGlobal(QPoint(0, 0)), sound->size());
+        if (!global.contains(QCursor::pos()))
+            m_volume->setOpen(false);
+    });
+    connect(this, &Widget_Playback_Fisheye::openOrCloseSoundSig, m_volume, &KvVolumeWidget::openOrCloseSound);
+    const auto on = [this](const char *name, auto handler) {
+        connect(button(QLatin1String(name)), &QPushButton::clicked, this, handler);
+    };
+    on("playBtn", [this] { playOrPause(); });
+    on("downloadBtn", [this] {
+        if (!m_channel)
+            return;
+        if (KvPreviewEnv::hasRight(KvPreviewEnv::Playback, m_channel))
+            emit sendDownloadSig();
+        else
+            Msg()->setMsg(LoadStringFromID(kMsgNoDownloadRight).arg(m_channel->itemName()), kPopMessageMs);
+    });
+    on("stopBtn", [this] { stopPlay(); });
+    on("pauseBtn", [this] {
+        set30Enabled(true);
+        m_video->pause(QStringLiteral("pause"));
+    });
+    on("slowBtn", [this] { speedStep(0); });
+    on("fastBtn", [this] { speedStep(1); });
+    on("single_stepBtn", [this] { speedStep(2); });
+    on("zoomBtn", [this] {
+        m_video->videoZoom();
+        button(QStringLiteral("zoomBtn"))->setChecked(m_video->isZoomMode());
+    });
+    on("captureBtn", [this] { m_video->capture(); });
+    on("soundBtn", [this] { toggleVolume(); });
+    on("recordBtn", [this] { m_video->record(); });
+    on("fisheyeBtn", [this] {
+        if (m_type != TagPane) {
+            m_video->openFisheyeMode(true, false);
+            return;
+        }
+        m_fisheyeMode = 0;
+        set30Enabled(false);
+        m_video->stop();
+        m_timeCtrl->ClearWndRecFile(m_video->getWndIndex());
+        KvClientSvgPushBtn *sound = button(QStringLiteral("soundBtn"));
+        sound->setToolTip(LoadStringFromID(kPopTipSound));
+        setPicture(sound, QStringLiteral("playback/Mute"));
+        KvClientSvgPushBtn *record = button(QStringLiteral("recordBtn"));
+        record->setToolTip(LoadStringFromID(kPopTipRecord));
+        setPicture(record, QStringLiteral("playback/Record"));
+        emit restoreRequest();
+    });
+    connect(m_video, &Widget_Playback_Video::updateVideoSpeed, this, [this](quint32 code) { updateSpeed(code); });
+    connect(m_video, &Widget_Playback_Video::curWndPlayFileEnd, this, [this] {
+        setPlayOrPauseState(0);
+        button(QStringLiteral("zoomBtn"))->setChecked(false);
+        setPicture(button(QStringLiteral("recordBtn")), QStringLiteral("playback/Record"));
+        m_ctrlBar->updateControlBar(m_video);
+    });
+    connect(m_timeCtrl, &Widget_Playback_TimeCtrl::SendChangePos, this,
+            [this](QTime t, int, bool) { m_video->changeVideoPlayTime(t); });
+    connect(m_formPicker, &KvFisheyeModeWidget::setFisheyeModeReq, this, [this](FISHEYE_COMB_TYPE_E mode) {
+        m_fisheyeMode = unsigned(mode);
+        m_video->setFisheyeModeRsp(int(mode));
+    });
+    connect(m_timeCtrl, &Widget_Playback_TimeCtrl::RecfileOutOfBounds, this, [this](int index) {
+        if (index != m_video->getWndIndex())
+            return;
+        set30Enabled(false);
+        m_video->stop();
+        button(QStringLiteral("zoomBtn"))->setChecked(false);
+        setPlayOrPauseState(0);
+    });
+    on("m_pBtnMinus30", [this] { changeMinus30(); });
+    on("m_pBtnAdd30", [this] { changeAdd30(); });
+    connect(m_picker, &KvFisheyeModeWidget::setFisheyeModeReq, this,
+            [this](FISHEYE_COMB_TYPE_E mode) { m_video->setFisheyeModeRsp(int(mode)); });
+    connect(m_video, &Widget_Playback_Video::openFisheye, this, &Widget_Playback_Fisheye::onBtnFisheyeClicked);
+    connect(m_video, &Widget_Playback_Video::updateVideoRecord, this, [this](bool on) {
+        KvClientSvgPushBtn *record = button(QStringLiteral("recordBtn"));
+        record->setToolTip(LoadStringFromID(kPopTipRecord));
+        setPicture(record, QLatin1String(on ? "playback/Recording" : "playback/Record"));
+        m_ctrlBar->updateControlBar(m_video);
+    });
+    connect(m_video, &Widget_Playback_Video::pauseOrStartPreview, this, [this](bool start) {
+        if (start) {
+            set30Enabled(true);
+            playOrPause();
+            setPlayOrPauseState(1);
+        } else {
+            set30Enabled(false);
+            m_video->pause(QStringLiteral("pause"));
+            setPlayOrPauseState(0);
+        }
+    });
+}
+
+bool Widget_Playback_Fisheye::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == button(QStringLiteral("fisheyeBtn")) && event->type() == QEvent::Show) {
+        const QSignalBlocker block(watched);
+        button(QStringLiteral("fisheyeBtn"))->setChecked(false);
+    }
+    return Widget_DialogBase::eventFilter(watched, event);
+}
+
+// ---- entry points ----
+
+void Widget_Playback_Fisheye::setType(qint64 type)
+{
+    m_type = type;
+    if (hasSpan(type)) {
+        button(QStringLiteral("m_pBtnMinus30"))->show();
+        button(QStringLiteral("m_pBtnAdd30"))->show();
+    }
+    if (type == Tag) {
+        button(QStringLiteral("clipVideoBtn"))->show();
+        RemoveTagBtn();
+        m_video->openFisheyeMode(false, false);
+    }
+}
+
+void Widget_Playback_Fisheye::setTagCurTime(const QDateTime &begin, const QDateTime &end)
+{
+    m_span = kvpopup::spanForTag(begin, end);
+}
+
+void Widget_Playback_Fisheye::SetPBChannel(kvChannelData *channel, int index, bool restoreSound)
+{
+    Q_UNUSED(restoreSound)
+    m_video->setChannel(channel);
+    m_video->openFisheyeMode(true, false);
+    m_video->setWndIndex(index);
+}
+
+void Widget_Playback_Fisheye::setCurPlayTime(const QTime &time)
+{
+    m_video->changeVideoPlayTime(time.isValid() ? time : m_span.begin.time());
+}
+
+void Widget_Playback_Fisheye::SetDisableLayout() { m_side->hide(); }
+
+void Widget_Playback_Fisheye::RemoveTagBtn()
+{
+    if (m_ctrlBar)
+        m_ctrlBar->removetagbtn();
+}
+
+QString Widget_Playback_Fisheye::getTitleName() const
+{
+    kvChannelData *c = m_video->getChannel();
+    return c ? c->itemName() : QString();
+}
+
+void *Widget_Playback_Fisheye::getPlayID() const { return m_video->playHandle(); }
+
+int Widget_Playback_Fisheye::StringToInt() const { return m_streamType == QLatin1String(kPopSubStream) ? 1 : 0; }
+
+QList<_recfile_info_t> *Widget_Playback_Fisheye::getAllRecFiles() { return m_timeCtrl->getAllRecFiles(0); }
+
+// ---- record search ----
+
+void Widget_Playback_Fisheye::searchRecFile(kvChannelData *channel, int index, const QDateTime &begin,
+                                            const QDateTime &end, int stream)
+{
+    m_found.clear();
+    m_finished = 0;
+    button(QStringLiteral("fisheyeBtn"))->hide();
+    m_formPicker->hide();
+    m_ptz->hide();
+    StopWaitForDialg();
+    DeviceIteminfo *d = channel ? channel->getDevice() : nullptr;
+    if (!d || !d->m_conn)
+        return;
+    m_dev = d->m_conn;
+    m_stream = stream;
+    m_channel = channel;
+    if (m_type != TagPane) {
+        button(QStringLiteral("captureBtn"))->setEnabled(KvPreviewEnv::hasRight(KvPreviewEnv::Capture, channel));
+        button(QStringLiteral("recordBtn"))->setEnabled(mayRecord());
+    }
+    auto *context = new SearchContext;
+    context->windowIndex = index;
+    context->channel = qint64(channel->getNO());
+    context->deviceId = d->deviceId();
+    m_video->setWndIndex(index);
+    m_video->setChannel(channel);
+    m_streamType = QLatin1String(stream == kMainStreamChoice ? kPopMainStream : kPopSubStream);
+    m_searchBegin = begin;
+    m_searchEnd = end;
+    m_searchBeginTime = m_searchBegin.time();
+    QJsonObject request = kvpb::dayRecordRequest(channel->getNO(), double(kAllTypes), m_streamType,
+                                                 m_searchBegin.toString(QLatin1String(kvpb::kDateTimeFormat)),
+                                                 m_searchEnd.toString(QLatin1String(kvpb::kDateTimeFormat)),
+                                                 QJsonArray{double(kAllTypes)});
+    if (d->m_paramWrap && d->m_paramWrap->isNewRecordSearch())
+        request.insert(QStringLiteral("detail info"), true);
+    if (d->m_realProtocol != kPopMediaProtocol) {
+        request.insert(QStringLiteral("fusion type"), 1);
+        request.insert(QStringLiteral("record type arr"), QJsonArray{QStringLiteral("all")});
+    }
+    void *session = kvpb::startRecordSearch(m_dev, true, request, this, context);
+    if (!session) {
+        delete context;
+        return;
+    }
+    m_searches.insert(context, session);
+}
+
+void Widget_Playback_Fisheye::StopWaitForDialg()
+{
+    for (auto it = m_searches.begin(); it != m_searches.end(); ++it) {
+        SearchContext *context = it.key();
+        if (it.value()) {
+            DeviceIteminfo *d = Model_ServiceLocator::kv_nLoginType == 1 ? Model_ServiceLocator::getDevForDevLogin()
+                                                                          : nullptr;
+            if (!d && m_channel && m_channel->getDevice() && m_channel->getDevice()->deviceId() == context->deviceId)
+                d = m_channel->getDevice();
+            if (d && d->m_conn)
+                d->m_conn->stopRecordSearch(it.value());
+        }
+        delete context;
+    }
+    m_searches.clear();
+}
+
+void Widget_Playback_Fisheye::customEvent(QEvent *event)
+{
+    if (int(event->type()) != kvevent::RecordSearchByDay)
+        return Widget_DialogBase::customEvent(event);
+    auto *e = static_cast<QDevDataEvent *>(event);
+    auto *context = static_cast<SearchContext *>(e->user);
+    // Answers of searches already stopped are dropped.
+    if (!context || !m_searches.contains(context))
+        return;
+    onResult(context, QByteArray(e->data ? e->data : ""));
+}
+
+void Widget_Playback_Fisheye::onResult(SearchContext *context, const QByteArray &text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    const QJsonObject o = doc.object();
+    if (o.isEmpty()) {
+        ++m_finished;
+        if (m_finished >= m_searches.size())
+            StopWaitForDialg();
+        onSearchEnd();
+        return;
+    }
+    _recfile_info_t file;
+    if (!kvrecordbars::readRecordItem(text, o, file))
+        return;
+    const bool mirad = editions().mirad;
+    const QJsonValue names = o.value(QStringLiteral("record type arr"));
+    if (!names.isNull() && !names.isUndefined()) {
+        QString joined;
+        for (const QJsonValue &v : names.toArray())
+            joined += v.toString();
+        file.fillColor = kvrecordbars::fillColorByNames(joined, mirad, kvrecordbars::ColorTable::Popup);
+    } else {
+        file.fillColor =
+            kvrecordbars::fillColorByType(file.detail.type, file.detail.newType, mirad, kvrecordbars::ColorTable::Popup);
+    }
+    file.recordType = -1;
+    file.recordTypeEx = QJsonArray{-1};
+    m_found.append(file);
+    placeFile(file, int(context->windowIndex));
+}
+
+bool Widget_Playback_Fisheye::placeFile(_recfile_info_t file, int windowIndex)
+{
+    RecordDetailRsp &d = file.detail;
+    // Without a span set by the opener the searched times alone count.
+    if (hasSpan(m_type) && m_span.begin.isValid() && m_span.end.isValid()) {
+        const QDateTime fullBegin = kvpbwin::constructRecordFileTime(d.begin);
+        const QDateTime fullEnd = kvpbwin::constructRecordFileTime(d.end);
+        QDateTime begin = fullBegin;
+        QDateTime end = fullEnd;
+        if (!kvpopup::clipToSpan(m_span, begin, end))
+            return false;
+        const qint64 full = fullBegin.secsTo(fullEnd);
+        if (full > 0)
+            d.fileSize = quint32(double(d.fileSize) * double(begin.secsTo(end)) / double(full));
+        d.begin = kvrecordbars::toDateTime(begin);
+        d.end = kvrecordbars::toDateTime(end);
+    }
+    if (!kvrecordbars::clipToDay(d, m_searchBegin.date(), m_searchBegin.time(), m_searchEnd.time()))
+        return false;
+    file.beginText = kvrecordbars::dateTimeText(d.begin);
+    file.endText = kvrecordbars::dateTimeText(d.end);
+    m_timeCtrl->AddWndRecTime(windowIndex, file, d.type, d.newType, nullptr);
+    return true;
+}
+
+void Widget_Playback_Fisheye::onSearchEnd()
+{
+    const QString format = QLatin1String(kvpb::kDateTimeFormat);
+    m_video->setStartRecoedInfo(m_searchBegin.toString(format), m_searchEnd.toString(format), m_streamType, kAllTypes,
+                                QJsonArray{double(kAllTypes)});
+    if (m_timeCtrl->getAllRecFilesCount(0) < 1) {
+        Msg()->setMsg(LoadStringFromID(kMsgNothingFound), kPopMessageMs);
+        emit getRecSuccess(false);
+        return;
+    }
+    if (!m_channel)
+        return;
+    if (!KvPreviewEnv::hasRight(KvPreviewEnv::Playback, m_channel)) {
+        Msg()->setMsg(LoadStringFromID(kMsgNoPlaybackRight), kPopMessageMs);
+        return;
+    }
+    m_video->play();
+    setPlayOrPauseState(1);
+    emit getRecSuccess(true);
+}
+
+void Widget_Playback_Fisheye::reChangeTime()
+{
+    m_video->pause(QStringLiteral("pause"));
+    m_timeCtrl->ClearWndRecFile(m_video->getWndIndex());
+    for (const _recfile_info_t &f : qAsConst(m_found)) {
+        qInfo() << "start time: " << kvrecordbars::dateTimeText(f.detail.begin)
+                << " end time: " << kvrecordbars::dateTimeText(f.detail.end);
+        placeFile(f, 0);
+    }
+    if (showsPaused())
+        playOrPause();
+    else
+        m_video->normalPlay();
+}
+
+// ---- controls ----
+
+bool Widget_Playback_Fisheye::showsPaused() const
+{
+    return button(QStringLiteral("playBtn"))->toolTip() == LoadStringFromID(kPopTipPlay);
+}
+
+void Widget_Playback_Fisheye::setPlayOrPauseState(unsigned char playing)
+{
+    KvClientSvgPushBtn *play = button(QStringLiteral("playBtn"));
+    play->setToolTip(LoadStringFromID(playing ? kPopTipPause : kPopTipPlay));
+    setPicture(play, QLatin1String(playing ? "playback/Pause" : "playback/Play"));
+}
+
+void Widget_Playback_Fisheye::updateSpeed(unsigned int code)
+{
+    const unsigned int index = code <= unsigned(kSingleFrameCode) ? code : 0;
+    m_speedPicture = QLatin1String(kSpeedPictures[index]);
+    setPicture(button(QStringLiteral("m_pBtnPlayControl")), m_speedPicture);
+}
+
+void Widget_Playback_Fisheye::set30Enabled(bool on)
+{
+    button(QStringLiteral("m_pBtnMinus30"))->setEnabled(on);
+    button(QStringLiteral("m_pBtnAdd30"))->setEnabled(on);
+}
+
+bool Widget_Playback_Fisheye::mayRecord() const
+{
+    return m_channel && KvPreviewEnv::hasRight(KvPreviewEnv::Record, m_channel);
+}
+
+void Widget_Playback_Fisheye::endCutOut()
+{
+    if (m_video->isScreenShotMode() && m_ctrlBar) {
+        m_video->videoScreenShot(true);
+        m_ctrlBar->updateControlBar(m_video);
+    }
+}
+
+void Widget_Playback_Fisheye::playOrPause()
+{
+    switch (m_video->playState()) {
+    case kvpb::kPlayStateStopped:
+        endCutOut();
+        set30Enabled(true);
+        m_video->play();
+        if (hasSpan(m_type))
+            m_video->changeVideoPlayTime(m_span.begin.time());
+        if (m_type == TagPane) {
+            m_video->setFisheyeModeRsp(int(m_fisheyeMode));
+            m_video->openFisheyeMode(true, false);
+        }
+        setPlayOrPauseState(1);
+        if (m_volume->isSoundOn()) {
+            if (m_volume->isOpen())
+                m_volume->show();
+            setPicture(button(QStringLiteral("soundBtn")), QStringLiteral("playback/Volume"));
+            m_video->openSound();
+            m_video->setVolume(m_volume->volume());
+        }
+        break;
+    case kvpb::kPlayStatePaused:
+        endCutOut();
+        if (m_video->normalPlay() == 0) {
+            set30Enabled(true);
+            updateSpeed(kNormalSpeedCode);
+            setPlayOrPauseState(1);
+            button(QStringLiteral("recordBtn"))->setEnabled(mayRecord());
+        }
+        break;
+    default:
+        set30Enabled(false);
+        m_video->pause(QStringLiteral("pause"));
+        if (m_video->isPaused()) {
+            setPlayOrPauseState(0);
+            if (m_video->isRecording())
+                button(QStringLiteral("recordBtn"))->click();
+            button(QStringLiteral("recordBtn"))->setEnabled(false);
+        }
+        break;
+    }
+}
+
+void Widget_Playback_Fisheye::stopPlay()
+{
+    if (m_volume->isSoundOn())
+        emit openOrCloseSoundSig();
+    m_volume->hide();
+    set30Enabled(false);
+    m_video->stop();
+    setPlayOrPauseState(0);
+    button(QStringLiteral("zoomBtn"))->setChecked(false);
+    button(QStringLiteral("recordBtn"))->setEnabled(mayRecord());
+}
+
+void Widget_Playback_Fisheye::speedStep(int which)
+{
+    updateSpeed(which == 0 ? unsigned(m_video->speed()) : which == 1 ? unsigned(m_video->speed())
+                                                                      : unsigned(kSingleFrameCode));
+    endCutOut();
+    // Paused look: the next play press returns to normal speed.
+    setPlayOrPauseState(0);
+    if (which == 0)
+        m_video->slower();
+    else if (which == 1)
+        m_video->faster();
+    else
+        m_video->single();
+    button(QStringLiteral("recordBtn"))->setEnabled(mayRecord());
+    if (which != 2)
+        updateSpeed(m_video->speed());
+}
+
+void Widget_Playback_Fisheye::toggleVolume()
+{
+    if (m_volume->isOpen()) {
+        m_volume->hide();
+        m_volume->setOpen(false);
+        return;
+    }
+    if (!m_video->isPlaying())
+        return;
+    KvClientSvgPushBtn *sound = button(QStringLiteral("soundBtn"));
+    const QPoint topLeft = sound->mapToGlobal(QPoint(0, 0));
+    m_volume->move(topLeft.x(), topLeft.y() - m_volume->height() - 1);
+    m_volume->show();
+    m_volume->setOpen(true);
+}
+
+void Widget_Playback_Fisheye::setVolumeResp(int value) { m_video->setVolume(value); }
+
+void Widget_Playback_Fisheye::setSoundResp(bool open)
+{
+    qDebug() << "Widget_Playback::setSoundResp: " << (open ? "true" : "false");
+    KvClientSvgPushBtn *sound = button(QStringLiteral("soundBtn"));
+    if (open) {
+        m_video->openSound();
+        m_video->setVolume(m_volume->volume());
+        sound->setToolTip(LoadStringFromID(kPopTipSound));
+        setPicture(sound, QStringLiteral("playback/Volume"));
+    } else {
+        m_video->closeSound();
+        setPicture(sound, QStringLiteral("playback/Mute"));
+    }
+}
+
+void Widget_Playback_Fisheye::openFisheye() { m_video->openFisheyeMode(true, false); }
+
+void Widget_Playback_Fisheye::onBtnFisheyeClicked()
+{
+    kvChannelData *c = m_video->getChannel();
+    if (!c || !m_video->isPlaying())
+        return;
+    if (DeviceIteminfo::getVendor(Model_ServiceLocator::getChFactoryType(c)) != 0) {
+        Msg()->setMsg(LoadStringFromID(kMsgOtherMaker), kPopMessageMs);
+        return;
+    }
+    m_video->setFisheyePicker(true);
+    m_picker->raise();
+    m_picker->show();
+}
+
+void Widget_Playback_Fisheye::hideEvent(QHideEvent *event)
+{
+    m_volume->setOpen(false);
+    m_volume->hide();
+    Widget_DialogBase::hideEvent(event);
+}
+
+void Widget_Playback_Fisheye::ResetAllRocord()
+{
+    if (m_volume->isSoundOn())
+        emit openOrCloseSoundSig();
+    m_volume->hide();
+    set30Enabled(true);
+    m_video->stop();
+    setPlayOrPauseState(0);
+    button(QStringLiteral("zoomBtn"))->setChecked(false);
+    m_timeCtrl->ClearWndRecFile(0);
+}
+
+// ---- 30-second jumps ----
+
+QTime Widget_Playback_Fisheye::currentPlayTime() const { return m_timeCtrl->getCurPlayTime(m_video->getWndIndex()); }
+
+bool Widget_Playback_Fisheye::jumpBack(const QTime &current)
+{
+    if (!kvpopup::canJumpBack(m_span.begin.time(), current))
+        return false;
+    const QTime target = current.addSecs(-kvpopup::kJumpSeconds);
+    if (m_timeCtrl->IsValidTime(0, target) && m_video->isPlaying()) {
+        if (showsPaused())
+            playOrPause();
+        m_video->changeVideoPlayTime(target);
+    }
+    return true;
+}
+
+bool Widget_Playback_Fisheye::jumpForward(const QTime &current, int margin)
+{
+    if (!kvpopup::canJumpForward(current, m_span.end.time(), margin))
+        return false;
+    const QTime target = current.addSecs(kvpopup::kJumpSeconds);
+    if (m_timeCtrl->IsValidTime(0, target) && m_video->isPlaying()) {
+        if (showsPaused())
+            playOrPause();
+        m_video->changeVideoPlayTime(target);
+    }
+    return true;
+}
+
+void Widget_Playback_Fisheye::changeMinus30()
+{
+    const QTime current = currentPlayTime();
+    if (jumpBack(current))
+        return;
+    if (kvpopup::widenBack(m_span)) {
+        reChangeTime();
+        jumpBack(current);
+        return;
+    }
+    if (showsPaused())
+        playOrPause();
+    m_video->changeVideoPlayTime(m_span.begin.time());
+    Msg()->setMsg(LoadStringFromID(kMsgSpanLimit), kPopMessageMs);
+}
+
+void Widget_Playback_Fisheye::changeAdd30()
+{
+    const QTime current = currentPlayTime();
+    if (jumpForward(current, kvpopup::kForwardMarginSeconds))
+        return;
+    if (kvpopup::widenForward(m_span, current)) {
+        reChangeTime();
+        jumpForward(current, kvpopup::kWidenedForwardMarginSeconds);
+        return;
+    }
+    Msg()->setMsg(LoadStringFromID(kMsgSpanLimit), kPopMessageMs);
+}

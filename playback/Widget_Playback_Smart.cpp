@@ -1,0 +1,643 @@
+#include "Widget_Playback_Smart.h"
+
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "KvAppSettings.h"
+#include "KvCalendars.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvCustomEvent.h"
+#include "KvDevParamWrap.h"
+#include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
+#include "ResFun.h"
+#include "Widget_Playback_Controlbar.h"
+#include "Widget_Playback_Option.h"
+#include "Widget_Playback_TimeCtrl.h"
+#include "devBase.h"
+#include "kvChannelData.h"
+#include "kvPlaybackCommon.h"
+#include "kvRecordBars.h"
+#include "kvTreeModel.h"
+#include "KvPlayBackModelDelege.h"
+#include "KvTreeView.h"
+#include "kvTreeModelProxy.h"
+#include "widget_playback_SmartRect.h"
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kvpb_smartpage {
+
+constexpr int kSmartMsgMs = 3000;
+constexpr int kLeftPaneWidth = 270;
+constexpr int kBarHeight = 60;
+constexpr int kBarButton = 48;
+constexpr quint32 kWholePicture = 0xFFFFFFFFu;
+constexpr double kAllTypes = 4294967295.0;
+constexpr int kMsgNoRecord = 152;
+constexpr int kMsgSomeRecords = 153;
+constexpr int kMsgNoAuthority = 180;
+constexpr int kMsgSpanInvalid = 473;
+constexpr int kMsgNoMonthRecord = 767;
+constexpr int kMsgPlaying = 768;
+constexpr int kMsgNoChannel = 1115;
+constexpr int kMsgOneChannel = 1263;
+constexpr int kMsgNoSmartSearch = 1316;
+constexpr int kMsgMiradRelayMain = 1338;
+constexpr int kMsgNoReverse = 1039;
+const char *const kMainStreamText = "main stream";
+constexpr int kSmartCheckKind = 3;
+
+struct BarButton {
+    const char *name;
+    const char *picture;
+    int tip;
+};
+const BarButton kBarButtons[] = {
+    {"m_pBtnPlay", "playback/Play", 190},
+    {"m_pBtnStop", "playback/Stop", 266},
+    {"m_pBtnReverse", "playback/Backward", 1025},
+    {"m_pBtnSlower", "playback/slower", 1024},
+    {"m_pBtnFaster", "playback/Forward", 1023},
+    {"m_pBtnPlaySingle", "playback/Single", 963},
+    {"m_pBtnSound", "playback/Mute", 253},
+    {"|", nullptr, 0},
+    {"smarttoolbtn", "playback/SmartReSearch", 1264},
+    {"ClearToolbtn", "playback/ClearSmart", 1265},
+};
+
+} // namespace kvpb_smartpage
+
+// One search sent to the device, owned through the outstanding searches.
+struct Widget_Playback_Smart::Search {
+    int wndIndex = 0;
+    quint64 channel = 0;
+    quint64 deviceId = 0;
+    QDate month; // month searches only
+};
+
+Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
+{
+    using namespace kvpb_smartpage;
+    setObjectName(QStringLiteral("Widget_Playback_Smart"));
+    auto *grid = new QGridLayout(this);
+    auto *left = new QVBoxLayout;
+    auto *leftPane = new QWidget(this);
+    leftPane->setObjectName(QStringLiteral("m_pLayoutLeft"));
+    leftPane->setFixedWidth(kLeftPaneWidth);
+    leftPane->setLayout(left);
+    // The channel tree with the smart check boxes (one channel at a time).
+    m_tree = new KvTreeView(leftPane);
+    m_tree->setFocusPolicy(Qt::NoFocus);
+    m_tree->setIconSize(QSize(24, 24));
+    m_tree->setChannelDragEnabled(true);
+    m_tree->setMouseTracking(true);
+    m_tree->header()->hide();
+    auto *proxy = new kvTreeModelProxy(1, this);
+    proxy->setDynamicSortFilter(true);
+    proxy->setRexType(kvTreeModelProxy::rexCommonChannels);
+    if (kvTreeModel *model = Model_ServiceLocator::getGroupModel()) {
+        proxy->setSourceModel(model);
+        model->resetsmartPlaybackCheckLs();
+        if (Model_ServiceLocator::kv_nLoginType == 0)
+            connect(model, &kvTreeModel::UpdataSmartPlayback, this, &Widget_Playback_Smart::UpdataSmartPlaybackRes);
+    }
+    m_tree->setModel(proxy);
+    m_tree->setProxyModel(proxy);
+    auto *delegate = new KvPlayBackModelDelege(kSmartCheckKind, m_tree);
+    delegate->setProxyModel(proxy);
+    m_tree->setItemDelegate(delegate);
+    m_tree->expandAll();
+    left->addWidget(m_tree, 1);
+    m_calendar = new KvCalendar(QDate::currentDate(), false, false, leftPane);
+    left->addWidget(m_calendar);
+    m_option = new Widget_Playback_Option(nullptr);
+    m_option->setRecordType(1);
+    m_option->hide();
+    m_btnSearch = new QPushButton(LoadStringFromID(475), leftPane);
+    m_btnSearch->setObjectName(QStringLiteral("tablebtn"));
+    m_btnSearch->setToolTip(LoadStringFromID(1265));
+    left->addWidget(m_btnSearch);
+    grid->addWidget(leftPane, 0, 0);
+
+    auto *right = new QVBoxLayout;
+    right->setSpacing(3);
+    auto *frame = new QWidget(this);
+    auto *frameLayout = new QGridLayout(frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->setSpacing(1);
+    m_window = new Widget_Playback_Video(frame, this);
+    m_window->setWndIndex(0);
+    m_window->setSmartSearchEnable(true);
+    m_window->setSmart(true);
+    frameLayout->addWidget(m_window, 0, 0);
+    m_pCurWnd = m_window;
+    right->addWidget(frame, 1);
+    auto *bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("m_pControlBar"));
+    bar->setFixedHeight(kBarHeight);
+    bar->setAutoFillBackground(true);
+    QPalette plate = bar->palette();
+    plate.setColor(QPalette::Window, QColor(0x1f, 0x22, 0x26));
+    bar->setPalette(plate);
+    auto *barRow = new QHBoxLayout(bar);
+    for (const BarButton &b : kBarButtons) {
+        if (b.name[0] == '|') {
+            barRow->addStretch(1);
+            continue;
+        }
+        auto *btn = new KvClientSvgPushBtn(bar);
+        btn->setObjectName(QLatin1String(b.name));
+        btn->setFixedSize(kBarButton, kBarButton);
+        btn->setToolTip(LoadStringFromID(b.tip));
+        btn->LoadImagePath(ResFun::GetPngResUrlByName(QLatin1String(b.picture), true, QStringLiteral("svg")),
+                           QString(), 4, 2);
+        barRow->addWidget(btn);
+        m_buttons.insert(QLatin1String(b.name), btn);
+    }
+    right->addWidget(bar);
+    right->addSpacing(10);
+    m_timeCtrl = new Widget_Playback_TimeCtrl(this, 1);
+    m_timeCtrl->setSearchChlNum(0);
+    right->addWidget(m_timeCtrl);
+    grid->addLayout(right, 0, 1);
+    grid->setColumnStretch(1, 1);
+    m_window->setTimeControl(m_timeCtrl);
+    m_ctrlBar = new Widget_Playback_Controlbar(frame);
+    m_ctrlBar->hide();
+    m_ctrlBar->setParent1(frame);
+    m_window->installEventFilter(m_ctrlBar);
+    m_window->setControlbar(m_ctrlBar);
+    button(QStringLiteral("m_pBtnPlay"))->setEnabled(false);
+    button(QStringLiteral("m_pBtnStop"))->setEnabled(false);
+    setControlBtnEnable(false);
+
+    connect(m_btnSearch, &QPushButton::clicked, this, &Widget_Playback_Smart::searchRecFilesByDay);
+    connect(button(QStringLiteral("smarttoolbtn")), &QPushButton::clicked, this, [this] { areaOperation(true); });
+    connect(button(QStringLiteral("ClearToolbtn")), &QPushButton::clicked, this, [this] { areaOperation(false); });
+    connect(button(QStringLiteral("m_pBtnPlay")), &QPushButton::clicked, this, &Widget_Playback_Smart::playOrPause);
+    connect(button(QStringLiteral("m_pBtnStop")), &QPushButton::clicked, this, &Widget_Playback_Smart::stopVideo);
+    connect(button(QStringLiteral("m_pBtnSlower")), &QPushButton::clicked, this, [this] {
+        if (m_window->isScreenShotMode())
+            m_window->videoScreenShot(false);
+        m_window->slower();
+        setPlayOrPauseState(false, kvpb::kPlayStatePaused);
+    });
+    connect(button(QStringLiteral("m_pBtnFaster")), &QPushButton::clicked, this, [this] {
+        if (m_window->isScreenShotMode())
+            m_window->videoScreenShot(false);
+        m_window->faster();
+        setPlayOrPauseState(false, kvpb::kPlayStatePaused);
+    });
+    connect(button(QStringLiteral("m_pBtnPlaySingle")), &QPushButton::clicked, this, [this] {
+        m_window->single();
+        setPlayOrPauseState(false, kvpb::kPlayStatePaused);
+    });
+    connect(button(QStringLiteral("m_pBtnReverse")), &QPushButton::clicked, this, [this] {
+        // Only the line's own recorders play backwards.
+        if (Model_ServiceLocator::getChFactoryType(m_window->getChannel()) != 0) {
+            message(kvpb_smartpage::kMsgNoReverse);
+            return;
+        }
+        if (m_window->reverse() == 0) {
+            if (m_window->isScreenShotMode())
+                m_window->videoScreenShot(false);
+            setPlayOrPauseState(false, kvpb::kPlayStatePaused);
+        }
+    });
+    connect(button(QStringLiteral("m_pBtnSound")), &QPushButton::clicked, this, [this] {
+        // Sound follows the one window: on while it plays, off otherwise.
+        if (m_window->isSoundOn())
+            m_window->closeSound();
+        else if (m_window->isPlaying())
+            m_window->openSound();
+        button(QStringLiteral("m_pBtnSound"))
+            ->LoadImagePath(ResFun::GetPngResUrlByName(QLatin1String(m_window->isSoundOn() ? "playback/Volume"
+                                                                                            : "playback/Mute"),
+                                                       true, QStringLiteral("svg")),
+                            QString(), 4, 2);
+    });
+    connect(m_calendar, &KvCalendar::monthChanged, this, &Widget_Playback_Smart::searchCalendarRecFilesByMonth);
+    connect(m_timeCtrl, &Widget_Playback_TimeCtrl::SendChangePos, this, [this](QTime t, int, bool byMouse) {
+        if (byMouse)
+            m_window->clearTime();
+        m_window->changeVideoPlayTime(t);
+    });
+    connect(m_window, &Widget_Playback_Video::searhRequest, this, &Widget_Playback_Smart::searchResponseByDrag);
+}
+
+Widget_Playback_Smart::~Widget_Playback_Smart()
+{
+    m_window->stop();
+    for (Search *s : m_searches.keys())
+        delete s;
+    delete m_option;
+}
+
+KvClientSvgPushBtn *Widget_Playback_Smart::button(const QString &name) const { return m_buttons.value(name); }
+
+void Widget_Playback_Smart::message(int id) const
+{
+    if (Model_MsgHelper *m = Msg())
+        m->setMsg(LoadStringFromID(id), kvpb_smartpage::kSmartMsgMs);
+}
+
+QList<kvChannelData *> Widget_Playback_Smart::checkedChannels() const
+{
+    if (m_source)
+        return m_source();
+    kvTreeModel *model = Model_ServiceLocator::getGroupModel();
+    return model ? model->getSmartChannel() : QList<kvChannelData *>();
+}
+
+// ---- month searches ----
+
+void Widget_Playback_Smart::UpdataSmartPlaybackRes(kvChannelData *channel)
+{
+    m_dayMarks.clear();
+    m_calendar->clearAllRecordFlag();
+    if (channel && checkedChannels().contains(channel))
+        searchRecFilesByMonth(channel);
+}
+
+void Widget_Playback_Smart::searchCalendarRecFilesByMonth()
+{
+    m_dayMarks.clear();
+    m_calendar->clearAllRecordFlag();
+    const QList<kvChannelData *> channels = checkedChannels();
+    if (channels.size() > 1) {
+        message(kvpb_smartpage::kMsgOneChannel);
+        return;
+    }
+    if (!channels.isEmpty())
+        searchRecFilesByMonth(channels.first());
+}
+
+bool Widget_Playback_Smart::searchRecFilesByMonth(kvChannelData *channel)
+{
+    m_searchKind = MonthSearch;
+    m_sent = 0;
+    m_answered = 0;
+    DeviceIteminfo *d = channel ? channel->getDevice() : nullptr;
+    if (!d || !d->m_conn)
+        return false;
+    auto *record = new Search;
+    record->channel = channel->getNO();
+    record->deviceId = d->deviceId();
+    record->month = m_calendar->GetCurrentDate();
+    m_window->setChannel(channel);
+    const QJsonObject request{{QStringLiteral("channel"), double(channel->getNO())},
+                              {QStringLiteral("record type"), kvpb_smartpage::kAllTypes},
+                              {QStringLiteral("record type ex"), QJsonArray{kvpb_smartpage::kAllTypes}},
+                              {QStringLiteral("stream type"), m_option->getStreamType(false)},
+                              {QStringLiteral("time"), record->month.toString(QStringLiteral("yyyy-MM"))},
+                              {QStringLiteral("enable_smart_search"), 1}};
+    void *handle = kvpb::startRecordSearch(d->m_conn, false, request, this, record);
+    if (!handle) {
+        delete record;
+        return false;
+    }
+    ++m_sent;
+    m_searches.insert(record, handle);
+    return true;
+}
+
+void Widget_Playback_Smart::onMonthAnswer(Search *record, const QByteArray &text)
+{
+    QDate date;
+    switch (kvrecordbars::readMonthAnswer(text, record->month, date)) {
+    case kvrecordbars::MonthAnswer::End:
+        answered();
+        break;
+    case kvrecordbars::MonthAnswer::NoAuthority:
+        message(kvpb_smartpage::kMsgNoAuthority);
+        break;
+    case kvrecordbars::MonthAnswer::Day:
+        m_dayMarks.append(date);
+        break;
+    case kvrecordbars::MonthAnswer::Other:
+        break;
+    }
+}
+
+// ---- day searches ----
+
+void Widget_Playback_Smart::searchRecFilesByDay()
+{
+    using namespace kvpb_smartpage;
+    clearSearchParam();
+    m_dayMarks.clear();
+    m_searchKind = ButtonDaySearch;
+    m_answered = 0;
+    const QList<kvChannelData *> channels = checkedChannels();
+    m_btnSearch->setEnabled(false);
+    const auto refuse = [this](int id) {
+        message(id);
+        m_btnSearch->setEnabled(true);
+    };
+    if (channels.isEmpty())
+        return refuse(kMsgNoChannel);
+    if (channels.size() > 1)
+        return refuse(kMsgOneChannel);
+    kvChannelData *channel = channels.first();
+    DeviceIteminfo *d = channel->getDevice();
+    if (d && d->m_paramWrap && !d->m_paramWrap->isSupportSmartSearch())
+        return refuse(kMsgNoSmartSearch);
+    if (!m_calendar->curMonthHasRecord())
+        return refuse(kMsgNoMonthRecord);
+    if (m_window->isPlaying())
+        return refuse(kMsgPlaying);
+    m_timeCtrl->ClearWndRecFile(0);
+    m_window->showVideoCtrlBar(false);
+    m_window->clearChannel();
+    if (search(channel, m_window->getWndIndex(), true))
+        emit smartStartDialog();
+    else
+        m_btnSearch->setEnabled(true);
+}
+
+bool Widget_Playback_Smart::search(kvChannelData *channel, int wndIndex, bool wholePicture)
+{
+    using namespace kvpb_smartpage;
+    DeviceIteminfo *d = channel ? channel->getDevice() : nullptr;
+    if (!d || !d->m_conn)
+        return false;
+    m_window->setChannel(channel);
+    m_recordMask = m_option->getRecordType(d->isIPCDevice());
+    const QJsonValue types = m_option->getRecordTypeEx();
+    const QString stream = m_option->getStreamType(false);
+    m_spanBegin = m_option->getStartTime();
+    m_spanEnd = m_option->getEndTime();
+    const QDate date = m_calendar->getSelectDate();
+    const KvAppSettings *s = KvAppSettings::instance();
+    if (s && s->isMirad && d->m_relayMode && stream == QLatin1String(kMainStreamText))
+        message(kMsgMiradRelayMain);
+    const QString begin = date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + m_spanBegin;
+    const QString end = date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + m_spanEnd;
+    m_window->setStartRecoedInfo(begin, end, stream, m_recordMask, types.toArray());
+    const QString format = QLatin1String(kvpb::kDateTimeFormat);
+    if (!(QDateTime::fromString(begin, format) < QDateTime::fromString(end, format))) {
+        message(kMsgSpanInvalid);
+        return false;
+    }
+    QJsonArray region;
+    const quint32 *marked = wholePicture ? nullptr : m_window->getSmartRegion();
+    bool anyMarked = false;
+    for (int i = 0; marked && i < kRegionWords; ++i)
+        anyMarked = anyMarked || marked[i] != 0;
+    if (wholePicture)
+        m_window->updateSmartWndRect(1);
+    // Nothing marked searches the whole picture.
+    for (int i = 0; i < kRegionWords; ++i)
+        region.append(double(anyMarked ? marked[i] : kWholePicture));
+    QJsonObject request{{QStringLiteral("channel"), double(channel->getNO())},
+                        {QStringLiteral("record type"), double(m_recordMask)},
+                        {QStringLiteral("stream type"), stream},
+                        {QStringLiteral("end time"), end},
+                        {QStringLiteral("begin time"), begin},
+                        {QStringLiteral("enable_smart_search"), 1},
+                        {QStringLiteral("smart_region"), region}};
+    if (types.isArray() && !types.toArray().isEmpty())
+        request.insert(QStringLiteral("record type ex"), types.toArray());
+    if (d->m_paramWrap && d->m_paramWrap->isNewRecordSearch())
+        request.insert(QStringLiteral("detail info"), true);
+    auto *record = new Search;
+    record->wndIndex = wndIndex;
+    record->channel = channel->getNO();
+    record->deviceId = d->deviceId();
+    void *handle = kvpb::startRecordSearch(d->m_conn, true, request, this, record);
+    if (!handle) {
+        delete record;
+        return false;
+    }
+    m_searches.insert(record, handle);
+    return true;
+}
+
+void Widget_Playback_Smart::onDayAnswer(Search *record, const QByteArray &text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    if (!doc.isObject() && !doc.isNull()) {
+        answered();
+        return;
+    }
+    if (text.trimmed().isEmpty() || (doc.isNull() && text.trimmed() != "null")) {
+        answered();
+        return;
+    }
+    if (doc.isNull())
+        return; // a JSON null
+    const QJsonObject o = doc.object();
+    if (o.isEmpty()) {
+        answered();
+        return;
+    }
+    if (o.value(QStringLiteral("status")).toString() == QLatin1String("no authority"))
+        return;
+    _recfile_info_t file;
+    if (!kvrecordbars::readRecordItem(text, o, file))
+        return;
+    const QTime spanBegin = QTime::fromString(m_spanBegin, QStringLiteral("hh:mm:ss"));
+    const QTime spanEnd = QTime::fromString(m_spanEnd, QStringLiteral("hh:mm:ss"));
+    if (!kvrecordbars::clipToDay(file.detail, m_calendar->getSelectDate(), spanBegin, spanEnd))
+        return;
+    file.fillColor = QColor::fromRgba(kHitColour);
+    file.beginText = kvrecordbars::dateTimeText(file.detail.begin);
+    file.endText = kvrecordbars::dateTimeText(file.detail.end);
+    m_timeCtrl->AddWndRecTime(record->wndIndex, file, file.detail.type, file.detail.newType, nullptr);
+}
+
+void Widget_Playback_Smart::answered()
+{
+    ++m_answered;
+    const int expected = m_searchKind == MonthSearch ? m_sent : m_searches.size();
+    if (m_answered >= expected)
+        StopWaitForDialg();
+}
+
+void Widget_Playback_Smart::customEvent(QEvent *event)
+{
+    const int type = int(event->type());
+    if (type != kvevent::RecordSearchByDay && type != kvevent::RecordSearchByMonth)
+        return QWidget::customEvent(event);
+    auto *e = static_cast<QDevDataEvent *>(event);
+    auto *record = static_cast<Search *>(e->user);
+    // Answers of searches already cleared are dropped.
+    if (!record || !m_searches.contains(record))
+        return;
+    const QByteArray text(e->data ? e->data : "");
+    if (type == kvevent::RecordSearchByMonth)
+        onMonthAnswer(record, text);
+    else
+        onDayAnswer(record, text);
+}
+
+void Widget_Playback_Smart::StopWaitForDialg()
+{
+    using namespace kvpb_smartpage;
+    emit smartStopDialog();
+    bool enable = false;
+    if (m_searchKind == MonthSearch) {
+        for (const QDate &d : qAsConst(m_dayMarks))
+            m_calendar->setRecordFlag(d);
+    } else {
+        const int asked = m_searches.size();
+        int found = 0;
+        for (auto it = m_searches.cbegin(); it != m_searches.cend(); ++it) {
+            if (m_timeCtrl->getAllRecFilesCount(it.key()->wndIndex) > 0) {
+                ++found;
+                m_window->showVideoCtrlBar(true);
+            }
+        }
+        if (found == 0) {
+            message(kMsgNoRecord);
+        } else {
+            enable = true;
+            if (m_playAfterSearch && m_window->play()) {
+                setPlayOrPauseState(true, kvpb::kPlayStatePlaying);
+                m_calendar->setEnabled(false);
+            }
+            if (m_searchKind == DropDaySearch)
+                QCoreApplication::postEvent(m_window, new QEvent(QEvent::Enter));
+            else if (found < asked)
+                message(kMsgSomeRecords);
+        }
+    }
+    m_playAfterSearch = false;
+    setControlBtnEnable(enable);
+    m_btnSearch->setEnabled(true);
+    clearSearchParam();
+}
+
+void Widget_Playback_Smart::clearSearchParam()
+{
+    for (auto it = m_searches.begin(); it != m_searches.end(); ++it) {
+        if (it.value()) {
+            DeviceIteminfo *d = Model_ServiceLocator::kv_nLoginType == 1 ? Model_ServiceLocator::getDevForDevLogin()
+                                                                          : kvTreeEnv::instance()->deviceById(it.key()->deviceId);
+            if (d && d->m_conn)
+                d->m_conn->stopRecordSearch(it.value());
+        }
+        delete it.key();
+    }
+    m_searches.clear();
+}
+
+void Widget_Playback_Smart::searchResponseByDrag(kvChannelData *channel, QWidget *, bool)
+{
+    if (searchRecFilesByMonth(channel))
+        emit smartStartDialog();
+    clearSearchParam();
+    m_searchKind = DropDaySearch;
+    m_answered = 0;
+    m_timeCtrl->ClearWndRecFile(m_window->getWndIndex());
+    m_window->setChannel(channel);
+    if (search(channel, m_window->getWndIndex(), true)) {
+        emit smartStartDialog();
+        if (m_window->isPlaying())
+            m_window->stop();
+        m_playAfterSearch = !m_window->play();
+    }
+    m_calendar->setEnabled(!m_window->isPlaying() && !m_playAfterSearch);
+}
+
+// ---- area search ----
+
+void Widget_Playback_Smart::SmartSearchOperation()
+{
+    areaOperation(sender() == button(QStringLiteral("smarttoolbtn")));
+}
+
+void Widget_Playback_Smart::areaOperation(bool searchArea)
+{
+    if (!m_window->isCanOperateSmartSearch())
+        return;
+    if (!searchArea) {
+        m_window->updateSmartWndRect(1);
+        return;
+    }
+    m_answered = 0;
+    // The marked cells survive the stop: they are what is searched.
+    kvChannelData *channel = m_window->getChannel();
+    if (m_window->isPlaying())
+        m_window->stop();
+    m_window->showVideoCtrlBar(false);
+    m_timeCtrl->ClearWndRecFile(m_window->getWndIndex());
+    if (search(channel, m_window->getWndIndex(), false)) {
+        emit smartStartDialog();
+        // The hits arrive after this call: play starts when they are in.
+        m_playAfterSearch = !m_window->play();
+    }
+    if (m_window->isPlaying())
+        m_calendar->setEnabled(false);
+}
+
+// ---- play control ----
+
+void Widget_Playback_Smart::setPlayOrPauseState(bool showPause, int state)
+{
+    KvClientSvgPushBtn *play = button(QStringLiteral("m_pBtnPlay"));
+    play->setToolTip(LoadStringFromID(showPause ? 175 : 190));
+    play->LoadImagePath(ResFun::GetPngResUrlByName(QLatin1String(showPause ? "playback/Pause" : "playback/Play"), true,
+                                                   QStringLiteral("svg")),
+                        QString(), 4, 2);
+    m_playState = state;
+}
+
+void Widget_Playback_Smart::playOrPause()
+{
+    if (m_playState == kvpb::kPlayStateStopped) {
+        m_window->play();
+        if (m_window->isPlaying() && !m_window->isPaused())
+            setPlayOrPauseState(true, kvpb::kPlayStatePlaying);
+        m_calendar->setEnabled(false);
+        setControlBtnEnable(true);
+    } else if (m_playState == kvpb::kPlayStatePaused) {
+        if (m_window->normalPlay() == 0)
+            setPlayOrPauseState(true, kvpb::kPlayStatePlaying);
+        m_calendar->setEnabled(false);
+    } else {
+        m_window->pause(QStringLiteral("pause"));
+        if (m_window->isPaused()) {
+            setPlayOrPauseState(false, kvpb::kPlayStatePaused);
+            if (m_window->isRecording())
+                m_window->record();
+        }
+    }
+}
+
+void Widget_Playback_Smart::stopVideo()
+{
+    m_window->stop();
+    button(QStringLiteral("m_pBtnSound"))
+        ->LoadImagePath(ResFun::GetPngResUrlByName(QStringLiteral("playback/Mute"), true, QStringLiteral("svg")),
+                        QString(), 4, 2);
+    setPlayOrPauseState(false, kvpb::kPlayStateStopped);
+    m_calendar->setEnabled(true);
+    setControlBtnEnable(false);
+}
+
+void Widget_Playback_Smart::setControlBtnEnable(bool enable)
+{
+    const char *const all[] = {"m_pBtnPlay",      "m_pBtnStop",   "m_pBtnSound",  "m_pBtnPlaySingle",
+                               "m_pBtnReverse",   "m_pBtnFaster", "m_pBtnSlower"};
+    for (const char *name : all)
+        button(QLatin1String(name))->setEnabled(enable);
+    if (m_timeCtrl->getAllRecFilesCount(m_window->getWndIndex()) > 0) {
+        button(QStringLiteral("m_pBtnPlay"))->setEnabled(true);
+        button(QStringLiteral("m_pBtnStop"))->setEnabled(true);
+    }
+    // The steps and sound act on a playing window only.
+    if (enable)
+        for (const char *name : {"m_pBtnPlaySingle", "m_pBtnReverse", "m_pBtnFaster", "m_pBtnSlower", "m_pBtnSound"})
+            button(QLatin1String(name))->setEnabled(m_window->isPlaying());
+}
+
+void Widget_Playback_Smart::moveSmartWidget() { m_window->moveSmartWidget(); }

@@ -1,0 +1,102 @@
+#pragma once
+// The smart playback page: one channel's recordings of a day, first over
+// the whole picture, then with motion inside the cells the operator marks
+// on the playing picture (the motion-area selector of its one window).
+#include "Widget_Playback_Video.h"
+
+#include <QDate>
+#include <QMap>
+#include <QVector>
+#include <QWidget>
+
+#include <functional>
+
+class KvCalendar;
+class KvClientSvgPushBtn;
+class KvTreeView;
+class QPushButton;
+class Widget_Playback_Controlbar;
+class Widget_Playback_Option;
+class Widget_Playback_TimeCtrl;
+class kvChannelData;
+
+class Widget_Playback_Smart : public QWidget, public KvIndexObject {
+    Q_OBJECT
+public:
+    enum { MonthSearch = 0, ButtonDaySearch = 1, DropDaySearch = 2 };
+    static constexpr int kRegionWords = 18;
+    // The fill colour of every smart hit.
+    static constexpr QRgb kHitColour = 0xff0055ffu;
+
+    explicit Widget_Playback_Smart(QWidget *parent = nullptr);
+    ~Widget_Playback_Smart() override;
+
+    // Where the smart-checked channels come from: the device tree's smart
+    // checks unless another list is given (null restores the tree).
+    void setCheckedChannelSource(std::function<QList<kvChannelData *>()> source) { m_source = std::move(source); }
+
+    Widget_Playback_Video *window() const { return m_window; }
+    Widget_Playback_TimeCtrl *timeControl() const { return m_timeCtrl; }
+    KvCalendar *calendar() const { return m_calendar; }
+    Widget_Playback_Option *options() const { return m_option; }
+    QPushButton *searchButton() const { return m_btnSearch; }
+    KvClientSvgPushBtn *button(const QString &name) const;
+    int outstandingSearches() const { return m_searches.size(); }
+    int searchKind() const { return m_searchKind; }
+    int playState() const { return m_playState; }
+
+    bool search(kvChannelData *channel, int wndIndex, bool wholePicture);
+    bool searchRecFilesByMonth(kvChannelData *channel);
+
+signals:
+    void smartStartDialog();
+    void smartStopDialog();
+
+public slots:
+    void searchRecFilesByDay();
+    void SmartSearchOperation();
+    void searchCalendarRecFilesByMonth();
+    void StopWaitForDialg();
+    void searchTimeOut() { StopWaitForDialg(); }
+    void clearSearchParam();
+    void playOrPause();
+    void stopVideo();
+    void setControlBtnEnable(bool enable);
+    void moveSmartWidget();
+    void searchResponseByDrag(kvChannelData *channel, QWidget *target = nullptr, bool single = false);
+    // A smart check changed in the tree: the marks follow the checked channel.
+    void UpdataSmartPlaybackRes(kvChannelData *channel);
+
+protected:
+    void customEvent(QEvent *event) override;
+
+private:
+    struct Search;
+    QList<kvChannelData *> checkedChannels() const;
+    void areaOperation(bool search);
+    void onDayAnswer(Search *record, const QByteArray &text);
+    void onMonthAnswer(Search *record, const QByteArray &text);
+    void answered();
+    void message(int id) const;
+    void setPlayOrPauseState(bool showPause, int state);
+
+    std::function<QList<kvChannelData *>()> m_source;
+    Widget_Playback_Video *m_window = nullptr;
+    KvTreeView *m_tree = nullptr;
+    Widget_Playback_TimeCtrl *m_timeCtrl = nullptr;
+    Widget_Playback_Controlbar *m_ctrlBar = nullptr;
+    KvCalendar *m_calendar = nullptr;
+    Widget_Playback_Option *m_option = nullptr;
+    QPushButton *m_btnSearch = nullptr;
+    QMap<QString, KvClientSvgPushBtn *> m_buttons;
+    QMap<Search *, void *> m_searches;
+    QVector<QDate> m_dayMarks;
+    int m_searchKind = MonthSearch;
+    int m_sent = 0;
+    int m_answered = 0;
+    int m_playState = 0;
+    bool m_playAfterSearch = false;
+    uint m_recordMask = 0;
+    QString m_spanBegin;
+    QString m_spanEnd;
+};

@@ -1,0 +1,130 @@
+// The basic playback page on workstation recordings: rows of a temporary
+// Local.db for three files of one day become a window's bars after the
+// repair, the window plays them in one file-list request, and a seek into a
+// gap between two files goes on at the next one.
+#include "../database/DbTestSupport.h"
+#include "KvCalendars.h"
+#include "KvClock.h"
+#include "KvCustomEvent.h"
+#include "KvLocalRecordFileInfoTable.h"
+#include "PlaybackFakeDevice.h"
+#include "Widget_Playback_TimeCtrl.h"
+#include "widget_basic_playback.h"
+#include "kv_sdk_wrapper.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QDateTime localAt(const char *text)
+{
+    return QDateTime::fromString(QLatin1String(text), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+class LocalSource : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dbs.ok());
+        KvLocalRecordFileInfoTable::s_tableName.clear();
+        device.setUp(1, 0);
+        page = std::make_unique<widget_basic_playback>(nullptr, 4);
+        page->setCheckedChannelSource([this] { return QList<kvChannelData *>{device.channel()}; });
+        page->calendar()->setSelectDate(QDate(2024, 3, 5));
+        QDir().mkpath(files.path() + QStringLiteral("/20240305"));
+    }
+    void TearDown() override
+    {
+        page.reset();
+        device.tearDown();
+    }
+    QString addFile(const char *name, const char *begin, const char *end)
+    {
+        const QString path = files.path() + QStringLiteral("/20240305/") + QLatin1String(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(200000, 'x'));
+        KvLocalRecordFileInfo r;
+        r.channelId = device.channel()->getID();
+        r.path = path;
+        r.saveStartTime = localAt(begin);
+        r.saveTime = localAt(end);
+        r.start = r.saveStartTime;
+        r.end = r.saveTime;
+        r.recordType = 41;
+        EXPECT_TRUE(KvLocalRecordFileInfoTable().addRecordFile(r));
+        return path;
+    }
+
+    dbtest::Databases dbs;
+    QTemporaryDir files;
+    pbtest::FakeDevice device;
+    std::unique_ptr<widget_basic_playback> page;
+};
+
+TEST_F(LocalSource, a_day_of_workstation_files_plays_and_a_seek_into_a_gap_goes_on_at_the_next_file)
+{
+    addFile("a.mp4", "2024-03-05 08:00:00", "2024-03-05 08:10:00");
+    const QString second = addFile("b.mp4", "2024-03-05 09:00:00", "2024-03-05 09:10:00");
+    addFile("c.mp4", "2024-03-05 10:00:00", "2024-03-05 10:10:00");
+    page->setPlaybackState(false);
+    EXPECT_FALSE(page->isRemoteSource());
+    // The month's days with kept recordings are marked.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->calendar()->curMonthHasRecord(); }, 10000));
+
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return page->outstandingSearches() == 0 && page->timeControl()->getAllRecFilesCount(0) == 3; }, 10000));
+    EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_day"), 0); // nothing asked of the device
+
+    QByteArray request;
+    FakeSdk::instance().script("kv_start_local_playback", [&request](FakeCall &c) {
+        request = QByteArray(static_cast<_local_playback_param_ *>(c.pointers.at(0))->json);
+        return std::intptr_t(0x7100);
+    });
+    Widget_Playback_Video *w = page->window(0);
+    ASSERT_TRUE(w->play());
+    const QJsonArray list = QJsonDocument::fromJson(request).object().value(QStringLiteral("file list")).toArray();
+    ASSERT_EQ(list.size(), 3) << request.toStdString();
+    EXPECT_EQ(list.at(1).toObject().value(QStringLiteral("path")).toString(), second);
+
+    w->changeVideoPlayTime(QTime(8, 30));
+    const auto seeks = FakeSdk::instance().callsOf("kv_seek_by_time_v1");
+    ASSERT_EQ(seeks.size(), 1u);
+    const QJsonObject seek = QJsonDocument::fromJson(QByteArray(seeks.back().texts.at(0).c_str())).object();
+    EXPECT_EQ(seek.value(QStringLiteral("index")).toInt(), 1);
+    EXPECT_EQ(seek.value(QStringLiteral("time")).toString(), QStringLiteral("2024-03-05 09:00:00"));
+    page->show();
+    page->resize(1200, 800);
+    page->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_workstation_source.png"));
+    page->stopAll();
+}
+
+TEST_F(LocalSource, synchronous_play_of_workstation_files_is_one_session_that_its_end_stops)
+{
+    addFile("a.mp4", "2024-03-05 08:00:00", "2024-03-05 08:10:00");
+    page->setPlaybackState(false);
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return page->outstandingSearches() == 0 && page->timeControl()->getAllRecFilesCount(0) == 1; }, 10000));
+    page->setSyncMode(true);
+    ASSERT_TRUE(page->isSyncMode());
+    page->playAll();
+    ASSERT_NE(page->syncSession(), nullptr);
+    EXPECT_EQ(FakeSdk::instance().count("kv_start_sync_playback"), 1);
+    EXPECT_TRUE(page->window(0)->isPlaying());
+    // The player reports the end of the synchronous play.
+    QCoreApplication::postEvent(page.get(), new QDevDataEvent(kvevent::LocalSyncPlayStatus, R"({"status":"file play end"})",
+                                                              nullptr));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !page->window(0)->isPlaying(); }, 10000));
+    EXPECT_EQ(page->syncSession(), nullptr);
+}
+
+} // namespace

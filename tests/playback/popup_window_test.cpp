@@ -1,0 +1,310 @@
+// The pop-up playback window over the recording fake of the wrapper: its
+// window types, the day search of its channel (a new search stops the one
+// before; found files are clipped, coloured and keep the wrapper's key of
+// their detail), its clip span with the 30-second jumps, and its controls.
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "FakeSdk.h"
+#include "PlaybackFakeDevice.h"
+#include "KvAppSettings.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvDevParamWrap.h"
+#include "KvTestSupport.h"
+#include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
+#include "PreviewTestEnv.h"
+#include "Widget_Playback_CheckBox.h"
+#include "Widget_Playback_Controlbar.h"
+#include "Widget_Playback_Fisheye.h"
+#include "Widget_Playback_TimeCtrl.h"
+#include "Widget_Playback_Video.h"
+#include "Widget_Video_Controlbar.h"
+#include "devBase.h"
+#include "kvChannelData.h"
+#include "kv_sdk_wrapper.h"
+
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QDateTime whenAt(const char *text)
+{
+    return QDateTime::fromString(QLatin1String(text), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// One answer item; the wrapper writes "rsp" as an exact 64-bit integer.
+QByteArray popupItem(const char *time, int type, int size, const char *names = nullptr, quint64 rsp = 0)
+{
+    QJsonObject o{{QStringLiteral("time"), QLatin1String(time)},
+                  {QStringLiteral("type"), type},
+                  {QStringLiteral("size"), size},
+                  {QStringLiteral("index"), 7},
+                  {QStringLiteral("union flag"), 3}};
+    if (names)
+        o.insert(QStringLiteral("record type arr"), QJsonDocument::fromJson(names).array());
+    QByteArray text = QJsonDocument(o).toJson(QJsonDocument::Compact);
+    text.chop(1);
+    return text + ",\"rsp\":" + QByteArray::number(rsp) + "}";
+}
+
+class Popup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        device.setUp(1, 2);
+        dev = device.dev.get();
+        channel = device.channel();
+    }
+    void TearDown() override
+    {
+        popup.reset();
+        device.tearDown();
+    }
+    void make(qint64 type)
+    {
+        popup = std::make_unique<Widget_Playback_Fisheye>(nullptr, type);
+        popup->resize(900, 620);
+    }
+    // Every day search answers with `items` and then its end marker.
+    void answer(const QList<QByteArray> &items)
+    {
+        FakeSdk::instance().script("kv_search_record_by_day", [items](FakeCall &call) {
+            auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
+            void *user = call.pointers.at(2);
+            for (const QByteArray &text : items)
+                cb(text.constData(), user);
+            cb("{}", user);
+            return std::intptr_t(0x2000);
+        });
+    }
+    bool search(const char *begin, const char *end)
+    {
+        QSignalSpy done(popup.get(), &Widget_Playback_Fisheye::getRecSuccess);
+        popup->searchRecFile(channel, 0, whenAt(begin), whenAt(end), Widget_Playback_Fisheye::kMainStreamChoice);
+        return kvtest::waitUntil([&] { return done.count() == 1; }, 5000) && done.at(0).at(0).toBool();
+    }
+    static QJsonObject lastRequest(const char *name)
+    {
+        const auto calls = FakeSdk::instance().callsOf(name);
+        return calls.empty() ? QJsonObject()
+                             : QJsonDocument::fromJson(QByteArray(calls.back().texts.at(0).c_str())).object();
+    }
+    static QString lastMessage() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
+    QTime lastSeek() const
+    {
+        const QJsonObject o = lastRequest("kv_seek_by_time");
+        return whenAt(o.value(QStringLiteral("curDateTime")).toString().toLatin1().constData()).time();
+    }
+
+    pbtest::FakeDevice device;
+    DeviceIteminfo *dev = nullptr;
+    kvChannelData *channel = nullptr;
+    std::unique_ptr<Widget_Playback_Fisheye> popup;
+};
+
+TEST_F(Popup, window_types_choose_their_buttons)
+{
+    struct Case {
+        qint64 type;
+        bool download;
+        bool jumps;
+        bool clip;
+    };
+    const Case cases[] = {{0, false, false, false}, {1, false, true, false}, {2, true, true, false},
+                          {3, false, true, true},   {4, false, false, false}, {5, false, false, false}};
+    for (const Case &c : cases) {
+        make(c.type);
+        if (c.type >= 1 && c.type <= 3)
+            popup->setType(c.type);
+        EXPECT_EQ(popup->button(QStringLiteral("downloadBtn"))->isVisibleTo(popup.get()), c.download) << c.type;
+        EXPECT_EQ(popup->button(QStringLiteral("m_pBtnAdd30"))->isVisibleTo(popup.get()), c.jumps) << c.type;
+        EXPECT_EQ(popup->button(QStringLiteral("clipVideoBtn"))->isVisibleTo(popup.get()), c.clip) << c.type;
+        EXPECT_FALSE(popup->button(QStringLiteral("pauseBtn"))->isVisibleTo(popup.get())) << c.type;
+        EXPECT_TRUE(popup->getTitleName().isEmpty());
+        EXPECT_EQ(popup->getPlayID(), nullptr);
+        EXPECT_EQ(popup->StringToInt(), 0);
+    }
+    // Type 3 drops the tag buttons from the tool strip.
+    Widget_Video_Controlbar *strip = popup->controlBar()->getVideoControlbar();
+    strip->setFixedWidth(600);
+    strip->RefreshControlBtn();
+    EXPECT_TRUE(strip->rowButtons().contains(popup->controlBar()->snapButton()));
+    EXPECT_FALSE(strip->rowButtons().contains(popup->controlBar()->defaultTagButton()));
+    EXPECT_FALSE(strip->rowButtons().contains(popup->controlBar()->customTagButton()));
+}
+
+TEST_F(Popup, legend_lines_follow_the_edition)
+{
+    KvAppSettings *s = KvAppSettings::instance();
+    ASSERT_NE(s, nullptr);
+    struct Case {
+        bool tolva, denvar;
+        std::vector<const char *> shown;
+    };
+    const Case cases[] = {
+        {true, false, {"m_pChkNormal", "m_pChkPIR", "m_pChkManual", "m_pChkAI", "m_pChkMotion", "m_pChkAlarm",
+                       "m_pChkSensor", "m_pChkVehicle"}},
+        {false, true, {"m_pChkNormal", "m_pChkIO", "m_pChkManual", "m_pChkAI", "m_pChkMotion", "m_pChkAlarm",
+                       "m_pChkANR", "m_pChkThermal"}},
+    };
+    const char *all[] = {"m_pChkNormal", "m_pChkMotion", "m_pChkIO",     "m_pChkPIR", "m_pChkAI",     "m_pChkAlarm",
+                         "m_pChkSensor", "m_pChkVehicle", "m_pChkManual", "m_pChkANR", "m_pChkThermal"};
+    for (const Case &c : cases) {
+        s->isTolva = c.tolva;
+        s->isDenvar = c.denvar;
+        make(1);
+        for (const char *n : all) {
+            const bool expected = std::find_if(c.shown.begin(), c.shown.end(),
+                                               [n](const char *x) { return qstrcmp(x, n) == 0; }) != c.shown.end();
+            EXPECT_EQ(popup->legendLine(QLatin1String(n))->isVisible(), expected) << n << " tolva " << c.tolva;
+            EXPECT_TRUE(popup->legendLine(QLatin1String(n))->checkBox()->isHidden());
+        }
+    }
+    s->isTolva = false;
+    s->isDenvar = false;
+}
+
+TEST_F(Popup, a_search_sends_its_request_and_files_become_clipped_coloured_bars)
+{
+    make(0);
+    answer({popupItem("2024-03-04 23:50:00 - 2024-03-05 00:20:00", 1, 1800, nullptr, 0xfedcba9876543210ull),
+            popupItem("2024-03-05 10:00:00 - 2024-03-05 11:00:00", 8, 3600, R"(["md","io"])"),
+            popupItem("2024-03-05 12:00:00 - 2024-03-05 12:30:00", 1, 100, R"(["io","md"])"),
+            popupItem("2024-03-05 23:50:00 - 2024-03-06 00:10:00", 1, 100, R"(["nonvehicle"])")});
+    ASSERT_TRUE(search("2024-03-05 00:00:00", "2024-03-05 23:59:59"));
+    const QJsonObject request = lastRequest("kv_search_record_by_day");
+    EXPECT_EQ(request.value(QStringLiteral("channel")).toInt(), 2);
+    EXPECT_EQ(request.value(QStringLiteral("record type")).toDouble(), 4294967295.0);
+    EXPECT_EQ(request.value(QStringLiteral("record type ex")).toArray(), QJsonArray{4294967295.0});
+    EXPECT_EQ(request.value(QStringLiteral("stream type")).toString(), QStringLiteral("main stream"));
+    EXPECT_EQ(request.value(QStringLiteral("fusion type")).toInt(), 1);
+    EXPECT_EQ(request.value(QStringLiteral("record type arr")).toArray(), QJsonArray{QStringLiteral("all")});
+    EXPECT_EQ(popup->foundFiles().size(), 4);
+    const QList<_recfile_info_t> *bars = popup->getAllRecFiles();
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->size(), 3); // the one ending the next day is not shown
+    EXPECT_EQ(bars->at(0).beginText, QStringLiteral("2024-03-05 00:00:00"));
+    EXPECT_EQ(bars->at(0).detail.fileSize, 1800u);
+    EXPECT_EQ(bars->at(0).value, 0xfedcba9876543210ull); // kept as the wrapper's key
+    EXPECT_EQ(bars->at(1).fillColor.rgba(), qRgb(255, 55, 55));
+    EXPECT_EQ(bars->at(2).fillColor.rgba(), qRgb(255, 55, 55));
+    EXPECT_TRUE(popup->video()->isPlaying());
+    EXPECT_EQ(popup->runningSearches(), 0);
+}
+
+TEST_F(Popup, a_file_is_clipped_to_the_searched_span_with_its_size)
+{
+    make(5);
+    answer({popupItem("2024-03-05 10:00:00 - 2024-03-05 11:00:00", 1, 3600)});
+    ASSERT_TRUE(search("2024-03-05 10:30:00", "2024-03-05 12:00:00"));
+    const QList<_recfile_info_t> *bars = popup->getAllRecFiles();
+    ASSERT_EQ(bars->size(), 1);
+    EXPECT_EQ(bars->at(0).beginText, QStringLiteral("2024-03-05 10:30:00"));
+    EXPECT_EQ(bars->at(0).detail.fileSize, 1800u);
+}
+
+TEST_F(Popup, nothing_found_says_so)
+{
+    make(1);
+    popup->setType(1);
+    popup->setTagCurTime(whenAt("2024-03-05 10:00:30"), whenAt("2024-03-05 10:00:30"));
+    answer({popupItem("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 1, 100)}); // outside the span
+    EXPECT_FALSE(search("2024-03-05 00:00:00", "2024-03-05 23:59:59"));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(151));
+    EXPECT_FALSE(popup->video()->isPlaying());
+}
+
+TEST_F(Popup, a_second_search_stops_the_first)
+{
+    make(2);
+    popup->setType(2);
+    int searches = 0;
+    FakeSdk::instance().script("kv_search_record_by_day", [&searches](FakeCall &call) {
+        ++searches;
+        if (searches == 2) { // only the second one answers
+            auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
+            cb(popupItem("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 1, 100).constData(), call.pointers.at(2));
+            cb("{}", call.pointers.at(2));
+        }
+        return std::intptr_t(0x3000 + searches);
+    });
+    popup->searchRecFile(channel, 0, whenAt("2024-03-05 00:00:00"), whenAt("2024-03-05 23:59:59"), 1);
+    EXPECT_EQ(popup->runningSearches(), 1);
+    QSignalSpy done(popup.get(), &Widget_Playback_Fisheye::getRecSuccess);
+    popup->searchRecFile(channel, 0, whenAt("2024-03-05 00:00:00"), whenAt("2024-03-05 23:59:59"), 0);
+    const auto stops = FakeSdk::instance().callsOf("kv_stop_search_record");
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].pointers.at(0), reinterpret_cast<void *>(0x3001));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return done.count() == 1; }, 5000));
+    EXPECT_EQ(lastRequest("kv_search_record_by_day").value(QStringLiteral("stream type")).toString(),
+              QStringLiteral("sub stream"));
+    EXPECT_EQ(popup->StringToInt(), 1);
+    EXPECT_EQ(popup->getAllRecFiles()->size(), 1);
+}
+
+TEST_F(Popup, thirty_second_jumps_widen_the_span_up_to_its_limit)
+{
+    make(1);
+    popup->setType(1);
+    popup->setTagCurTime(whenAt("2024-03-05 10:00:30"), whenAt("2024-03-05 10:00:30"));
+    EXPECT_EQ(popup->span().begin, whenAt("2024-03-05 10:00:00"));
+    EXPECT_EQ(popup->span().end, whenAt("2024-03-05 10:01:00"));
+    answer({popupItem("2024-03-05 09:00:00 - 2024-03-05 11:00:00", 1, 7200)});
+    ASSERT_TRUE(search("2024-03-05 00:00:00", "2024-03-05 23:59:59"));
+    Widget_Playback_TimeCtrl *line = popup->timeControl();
+    line->SetPointerPos(0, 10, 0, 20, false);
+    popup->changeMinus30();
+    EXPECT_EQ(popup->span().begin, whenAt("2024-03-05 09:59:30"));
+    EXPECT_EQ(popup->getAllRecFiles()->at(0).beginText, QStringLiteral("2024-03-05 09:59:30")); // posted again
+    EXPECT_EQ(lastSeek(), QTime(9, 59, 50));
+
+    // At the span begin every press widens by 30 s until 600 s from the tag end.
+    for (int i = 0; i < 25; ++i) {
+        line->SetPointerPos(0, popup->span().begin.time().hour(), popup->span().begin.time().minute(),
+                            popup->span().begin.time().second(), false);
+        popup->changeMinus30();
+    }
+    EXPECT_EQ(popup->span().begin, whenAt("2024-03-05 09:50:30"));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(2756));
+    EXPECT_EQ(lastSeek(), QTime(9, 50, 30));
+
+    // Forward: 5 s before the end widens by 40 s, then jumps 30 s.
+    line->SetPointerPos(0, 10, 0, 55, false);
+    popup->changeAdd30();
+    EXPECT_EQ(popup->span().end, whenAt("2024-03-05 10:01:40"));
+    EXPECT_EQ(lastSeek(), QTime(10, 1, 25));
+}
+
+TEST_F(Popup, slower_leaves_the_paused_look_and_play_returns_to_normal_speed)
+{
+    make(2);
+    popup->setType(2);
+    answer({popupItem("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 1, 100)});
+    ASSERT_TRUE(search("2024-03-05 00:00:00", "2024-03-05 23:59:59"));
+    EXPECT_FALSE(popup->showsPaused());
+    popup->button(QStringLiteral("slowBtn"))->click();
+    popup->button(QStringLiteral("slowBtn"))->click();
+    EXPECT_TRUE(popup->showsPaused());
+    popup->button(QStringLiteral("playBtn"))->click();
+    EXPECT_FALSE(popup->showsPaused());
+    EXPECT_EQ(popup->speedPicture(), QStringLiteral("playback/faster_nor"));
+    popup->button(QStringLiteral("playBtn"))->click(); // playing: pauses
+    EXPECT_TRUE(popup->showsPaused());
+    popup->show();
+    QTest::qWaitForWindowExposed(popup.get());
+    popup->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_popup_window.png"));
+    popup->button(QStringLiteral("stopBtn"))->click();
+    EXPECT_FALSE(popup->video()->isPlaying());
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+// The smart playback page over the recording fake of the wrapper: month
+// marks of the smart-checked channel, the whole-picture day search and the
+// area search with the 18 words of the marked cells, the refusals of the
+// search button, and the hits drawn in one colour.
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "FakeSdk.h"
+#include "PlaybackFakeDevice.h"
+#include "KvCalendars.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvDevParamWrap.h"
+#include "KvTestSupport.h"
+#include "Model_MsgHelper.h"
+#include "PreviewTestEnv.h"
+#include "Widget_Playback_Option.h"
+#include "Widget_Playback_Smart.h"
+#include "Widget_Playback_TimeCtrl.h"
+#include "devBase.h"
+#include "kvChannelData.h"
+#include "kv_sdk_wrapper.h"
+#include "widget_playback_SmartRect.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimeEdit>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class SmartPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        device.setUp(2, 0);
+        // A device that reports no abilities is searched as if it could.
+        delete device.dev->m_paramWrap;
+        device.dev->m_paramWrap = nullptr;
+        page = std::make_unique<Widget_Playback_Smart>();
+        page->resize(1100, 800);
+        page->setCheckedChannelSource([this] { return checked; });
+        page->calendar()->setSelectDate(QDate(2024, 3, 5));
+        FakeSdk::instance().script("kv_search_record_by_month", [](FakeCall &call) {
+            auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
+            cb(R"({"day":5})", call.pointers.at(2));
+            cb("{}", call.pointers.at(2));
+            return std::intptr_t(0x4000);
+        });
+    }
+    void TearDown() override
+    {
+        page.reset();
+        device.tearDown();
+    }
+    void answerDays(const QList<QByteArray> &items)
+    {
+        FakeSdk::instance().script("kv_search_record_by_day", [items](FakeCall &call) {
+            auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
+            for (const QByteArray &t : items)
+                cb(t.constData(), call.pointers.at(2));
+            cb("{}", call.pointers.at(2));
+            return std::intptr_t(0x5000);
+        });
+    }
+    void markMonth()
+    {
+        page->searchCalendarRecFilesByMonth();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+    }
+    bool dayDone()
+    {
+        return kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000);
+    }
+    static QJsonObject lastRequest(const char *name)
+    {
+        const auto calls = FakeSdk::instance().callsOf(name);
+        return calls.empty() ? QJsonObject()
+                             : QJsonDocument::fromJson(QByteArray(calls.back().texts.at(0).c_str())).object();
+    }
+    static QString lastMessage() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
+    static void clearMessage()
+    {
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+    }
+    static QByteArray hit(const char *time)
+    {
+        return QJsonDocument(QJsonObject{{QStringLiteral("time"), QLatin1String(time)},
+                                         {QStringLiteral("type"), 16},
+                                         {QStringLiteral("size"), 100}})
+            .toJson(QJsonDocument::Compact);
+    }
+
+    pbtest::FakeDevice device;
+    QList<kvChannelData *> checked;
+    std::unique_ptr<Widget_Playback_Smart> page;
+};
+
+TEST_F(SmartPage, the_search_button_refuses_what_it_cannot_search)
+{
+    struct Case {
+        const char *name;
+        int channels;
+        bool month;
+        int message;
+    };
+    const Case cases[] = {
+        {"no channel", 0, true, 1115},
+        {"two channels", 2, true, 1263},
+        {"no day marks in the month", 1, false, 767},
+    };
+    for (const Case &c : cases) {
+        checked.clear();
+        for (int i = 0; i < c.channels; ++i)
+            checked << device.channel(i);
+        page->calendar()->clearAllRecordFlag();
+        if (c.month && c.channels == 1)
+            markMonth();
+        clearMessage();
+        const int before = FakeSdk::instance().count("kv_search_record_by_day");
+        page->searchRecFilesByDay();
+        EXPECT_EQ(lastMessage(), LoadStringFromID(c.message)) << c.name;
+        EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_day"), before) << c.name;
+        EXPECT_TRUE(page->searchButton()->isEnabled()) << c.name;
+    }
+}
+
+TEST_F(SmartPage, month_search_asks_for_smart_records_and_marks_the_days)
+{
+    checked << device.channel(0);
+    markMonth();
+    const QJsonObject month = lastRequest("kv_search_record_by_month");
+    EXPECT_EQ(month.value(QStringLiteral("enable_smart_search")).toInt(), 1);
+    EXPECT_EQ(month.value(QStringLiteral("time")).toString(), QStringLiteral("2024-03"));
+    EXPECT_TRUE(page->calendar()->curMonthHasRecord());
+}
+
+TEST_F(SmartPage, whole_picture_then_the_marked_cells)
+{
+    checked << device.channel(0);
+    page->show();
+    markMonth();
+    answerDays({hit("2024-03-05 08:00:00 - 2024-03-05 08:10:00"), R"({"status":"no authority"})",
+                hit("2024-03-05 09:00:00 - 2024-03-05 09:05:00")});
+    QSignalSpy started(page.get(), &Widget_Playback_Smart::smartStartDialog);
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(dayDone());
+    EXPECT_EQ(started.count(), 1);
+    const QJsonObject whole = lastRequest("kv_search_record_by_day");
+    EXPECT_EQ(whole.value(QStringLiteral("enable_smart_search")).toInt(), 1);
+    const QJsonArray wholeRegion = whole.value(QStringLiteral("smart_region")).toArray();
+    ASSERT_EQ(wholeRegion.size(), 18);
+    for (const QJsonValue &v : wholeRegion)
+        EXPECT_EQ(v.toDouble(), 4294967295.0);
+    EXPECT_EQ(whole.value(QStringLiteral("begin time")).toString(), QStringLiteral("2024-03-05 00:00:00"));
+    const QList<_recfile_info_t> *hits = page->timeControl()->getAllRecFiles(0);
+    ASSERT_NE(hits, nullptr);
+    ASSERT_EQ(hits->size(), 2);
+    EXPECT_EQ(hits->at(0).fillColor.rgba(), Widget_Playback_Smart::kHitColour);
+    EXPECT_TRUE(page->button(QStringLiteral("m_pBtnPlay"))->isEnabled());
+
+    // The steps and sound wait for playback.
+    EXPECT_FALSE(page->button(QStringLiteral("m_pBtnFaster"))->isEnabled());
+    // Play shows the selector; the operator marks the top row and searches it.
+    page->playOrPause();
+    ASSERT_TRUE(page->window()->isPlaying());
+    EXPECT_TRUE(page->button(QStringLiteral("m_pBtnFaster"))->isEnabled());
+    page->button(QStringLiteral("m_pBtnFaster"))->click();
+    EXPECT_EQ(page->window()->speed(), 6);
+    EXPECT_EQ(page->playState(), 1);
+    page->playOrPause(); // back to normal speed
+    EXPECT_EQ(page->playState(), 2);
+    widget_playback_SmartRect *selector = page->window()->smartRect();
+    ASSERT_TRUE(selector->isVisible());
+    selector->mousePress(QPoint(1, 1));
+    selector->mouseMove(QPoint(selector->width() - 1, 3));
+    selector->mouseRelease();
+    answerDays({hit("2024-03-05 08:02:00 - 2024-03-05 08:03:00")});
+    page->button(QStringLiteral("smarttoolbtn"))->click();
+    ASSERT_TRUE(dayDone());
+    const QJsonArray area = lastRequest("kv_search_record_by_day").value(QStringLiteral("smart_region")).toArray();
+    ASSERT_EQ(area.size(), 18);
+    EXPECT_EQ(area.at(0).toDouble(), 4194303.0);
+    for (int i = 1; i < 18; ++i)
+        EXPECT_EQ(area.at(i).toDouble(), 0.0) << i;
+    EXPECT_EQ(page->timeControl()->getAllRecFilesCount(0), 1);
+    EXPECT_TRUE(kvtest::waitUntil([&] { return page->window()->isPlaying(); }, 5000));
+    page->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_smart_page.png"));
+
+    // Clearing the cells sends the whole-picture form again.
+    page->button(QStringLiteral("ClearToolbtn"))->click();
+    EXPECT_EQ(page->window()->getSmartRegion()[0], 0u);
+    answerDays({hit("2024-03-05 08:02:00 - 2024-03-05 08:03:00")});
+    page->button(QStringLiteral("smarttoolbtn"))->click();
+    ASSERT_TRUE(dayDone());
+    EXPECT_EQ(lastRequest("kv_search_record_by_day").value(QStringLiteral("smart_region")).toArray().at(0).toDouble(),
+              4294967295.0);
+}
+
+TEST_F(SmartPage, area_search_needs_hits_and_playback)
+{
+    checked << device.channel(0);
+    clearMessage();
+    page->button(QStringLiteral("smarttoolbtn"))->click();
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1271));
+    EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_day"), 0);
+}
+
+TEST_F(SmartPage, only_refusals_found_means_no_record)
+{
+    checked << device.channel(0);
+    markMonth();
+    answerDays({R"({"status":"no authority"})"});
+    clearMessage();
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(dayDone());
+    EXPECT_EQ(lastMessage(), LoadStringFromID(152));
+    EXPECT_EQ(page->timeControl()->getAllRecFilesCount(0), 0);
+}
+
+} // namespace

@@ -1,0 +1,864 @@
+// The playback window's tools on the recording fake of the device SDK
+// wrapper: the motion-area selector, digital zoom and cut-out snapshot (and
+// the draw hooks that read them from the player's thread), the smart-search
+// selector wiring, record tags, the repair of workstation files, and the
+// download time editor.
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "Dialog_Base.h"
+#include "FakeSdk.h"
+#include "KvCustomEvent.h"
+#include "PlaybackFakeDevice.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvPreviewEnv.h"
+#include "Widget_Playback_Controlbar.h"
+#include "Widget_Video_Controlbar.h"
+#include "KvDevParamWrap.h"
+#include "KvDialogRunner.h"
+#include "KvTagWidget.h"
+#include "KvTestSupport.h"
+#include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
+#include "PreviewTestEnv.h"
+#include "Widget_Playback_TimeCtrl.h"
+#include "Widget_Playback_Video.h"
+#include "devBase.h"
+#include "kvChannelData.h"
+#include "kvDevThread.h"
+#include "kvModifyDownloadTime.h"
+#include "kv_sdk_wrapper.h"
+#include "repairRecFile.h"
+#include "widget_playback_SmartRect.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using Region = widget_playback_SmartRect::Region;
+
+Region rows(std::initializer_list<std::pair<int, quint32>> set)
+{
+    Region r{};
+    for (const auto &p : set)
+        r[size_t(p.first)] = p.second;
+    return r;
+}
+
+void drag(widget_playback_SmartRect &s, QPoint from, QPoint to)
+{
+    s.mousePress(from);
+    s.mouseMove(to);
+    s.mouseRelease();
+}
+
+// ---- motion-area selector ----
+
+TEST(SmartSelector, grid_geometry_of_common_picture_sizes)
+{
+    struct Case {
+        QSize size;
+        int cellW, cellH, lastColW, lastRowH;
+    };
+    const Case cases[] = {{{704, 480}, 31, 32, 51, 30}, {{640, 360}, 29, 24, 29, 22}};
+    for (const Case &c : cases) {
+        const auto g = widget_playback_SmartRect::gridFor(c.size);
+        EXPECT_EQ(g.cellWidth, c.cellW);
+        EXPECT_EQ(g.cellHeight, c.cellH);
+        EXPECT_EQ(g.cellRect(0, 21).width(), c.lastColW);
+        EXPECT_EQ(g.cellRect(14, 0).height(), c.lastRowH);
+        EXPECT_EQ(g.cellRect(14, 21).left(), 21 * c.cellW);
+    }
+}
+
+TEST(SmartSelector, drags_mark_cells_as_row_bit_masks)
+{
+    struct Step {
+        QPoint from, to;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Step> drags;
+        Region expected;
+    };
+    const quint32 full = widget_playback_SmartRect::kFullRow;
+    Region everything{};
+    for (int r = 0; r < 15; ++r)
+        everything[size_t(r)] = full;
+    Region topAndLeft = rows({{0, full}});
+    for (int r = 1; r < 15; ++r)
+        topAndLeft[size_t(r)] = 1;
+    const Case cases[] = {
+        {"top-left cell", {{{2, 2}, {20, 20}}}, rows({{0, 1}})},
+        {"whole bottom row", {{{0, 470}, {704, 479}}}, rows({{14, full}})},
+        {"every cell", {{{0, 0}, {704, 480}}}, everything},
+        {"top row then left column", {{{3, 3}, {700, 10}}, {{3, 3}, {10, 478}}}, topAndLeft},
+        {"bottom right to top left", {{{100, 100}, {40, 40}}}, rows({{1, 0b1110}, {2, 0b1110}, {3, 0b1110}})},
+        {"top left to bottom right", {{{40, 40}, {100, 100}}}, rows({{1, 0b1110}, {2, 0b1110}, {3, 0b1110}})},
+        // The wide last column (x 682..704) is column 21, not a column 22 that marks nothing.
+        {"inside the wide last column", {{{684, 5}, {703, 20}}}, rows({{0, 1u << 21}})},
+        {"below the last full row", {{{5, 472}, {20, 479}}}, rows({{14, 1}})},
+        {"beyond the picture is clamped", {{{690, 470}, {5000, 5000}}}, rows({{14, 1u << 21}})},
+    };
+    for (const Case &c : cases) {
+        widget_playback_SmartRect s;
+        s.resize(QSize(704, 480));
+        for (const Step &d : c.drags)
+            drag(s, d.from, d.to);
+        EXPECT_EQ(s.regionWords(), c.expected) << c.name;
+    }
+}
+
+TEST(SmartSelector, a_click_selects_and_marks_nothing)
+{
+    widget_playback_SmartRect s;
+    s.resize(QSize(704, 480));
+    QSignalSpy selected(&s, &widget_playback_SmartRect::systree);
+    s.mousePress(QPoint(50, 50));
+    s.mouseMove(QPoint(51, 49)); // within one pixel
+    s.mouseRelease();
+    EXPECT_EQ(selected.count(), 1);
+    EXPECT_EQ(s.regionWords(), Region{});
+}
+
+TEST(SmartSelector, a_drag_from_the_corner_marks_and_clear_unmarks)
+{
+    widget_playback_SmartRect s;
+    s.resize(QSize(640, 360));
+    drag(s, QPoint(0, 0), QPoint(30, 30));
+    EXPECT_EQ(s.regionWords(), rows({{0, 3}, {1, 3}}));
+    s.resize(QSize(320, 180)); // a new size keeps the cells
+    EXPECT_EQ(s.regionWords(), rows({{0, 3}, {1, 3}}));
+    s.clearRect();
+    EXPECT_EQ(s.regionWords(), Region{});
+}
+
+TEST(SmartSelector, tiny_selectors_divide_by_nothing)
+{
+    for (const QSize size : {QSize(10, 10), QSize(0, 0), QSize(22, 14), QSize(-1, -1)}) {
+        widget_playback_SmartRect s;
+        s.resize(size);
+        drag(s, QPoint(1, 1), QPoint(9, 9));
+        EXPECT_EQ(s.regionWords()[0] & 1u, size.width() > 0 ? 1u : s.regionWords()[0] & 1u);
+        s.grab(); // paints with zero-sized cells
+    }
+}
+
+TEST(SmartSelector, a_resize_drops_the_corners_of_a_drag_in_progress)
+{
+    widget_playback_SmartRect s;
+    s.resize(QSize(704, 480));
+    s.mousePress(QPoint(100, 100));
+    s.mouseMove(QPoint(200, 200));
+    EXPECT_TRUE(s.isDragging());
+    s.resize(QSize(704, 480));
+    s.mouseRelease();
+    EXPECT_EQ(s.regionWords(), Region{});
+}
+
+// ---- a playing window over the fake wrapper ----
+
+class WindowTools : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        device.setUp(1, 2);
+        dev = device.dev.get();
+        dev->m_realProtocol = 2; // the media port, as most recorders
+        channel = device.channel();
+        FakeSdk::instance().script("kv_adjust_render_frame_rect", [this](FakeCall &c) {
+            areas.push_back(*static_cast<const kv_rect *>(c.pointers.at(1)));
+            return std::intptr_t(0);
+        });
+
+        win.build(channel, 2);
+        host = win.host.get();
+        host->resize(704, 520);
+        timeCtrl = win.timeCtrl;
+        window = win.window;
+        host->show();
+        QTest::qWaitForWindowExposed(host);
+    }
+    void TearDown() override
+    {
+        kvwidgets::setDialogRunner(nullptr);
+        Widget_Playback_Video::setZoomClock(nullptr);
+        Widget_Playback_Video::setShotGrab(nullptr);
+        win.host.reset();
+        device.tearDown();
+    }
+    void addRecord(const char *begin, const char *end)
+    {
+        _recfile_info_t f;
+        f.detail.begin = Model_ServiceLocator::getDateTime(QLatin1String(begin));
+        f.detail.end = Model_ServiceLocator::getDateTime(QLatin1String(end));
+        f.beginText = QLatin1String(begin);
+        f.endText = QLatin1String(end);
+        f.fillColor = QColor(0, 128, 0);
+        const unsigned int none[4] = {0, 0, 0, 0};
+        timeCtrl->AddWndRecTime(0, f, 1, none, nullptr);
+    }
+    void playDay()
+    {
+        addRecord("2024-03-05 08:00:00", "2024-03-05 09:00:00");
+        ASSERT_TRUE(window->play());
+    }
+    QWidget *view() const { return window->videoView(); }
+    void press(QPoint p) { send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton); }
+    void move(QPoint p) { send(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
+    void release(QPoint p) { send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton); }
+    void send(QEvent::Type t, QPoint p, Qt::MouseButton b, Qt::MouseButtons bs)
+    {
+        QMouseEvent e(t, QPointF(p), view()->mapToGlobal(p), b, bs, Qt::NoModifier);
+        QCoreApplication::sendEvent(view(), &e);
+    }
+    void dragOnView(QPoint from, QPoint to)
+    {
+        press(from);
+        move(to);
+        release(to);
+    }
+    static QString lastMessage()
+    {
+        return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString();
+    }
+
+    static qint64 s_nowMs;
+    static qint64 clock() { return s_nowMs; }
+
+    pbtest::FakeDevice device;
+    pbtest::WindowHost win;
+    KvIndexObject &selection = win.selection;
+    DeviceIteminfo *dev = nullptr;
+    kvChannelData *channel = nullptr;
+    QWidget *host = nullptr;
+    Widget_Playback_TimeCtrl *timeCtrl = nullptr;
+    Widget_Playback_Video *window = nullptr;
+    std::vector<kv_rect> areas;
+};
+
+qint64 WindowTools::s_nowMs = 0;
+
+bool sameArea(const kv_rect &a, float l, float t, float r, float b)
+{
+    return qAbs(a.left - l) < 1e-5f && qAbs(a.top - t) < 1e-5f && qAbs(a.right - r) < 1e-5f &&
+           qAbs(a.bottom - b) < 1e-5f;
+}
+
+TEST_F(WindowTools, zoom_and_cut_out_need_a_session)
+{
+    window->videoZoom();
+    EXPECT_FALSE(window->isZoomMode());
+    EXPECT_EQ(lastMessage(), LoadStringFromID(787));
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    window->videoScreenShot(false);
+    EXPECT_FALSE(window->isScreenShotMode());
+    EXPECT_EQ(lastMessage(), LoadStringFromID(787));
+}
+
+TEST_F(WindowTools, zoom_drags_follow_the_zoom_rules)
+{
+    playDay();
+    Widget_Playback_Video::setZoomClock(&WindowTools::clock);
+    window->videoZoom();
+    ASSERT_TRUE(window->isZoomMode());
+    const QSize v = view()->size();
+    struct Step {
+        const char *name;
+        QPoint from, to;
+        qint64 msSinceLast;
+        bool sends;  // a new view area goes to the player
+        bool whole;  // that area is the whole picture
+        QRect zoom;  // the shown part afterwards (null: whole picture)
+    };
+    const QRect first(100, 100, 4, 4);
+    const std::vector<Step> steps = {
+        {"a first zoom takes 4 x 4", {100, 100}, {104, 104}, 1000, true, false, first},
+        {"deeper results under 10 px are refused", {0, 0}, {200, 200}, 1000, false, false, first},
+        {"a click returns to the whole picture", {50, 50}, {50, 50}, 1000, true, true, QRect()},
+        {"a drag of 3 px in one direction is a click", {50, 50}, {53, 80}, 1000, true, true, QRect()},
+        {"a second zoom in the whole picture", {0, 0}, {v.width() / 2, v.height() / 2}, 1000, true, false,
+         QRect(0, 0, v.width() / 2, v.height() / 2)},
+        {"two releases within 300 ms return to the whole picture", {10, 10}, {200, 200}, 100, true, true, QRect()},
+    };
+    for (const Step &s : steps) {
+        areas.clear();
+        s_nowMs += s.msSinceLast;
+        dragOnView(s.from, s.to);
+        ASSERT_EQ(!areas.empty(), s.sends) << s.name;
+        if (s.sends && s.whole)
+            EXPECT_TRUE(sameArea(areas.back(), 0, 0, 1, 1)) << s.name;
+        if (s.sends && !s.whole)
+            EXPECT_FALSE(sameArea(areas.back(), 0, 0, 1, 1)) << s.name;
+        EXPECT_EQ(window->zoomRect(), s.zoom) << s.name;
+        EXPECT_TRUE(window->zoomDragRect().isNull()) << s.name;
+        EXPECT_TRUE(window->isZoomMode()) << s.name;
+    }
+}
+
+TEST_F(WindowTools, zoom_and_cut_out_exclude_each_other)
+{
+    playDay();
+    QSignalSpy switched(window, &Widget_Playback_Video::sendSetScreenShotorZoom);
+    QSignalSpy pause(window, &Widget_Playback_Video::pauseOrStartPreview);
+    window->videoZoom();
+    areas.clear();
+    window->videoScreenShot(false);
+    EXPECT_TRUE(window->isScreenShotMode());
+    EXPECT_FALSE(window->isZoomMode());
+    ASSERT_EQ(switched.count(), 1);
+    EXPECT_EQ(switched.at(0).at(0).toInt(), 1);
+    ASSERT_FALSE(areas.empty());
+    EXPECT_TRUE(sameArea(areas.back(), 0, 0, 1, 1));
+    ASSERT_EQ(pause.count(), 1);
+    EXPECT_FALSE(pause.at(0).at(0).toBool()); // the mode begins
+    window->videoZoom();
+    EXPECT_TRUE(window->isZoomMode());
+    EXPECT_FALSE(window->isScreenShotMode());
+    ASSERT_EQ(switched.count(), 2);
+    EXPECT_EQ(switched.at(1).at(0).toInt(), 2);
+    window->videoScreenShot(true); // the quiet form emits nothing
+    EXPECT_EQ(pause.count(), 2);
+    window->stop();
+    EXPECT_FALSE(window->isZoomMode());
+    EXPECT_FALSE(window->isScreenShotMode());
+}
+
+TEST_F(WindowTools, cut_out_grabs_inside_its_frame_and_small_frames_are_dropped)
+{
+    playDay();
+    QRect grabbed;
+    static QRect *s_grabbed = nullptr;
+    s_grabbed = &grabbed;
+    Widget_Playback_Video::setShotGrab([](QWidget *, const QRect &area) {
+        *s_grabbed = area;
+        QPixmap p(area.size());
+        p.fill(Qt::red);
+        return p;
+    });
+    int dialogs = 0;
+    QSize shown;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        ++dialogs;
+        auto *pic = qobject_cast<KvPlayBackScreenShotPic *>(d->contentWidget());
+        if (pic && pic->imageLabel()->pixmap())
+            shown = pic->imageLabel()->pixmap()->size();
+        return int(ResultCancelled); // the operator leaves with Exit: nothing is written
+    });
+    window->videoScreenShot(false);
+    dragOnView(QPoint(10, 10), QPoint(18, 200)); // 8 px wide
+    EXPECT_TRUE(window->screenShotRect().isNull());
+    dragOnView(QPoint(20, 30), QPoint(5000, 5000)); // stops at the window's edges
+    ASSERT_TRUE(kvtest::waitUntil([&] { return dialogs == 1; }, 10000));
+    const int right = window->width();
+    const int bottom = window->height() - 20;
+    EXPECT_EQ(grabbed, QRect(22, 32, right - 20 - 4, bottom - 30 - 4));
+    EXPECT_EQ(shown, QSize(300, 300).expandedTo(shown)); // fills the picture label
+    EXPECT_TRUE(window->screenShotRect().isNull());
+    EXPECT_TRUE(window->isScreenShotMode()); // ready for the next frame
+}
+
+TEST_F(WindowTools, draw_hooks_read_the_modes_while_the_gui_changes_them)
+{
+    playDay();
+    std::atomic<bool> done{false};
+    std::thread player([&] {
+        while (!done.load()) {
+            window->drawRectForZoom();
+            window->drawRectForScreenShot();
+        }
+    });
+    for (int i = 0; i < 40; ++i) {
+        window->videoZoom();
+        press(QPoint(10, 10));
+        move(QPoint(60 + i, 60 + i));
+        release(QPoint(60 + i, 60 + i));
+        window->videoScreenShot(true);
+        press(QPoint(10, 10));
+        move(QPoint(70, 70 + i));
+        window->videoScreenShot(true);
+    }
+    done = true;
+    player.join();
+    // A rubber band drawn while it was dragged reaches the player in red.
+    window->videoZoom();
+    press(QPoint(0, 0));
+    move(QPoint(view()->width() / 2, view()->height() / 2));
+    const int before = FakeSdk::instance().count("kv_draw_rect");
+    window->drawRectForZoom();
+    EXPECT_EQ(FakeSdk::instance().count("kv_draw_rect"), before + 1);
+    window->drawRectForScreenShot(); // not in cut-out mode: nothing
+    EXPECT_EQ(FakeSdk::instance().count("kv_draw_rect"), before + 1);
+}
+
+TEST_F(WindowTools, clip_and_snapshot_send_their_requests)
+{
+    playDay();
+    FakeSdk::instance().answerWith("kv_start_record", -1);
+    QSignalSpy recording(window, &Widget_Playback_Video::updateVideoRecord);
+    window->record();
+    EXPECT_FALSE(window->isRecording());
+    ASSERT_EQ(FakeSdk::instance().count("kv_start_record"), 1);
+    const QJsonObject request =
+        QJsonDocument::fromJson(QByteArray(FakeSdk::instance().callsOf("kv_start_record").back().texts.at(0).c_str()))
+            .object();
+    const QString clip = request.value(QStringLiteral("file name")).toString();
+    EXPECT_FALSE(clip.isEmpty());
+    EXPECT_EQ(request.value(QStringLiteral("picture name")).toString(),
+              clip.left(clip.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".png"));
+    EXPECT_TRUE(request.contains(QStringLiteral("max single file size")));
+    ASSERT_EQ(recording.count(), 1);
+    EXPECT_FALSE(recording.at(0).at(0).toBool());
+
+    FakeSdk::instance().answerWith("kv_start_record", 0);
+    window->record();
+    EXPECT_TRUE(window->isRecording());
+    window->stop(); // the clip ends with the session
+    EXPECT_FALSE(window->isRecording());
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_record_ex"), 1);
+    EXPECT_TRUE(channel->getHasRecord());
+}
+
+// ---- smart search wiring ----
+
+TEST_F(WindowTools, smart_window_shows_its_selector_while_playing_and_forwards_drags)
+{
+    window->setSmart(true);
+    window->setSmartSearchEnable(true);
+    ASSERT_NE(window->smartRect(), nullptr);
+    EXPECT_FALSE(window->isCanOperateSmartSearch());
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1271));
+    addRecord("2024-03-05 08:00:00", "2024-03-05 09:00:00");
+    EXPECT_FALSE(window->isCanOperateSmartSearch());
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1272));
+    ASSERT_TRUE(window->play());
+    EXPECT_TRUE(window->isCanOperateSmartSearch());
+    EXPECT_TRUE(window->smartRect()->isVisible());
+    EXPECT_EQ(window->smartRect()->geometry(), view()->geometry());
+    dragOnView(QPoint(1, 1), QPoint(view()->width() - 1, 5));
+    EXPECT_EQ(window->getSmartRegion()[0], widget_playback_SmartRect::kFullRow);
+    host->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_smart_selector.png"));
+    window->updateSmartWndRect(1);
+    EXPECT_EQ(window->getSmartRegion()[0], 0u);
+    window->updateSmartWndState();
+    EXPECT_FALSE(window->isPlaying());
+    EXPECT_FALSE(window->smartRect()->isVisible());
+}
+
+// ---- record tags ----
+
+TEST_F(WindowTools, a_cancelled_tag_dialog_posts_nothing_and_a_named_one_asks_first)
+{
+    playDay();
+    int dialogs = 0;
+    QString channelShown;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        ++dialogs;
+        auto *tag = qobject_cast<KvTagWidget *>(d->contentWidget());
+        if (!tag)
+            return int(ResultCancelled);
+        tag->nameEdit()->setText(QStringLiteral("gate"));
+        return int(ResultCancelled);
+    });
+    QSignalSpy asked(window, &Widget_Playback_Video::AddTagSig);
+    window->AddTagPlayRecord(false);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(asked.count(), 1);
+    window->AddTagPlayRecord(true); // no dialog
+    EXPECT_EQ(dialogs, 1);
+}
+
+// ---- workstation files ----
+
+KvLocalRecordFileInfo localFile(const QString &path, const char *start, const char *end, int type)
+{
+    KvLocalRecordFileInfo f;
+    f.path = path;
+    f.start = QDateTime::fromString(QLatin1String(start), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    f.end = QDateTime::fromString(QLatin1String(end), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    f.saveStartTime = f.start;
+    f.saveTime = f.end;
+    f.recordType = type;
+    f.hasTimes = true;
+    return f;
+}
+
+TEST_F(WindowTools, repaired_workstation_files_become_bars_and_a_dropped_list_is_ignored)
+{
+    QSignalSpy finished(window, &Widget_Playback_Video::repairFileFinish);
+    window->resetTimeCtrlBarRespone(); // nothing to repair
+    EXPECT_EQ(finished.count(), 1);
+
+    const QList<KvLocalRecordFileInfo> files{
+        localFile(QStringLiteral("/nonexistent/b.rf"), "2024-03-05 10:00:00", "2024-03-05 10:30:00", 46),
+        localFile(QStringLiteral("/nonexistent/a.rf"), "2024-03-05 08:00:00", "2024-03-05 08:30:00", 47),
+        localFile(QStringLiteral("/nonexistent/c.rf"), "2024-03-05 12:00:00", "2024-03-05 12:30:00", 41)};
+    window->setLocalFiles(files);
+    window->resetTimeCtrlBarRespone();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return finished.count() == 2; }, 10000));
+    EXPECT_EQ(window->repairedCount(), 3);
+    const QList<_recfile_info_t> *bars = timeCtrl->getAllRecFiles(0);
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->size(), 3);
+    EXPECT_EQ(bars->at(0).beginText, QStringLiteral("2024-03-05 08:00:00")); // ordered by start
+    EXPECT_EQ(bars->at(0).fillColor, bars->at(1).fillColor);                // types 46 and 47
+    EXPECT_EQ(bars->at(2).fillColor.rgba(), qRgb(0, 128, 0));
+
+    // The channel changes while the worker repairs: its answer is dropped.
+    timeCtrl->ClearWndRecFile(0);
+    window->setLocalFiles(files);
+    window->resetTimeCtrlBarRespone();
+    auto *worker = window->findChild<repairRecFile *>();
+    ASSERT_NE(worker, nullptr);
+    QSignalSpy repaired(worker, &repairRecFile::spanRepaired);
+    window->clearChannel();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return repaired.count() == 1; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(timeCtrl->getAllRecFilesCount(0), 0);
+    EXPECT_EQ(finished.count(), 2);
+    EXPECT_TRUE(window->shownLocalFiles().isEmpty());
+}
+
+// ---- the tool strip ----
+
+class ControlBar : public WindowTools {
+protected:
+    void SetUp() override
+    {
+        WindowTools::SetUp();
+        dev->m_realProtocol = 0; // not the media port: tags may show
+        QJsonObject reply{{QStringLiteral("support_record_tag"), true}};
+        second = new Widget_Playback_Video(host, &selection);
+        second->setWndIndex(1);
+        second->setTimeControl(timeCtrl);
+        second->setChannel(channel);
+        second->setStartRecoedInfo(QStringLiteral("2024-03-05 00:00:00"), QStringLiteral("2024-03-05 23:59:59"),
+                                   QStringLiteral("main stream"), 0xFFFFFFFFu, QJsonArray());
+        static_cast<QVBoxLayout *>(host->layout())->insertWidget(1, second, 1);
+        bar = new Widget_Playback_Controlbar(host);
+        bar->hide();
+        bar->setParent1(host);
+        for (Widget_Playback_Video *w : {window, second}) {
+            w->installEventFilter(bar);
+            w->showVideoCtrlBar(true);
+        }
+        QCoreApplication::processEvents();
+        addRecord("2024-03-05 08:00:00", "2024-03-05 09:00:00");
+        addRecordTo(1, "2024-03-05 08:00:00", "2024-03-05 09:00:00");
+        ASSERT_TRUE(window->play());
+        ASSERT_TRUE(second->play());
+    }
+    void addRecordTo(int index, const char *begin, const char *end)
+    {
+        _recfile_info_t f;
+        f.detail.begin = Model_ServiceLocator::getDateTime(QLatin1String(begin));
+        f.detail.end = Model_ServiceLocator::getDateTime(QLatin1String(end));
+        const unsigned int none[4] = {0, 0, 0, 0};
+        timeCtrl->AddWndRecTime(index, f, 1, none, nullptr);
+    }
+    // The mouse moves into a window: Qt's enter event with the cursor there.
+    void enter(Widget_Playback_Video *w)
+    {
+        QCursor::setPos(host->mapToGlobal(w->geometry().center()));
+        QEvent e(QEvent::Enter);
+        QCoreApplication::sendEvent(w, &e);
+    }
+    void leaveTo(Widget_Playback_Video *w, QPoint globalPos)
+    {
+        QCursor::setPos(globalPos);
+        QEvent e(QEvent::Leave);
+        QCoreApplication::sendEvent(w, &e);
+    }
+    Widget_Video_Controlbar *strip() const { return bar->getVideoControlbar(); }
+
+    Widget_Playback_Video *second = nullptr;
+    Widget_Playback_Controlbar *bar = nullptr;
+};
+
+TEST_F(ControlBar, follows_the_mouse_from_window_to_window_and_hides_after_leaving)
+{
+    enter(window);
+    EXPECT_EQ(bar->currentWindow(), window);
+    EXPECT_EQ(strip()->parentWidget(), window);
+    EXPECT_TRUE(strip()->isVisible());
+    EXPECT_TRUE(window->isControlBarOver());
+    EXPECT_EQ(strip()->width(), window->width() - 2);
+    EXPECT_EQ(strip()->x(), 1);
+    EXPECT_EQ(strip()->y() + strip()->height(), window->height() - 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !strip()->rowButtons().isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    host->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_tool_strip.png"));
+
+    leaveTo(window, host->mapToGlobal(second->geometry().center()));
+    enter(second);
+    EXPECT_FALSE(window->isControlBarOver());
+    EXPECT_EQ(bar->currentWindow(), second);
+    EXPECT_EQ(strip()->parentWidget(), second);
+    EXPECT_TRUE(strip()->isVisible());
+
+    // Onto the strip: the window stays current and the strip stays.
+    leaveTo(second, strip()->mapToGlobal(strip()->rect().center()));
+    bar->hideTick();
+    EXPECT_TRUE(strip()->isVisible());
+    EXPECT_EQ(bar->currentWindow(), second);
+
+    // Away from both: the next tick hides it.
+    QCursor::setPos(host->mapToGlobal(QPoint(-50, -50)));
+    bar->hideTick();
+    EXPECT_FALSE(strip()->isVisible());
+    EXPECT_EQ(bar->currentWindow(), nullptr);
+    EXPECT_FALSE(second->isControlBarOver());
+}
+
+TEST_F(ControlBar, windows_that_do_not_play_or_search_smart_do_not_show_it)
+{
+    second->stop();
+    enter(second);
+    EXPECT_EQ(bar->currentWindow(), nullptr);
+    EXPECT_FALSE(strip()->isVisible());
+    window->setSmartSearchEnable(true);
+    enter(window);
+    EXPECT_EQ(bar->currentWindow(), window);
+    EXPECT_FALSE(strip()->isVisible());
+}
+
+TEST_F(ControlBar, tag_buttons_need_the_ability_and_no_media_port)
+{
+    struct Case {
+        const char *name;
+        int protocol;
+        int loginType;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"media port", 2, 0, false},
+        {"device login", 0, 1, false},
+        {"no tag ability", 0, 0, false},
+    };
+    for (const Case &c : cases) {
+        dev->m_realProtocol = c.protocol;
+        Model_ServiceLocator::kv_nLoginType = c.loginType;
+        bar->setCurVideoWidget(window);
+        bar->updateButtonStatus();
+        EXPECT_EQ(bar->defaultTagButton()->isVisibleTo(strip()), c.shown) << c.name;
+        EXPECT_EQ(bar->customTagButton()->isVisibleTo(strip()), c.shown) << c.name;
+    }
+    Model_ServiceLocator::kv_nLoginType = 0;
+    Widget_Playback_Video empty(host, &selection); // a window without channel shows both
+    bar->setCurVideoWidget(&empty);
+    bar->updateButtonStatus();
+    EXPECT_TRUE(bar->defaultTagButton()->isVisibleTo(strip()));
+    EXPECT_TRUE(bar->customTagButton()->isVisibleTo(strip()));
+    bar->setCurVideoWidget(nullptr);
+}
+
+TEST_F(ControlBar, switching_between_zoom_cut_out_and_fisheye_asks_first)
+{
+    struct Case {
+        const char *name;
+        bool cutOut;      // cut-out on before the press
+        bool dewarping;   // de-warping on before the press
+        bool confirm;
+        bool zoomAfter;
+        bool cutOutAfter;
+        int questions;
+    };
+    const Case cases[] = {
+        {"cut-out, yes", true, false, true, true, false, 1},
+        {"cut-out, no", true, false, false, false, true, 1},
+        {"nothing on", false, false, true, true, false, 0},
+        {"de-warping, no", false, true, false, false, false, 1},
+        {"de-warping, yes", false, true, true, true, false, 1},
+    };
+    for (const Case &c : cases) {
+        if (window->isZoomMode())
+            window->videoZoom();
+        if (window->isScreenShotMode())
+            window->videoScreenShot(true);
+        window->openFisheyeMode(false, false);
+        if (c.cutOut)
+            window->videoScreenShot(true);
+        if (c.dewarping)
+            window->setFisheyeModeRsp(3);
+        int questions = 0;
+        QString asked;
+        kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+            ++questions;
+            if (auto *box = qobject_cast<Widget_ConfirmBox *>(d->contentWidget()))
+                asked = box->messageLabel()->text();
+            return int(c.confirm ? ResultConfirmed : ResultCancelled);
+        });
+        bar->setCurVideoWidget(window);
+        bar->zoomButton()->click();
+        EXPECT_EQ(questions, c.questions) << c.name;
+        EXPECT_EQ(window->isZoomMode(), c.zoomAfter) << c.name;
+        EXPECT_EQ(window->isScreenShotMode(), c.cutOutAfter) << c.name;
+        EXPECT_EQ(bar->zoomButton()->isChecked(), window->isZoomMode()) << c.name;
+        if (c.dewarping)
+            EXPECT_EQ(asked, LoadStringFromID(2856).arg(LoadStringFromID(88), LoadStringFromID(315))) << c.name;
+        if (c.dewarping && c.confirm)
+            EXPECT_FALSE(window->isFisheyeMode()) << c.name;
+    }
+}
+
+TEST_F(ControlBar, the_fisheye_picker_moves_to_the_entered_window_and_ends_its_zoom)
+{
+    window->setFisheyePicker(true);
+    enter(window);
+    second->videoZoom();
+    ASSERT_TRUE(second->isZoomMode());
+    leaveTo(window, host->mapToGlobal(second->geometry().center()));
+    enter(second);
+    EXPECT_TRUE(second->isFisheyePicker());
+    EXPECT_FALSE(window->isFisheyePicker());
+    EXPECT_FALSE(second->isZoomMode());
+}
+
+TEST_F(ControlBar, the_record_image_follows_the_window)
+{
+    bar->setCurVideoWidget(window);
+    bar->recordButton()->click();
+    EXPECT_TRUE(window->isRecording());
+    EXPECT_EQ(bar->recordImage(), QStringLiteral("playback/Controlbar_recording"));
+    bar->recordButton()->click();
+    EXPECT_FALSE(window->isRecording());
+    EXPECT_EQ(bar->recordImage(), QStringLiteral("playback/Controlbar_record"));
+}
+
+// ---- workstation recordings played by the window ----
+
+TEST_F(WindowTools, workstation_files_play_in_one_request_and_seeks_into_a_gap_go_on_at_the_next)
+{
+    QByteArray request;
+    FakeSdk::instance().script("kv_start_local_playback", [&request](FakeCall &c) {
+        request = QByteArray(static_cast<_local_playback_param_ *>(c.pointers.at(0))->json);
+        return std::intptr_t(0x7000);
+    });
+    window->setPlayMode(false);
+    window->setLocalFiles({localFile(QStringLiteral("/rec/a.mp4"), "2024-03-05 08:00:00", "2024-03-05 08:10:00", 41),
+                           localFile(QStringLiteral("/rec/b.mp4"), "2024-03-05 09:00:00", "2024-03-05 09:10:00", 41),
+                           localFile(QStringLiteral("/rec/c.mp4"), "2024-03-05 10:00:00", "2024-03-05 10:10:00", 40)});
+    QSignalSpy finished(window, &Widget_Playback_Video::repairFileFinish);
+    window->resetTimeCtrlBarRespone();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return finished.count() == 1; }, 10000));
+    ASSERT_EQ(timeCtrl->getAllRecFilesCount(0), 3);
+    ASSERT_TRUE(window->play());
+    const QJsonArray list = QJsonDocument::fromJson(request).object().value(QStringLiteral("file list")).toArray();
+    ASSERT_EQ(list.size(), 3) << request.toStdString();
+    EXPECT_EQ(list.at(1).toObject().value(QStringLiteral("path")).toString(), QStringLiteral("/rec/b.mp4"));
+    EXPECT_EQ(FakeSdk::instance().count("kv_start_remote_playback"), 0);
+
+    // 08:30 lies between the first and the second file.
+    window->changeVideoPlayTime(QTime(8, 30));
+    ASSERT_EQ(FakeSdk::instance().count("kv_seek_by_time_v1"), 1);
+    const QJsonObject seek =
+        QJsonDocument::fromJson(QByteArray(FakeSdk::instance().callsOf("kv_seek_by_time_v1").back().texts.at(0).c_str()))
+            .object();
+    EXPECT_EQ(seek.value(QStringLiteral("index")).toInt(), 1);
+    EXPECT_EQ(seek.value(QStringLiteral("time")).toString(), QStringLiteral("2024-03-05 09:00:00"));
+    EXPECT_EQ(window->localFileIndex(), 1);
+
+    // The player reports moving on and then the end of the last file.
+    QDevDataEvent next(kvevent::LocalPlayStatus, R"({"status":"file play next"})", nullptr);
+    QCoreApplication::sendEvent(window, &next);
+    EXPECT_EQ(window->localFileIndex(), 2);
+    QSignalSpy ended(window, &Widget_Playback_Video::curWndPlayFileEnd);
+    QDevDataEvent end(kvevent::LocalPlayStatus, R"({"status":"file play end"})", nullptr);
+    QCoreApplication::sendEvent(window, &end);
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_FALSE(window->isPlaying());
+}
+
+// ---- download time editor ----
+
+TEST(DownloadTimeEditor, bounds_of_start_and_end)
+{
+    struct Case {
+        bool editStart;
+        const char *start;
+        const char *end;
+        QTime lower, upper;
+        QTime t;
+        int refusal;
+    };
+    const QTime eight(8, 0, 0), nine(9, 0, 0), ten(10, 0, 0);
+    const Case cases[] = {
+        {true, "08:00:00", "09:00:00", eight, ten, QTime(7, 59, 59), 1137},
+        {true, "08:00:00", "09:00:00", eight, ten, eight, 0},
+        {true, "08:00:00", "09:00:00", eight, ten, QTime(8, 59, 59), 0},
+        {true, "08:00:00", "09:00:00", eight, ten, nine, 1140},
+        {false, "08:00:00", "09:00:00", eight, ten, eight, 1139},
+        {false, "08:00:00", "09:00:00", eight, ten, QTime(8, 0, 1), 0},
+        {false, "08:00:00", "09:00:00", eight, ten, ten, 0},
+        {false, "08:00:00", "09:00:00", eight, ten, QTime(10, 0, 1), 1138},
+        // An empty end is the upper bound.
+        {true, "08:00:00", "", eight, ten, QTime(9, 59, 59), 0},
+        {true, "08:00:00", "", eight, ten, ten, 1140},
+        // An unreadable start lets any end up to the upper bound pass.
+        {false, "xx", "09:00:00", eight, ten, QTime(0, 0, 0), 0},
+    };
+    for (const Case &c : cases) {
+        kvModifyDownloadTime editor(QLatin1String(c.start), QLatin1String(c.end), c.lower, c.upper, c.editStart);
+        EXPECT_EQ(editor.refusalFor(c.t), c.refusal) << c.start << "-" << c.end << " " << c.t.toString().toStdString();
+    }
+}
+
+TEST(DownloadTimeEditor, ok_ends_only_an_accepted_time_and_cancel_rejects)
+{
+    InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    kvModifyDownloadTime editor(QStringLiteral("08:00:00"), QString(), QTime(8, 0, 0), QTime(9, 0, 0), true);
+    EXPECT_EQ(editor.endLabel()->text(), QStringLiteral("09:00:00"));
+    EXPECT_EQ(editor.rangeLabel()->text(), QStringLiteral("08:00:00~09:00:00"));
+    EXPECT_EQ(editor.getTime(), QStringLiteral("08:00:00"));
+    QSignalSpy done(&editor, &Widget_DialogBase::doneRequest);
+    editor.SetTime(QTime(7, 59, 59));
+    editor.okButton()->click();
+    EXPECT_EQ(done.count(), 0);
+    ASSERT_NE(Msg()->popup(), nullptr);
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(1137));
+    editor.SetTime(QTime(8, 30, 0));
+    editor.okButton()->click();
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_EQ(done.at(0).at(0).value<ResultType>(), ResultAccepted);
+    EXPECT_EQ(editor.getTime(), QStringLiteral("08:30:00"));
+    editor.cancelButton()->click();
+    ASSERT_EQ(done.count(), 2);
+    EXPECT_EQ(done.at(1).at(0).value<ResultType>(), ResultCancelled);
+    editor.show();
+    editor.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_download_time_editor.png"));
+}
+
+TEST(CutOutViewer, stretches_the_picture_over_its_label)
+{
+    InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    KvPlayBackScreenShotPic viewer;
+    viewer.show();
+    QPixmap wide(400, 100);
+    wide.fill(Qt::blue);
+    viewer.showshotPic(wide);
+    ASSERT_NE(viewer.imageLabel()->pixmap(), nullptr);
+    EXPECT_EQ(viewer.imageLabel()->pixmap()->size(), viewer.imageLabel()->geometry().size());
+    QSignalSpy done(&viewer, &Widget_DialogBase::doneRequest);
+    viewer.saveButton()->click();
+    viewer.exitButton()->click();
+    ASSERT_EQ(done.count(), 2);
+    EXPECT_EQ(done.at(0).at(0).value<ResultType>(), ResultConfirmed);
+    EXPECT_EQ(done.at(1).at(0).value<ResultType>(), ResultCancelled);
+    viewer.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_cut_out_viewer.png"));
+}
+
+} // namespace
