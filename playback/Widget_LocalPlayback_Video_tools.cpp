@@ -369,8 +369,8 @@ void Widget_LocalPlayback_Video::dropEvent(QDropEvent *event)
             setSelected(true);
             m_bDragSearch = true;
             if (m_pChannel)
-                model->setData(model->indexFromObject(m_pChannel), Qt::Unchecked, kvTree::LocalPlaybackRole);
-            model->setData(model->indexFromObject(channel), Qt::Checked, kvTree::LocalPlaybackRole);
+                model->setData(model->getModelIndex(m_pChannel), Qt::Unchecked, kvTree::LocalPlaybackRole);
+            model->setData(model->getModelIndex(channel), Qt::Checked, kvTree::LocalPlaybackRole);
             emit dragSearhRequest(channel, m_nWndIndex);
         }
     }
