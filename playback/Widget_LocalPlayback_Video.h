@@ -7,6 +7,7 @@
 // (digital zoom, fisheye mouse control, clip, capture, drag and drop) are in
 // Widget_LocalPlayback_Video_tools.cpp.
 #include "KvLocalRecordFileInfo.h"
+#include "kvLocalPlayZoom.h"
 #include "kvPlaybackTypes.h"
 #include "kv_sdk_wrapper.h"
 
@@ -95,9 +96,8 @@ public:
     // The picture file of a clip: the clip's file name with ".png" as its
     // suffix, in the clip's folder; empty for an empty clip name.
     static QString clipPictureName(const QString &clipFile);
-    // The normalised rectangle of a region of a w x h surface; a null
-    // region is the whole picture.
-    static kv_rect normalisedRect(const QRect &region, int w, int h);
+    // The zoomed part of the picture in surface pixels; null: the whole one.
+    QRect zoomRegion() const { return m_zoomDrag.zoom(); }
 
     // State the page reads and writes (see the page).
     int m_nFactoryType = 0;
@@ -122,8 +122,6 @@ public:
     bool m_bDragSearch = false;
     bool m_bSavedSound = false;
     void *m_hPlay = nullptr;
-    QRect m_rcZoomDrag;
-    QRect m_rcZoom;
     QPoint m_ptPress;
     QPoint m_ptLast;
     QPoint m_ptDragStart;
@@ -181,7 +179,7 @@ private:
 
     int m_nRecFileCount = 0;
     int m_nWndIndex = 0;
-    bool m_bZoomDragActive = false;
+    kvLocalPlayZoom m_zoomDrag;
     QDateTime m_dtSearchBegin;
     QDateTime m_dtSearchEnd;
     QList<KvLocalRecordFileInfo *> m_lstRecFiles;

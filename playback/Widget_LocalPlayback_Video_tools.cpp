@@ -31,12 +31,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QWheelEvent>
 
 namespace {
 
-constexpr int kLtMinMove = 4;
-constexpr int kLtMinRegion = 10;
 constexpr int kLtTextClipStarted = 262;
 constexpr int kLtTextClipRefused = 261;
 constexpr int kLtTextClipStopFailed = 786;
@@ -59,14 +56,6 @@ QPoint ltPos(QEvent *e) { return static_cast<QMouseEvent *>(e)->localPos().toPoi
 
 } // namespace
 
-kv_rect Widget_LocalPlayback_Video::normalisedRect(const QRect &region, int w, int h)
-{
-    if (region.isNull() || w <= 0 || h <= 0)
-        return kv_rect{0.0f, 0.0f, 1.0f, 1.0f};
-    const auto part = [](int v, int size) { return v < 0 ? 0.0f : float(v) / float(size); };
-    return kv_rect{part(region.left(), w), part(region.top(), h), part(region.right(), w), part(region.bottom(), h)};
-}
-
 QString Widget_LocalPlayback_Video::clipPictureName(const QString &clipFile)
 {
     if (clipFile.isEmpty())
@@ -85,7 +74,7 @@ void Widget_LocalPlayback_Video::publishZoom()
     m_zoomShare.handle = m_hPlay;
     m_zoomShare.factory = m_nFactoryType;
     m_zoomShare.zoom = m_bZoom;
-    m_zoomShare.drag = m_rcZoomDrag;
+    m_zoomShare.drag = m_zoomDrag.drag();
     m_zoomShare.surface = m_pVideo->size();
 }
 
@@ -98,7 +87,7 @@ void Widget_LocalPlayback_Video::drawZoomOverlay()
     }
     if (!share.handle || !share.zoom || share.drag.isNull())
         return;
-    const kv_rect rect = normalisedRect(share.drag, share.surface.width(), share.surface.height());
+    const kv_rect rect = kvLocalPlayZoom::normalised(share.drag, share.surface);
     devBase::drawLoaclPlayZoomRect(share.factory, share.handle, kv_color{255, 0, 0, 0}, &rect, 1);
 }
 
@@ -106,9 +95,7 @@ void Widget_LocalPlayback_Video::zoom()
 {
     if (m_bZoom) {
         m_bZoom = false;
-        m_rcZoomDrag = QRect();
-        m_rcZoom = QRect();
-        m_ptPress = m_ptLast = QPoint();
+        m_zoomDrag.clear();
         const kv_rect whole{0.0f, 0.0f, 1.0f, 1.0f};
         devBase::setLoaclPlayZoomRect(m_nFactoryType, m_hPlay, &whole);
         m_pVideo->unsetCursor();
@@ -123,50 +110,18 @@ void Widget_LocalPlayback_Video::zoom()
 
 void Widget_LocalPlayback_Video::zoomEvent(QEvent *e)
 {
-    const int w = m_pVideo->width();
-    const int h = m_pVideo->height();
     switch (e->type()) {
     case QEvent::MouseButtonPress:
-        m_ptPress = m_ptLast = ltPos(e);
-        m_bZoomDragActive = true;
+        m_zoomDrag.press(ltPos(e));
         return;
-    case QEvent::MouseMove: {
-        if (!m_bZoomDragActive)
-            return;
-        const QPoint p = ltPos(e);
-        if (qAbs(p.x() - m_ptPress.x()) < kLtMinMove || qAbs(p.y() - m_ptPress.y()) < kLtMinMove)
-            return;
-        if (qAbs(p.x() - m_ptLast.x()) <= 2 && qAbs(p.y() - m_ptLast.y()) < 3)
-            return;
-        m_ptLast = p;
-        m_rcZoomDrag = QRect(qMin(p.x(), m_ptPress.x()), qMin(p.y(), m_ptPress.y()), qAbs(p.x() - m_ptPress.x()),
-                             qAbs(p.y() - m_ptPress.y()));
-        publishZoom();
+    case QEvent::MouseMove:
+        if (m_zoomDrag.move(ltPos(e)))
+            publishZoom();
         return;
-    }
     case QEvent::MouseButtonRelease: {
-        if (m_ptPress == m_ptLast) {
-            m_rcZoomDrag = QRect();
-            m_rcZoom = QRect();
-        } else {
-            m_bZoomDragActive = false;
-            if (m_rcZoomDrag.isNull()) {
-                m_rcZoom = QRect();
-            } else if (m_rcZoom.isNull()) {
-                m_rcZoom = m_rcZoomDrag;
-            } else {
-                const double sx = double(m_rcZoom.width()) / w;
-                const double sy = double(m_rcZoom.height()) / h;
-                const QRect inner(m_rcZoom.left() + int(m_rcZoomDrag.left() * sx),
-                                  m_rcZoom.top() + int(m_rcZoomDrag.top() * sy), int(m_rcZoomDrag.width() * sx),
-                                  int(m_rcZoomDrag.height() * sy));
-                if (inner.width() >= kLtMinRegion && inner.height() >= kLtMinRegion)
-                    m_rcZoom = inner;
-            }
-        }
-        const kv_rect rect = normalisedRect(m_rcZoom, w, h);
+        m_zoomDrag.release(m_pVideo->size());
+        const kv_rect rect = m_zoomDrag.shown(m_pVideo->size());
         devBase::setLoaclPlayZoomRect(m_nFactoryType, m_hPlay, &rect);
-        m_rcZoomDrag = QRect();
         publishZoom();
         return;
     }
@@ -177,41 +132,9 @@ void Widget_LocalPlayback_Video::zoomEvent(QEvent *e)
 
 void Widget_LocalPlayback_Video::fisheyeEvent(QEvent *e)
 {
-    const float w = float(m_pVideo->width());
-    const float h = float(m_pVideo->height());
-    QPoint point = m_ptLast;
-    QString flag;
-    QJsonObject o;
-    switch (e->type()) {
-    case QEvent::MouseButtonPress:
-        point = m_ptPress = m_ptLast = ltPos(e);
-        flag = QStringLiteral("mouse lbutton down");
-        break;
-    case QEvent::MouseButtonRelease:
-        flag = QStringLiteral("mouse lbutton upe");
-        break;
-    case QEvent::MouseButtonDblClick: {
-        const Qt::MouseButton b = static_cast<QMouseEvent *>(e)->button();
-        flag = b == Qt::RightButton  ? QStringLiteral("mouse rbutton dbclick")
-               : b == Qt::LeftButton ? QStringLiteral("mouse lbutton dbclick")
-                                     : QString(QLatin1String(""));
-        break;
-    }
-    case QEvent::MouseMove:
-        point = m_ptLast = ltPos(e);
-        flag = QStringLiteral("mouse move");
-        break;
-    case QEvent::Wheel:
-        flag = QStringLiteral("mouse wheel");
-        o.insert(QStringLiteral("mouse delta"), static_cast<QWheelEvent *>(e)->angleDelta().y());
-        break;
-    default:
-        return;
-    }
-    o.insert(QStringLiteral("mouse flag"), flag);
-    o.insert(QStringLiteral("mouse x"), double(float(point.x()) / w));
-    o.insert(QStringLiteral("mouse y"), double(float(point.y()) / h));
-    devBase::setLocalmouseCtrFisheye(m_nFactoryType, m_hPlay, ltIndented(o).constData());
+    const QByteArray message = kvFisheyeMouseMessage(e, m_pVideo->size(), m_ptPress, m_ptLast);
+    if (!message.isEmpty())
+        devBase::setLocalmouseCtrFisheye(m_nFactoryType, m_hPlay, message.constData());
 }
 
 void Widget_LocalPlayback_Video::record()

@@ -385,13 +385,13 @@ TEST_F(LocalWindow, zoom_drags_of_the_picture)
     ASSERT_EQ(zoomRects.size(), 2u);
     EXPECT_FLOAT_EQ(zoomRects.back().left, 0.0f);
     EXPECT_FLOAT_EQ(zoomRects.back().right, 198.0f / 400.0f);
-    EXPECT_EQ(w().m_rcZoom, QRect(0, 0, 199, 299));
+    EXPECT_EQ(w().zoomRegion(), QRect(0, 0, 199, 299));
     // Inside it: a 100 x 60 drag gives about half the size.
     drag(QPoint(0, 0), QPoint(100, 60));
-    EXPECT_EQ(w().m_rcZoom, QRect(0, 0, 49, 59));
+    EXPECT_EQ(w().zoomRegion(), QRect(0, 0, 49, 59));
     // A drag under the 10-pixel floor keeps the region and sends it again.
     drag(QPoint(0, 0), QPoint(10, 10));
-    EXPECT_EQ(w().m_rcZoom, QRect(0, 0, 49, 59));
+    EXPECT_EQ(w().zoomRegion(), QRect(0, 0, 49, 59));
     EXPECT_EQ(zoomRects.size(), 4u);
     w().stop();
     EXPECT_FALSE(w().m_bZoom);
@@ -399,10 +399,10 @@ TEST_F(LocalWindow, zoom_drags_of_the_picture)
 
 TEST_F(LocalWindow, normalised_rectangles_and_clip_picture_names)
 {
-    const kv_rect half = Widget_LocalPlayback_Video::normalisedRect(QRect(QPoint(0, 0), QPoint(199, 299)), 400, 300);
+    const kv_rect half = kvLocalPlayZoom::normalised(QRect(QPoint(0, 0), QPoint(199, 299)), QSize(400, 300));
     EXPECT_FLOAT_EQ(half.right, 0.4975f);
     EXPECT_NEAR(half.bottom, 0.99667f, 1e-4);
-    const kv_rect whole = Widget_LocalPlayback_Video::normalisedRect(QRect(), 400, 300);
+    const kv_rect whole = kvLocalPlayZoom::normalised(QRect(), QSize(400, 300));
     EXPECT_FLOAT_EQ(whole.right, 1.0f);
     const struct {
         const char *clip;
