@@ -20,6 +20,7 @@
 #include <QString>
 
 class QLabel;
+class QMimeData;
 class QTimer;
 class Widget_LocalPlayback_TimeCtrl;
 class Widget_LocalPlayback_Video;
@@ -83,6 +84,9 @@ public:
     int setFisheyeModeRsp(kvFISHEYE_COMB_TYPE_E mode);
 
     // Tools.
+    // A drop of a window of this page (swap) or of a group or channel of
+    // this process's tree view; false for anything else.
+    bool takeDrop(const QMimeData *data, QObject *source);
     void zoom();
     void record();
     void capture();

@@ -257,45 +257,54 @@ void Widget_LocalPlayback_Video::dragEnterEvent(QDragEnterEvent *event)
 
 void Widget_LocalPlayback_Video::dropEvent(QDropEvent *event)
 {
-    const QMimeData *data = event->mimeData();
+    if (takeDrop(event->mimeData(), event->source()))
+        event->accept();
+    QFrame::dropEvent(event);
+}
+
+bool Widget_LocalPlayback_Video::takeDrop(const QMimeData *data, QObject *source)
+{
+    if (!data)
+        return false;
     if (data->hasFormat(QLatin1String(kWindowMime))) {
         // Only a window of this page, dragged in this process, and named by
         // its own address.
-        auto *source = qobject_cast<Widget_LocalPlayback_Video *>(event->source());
+        auto *window = qobject_cast<Widget_LocalPlayback_Video *>(source);
         const QByteArray bytes = data->data(QLatin1String(kWindowMime));
         quint64 address = 0;
         if (bytes.size() == int(sizeof address))
             memcpy(&address, bytes.constData(), sizeof address);
-        if (!source || source->m_pIndex != m_pIndex || source->m_bFisheyePanel || address != quint64(quintptr(source)))
-            return;
-        event->accept();
-        if (source != this)
-            emit changeFramPosition(source, this);
-        return;
+        if (!window || window->m_pIndex != m_pIndex || window->m_bFisheyePanel || address != quint64(quintptr(window)))
+            return false;
+        if (window != this)
+            emit changeFramPosition(window, this);
+        return true;
     }
-    if (data->hasFormat(QLatin1String(KvTreeView::kDragFormat))) {
-        // Only this process's tree view, and only a node its model holds.
-        if (!qobject_cast<KvTreeView *>(event->source()) || m_bPlaying)
-            return;
-        const kvpbdrop::TreeDrop drop = kvpbdrop::readTreeDrop(data);
-        kvTreeModel *model = Model_ServiceLocator::getGroupModel();
-        kvItemData *node = drop.valid ? kvpbdrop::findTreeNode(model, drop.node) : nullptr;
-        if (!node)
-            return;
-        if (drop.kind == KvTreeView::kDragGroup) {
-            if (auto *group = qobject_cast<kvGroupData *>(node))
-                emit openDragDev(group);
-        } else if (drop.kind == KvTreeView::kDragChannel) {
-            auto *channel = qobject_cast<kvChannelData *>(node);
-            if (!channel)
-                return;
-            setSelected(true);
-            m_bDragSearch = true;
-            if (m_pChannel)
-                model->setData(model->getModelIndex(m_pChannel), Qt::Unchecked, kvTree::LocalPlaybackRole);
-            model->setData(model->getModelIndex(channel), Qt::Checked, kvTree::LocalPlaybackRole);
-            emit dragSearhRequest(channel, m_nWndIndex);
-        }
+    if (!data->hasFormat(QLatin1String(KvTreeView::kDragFormat)))
+        return false;
+    // Only this process's tree view, and only a node its model holds.
+    kvTreeModel *model = Model_ServiceLocator::getGroupModel();
+    if (!qobject_cast<KvTreeView *>(source) || m_bPlaying || !model)
+        return false;
+    const kvpbdrop::TreeDrop drop = kvpbdrop::readTreeDrop(data);
+    kvItemData *node = drop.valid ? kvpbdrop::findTreeNode(model, drop.node) : nullptr;
+    if (!node)
+        return false;
+    if (drop.kind == KvTreeView::kDragGroup) {
+        auto *group = qobject_cast<kvGroupData *>(node);
+        if (!group)
+            return false;
+        emit openDragDev(group);
+        return true;
     }
-    QFrame::dropEvent(event);
+    auto *channel = drop.kind == KvTreeView::kDragChannel ? qobject_cast<kvChannelData *>(node) : nullptr;
+    if (!channel)
+        return false;
+    setSelected(true);
+    m_bDragSearch = true;
+    if (m_pChannel)
+        model->setData(model->getModelIndex(m_pChannel), Qt::Unchecked, kvTree::LocalPlaybackRole);
+    model->setData(model->getModelIndex(channel), Qt::Checked, kvTree::LocalPlaybackRole);
+    emit dragSearhRequest(channel, m_nWndIndex);
+    return true;
 }

@@ -434,30 +434,46 @@ TEST_F(LocalWindow, a_clip_without_a_file_name_is_refused)
     EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(261));
 }
 
-TEST_F(LocalWindow, drops_that_do_not_come_from_this_page_are_ignored)
+TEST_F(LocalWindow, only_windows_of_this_page_and_nodes_of_this_tree_are_taken_from_drops)
 {
     fill();
     QSignalSpy swapped(&w(1), &Widget_LocalPlayback_Video::changeFramPosition);
     QSignalSpy searched(&w(1), &Widget_LocalPlayback_Video::dragSearhRequest);
-    QSignalSpy group(&w(1), &Widget_LocalPlayback_Video::openDragDev);
-    // A window address and a tree node address from outside any drag of
-    // this process: nothing is read from them.
-    QMimeData windowData;
-    const quint64 address = quint64(quintptr(&w(0)));
-    windowData.setData(QLatin1String(Widget_LocalPlayback_Video::kWindowMime),
-                       QByteArray(reinterpret_cast<const char *>(&address), sizeof address));
+    const auto windowData = [](Widget_LocalPlayback_Video *named) {
+        auto *data = new QMimeData;
+        const quint64 address = quint64(quintptr(named));
+        data->setData(QLatin1String(Widget_LocalPlayback_Video::kWindowMime),
+                      QByteArray(reinterpret_cast<const char *>(&address), sizeof address));
+        return std::unique_ptr<QMimeData>(data);
+    };
+    KvLocalIndexObject otherPage;
+    Widget_LocalPlayback_Video foreign(nullptr, &otherPage);
+    QObject stranger;
+    const struct {
+        Widget_LocalPlayback_Video *named;
+        QObject *source;
+        bool taken;
+    } windowDrops[] = {{&w(0), nullptr, false},     // no drag of this process
+                       {&w(0), &stranger, false},   // not a window
+                       {&foreign, &foreign, false}, // a window of another page
+                       {&w(0), &foreign, false},    // an address that is not its source
+                       {&w(1), &w(1), true},        // itself: taken, nothing swapped
+                       {&w(0), &w(0), true}};
+    for (const auto &d : windowDrops)
+        EXPECT_EQ(w(1).takeDrop(windowData(d.named).get(), d.source), d.taken);
+    ASSERT_EQ(swapped.count(), 1);
+    EXPECT_EQ(swapped.at(0).at(0).value<Widget_LocalPlayback_Video *>(), &w(0));
+
+    // A node address from a source that is no tree view of this process.
     QByteArray tree;
     QDataStream out(&tree, QIODevice::WriteOnly);
     out << qint32(KvTreeView::kDragChannel) << qint64(quintptr(channels[1].get()));
     QMimeData treeData;
     treeData.setData(QLatin1String(KvTreeView::kDragFormat), tree);
-    for (QMimeData *data : {&windowData, &treeData}) {
-        QDropEvent drop(QPointF(10, 10), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&w(1), &drop);
-    }
-    EXPECT_EQ(swapped.count(), 0);
+    KvTreeView view;
+    EXPECT_FALSE(w(1).takeDrop(&treeData, &stranger));
+    EXPECT_FALSE(w(1).takeDrop(&treeData, &view)); // no model holds that node
     EXPECT_EQ(searched.count(), 0);
-    EXPECT_EQ(group.count(), 0);
     EXPECT_FALSE(w(1).m_bDragSearch);
 }
 
