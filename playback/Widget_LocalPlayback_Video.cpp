@@ -16,7 +16,6 @@
 #include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -25,6 +24,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+#include <json/json.h>
 
 namespace {
 
@@ -304,24 +305,27 @@ void Widget_LocalPlayback_Video::play(bool sync)
 {
     if (m_hPlay)
         return;
-    QJsonArray files;
+    // Times are unsigned 64-bit numbers: written exactly, never as doubles.
+    Json::Value files(Json::arrayValue);
     for (const KvLocalRecordFileInfo *f : qAsConst(m_lstRecFiles)) {
         if (!f->hasTimes)
             continue;
-        files.append(QJsonObject{
-            {QStringLiteral("path"), f->path},
-            {QStringLiteral("begin time"), double(FileSearch::changeQDateTimeToQuint64(f->start))},
-            {QStringLiteral("end time"), double(FileSearch::changeQDateTimeToQuint64(f->end))}});
+        Json::Value file;
+        file["path"] = f->path.toStdString();
+        file["begin time"] = Json::UInt64(FileSearch::changeQDateTimeToQuint64(f->start));
+        file["end time"] = Json::UInt64(FileSearch::changeQDateTimeToQuint64(f->end));
+        files.append(file);
     }
-    if (files.isEmpty())
+    if (files.empty())
         return;
     const KvAppSettings *settings = KvAppSettings::instance();
-    const int strategy = settings && settings->isDenvar ? 1 : 0;
-    const QByteArray request = QJsonDocument(QJsonObject{{QStringLiteral("file list"), files},
-                                                         {QStringLiteral("sync play"), sync},
-                                                         {QStringLiteral("strategy"), strategy}})
-                                   .toJson(QJsonDocument::Compact) +
-                               '\n';
+    Json::Value root;
+    root["file list"] = files;
+    root["sync play"] = sync;
+    root["strategy"] = settings && settings->isDenvar ? 1 : 0;
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    const QByteArray request = QByteArray::fromStdString(Json::writeString(writer, root)) + '\n';
     _Stream_Params_ params;
     params.receiver = this;
     params.user = this;
