@@ -64,22 +64,17 @@ QByteArray lvModeRequest(const QString &operation)
            '\n';
 }
 
-// The draw report of the player: the window is the play record's receiver,
-// looked up under the registry lock so that a stopped play is never used.
+// The draw report of the player, for a window whose play is still open.
 void lvDrawCallback(void *info, void *user)
 {
-    auto *record = static_cast<kvSessionRecord *>(user);
-    if (!record)
-        return;
-    QMutexLocker lock(&devBase::s_devMutex);
-    if (!devBase::m_preview_local.value(record, nullptr) || !record->receiver)
-        return;
-    auto *window = qobject_cast<Widget_LocalPlayback_Video *>(record->receiver);
-    if (!window)
-        return;
-    window->drawZoomOverlay();
-    if (info)
-        emit window->sendlocalplaymsgsig(*static_cast<unsigned char *>(info));
+    kvWithLiveLocalPlay(user, [info](QObject *receiver) {
+        auto *window = qobject_cast<Widget_LocalPlayback_Video *>(receiver);
+        if (!window)
+            return;
+        window->drawZoomOverlay();
+        if (info)
+            emit window->sendlocalplaymsgsig(*static_cast<unsigned char *>(info));
+    });
 }
 
 QTime lvTimePart(const QString &text)

@@ -14,7 +14,6 @@
 #include <QDateTime>
 #include <QFrame>
 #include <QList>
-#include <QMutex>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -197,13 +196,5 @@ private:
     QLabel *m_labDateTime = nullptr;
     QLabel *m_labSpeed = nullptr;
 
-    // What the render thread may read, only under m_zoomLock.
-    mutable QMutex m_zoomLock;
-    struct ZoomShare {
-        void *handle = nullptr;
-        int factory = 0;
-        bool zoom = false;
-        QRect drag;
-        QSize surface;
-    } m_zoomShare;
+    kvZoomHandOver m_zoomShare;
 };

@@ -70,26 +70,10 @@ QString Widget_LocalPlayback_Video::clipPictureName(const QString &clipFile)
 
 void Widget_LocalPlayback_Video::publishZoom()
 {
-    QMutexLocker lock(&m_zoomLock);
-    m_zoomShare.handle = m_hPlay;
-    m_zoomShare.factory = m_nFactoryType;
-    m_zoomShare.zoom = m_bZoom;
-    m_zoomShare.drag = m_zoomDrag.drag();
-    m_zoomShare.surface = m_pVideo->size();
+    m_zoomShare.publish(m_hPlay, m_nFactoryType, m_bZoom, m_zoomDrag.drag(), m_pVideo->size());
 }
 
-void Widget_LocalPlayback_Video::drawZoomOverlay()
-{
-    ZoomShare share;
-    {
-        QMutexLocker lock(&m_zoomLock);
-        share = m_zoomShare;
-    }
-    if (!share.handle || !share.zoom || share.drag.isNull())
-        return;
-    const kv_rect rect = kvLocalPlayZoom::normalised(share.drag, share.surface);
-    devBase::drawLoaclPlayZoomRect(share.factory, share.handle, kv_color{255, 0, 0, 0}, &rect, 1);
-}
+void Widget_LocalPlayback_Video::drawZoomOverlay() { m_zoomShare.draw(); }
 
 void Widget_LocalPlayback_Video::zoom()
 {

@@ -69,22 +69,17 @@ bool ovContainsSuffix(const QString &path)
     return false;
 }
 
-// The draw report of the player: the window is the play record's receiver,
-// used only while the record is registered.
+// The draw report of the player, for a window whose file is still open.
 void ovDrawCallback(void *info, void *user)
 {
-    auto *record = static_cast<kvSessionRecord *>(user);
-    if (!record)
-        return;
-    QMutexLocker lock(&devBase::s_devMutex);
-    if (!devBase::m_preview_local.value(record, nullptr) || !record->receiver)
-        return;
-    auto *window = qobject_cast<Widget_Menu_OpenVideo *>(record->receiver);
-    if (!window)
-        return;
-    window->drawZoomOverlay();
-    if (info)
-        emit window->sendplaymsg(*static_cast<unsigned char *>(info));
+    kvWithLiveLocalPlay(user, [info](QObject *receiver) {
+        auto *window = qobject_cast<Widget_Menu_OpenVideo *>(receiver);
+        if (!window)
+            return;
+        window->drawZoomOverlay();
+        if (info)
+            emit window->sendplaymsg(*static_cast<unsigned char *>(info));
+    });
 }
 
 } // namespace

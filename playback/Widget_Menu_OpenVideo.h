@@ -10,7 +10,6 @@
 #include "kv_sdk_wrapper.h"
 
 #include <QMap>
-#include <QMutex>
 #include <QPoint>
 #include <QString>
 
@@ -152,15 +151,7 @@ private:
     QPoint m_ptPress;
     QPoint m_ptLast;
 
-    // What the render thread may read, only under m_zoomLock.
-    QMutex m_zoomLock;
-    struct ZoomShare {
-        void *handle = nullptr;
-        int vendor = 0;
-        bool zoom = false;
-        QRect drag;
-        QSize surface;
-    } m_zoomShare;
+    kvZoomHandOver m_zoomShare;
 
     QTimer *m_searchTimer = nullptr;
     QTimer *m_posTimer = nullptr;

@@ -401,26 +401,10 @@ bool Widget_Menu_OpenVideo::eventFilter(QObject *watched, QEvent *event)
 
 void Widget_Menu_OpenVideo::publishZoom()
 {
-    QMutexLocker lock(&m_zoomLock);
-    m_zoomShare.handle = m_hPlay;
-    m_zoomShare.vendor = m_nVendor;
-    m_zoomShare.zoom = m_bZoom;
-    m_zoomShare.drag = m_zoom.drag();
-    m_zoomShare.surface = m_video->size();
+    m_zoomShare.publish(m_hPlay, m_nVendor, m_bZoom, m_zoom.drag(), m_video->size());
 }
 
-void Widget_Menu_OpenVideo::drawZoomOverlay()
-{
-    ZoomShare share;
-    {
-        QMutexLocker lock(&m_zoomLock);
-        share = m_zoomShare;
-    }
-    if (!share.handle || !share.zoom || share.drag.isNull())
-        return;
-    const kv_rect rect = kvLocalPlayZoom::normalised(share.drag, share.surface);
-    devBase::drawLoaclPlayZoomRect(share.vendor, share.handle, kv_color{255, 0, 0, 0}, &rect, 1);
-}
+void Widget_Menu_OpenVideo::drawZoomOverlay() { m_zoomShare.draw(); }
 
 void Widget_Menu_OpenVideo::zoomEvent(QEvent *event)
 {

@@ -1,5 +1,7 @@
 #include "kvLocalPlayZoom.h"
 
+#include "devBase.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMouseEvent>
@@ -104,4 +106,44 @@ QByteArray kvFisheyeMouseMessage(QEvent *event, const QSize &surface, QPoint &pr
     o.insert(QStringLiteral("mouse x"), double(float(point.x()) / float(surface.width())));
     o.insert(QStringLiteral("mouse y"), double(float(point.y()) / float(surface.height())));
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
+}
+
+void kvZoomHandOver::publish(void *handle, int vendor, bool zoom, const QRect &drag, const QSize &surface)
+{
+    QMutexLocker lock(&m_lock);
+    m_handle = handle;
+    m_vendor = vendor;
+    m_zoom = zoom;
+    m_drag = drag;
+    m_surface = surface;
+}
+
+void kvZoomHandOver::draw()
+{
+    void *handle = nullptr;
+    int vendor = 0;
+    QRect drag;
+    QSize surface;
+    {
+        QMutexLocker lock(&m_lock);
+        if (!m_handle || !m_zoom || m_drag.isNull())
+            return;
+        handle = m_handle;
+        vendor = m_vendor;
+        drag = m_drag;
+        surface = m_surface;
+    }
+    const kv_rect rect = kvLocalPlayZoom::normalised(drag, surface);
+    devBase::drawLoaclPlayZoomRect(vendor, handle, kv_color{255, 0, 0, 0}, &rect, 1);
+}
+
+void kvWithLiveLocalPlay(void *user, const std::function<void(QObject *receiver)> &use)
+{
+    auto *record = static_cast<kvSessionRecord *>(user);
+    if (!record)
+        return;
+    QMutexLocker lock(&devBase::s_devMutex);
+    if (!devBase::m_preview_local.value(record, nullptr) || !record->receiver)
+        return;
+    use(record->receiver);
 }

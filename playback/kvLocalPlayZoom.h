@@ -7,11 +7,15 @@
 #include "kv_sdk_wrapper.h"
 
 #include <QByteArray>
+#include <QMutex>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 
+#include <functional>
+
 class QEvent;
+class QObject;
 
 class kvLocalPlayZoom {
 public:
@@ -46,3 +50,25 @@ private:
 // that size; empty for events that send nothing. press and last are the
 // remembered points, updated by presses and moves.
 QByteArray kvFisheyeMouseMessage(QEvent *event, const QSize &surface, QPoint &press, QPoint &last);
+
+// The zoom state that the player's render thread reads to draw the rectangle
+// being dragged: written by the GUI thread and read by the render thread,
+// both under the lock, so a rectangle is never drawn half-written.
+class kvZoomHandOver {
+public:
+    void publish(void *handle, int vendor, bool zoom, const QRect &drag, const QSize &surface);
+    // Render thread: draws the drag rectangle in red while zooming.
+    void draw();
+
+private:
+    QMutex m_lock;
+    void *m_handle = nullptr;
+    int m_vendor = 0;
+    bool m_zoom = false;
+    QRect m_drag;
+    QSize m_surface;
+};
+
+// Runs use(receiver) under the session layer's lock when the local play of
+// that user record is still registered; reports of closed plays are dropped.
+void kvWithLiveLocalPlay(void *user, const std::function<void(QObject *receiver)> &use);
