@@ -17,6 +17,8 @@
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
+#include "Widget_LocalPlayback_Controlbar.h"
+#include "Widget_LocalPlayback_Fisheye.h"
 #include "Widget_LocalPlayback_TimeCtrl.h"
 #include "Widget_LocalPlayback_Videos.h"
 #include "Widget_Playback_PlayControl.h"
@@ -233,6 +235,8 @@ void Widget_LocalPlayback::CreateWidget()
     m_pVideos = new Widget_LocalPlayback_Videos;
     m_pGridLayout = qobject_cast<QGridLayout *>(m_pVideos->layout());
     m_pLayoutManager = new KvVideoScreenLayoutManager(this);
+    m_pWndBar = new Widget_LocalPlayback_Controlbar(m_pVideos);
+    m_pWndBar->setParent1(m_pVideos);
     m_pPlayControl = new Widget_Playback_PlayControl(this);
     m_pPlayControl->hide();
 
@@ -251,6 +255,7 @@ void Widget_LocalPlayback::CreateWidget()
         if (!m_pBtnSound->rect().contains(m_pBtnSound->mapFromGlobal(QCursor::pos())))
             m_pVolume->setOpen(false);
     });
+    m_pFisheye = new Widget_LocalPlayback_Fisheye(this);
     m_pSyncTimer = new QTimer(this);
     m_pSyncTimer->setInterval(kLpSyncClockMs);
     m_pWaiting = new kvWaitingDialog(this);
@@ -263,6 +268,7 @@ void Widget_LocalPlayback::CreateWidget()
         wireWindow(w);
         w->setWndIndex(i);
         w->setTimeControl(m_pTimeCtrl);
+        w->installEventFilter(m_pWndBar);
         m_windows.append(w);
     }
     if (m_nWndCount > 4) {
@@ -291,6 +297,10 @@ void Widget_LocalPlayback::wireWindow(Widget_LocalPlayback_Video *w)
             stopAllVideo();
     });
     connect(w, &Widget_LocalPlayback_Video::repairFileFinish, this, &Widget_LocalPlayback::onWindowFinished);
+    connect(w, &Widget_LocalPlayback_Video::updateVideoRecord, this, [this](bool on) {
+        if (m_bGridFullScreen)
+            m_pWndBar->updateRecordState(on);
+    });
     connect(this, &Widget_LocalPlayback::updateSyncSpeed, w, &Widget_LocalPlayback_Video::setSyncPlaySpeed);
 }
 
@@ -310,6 +320,7 @@ void Widget_LocalPlayback::CreateLayout()
         right->addLayout(timeColumn);
     }
     m_pVideosStackedWidget->addWidget(m_pVideos);
+    m_pVideosStackedWidget->addWidget(m_pFisheye);
     m_pVideosStackedWidget->setCurrentWidget(m_pVideos);
     SetScreenLayout(1);
 }
@@ -346,8 +357,10 @@ void Widget_LocalPlayback::InitWindows()
     othersButton->setObjectName(QStringLiteral("tablebtn"));
     m_pBtnPlayControl->hide();
     m_pBtnFisheye->installEventFilter(this);
-    // The fisheye panel of this page is not part of this client yet.
-    m_pBtnFisheye->hide();
+    // Editions without fisheye support (the Mirad and Denvar editions).
+    const KvAppSettings *editions = KvAppSettings::instance();
+    if (editions && (editions->isMirad || editions->isDenvar))
+        m_pBtnFisheye->hide();
     setControlBtnEnable(false);
     m_pBtnShow->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/hide"), true)));
     m_pBtnShow->setStyleSheet(QStringLiteral("background-color: rgb(166, 191, 205); border:0px;"));
@@ -378,6 +391,15 @@ void Widget_LocalPlayback::CreateConnection()
     connect(m_pBtnSlower, &QPushButton::clicked, this, &Widget_LocalPlayback::slowerVideo);
     connect(m_pBtnFisheye, &QPushButton::clicked, this, &Widget_LocalPlayback::onBtnFisheyeClicked);
     connect(m_pVideos, &Widget_LocalPlayback_Videos::openFisheyeRequest, this, &Widget_LocalPlayback::onBtnFisheyeClicked);
+    connect(m_pFisheye, &Widget_LocalPlayback_Fisheye::restoreRequest, this, &Widget_LocalPlayback::quitFisheyeMode);
+    connect(m_pFisheye, &Widget_LocalPlayback_Fisheye::setCurTime, this, [this](const QString &time) {
+        // The grid window goes on from where the panel left it.
+        if (m_pFisheyeWnd) {
+            m_pFisheyeWnd->m_strCurTime = time;
+            if (!time.isEmpty())
+                m_pFisheyeWnd->m_strRestoreTime = time;
+        }
+    });
     connect(m_pVideos, &Widget_LocalPlayback_Videos::openFullscreenRequest, this,
             [this](bool on) { m_bGridFullScreen = on; });
     if (kvTreeModel *model = Model_ServiceLocator::getGroupModel())

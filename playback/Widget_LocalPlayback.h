@@ -34,6 +34,8 @@ class QPushButton;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
+class Widget_LocalPlayback_Controlbar;
+class Widget_LocalPlayback_Fisheye;
 class Widget_LocalPlayback_TimeCtrl;
 class Widget_LocalPlayback_Videos;
 class Widget_Playback_PlayControl;
@@ -85,6 +87,9 @@ public:
     // For the shell and tests.
     Widget_LocalPlayback_TimeCtrl *timeLine() const { return m_pTimeCtrl; }
     Widget_LocalPlayback_Videos *grid() const { return m_pVideos; }
+    Widget_LocalPlayback_Controlbar *windowControlBar() const { return m_pWndBar; }
+    Widget_LocalPlayback_Fisheye *fisheyePanel() const { return m_pFisheye; }
+    QStackedWidget *videoStack() const { return m_pVideosStackedWidget; }
     KvCalendar *calendar() const;
     periodDateTimeEdit *timeSpan() const { return m_dataTimeEdit; }
     KvTreeView *treeView() const { return m_pTreeView; }
@@ -217,11 +222,13 @@ private:
     KvTreeView *m_pTreeView = nullptr;
     KvVideoScreenLayoutMenu *m_pLayoutMenu = nullptr;
     Widget_LocalPlayback_Videos *m_pVideos = nullptr;
+    Widget_LocalPlayback_Controlbar *m_pWndBar = nullptr;
     QGridLayout *m_pGridLayout = nullptr;
     KvVideoScreenLayoutManager *m_pLayoutManager = nullptr;
     Widget_LocalPlayback_TimeCtrl *m_pTimeCtrl = nullptr;
     Widget_Playback_PlayControl *m_pPlayControl = nullptr;
     Widget_LocalPlayback_Video *m_pFisheyeWnd = nullptr;
+    Widget_LocalPlayback_Fisheye *m_pFisheye = nullptr;
     QVector<Widget_LocalPlayback_Video *> m_windows;
     QMap<quint64, quint64> m_monthMasks;
     QList<KvLocalRecordFileInfo> m_monthManualFiles;

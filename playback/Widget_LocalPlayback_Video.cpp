@@ -7,6 +7,7 @@
 #include "KvCustomEvent.h"
 #include "KvDate.h"
 #include "Model_MsgHelper.h"
+#include "Widget_LocalPlayback_Controlbar.h"
 #include "Widget_LocalPlayback_TimeCtrl.h"
 #include "devBase.h"
 #include "kvVendorDispatch.h"
@@ -121,12 +122,14 @@ Widget_LocalPlayback_Video::Widget_LocalPlayback_Video(QWidget *parent, KvLocalI
     m_pTitleTimer->setInterval(kLvTitleMs);
     m_pVideo = new QWidget(this);
     m_pVideo->setObjectName(QStringLiteral("video"));
-    m_pVideo->setAttribute(Qt::WA_NativeWindow);
     m_pVideo->installEventFilter(this);
     m_labSpeed->hide();
     m_dtSearchBegin = m_dtSearchEnd = QDateTime::currentDateTime();
     m_pRepair = new repairRecFile(this);
     m_strFrameKind = QStringLiteral("normal frame");
+    m_pControlBar = new Widget_LocalPlayback_Controlbar;
+    m_pControlBar->hideControlbar(true);
+    m_pControlBar->setCurVideoWidget(this);
     verticalLayout->addWidget(m_pVideo, 1);
     selected(false);
 
@@ -139,6 +142,7 @@ Widget_LocalPlayback_Video::Widget_LocalPlayback_Video(QWidget *parent, KvLocalI
 
 Widget_LocalPlayback_Video::~Widget_LocalPlayback_Video()
 {
+    delete m_pControlBar;
     if (m_hPlay) {
         devBase::stopLocalPlay(m_nFactoryType, m_hPlay);
         m_hPlay = nullptr;
@@ -715,4 +719,17 @@ void Widget_LocalPlayback_Video::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton)
         m_ptDragStart = event->localPos().toPoint();
     QFrame::mousePressEvent(event);
+}
+
+void Widget_LocalPlayback_Video::enterEvent(QEvent *event)
+{
+    m_pControlBar->locateControlBar(this);
+    m_pControlBar->hideControlbar(m_lstRecFiles.isEmpty() || !m_bPlaying);
+    QFrame::enterEvent(event);
+}
+
+void Widget_LocalPlayback_Video::leaveEvent(QEvent *event)
+{
+    m_pControlBar->hideControlbar(true);
+    QFrame::leaveEvent(event);
 }

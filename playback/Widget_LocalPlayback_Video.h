@@ -21,6 +21,7 @@
 class QLabel;
 class QMimeData;
 class QTimer;
+class Widget_LocalPlayback_Controlbar;
 class Widget_LocalPlayback_TimeCtrl;
 class Widget_LocalPlayback_Video;
 class kvChannelData;
@@ -93,6 +94,7 @@ public:
     QString speedText() const;
     QString titleTime() const;
     QWidget *videoSurface() const { return m_pVideo; }
+    Widget_LocalPlayback_Controlbar *controlBar() const { return m_pControlBar; }
 
     // The colour and type bits of a record type on the time line.
     static _recfile_info_t timeLineRecord(const KvLocalRecordFileInfo &file, bool mirad);
@@ -167,6 +169,8 @@ protected:
     void customEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -190,6 +194,7 @@ private:
     KvLocalIndexObject *m_pIndex = nullptr;
     Widget_LocalPlayback_TimeCtrl *m_pTimeCtrl = nullptr;
     repairRecFile *m_pRepair = nullptr;
+    Widget_LocalPlayback_Controlbar *m_pControlBar = nullptr;
     QTimer *m_pTitleTimer = nullptr;
     QWidget *m_pVideo = nullptr;
     QLabel *m_labWindow = nullptr;

@@ -8,9 +8,12 @@
 #include "KvDate.h"
 #include "KvVolumeWidget.h"
 #include "ResFun.h"
+#include "Widget_LocalPlayback_Controlbar.h"
+#include "Widget_LocalPlayback_Fisheye.h"
 #include "Widget_LocalPlayback_TimeCtrl.h"
 #include "Widget_LocalPlayback_Videos.h"
 #include "Widget_Playback_PlayControl.h"
+#include <QStackedWidget>
 #include "devBase.h"
 
 #include <QDebug>
@@ -435,6 +438,7 @@ void Widget_LocalPlayback::onSyncSwitch()
     for (KvClientSvgPushBtn *b : {m_pBtnPlayAll, m_pBtnStopAll, m_pBtnFisheye})
         b->setEnabled(!m_bSync);
     setPlayOrPauseState(false, 0);
+    m_pWndBar->setSyncPlay(m_bSync);
     for (Widget_LocalPlayback_Video *w : qAsConst(m_windows))
         w->m_bSync = m_bSync;
     setControlBtnEnable(m_pCurWnd && m_pTimeCtrl->GetWndRecFileNum(m_pCurWnd->getWndIndex()) > 0);
@@ -532,11 +536,31 @@ void Widget_LocalPlayback::setSoundButtonOff()
 
 void Widget_LocalPlayback::onBtnFisheyeClicked()
 {
-    // The page's fisheye panel is not part of this client yet.
+    if (!m_pCurWnd)
+        return;
+    m_pCurWnd->m_bSavedSound = m_pCurWnd->m_bSoundOn;
+    m_pFisheyeWnd = m_pCurWnd;
+    m_pFisheye->SetCurPlayVideoInfo(m_pCurWnd);
+    m_pTimeCtrl->hide();
+    m_pControlBar->hide();
+    m_pLayoutLeft->hide();
+    m_pVideosStackedWidget->setCurrentWidget(m_pFisheye);
 }
 
 void Widget_LocalPlayback::quitFisheyeMode()
 {
+    m_pVideosStackedWidget->setCurrentWidget(m_pVideos);
+    m_pTimeCtrl->show();
+    m_pControlBar->show();
+    m_pLayoutLeft->show();
+    if (m_pFisheyeWnd) {
+        m_pFisheyeWnd->restorePlay();
+        if (m_pFisheyeWnd->m_bPlaying && !m_pFisheyeWnd->m_bPaused)
+            setPlayOrPauseState(true, 2);
+    }
+    if (KvCalendar *c = calendar())
+        c->setEnabled(false);
+    setControlBtnEnable(true);
     m_pFisheyeWnd = nullptr;
 }
 

@@ -101,7 +101,8 @@ Widget_Menu_OpenVideo::Widget_Menu_OpenVideo(QObject *receiver, QWidget *parent)
     grid->addLayout(left, 0, 0);
     m_video = new QWidget(this);
     m_video->setObjectName(QStringLiteral("widget"));
-    m_video->setAttribute(Qt::WA_NativeWindow);
+    // Made native when a file opens (its window id goes to the player): a
+    // native child in the idle dialog would disturb the main window's tree.
     m_video->setMinimumSize(704, 470);
     m_video->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_video->setStyleSheet(QStringLiteral("QWidget#widget{background-color: black;}"));

@@ -14,6 +14,8 @@
 #include "KvLocalRecordFileInfoTable.h"
 #include "Model_MsgHelper.h"
 #include "Widget_LocalPlayback.h"
+#include "KvFisheyeModeWidget.h"
+#include "Widget_LocalPlayback_Fisheye.h"
 #include "Widget_LocalPlayback_TimeCtrl.h"
 #include "Widget_LocalPlayback_Videos.h"
 #include "kvPBBackupRecordModel.h"
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QPushButton>
+#include <QStackedWidget>
 
 namespace {
 
@@ -352,6 +355,41 @@ TEST_F(LocalPage, an_accepted_export_goes_to_the_backup_list)
     EXPECT_EQ(backups.tasks().first()->sourceFile, page->windows()[0]->getRecordFileLs().first()->path);
     EXPECT_TRUE(backups.tasks().first()->fileName.startsWith(target.path()));
     backups.DeleteRecord(false);
+}
+
+TEST_F(LocalPage, the_fisheye_panel_takes_a_window_over_and_gives_it_back)
+{
+    addRecord(101, kDay, QTime(8, 0), QTime(9, 0));
+    page->calendar()->setRecordFlag(kDay);
+    page->setCheckedChannelSource([this] { return QList<kvChannelData *>{model->getmChannel().value(101)}; });
+    page->onBtnSearchClicked();
+    ASSERT_TRUE(searchEnds());
+    Widget_LocalPlayback_Video *grid = page->windows()[0];
+    grid->setSelected(true);
+    page->playVideo();
+    ASSERT_TRUE(grid->m_bPlaying);
+    page->onBtnFisheyeClicked();
+    Widget_LocalPlayback_Fisheye *panel = page->fisheyePanel();
+    EXPECT_EQ(page->videoStack()->currentWidget(), panel);
+    EXPECT_FALSE(grid->m_bPlaying);
+    ASSERT_TRUE(panel->video()->m_bPlaying);
+    ASSERT_EQ(starts.size(), 2);
+    EXPECT_EQ(starts[1].value(QStringLiteral("file list")), starts[0].value(QStringLiteral("file list")));
+    EXPECT_EQ(panel->timeLine()->GetWndRecFileNum(0), 1);
+    // A mode picked on the panel goes to the player, and again once the
+    // stream turns into fisheye frames.
+    panel->picker()->viewButtons(0).at(3)->click();
+    const int modesAfterPick = FakeSdk::instance().count("kv_set_fishsye_mode");
+    EXPECT_GE(modesAfterPick, 1);
+    EXPECT_EQ(FakeSdk::instance().callsOf("kv_set_fishsye_mode").back().numbers.at(0), 3);
+    emit panel->video()->fisheyeModeFrameChanged();
+    EXPECT_EQ(FakeSdk::instance().count("kv_set_fishsye_mode"), modesAfterPick + 1);
+    panel->button("fisheyeBtn")->click();
+    EXPECT_EQ(page->videoStack()->currentWidget(), page->grid());
+    EXPECT_FALSE(panel->video()->m_bPlaying);
+    EXPECT_EQ(panel->timeLine()->GetWndRecFileNum(0), 0);
+    EXPECT_TRUE(grid->m_bPlaying); // the grid window plays again
+    EXPECT_EQ(starts.size(), 3);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "DeviceIteminfo.h"
 #include "FakeSdk.h"
 #include "KvAppSettingItem.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
 #include "KvDevParamWrap.h"
 #include "KvTestSupport.h"
@@ -13,6 +14,7 @@
 #include "KvTreeView.h"
 #include "Model_MsgHelper.h"
 #include "PreviewTestEnv.h"
+#include "Widget_LocalPlayback_Controlbar.h"
 #include "Widget_LocalPlayback_TimeCtrl.h"
 #include "Widget_LocalPlayback_Video.h"
 #include "devBase.h"
@@ -475,6 +477,44 @@ TEST_F(LocalWindow, only_windows_of_this_page_and_nodes_of_this_tree_are_taken_f
     EXPECT_FALSE(w(1).takeDrop(&treeData, &view)); // no model holds that node
     EXPECT_EQ(searched.count(), 0);
     EXPECT_FALSE(w(1).m_bDragSearch);
+}
+
+TEST_F(LocalWindow, the_floating_bar_shows_over_a_playing_window_and_follows_it)
+{
+    Widget_LocalPlayback_Controlbar::setRightCheck(
+        [](Widget_LocalPlayback_Controlbar::Right r, Widget_LocalPlayback_Video *) {
+            return r == Widget_LocalPlayback_Controlbar::Record; // no capture right
+        });
+    fill();
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    Widget_LocalPlayback_Controlbar *bar = w().controlBar();
+    QEvent enter(QEvent::Enter);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&w(), &enter); // not playing: no bar
+    EXPECT_FALSE(bar->getVideoControlbar()->isVisible());
+    w().play(false);
+    QApplication::sendEvent(&w(), &enter);
+    ASSERT_TRUE(bar->getVideoControlbar()->isVisible());
+    EXPECT_TRUE(w().m_bBarShown);
+    EXPECT_EQ(bar->getVideoControlbar()->parentWidget(), &w());
+    EXPECT_EQ(bar->getVideoControlbar()->width(), w().width() - 2);
+    EXPECT_FALSE(bar->captureButton()->isEnabled());
+    EXPECT_TRUE(bar->recordButton()->isEnabled());
+    // Zoom twice: the button ends unchecked and the window out of zoom.
+    bar->zoomButton()->click();
+    EXPECT_TRUE(w().m_bZoom);
+    bar->zoomButton()->click();
+    EXPECT_FALSE(w().m_bZoom);
+    EXPECT_FALSE(bar->zoomButton()->isChecked());
+    // A paused window cannot start a clip.
+    w().pause(QStringLiteral("pause"));
+    bar->updateControlBar(&w());
+    EXPECT_FALSE(bar->recordButton()->isEnabled());
+    QApplication::sendEvent(&w(), &leave);
+    EXPECT_FALSE(bar->getVideoControlbar()->isVisible());
+    EXPECT_FALSE(w().m_bBarShown);
+    Widget_LocalPlayback_Controlbar::setRightCheck(nullptr);
 }
 
 } // namespace
