@@ -376,6 +376,9 @@ TEST_F(LocalPage, the_fisheye_panel_takes_a_window_over_and_gives_it_back)
     ASSERT_EQ(starts.size(), 2);
     EXPECT_EQ(starts[1].value(QStringLiteral("file list")), starts[0].value(QStringLiteral("file list")));
     EXPECT_EQ(panel->timeLine()->GetWndRecFileNum(0), 1);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    page->grab().save(kvtest::pictureDir() + QStringLiteral("/local_playback_fisheye.png"));
     // A mode picked on the panel goes to the player, and again once the
     // stream turns into fisheye frames.
     panel->picker()->viewButtons(0).at(3)->click();
