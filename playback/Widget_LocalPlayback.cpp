@@ -23,6 +23,7 @@
 #include "Widget_LocalPlayback_Videos.h"
 #include "Widget_Playback_PlayControl.h"
 #include "kvBaseComboBox.h"
+#include "kvLocalTreeModel.h"
 #include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
 #include "kvPBBackupRecordModel.h"
@@ -347,6 +348,7 @@ void Widget_LocalPlayback::InitWindows()
     m_pTreeView->setProxyModel(m_pProxy);
     m_pTreeView->setItemDelegate(new KvLocalPlayBackModelDelege(m_pTreeView));
     m_pTreeView->header()->setStretchLastSection(true);
+    getLocalTreeModel()->setupModelData();
 
     m_FilterEdit->setPlaceholderText(LoadStringFromID(kLpTextSearch));
     m_FilterEdit->setClearButtonEnabled(true);

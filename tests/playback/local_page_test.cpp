@@ -15,6 +15,8 @@
 #include "Model_MsgHelper.h"
 #include "Widget_LocalPlayback.h"
 #include "KvFisheyeModeWidget.h"
+#include "KvLocalPlayBackModelDelege.h"
+#include "kvLocalTreeModel.h"
 #include "Widget_LocalPlayback_Fisheye.h"
 #include "Widget_LocalPlayback_TimeCtrl.h"
 #include "Widget_LocalPlayback_Videos.h"
@@ -27,6 +29,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
 #include <QStackedWidget>
 
 namespace {
@@ -393,6 +397,75 @@ TEST_F(LocalPage, the_fisheye_panel_takes_a_window_over_and_gives_it_back)
     EXPECT_EQ(panel->timeLine()->GetWndRecFileNum(0), 0);
     EXPECT_TRUE(grid->m_bPlaying); // the grid window plays again
     EXPECT_EQ(starts.size(), 3);
+}
+
+TEST_F(LocalPage, the_local_tree_copies_groups_with_a_record_strategy_and_limits_its_checks)
+{
+    model->getmChannel().value(102)->setLocalRecordStrategyID(3); // one channel of NVR-A
+    kvLocalTreeModel local(nullptr, 2);
+    local.setupModelData();
+    ASSERT_EQ(local.rowCount(), 1); // NVR-C has no channel with a strategy
+    const QModelIndex group = local.index(0, 0);
+    EXPECT_EQ(group.data().toString(), QStringLiteral("NVR-A"));
+    ASSERT_EQ(local.rowCount(group), 4); // with every channel of it
+    local.setupModelData();
+    EXPECT_EQ(local.rowCount(), 1);
+    EXPECT_EQ(local.parent(local.index(1, 0, group)), group);
+
+    QSignalSpy requests(&local, &kvLocalTreeModel::localPbMonthSearchReq);
+    EXPECT_FALSE(local.setData(local.index(3, 0, group), Qt::Unchecked)); // never checked: still reported
+    local.setData(local.index(0, 0, group), Qt::Checked);
+    local.setData(local.index(1, 0, group), Qt::Checked);
+    clearShown();
+    local.setData(local.index(2, 0, group), Qt::Checked); // a third on two windows
+    EXPECT_EQ(shown(), LoadStringFromID(282));
+    EXPECT_EQ(local.getChkItemLs().size(), 2);
+    EXPECT_EQ(local.index(2, 0, group).data(Qt::CheckStateRole).toInt(), 0);
+    local.setData(local.index(0, 0, group), Qt::Unchecked);
+    local.setData(local.index(2, 0, group), Qt::Checked);
+    EXPECT_EQ(local.getChkItemLs().size(), 2);
+    QList<bool> checks;
+    for (const QList<QVariant> &r : requests)
+        checks << r.at(1).toBool();
+    EXPECT_EQ(checks, QList<bool>({false, true, true, false, true}));
+}
+
+class DelegeProbe : public KvLocalPlayBackModelDelege {
+public:
+    using KvLocalPlayBackModelDelege::initStyleOption;
+};
+
+TEST_F(LocalPage, the_tree_delegate_draws_the_local_playback_box_and_flips_it_on_a_left_press_only)
+{
+    QStandardItemModel items;
+    auto *withBox = new QStandardItem(QStringLiteral("A1"));
+    withBox->setData(0, kvTree::LocalPlaybackRole);
+    withBox->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    auto *noBox = new QStandardItem(QStringLiteral("Devices"));
+    noBox->setData(QStringLiteral("UnShowCheckBox"), kvTree::LocalPlaybackRole);
+    noBox->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    items.appendRow(withBox);
+    items.appendRow(noBox);
+    DelegeProbe delegate;
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 200, 24);
+    option.state = QStyle::State_Enabled;
+    QStyleOptionViewItem shownBox(option);
+    delegate.initStyleOption(&shownBox, items.index(0, 0));
+    EXPECT_TRUE(shownBox.features & QStyleOptionViewItem::HasCheckIndicator);
+    QStyleOptionViewItem hiddenBox(option);
+    delegate.initStyleOption(&hiddenBox, items.index(1, 0));
+    EXPECT_FALSE(hiddenBox.features & QStyleOptionViewItem::HasCheckIndicator);
+    const QRect box = QApplication::style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &shownBox);
+    QMouseEvent right(QEvent::MouseButtonPress, box.center(), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    EXPECT_FALSE(delegate.editorEvent(&right, &items, option, items.index(0, 0)));
+    EXPECT_EQ(items.index(0, 0).data(kvTree::LocalPlaybackRole).toInt(), 0);
+    QMouseEvent left(QEvent::MouseButtonPress, box.center(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    delegate.editorEvent(&left, &items, option, items.index(0, 0));
+    EXPECT_EQ(items.index(0, 0).data(kvTree::LocalPlaybackRole).toInt(), 2);
+    QMouseEvent outside(QEvent::MouseButtonPress, QPoint(190, 12), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    delegate.editorEvent(&outside, &items, option, items.index(0, 0));
+    EXPECT_EQ(items.index(0, 0).data(kvTree::LocalPlaybackRole).toInt(), 2);
 }
 
 } // namespace
