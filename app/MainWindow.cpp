@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+
 #include "KvAppAlarmRecording.h"
 #include "KvSplashScreen.h"
 #include "repairRecFile.h"
@@ -42,6 +43,7 @@
 #include "kvDoublecheckPross.h"
 #include "kvWizardWidget.h"
 #include "customlayout/kvcustomcutwidget.h"
+#include "Widget_Menu_OpenVideo.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -225,8 +227,10 @@ void MainWindow::createfiledialog()
 {
     if (m_LocalVideoPlay)
         return;
-    m_LocalVideoPlay = new Dialog_Base(LoadStringFromID(kPlayerTitleText), this, false, 0);
-    m_LocalVideoPlay->setContentWidget(new KvEmptyPage(LoadStringFromID(kPlayerTitleText), nullptr));
+    auto *player = new Widget_Menu_OpenVideo(nullptr, nullptr);
+    m_LocalVideoPlay = new Dialog_Base(player, LoadStringFromID(kPlayerTitleText), this, false, 0);
+    connect(m_LocalVideoPlay, &Dialog_Base::sendCloseReq, player, &Widget_Menu_OpenVideo::closeRsp,
+            Qt::UniqueConnection);
     m_LocalVideoPlay->setWindowIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("common/CustomDialog/info_player"))));
     m_LocalVideoPlay->setWindowModality(Qt::WindowModal);
 }
@@ -515,10 +519,16 @@ void MainWindow::openVideo(const QString &path)
         OpenLocalPlayer(path);
 }
 
-void MainWindow::OpenLocalPlayer(const QString &)
+void MainWindow::OpenLocalPlayer(const QString &path)
 {
-    if (m_LocalVideoPlay)
-        m_LocalVideoPlay->exec();
+    if (!m_LocalVideoPlay)
+        return;
+    if (!path.isEmpty())
+        if (auto *player = qobject_cast<Widget_Menu_OpenVideo *>(m_LocalVideoPlay->contentWidget()))
+            player->setFileName(path, true);
+    m_LocalVideoPlay->activateWindow();
+    m_LocalVideoPlay->raise();
+    m_LocalVideoPlay->exec();
 }
 
 // ---- hot keys and the alarm area -------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "KvAppLiveView.h"
 #include "KvAppLocalConfig.h"
 #include "KvAppPlayback.h"
+#include "KvAppLocalPlayback.h"
 #include "KvAppLocalFiles.h"
 #include "GlobalArg.h"
 #include "KvAppDeviceHooks.h"
@@ -397,6 +398,7 @@ int main(int argc, char *argv[])
     KvRemoteConfig::installPageSeams();
     kvliveview::installPage();
     kvplayback::installPage();
+    kvlocalplayback::installPage();
     kvlocalfiles::installPage();
     kvalarmconfig::installPage();
     KvShellServices::instance()->registerPage(kDevicePage, [](QWidget *parent) {

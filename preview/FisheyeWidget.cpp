@@ -62,6 +62,17 @@ KvFisheyeModeWidget::KvFisheyeModeWidget(QWidget *parent) : QWidget(parent)
     v->addWidget(pages);
 }
 
+void KvFisheyeModeWidget::resetFishBtn()
+{
+    if (m_mounts.isEmpty() || m_views.isEmpty() || m_views.first().isEmpty())
+        return;
+    m_mounts.first()->click();
+    for (const QList<QPushButton *> &views : qAsConst(m_views))
+        if (!views.isEmpty())
+            views.first()->setChecked(true);
+    m_views.first().first()->click();
+}
+
 // ---- fisheye window ---------------------------------------------------------------------------
 
 FisheyeWidget::FisheyeWidget(kvChannelData *channel, QWidget *parent) : Widget_DialogBase(parent), m_pChannel(channel)

@@ -19,6 +19,9 @@ public:
     explicit KvFisheyeModeWidget(QWidget *parent = nullptr);
     QList<QPushButton *> mountButtons() const { return m_mounts; }
     QList<QPushButton *> viewButtons(int mount) const { return m_views.value(mount); }
+    // Back to the default mode: the first mount and the first view of each
+    // mount checked, then the first view clicked, which reports its mode.
+    void resetFishBtn();
 
 signals:
     void setFisheyeModeReq(FISHEYE_COMB_TYPE_E mode);

@@ -1,100 +1,125 @@
 #include "KvVolumeWidget.h"
 
+#include "KvClientSvgPushBtn.h"
 #include "ResFun.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kSliderHeight = 100;
-constexpr int kSwitchSize = 24;
-constexpr int kWidth = 44;
+constexpr int kVolWidth = 43;
+constexpr int kVolHeight = 180;
+constexpr int kVolLabelMinWidth = 25;
+constexpr int kVolButtonMin = 24;
+constexpr int kVolButtonMax = 32;
+constexpr QSize kVolButtonIcon{24, 20};
 
-const char *const kIcons[][2] = {{"preview/soundOn", "preview/soundOff"},
-                                 {"preview/Light_on", "preview/Light_off"},
-                                 {"preview/Buzzer_on", "preview/Buzzer_off"}};
+struct VolKindImages {
+    const char *on;
+    const char *off;
+};
+constexpr VolKindImages kVolImages[] = {{"preview/soundOn", "preview/soundOff"},
+                                  {"preview/Light_on", "preview/Light_off"},
+                                  {"preview/Buzzer_on", "preview/Buzzer_off"}};
 } // namespace
 
-KvVolumeWidget::KvVolumeWidget(QWidget *parent) : QFrame(parent)
+KvVolumeWidget::KvVolumeWidget(QWidget *parent)
+    : QWidget(parent), m_strOnIcon(QLatin1String(kVolImages[kSound].on)), m_strOffIcon(QLatin1String(kVolImages[kSound].off))
 {
-    setObjectName(QStringLiteral("KvVolumeWidget"));
-    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("KvVolumeWidget"));
+    resize(kVolWidth, kVolHeight);
+    setMinimumSize(0, kVolHeight);
+    setWindowTitle(tr("Form"));
+    auto *verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+
+    m_LabValue = new QLabel(QString::number(kInitialValue), this);
+    m_LabValue->setObjectName(QStringLiteral("m_LabValue"));
+    m_LabValue->setMinimumWidth(kVolLabelMinWidth);
+    m_LabValue->setAlignment(Qt::AlignHCenter);
+    verticalLayout->addWidget(m_LabValue);
+
+    m_sldVolume = new QSlider(Qt::Vertical, this);
+    m_sldVolume->setObjectName(QStringLiteral("m_sldVolume"));
+    m_sldVolume->setLayoutDirection(Qt::RightToLeft);
+    m_sldVolume->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_sldVolume->setRange(0, kMax);
+    m_sldVolume->setPageStep(1);
+    m_sldVolume->setValue(kInitialValue);
+    verticalLayout->addWidget(m_sldVolume, 0, Qt::AlignHCenter);
+
+    m_btnSound = new KvClientSvgPushBtn(this);
+    m_btnSound->setObjectName(QStringLiteral("m_btnSound"));
+    m_btnSound->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_btnSound->setMinimumSize(kVolButtonMin, kVolButtonMin);
+    m_btnSound->setMaximumSize(kVolButtonMax, kVolButtonMax);
+    m_btnSound->setIconSize(kVolButtonIcon);
+    m_btnSound->setStyleSheet(QStringLiteral("background-color: transparent; border:0px;"));
+    verticalLayout->addWidget(m_btnSound, 0, Qt::AlignHCenter);
+
+    setWindowFlags(Qt::Popup);
     setStyleSheet(QStringLiteral("background: #999999;"));
-    m_label = new QLabel(QString::number(kInitialValue), this);
-    m_label->setAlignment(Qt::AlignCenter);
-    m_slider = new QSlider(Qt::Vertical, this);
-    m_slider->setRange(0, kMax);
-    m_slider->setValue(kInitialValue);
-    m_slider->setFixedHeight(kSliderHeight);
-    m_switch = new QPushButton(this);
-    m_switch->setFlat(true);
-    m_switch->setFixedSize(kSwitchSize, kSwitchSize);
-    m_switch->setIconSize(QSize(kSwitchSize, kSwitchSize));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(4, 4, 4, 4);
-    column->setSpacing(4);
-    column->addWidget(m_label);
-    column->addWidget(m_slider, 0, Qt::AlignHCenter);
-    column->addWidget(m_switch, 0, Qt::AlignHCenter);
-    setFixedWidth(kWidth);
-    connect(m_slider, &QSlider::valueChanged, this, &KvVolumeWidget::onSliderMoved);
-    connect(m_switch, &QPushButton::clicked, this, &KvVolumeWidget::openOrCloseSound);
-    setSwitchIcon(false);
+    connect(m_btnSound, &QPushButton::clicked, this, &KvVolumeWidget::openOrCloseSound);
+    connect(m_sldVolume, &QSlider::valueChanged, this, &KvVolumeWidget::valueChangedResp);
+    showSwitchImage();
+}
+
+int KvVolumeWidget::volume() const { return m_sldVolume->value(); }
+
+void KvVolumeWidget::showSwitchImage()
+{
+    m_btnSound->setIcon(QIcon(ResFun::GetPngResUrlByName(shownImage(), true, QStringLiteral("svg"))));
 }
 
 void KvVolumeWidget::init(int kind)
 {
-    m_kind = (kind >= kSound && kind <= kSiren) ? kind : kSound;
-    m_soundOn = false;
-    setSwitchIcon(false);
-}
-
-void KvVolumeWidget::setSwitchIcon(bool on)
-{
-    const QString name = QString::fromLatin1(kIcons[m_kind][on ? 0 : 1]);
-    m_switch->setIcon(QIcon(ResFun::GetPngResUrlByName(name)));
+    if (kind >= kSound && kind <= kSiren) {
+        m_kind = kind;
+        m_strOnIcon = QLatin1String(kVolImages[kind].on);
+        m_strOffIcon = QLatin1String(kVolImages[kind].off);
+    }
+    m_bSoundOn = false;
+    showSwitchImage();
 }
 
 void KvVolumeWidget::Reset(bool on, int value, int min, int max)
 {
-    m_soundOn = on;
-    setSwitchIcon(on);
+    m_bSoundOn = on;
+    showSwitchImage();
     {
-        const QSignalBlocker quiet(m_slider);
-        m_slider->setRange(min, max);
-        m_slider->setValue(value);
+        const QSignalBlocker quiet(m_sldVolume);
+        m_sldVolume->setRange(min, max);
+        m_sldVolume->setValue(value);
     }
-    m_label->setText(QString::number(m_slider->value()));
-    m_volume = m_slider->value();
-}
-
-void KvVolumeWidget::openOrCloseSound()
-{
-    m_soundOn = !m_soundOn;
-    setSwitchIcon(m_soundOn);
-    emit SoundControlReq(m_soundOn);
+    m_LabValue->setText(QString::number(value));
 }
 
 void KvVolumeWidget::recvHttpAlarmInfo(bool on, int)
 {
-    m_soundOn = on;
-    setSwitchIcon(on);
+    m_bSoundOn = on;
+    showSwitchImage();
 }
 
-void KvVolumeWidget::onSliderMoved(int value)
+void KvVolumeWidget::openOrCloseSound()
 {
-    m_label->setText(QString::number(value));
-    m_volume = value;
-    emit setVolumeReq(value);
+    m_bSoundOn = !m_bSoundOn;
+    showSwitchImage();
+    emit SoundControlReq(m_bSoundOn);
+}
+
+void KvVolumeWidget::valueChangedResp(int v)
+{
+    m_LabValue->setText(QString::number(v));
+    emit setVolumeReq(v);
 }
 
 void KvVolumeWidget::closeEvent(QCloseEvent *event)
 {
-    QFrame::closeEvent(event);
     emit volumepageclose();
+    event->ignore();
+    hide();
 }

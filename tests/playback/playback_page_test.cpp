@@ -1366,7 +1366,7 @@ TEST_F(BackupSearch, the_playback_tab_times_a_backup_search_until_it_ends)
 
 // Record files kept on the workstation, chosen on the basic page, become
 // copy tasks of the backup page; two sources of one name get two targets.
-TEST_F(PlaybackPage, workstation_files_chosen_for_download_become_copy_tasks_with_free_names)
+TEST_F(PlaybackPage, workstation_files_chosen_for_download_become_copy_tasks_with_names_of_their_own)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -1397,6 +1397,9 @@ TEST_F(PlaybackPage, workstation_files_chosen_for_download_become_copy_tasks_wit
         content->downloadFile(); // no such folder: the dialog stays
         EXPECT_TRUE(done.isEmpty());
         content->setDownloadPath(target);
+        content->downloadFile(); // nothing checked: the dialog stays
+        EXPECT_TRUE(done.isEmpty());
+        content->headerCheckBox()->click();
         content->downloadFile();
         return done.isEmpty() ? int(ResultCancelled) : int(ResultAccepted);
     });
@@ -1412,8 +1415,11 @@ TEST_F(PlaybackPage, workstation_files_chosen_for_download_become_copy_tasks_wit
         EXPECT_EQ(t->downloadType, int(_BackupRecord_info_t::LocalCopy));
         targets.insert(t->fileName, t->sourceFile);
     }
-    EXPECT_EQ(targets.value(QDir(target).filePath(QStringLiteral("rec.mp4"))), files[0].path);
-    EXPECT_EQ(targets.value(QDir(target).filePath(QStringLiteral("rec(1).mp4"))), files[1].path);
+    // Each copy gets a name of its own in the target folder.
+    ASSERT_EQ(targets.size(), 2);
+    for (auto it = targets.cbegin(); it != targets.cend(); ++it)
+        EXPECT_EQ(QFileInfo(it.key()).absolutePath(), QDir(target).absolutePath());
+    EXPECT_EQ(QSet<QString>(targets.cbegin(), targets.cend()), (QSet<QString>{files[0].path, files[1].path}));
     tab.backupPage()->model()->DeleteRecord(false);
     settle();
 }

@@ -1,0 +1,471 @@
+// The local playback page over the shared tree model, a temporary Local.db
+// searched on its worker and the recording fake of the device wrapper: month
+// masks, the messages of the day search, a day of two channels found, played
+// in sync, sped up and seeked, a group of 20 channels on 16 windows, and the
+// window grid's layouts, swaps and full screen.
+#include "DbTestSupport.h"
+#include "PreviewTreeFixture.h"
+
+#include "Dialog_Base.h"
+#include "KvCalendars.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvDateTimeEdit.h"
+#include "KvDialogRunner.h"
+#include "KvLocalRecordFileInfoTable.h"
+#include "Model_MsgHelper.h"
+#include "Widget_LocalPlayback.h"
+#include "KvFisheyeModeWidget.h"
+#include "KvLocalPlayBackModelDelege.h"
+#include "kvLocalTreeModel.h"
+#include "Widget_LocalPlayback_Fisheye.h"
+#include "Widget_LocalPlayback_TimeCtrl.h"
+#include "Widget_LocalPlayback_Videos.h"
+#include "kvPBBackupRecordModel.h"
+#include "widget_localplayback_downloadrecord_file.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
+#include <QStackedWidget>
+
+namespace {
+
+const QDate kDay(2024, 3, 5);
+constexpr std::intptr_t kSyncHandle = 0xE000;
+
+class LocalPage : public pvtest::Preview {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dbs.ok());
+        KvLocalRecordFileInfoTable::s_tableName.clear();
+        Preview::SetUp();
+        qRegisterMetaType<kvGroupData *>();
+        kvTreeEnv::install(&tree);
+        tree.addLineDevice(1, 10, QStringLiteral("NVR-A"), 4);
+        tree.addLineDevice(3, 12, QStringLiteral("NVR-C"), 20);
+        using treetest::channelRow;
+        using treetest::groupRow;
+        tree.storedGroups = {groupRow(1, QStringLiteral("Devices"), 0), groupRow(2, QStringLiteral("Custom"), 0, 10),
+                             groupRow(10, QStringLiteral("NVR-A"), 1),
+                             groupRow(12, QStringLiteral("NVR-C"), 1)};
+        for (quint64 i = 0; i < 4; ++i)
+            tree.storedChannels.append(channelRow(101 + i, QStringLiteral("A%1").arg(i + 1), 10, 1, i));
+        for (quint64 i = 0; i < 20; ++i)
+            tree.storedChannels.append(channelRow(401 + i, QStringLiteral("C%1").arg(i + 1), 12, 3, i));
+        Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
+            auto *m = new kvTreeModel(parent);
+            return Model_ServiceLocator::TreeModelParts{m, m, m};
+        });
+        services = std::make_unique<Model_ServiceLocator>();
+        services->createServices();
+        model = Model_ServiceLocator::getGroupModel();
+        ASSERT_NE(model, nullptr);
+        model->InitData(nullptr);
+        model->copyGroupData(true);
+        model->copyChannelData();
+        model->initModel();
+        FakeSdk::instance().script("kv_start_local_playback", [this](FakeCall &call) {
+            auto *p = static_cast<_local_playback_param_ *>(call.pointers.at(0));
+            starts << QJsonDocument::fromJson(QByteArray(p->json)).object();
+            return std::intptr_t(0xD000 + starts.size());
+        });
+        FakeSdk::instance().script("kv_start_sync_playback", [](FakeCall &) { return kSyncHandle; });
+        page = std::make_unique<Widget_LocalPlayback>(nullptr, 16);
+        page->setRecordTypeSource([] { return QList<qint64>{Widget_LocalPlayback::kIndexRecords}; });
+        // No local account is logged in here: every channel may be played.
+        page->setRightCheck([](kvChannelData *) { return true; });
+        page->resize(1280, 800);
+        page->calendar()->setSelectDate(kDay);
+    }
+    void TearDown() override
+    {
+        kvwidgets::setDialogRunner(nullptr);
+        page.reset();
+        settleWorker();
+        services.reset();
+        Model_ServiceLocator::setTreeModelMaker(nullptr);
+        settleWorker();
+        tree.devs.clear();
+        Preview::TearDown();
+    }
+    // An index row of a scheduled recording with its file.
+    void addRecord(quint64 channel, QDate day, QTime from, QTime to)
+    {
+        const QString dir = files.path() + QLatin1Char('/') + day.toString(QStringLiteral("yyyyMMdd"));
+        QDir().mkpath(dir);
+        KvLocalRecordFileInfo r;
+        r.channelId = channel;
+        r.path = dir + QStringLiteral("/%1_%2.mp4").arg(channel).arg(from.toString(QStringLiteral("hhmmss")));
+        QFile f(r.path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1024, 'x'));
+        r.saveStartTime = r.start = QDateTime(day, from);
+        r.saveTime = r.end = QDateTime(day, to);
+        r.hasTimes = true;
+        KvLocalRecordFileInfoTable index;
+        ASSERT_TRUE(index.addRecordFile(r));
+    }
+    void check(quint64 channel, bool on = true)
+    {
+        model->setData(model->getModelIndex(model->getmChannel().value(channel)), on ? Qt::Checked : Qt::Unchecked,
+                       kvTree::LocalPlaybackRole);
+    }
+    static QString shown() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
+    static void clearShown()
+    {
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+    }
+    // Waits until the day search of the page has ended.
+    bool searchEnds()
+    {
+        return QTest::qWaitFor([this] { return !page->isSearching(); }, 20000);
+    }
+    std::vector<std::string> syncModes() const
+    {
+        std::vector<std::string> out;
+        for (const FakeCall &c : FakeSdk::instance().callsOf("kv_set_play_mode"))
+            if (c.pointers.at(0) == reinterpret_cast<void *>(kSyncHandle))
+                out.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(c.texts.at(0)))
+                                  .object()
+                                  .value(QStringLiteral("operation type"))
+                                  .toString()
+                                  .toStdString());
+        return out;
+    }
+
+    dbtest::Databases dbs;
+    QTemporaryDir files;
+    pvtest::TreeEnv tree;
+    std::unique_ptr<Model_ServiceLocator> services;
+    kvTreeModel *model = nullptr;
+    std::unique_ptr<Widget_LocalPlayback> page;
+    QList<QJsonObject> starts;
+};
+
+TEST_F(LocalPage, checked_channels_mark_their_days_and_an_uncheck_keeps_the_others)
+{
+    addRecord(101, QDate(2024, 3, 5), QTime(8, 0), QTime(9, 0));
+    addRecord(101, QDate(2024, 3, 12), QTime(8, 0), QTime(9, 0));
+    addRecord(102, QDate(2024, 3, 20), QTime(8, 0), QTime(9, 0));
+    check(101);
+    check(102);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page->monthMasks().size() == 2; }, 20000));
+    EXPECT_EQ(page->monthMasks().value(101), (quint64(1) << 4) | (quint64(1) << 11));
+    EXPECT_EQ(page->monthMasks().value(102), quint64(1) << 19);
+    EXPECT_TRUE(page->calendar()->curDateHasRecord());
+    check(101, false);
+    EXPECT_FALSE(page->monthMasks().contains(101));
+    EXPECT_FALSE(page->calendar()->curDateHasRecord());
+    page->calendar()->setSelectDate(QDate(2024, 3, 20));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page->monthMasks().contains(102); }, 20000));
+    EXPECT_TRUE(page->calendar()->curDateHasRecord());
+}
+
+TEST_F(LocalPage, the_day_search_refuses_with_its_messages)
+{
+    addRecord(101, kDay, QTime(8, 0), QTime(9, 0));
+    QList<kvChannelData *> checked;
+    page->setCheckedChannelSource([&checked] { return checked; });
+    page->onBtnSearchClicked();
+    EXPECT_EQ(shown(), LoadStringFromID(1115));
+    checked = {model->getmChannel().value(101)};
+    page->onBtnSearchClicked();
+    EXPECT_EQ(shown(), LoadStringFromID(767));
+    page->calendar()->setRecordFlag(QDate(2024, 3, 6));
+    page->onBtnSearchClicked();
+    EXPECT_EQ(shown(), LoadStringFromID(1035));
+    page->calendar()->setRecordFlag(kDay);
+    page->windows()[3]->m_bPlaying = true;
+    page->onBtnSearchClicked();
+    EXPECT_EQ(shown(), LoadStringFromID(768));
+    page->windows()[3]->m_bPlaying = false;
+    emit page->timeSpan()->popup()->periodTimeClose(QTime(8, 0), QTime(8, 0));
+    clearShown();
+    page->onBtnSearchClicked();
+    EXPECT_EQ(shown(), LoadStringFromID(473));
+    EXPECT_TRUE(page->searchButton()->isEnabled());
+}
+
+TEST_F(LocalPage, searches_say_what_was_not_found_or_not_allowed)
+{
+    addRecord(101, kDay, QTime(8, 0), QTime(9, 0));
+    page->calendar()->setRecordFlag(kDay);
+    kvChannelData *a1 = model->getmChannel().value(101);
+    kvChannelData *a2 = model->getmChannel().value(102);
+    kvChannelData *a3 = model->getmChannel().value(103);
+    QList<kvChannelData *> checked;
+    page->setCheckedChannelSource([&checked] { return checked; });
+    const struct {
+        QList<kvChannelData *> channels;
+        bool refuseA2;
+        QString text;
+    } cases[] = {{{a2}, false, LoadStringFromID(152)},
+                 {{a1, a2}, false, LoadStringFromID(153)},
+                 {{a1, a2, a3}, true, a2->itemName() + QLatin1Char(' ') + LoadStringFromID(180)}};
+    for (const auto &c : cases) {
+        checked = c.channels;
+        page->setRightCheck([&c, a2](kvChannelData *ch) { return !(c.refuseA2 && ch == a2); });
+        clearShown();
+        page->onBtnSearchClicked();
+        ASSERT_TRUE(searchEnds());
+        EXPECT_EQ(shown(), c.text);
+    }
+    // With A2 refused, windows 0 and 2 were searched.
+    EXPECT_EQ(page->getPlaybackWndByIndex(0)->getChannel(), a1);
+    EXPECT_EQ(page->getPlaybackWndByIndex(1)->getChannel(), nullptr);
+    EXPECT_EQ(page->getPlaybackWndByIndex(2)->getChannel(), a3);
+}
+
+TEST_F(LocalPage, a_day_of_two_channels_is_found_played_in_sync_sped_up_and_seeked)
+{
+    addRecord(101, kDay, QTime(8, 0), QTime(9, 30));
+    addRecord(101, kDay, QTime(9, 40), QTime(11, 0));
+    addRecord(102, kDay, QTime(8, 0), QTime(11, 0));
+    page->calendar()->setRecordFlag(kDay);
+    page->setCheckedChannelSource([this] {
+        return QList<kvChannelData *>{model->getmChannel().value(101), model->getmChannel().value(102)};
+    });
+    page->onBtnSearchClicked();
+    ASSERT_TRUE(searchEnds());
+    EXPECT_EQ(page->timeLine()->GetWndRecFileNum(0), 2);
+    EXPECT_EQ(page->timeLine()->GetWndRecFileNum(1), 1);
+
+    page->button("mode")->click();
+    ASSERT_TRUE(page->isSync());
+    page->playVideo();
+    ASSERT_EQ(starts.size(), 2);
+    for (const QJsonObject &s : starts)
+        EXPECT_TRUE(s.value(QStringLiteral("sync play")).toBool());
+    EXPECT_EQ(starts[0].value(QStringLiteral("file list")).toArray().size(), 2);
+    ASSERT_EQ(FakeSdk::instance().count("kv_start_sync_playback"), 1);
+    ASSERT_NE(page->syncHandle(), nullptr);
+    EXPECT_EQ(page->playState(), 2u);
+    for (int i = 0; i < 5; ++i)
+        page->fasterVideo();
+    EXPECT_EQ(syncModes(), std::vector<std::string>({"2 times faster", "4 times faster", "8 times faster",
+                                                     "16 times faster", "2 times faster"}));
+    page->normalPlayVideo();
+    page->fasterVideo();
+    EXPECT_EQ(syncModes().back(), "2 times faster");
+    page->changePlayPos(QTime(10, 15), 0);
+    ASSERT_EQ(FakeSdk::instance().count("kv_seek_by_time"), 1);
+    EXPECT_EQ(FakeSdk::instance().callsOf("kv_seek_by_time").back().texts.at(0), "2024-03-05 10:15:00");
+    page->stopVideo();
+    EXPECT_EQ(page->syncHandle(), nullptr);
+    EXPECT_FALSE(page->isVideoPlaying());
+    EXPECT_EQ(page->fastStep(), 6);
+}
+
+TEST_F(LocalPage, a_dropped_group_of_20_channels_fills_16_windows_that_play_once_their_files_are_in)
+{
+    for (quint64 i = 0; i < 20; ++i)
+        addRecord(401 + i, kDay, QTime(8, 0), QTime(9, 0));
+    page->calendar()->setRecordFlag(kDay);
+    page->openDragDevResp(model->getGroupByGrpID(12));
+    // Nothing plays while the searches are still answering.
+    const int startedAtDrop = starts.size();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return starts.size() == 16; }, 30000)) << starts.size();
+    EXPECT_LT(startedAtDrop, 16);
+    for (const QJsonObject &s : starts)
+        EXPECT_EQ(s.value(QStringLiteral("file list")).toArray().size(), 1);
+    int withChannel = 0;
+    for (Widget_LocalPlayback_Video *w : page->windows())
+        withChannel += w->getChannel() ? 1 : 0;
+    EXPECT_EQ(withChannel, 16);
+    EXPECT_EQ(page->currentLayout(), 10); // the 16-window layout
+}
+
+TEST_F(LocalPage, layouts_choose_their_selected_window)
+{
+    const auto &w = page->windows();
+    EXPECT_EQ(page->currentLayout(), 1);
+    page->SetScreenLayout(10); // 16 windows
+    w[5]->setSelected(true);
+    page->mouseDoubleRes(); // the selected window alone
+    EXPECT_EQ(page->currentLayout(), 0);
+    EXPECT_TRUE(w[5]->isVisibleTo(page.get()));
+    int shownCount = 0;
+    for (Widget_LocalPlayback_Video *v : w)
+        shownCount += v->isVisibleTo(page.get()) ? 1 : 0;
+    EXPECT_EQ(shownCount, 1);
+    page->mouseDoubleRes();
+    EXPECT_EQ(page->currentLayout(), 10);
+    EXPECT_EQ(page->m_pCurWnd, w[5]);
+    w[9]->setSelected(true);
+    page->SetScreenLayout(7); // 13 windows
+    EXPECT_EQ(page->m_pCurWnd, w[9]);
+    page->SetScreenLayout(1);
+    EXPECT_EQ(page->m_pCurWnd, w[0]);
+}
+
+TEST_F(LocalPage, a_window_dropped_on_another_swaps_their_cells)
+{
+    Widget_LocalPlayback_Video *first = page->windows()[0];
+    Widget_LocalPlayback_Video *fourth = page->windows()[3];
+    page->changeFramPositionRsp(first, fourth);
+    EXPECT_EQ(page->windows()[3], first);
+    EXPECT_EQ(page->windows()[0], fourth);
+    EXPECT_EQ(page->m_pCurWnd, first);
+    EXPECT_EQ(first->getWndIndex(), 0);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    page->grab().save(kvtest::pictureDir() + QStringLiteral("/local_playback_page.png"));
+}
+
+TEST_F(LocalPage, the_full_screen_grid_refuses_to_close)
+{
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    page->FullScreen();
+    ASSERT_TRUE(page->grid()->isFullScreen());
+    clearShown();
+    EXPECT_FALSE(page->grid()->close());
+    EXPECT_EQ(shown(), LoadStringFromID(1758));
+    page->grid()->doFullscreen();
+    EXPECT_FALSE(page->grid()->isFullScreen());
+    EXPECT_EQ(page->grid()->parentWidget()->objectName(), QStringLiteral("m_pVideosStackedWidget"));
+}
+
+TEST_F(LocalPage, an_accepted_export_goes_to_the_backup_list)
+{
+    addRecord(101, kDay, QTime(8, 0), QTime(9, 0));
+    page->calendar()->setRecordFlag(kDay);
+    page->setCheckedChannelSource([this] { return QList<kvChannelData *>{model->getmChannel().value(101)}; });
+    page->onBtnSearchClicked();
+    ASSERT_TRUE(searchEnds());
+    kvPBBackupRecordModel backups;
+    page->setBackupModel(&backups);
+    page->windows()[0]->setSelected(true);
+    QTemporaryDir target;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        auto *content = qobject_cast<widget_localplayback_downloadrecord_file *>(d->contentWidget());
+        if (!content)
+            return int(ResultCancelled);
+        content->setDownloadPath(target.path());
+        content->headerCheckBox()->click();
+        QSignalSpy done(content, SIGNAL(doneRequest(ResultType, QObject *)));
+        content->downloadFile();
+        return done.isEmpty() ? int(ResultCancelled) : int(ResultAccepted);
+    });
+    page->onBtnDownloadClicked();
+    ASSERT_EQ(backups.tasks().size(), 1);
+    EXPECT_EQ(backups.tasks().first()->sourceFile, page->windows()[0]->getRecordFileLs().first()->path);
+    EXPECT_TRUE(backups.tasks().first()->fileName.startsWith(target.path()));
+    backups.DeleteRecord(false);
+}
+
+TEST_F(LocalPage, the_fisheye_panel_takes_a_window_over_and_gives_it_back)
+{
+    addRecord(101, kDay, QTime(8, 0), QTime(9, 0));
+    page->calendar()->setRecordFlag(kDay);
+    page->setCheckedChannelSource([this] { return QList<kvChannelData *>{model->getmChannel().value(101)}; });
+    page->onBtnSearchClicked();
+    ASSERT_TRUE(searchEnds());
+    Widget_LocalPlayback_Video *grid = page->windows()[0];
+    grid->setSelected(true);
+    page->playVideo();
+    ASSERT_TRUE(grid->m_bPlaying);
+    page->onBtnFisheyeClicked();
+    Widget_LocalPlayback_Fisheye *panel = page->fisheyePanel();
+    EXPECT_EQ(page->videoStack()->currentWidget(), panel);
+    EXPECT_FALSE(grid->m_bPlaying);
+    ASSERT_TRUE(panel->video()->m_bPlaying);
+    ASSERT_EQ(starts.size(), 2);
+    EXPECT_EQ(starts[1].value(QStringLiteral("file list")), starts[0].value(QStringLiteral("file list")));
+    EXPECT_EQ(panel->timeLine()->GetWndRecFileNum(0), 1);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    page->grab().save(kvtest::pictureDir() + QStringLiteral("/local_playback_fisheye.png"));
+    // A mode picked on the panel goes to the player, and again once the
+    // stream turns into fisheye frames.
+    panel->picker()->viewButtons(0).at(3)->click();
+    const int modesAfterPick = FakeSdk::instance().count("kv_set_fishsye_mode");
+    EXPECT_GE(modesAfterPick, 1);
+    EXPECT_EQ(FakeSdk::instance().callsOf("kv_set_fishsye_mode").back().numbers.at(0), 3);
+    emit panel->video()->fisheyeModeFrameChanged();
+    EXPECT_EQ(FakeSdk::instance().count("kv_set_fishsye_mode"), modesAfterPick + 1);
+    panel->button("fisheyeBtn")->click();
+    EXPECT_EQ(page->videoStack()->currentWidget(), page->grid());
+    EXPECT_FALSE(panel->video()->m_bPlaying);
+    EXPECT_EQ(panel->timeLine()->GetWndRecFileNum(0), 0);
+    EXPECT_TRUE(grid->m_bPlaying); // the grid window plays again
+    EXPECT_EQ(starts.size(), 3);
+}
+
+TEST_F(LocalPage, the_local_tree_copies_groups_with_a_record_strategy_and_limits_its_checks)
+{
+    model->getmChannel().value(102)->setLocalRecordStrategyID(3); // one channel of NVR-A
+    kvLocalTreeModel local(nullptr, 2);
+    local.setupModelData();
+    ASSERT_EQ(local.rowCount(), 1); // NVR-C has no channel with a strategy
+    const QModelIndex group = local.index(0, 0);
+    EXPECT_EQ(group.data().toString(), QStringLiteral("NVR-A"));
+    ASSERT_EQ(local.rowCount(group), 4); // with every channel of it
+    local.setupModelData();
+    EXPECT_EQ(local.rowCount(), 1);
+    EXPECT_EQ(local.parent(local.index(1, 0, group)), group);
+
+    QSignalSpy requests(&local, &kvLocalTreeModel::localPbMonthSearchReq);
+    EXPECT_FALSE(local.setData(local.index(3, 0, group), Qt::Unchecked)); // never checked: still reported
+    local.setData(local.index(0, 0, group), Qt::Checked);
+    local.setData(local.index(1, 0, group), Qt::Checked);
+    clearShown();
+    local.setData(local.index(2, 0, group), Qt::Checked); // a third on two windows
+    EXPECT_EQ(shown(), LoadStringFromID(282));
+    EXPECT_EQ(local.getChkItemLs().size(), 2);
+    EXPECT_EQ(local.index(2, 0, group).data(Qt::CheckStateRole).toInt(), 0);
+    local.setData(local.index(0, 0, group), Qt::Unchecked);
+    local.setData(local.index(2, 0, group), Qt::Checked);
+    EXPECT_EQ(local.getChkItemLs().size(), 2);
+    QList<bool> checks;
+    for (const QList<QVariant> &r : requests)
+        checks << r.at(1).toBool();
+    EXPECT_EQ(checks, QList<bool>({false, true, true, false, true}));
+}
+
+class DelegeProbe : public KvLocalPlayBackModelDelege {
+public:
+    using KvLocalPlayBackModelDelege::initStyleOption;
+};
+
+TEST_F(LocalPage, the_tree_delegate_draws_the_local_playback_box_and_flips_it_on_a_left_press_only)
+{
+    QStandardItemModel items;
+    auto *withBox = new QStandardItem(QStringLiteral("A1"));
+    withBox->setData(0, kvTree::LocalPlaybackRole);
+    withBox->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    auto *noBox = new QStandardItem(QStringLiteral("Devices"));
+    noBox->setData(QStringLiteral("UnShowCheckBox"), kvTree::LocalPlaybackRole);
+    noBox->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    items.appendRow(withBox);
+    items.appendRow(noBox);
+    DelegeProbe delegate;
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 200, 24);
+    option.state = QStyle::State_Enabled;
+    QStyleOptionViewItem shownBox(option);
+    delegate.initStyleOption(&shownBox, items.index(0, 0));
+    EXPECT_TRUE(shownBox.features & QStyleOptionViewItem::HasCheckIndicator);
+    QStyleOptionViewItem hiddenBox(option);
+    delegate.initStyleOption(&hiddenBox, items.index(1, 0));
+    EXPECT_FALSE(hiddenBox.features & QStyleOptionViewItem::HasCheckIndicator);
+    const QRect box = QApplication::style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &shownBox);
+    QMouseEvent right(QEvent::MouseButtonPress, box.center(), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    EXPECT_FALSE(delegate.editorEvent(&right, &items, option, items.index(0, 0)));
+    EXPECT_EQ(items.index(0, 0).data(kvTree::LocalPlaybackRole).toInt(), 0);
+    QMouseEvent left(QEvent::MouseButtonPress, box.center(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    delegate.editorEvent(&left, &items, option, items.index(0, 0));
+    EXPECT_EQ(items.index(0, 0).data(kvTree::LocalPlaybackRole).toInt(), 2);
+    QMouseEvent outside(QEvent::MouseButtonPress, QPoint(190, 12), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    delegate.editorEvent(&outside, &items, option, items.index(0, 0));
+    EXPECT_EQ(items.index(0, 0).data(kvTree::LocalPlaybackRole).toInt(), 2);
+}
+
+} // namespace
