@@ -35,6 +35,8 @@ public:
     int pendingCount() const { return m_manualRecords.size(); }
     // Ends the channel's recording: stored when start and end are known.
     void getChannelToDb(quint64 channelId, const QDateTime &endTime);
+    // Forgets the channel's recording unstored (its file was removed).
+    void discardChannel(quint64 channelId) { delete m_manualRecords.take(channelId); }
     bool setWebportDevtimeToDb(quint64 channelId, const QDateTime &deviceTime);
     static void repairFile(KvLocalRecordFileInfo *entry);
     void AddManualRecord(const KvLocalRecordFileInfo &entry);
