@@ -43,7 +43,15 @@ private:
     int write_sample(const uint8_t *data, int len, const uint8_t *record, uint64_t time, int type, int codec);
     void build_root_atom();
     void add_trak(atom_trak *trak);
+    // Durations, chunks and the index boxes from the sample lists.
+    void prepare_index();
+    // Bytes of the index (moov and the free tag behind it) as prepared.
+    uint64_t index_bytes();
     bool write_moov();
+    // A write failed (a full disk): keeps the samples that reached the disk
+    // whole, less room for the index, and cuts the file behind them; true
+    // when samples were dropped.
+    bool keep_written_part();
     bool write_free_tag();
     void delete_tree();
 
