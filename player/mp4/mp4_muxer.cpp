@@ -436,10 +436,12 @@ bool mp4_muxer::keep_written_part()
     for (atom_trak *t : {atom_trak_video_, atom_trak_audio_})
         if (t)
             before += t->samples.size();
-    // What the file may hold in the end: what it holds now and the free
-    // space, less a block of slack for the file system's rounding.
-    const int64_t block = std::max<int64_t>(file_.block_size(), 4096);
-    const int64_t budget = onDisk + std::max<int64_t>(file_.free_space(), 0) - 2 * block;
+    // What the file may take in the end, in whole blocks: its blocks now and
+    // the free ones, less one for the file system's own bookkeeping.
+    const int64_t reported = file_.block_size();
+    const int64_t block = reported > 0 ? reported : 4096;
+    const auto blocks = [block](int64_t bytes) { return (bytes + block - 1) / block * block; };
+    const int64_t budget = blocks(onDisk) + std::max<int64_t>(file_.free_space(), 0) - block;
     atom_trak *tracks[2] = {atom_trak_video_, atom_trak_audio_};
     // The media data begin behind the free box and the mdat header.
     const uint64_t dataStart = mdat_->get_file_offset() + 16;
@@ -466,16 +468,18 @@ bool mp4_muxer::keep_written_part()
             }
         }
         prepare_index();
-        const int64_t need = int64_t(cut) + int64_t(index_bytes());
+        const int64_t need = blocks(int64_t(cut) + int64_t(index_bytes()));
         if (need <= budget || cut == dataStart)
             break;
         limit = int64_t(cut) - (need - budget);
     }
-    file_.truncate(int64_t(cut));
     size_t after = 0;
     for (atom_trak *t : tracks)
         if (t)
             after += t->samples.size();
+    // Without a whole sample the file is left empty: nothing to play.
+    empty_ = after == 0;
+    file_.truncate(empty_ ? 0 : int64_t(cut));
     return after < before;
 }
 
@@ -528,18 +532,23 @@ int mp4_muxer::close()
         prepare_index();
         bool lost = file_.flush() != 0;
         const int64_t space = file_.free_space();
-        if (lost || (space >= 0 && space < int64_t(index_bytes()) + 2 * std::max<int64_t>(file_.block_size(), 4096)))
+        if (lost || (space >= 0 && space < int64_t(index_bytes()) + std::max<int64_t>(file_.block_size(), 4096)))
             lost = keep_written_part() || lost;
-        uint64_t total = 0;
-        if (atom_trak_video_)
-            total += atom_trak_video_->total_bytes;
-        if (atom_trak_audio_)
-            total += atom_trak_audio_->total_bytes;
-        ok = write_moov() && !lost;
-        // The mdat size is known only now.
-        ok = mdat_->update_file_size(total) && ok;
-        ok = ok && write_free_tag();
+        if (!empty_) {
+            uint64_t total = 0;
+            if (atom_trak_video_)
+                total += atom_trak_video_->total_bytes;
+            if (atom_trak_audio_)
+                total += atom_trak_audio_->total_bytes;
+            ok = write_moov() && !lost;
+            // The mdat size is known only now.
+            ok = mdat_->update_file_size(total) && ok;
+            ok = ok && write_free_tag();
+        } else {
+            ok = false;
+        }
     }
+    empty_ = false;
     const int rc = file_.close();
     delete_tree();
     next_trak_id_ = 1;

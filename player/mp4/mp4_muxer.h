@@ -66,6 +66,7 @@ private:
     bool is_h264_ = false;
     bool is_h265_ = false;
     bool is_mjpeg_ = false;
+    bool empty_ = false; // a full disk left no whole sample: the file stays empty
     bool first_head_saved_ = false;
     bool format_changed_ = false;
     uint8_t first_head_[40] = {};

@@ -3,6 +3,8 @@
 #include "RecordTestUtil.h"
 #include "KvSmallDisk.h"
 
+#include <QFileInfo>
+
 #include "mp4/KvMP4RecordFile.h"
 #include "mp4/kv_extra_data.h"
 #include "record/BaseRecordFile.h"
@@ -268,9 +270,11 @@ TEST(Mp4Writer, a_disk_that_fills_up_keeps_a_playable_file_of_the_first_frames)
     struct Case {
         const char *name;
         qint64 free; // left on the disk when recording begins
+        bool empty;  // no whole frame fits: the file stays empty
     };
-    for (const Case &c : {Case{"media_data_do_not_fit", qint64(media / 2)},
-                          Case{"media_data_fit_but_not_the_index", qint64(media) + 4096}}) {
+    for (const Case &c : {Case{"media_data_do_not_fit", qint64(media / 2), false},
+                          Case{"media_data_fit_but_not_the_index", qint64(media) + 4096, false},
+                          Case{"no_room_at_all", 0, true}}) {
         const QString disk = QString::fromStdString(::testing::TempDir()) + QStringLiteral("disk_") + QLatin1String(c.name);
         QString error;
         ASSERT_TRUE(kvtest::mountSmallDisk(disk, 4 * qint64(media), &error)) << error.toStdString();
@@ -279,6 +283,10 @@ TEST(Mp4Writer, a_disk_that_fills_up_keeps_a_playable_file_of_the_first_frames)
         CKvMP4RecordFile rf;
         ASSERT_EQ(rf.Open(out.c_str(), false), 0) << c.name;
         EXPECT_TRUE(writeThenCloseFails(rf, frames)) << c.name;
+        if (c.empty) {
+            EXPECT_EQ(QFileInfo(QString::fromStdString(out)).size(), 0) << c.name;
+            continue;
+        }
         const std::vector<std::string> got = frameMd5(out, "v");
         ASSERT_FALSE(got.empty()) << c.name;
         EXPECT_LT(got.size(), frames.size()) << c.name;
