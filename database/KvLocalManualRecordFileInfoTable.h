@@ -3,6 +3,7 @@
 // they run, stored as one row of TLocalManualRecordFileInfo ("Local") when
 // they end, with the file's own span where it can be read.
 #include "KvLocalRecordFileInfo.h"
+#include "KvLocalRecordPlan.h"
 
 #include <QDate>
 #include <QList>
@@ -57,17 +58,11 @@ private:
 };
 
 // The channels with alarm or manual recordings (TAlarmAndManualSchedule).
-struct KvAlarmManualPlan {
-    quint64 channelId = 0;
-    bool isChecked = false;
-    bool isStart = false;
-};
-
 class kvAlarmAndManualSchedule : public QObject {
     Q_OBJECT
 public:
     explicit kvAlarmAndManualSchedule(QObject *parent = nullptr) : QObject(parent) {}
-    void AddAlarmAndManualSchedule(const KvAlarmManualPlan &plan);
-    void modifyAlarmAndManualSchedule(const KvAlarmManualPlan &plan);
-    QList<KvAlarmManualPlan> GetAlarmAndManualSchedule();
+    void AddAlarmAndManualSchedule(const KvLocalRecordPlan &plan);
+    void modifyAlarmAndManualSchedule(const KvLocalRecordPlan &plan);
+    QList<KvLocalRecordPlan> GetAlarmAndManualSchedule();
 };

@@ -35,13 +35,7 @@ public:
 };
 
 // One TLocalRecordSchedule or TAlarmAndManualSchedule row.
-class KvLocalRecordPlan {
-public:
-    quint64 ChannelID = 0;
-    qint64 StrategyID = -1;
-    bool IsChecked = false;
-    bool IsStart = false;
-};
+#include "KvLocalRecordPlan.h"
 
 class kvTreeEnv {
 public:
