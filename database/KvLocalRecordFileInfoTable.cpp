@@ -13,7 +13,6 @@
 #include <QVariant>
 
 const char *const KvLocalRecordFileInfoTable::kBaseName = "TLocalRecordFileInfo";
-QString KvLocalRecordFileInfoTable::s_tableName;
 
 namespace {
 
@@ -115,14 +114,13 @@ bool KvLocalRecordFileInfoTable::addRecordFile(KvLocalRecordFileInfo &record)
     recordDb()->sendSqlexec([&](kvDataBase *db) {
         if (!recordDbUsable(db))
             return;
-        if (table != s_tableName) {
-            QSqlQuery create(*db->getDB());
-            create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT, GroupDevId "
-                                       "INTEGER, ChannelId INTEGER, filePath TEXT, SaveTime TEXT, StartTime TEXT, EndTime "
-                                       "TEXT, Factory INTEGER, SaveStartTime TEXT, Lock BOOL)")
-                            .arg(kvlocalrec::quoted(table)));
-            s_tableName = table;
-        }
+        // Made every time (a no-op when it exists): a day table dropped by
+        // the clean-up or a database opened anew must not be taken as there.
+        QSqlQuery create(*db->getDB());
+        create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT, GroupDevId "
+                                   "INTEGER, ChannelId INTEGER, filePath TEXT, SaveTime TEXT, StartTime TEXT, EndTime "
+                                   "TEXT, Factory INTEGER, SaveStartTime TEXT, Lock BOOL)")
+                        .arg(kvlocalrec::quoted(table)));
         QSqlQuery q(*db->getDB());
         q.prepare(QStringLiteral("INSERT INTO %1 (GroupDevId, ChannelId, filePath, SaveTime, StartTime, EndTime, Factory, "
                                  "SaveStartTime, Lock) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")

@@ -45,8 +45,6 @@ public:
     static QString dayTableName(const QDate &day);
     // Empty unless the file's folder is a valid date of eight digits.
     static QString getTableName(const QString &filePath);
-    // The name of the table addRecordFile last created or wrote to.
-    static QString s_tableName;
 
     bool isExistingForTableName(const QString &tableName);
     bool addRecordFile(KvLocalRecordFileInfo &record);

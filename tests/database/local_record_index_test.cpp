@@ -65,7 +65,6 @@ protected:
     {
         ASSERT_TRUE(dbs.ok());
         kv::setClock(&clock);
-        Index::s_tableName.clear();
     }
     void TearDown() override
     {
@@ -142,6 +141,10 @@ TEST_F(LocalRecordIndexTest, only_eight_digit_day_tables_are_listed_named_or_dro
     EXPECT_TRUE(index.delTableByName(QStringLiteral("TLocalRecordFileInfo_20240305")));
     EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'TLocalRecordFileInfo_20240305'")),
               QStringList{QStringLiteral("0")});
+    // A file of the dropped day still gets its row: the table is made again.
+    add(file("20240305", "c.rf"), 1, "2024-03-05 09:00:00");
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT count(*) FROM TLocalRecordFileInfo_20240305")),
+              QStringList{QStringLiteral("1")});
 }
 
 TEST_F(LocalRecordIndexTest, day_search_answers_with_the_rows_in_the_event_and_forgets_deleted_files)
