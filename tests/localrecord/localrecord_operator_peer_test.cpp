@@ -1,0 +1,149 @@
+// The scheduled recording engine on the real stack: the simulated recorder
+// streams a channel into the engine's files across a file switch and
+// midnight; ffprobe reads every file, and each file's index row, in the
+// table of its day, holds the file's own span.
+#include "DbTestSupport.h"
+#include "DeviceIteminfo.h"
+#include "KvClock.h"
+#include "KvLocalAlarmTable.h"
+#include "KvLocalRecordDb.h"
+#include "KvLocalRecordFileInfosMng.h"
+#include "KvLocalRecordOperator.h"
+#include "KvLocalRecordStrategy.h"
+#include "KvTestSupport.h"
+#include "MediaSim.h"
+#include "PreviewTestEnv.h"
+#include "WrapperTestDevice.h"
+#include "devBase.h"
+#include "kvChannelData.h"
+#include "repairRecFile.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+// Frames each file gets: at 800 bytes or so, above the 101 KiB under which
+// the index drops a file.
+constexpr long kFramesPerFile = 200;
+
+QStringList packetTimes(const QString &file, int *rc)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                        QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time"),
+                                        QStringLiteral("-of"), QStringLiteral("csv=p=0"), file});
+    p.waitForFinished(kWaitMs);
+    *rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+TEST(RecordEnginePeer, a_channel_records_across_a_file_switch_and_midnight_into_probed_indexed_files)
+{
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    kv::ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(23, 57, 0)).toMSecsSinceEpoch());
+    kv::setClock(&clock);
+    pvtest::Env env;
+    kvTreeEnv::install(&env);
+
+    kvwraptest::DeviceFacts facts;
+    facts.channels = 1;
+    facts.device_type = 1;
+    kvwraptest::WrapperTestDevice device{facts};
+    devsim::MediaDevice media{device.sim()};
+    media.set_live_pace_us(20000);
+    media.script_live(devsim::load_video_fixture(devsim::fixture_path("playback_25fps.h264"), false, 320, 240), 1 << 20);
+    DeviceIteminfo recorder(nullptr);
+    recorder.m_id = 1;
+    recorder.m_devType = 4; // online while logged in
+    recorder.m_logined = true;
+    recorder.m_conn = devBase::createDev(0);
+    recorder.m_conn->m_devHandle = device.login();
+    ASSERT_NE(recorder.m_conn->m_devHandle, nullptr) << device.status().joined();
+    env.devs[1] = &recorder;
+    kvChannelData channel;
+    channel.setID(101);
+    channel.setDeviceID(1);
+    channel.setNO(0);
+    channel.setTreeItemName(QStringLiteral("Yard"));
+    channel.setLocalRecordStrategyID(7);
+    channel.setLocalRecordEnable(Qt::Checked);
+    channel.setIsStart(true);
+
+    KvLocalRecordStrategy strategy;
+    strategy.localRecordStreamType = 0;
+    strategy.switchFileTime = 1;
+    for (int day = 0; day < 7; ++day)
+        strategy.weekPeriods.insert(day, {{QTime(0, 0), QTime(23, 59)}});
+    KvLocalRecordFileInfosMng index;
+    KvLocalAlarmTable flags;
+    QStringList files;
+    {
+        KvLocalRecordOperator engine;
+        engine.setStrategyLookup([&](qint64 id) { return id == 7 ? &strategy : nullptr; });
+        engine.setFileIndex(&index);
+        engine.setDayFlags(&flags);
+        engine.setRecordPath(folder.path());
+        engine.listChannel(&channel);
+        const auto recordFrames = [&] {
+            ASSERT_TRUE(engine.hasOpenFile(&channel));
+            files << engine.openFile(&channel);
+            const long from = media.live_frames_sent();
+            ASSERT_TRUE(kvtest::waitUntil([&] { return media.live_frames_sent() >= from + kFramesPerFile; }, kWaitMs));
+        };
+        engine.runCycle();
+        recordFrames();
+        clock.advanceMs(65 * 1000); // 23:58:05: the file has run its minute
+        engine.runCycle();
+        recordFrames();
+        clock.advanceMs(120 * 1000); // 00:00:05 of the next day
+        engine.runCycle();
+        recordFrames();
+        engine.stopCheckedRecord(false);
+        EXPECT_FALSE(engine.hasOpenFile(&channel));
+    }
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(files[0], folder.path() + QStringLiteral("/20240305/101_Yard_20240305235700.mp4"));
+    EXPECT_EQ(files[1], folder.path() + QStringLiteral("/20240305/101_Yard_20240305235805.mp4"));
+    EXPECT_EQ(files[2], folder.path() + QStringLiteral("/20240306/101_Yard_20240306000005.mp4"));
+
+    QStringList expectedRows[2];
+    for (const QString &file : files) {
+        int rc = -1;
+        const QStringList pts = packetTimes(file, &rc);
+        EXPECT_EQ(rc, 0) << file.toStdString();
+        EXPECT_GE(pts.size(), 150) << file.toStdString();
+        for (int i = 2; i < pts.size(); ++i)
+            EXPECT_GT(pts[i].toDouble(), pts[i - 1].toDouble()) << file.toStdString() << " packet " << i;
+        QDateTime begin;
+        QDateTime end;
+        ASSERT_TRUE(repairRecFile::readSpan(file, begin, end)) << file.toStdString();
+        expectedRows[file.contains(QLatin1String("/20240306/")) ? 1 : 0]
+            << QStringLiteral("%1|%2|%3").arg(file, kvlocalrec::timeText(begin), kvlocalrec::timeText(end));
+    }
+    const auto rows = [](const char *day) {
+        return dbtest::localColumn(QStringLiteral("SELECT filePath || '|' || StartTime || '|' || EndTime FROM "
+                                                  "TLocalRecordFileInfo_%1 ORDER BY ID")
+                                       .arg(QLatin1String(day)));
+    };
+    EXPECT_EQ(rows("20240305"), expectedRows[0]);
+    EXPECT_EQ(rows("20240306"), expectedRows[1]);
+
+    devBase *conn = recorder.m_conn;
+    recorder.m_conn = nullptr;
+    conn->m_devHandle = nullptr; // the simulator's fixture ends the wrapper device
+    devBase::destroyDev(&conn);
+    media.stop();
+    kvTreeEnv::install(nullptr);
+    kv::setClock(nullptr);
+}
+
+} // namespace
