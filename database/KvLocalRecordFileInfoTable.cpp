@@ -1,5 +1,7 @@
 #include "KvLocalRecordFileInfoTable.h"
 
+#include <algorithm>
+
 #include "DataBaseWrap.h"
 #include "KvCustomEvent.h"
 #include "KvLocalAlarmRecordFileInfoTable.h"
@@ -393,7 +395,7 @@ QString KvLocalRecordFileInfoTable::getOldestRecordFile(QList<KvLocalRecordFileI
 }
 
 QString KvLocalRecordFileInfoTable::getOldestRecordFile(QList<KvLocalRecordFileInfo> &out, int days,
-                                                        const QStringList &drives, bool &allUnlocked)
+                                                        const QStringList &folders, bool &allUnlocked)
 {
     QString taken;
     recordDb()->sendSqlexec([&](kvDataBase *db) {
@@ -414,7 +416,8 @@ QString KvLocalRecordFileInfoTable::getOldestRecordFile(QList<KvLocalRecordFileI
                     allUnlocked = false;
                     continue;
                 }
-                if (drives.contains(r.path.left(1))) {
+                if (std::any_of(folders.begin(), folders.end(),
+                                [&r](const QString &folder) { return kvlocalrec::insideFolder(r.path, folder); })) {
                     out << r;
                     any = true;
                 }
