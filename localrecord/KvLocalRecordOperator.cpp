@@ -365,7 +365,10 @@ void KvLocalRecordOperator::onRecordPathChanged(const QString &path)
         const QList<kvChannelData *> channels = m_chIdsMap.keys();
         for (kvChannelData *channel : channels) {
             stopRecord(channel, code, false, true);
-            channel->setIsStart(false);
+            // Moved to another folder, recording goes on there at once;
+            // without a folder it stays stopped until started again.
+            if (path.isEmpty())
+                channel->setIsStart(false);
         }
         m_chIdsMap.clear();
         if (KvLocalRecordFileInfosMng *index = fileIndex())

@@ -72,7 +72,10 @@ public:
     bool isRecord();
     bool hasOpenFile(kvChannelData *channel);
     QString openFile(kvChannelData *channel);
-    // The record folder changed (empty: no usable folder left).
+    // The record folder changed: the open files are closed (Stopped) and
+    // recording goes on in the new folder; with no usable folder left (an
+    // empty path) recording stops (NoRecordDisk) and the disk-full notice
+    // is raised.
     void onRecordPathChanged(const QString &path);
 
 public slots:

@@ -240,28 +240,33 @@ TEST_F(RecordEngine, a_logout_stops_with_offline_and_recording_resumes_when_the_
     EXPECT_EQ(FakeSdk::instance().count("kv_start_preview"), 2);
 }
 
-TEST_F(RecordEngine, a_record_folder_change_stops_recordings_and_an_empty_one_reports_the_full_disk)
+TEST_F(RecordEngine, recording_moves_on_to_a_new_folder_and_stops_without_one_with_the_full_disk_notice)
 {
     int diskFull = 0;
     QObject::connect(engine.get(), &KvLocalRecordOperator::SigMsgDiskFull, [&] { ++diskFull; });
     engine->runCycle();
     EXPECT_EQ(take(), "101:0");
     QTemporaryDir other;
+    // Recording moves on into the new folder at once.
     engine->onRecordPathChanged(other.path());
-    EXPECT_EQ(take(), "101:2");
-    EXPECT_FALSE(channel.getIsStart()); // stays stopped until started again
+    EXPECT_EQ(take(), "101:2 101:0");
+    EXPECT_TRUE(channel.getIsStart());
     EXPECT_EQ(engine->recordPath(), other.path());
-    EXPECT_EQ(rows("20240305").size(), 1);
-    channel.setIsStart(true);
-    engine->runCycle();
-    EXPECT_EQ(take(), "101:0");
+    EXPECT_EQ(rows("20240305").size(), 2);
     ASSERT_EQ(opened.size(), 2);
     EXPECT_TRUE(opened[1].startsWith(other.path() + QStringLiteral("/20240305/")));
     engine->onRecordPathChanged(QString());
     EXPECT_EQ(take(), "101:5");
     EXPECT_EQ(diskFull, 1);
-    EXPECT_FALSE(channel.getIsStart());
-    EXPECT_EQ(rows("20240305").size(), 2) << rows("20240305").join(QLatin1Char('\n')).toStdString() << opened.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(channel.getIsStart()); // stays stopped until started again
+    engine->runCycle();
+    EXPECT_EQ(take(), "");
+    EXPECT_EQ(opened.size(), 2);
+    // Both files have their rows, with both times.
+    const QStringList both = rows("20240305");
+    ASSERT_EQ(both.size(), 2) << both.join(QLatin1Char('\n')).toStdString();
+    for (const QString &row : both)
+        EXPECT_FALSE(row.endsWith(QLatin1Char('|'))) << row.toStdString();
 }
 
 } // namespace
