@@ -15,7 +15,9 @@
 #include "PreviewTestEnv.h"
 #include "WrapperTestDevice.h"
 #include "devBase.h"
+#include "KvSmallDisk.h"
 #include "kvChannelData.h"
+#include "kvLocalDiskMng.h"
 #include "repairRecFile.h"
 
 #include <QFileInfo>
@@ -144,6 +146,136 @@ TEST(RecordEnginePeer, a_channel_records_across_a_file_switch_and_midnight_into_
     media.stop();
     kvTreeEnv::install(nullptr);
     kv::setClock(nullptr);
+}
+
+// The record folder fills up while recording: the disk manager hands the
+// channel on to the second folder, where recording goes on; the file closed
+// in the full folder plays and has its row. Then the second folder fills
+// up too: recording stops with no folder left.
+TEST(RecordEnginePeer, on_a_full_folder_recording_moves_on_and_stops_when_no_folder_is_left)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString a = dir.path() + QStringLiteral("/a");
+    const QString b = dir.path() + QStringLiteral("/b");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(a, 16LL << 20, &error)) << error.toStdString();
+    ASSERT_TRUE(kvtest::mountSmallDisk(b, 16LL << 20, &error)) << error.toStdString();
+    pvtest::Env env;
+    kvTreeEnv::install(&env);
+    kvwraptest::DeviceFacts facts;
+    facts.channels = 1;
+    facts.device_type = 1;
+    kvwraptest::WrapperTestDevice device{facts};
+    devsim::MediaDevice media{device.sim()};
+    media.set_live_pace_us(20000);
+    media.script_live(devsim::load_video_fixture(devsim::fixture_path("playback_25fps.h264"), false, 320, 240), 1 << 20);
+    DeviceIteminfo recorder(nullptr);
+    recorder.m_id = 1;
+    recorder.m_devType = 4;
+    recorder.m_logined = true;
+    recorder.m_conn = devBase::createDev(0);
+    recorder.m_conn->m_devHandle = device.login();
+    ASSERT_NE(recorder.m_conn->m_devHandle, nullptr) << device.status().joined();
+    env.devs[1] = &recorder;
+    kvChannelData channel;
+    channel.setID(101);
+    channel.setDeviceID(1);
+    channel.setNO(0);
+    channel.setTreeItemName(QStringLiteral("Yard"));
+    channel.setLocalRecordStrategyID(7);
+    channel.setLocalRecordEnable(Qt::Checked);
+    channel.setIsStart(true);
+    KvLocalRecordStrategy strategy;
+    strategy.localRecordStreamType = 0;
+    for (int day = 0; day < 7; ++day)
+        strategy.weekPeriods.insert(day, {{QTime(0, 0), QTime(23, 59)}});
+    const QTime now = QTime::currentTime();
+    if (now > QTime(23, 58) || now < QTime(0, 1))
+        GTEST_SKIP() << "too close to midnight for a wall-clock schedule";
+    KvLocalRecordFileInfosMng index;
+    KvLocalAlarmTable flags;
+    QStringList files;
+    QStringList statuses;
+    int diskFull = 0;
+    {
+        KvLocalRecordOperator engine;
+        engine.setStrategyLookup([&](qint64 id) { return id == 7 ? &strategy : nullptr; });
+        engine.setFileIndex(&index);
+        engine.setDayFlags(&flags);
+        engine.setRecordPath(a);
+        engine.listChannel(&channel);
+        QObject::connect(&engine, &KvLocalRecordOperator::localRecordStatusChanegeReq,
+                         [&](quint64, int code) { statuses << QString::number(code); });
+        QObject::connect(&engine, &KvLocalRecordOperator::SigMsgDiskFull, [&] { ++diskFull; });
+        kvLocalDiskMng disks;
+        disks.setFileIndex(&index);
+        disks.setOverwriteDays(-1);
+        KvRecordDiskRow first;
+        first.path = a;
+        first.kind = KvRecordDiskRow::kCurrent;
+        first.reservedMiB = 8;
+        KvRecordDiskRow second = first;
+        second.path = b;
+        second.kind = KvRecordDiskRow::kStandby;
+        disks.setFolders({first, second});
+        QObject::connect(&disks, &kvLocalDiskMng::diskPathChange, &engine, &KvLocalRecordOperator::onRecordPathChanged);
+
+        engine.runCycle();
+        ASSERT_TRUE(engine.hasOpenFile(&channel));
+        files << engine.openFile(&channel);
+        long from = media.live_frames_sent();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return media.live_frames_sent() >= from + kFramesPerFile; }, kWaitMs));
+        ASSERT_TRUE(kvtest::fillDisk(a, 6LL << 20));
+        disks.scanDisk();
+        ASSERT_TRUE(engine.hasOpenFile(&channel));
+        files << engine.openFile(&channel);
+        EXPECT_TRUE(files[1].startsWith(b + QLatin1Char('/'))) << files[1].toStdString();
+        from = media.live_frames_sent();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return media.live_frames_sent() >= from + kFramesPerFile; }, kWaitMs));
+        ASSERT_TRUE(kvtest::fillDisk(b, 6LL << 20));
+        disks.scanDisk();
+        EXPECT_FALSE(engine.hasOpenFile(&channel));
+        EXPECT_FALSE(channel.getIsStart());
+        EXPECT_EQ(diskFull, 1);
+        engine.runCycle(); // stays stopped
+        EXPECT_FALSE(engine.hasOpenFile(&channel));
+    }
+    // Each stream also reports Recording when its first frame arrives: a
+    // repeated status is one change.
+    QStringList changes;
+    for (const QString &st : statuses)
+        if (changes.isEmpty() || changes.last() != st)
+            changes << st;
+    EXPECT_EQ(changes.join(QLatin1Char(' ')).toStdString(), "0 2 0 5");
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_TRUE(files[0].startsWith(a + QLatin1Char('/'))) << files[0].toStdString();
+    QStringList expected;
+    for (const QString &file : files) {
+        int rc = -1;
+        const QStringList pts = packetTimes(file, &rc);
+        EXPECT_EQ(rc, 0) << file.toStdString();
+        EXPECT_GE(pts.size(), 150) << file.toStdString();
+        QDateTime begin;
+        QDateTime end;
+        ASSERT_TRUE(repairRecFile::readSpan(file, begin, end)) << file.toStdString();
+        expected << QStringLiteral("%1|%2|%3").arg(file, kvlocalrec::timeText(begin), kvlocalrec::timeText(end));
+    }
+    const QString day = QFileInfo(QFileInfo(files[0]).absolutePath()).fileName();
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT filePath || '|' || StartTime || '|' || EndTime FROM "
+                                                 "TLocalRecordFileInfo_%1 ORDER BY ID")
+                                      .arg(day)),
+              expected);
+
+    devBase *conn = recorder.m_conn;
+    recorder.m_conn = nullptr;
+    conn->m_devHandle = nullptr;
+    devBase::destroyDev(&conn);
+    media.stop();
+    kvTreeEnv::install(nullptr);
 }
 
 } // namespace

@@ -27,7 +27,10 @@ NamespaceRun runCurrentTestInMountNamespace(int waitMs)
         return run;
     QStringList args = QCoreApplication::arguments();
     const QString self = args.takeFirst();
-    QStringList kept{QStringLiteral("-rm"), self};
+    // The run gets a /tmp of its own: what it leaves there (mount points
+    // cannot be removed while mounted) goes with the namespace.
+    QStringList kept{QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("mount -t tmpfs -o size=1g tmpfs /tmp && exec \"$0\" \"$@\""), self};
     for (const QString &a : args)
         if (!a.startsWith(QLatin1String("--gtest_filter")))
             kept << a;
@@ -52,7 +55,7 @@ NamespaceRun runCurrentTestInMountNamespace(int waitMs)
     run.output = QString::fromLocal8Bit(p.readAll());
     run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     // unshare itself failing (no user namespaces) says so before the program runs.
-    run.available = !run.output.startsWith(QLatin1String("unshare:"));
+    run.available = !run.output.startsWith(QLatin1String("unshare:")) && !run.output.startsWith(QLatin1String("mount:"));
     run.passed = run.output.contains(QLatin1String("[  PASSED  ] 1 test."));
     return run;
 }

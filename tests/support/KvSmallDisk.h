@@ -1,7 +1,7 @@
 #pragma once
 // Full disks for tests: the test runs again, alone, in a private mount
-// namespace (unshare -rm) where it may mount small tmpfs file systems that
-// nobody else sees and that vanish with it.
+// namespace (unshare -rm) with a /tmp of its own, where it may mount small
+// tmpfs file systems that nobody else sees and that vanish with it.
 #include <QString>
 #include <QtGlobal>
 
