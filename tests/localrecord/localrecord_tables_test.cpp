@@ -8,6 +8,8 @@
 #include "KvLocalRecordStrategy.h"
 #include "KvLocalRecordTables.h"
 #include "KvTestSupport.h"
+#include "QDataBaseEvent.h"
+#include "localrecordscheduleModelMng.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -193,6 +195,50 @@ TEST_F(RecordTables, an_older_strategy_table_gains_exactly_the_missing_period_co
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0]->switchFileTime, 30);
     EXPECT_EQ(back[0]->weekPeriods.size(), 7); // every day read, without periods
+}
+
+TEST_F(RecordTables, the_strategy_manager_finds_adds_and_deletes_strategies_and_reads_the_schedules)
+{
+    localrecordscheduleModelMng mng;
+    KvLocalRecordStrategy *a = mng.addRecordStratrgy(QStringLiteral("Strategy-1"));
+    KvLocalRecordStrategy *b = mng.addRecordStratrgy(QStringLiteral("Strategy-2"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(mng.SearchLocalRecordStrategyById(b->id), b);
+    EXPECT_EQ(mng.SearchLocalRecordStrategyById(quint64(-1)), nullptr);
+    EXPECT_EQ(mng.getLocalRecordStrategy(2), nullptr);
+    EXPECT_EQ(mng.getLocalRecordStrategy(-1), nullptr);
+    b->switchFileTime = 45;
+    EXPECT_TRUE(mng.SaveLocalRecordConfig(b));
+    bind({plan(201, qint64(a->id), true, true), plan(202, qint64(b->id))});
+    mng.addAlarmManualStrategy(301, true);
+    mng.addAlarmManualStrategy(301, true); // once only
+
+    struct Loaded : QObject {
+        int events = 0;
+        void customEvent(QEvent *e) override
+        {
+            if (int(e->type()) == kvevent::RecordSchedulesLoaded && static_cast<QDataBaseEvent *>(e)->operation() == 3)
+                ++events;
+        }
+    } loaded;
+    const quint64 aId = a->id;
+    EXPECT_FALSE(mng.delRecordStratrgy(5));
+    ASSERT_TRUE(mng.delRecordStratrgy(0)); // a, with its binding
+    EXPECT_EQ(mng.SearchLocalRecordStrategyById(aId), nullptr);
+    mng.init(&loaded);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return loaded.events == 1; }, 10000));
+    ASSERT_EQ(mng.strategyCount(), 1);
+    EXPECT_EQ(mng.getLocalRecordStrategy(0)->switchFileTime, 45);
+    QList<KvLocalRecordPlan> plans;
+    for (KvLocalRecordPlan *p : mng.recordPlans())
+        plans << *p;
+    EXPECT_EQ(plansText(plans), QStringLiteral("202:%1:1:0").arg(b->id).toStdString());
+    ASSERT_EQ(mng.alarmManualPlans().size(), 1);
+    EXPECT_EQ(mng.alarmManualPlans()[0]->ChannelID, 301u);
+    mng.addAlarmManualStrategy(301, true); // already read from the table
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT count(*) FROM TAlarmAndManualSchedule")),
+              QStringList{QStringLiteral("1")});
 }
 
 } // namespace
