@@ -317,7 +317,8 @@ void KvLocalRecordOperator::stopCheckedRecord(bool exiting)
         QMutexLocker lock(&m_mutex);
         const QMap<quint64, kvChannelData *> rows = m_rows;
         for (kvChannelData *channel : rows) {
-            if (!channel || channel->getLocalRecordEnable() == Qt::Unchecked)
+            // At exit every recording ends, so that every file gets its row.
+            if (!channel || (!exiting && channel->getLocalRecordEnable() == Qt::Unchecked))
                 continue;
             channel->setIsStart(false);
             // Reported once, below, also for a channel without an open file.

@@ -66,7 +66,7 @@ public:
     // The channel is deleted or loses its strategy: its recording ends unreported.
     void stopRecordForDelChannel(kvChannelData *channel);
     // Stops every listed, checked channel (clears its start flag) with
-    // Stopped; `exiting` stops quietly and ends the worker.
+    // Stopped; `exiting` stops every channel and ends the worker.
     void stopCheckedRecord(bool exiting);
     // True while a file is open on a channel that is online.
     bool isRecord();

@@ -176,4 +176,12 @@ public:
                                 std::function<void(kvChannelData *)> restart);
     // What alarmForgetChannel tells the alarm linkage (installed at start-up).
     static void setAlarmForgetHook(std::function<void(kvChannelData *)> hook);
+    // Where the three local recording calls go (the scheduled recording
+    // engine, installed at start-up); empty members do nothing.
+    struct LocalRecordHooks {
+        std::function<void(kvChannelData *)> stop;
+        std::function<void(kvChannelData *, int)> insert;
+        std::function<void()> rebuild;
+    };
+    static void setLocalRecordHooks(LocalRecordHooks hooks);
 };

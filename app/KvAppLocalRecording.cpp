@@ -1,0 +1,93 @@
+#include "KvAppLocalRecording.h"
+
+#include "KvLocalRecordOperator.h"
+#include "KvLocalRecordStrategy.h"
+#include "KvRecordFolders.h"
+#include "Model_ServiceLocator.h"
+#include "kvChannelData.h"
+#include "kvLocalDiskMng.h"
+#include "kvTreeEnv.h"
+#include "localrecordscheduleModelMng.h"
+
+#include <memory>
+
+namespace kvapplocalrec {
+
+namespace {
+struct Parts {
+    std::unique_ptr<localrecordscheduleModelMng> strategies;
+    std::unique_ptr<KvLocalRecordOperator> engine;
+    std::unique_ptr<kvLocalDiskMng> disks;
+};
+Parts &parts()
+{
+    static Parts p;
+    return p;
+}
+} // namespace
+
+KvLocalRecordOperator *engine() { return parts().engine.get(); }
+kvLocalDiskMng *disks() { return parts().disks.get(); }
+localrecordscheduleModelMng *strategies() { return parts().strategies.get(); }
+
+void installServices()
+{
+    Parts &p = parts();
+    if (p.engine)
+        return;
+    p.strategies = std::make_unique<localrecordscheduleModelMng>();
+    p.engine = std::make_unique<KvLocalRecordOperator>();
+    p.disks = std::make_unique<kvLocalDiskMng>();
+    localrecordscheduleModelMng *mng = p.strategies.get();
+    p.engine->setStrategyLookup([mng](qint64 id) -> const KvLocalRecordStrategy * {
+        return id < 0 ? nullptr : mng->SearchLocalRecordStrategyById(quint64(id));
+    });
+    KvLocalRecordOperator *eng = p.engine.get();
+    p.disks->setRecordingChannels([eng] { return eng->isRecord() ? 1 : 0; });
+    QObject::connect(p.disks.get(), &kvLocalDiskMng::diskPathChange, eng, &KvLocalRecordOperator::onRecordPathChanged);
+    Model_ServiceLocator::setScheduleService(mng);
+    kvTreeEnv::LocalRecordHooks hooks;
+    hooks.stop = [eng](kvChannelData *channel) { eng->stopRecordForDelChannel(channel); };
+    hooks.insert = [eng](kvChannelData *channel, int status) { eng->InsertNewRow(channel, status); };
+    kvTreeEnv::setLocalRecordHooks(hooks);
+}
+
+void start()
+{
+    Parts &p = parts();
+    if (!p.engine)
+        return;
+    // The record folders of the configuration window (kinds 1 and 2).
+    QList<KvRecordDiskRow> rows;
+    if (KvRecordFolders *folders = KvRecordFolders::instance()) {
+        QMutexLocker lock(&KvRecordFolders::s_localSaveMutex);
+        for (const KvRecordFolderEntry &e : folders->folders()) {
+            if (e.kind != KvRecordDiskRow::kStandby && e.kind != KvRecordDiskRow::kCurrent)
+                continue;
+            KvRecordDiskRow r;
+            r.path = e.path;
+            r.kind = e.kind;
+            rows << r;
+        }
+    }
+    p.disks->setFolders(rows);
+    p.engine->setRecordPath(p.disks->getRecrodDir());
+    p.disks->initDiskMng();
+    p.engine->RecordScheRun();
+}
+
+void stop()
+{
+    Parts &p = parts();
+    if (!p.engine)
+        return;
+    p.disks->stopDiskMng();
+    p.engine->stopCheckedRecord(true);
+    kvTreeEnv::setLocalRecordHooks({});
+    Model_ServiceLocator::setScheduleService(nullptr);
+    p.disks.reset();
+    p.engine.reset();
+    p.strategies.reset();
+}
+
+} // namespace kvapplocalrec
