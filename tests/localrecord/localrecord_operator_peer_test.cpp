@@ -23,6 +23,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <memory>
 #include <gtest/gtest.h>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
@@ -45,80 +47,65 @@ QStringList packetTimes(const QString &file, int *rc)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-TEST(RecordEnginePeer, a_channel_records_across_a_file_switch_and_midnight_into_probed_indexed_files)
-{
-    dbtest::Databases dbs;
-    ASSERT_TRUE(dbs.ok());
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    kv::ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(23, 57, 0)).toMSecsSinceEpoch());
-    kv::setClock(&clock);
-    pvtest::Env env;
-    kvTreeEnv::install(&env);
-
-    kvwraptest::DeviceFacts facts;
-    facts.channels = 1;
-    facts.device_type = 1;
-    kvwraptest::WrapperTestDevice device{facts};
-    devsim::MediaDevice media{device.sim()};
-    media.set_live_pace_us(20000);
-    media.script_live(devsim::load_video_fixture(devsim::fixture_path("playback_25fps.h264"), false, 320, 240), 1 << 20);
-    DeviceIteminfo recorder(nullptr);
-    recorder.m_id = 1;
-    recorder.m_devType = 4; // online while logged in
-    recorder.m_logined = true;
-    recorder.m_conn = devBase::createDev(0);
-    recorder.m_conn->m_devHandle = device.login();
-    ASSERT_NE(recorder.m_conn->m_devHandle, nullptr) << device.status().joined();
-    env.devs[1] = &recorder;
-    kvChannelData channel;
-    channel.setID(101);
-    channel.setDeviceID(1);
-    channel.setNO(0);
-    channel.setTreeItemName(QStringLiteral("Yard"));
-    channel.setLocalRecordStrategyID(7);
-    channel.setLocalRecordEnable(Qt::Checked);
-    channel.setIsStart(true);
-
-    KvLocalRecordStrategy strategy;
-    strategy.localRecordStreamType = 0;
-    strategy.switchFileTime = 1;
-    for (int day = 0; day < 7; ++day)
-        strategy.weekPeriods.insert(day, {{QTime(0, 0), QTime(23, 59)}});
-    KvLocalRecordFileInfosMng index;
-    KvLocalAlarmTable flags;
-    QStringList files;
+// One channel of the simulated recorder, streaming the fixture, set up for
+// scheduled recording with a strategy that records all day, and the engine
+// with its own index and day marks.
+class PeerRig {
+public:
+    PeerRig()
     {
-        KvLocalRecordOperator engine;
-        engine.setStrategyLookup([&](qint64 id) { return id == 7 ? &strategy : nullptr; });
-        engine.setFileIndex(&index);
-        engine.setDayFlags(&flags);
-        engine.setRecordPath(folder.path());
-        engine.listChannel(&channel);
-        const auto recordFrames = [&] {
-            ASSERT_TRUE(engine.hasOpenFile(&channel));
-            files << engine.openFile(&channel);
-            const long from = media.live_frames_sent();
-            ASSERT_TRUE(kvtest::waitUntil([&] { return media.live_frames_sent() >= from + kFramesPerFile; }, kWaitMs));
-        };
-        engine.runCycle();
-        recordFrames();
-        clock.advanceMs(65 * 1000); // 23:58:05: the file has run its minute
-        engine.runCycle();
-        recordFrames();
-        clock.advanceMs(120 * 1000); // 00:00:05 of the next day
-        engine.runCycle();
-        recordFrames();
-        engine.stopCheckedRecord(false);
-        EXPECT_FALSE(engine.hasOpenFile(&channel));
+        kvTreeEnv::install(&env);
+        facts.channels = 1;
+        facts.device_type = 1;
+        device = std::make_unique<kvwraptest::WrapperTestDevice>(facts);
+        media = std::make_unique<devsim::MediaDevice>(device->sim());
+        media->set_live_pace_us(20000);
+        media->script_live(devsim::load_video_fixture(devsim::fixture_path("playback_25fps.h264"), false, 320, 240),
+                           1 << 20);
+        recorder.m_id = 1;
+        recorder.m_devType = 4; // online while logged in
+        recorder.m_logined = true;
+        recorder.m_conn = devBase::createDev(0);
+        recorder.m_conn->m_devHandle = device->login();
+        env.devs[1] = &recorder;
+        channel.setID(101);
+        channel.setDeviceID(1);
+        channel.setNO(0);
+        channel.setTreeItemName(QStringLiteral("Yard"));
+        channel.setLocalRecordStrategyID(7);
+        channel.setLocalRecordEnable(Qt::Checked);
+        channel.setIsStart(true);
+        strategy.localRecordStreamType = 0;
+        for (int day = 0; day < 7; ++day)
+            strategy.weekPeriods.insert(day, {{QTime(0, 0), QTime(23, 59)}});
+        engine = std::make_unique<KvLocalRecordOperator>();
+        engine->setStrategyLookup([this](qint64 id) { return id == 7 ? &strategy : nullptr; });
+        engine->setFileIndex(&index);
+        engine->setDayFlags(&flags);
+        engine->listChannel(&channel);
     }
-    ASSERT_EQ(files.size(), 3);
-    EXPECT_EQ(files[0], folder.path() + QStringLiteral("/20240305/101_Yard_20240305235700.mp4"));
-    EXPECT_EQ(files[1], folder.path() + QStringLiteral("/20240305/101_Yard_20240305235805.mp4"));
-    EXPECT_EQ(files[2], folder.path() + QStringLiteral("/20240306/101_Yard_20240306000005.mp4"));
-
-    QStringList expectedRows[2];
-    for (const QString &file : files) {
+    ~PeerRig()
+    {
+        engine.reset();
+        devBase *conn = recorder.m_conn;
+        recorder.m_conn = nullptr;
+        conn->m_devHandle = nullptr; // the simulator's fixture ends the wrapper device
+        devBase::destroyDev(&conn);
+        media->stop();
+        kvTreeEnv::install(nullptr);
+    }
+    bool ok() const { return dbs.ok() && recorder.m_conn->m_devHandle != nullptr; }
+    // The engine's open file, once the stream has sent a file's worth of frames.
+    QString recordFile()
+    {
+        const QString file = engine->openFile(&channel);
+        const long from = media->live_frames_sent();
+        EXPECT_TRUE(kvtest::waitUntil([&] { return media->live_frames_sent() >= from + kFramesPerFile; }, kWaitMs));
+        return file;
+    }
+    // The file plays with rising times; "<file>|<start>|<end>" of its own span.
+    static QString probedRow(const QString &file)
+    {
         int rc = -1;
         const QStringList pts = packetTimes(file, &rc);
         EXPECT_EQ(rc, 0) << file.toStdString();
@@ -127,24 +114,59 @@ TEST(RecordEnginePeer, a_channel_records_across_a_file_switch_and_midnight_into_
             EXPECT_GT(pts[i].toDouble(), pts[i - 1].toDouble()) << file.toStdString() << " packet " << i;
         QDateTime begin;
         QDateTime end;
-        ASSERT_TRUE(repairRecFile::readSpan(file, begin, end)) << file.toStdString();
-        expectedRows[file.contains(QLatin1String("/20240306/")) ? 1 : 0]
-            << QStringLiteral("%1|%2|%3").arg(file, kvlocalrec::timeText(begin), kvlocalrec::timeText(end));
+        EXPECT_TRUE(repairRecFile::readSpan(file, begin, end)) << file.toStdString();
+        return QStringLiteral("%1|%2|%3").arg(file, kvlocalrec::timeText(begin), kvlocalrec::timeText(end));
     }
-    const auto rows = [](const char *day) {
+    static QStringList rows(const QString &day)
+    {
         return dbtest::localColumn(QStringLiteral("SELECT filePath || '|' || StartTime || '|' || EndTime FROM "
                                                   "TLocalRecordFileInfo_%1 ORDER BY ID")
-                                       .arg(QLatin1String(day)));
-    };
-    EXPECT_EQ(rows("20240305"), expectedRows[0]);
-    EXPECT_EQ(rows("20240306"), expectedRows[1]);
+                                       .arg(day));
+    }
 
-    devBase *conn = recorder.m_conn;
-    recorder.m_conn = nullptr;
-    conn->m_devHandle = nullptr; // the simulator's fixture ends the wrapper device
-    devBase::destroyDev(&conn);
-    media.stop();
-    kvTreeEnv::install(nullptr);
+    dbtest::Databases dbs;
+    pvtest::Env env;
+    kvwraptest::DeviceFacts facts;
+    std::unique_ptr<kvwraptest::WrapperTestDevice> device;
+    std::unique_ptr<devsim::MediaDevice> media;
+    DeviceIteminfo recorder{nullptr};
+    kvChannelData channel;
+    KvLocalRecordStrategy strategy;
+    KvLocalRecordFileInfosMng index;
+    KvLocalAlarmTable flags;
+    std::unique_ptr<KvLocalRecordOperator> engine;
+};
+
+TEST(RecordEnginePeer, a_channel_records_across_a_file_switch_and_midnight_into_probed_indexed_files)
+{
+    kv::ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(23, 57, 0)).toMSecsSinceEpoch());
+    kv::setClock(&clock);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    {
+        PeerRig rig;
+        ASSERT_TRUE(rig.ok()) << rig.device->status().joined();
+        rig.strategy.switchFileTime = 1;
+        rig.engine->setRecordPath(folder.path());
+        QStringList files;
+        rig.engine->runCycle();
+        files << rig.recordFile();
+        clock.advanceMs(65 * 1000); // 23:58:05: the file has run its minute
+        rig.engine->runCycle();
+        files << rig.recordFile();
+        clock.advanceMs(120 * 1000); // 00:00:05 of the next day
+        rig.engine->runCycle();
+        files << rig.recordFile();
+        rig.engine->stopCheckedRecord(false);
+        EXPECT_FALSE(rig.engine->hasOpenFile(&rig.channel));
+        ASSERT_EQ(files.size(), 3);
+        EXPECT_EQ(files[0], folder.path() + QStringLiteral("/20240305/101_Yard_20240305235700.mp4"));
+        EXPECT_EQ(files[1], folder.path() + QStringLiteral("/20240305/101_Yard_20240305235805.mp4"));
+        EXPECT_EQ(files[2], folder.path() + QStringLiteral("/20240306/101_Yard_20240306000005.mp4"));
+        EXPECT_EQ(PeerRig::rows(QStringLiteral("20240305")),
+                  (QStringList{PeerRig::probedRow(files[0]), PeerRig::probedRow(files[1])}));
+        EXPECT_EQ(PeerRig::rows(QStringLiteral("20240306")), QStringList{PeerRig::probedRow(files[2])});
+    }
     kv::setClock(nullptr);
 }
 
@@ -155,8 +177,9 @@ TEST(RecordEnginePeer, a_channel_records_across_a_file_switch_and_midnight_into_
 TEST(RecordEnginePeer, on_a_full_folder_recording_moves_on_and_stops_when_no_folder_is_left)
 {
     KV_RUN_IN_MOUNT_NAMESPACE();
-    dbtest::Databases dbs;
-    ASSERT_TRUE(dbs.ok());
+    const QTime now = QTime::currentTime();
+    if (now > QTime(23, 58) || now < QTime(0, 1))
+        GTEST_SKIP() << "too close to midnight for a wall-clock schedule";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString a = dir.path() + QStringLiteral("/a");
@@ -164,86 +187,41 @@ TEST(RecordEnginePeer, on_a_full_folder_recording_moves_on_and_stops_when_no_fol
     QString error;
     ASSERT_TRUE(kvtest::mountSmallDisk(a, 16LL << 20, &error)) << error.toStdString();
     ASSERT_TRUE(kvtest::mountSmallDisk(b, 16LL << 20, &error)) << error.toStdString();
-    pvtest::Env env;
-    kvTreeEnv::install(&env);
-    kvwraptest::DeviceFacts facts;
-    facts.channels = 1;
-    facts.device_type = 1;
-    kvwraptest::WrapperTestDevice device{facts};
-    devsim::MediaDevice media{device.sim()};
-    media.set_live_pace_us(20000);
-    media.script_live(devsim::load_video_fixture(devsim::fixture_path("playback_25fps.h264"), false, 320, 240), 1 << 20);
-    DeviceIteminfo recorder(nullptr);
-    recorder.m_id = 1;
-    recorder.m_devType = 4;
-    recorder.m_logined = true;
-    recorder.m_conn = devBase::createDev(0);
-    recorder.m_conn->m_devHandle = device.login();
-    ASSERT_NE(recorder.m_conn->m_devHandle, nullptr) << device.status().joined();
-    env.devs[1] = &recorder;
-    kvChannelData channel;
-    channel.setID(101);
-    channel.setDeviceID(1);
-    channel.setNO(0);
-    channel.setTreeItemName(QStringLiteral("Yard"));
-    channel.setLocalRecordStrategyID(7);
-    channel.setLocalRecordEnable(Qt::Checked);
-    channel.setIsStart(true);
-    KvLocalRecordStrategy strategy;
-    strategy.localRecordStreamType = 0;
-    for (int day = 0; day < 7; ++day)
-        strategy.weekPeriods.insert(day, {{QTime(0, 0), QTime(23, 59)}});
-    const QTime now = QTime::currentTime();
-    if (now > QTime(23, 58) || now < QTime(0, 1))
-        GTEST_SKIP() << "too close to midnight for a wall-clock schedule";
-    KvLocalRecordFileInfosMng index;
-    KvLocalAlarmTable flags;
-    QStringList files;
+    PeerRig rig;
+    ASSERT_TRUE(rig.ok()) << rig.device->status().joined();
+    KvLocalRecordOperator &engine = *rig.engine;
+    engine.setRecordPath(a);
     QStringList statuses;
     int diskFull = 0;
-    {
-        KvLocalRecordOperator engine;
-        engine.setStrategyLookup([&](qint64 id) { return id == 7 ? &strategy : nullptr; });
-        engine.setFileIndex(&index);
-        engine.setDayFlags(&flags);
-        engine.setRecordPath(a);
-        engine.listChannel(&channel);
-        QObject::connect(&engine, &KvLocalRecordOperator::localRecordStatusChanegeReq,
-                         [&](quint64, int code) { statuses << QString::number(code); });
-        QObject::connect(&engine, &KvLocalRecordOperator::SigMsgDiskFull, [&] { ++diskFull; });
-        kvLocalDiskMng disks;
-        disks.setFileIndex(&index);
-        disks.setOverwriteDays(-1);
-        KvRecordDiskRow first;
-        first.path = a;
-        first.kind = KvRecordDiskRow::kCurrent;
-        first.reservedMiB = 8;
-        KvRecordDiskRow second = first;
-        second.path = b;
-        second.kind = KvRecordDiskRow::kStandby;
-        disks.setFolders({first, second});
-        QObject::connect(&disks, &kvLocalDiskMng::diskPathChange, &engine, &KvLocalRecordOperator::onRecordPathChanged);
+    QObject::connect(&engine, &KvLocalRecordOperator::localRecordStatusChanegeReq,
+                     [&](quint64, int code) { statuses << QString::number(code); });
+    QObject::connect(&engine, &KvLocalRecordOperator::SigMsgDiskFull, [&] { ++diskFull; });
+    kvLocalDiskMng disks;
+    disks.setFileIndex(&rig.index);
+    disks.setOverwriteDays(-1);
+    KvRecordDiskRow first;
+    first.path = a;
+    first.kind = KvRecordDiskRow::kCurrent;
+    first.reservedMiB = 8;
+    KvRecordDiskRow second = first;
+    second.path = b;
+    second.kind = KvRecordDiskRow::kStandby;
+    disks.setFolders({first, second});
+    QObject::connect(&disks, &kvLocalDiskMng::diskPathChange, &engine, &KvLocalRecordOperator::onRecordPathChanged);
 
-        engine.runCycle();
-        ASSERT_TRUE(engine.hasOpenFile(&channel));
-        files << engine.openFile(&channel);
-        long from = media.live_frames_sent();
-        ASSERT_TRUE(kvtest::waitUntil([&] { return media.live_frames_sent() >= from + kFramesPerFile; }, kWaitMs));
-        ASSERT_TRUE(kvtest::fillDisk(a, 6LL << 20));
-        disks.scanDisk();
-        ASSERT_TRUE(engine.hasOpenFile(&channel));
-        files << engine.openFile(&channel);
-        EXPECT_TRUE(files[1].startsWith(b + QLatin1Char('/'))) << files[1].toStdString();
-        from = media.live_frames_sent();
-        ASSERT_TRUE(kvtest::waitUntil([&] { return media.live_frames_sent() >= from + kFramesPerFile; }, kWaitMs));
-        ASSERT_TRUE(kvtest::fillDisk(b, 6LL << 20));
-        disks.scanDisk();
-        EXPECT_FALSE(engine.hasOpenFile(&channel));
-        EXPECT_FALSE(channel.getIsStart());
-        EXPECT_EQ(diskFull, 1);
-        engine.runCycle(); // stays stopped
-        EXPECT_FALSE(engine.hasOpenFile(&channel));
-    }
+    QStringList files;
+    engine.runCycle();
+    files << rig.recordFile();
+    ASSERT_TRUE(kvtest::fillDisk(a, 6LL << 20));
+    disks.scanDisk();
+    files << rig.recordFile();
+    ASSERT_TRUE(kvtest::fillDisk(b, 6LL << 20));
+    disks.scanDisk();
+    EXPECT_FALSE(engine.hasOpenFile(&rig.channel));
+    EXPECT_FALSE(rig.channel.getIsStart());
+    EXPECT_EQ(diskFull, 1);
+    engine.runCycle(); // stays stopped
+    EXPECT_FALSE(engine.hasOpenFile(&rig.channel));
     // Each stream also reports Recording when its first frame arrives: a
     // repeated status is one change.
     QStringList changes;
@@ -253,29 +231,9 @@ TEST(RecordEnginePeer, on_a_full_folder_recording_moves_on_and_stops_when_no_fol
     EXPECT_EQ(changes.join(QLatin1Char(' ')).toStdString(), "0 2 0 5");
     ASSERT_EQ(files.size(), 2);
     EXPECT_TRUE(files[0].startsWith(a + QLatin1Char('/'))) << files[0].toStdString();
-    QStringList expected;
-    for (const QString &file : files) {
-        int rc = -1;
-        const QStringList pts = packetTimes(file, &rc);
-        EXPECT_EQ(rc, 0) << file.toStdString();
-        EXPECT_GE(pts.size(), 150) << file.toStdString();
-        QDateTime begin;
-        QDateTime end;
-        ASSERT_TRUE(repairRecFile::readSpan(file, begin, end)) << file.toStdString();
-        expected << QStringLiteral("%1|%2|%3").arg(file, kvlocalrec::timeText(begin), kvlocalrec::timeText(end));
-    }
+    EXPECT_TRUE(files[1].startsWith(b + QLatin1Char('/'))) << files[1].toStdString();
     const QString day = QFileInfo(QFileInfo(files[0]).absolutePath()).fileName();
-    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT filePath || '|' || StartTime || '|' || EndTime FROM "
-                                                 "TLocalRecordFileInfo_%1 ORDER BY ID")
-                                      .arg(day)),
-              expected);
-
-    devBase *conn = recorder.m_conn;
-    recorder.m_conn = nullptr;
-    conn->m_devHandle = nullptr;
-    devBase::destroyDev(&conn);
-    media.stop();
-    kvTreeEnv::install(nullptr);
+    EXPECT_EQ(PeerRig::rows(day), (QStringList{PeerRig::probedRow(files[0]), PeerRig::probedRow(files[1])}));
 }
 
 } // namespace
