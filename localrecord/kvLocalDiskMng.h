@@ -35,6 +35,9 @@ struct KvRecordDiskRow {
     quint64 reservedMiB = 3072;
     int spaceState = 1; // 1 has room, 0 full
     quint64 freeMiB = 0;
+    quint64 totalMiB = 0;
+    QString sizeText; // the reserve in GB as shown and edited
+    bool isRoot = false;
 };
 
 class kvLocalDiskMng : public QObject {
