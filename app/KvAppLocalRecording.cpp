@@ -6,6 +6,7 @@
 #include "Model_ServiceLocator.h"
 #include "kvChannelData.h"
 #include "kvLocalDiskMng.h"
+#include "kvLocalRecDiskModel.h"
 #include "kvTreeEnv.h"
 #include "localrecordscheduleModelMng.h"
 
@@ -18,6 +19,7 @@ struct Parts {
     std::unique_ptr<localrecordscheduleModelMng> strategies;
     std::unique_ptr<KvLocalRecordOperator> engine;
     std::unique_ptr<kvLocalDiskMng> disks;
+    std::unique_ptr<kvLocalRecDiskModel> diskModel;
 };
 Parts &parts()
 {
@@ -57,24 +59,29 @@ void start()
     Parts &p = parts();
     if (!p.engine)
         return;
-    // The record folders of the configuration window (kinds 1 and 2).
-    QList<KvRecordDiskRow> rows;
-    if (KvRecordFolders *folders = KvRecordFolders::instance()) {
+    // The record folders of the settings file, shared with the configuration window.
+    KvLocalRecordOperator *eng = p.engine.get();
+    p.diskModel = std::make_unique<kvLocalRecDiskModel>();
+    p.diskModel->setRecordingProbe([eng] { return eng->isRecord(); });
+    {
         QMutexLocker lock(&KvRecordFolders::s_localSaveMutex);
-        for (const KvRecordFolderEntry &e : folders->folders()) {
-            if (e.kind != KvRecordDiskRow::kStandby && e.kind != KvRecordDiskRow::kCurrent)
-                continue;
-            KvRecordDiskRow r;
-            r.path = e.path;
-            r.kind = e.kind;
-            rows << r;
-        }
+        p.diskModel->load();
+        p.diskModel->setFolders(KvRecordFolders::instance()->folders());
+        KvRecordFolders::install(p.diskModel.get());
     }
-    p.disks->setFolders(rows);
-    p.engine->setRecordPath(p.disks->getRecrodDir());
+    p.disks->setFolders(p.diskModel->folderRows());
+    kvLocalDiskMng *disks = p.disks.get();
+    kvLocalRecDiskModel *model = p.diskModel.get();
+    QObject::connect(disks, &kvLocalDiskMng::diskPathChange, model, [disks, model] {
+        QMutexLocker lock(&KvRecordFolders::s_localSaveMutex);
+        model->SwitchPath(disks->folders());
+    });
+    p.engine->setRecordPath(p.diskModel->currentFolder());
     p.disks->initDiskMng();
     p.engine->RecordScheRun();
 }
+
+kvLocalRecDiskModel *diskModel() { return parts().diskModel.get(); }
 
 void stop()
 {
@@ -84,8 +91,14 @@ void stop()
     p.disks->stopDiskMng();
     p.engine->stopCheckedRecord(true);
     kvTreeEnv::setLocalRecordHooks({});
+    if (p.diskModel) {
+        QMutexLocker lock(&KvRecordFolders::s_localSaveMutex);
+        KvRecordFolders::install(nullptr);
+        KvRecordFolders::instance()->setFolders(p.diskModel->folders());
+    }
     Model_ServiceLocator::setScheduleService(nullptr);
     p.disks.reset();
+    p.diskModel.reset();
     p.engine.reset();
     p.strategies.reset();
 }

@@ -4,13 +4,15 @@
 // manager, and the device tree's local recording calls routed to the engine.
 class KvLocalRecordOperator;
 class kvLocalDiskMng;
+class kvLocalRecDiskModel;
 class localrecordscheduleModelMng;
 
 namespace kvapplocalrec {
 // Before the databases load: the strategy manager becomes the schedule
 // service and the tree's calls reach the engine.
 void installServices();
-// After start-up (account login): the record folders, the disk scan and the
+// After start-up (account login): the record folders of the settings file
+// (also the configuration window's folder list), the disk scan and the
 // engine's cycle.
 void start();
 // At close, before the databases go: recording stops (its files get their
@@ -18,5 +20,7 @@ void start();
 void stop();
 KvLocalRecordOperator *engine();
 kvLocalDiskMng *disks();
+// The record folders of the settings file (null outside start..stop).
+kvLocalRecDiskModel *diskModel();
 localrecordscheduleModelMng *strategies();
 } // namespace kvapplocalrec

@@ -257,3 +257,25 @@ bool kvLocalRecDiskModel::setData(const QModelIndex &index, const QVariant &valu
     emit CheckPathModify();
     return true;
 }
+
+QList<KvRecordFolderEntry> kvLocalRecDiskModel::folders() const
+{
+    QList<KvRecordFolderEntry> out;
+    for (const KvRecordDiskRow &r : m_rows) {
+        KvRecordFolderEntry e;
+        e.path = r.path;
+        e.totalMiB = r.totalMiB;
+        e.freeMiB = r.freeMiB;
+        e.kind = r.kind;
+        out << e;
+    }
+    return out + m_clientFolders;
+}
+
+void kvLocalRecDiskModel::setFolders(const QList<KvRecordFolderEntry> &folders)
+{
+    m_clientFolders.clear();
+    for (const KvRecordFolderEntry &e : folders)
+        if (e.kind == KvRecordFolderEntry::kClientFolderKind)
+            m_clientFolders << e;
+}

@@ -5,6 +5,7 @@
 // upper one is current), sizes in GB and the reserve kept free. Saving
 // applies the displayed rows to the folder rows and writes them, except
 // that the current folder cannot be changed while recording runs.
+#include "KvRecordFolders.h"
 #include "kvLocalDiskMng.h"
 
 #include <QAbstractTableModel>
@@ -12,7 +13,7 @@
 
 #include <functional>
 
-class kvLocalRecDiskModel : public QAbstractTableModel {
+class kvLocalRecDiskModel : public QAbstractTableModel, public KvRecordFolders {
     Q_OBJECT
 public:
     static constexpr int kColumns = 8;
@@ -53,6 +54,12 @@ public:
     // The folder rows after the disk manager switched folders.
     void SwitchPath(const QList<KvRecordDiskRow> &rows);
 
+    // The folder list of the configuration window: the record folders and
+    // the client's own picture and video folders (kind 3), of which only the
+    // latter are taken from it.
+    QList<KvRecordFolderEntry> folders() const override;
+    void setFolders(const QList<KvRecordFolderEntry> &folders) override;
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -71,6 +78,7 @@ private:
     void analyseDataChange();
     void write();
     QList<KvRecordDiskRow> m_rows;
+    QList<KvRecordFolderEntry> m_clientFolders;
     QList<Shown> m_shown;
     QStringList m_headers;
     std::function<bool()> m_recording;
