@@ -216,6 +216,8 @@ QVariant kvLocalRecDiskModel::data(const QModelIndex &index, int role) const
         return int(Qt::AlignCenter);
     if (role == Qt::EditRole)
         return d.sizeText;
+    if (role == Qt::ToolTipRole && index.column() == 2)
+        return d.path;
     if (role == Qt::CheckStateRole && index.column() == 0)
         return d.checkState;
     if (role != Qt::DisplayRole)

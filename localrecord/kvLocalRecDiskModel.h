@@ -67,6 +67,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
+    // Tells the header box the rows' check state.
+    void updataCheck() { analyseDataChange(); }
+
 public slots:
     void onCheckStateChange(int state);
 
