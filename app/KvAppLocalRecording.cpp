@@ -57,7 +57,8 @@ void installServices()
 void start()
 {
     Parts &p = parts();
-    if (!p.engine)
+    // Once per run: a second main window start (another user) keeps what runs.
+    if (!p.engine || p.diskModel)
         return;
     // The record folders of the settings file, shared with the configuration window.
     KvLocalRecordOperator *eng = p.engine.get();
