@@ -48,15 +48,15 @@ void installRecordSpanReader()
         static kvAlarmAndManualSchedule schedule;
         if (!listed) {
             listed = std::make_unique<QSet<quint64>>();
-            for (const KvAlarmManualPlan &plan : schedule.GetAlarmAndManualSchedule())
-                listed->insert(plan.channelId);
+            for (const KvLocalRecordPlan &plan : schedule.GetAlarmAndManualSchedule())
+                listed->insert(plan.ChannelID);
         }
         if (listed->contains(channelId))
             return;
         listed->insert(channelId);
-        KvAlarmManualPlan plan;
-        plan.channelId = channelId;
-        plan.isChecked = true;
+        KvLocalRecordPlan plan;
+        plan.ChannelID = channelId;
+        plan.IsChecked = true;
         schedule.AddAlarmAndManualSchedule(plan);
     };
     KvLocalAlarmRecordFileInfoTable::setChannelRegistrar(registrar);

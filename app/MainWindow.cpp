@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "KvAppAlarmRecording.h"
+#include "KvAppLocalRecording.h"
 #include "KvSplashScreen.h"
 #include "repairRecFile.h"
 
@@ -195,6 +196,9 @@ void MainWindow::InitWindows()
         }
         connect(m_repair, &repairRecFile::sendRepairFishToUI, this, [this] { m_serviceState = true; });
     }
+    // Scheduled recording: the record folders' disk scan and the engine's cycle.
+    if (localAccount())
+        kvapplocalrec::start();
     m_aiSceneTimer = new QTimer(this);
     m_aiSceneTimer->setSingleShot(true);
     m_aiSceneTimer->setInterval(kAiSceneDelayMs);
@@ -897,6 +901,7 @@ void MainWindow::closeWindowRespone(bool restart)
     // recordings, whose files all get their rows.
     kvappalarm::stop();
     kvappalarm::stopRecording();
+    kvapplocalrec::stop();
     DataBaseWrap::releaseDB(QStringLiteral("base"));
     DataBaseWrap::releaseDB(QStringLiteral("Alarm"));
     DataBaseWrap::releaseDB(QStringLiteral("Local"));

@@ -13,6 +13,7 @@
 #include "KvAppAlarmConfig.h"
 #include "KvAppLiveView.h"
 #include "KvAppLocalConfig.h"
+#include "KvAppLocalRecording.h"
 #include "KvAppPlayback.h"
 #include "KvAppLocalPlayback.h"
 #include "KvAppLocalFiles.h"
@@ -392,6 +393,8 @@ int main(int argc, char *argv[])
         return Model_ServiceLocator::ServiceParts{plans, plans};
     });
     services.createServices();
+    if (Model_ServiceLocator::kv_nLoginType == 0)
+        kvapplocalrec::installServices();
     kvemap::installServices(&services);
     KvAppDeviceHooks::install();
     KvRemoteConfig::setWindowFactory([] { return new kvWebPage(nullptr); });

@@ -25,6 +25,13 @@ QStringList localTemplateStatements()
         QStringLiteral("CREATE TABLE TLocalRecordFileInfo(ID INTEGER PRIMARY KEY AUTOINCREMENT, GroupDevId INTEGER, "
                        "ChannelId INTEGER, filePath TEXT, SaveTime TEXT, StartTime TEXT, EndTime TEXT, "
                        "Factory INTEGER, SaveStartTime TEXT, Lock BOOL)"),
+        QStringLiteral("CREATE TABLE TLocalRecordStrategy(ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, "
+                       "LocalRecordStreamType INTEGER, RecordType INTEGER, TemplateType INTEGER, SundayPlan TEXT, "
+                       "MondayPlan TEXT, TuesdayPlan TEXT, WednesdayPlan TEXT, ThursdayPlan TEXT, FridayPlan TEXT, "
+                       "SaturdayPlan TEXT, switchFileTime INTEGER, SunStr TEXT, MonStr TEXT, TuesStr TEXT, WedStr TEXT, "
+                       "ThurStr TEXT, FriStr TEXT, SatStr TEXT)"),
+        QStringLiteral("CREATE TABLE TLocalRecordSchedule(ChannelID INTEGER, StrategyID INTEGER, IsChecked BOOL, "
+                       "IsStart BOOL)"),
     };
 }
 

@@ -237,7 +237,7 @@ void KvLocalManualRecordFileInfoTable::repairAlarmObjTable(QSqlQuery *query)
     }
 }
 
-void kvAlarmAndManualSchedule::AddAlarmAndManualSchedule(const KvAlarmManualPlan &plan)
+void kvAlarmAndManualSchedule::AddAlarmAndManualSchedule(const KvLocalRecordPlan &plan)
 {
     manualDb()->sendSqlexec([&](kvDataBase *db) {
         if (!db || !db->getQuery())
@@ -245,15 +245,15 @@ void kvAlarmAndManualSchedule::AddAlarmAndManualSchedule(const KvAlarmManualPlan
         QSqlQuery q(*db->getDB());
         q.prepare(QStringLiteral("INSERT INTO TAlarmAndManualSchedule (ChannelID, IsChecked, IsStart) VALUES (:ChannelID, "
                                  ":IsChecked, :IsStart)"));
-        q.bindValue(QStringLiteral(":ChannelID"), qint64(plan.channelId));
-        q.bindValue(QStringLiteral(":IsChecked"), plan.isChecked);
-        q.bindValue(QStringLiteral(":IsStart"), plan.isStart);
+        q.bindValue(QStringLiteral(":ChannelID"), qint64(plan.ChannelID));
+        q.bindValue(QStringLiteral(":IsChecked"), plan.IsChecked);
+        q.bindValue(QStringLiteral(":IsStart"), plan.IsStart);
         if (!q.exec())
             qDebug() << "sql errno:" << q.lastError().text();
     });
 }
 
-void kvAlarmAndManualSchedule::modifyAlarmAndManualSchedule(const KvAlarmManualPlan &plan)
+void kvAlarmAndManualSchedule::modifyAlarmAndManualSchedule(const KvLocalRecordPlan &plan)
 {
     manualDb()->sendSqlexec([&](kvDataBase *db) {
         if (!db || !db->getQuery())
@@ -261,17 +261,17 @@ void kvAlarmAndManualSchedule::modifyAlarmAndManualSchedule(const KvAlarmManualP
         QSqlQuery q(*db->getDB());
         q.prepare(QStringLiteral("UPDATE TAlarmAndManualSchedule SET IsChecked = :IsChecked, IsStart = :IsStart WHERE "
                                  "ChannelID = :ChannelID"));
-        q.bindValue(QStringLiteral(":IsChecked"), plan.isChecked);
-        q.bindValue(QStringLiteral(":IsStart"), plan.isStart);
-        q.bindValue(QStringLiteral(":ChannelID"), qint64(plan.channelId));
+        q.bindValue(QStringLiteral(":IsChecked"), plan.IsChecked);
+        q.bindValue(QStringLiteral(":IsStart"), plan.IsStart);
+        q.bindValue(QStringLiteral(":ChannelID"), qint64(plan.ChannelID));
         if (!q.exec())
             qDebug() << "sql errno:" << q.lastError().text();
     });
 }
 
-QList<KvAlarmManualPlan> kvAlarmAndManualSchedule::GetAlarmAndManualSchedule()
+QList<KvLocalRecordPlan> kvAlarmAndManualSchedule::GetAlarmAndManualSchedule()
 {
-    QList<KvAlarmManualPlan> plans;
+    QList<KvLocalRecordPlan> plans;
     manualDb()->sendSqlexec([&](kvDataBase *db) {
         if (!db || !db->getQuery())
             return;
@@ -279,10 +279,10 @@ QList<KvAlarmManualPlan> kvAlarmAndManualSchedule::GetAlarmAndManualSchedule()
         if (!q.exec(QStringLiteral("SELECT ChannelID, IsChecked, IsStart FROM TAlarmAndManualSchedule")))
             return;
         while (q.next()) {
-            KvAlarmManualPlan p;
-            p.channelId = quint64(q.value(0).toLongLong());
-            p.isChecked = q.value(1).toBool();
-            p.isStart = q.value(2).toBool();
+            KvLocalRecordPlan p;
+            p.ChannelID = quint64(q.value(0).toLongLong());
+            p.IsChecked = q.value(1).toBool();
+            p.IsStart = q.value(2).toBool();
             plans << p;
         }
     });

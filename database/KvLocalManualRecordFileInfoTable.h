@@ -3,6 +3,7 @@
 // they run, stored as one row of TLocalManualRecordFileInfo ("Local") when
 // they end, with the file's own span where it can be read.
 #include "KvLocalRecordFileInfo.h"
+#include "KvLocalRecordPlan.h"
 
 #include <QDate>
 #include <QList>
@@ -35,6 +36,8 @@ public:
     int pendingCount() const { return m_manualRecords.size(); }
     // Ends the channel's recording: stored when start and end are known.
     void getChannelToDb(quint64 channelId, const QDateTime &endTime);
+    // Forgets the channel's recording unstored (its file was removed).
+    void discardChannel(quint64 channelId) { delete m_manualRecords.take(channelId); }
     bool setWebportDevtimeToDb(quint64 channelId, const QDateTime &deviceTime);
     static void repairFile(KvLocalRecordFileInfo *entry);
     void AddManualRecord(const KvLocalRecordFileInfo &entry);
@@ -55,17 +58,11 @@ private:
 };
 
 // The channels with alarm or manual recordings (TAlarmAndManualSchedule).
-struct KvAlarmManualPlan {
-    quint64 channelId = 0;
-    bool isChecked = false;
-    bool isStart = false;
-};
-
 class kvAlarmAndManualSchedule : public QObject {
     Q_OBJECT
 public:
     explicit kvAlarmAndManualSchedule(QObject *parent = nullptr) : QObject(parent) {}
-    void AddAlarmAndManualSchedule(const KvAlarmManualPlan &plan);
-    void modifyAlarmAndManualSchedule(const KvAlarmManualPlan &plan);
-    QList<KvAlarmManualPlan> GetAlarmAndManualSchedule();
+    void AddAlarmAndManualSchedule(const KvLocalRecordPlan &plan);
+    void modifyAlarmAndManualSchedule(const KvLocalRecordPlan &plan);
+    QList<KvLocalRecordPlan> GetAlarmAndManualSchedule();
 };

@@ -1,5 +1,7 @@
 #include "KvLocalRecordDb.h"
 
+#include <QDir>
+
 #include "DataBaseWrap.h"
 #include "KvClock.h"
 #include "KvLocalRecordFileInfo.h"
@@ -162,6 +164,16 @@ void applySpan(KvLocalRecordFileInfo &record, const QDateTime &begin, const QDat
     if (record.saveStartTime.isValid() && begin.isValid() && end.isValid())
         record.saveTime = record.saveStartTime.addSecs(begin.secsTo(end));
     record.hasTimes = record.start.isValid() && record.end.isValid();
+}
+
+bool insideFolder(const QString &path, const QString &folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    QString root = QDir::cleanPath(folder);
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+    return QDir::cleanPath(path).startsWith(root);
 }
 
 } // namespace kvlocalrec

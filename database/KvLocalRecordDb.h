@@ -30,6 +30,9 @@ QStringList dayTables(QSqlDatabase &db, const QString &base, bool ascending = tr
 // Retention test: 0 days outdates every table, a negative count none, n days
 // the tables at least n days old; a name that is no day counts as outdated.
 bool outdated(QDate &date, const QString &tableName, int days);
+// Whether the path lies below the folder (compared as cleaned paths, whole
+// folder names only: "/rec2/x" is not inside "/rec").
+bool insideFolder(const QString &path, const QString &folder);
 // Blocking: whether the "Local" database has a table of exactly that name.
 bool tableExists(const QString &tableName);
 // Blocking: sets Lock of the rows with these ids in one transaction; false

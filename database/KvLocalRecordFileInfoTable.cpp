@@ -1,5 +1,7 @@
 #include "KvLocalRecordFileInfoTable.h"
 
+#include <algorithm>
+
 #include "DataBaseWrap.h"
 #include "KvCustomEvent.h"
 #include "KvLocalAlarmRecordFileInfoTable.h"
@@ -13,7 +15,6 @@
 #include <QVariant>
 
 const char *const KvLocalRecordFileInfoTable::kBaseName = "TLocalRecordFileInfo";
-QString KvLocalRecordFileInfoTable::s_tableName;
 
 namespace {
 
@@ -115,14 +116,13 @@ bool KvLocalRecordFileInfoTable::addRecordFile(KvLocalRecordFileInfo &record)
     recordDb()->sendSqlexec([&](kvDataBase *db) {
         if (!recordDbUsable(db))
             return;
-        if (table != s_tableName) {
-            QSqlQuery create(*db->getDB());
-            create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT, GroupDevId "
-                                       "INTEGER, ChannelId INTEGER, filePath TEXT, SaveTime TEXT, StartTime TEXT, EndTime "
-                                       "TEXT, Factory INTEGER, SaveStartTime TEXT, Lock BOOL)")
-                            .arg(kvlocalrec::quoted(table)));
-            s_tableName = table;
-        }
+        // Made every time (a no-op when it exists): a day table dropped by
+        // the clean-up or a database opened anew must not be taken as there.
+        QSqlQuery create(*db->getDB());
+        create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT, GroupDevId "
+                                   "INTEGER, ChannelId INTEGER, filePath TEXT, SaveTime TEXT, StartTime TEXT, EndTime "
+                                   "TEXT, Factory INTEGER, SaveStartTime TEXT, Lock BOOL)")
+                        .arg(kvlocalrec::quoted(table)));
         QSqlQuery q(*db->getDB());
         q.prepare(QStringLiteral("INSERT INTO %1 (GroupDevId, ChannelId, filePath, SaveTime, StartTime, EndTime, Factory, "
                                  "SaveStartTime, Lock) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
@@ -395,7 +395,7 @@ QString KvLocalRecordFileInfoTable::getOldestRecordFile(QList<KvLocalRecordFileI
 }
 
 QString KvLocalRecordFileInfoTable::getOldestRecordFile(QList<KvLocalRecordFileInfo> &out, int days,
-                                                        const QStringList &drives, bool &allUnlocked)
+                                                        const QStringList &folders, bool &allUnlocked)
 {
     QString taken;
     recordDb()->sendSqlexec([&](kvDataBase *db) {
@@ -416,7 +416,8 @@ QString KvLocalRecordFileInfoTable::getOldestRecordFile(QList<KvLocalRecordFileI
                     allUnlocked = false;
                     continue;
                 }
-                if (drives.contains(r.path.left(1))) {
+                if (std::any_of(folders.begin(), folders.end(),
+                                [&r](const QString &folder) { return kvlocalrec::insideFolder(r.path, folder); })) {
                     out << r;
                     any = true;
                 }

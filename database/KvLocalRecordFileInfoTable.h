@@ -45,8 +45,6 @@ public:
     static QString dayTableName(const QDate &day);
     // Empty unless the file's folder is a valid date of eight digits.
     static QString getTableName(const QString &filePath);
-    // The name of the table addRecordFile last created or wrote to.
-    static QString s_tableName;
 
     bool isExistingForTableName(const QString &tableName);
     bool addRecordFile(KvLocalRecordFileInfo &record);
@@ -79,7 +77,9 @@ public:
     // Oldest-file queries of the disk manager (blocking). Locked rows are not
     // listed and clear allUnlocked.
     QString getOldestRecordFile(QList<KvLocalRecordFileInfo> &out, int days, bool &allUnlocked);
-    QString getOldestRecordFile(QList<KvLocalRecordFileInfo> &out, int days, const QStringList &drives,
+    // Only rows of files inside one of the folders (the record folders whose
+    // disks are full) are listed.
+    QString getOldestRecordFile(QList<KvLocalRecordFileInfo> &out, int days, const QStringList &folders,
                                 bool &allUnlocked);
     static bool bOutdateTable(QDate &date, const QString &tableName, int days);
 };

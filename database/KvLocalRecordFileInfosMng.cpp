@@ -115,7 +115,7 @@ QString KvLocalRecordFileInfosMng::getOldestRecordFile(QList<KvLocalRecordFileIn
 }
 
 QString KvLocalRecordFileInfosMng::getOldestRecordFile(QList<KvLocalRecordFileInfo> &out, int days,
-                                                       const QStringList &drives, bool &allUnlocked)
+                                                       const QStringList &folders, bool &allUnlocked)
 {
-    return KvLocalRecordFileInfoTable().getOldestRecordFile(out, days, drives, allUnlocked);
+    return KvLocalRecordFileInfoTable().getOldestRecordFile(out, days, folders, allUnlocked);
 }

@@ -35,7 +35,7 @@ public:
     bool delRecordFileByID(const QString &tableName, const QList<quint64> &ids);
     bool lockRecordFile(const QDate &day, const QList<quint64> &ids, bool lock);
     QString getOldestRecordFile(QList<KvLocalRecordFileInfo> &out, int days, bool &allUnlocked);
-    QString getOldestRecordFile(QList<KvLocalRecordFileInfo> &out, int days, const QStringList &drives, bool &allUnlocked);
+    QString getOldestRecordFile(QList<KvLocalRecordFileInfo> &out, int days, const QStringList &folders, bool &allUnlocked);
 
     bool hasOpenFile(quint64 channelId) const { return m_openFiles.contains(channelId); }
     int stopFileCount() const { return m_stopFiles.size(); }

@@ -64,6 +64,10 @@ const char *preview::player_message_text(unsigned int message)
 {
     switch (message) {
     case 21: return "create decoder failed";
+    // A recording of the session that cannot open or write its file (a full
+    // disk) is told, as in the playback sessions.
+    case 31: return "file create failed";
+    case 32: return "file write failed";
     case 34: return "fisheye frame";
     case 35: return "normal frame";
     case 40: return "render picture";

@@ -422,9 +422,33 @@ QList<KvChannelAlarmStrategy *> kvTreeEnv::alarmStrategies()
     return {};
 }
 
-void kvTreeEnv::stopLocalRecord(kvChannelData *) {}
-void kvTreeEnv::insertLocalRecordRow(kvChannelData *, int) {}
-void kvTreeEnv::rebuildLocalRecordTables() {}
+namespace {
+kvTreeEnv::LocalRecordHooks &localRecordHooks()
+{
+    static kvTreeEnv::LocalRecordHooks hooks;
+    return hooks;
+}
+} // namespace
+
+void kvTreeEnv::setLocalRecordHooks(LocalRecordHooks hooks) { localRecordHooks() = std::move(hooks); }
+
+void kvTreeEnv::stopLocalRecord(kvChannelData *channel)
+{
+    if (localRecordHooks().stop)
+        localRecordHooks().stop(channel);
+}
+
+void kvTreeEnv::insertLocalRecordRow(kvChannelData *channel, int status)
+{
+    if (localRecordHooks().insert)
+        localRecordHooks().insert(channel, status);
+}
+
+void kvTreeEnv::rebuildLocalRecordTables()
+{
+    if (localRecordHooks().rebuild)
+        localRecordHooks().rebuild();
+}
 
 DeviceIteminfo *kvTreeEnv::relatedSpeaker(kvChannelData *)
 {

@@ -35,13 +35,7 @@ public:
 };
 
 // One TLocalRecordSchedule or TAlarmAndManualSchedule row.
-class KvLocalRecordPlan {
-public:
-    quint64 ChannelID = 0;
-    qint64 StrategyID = -1;
-    bool IsChecked = false;
-    bool IsStart = false;
-};
+#include "KvLocalRecordPlan.h"
 
 class kvTreeEnv {
 public:
@@ -182,4 +176,12 @@ public:
                                 std::function<void(kvChannelData *)> restart);
     // What alarmForgetChannel tells the alarm linkage (installed at start-up).
     static void setAlarmForgetHook(std::function<void(kvChannelData *)> hook);
+    // Where the three local recording calls go (the scheduled recording
+    // engine, installed at start-up); empty members do nothing.
+    struct LocalRecordHooks {
+        std::function<void(kvChannelData *)> stop;
+        std::function<void(kvChannelData *, int)> insert;
+        std::function<void()> rebuild;
+    };
+    static void setLocalRecordHooks(LocalRecordHooks hooks);
 };

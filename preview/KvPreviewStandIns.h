@@ -36,23 +36,13 @@ private:
 // The sound, light and siren pop-ups of the tool bar.
 #include "KvVolumeWidget.h"
 
-// Local record and snapshot file names and the index of manual records, as
-// far as the live window uses them. The local-files and local-recording
-// parts of the client replace these with their tables.
-#include "KvLocalRecordFileInfo.h"
-
+// Local record and snapshot file names, as far as the live window uses
+// them; the local-files part of the client replaces these. Manual
+// recordings are indexed by KvLocalManualRecordFileInfoTable.
 class KvLocalRecordIndex {
 public:
-    static constexpr int kManualRecord = 40;
     // "<folder>/<device>_<channel no>_<yyyyMMddhhmmsszzz>.<ext>" in the
     // record (video) or snapshot folder of the client settings.
     static QString recordFileName(const QDateTime &now, kvChannelData *channel);
     static QString captureFileName(const QDateTime &now, kvChannelData *channel);
-    static void AddLocalManualRecordToList(const KvLocalRecordFileInfo &info);
-    // Closes the open entry of a channel; false when there is none.
-    static bool closeChannelEntry(quint64 channelId, const QDateTime &now);
-    static void touchDay(const QDate &day, quint64 channelId, int kind);
-    static QList<KvLocalRecordFileInfo> entries();
-    static QList<QPair<QDate, quint64>> days();
-    static void clear();
 };

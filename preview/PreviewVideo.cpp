@@ -10,6 +10,8 @@
 #include "KvPreviewEnv.h"
 #include "KvVideoScreen.h"
 #include "Model_MsgHelper.h"
+#include "KvLocalAlarmTable.h"
+#include "KvLocalManualRecordFileInfoTable.h"
 #include "Model_ServiceLocator.h"
 #include "PreviewMap.h"
 #include "ResFun.h"
@@ -998,11 +1000,17 @@ void PreviewVideo::record()
         const int r = m_conn->stopRecord(m_session);
         m_bRecording = false;
         const bool showPath = settings->gen_showsavepath.value();
+        KvLocalManualRecordFileInfoTable *manual = Model_ServiceLocator::getManualRecordFile();
         if (r < 0) {
+            // The file is gone: its pending entry goes with it, unstored.
             QFile::remove(m_recordFile);
+            if (manual)
+                manual->discardChannel(m_channel->getID());
         } else {
-            KvLocalRecordIndex::closeChannelEntry(m_channel->getID(), now);
-            KvLocalRecordIndex::touchDay(now.date(), m_channel->getID(), KvLocalRecordIndex::kManualRecord);
+            if (manual)
+                manual->getChannelToDb(m_channel->getID(), now);
+            if (KvLocalAlarmTable *flags = Model_ServiceLocator::getLocalAlarmFlags())
+                flags->addRecordToDB(m_channel->getID(), KvLocalAlarmTable::kManualRecord);
         }
         if (showPath)
             localMessage(m_recordFile, r >= 0, kMsgKindPath);
@@ -1027,14 +1035,19 @@ void PreviewVideo::record()
     if (showPath)
         localMessage(LoadStringFromID(kMsgRecordStarted), true, 0);
     m_bRecording = true;
-    KvLocalRecordFileInfo info;
-    info.deviceId = m_device ? m_device->deviceId() : 0;
-    info.channelId = m_channel->getID();
-    info.path = path;
-    info.start = now;
-    info.vendor = m_nVendor;
-    KvLocalRecordIndex::AddLocalManualRecordToList(info);
-    KvLocalRecordIndex::touchDay(now.date(), m_channel->getID(), KvLocalRecordIndex::kManualRecord);
+    if (KvLocalManualRecordFileInfoTable *manual = Model_ServiceLocator::getManualRecordFile()) {
+        auto *info = new KvLocalRecordFileInfo;
+        info->deviceId = m_device ? m_device->deviceId() : 0;
+        info->channelId = m_channel->getID();
+        info->path = path;
+        info->start = now;
+        info->saveStartTime = now;
+        info->vendor = m_nVendor;
+        info->recordType = KvLocalManualRecordFileInfoTable::kManualRecord;
+        manual->AddLocalManualRecordToList(info);
+    }
+    if (KvLocalAlarmTable *flags = Model_ServiceLocator::getLocalAlarmFlags())
+        flags->addRecordToList(now.date(), m_channel->getID(), KvLocalAlarmTable::kManualRecord);
     emit videoStatusChanged();
 }
 
@@ -1053,8 +1066,9 @@ QString PreviewVideo::capture()
         return QString();
     }
     if (showPath) {
-        if (m_channel)
-            KvLocalRecordIndex::touchDay(now.date(), m_channel->getID(), KvLocalRecordIndex::kManualRecord);
+        KvLocalAlarmTable *flags = Model_ServiceLocator::getLocalAlarmFlags();
+        if (m_channel && flags)
+            flags->updateLocalAlarm(now.date(), m_channel->getID(), KvLocalAlarmTable::kManualRecord, MonPicture);
         localMessage(path, true, kMsgKindFile);
     }
     return path;

@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "FileSearch.h"
+#include "KvCustomEvent.h"
 #include "KvClock.h"
 #include "KvLocalAlarmRecordFileInfoTable.h"
 #include "KvLocalAlarmTable.h"
@@ -47,6 +48,8 @@ void *KvAlarmRecordDevice::openStream(kvChannelData *node, const QString &json)
     const QByteArray text = json.toUtf8();
     _Stream_Params_ params;
     params.json = text.constData();
+    params.receiver = m_statusReceiver.data();
+    params.user = reinterpret_cast<void *>(quintptr(node->getID()));
     return session->startPreview(params);
 }
 
@@ -93,6 +96,37 @@ KvAlarmRecorder::KvAlarmRecorder(KvLocalAlarmRecordFileInfoTable *index, KvAlarm
     , m_index(index)
     , m_device(device ? device : &defaultDevice())
 {
+    m_device->setStatusReceiver(this);
+}
+
+void KvAlarmRecorder::customEvent(QEvent *event)
+{
+    if (event->type() != QEvent::Type(kvevent::PreviewStatus))
+        return;
+    auto *e = static_cast<QDevDataEvent *>(event);
+    const QString status =
+        QJsonDocument::fromJson(QByteArray(e->data ? e->data : "")).object().value(QStringLiteral("status")).toString();
+    if (status != QLatin1String("file write failed") && status != QLatin1String("file create failed"))
+        return;
+    const quint64 channelId = quint64(quintptr(e->user));
+    QString path;
+    bool running = false;
+    for (auto it = m_records.begin(); it != m_records.end(); ++it) {
+        if (it.key()->getID() != channelId || it.value().path.isEmpty())
+            continue;
+        running = true;
+        // Told once per segment: the player repeats it for every frame.
+        if (!it.value().writeFailed)
+            path = it.value().path;
+        it.value().writeFailed = true;
+    }
+    // A file that failed at its close is told after its segment ended.
+    if (!running)
+        path = m_closedPaths.take(channelId);
+    if (path.isEmpty())
+        return;
+    m_device->notify(kRecordFailedText);
+    emit recordWriteFailed(channelId, path);
 }
 
 KvAlarmRecorder::~KvAlarmRecorder()
@@ -147,6 +181,7 @@ void KvAlarmRecorder::processAlarmRecord(kvChannelData *node, alarm_modelitem *r
         record.session = session;
         record.path = path;
         it = m_records.insert(node, record);
+        m_closedPaths.remove(node->getID());
         if (m_index && !path.isEmpty()) {
             auto *entry = new KvLocalRecordFileInfo;
             DeviceIteminfo *device = node->getDevice();
@@ -205,6 +240,8 @@ void KvAlarmRecorder::finish(kvChannelData *node, Record record)
         record.timer->deleteLater();
     }
     // The file is closed first, so that its row gets the span it holds.
+    if (!record.path.isEmpty() && !record.writeFailed)
+        m_closedPaths.insert(node->getID(), record.path);
     m_device->closeStream(node, record.session);
     if (m_index && !record.path.isEmpty()) {
         m_index->getChannelToDb(node->getID());

@@ -7,6 +7,7 @@
 // or its device goes away, or the program closes: every file gets its row.
 // Snapshots are queued and taken one after another on a worker thread.
 #include <QDateTime>
+#include <QHash>
 #include <QMap>
 #include <QMultiMap>
 #include <QMutex>
@@ -44,6 +45,12 @@ public:
     // A user message of the UI text id for 3000 ms.
     virtual void notify(int textId);
     virtual void channelHasRecord(kvChannelData *node);
+    // Where the sessions opened by openStream post their statuses (the
+    // user pointer carries the channel id).
+    void setStatusReceiver(QObject *receiver) { m_statusReceiver = receiver; }
+
+protected:
+    QPointer<QObject> m_statusReceiver;
 };
 
 class KvAlarmRecorder : public QObject {
@@ -83,6 +90,14 @@ public:
     void StopAlarmPic();
     int queuedCaptures();
 
+signals:
+    // The channel's running file could not be created or written (a full
+    // disk): what reached the disk keeps its row when the segment ends.
+    void recordWriteFailed(quint64 channelId, const QString &path);
+
+protected:
+    void customEvent(QEvent *event) override;
+
 private slots:
     void stopRecord();
 
@@ -91,6 +106,7 @@ private:
         QString path;
         void *session = nullptr;
         QTimer *timer = nullptr;
+        bool writeFailed = false;
     };
     struct CaptureTask {
         int state = 1; // 1 queued, 2 being taken
@@ -112,6 +128,9 @@ private:
     KvAlarmRecordDevice *m_device;
     KvLocalAlarmTable *m_flags = nullptr;
     QMap<kvChannelData *, Record> m_records;
+    // The last ended segment's file of each channel, until the close of the
+    // file has been told failed or a later segment took its place.
+    QHash<quint64, QString> m_closedPaths;
 
     QMutex m_captureMutex;
     QMultiMap<kvChannelData *, CaptureTask *> m_captureTasks;

@@ -375,7 +375,7 @@ int mp4_muxer::video_entry_kind() const
     return 0;
 }
 
-bool mp4_muxer::write_moov()
+void mp4_muxer::prepare_index()
 {
     atom_trak *tracks[2] = {atom_trak_video_, atom_trak_audio_};
     for (atom_trak *t : tracks) {
@@ -391,15 +391,96 @@ bool mp4_muxer::write_moov()
                 lastUs = int64_t(t->samples.back().size) / int64_t(t->channels) * 1000000 / int64_t(t->timescale);
         }
         finishDurations(*t, lastUs);
+        // Chunks are built anew: a full disk may have cut the sample list.
+        for (sample_entry &e : t->samples) {
+            e.chunk_samples = 1;
+            e.chunk_number = 0;
+        }
+        t->chunk_count = 0;
         t->build_chunks_write();
         t->build_atoms();
     }
+}
+
+uint64_t mp4_muxer::index_bytes()
+{
+    uint64_t bytes = 0;
+    if (root_ && moov_) {
+        root_->write();
+        root_->update_size();
+        bytes += moov_->get_size();
+    }
+    bytes += 16;
+    for (atom_trak *t : {atom_trak_video_, atom_trak_audio_})
+        if (t)
+            bytes += 24 + t->extra_data.size();
+    return bytes;
+}
+
+bool mp4_muxer::write_moov()
+{
     if (!root_ || !moov_)
         return true;
     root_->write();
     root_->update_size();
     root_->write_to_file();
     return !file_.failed();
+}
+
+bool mp4_muxer::keep_written_part()
+{
+    const int64_t onDisk = file_.abandon_unwritten();
+    if (onDisk < 0 || !mdat_)
+        return true;
+    size_t before = 0;
+    for (atom_trak *t : {atom_trak_video_, atom_trak_audio_})
+        if (t)
+            before += t->samples.size();
+    // What the file may take in the end, in whole blocks: its blocks now and
+    // the free ones, less one for the file system's own bookkeeping.
+    const int64_t reported = file_.block_size();
+    const int64_t block = reported > 0 ? reported : 4096;
+    const auto blocks = [block](int64_t bytes) { return (bytes + block - 1) / block * block; };
+    const int64_t budget = blocks(onDisk) + std::max<int64_t>(file_.free_space(), 0) - block;
+    atom_trak *tracks[2] = {atom_trak_video_, atom_trak_audio_};
+    // The media data begin behind the free box and the mdat header.
+    const uint64_t dataStart = mdat_->get_file_offset() + 16;
+    int64_t limit = onDisk;
+    uint64_t cut = dataStart;
+    for (int round = 0; round < 64; ++round) {
+        // Keeps the samples that lie whole below the limit (a prefix of each track).
+        cut = dataStart;
+        for (atom_trak *t : tracks) {
+            if (!t)
+                continue;
+            size_t kept = 0;
+            while (kept < t->samples.size() && int64_t(t->samples[kept].position + t->samples[kept].size) <= limit)
+                ++kept;
+            t->samples.resize(kept);
+            t->extra_data.resize(std::min(t->extra_data.size(), kept * size_t(kMuxRecordLen)));
+            t->total_bytes = 0;
+            t->has_keyframes = 0;
+            for (const sample_entry &e : t->samples) {
+                t->total_bytes += e.size;
+                if (e.flags == 1)
+                    ++t->has_keyframes;
+                cut = std::max<uint64_t>(cut, e.position + e.size);
+            }
+        }
+        prepare_index();
+        const int64_t need = blocks(int64_t(cut) + int64_t(index_bytes()));
+        if (need <= budget || cut == dataStart)
+            break;
+        limit = int64_t(cut) - (need - budget);
+    }
+    size_t after = 0;
+    for (atom_trak *t : tracks)
+        if (t)
+            after += t->samples.size();
+    // Without a whole sample the file is left empty: nothing to play.
+    empty_ = after == 0;
+    file_.truncate(empty_ ? 0 : int64_t(cut));
+    return after < before;
 }
 
 bool mp4_muxer::write_free_tag()
@@ -446,16 +527,28 @@ int mp4_muxer::close()
     }
     bool ok = true;
     if (root_) {
-        uint64_t total = 0;
-        if (atom_trak_video_)
-            total += atom_trak_video_->total_bytes;
-        if (atom_trak_audio_)
-            total += atom_trak_audio_->total_bytes;
-        ok = write_moov();
-        // The mdat size is known only now.
-        ok = mdat_->update_file_size(total) && ok;
-        ok = ok && write_free_tag();
+        // The media data go out first; when they did not all fit, or the
+        // index would not fit behind them, the file keeps what fits whole.
+        prepare_index();
+        bool lost = file_.flush() != 0;
+        const int64_t space = file_.free_space();
+        if (lost || (space >= 0 && space < int64_t(index_bytes()) + std::max<int64_t>(file_.block_size(), 4096)))
+            lost = keep_written_part() || lost;
+        if (!empty_) {
+            uint64_t total = 0;
+            if (atom_trak_video_)
+                total += atom_trak_video_->total_bytes;
+            if (atom_trak_audio_)
+                total += atom_trak_audio_->total_bytes;
+            ok = write_moov() && !lost;
+            // The mdat size is known only now.
+            ok = mdat_->update_file_size(total) && ok;
+            ok = ok && write_free_tag();
+        } else {
+            ok = false;
+        }
     }
+    empty_ = false;
     const int rc = file_.close();
     delete_tree();
     next_trak_id_ = 1;

@@ -43,7 +43,15 @@ private:
     int write_sample(const uint8_t *data, int len, const uint8_t *record, uint64_t time, int type, int codec);
     void build_root_atom();
     void add_trak(atom_trak *trak);
+    // Durations, chunks and the index boxes from the sample lists.
+    void prepare_index();
+    // Bytes of the index (moov and the free tag behind it) as prepared.
+    uint64_t index_bytes();
     bool write_moov();
+    // A write failed (a full disk): keeps the samples that reached the disk
+    // whole, less room for the index, and cuts the file behind them; true
+    // when samples were dropped.
+    bool keep_written_part();
     bool write_free_tag();
     void delete_tree();
 
@@ -58,6 +66,7 @@ private:
     bool is_h264_ = false;
     bool is_h265_ = false;
     bool is_mjpeg_ = false;
+    bool empty_ = false; // a full disk left no whole sample: the file stays empty
     bool first_head_saved_ = false;
     bool format_changed_ = false;
     uint8_t first_head_[40] = {};

@@ -2,6 +2,10 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 mp4file::mp4file()
 {
     // Without the block the cache stays 8 bytes and writes go out nearly directly.
@@ -10,8 +14,10 @@ mp4file::mp4file()
 
 void mp4file::spill()
 {
+    // After a failed write nothing more goes out: the bytes on disk stay a
+    // prefix of what was written.
     const size_t cached = size_t(cache_.length());
-    if (cached && std::fwrite(cache_.data(), 1, cached, file_) != cached)
+    if (cached && !failed_ && std::fwrite(cache_.data(), 1, cached, file_) != cached)
         failed_ = true;
     cache_.reset();
 }
@@ -35,7 +41,32 @@ int mp4file::open(const char *path, bool read)
             return -3;
         return -1;
     }
+    // Writes leave the own cache in whole blocks: without a second buffer in
+    // the stream, what a failed write left behind is exactly what is on disk.
+    if (!read)
+        std::setvbuf(file_, nullptr, _IONBF, 0);
     return 0;
+}
+
+int64_t mp4file::abandon_unwritten()
+{
+    if (!file_)
+        return -1;
+    cache_.reset();
+    std::clearerr(file_);
+    failed_ = false;
+    struct stat st {};
+    if (fstat(fileno(file_), &st) != 0)
+        return -1;
+    return int64_t(st.st_size);
+}
+
+bool mp4file::truncate(int64_t size)
+{
+    if (!file_ || size < 0)
+        return false;
+    cache_.reset();
+    return ftruncate(fileno(file_), off_t(size)) == 0 && fseeko(file_, off_t(size), SEEK_SET) == 0;
 }
 
 int mp4file::close()
@@ -72,6 +103,8 @@ int mp4file::write(const void *buf, size_t n)
 {
     if (!file_)
         return -2;
+    if (failed_)
+        return -1;
     if (n < size_t(cache_.avail())) {
         cache_.append(buf, int(n));
         return int(n);
@@ -108,4 +141,20 @@ int64_t mp4file::size()
     const int64_t s = ftell();
     fseek(0, SEEK_SET);
     return s;
+}
+
+int64_t mp4file::free_space()
+{
+    struct statvfs st {};
+    if (!file_ || fstatvfs(fileno(file_), &st) != 0)
+        return -1;
+    return int64_t(st.f_bavail) * int64_t(st.f_frsize);
+}
+
+int64_t mp4file::block_size()
+{
+    struct statvfs st {};
+    if (!file_ || fstatvfs(fileno(file_), &st) != 0)
+        return -1;
+    return int64_t(st.f_frsize);
 }

@@ -191,6 +191,15 @@ public:
     int64_t size();
     bool is_open() const { return file_ != nullptr; }
     bool failed() const { return failed_; }
+    // After a failed write: drops what is still cached, clears the failure
+    // and returns how many bytes the file holds on disk (-1 when unknown).
+    int64_t abandon_unwritten();
+    // Cuts the file to `size` bytes and moves the position there.
+    bool truncate(int64_t size);
+    // Space left to an unprivileged writer on the file's file system and
+    // its block size; -1 when unknown.
+    int64_t free_space();
+    int64_t block_size();
 
 private:
     // Writes the cached bytes out and empties the cache.

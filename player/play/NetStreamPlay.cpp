@@ -2034,6 +2034,7 @@ void CNetStreamPlay::RecordQueuedWithoutLock()
 
 int CNetStreamPlay::StopLocalRecord(uint64_t &start, uint64_t &end)
 {
+    bool closeFailed = false;
     if (m_recording) {
         std::lock_guard<std::mutex> g(m_lock);
         if (!m_playing) {
@@ -2043,7 +2044,9 @@ int CNetStreamPlay::StopLocalRecord(uint64_t &start, uint64_t &end)
             m_queuedBytes = 0;
         }
         if (m_record) {
-            m_record->Close();
+            // A file whose last data or index could not be written (a full
+            // disk) is told like a failed frame write.
+            closeFailed = m_record->Close() != 0;
             m_record->GetTimeRange(start, end);
             m_record.reset();
         }
@@ -2051,6 +2054,8 @@ int CNetStreamPlay::StopLocalRecord(uint64_t &start, uint64_t &end)
         m_recordBuffer.clear();
         m_recordBuffer.shrink_to_fit();
     }
+    if (closeFailed)
+        SendMessage(32);
     m_pictureWanted = true;
     m_splitBytes = 0;
     m_bytesWritten = 0;

@@ -156,7 +156,8 @@ TEST_F(LocalAlarmRecordTest, local_template_holds_the_manual_schedule_and_old_re
 {
     EXPECT_EQ(localRows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name")),
               (QStringList{QStringLiteral("TAlarmAndManualSchedule"), QStringLiteral("TLocalManualRecordFileInfo"),
-                           QStringLiteral("TLocalRecordFileInfo")}));
+                           QStringLiteral("TLocalRecordFileInfo"), QStringLiteral("TLocalRecordSchedule"),
+                           QStringLiteral("TLocalRecordStrategy")}));
     EXPECT_EQ(localRows(QStringLiteral("SELECT ChannelID, IsChecked, IsStart, 1 FROM TAlarmAndManualSchedule")), QStringList{});
     EXPECT_EQ(localRows(QStringLiteral("SELECT GroupDevId, ChannelId, filePath, StartTime, EndTime, Factory, SaveStartTime, "
                                        "SaveTime FROM TLocalManualRecordFileInfo")),

@@ -146,20 +146,20 @@ TEST_F(ManualRecordTest, old_tables_get_the_save_time_columns_and_the_schedule_l
 
     kvAlarmAndManualSchedule schedule;
     EXPECT_TRUE(schedule.GetAlarmAndManualSchedule().isEmpty());
-    KvAlarmManualPlan plan;
-    plan.channelId = quint64(1) << 62;
-    plan.isChecked = true;
+    KvLocalRecordPlan plan;
+    plan.ChannelID = quint64(1) << 62;
+    plan.IsChecked = true;
     schedule.AddAlarmAndManualSchedule(plan);
-    plan.isStart = true;
+    plan.IsStart = true;
     schedule.modifyAlarmAndManualSchedule(plan);
-    KvAlarmManualPlan other;
-    other.channelId = 5;
+    KvLocalRecordPlan other;
+    other.ChannelID = 5;
     schedule.modifyAlarmAndManualSchedule(other); // no row: nothing
-    const QList<KvAlarmManualPlan> plans = schedule.GetAlarmAndManualSchedule();
+    const QList<KvLocalRecordPlan> plans = schedule.GetAlarmAndManualSchedule();
     ASSERT_EQ(plans.size(), 1);
-    EXPECT_EQ(plans[0].channelId, quint64(1) << 62);
-    EXPECT_TRUE(plans[0].isChecked);
-    EXPECT_TRUE(plans[0].isStart);
+    EXPECT_EQ(plans[0].ChannelID, quint64(1) << 62);
+    EXPECT_TRUE(plans[0].IsChecked);
+    EXPECT_TRUE(plans[0].IsStart);
 }
 
 } // namespace

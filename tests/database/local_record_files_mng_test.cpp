@@ -20,7 +20,6 @@ protected:
     {
         ASSERT_TRUE(dbs.ok());
         kv::setClock(&clock);
-        KvLocalRecordFileInfoTable::s_tableName.clear();
         QDir().mkpath(files.path() + QStringLiteral("/20240305"));
     }
     void TearDown() override { kv::setClock(nullptr); }

@@ -65,7 +65,6 @@ protected:
     {
         ASSERT_TRUE(dbs.ok());
         kv::setClock(&clock);
-        Index::s_tableName.clear();
     }
     void TearDown() override
     {
@@ -142,6 +141,10 @@ TEST_F(LocalRecordIndexTest, only_eight_digit_day_tables_are_listed_named_or_dro
     EXPECT_TRUE(index.delTableByName(QStringLiteral("TLocalRecordFileInfo_20240305")));
     EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'TLocalRecordFileInfo_20240305'")),
               QStringList{QStringLiteral("0")});
+    // A file of the dropped day still gets its row: the table is made again.
+    add(file("20240305", "c.rf"), 1, "2024-03-05 09:00:00");
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT count(*) FROM TLocalRecordFileInfo_20240305")),
+              QStringList{QStringLiteral("1")});
 }
 
 TEST_F(LocalRecordIndexTest, day_search_answers_with_the_rows_in_the_event_and_forgets_deleted_files)
@@ -239,6 +242,21 @@ TEST_F(LocalRecordIndexTest, oldest_queries_skip_locked_rows_and_other_drives)
     EXPECT_TRUE(out[0].path.endsWith(QLatin1String("free.rf")));
     out.clear();
     EXPECT_TRUE(index.getOldestRecordFile(out, 2, QStringList{QStringLiteral("D")}, allUnlocked).isEmpty());
+    // Folders, not first characters: a folder whose name only begins like
+    // the record folder's holds none of its files.
+    struct Folders {
+        QString folder;
+        bool listed;
+    };
+    for (const Folders &f : {Folders{files.path(), true}, Folders{files.path() + QStringLiteral("/"), true},
+                             Folders{files.path() + QStringLiteral("/20240302"), true},
+                             Folders{files.path() + QStringLiteral("/2024030"), false},
+                             Folders{files.path() + QStringLiteral("x"), false}, Folders{QString(), false}}) {
+        out.clear();
+        const QString table = index.getOldestRecordFile(out, 2, QStringList{f.folder}, allUnlocked);
+        EXPECT_EQ(table.isEmpty(), !f.listed) << f.folder.toStdString();
+        EXPECT_EQ(out.size(), f.listed ? 1 : 0) << f.folder.toStdString();
+    }
     // Younger than the retention: not listed.
     out.clear();
     EXPECT_EQ(index.getOldestRecordFile(out, 30, allUnlocked), QStringLiteral("TLocalRecordFileInfo_20240301"));

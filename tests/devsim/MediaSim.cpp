@@ -270,6 +270,7 @@ void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16
                     if (!sim_.send_frame(link, f))
                         return;
                     ++sent;
+                    ++live_sent_;
                     if (event_every && sent % event_every == 0 && !sim_.send_event(link, event))
                         return;
                     if (const std::uint32_t pace = live_pace_us_.load())

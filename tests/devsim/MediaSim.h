@@ -104,6 +104,8 @@ public:
     // them (0, the default: no pause). For a device that streams for a long
     // time, as a real one does.
     void set_live_pace_us(std::uint32_t interval_us) { live_pace_us_ = interval_us; }
+    // Live frames sent so far, over all links.
+    long live_frames_sent() const { return live_sent_.load(); }
 
     // Stops and joins the streaming threads (idempotent).
     void stop();
@@ -134,6 +136,7 @@ private:
     int live_drop_after_ = 0;
     bool live_renumber_ = true;
     std::atomic<std::uint32_t> live_pace_us_{0};
+    std::atomic<long> live_sent_{0};
     int first_live_link_ = -1;
     std::vector<Frame> playback_frames_;
     int playback_drop_after_ = 0;

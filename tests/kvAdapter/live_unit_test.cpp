@@ -355,7 +355,8 @@ TEST(PreviewTexts, stream_events_and_player_messages)
             EXPECT_EQ(t, nullptr) << e.first;
     }
     const std::pair<unsigned, const char *> messages[] = {
-        {21, "create decoder failed"}, {34, "fisheye frame"}, {35, "normal frame"}, {40, "render picture"},
+        {21, "create decoder failed"}, {31, "file create failed"}, {32, "file write failed"},
+        {34, "fisheye frame"}, {35, "normal frame"}, {40, "render picture"},
         {41, "device lost"},           {42, "device reset"},  {43, "file play next"}, {99, "unknown error"},
         {0, "unknown error"},
     };

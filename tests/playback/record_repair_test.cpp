@@ -24,7 +24,6 @@ protected:
     {
         ASSERT_TRUE(dbs.ok());
         kv::setClock(&clock);
-        KvLocalRecordFileInfoTable::s_tableName.clear();
     }
     void TearDown() override { kv::setClock(nullptr); }
     QString addRow(const char *day, const QString &name, bool times)

@@ -1,6 +1,9 @@
 // MP4 record files: written files are checked by ffprobe and ffmpeg, read back
 // through the project's readers, and foreign files go through the general reader.
 #include "RecordTestUtil.h"
+#include "KvSmallDisk.h"
+
+#include <QFileInfo>
 
 #include "mp4/KvMP4RecordFile.h"
 #include "mp4/kv_extra_data.h"
@@ -234,6 +237,66 @@ TEST(Mp4Writer, full_disk_is_reported)
     CKvMP4RecordFile rf;
     ASSERT_EQ(rf.Open("/dev/full", false), 0);
     EXPECT_TRUE(writeThenCloseFails(rf, frames));
+}
+
+// The disk fills up while recording: the write is reported failed, and the
+// file keeps the frames that reached the disk whole (less room for its
+// index) as a file that plays them exactly.
+TEST(Mp4Writer, a_disk_that_fills_up_keeps_a_playable_file_of_the_first_frames)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const std::string src = fixture("h264");
+    // The fixture twelve times over (each pass begins with its key frame),
+    // numbered and timed on: enough data to fill pages of the small disk.
+    constexpr int kPasses = 12;
+    const std::vector<Frame> pass = videoFrames(src, 2, kStart, kStep);
+    std::vector<Frame> frames;
+    std::vector<std::string> want;
+    const std::vector<std::string> passMd5 = frameMd5(src, "v");
+    for (int k = 0; k < kPasses; ++k) {
+        const std::vector<Frame> more = videoFrames(src, 2, kStart + uint64_t(k) * pass.size() * kStep, kStep);
+        frames.insert(frames.end(), more.begin(), more.end());
+        want.insert(want.end(), passMd5.begin(), passMd5.end());
+    }
+    uint32_t number = 0;
+    for (Frame &f : frames) {
+        f.head().FrameNo = ++number;
+        normaliseStartCodes(f);
+    }
+    size_t media = 0;
+    for (const Frame &f : frames)
+        media += f.bytes.size();
+    ASSERT_GT(media, size_t(100 * 1024)) << "the frames must outgrow the free space";
+    struct Case {
+        const char *name;
+        qint64 free; // left on the disk when recording begins
+        bool empty;  // no whole frame fits: the file stays empty
+    };
+    for (const Case &c : {Case{"media_data_do_not_fit", qint64(media / 2), false},
+                          Case{"media_data_fit_but_not_the_index", qint64(media) + 4096, false},
+                          Case{"no_room_at_all", 0, true}}) {
+        const QString disk = QString::fromStdString(::testing::TempDir()) + QStringLiteral("disk_") + QLatin1String(c.name);
+        QString error;
+        ASSERT_TRUE(kvtest::mountSmallDisk(disk, 4 * qint64(media), &error)) << error.toStdString();
+        ASSERT_TRUE(kvtest::fillDisk(disk, c.free)) << c.name;
+        const std::string out = (disk + QStringLiteral("/rec.mp4")).toStdString();
+        CKvMP4RecordFile rf;
+        ASSERT_EQ(rf.Open(out.c_str(), false), 0) << c.name;
+        EXPECT_TRUE(writeThenCloseFails(rf, frames)) << c.name;
+        if (c.empty) {
+            EXPECT_EQ(QFileInfo(QString::fromStdString(out)).size(), 0) << c.name;
+            continue;
+        }
+        const std::vector<std::string> got = frameMd5(out, "v");
+        ASSERT_FALSE(got.empty()) << c.name;
+        EXPECT_LT(got.size(), frames.size()) << c.name;
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i], want[i]) << c.name << " frame " << i << " of " << got.size();
+        const std::vector<double> t = packetTimes(out, "v");
+        EXPECT_EQ(t.size(), got.size()) << c.name;
+        for (size_t i = 1; i < t.size(); ++i)
+            EXPECT_GT(t[i], t[i - 1]) << c.name << " " << i;
+    }
 }
 
 TEST(Mp4Writer, unwritable_path_gives_the_open_error)

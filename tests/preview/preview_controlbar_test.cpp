@@ -7,6 +7,9 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvDialogRunner.h"
 #include "KvPreview.h"
+#include "../database/DbTestSupport.h"
+#include "KvLocalAlarmTable.h"
+#include "KvLocalManualRecordFileInfoTable.h"
 #include "KvPreviewStandIns.h"
 #include "KvVideoScreen.h"
 #include "PreviewVideo.h"
@@ -374,20 +377,38 @@ TEST_F(LiveBar, one_talk_at_a_time_and_the_counter_never_goes_below_zero)
 
 // ---- local record and snapshots ---------------------------------------------------------
 
+// Manual recordings go into TLocalManualRecordFileInfo of a Local.db in a
+// temporary folder; the client's services own the index.
 class LocalFiles : public LiveBar {
 protected:
     void SetUp() override
     {
         LiveBar::SetUp();
-        KvLocalRecordIndex::clear();
+        ASSERT_TRUE(dbs.ok());
+        services = std::make_unique<Model_ServiceLocator>();
+        services->createServices();
+        ASSERT_NE(Model_ServiceLocator::getManualRecordFile(), nullptr);
         setSetting(QStringLiteral("file/video"), dir.path() + QStringLiteral("/video"));
         setSetting(QStringLiteral("file/picture"), dir.path() + QStringLiteral("/picture"));
     }
     void TearDown() override
     {
-        KvLocalRecordIndex::clear();
+        // Nothing of one test stays pending for the next.
+        Model_ServiceLocator::getManualRecordFile()->getAllToDb();
+        services.reset();
         LiveBar::TearDown();
     }
+    // "<file>|<channel>|<start set>|<end set>" per manual row, one per line.
+    static std::string manualRows()
+    {
+        return dbtest::localColumn(QStringLiteral(
+                                       "SELECT filePath || '|' || ChannelId || '|' || (StartTime <> '') || '|' || "
+                                       "(EndTime <> '') FROM TLocalManualRecordFileInfo ORDER BY ID"))
+            .join(QLatin1Char('\n'))
+            .toStdString();
+    }
+    dbtest::Databases dbs;
+    std::unique_ptr<Model_ServiceLocator> services;
 };
 
 TEST_F(LocalFiles, refused_record_start_is_not_indexed_and_says_so)
@@ -399,8 +420,9 @@ TEST_F(LocalFiles, refused_record_start_is_not_indexed_and_says_so)
     clearMessage();
     f->startOrStopRecord();
     EXPECT_FALSE(f->video()->isRecording());
-    EXPECT_TRUE(KvLocalRecordIndex::entries().isEmpty());
-    EXPECT_TRUE(KvLocalRecordIndex::days().isEmpty());
+    EXPECT_EQ(Model_ServiceLocator::getManualRecordFile()->pendingCount(), 0);
+    Model_ServiceLocator::getManualRecordFile()->getAllToDb();
+    EXPECT_EQ(manualRows(), "");
     EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideo::kMsgRecordFailed));
 }
 
@@ -419,12 +441,15 @@ TEST_F(LocalFiles, record_start_and_end_are_indexed_with_the_file_asked_of_the_p
     EXPECT_EQ(asked.value("file name").toString(), f->video()->recordFile());
     EXPECT_TRUE(f->video()->recordFile().startsWith(dir.path() + "/video/"));
     EXPECT_EQ(m->buttonByName("record")->property("image").toString(), "playback/Controlbar_recording");
-    ASSERT_EQ(KvLocalRecordIndex::entries().size(), 1);
-    EXPECT_FALSE(KvLocalRecordIndex::entries()[0].end.isValid());
+    const QString file = f->video()->recordFile();
+    // Pending while it runs; no row yet.
+    EXPECT_EQ(Model_ServiceLocator::getManualRecordFile()->pendingCount(), 1);
+    EXPECT_EQ(manualRows(), "");
     m->OnRecordBtnClick();
     EXPECT_FALSE(f->video()->isRecording());
     EXPECT_EQ(FakeSdk::instance().count("kv_stop_record_ex"), 1);
-    EXPECT_TRUE(KvLocalRecordIndex::entries()[0].end.isValid());
+    EXPECT_EQ(Model_ServiceLocator::getManualRecordFile()->pendingCount(), 0);
+    EXPECT_EQ(manualRows(), (file + QStringLiteral("|101|1|1")).toStdString());
     EXPECT_EQ(m->buttonByName("record")->property("image").toString(), "playback/Controlbar_record");
 }
 
@@ -438,7 +463,24 @@ TEST_F(LocalFiles, stopping_the_window_ends_its_record)
     f->stopPreview(true, true);
     settleWorker();
     EXPECT_EQ(FakeSdk::instance().count("kv_stop_record_ex"), 1);
-    EXPECT_TRUE(KvLocalRecordIndex::entries()[0].end.isValid());
+    EXPECT_EQ(manualRows(), (f->video()->recordFile() + QStringLiteral("|101|1|1")).toStdString());
+}
+
+TEST_F(LocalFiles, a_failed_stop_removes_the_file_and_leaves_no_row)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    f->startOrStopRecord();
+    ASSERT_TRUE(f->video()->isRecording());
+    const QString file = f->video()->recordFile();
+    FakeSdk::instance().answerWith("kv_stop_record_ex", -1);
+    f->startOrStopRecord();
+    EXPECT_FALSE(f->video()->isRecording());
+    EXPECT_FALSE(QFile::exists(file));
+    // Nothing pending either: the program's close writes no row for it.
+    Model_ServiceLocator::getManualRecordFile()->getAllToDb();
+    EXPECT_EQ(manualRows(), "");
 }
 
 TEST_F(LocalFiles, snapshot_with_paths_hidden_shows_nothing_and_leaves_the_day_index)
@@ -451,9 +493,14 @@ TEST_F(LocalFiles, snapshot_with_paths_hidden_shows_nothing_and_leaves_the_day_i
     const QString path = f->video()->capture();
     EXPECT_TRUE(path.startsWith(dir.path() + "/picture/"));
     EXPECT_TRUE(lastMessage().isEmpty());
-    EXPECT_TRUE(KvLocalRecordIndex::days().isEmpty());
-    FakeSdk::instance().answerWith("kv_capture_picture", -1);
+    // The day's picture mark is set only with paths shown (queued on the
+    // database thread; the read below runs after it).
+    const QString marks = QStringLiteral("SELECT ChannelID FROM ") + KvLocalAlarmTable::tableName(QDate::currentDate());
+    EXPECT_EQ(dbtest::localColumn(marks), QStringList{QStringLiteral("<failed>")});
     setSetting(QStringLiteral("gen/showsavepath"), true);
+    EXPECT_FALSE(f->video()->capture().isEmpty());
+    EXPECT_EQ(dbtest::localColumn(marks), QStringList{QStringLiteral("101")});
+    FakeSdk::instance().answerWith("kv_capture_picture", -1);
     EXPECT_TRUE(f->video()->capture().isEmpty());
     EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideo::kMsgCaptureFailed));
 }

@@ -1,0 +1,26 @@
+#pragma once
+// Scheduled local recording in the running client: the strategy manager
+// (the schedule service of start-up), the recording engine and the disk
+// manager, and the device tree's local recording calls routed to the engine.
+class KvLocalRecordOperator;
+class kvLocalDiskMng;
+class kvLocalRecDiskModel;
+class localrecordscheduleModelMng;
+
+namespace kvapplocalrec {
+// Before the databases load: the strategy manager becomes the schedule
+// service and the tree's calls reach the engine.
+void installServices();
+// After start-up (account login): the record folders of the settings file
+// (also the configuration window's folder list), the disk scan and the
+// engine's cycle.
+void start();
+// At close, before the databases go: recording stops (its files get their
+// rows), the disk scan and the engine's worker end.
+void stop();
+KvLocalRecordOperator *engine();
+kvLocalDiskMng *disks();
+// The record folders of the settings file (null outside start..stop).
+kvLocalRecDiskModel *diskModel();
+localrecordscheduleModelMng *strategies();
+} // namespace kvapplocalrec

@@ -1,0 +1,262 @@
+#include "kvLocalDiskMng.h"
+
+#include "DataBaseWrap.h"
+#include "KvAppSettings.h"
+#include "KvClock.h"
+#include "KvLocalDisk.h"
+#include "KvLocalRecordDb.h"
+#include "KvLocalRecordFileInfosMng.h"
+#include "Model_ServiceLocator.h"
+#include "kvDiskWorkThreadWrap.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QVariant>
+
+kvLocalDiskMng::kvLocalDiskMng(QObject *parent) : QObject(parent) {}
+
+kvLocalDiskMng::~kvLocalDiskMng()
+{
+    delete m_worker;
+    m_worker = nullptr;
+}
+
+void kvLocalDiskMng::setFolders(const QList<KvRecordDiskRow> &rows)
+{
+    QMutexLocker lock(&m_mutex);
+    m_rows = rows;
+}
+
+QList<KvRecordDiskRow> kvLocalDiskMng::folders()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_rows;
+}
+
+QString kvLocalDiskMng::getRecrodDir()
+{
+    QMutexLocker lock(&m_mutex);
+    for (const KvRecordDiskRow &r : qAsConst(m_rows))
+        if (r.kind == KvRecordDiskRow::kCurrent)
+            return r.path;
+    return QString();
+}
+
+void kvLocalDiskMng::setFileIndex(KvLocalRecordFileInfosMng *index) { m_index = index; }
+
+void kvLocalDiskMng::setRecordingChannels(std::function<int()> count)
+{
+    QMutexLocker lock(&m_mutex);
+    m_recordingChannels = std::move(count);
+}
+
+void kvLocalDiskMng::setOverwriteDays(int days) { m_overwriteDays = days; }
+
+int kvLocalDiskMng::overwriteDays() const
+{
+    const int days = m_overwriteDays.load();
+    if (days != -2)
+        return days;
+    const KvAppSettings *s = KvAppSettings::instance();
+    return s ? s->localRecord_overwriteIndex.value() : 0;
+}
+
+KvLocalRecordFileInfosMng *kvLocalDiskMng::fileIndex() const
+{
+    KvLocalRecordFileInfosMng *index = m_index.load();
+    return index ? index : Model_ServiceLocator::getLocalRecFiles();
+}
+
+void kvLocalDiskMng::initDiskMng()
+{
+    if (m_worker)
+        return;
+    m_worker = new kvDiskWorkThreadWrap(this);
+    m_worker->startWork(kv::scaledMs(kScanMs), [this] { scanDisk(); }, true);
+}
+
+void kvLocalDiskMng::stopDiskMng()
+{
+    if (m_worker)
+        m_worker->stopWork();
+}
+
+QStringList kvLocalDiskMng::recordFolders() const
+{
+    QStringList out;
+    for (const KvRecordDiskRow &r : m_rows)
+        if (r.kind == KvRecordDiskRow::kStandby || r.kind == KvRecordDiskRow::kCurrent)
+            out << r.path;
+    return out;
+}
+
+bool kvLocalDiskMng::isEveryDirFull(QStringList &fullFolders)
+{
+    int count = 0;
+    for (const KvRecordDiskRow &r : qAsConst(m_rows)) {
+        if (r.kind != KvRecordDiskRow::kStandby && r.kind != KvRecordDiskRow::kCurrent)
+            continue;
+        ++count;
+        if (kvlocaldisk::freeMiB(r.path) <= r.reservedMiB)
+            fullFolders << r.path;
+    }
+    return count > 0 && fullFolders.size() == count;
+}
+
+bool kvLocalDiskMng::isCurSelDirFull()
+{
+    m_scanCount = m_scanCount < 2 ? m_scanCount + 1 : 0;
+    bool demoted = false;
+    for (KvRecordDiskRow &r : m_rows) {
+        const quint64 free = kvlocaldisk::freeMiB(r.path);
+        if (m_scanCount == 0)
+            r.freeMiB = free;
+        if (r.reservedMiB < free) {
+            r.spaceState = 1;
+        } else {
+            r.spaceState = 0;
+            if (r.kind == KvRecordDiskRow::kCurrent) {
+                r.kind = KvRecordDiskRow::kStandby;
+                demoted = true;
+            }
+        }
+    }
+    return demoted;
+}
+
+bool kvLocalDiskMng::getNextDir(QString &path)
+{
+    for (KvRecordDiskRow &r : m_rows) {
+        if (r.kind == KvRecordDiskRow::kStandby && r.spaceState == 1) {
+            r.kind = KvRecordDiskRow::kCurrent;
+            path = r.path;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool kvLocalDiskMng::isNeedDelOldFile(const QStringList &fullFolders)
+{
+    KvLocalRecordFileInfosMng *index = fileIndex();
+    if (m_old.files.isEmpty() && index) {
+        m_old.ids.clear();
+        m_old.table = index->getOldestRecordFile(m_old.files, 0, fullFolders, m_allUnlocked);
+    }
+    const int days = overwriteDays();
+    if (days <= 0)
+        return !m_old.files.isEmpty();
+    return !m_old.files.isEmpty() && m_old.files.first().saveTime.date().addDays(days) <= kvlocalrec::now().date();
+}
+
+bool kvLocalDiskMng::isNeedDelOutDateFile()
+{
+    const int days = overwriteDays();
+    if (days < 1)
+        return false;
+    QDate date;
+    KvLocalRecordFileInfosMng *index = fileIndex();
+    if (index && (m_outdate.table.isEmpty() || kvlocalrec::outdated(date, m_outdate.table, days))) {
+        m_outdate.ids.clear();
+        m_outdate.files.clear();
+        m_outdate.table = index->getOldestRecordFile(m_outdate.files, days, m_allUnlocked);
+    }
+    return !m_outdate.files.isEmpty() && m_outdate.files.first().saveTime.date().addDays(days) < kvlocalrec::now().date();
+}
+
+namespace {
+int tableRows(const QString &table)
+{
+    int rows = -1;
+    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
+        if (!db || !db->getQuery())
+            return;
+        QSqlQuery q(*db->getDB());
+        if (q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(kvlocalrec::quoted(table))) && q.next())
+            rows = q.value(0).toInt();
+    });
+    return rows;
+}
+} // namespace
+
+bool kvLocalDiskMng::delOldVideoFile(Batch &batch, bool overwrite, const QStringList &folders)
+{
+    const int days = overwriteDays();
+    bool deleted = false;
+    if (!batch.files.isEmpty() && days >= 0) {
+        const QDate today = kvlocalrec::now().date();
+        int limit = 1;
+        if (overwrite && days == 0) {
+            QMutexLocker lock(&m_mutex);
+            limit = qMax(1, m_recordingChannels ? m_recordingChannels() : 1);
+        }
+        int taken = 0;
+        for (int i = 0; i < batch.files.size();) {
+            const KvLocalRecordFileInfo &f = batch.files.at(i);
+            const bool due = overwrite && days == 0 ? true : f.saveTime.date().addDays(days) <= today;
+            const bool missing = !QFileInfo::exists(f.path);
+            // A row whose file lies outside the record folders keeps its file
+            // and its row.
+            if (missing || (due && kvlocaldisk::deleteRecordFile(f.path, folders))) {
+                batch.ids << f.id;
+                batch.files.removeAt(i);
+                ++taken;
+                if (!missing)
+                    deleted = true;
+                if (overwrite && days == 0 && taken >= limit)
+                    break;
+                continue;
+            }
+            ++i;
+        }
+    }
+    if (KvLocalRecordFileInfosMng *index = fileIndex()) {
+        if (!batch.ids.isEmpty())
+            index->delRecordFileByID(batch.table, batch.ids);
+        // An emptied day table goes; one that still holds rows (locked files,
+        // files outside the folders, today's) stays.
+        if (!batch.table.isEmpty() && kvlocalrec::tableDay(QStringLiteral("TLocalRecordFileInfo"), batch.table) != kvlocalrec::now().date()
+            && tableRows(batch.table) == 0)
+            index->delTableByName(batch.table);
+    }
+    batch.files.clear();
+    batch.ids.clear();
+    return deleted;
+}
+
+void kvLocalDiskMng::scanDisk()
+{
+    QStringList fullFolders;
+    QString next;
+    bool oldNeed = false;
+    bool outdateNeed = false;
+    bool everyFull = false;
+    QStringList folders;
+    {
+        QMutexLocker lock(&m_mutex);
+        everyFull = isEveryDirFull(fullFolders);
+        if (!everyFull && isCurSelDirFull())
+            getNextDir(next);
+        folders = recordFolders();
+    }
+    // The index queries wait on the database: never under the folder mutex.
+    if (everyFull)
+        oldNeed = isNeedDelOldFile(fullFolders);
+    else
+        outdateNeed = isNeedDelOutDateFile();
+    if (everyFull) {
+        const bool freed = oldNeed && delOldVideoFile(m_old, true, fullFolders);
+        // Told once while no folder is left, not at every scan.
+        if (!freed && !m_noFolderTold) {
+            m_noFolderTold = true;
+            emit diskPathChange(QString());
+        }
+    } else {
+        m_noFolderTold = false;
+    }
+    if (outdateNeed)
+        delOldVideoFile(m_outdate, false, folders);
+    if (!next.isEmpty())
+        emit diskPathChange(next);
+}

@@ -1,0 +1,104 @@
+#pragma once
+// Keeps scheduled recording going when record folders fill up. Every scan
+// (3000 ms, on a worker thread of its own) measures each record folder at
+// the folder itself: when the current folder has fallen to its reserve the
+// next folder with room becomes current and the engine is told to move
+// there; when every folder is full the oldest unlocked recordings inside the
+// full folders are deleted (overwrite), or, when nothing may or can be
+// deleted, the engine is told that no folder is left. Recordings older than
+// the retention period are deleted as well. Files are deleted only inside
+// the record folders, with their pictures; a day table is dropped once it
+// holds no row.
+#include <QDate>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+#include "KvLocalRecordFileInfo.h"
+
+class KvLocalRecordFileInfosMng;
+class kvDiskWorkThreadWrap;
+
+// One record folder row.
+struct KvRecordDiskRow {
+    static constexpr int kUnused = 0;
+    static constexpr int kStandby = 1;
+    static constexpr int kCurrent = 2;
+
+    QString path;
+    int kind = kUnused;
+    quint64 reservedMiB = 3072;
+    int spaceState = 1; // 1 has room, 0 full
+    quint64 freeMiB = 0;
+    quint64 totalMiB = 0;
+    QString sizeText; // the reserve in GB as shown and edited
+    bool isRoot = false;
+};
+
+class kvLocalDiskMng : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kScanMs = 3000;
+
+    explicit kvLocalDiskMng(QObject *parent = nullptr);
+    ~kvLocalDiskMng() override;
+
+    // The folder rows and their mutex (the disk table takes it too).
+    QMutex &folderMutex() { return m_mutex; }
+    void setFolders(const QList<KvRecordDiskRow> &rows);
+    QList<KvRecordDiskRow> folders();
+    // The current record folder; empty when none.
+    QString getRecrodDir();
+
+    // Not owned; without it the client's own is used.
+    void setFileIndex(KvLocalRecordFileInfosMng *index);
+    // How many channels record now (at least one file per scan is deleted).
+    void setRecordingChannels(std::function<int()> count);
+    // -1 never delete, 0 overwrite the oldest when all folders are full, n > 0
+    // keep n days; without a call the setting "localRecord/overwriteIndex".
+    void setOverwriteDays(int days);
+
+    // Starts the scan: one at once, then every kScanMs (scaled).
+    void initDiskMng();
+    void stopDiskMng();
+    // One scan on the calling thread.
+    void scanDisk();
+
+signals:
+    // The folder recording must move to; empty when no folder is left.
+    void diskPathChange(const QString &path);
+
+private:
+    struct Batch {
+        QList<KvLocalRecordFileInfo> files;
+        QList<quint64> ids;
+        QString table;
+    };
+    int overwriteDays() const;
+    QStringList recordFolders() const; // expects m_mutex held
+    bool isEveryDirFull(QStringList &fullFolders);
+    bool isCurSelDirFull();
+    bool getNextDir(QString &path);
+    bool isNeedDelOldFile(const QStringList &fullFolders);
+    bool isNeedDelOutDateFile();
+    // Deletes what the batch allows; true when at least one file went.
+    bool delOldVideoFile(Batch &batch, bool overwrite, const QStringList &folders);
+    KvLocalRecordFileInfosMng *fileIndex() const;
+
+    QMutex m_mutex;
+    QList<KvRecordDiskRow> m_rows;
+    std::atomic<KvLocalRecordFileInfosMng *> m_index{nullptr};
+    std::function<int()> m_recordingChannels;
+    std::atomic<int> m_overwriteDays{-2}; // -2: read the setting
+    Batch m_old;
+    Batch m_outdate;
+    bool m_allUnlocked = true;
+    bool m_noFolderTold = false;
+    int m_scanCount = 0;
+    kvDiskWorkThreadWrap *m_worker = nullptr;
+};

@@ -1,0 +1,147 @@
+#include "kvLocalSetRecPath.h"
+
+#include "CXmlLanguage.h"
+#include "KvAppSettings.h"
+#include "KvAppSettingItem.h"
+#include "KvEquipmentHeadView.h"
+#include "KvFileDialog.h"
+#include "KvLocalDisk.h"
+#include "KvRecordFolders.h"
+#include "KvXPComboBox.h"
+#include "Model_MsgHelper.h"
+#include "kvLocalRecDiskModel.h"
+
+#include <QGridLayout>
+#include <QLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSettings>
+#include <QTableView>
+
+namespace {
+constexpr int kPopupMs = 3000;
+const char *const kOverwriteKey = "localRecord/overwriteIndex";
+} // namespace
+
+kvLocalSetRecPath::kvLocalSetRecPath(kvLocalRecDiskModel *model, QWidget *parent) : Widget_DialogBase(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("kvLocalSetRecPath"));
+    setMinimumSize(1015, 300);
+    resize(1015, 300);
+    auto *grid = new QGridLayout(this);
+    auto *column = new QVBoxLayout;
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    m_label = new QLabel(LoadStringFromID(994), this);
+    m_label->setObjectName(QStringLiteral("m_pLabOverWrite"));
+    row->addWidget(m_label);
+    m_overwrite = new KvXPComboBox(this);
+    m_overwrite->setObjectName(QStringLiteral("m_pComOverWrite"));
+    m_overwrite->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_overwrite->setMinimumSize(140, 35);
+    const KvAppSettings *settings = KvAppSettings::instance();
+    struct Choice {
+        int text;
+        int days;
+    };
+    for (const Choice &c : {Choice{995, -1}, Choice{2183, 0}, Choice{996, 1}, Choice{1259, 2}, Choice{997, 3}, Choice{998, 7},
+                            Choice{999, 14}, Choice{1000, 30}, Choice{1001, 90}, Choice{1002, 180}, Choice{1003, 365}}) {
+        if (c.days == 2 && !(settings && settings->isQuarn))
+            continue;
+        m_overwrite->addItem(QIcon(), LoadStringFromID(c.text), c.days);
+    }
+    const int stored = KvAppSettingItemBase::settings() ? KvAppSettingItemBase::settings()->value(QLatin1String(kOverwriteKey), 0).toInt() : 0;
+    m_overwrite->setCurrentIndex(m_overwrite->findData(stored));
+    row->addWidget(m_overwrite);
+    m_save = new QPushButton(LoadStringFromID(221), this);
+    m_save->setObjectName(QStringLiteral("tablebtn"));
+    m_save->setMinimumHeight(35);
+    row->addWidget(m_save);
+    column->addLayout(row);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("m_pTableDisk"));
+    m_table->verticalHeader()->hide();
+    m_table->setMouseTracking(true);
+    m_table->setFocusPolicy(Qt::NoFocus);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setAlternatingRowColors(true);
+    m_table->setShowGrid(false);
+    // A long folder keeps its end in sight (the day folders are below it).
+    m_table->setTextElideMode(Qt::ElideMiddle);
+    m_header = new KvEquipmentHeadView(0, Qt::Horizontal, this);
+    m_header->setMouseTracking(true);
+    m_table->setHorizontalHeader(m_header);
+    m_header->setStretchLastSection(true);
+    m_table->setModel(m_model);
+    column->addWidget(m_table);
+    grid->addLayout(column, 0, 0);
+    connect(m_header, &KvEquipmentHeadView::checkStateChange, m_model, &kvLocalRecDiskModel::onCheckStateChange);
+    connect(m_model, &kvLocalRecDiskModel::checkStateToHeaderView, m_header, &KvEquipmentHeadView::onCheckStateChangeToTable);
+    m_model->updataCheck();
+    // A double click on a row's folder picks another one.
+    connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.column() == 2 || index.column() == 6)
+            ModifyVideoPath(index.row());
+    });
+    connect(m_save, &QPushButton::clicked, this, &kvLocalSetRecPath::SaveDiskChange);
+}
+
+void kvLocalSetRecPath::ModifyVideoPath(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QString current = m_model->shownRows().at(row).path;
+    // The picker opens at the folder, or the nearest folder of it that exists.
+    KvFileDialog picker;
+    picker.m_fileMode = QFileDialog::Directory;
+    picker.m_bSetOption = true;
+    picker.m_option = QFileDialog::ShowDirsOnly;
+    picker.m_strDir = kvlocaldisk::nearestExistingFolder(current);
+    picker.showDialog();
+    const QString chosen = picker.m_strFile;
+    if (chosen.isEmpty())
+        return;
+    // The folder's reserve belongs to its disk: another disk is refused.
+    if (!kvlocaldisk::sameVolume(chosen, picker.m_strDir)) {
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(LoadStringFromID(kOtherDiskText), kPopupMs);
+        return;
+    }
+    m_model->setShownPath(row, chosen);
+    m_table->viewport()->update();
+}
+
+void kvLocalSetRecPath::SaveDiskChange()
+{
+    QMutexLocker lock(&KvRecordFolders::s_localSaveMutex);
+    if (QSettings *s = KvAppSettingItemBase::settings()) {
+        const QVariant days = m_overwrite->currentData();
+        s->setValue(QLatin1String(kOverwriteKey), days.isValid() ? days.toInt() : 0);
+        s->sync();
+    }
+    m_model->SaveDiskChangeState();
+    emit doneRequest(ResultAccepted, nullptr);
+}
+
+void kvLocalSetRecPath::resizeEvent(QResizeEvent *event)
+{
+    Widget_DialogBase::resizeEvent(event);
+    if (m_header->count() < kvLocalRecDiskModel::kColumns)
+        return;
+    // The folder column takes what the fixed columns leave, so that a
+    // record folder's path stays readable; the status column stretches.
+    const int fixed[] = {20, 40, 0, 125, 125, 125, 80};
+    int used = 120; // the status column's least width
+    for (int c = 0; c < 7; ++c) {
+        if (c != 2)
+            m_table->setColumnWidth(c, fixed[c]);
+        used += fixed[c];
+    }
+    // Measured on the dialog: the table is laid out later.
+    const int margins = layout() ? layout()->contentsMargins().left() + layout()->contentsMargins().right() : 0;
+    m_table->setColumnWidth(2, qMax(150, event->size().width() - margins - 2 * m_table->frameWidth() - used));
+}

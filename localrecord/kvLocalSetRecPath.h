@@ -1,0 +1,43 @@
+#pragma once
+// The dialog in which the operator chooses the record folders and the
+// overwrite policy: the disk table of the record disk model with a check box
+// per folder and one in the header, a row's folder changed through the
+// folder picker (on the same disk only), and the overwrite choice. Saving
+// stores the choice and the folders, and closes with result 1.
+#include "Widget_DialogBase.h"
+
+class KvEquipmentHeadView;
+class KvXPComboBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+class kvLocalRecDiskModel;
+
+class kvLocalSetRecPath : public Widget_DialogBase {
+    Q_OBJECT
+public:
+    static constexpr int kTitleText = 1071;
+    static constexpr int kOtherDiskText = 191;
+
+    // The model is not owned and outlives the dialog.
+    explicit kvLocalSetRecPath(kvLocalRecDiskModel *model, QWidget *parent = nullptr);
+
+    KvXPComboBox *overwriteBox() const { return m_overwrite; }
+    QTableView *table() const { return m_table; }
+
+public slots:
+    // Lets the operator pick another folder for the row.
+    void ModifyVideoPath(int row);
+    void SaveDiskChange();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    kvLocalRecDiskModel *m_model;
+    QLabel *m_label = nullptr;
+    KvXPComboBox *m_overwrite = nullptr;
+    QPushButton *m_save = nullptr;
+    QTableView *m_table = nullptr;
+    KvEquipmentHeadView *m_header = nullptr;
+};

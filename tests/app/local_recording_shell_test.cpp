@@ -1,0 +1,86 @@
+// Scheduled recording in the client: the device tree's local recording calls
+// reach the engine while it is installed and nothing after the close; start
+// takes the current record folder of the settings file for the engine and
+// shares the folder list with the configuration window.
+#include "../database/DbTestSupport.h"
+#include "GlobalArg.h"
+#include "KvAppLocalRecording.h"
+#include "KvAppSettingItem.h"
+#include "KvLocalRecordOperator.h"
+#include "KvRecordFolders.h"
+#include "kvChannelData.h"
+#include "kvLocalDiskMng.h"
+#include "kvTreeEnv.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LocalRecordingShell, the_tree_reaches_the_engine_until_the_close)
+{
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    QTemporaryDir dir;
+    const QString savedSettings = *GlobalArg::settingConfigPath();
+    KvAppSettingItemBase::closeSettings();
+    *GlobalArg::settingConfigPath() = dir.path() + QStringLiteral("/client.ini");
+    // The saved record folders: one unused, one current.
+    const QString unused = dir.path() + QStringLiteral("/unused");
+    const QString current = dir.path() + QStringLiteral("/rec");
+    QDir().mkpath(unused);
+    QDir().mkpath(current);
+    {
+        QSettings *s = KvAppSettingItemBase::settings();
+        s->beginWriteArray(QStringLiteral("LocalRecordSaveMng"), 2);
+        s->setArrayIndex(0);
+        s->setValue(QStringLiteral("Filepath"), unused);
+        s->setValue(QStringLiteral("status"), 0);
+        s->setArrayIndex(1);
+        s->setValue(QStringLiteral("Filepath"), current);
+        s->setValue(QStringLiteral("status"), 2);
+        s->endArray();
+    }
+    // The configuration window's own folders (kind 3) stay in the list.
+    KvRecordFolderEntry pictures;
+    pictures.path = dir.path() + QStringLiteral("/pictures");
+    pictures.kind = KvRecordFolderEntry::kClientFolderKind;
+    KvRecordFolders::instance()->setFolders({pictures});
+
+    kvapplocalrec::installServices();
+    ASSERT_NE(kvapplocalrec::engine(), nullptr);
+    QStringList statuses;
+    QObject::connect(kvapplocalrec::engine(), &KvLocalRecordOperator::localRecordStatusChanegeReq,
+                     [&](quint64 id, int code) { statuses << QStringLiteral("%1:%2").arg(id).arg(code); });
+    kvChannelData channel;
+    channel.setID(101);
+    kvTreeEnv::instance()->insertLocalRecordRow(&channel, 10);
+    EXPECT_EQ(statuses, QStringList{QStringLiteral("101:10")});
+    kvTreeEnv::instance()->stopLocalRecord(&channel);
+    kvTreeEnv::instance()->insertLocalRecordRow(&channel, 10); // listed anew: reported again
+    EXPECT_EQ(statuses.size(), 2);
+
+    kvapplocalrec::start();
+    EXPECT_EQ(kvapplocalrec::disks()->getRecrodDir(), current);
+    EXPECT_EQ(kvapplocalrec::engine()->recordPath(), current);
+    // The configuration window sees the record folders and its own.
+    const QList<KvRecordFolderEntry> listed = KvRecordFolders::instance()->folders();
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed[1].path, current);
+    EXPECT_EQ(listed[1].kind, 2);
+    EXPECT_EQ(listed[2].path, pictures.path);
+    kvapplocalrec::stop(); // the listed channel ends with Stopped
+    EXPECT_EQ(statuses.last(), QStringLiteral("101:2"));
+    const int told = statuses.size();
+    EXPECT_EQ(kvapplocalrec::engine(), nullptr);
+    kvTreeEnv::instance()->insertLocalRecordRow(&channel, 10); // nothing listens any more
+    EXPECT_EQ(statuses.size(), told);
+    EXPECT_EQ(KvRecordFolders::instance()->folders().size(), 3);
+    KvRecordFolders::instance()->setFolders({});
+    KvAppSettingItemBase::closeSettings();
+    *GlobalArg::settingConfigPath() = savedSettings;
+}
+
+} // namespace

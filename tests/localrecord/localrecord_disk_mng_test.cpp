@@ -1,0 +1,165 @@
+// The disk manager on small tmpfs record folders in a private mount
+// namespace: a full current folder hands recording on to the next one; with
+// every folder full the oldest recordings inside the folders are deleted
+// with their pictures and rows (emptied day tables dropped, locked rows and
+// rows of files elsewhere kept), or the engine is told that no folder is
+// left; recordings past the retention period go whether or not disks are full.
+#include "DbTestSupport.h"
+#include "KvClock.h"
+#include "KvLocalDisk.h"
+#include "KvLocalRecordFileInfoTable.h"
+#include "KvLocalRecordFileInfosMng.h"
+#include "KvSmallDisk.h"
+#include "kvLocalDiskMng.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+class DiskManager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dbs.ok());
+        ASSERT_TRUE(dir.isValid());
+        kv::setClock(&clock);
+        mng.setFileIndex(&index);
+        QObject::connect(&mng, &kvLocalDiskMng::diskPathChange, [this](const QString &p) { told << p; });
+    }
+    void TearDown() override { kv::setClock(nullptr); }
+    QString disk(const char *name, qint64 mib)
+    {
+        const QString path = dir.path() + QLatin1Char('/') + QLatin1String(name);
+        QString error;
+        EXPECT_TRUE(kvtest::mountSmallDisk(path, mib * kMiB, &error)) << error.toStdString();
+        return path;
+    }
+    // A recording of a day with its picture and its row.
+    quint64 recording(const QString &folder, const char *day, const char *name, const char *saveTime, bool lock = false)
+    {
+        const QString dayFolder = folder + QLatin1Char('/') + QLatin1String(day);
+        QDir().mkpath(dayFolder);
+        const QString path = dayFolder + QLatin1Char('/') + QLatin1String(name);
+        for (const QString &p : {path, kvlocaldisk::pictureOf(path)}) {
+            QFile f(p);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'r'));
+        }
+        KvLocalRecordFileInfo r;
+        r.channelId = 101;
+        r.path = path;
+        r.saveTime = QDateTime::fromString(QLatin1String(saveTime), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        r.saveStartTime = r.saveTime.addSecs(-60);
+        r.start = r.saveStartTime;
+        r.end = r.saveTime;
+        r.lock = lock;
+        EXPECT_TRUE(KvLocalRecordFileInfoTable().addRecordFile(r));
+        return r.id;
+    }
+    static QStringList names(const char *day)
+    {
+        return dbtest::localColumn(QStringLiteral("SELECT replace(filePath, rtrim(filePath, replace(filePath, '/', '')), '') "
+                                                  "FROM TLocalRecordFileInfo_%1 ORDER BY ID")
+                                       .arg(QLatin1String(day)));
+    }
+    static KvRecordDiskRow row(const QString &path, int kind, quint64 reserveMiB)
+    {
+        KvRecordDiskRow r;
+        r.path = path;
+        r.kind = kind;
+        r.reservedMiB = reserveMiB;
+        return r;
+    }
+
+    dbtest::Databases dbs;
+    QTemporaryDir dir;
+    kv::ManualClock clock{QDateTime(QDate(2024, 3, 20), QTime(12, 0)).toMSecsSinceEpoch()};
+    KvLocalRecordFileInfosMng index;
+    kvLocalDiskMng mng;
+    QStringList told;
+};
+
+TEST_F(DiskManager, a_full_current_folder_hands_recording_on_to_the_next_one)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString a = disk("a", 16);
+    const QString b = disk("b", 16);
+    mng.setOverwriteDays(-1);
+    mng.setFolders({row(a, KvRecordDiskRow::kCurrent, 8), row(b, KvRecordDiskRow::kStandby, 8)});
+    mng.scanDisk();
+    EXPECT_TRUE(told.isEmpty());
+    ASSERT_TRUE(kvtest::fillDisk(a, 6 * kMiB));
+    mng.scanDisk();
+    EXPECT_EQ(told, QStringList{b});
+    EXPECT_EQ(mng.getRecrodDir(), b);
+    const QList<KvRecordDiskRow> rows = mng.folders();
+    EXPECT_EQ(rows[0].kind, KvRecordDiskRow::kStandby);
+    EXPECT_EQ(rows[0].spaceState, 0);
+    EXPECT_EQ(rows[1].kind, KvRecordDiskRow::kCurrent);
+    mng.scanDisk(); // nothing new to tell
+    EXPECT_EQ(told.size(), 1);
+    // Both full and nothing may be deleted: told once that no folder is left.
+    ASSERT_TRUE(kvtest::fillDisk(b, 6 * kMiB));
+    mng.scanDisk();
+    mng.scanDisk();
+    EXPECT_EQ(told, (QStringList{b, QString()}));
+}
+
+TEST_F(DiskManager, full_folders_lose_their_oldest_recordings_inside_them_only)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString a = disk("a", 16);
+    const QString elsewhere = dir.path() + QStringLiteral("/elsewhere");
+    mng.setOverwriteDays(0);
+    mng.setRecordingChannels([] { return 2; });
+    mng.setFolders({row(a, KvRecordDiskRow::kCurrent, 8)});
+    recording(a, "20240301", "1_old_a.mp4", "2024-03-01 08:00:00");
+    recording(a, "20240301", "1_old_b.mp4", "2024-03-01 09:00:00");
+    recording(a, "20240301", "1_old_locked.mp4", "2024-03-01 07:00:00", true);
+    recording(a, "20240301", "1_old_c.mp4", "2024-03-01 10:00:00");
+    // A row of the same day whose file lies outside the record folders.
+    recording(elsewhere, "20240301", "planted.mp4", "2024-03-01 06:00:00");
+    recording(a, "20240302", "1_next.mp4", "2024-03-02 08:00:00");
+    ASSERT_TRUE(kvtest::fillDisk(a, 4 * kMiB));
+
+    mng.scanDisk(); // two channels record: the two oldest go
+    EXPECT_EQ(names("20240301"), (QStringList{QStringLiteral("1_old_locked.mp4"), QStringLiteral("1_old_c.mp4"),
+                                              QStringLiteral("planted.mp4")}));
+    EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/20240301/1_old_a.mp4")));
+    EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/20240301/1_old_a.png")));
+    EXPECT_TRUE(QFileInfo::exists(a + QStringLiteral("/20240301/1_old_c.png")));
+    mng.scanDisk(); // the last unlocked one; the locked and the planted rows keep the table
+    EXPECT_EQ(names("20240301"), (QStringList{QStringLiteral("1_old_locked.mp4"), QStringLiteral("planted.mp4")}));
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/20240301/planted.mp4")));
+    mng.scanDisk(); // the next day: emptied and dropped
+    EXPECT_EQ(names("20240302"), QStringList{QStringLiteral("<failed>")});
+    EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/20240302/1_next.mp4")));
+    EXPECT_TRUE(told.isEmpty());
+    mng.scanDisk(); // nothing left to delete: no folder is left
+    EXPECT_EQ(told, QStringList{QString()});
+    EXPECT_TRUE(QFileInfo::exists(a + QStringLiteral("/20240301/1_old_locked.mp4")));
+}
+
+TEST_F(DiskManager, recordings_past_the_retention_period_go_whether_or_not_disks_are_full)
+{
+    const QString a = dir.path() + QStringLiteral("/rec");
+    mng.setOverwriteDays(7);
+    mng.setFolders({row(a, KvRecordDiskRow::kCurrent, 0)});
+    recording(a, "20240312", "8_days.mp4", "2024-03-12 08:00:00");
+    recording(a, "20240313", "7_days.mp4", "2024-03-13 08:00:00");
+    mng.scanDisk();
+    EXPECT_EQ(names("20240312"), QStringList{QStringLiteral("<failed>")});
+    EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/20240312/8_days.mp4")));
+    EXPECT_EQ(names("20240313"), QStringList{QStringLiteral("7_days.mp4")});
+    clock.advanceMs(24LL * 3600 * 1000);
+    mng.scanDisk();
+    EXPECT_EQ(names("20240313"), QStringList{QStringLiteral("<failed>")});
+    EXPECT_TRUE(told.isEmpty());
+}
+
+} // namespace

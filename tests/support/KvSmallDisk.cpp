@@ -1,0 +1,107 @@
+#include "KvSmallDisk.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <sys/statvfs.h>
+
+namespace kvtest {
+
+namespace {
+const char *const kInsideVariable = "KV_TEST_MOUNT_NAMESPACE";
+}
+
+bool insideMountNamespace() { return qEnvironmentVariableIsSet(kInsideVariable); }
+
+NamespaceRun runCurrentTestInMountNamespace(int waitMs)
+{
+    NamespaceRun run;
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!info)
+        return run;
+    QStringList args = QCoreApplication::arguments();
+    const QString self = args.takeFirst();
+    // The run gets a /tmp of its own: what it leaves there (mount points
+    // cannot be removed while mounted) goes with the namespace.
+    QStringList kept{QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("mount -t tmpfs -o size=1g tmpfs /tmp && exec \"$0\" \"$@\""), self};
+    for (const QString &a : args)
+        if (!a.startsWith(QLatin1String("--gtest_filter")))
+            kept << a;
+    kept << QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kInsideVariable), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("unshare"), kept);
+    if (!p.waitForStarted(waitMs)) {
+        run.output = QStringLiteral("unshare did not start");
+        return run;
+    }
+    if (!p.waitForFinished(waitMs)) {
+        p.kill();
+        p.waitForFinished(5000);
+        run.available = true;
+        run.output = QString::fromLocal8Bit(p.readAll()) + QStringLiteral("\n(timed out)");
+        return run;
+    }
+    run.output = QString::fromLocal8Bit(p.readAll());
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    // unshare itself failing (no user namespaces) says so before the program runs.
+    run.available = !run.output.startsWith(QLatin1String("unshare:")) && !run.output.startsWith(QLatin1String("mount:"));
+    run.passed = run.output.contains(QLatin1String("[  PASSED  ] 1 test."));
+    return run;
+}
+
+bool mountSmallDisk(const QString &folder, qint64 bytes, QString *error)
+{
+    if (!insideMountNamespace()) {
+        if (error)
+            *error = QStringLiteral("not inside a private mount namespace");
+        return false;
+    }
+    QDir().mkpath(folder);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                      QStringLiteral("size=%1").arg(bytes), QStringLiteral("tmpfs"), folder});
+    const bool ok = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!ok && error)
+        *error = QString::fromLocal8Bit(p.readAll());
+    return ok;
+}
+
+qint64 freeBytes(const QString &folder)
+{
+    struct statvfs st {};
+    if (statvfs(QFile::encodeName(folder).constData(), &st) != 0)
+        return -1;
+    return qint64(st.f_bavail) * qint64(st.f_frsize);
+}
+
+bool fillDisk(const QString &folder, qint64 leftBytes)
+{
+    QFile filler(QDir(folder).filePath(QStringLiteral(".filler")));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray block(4096, '\0');
+    for (;;) {
+        const qint64 free = freeBytes(folder);
+        if (free < 0)
+            return false;
+        if (free <= leftBytes)
+            return true;
+        const qint64 n = qMin<qint64>(block.size(), free - leftBytes);
+        if (filler.write(block.constData(), n) != n || !filler.flush())
+            return freeBytes(folder) <= leftBytes;
+    }
+}
+
+} // namespace kvtest

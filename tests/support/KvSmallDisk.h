@@ -1,0 +1,46 @@
+#pragma once
+// Full disks for tests: the test runs again, alone, in a private mount
+// namespace (unshare -rm) with a /tmp of its own, where it may mount small
+// tmpfs file systems that nobody else sees and that vanish with it.
+#include <QString>
+#include <QtGlobal>
+
+namespace kvtest {
+
+// True in the run inside the namespace.
+bool insideMountNamespace();
+
+struct NamespaceRun {
+    bool available = false; // false: namespaces are refused here (output says why)
+    int exitCode = -1;
+    bool passed = false;    // the inner run reported its one test passed
+    QString output;
+};
+// Runs the current test of this program again inside a private mount
+// namespace and waits for it (at most waitMs).
+NamespaceRun runCurrentTestInMountNamespace(int waitMs = 120000);
+
+// Inside the namespace: mounts a tmpfs of `bytes` at `folder` (created).
+bool mountSmallDisk(const QString &folder, qint64 bytes, QString *error = nullptr);
+// Free bytes of the file system of `folder` for an unprivileged writer; -1
+// when unknown.
+qint64 freeBytes(const QString &folder);
+// Fills the file system of `folder` with the file `<folder>/.filler` until at
+// most `leftBytes` are free; false when it cannot.
+bool fillDisk(const QString &folder, qint64 leftBytes);
+
+} // namespace kvtest
+
+// The body of a test that needs small disks: outside the namespace it runs
+// the test again inside and reports that run; inside it goes on.
+#define KV_RUN_IN_MOUNT_NAMESPACE()                                                                                  \
+    do {                                                                                                             \
+        if (!kvtest::insideMountNamespace()) {                                                                       \
+            const kvtest::NamespaceRun run_ = kvtest::runCurrentTestInMountNamespace();                              \
+            if (!run_.available)                                                                                     \
+                GTEST_SKIP() << "no private mount namespace here: " << run_.output.toStdString();                    \
+            EXPECT_EQ(run_.exitCode, 0) << run_.output.toStdString();                                                \
+            EXPECT_TRUE(run_.passed) << run_.output.toStdString();                                                   \
+            return;                                                                                                  \
+        }                                                                                                            \
+    } while (0)
