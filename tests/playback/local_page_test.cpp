@@ -43,7 +43,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dbs.ok());
-        KvLocalRecordFileInfoTable::s_tableName.clear();
         Preview::SetUp();
         qRegisterMetaType<kvGroupData *>();
         kvTreeEnv::install(&tree);

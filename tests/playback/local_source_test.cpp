@@ -33,7 +33,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dbs.ok());
-        KvLocalRecordFileInfoTable::s_tableName.clear();
         device.setUp(1, 0);
         page = std::make_unique<widget_basic_playback>(nullptr, 4);
         page->setCheckedChannelSource([this] { return QList<kvChannelData *>{device.channel()}; });
