@@ -7,6 +7,10 @@
 #include "KvDialogRunner.h"
 #include "KvEMapsModel.h"
 #include "KvEditWebEmapWidget.h"
+#include "KvEmapPage.h"
+#include "KvEmapServices.h"
+#include "KvEmapTreeModel.h"
+#include "Model_ServiceLocator.h"
 #include "KvEmapTreeView.h"
 #include "KvTestSupport.h"
 #include "MapChannel.h"
@@ -21,6 +25,7 @@
 #include <QJsonDocument>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -534,6 +539,47 @@ TEST_F(OnlineMap, the_second_kind_page_draws_markers_with_text_labels)
     EXPECT_EQ(js(QStringLiteral("standin.markers[0].label.div.children.length")).toInt(), 0);
     EXPECT_TRUE(js(QStringLiteral("standin.markers[0].dragging")).toBool());
     EXPECT_EQ(js(QStringLiteral("typeof window.pwned")).toString(), QStringLiteral("undefined"));
+}
+
+TEST_F(OnlineMap, the_emap_page_edits_online_maps_in_their_browser_view)
+{
+    std::unique_ptr<KvEMapsModel> registry(kvemap::installServices(nullptr));
+    ASSERT_TRUE(registry);
+    registry->getRootItemEmap();
+    KvEmapTreeModel *mapTree = Model_ServiceLocator::getEmapTreemodel();
+    ASSERT_TRUE(mapTree);
+    auto *street = new KvEmap(QStringLiteral("Street"), KvEditWebEmapWidget::pageUrl(KvEmap::OnlineMapSecond));
+    street->setItemType(KvEmap::OnlineMapSecond);
+    street->setCenterZoom(116.4, 39.9, 14);
+    ASSERT_TRUE(mapTree->updateTree(street, KvEmapTreeModel::TREE_ADD, false, nullptr));
+    auto *spot = hotSpot(street->getID(), 101, 116.41, 39.91);
+    spot->setParent(registry.get());
+    ASSERT_TRUE(registry->addemapObject(spot));
+    {
+        KvEmapPage page;
+        page.resize(1200, 800);
+        page.show();
+        page.openSelEmap(street);
+        EXPECT_EQ(page.stack()->currentIndex(), int(KvEmap::OnlineMapSecond));
+        auto *editor = qobject_cast<KvEditWebEmapWidget *>(page.stack()->currentWidget());
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor, page.onlineEditor(KvEmap::OnlineMapSecond));
+        EXPECT_TRUE(editor->editable());
+        EXPECT_EQ(editor->currentMap(), street);
+        EXPECT_EQ(page.getCurrentIndex(), mapTree->indexFromObject(street));
+        ASSERT_TRUE(kvtest::waitUntil([&] { return editor->objects().size() == 1; }, kPageWaitMs));
+        // A deleted channel leaves the map shown in the browser view.
+        page.deleteEmapObjectByChn(0, 101);
+        EXPECT_TRUE(editor->objects().isEmpty());
+        EXPECT_EQ(registry->getEmapObjBychID(101), nullptr);
+        EXPECT_TRUE(base(QStringLiteral("SELECT ID FROM TEmapObject")).isEmpty());
+        // The user moved the map: leaving the page stores its centre once.
+        editor->changeEmapInfo(QVariantMap{{"x", 117.5}, {"y", 40.25}, {"scale", 12}});
+        page.savedata();
+        EXPECT_EQ(base(QStringLiteral("SELECT CoordinateX, CoordinateY, ZoomRate FROM TEmap WHERE ID=%1").arg(street->getID())),
+                  QStringList{QStringLiteral("117.5 40.25 12")});
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
