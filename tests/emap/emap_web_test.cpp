@@ -543,7 +543,9 @@ TEST_F(OnlineMap, the_second_kind_page_draws_markers_with_text_labels)
 
 TEST_F(OnlineMap, the_emap_page_edits_online_maps_in_their_browser_view)
 {
-    std::unique_ptr<KvEMapsModel> registry(kvemap::installServices(nullptr));
+    // The registry's model stays for the rest of the program, as in the
+    // client: the shared map tree keeps pointing to it.
+    KvEMapsModel *registry = kvemap::installServices(nullptr);
     ASSERT_TRUE(registry);
     registry->getRootItemEmap();
     KvEmapTreeModel *mapTree = Model_ServiceLocator::getEmapTreemodel();
@@ -553,7 +555,7 @@ TEST_F(OnlineMap, the_emap_page_edits_online_maps_in_their_browser_view)
     street->setCenterZoom(116.4, 39.9, 14);
     ASSERT_TRUE(mapTree->updateTree(street, KvEmapTreeModel::TREE_ADD, false, nullptr));
     auto *spot = hotSpot(street->getID(), 101, 116.41, 39.91);
-    spot->setParent(registry.get());
+    spot->setParent(registry);
     ASSERT_TRUE(registry->addemapObject(spot));
     {
         KvEmapPage page;
