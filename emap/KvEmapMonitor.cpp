@@ -7,6 +7,7 @@
 #include "KvEditEmapWidget.h"
 #include "KvEditWebEmapWidget.h"
 #include "KvEmapFilterAlarmDialog.h"
+#include "KvEmapTracking.h"
 #include "KvEmapTreeModel.h"
 #include "KvEmapTreeView.h"
 #include "KvEmapVideoScreen.h"
@@ -451,8 +452,11 @@ KvEmapMonitorPage::KvEmapMonitorPage(QWidget *parent, const KvEmapMonitor::Model
     column->addWidget(m_TabWidget);
     m_monitor = new KvEmapMonitor(m_TabWidget, models);
     m_monitor->setObjectName(QStringLiteral("m_TabMonitor"));
-    // The face tracking view takes the second tab once it is built.
-    m_tracking = new QWidget(m_TabWidget);
+    KvEmapTrackingModels trackingModels;
+    trackingModels.channels = models.channels;
+    trackingModels.maps = models.maps;
+    trackingModels.tree = models.tree;
+    m_tracking = new KvEmapTracking(m_TabWidget, trackingModels);
     m_tracking->setObjectName(QStringLiteral("m_TabTracking"));
     m_TabWidget->addTab(m_monitor, LoadStringFromID(kMonitorTitle));
     m_TabWidget->addTab(m_tracking, LoadStringFromID(kTrackingTitle));
@@ -460,10 +464,16 @@ KvEmapMonitorPage::KvEmapMonitorPage(QWidget *parent, const KvEmapMonitor::Model
     connect(m_TabWidget, &QTabWidget::currentChanged, this, &KvEmapMonitorPage::onTabChanged);
 }
 
-void KvEmapMonitorPage::onTabChanged(int index) { m_monitor->setVideoVisible(index == 0); }
+void KvEmapMonitorPage::onTabChanged(int index)
+{
+    m_monitor->setVideoVisible(index == 0);
+    m_tracking->setVideoVisible(index != 0);
+}
 
 void KvEmapMonitorPage::setVideoVisible(bool visible)
 {
     if (m_TabWidget->currentIndex() == 0)
         m_monitor->setVideoVisible(visible);
+    else
+        m_tracking->setVideoVisible(visible);
 }

@@ -14,6 +14,7 @@
 
 class KvEditEmapWidget;
 class KvEditWebEmapWidget;
+class KvEmapTracking;
 class KvEmapTreeModel;
 class KvEmapTreeView;
 class KvEmapVideoScreen;
@@ -153,6 +154,7 @@ public:
     void setVideoVisible(bool visible);
     KvEmapMonitor *monitor() const { return m_monitor; }
     QTabWidget *tabs() const { return m_TabWidget; }
+    KvEmapTracking *tracking() const { return m_tracking; }
 
 public slots:
     void onTabChanged(int index);
@@ -160,5 +162,5 @@ public slots:
 private:
     QTabWidget *m_TabWidget = nullptr;
     KvEmapMonitor *m_monitor = nullptr;
-    QWidget *m_tracking = nullptr;
+    KvEmapTracking *m_tracking = nullptr;
 };
