@@ -4,6 +4,7 @@
 #include "Dialog_Base.h"
 #include "KvAppSettingItem.h"
 #include "KvDialogRunner.h"
+#include "KvEmapDrop.h"
 #include "KvEmapObjectDialog.h"
 #include "KvEmapTreeView.h"
 #include "MapChannel.h"
@@ -21,8 +22,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
-// Q_INIT_RESOURCE declares its function where it is used: the global namespace.
-static void registerOnlineMapPages() { Q_INIT_RESOURCE(kv_emap_online); }
+#include <memory>
 
 namespace {
 const char kLanguageSetting[] = "function-customize/LanguageCurrent";
@@ -48,29 +48,18 @@ QString KvEditWebEmapWidget::pageUrl(int mapKind)
 }
 
 KvEditWebEmapWidget::KvEditWebEmapWidget(int mapKind, QWidget *parent, bool editable)
-    : QWebEngineView(parent), m_kind(mapKind), m_editable(editable)
+    : KvMapView(parent), m_kind(mapKind), m_editable(editable)
 {
-    registerOnlineMapPages();
     setAcceptDrops(true);
-    // Off the record: nothing of the map provider is written to disk, and the
-    // cache setting stays with this view.
-    m_profile = new QWebEngineProfile(this);
-    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    m_page = new QWebEnginePage(m_profile, this);
-    setPage(m_page);
-
-    m_bridge = new MapChannel(this);
-    connect(m_bridge, &MapChannel::ProcessEmapObjectPressRecv, this, &KvEditWebEmapWidget::ProcessEmapObjectPress);
-    connect(m_bridge, &MapChannel::ProcessEmapObjectDBPressRecv, this,
+    MapChannel *channel = bridge();
+    connect(channel, &MapChannel::ProcessEmapObjectPressRecv, this, &KvEditWebEmapWidget::ProcessEmapObjectPress);
+    connect(channel, &MapChannel::ProcessEmapObjectDBPressRecv, this,
             &KvEditWebEmapWidget::ProcessEmapObjectDBPress);
-    connect(m_bridge, &MapChannel::removeMarkerRecv, this, &KvEditWebEmapWidget::removeMarker);
-    connect(m_bridge, &MapChannel::modifyMarkerRecv, this, &KvEditWebEmapWidget::modifyMarker);
-    connect(m_bridge, &MapChannel::onMarkerDragEndRecv, this, &KvEditWebEmapWidget::onMarkerDragEnd);
-    connect(m_bridge, &MapChannel::LoadEmapRecv, this, &KvEditWebEmapWidget::InitWebEmap);
-    connect(m_bridge, &MapChannel::ChangeEmapCenterAndScaleRecv, this, &KvEditWebEmapWidget::changeEmapInfo);
-    m_channel = new QWebChannel(this);
-    m_channel->registerObject(QStringLiteral("context"), m_bridge);
-    m_page->setWebChannel(m_channel);
+    connect(channel, &MapChannel::removeMarkerRecv, this, &KvEditWebEmapWidget::removeMarker);
+    connect(channel, &MapChannel::modifyMarkerRecv, this, &KvEditWebEmapWidget::modifyMarker);
+    connect(channel, &MapChannel::onMarkerDragEndRecv, this, &KvEditWebEmapWidget::onMarkerDragEnd);
+    connect(channel, &MapChannel::LoadEmapRecv, this, &KvEditWebEmapWidget::InitWebEmap);
+    connect(channel, &MapChannel::ChangeEmapCenterAndScaleRecv, this, &KvEditWebEmapWidget::changeEmapInfo);
     setModels(nullptr, nullptr);
 }
 
@@ -78,12 +67,6 @@ KvEditWebEmapWidget::~KvEditWebEmapWidget()
 {
     if (m_editable && m_savePending)
         saveMap();
-    m_channel->deregisterObject(m_bridge);
-    delete m_bridge;
-    m_bridge = nullptr;
-    // The page goes before the profile it runs in.
-    delete m_page;
-    m_page = nullptr;
 }
 
 void KvEditWebEmapWidget::setModels(KvEMapsModel *mapsModel, kvTreeModel *channelModel)
@@ -112,7 +95,7 @@ void KvEditWebEmapWidget::message(int id, const QString &arg) const
         msg->setMsg(text, kMessageMs);
 }
 
-void KvEditWebEmapWidget::runScript(const QString &script) { m_page->runJavaScript(script); }
+void KvEditWebEmapWidget::runScript(const QString &script) { mapPage()->runJavaScript(script); }
 
 // ---- records --------------------------------------------------------------------------
 
@@ -186,7 +169,7 @@ void KvEditWebEmapWidget::setCurrentEmap(KvEmap *map)
     m_map = map;
     m_current = nullptr;
     m_pageLoaded = true;
-    m_page->load(QUrl(pageUrl(m_kind)));
+    mapPage()->load(QUrl(pageUrl(m_kind)));
 }
 
 void KvEditWebEmapWidget::resetCurrentEmap()
@@ -211,7 +194,7 @@ void KvEditWebEmapWidget::InitWebEmap()
         return;
     m_objects.clear();
     m_current = nullptr;
-    m_bridge->removeAllMarker();
+    bridge()->removeAllMarker();
     runScript(QStringLiteral("SetCenterAndScale(%1)")
                   .arg(QStringLiteral("{x:%1, y:%2, scale:%3}")
                            .arg(m_map->CoordinateX)
@@ -221,7 +204,7 @@ void KvEditWebEmapWidget::InitWebEmap()
         return;
     for (KvEmapObject *o : maps()->getEmapObjectByEmapID(m_map->getID())) {
         m_objects.append(o);
-        m_bridge->markerDrop(markerRecord(o));
+        bridge()->markerDrop(markerRecord(o));
     }
 }
 
@@ -289,7 +272,7 @@ void KvEditWebEmapWidget::modifyMarker(const QString &id)
         return;
     *o = copy;
     announce(o, KvEMapsModel::OBJ_MODIFY);
-    m_bridge->modifyMarkerClicked(markerRecord(o));
+    bridge()->modifyMarkerClicked(markerRecord(o));
 }
 
 void KvEditWebEmapWidget::removeMarker(const QString &name, const QString &id)
@@ -322,7 +305,7 @@ void KvEditWebEmapWidget::removeEmapObj(KvEmapObject *object)
         }
     }
     m_objects.removeOne(object);
-    m_bridge->removeMarkerClicked(idText(object->ID));
+    bridge()->removeMarkerClicked(idText(object->ID));
     if (m_current == object)
         m_current = nullptr;
     announce(object, KvEMapsModel::OBJ_DELETE);
@@ -372,12 +355,12 @@ void KvEditWebEmapWidget::updateEmapObjectsView(KvEmapObject *object, KvEMapsMod
         m_objects.removeOne(object);
         if (m_current == object)
             m_current = nullptr;
-        m_bridge->removeMarkerClicked(idText(object->ID));
+        bridge()->removeMarkerClicked(idText(object->ID));
         break;
     case KvEMapsModel::OBJ_MODIFY:
         if (KvEmapObject *listed = objectForId(object->ID)) {
-            m_bridge->removeMarkerClicked(idText(object->ID));
-            m_bridge->markerDrop(markerRecord(object));
+            bridge()->removeMarkerClicked(idText(object->ID));
+            bridge()->markerDrop(markerRecord(object));
             if (listed != object)
                 *listed = *object;
         }
@@ -385,7 +368,7 @@ void KvEditWebEmapWidget::updateEmapObjectsView(KvEmapObject *object, KvEMapsMod
     case KvEMapsModel::OBJ_ADD:
         if (objectForId(object->ID))
             return;
-        m_bridge->markerDrop(markerRecord(object));
+        bridge()->markerDrop(markerRecord(object));
         m_objects.append(object);
         break;
     }
@@ -396,7 +379,7 @@ void KvEditWebEmapWidget::setAllEmapObjVisible()
     if (!m_map)
         return;
     for (const KvEmapObject *o : qAsConst(m_objects))
-        m_bridge->setMarkerVisible(idText(o->ID), markerVisible(o));
+        bridge()->setMarkerVisible(idText(o->ID), markerVisible(o));
 }
 
 // ---- alarms -----------------------------------------------------------------------------
@@ -407,7 +390,7 @@ void KvEditWebEmapWidget::AlarmAnimation(const KvEmapAlarm &alarm, quint64 chann
         return;
     for (const KvEmapObject *o : qAsConst(m_objects)) {
         if (o->Type == KvEmapObject::HotSpot && o->ChannelID == channelId) {
-            m_bridge->sendAlarm(alarm.active ? alarm.type : kStopAlarm, idText(o->ID));
+            bridge()->sendAlarm(alarm.active ? alarm.type : kStopAlarm, idText(o->ID));
             return;
         }
     }
@@ -416,7 +399,7 @@ void KvEditWebEmapWidget::AlarmAnimation(const KvEmapAlarm &alarm, quint64 chann
 void KvEditWebEmapWidget::processClearAllAlarmReq()
 {
     if (m_map)
-        m_bridge->clearAllAlarm();
+        bridge()->clearAllAlarm();
 }
 
 void KvEditWebEmapWidget::setHotSpotFocus(quint64 channelId)
@@ -424,12 +407,12 @@ void KvEditWebEmapWidget::setHotSpotFocus(quint64 channelId)
     if (!m_map)
         return;
     if (!m_focusedId.isEmpty())
-        m_bridge->sendAlarm(kStopAlarm, m_focusedId);
+        bridge()->sendAlarm(kStopAlarm, m_focusedId);
     m_focusedId.clear();
     for (const KvEmapObject *o : qAsConst(m_objects)) {
         if (o->Type == KvEmapObject::HotSpot && o->ChannelID == channelId) {
             m_focusedId = idText(o->ID);
-            m_bridge->sendAlarm(kFocusAlarm, m_focusedId);
+            bridge()->sendAlarm(kFocusAlarm, m_focusedId);
             return;
         }
     }
@@ -478,60 +461,24 @@ void KvEditWebEmapWidget::dropEvent(QDropEvent *event)
         return;
     }
     event->setDropAction(Qt::MoveAction);
-    const QMimeData *mime = event->mimeData();
-    quint64 id = 0;
-    auto *object = new KvEmapObject;
-    kvChannelData *channel = nullptr;
-    if (mime->hasFormat(QLatin1String(KvEmapTreeView::mapMime()))
-        && KvEmapTreeView::decodeId(mime->data(QLatin1String(KvEmapTreeView::mapMime())), &id)) {
-        KvEmap *linked = maps()->emapFromID(id);
-        if (!linked || linked->getID() == m_map->getID()) {
-            delete object;
-            return;
-        }
-        if (maps()->isExistLinkEmapSpotInCurEmap(linked->getID(), m_map->getID())) {
-            message(kLinkExistsText, linked->getItemName());
-            delete object;
-            return;
-        }
-        object->Type = KvEmapObject::LinkSpot;
-        object->ChannelID = 0;
-        object->LinkMapID = linked->getID();
-        object->Name = linked->getItemName();
-    } else if (mime->hasFormat(QLatin1String(KvEmapTreeView::channelMime()))
-               && KvEmapTreeView::decodeId(mime->data(QLatin1String(KvEmapTreeView::channelMime())), &id)) {
-        kvTreeModel *t = channels();
-        channel = t ? t->getChForID(id, kvTreeModel::EveryChannel) : nullptr;
-        // A channel lies on one map at most.
-        if (!channel || channel->isOnMap() || maps()->isExistChannel(id)) {
-            delete object;
-            return;
-        }
-        object->Type = KvEmapObject::HotSpot;
-        object->ChannelID = id;
-        object->LinkMapID = 0;
-        object->Name = channel->itemName();
-        object->picType = quint8(channel->getReserve2() ? 1 : 0);
-    } else {
-        delete object;
+    kvemap::DroppedObject dropped =
+        kvemap::objectFromDrop(event->mimeData(), maps(), channels(), m_map, kLinkExistsText);
+    if (dropped.refusalText)
+        message(dropped.refusalText, dropped.refusalArg);
+    if (!dropped.object)
         return;
-    }
-    object->EmapID = m_map->getID();
-    object->colorName = QStringLiteral("black");
-    object->bgColor = QStringLiteral("white");
+    const bool isChannel = dropped.isChannel;
     event->accept();
-    // The position arrives later; the view or the map may be gone by then.
+    // The position arrives later; the view or the map may be gone by then,
+    // and a page that goes away never answers: the box frees the object.
+    auto box = std::make_shared<std::unique_ptr<KvEmapObject>>(std::move(dropped.object));
     QPointer<KvEditWebEmapWidget> self(this);
     QPointer<KvEmap> target(m_map);
-    const bool isChannel = channel != nullptr;
-    m_page->runJavaScript(QStringLiteral("getLngLat(%1)").arg(QStringLiteral("{x:%1, y:%2}").arg(pos.x()).arg(pos.y())),
-                          [self, target, isChannel, object](const QVariant &answer) {
-                              if (!self || !target || self->m_map != target) {
-                                  delete object;
-                                  return;
-                              }
-                              self->storeDropped(object, isChannel, answer);
-                          });
+    mapPage()->runJavaScript(QStringLiteral("getLngLat(%1)").arg(QStringLiteral("{x:%1, y:%2}").arg(pos.x()).arg(pos.y())),
+                             [self, target, isChannel, box](const QVariant &answer) {
+                                 if (self && target && self->m_map == target)
+                                     self->storeDropped(box->release(), isChannel, answer);
+                             });
 }
 
 void KvEditWebEmapWidget::storeDropped(KvEmapObject *object, bool isChannel, const QVariant &position)
@@ -564,6 +511,6 @@ void KvEditWebEmapWidget::storeDropped(KvEmapObject *object, bool isChannel, con
     }
     m_objects.append(object);
     announce(object, KvEMapsModel::OBJ_ADD);
-    m_bridge->markerDrop(markerRecord(object));
+    bridge()->markerDrop(markerRecord(object));
     emit dropFinished(true);
 }

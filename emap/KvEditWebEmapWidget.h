@@ -3,25 +3,18 @@
 // map. Edit mode takes drops from the e-map trees and lets markers be dragged,
 // edited and deleted; view mode shows alarms and asks its owner for a
 // channel's video on a double click.
-//
-// Every view has its own off-the-record browser profile with a memory cache,
-// so that a view never changes the process-wide default profile.
+// The browser view has its own off-the-record profile (KvMapView).
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
-#include <QWebEngineView>
-
 #include "KvEMapsModel.h"
 #include "KvEmapCanvasParts.h"
+#include "MapChannel.h"
 
-class MapChannel;
-class QWebChannel;
-class QWebEnginePage;
-class QWebEngineProfile;
 class kvChannelData;
 class kvTreeModel;
 
-class KvEditWebEmapWidget : public QWebEngineView
+class KvEditWebEmapWidget : public KvMapView
 {
     Q_OBJECT
 public:
@@ -62,10 +55,8 @@ public:
     KvEmap *currentMap() const { return m_map; }
     KvEmapObject *currentObject() const { return m_current; }
     QList<KvEmapObject *> objects() const { return m_objects; }
-    MapChannel *bridge() const { return m_bridge; }
     bool editable() const { return m_editable; }
     int mapKind() const { return m_kind; }
-    QWebEngineProfile *profile() const { return m_profile; }
 
     bool showStandardHotSpots = true;
     bool showBallHotSpots = true;
@@ -117,10 +108,6 @@ private:
     KvEmapObject *m_current = nullptr;
     QList<KvEmapObject *> m_objects;
     QString m_focusedId; // marker that setHotSpotFocus made bounce
-    QWebEngineProfile *m_profile = nullptr;
-    QWebEnginePage *m_page = nullptr;
-    MapChannel *m_bridge = nullptr;
-    QWebChannel *m_channel = nullptr;
     QPointer<KvEMapsModel> m_maps;
     kvTreeModel *m_channels = nullptr;
 };

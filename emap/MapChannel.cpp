@@ -10,6 +10,12 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QDebug>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+// Q_INIT_RESOURCE declares its function where it is used: the global namespace.
+static void registerOnlineMapPages() { Q_INIT_RESOURCE(kv_emap_online); }
 
 namespace {
 QString setting(const char *key)
@@ -112,4 +118,27 @@ void MapChannel::alert(const QString &msg)
 {
     if (Model_MsgHelper *helper = Msg())
         helper->setMsg(LoadStringFromID(alertTextId(msg)), kAlertMs);
+}
+
+KvMapView::KvMapView(QWidget *parent) : QWebEngineView(parent)
+{
+    registerOnlineMapPages();
+    m_profile = new QWebEngineProfile(this);
+    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_page = new QWebEnginePage(m_profile, this);
+    setPage(m_page);
+    m_bridge = new MapChannel(this);
+    m_channel = new QWebChannel(this);
+    m_channel->registerObject(QStringLiteral("context"), m_bridge);
+    m_page->setWebChannel(m_channel);
+}
+
+KvMapView::~KvMapView()
+{
+    m_channel->deregisterObject(m_bridge);
+    delete m_bridge;
+    m_bridge = nullptr;
+    // The page goes before the profile it runs in.
+    delete m_page;
+    m_page = nullptr;
 }

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QWebEngineView>
 
 class MapChannel : public QObject
 {
@@ -85,4 +86,30 @@ public slots:
     void getSearchLocation() { emit getSearchLocationRecv(); }
     void LoadMapJS(int type);
     void alert(const QString &msg);
+};
+
+class QWebChannel;
+class QWebEnginePage;
+class QWebEngineProfile;
+
+// A browser view for an online map page: its own off-the-record profile with
+// a memory cache (nothing of the provider reaches the disk, and the
+// process-wide default profile stays as it is), and the bridge published as
+// "context" on the page's web channel.
+class KvMapView : public QWebEngineView
+{
+    Q_OBJECT
+public:
+    explicit KvMapView(QWidget *parent = nullptr);
+    ~KvMapView() override;
+
+    MapChannel *bridge() const { return m_bridge; }
+    QWebEngineProfile *profile() const { return m_profile; }
+    QWebEnginePage *mapPage() const { return m_page; }
+
+private:
+    QWebEngineProfile *m_profile = nullptr;
+    QWebEnginePage *m_page = nullptr;
+    MapChannel *m_bridge = nullptr;
+    QWebChannel *m_channel = nullptr;
 };

@@ -20,7 +20,7 @@
 #include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
-#include "tree_fixture.h"
+#include "EmapTreeSupport.h"
 
 #include <QCheckBox>
 #include <QImage>
@@ -127,11 +127,7 @@ protected:
                             treetest::groupRow(10, QStringLiteral("NVR-A"), 1)};
         for (quint64 i = 0; i < 3; ++i)
             env.storedChannels.append(treetest::channelRow(101 + i, QStringLiteral("Cam%1").arg(i + 1), 10, 1, i));
-        tree = std::make_unique<kvTreeModel>();
-        tree->InitData(nullptr);
-        tree->copyGroupData(true);
-        tree->copyChannelData();
-        tree->initModel();
+        tree = emaptest::loadedTree();
         registry = std::make_unique<KvEMapsModel>();
         registry->setTreeModel(tree.get());
         registry->getRootItemEmap();

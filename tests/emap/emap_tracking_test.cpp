@@ -21,7 +21,7 @@
 #include "KvThemeResources.h"
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
-#include "tree_fixture.h"
+#include "EmapTreeSupport.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -197,11 +197,7 @@ protected:
         env.storedChannels.append(treetest::channelRow(101, QStringLiteral("Lobby"), 10, 1, 0));
         env.storedChannels.append(treetest::channelRow(201, QStringLiteral("=HYPERLINK(\"x\")"), 11, 2, 0));
         env.storedChannels.append(treetest::channelRow(301, QStringLiteral("Yard"), 12, 3, 0));
-        tree = std::make_unique<kvTreeModel>();
-        tree->InitData(nullptr);
-        tree->copyGroupData(true);
-        tree->copyChannelData();
-        tree->initModel();
+        tree = emaptest::loadedTree();
         maps = std::make_unique<KvEMapsModel>();
         maps->setTreeModel(tree.get());
         maps->getRootItemEmap();

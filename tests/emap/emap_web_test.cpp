@@ -7,6 +7,7 @@
 #include "KvDialogRunner.h"
 #include "KvEMapsModel.h"
 #include "KvEditWebEmapWidget.h"
+#include "KvEmapDialogs.h"
 #include "KvEmapPage.h"
 #include "KvEmapServices.h"
 #include "KvEmapTreeModel.h"
@@ -16,13 +17,16 @@
 #include "MapChannel.h"
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
-#include "tree_fixture.h"
+#include "EmapTreeSupport.h"
 
 #include <QFile>
 #include <QHostAddress>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -142,11 +146,7 @@ protected:
                             treetest::groupRow(10, QStringLiteral("NVR-A"), 1)};
         env.storedChannels.append(treetest::channelRow(101, QStringLiteral("Lobby"), 10, 1, 0));
         env.storedChannels.append(treetest::channelRow(102, QStringLiteral("Gate"), 10, 1, 1));
-        tree = std::make_unique<kvTreeModel>();
-        tree->InitData(nullptr);
-        tree->copyGroupData(true);
-        tree->copyChannelData();
-        tree->initModel();
+        tree = emaptest::loadedTree();
         maps = std::make_unique<KvEMapsModel>();
         maps->setTreeModel(tree.get());
         setKeys(false);
@@ -193,11 +193,12 @@ protected:
             kPageWaitMs));
         ASSERT_TRUE(kvtest::waitUntil([&] { return liveCount() == markers; }, kWaitMs));
     }
-    QVariant js(const QString &script)
+    QVariant js(const QString &script) { return jsOn(web->page(), script); }
+    static QVariant jsOn(QWebEnginePage *page, const QString &script)
     {
         auto result = std::make_shared<QVariant>();
         auto done = std::make_shared<bool>(false);
-        web->page()->runJavaScript(script, [result, done](const QVariant &v) {
+        page->runJavaScript(script, [result, done](const QVariant &v) {
             *result = v;
             *done = true;
         });
@@ -274,6 +275,24 @@ TEST(MapChannelAddresses, only_tls_or_loopback_script_addresses_are_used)
               QStringLiteral("https://api.example.cn/api?v=3.0&ak=k&callback=onBMapCallback"));
     KvAppSettingItemBase::closeSettings();
     *GlobalArg::settingConfigPath() = old;
+}
+
+TEST(PlaceSearches, the_cache_keeps_ten_places_and_drops_the_first_by_text)
+{
+    auto &places = kvemap::placeSearches();
+    places.clear();
+    const QStringList texts{"m", "c", "x", "a", "q", "e", "z", "k", "b", "t"};
+    for (const QString &t : texts) {
+        kvemap::makeRoomForPlace();
+        places.insert(t, kvemap::PlaceCentre{1, 2, 3});
+    }
+    ASSERT_EQ(places.size(), 10);
+    kvemap::makeRoomForPlace();
+    places.insert("n", kvemap::PlaceCentre{});
+    EXPECT_EQ(places.size(), 10);
+    EXPECT_FALSE(places.contains("a")); // the first by text, not the oldest
+    EXPECT_TRUE(places.contains("m"));
+    places.clear();
 }
 
 TEST(MapChannelAlerts, provider_failures_map_to_their_texts)
@@ -582,6 +601,50 @@ TEST_F(OnlineMap, the_emap_page_edits_online_maps_in_their_browser_view)
                   QStringList{QStringLiteral("117.5 40.25 12")});
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(OnlineMap, the_create_dialog_searches_places_as_data_and_makes_the_map_from_the_page)
+{
+    kvemap::placeSearches().clear();
+    ASSERT_TRUE(KvCreateEmapWidget::onlineMapsEnabled());
+    KvCreateEmapWidget dialog;
+    dialog.show();
+    ASSERT_TRUE(dialog.onlineButton()->isVisible());
+    ASSERT_TRUE(dialog.onlineButton()->isChecked());
+    ASSERT_TRUE(dialog.mapView());
+    QWebEnginePage *page = dialog.mapView()->page();
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return jsOn(page, QStringLiteral("!!(window.standin && standin.map && window.kvmap)")).toBool(); },
+        kPageWaitMs));
+    const QString text = QStringLiteral("O'Hare \\ T2\n'); window.pwned = 1; ('");
+    dialog.locationEdit()->setText(text);
+    dialog.searchButton()->click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return kvemap::placeSearches().contains(text); }, kWaitMs));
+    EXPECT_EQ(jsOn(page, QStringLiteral("standin.geocoded[0]")).toString(), text);
+    EXPECT_EQ(jsOn(page, QStringLiteral("typeof window.pwned")).toString(), QStringLiteral("undefined"));
+    EXPECT_NEAR(kvemap::placeSearches().value(text).x, 2.35, 1e-9);
+    EXPECT_NEAR(kvemap::placeSearches().value(text).y, 48.85, 1e-9);
+    // The same text again moves the map from the cache, without the provider.
+    jsOn(page, QStringLiteral("SetCenterAndScale({x:10, y:10, scale:3})"));
+    dialog.searchButton()->click();
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return qAbs(jsOn(page, QStringLiteral("GetCenterAndScale().x")).toDouble() - 2.35) < 1e-9; }, kWaitMs));
+    EXPECT_EQ(jsOn(page, QStringLiteral("standin.geocoded.length")).toInt(), 1);
+
+    KvEmap *made = nullptr;
+    QObject::connect(&dialog, &Widget_DialogBase::doneRequest,
+                     [&made](ResultType r, QObject *o) { made = r == ResultAccepted ? qobject_cast<KvEmap *>(o) : nullptr; });
+    dialog.nameEdit()->setText(QStringLiteral("Airport"));
+    dialog.onbtnOKRespond();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return made != nullptr; }, kWaitMs));
+    std::unique_ptr<KvEmap> map(made);
+    EXPECT_EQ(map->getItemType(), int(KvEmap::OnlineMapFirst));
+    EXPECT_EQ(map->getItemName(), QStringLiteral("Airport"));
+    EXPECT_NEAR(map->CoordinateX, 2.35, 1e-9);
+    EXPECT_NEAR(map->CoordinateY, 48.85, 1e-9);
+    EXPECT_EQ(map->zoomRate, 15);
+    EXPECT_EQ(map->path, KvEditWebEmapWidget::pageUrl(KvEmap::OnlineMapFirst));
+    kvemap::placeSearches().clear();
 }
 
 } // namespace
