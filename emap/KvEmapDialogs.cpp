@@ -162,7 +162,7 @@ KvCreateEmapWidget::KvCreateEmapWidget(QWidget *parent) : Widget_DialogBase(pare
     form->addRow(LoadStringFromID(kParentText), m_parentBox);
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(m_preview);
-    form->addRow(QString(), m_stack);
+    form->addRow(m_stack);
     QPushButton *ok = nullptr;
     QPushButton *cancel = nullptr;
     layOut(this, form, &ok, &cancel);

@@ -13,6 +13,7 @@
 #include "KvEmapTrackPopup.h"
 #include "KvEmapTreeModel.h"
 #include "KvEmapTreeView.h"
+#include "KvEquipmentModel.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
@@ -250,6 +251,11 @@ KvEmapTracking::KvEmapTracking(QWidget *parent, const KvEmapTrackingModels &mode
     connect(m_picture, &KvEditEmapWidget::hotSpotDbClicked, this, &KvEmapTracking::OnHotSpotDbClicked);
     connect(m_DateEditStart, &KvDateTimeEdit::monthChanged, this, &KvEmapTracking::OnCalenderDateChange);
     connect(m_DateEditEnd, &KvDateTimeEdit::monthChanged, this, &KvEmapTracking::OnCalenderDateChange);
+    if (KvEquipmentModel *devicesModel = Model_ServiceLocator::getDevicesModel()) {
+        connect(devicesModel, &KvEquipmentModel::devConnectStatusChange, this, [this, devicesModel](qulonglong id) {
+            OnDevStatusChange(devicesModel->getDevItemByID(id));
+        });
+    }
     if (KvEmapFaceLink *link = faces()) {
         connect(link, &KvEmapFaceLink::trackingReply, this, &KvEmapTracking::OnEmapTrackingRsp);
         connect(link, &KvEmapFaceLink::requestFailed, this, &KvEmapTracking::OnReqFailed);

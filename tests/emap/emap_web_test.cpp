@@ -3,11 +3,13 @@
 // loopback server hands out and that record the markers in window.standin.
 #include "EmapTestSupport.h"
 
+#include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "KvEMapsModel.h"
 #include "KvEditWebEmapWidget.h"
 #include "KvEmapDialogs.h"
+#include "KvEmapMonitor.h"
 #include "KvEmapPage.h"
 #include "KvEmapServices.h"
 #include "KvEmapTreeModel.h"
@@ -15,6 +17,8 @@
 #include "KvEmapTreeView.h"
 #include "KvTestSupport.h"
 #include "MapChannel.h"
+#include "alarm_modelitem.h"
+#include "alarm_tablemodel.h"
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
 #include "EmapTreeSupport.h"
@@ -138,6 +142,9 @@ protected:
     void SetUp() override
     {
         emaptest::Fixture::SetUp();
+        const QString lang = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
+        if (QFile::exists(lang) && LoadStringFromID(1).isEmpty())
+            InitXmlLanguage(lang);
         qRegisterMetaType<DeviceIteminfo *>();
         kvTreeEnv::install(&env);
         env.addDevice(1, 10, QStringLiteral("NVR-A"));
@@ -637,6 +644,7 @@ TEST_F(OnlineMap, the_create_dialog_searches_places_as_data_and_makes_the_map_fr
     dialog.nameEdit()->setText(QStringLiteral("Airport"));
     dialog.onbtnOKRespond();
     ASSERT_TRUE(kvtest::waitUntil([&] { return made != nullptr; }, kWaitMs));
+    dialog.grab().save(kvtest::pictureDir() + QStringLiteral("/emap_create_online.png"));
     std::unique_ptr<KvEmap> map(made);
     EXPECT_EQ(map->getItemType(), int(KvEmap::OnlineMapFirst));
     EXPECT_EQ(map->getItemName(), QStringLiteral("Airport"));
@@ -645,6 +653,46 @@ TEST_F(OnlineMap, the_create_dialog_searches_places_as_data_and_makes_the_map_fr
     EXPECT_EQ(map->zoomRate, 15);
     EXPECT_EQ(map->path, KvEditWebEmapWidget::pageUrl(KvEmap::OnlineMapFirst));
     kvemap::placeSearches().clear();
+}
+
+TEST_F(OnlineMap, an_alarm_on_a_placed_channel_reaches_the_monitor_and_its_online_map)
+{
+    KvEmap *street = addMap(KvEmap::OnlineMapFirst);
+    KvEmapObject *o = placed(street, 101, 2.30, 48.86, QStringLiteral("Lobby"));
+    auto mapTree = std::make_unique<KvEmapTreeModel>(nullptr, false, maps.get());
+    alarm_tablemodel linkage;
+    KvEmapMonitorModels models;
+    models.linkage = &linkage;
+    models.channels = tree.get();
+    models.maps = maps.get();
+    models.tree = mapTree.get();
+    KvEmapMonitor monitor(nullptr, models);
+    monitor.resize(1280, 800);
+    monitor.show();
+    AlarmCache cache;
+    cache.type = 0;
+    cache.state = 1;
+    alarm_modelitem row(nullptr, cache, nullptr);
+    emit linkage.sendAlarmInfoForEmap(&row, 101);
+    EXPECT_EQ(monitor.alarmCountLabel()->text(), QStringLiteral("1"));
+    KvEditWebEmapWidget *editor = monitor.onlineEditor(KvEmap::OnlineMapFirst);
+    EXPECT_EQ(editor->currentMap(), street);
+    EXPECT_EQ(monitor.shownMap(), street);
+    // The page loads; an alarm that starts once it shows marks the marker.
+    QWebEnginePage *page = editor->page();
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return jsOn(page, QStringLiteral("!!(window.standin && standin.map && standin.live().length == 1)")).toBool(); },
+        kPageWaitMs));
+    cache.type = 46;
+    alarm_modelitem fire(nullptr, cache, nullptr);
+    emit linkage.sendAlarmInfoForEmap(&fire, 101);
+    const QString label = QStringLiteral("(document.querySelector('.kv-label[data-id=\"%1\"]')||{}).textContent").arg(o->ID);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return jsOn(page, label).toString() == QLatin1String("Fire"); }, kWaitMs));
+    EXPECT_EQ(monitor.alarmCountLabel()->text(), QStringLiteral("2"));
+    monitor.clearButton()->click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return jsOn(page, label).toString() == QLatin1String("Lobby"); }, kWaitMs));
+    EXPECT_EQ(monitor.alarmCountLabel()->text(), QStringLiteral("0"));
+    monitor.grab().save(kvtest::pictureDir() + QStringLiteral("/emap_monitor_online.png"));
 }
 
 } // namespace
