@@ -1,5 +1,6 @@
 // The client's entry point: start-up in a fixed order, the event loop, and
 // tear-down in reverse order by scope.
+#include "KvEmapMonitor.h"
 #include "KvEmapPage.h"
 #include "KvEmapServices.h"
 #include "CSingleApp.h"
@@ -409,6 +410,8 @@ int main(int argc, char *argv[])
     });
     KvShellServices::instance()->registerPage(KvEmapPage::kPageNumber,
                                               [](QWidget *parent) { return new KvEmapPage(parent); });
+    KvShellServices::instance()->registerPage(KvEmapMonitorPage::kPageNumber,
+                                              [](QWidget *parent) { return new KvEmapMonitorPage(parent); });
     KvShellServices::instance()->registerPage(kCruisePage, [](QWidget *parent) { return new CruiseSetting(parent); });
     KvShellServices::instance()->registerPage(kAccountPage, [](QWidget *parent) {
         auto *page = new Widget_Account_Table(parent);

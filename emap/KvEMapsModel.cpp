@@ -199,9 +199,12 @@ bool KvEMapsModel::removeemapObject(KvEmapObject *object)
     if (object->Type == KvEmapObject::LinkSpot) {
         removelinkemapInEmapPair(object);
     } else if (object->Type == KvEmapObject::HotSpot) {
+        // The lookup lets go of the object even when its channel is gone
+        // already (a deleted channel takes its hot spot with it).
+        if (channelPairs.value(object->ChannelID) == object)
+            channelPairs.remove(object->ChannelID);
         kvTreeModel *t = tree();
         if (kvChannelData *channel = t ? t->getChForID(object->ChannelID, kvTreeModel::EveryChannel) : nullptr) {
-            channelPairs.remove(object->ChannelID);
             channel->setOnMap(false);
             t->updateChannelhotSpot(channel);
         }

@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
+#include "KvEmapDrop.h"
 #include "KvEmapHotRegionDialog.h"
 #include "KvEmapObjectDialog.h"
 #include "QDataBaseEvent.h"
@@ -864,49 +865,18 @@ void KvEditEmapWidget::dropEvent(QDropEvent *event)
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();
-    const QMimeData *mime = event->mimeData();
-    quint64 id = 0;
-    auto *object = new KvEmapObject;
-    kvChannelData *channel = nullptr;
-    if (mime->hasFormat(QLatin1String(KvEmapTreeView::mapMime()))
-        && KvEmapTreeView::decodeId(mime->data(QLatin1String(KvEmapTreeView::mapMime())), &id)) {
-        KvEmap *linked = maps()->emapFromID(id);
-        if (!linked || linked->getID() == m_map->getID()) {
-            delete object;
-            return;
-        }
-        if (maps()->isExistLinkEmapSpotInCurEmap(linked->getID(), m_map->getID())) {
-            message(kLinkExistsText, linked->getItemName());
-            delete object;
-            return;
-        }
-        object->Type = KvEmapObject::LinkSpot;
-        object->ChannelID = 0;
-        object->LinkMapID = linked->getID();
-        object->Name = linked->getItemName();
-    } else if (mime->hasFormat(QLatin1String(KvEmapTreeView::channelMime()))
-               && KvEmapTreeView::decodeId(mime->data(QLatin1String(KvEmapTreeView::channelMime())), &id)) {
-        kvTreeModel *t = channels();
-        channel = t ? t->getChForID(id, kvTreeModel::EveryChannel) : nullptr;
-        if (!channel || channel->isOnMap() || maps()->isExistChannel(id)) {
-            delete object;
-            return;
-        }
-        object->Type = KvEmapObject::HotSpot;
-        object->ChannelID = id;
-        object->LinkMapID = 0;
-        object->Name = channel->itemName();
-        object->picType = quint8(channel->getReserve2() ? 1 : 0);
-    } else {
-        delete object;
+    kvemap::DroppedObject dropped =
+        kvemap::objectFromDrop(event->mimeData(), maps(), channels(), m_map, kLinkExistsText);
+    if (dropped.refusalText)
+        message(dropped.refusalText, dropped.refusalArg);
+    if (!dropped.object)
         return;
-    }
-    object->EmapID = m_map->getID();
+    KvEmapObject *object = dropped.object.release();
+    kvChannelData *channel =
+        dropped.isChannel ? channels()->getChForID(object->ChannelID, kvTreeModel::EveryChannel) : nullptr;
     const QPointF at = toThumbnail(pos);
     object->CoordinateX = at.x();
     object->CoordinateY = at.y();
-    object->colorName = QStringLiteral("black");
-    object->bgColor = QStringLiteral("white");
     // The model owns the stored objects; the canvas only shows them.
     object->setParent(maps());
     if (!maps()->addemapObject(object)) {

@@ -19,7 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRandomGenerator>
+#include <QStackedWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -142,18 +144,32 @@ KvCreateEmapWidget::KvCreateEmapWidget(QWidget *parent) : Widget_DialogBase(pare
     m_parentBox = parentChooser(this, m_tree, &m_parentView);
     auto *form = new QFormLayout;
     form->addRow(LoadStringFromID(kNameText), m_name);
+    m_btnOnline = new QRadioButton(LoadStringFromID(kOnlineText), this);
+    m_btnPicture = new QRadioButton(LoadStringFromID(kPictureText), this);
+    auto *typeRow = new QHBoxLayout;
+    typeRow->addWidget(m_btnOnline);
+    typeRow->addWidget(m_btnPicture);
+    typeRow->addStretch();
+    form->addRow(LoadStringFromID(kMapTypeText), typeRow);
+    m_btnSearch = new QPushButton(LoadStringFromID(kSearchText), this);
+    m_btnSearch->setObjectName(QStringLiteral("tablebtn"));
     auto *locationRow = new QHBoxLayout;
     locationRow->addWidget(m_location);
     locationRow->addWidget(fileButton);
-    form->addRow(LoadStringFromID(kLocationText), locationRow);
+    locationRow->addWidget(m_btnSearch);
+    auto *locationLabel = new QLabel(LoadStringFromID(kLocationText), this);
+    form->addRow(locationLabel, locationRow);
     form->addRow(LoadStringFromID(kParentText), m_parentBox);
-    form->addRow(QString(), m_preview);
+    m_stack = new QStackedWidget(this);
+    m_stack->addWidget(m_preview);
+    form->addRow(m_stack);
     QPushButton *ok = nullptr;
     QPushButton *cancel = nullptr;
     layOut(this, form, &ok, &cancel);
     connect(ok, &QPushButton::clicked, this, &KvCreateEmapWidget::onbtnOKRespond);
     connect(cancel, &QPushButton::clicked, this, &KvCreateEmapWidget::onbtnCancelRespond);
     connect(fileButton, &QPushButton::clicked, this, &KvCreateEmapWidget::openFile);
+    setUpOnline(fileButton, locationLabel);
 }
 
 void KvCreateEmapWidget::setComboxBoxIndexbyEmap(KvEmap *map)
@@ -194,6 +210,10 @@ void KvCreateEmapWidget::onbtnOKRespond()
     const QString name = m_name->text();
     if (name.isEmpty()) {
         tip(m_name, kNameMissingText);
+        return;
+    }
+    if (m_btnOnline->isChecked()) {
+        makeOnlineMap(name);
         return;
     }
     if (m_location->text().isEmpty() || m_picture.isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 // The create and modify dialogs of maps (contents of a Dialog_Base), and the
 // copy of a chosen picture into the installation's "E-Map" folder.
+#include <QMap>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
@@ -16,7 +17,22 @@ class KvEmap;
 class KvEmapTreeModel;
 class KvEmapTreeView;
 
+class QStackedWidget;
+class KvMapView;
+
 namespace kvemap {
+// The centres of the places searched in the create dialogs, shared by all of
+// them for the life of the process, ordered by text, at most kMaxPlaces.
+struct PlaceCentre {
+    double x = 0; // longitude
+    double y = 0; // latitude
+    int zoom = 0;
+};
+constexpr int kMaxPlaces = 10;
+QMap<QString, PlaceCentre> &placeSearches();
+// Makes room for a new search: the text that sorts first goes.
+void makeRoomForPlace();
+
 // Copies the picture into `folder` under a name of the program's own making
 // (the map's name never becomes a path); empty on failure.
 QString copyPicture(const QString &source, const QString &folder);
@@ -30,8 +46,15 @@ public:
     static constexpr int kPictureMissingText = 1086;
     static constexpr int kFolderFailedText = 1088;
     static constexpr int kCopyFailedText = 1089;
+    static constexpr int kOnlineText = 2332;
+    static constexpr int kPictureText = 2331;
+    static constexpr int kMapTypeText = 2328;
+    static constexpr int kPlaceText = 2329;
+    static constexpr int kSearchText = 475;
 
     explicit KvCreateEmapWidget(QWidget *parent = nullptr);
+    // Online maps can be made when the installation names a map provider.
+    static bool onlineMapsEnabled();
     void setComboxBoxIndexbyEmap(KvEmap *map);
     KvEmap *getEmap() const { return m_emap; }
     KvEmap *getParentEmap() const { return m_parent; }
@@ -40,11 +63,18 @@ public:
     QLineEdit *locationEdit() const { return m_location; }
     KvEmapTreeView *parentView() const { return m_parentView; }
     void setPictureFile(const QString &path);
+    QRadioButton *onlineButton() const { return m_btnOnline; }
+    QRadioButton *pictureButton() const { return m_btnPicture; }
+    QPushButton *searchButton() const { return m_btnSearch; }
+    KvMapView *mapView() const { return m_webView; }
 
 public slots:
     void onbtnOKRespond();
     void onbtnCancelRespond();
     void openFile();
+    void onbtnSearchRespond();
+    void getSearchLocation();
+    void SwitchMap();
 
 private:
     QLineEdit *m_name = nullptr;
@@ -56,6 +86,17 @@ private:
     QString m_picture;
     KvEmap *m_emap = nullptr;
     KvEmap *m_parent = nullptr;
+    // The online part (KvEmapDialogs_online.cpp).
+    void setUpOnline(QWidget *fileButton, QLabel *locationLabel);
+    void showOnline(bool online);
+    void makeOnlineMap(const QString &name);
+    QRadioButton *m_btnOnline = nullptr;
+    QRadioButton *m_btnPicture = nullptr;
+    QPushButton *m_btnSearch = nullptr;
+    QWidget *m_fileButton = nullptr;
+    QLabel *m_locationLabel = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    KvMapView *m_webView = nullptr;
 };
 
 class KvModifyEmapWidget : public Widget_DialogBase

@@ -1,11 +1,14 @@
 #include "KvEmapPage.h"
 
+#include "KvEditWebEmapWidget.h"
+
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "KvBaseToolBox.h"
 #include "KvDialogRunner.h"
 #include "KvEMapsModel.h"
 #include "KvEditEmapWidget.h"
+#include "KvEditWebEmapWidget.h"
 #include "KvEmapDialogs.h"
 #include "KvEmapTreeModel.h"
 #include "KvEmapTreeView.h"
@@ -95,8 +98,8 @@ KvEmapPage::KvEmapPage(QWidget *parent) : QFrame(parent)
 
     m_picture = new KvEditEmapWidget(this, true);
     m_stackedWidget->addWidget(m_picture);
-    // The online maps' editors come with their own issue; until then their
-    // pages stay empty.
+    // The online maps' pages hold their browser views once such a map is
+    // first shown: the browser engine starts only when it is needed.
     m_stackedWidget->addWidget(new QWidget(this));
     m_stackedWidget->addWidget(new QWidget(this));
     m_stackedWidget->setCurrentIndex(0);
@@ -133,19 +136,43 @@ void KvEmapPage::openSelEmap(KvEmap *map)
         m_stackedWidget->setCurrentIndex(0);
         m_stackedWidget->currentWidget()->setVisible(true);
     } else if (kind == KvEmap::OnlineMapFirst || kind == KvEmap::OnlineMapSecond) {
+        onlineEditor(kind)->setCurrentEmap(map);
         m_stackedWidget->setCurrentIndex(kind);
         m_stackedWidget->currentWidget()->setVisible(true);
     }
+}
+
+KvEditWebEmapWidget *KvEmapPage::onlineEditor(int kind)
+{
+    KvEditWebEmapWidget *&editor = m_online[kind == KvEmap::OnlineMapFirst ? 0 : 1];
+    if (editor)
+        return editor;
+    editor = new KvEditWebEmapWidget(kind, this, true);
+    QWidget *placeholder = m_stackedWidget->widget(kind);
+    m_stackedWidget->insertWidget(kind, editor);
+    m_stackedWidget->removeWidget(placeholder);
+    delete placeholder;
+    connect(editor, &KvEditWebEmapWidget::pressEmaoObjectReq, this, &KvEmapPage::pressObjectResponse);
+    return editor;
 }
 
 QModelIndex KvEmapPage::getCurrentIndex() const
 {
     if (m_tree && m_stackedWidget->currentIndex() == 0)
         return m_tree->indexFromObject(m_picture->currentMap());
+    const int page = m_stackedWidget->currentIndex();
+    if (m_tree && (page == KvEmap::OnlineMapFirst || page == KvEmap::OnlineMapSecond) && m_online[page - 1])
+        return m_tree->indexFromObject(m_online[page - 1]->currentMap());
     return QModelIndex();
 }
 
-void KvEmapPage::savedata() { m_picture->commitModifyData(); }
+void KvEmapPage::savedata()
+{
+    m_picture->commitModifyData();
+    for (KvEditWebEmapWidget *editor : m_online)
+        if (editor)
+            editor->commitWebModifyData();
+}
 
 void KvEmapPage::onBtnCreateRespond()
 {
@@ -279,6 +306,12 @@ void KvEmapPage::deleteEmapObjectByChn(int type, quint64 chid)
     if (shown && shown->getID() == object->EmapID) {
         m_picture->removeEmapObj(object);
         return;
+    }
+    for (KvEditWebEmapWidget *editor : m_online) {
+        if (editor && editor->currentMap() && editor->currentMap()->getID() == object->EmapID) {
+            editor->removeEmapObj(object);
+            return;
+        }
     }
     if (maps->getEmapObjectByEmapID(object->EmapID).contains(object) && maps->removeemapObject(object)) {
         maps->changeemapObject(maps->emapFromID(object->EmapID), object, KvEMapsModel::OBJ_DELETE);

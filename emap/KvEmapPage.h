@@ -1,8 +1,8 @@
 #pragma once
 // The e-map page: the tree of maps and the device tree in a tool box, the
 // create, modify and delete buttons, and a stack of editors: page 0 the
-// picture-map canvas, pages 1 and 2 the online maps (empty until their
-// editors are plugged in).
+// picture-map canvas, pages 1 and 2 the online maps' browser views (made when
+// such a map is first shown).
 #include <QFrame>
 #include <QModelIndex>
 
@@ -11,6 +11,7 @@ class QPushButton;
 class QStackedWidget;
 class KvBaseToolBox;
 class KvEditEmapWidget;
+class KvEditWebEmapWidget;
 class KvEmap;
 class KvEmapTreeModel;
 class KvEmapTreeView;
@@ -38,6 +39,8 @@ public:
     void savedata();
 
     KvEditEmapWidget *pictureEditor() const { return m_picture; }
+    // The editor of an online map kind, made on first use.
+    KvEditWebEmapWidget *onlineEditor(int kind);
     QStackedWidget *stack() const { return m_stackedWidget; }
     KvEmapTreeView *mapTree() const { return m_mapView; }
     KvEmapTreeView *deviceTree() const { return m_devView; }
@@ -70,4 +73,5 @@ private:
     kvTreeModelProxy *m_devProxy = nullptr;
     QLineEdit *m_search = nullptr;
     KvEditEmapWidget *m_picture = nullptr;
+    KvEditWebEmapWidget *m_online[2] = {nullptr, nullptr};
 };

@@ -2,6 +2,7 @@
 
 #include "KvEMapsModel.h"
 #include "KvEmapTreeModel.h"
+#include "KvPreviewVideoForEmap.h"
 #include "Model_ServiceLocator.h"
 
 namespace kvemap {
@@ -10,6 +11,8 @@ KvEMapsModel *installServices(QObject *registry)
 {
     if (KvEMapsModel *existing = Model_ServiceLocator::getEmapmodel())
         return existing;
+    // The alarm screens show their live video in the e-map's live window.
+    KvPreviewVideoForEmap::installAsAlarmLiveView();
     auto *model = new KvEMapsModel(registry);
     Model_ServiceLocator::setEmapModel(model);
     Model_ServiceLocator::setEmapService(model);

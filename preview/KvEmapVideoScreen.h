@@ -87,6 +87,9 @@ public:
     // Set by the e-map grid: the cell can be dragged only while it is set.
     void setMovable(bool on) { m_movable = on; }
     bool isFullStatus() const { return m_full; }
+    // Where the operator last dragged the floating window (global, (0, 0)
+    // when never dragged).
+    QPoint floatingPosition() const { return m_globalPos; }
     // Fills the menu's entries for the cell's state (what a right click shows).
     void prepareMenu();
 

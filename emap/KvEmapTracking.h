@@ -1,0 +1,216 @@
+#pragma once
+// Face tracking over the cameras of a picture map: one compare face goes to
+// every face-capable device with a channel on the map, each is asked for the
+// matching snapped faces of its channels, and the answers are merged into
+// the map's track, ordered by start time. The track is drawn on the map,
+// stepped or played, listed per channel and exported as XLSX or CSV.
+//
+// Each upload and each search is one session: only the devices it asked are
+// awaited, and an answer that comes after the session ended (the wait ran
+// out) or from a device the session did not ask is dropped.
+#include <QDate>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include "KvEMapsModel.h"
+#include "KvEmapTrackData.h"
+
+class DeviceIteminfo;
+class KvClientSvgPushBtn;
+class KvDateTimeEdit;
+class KvEditEmapWidget;
+class KvEmapFaceLink;
+class KvEmapTrackPopup;
+class KvEmapTreeModel;
+class KvEmapTreeView;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class kvChannelData;
+class kvTreeModel;
+
+struct KvEmapTrackingModels {
+    kvTreeModel *channels = nullptr;
+    KvEMapsModel *maps = nullptr;
+    KvEmapTreeModel *tree = nullptr;
+    KvEmapFaceLink *faces = nullptr;
+};
+
+class KvEmapTracking : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kWaitMs = 50000;
+    static constexpr int kMessageMs = 3000;
+    static constexpr int kPictureRefusedText = 3219;
+    static constexpr int kPictureRefusedTitle = 309;
+    static constexpr int kUploadIncompleteText = 3211;
+    static constexpr int kRunningText = 604;
+    static constexpr int kTimesText = 473;
+    static constexpr int kNothingFoundText = 1201;
+    static constexpr int kNoTrackText = 1421;
+    static constexpr int kExportFailedText = 470;
+    static constexpr int kDefaultSimilarity = 70;
+    static constexpr int kMaxSpeed = 16;
+
+    explicit KvEmapTracking(QWidget *parent = nullptr, const KvEmapTrackingModels &models = KvEmapTrackingModels());
+    ~KvEmapTracking() override;
+
+    // How long a session waits for its devices (tests shorten it).
+    void setReplyWaitMs(int ms) { m_waitMs = ms; }
+
+    KvEmap *GetCurrentEmap() const { return m_map; }
+    void GetCurrentMapChannels(QList<kvChannelData *> &out) const;
+    void GetCurrentMapDevs(QList<DeviceIteminfo *> &out, bool withOffline) const;
+    // Takes a picture file as the compare face; false when it is refused.
+    bool addComparePicture(const QString &path);
+    QJsonObject compareFaceObject() const { return m_compareFace; }
+    KvEmapTrack track(KvEmap *map) const { return map ? m_tracks.value(map->getID()) : KvEmapTrack(); }
+    // Writes the open map's track; the suffix chooses the format.
+    bool exportTrack(const QString &path);
+    // The days marked in a field's calendar by the month search.
+    QSet<QDate> markedDays(bool startField) const { return startField ? m_startMarks : m_endMarks; }
+
+    void SetPlaySpeed(unsigned char speed);
+    void setVideoVisible(bool visible);
+
+    int currentStep() const { return m_step; }
+    int speed() const { return m_speed; }
+    bool started() const { return m_started; }
+    bool paused() const { return m_paused; }
+    bool searching() const { return m_search.open; }
+    bool uploading() const { return m_upload.open; }
+
+    KvEditEmapWidget *pictureEditor() const { return m_picture; }
+    KvEmapTrackPopup *popup() const { return m_popup; }
+    KvDateTimeEdit *startEdit() const { return m_DateEditStart; }
+    KvDateTimeEdit *endEdit() const { return m_DateEditEnd; }
+    QSpinBox *similarityBox() const { return m_SpinBoxSimilarity; }
+    QSlider *similaritySlider() const { return m_SliderSimilarity; }
+    QPushButton *searchButton() const { return m_BtnSearch; }
+    QToolButton *deleteFaceButton() const { return m_BtnDelFace; }
+    KvClientSvgPushBtn *backButton() const { return m_BtnBack; }
+    KvClientSvgPushBtn *stopButton() const { return m_BtnStop; }
+    KvClientSvgPushBtn *playButton() const { return m_BtnPlay; }
+    KvClientSvgPushBtn *fastButton() const { return m_BtnFast; }
+    KvClientSvgPushBtn *forwardButton() const { return m_BtnForward; }
+    QLabel *stepLabel() const { return m_LabStep; }
+    QLabel *speedLabel() const { return m_LabSpeed; }
+    QLabel *pictureLabel() const { return m_LabPic; }
+    QTimer *playTimer() const { return m_playTimer; }
+    KvEmapTreeView *mapTree() const { return m_mapView; }
+
+public slots:
+    void OpenSelEmap(KvEmap *map);
+    void OpenView(const QModelIndex &index);
+    void SetSelEmap(KvEmap *map, bool unused);
+    void RefreshEmap(KvEmap *map, KvEmapObject *object, KvEMapsModel::UPDATEOBJ kind);
+    void OnBtnSearchClicked();
+    void OnBtnAddClicked();
+    void OnBtnDelClicked();
+    void OnEmapTrackingRsp(DeviceIteminfo *device, const QJsonObject &reply);
+    void OnReqFailed(DeviceIteminfo *device, int messageType);
+    void OnCalenderDateChange(const QDate &date);
+    void RecvFaceMonthSearch(DeviceIteminfo *device, const QJsonObject &reply, int status, quint64 request);
+    void OnDevStatusChange(DeviceIteminfo *device);
+    void OnBtnPlayClicked();
+    void OnBtnStopClicked();
+    void OnBtnFastClicked();
+    void OnBtnBackClicked();
+    void OnBtnForwardClicked();
+    void OnPlayTimerOut();
+    void OnHotSpotDbClicked(kvChannelData *channel);
+    void OnBtnExportClicked();
+
+private:
+    struct Session {
+        quint64 tag = 0;
+        bool open = false;
+        QSet<DeviceIteminfo *> pending;
+    };
+
+    KvEMapsModel *maps() const;
+    kvTreeModel *channels() const;
+    KvEmapFaceLink *faces() const;
+    bool onPictureMap() const;
+    KvEmapTrack *openTrack();
+    void UploadCompareFace(const QList<DeviceIteminfo *> &devices);
+    void parseAddComparePic(DeviceIteminfo *device, const QJsonObject &data);
+    void parseSnapedFacesCompare(DeviceIteminfo *device, const QJsonObject &data);
+    void parseGetSnapedFaces(DeviceIteminfo *device, const QJsonObject &data);
+    void Add_ComparePicOver();
+    void GetSnapedFacesOver();
+    // Opens a session over the devices the requests went to; ends after the wait.
+    void openSession(Session &session, const QSet<DeviceIteminfo *> &asked, void (KvEmapTracking::*done)());
+    // Whether an answer of this device belongs to the session; counts it.
+    bool takeAnswer(Session &session, DeviceIteminfo *device);
+    void SearchByMonth(const QDate &date, const QList<DeviceIteminfo *> &devices, int phase);
+    void SetCurrentSerachIndex(int step);
+    void UpdateStepLabel();
+    void UpdateBtnStatus();
+    void showTrack();
+    void stopRun(bool byItself);
+    void message(int id) const;
+    static int kSentHeightForLabel();
+
+    QPointer<KvEMapsModel> m_maps;
+    kvTreeModel *m_channels = nullptr;
+    KvEmapTreeModel *m_tree = nullptr;
+    QPointer<KvEmapFaceLink> m_faces;
+    QPointer<KvEmap> m_map;
+    QJsonObject m_compareFace;
+    QMap<DeviceIteminfo *, QJsonObject> m_compareResults;
+    QMap<quint64, KvEmapTrack> m_tracks;
+    Session m_upload;
+    Session m_search;
+    quint64 m_nextTag = 0;
+    int m_waitMs = kWaitMs;
+    // Month searches by request number: the month, the phase, the field.
+    struct MonthRequest {
+        QDate month;
+        int phase = 1;
+        bool startField = true;
+    };
+    QMap<quint64, MonthRequest> m_monthRequests;
+    quint64 m_nextMonthRequest = 0;
+    bool m_monthFromStart = true;
+    QSet<QDate> m_startMarks;
+    QSet<QDate> m_endMarks;
+
+    int m_step = 1;
+    bool m_started = false;
+    bool m_paused = false;
+    unsigned char m_speed = 1;
+
+    KvEmapTreeView *m_mapView = nullptr;
+    KvDateTimeEdit *m_DateEditStart = nullptr;
+    KvDateTimeEdit *m_DateEditEnd = nullptr;
+    QToolButton *m_BtnAddFace = nullptr;
+    QToolButton *m_BtnDelFace = nullptr;
+    QLabel *m_LabPic = nullptr;
+    QSlider *m_SliderSimilarity = nullptr;
+    QSpinBox *m_SpinBoxSimilarity = nullptr;
+    QPushButton *m_BtnSearch = nullptr;
+    QStackedWidget *m_StackedWidget = nullptr;
+    KvEditEmapWidget *m_picture = nullptr;
+    KvClientSvgPushBtn *m_BtnBack = nullptr;
+    KvClientSvgPushBtn *m_BtnStop = nullptr;
+    KvClientSvgPushBtn *m_BtnPlay = nullptr;
+    KvClientSvgPushBtn *m_BtnFast = nullptr;
+    KvClientSvgPushBtn *m_BtnForward = nullptr;
+    QLabel *m_LabStep = nullptr;
+    QLabel *m_LabSpeed = nullptr;
+    QCheckBox *m_CheckBoxPlayback = nullptr;
+    QPushButton *m_BtnExport = nullptr;
+    QTimer *m_playTimer = nullptr;
+    KvEmapTrackPopup *m_popup = nullptr;
+};

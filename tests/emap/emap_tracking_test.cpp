@@ -1,0 +1,601 @@
+// Face tracking on a picture map against a double of the devices' face data
+// operations: the compare picture, the search over the map's face devices,
+// the merge of the answers, late answers, month marks, the step bar, the
+// export (read back by openpyxl and Python's csv module) and the result
+// pop-up.
+#include "EmapTestSupport.h"
+
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvDate.h"
+#include "KvDateTimeEdit.h"
+#include "KvEMapsModel.h"
+#include "KvEditEmapWidget.h"
+#include "KvEmapFaceLink.h"
+#include "KvEmapTrackData.h"
+#include "KvEmapTrackPopup.h"
+#include "KvEmapTracking.h"
+#include "KvEmapTreeModel.h"
+#include "KvTestSupport.h"
+#include "KvThemeResources.h"
+#include "kvChannelData.h"
+#include "kvTreeModel.h"
+#include "EmapTreeSupport.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+
+QByteArray picture(int w, int h, const char *format = "PNG")
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(QColor(90, 140, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, format);
+    return bytes;
+}
+
+// What a device's face operations object does, played by the test.
+class FakeFaces : public KvEmapFaceLink
+{
+public:
+    struct Sent {
+        DeviceIteminfo *device;
+        QString path;
+        QJsonObject body;
+    };
+    QSet<DeviceIteminfo *> withFaceOperate;
+    QList<Sent> sent;
+    QList<Sent> months;
+    QList<quint64> monthRequests;
+    bool hasFaceOperate(DeviceIteminfo *device) const override { return withFaceOperate.contains(device); }
+    bool send(DeviceIteminfo *device, const QString &path, const QJsonObject &body) override
+    {
+        sent.append({device, path, body});
+        return true;
+    }
+    bool searchMonth(DeviceIteminfo *device, const QJsonObject &body, quint64 request) override
+    {
+        months.append({device, QString(), body});
+        monthRequests << request;
+        return true;
+    }
+    QList<Sent> to(DeviceIteminfo *device, const QString &path) const
+    {
+        QList<Sent> out;
+        for (const Sent &s : sent)
+            if (s.device == device && s.path == path)
+                out << s;
+        return out;
+    }
+    void reply(DeviceIteminfo *device, const QJsonObject &data) { emit trackingReply(device, QJsonObject{{"data", data}}); }
+};
+
+TEST(TrackPicture, compare_pictures_are_refused_kept_or_reduced_by_size)
+{
+    const struct {
+        int w, h;
+        bool accepted;
+        QSize sent; // empty: the file's own bytes
+    } rows[] = {
+        {79, 100, false, {}}, {100, 79, false, {}}, {801, 400, false, {}}, {80, 80, true, {}},
+        {150, 200, true, {}}, {800, 800, true, QSize(150, 150)}, {300, 600, true, QSize(100, 200)},
+        {400, 200, true, QSize(150, 75)},
+    };
+    for (const auto &row : rows) {
+        const QByteArray file = picture(row.w, row.h);
+        const kvemaptrack::ComparePicture p = kvemaptrack::prepareComparePicture(file);
+        EXPECT_EQ(p.accepted, row.accepted) << row.w << "x" << row.h;
+        if (!row.accepted)
+            continue;
+        if (row.sent.isEmpty()) {
+            EXPECT_EQ(p.bytes, file) << row.w << "x" << row.h;
+        } else {
+            QImage sent;
+            ASSERT_TRUE(sent.loadFromData(p.bytes, "JPG")) << row.w << "x" << row.h;
+            EXPECT_EQ(sent.size(), row.sent) << row.w << "x" << row.h;
+        }
+    }
+    EXPECT_FALSE(kvemaptrack::prepareComparePicture("not a picture").accepted);
+}
+
+TEST(TrackPopupSpans, a_sightings_recording_is_tagged_and_searched_around_it)
+{
+    auto at = [](const char *text) { return QDateTime::fromString(QLatin1String(text), "yyyy-MM-dd HH:mm:ss"); };
+    auto utc = [&](const char *text) {
+        QDateTime t = at(text);
+        t.setTimeSpec(Qt::UTC);
+        return t;
+    };
+    const struct {
+        const char *start, *end, *tagStart, *tagEnd, *searchStart, *searchEnd;
+    } rows[] = {
+        // A sighting of 0 s: the 10 s lead alone gives 10 s.
+        {"2026-03-01 12:00:00", "2026-03-01 12:00:00", "2026-03-01 11:59:50", "2026-03-01 12:00:00",
+         "2026-03-01 11:49:50", "2026-03-01 12:10:00"},
+        // Near midnight the search stays within the days of the tag.
+        {"2026-03-01 23:55:00", "2026-03-01 23:58:00", "2026-03-01 23:54:50", "2026-03-01 23:58:00",
+         "2026-03-01 23:44:50", "2026-03-01 23:59:59"},
+        {"2026-03-01 00:03:00", "2026-03-01 00:04:00", "2026-03-01 00:02:50", "2026-03-01 00:04:00",
+         "2026-03-01 00:00:00", "2026-03-01 00:14:00"},
+        // The lead stops at midnight; the span is then widened to 10 s.
+        {"2026-03-01 00:00:05", "2026-03-01 00:00:06", "2026-02-28 23:59:58", "2026-03-01 00:00:08",
+         "2026-02-28 23:49:58", "2026-03-01 00:10:08"},
+    };
+    for (const auto &row : rows) {
+        const kvemaptrack::PlaySpan s = kvemaptrack::playSpan(utc(row.start), utc(row.end));
+        EXPECT_EQ(s.tagStart, at(row.tagStart)) << row.start;
+        EXPECT_EQ(s.tagEnd, at(row.tagEnd)) << row.start;
+        EXPECT_EQ(s.searchStart, at(row.searchStart)) << row.start;
+        EXPECT_EQ(s.searchEnd, at(row.searchEnd)) << row.start;
+    }
+}
+
+TEST(TrackCsv, cells_are_quoted_and_formulas_defused)
+{
+    const std::pair<const char *, const char *> rows[] = {
+        {"plain", "plain"},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\nlines", "\"two\nlines\""},
+        {"=1+2", "'=1+2"},
+        {"+SUM(A1)", "'+SUM(A1)"},
+        {"-2", "'-2"},
+        {"@cmd", "'@cmd"},
+        {"=HYPERLINK(\"x\",\"y\")", "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
+        {"", ""},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(kvemaptrack::csvField(QString::fromUtf8(row.first)), QString::fromUtf8(row.second)) << row.first;
+}
+
+class Tracking : public emaptest::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        emaptest::Fixture::SetUp();
+        kvInitThemeResources();
+        const QString lang = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
+        if (QFile::exists(lang) && LoadStringFromID(1).isEmpty())
+            InitXmlLanguage(lang);
+        qRegisterMetaType<DeviceIteminfo *>();
+        kvTreeEnv::install(&env);
+        for (quint64 d = 1; d <= 3; ++d) {
+            DeviceIteminfo *dev = env.addDevice(d, 9 + d, QStringLiteral("NVR-%1").arg(d));
+            KvDeviceRecord r = dev->stored();
+            r.m_supportFaceOp = true;
+            r.m_address = QStringLiteral("192.0.2.%1").arg(d);
+            dev->setStored(r);
+            dev->m_connectStatus = 1;
+            env.online << d;
+            devices << dev;
+        }
+        // A device name that needs quoting in CSV; a channel name that a
+        // spreadsheet would take for a formula.
+        KvDeviceRecord r = devices[1]->stored();
+        r.m_name = QStringLiteral("Gate, \"north\"");
+        devices[1]->setStored(r);
+        env.storedGroups = {treetest::groupRow(1, QStringLiteral("Devices"), 0)};
+        for (quint64 d = 1; d <= 3; ++d)
+            env.storedGroups.append(treetest::groupRow(9 + d, QStringLiteral("NVR-%1").arg(d), 1));
+        env.storedChannels.append(treetest::channelRow(101, QStringLiteral("Lobby"), 10, 1, 0));
+        env.storedChannels.append(treetest::channelRow(201, QStringLiteral("=HYPERLINK(\"x\")"), 11, 2, 0));
+        env.storedChannels.append(treetest::channelRow(301, QStringLiteral("Yard"), 12, 3, 0));
+        tree = emaptest::loadedTree();
+        maps = std::make_unique<KvEMapsModel>();
+        maps->setTreeModel(tree.get());
+        maps->getRootItemEmap();
+        mapTree = std::make_unique<KvEmapTreeModel>(nullptr, false, maps.get());
+        QDir().mkpath(emapDir());
+        const QString path = emapDir() + QStringLiteral("/floor.png");
+        QImage img(800, 600, QImage::Format_RGB32);
+        img.fill(QColor(230, 235, 240));
+        ASSERT_TRUE(img.save(path));
+        floor = new KvEmap(QStringLiteral("Floor"), path);
+        floor->setItemType(KvEmap::PictureMap);
+        ASSERT_TRUE(mapTree->updateTree(floor, KvEmapTreeModel::TREE_ADD, false, nullptr));
+        int x = 40;
+        for (quint64 ch : {101, 201, 301}) {
+            auto *o = hotSpot(floor->getID(), ch, x, 60);
+            o->setParent(maps.get());
+            ASSERT_TRUE(maps->addemapObject(o));
+            x += 40;
+        }
+        faces.withFaceOperate = {devices[0], devices[1]}; // the third has no face operations object
+        facePicture = dbs->dir() + QStringLiteral("/face.png");
+        QFile f(facePicture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(picture(100, 120));
+    }
+    void TearDown() override
+    {
+        page.reset();
+        mapTree.reset();
+        maps.reset();
+        tree.reset();
+        kvTreeEnv::install(nullptr);
+        emaptest::Fixture::TearDown();
+    }
+    void open()
+    {
+        KvEmapTrackingModels m;
+        m.channels = tree.get();
+        m.maps = maps.get();
+        m.tree = mapTree.get();
+        m.faces = &faces;
+        page = std::make_unique<KvEmapTracking>(nullptr, m);
+        page->resize(1280, 800);
+        page->show();
+        QCoreApplication::processEvents();
+        page->OpenSelEmap(floor);
+        page->startEdit()->setDateTime(QDateTime(QDate(2026, 3, 1), QTime(0, 0, 0)));
+        page->endEdit()->setDateTime(QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59)));
+    }
+    // Adds the compare picture and lets both face devices answer it.
+    void compareFaceAccepted()
+    {
+        ASSERT_TRUE(page->addComparePicture(facePicture));
+        const QJsonObject returned{{"Image1", QString::fromLatin1(picture(90, 110).toBase64())}, {"Id", 7}};
+        for (int d : {0, 1})
+            faces.reply(devices[d], {{"MsgId", "EmapTracking_Add_ComparePic_VMS"}, {"FaceInfo", QJsonArray{returned}}});
+        ASSERT_FALSE(page->uploading());
+        ASSERT_TRUE(page->searchButton()->isEnabled());
+    }
+    static QJsonObject face(int chn, qint64 start, qint64 end)
+    {
+        return {{"Chn", chn}, {"StartTime", start}, {"EndTime", end}};
+    }
+    void answer(int d, int count, const QJsonArray &found)
+    {
+        faces.reply(devices[d], {{"MsgId", "EmapTracking_SnapedFacesCompare_VMS"}, {"Count", count}});
+        faces.reply(devices[d], {{"MsgId", "EmapTracking_getSnapedFaces_VMS"}, {"SnapedFaceInfo", found}});
+    }
+    // The searched track: keys 900, 1000, 1000 (the later answer first).
+    void searchTrack()
+    {
+        compareFaceAccepted();
+        page->OnBtnSearchClicked();
+        ASSERT_TRUE(page->searching());
+        answer(0, 2, {face(0, 1000, 1005), face(7, 1200, 1201)});
+        EXPECT_TRUE(page->searching());
+        answer(1, 2, {face(0, 1000, 1003), face(0, 900, 910)});
+        ASSERT_FALSE(page->searching());
+    }
+    kvChannelData *channel(quint64 id) { return tree->getChForID(id, kvTreeModel::EveryChannel); }
+    QList<quint64> channelsOf(const KvEmapTrack &t)
+    {
+        QList<quint64> out;
+        for (const KvEmapFaceData &d : t)
+            out << (d.channel ? d.channel->getID() : 0);
+        return out;
+    }
+
+    treetest::FakeEnv env;
+    QList<DeviceIteminfo *> devices;
+    std::unique_ptr<kvTreeModel> tree;
+    std::unique_ptr<KvEMapsModel> maps;
+    std::unique_ptr<KvEmapTreeModel> mapTree;
+    KvEmap *floor = nullptr;
+    FakeFaces faces;
+    QString facePicture;
+    std::unique_ptr<KvEmapTracking> page;
+};
+
+TEST_F(Tracking, the_compare_face_goes_to_the_maps_face_devices_and_comes_back_as_the_devices_see_it)
+{
+    open();
+    ASSERT_TRUE(page->addComparePicture(facePicture));
+    // Only devices with face operations are asked.
+    ASSERT_EQ(faces.sent.size(), 2);
+    for (int d : {0, 1}) {
+        const auto sent = faces.to(devices[d], "/API/AI/CompareFaces/Add");
+        ASSERT_EQ(sent.size(), 1);
+        const QJsonObject data = sent.first().body.value("data").toObject();
+        EXPECT_EQ(sent.first().body.value("msgType").toString(), "AI_addCompareFaces");
+        EXPECT_EQ(data.value("Count").toInt(), 1);
+        const QJsonObject faceInfo = data.value("FaceInfo").toArray().first().toObject();
+        EXPECT_EQ(faceInfo.value("Id").toInt(), -1);
+        EXPECT_EQ(faceInfo.value("GrpId").toInt(), 1);
+        QFile f(facePicture);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QByteArray::fromBase64(faceInfo.value("Image1").toString().toLatin1()), f.readAll());
+    }
+    EXPECT_TRUE(page->uploading());
+    EXPECT_FALSE(page->searchButton()->isEnabled());
+    faces.reply(devices[0], {{"MsgId", "EmapTracking_Add_ComparePic_VMS"},
+                             {"FaceInfo", QJsonArray{QJsonObject{{"Image1", QString::fromLatin1(picture(90, 110).toBase64())}}}}});
+    EXPECT_TRUE(page->uploading());
+    emit faces.requestFailed(devices[1], KvEmapFaceLink::kTrackingMessage);
+    EXPECT_FALSE(page->uploading());
+    EXPECT_TRUE(page->searchButton()->isEnabled());
+    EXPECT_TRUE(page->deleteFaceButton()->isEnabled());
+    ASSERT_TRUE(page->pictureLabel()->pixmap());
+    EXPECT_FALSE(page->pictureLabel()->pixmap()->isNull());
+    // A picture outside the limits changes nothing.
+    QFile small(dbs->dir() + "/small.png");
+    ASSERT_TRUE(small.open(QIODevice::WriteOnly));
+    small.write(picture(79, 79));
+    small.close();
+    EXPECT_FALSE(page->addComparePicture(small.fileName()));
+    EXPECT_TRUE(page->searchButton()->isEnabled());
+    page->OnBtnDelClicked();
+    EXPECT_TRUE(page->compareFaceObject().isEmpty());
+    EXPECT_FALSE(page->searchButton()->isEnabled());
+}
+
+TEST_F(Tracking, answers_merge_by_start_time_and_a_device_without_face_operations_is_not_awaited)
+{
+    open();
+    searchTrack();
+    // The search asked the two face devices only, with their map channels.
+    for (int d : {0, 1}) {
+        const auto sent = faces.to(devices[d], "/API/AI/SnapedFaces/Search");
+        ASSERT_EQ(sent.size(), 1);
+        const QJsonObject data = sent.first().body.value("data").toObject();
+        EXPECT_EQ(data.value("StartTime").toString(), "2026-03-01 00:00:00");
+        EXPECT_EQ(data.value("EndTime").toString(), "2026-03-01 23:59:59");
+        EXPECT_EQ(data.value("Similarity").toInt(), 70);
+        EXPECT_EQ(data.value("count").toInt(), 1);
+        EXPECT_EQ(data.value("Chn").toArray(), QJsonArray{0});
+        EXPECT_EQ(data.value("FaceInfo").toArray().first().toObject().value("Id").toInt(), 7);
+        const auto fetch = faces.to(devices[d], "/API/AI/SnapedFaces/GetByIndex");
+        ASSERT_EQ(fetch.size(), 1);
+        EXPECT_EQ(fetch.first().body.value("data").toObject().value("Count").toInt(), 2);
+    }
+    EXPECT_TRUE(faces.to(devices[2], "/API/AI/SnapedFaces/Search").isEmpty());
+
+    const KvEmapTrack t = page->track(floor);
+    ASSERT_EQ(t.size(), 3);
+    // By start second; two sightings in one second stay two, the later answer first.
+    EXPECT_EQ(t.keys(), (QList<quint64>{900, 1000, 1000}));
+    EXPECT_EQ(channelsOf(t), (QList<quint64>{201, 201, 101}));
+    EXPECT_EQ(t.first().startTime, QDateTime::fromSecsSinceEpoch(900, Qt::UTC));
+    EXPECT_EQ(t.first().endTime, QDateTime::fromSecsSinceEpoch(910, Qt::UTC));
+    EXPECT_EQ(page->stepLabel()->text(), "1/3");
+    EXPECT_TRUE(page->playButton()->isEnabled());
+    EXPECT_FALSE(page->backButton()->isEnabled());
+    EXPECT_TRUE(page->forwardButton()->isEnabled());
+    page->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_tracking.png"));
+
+    // An answer after the search ended is not merged.
+    answer(0, 1, {face(0, 500, 505)});
+    EXPECT_EQ(page->track(floor).size(), 3);
+}
+
+TEST_F(Tracking, a_search_that_runs_out_of_time_ignores_late_answers)
+{
+    open();
+    page->setReplyWaitMs(50);
+    compareFaceAccepted();
+    page->OnBtnSearchClicked();
+    answer(0, 1, {face(0, 1000, 1005)});
+    ASSERT_TRUE(page->searching());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !page->searching(); }, 30000));
+    EXPECT_EQ(page->track(floor).size(), 1);
+    // The second device answers the ended search: dropped.
+    answer(1, 1, {face(0, 900, 905)});
+    EXPECT_EQ(page->track(floor).size(), 1);
+    // The next search takes only its own answers.
+    page->OnBtnSearchClicked();
+    ASSERT_TRUE(page->searching());
+    EXPECT_TRUE(page->track(floor).isEmpty());
+    answer(0, 1, {face(0, 2000, 2005)});
+    answer(1, 1, {face(0, 3000, 3005)});
+    EXPECT_FALSE(page->searching());
+    EXPECT_EQ(page->track(floor).keys(), (QList<quint64>{2000, 3000}));
+}
+
+TEST_F(Tracking, equal_times_are_refused_and_a_reply_with_another_id_is_ignored)
+{
+    open();
+    compareFaceAccepted();
+    page->endEdit()->setDateTime(page->startEdit()->getDateTime());
+    const int before = faces.sent.size();
+    page->OnBtnSearchClicked();
+    EXPECT_FALSE(page->searching());
+    EXPECT_EQ(faces.sent.size(), before);
+    page->endEdit()->setDateTime(QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59)));
+    page->OnBtnSearchClicked();
+    faces.reply(devices[0], {{"MsgId", "Other_VMS"}, {"SnapedFaceInfo", QJsonArray{face(0, 1, 2)}}});
+    EXPECT_TRUE(page->searching());
+    EXPECT_TRUE(page->track(floor).isEmpty());
+}
+
+TEST_F(Tracking, the_step_bar_steps_plays_and_stops)
+{
+    open();
+    searchTrack();
+    page->SetPlaySpeed(0);
+    page->SetPlaySpeed(17);
+    EXPECT_EQ(page->speed(), 1);
+    const int speeds[] = {2, 4, 8, 16, 1};
+    for (int s : speeds) {
+        page->OnBtnFastClicked();
+        EXPECT_EQ(page->speed(), s);
+    }
+    page->SetPlaySpeed(16);
+    EXPECT_EQ(page->playTimer()->interval(), 62);
+    page->OnBtnForwardClicked();
+    page->OnBtnForwardClicked();
+    page->OnBtnForwardClicked();
+    EXPECT_EQ(page->stepLabel()->text(), "3/3");
+    EXPECT_FALSE(page->forwardButton()->isEnabled());
+    page->OnBtnBackClicked();
+    EXPECT_EQ(page->currentStep(), 2);
+
+    // Play starts at step 1 at speed 1; the timer walks to the end and stops there.
+    page->OnBtnPlayClicked();
+    EXPECT_TRUE(page->started());
+    EXPECT_EQ(page->currentStep(), 1);
+    EXPECT_EQ(page->speed(), 1);
+    EXPECT_TRUE(page->playTimer()->isActive());
+    EXPECT_TRUE(page->stopButton()->isEnabled());
+    page->OnPlayTimerOut();
+    EXPECT_EQ(page->currentStep(), 2);
+    page->OnPlayTimerOut();
+    EXPECT_FALSE(page->started());
+    EXPECT_EQ(page->currentStep(), 3);
+    EXPECT_FALSE(page->playTimer()->isActive());
+    // Pause and resume; Stop returns to step 1; leaving the tab pauses.
+    page->OnBtnPlayClicked();
+    page->OnBtnForwardClicked();
+    page->OnBtnPlayClicked();
+    EXPECT_TRUE(page->paused());
+    EXPECT_FALSE(page->playTimer()->isActive());
+    page->OnBtnPlayClicked();
+    EXPECT_FALSE(page->paused());
+    page->setVideoVisible(false);
+    EXPECT_TRUE(page->paused());
+    page->OnBtnStopClicked();
+    EXPECT_FALSE(page->started());
+    EXPECT_EQ(page->currentStep(), 1);
+    // A search while running is refused.
+    page->OnBtnPlayClicked();
+    const int before = faces.sent.size();
+    page->OnBtnSearchClicked();
+    EXPECT_EQ(faces.sent.size(), before);
+}
+
+TEST_F(Tracking, export_rows_and_columns_read_back_by_openpyxl_and_csv)
+{
+    open();
+    searchTrack();
+    const QString csv = dbs->dir() + "/track.csv";
+    const QString xlsx = dbs->dir() + "/track.xlsx";
+    ASSERT_TRUE(page->exportTrack(csv));
+    ASSERT_TRUE(page->exportTrack(xlsx));
+    EXPECT_FALSE(page->exportTrack(dbs->dir() + "/track.txt"));
+    EXPECT_FALSE(QFile::exists(dbs->dir() + "/track.txt"));
+    const QString script = QStringLiteral(
+        "import csv, json, sys, openpyxl\n"
+        "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+        "    c = list(csv.reader(f))\n"
+        "ws = openpyxl.load_workbook(sys.argv[2]).active\n"
+        "x = [[cell.value for cell in row] for row in ws.iter_rows()]\n"
+        "print(json.dumps({'csv': c, 'xlsx': x}))\n");
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c", script, csv, xlsx});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    const QJsonObject out = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+    const QJsonArray c = out.value("csv").toArray();
+    const QJsonArray x = out.value("xlsx").toArray();
+    ASSERT_EQ(c.size(), 4);
+    ASSERT_EQ(x.size(), 4);
+    const QString format = KvDateTime::DisplayDateTimeFormat(0);
+    const KvEmapTrack t = page->track(floor);
+    int row = 1;
+    for (const KvEmapFaceData &d : t) {
+        const QJsonArray cr = c.at(row).toArray();
+        const QJsonArray xr = x.at(row).toArray();
+        ASSERT_EQ(cr.size(), 6);
+        ASSERT_EQ(xr.size(), 6);
+        EXPECT_EQ(cr.at(0).toString(), QString::number(row));
+        EXPECT_EQ(xr.at(0).toInt(), row);
+        EXPECT_EQ(cr.at(1).toString(), KvDateTime::display(d.startTime, format));
+        EXPECT_EQ(xr.at(2).toString(), KvDateTime::display(d.endTime, format));
+        const bool gate = d.channel->getID() == 201;
+        EXPECT_EQ(cr.at(3).toString(), gate ? "192.0.2.2" : "192.0.2.1");
+        EXPECT_EQ(cr.at(4).toString(), gate ? "Gate, \"north\"" : "NVR-1");
+        // The formula-like name is text in both files.
+        EXPECT_EQ(cr.at(5).toString(), gate ? "'=HYPERLINK(\"x\")" : "Lobby");
+        EXPECT_EQ(xr.at(5).toString(), d.channel->itemName());
+        ++row;
+    }
+    EXPECT_EQ(c.at(0).toArray().at(5).toString(), LoadStringFromID(479));
+}
+
+TEST_F(Tracking, a_month_change_asks_each_face_device_and_marks_the_days_it_has)
+{
+    open();
+    emit page->startEdit()->monthChanged(QDate(2026, 2, 1));
+    ASSERT_EQ(faces.months.size(), 3);
+    const QJsonObject data = faces.months.first().body.value("data").toObject();
+    EXPECT_EQ(data.value("search_type").toString(), "FD");
+    EXPECT_EQ(data.value("start_date").toString(), "02/01/2026");
+    EXPECT_EQ(data.value("channel").toArray().size(), 1);
+    emit faces.monthReply(devices[0], {{"data", QJsonObject{{"is_has_rec", QJsonArray{0, 1, 0, 1}}}}}, 0,
+                          faces.monthRequests[0]);
+    emit faces.monthReply(devices[1], {{"data", QJsonObject{{"is_has_rec", QJsonArray{0, 0, 0, 0, 1}}}}}, 5,
+                          faces.monthRequests[1]);
+    // A repeated answer is dropped.
+    emit faces.monthReply(devices[0], {{"data", QJsonObject{{"is_has_rec", QJsonArray{1}}}}}, 0, faces.monthRequests[0]);
+    EXPECT_EQ(page->markedDays(true), (QSet<QDate>{QDate(2026, 2, 2), QDate(2026, 2, 4)}));
+    EXPECT_TRUE(page->markedDays(false).isEmpty());
+    // A new month clears the marks of its field.
+    emit page->startEdit()->monthChanged(QDate(2026, 3, 1));
+    EXPECT_TRUE(page->markedDays(true).isEmpty());
+}
+
+TEST_F(Tracking, a_double_clicked_channel_lists_its_sightings_in_pages_of_twelve)
+{
+    open();
+    searchTrack();
+    page->OnHotSpotDbClicked(channel(201));
+    KvEmapTrackPopup *popup = page->popup();
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->table()->rowCount(), 2);
+    page->OnHotSpotDbClicked(channel(301));
+    EXPECT_EQ(popup->table()->rowCount(), 0);
+
+    QList<KvEmapFaceData> many;
+    for (int i = 0; i < 13; ++i)
+        many << KvEmapFaceData{channel(101), kvemaptrack::deviceTime(1000 + i), kvemaptrack::deviceTime(1001 + i)};
+    popup->SetData(many);
+    EXPECT_EQ(popup->pageCount(), 2);
+    EXPECT_EQ(popup->pageCountLabel()->text(), "/2");
+    EXPECT_EQ(popup->table()->rowCount(), 12);
+    popup->prevButton()->click();
+    EXPECT_EQ(popup->currentPage(), 1);
+    popup->nextButton()->click();
+    EXPECT_EQ(popup->currentPage(), 2);
+    ASSERT_EQ(popup->table()->rowCount(), 1);
+    EXPECT_EQ(popup->table()->item(0, 0)->text(), "13");
+    popup->nextButton()->click();
+    EXPECT_EQ(popup->currentPage(), 2);
+    // The same channel again keeps its page; another channel starts on page 1.
+    popup->SetData(many);
+    EXPECT_EQ(popup->currentPage(), 2);
+    QList<KvEmapFaceData> other = many;
+    for (KvEmapFaceData &d : other)
+        d.channel = channel(201);
+    popup->SetData(other);
+    EXPECT_EQ(popup->currentPage(), 1);
+    // Return in the page box shows the typed page.
+    popup->pageBox()->setValue(2);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(popup->pageBox(), &enter);
+    EXPECT_EQ(popup->currentPage(), 2);
+    // The play button hands the sighting's spans to the playback window.
+    QList<kvemaptrack::PlaySpan> opened;
+    KvEmapTrackPopup::setPlaybackOpener([&](QWidget *, kvChannelData *ch, const kvemaptrack::PlaySpan &s) {
+        EXPECT_EQ(ch, channel(201));
+        opened << s;
+    });
+    ASSERT_TRUE(popup->playButton(0));
+    QMetaObject::invokeMethod(popup->playButton(0), "click");
+    KvEmapTrackPopup::setPlaybackOpener(nullptr);
+    ASSERT_EQ(opened.size(), 1);
+    // Entry 13: from 00:16:52 to 00:16:53, tagged from 10 s before.
+    EXPECT_EQ(opened.first().tagStart.time(), QTime(0, 16, 42));
+    EXPECT_EQ(opened.first().tagEnd.time(), QTime(0, 16, 53));
+    popup->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_track_popup.png"));
+}
+
+} // namespace
