@@ -3,7 +3,8 @@
 With "rtsp" in the configuration, register(sim) makes the camera serve a live
 H.264 stream from GStreamer's RTSP server on 127.0.0.1 (port chosen by the
 system) and answer GetStreamUri (Media and Media2) with an address (the profile in its query) on that
-port whose host is "rtsp"["uri_host"]. "rtsp"["auth"] ("none", "basic",
+port whose host is "rtsp"["uri_host"], and GetReplayUri with an address of the same stream that carries
+a start and an end time. "rtsp"["auth"] ("none", "basic",
 "digest") protects the stream with the camera's user and password. With
 "rtsp"["decoy"] a second listener on 127.0.0.2 at the same port logs every
 RTSP request it gets (with its Authorization header) and answers each one 401
@@ -32,8 +33,17 @@ def register(module):
     module.STARTUP.append(startup)
 
 
+REPLAY_TIMES = "&starttime=2026-12-01T00:00:00Z&endtime=2026-12-02T00:00:00Z"
+
+
 def stream_uri_reply(cam, service, op, body):
     rtsp = cam.cfg.get("rtsp")
+    if rtsp and op == "GetReplayUri" and service == "trp":
+        tok = sim.flatten(body).get("RecordingToken", [""])[0]
+        uri = "rtsp://%s:%d/stream?rec=%s%s" % (rtsp.get("uri_host", "127.0.0.1"), cam.cfg["_rtsp_port"],
+                                              sim.xml_escape(tok), sim.xml_escape(REPLAY_TIMES))
+        return ('<trp:GetReplayUriResponse xmlns:trp="http://www.onvif.org/ver10/replay/wsdl"><trp:Uri>%s</trp:Uri>'
+                '</trp:GetReplayUriResponse>' % uri)
     if not rtsp or op != "GetStreamUri" or service not in ("trt", "tr2"):
         return None
     tok = sim.flatten(body).get("ProfileToken", [""])[0]
