@@ -240,6 +240,20 @@ TEST_F(OnvifAdapter, logs_in_and_reports_the_channels_that_have_profiles)
     EXPECT_STREQ(rsp.MacAddr, "00:1a:2b:3c:4d:5e");
     EXPECT_EQ(rsp.UserSetRight, 0u);
 
+    onvif_device_date_and_time clock;
+    std::memset(&clock, 0xab, sizeof clock);
+    ASSERT_TRUE(KvOnvifGetDeviceDateAndTime(handle, &clock));
+    EXPECT_STREQ(clock.timeZone, "CST-8");
+    EXPECT_EQ(clock.year, 26); // years since 2000, as the client layer keeps them
+    EXPECT_EQ(clock.month, 12u);
+    EXPECT_EQ(clock.day, 15u);
+    EXPECT_EQ(clock.hour, 10u);
+    EXPECT_EQ(clock.minute, 4u);
+    EXPECT_EQ(clock.second, 5u);
+    EXPECT_FALSE(KvOnvifGetDeviceDateAndTime(handle, nullptr));
+    // The sign as written: CST-8 is 8 hours west.
+    EXPECT_EQ(kv_onvifs::device_of(handle)->get_time_zone(), -28800);
+
     // A shorter length copies only the beginning of the record.
     LoginRsp part;
     std::memset(&part, 0xab, sizeof part);
