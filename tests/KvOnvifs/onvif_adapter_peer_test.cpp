@@ -637,6 +637,42 @@ TEST_F(OnvifAdapter, replays_a_recording_and_plays_a_given_address)
     EXPECT_EQ(g.liveStatuses.front(), uint32_t(kv_onvifs::kLiveAnnounce));
 }
 
+TEST_F(OnvifAdapter, live_view_reports_a_drop_and_the_reconnection)
+{
+    OnvifSim sim(QJsonObject{{"event_caps", kNoEvents},
+                             {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}},
+                             {"rtsp", QJsonObject{{"uri_host", "127.0.0.1"}}}});
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    void *&handle = handle_.handle;
+    ASSERT_TRUE(e.wait([&] { return !e.statuses.empty() && e.statuses.back() == 101; })) << sim.errorText();
+    KvNetPreviewParam live{};
+    live.data_callback = onFrame;
+    live.status_callback = onLiveStatus;
+    live.user = &e;
+    const int stream = KvOnvifStartPreview(handle, &live);
+    ASSERT_TRUE(e.wait([&] { return e.frames >= 5; }));
+    {
+        // Nothing is reported before the first frame: the first PLAY stays silent.
+        std::lock_guard<std::mutex> lock(e.m);
+        EXPECT_TRUE(e.liveStatuses.empty()) << testing::PrintToString(e.liveStatuses);
+    }
+    const std::string answer = post(sim.port(), "GET /rtsp/drop HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_NE(answer.find("dropped 1"), std::string::npos) << answer;
+    // The RTSP client connects again by itself after its retry delay.
+    ASSERT_TRUE(e.wait([&] {
+        const auto closed = std::find(e.liveStatuses.begin(), e.liveStatuses.end(), uint32_t(kv_onvifs::kLiveClosed));
+        return closed != e.liveStatuses.end() &&
+               std::find(closed, e.liveStatuses.end(), uint32_t(kv_onvifs::kLivePlaying)) != e.liveStatuses.end();
+    }, 40000)) << testing::PrintToString(e.liveStatuses);
+    const int before = [&] {
+        std::lock_guard<std::mutex> lock(e.m);
+        return e.frames;
+    }();
+    EXPECT_TRUE(e.wait([&] { return e.frames >= before + 5; }));
+    EXPECT_TRUE(KvOnvifStopPreview(handle, stream));
+}
+
 TEST_F(OnvifAdapter, replay_of_a_uri_without_times_gives_no_stream)
 {
     OnvifSim sim(QJsonObject{{"event_caps", kNoEvents}});

@@ -8,7 +8,9 @@ a start and an end time. "rtsp"["auth"] ("none", "basic",
 "digest") protects the stream with the camera's user and password. With
 "rtsp"["decoy"] a second listener on 127.0.0.2 at the same port logs every
 RTSP request it gets (with its Authorization header) and answers each one 401
-with a Basic challenge, the way a thief would ask for credentials.
+with a Basic challenge, the way a thief would ask for credentials. A GET of
+/rtsp/drop on the camera's port closes every RTSP connection of the server
+(the camera drops its viewers); the clients may connect again.
 """
 import socket
 import threading
@@ -31,6 +33,7 @@ def register(module):
         module.DEFAULTS.setdefault(k, v)
     module.EXTENSION_REPLIES.append(stream_uri_reply)
     module.STARTUP.append(startup)
+    module.EXTRA_GETS["/rtsp/drop"] = drop_clients
 
 
 REPLAY_TIMES = "&starttime=2026-12-01T00:00:00Z&endtime=2026-12-02T00:00:00Z"
@@ -89,7 +92,28 @@ def start_gst(cam, rtsp):
     if server.attach(context) == 0:
         raise RuntimeError("the RTSP server did not attach")
     threading.Thread(target=GLib.MainLoop(context).run, daemon=True).start()
+    cam.rtsp_server = server
     return server.get_bound_port()
+
+
+def drop_clients(handler):
+    from gi.repository import GLib, GstRtspServer
+    server = getattr(handler.camera, "rtsp_server", None)
+    done = threading.Event()
+    dropped = []
+
+    def drop():
+        def each(_server, client):
+            dropped.append(client)
+            return GstRtspServer.RTSPFilterResult.REMOVE
+        server.client_filter(each)
+        done.set()
+        return False
+    if server is not None:
+        GLib.idle_add(drop)
+        done.wait(10)
+    handler.camera.log({"kind": "rtsp_drop", "clients": len(dropped)})
+    handler.answer(200, "dropped %d" % len(dropped))
 
 
 def decoy(cam, port):

@@ -288,12 +288,16 @@ void rtsp_live::state_cb(which w, rtsp::client_types::connect_state state)
 
 void rtsp_live::stream_info_cb(which w)
 {
+    bool won;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_running || !m_conn[index_of(static_cast<int>(w))].client)
+        const conn &c = m_conn[index_of(static_cast<int>(w))];
+        if (!m_running || !c.client)
             return;
+        won = c.won;
     }
-    if (!m_replay && m_live.status_callback)
+    // A live view hears nothing before its stream's first frame, like the states.
+    if (!m_replay && m_live.status_callback && won)
         report(kLiveOther, true);
     else if (m_replay && m_play.status_callback)
         report(kReplayStreamInfo, false);
