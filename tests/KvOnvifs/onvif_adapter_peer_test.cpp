@@ -443,6 +443,26 @@ TEST_F(OnvifAdapter, alarm_server_answers_and_reports_every_message_of_a_request
     KvOnvifConnectionStop(&handle);
 }
 
+TEST_F(OnvifAdapter, address_of_a_device_that_is_gone_goes_to_the_next_device)
+{
+    OnvifSim sim(QJsonObject{{"event_caps", kNoEvents}});
+    const std::string body = "<e:Envelope><e:Body><wsnt:Notify>" +
+                             notifyMessage("wsnt:", "tns1:VideoSource/MotionAlarm") + "</wsnt:Notify></e:Body></e:Envelope>";
+    {
+        Events first;
+        Connection a(connection(sim.port(), first));
+        ASSERT_TRUE(first.wait([&] { return !first.statuses.empty() && first.statuses.back() == 101; }));
+        EXPECT_TRUE(KvOnvifSubscribeAlarm(a.handle, "127.0.0.1", 9));
+    } // logged out and gone, its registration left behind
+    Events second;
+    Connection b(connection(sim.port(), second));
+    ASSERT_TRUE(second.wait([&] { return !second.statuses.empty() && second.statuses.back() == 101; }));
+    EXPECT_TRUE(KvOnvifSubscribeAlarm(b.handle, "127.0.0.1", 9));
+    const uint16_t port = kv_onvifs::alarm_server::instance().local_port();
+    EXPECT_EQ(post(port, notifyRequest(body)).rfind("HTTP/1.1 200", 0), 0u);
+    EXPECT_TRUE(second.wait([&] { return second.count(kv_onvifs::kAlarmMotion) == 1; }));
+}
+
 TEST_F(OnvifAdapter, logout_waits_for_a_callback_in_flight)
 {
     OnvifSim sim(QJsonObject{{"event_caps", kNoEvents}});
@@ -671,6 +691,47 @@ TEST_F(OnvifAdapter, live_view_reports_a_drop_and_the_reconnection)
     }();
     EXPECT_TRUE(e.wait([&] { return e.frames >= before + 5; }));
     EXPECT_TRUE(KvOnvifStopPreview(handle, stream));
+}
+
+// Logins, live views and logouts from several threads at once against one
+// camera: every stop returns and nothing is delivered once it has (meant also
+// for the sanitizer builds).
+TEST_F(OnvifAdapter, login_logout_and_stream_storm_ends_cleanly)
+{
+    OnvifSim sim(QJsonObject{{"event_caps", kNoEvents},
+                             {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}},
+                             {"rtsp", QJsonObject{{"uri_host", "127.0.0.1"}}}});
+    constexpr int kThreads = 3;
+    constexpr int kRounds = 4;
+    std::atomic<int> loggedIn{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t) {
+        workers.emplace_back([&] {
+            for (int r = 0; r < kRounds; ++r) {
+                Events e;
+                Connection c(connection(sim.port(), e));
+                if (!e.wait([&] { return !e.statuses.empty() && e.statuses.back() == 101; })) {
+                    ADD_FAILURE() << "no login: " << testing::PrintToString(e.statusCopy());
+                    continue;
+                }
+                ++loggedIn;
+                KvNetPreviewParam live{};
+                live.data_callback = onFrame;
+                live.status_callback = onLiveStatus;
+                live.user = &e;
+                const int stream = KvOnvifStartPreview(c.handle, &live);
+                if (r % 2 == 0)
+                    e.wait([&] { return e.frames > 0; }, 5000);
+                if (r % 3 == 0)
+                    KvOnvifStopPreview(c.handle, stream); // else the logout stops it
+                // e goes right after the stop: a late callback would write to freed memory.
+                KvOnvifConnectionStop(&c.handle);
+            }
+        });
+    }
+    for (std::thread &w : workers)
+        w.join();
+    EXPECT_EQ(loggedIn.load(), kThreads * kRounds);
 }
 
 TEST_F(OnvifAdapter, replay_of_a_uri_without_times_gives_no_stream)

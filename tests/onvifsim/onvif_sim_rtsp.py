@@ -71,7 +71,8 @@ def start_gst(cam, rtsp):
     server.set_service("0")
     factory = GstRtspServer.RTSPMediaFactory()
     factory.set_launch(LAUNCH)
-    factory.set_shared(True)
+    # One pipeline per client: a shared media can abort the server when clients come and go at once.
+    factory.set_shared(False)
     auth_kind = rtsp.get("auth", "none")
     if auth_kind != "none":
         factory.add_role_from_structure(Gst.Structure.from_string(

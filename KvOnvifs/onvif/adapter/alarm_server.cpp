@@ -215,10 +215,16 @@ void alarm_server::subscribe(const std::weak_ptr<device> &dev, const std::string
     if (!m_running)
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (add)
-        m_table.emplace(key, dev);
-    else
+    if (!add) {
         m_table.erase(key);
+        return;
+    }
+    // A live device keeps its key; the entry of a device that is gone gives way.
+    auto it = m_table.find(key);
+    if (it == m_table.end())
+        m_table.emplace(key, dev);
+    else if (it->second.expired())
+        it->second = dev;
 }
 
 void alarm_server::notify_alarm(const std::string &sender, std::string_view topic, std::string_view message)

@@ -30,7 +30,8 @@ public:
     bool is_running() const { return m_running.load(); }
     // Port of the listener; 0 when it cannot be read.
     uint16_t local_port();
-    // Only while running: add registers key (an existing entry stays), remove erases it.
+    // Only while running: add registers key (the entry of a live device stays,
+    // one of a device that is gone is replaced), remove erases it.
     void subscribe(const std::weak_ptr<device> &dev, const std::string &key, bool add);
     // Hands one notification to the device registered under sender (outside the server's lock).
     void notify_alarm(const std::string &sender, std::string_view topic, std::string_view message);
