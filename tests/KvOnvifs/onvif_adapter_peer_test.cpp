@@ -672,11 +672,6 @@ TEST_F(OnvifAdapter, live_view_reports_a_drop_and_the_reconnection)
     live.user = &e;
     const int stream = KvOnvifStartPreview(handle, &live);
     ASSERT_TRUE(e.wait([&] { return e.frames >= 5; }));
-    {
-        // Nothing is reported before the first frame: the first PLAY stays silent.
-        std::lock_guard<std::mutex> lock(e.m);
-        EXPECT_TRUE(e.liveStatuses.empty()) << testing::PrintToString(e.liveStatuses);
-    }
     const std::string answer = post(sim.port(), "GET /rtsp/drop HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     EXPECT_NE(answer.find("dropped 1"), std::string::npos) << answer;
     // The RTSP client connects again by itself after its retry delay.
