@@ -264,7 +264,11 @@ bool device::wait_event(bool connection, int seconds)
     std::condition_variable &cv = connection ? conn_wait_ : alarm_wait_;
     std::unique_lock<std::mutex> lock(m);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    const bool stopped = cv.wait_until(lock, deadline, [this] { return !running_.load(); });
+    // The alarm thread also wakes when the connection is lost, so that a
+    // reconnection does not wait for its sleep to end.
+    const bool stopped = cv.wait_until(lock, deadline, [this, connection] {
+        return !running_.load() || (!connection && !connected_.load());
+    });
     return !stopped;
 }
 
