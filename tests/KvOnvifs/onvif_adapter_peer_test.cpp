@@ -201,14 +201,28 @@ struct Connection {
     Connection &operator=(const Connection &) = delete;
 };
 
+// Events off: no alarm thread, so only what a test asks for happens.
+const QJsonObject kNoEvents{{"WSSubscriptionPolicySupport", "false"}, {"WSPullPointSupport", "false"}};
+
+// A one-channel camera without events whose stream is served on 127.0.0.1.
+QJsonObject rtspCamera()
+{
+    return QJsonObject{{"event_caps", kNoEvents},
+                       {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}},
+                       {"rtsp", QJsonObject{{"uri_host", "127.0.0.1"}}}};
+}
+
+// True once the connection reported 101 as its latest status.
+bool loggedIn(Events &e)
+{
+    return e.wait([&] { return !e.statuses.empty() && e.statuses.back() == 101; });
+}
+
 class OnvifAdapter : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { KvOnvifInit(); }
     static void TearDownTestSuite() { KvOnvifRelease(); }
 };
-
-// Events off: no alarm thread, so only what a test asks for happens.
-const QJsonObject kNoEvents{{"WSSubscriptionPolicySupport", "false"}, {"WSPullPointSupport", "false"}};
 
 TEST_F(OnvifAdapter, logs_in_and_reports_the_channels_that_have_profiles)
 {
@@ -405,7 +419,7 @@ TEST_F(OnvifAdapter, alarm_server_answers_and_reports_every_message_of_a_request
     Events e;
     Connection handle_(connection(sim.port(), e));
     void *&handle = handle_.handle;
-    ASSERT_TRUE(e.wait([&] { return !e.statuses.empty() && e.statuses.back() == 101; }));
+    ASSERT_TRUE(loggedIn(e));
     EXPECT_TRUE(KvOnvifSubscribeAlarm(handle, "127.0.0.1", 9));
     const uint16_t port = kv_onvifs::alarm_server::instance().local_port();
     ASSERT_NE(port, 0);
@@ -451,12 +465,12 @@ TEST_F(OnvifAdapter, address_of_a_device_that_is_gone_goes_to_the_next_device)
     {
         Events first;
         Connection a(connection(sim.port(), first));
-        ASSERT_TRUE(first.wait([&] { return !first.statuses.empty() && first.statuses.back() == 101; }));
+        ASSERT_TRUE(loggedIn(first));
         EXPECT_TRUE(KvOnvifSubscribeAlarm(a.handle, "127.0.0.1", 9));
     } // logged out and gone, its registration left behind
     Events second;
     Connection b(connection(sim.port(), second));
-    ASSERT_TRUE(second.wait([&] { return !second.statuses.empty() && second.statuses.back() == 101; }));
+    ASSERT_TRUE(loggedIn(second));
     EXPECT_TRUE(KvOnvifSubscribeAlarm(b.handle, "127.0.0.1", 9));
     const uint16_t port = kv_onvifs::alarm_server::instance().local_port();
     EXPECT_EQ(post(port, notifyRequest(body)).rfind("HTTP/1.1 200", 0), 0u);
@@ -517,7 +531,7 @@ TEST_F(OnvifAdapter, callback_that_logs_another_device_out_does_not_deadlock)
     Events b;
     Connection handleA_(connection(sim.port(), a));
     void *&handleA = handleA_.handle;
-    ASSERT_TRUE(a.wait([&] { return !a.statuses.empty() && a.statuses.back() == 101; }));
+    ASSERT_TRUE(loggedIn(a));
     std::atomic<bool> done{false};
     b.onStatus = [&](uint32_t code) {
         if (code == 101 && handleA) {
@@ -554,7 +568,7 @@ TEST_P(LiveView, plays_from_the_device_address_and_never_sends_basic_elsewhere)
     Events e;
     Connection handle_(connection(sim.port(), e, c.password));
     void *&handle = handle_.handle;
-    ASSERT_TRUE(e.wait([&] { return !e.statuses.empty() && e.statuses.back() == 101; })) << sim.errorText();
+    ASSERT_TRUE(loggedIn(e)) << sim.errorText();
     KvNetPreviewParam live{};
     live.channel = 0;
     live.stream_type = 0;
@@ -605,13 +619,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OnvifAdapter, replays_a_recording_and_plays_a_given_address)
 {
-    OnvifSim sim(QJsonObject{{"event_caps", kNoEvents},
-                             {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}},
-                             {"rtsp", QJsonObject{{"uri_host", "127.0.0.1"}}}});
+    OnvifSim sim(rtspCamera());
     Events e;
     Connection handle_(connection(sim.port(), e));
     void *&handle = handle_.handle;
-    ASSERT_TRUE(e.wait([&] { return !e.statuses.empty() && e.statuses.back() == 101; })) << sim.errorText();
+    ASSERT_TRUE(loggedIn(e)) << sim.errorText();
 
     KvNetRecordPlayParamEx replay{};
     replay.begin = KvNetRecordTime{2026, 12, 1, 3, 4, 5, 0};
@@ -659,13 +671,11 @@ TEST_F(OnvifAdapter, replays_a_recording_and_plays_a_given_address)
 
 TEST_F(OnvifAdapter, live_view_reports_a_drop_and_the_reconnection)
 {
-    OnvifSim sim(QJsonObject{{"event_caps", kNoEvents},
-                             {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}},
-                             {"rtsp", QJsonObject{{"uri_host", "127.0.0.1"}}}});
+    OnvifSim sim(rtspCamera());
     Events e;
     Connection handle_(connection(sim.port(), e));
     void *&handle = handle_.handle;
-    ASSERT_TRUE(e.wait([&] { return !e.statuses.empty() && e.statuses.back() == 101; })) << sim.errorText();
+    ASSERT_TRUE(loggedIn(e)) << sim.errorText();
     KvNetPreviewParam live{};
     live.data_callback = onFrame;
     live.status_callback = onLiveStatus;
@@ -693,23 +703,21 @@ TEST_F(OnvifAdapter, live_view_reports_a_drop_and_the_reconnection)
 // for the sanitizer builds).
 TEST_F(OnvifAdapter, login_logout_and_stream_storm_ends_cleanly)
 {
-    OnvifSim sim(QJsonObject{{"event_caps", kNoEvents},
-                             {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}},
-                             {"rtsp", QJsonObject{{"uri_host", "127.0.0.1"}}}});
+    OnvifSim sim(rtspCamera());
     constexpr int kThreads = 3;
     constexpr int kRounds = 4;
-    std::atomic<int> loggedIn{0};
+    std::atomic<int> logins{0};
     std::vector<std::thread> workers;
     for (int t = 0; t < kThreads; ++t) {
         workers.emplace_back([&] {
             for (int r = 0; r < kRounds; ++r) {
                 Events e;
                 Connection c(connection(sim.port(), e));
-                if (!e.wait([&] { return !e.statuses.empty() && e.statuses.back() == 101; })) {
+                if (!loggedIn(e)) {
                     ADD_FAILURE() << "no login: " << testing::PrintToString(e.statusCopy());
                     continue;
                 }
-                ++loggedIn;
+                ++logins;
                 KvNetPreviewParam live{};
                 live.data_callback = onFrame;
                 live.status_callback = onLiveStatus;
@@ -726,7 +734,7 @@ TEST_F(OnvifAdapter, login_logout_and_stream_storm_ends_cleanly)
     }
     for (std::thread &w : workers)
         w.join();
-    EXPECT_EQ(loggedIn.load(), kThreads * kRounds);
+    EXPECT_EQ(logins.load(), kThreads * kRounds);
 }
 
 TEST_F(OnvifAdapter, replay_of_a_uri_without_times_gives_no_stream)
@@ -735,7 +743,7 @@ TEST_F(OnvifAdapter, replay_of_a_uri_without_times_gives_no_stream)
     Events e;
     Connection handle_(connection(sim.port(), e));
     void *&handle = handle_.handle;
-    ASSERT_TRUE(e.wait([&] { return !e.statuses.empty() && e.statuses.back() == 101; })) << sim.errorText();
+    ASSERT_TRUE(loggedIn(e)) << sim.errorText();
     KvNetRecordPlayParamEx replay{};
     replay.data_callback = onReplayFrame;
     replay.user = &e;
