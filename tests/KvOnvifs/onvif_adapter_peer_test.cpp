@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -277,6 +278,12 @@ TEST_F(OnvifAdapter, logs_in_and_reports_the_channels_that_have_profiles)
 
     // The information request also queues a channel status report.
     EXPECT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmChannelStatus) >= 2; }));
+
+    // A reconnection logs out and in again.
+    KvOnvifReconnect(handle);
+    EXPECT_TRUE(e.wait([&] { return std::count(e.statuses.begin(), e.statuses.end(), 101u) == 2; }))
+        << testing::PrintToString(e.statusCopy());
+    EXPECT_TRUE(hasSequence(e.statusCopy(), {0, 101, 0, 101}));
 
     KvOnvifConnectionStop(&handle);
     EXPECT_EQ(handle, nullptr);
