@@ -2,6 +2,7 @@
 // on a simulated camera logged in through KvOnvifConnectionStart, and the
 // values every one of them answers without a device.
 #include "OnvifSim.h"
+#include "adapter_test_util.h"
 
 #include "KvOnvif.h"
 #include "KvOnvifRecords.h"
@@ -360,17 +361,18 @@ struct SearchResults {
 
 KvNetRecordTime localTime(const char *utcText)
 {
-    const time_t t = time_t(kv_onvifs::event_time(utcText));
-    struct tm lt {};
-    localtime_r(&t, &lt);
-    KvNetRecordTime r{};
-    r.year = uint16_t(lt.tm_year + 1900);
-    r.month = uint8_t(lt.tm_mon + 1);
-    r.day = uint8_t(lt.tm_mday);
-    r.hour = uint8_t(lt.tm_hour);
-    r.minute = uint8_t(lt.tm_min);
-    r.second = uint8_t(lt.tm_sec);
-    return r;
+    return adapter_test::localRecordTime(kv_onvifs::event_time(utcText));
+}
+
+// A month search of December 2026 answering into results.
+KvNetQueryRecordFileByMonthParam decemberSearch(SearchResults *results)
+{
+    KvNetQueryRecordFileByMonthParam req{};
+    req.start.year = req.end.year = 2026;
+    req.start.month = req.end.month = 12;
+    req.array_callback = &SearchResults::month;
+    req.user = results;
+    return req;
 }
 
 QJsonArray recordingEvents(std::initializer_list<std::pair<const char *, const char *>> events)
@@ -427,11 +429,7 @@ TEST_F(AdapterDevice, a_month_search_reports_each_recording_start_and_exports_no
     ASSERT_TRUE(cam.statuses.waitFor({101}));
     SearchResults results;
     auto search = std::make_shared<kv_onvifs::search_record>(kv_onvifs::device_of(cam.handle));
-    KvNetQueryRecordFileByMonthParam req{};
-    req.start.year = req.end.year = 2026;
-    req.start.month = req.end.month = 12;
-    req.array_callback = &SearchResults::month;
-    req.user = &results;
+    const KvNetQueryRecordFileByMonthParam req = decemberSearch(&results);
     ASSERT_TRUE(search->start_month(req));
     ASSERT_TRUE(results.waitEnd());
     search->stop_search();
@@ -486,11 +484,7 @@ TEST_F(AdapterDevice, a_stopped_search_ends_its_polling_without_results)
     ASSERT_TRUE(cam.statuses.waitFor({101}));
     SearchResults results;
     auto search = std::make_shared<kv_onvifs::search_record>(kv_onvifs::device_of(cam.handle));
-    KvNetQueryRecordFileByMonthParam req{};
-    req.start.year = req.end.year = 2026;
-    req.start.month = req.end.month = 12;
-    req.array_callback = &SearchResults::month;
-    req.user = &results;
+    const KvNetQueryRecordFileByMonthParam req = decemberSearch(&results);
     ASSERT_TRUE(search->start_month(req));
     const auto limit = std::chrono::steady_clock::now() + kLoginWait;
     while (cam.sim.requests(QStringLiteral("GetEventSearchResults")).size() < 2

@@ -2,6 +2,8 @@
 // month and the recorded ranges of a day, and how it reads event times.
 #include "onvif/adapter/record_search.h"
 
+#include "adapter_test_util.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -34,17 +36,7 @@ int64_t utc(int year, int month, int day, int hour, int minute = 0, int second =
 
 KvNetRecordTime local(int64_t seconds)
 {
-    const time_t t = time_t(seconds);
-    struct tm lt {};
-    localtime_r(&t, &lt);
-    KvNetRecordTime r{};
-    r.year = uint16_t(lt.tm_year + 1900);
-    r.month = uint8_t(lt.tm_mon + 1);
-    r.day = uint8_t(lt.tm_mday);
-    r.hour = uint8_t(lt.tm_hour);
-    r.minute = uint8_t(lt.tm_min);
-    r.second = uint8_t(lt.tm_sec);
-    return r;
+    return adapter_test::localRecordTime(seconds);
 }
 
 bool same(const KvNetRecordTime &a, const KvNetRecordTime &b)
