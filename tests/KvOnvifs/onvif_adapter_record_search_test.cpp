@@ -2,7 +2,7 @@
 // month and the recorded ranges of a day, and how it reads event times.
 #include "onvif/adapter/record_search.h"
 
-#include "adapter_test_util.h"
+#include "adapter_ops_test_util.h"
 
 #include <gtest/gtest.h>
 

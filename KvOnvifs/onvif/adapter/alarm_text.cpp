@@ -29,8 +29,6 @@ constexpr topic_kind kTopics[] = {
     {"tns1:Ruvozi/ImagingService", 207},
 };
 
-constexpr std::string_view npos_view;
-
 bool name_char(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
@@ -127,30 +125,26 @@ std::string_view attribute(std::string_view text, std::size_t pos, std::string_v
     return text.substr(start, quote - start);
 }
 
+// The channel of a notification: the digits of the value of its
+// VideoSourceToken item (Name="VideoSourceToken" Value="VideoSource_3" gives 3).
 int read_channel(std::string_view message)
 {
-    const std::size_t token = message.find("VideoSourceToken");
+    const std::size_t token = message.find("\"VideoSourceToken\"");
     if (token == std::string_view::npos)
         return 0;
-    // The source token's value follows the attribute name of a SimpleItem:
-    // skip to the first digit run after it, within the element.
-    std::size_t p = token + std::strlen("VideoSourceToken");
-    const std::size_t end = message.find("\"/", p);
-    const std::size_t stop = end == std::string_view::npos ? message.size() : end;
-    std::string_view value = attribute(message, p, "Value", nullptr);
-    if (!value.empty() && value.data() < message.data() + stop) {
-        std::size_t i = 0;
-        while (i < value.size() && (value[i] < '0' || value[i] > '9'))
-            ++i;
-        int n = 0;
-        bool any = false;
-        for (; i < value.size() && value[i] >= '0' && value[i] <= '9' && n < 100000; ++i) {
-            n = n * 10 + (value[i] - '0');
-            any = true;
-        }
-        return any ? n : 0;
+    const std::size_t end = message.find('>', token);
+    const std::string_view item = message.substr(token, end == std::string_view::npos ? message.npos : end - token);
+    const std::string_view value = attribute(item, 0, "Value", nullptr);
+    std::size_t i = 0;
+    while (i < value.size() && (value[i] < '0' || value[i] > '9'))
+        ++i;
+    int n = 0;
+    bool any = false;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9' && n < 100000; ++i) {
+        n = n * 10 + (value[i] - '0');
+        any = true;
     }
-    return 0;
+    return any ? n : 0;
 }
 
 } // namespace
@@ -166,7 +160,6 @@ uint16_t alarm_kind(std::string_view topic)
 bool decode_notification(std::string_view topic, std::string_view message, uint16_t &kind,
                          onvif_alarm_report &report)
 {
-    (void)npos_view;
     if (topic.empty() || message.empty())
         return false;
     kind = alarm_kind(topic);

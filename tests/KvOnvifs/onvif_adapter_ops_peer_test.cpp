@@ -2,7 +2,7 @@
 // on a simulated camera logged in through KvOnvifConnectionStart, and the
 // values every one of them answers without a device.
 #include "OnvifSim.h"
-#include "adapter_test_util.h"
+#include "adapter_ops_test_util.h"
 
 #include "KvOnvif.h"
 #include "KvOnvifRecords.h"
@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-namespace adapter_device_test {
+namespace adapter_ops_test {
 
 constexpr auto kLoginWait = std::chrono::seconds(60);
 
@@ -74,7 +74,7 @@ struct LoggedIn {
     void *handle = nullptr;
 };
 
-class AdapterDevice : public testing::Test {
+class AdapterOps : public testing::Test {
 public:
     static void SetUpTestSuite() { KvOnvifInit(); }
     static void TearDownTestSuite() { KvOnvifRelease(); }
@@ -129,7 +129,7 @@ KvNetQueryParamParam query(uint32_t message, Answers *a)
     return q;
 }
 
-TEST_F(AdapterDevice, parameter_groups_answer_through_the_function_interface)
+TEST_F(AdapterOps, parameter_groups_answer_through_the_function_interface)
 {
     LoggedIn cam(QJsonObject{{"auth", "digest"}});
     ASSERT_NE(cam.handle, nullptr);
@@ -178,7 +178,7 @@ TEST_F(AdapterDevice, parameter_groups_answer_through_the_function_interface)
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
-TEST_F(AdapterDevice, groups_not_offered_answer_false_and_call_nobody)
+TEST_F(AdapterOps, groups_not_offered_answer_false_and_call_nobody)
 {
     LoggedIn cam(QJsonObject{});
     ASSERT_NE(cam.handle, nullptr);
@@ -216,7 +216,7 @@ TEST_F(AdapterDevice, groups_not_offered_answer_false_and_call_nobody)
     EXPECT_EQ(operationRequests(cam.sim), before);
 }
 
-TEST_F(AdapterDevice, ptz_commands_and_record_search_stop_through_the_function_interface)
+TEST_F(AdapterOps, ptz_commands_and_record_search_stop_through_the_function_interface)
 {
     LoggedIn cam(QJsonObject{});
     ASSERT_NE(cam.handle, nullptr);
@@ -240,7 +240,7 @@ TEST_F(AdapterDevice, ptz_commands_and_record_search_stop_through_the_function_i
     EXPECT_TRUE(cam.sim.requests(QStringLiteral("FindEvents")).isEmpty());
 }
 
-TEST_F(AdapterDevice, a_device_not_logged_in_answers_without_asking_the_camera)
+TEST_F(AdapterOps, a_device_not_logged_in_answers_without_asking_the_camera)
 {
     LoggedIn cam(QJsonObject{{"auth", "digest"}}, "wrong");
     ASSERT_NE(cam.handle, nullptr);
@@ -258,7 +258,7 @@ TEST_F(AdapterDevice, a_device_not_logged_in_answers_without_asking_the_camera)
     EXPECT_EQ(operationRequests(cam.sim), before);
 }
 
-TEST_F(AdapterDevice, parameter_calls_during_logout_end_cleanly)
+TEST_F(AdapterOps, parameter_calls_during_logout_end_cleanly)
 {
     // Queries run on one thread while the device logs out and closes its
     // record: each one either finishes on the open record or answers false.
@@ -293,7 +293,7 @@ TEST_F(AdapterDevice, parameter_calls_during_logout_end_cleanly)
     EXPECT_TRUE(a.records.empty());
 }
 
-TEST(AdapterNoDevice, every_call_answers_its_no_device_value)
+TEST(AdapterOpsNoDevice, every_call_answers_its_no_device_value)
 {
     void *none = nullptr;
     KvNetQueryParamParam q{};
@@ -383,7 +383,7 @@ QJsonArray recordingEvents(std::initializer_list<std::pair<const char *, const c
     return out;
 }
 
-TEST_F(AdapterDevice, a_month_search_ends_at_the_last_day_of_its_end_month)
+TEST_F(AdapterOps, a_month_search_ends_at_the_last_day_of_its_end_month)
 {
     struct Row {
         uint16_t year;
@@ -419,7 +419,7 @@ TEST_F(AdapterDevice, a_month_search_ends_at_the_last_day_of_its_end_month)
     EXPECT_EQ(none.get_time(&start, &end), -1); // no request
 }
 
-TEST_F(AdapterDevice, a_month_search_reports_each_recording_start_and_exports_nothing)
+TEST_F(AdapterOps, a_month_search_reports_each_recording_start_and_exports_nothing)
 {
     LoggedIn cam(QJsonObject{{"recording_events",
                               recordingEvents({{"2026-12-15T09:00:00Z", "true"}, {"2026-12-15T10:00:00Z", "false"},
@@ -448,7 +448,7 @@ TEST_F(AdapterDevice, a_month_search_reports_each_recording_start_and_exports_no
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
-TEST_F(AdapterDevice, a_day_search_reports_the_recorded_ranges)
+TEST_F(AdapterOps, a_day_search_reports_the_recorded_ranges)
 {
     LoggedIn cam(QJsonObject{{"recording_events",
                               recordingEvents({{"2026-12-15T08:00:00Z", "true"}, {"2026-12-15T08:30:00Z", "true"},
@@ -476,7 +476,7 @@ TEST_F(AdapterDevice, a_day_search_reports_the_recorded_ranges)
     EXPECT_EQ(results.ends, 1);
 }
 
-TEST_F(AdapterDevice, a_stopped_search_ends_its_polling_without_results)
+TEST_F(AdapterOps, a_stopped_search_ends_its_polling_without_results)
 {
     // The camera keeps searching; the stop must end the polls and the thread.
     LoggedIn cam(QJsonObject{{"event_states", QJsonArray{"Searching"}}});
@@ -500,4 +500,4 @@ TEST_F(AdapterDevice, a_stopped_search_ends_its_polling_without_results)
     EXPECT_TRUE(KvOnvifQueryParam(cam.handle, &q));
 }
 
-} // namespace adapter_device_test
+} // namespace adapter_ops_test
