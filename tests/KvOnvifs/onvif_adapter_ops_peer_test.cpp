@@ -178,6 +178,29 @@ TEST_F(AdapterOps, parameter_groups_answer_through_the_function_interface)
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
+TEST_F(AdapterOps, a_preset_query_reads_the_channel_its_mask_names)
+{
+    LoggedIn cam(QJsonObject{});
+    ASSERT_NE(cam.handle, nullptr);
+    ASSERT_TRUE(cam.statuses.waitFor({101}));
+    QStringList tokens;
+    for (uint32_t bits : {0u, 1u, 2u}) {
+        SCOPED_TRACE(bits);
+        KvNetChannelMask mask{};
+        mask.length = sizeof(mask);
+        mask.mask[0] = bits;
+        Answers a;
+        a.text = true;
+        KvNetQueryParamParam q = query(510, &a);
+        q.channels = bits ? &mask : nullptr;
+        EXPECT_TRUE(KvOnvifQueryParam(cam.handle, &q));
+        tokens << OnvifSim::value(cam.sim.requests(QStringLiteral("GetPresets")).last(), QStringLiteral("ProfileToken"));
+    }
+    // No mask and a mask of channel 0 read channel 0; channel 1 reads its own profile.
+    EXPECT_EQ(tokens[0], tokens[1]);
+    EXPECT_NE(tokens[2], tokens[0]);
+}
+
 TEST_F(AdapterOps, groups_not_offered_answer_false_and_call_nobody)
 {
     LoggedIn cam(QJsonObject{});
