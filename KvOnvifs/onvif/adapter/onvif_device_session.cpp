@@ -126,40 +126,33 @@ void device::leave_callback()
         calls_idle_.notify_all();
 }
 
-void device::call_status(uint32_t code)
+// Runs cb(args..., user) outside every lock, counted as a call in flight.
+template <class Cb, class... Args> void device::call_out(Cb device::*member, Args... args)
 {
-    KvNetSimpleConnectionCallbackFun cb;
+    Cb cb;
     void *user;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        cb = status_cb_;
+        cb = this->*member;
         user = user_data_;
     }
     if (!cb || !enter_callback())
         return;
     const device *outer = t_in_callback;
     t_in_callback = this;
-    cb(code, user);
+    cb(args..., user);
     t_in_callback = outer;
     leave_callback();
 }
 
+void device::call_status(uint32_t code)
+{
+    call_out(&device::status_cb_, code);
+}
+
 void device::call_alarm(uint16_t kind, void *data, uint32_t length)
 {
-    KvNetAlarmRptCallbackFun cb;
-    void *user;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        cb = alarm_cb_;
-        user = user_data_;
-    }
-    if (!cb || !enter_callback())
-        return;
-    const device *outer = t_in_callback;
-    t_in_callback = this;
-    cb(kind, data, length, user);
-    t_in_callback = outer;
-    leave_callback();
+    call_out(&device::alarm_cb_, kind, data, length);
 }
 
 void device::LoginStatusFun(uint32_t code)
@@ -471,10 +464,11 @@ bool device::login_http_or_https(KvNet_RetVal_t &ret)
     KvNet_RetVal_t first{};
     NVC_Dev_s *http = nvc_dev_open(&req, &first);
     KvNet_Protol_s proto{};
-    bool httpWorked = http && NVC_Get_NetworkProtocolRequest(http, &proto) == 0;
+    const int protoResult = http ? NVC_Get_NetworkProtocolRequest(http, &proto) : -1;
+    const bool httpWorked = http && protoResult == 0;
     if (http && !httpWorked) {
         if (first.code == 0)
-            first.code = -1;
+            first.code = protoResult;
         nvc_dev_close(http);
         http = nullptr;
     }
@@ -509,7 +503,11 @@ bool device::login_http_or_https(KvNet_RetVal_t &ret)
     // secure open failed (for instance a changed certificate): the login fails.
     if (http)
         nvc_dev_close(http);
-    ret = httpWorked ? second : (second.code != 0 ? second : first);
+    // Refused credentials over HTTP stay the answer (status 104), whatever the secure attempt gave.
+    if (httpWorked)
+        ret = second;
+    else
+        ret = first.code == kRefusedCode || second.code == 0 ? first : second;
     if (ret.code == 0)
         ret.code = -1;
     return false;
