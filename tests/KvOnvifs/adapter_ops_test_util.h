@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the ONVIF adapter tests.
 #include "KvNetSessions.h"
+#include "OnvifSim.h"
 
 #include <cstdint>
 #include <ctime>
@@ -21,6 +22,18 @@ inline KvNetRecordTime localRecordTime(int64_t seconds)
     r.minute = uint8_t(lt.tm_min);
     r.second = uint8_t(lt.tm_sec);
     return r;
+}
+
+// The operations of the requests the camera accepted (a Digest camera first
+// refuses each exchange without credentials), from the index-th logged one.
+inline QStringList acceptedOps(const OnvifSim &sim, int from = 0)
+{
+    QStringList out;
+    const QList<QJsonObject> r = sim.requests();
+    for (int i = from; i < r.size(); ++i)
+        if (r[i].value(QStringLiteral("auth_ok")).toBool())
+            out << r[i].value(QStringLiteral("op")).toString();
+    return out;
 }
 
 } // namespace adapter_test

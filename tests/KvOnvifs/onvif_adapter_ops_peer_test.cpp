@@ -387,6 +387,18 @@ KvNetRecordTime localTime(const char *utcText)
     return adapter_test::localRecordTime(kv_onvifs::event_time(utcText));
 }
 
+// Waits until the camera has answered this many result polls of an event search.
+bool waitForPolls(const OnvifSim &sim, int polls)
+{
+    const auto limit = std::chrono::steady_clock::now() + kLoginWait;
+    while (sim.requests(QStringLiteral("GetEventSearchResults")).size() < polls) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 // A month search of December 2026 answering into results.
 KvNetQueryRecordFileByMonthParam decemberSearch(SearchResults *results)
 {
@@ -509,11 +521,7 @@ TEST_F(AdapterOps, a_stopped_search_ends_its_polling_without_results)
     auto search = std::make_shared<kv_onvifs::search_record>(kv_onvifs::device_of(cam.handle));
     const KvNetQueryRecordFileByMonthParam req = decemberSearch(&results);
     ASSERT_TRUE(search->start_month(req));
-    const auto limit = std::chrono::steady_clock::now() + kLoginWait;
-    while (cam.sim.requests(QStringLiteral("GetEventSearchResults")).size() < 2
-           && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_GE(cam.sim.requests(QStringLiteral("GetEventSearchResults")).size(), 2);
+    ASSERT_TRUE(waitForPolls(cam.sim, 2));
     EXPECT_EQ(search->stop_search(), 0);
     EXPECT_TRUE(results.days.empty());
     EXPECT_EQ(results.ends, 0);
@@ -540,10 +548,7 @@ TEST_F(AdapterOps, a_record_search_stop_ends_the_polls_of_the_search_in_flight)
         table->table[5] = search;
     }
     ASSERT_TRUE(search->start_month(decemberSearch(&results)));
-    const auto limit = std::chrono::steady_clock::now() + kLoginWait;
-    while (cam.sim.requests(QStringLiteral("GetEventSearchResults")).isEmpty()
-           && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(waitForPolls(cam.sim, 1));
     EXPECT_EQ(KvOnvifStopSearchRecord(cam.handle, 4), 1);
     EXPECT_TRUE(results.waitEnd()); // the polls ended and the results were handed over
     EXPECT_TRUE(results.days.empty());
@@ -564,10 +569,7 @@ TEST_F(AdapterOps, a_logout_ends_the_polls_of_a_search_in_flight)
     SearchResults results;
     auto search = std::make_shared<kv_onvifs::search_record>(kv_onvifs::device_of(cam.handle));
     ASSERT_TRUE(search->start_month(decemberSearch(&results)));
-    const auto limit = std::chrono::steady_clock::now() + kLoginWait;
-    while (cam.sim.requests(QStringLiteral("GetEventSearchResults")).isEmpty()
-           && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(waitForPolls(cam.sim, 1));
     KvOnvifConnectionStop(&cam.handle); // returns: the search let the record go
     EXPECT_EQ(cam.handle, nullptr);
     search->stop_search();

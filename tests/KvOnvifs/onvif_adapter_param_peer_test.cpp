@@ -2,6 +2,7 @@
 // group reads into the line's records, what a set sends, and what is refused
 // before anything is sent.
 #include "OnvifSim.h"
+#include "adapter_ops_test_util.h"
 
 #include "onvif/adapter/param_ops.h"
 
@@ -17,15 +18,7 @@ namespace adapter_param_test {
 
 using namespace kv_onvifs::param_ops;
 
-QStringList acceptedOps(const OnvifSim &sim, int from = 0)
-{
-    QStringList out;
-    const QList<QJsonObject> r = sim.requests();
-    for (int i = from; i < r.size(); ++i)
-        if (r[i].value(QStringLiteral("auth_ok")).toBool())
-            out << r[i].value(QStringLiteral("op")).toString();
-    return out;
-}
+using adapter_test::acceptedOps;
 
 QString osd(const char *token, const char *position, const char *textString)
 {

@@ -2,6 +2,7 @@
 // code becomes the ONVIF requests it stands for, and the preset commands keep
 // the camera's first preset tour in step with the presets.
 #include "OnvifSim.h"
+#include "adapter_ops_test_util.h"
 
 #include "onvif/adapter/ptz_commands.h"
 #include "onvif/onvif_ptz.h"
@@ -18,15 +19,7 @@ namespace adapter_ptz_test {
 // Token number of a preset request that names none.
 constexpr uint32_t kNoToken = 10000;
 
-QStringList acceptedOps(const OnvifSim &sim, int from)
-{
-    QStringList out;
-    const QList<QJsonObject> r = sim.requests();
-    for (int i = from; i < r.size(); ++i)
-        if (r[i].value(QStringLiteral("auth_ok")).toBool())
-            out << r[i].value(QStringLiteral("op")).toString();
-    return out;
-}
+using adapter_test::acceptedOps;
 
 double attr(const QJsonObject &request, const char *path, const char *name)
 {
