@@ -128,6 +128,10 @@ private:
     static void pull_callback(const char *topic, const char *message, void *user);
     void stop_registered_streams(bool drop);
     void close_record();
+    // Shuts the published pull exchange's socket down so that it returns at once.
+    void shutdown_pull();
+    // Clears the connected flag and waits for the alarm thread to end.
+    void end_alarm_thread();
 
     // A caller's callback runs only between enter_callback() (true) and
     // leave_callback(); logout waits until none is in flight.
@@ -157,8 +161,8 @@ private:
     Service_capa_s media_capa_{};
     KvNet_SysTemDateAndTime_s clock_{};
     std::atomic<int> time_zone_{0};
+    std::mutex pull_mutex_;                     // guards pull_soap_
     soap *pull_soap_ = nullptr;                 // published while a pull exchange runs
-    char *pull_endpoint_ = nullptr;
     uint8_t media2_preference_ = 1;
     int32_t previous_profiles_ = 0;
     std::string local_addr_;
@@ -169,7 +173,6 @@ private:
     std::condition_variable alarm_wait_;
     bool subscription_policy_ = false;          // event capabilities of the last pass
     bool pull_point_ = false;
-    bool alarm_started_ = false;
 
     std::mutex calls_mutex_;
     std::condition_variable calls_idle_;

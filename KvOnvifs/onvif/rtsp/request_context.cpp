@@ -93,7 +93,7 @@ void request_context::make_authorization(const std::string &method)
     bool basic_offered = false;
     const std::string digest = digest_client::select_challenge(challenge, basic_offered);
     if (digest.empty()) {
-        if (basic_offered && authorization.empty()) {
+        if (basic_offered && authorization.empty() && !(param.session_flags & kFlagNoBasic)) {
             const std::string up = param.user + ":" + param.password;
             authorization = "Basic " + digest_client::base64_encode(
                                            reinterpret_cast<const unsigned char *>(up.data()),

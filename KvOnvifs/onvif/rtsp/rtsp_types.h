@@ -84,6 +84,8 @@ public:
 // session_flags bits
 constexpr int32_t kFlagPayloadTypeFilter = 1;
 constexpr int32_t kFlagQuickRetry = 2;
+// Never answer a challenge with Basic (credentials in clear): Digest only.
+constexpr int32_t kFlagNoBasic = 4;
 
 namespace rtsp_client {
 

@@ -1,0 +1,143 @@
+#include "adapter_text.h"
+
+#include "KvNetSessions.h"
+
+#include <boost/url/parse.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace kv_onvifs {
+
+namespace {
+
+// Decimal digits at the start of s (none: false). Values beyond a day are refused.
+bool read_number(const std::string &s, int &out)
+{
+    if (s.empty() || s[0] < '0' || s[0] > '9')
+        return false;
+    long v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            break;
+        v = v * 10 + (c - '0');
+        if (v > 100000)
+            return false;
+    }
+    out = static_cast<int>(v);
+    return true;
+}
+
+} // namespace
+
+int local_utc_offset()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    std::tm utc{};
+    if (!localtime_r(&now, &local) || !gmtime_r(&now, &utc))
+        return 0;
+    // Both broken-down times read back as local times: their difference is the offset.
+    local.tm_isdst = 0;
+    utc.tm_isdst = 0;
+    return static_cast<int>(std::difftime(std::mktime(&local), std::mktime(&utc)));
+}
+
+int parse_time_zone(const char *text, int local_offset)
+{
+    if (!text || !*text)
+        return local_offset;
+    const std::string tz(text);
+    std::size_t sign = tz.find('+');
+    if (sign == std::string::npos)
+        sign = tz.find('-');
+    if (sign == std::string::npos)
+        return local_offset;
+    const std::string rest = tz.substr(sign + 1);
+    int offset = 0;
+    const std::size_t colon = rest.find(':');
+    if (colon != std::string::npos) {
+        int hours = 0;
+        int minutes = 0;
+        if (!read_number(rest.substr(0, colon), hours) || !read_number(rest.substr(colon + 1), minutes))
+            return local_offset;
+        offset = hours * 3600 + minutes * 60;
+    } else {
+        int hours = 0;
+        if (!read_number(rest, hours))
+            return local_offset;
+        offset = hours * 3600;
+    }
+    return tz[sign] == '-' ? -offset : offset;
+}
+
+std::string offset_text(int seconds)
+{
+    const int hours = seconds / 3600;
+    const int minutes = seconds / 60 - hours * 60;
+    if (hours == 0 && minutes == 0)
+        return {};
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%c%02d:%02d", seconds < 0 ? '-' : '+', std::abs(hours), std::abs(minutes));
+    return buf;
+}
+
+std::string channel_status_json(int count, const std::vector<int> &used)
+{
+    std::string out = "{\"data\":[";
+    for (int ch = 1; ch <= count; ++ch) {
+        bool on = false;
+        for (int u : used)
+            on = on || u == ch;
+        if (ch > 1)
+            out += ',';
+        out += on ? "{\"ChnStatus\":2}" : "{\"ChnStatus\":0}";
+    }
+    out += "]}";
+    return out;
+}
+
+std::string replay_address(const std::string &uri, const KvNetRecordTime &begin, const KvNetRecordTime &end)
+{
+    if (uri.size() < 10)
+        return {};
+    const std::size_t start = uri.find("&starttime");
+    if (start == std::string::npos)
+        return {};
+    const std::size_t stop = uri.find("&endtime", start);
+    if (stop == std::string::npos)
+        return {};
+    const std::size_t startValue = start + std::strlen("&starttime=");
+    const std::size_t endValue = stop + std::strlen("&endtime=");
+    if (startValue > stop || endValue > uri.size())
+        return {};
+    int v[6];
+    const std::string a = uri.substr(startValue, stop - startValue);
+    const std::string b = uri.substr(endValue);
+    if (std::sscanf(a.c_str(), "%d-%d-%dT%d:%d:%dZ", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6 ||
+        std::sscanf(b.c_str(), "%d-%d-%dT%d:%d:%dZ", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6)
+        return {};
+    char times[128];
+    std::snprintf(times, sizeof times, "&starttime=%d-%d-%dT%d:%d:%dZ&endtime=%d-%d-%dT%d:%d:%dZ", begin.year,
+                  begin.month, begin.day, begin.hour, begin.minute, begin.second, end.year, end.month, end.day,
+                  end.hour, end.minute, end.second);
+    return uri.substr(0, start) + times;
+}
+
+bool split_rtsp_address(const std::string &text, rtsp_address &out)
+{
+    auto parsed = boost::urls::parse_uri_reference(text);
+    if (!parsed)
+        return false;
+    const boost::urls::url_view &u = *parsed;
+    out.host = u.has_authority() ? std::string(u.host_address()) : std::string();
+    out.port = u.has_port() && !u.port().empty() ? std::string(u.port()) : std::string("554");
+    out.target = std::string(u.encoded_path());
+    if (u.has_query() && !u.encoded_query().empty())
+        out.target += "?" + std::string(u.encoded_query());
+    return true;
+}
+
+} // namespace kv_onvifs

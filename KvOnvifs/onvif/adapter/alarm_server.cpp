@@ -1,0 +1,233 @@
+#include "alarm_server.h"
+
+#include "alarm_text.h"
+#include "io_context.h"
+#include "onvif_device_session.h"
+
+#include <boost/asio/write.hpp>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kv_onvifs {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+namespace {
+
+constexpr int kBacklog = 128;
+const char kAnswerOk[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+const char kAnswerBad[] = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
+[[noreturn]] void fatal(const char *step, const boost::system::error_code &ec)
+{
+    std::fprintf(stderr, "ONVIF alarm server: %s: %s\n", step, ec.message().c_str());
+    std::abort();
+}
+
+} // namespace
+
+// One accepted connection: reads one request, answers it and closes.
+class session : public std::enable_shared_from_this<session> {
+public:
+    explicit session(tcp::socket socket) : m_socket(std::move(socket)) {}
+    void start()
+    {
+        m_running = true;
+        do_read();
+    }
+    // Shuts the socket down both ways and closes it (on the I/O thread).
+    void stop()
+    {
+        auto self = shared_from_this();
+        asio::post(m_socket.get_executor(), [self] { self->close(); });
+    }
+
+private:
+    void do_read()
+    {
+        auto self = shared_from_this();
+        const std::size_t room = kPushBufferBytes - 1 - m_count;
+        m_socket.async_read_some(asio::buffer(m_buffer.data() + m_count, room),
+                                 [self](const boost::system::error_code &ec, std::size_t n) {
+                                     if (ec || !self->m_running) {
+                                         self->close();
+                                         return;
+                                     }
+                                     self->parse_msg(n);
+                                 });
+    }
+
+    void parse_msg(std::size_t n)
+    {
+        m_count += n;
+        m_buffer[m_count] = 0;
+        std::string_view body;
+        const push_request verdict = check_push_request(m_buffer.data(), m_count, body);
+        if (verdict == push_request::read_more) {
+            do_read();
+            return;
+        }
+        bool good = verdict == push_request::complete;
+        std::string sender;
+        if (good) {
+            boost::system::error_code ec;
+            const tcp::endpoint peer = m_socket.remote_endpoint(ec);
+            if (!ec)
+                sender = peer.address().to_string();
+            good = !sender.empty();
+        }
+        if (good)
+            for (const notification_text &n : split_notify_body(body))
+                if (m_running)
+                    alarm_server::instance().notify_alarm(sender, n.topic, n.message);
+        answer(good ? kAnswerOk : kAnswerBad, good ? sizeof kAnswerOk - 1 : sizeof kAnswerBad - 1);
+    }
+
+    void answer(const char *text, std::size_t size)
+    {
+        auto self = shared_from_this();
+        asio::async_write(m_socket, asio::buffer(text, size),
+                          [self](const boost::system::error_code &, std::size_t) { self->close(); });
+    }
+
+    void close()
+    {
+        if (!m_running.exchange(false))
+            return;
+        boost::system::error_code ec;
+        m_socket.shutdown(tcp::socket::shutdown_both, ec);
+        m_socket.close(ec);
+    }
+
+    tcp::socket m_socket;
+    std::atomic<bool> m_running{false};
+    std::array<char, kPushBufferBytes> m_buffer{};
+    std::size_t m_count = 0;
+};
+
+alarm_server &alarm_server::instance()
+{
+    static alarm_server server;
+    return server;
+}
+
+alarm_server::alarm_server() : m_acceptor(io_context::instance().context())
+{
+    std::lock_guard<std::mutex> lock(m_acceptor_mutex);
+    open_listener();
+}
+
+void alarm_server::open_listener()
+{
+    boost::system::error_code ec;
+    const tcp::endpoint any(tcp::v4(), 0);
+    m_acceptor.open(any.protocol(), ec);
+    if (ec)
+        fatal("open", ec);
+    m_acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+    if (ec)
+        fatal("set_option", ec);
+    m_acceptor.bind(any, ec);
+    if (ec)
+        fatal("bind", ec);
+    m_acceptor.listen(kBacklog, ec);
+    if (ec)
+        fatal("listen", ec);
+}
+
+void alarm_server::start()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_acceptor_mutex);
+        if (m_running.exchange(true))
+            return;
+        if (!m_acceptor.is_open())
+            open_listener();
+    }
+    start_accept();
+}
+
+void alarm_server::start_accept()
+{
+    std::lock_guard<std::mutex> lock(m_acceptor_mutex);
+    if (!m_running || !m_acceptor.is_open())
+        return;
+    m_acceptor.async_accept([this](const boost::system::error_code &ec, tcp::socket socket) {
+        if (!ec && m_running) {
+            auto s = std::make_shared<session>(std::move(socket));
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_sessions.remove_if([](const std::weak_ptr<session> &w) { return w.expired(); });
+                m_sessions.push_back(s);
+            }
+            s->start();
+        }
+        if (ec == asio::error::operation_aborted)
+            return;
+        start_accept();
+    });
+}
+
+void alarm_server::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_acceptor_mutex);
+        m_running = false;
+        boost::system::error_code ec;
+        m_acceptor.close(ec);
+    }
+    std::list<std::shared_ptr<session>> open;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto &w : m_sessions)
+            if (auto s = w.lock())
+                open.push_back(s);
+    }
+    for (auto &s : open)
+        s->stop();
+}
+
+uint16_t alarm_server::local_port()
+{
+    std::lock_guard<std::mutex> lock(m_acceptor_mutex);
+    boost::system::error_code ec;
+    const tcp::endpoint ep = m_acceptor.local_endpoint(ec);
+    return ec ? 0 : ep.port();
+}
+
+void alarm_server::subscribe(const std::weak_ptr<device> &dev, const std::string &key, bool add)
+{
+    if (!m_running)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (add)
+        m_table.emplace(key, dev);
+    else
+        m_table.erase(key);
+}
+
+void alarm_server::notify_alarm(const std::string &sender, std::string_view topic, std::string_view message)
+{
+    std::shared_ptr<device> dev;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_table.find(sender);
+        if (it == m_table.end())
+            return;
+        dev = it->second.lock();
+    }
+    if (dev)
+        dev->notify_alarm(topic, message);
+}
+
+std::size_t alarm_server::session_count()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sessions.remove_if([](const std::weak_ptr<session> &w) { return w.expired(); });
+    return m_sessions.size();
+}
+
+} // namespace kv_onvifs

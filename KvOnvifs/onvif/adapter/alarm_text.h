@@ -1,0 +1,56 @@
+#pragma once
+// Reading of pushed and pulled ONVIF event notifications: the topics the
+// adapter knows, the alarm report of one notification, and the notification
+// messages of a Notify body. Bytes in, records out; no socket.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace kv_onvifs {
+
+// The record handed to the alarm callback (616 bytes).
+#pragma pack(push, 1)
+struct onvif_alarm_report {
+    int32_t channel;
+    int32_t state;          // 1 when the data value is "true"
+    uint16_t year;
+    uint8_t month;
+    uint8_t day;
+    uint8_t hour;
+    uint8_t minute;
+    uint8_t second;
+    uint8_t reserved[601];
+};
+#pragma pack(pop)
+static_assert(sizeof(onvif_alarm_report) == 616, "alarm report layout");
+
+constexpr uint16_t kAlarmMotion = 191;
+
+// Alarm kind of a notification topic (whole-text match); 0 when unknown.
+uint16_t alarm_kind(std::string_view topic);
+
+// Decodes one notification (topic text and the whole Message element). False
+// (drop) for an empty part, an unknown topic or an incomplete UtcTime.
+bool decode_notification(std::string_view topic, std::string_view message, uint16_t &kind,
+                         onvif_alarm_report &report);
+
+struct notification_text {
+    std::string_view topic;
+    std::string_view message;   // the Message element, both tags included
+};
+
+// The NotificationMessage elements of a Notify body in order, whatever
+// namespace prefix the sender chose (or none).
+std::vector<notification_text> split_notify_body(std::string_view body);
+
+// Verdict on the bytes of one pushed HTTP request received so far.
+enum class push_request {
+    read_more = 1,
+    complete = 2,   // body: exactly Content-Length bytes after the headers
+    bad = 3,        // too large, no usable Content-Length, or a longer body
+};
+constexpr std::size_t kPushBufferBytes = 10240;
+push_request check_push_request(const char *data, std::size_t count, std::string_view &body);
+
+} // namespace kv_onvifs

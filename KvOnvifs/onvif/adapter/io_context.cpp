@@ -1,0 +1,40 @@
+#include "io_context.h"
+
+namespace kv_onvifs {
+
+io_context &io_context::instance()
+{
+    static io_context holder;
+    return holder;
+}
+
+io_context::io_context() : m_guard(std::make_unique<guard_type>(m_context.get_executor())) {}
+
+void io_context::start()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_thread.joinable())
+        return;
+    if (!m_guard) {
+        m_context.restart();
+        m_guard = std::make_unique<guard_type>(m_context.get_executor());
+    }
+    m_thread = std::thread([this] { m_context.run(); });
+}
+
+void io_context::stop()
+{
+    std::thread t;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_guard) {
+            m_guard->reset();
+            m_guard.reset();
+        }
+        t = std::move(m_thread);
+    }
+    if (t.joinable())
+        t.join();
+}
+
+} // namespace kv_onvifs

@@ -1,0 +1,696 @@
+// Login, supervision, status codes, channel status report, device
+// information, clock and logout of an ONVIF device.
+#include "onvif_device_session.h"
+
+#include "adapter_text.h"
+#include "onvif_rtsp_live.h"
+
+#include "play/TaskPool.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kv_onvifs {
+
+namespace {
+
+constexpr int kOpenTimeoutSeconds = 5;
+constexpr int kLocalAddrPollMs = 5000;
+constexpr int kLocalAddrUnknown = 155;
+constexpr int kRefusedCode = 401;
+constexpr std::size_t kAddressChars = 39;
+
+template <std::size_t N> void copy_text(char (&dst)[N], const std::string &src)
+{
+    std::snprintf(dst, N, "%s", src.c_str());
+}
+
+template <std::size_t N> void copy_text(char (&dst)[N], const char *src)
+{
+    std::snprintf(dst, N, "%s", src ? src : "");
+}
+
+std::thread start_thread(std::function<void()> fn)
+{
+    try {
+        return std::thread(std::move(fn));
+    } catch (const std::system_error &) {
+        std::fprintf(stderr, "thread constructor failed\n");
+        std::abort();
+    }
+}
+
+// The device whose callback runs on this thread (logout from inside it must not wait for itself).
+thread_local const device *t_in_callback = nullptr;
+
+} // namespace
+
+std::shared_ptr<device> device::create()
+{
+    std::shared_ptr<device> d(new (std::nothrow) device());
+    if (d)
+        d->self_ = d;
+    return d;
+}
+
+device::~device()
+{
+    stop_registered_streams(true);
+    close_record();
+}
+
+// ---- accessors -------------------------------------------------------------
+
+std::string device::address() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return address_;
+}
+
+int device::port() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return port_;
+}
+
+std::string device::user_name() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return user_;
+}
+
+std::string device::password() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return password_;
+}
+
+std::string device::local_address() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return local_addr_;
+}
+
+bool device::media_osd() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (dev_ && dev_->media2)
+        return media2_capa_.osd != 0;
+    return media_capa_.osd != 0;
+}
+
+// ---- callbacks -------------------------------------------------------------
+
+bool device::enter_callback()
+{
+    std::lock_guard<std::mutex> lock(calls_mutex_);
+    if (!running_)
+        return false;
+    ++calls_in_flight_;
+    return true;
+}
+
+void device::leave_callback()
+{
+    std::lock_guard<std::mutex> lock(calls_mutex_);
+    if (--calls_in_flight_ == 0)
+        calls_idle_.notify_all();
+}
+
+void device::call_status(uint32_t code)
+{
+    KvNetSimpleConnectionCallbackFun cb;
+    void *user;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cb = status_cb_;
+        user = user_data_;
+    }
+    if (!cb || !enter_callback())
+        return;
+    const device *outer = t_in_callback;
+    t_in_callback = this;
+    cb(code, user);
+    t_in_callback = outer;
+    leave_callback();
+}
+
+void device::call_alarm(uint16_t kind, void *data, uint32_t length)
+{
+    KvNetAlarmRptCallbackFun cb;
+    void *user;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cb = alarm_cb_;
+        user = user_data_;
+    }
+    if (!cb || !enter_callback())
+        return;
+    const device *outer = t_in_callback;
+    t_in_callback = this;
+    cb(kind, data, length, user);
+    t_in_callback = outer;
+    leave_callback();
+}
+
+void device::LoginStatusFun(uint32_t code)
+{
+    if (running_)
+        call_status(code);
+}
+
+// ---- login and logout ------------------------------------------------------
+
+void device::login(const KvNetConnectionParam &param)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        address_ = param.ip_or_id ? param.ip_or_id : "";
+        port_ = static_cast<int>(param.port);
+        user_ = param.user ? param.user : "";
+        password_ = param.password ? param.password : "";
+        user_data_ = param.user_data;
+        alarm_cb_ = param.alarm_callback;
+        status_cb_ = param.simple_status_callback;
+    }
+    {
+        std::lock_guard<std::mutex> lock(calls_mutex_);
+        running_ = true;
+    }
+    std::lock_guard<std::mutex> lock(thread_mutex_);
+    auto self = self_.lock();
+    conn_thread_ = start_thread([self] { self->run_conn(); });
+}
+
+void device::logout()
+{
+    stop_registered_streams(true);
+    {
+        std::lock_guard<std::mutex> lock(calls_mutex_);
+        connected_ = false;
+        running_ = false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        addresses_.clear();
+    }
+    shutdown_pull();
+    {
+        std::lock_guard<std::mutex> l1(conn_wait_mutex_);
+        conn_wait_.notify_all();
+    }
+    {
+        std::lock_guard<std::mutex> l2(alarm_wait_mutex_);
+        alarm_wait_.notify_all();
+    }
+    std::thread alarm;
+    std::thread conn;
+    {
+        std::lock_guard<std::mutex> lock(thread_mutex_);
+        alarm = std::move(alarm_thread_);
+        conn = std::move(conn_thread_);
+    }
+    for (std::thread *t : {&alarm, &conn}) {
+        if (!t->joinable())
+            continue;
+        if (t->get_id() == std::this_thread::get_id())
+            t->detach(); // a callback of this device's own thread: it ends by itself
+        else
+            t->join();
+    }
+    // Callbacks in flight on other threads (alarm server, task pool) end before logout returns.
+    {
+        std::unique_lock<std::mutex> lock(calls_mutex_);
+        const int own = t_in_callback == this ? 1 : 0;
+        calls_idle_.wait(lock, [&] { return calls_in_flight_ <= own; });
+    }
+    close_record();
+    std::lock_guard<std::mutex> lock(mutex_);
+    clock_ = KvNet_SysTemDateAndTime_s{};
+    time_zone_ = 0;
+}
+
+void device::reset()
+{
+    logout();
+    {
+        std::lock_guard<std::mutex> lock(calls_mutex_);
+        running_ = true;
+    }
+    std::lock_guard<std::mutex> lock(thread_mutex_);
+    auto self = self_.lock();
+    conn_thread_ = start_thread([self] { self->run_conn(); });
+}
+
+void device::close_record()
+{
+    NVC_Dev_s *old;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        old = dev_;
+        dev_ = nullptr;
+    }
+    if (old)
+        nvc_dev_close(old);
+}
+
+bool device::wait_event(bool connection, int seconds)
+{
+    if (seconds <= 0)
+        return running_;
+    std::mutex &m = connection ? conn_wait_mutex_ : alarm_wait_mutex_;
+    std::condition_variable &cv = connection ? conn_wait_ : alarm_wait_;
+    std::unique_lock<std::mutex> lock(m);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const bool stopped = cv.wait_until(lock, deadline, [this] { return !running_.load(); });
+    return !stopped;
+}
+
+// ---- the connection thread -------------------------------------------------
+
+int device::channel_count_locked() const
+{
+    if (!dev_ || !dev_->services || !dev_->services->device)
+        return 0;
+    const NVC_Device_Capa_s *d = dev_->services->device;
+    return d->channelCount != 0 ? d->channelCount : d->relayOutputCount;
+}
+
+void device::reconnect_wait(uint32_t extra)
+{
+    connected_ = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        addresses_.clear();
+    }
+    stop_registered_streams(false);
+    end_alarm_thread(); // it uses the record without the device mutex
+    close_record();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        clock_ = KvNet_SysTemDateAndTime_s{};
+    }
+    time_zone_ = 0;
+    if (running_) {
+        connected_ = false;
+        if (extra != 0)
+            LoginStatusFun(extra);
+        LoginStatusFun(kStatusFailed);
+    }
+    wait_event(true, kSuperviseSeconds);
+}
+
+void device::refresh_stream_uris_locked()
+{
+    if (!dev_)
+        return;
+    if (dev_->media2 && media2_preference_)
+        NVC_Get_tr2_StreamUriNew(dev_);
+    else
+        NVC_GetStreamUriNew(dev_);
+}
+
+// Reads capabilities and profiles into the record (device mutex held by the caller).
+bool device::refresh_profiles(bool strict)
+{
+    if (!dev_)
+        return false;
+    if (dev_->media2 && media2_preference_) {
+        const int capa = NVC_Get_Media2ServiceCapbility(dev_, &media2_capa_);
+        const int prof = NVC_Get_Profiles2(dev_);
+        return prof == 0 && (!strict || capa == 0);
+    }
+    const int capa = NVC_Get_ServiceCapbility(dev_, &media_capa_);
+    const int prof = NVC_Get_profiles(dev_);
+    return capa == 0 && prof == 0;
+}
+
+void device::run_conn()
+{
+    while (running_) {
+        bool open;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            open = dev_ != nullptr;
+        }
+        if (!open) {
+            LoginStatusFun(kStatusConnecting);
+            KvNet_RetVal_t ret{};
+            if (!login_http_or_https(ret)) {
+                reconnect_wait(ret.code == kRefusedCode ? kStatusRefused : 0);
+                continue;
+            }
+            bool policy = false;
+            bool pull = false;
+            bool ok;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                const int capResult = NVC_Event_GetCap(dev_, &policy, &pull);
+                KvNet_SysTemDateAndTime_s clock{};
+                ok = capResult == 0 && NVC_Get_Service(dev_) == 0 && NVC_Get_SystemDateAndTime(dev_, &clock) == 0;
+                if (ok)
+                    clock_ = clock;
+            }
+            if (!ok) {
+                reconnect_wait(0);
+                continue;
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                time_zone_ = parse_time_zone(clock_.timeZone, local_utc_offset());
+                ok = refresh_profiles(false);
+                if (ok) {
+                    previous_profiles_ = dev_->profileCount;
+                    const int r = dev_->media2 && media2_preference_ ? NVC_Get_tr2_StreamUriNew(dev_)
+                                                                     : NVC_GetStreamUriNew(dev_);
+                    ok = r == 0;
+                }
+            }
+            if (!ok) {
+                reconnect_wait(0);
+                continue;
+            }
+            notify_status(true, policy, pull);
+            LoginStatusFun(kStatusLoggedIn);
+            access_info();
+        }
+        while (running_) {
+            int channels;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                channels = channel_count_locked();
+            }
+            bool failed = false;
+            if (channels >= 2) {
+                bool policy = false;
+                bool pull = false;
+                std::unique_lock<std::mutex> lock(mutex_);
+                failed = !dev_ || NVC_Get_Service(dev_) != 0 || NVC_Event_GetCap(dev_, &policy, &pull) != 0;
+                if (!failed) {
+                    free(dev_->profiles);
+                    dev_->profiles = nullptr;
+                    dev_->profileCount = 0;
+                    clear_channel_info();
+                    failed = !refresh_profiles(true);
+                }
+                if (!failed) {
+                    if (previous_profiles_ == 0 || handle_channel_info()) {
+                        previous_profiles_ = dev_->profileCount;
+                        refresh_stream_uris_locked();
+                    }
+                    subscription_policy_ = policy;
+                    pull_point_ = pull;
+                }
+                lock.unlock();
+                if (!failed) {
+                    access_info();
+                    bool started;
+                    {
+                        std::lock_guard<std::mutex> tl(thread_mutex_);
+                        started = alarm_thread_.joinable();
+                    }
+                    if (!started)
+                        notify_status(true, policy, pull);
+                }
+            } else {
+                std::lock_guard<std::mutex> lock(mutex_);
+                failed = !dev_ || NVC_Get_Service(dev_) != 0;
+            }
+            if (failed) {
+                reconnect_wait(0);
+                break;
+            }
+            wait_event(true, kSuperviseSeconds);
+        }
+    }
+    connected_ = false;
+}
+
+void device::notify_status(bool start, bool subscriptionPolicy, bool pullPoint)
+{
+    if (!start || !running_) {
+        connected_ = false;
+        return;
+    }
+    end_alarm_thread();
+    connected_ = true;
+    std::lock_guard<std::mutex> lock(thread_mutex_);
+    if (!running_) {
+        connected_ = false;
+        return;
+    }
+    auto self = self_.lock();
+    alarm_thread_ = start_thread([self, subscriptionPolicy, pullPoint] { self->run_alarm(subscriptionPolicy, pullPoint); });
+}
+
+bool device::login_http_or_https(KvNet_RetVal_t &ret)
+{
+    if (!get_local_addr()) {
+        ret.code = kLocalAddrUnknown;
+        return false;
+    }
+    KvNet_Onvif_t req{};
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        req.httpPort = static_cast<uint16_t>(port_);
+        req.timeoutSeconds = kOpenTimeoutSeconds;
+        copy_text(req.address, address_.substr(0, kAddressChars));
+        copy_text(req.userName, user_);
+        copy_text(req.password, password_);
+        req.https = 0;
+    }
+    KvNet_RetVal_t first{};
+    NVC_Dev_s *http = nvc_dev_open(&req, &first);
+    KvNet_Protol_s proto{};
+    bool httpWorked = http && NVC_Get_NetworkProtocolRequest(http, &proto) == 0;
+    if (http && !httpWorked) {
+        if (first.code == 0)
+            first.code = -1;
+        nvc_dev_close(http);
+        http = nullptr;
+    }
+    if (httpWorked) {
+        http->media2 = 0;
+        const bool https = proto.present[kNvcProtoHttps] && proto.enabled[kNvcProtoHttps] &&
+                           proto.port[kNvcProtoHttps] != 0;
+        if (!https) {
+            ret = first;
+            std::lock_guard<std::mutex> lock(mutex_);
+            dev_ = http;
+            return true;
+        }
+        req.httpsPort = proto.port[kNvcProtoHttps];
+    } else {
+        req.httpsPort = static_cast<uint32_t>(req.httpPort);
+    }
+    req.httpPort = 0;
+    req.https = 1;
+    KvNet_RetVal_t second{};
+    NVC_Dev_s *secure = nvc_dev_open(&req, &second);
+    if (secure) {
+        secure->media2 = 0;
+        if (http)
+            nvc_dev_close(http);
+        ret = second;
+        std::lock_guard<std::mutex> lock(mutex_);
+        dev_ = secure;
+        return true;
+    }
+    // A device that offers HTTPS is never used over plain HTTP once the
+    // secure open failed (for instance a changed certificate): the login fails.
+    if (http)
+        nvc_dev_close(http);
+    ret = httpWorked ? second : (second.code != 0 ? second : first);
+    if (ret.code == 0)
+        ret.code = -1;
+    return false;
+}
+
+bool device::get_local_addr()
+{
+    std::string host;
+    int port;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!local_addr_.empty())
+            return true;
+        host = address_;
+        port = port_;
+    }
+    unsigned a, b, c, d;
+    char tail;
+    if (std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4)
+        return false;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET, host.c_str(), &sa.sin_addr) != 1)
+        return false;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    bool ok = false;
+    const int r = ::connect(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa);
+    int err = r == 0 ? 0 : errno;
+    if (r != 0 && (err == EINPROGRESS || err == EAGAIN)) {
+        pollfd p{fd, POLLOUT, 0};
+        const int pr = ::poll(&p, 1, kLocalAddrPollMs);
+        socklen_t len = sizeof err;
+        if (pr < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
+            err = -1;
+    }
+    // A connect that completes at once (a device on this host) is a success too.
+    if (err == 0) {
+        sockaddr_in local{};
+        socklen_t len = sizeof local;
+        char text[INET_ADDRSTRLEN] = {};
+        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &len) == 0 &&
+            inet_ntop(AF_INET, &local.sin_addr, text, sizeof text)) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            local_addr_ = text;
+            ok = true;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+// ---- channel tables and status report --------------------------------------
+
+void device::clear_channel_info()
+{
+    if (!dev_ || !dev_->services || !dev_->services->device)
+        return;
+    NVC_Device_Capa_s *d = dev_->services->device;
+    nvc_free_channel_table(d->channelTokens, d->channelCount);
+    d->channelTokens = nullptr;
+    if (d->channelCount > 0)
+        d->channelTokens = static_cast<NVC_Channel_s *>(calloc(static_cast<std::size_t>(d->channelCount),
+                                                               sizeof(NVC_Channel_s)));
+}
+
+bool device::handle_channel_info()
+{
+    if (!dev_ || !dev_->services || !dev_->services->device)
+        return false;
+    NVC_Device_Capa_s *d = dev_->services->device;
+    if (!d->channelTokens || !d->channelProfiles)
+        return false;
+    for (int i = 0; i < d->channelCount; ++i) {
+        if (d->channelTokens[i].used == d->channelProfiles[i].used)
+            continue;
+        nvc_free_channel_table(d->channelProfiles, d->channelCount);
+        d->channelProfiles = d->channelTokens;
+        d->channelTokens = static_cast<NVC_Channel_s *>(calloc(static_cast<std::size_t>(d->channelCount),
+                                                               sizeof(NVC_Channel_s)));
+        return true;
+    }
+    return false;
+}
+
+bool device::access_info()
+{
+    if (!running_ || !connected_)
+        return false;
+    int count;
+    std::vector<int> used;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        count = channel_count_locked();
+        const NVC_Device_Capa_s *d = dev_ && dev_->services ? dev_->services->device : nullptr;
+        if (d && d->channelProfiles)
+            for (int i = 0; i < count && i < d->channelCount; ++i)
+                if (d->channelProfiles[i].used)
+                    used.push_back(i + 1);
+    }
+    if (count <= 0)
+        return false;
+    std::string json = channel_status_json(count, used);
+    if (!running_ || !connected_)
+        return false;
+    call_alarm(kAlarmChannelStatus, json.data(), static_cast<uint32_t>(json.size()));
+    return true;
+}
+
+int device::update_status(void *dev)
+{
+    if (!dev)
+        return -1;
+    auto *holder = static_cast<std::shared_ptr<device> *>(dev);
+    (*holder)->access_info();
+    delete holder;
+    return 0;
+}
+
+// ---- device information and clock ------------------------------------------
+
+bool device::get_login_rsp(LoginRsp *rsp, uint32_t length)
+{
+    KvNet_DevInfo_s info{};
+    KvNet_NetworkInfo_s net{};
+    bool ok;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const bool a = dev_ && NVC_Get_DeviceInfo(dev_, &info) == 0;
+        const bool b = dev_ && NVC_Get_NetworkInterfacesInfo(dev_, &net) == 0;
+        ok = a && b;
+        const NVC_Device_Capa_s *d = dev_ && dev_->services ? dev_->services->device : nullptr;
+        const int channelCount = d ? d->channelCount : 0;
+        LoginRsp r{};
+        r.LowType = channelCount >= 2 ? 1 : 2;
+        r.HighType = 0;
+        r.ChannelNum = static_cast<uint8_t>(channelCount <= 0 ? 1 : (channelCount > 255 ? 255 : channelCount));
+        copy_text(r.DevVer, info.firmwareVersion);
+        copy_text(r.device_type, info.model);
+        copy_text(r.DeviceName, info.hardwareId);
+        copy_text(r.SerialNumber, info.serialNumber);
+        copy_text(r.MacAddr, net.macAddress);
+        if (ptz_flag_)
+            r.AbilityFlags2 |= KvLoginRspPtzSupportBit;
+        const bool ptz = dev_ && dev_->services && dev_->services->ptz && dev_->services->ptz->ptzSupported;
+        if (!ptz)
+            r.AbilityFlags |= KvLoginRspPtzHiddenBit;
+        info_ = r;
+        if (rsp)
+            std::memcpy(rsp, &info_, length < sizeof(LoginRsp) ? length : sizeof(LoginRsp));
+    }
+    if (auto self = self_.lock()) {
+        auto *holder = new (std::nothrow) std::shared_ptr<device>(self);
+        if (holder && sl_task_add([](void *p) -> long { return update_status(p); }, holder) != 0)
+            delete holder;
+    }
+    return ok;
+}
+
+bool device::get_date_and_time(onvif_device_date_and_time *out)
+{
+    if (!out)
+        return false;
+    std::memset(out, 0, sizeof *out);
+    KvNet_SysTemDateAndTime_s clock{};
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!dev_ || NVC_Get_SystemDateAndTime(dev_, &clock) != 0)
+        return false;
+    static_assert(sizeof(onvif_device_date_and_time) == sizeof(KvNet_SysTemDateAndTime_s), "clock layout");
+    std::memcpy(out, &clock, sizeof clock);
+    return true;
+}
+
+bool device::reboot_device(char *reply, uint64_t)
+{
+    char message[256] = {};
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool ok = dev_ && NVC_RebootDev_Operation(dev_, reply ? reply : message) == 0;
+    return ok;
+}
+
+} // namespace kv_onvifs

@@ -1,0 +1,261 @@
+// Text rules of the ONVIF adapter: device time zones, the workstation's
+// offset text, the channel status report, replay addresses, stream address
+// parts, and the reading of pushed and pulled notifications.
+#include "KvOnvif.h"
+#include "onvif/adapter/adapter_text.h"
+#include "onvif/adapter/alarm_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+namespace {
+
+using namespace kv_onvifs;
+
+constexpr int kLocal = 4242; // stands for the computer's own offset
+
+struct ZoneCase {
+    const char *text;
+    int seconds;
+};
+
+class DeviceTimeZone : public ::testing::TestWithParam<ZoneCase> {};
+
+TEST_P(DeviceTimeZone, reads_the_offset_with_the_sign_as_written)
+{
+    EXPECT_EQ(parse_time_zone(GetParam().text, kLocal), GetParam().seconds) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DeviceTimeZone,
+                         ::testing::Values(ZoneCase{"UTC-03:30", -12600}, ZoneCase{"GMT+08", 28800},
+                                           ZoneCase{"GMT+08:00", 28800}, ZoneCase{"CST+8", 28800},
+                                           ZoneCase{"CST-8", -28800}, ZoneCase{"", kLocal}, ZoneCase{"UTC", kLocal},
+                                           ZoneCase{"GMT+:30", kLocal}, ZoneCase{"GMT+08:", kLocal},
+                                           ZoneCase{"GMT+", kLocal}));
+
+struct LocalZoneCase {
+    const char *tz;
+    const char *text;
+};
+
+class LocalTimeZone : public ::testing::TestWithParam<LocalZoneCase> {};
+
+TEST_P(LocalTimeZone, writes_the_workstation_offset)
+{
+    const char *old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    setenv("TZ", GetParam().tz, 1);
+    tzset();
+    char buf[16];
+    std::memset(buf, 0, sizeof buf);
+    EXPECT_EQ(KvOnvifGetLocalTimeZone(buf), 0);
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_STREQ(buf, GetParam().text) << GetParam().tz;
+}
+
+// POSIX zone texts: the offset is west of UTC, so "<-0330>3:30" lies 3.5 hours behind.
+INSTANTIATE_TEST_SUITE_P(Zones, LocalTimeZone,
+                         ::testing::Values(LocalZoneCase{"<-0330>3:30", "-03:30"}, LocalZoneCase{"<+0530>-5:30", "+05:30"},
+                                           LocalZoneCase{"<-05>5", "-05:00"}, LocalZoneCase{"<+08>-8", "+08:00"},
+                                           LocalZoneCase{"UTC0", ""}));
+
+TEST(ChannelStatus, marks_the_channels_that_have_profiles)
+{
+    EXPECT_EQ(channel_status_json(3, {2}), R"({"data":[{"ChnStatus":0},{"ChnStatus":2},{"ChnStatus":0}]})");
+    EXPECT_EQ(channel_status_json(2, {1, 2}), R"({"data":[{"ChnStatus":2},{"ChnStatus":2}]})");
+    EXPECT_EQ(channel_status_json(0, {}), R"({"data":[]})");
+}
+
+struct ReplayCase {
+    const char *uri;
+    const char *address; // empty: refused
+};
+
+class ReplayAddress : public ::testing::TestWithParam<ReplayCase> {};
+
+TEST_P(ReplayAddress, puts_the_requested_times_into_the_uri)
+{
+    KvNetRecordTime begin{2020, 1, 2, 3, 4, 5, 0};
+    KvNetRecordTime end{2020, 1, 2, 4, 0, 0, 0};
+    EXPECT_EQ(replay_address(GetParam().uri, begin, end), GetParam().address) << GetParam().uri;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uris, ReplayAddress,
+    ::testing::Values(
+        ReplayCase{"rtsp://10.1.1.1/replay?ch=1&starttime=2019-12-01T00:00:00Z&endtime=2019-12-02T00:00:00Z",
+                   "rtsp://10.1.1.1/replay?ch=1&starttime=2020-1-2T3:4:5Z&endtime=2020-1-2T4:0:0Z"},
+        ReplayCase{"rtsp://10.1.1.1/replay?ch=1&starttime=2019-12-01T00:00:00Z", ""},
+        ReplayCase{"rtsp://10.1.1.1/replay?ch=1&starttime=yesterday&endtime=2019-12-02T00:00:00Z", ""},
+        ReplayCase{"rtsp://10.1.1.1/replay?ch=1", ""}, ReplayCase{"&endtime=", ""}));
+
+struct AddressCase {
+    const char *text;
+    const char *host;
+    const char *port;
+    const char *target;
+};
+
+class StreamAddress : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(StreamAddress, splits_host_port_and_target)
+{
+    rtsp_address a;
+    ASSERT_TRUE(split_rtsp_address(GetParam().text, a)) << GetParam().text;
+    EXPECT_EQ(a.host, GetParam().host);
+    EXPECT_EQ(a.port, GetParam().port);
+    EXPECT_EQ(a.target, GetParam().target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, StreamAddress,
+                         ::testing::Values(AddressCase{"rtsp://10.0.0.5:8554/p?a=1", "10.0.0.5", "8554", "/p?a=1"},
+                                           AddressCase{"rtsp://10.0.0.5/p", "10.0.0.5", "554", "/p"},
+                                           AddressCase{"rtsp://10.0.0.5:/p?", "10.0.0.5", "554", "/p"},
+                                           AddressCase{"/stream/1", "", "554", "/stream/1"}));
+
+TEST(StreamAddress, refuses_a_text_that_is_no_uri)
+{
+    rtsp_address a;
+    EXPECT_FALSE(split_rtsp_address("rtsp://bad host/p", a));
+}
+
+// ---- notifications ------------------------------------------------------------
+
+std::string message(const char *time, const char *value, const char *source = "")
+{
+    return std::string("<wsnt:Message><tt:Message UtcTime=\"") + time + "\"><tt:Source>" + source +
+           "</tt:Source><tt:Data><tt:SimpleItem Name=\"State\" Value=\"" + value +
+           "\"/></tt:Data></tt:Message></wsnt:Message>";
+}
+
+struct DecodeCase {
+    const char *topic;
+    std::string message;
+    bool kept;
+    uint16_t kind;
+    int state;
+    int channel;
+};
+
+class DecodeNotification : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeNotification, gives_the_kind_state_and_channel)
+{
+    const DecodeCase &c = GetParam();
+    uint16_t kind = 0;
+    onvif_alarm_report r;
+    std::memset(&r, 0xff, sizeof r);
+    ASSERT_EQ(decode_notification(c.topic, c.message, kind, r), c.kept) << c.topic;
+    if (!c.kept)
+        return;
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(r.state, c.state);
+    EXPECT_EQ(r.channel, c.channel);
+    for (uint8_t b : r.reserved)
+        ASSERT_EQ(b, 0);
+}
+
+const char kSource[] = "<tt:SimpleItem Name=\"VideoSourceConfigurationToken\" Value=\"VSC_7\"/>"
+                       "<tt:SimpleItem Name=\"VideoSourceToken\" Value=\"VideoSource_3\"/>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Notifications, DecodeNotification,
+    ::testing::Values(
+        DecodeCase{"tns1:VideoSource/MotionAlarm", message("2024-02-29T23:59:58Z", "true"), true, 191, 1, 0},
+        DecodeCase{"tns1:RuleEngine/CellMotionDetector/Motion", message("2024-02-29T23:59:58Z", "false"), true, 191,
+                   0, 0},
+        DecodeCase{"tns1:VideoSource/MotionAlarm", message("2024-02-29T23:59:58Z", "True"), true, 191, 0, 0},
+        DecodeCase{"tns1:VideoSource/SignalLoss", message("2024-02-29T23:59:58Z", "true", kSource), true, 189, 1, 3},
+        DecodeCase{"tns1:VideoSource/MotionAlarm/", message("2024-02-29T23:59:58Z", "true"), false, 0, 0, 0},
+        DecodeCase{"tns1:VideoSource/Unknown", message("2024-02-29T23:59:58Z", "true"), false, 0, 0, 0},
+        DecodeCase{"tns1:VideoSource/MotionAlarm", message("2024-02-29", "true"), false, 0, 0, 0},
+        DecodeCase{"", message("2024-02-29T23:59:58Z", "true"), false, 0, 0, 0},
+        DecodeCase{"tns1:VideoSource/MotionAlarm", "", false, 0, 0, 0}));
+
+TEST(DecodeNotification, reads_the_utc_time_fields)
+{
+    uint16_t kind = 0;
+    onvif_alarm_report r{};
+    ASSERT_TRUE(decode_notification("tns1:VideoSource/MotionAlarm", message("2024-02-29T23:59:58Z", "true"), kind, r));
+    EXPECT_EQ(r.year, 2024);
+    EXPECT_EQ(r.month, 2);
+    EXPECT_EQ(r.day, 29);
+    EXPECT_EQ(r.hour, 23);
+    EXPECT_EQ(r.minute, 59);
+    EXPECT_EQ(r.second, 58);
+}
+
+TEST(DecodeNotification, reads_data_whatever_its_prefix)
+{
+    const std::string m = "<b:Message><x:Message UtcTime=\"2026-12-15T10:04:05Z\"><x:Data><x:SimpleItem "
+                          "Name=\"IsMotion\" Value=\"true\"/></x:Data></x:Message></b:Message>";
+    uint16_t kind = 0;
+    onvif_alarm_report r{};
+    ASSERT_TRUE(decode_notification("tns1:VideoSource/MotionAlarm", m, kind, r));
+    EXPECT_EQ(r.state, 1);
+}
+
+struct SplitCase {
+    const char *prefix; // "" for no prefix
+};
+
+class SplitNotify : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitNotify, finds_every_message_in_order)
+{
+    const std::string p = GetParam().prefix;
+    auto one = [&](const char *topic, const char *value) {
+        return "<" + p + "NotificationMessage><" + p + "Topic Dialect=\"d\">" + topic + "</" + p + "Topic><" + p +
+               "Message><tt:Message UtcTime=\"2026-12-15T10:04:05Z\"><tt:Data><tt:SimpleItem Name=\"S\" Value=\"" +
+               value + "\"/></tt:Data></tt:Message></" + p + "Message></" + p + "NotificationMessage>";
+    };
+    const std::string body = "<env:Envelope><env:Body><" + p + "Notify>" + one("tns1:VideoSource/MotionAlarm", "true") +
+                             one("tns1:VideoSource/SignalLoss", "false") + "</" + p + "Notify></env:Body></env:Envelope>";
+    const auto found = split_notify_body(body);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].topic, "tns1:VideoSource/MotionAlarm");
+    EXPECT_EQ(found[1].topic, "tns1:VideoSource/SignalLoss");
+    EXPECT_EQ(found[0].message.substr(0, p.size() + 9), "<" + p + "Message>");
+    EXPECT_EQ(found[1].message.substr(found[1].message.size() - p.size() - 10), "</" + p + "Message>");
+    uint16_t kind = 0;
+    onvif_alarm_report r{};
+    ASSERT_TRUE(decode_notification(found[0].topic, found[0].message, kind, r));
+    EXPECT_EQ(r.state, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Prefixes, SplitNotify,
+                         ::testing::Values(SplitCase{"wsnt:"}, SplitCase{"b:"}, SplitCase{""}));
+
+TEST(SplitNotify, ignores_an_unclosed_message)
+{
+    EXPECT_TRUE(split_notify_body("<wsnt:NotificationMessage><wsnt:Topic>t</wsnt:Topic>").empty());
+    EXPECT_TRUE(split_notify_body("").empty());
+}
+
+TEST(PushRequest, waits_for_the_whole_body_and_refuses_bad_framing)
+{
+    const std::string head = "POST /onvif_notify_server HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n";
+    std::string_view body;
+    EXPECT_EQ(check_push_request(head.data(), head.size(), body), push_request::read_more);
+    const std::string partial = head + "01234";
+    EXPECT_EQ(check_push_request(partial.data(), partial.size(), body), push_request::read_more);
+    const std::string whole = head + "0123456789";
+    ASSERT_EQ(check_push_request(whole.data(), whole.size(), body), push_request::complete);
+    EXPECT_EQ(body, "0123456789");
+    const std::string longer = whole + "x";
+    EXPECT_EQ(check_push_request(longer.data(), longer.size(), body), push_request::bad);
+    const std::string zero = "POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n";
+    EXPECT_EQ(check_push_request(zero.data(), zero.size(), body), push_request::bad);
+    const std::string none = "POST / HTTP/1.1\r\nHost: x\r\n\r\nabc";
+    EXPECT_EQ(check_push_request(none.data(), none.size(), body), push_request::bad);
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+"""Live video of the simulated ONVIF camera (onvif_sim.py) over RTSP.
+
+With "rtsp" in the configuration, register(sim) makes the camera serve a live
+H.264 stream from GStreamer's RTSP server on 127.0.0.1 (port chosen by the
+system) and answer GetStreamUri (Media and Media2) with an address on that
+port whose host is "rtsp"["uri_host"]. "rtsp"["auth"] ("none", "basic",
+"digest") protects the stream with the camera's user and password. With
+"rtsp"["decoy"] a second listener on 127.0.0.2 at the same port logs every
+RTSP request it gets (with its Authorization header) and answers each one 401
+with a Basic challenge, the way a thief would ask for credentials.
+"""
+import socket
+import threading
+
+sim = None  # the simulator module
+
+DEFAULTS = {
+    "rtsp": None,   # {"uri_host": "127.0.0.1", "auth": "none", "decoy": False}
+}
+
+LAUNCH = ("( videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=25/1 ! "
+          "x264enc tune=zerolatency speed-preset=ultrafast key-int-max=10 bframes=0 ! "
+          "rtph264pay name=pay0 pt=96 config-interval=1 )")
+
+
+def register(module):
+    global sim
+    sim = module
+    for k, v in DEFAULTS.items():
+        module.DEFAULTS.setdefault(k, v)
+    module.EXTENSION_REPLIES.append(stream_uri_reply)
+    module.STARTUP.append(startup)
+
+
+def stream_uri_reply(cam, service, op, body):
+    rtsp = cam.cfg.get("rtsp")
+    if not rtsp or op != "GetStreamUri" or service not in ("trt", "tr2"):
+        return None
+    tok = sim.flatten(body).get("ProfileToken", [""])[0]
+    uri = "rtsp://%s:%d/stream/%s" % (rtsp.get("uri_host", "127.0.0.1"), cam.cfg["_rtsp_port"], sim.xml_escape(tok))
+    if service == "tr2":
+        return cam.el("tr2", "GetStreamUriResponse", cam.el("tr2", "Uri", uri))
+    tt = lambda n, v: cam.el("tt", n, v)
+    return cam.el("trt", "GetStreamUriResponse", cam.el("trt", "MediaUri", tt("Uri", uri) + tt(
+        "InvalidAfterConnect", "false") + tt("InvalidAfterReboot", "false") + tt("Timeout", "PT0S")))
+
+
+def start_gst(cam, rtsp):
+    import gi
+    gi.require_version("Gst", "1.0")
+    gi.require_version("GstRtsp", "1.0")
+    gi.require_version("GstRtspServer", "1.0")
+    from gi.repository import GLib, Gst, GstRtsp, GstRtspServer
+
+    Gst.init(None)
+    server = GstRtspServer.RTSPServer()
+    server.set_address("127.0.0.1")
+    server.set_service("0")
+    factory = GstRtspServer.RTSPMediaFactory()
+    factory.set_launch(LAUNCH)
+    factory.set_shared(True)
+    auth_kind = rtsp.get("auth", "none")
+    if auth_kind != "none":
+        factory.add_role_from_structure(Gst.Structure.from_string(
+            "user, media.factory.access=(boolean)true, media.factory.construct=(boolean)true")[0])
+        auth = GstRtspServer.RTSPAuth()
+        token = GstRtspServer.RTSPToken()
+        token.set_string("media.factory.role", "user")
+        user, password = cam.cfg["user"], cam.cfg["password"]
+        if auth_kind == "basic":
+            auth.set_supported_methods(GstRtsp.RTSPAuthMethod.BASIC)
+            auth.add_basic(GstRtspServer.RTSPAuth.make_basic(user, password), token)
+        else:
+            auth.set_supported_methods(GstRtsp.RTSPAuthMethod.DIGEST)
+            auth.add_digest(user, password, token)
+        server.set_auth(auth)
+    server.get_mount_points().add_factory("/stream", factory)
+    context = GLib.MainContext.default()
+    if server.attach(context) == 0:
+        raise RuntimeError("the RTSP server did not attach")
+    threading.Thread(target=GLib.MainLoop(context).run, daemon=True).start()
+    return server.get_bound_port()
+
+
+def decoy(cam, port):
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.2", port))
+    listener.listen(8)
+
+    def serve(conn):
+        data = b""
+        with conn:
+            while True:
+                chunk = conn.recv(4096)
+                if not chunk:
+                    return
+                data += chunk
+                while b"\r\n\r\n" in data:
+                    head, data = data.split(b"\r\n\r\n", 1)
+                    lines = head.decode("utf-8", "replace").split("\r\n")
+                    headers = {}
+                    for line in lines[1:]:
+                        name, _, value = line.partition(":")
+                        headers[name.strip().lower()] = value.strip()
+                    cam.log({"kind": "rtsp_decoy", "request": lines[0],
+                             "authorization": headers.get("authorization")})
+                    cseq = headers.get("cseq", "0")
+                    conn.sendall(("RTSP/1.0 401 Unauthorized\r\nCSeq: %s\r\n"
+                                  "WWW-Authenticate: Basic realm=\"decoy\"\r\nContent-Length: 0\r\n\r\n"
+                                  % cseq).encode())
+
+    def accept():
+        while True:
+            conn, _ = listener.accept()
+            threading.Thread(target=serve, args=(conn,), daemon=True).start()
+    threading.Thread(target=accept, daemon=True).start()
+
+
+def startup(camera, server):
+    rtsp = camera.cfg.get("rtsp")
+    if not rtsp:
+        return
+    camera.cfg["_rtsp_port"] = start_gst(camera, rtsp)
+    if rtsp.get("decoy"):
+        decoy(camera, camera.cfg["_rtsp_port"])
