@@ -1,0 +1,360 @@
+// The adapter's parameter groups against the simulated camera: what each
+// group reads into the line's records, what a set sends, and what is refused
+// before anything is sent.
+#include "OnvifSim.h"
+
+#include "onvif/adapter/param_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace adapter_param_test {
+
+using namespace kv_onvifs::param_ops;
+
+QStringList acceptedOps(const OnvifSim &sim, int from = 0)
+{
+    QStringList out;
+    const QList<QJsonObject> r = sim.requests();
+    for (int i = from; i < r.size(); ++i)
+        if (r[i].value(QStringLiteral("auth_ok")).toBool())
+            out << r[i].value(QStringLiteral("op")).toString();
+    return out;
+}
+
+QString osd(const char *token, const char *position, const char *textString)
+{
+    return QStringLiteral("token=\"%1\"|<tt:VideoSourceConfigurationToken>VSC_0</tt:VideoSourceConfigurationToken>"
+                          "<tt:Type>Text</tt:Type><tt:Position>%2</tt:Position><tt:TextString>%3</tt:TextString>")
+        .arg(QLatin1String(token), QLatin1String(position), QLatin1String(textString));
+}
+
+const char *const kCustomCorner = "<tt:Type>Custom</tt:Type><tt:Pos x=\"1\" y=\"-1\"/>";
+const char *const kTwelveHourIso = "<tt:Type>DateAndTime</tt:Type><tt:DateFormat>yyyy-MM-dd</tt:DateFormat>"
+                                   "<tt:TimeFormat>hh:mm:ss tt</tt:TimeFormat>";
+
+TEST(AdapterParams, overlay_positions_map_onto_the_line_grid)
+{
+    struct Row {
+        float x, y;
+        uint16_t gx, gy;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Row> rows = {
+        {0, 0, 352, 288}, {-1, 1, 0, 0}, {1, -1, 704, 576}, {-0.5f, 0.75f, 176, 72},
+        // Out of range or not a number: kept on the grid.
+        {-3, 4, 0, 0}, {7, -9, 704, 576}, {nan, nan, 0, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.x << ", " << r.y);
+        EXPECT_EQ(grid_x(r.x), r.gx);
+        EXPECT_EQ(grid_y(r.y), r.gy);
+    }
+    EXPECT_FLOAT_EQ(onvif_x(176), -0.5f);
+    EXPECT_FLOAT_EQ(onvif_y(72), 0.75f);
+    EXPECT_FLOAT_EQ(onvif_x(352), 0.0f);
+    EXPECT_FLOAT_EQ(onvif_y(576), -1.0f);
+}
+
+TEST(AdapterParams, ipv4_texts_are_read_only_when_every_part_is_a_byte)
+{
+    struct Row {
+        const char *text;
+        bool ok;
+        uint8_t bytes[4];
+    };
+    const std::vector<Row> rows = {
+        {"192.168.1.10", true, {192, 168, 1, 10}},
+        {"0.0.0.0", true, {0, 0, 0, 0}},
+        {"255.255.255.255", true, {255, 255, 255, 255}},
+        {"300.1.1.1", false, {7, 7, 7, 7}}, // not stored as 44.1.1.1
+        {"1.2.3", false, {7, 7, 7, 7}},
+        {"1.2.3.4.5", false, {7, 7, 7, 7}},
+        {"1.2.3.", false, {7, 7, 7, 7}},
+        {"a.b.c.d", false, {7, 7, 7, 7}},
+        {"1234.1.1.1", false, {7, 7, 7, 7}},
+        {"1.2.3.4 ", false, {7, 7, 7, 7}},
+        {"", false, {7, 7, 7, 7}},
+        {"fe80::1", false, {7, 7, 7, 7}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.text);
+        uint8_t out[4] = {7, 7, 7, 7};
+        EXPECT_EQ(parse_ipv4(r.text, out), r.ok);
+        EXPECT_EQ(memcmp(out, r.bytes, 4), 0);
+    }
+}
+
+TEST(AdapterParams, system_information_fills_the_line_record)
+{
+    SimCamera cam(QJsonObject{{"auth", "digest"}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvOnvifSysBaseInfo_t rec{};
+    EXPECT_TRUE(fill_system_info(cam.d.dev, &rec));
+    EXPECT_EQ(rec.size, sizeof(rec));
+    EXPECT_STREQ(rec.DeviceName, "SimCam");
+    EXPECT_STREQ(rec.SoftwareVer, "1.2.3");
+    EXPECT_STREQ(rec.HardwareVer, "HW9");
+    EXPECT_STREQ(rec.SerialNumberEX, "SN123");
+    EXPECT_STREQ(rec.MacAddr, "00:1a:2b:3c:4d:5e");
+    EXPECT_STREQ(rec.IpAddr, "127.0.0.1");
+    EXPECT_EQ(rec.WebPort, cam.sim.port());
+}
+
+TEST(AdapterParams, system_information_after_a_failed_read_is_filled_and_says_false)
+{
+    const QString longName(60, QLatin1Char('M'));
+    SimCamera cam(QJsonObject{
+        {"faults", QJsonObject{{"GetNetworkInterfaces", "500"}}},
+        {"device_info", QJsonObject{{"Manufacturer", longName}, {"Model", "SC-1"}, {"FirmwareVersion", "1.2.3"},
+                                    {"SerialNumber", "SN123"}, {"HardwareId", "HW9"}}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvOnvifSysBaseInfo_t rec{};
+    memset(&rec, 0x55, sizeof(rec));
+    EXPECT_FALSE(fill_system_info(cam.d.dev, &rec));
+    EXPECT_STREQ(rec.MacAddr, "");
+    // A name longer than its field is cut and stays terminated.
+    EXPECT_EQ(std::string(rec.DeviceName), std::string(sizeof(rec.DeviceName) - 1, 'M'));
+    EXPECT_STREQ(rec.SoftwareVer, "1.2.3");
+}
+
+TEST(AdapterParams, overlays_read_into_the_live_record)
+{
+    SimCamera cam(QJsonObject{{"osds", QJsonArray{osd("OSD_9", "<tt:Type>UpperLeft</tt:Type>",
+                                                      "<tt:Type>Plain</tt:Type><tt:PlainText>Lobby</tt:PlainText>"),
+                                                  osd("OSD_1", kCustomCorner, kTwelveHourIso)}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvOnvifLiveParam_t rec{};
+    ASSERT_TRUE(fill_live(cam.d.dev, &rec));
+    EXPECT_EQ(rec.size, sizeof(rec));
+    EXPECT_STREQ(rec.ChnName, "Lobby");
+    EXPECT_EQ(rec.ShowChnNameFlag, 1);
+    EXPECT_EQ(rec.ChnNamePosX, 352);
+    EXPECT_EQ(rec.ChnNamePosY, 288);
+    EXPECT_EQ(rec.ShowDateTimeFlag, 1);
+    EXPECT_EQ(rec.DateTimePosX, 704);
+    EXPECT_EQ(rec.DateTimePosY, 576);
+    EXPECT_EQ(rec.DateTimeMode, (3 << 4) | 1); // yyyy-MM-dd, twelve-hour
+}
+
+TEST(AdapterParams, overlay_set_changes_or_deletes_the_cameras_items)
+{
+    SimCamera cam(QJsonObject{}); // a date/time item OSD_1 and a text item OSD_2
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvOnvifLiveParam_t live{};
+    live.size = sizeof(live);
+    strcpy(live.ChnName, "Hall");
+    live.ShowChnNameFlag = 1;
+    live.ChnNamePosX = 176;
+    live.ChnNamePosY = 72;
+    live.ShowDateTimeFlag = 0;
+    const int from = cam.sim.requests().size();
+    ASSERT_TRUE(set_live(cam.d.dev, live));
+    // The set reads the item it changes first.
+    EXPECT_EQ(acceptedOps(cam.sim, from), (QStringList{"GetOSDs", "DeleteOSD", "GetOSD", "SetOSD"}));
+    EXPECT_EQ(OnvifSim::value(cam.last("DeleteOSD"), QStringLiteral("OSDToken")), QStringLiteral("OSD_1"));
+    const QJsonObject set = cam.last("SetOSD");
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("OSD/TextString/PlainText")), QStringLiteral("Hall"));
+    const QJsonObject pos = set.value(QStringLiteral("attrs"))
+                                .toObject()
+                                .value(QStringLiteral("OSD/Position/Pos"))
+                                .toArray()
+                                .at(0)
+                                .toObject();
+    EXPECT_DOUBLE_EQ(pos.value(QStringLiteral("x")).toString().toDouble(), -0.5);
+    EXPECT_DOUBLE_EQ(pos.value(QStringLiteral("y")).toString().toDouble(), 0.75);
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+TEST(AdapterParams, overlay_set_on_a_camera_without_items_creates_only_what_is_shown)
+{
+    SimCamera cam(QJsonObject{{"osds", QJsonArray{}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvOnvifLiveParam_t live{};
+    int from = cam.sim.requests().size();
+    ASSERT_TRUE(set_live(cam.d.dev, live));
+    EXPECT_EQ(acceptedOps(cam.sim, from), QStringList{"GetOSDs"}); // nothing shown, nothing sent
+    live.ShowDateTimeFlag = 1;
+    live.DateTimeMode = (1 << 4) | 1;
+    live.DateTimePosX = 352;
+    live.DateTimePosY = 288;
+    from = cam.sim.requests().size();
+    ASSERT_TRUE(set_live(cam.d.dev, live));
+    EXPECT_EQ(acceptedOps(cam.sim, from), (QStringList{"GetOSDs", "CreateOSD"}));
+    const QJsonObject made = cam.last("CreateOSD");
+    EXPECT_EQ(OnvifSim::value(made, QStringLiteral("OSD/TextString/Type")), QStringLiteral("DateAndTime"));
+    EXPECT_EQ(OnvifSim::value(made, QStringLiteral("OSD/TextString/DateFormat")), QStringLiteral("yyyy/MM/dd"));
+    EXPECT_EQ(OnvifSim::value(made, QStringLiteral("OSD/TextString/TimeFormat")), QStringLiteral("hh:mm:ss tt"));
+    EXPECT_EQ(OnvifSim::value(made, QStringLiteral("OSD/Position/Type")), QStringLiteral("Custom"));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+TEST(AdapterParams, presets_are_answered_as_json_or_as_records)
+{
+    SimCamera cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    preset_answer a;
+    ASSERT_TRUE(read_presets(cam.d.dev, 0, &a));
+    EXPECT_EQ(a.nodes_result, 0);
+    ASSERT_EQ(a.presets.size(), 3u);
+
+    struct Got {
+        bool text;
+        std::vector<std::string> texts;
+        std::vector<KvOnvifPresetItem_t> items;
+        int ends = 0;
+    };
+    KvNetQueryParamParam p{};
+    p.list_callback = [](const void *answer, void *user) {
+        auto *g = static_cast<Got *>(user);
+        if (!answer)
+            ++g->ends;
+        else if (g->text)
+            g->texts.emplace_back(static_cast<const char *>(answer));
+        else
+            g->items.push_back(*static_cast<const KvOnvifPresetItem_t *>(answer));
+    };
+    Got json{true};
+    p.user = &json;
+    p.list_item_size = 0;
+    deliver_presets(a, p);
+    ASSERT_EQ(json.texts.size(), 1u);
+    EXPECT_EQ(json.texts[0], R"({"presets":[{"name":"Door","token":"1"},{"name":"Gate","token":"2"},)"
+                             R"({"name":"Yard","token":"3"}],"max presets":255})");
+    EXPECT_EQ(json.ends, 1);
+
+    Got records{false};
+    p.user = &records;
+    p.list_item_size = kPresetItemBytes;
+    deliver_presets(a, p);
+    ASSERT_EQ(records.items.size(), 3u);
+    EXPECT_STREQ(records.items[2].name, "Yard");
+    EXPECT_STREQ(records.items[2].token, "3");
+    EXPECT_EQ(records.items[2].size, 136u);
+    EXPECT_EQ(records.ends, 1);
+
+    Got other{false};
+    p.user = &other;
+    p.list_item_size = 64;
+    deliver_presets(a, p);
+    EXPECT_TRUE(other.items.empty());
+    EXPECT_EQ(other.ends, 1);
+}
+
+TEST(AdapterParams, firmware_upgrade_start_reports_where_and_how_long)
+{
+    SimCamera cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvOnvifUpgradeInfo_t rec{};
+    ASSERT_TRUE(fill_firmware_upgrade(cam.d.dev, &rec));
+    EXPECT_EQ(rec.size, sizeof(rec));
+    EXPECT_EQ(std::string(rec.url), QStringLiteral("http://127.0.0.1:%1/onvif/upload/firmware")
+                                         .arg(cam.sim.port())
+                                         .toStdString());
+    EXPECT_EQ(rec.UploadDelay, 5000u);
+    EXPECT_EQ(rec.ExpectedDownTime, 120000u);
+}
+
+TEST(AdapterParams, network_settings_read_into_the_line_record)
+{
+    struct Row {
+        const char *name;
+        QJsonObject iface;
+        uint8_t ip[4];
+        uint8_t mode, dhcp;
+    };
+    const QJsonObject lan{{"Address", "192.168.1.10"}, {"PrefixLength", 24}};
+    const QJsonObject wide{{"Address", "300.1.1.1"}, {"PrefixLength", 24}};
+    auto iface = [](const QJsonValue &manual, const QJsonValue &fromDhcp, bool dhcp) {
+        return QJsonObject{{"token", "eth0"}, {"enabled", true}, {"mac", "00:1a:2b:3c:4d:5e"}, {"mtu", 1500},
+                           {"manual", manual}, {"from_dhcp", fromDhcp}, {"dhcp", dhcp}};
+    };
+    const std::vector<Row> rows = {
+        {"manual", iface(lan, QJsonValue(), false), {192, 168, 1, 10}, 1, 0},
+        {"dhcp", iface(QJsonValue(), lan, true), {192, 168, 1, 10}, 0, 1},
+        {"no byte", iface(wide, QJsonValue(), false), {0, 0, 0, 0}, 1, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        SimCamera cam(QJsonObject{{"interface", r.iface}});
+        ASSERT_NE(cam.d.dev, nullptr);
+        KvOnvifNetworkParam_t rec{};
+        ASSERT_TRUE(fill_network(cam.d.dev, 8554, &rec));
+        EXPECT_EQ(rec.size, sizeof(rec));
+        EXPECT_EQ(memcmp(rec.IPAddr, r.ip, 4), 0);
+        const uint8_t mask[4] = {255, 255, 255, 0};
+        const uint8_t gw[4] = {192, 168, 1, 1};
+        EXPECT_EQ(memcmp(rec.NetMask, mask, 4), 0);
+        EXPECT_EQ(memcmp(rec.GateWay, gw, 4), 0);
+        EXPECT_EQ(memcmp(rec.dns1, gw, 4), 0);
+        EXPECT_EQ(rec.NetworkMode, r.mode);
+        EXPECT_EQ(rec.EnableDHCP, r.dhcp);
+        EXPECT_EQ(rec.Port, 8554u);
+        EXPECT_EQ(rec.WebPort, 80u);
+        EXPECT_EQ(rec.RtspPort, 554);
+        EXPECT_EQ(rec.HttpsPort, 443u);
+    }
+}
+
+TEST(AdapterParams, network_set_sends_port_and_gateway_and_in_manual_mode_the_address)
+{
+    struct Row {
+        const char *name;
+        uint8_t mode;
+        uint32_t webPort;
+        uint8_t ip[4];
+        bool result;
+        QStringList ops;
+    };
+    const std::vector<Row> rows = {
+        {"dhcp", 0, 8080, {0, 0, 0, 0}, true, {"SetNetworkProtocols", "SetNetworkDefaultGateway"}},
+        {"manual", 1, 8080, {192, 168, 1, 20}, true,
+         {"SetNetworkProtocols", "SetNetworkDefaultGateway", "GetNetworkInterfaces", "SetNetworkInterfaces"}},
+        // Values that would leave the camera unreachable are refused unsent.
+        {"port 0", 0, 0, {0, 0, 0, 0}, false, {}},
+        {"port too high", 0, 70000, {0, 0, 0, 0}, false, {}},
+        {"manual without address", 1, 80, {0, 0, 0, 0}, false, {}},
+    };
+    SimCamera cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        KvOnvifNetworkParam_t rec{};
+        rec.size = sizeof(rec);
+        rec.NetworkMode = r.mode;
+        rec.WebPort = r.webPort;
+        memcpy(rec.IPAddr, r.ip, 4);
+        const uint8_t mask[4] = {255, 255, 255, 0};
+        const uint8_t gw[4] = {192, 168, 1, 254};
+        memcpy(rec.NetMask, mask, 4);
+        memcpy(rec.GateWay, gw, 4);
+        const int from = cam.sim.requests().size();
+        EXPECT_EQ(set_network(cam.d.dev, rec), r.result);
+        EXPECT_EQ(acceptedOps(cam.sim, from), r.ops);
+        if (!r.result)
+            continue;
+        EXPECT_EQ(OnvifSim::value(cam.last("SetNetworkProtocols"), QStringLiteral("NetworkProtocols/Port")),
+                  QString::number(r.webPort));
+        EXPECT_EQ(OnvifSim::value(cam.last("SetNetworkDefaultGateway"), QStringLiteral("IPv4Address")),
+                  QStringLiteral("192.168.1.254"));
+    }
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+TEST(AdapterParams, reboot_and_factory_default_reach_the_camera)
+{
+    SimCamera cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    EXPECT_TRUE(reboot(cam.d.dev));
+    EXPECT_EQ(cam.sim.requests(QStringLiteral("SystemReboot")).size(), 1);
+    EXPECT_TRUE(factory_default(cam.d.dev));
+    EXPECT_EQ(OnvifSim::value(cam.last("SetSystemFactoryDefault"), QStringLiteral("FactoryDefault")),
+              QStringLiteral("Soft"));
+}
+
+} // namespace adapter_param_test
