@@ -230,20 +230,17 @@ int onvif_connection::query_param(const char *json, char *buf, int size)
     }
 
     KvNetQueryParamParamEx q{};
-    network_511 answer{};
+    extended_answer answer{};
     q.message = type == "NetworkParam" ? kMsgNetwork : type == "GeneralParam" ? kMsgGeneral : kNoMessage;
     q.single = &answer;
     q.single_size = sizeof answer;
     if (!handle_ || !calls.query_param_ex(handle_, &q))
         return -1;
     Json::Value data(Json::objectValue);
-    if (q.message == kMsgNetwork) {
-        data = network_json(answer);
-    } else if (q.message == kMsgGeneral) {
-        general_524 general{};
-        std::memcpy(&general, &answer, sizeof general);
-        data = general_json(general);
-    }
+    if (q.message == kMsgNetwork)
+        data = network_json(answer.network);
+    else if (q.message == kMsgGeneral)
+        data = general_json(answer.general);
     return onvifgui::copy_reply(kvwrap::write_styled(reply_of(data)), buf, size);
 }
 

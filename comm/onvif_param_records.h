@@ -1,8 +1,9 @@
 #pragma once
-// The parameter records exchanged with the ONVIF adapter for the parameter
-// pages (message numbers 502, 573, 331, 511, 524 and the 510 preset item).
-// Records with a size field carry their own size in it. Texts are
-// zero-terminated within their field unless they fill it.
+// The parameter messages of the parameter pages for ONVIF devices and their
+// records (those the adapter answers are its own, KvOnvifRecords.h). Texts
+// are zero-terminated within their field unless they fill it.
+#include "KvOnvifRecords.h"
+
 #include <cstdint>
 
 namespace onvif_param {
@@ -16,63 +17,12 @@ constexpr uint32_t kMsgGeneral = 524;      // general settings (clock)
 constexpr uint32_t kMsgRestore = 521;      // factory settings
 constexpr uint32_t kMsgReboot = 303;
 
-struct base_info_502 {
-    uint32_t size;
-    char DeviceName[36];
-    uint32_t DeviceID;
-    uint8_t TvSystem;
-    char DeviceType[36];
-    char MacAddr[36];
-    char SoftwareVer[36];
-    char HardwareVer[36];
-    char IEVer[36];
-    char IpAddr[16];
-    uint32_t MobilePort;
-    uint32_t Port;
-    uint32_t WebPort;
-    uint8_t reserved[64];
-    char SerialNumberEX[32];
-};
+using base_info_502 = KvOnvifSysBaseInfo_t;
+using live_573 = KvOnvifLiveParam_t;
+using upgrade_331 = KvOnvifUpgradeInfo_t;
+using network_511 = KvOnvifNetworkParam_t;
 
-struct live_573 {
-    uint32_t size;
-    uint32_t reserved0;
-    uint16_t ChnNamePosX;                  // on a 704 x 576 grid, origin top left
-    uint16_t ChnNamePosY;
-    uint16_t DateTimePosX;
-    uint16_t DateTimePosY;
-    char ChnName[40];
-    uint8_t ShowChnNameFlag;
-    uint8_t ShowDateTimeFlag;
-    uint8_t DateTimeMode;                  // DateMode in the high four bits, TimeMode in the low four
-    uint8_t reserved1[33];
-};
-
-struct upgrade_331 {
-    uint32_t size;
-    uint32_t reserved0;
-    uint64_t UploadDelay;                  // milliseconds
-    uint64_t ExpectedDownTime;             // milliseconds
-    char url[256];
-};
-
-struct network_511 {
-    uint32_t size;
-    uint8_t IPAddr[4];                     // first octet first
-    uint8_t NetMask[4];
-    uint8_t GateWay[4];
-    uint32_t Port;
-    uint32_t WebPort;                      // HTTP port
-    uint8_t NetworkMode;                   // 0 address by DHCP, 1 manual
-    uint8_t dns1[4];
-    uint8_t reserved0[3];
-    uint8_t EnableDHCP;
-    uint8_t reserved1[1];
-    uint16_t RtspPort;
-    uint32_t reserved2[16];
-    uint32_t HttpsPort;
-};
-
+// The general settings; the adapter refuses to answer them today.
 struct general_524 {
     char TimeZone[16];
     int8_t DateTimeType;
@@ -88,6 +38,10 @@ struct general_524 {
     char NTPServer[64];
 };
 
-static_assert(sizeof(general_524) <= sizeof(network_511), "the extended query's buffer holds either record");
+// The extended query's answer buffer: large enough for either record.
+union extended_answer {
+    network_511 network;
+    general_524 general;
+};
 
 } // namespace onvif_param
