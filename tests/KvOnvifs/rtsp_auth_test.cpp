@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -196,6 +197,33 @@ TEST(AuthAnswer, material_expires_after_two_unused_periods)
     cache.expire();
     EXPECT_FALSE(digest_client::authorize_again(key, "rtsp://h/", "PLAY", value));
     EXPECT_TRUE(value.empty());
+}
+
+} // namespace
+
+namespace {
+
+// A host that only the camera named gets no credentials in clear: with
+// kFlagNoBasic a Basic challenge is left unanswered, a Digest one is answered.
+TEST(AuthAnswer, no_basic_flag_answers_digest_only)
+{
+    struct no_basic_case {
+        const char *challenges;
+        const char *prefix; // expected start of the answer; empty: no answer
+    };
+    for (const no_basic_case c : {no_basic_case{"Basic realm=\"cam\"", ""},
+                                  no_basic_case{"Basic realm=\"cam\"|Digest realm=\"a cam\", nonce=n1", "Digest "}}) {
+        rtsp::client_types::connect_param p = cam();
+        p.session_flags |= rtsp::kFlagNoBasic;
+        rtsp::rtsp_client::request_context ctx(p);
+        ctx.build_request(rtsp::options, false);
+        reply(ctx, "401 Unauthorized", c.challenges);
+        ctx.check_options_reply();
+        const std::string answer = authorization_of(ctx.build_request(rtsp::options, true));
+        EXPECT_EQ(answer.substr(0, std::strlen(c.prefix)), c.prefix) << c.challenges << ": " << answer;
+        if (!*c.prefix)
+            EXPECT_TRUE(answer.empty()) << answer;
+    }
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 With "rtsp" in the configuration, register(sim) makes the camera serve a live
 H.264 stream from GStreamer's RTSP server on 127.0.0.1 (port chosen by the
-system) and answer GetStreamUri (Media and Media2) with an address on that
+system) and answer GetStreamUri (Media and Media2) with an address (the profile in its query) on that
 port whose host is "rtsp"["uri_host"]. "rtsp"["auth"] ("none", "basic",
 "digest") protects the stream with the camera's user and password. With
 "rtsp"["decoy"] a second listener on 127.0.0.2 at the same port logs every
@@ -37,7 +37,7 @@ def stream_uri_reply(cam, service, op, body):
     if not rtsp or op != "GetStreamUri" or service not in ("trt", "tr2"):
         return None
     tok = sim.flatten(body).get("ProfileToken", [""])[0]
-    uri = "rtsp://%s:%d/stream/%s" % (rtsp.get("uri_host", "127.0.0.1"), cam.cfg["_rtsp_port"], sim.xml_escape(tok))
+    uri = "rtsp://%s:%d/stream?profile=%s" % (rtsp.get("uri_host", "127.0.0.1"), cam.cfg["_rtsp_port"], sim.xml_escape(tok))
     if service == "tr2":
         return cam.el("tr2", "GetStreamUriResponse", cam.el("tr2", "Uri", uri))
     tt = lambda n, v: cam.el("tt", n, v)

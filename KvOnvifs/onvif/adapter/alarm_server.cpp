@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 
 namespace kv_onvifs {
 
@@ -20,6 +21,15 @@ namespace {
 constexpr int kBacklog = 128;
 const char kAnswerOk[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 const char kAnswerBad[] = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
+// Child processes must not inherit the listener (it would stay open, and
+// accept nothing, after the server stops) nor the connections.
+void close_on_exec(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFD);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+}
 
 [[noreturn]] void fatal(const char *step, const boost::system::error_code &ec)
 {
@@ -127,6 +137,7 @@ void alarm_server::open_listener()
     m_acceptor.open(any.protocol(), ec);
     if (ec)
         fatal("open", ec);
+    close_on_exec(m_acceptor.native_handle());
     m_acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
     if (ec)
         fatal("set_option", ec);
@@ -157,6 +168,7 @@ void alarm_server::start_accept()
         return;
     m_acceptor.async_accept([this](const boost::system::error_code &ec, tcp::socket socket) {
         if (!ec && m_running) {
+            close_on_exec(socket.native_handle());
             auto s = std::make_shared<session>(std::move(socket));
             {
                 std::lock_guard<std::mutex> lock(m_mutex);

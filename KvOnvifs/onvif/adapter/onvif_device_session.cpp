@@ -471,10 +471,11 @@ bool device::login_http_or_https(KvNet_RetVal_t &ret)
     KvNet_RetVal_t first{};
     NVC_Dev_s *http = nvc_dev_open(&req, &first);
     KvNet_Protol_s proto{};
-    bool httpWorked = http && NVC_Get_NetworkProtocolRequest(http, &proto) == 0;
+    const int protoResult = http ? NVC_Get_NetworkProtocolRequest(http, &proto) : -1;
+    const bool httpWorked = http && protoResult == 0;
     if (http && !httpWorked) {
         if (first.code == 0)
-            first.code = -1;
+            first.code = protoResult;
         nvc_dev_close(http);
         http = nullptr;
     }
@@ -509,7 +510,11 @@ bool device::login_http_or_https(KvNet_RetVal_t &ret)
     // secure open failed (for instance a changed certificate): the login fails.
     if (http)
         nvc_dev_close(http);
-    ret = httpWorked ? second : (second.code != 0 ? second : first);
+    // Refused credentials over HTTP stay the answer (status 104), whatever the secure attempt gave.
+    if (httpWorked)
+        ret = second;
+    else
+        ret = first.code == kRefusedCode || second.code == 0 ? first : second;
     if (ret.code == 0)
         ret.code = -1;
     return false;

@@ -1,0 +1,563 @@
+// The ONVIF device adapter against the simulated camera: login and its status
+// codes, the channel status report, the device information record, HTTPS
+// with a pinned certificate, pushed and pulled alarms, the alarm server's
+// answers, live video over RTSP, and callbacks that log devices out.
+#include "OnvifSim.h"
+
+#include "KvOnvif.h"
+#include "kv_tls.h"
+#include "onvif/adapter/alarm_server.h"
+#include "onvif/adapter/alarm_text.h"
+#include "onvif/adapter/onvif_device_session.h"
+#include "onvif/adapter/onvif_rtsp_live.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+// What the adapter's callbacks delivered, with waits on conditions.
+struct Events {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<uint32_t> statuses;
+    std::vector<std::pair<uint16_t, std::string>> alarms; // kind, data as bytes
+    std::vector<uint32_t> liveStatuses;
+    int frames = 0;
+    bool frameHeadsConsistent = true;
+    std::function<void(uint32_t)> onStatus;   // run on the adapter's thread
+    std::function<void(uint16_t)> onAlarm;
+
+    // Waits for pred, woken by every callback and at least every 50 ms (for
+    // conditions that no callback announces).
+    template <class Pred> bool wait(Pred pred, int ms = kWaitMs)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        std::unique_lock<std::mutex> lock(m);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            cv.wait_for(lock, std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+    std::vector<uint32_t> statusCopy()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return statuses;
+    }
+    int count(uint16_t kind)
+    {
+        int n = 0;
+        for (auto &a : alarms)
+            n += a.first == kind ? 1 : 0;
+        return n;
+    }
+};
+
+void onStatus(uint32_t code, void *user)
+{
+    auto *e = static_cast<Events *>(user);
+    {
+        std::lock_guard<std::mutex> lock(e->m);
+        e->statuses.push_back(code);
+    }
+    e->cv.notify_all();
+    if (e->onStatus)
+        e->onStatus(code);
+}
+
+void onAlarm(uint16_t kind, void *data, uint32_t length, void *user)
+{
+    auto *e = static_cast<Events *>(user);
+    {
+        std::lock_guard<std::mutex> lock(e->m);
+        e->alarms.emplace_back(kind, std::string(static_cast<const char *>(data), length));
+    }
+    e->cv.notify_all();
+    if (e->onAlarm)
+        e->onAlarm(kind);
+}
+
+void onLiveStatus(uint32_t code, void *user)
+{
+    auto *e = static_cast<Events *>(user);
+    {
+        std::lock_guard<std::mutex> lock(e->m);
+        e->liveStatuses.push_back(code);
+    }
+    e->cv.notify_all();
+}
+
+void onFrame(const char *frame, uint32_t length, void *user)
+{
+    auto *e = static_cast<Events *>(user);
+    uint32_t payload = 0;
+    std::memcpy(&payload, frame + 12, sizeof payload);
+    {
+        std::lock_guard<std::mutex> lock(e->m);
+        ++e->frames;
+        e->frameHeadsConsistent = e->frameHeadsConsistent && length == payload + 40;
+    }
+    e->cv.notify_all();
+}
+
+bool hasSequence(const std::vector<uint32_t> &v, const std::vector<uint32_t> &want)
+{
+    return v.size() >= want.size() && std::equal(want.begin(), want.end(), v.begin());
+}
+
+QJsonArray profiles(std::initializer_list<const char *> tokens)
+{
+    QJsonArray out;
+    for (const char *t : tokens)
+        out.append(QJsonObject{{"token", t}, {"name", t}, {"encoding", "H264"}, {"width", 1920}, {"height", 1080}});
+    return out;
+}
+
+// A connection record for the simulator on 127.0.0.1.
+KvNetConnectionParam connection(quint16 port, Events &e, const char *password = "secret")
+{
+    KvNetConnectionParam p{};
+    p.ip_or_id = "127.0.0.1";
+    p.port = port;
+    p.user = "admin";
+    p.password = password;
+    p.user_data = &e;
+    p.auto_reconnect = 1;
+    p.alarm_callback = onAlarm;
+    p.spare_flag = 1;
+    p.simple_status_callback = onStatus;
+    return p;
+}
+
+// One HTTP request to the alarm server; the whole answer.
+std::string post(uint16_t port, const std::string &request)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    timeval tv{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0 &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
+        char buf[1024];
+        ssize_t n;
+        while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+            answer.append(buf, size_t(n));
+    }
+    ::close(fd);
+    return answer;
+}
+
+std::string notifyRequest(const std::string &body)
+{
+    return "POST /onvif_notify_server HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/soap+xml\r\n"
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string notifyMessage(const std::string &p, const char *topic)
+{
+    return "<" + p + "NotificationMessage><" + p + "Topic Dialect=\"x\">" + topic + "</" + p + "Topic><" + p +
+           "Message><tt:Message UtcTime=\"2026-12-15T10:04:05Z\"><tt:Data><tt:SimpleItem Name=\"State\" "
+           "Value=\"true\"/></tt:Data></tt:Message></" + p + "Message></" + p + "NotificationMessage>";
+}
+
+// Stops a connection when the test leaves its scope, also after a failed
+// assertion, before the events its callbacks write to are gone.
+struct Connection {
+    void *handle = nullptr;
+    explicit Connection(const KvNetConnectionParam &p) : handle(KvOnvifConnectionStart(&p)) {}
+    ~Connection() { KvOnvifConnectionStop(&handle); }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+};
+
+class OnvifAdapter : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { KvOnvifInit(); }
+    static void TearDownTestSuite() { KvOnvifRelease(); }
+};
+
+// Events off: no alarm thread, so only what a test asks for happens.
+const QJsonObject kNoEvents{{"WSSubscriptionPolicySupport", "false"}, {"WSPullPointSupport", "false"}};
+
+TEST_F(OnvifAdapter, logs_in_and_reports_the_channels_that_have_profiles)
+{
+    OnvifSim sim(QJsonObject{{"device_io", QJsonObject{{"VideoSources", 3}, {"RelayOutputs", 1}}},
+                             {"profiles", profiles({"Profile_1", "Profile_3", "Profile_303"})},
+                             {"event_caps", kNoEvents}});
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    void *&handle = handle_.handle;
+    ASSERT_NE(handle, nullptr);
+    ASSERT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmChannelStatus) > 0; }))
+        << sim.errorText() << testing::PrintToString(e.statusCopy());
+    EXPECT_TRUE(hasSequence(e.statusCopy(), {0, 101}));
+    {
+        std::lock_guard<std::mutex> lock(e.m);
+        EXPECT_EQ(e.alarms.front().second, R"({"data":[{"ChnStatus":2},{"ChnStatus":0},{"ChnStatus":2}]})");
+    }
+
+    LoginRsp rsp;
+    std::memset(&rsp, 0xab, sizeof rsp);
+    ASSERT_TRUE(KvOnvifGetDevInfo(handle, &rsp, sizeof rsp));
+    EXPECT_EQ(rsp.LowType, 1u);
+    EXPECT_EQ(rsp.HighType, 0u);
+    EXPECT_EQ(rsp.ChannelNum, 3);
+    EXPECT_STREQ(rsp.DevVer, "1.2.3");
+    EXPECT_STREQ(rsp.device_type, "SC-1");
+    EXPECT_STREQ(rsp.DeviceName, "HW9");
+    EXPECT_STREQ(rsp.SerialNumber, "SN123");
+    EXPECT_STREQ(rsp.MacAddr, "00:1a:2b:3c:4d:5e");
+    EXPECT_EQ(rsp.UserSetRight, 0u);
+
+    // A shorter length copies only the beginning of the record.
+    LoginRsp part;
+    std::memset(&part, 0xab, sizeof part);
+    ASSERT_TRUE(KvOnvifGetDevInfo(handle, &part, 8));
+    EXPECT_EQ(part.LowType, 1u);
+    EXPECT_EQ(static_cast<uint8_t>(part.DevVer[0]), 0xab);
+
+    // The information request also queues a channel status report.
+    EXPECT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmChannelStatus) >= 2; }));
+
+    KvOnvifConnectionStop(&handle);
+    EXPECT_EQ(handle, nullptr);
+    KvOnvifConnectionStop(&handle); // a null variable: nothing happens
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+TEST_F(OnvifAdapter, wrong_password_reports_refusal_then_failure_and_retries)
+{
+    OnvifSim sim(QJsonObject{{"auth", "digest"}, {"event_caps", kNoEvents}});
+    Events e;
+    Connection handle_(connection(sim.port(), e, "wrong"));
+    void *&handle = handle_.handle;
+    ASSERT_NE(handle, nullptr);
+    // The next attempt follows after the supervision interval.
+    ASSERT_TRUE(e.wait([&] { return e.statuses.size() >= 4; })) << testing::PrintToString(e.statusCopy());
+    EXPECT_TRUE(hasSequence(e.statusCopy(), {0, 104, 2, 0}));
+    KvOnvifConnectionStop(&handle);
+    const size_t after = e.statusCopy().size();
+    EXPECT_EQ(e.statusCopy().size(), after); // nothing is reported once stopped
+}
+
+TEST_F(OnvifAdapter, device_operations_without_a_device_answer_their_no_device_values)
+{
+    LoginRsp rsp{};
+    KvNetPreviewParam preview{};
+    EXPECT_FALSE(KvOnvifGetDevInfo(nullptr, &rsp, sizeof rsp));
+    EXPECT_EQ(KvOnvifStartPreview(nullptr, &preview), 0);
+    EXPECT_FALSE(KvOnvifStopPreview(nullptr, 2));
+    EXPECT_EQ(KvOnvifAlarmSubscribe(nullptr, 1), -1);
+    EXPECT_FALSE(KvOnvifSubscribeAlarm(nullptr, "127.0.0.1", 9));
+    EXPECT_EQ(KvOnvifPlayRecordByTime(nullptr, nullptr), 0);
+    EXPECT_EQ(KvOnvifSetRTSPLiveCommand(nullptr, nullptr), 0);
+    EXPECT_EQ(KvOnvifStartRtspLive(nullptr), nullptr);
+    void *none = nullptr;
+    KvOnvifStopRtspLive(&none);
+    KvOnvifSearchDevStop(&none);
+    EXPECT_EQ(none, nullptr);
+}
+
+// HTTPS offered in the protocol list: the device record is opened over HTTPS
+// (the certificate pinned at first use); a changed certificate fails the
+// login instead of falling back to plain HTTP.
+TEST_F(OnvifAdapter, uses_https_when_offered_and_refuses_a_changed_certificate)
+{
+    OnvifSim secure(QJsonObject{{"event_caps", kNoEvents}}, {QStringLiteral("--https")});
+    ASSERT_NE(secure.port(), 0);
+    QJsonArray protocols{QJsonArray{"HTTP", true, QJsonArray{80}},
+                         QJsonArray{"HTTPS", true, QJsonArray{secure.port()}},
+                         QJsonArray{"RTSP", true, QJsonArray{554}}};
+    OnvifSim plain(QJsonObject{{"protocols", protocols}, {"event_caps", kNoEvents}});
+    const std::string pinKey = "127.0.0.1:" + std::to_string(secure.port());
+    kvnet::cert_pins()->remove(pinKey);
+
+    struct Case {
+        bool changedCertificate;
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        SCOPED_TRACE(c.changedCertificate ? "changed certificate" : "first use");
+        if (c.changedCertificate)
+            kvnet::cert_pins()->put(pinKey, std::string(64, '0'));
+        Events e;
+        auto dev = kv_onvifs::device::create();
+        struct LogOut {
+            std::shared_ptr<kv_onvifs::device> d;
+            ~LogOut() { d->logout(); }
+        } logOut{dev};
+        dev->login(connection(plain.port(), e));
+        if (!c.changedCertificate) {
+            ASSERT_TRUE(e.wait([&] {
+                return std::find(e.statuses.begin(), e.statuses.end(), 101u) != e.statuses.end();
+            })) << plain.errorText() << secure.errorText();
+            int https = -1;
+            EXPECT_TRUE(dev->with_record([&](NVC_Dev_s &d) { https = d.https; }));
+            EXPECT_EQ(https, 1);
+            EXPECT_FALSE(secure.requests(QStringLiteral("GetProfiles")).isEmpty());
+        } else {
+            ASSERT_TRUE(e.wait([&] {
+                return std::find(e.statuses.begin(), e.statuses.end(), 2u) != e.statuses.end();
+            }));
+            const auto s = e.statusCopy();
+            EXPECT_EQ(std::find(s.begin(), s.end(), 101u), s.end()) << testing::PrintToString(s);
+            EXPECT_FALSE(dev->with_record([](NVC_Dev_s &) {}));
+        }
+    }
+    kvnet::cert_pins()->remove(pinKey);
+}
+
+TEST_F(OnvifAdapter, pushed_motion_alarm_is_answered_200_and_reported)
+{
+    OnvifSim sim(QJsonObject{{"notify_on_subscribe", true}});
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    void *&handle = handle_.handle;
+    ASSERT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmMotion) > 0; })) << sim.errorText();
+    {
+        std::lock_guard<std::mutex> lock(e.m);
+        for (auto &a : e.alarms) {
+            if (a.first != kv_onvifs::kAlarmMotion)
+                continue;
+            ASSERT_EQ(a.second.size(), sizeof(kv_onvifs::onvif_alarm_report));
+            kv_onvifs::onvif_alarm_report r;
+            std::memcpy(&r, a.second.data(), sizeof r);
+            EXPECT_EQ(r.state, 1);
+            EXPECT_EQ(r.year, 2026);
+            EXPECT_EQ(r.second, 5);
+        }
+    }
+    // The camera saw an HTTP answer to its Notify (logged once it has read it).
+    QList<QJsonObject> notes;
+    auto answered = [&] {
+        notes.clear();
+        for (const QJsonObject &o : sim.requests())
+            if (o.value("kind").toString() == "notify")
+                notes << o;
+        return !notes.isEmpty();
+    };
+    ASSERT_TRUE(e.wait([&] { return answered(); }));
+    EXPECT_EQ(notes.first().value("status").toInt(), 200);
+    KvOnvifConnectionStop(&handle);
+}
+
+TEST_F(OnvifAdapter, pull_only_device_gets_its_alarms_by_pulling)
+{
+    OnvifSim sim(QJsonObject{
+        {"event_caps", QJsonObject{{"WSSubscriptionPolicySupport", "false"}, {"WSPullPointSupport", "true"}}},
+        {"pull_messages", QJsonArray{QJsonArray{"tns1:VideoSource/MotionAlarm", "true"}}}});
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    void *&handle = handle_.handle;
+    ASSERT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmMotion) > 0; })) << sim.errorText();
+    EXPECT_FALSE(sim.requests(QStringLiteral("PullMessages")).isEmpty());
+    KvOnvifConnectionStop(&handle);
+}
+
+TEST_F(OnvifAdapter, alarm_server_answers_and_reports_every_message_of_a_request)
+{
+    OnvifSim sim(QJsonObject{{"event_caps", kNoEvents}});
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    void *&handle = handle_.handle;
+    ASSERT_TRUE(e.wait([&] { return !e.statuses.empty() && e.statuses.back() == 101; }));
+    EXPECT_TRUE(KvOnvifSubscribeAlarm(handle, "127.0.0.1", 9));
+    const uint16_t port = kv_onvifs::alarm_server::instance().local_port();
+    ASSERT_NE(port, 0);
+
+    // Two messages with the prefix b:, then a topic with a trailing slash.
+    const std::string body = "<e:Envelope><e:Body><b:Notify>" + notifyMessage("b:", "tns1:VideoSource/MotionAlarm") +
+                             notifyMessage("b:", "tns1:VideoSource/MotionAlarm") +
+                             notifyMessage("b:", "tns1:VideoSource/MotionAlarm/") + "</b:Notify></e:Body></e:Envelope>";
+    const std::string answer = post(port, notifyRequest(body));
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    ASSERT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmMotion) >= 2; }));
+
+    // Malformed requests are answered 400 and report nothing.
+    const std::string zero = "POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n";
+    EXPECT_EQ(post(port, zero).rfind("HTTP/1.1 400", 0), 0u);
+    const std::string longer = notifyRequest(body) + "extra";
+    EXPECT_EQ(post(port, longer).rfind("HTTP/1.1 400", 0), 0u);
+    {
+        std::lock_guard<std::mutex> lock(e.m);
+        EXPECT_EQ(e.count(kv_onvifs::kAlarmMotion), 2);
+    }
+    // Ended connections are not kept.
+    EXPECT_TRUE(e.wait([&] { return kv_onvifs::alarm_server::instance().session_count() == 0; }));
+
+    // Switched off, the server receives nothing; switched on again, it does.
+    EXPECT_EQ(KvOnvifAlarmSubscribe(handle, 0), 0);
+    EXPECT_EQ(KvOnvifAlarmSubscribe(handle, 0), -1);
+    EXPECT_TRUE(post(port, notifyRequest(body)).empty());
+    EXPECT_EQ(KvOnvifAlarmSubscribe(handle, 1), 0);
+    EXPECT_EQ(KvOnvifAlarmSubscribe(handle, 1), -1);
+    const uint16_t again = kv_onvifs::alarm_server::instance().local_port();
+    ASSERT_NE(again, 0);
+    EXPECT_EQ(post(again, notifyRequest(body)).rfind("HTTP/1.1 200", 0), 0u);
+    EXPECT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmMotion) >= 4; }));
+    KvOnvifConnectionStop(&handle);
+}
+
+TEST_F(OnvifAdapter, logout_waits_for_a_callback_in_flight)
+{
+    OnvifSim sim(QJsonObject{{"event_caps", kNoEvents}});
+    Events e;
+    std::mutex gate;
+    std::condition_variable gateCv;
+    bool inside = false;
+    bool release = false;
+    e.onAlarm = [&](uint16_t kind) {
+        if (kind != kv_onvifs::kAlarmChannelStatus)
+            return;
+        std::unique_lock<std::mutex> lock(gate);
+        inside = true;
+        gateCv.notify_all();
+        gateCv.wait(lock, [&] { return release; });
+    };
+    Connection handle_(connection(sim.port(), e));
+    void *&handle = handle_.handle;
+    auto open = [&] {
+        {
+            std::lock_guard<std::mutex> lock(gate);
+            release = true;
+        }
+        gateCv.notify_all();
+    };
+    // Also on a failed assertion: the callback is let go before the connection ends.
+    struct Opener {
+        std::function<void()> fn;
+        ~Opener() { fn(); }
+    } opener{open};
+    {
+        std::unique_lock<std::mutex> lock(gate);
+        ASSERT_TRUE(gateCv.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return inside; }));
+    }
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        KvOnvifConnectionStop(&handle);
+        stopped = true;
+    });
+    // The callback is still running: the logout must not have returned.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(stopped.load());
+    open();
+    stopper.join();
+    EXPECT_TRUE(stopped.load());
+}
+
+TEST_F(OnvifAdapter, callback_that_logs_another_device_out_does_not_deadlock)
+{
+    OnvifSim sim(QJsonObject{{"event_caps", kNoEvents}});
+    Events a;
+    Events b;
+    Connection handleA_(connection(sim.port(), a));
+    void *&handleA = handleA_.handle;
+    ASSERT_TRUE(a.wait([&] { return !a.statuses.empty() && a.statuses.back() == 101; }));
+    std::atomic<bool> done{false};
+    b.onStatus = [&](uint32_t code) {
+        if (code == 101 && handleA) {
+            KvOnvifConnectionStop(&handleA);
+            done = true;
+            b.cv.notify_all();
+        }
+    };
+    Connection handleB_(connection(sim.port(), b));
+    void *&handleB = handleB_.handle;
+    ASSERT_TRUE(b.wait([&] { return done.load(); }));
+    EXPECT_EQ(handleA, nullptr);
+    KvOnvifConnectionStop(&handleB);
+}
+
+// ---- live video ----------------------------------------------------------------
+
+struct LiveCase {
+    const char *uriHost;
+    const char *rtspAuth;
+    const char *password;   // the ONVIF service asks for none
+    bool frames;
+    uint32_t refusedCode;   // 0: none expected
+};
+
+class LiveView : public OnvifAdapter, public ::testing::WithParamInterface<LiveCase> {};
+
+TEST_P(LiveView, plays_from_the_device_address_and_never_sends_basic_elsewhere)
+{
+    const LiveCase &c = GetParam();
+    OnvifSim sim(QJsonObject{{"event_caps", kNoEvents},
+                             {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}},
+                             {"rtsp", QJsonObject{{"uri_host", c.uriHost}, {"auth", c.rtspAuth}, {"decoy", true}}}});
+    Events e;
+    Connection handle_(connection(sim.port(), e, c.password));
+    void *&handle = handle_.handle;
+    ASSERT_TRUE(e.wait([&] { return !e.statuses.empty() && e.statuses.back() == 101; })) << sim.errorText();
+    KvNetPreviewParam live{};
+    live.channel = 0;
+    live.stream_type = 0;
+    live.data_callback = onFrame;
+    live.status_callback = onLiveStatus;
+    live.user = &e;
+    const int stream = KvOnvifStartPreview(handle, &live);
+    EXPECT_GE(stream, 2);
+    if (c.frames) {
+        ASSERT_TRUE(e.wait([&] { return e.frames >= 10; }));
+        std::lock_guard<std::mutex> lock(e.m);
+        EXPECT_TRUE(e.frameHeadsConsistent);
+    }
+    if (c.refusedCode) {
+        ASSERT_TRUE(e.wait([&] {
+            return std::find(e.liveStatuses.begin(), e.liveStatuses.end(), c.refusedCode) != e.liveStatuses.end();
+        }));
+    }
+    EXPECT_TRUE(KvOnvifStopPreview(handle, stream));
+    EXPECT_FALSE(KvOnvifStopPreview(handle, 0));
+    EXPECT_TRUE(KvOnvifStopPreview(handle, 999));
+    const int framesAtStop = [&] {
+        std::lock_guard<std::mutex> lock(e.m);
+        return e.frames;
+    }();
+    KvOnvifConnectionStop(&handle);
+    {
+        std::lock_guard<std::mutex> lock(e.m);
+        EXPECT_EQ(e.frames, framesAtStop); // nothing arrives after the stop returned
+    }
+    // The host that only the camera named: tried when it differs from the
+    // device's address, and never given credentials in clear.
+    int decoyRequests = 0;
+    for (const QJsonObject &o : sim.requests()) {
+        if (o.value("kind").toString() != "rtsp_decoy")
+            continue;
+        ++decoyRequests;
+        EXPECT_FALSE(o.value("authorization").toString().startsWith("Basic")) << o.value("request").toString().toStdString();
+    }
+    if (std::string(c.uriHost) == "127.0.0.1")
+        EXPECT_EQ(decoyRequests, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, LiveView,
+    ::testing::Values(LiveCase{"127.0.0.1", "none", "secret", true, 0}, LiveCase{"127.0.0.2", "basic", "secret", true, 0},
+                      LiveCase{"127.0.0.1", "digest", "wrong", false, kv_onvifs::kLiveRefused}));
+
+} // namespace
