@@ -11,6 +11,7 @@
 #include <cstring>
 #include <atomic>
 #include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -337,6 +338,84 @@ TEST(ConnectionCallbacks, callback_logging_its_own_connection_out_returns)
     EXPECT_EQ(fake.count("connection_stop"), 1);
     fake.report_status(0);
     EXPECT_EQ(gui.statuses().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// Logins and logouts while the adapter's threads keep reporting: nothing
+// reaches the GUI's user pointer of a session after its logout returned.
+TEST(ConnectionCallbacks, login_logout_storm_with_reports_in_flight)
+{
+    constexpr int kRounds = 200;
+    FakeOnvifCalls fake;
+    onvif_connection conn;
+    // The GUI side of one login; closed once its logout returned.
+    struct Gui {
+        std::atomic<bool> closed{false};
+        std::atomic<int> late{0};
+        std::atomic<int> seen{0};
+        void note()
+        {
+            seen++;
+            if (closed)
+                late++;
+        }
+    };
+    std::vector<std::unique_ptr<Gui>> guis;
+    for (int i = 0; i < kRounds; ++i)
+        guis.push_back(std::make_unique<Gui>());
+    auto status = [](const char *, void *user) { static_cast<Gui *>(user)->note(); };
+    auto alarm = [](const char *, const char *, void *user) { static_cast<Gui *>(user)->note(); };
+    auto login = [&](int round) {
+        device_login_param p{};
+        p.json = "{}";
+        p.status_callback = status;
+        p.alarm_json_callback = alarm;
+        p.user = guis[std::size_t(round)].get();
+        return conn.login(&p);
+    };
+    fake.dev_info.ChannelNum = 2;
+    ASSERT_EQ(login(0), 0);
+    const KvNetConnectionParam start = fake.last_connection;
+
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> reporters;
+    for (int t = 0; t < 4; ++t) {
+        reporters.emplace_back([&, t] {
+            uint32_t motion[2] = {0, 1};
+            char channels[] = R"({"data":[{"ChnStatus":2}]})";
+            while (!stop) {
+                if (t == 0)
+                    start.alarm_callback(191, motion, sizeof motion, start.user_data);
+                else if (t == 1)
+                    start.simple_status_callback(101, start.user_data);
+                else if (t == 2)
+                    start.alarm_callback(611, channels, uint32_t(sizeof channels - 1), start.user_data);
+                else
+                    start.simple_status_callback(2, start.user_data);
+            }
+        });
+    }
+    for (int round = 1; round < kRounds; ++round) {
+        conn.logout();
+        guis[std::size_t(round - 1)]->closed = true;
+        ASSERT_EQ(login(round), 0);
+    }
+    conn.logout();
+    guis.back()->closed = true;
+    stop = true;
+    for (std::thread &t : reporters)
+        t.join();
+    int late = 0;
+    int seen = 0;
+    for (const auto &g : guis) {
+        late += g->late;
+        seen += g->seen;
+    }
+    EXPECT_EQ(late, 0);
+    EXPECT_GT(seen, 0);
 }
 
 } // namespace
