@@ -249,6 +249,17 @@ TEST(ConnectionReply, login_reply_converts_texts_bits_and_special_values)
     EXPECT_EQ(o["p2pId"].asString(), "X1");
 }
 
+// Logs conn in with the receiver's two callbacks.
+int loginTo(onvif_connection &conn, GuiReceiver &gui)
+{
+    device_login_param p{};
+    p.json = "{}";
+    p.status_callback = &GuiReceiver::status_cb;
+    p.alarm_json_callback = &GuiReceiver::alarm_cb;
+    p.user = &gui;
+    return conn.login(&p);
+}
+
 // A GUI callback that logs another ONVIF device out must return: before,
 // callbacks ran under the connections' common lock that logout takes too.
 TEST(ConnectionCallbacks, gui_callback_logging_another_device_out_does_not_deadlock)
@@ -258,17 +269,9 @@ TEST(ConnectionCallbacks, gui_callback_logging_another_device_out_does_not_deadl
     onvif_connection b;
     GuiReceiver guiA;
     GuiReceiver guiB;
-    auto login = [](onvif_connection &c, GuiReceiver &gui) {
-        device_login_param p{};
-        p.json = R"({"ip or id":"127.0.0.9"})";
-        p.status_callback = &GuiReceiver::status_cb;
-        p.alarm_json_callback = &GuiReceiver::alarm_cb;
-        p.user = &gui;
-        return c.login(&p);
-    };
-    ASSERT_EQ(login(a, guiA), 0);
+    ASSERT_EQ(loginTo(a, guiA), 0);
     const KvNetConnectionParam startA = fake.last_connection;
-    ASSERT_EQ(login(b, guiB), 0);
+    ASSERT_EQ(loginTo(b, guiB), 0);
     guiA.on_status = [&b](const std::string &) { b.logout(); };
 
     // On a thread of the adapter, as the adapter reports.
@@ -286,11 +289,7 @@ TEST(ConnectionCallbacks, logout_waits_for_a_callback_in_flight)
     FakeOnvifCalls fake;
     onvif_connection conn;
     GuiReceiver gui;
-    device_login_param p{};
-    p.json = "{}";
-    p.status_callback = &GuiReceiver::status_cb;
-    p.user = &gui;
-    ASSERT_EQ(conn.login(&p), 0);
+    ASSERT_EQ(loginTo(conn, gui), 0);
 
     std::promise<void> entered;
     std::promise<void> release;
@@ -324,11 +323,7 @@ TEST(ConnectionCallbacks, callback_logging_its_own_connection_out_returns)
     FakeOnvifCalls fake;
     onvif_connection conn;
     GuiReceiver gui;
-    device_login_param p{};
-    p.json = "{}";
-    p.status_callback = &GuiReceiver::status_cb;
-    p.user = &gui;
-    ASSERT_EQ(conn.login(&p), 0);
+    ASSERT_EQ(loginTo(conn, gui), 0);
     gui.on_status = [&conn](const std::string &) { conn.logout(); };
     auto done = std::async(std::launch::async, [&] { fake.report_status(104); });
     ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "deadlock";
