@@ -66,6 +66,11 @@ struct onvif_connection_delivery {
 
 onvif_connection::onvif_connection() = default;
 
+void *onvif_connection::handle() const
+{
+    return s_conn_gate.locked([this] { return handle_; });
+}
+
 onvif_connection::~onvif_connection()
 {
     // The owner logs out first; this only makes sure no callback can find a
@@ -180,7 +185,7 @@ void onvif_connection::init_device_info()
     std::memset(&info.PtzControlChannel, kRightsFill, sizeof info.PtzControlChannel);
     info.UserPreview = info.UserPlayBack = info.UserBackup = info.UserPtzControl = kRightsFill;
     std::memset(info.RightsReserved, kRightsFill, sizeof info.RightsReserved);
-    void *handle = s_conn_gate.locked([this] { return handle_; });
+    void *handle = this->handle();
     if (onvif_gui_calls::current().get_dev_info(handle, &info, uint32_t(sizeof info)))
         write_type_header(info);
     std::lock_guard<std::mutex> rspLock(s_rsp_mutex);

@@ -26,7 +26,8 @@ public:
     // Always 0.
     int logout();
     std::string get_login_rsp() const;
-    void *handle() const { return handle_; }
+    // The adapter's device handle (null while logged out).
+    void *handle() const;
     // The device information as delivered at the last success.
     const LoginRsp &login_rsp() const { return rsp_; }
 

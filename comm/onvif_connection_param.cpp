@@ -219,7 +219,8 @@ int onvif_connection::query_param(const char *json, char *buf, int size)
             std::lock_guard<std::mutex> lock(s_param_mutex);
             s_onvifParam[this] = std::move(context);
         }
-        if (!handle_ || !calls.query_param(handle_, &q))
+        void *handle = this->handle();
+        if (!handle || !calls.query_param(handle, &q))
             return -1;
         std::string reply;
         {
@@ -234,7 +235,8 @@ int onvif_connection::query_param(const char *json, char *buf, int size)
     q.message = type == "NetworkParam" ? kMsgNetwork : type == "GeneralParam" ? kMsgGeneral : kNoMessage;
     q.single = &answer;
     q.single_size = sizeof answer;
-    if (!handle_ || !calls.query_param_ex(handle_, &q))
+    void *handle = this->handle();
+    if (!handle || !calls.query_param_ex(handle, &q))
         return -1;
     Json::Value data(Json::objectValue);
     if (q.message == kMsgNetwork)
@@ -322,7 +324,8 @@ int onvif_connection::set_param(const char *json, const char *)
         net.Port = uint32_t(kvwrap::get_int(req, "Port"));
         s.single = &net;
     }
-    if (!handle_)
+    void *handle = this->handle();
+    if (!handle)
         return -1;
-    return onvif_gui_calls::current().set_param(handle_, &s) ? 0 : -1;
+    return onvif_gui_calls::current().set_param(handle, &s) ? 0 : -1;
 }

@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -107,6 +112,80 @@ TEST_F(Device, frames_go_to_the_play_instance)
     ASSERT_NE(s, nullptr);
     fake.last_preview.data_callback("0123456789", 10, fake.last_preview.user);
     EXPECT_EQ(fake.count("play_input"), 1);
+}
+
+// Live sessions started and stopped while the adapter's stream threads keep
+// delivering frames and states: nothing reaches a session's GUI receiver or
+// play instance after its stop returned.
+TEST_F(Device, start_stop_storm_with_stream_callbacks_in_flight)
+{
+    constexpr int kRounds = 100;
+    struct Receiver {
+        std::atomic<bool> closed{false};
+        std::atomic<int> late{0};
+        static void status(const char *, void *user)
+        {
+            auto *r = static_cast<Receiver *>(user);
+            if (r->closed)
+                r->late++;
+        }
+    };
+    std::vector<std::unique_ptr<Receiver>> receivers;
+    for (int i = 0; i < kRounds; ++i)
+        receivers.push_back(std::make_unique<Receiver>());
+    std::mutex m;
+    KvNetPreviewParam current{};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> streams;
+    for (int t = 0; t < 3; ++t) {
+        streams.emplace_back([&, t] {
+            while (!stop) {
+                KvNetPreviewParam p;
+                {
+                    std::lock_guard<std::mutex> lock(m);
+                    p = current;
+                }
+                if (!p.user)
+                    continue;
+                if (t == 0)
+                    p.data_callback("frame", 5, p.user);
+                else
+                    p.status_callback(t == 1 ? 209 : 203, p.user);
+            }
+        });
+    }
+    int inputsAfterStop = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        _preview_param_ pp{};
+        pp.json = R"({"channel":0})";
+        pp.status_callback = &Receiver::status;
+        pp.user = receivers[std::size_t(round)].get();
+        onvif_base_instance *s = dev.start_preview(&pp);
+        ASSERT_NE(s, nullptr);
+        {
+            std::lock_guard<std::mutex> lock(m);
+            current = fake.last_preview;
+        }
+        dev.stop_preview(s);
+        receivers[std::size_t(round)]->closed = true;
+        const int inputs = fake.count("play_input");
+        // Callbacks still naming the stopped session are dropped.
+        KvNetPreviewParam stale;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            stale = current;
+        }
+        stale.data_callback("frame", 5, stale.user);
+        inputsAfterStop += fake.count("play_input") - inputs;
+    }
+    stop = true;
+    for (std::thread &t : streams)
+        t.join();
+    int late = 0;
+    for (const auto &r : receivers)
+        late += r->late;
+    EXPECT_EQ(late, 0);
+    EXPECT_EQ(inputsAfterStop, 0);
 }
 
 TEST_F(Device, switching_streams_restarts_the_adapter_stream_only_for_another_type)
