@@ -57,11 +57,7 @@ struct onvif_connection_delivery {
     {
     }
     bool active() const { return pass.ok(); }
-    LoginRsp rsp() const
-    {
-        std::lock_guard<std::mutex> rspLock(s_rsp_mutex);
-        return conn->rsp_;
-    }
+    LoginRsp rsp() const { return conn->login_rsp(); }
 };
 
 onvif_connection::onvif_connection() = default;
@@ -266,12 +262,13 @@ void onvif_connection::alarm_callback_fun(uint16_t kind, void *data, uint32_t le
     d.alarm_cb("KvSDKChannelStatusEx", kvwrap::write_styled(report).c_str(), d.user);
 }
 
+LoginRsp onvif_connection::login_rsp() const
+{
+    std::lock_guard<std::mutex> rspLock(s_rsp_mutex);
+    return rsp_;
+}
+
 std::string onvif_connection::get_login_rsp() const
 {
-    LoginRsp copy;
-    {
-        std::lock_guard<std::mutex> rspLock(s_rsp_mutex);
-        copy = rsp_;
-    }
-    return login_reply_json(copy);
+    return login_reply_json(login_rsp());
 }

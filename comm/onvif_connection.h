@@ -29,7 +29,7 @@ public:
     // The adapter's device handle (null while logged out).
     void *handle() const;
     // The device information as delivered at the last success.
-    const LoginRsp &login_rsp() const { return rsp_; }
+    LoginRsp login_rsp() const;
 
     // Parameter pages: 0, -1 not available or refused, -3 bad request, -6 reply too long.
     int query_param(const char *json, char *buf, int size);
