@@ -12,8 +12,11 @@ kv_add_library(kv_onvifgui QT
     onvif_search_modify.cpp
     CONVIFDevice.cpp
     KvOnvifGuiBackend.cpp
-  PUBLIC_LIBS kv_comm kv_onvif kv_net kv_player
+  PUBLIC_LIBS kv_comm kv_net kv_player
 )
+# The adapter's C interface and records, without its library: the adapter's
+# calls are made by kv_onvifgui_install (or a test's stand-in).
+target_include_directories(kv_onvifgui PUBLIC $<TARGET_PROPERTY:kv_onvif,INTERFACE_INCLUDE_DIRECTORIES>)
 
 # The libraries' own calls and the start-up install, apart so that tests that
 # install their stand-in link without the adapter and the player.
