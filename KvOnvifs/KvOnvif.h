@@ -68,7 +68,7 @@ typedef struct _onvif_device_date_and_time_ {
     char timeZone[128];                         // POSIX TZ text, e.g. "CST-8" or "GMT+08:00"
     uint8_t dateTimeType;                       // 0 manual, 1 NTP
     uint8_t daylightSavings;
-    int32_t year;
+    int32_t year;                               // years since 2000
     uint32_t month;
     uint32_t day;
     uint32_t hour;

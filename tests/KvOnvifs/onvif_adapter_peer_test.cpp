@@ -7,7 +7,9 @@
 #include "KvOnvif.h"
 #include "kv_tls.h"
 #include "onvif/adapter/alarm_server.h"
+#include "onvif/adapter/adapter_text.h"
 #include "onvif/adapter/alarm_text.h"
+#include "onvif/adapter/onvif_handle.h"
 #include "onvif/adapter/onvif_device_session.h"
 #include "onvif/adapter/onvif_rtsp_live.h"
 
@@ -116,6 +118,13 @@ void onFrame(const char *frame, uint32_t length, void *user)
         e->frameHeadsConsistent = e->frameHeadsConsistent && length == payload + 40;
     }
     e->cv.notify_all();
+}
+
+int onReplayFrame(const char *frame, uint32_t length, void *user)
+{
+    if (frame)
+        onFrame(frame, length, user);
+    return 0;
 }
 
 bool hasSequence(const std::vector<uint32_t> &v, const std::vector<uint32_t> &want)
@@ -230,6 +239,20 @@ TEST_F(OnvifAdapter, logs_in_and_reports_the_channels_that_have_profiles)
     EXPECT_STREQ(rsp.SerialNumber, "SN123");
     EXPECT_STREQ(rsp.MacAddr, "00:1a:2b:3c:4d:5e");
     EXPECT_EQ(rsp.UserSetRight, 0u);
+
+    onvif_device_date_and_time clock;
+    std::memset(&clock, 0xab, sizeof clock);
+    ASSERT_TRUE(KvOnvifGetDeviceDateAndTime(handle, &clock));
+    EXPECT_STREQ(clock.timeZone, "CST-8");
+    EXPECT_EQ(clock.year, 26); // years since 2000, as the client layer keeps them
+    EXPECT_EQ(clock.month, 12u);
+    EXPECT_EQ(clock.day, 15u);
+    EXPECT_EQ(clock.hour, 10u);
+    EXPECT_EQ(clock.minute, 4u);
+    EXPECT_EQ(clock.second, 5u);
+    EXPECT_FALSE(KvOnvifGetDeviceDateAndTime(handle, nullptr));
+    // The sign as written: CST-8 is 8 hours west.
+    EXPECT_EQ(kv_onvifs::device_of(handle)->get_time_zone(), -28800);
 
     // A shorter length copies only the beginning of the record.
     LoginRsp part;
@@ -559,5 +582,109 @@ INSTANTIATE_TEST_SUITE_P(
     Streams, LiveView,
     ::testing::Values(LiveCase{"127.0.0.1", "none", "secret", true, 0}, LiveCase{"127.0.0.2", "basic", "secret", true, 0},
                       LiveCase{"127.0.0.1", "digest", "wrong", false, kv_onvifs::kLiveRefused}));
+
+TEST_F(OnvifAdapter, replays_a_recording_and_plays_a_given_address)
+{
+    OnvifSim sim(QJsonObject{{"event_caps", kNoEvents},
+                             {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}},
+                             {"rtsp", QJsonObject{{"uri_host", "127.0.0.1"}}}});
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    void *&handle = handle_.handle;
+    ASSERT_TRUE(e.wait([&] { return !e.statuses.empty() && e.statuses.back() == 101; })) << sim.errorText();
+
+    KvNetRecordPlayParamEx replay{};
+    replay.begin = KvNetRecordTime{2026, 12, 1, 3, 4, 5, 0};
+    replay.end = KvNetRecordTime{2026, 12, 1, 4, 0, 0, 0};
+    replay.data_callback = onReplayFrame;
+    replay.status_callback = onLiveStatus;
+    replay.user = &e;
+    const int stream = KvOnvifPlayRecordByTime(handle, &replay);
+    ASSERT_GT(stream, 0) << sim.errorText();
+    ASSERT_TRUE(e.wait([&] { return e.frames >= 5; }));
+    EXPECT_TRUE(e.wait([&] {
+        return std::find(e.liveStatuses.begin(), e.liveStatuses.end(), uint32_t(kv_onvifs::kReplayPlaying)) !=
+               e.liveStatuses.end();
+    }));
+    rtsp_play_control control{};
+    EXPECT_EQ(KvOnvifSetRTSPLiveCommand(handle, &control), 1);
+    EXPECT_EQ(KvOnvifSetRTSPLiveCommand(handle, nullptr), 0);
+    EXPECT_TRUE(KvOnvifStopPlayRecord(handle, stream));
+
+    // A given address, played by a device object that never logs in: its host
+    // and path from the address, its port from the record; 201 first, then frames.
+    KvNetPreviewParam main{};
+    const std::string streamUri = kv_onvifs::device_of(handle)->get_rtsp_url(main);
+    kv_onvifs::rtsp_address parts;
+    ASSERT_TRUE(kv_onvifs::split_rtsp_address(streamUri, parts)) << streamUri;
+    Events g;
+    const std::string url = "rtsp://127.0.0.1/stream?given=1";
+    _Onvif_rtsp_live_ given{};
+    given.url = url.c_str();
+    given.port = uint16_t(std::stoi(parts.port));
+    given.user = "admin";
+    given.password = "secret";
+    given.frame_callback = onFrame;
+    given.status_callback = onLiveStatus;
+    given.user_data = &g;
+    void *live = KvOnvifStartRtspLive(&given);
+    ASSERT_NE(live, nullptr);
+    EXPECT_TRUE(g.wait([&] { return g.frames >= 5; }));
+    KvOnvifStopRtspLive(&live);
+    EXPECT_EQ(live, nullptr);
+    std::lock_guard<std::mutex> lock(g.m);
+    ASSERT_FALSE(g.liveStatuses.empty());
+    EXPECT_EQ(g.liveStatuses.front(), uint32_t(kv_onvifs::kLiveAnnounce));
+}
+
+TEST_F(OnvifAdapter, live_view_reports_a_drop_and_the_reconnection)
+{
+    OnvifSim sim(QJsonObject{{"event_caps", kNoEvents},
+                             {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}},
+                             {"rtsp", QJsonObject{{"uri_host", "127.0.0.1"}}}});
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    void *&handle = handle_.handle;
+    ASSERT_TRUE(e.wait([&] { return !e.statuses.empty() && e.statuses.back() == 101; })) << sim.errorText();
+    KvNetPreviewParam live{};
+    live.data_callback = onFrame;
+    live.status_callback = onLiveStatus;
+    live.user = &e;
+    const int stream = KvOnvifStartPreview(handle, &live);
+    ASSERT_TRUE(e.wait([&] { return e.frames >= 5; }));
+    {
+        // Nothing is reported before the first frame: the first PLAY stays silent.
+        std::lock_guard<std::mutex> lock(e.m);
+        EXPECT_TRUE(e.liveStatuses.empty()) << testing::PrintToString(e.liveStatuses);
+    }
+    const std::string answer = post(sim.port(), "GET /rtsp/drop HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_NE(answer.find("dropped 1"), std::string::npos) << answer;
+    // The RTSP client connects again by itself after its retry delay.
+    ASSERT_TRUE(e.wait([&] {
+        const auto closed = std::find(e.liveStatuses.begin(), e.liveStatuses.end(), uint32_t(kv_onvifs::kLiveClosed));
+        return closed != e.liveStatuses.end() &&
+               std::find(closed, e.liveStatuses.end(), uint32_t(kv_onvifs::kLivePlaying)) != e.liveStatuses.end();
+    }, 40000)) << testing::PrintToString(e.liveStatuses);
+    const int before = [&] {
+        std::lock_guard<std::mutex> lock(e.m);
+        return e.frames;
+    }();
+    EXPECT_TRUE(e.wait([&] { return e.frames >= before + 5; }));
+    EXPECT_TRUE(KvOnvifStopPreview(handle, stream));
+}
+
+TEST_F(OnvifAdapter, replay_of_a_uri_without_times_gives_no_stream)
+{
+    OnvifSim sim(QJsonObject{{"event_caps", kNoEvents}});
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    void *&handle = handle_.handle;
+    ASSERT_TRUE(e.wait([&] { return !e.statuses.empty() && e.statuses.back() == 101; })) << sim.errorText();
+    KvNetRecordPlayParamEx replay{};
+    replay.data_callback = onReplayFrame;
+    replay.user = &e;
+    EXPECT_EQ(KvOnvifPlayRecordByTime(handle, &replay), 0);
+    EXPECT_FALSE(sim.requests(QStringLiteral("GetReplayUri")).isEmpty());
+}
 
 } // namespace

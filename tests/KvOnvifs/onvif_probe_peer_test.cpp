@@ -2,6 +2,7 @@
 // inside a private user and network namespace whose loopback carries
 // multicast (nothing leaves the machine), where the simulator's responder
 // answers a probe from 127.0.0.2 and the found camera is then opened.
+#include "NetNamespace.h"
 #include "OnvifSim.h"
 
 #include "onvif/onvif_client.h"
@@ -16,38 +17,11 @@
 
 namespace {
 
-constexpr int kRunWaitMs = 60000;
 const char *const kInsideVar = "KV_ONVIF_PROBE_NETNS";
 
 void collect(nvc_probe_item_s *item, void *user)
 {
     static_cast<std::vector<nvc_probe_item_s> *>(user)->push_back(*item);
-}
-
-// Runs this test again in a fresh namespace; false when namespaces are not
-// available here.
-bool runInsideNamespace(const std::string &testName, QString &output, int &exitCode)
-{
-    QStringList args = QCoreApplication::arguments();
-    const QString self = args.takeFirst();
-    QStringList kept;
-    for (const QString &a : args)
-        if (!a.startsWith(QStringLiteral("--gtest_filter")))
-            kept << a;
-    kept << QStringLiteral("--gtest_filter=") + QString::fromStdString(testName);
-    const QString setup = QStringLiteral("ip link set lo up && ip link set lo multicast on && "
-                                         "ip route add 224.0.0.0/4 dev lo && exec \"$0\" \"$@\"");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kInsideVar), QStringLiteral("1"));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("unshare"), QStringList{QStringLiteral("-rn"), QStringLiteral("sh"), QStringLiteral("-c"), setup, self} + kept);
-    if (!p.waitForStarted(kRunWaitMs) || !p.waitForFinished(kRunWaitMs))
-        return false;
-    output = QString::fromLocal8Bit(p.readAll());
-    exitCode = p.exitCode();
-    return !output.contains(QStringLiteral("unshare:")) && !output.contains(QStringLiteral("Operation not permitted"));
 }
 
 TEST(Probe, finds_the_cameras_that_answer_and_opens_the_one_found)
@@ -56,7 +30,7 @@ TEST(Probe, finds_the_cameras_that_answer_and_opens_the_one_found)
         QString output;
         int code = -1;
         const std::string name = "Probe.finds_the_cameras_that_answer_and_opens_the_one_found";
-        if (!runInsideNamespace(name, output, code))
+        if (!kvtest::runInsideNamespace(name, kInsideVar, output, code))
             GTEST_SKIP() << "no private network namespace here: " << output.toStdString();
         EXPECT_EQ(code, 0) << output.toStdString();
         EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();

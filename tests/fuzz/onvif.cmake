@@ -4,7 +4,8 @@
 kv_fuzz_library(kv_fuzz_onvif SOURCES ${CMAKE_CURRENT_LIST_DIR}/onvif_fuzz_entries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/onvif_attr_lists_fuzz_entry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/onvif_osd_analytics_fuzz_entry.cpp ${CMAKE_CURRENT_LIST_DIR}/onvif_transfer_fuzz_entries.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/onvif_search_fuzz_entry.cpp LIBS kv_onvif)
+  ${CMAKE_CURRENT_LIST_DIR}/onvif_search_fuzz_entry.cpp ${CMAKE_CURRENT_LIST_DIR}/onvif_alarm_fuzz_entry.cpp
+  LIBS kv_onvif)
 
 kv_add_test(fuzz_onvif_corpus_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/onvif_corpus_test.cpp
@@ -24,3 +25,4 @@ kv_fuzz_target(onvif_notify_request ENTRY kvfuzz_onvif_notify_request LIBRARY kv
 kv_fuzz_target(onvif_transfer_uri ENTRY kvfuzz_onvif_transfer_uri LIBRARY kv_fuzz_onvif CORPUS corpus/onvif_transfer_uri)
 kv_fuzz_target(onvif_search_reply ENTRY kvfuzz_onvif_search_reply LIBRARY kv_fuzz_onvif CORPUS corpus/onvif_search_reply
   DICT onvif.dict)
+kv_fuzz_target(onvif_alarm_push ENTRY kvfuzz_onvif_alarm_push LIBRARY kv_fuzz_onvif CORPUS corpus/onvif_alarm_push)

@@ -12,4 +12,5 @@ KV_CORPUS_REPLAY_TEST(OnvifCorpus, kvtest::Corpus{"fuzz/corpus/onvif_reply", kvf
                       kvtest::Corpus{"fuzz/corpus/onvif_active_cells", kvfuzz_onvif_active_cells},
                       kvtest::Corpus{"fuzz/corpus/onvif_notify_request", kvfuzz_onvif_notify_request},
                       kvtest::Corpus{"fuzz/corpus/onvif_transfer_uri", kvfuzz_onvif_transfer_uri},
-                      kvtest::Corpus{"fuzz/corpus/onvif_search_reply", kvfuzz_onvif_search_reply});
+                      kvtest::Corpus{"fuzz/corpus/onvif_search_reply", kvfuzz_onvif_search_reply},
+                      kvtest::Corpus{"fuzz/corpus/onvif_alarm_push", kvfuzz_onvif_alarm_push});

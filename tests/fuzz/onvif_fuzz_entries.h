@@ -15,6 +15,7 @@ int kvfuzz_onvif_active_cells(const std::uint8_t *data, std::size_t size);
 int kvfuzz_onvif_notify_request(const std::uint8_t *data, std::size_t size);
 int kvfuzz_onvif_transfer_uri(const std::uint8_t *data, std::size_t size);
 int kvfuzz_onvif_search_reply(const std::uint8_t *data, std::size_t size);
+int kvfuzz_onvif_alarm_push(const std::uint8_t *data, std::size_t size);
 
 // A camera opened on memory replies (capabilities first, then reply for every
 // later exchange); close it with nvc_dev_close and restore the network with

@@ -3,11 +3,14 @@
 With "rtsp" in the configuration, register(sim) makes the camera serve a live
 H.264 stream from GStreamer's RTSP server on 127.0.0.1 (port chosen by the
 system) and answer GetStreamUri (Media and Media2) with an address (the profile in its query) on that
-port whose host is "rtsp"["uri_host"]. "rtsp"["auth"] ("none", "basic",
+port whose host is "rtsp"["uri_host"], and GetReplayUri with an address of the same stream that carries
+a start and an end time. "rtsp"["auth"] ("none", "basic",
 "digest") protects the stream with the camera's user and password. With
 "rtsp"["decoy"] a second listener on 127.0.0.2 at the same port logs every
 RTSP request it gets (with its Authorization header) and answers each one 401
-with a Basic challenge, the way a thief would ask for credentials.
+with a Basic challenge, the way a thief would ask for credentials. A GET of
+/rtsp/drop on the camera's port closes every RTSP connection of the server
+(the camera drops its viewers); the clients may connect again.
 """
 import socket
 import threading
@@ -30,10 +33,20 @@ def register(module):
         module.DEFAULTS.setdefault(k, v)
     module.EXTENSION_REPLIES.append(stream_uri_reply)
     module.STARTUP.append(startup)
+    module.EXTRA_GETS["/rtsp/drop"] = drop_clients
+
+
+REPLAY_TIMES = "&starttime=2026-12-01T00:00:00Z&endtime=2026-12-02T00:00:00Z"
 
 
 def stream_uri_reply(cam, service, op, body):
     rtsp = cam.cfg.get("rtsp")
+    if rtsp and op == "GetReplayUri" and service == "trp":
+        tok = sim.flatten(body).get("RecordingToken", [""])[0]
+        uri = "rtsp://%s:%d/stream?rec=%s%s" % (rtsp.get("uri_host", "127.0.0.1"), cam.cfg["_rtsp_port"],
+                                              sim.xml_escape(tok), sim.xml_escape(REPLAY_TIMES))
+        return ('<trp:GetReplayUriResponse xmlns:trp="http://www.onvif.org/ver10/replay/wsdl"><trp:Uri>%s</trp:Uri>'
+                '</trp:GetReplayUriResponse>' % uri)
     if not rtsp or op != "GetStreamUri" or service not in ("trt", "tr2"):
         return None
     tok = sim.flatten(body).get("ProfileToken", [""])[0]
@@ -79,7 +92,28 @@ def start_gst(cam, rtsp):
     if server.attach(context) == 0:
         raise RuntimeError("the RTSP server did not attach")
     threading.Thread(target=GLib.MainLoop(context).run, daemon=True).start()
+    cam.rtsp_server = server
     return server.get_bound_port()
+
+
+def drop_clients(handler):
+    from gi.repository import GLib, GstRtspServer
+    server = getattr(handler.camera, "rtsp_server", None)
+    done = threading.Event()
+    dropped = []
+
+    def drop():
+        def each(_server, client):
+            dropped.append(client)
+            return GstRtspServer.RTSPFilterResult.REMOVE
+        server.client_filter(each)
+        done.set()
+        return False
+    if server is not None:
+        GLib.idle_add(drop)
+        done.wait(10)
+    handler.camera.log({"kind": "rtsp_drop", "clients": len(dropped)})
+    handler.answer(200, "dropped %d" % len(dropped))
 
 
 def decoy(cam, port):

@@ -10,6 +10,13 @@ io_context &io_context::instance()
 
 io_context::io_context() : m_guard(std::make_unique<guard_type>(m_context.get_executor())) {}
 
+io_context::~io_context()
+{
+    m_context.stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
 void io_context::start()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -18,6 +18,8 @@ public:
     void start();
     // Releases the work guard and waits for the run thread to end.
     void stop();
+    // A program that ends without KvOnvifRelease: the run thread is stopped here.
+    ~io_context();
 
 private:
     io_context();

@@ -126,40 +126,33 @@ void device::leave_callback()
         calls_idle_.notify_all();
 }
 
-void device::call_status(uint32_t code)
+// Runs cb(args..., user) outside every lock, counted as a call in flight.
+template <class Cb, class... Args> void device::call_out(Cb device::*member, Args... args)
 {
-    KvNetSimpleConnectionCallbackFun cb;
+    Cb cb;
     void *user;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        cb = status_cb_;
+        cb = this->*member;
         user = user_data_;
     }
     if (!cb || !enter_callback())
         return;
     const device *outer = t_in_callback;
     t_in_callback = this;
-    cb(code, user);
+    cb(args..., user);
     t_in_callback = outer;
     leave_callback();
 }
 
+void device::call_status(uint32_t code)
+{
+    call_out(&device::status_cb_, code);
+}
+
 void device::call_alarm(uint16_t kind, void *data, uint32_t length)
 {
-    KvNetAlarmRptCallbackFun cb;
-    void *user;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        cb = alarm_cb_;
-        user = user_data_;
-    }
-    if (!cb || !enter_callback())
-        return;
-    const device *outer = t_in_callback;
-    t_in_callback = this;
-    cb(kind, data, length, user);
-    t_in_callback = outer;
-    leave_callback();
+    call_out(&device::alarm_cb_, kind, data, length);
 }
 
 void device::LoginStatusFun(uint32_t code)

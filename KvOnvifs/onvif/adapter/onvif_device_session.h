@@ -127,6 +127,9 @@ private:
     void refresh_stream_uris_locked();
     static void pull_callback(const char *topic, const char *message, void *user);
     void stop_registered_streams(bool drop);
+    std::shared_ptr<rtsp_live> new_stream();
+    // Draws the next stream handle and registers the stream under it.
+    int register_stream(const std::shared_ptr<rtsp_live> &s);
     void close_record();
     // Shuts the published pull exchange's socket down so that it returns at once.
     void shutdown_pull();
@@ -137,6 +140,7 @@ private:
     // leave_callback(); logout waits until none is in flight.
     bool enter_callback();
     void leave_callback();
+    template <class Cb, class... Args> void call_out(Cb device::*member, Args... args);
     void call_status(uint32_t code);
     void call_alarm(uint16_t kind, void *data, uint32_t length);
 

@@ -33,19 +33,31 @@ void device::stop_registered_streams(bool drop)
         s->stop();
 }
 
-int device::start_live(const KvNetPreviewParam &param)
+// A new stream object (null when memory is short).
+std::shared_ptr<rtsp_live> device::new_stream()
+{
+    try {
+        return std::make_shared<rtsp_live>(self_);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+int device::register_stream(const std::shared_ptr<rtsp_live> &s)
 {
     const int32_t handle = ++stream_counter_;
-    std::shared_ptr<rtsp_live> s;
-    try {
-        s = std::make_shared<rtsp_live>(self_);
-    } catch (const std::bad_alloc &) {
-        return 0;
-    }
-    s->start(param);
     std::lock_guard<std::mutex> lock(mutex_);
     streams_[handle] = s;
     return handle;
+}
+
+int device::start_live(const KvNetPreviewParam &param)
+{
+    auto s = new_stream();
+    if (!s)
+        return 0;
+    s->start(param);
+    return register_stream(s);
 }
 
 bool device::stop_live(int handle)
@@ -105,12 +117,9 @@ bool device::play_rtsp(const _Onvif_rtsp_live_ *param)
     live.data_callback = param->frame_callback;
     live.status_callback = param->status_callback;
     live.user = param->user_data;
-    std::shared_ptr<rtsp_live> s;
-    try {
-        s = std::make_shared<rtsp_live>(self_);
-    } catch (const std::bad_alloc &) {
+    auto s = new_stream();
+    if (!s)
         return false;
-    }
     s->start(live, param->url ? param->url : "");
     bool kept;
     {
@@ -169,17 +178,11 @@ int device::play_record_by_time(const KvNetRecordPlayParamEx *param)
     const std::string address = replay_address(uri, param->begin, param->end);
     if (address.empty())
         return 0;
-    const int32_t handle = ++stream_counter_;
-    std::shared_ptr<rtsp_live> s;
-    try {
-        s = std::make_shared<rtsp_live>(self_);
-    } catch (const std::bad_alloc &) {
+    auto s = new_stream();
+    if (!s)
         return 0;
-    }
     s->start(*param, address);
-    std::lock_guard<std::mutex> lock(mutex_);
-    streams_[handle] = s;
-    return handle;
+    return register_stream(s);
 }
 
 int device::set_RTSP_play_command(const rtsp_play_control *control)

@@ -134,23 +134,26 @@ void rtsp_live::connect(which w, const std::string &host, const std::string &por
     client->connect(p);
 }
 
+bool rtsp_live::address_parts(std::shared_ptr<device> &dev, rtsp_address &parts)
+{
+    dev = m_device.lock();
+    if (!dev)
+        return false;
+    if (m_address.empty() && !m_replay)
+        m_address = dev->get_rtsp_url(m_live);
+    return !m_address.empty() && split_rtsp_address(m_address, parts);
+}
+
 void rtsp_live::start(const KvNetPreviewParam &param)
 {
     stop();
-    if (!m_stored) {
+    if (!m_stored)
         m_live = param;
-        m_stored = true;
-    }
+    m_stored = true;
     m_replay = false;
-    auto dev = m_device.lock();
-    if (!dev)
-        return;
-    if (m_address.empty())
-        m_address = dev->get_rtsp_url(m_live);
-    if (m_address.empty())
-        return;
+    std::shared_ptr<device> dev;
     rtsp_address a;
-    if (!split_rtsp_address(m_address, a))
+    if (!address_parts(dev, a))
         return;
     const std::string devHost = dev->address();
     const bool same = !a.host.empty() && a.host == devHost;
@@ -164,18 +167,15 @@ void rtsp_live::start(const KvNetPreviewParam &param)
 void rtsp_live::start(const KvNetPreviewParam &param, const std::string &address)
 {
     stop();
-    if (!m_stored) {
+    if (!m_stored)
         m_live = param;
-        m_stored = true;
-    }
+    m_stored = true;
     m_replay = false;
     m_announce = true;
     m_address = address;
-    auto dev = m_device.lock();
-    if (!dev)
-        return;
+    std::shared_ptr<device> dev;
     rtsp_address a;
-    if (!split_rtsp_address(m_address, a))
+    if (!address_parts(dev, a))
         return;
     const std::string host = a.host.empty() ? dev->address() : a.host;
     const int port = dev->port();
@@ -188,35 +188,38 @@ void rtsp_live::start(const KvNetPreviewParam &param, const std::string &address
 void rtsp_live::start(const KvNetRecordPlayParamEx &param, const std::string &address)
 {
     stop();
-    if (!m_stored) {
+    if (!m_stored)
         m_play = param;
-        m_stored = true;
-    }
+    m_stored = true;
     m_replay = true;
     if (m_address.empty())
         m_address = address;
-    auto dev = m_device.lock();
-    if (!dev)
-        return;
+    std::shared_ptr<device> dev;
     rtsp_address a;
-    if (!split_rtsp_address(m_address, a))
+    if (!address_parts(dev, a))
         return;
-    const std::string devHost = dev->address();
-    connect(which::first, devHost, a.port, a.target, false);
+    connect(which::first, dev->address(), a.port, a.target, false);
 }
 
-void rtsp_live::report(uint32_t code, bool live)
+template <class Fn> void rtsp_live::call_out(Fn &&fn)
 {
     if (!enter())
         return;
     const rtsp_live *outer = t_in_stream_callback;
     t_in_stream_callback = this;
-    if (live && m_live.status_callback)
-        m_live.status_callback(code, m_live.user);
-    else if (!live && m_play.status_callback)
-        m_play.status_callback(code, m_play.user);
+    fn();
     t_in_stream_callback = outer;
     leave();
+}
+
+void rtsp_live::report(uint32_t code, bool live)
+{
+    call_out([&] {
+        if (live && m_live.status_callback)
+            m_live.status_callback(code, m_live.user);
+        else if (!live && m_play.status_callback)
+            m_play.status_callback(code, m_play.user);
+    });
 }
 
 void rtsp_live::state_cb(which w, rtsp::client_types::connect_state state)
@@ -231,77 +234,70 @@ void rtsp_live::state_cb(which w, rtsp::client_types::connect_state state)
         won = m_conn[i].won;
         anyWon = m_conn[0].won || m_conn[1].won;
     }
-    if (!m_replay) {
-        uint32_t code = kLiveOther;
-        switch (state) {
-        case rtsp::client_types::connected:
-            m_connected = true;
-            m_conn[i].played_once = true;
-            code = kLivePlaying;
-            break;
-        case rtsp::client_types::auth_failed:
-            code = kLiveRefused;
-            break;
-        case rtsp::client_types::disconnected:
-            if (!m_second_wanted)
-                m_connected = false;
-            code = kLiveClosed;
-            break;
-        }
-        // Refused credentials are reported even before any frame (once), so
-        // that a wrong password does not look like a silent stream.
-        if (won) {
-            report(code, true);
-        } else if (code == kLiveRefused && !anyWon) {
-            bool first;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                first = !m_refused_reported;
-                m_refused_reported = true;
-            }
-            if (first)
-                report(code, true);
-        }
+    if (m_replay && !m_play.status_callback && !m_play.data_callback)
         return;
-    }
-    if (!m_play.status_callback && !m_play.data_callback)
-        return;
-    uint32_t code = kReplayOther;
+    struct codes {
+        uint32_t playing;
+        uint32_t refused;
+        uint32_t closed;
+        uint32_t other;
+    };
+    const codes c = m_replay ? codes{kReplayPlaying, kReplayRefused, kReplayClosed, kReplayOther}
+                             : codes{kLivePlaying, kLiveRefused, kLiveClosed, kLiveOther};
+    uint32_t code = c.other;
+    bool replayEnded = false;
     switch (state) {
     case rtsp::client_types::connected:
         m_connected = true;
         m_conn[i].played_once = true;
-        code = kReplayPlaying;
+        code = c.playing;
         break;
     case rtsp::client_types::auth_failed:
-        code = kReplayRefused;
+        code = c.refused;
         break;
     case rtsp::client_types::disconnected:
-        m_connected = false;
-        if (m_play.data_callback && m_conn[i].played_once) {
+        if (m_replay || !m_second_wanted)
+            m_connected = false;
+        replayEnded = m_replay && m_conn[i].played_once;
+        if (replayEnded)
             m_conn[i].played_once = false;
-            if (enter()) {
-                const rtsp_live *outer = t_in_stream_callback;
-                t_in_stream_callback = this;
-                m_play.data_callback(nullptr, 0, m_play.user); // end of the replay
-                t_in_stream_callback = outer;
-                leave();
-            }
-        }
-        code = kReplayClosed;
+        code = c.closed;
         break;
     }
-    report(code, false);
+    if (m_replay) {
+        if (replayEnded && m_play.data_callback)
+            call_out([&] { m_play.data_callback(nullptr, 0, m_play.user); }); // end of the replay
+        report(code, false);
+        return;
+    }
+    // Refused credentials are reported even before any frame (once), so
+    // that a wrong password does not look like a silent stream.
+    if (won) {
+        report(code, true);
+    } else if (code == kLiveRefused && !anyWon) {
+        bool first;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            first = !m_refused_reported;
+            m_refused_reported = true;
+        }
+        if (first)
+            report(code, true);
+    }
 }
 
 void rtsp_live::stream_info_cb(which w)
 {
+    bool won;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_running || !m_conn[index_of(static_cast<int>(w))].client)
+        const conn &c = m_conn[index_of(static_cast<int>(w))];
+        if (!m_running || !c.client)
             return;
+        won = c.won;
     }
-    if (!m_replay && m_live.status_callback)
+    // A live view hears nothing before its stream's first frame, like the states.
+    if (!m_replay && m_live.status_callback && won)
         report(kLiveOther, true);
     else if (m_replay && m_play.status_callback)
         report(kReplayStreamInfo, false);
@@ -351,17 +347,13 @@ void rtsp_live::frame_callback(which w, const uint8_t *frame, std::size_t size)
     if (payload > size - kFrameHeadBytes)
         return;
     const uint32_t length = payload + static_cast<uint32_t>(kFrameHeadBytes);
-    if (!enter())
-        return;
-    const rtsp_live *outer = t_in_stream_callback;
-    t_in_stream_callback = this;
     const char *data = reinterpret_cast<const char *>(frame);
-    if (!m_replay && m_live.data_callback)
-        m_live.data_callback(data, length, m_live.user);
-    else if (m_replay && m_play.data_callback)
-        m_play.data_callback(data, length, m_play.user);
-    t_in_stream_callback = outer;
-    leave();
+    call_out([&] {
+        if (!m_replay && m_live.data_callback)
+            m_live.data_callback(data, length, m_live.user);
+        else if (m_replay && m_play.data_callback)
+            m_play.data_callback(data, length, m_play.user);
+    });
 }
 
 } // namespace kv_onvifs

@@ -9,6 +9,7 @@
 // another thread, so callers may free what their callbacks use once it
 // returns; a callback may itself call stop().
 #include "KvOnvif.h"
+#include "adapter_text.h"
 #include "onvif/rtsp/client.h"
 
 #include <boost/shared_ptr.hpp>
@@ -74,12 +75,16 @@ private:
         std::vector<uint8_t> buffer;    // reused for every frame, grown only
     };
 
+    // The device and the parts of the stream address (fetched for a live view when unset).
+    bool address_parts(std::shared_ptr<device> &dev, rtsp_address &parts);
     void connect(which w, const std::string &host, const std::string &port, const std::string &target, bool no_basic);
     void state_cb(which w, rtsp::client_types::connect_state state);
     void stream_info_cb(which w);
     void write_cb(which w, const rtsp::frame_views &views);
     void frame_callback(which w, const uint8_t *frame, std::size_t size);
     void report(uint32_t code, bool live);
+    // Runs a caller's callback while running, counted as in flight.
+    template <class Fn> void call_out(Fn &&fn);
     bool enter();
     void leave();
     void close_connections();

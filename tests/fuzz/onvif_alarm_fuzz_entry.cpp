@@ -1,0 +1,32 @@
+// Fuzz entry of the ONVIF adapter's alarm intake: one pushed HTTP request as
+// the alarm server reads it (framing, the notification messages of its body,
+// and the decoding of each into an alarm report).
+#include "onvif_fuzz_entries.h"
+
+#include "kv_fuzz_check.h"
+#include "onvif/adapter/alarm_text.h"
+
+#include <algorithm>
+#include <vector>
+
+int kvfuzz_onvif_alarm_push(const std::uint8_t *data, std::size_t size)
+{
+    const std::size_t count = std::min(size, kv_onvifs::kPushBufferBytes - 1);
+    std::vector<char> buffer(data, data + count);
+    buffer.push_back(0);
+    std::string_view body;
+    if (kv_onvifs::check_push_request(buffer.data(), count, body) != kv_onvifs::push_request::complete)
+        return 0;
+    kvfuzz::require(body.data() >= buffer.data() && body.data() + body.size() <= buffer.data() + count,
+                    "the body lies inside the request");
+    for (const kv_onvifs::notification_text &n : kv_onvifs::split_notify_body(body)) {
+        kvfuzz::require(n.message.empty() || n.message.front() == '<', "a message is an element");
+        uint16_t kind = 0;
+        kv_onvifs::onvif_alarm_report report{};
+        if (kv_onvifs::decode_notification(n.topic, n.message, kind, report)) {
+            kvfuzz::require(kind != 0, "a decoded notification has a known kind");
+            kvfuzz::require(report.state == 0 || report.state == 1, "the state is 0 or 1");
+        }
+    }
+    return 0;
+}
