@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace adapter_ptz_test {
 
@@ -163,6 +164,24 @@ TEST(AdapterPtz, set_without_token_takes_the_cameras_token_and_adds_a_tour_point
     EXPECT_EQ(req.value, token.toUInt());
     EXPECT_EQ(tourPoints(cam.d.dev), (QStringList{"1", token}));
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+TEST(AdapterPtz, the_cameras_token_becomes_the_value_as_far_as_it_reads_as_a_number)
+{
+    struct Row {
+        const char *token;
+        uint32_t value;
+    };
+    const std::vector<Row> rows = {{"Preset_3", 0}, {"12abc", 12}, {" +7", 7}, {"44", 44}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.token);
+        SimCamera cam(QJsonObject{{"preset_token_text", r.token}});
+        ASSERT_NE(cam.d.dev, nullptr);
+        PTZControlReq_t req = presetRequest(kNoToken, "Porch");
+        EXPECT_TRUE(kv_onvifs::ptz_run(cam.d.dev, kv_onvifs::ptz_set_preset, req));
+        EXPECT_EQ(req.value, r.value);
+        EXPECT_EQ(tourPoints(cam.d.dev), QStringList{QString::fromUtf8(r.token)});
+    }
 }
 
 TEST(AdapterPtz, second_set_on_a_token_clears_the_old_preset_then_sets_it_anew)

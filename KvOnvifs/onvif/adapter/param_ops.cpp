@@ -86,14 +86,18 @@ const KvNet_OSD_s *firstOfType(const std::list<KvNet_OSD_s> &list, const char *t
     return nullptr;
 }
 
-int setDateTime(NVC_Dev_s *dev, const KvOnvifLiveParam_t &live, const KvNet_OSD_s *existing)
+// One overlay of the live record: deleted when hidden, changed when the
+// camera has one of its kind, created otherwise. plainText selects the
+// channel name (1) or the date and time (0).
+int applyOverlay(NVC_Dev_s *dev, const KvOnvifLiveParam_t &live, const KvNet_OSD_s *existing, int plainText)
 {
-    if (existing && !live.ShowDateTimeFlag) {
+    const bool shown = plainText ? live.ShowChnNameFlag != 0 : live.ShowDateTimeFlag != 0;
+    if (existing && !shown) {
         KvNet_OSD_s del = *existing;
         del.streamIndex = kFirstProfile;
         return NVC_Del_OSD(dev, &del, 0);
     }
-    if (!live.ShowDateTimeFlag)
+    if (!shown)
         return 0;
     KvNet_OSD_s o{};
     if (existing) {
@@ -103,42 +107,25 @@ int setDateTime(NVC_Dev_s *dev, const KvOnvifLiveParam_t &live, const KvNet_OSD_
         copyTo(o.positionType, "Custom");
         newOverlayToken(o.token);
     }
-    o.positionX = onvif_x(live.DateTimePosX);
-    o.positionY = onvif_y(live.DateTimePosY);
-    copyTo(o.textType, kDateAndTime);
-    const int timeMode = live.DateTimeMode & 0x0F;
-    const int date = live.DateTimeMode >> 4;
-    copyTo(o.timeFormat, timeMode != 0 ? "hh:mm:ss tt" : "HH:mm:ss");
-    if (date < kDateFormatCount)
-        copyTo(o.dateFormat, kDateFormats[date]);
-    return existing ? NVC_Set_OSD(dev, &o, 0) : NVC_Cre_OSD(dev, &o, 0);
-}
-
-int setChannelName(NVC_Dev_s *dev, const KvOnvifLiveParam_t &live, const KvNet_OSD_s *existing)
-{
-    if (existing && !live.ShowChnNameFlag) {
-        KvNet_OSD_s del = *existing;
-        del.streamIndex = kFirstProfile;
-        return NVC_Del_OSD(dev, &del, 0);
-    }
-    if (!live.ShowChnNameFlag)
-        return 0;
-    KvNet_OSD_s o{};
-    if (existing) {
-        copyTo(o.token, existing->token);
-        copyTo(o.positionType, existing->positionType);
+    if (plainText) {
+        o.positionX = onvif_x(live.ChnNamePosX);
+        o.positionY = onvif_y(live.ChnNamePosY);
+        copyTo(o.textType, kPlain);
+        // The record's name need not be terminated within its field.
+        char name[sizeof(live.ChnName) + 1] = {};
+        memcpy(name, live.ChnName, sizeof(live.ChnName));
+        copyTo(o.plainText, name);
     } else {
-        copyTo(o.positionType, "Custom");
-        newOverlayToken(o.token);
+        o.positionX = onvif_x(live.DateTimePosX);
+        o.positionY = onvif_y(live.DateTimePosY);
+        copyTo(o.textType, kDateAndTime);
+        const int timeMode = live.DateTimeMode & 0x0F;
+        const int date = live.DateTimeMode >> 4;
+        copyTo(o.timeFormat, timeMode != 0 ? "hh:mm:ss tt" : "HH:mm:ss");
+        if (date < kDateFormatCount)
+            copyTo(o.dateFormat, kDateFormats[date]);
     }
-    o.positionX = onvif_x(live.ChnNamePosX);
-    o.positionY = onvif_y(live.ChnNamePosY);
-    copyTo(o.textType, kPlain);
-    // The record's name need not be terminated within its field.
-    char name[sizeof(live.ChnName) + 1] = {};
-    memcpy(name, live.ChnName, sizeof(live.ChnName));
-    copyTo(o.plainText, name);
-    return existing ? NVC_Set_OSD(dev, &o, 1) : NVC_Cre_OSD(dev, &o, 1);
+    return existing ? NVC_Set_OSD(dev, &o, plainText) : NVC_Cre_OSD(dev, &o, plainText);
 }
 
 std::string presetsJson(const preset_answer &a)
@@ -278,8 +265,8 @@ bool set_live(NVC_Dev_s *dev, const KvOnvifLiveParam_t &live)
 {
     std::list<KvNet_OSD_s> list;
     NVC_Get_OSDs(dev, &list, kFirstProfile);
-    const int dateResult = setDateTime(dev, live, firstOfType(list, kDateAndTime));
-    const int nameResult = setChannelName(dev, live, firstOfType(list, kPlain));
+    const int dateResult = applyOverlay(dev, live, firstOfType(list, kDateAndTime), 0);
+    const int nameResult = applyOverlay(dev, live, firstOfType(list, kPlain), 1);
     return dateResult == 0 && nameResult == 0;
 }
 

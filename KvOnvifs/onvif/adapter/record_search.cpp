@@ -201,8 +201,7 @@ bool search_record::start_month(const KvNetQueryRecordFileByMonthParam &request)
     if (thread_.joinable() || month_ || day_)
         return false;
     month_ = std::make_unique<KvNetQueryRecordFileByMonthParam>(request);
-    running_ = true;
-    thread_ = std::thread([this] { search_event_thread(); });
+    launch();
     return true;
 }
 
@@ -211,9 +210,15 @@ bool search_record::start_day(const KvNetQueryRecordFileByDayParam &request)
     if (thread_.joinable() || month_ || day_)
         return false;
     day_ = std::make_unique<KvNetQueryRecordFileByDayParam>(request);
-    running_ = true;
-    thread_ = std::thread([this] { search_event_thread(); });
+    launch();
     return true;
+}
+
+void search_record::launch()
+{
+    running_ = true;
+    // The thread keeps a shared owner alive until it ends.
+    thread_ = std::thread([this, self = weak_from_this().lock()] { search_event_thread(); });
 }
 
 int search_record::stop_search()

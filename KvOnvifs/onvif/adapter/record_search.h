@@ -75,6 +75,7 @@ public:
     void end_of_events();
 
 private:
+    void launch();
     void search_event_thread();
     void parse_all_events();
     void filter_push_by_month();

@@ -2,17 +2,20 @@
 // on a simulated camera logged in through KvOnvifConnectionStart, and the
 // values every one of them answers without a device.
 #include "OnvifSim.h"
+#include "adapter_ops_test_util.h"
 
 #include "KvOnvif.h"
 #include "KvOnvifRecords.h"
 #include "onvif/adapter/onvif_device_session.h"
 #include "onvif/adapter/onvif_handle.h"
+#include "onvif/adapter/record_search.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -20,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-namespace adapter_device_test {
+namespace adapter_ops_test {
 
 constexpr auto kLoginWait = std::chrono::seconds(60);
 
@@ -71,7 +74,7 @@ struct LoggedIn {
     void *handle = nullptr;
 };
 
-class AdapterDevice : public testing::Test {
+class AdapterOps : public testing::Test {
 public:
     static void SetUpTestSuite() { KvOnvifInit(); }
     static void TearDownTestSuite() { KvOnvifRelease(); }
@@ -126,7 +129,7 @@ KvNetQueryParamParam query(uint32_t message, Answers *a)
     return q;
 }
 
-TEST_F(AdapterDevice, parameter_groups_answer_through_the_function_interface)
+TEST_F(AdapterOps, parameter_groups_answer_through_the_function_interface)
 {
     LoggedIn cam(QJsonObject{{"auth", "digest"}});
     ASSERT_NE(cam.handle, nullptr);
@@ -175,7 +178,30 @@ TEST_F(AdapterDevice, parameter_groups_answer_through_the_function_interface)
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
-TEST_F(AdapterDevice, groups_not_offered_answer_false_and_call_nobody)
+TEST_F(AdapterOps, a_preset_query_reads_the_channel_its_mask_names)
+{
+    LoggedIn cam(QJsonObject{});
+    ASSERT_NE(cam.handle, nullptr);
+    ASSERT_TRUE(cam.statuses.waitFor({101}));
+    QStringList tokens;
+    for (uint32_t bits : {0u, 1u, 2u}) {
+        SCOPED_TRACE(bits);
+        KvNetChannelMask mask{};
+        mask.length = sizeof(mask);
+        mask.mask[0] = bits;
+        Answers a;
+        a.text = true;
+        KvNetQueryParamParam q = query(510, &a);
+        q.channels = bits ? &mask : nullptr;
+        EXPECT_TRUE(KvOnvifQueryParam(cam.handle, &q));
+        tokens << OnvifSim::value(cam.sim.requests(QStringLiteral("GetPresets")).last(), QStringLiteral("ProfileToken"));
+    }
+    // No mask and a mask of channel 0 read channel 0; channel 1 reads its own profile.
+    EXPECT_EQ(tokens[0], tokens[1]);
+    EXPECT_NE(tokens[2], tokens[0]);
+}
+
+TEST_F(AdapterOps, groups_not_offered_answer_false_and_call_nobody)
 {
     LoggedIn cam(QJsonObject{});
     ASSERT_NE(cam.handle, nullptr);
@@ -213,7 +239,7 @@ TEST_F(AdapterDevice, groups_not_offered_answer_false_and_call_nobody)
     EXPECT_EQ(operationRequests(cam.sim), before);
 }
 
-TEST_F(AdapterDevice, ptz_commands_and_record_search_stop_through_the_function_interface)
+TEST_F(AdapterOps, ptz_commands_and_record_search_stop_through_the_function_interface)
 {
     LoggedIn cam(QJsonObject{});
     ASSERT_NE(cam.handle, nullptr);
@@ -237,7 +263,7 @@ TEST_F(AdapterDevice, ptz_commands_and_record_search_stop_through_the_function_i
     EXPECT_TRUE(cam.sim.requests(QStringLiteral("FindEvents")).isEmpty());
 }
 
-TEST_F(AdapterDevice, a_device_not_logged_in_answers_without_asking_the_camera)
+TEST_F(AdapterOps, a_device_not_logged_in_answers_without_asking_the_camera)
 {
     LoggedIn cam(QJsonObject{{"auth", "digest"}}, "wrong");
     ASSERT_NE(cam.handle, nullptr);
@@ -255,7 +281,7 @@ TEST_F(AdapterDevice, a_device_not_logged_in_answers_without_asking_the_camera)
     EXPECT_EQ(operationRequests(cam.sim), before);
 }
 
-TEST_F(AdapterDevice, parameter_calls_during_logout_end_cleanly)
+TEST_F(AdapterOps, parameter_calls_during_logout_end_cleanly)
 {
     // Queries run on one thread while the device logs out and closes its
     // record: each one either finishes on the open record or answers false.
@@ -290,7 +316,7 @@ TEST_F(AdapterDevice, parameter_calls_during_logout_end_cleanly)
     EXPECT_TRUE(a.records.empty());
 }
 
-TEST(AdapterNoDevice, every_call_answers_its_no_device_value)
+TEST(AdapterOpsNoDevice, every_call_answers_its_no_device_value)
 {
     void *none = nullptr;
     KvNetQueryParamParam q{};
@@ -320,4 +346,181 @@ TEST(AdapterNoDevice, every_call_answers_its_no_device_value)
     EXPECT_FALSE(KvOnvifQueryParam(&empty, &q));
 }
 
-} // namespace adapter_device_test
+// Results of a record search as its callbacks hand them over.
+struct SearchResults {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<KvNetRecordMonthDay> days;
+    std::vector<kv_onvifs::KvOnvifDayRange_t> ranges;
+    int ends = 0;
+
+    static void month(const KvNetRecordMonthDay *records, int count, void *user)
+    {
+        auto *r = static_cast<SearchResults *>(user);
+        std::lock_guard<std::mutex> lock(r->mutex);
+        if (!records || count == 0)
+            ++r->ends;
+        else
+            r->days.insert(r->days.end(), records, records + count);
+        r->changed.notify_all();
+    }
+    static void day(const void *records, int count, void *user)
+    {
+        auto *r = static_cast<SearchResults *>(user);
+        std::lock_guard<std::mutex> lock(r->mutex);
+        const auto *ranges = static_cast<const kv_onvifs::KvOnvifDayRange_t *>(records);
+        if (!ranges || count == 0)
+            ++r->ends;
+        else
+            r->ranges.insert(r->ranges.end(), ranges, ranges + count);
+        r->changed.notify_all();
+    }
+    bool waitEnd()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, kLoginWait, [&] { return ends > 0; });
+    }
+};
+
+KvNetRecordTime localTime(const char *utcText)
+{
+    return adapter_test::localRecordTime(kv_onvifs::event_time(utcText));
+}
+
+// A month search of December 2026 answering into results.
+KvNetQueryRecordFileByMonthParam decemberSearch(SearchResults *results)
+{
+    KvNetQueryRecordFileByMonthParam req{};
+    req.start.year = req.end.year = 2026;
+    req.start.month = req.end.month = 12;
+    req.array_callback = &SearchResults::month;
+    req.user = results;
+    return req;
+}
+
+QJsonArray recordingEvents(std::initializer_list<std::pair<const char *, const char *>> events)
+{
+    QJsonArray out;
+    for (const auto &e : events)
+        out.append(QJsonArray{e.first, e.second});
+    return out;
+}
+
+TEST_F(AdapterOps, a_month_search_ends_at_the_last_day_of_its_end_month)
+{
+    struct Row {
+        uint16_t year;
+        int lastDay;
+    };
+    const std::shared_ptr<kv_onvifs::device> dev = kv_onvifs::device::create();
+    for (const Row &r : {Row{2024, 29}, Row{2023, 28}}) {
+        SCOPED_TRACE(r.year);
+        auto search = std::make_shared<kv_onvifs::search_record>(dev);
+        KvNetQueryRecordFileByMonthParam req{};
+        req.start.year = req.end.year = r.year;
+        req.start.month = req.end.month = 2;
+        ASSERT_TRUE(search->start_month(req));
+        int64_t start = 0;
+        int64_t end = 0;
+        ASSERT_EQ(search->get_time(&start, &end), 0);
+        const time_t s = time_t(start);
+        const time_t e = time_t(end);
+        struct tm ls {};
+        struct tm le {};
+        localtime_r(&s, &ls);
+        localtime_r(&e, &le);
+        EXPECT_EQ(ls.tm_mday, 1);
+        EXPECT_EQ(ls.tm_hour, 0);
+        EXPECT_EQ(le.tm_mon, 1);
+        EXPECT_EQ(le.tm_mday, r.lastDay);
+        EXPECT_EQ(le.tm_hour, 0);
+        search->stop_search();
+    }
+    kv_onvifs::search_record none(dev);
+    int64_t start = 0;
+    int64_t end = 0;
+    EXPECT_EQ(none.get_time(&start, &end), -1); // no request
+}
+
+TEST_F(AdapterOps, a_month_search_reports_each_recording_start_and_exports_nothing)
+{
+    LoggedIn cam(QJsonObject{{"recording_events",
+                              recordingEvents({{"2026-12-15T09:00:00Z", "true"}, {"2026-12-15T10:00:00Z", "false"},
+                                               {"2026-12-15T11:00:00Z", "true"}, {"2026-12-17T12:00:00Z", "true"},
+                                               {"2026-12-18T12:00:00Z", ""}})}});
+    ASSERT_NE(cam.handle, nullptr);
+    ASSERT_TRUE(cam.statuses.waitFor({101}));
+    SearchResults results;
+    auto search = std::make_shared<kv_onvifs::search_record>(kv_onvifs::device_of(cam.handle));
+    const KvNetQueryRecordFileByMonthParam req = decemberSearch(&results);
+    ASSERT_TRUE(search->start_month(req));
+    ASSERT_TRUE(results.waitEnd());
+    search->stop_search();
+    const char *starts[] = {"2026-12-15T09:00:00Z", "2026-12-15T11:00:00Z", "2026-12-17T12:00:00Z"};
+    ASSERT_EQ(results.days.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const KvNetRecordTime want = localTime(starts[i]);
+        EXPECT_EQ(results.days[i].size, 12u);
+        EXPECT_EQ(results.days[i].day, want.day);
+        EXPECT_EQ(results.days[i].month, want.month);
+    }
+    EXPECT_EQ(results.ends, 1);
+    EXPECT_FALSE(cam.sim.requests(QStringLiteral("FindEvents")).isEmpty());
+    // A search only reads: the camera is not asked to export recordings.
+    EXPECT_TRUE(cam.sim.requests(QStringLiteral("ExportRecordedData")).isEmpty());
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+TEST_F(AdapterOps, a_day_search_reports_the_recorded_ranges)
+{
+    LoggedIn cam(QJsonObject{{"recording_events",
+                              recordingEvents({{"2026-12-15T08:00:00Z", "true"}, {"2026-12-15T08:30:00Z", "true"},
+                                               {"2026-12-15T09:30:00Z", "false"}, {"2026-12-15T10:00:00Z", "false"},
+                                               {"2026-12-15T11:00:00Z", "true"}})}});
+    ASSERT_NE(cam.handle, nullptr);
+    ASSERT_TRUE(cam.statuses.waitFor({101}));
+    SearchResults results;
+    auto search = std::make_shared<kv_onvifs::search_record>(kv_onvifs::device_of(cam.handle));
+    KvNetQueryRecordFileByDayParam req{};
+    req.start = localTime("2026-12-15T00:00:00Z");
+    req.end = localTime("2026-12-15T23:59:59Z");
+    req.callback = reinterpret_cast<void *>(&SearchResults::day);
+    req.user = &results;
+    ASSERT_TRUE(search->start_day(req));
+    ASSERT_TRUE(results.waitEnd());
+    search->stop_search();
+    ASSERT_EQ(results.ranges.size(), 1u);
+    const KvNetRecordTime from = localTime("2026-12-15T08:00:00Z");
+    const KvNetRecordTime to = localTime("2026-12-15T09:30:00Z");
+    EXPECT_EQ(results.ranges[0].start.hour, from.hour);
+    EXPECT_EQ(results.ranges[0].start.minute, from.minute);
+    EXPECT_EQ(results.ranges[0].end.hour, to.hour);
+    EXPECT_EQ(results.ranges[0].end.minute, to.minute);
+    EXPECT_EQ(results.ends, 1);
+}
+
+TEST_F(AdapterOps, a_stopped_search_ends_its_polling_without_results)
+{
+    // The camera keeps searching; the stop must end the polls and the thread.
+    LoggedIn cam(QJsonObject{{"event_states", QJsonArray{"Searching"}}});
+    ASSERT_NE(cam.handle, nullptr);
+    ASSERT_TRUE(cam.statuses.waitFor({101}));
+    SearchResults results;
+    auto search = std::make_shared<kv_onvifs::search_record>(kv_onvifs::device_of(cam.handle));
+    const KvNetQueryRecordFileByMonthParam req = decemberSearch(&results);
+    ASSERT_TRUE(search->start_month(req));
+    const auto limit = std::chrono::steady_clock::now() + kLoginWait;
+    while (cam.sim.requests(QStringLiteral("GetEventSearchResults")).size() < 2
+           && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_GE(cam.sim.requests(QStringLiteral("GetEventSearchResults")).size(), 2);
+    EXPECT_EQ(search->stop_search(), 0);
+    EXPECT_TRUE(results.days.empty());
+    EXPECT_EQ(results.ends, 0);
+    // The device's record is free again for other calls.
+    Answers a;
+    KvNetQueryParamParam q = query(502, &a);
+    EXPECT_TRUE(KvOnvifQueryParam(cam.handle, &q));
+}
+
+} // namespace adapter_ops_test
