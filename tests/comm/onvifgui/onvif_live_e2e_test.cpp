@@ -17,7 +17,6 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QScreen>
-#include <QSet>
 #include <QWindow>
 #include <QWidget>
 
@@ -69,15 +68,20 @@ bool hasMotion(const GuiReceiver &gui)
     return false;
 }
 
-// How many distinct colours a picture shows (the test pattern has many; an
-// empty window one).
-int colourCount(const QImage &image)
+// Whether a picture shows the simulator's test pattern: a light ball on a
+// dark ground (an empty or black window shows only one of them).
+bool showsPattern(const QImage &image)
 {
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4)
-            seen.insert(image.pixel(x, y));
-    return seen.size();
+    bool light = false;
+    bool dark = false;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(image.pixel(x, y));
+            light = light || grey > 200;
+            dark = dark || grey < 60;
+        }
+    }
+    return light && dark;
 }
 
 TEST(OnvifLive, camera_logs_in_through_the_dispatch_plays_into_a_window_and_delivers_motion)
@@ -141,11 +145,15 @@ TEST(OnvifLive, camera_logs_in_through_the_dispatch_plays_into_a_window_and_deli
     const QString capture = kvtest::pictureDir() + QStringLiteral("/onvif_live_capture.png");
     QFile::remove(capture);
     const std::string captureJson = "{\"picture name\":\"" + capture.toStdString() + "\"}";
-    ASSERT_TRUE(kvtest::waitUntil([&] { return onvif_capture_picture(session, captureJson.c_str()) == 0; }, kWaitMs));
     QImage captured;
-    ASSERT_TRUE(kvtest::waitUntil([&] { return captured.load(capture); }, kWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            return onvif_capture_picture(session, captureJson.c_str()) == 0 && captured.load(capture) &&
+                   showsPattern(captured);
+        },
+        kWaitMs))
+        << "no capture of the camera's picture";
     EXPECT_EQ(captured.size(), QSize(kPictureWidth, kPictureHeight));
-    EXPECT_GT(colourCount(captured), 4);
 
     // What the window shows on the X screen.
     QImage shown;
@@ -153,7 +161,7 @@ TEST(OnvifLive, camera_logs_in_through_the_dispatch_plays_into_a_window_and_deli
         [&] {
             shown = window.screen()->grabWindow(0, window.geometry().x(), window.geometry().y(), kPictureWidth,
                                                 kPictureHeight).toImage();
-            return colourCount(shown) > 4;
+            return showsPattern(shown);
         },
         kWaitMs))
         << "the window stayed empty";
