@@ -152,10 +152,10 @@ bool onvif_connection::QStringTobyte(const std::string &text, uint8_t out[4])
     std::size_t start = 0;
     for (int part = 0; part < kAddressParts && start <= text.size(); ++part) {
         const std::size_t dot = text.find('.', start);
-        const std::string piece = text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        const std::string field = text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         char *end = nullptr;
-        const long value = std::strtol(piece.c_str(), &end, 10);
-        const bool number = !piece.empty() && end && *end == 0;
+        const long value = std::strtol(field.c_str(), &end, 10);
+        const bool number = !field.empty() && end && *end == 0;
         // A number that is no byte would be stored as another address.
         if (number && (value < 0 || value > kByteMax))
             return false;
