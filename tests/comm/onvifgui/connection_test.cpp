@@ -3,6 +3,7 @@
 // channel state reports, the login reply, and callbacks that log devices out.
 #include "FakeOnvifCalls.h"
 #include "GuiReceiver.h"
+#include "KvTestSupport.h"
 #include "onvif_connection.h"
 
 #include <gtest/gtest.h>
@@ -393,10 +394,13 @@ TEST(ConnectionCallbacks, login_logout_storm_with_reports_in_flight)
             }
         });
     }
+    // The reports are flowing before the logins and logouts begin.
+    const bool flowing = kvtest::waitUntil([&] { return guis[0]->seen > 0; }, 60000);
+    int failedLogins = 0;
     for (int round = 1; round < kRounds; ++round) {
         conn.logout();
         guis[std::size_t(round - 1)]->closed = true;
-        ASSERT_EQ(login(round), 0);
+        failedLogins += login(round) == 0 ? 0 : 1;
     }
     conn.logout();
     guis.back()->closed = true;
@@ -409,6 +413,8 @@ TEST(ConnectionCallbacks, login_logout_storm_with_reports_in_flight)
         late += g->late;
         seen += g->seen;
     }
+    EXPECT_TRUE(flowing);
+    EXPECT_EQ(failedLogins, 0);
     EXPECT_EQ(late, 0);
     EXPECT_GT(seen, 0);
 }

@@ -6,6 +6,7 @@
 #include "FakeOnvifCalls.h"
 #include "GuiReceiver.h"
 #include "KvOnvifGuiBackend.h"
+#include "KvTestSupport.h"
 #include "onvif_search_modify.h"
 
 #include <gtest/gtest.h>
@@ -155,17 +156,25 @@ TEST_F(Device, start_stop_storm_with_stream_callbacks_in_flight)
         });
     }
     int inputsAfterStop = 0;
+    int failedStarts = 0;
+    bool flowing = false;
     for (int round = 0; round < kRounds; ++round) {
         _preview_param_ pp{};
         pp.json = R"({"channel":0})";
         pp.status_callback = &Receiver::status;
         pp.user = receivers[std::size_t(round)].get();
         onvif_base_instance *s = dev.start_preview(&pp);
-        ASSERT_NE(s, nullptr);
+        if (!s) {
+            ++failedStarts;
+            continue;
+        }
         {
             std::lock_guard<std::mutex> lock(m);
             current = fake.last_preview;
         }
+        // The stream threads are delivering before the starts and stops go on.
+        if (round == 0)
+            flowing = kvtest::waitUntil([&] { return fake.count("play_input") > 0; }, 60000);
         dev.stop_preview(s);
         receivers[std::size_t(round)]->closed = true;
         const int inputs = fake.count("play_input");
@@ -184,6 +193,8 @@ TEST_F(Device, start_stop_storm_with_stream_callbacks_in_flight)
     int late = 0;
     for (const auto &r : receivers)
         late += r->late;
+    EXPECT_TRUE(flowing);
+    EXPECT_EQ(failedStarts, 0);
     EXPECT_EQ(late, 0);
     EXPECT_EQ(inputsAfterStop, 0);
 }
