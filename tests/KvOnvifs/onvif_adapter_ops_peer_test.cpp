@@ -523,4 +523,54 @@ TEST_F(AdapterOps, a_stopped_search_ends_its_polling_without_results)
     EXPECT_TRUE(KvOnvifQueryParam(cam.handle, &q));
 }
 
+TEST_F(AdapterOps, a_record_search_stop_ends_the_polls_of_the_search_in_flight)
+{
+    // The camera keeps searching; the search thread holds the device record
+    // while it polls. A stop of any number ends the polls (the record's
+    // search flag), a stop of its own number also drops it from the table.
+    LoggedIn cam(QJsonObject{{"event_states", QJsonArray{"Searching"}}});
+    ASSERT_NE(cam.handle, nullptr);
+    ASSERT_TRUE(cam.statuses.waitFor({101}));
+    const std::shared_ptr<kv_onvifs::device> dev = kv_onvifs::device_of(cam.handle);
+    SearchResults results;
+    auto search = std::make_shared<kv_onvifs::search_record>(dev);
+    const std::shared_ptr<kv_onvifs::record_searches> table = kv_onvifs::searches_of(*dev);
+    {
+        std::lock_guard<std::mutex> lock(table->mutex);
+        table->table[5] = search;
+    }
+    ASSERT_TRUE(search->start_month(decemberSearch(&results)));
+    const auto limit = std::chrono::steady_clock::now() + kLoginWait;
+    while (cam.sim.requests(QStringLiteral("GetEventSearchResults")).isEmpty()
+           && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(KvOnvifStopSearchRecord(cam.handle, 4), 1);
+    EXPECT_TRUE(results.waitEnd()); // the polls ended and the results were handed over
+    EXPECT_TRUE(results.days.empty());
+    EXPECT_EQ(table->table.size(), 1u);
+    EXPECT_EQ(KvOnvifStopSearchRecord(cam.handle, 5), 1);
+    EXPECT_TRUE(table->table.empty());
+    // The device record is free for other calls.
+    Answers a;
+    KvNetQueryParamParam q = query(502, &a);
+    EXPECT_TRUE(KvOnvifQueryParam(cam.handle, &q));
+}
+
+TEST_F(AdapterOps, a_logout_ends_the_polls_of_a_search_in_flight)
+{
+    LoggedIn cam(QJsonObject{{"event_states", QJsonArray{"Searching"}}});
+    ASSERT_NE(cam.handle, nullptr);
+    ASSERT_TRUE(cam.statuses.waitFor({101}));
+    SearchResults results;
+    auto search = std::make_shared<kv_onvifs::search_record>(kv_onvifs::device_of(cam.handle));
+    ASSERT_TRUE(search->start_month(decemberSearch(&results)));
+    const auto limit = std::chrono::steady_clock::now() + kLoginWait;
+    while (cam.sim.requests(QStringLiteral("GetEventSearchResults")).isEmpty()
+           && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    KvOnvifConnectionStop(&cam.handle); // returns: the search let the record go
+    EXPECT_EQ(cam.handle, nullptr);
+    search->stop_search();
+}
+
 } // namespace adapter_ops_test

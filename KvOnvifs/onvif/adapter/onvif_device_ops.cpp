@@ -11,21 +11,20 @@ namespace device_ops_impl {
 
 constexpr uint32_t kSnapshotTimeoutSeconds = 3;
 
-// The device's record-search table, made once on first use.
-std::shared_ptr<record_searches> searchTable(std::shared_ptr<record_searches> &slot)
-{
-    std::shared_ptr<record_searches> table = std::atomic_load(&slot);
-    if (table)
-        return table;
-    auto made = std::make_shared<record_searches>();
-    if (std::atomic_compare_exchange_strong(&slot, &table, made))
-        return made;
-    return table; // another thread made it first
-}
-
 } // namespace device_ops_impl
 
 using namespace device_ops_impl;
+
+std::shared_ptr<record_searches> searches_of(device &dev)
+{
+    std::shared_ptr<record_searches> table = std::atomic_load(&dev.record_searches_);
+    if (table)
+        return table;
+    auto made = std::make_shared<record_searches>();
+    if (std::atomic_compare_exchange_strong(&dev.record_searches_, &table, made))
+        return made;
+    return table; // another thread made it first
+}
 
 // Month and day searches start nothing: the camera's recordings are reached
 // by time through the replay streams instead.
@@ -45,7 +44,9 @@ int device::stop_record_search(int handle)
         return 0;
     std::shared_ptr<search_record> found;
     {
-        const std::shared_ptr<record_searches> table = searchTable(record_searches_);
+        const std::shared_ptr<record_searches> table = searches_of(*this);
+        // Ends the polls of the search in flight, which holds the device record.
+        ++table->stops;
         std::lock_guard<std::mutex> lock(table->mutex);
         auto it = table->table.find(handle);
         if (it != table->table.end()) {
@@ -53,8 +54,8 @@ int device::stop_record_search(int handle)
             table->table.erase(it);
         }
     }
-    // Stopped before the record is touched: the search thread holds the
-    // record while it polls and lets it go once it sees the stop.
+    // The search thread holds the record while it polls and lets it go at
+    // its next poll, now that the stop is counted.
     if (found)
         found->stop_search();
     with_record([](NVC_Dev_s &d) { d.searchRunning = 0; });

@@ -259,7 +259,18 @@ struct search_context {
     search_record *search;
     NVC_Dev_s *dev;
     const std::atomic<bool> *running;
+    const device *owner;
+    const record_searches *table;
+    uint32_t stops; // the table's count when the search began
+    int calls;
     bool ended;
+
+    // The polls end when this search or the device's record search is
+    // stopped, the device logs out, or the camera keeps searching too long.
+    bool go_on() const
+    {
+        return running->load() && owner->running() && table->stops.load() == stops && calls <= kMaxSearchResultCalls;
+    }
 };
 
 void search_record::eventInfoCallback(tt__FindEventResult *results, int count, void *user)
@@ -271,7 +282,8 @@ void search_record::eventInfoCallback(tt__FindEventResult *results, int count, v
         ctx->ended = true;
         return;
     }
-    if (!ctx->running->load()) {
+    ++ctx->calls;
+    if (!ctx->go_on()) {
         ctx->dev->searchRunning = 0;
         return;
     }
@@ -310,7 +322,8 @@ void search_record::search_event_thread()
     int64_t end = 0;
     if (get_time(&start, &end) != 0)
         return;
-    search_context ctx{this, nullptr, &running_, false};
+    const std::shared_ptr<record_searches> table = searches_of(*dev);
+    search_context ctx{this, nullptr, &running_, dev.get(), table.get(), table->stops.load(), 0, false};
     bool found = false;
     dev->with_record([&](NVC_Dev_s &d) {
         if (NVC_GetRecordSummary(&d) != 0 || NVC_FindRecordEvents(&d, start, end) != 0)

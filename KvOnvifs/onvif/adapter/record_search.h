@@ -90,11 +90,20 @@ private:
     std::unique_ptr<KvNetQueryRecordFileByDayParam> day_;
 };
 
-// The device's record-search table.
+// The device's record-search table. A stop of the device's record search
+// counts up stops, which ends the polls of every search then running.
 struct record_searches {
     std::mutex mutex;
     std::map<int32_t, std::shared_ptr<search_record>> table;
+    std::atomic<uint32_t> stops{0};
 };
+
+// The record-search table of a device, made on first use.
+std::shared_ptr<record_searches> searches_of(device &dev);
+
+// Result polls of one search at the most; a camera that keeps searching is
+// stopped there, so that the device record is not held without end.
+constexpr int kMaxSearchResultCalls = 256;
 
 // The last day of a month (1 for a month outside 1..12).
 int last_day_of_month(int year, int month);
