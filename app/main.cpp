@@ -20,6 +20,7 @@
 #include "KvAppLocalFiles.h"
 #include "GlobalArg.h"
 #include "KvAppDeviceHooks.h"
+#include "KvOnvifGuiBackend.h"
 #include "KvRemoteConfig.h"
 #include "kvWebPage.h"
 #include "KvAppPaths.h"
@@ -175,6 +176,7 @@ int main(int argc, char *argv[])
     kv_render::installGlRenderers();
     s_global_onvif_init_lib = 0;
     KvOnvifInit();
+    kvonvifgui::install();
 
     // 8.
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + QStringLiteral("/plugins"));
