@@ -61,8 +61,10 @@ void openSpeakerPage(DeviceIteminfo *device)
     const QString url = QStringLiteral("http://%1").arg(device->m_address);
     auto *frame = new Dialog_Base(LoadStringFromID(kSpeakerTitleText), KvWindBase::s_mainwindow, true, 0);
     // Its own off-the-record profile: the speaker's session ends with the dialog.
+    // The profile must outlive the page that browses in it, so it belongs to
+    // no widget and goes after the dialog, once control is back in the loop.
     auto *view = new QWebEngineView;
-    auto *profile = new QWebEngineProfile(view);
+    auto *profile = new QWebEngineProfile;
     view->setPage(new QWebEnginePage(profile, view));
     view->setFixedSize(kSpeakerWidth, kSpeakerHeight);
     frame->setContentWidget(view);
@@ -76,8 +78,8 @@ void openSpeakerPage(DeviceIteminfo *device)
         frame->raise();
         kvwidgets::runDialog(frame);
     }
-    view->setPage(nullptr);
     delete frame;
+    profile->deleteLater();
 }
 } // namespace
 
