@@ -555,8 +555,6 @@ void Widget_Event_Playback::onDayItem(Search *record, const QByteArray &text)
             m_noAuthority << int(record->channelKey);
         return;
     }
-    // "rsp" names the wrapper's copy of the device's record detail: a key
-    // only the wrapper reads back, never an address this page uses or frees.
     const QString time = o.value(QStringLiteral("time")).toString();
     QDateTime start = QDateTime::fromString(time.mid(0, kTimeTextLength), QLatin1String(kvpb::kDateTimeFormat));
     QDateTime end = QDateTime::fromString(time.mid(kEndTextOffset, kTimeTextLength), QLatin1String(kvpb::kDateTimeFormat));
@@ -568,6 +566,9 @@ void Widget_Event_Playback::onDayItem(Search *record, const QByteArray &text)
     if (nodes.isEmpty())
         return;
     recordInfo info;
+    // "rsp" names the wrapper's copy of the device's record detail: a key
+    // that only the wrapper reads back (a download by file names the record
+    // by it), never an address this page uses or frees.
     info.typeText = o.value(QStringLiteral("new str record type")).toString();
     info.sizeBytes = o.value(QStringLiteral("size")).toInt();
     info.index = int(o.value(QStringLiteral("index")).toDouble());
@@ -585,7 +586,7 @@ void Widget_Event_Playback::onDayItem(Search *record, const QByteArray &text)
         info.newTypes[i] = newTypes[i].toInt();
     if (!info.typeText.isEmpty())
         info.lock = o.value(QStringLiteral("lock")).toBool();
-    info.extraNumbers << qint64(record->recordType);
+    info.extraNumbers << qint64(kvpb::exactUnsigned(text, "rsp")) << qint64(record->recordType);
     info.extraArray = record->recordTypes;
     info.extraTexts << record->recordTypeNames;
     m_results << info;

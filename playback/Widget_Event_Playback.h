@@ -7,6 +7,7 @@
 // event download dialog, deleted (workstation files) and played.
 #include "DeviceIteminfo.h"
 #include "KvLocalRecordFileInfo.h"
+#include "kvBackupInputs.h"
 #include "kvEventPlaybackCalc.h"
 #include "recordInfo.h"
 
@@ -87,6 +88,10 @@ public:
     KvEventPlayBackModel *model() const { return m_model; }
     Widget_Playback_SearchConfig *searchConfig() const { return m_searchConfig; }
     FileManagementWork *fileWorker() const { return m_fileWorker; }
+
+    // Saved records as the backup page's tasks take them.
+    static QMultiMap<kvChannelData *, KvBackupEventRecord> toBackupRecords(
+        const QMultiMap<kvChannelData *, recordInfo> &records);
 
     // The rows of a page (and the paging controls set for it).
     QList<recordInfo> getCurpageList(int page, bool keep);

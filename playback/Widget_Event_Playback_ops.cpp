@@ -50,6 +50,30 @@ QList<quint64> rowIds(const QList<recordInfo> &records)
 
 } // namespace
 
+QMultiMap<kvChannelData *, KvBackupEventRecord> Widget_Event_Playback::toBackupRecords(
+    const QMultiMap<kvChannelData *, recordInfo> &records)
+{
+    QMultiMap<kvChannelData *, KvBackupEventRecord> out;
+    for (auto it = records.cbegin(); it != records.cend(); ++it) {
+        const recordInfo &r = it.value();
+        KvBackupEventRecord e;
+        e.index = r.index;
+        e.unionFlag = r.unionFlag;
+        // Device records carry the wrapper's key of the record first.
+        if (r.localFilePath.isEmpty() && !r.extraNumbers.isEmpty())
+            e.rsp = quint64(r.extraNumbers.first());
+        e.channel = r.channel;
+        e.date = r.dateText;
+        e.beginTime = r.startTimeText;
+        e.endTime = r.endTimeText;
+        e.size = quint64(qMax(0, r.sizeBytes));
+        e.targetPath = r.targetPath;
+        e.localPath = r.localFilePath;
+        out.insert(it.key(), e);
+    }
+    return out;
+}
+
 bool Widget_Event_Playback::sameRecord(const recordInfo &a, const recordInfo &b)
 {
     return a.diskEventId == b.diskEventId && a.recordId == b.recordId && a.localFilePath == b.localFilePath;

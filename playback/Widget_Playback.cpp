@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "kvPlayVideoBackupWidget.h"
 #include "widget_basic_playback.h"
+#include "Widget_Event_Playback.h"
 
 #include <QTimer>
 
@@ -12,6 +13,7 @@ constexpr int kSearchTimeoutMs = 30000;
 constexpr int kBasicTab = 0;
 constexpr int kSmartTabText = 2362;
 constexpr int kBackupTabText = 757;
+constexpr int kEventTabText = 79;
 
 } // namespace
 
@@ -21,8 +23,10 @@ Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
     m_basic = new widget_basic_playback(this);
     addTab(m_basic, LoadStringFromID(2361));
     // Pages still to come: their tabs stay empty.
-    for (int id : {kSmartTabText, 2363, 79})
+    for (int id : {kSmartTabText, 2363})
         addTab(new QWidget(this), LoadStringFromID(id));
+    m_event = new Widget_Event_Playback(this);
+    addTab(m_event, LoadStringFromID(kEventTabText));
     // Every download of the playback pages ends up in the backup page's tasks.
     m_backup = new kvPlayVideoBackupWidget(this);
     addTab(m_backup, LoadStringFromID(kBackupTabText));
@@ -37,6 +41,9 @@ Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
     connect(m_searchTimer, &QTimer::timeout, this, &Widget_Playback::onSearchTimeOut);
     connect(m_basic, &widget_basic_playback::basicStartDialog, this, &Widget_Playback::StartWaitForDialg);
     connect(m_basic, &widget_basic_playback::basicStopDialog, this, &Widget_Playback::StopWaitForDialg);
+    connect(m_event, &Widget_Event_Playback::EventStartDialog, this, &Widget_Playback::StartWaitForDialg);
+    connect(m_event, &Widget_Event_Playback::EventStopDialog, this, &Widget_Playback::StopWaitForDialg);
+    connect(m_event, &Widget_Event_Playback::SendBackupRecordSig, this, &Widget_Playback::addEventPlaybackBackup);
     connect(m_backup, &kvPlayVideoBackupWidget::BackupStartDialog, this, &Widget_Playback::StartWaitForDialg);
     connect(m_backup, &kvPlayVideoBackupWidget::BackupEndDialog, this, &Widget_Playback::StopWaitForDialg);
     connect(this, &QTabWidget::currentChanged, this, &Widget_Playback::onTabChanged);
@@ -48,6 +55,12 @@ void Widget_Playback::addRemotePlaybackBackupByFile(kvChannelData *channel, QMap
                                                     void *session, bool encrypt)
 {
     m_backup->addRemoteBackupByFile(channel, files, session, encrypt);
+}
+
+void Widget_Playback::addEventPlaybackBackup(QMultiMap<kvChannelData *, recordInfo> records, bool remote,
+                                             bool encrypt)
+{
+    m_backup->addEventBackup(Widget_Event_Playback::toBackupRecords(records), remote, encrypt);
 }
 
 bool Widget_Playback::isSearchTimerActive() const { return m_searchTimer->isActive(); }
@@ -70,6 +83,8 @@ void Widget_Playback::onSearchTimeOut()
         m_basic->searchTimeOut();
     else if (currentWidget() == m_backup)
         m_backup->searchTimeOut();
+    else if (currentWidget() == m_event)
+        m_event->searchTimeOut();
     StopWaitForDialg();
 }
 

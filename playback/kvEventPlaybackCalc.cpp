@@ -2,7 +2,7 @@
 
 #include <QJsonArray>
 
-namespace kvevent {
+namespace kveventpb {
 
 int pageCount(int n)
 {
@@ -149,4 +149,4 @@ LocalLockOutcome localLockOutcome(bool ordinaryOk, bool alarmOk, bool hasOrdinar
     return o;
 }
 
-} // namespace kvevent
+} // namespace kveventpb

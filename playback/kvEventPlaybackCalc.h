@@ -9,7 +9,7 @@
 #include <QPair>
 #include <QString>
 
-namespace kvevent {
+namespace kveventpb {
 
 constexpr int kRowsPerPage = 20;
 // The play window searches this far around a record, within its day.
@@ -87,4 +87,4 @@ struct LocalLockOutcome {
 };
 LocalLockOutcome localLockOutcome(bool ordinaryOk, bool alarmOk, bool hasOrdinary);
 
-} // namespace kvevent
+} // namespace kveventpb

@@ -85,33 +85,6 @@ enum StringId {
     kTipFisheye = 88,
 };
 
-// An unsigned 64-bit member of a JSON text, read from the text itself:
-// JSON numbers above 2^53 lose digits as doubles. 0 when absent.
-quint64 exactUnsigned(const QByteArray &json, const char *key)
-{
-    const QByteArray quoted = QByteArray("\"") + key + "\"";
-    auto skipSpaces = [&json](int at) {
-        while (at < json.size() && (json[at] == ' ' || json[at] == '\t' || json[at] == '\n' || json[at] == '\r'))
-            ++at;
-        return at;
-    };
-    // The key is the quoted name followed by a colon (a string value with
-    // that text is not).
-    for (int at = json.indexOf(quoted); at >= 0; at = json.indexOf(quoted, at + 1)) {
-        int p = skipSpaces(at + quoted.size());
-        if (p >= json.size() || json[p] != ':')
-            continue;
-        p = skipSpaces(p + 1);
-        int end = p;
-        while (end < json.size() && json[end] >= '0' && json[end] <= '9')
-            ++end;
-        bool ok = false;
-        const quint64 v = json.mid(p, end - p).toULongLong(&ok);
-        return ok ? v : 0;
-    }
-    return 0;
-}
-
 KvClientSvgPushBtn *barButton(QWidget *parent, const char *name, const char *picture, int tip)
 {
     auto *b = new KvClientSvgPushBtn(parent);
@@ -661,7 +634,7 @@ void widget_basic_playback::onDayAnswer(KvPlaybackSearch *record, const QByteArr
     info.unionFlag = o.value(QStringLiteral("union flag")).toInt(1);
     // "rsp" names the wrapper's copy of the device's record detail: a key
     // that only the wrapper reads back, never an address to use or free.
-    info.value = exactUnsigned(text, "rsp");
+    info.value = kvpb::exactUnsigned(text, "rsp");
     info.recordType = int(record->recordType);
     info.recordTypeEx = record->recordTypes;
     info.recordTypeNames = record->recordTypeNames;

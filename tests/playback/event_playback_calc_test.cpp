@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace kvevent;
+using namespace kveventpb;
 
 namespace {
 

@@ -161,6 +161,14 @@ TEST_F(EventPage, two_channels_list_clipped_records_earliest_first_and_drop_fore
     EXPECT_EQ(r[1].channel, 1);
     EXPECT_EQ(r[2].recordId, 1);
     EXPECT_EQ(page->model()->rowCount(), 3);
+    // "rsp" stays the wrapper's exact key and reaches the backup task.
+    QMultiMap<kvChannelData *, recordInfo> saved;
+    saved.insert(channels[0].get(), r[2]);
+    const auto tasks = Widget_Event_Playback::toBackupRecords(saved);
+    ASSERT_EQ(tasks.size(), 1);
+    EXPECT_EQ(tasks.first().rsp, 18364758544493064720ull);
+    EXPECT_EQ(tasks.first().beginTime, "10:00:00");
+    EXPECT_EQ(tasks.first().date, "05/03/2024");
     EXPECT_FALSE(page->table()->isColumnHidden(KvEventPlayBackModel::ColLock)); // the device names its types
     EXPECT_TRUE(page->searchButton()->isEnabled());
     // Both requests ask for the span of the two fields.
