@@ -2,6 +2,7 @@
 // tear-down in reverse order by scope.
 #include "KvEmapPage.h"
 #include "KvEmapServices.h"
+#include "KvPicOperateObj.h"
 #include "CSingleApp.h"
 #include "CXmlLanguage.h"
 #include "CMergerCfgAndDatabase.h"
@@ -392,6 +393,7 @@ int main(int argc, char *argv[])
     });
     services.createServices();
     kvemap::installServices(&services);
+    KvPicOperateObj::installService(&services);
     KvAppDeviceHooks::install();
     KvRemoteConfig::setWindowFactory([] { return new kvWebPage(nullptr); });
     KvRemoteConfig::installPageSeams();
