@@ -1,0 +1,171 @@
+// Lock and unlock of event records against the device role of
+// http_peers.py over loopback: the request names every checked record, the
+// device's per-record answer reaches the page through the device object,
+// and only the records the device accepted change.
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "FakeSdk.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvDateTimeEdit.h"
+#include "KvEventPlayBack.h"
+#include "KvNetworkSerial.h"
+#include "KvShownMessage.h"
+#include "KvTestSupport.h"
+#include "Model_MsgHelper.h"
+#include "PreviewTestEnv.h"
+#include "Widget_Event_Playback.h"
+#include "devBase.h"
+#include "httpObj.h"
+#include "kvChannelData.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kPeerWaitMs = 15000;
+
+class EventLockPeer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        Model_MsgHelper::setInstance(&helper);
+        kvTreeEnv::install(&env);
+        FakeSdk::instance().reset();
+        kvhttp::setSharedManager(&manager);
+        peer.setProgram(kvtest::systemPython());
+        peer.setArguments({kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"), QStringLiteral("device"),
+                           QStringLiteral("--log"), dir.filePath("requests.log"), QStringLiteral("--lock-refuse"),
+                           QStringLiteral("2")});
+        peer.start();
+        ASSERT_TRUE(peer.waitForReadyRead(kPeerWaitMs));
+        const quint16 port = quint16(peer.readLine().trimmed().toUInt());
+        ASSERT_NE(port, 0);
+        dev = std::make_unique<DeviceIteminfo>(nullptr);
+        dev->m_id = 1;
+        dev->m_devType = 1;
+        dev->m_connectStatus = 1;
+        dev->m_logined = true;
+        dev->m_conn = devBase::createDev(0);
+        dev->m_realProtocol = 0;
+        dev->m_realIp = dev->m_address = QStringLiteral("127.0.0.1");
+        dev->m_realPort = dev->m_port = port;
+        dev->m_cookie = QStringLiteral("session=5f2c1e9d");
+        dev->m_token = QStringLiteral("tok-81af");
+        dev->m_httpObj = new httpObj(dev.get(), dev.get());
+        dev->m_networkSerial = new KvNetworkSerial(dev.get());
+        QObject::connect(dev->m_httpObj, &httpObj::HttpResp, dev.get(), &DeviceIteminfo::recHttpResp);
+        env.devs[1] = dev.get();
+        channel = std::make_unique<kvChannelData>();
+        channel->setID(101);
+        channel->setDeviceID(1);
+        channel->setNO(0);
+        dev->m_channels << channel.get();
+        page = std::make_unique<Widget_Event_Playback>();
+        page->setCheckedChannelSource([this] { return QList<kvChannelData *>{channel.get()}; });
+        page->startField()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0)));
+        page->endField()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)));
+        // One day search of three records makes the device current.
+        FakeSdk::instance().script("kv_search_record_by_day", [](FakeCall &call) {
+            auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
+            void *user = call.pointers.at(2);
+            for (int id = 1; id <= 3; ++id) {
+                const QByteArray item =
+                    QJsonDocument(QJsonObject{{"time", QStringLiteral("2024-03-05 0%1:00:00 - 2024-03-05 0%1:30:00").arg(id)},
+                                              {"record id", id},
+                                              {"disk event id", 9},
+                                              {"lock", false},
+                                              {"new str record type", "Motion"}})
+                        .toJson(QJsonDocument::Compact);
+                cb(item.constData(), user);
+            }
+            cb("{}", user);
+            return std::intptr_t(0x2000);
+        });
+        page->searchRecFilesByDay();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+        ASSERT_EQ(page->model()->rowCount(), 3);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        if (peer.state() != QProcess::NotRunning) {
+            peer.kill();
+            peer.waitForFinished(kPeerWaitMs);
+        }
+        delete dev->m_networkSerial;
+        dev->m_networkSerial = nullptr;
+        delete dev->m_httpObj;
+        dev->m_httpObj = nullptr;
+        dev.reset();
+        kvhttp::setSharedManager(nullptr);
+        kvTreeEnv::install(nullptr);
+        Model_MsgHelper::setInstance(nullptr);
+    }
+    // The lock requests the peer saw: the "record" list of each body.
+    QList<QJsonArray> lockRequests() const
+    {
+        QList<QJsonArray> out;
+        QFile f(dir.filePath("requests.log"));
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (o.value("path").toString().section('?', 0, 0) != "/API/Playback/SearchRecord/Set")
+                continue;
+            out << QJsonDocument::fromJson(o.value("body").toString().toUtf8())
+                       .object().value("data").toObject().value("record").toArray();
+        }
+        return out;
+    }
+
+    QTemporaryDir dir;
+    Model_MsgHelper helper;
+    pvtest::Env env;
+    QNetworkAccessManager manager;
+    QProcess peer;
+    std::unique_ptr<DeviceIteminfo> dev;
+    std::unique_ptr<kvChannelData> channel;
+    std::unique_ptr<Widget_Event_Playback> page;
+};
+
+TEST_F(EventLockPeer, the_device_locks_the_records_it_accepts)
+{
+    page->model()->changeSubCheckBox(Qt::Checked);
+    page->lockButton()->click();
+    QString shown;
+    ASSERT_TRUE(kvtest::waitUntil([&] {
+        shown = kvtest::takeShownMessage(helper);
+        return !shown.isEmpty();
+    }, kPeerWaitMs));
+    EXPECT_EQ(shown, LoadStringFromID(2502));
+    const QList<QJsonArray> sent = lockRequests();
+    ASSERT_EQ(sent.size(), 1);
+    ASSERT_EQ(sent[0].size(), 3);
+    EXPECT_EQ(sent[0][1].toObject().value("record_id").toInt(), 2);
+    EXPECT_EQ(sent[0][1].toObject().value("disk_event_id").toInt(), 9);
+    EXPECT_EQ(sent[0][1].toObject().value("lock"), QJsonValue(true));
+    const QList<bool> expected = {true, false, true}; // record 2 refused
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(page->model()->getCurRowInfo(row).lock, expected[row]) << row;
+        EXPECT_EQ(page->results()[row].lock, expected[row]) << row;
+    }
+
+    // The lock column of a locked row asks for an unlock.
+    page->OperateRes(0, 10);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !page->model()->getCurRowInfo(0).lock; }, kPeerWaitMs));
+    const QList<QJsonArray> again = lockRequests();
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_EQ(again[1].size(), 1);
+    EXPECT_EQ(again[1][0].toObject().value("lock"), QJsonValue(false));
+}
+
+} // namespace
