@@ -1,0 +1,243 @@
+// The face and attendance player: spans searched and played around an
+// event, the recorded span read on the device's wall clock (run under
+// TZ=Asia/Tokyo: marking device times as UTC would move them by nine
+// hours), search records released when their search ends, the relay limit
+// armed for short relay identifiers and cancelled by Stop, and the speed
+// ladder.
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "FakeSdk.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvFacePlaybackWidget.h"
+#include "KvTestSupport.h"
+#include "PreviewTestEnv.h"
+#include "devBase.h"
+#include "kvChannelData.h"
+#include "kvDevThread.h"
+#include "kv_sdk_wrapper.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QDateTime faceAt(const char *t)
+{
+    return QDateTime::fromString(QString::fromLatin1(t), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+TEST(FaceSpans, events_widen_and_attendance_spans_have_minimums)
+{
+    const QPair<QDateTime, QDateTime> face = KvFacePlaybackWidget::faceSpan(faceAt("2024-03-05 10:00:00"),
+                                                                            faceAt("2024-03-05 10:00:00"));
+    EXPECT_EQ(face.first, faceAt("2024-03-05 09:59:55"));
+    EXPECT_EQ(face.second, faceAt("2024-03-05 10:00:05"));
+    struct Row {
+        const char *end;
+        const char *searchEnd;
+        const char *playEnd;
+    } rows[] = {{"2024-03-05 10:00:05", "2024-03-05 10:00:30", "2024-03-05 10:00:10"},
+                {"2024-03-05 10:00:09", "2024-03-05 10:00:30", "2024-03-05 10:00:10"},
+                {"2024-03-05 10:00:10", "2024-03-05 10:00:30", "2024-03-05 10:00:10"},
+                {"2024-03-05 10:00:20", "2024-03-05 10:00:30", "2024-03-05 10:00:20"},
+                {"2024-03-05 10:00:45", "2024-03-05 10:00:45", "2024-03-05 10:00:45"}};
+    const QDateTime begin = faceAt("2024-03-05 10:00:00");
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.end);
+        EXPECT_EQ(KvFacePlaybackWidget::attendanceSearchEnd(begin, faceAt(r.end)), faceAt(r.searchEnd));
+        EXPECT_EQ(KvFacePlaybackWidget::attendancePlayEnd(begin, faceAt(r.end)), faceAt(r.playEnd));
+    }
+}
+
+TEST(FaceSpans, relay_limit_and_speed_steps)
+{
+    EXPECT_TRUE(KvFacePlaybackWidget::relayLimited(QStringLiteral("kvv1234567890123456")));   // 19
+    EXPECT_FALSE(KvFacePlaybackWidget::relayLimited(QStringLiteral("KVV12345678901234567"))); // 20
+    EXPECT_FALSE(KvFacePlaybackWidget::relayLimited(QStringLiteral("ABC123")));
+    const QList<QPair<int, const char *>> steps = {{1, "1/16"}, {4, "1/2"}, {5, ""}, {6, "2"}, {9, "16"}, {0, ""}};
+    for (const auto &s : steps)
+        EXPECT_EQ(KvFacePlaybackWidget::speedLabel(s.first), QLatin1String(s.second)) << s.first;
+    EXPECT_EQ(KvFacePlaybackWidget::speedOperation(1), "16 times slower");
+    EXPECT_EQ(KvFacePlaybackWidget::speedOperation(12), "normal");
+}
+
+class FacePlayer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        kvTreeEnv::install(&env);
+        FakeSdk::instance().reset();
+        dev = std::make_unique<DeviceIteminfo>(nullptr);
+        dev->m_id = 1;
+        dev->m_connectStatus = 1;
+        dev->m_logined = true;
+        dev->m_conn = devBase::createDev(0);
+        env.devs[1] = dev.get();
+        channel = std::make_unique<kvChannelData>();
+        channel->setID(101);
+        channel->setDeviceID(1);
+        channel->setNO(2);
+        dev->m_channels << channel.get();
+        player = std::make_unique<KvFacePlaybackWidget>();
+        FakeSdk::instance().script("kv_search_record_by_day", [](FakeCall &call) {
+            auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
+            void *user = call.pointers.at(2);
+            cb(R"({"time":"2024-03-05 09:30:00 - 2024-03-05 09:59:58","union flag":1,"rsp":12345})", user);
+            cb(R"({"time":"2024-03-05 09:59:58 - 2024-03-05 10:30:00","union flag":1,"rsp":12346})", user);
+            cb("", user);
+            return std::intptr_t(0x2000);
+        });
+        FakeSdk::instance().script("kv_start_remote_playback", [this](FakeCall &call) {
+            auto *p = static_cast<const remote_playback_param *>(call.pointers.at(0));
+            playRequest = QJsonDocument::fromJson(QByteArray(p->json)).object();
+            return std::intptr_t(0x3000);
+        });
+    }
+    void TearDown() override
+    {
+        player.reset();
+        settle();
+        channel.reset();
+        dev.reset();
+        settle();
+        kvTreeEnv::install(nullptr);
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 2; ++i) {
+            Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+            for (int k = 0; k < 3; ++k)
+                QCoreApplication::processEvents();
+        }
+    }
+    static QJsonObject lastRequest(const char *name)
+    {
+        const auto calls = FakeSdk::instance().callsOf(name);
+        return calls.empty() ? QJsonObject()
+                             : QJsonDocument::fromJson(QByteArray(calls.back().texts.at(0).c_str())).object();
+    }
+    void play()
+    {
+        player->setPlaybackParam(channel.get(), faceAt("2024-03-05 10:00:00"), faceAt("2024-03-05 10:00:00"), {});
+        player->OnPlayBtnClick();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return player->isPlaying(); }, 5000));
+    }
+
+    pvtest::Env env;
+    QJsonObject playRequest;
+    std::unique_ptr<DeviceIteminfo> dev;
+    std::unique_ptr<kvChannelData> channel;
+    std::unique_ptr<KvFacePlaybackWidget> player;
+};
+
+TEST_F(FacePlayer, searches_and_plays_the_widened_span_and_releases_the_search)
+{
+    play();
+    const QJsonObject search = lastRequest("kv_search_record_by_day");
+    EXPECT_EQ(search.value("begin time").toString(), "2024-03-05 09:59:55");
+    EXPECT_EQ(search.value("end time").toString(), "2024-03-05 10:00:05");
+    EXPECT_EQ(search.value("channel").toInt(), 2);
+    EXPECT_EQ(player->pendingSearches(), 0);
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_search_record"), 1);
+    const QJsonObject start = playRequest;
+    EXPECT_EQ(start.value("begin time").toString(), "2024-03-05 09:59:55");
+    EXPECT_EQ(start.value("end time").toString(), "2024-03-05 10:00:05");
+    EXPECT_EQ(start.value("stream type").toString(), "main stream");
+    EXPECT_TRUE(player->videoArea()->isVisibleTo(player.get()));
+    // First begin and last end of the records found.
+    EXPECT_EQ(player->fileBeginText(), "2024-03-05 09:30:00");
+    EXPECT_EQ(player->fileEndText(), "2024-03-05 10:30:00");
+    // On the device's wall clock, clamped to the asked span (+1 s).
+    QDateTime b;
+    QDateTime e;
+    player->GetFileTime(b, e);
+    EXPECT_EQ(b, faceAt("2024-03-05 09:59:55"));
+    EXPECT_EQ(e, faceAt("2024-03-05 10:00:06"));
+    player->setFileTimes("2024-03-05 09:59:57", "2024-03-05 10:00:01");
+    player->GetFileTime(b, e);
+    EXPECT_EQ(b, faceAt("2024-03-05 09:59:57"));
+    EXPECT_EQ(e, faceAt("2024-03-05 10:00:01"));
+}
+
+TEST_F(FacePlayer, attendance_plays_at_least_ten_seconds_of_the_exact_span)
+{
+    player->setAttendancePlaybackParam(channel.get(), faceAt("2024-03-05 10:00:00"), faceAt("2024-03-05 10:00:05"),
+                                       true);
+    EXPECT_EQ(player->endTime(), faceAt("2024-03-05 10:00:30"));
+    player->m_attendBeginTime = faceAt("2024-03-05 10:00:00");
+    player->m_attendEndTime = faceAt("2024-03-05 10:00:05");
+    player->OnPlayBtnClick();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return player->isPlaying(); }, 5000));
+    const QJsonObject start = playRequest;
+    EXPECT_EQ(start.value("begin time").toString(), "2024-03-05 10:00:00");
+    EXPECT_EQ(start.value("end time").toString(), "2024-03-05 10:00:10");
+    EXPECT_EQ(start.value("stream type").toString(), "main stream");
+}
+
+TEST_F(FacePlayer, relay_limit_is_armed_for_short_relay_ids_and_stop_cancels_it)
+{
+    struct Row {
+        const char *id;
+        bool relay;
+        bool armed;
+    } rows[] = {{"kvv1234567890123456", true, true},
+                {"KVV12345678901234567", true, false},
+                {"kvv1234567890123456", false, false}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.id);
+        dev->m_p2pId = QLatin1String(r.id);
+        dev->m_relayMode = r.relay;
+        play();
+        EXPECT_EQ(player->limitTimer()->isActive(), r.armed);
+        player->OnStopBtnClick();
+        EXPECT_FALSE(player->limitTimer()->isActive());
+        EXPECT_FALSE(player->isPlaying());
+    }
+}
+
+TEST_F(FacePlayer, speed_steps_show_their_labels)
+{
+    play();
+    player->OnFastBtnClick();
+    EXPECT_EQ(player->speedStep(), 6);
+    EXPECT_EQ(player->speedLabelWidget()->text(), "2");
+    EXPECT_EQ(lastRequest("kv_set_play_mode").value("operation type").toString(), "2 times faster");
+    player->OnSlowBtnClick();
+    EXPECT_EQ(player->speedStep(), 5);
+    EXPECT_TRUE(player->speedLabelWidget()->text().isEmpty());
+    EXPECT_FALSE(player->playButton()->isEnabled());
+    FakeSdk::instance().answerWith("kv_set_play_mode", -1);
+    player->OnFastBtnClick();
+    EXPECT_EQ(player->speedStep(), 5); // refused: the step stays
+}
+
+TEST_F(FacePlayer, logout_of_the_device_stops_and_another_device_is_ignored)
+{
+    play();
+    player->stopPlayBackStream(7, -1);
+    EXPECT_TRUE(player->isPlaying());
+    player->stopPlayBackStream(1, -1);
+    EXPECT_FALSE(player->isPlaying());
+    QImage still(320, 180, QImage::Format_RGB32);
+    still.fill(QColor(40, 90, 140));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    still.save(&buffer, "JPG");
+    player->setPlaybackParam(channel.get(), faceAt("2024-03-05 10:00:00"), faceAt("2024-03-05 10:00:00"), jpeg);
+    player->resize(400, 232);
+    player->show();
+    QApplication::processEvents();
+    player->grab().save(kvtest::pictureDir() + QStringLiteral("/face_playback_widget.png"));
+}
+
+} // namespace
