@@ -176,6 +176,9 @@ void KvFacePlaybackWidget::buildForm()
     m_pWidgetVideo->setObjectName(QStringLiteral("m_pWidgetVideo"));
     m_pWidgetVideo->setAttribute(Qt::WA_NativeWindow);
     m_pWidgetVideo->setAutoFillBackground(true);
+    QPalette black = m_pWidgetVideo->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    m_pWidgetVideo->setPalette(black);
     m_pWidgetVideo->hide();
     stack->addWidget(m_pWidgetPic, 1);
     stack->addWidget(m_pWidgetVideo, 1);

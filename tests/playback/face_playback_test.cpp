@@ -8,6 +8,7 @@
 #include "DeviceIteminfo.h"
 #include "FakeSdk.h"
 #include "KvClientSvgPushBtn.h"
+#include "KvEmapPlaybackWidget.h"
 #include "KvFacePlaybackWidget.h"
 #include "KvTestSupport.h"
 #include "PreviewTestEnv.h"
@@ -21,6 +22,10 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QWheelEvent>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -241,3 +246,130 @@ TEST_F(FacePlayer, logout_of_the_device_stops_and_another_device_is_ignored)
 }
 
 } // namespace
+
+
+// ---- the e-map playback window ----------------------------------------------------------------
+
+namespace {
+
+TEST(EmapWindowGeometry, sections_and_resizes_keep_the_minimum)
+{
+    const QSize size(300, 225);
+    struct Row {
+        int x;
+        int y;
+        int section;
+    } rows[] = {{150, 100, 0}, {0, 100, 1}, {3, 3, 2}, {150, 0, 3}, {299, 0, 4},
+                {299, 100, 5}, {299, 224, 6}, {150, 224, 7}, {0, 224, 8}, {4, 4, 0}};
+    for (const Row &r : rows)
+        EXPECT_EQ(KvEmapPlaybackWidget::sectionAt(QPoint(r.x, r.y), size), r.section) << r.x << "," << r.y;
+    const QRect start(100, 100, 400, 300);
+    // The bottom-right corner dragged far up and left: minimum size, top-left in place.
+    EXPECT_EQ(KvEmapPlaybackWidget::resized(start, 6, QPoint(-1000, -1000), QSize(300, 225)), QRect(100, 100, 300, 225));
+    EXPECT_EQ(KvEmapPlaybackWidget::resized(start, 6, QPoint(50, 20), QSize(300, 225)), QRect(100, 100, 450, 320));
+    // The top-left corner dragged far down and right: the bottom-right stays.
+    EXPECT_EQ(KvEmapPlaybackWidget::resized(start, 2, QPoint(1000, 1000), QSize(300, 225)), QRect(200, 175, 300, 225));
+}
+
+} // namespace
+
+class EmapWindow : public FacePlayer {
+protected:
+    void SetUp() override
+    {
+        FacePlayer::SetUp();
+        window = std::make_unique<KvEmapPlaybackWidget>();
+        channel->setTreeItemName(QStringLiteral("Gate camera"));
+        FakeSdk::instance().script("kv_search_record_by_day", [](FakeCall &call) {
+            auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
+            void *user = call.pointers.at(2);
+            cb(R"({"time":"2024-03-05 10:00:00 - 2024-03-05 10:05:00"})", user);
+            cb("", user);
+            return std::intptr_t(0x2000);
+        });
+        FakeSdk::instance().script("kv_get_current_time", [this](FakeCall &call) {
+            char *buf = static_cast<char *>(const_cast<void *>(call.pointers.at(1)));
+            qstrncpy(buf, playTime.constData(), size_t(call.numbers.at(0)));
+            return std::intptr_t(0);
+        });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        FacePlayer::TearDown();
+    }
+    void startSpan()
+    {
+        window->SetPlaybackParam(channel.get(), faceAt("2024-03-05 10:00:05"), faceAt("2024-03-05 10:04:55"));
+        window->Play();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return window->isPlaying(); }, 5000));
+    }
+
+    QByteArray playTime = "2024-03-05 10:02:30";
+    std::unique_ptr<KvEmapPlaybackWidget> window;
+};
+
+TEST_F(EmapWindow, span_position_and_seek_follow_the_player)
+{
+    startSpan();
+    EXPECT_EQ(window->channelLabel()->text(), "Gate camera");
+    EXPECT_EQ(window->slider()->maximum(), 300);
+    EXPECT_EQ(window->totalTimeLabel()->text(), "10:05:00");
+    EXPECT_TRUE(window->positionTimer()->isActive());
+    window->OnTimerTimeout();
+    EXPECT_EQ(window->slider()->value(), 150);
+    EXPECT_EQ(window->currentTimeLabel()->text(), "10:02:30");
+
+    // A release at a quarter of the slider seeks to 10:01:15.
+    window->resize(400, 225);
+    window->show();
+    QApplication::processEvents();
+    const int quarter = window->slider()->width() / 4;
+    QTest::mouseRelease(window->slider(), Qt::LeftButton, Qt::NoModifier, QPoint(quarter, window->slider()->height() / 2));
+    const int value = window->slider()->value();
+    EXPECT_EQ(value, 300 * quarter / window->slider()->width());
+    EXPECT_NEAR(value, 75, 1); // a quarter of 300 s
+    const auto seeks = FakeSdk::instance().callsOf("kv_seek_by_time");
+    ASSERT_FALSE(seeks.empty());
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray(seeks.back().texts.at(0).c_str())).object().value("curDateTime").toString(),
+              faceAt("2024-03-05 10:00:00").addSecs(value).toString("yyyy-MM-dd hh:mm:ss"));
+
+    // A wheel turn changes nothing.
+    const int before = window->slider()->value();
+    QWheelEvent wheel(QPointF(10, 5), window->slider()->mapToGlobal(QPoint(10, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window->slider(), &wheel);
+    EXPECT_EQ(window->slider()->value(), before);
+    window->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_playback_window.png"));
+
+    // Past the end: stopped and reported.
+    QList<bool> ended;
+    QObject::connect(window.get(), &KvEmapPlaybackWidget::FilePlayEndSig, [&](bool e) { ended << e; });
+    playTime = "2024-03-05 10:05:01";
+    window->OnTimerTimeout();
+    EXPECT_FALSE(window->isPlaying());
+    EXPECT_EQ(ended, QList<bool>{false});
+    EXPECT_EQ(window->currentTimeLabel()->text(), "00:00:00");
+    EXPECT_EQ(window->slider()->value(), 0);
+    EXPECT_TRUE(window->playButton()->isEnabled());
+}
+
+TEST_F(EmapWindow, clearing_or_hiding_stops_and_hide_button_only_reports)
+{
+    startSpan();
+    window->SetPlaybackParam(nullptr, QDateTime(), QDateTime());
+    EXPECT_FALSE(window->isPlaying());
+    EXPECT_TRUE(window->channelLabel()->text().isEmpty());
+    EXPECT_FALSE(window->playButton()->isEnabled());
+
+    startSpan();
+    window->show();
+    int hides = 0;
+    QObject::connect(window.get(), &KvEmapPlaybackWidget::HideBtnClicked, [&] { ++hides; });
+    window->hideButton()->click();
+    EXPECT_EQ(hides, 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isPlaying());
+    window->hide();
+    EXPECT_FALSE(window->isPlaying());
+}
