@@ -394,23 +394,15 @@ void Widget_Event_Playback::searchMonth(const QString &channelText, int callInde
 
 void Widget_Event_Playback::onMonthItem(Search *record, const QByteArray &text)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(text);
-    const QJsonObject o = doc.object();
-    if (!doc.isObject() || o.isEmpty()) {
+    const kvpb::MonthAnswer a = kvpb::parseMonthAnswer(text, record->month);
+    if (a.kind == kvpb::MonthAnswer::End) {
         if (++m_answered >= m_sent)
             StopWaitForDialg();
-        return;
-    }
-    if (o.value(QStringLiteral("status")).toString() == QLatin1String("no authority")) {
+    } else if (a.kind == kvpb::MonthAnswer::NoAuthority) {
         message(kMsgNoAuthority);
-        return;
+    } else if (a.kind == kvpb::MonthAnswer::Day) {
+        m_dayMarks << a.day;
     }
-    const QJsonValue day = o.value(QStringLiteral("day"));
-    if (!day.isDouble())
-        return;
-    const QDate date(record->month.year(), record->month.month(), day.toInt());
-    if (date.isValid())
-        m_dayMarks << date;
 }
 
 // ---- day search --------------------------------------------------------------------------------

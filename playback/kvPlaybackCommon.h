@@ -2,6 +2,7 @@
 // Small things the playback windows and pages share.
 #include "devBase.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -63,6 +64,25 @@ inline void *startRecordSearch(devBase *conn, bool byDay, const QJsonObject &req
     p.user = user;
     p.json = text.constData();
     return byDay ? conn->searchRecordByDay(p) : conn->searchRecordByMonth(p);
+}
+
+// One answer item of a month record search.
+struct MonthAnswer {
+    enum Kind { End = 1, NoAuthority, Day, Ignored };
+    Kind kind = Ignored;
+    QDate day; // Day: the reported day of the searched month
+};
+inline MonthAnswer parseMonthAnswer(const QByteArray &text, const QDate &month)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    const QJsonObject o = doc.object();
+    if (!doc.isObject() || o.isEmpty())
+        return {MonthAnswer::End, QDate()};
+    if (o.value(QStringLiteral("status")).toString() == QLatin1String("no authority"))
+        return {MonthAnswer::NoAuthority, QDate()};
+    const QJsonValue day = o.value(QStringLiteral("day"));
+    const QDate date = day.isDouble() ? QDate(month.year(), month.month(), day.toInt()) : QDate();
+    return date.isValid() ? MonthAnswer{MonthAnswer::Day, date} : MonthAnswer{MonthAnswer::Ignored, QDate()};
 }
 
 // An unsigned 64-bit member of a JSON text, read from the text itself:

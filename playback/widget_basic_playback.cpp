@@ -472,22 +472,13 @@ void widget_basic_playback::searchMonth(DeviceIteminfo *device, kvChannelData *c
 
 void widget_basic_playback::onMonthAnswer(KvPlaybackSearch *record, const QByteArray &text)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(text);
-    const QJsonObject o = doc.object();
-    if (!doc.isObject() || o.isEmpty()) {
+    const kvpb::MonthAnswer a = kvpb::parseMonthAnswer(text, record->date);
+    if (a.kind == kvpb::MonthAnswer::End)
         answered();
-        return;
-    }
-    if (o.value(QStringLiteral("status")).toString() == QLatin1String("no authority")) {
+    else if (a.kind == kvpb::MonthAnswer::NoAuthority)
         message(kMsgNoAuthority);
-        return;
-    }
-    const QJsonValue day = o.value(QStringLiteral("day"));
-    if (!day.isDouble())
-        return;
-    const QDate date(record->date.year(), record->date.month(), day.toInt());
-    if (date.isValid())
-        m_dayMarks.push_back({record->channelKey, date});
+    else if (a.kind == kvpb::MonthAnswer::Day)
+        m_dayMarks.push_back({record->channelKey, a.day});
 }
 
 // ---- day searches ---------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "KvShownMessage.h"
 #include "KvTestSupport.h"
 #include "Model_MsgHelper.h"
+#include "PlaybackDeviceFixture.h"
 #include "PreviewTestEnv.h"
 #include "Widget_DialogBase.h"
 #include "Widget_Event_Playback.h"
@@ -41,28 +42,9 @@ protected:
         InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
         Model_MsgHelper::setInstance(&helper);
         kvTreeEnv::install(&env);
-        FakeSdk::instance().reset();
-        dev = std::make_unique<DeviceIteminfo>(nullptr);
-        dev->m_id = 1;
-        dev->m_connectStatus = 1;
-        dev->m_logined = true;
-        dev->m_conn = devBase::createDev(0);
-        env.devs[1] = dev.get();
-        for (int i = 0; i < 2; ++i) {
-            auto ch = std::make_unique<kvChannelData>();
-            ch->setID(quint64(101 + i));
-            ch->setDeviceID(1);
-            ch->setNO(quint64(i));
-            dev->m_channels << ch.get();
-            channels.push_back(std::move(ch));
-        }
+        device = pbtest::makeDevice(env, 2);
         page = std::make_unique<Widget_Event_Playback>();
-        page->setCheckedChannelSource([this] {
-            QList<kvChannelData *> out;
-            for (auto &c : channels)
-                out << c.get();
-            return out;
-        });
+        page->setCheckedChannelSource([this] { return device.all(); });
         page->startField()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0)));
         page->endField()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)));
         page->setPlaybackState(false);
@@ -71,8 +53,8 @@ protected:
     {
         kvwidgets::setDialogRunner(nullptr);
         page.reset();
-        channels.clear();
-        dev.reset();
+        pbtest::settle();
+        device = {};
         kvTreeEnv::install(nullptr);
         Model_MsgHelper::setInstance(nullptr);
     }
@@ -106,8 +88,7 @@ protected:
     KvLocalRecordFileInfoTable index;
     Model_MsgHelper helper;
     pvtest::Env env;
-    std::unique_ptr<DeviceIteminfo> dev;
-    std::vector<std::unique_ptr<kvChannelData>> channels;
+    pbtest::DeviceWithChannels device;
     std::unique_ptr<Widget_Event_Playback> page;
 };
 

@@ -12,6 +12,7 @@
 #include "KvShownMessage.h"
 #include "KvTestSupport.h"
 #include "Model_MsgHelper.h"
+#include "PlaybackDeviceFixture.h"
 #include "PreviewTestEnv.h"
 #include "Widget_Event_Playback.h"
 #include "devBase.h"
@@ -49,28 +50,18 @@ protected:
         ASSERT_TRUE(peer.waitForReadyRead(kPeerWaitMs));
         const quint16 port = quint16(peer.readLine().trimmed().toUInt());
         ASSERT_NE(port, 0);
-        dev = std::make_unique<DeviceIteminfo>(nullptr);
-        dev->m_id = 1;
-        dev->m_devType = 1;
-        dev->m_connectStatus = 1;
-        dev->m_logined = true;
-        dev->m_conn = devBase::createDev(0);
+        device = pbtest::makeDevice(env, 1);
+        DeviceIteminfo *dev = device.dev.get();
         dev->m_realProtocol = 0;
         dev->m_realIp = dev->m_address = QStringLiteral("127.0.0.1");
         dev->m_realPort = dev->m_port = port;
         dev->m_cookie = QStringLiteral("session=5f2c1e9d");
         dev->m_token = QStringLiteral("tok-81af");
-        dev->m_httpObj = new httpObj(dev.get(), dev.get());
-        dev->m_networkSerial = new KvNetworkSerial(dev.get());
-        QObject::connect(dev->m_httpObj, &httpObj::HttpResp, dev.get(), &DeviceIteminfo::recHttpResp);
-        env.devs[1] = dev.get();
-        channel = std::make_unique<kvChannelData>();
-        channel->setID(101);
-        channel->setDeviceID(1);
-        channel->setNO(0);
-        dev->m_channels << channel.get();
+        dev->m_httpObj = new httpObj(dev, dev);
+        dev->m_networkSerial = new KvNetworkSerial(dev);
+        QObject::connect(dev->m_httpObj, &httpObj::HttpResp, dev, &DeviceIteminfo::recHttpResp);
         page = std::make_unique<Widget_Event_Playback>();
-        page->setCheckedChannelSource([this] { return QList<kvChannelData *>{channel.get()}; });
+        page->setCheckedChannelSource([this] { return device.all(); });
         page->startField()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0)));
         page->endField()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)));
         // One day search of three records makes the device current.
@@ -101,11 +92,13 @@ protected:
             peer.kill();
             peer.waitForFinished(kPeerWaitMs);
         }
+        DeviceIteminfo *dev = device.dev.get();
         delete dev->m_networkSerial;
         dev->m_networkSerial = nullptr;
         delete dev->m_httpObj;
         dev->m_httpObj = nullptr;
-        dev.reset();
+        pbtest::settle();
+        device = {};
         kvhttp::setSharedManager(nullptr);
         kvTreeEnv::install(nullptr);
         Model_MsgHelper::setInstance(nullptr);
@@ -132,8 +125,7 @@ protected:
     pvtest::Env env;
     QNetworkAccessManager manager;
     QProcess peer;
-    std::unique_ptr<DeviceIteminfo> dev;
-    std::unique_ptr<kvChannelData> channel;
+    pbtest::DeviceWithChannels device;
     std::unique_ptr<Widget_Event_Playback> page;
 };
 

@@ -7,6 +7,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "FakeSdk.h"
+#include "KvCalendars.h"
 #include "KvDateTimeEdit.h"
 #include "KvDevParamWrap.h"
 #include "KvEventPlayBack.h"
@@ -14,6 +15,7 @@
 #include "KvShownMessage.h"
 #include "KvTestSupport.h"
 #include "Model_MsgHelper.h"
+#include "PlaybackDeviceFixture.h"
 #include "PreviewTestEnv.h"
 #include "Widget_Event_Playback.h"
 #include "devBase.h"
@@ -40,35 +42,9 @@ protected:
         InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
         Model_MsgHelper::setInstance(&helper);
         kvTreeEnv::install(&env);
-        FakeSdk::instance().reset();
-        dev = std::make_unique<DeviceIteminfo>(nullptr);
-        dev->m_id = 1;
-        dev->m_devType = 1;
-        dev->m_channelNum = 4;
-        dev->m_factoryType = 6;
-        dev->m_connectStatus = 1;
-        dev->m_logined = true;
-        dev->m_conn = devBase::createDev(0);
-        dev->m_paramWrap = new KvDevParamWrap(dev.get());
-        QJsonObject reply;
-        dev->m_paramWrap->init(1, reply, 0, false);
-        env.devs[1] = dev.get();
-        for (int i = 0; i < 2; ++i) {
-            auto ch = std::make_unique<kvChannelData>();
-            ch->setID(quint64(101 + i));
-            ch->setDeviceID(1);
-            ch->setNO(quint64(i));
-            ch->setTreeItemName(QStringLiteral("camera %1").arg(i + 1));
-            dev->m_channels << ch.get();
-            channels.push_back(std::move(ch));
-        }
+        device = pbtest::makeDevice(env, 2);
         page = std::make_unique<Widget_Event_Playback>();
-        page->setCheckedChannelSource([this] {
-            QList<kvChannelData *> out;
-            for (auto &c : channels)
-                out << c.get();
-            return out;
-        });
+        page->setCheckedChannelSource([this] { return device.all(); });
         page->startField()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0)));
         page->endField()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)));
         page->resize(1160, 771);
@@ -76,34 +52,13 @@ protected:
     void TearDown() override
     {
         page.reset();
-        settle();
-        channels.clear();
-        dev.reset();
-        settle();
+        pbtest::settle();
+        device = {};
+        pbtest::settle();
         kvTreeEnv::install(nullptr);
         Model_MsgHelper::setInstance(nullptr);
     }
-    static void settle()
-    {
-        for (int i = 0; i < 2; ++i) {
-            Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
-            for (int k = 0; k < 3; ++k)
-                QCoreApplication::processEvents();
-        }
-    }
-    // Every day search answers with `items` (per channel number) and then ends.
-    void answerDays(std::function<QList<QByteArray>(quint64 channel)> items)
-    {
-        FakeSdk::instance().script("kv_search_record_by_day", [items](FakeCall &call) {
-            const QJsonObject request = QJsonDocument::fromJson(QByteArray(call.texts.at(0).c_str())).object();
-            auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
-            void *user = call.pointers.at(2);
-            for (const QByteArray &text : items(quint64(request.value(QStringLiteral("channel")).toDouble())))
-                cb(text.constData(), user);
-            cb("{}", user);
-            return std::intptr_t(0x2000);
-        });
-    }
+    static void answerDays(std::function<QList<QByteArray>(quint64 channel)> items) { pbtest::answerDays(items); }
     // One answer item; "rsp" is the wrapper's key of its copy, written as an
     // exact 64-bit integer.
     static QByteArray item(const QString &time, int recordId, const char *typeName = "Motion", bool lock = false)
@@ -136,8 +91,7 @@ protected:
 
     Model_MsgHelper helper;
     pvtest::Env env;
-    std::unique_ptr<DeviceIteminfo> dev;
-    std::vector<std::unique_ptr<kvChannelData>> channels;
+    pbtest::DeviceWithChannels device;
     std::unique_ptr<Widget_Event_Playback> page;
 };
 
@@ -163,7 +117,7 @@ TEST_F(EventPage, two_channels_list_clipped_records_earliest_first_and_drop_fore
     EXPECT_EQ(page->model()->rowCount(), 3);
     // "rsp" stays the wrapper's exact key and reaches the backup task.
     QMultiMap<kvChannelData *, recordInfo> saved;
-    saved.insert(channels[0].get(), r[2]);
+    saved.insert(device.channels[0].get(), r[2]);
     const auto tasks = Widget_Event_Playback::toBackupRecords(saved);
     ASSERT_EQ(tasks.size(), 1);
     EXPECT_EQ(tasks.first().rsp, 18364758544493064720ull);
@@ -187,7 +141,7 @@ TEST_F(EventPage, a_record_of_a_channel_the_device_lacks_is_not_listed)
     answerDays([](quint64 channel) {
         return channel == 0 ? QList<QByteArray>{item(span(60, 10), 1)} : QList<QByteArray>{};
     });
-    dev->m_channels.removeAt(0);
+    device.dev->m_channels.removeAt(0);
     search();
     EXPECT_TRUE(page->results().isEmpty());
     EXPECT_EQ(shown(), LoadStringFromID(152));
@@ -329,7 +283,7 @@ TEST_F(EventPage, a_row_plays_its_span_widened_within_the_day)
         page->OperateRes(r.row, 8);
         ASSERT_EQ(played.size(), 1);
         const Played p = played.takeFirst();
-        EXPECT_EQ(p.channel, channels[1].get());
+        EXPECT_EQ(p.channel, device.channels[1].get());
         EXPECT_EQ(p.from.toString("yyyy-MM-dd hh:mm:ss"), QLatin1String(r.from));
         EXPECT_EQ(p.to.toString("yyyy-MM-dd hh:mm:ss"), QLatin1String(r.to));
         EXPECT_TRUE(p.remote);
@@ -338,11 +292,41 @@ TEST_F(EventPage, a_row_plays_its_span_widened_within_the_day)
 
 TEST_F(EventPage, offline_device_refuses_the_search_and_operations)
 {
-    dev->m_connectStatus = 0;
-    dev->m_logined = false;
+    device.dev->m_connectStatus = 0;
+    device.dev->m_logined = false;
     page->searchRecFilesByDay();
     EXPECT_EQ(shown(), LoadStringFromID(1720));
     EXPECT_TRUE(FakeSdk::instance().callsOf("kv_search_record_by_day").empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EventPage, a_month_change_asks_once_for_all_checked_channels_and_marks_the_days)
+{
+    FakeSdk::instance().script("kv_search_record_by_month", [](FakeCall &call) {
+        auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
+        void *user = call.pointers.at(2);
+        cb(R"({"day":5})", user);
+        cb(R"({"day":40})", user); // no such day
+        cb("{}", user);
+        return std::intptr_t(0x2100);
+    });
+    // The operator turns the end field's calendar to March 2024.
+    page->endField()->GetCalendar()->setSelectDate(QDate(2024, 3, 5));
+    page->startField()->GetCalendar()->setSelectDate(QDate(2024, 3, 5));
+    emit page->endField()->monthChanged(QDate(2024, 3, 1));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+    const auto calls = FakeSdk::instance().callsOf("kv_search_record_by_month");
+    ASSERT_EQ(calls.size(), 1u);
+    const QJsonObject request = QJsonDocument::fromJson(QByteArray(calls[0].texts.at(0).c_str())).object();
+    EXPECT_EQ(request.value("channel").toString(), "0 1");
+    EXPECT_EQ(request.value("time").toString(), "2024-03");
+    EXPECT_EQ(request.value("record type").toDouble(), 4294967295.0);
+    EXPECT_FALSE(request.contains("record type ex"));
+    EXPECT_TRUE(page->endField()->curDateHasRecord()); // 2024-03-05 is marked
+    EXPECT_FALSE(page->startField()->curDateHasRecord());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "KvEmapPlaybackWidget.h"
 #include "KvFacePlaybackWidget.h"
 #include "KvTestSupport.h"
+#include "PlaybackDeviceFixture.h"
 #include "PreviewTestEnv.h"
 #include "devBase.h"
 #include "kvChannelData.h"
@@ -80,27 +81,16 @@ protected:
     {
         InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
         kvTreeEnv::install(&env);
-        FakeSdk::instance().reset();
-        dev = std::make_unique<DeviceIteminfo>(nullptr);
-        dev->m_id = 1;
-        dev->m_connectStatus = 1;
-        dev->m_logined = true;
-        dev->m_conn = devBase::createDev(0);
-        env.devs[1] = dev.get();
-        channel = std::make_unique<kvChannelData>();
-        channel->setID(101);
-        channel->setDeviceID(1);
-        channel->setNO(2);
-        dev->m_channels << channel.get();
+        device = pbtest::makeDevice(env, 3);
+        dev = device.dev.get();
+        channel = device.channels[2].get();
         player = std::make_unique<KvFacePlaybackWidget>();
-        FakeSdk::instance().script("kv_search_record_by_day", [](FakeCall &call) {
-            auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
-            void *user = call.pointers.at(2);
-            cb(R"({"time":"2024-03-05 09:30:00 - 2024-03-05 09:59:58","union flag":1,"rsp":12345})", user);
-            cb(R"({"time":"2024-03-05 09:59:58 - 2024-03-05 10:30:00","union flag":1,"rsp":12346})", user);
-            cb("", user);
-            return std::intptr_t(0x2000);
-        });
+        pbtest::answerDays(
+            [](quint64) {
+                return QList<QByteArray>{R"({"time":"2024-03-05 09:30:00 - 2024-03-05 09:59:58","union flag":1,"rsp":12345})",
+                                         R"({"time":"2024-03-05 09:59:58 - 2024-03-05 10:30:00","union flag":1,"rsp":12346})"};
+            },
+            "");
         FakeSdk::instance().script("kv_start_remote_playback", [this](FakeCall &call) {
             auto *p = static_cast<const remote_playback_param *>(call.pointers.at(0));
             playRequest = QJsonDocument::fromJson(QByteArray(p->json)).object();
@@ -110,19 +100,10 @@ protected:
     void TearDown() override
     {
         player.reset();
-        settle();
-        channel.reset();
-        dev.reset();
-        settle();
+        pbtest::settle();
+        device = {};
+        pbtest::settle();
         kvTreeEnv::install(nullptr);
-    }
-    static void settle()
-    {
-        for (int i = 0; i < 2; ++i) {
-            Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
-            for (int k = 0; k < 3; ++k)
-                QCoreApplication::processEvents();
-        }
     }
     static QJsonObject lastRequest(const char *name)
     {
@@ -132,15 +113,16 @@ protected:
     }
     void play()
     {
-        player->setPlaybackParam(channel.get(), faceAt("2024-03-05 10:00:00"), faceAt("2024-03-05 10:00:00"), {});
+        player->setPlaybackParam(channel, faceAt("2024-03-05 10:00:00"), faceAt("2024-03-05 10:00:00"), {});
         player->OnPlayBtnClick();
         ASSERT_TRUE(kvtest::waitUntil([&] { return player->isPlaying(); }, 5000));
     }
 
     pvtest::Env env;
     QJsonObject playRequest;
-    std::unique_ptr<DeviceIteminfo> dev;
-    std::unique_ptr<kvChannelData> channel;
+    pbtest::DeviceWithChannels device;
+    DeviceIteminfo *dev = nullptr;
+    kvChannelData *channel = nullptr;
     std::unique_ptr<KvFacePlaybackWidget> player;
 };
 
@@ -175,7 +157,7 @@ TEST_F(FacePlayer, searches_and_plays_the_widened_span_and_releases_the_search)
 
 TEST_F(FacePlayer, attendance_plays_at_least_ten_seconds_of_the_exact_span)
 {
-    player->setAttendancePlaybackParam(channel.get(), faceAt("2024-03-05 10:00:00"), faceAt("2024-03-05 10:00:05"),
+    player->setAttendancePlaybackParam(channel, faceAt("2024-03-05 10:00:00"), faceAt("2024-03-05 10:00:05"),
                                        true);
     EXPECT_EQ(player->endTime(), faceAt("2024-03-05 10:00:30"));
     player->m_attendBeginTime = faceAt("2024-03-05 10:00:00");
@@ -238,7 +220,7 @@ TEST_F(FacePlayer, logout_of_the_device_stops_and_another_device_is_ignored)
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     still.save(&buffer, "JPG");
-    player->setPlaybackParam(channel.get(), faceAt("2024-03-05 10:00:00"), faceAt("2024-03-05 10:00:00"), jpeg);
+    player->setPlaybackParam(channel, faceAt("2024-03-05 10:00:00"), faceAt("2024-03-05 10:00:00"), jpeg);
     player->resize(400, 232);
     player->show();
     QApplication::processEvents();
@@ -280,13 +262,8 @@ protected:
         FacePlayer::SetUp();
         window = std::make_unique<KvEmapPlaybackWidget>();
         channel->setTreeItemName(QStringLiteral("Gate camera"));
-        FakeSdk::instance().script("kv_search_record_by_day", [](FakeCall &call) {
-            auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
-            void *user = call.pointers.at(2);
-            cb(R"({"time":"2024-03-05 10:00:00 - 2024-03-05 10:05:00"})", user);
-            cb("", user);
-            return std::intptr_t(0x2000);
-        });
+        pbtest::answerDays([](quint64) { return QList<QByteArray>{R"({"time":"2024-03-05 10:00:00 - 2024-03-05 10:05:00"})"}; },
+                           "");
         FakeSdk::instance().script("kv_get_current_time", [this](FakeCall &call) {
             char *buf = static_cast<char *>(const_cast<void *>(call.pointers.at(1)));
             qstrncpy(buf, playTime.constData(), size_t(call.numbers.at(0)));
@@ -300,7 +277,7 @@ protected:
     }
     void startSpan()
     {
-        window->SetPlaybackParam(channel.get(), faceAt("2024-03-05 10:00:05"), faceAt("2024-03-05 10:04:55"));
+        window->SetPlaybackParam(channel, faceAt("2024-03-05 10:00:05"), faceAt("2024-03-05 10:04:55"));
         window->Play();
         ASSERT_TRUE(kvtest::waitUntil([&] { return window->isPlaying(); }, 5000));
     }

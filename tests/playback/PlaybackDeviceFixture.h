@@ -1,0 +1,91 @@
+#pragma once
+// A logged-in device with channels on the recording fake of the wrapper,
+// for the event, picture and face playback tests: the tree stand-in knows
+// it, its channels are numbered from 0 (tree ids from 101), and settle()
+// lets the session layer's worker finish what the device started.
+#include "DeviceIteminfo.h"
+#include "FakeSdk.h"
+#include "KvDevParamWrap.h"
+#include "Model_ServiceLocator.h"
+#include "PreviewTestEnv.h"
+#include "devBase.h"
+#include "kvChannelData.h"
+#include "kvDevThread.h"
+#include "kv_sdk_wrapper.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace pbtest {
+
+struct DeviceWithChannels {
+    std::unique_ptr<DeviceIteminfo> dev;
+    std::vector<std::unique_ptr<kvChannelData>> channels;
+
+    QList<kvChannelData *> all() const
+    {
+        QList<kvChannelData *> out;
+        for (const auto &c : channels)
+            out << c.get();
+        return out;
+    }
+};
+
+inline DeviceWithChannels makeDevice(pvtest::Env &env, int channelCount)
+{
+    FakeSdk::instance().reset();
+    DeviceWithChannels d;
+    d.dev = std::make_unique<DeviceIteminfo>(nullptr);
+    d.dev->m_id = 1;
+    d.dev->m_devType = 1;
+    d.dev->m_channelNum = 4;
+    d.dev->m_factoryType = 6;
+    d.dev->m_connectStatus = 1;
+    d.dev->m_logined = true;
+    d.dev->m_conn = devBase::createDev(0);
+    d.dev->m_paramWrap = new KvDevParamWrap(d.dev.get());
+    QJsonObject reply;
+    d.dev->m_paramWrap->init(1, reply, 0, false);
+    env.devs[1] = d.dev.get();
+    for (int i = 0; i < channelCount; ++i) {
+        auto ch = std::make_unique<kvChannelData>();
+        ch->setID(quint64(101 + i));
+        ch->setDeviceID(1);
+        ch->setNO(quint64(i));
+        ch->setTreeItemName(QStringLiteral("camera %1").arg(i + 1));
+        d.dev->m_channels << ch.get();
+        d.channels.push_back(std::move(ch));
+    }
+    return d;
+}
+
+inline void settle()
+{
+    for (int i = 0; i < 2; ++i) {
+        Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+        for (int k = 0; k < 3; ++k)
+            QCoreApplication::processEvents();
+    }
+}
+
+// Every day search answers with `items` (per channel number), then ends
+// with `end` ("{}" or an empty text).
+inline void answerDays(std::function<QList<QByteArray>(quint64 channel)> items, const char *end = "{}")
+{
+    FakeSdk::instance().script("kv_search_record_by_day", [items, end](FakeCall &call) {
+        const QJsonObject request = QJsonDocument::fromJson(QByteArray(call.texts.at(0).c_str())).object();
+        auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
+        void *user = call.pointers.at(2);
+        for (const QByteArray &text : items(quint64(request.value(QStringLiteral("channel")).toDouble())))
+            cb(text.constData(), user);
+        cb(end, user);
+        return std::intptr_t(0x2000);
+    });
+}
+
+} // namespace pbtest
