@@ -7,7 +7,9 @@
 #include "FakeSdk.h"
 #include "KvDevParamWrap.h"
 #include "Model_ServiceLocator.h"
+#include "KvDateTimeEdit.h"
 #include "PreviewTestEnv.h"
+#include "Widget_Event_Playback.h"
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvDevThread.h"
@@ -86,6 +88,17 @@ inline void answerDays(std::function<QList<QByteArray>(quint64 channel)> items, 
         cb(end, user);
         return std::intptr_t(0x2000);
     });
+}
+
+// An event page over the device's channels, searching 2024-03-05 whole.
+inline std::unique_ptr<Widget_Event_Playback> makeEventPage(const DeviceWithChannels &device)
+{
+    auto page = std::make_unique<Widget_Event_Playback>();
+    const DeviceWithChannels *d = &device;
+    page->setCheckedChannelSource([d] { return d->all(); });
+    page->startField()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0)));
+    page->endField()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)));
+    return page;
 }
 
 } // namespace pbtest

@@ -60,10 +60,7 @@ protected:
         dev->m_httpObj = new httpObj(dev, dev);
         dev->m_networkSerial = new KvNetworkSerial(dev);
         QObject::connect(dev->m_httpObj, &httpObj::HttpResp, dev, &DeviceIteminfo::recHttpResp);
-        page = std::make_unique<Widget_Event_Playback>();
-        page->setCheckedChannelSource([this] { return device.all(); });
-        page->startField()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0)));
-        page->endField()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)));
+        page = pbtest::makeEventPage(device);
         // One day search of three records makes the device current.
         FakeSdk::instance().script("kv_search_record_by_day", [](FakeCall &call) {
             auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));

@@ -43,10 +43,7 @@ protected:
         Model_MsgHelper::setInstance(&helper);
         kvTreeEnv::install(&env);
         device = pbtest::makeDevice(env, 2);
-        page = std::make_unique<Widget_Event_Playback>();
-        page->setCheckedChannelSource([this] { return device.all(); });
-        page->startField()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0)));
-        page->endField()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)));
+        page = pbtest::makeEventPage(device);
         page->resize(1160, 771);
     }
     void TearDown() override
