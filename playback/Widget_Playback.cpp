@@ -4,6 +4,7 @@
 #include "kvPlayVideoBackupWidget.h"
 #include "widget_basic_playback.h"
 #include "Widget_Event_Playback.h"
+#include "widget_tag_playback.h"
 
 #include <QTimer>
 
@@ -14,6 +15,7 @@ constexpr int kBasicTab = 0;
 constexpr int kSmartTabText = 2362;
 constexpr int kBackupTabText = 757;
 constexpr int kEventTabText = 79;
+constexpr int kTagTabText = 2364;
 
 } // namespace
 
@@ -27,6 +29,8 @@ Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
         addTab(new QWidget(this), LoadStringFromID(id));
     m_event = new Widget_Event_Playback(this);
     addTab(m_event, LoadStringFromID(kEventTabText));
+    m_tag = new widget_tag_playback(this);
+    addTab(m_tag, LoadStringFromID(kTagTabText));
     // Every download of the playback pages ends up in the backup page's tasks.
     m_backup = new kvPlayVideoBackupWidget(this);
     addTab(m_backup, LoadStringFromID(kBackupTabText));
@@ -44,6 +48,8 @@ Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
     connect(m_event, &Widget_Event_Playback::EventStartDialog, this, &Widget_Playback::StartWaitForDialg);
     connect(m_event, &Widget_Event_Playback::EventStopDialog, this, &Widget_Playback::StopWaitForDialg);
     connect(m_event, &Widget_Event_Playback::SendBackupRecordSig, this, &Widget_Playback::addEventPlaybackBackup);
+    connect(m_tag, &widget_tag_playback::tagStartDialog, this, &Widget_Playback::StartWaitForDialg);
+    connect(m_tag, &widget_tag_playback::tagStopDialog, this, &Widget_Playback::StopWaitForDialg);
     connect(m_backup, &kvPlayVideoBackupWidget::BackupStartDialog, this, &Widget_Playback::StartWaitForDialg);
     connect(m_backup, &kvPlayVideoBackupWidget::BackupEndDialog, this, &Widget_Playback::StopWaitForDialg);
     connect(this, &QTabWidget::currentChanged, this, &Widget_Playback::onTabChanged);

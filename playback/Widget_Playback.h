@@ -15,6 +15,7 @@ class kvChannelData;
 class kvPlayVideoBackupWidget;
 class widget_basic_playback;
 class Widget_Event_Playback;
+class widget_tag_playback;
 
 class Widget_Playback : public QTabWidget {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
     widget_basic_playback *basicPage() const { return m_basic; }
     kvPlayVideoBackupWidget *backupPage() const { return m_backup; }
     Widget_Event_Playback *eventPage() const { return m_event; }
+    widget_tag_playback *tagPage() const { return m_tag; }
     bool isSearchTimerActive() const;
     // The smart-search tab is shown: the page cannot be dragged to another window.
     bool isSmartSearch() const;
@@ -55,6 +57,7 @@ private:
     widget_basic_playback *m_basic = nullptr;
     kvPlayVideoBackupWidget *m_backup = nullptr;
     Widget_Event_Playback *m_event = nullptr;
+    widget_tag_playback *m_tag = nullptr;
     QTimer *m_searchTimer = nullptr;
     int m_lastTab = 0;
 };
