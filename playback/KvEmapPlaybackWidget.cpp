@@ -167,7 +167,12 @@ KvEmapPlaybackWidget::KvEmapPlaybackWidget(QWidget *parent) : QWidget(parent)
     connect(m_Slider, &QSlider::sliderPressed, this, &KvEmapPlaybackWidget::OnVideoSliderPressed);
 }
 
-KvEmapPlaybackWidget::~KvEmapPlaybackWidget() = default;
+KvEmapPlaybackWidget::~KvEmapPlaybackWidget()
+{
+    // The player stops itself when it is destroyed with this window; its
+    // reports must not reach a window that is half gone.
+    disconnect(m_Video, nullptr, this, nullptr);
+}
 
 void KvEmapPlaybackWidget::setPlayImage(bool play)
 {
