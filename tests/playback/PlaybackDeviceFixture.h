@@ -8,9 +8,12 @@
 #include "KvDevParamWrap.h"
 #include "Model_ServiceLocator.h"
 #include "KvDateTimeEdit.h"
+#include "KvNetworkSerial.h"
+#include "KvTestSupport.h"
 #include "PreviewTestEnv.h"
 #include "Widget_Event_Playback.h"
 #include "devBase.h"
+#include "httpObj.h"
 #include "kvChannelData.h"
 #include "kvDevThread.h"
 #include "kv_sdk_wrapper.h"
@@ -18,6 +21,8 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -88,6 +93,50 @@ inline void answerDays(std::function<QList<QByteArray>(quint64 channel)> items, 
         cb(end, user);
         return std::intptr_t(0x2000);
     });
+}
+
+// Starts the device role of http_peers.py with `arguments` and returns the
+// port it serves (0 when it did not start within waitMs).
+inline quint16 startDevicePeer(QProcess &peer, const QStringList &arguments, int waitMs)
+{
+    peer.setProgram(kvtest::systemPython());
+    peer.setArguments(QStringList{kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"), QStringLiteral("device")} +
+                      arguments);
+    peer.start();
+    if (!peer.waitForReadyRead(waitMs))
+        return 0;
+    return quint16(peer.readLine().trimmed().toUInt());
+}
+
+inline void stopPeer(QProcess &peer, int waitMs)
+{
+    if (peer.state() != QProcess::NotRunning) {
+        peer.kill();
+        peer.waitForFinished(waitMs);
+    }
+}
+
+// The device's HTTP client aimed at the peer, logged in with the peer's
+// session cookie and token; its replies reach the device object.
+inline void attachHttpPeer(DeviceIteminfo *dev, quint16 port)
+{
+    dev->m_realProtocol = 0;
+    dev->m_realIp = dev->m_address = QStringLiteral("127.0.0.1");
+    dev->m_realPort = dev->m_port = port;
+    dev->m_cookie = QStringLiteral("session=5f2c1e9d");
+    dev->m_token = QStringLiteral("tok-81af");
+    dev->m_httpObj = new httpObj(dev, dev);
+    dev->m_networkSerial = new KvNetworkSerial(dev);
+    QObject::connect(dev->m_httpObj, &httpObj::HttpResp, dev, &DeviceIteminfo::recHttpResp);
+    QObject::connect(dev->m_httpObj, &httpObj::httpRespWithParam, dev, &DeviceIteminfo::recHttpRespWithParam);
+}
+
+inline void detachHttpPeer(DeviceIteminfo *dev)
+{
+    delete dev->m_networkSerial;
+    dev->m_networkSerial = nullptr;
+    delete dev->m_httpObj;
+    dev->m_httpObj = nullptr;
 }
 
 // An event page over the device's channels, searching 2024-03-05 whole.

@@ -40,43 +40,25 @@ protected:
         InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
         Model_MsgHelper::setInstance(&helper);
         kvTreeEnv::install(&env);
-        FakeSdk::instance().reset();
         kvhttp::setSharedManager(&manager);
-        peer.setProgram(kvtest::systemPython());
-        peer.setArguments({kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"), QStringLiteral("device"),
-                           QStringLiteral("--log"), dir.filePath("requests.log"), QStringLiteral("--lock-refuse"),
-                           QStringLiteral("2")});
-        peer.start();
-        ASSERT_TRUE(peer.waitForReadyRead(kPeerWaitMs));
-        const quint16 port = quint16(peer.readLine().trimmed().toUInt());
+        const quint16 port = pbtest::startDevicePeer(
+            peer, {QStringLiteral("--log"), dir.filePath("requests.log"), QStringLiteral("--lock-refuse"), QStringLiteral("2")},
+            kPeerWaitMs);
         ASSERT_NE(port, 0);
         device = pbtest::makeDevice(env, 1);
-        DeviceIteminfo *dev = device.dev.get();
-        dev->m_realProtocol = 0;
-        dev->m_realIp = dev->m_address = QStringLiteral("127.0.0.1");
-        dev->m_realPort = dev->m_port = port;
-        dev->m_cookie = QStringLiteral("session=5f2c1e9d");
-        dev->m_token = QStringLiteral("tok-81af");
-        dev->m_httpObj = new httpObj(dev, dev);
-        dev->m_networkSerial = new KvNetworkSerial(dev);
-        QObject::connect(dev->m_httpObj, &httpObj::HttpResp, dev, &DeviceIteminfo::recHttpResp);
+        pbtest::attachHttpPeer(device.dev.get(), port);
         page = pbtest::makeEventPage(device);
         // One day search of three records makes the device current.
-        FakeSdk::instance().script("kv_search_record_by_day", [](FakeCall &call) {
-            auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
-            void *user = call.pointers.at(2);
-            for (int id = 1; id <= 3; ++id) {
-                const QByteArray item =
-                    QJsonDocument(QJsonObject{{"time", QStringLiteral("2024-03-05 0%1:00:00 - 2024-03-05 0%1:30:00").arg(id)},
-                                              {"record id", id},
-                                              {"disk event id", 9},
-                                              {"lock", false},
-                                              {"new str record type", "Motion"}})
-                        .toJson(QJsonDocument::Compact);
-                cb(item.constData(), user);
-            }
-            cb("{}", user);
-            return std::intptr_t(0x2000);
+        pbtest::answerDays([](quint64) {
+            QList<QByteArray> items;
+            for (int id = 1; id <= 3; ++id)
+                items << QJsonDocument(QJsonObject{{"time", QStringLiteral("2024-03-05 0%1:00:00 - 2024-03-05 0%1:30:00").arg(id)},
+                                                   {"record id", id},
+                                                   {"disk event id", 9},
+                                                   {"lock", false},
+                                                   {"new str record type", "Motion"}})
+                             .toJson(QJsonDocument::Compact);
+            return items;
         });
         page->searchRecFilesByDay();
         ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
@@ -85,15 +67,8 @@ protected:
     void TearDown() override
     {
         page.reset();
-        if (peer.state() != QProcess::NotRunning) {
-            peer.kill();
-            peer.waitForFinished(kPeerWaitMs);
-        }
-        DeviceIteminfo *dev = device.dev.get();
-        delete dev->m_networkSerial;
-        dev->m_networkSerial = nullptr;
-        delete dev->m_httpObj;
-        dev->m_httpObj = nullptr;
+        pbtest::stopPeer(peer, kPeerWaitMs);
+        pbtest::detachHttpPeer(device.dev.get());
         pbtest::settle();
         device = {};
         kvhttp::setSharedManager(nullptr);

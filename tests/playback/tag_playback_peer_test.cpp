@@ -80,13 +80,9 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QJsonDocument(script).toJson());
         f.close();
-        peer.setProgram(kvtest::systemPython());
-        peer.setArguments({kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"), QStringLiteral("device"),
-                           QStringLiteral("--log"), dir.filePath("requests.log"), QStringLiteral("--script"),
-                           dir.filePath("script.json")});
-        peer.start();
-        ASSERT_TRUE(peer.waitForReadyRead(kTagPeerWaitMs));
-        const quint16 port = quint16(peer.readLine().trimmed().toUInt());
+        const quint16 port = pbtest::startDevicePeer(
+            peer, {QStringLiteral("--log"), dir.filePath("requests.log"), QStringLiteral("--script"), dir.filePath("script.json")},
+            kTagPeerWaitMs);
         ASSERT_NE(port, 0);
         device = pbtest::makeDevice(env, 12);
         DeviceIteminfo *dev = device.dev.get();
@@ -98,15 +94,7 @@ protected:
         dev->m_paramWrap->initChnStatus(
             QJsonObject{{"result", "success"}, {"data", QJsonObject{{"channel_param", QJsonObject{{"items", items}}}}}});
         dev->m_supportRecordTag = true;
-        dev->m_realProtocol = 0;
-        dev->m_realIp = dev->m_address = QStringLiteral("127.0.0.1");
-        dev->m_realPort = dev->m_port = port;
-        dev->m_cookie = QStringLiteral("session=5f2c1e9d");
-        dev->m_token = QStringLiteral("tok-81af");
-        dev->m_httpObj = new httpObj(dev, dev);
-        dev->m_networkSerial = new KvNetworkSerial(dev);
-        QObject::connect(dev->m_httpObj, &httpObj::HttpResp, dev, &DeviceIteminfo::recHttpResp);
-        QObject::connect(dev->m_httpObj, &httpObj::httpRespWithParam, dev, &DeviceIteminfo::recHttpRespWithParam);
+        pbtest::attachHttpPeer(dev, port);
         page = std::make_unique<widget_tag_playback>();
         page->setCheckedChannelSource([this] {
             return QList<kvChannelData *>{device.channels[0].get(), device.channels[1].get(), device.channels[11].get()};
@@ -118,15 +106,8 @@ protected:
     void TearDown() override
     {
         page.reset();
-        if (peer.state() != QProcess::NotRunning) {
-            peer.kill();
-            peer.waitForFinished(kTagPeerWaitMs);
-        }
-        DeviceIteminfo *dev = device.dev.get();
-        delete dev->m_networkSerial;
-        dev->m_networkSerial = nullptr;
-        delete dev->m_httpObj;
-        dev->m_httpObj = nullptr;
+        pbtest::stopPeer(peer, kTagPeerWaitMs);
+        pbtest::detachHttpPeer(device.dev.get());
         pbtest::settle();
         device = {};
         kvhttp::setSharedManager(nullptr);
