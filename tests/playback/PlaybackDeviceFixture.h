@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QFile>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
@@ -137,6 +138,34 @@ inline void detachHttpPeer(DeviceIteminfo *dev)
     dev->m_networkSerial = nullptr;
     delete dev->m_httpObj;
     dev->m_httpObj = nullptr;
+}
+
+// The "data" objects of the requests for `path` that the peer logged.
+inline QList<QJsonObject> peerRequests(const QString &logPath, const char *path)
+{
+    QList<QJsonObject> out;
+    QFile f(logPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (o.value(QStringLiteral("path")).toString().section(QLatin1Char('?'), 0, 0) == QLatin1String(path))
+            out << QJsonDocument::fromJson(o.value(QStringLiteral("body")).toString().toUtf8())
+                       .object()
+                       .value(QStringLiteral("data"))
+                       .toObject();
+    }
+    return out;
+}
+
+// Ends a peer test: the peer stopped, the device's HTTP client and the
+// device gone after the session layer settled.
+inline void endPeerTest(QProcess &peer, DeviceWithChannels &device, int waitMs)
+{
+    stopPeer(peer, waitMs);
+    detachHttpPeer(device.dev.get());
+    settle();
+    device = {};
 }
 
 // An event page over the device's channels, searching 2024-03-05 whole.

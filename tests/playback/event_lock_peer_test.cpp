@@ -67,10 +67,7 @@ protected:
     void TearDown() override
     {
         page.reset();
-        pbtest::stopPeer(peer, kPeerWaitMs);
-        pbtest::detachHttpPeer(device.dev.get());
-        pbtest::settle();
-        device = {};
+        pbtest::endPeerTest(peer, device, kPeerWaitMs);
         kvhttp::setSharedManager(nullptr);
         kvTreeEnv::install(nullptr);
         Model_MsgHelper::setInstance(nullptr);
@@ -79,16 +76,8 @@ protected:
     QList<QJsonArray> lockRequests() const
     {
         QList<QJsonArray> out;
-        QFile f(dir.filePath("requests.log"));
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray &line : f.readAll().split('\n')) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o.value("path").toString().section('?', 0, 0) != "/API/Playback/SearchRecord/Set")
-                continue;
-            out << QJsonDocument::fromJson(o.value("body").toString().toUtf8())
-                       .object().value("data").toObject().value("record").toArray();
-        }
+        for (const QJsonObject &data : pbtest::peerRequests(dir.filePath("requests.log"), "/API/Playback/SearchRecord/Set"))
+            out << data.value("record").toArray();
         return out;
     }
 

@@ -106,26 +106,14 @@ protected:
     void TearDown() override
     {
         page.reset();
-        pbtest::stopPeer(peer, kTagPeerWaitMs);
-        pbtest::detachHttpPeer(device.dev.get());
-        pbtest::settle();
-        device = {};
+        pbtest::endPeerTest(peer, device, kTagPeerWaitMs);
         kvhttp::setSharedManager(nullptr);
         kvTreeEnv::install(nullptr);
         Model_MsgHelper::setInstance(nullptr);
     }
     QList<QJsonObject> requests(const char *path) const
     {
-        QList<QJsonObject> out;
-        QFile f(dir.filePath("requests.log"));
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray &line : f.readAll().split('\n')) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o.value("path").toString().section('?', 0, 0) == QLatin1String(path))
-                out << QJsonDocument::fromJson(o.value("body").toString().toUtf8()).object().value("data").toObject();
-        }
-        return out;
+        return pbtest::peerRequests(dir.filePath("requests.log"), path);
     }
     bool waitStops(int n) { return kvtest::waitUntil([&] { return stops >= n; }, kTagPeerWaitMs); }
 
