@@ -5,6 +5,7 @@
 #include "KvAlarmHandling.h"
 #include "KvAppAlarmEngine.h"
 #include "KvLog.h"
+#include "KvPicOperateObj.h"
 #include "KvDeviceUpgradeDialogs.h"
 #include "KvPrivateUpgrade.h"
 #include "KvRemoteConfig.h"
@@ -88,6 +89,8 @@ QObject *KvAppDeviceHooks::p2pHelperWatcher()
 {
     return kvDoublecheckPross::getInstance();
 }
+
+QObject *KvAppDeviceHooks::picOperate() { return Model_ServiceLocator::getPicOperateObj(); }
 
 QMap<int, bool> KvAppDeviceHooks::updateChannels(quint64 deviceId, int channels)
 {

@@ -20,6 +20,7 @@ public:
     void setGroupHttpApiMark(quint64 groupId, bool on) override;
     void setGroupSingleCamera(quint64 groupId) override;
     QObject *p2pHelperWatcher() override;
+    QObject *picOperate() override;
     void refreshRemotePlaybackMonth(DeviceIteminfo *device) override;
     void initAlarmHandling() override;
     void addAlarmConfig(kvDataBase *db, const QList<kvChannelData *> &channels) override;

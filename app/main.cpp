@@ -3,6 +3,7 @@
 #include "KvEmapMonitor.h"
 #include "KvEmapPage.h"
 #include "KvEmapServices.h"
+#include "KvPicOperateObj.h"
 #include "CSingleApp.h"
 #include "CXmlLanguage.h"
 #include "CMergerCfgAndDatabase.h"
@@ -399,6 +400,7 @@ int main(int argc, char *argv[])
     if (Model_ServiceLocator::kv_nLoginType == 0)
         kvapplocalrec::installServices();
     kvemap::installServices(&services);
+    KvPicOperateObj::installService(&services);
     KvAppDeviceHooks::install();
     KvRemoteConfig::setWindowFactory([] { return new kvWebPage(nullptr); });
     KvRemoteConfig::installPageSeams();

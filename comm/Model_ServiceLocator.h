@@ -41,6 +41,7 @@ class KvScheduleModel;
 class KvStartupChannelAlarm;
 class KvStartupEmaps;
 class KvEMapsModel;
+class KvPicOperateObj;
 class KvEmapTreeModel;
 class KvStartupSchedules;
 class KvStartupSelfLoad;
@@ -183,6 +184,10 @@ public:
     // The one e-map model and the shared map tree model (installed by the
     // e-map layer; the tree model is made on first use).
     static void setEmapModel(KvEMapsModel *model) { kv_emapModel = model; }
+    // The picture playback requests over the devices' JSON parameter channel
+    // (installed by the playback layer).
+    static void setPicOperateObj(KvPicOperateObj *service) { kv_picOperateObj = service; }
+    static KvPicOperateObj *getPicOperateObj() { return kv_picOperateObj; }
     static KvEMapsModel *getEmapmodel() { return kv_emapModel; }
     static void setEmapTreeModelMaker(std::function<KvEmapTreeModel *()> maker) { kv_emapTreeMaker = std::move(maker); }
     static KvEmapTreeModel *getEmapTreemodel()
@@ -264,6 +269,7 @@ private:
     static KvStartupSchedules *kv_scheduleService;
     static KvStartupEmaps *kv_emapService;
     static inline KvEMapsModel *kv_emapModel = nullptr;
+    static inline KvPicOperateObj *kv_picOperateObj = nullptr;
     static inline KvEmapTreeModel *kv_emapTreeModel = nullptr;
     static inline std::function<KvEmapTreeModel *()> kv_emapTreeMaker;
     static KvStartupChannelAlarm *kv_channelAlarmService;

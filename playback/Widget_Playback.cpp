@@ -4,6 +4,8 @@
 #include "Widget_Playback_Smart.h"
 #include "kvPlayVideoBackupWidget.h"
 #include "widget_basic_playback.h"
+#include "Widget_Event_Playback.h"
+#include "widget_tag_playback.h"
 
 #include <QTimer>
 
@@ -13,6 +15,8 @@ constexpr int kSearchTimeoutMs = 30000;
 constexpr int kBasicTab = 0;
 constexpr int kSmartTabText = 2362;
 constexpr int kBackupTabText = 757;
+constexpr int kEventTabText = 79;
+constexpr int kTagTabText = 2364;
 
 } // namespace
 
@@ -23,9 +27,12 @@ Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
     addTab(m_basic, LoadStringFromID(2361));
     m_smart = new Widget_Playback_Smart(this);
     addTab(m_smart, LoadStringFromID(kSmartTabText));
-    // Pages still to come: their tabs stay empty.
-    for (int id : {2363, 79})
-        addTab(new QWidget(this), LoadStringFromID(id));
+    // The picture page is still to come: its tab stays empty.
+    addTab(new QWidget(this), LoadStringFromID(2363));
+    m_tag = new widget_tag_playback(this);
+    addTab(m_tag, LoadStringFromID(kTagTabText));
+    m_event = new Widget_Event_Playback(this);
+    addTab(m_event, LoadStringFromID(kEventTabText));
     // Every download of the playback pages ends up in the backup page's tasks.
     m_backup = new kvPlayVideoBackupWidget(this);
     addTab(m_backup, LoadStringFromID(kBackupTabText));
@@ -42,6 +49,11 @@ Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
     connect(m_basic, &widget_basic_playback::basicStopDialog, this, &Widget_Playback::StopWaitForDialg);
     connect(m_smart, &Widget_Playback_Smart::smartStartDialog, this, &Widget_Playback::StartWaitForDialg);
     connect(m_smart, &Widget_Playback_Smart::smartStopDialog, this, &Widget_Playback::StopWaitForDialg);
+    connect(m_event, &Widget_Event_Playback::EventStartDialog, this, &Widget_Playback::StartWaitForDialg);
+    connect(m_event, &Widget_Event_Playback::EventStopDialog, this, &Widget_Playback::StopWaitForDialg);
+    connect(m_event, &Widget_Event_Playback::SendBackupRecordSig, this, &Widget_Playback::addEventPlaybackBackup);
+    connect(m_tag, &widget_tag_playback::tagStartDialog, this, &Widget_Playback::StartWaitForDialg);
+    connect(m_tag, &widget_tag_playback::tagStopDialog, this, &Widget_Playback::StopWaitForDialg);
     connect(m_backup, &kvPlayVideoBackupWidget::BackupStartDialog, this, &Widget_Playback::StartWaitForDialg);
     connect(m_backup, &kvPlayVideoBackupWidget::BackupEndDialog, this, &Widget_Playback::StopWaitForDialg);
     connect(this, &QTabWidget::currentChanged, this, &Widget_Playback::onTabChanged);
@@ -53,6 +65,12 @@ void Widget_Playback::addRemotePlaybackBackupByFile(kvChannelData *channel, QMap
                                                     void *session, bool encrypt)
 {
     m_backup->addRemoteBackupByFile(channel, files, session, encrypt);
+}
+
+void Widget_Playback::addEventPlaybackBackup(QMultiMap<kvChannelData *, recordInfo> records, bool remote,
+                                             bool encrypt)
+{
+    m_backup->addEventBackup(Widget_Event_Playback::toBackupRecords(records), remote, encrypt);
 }
 
 bool Widget_Playback::isSearchTimerActive() const { return m_searchTimer->isActive(); }
@@ -77,6 +95,8 @@ void Widget_Playback::onSearchTimeOut()
         m_smart->searchTimeOut();
     else if (currentWidget() == m_backup)
         m_backup->searchTimeOut();
+    else if (currentWidget() == m_event)
+        m_event->searchTimeOut();
     StopWaitForDialg();
 }
 

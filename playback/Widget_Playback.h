@@ -4,7 +4,10 @@
 // waiting dialog and the 30 s search time-out of the pages' searches.
 #include "kvPlaybackTypes.h"
 
+#include "recordInfo.h"
+
 #include <QMap>
+#include <QMultiMap>
 #include <QTabWidget>
 
 class QTimer;
@@ -12,6 +15,8 @@ class kvChannelData;
 class kvPlayVideoBackupWidget;
 class widget_basic_playback;
 class Widget_Playback_Smart;
+class Widget_Event_Playback;
+class widget_tag_playback;
 
 class Widget_Playback : public QTabWidget {
     Q_OBJECT
@@ -22,6 +27,8 @@ public:
     widget_basic_playback *basicPage() const { return m_basic; }
     kvPlayVideoBackupWidget *backupPage() const { return m_backup; }
     Widget_Playback_Smart *smartPage() const { return m_smart; }
+    Widget_Event_Playback *eventPage() const { return m_event; }
+    widget_tag_playback *tagPage() const { return m_tag; }
     bool isSearchTimerActive() const;
     // The smart-search tab is shown: the page cannot be dragged to another window.
     bool isSmartSearch() const;
@@ -34,6 +41,8 @@ public slots:
     // Record files chosen on the basic page go to the backup page's tasks.
     void addRemotePlaybackBackupByFile(kvChannelData *channel, QMap<QString, _recfile_info_t> files, void *session,
                                        bool encrypt);
+    // Records saved on the event page go to the backup page's tasks.
+    void addEventPlaybackBackup(QMultiMap<kvChannelData *, recordInfo> records, bool remote, bool encrypt);
     void StartWaitForDialg();
     void StopWaitForDialg();
     void stopAllPlayBack(bool stop);
@@ -50,6 +59,8 @@ private:
     widget_basic_playback *m_basic = nullptr;
     kvPlayVideoBackupWidget *m_backup = nullptr;
     Widget_Playback_Smart *m_smart = nullptr;
+    Widget_Event_Playback *m_event = nullptr;
+    widget_tag_playback *m_tag = nullptr;
     QTimer *m_searchTimer = nullptr;
     int m_lastTab = 0;
 };

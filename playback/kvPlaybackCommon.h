@@ -2,6 +2,7 @@
 // Small things the playback windows and pages share.
 #include "devBase.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

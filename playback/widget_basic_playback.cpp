@@ -81,8 +81,6 @@ enum StringId {
     kTipFisheye = 88,
 };
 
-// An unsigned 64-bit member of a JSON text, read from the text itself:
-// JSON numbers above 2^53 lose digits as doubles. 0 when absent.
 KvClientSvgPushBtn *barButton(QWidget *parent, const char *name, const char *picture, int tip)
 {
     auto *b = new KvClientSvgPushBtn(parent);

@@ -49,6 +49,10 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            "failed" for a channel it does not know or a volume outside 0-10).
            Device log: /API/Maintenance/Log/Search answers --log-rows
            records (3 by default) of the asked main type; --answer applies.
+           Record locks: /API/Playback/SearchRecord/Set answers one
+           element per asked record ({"res", "record_id", "disk_event_id"}),
+           "res" false for the record ids of --lock-refuse (comma separated);
+           --answer applies.
            Two switches act while it serves (HTTPS: --cert and --key, or
            --self-signed for a certificate made at start): SIGUSR1
            makes a new self-signed certificate that new connections get;
@@ -377,6 +381,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.log_search(body)
         if route in AUDIO_PATHS:
             return self.audio(route, body)
+        if route == "/API/Playback/SearchRecord/Set":
+            return self.record_lock(body)
         if p == "/API/Login/Heartbeat":
             return self.reply(200, "{}")
         if p == "/API/Web/Logout":
@@ -418,6 +424,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
                  "user": "admin", "result_code": "operate_success", "access_source": "", "ip": "127.0.0.1"}
                 for i in range(int(opt("log_rows", 3)))]
         return self.reply(200, json.dumps({"result": "success", "data": {"log": rows}}), JSON_TYPE)
+
+    def record_lock(self, body):
+        """Locks or unlocks the asked records: "res" per record, false for --lock-refuse."""
+        if self.answer_override(JSON_TYPE):
+            return None
+        data = self.request_data(body)
+        if data is None:
+            return None
+        refused = {int(x) for x in opt("lock_refuse", "").split(",") if x.strip()}
+        result = [{"res": int(r.get("record_id", -1)) not in refused, "record_id": r.get("record_id"),
+                   "disk_event_id": r.get("disk_event_id")} for r in data.get("record", [])]
+        return self.reply(200, json.dumps({"result": "success", "data": {"result": result}}), JSON_TYPE)
 
     def device_setting(self, p, body):
         if self.answer_override(JSON_TYPE):
@@ -738,6 +756,7 @@ def main():
     ap.add_argument("--upload-auth", default="digest", choices=["digest", "basic"],
                     help="upload: the one scheme /upgrade challenges with")
     ap.add_argument("--upload-status", type=int, default=200, help="upload: status of an authorised upload")
+    ap.add_argument("--lock-refuse", default="", help="record ids whose lock /API/Playback/SearchRecord/Set refuses")
     ARGS = ap.parse_args()
     if ARGS.audio:
         with open(ARGS.audio) as f:

@@ -1,0 +1,105 @@
+#pragma once
+// The tag tab of the playback tab page: the tags (named moments) one device
+// keeps with its recordings in a date-time span, optionally by keyword,
+// listed in a table; the days with tags marked in the two calendars; tags
+// renamed and deleted on the device; the recording around a tag played. The
+// page talks to the device over its HTTP interface only.
+#include "tagInfoModel.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class DeviceIteminfo;
+class KvDateTimeEdit;
+class KvTagdelegate;
+class QPushButton;
+class QTableView;
+class kvBaseLineEdit;
+class kvChannelData;
+
+class widget_tag_playback : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSearchType = 138;
+    static constexpr int kRenameType = 140;
+    static constexpr int kDeleteType = 141;
+    static constexpr int kMonthType = 145;
+    static constexpr int kPlayMarginSeconds = 600;
+
+    explicit widget_tag_playback(QWidget *parent = nullptr);
+    ~widget_tag_playback() override;
+
+    // The channel number of a tag: "chNum" when present, else the number in
+    // the channel text ("IP_CH12" is 11, "CH1" is 0; nothing readable is 0).
+    static int tagChannelNumber(const QString &channelText, const QJsonValue &chNum);
+    // A reply counts only with status 0 and "result" exactly "success".
+    static bool replyCounts(const QJsonObject &reply, int status);
+    // The days of `month` whose "is_has_rec" element is 1.
+    static QList<QDate> monthDays(const QJsonObject &reply, const QDate &month);
+    // The play span around a tag: 600 s either side, within its day.
+    static QPair<QDateTime, QDateTime> playSpan(const QDateTime &tag);
+
+    // Where the checked channels come from: the tag check boxes of the
+    // device tree unless another list is given.
+    void setCheckedChannelSource(std::function<QList<kvChannelData *>()> source) { m_channelSource = std::move(source); }
+    // Asks the operator for a tag's new name (the tag editor of the playback
+    // tools); false when cancelled. Without one, renaming does nothing.
+    using RenameAsker = std::function<bool(const tagDevInfo_ &tag, QString *name)>;
+    void setRenameAsker(RenameAsker asker) { m_renameAsker = std::move(asker); }
+
+    tagInfoModel *model() const { return m_model; }
+    QTableView *table() const { return m_table; }
+    KvDateTimeEdit *startField() const { return m_pDateStart; }
+    KvDateTimeEdit *endField() const { return m_pDateEnd; }
+    kvBaseLineEdit *keywordField() const { return m_pLinekeyword; }
+    DeviceIteminfo *tagDevice() const { return m_device; }
+
+signals:
+    void tagStartDialog();
+    void tagStopDialog();
+    // A tag to play in the pop-up playback window: its channel, the tag's
+    // moment and the span to search.
+    void playTagSig(kvChannelData *channel, QDateTime tag, QDateTime from, QDateTime to);
+
+public slots:
+    void searchRecFilesByDay();
+    void searchTagCalendarRecbyMonth(QDate date, QObject *field, int callIndex);
+    void AnalyseTagInfo(int messageType, QJsonObject reply, int status);
+    void AnalyseTagMonthStartDate(int messageType, QJsonObject reply, int status, qlonglong param);
+    void AnalyseTagMonthEndDate(int messageType, QJsonObject reply, int status, qlonglong param);
+    void OperateRes(int row, int operation);
+    void devConnectStatusChangedSlot(quint64 deviceId);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QList<kvChannelData *> checkedChannels() const;
+    DeviceIteminfo *selectedDevice(const QList<kvChannelData *> &channels) const;
+    kvChannelData *channelOf(const tagDevInfo_ &tag) const;
+    void monthAnalysis(const QJsonObject &reply, int status, qlonglong param, KvDateTimeEdit *field);
+    void connectDevice(DeviceIteminfo *device);
+    void message(int id) const;
+
+    kvBaseLineEdit *m_TagFilter = nullptr;
+    KvDateTimeEdit *m_pDateStart = nullptr;
+    KvDateTimeEdit *m_pDateEnd = nullptr;
+    kvBaseLineEdit *m_pLinekeyword = nullptr;
+    QPushButton *m_pBtnSearchTag = nullptr;
+    QTableView *m_table = nullptr;
+    tagInfoModel *m_model = nullptr;
+    KvTagdelegate *m_delegate = nullptr;
+
+    QPointer<DeviceIteminfo> m_device;
+    QList<tagDevInfo_> m_tags;
+    int m_pendingIndex = -1;
+    QString m_newName;
+    bool m_hoverReset = false;
+    std::function<QList<kvChannelData *>()> m_channelSource;
+    RenameAsker m_renameAsker;
+};

@@ -1,0 +1,139 @@
+// The event playback tab with the workstation as record source: the day
+// search reads the scheduled recordings of a temporary Local.db, leaves out
+// an entry whose channel the device no longer has (the rest is still
+// listed), and a delete removes the checked files and their rows.
+#include "CXmlLanguage.h"
+#include "DbTestSupport.h"
+#include "DeviceIteminfo.h"
+#include "FakeSdk.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvDateTimeEdit.h"
+#include "KvDialogRunner.h"
+#include "KvEventPlayBack.h"
+#include "KvLocalRecordFileInfoTable.h"
+#include "KvShownMessage.h"
+#include "KvTestSupport.h"
+#include "Model_MsgHelper.h"
+#include "PlaybackDeviceFixture.h"
+#include "PreviewTestEnv.h"
+#include "Widget_DialogBase.h"
+#include "Widget_Event_Playback.h"
+#include "devBase.h"
+#include "kvChannelData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class EventLocal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dbs.ok());
+        // A fresh Local.db has none of the day tables an earlier test made.
+        KvLocalRecordFileInfoTable::s_tableName.clear();
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        Model_MsgHelper::setInstance(&helper);
+        kvTreeEnv::install(&env);
+        device = pbtest::makeDevice(env, 2);
+        page = pbtest::makeEventPage(device);
+        page->setPlaybackState(false);
+    }
+    void TearDown() override
+    {
+        kvwidgets::setDialogRunner(nullptr);
+        page.reset();
+        pbtest::settle();
+        device = {};
+        kvTreeEnv::install(nullptr);
+        Model_MsgHelper::setInstance(nullptr);
+    }
+    QString add(quint64 channelId, const char *start)
+    {
+        const QString folder = files.path() + QStringLiteral("/20240305");
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/ch%1_%2.rf").arg(channelId).arg(QString::fromLatin1(start).remove(':'));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(2048, 'r'));
+        f.close();
+        KvLocalRecordFileInfo r;
+        r.channelId = channelId;
+        r.path = path;
+        r.saveStartTime = QDateTime(QDate(2024, 3, 5), QTime::fromString(QLatin1String(start), "hh:mm:ss"));
+        r.start = r.saveStartTime;
+        r.end = r.start.addSecs(600);
+        r.saveTime = r.end;
+        EXPECT_TRUE(index.addRecordFile(r));
+        return path;
+    }
+    void search()
+    {
+        page->searchRecFilesByDay();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return page->searchButton()->isEnabled(); }, 10000));
+    }
+
+    dbtest::Databases dbs;
+    QTemporaryDir files;
+    KvLocalRecordFileInfoTable index;
+    Model_MsgHelper helper;
+    pvtest::Env env;
+    pbtest::DeviceWithChannels device;
+    std::unique_ptr<Widget_Event_Playback> page;
+};
+
+TEST_F(EventLocal, an_entry_of_a_channel_not_in_the_tree_is_skipped_and_the_rest_listed)
+{
+    add(101, "09:00:00");
+    add(999, "08:00:00"); // its channel is gone from the device
+    const QString early = add(102, "07:00:00");
+    search();
+    const QList<recordInfo> &r = page->results();
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r[0].localFilePath, early);
+    EXPECT_EQ(r[0].channel, 1);
+    EXPECT_EQ(r[0].startTimeText, "07:00:00");
+    EXPECT_EQ(r[0].endTimeText, "07:10:00");
+    EXPECT_EQ(r[0].typeText, "N"); // scheduled recording
+    EXPECT_EQ(r[0].sizeBytes, 2048);
+    EXPECT_EQ(r[1].startTimeText, "09:00:00");
+    EXPECT_FALSE(page->table()->isColumnHidden(KvEventPlayBackModel::ColLock));
+    EXPECT_TRUE(page->deleteButton()->isVisibleTo(page.get()));
+}
+
+TEST_F(EventLocal, delete_removes_the_checked_files_and_their_rows)
+{
+    const QString a = add(101, "09:00:00");
+    const QString b = add(102, "07:00:00");
+    search();
+    ASSERT_EQ(page->model()->rowCount(), 2);
+    page->model()->setData(page->model()->index(0, KvEventPlayBackModel::ColCheck), Qt::Checked,
+                           KvEventPlayBackModel::kCheckRole);
+    int asked = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) {
+        ++asked;
+        return int(ResultConfirmed);
+    });
+    page->deleteRecords();
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->results().size() == 1; }, 10000));
+    EXPECT_FALSE(QFile::exists(b));
+    EXPECT_TRUE(QFile::exists(a));
+    EXPECT_EQ(page->results()[0].localFilePath, a);
+    EXPECT_EQ(page->model()->rowCount(), 1);
+    EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(615));
+
+    // Nothing checked: nothing is offered.
+    page->deleteRecords();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1712));
+}
+
+} // namespace

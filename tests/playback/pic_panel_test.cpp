@@ -1,0 +1,190 @@
+// The picture playback panel: tile sizes for the visible width, device tile
+// times and channel labels, check states written back into the caller's
+// objects, and downloads named from the parsed capture time (a device's
+// time text never becomes part of a file name).
+#include "CXmlLanguage.h"
+#include "GlobalArg.h"
+#include "KvAppSettingItem.h"
+#include "KvAppSettings.h"
+#include "KvPicPlayBackWidget.h"
+#include "KvTestSupport.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QSettings>
+#include <QVBoxLayout>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PicPanelSizes, columns_for_the_usable_width)
+{
+    struct Row {
+        int usable;
+        int minimum;
+        int width;
+        int height;
+        int columns;
+    } rows[] = {{1000, 150, 158, 118, 6}, {1000, 170, 192, 144, 5}, {600, 150, 193, 144, 3}, {300, 150, 150, 112, 6}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.usable);
+        const auto s = KvPicPlayBackWidget::calcPicSizeByUsable(r.usable, 10, r.minimum);
+        EXPECT_EQ(s.width, r.width);
+        EXPECT_EQ(s.height, r.height);
+        EXPECT_EQ(s.columns, r.columns);
+    }
+}
+
+TEST(PicPanelTiles, device_time_channel_and_names)
+{
+    EXPECT_EQ(KvPlayBackImageWidget::deviceTime({23, 5, 1, 12, 30, 45}),
+              QDateTime(QDate(2023, 5, 1), QTime(12, 30, 45)));
+    EXPECT_FALSE(KvPlayBackImageWidget::deviceTime({23, 0, 1}).isValid());
+    KvPlayBackImageWidget tile(QByteArray(), 0, QJsonArray{23, 5, 1, 12, 30, 45});
+    EXPECT_EQ(tile.channelText(), "[CH1]");
+    EXPECT_EQ(tile.captureTime(), QDateTime(QDate(2023, 5, 1), QTime(12, 30, 45)));
+    EXPECT_EQ(KvPlayBackImageWidget::shortName(QString(18, 'a')), QString(18, 'a'));
+    EXPECT_EQ(KvPlayBackImageWidget::shortName(QString(19, 'a')), QString(15, 'a') + "...");
+    EXPECT_EQ(KvPlayBackImageWidget::downloadBaseName(QDateTime(QDate(2023, 5, 1), QTime(12, 30, 45))),
+              "2023_05_01_12_30_45");
+    EXPECT_EQ(KvPlayBackImageWidget::downloadBaseName(QDateTime()).size(), 19); // the present time
+}
+
+QByteArray picJpeg()
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+QJsonObject devicePicture(const QJsonArray &time, int channel)
+{
+    return QJsonObject{{"data", QJsonObject{{"Image", QString::fromLatin1(picJpeg().toBase64())},
+                                            {"Channel", channel},
+                                            {"Time", time}}}};
+}
+
+TEST(PicPanelGrid, check_states_go_back_into_the_objects)
+{
+    KvPicPlayBackWidget grid;
+    QList<int> states;
+    int finished = 0;
+    QObject::connect(&grid, &KvPicPlayBackWidget::picSelImageReq, [&](Qt::CheckState s) { states << int(s); });
+    QObject::connect(&grid, &KvPicPlayBackWidget::addPicPlayBackFinish, [&] { ++finished; });
+    grid.AddPlayBackPicWidget({});
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(states, QList<int>{Qt::Unchecked});
+
+    QJsonObject a = devicePicture({23, 5, 1, 12, 30, 47}, 0);
+    QJsonObject b = devicePicture({23, 5, 1, 12, 30, 45}, 1);
+    QJsonObject c = devicePicture({23, 5, 1, 12, 30, 46}, 2);
+    states.clear();
+    grid.AddPlayBackPicWidget({&a, &b, &c});
+    ASSERT_EQ(grid.tiles().size(), 3);
+    EXPECT_EQ(states, QList<int>{Qt::Unchecked});
+    EXPECT_EQ(KvPlayBackImageWidget::selectedTile()->channelText(), "[CH1]"); // made from the first object
+    states.clear();
+    grid.tiles().at(1)->checkBox()->click();
+    EXPECT_EQ(states, QList<int>{Qt::PartiallyChecked});
+    const int checkedObjects = int(a.value("chk_state").toBool()) + int(b.value("chk_state").toBool()) +
+                               int(c.value("chk_state").toBool());
+    EXPECT_EQ(checkedObjects, 1);
+    states.clear();
+    grid.setAllImageChkStates(true);
+    EXPECT_TRUE(states.isEmpty());
+    EXPECT_TRUE(a.value("chk_state").toBool() && b.value("chk_state").toBool() && c.value("chk_state").toBool());
+
+    // A new page keeps the objects' states (select-all of one page leaves the others).
+    QJsonObject d = devicePicture({23, 5, 2, 8, 0, 0}, 0);
+    grid.AddPlayBackPicWidget({&d});
+    EXPECT_FALSE(grid.tiles().at(0)->isSelPic());
+    EXPECT_TRUE(a.value("chk_state").toBool());
+    grid.AddPlayBackPicWidget({&a, &b});
+    EXPECT_TRUE(grid.tiles().at(0)->isSelPic());
+}
+
+class PicDownload : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        m_oldPath = *GlobalArg::settingConfigPath();
+        *GlobalArg::settingConfigPath() = dir.filePath("settings.ini");
+        KvAppSettingItemBase::closeSettings();
+        KvAppSettings *s = KvAppSettings::instance();
+        KvAppSettingItemBase::settings()->setValue(s->file_picture.key, dir.filePath("pictures"));
+        KvAppSettingItemBase::settings()->setValue(s->file_CaptureType.key, 0);
+    }
+    void TearDown() override
+    {
+        KvAppSettingItemBase::closeSettings();
+        *GlobalArg::settingConfigPath() = m_oldPath;
+    }
+    QTemporaryDir dir;
+    QString m_oldPath;
+};
+
+TEST_F(PicDownload, names_come_from_the_parsed_capture_time)
+{
+    KvPlayBackImageWidget device(picJpeg(), 0, QJsonArray{23, 5, 1, 12, 30, 45});
+    const QString saved = device.DownLoadPic();
+    ASSERT_FALSE(saved.isEmpty());
+    const QFileInfo info(saved);
+    EXPECT_EQ(info.absolutePath(), QDir(dir.filePath("pictures/Download Capture")).absolutePath());
+    EXPECT_TRUE(info.fileName().startsWith("2023_05_01_12_30_45_")) << info.fileName().toStdString();
+    EXPECT_TRUE(info.fileName().endsWith(".jpg"));
+    EXPECT_FALSE(QImage(saved).isNull());
+
+    // A device text that is no time names the file by the present time, inside the folder.
+    KvPlayBackImageWidget api(picJpeg(), QStringLiteral("Gate"), QStringLiteral("../../x/y"));
+    const QString other = api.DownLoadPic();
+    ASSERT_FALSE(other.isEmpty());
+    EXPECT_EQ(QFileInfo(other).absolutePath(), info.absolutePath());
+    EXPECT_FALSE(QFileInfo(other).fileName().contains(".."));
+
+    // A picture that does not decode saves nothing.
+    KvPlayBackImageWidget broken(QByteArray("not a picture"), 0, QJsonArray{23, 5, 1, 12, 30, 45});
+    EXPECT_TRUE(broken.DownLoadPic().isEmpty());
+}
+
+TEST(PicPanelGrid, tiles_fill_the_visible_width)
+{
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *grid = new KvPicPlayBackWidget(content);
+    layout->addWidget(grid);
+    area.setWidget(content);
+    area.resize(1000, 600);
+    area.show();
+    QApplication::processEvents();
+    QList<QJsonObject> objects;
+    for (int i = 0; i < 8; ++i)
+        objects << devicePicture({23, 5, 1, 12, 30, i}, i % 4);
+    QList<QJsonObject *> page;
+    for (QJsonObject &o : objects)
+        page << &o;
+    grid->AddPlayBackPicWidget(page);
+    area.resize(1001, 600);
+    QApplication::processEvents();
+    const auto expected = grid->calcPicSize();
+    EXPECT_GE(expected.columns, 3);
+    for (KvPlayBackImageWidget *t : grid->tiles())
+        EXPECT_EQ(t->size(), QSize(expected.width, expected.height));
+    area.grab().save(kvtest::pictureDir() + QStringLiteral("/picture_playback_panel.png"));
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+// The tag tab against the device role of http_peers.py over loopback (its
+// tag and month answers from a script): the search lists the tags with
+// their channel numbers, the month answer marks its days, rename and
+// delete change the row the device confirmed, and a tag plays with its
+// span widened within its day.
+#include "CXmlLanguage.h"
+#include "KvCalendars.h"
+#include "KvDateTimeEdit.h"
+#include "KvNetworkSerial.h"
+#include "KvShownMessage.h"
+#include "KvTestSupport.h"
+#include "Model_MsgHelper.h"
+#include "PlaybackDeviceFixture.h"
+#include "httpObj.h"
+#include "kvBaseLineEdit.h"
+#include "widget_tag_playback.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kTagPeerWaitMs = 15000;
+
+TEST(TagHelpers, channel_numbers_month_days_and_play_span)
+{
+    struct Row {
+        const char *text;
+        QJsonValue chNum;
+        int number;
+    } rows[] = {{"IP_CH12", QJsonValue(QJsonValue::Undefined), 11}, {"CH1", QJsonValue(QJsonValue::Undefined), 0},
+                {"CH0", QJsonValue(QJsonValue::Undefined), 0},      {"Door", QJsonValue(QJsonValue::Undefined), 0},
+                {"IP_CH12", QJsonValue(4), 4},                      {"CH3", QJsonValue(QJsonValue::Null), 2}};
+    for (const Row &r : rows)
+        EXPECT_EQ(widget_tag_playback::tagChannelNumber(QLatin1String(r.text), r.chNum), r.number) << r.text;
+    QJsonArray days;
+    for (int i = 0; i < 31; ++i)
+        days << (i == 0 || i == 30 ? 1 : 0);
+    const QJsonObject reply{{"result", "success"}, {"data", QJsonObject{{"is_has_rec", days}}}};
+    EXPECT_EQ(widget_tag_playback::monthDays(reply, QDate(2024, 3, 1)),
+              (QList<QDate>{QDate(2024, 3, 1), QDate(2024, 3, 31)}));
+    EXPECT_EQ(widget_tag_playback::monthDays(reply, QDate(2024, 2, 1)), QList<QDate>{QDate(2024, 2, 1)}); // no 31 Feb
+    EXPECT_TRUE(widget_tag_playback::replyCounts(QJsonObject{{"result", "success"}}, 0));
+    EXPECT_FALSE(widget_tag_playback::replyCounts(QJsonObject{{"result", "Success"}}, 0));
+    EXPECT_FALSE(widget_tag_playback::replyCounts(QJsonObject{{"result", "success"}}, 2));
+    const auto early = widget_tag_playback::playSpan(QDateTime(QDate(2024, 3, 5), QTime(0, 4, 0)));
+    EXPECT_EQ(early.first, QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0)));
+    EXPECT_EQ(early.second, QDateTime(QDate(2024, 3, 5), QTime(0, 14, 0)));
+    const auto late = widget_tag_playback::playSpan(QDateTime(QDate(2024, 3, 5), QTime(23, 58, 0)));
+    EXPECT_EQ(late.second, QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)));
+}
+
+class TagPeer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        Model_MsgHelper::setInstance(&helper);
+        kvTreeEnv::install(&env);
+        kvhttp::setSharedManager(&manager);
+        QJsonArray days;
+        for (int i = 0; i < 31; ++i)
+            days << (i == 0 || i == 30 ? 1 : 0);
+        auto tag = [](const char *name, const char *channel, const char *time, int label) {
+            return QJsonObject{{"tag_info", QJsonObject{{"Tag_name", name}, {"channel", channel}, {"Tag_date", "03/05/2024"},
+                                                        {"Tag_time", time}, {"label_id", label}, {"record_id", 9}}}};
+        };
+        const QJsonObject script{
+            {"/API/Playback/Tag/Get",
+             QJsonObject{{"result", "success"},
+                         {"data", QJsonObject{{"all_tag_info", QJsonArray{tag("door", "IP_CH12", "00:04:00", 3),
+                                                                          tag("gate", "CH1", "10:00:00", 4)}}}}}},
+            {"/API/Playback/Tag/Set", QJsonObject{{"result", "success"}}},
+            {"/API/Playback/SearchMonth/Get", QJsonObject{{"result", "success"}, {"data", QJsonObject{{"is_has_rec", days}}}}}};
+        QFile f(dir.filePath("script.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(script).toJson());
+        f.close();
+        const quint16 port = pbtest::startDevicePeer(
+            peer, {QStringLiteral("--log"), dir.filePath("requests.log"), QStringLiteral("--script"), dir.filePath("script.json")},
+            kTagPeerWaitMs);
+        ASSERT_NE(port, 0);
+        device = pbtest::makeDevice(env, 12);
+        DeviceIteminfo *dev = device.dev.get();
+        QJsonObject login{{"ChannelNum", 12}, {"support_record_tag", true}};
+        dev->m_paramWrap->init(1, login, 0, false);
+        QJsonArray items;
+        for (int i = 0; i < 12; ++i)
+            items << QJsonObject{{"connect_status", "Online"}, {"abilityEx", QJsonObject{{"tag", i != 1}}}};
+        dev->m_paramWrap->initChnStatus(
+            QJsonObject{{"result", "success"}, {"data", QJsonObject{{"channel_param", QJsonObject{{"items", items}}}}}});
+        dev->m_supportRecordTag = true;
+        pbtest::attachHttpPeer(dev, port);
+        page = std::make_unique<widget_tag_playback>();
+        page->setCheckedChannelSource([this] {
+            return QList<kvChannelData *>{device.channels[0].get(), device.channels[1].get(), device.channels[11].get()};
+        });
+        page->startField()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0)));
+        page->endField()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)));
+        QObject::connect(page.get(), &widget_tag_playback::tagStopDialog, [this] { ++stops; });
+    }
+    void TearDown() override
+    {
+        page.reset();
+        pbtest::endPeerTest(peer, device, kTagPeerWaitMs);
+        kvhttp::setSharedManager(nullptr);
+        kvTreeEnv::install(nullptr);
+        Model_MsgHelper::setInstance(nullptr);
+    }
+    QList<QJsonObject> requests(const char *path) const
+    {
+        return pbtest::peerRequests(dir.filePath("requests.log"), path);
+    }
+    bool waitStops(int n) { return kvtest::waitUntil([&] { return stops >= n; }, kTagPeerWaitMs); }
+
+    QTemporaryDir dir;
+    Model_MsgHelper helper;
+    pvtest::Env env;
+    QNetworkAccessManager manager;
+    QProcess peer;
+    pbtest::DeviceWithChannels device;
+    std::unique_ptr<widget_tag_playback> page;
+    int stops = 0;
+};
+
+TEST_F(TagPeer, search_rename_delete_and_play)
+{
+    page->keywordField()->setText(QStringLiteral("do"));
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(waitStops(1));
+    const QList<QJsonObject> searches = requests("/API/Playback/Tag/Get");
+    ASSERT_EQ(searches.size(), 1);
+    EXPECT_EQ(searches[0].value("channel").toArray().size(), 2); // channel 1 keeps no tags
+    EXPECT_EQ(searches[0].value("start_date").toString(), "03/05/2024");
+    EXPECT_EQ(searches[0].value("end_time").toString(), "23:59:59");
+    EXPECT_EQ(searches[0].value("Keyword").toString(), "do");
+    ASSERT_EQ(page->model()->rowCount(), 2);
+    EXPECT_EQ(page->model()->getCurRowInfo(0).chNum, 11);
+    EXPECT_EQ(page->model()->getCurRowInfo(1).chNum, 0);
+
+    page->setRenameAsker([](const tagDevInfo_ &tag, QString *name) {
+        *name = tag.tagName + QStringLiteral(" east");
+        return true;
+    });
+    page->OperateRes(1, 6);
+    ASSERT_TRUE(waitStops(2));
+    EXPECT_EQ(page->model()->getCurRowInfo(1).tagName, "gate east");
+    const QList<QJsonObject> sets = requests("/API/Playback/Tag/Set");
+    ASSERT_EQ(sets.size(), 1);
+    EXPECT_EQ(sets[0].value("operate").toInt(), 2);
+    EXPECT_EQ(sets[0].value("Tag_name").toString(), "gate east");
+    EXPECT_EQ(sets[0].value("label_id").toInt(), 4);
+    EXPECT_EQ(sets[0].value("channel").toArray(), QJsonArray{"CH1"});
+
+    QList<QDateTime> played;
+    QObject::connect(page.get(), &widget_tag_playback::playTagSig,
+                     [&](kvChannelData *c, QDateTime, QDateTime from, QDateTime) {
+                         if (c == device.channels[11].get())
+                             played << from;
+                     });
+    page->OperateRes(0, 5);
+    EXPECT_EQ(played, QList<QDateTime>{QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0))});
+
+    kvwidgets::setDialogRunner([](Dialog_Base *) { return int(ResultConfirmed); });
+    page->OperateRes(0, 7);
+    ASSERT_TRUE(waitStops(3));
+    kvwidgets::setDialogRunner(nullptr);
+    ASSERT_EQ(page->model()->rowCount(), 1);
+    EXPECT_EQ(page->model()->getCurRowInfo(0).tagName, "gate east");
+    EXPECT_EQ(requests("/API/Playback/Tag/Set").value(1).value("operate").toInt(), 1);
+}
+
+TEST_F(TagPeer, month_answer_marks_its_days)
+{
+    page->endField()->GetCalendar()->setSelectDate(QDate(2024, 3, 1));
+    page->searchTagCalendarRecbyMonth(QDate(2024, 3, 1), page->endField(), 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->endField()->curDateHasRecord(); }, kTagPeerWaitMs));
+    const QList<QJsonObject> months = requests("/API/Playback/SearchMonth/Get");
+    ASSERT_EQ(months.size(), 1);
+    EXPECT_EQ(months[0].value("search_type").toString(), "RecordTag");
+    EXPECT_EQ(months[0].value("start_date").toString(), "03/01/2024");
+}
+
+TEST_F(TagPeer, a_device_without_tags_is_refused)
+{
+    device.dev->m_supportRecordTag = false;
+    page->searchRecFilesByDay();
+    EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1685));
+    device.dev->m_supportRecordTag = true;
+    device.dev->m_realProtocol = 2; // the media protocol
+    page->searchRecFilesByDay();
+    EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1685));
+    EXPECT_TRUE(requests("/API/Playback/Tag/Get").isEmpty());
+}
+
+} // namespace
