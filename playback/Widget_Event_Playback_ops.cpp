@@ -26,7 +26,7 @@ namespace {
 enum OperationTexts {
     kMsgNothingChecked = 1712,
     kMsgDeviceOffline = 1720,
-    kMsgNoDownloadRight = 2426,
+    kTextNoDownloadRight = 2426,
     kMsgDeleted = 615,
     kTitleSave = 73,
     kTitleDelete = 590,
@@ -120,7 +120,7 @@ void Widget_Event_Playback::OperateRes(int row, int operation)
         if (Model_ServiceLocator::getCurUserRight() &&
             (!kvChannelAllowed(KvCurUserRight::ChannelRight::Playback, channel) ||
              !kvChannelAllowed(KvCurUserRight::ChannelRight::Download, channel)))
-            return messageText(LoadStringFromID(kMsgNoDownloadRight).arg(channel->itemName()));
+            return messageText(LoadStringFromID(kTextNoDownloadRight).arg(channel->itemName()));
         auto *content = new KvEventDownloadWidget;
         content->m_bRemoteRecord = m_remote;
         content->SetChanneInfo({channel}, {record});

@@ -38,7 +38,6 @@ protected:
     {
         ASSERT_TRUE(dbs.ok());
         // A fresh Local.db has none of the day tables an earlier test made.
-        KvLocalRecordFileInfoTable::s_tableName.clear();
         InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
         Model_MsgHelper::setInstance(&helper);
         kvTreeEnv::install(&env);
