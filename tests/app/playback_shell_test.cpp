@@ -8,6 +8,7 @@
 #include "ShellTestInstall.h"
 #include "Widget_Event_Playback.h"
 #include "Widget_Playback.h"
+#include "Widget_Playback_Smart.h"
 #include "widget_tag_playback.h"
 #include "widget_basic_playback.h"
 
@@ -31,10 +32,11 @@ TEST_F(PlaybackShell, page_one_is_the_playback_tab_with_the_basic_page_and_its_t
     auto *page = qobject_cast<Widget_Playback *>(window.isPageExist(QStringLiteral("Remote_PlayBack")));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->currentWidget(), page->basicPage());
-    // Basic, smart, picture, event and tag search pages, then the backup page.
+    // Basic, smart, picture, tag and event search pages, then the backup page.
     EXPECT_EQ(page->count(), 6);
-    EXPECT_EQ(page->widget(3), static_cast<QWidget *>(page->eventPage()));
-    EXPECT_EQ(page->widget(4), static_cast<QWidget *>(page->tagPage()));
+    EXPECT_EQ(page->widget(1), static_cast<QWidget *>(page->smartPage()));
+    EXPECT_EQ(page->widget(3), static_cast<QWidget *>(page->tagPage()));
+    EXPECT_EQ(page->widget(4), static_cast<QWidget *>(page->eventPage()));
     EXPECT_EQ(page->basicPage()->currentLayout(), 1);
     EXPECT_GT(page->basicPage()->windowCount(), 0);
     // Hiding and showing the page again goes through its own routing.

@@ -54,7 +54,7 @@ TEST(TagHelpers, channel_numbers_month_days_and_play_span)
     EXPECT_EQ(late.second, QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)));
 }
 
-class TagPeer : public ::testing::Test {
+class TagTabPeer : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -127,7 +127,7 @@ protected:
     int stops = 0;
 };
 
-TEST_F(TagPeer, search_rename_delete_and_play)
+TEST_F(TagTabPeer, search_rename_delete_and_play)
 {
     page->keywordField()->setText(QStringLiteral("do"));
     page->searchRecFilesByDay();
@@ -174,7 +174,7 @@ TEST_F(TagPeer, search_rename_delete_and_play)
     EXPECT_EQ(requests("/API/Playback/Tag/Set").value(1).value("operate").toInt(), 1);
 }
 
-TEST_F(TagPeer, month_answer_marks_its_days)
+TEST_F(TagTabPeer, month_answer_marks_its_days)
 {
     page->endField()->GetCalendar()->setSelectDate(QDate(2024, 3, 1));
     page->searchTagCalendarRecbyMonth(QDate(2024, 3, 1), page->endField(), 1);
@@ -185,7 +185,7 @@ TEST_F(TagPeer, month_answer_marks_its_days)
     EXPECT_EQ(months[0].value("start_date").toString(), "03/01/2024");
 }
 
-TEST_F(TagPeer, a_device_without_tags_is_refused)
+TEST_F(TagTabPeer, a_device_without_tags_is_refused)
 {
     device.dev->m_supportRecordTag = false;
     page->searchRecFilesByDay();
