@@ -1,0 +1,108 @@
+#include "kvAiSetupPage.h"
+
+#include "CXmlLanguage.h"
+#include "kvAiSetupGeometry.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QPainter>
+#include <QSpacerItem>
+#include <cmath>
+#include <limits>
+
+kvAiSetupPage::kvAiSetupPage(QWidget *parent) : QWidget(parent, Qt::WindowFlags()) {}
+
+void kvAiSetupPage::clearData()
+{
+    m_rangeMap.clear();
+    m_valueMap.clear();
+}
+
+void kvAiSetupPage::applyEditionLook()
+{
+    const kvaisetup::EditionLook look = kvaisetup::editionLook();
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setBrush(QPalette::All, QPalette::Window, QBrush(look.background, Qt::SolidPattern));
+    setPalette(pal);
+    if (!look.styleSheet.isEmpty())
+        setStyleSheet(look.styleSheet);
+}
+
+void kvAiSetupPage::resetPicture()
+{
+    QPixmap pix(kPictureWidth, kPictureHeight);
+    pix.fill(QColor(Qt::gray));
+    m_pixmap = pix;
+}
+
+void kvAiSetupPage::fillList(QComboBox *box, const QJsonObject &descriptor, const QString &value,
+                             const QVector<ItemText> &known)
+{
+    const QJsonArray items = descriptor.value(QLatin1String("items")).toArray();
+    int current = 0;
+    QStringList texts;
+    QStringList devices;
+    for (int i = 0; i < items.size(); ++i) {
+        const QString device = items.at(i).toString();
+        if (device == value)
+            current = i;
+        QString text = device;
+        for (const ItemText &k : known) {
+            if (device == QLatin1String(k.device)) {
+                text = LoadStringFromID(k.textId);
+                break;
+            }
+        }
+        texts << text;
+        devices << device;
+    }
+    box->clear();
+    for (int i = 0; i < texts.size(); ++i)
+        box->addItem(texts.at(i), devices.at(i));
+    box->setCurrentIndex(texts.isEmpty() ? -1 : current);
+}
+
+QString kvAiSetupPage::deviceValue(const QComboBox *box)
+{
+    const int i = box->currentIndex();
+    if (i >= 0 && box->itemText(i) == box->currentText()) {
+        const QVariant data = box->itemData(i);
+        if (data.isValid())
+            return data.toString();
+    }
+    return box->currentText();
+}
+
+QJsonObject kvAiSetupPage::member(const QJsonObject &o, const QString &key)
+{
+    return o.value(key).toObject();
+}
+
+int kvAiSetupPage::integer(const QJsonValue &v)
+{
+    if (!v.isDouble())
+        return 0;
+    const double d = v.toDouble();
+    if (d != std::trunc(d) || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
+        return 0;
+    return int(d);
+}
+
+void kvAiSetupPage::setRowShown(const QVector<QWidget *> &widgets, QSpacerItem *spacer, bool shown)
+{
+    for (QWidget *w : widgets)
+        w->setVisible(shown);
+    if (!spacer)
+        return;
+    if (shown)
+        spacer->changeSize(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding);
+    else
+        collapseSpacer(spacer);
+}
+
+void kvAiSetupPage::collapseSpacer(QSpacerItem *spacer)
+{
+    if (spacer)
+        spacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// What every page of the AI setup window shares: the per-channel tables of
+// the device's Range and Get replies, the channel on show, the live picture,
+// the edition background, and the list controls that keep the device value
+// of each item beside its shown text.
+
+#include <QJsonObject>
+#include <QMap>
+#include <QPixmap>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <QWidget>
+
+class QComboBox;
+class QSpacerItem;
+
+class kvAiSetupPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPictureWidth = 320;
+    static constexpr int kPictureHeight = 240;
+
+    // A device item string and the string id of the text shown for it.
+    struct ItemText {
+        const char *device;
+        int textId;
+    };
+
+    explicit kvAiSetupPage(QWidget *parent = nullptr);
+
+    // Empties both tables before a load; the form keeps what it shows.
+    void clearData();
+    QPixmap picture() const { return m_pixmap; }
+    QString currentChannel() const { return m_curChannel; }
+
+    // Fills box from the descriptor's "items": each item shows the text of
+    // its string id (known) or itself, and keeps the device string as item
+    // data; the last item equal to value becomes current (the first when
+    // none is equal).
+    static void fillList(QComboBox *box, const QJsonObject &descriptor, const QString &value,
+                         const QVector<ItemText> &known);
+    // The device string of the current item: its item data, or the shown
+    // text when the operator typed or the item carries none.
+    static QString deviceValue(const QComboBox *box);
+
+    // Member key of o as an object (empty when missing or not an object).
+    static QJsonObject member(const QJsonObject &o, const QString &key);
+    // An integral JSON number as int; 0 for anything else.
+    static int integer(const QJsonValue &v);
+
+protected:
+    // Window background of the running edition (and its style sheet).
+    void applyEditionLook();
+    // A 320 x 240 gray picture until the next live frame.
+    void resetPicture();
+    // Shows or hides a row: its widgets, and its spacer expanding or
+    // collapsed to nothing.
+    static void setRowShown(const QVector<QWidget *> &widgets, QSpacerItem *spacer, bool shown);
+    static void collapseSpacer(QSpacerItem *spacer);
+
+    using RangeMap = QMap<QString, QMap<QString, QJsonObject>>;
+    using ValueMap = QMap<QString, QMap<QString, QVariant>>;
+    RangeMap m_rangeMap;
+    ValueMap m_valueMap;
+    QString m_curChannel;
+    QPixmap m_pixmap;
+    // The channel whose values the form was last filled with, and the keys
+    // whose controls were filled for it. A key the form did not fill keeps
+    // the channel's stored value when the form is stored.
+    QString m_formChannel;
+    QSet<QString> m_filledKeys;
+};
