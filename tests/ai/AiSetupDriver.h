@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTextStream>
 #include <QWidget>
+#include <string>
 
 #include "CXmlLanguage.h"
 
@@ -52,7 +53,7 @@ inline QJsonObject fixture(const QString &name)
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
-inline QByteArray compact(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+inline std::string compact(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(); }
 
 // The AI setup window's load: empty the page, Range, Get, show with "".
 template <class Page, class Range, class Get, class Show>

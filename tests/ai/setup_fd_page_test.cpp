@@ -252,3 +252,235 @@ TEST_F(SetupFDPageTest, the_enable_switch_greys_the_settings_but_not_the_channel
 }
 
 } // namespace
+
+namespace {
+
+// The rule editor, driven by mouse events on the live picture.
+class SetupFDEditorTest : public SetupFDPageTest {
+protected:
+    // The Get reply with CH1's rule object members replaced.
+    static QJsonObject getWithRule(const QJsonObject &members)
+    {
+        QJsonObject get = fixture("fd_get.json");
+        QJsonObject data = get["data"].toObject();
+        QJsonObject channels = data["channel_info"].toObject();
+        QJsonObject ch1 = channels["CH1"].toObject();
+        QJsonObject info = ch1["rule_info"].toObject();
+        QJsonObject rule = info["rule_number1"].toObject();
+        for (auto it = members.begin(); it != members.end(); ++it)
+            rule.insert(it.key(), it.value());
+        info.insert("rule_number1", rule);
+        ch1.insert("rule_info", info);
+        channels.insert("CH1", ch1);
+        data.insert("channel_info", channels);
+        get.insert("data", data);
+        return get;
+    }
+    static QJsonObject points(std::initializer_list<int> v)
+    {
+        QJsonObject o;
+        int i = 0;
+        for (int x : v) {
+            o.insert(QStringLiteral("%1%2").arg(i % 2 ? 'y' : 'x').arg(i / 2 + 1), x);
+            ++i;
+        }
+        return o;
+    }
+    // Paints (the editor learns where the picture is and what it shows).
+    aisetuptest::PictureMouse mouse()
+    {
+        page().grab();
+        return {&page(), page().pictureOrigin()};
+    }
+    QJsonObject sentRule() { return channelSent(page().currentChannel())["rule_info"].toObject()["rule_number1"].toObject(); }
+    QJsonObject sentRect() { return sentRule()["rule_rect"].toObject(); }
+    QJsonObject sentLine() { return sentRule()["rule_line"].toObject(); }
+    void placeArea(const aisetuptest::PictureMouse &m, const std::vector<QPoint> &corners)
+    {
+        for (const QPoint &c : corners) {
+            m.move(c, Qt::NoButton);
+            m.click(c);
+        }
+    }
+    const std::vector<QPoint> kCorners{{32, 24}, {288, 24}, {288, 216}, {32, 216}};
+    const QJsonObject kPlacedRect = points({100, 100, 900, 100, 900, 900, 100, 900});
+};
+
+TEST_F(SetupFDEditorTest, four_clicks_place_the_area_and_the_next_corner_follows_the_mouse)
+{
+    load(getWithRule({{"rule_rect", points({0, 0, 0, 0, 0, 0, 0, 0})}}));
+    const auto m = mouse();
+    placeArea(m, {kCorners[0], kCorners[1]});
+    m.move({288, 216}, Qt::NoButton);
+    m.move({200, 100}, Qt::NoButton);
+    m.move(kCorners[2], Qt::NoButton);
+    page().grab();
+    aisetuptest::savePicture(page(), "ai_setup_fd_area_drawing");
+    placeArea(m, {kCorners[2], kCorners[3]});
+    m.move({100, 100}, Qt::NoButton); // drawing is over: the mouse changes nothing
+    EXPECT_EQ(compact(sentRect()), compact(kPlacedRect));
+
+    // Finished: the next press selects through the check box instead of starting again.
+    page().grab();
+    m.click({40, 30});
+    aisetuptest::savePicture(page(), "ai_setup_fd_area_selected");
+    EXPECT_EQ(compact(sentRect()), compact(kPlacedRect));
+}
+
+TEST_F(SetupFDEditorTest, a_handle_grabs_six_pixels_left_or_up_but_not_six_right_or_down)
+{
+    struct Case {
+        QPoint press;
+        bool select;
+        bool grabs;
+    };
+    const Case cases[] = {
+        {{282, 210}, true, true},  {{293, 221}, true, true},   {{294, 216}, true, false},
+        {{288, 222}, true, false}, {{288, 216}, false, false}, // an unselected area has no handles
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString("%1,%2").arg(c.press.x()).arg(c.press.y()).toStdString());
+        load();
+        const auto m = mouse();
+        if (c.select) {
+            m.click({40, 30});
+            page().grab();
+        }
+        m.drag(c.press, {250, 200});
+        const QJsonObject rect = sentRect();
+        EXPECT_EQ(rect["x3"].toInt(), c.grabs ? 781 : 900);
+        EXPECT_EQ(rect["y3"].toInt(), c.grabs ? 833 : 900);
+        EXPECT_EQ(rect["x1"].toInt(), 100);
+    }
+}
+
+TEST_F(SetupFDEditorTest, the_mouse_counts_only_after_four_pixels_along_one_axis)
+{
+    struct Case {
+        QPoint to;
+        int x3, y3;
+    };
+    const Case cases[] = {{{291, 216}, 900, 900}, {{288, 219}, 900, 900}, {{292, 216}, 912, 900}, {{288, 220}, 900, 916}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString("%1,%2").arg(c.to.x()).arg(c.to.y()).toStdString());
+        load();
+        const auto m = mouse();
+        m.click({40, 30});
+        page().grab();
+        m.drag({288, 216}, c.to);
+        EXPECT_EQ(sentRect()["x3"].toInt(), c.x3);
+        EXPECT_EQ(sentRect()["y3"].toInt(), c.y3);
+    }
+}
+
+TEST_F(SetupFDEditorTest, the_whole_area_moves_up_to_the_picture_edges_and_no_further)
+{
+    struct Case {
+        const char *name;
+        QPoint to;
+        QJsonObject rect;
+    };
+    const Case cases[] = {
+        {"to the right and bottom edges", {192, 144}, points({200, 200, 1000, 200, 1000, 1000, 200, 1000})},
+        {"to the top-left corner", {128, 96}, points({0, 0, 800, 0, 800, 800, 0, 800})},
+        {"past the right edge", {196, 120}, kPlacedRect},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        load();
+        const auto m = mouse();
+        m.click({40, 30});
+        page().grab();
+        m.press({160, 120});
+        if (QByteArray(c.name) == "past the right edge")
+            m.move({193, 120}); // 33 px: corner 3 would land on x = 321
+        else
+            m.move(c.to);
+        m.release(c.to);
+        EXPECT_EQ(compact(sentRect()), compact(c.rect));
+    }
+}
+
+TEST_F(SetupFDEditorTest, full_screen_detection_ignores_presses_on_the_area)
+{
+    const std::pair<int, bool> cases[] = {{0, false}, {1, true}}; // FullScreen, Customize
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        load(getWithRule({{"rule_rect", points({0, 0, 0, 0, 0, 0, 0, 0})}}));
+        chooseIndex("m_CombFDdetectionRange", c.first);
+        placeArea(mouse(), kCorners);
+        EXPECT_EQ(compact(sentRect()), compact(c.second ? kPlacedRect : points({0, 0, 0, 0, 0, 0, 0, 0})));
+    }
+}
+
+TEST_F(SetupFDEditorTest, a_new_line_follows_the_drag_and_a_click_leaves_no_line)
+{
+    struct Case {
+        QPoint from, to;
+        QJsonObject line;
+    };
+    const Case cases[] = {
+        {{32, 120}, {288, 120}, points({100, 500, 900, 500})},
+        {{32, 120}, {35, 120}, points({0, 0, 0, 0})},
+    };
+    for (const auto &c : cases) {
+        load(getWithRule({{"rule_kind", "Line"}}));
+        mouse().drag(c.from, c.to);
+        EXPECT_EQ(compact(sentLine()), compact(c.line));
+    }
+    page().grab();
+    aisetuptest::savePicture(page(), "ai_setup_fd_line");
+}
+
+TEST_F(SetupFDEditorTest, a_line_is_grabbed_within_seven_pixels_across_its_slope)
+{
+    struct Case {
+        const char *name;
+        QJsonObject line;
+        QPoint checkBox, press, to;
+        QJsonObject moved;
+    };
+    const QJsonObject flat = points({100, 500, 900, 520});
+    const QJsonObject steep = points({500, 100, 520, 900});
+    const Case cases[] = {
+        {"flat, above", flat, {40, 110}, {160, 116}, {160, 124}, points({100, 533, 900, 553})},
+        {"flat, too far above", flat, {40, 110}, {160, 112}, {160, 120}, flat},
+        {"flat, beside its end", flat, {40, 110}, {296, 122}, {296, 130}, flat},
+        {"steep, right", steep, {150, 30}, {168, 120}, {176, 120}, points({525, 100, 545, 900})},
+        {"steep, too far right", steep, {150, 30}, {171, 120}, {179, 120}, steep},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        load(getWithRule({{"rule_kind", "Line"}, {"rule_line", c.line}}));
+        const auto m = mouse();
+        m.click(c.checkBox);
+        page().grab();
+        m.drag(c.press, c.to);
+        EXPECT_EQ(compact(sentLine()), compact(c.moved));
+    }
+    aisetuptest::savePicture(page(), "ai_setup_fd_line_selected");
+}
+
+TEST_F(SetupFDEditorTest, no_scale_or_no_picture_leaves_the_mouse_without_effect)
+{
+    // CH10's area has no "max" and its line a "max" of 0.
+    load();
+    chooseIndex("m_CombFDchannel", 2);
+    ASSERT_EQ(page().currentChannel(), "CH10");
+    const QJsonObject before = sentRule();
+    placeArea(mouse(), kCorners);
+    chooseIndex("m_CombFDruleKind", 1);
+    mouse().drag({32, 120}, {288, 120});
+    EXPECT_EQ(compact(sentRule()["rule_rect"].toObject()), compact(before["rule_rect"].toObject()));
+    EXPECT_TRUE(sentRule()["rule_line"].toObject().value("x2").toInt() == 0);
+
+    // A null picture on a channel with a scale.
+    load(getWithRule({{"rule_rect", points({0, 0, 0, 0, 0, 0, 0, 0})}}));
+    chooseIndex("m_CombFDchannel", 0);
+    ASSERT_EQ(page().currentChannel(), "CH1");
+    page().setPixmap(QPixmap());
+    placeArea(mouse(), {{0, 0}, {0, 0}, {0, 0}, {0, 0}});
+    EXPECT_EQ(compact(sentRect()), compact(points({0, 0, 0, 0, 0, 0, 0, 0})));
+}
+
+} // namespace
