@@ -175,5 +175,128 @@ void drawDirection(QPainter &painter, QPoint e1, QPoint e2, const QString &ruleT
         drawArrow(painter, mid, out2);
 }
 
+namespace {
+
+QPoint corner(const QJsonObject &rect, int k)
+{
+    return QPoint(rect.value(QStringLiteral("x%1").arg(k)).toInt(), rect.value(QStringLiteral("y%1").arg(k)).toInt());
+}
+
+void setCorner(QJsonObject &rect, int k, QPoint d)
+{
+    rect.insert(QStringLiteral("x%1").arg(k), d.x());
+    rect.insert(QStringLiteral("y%1").arg(k), d.y());
+}
+
+} // namespace
+
+void AreaEditor::resetView()
+{
+    selected = false;
+    shown = false;
+    checkRect = QRect();
+}
+
+AreaEditor::Press AreaEditor::pressIdle(QPoint p, const QJsonObject &rect, Scale s, QSize picture)
+{
+    if (!shown) {
+        vertexCount = 0;
+        mode = Placing;
+        drawing = true;
+        return Press::Grabbed;
+    }
+    if (checkRect.isValid() && checkRect.contains(p)) {
+        selected = !selected;
+        return Press::Toggled;
+    }
+    if (!selected)
+        return Press::Nothing;
+    QPoint c[4];
+    for (int k = 0; k < 4; ++k) {
+        const QPoint d = corner(rect, k + 1);
+        c[k] = toPicture(d.x(), d.y(), s.xMax, s.yMax, picture);
+    }
+    for (int k = 0; k < 4; ++k) {
+        if (handleHit(p, c[k])) {
+            mode = k + 1;
+            return Press::Grabbed;
+        }
+    }
+    if (judgeIfMove(p, c[0], c[1], c[2], c[3])) {
+        mode = MovingArea;
+        return Press::Grabbed;
+    }
+    return Press::Nothing;
+}
+
+void AreaEditor::pressInMode(QPoint p, QJsonObject &rect, Scale s, QSize picture)
+{
+    if (mode != Placing || vertexCount >= 4)
+        return;
+    ++vertexCount;
+    setCorner(rect, vertexCount, toDevice(p, s.xMax, s.yMax, picture));
+}
+
+void AreaEditor::move(QPoint p, QPoint delta, QJsonObject &rect, Scale s, QSize picture) const
+{
+    if (mode == Placing) {
+        if (vertexCount <= 3)
+            setCorner(rect, vertexCount + 1, toDevice(p, s.xMax, s.yMax, picture));
+    } else if (mode >= 1 && mode <= 4) {
+        setCorner(rect, mode, toDevice(p, s.xMax, s.yMax, picture));
+    } else if (mode == MovingArea) {
+        for (int k = 1; k <= 4; ++k) {
+            const QPoint d = corner(rect, k);
+            const QPoint q = toPicture(d.x(), d.y(), s.xMax, s.yMax, picture) + delta;
+            if (q.x() < m_minMove || q.y() < m_minMove || q.x() > picture.width() || q.y() > picture.height())
+                return;
+        }
+        const QPoint step = toDeviceStep(delta, s.xMax, s.yMax, picture);
+        for (int k = 1; k <= 4; ++k)
+            setCorner(rect, k, corner(rect, k) + step);
+    }
+}
+
+void AreaEditor::release()
+{
+    if (mode != Placing || vertexCount == 4) {
+        vertexCount = 0;
+        mode = Idle;
+        drawing = false;
+    }
+}
+
+void AreaEditor::paint(QPainter &painter, const QJsonObject &rect, Scale s, QSize picture, const QString &label,
+                       const QString &invalidNotice)
+{
+    QPoint c[4];
+    for (int k = 0; k < 4; ++k)
+        c[k] = corner(rect, k + 1);
+    if (c[0] == QPoint() && c[1] == QPoint())
+        return;
+    painter.setPen(shapePen(selected));
+    for (int k = 0; k < 4; ++k) {
+        const QPoint a = c[k];
+        const QPoint b = c[(k + 1) % 4];
+        // While placing, the outline ends at the corner that follows the mouse.
+        if ((drawing && b == QPoint()) || (a == QPoint() && b == QPoint()))
+            return;
+        const QPoint pa = toPicture(a.x(), a.y(), s.xMax, s.yMax, picture);
+        painter.drawLine(pa, toPicture(b.x(), b.y(), s.xMax, s.yMax, picture));
+        if (selected)
+            drawHandle(painter, pa);
+    }
+    if (drawing)
+        return;
+    shown = true;
+    const QPoint anchor = toPicture(c[0].x(), c[0].y(), s.xMax, s.yMax, picture);
+    checkRect = drawCheckBox(painter, anchor, picture);
+    drawAreaLabel(painter, anchor, picture, label);
+    if (selected)
+        drawCheckMark(painter, checkRect);
+    if (!judgeRuleRect(c[0], c[1], c[2], c[3]))
+        drawInvalidNotice(painter, invalidNotice);
+}
+
 } // namespace editor
 } // namespace kvaisetup

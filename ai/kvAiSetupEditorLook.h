@@ -4,6 +4,7 @@
 // line, and the drawing of outlines, handles, check boxes, labels and
 // direction arrows.
 
+#include <QJsonObject>
 #include <QPen>
 #include <QPoint>
 #include <QRect>
@@ -62,6 +63,55 @@ void drawInvalidNotice(QPainter &painter, const QString &text);
 // "A<-->B" toward both.
 void drawDirection(QPainter &painter, QPoint e1, QPoint e2, const QString &ruleType, bool bothWays);
 void drawArrow(QPainter &painter, QPoint from, QPoint tip);
+
+// Device scale of one shape: the Range reply's "max" of "x1" and of "y1".
+struct Scale {
+    int xMax = 0;
+    int yMax = 0;
+};
+
+// The quadrilateral detection area of a page: placed corner by corner with
+// four clicks (the next corner follows the mouse), then, once selected
+// through its check box, dragged by a corner handle or as a whole. Works on
+// the "rule_rect" object of the channel's rule; the page writes it back.
+class AreaEditor {
+public:
+    enum Mode { Idle = -1, Placing = 0, MovingArea = 5 };
+
+    // minMoveCoordinate: the smallest picture coordinate a whole-area move may
+    // reach (0 or 1).
+    explicit AreaEditor(int minMoveCoordinate) : m_minMove(minMoveCoordinate) {}
+
+    // A channel's values were shown again: unselected, not yet painted.
+    void resetView();
+
+    enum class Press { Nothing, Toggled, Grabbed };
+    // An idle press: starts a new area, toggles the selection in the check
+    // box, or grabs a corner or the body of the selected area.
+    Press pressIdle(QPoint p, const QJsonObject &rect, Scale s, QSize picture);
+    // Any press once a mode is set: remembers the point and places the next
+    // corner while placing.
+    void pressInMode(QPoint p, QJsonObject &rect, Scale s, QSize picture);
+    // A mouse step of (dx, dy) to p in the current mode.
+    void move(QPoint p, QPoint delta, QJsonObject &rect, Scale s, QSize picture) const;
+    // Ends a drag, or the placing after its fourth corner.
+    void release();
+    // Outline, handles, check box, label and the notice of an improper area.
+    void paint(QPainter &painter, const QJsonObject &rect, Scale s, QSize picture, const QString &label,
+               const QString &invalidNotice);
+
+    bool isAreaMode() const { return mode >= Placing && mode <= MovingArea; }
+
+    int mode = Idle;
+    bool drawing = false;
+    int vertexCount = 0;
+    bool selected = false;
+    bool shown = false;
+    QRect checkRect;
+
+private:
+    int m_minMove;
+};
 
 } // namespace editor
 } // namespace kvaisetup

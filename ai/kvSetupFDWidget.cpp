@@ -376,11 +376,9 @@ void kvSetupFDWidget::analysisFDData(const QJsonObject &reply)
 void kvSetupFDWidget::resetEditorView()
 {
     m_lineSelected = false;
-    m_areaSelected = false;
     m_lineShown = false;
-    m_areaShown = false;
     m_lineCheckRect = QRect();
-    m_areaCheckRect = QRect();
+    m_area.resetView();
 }
 
 void kvSetupFDWidget::updateFDInterface(const QString &channel)

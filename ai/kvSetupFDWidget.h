@@ -3,6 +3,7 @@
 // settings of every channel of the selected device, one channel shown in the
 // form at a time, and the detection area or line drawn on its live picture.
 
+#include "kvAiSetupEditorLook.h"
 #include "kvAiSetupPage.h"
 
 #include <QPoint>
@@ -73,17 +74,13 @@ private:
     void resetEditorView();
 
     // Editor helpers (the rule geometry in the value table of the channel).
-    struct Scale {
-        int xMax = 0;
-        int yMax = 0;
-    };
+    using Scale = kvaisetup::editor::Scale;
     Scale scaleOf(const char *shape) const;
     bool ruleKindIs(const char *device) const;
     bool fullScreen() const;
     QPoint toPicture(int x, int y, Scale s) const;
     QPoint toDevice(QPoint p, Scale s) const;
     bool pointInPicture(QPoint p) const;
-    void paintArea(QPainter &painter, const QJsonObject &rect, Scale s);
     void paintLine(QPainter &painter, const QJsonObject &line, Scale s);
 
     // The form.
@@ -144,18 +141,13 @@ private:
         m_rowQuality, m_rowMinPixel, m_rowMaxPixel, m_rowDetectionMode, m_rowRuleKind, m_rowDetectionRange,
         m_rowRuleType;
 
-    // The editor.
-    bool m_drawing = false;
-    int m_vertexCount = 0;
-    int m_editMode = -1;
+    // The editor: the area's state, whose mode also carries the line's.
+    kvaisetup::editor::AreaEditor m_area{0};
     QPoint m_pressPoint;
     QPoint m_currentPoint;
     QPoint m_lastPoint;
     bool m_lineSelected = false;
     bool m_lineShown = false;
     QRect m_lineCheckRect;
-    bool m_areaSelected = false;
-    bool m_areaShown = false;
-    QRect m_areaCheckRect;
     QPoint m_pictureOrigin;
 };

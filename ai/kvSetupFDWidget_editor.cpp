@@ -5,7 +5,6 @@
 
 #include "CXmlLanguage.h"
 #include "KvXPComboBox.h"
-#include "kvAiSetupEditorLook.h"
 #include "kvAiSetupGeometry.h"
 
 #include <QMouseEvent>
@@ -18,14 +17,13 @@ const QString kRect = QStringLiteral("rule_rect");
 const QString kLine = QStringLiteral("rule_line");
 constexpr int kPictureGap = 30; // between the channel box's right edge and the picture
 constexpr int kPictureTop = 30;
+constexpr int kCustomizeText = 966;
 
 QString xKey(int k) { return QStringLiteral("x%1").arg(k); }
 QString yKey(int k) { return QStringLiteral("y%1").arg(k); }
 
-enum EditMode {
-    Idle = -1,
-    PlacingArea = 0,
-    MovingArea = 5,
+// Line modes, after the area's (idle -1, placing 0, corners 1-4, moving 5).
+enum LineMode {
     NewLine = 6,
     LineEnd1 = 7,
     LineEnd2 = 8,
@@ -34,7 +32,8 @@ enum EditMode {
 
 } // namespace
 
-using kvaisetup::editor::handleHit;
+using kvaisetup::editor::AreaEditor;
+using kvaisetup::editor::usable;
 
 kvSetupFDWidget::Scale kvSetupFDWidget::scaleOf(const char *shape) const
 {
@@ -75,12 +74,12 @@ void kvSetupFDWidget::mousePressEvent(QMouseEvent *event)
     const Scale lineScale = scaleOf("rule_line");
     const QSize size = m_pixmap.size();
 
-    if (m_editMode == Idle) {
+    if (m_area.mode == AreaEditor::Idle) {
         if (ruleKindIs("Line")) {
-            if (!kvaisetup::editor::usable(lineScale.xMax, lineScale.yMax, size))
+            if (!usable(lineScale.xMax, lineScale.yMax, size))
                 return;
             if (!m_lineShown) {
-                m_editMode = NewLine;
+                m_area.mode = NewLine;
             } else if (m_lineCheckRect.isValid() && m_lineCheckRect.contains(p)) {
                 m_lineSelected = !m_lineSelected;
                 update();
@@ -88,46 +87,28 @@ void kvSetupFDWidget::mousePressEvent(QMouseEvent *event)
             } else if (m_lineSelected) {
                 const QPoint e1 = toPicture(integer(line.value("x1")), integer(line.value("y1")), lineScale);
                 const QPoint e2 = toPicture(integer(line.value("x2")), integer(line.value("y2")), lineScale);
-                if (handleHit(p, e1))
-                    m_editMode = LineEnd1;
-                else if (handleHit(p, e2))
-                    m_editMode = LineEnd2;
+                if (kvaisetup::editor::handleHit(p, e1))
+                    m_area.mode = LineEnd1;
+                else if (kvaisetup::editor::handleHit(p, e2))
+                    m_area.mode = LineEnd2;
                 else if (kvaisetup::editor::onLineBand(p, e1, e2))
-                    m_editMode = MovingLine;
+                    m_area.mode = MovingLine;
             }
         } else if (ruleKindIs("Rect")) {
-            if (fullScreen() || !kvaisetup::editor::usable(area.xMax, area.yMax, size))
+            if (fullScreen() || !usable(area.xMax, area.yMax, size))
                 return;
-            if (!m_areaShown) {
-                m_vertexCount = 0;
-                m_editMode = PlacingArea;
-                m_drawing = true;
-            } else if (m_areaCheckRect.isValid() && m_areaCheckRect.contains(p)) {
-                m_areaSelected = !m_areaSelected;
+            if (m_area.pressIdle(p, rect, area, size) == AreaEditor::Press::Toggled) {
                 update();
                 return;
-            } else if (m_areaSelected) {
-                QPoint c[4];
-                for (int k = 0; k < 4; ++k)
-                    c[k] = toPicture(integer(rect.value(xKey(k + 1))), integer(rect.value(yKey(k + 1))), area);
-                for (int k = 0; k < 4 && m_editMode == Idle; ++k)
-                    if (handleHit(p, c[k]))
-                        m_editMode = k + 1;
-                if (m_editMode == Idle && kvaisetup::judgeIfMove(p, c[0], c[1], c[2], c[3]))
-                    m_editMode = MovingArea;
             }
         }
     }
 
-    if (m_editMode != Idle) {
+    if (m_area.mode != AreaEditor::Idle) {
         m_pressPoint = p;
         m_lastPoint = p;
-        if (m_editMode == PlacingArea && m_vertexCount < 4 && kvaisetup::editor::usable(area.xMax, area.yMax, size)) {
-            ++m_vertexCount;
-            const QPoint d = toDevice(p, area);
-            rect.insert(xKey(m_vertexCount), d.x());
-            rect.insert(yKey(m_vertexCount), d.y());
-        }
+        if (usable(area.xMax, area.yMax, size))
+            m_area.pressInMode(p, rect, area, size);
     }
     rule.insert(kRect, rect);
     rule.insert(kLine, line);
@@ -141,9 +122,8 @@ void kvSetupFDWidget::mouseMoveEvent(QMouseEvent *event)
     if (m_pixmap.isNull() || !pointInPicture(p))
         return;
     m_currentPoint = p;
-    const int dx = p.x() - m_lastPoint.x();
-    const int dy = p.y() - m_lastPoint.y();
-    if (qAbs(dx) < kvaisetup::editor::kMoveStep && qAbs(dy) < kvaisetup::editor::kMoveStep)
+    const QPoint delta = p - m_lastPoint;
+    if (qAbs(delta.x()) < kvaisetup::editor::kMoveStep && qAbs(delta.y()) < kvaisetup::editor::kMoveStep)
         return;
     if (!m_valueMap.contains(m_curChannel))
         return;
@@ -154,45 +134,35 @@ void kvSetupFDWidget::mouseMoveEvent(QMouseEvent *event)
     const Scale area = scaleOf("rule_rect");
     const Scale lineScale = scaleOf("rule_line");
     const QSize size = m_pixmap.size();
-    const bool areaMode = m_editMode >= PlacingArea && m_editMode <= MovingArea;
-    const bool lineMode = m_editMode >= NewLine && m_editMode <= MovingLine;
-    if ((areaMode && !kvaisetup::editor::usable(area.xMax, area.yMax, size)) ||
-        (lineMode && !kvaisetup::editor::usable(lineScale.xMax, lineScale.yMax, size)))
+    const int mode = m_area.mode;
+    const bool lineMode = mode >= NewLine && mode <= MovingLine;
+    if ((m_area.isAreaMode() && !usable(area.xMax, area.yMax, size)) ||
+        (lineMode && !usable(lineScale.xMax, lineScale.yMax, size)))
         return;
 
-    auto setPoint = [](QJsonObject &o, int k, QPoint d) {
-        o.insert(xKey(k), d.x());
-        o.insert(yKey(k), d.y());
+    auto end = [&](int k) { return QPoint(integer(line.value(xKey(k))), integer(line.value(yKey(k)))); };
+    auto setEnd = [&](int k, QPoint d) {
+        line.insert(xKey(k), d.x());
+        line.insert(yKey(k), d.y());
     };
-    auto moveShape = [&](QJsonObject &o, int count, Scale s) {
-        for (int k = 1; k <= count; ++k) {
-            const QPoint q = toPicture(integer(o.value(xKey(k))), integer(o.value(yKey(k))), s) + QPoint(dx, dy);
-            if (!pointInPicture(q))
-                return;
-        }
-        const QPoint d = kvaisetup::editor::toDeviceStep(QPoint(dx, dy), s.xMax, s.yMax, size);
-        for (int k = 1; k <= count; ++k)
-            setPoint(o, k, QPoint(integer(o.value(xKey(k))) + d.x(), integer(o.value(yKey(k))) + d.y()));
-    };
-
-    if (m_editMode == PlacingArea) {
-        if (m_vertexCount <= 3)
-            setPoint(rect, m_vertexCount + 1, toDevice(m_currentPoint, area));
-    } else if (m_editMode >= 1 && m_editMode <= 4) {
-        setPoint(rect, m_editMode, toDevice(m_currentPoint, area));
-    } else if (m_editMode == MovingArea) {
-        moveShape(rect, 4, area);
-    } else if (m_editMode == NewLine) {
-        setPoint(line, 1, toDevice(m_pressPoint, lineScale));
-        setPoint(line, 2, toDevice(m_currentPoint, lineScale));
-    } else if (m_editMode == LineEnd1 || m_editMode == LineEnd2) {
-        const int moved = m_editMode == LineEnd1 ? 1 : 2;
-        const int other = 3 - moved;
+    if (m_area.isAreaMode()) {
+        m_area.move(m_currentPoint, delta, rect, area, size);
+    } else if (mode == NewLine) {
+        setEnd(1, toDevice(m_pressPoint, lineScale));
+        setEnd(2, toDevice(m_currentPoint, lineScale));
+    } else if (mode == LineEnd1 || mode == LineEnd2) {
+        const int moved = mode == LineEnd1 ? 1 : 2;
         const QPoint d = toDevice(m_currentPoint, lineScale);
-        const QPoint o(integer(line.value(xKey(other))), integer(line.value(yKey(other))));
-        setPoint(line, moved, d == o ? d + QPoint(1, 1) : d);
-    } else if (m_editMode == MovingLine) {
-        moveShape(line, 2, lineScale);
+        // The ends never meet: a dragged end landing on the other moves on by one.
+        setEnd(moved, d == end(3 - moved) ? d + QPoint(1, 1) : d);
+    } else if (mode == MovingLine) {
+        const QPoint q1 = toPicture(end(1).x(), end(1).y(), lineScale) + delta;
+        const QPoint q2 = toPicture(end(2).x(), end(2).y(), lineScale) + delta;
+        if (pointInPicture(q1) && pointInPicture(q2)) {
+            const QPoint step = kvaisetup::editor::toDeviceStep(delta, lineScale.xMax, lineScale.yMax, size);
+            setEnd(1, end(1) + step);
+            setEnd(2, end(2) + step);
+        }
     }
     rule.insert(kRect, rect);
     rule.insert(kLine, line);
@@ -203,7 +173,7 @@ void kvSetupFDWidget::mouseMoveEvent(QMouseEvent *event)
 
 void kvSetupFDWidget::mouseReleaseEvent(QMouseEvent *)
 {
-    if (m_editMode == NewLine && m_valueMap.contains(m_curChannel)) {
+    if (m_area.mode == NewLine && m_valueMap.contains(m_curChannel)) {
         QMap<QString, QVariant> &values = m_valueMap[m_curChannel];
         QJsonObject rule = values.value(kEditorRuleInfo).toJsonObject();
         QJsonObject line = member(rule, kLine);
@@ -214,11 +184,7 @@ void kvSetupFDWidget::mouseReleaseEvent(QMouseEvent *)
             values.insert(kEditorRuleInfo, rule);
         }
     }
-    if (m_editMode != PlacingArea || m_vertexCount == 4) {
-        m_vertexCount = 0;
-        m_editMode = Idle;
-        m_drawing = false;
-    }
+    m_area.release();
     update();
 }
 
@@ -233,44 +199,14 @@ void kvSetupFDWidget::paintEvent(QPaintEvent *)
     const QSize size = m_pixmap.size();
     if (ruleKindIs("Rect")) {
         const Scale s = scaleOf("rule_rect");
-        if (!fullScreen() && kvaisetup::editor::usable(s.xMax, s.yMax, size))
-            paintArea(painter, member(rule, kRect), s);
+        if (!fullScreen() && usable(s.xMax, s.yMax, size))
+            m_area.paint(painter, member(rule, kRect), s, size, LoadStringFromID(kCustomizeText),
+                         LoadStringFromID(kvaisetup::editor::kInvalidAreaText));
     } else {
         const Scale s = scaleOf("rule_line");
-        if (kvaisetup::editor::usable(s.xMax, s.yMax, size))
+        if (usable(s.xMax, s.yMax, size))
             paintLine(painter, member(rule, kLine), s);
     }
-}
-
-void kvSetupFDWidget::paintArea(QPainter &painter, const QJsonObject &rect, Scale s)
-{
-    using namespace kvaisetup::editor;
-    QPoint corner[4];
-    for (int k = 0; k < 4; ++k)
-        corner[k] = QPoint(integer(rect.value(xKey(k + 1))), integer(rect.value(yKey(k + 1))));
-    if (corner[0] == QPoint() && corner[1] == QPoint())
-        return;
-    painter.setPen(shapePen(m_areaSelected));
-    for (int k = 0; k < 4; ++k) {
-        const QPoint a = corner[k];
-        const QPoint b = corner[(k + 1) % 4];
-        if ((m_drawing && b == QPoint()) || (a == QPoint() && b == QPoint()))
-            return;
-        const QPoint pa = toPicture(a.x(), a.y(), s);
-        painter.drawLine(pa, toPicture(b.x(), b.y(), s));
-        if (m_areaSelected)
-            drawHandle(painter, pa);
-    }
-    if (m_drawing)
-        return;
-    m_areaShown = true;
-    const QPoint anchor = toPicture(corner[0].x(), corner[0].y(), s);
-    m_areaCheckRect = drawCheckBox(painter, anchor, m_pixmap.size());
-    drawAreaLabel(painter, anchor, m_pixmap.size(), LoadStringFromID(966));
-    if (m_areaSelected)
-        drawCheckMark(painter, m_areaCheckRect);
-    if (!kvaisetup::judgeRuleRect(corner[0], corner[1], corner[2], corner[3]))
-        drawInvalidNotice(painter, LoadStringFromID(kInvalidAreaText));
 }
 
 void kvSetupFDWidget::paintLine(QPainter &painter, const QJsonObject &line, Scale s)
