@@ -3,7 +3,15 @@
 #include "CXmlLanguage.h"
 #include "kvAiSetupGeometry.h"
 
+#include "KvAlarmConfigBtn.h"
+#include "KvXPComboBox.h"
+
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QJsonArray>
 #include <QPainter>
 #include <QSpacerItem>
@@ -105,4 +113,59 @@ void kvAiSetupPage::collapseSpacer(QSpacerItem *spacer)
 {
     if (spacer)
         spacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QLabel *kvAiSetupPage::makeLabel(QLabel *&label, const char *name)
+{
+    label = new QLabel(this);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+KvXPComboBox *kvAiSetupPage::makeCombo(KvXPComboBox *&combo, const char *name)
+{
+    combo = new KvXPComboBox(this);
+    combo->setObjectName(QLatin1String(name));
+    combo->setMinimumSize(290, 35);
+    return combo;
+}
+
+KvAlarmConfigBtn *kvAiSetupPage::makeSwitch(KvAlarmConfigBtn *&button, const char *name)
+{
+    button = new KvAlarmConfigBtn(this);
+    button->setObjectName(QLatin1String(name));
+    button->setFrameShape(QFrame::StyledPanel);
+    button->setFrameShadow(QFrame::Raised);
+    return button;
+}
+
+QSpinBox *kvAiSetupPage::makeSpin(QSpinBox *&spin, const char *name)
+{
+    spin = new QSpinBox(this);
+    spin->setObjectName(QLatin1String(name));
+    spin->setMinimumSize(180, 35);
+    return spin;
+}
+
+QPushButton *kvAiSetupPage::makeButton(QPushButton *&button, const char *name, int minHeight)
+{
+    button = new QPushButton(this);
+    button->setObjectName(QLatin1String(name));
+    button->setMinimumSize(60, minHeight);
+    return button;
+}
+
+QSpacerItem *kvAiSetupPage::addGridRow(QGridLayout *grid, int row, QLabel *label, const QVector<QWidget *> &controls,
+                                       QHBoxLayout **rowLayout)
+{
+    auto *h = new QHBoxLayout();
+    for (QWidget *c : controls)
+        h->addWidget(c);
+    auto *spacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    h->addItem(spacer);
+    grid->addWidget(label, row, 0);
+    grid->addLayout(h, row, 1);
+    if (rowLayout)
+        *rowLayout = h;
+    return spacer;
 }

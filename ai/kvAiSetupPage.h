@@ -13,8 +13,15 @@
 #include <QVector>
 #include <QWidget>
 
+class KvAlarmConfigBtn;
+class KvXPComboBox;
 class QComboBox;
+class QHBoxLayout;
+class QGridLayout;
+class QLabel;
+class QPushButton;
 class QSpacerItem;
+class QSpinBox;
 
 class kvAiSetupPage : public QWidget {
     Q_OBJECT
@@ -59,6 +66,17 @@ protected:
     // collapsed to nothing.
     static void setRowShown(const QVector<QWidget *> &widgets, QSpacerItem *spacer, bool shown);
     static void collapseSpacer(QSpacerItem *spacer);
+
+    // Form controls of the settings column, named for tests and style sheets.
+    QLabel *makeLabel(QLabel *&label, const char *name);
+    KvXPComboBox *makeCombo(KvXPComboBox *&combo, const char *name);
+    KvAlarmConfigBtn *makeSwitch(KvAlarmConfigBtn *&button, const char *name);
+    QSpinBox *makeSpin(QSpinBox *&spin, const char *name);
+    QPushButton *makeButton(QPushButton *&button, const char *name, int minHeight);
+    // Adds a grid row: the label in column 0, the controls in a row layout
+    // of their own ended by an expanding spacer; returns that spacer.
+    static QSpacerItem *addGridRow(QGridLayout *grid, int row, QLabel *label, const QVector<QWidget *> &controls,
+                                   QHBoxLayout **rowLayout = nullptr);
 
     using RangeMap = QMap<QString, QMap<QString, QJsonObject>>;
     using ValueMap = QMap<QString, QMap<QString, QVariant>>;

@@ -69,36 +69,11 @@ kvSetupFDWidget::~kvSetupFDWidget() = default;
 void kvSetupFDWidget::buildForm()
 {
     resize(964, 1169);
-    auto label = [this](QLabel *&l, const char *name) {
-        l = new QLabel(this);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    auto combo = [this](KvXPComboBox *&c, const char *name) {
-        c = new KvXPComboBox(this);
-        c->setObjectName(QLatin1String(name));
-        c->setMinimumSize(290, 35);
-        return c;
-    };
-    auto toggle = [this](KvAlarmConfigBtn *&b, const char *name) {
-        b = new KvAlarmConfigBtn(this);
-        b->setObjectName(QLatin1String(name));
-        b->setFrameShape(QFrame::StyledPanel);
-        b->setFrameShadow(QFrame::Raised);
-        return b;
-    };
-    auto spin = [this](QSpinBox *&s, const char *name) {
-        s = new QSpinBox(this);
-        s->setObjectName(QLatin1String(name));
-        s->setMinimumSize(180, 35);
-        return s;
-    };
-    auto button = [this](QPushButton *&b, const char *name) {
-        b = new QPushButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setMinimumSize(60, 25);
-        return b;
-    };
+    auto label = [this](QLabel *&l, const char *name) { return makeLabel(l, name); };
+    auto combo = [this](KvXPComboBox *&c, const char *name) { return makeCombo(c, name); };
+    auto toggle = [this](KvAlarmConfigBtn *&b, const char *name) { return makeSwitch(b, name); };
+    auto spin = [this](QSpinBox *&sp, const char *name) { return makeSpin(sp, name); };
+    auto button = [this](QPushButton *&b, const char *name) { return makeButton(b, name, 25); };
 
     auto *outer = new QHBoxLayout(this);
     outer->setObjectName(QStringLiteral("horizontalLayout"));
@@ -121,20 +96,13 @@ void kvSetupFDWidget::buildForm()
     int gridRow = 0;
     // A row whose controls sit in a layout of their own, ended by a spacer.
     auto addRow = [&](QLabel *l, QVector<QWidget *> controls, Row *row, QSpacerItem **spacerOut = nullptr) {
-        auto *h = new QHBoxLayout();
-        for (QWidget *c : controls)
-            h->addWidget(c);
-        QSpacerItem *s = rowSpacer();
-        h->addItem(s);
-        grid->addWidget(l, gridRow, 0);
-        grid->addLayout(h, gridRow, 1);
-        ++gridRow;
+        QSpacerItem *sp = addGridRow(grid, gridRow++, l, controls);
         if (row) {
             row->widgets = QVector<QWidget *>{l} + controls;
-            row->spacer = s;
+            row->spacer = sp;
         }
         if (spacerOut)
-            *spacerOut = s;
+            *spacerOut = sp;
     };
     auto addSwitchRow = [&](QLabel *l, KvAlarmConfigBtn *b) {
         grid->addWidget(l, gridRow, 0);
