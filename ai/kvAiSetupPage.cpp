@@ -169,3 +169,26 @@ QSpacerItem *kvAiSetupPage::addGridRow(QGridLayout *grid, int row, QLabel *label
         *rowLayout = h;
     return spacer;
 }
+
+QJsonObject kvAiSetupPage::ruleWithCheckedArea(QJsonObject rule)
+{
+    QJsonObject rect = member(rule, QStringLiteral("rule_rect"));
+    QPoint corners[4];
+    for (int k = 0; k < 4; ++k)
+        corners[k] = QPoint(integer(rect.value(QStringLiteral("x%1").arg(k + 1))),
+                            integer(rect.value(QStringLiteral("y%1").arg(k + 1))));
+    if (!kvaisetup::judgeRuleRect(corners[0], corners[1], corners[2], corners[3])) {
+        for (int k = 1; k <= 4; ++k) {
+            rect.insert(QStringLiteral("x%1").arg(k), 0);
+            rect.insert(QStringLiteral("y%1").arg(k), 0);
+        }
+        rule.insert(QStringLiteral("rule_rect"), rect);
+    }
+    return rule;
+}
+
+QJsonObject kvAiSetupPage::setBody(const QJsonObject &channels)
+{
+    const QJsonObject data{{"page_type", "ChannelConfig"}, {"channel_info", channels}};
+    return QJsonObject{{"version", "1.0"}, {"data", data}};
+}

@@ -57,6 +57,12 @@ public:
     // An integral JSON number as int; 0 for anything else.
     static int integer(const QJsonValue &v);
 
+    // The rule object as the Set body carries it: an area ("rule_rect") that
+    // is not a proper convex quadrilateral, or none, goes out as eight zeros.
+    static QJsonObject ruleWithCheckedArea(QJsonObject rule);
+    // {"version": "1.0", "data": {"page_type": "ChannelConfig", "channel_info": channels}}
+    static QJsonObject setBody(const QJsonObject &channels);
+
 protected:
     // Window background of the running edition (and its style sheet).
     void applyEditionLook();

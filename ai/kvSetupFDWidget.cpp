@@ -544,25 +544,10 @@ QJsonObject kvSetupFDWidget::getJsonObject() const
                 out.insert(key, it.value().toString());
             else if (contains(kIntKeys, key))
                 out.insert(key, it.value().toInt());
-            else if (key == kRuleInfo) {
-                QJsonObject rule = it.value().toJsonObject();
-                QJsonObject rect = member(rule, "rule_rect");
-                QPoint corners[4];
-                for (int k = 0; k < 4; ++k)
-                    corners[k] = QPoint(integer(rect.value(QStringLiteral("x%1").arg(k + 1))),
-                                        integer(rect.value(QStringLiteral("y%1").arg(k + 1))));
-                if (!kvaisetup::judgeRuleRect(corners[0], corners[1], corners[2], corners[3])) {
-                    for (int k = 1; k <= 4; ++k) {
-                        rect.insert(QStringLiteral("x%1").arg(k), 0);
-                        rect.insert(QStringLiteral("y%1").arg(k), 0);
-                    }
-                    rule.insert("rule_rect", rect);
-                }
-                out.insert(kRuleInfo, QJsonObject{{kRuleNumber, rule}});
-            }
+            else if (key == kRuleInfo)
+                out.insert(kRuleInfo, QJsonObject{{kRuleNumber, ruleWithCheckedArea(it.value().toJsonObject())}});
         }
         channels.insert(ch.key(), out);
     }
-    QJsonObject data{{"page_type", "ChannelConfig"}, {"channel_info", channels}};
-    return QJsonObject{{"version", "1.0"}, {"data", data}};
+    return setBody(channels);
 }
