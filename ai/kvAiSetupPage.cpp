@@ -192,3 +192,80 @@ QJsonObject kvAiSetupPage::setBody(const QJsonObject &channels)
     const QJsonObject data{{"page_type", "ChannelConfig"}, {"channel_info", channels}};
     return QJsonObject{{"version", "1.0"}, {"data", data}};
 }
+
+void kvAiSetupPage::readRange(const QJsonObject &reply, bool keepReasonChannels, bool nestedRule)
+{
+    if (reply.isEmpty())
+        return;
+    m_rangeMap.clear();
+    const QJsonObject channels = member(member(member(reply, "data"), "channel_info"), "items");
+    for (auto ch = channels.begin(); ch != channels.end(); ++ch) {
+        const QJsonObject channel = ch.value().toObject();
+        const QJsonObject items = member(channel, "items");
+        QMap<QString, QJsonObject> inner;
+        for (auto it = items.begin(); it != items.end(); ++it) {
+            if (nestedRule && it.key() == QLatin1String("rule_info"))
+                inner.insert(it.key(), member(member(member(it.value().toObject(), "items"), "rule_number1"), "items"));
+            else
+                inner.insert(it.key(), it.value().toObject());
+        }
+        if (keepReasonChannels || !channel.contains(QLatin1String("reason")))
+            m_rangeMap.insert(ch.key(), inner);
+    }
+}
+
+void kvAiSetupPage::readValues(const QJsonObject &reply,
+                               const std::function<QVariant(const QString &, const QJsonValue &)> &convert)
+{
+    if (reply.isEmpty())
+        return;
+    m_valueMap.clear();
+    const QJsonObject channels = member(member(reply, "data"), "channel_info");
+    for (auto ch = channels.begin(); ch != channels.end(); ++ch) {
+        const QJsonObject channel = ch.value().toObject();
+        if (channel.contains(QLatin1String("reason")))
+            continue;
+        QMap<QString, QVariant> inner;
+        for (auto it = channel.begin(); it != channel.end(); ++it) {
+            const QVariant v = convert(it.key(), it.value());
+            if (v.isValid())
+                inner.insert(it.key(), v);
+        }
+        m_valueMap.insert(ch.key(), inner);
+    }
+}
+
+void kvAiSetupPage::chooseChannel(const QString &channel)
+{
+    if (!channel.isEmpty())
+        m_curChannel = channel;
+    else if (!m_rangeMap.contains(m_curChannel))
+        m_curChannel = m_rangeMap.firstKey();
+    m_formChannel = m_curChannel;
+    m_filledKeys.clear();
+}
+
+void kvAiSetupPage::fillChannelBox(QComboBox *box) const
+{
+    const QStringList names = kvaisetup::sortChannelNames(m_rangeMap.keys());
+    box->clear();
+    box->addItems(names);
+    box->setCurrentIndex(qMax(0, names.indexOf(m_curChannel)));
+}
+
+void kvAiSetupPage::showHint(QLabel *hint, QSpacerItem *spacer, const QString &text)
+{
+    spacer->changeSize(0, 5, QSizePolicy::Expanding, QSizePolicy::Fixed);
+    hint->setText(text);
+    hint->show();
+}
+
+void kvAiSetupPage::fillSpin(QSpinBox *spin, QLabel *rangeLabel, const QJsonObject &descriptor, int value)
+{
+    const int min = integer(descriptor.value("min"));
+    const int max = integer(descriptor.value("max"));
+    spin->setMinimum(min);
+    spin->setMaximum(max);
+    spin->setValue(value);
+    rangeLabel->setText(QStringLiteral("(%1~%2)").arg(min).arg(max));
+}

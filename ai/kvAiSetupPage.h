@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 
 class KvAlarmConfigBtn;
 class KvXPComboBox;
@@ -64,6 +65,24 @@ public:
     static QJsonObject setBody(const QJsonObject &channels);
 
 protected:
+    // Reads a Range reply into m_rangeMap (nothing when the reply is empty):
+    // per channel, each key's descriptor object; with nestedRule, "rule_info"
+    // keeps the object under its "items" / "rule_number1" / "items".
+    void readRange(const QJsonObject &reply, bool keepReasonChannels, bool nestedRule);
+    // Reads a Get reply into m_valueMap (nothing when the reply is empty);
+    // channels that answer "reason" are left out, keys that convert gives an
+    // invalid QVariant for are skipped.
+    void readValues(const QJsonObject &reply, const std::function<QVariant(const QString &, const QJsonValue &)> &convert);
+    // Chooses the channel to show (the argument; else the current one while
+    // the device still offers it; else the first) and starts a new form.
+    void chooseChannel(const QString &channel);
+    // Fills the channel box in channel-name order, the shown channel current.
+    void fillChannelBox(QComboBox *box) const;
+    // The notice line alone: text of textId, its row given height.
+    static void showHint(QLabel *hint, QSpacerItem *spacer, const QString &text);
+    // A number row from its descriptor: range, value (clamped), "(min~max)".
+    static void fillSpin(QSpinBox *spin, QLabel *rangeLabel, const QJsonObject &descriptor, int value);
+
     // Window background of the running edition (and its style sheet).
     void applyEditionLook();
     // A 320 x 240 gray picture until the next live frame.

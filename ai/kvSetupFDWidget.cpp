@@ -282,9 +282,7 @@ void kvSetupFDWidget::hideWidget()
 void kvSetupFDWidget::refreshTimeOut()
 {
     hideWidget();
-    m_LabFDResHint->setText(LoadStringFromID(kTextLoadFailed));
-    m_hintSpacer->changeSize(0, 5, QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_LabFDResHint->show();
+    showHint(m_LabFDResHint, m_hintSpacer, LoadStringFromID(kTextLoadFailed));
     m_BtnFDrefresh->show();
     update();
 }
@@ -295,50 +293,21 @@ void kvSetupFDWidget::setPixmap(const QPixmap &pixmap)
     update();
 }
 
-void kvSetupFDWidget::analysisFDRange(const QJsonObject &reply)
-{
-    if (reply.isEmpty())
-        return;
-    m_rangeMap.clear();
-    const QJsonObject channels = member(member(member(reply, "data"), "channel_info"), "items");
-    for (auto ch = channels.begin(); ch != channels.end(); ++ch) {
-        const QJsonObject channel = ch.value().toObject();
-        const QJsonObject items = member(channel, "items");
-        QMap<QString, QJsonObject> inner;
-        for (auto it = items.begin(); it != items.end(); ++it) {
-            if (it.key() == kRuleInfo)
-                inner.insert(it.key(), member(member(member(it.value().toObject(), "items"), kRuleNumber), "items"));
-            else
-                inner.insert(it.key(), it.value().toObject());
-        }
-        if (!channel.contains(QLatin1String("reason")))
-            m_rangeMap.insert(ch.key(), inner);
-    }
-}
+void kvSetupFDWidget::analysisFDRange(const QJsonObject &reply) { readRange(reply, false, true); }
 
 void kvSetupFDWidget::analysisFDData(const QJsonObject &reply)
 {
-    if (reply.isEmpty())
-        return;
-    m_valueMap.clear();
-    const QJsonObject channels = member(member(reply, "data"), "channel_info");
-    for (auto ch = channels.begin(); ch != channels.end(); ++ch) {
-        const QJsonObject channel = ch.value().toObject();
-        QMap<QString, QVariant> inner;
-        for (auto it = channel.begin(); it != channel.end(); ++it) {
-            const QString key = it.key();
-            if (contains(kListKeys, key))
-                inner.insert(key, it.value().isString() ? it.value().toString() : QString());
-            else if (key == kRuleInfo)
-                inner.insert(key, member(it.value().toObject(), kRuleNumber));
-            else if (contains(kIntKeys, key))
-                inner.insert(key, integer(it.value()));
-            else if (contains(kBoolKeys, key))
-                inner.insert(key, it.value().isBool() && it.value().toBool());
-        }
-        if (!channel.contains(QLatin1String("reason")))
-            m_valueMap.insert(ch.key(), inner);
-    }
+    readValues(reply, [](const QString &key, const QJsonValue &v) -> QVariant {
+        if (contains(kListKeys, key))
+            return v.isString() ? v.toString() : QString();
+        if (key == kRuleInfo)
+            return member(v.toObject(), kRuleNumber);
+        if (contains(kIntKeys, key))
+            return integer(v);
+        if (contains(kBoolKeys, key))
+            return v.isBool() && v.toBool();
+        return QVariant();
+    });
 }
 
 void kvSetupFDWidget::resetEditorView()
@@ -353,9 +322,7 @@ void kvSetupFDWidget::updateFDInterface(const QString &channel)
 {
     hideWidget();
     if (m_rangeMap.isEmpty()) {
-        m_hintSpacer->changeSize(0, 5, QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_LabFDResHint->setText(LoadStringFromID(kTextNoChannel));
-        m_LabFDResHint->show();
+        showHint(m_LabFDResHint, m_hintSpacer, LoadStringFromID(kTextNoChannel));
         m_BtnFDrefresh->show();
         update();
         return;
@@ -363,22 +330,12 @@ void kvSetupFDWidget::updateFDInterface(const QString &channel)
     resetEditorView();
     resetPicture();
 
-    if (!channel.isEmpty())
-        m_curChannel = channel;
-    else if (!m_rangeMap.contains(m_curChannel))
-        m_curChannel = m_rangeMap.firstKey();
+    chooseChannel(channel);
     const QMap<QString, QJsonObject> ranges = m_rangeMap.value(m_curChannel);
     const QMap<QString, QVariant> values = m_valueMap.value(m_curChannel);
-    m_formChannel = m_curChannel;
-    m_filledKeys.clear();
 
-    m_LabFDchannel->show();
-    m_channelSpacer->changeSize(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_CombFDchannel->clear();
-    const QStringList names = kvaisetup::sortChannelNames(m_rangeMap.keys());
-    m_CombFDchannel->addItems(names);
-    m_CombFDchannel->setCurrentIndex(qMax(0, names.indexOf(m_curChannel)));
-    m_CombFDchannel->show();
+    fillChannelBox(m_CombFDchannel);
+    setRowShown({m_LabFDchannel, m_CombFDchannel}, m_channelSpacer, true);
     m_BtnFDsave->show();
     m_BtnFDrefresh->show();
 
@@ -427,12 +384,7 @@ void kvSetupFDWidget::updateFDInterface(const QString &channel)
             for (const SpinRow &s : spins) {
                 if (key != QLatin1String(s.key))
                     continue;
-                const int min = integer(descriptor.value("min"));
-                const int max = integer(descriptor.value("max"));
-                s.spin->setMinimum(min);
-                s.spin->setMaximum(max);
-                s.spin->setValue(value.toInt());
-                s.rangeLabel->setText(QStringLiteral("(%1~%2)").arg(min).arg(max));
+                fillSpin(s.spin, s.rangeLabel, descriptor, value.toInt());
                 if (s.spin == m_SpinbFDminPixel)
                     setRowShown(m_rowMinPixel.widgets, m_rowMinPixel.spacer, true);
                 else if (s.spin == m_SpinbFDmaxPixel)

@@ -222,9 +222,7 @@ void kvSetupPVDWidget::hideWidget()
 void kvSetupPVDWidget::refreshTimeOut()
 {
     hideWidget();
-    m_LabPVDResHint->setText(LoadStringFromID(373));
-    m_hintSpacer->changeSize(0, 5, QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_LabPVDResHint->show();
+    showHint(m_LabPVDResHint, m_hintSpacer, LoadStringFromID(373));
     update();
 }
 
@@ -234,60 +232,29 @@ void kvSetupPVDWidget::setPixmap(const QPixmap &pixmap)
     update();
 }
 
-void kvSetupPVDWidget::analysisPVDRange(const QJsonObject &reply)
-{
-    if (reply.isEmpty())
-        return;
-    m_rangeMap.clear();
-    const QJsonObject channels = member(member(member(reply, "data"), "channel_info"), "items");
-    for (auto ch = channels.begin(); ch != channels.end(); ++ch) {
-        const QJsonObject items = member(ch.value().toObject(), "items");
-        QMap<QString, QJsonObject> inner;
-        for (auto it = items.begin(); it != items.end(); ++it) {
-            if (it.key() == kPvdRuleInfo)
-                inner.insert(it.key(), member(member(member(it.value().toObject(), "items"), kPvdRuleNumber), "items"));
-            else
-                inner.insert(it.key(), it.value().toObject());
-        }
-        m_rangeMap.insert(ch.key(), inner);
-    }
-}
+void kvSetupPVDWidget::analysisPVDRange(const QJsonObject &reply) { readRange(reply, true, true); }
 
 void kvSetupPVDWidget::analysisPVDData(const QJsonObject &reply)
 {
-    if (reply.isEmpty())
-        return;
-    m_valueMap.clear();
-    const QJsonObject channels = member(member(reply, "data"), "channel_info");
-    for (auto ch = channels.begin(); ch != channels.end(); ++ch) {
-        const QJsonObject channel = ch.value().toObject();
-        if (channel.contains(QLatin1String("reason")))
-            continue;
-        QMap<QString, QVariant> inner;
-        for (auto it = channel.begin(); it != channel.end(); ++it) {
-            const QString key = it.key();
-            const QJsonValue v = it.value();
-            if (listed(kPvdListKeys, key)) {
-                inner.insert(key, v.isString() ? v.toString() : QString());
-            } else if (key == kPvdDetectionType) {
-                if (v.isString() && !v.toString().isEmpty()) {
-                    inner.insert(key, v.toString());
-                } else {
-                    QStringList list;
-                    for (const QJsonValue &e : v.toArray())
-                        list << e.toString();
-                    inner.insert(key, list);
-                }
-            } else if (key == kPvdRuleInfo) {
-                inner.insert(key, member(v.toObject(), kPvdRuleNumber));
-            } else if (listed(kPvdIntKeys, key)) {
-                inner.insert(key, integer(v));
-            } else if (listed(kPvdBoolKeys, key)) {
-                inner.insert(key, v.isBool() && v.toBool());
-            }
+    readValues(reply, [](const QString &key, const QJsonValue &v) -> QVariant {
+        if (listed(kPvdListKeys, key))
+            return v.isString() ? v.toString() : QString();
+        if (key == kPvdDetectionType) {
+            if (v.isString() && !v.toString().isEmpty())
+                return v.toString();
+            QStringList list;
+            for (const QJsonValue &e : v.toArray())
+                list << e.toString();
+            return list;
         }
-        m_valueMap.insert(ch.key(), inner);
-    }
+        if (key == kPvdRuleInfo)
+            return member(v.toObject(), kPvdRuleNumber);
+        if (listed(kPvdIntKeys, key))
+            return integer(v);
+        if (listed(kPvdBoolKeys, key))
+            return v.isBool() && v.toBool();
+        return QVariant();
+    });
 }
 
 void kvSetupPVDWidget::showCheckColumn(bool arrayForm)
@@ -305,27 +272,17 @@ void kvSetupPVDWidget::updatePVDInterface(const QString &channel)
 {
     hideWidget();
     if (m_rangeMap.isEmpty() || m_valueMap.isEmpty()) {
-        m_LabPVDResHint->setText(LoadStringFromID(1039));
-        m_hintSpacer->changeSize(0, 5, QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_LabPVDResHint->show();
+        showHint(m_LabPVDResHint, m_hintSpacer, LoadStringFromID(1039));
         update();
         return;
     }
     m_area.resetView();
     resetPicture();
-    if (!channel.isEmpty())
-        m_curChannel = channel;
-    else if (!m_rangeMap.contains(m_curChannel))
-        m_curChannel = m_rangeMap.firstKey();
+    chooseChannel(channel);
     const QMap<QString, QJsonObject> ranges = m_rangeMap.value(m_curChannel);
     const QMap<QString, QVariant> values = m_valueMap.value(m_curChannel);
-    m_formChannel = m_curChannel;
-    m_filledKeys.clear();
 
-    m_CombPVDchannel->clear();
-    const QStringList names = kvaisetup::sortChannelNames(m_rangeMap.keys());
-    m_CombPVDchannel->addItems(names);
-    m_CombPVDchannel->setCurrentIndex(qMax(0, names.indexOf(m_curChannel)));
+    fillChannelBox(m_CombPVDchannel);
     setRowShown({m_LabPVDchannel, m_CombPVDchannel, m_BtnPVDsave}, m_channelSpacer, true);
 
     const QVector<SpinRow> spins = spinRows();
@@ -381,12 +338,7 @@ void kvSetupPVDWidget::updatePVDInterface(const QString &channel)
             for (const SpinRow &s : spins) {
                 if (key != QLatin1String(s.key))
                     continue;
-                const int min = integer(descriptor.value("min"));
-                const int max = integer(descriptor.value("max"));
-                s.spin->setMinimum(min);
-                s.spin->setMaximum(max);
-                s.spin->setValue(value.toInt());
-                s.rangeLabel->setText(QStringLiteral("(%1~%2)").arg(min).arg(max));
+                fillSpin(s.spin, s.rangeLabel, descriptor, value.toInt());
                 if (s.row)
                     setRowShown(s.row->widgets, s.row->spacer, true);
                 filled = true;

@@ -153,88 +153,51 @@ void kvSetupRSDWidget::hideWidget()
 void kvSetupRSDWidget::refreshTimeOut()
 {
     hideWidget();
-    m_LabRSDResHint->setText(LoadStringFromID(373));
-    m_hintSpacer->changeSize(0, 5, QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_LabRSDResHint->show();
+    showHint(m_LabRSDResHint, m_hintSpacer, LoadStringFromID(373));
     update();
 }
 
-void kvSetupRSDWidget::analysisRSDRange(const QJsonObject &reply)
-{
-    if (reply.isEmpty())
-        return;
-    m_rangeMap.clear();
-    const QJsonObject channels = member(member(member(reply, "data"), "channel_info"), "items");
-    for (auto ch = channels.begin(); ch != channels.end(); ++ch) {
-        const QJsonObject items = member(ch.value().toObject(), "items");
-        QMap<QString, QJsonObject> inner;
-        for (auto it = items.begin(); it != items.end(); ++it)
-            inner.insert(it.key(), it.value().toObject());
-        m_rangeMap.insert(ch.key(), inner);
-    }
-}
+void kvSetupRSDWidget::analysisRSDRange(const QJsonObject &reply) { readRange(reply, true, false); }
 
 void kvSetupRSDWidget::analysisRSDData(const QJsonObject &reply)
 {
-    if (reply.isEmpty())
-        return;
-    m_valueMap.clear();
-    const QJsonObject channels = member(member(reply, "data"), "channel_info");
-    for (auto ch = channels.begin(); ch != channels.end(); ++ch) {
-        const QJsonObject channel = ch.value().toObject();
-        if (channel.contains(QLatin1String("reason")))
-            continue;
-        QMap<QString, QVariant> inner;
-        for (auto it = channel.begin(); it != channel.end(); ++it) {
-            const QString key = it.key();
-            const QJsonValue v = it.value();
-            if (key == QLatin1String("snap_mode") || key == QLatin1String("snap_num") ||
-                key == QLatin1String("detection_mode")) {
-                inner.insert(key, v.toString());
-            } else if (key == kRsdDetectionType) {
-                QStringList list;
-                if (v.isString())
-                    list << v.toString();
-                for (const QJsonValue &e : v.toArray())
-                    list << e.toString();
-                inner.insert(key, list);
-            } else if (key == QLatin1String("rule_info")) {
-                inner.insert(key, member(v.toObject(), QStringLiteral("rule_number1")));
-            } else if (key == QLatin1String("snap_frequency") || key == QLatin1String("min_pixel") ||
-                       key == QLatin1String("max_pixel") || key == kRsdSensitivity) {
-                inner.insert(key, integer(v));
-            } else if (key == kRsdSwitch || key == QLatin1String("iva_lines")) {
-                inner.insert(key, v.isBool() && v.toBool());
-            }
+    readValues(reply, [](const QString &key, const QJsonValue &v) -> QVariant {
+        if (key == QLatin1String("snap_mode") || key == QLatin1String("snap_num") ||
+            key == QLatin1String("detection_mode"))
+            return v.toString();
+        if (key == kRsdDetectionType) {
+            QStringList list;
+            if (v.isString())
+                list << v.toString();
+            for (const QJsonValue &e : v.toArray())
+                list << e.toString();
+            return list;
         }
-        m_valueMap.insert(ch.key(), inner);
-    }
+        if (key == QLatin1String("rule_info"))
+            return member(v.toObject(), QStringLiteral("rule_number1"));
+        if (key == QLatin1String("snap_frequency") || key == QLatin1String("min_pixel") ||
+            key == QLatin1String("max_pixel") || key == kRsdSensitivity)
+            return integer(v);
+        if (key == kRsdSwitch || key == QLatin1String("iva_lines"))
+            return v.isBool() && v.toBool();
+        return QVariant();
+    });
 }
 
 void kvSetupRSDWidget::updateRSDInterface(const QString &channel)
 {
     hideWidget();
     if (m_rangeMap.isEmpty() || m_valueMap.isEmpty()) {
-        m_hintSpacer->changeSize(0, 5, QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_LabRSDResHint->setText(LoadStringFromID(1039));
-        m_LabRSDResHint->show();
+        showHint(m_LabRSDResHint, m_hintSpacer, LoadStringFromID(1039));
         update();
         return;
     }
-    if (!channel.isEmpty())
-        m_curChannel = channel;
-    else if (!m_rangeMap.contains(m_curChannel))
-        m_curChannel = m_rangeMap.firstKey();
+    chooseChannel(channel);
     const QMap<QString, QJsonObject> ranges = m_rangeMap.value(m_curChannel);
     const QMap<QString, QVariant> values = m_valueMap.value(m_curChannel);
-    m_formChannel = m_curChannel;
-    m_filledKeys.clear();
 
-    const QStringList names = kvaisetup::sortChannelNames(m_rangeMap.keys());
+    fillChannelBox(m_CombRSDchannel);
     m_LabRSDchannel->show();
-    m_CombRSDchannel->clear();
-    m_CombRSDchannel->addItems(names);
-    m_CombRSDchannel->setCurrentIndex(qMax(0, names.indexOf(m_curChannel)));
     m_CombRSDchannel->show();
     m_BtnRSDsave->show();
 

@@ -65,6 +65,18 @@ void load(Page &page, Range range, Get get, Show show, const QJsonObject &rangeR
     (page.*show)(QString());
 }
 
+// A rule geometry object from its values in order: x1, y1, x2, y2, ...
+inline QJsonObject points(std::initializer_list<int> v)
+{
+    QJsonObject o;
+    int i = 0;
+    for (int x : v) {
+        o.insert(QStringLiteral("%1%2").arg(i % 2 ? 'y' : 'x').arg(i / 2 + 1), x);
+        ++i;
+    }
+    return o;
+}
+
 inline void savePicture(QWidget &w, const QString &name)
 {
     // Pending layout requests first, as the event loop runs them before a screen update.

@@ -276,16 +276,7 @@ protected:
         get.insert("data", data);
         return get;
     }
-    static QJsonObject points(std::initializer_list<int> v)
-    {
-        QJsonObject o;
-        int i = 0;
-        for (int x : v) {
-            o.insert(QStringLiteral("%1%2").arg(i % 2 ? 'y' : 'x').arg(i / 2 + 1), x);
-            ++i;
-        }
-        return o;
-    }
+    static QJsonObject points(std::initializer_list<int> v) { return aisetuptest::points(v); }
     // Paints (the editor learns where the picture is and what it shows).
     aisetuptest::PictureMouse mouse()
     {

@@ -75,16 +75,7 @@ protected:
     {
         return sent(channel)["rule_info"].toObject()["rule_number1"].toObject()["rule_rect"].toObject();
     }
-    static QJsonObject rect(std::initializer_list<int> v)
-    {
-        QJsonObject o;
-        int i = 0;
-        for (int x : v) {
-            o.insert(QStringLiteral("%1%2").arg(i % 2 ? 'y' : 'x').arg(i / 2 + 1), x);
-            ++i;
-        }
-        return o;
-    }
+    static QJsonObject rect(std::initializer_list<int> v) { return aisetuptest::points(v); }
     void placeArea(const aisetuptest::PictureMouse &m)
     {
         for (const QPoint c : {QPoint(32, 24), QPoint(288, 24), QPoint(288, 216), QPoint(32, 216)}) {
