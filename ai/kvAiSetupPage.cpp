@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 #include <QJsonArray>
 #include <QPainter>
 #include <QSpacerItem>
@@ -268,4 +269,26 @@ void kvAiSetupPage::fillSpin(QSpinBox *spin, QLabel *rangeLabel, const QJsonObje
     spin->setMaximum(max);
     spin->setValue(value);
     rangeLabel->setText(QStringLiteral("(%1~%2)").arg(min).arg(max));
+}
+
+QGridLayout *kvAiSetupPage::buildSettingsColumn(const char *pageLayoutName, QVBoxLayout **column)
+{
+    auto *outer = new QHBoxLayout(this);
+    outer->setObjectName(QLatin1String(pageLayoutName));
+    outer->setSpacing(30);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *col = new QVBoxLayout();
+    col->setObjectName(QStringLiteral("verticalLayout"));
+    col->setSpacing(0);
+    col->setContentsMargins(20, 15, -1, 20);
+    outer->addLayout(col);
+    outer->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    outer->setStretch(1, 1);
+    auto *grid = new QGridLayout();
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setHorizontalSpacing(25);
+    grid->setVerticalSpacing(20);
+    col->addLayout(grid);
+    *column = col;
+    return grid;
 }

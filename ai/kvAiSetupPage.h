@@ -23,6 +23,7 @@ class QLabel;
 class QPushButton;
 class QSpacerItem;
 class QSpinBox;
+class QVBoxLayout;
 
 class kvAiSetupPage : public QWidget {
     Q_OBJECT
@@ -98,6 +99,10 @@ protected:
     KvAlarmConfigBtn *makeSwitch(KvAlarmConfigBtn *&button, const char *name);
     QSpinBox *makeSpin(QSpinBox *&spin, const char *name);
     QPushButton *makeButton(QPushButton *&button, const char *name, int minHeight);
+    // The page's layout: the settings column at the left (its grid of rows
+    // returned, the column in *column) and the free width at the right,
+    // which the live picture takes.
+    QGridLayout *buildSettingsColumn(const char *pageLayoutName, QVBoxLayout **column);
     // Adds a grid row: the label in column 0, the controls in a row layout
     // of their own ended by an expanding spacer; returns that spacer.
     static QSpacerItem *addGridRow(QGridLayout *grid, int row, QLabel *label, const QVector<QWidget *> &controls,

@@ -75,23 +75,8 @@ void kvSetupFDWidget::buildForm()
     auto spin = [this](QSpinBox *&sp, const char *name) { return makeSpin(sp, name); };
     auto button = [this](QPushButton *&b, const char *name) { return makeButton(b, name, 25); };
 
-    auto *outer = new QHBoxLayout(this);
-    outer->setObjectName(QStringLiteral("horizontalLayout"));
-    outer->setSpacing(30);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *column = new QVBoxLayout();
-    column->setObjectName(QStringLiteral("verticalLayout"));
-    column->setSpacing(0);
-    column->setContentsMargins(20, 15, -1, 20);
-    outer->addLayout(column);
-    outer->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    outer->setStretch(1, 1);
-
-    auto *grid = new QGridLayout();
-    grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setHorizontalSpacing(25);
-    grid->setVerticalSpacing(20);
-    column->addLayout(grid);
+    QVBoxLayout *column = nullptr;
+    QGridLayout *grid = buildSettingsColumn("horizontalLayout", &column);
 
     int gridRow = 0;
     // A row whose controls sit in a layout of their own, ended by a spacer.

@@ -64,22 +64,8 @@ kvSetupPVDWidget::~kvSetupPVDWidget()
 void kvSetupPVDWidget::buildForm()
 {
     resize(828, 798);
-    auto *outer = new QHBoxLayout(this);
-    outer->setObjectName(QStringLiteral("horizontalLayout_2"));
-    outer->setSpacing(30);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *column = new QVBoxLayout();
-    column->setObjectName(QStringLiteral("verticalLayout"));
-    column->setSpacing(0);
-    column->setContentsMargins(20, 15, -1, 20);
-    outer->addLayout(column);
-    outer->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    outer->setStretch(1, 1);
-    auto *grid = new QGridLayout();
-    grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setHorizontalSpacing(25);
-    grid->setVerticalSpacing(20);
-    column->addLayout(grid);
+    QVBoxLayout *column = nullptr;
+    QGridLayout *grid = buildSettingsColumn("horizontalLayout_2", &column);
 
     int r = 0;
     auto addRow = [&](QLabel *l, QVector<QWidget *> controls, Row *row, QHBoxLayout **layout = nullptr) {
