@@ -292,3 +292,9 @@ QGridLayout *kvAiSetupPage::buildSettingsColumn(const char *pageLayoutName, QVBo
     *column = col;
     return grid;
 }
+
+bool kvAiSetupPage::textMeans(const QComboBox *box, const QString &text, int textId, const char *device)
+{
+    return text == LoadStringFromID(textId) &&
+           (text != box->currentText() || deviceValue(box) == QLatin1String(device));
+}

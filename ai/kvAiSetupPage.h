@@ -54,6 +54,11 @@ public:
     // text when the operator typed or the item carries none.
     static QString deviceValue(const QComboBox *box);
 
+    // Whether text, chosen in box, stands for the device value: it reads as
+    // that value's text and, when it is the box's current item, the item
+    // carries that value (two values may share one translation).
+    static bool textMeans(const QComboBox *box, const QString &text, int textId, const char *device);
+
     // Member key of o as an object (empty when missing or not an object).
     static QJsonObject member(const QJsonObject &o, const QString &key);
     // An integral JSON number as int; 0 for anything else.

@@ -386,18 +386,14 @@ void kvSetupFDWidget::updateFDInterface(const QString &channel)
 
 void kvSetupFDWidget::ChangeFDmodel(const QString &text)
 {
-    const bool interval = text == LoadStringFromID(1481) &&
-                          (text != m_CombFDsnapMode->currentText() ||
-                           deviceValue(m_CombFDsnapMode) == QLatin1String("IntervalMode"));
+    const bool interval = textMeans(m_CombFDsnapMode, text, 1481, "IntervalMode");
     setRowShown(m_rowSnapNum.widgets, m_rowSnapNum.spacer, interval);
     setRowShown(m_rowSnapFrequency.widgets, m_rowSnapFrequency.spacer, interval);
 }
 
 void kvSetupFDWidget::ChangeFDContorl(const QString &text)
 {
-    const bool custom = text == LoadStringFromID(966) &&
-                        (text != m_CombFDapplyMode->currentText() ||
-                         deviceValue(m_CombFDapplyMode) == QLatin1String("Customize"));
+    const bool custom = textMeans(m_CombFDapplyMode, text, 966, "Customize");
     for (const Row *r : {&m_rowRoll, &m_rowPitch, &m_rowYaw, &m_rowQuality})
         setRowShown(r->widgets, r->spacer, custom);
     m_BtnFDfrontalDefault->setVisible(custom);

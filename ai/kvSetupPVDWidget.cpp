@@ -339,9 +339,7 @@ void kvSetupPVDWidget::updatePVDInterface(const QString &channel)
 
 void kvSetupPVDWidget::ChangePVDmodel(const QString &text)
 {
-    const bool interval = text == LoadStringFromID(1481) &&
-                          (text != m_CombPVDsnapMode->currentText() ||
-                           deviceValue(m_CombPVDsnapMode) == QLatin1String("IntervalMode"));
+    const bool interval = textMeans(m_CombPVDsnapMode, text, 1481, "IntervalMode");
     setRowShown(m_rowSnapNum.widgets, m_rowSnapNum.spacer, interval);
     setRowShown(m_rowSnapFrequency.widgets, m_rowSnapFrequency.spacer, interval);
 }
