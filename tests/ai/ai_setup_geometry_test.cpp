@@ -1,7 +1,11 @@
 // The geometry every AI rule editor shares, the channel box order and the
 // page background of each edition, against worked examples.
 #include "KvEditionLook.h"
+#include "kvAiSetupEditorLook.h"
 #include "kvAiSetupGeometry.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -196,6 +200,55 @@ TEST(AiSetupGeometry, delete_buttons_sit_under_the_picture_and_centred)
     EXPECT_EQ(m.side, 70);
     EXPECT_EQ(deleteButtonMargins(181, 0).side, 0); // division truncates toward zero
     EXPECT_EQ(deleteButtonMargins(100, 10).side, -40);
+}
+
+} // namespace
+
+namespace {
+
+// Whether any pixel of colour c lies in r.
+bool hasColour(const QImage &img, const QRect &r, const QColor &c)
+{
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (img.pixelColor(x, y) == c)
+                return true;
+    return false;
+}
+
+TEST(AiSetupEditorLook, direction_marks_name_the_sides_and_arrows_follow_the_rule_type)
+{
+    const QColor cyan(80, 241, 241);
+    const QColor yellow(255, 255, 0);
+    // A flat line: out1 is (160, 90) above it, out2 (160, 150) below it.
+    const QPoint e1(40, 120), e2(280, 120);
+    const QRect towardB(158, 95, 5, 20);  // on the shaft from the middle up to out1
+    const QRect towardA(158, 125, 5, 20); // on the shaft down to out2
+    struct Case {
+        const char *type;
+        bool bothWays;
+        bool arrowToB, arrowToA;
+    };
+    const Case cases[] = {
+        {"A->B", false, true, false}, {"B->A", false, false, true}, {"A<-->B", true, true, true},
+        {"A<-->B", false, false, false}, {"a->b", true, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + (c.bothWays ? " both" : ""));
+        QImage img(320, 240, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        {
+            QPainter p(&img);
+            p.setFont(QFont("Arial", 12));
+            kvaisetup::editor::drawDirection(p, e1, e2, QString::fromLatin1(c.type), c.bothWays);
+        }
+        EXPECT_EQ(hasColour(img, towardB, cyan), c.arrowToB);
+        EXPECT_EQ(hasColour(img, towardA, cyan), c.arrowToA);
+        // "A" sits below the flat line (beside out2), "B" above it (beside out1).
+        EXPECT_TRUE(hasColour(img, QRect(161, 130, 14, 22), yellow));
+        EXPECT_TRUE(hasColour(img, QRect(161, 70, 14, 22), yellow));
+        EXPECT_FALSE(hasColour(img, QRect(0, 0, 320, 60), yellow));
+    }
 }
 
 } // namespace
