@@ -1,0 +1,113 @@
+#pragma once
+// Aids of the AI setup page tests: the replies under tests/devsim/ai_setup/,
+// the window's order of calls on a load, Set bodies as compact JSON (keys
+// sorted), a language table whose text n reads "T<n>", and mouse events on
+// the page's picture.
+#include "KvTestSupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QWidget>
+#include <string>
+
+#include "CXmlLanguage.h"
+
+namespace aisetuptest {
+
+inline QString T(int id) { return QStringLiteral("T%1").arg(id); }
+
+// Text n reads "T<n>", except that 1484 reads like 1483: two device values
+// whose translations agree, as they may in a real language file.
+inline void loadTexts()
+{
+    static QTemporaryDir dir;
+    static bool loaded = false;
+    if (loaded)
+        return;
+    const QString path = dir.path() + QStringLiteral("/texts.xml");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return;
+    QTextStream out(&file);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<language>\n";
+    for (int id = 0; id <= 3200; ++id)
+        out << "<string>T" << (id == 1484 ? 1483 : id) << "</string>\n";
+    out << "</language>\n";
+    out.flush();
+    file.close();
+    InitXmlLanguage(path);
+    loaded = true;
+}
+
+inline QJsonObject fixture(const QString &name)
+{
+    QFile f(kvtest::sourceDir() + QStringLiteral("/devsim/ai_setup/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+inline std::string compact(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(); }
+
+// The AI setup window's load: empty the page, Range, Get, show with "".
+template <class Page, class Range, class Get, class Show>
+void load(Page &page, Range range, Get get, Show show, const QJsonObject &rangeReply, const QJsonObject &getReply)
+{
+    page.clearData();
+    (page.*range)(rangeReply);
+    (page.*get)(getReply);
+    (page.*show)(QString());
+}
+
+// A rule geometry object from its values in order: x1, y1, x2, y2, ...
+inline QJsonObject points(std::initializer_list<int> v)
+{
+    QJsonObject o;
+    int i = 0;
+    for (int x : v) {
+        o.insert(QStringLiteral("%1%2").arg(i % 2 ? 'y' : 'x').arg(i / 2 + 1), x);
+        ++i;
+    }
+    return o;
+}
+
+inline void savePicture(QWidget &w, const QString &name)
+{
+    // Pending layout requests first, as the event loop runs them before a screen update.
+    QApplication::sendPostedEvents();
+    w.grab().save(kvtest::pictureDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Mouse events at picture coordinates (the page's picture origin added).
+struct PictureMouse {
+    QWidget *page;
+    QPoint origin;
+    void press(QPoint p) const { QTest::mousePress(page, Qt::LeftButton, Qt::NoModifier, origin + p); }
+    void release(QPoint p) const { QTest::mouseRelease(page, Qt::LeftButton, Qt::NoModifier, origin + p); }
+    void move(QPoint p, Qt::MouseButtons held = Qt::LeftButton) const
+    {
+        // QTest::mouseMove cannot carry a held button to a widget; send the event itself.
+        QMouseEvent e(QEvent::MouseMove, origin + p, page->mapToGlobal(origin + p), Qt::NoButton, held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(page, &e);
+    }
+    void click(QPoint p) const
+    {
+        press(p);
+        release(p);
+    }
+    void drag(QPoint from, QPoint to) const
+    {
+        press(from);
+        move(to);
+        release(to);
+    }
+};
+
+} // namespace aisetuptest
