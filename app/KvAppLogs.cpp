@@ -30,6 +30,12 @@ void install()
         case kvchlog::Operation::StopRemotePlayback:
             log->StopRemotePlaybackOperation(channel);
             break;
+        case kvchlog::Operation::StartLocalPlayback:
+            log->StartLocalPlaybackOperation(channel);
+            break;
+        case kvchlog::Operation::StopLocalPlayback:
+            log->StopLocalPlaybackOperation(channel);
+            break;
         }
     });
     VideoControlBarManager::setPtzLogSink([](kvChannelData *channel) {

@@ -13,6 +13,8 @@ enum class Operation {
     StopNetworkPreview = 2,
     StartRemotePlayback = 3,
     StopRemotePlayback = 4,
+    StartLocalPlayback = 5,
+    StopLocalPlayback = 6,
 };
 
 using Sink = std::function<void(Operation, kvChannelData *)>;

@@ -1,5 +1,6 @@
 #include "Widget_LocalPlayback_Video.h"
 
+
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "FileSearch.h"
@@ -12,6 +13,7 @@
 #include "devBase.h"
 #include "kvVendorDispatch.h"
 #include "kvChannelData.h"
+#include "kvChannelOperationLog.h"
 #include "repairRecFile.h"
 
 #include <QDebug>
@@ -339,6 +341,8 @@ void Widget_LocalPlayback_Video::play(bool sync)
     m_hPlay = handle;
     publishZoom();
     m_bPaused = false;
+    if (m_pChannel)
+        kvchlog::write(kvchlog::Operation::StartLocalPlayback, m_pChannel);
     m_pTitleTimer->start();
     m_bPlaying = true;
     m_nPlayState = 2;
@@ -592,6 +596,8 @@ void Widget_LocalPlayback_Video::stop()
         return;
     stopOpert();
     devBase::stopLocalPlay(m_nFactoryType, m_hPlay);
+    if (m_pChannel)
+        kvchlog::write(kvchlog::Operation::StopLocalPlayback, m_pChannel);
     clearData();
 }
 

@@ -17,6 +17,7 @@
 #include "Widget_LocalPlayback_Controlbar.h"
 #include "Widget_LocalPlayback_TimeCtrl.h"
 #include "Widget_LocalPlayback_Video.h"
+#include "kvChannelOperationLog.h"
 #include "devBase.h"
 #include "kvChannelData.h"
 
@@ -249,6 +250,24 @@ TEST_F(LocalWindow, statuses_end_or_go_on_as_the_player_says)
     EXPECT_EQ(ended.count(), 2);
     ASSERT_TRUE(Msg()->popup());
     EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(1117));
+}
+
+TEST_F(LocalWindow, starts_and_stops_of_a_channel_reach_the_operation_log)
+{
+    fill();
+    QList<QPair<kvchlog::Operation, kvChannelData *>> log;
+    kvchlog::setSink([&log](kvchlog::Operation op, kvChannelData *c) { log.append({op, c}); });
+    w().play(false);
+    w().stop();
+    w().stop(); // nothing is playing: no second entry
+    kvchlog::setSink(nullptr);
+    kvChannelData *channel = w().getChannel();
+    ASSERT_NE(channel, nullptr);
+    const QList<QPair<kvchlog::Operation, kvChannelData *>> expected{
+        {kvchlog::Operation::StartLocalPlayback, channel},
+        {kvchlog::Operation::StopLocalPlayback, channel},
+    };
+    EXPECT_EQ(log, expected);
 }
 
 TEST_F(LocalWindow, a_second_seek_to_the_same_second_is_refused)
