@@ -24,6 +24,7 @@ FaceOperateObj::Env defaultEnv()
 {
     FaceOperateObj::Env e;
     e.now = [] { return QDateTime::currentDateTime(); };
+    e.send = [](DeviceIteminfo *dev, const QByteArray &text) { return dev->sendFaceParam(text.constData(), text.size()); };
     e.notice = [](const QString &text) { Msg()->setMsg(text, false, 0, false, FaceOperateObj::kNoticeMs, true); };
     e.logEntry = [](int, kvChannelData *, const QDateTime &) { return KvAlarmLogEntry(); };
     e.writeLog = [](const QVector<KvAlarmLogEntry> &rows) { KvAlarmLogTable().addAlarmLog(rows); };
@@ -90,8 +91,7 @@ bool FaceOperateObj::OnOperateRsp(QJsonObject data, DeviceIteminfo *dev)
     m_pCurDevice = dev;
     if (!dev)
         return false;
-    const QByteArray text = QJsonDocument(data).toJson(QJsonDocument::Compact);
-    return dev->sendFaceParam(text.constData(), text.size());
+    return env().send(dev, QJsonDocument(data).toJson(QJsonDocument::Compact));
 }
 
 void FaceOperateObj::customEvent(QEvent *event)

@@ -40,6 +40,8 @@ public:
     // working default; tests and start-up replace single members.
     struct Env {
         std::function<QDateTime()> now;
+        // Writes one compact envelope on the device's face-parameter session.
+        std::function<bool(DeviceIteminfo *, const QByteArray &)> send;
         // The failure notice (text id 1201 for 3000 ms).
         std::function<void(const QString &)> notice;
         // The alarm-log row of an alarm type on a channel node; a row of
