@@ -94,6 +94,24 @@ bool FaceOperateObj::OnOperateRsp(QJsonObject data, DeviceIteminfo *dev)
     return env().send(dev, QJsonDocument(data).toJson(QJsonDocument::Compact));
 }
 
+bool FaceOperateObj::sendRequest(DeviceIteminfo *dev, const QJsonObject &request, const QString &path, int msgType,
+                                 int timeoutSec, bool queued)
+{
+    if (!dev)
+        return false;
+    if (dev->m_realProtocol == 2) {
+        FaceOperateObj *own = deviceFaceOperate(dev);
+        return own && own->OnOperateRsp(request, dev);
+    }
+    if (!dev->m_httpObj)
+        return false;
+    if (queued) {
+        dev->postAPI(path, request, msgType, timeoutSec);
+        return true;
+    }
+    return dev->m_httpObj->postAPI(path, request, msgType, timeoutSec, -1);
+}
+
 void FaceOperateObj::customEvent(QEvent *event)
 {
     if (event->type() != QEvent::Type(CustomEventType::FaceOperationData))

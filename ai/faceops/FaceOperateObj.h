@@ -71,6 +71,15 @@ public:
     explicit FaceOperateObj(QObject *parent = nullptr);
     ~FaceOperateObj() override;
 
+    // A page's send: over the media protocol the envelope goes through the
+    // device's own instance (OnOperateRsp); over HTTP(S) it is posted to path
+    // with the page's message type and time-out, through the device's request
+    // queue when queued is set. False when nothing could be sent.
+    static constexpr int kRequestTimeoutSec = 20;
+    static constexpr int kSearchTimeoutSec = 60;
+    static bool sendRequest(DeviceIteminfo *dev, const QJsonObject &request, const QString &path, int msgType,
+                            int timeoutSec = kRequestTimeoutSec, bool queued = false);
+
     // Reply intake.
     void ParseJsonData(const char *text, int length, DeviceIteminfo *dev);
     void analyseMsgid(const QJsonObject &reply, DeviceIteminfo *dev, int status, bool check, int msgType);
