@@ -1,0 +1,198 @@
+// The AI request objects installed behind a real device object: replies of
+// the HTTP road (scripted loopback device) and of the session road (posted
+// texts) reach the right instance and signal; the alarm push reaches the feed.
+#include "DeviceOpsTestAids.h"
+#include "FakeSdk.h"
+#include "FaceOperateObj.h"
+#include "FaceOperateServices.h"
+#include "KvCustomEvent.h"
+#include "KvDevParamWrap.h"
+#include "KvAppSettings.h"
+#include "KvReportSinks.h"
+
+#include <QTest>
+
+using namespace devops;
+
+namespace {
+
+// The device objects' hooks as the program has them for the AI objects.
+struct FaceHooks : RecordingHooks {
+    QObject *sharedFaceOperate(DeviceIteminfo *) override { return Model_ServiceLocator::getFaceOperateObj(); }
+    void parseFaceAlarmData(const char *data, const QString &name, DeviceIteminfo *dev) override
+    {
+        Model_ServiceLocator::getFaceOperateObj()->ParseFaceAlarmData(data, name, dev);
+    }
+};
+
+QJsonObject aiReply(const QString &msgId, const QJsonObject &extra = {})
+{
+    QJsonObject data = extra;
+    data.insert(QStringLiteral("MsgId"), msgId);
+    return {{QStringLiteral("msgType"), QStringLiteral("AI_x")}, {QStringLiteral("data"), data}};
+}
+
+class FaceDeviceTest : public DeviceOpsTest {
+protected:
+    void SetUp() override
+    {
+        DeviceOpsTest::SetUp();
+        kvfaceops::installServices();
+        DeviceIteminfo::setHooks(&faceHooks);
+        FaceOperateObj::env().notice = [this](const QString &text) { notices << text; };
+        FaceOperateObj::env().send = [this](DeviceIteminfo *, const QByteArray &text) {
+            sessionTexts << QJsonDocument::fromJson(text).object();
+            return true;
+        };
+        owner = std::make_unique<QObject>();
+        shared = Model_ServiceLocator::getFaceOperateObj(owner.get());
+        own = new FaceOperateObj(device.get());
+        device->m_faceOperate = own;
+    }
+    void TearDown() override
+    {
+        owner.reset();
+        Model_ServiceLocator::setFaceReportSink(nullptr);
+        Model_ServiceLocator::setFaceOperateMaker(nullptr);
+        FaceOperateObj::resetEnv();
+        DeviceOpsTest::TearDown();
+    }
+    // The device's session object, as a login over the media protocol leaves it.
+    void openSession()
+    {
+        FakeSdk::instance().reset();
+        FakeSdk::instance().answerWith("kv_device_login_ex", 0);
+        device->m_realProtocol = 2;
+        device->login(false, true, QString());
+        ASSERT_NE(device->m_conn, nullptr);
+    }
+    void closeSession()
+    {
+        device->logout(false, false, false, true);
+        QCoreApplication::processEvents();
+    }
+    FaceHooks faceHooks;
+    std::unique_ptr<QObject> owner;
+    FaceOperateObj *shared = nullptr;
+    FaceOperateObj *own = nullptr;
+    QStringList notices;
+    QList<QJsonObject> sessionTexts;
+};
+
+} // namespace
+
+TEST_F(FaceDeviceTest, registry_keeps_one_shared_instance)
+{
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->parent(), owner.get());
+    EXPECT_EQ(Model_ServiceLocator::getFaceOperateObj(), shared);
+    EXPECT_EQ(Model_ServiceLocator::getFaceOperateObj(nullptr), shared);
+}
+
+TEST_F(FaceDeviceTest, groups_are_fetched_over_http_into_the_device)
+{
+    replies.insert(QStringLiteral("/API/AI/FDGroup/Get"),
+                   aiReply(QStringLiteral("FDGroup_getInitGroupConfig_VMS"),
+                           {{"Result", 3}, {"Group", QJsonArray{QJsonObject{{"Id", 4294967298.0}, {"Name", "staff"}}}}}));
+    replies.insert(QStringLiteral("/API/AI/PlateGroup/Get"),
+                   aiReply(QStringLiteral("PlateGroup_getInitGroupConfig_VMS"),
+                           {{"Group", QJsonArray{QJsonObject{{"Id", "9"}, {"Name", "vans"}}}}}));
+    QSignalSpy updated(shared, &FaceOperateObj::updateAlarmGrpReq);
+    shared->getGroupInfo(device.get(), QStringLiteral("FDGroup_getInitGroupConfig_VMS"), 123);
+    // A second request of the same type while one is pending is not sent.
+    shared->getGroupInfo(device.get(), QStringLiteral("FDGroup_getInitGroupConfig_VMS"), 123);
+    shared->getLicensePlateGroup(device.get(), QStringLiteral("PlateGroup_getInitGroupConfig_VMS"), 223);
+    ASSERT_TRUE(wait([&] { return updated.count() == 2; }));
+    EXPECT_TRUE(device->m_faceGroupsReceived);
+    EXPECT_EQ(device->m_faceGroups.keys(), QList<qint64>{4294967298LL});
+    EXPECT_EQ(device->m_plateGroups.value(9).value("Name").toString(), QStringLiteral("vans"));
+    EXPECT_EQ(paths(), (QStringList{QStringLiteral("/API/AI/FDGroup/Get"), QStringLiteral("/API/AI/PlateGroup/Get")}));
+    EXPECT_EQ(body(0).value("data").toObject().value("TypeFlags"), QJsonValue(1));
+    EXPECT_EQ(body(1).value("version").toString(), QStringLiteral("1.0"));
+    EXPECT_TRUE(notices.isEmpty());
+}
+
+TEST_F(FaceDeviceTest, search_reply_reaches_the_device_instance_and_a_refusal_fails)
+{
+    QSignalSpy faceId(own, &FaceOperateObj::FaceID_Req);
+    QSignalSpy failed(own, &FaceOperateObj::Req_Failed);
+    replies.insert(QStringLiteral("/API/AI/SnapedFaces/Search"),
+                   aiReply(QStringLiteral("FaceID_searchSnapedFaces_VMS"), {{"Result", 0}, {"Count", 450}}));
+    const QJsonObject search{{"msgType", "AI_searchSnapedFaces"},
+                             {"data", QJsonObject{{"MsgId", "FaceID_searchSnapedFaces_VMS"}}}};
+    ASSERT_TRUE(FaceOperateObj::sendRequest(device.get(), search, QStringLiteral("/API/AI/SnapedFaces/Search"), 100,
+                                            FaceOperateObj::kSearchTimeoutSec));
+    ASSERT_TRUE(wait([&] { return faceId.count() == 1; }));
+    EXPECT_EQ(faceId.at(0).at(0).toJsonObject().value("data").toObject().value("Count").toInt(), 450);
+    EXPECT_EQ(own->currentDevice(), device.get());
+    EXPECT_EQ(body(0), search);
+
+    replies.insert(QStringLiteral("/API/AI/SnapedFaces/GetByIndex"),
+                   aiReply(QStringLiteral("FaceID_getByIndex_VMS"), {{"Result", 1}}));
+    ASSERT_TRUE(FaceOperateObj::sendRequest(device.get(), search, QStringLiteral("/API/AI/SnapedFaces/GetByIndex"),
+                                            100, 20, true));
+    ASSERT_TRUE(wait([&] { return failed.count() == 1; }));
+    EXPECT_EQ(failed.at(0).at(0).toInt(), 100);
+    EXPECT_EQ(faceId.count(), 1);
+    EXPECT_EQ(notices, QStringList{T(1201)});
+}
+
+TEST_F(FaceDeviceTest, session_replies_go_to_own_or_shared_instance)
+{
+    openSession();
+    device->m_realProtocol = 2;
+    QSignalSpy ownFace(own, &FaceOperateObj::FaceID_Req);
+    QSignalSpy sharedFace(shared, &FaceOperateObj::FaceID_Req);
+    const QJsonObject search{{"msgType", "AI_searchSnapedFaces"}, {"data", QJsonObject{{"MsgId", "FaceID_s_VMS"}}}};
+    EXPECT_TRUE(FaceOperateObj::sendRequest(device.get(), search, QStringLiteral("/unused"), 100));
+    EXPECT_EQ(sessionTexts, QList<QJsonObject>{search});
+    EXPECT_TRUE(server.requests.isEmpty());
+
+    auto post = [&](const QJsonObject &reply) {
+        const QByteArray text = QJsonDocument(reply).toJson(QJsonDocument::Compact);
+        QCoreApplication::postEvent(device.get(),
+                                    new QDevDataEvent(CustomEventType::FaceOperationData, text.constData(), device.get()));
+    };
+    post(aiReply(QStringLiteral("FaceID_s_VMS")));
+    post(aiReply(QStringLiteral("FaceIDAlarm_s_VMS")));
+    post(aiReply(QStringLiteral("FaceID_no_mark")));
+    ASSERT_TRUE(wait([&] { return ownFace.count() == 1 && sharedFace.count() == 1; }));
+    EXPECT_EQ(ownFace.at(0).at(0).toJsonObject().value("data").toObject().value("MsgId").toString(),
+              QStringLiteral("FaceID_s_VMS"));
+    closeSession();
+}
+
+TEST_F(FaceDeviceTest, pushed_face_alarm_reaches_the_live_feed)
+{
+    KvDevParamWrap wrap(device.get());
+    QSignalSpy scene(own, &FaceOperateObj::AISceneShowPic);
+    QSignalSpy shown(shared, &FaceOperateObj::previewFaceAlarm);
+    device->m_faceAlarm = {{2, false}};
+    wrap.analyseAISnap(QJsonObject{{"FaceInfo", QJsonArray{QJsonObject{{"GrpId", 1}, {"Name", "Ann"}},
+                                                           QJsonObject{{"GrpId", 2}, {"Name", "Bob"}}}},
+                                   {"PlateInfo", QJsonArray{QJsonObject{{"GrpId", 1}, {"Plate", "AB1"}}}}});
+    EXPECT_EQ(scene.count(), 1);
+    ASSERT_TRUE(wait([&] { return shown.count() == 2; }));
+    EXPECT_EQ(shown.at(0).at(0).toJsonObject().value("Name").toString(), QStringLiteral("Ann"));
+    EXPECT_EQ(shown.at(0).at(0).toJsonObject().value("devId").toString(), QStringLiteral("7"));
+    EXPECT_EQ(shown.at(1).at(0).toJsonObject().value("alarmType").toString(), QStringLiteral("PlateInfo"));
+}
+
+TEST_F(FaceDeviceTest, session_face_alarm_event_reaches_the_shared_queue)
+{
+    KvAppSettings *settings = Model_ServiceLocator::getSettings();
+    ASSERT_NE(settings, nullptr);
+    openSession();
+    const bool wasEnabled = settings->faceAlarmEnabled;
+    settings->faceAlarmEnabled = true;
+    QSignalSpy shown(shared, &FaceOperateObj::previewFaceAlarm);
+    const QByteArray message = QJsonDocument(QJsonObject{{"SnapedObjInfo", QJsonArray{QJsonObject{{"Type", 3}}}}})
+                                   .toJson(QJsonDocument::Compact);
+    QCoreApplication::postEvent(device.get(), new QDevDataEvent(CustomEventType::FaceAlarmData, "{\"report type\":1}",
+                                                                message.constData(), device.get()));
+    const bool arrived = wait([&] { return shown.count() == 1; });
+    settings->faceAlarmEnabled = wasEnabled;
+    closeSession();
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(shown.at(0).at(0).toJsonObject().value("alarmType").toString(), QStringLiteral("SnapedObjInfo"));
+}
