@@ -10,6 +10,10 @@
 #include "KvAppSettings.h"
 #include "KvReportSinks.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace devops;
@@ -195,4 +199,129 @@ TEST_F(FaceDeviceTest, session_face_alarm_event_reaches_the_shared_queue)
     closeSession();
     ASSERT_TRUE(arrived);
     EXPECT_EQ(shown.at(0).at(0).toJsonObject().value("alarmType").toString(), QStringLiteral("SnapedObjInfo"));
+}
+
+namespace {
+
+// The device role of http_peers.py with its AI part, answering from a
+// catalogue file the test writes.
+class FaceDevicePeerTest : public FaceDeviceTest {
+protected:
+    void SetUp() override
+    {
+        FaceDeviceTest::SetUp();
+        catalogue = dir.filePath(QStringLiteral("ai.json"));
+        writeCatalogue(QJsonObject());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KV_AI_CATALOGUE"), catalogue);
+        peer.setProcessEnvironment(env);
+        peer.setProgram(kvtest::systemPython());
+        peer.setArguments({kvtest::sourceDir() + "/devsim/http_peers.py", "device"});
+        peer.start();
+        ASSERT_TRUE(peer.waitForReadyRead(10000));
+        const int port = int(peer.readLine().trimmed().toUInt());
+        ASSERT_GT(port, 0);
+        device->m_realPort = device->m_port = port;
+        device->m_cookie = QStringLiteral("session=5f2c1e9d");
+        device->m_token = QStringLiteral("tok-81af");
+    }
+    void TearDown() override
+    {
+        peer.kill();
+        peer.waitForFinished(10000);
+        FaceDeviceTest::TearDown();
+    }
+    void writeCatalogue(const QJsonObject &content)
+    {
+        QFile f(catalogue);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(content).toJson(QJsonDocument::Compact));
+    }
+    static QString picture(int n)
+    {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(QColor(n * 8 % 256, 40, 90));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return QString::fromLatin1(png.toBase64());
+    }
+    static QJsonObject faces(int n)
+    {
+        QJsonArray list;
+        for (int i = 0; i < n; ++i)
+            list.append(QJsonObject{{"UUId", QStringLiteral("u%1").arg(i)},
+                                    {"Chn", i % 2},
+                                    {"GrpId", 1},
+                                    {"StartTime", QStringLiteral("2024-03-05 08:%1:00").arg(i, 2, 10, QLatin1Char('0'))},
+                                    {"FaceImage", picture(i)}});
+        return {{"faces", list}};
+    }
+    bool send(const QString &path, const QJsonObject &data)
+    {
+        QJsonObject d = data;
+        d.insert(QStringLiteral("MsgId"), QStringLiteral("FaceID_searchSnapedFaces_VMS"));
+        return FaceOperateObj::sendRequest(device.get(), QJsonObject{{"msgType", "AI_searchSnapedFaces"}, {"data", d}},
+                                           path, 100, FaceOperateObj::kSearchTimeoutSec);
+    }
+
+    QTemporaryDir dir;
+    QString catalogue;
+    QProcess peer;
+};
+
+} // namespace
+
+TEST_F(FaceDevicePeerTest, search_chain_pages_through_the_device_records)
+{
+    writeCatalogue(faces(30));
+    QSignalSpy faceId(own, &FaceOperateObj::FaceID_Req);
+    ASSERT_TRUE(send(QStringLiteral("/API/AI/SnapedFaces/Search"),
+                     {{"Chn", QJsonArray{1}}, {"StartTime", "2024-03-05 08:00:00"}, {"EndTime", "2024-03-05 08:59:59"}}));
+    ASSERT_TRUE(wait([&] { return faceId.count() == 1; }));
+    const QJsonObject found = faceId.at(0).at(0).toJsonObject();
+    EXPECT_EQ(found.value("msgType").toString(), QStringLiteral("AI_searchSnapedFaces"));
+    EXPECT_EQ(found.value("data").toObject().value("Count").toInt(), 15);
+    EXPECT_EQ(found.value("data").toObject().value("MsgId").toString(), QStringLiteral("FaceID_searchSnapedFaces_VMS"));
+
+    ASSERT_TRUE(send(QStringLiteral("/API/AI/SnapedFaces/GetByIndex"), {{"StartIndex", 10}, {"Count", 28}}));
+    ASSERT_TRUE(wait([&] { return faceId.count() == 2; }));
+    const QJsonArray page = faceId.at(1).at(0).toJsonObject().value("data").toObject().value("FaceInfo").toArray();
+    ASSERT_EQ(page.size(), 5);
+    EXPECT_EQ(page.at(0).toObject().value("UUId").toString(), QStringLiteral("u21"));
+    QImage image;
+    EXPECT_TRUE(image.loadFromData(QByteArray::fromBase64(page.at(0).toObject().value("FaceImage").toString().toLatin1())));
+    EXPECT_EQ(image.size(), QSize(8, 8));
+}
+
+TEST_F(FaceDevicePeerTest, refused_and_broken_answers_fail_with_the_message_type)
+{
+    struct Case {
+        const char *knob;
+        bool fails;
+    } const cases[] = {
+        {R"({"Result": 1})", true},
+        {R"({"Result": [1]})", false},
+        {R"({"Result": "1"})", false},
+        {R"({"Result": 2.5})", false},
+        {R"({"raw": "no json here"})", true},
+        {R"({"status": 500})", true},
+    };
+    QSignalSpy faceId(own, &FaceOperateObj::FaceID_Req);
+    QSignalSpy failed(own, &FaceOperateObj::Req_Failed);
+    int expectedFailures = 0;
+    for (const Case &c : cases) {
+        QJsonObject content = faces(3);
+        content.insert("knobs", QJsonObject{{"/API/AI/SnapedFaces/Search", QJsonDocument::fromJson(c.knob).object()}});
+        writeCatalogue(content);
+        const int before = faceId.count() + failed.count();
+        ASSERT_TRUE(send(QStringLiteral("/API/AI/SnapedFaces/Search"), {}));
+        ASSERT_TRUE(wait([&] { return faceId.count() + failed.count() == before + 1; })) << c.knob;
+        expectedFailures += c.fails ? 1 : 0;
+        EXPECT_EQ(failed.count(), expectedFailures) << c.knob;
+        if (c.fails)
+            EXPECT_EQ(failed.last().at(0).toInt(), 100) << c.knob;
+    }
+    EXPECT_EQ(notices.size(), 3);
 }
