@@ -3,7 +3,12 @@
 // texts) reach the right instance and signal; the alarm push reaches the feed.
 #include "DeviceOpsTestAids.h"
 #include "FakeSdk.h"
+#include "DataBaseWrap.h"
+#include "DbTestSupport.h"
 #include "FaceOperateObj.h"
+#include "KvChannelAlarmConfig.h"
+#include "kvChannelAlarm.h"
+#include "kvChannelData.h"
 #include "FaceOperateServices.h"
 #include "KvCustomEvent.h"
 #include "KvDevParamWrap.h"
@@ -13,6 +18,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -324,4 +330,79 @@ TEST_F(FaceDevicePeerTest, refused_and_broken_answers_fail_with_the_message_type
             EXPECT_EQ(failed.last().at(0).toInt(), 100) << c.knob;
     }
     EXPECT_EQ(notices.size(), 3);
+}
+
+namespace {
+
+// The intake's alarm-log batch written into a real Alarm.db (from the
+// template) in a temporary folder.
+class FaceAlarmLogTest : public FaceDeviceTest {
+protected:
+    void SetUp() override
+    {
+        FaceDeviceTest::SetUp();
+        dbtest::loadPlugins();
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_FALSE(dbtest::copyTemplate(QStringLiteral("Alarm.db"), dir.path()).isEmpty());
+        DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))->setDBpath(dir.path() + QStringLiteral("/Alarm.db"));
+        channel.setID(501);
+        channel.setDeviceID(device->deviceId());
+        config = new KvChannelAlarmConfig(501, true);
+        config->TriggerCapture.set(FaceOperateObj::kFaceAlarmType);
+        kvChannelAlarm::m_alarmChs.insert(kvChannelAlarm::Key(501, true), config);
+        FaceOperateObj::Env &e = FaceOperateObj::env();
+        e.channelNode = [this](quint64 id, int no) -> kvChannelData * {
+            return id == device->deviceId() && no == 0 ? &channel : nullptr;
+        };
+        e.armed = [](const KvChannelAlarmConfig *, int, const QDateTime &) { return true; };
+        e.logEntry = [](int type, kvChannelData *node, const QDateTime &time) {
+            KvAlarmLogEntry row;
+            row.level = 5;
+            row.groupId = 3;
+            row.deviceId = node->getDeviceID();
+            row.channelId = node->getID();
+            row.subType = quint8(type);
+            row.content = quint32(type);
+            row.time = time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            return row;
+        };
+    }
+    void TearDown() override
+    {
+        kvChannelAlarm::m_alarmChs.remove(kvChannelAlarm::Key(501, true));
+        delete config;
+        DataBaseWrap::releaseDB(QStringLiteral("Alarm"));
+        FaceDeviceTest::TearDown();
+    }
+    static QStringList rows()
+    {
+        QStringList out;
+        DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))->sendSqlexec([&](kvDataBase *db) {
+            QSqlQuery q(*db->getDB());
+            if (!q.exec(QStringLiteral("SELECT GroupChannelID, LogType FROM TAlarmLog"))) {
+                out << QStringLiteral("<failed>");
+                return;
+            }
+            while (q.next())
+                out << QStringLiteral("%1|%2").arg(q.value(0).toString(), q.value(1).toString());
+        });
+        return out;
+    }
+    QTemporaryDir dir;
+    kvChannelData channel;
+    KvChannelAlarmConfig *config = nullptr;
+};
+
+} // namespace
+
+TEST_F(FaceAlarmLogTest, pushed_face_alarm_is_shown_and_logged_once)
+{
+    KvDevParamWrap wrap(device.get());
+    QSignalSpy shown(shared, &FaceOperateObj::previewFaceAlarm);
+    wrap.analyseAISnap(QJsonObject{{"FaceInfo", QJsonArray{QJsonObject{{"GrpId", 1}, {"Chn", 0}, {"Name", "Ann"}}}}});
+    ASSERT_TRUE(wait([&] { return shown.count() == 1; }));
+    EXPECT_EQ(shared->waitingLogRows(), 1);
+    shared->addAIAlarmLog();
+    shared->addAIAlarmLog();
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("501|35")});
 }
