@@ -6,6 +6,7 @@
 #include "DeviceIteminfo.h"
 #include "FaceOperateObj.h"
 #include "FaceOperateServices.h"
+#include "KvAppSettings.h"
 #include "KvLog.h"
 #include "Model_ServiceLocator.h"
 
@@ -22,6 +23,10 @@ void KvAppDeviceHooks::installFaceServices()
     env.logEntry = [](int type, kvChannelData *channel, const QDateTime &time) {
         KvLog *log = KvLog::instance();
         return log ? log->chAlarm(type, channel, time) : KvAlarmLogEntry();
+    };
+    env.linkageEdition = [] {
+        const KvAppSettings *settings = Model_ServiceLocator::getSettings();
+        return settings && settings->isFaceAlarmLinkageEdition;
     };
     env.linkage = [](DeviceIteminfo *device, int channel, const QJsonObject &record, int type) {
         if (auto *distributor = dynamic_cast<DevMsgDistributor *>(Model_ServiceLocator::getMsgDistributor()))
