@@ -279,8 +279,12 @@ public:
     QJsonDocument m_chNameDoc;
     bool m_chNameFromDev = false;
     int m_magicChNum = 0;
-    QMap<QString, QJsonObject> m_faceGroups;
-    QMap<QString, QJsonObject> m_plateGroups;
+    // Face and plate groups of the device by group id (64-bit), refilled by
+    // every group reply; an id without entry reads as an empty record.
+    QMap<qint64, QJsonObject> m_faceGroups;
+    QMap<qint64, QJsonObject> m_plateGroups;
+    // A face group reply has been received.
+    bool m_faceGroupsReceived = false;
     QJsonObject m_alarmSubscribe;
     QJsonObject m_faceLinkStatus;
     int m_upgradeState = 0;

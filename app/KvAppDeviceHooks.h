@@ -9,6 +9,10 @@ public:
     // Installs one process-wide instance for the device objects; call once at
     // start-up after the registry made its services.
     static void install();
+    // Installs the maker of the shared AI request object, the device's face
+    // reply routing and the HTTP alarm push's receiver (before the registry
+    // makes its services).
+    static void installFaceServices();
 
     // KvDeviceHooks: the tree model
     void updateChStates(DeviceIteminfo *device, int channel, bool online, int state) override;
@@ -35,6 +39,13 @@ public:
     bool hasAlarmDialog() const override;
     void addUrgentAlarm(const QString &time, const QString &deviceName, const QString &kind, const QString &content,
                         DeviceIteminfo *device) override;
+
+    // The AI request objects (KvAppDeviceHooks_face.cpp).
+    QObject *createFaceOperate(DeviceIteminfo *device) override;
+    QObject *sharedFaceOperate(DeviceIteminfo *device) override;
+    void getGroupInfo(DeviceIteminfo *device, const QString &msgId, int command) override;
+    void getLicensePlateGroup(DeviceIteminfo *device, const QString &msgId, int command) override;
+    void parseFaceAlarmData(const char *data, const QString &name, DeviceIteminfo *device) override;
 
     // KvDeviceChannelTree
     QMap<int, bool> updateChannels(quint64 deviceId, int channels) override;

@@ -289,6 +289,7 @@ int main(int argc, char *argv[])
     kvappalarm::addTableRepair();
     kvapplogs::install();
     kvappequipment::install();
+    KvAppDeviceHooks::installFaceServices();
     services.repairDB();
     services.createUserServices();
     kvInstallAccountServices();

@@ -402,6 +402,7 @@ void Model_ServiceLocator::createServices()
             KvEMailManager::GetEMailManager();
         }
     }
+    getFaceOperateObj(this);
     if (!kv_NetworkManager) {
         kv_NetworkManager = new QNetworkAccessManager(this);
         // Every device HTTP client sends through the one manager.

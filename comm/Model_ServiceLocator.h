@@ -36,6 +36,7 @@ class KvRepeatVisitorsTableModel;
 class Model_MsgHelper;
 class KvEquipmentModel;
 class KvFaceReportSink;
+class FaceOperateObj;
 class KvPersonManagementModel;
 class KvScheduleModel;
 class KvStartupChannelAlarm;
@@ -151,6 +152,17 @@ public:
     static KvDeviceModelHooks *deviceModelHooks() { return kv_deviceModelHooks; }
     static void setMsgDistributor(KvAlarmDistributor *distributor) { kv_msgDistributor = distributor; }
     static void setFaceReportSink(KvFaceReportSink *sink) { kv_faceReportSink = sink; }
+    // The shared AI request and reply object belongs to a higher layer: it
+    // installs how to make one (the object and the same object as QObject).
+    // getFaceOperateObj makes it on first use with the given parent and then
+    // returns the same object; null only while no maker is installed.
+    struct FaceOperateParts {
+        FaceOperateObj *face = nullptr;
+        QObject *object = nullptr;
+    };
+    using FaceOperateMaker = std::function<FaceOperateParts(QObject *parent)>;
+    static void setFaceOperateMaker(FaceOperateMaker maker);
+    static FaceOperateObj *getFaceOperateObj(QObject *parent = nullptr);
     static void setTreeService(KvStartupTree *tree) { kv_treeService = tree; }
     // The device tree model belongs to a higher layer: start-up installs how
     // createServices makes it (account mode only); the registry owns it.

@@ -14,6 +14,7 @@ kv_add_library(kv_comm WIDGETS
     KvMulticastExchange.cpp
     KvDevParamWrap.cpp
     Model_ServiceLocator.cpp
+    Model_ServiceLocator_face.cpp
     KvCurUserRight.cpp
     KvCertStore.cpp
   PUBLIC_LIBS kv_events kv_sdkwrapper kv_multicast_pb kv_devhttp kv_appservices kv_debug kv_config kv_config_pages kv_database

@@ -230,6 +230,9 @@ public:
     bool ipSpeakerEnabled = false;
     bool alarmPopupAudio = false; // the audio column of the alarm pop-up screen; no edition sets it yet
     bool faceAlarmEnabled = true; // no edition changes it
+    // Face and plate records of the live face alarm intake also go to the
+    // client-side alarm linkage; no edition string sets it yet.
+    bool isFaceAlarmLinkageEdition = false;
     bool isOrsandVariant = false; // no edition sets it; tested together with isOrsand
     bool isEdition75 = false;     // no edition string sets it
     // Shades the hot key rows and the set PTZ presets; no edition string sets it yet.

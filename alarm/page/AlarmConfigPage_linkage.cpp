@@ -135,21 +135,6 @@ QString hoverStyle(const kvalarmpage::Editions &e)
     return QStringLiteral("QTableView::item:hover { background-color: rgba(251,251,194,255);} ");
 }
 
-QMap<qint64, QJsonObject> groupsById(const QMap<QString, QJsonObject> &groups)
-{
-    QMap<qint64, QJsonObject> out;
-    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
-        bool ok = false;
-        qint64 id = it.key().toLongLong(&ok);
-        if (!ok) {
-            const QJsonValue v = it.value().value(QStringLiteral("Id"));
-            id = v.isString() ? v.toString().toLongLong(&ok) : qint64(v.toDouble());
-        }
-        out.insert(id, it.value());
-    }
-    return out;
-}
-
 } // namespace
 
 void AlarmConfigPage::InitAlarmList()
@@ -376,7 +361,7 @@ void AlarmConfigPage::setAIGroup(quint64 deviceId)
     dialog->activateWindow();
     dialog->raise();
     content->setDevice(device);
-    content->setGroup(groupsById(device->m_faceGroups), groupsById(device->m_plateGroups));
+    content->setGroup(device->m_faceGroups, device->m_plateGroups);
     if (kvwidgets::runDialog(dialog.get()) != ResultAccepted)
         return;
     QString face;

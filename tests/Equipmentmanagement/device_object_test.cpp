@@ -165,7 +165,7 @@ TEST_F(DiskAlarmTest, types_below_two_only_ask_for_groups)
     EXPECT_TRUE(hooks.urgentRows.isEmpty());
     EXPECT_TRUE(hooks.logs.isEmpty());
     // Groups already known are not asked for again.
-    device->m_faceGroups.insert(QStringLiteral("g"), QJsonObject());
+    device->m_faceGroups.insert(1, QJsonObject());
     emit device->m_paramWrap->hddAlaramSig(0, true);
     EXPECT_EQ(hooks.count(QStringLiteral("getGroupInfo")), 1);
 }

@@ -480,8 +480,8 @@ TEST_F(AlarmPageTest, ai_group_save_writes_the_exclusions_into_the_channels)
 {
     makePage();
     DeviceIteminfo *d = device(1);
-    d->m_faceGroups = {{QStringLiteral("3"), QJsonObject{{"Name", "staff"}, {"Id", 3}}},
-                       {QStringLiteral("7"), QJsonObject{{"Name", "visitors"}, {"Id", 7}}}};
+    d->m_faceGroups = {{3, QJsonObject{{"Name", "staff"}, {"Id", 3}}},
+                       {7, QJsonObject{{"Name", "visitors"}, {"Id", 7}}}};
     d->m_faceAlarm = {{3, true}, {7, true}};
     kvwidgets::setDialogRunner([](Dialog_Base *dlg) {
         auto *content = qobject_cast<kvAIAlarmGroup *>(dlg->contentWidget());

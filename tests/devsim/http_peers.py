@@ -97,6 +97,8 @@ import sys
 import tempfile
 import threading
 
+import http_ai_peer
+
 ARGS = None
 LOG_LOCK = threading.Lock()
 LIGHTS = {}
@@ -319,6 +321,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if not self.authed():
             return self.reply(401, "")
         route = p.split("?", 1)[0]  # the client appends a time stamp as query
+        if route.startswith("/API/AI/") and http_ai_peer.answer(self, route, body, log):
+            return
         if route.startswith("/API/PreviewChannel/ManualAlarm/"):
             return self.manual_alarm(route, body)
         if route in ARMING_PATHS:

@@ -1,0 +1,57 @@
+// The device objects' AI request objects: one per device, the shared one of
+// the registry, the routing of HTTP replies and of the HTTP alarm push.
+#include "KvAppDeviceHooks.h"
+
+#include "DevMsgDistributor.h"
+#include "DeviceIteminfo.h"
+#include "FaceOperateObj.h"
+#include "FaceOperateServices.h"
+#include "KvAppSettings.h"
+#include "KvLog.h"
+#include "Model_ServiceLocator.h"
+
+namespace {
+
+FaceOperateObj *shared() { return Model_ServiceLocator::getFaceOperateObj(); }
+
+} // namespace
+
+void KvAppDeviceHooks::installFaceServices()
+{
+    kvfaceops::installServices();
+    FaceOperateObj::Env &env = FaceOperateObj::env();
+    env.logEntry = [](int type, kvChannelData *channel, const QDateTime &time) {
+        KvLog *log = KvLog::instance();
+        return log ? log->chAlarm(type, channel, time) : KvAlarmLogEntry();
+    };
+    env.linkageEdition = [] {
+        const KvAppSettings *settings = Model_ServiceLocator::getSettings();
+        return settings && settings->isFaceAlarmLinkageEdition;
+    };
+    env.linkage = [](DeviceIteminfo *device, int channel, const QJsonObject &record, int type) {
+        if (auto *distributor = dynamic_cast<DevMsgDistributor *>(Model_ServiceLocator::getMsgDistributor()))
+            distributor->insertFRLPRAlarmData(device, channel, record, type);
+    };
+}
+
+QObject *KvAppDeviceHooks::createFaceOperate(DeviceIteminfo *device) { return new FaceOperateObj(device); }
+
+QObject *KvAppDeviceHooks::sharedFaceOperate(DeviceIteminfo *) { return shared(); }
+
+void KvAppDeviceHooks::getGroupInfo(DeviceIteminfo *device, const QString &msgId, int command)
+{
+    if (FaceOperateObj *face = shared())
+        face->getGroupInfo(device, msgId, command);
+}
+
+void KvAppDeviceHooks::getLicensePlateGroup(DeviceIteminfo *device, const QString &msgId, int command)
+{
+    if (FaceOperateObj *face = shared())
+        face->getLicensePlateGroup(device, msgId, command);
+}
+
+void KvAppDeviceHooks::parseFaceAlarmData(const char *data, const QString &name, DeviceIteminfo *device)
+{
+    if (FaceOperateObj *face = shared())
+        face->ParseFaceAlarmData(data, name, device);
+}

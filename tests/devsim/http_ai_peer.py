@@ -1,0 +1,154 @@
+"""AI part of the device role of http_peers.py: the /API/AI/ paths.
+
+Answers come from a JSON catalogue that the tests write; its path is the
+environment variable KV_AI_CATALOGUE, and it is read again for every request,
+so a test may rewrite it between requests. Members of the catalogue:
+  "groups", "plate_groups": the group records of FDGroup/Get and PlateGroup/Get;
+  "faces", "objects", "added": snapped faces, snapped objects and added
+    (database) faces, records as the device keeps them ("UUId" or "Id",
+    "StartTime", "Chn", "GrpId", pictures as Base64 text);
+  "knobs": path -> how to answer that path instead of the normal answer:
+    "Result": put this value (a number, an array, ...) as "data"/"Result";
+    "status": answer with this HTTP status and an empty body;
+    "raw": answer 200 with this text as body (for example not JSON);
+    "delay": seconds to wait before answering (past the client's time-out);
+    "count_over": add this to the "Count" of a page (more than the array holds);
+    "duplicate": send the records of a page twice.
+Every answer echoes "msgType" and "data"/"MsgId" verbatim. Searches are kept
+per session (the request's cookie) and per kind, filtered by "StartTime" and
+"EndTime", "Chn", "AlarmGroup" and "FaceInfo" (a list of face ids), and sliced
+by "StartIndex" and "Count" of the GetByIndex that follows. Each request is
+logged as {"ai": path, "msgType": ..., "data": ...}.
+"""
+import json
+import os
+import threading
+import time
+
+LOCK = threading.Lock()
+SEARCHES = {}  # (session, kind) -> list of records
+
+
+def catalogue():
+    path = os.environ.get("KV_AI_CATALOGUE", "")
+    if not path:
+        return {}
+    try:
+        with open(path) as f:
+            value = json.load(f)
+        return value if isinstance(value, dict) else {}
+    except (OSError, ValueError):
+        return {}
+
+
+def _list(value):
+    return value if isinstance(value, list) else []
+
+
+def _matches(record, query):
+    start, end = query.get("StartTime"), query.get("EndTime")
+    when = record.get("StartTime", "")
+    if isinstance(start, str) and start and when < start:
+        return False
+    if isinstance(end, str) and end and when > end:
+        return False
+    chns = query.get("Chn")
+    if isinstance(chns, list) and chns and record.get("Chn") not in chns:
+        return False
+    groups = query.get("AlarmGroup")
+    if isinstance(groups, list) and groups and record.get("GrpId") not in groups:
+        return False
+    faces = query.get("FaceInfo")
+    if isinstance(faces, list) and faces and record.get("Id", record.get("UUId")) not in faces:
+        return False
+    return True
+
+
+def _ident(record):
+    return record.get("UUId", record.get("Id"))
+
+
+class _Ai:
+    def __init__(self, cat, data, session):
+        self.cat, self.data, self.session = cat, data, session
+
+    def search(self, kind):
+        found = [r for r in _list(self.cat.get(kind)) if isinstance(r, dict) and _matches(r, self.data)]
+        with LOCK:
+            SEARCHES[(self.session, kind)] = found
+        return {"Count": len(found)}
+
+    def page(self, kind, key):
+        with LOCK:
+            found = SEARCHES.get((self.session, kind), [])
+        start = self.data.get("StartIndex", 0)
+        count = self.data.get("Count", 0)
+        start = start if isinstance(start, int) and start >= 0 else 0
+        count = count if isinstance(count, int) and count >= 0 else 0
+        return {key: found[start:start + count]}
+
+    def by_id(self, kind, key, ids_key):
+        ids = _list(self.data.get(ids_key))
+        return {key: [r for r in _list(self.cat.get(kind)) if isinstance(r, dict) and _ident(r) in ids]}
+
+
+def _answer(path, cat, data, session):
+    ai = _Ai(cat, data, session)
+    routes = {
+        "/API/AI/FDGroup/Get": lambda: {"Count": len(_list(cat.get("groups"))), "Group": _list(cat.get("groups"))},
+        "/API/AI/PlateGroup/Get": lambda: {"Count": len(_list(cat.get("plate_groups"))),
+                                           "Group": _list(cat.get("plate_groups"))},
+        "/API/AI/SnapedFaces/Search": lambda: ai.search("faces"),
+        "/API/AI/SnapedFaces/GetByIndex": lambda: ai.page("faces", "FaceInfo"),
+        "/API/AI/SnapedFaces/GetById": lambda: ai.by_id("faces", "FaceInfo", "UUIds"),
+        "/API/AI/SnapedObjects/Search": lambda: ai.search("objects"),
+        "/API/AI/SnapedObjects/GetByIndex": lambda: ai.page("objects", "SnapedObjInfo"),
+        "/API/AI/SnapedObjects/GetById": lambda: ai.by_id("objects", "SnapedObjInfo", "UUIds"),
+        "/API/AI/AddedFaces/GetId": lambda: {"FacesId": [_ident(r) for r in _list(cat.get("added"))
+                                                         if isinstance(r, dict) and _matches(r, data)]},
+        "/API/AI/AddedFaces/GetById": lambda: ai.by_id("added", "FaceInfo", "FacesId"),
+        "/API/AI/AddedFaces/Search": lambda: ai.search("added"),
+        "/API/AI/AddedFaces/GetByIndex": lambda: ai.page("added", "FaceInfo"),
+        "/API/AI/CompareFaces/Add": lambda: {"Count": len(_list(data.get("Faces")))},
+    }
+    route = routes.get(path)
+    return route() if route else None
+
+
+def answer(handler, path, body, log):
+    """Answers an /API/AI/ path on the handler; False for a path it does not serve."""
+    cat = catalogue()
+    try:
+        req = json.loads(body) if body else {}
+    except ValueError:
+        req = {}
+    req = req if isinstance(req, dict) else {}
+    data = req.get("data") if isinstance(req.get("data"), dict) else {}
+    out = _answer(path, cat, data, handler.headers.get("Cookie", ""))
+    if out is None:
+        return False
+    log({"ai": path, "msgType": req.get("msgType"), "data": data})
+    knob = cat.get("knobs", {}).get(path, {}) if isinstance(cat.get("knobs"), dict) else {}
+    if isinstance(knob.get("delay"), (int, float)):
+        time.sleep(knob["delay"])
+    if isinstance(knob.get("status"), int) and knob["status"] != 200:
+        handler.reply(knob["status"], "")
+        return True
+    if isinstance(knob.get("raw"), str):
+        handler.reply(200, knob["raw"])
+        return True
+    for key, records in list(out.items()):
+        if isinstance(records, list) and key != "Group":
+            if knob.get("duplicate"):
+                out[key] = records = records + records
+            if key in ("FaceInfo", "SnapedObjInfo") and "Count" not in out:
+                out["Count"] = len(records) + int(knob.get("count_over", 0))
+    reply_data = {"MsgId": data.get("MsgId")}
+    reply_data.update(out)
+    if "Result" in knob:
+        reply_data["Result"] = knob["Result"]
+    reply = {"data": reply_data}
+    if "msgType" in req:
+        reply["msgType"] = req["msgType"]
+    handler.reply(200, json.dumps(reply), {"Content-Type": "application/json"})
+    return True
