@@ -20,6 +20,7 @@
 #include "kvChannelData.h"
 #include "kvModifyDownloadTime.h"
 #include "kvPlaybackCommon.h"
+#include "kvTreeEnv.h"
 
 #include <QDebug>
 #include <QDateTime>
@@ -156,6 +157,7 @@ void Widget_Playback_Video::record()
                     alarms->addRecordToDB(m_channel->getID(), kManualAlarmType);
             }
             m_channel->setHasRecord(true);
+            kvTreeEnv::instance()->dbModChannel(*m_channel);
             if (showSavePath())
                 Msg()->setMsg(m_recordFilePath, true, kSavedRecordKind, false, kMessageMs, true);
         }
