@@ -109,6 +109,8 @@ const char *const kSpeedPictures[] = {"playback/faster_nor", "playback/slower_16
                                       "playback/faster_16",  "playback/SingleShow"};
 
 bool hasSpan(qint64 type) { return type >= 1 && type <= 3; }
+// The stream choice of the second search of a face snapshot.
+constexpr int kSubStreamRetry = 2;
 
 struct Editions {
     bool mirad = false;
@@ -522,10 +524,24 @@ void Widget_Playback_Fisheye::searchRecFile(kvChannelData *channel, int index, c
     context->deviceId = d->deviceId();
     m_video->setWndIndex(index);
     m_video->setChannel(channel);
-    m_streamType = QLatin1String(stream == kMainStreamChoice ? kPopMainStream : kPopSubStream);
+    const bool tolva = editions().tolva;
+    bool main = stream == kMainStreamChoice;
+    // Tolva devices tell in their login reply which stream their AI
+    // recordings are on: it turns the asked choice round when it is 0 for
+    // the main stream and when it is not 0 for any other choice.
+    if (tolva)
+        main = (d->m_aiPlaybackStreamType == 0) == (stream == kMainStreamChoice);
+    m_streamType = QLatin1String(main ? kPopMainStream : kPopSubStream);
     m_searchBegin = begin;
     m_searchEnd = end;
-    m_searchBeginTime = m_searchBegin.time();
+    if (tolva && m_type == FaceSnapshot) {
+        // The whole day; playing starts at the asked moment.
+        m_searchBegin = QDateTime(begin.date(), QTime(0, 0, 0));
+        m_searchEnd = QDateTime(begin.date(), QTime(23, 59, 59));
+        m_searchBeginTime = begin.time();
+    } else {
+        m_searchBeginTime = m_searchBegin.time();
+    }
     QJsonObject request = kvpb::dayRecordRequest(channel->getNO(), double(kAllTypes), m_streamType,
                                                  m_searchBegin.toString(QLatin1String(kvpb::kDateTimeFormat)),
                                                  m_searchEnd.toString(QLatin1String(kvpb::kDateTimeFormat)),
@@ -635,6 +651,11 @@ void Widget_Playback_Fisheye::onSearchEnd()
     m_video->setStartRecoedInfo(m_searchBegin.toString(format), m_searchEnd.toString(format), m_streamType, kAllTypes,
                                 QJsonArray{double(kAllTypes)});
     if (m_timeCtrl->getAllRecFilesCount(0) < 1) {
+        if (m_type == FaceSnapshot && m_stream == kMainStreamChoice && m_channel) {
+            // A face snapshot's recording may be on the sub stream only.
+            searchRecFile(m_channel, m_video->getWndIndex(), m_searchBegin, m_searchEnd, kSubStreamRetry);
+            return;
+        }
         Msg()->setMsg(LoadStringFromID(kMsgNothingFound), kPopMessageMs);
         emit getRecSuccess(false);
         return;
@@ -646,6 +667,8 @@ void Widget_Playback_Fisheye::onSearchEnd()
         return;
     }
     m_video->play();
+    if (editions().tolva)
+        m_video->changeVideoPlayTime(m_searchBeginTime.isValid() ? m_searchBeginTime : m_span.begin.time());
     setPlayOrPauseState(1);
     emit getRecSuccess(true);
 }

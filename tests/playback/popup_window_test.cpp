@@ -252,6 +252,88 @@ TEST_F(Popup, a_second_search_stops_the_first)
     EXPECT_EQ(popup->getAllRecFiles()->size(), 1);
 }
 
+// The stream a search asks for: the choice, or in the Tolva edition the
+// device's AI playback stream turning it round; a face snapshot whose main
+// stream finds nothing is searched once more on the sub stream.
+TEST_F(Popup, stream_choice_and_the_face_snapshot_retry_on_the_sub_stream)
+{
+    KvAppSettings *s = KvAppSettings::instance();
+    ASSERT_NE(s, nullptr);
+    struct Case {
+        const char *name;
+        bool tolva;
+        int aiStream;
+        qint64 type;
+        int choice;
+        int emptyAnswers; // searches that find nothing before one finds a file
+        std::vector<const char *> streams;
+        bool found;
+    };
+    const Case cases[] = {
+        {"main stream", false, 0, 1, 1, 0, {"main stream"}, true},
+        {"other choice", false, 0, 1, 0, 0, {"sub stream"}, true},
+        {"tolva, ai stream 0, main", true, 0, 1, 1, 0, {"main stream"}, true},
+        {"tolva, ai stream 1, main", true, 1, 1, 1, 0, {"sub stream"}, true},
+        {"tolva, ai stream 0, other", true, 0, 1, 0, 0, {"sub stream"}, true},
+        {"tolva, ai stream 1, other", true, 1, 1, 0, 0, {"main stream"}, true},
+        {"face snapshot retried", false, 0, 4, 1, 1, {"main stream", "sub stream"}, true},
+        {"face snapshot retried once only", false, 0, 4, 1, 5, {"main stream", "sub stream"}, false},
+        {"face snapshot on the sub stream: no retry", false, 0, 4, 0, 1, {"sub stream"}, false},
+        {"other types: no retry", false, 0, 1, 1, 1, {"main stream"}, false},
+    };
+    for (const Case &c : cases) {
+        s->isTolva = c.tolva;
+        dev->m_aiPlaybackStreamType = c.aiStream;
+        make(c.type);
+        popup->setType(c.type);
+        popup->setTagCurTime(whenAt("2024-03-05 08:30:00"), whenAt("2024-03-05 08:30:00"));
+        const std::size_t before = FakeSdk::instance().callsOf("kv_search_record_by_day").size();
+        int searches = 0;
+        const int empty = c.emptyAnswers;
+        FakeSdk::instance().script("kv_search_record_by_day", [&searches, empty](FakeCall &call) {
+            auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
+            if (++searches > empty)
+                cb(popupItem("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 1, 100).constData(), call.pointers.at(2));
+            cb("{}", call.pointers.at(2));
+            return std::intptr_t(0x4000 + searches);
+        });
+        QSignalSpy done(popup.get(), &Widget_Playback_Fisheye::getRecSuccess);
+        popup->searchRecFile(channel, 0, whenAt("2024-03-05 08:20:00"), whenAt("2024-03-05 08:40:00"), c.choice);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return done.count() == 1; }, 5000)) << c.name;
+        EXPECT_EQ(done.at(0).at(0).toBool(), c.found) << c.name;
+        std::vector<std::string> streams;
+        const auto calls = FakeSdk::instance().callsOf("kv_search_record_by_day");
+        for (std::size_t i = before; i < calls.size(); ++i)
+            streams.push_back(QJsonDocument::fromJson(QByteArray(calls[i].texts.at(0).c_str()))
+                                  .object()
+                                  .value(QStringLiteral("stream type"))
+                                  .toString()
+                                  .toStdString());
+        EXPECT_EQ(streams, std::vector<std::string>(c.streams.begin(), c.streams.end())) << c.name;
+        EXPECT_EQ(popup->runningSearches(), 0) << c.name;
+    }
+    s->isTolva = false;
+    dev->m_aiPlaybackStreamType = 0;
+}
+
+// In the Tolva edition a face snapshot's search covers its whole day and
+// playing starts at the snapshot's moment.
+TEST_F(Popup, tolva_face_snapshot_searches_the_day_and_starts_at_the_moment)
+{
+    KvAppSettings *s = KvAppSettings::instance();
+    s->isTolva = true;
+    make(4);
+    popup->setType(4);
+    answer({popupItem("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 1, 100)});
+    ASSERT_TRUE(search("2024-03-05 08:31:10", "2024-03-05 08:32:00"));
+    const QJsonObject request = lastRequest("kv_search_record_by_day");
+    EXPECT_EQ(request.value(QStringLiteral("begin time")).toString(), QStringLiteral("2024-03-05 00:00:00"));
+    EXPECT_EQ(request.value(QStringLiteral("end time")).toString(), QStringLiteral("2024-03-05 23:59:59"));
+    EXPECT_TRUE(popup->video()->isPlaying());
+    EXPECT_EQ(lastSeek(), QTime(8, 31, 10));
+    s->isTolva = false;
+}
+
 TEST_F(Popup, thirty_second_jumps_widen_the_span_up_to_its_limit)
 {
     make(1);
