@@ -25,10 +25,12 @@
 #include <QCursor>
 #include <QDebug>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -847,7 +849,27 @@ void Widget_Playback_Fisheye::onBtnFisheyeClicked()
         return;
     }
     m_video->setFisheyePicker(true);
+    setFishDialog(true);
+}
+
+void Widget_Playback_Fisheye::setFishDialog(bool show)
+{
+    if (!m_picker)
+        return;
     m_picker->raise();
+    if (!show) {
+        m_picker->hide();
+        return;
+    }
+    if (!m_pickerPlaced) {
+        m_pickerPlaced = true;
+        const QRect holder = window()->frameGeometry();
+        QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        const QRect available = screen ? screen->availableGeometry() : holder;
+        m_picker->move(kvpopup::pickerPosition(holder, m_picker->frameGeometry().height(), available));
+    }
     m_picker->show();
 }
 

@@ -80,6 +80,8 @@ public slots:
     void changeMinus30();
     void changeAdd30();
     void onBtnFisheyeClicked();
+    // Shows or hides the fisheye picker; placed once, on its first showing.
+    void setFishDialog(bool show);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -136,4 +138,5 @@ private:
     KvVolumeWidget *m_volume = nullptr;
     Widget_Playback_Controlbar *m_ctrlBar = nullptr;
     KvFisheyeModeWidget *m_picker = nullptr;
+    bool m_pickerPlaced = false;
 };
