@@ -20,6 +20,7 @@
 #include "kvChannelData.h"
 #include "kvPlaybackCommon.h"
 #include "kvPlaybackWindowRules.h"
+#include "kvLocalRecordBars.h"
 #include "kvRecordBars.h"
 
 #include <QCursor>
@@ -560,6 +561,81 @@ void Widget_Playback_Fisheye::searchRecFile(kvChannelData *channel, int index, c
         return;
     }
     m_searches.insert(context, session);
+}
+
+void Widget_Playback_Fisheye::setPlayInfo(kvChannelData *channel, const recordInfo &record, const QDateTime &begin,
+                                          const QDateTime &end, const KvLocalRecordFileInfo *localFile)
+{
+    m_recordInfo = record;
+    m_searchBegin = begin;
+    m_searchEnd = end;
+    m_channel = channel;
+    m_video->setWndIndex(0);
+    m_video->setChannel(channel);
+    button(QStringLiteral("fisheyeBtn"))->hide();
+    m_formPicker->hide();
+
+    _recfile_info_t file;
+    RecordDetailRsp &d = file.detail;
+    d.begin = kvrecordbars::toDateTime(begin);
+    d.end = kvrecordbars::toDateTime(end);
+    d.type = quint32(record.recordType);
+    d.fileSize = quint32(record.sizeBytes);
+    for (int i = 0; i < 4; ++i)
+        d.newType[i] = quint32(record.newTypes[i]);
+    if (!kvrecordbars::clipToDay(d, m_searchBegin.date(), m_searchBegin.time(), m_searchEnd.time()))
+        return;
+    // The record's own fields only: nothing is read behind an address.
+    file.index = quint32(record.index);
+    file.unionFlag = record.unionFlag;
+    file.recordType = int(record.extraNumbers.value(0, 0));
+    file.recordTypeEx = record.extraArray;
+    file.recordTypeNames = record.typeText;
+    const bool mirad = editions().mirad;
+    quint32 barType = d.type;
+    if (m_video->getPlayMode()) {
+        file.fillColor = !record.typeText.isNull()
+                             ? kvrecordbars::fillColorByNames(record.typeText, mirad, kvrecordbars::ColorTable::Popup)
+                             : kvrecordbars::fillColorByType(d.type, d.newType, mirad, kvrecordbars::ColorTable::Popup);
+    } else {
+        if (localFile)
+            m_video->setLocalFiles(m_video->shownLocalFiles() << *localFile);
+        const kvlocalbars::TypeLook look = kvlocalbars::lookOf(int(record.recordType), mirad);
+        file.fillColor = look.colour;
+        barType = look.type;
+        m_video->resetTimeCtrlBarRespone();
+    }
+    file.beginText = kvrecordbars::dateTimeText(d.begin);
+    file.endText = kvrecordbars::dateTimeText(d.end);
+    m_timeCtrl->AddWndRecTime(0, file, barType, d.newType, nullptr);
+    const QString format = QLatin1String(kvpb::kDateTimeFormat);
+    m_video->setStartRecoedInfo(m_searchBegin.toString(format), m_searchEnd.toString(format),
+                                QLatin1String(kPopMainStream), kAllTypes, QJsonArray{double(kAllTypes)});
+    if (m_timeCtrl->getAllRecFilesCount(0) < 1) {
+        Msg()->setMsg(LoadStringFromID(kMsgNothingFound), kPopMessageMs);
+        emit getRecSuccess(false);
+        return;
+    }
+    m_video->play();
+    setPlayOrPauseState(1);
+    emit getRecSuccess(true);
+}
+
+void Widget_Playback_Fisheye::setStartRecoedInfo(const QString &begin, const QString &end, const QString &streamType,
+                                                 quint64 recordType, const QJsonArray &recordTypeEx,
+                                                 const QList<KvLocalRecordFileInfo> &files)
+{
+    m_video->setLocalFiles(m_video->shownLocalFiles() + files);
+    m_video->setStartRecoedInfo(begin, end, streamType, recordType, recordTypeEx);
+    m_video->play();
+    if (m_volume->isSoundOn()) {
+        if (m_volume->isOpen())
+            m_volume->show();
+        setPicture(button(QStringLiteral("soundBtn")), QStringLiteral("playback/Volume"));
+        m_video->openSound();
+        m_video->setVolume(m_volume->volume());
+    }
+    setPlayOrPauseState(1);
 }
 
 void Widget_Playback_Fisheye::StopWaitForDialg()

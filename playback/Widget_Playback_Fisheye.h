@@ -5,9 +5,11 @@
 // span itself, draws them on its own time control, plays them in its one
 // embedded window and drives it from its own control row, with 30-second
 // jumps that widen the span up to 600 s from the far end of the item.
+#include "KvLocalRecordFileInfo.h"
 #include "Widget_DialogBase.h"
 #include "kvPlaybackTypes.h"
 #include "kvPopupSpan.h"
+#include "recordInfo.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -41,6 +43,14 @@ public:
     void setTagCurTime(const QDateTime &begin, const QDateTime &end);
     const kvpopup::Span &span() const { return m_span; }
     void searchRecFile(kvChannelData *channel, int index, const QDateTime &begin, const QDateTime &end, int stream);
+    // Plays one known record of the channel between begin and end without a
+    // search; a local file, when given, is what the window plays locally.
+    void setPlayInfo(kvChannelData *channel, const recordInfo &record, const QDateTime &begin, const QDateTime &end,
+                     const KvLocalRecordFileInfo *localFile);
+    // Plays a list of local record files with the given play request.
+    void setStartRecoedInfo(const QString &begin, const QString &end, const QString &streamType, quint64 recordType,
+                            const QJsonArray &recordTypeEx, const QList<KvLocalRecordFileInfo> &files);
+    const recordInfo &playInfo() const { return m_recordInfo; }
     void SetPBChannel(kvChannelData *channel, int index, bool restoreSound);
     void setCurPlayTime(const QTime &time);
     void SetDisableLayout();
@@ -123,6 +133,7 @@ private:
     int m_stream = 0;
     kvpopup::Span m_span;
     QList<_recfile_info_t> m_found;
+    recordInfo m_recordInfo;
     QString m_speedPicture;
 
     QWidget *m_side = nullptr;

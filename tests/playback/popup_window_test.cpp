@@ -27,6 +27,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include "recordInfo.h"
+
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -332,6 +334,86 @@ TEST_F(Popup, tolva_face_snapshot_searches_the_day_and_starts_at_the_moment)
     EXPECT_TRUE(popup->video()->isPlaying());
     EXPECT_EQ(lastSeek(), QTime(8, 31, 10));
     s->isTolva = false;
+}
+
+// One known record plays without a search: its bar takes the record's own
+// fields and colour; a record that does not end on its begin's day plays
+// nothing and tells nothing.
+TEST_F(Popup, set_play_info_plays_one_record_without_a_search)
+{
+    struct Case {
+        const char *name;
+        bool remote;
+        const char *names; // record-type names text, null when never set
+        qint64 type;
+        const char *begin;
+        const char *end;
+        bool shown;
+        QRgb colour;
+    };
+    const Case cases[] = {
+        {"remote, by names", true, "io", 4, "2024-03-05 10:00:00", "2024-03-05 10:05:00", true, qRgb(255, 55, 55)},
+        {"remote, by type", true, nullptr, 4, "2024-03-05 10:00:00", "2024-03-05 10:05:00", true, qRgb(255, 255, 0)},
+        {"local, by local type", false, "io", 46, "2024-03-05 10:00:00", "2024-03-05 10:05:00", true,
+         qRgb(252, 105, 137)},
+        {"over midnight", true, nullptr, 4, "2024-03-05 23:59:00", "2024-03-06 00:05:00", false, 0},
+    };
+    for (const Case &c : cases) {
+        make(2);
+        popup->video()->setPlayMode(c.remote);
+        recordInfo r;
+        r.recordType = c.type;
+        r.sizeBytes = 300;
+        r.index = 9;
+        r.unionFlag = 2;
+        if (c.names)
+            r.typeText = QLatin1String(c.names);
+        KvLocalRecordFileInfo local;
+        local.path = QStringLiteral("/records/a.rf");
+        const int searches = FakeSdk::instance().count("kv_search_record_by_day");
+        QSignalSpy done(popup.get(), &Widget_Playback_Fisheye::getRecSuccess);
+        popup->setPlayInfo(channel, r, whenAt(c.begin), whenAt(c.end), &local);
+        EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_day"), searches) << c.name;
+        EXPECT_EQ(popup->playInfo().index, 9) << c.name;
+        const QList<_recfile_info_t> *bars = popup->getAllRecFiles();
+        if (!c.shown) {
+            EXPECT_EQ(done.count(), 0) << c.name;
+            EXPECT_TRUE(!bars || bars->isEmpty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(done.count(), 1) << c.name;
+        EXPECT_TRUE(done.at(0).at(0).toBool()) << c.name;
+        ASSERT_NE(bars, nullptr);
+        ASSERT_EQ(bars->size(), 1) << c.name;
+        EXPECT_EQ(bars->at(0).beginText, QLatin1String(c.begin)) << c.name;
+        EXPECT_EQ(bars->at(0).endText, QLatin1String(c.end)) << c.name;
+        EXPECT_EQ(bars->at(0).index, 9u) << c.name;
+        EXPECT_EQ(bars->at(0).fillColor.rgba(), c.colour) << c.name;
+        EXPECT_EQ(popup->video()->streamTypeText(), QStringLiteral("main stream")) << c.name;
+        EXPECT_EQ(popup->video()->shownLocalFiles().size(), c.remote ? 0 : 1) << c.name;
+    }
+}
+
+TEST_F(Popup, local_files_are_added_to_the_window_and_played)
+{
+    make(0);
+    popup->video()->setPlayMode(false);
+    QList<KvLocalRecordFileInfo> files;
+    for (const char *p : {"/records/a.rf", "/records/b.rf"}) {
+        KvLocalRecordFileInfo f;
+        f.path = QLatin1String(p);
+        files << f;
+    }
+    popup->setStartRecoedInfo(QStringLiteral("2024-03-05 10:00:00"), QStringLiteral("2024-03-05 11:00:00"),
+                              QStringLiteral("sub stream"), 4294967295u, QJsonArray{4294967295.0}, files.mid(0, 1));
+    popup->setStartRecoedInfo(QStringLiteral("2024-03-05 10:00:00"), QStringLiteral("2024-03-05 11:00:00"),
+                              QStringLiteral("sub stream"), 4294967295u, QJsonArray{4294967295.0}, files.mid(1));
+    const QList<KvLocalRecordFileInfo> shown = popup->video()->shownLocalFiles();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].path, QStringLiteral("/records/a.rf"));
+    EXPECT_EQ(shown[1].path, QStringLiteral("/records/b.rf"));
+    EXPECT_EQ(popup->video()->streamTypeText(), QStringLiteral("sub stream"));
+    EXPECT_FALSE(popup->showsPaused());
 }
 
 TEST_F(Popup, thirty_second_jumps_widen_the_span_up_to_its_limit)
