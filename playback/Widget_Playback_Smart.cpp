@@ -41,6 +41,7 @@ constexpr int kBarHeight = 60;
 constexpr int kBarButton = 48;
 constexpr quint32 kWholePicture = 0xFFFFFFFFu;
 constexpr double kAllTypes = 4294967295.0;
+constexpr int kRetiredSearches = 64;
 constexpr int kMsgNoRecord = 152;
 constexpr int kMsgSomeRecords = 153;
 constexpr int kMsgNoAuthority = 180;
@@ -231,6 +232,7 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
         m_window->changeVideoPlayTime(t);
     });
     connect(m_window, &Widget_Playback_Video::searhRequest, this, &Widget_Playback_Smart::searchResponseByDrag);
+    connect(m_window, &Widget_Playback_Video::openDragDev, this, &Widget_Playback_Smart::openDragDevResp);
 }
 
 Widget_Playback_Smart::~Widget_Playback_Smart()
@@ -238,6 +240,7 @@ Widget_Playback_Smart::~Widget_Playback_Smart()
     m_window->stop();
     for (Search *s : m_searches.keys())
         delete s;
+    qDeleteAll(m_retired);
     delete m_option;
 }
 
@@ -525,9 +528,14 @@ void Widget_Playback_Smart::clearSearchParam()
             if (d && d->m_conn)
                 d->m_conn->stopRecordSearch(it.value());
         }
-        delete it.key();
+        // Answers of this search may still be queued: its record is kept
+        // for a while, so that no new search is made at its address and
+        // takes them for its own.
+        m_retired.append(it.key());
     }
     m_searches.clear();
+    while (m_retired.size() > kvpb_smartpage::kRetiredSearches)
+        delete m_retired.takeFirst();
 }
 
 void Widget_Playback_Smart::searchResponseByDrag(kvChannelData *channel, QWidget *, bool)

@@ -19,6 +19,7 @@ class Widget_Playback_Controlbar;
 class Widget_Playback_Option;
 class Widget_Playback_TimeCtrl;
 class kvChannelData;
+class kvGroupData;
 
 class Widget_Playback_Smart : public QWidget, public KvIndexObject {
     Q_OBJECT
@@ -34,6 +35,12 @@ public:
     // Where the smart-checked channels come from: the device tree's smart
     // checks unless another list is given (null restores the tree).
     void setCheckedChannelSource(std::function<QList<kvChannelData *>()> source) { m_source = std::move(source); }
+    // Where the channels of a dropped group or device come from: the device
+    // tree unless another source is given.
+    void setGroupChannelSource(std::function<QList<kvChannelData *>(kvGroupData *)> source)
+    {
+        m_groupSource = std::move(source);
+    }
 
     Widget_Playback_Video *window() const { return m_window; }
     Widget_Playback_TimeCtrl *timeControl() const { return m_timeCtrl; }
@@ -64,6 +71,9 @@ public slots:
     void setControlBtnEnable(bool enable);
     void moveSmartWidget();
     void searchResponseByDrag(kvChannelData *channel, QWidget *target = nullptr, bool single = false);
+    // A group or device dropped on the window.
+    void openDragDevResp(kvGroupData *group);
+    void openCurDevChannels(const QList<kvChannelData *> &channels);
     // A smart check changed in the tree: the marks follow the checked channel.
     void UpdataSmartPlaybackRes(kvChannelData *channel);
 
@@ -73,6 +83,7 @@ protected:
 private:
     struct Search;
     QList<kvChannelData *> checkedChannels() const;
+    std::function<QList<kvChannelData *>(kvGroupData *)> m_groupSource;
     void areaOperation(bool search);
     void onDayAnswer(Search *record, const QByteArray &text);
     void onMonthAnswer(Search *record, const QByteArray &text);
@@ -90,6 +101,8 @@ private:
     QPushButton *m_btnSearch = nullptr;
     QMap<QString, KvClientSvgPushBtn *> m_buttons;
     QMap<Search *, void *> m_searches;
+    // Records of cleared searches, freed only after later ones.
+    QList<Search *> m_retired;
     QVector<QDate> m_dayMarks;
     int m_searchKind = MonthSearch;
     int m_sent = 0;

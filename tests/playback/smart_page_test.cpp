@@ -9,6 +9,7 @@
 #include "KvCalendars.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDevParamWrap.h"
+#include "KvPreviewEnv.h"
 #include "KvTestSupport.h"
 #include "Model_MsgHelper.h"
 #include "PreviewTestEnv.h"
@@ -17,6 +18,7 @@
 #include "Widget_Playback_TimeCtrl.h"
 #include "devBase.h"
 #include "kvChannelData.h"
+#include "kvGroupData.h"
 #include "kv_sdk_wrapper.h"
 #include "widget_playback_SmartRect.h"
 
@@ -202,6 +204,64 @@ TEST_F(SmartPage, whole_picture_then_the_marked_cells)
     ASSERT_TRUE(dayDone());
     EXPECT_EQ(lastRequest("kv_search_record_by_day").value(QStringLiteral("smart_region")).toArray().at(0).toDouble(),
               4294967295.0);
+}
+
+// A group or device dropped on the window: the page searches the whole
+// picture of its one channel, and refuses what it cannot search.
+TEST_F(SmartPage, drops_of_groups_search_their_one_channel_or_are_refused)
+{
+    struct Case {
+        const char *name;
+        QList<int> channels;
+        bool smartSupport;
+        bool right;
+        QString message;
+        bool searched;
+    };
+    const Case cases[] = {
+        {"one channel", {0}, true, true, QString(), true},
+        {"two channels", {0, 1}, true, true, LoadStringFromID(1263), false},
+        {"no smart search", {1}, false, true, LoadStringFromID(1316), false},
+        {"no playback right", {1}, true, false,
+         LoadStringFromID(279) + QStringLiteral("camera 2 ") + LoadStringFromID(180), false},
+        {"empty group", {}, true, true, QString(), false},
+    };
+    kvGroupData group;
+    for (const Case &c : cases) {
+        if (!c.smartSupport) {
+            device.dev->m_paramWrap = new KvDevParamWrap(device.dev.get());
+            QJsonObject reply;
+            device.dev->m_paramWrap->init(1, reply, 0, false);
+        }
+        KvPreviewEnv::setRightSource([&c](KvPreviewEnv::Right, kvChannelData *) { return c.right; });
+        device.channel(1)->setTreeItemName(QStringLiteral("camera 2"));
+        page->setGroupChannelSource([&](kvGroupData *g) {
+            EXPECT_EQ(g, &group);
+            QList<kvChannelData *> out;
+            for (int i : c.channels)
+                out << device.channel(i);
+            return out;
+        });
+        answerDays({hit("2024-03-05 08:00:00 - 2024-03-05 08:10:00")});
+        clearMessage();
+        const int before = FakeSdk::instance().count("kv_search_record_by_day");
+        emit page->window()->openDragDev(&group);
+        ASSERT_TRUE(dayDone()) << c.name;
+        EXPECT_EQ(lastMessage(), c.message) << c.name;
+        EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_day"), before + (c.searched ? 1 : 0)) << c.name;
+        if (c.searched) {
+            const QJsonArray region =
+                lastRequest("kv_search_record_by_day").value(QStringLiteral("smart_region")).toArray();
+            ASSERT_EQ(region.size(), 18) << c.name;
+            EXPECT_EQ(region.at(0).toDouble(), 4294967295.0) << c.name;
+            EXPECT_EQ(page->window()->getChannel(), device.channel(c.channels.first())) << c.name;
+            EXPECT_EQ(page->timeControl()->getAllRecFilesCount(0), 1) << c.name;
+            page->stopVideo();
+        }
+        delete device.dev->m_paramWrap;
+        device.dev->m_paramWrap = nullptr;
+    }
+    KvPreviewEnv::setRightSource(nullptr);
 }
 
 TEST_F(SmartPage, area_search_needs_hits_and_playback)
