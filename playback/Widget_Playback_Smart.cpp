@@ -1,4 +1,6 @@
 #include "Widget_Playback_Smart.h"
+#include "KvVolumeWidget.h"
+#include "kvPlaybackPopups.h"
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
@@ -26,6 +28,8 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -122,6 +126,19 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     m_option = new Widget_Playback_Option(nullptr);
     m_option->setRecordType(1);
     m_option->hide();
+    // The search options, shown as a pop-up beside their button.
+    auto *optionRow = new QHBoxLayout;
+    optionRow->setContentsMargins(0, 0, 0, 0);
+    auto *optionLabel = new QLabel(LoadStringFromID(763), leftPane);
+    optionLabel->setObjectName(QStringLiteral("m_pSearchConfigLab"));
+    m_btnSearchConfig = new QPushButton(leftPane);
+    m_btnSearchConfig->setObjectName(QStringLiteral("tablebtn"));
+    m_btnSearchConfig->setToolTip(LoadStringFromID(1265));
+    m_btnSearchConfig->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("playback/FilterBtn"), true,
+                                                                QStringLiteral("svg"))));
+    optionRow->addWidget(optionLabel, 1);
+    optionRow->addWidget(m_btnSearchConfig);
+    left->addLayout(optionRow);
     m_btnSearch = new QPushButton(LoadStringFromID(475), leftPane);
     m_btnSearch->setObjectName(QStringLiteral("tablebtn"));
     m_btnSearch->setToolTip(LoadStringFromID(1265));
@@ -213,18 +230,30 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
             setPlayOrPauseState(false, kvpb::kPlayStatePaused);
         }
     });
+    // The sound button opens the volume pop-up, whose switch opens the sound.
+    m_volume = new KvVolumeWidget(this);
+    m_volume->init(KvVolumeWidget::kSound);
+    m_volume->hide();
     connect(button(QStringLiteral("m_pBtnSound")), &QPushButton::clicked, this, [this] {
-        // Sound follows the one window: on while it plays, off otherwise.
-        if (m_window->isSoundOn())
-            m_window->closeSound();
-        else if (m_window->isPlaying())
+        kvpbpop::toggleVolume(m_volume, button(QStringLiteral("m_pBtnSound")), m_window->isPlaying());
+    });
+    connect(m_volume, &KvVolumeWidget::volumepageclose, this,
+            [this] { kvpbpop::volumeClosed(m_volume, button(QStringLiteral("m_pBtnSound"))); });
+    connect(m_volume, &KvVolumeWidget::setVolumeReq, this, [this](int v) { m_window->setVolume(v); });
+    connect(m_volume, &KvVolumeWidget::SoundControlReq, this, [this](bool open) {
+        if (open) {
             m_window->openSound();
+            m_window->setVolume(m_volume->volume());
+        } else {
+            m_window->closeSound();
+        }
         button(QStringLiteral("m_pBtnSound"))
-            ->LoadImagePath(ResFun::GetPngResUrlByName(QLatin1String(m_window->isSoundOn() ? "playback/Volume"
-                                                                                            : "playback/Mute"),
-                                                       true, QStringLiteral("svg")),
+            ->LoadImagePath(ResFun::GetPngResUrlByName(QLatin1String(open ? "playback/Volume" : "playback/Mute"), true,
+                                                       QStringLiteral("svg")),
                             QString(), 4, 2);
     });
+    connect(m_btnSearchConfig, &QPushButton::clicked, this,
+            [this] { kvpbpop::showSearchOptions(m_option, m_btnSearchConfig); });
     connect(m_calendar, &KvCalendar::monthChanged, this, &Widget_Playback_Smart::searchCalendarRecFilesByMonth);
     connect(m_timeCtrl, &Widget_Playback_TimeCtrl::SendChangePos, this, [this](QTime t, int, bool byMouse) {
         if (byMouse)
@@ -621,9 +650,20 @@ void Widget_Playback_Smart::playOrPause()
     }
 }
 
+void Widget_Playback_Smart::hideEvent(QHideEvent *event)
+{
+    m_volume->hide();
+    m_volume->setOpen(false);
+    QWidget::hideEvent(event);
+}
+
 void Widget_Playback_Smart::stopVideo()
 {
     m_window->stop();
+    // The volume pop-up starts again muted at 25.
+    m_volume->Reset(false, 25, 0, 100);
+    m_volume->hide();
+    m_volume->setOpen(false);
     button(QStringLiteral("m_pBtnSound"))
         ->LoadImagePath(ResFun::GetPngResUrlByName(QStringLiteral("playback/Mute"), true, QStringLiteral("svg")),
                         QString(), 4, 2);
@@ -638,6 +678,10 @@ void Widget_Playback_Smart::setControlBtnEnable(bool enable)
                                "m_pBtnReverse",   "m_pBtnFaster", "m_pBtnSlower"};
     for (const char *name : all)
         button(QLatin1String(name))->setEnabled(enable);
+    if (m_volume && (!enable || !m_window->isPlaying())) {
+        m_volume->hide();
+        m_volume->setOpen(false);
+    }
     if (m_timeCtrl->getAllRecFilesCount(m_window->getWndIndex()) > 0) {
         button(QStringLiteral("m_pBtnPlay"))->setEnabled(true);
         button(QStringLiteral("m_pBtnStop"))->setEnabled(true);

@@ -14,6 +14,7 @@
 class KvCalendar;
 class KvClientSvgPushBtn;
 class KvTreeView;
+class KvVolumeWidget;
 class QPushButton;
 class Widget_Playback_Controlbar;
 class Widget_Playback_Option;
@@ -47,6 +48,8 @@ public:
     KvCalendar *calendar() const { return m_calendar; }
     Widget_Playback_Option *options() const { return m_option; }
     QPushButton *searchButton() const { return m_btnSearch; }
+    QPushButton *searchOptionsButton() const { return m_btnSearchConfig; }
+    KvVolumeWidget *volumePopup() const { return m_volume; }
     KvClientSvgPushBtn *button(const QString &name) const;
     int outstandingSearches() const { return m_searches.size(); }
     int searchKind() const { return m_searchKind; }
@@ -79,6 +82,7 @@ public slots:
 
 protected:
     void customEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     struct Search;
@@ -99,6 +103,8 @@ private:
     KvCalendar *m_calendar = nullptr;
     Widget_Playback_Option *m_option = nullptr;
     QPushButton *m_btnSearch = nullptr;
+    QPushButton *m_btnSearchConfig = nullptr;
+    KvVolumeWidget *m_volume = nullptr;
     QMap<QString, KvClientSvgPushBtn *> m_buttons;
     QMap<Search *, void *> m_searches;
     // Records of cleared searches, freed only after later ones.

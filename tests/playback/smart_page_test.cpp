@@ -10,6 +10,8 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvDevParamWrap.h"
 #include "KvPreviewEnv.h"
+#include "KvVolumeWidget.h"
+#include "kvPlaybackPopups.h"
 #include "KvTestSupport.h"
 #include "Model_MsgHelper.h"
 #include "PreviewTestEnv.h"
@@ -29,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
@@ -262,6 +265,52 @@ TEST_F(SmartPage, drops_of_groups_search_their_one_channel_or_are_refused)
         device.dev->m_paramWrap = nullptr;
     }
     KvPreviewEnv::setRightSource(nullptr);
+}
+
+// The options panel opens beside its button; the volume pop-up opens above
+// the sound button only while the window plays, closes on a second click and
+// when playing stops.
+TEST_F(SmartPage, options_and_volume_pop_ups)
+{
+    checked << device.channel(0);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    QPushButton *options = page->searchOptionsButton();
+    ASSERT_NE(options, nullptr);
+    options->click();
+    ASSERT_TRUE(page->options()->isVisible());
+    // The placement, on a plain frameless panel beside the same button.
+    QWidget panel(nullptr, Qt::FramelessWindowHint);
+    panel.resize(200, 120);
+    kvpbpop::showSearchOptions(&panel, options);
+    const QPoint at = options->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(panel.pos(), QPoint(at.x() + options->width() + 7, at.y() + 85 - 120));
+    page->options()->hide();
+
+    KvVolumeWidget *volume = page->volumePopup();
+    KvClientSvgPushBtn *sound = page->button(QStringLiteral("m_pBtnSound"));
+    sound->setEnabled(true);
+    sound->click(); // not playing: nothing opens
+    EXPECT_FALSE(volume->isVisible());
+
+    markMonth();
+    answerDays({hit("2024-03-05 08:00:00 - 2024-03-05 08:10:00")});
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(dayDone());
+    page->playOrPause();
+    ASSERT_TRUE(page->window()->isPlaying());
+    sound->click();
+    ASSERT_TRUE(volume->isVisible());
+    EXPECT_TRUE(volume->isOpen());
+    const QPoint top = sound->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(volume->pos(), QPoint(top.x(), top.y() - 1 - volume->height()));
+    sound->click();
+    EXPECT_FALSE(volume->isVisible());
+    sound->click();
+    ASSERT_TRUE(volume->isVisible());
+    page->stopVideo();
+    EXPECT_FALSE(volume->isVisible());
+    EXPECT_FALSE(volume->isOpen());
 }
 
 TEST_F(SmartPage, area_search_needs_hits_and_playback)
