@@ -121,6 +121,7 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     m_tree->setItemDelegate(delegate);
     m_tree->expandAll();
     left->addWidget(m_tree, 1);
+    m_paneLayout = left;
     m_calendar = new KvCalendar(QDate::currentDate(), false, false, leftPane);
     left->addWidget(m_calendar);
     m_option = new Widget_Playback_Option(nullptr);
@@ -262,6 +263,8 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     });
     connect(m_window, &Widget_Playback_Video::searhRequest, this, &Widget_Playback_Smart::searchResponseByDrag);
     connect(m_window, &Widget_Playback_Video::openDragDev, this, &Widget_Playback_Smart::openDragDevResp);
+    if (Model_ServiceLocator::kv_nLoginType != 0 && Model_ServiceLocator::getDevForDevLogin())
+        addDevLoginChannels();
 }
 
 Widget_Playback_Smart::~Widget_Playback_Smart()
@@ -285,6 +288,8 @@ QList<kvChannelData *> Widget_Playback_Smart::checkedChannels() const
 {
     if (m_source)
         return m_source();
+    if (m_checkBoxMode)
+        return getDevLoginCkChannel();
     kvTreeModel *model = Model_ServiceLocator::getGroupModel();
     return model ? model->getSmartChannel() : QList<kvChannelData *>();
 }

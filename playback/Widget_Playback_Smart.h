@@ -11,7 +11,10 @@
 
 #include <functional>
 
+class DeviceIteminfo;
 class KvCalendar;
+class QCheckBox;
+class QVBoxLayout;
 class KvClientSvgPushBtn;
 class KvTreeView;
 class KvVolumeWidget;
@@ -74,6 +77,13 @@ public slots:
     void setControlBtnEnable(bool enable);
     void moveSmartWidget();
     void searchResponseByDrag(kvChannelData *channel, QWidget *target = nullptr, bool single = false);
+    // Device-login mode: check boxes of the login device's channels take the
+    // tree's place; one of them may be checked.
+    void addDevLoginChannels(DeviceIteminfo *device = nullptr);
+    kvChannelData *getDevLoginChannel(int index) const;
+    QList<kvChannelData *> getDevLoginCkChannel() const;
+    void devChStateChange(QCheckBox *box);
+    const QVector<QCheckBox *> &channelBoxes() const { return m_channelBoxes; }
     // A group or device dropped on the window.
     void openDragDevResp(kvGroupData *group);
     void openCurDevChannels(const QList<kvChannelData *> &channels);
@@ -88,6 +98,10 @@ private:
     struct Search;
     QList<kvChannelData *> checkedChannels() const;
     std::function<QList<kvChannelData *>(kvGroupData *)> m_groupSource;
+    DeviceIteminfo *m_loginDevice = nullptr;
+    QVector<QCheckBox *> m_channelBoxes;
+    bool m_checkBoxMode = false;
+    QVBoxLayout *m_paneLayout = nullptr;
     void areaOperation(bool search);
     void onDayAnswer(Search *record, const QByteArray &text);
     void onMonthAnswer(Search *record, const QByteArray &text);

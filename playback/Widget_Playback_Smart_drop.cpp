@@ -1,6 +1,7 @@
 // Groups and devices dropped on the smart page's window: the page searches
 // one channel only, so a drop of several channels is refused; a channel the
-// operator may not play back is refused with its name.
+// operator may not play back is refused with its name. In device-login mode
+// check boxes of the login device's channels take the tree's place.
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvDevParamWrap.h"
@@ -9,10 +10,14 @@
 #include "Model_ServiceLocator.h"
 #include "Widget_Playback_Smart.h"
 #include "kvChannelData.h"
+#include "kvDevLoginBoxes.h"
 #include "kvGroupData.h"
 #include "kvTreeModel.h"
 
+#include <QCheckBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace kvpb_smartdrop {
 
@@ -24,6 +29,10 @@ constexpr int kMsgNoRightOne = 279;
 constexpr int kMsgNoRightSeveral = 251;
 constexpr int kMsgNoAuthority = 180;
 constexpr int kMaxDropped = 16;
+constexpr int kMaxCheckedBoxes = 1;
+constexpr int kMsgTooManyBoxes = 282;
+constexpr int kSmartChecked = 2;
+constexpr int kSmartUnchecked = 0;
 
 void say(const QString &text)
 {
@@ -103,4 +112,52 @@ void Widget_Playback_Smart::openCurDevChannels(const QList<kvChannelData *> &cha
         m_window->setSelected(true);
         searchResponseByDrag(c);
     }
+}
+
+// ---- device-login check boxes ----
+
+void Widget_Playback_Smart::addDevLoginChannels(DeviceIteminfo *device)
+{
+    m_loginDevice = device ? device : Model_ServiceLocator::getDevForDevLogin();
+    if (!m_loginDevice || m_checkBoxMode)
+        return;
+    m_checkBoxMode = true;
+    QScrollArea *scroll =
+        kvpb::buildChannelBoxes(m_loginDevice, m_channelBoxes, [this](QCheckBox *box) { devChStateChange(box); });
+    // The boxes take the tree's place.
+    m_tree->hide();
+    m_paneLayout->insertWidget(m_paneLayout->indexOf(m_tree), scroll, 1);
+    m_paneLayout->setStretchFactor(m_tree, 0);
+}
+
+kvChannelData *Widget_Playback_Smart::getDevLoginChannel(int index) const
+{
+    return m_loginDevice ? dynamic_cast<kvChannelData *>(m_loginDevice->getDevRemoteChannel(index)) : nullptr;
+}
+
+QList<kvChannelData *> Widget_Playback_Smart::getDevLoginCkChannel() const
+{
+    return kvpb::checkedBoxChannels(m_loginDevice, m_channelBoxes);
+}
+
+void Widget_Playback_Smart::devChStateChange(QCheckBox *box)
+{
+    using namespace kvpb_smartdrop;
+    const int index = m_channelBoxes.indexOf(box);
+    if (index < 0)
+        return;
+    int checked = 0;
+    for (QCheckBox *b : qAsConst(m_channelBoxes))
+        checked += b->isChecked() ? 1 : 0;
+    if (checked > kMaxCheckedBoxes) {
+        box->setChecked(false);
+        say(LoadStringFromID(kMsgTooManyBoxes));
+        return;
+    }
+    kvChannelData *channel = getDevLoginChannel(index);
+    if (!channel)
+        return;
+    channel->setCheckState(kvTree::SmartPlaybackRole, box->isChecked() ? kSmartChecked : kSmartUnchecked);
+    if (box->isChecked())
+        searchRecFilesByMonth(channel);
 }

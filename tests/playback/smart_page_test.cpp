@@ -27,6 +27,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -311,6 +312,35 @@ TEST_F(SmartPage, options_and_volume_pop_ups)
     page->stopVideo();
     EXPECT_FALSE(volume->isVisible());
     EXPECT_FALSE(volume->isOpen());
+}
+
+// Logged in to one device, the page lists its channels as check boxes of
+// which one may be checked; the checked one is searched.
+TEST_F(SmartPage, device_login_check_boxes_select_the_one_channel)
+{
+    page->setCheckedChannelSource(nullptr);
+    page->addDevLoginChannels(device.dev.get());
+    const QVector<QCheckBox *> &boxes = page->channelBoxes();
+    ASSERT_EQ(boxes.size(), 2);
+    const int months = FakeSdk::instance().count("kv_search_record_by_month");
+    boxes[1]->click();
+    EXPECT_TRUE(boxes[1]->isChecked());
+    EXPECT_EQ(device.channel(1)->checkState(kvTree::SmartPlaybackRole), 2);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+    EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_month"), months + 1);
+    clearMessage();
+    boxes[0]->click(); // a second channel is refused
+    EXPECT_FALSE(boxes[0]->isChecked());
+    EXPECT_EQ(lastMessage(), LoadStringFromID(282));
+    EXPECT_EQ(page->getDevLoginCkChannel(), QList<kvChannelData *>{device.channel(1)});
+    answerDays({hit("2024-03-05 08:00:00 - 2024-03-05 08:10:00")});
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(dayDone());
+    EXPECT_EQ(lastRequest("kv_search_record_by_day").value(QStringLiteral("channel")).toInt(),
+              int(device.channel(1)->getNO()));
+    boxes[1]->click();
+    EXPECT_EQ(device.channel(1)->checkState(kvTree::SmartPlaybackRole), 0);
+    EXPECT_TRUE(page->getDevLoginCkChannel().isEmpty());
 }
 
 TEST_F(SmartPage, area_search_needs_hits_and_playback)
