@@ -1,6 +1,7 @@
 #include "Widget_Playback_Smart.h"
 #include "KvVolumeWidget.h"
 #include "kvPlaybackPopups.h"
+#include "Widget_Playback_PlayControl.h"
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
@@ -68,6 +69,7 @@ struct BarButton {
 const BarButton kBarButtons[] = {
     {"m_pBtnPlay", "playback/Play", 190},
     {"m_pBtnStop", "playback/Stop", 266},
+    {"m_pBtnPlayControl", "playback/faster_nor", 962},
     {"m_pBtnReverse", "playback/Backward", 1025},
     {"m_pBtnSlower", "playback/slower", 1024},
     {"m_pBtnFaster", "playback/Forward", 1023},
@@ -194,6 +196,10 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     m_ctrlBar->setParent1(frame);
     m_window->installEventFilter(m_ctrlBar);
     m_window->setControlbar(m_ctrlBar);
+    // The speed pop-up; its button is not offered on this page.
+    m_speedBar = new Widget_Playback_PlayControl(this);
+    m_speedBar->hide();
+    button(QStringLiteral("m_pBtnPlayControl"))->hide();
     button(QStringLiteral("m_pBtnPlay"))->setEnabled(false);
     button(QStringLiteral("m_pBtnStop"))->setEnabled(false);
     setControlBtnEnable(false);
@@ -252,6 +258,19 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
             ->LoadImagePath(ResFun::GetPngResUrlByName(QLatin1String(open ? "playback/Volume" : "playback/Mute"), true,
                                                        QStringLiteral("svg")),
                             QString(), 4, 2);
+    });
+    connect(button(QStringLiteral("m_pBtnPlayControl")), &QPushButton::clicked, this, [this] {
+        if (m_speedBar->isVisible()) {
+            m_speedBar->hide();
+            return;
+        }
+        QWidget *b = button(QStringLiteral("m_pBtnPlayControl"));
+        m_speedBar->move(b->mapToGlobal(QPoint(0, b->height() + 5)));
+        m_speedBar->show();
+    });
+    connect(m_speedBar, &Widget_Playback_PlayControl::updatePlaySpeed, this, [this](unsigned char code) {
+        m_window->setVideoSpeed(code);
+        setPlayOrPauseState(code == Widget_Playback_PlayControl::kNormal, kvpb::kPlayStatePaused);
     });
     connect(m_btnSearchConfig, &QPushButton::clicked, this,
             [this] { kvpbpop::showSearchOptions(m_option, m_btnSearchConfig); });
@@ -657,6 +676,7 @@ void Widget_Playback_Smart::playOrPause()
 
 void Widget_Playback_Smart::hideEvent(QHideEvent *event)
 {
+    m_speedBar->hide();
     m_volume->hide();
     m_volume->setOpen(false);
     QWidget::hideEvent(event);
@@ -665,6 +685,7 @@ void Widget_Playback_Smart::hideEvent(QHideEvent *event)
 void Widget_Playback_Smart::stopVideo()
 {
     m_window->stop();
+    m_speedBar->SetCurPlaySpeed(Widget_Playback_PlayControl::kNormal);
     // The volume pop-up starts again muted at 25.
     m_volume->Reset(false, 25, 0, 100);
     m_volume->hide();
@@ -679,8 +700,8 @@ void Widget_Playback_Smart::stopVideo()
 
 void Widget_Playback_Smart::setControlBtnEnable(bool enable)
 {
-    const char *const all[] = {"m_pBtnPlay",      "m_pBtnStop",   "m_pBtnSound",  "m_pBtnPlaySingle",
-                               "m_pBtnReverse",   "m_pBtnFaster", "m_pBtnSlower"};
+    const char *const all[] = {"m_pBtnPlay",    "m_pBtnStop",   "m_pBtnSound",  "m_pBtnPlaySingle",
+                               "m_pBtnReverse", "m_pBtnFaster", "m_pBtnSlower", "m_pBtnPlayControl"};
     for (const char *name : all)
         button(QLatin1String(name))->setEnabled(enable);
     if (m_volume && (!enable || !m_window->isPlaying())) {
@@ -693,7 +714,8 @@ void Widget_Playback_Smart::setControlBtnEnable(bool enable)
     }
     // The steps and sound act on a playing window only.
     if (enable)
-        for (const char *name : {"m_pBtnPlaySingle", "m_pBtnReverse", "m_pBtnFaster", "m_pBtnSlower", "m_pBtnSound"})
+        for (const char *name :
+             {"m_pBtnPlaySingle", "m_pBtnReverse", "m_pBtnFaster", "m_pBtnSlower", "m_pBtnSound", "m_pBtnPlayControl"})
             button(QLatin1String(name))->setEnabled(m_window->isPlaying());
 }
 

@@ -21,6 +21,7 @@ class KvVolumeWidget;
 class QPushButton;
 class Widget_Playback_Controlbar;
 class Widget_Playback_Option;
+class Widget_Playback_PlayControl;
 class Widget_Playback_TimeCtrl;
 class kvChannelData;
 class kvGroupData;
@@ -53,6 +54,7 @@ public:
     QPushButton *searchButton() const { return m_btnSearch; }
     QPushButton *searchOptionsButton() const { return m_btnSearchConfig; }
     KvVolumeWidget *volumePopup() const { return m_volume; }
+    Widget_Playback_PlayControl *speedPopup() const { return m_speedBar; }
     KvClientSvgPushBtn *button(const QString &name) const;
     int outstandingSearches() const { return m_searches.size(); }
     int searchKind() const { return m_searchKind; }
@@ -119,6 +121,7 @@ private:
     QPushButton *m_btnSearch = nullptr;
     QPushButton *m_btnSearchConfig = nullptr;
     KvVolumeWidget *m_volume = nullptr;
+    Widget_Playback_PlayControl *m_speedBar = nullptr;
     QMap<QString, KvClientSvgPushBtn *> m_buttons;
     QMap<Search *, void *> m_searches;
     // Records of cleared searches, freed only after later ones.

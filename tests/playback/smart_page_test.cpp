@@ -16,6 +16,7 @@
 #include "Model_MsgHelper.h"
 #include "PreviewTestEnv.h"
 #include "Widget_Playback_Option.h"
+#include "Widget_Playback_PlayControl.h"
 #include "Widget_Playback_Smart.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "devBase.h"
@@ -309,6 +310,22 @@ TEST_F(SmartPage, options_and_volume_pop_ups)
     EXPECT_FALSE(volume->isVisible());
     sound->click();
     ASSERT_TRUE(volume->isVisible());
+
+    // The speed pop-up below its (normally hidden) button sets the speed.
+    KvClientSvgPushBtn *speedButton = page->button(QStringLiteral("m_pBtnPlayControl"));
+    EXPECT_FALSE(speedButton->isVisible());
+    speedButton->show();
+    ASSERT_TRUE(speedButton->isEnabled());
+    speedButton->click();
+    Widget_Playback_PlayControl *speeds = page->speedPopup();
+    ASSERT_TRUE(speeds->isVisible());
+    EXPECT_EQ(speeds->pos(), speedButton->mapToGlobal(QPoint(0, speedButton->height() + 5)));
+    speeds->button(9)->click();
+    EXPECT_EQ(page->window()->speed(), 9);
+    EXPECT_EQ(page->playState(), 1);
+    speedButton->click();
+    EXPECT_FALSE(speeds->isVisible());
+
     page->stopVideo();
     EXPECT_FALSE(volume->isVisible());
     EXPECT_FALSE(volume->isOpen());
