@@ -628,14 +628,20 @@ void Widget_Playback_Fisheye::setStartRecoedInfo(const QString &begin, const QSt
     m_video->setLocalFiles(m_video->shownLocalFiles() + files);
     m_video->setStartRecoedInfo(begin, end, streamType, recordType, recordTypeEx);
     m_video->play();
-    if (m_volume->isSoundOn()) {
-        if (m_volume->isOpen())
-            m_volume->show();
-        setPicture(button(QStringLiteral("soundBtn")), QStringLiteral("playback/Volume"));
-        m_video->openSound();
-        m_video->setVolume(m_volume->volume());
-    }
+    restoreSound();
     setPlayOrPauseState(1);
+}
+
+void Widget_Playback_Fisheye::restoreSound()
+{
+    // Sound switched on in the volume pop-up comes back with playing.
+    if (!m_volume->isSoundOn())
+        return;
+    if (m_volume->isOpen())
+        m_volume->show();
+    setPicture(button(QStringLiteral("soundBtn")), QStringLiteral("playback/Volume"));
+    m_video->openSound();
+    m_video->setVolume(m_volume->volume());
 }
 
 void Widget_Playback_Fisheye::StopWaitForDialg()
@@ -820,13 +826,7 @@ void Widget_Playback_Fisheye::playOrPause()
             m_video->openFisheyeMode(true, false);
         }
         setPlayOrPauseState(1);
-        if (m_volume->isSoundOn()) {
-            if (m_volume->isOpen())
-                m_volume->show();
-            setPicture(button(QStringLiteral("soundBtn")), QStringLiteral("playback/Volume"));
-            m_video->openSound();
-            m_video->setVolume(m_volume->volume());
-        }
+        restoreSound();
         break;
     case kvpb::kPlayStatePaused:
         endCutOut();

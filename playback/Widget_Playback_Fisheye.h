@@ -116,6 +116,7 @@ private:
     void stopPlay();
     void speedStep(int which);
     void toggleVolume();
+    void restoreSound();
     void endCutOut();
     bool mayRecord() const;
     QTime currentPlayTime() const;

@@ -158,6 +158,20 @@ TEST(RecorderDay, answers_the_recordings_of_the_day_in_both_messages)
     }
 }
 
+// A day search of channel 0 over the whole demo day, answered into `f`.
+KvNetQueryRecordFileByDayParam demo_day_query(Found &f, int form)
+{
+    KvNetQueryRecordFileByDayParam q{};
+    q.channel = 0;
+    q.record_type = 0xFFFFFFFFu;
+    q.start = KvNetRecordTime{2024, 3, 5, 0, 0, 0, 0};
+    q.end = KvNetRecordTime{2024, 3, 5, 23, 59, 59, 0};
+    q.result_form = form;
+    q.callback = form == 1 ? reinterpret_cast<void *>(&Found::on_file) : reinterpret_cast<void *>(&Found::on_files);
+    q.user = &f;
+    return q;
+}
+
 // A smart day search carries its region to the device, which logs it and
 // answers only the motion hits whose area meets it (never the recordings).
 TEST(RecorderDay, smart_search_logs_the_region_and_answers_the_hits_it_meets)
@@ -187,18 +201,10 @@ TEST(RecorderDay, smart_search_logs_the_region_and_answers_the_hits_it_meets)
             cat.install(d.sim);
             ASSERT_TRUE(d.login(LinkForm::Sealed));
             Found f;
-            KvNetQueryRecordFileByDayParam q{};
-            q.channel = 0;
-            q.record_type = 0xFFFFFFFFu;
+            KvNetQueryRecordFileByDayParam q = demo_day_query(f, form);
             q.smart_search = 1;
             for (const auto &w : c.words)
                 q.smart_region[w.first] = w.second;
-            q.start = KvNetRecordTime{2024, 3, 5, 0, 0, 0, 0};
-            q.end = KvNetRecordTime{2024, 3, 5, 23, 59, 59, 0};
-            q.result_form = form;
-            q.callback =
-                form == 1 ? reinterpret_cast<void *>(&Found::on_file) : reinterpret_cast<void *>(&Found::on_files);
-            q.user = &f;
             void *h = KvNetAsyncQueryRecordFileByDayV1(d.handle, &q);
             ASSERT_NE(h, nullptr);
             ASSERT_TRUE(wait_until([&] { return f.done(); })) << c.name;
@@ -227,15 +233,8 @@ TEST(RecorderDay, plain_search_ignores_the_smart_hits)
     cat.install(d.sim);
     ASSERT_TRUE(d.login(LinkForm::Sealed));
     Found f;
-    KvNetQueryRecordFileByDayParam q{};
-    q.channel = 0;
-    q.record_type = 0xFFFFFFFFu;
+    KvNetQueryRecordFileByDayParam q = demo_day_query(f, 5);
     q.smart_region[0] = 1u; // without the flag the region means nothing
-    q.start = KvNetRecordTime{2024, 3, 5, 0, 0, 0, 0};
-    q.end = KvNetRecordTime{2024, 3, 5, 23, 59, 59, 0};
-    q.result_form = 5;
-    q.callback = reinterpret_cast<void *>(&Found::on_files);
-    q.user = &f;
     void *h = KvNetAsyncQueryRecordFileByDayV1(d.handle, &q);
     ASSERT_TRUE(wait_until([&] { return f.done(); }));
     KvNetAsyncQueryRecordFileStopV1(d.handle, h);

@@ -128,22 +128,20 @@ void RecorderCatalog::add_smart_hit(std::uint32_t channel, const SmartHit &hit)
 void RecorderCatalog::add_demo_smart_hits(std::uint32_t channels)
 {
     constexpr std::uint32_t motion_type = 4;
+    const auto hit = [](int h, int m, int s, int seconds, std::uint32_t size, std::size_t row, std::uint32_t cells) {
+        SmartHit x;
+        x.span.begin_s = utc_seconds(2024, 3, 5, h, m, s);
+        x.span.end_s = x.span.begin_s + seconds;
+        x.span.types = motion_type;
+        x.span.size_bytes = size;
+        x.span.new_type = "md";
+        x.area[row] = cells;
+        return x;
+    };
+    const SmartHit corner = hit(9, 45, 0, 3, 1u << 20, 0, 1u);
+    const SmartHit bottom = hit(10, 10, 0, 30, 4u << 20, grid_bottom_row, (1u << grid_columns) - 1);
     for (std::uint32_t ch = 0; ch < channels; ++ch) {
-        SmartHit corner;
-        corner.span.begin_s = utc_seconds(2024, 3, 5, 9, 45, 0);
-        corner.span.end_s = utc_seconds(2024, 3, 5, 9, 45, 3);
-        corner.span.types = motion_type;
-        corner.span.size_bytes = 1u << 20;
-        corner.span.new_type = "md";
-        corner.area[0] = 1u;
         add_smart_hit(ch, corner);
-        SmartHit bottom;
-        bottom.span.begin_s = utc_seconds(2024, 3, 5, 10, 10, 0);
-        bottom.span.end_s = utc_seconds(2024, 3, 5, 10, 10, 30);
-        bottom.span.types = motion_type;
-        bottom.span.size_bytes = 4u << 20;
-        bottom.span.new_type = "md";
-        bottom.area[grid_bottom_row] = (1u << grid_columns) - 1;
         add_smart_hit(ch, bottom);
     }
 }
