@@ -121,6 +121,7 @@ public:
     static KvLocalAlarmTable *getLocalAlarmFlags() { return kv_localAlarmFlags; }
     // Manual recordings and the scheduled recordings' file manager (Local.db).
     static KvLocalManualRecordFileInfoTable *getManualRecordFile() { return kv_manualRecordFile; }
+    static void setManualRecordFile(KvLocalManualRecordFileInfoTable *table) { kv_manualRecordFile = table; }
     static KvLocalRecordFileInfosMng *getLocalRecFiles() { return kv_localRecFiles; }
     static QString getPlaybackVideoPath() { return kv_PlaybackVideoPath; }
     static void setPlaybackVideoPath(const QString &path) { kv_PlaybackVideoPath = path; }

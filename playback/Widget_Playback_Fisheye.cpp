@@ -20,15 +20,18 @@
 #include "kvChannelData.h"
 #include "kvPlaybackCommon.h"
 #include "kvPlaybackWindowRules.h"
+#include "kvLocalRecordBars.h"
 #include "kvRecordBars.h"
 
 #include <QCursor>
 #include <QDebug>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -109,6 +112,8 @@ const char *const kSpeedPictures[] = {"playback/faster_nor", "playback/slower_16
                                       "playback/faster_16",  "playback/SingleShow"};
 
 bool hasSpan(qint64 type) { return type >= 1 && type <= 3; }
+// The stream choice of the second search of a face snapshot.
+constexpr int kSubStreamRetry = 2;
 
 struct Editions {
     bool mirad = false;
@@ -522,10 +527,24 @@ void Widget_Playback_Fisheye::searchRecFile(kvChannelData *channel, int index, c
     context->deviceId = d->deviceId();
     m_video->setWndIndex(index);
     m_video->setChannel(channel);
-    m_streamType = QLatin1String(stream == kMainStreamChoice ? kPopMainStream : kPopSubStream);
+    const bool tolva = editions().tolva;
+    bool main = stream == kMainStreamChoice;
+    // Tolva devices tell in their login reply which stream their AI
+    // recordings are on: it turns the asked choice round when it is 0 for
+    // the main stream and when it is not 0 for any other choice.
+    if (tolva)
+        main = (d->m_aiPlaybackStreamType == 0) == (stream == kMainStreamChoice);
+    m_streamType = QLatin1String(main ? kPopMainStream : kPopSubStream);
     m_searchBegin = begin;
     m_searchEnd = end;
-    m_searchBeginTime = m_searchBegin.time();
+    if (tolva && m_type == FaceSnapshot) {
+        // The whole day; playing starts at the asked moment.
+        m_searchBegin = QDateTime(begin.date(), QTime(0, 0, 0));
+        m_searchEnd = QDateTime(begin.date(), QTime(23, 59, 59));
+        m_searchBeginTime = begin.time();
+    } else {
+        m_searchBeginTime = m_searchBegin.time();
+    }
     QJsonObject request = kvpb::dayRecordRequest(channel->getNO(), double(kAllTypes), m_streamType,
                                                  m_searchBegin.toString(QLatin1String(kvpb::kDateTimeFormat)),
                                                  m_searchEnd.toString(QLatin1String(kvpb::kDateTimeFormat)),
@@ -542,6 +561,87 @@ void Widget_Playback_Fisheye::searchRecFile(kvChannelData *channel, int index, c
         return;
     }
     m_searches.insert(context, session);
+}
+
+void Widget_Playback_Fisheye::setPlayInfo(kvChannelData *channel, const recordInfo &record, const QDateTime &begin,
+                                          const QDateTime &end, const KvLocalRecordFileInfo *localFile)
+{
+    m_recordInfo = record;
+    m_searchBegin = begin;
+    m_searchEnd = end;
+    m_channel = channel;
+    m_video->setWndIndex(0);
+    m_video->setChannel(channel);
+    button(QStringLiteral("fisheyeBtn"))->hide();
+    m_formPicker->hide();
+
+    _recfile_info_t file;
+    RecordDetailRsp &d = file.detail;
+    d.begin = kvrecordbars::toDateTime(begin);
+    d.end = kvrecordbars::toDateTime(end);
+    d.type = quint32(record.recordType);
+    d.fileSize = quint32(record.sizeBytes);
+    for (int i = 0; i < 4; ++i)
+        d.newType[i] = quint32(record.newTypes[i]);
+    if (!kvrecordbars::clipToDay(d, m_searchBegin.date(), m_searchBegin.time(), m_searchEnd.time()))
+        return;
+    // The record's own fields only: nothing is read behind an address.
+    file.index = quint32(record.index);
+    file.unionFlag = record.unionFlag;
+    file.recordType = int(record.extraNumbers.value(0, 0));
+    file.recordTypeEx = record.extraArray;
+    file.recordTypeNames = record.typeText;
+    const bool mirad = editions().mirad;
+    quint32 barType = d.type;
+    if (m_video->getPlayMode()) {
+        file.fillColor = !record.typeText.isNull()
+                             ? kvrecordbars::fillColorByNames(record.typeText, mirad, kvrecordbars::ColorTable::Popup)
+                             : kvrecordbars::fillColorByType(d.type, d.newType, mirad, kvrecordbars::ColorTable::Popup);
+    } else {
+        if (localFile)
+            m_video->setLocalFiles(m_video->shownLocalFiles() << *localFile);
+        const kvlocalbars::TypeLook look = kvlocalbars::lookOf(int(record.recordType), mirad);
+        file.fillColor = look.colour;
+        barType = look.type;
+        m_video->resetTimeCtrlBarRespone();
+    }
+    file.beginText = kvrecordbars::dateTimeText(d.begin);
+    file.endText = kvrecordbars::dateTimeText(d.end);
+    m_timeCtrl->AddWndRecTime(0, file, barType, d.newType, nullptr);
+    const QString format = QLatin1String(kvpb::kDateTimeFormat);
+    m_video->setStartRecoedInfo(m_searchBegin.toString(format), m_searchEnd.toString(format),
+                                QLatin1String(kPopMainStream), kAllTypes, QJsonArray{double(kAllTypes)});
+    if (m_timeCtrl->getAllRecFilesCount(0) < 1) {
+        Msg()->setMsg(LoadStringFromID(kMsgNothingFound), kPopMessageMs);
+        emit getRecSuccess(false);
+        return;
+    }
+    m_video->play();
+    setPlayOrPauseState(1);
+    emit getRecSuccess(true);
+}
+
+void Widget_Playback_Fisheye::setStartRecoedInfo(const QString &begin, const QString &end, const QString &streamType,
+                                                 quint64 recordType, const QJsonArray &recordTypeEx,
+                                                 const QList<KvLocalRecordFileInfo> &files)
+{
+    m_video->setLocalFiles(m_video->shownLocalFiles() + files);
+    m_video->setStartRecoedInfo(begin, end, streamType, recordType, recordTypeEx);
+    m_video->play();
+    restoreSound();
+    setPlayOrPauseState(1);
+}
+
+void Widget_Playback_Fisheye::restoreSound()
+{
+    // Sound switched on in the volume pop-up comes back with playing.
+    if (!m_volume->isSoundOn())
+        return;
+    if (m_volume->isOpen())
+        m_volume->show();
+    setPicture(button(QStringLiteral("soundBtn")), QStringLiteral("playback/Volume"));
+    m_video->openSound();
+    m_video->setVolume(m_volume->volume());
 }
 
 void Widget_Playback_Fisheye::StopWaitForDialg()
@@ -635,6 +735,11 @@ void Widget_Playback_Fisheye::onSearchEnd()
     m_video->setStartRecoedInfo(m_searchBegin.toString(format), m_searchEnd.toString(format), m_streamType, kAllTypes,
                                 QJsonArray{double(kAllTypes)});
     if (m_timeCtrl->getAllRecFilesCount(0) < 1) {
+        if (m_type == FaceSnapshot && m_stream == kMainStreamChoice && m_channel) {
+            // A face snapshot's recording may be on the sub stream only.
+            searchRecFile(m_channel, m_video->getWndIndex(), m_searchBegin, m_searchEnd, kSubStreamRetry);
+            return;
+        }
         Msg()->setMsg(LoadStringFromID(kMsgNothingFound), kPopMessageMs);
         emit getRecSuccess(false);
         return;
@@ -646,6 +751,8 @@ void Widget_Playback_Fisheye::onSearchEnd()
         return;
     }
     m_video->play();
+    if (editions().tolva)
+        m_video->changeVideoPlayTime(m_searchBeginTime.isValid() ? m_searchBeginTime : m_span.begin.time());
     setPlayOrPauseState(1);
     emit getRecSuccess(true);
 }
@@ -719,13 +826,7 @@ void Widget_Playback_Fisheye::playOrPause()
             m_video->openFisheyeMode(true, false);
         }
         setPlayOrPauseState(1);
-        if (m_volume->isSoundOn()) {
-            if (m_volume->isOpen())
-                m_volume->show();
-            setPicture(button(QStringLiteral("soundBtn")), QStringLiteral("playback/Volume"));
-            m_video->openSound();
-            m_video->setVolume(m_volume->volume());
-        }
+        restoreSound();
         break;
     case kvpb::kPlayStatePaused:
         endCutOut();
@@ -824,7 +925,27 @@ void Widget_Playback_Fisheye::onBtnFisheyeClicked()
         return;
     }
     m_video->setFisheyePicker(true);
+    setFishDialog(true);
+}
+
+void Widget_Playback_Fisheye::setFishDialog(bool show)
+{
+    if (!m_picker)
+        return;
     m_picker->raise();
+    if (!show) {
+        m_picker->hide();
+        return;
+    }
+    if (!m_pickerPlaced) {
+        m_pickerPlaced = true;
+        const QRect holder = window()->frameGeometry();
+        QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        const QRect available = screen ? screen->availableGeometry() : holder;
+        m_picker->move(kvpopup::pickerPosition(holder, m_picker->frameGeometry().height(), available));
+    }
     m_picker->show();
 }
 

@@ -5,9 +5,11 @@
 // span itself, draws them on its own time control, plays them in its one
 // embedded window and drives it from its own control row, with 30-second
 // jumps that widen the span up to 600 s from the far end of the item.
+#include "KvLocalRecordFileInfo.h"
 #include "Widget_DialogBase.h"
 #include "kvPlaybackTypes.h"
 #include "kvPopupSpan.h"
+#include "recordInfo.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -41,6 +43,14 @@ public:
     void setTagCurTime(const QDateTime &begin, const QDateTime &end);
     const kvpopup::Span &span() const { return m_span; }
     void searchRecFile(kvChannelData *channel, int index, const QDateTime &begin, const QDateTime &end, int stream);
+    // Plays one known record of the channel between begin and end without a
+    // search; a local file, when given, is what the window plays locally.
+    void setPlayInfo(kvChannelData *channel, const recordInfo &record, const QDateTime &begin, const QDateTime &end,
+                     const KvLocalRecordFileInfo *localFile);
+    // Plays a list of local record files with the given play request.
+    void setStartRecoedInfo(const QString &begin, const QString &end, const QString &streamType, quint64 recordType,
+                            const QJsonArray &recordTypeEx, const QList<KvLocalRecordFileInfo> &files);
+    const recordInfo &playInfo() const { return m_recordInfo; }
     void SetPBChannel(kvChannelData *channel, int index, bool restoreSound);
     void setCurPlayTime(const QTime &time);
     void SetDisableLayout();
@@ -80,6 +90,8 @@ public slots:
     void changeMinus30();
     void changeAdd30();
     void onBtnFisheyeClicked();
+    // Shows or hides the fisheye picker; placed once, on its first showing.
+    void setFishDialog(bool show);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -104,6 +116,7 @@ private:
     void stopPlay();
     void speedStep(int which);
     void toggleVolume();
+    void restoreSound();
     void endCutOut();
     bool mayRecord() const;
     QTime currentPlayTime() const;
@@ -121,6 +134,7 @@ private:
     int m_stream = 0;
     kvpopup::Span m_span;
     QList<_recfile_info_t> m_found;
+    recordInfo m_recordInfo;
     QString m_speedPicture;
 
     QWidget *m_side = nullptr;
@@ -136,4 +150,5 @@ private:
     KvVolumeWidget *m_volume = nullptr;
     Widget_Playback_Controlbar *m_ctrlBar = nullptr;
     KvFisheyeModeWidget *m_picker = nullptr;
+    bool m_pickerPlaced = false;
 };

@@ -1,4 +1,7 @@
 #include "Widget_Playback_Smart.h"
+#include "KvVolumeWidget.h"
+#include "kvPlaybackPopups.h"
+#include "Widget_Playback_PlayControl.h"
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
@@ -26,6 +29,8 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,6 +46,7 @@ constexpr int kBarHeight = 60;
 constexpr int kBarButton = 48;
 constexpr quint32 kWholePicture = 0xFFFFFFFFu;
 constexpr double kAllTypes = 4294967295.0;
+constexpr int kRetiredSearches = 64;
 constexpr int kMsgNoRecord = 152;
 constexpr int kMsgSomeRecords = 153;
 constexpr int kMsgNoAuthority = 180;
@@ -63,6 +69,7 @@ struct BarButton {
 const BarButton kBarButtons[] = {
     {"m_pBtnPlay", "playback/Play", 190},
     {"m_pBtnStop", "playback/Stop", 266},
+    {"m_pBtnPlayControl", "playback/faster_nor", 962},
     {"m_pBtnReverse", "playback/Backward", 1025},
     {"m_pBtnSlower", "playback/slower", 1024},
     {"m_pBtnFaster", "playback/Forward", 1023},
@@ -116,11 +123,25 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     m_tree->setItemDelegate(delegate);
     m_tree->expandAll();
     left->addWidget(m_tree, 1);
+    m_paneLayout = left;
     m_calendar = new KvCalendar(QDate::currentDate(), false, false, leftPane);
     left->addWidget(m_calendar);
     m_option = new Widget_Playback_Option(nullptr);
     m_option->setRecordType(1);
     m_option->hide();
+    // The search options, shown as a pop-up beside their button.
+    auto *optionRow = new QHBoxLayout;
+    optionRow->setContentsMargins(0, 0, 0, 0);
+    auto *optionLabel = new QLabel(LoadStringFromID(763), leftPane);
+    optionLabel->setObjectName(QStringLiteral("m_pSearchConfigLab"));
+    m_btnSearchConfig = new QPushButton(leftPane);
+    m_btnSearchConfig->setObjectName(QStringLiteral("tablebtn"));
+    m_btnSearchConfig->setToolTip(LoadStringFromID(1265));
+    m_btnSearchConfig->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("playback/FilterBtn"), true,
+                                                                QStringLiteral("svg"))));
+    optionRow->addWidget(optionLabel, 1);
+    optionRow->addWidget(m_btnSearchConfig);
+    left->addLayout(optionRow);
     m_btnSearch = new QPushButton(LoadStringFromID(475), leftPane);
     m_btnSearch->setObjectName(QStringLiteral("tablebtn"));
     m_btnSearch->setToolTip(LoadStringFromID(1265));
@@ -175,6 +196,10 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     m_ctrlBar->setParent1(frame);
     m_window->installEventFilter(m_ctrlBar);
     m_window->setControlbar(m_ctrlBar);
+    // The speed pop-up; its button is not offered on this page.
+    m_speedBar = new Widget_Playback_PlayControl(this);
+    m_speedBar->hide();
+    button(QStringLiteral("m_pBtnPlayControl"))->hide();
     button(QStringLiteral("m_pBtnPlay"))->setEnabled(false);
     button(QStringLiteral("m_pBtnStop"))->setEnabled(false);
     setControlBtnEnable(false);
@@ -212,18 +237,43 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
             setPlayOrPauseState(false, kvpb::kPlayStatePaused);
         }
     });
+    // The sound button opens the volume pop-up, whose switch opens the sound.
+    m_volume = new KvVolumeWidget(this);
+    m_volume->init(KvVolumeWidget::kSound);
+    m_volume->hide();
     connect(button(QStringLiteral("m_pBtnSound")), &QPushButton::clicked, this, [this] {
-        // Sound follows the one window: on while it plays, off otherwise.
-        if (m_window->isSoundOn())
-            m_window->closeSound();
-        else if (m_window->isPlaying())
+        kvpbpop::toggleVolume(m_volume, button(QStringLiteral("m_pBtnSound")), m_window->isPlaying());
+    });
+    connect(m_volume, &KvVolumeWidget::volumepageclose, this,
+            [this] { kvpbpop::volumeClosed(m_volume, button(QStringLiteral("m_pBtnSound"))); });
+    connect(m_volume, &KvVolumeWidget::setVolumeReq, this, [this](int v) { m_window->setVolume(v); });
+    connect(m_volume, &KvVolumeWidget::SoundControlReq, this, [this](bool open) {
+        if (open) {
             m_window->openSound();
+            m_window->setVolume(m_volume->volume());
+        } else {
+            m_window->closeSound();
+        }
         button(QStringLiteral("m_pBtnSound"))
-            ->LoadImagePath(ResFun::GetPngResUrlByName(QLatin1String(m_window->isSoundOn() ? "playback/Volume"
-                                                                                            : "playback/Mute"),
-                                                       true, QStringLiteral("svg")),
+            ->LoadImagePath(ResFun::GetPngResUrlByName(QLatin1String(open ? "playback/Volume" : "playback/Mute"), true,
+                                                       QStringLiteral("svg")),
                             QString(), 4, 2);
     });
+    connect(button(QStringLiteral("m_pBtnPlayControl")), &QPushButton::clicked, this, [this] {
+        if (m_speedBar->isVisible()) {
+            m_speedBar->hide();
+            return;
+        }
+        QWidget *b = button(QStringLiteral("m_pBtnPlayControl"));
+        m_speedBar->move(b->mapToGlobal(QPoint(0, b->height() + 5)));
+        m_speedBar->show();
+    });
+    connect(m_speedBar, &Widget_Playback_PlayControl::updatePlaySpeed, this, [this](unsigned char code) {
+        m_window->setVideoSpeed(code);
+        setPlayOrPauseState(code == Widget_Playback_PlayControl::kNormal, kvpb::kPlayStatePaused);
+    });
+    connect(m_btnSearchConfig, &QPushButton::clicked, this,
+            [this] { kvpbpop::showSearchOptions(m_option, m_btnSearchConfig); });
     connect(m_calendar, &KvCalendar::monthChanged, this, &Widget_Playback_Smart::searchCalendarRecFilesByMonth);
     connect(m_timeCtrl, &Widget_Playback_TimeCtrl::SendChangePos, this, [this](QTime t, int, bool byMouse) {
         if (byMouse)
@@ -231,6 +281,9 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
         m_window->changeVideoPlayTime(t);
     });
     connect(m_window, &Widget_Playback_Video::searhRequest, this, &Widget_Playback_Smart::searchResponseByDrag);
+    connect(m_window, &Widget_Playback_Video::openDragDev, this, &Widget_Playback_Smart::openDragDevResp);
+    if (Model_ServiceLocator::kv_nLoginType != 0 && Model_ServiceLocator::getDevForDevLogin())
+        addDevLoginChannels();
 }
 
 Widget_Playback_Smart::~Widget_Playback_Smart()
@@ -238,6 +291,7 @@ Widget_Playback_Smart::~Widget_Playback_Smart()
     m_window->stop();
     for (Search *s : m_searches.keys())
         delete s;
+    qDeleteAll(m_retired);
     delete m_option;
 }
 
@@ -253,6 +307,8 @@ QList<kvChannelData *> Widget_Playback_Smart::checkedChannels() const
 {
     if (m_source)
         return m_source();
+    if (m_checkBoxMode)
+        return getDevLoginCkChannel();
     kvTreeModel *model = Model_ServiceLocator::getGroupModel();
     return model ? model->getSmartChannel() : QList<kvChannelData *>();
 }
@@ -525,9 +581,14 @@ void Widget_Playback_Smart::clearSearchParam()
             if (d && d->m_conn)
                 d->m_conn->stopRecordSearch(it.value());
         }
-        delete it.key();
+        // Answers of this search may still be queued: its record is kept
+        // for a while, so that no new search is made at its address and
+        // takes them for its own.
+        m_retired.append(it.key());
     }
     m_searches.clear();
+    while (m_retired.size() > kvpb_smartpage::kRetiredSearches)
+        delete m_retired.takeFirst();
 }
 
 void Widget_Playback_Smart::searchResponseByDrag(kvChannelData *channel, QWidget *, bool)
@@ -613,9 +674,22 @@ void Widget_Playback_Smart::playOrPause()
     }
 }
 
+void Widget_Playback_Smart::hideEvent(QHideEvent *event)
+{
+    m_speedBar->hide();
+    m_volume->hide();
+    m_volume->setOpen(false);
+    QWidget::hideEvent(event);
+}
+
 void Widget_Playback_Smart::stopVideo()
 {
     m_window->stop();
+    m_speedBar->SetCurPlaySpeed(Widget_Playback_PlayControl::kNormal);
+    // The volume pop-up starts again muted at 25.
+    m_volume->Reset(false, 25, 0, 100);
+    m_volume->hide();
+    m_volume->setOpen(false);
     button(QStringLiteral("m_pBtnSound"))
         ->LoadImagePath(ResFun::GetPngResUrlByName(QStringLiteral("playback/Mute"), true, QStringLiteral("svg")),
                         QString(), 4, 2);
@@ -626,17 +700,22 @@ void Widget_Playback_Smart::stopVideo()
 
 void Widget_Playback_Smart::setControlBtnEnable(bool enable)
 {
-    const char *const all[] = {"m_pBtnPlay",      "m_pBtnStop",   "m_pBtnSound",  "m_pBtnPlaySingle",
-                               "m_pBtnReverse",   "m_pBtnFaster", "m_pBtnSlower"};
+    const char *const all[] = {"m_pBtnPlay",    "m_pBtnStop",   "m_pBtnSound",  "m_pBtnPlaySingle",
+                               "m_pBtnReverse", "m_pBtnFaster", "m_pBtnSlower", "m_pBtnPlayControl"};
     for (const char *name : all)
         button(QLatin1String(name))->setEnabled(enable);
+    if (m_volume && (!enable || !m_window->isPlaying())) {
+        m_volume->hide();
+        m_volume->setOpen(false);
+    }
     if (m_timeCtrl->getAllRecFilesCount(m_window->getWndIndex()) > 0) {
         button(QStringLiteral("m_pBtnPlay"))->setEnabled(true);
         button(QStringLiteral("m_pBtnStop"))->setEnabled(true);
     }
     // The steps and sound act on a playing window only.
     if (enable)
-        for (const char *name : {"m_pBtnPlaySingle", "m_pBtnReverse", "m_pBtnFaster", "m_pBtnSlower", "m_pBtnSound"})
+        for (const char *name :
+             {"m_pBtnPlaySingle", "m_pBtnReverse", "m_pBtnFaster", "m_pBtnSlower", "m_pBtnSound", "m_pBtnPlayControl"})
             button(QLatin1String(name))->setEnabled(m_window->isPlaying());
 }
 

@@ -11,14 +11,20 @@
 
 #include <functional>
 
+class DeviceIteminfo;
 class KvCalendar;
+class QCheckBox;
+class QVBoxLayout;
 class KvClientSvgPushBtn;
 class KvTreeView;
+class KvVolumeWidget;
 class QPushButton;
 class Widget_Playback_Controlbar;
 class Widget_Playback_Option;
+class Widget_Playback_PlayControl;
 class Widget_Playback_TimeCtrl;
 class kvChannelData;
+class kvGroupData;
 
 class Widget_Playback_Smart : public QWidget, public KvIndexObject {
     Q_OBJECT
@@ -34,12 +40,21 @@ public:
     // Where the smart-checked channels come from: the device tree's smart
     // checks unless another list is given (null restores the tree).
     void setCheckedChannelSource(std::function<QList<kvChannelData *>()> source) { m_source = std::move(source); }
+    // Where the channels of a dropped group or device come from: the device
+    // tree unless another source is given.
+    void setGroupChannelSource(std::function<QList<kvChannelData *>(kvGroupData *)> source)
+    {
+        m_groupSource = std::move(source);
+    }
 
     Widget_Playback_Video *window() const { return m_window; }
     Widget_Playback_TimeCtrl *timeControl() const { return m_timeCtrl; }
     KvCalendar *calendar() const { return m_calendar; }
     Widget_Playback_Option *options() const { return m_option; }
     QPushButton *searchButton() const { return m_btnSearch; }
+    QPushButton *searchOptionsButton() const { return m_btnSearchConfig; }
+    KvVolumeWidget *volumePopup() const { return m_volume; }
+    Widget_Playback_PlayControl *speedPopup() const { return m_speedBar; }
     KvClientSvgPushBtn *button(const QString &name) const;
     int outstandingSearches() const { return m_searches.size(); }
     int searchKind() const { return m_searchKind; }
@@ -64,15 +79,31 @@ public slots:
     void setControlBtnEnable(bool enable);
     void moveSmartWidget();
     void searchResponseByDrag(kvChannelData *channel, QWidget *target = nullptr, bool single = false);
+    // Device-login mode: check boxes of the login device's channels take the
+    // tree's place; one of them may be checked.
+    void addDevLoginChannels(DeviceIteminfo *device = nullptr);
+    kvChannelData *getDevLoginChannel(int index) const;
+    QList<kvChannelData *> getDevLoginCkChannel() const;
+    void devChStateChange(QCheckBox *box);
+    const QVector<QCheckBox *> &channelBoxes() const { return m_channelBoxes; }
+    // A group or device dropped on the window.
+    void openDragDevResp(kvGroupData *group);
+    void openCurDevChannels(const QList<kvChannelData *> &channels);
     // A smart check changed in the tree: the marks follow the checked channel.
     void UpdataSmartPlaybackRes(kvChannelData *channel);
 
 protected:
     void customEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     struct Search;
     QList<kvChannelData *> checkedChannels() const;
+    std::function<QList<kvChannelData *>(kvGroupData *)> m_groupSource;
+    DeviceIteminfo *m_loginDevice = nullptr;
+    QVector<QCheckBox *> m_channelBoxes;
+    bool m_checkBoxMode = false;
+    QVBoxLayout *m_paneLayout = nullptr;
     void areaOperation(bool search);
     void onDayAnswer(Search *record, const QByteArray &text);
     void onMonthAnswer(Search *record, const QByteArray &text);
@@ -88,8 +119,13 @@ private:
     KvCalendar *m_calendar = nullptr;
     Widget_Playback_Option *m_option = nullptr;
     QPushButton *m_btnSearch = nullptr;
+    QPushButton *m_btnSearchConfig = nullptr;
+    KvVolumeWidget *m_volume = nullptr;
+    Widget_Playback_PlayControl *m_speedBar = nullptr;
     QMap<QString, KvClientSvgPushBtn *> m_buttons;
     QMap<Search *, void *> m_searches;
+    // Records of cleared searches, freed only after later ones.
+    QList<Search *> m_retired;
     QVector<QDate> m_dayMarks;
     int m_searchKind = MonthSearch;
     int m_sent = 0;

@@ -294,6 +294,8 @@ private:
     QSize m_drawViewSize;
     void *m_drawHandle = nullptr;
     devBase *m_drawDev = nullptr;
+    bool m_drawLocal = false;   // the session plays local files
+    int m_drawVendor = 0;       // their vendor
     QPoint m_shotStart;
     QPoint m_shotEnd;
     bool m_bShotPressed = false;

@@ -72,6 +72,8 @@ void *Widget_Playback_Video::startLocalSession()
     p.json = text.constData();
     p.window = reinterpret_cast<void *>(m_video->winId());
     p.statusCallback = &devBase::sysCallback;
+    // The dragged zoom and cut-out rectangles are drawn into every frame.
+    p.drawCallback = reinterpret_cast<void *>(&Widget_Playback_Video::drawCallback);
     kv_error_code error = 0;
     m_localFileIndex = 0;
     return devBase::startLocalPlay(localVendor(), kvevent::LocalPlayStatus, p, error);

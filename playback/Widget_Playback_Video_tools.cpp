@@ -20,6 +20,7 @@
 #include "kvChannelData.h"
 #include "kvModifyDownloadTime.h"
 #include "kvPlaybackCommon.h"
+#include "kvTreeEnv.h"
 
 #include <QDebug>
 #include <QDateTime>
@@ -156,6 +157,7 @@ void Widget_Playback_Video::record()
                     alarms->addRecordToDB(m_channel->getID(), kManualAlarmType);
             }
             m_channel->setHasRecord(true);
+            kvTreeEnv::instance()->dbModChannel(*m_channel);
             if (showSavePath())
                 Msg()->setMsg(m_recordFilePath, true, kSavedRecordKind, false, kMessageMs, true);
         }
@@ -444,6 +446,8 @@ void Widget_Playback_Video::drawRectOf(bool zoom)
     QSize view;
     void *handle = nullptr;
     devBase *dev = nullptr;
+    bool local = false;
+    int vendor = 0;
     {
         QMutexLocker lock(&m_drawLock);
         if (zoom ? !m_bZoom : !m_bScreenShot)
@@ -452,11 +456,16 @@ void Widget_Playback_Video::drawRectOf(bool zoom)
         view = m_drawViewSize;
         handle = m_drawHandle;
         dev = m_drawDev;
+        local = m_drawLocal;
+        vendor = m_drawVendor;
     }
-    if (!handle || !dev || r.isNull() || view.isEmpty())
+    if (!handle || (!local && !dev) || r.isNull() || view.isEmpty())
         return;
     const kv_rect n = normalised(r, view);
-    dev->drawRect(handle, kRed, &n, 1);
+    if (local)
+        devBase::drawLoaclPlayZoomRect(vendor, handle, kRed, &n, 1);
+    else
+        dev->drawRect(handle, kRed, &n, 1);
 }
 
 void Widget_Playback_Video::drawRectForZoom() { drawRectOf(true); }
@@ -500,6 +509,8 @@ void Widget_Playback_Video::installDrawing(bool on)
             s_drawTargets.insert(this);
             m_drawHandle = m_playHandle;
             m_drawDev = m_dev;
+            m_drawLocal = !m_bRemote;
+            m_drawVendor = m_bRemote ? 0 : localVendor();
             m_drawViewSize = m_video->size();
         } else {
             // Out of the registry first: no frame draws with what goes next.
@@ -508,6 +519,7 @@ void Widget_Playback_Video::installDrawing(bool on)
             m_drawDev = nullptr;
         }
     }
-    if (m_dev && m_playHandle)
+    // A local session got its drawing callback when it started.
+    if (m_bRemote && m_dev && m_playHandle)
         m_dev->setdrawPicture(m_playHandle, on ? &Widget_Playback_Video::drawCallback : nullptr, on ? this : nullptr);
 }

@@ -66,4 +66,16 @@ bool widenForward(Span &span, const QTime &current)
     return true;
 }
 
+QPoint pickerPosition(const QRect &holder, int dialogHeight, const QRect &available)
+{
+    constexpr int kEdgeInset = 3;
+    QPoint p(holder.left(), holder.bottom() - dialogHeight);
+    const QRect area = available.adjusted(0, 0, -kEdgeInset, -kEdgeInset);
+    if (!area.contains(p)) {
+        p.setX(qBound(0, p.x(), qMax(0, area.right())));
+        p.setY(qBound(0, p.y(), qMax(0, area.bottom())));
+    }
+    return p;
+}
+
 } // namespace kvpopup

@@ -4,6 +4,8 @@
 // are clipped to the span, and the 30-second jumps widen the span by 30 s
 // at a time up to 600 s from the far end of the tag.
 #include <QDateTime>
+#include <QPoint>
+#include <QRect>
 #include <QTime>
 
 namespace kvpopup {
@@ -40,5 +42,11 @@ bool widenBack(Span &span);
 // Moves the span's end 30 s later, 40 s when less than 10 s remain after
 // `current` (not past the tag begin's day); false at the 600 s limit.
 bool widenForward(Span &span, const QTime &current);
+
+// Where the fisheye picker dialog first appears: at the bottom-left corner
+// of the top-level window `holder` (its bottom edge on the window's), kept
+// on the available area of the screen under the cursor less 3 px at the
+// right and bottom.
+QPoint pickerPosition(const QRect &holder, int dialogHeight, const QRect &available);
 
 } // namespace kvpopup

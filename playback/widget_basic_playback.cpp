@@ -1,4 +1,5 @@
 #include "widget_basic_playback.h"
+#include "kvPlaybackPopups.h"
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
@@ -48,8 +49,6 @@ constexpr int kSyncTickMs = 1000;
 constexpr int kOnvifFactoryType = 3;
 const char kBarPlate[] = "#1f2226";
 // Where the options panel opens beside its button.
-constexpr int kSearchConfigGapX = 7;
-constexpr int kSearchConfigDropY = 85;
 constexpr int kDeviceLogin = 1;
 constexpr uint kPersianLanguage = 0x200000;
 // Synchronous speed steps (speed codes): faster 6, 7, 8, 9; slower 4, 3, 2, 1.
@@ -325,10 +324,7 @@ void widget_basic_playback::setSearchSpan(const QString &begin, const QString &e
 
 void widget_basic_playback::openSearchConfig()
 {
-    const QPoint at = m_btnSearchConfig->mapToGlobal(QPoint(0, 0));
-    m_searchConfig->move(at.x() + m_btnSearchConfig->width() + kSearchConfigGapX,
-                         at.y() + kSearchConfigDropY - m_searchConfig->height());
-    m_searchConfig->show();
+    kvpbpop::showSearchOptions(m_searchConfig, m_btnSearchConfig);
 }
 
 void widget_basic_playback::message(int id) const

@@ -15,6 +15,7 @@
 #include "kvChannelData.h"
 #include "kvPlaybackCommon.h"
 #include "widget_basic_playback.h"
+#include "kvPlaybackPopups.h"
 
 #include <QCursor>
 #include <QHideEvent>
@@ -95,29 +96,10 @@ void widget_basic_playback::onBtnSoundClicked()
 {
     if (!m_pCurWnd)
         return;
-    if (m_volume->isOpen()) {
-        m_volume->hide();
-        m_volume->setOpen(false);
-        return;
-    }
-    if (!m_pCurWnd->isPlaying())
-        return;
-    // Directly above the button, left edges aligned, at the pop-up's own size.
-    if (!m_volume->testAttribute(Qt::WA_Resized))
-        m_volume->adjustSize();
-    const QPoint top = m_btnSound->mapToGlobal(QPoint(0, 0));
-    m_volume->move(top.x(), top.y() - 1 - m_volume->height());
-    m_volume->show();
-    m_volume->setOpen(true);
+    kvpbpop::toggleVolume(m_volume, m_btnSound, m_pCurWnd->isPlaying());
 }
 
-void widget_basic_playback::onVolumePageClose()
-{
-    // A click on the sound button itself closes the pop-up through the toggle.
-    const QRect button(m_btnSound->mapToGlobal(QPoint(0, 0)), m_btnSound->size());
-    if (!button.contains(QCursor::pos()))
-        m_volume->setOpen(false);
-}
+void widget_basic_playback::onVolumePageClose() { kvpbpop::volumeClosed(m_volume, m_btnSound); }
 
 void widget_basic_playback::setSoundResp(bool open)
 {

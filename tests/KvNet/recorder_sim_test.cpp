@@ -158,6 +158,92 @@ TEST(RecorderDay, answers_the_recordings_of_the_day_in_both_messages)
     }
 }
 
+// A day search of channel 0 over the whole demo day, answered into `f`.
+KvNetQueryRecordFileByDayParam demo_day_query(Found &f, int form)
+{
+    KvNetQueryRecordFileByDayParam q{};
+    q.channel = 0;
+    q.record_type = 0xFFFFFFFFu;
+    q.start = KvNetRecordTime{2024, 3, 5, 0, 0, 0, 0};
+    q.end = KvNetRecordTime{2024, 3, 5, 23, 59, 59, 0};
+    q.result_form = form;
+    q.callback = form == 1 ? reinterpret_cast<void *>(&Found::on_file) : reinterpret_cast<void *>(&Found::on_files);
+    q.user = &f;
+    return q;
+}
+
+// A smart day search carries its region to the device, which logs it and
+// answers only the motion hits whose area meets it (never the recordings).
+TEST(RecorderDay, smart_search_logs_the_region_and_answers_the_hits_it_meets)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::pair<int, std::uint32_t>> words; // region word, value
+        std::vector<int> hit_minutes;                      // minute of 09:xx / 10:xx of each hit found
+    };
+    const std::uint32_t all = 0xFFFFFFFFu;
+    std::vector<std::pair<int, std::uint32_t>> whole;
+    for (int i = 0; i < 18; ++i)
+        whole.push_back({i, all});
+    const Case cases[] = {
+        {"whole picture", whole, {45, 10}},
+        {"top-left cell", {{0, 1u}}, {45}},
+        {"bottom-right cell", {{14, 1u << 21}}, {10}},
+        {"top row but not its first cell", {{0, 0x3FFFFEu}}, {}},
+        {"unused words only", {{15, all}, {16, all}, {17, all}}, {}},
+    };
+    for (const int form : {1, 5}) {
+        for (const Case &c : cases) {
+            Device d;
+            devsim::RecorderCatalog cat;
+            cat.add_demo_day(1);
+            cat.add_demo_smart_hits(1);
+            cat.install(d.sim);
+            ASSERT_TRUE(d.login(LinkForm::Sealed));
+            Found f;
+            KvNetQueryRecordFileByDayParam q = demo_day_query(f, form);
+            q.smart_search = 1;
+            for (const auto &w : c.words)
+                q.smart_region[w.first] = w.second;
+            void *h = KvNetAsyncQueryRecordFileByDayV1(d.handle, &q);
+            ASSERT_NE(h, nullptr);
+            ASSERT_TRUE(wait_until([&] { return f.done(); })) << c.name;
+            KvNetAsyncQueryRecordFileStopV1(d.handle, h);
+            std::vector<int> minutes;
+            for (const auto &x : f.files)
+                minutes.push_back(x.start.minute);
+            EXPECT_EQ(minutes, c.hit_minutes) << c.name << " form " << form;
+            const auto logged = cat.smart_regions();
+            ASSERT_EQ(logged.size(), 1u) << c.name;
+            devsim::SmartRegion want{};
+            for (const auto &w : c.words)
+                want[std::size_t(w.first)] = w.second;
+            EXPECT_EQ(logged[0], want) << c.name << " form " << form;
+        }
+    }
+}
+
+// A plain day search is not logged as a smart one and finds the recordings.
+TEST(RecorderDay, plain_search_ignores_the_smart_hits)
+{
+    Device d;
+    devsim::RecorderCatalog cat;
+    cat.add_demo_day(1);
+    cat.add_demo_smart_hits(1);
+    cat.install(d.sim);
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    Found f;
+    KvNetQueryRecordFileByDayParam q = demo_day_query(f, 5);
+    q.smart_region[0] = 1u; // without the flag the region means nothing
+    void *h = KvNetAsyncQueryRecordFileByDayV1(d.handle, &q);
+    ASSERT_TRUE(wait_until([&] { return f.done(); }));
+    KvNetAsyncQueryRecordFileStopV1(d.handle, h);
+    ASSERT_EQ(f.files.size(), 2u);
+    EXPECT_EQ(f.files[0].start.hour, 8);
+    EXPECT_EQ(f.files[1].start.minute, 40);
+    EXPECT_TRUE(cat.smart_regions().empty());
+}
+
 TEST(RecorderDay, no_authority_reaches_the_refusal_callback)
 {
     Device d;

@@ -21,6 +21,10 @@ constexpr std::size_t end_offset = 12;
 constexpr std::size_t type_offset = 20;
 constexpr std::size_t more_mask_offset = 24;      // month: mask words 1 to 7
 constexpr std::size_t mask_words = 8;
+constexpr std::size_t smart_flag_offset = 57;     // day: non-zero for a smart search
+constexpr std::size_t smart_region_offset = 64;   // day: the 18 region words
+constexpr std::uint32_t grid_columns = 22;
+constexpr std::uint32_t grid_bottom_row = 14;
 constexpr std::uint32_t all_types = 0xFFFFFFFFu;
 constexpr std::uint32_t new_form_record_size = kvnet::ext_detail_record_size;
 
@@ -110,6 +114,44 @@ void RecorderCatalog::add_demo_day(std::uint32_t channels)
     }
 }
 
+void RecorderCatalog::add_smart_hit(std::uint32_t channel, const SmartHit &hit)
+{
+    if (channel >= max_channels || hit.span.end_s <= hit.span.begin_s)
+        return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto &list = smart_hits_[channel];
+    list.push_back(hit);
+    std::sort(list.begin(), list.end(),
+              [](const SmartHit &a, const SmartHit &b) { return a.span.begin_s < b.span.begin_s; });
+}
+
+void RecorderCatalog::add_demo_smart_hits(std::uint32_t channels)
+{
+    constexpr std::uint32_t motion_type = 4;
+    const auto hit = [](int h, int m, int s, int seconds, std::uint32_t size, std::size_t row, std::uint32_t cells) {
+        SmartHit x;
+        x.span.begin_s = utc_seconds(2024, 3, 5, h, m, s);
+        x.span.end_s = x.span.begin_s + seconds;
+        x.span.types = motion_type;
+        x.span.size_bytes = size;
+        x.span.new_type = "md";
+        x.area[row] = cells;
+        return x;
+    };
+    const SmartHit corner = hit(9, 45, 0, 3, 1u << 20, 0, 1u);
+    const SmartHit bottom = hit(10, 10, 0, 30, 4u << 20, grid_bottom_row, (1u << grid_columns) - 1);
+    for (std::uint32_t ch = 0; ch < channels; ++ch) {
+        add_smart_hit(ch, corner);
+        add_smart_hit(ch, bottom);
+    }
+}
+
+std::vector<SmartRegion> RecorderCatalog::smart_regions() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return smart_regions_;
+}
+
 std::int64_t RecorderCatalog::first_recorded_at(std::uint32_t channel, std::int64_t begin_s) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -186,16 +228,21 @@ std::vector<std::uint8_t> RecorderCatalog::day_reply(const std::vector<std::uint
     const std::int64_t begin = catalog_time_s(b + begin_offset);
     const std::int64_t end = catalog_time_s(b + end_offset);
     const std::uint32_t asked = kvnet::get_u32(b + type_offset);
+    const bool smart = b[smart_flag_offset] != 0;
+    SmartRegion region{};
+    for (std::size_t i = 0; i < region.size(); ++i)
+        region[i] = kvnet::get_u32(b + smart_region_offset + 4 * i);
     std::lock_guard<std::mutex> lock(mutex_);
     ++searches_;
-    auto it = channels_.find(channel);
-    if (begin < 0 || end < begin || it == channels_.end())
+    if (smart)
+        smart_regions_.push_back(region);
+    if (begin < 0 || end < begin)
         return out;
     std::uint32_t id = 0;
-    for (const Recording &r : it->second) {
+    auto answer = [&](const Recording &r) {
         ++id;
         if (!type_matches(asked, r.types) || r.end_s <= begin || r.begin_s > end)
-            continue;
+            return;
         if (new_form) {
             KvNetRecordFileEx f{};
             f.start = catalog_fields(r.begin_s);
@@ -219,7 +266,28 @@ std::vector<std::uint8_t> RecorderCatalog::day_reply(const std::vector<std::uint
             std::memcpy(f.new_record_type, r.new_type.data(), std::min(r.new_type.size(), sizeof f.new_record_type));
             append(out, f);
         }
+    };
+    if (smart) {
+        // Only the hits whose motion area meets the asked region.
+        auto hits = smart_hits_.find(channel);
+        if (hits == smart_hits_.end())
+            return out;
+        for (const SmartHit &h : hits->second) {
+            bool meets = false;
+            for (std::size_t i = 0; i < region.size(); ++i)
+                meets = meets || (region[i] & h.area[i]) != 0;
+            if (meets)
+                answer(h.span);
+            else
+                ++id;
+        }
+        return out;
     }
+    auto it = channels_.find(channel);
+    if (it == channels_.end())
+        return out;
+    for (const Recording &r : it->second)
+        answer(r);
     return out;
 }
 

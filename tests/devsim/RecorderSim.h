@@ -4,9 +4,12 @@
 // month search (which days have recordings) and the day search (the
 // recordings of one channel within a span) over the media port, in the old
 // (111, 56-byte records) and the new (112, 84-byte records: result forms 4
-// and 5) message, or refusing both as "no authority".
+// and 5) message, or refusing both as "no authority". A smart day search
+// (the request's smart flag set) is logged with its 18-word region and
+// answered with the scripted motion hits whose area meets that region.
 #include "DeviceSim.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -23,6 +26,16 @@ struct Recording {
     std::string new_type;       // up to 8 characters, the new record type name
 };
 
+// The 18 words of a smart search region: words 0 to 14 are the rows of the
+// 22 x 15 grid (bit c is column c), words 15 to 17 are unused.
+using SmartRegion = std::array<std::uint32_t, 18>;
+
+// A stretch of a recording in which the device saw motion in `area`.
+struct SmartHit {
+    Recording span;
+    SmartRegion area{};
+};
+
 class RecorderCatalog {
 public:
     // Adds a recording of channel 0 to 255 (others are ignored).
@@ -30,6 +43,12 @@ public:
     // The demo day on channels 0 to channels - 1: 2024-03-05 08:00-09:30
     // schedule (type 2) and 09:40-11:00 motion (type 4, new type "md").
     void add_demo_day(std::uint32_t channels);
+    // Adds a motion hit of channel 0 to 255 that smart day searches answer.
+    void add_smart_hit(std::uint32_t channel, const SmartHit &hit);
+    // The demo day's motion hits on channels 0 to channels - 1, both inside
+    // its motion recording: 09:45:00-09:45:03 in the top-left cell and
+    // 10:10:00-10:10:30 across the whole bottom row.
+    void add_demo_smart_hits(std::uint32_t channels);
     // Answers every search with the busy ack the client reads as "no
     // authority to search".
     void set_no_authority(bool on);
@@ -44,10 +63,14 @@ public:
     std::int64_t first_recorded_at(std::uint32_t channel, std::int64_t begin_s) const;
     // Searches answered so far (month and day).
     int searches() const;
+    // The regions of the smart day searches asked so far, oldest first.
+    std::vector<SmartRegion> smart_regions() const;
 
 private:
     mutable std::mutex mutex_;
     std::map<std::uint32_t, std::vector<Recording>> channels_;
+    std::map<std::uint32_t, std::vector<SmartHit>> smart_hits_;
+    mutable std::vector<SmartRegion> smart_regions_;
     bool no_authority_ = false;
     mutable int searches_ = 0;
 };

@@ -2,8 +2,9 @@
 // SIGTERM or SIGINT: SRP login with the test account, heartbeats, and live
 // video of every channel from an H.264 fixture, ten pictures a second, and
 // the recorder's catalogue of the demo day 2024-03-05 (every channel: a
-// schedule recording 08:00-09:30 and a motion recording 09:40-11:00) whose
-// recordings play back a 25 fps test pattern timed from the asked begin.
+// schedule recording 08:00-09:30 and a motion recording 09:40-11:00, with
+// the motion hits that smart searches find in it) whose recordings play back
+// a 25 fps test pattern timed from the asked begin.
 //
 //   devsim_server [--channels N] [--fixture path.h264] [--width W] [--height H]
 //
@@ -100,6 +101,7 @@ int main(int argc, char **argv)
     media.set_playback_timing(demo_frame_interval_us, demo_frame_interval_us / 4);
     devsim::RecorderCatalog catalog;
     catalog.add_demo_day(std::uint32_t(channels));
+    catalog.add_demo_smart_hits(std::uint32_t(channels));
     catalog.install(sim);
     media.set_playback_start(
         [&catalog](std::uint32_t channel, std::int64_t begin_s) { return catalog.first_recorded_at(channel, begin_s); });

@@ -114,16 +114,18 @@ protected:
         const QDateTime t = QDateTime::fromString(w->titleTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         return t.isValid() ? t.time().msecsSinceStartOfDay() / 1000 : -1;
     }
-    void savePage(const QString &name)
+    void savePage(const QString &name) { saveWidget(page.get(), name); }
+    // Saves what the X display shows of a widget into the picture folder.
+    void saveWidget(QWidget *w, const QString &name)
     {
-        const QPoint o = page->mapToGlobal(QPoint(0, 0));
-        XImage *img = XGetImage(m_x, DefaultRootWindow(m_x), o.x(), o.y(), unsigned(page->width()),
-                                unsigned(page->height()), AllPlanes, ZPixmap);
+        const QPoint o = w->mapToGlobal(QPoint(0, 0));
+        XImage *img = XGetImage(m_x, DefaultRootWindow(m_x), o.x(), o.y(), unsigned(w->width()), unsigned(w->height()),
+                                AllPlanes, ZPixmap);
         if (!img)
             return;
-        QImage shot(page->width(), page->height(), QImage::Format_RGB32);
-        for (int j = 0; j < page->height(); ++j)
-            for (int i = 0; i < page->width(); ++i)
+        QImage shot(w->width(), w->height(), QImage::Format_RGB32);
+        for (int j = 0; j < w->height(); ++j)
+            for (int i = 0; i < w->width(); ++i)
                 shot.setPixel(i, j, QRgb(XGetPixel(img, i, j)) | 0xff000000u);
         XDestroyImage(img);
         shot.save(kvtest::pictureDir() + QLatin1Char('/') + name);

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,44 @@ TEST_F(LocalSource, a_day_of_workstation_files_plays_and_a_seek_into_a_gap_goes_
     page->show();
     page->resize(1200, 800);
     page->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_workstation_source.png"));
+    page->stopAll();
+}
+
+// A local session draws the dragged zoom rectangle into its frames through
+// the drawing callback it was started with.
+TEST_F(LocalSource, a_local_session_draws_the_dragged_zoom_rectangle)
+{
+    addFile("a.mp4", "2024-03-05 08:00:00", "2024-03-05 08:10:00");
+    page->setPlaybackState(false);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->calendar()->curMonthHasRecord(); }, 10000));
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return page->outstandingSearches() == 0 && page->timeControl()->getAllRecFilesCount(0) == 1; }, 10000));
+    kv_draw_callback draw = nullptr;
+    void *user = nullptr;
+    FakeSdk::instance().script("kv_start_local_playback", [&](FakeCall &c) {
+        auto *p = static_cast<_local_playback_param_ *>(c.pointers.at(0));
+        draw = p->draw_callback;
+        user = p->user;
+        return std::intptr_t(0x7200);
+    });
+    page->show();
+    page->resize(1200, 800);
+    Widget_Playback_Video *w = page->window(0);
+    ASSERT_TRUE(w->play());
+    ASSERT_NE(draw, nullptr);
+    w->videoZoom();
+    QWidget *view = w->videoView();
+    const auto send = [view](QEvent::Type t, QPoint p, Qt::MouseButton b, Qt::MouseButtons bs) {
+        QMouseEvent e(t, QPointF(p), view->mapToGlobal(p), b, bs, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    };
+    send(QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(view->width() / 2, view->height() / 2), Qt::NoButton, Qt::LeftButton);
+    const int before = FakeSdk::instance().count("kv_draw_rect");
+    draw(nullptr, user); // a frame on the player's thread
+    EXPECT_EQ(FakeSdk::instance().count("kv_draw_rect"), before + 1);
+    send(QEvent::MouseButtonRelease, QPoint(view->width() / 2, view->height() / 2), Qt::LeftButton, Qt::NoButton);
     page->stopAll();
 }
 

@@ -1,9 +1,12 @@
 // A playback window on a real X display against the simulated recorder
 // saves what it plays: a clip of five seconds of playback whose packet
-// times ffprobe reads in order, and a snapshot that decodes.
+// times ffprobe reads in order, entered as the channel's manual recording in
+// a temporary Local.db, and a snapshot that decodes.
 #include "PlaybackXcbFixture.h"
 
+#include "DbTestSupport.h"
 #include "KvAppSettings.h"
+#include "KvLocalManualRecordFileInfoTable.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -42,6 +45,13 @@ TEST_F(PlaybackXcb, a_five_second_clip_and_a_snapshot_of_playback_are_readable_f
     const QString savedPicture = s->file_picture.defaultValue();
     s->file_video.setDefaultValue(dir.path() + QStringLiteral("/video"));
     s->file_picture.setDefaultValue(dir.path() + QStringLiteral("/picture"));
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    KvLocalManualRecordFileInfoTable manual;
+    Model_ServiceLocator::setManualRecordFile(&manual);
+    struct Restore {
+        ~Restore() { Model_ServiceLocator::setManualRecordFile(nullptr); }
+    } restore;
 
     searchDay({channel(0)});
     Widget_Playback_Video *w = page->window(0);
@@ -69,10 +79,25 @@ TEST_F(PlaybackXcb, a_five_second_clip_and_a_snapshot_of_playback_are_readable_f
     // Five seconds of the recording's own time pass on the play time.
     const int from = playSecond(w);
     ASSERT_TRUE(wait([&] { return playSecond(w) >= from + 5; }));
+    const int rowWrites = env.channelRowWrites;
     w->record();
     ASSERT_FALSE(w->isRecording());
     const QString clip = w->recordFilePath();
     ASSERT_TRUE(QFileInfo(clip).size() > 0) << clip.toStdString();
+    // The clip is the channel's manual recording, and the channel's row
+    // is written with its record flag.
+    QList<KvLocalRecordFileInfo> rows;
+    ASSERT_TRUE(wait([&] {
+        rows = manual.GetManualRecordbyChid(channel(0)->getID(), QDate::currentDate(), QDate::currentDate());
+        return !rows.isEmpty();
+    }));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].path, clip);
+    EXPECT_EQ(rows[0].channelId, channel(0)->getID());
+    EXPECT_TRUE(rows[0].start.isValid());
+    EXPECT_GT(rows[0].end, rows[0].start);
+    EXPECT_TRUE(channel(0)->getHasRecord());
+    EXPECT_EQ(env.channelRowWrites, rowWrites + 1);
     const QString times = runReferee({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
                                       QStringLiteral("v:0"), QStringLiteral("-show_entries"),
                                       QStringLiteral("packet=pts_time"), QStringLiteral("-of"),

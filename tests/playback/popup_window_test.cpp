@@ -27,6 +27,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include "recordInfo.h"
+
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -250,6 +252,168 @@ TEST_F(Popup, a_second_search_stops_the_first)
               QStringLiteral("sub stream"));
     EXPECT_EQ(popup->StringToInt(), 1);
     EXPECT_EQ(popup->getAllRecFiles()->size(), 1);
+}
+
+// The stream a search asks for: the choice, or in the Tolva edition the
+// device's AI playback stream turning it round; a face snapshot whose main
+// stream finds nothing is searched once more on the sub stream.
+TEST_F(Popup, stream_choice_and_the_face_snapshot_retry_on_the_sub_stream)
+{
+    KvAppSettings *s = KvAppSettings::instance();
+    ASSERT_NE(s, nullptr);
+    struct Case {
+        const char *name;
+        bool tolva;
+        int aiStream;
+        qint64 type;
+        int choice;
+        int emptyAnswers; // searches that find nothing before one finds a file
+        std::vector<const char *> streams;
+        bool found;
+    };
+    const Case cases[] = {
+        {"main stream", false, 0, 1, 1, 0, {"main stream"}, true},
+        {"other choice", false, 0, 1, 0, 0, {"sub stream"}, true},
+        {"tolva, ai stream 0, main", true, 0, 1, 1, 0, {"main stream"}, true},
+        {"tolva, ai stream 1, main", true, 1, 1, 1, 0, {"sub stream"}, true},
+        {"tolva, ai stream 0, other", true, 0, 1, 0, 0, {"sub stream"}, true},
+        {"tolva, ai stream 1, other", true, 1, 1, 0, 0, {"main stream"}, true},
+        {"face snapshot retried", false, 0, 4, 1, 1, {"main stream", "sub stream"}, true},
+        {"face snapshot retried once only", false, 0, 4, 1, 5, {"main stream", "sub stream"}, false},
+        {"face snapshot on the sub stream: no retry", false, 0, 4, 0, 1, {"sub stream"}, false},
+        {"other types: no retry", false, 0, 1, 1, 1, {"main stream"}, false},
+    };
+    for (const Case &c : cases) {
+        s->isTolva = c.tolva;
+        dev->m_aiPlaybackStreamType = c.aiStream;
+        make(c.type);
+        popup->setType(c.type);
+        popup->setTagCurTime(whenAt("2024-03-05 08:30:00"), whenAt("2024-03-05 08:30:00"));
+        const std::size_t before = FakeSdk::instance().callsOf("kv_search_record_by_day").size();
+        int searches = 0;
+        const int empty = c.emptyAnswers;
+        FakeSdk::instance().script("kv_search_record_by_day", [&searches, empty](FakeCall &call) {
+            auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
+            if (++searches > empty)
+                cb(popupItem("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 1, 100).constData(), call.pointers.at(2));
+            cb("{}", call.pointers.at(2));
+            return std::intptr_t(0x4000 + searches);
+        });
+        QSignalSpy done(popup.get(), &Widget_Playback_Fisheye::getRecSuccess);
+        popup->searchRecFile(channel, 0, whenAt("2024-03-05 08:20:00"), whenAt("2024-03-05 08:40:00"), c.choice);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return done.count() == 1; }, 5000)) << c.name;
+        EXPECT_EQ(done.at(0).at(0).toBool(), c.found) << c.name;
+        std::vector<std::string> streams;
+        const auto calls = FakeSdk::instance().callsOf("kv_search_record_by_day");
+        for (std::size_t i = before; i < calls.size(); ++i)
+            streams.push_back(QJsonDocument::fromJson(QByteArray(calls[i].texts.at(0).c_str()))
+                                  .object()
+                                  .value(QStringLiteral("stream type"))
+                                  .toString()
+                                  .toStdString());
+        EXPECT_EQ(streams, std::vector<std::string>(c.streams.begin(), c.streams.end())) << c.name;
+        EXPECT_EQ(popup->runningSearches(), 0) << c.name;
+    }
+    s->isTolva = false;
+    dev->m_aiPlaybackStreamType = 0;
+}
+
+// In the Tolva edition a face snapshot's search covers its whole day and
+// playing starts at the snapshot's moment.
+TEST_F(Popup, tolva_face_snapshot_searches_the_day_and_starts_at_the_moment)
+{
+    KvAppSettings *s = KvAppSettings::instance();
+    s->isTolva = true;
+    make(4);
+    popup->setType(4);
+    answer({popupItem("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 1, 100)});
+    ASSERT_TRUE(search("2024-03-05 08:31:10", "2024-03-05 08:32:00"));
+    const QJsonObject request = lastRequest("kv_search_record_by_day");
+    EXPECT_EQ(request.value(QStringLiteral("begin time")).toString(), QStringLiteral("2024-03-05 00:00:00"));
+    EXPECT_EQ(request.value(QStringLiteral("end time")).toString(), QStringLiteral("2024-03-05 23:59:59"));
+    EXPECT_TRUE(popup->video()->isPlaying());
+    EXPECT_EQ(lastSeek(), QTime(8, 31, 10));
+    s->isTolva = false;
+}
+
+// One known record plays without a search: its bar takes the record's own
+// fields and colour; a record that does not end on its begin's day plays
+// nothing and tells nothing.
+TEST_F(Popup, set_play_info_plays_one_record_without_a_search)
+{
+    struct Case {
+        const char *name;
+        bool remote;
+        const char *names; // record-type names text, null when never set
+        qint64 type;
+        const char *begin;
+        const char *end;
+        bool shown;
+        QRgb colour;
+    };
+    const Case cases[] = {
+        {"remote, by names", true, "io", 4, "2024-03-05 10:00:00", "2024-03-05 10:05:00", true, qRgb(255, 55, 55)},
+        {"remote, by type", true, nullptr, 4, "2024-03-05 10:00:00", "2024-03-05 10:05:00", true, qRgb(255, 255, 0)},
+        {"local, by local type", false, "io", 46, "2024-03-05 10:00:00", "2024-03-05 10:05:00", true,
+         qRgb(252, 105, 137)},
+        {"over midnight", true, nullptr, 4, "2024-03-05 23:59:00", "2024-03-06 00:05:00", false, 0},
+    };
+    for (const Case &c : cases) {
+        make(2);
+        popup->video()->setPlayMode(c.remote);
+        recordInfo r;
+        r.recordType = c.type;
+        r.sizeBytes = 300;
+        r.index = 9;
+        r.unionFlag = 2;
+        if (c.names)
+            r.typeText = QLatin1String(c.names);
+        KvLocalRecordFileInfo local;
+        local.path = QStringLiteral("/records/a.rf");
+        const int searches = FakeSdk::instance().count("kv_search_record_by_day");
+        QSignalSpy done(popup.get(), &Widget_Playback_Fisheye::getRecSuccess);
+        popup->setPlayInfo(channel, r, whenAt(c.begin), whenAt(c.end), &local);
+        EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_day"), searches) << c.name;
+        EXPECT_EQ(popup->playInfo().index, 9) << c.name;
+        const QList<_recfile_info_t> *bars = popup->getAllRecFiles();
+        if (!c.shown) {
+            EXPECT_EQ(done.count(), 0) << c.name;
+            EXPECT_TRUE(!bars || bars->isEmpty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(done.count(), 1) << c.name;
+        EXPECT_TRUE(done.at(0).at(0).toBool()) << c.name;
+        ASSERT_NE(bars, nullptr);
+        ASSERT_EQ(bars->size(), 1) << c.name;
+        EXPECT_EQ(bars->at(0).beginText, QLatin1String(c.begin)) << c.name;
+        EXPECT_EQ(bars->at(0).endText, QLatin1String(c.end)) << c.name;
+        EXPECT_EQ(bars->at(0).index, 9u) << c.name;
+        EXPECT_EQ(bars->at(0).fillColor.rgba(), c.colour) << c.name;
+        EXPECT_EQ(popup->video()->streamTypeText(), QStringLiteral("main stream")) << c.name;
+        EXPECT_EQ(popup->video()->shownLocalFiles().size(), c.remote ? 0 : 1) << c.name;
+    }
+}
+
+TEST_F(Popup, local_files_are_added_to_the_window_and_played)
+{
+    make(0);
+    popup->video()->setPlayMode(false);
+    QList<KvLocalRecordFileInfo> files;
+    for (const char *p : {"/records/a.rf", "/records/b.rf"}) {
+        KvLocalRecordFileInfo f;
+        f.path = QLatin1String(p);
+        files << f;
+    }
+    popup->setStartRecoedInfo(QStringLiteral("2024-03-05 10:00:00"), QStringLiteral("2024-03-05 11:00:00"),
+                              QStringLiteral("sub stream"), 4294967295u, QJsonArray{4294967295.0}, files.mid(0, 1));
+    popup->setStartRecoedInfo(QStringLiteral("2024-03-05 10:00:00"), QStringLiteral("2024-03-05 11:00:00"),
+                              QStringLiteral("sub stream"), 4294967295u, QJsonArray{4294967295.0}, files.mid(1));
+    const QList<KvLocalRecordFileInfo> shown = popup->video()->shownLocalFiles();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].path, QStringLiteral("/records/a.rf"));
+    EXPECT_EQ(shown[1].path, QStringLiteral("/records/b.rf"));
+    EXPECT_EQ(popup->video()->streamTypeText(), QStringLiteral("sub stream"));
+    EXPECT_FALSE(popup->showsPaused());
 }
 
 TEST_F(Popup, thirty_second_jumps_widen_the_span_up_to_its_limit)

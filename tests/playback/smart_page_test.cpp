@@ -9,24 +9,31 @@
 #include "KvCalendars.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDevParamWrap.h"
+#include "KvPreviewEnv.h"
+#include "KvVolumeWidget.h"
+#include "kvPlaybackPopups.h"
 #include "KvTestSupport.h"
 #include "Model_MsgHelper.h"
 #include "PreviewTestEnv.h"
 #include "Widget_Playback_Option.h"
+#include "Widget_Playback_PlayControl.h"
 #include "Widget_Playback_Smart.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "devBase.h"
 #include "kvChannelData.h"
+#include "kvGroupData.h"
 #include "kv_sdk_wrapper.h"
 #include "widget_playback_SmartRect.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
@@ -202,6 +209,155 @@ TEST_F(SmartPage, whole_picture_then_the_marked_cells)
     ASSERT_TRUE(dayDone());
     EXPECT_EQ(lastRequest("kv_search_record_by_day").value(QStringLiteral("smart_region")).toArray().at(0).toDouble(),
               4294967295.0);
+}
+
+// A group or device dropped on the window: the page searches the whole
+// picture of its one channel, and refuses what it cannot search.
+TEST_F(SmartPage, drops_of_groups_search_their_one_channel_or_are_refused)
+{
+    struct Case {
+        const char *name;
+        QList<int> channels;
+        bool smartSupport;
+        bool right;
+        QString message;
+        bool searched;
+    };
+    const Case cases[] = {
+        {"one channel", {0}, true, true, QString(), true},
+        {"two channels", {0, 1}, true, true, LoadStringFromID(1263), false},
+        {"no smart search", {1}, false, true, LoadStringFromID(1316), false},
+        {"no playback right", {1}, true, false,
+         LoadStringFromID(279) + QStringLiteral("camera 2 ") + LoadStringFromID(180), false},
+        {"empty group", {}, true, true, QString(), false},
+    };
+    kvGroupData group;
+    for (const Case &c : cases) {
+        if (!c.smartSupport) {
+            device.dev->m_paramWrap = new KvDevParamWrap(device.dev.get());
+            QJsonObject reply;
+            device.dev->m_paramWrap->init(1, reply, 0, false);
+        }
+        KvPreviewEnv::setRightSource([&c](KvPreviewEnv::Right, kvChannelData *) { return c.right; });
+        device.channel(1)->setTreeItemName(QStringLiteral("camera 2"));
+        page->setGroupChannelSource([&](kvGroupData *g) {
+            EXPECT_EQ(g, &group);
+            QList<kvChannelData *> out;
+            for (int i : c.channels)
+                out << device.channel(i);
+            return out;
+        });
+        answerDays({hit("2024-03-05 08:00:00 - 2024-03-05 08:10:00")});
+        clearMessage();
+        const int before = FakeSdk::instance().count("kv_search_record_by_day");
+        emit page->window()->openDragDev(&group);
+        ASSERT_TRUE(dayDone()) << c.name;
+        EXPECT_EQ(lastMessage(), c.message) << c.name;
+        EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_day"), before + (c.searched ? 1 : 0)) << c.name;
+        if (c.searched) {
+            const QJsonArray region =
+                lastRequest("kv_search_record_by_day").value(QStringLiteral("smart_region")).toArray();
+            ASSERT_EQ(region.size(), 18) << c.name;
+            EXPECT_EQ(region.at(0).toDouble(), 4294967295.0) << c.name;
+            EXPECT_EQ(page->window()->getChannel(), device.channel(c.channels.first())) << c.name;
+            EXPECT_EQ(page->timeControl()->getAllRecFilesCount(0), 1) << c.name;
+            page->stopVideo();
+        }
+        delete device.dev->m_paramWrap;
+        device.dev->m_paramWrap = nullptr;
+    }
+    KvPreviewEnv::setRightSource(nullptr);
+}
+
+// The options panel opens beside its button; the volume pop-up opens above
+// the sound button only while the window plays, closes on a second click and
+// when playing stops.
+TEST_F(SmartPage, options_and_volume_pop_ups)
+{
+    checked << device.channel(0);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    QPushButton *options = page->searchOptionsButton();
+    ASSERT_NE(options, nullptr);
+    options->click();
+    ASSERT_TRUE(page->options()->isVisible());
+    // The placement, on a plain frameless panel beside the same button.
+    QWidget panel(nullptr, Qt::FramelessWindowHint);
+    panel.resize(200, 120);
+    kvpbpop::showSearchOptions(&panel, options);
+    const QPoint at = options->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(panel.pos(), QPoint(at.x() + options->width() + 7, at.y() + 85 - 120));
+    page->options()->hide();
+
+    KvVolumeWidget *volume = page->volumePopup();
+    KvClientSvgPushBtn *sound = page->button(QStringLiteral("m_pBtnSound"));
+    sound->setEnabled(true);
+    sound->click(); // not playing: nothing opens
+    EXPECT_FALSE(volume->isVisible());
+
+    markMonth();
+    answerDays({hit("2024-03-05 08:00:00 - 2024-03-05 08:10:00")});
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(dayDone());
+    page->playOrPause();
+    ASSERT_TRUE(page->window()->isPlaying());
+    sound->click();
+    ASSERT_TRUE(volume->isVisible());
+    EXPECT_TRUE(volume->isOpen());
+    const QPoint top = sound->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(volume->pos(), QPoint(top.x(), top.y() - 1 - volume->height()));
+    sound->click();
+    EXPECT_FALSE(volume->isVisible());
+    sound->click();
+    ASSERT_TRUE(volume->isVisible());
+
+    // The speed pop-up below its (normally hidden) button sets the speed.
+    KvClientSvgPushBtn *speedButton = page->button(QStringLiteral("m_pBtnPlayControl"));
+    EXPECT_FALSE(speedButton->isVisible());
+    speedButton->show();
+    ASSERT_TRUE(speedButton->isEnabled());
+    speedButton->click();
+    Widget_Playback_PlayControl *speeds = page->speedPopup();
+    ASSERT_TRUE(speeds->isVisible());
+    EXPECT_EQ(speeds->pos(), speedButton->mapToGlobal(QPoint(0, speedButton->height() + 5)));
+    speeds->button(9)->click();
+    EXPECT_EQ(page->window()->speed(), 9);
+    EXPECT_EQ(page->playState(), 1);
+    speedButton->click();
+    EXPECT_FALSE(speeds->isVisible());
+
+    page->stopVideo();
+    EXPECT_FALSE(volume->isVisible());
+    EXPECT_FALSE(volume->isOpen());
+}
+
+// Logged in to one device, the page lists its channels as check boxes of
+// which one may be checked; the checked one is searched.
+TEST_F(SmartPage, device_login_check_boxes_select_the_one_channel)
+{
+    page->setCheckedChannelSource(nullptr);
+    page->addDevLoginChannels(device.dev.get());
+    const QVector<QCheckBox *> &boxes = page->channelBoxes();
+    ASSERT_EQ(boxes.size(), 2);
+    const int months = FakeSdk::instance().count("kv_search_record_by_month");
+    boxes[1]->click();
+    EXPECT_TRUE(boxes[1]->isChecked());
+    EXPECT_EQ(device.channel(1)->checkState(kvTree::SmartPlaybackRole), 2);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+    EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_month"), months + 1);
+    clearMessage();
+    boxes[0]->click(); // a second channel is refused
+    EXPECT_FALSE(boxes[0]->isChecked());
+    EXPECT_EQ(lastMessage(), LoadStringFromID(282));
+    EXPECT_EQ(page->getDevLoginCkChannel(), QList<kvChannelData *>{device.channel(1)});
+    answerDays({hit("2024-03-05 08:00:00 - 2024-03-05 08:10:00")});
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(dayDone());
+    EXPECT_EQ(lastRequest("kv_search_record_by_day").value(QStringLiteral("channel")).toInt(),
+              int(device.channel(1)->getNO()));
+    boxes[1]->click();
+    EXPECT_EQ(device.channel(1)->checkState(kvTree::SmartPlaybackRole), 0);
+    EXPECT_TRUE(page->getDevLoginCkChannel().isEmpty());
 }
 
 TEST_F(SmartPage, area_search_needs_hits_and_playback)

@@ -276,6 +276,26 @@ TEST(PopupSpan, a_point_plays_30_seconds_either_side_within_its_day)
     }
 }
 
+TEST(PopupSpan, the_picker_dialog_opens_at_the_windows_bottom_left_within_the_screen)
+{
+    const QRect screen(0, 0, 1920, 1080); // right 1919, bottom 1079: usable up to 1916, 1076
+    struct Case {
+        const char *name;
+        QRect holder;
+        int height;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"inside", QRect(100, 100, 800, 600), 200, QPoint(100, 499)},
+        {"left of the screen", QRect(-50, 100, 800, 600), 200, QPoint(0, 499)},
+        {"taller than the window above the screen", QRect(100, 10, 800, 100), 300, QPoint(100, 0)},
+        {"below the usable bottom", QRect(100, 900, 800, 400), 100, QPoint(100, 1076)},
+        {"right of the usable edge", QRect(1918, 100, 800, 600), 200, QPoint(1916, 499)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(kvpopup::pickerPosition(c.holder, c.height, screen), c.expected) << c.name;
+}
+
 TEST(PopupSpan, records_are_clipped_to_the_span)
 {
     const kvpopup::Span s = kvpopup::spanForTag(at("2024-03-05 10:00:00"), at("2024-03-05 10:05:00"));
