@@ -6,6 +6,7 @@
 #include "DeviceIteminfo.h"
 #include "KvDevParamWrap.h"
 #include "KvPreviewEnv.h"
+#include "KvTreeView.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_Playback_Smart.h"
