@@ -23,56 +23,6 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-// ---- mode selector stand-in -------------------------------------------------------------------
-
-KvFisheyeModeWidget::KvFisheyeModeWidget(QWidget *parent) : QWidget(parent)
-{
-    // Views per mount in button order, and the first mode of each mount.
-    const int counts[kMounts] = {13, 8, 12, 8};
-    const int firstMode[kMounts] = {0, 25, 13, 33};
-    auto *v = new QVBoxLayout(this);
-    auto *mounts = new QHBoxLayout;
-    auto *pages = new QStackedWidget(this);
-    auto *mountGroup = new QButtonGroup(this);
-    for (int m = 0; m < kMounts; ++m) {
-        auto *b = new QPushButton(QString::number(m + 1), this);
-        b->setCheckable(true);
-        mountGroup->addButton(b);
-        mounts->addWidget(b);
-        m_mounts << b;
-        auto *page = new QWidget(pages);
-        auto *grid = new QGridLayout(page);
-        auto *group = new QButtonGroup(page);
-        QList<QPushButton *> views;
-        for (int i = 0; i < counts[m]; ++i) {
-            auto *view = new QPushButton(QString::number(i + 1), page);
-            view->setCheckable(true);
-            group->addButton(view);
-            grid->addWidget(view, i / 4, i % 4);
-            views << view;
-            const int mode = firstMode[m] + i;
-            connect(view, &QPushButton::clicked, this, [this, mode] { emit setFisheyeModeReq(FISHEYE_COMB_TYPE_E(mode)); });
-        }
-        m_views << views;
-        pages->addWidget(page);
-        connect(b, &QPushButton::clicked, this, [pages, m] { pages->setCurrentIndex(m); });
-    }
-    m_mounts.first()->setChecked(true);
-    v->addLayout(mounts);
-    v->addWidget(pages);
-}
-
-void KvFisheyeModeWidget::resetFishBtn()
-{
-    if (m_mounts.isEmpty() || m_views.isEmpty() || m_views.first().isEmpty())
-        return;
-    m_mounts.first()->click();
-    for (const QList<QPushButton *> &views : qAsConst(m_views))
-        if (!views.isEmpty())
-            views.first()->setChecked(true);
-    m_views.first().first()->click();
-}
-
 // ---- fisheye window ---------------------------------------------------------------------------
 
 FisheyeWidget::FisheyeWidget(kvChannelData *channel, QWidget *parent) : Widget_DialogBase(parent), m_pChannel(channel)
@@ -276,32 +226,6 @@ bool FisheyeWidget::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void FisheyeWidget::getBtnStatus(btnStatus_s &status) const
-{
-    const QList<QPushButton *> mounts = m_pFisheyeWidget->mountButtons();
-    for (int m = 0; m < mounts.size(); ++m)
-        if (mounts.at(m)->isChecked())
-            status.mount = m;
-    for (int m = 0; m < KvFisheyeModeWidget::kMounts; ++m) {
-        const QList<QPushButton *> views = m_pFisheyeWidget->viewButtons(m);
-        for (int i = 0; i < views.size(); ++i)
-            if (views.at(i)->isChecked())
-                status.views[m] = i;
-    }
-}
+void FisheyeWidget::getBtnStatus(btnStatus_s &status) const { status = m_pFisheyeWidget->buttonStatus(); }
 
-void FisheyeWidget::setBtnStatus(btnStatus_s &status)
-{
-    for (int m = 0; m < KvFisheyeModeWidget::kMounts; ++m) {
-        const QList<QPushButton *> views = m_pFisheyeWidget->viewButtons(m);
-        if (views.isEmpty())
-            continue;
-        const int i = status.views[m] >= 0 && status.views[m] < views.size() ? status.views[m] : 0;
-        views.at(i)->setChecked(true);
-    }
-    const QList<QPushButton *> mounts = m_pFisheyeWidget->mountButtons();
-    const int m = status.mount >= 0 && status.mount < mounts.size() ? status.mount : 0;
-    mounts.at(m)->click();
-}
-
-#include "moc_KvFisheyeModeWidget.cpp"
+void FisheyeWidget::setBtnStatus(btnStatus_s &status) { m_pFisheyeWidget->setfisheyebtnStatus(status); }

@@ -1,39 +1,76 @@
 #pragma once
-// Stand-in of the fisheye mode selector that the playback part of the client
-// brings in full: four mount buttons and, per mount, its list of checkable
-// view buttons (ceiling 13, wall 8, desktop 12, tilt 8). A click on a view
-// button asks for its mode; a click on a mount button shows its views.
+// The fisheye mode picker: the camera's mount (ceiling, wall, desktop, tilt)
+// and one de-warping combination offered for it. It only reports the chosen
+// combination; its owner applies it. At most one combination is checked by
+// the operator's clicks; clicking the checked one again switches de-warping
+// off (mode 41).
 #include <QList>
+#include <QMap>
 #include <QWidget>
 
+#include "KvImageButtons.h"
 #include "kv_sdk_wrapper.h"
 
-class QPushButton;
+class KvClientSvgPushBtn;
+class QStackedWidget;
 
 using FISHEYE_COMB_TYPE_E = kvFISHEYE_COMB_TYPE_E;
+
+// The checked mount and, per mount (ceiling, wall, desktop, tilt), the
+// checked combination within that mount's list.
+struct btnStatus_s {
+    int mountIdx = 0;
+    int combIdx[4] = {0, 0, 0, 0};
+};
 
 class KvFisheyeModeWidget : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMounts = 4;
+    // The mode that switches de-warping off.
+    static constexpr int kModeOff = 41;
+
     explicit KvFisheyeModeWidget(QWidget *parent = nullptr);
-    QList<QPushButton *> mountButtons() const { return m_mounts; }
-    QList<QPushButton *> viewButtons(int mount) const { return m_views.value(mount); }
-    // Back to the default mode: the first mount and the first view of each
-    // mount checked, then the first view clicked, which reports its mode.
+    ~KvFisheyeModeWidget() override;
+
+    // Shows the mode as the current choice (its mount and page) and reports it
+    // once; a value without a button unchecks every combination and reports nothing.
+    void setfishType(kvFISHEYE_COMB_TYPE_E type);
+    // The first combination of each mount checked, the ceiling page shown; nothing reported.
     void resetFishBtn();
+    // The same return to the first combinations, without any signal.
+    void restoreFishMode();
+    void setfisheyebtnStatus(const btnStatus_s &status);
+    // Redraws every combination button's picture after plain clicks.
+    void updateBtnStatus();
+    // The state an owner keeps for its channel (the inverse of setfisheyebtnStatus).
+    btnStatus_s buttonStatus() const;
+
+    // Mount buttons: ceiling, wall, desktop, tilt.
+    QList<SSRadioButton *> m_mountBtnList;
+    QList<KvClientSvgPushBtn *> m_ceilBtnList;
+    QList<KvClientSvgPushBtn *> m_wallBtnList;
+    QList<KvClientSvgPushBtn *> m_desktopBtnList;
+    QList<KvClientSvgPushBtn *> m_tiltBtnList;
+
+    // The combination lists in mount order.
+    QList<KvClientSvgPushBtn *> combinations(int mount) const;
+    QStackedWidget *pages() const { return m_pages; }
+    KvClientSvgPushBtn *combinationButton(int mode) const { return m_combBtnMap.value(mode); }
 
 signals:
     void setFisheyeModeReq(FISHEYE_COMB_TYPE_E mode);
+    void hideFisheye();
+
+protected:
+    void hideEvent(QHideEvent *event) override;
 
 private:
-    QList<QPushButton *> m_mounts;
-    QList<QList<QPushButton *>> m_views;
-};
+    void Init();
+    void createConncet();
+    void onCombination(int value, bool checked);
+    SSRadioButton *mountOf(int value) const;
 
-// The selector state that a live window keeps for its channel and hands to
-// the fisheye window and back.
-struct btnStatus_s {
-    int mount = 0;
-    int views[KvFisheyeModeWidget::kMounts] = {0, 0, 0, 0};
+    QStackedWidget *m_pages = nullptr;
+    QMap<int, KvClientSvgPushBtn *> m_combBtnMap;
 };

@@ -384,10 +384,11 @@ TEST_F(LocalPage, the_fisheye_panel_takes_a_window_over_and_gives_it_back)
     page->grab().save(kvtest::pictureDir() + QStringLiteral("/local_playback_fisheye.png"));
     // A mode picked on the panel goes to the player, and again once the
     // stream turns into fisheye frames.
-    panel->picker()->viewButtons(0).at(3)->click();
+    // Ceiling mount, fourth button: fisheye with two PTZ views.
+    panel->picker()->m_ceilBtnList.at(3)->click();
     const int modesAfterPick = FakeSdk::instance().count("kv_set_fishsye_mode");
     EXPECT_GE(modesAfterPick, 1);
-    EXPECT_EQ(FakeSdk::instance().callsOf("kv_set_fishsye_mode").back().numbers.at(0), 3);
+    EXPECT_EQ(FakeSdk::instance().callsOf("kv_set_fishsye_mode").back().numbers.at(0), 5);
     emit panel->video()->fisheyeModeFrameChanged();
     EXPECT_EQ(FakeSdk::instance().count("kv_set_fishsye_mode"), modesAfterPick + 1);
     panel->button("fisheyeBtn")->click();

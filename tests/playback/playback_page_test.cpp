@@ -717,8 +717,8 @@ TEST_F(PlaybackPage, fisheye_dialog_opens_for_the_playing_window_and_its_pick_de
     ASSERT_NE(page->fisheyeDialog(), nullptr);
     EXPECT_TRUE(page->fisheyeDialog()->isVisible());
     // Wall mount, fifth view: combination 29.
-    page->fisheyePicker()->mountButtons().at(1)->click();
-    page->fisheyePicker()->viewButtons(1).at(4)->click();
+    page->fisheyePicker()->m_mountBtnList.at(1)->click();
+    page->fisheyePicker()->m_wallBtnList.at(4)->click();
     EXPECT_TRUE(w->isFisheyeMode());
     EXPECT_EQ(channels[0]->getPlayBackFishMode(), 29);
     const auto modes = FakeSdk::instance().callsOf("kv_set_fishsye_mode");

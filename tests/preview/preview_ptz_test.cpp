@@ -1219,26 +1219,26 @@ TEST_F(Fisheye, selector_state_round_trip_and_an_out_of_range_mount)
     DeviceIteminfo *dev = addDevice(1, 3, 1);
     FisheyeWidget w(addChannel(dev, 0));
     btnStatus_s in;
-    in.mount = 2;
-    in.views[0] = 12;
-    in.views[1] = 99; // out of range: the first button
-    in.views[2] = 3;
-    in.views[3] = 7;
+    in.mountIdx = 2;
+    in.combIdx[0] = 12;
+    in.combIdx[1] = 99; // out of range: the first button
+    in.combIdx[2] = 3;
+    in.combIdx[3] = 7;
     w.setBtnStatus(in);
     btnStatus_s out;
     w.getBtnStatus(out);
-    EXPECT_EQ(out.mount, 2);
-    EXPECT_EQ(out.views[0], 12);
-    EXPECT_EQ(out.views[1], 0);
-    EXPECT_EQ(out.views[2], 3);
-    EXPECT_EQ(out.views[3], 7);
-    in.mount = 7;
+    EXPECT_EQ(out.mountIdx, 2);
+    EXPECT_EQ(out.combIdx[0], 12);
+    EXPECT_EQ(out.combIdx[1], 0);
+    EXPECT_EQ(out.combIdx[2], 3);
+    EXPECT_EQ(out.combIdx[3], 7);
+    in.mountIdx = 7;
     w.setBtnStatus(in);
     w.getBtnStatus(out);
-    EXPECT_EQ(out.mount, 0) << "an unknown mount clicks the ceiling";
+    EXPECT_EQ(out.mountIdx, 0) << "an unknown mount clicks the ceiling";
     // A view click asks for its mode; the PTZ commands of the window reach the session.
     QSignalSpy spy(w.modeWidget(), &KvFisheyeModeWidget::setFisheyeModeReq);
-    w.modeWidget()->viewButtons(1).at(2)->click();
+    w.modeWidget()->m_wallBtnList.at(2)->click();
     ASSERT_EQ(spy.count(), 1);
     w.ptzNormalRes(1, true, 5);
     w.ptzNormalRes(16, true, 5);

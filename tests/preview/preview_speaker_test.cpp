@@ -368,13 +368,13 @@ TEST_F(FisheyeDialog, the_window_pauses_for_the_dialog_and_plays_again_with_its_
     int mountIn = -1;
     PreviewVideo::setFisheyeWindowHooks({[&](kvChannelData *ch, const btnStatus_s &buttons) {
                                              asked = ch;
-                                             mountIn = buttons.mount;
+                                             mountIn = buttons.mountIdx;
                                              return new QWidget;
                                          },
                                          [](QWidget *) {
                                              btnStatus_s chosen;
-                                             chosen.mount = 2;
-                                             chosen.views[2] = 5;
+                                             chosen.mountIdx = 2;
+                                             chosen.combIdx[2] = 5;
                                              return chosen;
                                          }});
     bool playingDuringDialog = true;
@@ -391,8 +391,8 @@ TEST_F(FisheyeDialog, the_window_pauses_for_the_dialog_and_plays_again_with_its_
     EXPECT_EQ(asked, fake.camera);
     EXPECT_EQ(mountIn, 0);
     EXPECT_FALSE(playingDuringDialog);
-    EXPECT_EQ(video()->fisheyeButtonStatus().mount, 2);
-    EXPECT_EQ(video()->fisheyeButtonStatus().views[2], 5);
+    EXPECT_EQ(video()->fisheyeButtonStatus().mountIdx, 2);
+    EXPECT_EQ(video()->fisheyeButtonStatus().combIdx[2], 5);
     EXPECT_TRUE(video()->isPlaying());
     EXPECT_TRUE(video()->isSoundOn());
     ASSERT_EQ(starts().size(), startsBefore + 1);
@@ -408,13 +408,13 @@ TEST_F(FisheyeDialog, the_fisheye_window_gets_and_returns_the_selector_state)
         auto *window = qobject_cast<FisheyeWidget *>(dialog->contentWidget());
         shown = window != nullptr;
         if (window)
-            window->modeWidget()->mountButtons().at(1)->click();
+            window->modeWidget()->m_mountBtnList.at(1)->click();
         return 0;
     });
     video()->openFisheye();
     settleWorker();
     EXPECT_TRUE(shown);
-    EXPECT_EQ(video()->fisheyeButtonStatus().mount, 1);
+    EXPECT_EQ(video()->fisheyeButtonStatus().mountIdx, 1);
     EXPECT_TRUE(video()->isPlaying());
 }
 
