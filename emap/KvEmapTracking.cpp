@@ -10,6 +10,7 @@
 #include "KvDialogRunner.h"
 #include "KvEditEmapWidget.h"
 #include "KvEmapFaceLink.h"
+#include "KvEmapPlaybackWidget.h"
 #include "KvEmapTrackPopup.h"
 #include "KvEmapTreeModel.h"
 #include "KvEmapTreeView.h"
@@ -23,6 +24,7 @@
 #include "kvpopupwidget.h"
 
 #include <QCheckBox>
+#include <iterator>
 #include <QCursor>
 #include <QFile>
 #include <QFileDialog>
@@ -194,9 +196,6 @@ KvEmapTracking::KvEmapTracking(QWidget *parent, const KvEmapTrackingModels &mode
     m_CheckBoxPlayback = new QCheckBox(LoadStringFromID(kPlaybackText), right);
     m_CheckBoxPlayback->setObjectName(QStringLiteral("m_CheckBoxPlayback"));
     m_CheckBoxPlayback->setMinimumWidth(kPlaybackWidth);
-    // Video playback of the track needs the playback panel, which this build
-    // does not have yet.
-    m_CheckBoxPlayback->setEnabled(false);
     m_BtnExport = new QPushButton(LoadStringFromID(kExportText), right);
     m_BtnExport->setObjectName(QStringLiteral("tablebtn"));
     for (QWidget *w : {static_cast<QWidget *>(m_BtnBack), static_cast<QWidget *>(m_BtnStop),
@@ -219,6 +218,10 @@ KvEmapTracking::KvEmapTracking(QWidget *parent, const KvEmapTrackingModels &mode
     m_popup = new KvEmapTrackPopup(this);
     m_popup->hide();
     m_playTimer = new QTimer(this);
+    // The sightings' recordings play in a panel over the map, shown while
+    // video playback is checked.
+    m_playback = new KvEmapPlaybackWidget(this);
+    m_playback->hide();
     SetPlaySpeed(1);
     m_LabSpeed->hide();
     UpdateStepLabel();
@@ -248,6 +251,9 @@ KvEmapTracking::KvEmapTracking(QWidget *parent, const KvEmapTrackingModels &mode
     connect(m_BtnBack, &QPushButton::clicked, this, &KvEmapTracking::OnBtnBackClicked);
     connect(m_BtnForward, &QPushButton::clicked, this, &KvEmapTracking::OnBtnForwardClicked);
     connect(m_playTimer, &QTimer::timeout, this, &KvEmapTracking::OnPlayTimerOut);
+    connect(m_CheckBoxPlayback, &QCheckBox::stateChanged, this, &KvEmapTracking::OnCheckBoxStateChanged);
+    connect(m_playback, &KvEmapPlaybackWidget::HideBtnClicked, this, &KvEmapTracking::OnPlayBackWidgetHided);
+    connect(m_playback, &KvEmapPlaybackWidget::FilePlayEndSig, this, &KvEmapTracking::OnPlayBackWidgetFilePlayEnd);
     connect(m_picture, &KvEditEmapWidget::hotSpotDbClicked, this, &KvEmapTracking::OnHotSpotDbClicked);
     connect(m_DateEditStart, &KvDateTimeEdit::monthChanged, this, &KvEmapTracking::OnCalenderDateChange);
     connect(m_DateEditEnd, &KvDateTimeEdit::monthChanged, this, &KvEmapTracking::OnCalenderDateChange);
@@ -352,6 +358,7 @@ void KvEmapTracking::OpenSelEmap(KvEmap *map)
         UploadCompareFace(missing);
     }
     SetCurrentSerachIndex(1);
+    SetCurrentSerachIter(1);
     UpdateStepLabel();
     UpdateBtnStatus();
 }
@@ -366,6 +373,8 @@ void KvEmapTracking::SetSelEmap(KvEmap *map, bool)
         m_StackedWidget->currentWidget()->hide();
         stopRun(false);
         m_map = nullptr;
+        if (m_playback)
+            m_playback->SetPlaybackParam(nullptr, QDateTime(), QDateTime());
         UpdateStepLabel();
         UpdateBtnStatus();
         return;
@@ -389,6 +398,7 @@ void KvEmapTracking::RefreshEmap(KvEmap *map, KvEmapObject *object, KvEMapsModel
     if (map != m_map)
         return;
     stopRun(false);
+    SetCurrentSerachIter(1);
     if (onPictureMap()) {
         m_picture->setEmapObjVisibleByTrackChannel({});
         m_picture->setTrackingDataMap({});
@@ -697,6 +707,7 @@ void KvEmapTracking::GetSnapedFacesOver()
         message(kNothingFoundText);
     else
         SetCurrentSerachIndex(1);
+    SetCurrentSerachIter(1);
     showTrack();
     UpdateStepLabel();
     UpdateBtnStatus();
@@ -800,6 +811,33 @@ void KvEmapTracking::SetCurrentSerachIndex(int step)
         m_picture->setCurrentTrackingStep(step);
 }
 
+void KvEmapTracking::SetCurrentSerachIter(int step)
+{
+    if (!m_playback)
+        return;
+    const KvEmapTrack track = m_map ? m_tracks.value(m_map->getID()) : KvEmapTrack();
+    if (step < 1 || step > track.size()) {
+        m_playback->SetPlaybackParam(nullptr, QDateTime(), QDateTime());
+        return;
+    }
+    const KvEmapFaceData entry = *std::next(track.cbegin(), step - 1);
+    m_playback->SetPlaybackParam(entry.channel, entry.startTime, entry.endTime);
+    if (m_started && !m_paused && m_playback->isVisible())
+        m_playback->Play();
+}
+
+void KvEmapTracking::StartPlayTimer()
+{
+    m_playTimer->start();
+    m_LabSpeed->show();
+}
+
+void KvEmapTracking::StopPlayTimer()
+{
+    m_playTimer->stop();
+    m_LabSpeed->hide();
+}
+
 void KvEmapTracking::UpdateStepLabel()
 {
     const int count = m_map ? m_tracks.value(m_map->getID()).size() : 0;
@@ -840,19 +878,22 @@ void KvEmapTracking::OnBtnPlayClicked()
         m_paused = false;
         m_BtnPlay->LoadImagePath(kvemaptrack::svgPicture("playback/Pause"), QString(), 4, 2);
         SetCurrentSerachIndex(1);
+        SetCurrentSerachIter(1);
         SetPlaySpeed(1);
-        m_playTimer->start();
-        m_LabSpeed->show();
+        // With video playback the panel plays each sighting to its end.
+        if (!m_CheckBoxPlayback->isChecked())
+            StartPlayTimer();
     } else if (!m_paused) {
         m_paused = true;
         m_BtnPlay->LoadImagePath(kvemaptrack::svgPicture("playback/Play"), QString(), 4, 2);
-        m_playTimer->stop();
-        m_LabSpeed->hide();
+        StopPlayTimer();
     } else {
         m_paused = false;
         m_BtnPlay->LoadImagePath(kvemaptrack::svgPicture("playback/Pause"), QString(), 4, 2);
-        m_playTimer->start();
-        m_LabSpeed->show();
+        if (m_CheckBoxPlayback->isChecked())
+            m_playback->Play();
+        else
+            StartPlayTimer();
     }
     UpdateBtnStatus();
     UpdateStepLabel();
@@ -865,11 +906,12 @@ void KvEmapTracking::stopRun(bool byItself)
     m_started = false;
     m_paused = false;
     m_BtnPlay->LoadImagePath(kvemaptrack::svgPicture("playback/Play"), QString(), 4, 2);
-    m_playTimer->stop();
-    m_LabSpeed->hide();
+    StopPlayTimer();
     // A run that reached its end stays on its last step.
-    if (!byItself)
+    if (!byItself) {
         SetCurrentSerachIndex(1);
+        SetCurrentSerachIter(1);
+    }
     UpdateBtnStatus();
     UpdateStepLabel();
 }
@@ -895,8 +937,10 @@ void KvEmapTracking::OnBtnFastClicked()
 
 void KvEmapTracking::OnBtnBackClicked()
 {
-    if (m_step > 1)
+    if (m_step > 1) {
         SetCurrentSerachIndex(m_step - 1);
+        SetCurrentSerachIter(m_step);
+    }
     UpdateBtnStatus();
     UpdateStepLabel();
 }
@@ -905,8 +949,10 @@ void KvEmapTracking::OnBtnForwardClicked()
 {
     if (!m_map)
         return;
-    if (m_step < m_tracks.value(m_map->getID()).size())
+    if (m_step < m_tracks.value(m_map->getID()).size()) {
         SetCurrentSerachIndex(m_step + 1);
+        SetCurrentSerachIter(m_step);
+    }
     UpdateBtnStatus();
     UpdateStepLabel();
 }
@@ -919,9 +965,56 @@ void KvEmapTracking::OnPlayTimerOut()
         stopRun(true);
 }
 
+void KvEmapTracking::OnPlayBackWidgetFilePlayEnd(bool)
+{
+    if (!m_started || m_paused || !m_map)
+        return;
+    OnBtnForwardClicked();
+    if (m_step >= m_tracks.value(m_map->getID()).size())
+        stopRun(true);
+}
+
+void KvEmapTracking::OnCheckBoxStateChanged(int state)
+{
+    SetPlaySpeed(1);
+    const bool checked = state == Qt::Checked;
+    if (checked)
+        placePlaybackPanel();
+    m_playback->setVisible(checked);
+    if (!m_started)
+        return;
+    m_BtnFast->setEnabled(!checked);
+    if (checked) {
+        m_playback->Play();
+        StopPlayTimer();
+    } else if (!m_paused) {
+        StartPlayTimer();
+    }
+}
+
+void KvEmapTracking::placePlaybackPanel()
+{
+    if (!m_playbackPlaced) {
+        // The panel is a window of its own: global coordinates.
+        const QPoint corner = m_StackedWidget->mapToGlobal(QPoint(m_StackedWidget->width(), 0));
+        m_playback->move(corner.x() - m_playback->width(), corner.y());
+        m_playbackPlaced = true;
+    }
+    m_playback->raise();
+}
+
+void KvEmapTracking::OnPlayBackWidgetHided() { m_CheckBoxPlayback->setChecked(false); }
+
 void KvEmapTracking::setVideoVisible(bool visible)
 {
-    if (!visible && m_started && !m_paused)
+    if (visible && m_playback && m_CheckBoxPlayback->isChecked()) {
+        placePlaybackPanel();
+        m_playback->show();
+        return;
+    }
+    if (m_playback)
+        m_playback->hide();
+    if (m_started && !m_paused)
         OnBtnPlayClicked();
 }
 
