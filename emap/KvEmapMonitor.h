@@ -151,7 +151,9 @@ public:
     explicit KvEmapMonitorPage(QWidget *parent = nullptr,
                                const KvEmapMonitorModels &models = KvEmapMonitorModels());
 
-    void setVideoVisible(bool visible);
+    // Called by the window when this page becomes its current page (true)
+    // or is left (false).
+    Q_INVOKABLE void setVideoVisible(bool visible);
     KvEmapMonitor *monitor() const { return m_monitor; }
     QTabWidget *tabs() const { return m_TabWidget; }
     KvEmapTracking *tracking() const { return m_tracking; }
