@@ -10,6 +10,8 @@
 #include "KvEditEmapWidget.h"
 #include "KvEmapFilterAlarmDialog.h"
 #include "KvEmapMonitor.h"
+#include "KvEmapPlaybackWidget.h"
+#include "KvEmapTracking.h"
 #include "KvEmapTreeModel.h"
 #include "KvEmapVideoScreen.h"
 #include "KvTestSupport.h"
@@ -352,6 +354,27 @@ TEST_F(Monitor, the_page_holds_the_monitor_and_the_tracking_tab)
     page.tabs()->setCurrentIndex(1);
     EXPECT_FALSE(floating.first()->isVisible());
     page.tabs()->setCurrentIndex(0);
+    EXPECT_TRUE(floating.first()->isVisible());
+    // The main window tells the page by name when it is left and shown again;
+    // the shown tab's videos follow.
+    const auto windowTells = [&page](bool shown) {
+        return QMetaObject::invokeMethod(&page, "setVideoVisible", Qt::DirectConnection, Q_ARG(bool, shown));
+    };
+    ASSERT_TRUE(windowTells(false));
+    EXPECT_FALSE(floating.first()->isVisible());
+    ASSERT_TRUE(windowTells(true));
+    EXPECT_TRUE(floating.first()->isVisible());
+    page.tabs()->setCurrentIndex(1);
+    page.tracking()->playbackCheck()->setChecked(true);
+    EXPECT_TRUE(page.tracking()->playbackPanel()->isVisible());
+    ASSERT_TRUE(windowTells(false));
+    EXPECT_FALSE(page.tracking()->playbackPanel()->isVisible());
+    EXPECT_FALSE(floating.first()->isVisible());
+    ASSERT_TRUE(windowTells(true));
+    EXPECT_TRUE(page.tracking()->playbackPanel()->isVisible());
+    EXPECT_FALSE(floating.first()->isVisible());
+    page.tabs()->setCurrentIndex(0);
+    EXPECT_FALSE(page.tracking()->playbackPanel()->isVisible());
     EXPECT_TRUE(floating.first()->isVisible());
     page.monitor()->overlapButton()->click();
     EXPECT_FALSE(page.monitor()->videoScreen()->isOverlap());
