@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -235,6 +236,58 @@ TEST_F(Monitor, an_alarm_switches_to_the_alarming_channels_map_and_marks_it)
     // A channel on no map: dropped without a count.
     alarm(0, 1, 103);
     EXPECT_EQ(m->alarmCountLabel()->text(), QStringLiteral("2"));
+}
+
+// The names of the map rows the tree view shows, depth first.
+QStringList shownNames(QAbstractItemModel *model, const QModelIndex &parent = QModelIndex())
+{
+    QStringList out;
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex i = model->index(r, 0, parent);
+        out << i.data().toString() << shownNames(model, i);
+    }
+    return out;
+}
+
+TEST_F(Monitor, the_map_search_filters_the_tree_and_a_clicked_map_opens)
+{
+    auto m = monitor();
+    QAbstractItemModel *view = m->mapTree()->model();
+    QLineEdit *search = m->mapSearchField();
+    ASSERT_TRUE(search);
+    const QStringList all = shownNames(view);
+    ASSERT_TRUE(all.contains("Ground"));
+    ASSERT_TRUE(all.contains("Upper"));
+    struct Case {
+        const char *text;
+        bool ground;
+        bool upper;
+    };
+    // Literal, any case; a pattern's characters are only text.
+    const Case cases[] = {{"upp", false, true}, {"GROUND", true, false}, {"", true, true}, {".*", false, false},
+                          {"[a-z]", false, false}};
+    for (const Case &c : cases) {
+        search->setText(QString::fromLatin1(c.text));
+        const QStringList names = shownNames(view);
+        EXPECT_EQ(names.contains("Ground"), c.ground) << c.text;
+        EXPECT_EQ(names.contains("Upper"), c.upper) << c.text;
+    }
+
+    // A click on a filtered row opens that map.
+    search->setText(QStringLiteral("upp"));
+    m->openSelEmap(ground);
+    const QModelIndex row = view->match(view->index(0, 0), Qt::DisplayRole, "Upper", 1, Qt::MatchRecursive).value(0);
+    ASSERT_TRUE(row.isValid());
+    m->mapTree()->scrollTo(row);
+    QTest::mouseClick(m->mapTree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      m->mapTree()->visualRect(row).center());
+    EXPECT_EQ(m->shownMap(), upper);
+    EXPECT_EQ(m->mapTree()->currentIndex(), row);
+    // An alarm still switches to a map the search hides.
+    alarm(0, 1, 101);
+    EXPECT_EQ(m->shownMap(), ground);
+    search->clear();
+    EXPECT_EQ(shownNames(view), all);
 }
 
 TEST_F(Monitor, with_open_video_an_alarm_start_opens_the_channel_beside_the_map)
