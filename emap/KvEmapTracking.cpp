@@ -83,6 +83,7 @@ KvEmapTracking::KvEmapTracking(QWidget *parent, const KvEmapTrackingModels &mode
 {
     m_maps = models.maps ? models.maps : Model_ServiceLocator::getEmapmodel();
     m_tree = models.tree ? models.tree : Model_ServiceLocator::getEmapTreemodel();
+    m_persian = KvDate::isPersianMode();
 
     auto *main = new QHBoxLayout(this);
     main->setObjectName(QStringLiteral("m_MainLayout"));
@@ -725,13 +726,17 @@ void KvEmapTracking::OnCalenderDateChange(const QDate &date)
 
 void KvEmapTracking::SearchByMonth(const QDate &dateIn, const QList<DeviceIteminfo *> &devices, int phase)
 {
-    QDate date = dateIn;
     if (phase == 1) {
         (m_monthFromStart ? m_DateEditStart : m_DateEditEnd)->clearAllRecordFlag();
         (m_monthFromStart ? m_startMarks : m_endMarks).clear();
-    } else {
-        date = date.addMonths(-1);
     }
+    sendMonthRequests(dateIn, devices, phase, m_monthFromStart);
+}
+
+void KvEmapTracking::sendMonthRequests(const QDate &dateIn, const QList<DeviceIteminfo *> &devices, int phase,
+                                       bool startField)
+{
+    const QDate date = phase == 1 ? dateIn : dateIn.addMonths(-1);
     QList<kvChannelData *> mapChannels;
     GetCurrentMapChannels(mapChannels);
     KvEmapFaceLink *link = faces();
@@ -749,13 +754,13 @@ void KvEmapTracking::SearchByMonth(const QDate &dateIn, const QList<DeviceItemin
                                             {QStringLiteral("channel"), names}}},
                                {QStringLiteral("version"), QStringLiteral("1.0")}};
         const quint64 request = ++m_nextMonthRequest;
-        m_monthRequests.insert(request, MonthRequest{date, phase, m_monthFromStart});
+        m_monthRequests.insert(request, MonthRequest{date, phase, startField});
         if (!link->searchMonth(d, body, request))
             m_monthRequests.remove(request);
     }
 }
 
-void KvEmapTracking::RecvFaceMonthSearch(DeviceIteminfo *, const QJsonObject &reply, int status, quint64 request)
+void KvEmapTracking::RecvFaceMonthSearch(DeviceIteminfo *device, const QJsonObject &reply, int status, quint64 request)
 {
     // Each request is answered once; an unknown or repeated answer is dropped.
     const auto it = m_monthRequests.constFind(request);
@@ -765,6 +770,8 @@ void KvEmapTracking::RecvFaceMonthSearch(DeviceIteminfo *, const QJsonObject &re
     m_monthRequests.remove(request);
     if (status != 0)
         return;
+    if (m_persian && month.phase == 1 && device)
+        sendMonthRequests(month.month, {device}, 2, month.startField);
     KvDateTimeEdit *field = month.startField ? m_DateEditStart : m_DateEditEnd;
     QSet<QDate> &marks = month.startField ? m_startMarks : m_endMarks;
     for (int day : kvemaptrack::markedDays(reply)) {

@@ -160,6 +160,8 @@ private:
     // Whether an answer of this device belongs to the session; counts it.
     bool takeAnswer(Session &session, DeviceIteminfo *device);
     void SearchByMonth(const QDate &date, const QList<DeviceIteminfo *> &devices, int phase);
+    // The month request itself; its answer marks the start field or the end field.
+    void sendMonthRequests(const QDate &date, const QList<DeviceIteminfo *> &devices, int phase, bool startField);
     void SetCurrentSerachIndex(int step);
     // The sighting at the 1-based step of the open map's track goes to the
     // playback panel, which plays it while a run is running and shown.
@@ -197,6 +199,9 @@ private:
     QMap<quint64, MonthRequest> m_monthRequests;
     quint64 m_nextMonthRequest = 0;
     bool m_monthFromStart = true;
+    // A Persian month spans two Gregorian months: each device answering the
+    // first month request is asked for the month before as well.
+    bool m_persian = false;
     QSet<QDate> m_startMarks;
     QSet<QDate> m_endMarks;
 

@@ -8,6 +8,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvClientSvgPushBtn.h"
+#include "KvAppSettingItem.h"
 #include "KvDate.h"
 #include "KvDateTimeEdit.h"
 #include "KvEMapsModel.h"
@@ -33,6 +34,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProcess>
+#include <QSettings>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -653,6 +655,39 @@ TEST_F(Tracking, a_month_change_asks_each_face_device_and_marks_the_days_it_has)
     EXPECT_TRUE(page->markedDays(false).isEmpty());
     // A new month clears the marks of its field.
     emit page->startEdit()->monthChanged(QDate(2026, 3, 1));
+    EXPECT_TRUE(page->markedDays(true).isEmpty());
+}
+
+TEST_F(Tracking, with_the_persian_calendar_each_answering_device_is_asked_for_the_month_before)
+{
+    // The calendar is chosen when the page is made.
+    QSettings *settings = KvAppSettingItemBase::settings();
+    const QString key = QStringLiteral("function-customize/LanguageCurrent");
+    const QVariant saved = settings->value(key);
+    settings->setValue(key, KvDate::kPersianLanguageBit);
+    struct Restore {
+        QSettings *s;
+        QString key;
+        QVariant value;
+        ~Restore() { value.isValid() ? s->setValue(key, value) : s->remove(key); }
+    } restore{settings, key, saved};
+    ASSERT_TRUE(KvDate::isPersianMode());
+    open();
+    emit page->endEdit()->monthChanged(QDate(2026, 3, 1));
+    ASSERT_EQ(faces.months.size(), 3);
+    // A failed answer asks nothing more; a good one asks its device for February.
+    emit faces.monthReply(devices[1], {}, 5, faces.monthRequests[1]);
+    EXPECT_EQ(faces.months.size(), 3);
+    emit faces.monthReply(devices[0], {{"data", QJsonObject{{"is_has_rec", QJsonArray{0, 1}}}}}, 0,
+                          faces.monthRequests[0]);
+    ASSERT_EQ(faces.months.size(), 4);
+    EXPECT_EQ(faces.months[3].device, devices[0]);
+    EXPECT_EQ(faces.months[3].body.value("data").toObject().value("start_date").toString(), "02/01/2026");
+    // The month before is asked once only; its days go to the same field.
+    emit faces.monthReply(devices[0], {{"data", QJsonObject{{"is_has_rec", QJsonArray{0, 0, 1}}}}}, 0,
+                          faces.monthRequests[3]);
+    EXPECT_EQ(faces.months.size(), 4);
+    EXPECT_EQ(page->markedDays(false), (QSet<QDate>{QDate(2026, 3, 2), QDate(2026, 2, 3)}));
     EXPECT_TRUE(page->markedDays(true).isEmpty());
 }
 
