@@ -295,6 +295,11 @@ void KvWindBase::openOrClosePreview(QWidget *page, bool leaving)
     // The device web page stops its live picture when the operator leaves it.
     if (leaving)
         KvRemoteConfig::leaveRemoteSettingPage(page);
+    // A page whose videos play only while it is shown (the e-map monitor)
+    // offers setVideoVisible: it holds them when left and shows them again
+    // when it becomes the current page.
+    if (page->metaObject()->indexOfMethod("setVideoVisible(bool)") >= 0)
+        QMetaObject::invokeMethod(page, "setVideoVisible", Qt::DirectConnection, Q_ARG(bool, !leaving));
 }
 
 void KvWindBase::removeTab(int index) { removeTab(index, true); }

@@ -9,6 +9,7 @@
 #include "KvEmapFilterAlarmDialog.h"
 #include "KvEmapTracking.h"
 #include "KvEmapTreeModel.h"
+#include "KvEmapTreeProxy.h"
 #include "KvEmapTreeView.h"
 #include "KvEmapVideoScreen.h"
 #include "Model_ServiceLocator.h"
@@ -24,6 +25,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -127,10 +129,39 @@ KvEmapMonitor::KvEmapMonitor(QWidget *parent, const Models &models)
         emit model->savePicEmapToDB();
 
     m_tree = models.tree ? models.tree : Model_ServiceLocator::getEmapTreemodel();
-    m_mapView = new KvEmapTreeView(toolBox);
+    // The map tree under its search field: the maps whose names hold the
+    // typed text (literally, any case) and their ancestors stay.
+    auto *mapColumn = new QWidget(toolBox);
+    auto *mapLayout = new QVBoxLayout(mapColumn);
+    mapLayout->setContentsMargins(0, 0, 0, 0);
+    m_mapSearch = new QLineEdit(mapColumn);
+    m_mapSearch->setObjectName(QStringLiteral("m_mapSearch"));
+    m_mapSearch->setPlaceholderText(LoadStringFromID(kSearchPlaceholder));
+    m_mapSearch->setClearButtonEnabled(true);
+    m_mapProxy = new KvEmapTreeProxy(this);
+    m_mapProxy->setSourceModel(m_tree);
+    m_mapProxy->update();
+    m_mapView = new KvEmapTreeView(mapColumn);
     m_mapView->setEditMode(false);
-    m_mapView->setModel(m_tree);
-    toolBox->AddItem(LoadStringFromID(kMapsTitle), m_mapView);
+    m_mapView->setModel(m_mapProxy);
+    m_mapView->setProxyModel(m_mapProxy, KvEmapTreeView::MapTree);
+    mapLayout->addWidget(m_mapSearch);
+    mapLayout->addWidget(m_mapView, 1);
+    toolBox->AddItem(LoadStringFromID(kMapsTitle), mapColumn);
+    connect(m_mapSearch, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_mapProxy->setRegExp(QRegExp(text, Qt::CaseInsensitive, QRegExp::FixedString));
+        m_mapProxy->update();
+        m_mapView->expandAll();
+    });
+    if (m_tree) {
+        // The filter's per-map results are rebuilt once the tree has changed.
+        for (auto sig : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(m_tree, sig, m_mapProxy, [this] { m_mapProxy->update(); }, Qt::QueuedConnection);
+        connect(m_tree, &QAbstractItemModel::dataChanged, m_mapProxy, [this] { m_mapProxy->update(); },
+                Qt::QueuedConnection);
+        connect(m_tree, &QAbstractItemModel::modelReset, m_mapProxy, [this] { m_mapProxy->update(); },
+                Qt::QueuedConnection);
+    }
 
     m_picture = new KvEditEmapWidget(m_stackedWidget, false);
     m_picture->setModels(maps(), m_channels);
@@ -142,7 +173,7 @@ KvEmapMonitor::KvEmapMonitor(QWidget *parent, const Models &models)
     m_stackedWidget->setCurrentIndex(KvEmap::OnlineMapFirst);
     m_stackedWidget->currentWidget()->hide();
     if (m_tree)
-        openSelEmap(m_tree->objectFromIndex(m_mapView->currentIndex()));
+        openSelEmap(m_tree->objectFromIndex(m_mapProxy->mapToSource(m_mapView->currentIndex())));
 
     m_video = new KvEmapVideoScreen(m_rightStackedWidget);
     rightColumn->addWidget(m_video);
@@ -235,11 +266,16 @@ void KvEmapMonitor::openSelEmap(KvEmap *map)
     }
     m_stackedWidget->setCurrentIndex(type);
     m_stackedWidget->currentWidget()->show();
-    if (m_tree) {
-        const QModelIndex index = m_tree->indexFromObject(map);
-        if (index.isValid())
-            m_mapView->setCurrentIndex(index);
-    }
+    const QModelIndex index = viewIndex(map);
+    if (index.isValid())
+        m_mapView->setCurrentIndex(index);
+}
+
+QModelIndex KvEmapMonitor::viewIndex(KvEmap *map) const
+{
+    if (!m_tree || !map)
+        return QModelIndex();
+    return m_mapProxy->mapFromSource(m_tree->indexFromObject(map));
 }
 
 void KvEmapMonitor::openView(const QModelIndex &index)
@@ -261,11 +297,13 @@ void KvEmapMonitor::setselEmap(KvEmap *curemap, bool isdelete)
         m_stackedWidget->currentWidget()->hide();
         return;
     }
-    const QModelIndex index = m_tree->indexFromObject(curemap);
+    if (!m_tree->indexFromObject(curemap).isValid())
+        return;
+    // A map the search hides still opens; the tree then has no row to mark.
+    const QModelIndex index = viewIndex(curemap);
+    openSelEmap(curemap);
     if (!index.isValid())
         return;
-    emit m_mapView->clicked(index);
-    openSelEmap(curemap);
     m_mapView->setCurrentIndex(index);
     m_mapView->selectionModel()->select(index, QItemSelectionModel::Select);
 }
@@ -303,14 +341,12 @@ void KvEmapMonitor::pressObjectResponse(quint8 type, quint64 channelID)
         return;
     }
     KvEmap *map = m_tree ? m_tree->objectFromID(channelID) : nullptr;
-    const QModelIndex index = m_tree ? m_tree->indexFromObject(map) : QModelIndex();
-    if (!map || !index.isValid())
+    if (!map || !m_tree->indexFromObject(map).isValid())
         return;
+    const QModelIndex index = viewIndex(map);
     if (index.parent().isValid() && !m_mapView->isExpanded(index.parent()))
         m_mapView->expand(index.parent());
-    emit m_mapView->clicked(index);
     openSelEmap(map);
-    m_mapView->setCurrentIndex(index);
 }
 
 void KvEmapMonitor::showCount()

@@ -16,12 +16,14 @@ class KvEditEmapWidget;
 class KvEditWebEmapWidget;
 class KvEmapTracking;
 class KvEmapTreeModel;
+class KvEmapTreeProxy;
 class KvEmapTreeView;
 class KvEmapVideoScreen;
 class PreviewVideoFrameForEmap;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
@@ -45,6 +47,7 @@ class KvEmapMonitor : public QWidget
     Q_OBJECT
 public:
     static constexpr int kMapsTitle = 2298;
+    static constexpr int kSearchPlaceholder = 475;
     static constexpr int kAutoVideoText = 2303;
     static constexpr int kYesText = 312;
     static constexpr int kNoText = 148;
@@ -75,6 +78,7 @@ public:
     QStackedWidget *stack() const { return m_stackedWidget; }
     QWidget *rightColumn() const { return m_rightStackedWidget; }
     KvEmapTreeView *mapTree() const { return m_mapView; }
+    QLineEdit *mapSearchField() const { return m_mapSearch; }
     QLabel *alarmCountLabel() const { return m_pAlarmCount; }
     QRadioButton *openVideoButton() const { return m_btnYes; }
     QCheckBox *autoSwitchBox() const { return m_bChkautoAlarm; }
@@ -113,6 +117,8 @@ private:
     void clearAllMarks();
     // The editor that shows maps of this type, when there is one.
     KvEditWebEmapWidget *existingOnline(int type) const;
+    // The view's index of a map (invalid when filtered out or unknown).
+    QModelIndex viewIndex(KvEmap *map) const;
 
     QWidget *m_pLeftWidget = nullptr;
     QStackedWidget *m_stackedWidget = nullptr;
@@ -128,6 +134,10 @@ private:
     QPushButton *m_btnOverLap = nullptr;
     KvEmapTreeModel *m_tree = nullptr;
     KvEmapTreeView *m_mapView = nullptr;
+    // The map tree shows the maps through the search filter: indexes of the
+    // view are the proxy's, the tree model's are mapped through it.
+    KvEmapTreeProxy *m_mapProxy = nullptr;
+    QLineEdit *m_mapSearch = nullptr;
     KvEditEmapWidget *m_picture = nullptr;
     KvEditWebEmapWidget *m_online[2] = {nullptr, nullptr};
     KvEmapVideoScreen *m_video = nullptr;
@@ -151,7 +161,9 @@ public:
     explicit KvEmapMonitorPage(QWidget *parent = nullptr,
                                const KvEmapMonitorModels &models = KvEmapMonitorModels());
 
-    void setVideoVisible(bool visible);
+    // Called by the window when this page becomes its current page (true)
+    // or is left (false).
+    Q_INVOKABLE void setVideoVisible(bool visible);
     KvEmapMonitor *monitor() const { return m_monitor; }
     QTabWidget *tabs() const { return m_TabWidget; }
     KvEmapTracking *tracking() const { return m_tracking; }

@@ -10,6 +10,7 @@
 #include "KvDialogRunner.h"
 #include "KvEditEmapWidget.h"
 #include "KvEmapFaceLink.h"
+#include "KvEmapPlaybackWidget.h"
 #include "KvEmapTrackPopup.h"
 #include "KvEmapTreeModel.h"
 #include "KvEmapTreeView.h"
@@ -23,6 +24,7 @@
 #include "kvpopupwidget.h"
 
 #include <QCheckBox>
+#include <iterator>
 #include <QCursor>
 #include <QFile>
 #include <QFileDialog>
@@ -81,6 +83,7 @@ KvEmapTracking::KvEmapTracking(QWidget *parent, const KvEmapTrackingModels &mode
 {
     m_maps = models.maps ? models.maps : Model_ServiceLocator::getEmapmodel();
     m_tree = models.tree ? models.tree : Model_ServiceLocator::getEmapTreemodel();
+    m_persian = KvDate::isPersianMode();
 
     auto *main = new QHBoxLayout(this);
     main->setObjectName(QStringLiteral("m_MainLayout"));
@@ -194,9 +197,6 @@ KvEmapTracking::KvEmapTracking(QWidget *parent, const KvEmapTrackingModels &mode
     m_CheckBoxPlayback = new QCheckBox(LoadStringFromID(kPlaybackText), right);
     m_CheckBoxPlayback->setObjectName(QStringLiteral("m_CheckBoxPlayback"));
     m_CheckBoxPlayback->setMinimumWidth(kPlaybackWidth);
-    // Video playback of the track needs the playback panel, which this build
-    // does not have yet.
-    m_CheckBoxPlayback->setEnabled(false);
     m_BtnExport = new QPushButton(LoadStringFromID(kExportText), right);
     m_BtnExport->setObjectName(QStringLiteral("tablebtn"));
     for (QWidget *w : {static_cast<QWidget *>(m_BtnBack), static_cast<QWidget *>(m_BtnStop),
@@ -219,6 +219,10 @@ KvEmapTracking::KvEmapTracking(QWidget *parent, const KvEmapTrackingModels &mode
     m_popup = new KvEmapTrackPopup(this);
     m_popup->hide();
     m_playTimer = new QTimer(this);
+    // The sightings' recordings play in a panel over the map, shown while
+    // video playback is checked.
+    m_playback = new KvEmapPlaybackWidget(this);
+    m_playback->hide();
     SetPlaySpeed(1);
     m_LabSpeed->hide();
     UpdateStepLabel();
@@ -248,6 +252,9 @@ KvEmapTracking::KvEmapTracking(QWidget *parent, const KvEmapTrackingModels &mode
     connect(m_BtnBack, &QPushButton::clicked, this, &KvEmapTracking::OnBtnBackClicked);
     connect(m_BtnForward, &QPushButton::clicked, this, &KvEmapTracking::OnBtnForwardClicked);
     connect(m_playTimer, &QTimer::timeout, this, &KvEmapTracking::OnPlayTimerOut);
+    connect(m_CheckBoxPlayback, &QCheckBox::stateChanged, this, &KvEmapTracking::OnCheckBoxStateChanged);
+    connect(m_playback, &KvEmapPlaybackWidget::HideBtnClicked, this, &KvEmapTracking::OnPlayBackWidgetHided);
+    connect(m_playback, &KvEmapPlaybackWidget::FilePlayEndSig, this, &KvEmapTracking::OnPlayBackWidgetFilePlayEnd);
     connect(m_picture, &KvEditEmapWidget::hotSpotDbClicked, this, &KvEmapTracking::OnHotSpotDbClicked);
     connect(m_DateEditStart, &KvDateTimeEdit::monthChanged, this, &KvEmapTracking::OnCalenderDateChange);
     connect(m_DateEditEnd, &KvDateTimeEdit::monthChanged, this, &KvEmapTracking::OnCalenderDateChange);
@@ -352,6 +359,7 @@ void KvEmapTracking::OpenSelEmap(KvEmap *map)
         UploadCompareFace(missing);
     }
     SetCurrentSerachIndex(1);
+    SetCurrentSerachIter(1);
     UpdateStepLabel();
     UpdateBtnStatus();
 }
@@ -366,6 +374,8 @@ void KvEmapTracking::SetSelEmap(KvEmap *map, bool)
         m_StackedWidget->currentWidget()->hide();
         stopRun(false);
         m_map = nullptr;
+        if (m_playback)
+            m_playback->SetPlaybackParam(nullptr, QDateTime(), QDateTime());
         UpdateStepLabel();
         UpdateBtnStatus();
         return;
@@ -389,6 +399,7 @@ void KvEmapTracking::RefreshEmap(KvEmap *map, KvEmapObject *object, KvEMapsModel
     if (map != m_map)
         return;
     stopRun(false);
+    SetCurrentSerachIter(1);
     if (onPictureMap()) {
         m_picture->setEmapObjVisibleByTrackChannel({});
         m_picture->setTrackingDataMap({});
@@ -697,6 +708,7 @@ void KvEmapTracking::GetSnapedFacesOver()
         message(kNothingFoundText);
     else
         SetCurrentSerachIndex(1);
+    SetCurrentSerachIter(1);
     showTrack();
     UpdateStepLabel();
     UpdateBtnStatus();
@@ -714,13 +726,17 @@ void KvEmapTracking::OnCalenderDateChange(const QDate &date)
 
 void KvEmapTracking::SearchByMonth(const QDate &dateIn, const QList<DeviceIteminfo *> &devices, int phase)
 {
-    QDate date = dateIn;
     if (phase == 1) {
         (m_monthFromStart ? m_DateEditStart : m_DateEditEnd)->clearAllRecordFlag();
         (m_monthFromStart ? m_startMarks : m_endMarks).clear();
-    } else {
-        date = date.addMonths(-1);
     }
+    sendMonthRequests(dateIn, devices, phase, m_monthFromStart);
+}
+
+void KvEmapTracking::sendMonthRequests(const QDate &dateIn, const QList<DeviceIteminfo *> &devices, int phase,
+                                       bool startField)
+{
+    const QDate date = phase == 1 ? dateIn : dateIn.addMonths(-1);
     QList<kvChannelData *> mapChannels;
     GetCurrentMapChannels(mapChannels);
     KvEmapFaceLink *link = faces();
@@ -738,13 +754,13 @@ void KvEmapTracking::SearchByMonth(const QDate &dateIn, const QList<DeviceItemin
                                             {QStringLiteral("channel"), names}}},
                                {QStringLiteral("version"), QStringLiteral("1.0")}};
         const quint64 request = ++m_nextMonthRequest;
-        m_monthRequests.insert(request, MonthRequest{date, phase, m_monthFromStart});
+        m_monthRequests.insert(request, MonthRequest{date, phase, startField});
         if (!link->searchMonth(d, body, request))
             m_monthRequests.remove(request);
     }
 }
 
-void KvEmapTracking::RecvFaceMonthSearch(DeviceIteminfo *, const QJsonObject &reply, int status, quint64 request)
+void KvEmapTracking::RecvFaceMonthSearch(DeviceIteminfo *device, const QJsonObject &reply, int status, quint64 request)
 {
     // Each request is answered once; an unknown or repeated answer is dropped.
     const auto it = m_monthRequests.constFind(request);
@@ -754,6 +770,8 @@ void KvEmapTracking::RecvFaceMonthSearch(DeviceIteminfo *, const QJsonObject &re
     m_monthRequests.remove(request);
     if (status != 0)
         return;
+    if (m_persian && month.phase == 1 && device)
+        sendMonthRequests(month.month, {device}, 2, month.startField);
     KvDateTimeEdit *field = month.startField ? m_DateEditStart : m_DateEditEnd;
     QSet<QDate> &marks = month.startField ? m_startMarks : m_endMarks;
     for (int day : kvemaptrack::markedDays(reply)) {
@@ -800,6 +818,33 @@ void KvEmapTracking::SetCurrentSerachIndex(int step)
         m_picture->setCurrentTrackingStep(step);
 }
 
+void KvEmapTracking::SetCurrentSerachIter(int step)
+{
+    if (!m_playback)
+        return;
+    const KvEmapTrack track = m_map ? m_tracks.value(m_map->getID()) : KvEmapTrack();
+    if (step < 1 || step > track.size()) {
+        m_playback->SetPlaybackParam(nullptr, QDateTime(), QDateTime());
+        return;
+    }
+    const KvEmapFaceData entry = *std::next(track.cbegin(), step - 1);
+    m_playback->SetPlaybackParam(entry.channel, entry.startTime, entry.endTime);
+    if (m_started && !m_paused && m_playback->isVisible())
+        m_playback->Play();
+}
+
+void KvEmapTracking::StartPlayTimer()
+{
+    m_playTimer->start();
+    m_LabSpeed->show();
+}
+
+void KvEmapTracking::StopPlayTimer()
+{
+    m_playTimer->stop();
+    m_LabSpeed->hide();
+}
+
 void KvEmapTracking::UpdateStepLabel()
 {
     const int count = m_map ? m_tracks.value(m_map->getID()).size() : 0;
@@ -840,19 +885,22 @@ void KvEmapTracking::OnBtnPlayClicked()
         m_paused = false;
         m_BtnPlay->LoadImagePath(kvemaptrack::svgPicture("playback/Pause"), QString(), 4, 2);
         SetCurrentSerachIndex(1);
+        SetCurrentSerachIter(1);
         SetPlaySpeed(1);
-        m_playTimer->start();
-        m_LabSpeed->show();
+        // With video playback the panel plays each sighting to its end.
+        if (!m_CheckBoxPlayback->isChecked())
+            StartPlayTimer();
     } else if (!m_paused) {
         m_paused = true;
         m_BtnPlay->LoadImagePath(kvemaptrack::svgPicture("playback/Play"), QString(), 4, 2);
-        m_playTimer->stop();
-        m_LabSpeed->hide();
+        StopPlayTimer();
     } else {
         m_paused = false;
         m_BtnPlay->LoadImagePath(kvemaptrack::svgPicture("playback/Pause"), QString(), 4, 2);
-        m_playTimer->start();
-        m_LabSpeed->show();
+        if (m_CheckBoxPlayback->isChecked())
+            m_playback->Play();
+        else
+            StartPlayTimer();
     }
     UpdateBtnStatus();
     UpdateStepLabel();
@@ -865,11 +913,12 @@ void KvEmapTracking::stopRun(bool byItself)
     m_started = false;
     m_paused = false;
     m_BtnPlay->LoadImagePath(kvemaptrack::svgPicture("playback/Play"), QString(), 4, 2);
-    m_playTimer->stop();
-    m_LabSpeed->hide();
+    StopPlayTimer();
     // A run that reached its end stays on its last step.
-    if (!byItself)
+    if (!byItself) {
         SetCurrentSerachIndex(1);
+        SetCurrentSerachIter(1);
+    }
     UpdateBtnStatus();
     UpdateStepLabel();
 }
@@ -895,8 +944,10 @@ void KvEmapTracking::OnBtnFastClicked()
 
 void KvEmapTracking::OnBtnBackClicked()
 {
-    if (m_step > 1)
+    if (m_step > 1) {
         SetCurrentSerachIndex(m_step - 1);
+        SetCurrentSerachIter(m_step);
+    }
     UpdateBtnStatus();
     UpdateStepLabel();
 }
@@ -905,8 +956,10 @@ void KvEmapTracking::OnBtnForwardClicked()
 {
     if (!m_map)
         return;
-    if (m_step < m_tracks.value(m_map->getID()).size())
+    if (m_step < m_tracks.value(m_map->getID()).size()) {
         SetCurrentSerachIndex(m_step + 1);
+        SetCurrentSerachIter(m_step);
+    }
     UpdateBtnStatus();
     UpdateStepLabel();
 }
@@ -919,9 +972,56 @@ void KvEmapTracking::OnPlayTimerOut()
         stopRun(true);
 }
 
+void KvEmapTracking::OnPlayBackWidgetFilePlayEnd(bool)
+{
+    if (!m_started || m_paused || !m_map)
+        return;
+    OnBtnForwardClicked();
+    if (m_step >= m_tracks.value(m_map->getID()).size())
+        stopRun(true);
+}
+
+void KvEmapTracking::OnCheckBoxStateChanged(int state)
+{
+    SetPlaySpeed(1);
+    const bool checked = state == Qt::Checked;
+    if (checked)
+        placePlaybackPanel();
+    m_playback->setVisible(checked);
+    if (!m_started)
+        return;
+    m_BtnFast->setEnabled(!checked);
+    if (checked) {
+        m_playback->Play();
+        StopPlayTimer();
+    } else if (!m_paused) {
+        StartPlayTimer();
+    }
+}
+
+void KvEmapTracking::placePlaybackPanel()
+{
+    if (!m_playbackPlaced) {
+        // The panel is a window of its own: global coordinates.
+        const QPoint corner = m_StackedWidget->mapToGlobal(QPoint(m_StackedWidget->width(), 0));
+        m_playback->move(corner.x() - m_playback->width(), corner.y());
+        m_playbackPlaced = true;
+    }
+    m_playback->raise();
+}
+
+void KvEmapTracking::OnPlayBackWidgetHided() { m_CheckBoxPlayback->setChecked(false); }
+
 void KvEmapTracking::setVideoVisible(bool visible)
 {
-    if (!visible && m_started && !m_paused)
+    if (visible && m_playback && m_CheckBoxPlayback->isChecked()) {
+        placePlaybackPanel();
+        m_playback->show();
+        return;
+    }
+    if (m_playback)
+        m_playback->hide();
+    if (m_started && !m_paused)
         OnBtnPlayClicked();
 }
 

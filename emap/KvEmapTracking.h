@@ -24,6 +24,7 @@ class KvClientSvgPushBtn;
 class KvDateTimeEdit;
 class KvEditEmapWidget;
 class KvEmapFaceLink;
+class KvEmapPlaybackWidget;
 class KvEmapTrackPopup;
 class KvEmapTreeModel;
 class KvEmapTreeView;
@@ -107,6 +108,8 @@ public:
     QLabel *speedLabel() const { return m_LabSpeed; }
     QLabel *pictureLabel() const { return m_LabPic; }
     QTimer *playTimer() const { return m_playTimer; }
+    QCheckBox *playbackCheck() const { return m_CheckBoxPlayback; }
+    KvEmapPlaybackWidget *playbackPanel() const { return m_playback; }
     KvEmapTreeView *mapTree() const { return m_mapView; }
 
 public slots:
@@ -128,6 +131,9 @@ public slots:
     void OnBtnBackClicked();
     void OnBtnForwardClicked();
     void OnPlayTimerOut();
+    void OnCheckBoxStateChanged(int state);
+    void OnPlayBackWidgetHided();
+    void OnPlayBackWidgetFilePlayEnd(bool ended);
     void OnHotSpotDbClicked(kvChannelData *channel);
     void OnBtnExportClicked();
 
@@ -154,7 +160,17 @@ private:
     // Whether an answer of this device belongs to the session; counts it.
     bool takeAnswer(Session &session, DeviceIteminfo *device);
     void SearchByMonth(const QDate &date, const QList<DeviceIteminfo *> &devices, int phase);
+    // The month request itself; its answer marks the start field or the end field.
+    void sendMonthRequests(const QDate &date, const QList<DeviceIteminfo *> &devices, int phase, bool startField);
     void SetCurrentSerachIndex(int step);
+    // The sighting at the 1-based step of the open map's track goes to the
+    // playback panel, which plays it while a run is running and shown.
+    void SetCurrentSerachIter(int step);
+    void StartPlayTimer();
+    // Puts the playback panel over the map's top-right corner the first time
+    // it is shown; afterwards it stays where the operator moved it.
+    void placePlaybackPanel();
+    void StopPlayTimer();
     void UpdateStepLabel();
     void UpdateBtnStatus();
     void showTrack();
@@ -183,6 +199,9 @@ private:
     QMap<quint64, MonthRequest> m_monthRequests;
     quint64 m_nextMonthRequest = 0;
     bool m_monthFromStart = true;
+    // A Persian month spans two Gregorian months: each device answering the
+    // first month request is asked for the month before as well.
+    bool m_persian = false;
     QSet<QDate> m_startMarks;
     QSet<QDate> m_endMarks;
 
@@ -213,4 +232,6 @@ private:
     QPushButton *m_BtnExport = nullptr;
     QTimer *m_playTimer = nullptr;
     KvEmapTrackPopup *m_popup = nullptr;
+    KvEmapPlaybackWidget *m_playback = nullptr;
+    bool m_playbackPlaced = false;
 };

@@ -189,6 +189,7 @@ void KvEmapPlaybackWidget::SetPlaybackParam(kvChannelData *channel, const QDateT
     if (m_Video->isPlaying())
         m_Video->OnStopBtnClick();
     m_channel = channel;
+    ++m_span;
     m_Video->setPlaybackParam(channel, begin, end, QByteArray());
     m_BtnPlay->setEnabled(channel != nullptr);
     m_LabChName->setText(channel ? channel->itemName() : QString());
@@ -258,7 +259,13 @@ void KvEmapPlaybackWidget::OnNoVideoFileSlot()
     UpdateBtnState();
     m_BtnPlay->setEnabled(false);
     m_Slider->setEnabled(false);
-    QTimer::singleShot(kNoRecordDelayMs, this, [this] { emit FilePlayEndSig(false); });
+    // The delayed end belongs to this span: once another span is set it
+    // would end that one before it played.
+    const quint64 span = m_span;
+    QTimer::singleShot(kNoRecordDelayMs, this, [this, span] {
+        if (span == m_span)
+            emit FilePlayEndSig(false);
+    });
 }
 
 void KvEmapPlaybackWidget::OnFilePlayEndSlot() { emit FilePlayEndSig(false); }

@@ -92,4 +92,6 @@ private:
     qint64 m_beginSecs = 0;
     qint64 m_endSecs = 0;
     kvChannelData *m_channel = nullptr;
+    // Counts the spans set, so that a late report of an earlier span is dropped.
+    quint64 m_span = 0;
 };

@@ -225,6 +225,37 @@ TEST_F(Shell, overflowing_tabs_go_to_the_menu_and_come_back_after_home)
     EXPECT_EQ(window.getCurrentWidget(), before);
 }
 
+namespace {
+// A page that plays video only while shown, as the e-map monitor does.
+class VideoPage : public QWidget {
+    Q_OBJECT
+public:
+    QList<bool> calls;
+    Q_INVOKABLE void setVideoVisible(bool visible) { calls << visible; }
+};
+} // namespace
+
+TEST_F(Shell, a_page_with_video_is_told_when_it_is_shown_and_left)
+{
+    KvWindBase window(nullptr, true);
+    window.resize(1280, 800);
+    window.show();
+    TitleBar *bar = window.titleBar();
+    auto *plain = new QWidget;
+    auto *video = new VideoPage;
+    window.insertTab(0, plain, QString(), QString(), QStringLiteral("Plain"), false);
+    window.insertTab(1, video, QString(), QString(), QStringLiteral("Video"), false);
+    bar->setCurrentIndex(0);
+    video->calls.clear();
+    bar->setCurrentIndex(1);
+    EXPECT_EQ(window.getCurrentWidget(), video);
+    EXPECT_EQ(video->calls, QList<bool>{true});
+    bar->setCurrentIndex(0);
+    EXPECT_EQ(video->calls, (QList<bool>{true, false}));
+    // A page without the method is switched as before.
+    EXPECT_EQ(window.getCurrentWidget(), plain);
+}
+
 TEST_F(Shell, remove_all_tabs_ends_and_keeps_the_home_tab)
 {
     KvWindBase window(nullptr, false);
@@ -491,3 +522,5 @@ TEST_F(Shell, restart_after_import_swaps_the_database_and_closes_the_windows)
     EXPECT_EQ(old.readAll(), "current");
     kv::setTimeScale(1);
 }
+
+#include "shell_gui_test.moc"

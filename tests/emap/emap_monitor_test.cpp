@@ -10,6 +10,8 @@
 #include "KvEditEmapWidget.h"
 #include "KvEmapFilterAlarmDialog.h"
 #include "KvEmapMonitor.h"
+#include "KvEmapPlaybackWidget.h"
+#include "KvEmapTracking.h"
 #include "KvEmapTreeModel.h"
 #include "KvEmapVideoScreen.h"
 #include "KvTestSupport.h"
@@ -25,6 +27,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -235,6 +238,58 @@ TEST_F(Monitor, an_alarm_switches_to_the_alarming_channels_map_and_marks_it)
     EXPECT_EQ(m->alarmCountLabel()->text(), QStringLiteral("2"));
 }
 
+// The names of the map rows the tree view shows, depth first.
+QStringList shownNames(QAbstractItemModel *model, const QModelIndex &parent = QModelIndex())
+{
+    QStringList out;
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex i = model->index(r, 0, parent);
+        out << i.data().toString() << shownNames(model, i);
+    }
+    return out;
+}
+
+TEST_F(Monitor, the_map_search_filters_the_tree_and_a_clicked_map_opens)
+{
+    auto m = monitor();
+    QAbstractItemModel *view = m->mapTree()->model();
+    QLineEdit *search = m->mapSearchField();
+    ASSERT_TRUE(search);
+    const QStringList all = shownNames(view);
+    ASSERT_TRUE(all.contains("Ground"));
+    ASSERT_TRUE(all.contains("Upper"));
+    struct Case {
+        const char *text;
+        bool ground;
+        bool upper;
+    };
+    // Literal, any case; a pattern's characters are only text.
+    const Case cases[] = {{"upp", false, true}, {"GROUND", true, false}, {"", true, true}, {".*", false, false},
+                          {"[a-z]", false, false}};
+    for (const Case &c : cases) {
+        search->setText(QString::fromLatin1(c.text));
+        const QStringList names = shownNames(view);
+        EXPECT_EQ(names.contains("Ground"), c.ground) << c.text;
+        EXPECT_EQ(names.contains("Upper"), c.upper) << c.text;
+    }
+
+    // A click on a filtered row opens that map.
+    search->setText(QStringLiteral("upp"));
+    m->openSelEmap(ground);
+    const QModelIndex row = view->match(view->index(0, 0), Qt::DisplayRole, "Upper", 1, Qt::MatchRecursive).value(0);
+    ASSERT_TRUE(row.isValid());
+    m->mapTree()->scrollTo(row);
+    QTest::mouseClick(m->mapTree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      m->mapTree()->visualRect(row).center());
+    EXPECT_EQ(m->shownMap(), upper);
+    EXPECT_EQ(m->mapTree()->currentIndex(), row);
+    // An alarm still switches to a map the search hides.
+    alarm(0, 1, 101);
+    EXPECT_EQ(m->shownMap(), ground);
+    search->clear();
+    EXPECT_EQ(shownNames(view), all);
+}
+
 TEST_F(Monitor, with_open_video_an_alarm_start_opens_the_channel_beside_the_map)
 {
     auto m = monitor();
@@ -352,6 +407,27 @@ TEST_F(Monitor, the_page_holds_the_monitor_and_the_tracking_tab)
     page.tabs()->setCurrentIndex(1);
     EXPECT_FALSE(floating.first()->isVisible());
     page.tabs()->setCurrentIndex(0);
+    EXPECT_TRUE(floating.first()->isVisible());
+    // The main window tells the page by name when it is left and shown again;
+    // the shown tab's videos follow.
+    const auto windowTells = [&page](bool shown) {
+        return QMetaObject::invokeMethod(&page, "setVideoVisible", Qt::DirectConnection, Q_ARG(bool, shown));
+    };
+    ASSERT_TRUE(windowTells(false));
+    EXPECT_FALSE(floating.first()->isVisible());
+    ASSERT_TRUE(windowTells(true));
+    EXPECT_TRUE(floating.first()->isVisible());
+    page.tabs()->setCurrentIndex(1);
+    page.tracking()->playbackCheck()->setChecked(true);
+    EXPECT_TRUE(page.tracking()->playbackPanel()->isVisible());
+    ASSERT_TRUE(windowTells(false));
+    EXPECT_FALSE(page.tracking()->playbackPanel()->isVisible());
+    EXPECT_FALSE(floating.first()->isVisible());
+    ASSERT_TRUE(windowTells(true));
+    EXPECT_TRUE(page.tracking()->playbackPanel()->isVisible());
+    EXPECT_FALSE(floating.first()->isVisible());
+    page.tabs()->setCurrentIndex(0);
+    EXPECT_FALSE(page.tracking()->playbackPanel()->isVisible());
     EXPECT_TRUE(floating.first()->isVisible());
     page.monitor()->overlapButton()->click();
     EXPECT_FALSE(page.monitor()->videoScreen()->isOverlap());

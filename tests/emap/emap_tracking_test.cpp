@@ -8,11 +8,14 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvClientSvgPushBtn.h"
+#include "KvAppSettingItem.h"
 #include "KvDate.h"
 #include "KvDateTimeEdit.h"
 #include "KvEMapsModel.h"
 #include "KvEditEmapWidget.h"
 #include "KvEmapFaceLink.h"
+#include "KvEmapPlaybackWidget.h"
+#include "KvFacePlaybackWidget.h"
 #include "KvEmapTrackData.h"
 #include "KvEmapTrackPopup.h"
 #include "KvEmapTracking.h"
@@ -27,9 +30,11 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProcess>
+#include <QSettings>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -472,6 +477,116 @@ TEST_F(Tracking, the_step_bar_steps_plays_and_stops)
     EXPECT_EQ(faces.sent.size(), before);
 }
 
+TEST_F(Tracking, video_playback_plays_each_sighting_and_moves_on_when_its_clip_ends)
+{
+    open();
+    searchTrack();
+    QCheckBox *check = page->playbackCheck();
+    KvEmapPlaybackWidget *panel = page->playbackPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(check->isEnabled());
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_FALSE(panel->isVisible());
+    // The panel holds the current sighting: channel and span.
+    const auto holds = [&](quint64 ch, qint64 start, qint64 end) {
+        const auto span = KvFacePlaybackWidget::faceSpan(kvemaptrack::deviceTime(start), kvemaptrack::deviceTime(end));
+        return panel->GetChannel() == channel(ch) && panel->player()->beginTime() == span.first &&
+               panel->player()->endTime() == span.second;
+    };
+    EXPECT_TRUE(holds(201, 900, 910));
+    page->OnBtnForwardClicked();
+    EXPECT_TRUE(holds(201, 1000, 1003));
+    page->OnBtnBackClicked();
+    EXPECT_TRUE(holds(201, 900, 910));
+
+    // Checked: the panel shows over the map; play runs on clip ends, not the timer.
+    page->SetPlaySpeed(4);
+    check->setChecked(true);
+    EXPECT_EQ(page->speed(), 1);
+    EXPECT_TRUE(panel->isVisible());
+    // A window of its own, placed over the page the first time it shows.
+    EXPECT_TRUE(QRect(page->mapToGlobal(QPoint()), page->size()).contains(panel->geometry()));
+    page->OnBtnPlayClicked();
+    EXPECT_TRUE(page->started());
+    EXPECT_FALSE(page->playTimer()->isActive());
+    EXPECT_FALSE(page->fastButton()->isEnabled());
+    emit panel->FilePlayEndSig(false);
+    EXPECT_EQ(page->currentStep(), 2);
+    EXPECT_TRUE(holds(201, 1000, 1003));
+    // A clip end while paused is ignored.
+    page->OnBtnPlayClicked();
+    ASSERT_TRUE(page->paused());
+    emit panel->FilePlayEndSig(false);
+    EXPECT_EQ(page->currentStep(), 2);
+    page->OnBtnPlayClicked();
+    EXPECT_FALSE(page->playTimer()->isActive());
+    // Reaching the last sighting ends the run, which stays on that step.
+    emit panel->FilePlayEndSig(false);
+    EXPECT_EQ(page->currentStep(), 3);
+    EXPECT_TRUE(holds(101, 1000, 1005));
+    EXPECT_FALSE(page->started());
+    EXPECT_EQ(page->stepLabel()->text(), "3/3");
+    // A clip end after the run stopped moves nothing.
+    emit panel->FilePlayEndSig(false);
+    EXPECT_EQ(page->currentStep(), 3);
+    page->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_tracking_playback.png"));
+
+    // Unchecked during a run (the panel's own hide button): the timer takes over at speed 1.
+    page->OnBtnPlayClicked();
+    EXPECT_TRUE(holds(201, 900, 910));
+    panel->hideButton()->click();
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(page->playTimer()->isActive());
+    EXPECT_TRUE(page->speedLabel()->isVisibleTo(page.get()));
+    EXPECT_TRUE(page->fastButton()->isEnabled());
+    // Checked again during the timed run: the timer stops.
+    page->OnBtnFastClicked();
+    check->setChecked(true);
+    EXPECT_EQ(page->speed(), 1);
+    EXPECT_FALSE(page->playTimer()->isActive());
+    EXPECT_FALSE(page->speedLabel()->isVisibleTo(page.get()));
+
+    // Leaving the tab hides the panel and pauses; coming back shows it, still paused.
+    page->setVideoVisible(false);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(page->paused());
+    page->setVideoVisible(true);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(page->paused());
+    // Stop returns to the first sighting.
+    page->OnBtnForwardClicked();
+    page->OnBtnStopClicked();
+    EXPECT_TRUE(holds(201, 900, 910));
+    // Unchecked, coming back to the tab keeps the panel hidden.
+    check->setChecked(false);
+    page->setVideoVisible(true);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(Tracking, the_track_root_or_a_changed_map_leaves_the_panel_without_a_sighting)
+{
+    open();
+    searchTrack();
+    KvEmapPlaybackWidget *panel = page->playbackPanel();
+    ASSERT_EQ(panel->GetChannel(), channel(201));
+    // The tree's root becoming current leaves no map and no sighting.
+    page->SetSelEmap(maps->getRootItemEmap(), false);
+    EXPECT_EQ(panel->GetChannel(), nullptr);
+    EXPECT_FALSE(page->playButton()->isEnabled());
+    // Opening the map again holds its first sighting.
+    page->OpenSelEmap(floor);
+    ASSERT_EQ(panel->GetChannel(), channel(201));
+    // An object added to the map drops its track, and the panel its sighting.
+    auto *o = hotSpot(floor->getID(), 301, 200, 60);
+    o->setParent(maps.get());
+    ASSERT_TRUE(maps->addemapObject(o));
+    maps->changeemapObject(floor, o, KvEMapsModel::OBJ_ADD);
+    EXPECT_TRUE(page->track(floor).isEmpty());
+    EXPECT_EQ(panel->GetChannel(), nullptr);
+    EXPECT_TRUE(panel->channelLabel()->text().isEmpty());
+}
+
 TEST_F(Tracking, export_rows_and_columns_read_back_by_openpyxl_and_csv)
 {
     open();
@@ -540,6 +655,39 @@ TEST_F(Tracking, a_month_change_asks_each_face_device_and_marks_the_days_it_has)
     EXPECT_TRUE(page->markedDays(false).isEmpty());
     // A new month clears the marks of its field.
     emit page->startEdit()->monthChanged(QDate(2026, 3, 1));
+    EXPECT_TRUE(page->markedDays(true).isEmpty());
+}
+
+TEST_F(Tracking, with_the_persian_calendar_each_answering_device_is_asked_for_the_month_before)
+{
+    // The calendar is chosen when the page is made.
+    QSettings *settings = KvAppSettingItemBase::settings();
+    const QString key = QStringLiteral("function-customize/LanguageCurrent");
+    const QVariant saved = settings->value(key);
+    settings->setValue(key, KvDate::kPersianLanguageBit);
+    struct Restore {
+        QSettings *s;
+        QString key;
+        QVariant value;
+        ~Restore() { value.isValid() ? s->setValue(key, value) : s->remove(key); }
+    } restore{settings, key, saved};
+    ASSERT_TRUE(KvDate::isPersianMode());
+    open();
+    emit page->endEdit()->monthChanged(QDate(2026, 3, 1));
+    ASSERT_EQ(faces.months.size(), 3);
+    // A failed answer asks nothing more; a good one asks its device for February.
+    emit faces.monthReply(devices[1], {}, 5, faces.monthRequests[1]);
+    EXPECT_EQ(faces.months.size(), 3);
+    emit faces.monthReply(devices[0], {{"data", QJsonObject{{"is_has_rec", QJsonArray{0, 1}}}}}, 0,
+                          faces.monthRequests[0]);
+    ASSERT_EQ(faces.months.size(), 4);
+    EXPECT_EQ(faces.months[3].device, devices[0]);
+    EXPECT_EQ(faces.months[3].body.value("data").toObject().value("start_date").toString(), "02/01/2026");
+    // The month before is asked once only; its days go to the same field.
+    emit faces.monthReply(devices[0], {{"data", QJsonObject{{"is_has_rec", QJsonArray{0, 0, 1}}}}}, 0,
+                          faces.monthRequests[3]);
+    EXPECT_EQ(faces.months.size(), 4);
+    EXPECT_EQ(page->markedDays(false), (QSet<QDate>{QDate(2026, 3, 2), QDate(2026, 2, 3)}));
     EXPECT_TRUE(page->markedDays(true).isEmpty());
 }
 

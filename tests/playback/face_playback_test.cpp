@@ -331,6 +331,22 @@ TEST_F(EmapWindow, span_position_and_seek_follow_the_player)
     EXPECT_TRUE(window->playButton()->isEnabled());
 }
 
+TEST_F(EmapWindow, a_missing_recording_ends_its_own_span_only)
+{
+    QList<bool> ended;
+    QObject::connect(window.get(), &KvEmapPlaybackWidget::FilePlayEndSig, [&](bool e) { ended << e; });
+    window->SetPlaybackParam(channel, faceAt("2024-03-05 10:00:05"), faceAt("2024-03-05 10:00:10"));
+    window->OnNoVideoFileSlot();
+    // The next span is set before the delayed end of the first one.
+    window->SetPlaybackParam(channel, faceAt("2024-03-05 10:01:05"), faceAt("2024-03-05 10:01:10"));
+    window->OnNoVideoFileSlot();
+    // Due after both delayed ends.
+    bool after = false;
+    QTimer::singleShot(KvEmapPlaybackWidget::kNoRecordDelayMs, [&] { after = true; });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return after; }, 10000));
+    EXPECT_EQ(ended, QList<bool>{false});
+}
+
 TEST_F(EmapWindow, clearing_or_hiding_stops_and_hide_button_only_reports)
 {
     startSpan();
