@@ -2,6 +2,7 @@
 // talks to two devices' own AI request objects, which post to the device
 // role of http_peers.py; the compare face, the search and the fetch of the
 // matches travel over loopback HTTP and come back as one merged track.
+#include "AiPeerAids.h"
 #include "EmapTestSupport.h"
 #include "EmapTreeSupport.h"
 
@@ -70,14 +71,7 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QJsonDocument(QJsonObject{{"faces", sightings}}).toJson(QJsonDocument::Compact));
         f.close();
-        QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
-        penv.insert(QStringLiteral("KV_AI_CATALOGUE"), catalogue);
-        peer.setProcessEnvironment(penv);
-        peer.setProgram(kvtest::systemPython());
-        peer.setArguments({kvtest::sourceDir() + "/devsim/http_peers.py", "device"});
-        peer.start();
-        ASSERT_TRUE(peer.waitForReadyRead(10000));
-        const int port = int(peer.readLine().trimmed().toUInt());
+        const int port = aitest::startAiDevicePeer(peer, catalogue);
         ASSERT_GT(port, 0);
 
         manager = std::make_unique<QNetworkAccessManager>();
@@ -92,10 +86,7 @@ protected:
             dev->m_connectStatus = 1;
             dev->m_realProtocol = 0;
             dev->m_realIp = dev->m_address = QStringLiteral("127.0.0.1");
-            dev->m_realPort = dev->m_port = port;
-            // The session the simulated device gave at login.
-            dev->m_cookie = QStringLiteral("session=5f2c1e9d");
-            dev->m_token = QStringLiteral("tok-81af");
+            aitest::usePeerSession(dev, port);
             dev->m_httpObj = new httpObj(dev, dev);
             QObject::connect(dev->m_httpObj, &httpObj::HttpResp, dev, &DeviceIteminfo::recHttpResp);
             QObject::connect(dev->m_httpObj, &httpObj::httpRespWithParam, dev, &DeviceIteminfo::recHttpRespWithParam);
@@ -126,7 +117,7 @@ protected:
             auto *o = hotSpot(floor->getID(), ch, x, 60);
             o->setParent(maps.get());
             ASSERT_TRUE(maps->addemapObject(o));
-            x += 40;
+            x += 120;
         }
         facePicture = dbs->dir() + QStringLiteral("/face.png");
         QFile face(facePicture);
@@ -206,4 +197,5 @@ TEST_F(RealFaceTracking, compare_face_search_and_fetch_over_the_devices_make_one
     for (const KvEmapFaceData &d : t)
         channels.insert(d.channel ? d.channel->getID() : 0);
     EXPECT_EQ(channels, (QSet<quint64>{101, 201}));
+    page->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_tracking_real_link.png"));
 }

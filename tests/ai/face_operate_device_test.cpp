@@ -1,6 +1,7 @@
 // The AI request objects installed behind a real device object: replies of
 // the HTTP road (scripted loopback device) and of the session road (posted
 // texts) reach the right instance and signal; the alarm push reaches the feed.
+#include "AiPeerAids.h"
 #include "DeviceOpsTestAids.h"
 #include "FakeSdk.h"
 #include "DataBaseWrap.h"
@@ -256,18 +257,9 @@ protected:
         FaceDeviceTest::SetUp();
         catalogue = dir.filePath(QStringLiteral("ai.json"));
         writeCatalogue(QJsonObject());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KV_AI_CATALOGUE"), catalogue);
-        peer.setProcessEnvironment(env);
-        peer.setProgram(kvtest::systemPython());
-        peer.setArguments({kvtest::sourceDir() + "/devsim/http_peers.py", "device"});
-        peer.start();
-        ASSERT_TRUE(peer.waitForReadyRead(10000));
-        const int port = int(peer.readLine().trimmed().toUInt());
+        const int port = aitest::startAiDevicePeer(peer, catalogue);
         ASSERT_GT(port, 0);
-        device->m_realPort = device->m_port = port;
-        device->m_cookie = QStringLiteral("session=5f2c1e9d");
-        device->m_token = QStringLiteral("tok-81af");
+        aitest::usePeerSession(device.get(), port);
     }
     void TearDown() override
     {
