@@ -1,6 +1,7 @@
 // The real AI request objects behind the interfaces of the lower layers.
 #include "FaceOperateServices.h"
 
+#include "FaceOperateEmapLink.h"
 #include "FaceOperateObj.h"
 #include "KvDeviceOpsServices.h"
 #include "KvReportSinks.h"
@@ -45,8 +46,10 @@ void kvfaceops::installServices()
 {
     static DeviceFaceRouting faceOps;
     static FaceReportIntake reports;
+    static FaceOperateEmapLink emapLink;
     kvdeviceops::setFaceOps(&faceOps);
     Model_ServiceLocator::setFaceReportSink(&reports);
+    KvEmapFaceLink::install(&emapLink);
     Model_ServiceLocator::setFaceOperateMaker([](QObject *parent) {
         auto *face = new FaceOperateObj(parent);
         return Model_ServiceLocator::FaceOperateParts{face, face};

@@ -1,10 +1,12 @@
 // The AI request objects installed behind a real device object: replies of
 // the HTTP road (scripted loopback device) and of the session road (posted
 // texts) reach the right instance and signal; the alarm push reaches the feed.
+#include "AiPeerAids.h"
 #include "DeviceOpsTestAids.h"
 #include "FakeSdk.h"
 #include "DataBaseWrap.h"
 #include "DbTestSupport.h"
+#include "FaceOperateEmapLink.h"
 #include "FaceOperateObj.h"
 #include "KvChannelAlarmConfig.h"
 #include "kvChannelAlarm.h"
@@ -16,6 +18,7 @@
 #include "KvReportSinks.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <QImage>
 #include <QProcess>
 #include <QSqlQuery>
@@ -147,6 +150,42 @@ TEST_F(FaceDeviceTest, search_reply_reaches_the_device_instance_and_a_refusal_fa
     EXPECT_EQ(notices, QStringList{T(1201)});
 }
 
+TEST_F(FaceDeviceTest, map_tracking_link_names_the_device_and_request_of_a_month_answer)
+{
+    qRegisterMetaType<DeviceIteminfo *>();
+    KvEmapFaceLink *link = KvEmapFaceLink::instance();
+    ASSERT_NE(link, nullptr);
+    replies.insert(QStringLiteral("/API/Playback/SearchMonth/Get"),
+                   QJsonObject{{"data", QJsonObject{{"is_has_rec", QJsonArray{0, 1, 0, 1}}}}});
+    QSignalSpy months(link, &KvEmapFaceLink::monthReply);
+    const QJsonObject ask{{"data", QJsonObject{{"search_type", "FD"}, {"start_date", "03/01/2026"}}},
+                           {"version", "1.0"}};
+    ASSERT_TRUE(link->searchMonth(device.get(), ask, 41));
+    ASSERT_TRUE(link->searchMonth(device.get(), ask, 42));
+    ASSERT_TRUE(wait([&] { return months.count() == 2; }));
+    QList<quint64> requests;
+    for (const QList<QVariant> &m : months) {
+        EXPECT_EQ(m.at(0).value<DeviceIteminfo *>(), device.get());
+        EXPECT_EQ(m.at(1).toJsonObject().value("data").toObject().value("is_has_rec").toArray().size(), 4);
+        EXPECT_EQ(m.at(2).toInt(), 0);
+        requests << m.at(3).value<quint64>();
+    }
+    std::sort(requests.begin(), requests.end());
+    EXPECT_EQ(requests, (QList<quint64>{41, 42}));
+    EXPECT_EQ(paths(), (QStringList{QStringLiteral("/API/Playback/SearchMonth/Get"),
+                                    QStringLiteral("/API/Playback/SearchMonth/Get")}));
+    EXPECT_EQ(body(0), ask);
+
+    // A device without AI object or HTTP client is neither asked nor awaited.
+    DeviceIteminfo bare(nullptr);
+    EXPECT_TRUE(link->hasFaceOperate(device.get()));
+    EXPECT_FALSE(link->hasFaceOperate(&bare));
+    EXPECT_FALSE(link->hasFaceOperate(nullptr));
+    EXPECT_FALSE(link->send(&bare, QStringLiteral("/API/AI/CompareFaces/Add"), ask));
+    EXPECT_FALSE(link->searchMonth(&bare, ask, 43));
+    EXPECT_EQ(server.requests.size(), 2);
+}
+
 TEST_F(FaceDeviceTest, session_replies_go_to_own_or_shared_instance)
 {
     openSession();
@@ -218,18 +257,9 @@ protected:
         FaceDeviceTest::SetUp();
         catalogue = dir.filePath(QStringLiteral("ai.json"));
         writeCatalogue(QJsonObject());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KV_AI_CATALOGUE"), catalogue);
-        peer.setProcessEnvironment(env);
-        peer.setProgram(kvtest::systemPython());
-        peer.setArguments({kvtest::sourceDir() + "/devsim/http_peers.py", "device"});
-        peer.start();
-        ASSERT_TRUE(peer.waitForReadyRead(10000));
-        const int port = int(peer.readLine().trimmed().toUInt());
+        const int port = aitest::startAiDevicePeer(peer, catalogue);
         ASSERT_GT(port, 0);
-        device->m_realPort = device->m_port = port;
-        device->m_cookie = QStringLiteral("session=5f2c1e9d");
-        device->m_token = QStringLiteral("tok-81af");
+        aitest::usePeerSession(device.get(), port);
     }
     void TearDown() override
     {
@@ -330,6 +360,37 @@ TEST_F(FaceDevicePeerTest, refused_and_broken_answers_fail_with_the_message_type
             EXPECT_EQ(failed.last().at(0).toInt(), 100) << c.knob;
     }
     EXPECT_EQ(notices.size(), 3);
+}
+
+TEST_F(FaceDevicePeerTest, map_tracking_link_carries_the_upload_and_its_refusal_with_the_device)
+{
+    qRegisterMetaType<DeviceIteminfo *>();
+    KvEmapFaceLink *link = KvEmapFaceLink::instance();
+    ASSERT_NE(link, nullptr);
+    QSignalSpy answers(link, &KvEmapFaceLink::trackingReply);
+    QSignalSpy failures(link, &KvEmapFaceLink::requestFailed);
+    const QJsonObject upload{
+        {"msgType", "AI_addCompareFaces"},
+        {"data", QJsonObject{{"MsgId", "EmapTracking_Add_ComparePic_VMS"},
+                             {"Count", 1},
+                             {"FaceInfo", QJsonArray{QJsonObject{{"Id", -1}, {"GrpId", 1}, {"Image1", picture(3)}}}}}}};
+    ASSERT_TRUE(link->send(device.get(), QStringLiteral("/API/AI/CompareFaces/Add"), upload));
+    ASSERT_TRUE(wait([&] { return answers.count() == 1; }));
+    EXPECT_EQ(answers.at(0).at(0).value<DeviceIteminfo *>(), device.get());
+    const QJsonObject data = answers.at(0).at(1).toJsonObject().value("data").toObject();
+    EXPECT_EQ(data.value("MsgId").toString(), QStringLiteral("EmapTracking_Add_ComparePic_VMS"));
+    const QJsonObject returned = data.value("FaceInfo").toArray().first().toObject();
+    EXPECT_EQ(returned.value("Id").toInt(), 1);
+    EXPECT_EQ(returned.value("Image1").toString(), picture(3));
+    // A second send does not double the connections.
+    writeCatalogue({{"knobs", QJsonObject{{"/API/AI/CompareFaces/Add", QJsonObject{{"Result", 1}}}}}});
+    ASSERT_TRUE(link->send(device.get(), QStringLiteral("/API/AI/CompareFaces/Add"), upload));
+    ASSERT_TRUE(wait([&] { return failures.count() >= 1; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(failures.count(), 1);
+    EXPECT_EQ(failures.at(0).at(0).value<DeviceIteminfo *>(), device.get());
+    EXPECT_EQ(failures.at(0).at(1).toInt(), KvEmapFaceLink::kTrackingMessage);
+    EXPECT_EQ(answers.count(), 1);
 }
 
 namespace {

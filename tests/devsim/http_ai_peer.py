@@ -14,10 +14,13 @@ so a test may rewrite it between requests. Members of the catalogue:
     "delay": seconds to wait before answering (past the client's time-out);
     "count_over": add this to the "Count" of a page (more than the array holds);
     "duplicate": send the records of a page twice.
-Every answer echoes "msgType" and "data"/"MsgId" verbatim. Searches are kept
+"CompareFaces/Add" returns the "FaceInfo" of the request (map tracking) with
+the device's "Id" of each face. Every answer echoes "msgType" and "data"/"MsgId" verbatim. Searches are kept
 per session (the request's cookie) and per kind, filtered by "StartTime" and
 "EndTime", "Chn", "AlarmGroup" and "FaceInfo" (a list of face ids), and sliced
-by "StartIndex" and "Count" of the GetByIndex that follows. Each request is
+by "StartIndex" and "Count" of the GetByIndex that follows ("MatchedFaces": 1
+asks for the matches of a compare search, under "SnapedFaceInfo"); compare
+faces in "FaceInfo" (objects, not ids) do not filter. Each request is
 logged as {"ai": path, "msgType": ..., "data": ...}.
 """
 import json
@@ -48,9 +51,11 @@ def _list(value):
 def _matches(record, query):
     start, end = query.get("StartTime"), query.get("EndTime")
     when = record.get("StartTime", "")
-    if isinstance(start, str) and start and when < start:
+    # Records with times in seconds (the map tracking answers) are not
+    # filtered by the request's time text.
+    if isinstance(when, str) and isinstance(start, str) and start and when < start:
         return False
-    if isinstance(end, str) and end and when > end:
+    if isinstance(when, str) and isinstance(end, str) and end and when > end:
         return False
     chns = query.get("Chn")
     if isinstance(chns, list) and chns and record.get("Chn") not in chns:
@@ -59,6 +64,7 @@ def _matches(record, query):
     if isinstance(groups, list) and groups and record.get("GrpId") not in groups:
         return False
     faces = query.get("FaceInfo")
+    faces = [f for f in faces if not isinstance(f, dict)] if isinstance(faces, list) else faces
     if isinstance(faces, list) and faces and record.get("Id", record.get("UUId")) not in faces:
         return False
     return True
@@ -92,6 +98,15 @@ class _Ai:
         return {key: [r for r in _list(self.cat.get(kind)) if isinstance(r, dict) and _ident(r) in ids]}
 
 
+def _compare_faces(data):
+    """Compare faces as the device keeps them: a request with "FaceInfo" (map
+    tracking) gets its faces back, each with the device's own "Id" from 1."""
+    faces = [f for f in _list(data.get("FaceInfo")) if isinstance(f, dict)]
+    if not faces:
+        return {"Count": len(_list(data.get("Faces")))}
+    return {"Count": len(faces), "FaceInfo": [dict(f, Id=i + 1) for i, f in enumerate(faces)]}
+
+
 def _answer(path, cat, data, session):
     ai = _Ai(cat, data, session)
     routes = {
@@ -99,7 +114,8 @@ def _answer(path, cat, data, session):
         "/API/AI/PlateGroup/Get": lambda: {"Count": len(_list(cat.get("plate_groups"))),
                                            "Group": _list(cat.get("plate_groups"))},
         "/API/AI/SnapedFaces/Search": lambda: ai.search("faces"),
-        "/API/AI/SnapedFaces/GetByIndex": lambda: ai.page("faces", "FaceInfo"),
+        "/API/AI/SnapedFaces/GetByIndex": lambda: ai.page("faces", "SnapedFaceInfo" if data.get("MatchedFaces") == 1
+                                                          else "FaceInfo"),
         "/API/AI/SnapedFaces/GetById": lambda: ai.by_id("faces", "FaceInfo", "UUIds"),
         "/API/AI/SnapedObjects/Search": lambda: ai.search("objects"),
         "/API/AI/SnapedObjects/GetByIndex": lambda: ai.page("objects", "SnapedObjInfo"),
@@ -109,7 +125,7 @@ def _answer(path, cat, data, session):
         "/API/AI/AddedFaces/GetById": lambda: ai.by_id("added", "FaceInfo", "FacesId"),
         "/API/AI/AddedFaces/Search": lambda: ai.search("added"),
         "/API/AI/AddedFaces/GetByIndex": lambda: ai.page("added", "FaceInfo"),
-        "/API/AI/CompareFaces/Add": lambda: {"Count": len(_list(data.get("Faces")))},
+        "/API/AI/CompareFaces/Add": lambda: _compare_faces(data),
     }
     route = routes.get(path)
     return route() if route else None
