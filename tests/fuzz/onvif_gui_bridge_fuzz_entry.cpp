@@ -17,7 +17,9 @@
 namespace {
 
 constexpr std::size_t kReplyBytes = 2048;
-constexpr std::size_t kRecordBytes = 512;
+// Larger than every record the bridge reads (the device record included).
+constexpr std::size_t kRecordBytes = 4096;
+static_assert(sizeof(LoginRsp) <= kRecordBytes, "the device record fits the answer");
 
 // The adapter: every answer comes from the input.
 class fuzz_calls final : public onvif_gui_calls {
@@ -27,7 +29,7 @@ public:
     void *connection_start(const KvNetConnectionParam *) override { return this; }
     bool get_dev_info(void *, LoginRsp *rsp, uint32_t length) override
     {
-        std::memcpy(rsp, record().data(), std::min<std::size_t>(length, sizeof(LoginRsp)));
+        std::memcpy(rsp, record().data(), std::min<std::size_t>({length, sizeof(LoginRsp), kRecordBytes}));
         return !answer.empty() && answer[0] & 1;
     }
     bool query_param(void *, const KvNetQueryParamParam *q) override
