@@ -6,6 +6,7 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
 #include "KvDevParamWrap.h"
+#include "Dialog_Base.h"
 #include "KvFisheyeModeWidget.h"
 #include "KvPreviewEnv.h"
 #include "KvVolumeWidget.h"
@@ -156,7 +157,7 @@ Widget_Playback_Fisheye::~Widget_Playback_Fisheye()
 {
     StopWaitForDialg();
     m_video->stop();
-    delete m_picker;
+    delete m_pickerDialog;
 }
 
 KvClientSvgPushBtn *Widget_Playback_Fisheye::addButton(QHBoxLayout *row, const char *name, const char *picture,
@@ -324,10 +325,14 @@ void Widget_Playback_Fisheye::InitWindows()
     hide({"m_pBtnMinus30", "m_pBtnAdd30"});
     button(QStringLiteral("zoomBtn"))->setChecked(false);
 
+    // The pop-up picker lives in a framed dialog of its own, kept on top.
     m_picker = new KvFisheyeModeWidget(nullptr);
-    m_picker->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
-    m_picker->setWindowTitle(LoadStringFromID(kPopTipFisheye));
-    m_picker->hide();
+    m_pickerDialog = new Dialog_Base(LoadStringFromID(kPopTipFisheye), this, false, 0);
+    m_pickerDialog->setContentWidget(m_picker);
+    m_pickerDialog->setWindowFlags(m_pickerDialog->windowFlags() | Qt::WindowStaysOnTopHint);
+    m_pickerDialog->move(600, 300);
+    m_pickerDialog->raise();
+    m_pickerDialog->hide();
 
     m_ctrlBar = new Widget_Playback_Controlbar(m_video);
     m_ctrlBar->hide();
@@ -417,6 +422,7 @@ void Widget_Playback_Fisheye::CreateConnection()
     on("m_pBtnAdd30", [this] { changeAdd30(); });
     connect(m_picker, &KvFisheyeModeWidget::setFisheyeModeReq, this,
             [this](FISHEYE_COMB_TYPE_E mode) { m_video->setFisheyeModeRsp(int(mode)); });
+    connect(m_picker, &KvFisheyeModeWidget::hideFisheye, this, [this] { m_video->setFisheyePicker(false); });
     connect(m_video, &Widget_Playback_Video::openFisheye, this, &Widget_Playback_Fisheye::onBtnFisheyeClicked);
     connect(m_video, &Widget_Playback_Video::updateVideoRecord, this, [this](bool on) {
         KvClientSvgPushBtn *record = button(QStringLiteral("recordBtn"));
@@ -924,17 +930,21 @@ void Widget_Playback_Fisheye::onBtnFisheyeClicked()
         Msg()->setMsg(LoadStringFromID(kMsgOtherMaker), kPopMessageMs);
         return;
     }
+    // The picker shows the channel's current mode (and reports it back once).
+    if (m_picker)
+        m_picker->setfishType(kvFISHEYE_COMB_TYPE_E(m_video->getPlayMode() ? c->getPlayBackFishMode()
+                                                                           : c->getLocalPlayBackFishMode()));
     m_video->setFisheyePicker(true);
     setFishDialog(true);
 }
 
 void Widget_Playback_Fisheye::setFishDialog(bool show)
 {
-    if (!m_picker)
+    if (!m_pickerDialog)
         return;
-    m_picker->raise();
+    m_pickerDialog->raise();
     if (!show) {
-        m_picker->hide();
+        m_pickerDialog->hide();
         return;
     }
     if (!m_pickerPlaced) {
@@ -944,9 +954,9 @@ void Widget_Playback_Fisheye::setFishDialog(bool show)
         if (!screen)
             screen = QGuiApplication::primaryScreen();
         const QRect available = screen ? screen->availableGeometry() : holder;
-        m_picker->move(kvpopup::pickerPosition(holder, m_picker->frameGeometry().height(), available));
+        m_pickerDialog->move(kvpopup::pickerPosition(holder, m_pickerDialog->frameGeometry().height(), available));
     }
-    m_picker->show();
+    m_pickerDialog->show();
 }
 
 void Widget_Playback_Fisheye::hideEvent(QHideEvent *event)

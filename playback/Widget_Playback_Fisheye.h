@@ -17,6 +17,7 @@
 #include <QPointer>
 
 class KvClientSvgPushBtn;
+class Dialog_Base;
 class KvFisheyeModeWidget;
 class KvVolumeWidget;
 class QHBoxLayout;
@@ -69,6 +70,8 @@ public:
     QString speedPicture() const { return m_speedPicture; }
 
     Widget_Playback_Video *video() const { return m_video; }
+    KvFisheyeModeWidget *picker() const { return m_picker; }
+    Dialog_Base *pickerDialog() const { return m_pickerDialog; }
     Widget_Playback_TimeCtrl *timeControl() const { return m_timeCtrl; }
     Widget_Playback_Controlbar *controlBar() const { return m_ctrlBar; }
     KvVolumeWidget *volumePopup() const { return m_volume; }
@@ -150,5 +153,7 @@ private:
     KvVolumeWidget *m_volume = nullptr;
     Widget_Playback_Controlbar *m_ctrlBar = nullptr;
     KvFisheyeModeWidget *m_picker = nullptr;
+    // The framed dialog that hosts the pop-up picker.
+    Dialog_Base *m_pickerDialog = nullptr;
     bool m_pickerPlaced = false;
 };

@@ -269,6 +269,11 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
         m_speedBar->show();
     });
     connect(m_speedBar, &Widget_Playback_PlayControl::updatePlaySpeed, this, [this](unsigned char code) {
+        // The speed button shows the chosen speed.
+        KvClientSvgPushBtn *speed = button(QStringLiteral("m_pBtnPlayControl"));
+        const QString picture = QLatin1String(kvpb::speedButtonPicture(code));
+        speed->LoadImagePath(ResFun::GetPngResUrlByName(picture, true, QStringLiteral("svg")), QString(), 4, 2);
+        speed->setProperty("picture", picture);
         m_window->setVideoSpeed(code);
         setPlayOrPauseState(code == Widget_Playback_PlayControl::kNormal, kvpb::kPlayStatePaused);
     });

@@ -13,6 +13,7 @@
 #include "kvChannelData.h"
 #include "kvDevLoginBoxes.h"
 #include "kvGroupData.h"
+#include "kvItemData.h"
 #include "kvTreeModel.h"
 
 #include <QCheckBox>
@@ -39,6 +40,17 @@ void say(const QString &text)
 {
     if (Model_MsgHelper *m = Msg())
         m->setMsg(text, kMsgMs);
+}
+
+// The channel's playback check in the shared tree (2 checked, 0 not).
+void setPlaybackCheck(kvChannelData *channel, bool checked)
+{
+    kvTreeModel *model = Model_ServiceLocator::getGroupModel();
+    if (!model || !channel)
+        return;
+    const QModelIndex index = model->indexFromObject(channel);
+    if (index.isValid())
+        model->setData(index, checked ? Qt::Checked : Qt::Unchecked, kvTree::PlaybackByProgramRole);
 }
 
 } // namespace kvpb_smartdrop
@@ -92,6 +104,7 @@ void Widget_Playback_Smart::openDragDevResp(kvGroupData *group)
         if (c != m_window->getChannel())
             continue;
         // The window already holds it, stopped: search its month and play it again.
+        setPlaybackCheck(c, true);
         searchRecFilesByMonth(c);
         m_window->setSelected(true);
         if (!m_window->isPlaying())
@@ -110,6 +123,11 @@ void Widget_Playback_Smart::openCurDevChannels(const QList<kvChannelData *> &cha
     for (kvChannelData *c : channels) {
         if (opened++ >= kvpb_smartdrop::kMaxDropped)
             break;
+        if (kvChannelData *shown = m_window->getChannel()) {
+            kvpb_smartdrop::setPlaybackCheck(shown, false);
+            searchRecFilesByMonth(shown);
+        }
+        kvpb_smartdrop::setPlaybackCheck(c, true);
         m_window->setSelected(true);
         searchResponseByDrag(c);
     }

@@ -15,6 +15,8 @@
 #include "PreviewTestEnv.h"
 #include "Widget_Playback_CheckBox.h"
 #include "Widget_Playback_Controlbar.h"
+#include "Dialog_Base.h"
+#include "KvFisheyeModeWidget.h"
 #include "Widget_Playback_Fisheye.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "Widget_Playback_Video.h"
@@ -202,6 +204,30 @@ TEST_F(Popup, a_search_sends_its_request_and_files_become_clipped_coloured_bars)
     EXPECT_EQ(bars->at(2).fillColor.rgba(), qRgb(255, 55, 55));
     EXPECT_TRUE(popup->video()->isPlaying());
     EXPECT_EQ(popup->runningSearches(), 0);
+}
+
+TEST_F(Popup, the_fisheye_picker_opens_on_the_channel_s_playback_mode)
+{
+    make(0);
+    answer({popupItem("2024-03-05 10:00:00 - 2024-03-05 11:00:00", 1, 3600, nullptr)});
+    ASSERT_TRUE(search("2024-03-05 00:00:00", "2024-03-05 23:59:59"));
+    ASSERT_TRUE(popup->video()->isPlaying());
+    channel->setPlayBackFishMode(29);
+    popup->onBtnFisheyeClicked();
+    ASSERT_NE(popup->picker(), nullptr);
+    ASSERT_NE(popup->pickerDialog(), nullptr);
+    EXPECT_TRUE(popup->pickerDialog()->isVisible());
+    EXPECT_TRUE(popup->video()->isFisheyePicker());
+    EXPECT_TRUE(popup->picker()->m_mountBtnList.at(1)->isChecked());
+    EXPECT_TRUE(popup->picker()->m_wallBtnList.at(4)->isChecked());
+    // The mode comes back from the picker once and reaches the player.
+    const auto modes = FakeSdk::instance().callsOf("kv_set_fishsye_mode");
+    ASSERT_FALSE(modes.empty());
+    EXPECT_EQ(modes.back().numbers.at(0), 29);
+    // Closing the picker's dialog clears the window's picker flag.
+    popup->setFishDialog(false);
+    EXPECT_FALSE(popup->pickerDialog()->isVisible());
+    EXPECT_FALSE(popup->video()->isFisheyePicker());
 }
 
 TEST_F(Popup, a_file_is_clipped_to_the_searched_span_with_its_size)

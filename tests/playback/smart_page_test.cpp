@@ -323,6 +323,7 @@ TEST_F(SmartPage, options_and_volume_pop_ups)
     speeds->button(9)->click();
     EXPECT_EQ(page->window()->speed(), 9);
     EXPECT_EQ(page->playState(), 1);
+    EXPECT_EQ(speedButton->property("picture").toString(), QStringLiteral("playback/faster_16"));
     speedButton->click();
     EXPECT_FALSE(speeds->isVisible());
 
