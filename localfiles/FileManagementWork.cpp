@@ -160,7 +160,11 @@ void FileManagementWork::stopWaitting()
     if (timer->isActive())
         timer->stop();
     if (thread->isRunning()) {
-        thread->quit();
+        // The stop joins the worker's queue, so work already handed to it
+        // (a search posted while an earlier job still ran) is done first and
+        // its result still arrives.
+        QThread *t = thread;
+        QMetaObject::invokeMethod(worker, [t] { t->quit(); }, Qt::QueuedConnection);
         thread->wait();
     }
     if (m_busy.stop)

@@ -258,6 +258,45 @@ TEST_F(FileWork, a_search_that_outlives_its_busy_dialog_still_delivers)
     EXPECT_FALSE(m_work->isThreadRunning());
 }
 
+TEST_F(FileWork, a_search_posted_while_the_worker_is_busy_is_done_before_the_worker_stops)
+{
+    const QString snap = writeFile(m_capture + QStringLiteral("/Manual Capture/20240305/1_0_D_C_20240305100000_0.jpg"));
+    // The worker is already inside an earlier job when the search is posted,
+    // and the busy dialog's limit ends the wait before that job is over.
+    m_work->removeFileWorker({}, false); // starts the worker thread
+    QSemaphore entered;
+    QSemaphore gate;
+    QMetaObject::invokeMethod(
+        m_work->copyWorker(),
+        [&entered, &gate] {
+            entered.release();
+            gate.acquire();
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(entered.tryAcquire(1, 30000));
+    KvFileSearch s;
+    s.searchWidget = 0;
+    s.fileType = 1;
+    s.selectType = 1;
+    s.beginTime.year = 2024;
+    s.beginTime.month = 3;
+    s.beginTime.day = 5;
+    s.endTime = s.beginTime;
+    s.endTime.hour = 23;
+    QSignalSpy result(m_work.get(), &FileManagementWork::searchFinishedRequest);
+    m_work->searchFileWorker(s);
+    std::thread release([&gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gate.release();
+    });
+    m_work->waitTimer()->setInterval(1);
+    const bool delivered = kvtest::waitUntil([&] { return result.count() == 1; }, 30000);
+    release.join();
+    ASSERT_TRUE(delivered);
+    EXPECT_EQ(result.first().first().toStringList(), QStringList({snap}));
+    EXPECT_FALSE(m_work->isThreadRunning());
+}
+
 TEST_F(FileWork, a_search_of_more_channels_than_the_record_holds_is_refused)
 {
     KvFileSearch s;

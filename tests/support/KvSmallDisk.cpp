@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,18 @@ NamespaceRun runCurrentTestInMountNamespace(int waitMs)
         return run;
     QStringList args = QCoreApplication::arguments();
     const QString self = args.takeFirst();
-    // The run gets a /tmp of its own: what it leaves there (mount points
-    // cannot be removed while mounted) goes with the namespace.
+    // The run gets a temporary folder of its own, a tmpfs mounted over a
+    // fresh folder (never over /tmp, where the program itself may lie): what
+    // it leaves there (mount points cannot be removed while mounted) goes
+    // with the namespace, and the empty folder with this run.
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        run.output = QStringLiteral("no temporary folder");
+        return run;
+    }
     QStringList kept{QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
-                     QStringLiteral("mount -t tmpfs -o size=1g tmpfs /tmp && exec \"$0\" \"$@\""), self};
+                     QStringLiteral("mount -t tmpfs -o size=1g tmpfs \"$KV_NAMESPACE_TMP\" && exec \"$0\" \"$@\""),
+                     self};
     for (const QString &a : args)
         if (!a.startsWith(QLatin1String("--gtest_filter")))
             kept << a;
@@ -38,6 +47,8 @@ NamespaceRun runCurrentTestInMountNamespace(int waitMs)
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kInsideVariable), QStringLiteral("1"));
+    env.insert(QStringLiteral("KV_NAMESPACE_TMP"), scratch.path());
+    env.insert(QStringLiteral("TMPDIR"), scratch.path());
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("unshare"), kept);

@@ -1,6 +1,6 @@
 #pragma once
 // Full disks for tests: the test runs again, alone, in a private mount
-// namespace (unshare -rm) with a /tmp of its own, where it may mount small
+// namespace (unshare -rm) with a temporary folder (TMPDIR) of its own, where it may mount small
 // tmpfs file systems that nobody else sees and that vanish with it.
 #include <QString>
 #include <QtGlobal>
