@@ -148,25 +148,8 @@ void Widget_Playback_DownloadRecord_File::InitWindows()
     m_pBtnDownload->setText(LoadStringFromID(73));
     m_pBtnStop->setText(LoadStringFromID(266));
 
-    m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->horizontalHeader()->setFixedHeight(30);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->verticalHeader()->hide();
-    m_table->setShowGrid(true);
-    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_table->setModel(m_model);
-    m_table->setItemDelegate(m_delegate);
-    for (int c = 0; c < int(sizeof kColumnWidths / sizeof kColumnWidths[0]); ++c)
-        m_table->setColumnWidth(c, kColumnWidths[c]);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-
-    m_header = new QCheckBox(m_table->horizontalHeader()->viewport());
-    m_header->setTristate(true);
-    m_header->setCheckState(Qt::Unchecked);
-    m_header->setMinimumSize(kHeaderBox, kHeaderBox);
-    m_header->setGeometry(kHeaderBoxAt, kHeaderBoxAt, kHeaderBox, kHeaderBox);
+    const kvdownloaddlg::FileTableLook look{30, kColumnWidths, int(sizeof kColumnWidths / sizeof kColumnWidths[0]), kHeaderBox, kHeaderBoxAt};
+    m_header = kvdownloaddlg::setUpFileTable(m_table, m_model, m_delegate, look);
 
     m_pBtnStop->hide();
     m_pBtnStop->setEnabled(false);

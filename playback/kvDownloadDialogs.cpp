@@ -7,8 +7,11 @@
 #include "kvBackupCalc.h"
 #include "kvPlaybackBackup.h"
 
+#include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTableView>
 
 namespace kvdownloaddlg {
 
@@ -61,6 +64,30 @@ void notice(const QString &text, bool success, int kind)
     constexpr int kNoticeMs = 3000;
     if (Model_MsgHelper *m = Msg())
         m->setMsg(text, success, kind, false, kNoticeMs, true);
+}
+
+QCheckBox *setUpFileTable(QTableView *table, QAbstractItemModel *model, QAbstractItemDelegate *delegate,
+                          const FileTableLook &look)
+{
+    table->setFocusPolicy(Qt::NoFocus);
+    table->horizontalHeader()->setFixedHeight(look.headerHeight);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->verticalHeader()->hide();
+    table->setShowGrid(true);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table->setModel(model);
+    table->setItemDelegate(delegate);
+    for (int c = 0; c < look.columns; ++c)
+        table->setColumnWidth(c, look.columnWidths[c]);
+    table->horizontalHeader()->setStretchLastSection(true);
+    auto *box = new QCheckBox(table->horizontalHeader()->viewport());
+    box->setTristate(true);
+    box->setCheckState(Qt::Unchecked);
+    box->setMinimumSize(look.box, look.box);
+    box->setGeometry(look.boxAt, look.boxAt, look.box, look.box);
+    return box;
 }
 
 } // namespace kvdownloaddlg

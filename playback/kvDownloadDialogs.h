@@ -4,8 +4,12 @@
 // the free-space labels of the download folder, and the folder choice.
 #include <QString>
 
+class QAbstractItemDelegate;
+class QAbstractItemModel;
+class QCheckBox;
 class QLabel;
 class QRadioButton;
+class QTableView;
 
 namespace kvdownloaddlg {
 
@@ -20,5 +24,18 @@ quint64 showFreeSpace(const QString &folder, QLabel *title, QLabel *value);
 bool chooseFolder(QString &folder);
 // A notice of the download dialogs at the bottom right for 3000 ms.
 void notice(const QString &text, bool success = false, int kind = 0);
+
+// The file table of a download dialog: read-only rows chosen one at a time,
+// a grid, the column widths (the last stretches) and a tri-state check box
+// of `box` px at (`boxAt`, `boxAt`) in the header, which is returned.
+struct FileTableLook {
+    int headerHeight;
+    const int *columnWidths;
+    int columns;
+    int box;
+    int boxAt;
+};
+QCheckBox *setUpFileTable(QTableView *table, QAbstractItemModel *model, QAbstractItemDelegate *delegate,
+                          const FileTableLook &look);
 
 } // namespace kvdownloaddlg

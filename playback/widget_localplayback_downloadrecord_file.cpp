@@ -188,25 +188,8 @@ void widget_localplayback_downloadrecord_file::InitWindows()
     m_pBtnStop->setText(LoadStringFromID(kLxTextStop));
     m_pBtnStop->hide();
 
-    m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->horizontalHeader()->setFixedHeight(kLxHeaderHeight);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->verticalHeader()->hide();
-    m_table->setShowGrid(true);
-    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_table->setModel(m_pModel);
-    m_table->setItemDelegate(m_pDelegate);
-    for (int c = 0; c < int(sizeof kLxColumnWidths / sizeof kLxColumnWidths[0]); ++c)
-        m_table->setColumnWidth(c, kLxColumnWidths[c]);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-
-    m_pHeaderCheckBox = new QCheckBox(m_table->horizontalHeader()->viewport());
-    m_pHeaderCheckBox->setTristate(true);
-    m_pHeaderCheckBox->setCheckState(Qt::Unchecked);
-    m_pHeaderCheckBox->setMinimumSize(kLxHeaderBox, kLxHeaderBox);
-    m_pHeaderCheckBox->setGeometry(kLxHeaderBoxAt, kLxHeaderBoxAt, kLxHeaderBox, kLxHeaderBox);
+    const kvdownloaddlg::FileTableLook look{kLxHeaderHeight, kLxColumnWidths, int(sizeof kLxColumnWidths / sizeof kLxColumnWidths[0]), kLxHeaderBox, kLxHeaderBoxAt};
+    m_pHeaderCheckBox = kvdownloaddlg::setUpFileTable(m_table, m_pModel, m_pDelegate, look);
 
     for (QPushButton *b : {m_pBtnStop, m_pBtnDownload, m_pBtnDownloadDir})
         b->setObjectName(QStringLiteral("tablebtn"));
