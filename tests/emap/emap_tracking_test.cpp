@@ -207,14 +207,8 @@ protected:
         maps->setTreeModel(tree.get());
         maps->getRootItemEmap();
         mapTree = std::make_unique<KvEmapTreeModel>(nullptr, false, maps.get());
-        QDir().mkpath(emapDir());
-        const QString path = emapDir() + QStringLiteral("/floor.png");
-        QImage img(800, 600, QImage::Format_RGB32);
-        img.fill(QColor(230, 235, 240));
-        ASSERT_TRUE(img.save(path));
-        floor = new KvEmap(QStringLiteral("Floor"), path);
-        floor->setItemType(KvEmap::PictureMap);
-        ASSERT_TRUE(mapTree->updateTree(floor, KvEmapTreeModel::TREE_ADD, false, nullptr));
+        floor = emaptest::addFloorMap(mapTree.get(), emapDir());
+        ASSERT_NE(floor, nullptr);
         int x = 40;
         for (quint64 ch : {101, 201, 301}) {
             auto *o = hotSpot(floor->getID(), ch, x, 60);
