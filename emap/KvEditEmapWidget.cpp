@@ -848,21 +848,15 @@ void KvEditEmapWidget::dropEvent(QDropEvent *event)
 {
     // Only a tree view of this process starts these drags; the payload is an
     // ID that is looked up in the models, never an address.
-    auto *view = qobject_cast<KvEmapTreeView *>(dropSource(event));
-    if (!view || !m_editMode) {
-        event->ignore();
-        return;
-    }
-    if (!view->currentIndex().isValid() || !m_map || !maps()) {
-        message(kNothingSelectedText);
+    const kvemap::TreeDrop check =
+        kvemap::checkTreeDrop(dropSource(event), m_editMode, m_map && maps(), m_outRect, event->pos());
+    if (check != kvemap::TreeDrop::Accepted) {
+        if (check == kvemap::TreeDrop::NothingSelected)
+            message(kNothingSelectedText);
         event->ignore();
         return;
     }
     const QPoint pos = event->pos();
-    if (!m_outRect.contains(pos)) {
-        event->ignore();
-        return;
-    }
     event->setDropAction(Qt::MoveAction);
     event->accept();
     kvemap::DroppedObject dropped =

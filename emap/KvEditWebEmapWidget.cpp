@@ -445,21 +445,15 @@ void KvEditWebEmapWidget::dragMoveEvent(QDragMoveEvent *event)
 void KvEditWebEmapWidget::dropEvent(QDropEvent *event)
 {
     // The payload is an ID looked up in the models, never an address.
-    auto *view = qobject_cast<KvEmapTreeView *>(dropSource(event));
-    if (!view || !m_editable) {
-        event->ignore();
-        return;
-    }
-    if (!view->currentIndex().isValid() || !m_map || !maps()) {
-        message(kNothingSelectedText);
+    const kvemap::TreeDrop check =
+        kvemap::checkTreeDrop(dropSource(event), m_editable, m_map && maps(), rect(), event->pos());
+    if (check != kvemap::TreeDrop::Accepted) {
+        if (check == kvemap::TreeDrop::NothingSelected)
+            message(kNothingSelectedText);
         event->ignore();
         return;
     }
     const QPoint pos = event->pos();
-    if (!rect().contains(pos)) {
-        event->ignore();
-        return;
-    }
     event->setDropAction(Qt::MoveAction);
     kvemap::DroppedObject dropped =
         kvemap::objectFromDrop(event->mimeData(), maps(), channels(), m_map, kLinkExistsText);

@@ -7,6 +7,8 @@
 #include "kvTreeModel.h"
 
 #include <QMimeData>
+#include <QPointF>
+#include <QRectF>
 
 namespace kvemap {
 
@@ -52,6 +54,16 @@ DroppedObject objectFromDrop(const QMimeData *mime, KvEMapsModel *maps, kvTreeMo
     object->bgColor = QStringLiteral("white");
     out.object = std::move(object);
     return out;
+}
+
+TreeDrop checkTreeDrop(QObject *source, bool editable, bool ready, const QRectF &area, const QPointF &pos)
+{
+    auto *view = qobject_cast<KvEmapTreeView *>(source);
+    if (!view || !editable)
+        return TreeDrop::Refused;
+    if (!view->currentIndex().isValid() || !ready)
+        return TreeDrop::NothingSelected;
+    return area.contains(pos) ? TreeDrop::Accepted : TreeDrop::Refused;
 }
 
 } // namespace kvemap

@@ -9,6 +9,9 @@ class KvEMapsModel;
 class KvEmap;
 class KvEmapObject;
 class QMimeData;
+class QObject;
+class QPointF;
+class QRectF;
 class kvTreeModel;
 
 namespace kvemap {
@@ -27,5 +30,11 @@ struct DroppedObject {
 // refused with `linkExistsText`.
 DroppedObject objectFromDrop(const QMimeData *mime, KvEMapsModel *maps, kvTreeModel *channels, KvEmap *map,
                              int linkExistsText);
+
+// The checks of a drop on a map editor, in order: it comes from an e-map tree
+// view of this process and the editor edits; the tree has a current row and a
+// map is open (`ready`), else nothing is selected; it lies inside `area`.
+enum class TreeDrop { Refused, NothingSelected, Accepted };
+TreeDrop checkTreeDrop(QObject *source, bool editable, bool ready, const QRectF &area, const QPointF &pos);
 
 } // namespace kvemap
