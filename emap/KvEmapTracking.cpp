@@ -9,6 +9,7 @@
 #include "KvDateTimeEdit.h"
 #include "KvDialogRunner.h"
 #include "KvEditEmapWidget.h"
+#include "KvEditWebEmapWidget.h"
 #include "KvEmapFaceLink.h"
 #include "KvEmapPlaybackWidget.h"
 #include "KvEmapTrackPopup.h"
@@ -179,7 +180,8 @@ KvEmapTracking::KvEmapTracking(QWidget *parent, const KvEmapTrackingModels &mode
     m_picture->setModels(m_maps, m_channels);
     m_picture->setTrackMapModel(true);
     m_StackedWidget->addWidget(m_picture);
-    // Online maps hold no face devices: tracking shows them empty.
+    // The online maps' pages get their browser views when such a map is
+    // first shown; their markers are fixed and hold no face devices.
     m_StackedWidget->addWidget(new QWidget(m_StackedWidget));
     m_StackedWidget->addWidget(new QWidget(m_StackedWidget));
     rightColumn->addWidget(m_StackedWidget, 1);
@@ -329,6 +331,24 @@ void KvEmapTracking::GetCurrentMapDevs(QList<DeviceIteminfo *> &out, bool withOf
 
 // ---- maps ----------------------------------------------------------------------------------
 
+KvEditWebEmapWidget *KvEmapTracking::onlineEditor(int kind)
+{
+    const int page = kind == KvEmap::OnlineMapSecond ? KvEmap::OnlineMapSecond : KvEmap::OnlineMapFirst;
+    KvEditWebEmapWidget *&editor = m_online[page == KvEmap::OnlineMapFirst ? 0 : 1];
+    if (editor)
+        return editor;
+    editor = new KvEditWebEmapWidget(page, m_StackedWidget, false);
+    editor->setModels(m_maps, m_channels);
+    const int shown = m_StackedWidget->currentIndex();
+    QWidget *placeholder = m_StackedWidget->widget(page);
+    m_StackedWidget->insertWidget(page, editor);
+    m_StackedWidget->removeWidget(placeholder);
+    delete placeholder;
+    m_StackedWidget->setCurrentIndex(shown);
+    connect(editor, &KvEditWebEmapWidget::hotSpotDbClicked, this, &KvEmapTracking::OnHotSpotDbClicked);
+    return editor;
+}
+
 void KvEmapTracking::OpenSelEmap(KvEmap *map)
 {
     stopRun(false);
@@ -339,7 +359,9 @@ void KvEmapTracking::OpenSelEmap(KvEmap *map)
     if (type == KvEmap::PictureMap) {
         m_picture->init(map, m_StackedWidget->width(), m_StackedWidget->height());
         showTrack();
-    } else if (type != KvEmap::OnlineMapFirst && type != KvEmap::OnlineMapSecond) {
+    } else if (type == KvEmap::OnlineMapFirst || type == KvEmap::OnlineMapSecond) {
+        onlineEditor(type)->setCurrentEmap(map);
+    } else {
         return;
     }
     m_StackedWidget->setCurrentIndex(type);

@@ -23,6 +23,7 @@ class DeviceIteminfo;
 class KvClientSvgPushBtn;
 class KvDateTimeEdit;
 class KvEditEmapWidget;
+class KvEditWebEmapWidget;
 class KvEmapFaceLink;
 class KvEmapPlaybackWidget;
 class KvEmapTrackPopup;
@@ -92,6 +93,8 @@ public:
     bool uploading() const { return m_upload.open; }
 
     KvEditEmapWidget *pictureEditor() const { return m_picture; }
+    // The online map editor of a kind, made on first use.
+    KvEditWebEmapWidget *onlineEditor(int kind);
     KvEmapTrackPopup *popup() const { return m_popup; }
     KvDateTimeEdit *startEdit() const { return m_DateEditStart; }
     KvDateTimeEdit *endEdit() const { return m_DateEditEnd; }
@@ -221,6 +224,7 @@ private:
     QPushButton *m_BtnSearch = nullptr;
     QStackedWidget *m_StackedWidget = nullptr;
     KvEditEmapWidget *m_picture = nullptr;
+    KvEditWebEmapWidget *m_online[2] = {nullptr, nullptr};
     KvClientSvgPushBtn *m_BtnBack = nullptr;
     KvClientSvgPushBtn *m_BtnStop = nullptr;
     KvClientSvgPushBtn *m_BtnPlay = nullptr;

@@ -10,6 +10,9 @@
 #include "KvEditWebEmapWidget.h"
 #include "KvEmapDialogs.h"
 #include "KvEmapMonitor.h"
+#include "KvEmapFaceLink.h"
+#include "KvEmapTracking.h"
+#include "KvEmapTrackPopup.h"
 #include "KvEmapPage.h"
 #include "KvEmapServices.h"
 #include "KvEmapTreeModel.h"
@@ -693,6 +696,78 @@ TEST_F(OnlineMap, an_alarm_on_a_placed_channel_reaches_the_monitor_and_its_onlin
     ASSERT_TRUE(kvtest::waitUntil([&] { return jsOn(page, label).toString() == QLatin1String("Lobby"); }, kWaitMs));
     EXPECT_EQ(monitor.alarmCountLabel()->text(), QStringLiteral("0"));
     monitor.grab().save(kvtest::pictureDir() + QStringLiteral("/emap_monitor_online.png"));
+}
+
+// Tracking shows online maps in their browser views with fixed markers; their
+// channels hold no face devices, so no picture or search goes out.
+TEST_F(OnlineMap, the_tracking_page_shows_online_maps_and_sends_nothing_for_them)
+{
+    struct CountingFaces : KvEmapFaceLink {
+        int sent = 0;
+        bool hasFaceOperate(DeviceIteminfo *) const override { return true; }
+        bool send(DeviceIteminfo *, const QString &, const QJsonObject &) override { return ++sent, true; }
+        bool searchMonth(DeviceIteminfo *, const QJsonObject &, quint64) override { return ++sent, true; }
+    } faces;
+    DeviceIteminfo *device = tree->getChForID(101, kvTreeModel::EveryChannel)->getDevice();
+    KvDeviceRecord record = device->stored();
+    record.m_supportFaceOp = true;
+    device->setStored(record);
+    QImage face(120, 140, QImage::Format_RGB32);
+    face.fill(Qt::gray);
+    QTemporaryDir dir;
+    const QString facePath = dir.path() + QStringLiteral("/face.png");
+    ASSERT_TRUE(face.save(facePath));
+    auto mapTree = std::make_unique<KvEmapTreeModel>(nullptr, false, maps.get());
+    KvEmapTrackingModels models;
+    models.channels = tree.get();
+    models.maps = maps.get();
+    models.tree = mapTree.get();
+    models.faces = &faces;
+    KvEmapTracking page(nullptr, models);
+    page.setReplyWaitMs(kWaitMs);
+    page.resize(1280, 800);
+    page.show();
+    auto *stack = page.findChild<QStackedWidget *>(QStringLiteral("m_StackedWidget"));
+    ASSERT_NE(stack, nullptr);
+    for (int kind : {KvEmap::OnlineMapFirst, KvEmap::OnlineMapSecond}) {
+        SCOPED_TRACE(kind);
+        KvEmap *street = addMap(kind);
+        placed(street, 101, 2.30, 48.86, QStringLiteral("Lobby"));
+        page.OpenSelEmap(street);
+        KvEditWebEmapWidget *editor = page.onlineEditor(kind);
+        EXPECT_EQ(editor->currentMap(), street);
+        EXPECT_EQ(stack->currentWidget(), editor);
+        EXPECT_TRUE(editor->isVisible());
+        QWebEnginePage *view = editor->page();
+        // Both stand-in providers keep their markers; only the first lists them.
+        const QString count = QStringLiteral("!(window.standin && standin.map) ? -1 : standin.live ? standin.live().length"
+                                             " : standin.markers.filter(function (m) { return m.map; }).length");
+        ASSERT_TRUE(kvtest::waitUntil([&] { return jsOn(view, count).toInt() == 1; }, kPageWaitMs));
+        const QString draggable = QStringLiteral("(standin.live ? standin.live()[0].draggable"
+                                                 " : standin.find('Lobby').dragging) === true");
+        EXPECT_FALSE(jsOn(view, draggable).toBool());
+
+        // A channel placed later appears on the open page.
+        maps->changeemapObject(street, placed(street, 102, 2.31, 48.87, QStringLiteral("Gate")), KvEMapsModel::OBJ_ADD);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return jsOn(view, count).toInt() == 2; },
+                                      kWaitMs));
+
+        ASSERT_TRUE(page.addComparePicture(facePath));
+        page.OnBtnSearchClicked();
+        EXPECT_FALSE(page.uploading());
+        EXPECT_FALSE(page.searching());
+        EXPECT_EQ(faces.sent, 0);
+        // Without a track a marker's double click lists nothing.
+        jsOn(view, QStringLiteral("standin.fire('Lobby', 'dblclick')"));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(page.popup()->isVisible());
+        page.OnBtnDelClicked();
+    }
+    // Back on the first kind: its view is reused.
+    KvEditWebEmapWidget *first = page.onlineEditor(KvEmap::OnlineMapFirst);
+    page.OpenSelEmap(first->currentMap());
+    EXPECT_EQ(stack->currentWidget(), first);
+    page.grab().save(kvtest::pictureDir() + QStringLiteral("/emap_tracking_online.png"));
 }
 
 } // namespace
