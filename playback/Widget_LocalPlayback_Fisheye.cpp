@@ -4,6 +4,7 @@
 #include "KvChannelRightCheck.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvFisheyeModeWidget.h"
+#include "kvPlaybackCommon.h"
 #include "ResFun.h"
 #include "Widget_LocalPlayback_TimeCtrl.h"
 #include "Widget_LocalPlayback_Video.h"
@@ -19,11 +20,6 @@ namespace {
 constexpr int kLfBarHeight = 60;
 constexpr int kLfSingleCode = 10;
 constexpr int kLfNormalCode = 5;
-const char *const kLfSpeedImages[] = {"playback/faster_nor", "playback/slower_16", "playback/slower_8",
-                                      "playback/slower_4",   "playback/slower_2",  "playback/faster_nor",
-                                      "playback/faster_2",   "playback/faster_4",  "playback/faster_8",
-                                      "playback/faster_16",  "playback/Single"};
-
 } // namespace
 
 Widget_LocalPlayback_Fisheye::Widget_LocalPlayback_Fisheye(QWidget *parent) : Widget_DialogBase(parent)
@@ -197,7 +193,7 @@ void Widget_LocalPlayback_Fisheye::setPlayOrPauseState(bool pauseLook)
 
 void Widget_LocalPlayback_Fisheye::updateSpeed(unsigned int code)
 {
-    m_speedImage = QLatin1String(code >= 1 && code <= 10 ? kLfSpeedImages[code] : kLfSpeedImages[0]);
+    m_speedImage = QLatin1String(kvpb::speedButtonPicture(int(code), "playback/Single"));
     setImage(button("m_pBtnPlayControl"), m_speedImage);
 }
 

@@ -107,11 +107,6 @@ const LegendRow kLegend[] = {
     {"m_pChkThermal", 2672, 0, qRgb(252, 105, 137)},
 };
 
-const char *const kSpeedPictures[] = {"playback/faster_nor", "playback/slower_16", "playback/slower_8",
-                                      "playback/slower_4",   "playback/slower_2",  "playback/faster_nor",
-                                      "playback/faster_2",   "playback/faster_4",  "playback/faster_8",
-                                      "playback/faster_16",  "playback/SingleShow"};
-
 bool hasSpan(qint64 type) { return type >= 1 && type <= 3; }
 // The stream choice of the second search of a face snapshot.
 constexpr int kSubStreamRetry = 2;
@@ -794,8 +789,7 @@ void Widget_Playback_Fisheye::setPlayOrPauseState(unsigned char playing)
 
 void Widget_Playback_Fisheye::updateSpeed(unsigned int code)
 {
-    const unsigned int index = code <= unsigned(kSingleFrameCode) ? code : 0;
-    m_speedPicture = QLatin1String(kSpeedPictures[index]);
+    m_speedPicture = QLatin1String(kvpb::speedButtonPicture(int(code), "playback/SingleShow"));
     setPicture(button(QStringLiteral("m_pBtnPlayControl")), m_speedPicture);
 }
 

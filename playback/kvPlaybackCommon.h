@@ -66,13 +66,16 @@ inline void *startRecordSearch(devBase *conn, bool byDay, const QJsonObject &req
     return byDay ? conn->searchRecordByDay(p) : conn->searchRecordByMonth(p);
 }
 
-// The picture of a speed button for a speed code (1 to 9; others show normal speed).
-inline const char *speedButtonPicture(int code)
+// The picture of a speed button for a speed code: 1 to 9 their speeds, 10
+// (single frame) the window's own picture for it, others normal speed.
+inline const char *speedButtonPicture(int code, const char *singleFrame = "playback/faster_nor")
 {
     static const char *const pictures[] = {"playback/faster_nor", "playback/slower_16", "playback/slower_8",
                                            "playback/slower_4",   "playback/slower_2",  "playback/faster_nor",
                                            "playback/faster_2",   "playback/faster_4",  "playback/faster_8",
                                            "playback/faster_16"};
+    if (code == 10)
+        return singleFrame;
     return code >= 1 && code <= 9 ? pictures[code] : pictures[0];
 }
 
