@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMultiMap>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 

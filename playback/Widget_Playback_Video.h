@@ -23,7 +23,7 @@ class kvGroupData;
 class Widget_Playback_Video;
 class widget_playback_SmartRect;
 class Widget_Playback_Controlbar;
-struct KvLocalRecordFileInfo;
+class KvLocalRecordFileInfo;
 
 // The selection holder of one grid: the selected window, or null.
 class KvIndexObject {
