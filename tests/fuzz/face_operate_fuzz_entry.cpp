@@ -86,6 +86,9 @@ int kvfuzz_face_operate(const std::uint8_t *data, std::size_t size)
         s.own->ParseFaceAlarmData(text.constData(), QStringLiteral("{\"report type\":1}"), s.device.get());
         break;
     }
+    // What the input queued (signals to other threads' receivers, deferred
+    // deletes) is delivered before the next one: no loop runs here.
+    QCoreApplication::sendPostedEvents();
     // The live queue never grows past its limit, whatever the device sends.
     kvfuzz::require(s.own->queuedAlarms() <= FaceOperateObj::kAlarmQueueLimit, "alarm queue bounded");
     return 0;
