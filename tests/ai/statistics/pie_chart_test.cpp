@@ -75,6 +75,13 @@ TEST_F(Pie, values_that_all_truncate_to_zero_give_the_full_grey_blue_disc)
     EXPECT_GT(pixelsOf(shot(), kEmptyDisc), 30000);
 }
 
+TEST_F(Pie, entries_cancelling_to_a_zero_sum_paint_the_disc_instead_of_dividing_by_zero)
+{
+    pie->setData(Values{{0, 5}, {1, -5}}, 0, true);
+    EXPECT_EQ(pie->sliceSum(), 0);
+    EXPECT_GT(pixelsOf(shot(), kEmptyDisc), 30000);
+}
+
 TEST_F(Pie, a_fourth_slice_beyond_three_colours_is_green)
 {
     pie->setColorList({QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)});
