@@ -39,6 +39,10 @@ public:
     // Keeps Delete and Delete All under the picture and centred on it.
     void changeLayout();
 
+    // Rule n (1 to 4) of the channel on show as the page keeps it; the Set
+    // body may send other corners for it.
+    QJsonObject storedRule(int n) const { return m_valueMap.value(m_curChannel).value(ruleKey(n)).toJsonObject(); }
+
     // The page position of the picture's top-left pixel (from the last paint).
     QPoint pictureOrigin() const { return m_pictureOrigin; }
 

@@ -178,19 +178,12 @@ TYPED_TEST(RulePagesTest, a_rule_type_the_range_does_not_offer_stays_until_one_i
 {
     // Rule 3 of CH1 is stored with "Sideways" (LCD) or without a shape (PID);
     // give both pages the unknown type.
-    QJsonObject get = this->fx("get");
-    QJsonObject data = get["data"].toObject();
-    QJsonObject channels = data["channel_info"].toObject();
-    QJsonObject ch1 = channels["CH1"].toObject();
-    QJsonObject rules = ch1["rule_info"].toObject();
+    QJsonObject rules =
+        this->fx("get")["data"].toObject()["channel_info"].toObject()["CH1"].toObject()["rule_info"].toObject();
     QJsonObject rule3 = rules["rule_number3"].toObject();
     rule3["rule_type"] = "Sideways";
     rules["rule_number3"] = rule3;
-    ch1["rule_info"] = rules;
-    channels["CH1"] = ch1;
-    data["channel_info"] = channels;
-    get["data"] = data;
-
+    const QJsonObject get = this->getWithRules(rules);
     this->load(get);
     this->pick("m_ComboxRNumber", "3");
     EXPECT_EQ(this->box("m_ComboxRType")->currentText(), "A->B");
