@@ -614,6 +614,32 @@ bool kvAiRuleSetupPage::inPicture(QPoint p) const
     return !m_pixmap.isNull() && p.x() >= 0 && p.y() >= 0 && p.x() <= m_pixmap.width() && p.y() <= m_pixmap.height();
 }
 
+void kvAiRuleSetupPage::moveShape(int n, QPoint delta)
+{
+    const Scale s = scaleOf(n);
+    if (!usable(s))
+        return;
+    const QSize size = m_pixmap.size();
+    QJsonObject shape = shapeOf(n);
+    bool inside = true;
+    for (int k = 1; k <= m_shape.points; ++k) {
+        const QPoint q = toPicture(pointOf(shape, k), s) + delta;
+        inside = inside && q.x() > 0 && q.y() > 0 && q.x() <= size.width() && q.y() <= size.height();
+    }
+    if (inside) {
+        const QPoint step = kvaisetup::editor::toDeviceStep(delta, s.xMax, s.yMax, size);
+        for (int k = 1; k <= m_shape.points; ++k)
+            setPoint(shape, k, pointOf(shape, k) + step);
+    }
+    storeShape(n, shape);
+}
+
+void kvAiRuleSetupPage::setFocusOrder(const QWidgetList &order)
+{
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+}
+
 bool kvAiRuleSetupPage::anySelected() const
 {
     for (int n = 1; n <= kRuleCount; ++n)

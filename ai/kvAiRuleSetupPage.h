@@ -90,6 +90,11 @@ protected:
     static QPoint pointOf(const QJsonObject &shape, int k);
     static void setPoint(QJsonObject &shape, int k, QPoint device);
     bool inPicture(QPoint p) const;
+    // Shifts every point of rule n's shape by delta picture pixels, unless a
+    // point would leave the picture or land on its top or left edge.
+    void moveShape(int n, QPoint delta);
+    // The keyboard focus order of the form's controls.
+    void setFocusOrder(const QWidgetList &order);
     bool anySelected() const;
     // The mouse position in picture coordinates.
     QPoint picturePoint(const QMouseEvent *event) const;

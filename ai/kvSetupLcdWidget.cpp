@@ -12,10 +12,7 @@ kvSetupLcdWidget::kvSetupLcdWidget(QWidget *parent)
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("kvSetupLcdWidget"));
     resize(946, 715);
-    const QWidgetList order{m_ComboxRNumber, m_ComboxRType,      m_ComboxChannel,  m_ComboxDType,
-                            m_BtnEnable,     m_BtnDMaking,       m_ComboxSensitivity, m_BtnRSwitch,
-                            m_ComboxScene,   m_pChkPedestrian,   m_pChkMotorVehicle, m_pChkNomotorizedVehicle,
-                            m_BtnSave,       m_BtnRefresh,       m_BtnDelete,      m_BtnDeleteAll};
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order.at(i - 1), order.at(i));
+    setFocusOrder({m_ComboxRNumber, m_ComboxRType, m_ComboxChannel, m_ComboxDType, m_BtnEnable, m_BtnDMaking,
+                   m_ComboxSensitivity, m_BtnRSwitch, m_ComboxScene, m_pChkPedestrian, m_pChkMotorVehicle,
+                   m_pChkNomotorizedVehicle, m_BtnSave, m_BtnRefresh, m_BtnDelete, m_BtnDeleteAll});
 }

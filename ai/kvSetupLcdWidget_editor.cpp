@@ -86,24 +86,9 @@ void kvSetupLcdWidget::mouseMoveEvent(QMouseEvent *event)
             storeShape(i, line);
         }
     } else if (m_editMode == LcdMovingLine) {
-        const QSize size = m_pixmap.size();
-        for (int i = 1; i <= kRuleCount; ++i) {
-            const Scale s = scaleOf(i);
-            if (!m_view[i].selected || !usable(s))
-                continue;
-            QJsonObject line = shapeOf(i);
-            bool inside = true;
-            for (int k = 1; k <= 2; ++k) {
-                const QPoint q = toPicture(pointOf(line, k), s) + delta;
-                inside = inside && q.x() > 0 && q.y() > 0 && q.x() <= size.width() && q.y() <= size.height();
-            }
-            if (inside) {
-                const QPoint step = toDeviceStep(delta, s.xMax, s.yMax, size);
-                for (int k = 1; k <= 2; ++k)
-                    setPoint(line, k, pointOf(line, k) + step);
-            }
-            storeShape(i, line);
-        }
+        for (int i = 1; i <= kRuleCount; ++i)
+            if (m_view[i].selected)
+                moveShape(i, delta);
     }
     m_lastPoint = m_currentPoint;
     update();

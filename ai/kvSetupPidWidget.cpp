@@ -14,10 +14,7 @@ kvSetupPidWidget::kvSetupPidWidget(QWidget *parent)
     resize(836, 684);
     // The zone editor follows the pointer between the clicks that place corners.
     setMouseTracking(true);
-    const QWidgetList order{m_BtnEnable,      m_ComboxScene,      m_ComboxDType,     m_ComboxRNumber,
-                            m_BtnRSwitch,     m_ComboxRType,      m_ComboxSensitivity, m_BtnDMaking,
-                            m_ComboxChannel,  m_pChkPedestrian,   m_pChkMotorVehicle, m_pChkNomotorizedVehicle,
-                            m_BtnSave,        m_BtnRefresh,       m_BtnDelete,       m_BtnDeleteAll};
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order.at(i - 1), order.at(i));
+    setFocusOrder({m_BtnEnable, m_ComboxScene, m_ComboxDType, m_ComboxRNumber, m_BtnRSwitch, m_ComboxRType,
+                   m_ComboxSensitivity, m_BtnDMaking, m_ComboxChannel, m_pChkPedestrian, m_pChkMotorVehicle,
+                   m_pChkNomotorizedVehicle, m_BtnSave, m_BtnRefresh, m_BtnDelete, m_BtnDeleteAll});
 }

@@ -94,24 +94,9 @@ void kvSetupPidWidget::mouseMoveEvent(QMouseEvent *event)
             if (m_view[i].selected)
                 placeCorner(i, m_editMode, m_currentPoint);
     } else if (m_editMode == MovingZone) {
-        const QSize size = m_pixmap.size();
-        for (int i = 1; i <= kRuleCount; ++i) {
-            const Scale s = scaleOf(i);
-            if (!m_view[i].selected || !usable(s))
-                continue;
-            QJsonObject zone = shapeOf(i);
-            bool inside = true;
-            for (int k = 1; k <= kCorners; ++k) {
-                const QPoint q = toPicture(pointOf(zone, k), s) + delta;
-                inside = inside && q.x() > 0 && q.y() > 0 && q.x() <= size.width() && q.y() <= size.height();
-            }
-            if (inside) {
-                const QPoint step = toDeviceStep(delta, s.xMax, s.yMax, size);
-                for (int k = 1; k <= kCorners; ++k)
-                    setPoint(zone, k, pointOf(zone, k) + step);
-            }
-            storeShape(i, zone);
-        }
+        for (int i = 1; i <= kRuleCount; ++i)
+            if (m_view[i].selected)
+                moveShape(i, delta);
     }
     m_lastPoint = m_currentPoint;
     update();

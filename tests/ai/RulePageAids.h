@@ -84,13 +84,7 @@ protected:
         QComboBox *c = box(name);
         const int index = c->findText(text);
         ASSERT_GE(index, 0) << text.toStdString();
-        c->showPopup();
-        QAbstractItemView *view = c->view();
-        ASSERT_TRUE(kvtest::waitUntil([&] { return view->isVisible(); }, 5000));
-        const QRect r = view->visualRect(c->model()->index(index, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-        ASSERT_TRUE(kvtest::waitUntil([&] { return !view->isVisible(); }, 5000));
-        ASSERT_EQ(c->currentIndex(), index);
+        aisetuptest::pickItem(c, index);
     }
     void click(const char *name) { QTest::mouseClick(child(name), Qt::LeftButton); }
     void save() { click("m_BtnSave"); }
