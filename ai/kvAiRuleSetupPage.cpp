@@ -231,8 +231,10 @@ void kvAiRuleSetupPage::setPixmap(const QPixmap &pixmap)
 void kvAiRuleSetupPage::changeLayout()
 {
     const kvaisetup::DeleteButtonMargins m = kvaisetup::deleteButtonMargins(m_pixmap.width(), m_pixmap.height());
+    // A picture narrower than the two buttons (or none) leaves them side by side.
+    const int side = qMax(0, m.side);
     m_deleteColumn->setContentsMargins(0, m.top, 0, 0);
-    m_deleteRow->setContentsMargins(m.side, 0, m.side, 0);
+    m_deleteRow->setContentsMargins(side, 0, side, 0);
 }
 
 void kvAiRuleSetupPage::analysisRange(const QJsonObject &reply)

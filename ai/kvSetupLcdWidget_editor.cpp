@@ -132,7 +132,7 @@ void kvSetupLcdWidget::paintEvent(QPaintEvent *)
         kvaisetup::getVerline(e1, e2, out1, out2);
         // "A" lies on the left-hand side of a line drawn rightward, else on its right.
         const bool leftToRight = e1.x() < e2.x();
-        const QString type = m_valueMap.value(m_curChannel).value(ruleKey(i)).toJsonObject().value("rule_type").toString();
+        const QString type = storedRule(i).value("rule_type").toString();
         drawSides(painter, e1, e2, leftToRight ? out1 : out2, leftToRight ? out2 : out1, type, true);
         // The line being drawn gets no check box, and later rules wait for the release.
         if (i == drawingRule)

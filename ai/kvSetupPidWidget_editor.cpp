@@ -148,7 +148,7 @@ void kvSetupPidWidget::paintEvent(QPaintEvent *)
         if (!closed || i == drawingRule)
             continue;
         paintCheckBox(painter, i, c[0]);
-        const QString type = m_valueMap.value(m_curChannel).value(ruleKey(i)).toJsonObject().value("rule_type").toString();
+        const QString type = storedRule(i).value("rule_type").toString();
         for (int k = 0; k < kCorners; ++k)
             drawDirection(painter, c[k], c[(k + 1) % kCorners], type, true);
         if (!kvaisetup::judgeRuleRect(d[0], d[1], d[2], d[3]))
