@@ -652,6 +652,18 @@ bool kvAiRuleSetupPage::anySelected() const
 
 QPoint kvAiRuleSetupPage::picturePoint(const QMouseEvent *event) const { return event->pos() - m_pictureOrigin; }
 
+bool kvAiRuleSetupPage::moveStep(const QMouseEvent *event, QPoint &delta)
+{
+    const QPoint p = picturePoint(event);
+    if (!inPicture(p))
+        return false;
+    m_currentPoint = p;
+    delta = p - m_lastPoint;
+    if (qAbs(delta.x()) < kvaisetup::editor::kMoveStep && qAbs(delta.y()) < kvaisetup::editor::kMoveStep)
+        return false;
+    return m_valueMap.contains(m_curChannel);
+}
+
 bool kvAiRuleSetupPage::toggleCheckBox(int n, QPoint p)
 {
     if (!m_view[n].hit.isValid() || !m_view[n].hit.contains(p))

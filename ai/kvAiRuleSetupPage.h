@@ -98,6 +98,10 @@ protected:
     bool anySelected() const;
     // The mouse position in picture coordinates.
     QPoint picturePoint(const QMouseEvent *event) const;
+    // Move steps shared by both editors: a position inside the picture
+    // becomes the current point; true, with the step from the last applied
+    // point, when the step reaches 4 px along an axis and the channel has values.
+    bool moveStep(const QMouseEvent *event, QPoint &delta);
     // Press step shared by both editors: a press in a drawn rule's check box
     // flips its selection (only one rule stays selected). True when it did.
     bool toggleCheckBox(int n, QPoint p);

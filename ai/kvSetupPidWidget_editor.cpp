@@ -77,14 +77,8 @@ void kvSetupPidWidget::mousePressEvent(QMouseEvent *event)
 
 void kvSetupPidWidget::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPoint p = picturePoint(event);
-    if (!inPicture(p))
-        return;
-    m_currentPoint = p;
-    const QPoint delta = p - m_lastPoint;
-    if (qAbs(delta.x()) < kMoveStep && qAbs(delta.y()) < kMoveStep)
-        return;
-    if (!m_valueMap.contains(m_curChannel))
+    QPoint delta;
+    if (!moveStep(event, delta))
         return;
     if (m_editMode == ZoneDrawing) {
         if (m_vertexCount <= 3)
