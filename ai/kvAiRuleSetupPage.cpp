@@ -636,6 +636,13 @@ void kvAiRuleSetupPage::moveShape(int n, QPoint delta)
     storeShape(n, shape);
 }
 
+void kvAiRuleSetupPage::moveSelectedShapes(QPoint delta)
+{
+    for (int n = 1; n <= kRuleCount; ++n)
+        if (m_view[n].selected)
+            moveShape(n, delta);
+}
+
 void kvAiRuleSetupPage::setFocusOrder(const QWidgetList &order)
 {
     for (int i = 1; i < order.size(); ++i)

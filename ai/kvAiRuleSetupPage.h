@@ -93,6 +93,7 @@ protected:
     // Shifts every point of rule n's shape by delta picture pixels, unless a
     // point would leave the picture or land on its top or left edge.
     void moveShape(int n, QPoint delta);
+    void moveSelectedShapes(QPoint delta);
     // The keyboard focus order of the form's controls.
     void setFocusOrder(const QWidgetList &order);
     bool anySelected() const;

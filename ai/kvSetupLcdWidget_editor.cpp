@@ -80,9 +80,7 @@ void kvSetupLcdWidget::mouseMoveEvent(QMouseEvent *event)
             storeShape(i, line);
         }
     } else if (m_editMode == LcdMovingLine) {
-        for (int i = 1; i <= kRuleCount; ++i)
-            if (m_view[i].selected)
-                moveShape(i, delta);
+        moveSelectedShapes(delta);
     }
     m_lastPoint = m_currentPoint;
     update();

@@ -88,9 +88,7 @@ void kvSetupPidWidget::mouseMoveEvent(QMouseEvent *event)
             if (m_view[i].selected)
                 placeCorner(i, m_editMode, m_currentPoint);
     } else if (m_editMode == MovingZone) {
-        for (int i = 1; i <= kRuleCount; ++i)
-            if (m_view[i].selected)
-                moveShape(i, delta);
+        moveSelectedShapes(delta);
     }
     m_lastPoint = m_currentPoint;
     update();
