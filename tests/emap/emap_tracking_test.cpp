@@ -475,6 +475,42 @@ TEST_F(Tracking, an_upload_that_runs_out_of_time_keeps_the_faces_that_came)
     }
 }
 
+// A device that comes online while a search waits is sent the compare face;
+// its upload is waited for once the search's wait has ended.
+TEST_F(Tracking, a_device_coming_online_during_a_search_is_waited_for_after_it)
+{
+    open();
+    auto added = [](int id) {
+        return QJsonObject{{"MsgId", "EmapTracking_Add_ComparePic_VMS"},
+                           {"FaceInfo", QJsonArray{QJsonObject{{"Image1", QString::fromLatin1(picture(90, 110).toBase64())},
+                                                               {"Id", id}}}}};
+    };
+    wait.steps << [&] { faces.reply(devices[0], added(4)); };
+    ASSERT_TRUE(page->addComparePicture(facePicture));
+    ASSERT_FALSE(page->uploading());
+    wait.steps << [&] {
+        page->OnDevStatusChange(devices[1]);
+        EXPECT_TRUE(page->uploading());
+        answer(0, 1, {face(0, 1000, 1005)});
+        answer(1, 0, {});
+        EXPECT_FALSE(page->searching());
+        EXPECT_TRUE(page->uploading());
+    };
+    wait.steps << [&] {
+        faces.reply(devices[1], added(9));
+        EXPECT_FALSE(page->uploading());
+    };
+    const int runs = wait.seconds.size();
+    const int stops = wait.stops;
+    page->OnBtnSearchClicked();
+    EXPECT_EQ(wait.seconds.size(), runs + 2);
+    EXPECT_EQ(wait.stops, stops + 1);
+    EXPECT_TRUE(wait.steps.isEmpty());
+    EXPECT_EQ(faces.to(devices[1], "/API/AI/CompareFaces/Add").size(), 2);
+    EXPECT_EQ(page->track(floor).keys(), QList<quint64>{1000});
+    EXPECT_TRUE(page->searchButton()->isEnabled());
+}
+
 // An installation that offers no online maps builds no browser views; an
 // online map chosen in the tree leaves the open map in place.
 TEST_F(Tracking, without_online_maps_no_browser_views_are_made_and_an_online_map_is_not_shown)
