@@ -218,7 +218,7 @@ std::string AlarmDevice::answer_ai(int link, const std::string &request)
     const bool duplicate = knob.isObject() && knob["duplicate"].asBool();
     const int over = knob.isObject() && knob["count_over"].isInt() ? knob["count_over"].asInt() : 0;
     for (const char *key : {"FaceInfo", "SnapedFaceInfo", "SnapedObjInfo"}) {
-        if (!out[key].isArray())
+        if (!out.isMember(key) || !out[key].isArray())
             continue;
         if (duplicate)
             for (const Json::Value &r : Json::Value(out[key]))
