@@ -4,6 +4,7 @@
 // catalogue file and pushes face report frames), or to the HTTP device of
 // tests/devsim/alarm_http_peer.py whose alarm long poll carries the reports.
 // Alarm.db comes from the template, in a temporary folder.
+#include "AiAlarmLogAids.h"
 #include "AlarmSim.h"
 #include "DataBaseWrap.h"
 #include "DbTestSupport.h"
@@ -127,16 +128,7 @@ protected:
             return id == kDevId && no == kChannel ? &node : nullptr;
         };
         e.armed = [](const KvChannelAlarmConfig *, int, const QDateTime &) { return true; };
-        e.logEntry = [](int type, kvChannelData *channel, const QDateTime &time) {
-            KvAlarmLogEntry row;
-            row.level = 5;
-            row.deviceId = channel->getDeviceID();
-            row.channelId = channel->getID();
-            row.subType = quint8(type);
-            row.content = quint32(type);
-            row.time = time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-            return row;
-        };
+        e.logEntry = &aitest::alarmLogRow;
     }
     static QStringList logRows()
     {

@@ -126,15 +126,21 @@ print(json.dumps(out))
     return out;
 }
 
+// The catalogue above in the folder; empty when it could not be written.
+QString writeCatalogue(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("ai.json"));
+    QFile f(path);
+    if (!dir.isValid() || !f.open(QIODevice::WriteOnly) || f.write(kCatalogue) < 0)
+        return QString();
+    return path;
+}
+
 TEST(AlarmSimAi, answers_as_the_http_device_does_from_the_same_catalogue)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString catalogue = dir.filePath(QStringLiteral("ai.json"));
-    QFile f(catalogue);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kCatalogue);
-    f.close();
+    const QString catalogue = writeCatalogue(dir);
+    ASSERT_FALSE(catalogue.isEmpty());
     const std::vector<std::string> expected = referee(catalogue, dir);
     ASSERT_EQ(expected.size(), std::size(kAsks));
 
@@ -157,12 +163,8 @@ TEST(AlarmSimAi, answers_as_the_http_device_does_from_the_same_catalogue)
 TEST(AlarmSimAi, searches_are_kept_per_link_and_other_texts_get_no_answer)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString catalogue = dir.filePath(QStringLiteral("ai.json"));
-    QFile f(catalogue);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kCatalogue);
-    f.close();
+    const QString catalogue = writeCatalogue(dir);
+    ASSERT_FALSE(catalogue.isEmpty());
     devsim::DeviceSim sim;
     devsim::AlarmDevice device(sim);
     device.set_ai_catalogue(catalogue.toStdString());
