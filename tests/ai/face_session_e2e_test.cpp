@@ -111,6 +111,15 @@ protected:
         own = new FaceOperateObj(recorder.get());
         recorder->m_faceOperate = own;
     }
+    // A media-port login whose device object holds the parameter channel.
+    void openParamSession()
+    {
+        ASSERT_TRUE(login()) << device.status().joined();
+        attach(2);
+        recorder->m_faceParamHandle = recorder->m_conn->startHumanFaceParam(recorder.get(), recorder.get());
+        ASSERT_NE(recorder->m_faceParamHandle, nullptr);
+        ASSERT_TRUE(waitFor([&] { return !alarm.param_links().empty(); }));
+    }
     // Channel 0 of the device is node 501, whose alarm settings capture face
     // alarms; Alarm.db from the template.
     void prepareAlarmLog()
@@ -168,11 +177,7 @@ TEST_F(FaceSessionE2e, search_chain_over_the_session_reaches_face_search_and_a_r
                                  {"Chn", i % 2},
                                  {"StartTime", QStringLiteral("2024-03-05 08:%1:00").arg(i, 2, 10, QLatin1Char('0'))}});
     writeCatalogue({{"faces", faces}});
-    ASSERT_TRUE(login()) << device.status().joined();
-    attach(2);
-    recorder->m_faceParamHandle = recorder->m_conn->startHumanFaceParam(recorder.get(), recorder.get());
-    ASSERT_NE(recorder->m_faceParamHandle, nullptr);
-    ASSERT_TRUE(waitFor([&] { return !alarm.param_links().empty(); }));
+    ASSERT_NO_FATAL_FAILURE(openParamSession());
 
     QSignalSpy found(own, &FaceOperateObj::FaceID_Req);
     QSignalSpy failed(own, &FaceOperateObj::Req_Failed);
@@ -220,6 +225,27 @@ TEST_F(FaceSessionE2e, search_chain_over_the_session_reaches_face_search_and_a_r
     }
     EXPECT_EQ(found.count(), 3);
     EXPECT_EQ(notices.size(), 1);
+}
+
+// The face groups asked for at login travel the session too; their 64-bit
+// ids and ids given as text reach the device's group map.
+TEST_F(FaceSessionE2e, face_groups_asked_over_the_session_fill_the_device_group_map)
+{
+    writeCatalogue({{"groups", QJsonArray{QJsonObject{{"Id", 4294967298.0}, {"Name", "guests"}},
+                                          QJsonObject{{"Id", "7"}, {"Name", "staff"}}}}});
+    ASSERT_NO_FATAL_FAILURE(openParamSession());
+    QSignalSpy updated(own, &FaceOperateObj::updateAlarmGrpReq);
+    shared->getGroupInfo(recorder.get(), QStringLiteral("FDGroup_getInitGroupConfig_VMS"), 123);
+    ASSERT_TRUE(waitFor([&] { return updated.count() == 1; }));
+    EXPECT_EQ(updated.at(0).at(0).toULongLong(), kDevId);
+    EXPECT_TRUE(recorder->m_faceGroupsReceived);
+    EXPECT_EQ(recorder->m_faceGroups.keys(), (QList<qint64>{7, 4294967298LL}));
+    EXPECT_EQ(recorder->m_faceGroups.value(4294967298LL).value("Name").toString(), QStringLiteral("guests"));
+    const std::vector<std::string> texts = alarm.ai_requests();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(texts[0])).object().value("msgType").toString(),
+              QStringLiteral("AI_getGroupConfig"));
+    EXPECT_TRUE(notices.isEmpty());
 }
 
 TEST_F(FaceSessionE2e, pushed_face_report_reaches_the_live_feed_and_one_alarm_log_row)
