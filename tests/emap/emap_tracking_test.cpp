@@ -511,6 +511,19 @@ TEST_F(Tracking, a_device_coming_online_during_a_search_is_waited_for_after_it)
     EXPECT_TRUE(page->searchButton()->isEnabled());
 }
 
+// A page closed while it waits ends the wait and touches nothing afterwards.
+TEST_F(Tracking, a_page_closed_during_its_wait_ends_the_wait)
+{
+    open();
+    KvEmapTracking *shown = page.get();
+    wait.steps << [this] { page.reset(); };
+    EXPECT_TRUE(shown->addComparePicture(facePicture));
+    EXPECT_EQ(page, nullptr);
+    EXPECT_EQ(wait.stops, 1);
+    // A late answer finds no page.
+    faces.reply(devices[0], {{"MsgId", "EmapTracking_Add_ComparePic_VMS"}, {"FaceInfo", QJsonArray{}}});
+}
+
 // An installation that offers no online maps builds no browser views; an
 // online map chosen in the tree leaves the open map in place.
 TEST_F(Tracking, without_online_maps_no_browser_views_are_made_and_an_online_map_is_not_shown)
