@@ -60,6 +60,12 @@ std::function<Model_ServiceLocator::ServiceParts(QObject *)> &cruisePlansMaker()
     static std::function<Model_ServiceLocator::ServiceParts(QObject *)> maker;
     return maker;
 }
+
+std::function<Model_ServiceLocator::ServiceParts(QObject *)> &eventModelMaker()
+{
+    static std::function<Model_ServiceLocator::ServiceParts(QObject *)> maker;
+    return maker;
+}
 std::function<Model_ServiceLocator::ServiceParts(QObject *)> &personModelMaker()
 {
     static std::function<Model_ServiceLocator::ServiceParts(QObject *)> maker;
@@ -174,6 +180,7 @@ kvTreeModel *Model_ServiceLocator::kv_treeModel = nullptr;
 QObject *Model_ServiceLocator::m_treeModelObject = nullptr;
 Model_ServiceLocator::ServiceParts Model_ServiceLocator::kv_treeViewModel;
 Model_ServiceLocator::ServiceParts Model_ServiceLocator::kv_cruisePlans;
+Model_ServiceLocator::ServiceParts Model_ServiceLocator::kv_eventModel;
 Model_ServiceLocator::ServiceParts Model_ServiceLocator::kv_personModel;
 KvStartupSchedules *Model_ServiceLocator::kv_scheduleService = nullptr;
 KvStartupEmaps *Model_ServiceLocator::kv_emapService = nullptr;
@@ -220,7 +227,7 @@ Model_ServiceLocator::~Model_ServiceLocator()
         Model_MsgHelper::setInstance(nullptr);
         deleteMember(kv_msgHelper);
     }
-    for (ServiceParts *parts : {&kv_cruisePlans, &kv_treeViewModel, &kv_personModel})
+    for (ServiceParts *parts : {&kv_cruisePlans, &kv_treeViewModel, &kv_personModel, &kv_eventModel})
         if (parts->object) {
             QObject *object = parts->object;
             *parts = ServiceParts();
@@ -379,6 +386,11 @@ void Model_ServiceLocator::setCruisePlansMaker(std::function<ServiceParts(QObjec
     cruisePlansMaker() = std::move(maker);
 }
 
+void Model_ServiceLocator::setEventModelMaker(std::function<ServiceParts(QObject *parent)> maker)
+{
+    eventModelMaker() = std::move(maker);
+}
+
 void Model_ServiceLocator::setTreeModelMaker(std::function<TreeModelParts(QObject *parent)> maker)
 {
     treeModelMaker() = std::move(maker);
@@ -398,6 +410,8 @@ void Model_ServiceLocator::createServices()
         kv_treeViewModel = treeViewModelMaker()(this);
     if (kv_nLoginType == 0 && !kv_cruisePlans.object && cruisePlansMaker())
         kv_cruisePlans = cruisePlansMaker()(this);
+    if (!kv_eventModel.object && eventModelMaker())
+        kv_eventModel = eventModelMaker()(this);
     if (kv_nLoginType == 0) {
         // Tolva builds ship without alarm e-mail.
         const KvAppSettings *settings = getSettings();

@@ -25,6 +25,7 @@ class KvAttendanceDetailTableModel;
 class KvAttendanceTableModel;
 class KvCurUserRight;
 class KvCruisePlans;
+class kvEventHandlingModel;
 class kvTreeViewModel;
 class KvDeviceModelHooks;
 class KvLocalAlarmRecordFileInfoTable;
@@ -193,6 +194,13 @@ public:
     static void setCruisePlansMaker(std::function<ServiceParts(QObject *parent)> maker);
     static kvTreeViewModel *getTreeViewModel() { return static_cast<kvTreeViewModel *>(kv_treeViewModel.service); }
     static KvCruisePlans *getCruisePlans() { return static_cast<KvCruisePlans *>(kv_cruisePlans.service); }
+    // The PoE switch alarm event model: made by its layer's maker in
+    // createServices (in every login mode), owned by the registry.
+    static void setEventModelMaker(std::function<ServiceParts(QObject *parent)> maker);
+    static kvEventHandlingModel *getEventModel()
+    {
+        return static_cast<kvEventHandlingModel *>(kv_eventModel.service);
+    }
     // The one person list of the attendance pages: made by createUserServices
     // with the registry as its parent; null until then.
     static void setPersonModelMaker(std::function<ServiceParts(QObject *parent)> maker);
@@ -286,6 +294,7 @@ private:
     static kvTreeModel *kv_treeModel;
     static ServiceParts kv_treeViewModel;
     static ServiceParts kv_cruisePlans;
+    static ServiceParts kv_eventModel;
     static ServiceParts kv_personModel;
     static KvStartupSchedules *kv_scheduleService;
     static KvStartupEmaps *kv_emapService;

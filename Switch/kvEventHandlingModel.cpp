@@ -1,0 +1,454 @@
+#include "kvEventHandlingModel.h"
+
+#include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "KvAppSettings.h"
+#include "KvDate.h"
+#include "KvSwitchEnv.h"
+#include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QSet>
+
+#include <algorithm>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+constexpr int kIdSwitchDevice = 1970;
+constexpr int kIdPort = 708;
+constexpr int kIdLinkUp = 3111;
+constexpr int kIdLinkDown = 3112;
+constexpr int kIdPoeOff = 3113;
+constexpr int kIdPoeOn = 3114;
+constexpr int kIdNotice = 1851;
+constexpr int kNoticeMs = 3000;
+constexpr int kChecked = 2;
+const char kTimeFormat[] = "MM/dd/yyyy hh:mm:ss";
+
+kvEventHandlingModel::DeviceLookup &lookupHook()
+{
+    static kvEventHandlingModel::DeviceLookup lookup;
+    return lookup;
+}
+
+bool present(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    return !value.isUndefined() && !value.isNull();
+}
+
+// A logged-out switch or one whose login failed is drawn offline.
+bool isOffline(const DeviceIteminfo *device) { return device->m_loginResult == 1 || device->m_loginResult == 2; }
+} // namespace
+
+kvEventHandlingModel::kvEventHandlingModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    m_headerList << tr(" ");
+    for (int id : {154, 1375, 1848, 1849, 1850})
+        m_headerList << LoadStringFromID(id);
+    m_translateMap.insert(QStringLiteral("Switch Device"), LoadStringFromID(kIdSwitchDevice));
+    m_translateMap.insert(QStringLiteral("Port"), LoadStringFromID(kIdPort));
+    m_translateMap.insert(QStringLiteral("Network port connection event"), LoadStringFromID(kIdLinkUp));
+    m_translateMap.insert(QStringLiteral("Network port disconnection alarm"), LoadStringFromID(kIdLinkDown));
+    m_translateMap.insert(QStringLiteral("Port POE power-off alarm"), LoadStringFromID(kIdPoeOff));
+    m_translateMap.insert(QStringLiteral("Port POE power-on alarm"), LoadStringFromID(kIdPoeOn));
+}
+
+void kvEventHandlingModel::setDeviceLookup(DeviceLookup lookup) { lookupHook() = std::move(lookup); }
+
+QString kvEventHandlingModel::portLabel(int port, const QString &category)
+{
+    const QString prefix = LoadStringFromID(kIdPort) + QLatin1Char(':');
+    if (category == QLatin1String("poe"))
+        return prefix + QStringLiteral("Eth%1").arg(port);
+    if (category == QLatin1String("uplink")) {
+        if (port == 5 || port == 9 || port == 17)
+            return prefix + QStringLiteral("G1");
+        if (port == 18)
+            return prefix + QStringLiteral("G2");
+    }
+    return QString();
+}
+
+void kvEventHandlingModel::AnalysisAlarmEvent(DeviceIteminfo *device, const QJsonObject &report)
+{
+    if (!device)
+        return;
+    qDebug() << "AnalysisAlarmEvent" << QJsonDocument(report).toJson(QJsonDocument::Compact);
+    const QJsonObject data = report.value(QStringLiteral("data")).toObject();
+    const QJsonArray alarmList = data.value(QStringLiteral("alarm_list")).toArray();
+    const bool firstFlag = data.value(QStringLiteral("first_flag")).toBool();
+    const QString switchText = LoadStringFromID(kIdSwitchDevice) + QStringLiteral(":%1").arg(device->m_name);
+    QList<EventHandling> newRows;
+    bool linkSeen = false;
+
+    for (const QJsonValue &entryValue : alarmList) {
+        const QJsonObject entry = entryValue.toObject();
+        const QString time = entry.value(QStringLiteral("time")).toString();
+        if (!firstFlag) {
+            for (const QJsonValue &itemValue : entry.value(QStringLiteral("system_alarm")).toArray()) {
+                const QString power = itemValue.toObject().value(QStringLiteral("poe_power")).toString();
+                EventHandling row;
+                row.port = -1;
+                row.time = time;
+                row.source = switchText;
+                row.eventContent = power;
+                if (power == QLatin1String("restore normal")) {
+                    row.status = kPowerRestored;
+                    autoClearAlarm(device, row);
+                } else if (power == QLatin1String("max limit")) {
+                    row.status = kPowerLimit;
+                    emit device->sendSwitchStatus(kNodeAlarm);
+                }
+                newRows << row;
+            }
+        }
+        for (const QJsonValue &itemValue : entry.value(QStringLiteral("port_alarm")).toArray()) {
+            const QJsonObject item = itemValue.toObject();
+            const int port = item.value(QStringLiteral("port")).toInt();
+            const QString link = item.value(QStringLiteral("link_state")).toString();
+            const QString category = item.value(QStringLiteral("port_category")).toString();
+            QMap<int, bool> &links = m_devLinkStateMap[device];
+            if (link == QLatin1String("offline"))
+                links.insert(port, false);
+            else if (link == QLatin1String("online"))
+                links.insert(port, true);
+
+            EventHandling row;
+            row.port = port;
+            row.time = time;
+            row.source = switchText;
+            row.portInfo = portLabel(port, category);
+
+            auto takeState = [&]() {
+                SwitchPortAlarmState state = m_devPortStatusMap.value(device).value(port);
+                state.port = port;
+                state.category = category;
+                return state;
+            };
+            if (present(item, "poe_state")) {
+                SwitchPortAlarmState state = takeState();
+                if (item.value(QStringLiteral("poe_state")).toString() != QLatin1String("poe close")) {
+                    row.status = kPoeOn;
+                    row.eventContent = LoadStringFromID(kIdPoeOn);
+                    if (links.contains(port))
+                        state.state = links.value(port) ? QStringLiteral("online") : QStringLiteral("alarm");
+                    autoClearAlarm(device, row);
+                } else {
+                    row.status = kPoeOff;
+                    row.eventContent = LoadStringFromID(kIdPoeOff);
+                    if (!firstFlag)
+                        state.state = QStringLiteral("alarm");
+                    emit device->sendSwitchStatus(kNodeAlarm);
+                }
+                m_devPortStatusMap[device].insert(port, state);
+            }
+            if (present(item, "link_state")) {
+                const bool hadStates = !m_devPortStatusMap.value(device).isEmpty();
+                const QString stored = m_devPortStatusMap.value(device).value(port).state;
+                SwitchPortAlarmState state = takeState();
+                if (link != QLatin1String("offline")) {
+                    row.status = kLinkUp;
+                    row.eventContent = LoadStringFromID(kIdLinkUp);
+                    state.state = QStringLiteral("online");
+                    autoClearAlarm(device, row);
+                } else {
+                    row.status = kLinkDown;
+                    row.eventContent = LoadStringFromID(kIdLinkDown);
+                    if (!firstFlag)
+                        state.state = QStringLiteral("alarm");
+                    else if (hadStates)
+                        state.state = stored == QLatin1String("alarm") ? stored : QStringLiteral("offline");
+                    emit device->sendSwitchStatus(kNodeAlarm);
+                }
+                m_devPortStatusMap[device].insert(port, state);
+                linkSeen = true;
+            }
+            if (!firstFlag)
+                newRows << row;
+        }
+    }
+
+    if (!firstFlag)
+        notifyNewAlarms(newRows, linkSeen);
+
+    auto stored = m_devEventMap.find(device);
+    if (stored != m_devEventMap.end()) {
+        for (const EventHandling &row : newRows)
+            stored->prepend(row);
+    } else {
+        m_devEventMap.insert(device, newRows);
+    }
+    if (!newRows.isEmpty() && device == m_curDevice)
+        setCurShowDevice(newRows, device);
+    changeRectStatus();
+}
+
+void kvEventHandlingModel::notifyNewAlarms(const QList<EventHandling> &rows, bool linkSeen)
+{
+    if (rows.isEmpty() || !linkSeen)
+        return;
+    const KvAppSettings *settings = Model_ServiceLocator::getSettings();
+    if (!settings || !(settings->isNormal || settings->isQuarn))
+        return;
+    if (!KvSwitchEnv::topologyOpen())
+        return;
+    if (Model_MsgHelper *msg = Msg())
+        msg->setMsg(LoadStringFromID(kIdNotice), false, 0, false, kNoticeMs, true);
+}
+
+void kvEventHandlingModel::autoClearAlarm(DeviceIteminfo *device, const EventHandling &row)
+{
+    auto stored = m_devEventMap.find(device);
+    if (stored == m_devEventMap.end() || stored->isEmpty())
+        return;
+    auto clears = [&row](const EventHandling &old) {
+        switch (row.status) {
+        case kLinkUp:
+            return old.port == row.port && (old.status == kLinkDown || old.status == kPoeOff);
+        case kPoeOn:
+            return old.port == row.port && old.status == kPoeOff;
+        case kPowerRestored:
+            return old.status == kPowerLimit;
+        default:
+            return false;
+        }
+    };
+    stored->erase(std::remove_if(stored->begin(), stored->end(), clears), stored->end());
+    if (device == m_curDevice)
+        rebuildShownFromStored();
+}
+
+void kvEventHandlingModel::rebuildShownFromStored()
+{
+    beginResetModel();
+    m_showList.clear();
+    for (const EventHandling &row : m_devEventMap.value(m_curDevice))
+        m_showList.prepend(row);
+    endResetModel();
+}
+
+void kvEventHandlingModel::setCurShowDevice(const QList<EventHandling> &rows, DeviceIteminfo *device)
+{
+    m_curDevice = device;
+    beginResetModel();
+    const QList<EventHandling> stored = m_devEventMap.value(device);
+    if (!device || stored.isEmpty()) {
+        m_showList.clear();
+    } else if (rows.isEmpty()) {
+        m_showList.clear();
+        for (const EventHandling &row : stored)
+            m_showList << translateinfo(row);
+    } else {
+        for (const EventHandling &row : rows)
+            m_showList << translateinfo(row);
+    }
+    analyseDataChange();
+    endResetModel();
+}
+
+EventHandling kvEventHandlingModel::translateinfo(const EventHandling &row) const
+{
+    EventHandling out = row;
+    auto translatePrefixed = [this](QString &text, const char *key) {
+        const int colon = text.indexOf(QLatin1Char(':'));
+        if (!text.contains(QLatin1String(key)) || colon < 0)
+            return;
+        const QString ui = m_translateMap.value(text.left(colon));
+        if (!ui.isEmpty())
+            text = ui + text.mid(colon);
+    };
+    translatePrefixed(out.source, "Switch Device");
+    translatePrefixed(out.portInfo, "Port");
+    const QString content = m_translateMap.value(out.eventContent);
+    if (!content.isEmpty())
+        out.eventContent = content;
+    return out;
+}
+
+void kvEventHandlingModel::changeRectStatus()
+{
+    for (auto it = m_devEventMap.cbegin(); it != m_devEventMap.cend(); ++it) {
+        DeviceIteminfo *device = it.key();
+        int state = kNodeNormal;
+        if (isOffline(device))
+            state = kNodeOffline;
+        else if (std::any_of(it->cbegin(), it->cend(), [](const EventHandling &row) { return isAlarmKind(row.status); }))
+            state = kNodeAlarm;
+        emit device->sendSwitchStatus(state);
+    }
+    if (m_curDevice)
+        emit m_curDevice->updateSwitchPortStatus();
+}
+
+void kvEventHandlingModel::clearSelectData()
+{
+    DeviceIteminfo *device = m_curDevice;
+    if (!device)
+        return;
+    beginResetModel();
+    QList<EventHandling> kept;
+    QSet<int> alarmPorts;
+    for (const EventHandling &row : m_showList) {
+        if (row.checkState == kChecked)
+            continue;
+        kept << row;
+        if (isAlarmKind(row.status))
+            alarmPorts.insert(row.port);
+    }
+    if (isOffline(device))
+        emit device->sendSwitchStatus(kNodeOffline);
+    else if (alarmPorts.isEmpty())
+        emit device->sendSwitchStatus(kNodeNormal);
+
+    auto states = m_devPortStatusMap.find(device);
+    const QMap<int, bool> links = m_devLinkStateMap.value(device);
+    if (states != m_devPortStatusMap.end()) {
+        for (int port = 1; port <= int(device->m_channelNum); ++port) {
+            if (alarmPorts.contains(port) || !states->contains(port) || !links.contains(port))
+                continue;
+            (*states)[port].state = links.value(port) ? QStringLiteral("online") : QStringLiteral("offline");
+        }
+    }
+    m_showList = kept;
+    analyseDataChange();
+    endResetModel();
+    emit device->updateSwitchPortStatus();
+
+    auto stored = m_devEventMap.find(device);
+    if (stored != m_devEventMap.end()) {
+        stored->clear();
+        for (const EventHandling &row : kept)
+            stored->prepend(row);
+    }
+}
+
+void kvEventHandlingModel::analyseDataChange()
+{
+    const int checked = int(std::count_if(m_showList.cbegin(), m_showList.cend(),
+                                          [](const EventHandling &row) { return row.checkState == kChecked; }));
+    int state = 1;
+    if (m_showList.isEmpty() || checked == 0)
+        state = 0;
+    else if (checked == m_showList.size())
+        state = 2;
+    emit checkstatetoheadview(state);
+}
+
+void kvEventHandlingModel::oncheckstatechange(int state)
+{
+    beginResetModel();
+    for (EventHandling &row : m_showList)
+        row.checkState = state;
+    endResetModel();
+}
+
+void kvEventHandlingModel::InitAllAlarm()
+{
+    if (!m_bLoaded) {
+        m_devEventMap.clear();
+        kvSwitchAlarmEventTable table;
+        table.repairAlarmObjTable();
+        m_devEventMap = table.getAlarmEvent(lookupHook());
+        m_bLoaded = true;
+    }
+    m_devPortStatusMap.clear();
+    for (auto it = m_devEventMap.cbegin(); it != m_devEventMap.cend(); ++it) {
+        PortStates states;
+        for (const EventHandling &row : *it) {
+            if (row.status == kLinkDown || row.status == kPoeOff)
+                states.insert(row.port, SwitchPortAlarmState{row.port, QStringLiteral("alarm"), QString()});
+        }
+        m_devPortStatusMap.insert(it.key(), states);
+    }
+}
+
+void kvEventHandlingModel::saveDataBase()
+{
+    kvSwitchAlarmEventTable table;
+    table.addAlarmEvent(m_devEventMap);
+}
+
+void kvEventHandlingModel::ClearDevice(DeviceIteminfo *device)
+{
+    m_devEventMap.remove(device);
+    // The object of a deleted switch may be reused by the next device made.
+    m_devPortStatusMap.remove(device);
+    m_devLinkStateMap.remove(device);
+    if (device && device == m_curDevice) {
+        beginResetModel();
+        m_showList.clear();
+        m_curDevice = nullptr;
+        endResetModel();
+    }
+}
+
+kvEventHandlingModel::PortStates kvEventHandlingModel::getDevPortStatus(DeviceIteminfo *device) const
+{
+    return m_devPortStatusMap.value(device);
+}
+
+int kvEventHandlingModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_showList.size(); }
+
+int kvEventHandlingModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_headerList.size();
+}
+
+QVariant kvEventHandlingModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_showList.size())
+        return QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    const EventHandling &row = m_showList.at(index.row());
+    if (index.column() == 0)
+        return role == Qt::CheckStateRole ? QVariant(row.checkState) : QVariant();
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    switch (index.column()) {
+    case 1:
+        return index.row() + 1;
+    case 2:
+        return KvDateTime::display(QDateTime::fromString(row.time, QLatin1String(kTimeFormat)),
+                                   KvDateTime::DisplayDateTimeFormat(0));
+    case 3:
+        return row.source;
+    case 4:
+        return row.portInfo;
+    case 5:
+        return row.eventContent;
+    default:
+        return QVariant();
+    }
+}
+
+bool kvEventHandlingModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role == Qt::CheckStateRole && value.isValid() && index.isValid() && index.row() < m_showList.size()) {
+        m_showList[index.row()].checkState = value.toInt();
+        emit dataChanged(index, index, {Qt::CheckStateRole});
+        analyseDataChange();
+    }
+    return true;
+}
+
+QVariant kvEventHandlingModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headerList.size())
+        return m_headerList.at(section);
+    return QVariant();
+}
+
+Qt::ItemFlags kvEventHandlingModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (index.column() == 0)
+        result |= Qt::ItemIsUserCheckable;
+    return result;
+}
