@@ -98,6 +98,7 @@ import tempfile
 import threading
 
 import http_ai_peer
+import http_switch_peer
 
 ARGS = None
 LOG_LOCK = threading.Lock()
@@ -322,6 +323,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(401, "")
         route = p.split("?", 1)[0]  # the client appends a time stamp as query
         if route.startswith("/API/AI/") and http_ai_peer.answer(self, route, body, log):
+            return
+        if http_switch_peer.answer(self, route, body, log):
             return
         if route.startswith("/API/PreviewChannel/ManualAlarm/"):
             return self.manual_alarm(route, body)

@@ -1,0 +1,33 @@
+#pragma once
+// The alarm and event rows of one PoE switch: the shared switch event model
+// pointed at the switch, a select-all header and a clear button that drops
+// the checked rows.
+#include "Widget_DialogBase.h"
+
+#include <QPointer>
+
+class DeviceIteminfo;
+class KvEquipmentHeadView;
+class QPushButton;
+class QTableView;
+class kvEventHandlingModel;
+
+class kvEventHandling : public Widget_DialogBase {
+    Q_OBJECT
+public:
+    kvEventHandling(DeviceIteminfo *device, const QString &name, QWidget *parent = nullptr);
+    ~kvEventHandling() override;
+
+    QPushButton *m_pBtnClear = nullptr;
+    QTableView *m_pTableViewEvent = nullptr;
+    KvEquipmentHeadView *header() const { return m_pHeadView; }
+
+private:
+    void Init();
+    void fitColumns();
+
+    KvEquipmentHeadView *m_pHeadView = nullptr;
+    kvEventHandlingModel *m_pModel = nullptr;
+    QPointer<DeviceIteminfo> m_pDevice;
+    QString m_strName;
+};
