@@ -68,7 +68,7 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            /web/download/fw.bin is a download (attachment); /web/upload takes
            a POST only with the session cookies and the CSRF token. Every
            request is logged with its cookies.
-helper:    the P2P relay helper ("/StartP2P", "/EventCheck", "/StopP2P").
+helper:    the P2P relay helper ("/StartP2P", "/EventCheck", "/StopP2P", "/Check").
 directory: an ID directory answering "/queryinfo.php" (LAN and WAN address
            as given).
 ddns:      a DDNS name that redirects to the device.
@@ -627,6 +627,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                                    "type": "p2p_result"}))
             threading.Event().wait(0.3)
             return self.reply(200, json.dumps({"type": "heartbeat"}))
+        if self.path == "/Check":  # the media port of a device behind a switch port: --target-port
+            return self.reply(200, json.dumps({"result": "success", "media_port": ARGS.target_port}))
         return self.reply(200, "{}")
 
     # --- ID directory -----------------------------------------------------

@@ -10,13 +10,15 @@
                                    the password itself ("secondary_
                                    authentication", refused with --password-enc),
                                    and the upgrade head against nothing but its
-                                   length (1024 integers 0..255); issues a new
-                                   token.
+                                   length (1024 integers 0..255, as many as the
+                                   file has when "file_size" is smaller);
+                                   issues a new token.
 /API/Maintenance/SystemUpgrade/Upgrade
                                    needs the token of the last token reply in
                                    X-Upgrade-Token; reads the body by its
                                    Content-Length and keeps the bytes; their
-                                   SHA-256 and size are logged.
+                                   SHA-256 and size are logged, and whether
+                                   they begin with the token request's head.
 The /API/switch/Maintenance/SystemUpgrade/... paths act the same.
 /API/Maintenance/ParamManagement/Get, /FtpUpgrade/Upgrade, /FtpUpgrade/Progress
 and /AutoUpgrade/Set give small fixed answers.
@@ -63,6 +65,7 @@ import time
 ARGS = None
 LOG_LOCK = threading.Lock()
 TOKEN = [""]
+HEAD = [[]]  # the upgrade head of the last token request
 TLS_CONTEXT = [None]
 HEAD_BYTES = 1024
 
@@ -152,7 +155,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.json_reply({"error_code": "bad_gzip"}, 400)
                 return
         if path.endswith("/SystemUpgrade/Upgrade"):
-            entry.update({"size": len(data), "sha256": hashlib.sha256(data).hexdigest()})
+            entry.update({"size": len(data), "sha256": hashlib.sha256(data).hexdigest(),
+                          "head_matches": list(data[:len(HEAD[0])]) == HEAD[0]})
         else:
             entry["body"] = data.decode("utf-8", "replace")
         log(entry)
@@ -182,7 +186,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         data = json.loads(raw or b"{}").get("data", {})
         head = data.get("upgrade_head", [])
-        head_ok = len(head) == HEAD_BYTES and all(isinstance(b, int) and 0 <= b <= 255 for b in head)
+        size = data.get("file_size")
+        want = min(HEAD_BYTES, size) if isinstance(size, int) and size >= 0 else HEAD_BYTES
+        head_ok = len(head) == want and all(isinstance(b, int) and 0 <= b <= 255 for b in head)
         keys = json.loads(ARGS.salt_keys)
         salted = data.get("base_secondary_authentication")
         if salted is not None:
@@ -195,6 +201,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if not head_ok:
             self.json_reply({"error_code": "file_invalid"}, 400)
             return
+        HEAD[0] = head
         TOKEN[0] = "" if "no-token" in ARGS.fault else secrets.token_hex(8)
         reply = {} if "no-token" in ARGS.fault else {"upgrade_token": TOKEN[0]}
         self.json_reply({"result": "success", "data": reply})
