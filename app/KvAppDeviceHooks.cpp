@@ -1,5 +1,6 @@
 #include "KvAppDeviceHooks.h"
 
+#include "KvSwitchServices.h"
 #include "CKvDevice.h"
 #include "DeviceIteminfo.h"
 #include "KvAlarmHandling.h"
@@ -125,6 +126,11 @@ void KvAppDeviceHooks::refreshRemotePlaybackMonth(DeviceIteminfo *)
     for (QWidget *w : QApplication::allWidgets())
         if (auto *page = qobject_cast<widget_basic_playback *>(w))
             page->searchCalendarRecFilesByMonth();
+}
+
+void KvAppDeviceHooks::analysisSwitchAlarmEvent(DeviceIteminfo *device, const QJsonObject &report)
+{
+    kvswitch::analyseAlarm(device, report);
 }
 
 void KvAppDeviceHooks::initAlarmHandling()

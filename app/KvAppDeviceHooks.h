@@ -26,6 +26,7 @@ public:
     QObject *p2pHelperWatcher() override;
     QObject *picOperate() override;
     void refreshRemotePlaybackMonth(DeviceIteminfo *device) override;
+    void analysisSwitchAlarmEvent(DeviceIteminfo *device, const QJsonObject &report) override;
     void initAlarmHandling() override;
     void addAlarmConfig(kvDataBase *db, const QList<kvChannelData *> &channels) override;
     // The alarm intake and linkage (KvAppDeviceHooks_alarm.cpp).

@@ -5,6 +5,7 @@
 #include "KvAppAlarmEngine.h"
 #include "KvEquipmentModelEnv.h"
 #include "KvLog.h"
+#include "KvSwitchServices.h"
 
 namespace kvappequipment {
 
@@ -27,6 +28,7 @@ public:
         if (KvLog *log = KvLog::instance())
             log->DelDeviceOperation(device);
     }
+    void ClearDevice(DeviceIteminfo *device) override { kvswitch::clearDevice(device); }
     void deleteAlarmDevice(quint64 deviceId) override
     {
         if (KvAlarmHandling *engine = KvAlarmHandling::instance())

@@ -1,3 +1,4 @@
+#include "KvSwitchServices.h"
 #include "MainWindow.h"
 
 #include "KvAppAlarmRecording.h"
@@ -897,6 +898,9 @@ void MainWindow::closeWindowRespone(bool restart)
         KvRemoteConfig::closeRemoteSettingPage();
         quitMain();
     }
+    // The switch events of this run reach Alarm.db before it closes.
+    if (localAccount())
+        kvswitch::saveEvents();
     // The alarm engine ends before the databases go; so do the alarm
     // recordings, whose files all get their rows.
     kvappalarm::stop();

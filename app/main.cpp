@@ -1,5 +1,6 @@
 // The client's entry point: start-up in a fixed order, the event loop, and
 // tear-down in reverse order by scope.
+#include "KvSwitchServices.h"
 #include "KvEmapMonitor.h"
 #include "KvEmapPage.h"
 #include "KvEmapServices.h"
@@ -397,6 +398,7 @@ int main(int argc, char *argv[])
         auto *plans = new KvCruisePlans(parent);
         return Model_ServiceLocator::ServiceParts{plans, plans};
     });
+    kvswitch::installServices();
     services.createServices();
     if (Model_ServiceLocator::kv_nLoginType == 0)
         kvapplocalrec::installServices();
