@@ -34,16 +34,22 @@ class SwitchPeer {
 public:
     ~SwitchPeer() { stop(); }
 
-    bool start(const QJsonObject &script)
+    bool start(const QJsonObject &script, const QStringList &extra = QStringList())
     {
-        if (!dir.isValid() || !writeScript(script))
+        return startText(QJsonDocument(script).toJson(), extra);
+    }
+    // The script as text: a 64-bit integer keeps every digit.
+    bool startText(const QByteArray &script, const QStringList &extra = QStringList())
+    {
+        if (!dir.isValid() || !writeScriptText(script))
             return false;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KV_SWITCH_SCRIPT"), scriptPath());
         peer.setProcessEnvironment(env);
         peer.setProgram(kvtest::systemPython());
-        peer.setArguments({kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"), QStringLiteral("device"),
-                           QStringLiteral("--log"), logPath()});
+        peer.setArguments(QStringList{kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"),
+                                      QStringLiteral("device"), QStringLiteral("--log"), logPath()}
+                          + extra);
         peer.start();
         if (!peer.waitForReadyRead(kPeerWaitMs))
             return false;
@@ -57,10 +63,12 @@ public:
             peer.waitForFinished(kPeerWaitMs);
         }
     }
-    bool writeScript(const QJsonObject &script)
+    bool writeScript(const QJsonObject &script) { return writeScriptText(QJsonDocument(script).toJson()); }
+    // Replaced whole, so the peer never reads half a file.
+    bool writeScriptText(const QByteArray &script)
     {
         QFile f(scriptPath() + QStringLiteral(".new"));
-        if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(script).toJson()) < 0)
+        if (!f.open(QIODevice::WriteOnly) || f.write(script) < 0)
             return false;
         f.close();
         QFile::remove(scriptPath());
