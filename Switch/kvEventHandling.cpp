@@ -11,6 +11,11 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
+
+namespace {
+constexpr int kFitDelayMs = 250;
+} // namespace
 
 kvEventHandling::kvEventHandling(DeviceIteminfo *device, const QString &name, QWidget *parent)
     : Widget_DialogBase(parent), m_pDevice(device), m_strName(name)
@@ -74,9 +79,18 @@ void kvEventHandling::Init()
     m_pTableViewEvent->setAlternatingRowColors(true);
     m_pTableViewEvent->setShowGrid(false);
     m_pHeadView->setMinimumSectionSize(20); // the style's minimum would widen the check box column
-    fitColumns();
+    // Rows come in storms: the columns follow them a little later, at most
+    // a few times a second, not at every report.
+    m_fitTimer = new QTimer(this);
+    m_fitTimer->setSingleShot(true);
+    m_fitTimer->setInterval(kFitDelayMs);
+    connect(m_fitTimer, &QTimer::timeout, this, &kvEventHandling::fitColumns);
     if (m_pModel) {
-        connect(m_pModel, &QAbstractItemModel::modelReset, this, &kvEventHandling::fitColumns);
+        connect(m_pModel, &QAbstractItemModel::modelReset, this, [this] {
+            if (!m_fitTimer->isActive())
+                m_fitTimer->start();
+        });
         m_pModel->setCurShowDevice({}, m_pDevice);
     }
+    fitColumns();
 }

@@ -10,6 +10,7 @@ class DeviceIteminfo;
 class KvEquipmentHeadView;
 class QPushButton;
 class QTableView;
+class QTimer;
 class kvEventHandlingModel;
 
 class kvEventHandling : public Widget_DialogBase {
@@ -21,12 +22,14 @@ public:
     QPushButton *m_pBtnClear = nullptr;
     QTableView *m_pTableViewEvent = nullptr;
     KvEquipmentHeadView *header() const { return m_pHeadView; }
+    // Fits the columns to their header and visible cells now (else shortly after rows change).
+    void fitColumns();
 
 private:
     void Init();
-    void fitColumns();
 
     KvEquipmentHeadView *m_pHeadView = nullptr;
+    QTimer *m_fitTimer = nullptr;
     kvEventHandlingModel *m_pModel = nullptr;
     QPointer<DeviceIteminfo> m_pDevice;
     QString m_strName;

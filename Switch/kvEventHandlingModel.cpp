@@ -26,6 +26,7 @@ constexpr int kIdPoeOn = 3114;
 constexpr int kIdNotice = 1851;
 constexpr int kNoticeMs = 3000;
 constexpr int kChecked = 2;
+constexpr int kTimeTextCache = 4096;
 const char kTimeFormat[] = "MM/dd/yyyy hh:mm:ss";
 
 kvEventHandlingModel::DeviceLookup &lookupHook()
@@ -182,6 +183,7 @@ void kvEventHandlingModel::AnalysisAlarmEvent(DeviceIteminfo *device, const QJso
     } else {
         m_devEventMap.insert(device, newRows);
     }
+    indexRows(device, newRows, 1);
     if (!newRows.isEmpty() && device == m_curDevice)
         setCurShowDevice(newRows, device);
     changeRectStatus();
@@ -205,21 +207,79 @@ void kvEventHandlingModel::autoClearAlarm(DeviceIteminfo *device, const EventHan
     auto stored = m_devEventMap.find(device);
     if (stored == m_devEventMap.end() || stored->isEmpty())
         return;
-    auto clears = [&row](const EventHandling &old) {
-        switch (row.status) {
-        case kLinkUp:
-            return old.port == row.port && (old.status == kLinkDown || old.status == kPoeOff);
-        case kPoeOn:
-            return old.port == row.port && old.status == kPoeOff;
-        case kPowerRestored:
-            return old.status == kPowerLimit;
-        default:
-            return false;
+    int remaining = rowsClearedBy(device, row);
+    if (remaining > 0) {
+        auto clears = [&row](const EventHandling &old) {
+            switch (row.status) {
+            case kLinkUp:
+                return old.port == row.port && (old.status == kLinkDown || old.status == kPoeOff);
+            case kPoeOn:
+                return old.port == row.port && old.status == kPoeOff;
+            case kPowerRestored:
+                return old.status == kPowerLimit;
+            default:
+                return false;
+            }
+        };
+        // Alarms are recent, so they sit at the front: stop once all are gone.
+        QList<EventHandling> removed;
+        for (auto it = stored->begin(); it != stored->end() && remaining > 0;) {
+            if (clears(*it)) {
+                removed << *it;
+                it = stored->erase(it);
+                --remaining;
+            } else {
+                ++it;
+            }
         }
-    };
-    stored->erase(std::remove_if(stored->begin(), stored->end(), clears), stored->end());
+        indexRows(device, removed, -1);
+    }
     if (device == m_curDevice)
         rebuildShownFromStored();
+}
+
+void kvEventHandlingModel::indexRows(DeviceIteminfo *device, const QList<EventHandling> &rows, int sign)
+{
+    AlarmIndex &index = m_alarmIndex[device];
+    for (const EventHandling &row : rows) {
+        if (!isAlarmKind(row.status))
+            continue;
+        index.total += sign;
+        if (row.status == kPowerLimit)
+            index.powerLimits += sign;
+        else
+            index.portAlarms[portKey(row.port, row.status)] += sign;
+    }
+}
+
+void kvEventHandlingModel::reindex(DeviceIteminfo *device)
+{
+    m_alarmIndex.remove(device);
+    indexRows(device, m_devEventMap.value(device), 1);
+}
+
+int kvEventHandlingModel::alarmTotal(DeviceIteminfo *device) const
+{
+    const auto found = m_alarmIndex.constFind(device);
+    return found == m_alarmIndex.constEnd() ? 0 : found->total;
+}
+
+int kvEventHandlingModel::rowsClearedBy(DeviceIteminfo *device, const EventHandling &row) const
+{
+    const auto found = m_alarmIndex.constFind(device);
+    if (found == m_alarmIndex.constEnd())
+        return 0;
+    const AlarmIndex &index = *found;
+    switch (row.status) {
+    case kLinkUp:
+        return index.portAlarms.value(portKey(row.port, kLinkDown)) + index.portAlarms.value(portKey(row.port, kPoeOff));
+    case kPoeOn:
+        return index.portAlarms.value(portKey(row.port, kPoeOff));
+    case kPowerRestored:
+        return index.powerLimits;
+    default:
+        return 0;
+    }
 }
 
 void kvEventHandlingModel::rebuildShownFromStored()
@@ -276,7 +336,7 @@ void kvEventHandlingModel::changeRectStatus()
         int state = kNodeNormal;
         if (isOffline(device))
             state = kNodeOffline;
-        else if (std::any_of(it->cbegin(), it->cend(), [](const EventHandling &row) { return isAlarmKind(row.status); }))
+        else if (alarmTotal(device) > 0)
             state = kNodeAlarm;
         emit device->sendSwitchStatus(state);
     }
@@ -323,6 +383,7 @@ void kvEventHandlingModel::clearSelectData()
         stored->clear();
         for (const EventHandling &row : kept)
             stored->prepend(row);
+        reindex(device);
     }
 }
 
@@ -354,6 +415,9 @@ void kvEventHandlingModel::InitAllAlarm()
         table.repairAlarmObjTable();
         m_devEventMap = table.getAlarmEvent(lookupHook());
         m_bLoaded = true;
+        m_alarmIndex.clear();
+        for (auto it = m_devEventMap.cbegin(); it != m_devEventMap.cend(); ++it)
+            indexRows(it.key(), *it, 1);
     }
     m_devPortStatusMap.clear();
     for (auto it = m_devEventMap.cbegin(); it != m_devEventMap.cend(); ++it) {
@@ -375,6 +439,7 @@ void kvEventHandlingModel::saveDataBase()
 void kvEventHandlingModel::ClearDevice(DeviceIteminfo *device)
 {
     m_devEventMap.remove(device);
+    m_alarmIndex.remove(device);
     // The object of a deleted switch may be reused by the next device made.
     m_devPortStatusMap.remove(device);
     m_devLinkStateMap.remove(device);
@@ -412,9 +477,19 @@ QVariant kvEventHandlingModel::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case 1:
         return index.row() + 1;
-    case 2:
-        return KvDateTime::display(QDateTime::fromString(row.time, QLatin1String(kTimeFormat)),
-                                   KvDateTime::DisplayDateTimeFormat(0));
+    case 2: {
+        // Converting a time reads the time zone each time: keep what was shown.
+        const QString format = KvDateTime::DisplayDateTimeFormat(0);
+        const QString key = format + QChar(0x1f) + row.time;
+        auto cached = m_timeTexts.constFind(key);
+        if (cached != m_timeTexts.constEnd())
+            return *cached;
+        if (m_timeTexts.size() >= kTimeTextCache)
+            m_timeTexts.clear();
+        const QString text = KvDateTime::display(QDateTime::fromString(row.time, QLatin1String(kTimeFormat)), format);
+        m_timeTexts.insert(key, text);
+        return text;
+    }
     case 3:
         return row.source;
     case 4:

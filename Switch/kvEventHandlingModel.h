@@ -9,6 +9,7 @@
 #include "kvSwitchAlarmEventTable.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -81,6 +82,18 @@ public slots:
     void clearSelectData();
 
 private:
+    // Counts of a switch's stored alarm rows, so that node states and
+    // recoveries need not walk every stored row (a storm keeps thousands).
+    struct AlarmIndex {
+        int total = 0;
+        int powerLimits = 0;             // kind 6, any port
+        QHash<qint64, int> portAlarms;   // (port, kind 2 or 4) -> rows
+    };
+    static qint64 portKey(int port, int kind) { return qint64(port) * 8 + kind; }
+    void indexRows(DeviceIteminfo *device, const QList<EventHandling> &rows, int sign);
+    void reindex(DeviceIteminfo *device);
+    int rowsClearedBy(DeviceIteminfo *device, const EventHandling &row) const;
+    int alarmTotal(DeviceIteminfo *device) const;
     static QString portLabel(int port, const QString &category);
     void notifyNewAlarms(const QList<EventHandling> &rows, bool linkSeen);
     void rebuildShownFromStored();
@@ -93,4 +106,6 @@ private:
     QList<EventHandling> m_showList;
     DeviceIteminfo *m_curDevice = nullptr;
     QMap<DeviceIteminfo *, QMap<int, bool>> m_devLinkStateMap;
+    QHash<DeviceIteminfo *, AlarmIndex> m_alarmIndex;
+    mutable QHash<QString, QString> m_timeTexts; // shown time text by format and stored text
 };

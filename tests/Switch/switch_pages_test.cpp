@@ -341,6 +341,7 @@ TEST_F(SwitchEventPage, rows_checks_and_clear)
     // A live report appends; checking one row shows partial, all rows checked.
     report(5, "offline");
     EXPECT_EQ(model->rowCount(), 3);
+    page.fitColumns(); // else shortly after the rows changed
     model->setData(model->index(0, 0), 2, Qt::CheckStateRole);
     EXPECT_EQ(page.header()->state(), 1);
     emit page.header()->checkStateChange(2);
