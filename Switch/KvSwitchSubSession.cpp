@@ -188,6 +188,10 @@ void KvSwitchSubSession::onConnectStatus(const QByteArray &text)
         m_strToken = info.value(QStringLiteral("token")).toString();
         m_strCookie = info.value(QStringLiteral("cookie")).toString();
         m_nIsHttps = info.value(QStringLiteral("is_https")).toInt();
+        // A login over the media port reports where it went but no HTTP
+        // interface: such a device can only be upgraded through the SDK.
+        if (info.value(QStringLiteral("isApiDev")) == QJsonValue(false))
+            m_nIsHttps = kNoHttp;
         m_strLoginIp = info.value(QStringLiteral("ip")).toString();
         m_nLoginPort = info.value(QStringLiteral("port")).toInt();
         m_nPasswordEnc = info.value(QStringLiteral("password_enc")).toVariant().toInt();

@@ -7,6 +7,9 @@
 #include "DbTestSupport.h"
 #include "KvDeviceHooks.h"
 #include "KvSwitchServices.h"
+#include "KvSwitchSubSession.h"
+#include "MediaToolsSim.h"
+#include "remote_upgrade.h"
 #include "StoredDevices.h"
 #include "SwitchPeer.h"
 #include "WrapperTestDevice.h"
@@ -16,6 +19,8 @@
 #include "kvSwitchDevSimulation.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QTableView>
 #include <QTableWidget>
@@ -155,6 +160,56 @@ TEST_F(SwitchE2e, alarms_of_a_logged_in_switch_change_its_panel_and_rows_live)
     EXPECT_EQ(rows[1].status, kvEventHandlingModel::kLinkUp);
     EXPECT_EQ(rows[1].port, 4);
     EXPECT_EQ(page.m_pTableViewEvent->model()->rowCount(), 2);
+}
+
+// A camera behind a switch port reached only over the media port (no HTTP
+// interface in its login): the session logs in through the real wrapper and
+// network SDK, chooses the SDK road, its upgrade request reaches the
+// simulated device, and the device's refusal ("version same") comes back as
+// the session's state 27.
+TEST(SwitchSubDeviceSdk, media_port_device_takes_the_sdk_road)
+{
+    prepareDevicePages();
+    kvwraptest::WrapperTestDevice camera;
+    const std::string login = camera.login_json(); // starts the simulator
+    const int port = QJsonDocument::fromJson(QByteArray::fromStdString(login)).object().value("port").toInt();
+    ASSERT_GT(port, 0);
+    devsim::UpgradeScript script;
+    script.request_ack = 63;
+    devsim::UpgradeDevice upgradeSim(camera.sim(), script);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("fw.sw");
+    // A packaged file whose checksum holds: its 276-byte head and no parts.
+    QByteArray file(276, '\0');
+    {
+        std::vector<std::uint8_t> covered(file.begin(), file.begin() + 4);
+        covered.insert(covered.end(), file.begin() + 8, file.end());
+        std::uint8_t crc[4];
+        kvnet::put_u32(crc, kvnet::upgrade_crc32(0, covered.data(), covered.size()));
+        file.replace(4, 4, reinterpret_cast<const char *>(crc), 4);
+    }
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+
+    KvSwitchSubSession session;
+    session.m_ip = QStringLiteral("127.0.0.1");
+    session.m_port = port;
+    QList<int> states;
+    QObject::connect(&session, &KvSwitchSubSession::sendUpdateModel, [&] { states << session.m_status; });
+    session.SetUpgradeInfo(QString::fromLatin1(kvwraptest::WrapperTestDevice::user()),
+                           QString::fromLatin1(kvwraptest::WrapperTestDevice::password()), path, "fw.sw", file,
+                           file.size());
+    const bool done = kvtest::waitUntil([&] { return session.m_status == 27; }, kE2eWaitMs);
+    QStringList seen;
+    for (int state : states)
+        seen << QString::number(state);
+    ASSERT_TRUE(done) << "states: " << seen.join(',').toStdString();
+    EXPECT_TRUE(states.contains(2)) << "the login succeeded first";
+    EXPECT_EQ(session.m_nIsHttps, KvSwitchSubSession::kNoHttp) << "a media-port login: the SDK road";
+    EXPECT_GE(upgradeSim.requests(), 1);
 }
 
 } // namespace

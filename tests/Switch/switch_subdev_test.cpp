@@ -261,6 +261,16 @@ TEST_F(SubDevice, sdk_road_file_types_and_texts)
         EXPECT_EQ(s.m_status, t.state) << t.report.value("status").toString().toStdString();
         EXPECT_EQ(s.m_progress, t.progress) << t.report.value("status").toString().toStdString();
     }
+    // A media-port login tells where it went but has no HTTP interface.
+    {
+        FakeSdk::instance().reset();
+        Session &s = make();
+        start(s, firmware);
+        status(s, "success", {{"ip", "127.0.0.1"}, {"port", 9000}, {"protocol", "media"}, {"isApiDev", false}});
+        flush();
+        EXPECT_EQ(s.m_nIsHttps, Session::kNoHttp);
+        EXPECT_EQ(FakeSdk::instance().count("kv_start_upgrade"), 1) << "the SDK road";
+    }
     // A finished upgrade stays shown while the device reboots.
     Session &s = make();
     start(s, firmware);
