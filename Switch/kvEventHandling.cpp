@@ -15,6 +15,7 @@
 
 namespace {
 constexpr int kFitDelayMs = 250;
+constexpr int kPaintCoolDownMs = 100;
 } // namespace
 
 kvEventHandling::kvEventHandling(DeviceIteminfo *device, const QString &name, QWidget *parent)
@@ -85,10 +86,26 @@ void kvEventHandling::Init()
     m_fitTimer->setSingleShot(true);
     m_fitTimer->setInterval(kFitDelayMs);
     connect(m_fitTimer, &QTimer::timeout, this, &kvEventHandling::fitColumns);
+    // A storm resets the table many times a second; the first change shows
+    // at once, later ones together once the cool-down has passed.
+    m_paintTimer = new QTimer(this);
+    m_paintTimer->setSingleShot(true);
+    m_paintTimer->setInterval(kPaintCoolDownMs);
+    connect(m_paintTimer, &QTimer::timeout, this, [this] {
+        if (m_pTableViewEvent->viewport()->updatesEnabled())
+            return;
+        m_pTableViewEvent->viewport()->setUpdatesEnabled(true);
+        m_pTableViewEvent->viewport()->update();
+        m_paintTimer->start();
+    });
     if (m_pModel) {
         connect(m_pModel, &QAbstractItemModel::modelReset, this, [this] {
             if (!m_fitTimer->isActive())
                 m_fitTimer->start();
+            if (m_paintTimer->isActive())
+                m_pTableViewEvent->viewport()->setUpdatesEnabled(false);
+            else
+                m_paintTimer->start();
         });
         m_pModel->setCurShowDevice({}, m_pDevice);
     }

@@ -30,6 +30,7 @@ private:
 
     KvEquipmentHeadView *m_pHeadView = nullptr;
     QTimer *m_fitTimer = nullptr;
+    QTimer *m_paintTimer = nullptr;
     kvEventHandlingModel *m_pModel = nullptr;
     QPointer<DeviceIteminfo> m_pDevice;
     QString m_strName;

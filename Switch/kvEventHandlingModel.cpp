@@ -182,6 +182,9 @@ void kvEventHandlingModel::AnalysisAlarmEvent(DeviceIteminfo *device, const QJso
             stored->prepend(row);
     } else {
         m_devEventMap.insert(device, newRows);
+        // A first list keeps report order: the table is no longer its reverse.
+        if (newRows.size() > 1 && device == m_curDevice)
+            m_shownMirrorsStored = false;
     }
     indexRows(device, newRows, 1);
     if (!newRows.isEmpty() && device == m_curDevice)
@@ -207,6 +210,8 @@ void kvEventHandlingModel::autoClearAlarm(DeviceIteminfo *device, const EventHan
     auto stored = m_devEventMap.find(device);
     if (stored == m_devEventMap.end() || stored->isEmpty())
         return;
+    const int storedBefore = stored->size();
+    QList<int> removedAt; // positions in the stored list before the removal, ascending
     int remaining = rowsClearedBy(device, row);
     if (remaining > 0) {
         auto clears = [&row](const EventHandling &old) {
@@ -223,9 +228,11 @@ void kvEventHandlingModel::autoClearAlarm(DeviceIteminfo *device, const EventHan
         };
         // Alarms are recent, so they sit at the front: stop once all are gone.
         QList<EventHandling> removed;
-        for (auto it = stored->begin(); it != stored->end() && remaining > 0;) {
+        int position = 0;
+        for (auto it = stored->begin(); it != stored->end() && remaining > 0; ++position) {
             if (clears(*it)) {
                 removed << *it;
+                removedAt << position;
                 it = stored->erase(it);
                 --remaining;
             } else {
@@ -234,8 +241,21 @@ void kvEventHandlingModel::autoClearAlarm(DeviceIteminfo *device, const EventHan
         }
         indexRows(device, removed, -1);
     }
-    if (device == m_curDevice)
+    if (device != m_curDevice)
+        return;
+    // The table becomes the stored list in reverse order. When it already is
+    // that list (and holds no check marks, which the rebuild would drop), the
+    // removed rows are taken out in place instead of copying every row.
+    const bool marked = std::any_of(m_showList.cbegin(), m_showList.cend(),
+                                    [](const EventHandling &shown) { return shown.checkState != 0; });
+    if (!m_shownMirrorsStored || marked || m_showList.size() != storedBefore) {
         rebuildShownFromStored();
+        return;
+    }
+    beginResetModel();
+    for (int position : removedAt)
+        m_showList.remove(storedBefore - 1 - position);
+    endResetModel();
 }
 
 void kvEventHandlingModel::indexRows(DeviceIteminfo *device, const QList<EventHandling> &rows, int sign)
@@ -285,29 +305,49 @@ int kvEventHandlingModel::rowsClearedBy(DeviceIteminfo *device, const EventHandl
 void kvEventHandlingModel::rebuildShownFromStored()
 {
     beginResetModel();
+    const QList<EventHandling> stored = m_devEventMap.value(m_curDevice);
     m_showList.clear();
-    for (const EventHandling &row : m_devEventMap.value(m_curDevice))
-        m_showList.prepend(row);
+    m_showList.reserve(stored.size());
+    // The stored list in reverse order.
+    for (auto it = stored.crbegin(); it != stored.crend(); ++it)
+        m_showList.append(*it);
+    m_shownMirrorsStored = true;
     endResetModel();
 }
 
 void kvEventHandlingModel::setCurShowDevice(const QList<EventHandling> &rows, DeviceIteminfo *device)
 {
+    const bool sameDevice = device == m_curDevice;
     m_curDevice = device;
     beginResetModel();
     const QList<EventHandling> stored = m_devEventMap.value(device);
     if (!device || stored.isEmpty()) {
         m_showList.clear();
+        m_shownMirrorsStored = device != nullptr;
     } else if (rows.isEmpty()) {
         m_showList.clear();
         for (const EventHandling &row : stored)
             m_showList << translateinfo(row);
+        // Stored order, not its reverse.
+        m_shownMirrorsStored = stored.size() == 1 && sameRow(m_showList.first(), stored.first());
     } else {
-        for (const EventHandling &row : rows)
-            m_showList << translateinfo(row);
+        // New rows go to the front of the stored list and to the end of the
+        // table: the table stays the stored list's reverse if it was that.
+        m_shownMirrorsStored = m_shownMirrorsStored && sameDevice;
+        for (const EventHandling &row : rows) {
+            const EventHandling shown = translateinfo(row);
+            m_shownMirrorsStored = m_shownMirrorsStored && sameRow(shown, row);
+            m_showList << shown;
+        }
     }
     analyseDataChange();
     endResetModel();
+}
+
+bool kvEventHandlingModel::sameRow(const EventHandling &a, const EventHandling &b)
+{
+    return a.port == b.port && a.status == b.status && a.time == b.time && a.source == b.source
+           && a.portInfo == b.portInfo && a.eventContent == b.eventContent;
 }
 
 EventHandling kvEventHandlingModel::translateinfo(const EventHandling &row) const
@@ -350,7 +390,7 @@ void kvEventHandlingModel::clearSelectData()
     if (!device)
         return;
     beginResetModel();
-    QList<EventHandling> kept;
+    QVector<EventHandling> kept;
     QSet<int> alarmPorts;
     for (const EventHandling &row : m_showList) {
         if (row.checkState == kChecked)
@@ -374,6 +414,7 @@ void kvEventHandlingModel::clearSelectData()
         }
     }
     m_showList = kept;
+    m_shownMirrorsStored = m_devEventMap.contains(device); // the stored list becomes the table reversed
     analyseDataChange();
     endResetModel();
     emit device->updateSwitchPortStatus();
@@ -415,6 +456,7 @@ void kvEventHandlingModel::InitAllAlarm()
         table.repairAlarmObjTable();
         m_devEventMap = table.getAlarmEvent(lookupHook());
         m_bLoaded = true;
+        m_shownMirrorsStored = false;
         m_alarmIndex.clear();
         for (auto it = m_devEventMap.cbegin(); it != m_devEventMap.cend(); ++it)
             indexRows(it.key(), *it, 1);

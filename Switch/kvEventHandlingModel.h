@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QStringList>
+#include <QVector>
 
 class DeviceIteminfo;
 
@@ -65,7 +66,7 @@ public:
     QList<EventHandling> storedRows(DeviceIteminfo *device) const { return m_devEventMap.value(device); }
     bool hasEntry(DeviceIteminfo *device) const { return m_devEventMap.contains(device); }
     DeviceIteminfo *curDevice() const { return m_curDevice; }
-    const QList<EventHandling> &shownRows() const { return m_showList; }
+    const QVector<EventHandling> &shownRows() const { return m_showList; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -97,13 +98,16 @@ private:
     static QString portLabel(int port, const QString &category);
     void notifyNewAlarms(const QList<EventHandling> &rows, bool linkSeen);
     void rebuildShownFromStored();
+    static bool sameRow(const EventHandling &a, const EventHandling &b);
 
     QStringList m_headerList;
     bool m_bLoaded = false;
     QMap<DeviceIteminfo *, QList<EventHandling>> m_devEventMap;
     QMap<DeviceIteminfo *, PortStates> m_devPortStatusMap;
     QMap<QString, QString> m_translateMap;
-    QList<EventHandling> m_showList;
+    QVector<EventHandling> m_showList; // contiguous: storms rebuild it often
+    // The table is the shown switch's stored list in reverse order, row for row.
+    bool m_shownMirrorsStored = false;
     DeviceIteminfo *m_curDevice = nullptr;
     QMap<DeviceIteminfo *, QMap<int, bool>> m_devLinkStateMap;
     QHash<DeviceIteminfo *, AlarmIndex> m_alarmIndex;

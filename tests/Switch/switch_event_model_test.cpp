@@ -12,6 +12,8 @@
 
 #include <QSignalSpy>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -337,6 +339,82 @@ TEST_F(SwitchEvents, notice_only_with_the_topology_open_in_the_editions)
     KvSwitchEnv::setTopologyOpen(nullptr);
     settings->isNormal = normalBefore;
     Model_MsgHelper::setInstance(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The table of the shown switch over a long random run: after a report with a
+// recovery it is the stored list in reverse order without check marks; after
+// a report without one it is the previous table with the new rows appended.
+TEST_F(SwitchEvents, shown_table_follows_the_stored_list_over_a_random_run)
+{
+    Model model;
+    std::mt19937 random(20260506);
+    auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+    const char *links[] = {"online", "offline"};
+    const char *poes[] = {"poe open", "poe close"};
+    const char *powers[] = {"max limit", "restore normal"};
+    model.setCurShowDevice({}, &sw1);
+    auto texts = [](const EventHandling &r) {
+        return QStringList{QString::number(r.port), QString::number(r.status), r.time, r.source, r.portInfo,
+                           r.eventContent};
+    };
+    for (int step = 0; step < 600; ++step) {
+        const int action = pick(20);
+        if (action == 0) {
+            model.setCurShowDevice({}, &sw1); // opened again: stored order
+            continue;
+        }
+        if (action == 1 && model.rowCount() > 0) {
+            model.setData(model.index(pick(model.rowCount()), 0), 2, Qt::CheckStateRole);
+            continue;
+        }
+        if (action == 2) {
+            model.clearSelectData();
+            continue;
+        }
+        QJsonArray items;
+        QJsonArray system;
+        bool recovery = false;
+        for (int n = 1 + pick(3); n > 0; --n) {
+            const int port = 1 + pick(4);
+            const int kind = pick(3);
+            const int up = pick(2);
+            if (kind == 0)
+                items.append(portItem(port, "poe", links[up]));
+            else if (kind == 1)
+                items.append(portItem(port, "poe", nullptr, poes[up]));
+            else
+                system.append(power(powers[up]));
+            recovery = recovery || up == (kind == 0 ? 0 : kind == 1 ? 0 : 1);
+        }
+        const QVector<EventHandling> before = model.shownRows();
+        const int storedBefore = model.storedRows(&sw1).size();
+        model.AnalysisAlarmEvent(&sw1, report(items, false, system, QString("05/06/2026 10:%1:%2")
+                                                                   .arg(step / 60, 2, 10, QChar('0'))
+                                                                   .arg(step % 60, 2, 10, QChar('0'))
+                                                                   .toLatin1()
+                                                                   .constData()));
+        const QList<EventHandling> stored = model.storedRows(&sw1);
+        const QVector<EventHandling> shown = model.shownRows();
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        if (recovery) {
+            ASSERT_EQ(shown.size(), stored.size());
+            for (int i = 0; i < shown.size(); ++i) {
+                ASSERT_EQ(texts(shown[i]), texts(stored[stored.size() - 1 - i])) << "row " << i;
+                ASSERT_EQ(shown[i].checkState, 0);
+            }
+        } else {
+            const int added = stored.size() - storedBefore;
+            ASSERT_EQ(shown.size(), before.size() + added);
+            for (int i = 0; i < before.size(); ++i) {
+                ASSERT_EQ(texts(shown[i]), texts(before[i]));
+                ASSERT_EQ(shown[i].checkState, before[i].checkState);
+            }
+        }
+    }
 }
 
 } // namespace

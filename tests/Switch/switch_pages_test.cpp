@@ -213,8 +213,9 @@ TEST_F(SwitchStatusPagePeer, both_replies_fill_the_tables_and_start_the_timer)
     ASSERT_TRUE(kvtest::waitUntil([&] { return page->statisticsModel()->rowCount() == 10; }, kPeerWaitMs));
     EXPECT_TRUE(page->refreshTimer()->isActive());
     EXPECT_EQ(page->refreshTimer()->interval(), 10000);
-    EXPECT_EQ(peer.requests().mid(0, 2),
-              (QStringList{"/API/switch/portConfig/status/Get", "/API/switch/portConfig/info/Get"}));
+    QStringList asked = peer.requests().mid(0, 2);
+    asked.sort(); // two connections: the peer may see them in either order
+    EXPECT_EQ(asked, (QStringList{"/API/switch/portConfig/info/Get", "/API/switch/portConfig/status/Get"}));
 
     const kvDevStatusModel *state = page->portStatusModel();
     ASSERT_EQ(state->rowCount(), 10);
