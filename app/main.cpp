@@ -1,5 +1,6 @@
 // The client's entry point: start-up in a fixed order, the event loop, and
 // tear-down in reverse order by scope.
+#include "KvSwitchEnv.h"
 #include "KvSwitchServices.h"
 #include "KvEmapMonitor.h"
 #include "KvEmapPage.h"
@@ -430,6 +431,8 @@ int main(int argc, char *argv[])
     MainWindow mainWindow;
     kvappalarm::install(mainWindow);
     kvliveview::installWindowSource(mainWindow);
+    KvSwitchEnv::setTopologyOpen(
+        [&mainWindow] { return mainWindow.isPageExist(QStringLiteral("Topology_Management")) != nullptr; });
     kvAccountTableModel::setLiveWindowSeams(&kvliveview::anyLiveWindow, &kvliveview::stopLiveWindows);
     KvEquipmentmanagement::setLiveViewOpener([&mainWindow](DeviceIteminfo *device) {
         mainWindow.openSubWindow(0, true);
