@@ -1,5 +1,7 @@
 #include "KvPortStatistics.h"
 
+#include "KvEquipment.h"
+
 #include <QJsonArray>
 
 #include <cmath>
@@ -7,8 +9,6 @@
 namespace kvSwitchPorts {
 
 namespace {
-constexpr int kClassShift = 40;
-constexpr quint64 kClassMask = 15;
 constexpr double kTwoTo64 = 18446744073709551616.0;
 
 int readInt(const QJsonObject &object, const char *key) { return object.value(QLatin1String(key)).toInt(); }
@@ -40,18 +40,7 @@ quint64 readU64(const QJsonValue &value)
 
 QString devTypeText(quint64 code)
 {
-    if (code == 0)
-        return QStringLiteral("Unknown");
-    switch ((code >> kClassShift) & kClassMask) {
-    case 3:
-        return QStringLiteral("NVR");
-    case 4:
-        return QStringLiteral("IPC");
-    case 7:
-        return QStringLiteral("SWITCH");
-    default:
-        return QStringLiteral("DVR");
-    }
+    return code == 0 ? QStringLiteral("Unknown") : KvEquipment::classText(code);
 }
 
 int httpStatus(const QJsonObject &reply) { return reply.value(QStringLiteral("htt_status")).toInt(); }

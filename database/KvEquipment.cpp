@@ -71,7 +71,12 @@ QString KvEquipment::getDeviceType() const
 {
     if (deviceTypeWord == 0)
         return KvDbHooks::loadString(kStringUnknownType);
-    switch ((deviceTypeWord >> kTypeShift) & kTypeMask) {
+    return classText(deviceTypeWord);
+}
+
+QString KvEquipment::classText(quint64 typeWord)
+{
+    switch ((typeWord >> kTypeShift) & kTypeMask) {
     case 3:
         return QStringLiteral("NVR");
     case 4:

@@ -41,6 +41,9 @@ public:
     static bool IpSort(const QString &a, const QString &b, bool ascending, int part);
 
     QString getDeviceType() const;
+    // The kind text of a non-zero 64-bit type word by its class (bits 40 to 43):
+    // NVR, IPC, SWITCH, or DVR for every other class.
+    static QString classText(quint64 typeWord);
     // Shows `tip` on the row for 10 seconds; a new tip restarts the time.
     void showActivateTips(const QString &tip);
     QTimer *tipTimer() const { return m_tipTimer; }
