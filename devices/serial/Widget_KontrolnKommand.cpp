@@ -4,6 +4,7 @@
 
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
+#include "KvClock.h"
 #include "KvEquipmentModel.h"
 #include "KvFlowlayout.h"
 #include "KvImageButtons.h"
@@ -229,7 +230,7 @@ void Widget_KontrolnKommand::get_sqlinfo()
     clearListdata();
     m_nLoadTotal = 0;
     setEnabled(false);
-    m_pLoadTimer->start(kLoadTimeoutMs);
+    m_pLoadTimer->start(kv::scaledMs(kLoadTimeoutMs));
     m_pAlarmTable->get_alarmTable(m_voiceRows, this, 0);
     m_pAlarmTable->get_alarmTable(m_userCommands, this, 1);
     m_pAlarmTable->get_alarmTable(m_alarmOutputs, this, 2);

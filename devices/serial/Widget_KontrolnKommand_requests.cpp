@@ -6,6 +6,7 @@
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "DeviceIteminfo.h"
+#include "KvClock.h"
 #include "KvDialogRunner.h"
 #include "KvImageButtons.h"
 #include "Widget_DialogBase.h"
@@ -65,6 +66,15 @@ int loginValue(const DeviceIteminfo *device, const char *key)
 }
 
 bool onMediaPath(const DeviceIteminfo *device) { return device->m_realProtocol == kMediaProtocol; }
+
+// A device reply of HTTP status 200 in JSON that does not say "failed"; a
+// time-out or a transport failure never is.
+bool httpAccepted(const QJsonObject &reply, int status)
+{
+    constexpr int kJsonAnswer = 0;
+    return status == kJsonAnswer && reply.value(QStringLiteral("htt_status")).toInt() == kHttpOk &&
+           reply.value(QStringLiteral("result")).toString() != QLatin1String("failed");
+}
 
 } // namespace
 
@@ -228,11 +238,11 @@ void Widget_KontrolnKommand::analysisHttp(int type, QJsonObject reply, int statu
             return;
         const int messageNo = m_httpSends.front();
         m_httpSends.pop_front();
-        sendResult(messageNo, status == kHttpOk);
+        sendResult(messageNo, httpAccepted(reply, status));
     } else if (type == kHttpSwitchOutput) {
         // The boxes show what the operator asked; a refused switch shows the
         // device's states again.
-        if (status != kHttpOk)
+        if (!httpAccepted(reply, status))
             QueryParam();
     }
 }
@@ -252,7 +262,7 @@ void Widget_KontrolnKommand::sendResult(int messageNo, bool accepted)
         break;
     case kMsgStopBeforePlay:
         if (accepted)
-            QTimer::singleShot(kPlayAfterStopMs, this, &Widget_KontrolnKommand::playAfterStop);
+            QTimer::singleShot(kv::scaledMs(kPlayAfterStopMs), this, &Widget_KontrolnKommand::playAfterStop);
         else
             checkCommandSendSuccess(false);
         break;

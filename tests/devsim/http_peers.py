@@ -68,6 +68,7 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            /web/download/fw.bin is a download (attachment); /web/upload takes
            a POST only with the session cookies and the CSRF token. Every
            request is logged with its cookies.
+           Serial port and built-in alarm outputs: http_serial_peer.py.
 helper:    the P2P relay helper ("/StartP2P", "/EventCheck", "/StopP2P").
 directory: an ID directory answering "/queryinfo.php" (LAN and WAN address
            as given).
@@ -98,6 +99,7 @@ import tempfile
 import threading
 
 import http_ai_peer
+import http_serial_peer
 
 ARGS = None
 LOG_LOCK = threading.Lock()
@@ -322,6 +324,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(401, "")
         route = p.split("?", 1)[0]  # the client appends a time stamp as query
         if route.startswith("/API/AI/") and http_ai_peer.answer(self, route, body, log):
+            return
+        if http_serial_peer.answer(self, route, body, log):
             return
         if route.startswith("/API/PreviewChannel/ManualAlarm/"):
             return self.manual_alarm(route, body)
