@@ -162,10 +162,16 @@ void kommandDefinition::buildForm()
     m_kommandList = defNamed<QListWidget>("kommandList", this);
     m_kommandList->setMinimumHeight(260);
     m_kommandList->setMaximumWidth(200);
+    m_kommandList->setMinimumWidth(200);
     m_kommandList->setContextMenuPolicy(Qt::CustomContextMenu);
     m_kommandList->setDragEnabled(false);
     m_kommandList->setWordWrap(false);
     m_kommandList->setSortingEnabled(false);
+    // A command is 21 characters: a fixed-pitch face fits it in the 200 pixels.
+    QFont fixed(QStringLiteral("Monospace"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setPointSize(9);
+    m_kommandList->setFont(fixed);
     right->addWidget(label_9);
     right->addWidget(m_kommandList);
     grid->addLayout(right, 1, 1);

@@ -139,6 +139,10 @@ TEST_F(PageTest, mode_switches_keep_typed_commands_and_labels)
     EXPECT_FALSE(page->fileSpin(0)->isHidden());
     f().userEdit[0]->setText("PTZ-LEFT");
     f().userEdit[7]->setText("PTZ-RIGHT");
+    page->resize(1258, 597);
+    page->show();
+    QCoreApplication::processEvents();
+    page->grab().save(kvtest::pictureDir() + QStringLiteral("/serial_kommand_page_edit.png"));
     f().editBtn->click(); // the mode already shown: nothing changes
     EXPECT_EQ(f().userEdit[0]->text(), "PTZ-LEFT");
     f().operateBtn->click();
