@@ -302,10 +302,7 @@ void Widget_KontrolnKommand::on_saveBtn_clicked()
         row->command = playCommand(m_fileSpins[size_t(n)]->value());
     }
     m_pAlarmTable->set_alarmTable(m_voiceRows, count);
-    if (m_userEditsShow == UserEditsShow::Commands)
-        OnCopyDefValue(1);
-    else if (m_userEditsShow == UserEditsShow::Labels)
-        OnCopyDefValue(0);
+    storeUserEdits();
     m_pAlarmTable->set_alarmTable(m_userCommands, count);
     for (int n = 0; n < kOutputCount && n < m_alarmOutputs.size(); ++n)
         m_alarmOutputs.at(n)->detail = ui->outputEdit[size_t(n)]->text();
@@ -372,10 +369,7 @@ bool Widget_KontrolnKommand::sendControlsAllowed() const
 
 void Widget_KontrolnKommand::on_operateRadio_clicked()
 {
-    if (m_userEditsShow == UserEditsShow::Commands)
-        OnCopyDefValue(1);
-    else if (m_userEditsShow == UserEditsShow::Labels)
-        OnCopyDefValue(0);
+    storeUserEdits();
     OnUserDefShow();
     ui->checkBox->show();
     for (int n = 0; n < kVoiceRowCount; ++n) {
@@ -400,10 +394,7 @@ void Widget_KontrolnKommand::on_operateRadio_clicked()
 
 void Widget_KontrolnKommand::on_editRadio_clicked()
 {
-    if (m_userEditsShow == UserEditsShow::Commands)
-        OnCopyDefValue(1);
-    else if (m_userEditsShow == UserEditsShow::Labels)
-        OnCopyDefValue(0);
+    storeUserEdits();
     OnEditUserDefShow();
     ui->checkBox->hide();
     for (auto *b : ui->playBtn)
@@ -423,6 +414,15 @@ void Widget_KontrolnKommand::on_editRadio_clicked()
         ui->voiceEdit[size_t(n)]->hide();
         m_fileSpins[size_t(n)]->show();
     }
+}
+
+void Widget_KontrolnKommand::storeUserEdits()
+{
+    // Into the field the line edits show; nothing before a mode was shown.
+    if (m_userEditsShow == UserEditsShow::Commands)
+        OnCopyDefValue(1);
+    else if (m_userEditsShow == UserEditsShow::Labels)
+        OnCopyDefValue(0);
 }
 
 void Widget_KontrolnKommand::OnCopyDefValue(int flag)

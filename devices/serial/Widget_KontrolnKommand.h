@@ -160,6 +160,7 @@ private:
     enum class UserEditsShow { Nothing, Labels, Commands };
 
     void selectDevice(DeviceIteminfo *device);
+    void storeUserEdits();
     bool sendControlsAllowed() const;
     void playRow(int row);
     void sendUserCommand(int n);
