@@ -107,7 +107,9 @@ Widget_KontrolnKommand::Widget_KontrolnKommand(QWidget *parent)
     m_pDevTree->setHeaderHidden(true);
     m_pDevTree->setFocusPolicy(Qt::NoFocus);
     m_pDevTree->setIconSize(QSize(25, 25));
-    m_pDevTree->setItemDelegate(new KvItemDelegate);
+    auto *delegate = new KvItemDelegate;
+    delegate->setParent(m_pDevTree); // a view does not own its delegate
+    m_pDevTree->setItemDelegate(delegate);
     m_pDevProxy = new kvTreeModelProxy(true);
     m_pDevProxy->setRexType(kvTreeModelProxy::rexCommonChannels);
     if (kvTreeModel *model = Model_ServiceLocator::getGroupModel())
