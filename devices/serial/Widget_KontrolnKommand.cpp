@@ -474,6 +474,8 @@ void Widget_KontrolnKommand::doTreeItemClicked(const QModelIndex &index)
 
 void Widget_KontrolnKommand::selectDevice(DeviceIteminfo *device)
 {
+    // Replies of the former device no longer reach the page.
+    m_httpSends.clear();
     m_pCurDevice = device;
     if (m_pCurDevice) {
         connect(m_pCurDevice, &DeviceIteminfo::SendHttpkomandInfo, this, &Widget_KontrolnKommand::analysisHttp,

@@ -296,6 +296,8 @@ void kommandDefinition::editkomDetail()
     qDebug() << "globalModelFlag" << (globalModelFlag ? "true" : "false");
     qDeleteAll(m_kommands);
     m_kommands.clear();
+    // Saving deletes the commands loaded: not before they are here.
+    m_saveBtn->setEnabled(false);
     m_table->get_kommandTable(m_kommands, this, globalQIVID);
 }
 
@@ -303,7 +305,10 @@ void kommandDefinition::customEvent(QEvent *event)
 {
     if (int(event->type()) != int(CustomEventType::RelayCommandsLoaded))
         return;
-    if (static_cast<QDataBaseEvent *>(event)->value() != kRelayListValue || m_kommands.isEmpty())
+    if (static_cast<QDataBaseEvent *>(event)->value() != kRelayListValue)
+        return;
+    m_saveBtn->setEnabled(true);
+    if (m_kommands.isEmpty())
         return;
     m_checkBox->setChecked(m_kommands.first()->autoDescribe);
     const QString description = m_table->get_alarmDefByID(globalQIVID);

@@ -528,7 +528,9 @@ TEST_F(Definition, edit_mode_decodes_the_first_stored_command_and_saving_deletes
     QCoreApplication::processEvents();
     qDeleteAll(commands);
     auto d = make(5, true, alarm->id);
+    EXPECT_FALSE(d->saveBtn()->isEnabled()); // nothing to replace yet
     ASSERT_TRUE(kvtest::waitUntil([&] { return d->kommandList()->count() == 2; }, kWaitMs));
+    EXPECT_TRUE(d->saveBtn()->isEnabled());
     EXPECT_TRUE(d->openRbtn()->isChecked());
     EXPECT_EQ(d->addressSpinBox()->value(), 5);
     EXPECT_EQ(d->contactSpinBox()->value(), 2);
@@ -545,8 +547,7 @@ TEST_F(Definition, edit_mode_decodes_the_first_stored_command_and_saving_deletes
     delete alarm;
     // An alarm without commands keeps the defaults.
     auto none = make(5, true, 987654);
-    flushBase();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return none->saveBtn()->isEnabled(); }, kWaitMs)); // its read answered
     EXPECT_EQ(none->definitionLab()->text(), t(2252));
     EXPECT_EQ(none->kommandList()->count(), 0);
 }
