@@ -49,12 +49,13 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            "failed" for a channel it does not know or a volume outside 0-10).
            Device log: /API/Maintenance/Log/Search answers --log-rows
            records (3 by default) of the asked main type; --answer applies.
-           Pictures: /API/Playback/Picture/Get lists --pictures names (spread
-           over the asked channels in turn, ten seconds apart from the
-           asked start time) when the body has
-           no "pic_info", else answers that picture: the asked channel as
-           "IP_<name>", its time as "yyyy/MM/dd hh:mm:ss" and the fixture
-           fixtures/picture.jpg in Base64; an unknown name is "failed".
+           Pictures: /API/Playback/Picture/Get lists --pictures names
+           (spread over the asked channels in turn, ten seconds apart from
+           the asked start time) when the body has no "pic_info", else
+           answers that picture: the number of the asked channel name as
+           "IP_CH<number>", its time as "yyyy/MM/dd hh:mm:ss" and the
+           fixture fixtures/picture.jpg in Base64; an unknown name is
+           "failed".
            --answer applies.
            Record locks: /API/Playback/SearchRecord/Set answers one
            element per asked record ({"res", "record_id", "disk_event_id"}),
@@ -475,7 +476,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(200, json.dumps({"result": "failed", "reason": "no such picture"}), JSON_TYPE)
         with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "picture.jpg"), "rb") as f:
             image = base64.b64encode(f.read()).decode()
-        picture = {"channel": "IP_" + channel, "time": when.strftime("%Y/%m/%d %H:%M:%S"), "image": image}
+        number = "".join(ch for ch in channel if ch.isdigit()) or "1"
+        picture = {"channel": "IP_CH" + number, "time": when.strftime("%Y/%m/%d %H:%M:%S"), "image": image}
         return self.reply(200, json.dumps({"result": "success", "data": {"picture": picture}}), JSON_TYPE)
 
     def device_setting(self, p, body):
