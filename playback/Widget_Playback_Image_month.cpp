@@ -12,6 +12,7 @@
 #include "Model_ServiceLocator.h"
 #include "Widget_Playback_Option.h"
 #include "httpObj.h"
+#include "kvLocalFlagDays.h"
 #include "kvChannelData.h"
 
 #include <QJsonArray>
@@ -21,7 +22,6 @@
 
 namespace kvpb_imagemonth {
 
-constexpr int kPicMonthDays = 32;
 const char kPicMonthDate[] = "MM/dd/yyyy";
 const char kPicMainStream[] = "main stream";
 
@@ -144,28 +144,13 @@ void Widget_Playback_Image::customEvent(QEvent *event)
 
 void Widget_Playback_Image::setLocalImageFlags(int which)
 {
-    const QPair<quint64, quint64> masks = m_optionLocal->getLocalType();
     QDate first;
     QDate last;
     m_calendar->GetFirstAndLastOfMonth(first, last);
-    const QMap<quint64, QList<localflag>> &map = which == 1 ? m_curMonthFlags : m_prevMonthFlags;
-    const int from = which == 1 ? 1 : first.day();
-    const int to = which == 1 ? last.day() : first.daysInMonth();
-    quint32 set = 0;
-    for (const QList<localflag> &days : map)
-        for (int d = from; d <= to && d <= kPicMonthDays; ++d) {
-            if (d - 1 >= days.size())
-                break;
-            const big_uint &p = days.at(d - 1).pictures;
-            if ((p.low & masks.first) || (p.high & masks.second))
-                set |= quint32(1) << (d - 1);
-        }
-    if (set == 0)
-        return;
     const QDate base = which == 1 ? m_calendar->GetCurrentDate() : m_calendar->GetCurrentDate().addMonths(-1);
-    for (int d = from; d <= to && d <= kPicMonthDays; ++d) {
-        const QDate day(base.year(), base.month(), d);
-        if ((set >> (d - 1)) & 1u && day.isValid())
-            m_calendar->setRecordFlag(day);
-    }
+    const QList<QDate> days =
+        kvpb::localFlagDates(which == 1 ? m_curMonthFlags : m_prevMonthFlags, m_optionLocal->getLocalType(), base,
+                             which == 1 ? 1 : first.day(), which == 1 ? last.day() : first.daysInMonth(), true);
+    for (const QDate &day : days)
+        m_calendar->setRecordFlag(day);
 }
