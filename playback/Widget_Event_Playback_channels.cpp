@@ -9,7 +9,6 @@
 #include "KvCustomEvent.h"
 #include "KvDateTimeEdit.h"
 #include "KvLocalAlarmTable.h"
-#include "KvPlayBackModelDelege.h"
 #include "KvTreeView.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -18,6 +17,7 @@
 #include "Widget_Playback_Option.h"
 #include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
+#include "kvChannelTreePane.h"
 #include "kvDevLoginBoxes.h"
 #include "kvLocalFlagDays.h"
 #include "kvTreeModel.h"
@@ -25,7 +25,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QHeaderView>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -36,8 +35,6 @@ constexpr int kEventCheckMode = 4;
 constexpr int kMaxCheckedBoxes = Widget_Event_Playback::kMaxChannels;
 constexpr int kMsgTooManyBoxes = 282;
 constexpr int kCheckedState = 2;
-constexpr int kChannelItem = 4;
-constexpr int kNoItem = 9;
 constexpr int kEventMsgMs = 3000;
 constexpr int kVideoFlags = 1;
 
@@ -57,25 +54,8 @@ bool Widget_Event_Playback::buildChannelPane()
                                               QLineEdit::TrailingPosition);
     connect(find, &QAction::triggered, this, &Widget_Event_Playback::FilterOrg);
     connect(m_fiterChannel, &QLineEdit::textChanged, this, &Widget_Event_Playback::FilterOrg);
-    m_tree = new KvTreeView(m_fiterChannel->parentWidget());
-    m_tree->setObjectName(QStringLiteral("m_pTreeView"));
-    m_tree->setFocusPolicy(Qt::NoFocus);
-    m_tree->setIconSize(QSize(24, 24));
-    m_tree->setChannelDragEnabled(true);
-    m_tree->setMouseTracking(true);
-    m_tree->header()->hide();
-    m_proxy = new kvTreeModelProxy(1, this);
-    m_proxy->setDynamicSortFilter(true);
-    m_proxy->setRexType(kvTreeModelProxy::rexCommonChannels);
+    m_tree = kvpb::makeChannelTree(m_fiterChannel->parentWidget(), this, kEventCheckMode, &m_proxy);
     kvTreeModel *model = Model_ServiceLocator::getGroupModel();
-    if (model)
-        m_proxy->setSourceModel(model);
-    m_tree->setModel(m_proxy);
-    m_tree->setProxyModel(m_proxy);
-    auto *delegate = new KvPlayBackModelDelege(kEventCheckMode, m_tree);
-    delegate->setProxyModel(m_proxy);
-    m_tree->setItemDelegate(delegate);
-    m_tree->expandAll();
     m_paneLayout->insertWidget(1, m_tree, 1);
     connect(m_tree, &QTreeView::doubleClicked, this, &Widget_Event_Playback::onTreeViewDoubleClicked);
     // A check change repaints the tree; it starts no month search here.
@@ -84,24 +64,11 @@ bool Widget_Event_Playback::buildChannelPane()
     return true;
 }
 
-void Widget_Event_Playback::FilterOrg()
-{
-    if (!m_proxy)
-        return;
-    m_proxy->setRegExp(QRegExp(m_fiterChannel->text(), Qt::CaseInsensitive, QRegExp::FixedString));
-    m_proxy->update();
-    m_tree->expandAll();
-}
+void Widget_Event_Playback::FilterOrg() { kvpb::filterChannelTree(m_proxy, m_tree, m_fiterChannel->text()); }
 
 void Widget_Event_Playback::onTreeViewDoubleClicked(const QModelIndex &index)
 {
-    if (!index.isValid() || !m_proxy)
-        return;
-    auto *model = qobject_cast<kvTreeModel *>(m_proxy->sourceModel());
-    const int type = model ? model->objectTypeFromIndex(m_proxy->mapToSource(index)) : kNoItem;
-    if (type == kChannelItem || type == kNoItem)
-        return;
-    m_tree->setExpanded(index, !m_tree->isExpanded(index));
+    kvpb::toggleTreeRow(m_proxy, m_tree, index);
 }
 
 void Widget_Event_Playback::addDevLoginChannels(DeviceIteminfo *device)

@@ -14,7 +14,6 @@
 #include "KvPicExportDlg.h"
 #include "KvPicOperateObj.h"
 #include "KvPicPlayBackWidget.h"
-#include "KvPlayBackModelDelege.h"
 #include "KvTreeView.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -23,6 +22,8 @@
 #include "httpObj.h"
 #include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
+#include "kvChannelTreePane.h"
+#include "kvPlaybackPopups.h"
 #include "kvTreeModel.h"
 #include "kvTreeModelProxy.h"
 
@@ -55,11 +56,7 @@ constexpr uint kPersianLanguage = 0x200000;
 constexpr int kPictureCheckMode = 0;
 constexpr int kDeviceRecordType = 2;
 constexpr int kLocalRecordType = 3;
-constexpr int kChannelItem = 4;
-constexpr int kNoItem = 9;
 constexpr int kCaptureKind = 4;
-constexpr int kOptionsOffsetX = 7;
-constexpr int kOptionsOffsetY = 85;
 
 enum Texts {
     kTabSearch = 475,
@@ -185,29 +182,13 @@ void Widget_Playback_Image::buildForm()
     pane->addWidget(m_PicFilter);
 
     const bool normalLogin = Model_ServiceLocator::kv_nLoginType == 0;
-    m_tree = new KvTreeView(nullptr);
-    m_tree->setFocusPolicy(Qt::NoFocus);
-    m_tree->setIconSize(QSize(24, 24));
-    m_tree->setChannelDragEnabled(true);
-    m_tree->header()->hide();
-    m_calendar = new KvCalendar(QDate::currentDate(), false, false, nullptr);
+    m_calendar = new KvCalendar(QDate::currentDate(), false, false, this);
     if (normalLogin) {
-        m_proxy = new kvTreeModelProxy(1, this);
-        m_proxy->setDynamicSortFilter(true);
-        m_proxy->setRexType(kvTreeModelProxy::rexCommonChannels);
-        if (kvTreeModel *model = Model_ServiceLocator::getGroupModel())
-            m_proxy->setSourceModel(model);
-        m_tree->setModel(m_proxy);
-        m_tree->setProxyModel(m_proxy);
-        auto *delegate = new KvPlayBackModelDelege(kPictureCheckMode, m_tree);
-        delegate->setProxyModel(m_proxy);
-        m_tree->setItemDelegate(delegate);
-        m_tree->expandAll();
+        m_tree = kvpb::makeChannelTree(nullptr, this, kPictureCheckMode, &m_proxy);
         left->setStyleSheet(QStringLiteral(".QFrame{border:0px;}"));
         pane->addWidget(m_tree, 1);
         pane->addWidget(m_calendar);
     } else {
-        m_tree->hide();
         m_calendar->hide();
     }
 
@@ -323,7 +304,8 @@ void Widget_Playback_Image::createConnections()
             &Widget_Playback_Image::checkAllStateChanged);
     connect(m_calendar, &KvCalendar::monthChanged, this, &Widget_Playback_Image::DelayImageSearch);
     connect(m_monthTimer, &QTimer::timeout, this, [this] { searchImagePlayBackbyMonth(1); });
-    connect(m_tree, &QTreeView::doubleClicked, this, &Widget_Playback_Image::onImageDoubleClicked);
+    if (m_tree)
+        connect(m_tree, &QTreeView::doubleClicked, this, &Widget_Playback_Image::onImageDoubleClicked);
     if (m_picOperate)
         connect(m_picOperate, &KvPicOperateObj::updatePlayBackPicForPageReq, this,
                 &Widget_Playback_Image::updatePlayBackPicForPageRsp);
@@ -401,33 +383,11 @@ void Widget_Playback_Image::connectPictureDevice(DeviceIteminfo *device)
             Qt::UniqueConnection);
 }
 
-void Widget_Playback_Image::FilterImageOrg()
-{
-    if (!m_proxy)
-        return;
-    m_proxy->setRegExp(QRegExp(m_PicFilter->text(), Qt::CaseInsensitive, QRegExp::FixedString));
-    m_proxy->update();
-    m_tree->expandAll();
-}
+void Widget_Playback_Image::FilterImageOrg() { kvpb::filterChannelTree(m_proxy, m_tree, m_PicFilter->text()); }
 
-void Widget_Playback_Image::onImageDoubleClicked(const QModelIndex &index)
-{
-    if (!index.isValid() || !m_proxy)
-        return;
-    auto *model = qobject_cast<kvTreeModel *>(m_proxy->sourceModel());
-    const int type = model ? model->objectTypeFromIndex(m_proxy->mapToSource(index)) : kNoItem;
-    if (type == kChannelItem || type == kNoItem)
-        return;
-    m_tree->setExpanded(index, !m_tree->isExpanded(index));
-}
+void Widget_Playback_Image::onImageDoubleClicked(const QModelIndex &index) { kvpb::toggleTreeRow(m_proxy, m_tree, index); }
 
-void Widget_Playback_Image::openSearchConfig()
-{
-    Widget_Playback_SearchConfig *panel = currentOptions();
-    const QPoint at = m_pBtnSearchConfig_2->mapToGlobal(QPoint(0, 0));
-    panel->move(at.x() + m_pBtnSearchConfig_2->width() + kOptionsOffsetX, at.y() - panel->height() + kOptionsOffsetY);
-    panel->show();
-}
+void Widget_Playback_Image::openSearchConfig() { kvpbpop::showSearchOptions(currentOptions(), m_pBtnSearchConfig_2); }
 
 // ---- day search --------------------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "KvShownMessage.h"
 #include "KvTestSupport.h"
 #include "Model_MsgHelper.h"
+#include "PicTestAids.h"
 #include "PlaybackDeviceFixture.h"
 #include "Widget_Playback_Image.h"
 #include "kvBaseLineEdit.h"
@@ -133,26 +134,12 @@ TEST_F(PicTabPeer, sixty_one_pictures_make_three_pages_and_page_three_asks_for_o
     ASSERT_TRUE(waitStops(3));
     page->pictureView()->tiles()[3]->checkBox()->click();
     QTemporaryDir out;
-    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
-        auto *content = dialog->findChild<KvPicExportDlg *>();
-        if (!content)
-            return int(ResultCancelled);
-        content->folderField()->setText(out.path());
-        content->nameField()->setText("gate");
-        content->save();
-        return int(ResultAccepted);
-    });
+    pictest::saveInto(out.path(), "gate");
     page->button("m_pBtnBackup")->click();
     const QStringList saved = QDir(out.path()).entryList(QDir::Files, QDir::Name);
     ASSERT_EQ(saved, (QStringList{"gate.jpg", "gate_1.jpg"}));
     for (const QString &name : saved) {
-        QProcess probe;
-        probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                                QStringLiteral("stream=codec_name,width,height"), QStringLiteral("-of"),
-                                                QStringLiteral("csv=p=0"), out.filePath(name)});
-        ASSERT_TRUE(probe.waitForFinished(kPicPeerWaitMs));
-        EXPECT_EQ(probe.exitCode(), 0) << name.toStdString();
-        EXPECT_EQ(QString::fromLatin1(probe.readAllStandardOutput()).trimmed(), "mjpeg,64,48") << name.toStdString();
+        EXPECT_EQ(pictest::probe(out.filePath(name), kPicPeerWaitMs), "mjpeg,64,48") << name.toStdString();
     }
 }
 

@@ -18,6 +18,7 @@
 #include "KvTestSupport.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
+#include "PicTestAids.h"
 #include "PlaybackDeviceFixture.h"
 #include "PreviewTestEnv.h"
 #include "Widget_Playback_Image.h"
@@ -242,15 +243,7 @@ TEST_F(PicPage, checks_survive_paging_and_save_collects_every_page)
     EXPECT_EQ(page->getSelPlayBackImage().size(), 31);
 
     QTemporaryDir dir;
-    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
-        auto *content = dialog->findChild<KvPicExportDlg *>();
-        if (!content)
-            return int(ResultCancelled);
-        content->folderField()->setText(dir.path());
-        content->nameField()->setText("day");
-        content->save();
-        return int(ResultAccepted);
-    });
+    pictest::saveInto(dir.path(), "day");
     page->button("m_pBtnBackup")->click();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 31);
     EXPECT_FALSE(QImage(dir.filePath("day_30.jpg")).isNull());

@@ -16,6 +16,7 @@
 #include "KvPicPlayBackWidget.h"
 #include "KvTestSupport.h"
 #include "Model_ServiceLocator.h"
+#include "PicTestAids.h"
 #include "PreviewSimDevice.h"
 #include "PreviewTestEnv.h"
 #include "Widget_Playback_Image.h"
@@ -164,26 +165,12 @@ TEST_F(PicTabSim, pages_of_fixture_pictures_over_the_parameter_channel)
     page->pictureView()->tiles()[0]->checkBox()->click();
     page->pictureView()->tiles()[2]->checkBox()->click();
     QTemporaryDir out;
-    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
-        auto *content = dialog->findChild<KvPicExportDlg *>();
-        if (!content)
-            return int(ResultCancelled);
-        content->folderField()->setText(out.path());
-        content->nameField()->setText("sim");
-        content->save();
-        return int(ResultAccepted);
-    });
+    pictest::saveInto(out.path(), "sim");
     page->button("m_pBtnBackup")->click();
     const QStringList saved = QDir(out.path()).entryList(QDir::Files, QDir::Name);
     ASSERT_EQ(saved, (QStringList{"sim.jpg", "sim_1.jpg"}));
     for (const QString &name : saved) {
-        QProcess probe;
-        probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                                QStringLiteral("stream=codec_name,width,height"), QStringLiteral("-of"),
-                                                QStringLiteral("csv=p=0"), out.filePath(name)});
-        ASSERT_TRUE(probe.waitForFinished(kSimWaitMs));
-        EXPECT_EQ(probe.exitCode(), 0) << name.toStdString();
-        EXPECT_EQ(QString::fromLatin1(probe.readAllStandardOutput()).trimmed(), "mjpeg,64,48") << name.toStdString();
+        EXPECT_EQ(pictest::probe(out.filePath(name), kSimWaitMs), "mjpeg,64,48") << name.toStdString();
     }
 }
 
