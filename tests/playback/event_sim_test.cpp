@@ -1,0 +1,157 @@
+// The event tab end to end: the device object logged in to the simulated
+// recorder through the real session layer searches two channels of one day
+// over the media port; the rows carry each recording's record and disk event
+// ids and lock state, and a lock of all rows through the device role of
+// http_peers.py changes exactly the rows the device accepted, also where
+// two channels share a record id.
+#include "CXmlLanguage.h"
+#include "KvDateTimeEdit.h"
+#include "KvEventPlayBack.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvShownMessage.h"
+#include "KvTestSupport.h"
+#include "Model_MsgHelper.h"
+#include "PlaybackDeviceFixture.h"
+#include "PreviewSimDevice.h"
+#include "PreviewTestEnv.h"
+#include "RecorderSim.h"
+#include "Widget_Event_Playback.h"
+#include "WrapperTestDevice.h"
+#include "httpObj.h"
+#include "kvDevThread.h"
+
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace {
+
+constexpr int kEventSimWaitMs = 20000;
+
+devsim::Recording recording(int hour, int minute, int minutes, std::uint32_t recordId, std::uint32_t diskEventId,
+                            bool locked)
+{
+    devsim::Recording r;
+    r.begin_s = devsim::utc_seconds(2024, 3, 5, hour, minute);
+    r.end_s = r.begin_s + minutes * 60;
+    r.types = 4;
+    r.size_bytes = 4096;
+    r.new_type = "md";
+    r.record_id = recordId;
+    r.disk_event_id = diskEventId;
+    r.locked = locked;
+    return r;
+}
+
+class EventSim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        Model_MsgHelper::setInstance(&helper);
+        kvTreeEnv::install(&env);
+        kvhttp::setSharedManager(&manager);
+        // Record 5 is on both channels, on different disk events.
+        catalog.add(0, recording(8, 0, 30, 5, 7, false));
+        catalog.add(1, recording(8, 15, 30, 5, 8, false));
+        catalog.add(1, recording(10, 0, 20, 6, 8, true));
+        catalog.install(device.sim());
+        ASSERT_TRUE(sim.login(device, 2, kEventSimWaitMs));
+        env.devs[1] = sim.dev.get();
+        const quint16 port = pbtest::startDevicePeer(
+            peer, {QStringLiteral("--log"), dir.filePath("requests.log"), QStringLiteral("--lock-refuse"), QStringLiteral("6")},
+            kEventSimWaitMs);
+        ASSERT_NE(port, 0);
+        pbtest::attachHttpPeer(sim.dev.get(), port);
+        page = std::make_unique<Widget_Event_Playback>();
+        page->setCheckedChannelSource([this] { return QList<kvChannelData *>{sim.channels[0].get(), sim.channels[1].get()}; });
+        page->startField()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0)));
+        page->endField()->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)));
+    }
+    void TearDown() override
+    {
+        page.reset();
+        pbtest::stopPeer(peer, kEventSimWaitMs);
+        if (sim.dev)
+            pbtest::detachHttpPeer(sim.dev.get());
+        Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+        QCoreApplication::processEvents();
+        sim.channels.clear();
+        sim.dev.reset();
+        Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+        kvhttp::setSharedManager(nullptr);
+        kvTreeEnv::install(nullptr);
+        Model_MsgHelper::setInstance(nullptr);
+    }
+
+    QTemporaryDir dir;
+    Model_MsgHelper helper;
+    pvtest::Env env;
+    QNetworkAccessManager manager;
+    QProcess peer;
+    kvwraptest::WrapperTestDevice device{pvsim::recorderFacts(2)};
+    devsim::RecorderCatalog catalog;
+    pvsim::SimDevice sim;
+    std::unique_ptr<Widget_Event_Playback> page;
+};
+
+TEST_F(EventSim, two_channels_listed_with_their_ids_and_locked_as_the_device_accepts)
+{
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->searchButton()->isEnabled(); }, kEventSimWaitMs));
+    const QList<recordInfo> &rows = page->results();
+    ASSERT_EQ(rows.size(), 3);
+    struct Row {
+        int channel;
+        const char *start;
+        int recordId;
+        int diskEventId;
+        bool lock;
+    } expected[] = {{0, "08:00:00", 5, 7, false}, {1, "08:15:00", 5, 8, false}, {1, "10:00:00", 6, 8, true}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].channel, expected[i].channel);
+        EXPECT_EQ(rows[i].startTimeText, expected[i].start);
+        EXPECT_EQ(rows[i].recordId, expected[i].recordId);
+        EXPECT_EQ(rows[i].diskEventId, expected[i].diskEventId);
+        EXPECT_EQ(rows[i].lock, expected[i].lock);
+    }
+
+    // Lock all: the device refuses record 6 (already locked, stays so).
+    page->model()->changeSubCheckBox(Qt::Checked);
+    kvtest::takeShownMessage(helper);
+    page->lockButton()->click();
+    QString shown;
+    ASSERT_TRUE(kvtest::waitUntil([&] {
+        shown = kvtest::takeShownMessage(helper);
+        return !shown.isEmpty();
+    }, kEventSimWaitMs));
+    EXPECT_EQ(shown, LoadStringFromID(2502));
+    const QList<QJsonObject> sent = pbtest::peerRequests(dir.filePath("requests.log"), "/API/Playback/SearchRecord/Set");
+    ASSERT_EQ(sent.size(), 1);
+    const QJsonArray records = sent[0].value("record").toArray();
+    ASSERT_EQ(records.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(records[i].toObject().value("record_id").toInt(), expected[i].recordId) << i;
+        EXPECT_EQ(records[i].toObject().value("disk_event_id").toInt(), expected[i].diskEventId) << i;
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(page->results()[i].lock) << i;
+
+    // Unlock all: the refused record 6 stays locked, the others open.
+    page->model()->changeSubCheckBox(Qt::Checked);
+    page->unlockButton()->click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !page->results()[0].lock && !page->results()[1].lock; },
+                                  kEventSimWaitMs));
+    EXPECT_TRUE(page->results()[2].lock);
+    EXPECT_TRUE(page->model()->getCurRowInfo(2).lock);
+    EXPECT_FALSE(page->model()->getCurRowInfo(1).lock);
+}
+
+} // namespace
