@@ -3,8 +3,18 @@
 // over the media port; the rows carry each recording's record and disk event
 // ids and lock state, and a lock of all rows through the device role of
 // http_peers.py changes exactly the rows the device accepted, also where
-// two channels share a record id.
+// two channels share a record id. Rows saved through the event download
+// dialog become tasks of the backup page that download each recording to
+// an MP4 file (ffprobe counts its frames).
 #include "CXmlLanguage.h"
+#include "Dialog_Base.h"
+#include "DownloadRecordings.h"
+#include "DownloadSim.h"
+#include "KvDialogRunner.h"
+#include "KvEventDownloadWidget.h"
+#include "KvPBDownloadFileModel.h"
+#include "kvPlayVideoBackupWidget.h"
+#include "ops_test_util.h"
 #include "KvDateTimeEdit.h"
 #include "KvEventPlayBack.h"
 #include "KvClientSvgPushBtn.h"
@@ -21,6 +31,7 @@
 #include "kvDevThread.h"
 
 #include <QNetworkAccessManager>
+#include <QRadioButton>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -152,6 +163,96 @@ TEST_F(EventSim, two_channels_listed_with_their_ids_and_locked_as_the_device_acc
     EXPECT_TRUE(page->results()[2].lock);
     EXPECT_TRUE(page->model()->getCurRowInfo(2).lock);
     EXPECT_FALSE(page->model()->getCurRowInfo(1).lock);
+}
+
+// A day of one recording (the fixture twice, from 10:15:00) that the device
+// lists on every channel searched and downloads by its entry.
+class EventBackupSim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        Model_MsgHelper::setInstance(&helper);
+        kvTreeEnv::install(&env);
+        dl.script({rec});
+        // The catalogue lists the recording on both channels; a download
+        // names it by its end time.
+        devsim::Recording r;
+        r.begin_s = std::int64_t(devsim::fixture_base_time_us / 1000000);
+        r.end_s = r.begin_s + 60;
+        r.types = 4;
+        r.size_bytes = 4096;
+        r.new_type = "md";
+        catalog.add(0, r);
+        catalog.add(1, r);
+        catalog.install(device.sim());
+        ASSERT_TRUE(sim.login(device, 2, kEventSimWaitMs));
+        env.devs[1] = sim.dev.get();
+        page = std::make_unique<Widget_Event_Playback>();
+        page->setCheckedChannelSource([this] { return QList<kvChannelData *>{sim.channels[0].get(), sim.channels[1].get()}; });
+        const QDateTime day = QDateTime::fromSecsSinceEpoch(qint64(devsim::fixture_base_time_us / 1000000), Qt::UTC);
+        page->startField()->setDateTime(QDateTime(day.date(), QTime(0, 0, 0)));
+        page->endField()->setDateTime(QDateTime(day.date(), QTime(23, 59, 59)));
+    }
+    void TearDown() override
+    {
+        kvwidgets::setDialogRunner(nullptr);
+        page.reset();
+        dl.stop();
+        Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+        QCoreApplication::processEvents();
+        sim.channels.clear();
+        sim.dev.reset();
+        Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+        kvTreeEnv::install(nullptr);
+        Model_MsgHelper::setInstance(nullptr);
+    }
+
+    QTemporaryDir dir;
+    Model_MsgHelper helper;
+    pvtest::Env env;
+    kvwraptest::WrapperTestDevice device{pvsim::recorderFacts(2)};
+    devsim::DownloadDevice dl{device.sim()};
+    devsim::RecorderCatalog catalog;
+    const devsim::DownloadRecording rec = kvwraptest::recording(2);
+    pvsim::SimDevice sim;
+    std::unique_ptr<Widget_Event_Playback> page;
+};
+
+TEST_F(EventBackupSim, two_saved_rows_download_to_mp4_files)
+{
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->searchButton()->isEnabled(); }, kEventSimWaitMs));
+    ASSERT_EQ(page->results().size(), 2);
+    page->model()->changeSubCheckBox(Qt::Checked);
+    kvwidgets::setDialogRunner([this](Dialog_Base *dialog) {
+        auto *content = dialog->findChild<KvEventDownloadWidget *>();
+        if (!content)
+            return int(ResultCancelled);
+        content->setTargetFolder(dir.path());
+        content->mp4Radio()->setChecked(true);
+        content->btnDownLoadOk();
+        return int(ResultAccepted);
+    });
+    kvPlayVideoBackupWidget backup;
+    QObject::connect(page.get(), &Widget_Event_Playback::SendBackupRecordSig, &backup,
+                     [&backup](QMultiMap<kvChannelData *, recordInfo> records, bool remote, bool encrypt) {
+                         backup.addEventBackup(Widget_Event_Playback::toBackupRecords(records), remote, encrypt);
+                     });
+    page->saveRecords();
+    ASSERT_EQ(backup.model()->tasks().size(), 2);
+    ASSERT_TRUE(kvtest::waitUntil([&] {
+        for (auto *task : backup.model()->tasks())
+            if (task->status != Finished)
+                return false;
+        return true;
+    }, 60000));
+    const QStringList files = QDir(dir.path()).entryList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 2);
+    for (const QString &name : files)
+        EXPECT_EQ(opstest::probe(dir.filePath(name).toStdString()), "h264," + std::to_string(rec.frames.size()))
+            << name.toStdString();
+    EXPECT_EQ(dl.requests().size(), 2u);
 }
 
 } // namespace
