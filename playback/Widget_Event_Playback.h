@@ -24,6 +24,7 @@
 #include <functional>
 
 
+class Dialog_Base;
 class FileManagementWork;
 class KvTreeView;
 class QCheckBox;
@@ -98,6 +99,8 @@ public:
     kvBaseLineEdit *filterField() const { return m_fiterChannel; }
     const QVector<QCheckBox *> &channelBoxes() const { return m_channelBoxes; }
     FileManagementWork *fileWorker() const { return m_fileWorker; }
+    // The modal dialog of the pop-up playback window while it runs, else null.
+    static Dialog_Base *eventDialog() { return s_eventDialog; }
 
     // Saved records as the backup page's tasks take them.
     static QMultiMap<kvChannelData *, KvBackupEventRecord> toBackupRecords(
@@ -148,6 +151,9 @@ public slots:
     void saveRecords();
     void deleteRecords();
     void removeFinishedRsp();
+    // The pop-up playback window of a played row found its recording (ok)
+    // or not: shown in a modal dialog, or discarded.
+    void openFisheyeVideo(bool ok);
 
 protected:
     void customEvent(QEvent *event) override;
@@ -158,6 +164,8 @@ private:
 
     void buildForm();
     bool buildChannelPane();
+    void playInPopup(int row, kvChannelData *channel, const recordInfo &record, const QDateTime &start,
+                     const QDateTime &end, const QPair<QDateTime, QDateTime> &span, KvLocalRecordFileInfo *localFile);
     void searchLocalMonth(const QList<kvChannelData *> &channels, const QDate &date, bool persian);
     void onLocalFlags(QEvent *event);
     void clearStaleLocalMarks();
@@ -245,6 +253,7 @@ private:
     QMap<quint64, QList<localflag>> m_prevMonthFlags;
 
     // Operations.
+    static Dialog_Base *s_eventDialog;
     QList<recordInfo> m_operation;
     bool m_lockValue = false;
 };

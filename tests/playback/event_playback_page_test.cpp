@@ -18,6 +18,10 @@
 #include "PlaybackDeviceFixture.h"
 #include "PreviewTestEnv.h"
 #include "Widget_Event_Playback.h"
+#include "Widget_Playback_Fisheye.h"
+#include "Widget_Playback_Video.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "devBase.h"
 #include "kvBaseLineEdit.h"
 #include "KvTreeView.h"
@@ -278,7 +282,17 @@ TEST_F(EventPage, a_row_plays_its_span_widened_within_the_day)
         const char *from;
         const char *to;
     } rows[] = {{0, "2024-03-05 00:00:00", "2024-03-05 00:30:00"}, {1, "2024-03-05 09:50:00", "2024-03-05 10:40:00"}};
+    // The pop-up window searches that span itself and, having found the
+    // recording, runs in the page's modal dialog until it closes.
+    QList<QPair<qint64, kvChannelData *>> shown;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        if (auto *w = dialog->findChild<Widget_Playback_Fisheye *>())
+            shown << qMakePair(w->type(), w->video()->getChannel());
+        EXPECT_EQ(Widget_Event_Playback::eventDialog(), dialog);
+        return int(ResultCancelled);
+    });
     for (const Row &r : rows) {
+        const auto searchesBefore = FakeSdk::instance().callsOf("kv_search_record_by_day").size();
         page->OperateRes(r.row, 8);
         ASSERT_EQ(played.size(), 1);
         const Played p = played.takeFirst();
@@ -286,7 +300,18 @@ TEST_F(EventPage, a_row_plays_its_span_widened_within_the_day)
         EXPECT_EQ(p.from.toString("yyyy-MM-dd hh:mm:ss"), QLatin1String(r.from));
         EXPECT_EQ(p.to.toString("yyyy-MM-dd hh:mm:ss"), QLatin1String(r.to));
         EXPECT_TRUE(p.remote);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return shown.size() == 1; }, 5000));
+        const auto popup = shown.takeFirst();
+        EXPECT_EQ(popup.first, qint64(Widget_Playback_Fisheye::Event));
+        EXPECT_EQ(popup.second, device.channels[1].get());
+        EXPECT_EQ(Widget_Event_Playback::eventDialog(), nullptr);
+        const auto searches = FakeSdk::instance().callsOf("kv_search_record_by_day");
+        ASSERT_GT(searches.size(), searchesBefore);
+        const QJsonObject asked = QJsonDocument::fromJson(QByteArray(searches.back().texts.at(0).c_str())).object();
+        EXPECT_EQ(asked.value("begin time").toString(), QLatin1String(r.from));
+        EXPECT_EQ(asked.value("end time").toString(), QLatin1String(r.to));
     }
+    kvwidgets::setDialogRunner(nullptr);
 }
 
 TEST_F(EventPage, offline_device_refuses_the_search_and_operations)

@@ -12,6 +12,8 @@
 #include "DownloadSim.h"
 #include "KvDialogRunner.h"
 #include "KvEventDownloadWidget.h"
+#include "Widget_Playback_Fisheye.h"
+#include "Widget_Playback_Video.h"
 #include "KvPBDownloadFileModel.h"
 #include "kvPlayVideoBackupWidget.h"
 #include "ops_test_util.h"
@@ -163,6 +165,30 @@ TEST_F(EventSim, two_channels_listed_with_their_ids_and_locked_as_the_device_acc
     EXPECT_TRUE(page->results()[2].lock);
     EXPECT_TRUE(page->model()->getCurRowInfo(2).lock);
     EXPECT_FALSE(page->model()->getCurRowInfo(1).lock);
+}
+
+// A listed row plays in the pop-up playback window, which finds the row's
+// recording through the same session layer and then runs in the page's
+// modal dialog.
+TEST_F(EventSim, a_row_plays_in_the_popup_window)
+{
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->searchButton()->isEnabled(); }, kEventSimWaitMs));
+    ASSERT_EQ(page->results().size(), 3);
+    int found = -1;
+    kvChannelData *playing = nullptr;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        if (auto *w = dialog->findChild<Widget_Playback_Fisheye *>()) {
+            found = w->foundFiles().size();
+            playing = w->video()->getChannel();
+        }
+        return int(ResultCancelled);
+    });
+    page->OperateRes(1, 8); // channel 1, 08:15-08:45
+    ASSERT_TRUE(kvtest::waitUntil([&] { return found >= 0; }, kEventSimWaitMs));
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(playing, sim.channels[1].get());
 }
 
 // A day of one recording (the fixture twice, from 10:15:00) that the device
