@@ -36,7 +36,9 @@ constexpr int kPicPeerWaitMs = 15000;
 
 class PicTabPeer : public ::testing::Test {
 protected:
-    void start(int pictureCount, const QStringList &more = {})
+    // The device peer listing `pictureCount` pictures; `scripted` replaces
+    // the answers of its paths.
+    void start(int pictureCount, const QStringList &more = {}, const QJsonObject &scripted = {})
     {
         InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
         Model_MsgHelper::setInstance(&helper);
@@ -45,8 +47,10 @@ protected:
         QJsonArray days;
         for (int i = 0; i < 31; ++i)
             days << (i == 4 || i == 30 ? 1 : 0);
-        const QJsonObject script{{"/API/Playback/SearchMonth/Get",
-                                  QJsonObject{{"result", "success"}, {"data", QJsonObject{{"is_has_rec", days}}}}}};
+        QJsonObject script{{"/API/Playback/SearchMonth/Get",
+                            QJsonObject{{"result", "success"}, {"data", QJsonObject{{"is_has_rec", days}}}}}};
+        for (auto it = scripted.begin(); it != scripted.end(); ++it)
+            script.insert(it.key(), it.value());
         QFile f(dir.filePath("script.json"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QJsonDocument(script).toJson());
@@ -161,6 +165,17 @@ TEST_F(PicTabPeer, failed_answers_stop_the_wait_and_show_the_reason)
     page->searchRecFilesByDay();
     ASSERT_TRUE(waitStops(1));
     EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1114));
+    EXPECT_EQ(page->pictureCount(), 0);
+}
+
+TEST_F(PicTabPeer, a_device_playing_back_locally_says_so)
+{
+    start(5, {},
+          QJsonObject{{"/API/Playback/Picture/Get",
+                       QJsonObject{{"result", "failed"}, {"reason", "Local device is playing back, try later"}}}});
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(waitStops(1));
+    EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(2289));
     EXPECT_EQ(page->pictureCount(), 0);
 }
 
