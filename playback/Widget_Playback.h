@@ -28,6 +28,7 @@ public:
     widget_basic_playback *basicPage() const { return m_basic; }
     kvPlayVideoBackupWidget *backupPage() const { return m_backup; }
     Widget_Playback_Smart *smartPage() const { return m_smart; }
+    // Null when logged in to one device directly (no picture tab).
     Widget_Playback_Image *imagePage() const { return m_image; }
     Widget_Event_Playback *eventPage() const { return m_event; }
     widget_tag_playback *tagPage() const { return m_tag; }

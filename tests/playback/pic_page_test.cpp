@@ -21,6 +21,7 @@
 #include "PicTestAids.h"
 #include "PlaybackDeviceFixture.h"
 #include "PreviewTestEnv.h"
+#include "Widget_Playback.h"
 #include "Widget_Playback_Image.h"
 #include "devBase.h"
 #include "kvBaseLineEdit.h"
@@ -91,6 +92,34 @@ TEST(PicExport, names_follow_positions_and_never_overwrite)
     QFile kept(dir.filePath("gate.jpg"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("kept"));
+}
+
+// The dialog writes only into the chosen folder: names that climb out of
+// it, empty names and missing folders write nothing and keep it open.
+TEST(PicExport, dialog_refuses_names_and_folders_it_cannot_write_into)
+{
+    InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("inner");
+    struct Row {
+        QString folder;
+        QString name;
+        int written;
+    } rows[] = {{dir.filePath("inner"), "../escape", 0}, {dir.filePath("inner"), "", 0}, {dir.filePath("inner"), "..", 0},
+                {dir.filePath("missing"), "day", 0},     {dir.filePath("inner"), "day", 1}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name.toStdString() + " in " + r.folder.toStdString());
+        KvPicExportDlg dialog({QJsonObject{{"image", jpegBase64(Qt::red)}}}, {});
+        int done = 0;
+        QObject::connect(&dialog, &Widget_DialogBase::doneRequest, [&](ResultType, QObject *) { ++done; });
+        dialog.folderField()->setText(r.folder);
+        dialog.nameField()->setText(r.name);
+        dialog.save();
+        EXPECT_EQ(dialog.written().size(), r.written);
+        EXPECT_EQ(done, r.written);
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("escape.jpg")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("inner/day.jpg")));
 }
 
 class PicPage : public ::testing::Test {
@@ -335,6 +364,36 @@ TEST_F(PicPage, workstation_pictures_deleted_and_re_paged)
     page->pictureView()->tiles().at(0)->checkBox()->click();
     page->button("m_pBtnDelete")->click();
     EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1200));
+}
+
+// The playback tab holds the picture tab between the smart and the tag tab,
+// except when the operator is logged in to one device directly.
+TEST(PicTab, host_holds_the_picture_tab_except_in_device_login)
+{
+    InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    pvtest::Env env;
+    kvTreeEnv::install(&env);
+    struct LoginType {
+        int before = Model_ServiceLocator::kv_nLoginType;
+        ~LoginType() { Model_ServiceLocator::kv_nLoginType = before; }
+    } restore;
+    for (int login : {0, 1}) {
+        SCOPED_TRACE(login);
+        Model_ServiceLocator::kv_nLoginType = login;
+        Widget_Playback tab;
+        QStringList titles;
+        for (int i = 0; i < tab.count(); ++i)
+            titles << tab.tabText(i);
+        const int at = titles.indexOf(LoadStringFromID(2363));
+        if (login == 0) {
+            ASSERT_EQ(at, 2);
+            EXPECT_EQ(tab.widget(at), tab.imagePage());
+        } else {
+            EXPECT_EQ(at, -1);
+            EXPECT_EQ(tab.imagePage(), nullptr);
+        }
+    }
+    kvTreeEnv::install(nullptr);
 }
 
 } // namespace
