@@ -6,6 +6,7 @@
 // (ffprobe as referee).
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
+#include "KvAppSettings.h"
 #include "KvCalendars.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDialogRunner.h"
@@ -202,6 +203,24 @@ TEST_F(PicTabPeer, month_marks_and_one_request_for_changes_while_busy)
     EXPECT_TRUE(page->calendar()->curDateHasRecord());
     page->calendar()->setSelectDate(QDate(2024, 3, 6));
     EXPECT_FALSE(page->calendar()->curDateHasRecord());
+}
+
+// Persian months span two Gregorian ones: the answer for the calendar's
+// month asks for the month before, whose answer keeps the first marks.
+TEST_F(PicTabPeer, persian_month_asks_the_month_before_too)
+{
+    auto &language = KvAppSettings::instance()->function_customize_LanguageCurrent;
+    const uint saved = language.defaultValue();
+    language.setDefaultValue(0x200000u);
+    start(0);
+    language.setDefaultValue(saved);
+    page->DelayImageSearch();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return requests("/API/Playback/SearchMonth/Get").size() == 2; }, kPicPeerWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !page->monthSearchBusy(); }, kPicPeerWaitMs));
+    const QList<QJsonObject> months = requests("/API/Playback/SearchMonth/Get");
+    EXPECT_EQ(months[0].value("start_date").toString(), "03/01/2024");
+    EXPECT_EQ(months[1].value("start_date").toString(), "02/01/2024");
+    EXPECT_TRUE(page->calendar()->curDateHasRecord()); // 2024-03-05 stays marked
 }
 
 } // namespace
