@@ -34,7 +34,6 @@ constexpr int kDirectLogin = 1;
 constexpr int kEventCheckMode = 4;
 constexpr int kMaxCheckedBoxes = Widget_Event_Playback::kMaxChannels;
 constexpr int kMsgTooManyBoxes = 282;
-constexpr int kCheckedState = 2;
 constexpr int kEventMsgMs = 3000;
 constexpr int kVideoFlags = 1;
 
@@ -89,20 +88,10 @@ QList<kvChannelData *> Widget_Event_Playback::getDevLoginCkChannel() const
 
 void Widget_Event_Playback::devChStateChange(QCheckBox *box)
 {
-    const int index = m_channelBoxes.indexOf(box);
-    if (index < 0 || !m_loginDevice)
+    if (kvpb::applyBoxCheck(m_loginDevice, m_channelBoxes, box, kMaxCheckedBoxes, kvTree::EventPlaybackRole))
         return;
-    int checked = 0;
-    for (QCheckBox *b : qAsConst(m_channelBoxes))
-        checked += b->isChecked() ? 1 : 0;
-    if (checked > kMaxCheckedBoxes) {
-        box->setChecked(false);
-        if (Model_MsgHelper *m = Msg())
-            m->setMsg(LoadStringFromID(kMsgTooManyBoxes), kEventMsgMs);
-        return;
-    }
-    if (auto *c = dynamic_cast<kvChannelData *>(m_loginDevice->getDevRemoteChannel(index)))
-        c->setCheckState(kvTree::EventPlaybackRole, box->isChecked() ? kCheckedState : 0);
+    if (Model_MsgHelper *m = Msg())
+        m->setMsg(LoadStringFromID(kMsgTooManyBoxes), kEventMsgMs);
 }
 
 // ---- workstation month flags -------------------------------------------------------------------
