@@ -8,7 +8,12 @@
 #include "Dialog_Base.h"
 #include "FakeSdk.h"
 #include "FileManagementWork.h"
+#include "KvCalendars.h"
 #include "KvClientSvgPushBtn.h"
+#include "Widget_Playback_Option.h"
+#include "KvAppSettings.h"
+#include "KvAppSettingItem.h"
+#include "GlobalArg.h"
 #include "KvDevParamWrap.h"
 #include "KvDialogRunner.h"
 #include "KvPicExportDlg.h"
@@ -31,6 +36,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
@@ -394,6 +400,49 @@ TEST(PicTab, host_holds_the_picture_tab_except_in_device_login)
         }
     }
     kvTreeEnv::install(nullptr);
+}
+
+// The workstation source searched for real: the page's request reaches the
+// file worker, which walks the capture folder of a temporary settings file;
+// only the checked channels' pictures of the day and span come back.
+TEST_F(PicPage, workstation_search_walks_the_capture_folder)
+{
+    QTemporaryDir dir;
+    const QString oldPath = *GlobalArg::settingConfigPath();
+    *GlobalArg::settingConfigPath() = dir.filePath("settings.ini");
+    KvAppSettingItemBase::closeSettings();
+    KvAppSettings *s = KvAppSettings::instance();
+    const QString capture = dir.filePath("pictures");
+    KvAppSettingItemBase::settings()->setValue(s->file_picture.key, capture);
+    auto picture = [&](const QString &relative) {
+        const QString path = capture + QLatin1Char('/') + relative;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImage(8, 8, QImage::Format_RGB32).save(path, "JPG");
+        return QFileInfo(path).absoluteFilePath();
+    };
+    const QString motion = picture("Alarm Capture/20240305/0/101_7_D_C_20240305110000_0.jpg");
+    const QString manual = picture("Manual Capture/20240305/102_0_D_C_20240305100000_0.jpg");
+    picture("Alarm Capture/20240305/0/105_7_D_C_20240305110000_0.jpg"); // a channel not checked
+    picture("Alarm Capture/20240306/0/101_7_D_C_20240306110000_0.jpg"); // another day
+    const QPair<quint64, quint64> masks = page->localOptions()->getLocalType();
+    EXPECT_TRUE(masks.first & 1u) << "motion pictures are searched";
+    EXPECT_TRUE(masks.first & (quint64(1) << 40)) << "manual snapshots are searched";
+
+    page->fileWorker()->setBusyDialog({[](QObject *, QPoint, int) {}, [] {}});
+    page->onBtnSwitchClicked();
+    page->calendar()->setSelectDate(QDate(2024, 3, 5));
+    page->searchRecFilesByDay();
+    const bool found = kvtest::waitUntil([&] { return page->pictureCount() > 0; }, 15000);
+    KvAppSettingItemBase::closeSettings();
+    *GlobalArg::settingConfigPath() = oldPath;
+    ASSERT_TRUE(found);
+    QStringList paths;
+    for (int i = 0; i < page->pictureCount(); ++i)
+        paths << QFileInfo(page->picture(i).value("data").toObject().value("path").toString()).absoluteFilePath();
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{motion, manual}));
+    EXPECT_EQ(page->pictureView()->tiles().size(), 2);
+    EXPECT_EQ(page->pageLabel()->text(), "/1");
 }
 
 } // namespace
