@@ -126,6 +126,9 @@ TEST(PicExport, dialog_refuses_names_and_folders_it_cannot_write_into)
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("escape.jpg")));
     EXPECT_TRUE(QFile::exists(dir.filePath("inner/day.jpg")));
+    Dialog_Base framed(new KvPicExportDlg({}, {}), LoadStringFromID(2276), nullptr, true, 0);
+    framed.show();
+    framed.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_picture_export.png"));
 }
 
 class PicPage : public ::testing::Test {
