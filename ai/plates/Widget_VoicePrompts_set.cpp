@@ -31,6 +31,8 @@
 namespace {
 
 constexpr int kReadChunk = 1024;
+// Frame, margins and arrow of a drop-down box beside its text.
+constexpr int kComboChrome = 40;
 
 struct ModeText {
     const char *value;
@@ -162,6 +164,18 @@ void Widget_VoicePrompts_set::setUp()
     m_btnImport->setText(LoadStringFromID(758));
     m_btnImport->setToolTip(LoadStringFromID(539));
     m_btnImport->setObjectName(QStringLiteral("tablebtn"));
+    // Captions and mode names stay whole in every font: the boxes and
+    // labels grow beyond their usual width where a text needs it.
+    int caption = m_labModel->width();
+    for (QLabel *l : {m_labModel, m_labLaguage})
+        caption = qMax(caption, l->fontMetrics().horizontalAdvance(l->text()) + 6);
+    m_labModel->setFixedWidth(caption);
+    m_labLaguage->setFixedWidth(caption);
+    int widest = 0;
+    for (int i = 0; i < m_comboBoxModel->count(); ++i)
+        widest = qMax(widest, m_comboBoxModel->fontMetrics().horizontalAdvance(m_comboBoxModel->itemText(i)));
+    m_comboBoxModel->setFixedWidth(qMax(m_comboBoxModel->width(), widest + kComboChrome));
+    m_comboBoxLanguage->setFixedWidth(m_comboBoxModel->width());
     applyModeRule();
 
     const int packet = data.value("package_size").toObject().value("max").toInt();

@@ -126,7 +126,10 @@ void Widget_VoicePrompts_upload::getFileInfo(QString path, long long size)
 {
     m_path = path;
     m_size = size;
-    m_labFileName->setText(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    // A long name is shortened in the middle so that its suffix stays visible.
+    m_labFileName->setText(m_labFileName->fontMetrics().elidedText(name, Qt::ElideMiddle, m_labFileName->width() - 4));
+    m_labFileName->setToolTip(name);
     setFileSize(size);
 }
 
