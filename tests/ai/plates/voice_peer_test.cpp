@@ -61,8 +61,8 @@ protected:
 
         tone = dir.filePath("tone.mp3");
         QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.8",
-                                "-codec:a", "libmp3lame", "-b:a", "128k", tone});
+        ffmpeg.start("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=2.5",
+                                "-codec:a", "libmp3lame", "-b:a", "64k", tone});
         ASSERT_TRUE(ffmpeg.waitForFinished(kWaitMs));
         ASSERT_EQ(ffmpeg.exitCode(), 0);
     }
@@ -150,6 +150,7 @@ TEST_F(VoicePeer, prompts_set_on_the_page_reach_the_device_play_back_and_stay_in
     QByteArray served;
     bool played0 = false;
     bool played1 = false;
+    bool stoppedByPlay = false;
     runner.on("Widget_VoicePrompts", [&](Dialog_Base *, QWidget *content) {
         auto *page = qobject_cast<Widget_VoicePrompts *>(content);
         if (!wait([&] { return !page->getReply().isEmpty() && !page->rangeReply().isEmpty(); }))
@@ -166,6 +167,12 @@ TEST_F(VoicePeer, prompts_set_on_the_page_reach_the_device_play_back_and_stay_in
         row1->setButton()->click();
         if (!wait([&] { return row1->hasAudio(); }))
             return -1;
+        // A second play while the prompt plays stops it instead of restarting.
+        row0->soundButton()->click();
+        stoppedByPlay = wait([&] { return row0->player() && row0->player()->state() == QMediaPlayer::PlayingState; });
+        row0->soundButton()->click();
+        stoppedByPlay = stoppedByPlay && wait([&] { return row0->player()->state() == QMediaPlayer::StoppedState; }) &&
+                        row0->player()->mediaStatus() != QMediaPlayer::EndOfMedia;
         played0 = playsToEnd(row0);
         served = fetch("/voice/00.mp3");
         played1 = playsToEnd(row1);
@@ -177,6 +184,7 @@ TEST_F(VoicePeer, prompts_set_on_the_page_reach_the_device_play_back_and_stay_in
     EXPECT_EQ(runner.classes, (QStringList{"Widget_VoicePrompts", "Widget_VoicePrompts_set",
                                            "Widget_VoicePrompts_upload", "Widget_VoicePrompts_set"}));
     EXPECT_TRUE(uploadDone);
+    EXPECT_TRUE(stoppedByPlay);
     EXPECT_TRUE(played0);
     EXPECT_TRUE(played1);
     QFile file(tone);
