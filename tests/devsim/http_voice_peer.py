@@ -14,7 +14,7 @@ Set commands (data "command"):
   "Exit": nothing.
 Answers carry a top-level "result" "success", or "error_code" on a failure.
 
-Knobs: the JSON file named by KV_VOICE_KNOBS, read at every request:
+Knobs: the JSON object in the environment variable KV_VOICE_KNOBS:
   "package_size": the "package_size" "max" of Range (default 4096);
   "fail": command -> error_code text of a refused Set ("" gives an answer
     without "result" and without "error_code");
@@ -36,15 +36,11 @@ DEFAULT_URL = "http://IP:Port/voice/FileName"
 
 
 def knobs():
-    path = os.environ.get("KV_VOICE_KNOBS", "")
-    if not path:
-        return {}
     try:
-        with open(path) as f:
-            value = json.load(f)
-        return value if isinstance(value, dict) else {}
-    except (OSError, ValueError):
+        value = json.loads(os.environ.get("KV_VOICE_KNOBS") or "{}")
+    except ValueError:
         return {}
+    return value if isinstance(value, dict) else {}
 
 
 def speak(text, language):

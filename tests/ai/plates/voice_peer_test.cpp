@@ -41,6 +41,9 @@ protected:
         platetest::Fixture::SetUp();
         ASSERT_TRUE(dir.isValid());
         logPath = dir.filePath("peer.log");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KV_VOICE_KNOBS", knobs);
+        peer.setProcessEnvironment(env);
         peer.setProgram(kvtest::systemPython());
         peer.setArguments({kvtest::sourceDir() + "/devsim/http_peers.py", "device", "--log", logPath});
         peer.start();
@@ -104,6 +107,7 @@ protected:
         return wait([&] { return row->player() && row->player()->mediaStatus() == QMediaPlayer::EndOfMedia; });
     }
 
+    QString knobs = QStringLiteral("{}"); // how the device answers (see http_voice_peer.py)
     QTemporaryDir dir;
     QString logPath;
     QString tone;
@@ -225,6 +229,51 @@ TEST_F(VoicePeer, prompts_set_on_the_page_reach_the_device_play_back_and_stay_in
         expected << i;
     EXPECT_EQ(packets, expected);
     EXPECT_EQ(text, "-Gate open");
+}
+
+class RefusingVoicePeer : public VoicePeer {
+protected:
+    RefusingVoicePeer() { knobs = QStringLiteral(R"({"fail": {"Upload": "no_space", "Transform": ""}})"); }
+};
+
+TEST_F(RefusingVoicePeer, refused_upload_and_play_leave_the_row_without_audio_and_play_nothing)
+{
+    _LICENSEPLATEINFO info;
+    info.pDevice = dev.get();
+    // Opened as a face editor opens it: the device's replies relayed to the page.
+    Widget_VoicePrompts page(&info, 1);
+    QObject::connect(dev.get(), &DeviceIteminfo::sendPromptsPageRes, &page, &Widget_VoicePrompts::ParseSendJson);
+    ASSERT_TRUE(wait([&] { return !page.getReply().isEmpty() && !page.rangeReply().isEmpty(); }));
+    TimeList *row = page.rows().value(0);
+    platetest::Runner runner;
+    QString shown;
+    runner.on("Widget_VoicePrompts_set", [&](Dialog_Base *, QWidget *content) {
+        auto *item = qobject_cast<Widget_VoicePrompts_set *>(content);
+        item->modeBox()->setCurrentIndex(item->modeBox()->findData("NetworkText"));
+        item->languageBox()->setCurrentText("Chinese");
+        QTest::keyClicks(item->textEdit(), QStringLiteral("closed"));
+        platetest::clearMessage();
+        item->importButton()->click();
+        wait([&] { return !platetest::lastMessage().isEmpty() && platetest::lastMessage() != aitest::T(2295); });
+        shown = platetest::lastMessage();
+        return -1;
+    });
+    row->setButton()->click();
+    EXPECT_EQ(shown, "no_space");
+    EXPECT_FALSE(row->hasAudio());
+    // A play the device refuses still plays the row's URL, where nothing is served.
+    row->SetAudioStatus(true);
+    row->soundButton()->click();
+    ASSERT_TRUE(wait([&] { return row->player() != nullptr; }));
+    EXPECT_TRUE(wait([&] { return row->player()->mediaStatus() == QMediaPlayer::InvalidMedia ||
+                                  row->player()->error() != QMediaPlayer::NoError; }));
+    const QList<QJsonObject> bodies = setBodies();
+    ASSERT_GE(bodies.size(), 2);
+    EXPECT_EQ(bodies.at(0).value("convert_mode").toString(), "NetworkText");
+    EXPECT_EQ(bodies.at(0).value("language").toString(), "Chinese");
+    EXPECT_EQ(bodies.at(0).value("control_type").toString(), "AiFace");
+    EXPECT_EQ(bodies.at(1).value("command").toString(), "Transform");
+    EXPECT_EQ(fetch("/voice/00.mp3"), QByteArray());
 }
 
 } // namespace

@@ -41,17 +41,26 @@ protected:
                            {"data", QJsonObject{{"info", QJsonObject{{"url", url}, {"language", "English"},
                                                                      {"ipc_channel_info", ipc}}}}}};
     }
+    // An entry of the device with twelve whole-day times and prompt audio on
+    // the given rows (row 0 shows also without audio).
+    _LICENSEPLATEINFO withAudio(std::initializer_list<int> rows) const
+    {
+        _LICENSEPLATEINFO e;
+        e.pDevice = dev.get();
+        e.VoicePromptsTm = kvplate::templateTimes();
+        e.VoicePromptsChn = kvplate::templateChannels();
+        for (int r : rows)
+            e.VoicePromptsChn.replace(r, r);
+        return e;
+    }
     std::unique_ptr<DeviceIteminfo> dev;
     _LICENSEPLATEINFO entry;
 };
 
 TEST_F(VoicePromptsPage, rows_come_from_the_channel_array_with_their_times)
 {
-    entry.VoicePromptsTm = kvplate::templateTimes();
+    entry = withAudio({0, 2});
     entry.VoicePromptsTm.replace(2, times(8, 30, 9, 15));
-    entry.VoicePromptsChn = kvplate::templateChannels();
-    entry.VoicePromptsChn.replace(0, 0);
-    entry.VoicePromptsChn.replace(2, 2);
     Widget_VoicePrompts page(&entry, 2);
     ASSERT_EQ(page.rows().keys(), (QList<int>{0, 2}));
     EXPECT_EQ(page.rowCount(), 2);
@@ -140,12 +149,7 @@ TEST_F(VoicePromptsPage, ok_checks_order_and_overlap_of_rows_with_audio)
     };
     for (const OkCase &c : cases) {
         SCOPED_TRACE(c.name);
-        _LICENSEPLATEINFO e;
-        e.pDevice = dev.get();
-        e.VoicePromptsTm = kvplate::templateTimes();
-        e.VoicePromptsChn = kvplate::templateChannels();
-        e.VoicePromptsChn.replace(0, 0);
-        e.VoicePromptsChn.replace(7, 7); // no row on the page for 7 after it is removed
+        _LICENSEPLATEINFO e = withAudio({0, 7}); // no row on the page for 7 after it is removed
         Widget_VoicePrompts page(&e, 2);
         page.rows().value(7)->removeButton()->click();
         for (int i = 1; i < c.audioRows.size(); ++i)
@@ -209,8 +213,7 @@ struct MaskCase {
 
 TEST_F(VoicePromptsPage, channel_selector_writes_the_four_masks_at_once)
 {
-    entry.VoicePromptsTm = kvplate::templateTimes();
-    entry.VoicePromptsChn = kvplate::templateChannels();
+    entry = withAudio({});
     const MaskCase cases[] = {
         {"local", {"Local"}, QJsonArray{1, 0, 0, 0}},
         {"local and IP 0", {"Local", "CH1"}, QJsonArray{3, 0, 0, 0}},
@@ -237,8 +240,7 @@ TEST_F(VoicePromptsPage, channel_selector_writes_the_four_masks_at_once)
 
 TEST_F(VoicePromptsPage, a_negative_mask_prechecks_its_channel_and_cancel_keeps_the_masks)
 {
-    entry.VoicePromptsTm = kvplate::templateTimes();
-    entry.VoicePromptsChn = kvplate::templateChannels();
+    entry = withAudio({});
     entry.VoicePromptsSel = QJsonArray{int(0x80000001u), 0, 0, 0};
     Widget_VoicePrompts page(&entry, 2);
     page.ParseSendJson(Widget_VoicePrompts::kGet, getReply("", {0, 30}), 0);
@@ -321,12 +323,7 @@ TEST_F(VoicePromptsPage, play_reply_plays_only_the_devices_own_http_file_with_an
     };
     for (const PlayCase &c : cases) {
         SCOPED_TRACE(c.url);
-        _LICENSEPLATEINFO e;
-        e.pDevice = dev.get();
-        e.VoicePromptsTm = kvplate::templateTimes();
-        e.VoicePromptsChn = kvplate::templateChannels();
-        e.VoicePromptsChn.replace(0, 0);
-        e.VoicePromptsChn.replace(3, 3);
+        _LICENSEPLATEINFO e = withAudio({0, 3});
         Widget_VoicePrompts page(&e, 2);
         page.ParseSendJson(Widget_VoicePrompts::kGet, getReply(QString::fromLatin1(c.url)), 0);
         TimeList *row = page.rows().value(3);
@@ -354,10 +351,7 @@ TEST_F(VoicePromptsPage, play_reply_plays_only_the_devices_own_http_file_with_an
 
 TEST_F(VoicePromptsPage, removing_the_asking_row_drops_its_late_reply)
 {
-    entry.VoicePromptsTm = kvplate::templateTimes();
-    entry.VoicePromptsChn = kvplate::templateChannels();
-    entry.VoicePromptsChn.replace(0, 0);
-    entry.VoicePromptsChn.replace(4, 4);
+    entry = withAudio({0, 4});
     Widget_VoicePrompts page(&entry, 2);
     page.rows().value(4)->clearButton()->click();
     ASSERT_NE(page.replyTargetRow(), nullptr);
@@ -370,8 +364,7 @@ TEST_F(VoicePromptsPage, removing_the_asking_row_drops_its_late_reply)
 TEST_F(VoicePromptsPage, picture_of_a_page_with_three_rows)
 {
     aitest::applyThemeStyle();
-    entry.VoicePromptsTm = kvplate::templateTimes();
-    entry.VoicePromptsChn = QJsonArray{0, 1, 255, 3, 255, 255, 255, 255, 255, 255, 255, 255};
+    entry = withAudio({0, 1, 3});
     Widget_VoicePrompts page(&entry, 2);
     page.show();
     aitest::savePicture(&page, QStringLiteral("voice_prompts_page"));
