@@ -309,6 +309,8 @@ void KvLocalRecordOperator::stopRecordForDelChannel(kvChannelData *channel)
     m_chIdsMap.remove(channel);
     m_rows.remove(channel->getID());
     m_status.remove(channel->getID());
+    lock.unlock();
+    emit channelUnlisted(channel->getID());
 }
 
 void KvLocalRecordOperator::stopCheckedRecord(bool exiting)
@@ -350,6 +352,72 @@ bool KvLocalRecordOperator::hasOpenFile(kvChannelData *channel)
 {
     QMutexLocker lock(&m_mutex);
     return m_recFiles.contains(channel);
+}
+
+kvChannelData *KvLocalRecordOperator::listedChannel(quint64 channelId)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_rows.value(channelId, nullptr);
+}
+
+int KvLocalRecordOperator::startedChannelCount()
+{
+    QMutexLocker lock(&m_mutex);
+    int n = 0;
+    for (kvChannelData *channel : qAsConst(m_rows))
+        if (channel && channel->getIsStart())
+            ++n;
+    return n;
+}
+
+void KvLocalRecordOperator::startCheckedRecord(const QString &path)
+{
+    QMutexLocker lock(&m_mutex);
+    m_recordPath = path;
+    for (kvChannelData *channel : qAsConst(m_rows)) {
+        if (!channel || channel->getLocalRecordEnable() == Qt::Unchecked || channel->getIsStart())
+            continue;
+        report(channel, kvlocalrecord::StartRequested);
+        channel->setIsStart(true);
+    }
+}
+
+void KvLocalRecordOperator::postStopCheckedRecord()
+{
+    auto stop = [this] {
+        stopCheckedRecord(false);
+        emit checkedRecordStopped();
+    };
+    // Without a running worker the stop runs here: the page waits for its end.
+    if (m_worker && m_worker->isThreadRun())
+        m_worker->postWork(stop);
+    else
+        stop();
+}
+
+void KvLocalRecordOperator::setChannelChecked(kvChannelData *channel, Qt::CheckState state)
+{
+    if (!channel)
+        return;
+    QMutexLocker lock(&m_mutex);
+    channel->setLocalRecordEnable(state);
+}
+
+QList<KvLocalRecordPlan> KvLocalRecordOperator::channelSwitches()
+{
+    QMutexLocker lock(&m_mutex);
+    QList<KvLocalRecordPlan> out;
+    for (kvChannelData *channel : qAsConst(m_rows)) {
+        if (!channel)
+            continue;
+        KvLocalRecordPlan p;
+        p.ChannelID = channel->getID();
+        p.StrategyID = channel->getLocalRecordStrategyID();
+        p.IsChecked = channel->getLocalRecordEnable() == Qt::Checked;
+        p.IsStart = channel->getIsStart();
+        out << p;
+    }
+    return out;
 }
 
 QString KvLocalRecordOperator::openFile(kvChannelData *channel)

@@ -99,6 +99,7 @@ void kvLocalRecDiskModel::setRecording(bool on)
     m_isRecording = on;
     if (!m_shown.isEmpty())
         emit dataChanged(index(0, kColumns - 1), index(m_shown.size() - 1, kColumns - 1));
+    emit SendRecordStatus(on);
 }
 
 void kvLocalRecDiskModel::setShownPath(int row, const QString &path)
@@ -149,6 +150,7 @@ bool kvLocalRecDiskModel::SaveDiskChangeState()
     write();
     endResetModel();
     analyseDataChange();
+    emit foldersSaved();
     return true;
 }
 

@@ -44,7 +44,10 @@ public:
     QList<Shown> shownRows() const { return m_shown; }
     // Whether scheduled recording runs (the save guard); none: it does not.
     void setRecordingProbe(std::function<bool()> probe) { m_recording = std::move(probe); }
+    // Whether scheduled recording runs, as the disk scan found (told to
+    // the page through SendRecordStatus).
     void setRecording(bool on);
+    bool isRecording() const { return m_isRecording; }
     // Edits of the displayed rows (the page's editor).
     void setShownPath(int row, const QString &path);
     void setShownReserve(int row, quint64 reservedMiB);
@@ -76,6 +79,9 @@ public slots:
 signals:
     void checkStateToHeaderView(int state);
     void CheckPathModify();
+    void SendRecordStatus(bool recording);
+    // The folder rows were saved (the disk scan and the engine take them).
+    void foldersSaved();
 
 private:
     void analyseDataChange();

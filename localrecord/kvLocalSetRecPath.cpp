@@ -42,19 +42,7 @@ kvLocalSetRecPath::kvLocalSetRecPath(kvLocalRecDiskModel *model, QWidget *parent
     m_overwrite->setObjectName(QStringLiteral("m_pComOverWrite"));
     m_overwrite->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_overwrite->setMinimumSize(140, 35);
-    const KvAppSettings *settings = KvAppSettings::instance();
-    struct Choice {
-        int text;
-        int days;
-    };
-    for (const Choice &c : {Choice{995, -1}, Choice{2183, 0}, Choice{996, 1}, Choice{1259, 2}, Choice{997, 3}, Choice{998, 7},
-                            Choice{999, 14}, Choice{1000, 30}, Choice{1001, 90}, Choice{1002, 180}, Choice{1003, 365}}) {
-        if (c.days == 2 && !(settings && settings->isQuarn))
-            continue;
-        m_overwrite->addItem(QIcon(), LoadStringFromID(c.text), c.days);
-    }
-    const int stored = KvAppSettingItemBase::settings() ? KvAppSettingItemBase::settings()->value(QLatin1String(kOverwriteKey), 0).toInt() : 0;
-    m_overwrite->setCurrentIndex(m_overwrite->findData(stored));
+    fillOverwriteBox(m_overwrite);
     row->addWidget(m_overwrite);
     m_save = new QPushButton(LoadStringFromID(221), this);
     m_save->setObjectName(QStringLiteral("tablebtn"));
@@ -90,12 +78,34 @@ kvLocalSetRecPath::kvLocalSetRecPath(kvLocalRecDiskModel *model, QWidget *parent
     connect(m_save, &QPushButton::clicked, this, &kvLocalSetRecPath::SaveDiskChange);
 }
 
-void kvLocalSetRecPath::ModifyVideoPath(int row)
+void kvLocalSetRecPath::fillOverwriteBox(KvXPComboBox *box)
 {
-    if (row < 0 || row >= m_model->rowCount())
-        return;
-    const QString current = m_model->shownRows().at(row).path;
-    // The picker opens at the folder, or the nearest folder of it that exists.
+    const KvAppSettings *settings = KvAppSettings::instance();
+    struct Choice {
+        int text;
+        int days;
+    };
+    for (const Choice &c : {Choice{995, -1}, Choice{2183, 0}, Choice{996, 1}, Choice{1259, 2}, Choice{997, 3}, Choice{998, 7},
+                            Choice{999, 14}, Choice{1000, 30}, Choice{1001, 90}, Choice{1002, 180}, Choice{1003, 365}}) {
+        if (c.days == 2 && !(settings && settings->isQuarn))
+            continue;
+        box->addItem(QIcon(), LoadStringFromID(c.text), c.days);
+    }
+    const int stored = KvAppSettingItemBase::settings() ? KvAppSettingItemBase::settings()->value(QLatin1String(kOverwriteKey), 0).toInt() : 0;
+    box->setCurrentIndex(box->findData(stored));
+}
+
+void kvLocalSetRecPath::storeOverwrite(const KvXPComboBox *box)
+{
+    if (QSettings *s = KvAppSettingItemBase::settings()) {
+        const QVariant days = box->currentData();
+        s->setValue(QLatin1String(kOverwriteKey), days.isValid() ? days.toInt() : 0);
+        s->sync();
+    }
+}
+
+QString kvLocalSetRecPath::pickFolderOnSameDisk(const QString &current)
+{
     KvFileDialog picker;
     picker.m_fileMode = QFileDialog::Directory;
     picker.m_bSetOption = true;
@@ -104,13 +114,23 @@ void kvLocalSetRecPath::ModifyVideoPath(int row)
     picker.showDialog();
     const QString chosen = picker.m_strFile;
     if (chosen.isEmpty())
-        return;
+        return QString();
     // The folder's reserve belongs to its disk: another disk is refused.
     if (!kvlocaldisk::sameVolume(chosen, picker.m_strDir)) {
         if (Model_MsgHelper *m = Msg())
             m->setMsg(LoadStringFromID(kOtherDiskText), kPopupMs);
-        return;
+        return QString();
     }
+    return chosen;
+}
+
+void kvLocalSetRecPath::ModifyVideoPath(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QString chosen = pickFolderOnSameDisk(m_model->shownRows().at(row).path);
+    if (chosen.isEmpty())
+        return;
     m_model->setShownPath(row, chosen);
     m_table->viewport()->update();
 }
@@ -118,11 +138,7 @@ void kvLocalSetRecPath::ModifyVideoPath(int row)
 void kvLocalSetRecPath::SaveDiskChange()
 {
     QMutexLocker lock(&KvRecordFolders::s_localSaveMutex);
-    if (QSettings *s = KvAppSettingItemBase::settings()) {
-        const QVariant days = m_overwrite->currentData();
-        s->setValue(QLatin1String(kOverwriteKey), days.isValid() ? days.toInt() : 0);
-        s->sync();
-    }
+    storeOverwrite(m_overwrite);
     m_model->SaveDiskChangeState();
     emit doneRequest(ResultAccepted, nullptr);
 }
