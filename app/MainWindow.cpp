@@ -2,6 +2,7 @@
 
 #include "KvAppAlarmRecording.h"
 #include "KvAppLocalRecording.h"
+#include "kvLocalRecordPage.h"
 #include "KvSplashScreen.h"
 #include "repairRecFile.h"
 
@@ -367,6 +368,9 @@ void MainWindow::openSubWindow(int kind, bool reuse)
             return;
         }
     }
+    // Local recording opens only with a record folder to record into.
+    if (kind == kvLocalRecordSchedule::kPageNumber && !kvapplocalrec::ensureRecordFolder(this))
+        return;
     if (kind == kLiveView && isBeyondPreViewNum()) {
         KvShellServices::message(LoadStringFromID(kLiveLimitText), kMessageMs);
         return;
@@ -453,7 +457,8 @@ void MainWindow::diskFullMessage(const QString &disk)
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs());
     if (m_lastDiskFull.isValid() && m_lastDiskFull.secsTo(now) < kDiskFullRepeatSecs)
         return;
-    KvShellServices::message(disk.left(1) + QLatin1Char(' ') + LoadStringFromID(kDiskFullText), kMessageMs);
+    // The folder itself: on Linux its first character ("/") names no disk.
+    KvShellServices::message(QDir::toNativeSeparators(disk) + QLatin1Char(' ') + LoadStringFromID(kDiskFullText), kMessageMs);
     m_lastDiskFull = now;
 }
 
@@ -567,7 +572,9 @@ void MainWindow::SwitchFunc(int function)
     case 10:
         main->openSubWindow(10, true);
         // The schedule switch belongs to the local recording page.
-        if (!main->isPageExist(QStringLiteral("Local_Record")))
+        if (auto *page = qobject_cast<kvLocalRecordSchedule *>(main->isPageExist(QStringLiteral("Local_Record"))))
+            page->OpenOrCloseRecordSchedule();
+        else
             KvShellServices::message(LoadStringFromID(kRecordPageText), kMessageMs);
         break;
     default: break;

@@ -259,4 +259,6 @@ void kvLocalDiskMng::scanDisk()
         delOldVideoFile(m_outdate, false, folders);
     if (!next.isEmpty())
         emit diskPathChange(next);
+    // The recording page locks its folder settings while recording runs.
+    emit recordingState(m_recordingChannels && m_recordingChannels() > 0);
 }

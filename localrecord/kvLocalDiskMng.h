@@ -72,6 +72,8 @@ public:
 signals:
     // The folder recording must move to; empty when no folder is left.
     void diskPathChange(const QString &path);
+    // After every scan: whether scheduled recording runs.
+    void recordingState(bool recording);
 
 private:
     struct Batch {
