@@ -104,7 +104,7 @@ bool LocalRecDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, con
 
 kvlocaldiskdelegate::kvlocaldiskdelegate(QObject *parent) : QStyledItemDelegate(parent), m_pEditButton(new SSPushButton)
 {
-    m_pEditButton->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("Equipmentmanagement/Edit"), true, QStringLiteral("svg")),
+    m_pEditButton->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("Equipmentmanagement/Edit")),
                                   3, 20, 6, 0);
 }
 
@@ -138,7 +138,8 @@ void kvlocaldiskdelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         else if (m_buttonState == 1)
             button.state |= QStyle::State_Sunken;
     }
-    QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter, m_pEditButton);
+    // The button's own style applies its style sheet (the edit picture).
+    m_pEditButton->style()->drawControl(QStyle::CE_PushButton, &button, painter, m_pEditButton);
 }
 
 bool kvlocaldiskdelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

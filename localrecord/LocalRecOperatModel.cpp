@@ -21,8 +21,10 @@ LocalRecOperatModel::LocalRecOperatModel(KvLocalRecordOperator *engine, KvLocalR
     connect(&m_scheduleTable, &KvLocalRecordScheduleTable::dbSaveNotify, this, &LocalRecOperatModel::dbSchedulesNotify,
             Qt::QueuedConnection);
     if (m_engine) {
+        // Queued also from the GUI thread: the engine reports under its
+        // record mutex, which the row lookup takes.
         connect(m_engine, &KvLocalRecordOperator::localRecordStatusChanegeReq, this,
-                &LocalRecOperatModel::localRecordStatusChanegeRes);
+                &LocalRecOperatModel::localRecordStatusChanegeRes, Qt::QueuedConnection);
         connect(m_engine, &KvLocalRecordOperator::checkedRecordStopped, this, &LocalRecOperatModel::StopRecordComplete);
         connect(m_engine, &KvLocalRecordOperator::channelUnlisted, this, &LocalRecOperatModel::removeitem);
     }

@@ -4,7 +4,6 @@
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "KvEquipmentHeadView.h"
-#include "KvLocalDisk.h"
 #include "KvRecordFolders.h"
 #include "KvXPComboBox.h"
 #include "LocalRecDelegates.h"
@@ -71,6 +70,7 @@ kvModifyLocalRecConfigWidget::kvModifyLocalRecConfigWidget(kvLocalRecDiskModel::
     grid->setRowStretch(0, 1);
     grid->setRowStretch(4, 1);
     auto *sizeRow = new QHBoxLayout;
+    sizeRow->setSpacing(15);
     m_labSize = new QLabel(LoadStringFromID(1014), this);
     m_editSize = new kvBaseLineEdit(this);
     m_editSize->setObjectName(QStringLiteral("m_EditSize"));
@@ -78,6 +78,7 @@ kvModifyLocalRecConfigWidget::kvModifyLocalRecConfigWidget(kvLocalRecDiskModel::
     sizeRow->addWidget(m_labSize);
     sizeRow->addWidget(m_editSize);
     grid->addLayout(sizeRow, 1, 0);
+    // The size field ends where the path's browse button ends.
     auto *pathRow = new QHBoxLayout;
     pathRow->setSpacing(15);
     m_labPath = new QLabel(LoadStringFromID(1010), this);
@@ -88,7 +89,7 @@ kvModifyLocalRecConfigWidget::kvModifyLocalRecConfigWidget(kvLocalRecDiskModel::
     m_browse = new QToolButton(this);
     m_browse->setObjectName(QStringLiteral("emapButton"));
     m_browse->setMinimumHeight(35);
-    m_browse->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("emap/folderEmap"), true, QStringLiteral("svg"))));
+    m_browse->setIcon(QIcon(ResFun::GetSvgResUrlByName(QStringLiteral("emap/folderEmap"))));
     pathRow->addWidget(m_labPath);
     pathRow->addWidget(m_editPath, 1);
     pathRow->addWidget(m_browse);
@@ -131,7 +132,8 @@ bool kvModifyLocalRecConfigWidget::save()
         return false;
     bool ok = false;
     const double gb = m_editSize->text().trimmed().toDouble(&ok);
-    const double least = kvlocaldisk::volumeOf(m_editPath->text()).root == QLatin1String("/") ? double(kRootLeastGB) : 0.0;
+    // The system disk keeps at least 3 GB free; the picker keeps the folder on its disk.
+    const double least = m_info->isRoot ? double(kRootLeastGB) : 0.0;
     if (!ok || !qIsFinite(gb) || gb < least || gb > double(m_info->freeMiB) / 1024.0) {
         kvlocalrecui::showMessage(kBadSizeText);
         return false;
@@ -310,8 +312,20 @@ void kvLocalRecManger::SetViewStatus(bool disable)
 void kvLocalRecManger::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    fitColumns(m_diskTable);
     fitColumns(m_recordTable);
+    // The folder column takes what the others leave, so that a record
+    // folder's path stays readable.
+    const int columns = m_diskTable->model() ? m_diskTable->model()->columnCount() : 0;
+    if (columns > 3) {
+        const int others = 125;
+        m_diskTable->setColumnWidth(0, 20);
+        m_diskTable->setColumnWidth(1, 40);
+        for (int c = 3; c < columns; ++c)
+            m_diskTable->setColumnWidth(c, others);
+        // Measured on the page (margins 2 and 2): the table is laid out later.
+        const int inner = event->size().width() - 4 - 2 * m_diskTable->frameWidth();
+        m_diskTable->setColumnWidth(2, qMax(150, inner - 60 - others * (columns - 3) - 20));
+    }
 }
 
 // ---- the page ---------------------------------------------------------------------------
