@@ -2,6 +2,7 @@
 
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
+#include "KvAppSettings.h"
 #include "KvLocalRecordOperator.h"
 #include "KvShellServices.h"
 #include "LocalRecOperatModel.h"
@@ -153,6 +154,28 @@ void start()
         eng->setRecordPath(model->currentFolder());
     });
     p.engine->setRecordPath(p.diskModel->currentFolder());
+    if (const KvAppSettings *settings = KvAppSettings::instance()) {
+        KvClientFolders client;
+        client.picture = settings->file_picture.value();
+        client.video = settings->file_video.value();
+        client.devicePicture = settings->file_device_picture.value();
+        client.deviceVideo = settings->file_device_video.value();
+        client.deviceLogin = Model_ServiceLocator::kv_nLoginType == 1;
+        client.limitMiB = quint64(qMax(0, settings->file_DiskFree.value()));
+        client.warn = settings->file_IsSetDiskFree.value();
+        client.keepDays = settings->file_VideoStorageTime.value();
+        p.disks->setClientFolders(client);
+    }
+    // The writers' stop flags change on the GUI thread, where they are read.
+    qRegisterMetaType<KvStopFlags>();
+    QObject::connect(disks, &kvLocalDiskMng::stopFlags, model, [](const KvStopFlags &flags) {
+        if (RecordPath *stop = Model_ServiceLocator::getRecordPath()) {
+            stop->m_bStopCapDevice = flags.captureDevice;
+            stop->m_bStopRecordDevice = flags.recordDevice;
+            stop->m_bStopCapAccount = flags.captureAccount;
+            stop->m_bStopRecordAccount = flags.recordAccount;
+        }
+    });
     p.disks->initDiskMng();
     p.engine->RecordScheRun();
 }

@@ -2,6 +2,7 @@
 
 #include "KvAppAlarmRecording.h"
 #include "KvAppLocalRecording.h"
+#include "kvLocalDiskMng.h"
 #include "kvLocalRecordPage.h"
 #include "KvSplashScreen.h"
 #include "repairRecFile.h"
@@ -198,8 +199,11 @@ void MainWindow::InitWindows()
         connect(m_repair, &repairRecFile::sendRepairFishToUI, this, [this] { m_serviceState = true; });
     }
     // Scheduled recording: the record folders' disk scan and the engine's cycle.
-    if (localAccount())
+    if (localAccount()) {
         kvapplocalrec::start();
+        if (kvLocalDiskMng *disks = kvapplocalrec::disks())
+            connect(disks, &kvLocalDiskMng::diskFullReq, this, &MainWindow::diskFullMessage, Qt::UniqueConnection);
+    }
     m_aiSceneTimer = new QTimer(this);
     m_aiSceneTimer->setSingleShot(true);
     m_aiSceneTimer->setInterval(kAiSceneDelayMs);

@@ -10,6 +10,7 @@
 #include "kvDiskWorkThreadWrap.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QVariant>
@@ -259,6 +260,71 @@ void kvLocalDiskMng::scanDisk()
         delOldVideoFile(m_outdate, false, folders);
     if (!next.isEmpty())
         emit diskPathChange(next);
+    checkClientFolders();
     // The recording page locks its folder settings while recording runs.
     emit recordingState(m_recordingChannels && m_recordingChannels() > 0);
+}
+
+void kvLocalDiskMng::setClientFolders(const KvClientFolders &folders)
+{
+    QMutexLocker lock(&m_mutex);
+    m_clientFolders = folders;
+    m_watchClientFolders = true;
+}
+
+void kvLocalDiskMng::checkClientFolders()
+{
+    KvClientFolders c;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_watchClientFolders)
+            return;
+        c = m_clientFolders;
+    }
+    const QString picture = c.deviceLogin ? c.devicePicture : c.picture;
+    const QString video = c.deviceLogin ? c.deviceVideo : c.video;
+    // Each folder is measured at itself (its own file system); with both
+    // full the video folder is the one cleaned.
+    QString full;
+    for (const QString &folder : {picture, video}) {
+        if (folder.isEmpty() || kvlocaldisk::freeMiB(folder) > c.limitMiB)
+            continue;
+        full = folder;
+        if (c.warn)
+            emit diskFullReq(folder);
+    }
+    KvStopFlags flags;
+    if (!full.isEmpty()) {
+        // The snapshots of alarms go first: the picture folder on that disk.
+        const QString captures = kvlocaldisk::sameVolume(picture, full) ? picture : QString();
+        if (!captures.isEmpty())
+            pruneAlarmCaptures(captures, c.keepDays);
+        if (c.warn && kvlocaldisk::freeMiB(full) <= c.limitMiB) {
+            // Only the writers whose folder lies on the full file system stop.
+            auto onFull = [&full](const QString &folder) { return !folder.isEmpty() && kvlocaldisk::sameVolume(folder, full); };
+            flags.recordAccount = onFull(c.video);
+            flags.captureAccount = onFull(c.picture);
+            flags.recordDevice = onFull(c.deviceVideo);
+            flags.captureDevice = onFull(c.devicePicture);
+        }
+    }
+    emit stopFlags(flags);
+}
+
+void kvLocalDiskMng::pruneAlarmCaptures(const QString &pictureFolder, int keepDays)
+{
+    const QString root = QDir(pictureFolder).filePath(QStringLiteral("Alarm Capture"));
+    const QFileInfo rootInfo(root);
+    // A link in place of the folder is not followed out of the picture folder.
+    if (!rootInfo.isDir() || rootInfo.isSymLink())
+        return;
+    const QDate today = kvlocalrec::now().date();
+    const QFileInfoList days = QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &day : days) {
+        const QDate date = QDate::fromString(day.fileName(), QStringLiteral("yyyyMMdd"));
+        if (!date.isValid() || date.addDays(keepDays) >= today)
+            continue;
+        if (QDir(day.absoluteFilePath()).removeRecursively())
+            qDebug() << "remove success" << day.absoluteFilePath();
+    }
 }

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QList>
 #include <QMutex>
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,33 @@ struct KvRecordDiskRow {
     bool isRoot = false;
 };
 
+// The client's own picture and video folders (the account login's and the
+// direct device login's) and the free-space limit kept on their disks, as
+// the settings hold them.
+struct KvClientFolders {
+    QString picture;
+    QString video;
+    QString devicePicture;
+    QString deviceVideo;
+    bool deviceLogin = false;   // the current login is a direct device login
+    quint64 limitMiB = 3000;    // "file/DiskFree"
+    bool warn = true;           // "file/IsSetDiskFree": notice and stop flags
+    int keepDays = 365;         // "file/VideoStorageTime": alarm snapshots kept
+};
+
+// Which writers of the client must refuse to write (their disk is full).
+struct KvStopFlags {
+    bool captureDevice = false;
+    bool recordDevice = false;
+    bool captureAccount = false;
+    bool recordAccount = false;
+    bool operator==(const KvStopFlags &o) const
+    {
+        return captureDevice == o.captureDevice && recordDevice == o.recordDevice && captureAccount == o.captureAccount &&
+               recordAccount == o.recordAccount;
+    }
+};
+
 class kvLocalDiskMng : public QObject {
     Q_OBJECT
 public:
@@ -63,6 +91,9 @@ public:
     // keep n days; without a call the setting "localRecord/overwriteIndex".
     void setOverwriteDays(int days);
 
+    // The client's folders watched for their free-space limit; none: none watched.
+    void setClientFolders(const KvClientFolders &folders);
+
     // Starts the scan: one at once, then every kScanMs (scaled).
     void initDiskMng();
     void stopDiskMng();
@@ -74,6 +105,12 @@ signals:
     void diskPathChange(const QString &path);
     // After every scan: whether scheduled recording runs.
     void recordingState(bool recording);
+    // A client folder (picture or video) whose disk has fallen to the limit;
+    // at every scan while that lasts.
+    void diskFullReq(const QString &folder);
+    // After every scan: the writers that must refuse (those whose folder is
+    // on the file system of a full client folder).
+    void stopFlags(const KvStopFlags &flags);
 
 private:
     struct Batch {
@@ -91,9 +128,15 @@ private:
     // Deletes what the batch allows; true when at least one file went.
     bool delOldVideoFile(Batch &batch, bool overwrite, const QStringList &folders);
     KvLocalRecordFileInfosMng *fileIndex() const;
+    // The client folders' check of a scan (outside the folder mutex).
+    void checkClientFolders();
+    // Removes the day folders of "Alarm Capture" older than the kept days.
+    static void pruneAlarmCaptures(const QString &pictureFolder, int keepDays);
 
     QMutex m_mutex;
     QList<KvRecordDiskRow> m_rows;
+    KvClientFolders m_clientFolders;
+    bool m_watchClientFolders = false;
     std::atomic<KvLocalRecordFileInfosMng *> m_index{nullptr};
     std::function<int()> m_recordingChannels;
     std::atomic<int> m_overwriteDays{-2}; // -2: read the setting
@@ -104,3 +147,5 @@ private:
     int m_scanCount = 0;
     kvDiskWorkThreadWrap *m_worker = nullptr;
 };
+
+Q_DECLARE_METATYPE(KvStopFlags)

@@ -163,3 +163,79 @@ TEST_F(DiskManager, recordings_past_the_retention_period_go_whether_or_not_disks
 }
 
 } // namespace
+
+namespace {
+
+// The client's picture and video folders on two small disks: only the full
+// one is reported and only the writers on its file system stop (a shared
+// first character "/" stops nothing else); old alarm snapshot days go, a
+// linked day folder is not followed; with room again every flag clears.
+TEST_F(DiskManager, a_full_client_folder_is_reported_and_stops_only_the_writers_on_its_disk)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString p = disk("p", 16);
+    const QString v = disk("v", 16);
+    const QString outside = dir.path() + QStringLiteral("/outside");
+    QDir().mkpath(outside);
+    QFile kept(outside + QStringLiteral("/kept.jpg"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("x");
+    kept.close();
+    const QString captures = p + QStringLiteral("/pictures/Alarm Capture");
+    for (const char *day : {"20240101", "20240319", "notadate"}) {
+        QDir().mkpath(captures + QLatin1Char('/') + QLatin1String(day));
+        QFile f(captures + QLatin1Char('/') + QLatin1String(day) + QStringLiteral("/a.jpg"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(outside, captures + QStringLiteral("/20230101")));
+
+    KvClientFolders client;
+    client.picture = p + QStringLiteral("/pictures");
+    client.devicePicture = p + QStringLiteral("/device-pictures");
+    client.video = v + QStringLiteral("/videos");
+    client.deviceVideo = v + QStringLiteral("/device-videos");
+    for (const QString &f : {client.picture, client.devicePicture, client.video, client.deviceVideo})
+        QDir().mkpath(f);
+    client.limitMiB = 8;
+    client.keepDays = 30;
+    mng.setClientFolders(client);
+    QStringList full;
+    QList<KvStopFlags> flags;
+    QObject::connect(&mng, &kvLocalDiskMng::diskFullReq, [&](const QString &f) { full << f; });
+    QObject::connect(&mng, &kvLocalDiskMng::stopFlags, [&](const KvStopFlags &f) { flags << f; });
+
+    mng.scanDisk();
+    EXPECT_TRUE(full.isEmpty());
+    ASSERT_EQ(flags.size(), 1);
+    EXPECT_EQ(flags.last(), KvStopFlags{});
+    EXPECT_TRUE(QFileInfo::exists(captures + QStringLiteral("/20240101"))); // no clean-up while there is room
+
+    ASSERT_TRUE(kvtest::fillDisk(p, 4 * kMiB));
+    mng.scanDisk();
+    EXPECT_EQ(full, QStringList{client.picture});
+    KvStopFlags expected;
+    expected.captureAccount = true;
+    expected.captureDevice = true;
+    EXPECT_EQ(flags.last(), expected);
+    EXPECT_FALSE(QFileInfo::exists(captures + QStringLiteral("/20240101")));
+    EXPECT_TRUE(QFileInfo::exists(captures + QStringLiteral("/20240319")));
+    EXPECT_TRUE(QFileInfo::exists(captures + QStringLiteral("/notadate/a.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/kept.jpg")));
+
+    // Without the warning switch: no notice and no stop flag.
+    client.warn = false;
+    mng.setClientFolders(client);
+    full.clear();
+    mng.scanDisk();
+    EXPECT_TRUE(full.isEmpty());
+    EXPECT_EQ(flags.last(), KvStopFlags{});
+
+    client.warn = true;
+    mng.setClientFolders(client);
+    ASSERT_TRUE(QFile::remove(p + QStringLiteral("/.filler")));
+    mng.scanDisk();
+    EXPECT_TRUE(full.isEmpty());
+    EXPECT_EQ(flags.last(), KvStopFlags{});
+}
+
+} // namespace
