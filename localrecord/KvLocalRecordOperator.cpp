@@ -73,7 +73,7 @@ KvLocalAlarmTable *KvLocalRecordOperator::dayFlags() const
 
 const KvLocalRecordStrategy *KvLocalRecordOperator::strategyOf(kvChannelData *channel) const
 {
-    return m_lookup && channel ? m_lookup(channel->getLocalRecordStrategyID()) : nullptr;
+    return m_lookup && channel ? m_lookup(m_strategyIds.value(channel->getID(), -1)) : nullptr;
 }
 
 void KvLocalRecordOperator::listChannel(kvChannelData *channel)
@@ -82,6 +82,15 @@ void KvLocalRecordOperator::listChannel(kvChannelData *channel)
         return;
     QMutexLocker lock(&m_mutex);
     m_rows.insert(channel->getID(), channel);
+    m_strategyIds.insert(channel->getID(), channel->getLocalRecordStrategyID());
+}
+
+void KvLocalRecordOperator::syncStrategyIds()
+{
+    QMutexLocker lock(&m_mutex);
+    for (kvChannelData *channel : qAsConst(m_rows))
+        if (channel)
+            m_strategyIds.insert(channel->getID(), channel->getLocalRecordStrategyID());
 }
 
 void KvLocalRecordOperator::setRecordPath(const QString &path)
@@ -294,6 +303,7 @@ void KvLocalRecordOperator::InsertNewRow(kvChannelData *channel, int code)
     {
         QMutexLocker lock(&m_mutex);
         m_rows.insert(channel->getID(), channel);
+        m_strategyIds.insert(channel->getID(), channel->getLocalRecordStrategyID());
         if (!m_status.contains(channel->getID()))
             report(channel, code);
     }
@@ -309,6 +319,7 @@ void KvLocalRecordOperator::stopRecordForDelChannel(kvChannelData *channel)
     m_chIdsMap.remove(channel);
     m_rows.remove(channel->getID());
     m_status.remove(channel->getID());
+    m_strategyIds.remove(channel->getID());
     lock.unlock();
     emit channelUnlisted(channel->getID());
 }
@@ -412,7 +423,7 @@ QList<KvLocalRecordPlan> KvLocalRecordOperator::channelSwitches()
             continue;
         KvLocalRecordPlan p;
         p.ChannelID = channel->getID();
-        p.StrategyID = channel->getLocalRecordStrategyID();
+        p.StrategyID = m_strategyIds.value(channel->getID(), -1);
         p.IsChecked = channel->getLocalRecordEnable() == Qt::Checked;
         p.IsStart = channel->getIsStart();
         out << p;

@@ -83,6 +83,11 @@ public:
     // The page's stop, run on the worker (here when none runs):
     // stopCheckedRecord(false), then checkedRecordStopped().
     void postStopCheckedRecord();
+    // The listed channels' strategies as the tree now binds them. The engine
+    // keeps its own copy, taken when a channel is listed and here, so that
+    // the worker never reads a binding while the tree writes it; the
+    // schedule page calls this after a save (GUI thread).
+    void syncStrategyIds();
     // A listed channel's check mark, written under the record mutex (the
     // worker reads it).
     void setChannelChecked(kvChannelData *channel, Qt::CheckState state);
@@ -135,6 +140,7 @@ private:
     QMutex m_mutex;
     QMap<quint64, kvChannelData *> m_rows;
     QMap<quint64, int> m_status;
+    QMap<quint64, qint64> m_strategyIds; // channel id -> strategy id
     QString m_recordPath;
     QMap<kvChannelData *, void *> m_chIdsMap;
     QMap<kvChannelData *, RecFileState> m_recFiles;

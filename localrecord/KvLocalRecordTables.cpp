@@ -277,19 +277,26 @@ bool KvLocalRecordScheduleTable::delPartLocalRecodSchedules(const QList<quint64>
     return ok;
 }
 
+namespace {
+bool insertPlan(QSqlQuery &q, const KvLocalRecordPlan &p)
+{
+    q.prepare(QStringLiteral("INSERT INTO TLocalRecordSchedule (ChannelID, StrategyID, IsChecked, IsStart) VALUES "
+                             "(:ChannelID, :StrategyID, :IsChecked, :IsStart)"));
+    q.bindValue(QStringLiteral(":ChannelID"), qint64(p.ChannelID));
+    q.bindValue(QStringLiteral(":StrategyID"), p.StrategyID);
+    q.bindValue(QStringLiteral(":IsChecked"), p.IsChecked);
+    q.bindValue(QStringLiteral(":IsStart"), p.IsStart);
+    return run(q);
+}
+} // namespace
+
 void KvLocalRecordScheduleTable::saveLocalRecordSchedule(const QList<KvLocalRecordPlan> &plans, kvDataBase *db)
 {
     bool ok = true;
     if (usable(db)) {
         QSqlQuery q(*db->getDB());
         for (const KvLocalRecordPlan &p : plans) {
-            q.prepare(QStringLiteral("INSERT INTO TLocalRecordSchedule (ChannelID, StrategyID, IsChecked, IsStart) VALUES "
-                                     "(:ChannelID, :StrategyID, :IsChecked, :IsStart)"));
-            q.bindValue(QStringLiteral(":ChannelID"), qint64(p.ChannelID));
-            q.bindValue(QStringLiteral(":StrategyID"), p.StrategyID);
-            q.bindValue(QStringLiteral(":IsChecked"), p.IsChecked);
-            q.bindValue(QStringLiteral(":IsStart"), p.IsStart);
-            ok = run(q) && ok;
+            ok = insertPlan(q, p) && ok;
         }
     }
     emit dbSaveNotify(0, ok);
@@ -314,13 +321,7 @@ void KvLocalRecordScheduleTable::rewriteLocalRecordSchedules(const QList<quint64
         for (const KvLocalRecordPlan &p : plans) {
             if (!ok)
                 break;
-            q.prepare(QStringLiteral("INSERT INTO TLocalRecordSchedule (ChannelID, StrategyID, IsChecked, IsStart) VALUES "
-                                     "(:ChannelID, :StrategyID, :IsChecked, :IsStart)"));
-            q.bindValue(QStringLiteral(":ChannelID"), qint64(p.ChannelID));
-            q.bindValue(QStringLiteral(":StrategyID"), p.StrategyID);
-            q.bindValue(QStringLiteral(":IsChecked"), p.IsChecked);
-            q.bindValue(QStringLiteral(":IsStart"), p.IsStart);
-            ok = run(q);
+            ok = insertPlan(q, p);
         }
         if (ok)
             ok = sql.commit();

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTableView>
 
 namespace {
 
@@ -49,6 +51,20 @@ void showMessage(int textId, bool success)
 {
     if (Model_MsgHelper *m = Msg())
         m->setMsg(LoadStringFromID(textId), success, 0, false, 3000, true);
+}
+
+void setUpTable(QTableView *table, QHeaderView *header)
+{
+    table->verticalHeader()->hide();
+    table->setMouseTracking(true);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setAlternatingRowColors(true);
+    table->setShowGrid(false);
+    header->setMouseTracking(true);
+    table->setHorizontalHeader(header);
+    header->setStretchLastSection(true);
 }
 
 QPushButton *tableButton(const QString &text, QWidget *parent)

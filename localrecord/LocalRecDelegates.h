@@ -7,7 +7,9 @@
 #include <QPoint>
 #include <QStyledItemDelegate>
 
+class QHeaderView;
 class QPushButton;
+class QTableView;
 class SSPushButton;
 
 namespace kvlocalrecui {
@@ -15,6 +17,10 @@ namespace kvlocalrecui {
 void showMessage(int textId, bool success = false);
 // A button of the pages' button style ("tablebtn"), at least 35 high.
 QPushButton *tableButton(const QString &text, QWidget *parent);
+// The tables' common look: no row header, mouse tracking, no focus, single
+// whole-row selection, alternating rows, no grid; `header` (mouse tracking,
+// last section stretched) becomes the horizontal header.
+void setUpTable(QTableView *table, QHeaderView *header);
 
 // A left press inside column 0's check indicator flips the row's check
 // state (checked to unchecked, anything else to checked) through setData.

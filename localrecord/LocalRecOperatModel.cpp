@@ -7,17 +7,16 @@
 
 #include <QDebug>
 
+#include <memory>
+
 namespace {
 constexpr int kOtherStatusText = 993;
 } // namespace
 
 LocalRecOperatModel::LocalRecOperatModel(KvLocalRecordOperator *engine, KvLocalRecordOperator::StrategyLookup strategies,
                                          QObject *parent)
-    : QAbstractTableModel(parent), m_engine(engine), m_strategies(std::move(strategies))
+    : LocalRecChannelTable({0, 106, 480, 479, 981, 693, 983}, parent), m_engine(engine), m_strategies(std::move(strategies))
 {
-    m_headers << QStringLiteral(" ");
-    for (int id : {106, 480, 479, 981, 693, 983})
-        m_headers << LoadStringFromID(id);
     connect(&m_scheduleTable, &KvLocalRecordScheduleTable::dbSaveNotify, this, &LocalRecOperatModel::dbSchedulesNotify,
             Qt::QueuedConnection);
     if (m_engine) {
@@ -119,14 +118,11 @@ void LocalRecOperatModel::removeitem(quint64 channelId)
     updataTable();
 }
 
-kvChannelData *LocalRecOperatModel::channelAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? *(m_rows.constBegin() + row) : nullptr;
-}
-
 void LocalRecOperatModel::saveLocalRecordSche(const QList<quint64> &deleted, const QMap<quint64, kvChannelData *> &channels)
 {
     QList<KvLocalRecordPlan> plans;
+    // The start flags are written by the engine's worker under its mutex.
+    std::unique_ptr<QMutexLocker> lock(m_engine ? new QMutexLocker(&m_engine->recordMutex()) : nullptr);
     for (kvChannelData *channel : channels) {
         if (!channel)
             continue;
@@ -137,8 +133,15 @@ void LocalRecOperatModel::saveLocalRecordSche(const QList<quint64> &deleted, con
         p.IsStart = channel->getIsStart();
         plans << p;
     }
+    lock.reset();
     m_scheduleTable.rewriteLocalRecordSchedules(deleted, plans);
     updataTable();
+}
+
+void LocalRecOperatModel::syncStrategies()
+{
+    if (m_engine)
+        m_engine->syncStrategyIds();
 }
 
 int LocalRecOperatModel::getRecordChs() const { return m_engine ? m_engine->startedChannelCount() : 0; }
@@ -166,42 +169,22 @@ void LocalRecOperatModel::stopAtExit()
     m_engine->stopCheckedRecord(true);
 }
 
-QModelIndex LocalRecOperatModel::index(int row, int column, const QModelIndex &parent) const
-{
-    if (!hasIndex(row, column, parent) || parent.isValid())
-        return QModelIndex();
-    return createIndex(row, column, channelAt(row));
-}
-
-int LocalRecOperatModel::rowCount(const QModelIndex &) const { return m_rows.size(); }
-
-int LocalRecOperatModel::columnCount(const QModelIndex &) const { return m_headers.size(); }
-
 QVariant LocalRecOperatModel::data(const QModelIndex &index, int role) const
 {
-    auto *channel = index.isValid() ? static_cast<kvChannelData *>(index.internalPointer()) : nullptr;
-    if (!channel)
-        return QVariant();
-    if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignCenter);
-    if (index.column() == ColCheck)
-        return role == Qt::CheckStateRole ? QVariant(int(channel->getLocalRecordEnable())) : QVariant();
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    switch (index.column()) {
-    case ColNumber: return index.row() + 1;
-    case ColDevice: return channel->getDeviceName();
-    case ColChannel: return channel->itemName();
-    case ColStream: return kvlocalrecrows::streamText(kvlocalrecrows::strategyOf(m_strategies, channel));
-    case ColStatus: return LoadStringFromID(statusTextId(statusOf(channel->getID())));
-    case ColStrategy: return kvlocalrecrows::strategyName(kvlocalrecrows::strategyOf(m_strategies, channel));
-    default: return QVariant();
-    }
+    static const Field fields[ColumnCount] = {NoField,      NumberField, DeviceField, ChannelField,
+                                              StreamField, NoField,     StrategyField};
+    kvChannelData *channel = channelOf(index);
+    const int c = index.column();
+    if (channel && c == ColCheck && role == Qt::CheckStateRole)
+        return int(channel->getLocalRecordEnable());
+    if (channel && c == ColStatus && role == Qt::DisplayRole)
+        return LoadStringFromID(statusTextId(statusOf(channel->getID())));
+    return fieldData(index, role, c >= 0 && c < ColumnCount ? fields[c] : NoField, m_strategies);
 }
 
 bool LocalRecOperatModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    auto *channel = index.isValid() ? static_cast<kvChannelData *>(index.internalPointer()) : nullptr;
+    kvChannelData *channel = channelOf(index);
     if (!channel || role != Qt::CheckStateRole)
         return false;
     if (m_engine)
@@ -211,13 +194,6 @@ bool LocalRecOperatModel::setData(const QModelIndex &index, const QVariant &valu
     analyseDataChange();
     emit dataChanged(index, index, {Qt::CheckStateRole});
     return true;
-}
-
-QVariant LocalRecOperatModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
-        return m_headers.at(section);
-    return QVariant();
 }
 
 Qt::ItemFlags LocalRecOperatModel::flags(const QModelIndex &index) const

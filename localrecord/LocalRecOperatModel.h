@@ -8,6 +8,7 @@
 // checked rows through the engine, which owns the record mutex.
 #include "KvLocalRecordOperator.h"
 #include "KvLocalRecordTables.h"
+#include "LocalRecShowModel.h"
 
 #include <QAbstractTableModel>
 #include <QMap>
@@ -17,7 +18,7 @@
 
 class kvChannelData;
 
-class LocalRecOperatModel : public QAbstractTableModel {
+class LocalRecOperatModel : public LocalRecChannelTable {
     Q_OBJECT
 public:
     enum Column { ColCheck, ColNumber, ColDevice, ColChannel, ColStream, ColStatus, ColStrategy, ColumnCount };
@@ -38,7 +39,6 @@ public:
     void analyseDataChange();
     void updataTable();
     void removeitem(quint64 channelId);
-    kvChannelData *channelAt(int row) const;
     int statusOf(quint64 channelId) const { return m_status.value(channelId, kvlocalrecord::Recording); }
     // Rows whose check box is set.
     int checkedCount() const;
@@ -46,6 +46,8 @@ public:
     // Queues the rewrite of the binding rows (deletions, then one row per
     // channel bound to its strategy); dbSchedulesNotify tells the outcome.
     void saveLocalRecordSche(const QList<quint64> &deleted, const QMap<quint64, kvChannelData *> &channels);
+    // The engine takes the tree's new bindings (after a save).
+    void syncStrategies();
     // Channels whose start flag is set.
     int getRecordChs() const;
     void StartCheckedRecord(const QString &path);
@@ -55,12 +57,8 @@ public:
     // At exit: every row's two switches are stored, then every recording stops.
     void stopAtExit();
 
-    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 public slots:
@@ -76,8 +74,6 @@ private:
     KvLocalRecordOperator *m_engine;
     KvLocalRecordOperator::StrategyLookup m_strategies;
     ChannelLookup m_channels;
-    QStringList m_headers;
-    QMap<quint64, kvChannelData *> m_rows;
     QMap<quint64, int> m_status;
     KvLocalRecordScheduleTable m_scheduleTable;
 };

@@ -24,11 +24,43 @@ const KvLocalRecordStrategy *strategyOf(const KvLocalRecordOperator::StrategyLoo
 
 } // namespace kvlocalrecrows
 
-LocalRecShowModel::LocalRecShowModel(KvLocalRecordOperator::StrategyLookup lookup, QObject *parent)
-    : QAbstractTableModel(parent), m_lookup(std::move(lookup))
+LocalRecChannelTable::LocalRecChannelTable(const QList<int> &titleIds, QObject *parent) : QAbstractTableModel(parent)
 {
-    for (int id : {106, 480, 479, 981, 983})
-        m_headers << LoadStringFromID(id);
+    for (int id : titleIds)
+        m_headers << (id == 0 ? QStringLiteral(" ") : LoadStringFromID(id));
+}
+
+kvChannelData *LocalRecChannelTable::channelAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? *(m_rows.constBegin() + row) : nullptr;
+}
+
+kvChannelData *LocalRecChannelTable::channelOf(const QModelIndex &index)
+{
+    return index.isValid() ? static_cast<kvChannelData *>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex LocalRecChannelTable::index(int row, int column, const QModelIndex &parent) const
+{
+    if (!hasIndex(row, column, parent) || parent.isValid())
+        return QModelIndex();
+    return createIndex(row, column, channelAt(row));
+}
+
+int LocalRecChannelTable::rowCount(const QModelIndex &) const { return m_rows.size(); }
+
+int LocalRecChannelTable::columnCount(const QModelIndex &) const { return m_headers.size(); }
+
+QVariant LocalRecChannelTable::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
+        return m_headers.at(section);
+    return QVariant();
+}
+
+LocalRecShowModel::LocalRecShowModel(KvLocalRecordOperator::StrategyLookup lookup, QObject *parent)
+    : LocalRecChannelTable({106, 480, 479, 981, 983}, parent), m_lookup(std::move(lookup))
+{
 }
 
 void LocalRecShowModel::Initdata(const QList<kvChannelData *> &channels)
@@ -62,46 +94,31 @@ void LocalRecShowModel::removeitem(quint64 channelId)
     endResetModel();
 }
 
-kvChannelData *LocalRecShowModel::channelAt(int row) const
+QVariant LocalRecChannelTable::fieldData(const QModelIndex &index, int role, Field field,
+                                         const KvLocalRecordOperator::StrategyLookup &lookup) const
 {
-    return row >= 0 && row < m_rows.size() ? *(m_rows.constBegin() + row) : nullptr;
-}
-
-QModelIndex LocalRecShowModel::index(int row, int column, const QModelIndex &parent) const
-{
-    if (!hasIndex(row, column, parent) || parent.isValid())
-        return QModelIndex();
-    return createIndex(row, column, channelAt(row));
-}
-
-int LocalRecShowModel::rowCount(const QModelIndex &) const { return m_rows.size(); }
-
-int LocalRecShowModel::columnCount(const QModelIndex &) const { return m_headers.size(); }
-
-QVariant LocalRecShowModel::data(const QModelIndex &index, int role) const
-{
-    auto *channel = index.isValid() ? static_cast<kvChannelData *>(index.internalPointer()) : nullptr;
+    kvChannelData *channel = channelOf(index);
     if (!channel)
         return QVariant();
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
     if (role != Qt::DisplayRole)
         return QVariant();
-    switch (index.column()) {
-    case ColNumber: return index.row() + 1;
-    case ColDevice: return channel->getDeviceName();
-    case ColChannel: return channel->itemName();
-    case ColStream: return kvlocalrecrows::streamText(kvlocalrecrows::strategyOf(m_lookup, channel));
-    case ColStrategy: return kvlocalrecrows::strategyName(kvlocalrecrows::strategyOf(m_lookup, channel));
+    switch (field) {
+    case NumberField: return index.row() + 1;
+    case DeviceField: return channel->getDeviceName();
+    case ChannelField: return channel->itemName();
+    case StreamField: return kvlocalrecrows::streamText(kvlocalrecrows::strategyOf(lookup, channel));
+    case StrategyField: return kvlocalrecrows::strategyName(kvlocalrecrows::strategyOf(lookup, channel));
     default: return QVariant();
     }
 }
 
-QVariant LocalRecShowModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant LocalRecShowModel::data(const QModelIndex &index, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
-        return m_headers.at(section);
-    return QVariant();
+    static const Field fields[ColumnCount] = {NumberField, DeviceField, ChannelField, StreamField, StrategyField};
+    const int c = index.column();
+    return fieldData(index, role, c >= 0 && c < ColumnCount ? fields[c] : NoField, m_lookup);
 }
 
 Qt::ItemFlags LocalRecShowModel::flags(const QModelIndex &index) const

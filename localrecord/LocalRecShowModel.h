@@ -25,7 +25,30 @@ QVariant strategyName(const KvLocalRecordStrategy *strategy);
 const KvLocalRecordStrategy *strategyOf(const KvLocalRecordOperator::StrategyLookup &lookup, const kvChannelData *channel);
 } // namespace kvlocalrecrows
 
-class LocalRecShowModel : public QAbstractTableModel {
+// The rows both channel tables share: channels keyed by id in ascending
+// order, each index carrying its row's channel, horizontal titles.
+class LocalRecChannelTable : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit LocalRecChannelTable(const QList<int> &titleIds, QObject *parent = nullptr);
+    kvChannelData *channelAt(int row) const;
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+protected:
+    enum Field { NoField, NumberField, DeviceField, ChannelField, StreamField, StrategyField };
+    // The channel of a valid index; null otherwise.
+    static kvChannelData *channelOf(const QModelIndex &index);
+    // A cell of the shared columns: centred, its display text by field.
+    QVariant fieldData(const QModelIndex &index, int role, Field field,
+                       const KvLocalRecordOperator::StrategyLookup &lookup) const;
+    QStringList m_headers;
+    QMap<quint64, kvChannelData *> m_rows;
+};
+
+class LocalRecShowModel : public LocalRecChannelTable {
     Q_OBJECT
 public:
     enum Column { ColNumber, ColDevice, ColChannel, ColStream, ColStrategy, ColumnCount };
@@ -38,13 +61,8 @@ public:
     // Adds the channel under its id; an existing row is left as it is.
     void insertNewRow(kvChannelData *channel);
     void removeitem(quint64 channelId);
-    kvChannelData *channelAt(int row) const;
 
-    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 public slots:
@@ -52,6 +70,4 @@ public slots:
 
 private:
     KvLocalRecordOperator::StrategyLookup m_lookup;
-    QStringList m_headers;
-    QMap<quint64, kvChannelData *> m_rows;
 };

@@ -28,20 +28,6 @@
 
 namespace {
 
-void setUpTable(QTableView *table, KvEquipmentHeadView *header)
-{
-    table->verticalHeader()->hide();
-    table->setMouseTracking(true);
-    table->setFocusPolicy(Qt::NoFocus);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setAlternatingRowColors(true);
-    table->setShowGrid(false);
-    header->setMouseTracking(true);
-    table->setHorizontalHeader(header);
-    header->setStretchLastSection(true);
-}
-
 // Column 0 20 px, 1 40, 2 and 3 150 each, the rest share what is left.
 void fitColumns(QTableView *table)
 {
@@ -194,12 +180,12 @@ void kvLocalRecManger::InitWidget()
 {
     kvLocalSetRecPath::fillOverwriteBox(m_overwrite);
     m_recordHeader = new KvEquipmentHeadView(0, Qt::Horizontal, m_recordTable);
-    setUpTable(m_recordTable, m_recordHeader);
+    kvlocalrecui::setUpTable(m_recordTable, m_recordHeader);
     m_recordDelegate = new LocalRecDelegate(m_recordTable);
     m_recordTable->setItemDelegate(m_recordDelegate);
     m_recordTable->setModel(m_services.operations);
     m_diskHeader = new KvEquipmentHeadView(0, Qt::Horizontal, m_diskTable);
-    setUpTable(m_diskTable, m_diskHeader);
+    kvlocalrecui::setUpTable(m_diskTable, m_diskHeader);
     m_diskTable->setTextElideMode(Qt::ElideMiddle);
     m_diskDelegate = new kvlocaldiskdelegate(m_diskTable);
     m_diskTable->setItemDelegate(m_diskDelegate);

@@ -8,6 +8,7 @@
 #include "KvLocalDisk.h"
 #include "KvRecordFolders.h"
 #include "KvXPComboBox.h"
+#include "LocalRecDelegates.h"
 #include "Model_MsgHelper.h"
 #include "kvLocalRecDiskModel.h"
 
@@ -51,30 +52,21 @@ kvLocalSetRecPath::kvLocalSetRecPath(kvLocalRecDiskModel *model, QWidget *parent
     column->addLayout(row);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("m_pTableDisk"));
-    m_table->verticalHeader()->hide();
-    m_table->setMouseTracking(true);
-    m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setAlternatingRowColors(true);
-    m_table->setShowGrid(false);
     // A long folder keeps its end in sight (the day folders are below it).
     m_table->setTextElideMode(Qt::ElideMiddle);
     m_header = new KvEquipmentHeadView(0, Qt::Horizontal, this);
-    m_header->setMouseTracking(true);
-    m_table->setHorizontalHeader(m_header);
-    m_header->setStretchLastSection(true);
+    kvlocalrecui::setUpTable(m_table, m_header);
     m_table->setModel(m_model);
     column->addWidget(m_table);
     grid->addLayout(column, 0, 0);
     connect(m_header, &KvEquipmentHeadView::checkStateChange, m_model, &kvLocalRecDiskModel::onCheckStateChange);
     connect(m_model, &kvLocalRecDiskModel::checkStateToHeaderView, m_header, &KvEquipmentHeadView::onCheckStateChangeToTable);
     m_model->updataCheck();
-    // A double click on a row's folder picks another one.
-    connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (index.column() == 2 || index.column() == 6)
-            ModifyVideoPath(index.row());
-    });
+    // The edit button of a row, or a double click on its folder, picks another folder.
+    auto *delegate = new kvlocaldiskdelegate(m_table);
+    m_table->setItemDelegate(delegate);
+    connect(delegate, &kvlocaldiskdelegate::ModifyPath, this, &kvLocalSetRecPath::ModifyVideoPath);
+    connect(delegate, &kvlocaldiskdelegate::ChangePath, this, &kvLocalSetRecPath::ModifyVideoPath);
     connect(m_save, &QPushButton::clicked, this, &kvLocalSetRecPath::SaveDiskChange);
 }
 

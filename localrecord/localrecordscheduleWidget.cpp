@@ -166,17 +166,7 @@ void localrecordscheduleWidget::InitWidget()
         m_list->setCurrentItem(first);
     }
 
-    m_table->verticalHeader()->hide();
-    m_table->setMouseTracking(true);
-    m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setAlternatingRowColors(true);
-    m_table->setShowGrid(false);
-    auto *header = new QHeaderView(Qt::Horizontal, m_table);
-    header->setMouseTracking(true);
-    header->setStretchLastSection(true);
-    m_table->setHorizontalHeader(header);
+    kvlocalrecui::setUpTable(m_table, new QHeaderView(Qt::Horizontal, m_table));
     m_table->setModel(m_services.shown);
     m_table->resizeColumnsToContents();
     if (m_services.operations) {
@@ -273,9 +263,10 @@ void localrecordscheduleWidget::delStraTegy()
     Dialog_Base dialog(box, LoadStringFromID(45), this);
     if (kvwidgets::runDialog(&dialog) != ResultConfirmed || !m_services.strategies)
         return;
-    // The channels of the strategy lose their binding and stop recording.
-    if (m_currentStrategy && m_services.tree)
-        m_services.tree->delTreeForLocalRecordStategyID(m_currentStrategy->id);
+    // The channels of the strategy being deleted lose their binding and stop recording.
+    KvLocalRecordStrategy *doomed = m_services.strategies->getLocalRecordStrategy(row);
+    if (doomed && m_services.tree)
+        m_services.tree->delTreeForLocalRecordStategyID(doomed->id);
     if (!m_services.strategies->delRecordStratrgy(row))
         return;
     delete m_list->takeItem(row);
@@ -301,6 +292,8 @@ void localrecordscheduleWidget::SaveConcreteStrategy()
     QMap<quint64, kvChannelData *> channels;
     if (m_services.tree)
         m_services.tree->SaveCurRecordStategy(changed, channels);
+    if (m_services.operations)
+        m_services.operations->syncStrategies();
     if (!m_services.strategies || !m_services.strategies->SaveLocalRecordConfig(s)) {
         kvlocalrecui::showMessage(kSaveFailedText);
         return;

@@ -193,7 +193,12 @@ TEST_F(RecordEngine, each_cause_reports_its_status)
         {"no_record_folder", [](RecordEngine &t) { t.engine->setRecordPath(QString()); }, "101:6", 0},
         {"out_of_schedule", [](RecordEngine &t) { t.strategy.weekPeriods.clear(); }, "101:8", 0},
         {"alarm_strategy", [](RecordEngine &t) { t.strategy.recordType = 1; }, "101:8", 0},
-        {"no_strategy", [](RecordEngine &t) { t.channel.setLocalRecordStrategyID(8); }, "101:8", 0},
+        {"no_strategy",
+         [](RecordEngine &t) {
+             t.channel.setLocalRecordStrategyID(8);
+             t.engine->syncStrategyIds(); // as the schedule page does after a save
+         },
+         "101:8", 0},
         {"not_started", [](RecordEngine &t) { t.channel.setIsStart(false); }, "", 0},
         {"device_refuses_the_file", [](RecordEngine &) { FakeSdk::instance().answerWith("kv_start_record", -1); }, "", 0},
         {"records", [](RecordEngine &) {}, "101:0", 1},

@@ -185,6 +185,17 @@ TEST_F(LocalRecordPages, the_tables_follow_the_engine_list_and_reports_of_unknow
     EXPECT_EQ(cell(operations.get(), 0, 6), QString());
     EXPECT_EQ(cell(shown.get(), 0, 4), QString());
 
+    // The engine keeps the binding it listed until the page tells it of a save.
+    auto boundTo = [this](quint64 id) {
+        for (const KvLocalRecordPlan &p : engine->channelSwitches())
+            if (p.ChannelID == id)
+                return p.StrategyID;
+        return qint64(-2);
+    };
+    EXPECT_EQ(boundTo(101), 7);
+    operations->syncStrategies();
+    EXPECT_EQ(boundTo(101), 8);
+
     // A deleted channel leaves both tables.
     engine->stopRecordForDelChannel(ch(1));
     EXPECT_EQ(operations->rowCount(), 2);
