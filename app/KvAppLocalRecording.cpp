@@ -147,6 +147,10 @@ void start()
         model->SwitchPath(disks->folders());
     });
     QObject::connect(disks, &kvLocalDiskMng::recordingState, model, &kvLocalRecDiskModel::setRecording);
+    QObject::connect(disks, &kvLocalDiskMng::UpdataFreesize, model, [disks, model] {
+        QMutexLocker lock(&KvRecordFolders::s_localSaveMutex);
+        model->UpdataDiskFreesize(disks->folders());
+    });
     // Saved folders reach the disk scan and the engine (the current folder
     // changes only while nothing records; the save refuses it otherwise).
     QObject::connect(model, &kvLocalRecDiskModel::foldersSaved, disks, [disks, model, eng] {

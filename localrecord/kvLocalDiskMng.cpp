@@ -234,11 +234,13 @@ void kvLocalDiskMng::scanDisk()
     bool outdateNeed = false;
     bool everyFull = false;
     QStringList folders;
+    bool freshSizes = false;
     {
         QMutexLocker lock(&m_mutex);
         everyFull = isEveryDirFull(fullFolders);
         if (!everyFull && isCurSelDirFull())
             getNextDir(next);
+        freshSizes = !everyFull && m_scanCount == 0;
         folders = recordFolders();
     }
     // The index queries wait on the database: never under the folder mutex.
@@ -260,6 +262,8 @@ void kvLocalDiskMng::scanDisk()
         delOldVideoFile(m_outdate, false, folders);
     if (!next.isEmpty())
         emit diskPathChange(next);
+    if (freshSizes)
+        emit UpdataFreesize();
     checkClientFolders();
     // The recording page locks its folder settings while recording runs.
     emit recordingState(m_recordingChannels && m_recordingChannels() > 0);

@@ -103,6 +103,8 @@ public:
 signals:
     // The folder recording must move to; empty when no folder is left.
     void diskPathChange(const QString &path);
+    // Every third scan: the folders' free sizes were measured afresh.
+    void UpdataFreesize();
     // After every scan: whether scheduled recording runs.
     void recordingState(bool recording);
     // A client folder (picture or video) whose disk has fallen to the limit;

@@ -154,6 +154,19 @@ bool kvLocalRecDiskModel::SaveDiskChangeState()
     return true;
 }
 
+void kvLocalRecDiskModel::UpdataDiskFreesize(const QList<KvRecordDiskRow> &rows)
+{
+    for (int i = 0; i < rows.size() && i < m_rows.size(); ++i) {
+        if (rows.at(i).path != m_rows.at(i).path)
+            continue;
+        m_rows[i].freeMiB = rows.at(i).freeMiB;
+        if (i < m_shown.size())
+            m_shown[i].freeMiB = rows.at(i).freeMiB;
+    }
+    if (!m_shown.isEmpty())
+        emit dataChanged(index(0, 4), index(m_shown.size() - 1, 4));
+}
+
 void kvLocalRecDiskModel::SwitchPath(const QList<KvRecordDiskRow> &rows)
 {
     beginResetModel();

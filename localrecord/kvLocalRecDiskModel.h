@@ -54,6 +54,8 @@ public:
     // Applies and stores the displayed rows; false (and the message) when
     // the current folder would change while recording runs.
     bool SaveDiskChangeState();
+    // The free sizes the disk manager measured, for the rows of the same folder.
+    void UpdataDiskFreesize(const QList<KvRecordDiskRow> &rows);
     // The folder rows after the disk manager switched folders.
     void SwitchPath(const QList<KvRecordDiskRow> &rows);
 

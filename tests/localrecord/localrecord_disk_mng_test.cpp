@@ -239,3 +239,26 @@ TEST_F(DiskManager, a_full_client_folder_is_reported_and_stops_only_the_writers_
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DiskManager, every_third_scan_measures_the_free_sizes_afresh_for_the_table)
+{
+    const QString a = dir.path() + QStringLiteral("/a");
+    QDir().mkpath(a);
+    KvRecordDiskRow r;
+    r.path = a;
+    r.kind = KvRecordDiskRow::kCurrent;
+    r.reservedMiB = 0;
+    r.freeMiB = 1;
+    mng.setFolders({r});
+    int fresh = 0;
+    QObject::connect(&mng, &kvLocalDiskMng::UpdataFreesize, [&] { ++fresh; });
+    for (int scan = 1; scan <= 6; ++scan) {
+        mng.scanDisk();
+        EXPECT_EQ(fresh, scan / 3) << scan;
+    }
+    EXPECT_GT(mng.folders().at(0).freeMiB, 1u);
+}
+
+} // namespace

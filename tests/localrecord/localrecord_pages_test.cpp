@@ -37,7 +37,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -505,6 +507,34 @@ TEST_F(LocalRecordPages, the_page_refuses_start_without_folder_or_checked_channe
     // The buttons are usable again once the stop has finished.
     EXPECT_TRUE(page.recManager()->startButton()->isEnabled());
     EXPECT_TRUE(page.recManager()->stopButton()->isEnabled());
+}
+
+TEST_F(LocalRecordPages, the_folder_table_takes_the_free_sizes_the_disk_scan_measured)
+{
+    const QString folder = home.path() + QStringLiteral("/rec");
+    QDir().mkpath(folder);
+    {
+        QSettings *s = KvAppSettingItemBase::settings();
+        s->beginWriteArray(QStringLiteral("LocalRecordSaveMng"), 1);
+        s->setArrayIndex(0);
+        s->setValue(QStringLiteral("Filepath"), folder);
+        s->setValue(QStringLiteral("status"), 2);
+        s->endArray();
+    }
+    kvLocalRecDiskModel disks;
+    disks.load();
+    ASSERT_EQ(disks.rowCount(), 1);
+    QList<KvRecordDiskRow> measured = disks.folderRows();
+    measured[0].freeMiB = 2048;
+    KvRecordDiskRow elsewhere; // a row of another folder changes nothing
+    elsewhere.path = home.path() + QStringLiteral("/other");
+    elsewhere.freeMiB = 7;
+    disks.UpdataDiskFreesize({measured.at(0), elsewhere});
+    EXPECT_EQ(disks.index(0, 4).data().toString(), QStringLiteral("2.000"));
+    measured[0].path = elsewhere.path;
+    measured[0].freeMiB = 4096;
+    disks.UpdataDiskFreesize(measured);
+    EXPECT_EQ(disks.index(0, 4).data().toString(), QStringLiteral("2.000"));
 }
 
 TEST_F(LocalRecordPages, pictures_of_both_tabs_and_the_folder_editor)
