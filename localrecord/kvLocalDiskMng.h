@@ -39,6 +39,7 @@ struct KvRecordDiskRow {
     quint64 totalMiB = 0;
     QString sizeText; // the reserve in GB as shown and edited
     bool isRoot = false;
+    bool custom = false; // a folder the operator chooses freely (any disk)
 };
 
 // The client's own picture and video folders (the account login's and the

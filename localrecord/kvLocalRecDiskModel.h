@@ -21,6 +21,9 @@ public:
     static constexpr int kRecordingText = 1015;
     static constexpr quint64 kDefaultReserveMiB = 3072;
     static constexpr quint64 kSmallestDiskMiB = 100;
+    static constexpr int kPlaceholderText = 3292;
+    static constexpr int kPlaceholderRefusedText = 3293;
+    static constexpr int kPlaceholderState = 3;
 
     struct Shown {
         QString path;
@@ -31,12 +34,17 @@ public:
         int checkState = Qt::Unchecked;
         bool isRoot = false;
         QString sizeText;
+        bool custom = false;
     };
+
+    // The row that editions with a free folder offer until one is chosen.
+    static bool isPlaceholder(const QString &path);
 
     explicit kvLocalRecDiskModel(QObject *parent = nullptr);
 
     // Reads the saved folders (a first start gets the default folder in the
-    // home folder) and builds the displayed rows.
+    // home folder; an edition with a free folder gets its placeholder row
+    // while none is saved) and builds the displayed rows.
     void load();
     // The folder rows for the disk manager, and the current folder.
     QList<KvRecordDiskRow> folderRows() const { return m_rows; }

@@ -97,6 +97,9 @@ kvModifyLocalRecConfigWidget::kvModifyLocalRecConfigWidget(kvLocalRecDiskModel::
     if (m_info) {
         m_editPath->setText(m_info->path);
         m_editSize->setText(m_info->sizeText);
+        // A free row keeps no reserve.
+        m_labSize->setVisible(!m_info->custom);
+        m_editSize->setVisible(!m_info->custom);
     }
     connect(m_browse, &QToolButton::clicked, this, &kvModifyLocalRecConfigWidget::browse);
     connect(m_save, &QPushButton::clicked, this, &kvModifyLocalRecConfigWidget::save);
@@ -107,7 +110,7 @@ void kvModifyLocalRecConfigWidget::setdisenable(bool disable) { m_save->setDisab
 
 void kvModifyLocalRecConfigWidget::browse()
 {
-    const QString chosen = kvLocalSetRecPath::pickFolderOnSameDisk(m_editPath->text());
+    const QString chosen = kvLocalSetRecPath::pickFolderOnSameDisk(m_editPath->text(), m_info && m_info->custom);
     if (!chosen.isEmpty())
         m_editPath->setText(chosen);
 }
@@ -116,6 +119,11 @@ bool kvModifyLocalRecConfigWidget::save()
 {
     if (!m_info)
         return false;
+    if (m_info->custom) {
+        m_info->path = m_editPath->text();
+        emit doneRequest(ResultAccepted, nullptr);
+        return true;
+    }
     bool ok = false;
     const double gb = m_editSize->text().trimmed().toDouble(&ok);
     // The system disk keeps at least 3 GB free; the picker keeps the folder on its disk.

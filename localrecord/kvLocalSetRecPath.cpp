@@ -12,6 +12,7 @@
 #include "Model_MsgHelper.h"
 #include "kvLocalRecDiskModel.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QLayout>
 #include <QHBoxLayout>
@@ -96,19 +97,19 @@ void kvLocalSetRecPath::storeOverwrite(const KvXPComboBox *box)
     }
 }
 
-QString kvLocalSetRecPath::pickFolderOnSameDisk(const QString &current)
+QString kvLocalSetRecPath::pickFolderOnSameDisk(const QString &current, bool anyDisk)
 {
     KvFileDialog picker;
     picker.m_fileMode = QFileDialog::Directory;
     picker.m_bSetOption = true;
     picker.m_option = QFileDialog::ShowDirsOnly;
-    picker.m_strDir = kvlocaldisk::nearestExistingFolder(current);
+    picker.m_strDir = kvLocalRecDiskModel::isPlaceholder(current) ? QDir::homePath() : kvlocaldisk::nearestExistingFolder(current);
     picker.showDialog();
     const QString chosen = picker.m_strFile;
     if (chosen.isEmpty())
         return QString();
     // The folder's reserve belongs to its disk: another disk is refused.
-    if (!kvlocaldisk::sameVolume(chosen, picker.m_strDir)) {
+    if (!anyDisk && !kvlocaldisk::sameVolume(chosen, picker.m_strDir)) {
         if (Model_MsgHelper *m = Msg())
             m->setMsg(LoadStringFromID(kOtherDiskText), kPopupMs);
         return QString();
@@ -120,7 +121,8 @@ void kvLocalSetRecPath::ModifyVideoPath(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    const QString chosen = pickFolderOnSameDisk(m_model->shownRows().at(row).path);
+    const kvLocalRecDiskModel::Shown shown = m_model->shownRows().at(row);
+    const QString chosen = pickFolderOnSameDisk(shown.path, shown.custom);
     if (chosen.isEmpty())
         return;
     m_model->setShownPath(row, chosen);

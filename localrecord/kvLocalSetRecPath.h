@@ -24,8 +24,9 @@ public:
 
     // Asks for a folder on the disk of `current` (the picker opens at it, or
     // at its nearest parent that exists). Empty when the user cancels or
-    // picks another disk (refused with a message).
-    static QString pickFolderOnSameDisk(const QString &current);
+    // picks another disk (refused with a message). A free row (`anyDisk`)
+    // takes a folder of any disk; its placeholder opens at the home folder.
+    static QString pickFolderOnSameDisk(const QString &current, bool anyDisk = false);
     // The overwrite choices (the stored one selected) and their store
     // ("localRecord/overwriteIndex").
     static void fillOverwriteBox(KvXPComboBox *box);

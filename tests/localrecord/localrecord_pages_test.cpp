@@ -11,7 +11,9 @@
 #include "KvAppSettingItem.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
+#include "KvAppSettings.h"
 #include "KvEquipmentHeadView.h"
+#include "KvFileDialog.h"
 #include "KvLocalRecordOperator.h"
 #include "KvLocalRecordStrategy.h"
 #include "KvLocalRecordTables.h"
@@ -535,6 +537,65 @@ TEST_F(LocalRecordPages, the_folder_table_takes_the_free_sizes_the_disk_scan_mea
     measured[0].freeMiB = 4096;
     disks.UpdataDiskFreesize(measured);
     EXPECT_EQ(disks.index(0, 4).data().toString(), QStringLiteral("2.000"));
+}
+
+TEST_F(LocalRecordPages, an_edition_with_a_free_folder_offers_a_placeholder_that_takes_any_folder)
+{
+    KvAppSettings *edition = KvAppSettings::instance();
+    ASSERT_NE(edition, nullptr);
+    const bool wasNormal = edition->isNormal;
+    edition->isNormal = true;
+    const QString folder = home.path() + QStringLiteral("/rec");
+    const QString free = home.path() + QStringLiteral("/free");
+    QDir().mkpath(folder);
+    QDir().mkpath(free);
+    {
+        QSettings *s = KvAppSettingItemBase::settings();
+        s->beginWriteArray(QStringLiteral("LocalRecordSaveMng"), 1);
+        s->setArrayIndex(0);
+        s->setValue(QStringLiteral("Filepath"), folder);
+        s->setValue(QStringLiteral("status"), 2);
+        s->endArray();
+    }
+    kvLocalRecDiskModel disks;
+    disks.load();
+    ASSERT_EQ(disks.rowCount(), 2);
+    EXPECT_EQ(disks.index(1, 2).data().toString(), LoadStringFromID(3292));
+    EXPECT_TRUE(disks.shownRows().at(1).custom);
+    // It names no folder: checking it is refused, the header box passes it by
+    // and the configuration window does not see it.
+    EXPECT_FALSE(disks.setData(disks.index(1, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(3293));
+    QSignalSpy header(&disks, &kvLocalRecDiskModel::checkStateToHeaderView);
+    disks.onCheckStateChange(Qt::Checked);
+    EXPECT_EQ(disks.shownRows().at(1).checkState, int(Qt::Unchecked));
+    ASSERT_FALSE(header.isEmpty());
+    EXPECT_EQ(header.last().at(0).toInt(), 2);
+    EXPECT_EQ(disks.folders().size(), 1);
+
+    // Its editor keeps no reserve and takes a folder without the disk check.
+    kvLocalRecDiskModel::Shown row = disks.shownRows().at(1);
+    kvModifyLocalRecConfigWidget editor(&row);
+    EXPECT_TRUE(editor.sizeEdit()->isHidden());
+    KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
+        d->selectFile(free);
+        return int(QDialog::Accepted);
+    });
+    editor.browse();
+    KvFileDialog::setDialogRunner(nullptr);
+    EXPECT_EQ(editor.pathEdit()->text(), free);
+    EXPECT_TRUE(editor.save());
+    EXPECT_EQ(row.path, free);
+
+    // Saved as a free row, it comes back as one: no second placeholder.
+    disks.setShownPath(1, row.path);
+    ASSERT_TRUE(disks.SaveDiskChangeState());
+    kvLocalRecDiskModel again;
+    again.load();
+    ASSERT_EQ(again.rowCount(), 2);
+    EXPECT_EQ(again.shownRows().at(1).path, free);
+    EXPECT_TRUE(again.shownRows().at(1).custom);
+    edition->isNormal = wasNormal;
 }
 
 TEST_F(LocalRecordPages, pictures_of_both_tabs_and_the_folder_editor)
