@@ -52,7 +52,6 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDesktopWidget>
-#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
@@ -461,8 +460,7 @@ void MainWindow::diskFullMessage(const QString &disk)
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs());
     if (m_lastDiskFull.isValid() && m_lastDiskFull.secsTo(now) < kDiskFullRepeatSecs)
         return;
-    // The folder itself: on Linux its first character ("/") names no disk.
-    KvShellServices::message(QDir::toNativeSeparators(disk) + QLatin1Char(' ') + LoadStringFromID(kDiskFullText), kMessageMs);
+    KvShellServices::message(kvLocalDiskMng::diskFullText(disk), kMessageMs);
     m_lastDiskFull = now;
 }
 

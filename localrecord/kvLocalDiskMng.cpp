@@ -1,5 +1,6 @@
 #include "kvLocalDiskMng.h"
 
+#include "CXmlLanguage.h"
 #include "DataBaseWrap.h"
 #include "KvAppSettings.h"
 #include "KvClock.h"
@@ -267,6 +268,11 @@ void kvLocalDiskMng::scanDisk()
     checkClientFolders();
     // The recording page locks its folder settings while recording runs.
     emit recordingState(m_recordingChannels && m_recordingChannels() > 0);
+}
+
+QString kvLocalDiskMng::diskFullText(const QString &folder)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(folder)) + QLatin1Char(' ') + LoadStringFromID(kDiskFullText);
 }
 
 void kvLocalDiskMng::setClientFolders(const KvClientFolders &folders)

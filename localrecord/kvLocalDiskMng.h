@@ -92,6 +92,11 @@ public:
     // keep n days; without a call the setting "localRecord/overwriteIndex".
     void setOverwriteDays(int days);
 
+    static constexpr int kDiskFullText = 1130;
+    // The notice of diskFullReq: the folder itself (on Linux a path's first
+    // character names no disk), a blank and the disk-full text.
+    static QString diskFullText(const QString &folder);
+
     // The client's folders watched for their free-space limit; none: none watched.
     void setClientFolders(const KvClientFolders &folders);
 

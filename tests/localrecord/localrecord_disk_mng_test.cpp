@@ -4,6 +4,7 @@
 // with their pictures and rows (emptied day tables dropped, locked rows and
 // rows of files elsewhere kept), or the engine is told that no folder is
 // left; recordings past the retention period go whether or not disks are full.
+#include "CXmlLanguage.h"
 #include "DbTestSupport.h"
 #include "KvClock.h"
 #include "KvLocalDisk.h"
@@ -241,6 +242,13 @@ TEST_F(DiskManager, a_full_client_folder_is_reported_and_stops_only_the_writers_
 } // namespace
 
 namespace {
+
+TEST(DiskFullNotice, names_the_folder_not_its_first_character)
+{
+    const QString text = LoadStringFromID(kvLocalDiskMng::kDiskFullText);
+    EXPECT_EQ(kvLocalDiskMng::diskFullText(QStringLiteral("/mnt/cams/pictures/")), QStringLiteral("/mnt/cams/pictures ") + text);
+    EXPECT_EQ(kvLocalDiskMng::diskFullText(QStringLiteral("/home/op/video")), QStringLiteral("/home/op/video ") + text);
+}
 
 TEST_F(DiskManager, every_third_scan_measures_the_free_sizes_afresh_for_the_table)
 {
