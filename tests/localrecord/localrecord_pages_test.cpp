@@ -126,6 +126,16 @@ protected:
         QCoreApplication::processEvents();
     }
     kvChannelData *ch(int i) { return channels.at(size_t(i)).get(); }
+    // The settings file holds one record folder, the current one.
+    static void saveCurrentFolder(const QString &folder)
+    {
+        QSettings *s = KvAppSettingItemBase::settings();
+        s->beginWriteArray(QStringLiteral("LocalRecordSaveMng"), 1);
+        s->setArrayIndex(0);
+        s->setValue(QStringLiteral("Filepath"), folder);
+        s->setValue(QStringLiteral("status"), 2);
+        s->endArray();
+    }
     QString cell(QAbstractItemModel *m, int row, int column) { return m->index(row, column).data().toString(); }
 
     dbtest::Databases dbs;
@@ -515,14 +525,7 @@ TEST_F(LocalRecordPages, the_folder_table_takes_the_free_sizes_the_disk_scan_mea
 {
     const QString folder = home.path() + QStringLiteral("/rec");
     QDir().mkpath(folder);
-    {
-        QSettings *s = KvAppSettingItemBase::settings();
-        s->beginWriteArray(QStringLiteral("LocalRecordSaveMng"), 1);
-        s->setArrayIndex(0);
-        s->setValue(QStringLiteral("Filepath"), folder);
-        s->setValue(QStringLiteral("status"), 2);
-        s->endArray();
-    }
+    saveCurrentFolder(folder);
     kvLocalRecDiskModel disks;
     disks.load();
     ASSERT_EQ(disks.rowCount(), 1);
@@ -549,14 +552,7 @@ TEST_F(LocalRecordPages, an_edition_with_a_free_folder_offers_a_placeholder_that
     const QString free = home.path() + QStringLiteral("/free");
     QDir().mkpath(folder);
     QDir().mkpath(free);
-    {
-        QSettings *s = KvAppSettingItemBase::settings();
-        s->beginWriteArray(QStringLiteral("LocalRecordSaveMng"), 1);
-        s->setArrayIndex(0);
-        s->setValue(QStringLiteral("Filepath"), folder);
-        s->setValue(QStringLiteral("status"), 2);
-        s->endArray();
-    }
+    saveCurrentFolder(folder);
     kvLocalRecDiskModel disks;
     disks.load();
     ASSERT_EQ(disks.rowCount(), 2);
