@@ -1,5 +1,8 @@
 #pragma once
-// Texts and page numbers the AI scene window's source files share.
+// Texts, page numbers and the request envelope the AI scene window's source
+// files share.
+#include <QJsonObject>
+#include <QString>
 
 namespace kvaiscene {
 
@@ -17,5 +20,11 @@ constexpr int kTextFileUnreadable = 2507;
 
 // Inner pages of the cross-counting tab.
 enum InnerPage { kLivePage = 0, kSearchPage = 1, kSetupPage = 2 };
+
+// {"version": "1.0", "data": data}: the body of the window's requests.
+inline QJsonObject versioned(const QJsonObject &data)
+{
+    return QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), data}};
+}
 
 } // namespace kvaiscene

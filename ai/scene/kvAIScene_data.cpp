@@ -28,11 +28,6 @@ const QString kRangePath = QStringLiteral("/API/AI/Scenario/CC/Config/Range");
 const QString kConfigGetPath = QStringLiteral("/API/AI/Scenario/CC/Config/Get");
 const QString kChannelConfigPath = QStringLiteral("/API/AI/Setup/CrossCount/Get");
 
-QJsonObject versioned(const QJsonObject &data)
-{
-    return QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), data}};
-}
-
 QString todayText()
 {
     return QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs()).date().toString(QStringLiteral("yyyy-MM-dd"));

@@ -24,11 +24,6 @@ const QString kDeleteSuccess = QStringLiteral("Delete success!");
 const QString kFileNotExist = QStringLiteral("File not exist!");
 const QString kRequestDataError = QStringLiteral("The request data error!");
 
-QJsonObject imageBody(const QJsonObject &data)
-{
-    return QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), data}};
-}
-
 bool succeeded(const QJsonObject &reply) { return reply.value(QStringLiteral("result")).toString() == kSuccess; }
 } // namespace
 
@@ -57,7 +52,7 @@ void kvAIScene::getImageSlot(QWidget *widget)
     }
     m_pImageWidget = widget;
     m_imageMap.clear();
-    const bool sent = post(kImagePath, imageBody({{QStringLiteral("operate"), QStringLiteral("GetImageList")}}),
+    const bool sent = post(kImagePath, versioned({{QStringLiteral("operate"), QStringLiteral("GetImageList")}}),
                            kImageList, kImageTimeoutSec);
     if (widget && sent)
         kvaiscene::startBusy(widget, kBusySeconds);
@@ -93,7 +88,7 @@ void kvAIScene::getSingleImage()
         return;
     const QString name = m_imageNames.takeFirst();
     post(kImagePath,
-         imageBody({{QStringLiteral("operate"), QStringLiteral("GetImageData")}, {QStringLiteral("image_name"), name}}),
+         versioned({{QStringLiteral("operate"), QStringLiteral("GetImageData")}, {QStringLiteral("image_name"), name}}),
          kImageData, kImageTimeoutSec);
 }
 
@@ -161,7 +156,7 @@ void kvAIScene::addImagesSlot(QStringList imageList, QWidget *imageWidget)
         return;
     m_pendingFiles.removeFirst();
     const bool sent = post(kImagePath,
-                           imageBody({{QStringLiteral("operate"), QStringLiteral("AddImage")},
+                           versioned({{QStringLiteral("operate"), QStringLiteral("AddImage")},
                                       {QStringLiteral("image_name"), m_curImageName},
                                       {QStringLiteral("image_data"), QString::fromLatin1(m_curImageData)}}),
                            kImageAdd, kImageTimeoutSec);
@@ -199,7 +194,7 @@ void kvAIScene::deleteImageSlot(QStringList imageName, QWidget *imageWidget)
     }
     m_imageNames = imageName;
     const bool sent = post(kImagePath,
-                           imageBody({{QStringLiteral("operate"), QStringLiteral("DeleteImage")},
+                           versioned({{QStringLiteral("operate"), QStringLiteral("DeleteImage")},
                                       {QStringLiteral("image_list"), QJsonArray::fromStringList(imageName)}}),
                            kImageDelete, kImageTimeoutSec);
     if (m_pImageWidget && sent)
