@@ -305,6 +305,11 @@ void kvAIScene::init()
     m_pBtnCCScene->setIcon(themeIcon(kTabIcons[kCrossTab][1]));
     m_pBtnFaceScene->setIcon(themeIcon(kTabIcons[kHumanVehicleTab][0]));
     m_pBtnFaceAttendance->setIcon(themeIcon(kTabIcons[kAttendanceTab][0]));
+    // The captions are never cut: a narrow window keeps the tabs' full width.
+    for (int t = 0; t < 3; ++t) {
+        tabButton(t)->ensurePolished(); // the style sheet's font decides the width
+        tabButton(t)->setMinimumWidth(qMax(kTabButtonSize, tabButton(t)->sizeHint().width()));
+    }
     m_pBtnCCScene->setStyleSheet(m_pBtnCCScene->styleSheet() + selectedTabColour());
     m_pBtnFaceScene->setStyleSheet(m_pBtnFaceScene->styleSheet() + kOtherTabColour);
     m_pBtnFaceAttendance->setStyleSheet(m_pBtnFaceAttendance->styleSheet() + kOtherTabColour);

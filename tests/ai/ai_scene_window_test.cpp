@@ -3,6 +3,7 @@
 // by recorders and its devices talking to the device role of the simulator.
 #include "AiSceneAids.h"
 
+#include "KvClock.h"
 #include "KvFaceDevBtn.h"
 
 #include <QListWidget>
@@ -166,7 +167,7 @@ TEST_F(SceneWindow, choosing_a_device_wires_the_pages_and_choosing_it_again_rest
     EXPECT_EQ(calls.log.mid(0, 3), (QStringList{"group.setCurDevice", "setup.clearData", "setup.setCurDevice"}));
     EXPECT_TRUE(calls.log.contains("search.setDevice"));
     EXPECT_TRUE(window->pollTimer()->isActive());
-    EXPECT_EQ(window->pollTimer()->interval(), kvAIScene::kPollMs);
+    EXPECT_EQ(window->pollTimer()->interval(), kv::scaledMs(kvAIScene::kPollMs));
     EXPECT_EQ(busyStarts, QList<int>{kvAIScene::kBusySeconds});
     window->pollTimer()->stop(); // only the choices poll here
     ASSERT_TRUE(wait([&] { return countKind("268") == 1 && countKind("92") == 1; }));

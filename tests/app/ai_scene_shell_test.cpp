@@ -52,6 +52,10 @@ TEST_F(AiSceneShell, page_20_opens_one_window_and_a_fresh_one_after_a_close)
 
     first->tabButton(1)->click();
     first->showNormal();
+    // The test screen is 800 pixels wide: the picture is taken at the window's
+    // own starting width and more.
+    first->resize(1100, 700);
+    first->grab().save(kvtest::pictureDir() + QStringLiteral("/ai_scene_window.png"));
     window.openSubWindow(kAiScenePage, true);
     ASSERT_TRUE(wait([&] { return first && (first->windowState() & Qt::WindowMaximized); }));
     EXPECT_EQ(sceneWindows().size(), 1);
