@@ -18,7 +18,7 @@ every path to the other AI answers. Members of "scene":
   "delete_status": name -> the status text DeleteImage reports for that name
     (null: the name is left out of the answer);
   "faults": key -> how to answer instead: "failed" ("result" "failed" with
-    a "reason"), "null" ("data" null), "silent" (no answer; the connection
+    a "reason" and an empty "data"), "null" ("data" null), "silent" (no answer; the connection
     is held until the client gives up) or "raw" (a body that is not JSON).
     The key is the path, or for ImageManage the path, "#" and the operation.
 Every request is in the device role's request log with its body.
@@ -151,7 +151,8 @@ def answer(handler, path, body, log):
         handler.reply(200, "<html>busy</html>", {"Content-Type": "text/html"})
         return True
     if fault == "failed":
-        out = {"result": "failed", "reason": "device busy"}
+        # A refusal still carries a "data" object, as the devices send it.
+        out = {"result": "failed", "reason": "device busy", "data": {}}
     elif fault == "null":
         out = {"result": "success", "data": None}
     else:
