@@ -5,6 +5,7 @@
 
 #include "KvClock.h"
 #include "KvFaceDevBtn.h"
+#include "tree_fixture.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -39,6 +40,33 @@ TEST_F(SceneWindow, lists_scene_devices_of_http_until_the_first_status_change)
     // The current device stays marked after the rebuild.
     EXPECT_TRUE(itemOf(big)->isSelected());
     aitest::savePicture(window.get(), QStringLiteral("ai_scene_cross_counting_tab"));
+}
+
+TEST_F(SceneWindow, a_device_item_shows_the_status_icon_of_its_tree_node)
+{
+    treetest::FakeEnv treeEnv;
+    kvTreeEnv::install(&treeEnv);
+    treeEnv.addDevice(1, 10, QStringLiteral("in tree"));
+    treeEnv.storedGroups = {treetest::groupRow(1, QStringLiteral("Devices"), 0),
+                            treetest::groupRow(10, QStringLiteral("in tree"), 1)};
+    kvTreeModel tree;
+    tree.InitData(nullptr);
+    tree.copyGroupData(true);
+    tree.copyChannelData();
+    tree.initModel();
+    kvaiscene::env().tree = [&tree] { return &tree; };
+    DeviceIteminfo *inTree = addDevice(1, "in tree");
+    KvDeviceRecord r = inTree->stored();
+    r.m_groupId = 10;
+    inTree->setStored(r);
+    addDevice(2, "no node");
+    const int asked = treeEnv.groupIconAsks.size();
+    makeWindow();
+    // Only the device with a node asks for its status icon.
+    EXPECT_EQ(treeEnv.groupIconAsks.size(), asked + 1);
+    EXPECT_EQ(listedNames(), (QStringList{"in tree", "no node"}));
+    window.reset();
+    kvTreeEnv::install(nullptr);
 }
 
 TEST_F(SceneWindow, with_no_scene_device_the_list_is_empty)
