@@ -45,6 +45,7 @@
 #include "kvDevThread.h"
 #include "kvDoublecheckPross.h"
 #include "kvWizardWidget.h"
+#include "kvAIScene.h"
 #include "customlayout/kvcustomcutwidget.h"
 #include "Widget_Menu_OpenVideo.h"
 
@@ -355,10 +356,16 @@ void MainWindow::openSubWindow(int kind, bool reuse)
         return;
     if (kind == kAiScene) {
         if (!m_aiScene) {
-            auto *scene = new KvEmptyPage(LoadStringFromID(kAiSceneTitleText), nullptr);
-            scene->setObjectName(entry.key);
+            auto *scene = new kvAIScene(nullptr);
             scene->setWindowTitle(LoadStringFromID(kAiSceneTitleText));
-            scene->setAttribute(Qt::WA_DeleteOnClose);
+            // The window is still inside its close event: it goes once that
+            // returns, and the next opening builds a new one.
+            connect(scene, &kvAIScene::closewidget, this, [this, scene] {
+                if (m_aiScene == scene)
+                    m_aiScene = nullptr;
+                scene->hide();
+                scene->deleteLater();
+            });
             m_aiScene = scene;
         }
         m_aiSceneTimer->start();
