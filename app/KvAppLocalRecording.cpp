@@ -13,6 +13,7 @@
 #include "KvLocalRecordStrategy.h"
 #include "KvRecordFolders.h"
 #include "Model_ServiceLocator.h"
+#include "kvChannelAlarm.h"
 #include "kvChannelData.h"
 #include "kvLocalDiskMng.h"
 #include "kvLocalRecDiskModel.h"
@@ -168,6 +169,7 @@ void start()
         client.limitMiB = quint64(qMax(0, settings->file_DiskFree.value()));
         client.warn = settings->file_IsSetDiskFree.value();
         client.keepDays = settings->file_VideoStorageTime.value();
+        client.alarmChannels = [] { return kvChannelAlarm::getalarmChsCount(); };
         p.disks->setClientFolders(client);
     }
     // The writers' stop flags change on the GUI thread, where they are read.

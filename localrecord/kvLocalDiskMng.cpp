@@ -4,6 +4,7 @@
 #include "DataBaseWrap.h"
 #include "KvAppSettings.h"
 #include "KvClock.h"
+#include "KvLocalAlarmRecordFileInfoTable.h"
 #include "KvLocalDisk.h"
 #include "KvLocalRecordDb.h"
 #include "KvLocalRecordFileInfosMng.h"
@@ -309,6 +310,7 @@ void kvLocalDiskMng::checkClientFolders()
         const QString captures = kvlocaldisk::sameVolume(picture, full) ? picture : QString();
         if (!captures.isEmpty())
             pruneAlarmCaptures(captures, c.keepDays);
+        delOldAlarmFile(full, c);
         if (c.warn && kvlocaldisk::freeMiB(full) <= c.limitMiB) {
             // Only the writers whose folder lies on the full file system stop.
             auto onFull = [&full](const QString &folder) { return !folder.isEmpty() && kvlocaldisk::sameVolume(folder, full); };
@@ -319,6 +321,26 @@ void kvLocalDiskMng::checkClientFolders()
         }
     }
     emit stopFlags(flags);
+}
+
+void kvLocalDiskMng::delOldAlarmFile(const QString &fullFolder, const KvClientFolders &folders)
+{
+    KvLocalAlarmRecordFileInfoTable *table = m_alarmIndex.load();
+    if (!table)
+        table = Model_ServiceLocator::getAlarmRecordFile();
+    if (!table)
+        return;
+    const int limit = 2 * qMax(0, folders.alarmChannels ? folders.alarmChannels() : 0);
+    QStringList videoFolders;
+    for (const QString &f : {folders.video, folders.deviceVideo})
+        if (!f.isEmpty())
+            videoFolders << f;
+    for (const QString &path : table->deleteOldestRecordFile(folders.keepDays, fullFolder, limit)) {
+        if (kvlocaldisk::deleteRecordFile(path, videoFolders))
+            qDebug() << "File deleted :" << path;
+        else
+            qDebug() << "Failed to delete file :" << path;
+    }
 }
 
 void kvLocalDiskMng::pruneAlarmCaptures(const QString &pictureFolder, int keepDays)

@@ -22,6 +22,8 @@
 
 #include "KvLocalRecordFileInfo.h"
 
+class KvLocalAlarmRecordFileInfoTable;
+
 class KvLocalRecordFileInfosMng;
 class kvDiskWorkThreadWrap;
 
@@ -53,7 +55,10 @@ struct KvClientFolders {
     bool deviceLogin = false;   // the current login is a direct device login
     quint64 limitMiB = 3000;    // "file/DiskFree"
     bool warn = true;           // "file/IsSetDiskFree": notice and stop flags
-    int keepDays = 365;         // "file/VideoStorageTime": alarm snapshots kept
+    int keepDays = 365;         // "file/VideoStorageTime": alarm snapshots and recordings kept
+    // Channels whose alarm linkage records; a full folder deletes at most
+    // twice that many of today's alarm recordings per scan.
+    std::function<int()> alarmChannels;
 };
 
 // Which writers of the client must refuse to write (their disk is full).
@@ -86,6 +91,8 @@ public:
 
     // Not owned; without it the client's own is used.
     void setFileIndex(KvLocalRecordFileInfosMng *index);
+    // The alarm recordings' index (the client's own when none is set).
+    void setAlarmRecordIndex(KvLocalAlarmRecordFileInfoTable *index) { m_alarmIndex = index; }
     // How many channels record now (at least one file per scan is deleted).
     void setRecordingChannels(std::function<int()> count);
     // -1 never delete, 0 overwrite the oldest when all folders are full, n > 0
@@ -140,12 +147,16 @@ private:
     void checkClientFolders();
     // Removes the day folders of "Alarm Capture" older than the kept days.
     static void pruneAlarmCaptures(const QString &pictureFolder, int keepDays);
+    // Deletes the oldest alarm recordings on the full folder's file system
+    // (rows, files and their pictures), only files inside the video folders.
+    void delOldAlarmFile(const QString &fullFolder, const KvClientFolders &folders);
 
     QMutex m_mutex;
     QList<KvRecordDiskRow> m_rows;
     KvClientFolders m_clientFolders;
     bool m_watchClientFolders = false;
     std::atomic<KvLocalRecordFileInfosMng *> m_index{nullptr};
+    std::atomic<KvLocalAlarmRecordFileInfoTable *> m_alarmIndex{nullptr};
     std::function<int()> m_recordingChannels;
     std::atomic<int> m_overwriteDays{-2}; // -2: read the setting
     Batch m_old;

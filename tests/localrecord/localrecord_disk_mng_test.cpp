@@ -7,6 +7,7 @@
 #include "CXmlLanguage.h"
 #include "DbTestSupport.h"
 #include "KvClock.h"
+#include "KvLocalAlarmRecordFileInfoTable.h"
 #include "KvLocalDisk.h"
 #include "KvLocalRecordFileInfoTable.h"
 #include "KvLocalRecordFileInfosMng.h"
@@ -267,6 +268,56 @@ TEST_F(DiskManager, every_third_scan_measures_the_free_sizes_afresh_for_the_tabl
         EXPECT_EQ(fresh, scan / 3) << scan;
     }
     EXPECT_GT(mng.folders().at(0).freeMiB, 1u);
+}
+
+TEST_F(DiskManager, a_full_video_folder_deletes_the_oldest_alarm_recordings_on_its_own_disk_only)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString p = disk("p", 16);
+    const QString v = disk("v", 16);
+    KvClientFolders client;
+    client.picture = p + QStringLiteral("/pictures");
+    client.video = v + QStringLiteral("/videos");
+    client.deviceVideo = v + QStringLiteral("/device-videos");
+    for (const QString &f : {client.picture, client.video, client.deviceVideo})
+        QDir().mkpath(f);
+    client.limitMiB = 8;
+    client.keepDays = 0;
+    client.alarmChannels = [] { return 1; };
+    KvLocalAlarmRecordFileInfoTable alarms;
+    mng.setAlarmRecordIndex(&alarms);
+    mng.setClientFolders(client);
+    // Alarm recordings of an old day: on the full disk, on the other disk,
+    // and on the full disk but outside the video folders.
+    auto alarmRecording = [&](const QString &folder, const char *name) {
+        const QString day = folder + QStringLiteral("/Alarm Record/20240101");
+        QDir().mkpath(day);
+        const QString path = day + QLatin1Char('/') + QLatin1String(name);
+        for (const QString &f : {path, kvlocaldisk::pictureOf(path)}) {
+            QFile file(f);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("a");
+        }
+        KvLocalRecordFileInfo r;
+        r.channelId = 7;
+        r.path = path;
+        r.saveTime = QDateTime(QDate(2024, 1, 1), QTime(10, 0));
+        r.saveStartTime = r.saveTime.addSecs(-60);
+        r.start = r.saveStartTime;
+        r.end = r.saveTime;
+        EXPECT_TRUE(alarms.addRecordFile(&r));
+        return path;
+    };
+    const QString onFull = alarmRecording(client.video, "a.mp4");
+    const QString otherDisk = alarmRecording(client.picture, "b.mp4");
+    const QString outsideFolders = alarmRecording(v + QStringLiteral("/elsewhere"), "c.mp4");
+
+    ASSERT_TRUE(kvtest::fillDisk(v, 4 * kMiB));
+    mng.scanDisk();
+    EXPECT_FALSE(QFileInfo::exists(onFull));
+    EXPECT_FALSE(QFileInfo::exists(kvlocaldisk::pictureOf(onFull)));
+    EXPECT_TRUE(QFileInfo::exists(otherDisk));
+    EXPECT_TRUE(QFileInfo::exists(outsideFolders)); // its row went, the file outside the folders stays
 }
 
 } // namespace
