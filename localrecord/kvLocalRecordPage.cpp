@@ -1,5 +1,7 @@
 #include "kvLocalRecordPage.h"
 
+#include "KvEditionLook.h"
+
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
@@ -328,16 +330,38 @@ kvLocalRecordSchedule::kvLocalRecordSchedule(const KvLocalRecordPageServices &se
 {
     setObjectName(QStringLiteral("Local_Record"));
     resize(1045, 697);
+    // The page colour of the edition: the first set of four edition flags,
+    // the third with light labels.
+    const KvEditionFlags f = kvEditionFlags();
+    struct Look {
+        bool set;
+        QColor colour;
+        bool lightLabels;
+    };
+    const Look looks[] = {{f.tolva, QColor(119, 119, 119), false},
+                          {f.mirad, QColor(185, 185, 185), false},
+                          {f.sorvik, QColor(73, 73, 73), true},
+                          {f.kemro, QColor(83, 83, 83), false}};
+    QColor background(245, 247, 248);
+    bool lightLabels = false;
+    for (const Look &l : looks) {
+        if (l.set) {
+            background = l.colour;
+            lightLabels = l.lightLabels;
+            break;
+        }
+    }
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setBrush(QPalette::Window, QColor(245, 247, 248));
+    p.setBrush(QPalette::Window, background);
     setPalette(p);
     auto *column = new QVBoxLayout(this);
     column->setSpacing(2);
     column->setContentsMargins(2, 2, 2, 2);
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tabWidget"));
-    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab{min-width:200}"));
+    m_tabs->setStyleSheet(lightLabels ? QStringLiteral("QTabBar::tab{min-width:200}QLabel{color:#ffffff;}")
+                                      : QStringLiteral("QTabBar::tab{min-width:200}"));
     m_tabs->tabBar()->setObjectName(QStringLiteral("tabbar"));
     column->addWidget(m_tabs);
     m_recManager = new kvLocalRecManger(services, this);

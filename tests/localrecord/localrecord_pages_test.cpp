@@ -628,4 +628,31 @@ TEST_F(LocalRecordPages, pictures_of_both_tabs_and_the_folder_editor)
     EXPECT_EQ(editor.pathEdit()->text(), row.path);
 }
 
+TEST_F(LocalRecordPages, the_page_colour_follows_the_first_set_edition_flag)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    localrecordscheduleModelMng mng;
+    mng.init(nullptr);
+    kvLocalRecDiskModel disks;
+    struct Case {
+        bool KvAppSettings::*flag;
+        QColor colour;
+        bool lightLabels;
+    };
+    const Case cases[] = {{nullptr, QColor(245, 247, 248), false},
+                          {&KvAppSettings::isTolva, QColor(119, 119, 119), false},
+                          {&KvAppSettings::isMirad, QColor(185, 185, 185), false},
+                          {&KvAppSettings::isSorvik, QColor(73, 73, 73), true},
+                          {&KvAppSettings::isKemro, QColor(83, 83, 83), false}};
+    for (const Case &c : cases) {
+        if (c.flag)
+            settings->*c.flag = true;
+        kvLocalRecordSchedule page(services(&mng, operations.get(), shown.get(), &disks));
+        if (c.flag)
+            settings->*c.flag = false;
+        EXPECT_EQ(page.palette().color(QPalette::Window), c.colour);
+        EXPECT_EQ(page.tabs()->styleSheet().contains(QLatin1String("QLabel{color:#ffffff;}")), c.lightLabels);
+    }
+}
+
 } // namespace
