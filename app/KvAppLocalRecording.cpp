@@ -20,11 +20,14 @@
 #include "kvTreeEnv.h"
 #include "localrecordscheduleModelMng.h"
 
+#include <QTimer>
 #include <memory>
 
 namespace kvapplocalrec {
 
 namespace {
+// As often as the disk scan runs.
+constexpr int kClientFolderRefreshMs = 3000;
 struct Parts {
     std::unique_ptr<localrecordscheduleModelMng> strategies;
     std::unique_ptr<KvLocalRecordOperator> engine;
@@ -159,7 +162,13 @@ void start()
         eng->setRecordPath(model->currentFolder());
     });
     p.engine->setRecordPath(p.diskModel->currentFolder());
-    if (const KvAppSettings *settings = KvAppSettings::instance()) {
+    // The client's picture and video folders and their limits are settings
+    // read at each use: read on this (the GUI) thread at start and before
+    // every disk scan, handed to the scan as one copy.
+    auto applyClientFolders = [disks] {
+        const KvAppSettings *settings = KvAppSettings::instance();
+        if (!settings)
+            return;
         KvClientFolders client;
         client.picture = settings->file_picture.value();
         client.video = settings->file_video.value();
@@ -170,8 +179,13 @@ void start()
         client.warn = settings->file_IsSetDiskFree.value();
         client.keepDays = settings->file_VideoStorageTime.value();
         client.alarmChannels = [] { return kvChannelAlarm::getalarmChsCount(); };
-        p.disks->setClientFolders(client);
-    }
+        disks->setClientFolders(client);
+    };
+    applyClientFolders();
+    auto *refresh = new QTimer(model);
+    refresh->setInterval(kClientFolderRefreshMs);
+    QObject::connect(refresh, &QTimer::timeout, model, applyClientFolders);
+    refresh->start();
     // The writers' stop flags change on the GUI thread, where they are read.
     qRegisterMetaType<KvStopFlags>();
     QObject::connect(disks, &kvLocalDiskMng::stopFlags, model, [](const KvStopFlags &flags) {

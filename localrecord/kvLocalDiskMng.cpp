@@ -283,6 +283,12 @@ void kvLocalDiskMng::setClientFolders(const KvClientFolders &folders)
     m_watchClientFolders = true;
 }
 
+KvClientFolders kvLocalDiskMng::clientFolders() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_clientFolders;
+}
+
 void kvLocalDiskMng::checkClientFolders()
 {
     KvClientFolders c;

@@ -106,6 +106,7 @@ public:
 
     // The client's folders watched for their free-space limit; none: none watched.
     void setClientFolders(const KvClientFolders &folders);
+    KvClientFolders clientFolders() const;
 
     // Starts the scan: one at once, then every kScanMs (scaled).
     void initDiskMng();
@@ -151,7 +152,7 @@ private:
     // (rows, files and their pictures), only files inside the video folders.
     void delOldAlarmFile(const QString &fullFolder, const KvClientFolders &folders);
 
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
     QList<KvRecordDiskRow> m_rows;
     KvClientFolders m_clientFolders;
     bool m_watchClientFolders = false;

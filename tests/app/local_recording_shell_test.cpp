@@ -7,6 +7,8 @@
 #include "GlobalArg.h"
 #include "KvAppLocalRecording.h"
 #include "KvAppSettingItem.h"
+#include "KvAppSettings.h"
+#include "KvTestSupport.h"
 #include "KvLocalRecordOperator.h"
 #include "KvRecordFolders.h"
 #include "KvShellServices.h"
@@ -80,6 +82,14 @@ TEST(LocalRecordingShell, the_tree_reaches_the_engine_until_the_close)
     EXPECT_EQ(listed[1].path, current);
     EXPECT_EQ(listed[1].kind, 2);
     EXPECT_EQ(listed[2].path, pictures.path);
+    // The client's folders are settings read at each use: a folder changed in
+    // the configuration reaches the disk scan without a restart.
+    const QString videos = dir.path() + QStringLiteral("/videos-moved");
+    KvAppSettingItemBase::settings()->setValue(KvAppSettings::instance()->file_video.key, videos);
+    EXPECT_TRUE(kvtest::waitUntil([] { return kvapplocalrec::disks()->clientFolders().video ==
+                                              KvAppSettings::instance()->file_video.value(); },
+                                  15000));
+    EXPECT_EQ(kvapplocalrec::disks()->clientFolders().video, videos);
     kvapplocalrec::stop(); // the listed channel ends with Stopped
     EXPECT_EQ(statuses.last(), QStringLiteral("101:2"));
     const int told = statuses.size();
