@@ -99,6 +99,7 @@ import threading
 
 import http_ai_peer
 import http_voice_peer
+import http_ai_scene_peer
 
 ARGS = None
 LOG_LOCK = threading.Lock()
@@ -324,6 +325,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if not self.authed():
             return self.reply(401, "")
         route = p.split("?", 1)[0]  # the client appends a time stamp as query
+        if http_ai_scene_peer.answer(self, route, body, log):
+            return
         if route.startswith("/API/AI/") and http_ai_peer.answer(self, route, body, log):
             return
         if route.startswith("/API/PreviewChannel/ManualAlarm/"):
