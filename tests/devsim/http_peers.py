@@ -98,6 +98,7 @@ import tempfile
 import threading
 
 import http_ai_peer
+import http_ai_setup_peer
 
 ARGS = None
 LOG_LOCK = threading.Lock()
@@ -321,6 +322,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if not self.authed():
             return self.reply(401, "")
         route = p.split("?", 1)[0]  # the client appends a time stamp as query
+        if route.startswith(("/API/AI/Setup/", "/API/Schedules/AI/")) and http_ai_setup_peer.answer(self, route, body, log):
+            return
         if route.startswith("/API/AI/") and http_ai_peer.answer(self, route, body, log):
             return
         if route.startswith("/API/PreviewChannel/ManualAlarm/"):

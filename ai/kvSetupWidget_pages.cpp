@@ -1,0 +1,115 @@
+// The eleven function pages of the AI setup window: each made in its stack
+// container and described to the window by what it calls on the page.
+#include "kvSetupWidget.h"
+
+#include "kvSetupFDWidget.h"
+#include "kvSetupPVDWidget.h"
+#include "kvSetupRSDWidget.h"
+#include "kvSetupStandInPage.h"
+
+#include <QGridLayout>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const kContainerNames[kvSetupWidget::FunctionCount] = {
+    "page_FD", "page_PVD", "page_PID", "page_LCD", "page_CC", "page_HeatMap",
+    "page",    "page_2",   "page_3",   "page_4",   "page_Schedule"};
+const char *const kPageNames[kvSetupWidget::FunctionCount] = {
+    "fdWidget", "pvdWidget", "pidWidget", "lcdWidget", "CCountingWidget", "heatMapWidget",
+    "CDWidget", "QDWidget",  "LPDWidget", "RSDWidget", "scheduleWidget"};
+
+} // namespace
+
+void kvSetupWidget::buildPages()
+{
+    QWidget *containers[FunctionCount];
+    for (int f = 0; f < FunctionCount; ++f) {
+        auto *container = new QWidget(m_stack);
+        container->setObjectName(QLatin1String(kContainerNames[f]));
+        m_stack->addWidget(container);
+        containers[f] = container;
+    }
+    // Each container holds its page alone: vertical boxes without margins for
+    // FD to the heat map, grids for CD to RSD, the schedule with default margins.
+    auto place = [&](int f, QWidget *page) {
+        page->setObjectName(QLatin1String(kPageNames[f]));
+        if (f >= CD && f <= RSD) {
+            auto *grid = new QGridLayout(containers[f]);
+            grid->setContentsMargins(0, 0, 0, 0);
+            grid->addWidget(page, 0, 0);
+        } else {
+            auto *box = new QVBoxLayout(containers[f]);
+            if (f != Schedule)
+                box->setContentsMargins(0, 0, 0, 0);
+            box->addWidget(page);
+        }
+        m_pages[size_t(f)].page = page;
+    };
+    auto saveOf = [this](int f) {
+        return [this, f] {
+            m_bSaving = true;
+            sendHttpReq(rangeCode(f) + 2);
+        };
+    };
+
+    auto *fd = new kvSetupFDWidget(containers[FD]);
+    place(FD, fd);
+    m_pages[FD].range = [fd](const QJsonObject &o) { fd->analysisFDRange(o); };
+    m_pages[FD].get = [fd](const QJsonObject &o) { fd->analysisFDData(o); };
+    m_pages[FD].update = [fd] { fd->updateFDInterface(QString()); };
+    m_pages[FD].body = [fd] { return fd->getJsonObject(); };
+    m_pages[FD].timeOut = [fd] { fd->refreshTimeOut(); };
+    m_pages[FD].clear = [fd] { fd->clearData(); };
+    m_pages[FD].picture = [fd](const QPixmap &p) { fd->setPixmap(p); };
+    m_pages[FD].hide = [fd] { fd->hideWidget(); };
+    connect(fd, &kvSetupFDWidget::channelChange, this, &kvSetupWidget::channelChangeSlot);
+    connect(fd, &kvSetupFDWidget::refreshFDReq, this, [this] { selectFunction(FD); });
+    connect(fd, &kvSetupFDWidget::savaFDRrq, this, saveOf(FD));
+
+    for (int f : {PVD, LPD}) {
+        auto *pvd = new kvSetupPVDWidget(containers[f]);
+        place(f, pvd);
+        m_pages[size_t(f)].range = [pvd](const QJsonObject &o) { pvd->analysisPVDRange(o); };
+        m_pages[size_t(f)].get = [pvd](const QJsonObject &o) { pvd->analysisPVDData(o); };
+        m_pages[size_t(f)].update = [pvd] { pvd->updatePVDInterface(QString()); };
+        m_pages[size_t(f)].body = [pvd] { return pvd->getJsonObject(); };
+        m_pages[size_t(f)].timeOut = [pvd] { pvd->refreshTimeOut(); };
+        m_pages[size_t(f)].clear = [pvd] { pvd->clearData(); };
+        m_pages[size_t(f)].picture = [pvd](const QPixmap &p) { pvd->setPixmap(p); };
+        connect(pvd, &kvSetupPVDWidget::channelChange, this, &kvSetupWidget::channelChangeSlot);
+        connect(pvd, &kvSetupPVDWidget::refreshPVDReq, this, [this, f] { selectFunction(f); });
+        connect(pvd, &kvSetupPVDWidget::savePVDReq, this, saveOf(f));
+    }
+
+    auto *rsd = new kvSetupRSDWidget(containers[RSD]);
+    place(RSD, rsd);
+    m_pages[RSD].range = [rsd](const QJsonObject &o) { rsd->analysisRSDRange(o); };
+    m_pages[RSD].get = [rsd](const QJsonObject &o) { rsd->analysisRSDData(o); };
+    m_pages[RSD].update = [rsd] { rsd->updateRSDInterface(QString()); };
+    m_pages[RSD].body = [rsd] { return rsd->getJsonObject(); };
+    m_pages[RSD].timeOut = [rsd] { rsd->refreshTimeOut(); };
+    m_pages[RSD].clear = [rsd] { rsd->clearData(); };
+    connect(rsd, &kvSetupRSDWidget::refreshRSDReq, this, [this] { selectFunction(RSD); });
+    connect(rsd, &kvSetupRSDWidget::saveRSDReq, this, saveOf(RSD));
+
+    // TEMPORARY: stand-in pages until the line-crossing, perimeter, counting,
+    // heat-map, crowd-density and schedule pages are in the tree.
+    for (int f : {PID, LCD, CC, HeatMap, CD, QD, Schedule}) {
+        auto *standIn = new kvSetupStandInPage(containers[f], f != Schedule);
+        place(f, standIn);
+        m_pages[size_t(f)].range = [standIn](const QJsonObject &o) { standIn->analysisRange(o); };
+        m_pages[size_t(f)].get = [standIn](const QJsonObject &o) { standIn->analysisValue(o); };
+        m_pages[size_t(f)].update = [standIn] { standIn->updateInterface(); };
+        m_pages[size_t(f)].body = [standIn] { return standIn->getJsonObject(); };
+        m_pages[size_t(f)].timeOut = [standIn] { standIn->refreshTimeOut(); };
+        if (f != Schedule) {
+            m_pages[size_t(f)].clear = [standIn] { standIn->clearData(); };
+            m_pages[size_t(f)].picture = [standIn](const QPixmap &p) { standIn->setPixmap(p); };
+            connect(standIn, &kvSetupStandInPage::channelChange, this, &kvSetupWidget::channelChangeSlot);
+        }
+        connect(standIn, &kvSetupStandInPage::refreshReq, this, [this, f] { selectFunction(f); });
+        connect(standIn, &kvSetupStandInPage::saveReq, this, saveOf(f));
+    }
+}
