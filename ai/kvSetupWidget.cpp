@@ -109,23 +109,26 @@ kvSetupWidgetEnv kvSetupWidgetEnv::fromServices()
         if (kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog())
             wait->stopWaitForDialg();
     };
-    env.chooseCopy = [](QWidget *parent, const QStringList &items, const QString &source, QString &chosen,
-                        QStringList &targets) {
-        auto *content = new kvAlarmCopyWidget;
-        content->setItems(items, source, LoadStringFromID(1319));
-        Dialog_Base dialog(content, LoadStringFromID(1442), parent, true, 0);
-        QObject::connect(content, &kvAlarmCopyWidget::copyRequest, &dialog,
-                         [&](const QString &from, const QStringList &to) {
-                             chosen = from;
-                             targets = to;
-                         });
-        dialog.exec();
-    };
+    env.chooseCopy = &kvSetupWidgetEnv::copyDialog;
     env.language = [] {
         const KvAppSettings *settings = Model_ServiceLocator::getSettings();
         return settings ? settings->function_customize_LanguageCurrent.value() : 1u;
     };
     return env;
+}
+
+void kvSetupWidgetEnv::copyDialog(QWidget *parent, const QStringList &items, const QString &source, QString &chosen,
+                                  QStringList &targets)
+{
+    auto *content = new kvAlarmCopyWidget;
+    content->setItems(items, source, LoadStringFromID(1319));
+    Dialog_Base dialog(content, LoadStringFromID(1442), parent, true, 0);
+    QObject::connect(content, &kvAlarmCopyWidget::copyRequest, &dialog,
+                     [&](const QString &from, const QStringList &to) {
+                         chosen = from;
+                         targets = to;
+                     });
+    dialog.exec();
 }
 
 kvSetupWidget::kvSetupWidget(QWidget *parent) : kvSetupWidget(parent, kvSetupWidgetEnv::fromServices()) {}

@@ -46,6 +46,9 @@ struct kvSetupWidgetEnv {
     // The user-interface language number ("function-customize/LanguageCurrent").
     std::function<uint()> language;
     static kvSetupWidgetEnv fromServices();
+    // The program's copy dialog (the default chooseCopy).
+    static void copyDialog(QWidget *parent, const QStringList &items, const QString &source, QString &chosen,
+                           QStringList &targets);
 };
 
 class kvSetupWidget : public QWidget {

@@ -1,9 +1,9 @@
 #pragma once
-// Aids of the AI setup window tests: recorders whose HTTP clients talk to
-// the device role of http_peers.py (each peer its own catalogue and log),
-// and a window environment that records messages and never blocks in the
-// busy dialog.
+// Aids of the AI setup window tests: recorders on simulator peers and a
+// window environment that records messages and never blocks in the busy
+// dialog.
 #include "AiSetupDriver.h"
+#include "SetupWindowPeer.h"
 #include "DeviceIteminfo.h"
 #include "KvTestSupport.h"
 #include "httpObj.h"
@@ -22,41 +22,6 @@
 #include <vector>
 
 namespace setupwindowtest {
-
-struct Peer {
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    QString catalogue;
-    QString log;
-    int port = 0;
-
-    void setCatalogue(const QJsonObject &setup) const
-    {
-        QFile f(catalogue);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(QJsonDocument(QJsonObject{{QStringLiteral("setup"), setup}}).toJson(QJsonDocument::Compact));
-    }
-    // The logged AI setup requests: (path, body) in order.
-    QList<QPair<QString, QJsonObject>> requests() const
-    {
-        QList<QPair<QString, QJsonObject>> out;
-        QFile f(log);
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray &line : f.readAll().split('\n')) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o.contains(QStringLiteral("ai_setup")))
-                out << qMakePair(o.value(QStringLiteral("ai_setup")).toString(), o.value(QStringLiteral("body")).toObject());
-        }
-        return out;
-    }
-    QStringList paths() const
-    {
-        QStringList out;
-        for (const auto &r : requests())
-            out << r.first;
-        return out;
-    }
-};
 
 class Fixture : public ::testing::Test {
 protected:
@@ -94,15 +59,7 @@ protected:
         p.catalogue = dir.filePath(QStringLiteral("catalogue%1.json").arg(peers.size()));
         p.log = dir.filePath(logName.isEmpty() ? QStringLiteral("log%1.jsonl").arg(peers.size()) : logName);
         p.setCatalogue(setup);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KV_AI_CATALOGUE"), p.catalogue);
-        p.process->setProcessEnvironment(env);
-        p.process->setProgram(kvtest::systemPython());
-        p.process->setArguments({kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"), QStringLiteral("device"),
-                                 QStringLiteral("--log"), p.log});
-        p.process->start();
-        if (p.process->waitForReadyRead(10000))
-            p.port = int(p.process->readLine().trimmed().toUInt());
+        p.port = startDevicePeer(*p.process, p.catalogue, p.log);
         EXPECT_GT(p.port, 0);
         peers.push_back(std::move(p));
         return int(peers.size()) - 1;
@@ -112,29 +69,7 @@ protected:
     // the peer's port (peer -1: no HTTP client).
     DeviceIteminfo *addRecorder(quint64 id, const QString &name, int peer)
     {
-        auto dev = std::make_unique<DeviceIteminfo>(nullptr);
-        KvDeviceRecord r = dev->stored();
-        r.m_id = qint64(id);
-        r.m_name = name;
-        r.m_supportFaceOp = true;
-        r.m_devType = 1;
-        r.m_analogNum = 4;
-        r.m_address = QStringLiteral("127.0.0.1");
-        dev->setStored(r);
-        dev->m_connectStatus = 1;
-        dev->m_logined = true;
-        dev->m_realProtocol = 0;
-        dev->m_realIp = QStringLiteral("127.0.0.1");
-        dev->m_devicePage = QJsonArray{QJsonObject{
-            {QStringLiteral("title"), QStringLiteral("Setup")},
-            {QStringLiteral("pages"), QJsonArray{QJsonObject{{QStringLiteral("page"), QStringLiteral("chn_ai_fd")}}}}}};
-        if (peer >= 0) {
-            dev->m_realPort = dev->m_port = peers[size_t(peer)].port;
-            dev->m_cookie = QStringLiteral("session=5f2c1e9d");
-            dev->m_token = QStringLiteral("tok-81af");
-            dev->m_httpObj = new httpObj(dev.get(), dev.get());
-            QObject::connect(dev->m_httpObj, &httpObj::HttpResp, dev.get(), &DeviceIteminfo::recHttpResp);
-        }
+        std::unique_ptr<DeviceIteminfo> dev = makeRecorder(id, name, peer >= 0 ? peers[size_t(peer)].port : 0);
         DeviceIteminfo *out = dev.get();
         byId.insert(id, out);
         devices.push_back(std::move(dev));
