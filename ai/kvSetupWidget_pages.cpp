@@ -2,6 +2,7 @@
 // container and described to the window by what it calls on the page.
 #include "kvSetupWidget.h"
 
+#include "kvSetupCCountWidget.h"
 #include "kvSetupFDWidget.h"
 #include "kvSetupPVDWidget.h"
 #include "kvSetupRSDWidget.h"
@@ -94,9 +95,22 @@ void kvSetupWidget::buildPages()
     connect(rsd, &kvSetupRSDWidget::refreshRSDReq, this, [this] { selectFunction(RSD); });
     connect(rsd, &kvSetupRSDWidget::saveRSDReq, this, saveOf(RSD));
 
-    // TEMPORARY: stand-in pages until the line-crossing, perimeter, counting,
-    // heat-map, crowd-density and schedule pages are in the tree.
-    for (int f : {PID, LCD, CC, HeatMap, CD, QD, Schedule}) {
+    auto *cc = new kvSetupCCountWidget(containers[CC]);
+    place(CC, cc);
+    m_pages[CC].range = [cc](const QJsonObject &o) { cc->analysisCCRange(o); };
+    m_pages[CC].get = [cc](const QJsonObject &o) { cc->analysisCCData(o); };
+    m_pages[CC].update = [cc] { cc->updateCCInterface(QString()); };
+    m_pages[CC].body = [cc] { return cc->getJsonObject(); };
+    m_pages[CC].timeOut = [cc] { cc->refreshTimeOut(); };
+    m_pages[CC].clear = [cc] { cc->clearData(); };
+    m_pages[CC].picture = [cc](const QPixmap &p) { cc->setPixmap(p); };
+    connect(cc, &kvSetupCCountWidget::channelChange, this, &kvSetupWidget::channelChangeSlot);
+    connect(cc, &kvSetupCCountWidget::refreshCCReq, this, [this] { selectFunction(CC); });
+    connect(cc, &kvSetupCCountWidget::saveCCountReq, this, saveOf(CC));
+
+    // TEMPORARY: stand-in pages until the line-crossing, perimeter, heat-map,
+    // crowd-density and schedule pages are in the tree.
+    for (int f : {PID, LCD, HeatMap, CD, QD, Schedule}) {
         auto *standIn = new kvSetupStandInPage(containers[f], f != Schedule);
         place(f, standIn);
         m_pages[size_t(f)].range = [standIn](const QJsonObject &o) { standIn->analysisRange(o); };

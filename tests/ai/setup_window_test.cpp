@@ -5,6 +5,7 @@
 #include "SetupWindowAids.h"
 
 #include "KvFaceDevBtn.h"
+#include "kvSetupCCountWidget.h"
 #include "kvSetupFDWidget.h"
 #include "kvSetupStandInPage.h"
 #include "play/KvPlayTypes.h"
@@ -18,8 +19,6 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-using aisetuptest::T;
-using setupwindowtest::Fixture;
 
 namespace {
 
@@ -37,7 +36,7 @@ QJsonObject channelsOf(const QJsonObject &body)
     return body.value(QStringLiteral("data")).toObject().value(QStringLiteral("channel_info")).toObject();
 }
 
-class SetupWindowTest : public Fixture {};
+class SetupWindowTest : public setupwindowtest::Fixture {};
 
 TEST_F(SetupWindowTest, lists_recorders_with_the_ai_ability_over_http_and_drops_offline_ones_on_a_rebuild)
 {
@@ -109,7 +108,7 @@ TEST_F(SetupWindowTest, a_load_shows_its_page_and_a_failed_one_the_time_out_text
     addRecorder(1, QStringLiteral("NVR"), peer);
     makeWindow();
     click(1);
-    ASSERT_TRUE(saidLast(T(1236)));
+    ASSERT_TRUE(saidLast(aisetuptest::T(1236)));
     ASSERT_TRUE(settled());
     EXPECT_EQ(waitSeconds, kvSetupWidget::kWaitSeconds);
     EXPECT_EQ(window->stack()->currentIndex(), kvSetupWidget::FD);
@@ -127,12 +126,12 @@ TEST_F(SetupWindowTest, a_load_shows_its_page_and_a_failed_one_the_time_out_text
              QJsonObject{{QStringLiteral("/API/AI/Setup/CD/Get"), QJsonObject{{QLatin1String(c.knob), c.value}}}}}});
         messages.clear();
         window->selectFunction(kvSetupWidget::CD);
-        ASSERT_TRUE(saidLast(T(208))) << c.knob;
+        ASSERT_TRUE(saidLast(aisetuptest::T(208))) << c.knob;
         ASSERT_TRUE(settled()) << c.knob;
         EXPECT_EQ(window->stack()->currentIndex(), kvSetupWidget::CD) << c.knob;
         auto *page = qobject_cast<kvSetupStandInPage *>(window->page(kvSetupWidget::CD));
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->hint(), T(373)) << c.knob;
+        EXPECT_EQ(page->hint(), aisetuptest::T(373)) << c.knob;
     }
 }
 
@@ -153,13 +152,13 @@ TEST_F(SetupWindowTest, save_replies_give_the_saved_text_the_conflict_text_or_th
         QString text;
     };
     const Case cases[] = {
-        {kvSetupWidget::CD, "/API/AI/Setup/CD/Set", {}, "+" + T(222)},
+        {kvSetupWidget::CD, "/API/AI/Setup/CD/Set", {}, "+" + aisetuptest::T(222)},
         {kvSetupWidget::CD, "/API/AI/Setup/CD/Set", QJsonObject{{"failed", conflict}},
-         "CH1 :" + T(1508) + T(1448) + "," + T(1378) + ",Fire"},
-        {kvSetupWidget::CD, "/API/AI/Setup/CD/Set", QJsonObject{{"failed", QJsonArray()}}, T(1061)},
-        {kvSetupWidget::HeatMap, "/API/AI/Setup/HeatMap/Set", QJsonObject{{"failed", conflict}}, T(1061)},
-        {kvSetupWidget::Schedule, "/API/Schedules/AI/Set", QJsonObject{{"failed", conflict}}, T(1061)},
-        {kvSetupWidget::CD, "/API/AI/Setup/CD/Set", QJsonObject{{"silence", true}}, T(373)},
+         "CH1 :" + aisetuptest::T(1508) + aisetuptest::T(1448) + "," + aisetuptest::T(1378) + ",Fire"},
+        {kvSetupWidget::CD, "/API/AI/Setup/CD/Set", QJsonObject{{"failed", QJsonArray()}}, aisetuptest::T(1061)},
+        {kvSetupWidget::HeatMap, "/API/AI/Setup/HeatMap/Set", QJsonObject{{"failed", conflict}}, aisetuptest::T(1061)},
+        {kvSetupWidget::Schedule, "/API/Schedules/AI/Set", QJsonObject{{"failed", conflict}}, aisetuptest::T(1061)},
+        {kvSetupWidget::CD, "/API/AI/Setup/CD/Set", QJsonObject{{"silence", true}}, aisetuptest::T(373)},
     };
     for (const Case &c : cases) {
         peers[0].setCatalogue(QJsonObject{{"knobs", QJsonObject{{QLatin1String(c.path), c.knob}}}});
@@ -179,7 +178,7 @@ TEST_F(SetupWindowTest, a_request_to_an_offline_recorder_is_refused_with_the_off
     dev->m_connectStatus = 0;
     messages.clear();
     window->selectFunction(kvSetupWidget::CC);
-    EXPECT_EQ(messages, QStringList{T(1199)});
+    EXPECT_EQ(messages, QStringList{aisetuptest::T(1199)});
     EXPECT_FALSE(waiting);
     EXPECT_EQ(peers[0].paths().size(), 2);
 }
@@ -198,7 +197,7 @@ TEST_F(SetupWindowTest, a_copy_reaches_targets_by_ascending_id_with_online_chann
     copyChosen = QStringLiteral("Source");
     copyTargets = QStringList{"All offline", "Partly"};
     window->copyDevToDevs();
-    ASSERT_TRUE(saidLast("+" + T(1431)));
+    ASSERT_TRUE(saidLast("+" + aisetuptest::T(1431)));
     EXPECT_TRUE(settled());
     EXPECT_EQ(copySource, QStringLiteral("Source"));
     // The copy began with no device chosen and leaves none chosen.
@@ -256,7 +255,7 @@ TEST_F(SetupWindowTest, a_copy_meeting_an_offline_or_vanished_target_ends_with_t
         copyTargets = QStringList{"Target"};
         messages.clear();
         window->copyDevToDevs();
-        ASSERT_TRUE(kvtest::waitUntil([&] { return messages.contains(T(1432) + T(1199)); }, 20000))
+        ASSERT_TRUE(kvtest::waitUntil([&] { return messages.contains(aisetuptest::T(1432) + aisetuptest::T(1199)); }, 20000))
             << messages.join('|').toStdString();
         EXPECT_FALSE(window->copying());
         // The source was current before the copy and is current again.
@@ -292,7 +291,7 @@ TEST_F(SetupWindowTest, the_current_device_deleted_from_the_model_leaves_the_win
     EXPECT_EQ(window->stack()->currentIndex(), 0);
     // A click on the remaining recorder works as usual.
     click(1);
-    EXPECT_TRUE(saidLast(T(1236)));
+    EXPECT_TRUE(saidLast(aisetuptest::T(1236)));
 }
 
 TEST(SetupWindowStatics, channel_names_give_the_live_picture_channel)
@@ -379,7 +378,7 @@ TEST_F(SetupWindowTest, of_two_frames_150_ms_apart_one_reaches_the_page_and_rsd_
     EXPECT_EQ(fd->picture().toImage().pixelColor(10, 10), QColor(Qt::red));
     window->selectFunction(kvSetupWidget::CC);
     ASSERT_TRUE(settled());
-    auto *cc = qobject_cast<kvSetupStandInPage *>(window->page(kvSetupWidget::CC));
+    auto *cc = qobject_cast<kvSetupCCountWidget *>(window->page(kvSetupWidget::CC));
     ASSERT_NE(cc, nullptr);
     g_now += 300;
     deliver(bmp(Qt::yellow), record);
