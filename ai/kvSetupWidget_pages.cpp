@@ -4,6 +4,7 @@
 
 #include "kvSetupCCountWidget.h"
 #include "kvSetupFDWidget.h"
+#include "kvSetupHMWidget.h"
 #include "kvSetupPVDWidget.h"
 #include "kvSetupRSDWidget.h"
 #include "kvSetupStandInPage.h"
@@ -108,9 +109,22 @@ void kvSetupWidget::buildPages()
     connect(cc, &kvSetupCCountWidget::refreshCCReq, this, [this] { selectFunction(CC); });
     connect(cc, &kvSetupCCountWidget::saveCCountReq, this, saveOf(CC));
 
-    // TEMPORARY: stand-in pages until the line-crossing, perimeter, heat-map,
+    auto *hm = new kvSetupHMWidget(containers[HeatMap]);
+    place(HeatMap, hm);
+    m_pages[HeatMap].range = [hm](const QJsonObject &o) { hm->analysisHMRange(o); };
+    m_pages[HeatMap].get = [hm](const QJsonObject &o) { hm->analysisHMData(o); };
+    m_pages[HeatMap].update = [hm] { hm->updateHMInterface(QString()); };
+    m_pages[HeatMap].body = [hm] { return hm->getJsonObject(); };
+    m_pages[HeatMap].timeOut = [hm] { hm->refreshTimeOut(); };
+    m_pages[HeatMap].clear = [hm] { hm->clearData(); };
+    m_pages[HeatMap].picture = [hm](const QPixmap &p) { hm->setPixmap(p); };
+    connect(hm, &kvSetupHMWidget::channelChange, this, &kvSetupWidget::channelChangeSlot);
+    connect(hm, &kvSetupHMWidget::refreshHMReq, this, [this] { selectFunction(HeatMap); });
+    connect(hm, &kvSetupHMWidget::saveHMapReq, this, saveOf(HeatMap));
+
+    // TEMPORARY: stand-in pages until the line-crossing, perimeter,
     // crowd-density and schedule pages are in the tree.
-    for (int f : {PID, LCD, HeatMap, CD, QD, Schedule}) {
+    for (int f : {PID, LCD, CD, QD, Schedule}) {
         auto *standIn = new kvSetupStandInPage(containers[f], f != Schedule);
         place(f, standIn);
         m_pages[size_t(f)].range = [standIn](const QJsonObject &o) { standIn->analysisRange(o); };
