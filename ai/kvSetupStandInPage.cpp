@@ -20,7 +20,7 @@ QJsonObject standInChannels(const QJsonObject &reply)
 }
 } // namespace
 
-kvSetupStandInPage::kvSetupStandInPage(QWidget *parent, bool withPageType) : QWidget(parent), m_withPageType(withPageType)
+kvSetupStandInPage::kvSetupStandInPage(QWidget *parent) : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
     m_pictureLabel = new QLabel(this);
@@ -83,9 +83,8 @@ void kvSetupStandInPage::updateInterface()
 
 QJsonObject kvSetupStandInPage::getJsonObject() const
 {
-    QJsonObject data{{QStringLiteral("channel_info"), m_values}};
-    if (m_withPageType)
-        data.insert(QStringLiteral("page_type"), QStringLiteral("ChannelConfig"));
+    const QJsonObject data{{QStringLiteral("channel_info"), m_values},
+                           {QStringLiteral("page_type"), QStringLiteral("ChannelConfig")}};
     return QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), data}};
 }
 

@@ -13,9 +13,7 @@ class QPushButton;
 class kvSetupStandInPage : public QWidget {
     Q_OBJECT
 public:
-    // withPageType: the Set body's "data" carries "page_type": "ChannelConfig"
-    // (every function but the schedules).
-    kvSetupStandInPage(QWidget *parent, bool withPageType);
+    explicit kvSetupStandInPage(QWidget *parent);
 
     void clearData();
     void analysisRange(const QJsonObject &reply);
@@ -34,7 +32,6 @@ signals:
     void channelChange(QString channel);
 
 private:
-    bool m_withPageType;
     QJsonObject m_range;
     QJsonObject m_values;
     QPixmap m_picture;

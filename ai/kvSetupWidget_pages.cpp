@@ -7,6 +7,7 @@
 #include "kvSetupHMWidget.h"
 #include "kvSetupPVDWidget.h"
 #include "kvSetupRSDWidget.h"
+#include "kvSetupScheduleWidget.h"
 #include "kvSetupStandInPage.h"
 
 #include <QGridLayout>
@@ -122,21 +123,29 @@ void kvSetupWidget::buildPages()
     connect(hm, &kvSetupHMWidget::refreshHMReq, this, [this] { selectFunction(HeatMap); });
     connect(hm, &kvSetupHMWidget::saveHMapReq, this, saveOf(HeatMap));
 
-    // TEMPORARY: stand-in pages until the line-crossing, perimeter,
-    // crowd-density and schedule pages are in the tree.
-    for (int f : {PID, LCD, CD, QD, Schedule}) {
-        auto *standIn = new kvSetupStandInPage(containers[f], f != Schedule);
+    auto *schedule = new kvSetupScheduleWidget(containers[Schedule]);
+    place(Schedule, schedule);
+    m_pages[Schedule].range = [schedule](const QJsonObject &o) { schedule->analysisScheRange(o); };
+    m_pages[Schedule].get = [schedule](const QJsonObject &o) { schedule->analysisScheData(o); };
+    m_pages[Schedule].update = [schedule] { schedule->updateScheInterface(); };
+    m_pages[Schedule].body = [schedule] { return schedule->getJsonObject(); };
+    m_pages[Schedule].timeOut = [schedule] { schedule->refreshTimeOut(); };
+    connect(schedule, &kvSetupScheduleWidget::refreshScheReq, this, [this] { selectFunction(Schedule); });
+    connect(schedule, &kvSetupScheduleWidget::saveScheapReq, this, saveOf(Schedule));
+
+    // TEMPORARY: stand-in pages until the line-crossing, perimeter and
+    // crowd-density pages are in the tree.
+    for (int f : {PID, LCD, CD, QD}) {
+        auto *standIn = new kvSetupStandInPage(containers[f]);
         place(f, standIn);
         m_pages[size_t(f)].range = [standIn](const QJsonObject &o) { standIn->analysisRange(o); };
         m_pages[size_t(f)].get = [standIn](const QJsonObject &o) { standIn->analysisValue(o); };
         m_pages[size_t(f)].update = [standIn] { standIn->updateInterface(); };
         m_pages[size_t(f)].body = [standIn] { return standIn->getJsonObject(); };
         m_pages[size_t(f)].timeOut = [standIn] { standIn->refreshTimeOut(); };
-        if (f != Schedule) {
-            m_pages[size_t(f)].clear = [standIn] { standIn->clearData(); };
-            m_pages[size_t(f)].picture = [standIn](const QPixmap &p) { standIn->setPixmap(p); };
-            connect(standIn, &kvSetupStandInPage::channelChange, this, &kvSetupWidget::channelChangeSlot);
-        }
+        m_pages[size_t(f)].clear = [standIn] { standIn->clearData(); };
+        m_pages[size_t(f)].picture = [standIn](const QPixmap &p) { standIn->setPixmap(p); };
+        connect(standIn, &kvSetupStandInPage::channelChange, this, &kvSetupWidget::channelChangeSlot);
         connect(standIn, &kvSetupStandInPage::refreshReq, this, [this, f] { selectFunction(f); });
         connect(standIn, &kvSetupStandInPage::saveReq, this, saveOf(f));
     }

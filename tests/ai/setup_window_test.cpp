@@ -162,7 +162,11 @@ TEST_F(SetupWindowTest, save_replies_give_the_saved_text_the_conflict_text_or_th
     };
     for (const Case &c : cases) {
         peers[0].setCatalogue(QJsonObject{{"knobs", QJsonObject{{QLatin1String(c.path), c.knob}}}});
-        QMetaObject::invokeMethod(window->page(c.function), "saveReq");
+        messages.clear();
+        const char *save = c.function == kvSetupWidget::HeatMap    ? "saveHMapReq"
+                           : c.function == kvSetupWidget::Schedule ? "saveScheapReq"
+                                                                   : "saveReq";
+        ASSERT_TRUE(QMetaObject::invokeMethod(window->page(c.function), save)) << save;
         ASSERT_TRUE(saidLast(c.text)) << c.path << " " << messages.join('|').toStdString();
         EXPECT_TRUE(settled());
     }
@@ -228,7 +232,7 @@ TEST_F(SetupWindowTest, a_copy_reaches_targets_by_ascending_id_with_online_chann
         nonePaths << r.first;
     EXPECT_EQ(nonePaths, (QStringList{"/API/AI/Setup/FD/Get", "/API/AI/Setup/RSD/Set", "/API/Schedules/AI/Set"}));
     EXPECT_TRUE(channelsOf(noneReqs[1].second).isEmpty());
-    EXPECT_EQ(channelsOf(noneReqs[2].second).keys(), (QStringList{"CH1", "CH2", "CH3"}));
+    EXPECT_EQ(channelsOf(noneReqs[2].second).keys(), (QStringList{"CH1", "CH10", "CH2"}));
 }
 
 TEST_F(SetupWindowTest, a_copy_meeting_an_offline_or_vanished_target_ends_with_the_failure_and_the_reason)
