@@ -7,6 +7,7 @@
 #include "kvSetupScheduleFrame.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -164,10 +165,13 @@ void kvSetupScheduleWidget::init()
     for (int i = 0; i < kCategoryCount; ++i) {
         const Category &c = kCategories[i];
         m_buttons[i]->setText(LoadStringFromID(c.textId));
-        m_buttons[i]->setStyleSheet(
-            QStringLiteral("QRadioButton#%1::indicator{image: url(:/png/res/darkgreen/png/faceID/%2btn.png);}"
-                           "QRadioButton#%1::indicator:checked{image: url(:/png/res/darkgreen/png/faceID/%2clicked.png);}")
-                .arg(QLatin1String(c.button), QLatin1String(c.image)));
+        // The category's own indicator pictures when the theme has them; the
+        // plain radio indicator otherwise, so the choice stays visible.
+        const QString image = QStringLiteral(":/png/res/darkgreen/png/faceID/%1").arg(QLatin1String(c.image));
+        if (QFile::exists(image + QStringLiteral("btn.png")) && QFile::exists(image + QStringLiteral("clicked.png")))
+            m_buttons[i]->setStyleSheet(QStringLiteral("QRadioButton#%1::indicator{image: url(%2btn.png);}"
+                                                       "QRadioButton#%1::indicator:checked{image: url(%2clicked.png);}")
+                                            .arg(QLatin1String(c.button), image));
     }
     m_buttons[0]->setChecked(true);
     for (int d = 0; d < kDays; ++d)
