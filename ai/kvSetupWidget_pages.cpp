@@ -3,6 +3,7 @@
 #include "kvSetupWidget.h"
 
 #include "kvSetupCCountWidget.h"
+#include "kvSetupCDWidget.h"
 #include "kvSetupFDWidget.h"
 #include "kvSetupHMWidget.h"
 #include "kvSetupPVDWidget.h"
@@ -133,9 +134,24 @@ void kvSetupWidget::buildPages()
     connect(schedule, &kvSetupScheduleWidget::refreshScheReq, this, [this] { selectFunction(Schedule); });
     connect(schedule, &kvSetupScheduleWidget::saveScheapReq, this, saveOf(Schedule));
 
-    // TEMPORARY: stand-in pages until the line-crossing, perimeter and
-    // crowd-density pages are in the tree.
-    for (int f : {PID, LCD, CD, QD}) {
+    for (int f : {CD, QD}) {
+        auto *cd = new kvSetupCDWidget(containers[f]);
+        place(f, cd);
+        m_pages[size_t(f)].range = [cd](const QJsonObject &o) { cd->analysisCDRange(o); };
+        m_pages[size_t(f)].get = [cd](const QJsonObject &o) { cd->analysisCDData(o); };
+        m_pages[size_t(f)].update = [cd] { cd->updateCDInterface(QString()); };
+        m_pages[size_t(f)].body = [cd] { return cd->getJsonObject(); };
+        m_pages[size_t(f)].timeOut = [cd] { cd->refreshTimeOut(); };
+        m_pages[size_t(f)].clear = [cd] { cd->clearData(); };
+        m_pages[size_t(f)].picture = [cd](const QPixmap &p) { cd->setPixmap(p); };
+        connect(cd, &kvSetupCDWidget::channelChange, this, &kvSetupWidget::channelChangeSlot);
+        connect(cd, &kvSetupCDWidget::refreshCdReq, this, [this, f] { selectFunction(f); });
+        connect(cd, &kvSetupCDWidget::saveCDReq, this, saveOf(f));
+    }
+
+    // TEMPORARY: stand-in pages until the line-crossing and perimeter pages
+    // are in the tree.
+    for (int f : {PID, LCD}) {
         auto *standIn = new kvSetupStandInPage(containers[f]);
         place(f, standIn);
         m_pages[size_t(f)].range = [standIn](const QJsonObject &o) { standIn->analysisRange(o); };

@@ -7,11 +7,11 @@
 #include "KvFaceDevBtn.h"
 #include "kvSetupCCountWidget.h"
 #include "kvSetupFDWidget.h"
-#include "kvSetupStandInPage.h"
 #include "play/KvPlayTypes.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -129,9 +129,9 @@ TEST_F(SetupWindowTest, a_load_shows_its_page_and_a_failed_one_the_time_out_text
         ASSERT_TRUE(saidLast(aisetuptest::T(208))) << c.knob;
         ASSERT_TRUE(settled()) << c.knob;
         EXPECT_EQ(window->stack()->currentIndex(), kvSetupWidget::CD) << c.knob;
-        auto *page = qobject_cast<kvSetupStandInPage *>(window->page(kvSetupWidget::CD));
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->hint(), aisetuptest::T(373)) << c.knob;
+        auto *hint = window->page(kvSetupWidget::CD)->findChild<QLabel *>("m_LabResHint_3");
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(hint->text(), aisetuptest::T(373)) << c.knob;
     }
 }
 
@@ -165,7 +165,7 @@ TEST_F(SetupWindowTest, save_replies_give_the_saved_text_the_conflict_text_or_th
         messages.clear();
         const char *save = c.function == kvSetupWidget::HeatMap    ? "saveHMapReq"
                            : c.function == kvSetupWidget::Schedule ? "saveScheapReq"
-                                                                   : "saveReq";
+                                                                   : "saveCDReq";
         ASSERT_TRUE(QMetaObject::invokeMethod(window->page(c.function), save)) << save;
         ASSERT_TRUE(saidLast(c.text)) << c.path << " " << messages.join('|').toStdString();
         EXPECT_TRUE(settled());
