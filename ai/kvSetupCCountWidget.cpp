@@ -359,6 +359,9 @@ void kvSetupCCountWidget::updateCCInterface(const QString &channel)
             setRowShown({m_LabCCtype, m_CombCCtype}, m_rowSpacers.at(4), true);
         }
     }
+    // A spacer's new size reaches its row only when the row is laid out again.
+    for (QLayout *row : findChildren<QLayout *>())
+        row->invalidate();
     update();
     emit channelChange(displayName(m_curChannel));
 }

@@ -255,6 +255,9 @@ void kvSetupCDWidget::updateCDInterface(const QString &channel)
         }
     }
     ChangeMode(m_ComboxDTyperange->currentText());
+    // A spacer's new size reaches its row only when the row is laid out again.
+    for (QLayout *row : findChildren<QLayout *>())
+        row->invalidate();
     update();
     emit channelChange(m_curChannel);
 }
