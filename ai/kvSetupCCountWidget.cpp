@@ -107,21 +107,9 @@ void kvSetupCCountWidget::buildForm()
     column->addStretch();
 
     // The Delete buttons sit in their own column; its margins put them under the picture.
-    m_deleteColumn = new QVBoxLayout();
-    m_deleteColumn->setObjectName(QStringLiteral("layout_deleteButton"));
-    m_deleteRow = new QHBoxLayout();
-    m_deleteRow->setSpacing(20);
-    for (QPushButton **b : {&m_BtnDelete, &m_BtnDeleteAll}) {
-        *b = new QPushButton(this);
-        (*b)->setFixedSize(80, 30);
-        m_deleteRow->addWidget(*b);
-    }
-    m_BtnDelete->setObjectName(QStringLiteral("m_BtnDelete"));
-    m_BtnDeleteAll->setObjectName(QStringLiteral("m_BtnDeleteAll"));
-    m_deleteColumn->addLayout(m_deleteRow);
-    m_deleteColumn->addStretch();
-    auto *outer = static_cast<QHBoxLayout *>(layout());
-    outer->insertLayout(1, m_deleteColumn);
+    m_delete.build(this, "m_BtnDelete", "m_BtnDeleteAll", "layout_deleteButton");
+    m_BtnDelete = m_delete.remove;
+    m_BtnDeleteAll = m_delete.removeAll;
 }
 
 void kvSetupCCountWidget::init()
@@ -136,8 +124,6 @@ void kvSetupCCountWidget::init()
     m_BtnCCsave->setText(LoadStringFromID(221));
     m_BtnCCrefresh->setText(LoadStringFromID(1231));
     m_BtnCCresetCount->setText(LoadStringFromID(1496));
-    m_BtnDelete->setText(LoadStringFromID(54));
-    m_BtnDeleteAll->setText(LoadStringFromID(1478));
     resetPicture();
     changeLayout();
 }
@@ -189,9 +175,7 @@ void kvSetupCCountWidget::setPixmap(const QPixmap &pixmap)
 
 void kvSetupCCountWidget::changeLayout()
 {
-    const kvaisetup::DeleteButtonMargins m = kvaisetup::deleteButtonMargins(m_pixmap.width(), m_pixmap.height());
-    m_deleteColumn->setContentsMargins(0, m.top, 0, 0);
-    m_deleteRow->setContentsMargins(m.side, 0, m.side, 0);
+    m_delete.place(m_pixmap.size());
 }
 
 void kvSetupCCountWidget::clearData()

@@ -4,6 +4,7 @@
 // kept around it, drawn with the mouse on the channel's live picture.
 
 #include "kvAiSetupPage.h"
+#include "kvSetupDeleteButtons.h"
 
 #include <QPoint>
 #include <QRect>
@@ -138,8 +139,7 @@ private:
     QPushButton *m_BtnCCresetCount = nullptr;
     QPushButton *m_BtnDelete = nullptr;
     QPushButton *m_BtnDeleteAll = nullptr;
-    QVBoxLayout *m_deleteColumn = nullptr;
-    QHBoxLayout *m_deleteRow = nullptr;
+    kvSetupDeleteButtons m_delete;
     QVector<QSpacerItem *> m_rowSpacers;
     QSpacerItem *m_hintSpacer = nullptr;
 

@@ -78,20 +78,9 @@ void kvSetupCDWidget::buildForm()
     column->addLayout(buttons);
     column->addStretch();
 
-    m_deleteColumn = new QVBoxLayout();
-    m_deleteRow = new QHBoxLayout();
-    m_deleteRow->setObjectName(QStringLiteral("hLayout_deleteButton_3"));
-    m_deleteRow->setSpacing(20);
-    for (QPushButton **b : {&m_BtnDelete_3, &m_BtnDeleteAll_3}) {
-        *b = new QPushButton(this);
-        (*b)->setFixedSize(80, 30);
-        m_deleteRow->addWidget(*b);
-    }
-    m_BtnDelete_3->setObjectName(QStringLiteral("m_BtnDelete_3"));
-    m_BtnDeleteAll_3->setObjectName(QStringLiteral("m_BtnDeleteAll_3"));
-    m_deleteColumn->addLayout(m_deleteRow);
-    m_deleteColumn->addStretch();
-    static_cast<QHBoxLayout *>(layout())->insertLayout(1, m_deleteColumn);
+    m_delete.build(this, "m_BtnDelete_3", "m_BtnDeleteAll_3", "hLayout_deleteButton_3");
+    m_BtnDelete_3 = m_delete.remove;
+    m_BtnDeleteAll_3 = m_delete.removeAll;
 }
 
 void kvSetupCDWidget::init()
@@ -107,8 +96,6 @@ void kvSetupCDWidget::init()
         l.first->setText(LoadStringFromID(l.second));
     m_BtnSave_3->setText(LoadStringFromID(221));
     m_BtnRefresh_3->setText(LoadStringFromID(1231));
-    m_BtnDelete_3->setText(LoadStringFromID(54));
-    m_BtnDeleteAll_3->setText(LoadStringFromID(1478));
     changeLayout();
 }
 
@@ -140,9 +127,7 @@ void kvSetupCDWidget::setPixmap(const QPixmap &pixmap)
 
 void kvSetupCDWidget::changeLayout()
 {
-    const kvaisetup::DeleteButtonMargins m = kvaisetup::deleteButtonMargins(m_pixmap.width(), m_pixmap.height());
-    m_deleteColumn->setContentsMargins(0, m.top, 0, 0);
-    m_deleteRow->setContentsMargins(m.side, 0, m.side, 0);
+    m_delete.place(m_pixmap.size());
 }
 
 void kvSetupCDWidget::hideWidget()

@@ -4,6 +4,7 @@
 // detection region of eight corners drawn on the channel's live picture.
 
 #include "kvAiSetupPage.h"
+#include "kvSetupDeleteButtons.h"
 
 #include <QPoint>
 #include <QRect>
@@ -118,8 +119,7 @@ private:
     QPushButton *m_BtnRefresh_3 = nullptr;
     QPushButton *m_BtnDelete_3 = nullptr;
     QPushButton *m_BtnDeleteAll_3 = nullptr;
-    QVBoxLayout *m_deleteColumn = nullptr;
-    QHBoxLayout *m_deleteRow = nullptr;
+    kvSetupDeleteButtons m_delete;
     QVector<QSpacerItem *> m_rowSpacers;
     QSpacerItem *m_hintSpacer = nullptr;
 

@@ -67,21 +67,9 @@ void kvSetupHMWidget::buildForm()
     column->addLayout(buttons);
     column->addStretch(1);
 
-    m_deleteColumn = new QVBoxLayout();
-    m_deleteColumn->setObjectName(QStringLiteral("verticalLayout"));
-    m_deleteRow = new QHBoxLayout();
-    m_deleteRow->setObjectName(QStringLiteral("Layout_deleteButton"));
-    m_deleteRow->setSpacing(20);
-    for (QPushButton **b : {&m_BtnDelete, &m_BtnDeleteAll}) {
-        *b = new QPushButton(this);
-        (*b)->setFixedSize(80, 30);
-        m_deleteRow->addWidget(*b);
-    }
-    m_BtnDelete->setObjectName(QStringLiteral("m_BtnDelete"));
-    m_BtnDeleteAll->setObjectName(QStringLiteral("m_BtnDeleteAll"));
-    m_deleteColumn->addLayout(m_deleteRow);
-    m_deleteColumn->addStretch();
-    static_cast<QHBoxLayout *>(layout())->insertLayout(1, m_deleteColumn);
+    m_delete.build(this, "m_BtnDelete", "m_BtnDeleteAll", "Layout_deleteButton");
+    m_BtnDelete = m_delete.remove;
+    m_BtnDeleteAll = m_delete.removeAll;
 }
 
 void kvSetupHMWidget::init()
@@ -93,8 +81,6 @@ void kvSetupHMWidget::init()
     m_LabHMruleSwitch->setText(LoadStringFromID(1495));
     m_BtnHMsave->setText(LoadStringFromID(221));
     m_BtnHMrefresh->setText(LoadStringFromID(1231));
-    m_BtnDelete->setText(LoadStringFromID(54));
-    m_BtnDeleteAll->setText(LoadStringFromID(1478));
     setMouseTracking(true);
     resetPicture();
     changeLayout();
@@ -126,9 +112,7 @@ void kvSetupHMWidget::setPixmap(const QPixmap &pixmap)
 
 void kvSetupHMWidget::changeLayout()
 {
-    const kvaisetup::DeleteButtonMargins m = kvaisetup::deleteButtonMargins(m_pixmap.width(), m_pixmap.height());
-    m_deleteColumn->setContentsMargins(0, m.top, 0, 0);
-    m_deleteRow->setContentsMargins(m.side, 0, m.side, 0);
+    m_delete.place(m_pixmap.size());
 }
 
 void kvSetupHMWidget::hideWidget()

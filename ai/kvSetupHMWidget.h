@@ -5,6 +5,7 @@
 
 #include "kvAiSetupEditorLook.h"
 #include "kvAiSetupPage.h"
+#include "kvSetupDeleteButtons.h"
 
 class KvAlarmConfigBtn;
 class KvXPComboBox;
@@ -71,8 +72,7 @@ private:
     QPushButton *m_BtnHMrefresh = nullptr;
     QPushButton *m_BtnDelete = nullptr;
     QPushButton *m_BtnDeleteAll = nullptr;
-    QVBoxLayout *m_deleteColumn = nullptr;
-    QHBoxLayout *m_deleteRow = nullptr;
+    kvSetupDeleteButtons m_delete;
     QSpacerItem *m_channelSpacer = nullptr;
     QSpacerItem *m_ruleNumberSpacer = nullptr;
     QSpacerItem *m_hintSpacer = nullptr;

@@ -3,7 +3,6 @@
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "KvXPComboBox.h"
-#include "kvAiSetupGeometry.h"
 #include "kvSetupScheduleFrame.h"
 
 #include <QDebug>
@@ -77,7 +76,7 @@ bool caseInsensitiveLessThan(const QString &a, const QString &b)
     return a < b;
 }
 
-kvSetupScheduleWidget::kvSetupScheduleWidget(QWidget *parent) : QWidget(parent)
+kvSetupScheduleWidget::kvSetupScheduleWidget(QWidget *parent) : kvAiSetupPage(parent)
 {
     setObjectName(QStringLiteral("kvSetupScheduleWidget"));
     buildForm();
@@ -176,13 +175,7 @@ void kvSetupScheduleWidget::init()
     m_buttons[0]->setChecked(true);
     for (int d = 0; d < kDays; ++d)
         m_dayNames << LoadStringFromID(kScheFirstDay + d);
-    const kvaisetup::EditionLook look = kvaisetup::editionLook();
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setBrush(QPalette::All, QPalette::Window, QBrush(look.background, Qt::SolidPattern));
-    setPalette(pal);
-    if (!look.styleSheet.isEmpty())
-        setStyleSheet(look.styleSheet);
+    applyEditionLook();
 }
 
 void kvSetupScheduleWidget::createConnect()

@@ -8,7 +8,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QStringList>
-#include <QWidget>
+#include "kvAiSetupPage.h"
 
 class KvXPComboBox;
 class QLabel;
@@ -22,7 +22,7 @@ class kvSetupScheduleFrame;
 // order, so the list never depends on how the sort treats ties.
 bool caseInsensitiveLessThan(const QString &a, const QString &b);
 
-class kvSetupScheduleWidget : public QWidget {
+class kvSetupScheduleWidget : public kvAiSetupPage {
     Q_OBJECT
 public:
     static constexpr int kCategoryCount = 8;

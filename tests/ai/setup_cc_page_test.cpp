@@ -1,7 +1,7 @@
 // The cross-counting page: its rule canvas (drawing a counting line, corner,
 // line-end and whole-rule drags with their limits), the values it loads and
 // the Set body it builds, driven as the AI setup window drives it.
-#include "AiSetupDriver.h"
+#include "AiCanvasPageAids.h"
 #include "kvSetupCCountWidget.h"
 
 #include <QComboBox>
@@ -13,15 +13,11 @@
 
 namespace {
 
-class SetupCCPageTest : public ::testing::Test {
+class SetupCCPageTest : public aisetuptest::CanvasPageTest<kvSetupCCountWidget> {
 protected:
     void SetUp() override
     {
-        aisetuptest::loadTexts();
-        page = std::make_unique<kvSetupCCountWidget>();
-        page->resize(1100, 700);
-        page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        showPage(QSize(1100, 700));
         load(QString());
     }
     void load(const QString &channel)
@@ -31,19 +27,6 @@ protected:
         page->analysisCCData(aisetuptest::fixture("cc_get.json"));
         page->updateCCInterface(channel);
         paint();
-    }
-    void paint()
-    {
-        QApplication::sendPostedEvents();
-        page->repaint();
-        mouse = aisetuptest::PictureMouse{page.get(), page->pictureOrigin()};
-    }
-    template <class W = QWidget>
-    W *child(const char *name)
-    {
-        W *w = page->findChild<W *>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
     }
     QJsonObject rule(const QString &channel = QString())
     {
@@ -65,13 +48,7 @@ protected:
         load(QLatin1String(key));
         ASSERT_EQ(page->channel(), QLatin1String(key));
     }
-    QJsonObject sent(const char *channel)
-    {
-        return page->getJsonObject()["data"].toObject()["channel_info"].toObject()[channel].toObject();
-    }
 
-    std::unique_ptr<kvSetupCCountWidget> page;
-    aisetuptest::PictureMouse mouse{nullptr, QPoint()};
 };
 
 TEST_F(SetupCCPageTest, a_new_line_becomes_a_rule_only_from_200_units_and_away_from_the_edges)

@@ -1,7 +1,7 @@
 // The crowd-density page: its eight-corner region (placed by clicks, moved,
 // checked for crossing edges), the detection range modes and the Set body,
 // driven as the AI setup window drives it.
-#include "AiSetupDriver.h"
+#include "AiCanvasPageAids.h"
 #include "kvSetupCDWidget.h"
 
 #include <QComboBox>
@@ -10,15 +10,11 @@
 
 namespace {
 
-class SetupCDPageTest : public ::testing::Test {
+class SetupCDPageTest : public aisetuptest::CanvasPageTest<kvSetupCDWidget> {
 protected:
     void SetUp() override
     {
-        aisetuptest::loadTexts();
-        page = std::make_unique<kvSetupCDWidget>();
-        page->resize(1000, 750);
-        page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        showPage(QSize(1000, 750));
         load(QString());
     }
     void load(const QString &channel)
@@ -29,30 +25,11 @@ protected:
         page->updateCDInterface(channel);
         paint();
     }
-    void paint()
-    {
-        QApplication::sendPostedEvents();
-        page->repaint();
-        mouse = aisetuptest::PictureMouse{page.get(), page->pictureOrigin()};
-    }
-    template <class W = QWidget>
-    W *child(const char *name)
-    {
-        W *w = page->findChild<W *>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
     QPoint corner(int k)
     {
         const QJsonObject r = page->values(page->channel()).value("rule_info").toJsonObject()["rule_rect"].toObject();
         return QPoint(r[QString("x%1").arg(k)].toInt(), r[QString("y%1").arg(k)].toInt());
     }
-    QJsonObject sent(const char *channel)
-    {
-        return page->getJsonObject()["data"].toObject()["channel_info"].toObject()[channel].toObject();
-    }
-    std::unique_ptr<kvSetupCDWidget> page;
-    aisetuptest::PictureMouse mouse{nullptr, QPoint()};
 };
 
 TEST_F(SetupCDPageTest, eight_clicks_place_the_region_and_only_the_eighth_release_ends_it)

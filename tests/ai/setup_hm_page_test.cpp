@@ -1,7 +1,7 @@
 // The heat-map page: four clicks place its quadrilateral (the next corner
 // follows the mouse without a button), the switches and the Set body, driven
 // as the AI setup window drives it.
-#include "AiSetupDriver.h"
+#include "AiCanvasPageAids.h"
 #include "KvAlarmConfigBtn.h"
 #include "kvSetupHMWidget.h"
 
@@ -12,40 +12,21 @@
 
 namespace {
 
-class SetupHMPageTest : public ::testing::Test {
+class SetupHMPageTest : public aisetuptest::CanvasPageTest<kvSetupHMWidget> {
 protected:
     void SetUp() override
     {
-        aisetuptest::loadTexts();
-        page = std::make_unique<kvSetupHMWidget>();
-        page->resize(900, 600);
-        page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        showPage(QSize(900, 600));
         aisetuptest::load(*page, &kvSetupHMWidget::analysisHMRange, &kvSetupHMWidget::analysisHMData,
                           &kvSetupHMWidget::updateHMInterface, aisetuptest::fixture("heatmap_range.json"),
                           aisetuptest::fixture("heatmap_get.json"));
         paint();
-    }
-    void paint()
-    {
-        QApplication::sendPostedEvents();
-        page->repaint();
-        mouse = aisetuptest::PictureMouse{page.get(), page->pictureOrigin()};
-    }
-    template <class W = QWidget>
-    W *child(const char *name)
-    {
-        W *w = page->findChild<W *>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
     }
     QPoint corner(int k)
     {
         const QJsonObject r = page->values("CH1").value("rule_info").toJsonObject()["rule_rect"].toObject();
         return QPoint(r[QString("x%1").arg(k)].toInt(), r[QString("y%1").arg(k)].toInt());
     }
-    std::unique_ptr<kvSetupHMWidget> page;
-    aisetuptest::PictureMouse mouse{nullptr, QPoint()};
 };
 
 TEST_F(SetupHMPageTest, four_clicks_place_the_corners_and_the_next_one_follows_the_mouse)
