@@ -7,6 +7,8 @@
 #include "KvFaceDevBtn.h"
 #include "kvSetupCCountWidget.h"
 #include "kvSetupFDWidget.h"
+#include "kvSetupScheduleFrame.h"
+#include "kvSetupScheduleWidget.h"
 #include "play/KvPlayTypes.h"
 
 #include <QBuffer>
@@ -296,6 +298,54 @@ TEST_F(SetupWindowTest, the_current_device_deleted_from_the_model_leaves_the_win
     // A click on the remaining recorder works as usual.
     click(1);
     EXPECT_TRUE(saidLast(aisetuptest::T(1236)));
+}
+
+TEST_F(SetupWindowTest, a_drawn_counting_rule_and_a_schedule_edit_come_back_from_the_recorder_on_reload)
+{
+    const int peer = startPeer();
+    addRecorder(1, QStringLiteral("NVR"), peer);
+    makeWindow();
+    click(1);
+    ASSERT_TRUE(settled());
+
+    // A counting line drawn on channel CH3's picture (it has no rule yet).
+    window->selectFunction(kvSetupWidget::CC);
+    ASSERT_TRUE(settled());
+    auto *cc = qobject_cast<kvSetupCCountWidget *>(window->page(kvSetupWidget::CC));
+    ASSERT_NE(cc, nullptr);
+    cc->updateCCInterface(QStringLiteral("CH3"));
+    QApplication::sendPostedEvents();
+    cc->repaint();
+    const aisetuptest::PictureMouse mouse{cc, cc->pictureOrigin()};
+    mouse.drag(QPoint(10, 100), QPoint(210, 100));
+    ASSERT_TRUE(QMetaObject::invokeMethod(cc->findChild<QPushButton *>("m_BtnCCsave"), "click"));
+    ASSERT_TRUE(saidLast("+" + aisetuptest::T(222)));
+    ASSERT_TRUE(settled());
+
+    // A schedule edit: FD, day 0, slots 0 to 3 of CH1.
+    window->selectFunction(kvSetupWidget::Schedule);
+    ASSERT_TRUE(settled());
+    auto *schedule = qobject_cast<kvSetupScheduleWidget *>(window->page(kvSetupWidget::Schedule));
+    ASSERT_NE(schedule, nullptr);
+    QByteArray edited = schedule->buffer("CH2");
+    ASSERT_EQ(edited.size(), 1008);
+    schedule->currentChannelChange("CH2");
+    for (int s = 0; s < 4; ++s)
+        edited[s] = char(edited.at(s) ^ 1);
+    schedule->saveScheChannelConfig(reinterpret_cast<quint8 *>(edited.data()));
+    ASSERT_TRUE(QMetaObject::invokeMethod(schedule, "saveScheapReq"));
+    ASSERT_TRUE(saidLast("+" + aisetuptest::T(222)));
+    ASSERT_TRUE(settled());
+
+    // Both come back from the recorder.
+    window->selectFunction(kvSetupWidget::CC);
+    ASSERT_TRUE(settled());
+    const QJsonObject line = cc->values("CH3").value("rule_info").value<QJsonObject>()["rule_line"].toObject();
+    EXPECT_EQ(aisetuptest::compact(line), R"({"x1":10,"x2":210,"y1":100,"y2":100})");
+    window->selectFunction(kvSetupWidget::Schedule);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(schedule->buffer("CH2"), edited);
+    EXPECT_EQ(window->stack()->currentIndex(), kvSetupWidget::Schedule);
 }
 
 TEST(SetupWindowStatics, channel_names_give_the_live_picture_channel)
