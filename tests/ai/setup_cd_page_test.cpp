@@ -5,6 +5,7 @@
 #include "kvSetupCDWidget.h"
 
 #include <QComboBox>
+#include <QJsonDocument>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -121,6 +122,30 @@ TEST_F(SetupCDPageTest, a_detection_range_without_a_text_goes_back_as_the_device
     EXPECT_EQ(ch1["max_pro_time"].toInt(), 120);
     EXPECT_FALSE(ch1.contains("unused_key"));
     EXPECT_FALSE(page->getJsonObject()["data"].toObject()["channel_info"].toObject().contains("CH4"));
+}
+
+TEST_F(SetupCDPageTest, a_null_picture_or_a_range_without_maxima_leaves_the_mouse_without_effect)
+{
+    page->setPixmap(QPixmap());
+    paint();
+    mouse.click(QPoint(0, 0));
+    mouse.drag(QPoint(0, 0), QPoint(20, 20));
+    page->grab();
+    EXPECT_EQ(corner(1), QPoint(120, 40));
+
+    QJsonObject range = aisetuptest::fixture("cd_range.json");
+    const QString noMax = QString::fromUtf8(QJsonDocument(range).toJson()).replace("\"max\": 640", "\"none\": 640");
+    page->clearData();
+    page->analysisCDRange(QJsonDocument::fromJson(noMax.toUtf8()).object());
+    page->analysisCDData(aisetuptest::fixture("cd_get.json"));
+    page->updateCDInterface("CH1");
+    paint();
+    QTest::mouseClick(child("m_BtnDeleteAll_3"), Qt::LeftButton);
+    paint();
+    mouse.click(QPoint(30, 30));
+    page->grab();
+    EXPECT_FALSE(page->drawing());
+    EXPECT_EQ(corner(1), QPoint(0, 0));
 }
 
 TEST_F(SetupCDPageTest, a_whole_region_move_may_reach_the_far_edge_but_not_zero)
