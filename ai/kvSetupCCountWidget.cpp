@@ -91,20 +91,10 @@ void kvSetupCCountWidget::buildForm()
     add(makeLabel(m_LabCCruleSwitch, "m_LabCCruleSwitch"), {makeSwitch(m_BtnCCruleSwitch, "m_BtnCCruleSwitch")});
     add(makeLabel(m_LabCCruleType, "m_LabCCruleType"), {makeCombo(m_CombCCruleType, "m_CombCCruleType")});
 
-    auto *hintRow = new QHBoxLayout();
-    hintRow->addWidget(makeLabel(m_LabCCResHint, "m_LabCCResHint"));
-    m_hintSpacer = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
-    hintRow->addItem(m_hintSpacer);
-    column->addLayout(hintRow);
-    auto *buttons = new QHBoxLayout();
-    buttons->setSpacing(10);
-    buttons->addWidget(makeButton(m_BtnCCsave, "m_BtnCCsave", 25));
-    buttons->addWidget(makeButton(m_BtnCCrefresh, "m_BtnCCrefresh", 25));
-    buttons->addWidget(makeButton(m_BtnCCresetCount, "m_BtnCCresetCount", 25));
-    buttons->addStretch();
-    column->addSpacing(20);
-    column->addLayout(buttons);
-    column->addStretch();
+    m_hintSpacer = addSettingsFoot(column, makeLabel(m_LabCCResHint, "m_LabCCResHint"),
+                                   {makeButton(m_BtnCCsave, "m_BtnCCsave", 25),
+                                    makeButton(m_BtnCCrefresh, "m_BtnCCrefresh", 25),
+                                    makeButton(m_BtnCCresetCount, "m_BtnCCresetCount", 25)});
 
     // The Delete buttons sit in their own column; its margins put them under the picture.
     m_delete.build(this, "m_BtnDelete", "m_BtnDeleteAll", "layout_deleteButton");

@@ -64,19 +64,9 @@ void kvSetupCDWidget::buildForm()
     add(makeLabel(m_LabRuleNumber, "m_LabRuleNumber"), {makeCombo(m_ComboxRuleNumber, "m_ComboxRuleNumber")});
     add(makeLabel(m_LabRuleSwitch, "m_LabRuleSwitch"), {makeSwitch(m_BtnRuleSwitch, "m_BtnRuleSwitch")});
 
-    auto *hintRow = new QHBoxLayout();
-    hintRow->addWidget(makeLabel(m_LabResHint_3, "m_LabResHint_3"));
-    m_hintSpacer = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
-    hintRow->addItem(m_hintSpacer);
-    column->addLayout(hintRow);
-    auto *buttons = new QHBoxLayout();
-    buttons->setSpacing(10);
-    buttons->addWidget(makeButton(m_BtnSave_3, "m_BtnSave_3", 35));
-    buttons->addWidget(makeButton(m_BtnRefresh_3, "m_BtnRefresh_3", 35));
-    buttons->addStretch();
-    column->addSpacing(20);
-    column->addLayout(buttons);
-    column->addStretch();
+    m_hintSpacer = addSettingsFoot(column, makeLabel(m_LabResHint_3, "m_LabResHint_3"),
+                                   {makeButton(m_BtnSave_3, "m_BtnSave_3", 35),
+                                    makeButton(m_BtnRefresh_3, "m_BtnRefresh_3", 35)});
 
     m_delete.build(this, "m_BtnDelete_3", "m_BtnDeleteAll_3", "hLayout_deleteButton_3");
     m_BtnDelete_3 = m_delete.remove;

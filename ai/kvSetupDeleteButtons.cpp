@@ -4,7 +4,9 @@
 #include "kvAiSetupGeometry.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,4 +41,22 @@ void kvSetupDeleteButtons::place(QSize picture)
     const kvaisetup::DeleteButtonMargins m = kvaisetup::deleteButtonMargins(picture.width(), picture.height());
     column->setContentsMargins(0, m.top, 0, 0);
     row->setContentsMargins(m.side, 0, m.side, 0);
+}
+
+QSpacerItem *addSettingsFoot(QVBoxLayout *column, QLabel *hint, const QVector<QPushButton *> &buttons)
+{
+    auto *hintRow = new QHBoxLayout();
+    hintRow->addWidget(hint);
+    auto *spacer = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    hintRow->addItem(spacer);
+    column->addLayout(hintRow);
+    auto *row = new QHBoxLayout();
+    row->setSpacing(10);
+    for (QPushButton *b : buttons)
+        row->addWidget(b);
+    row->addStretch();
+    column->addSpacing(20);
+    column->addLayout(row);
+    column->addStretch();
+    return spacer;
 }

@@ -3,10 +3,18 @@
 // column of their own beside the settings, centred under the live picture.
 #include <QSize>
 
+#include <QVector>
+
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
+class QSpacerItem;
 class QVBoxLayout;
 class QWidget;
+
+// The foot of a page's settings column: the hint row (its collapsed spacer
+// returned) and the command buttons, 10 px apart, 20 px below the hint.
+QSpacerItem *addSettingsFoot(QVBoxLayout *column, QLabel *hint, const QVector<QPushButton *> &buttons);
 
 struct kvSetupDeleteButtons {
     QVBoxLayout *column = nullptr;
