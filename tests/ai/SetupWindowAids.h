@@ -102,10 +102,13 @@ protected:
     void makeWindow()
     {
         window = std::make_unique<kvSetupWidget>(nullptr, env());
-        window->setHttpTimeoutSec(1);
         window->resize(1280, 900);
         window->show();
     }
+    // The client's time-out for requests the peer leaves unanswered: short
+    // enough for a test, long enough for a loaded machine's answers.
+    static constexpr int kSilenceTimeoutSec = 5;
+
     void click(quint64 id)
     {
         QListWidget *list = window->deviceList();

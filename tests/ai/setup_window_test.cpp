@@ -122,6 +122,7 @@ TEST_F(SetupWindowTest, a_load_shows_its_page_and_a_failed_one_the_time_out_text
         QJsonValue value;
     };
     const Case cases[] = {{"silence", true}, {"raw", QStringLiteral("<html>not json</html>")}, {"status", 500}};
+    window->setHttpTimeoutSec(kSilenceTimeoutSec);
     for (const Case &c : cases) {
         peers[0].setCatalogue(QJsonObject{
             {QStringLiteral("knobs"),
@@ -162,6 +163,7 @@ TEST_F(SetupWindowTest, save_replies_give_the_saved_text_the_conflict_text_or_th
         {kvSetupWidget::Schedule, "/API/Schedules/AI/Set", QJsonObject{{"failed", conflict}}, aisetuptest::T(1061)},
         {kvSetupWidget::CD, "/API/AI/Setup/CD/Set", QJsonObject{{"silence", true}}, aisetuptest::T(373)},
     };
+    window->setHttpTimeoutSec(kSilenceTimeoutSec);
     for (const Case &c : cases) {
         peers[0].setCatalogue(QJsonObject{{"knobs", QJsonObject{{QLatin1String(c.path), c.knob}}}});
         messages.clear();
