@@ -6,10 +6,11 @@
 #include "kvSetupCDWidget.h"
 #include "kvSetupFDWidget.h"
 #include "kvSetupHMWidget.h"
+#include "kvSetupLcdWidget.h"
+#include "kvSetupPidWidget.h"
 #include "kvSetupPVDWidget.h"
 #include "kvSetupRSDWidget.h"
 #include "kvSetupScheduleWidget.h"
-#include "kvSetupStandInPage.h"
 
 #include <QGridLayout>
 #include <QStackedWidget>
@@ -149,20 +150,21 @@ void kvSetupWidget::buildPages()
         connect(cd, &kvSetupCDWidget::saveCDReq, this, saveOf(f));
     }
 
-    // TEMPORARY: stand-in pages until the line-crossing and perimeter pages
-    // are in the tree.
-    for (int f : {PID, LCD}) {
-        auto *standIn = new kvSetupStandInPage(containers[f]);
-        place(f, standIn);
-        m_pages[size_t(f)].range = [standIn](const QJsonObject &o) { standIn->analysisRange(o); };
-        m_pages[size_t(f)].get = [standIn](const QJsonObject &o) { standIn->analysisValue(o); };
-        m_pages[size_t(f)].update = [standIn] { standIn->updateInterface(); };
-        m_pages[size_t(f)].body = [standIn] { return standIn->getJsonObject(); };
-        m_pages[size_t(f)].timeOut = [standIn] { standIn->refreshTimeOut(); };
-        m_pages[size_t(f)].clear = [standIn] { standIn->clearData(); };
-        m_pages[size_t(f)].picture = [standIn](const QPixmap &p) { standIn->setPixmap(p); };
-        connect(standIn, &kvSetupStandInPage::channelChange, this, &kvSetupWidget::channelChangeSlot);
-        connect(standIn, &kvSetupStandInPage::refreshReq, this, [this, f] { selectFunction(f); });
-        connect(standIn, &kvSetupStandInPage::saveReq, this, saveOf(f));
-    }
+    // The perimeter and line-crossing pages share their rule page base.
+    auto rulePage = [&](int f, kvAiRuleSetupPage *page) {
+        place(f, page);
+        m_pages[size_t(f)].range = [page](const QJsonObject &o) { page->analysisRange(o); };
+        m_pages[size_t(f)].get = [page](const QJsonObject &o) { page->analysisValue(o); };
+        m_pages[size_t(f)].update = [page] { page->updateInterface(QString()); };
+        m_pages[size_t(f)].body = [page] { return page->getHttpObject(); };
+        m_pages[size_t(f)].timeOut = [page] { page->refreshTimeOut(); };
+        m_pages[size_t(f)].clear = [page] { page->clearData(); };
+        m_pages[size_t(f)].picture = [page](const QPixmap &p) { page->setPixmap(p); };
+        m_pages[size_t(f)].hide = [page] { page->hideWidget(); };
+        connect(page, &kvAiRuleSetupPage::channelChange, this, &kvSetupWidget::channelChangeSlot);
+        connect(page, &kvAiRuleSetupPage::refreshReq, this, [this, f] { selectFunction(f); });
+        connect(page, &kvAiRuleSetupPage::saveReq, this, saveOf(f));
+    };
+    rulePage(PID, new kvSetupPidWidget(containers[PID]));
+    rulePage(LCD, new kvSetupLcdWidget(containers[LCD]));
 }
