@@ -160,7 +160,6 @@ void kvSetupWidget::buildPages()
         m_pages[size_t(f)].timeOut = [page] { page->refreshTimeOut(); };
         m_pages[size_t(f)].clear = [page] { page->clearData(); };
         m_pages[size_t(f)].picture = [page](const QPixmap &p) { page->setPixmap(p); };
-        m_pages[size_t(f)].hide = [page] { page->hideWidget(); };
         connect(page, &kvAiRuleSetupPage::channelChange, this, &kvSetupWidget::channelChangeSlot);
         connect(page, &kvAiRuleSetupPage::refreshReq, this, [this, f] { selectFunction(f); });
         connect(page, &kvAiRuleSetupPage::saveReq, this, saveOf(f));

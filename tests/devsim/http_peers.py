@@ -326,9 +326,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if not self.authed():
             return self.reply(401, "")
         route = p.split("?", 1)[0]  # the client appends a time stamp as query
-        if route.startswith(("/API/AI/Setup/", "/API/Schedules/AI/")) and http_ai_setup_peer.answer(self, route, body, log):
-            return
+        # A catalogue with a scenario store answers its own paths first
+        # (it serves the cross-counting setup read of the scene window).
         if http_ai_scene_peer.answer(self, route, body, log):
+            return
+        if route.startswith(("/API/AI/Setup/", "/API/Schedules/AI/")) and http_ai_setup_peer.answer(self, route, body, log):
             return
         if route.startswith("/API/AI/") and http_ai_peer.answer(self, route, body, log):
             return
