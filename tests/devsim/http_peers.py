@@ -107,6 +107,7 @@ import tempfile
 import threading
 
 import http_ai_peer
+import http_ai_setup_peer
 import http_voice_peer
 import http_ai_scene_peer
 
@@ -334,7 +335,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if not self.authed():
             return self.reply(401, "")
         route = p.split("?", 1)[0]  # the client appends a time stamp as query
+        # A catalogue with a scenario store answers its own paths first
+        # (it serves the cross-counting setup read of the scene window).
         if http_ai_scene_peer.answer(self, route, body, log):
+            return
+        if route.startswith(("/API/AI/Setup/", "/API/Schedules/AI/")) and http_ai_setup_peer.answer(self, route, body, log):
             return
         if route.startswith("/API/AI/") and http_ai_peer.answer(self, route, body, log):
             return
