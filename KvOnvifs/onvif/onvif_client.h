@@ -170,6 +170,9 @@ struct NVC_Dev_s {
     char relayToken[64];
     std::list<std::string> *maskTokens;
     uint8_t searchRunning;
+    // Life in seconds the device granted the current subscription (its
+    // TerminationTime less its CurrentTime); 0 when the reply did not say.
+    int32_t subscriptionSeconds;
 };
 
 // ---- Open request and records of the device calls ----------------------------
