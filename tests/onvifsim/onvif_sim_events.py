@@ -116,7 +116,7 @@ def seconds_of(text):
 
 def life_of(st, text):
     if text is None or not text.strip():
-        return float(st.settings["default_life"])
+        return min(float(st.settings["default_life"]), float(st.settings["max_life"]))
     seconds = seconds_of(text)
     if seconds is None:
         raise sim.BadRequest("%r is not a relative termination time" % text)
