@@ -108,6 +108,10 @@ struct NVC_Search_Capa_s {
     char (*replayUris)[256]; // recordingCount entries
     int32_t replayUriCount;  // successful GetReplayUri since the device was opened
     int32_t numberRecordings;
+    // The replay and recording control services' addresses (GetServices or
+    // GetCapabilities); empty when the device names none.
+    char replayAddress[256];
+    char recordingAddress[256];
 };
 using NVC_Search_Info_s = NVC_Search_Capa_s;
 

@@ -273,8 +273,9 @@ TEST_P(PushFraming, gives_the_verdict_and_the_joined_body)
     const FramingCase &c = GetParam();
     std::string body = "stale";
     EXPECT_EQ(check_push_request(c.request.data(), c.request.size(), body), c.verdict) << c.name;
-    if (c.verdict == push_request::complete)
+    if (c.verdict == push_request::complete) {
         EXPECT_EQ(body, c.body) << c.name;
+    }
 }
 
 const std::string kChunkedHead = "POST /onvif_notify_server HTTP/1.1\r\nHost: x\r\ntransfer-encoding: Chunked\r\n\r\n";
