@@ -860,10 +860,17 @@ struct tt__PTZPresetTourSpot {
 struct tt__PTZPresetTourStatus {
     char *State 1;
 };
+struct tt__PTZPresetTourStartingCondition {
+    int *RecurringTime 0;
+    char *RecurringDuration 0;
+    char *Direction 0;
+    @char *RandomPresetOrder 0;
+};
 struct tt__PresetTour {
     char *Name 0;
     struct tt__PTZPresetTourStatus *Status 0;
     char *AutoStart 1;
+    struct tt__PTZPresetTourStartingCondition *StartingCondition 0;
     $int __sizeTourSpot 0;
     struct tt__PTZPresetTourSpot *TourSpot 0;
     @char *token 0;

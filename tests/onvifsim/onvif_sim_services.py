@@ -10,7 +10,11 @@ it does not serve there (ter:ActionNotSupported). The camera names the paths:
 It also makes FindEvents take its SearchFilter as filter elements (logged
 whole as "config"), makes ExportRecordedData name its StorageDestination, and
 lists the camera's storage ("storages": tokens) in GetStorageConfigurations.
+A preset tour sent in ModifyPresetTour must carry its Status and
+StartingCondition, as the schema has it; GetPresetTours gives each tour the
+starting condition of its "start" entry (attributes and children as a dict).
 """
+import re
 import threading
 
 TSE = "http://www.onvif.org/ver10/search/wsdl"
@@ -39,6 +43,11 @@ def register(module):
                                                     "StorageDestination"]
     module.TYPES["StorageDestination"] = ["StorageToken", "RelativePath?", "Extension?"]
     module.REQUESTS[(module.TDS, "GetStorageConfigurations")] = []
+    module.TYPES["PresetTour"] = ["Name?", "Status", "AutoStart", "StartingCondition", "TourSpot*", "Extension?"]
+    module.TYPES["Status"] = ["State", "CurrentTourSpot?", "Extension?"]
+    module.TYPES["StartingCondition"] = ["RecurringTime?", "RecurringDuration?", "Direction?", "Extension?"]
+    module.ENUMS["Status/State"] = {"Idle", "Touring", "Paused", "Extended"}
+    module.ENUMS["StartingCondition/Direction"] = {"Forward", "Backward", "Extended"}
     original = module.Handler.do_POST
 
     def do_post(handler):
@@ -73,6 +82,8 @@ def services_reply(cam, service, op, body):
                         '</%s:StorageConfigurations>' % ((tds, sim.xml_escape(t)) + (tds,) * 7)
                         for t in cam.cfg["storages"])
         return "<%s:GetStorageConfigurationsResponse>%s</%s:GetStorageConfigurationsResponse>" % (tds, items, tds)
+    if service == "tptz" and op == "GetPresetTours":
+        return tours_with_start(cam, base_reply(cam, service, op, body))
     if not mode:
         return None
     path = getattr(local_request, "path", "/").lstrip("/")
@@ -102,3 +113,19 @@ def services_reply(cam, service, op, body):
         end = "</%s:GetServicesResponse>" % tds
         return text.replace(end, extra + end)
     return None
+
+
+def tours_with_start(cam, text):
+    """Puts each configured tour's starting condition after its AutoStart (tours in reply order)."""
+    tt = cam.p("tt")
+    starts = iter([t.get("start") for t in cam.tours])
+
+    def add(m):
+        start = next(starts, None)
+        if not start:
+            return m.group(0) + "<%s:StartingCondition/>" % tt
+        attrs = "".join(' %s="%s"' % (k, sim.xml_escape(v)) for k, v in start.items() if k == "RandomPresetOrder")
+        kids = "".join("<%s:%s>%s</%s:%s>" % (tt, k, sim.xml_escape(start[k]), tt, k)
+                       for k in ("RecurringTime", "RecurringDuration", "Direction") if k in start)
+        return m.group(0) + "<%s:StartingCondition%s>%s</%s:StartingCondition>" % (tt, attrs, kids, tt)
+    return re.sub(r"</%s:AutoStart>" % re.escape(tt), add, text)
