@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -462,6 +463,46 @@ TEST_F(OnvifAdapter, alarm_server_answers_and_reports_every_message_of_a_request
     EXPECT_EQ(post(again, notifyRequest(body)).rfind("HTTP/1.1 200", 0), 0u);
     EXPECT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmMotion) >= 4; }));
     KvOnvifConnectionStop(&handle);
+}
+
+TEST_F(OnvifAdapter, alarm_server_reads_chunked_batches_and_answers_every_request_it_read)
+{
+    OnvifSim sim(QJsonObject{{"event_caps", kNoEvents}});
+    Events e;
+    Connection c(connection(sim.port(), e));
+    ASSERT_TRUE(loggedIn(e));
+    const uint16_t port = kv_onvifs::alarm_server::instance().local_port();
+    ASSERT_NE(port, 0);
+    // One Notify of 150 messages (several times the size a fixed 10 KiB
+    // buffer held), in chunks that end inside messages.
+    constexpr int kMessages = 150;
+    std::string messages;
+    for (int i = 0; i < kMessages; ++i)
+        messages += notifyMessage("wsnt:", "tns1:VideoSource/MotionAlarm");
+    const std::string body = "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\" "
+                             "xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\"><e:Body><wsnt:Notify>" +
+                             messages + "</wsnt:Notify></e:Body></e:Envelope>";
+    ASSERT_GT(body.size(), 30000u);
+    std::string chunked = "POST /onvif_notify_server HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (std::size_t at = 0; at < body.size(); at += 4001) {
+        const std::string part = body.substr(at, 4001);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+        chunked += size + part + "\r\n";
+    }
+    chunked += "0\r\n\r\n";
+    // From a sender no device registered: read, so answered 200, and reported to no one.
+    EXPECT_EQ(post(port, chunked).rfind("HTTP/1.1 200", 0), 0u);
+    EXPECT_TRUE(KvOnvifSubscribeAlarm(c.handle, "127.0.0.1", 9));
+    EXPECT_EQ(post(port, chunked).rfind("HTTP/1.1 200", 0), 0u);
+    ASSERT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmMotion) >= kMessages; }));
+    {
+        std::lock_guard<std::mutex> lock(e.m);
+        EXPECT_EQ(e.count(kv_onvifs::kAlarmMotion), kMessages);
+    }
+    // A body beyond the bound is refused as too large, before it is read.
+    const std::string huge = "POST /onvif_notify_server HTTP/1.1\r\nContent-Length: 2000000\r\n\r\n";
+    EXPECT_EQ(post(port, huge).rfind("HTTP/1.1 413", 0), 0u);
 }
 
 TEST_F(OnvifAdapter, address_of_a_device_that_is_gone_goes_to_the_next_device)
