@@ -48,6 +48,11 @@ sim = None
 local_request = threading.local()  # the HTTP path of the request being answered
 
 
+def request_path():
+    """The path (without its leading slash) of the request this thread answers."""
+    return getattr(local_request, "path", "/").lstrip("/")
+
+
 def register(module):
     global sim
     sim = module
@@ -156,7 +161,7 @@ def events_reply(cam, service, op, body):
         return None
     st = state(cam)
     values = sim.flatten(body)
-    path = getattr(local_request, "path", "/").lstrip("/")
+    path = request_path()
     if op in ("Subscribe", "CreatePullPointSubscription"):
         life = life_of(st, values.get("InitialTerminationTime", [None])[0])
         kind = "push" if op == "Subscribe" else "pull"

@@ -17,6 +17,8 @@ starting condition of its "start" entry (attributes and children as a dict).
 import re
 import threading
 
+from onvif_sim_events import request_path
+
 TSE = "http://www.onvif.org/ver10/search/wsdl"
 TRP = "http://www.onvif.org/ver10/replay/wsdl"
 TRC = "http://www.onvif.org/ver10/recording/wsdl"
@@ -29,7 +31,7 @@ PATHS = {"tse": SEARCH, "trp": REPLAY, "trc": RECORDING}
 DEFAULTS = {"service_paths": None, "storages": ["SD_1"]}
 
 sim = None
-local_request = threading.local()  # path of the request being answered; inner: a reply made for this module
+local_request = threading.local()  # inner: a reply made for this module
 
 
 def register(module):
@@ -48,12 +50,6 @@ def register(module):
     module.TYPES["StartingCondition"] = ["RecurringTime?", "RecurringDuration?", "Direction?", "Extension?"]
     module.ENUMS["Status/State"] = {"Idle", "Touring", "Paused", "Extended"}
     module.ENUMS["StartingCondition/Direction"] = {"Forward", "Backward", "Extended"}
-    original = module.Handler.do_POST
-
-    def do_post(handler):
-        local_request.path = handler.path
-        original(handler)
-    module.Handler.do_POST = do_post
 
 
 def not_supported(cam, op):
@@ -86,7 +82,7 @@ def services_reply(cam, service, op, body):
         return tours_with_start(cam, base_reply(cam, service, op, body))
     if not mode:
         return None
-    path = getattr(local_request, "path", "/").lstrip("/")
+    path = request_path()
     if service in PATHS:
         if path != PATHS[service]:
             cam.log({"kind": "wrong_address", "op": op, "path": "/" + path})

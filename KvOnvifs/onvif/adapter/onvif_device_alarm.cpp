@@ -187,7 +187,11 @@ void device::run_alarm(bool subscriptionPolicy, bool)
         }
         if (!connected_ || !running_)
             break;
-        // The subscription is over on the device: make a new one.
+        // The subscription is lost: end what may be left of it on the device
+        // (a camera that forgot it refuses, which changes nothing) and make a new one.
+        NVC_Event_UnSubscribe(dev);
+        if (!connected_ || !running_)
+            break;
         if (mode == alarm_mode::push)
             server.subscribe(self_, key, false);
         subscribe();
