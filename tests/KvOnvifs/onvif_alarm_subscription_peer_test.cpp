@@ -2,7 +2,7 @@
 // keeps WS-BaseNotification time (a subscription ends at its TerminationTime)
 // on a clock 30 times faster than the real one: five camera minutes of motion
 // alarms of two channels, by push and by pull, each on its own channel, and a
-// camera that forgets its subscriptions on the way.
+// camera that forgets its subscriptions on the way or refuses to push.
 #include "OnvifAdapterEvents.h"
 #include "OnvifSim.h"
 
@@ -71,6 +71,8 @@ struct Mode {
     const char *name;
     bool push;          // the camera offers the subscription policy
     int forgetRound;    // the camera forgets its subscriptions then (0: never)
+    bool refusePush = false; // ... but refuses Subscribe: then it is pulled
+    bool pushed() const { return push && !refusePush; }
 };
 
 class AlarmSubscription : public ::testing::TestWithParam<Mode> {
@@ -96,7 +98,11 @@ QJsonObject camera(const Mode &mode)
     // The capabilities carry no WSPullPointSupport, as the current event
     // service description has it.
     QJsonObject caps{{"WSSubscriptionPolicySupport", mode.push ? "true" : "false"}};
+    QJsonObject faults;
+    if (mode.refusePush)
+        faults.insert(QStringLiteral("Subscribe"), QStringLiteral("500"));
     return QJsonObject{
+        {"faults", faults},
         {"profiles", QJsonArray{profile("Profile_1", "VS_front"), profile("Profile_2", "VS_back")}},
         {"device_io", QJsonObject{{"VideoSources", 2}, {"RelayOutputs", 0}}},
         {"event_caps", caps},
@@ -140,10 +146,10 @@ TEST_P(AlarmSubscription, keeps_reporting_both_channels_for_five_minutes)
     const QList<QJsonObject> subscriptions = sim.ofKind("subscription");
     ASSERT_FALSE(subscriptions.isEmpty());
     for (const QJsonObject &s : subscriptions)
-        EXPECT_EQ(s.value(QStringLiteral("mode")).toString(), QLatin1String(mode.push ? "push" : "pull"));
+        EXPECT_EQ(s.value(QStringLiteral("mode")).toString(), QLatin1String(mode.pushed() ? "push" : "pull"));
     // A camera that forgot its subscriptions got a new one.
     EXPECT_EQ(subscriptions.size() > 1, mode.forgetRound > 0) << summary(sim);
-    if (mode.push) {
+    if (mode.pushed()) {
         const QList<QJsonObject> pushes = sim.ofKind("notify");
         ASSERT_FALSE(pushes.isEmpty());
         bool chunked = false;
@@ -162,7 +168,8 @@ TEST_P(AlarmSubscription, keeps_reporting_both_channels_for_five_minutes)
 INSTANTIATE_TEST_SUITE_P(Modes, AlarmSubscription,
                          ::testing::Values(Mode{"push", true, 0}, Mode{"pull", false, 0},
                                            Mode{"push_forgotten", true, kRoundsIn5Minutes / 3},
-                                           Mode{"pull_forgotten", false, kRoundsIn5Minutes / 3}),
+                                           Mode{"pull_forgotten", false, kRoundsIn5Minutes / 3},
+                                           Mode{"push_refused", true, 0, true}),
                          [](const ::testing::TestParamInfo<Mode> &i) { return std::string(i.param.name); });
 
 } // namespace
