@@ -256,11 +256,8 @@ int NVC_GetRecordSummary(NVC_Dev_s *dev)
     NVC_Search_Capa_s *search = searchWithProfiles(dev, __func__, __LINE__);
     if (!search)
         return -1;
-    const NVC_Device_Capa_s *d = dev->services->device;
-    // A single-channel camera with one relay serves the summary at its device address.
-    const bool atDevice = d && d->channelCount == 1 && d->relayOutputCount == 1;
-    const char *address = atDevice ? d->address : search->address;
-    return nvc::callService(dev, address, __func__, __LINE__, [&](soap *s, const char *url) {
+    // A search operation: at the search service, whatever the channels.
+    return nvc::callService(dev, search->address, __func__, __LINE__, [&](soap *s, const char *url) {
         _tse__GetRecordingSummary req{};
         _tse__GetRecordingSummaryResponse resp{};
         const int e = soap_call___tse__GetRecordingSummary(s, url, nullptr, &req, &resp);

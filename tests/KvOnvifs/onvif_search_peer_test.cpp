@@ -54,7 +54,7 @@ TEST(RecordingSearch, find_results_and_replay_uris_fill_the_search_entry)
     EXPECT_EQ(search(cam)->replayUriCount, 2);
     const QList<QJsonObject> uris = cam.sim.requests(QStringLiteral("GetReplayUri"));
     ASSERT_EQ(uris.size(), 2);
-    EXPECT_EQ(path(uris[1]), "/onvif/device_service");
+    EXPECT_EQ(path(uris[1]), "/onvif/replay"); // the replay service the camera names
     EXPECT_EQ(OnvifSim::value(uris[1], QStringLiteral("RecordingToken")), QStringLiteral("Rec_2"));
     EXPECT_EQ(OnvifSim::value(uris[1], QStringLiteral("StreamSetup/Stream")), QStringLiteral("RTP-Unicast"));
     EXPECT_EQ(OnvifSim::value(uris[1], QStringLiteral("StreamSetup/Transport/Protocol")), QStringLiteral("RTSP"));
@@ -99,7 +99,9 @@ struct SummaryCase {
 
 class RecordingSummary : public ::testing::TestWithParam<SummaryCase> {};
 
-TEST_P(RecordingSummary, goes_to_the_device_address_only_for_one_channel_and_one_relay)
+// A search operation: at the search service whatever the channels and relays
+// (a camera refuses it at its device address).
+TEST_P(RecordingSummary, goes_to_the_search_service_whatever_the_channels)
 {
     SimCamera cam(QJsonObject{});
     ASSERT_NE(cam.d.dev, nullptr);
@@ -119,7 +121,7 @@ TEST_P(RecordingSummary, goes_to_the_device_address_only_for_one_channel_and_one
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecordingSummary,
-                         ::testing::Values(SummaryCase{1, 1, "/onvif/device_service"},
+                         ::testing::Values(SummaryCase{1, 1, "/onvif/search"},
                                            SummaryCase{1, 2, "/onvif/search"}, SummaryCase{4, 1, "/onvif/search"}));
 
 // What the result loop reported, in order: "s<status>" and "r<count>" ("r-" for the end mark).
@@ -270,7 +272,7 @@ TEST(EventSearch, the_poll_ends_at_the_first_list_that_is_not_searching)
     EXPECT_EQ(cam.sim.requests(QStringLiteral("GetEventSearchResults")).size(), 3);
 }
 
-TEST(RecordingControl, export_sends_the_callers_format_to_the_device_address)
+TEST(RecordingControl, export_sends_the_callers_format_to_the_recording_service)
 {
     SimCamera cam(QJsonObject{});
     ASSERT_NE(cam.d.dev, nullptr);
@@ -278,7 +280,7 @@ TEST(RecordingControl, export_sends_the_callers_format_to_the_device_address)
     const QJsonObject req = cam.last("ExportRecordedData");
     EXPECT_EQ(OnvifSim::value(req, QStringLiteral("FileFormat")), QStringLiteral("MP4"));
     EXPECT_EQ(OnvifSim::value(req, QStringLiteral("StartPoint")), QStringLiteral("2026-12-01T00:00:00Z"));
-    EXPECT_EQ(path(req), "/onvif/device_service");
+    EXPECT_EQ(path(req), "/onvif/recording");
     // The export goes to the camera's storage, which it names first.
     EXPECT_EQ(OnvifSim::value(req, QStringLiteral("StorageDestination/StorageToken")), QStringLiteral("SD_1"));
     EXPECT_EQ(path(cam.last("GetStorageConfigurations")), "/onvif/device_service");
@@ -349,9 +351,10 @@ TEST(SeparateServices, a_call_at_the_wrong_address_is_refused)
     search(cam)->recordingCount = 1;
     EXPECT_NE(NVC_QueryRemotePlayback(cam.d.dev, &query), 0);
     EXPECT_EQ(path(cam.last("GetReplayUri")), "/onvif/device_service");
-    bool refused = false;
-    for (const QJsonObject &r : cam.sim.requests())
-        refused = refused || r.value(QStringLiteral("kind")).toString() == QStringLiteral("wrong_address");
+    // Refused as a camera refuses an operation where it does not serve it.
+    bool refused = !cam.sim.ofKind("wrong_address").isEmpty();
+    for (const QJsonObject &r : cam.sim.requests(QStringLiteral("GetReplayUri")))
+        refused = refused || r.value(QStringLiteral("refusal")).toString() == QStringLiteral("ActionNotSupported");
     EXPECT_TRUE(refused);
 }
 
@@ -369,7 +372,7 @@ TEST(RecordingControl, information_replay_configuration_and_synchronization_poin
     EXPECT_EQ(path(info[0]), "/onvif/search"); // a search operation, at the search service
 
     EXPECT_EQ(NVC_GetRemotePlayback(cam.d.dev), 0);
-    EXPECT_EQ(path(cam.last("GetReplayConfiguration")), "/onvif/device_service");
+    EXPECT_EQ(path(cam.last("GetReplayConfiguration")), "/onvif/replay");
 
     ASSERT_EQ(NVC_Media_SetSynchronizationPoint(cam.d.dev, 2), 0);
     const QJsonObject media = cam.last("SetSynchronizationPoint");

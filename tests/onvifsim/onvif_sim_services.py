@@ -80,6 +80,8 @@ def services_reply(cam, service, op, body):
         return "<%s:GetStorageConfigurationsResponse>%s</%s:GetStorageConfigurationsResponse>" % (tds, items, tds)
     if service == "tptz" and op == "GetPresetTours":
         return tours_with_start(cam, base_reply(cam, service, op, body))
+    if op == "GetCapabilities" or (mode and op == "GetServices"):
+        return capabilities_or_services(cam, mode, service, op, body)
     if not mode:
         return None
     path = request_path()
@@ -87,27 +89,6 @@ def services_reply(cam, service, op, body):
         if path != PATHS[service]:
             cam.log({"kind": "wrong_address", "op": op, "path": "/" + path})
             return not_supported(cam, op)
-        return None
-    if op == "GetCapabilities":
-        text = base_reply(cam, service, op, body)
-        tt = cam.p("tt")
-        search = "<%s:Search><%s:XAddr>%s</%s:XAddr></%s:Search>" % (tt, tt, cam.x("onvif/search"), tt, tt)
-        named = ""
-        if mode == "capabilities":
-            el = lambda name, p: "<%s:%s><%s:XAddr>%s</%s:XAddr></%s:%s>" % (tt, name, tt, cam.x(p), tt, tt, name)
-            named = el("Recording", RECORDING) + el("Search", SEARCH) + el("Replay", REPLAY)
-        return text.replace(search, named)
-    if op == "GetServices":
-        text = base_reply(cam, service, op, body)
-        if mode != "services":
-            return text
-        tds = cam.p("tds")
-        el = lambda n, v: "<%s:%s>%s</%s:%s>" % (tds, n, v, tds, n)
-        version = el("Version", "<%s:Major>2</%s:Major><%s:Minor>0</%s:Minor>" % ((cam.p("tt"),) * 4))
-        extra = "".join(el("Service", el("Namespace", ns) + el("XAddr", cam.x(p)) + version)
-                        for ns, p in ((TSE, SEARCH), (TRP, REPLAY), (TRC, RECORDING)))
-        end = "</%s:GetServicesResponse>" % tds
-        return text.replace(end, extra + end)
     return None
 
 
@@ -125,3 +106,29 @@ def tours_with_start(cam, text):
                        for k in ("RecurringTime", "RecurringDuration", "Direction") if k in start)
         return m.group(0) + "<%s:StartingCondition%s>%s</%s:StartingCondition>" % (tt, attrs, kids, tt)
     return re.sub(r"</%s:AutoStart>" % re.escape(tt), add, text)
+
+
+def capabilities_or_services(cam, mode, service, op, body):
+    if op == "GetCapabilities":
+        text = base_reply(cam, service, op, body)
+        tt = cam.p("tt")
+        search = "<%s:Search><%s:XAddr>%s</%s:XAddr></%s:Search>" % (tt, tt, cam.x("onvif/search"), tt, tt)
+        el = lambda name, p: "<%s:%s><%s:XAddr>%s</%s:XAddr></%s:%s>" % (tt, name, tt, cam.x(p), tt, tt, name)
+        if not mode:  # the camera names the recording control and replay services it serves as well
+            named = el("Recording", "onvif/recording") + search + el("Replay", "onvif/replay")
+        elif mode == "capabilities":
+            named = el("Recording", RECORDING) + el("Search", SEARCH) + el("Replay", REPLAY)
+        else:
+            named = ""
+        return text.replace(search, named)
+    if op == "GetServices":
+        text = base_reply(cam, service, op, body)
+        if mode != "services":
+            return text
+        tds = cam.p("tds")
+        el = lambda n, v: "<%s:%s>%s</%s:%s>" % (tds, n, v, tds, n)
+        version = el("Version", "<%s:Major>2</%s:Major><%s:Minor>0</%s:Minor>" % ((cam.p("tt"),) * 4))
+        extra = "".join(el("Service", el("Namespace", ns) + el("XAddr", cam.x(p)) + version)
+                        for ns, p in ((TSE, SEARCH), (TRP, REPLAY), (TRC, RECORDING)))
+        end = "</%s:GetServicesResponse>" % tds
+        return text.replace(end, extra + end)
