@@ -502,11 +502,14 @@ TEST(PtzConfiguration, set_keeps_the_cameras_other_elements_in_order)
     const QJsonObject set = cam.last("SetConfiguration");
     const QString tt = QStringLiteral("{http://www.onvif.org/ver10/schema}");
     EXPECT_EQ(SimCamera::configChildren(set),
-              (QStringList{tt + "Name", tt + "UseCount", tt + "MoveRamp", tt + "NodeToken", tt + "DefaultPTZSpeed",
+              (QStringList{tt + "Name", tt + "UseCount", tt + "NodeToken", tt + "DefaultPTZSpeed",
                            tt + "DefaultPTZTimeout", tt + "PanTiltLimits", "{urn:vendor:enc}Ptz",
                            "{urn:vendor:enc}Wiper"}));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("PTZConfiguration/Name")), QStringLiteral("Renamed"));
-    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("PTZConfiguration/MoveRamp")), QStringLiteral("2"));
+    // The camera's attributes go back as read.
+    const QJsonObject attrsSent = set.value(QStringLiteral("config")).toObject().value(QStringLiteral("attrs")).toObject();
+    EXPECT_EQ(attrsSent.value(QStringLiteral("MoveRamp")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(attrsSent.value(QStringLiteral("token")).toString(), QStringLiteral("PTZCfg_0"));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("PTZConfiguration/Ptz")), QStringLiteral("7"));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ForcePersistence")), QStringLiteral("true"));
     const QString xml = set.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString();

@@ -13,6 +13,7 @@ lists the camera's storage ("storages": tokens) in GetStorageConfigurations.
 A preset tour sent in ModifyPresetTour must carry its Status and
 StartingCondition, as the schema has it; GetPresetTours gives each tour the
 starting condition of its "start" entry (attributes and children as a dict).
+The PTZ configuration carries MoveRamp as the attribute the schema makes it.
 """
 import re
 import threading
@@ -45,6 +46,7 @@ def register(module):
                                                     "StorageDestination"]
     module.TYPES["StorageDestination"] = ["StorageToken", "RelativePath?", "Extension?"]
     module.REQUESTS[(module.TDS, "GetStorageConfigurations")] = []
+    module.PTZ_CONFIG = module.PTZ_CONFIG.replace("<tt:MoveRamp>2</tt:MoveRamp>", "")
     module.TYPES["PresetTour"] = ["Name?", "Status", "AutoStart", "StartingCondition", "TourSpot*", "Extension?"]
     module.TYPES["Status"] = ["State", "CurrentTourSpot?", "Extension?"]
     module.TYPES["StartingCondition"] = ["RecurringTime?", "RecurringDuration?", "Direction?", "Extension?"]
@@ -80,6 +82,11 @@ def services_reply(cam, service, op, body):
         return "<%s:GetStorageConfigurationsResponse>%s</%s:GetStorageConfigurationsResponse>" % (tds, items, tds)
     if service == "tptz" and op == "GetPresetTours":
         return tours_with_start(cam, base_reply(cam, service, op, body))
+    if service == "tptz" and op == "GetConfiguration" and cam.cfg["ptz_config"] is None:
+        text = base_reply(cam, service, op, body)
+        if "MoveRamp=" not in text:  # the camera's own configuration, before any set
+            text = text.replace('token="PTZCfg_0"', 'token="PTZCfg_0" MoveRamp="2"', 1)
+        return text
     if op == "GetCapabilities" or (mode and op == "GetServices"):
         return capabilities_or_services(cam, mode, service, op, body)
     if not mode:
