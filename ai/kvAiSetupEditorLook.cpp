@@ -163,16 +163,21 @@ void drawDirection(QPainter &painter, QPoint e1, QPoint e2, const QString &ruleT
     QPoint out1;
     QPoint out2;
     getVerline(e1, e2, out1, out2);
+    drawSides(painter, e1, e2, out2, out1, ruleType, bothWays);
+}
+
+void drawSides(QPainter &painter, QPoint e1, QPoint e2, QPoint a, QPoint b, const QString &ruleType, bool bothWays)
+{
     const QPoint mid((e1.x() + e2.x()) / 2, (e1.y() + e2.y()) / 2);
     painter.setPen(pen(kYellow));
-    painter.drawText(out2 + QPoint(1, 1), QStringLiteral("A"));
-    painter.drawText(out1 + QPoint(1, 1), QStringLiteral("B"));
+    painter.drawText(a + QPoint(1, 1), QStringLiteral("A"));
+    painter.drawText(b + QPoint(1, 1), QStringLiteral("B"));
     painter.setPen(pen(kCyan));
     const bool both = bothWays && ruleType == QLatin1String("A<-->B");
     if (ruleType == QLatin1String("A->B") || both)
-        drawArrow(painter, mid, out1);
+        drawArrow(painter, mid, b);
     if (ruleType == QLatin1String("B->A") || both)
-        drawArrow(painter, mid, out2);
+        drawArrow(painter, mid, a);
 }
 
 namespace {

@@ -62,6 +62,9 @@ void drawInvalidNotice(QPainter &painter, const QString &text);
 // direction: "A->B" toward B, "B->A" toward A, and with bothWays also
 // "A<-->B" toward both.
 void drawDirection(QPainter &painter, QPoint e1, QPoint e2, const QString &ruleType, bool bothWays);
+// The same with the sides given: "A" beside a, "B" beside b, the arrows from
+// the middle of e1-e2 toward them.
+void drawSides(QPainter &painter, QPoint e1, QPoint e2, QPoint a, QPoint b, const QString &ruleType, bool bothWays);
 void drawArrow(QPainter &painter, QPoint from, QPoint tip);
 
 // Device scale of one shape: the Range reply's "max" of "x1" and of "y1".

@@ -8,6 +8,8 @@
 #include "KvLocalAlarmRecordFileInfoTable.h"
 #include "KvLocalAlarmTable.h"
 #include "KvLocalManualRecordFileInfoTable.h"
+#include "kvAttendanceConfigTable.h"
+#include "kvAttentdanceSceneTable.h"
 #include "KvLocalRecordFileInfosMng.h"
 #include "KvDbSchema.h"
 #include "KvEMailManager.h"
@@ -147,6 +149,8 @@ QObject *Model_ServiceLocator::m_hMainWnd = nullptr;
 QString Model_ServiceLocator::kv_PlaybackVideoPath;
 KvLocalAlarmRecordFileInfoTable *Model_ServiceLocator::kv_alarmRecordFile = nullptr;
 KvLocalAlarmTable *Model_ServiceLocator::kv_localAlarmFlags = nullptr;
+kvAttendanceConfigTable *Model_ServiceLocator::attendanceConfig = nullptr;
+kvAttentdanceSceneTable *Model_ServiceLocator::attendanceData = nullptr;
 KvLocalManualRecordFileInfoTable *Model_ServiceLocator::kv_manualRecordFile = nullptr;
 KvLocalRecordFileInfosMng *Model_ServiceLocator::kv_localRecFiles = nullptr;
 KvUser *Model_ServiceLocator::kv_curUser = nullptr;
@@ -417,6 +421,11 @@ void Model_ServiceLocator::createServices()
         kv_localAlarmFlags = new KvLocalAlarmTable;
     if (!kv_manualRecordFile)
         kv_manualRecordFile = new KvLocalManualRecordFileInfoTable;
+    // After the start-up repair: the rules store reads the repaired tables.
+    if (!attendanceData)
+        attendanceData = new kvAttentdanceSceneTable;
+    if (!attendanceConfig)
+        attendanceConfig = new kvAttendanceConfigTable;
     if (!kv_localRecFiles) {
         kv_localRecFiles = new KvLocalRecordFileInfosMng(this);
         kv_localRecFiles->setDayFlags(kv_localAlarmFlags);

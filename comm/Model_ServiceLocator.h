@@ -19,6 +19,8 @@ class DeviceIteminfo;
 class KvAlarmDistributor;
 class KvApplyToDeviceModel;
 class KvAppSettings;
+class kvAttendanceConfigTable;
+class kvAttentdanceSceneTable;
 class KvAttendanceDetailTableModel;
 class KvAttendanceTableModel;
 class KvCurUserRight;
@@ -123,6 +125,12 @@ public:
     static KvLocalManualRecordFileInfoTable *getManualRecordFile() { return kv_manualRecordFile; }
     static void setManualRecordFile(KvLocalManualRecordFileInfoTable *table) { kv_manualRecordFile = table; }
     static KvLocalRecordFileInfosMng *getLocalRecFiles() { return kv_localRecFiles; }
+    // The attendance rules and the live scenes' stored set-ups (base.db):
+    // made by createServices, kept until the program ends.
+    static kvAttendanceConfigTable *getAttentanceConfigData() { return attendanceConfig; }
+    static kvAttentdanceSceneTable *getAttentanceSceneData() { return attendanceData; }
+    static kvAttendanceConfigTable *attendanceConfig;
+    static kvAttentdanceSceneTable *attendanceData;
     static QString getPlaybackVideoPath() { return kv_PlaybackVideoPath; }
     static void setPlaybackVideoPath(const QString &path) { kv_PlaybackVideoPath = path; }
     static KvAlarmDistributor *getMsgDistributor() { return kv_msgDistributor; }

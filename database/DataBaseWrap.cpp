@@ -128,6 +128,17 @@ bool kvDataBase::beginTransaction()
     return true;
 }
 
+bool kvDataBase::rollbackTransaction()
+{
+    if (!m_query)
+        return false;
+    if (!m_query->exec(QStringLiteral("ROLLBACK"))) {
+        qDebug() << m_query->lastError().text();
+        return false;
+    }
+    return true;
+}
+
 bool kvDataBase::commitTransaction()
 {
     if (!m_query)

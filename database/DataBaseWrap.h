@@ -34,6 +34,8 @@ public:
     bool execSql(const QString &sql);
     bool beginTransaction();
     bool commitTransaction();
+    // Undoes the open transaction; false when there was none to undo.
+    bool rollbackTransaction();
 
 private:
     QString m_user;

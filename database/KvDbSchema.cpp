@@ -5,7 +5,10 @@
 #include "KvEmapTable.h"
 #include "KvEquipmentTable.h"
 #include "KvTreeViewTable.h"
+#include "KvQIVAlarmTable.h"
 #include "KvUser.h"
+#include "kvAttendanceConfigTable.h"
+#include "kvAttentdanceSceneTable.h"
 #include "kvgroupChTable.h"
 #include "kvgroupTable.h"
 
@@ -58,6 +61,31 @@ QStringList logTableStatements()
     };
 }
 
+QStringList attendanceTemplateStatements()
+{
+    return QStringList{
+        QStringLiteral("CREATE TABLE TAttendanceBasicRules(ID INTEGER PRIMARY KEY AUTOINCREMENT, Weekend_settings INTEGER, "
+                       "Late INTEGER, Leave_early INTEGER, No_sign_in INTEGER, Not_signed_out INTEGER, "
+                       "On_duty_time TEXT, Off_duty_time TEXT, Out_effective_time TEXT, In_effective_time TEXT, "
+                       "Rest_time TEXT, Rest_config INTEGER)"),
+        QStringLiteral("CREATE TABLE TAttendanceHolidaySetting(ID INTEGER PRIMARY KEY AUTOINCREMENT, Holiday TEXT, "
+                       "Days INTEGER, Holiday_type INTEGER, Date TEXT, Grade INTEGER, Annual_cycle BOOLEAN)"),
+        QStringLiteral("CREATE TABLE TAttendanceOvertimeSetting(ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "Overtime_level INTEGER, Level_state BOOLEAN, Mon TEXT, Tue TEXT, Wed TEXT, Thu TEXT, "
+                       "Fri TEXT, Sat TEXT, Sun TEXT, Hour_ratio REAL, Weekend_overtime INTEGER)"),
+        QStringLiteral("CREATE TABLE TAttendanceType(ID INTEGER PRIMARY KEY AUTOINCREMENT, L_Type TEXT, Type TEXT)"),
+        QStringLiteral("CREATE TABLE TAttendanceLeaveSetting(ID INTEGER PRIMARY KEY AUTOINCREMENT, Leave_Type TEXT)"),
+        QStringLiteral("CREATE TABLE TAttendanceScene(ID INTEGER PRIMARY KEY AUTOINCREMENT, DeviceID INTEGER, "
+                       "ThemeName TEXT, GroupIDList TEXT, ChannelIDList TEXT, Type INTEGER, StartTime TEXT, "
+                       "EndTime TEXT, IndexTime INTEGER)"),
+        QStringLiteral("CREATE TABLE TPersonnelManagement(ID INTEGER PRIMARY KEY AUTOINCREMENT, FACENAME TEXT, "
+                       "GRPID INTEGER, SEX INTEGER, AGE INTEGER, IDCODE TEXT, PHONE TEXT, FEATURE TEXT, "
+                       "FTVERION INTEGER, DeviceID INTEGER, FACEID INTEGER)"),
+        QStringLiteral("CREATE TABLE TAttendanceFillCheck(ID INTEGER PRIMARY KEY AUTOINCREMENT, personID INTEGER, "
+                       "StartTime TEXT, EndTime TEXT, MainType INTEGER, SubType INTEGER, Remark TEXT)"),
+    };
+}
+
 QStringList baseTemplateStatements()
 {
     return QStringList{
@@ -93,7 +121,8 @@ QStringList baseTemplateStatements()
                        "Password TEXT, RemeberPwd BOOLEAN, LastLogin BOOLEAN, newP2PID TEXT, realport INTEGER, "
                        "WebPort INTEGER, MediaPort INTEGER, LoginPortType INTEGER)"),
         QStringLiteral("CREATE TABLE TUserForCMSLogin(Name TEXT)"),
-    } + KvTreeViewTable::createStatements() + KvEmapTable::createStatements();
+    } + KvTreeViewTable::createStatements() + KvEmapTable::createStatements() + attendanceTemplateStatements() +
+           KvQIVAlarmTable::templateStatements();
 }
 
 void seedCustomGroupRoot(QSqlQuery *query)
@@ -121,6 +150,10 @@ void runBaseRepairs(QSqlQuery *query)
     KvUserTable::repairUserReghtsTable(query);
     kvgroupChTable::repairChTable(query);
     KvTreeViewTable::repairTreeTables(query);
+    kvAttentdanceSceneTable::repairSceneTableTable(query);
+    KvQIVAlarmTable::repairQIVTables(query);
+    // The attendance rules last.
+    kvAttendanceConfigTable::repairAttendanceConfigTable(query);
 }
 
 bool repairBaseDB()

@@ -7,6 +7,8 @@ class QSqlQuery;
 namespace KvDbSchema {
 // CREATE statements of the base.db template.
 QStringList baseTemplateStatements();
+// CREATE statements of the attendance tables of the base.db template.
+QStringList attendanceTemplateStatements();
 // CREATE statements of the Alarm.db template.
 QStringList alarmTemplateStatements();
 // CREATE statements of the Local.db template: the manual record table, the

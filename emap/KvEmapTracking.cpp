@@ -10,6 +10,7 @@
 #include "KvDialogRunner.h"
 #include "KvEditEmapWidget.h"
 #include "KvEditWebEmapWidget.h"
+#include "KvEmapDialogs.h"
 #include "KvEmapFaceLink.h"
 #include "KvEmapPlaybackWidget.h"
 #include "KvEmapTrackPopup.h"
@@ -22,6 +23,7 @@
 #include "Widget_DialogBase.h"
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
+#include "kvWaitingDialog.h"
 #include "kvpopupwidget.h"
 
 #include <QCheckBox>
@@ -69,6 +71,17 @@ const char kSearchId[] = "EmapTracking_SnapedFacesCompare_VMS";
 const char kFetchId[] = "EmapTracking_getSnapedFaces_VMS";
 const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 
+// The client's shared waiting window, modal over the page.
+class SharedWait : public KvEmapTrackWait
+{
+public:
+    void run(QWidget *page, int seconds) override
+    {
+        Model_ServiceLocator::getWaitingDialog()->startWaitForDialg(page, seconds);
+    }
+    void stop() override { Model_ServiceLocator::getWaitingDialog()->stopWaitForDialg(); }
+};
+
 
 KvClientSvgPushBtn *stepButton(QWidget *parent, const char *name, const char *image)
 {
@@ -81,7 +94,7 @@ KvClientSvgPushBtn *stepButton(QWidget *parent, const char *name, const char *im
 } // namespace
 
 KvEmapTracking::KvEmapTracking(QWidget *parent, const KvEmapTrackingModels &models)
-    : QWidget(parent), m_channels(models.channels), m_faces(models.faces)
+    : QWidget(parent), m_channels(models.channels), m_faces(models.faces), m_wait(models.wait)
 {
     m_maps = models.maps ? models.maps : Model_ServiceLocator::getEmapmodel();
     m_tree = models.tree ? models.tree : Model_ServiceLocator::getEmapTreemodel();
@@ -181,10 +194,20 @@ KvEmapTracking::KvEmapTracking(QWidget *parent, const KvEmapTrackingModels &mode
     m_picture->setModels(m_maps, m_channels);
     m_picture->setTrackMapModel(true);
     m_StackedWidget->addWidget(m_picture);
-    // The online maps' pages get their browser views when such a map is
-    // first shown; their markers are fixed and hold no face devices.
-    m_StackedWidget->addWidget(new QWidget(m_StackedWidget));
-    m_StackedWidget->addWidget(new QWidget(m_StackedWidget));
+    // The online maps' browser views exist only where the installation
+    // offers online maps; their markers are fixed and hold no face devices.
+    const bool online = KvCreateEmapWidget::onlineMapsEnabled();
+    for (int kind : {int(KvEmap::OnlineMapFirst), int(KvEmap::OnlineMapSecond)}) {
+        if (!online) {
+            m_StackedWidget->addWidget(new QWidget(m_StackedWidget));
+            continue;
+        }
+        auto *editor = new KvEditWebEmapWidget(kind, m_StackedWidget, false);
+        editor->setModels(m_maps, m_channels);
+        m_StackedWidget->addWidget(editor);
+        connect(editor, &KvEditWebEmapWidget::hotSpotDbClicked, this, &KvEmapTracking::OnHotSpotDbClicked);
+        m_online[kind - KvEmap::OnlineMapFirst] = editor;
+    }
     rightColumn->addWidget(m_StackedWidget, 1);
     auto *bar = new QHBoxLayout;
     m_BtnBack = stepButton(right, "m_BtnBack", "preview/action_back");
@@ -275,6 +298,9 @@ KvEmapTracking::KvEmapTracking(QWidget *parent, const KvEmapTrackingModels &mode
 
 KvEmapTracking::~KvEmapTracking()
 {
+    // A page closed during a wait ends it rather than leave it to the time-out.
+    if (m_inWait)
+        trackWait()->stop();
     m_popup->hide();
 }
 
@@ -332,26 +358,18 @@ void KvEmapTracking::GetCurrentMapDevs(QList<DeviceIteminfo *> &out, bool withOf
 
 // ---- maps ----------------------------------------------------------------------------------
 
-KvEditWebEmapWidget *KvEmapTracking::onlineEditor(int kind)
+KvEditWebEmapWidget *KvEmapTracking::onlineEditor(int kind) const
 {
-    const int page = kind == KvEmap::OnlineMapSecond ? KvEmap::OnlineMapSecond : KvEmap::OnlineMapFirst;
-    KvEditWebEmapWidget *&editor = m_online[page == KvEmap::OnlineMapFirst ? 0 : 1];
-    if (editor)
-        return editor;
-    editor = new KvEditWebEmapWidget(page, m_StackedWidget, false);
-    editor->setModels(m_maps, m_channels);
-    const int shown = m_StackedWidget->currentIndex();
-    QWidget *placeholder = m_StackedWidget->widget(page);
-    m_StackedWidget->insertWidget(page, editor);
-    m_StackedWidget->removeWidget(placeholder);
-    delete placeholder;
-    m_StackedWidget->setCurrentIndex(shown);
-    connect(editor, &KvEditWebEmapWidget::hotSpotDbClicked, this, &KvEmapTracking::OnHotSpotDbClicked);
-    return editor;
+    if (kind != KvEmap::OnlineMapFirst && kind != KvEmap::OnlineMapSecond)
+        return nullptr;
+    return m_online[kind - KvEmap::OnlineMapFirst];
 }
 
 void KvEmapTracking::OpenSelEmap(KvEmap *map)
 {
+    // An online map in an installation without online maps is not shown.
+    if (map && map->getItemType() != KvEmap::PictureMap && !onlineEditor(map->getItemType()))
+        return;
     stopRun(false);
     m_map = map;
     if (!map)
@@ -360,10 +378,8 @@ void KvEmapTracking::OpenSelEmap(KvEmap *map)
     if (type == KvEmap::PictureMap) {
         m_picture->init(map, m_StackedWidget->width(), m_StackedWidget->height());
         showTrack();
-    } else if (type == KvEmap::OnlineMapFirst || type == KvEmap::OnlineMapSecond) {
-        onlineEditor(type)->setCurrentEmap(map);
     } else {
-        return;
+        onlineEditor(type)->setCurrentEmap(map);
     }
     m_StackedWidget->setCurrentIndex(type);
     m_StackedWidget->currentWidget()->show();
@@ -458,23 +474,59 @@ void KvEmapTracking::openSession(Session &session, const QSet<DeviceIteminfo *> 
     session.tag = ++m_nextTag;
     session.pending = asked;
     session.open = !asked.isEmpty();
+    session.done = done;
     m_BtnSearch->setEnabled(false);
     m_BtnAddFace->setEnabled(!m_upload.open && !m_search.open);
     if (!session.open) {
         (this->*done)();
         return;
     }
-    Session *s = &session;
-    const quint64 tag = session.tag;
-    QTimer::singleShot(m_waitMs, this, [this, s, tag, done] {
-        if (!s->open || s->tag != tag)
+    waitForAnswers();
+}
+
+void KvEmapTracking::waitForAnswers()
+{
+    if (m_waiting)
+        return;
+    m_waiting = true;
+    QPointer<KvEmapTracking> self(this);
+    while (m_upload.open || m_search.open) {
+        Session &s = m_upload.open ? m_upload : m_search;
+        const quint64 tag = s.tag;
+        m_inWait = true;
+        trackWait()->run(this, kWaitSeconds);
+        if (!self)
             return;
-        s->open = false;
-        if (s == &m_upload && !s->pending.isEmpty())
+        m_inWait = false;
+        if (!s.open || s.tag != tag)
+            continue;
+        // The time ran out with answers missing: the session ends with what
+        // came, and later answers are dropped.
+        s.open = false;
+        if (&s == &m_upload)
             message(kUploadIncompleteText);
-        s->pending.clear();
-        (this->*done)();
-    });
+        s.pending.clear();
+        (this->*s.done)();
+    }
+    m_waiting = false;
+}
+
+void KvEmapTracking::closeSession(Session &session)
+{
+    session.open = false;
+    (this->*session.done)();
+}
+
+void KvEmapTracking::stopWaitIfIdle()
+{
+    if (m_inWait && !m_upload.open && !m_search.open)
+        trackWait()->stop();
+}
+
+KvEmapTrackWait *KvEmapTracking::trackWait() const
+{
+    static SharedWait shared;
+    return m_wait ? m_wait : &shared;
 }
 
 bool KvEmapTracking::takeAnswer(Session &session, DeviceIteminfo *device)
@@ -569,15 +621,14 @@ void KvEmapTracking::parseAddComparePic(DeviceIteminfo *device, const QJsonObjec
     for (const QJsonValue &v : infos)
         m_compareResults.insert(device, v.toObject());
     m_upload.pending.remove(device);
-    if (m_upload.pending.isEmpty()) {
-        m_upload.open = false;
-        Add_ComparePicOver();
-    }
+    if (m_upload.pending.isEmpty())
+        closeSession(m_upload);
 }
 
 void KvEmapTracking::Add_ComparePicOver()
 {
     m_BtnAddFace->setEnabled(!m_search.open);
+    stopWaitIfIdle();
     if (m_compareResults.isEmpty())
         return;
     const QJsonObject first = m_compareResults.first();
@@ -693,28 +744,21 @@ void KvEmapTracking::parseGetSnapedFaces(DeviceIteminfo *device, const QJsonObje
                                     KvEmapFaceData{ch, kvemaptrack::deviceTime(start), kvemaptrack::deviceTime(end)});
     }
     m_search.pending.remove(device);
-    if (m_search.pending.isEmpty()) {
-        m_search.open = false;
-        GetSnapedFacesOver();
-    }
+    if (m_search.pending.isEmpty())
+        closeSession(m_search);
 }
 
 void KvEmapTracking::OnReqFailed(DeviceIteminfo *device, int messageType)
 {
     if (messageType != KvEmapFaceLink::kTrackingMessage)
         return;
-    if (takeAnswer(m_upload, device)) {
-        m_upload.pending.remove(device);
-        if (m_upload.pending.isEmpty()) {
-            m_upload.open = false;
-            Add_ComparePicOver();
-        }
-    } else if (takeAnswer(m_search, device)) {
-        m_search.pending.remove(device);
-        if (m_search.pending.isEmpty()) {
-            m_search.open = false;
-            GetSnapedFacesOver();
-        }
+    for (Session *s : {&m_upload, &m_search}) {
+        if (!takeAnswer(*s, device))
+            continue;
+        s->pending.remove(device);
+        if (s->pending.isEmpty())
+            closeSession(*s);
+        return;
     }
 }
 
@@ -722,6 +766,7 @@ void KvEmapTracking::GetSnapedFacesOver()
 {
     m_BtnAddFace->setEnabled(!m_upload.open);
     m_BtnSearch->setEnabled(!m_compareResults.isEmpty());
+    stopWaitIfIdle();
     if (!m_map) {
         UpdateStepLabel();
         UpdateBtnStatus();

@@ -6,8 +6,9 @@
 // stepped or played, listed per channel and exported as XLSX or CSV.
 //
 // Each upload and each search is one session: only the devices it asked are
-// awaited, and an answer that comes after the session ended (the wait ran
-// out) or from a device the session did not ask is dropped.
+// awaited, under the client's modal waiting window for at most 50 s; an
+// answer that comes after the session ended (the wait ran out) or from a
+// device the session did not ask is dropped.
 #include <QDate>
 #include <QJsonObject>
 #include <QList>
@@ -40,18 +41,30 @@ class QToolButton;
 class kvChannelData;
 class kvTreeModel;
 
+// The modal wait of an upload or a search: run() shows the waiting window
+// over the page and returns when stop() is called or the time is up. The
+// page uses the client's shared waiting window unless it is given another.
+class KvEmapTrackWait
+{
+public:
+    virtual ~KvEmapTrackWait() = default;
+    virtual void run(QWidget *page, int seconds) = 0;
+    virtual void stop() = 0;
+};
+
 struct KvEmapTrackingModels {
     kvTreeModel *channels = nullptr;
     KvEMapsModel *maps = nullptr;
     KvEmapTreeModel *tree = nullptr;
     KvEmapFaceLink *faces = nullptr;
+    KvEmapTrackWait *wait = nullptr;
 };
 
 class KvEmapTracking : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int kWaitMs = 50000;
+    static constexpr int kWaitSeconds = 50;
     static constexpr int kMessageMs = 3000;
     static constexpr int kPictureRefusedText = 3219;
     static constexpr int kPictureRefusedTitle = 309;
@@ -66,9 +79,6 @@ public:
 
     explicit KvEmapTracking(QWidget *parent = nullptr, const KvEmapTrackingModels &models = KvEmapTrackingModels());
     ~KvEmapTracking() override;
-
-    // How long a session waits for its devices (tests shorten it).
-    void setReplyWaitMs(int ms) { m_waitMs = ms; }
 
     KvEmap *GetCurrentEmap() const { return m_map; }
     void GetCurrentMapChannels(QList<kvChannelData *> &out) const;
@@ -93,8 +103,9 @@ public:
     bool uploading() const { return m_upload.open; }
 
     KvEditEmapWidget *pictureEditor() const { return m_picture; }
-    // The online map editor of a kind, made on first use.
-    KvEditWebEmapWidget *onlineEditor(int kind);
+    // The online map editor of a kind; null in an installation without
+    // online maps.
+    KvEditWebEmapWidget *onlineEditor(int kind) const;
     KvEmapTrackPopup *popup() const { return m_popup; }
     KvDateTimeEdit *startEdit() const { return m_DateEditStart; }
     KvDateTimeEdit *endEdit() const { return m_DateEditEnd; }
@@ -145,6 +156,8 @@ private:
         quint64 tag = 0;
         bool open = false;
         QSet<DeviceIteminfo *> pending;
+        // The completion step, run when the last answer is in or the wait ends.
+        void (KvEmapTracking::*done)() = nullptr;
     };
 
     KvEMapsModel *maps() const;
@@ -158,8 +171,16 @@ private:
     void parseGetSnapedFaces(DeviceIteminfo *device, const QJsonObject &data);
     void Add_ComparePicOver();
     void GetSnapedFacesOver();
-    // Opens a session over the devices the requests went to; ends after the wait.
+    // Opens a session over the devices the requests went to and waits for them.
     void openSession(Session &session, const QSet<DeviceIteminfo *> &asked, void (KvEmapTracking::*done)());
+    // Runs the modal wait while a session is open. A session opened during a
+    // wait (a device coming online) is waited for when the running wait ends.
+    void waitForAnswers();
+    // Ends a session whose answers are all in and stops the wait when no
+    // session is left open.
+    void closeSession(Session &session);
+    void stopWaitIfIdle();
+    KvEmapTrackWait *trackWait() const;
     // Whether an answer of this device belongs to the session; counts it.
     bool takeAnswer(Session &session, DeviceIteminfo *device);
     void SearchByMonth(const QDate &date, const QList<DeviceIteminfo *> &devices, int phase);
@@ -192,7 +213,9 @@ private:
     Session m_upload;
     Session m_search;
     quint64 m_nextTag = 0;
-    int m_waitMs = kWaitMs;
+    KvEmapTrackWait *m_wait = nullptr;
+    bool m_waiting = false; // the wait loop runs
+    bool m_inWait = false;  // the modal wait shows
     // Month searches by request number: the month, the phase, the field.
     struct MonthRequest {
         QDate month;

@@ -221,22 +221,22 @@ void KvBaseHolidayCalendar::moveTo(const QDate &d)
 QString KvBaseHolidayCalendar::getHolidayName(const QDate &d) const
 {
     for (const Holiday_data_ &h : m_holidays) {
-        if (!h.startDate.isValid() || h.days < 1)
+        if (!h.Date.isValid() || h.Days < 1)
             continue;
-        if (h.repeatYearly && d.year() >= h.startDate.year()) {
+        if (h.Annual_cycle && d.year() >= h.Date.year()) {
             // Every day of the holiday must exist in d's year (29 February).
             bool fits = true;
-            for (int i = 0; i < h.days && fits; ++i) {
-                const QDate day = h.startDate.addDays(i);
+            for (int i = 0; i < h.Days && fits; ++i) {
+                const QDate day = h.Date.addDays(i);
                 fits = QDate::isValid(d.year(), day.month(), day.day());
             }
             if (!fits)
                 continue;
-            const QDate from(d.year(), h.startDate.month(), h.startDate.day());
-            if (d >= from && d <= from.addDays(h.days - 1))
-                return h.name;
-        } else if (d >= h.startDate && d <= h.startDate.addDays(h.days - 1)) {
-            return h.name;
+            const QDate from(d.year(), h.Date.month(), h.Date.day());
+            if (d >= from && d <= from.addDays(h.Days - 1))
+                return h.Holiday;
+        } else if (d >= h.Date && d <= h.Date.addDays(h.Days - 1)) {
+            return h.Holiday;
         }
     }
     return QString();

@@ -1,5 +1,6 @@
 #pragma once
 #include "KvBaseCalendar.h"
+#include "KvHolidayData.h"
 
 #include <QDate>
 #include <QFrame>
@@ -13,16 +14,6 @@ class QGridLayout;
 class QLabel;
 class QToolButton;
 
-// One holiday of the attendance settings, the fields the calendar reads.
-// (Stand-in until the attendance data types exist.)
-struct Holiday_data_ {
-    QString name;
-    int days = 1;         // counted from the start date
-    QDate startDate;      // Gregorian
-    bool repeatYearly = false;
-    int entryMode = 0;    // by date or by week-day rule; not read here
-    int reserved = 0;
-};
 
 // A 70 x 70 day cell: day number, holiday name on a tint, a dot under today.
 class KvHolidayCalendarButton : public QPushButton {

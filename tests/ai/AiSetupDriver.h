@@ -5,7 +5,9 @@
 // the page's picture.
 #include "KvTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QTextStream>
 #include <QWidget>
+#include <gtest/gtest.h>
 #include <string>
 
 #include "CXmlLanguage.h"
@@ -75,6 +78,18 @@ inline QJsonObject points(std::initializer_list<int> v)
         ++i;
     }
     return o;
+}
+
+// The operator opens the list of box and clicks its item index.
+inline void pickItem(QComboBox *box, int index)
+{
+    box->showPopup();
+    QAbstractItemView *view = box->view();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return view->isVisible(); }, 5000));
+    const QRect r = view->visualRect(box->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !view->isVisible(); }, 5000));
+    ASSERT_EQ(box->currentIndex(), index);
 }
 
 inline void savePicture(QWidget &w, const QString &name)

@@ -21,6 +21,7 @@
 #include "KvThemeResources.h"
 #include "Model_ServiceLocator.h"
 #include "httpObj.h"
+#include "kvWaitingDialog.h"
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
 
@@ -31,6 +32,7 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QEvent>
 #include <memory>
 
 namespace {
@@ -45,6 +47,16 @@ QByteArray picture(int w, int h)
     img.save(&buffer, "PNG");
     return bytes;
 }
+
+// Counts how often a window is shown.
+struct ShowCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        count += e->type() == QEvent::Show ? 1 : 0;
+        return false;
+    }
+};
 
 class RealFaceTracking : public emaptest::Fixture
 {
@@ -139,7 +151,6 @@ protected:
         FaceOperateObj::resetEnv();
         emaptest::Fixture::TearDown();
     }
-    static bool wait(const std::function<bool()> &pred) { return kvtest::waitUntil(pred, 20000); }
 
     treetest::FakeEnv env;
     QList<DeviceIteminfo *> devices;
@@ -172,14 +183,21 @@ TEST_F(RealFaceTracking, compare_face_search_and_fetch_over_the_devices_make_one
     page->startEdit()->setDateTime(QDateTime(QDate(2026, 3, 1), QTime(0, 0, 0)));
     page->endEdit()->setDateTime(QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59)));
 
+    // The upload and the search each run under the client's waiting window,
+    // which the last answer closes: both calls return with every answer in.
+    kvWaitingDialog *waiting = Model_ServiceLocator::getWaitingDialog();
+    ShowCounter shown;
+    waiting->window()->installEventFilter(&shown);
     ASSERT_TRUE(page->addComparePicture(facePicture));
-    EXPECT_TRUE(page->uploading());
-    ASSERT_TRUE(wait([&] { return !page->uploading(); }));
+    EXPECT_FALSE(page->uploading());
     ASSERT_TRUE(page->searchButton()->isEnabled());
 
     page->OnBtnSearchClicked();
-    ASSERT_TRUE(page->searching());
-    ASSERT_TRUE(wait([&] { return !page->searching(); }));
+    EXPECT_FALSE(page->searching());
+    waiting->window()->removeEventFilter(&shown);
+    EXPECT_EQ(shown.count, 2);
+    EXPECT_FALSE(waiting->window()->isVisible());
+    EXPECT_FALSE(waiting->timeoutTimer().isActive());
     EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
 
     // Each device is asked for its map channel (0) only, so the sighting on

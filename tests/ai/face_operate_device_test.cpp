@@ -1,6 +1,7 @@
 // The AI request objects installed behind a real device object: replies of
 // the HTTP road (scripted loopback device) and of the session road (posted
 // texts) reach the right instance and signal; the alarm push reaches the feed.
+#include "AiAlarmLogAids.h"
 #include "AiPeerAids.h"
 #include "DeviceOpsTestAids.h"
 #include "FakeSdk.h"
@@ -416,17 +417,7 @@ protected:
             return id == device->deviceId() && no == 0 ? &channel : nullptr;
         };
         e.armed = [](const KvChannelAlarmConfig *, int, const QDateTime &) { return true; };
-        e.logEntry = [](int type, kvChannelData *node, const QDateTime &time) {
-            KvAlarmLogEntry row;
-            row.level = 5;
-            row.groupId = 3;
-            row.deviceId = node->getDeviceID();
-            row.channelId = node->getID();
-            row.subType = quint8(type);
-            row.content = quint32(type);
-            row.time = time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-            return row;
-        };
+        e.logEntry = &aitest::alarmLogRow;
     }
     void TearDown() override
     {

@@ -50,17 +50,7 @@ protected:
     }
     QCheckBox *typeBox(int i) { return page->findChildren<QCheckBox *>("HeadercheckBox").value(i); }
     // The operator opens the list and clicks the item.
-    void pick(const char *box, int index)
-    {
-        QComboBox *c = child<QComboBox>(box);
-        c->showPopup();
-        QAbstractItemView *view = c->view();
-        ASSERT_TRUE(kvtest::waitUntil([&] { return view->isVisible(); }, 5000));
-        const QRect r = view->visualRect(c->model()->index(index, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-        ASSERT_TRUE(kvtest::waitUntil([&] { return !view->isVisible(); }, 5000));
-        ASSERT_EQ(c->currentIndex(), index);
-    }
+    void pick(const char *box, int index) { aisetuptest::pickItem(child<QComboBox>(box), index); }
     void save() { QTest::mouseClick(child("m_BtnPVDsave"), Qt::LeftButton); }
     QJsonObject sent(const QString &channel)
     {

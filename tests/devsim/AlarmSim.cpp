@@ -36,6 +36,14 @@ AlarmDevice::AlarmDevice(DeviceSim &sim) : sim_(sim)
         }
         return Action::answer(msg, ack);
     });
+    sim_.on(main_param_json, [this](const Received &msg, Link &) {
+        const std::string answer = answer_ai(msg.connection, std::string(msg.payload.begin(), msg.payload.end()));
+        if (answer.empty())
+            return Action::silence();
+        kvnet::MsgHeadWrap h;
+        h.main = main_param_json;
+        return Action::reply(kvnet::make_message(h, std::vector<std::uint8_t>(answer.begin(), answer.end())));
+    });
     sim_.on(alarm_main_heartbeat, [this](const Received &msg, Link &) {
         if (!echo_heartbeats_)
             return Action::silence();
@@ -80,6 +88,13 @@ bool AlarmDevice::push_message(int link, std::uint16_t main, const std::vector<s
     kvnet::MsgHeadWrap h;
     h.main = main;
     return sim_.send(link, kvnet::make_message(h, payload));
+}
+
+bool AlarmDevice::push_face_report(int link, std::uint32_t number, const std::vector<std::uint8_t> &block)
+{
+    // Report type 0: the binary block the wrapper turns into "FaceInfo".
+    const std::uint8_t head8[8] = {0, 2, 0, 0, 0, 0, 0, 0};
+    return sim_.send_frame(link, report_frame('I', number, head8, block));
 }
 
 bool AlarmDevice::push_alarm_record(DeviceSim &sim, int link, std::uint16_t kind,

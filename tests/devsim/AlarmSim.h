@@ -2,12 +2,15 @@
 // The alarm side of the simulated device: the AI report subscription (main
 // 71 with report kind 5) after which the device pushes report frames on the
 // link, and the alarm parameter channel (main 282 subscription, 283 JSON
-// texts both ways, 32 heartbeats).
+// texts both ways, 32 heartbeats). AI requests on the parameter channel
+// ("msgType" "AI_...") are answered from the catalogue that
+// tests/devsim/http_ai_peer.py answers from over HTTP.
 #include "DeviceSim.h"
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,21 @@ public:
     // alarm push text), on any link of sim.
     static bool push_alarm_record(DeviceSim &sim, int link, std::uint16_t kind, const std::vector<std::uint8_t> &record);
 
+    // The catalogue file of the AI answers (its format is described in
+    // http_ai_peer.py); empty: the file named by KV_AI_CATALOGUE. The file is
+    // read again for every request. Searches are kept per link.
+    void set_ai_catalogue(const std::string &path);
+    // The AI request texts received, in order.
+    std::vector<std::string> ai_requests() const;
+    // The answer to one AI request text on a link; empty for a text that is
+    // no AI request (it gets no answer).
+    std::string answer_ai(int link, const std::string &request);
+    // A version-2 binary face report block with one face per channel
+    // number, snapshot ids from first_snap, dated 2024-01-15.
+    static std::vector<std::uint8_t> face_block(const std::vector<std::uint32_t> &channels, std::uint32_t first_snap);
+    // Pushes one face report frame (report type 0, binary) on a report link.
+    bool push_face_report(int link, std::uint32_t number, const std::vector<std::uint8_t> &block);
+
 private:
     DeviceSim &sim_;
     std::atomic<std::uint16_t> report_ack_{0};
@@ -52,6 +70,10 @@ private:
     mutable std::mutex mutex_;
     std::vector<int> report_links_;
     std::vector<int> param_links_;
+    std::string ai_catalogue_;
+    std::vector<std::string> ai_requests_;
+    // (link, record kind) -> the records the last search found.
+    std::map<std::pair<int, std::string>, std::vector<std::string>> ai_searches_;
 };
 
 } // namespace devsim

@@ -11,8 +11,10 @@
 #include "KvAppSettingItem.h"
 #include "KvDate.h"
 #include "KvDateTimeEdit.h"
+#include "KvPersianDisplay.h"
 #include "KvEMapsModel.h"
 #include "KvEditEmapWidget.h"
+#include "KvEditWebEmapWidget.h"
 #include "KvEmapFaceLink.h"
 #include "KvEmapPlaybackWidget.h"
 #include "KvFacePlaybackWidget.h"
@@ -37,9 +39,11 @@
 #include <QSettings>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -89,6 +93,24 @@ public:
         return out;
     }
     void reply(DeviceIteminfo *device, const QJsonObject &data) { emit trackingReply(device, QJsonObject{{"data", data}}); }
+};
+
+// The modal wait played by the test: each run does the next step the test
+// queued (what the devices answer while the window shows) and returns, which
+// is the time running out when answers are still missing.
+class ScriptedWait : public KvEmapTrackWait
+{
+public:
+    QList<std::function<void()>> steps;
+    QList<int> seconds;
+    int stops = 0;
+    void run(QWidget *, int s) override
+    {
+        seconds << s;
+        if (!steps.isEmpty())
+            steps.takeFirst()();
+    }
+    void stop() override { ++stops; }
 };
 
 TEST(TrackPicture, compare_pictures_are_refused_kept_or_reduced_by_size)
@@ -238,6 +260,7 @@ protected:
         m.maps = maps.get();
         m.tree = mapTree.get();
         m.faces = &faces;
+        m.wait = &wait;
         page = std::make_unique<KvEmapTracking>(nullptr, m);
         page->resize(1280, 800);
         page->show();
@@ -249,10 +272,12 @@ protected:
     // Adds the compare picture and lets both face devices answer it.
     void compareFaceAccepted()
     {
+        wait.steps << [this] {
+            const QJsonObject returned{{"Image1", QString::fromLatin1(picture(90, 110).toBase64())}, {"Id", 7}};
+            for (int d : {0, 1})
+                faces.reply(devices[d], {{"MsgId", "EmapTracking_Add_ComparePic_VMS"}, {"FaceInfo", QJsonArray{returned}}});
+        };
         ASSERT_TRUE(page->addComparePicture(facePicture));
-        const QJsonObject returned{{"Image1", QString::fromLatin1(picture(90, 110).toBase64())}, {"Id", 7}};
-        for (int d : {0, 1})
-            faces.reply(devices[d], {{"MsgId", "EmapTracking_Add_ComparePic_VMS"}, {"FaceInfo", QJsonArray{returned}}});
         ASSERT_FALSE(page->uploading());
         ASSERT_TRUE(page->searchButton()->isEnabled());
     }
@@ -269,12 +294,15 @@ protected:
     void searchTrack()
     {
         compareFaceAccepted();
+        wait.steps << [this] {
+            EXPECT_TRUE(page->searching());
+            answer(0, 2, {face(0, 1000, 1005), face(7, 1200, 1201)});
+            EXPECT_TRUE(page->searching());
+            answer(1, 2, {face(0, 1000, 1003), face(0, 900, 910)});
+        };
         page->OnBtnSearchClicked();
-        ASSERT_TRUE(page->searching());
-        answer(0, 2, {face(0, 1000, 1005), face(7, 1200, 1201)});
-        EXPECT_TRUE(page->searching());
-        answer(1, 2, {face(0, 1000, 1003), face(0, 900, 910)});
         ASSERT_FALSE(page->searching());
+        ASSERT_TRUE(wait.steps.isEmpty());
     }
     kvChannelData *channel(quint64 id) { return tree->getChForID(id, kvTreeModel::EveryChannel); }
     QList<quint64> channelsOf(const KvEmapTrack &t)
@@ -292,6 +320,7 @@ protected:
     std::unique_ptr<KvEmapTreeModel> mapTree;
     KvEmap *floor = nullptr;
     FakeFaces faces;
+    ScriptedWait wait;
     QString facePicture;
     std::unique_ptr<KvEmapTracking> page;
 };
@@ -299,7 +328,22 @@ protected:
 TEST_F(Tracking, the_compare_face_goes_to_the_maps_face_devices_and_comes_back_as_the_devices_see_it)
 {
     open();
+    // While the window waits: one device answers, the other fails.
+    wait.steps << [this] {
+        EXPECT_TRUE(page->uploading());
+        EXPECT_FALSE(page->searchButton()->isEnabled());
+        faces.reply(devices[0],
+                    {{"MsgId", "EmapTracking_Add_ComparePic_VMS"},
+                     {"FaceInfo", QJsonArray{QJsonObject{{"Image1", QString::fromLatin1(picture(90, 110).toBase64())}}}}});
+        EXPECT_TRUE(page->uploading());
+        emit faces.requestFailed(devices[1], KvEmapFaceLink::kTrackingMessage);
+        EXPECT_FALSE(page->uploading());
+    };
     ASSERT_TRUE(page->addComparePicture(facePicture));
+    // One modal wait of 50 s, stopped when the last device was done.
+    EXPECT_EQ(wait.seconds, QList<int>{50});
+    EXPECT_EQ(wait.stops, 1);
+    EXPECT_TRUE(wait.steps.isEmpty());
     // Only devices with face operations are asked.
     ASSERT_EQ(faces.sent.size(), 2);
     for (int d : {0, 1}) {
@@ -315,24 +359,18 @@ TEST_F(Tracking, the_compare_face_goes_to_the_maps_face_devices_and_comes_back_a
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(QByteArray::fromBase64(faceInfo.value("Image1").toString().toLatin1()), f.readAll());
     }
-    EXPECT_TRUE(page->uploading());
-    EXPECT_FALSE(page->searchButton()->isEnabled());
-    faces.reply(devices[0], {{"MsgId", "EmapTracking_Add_ComparePic_VMS"},
-                             {"FaceInfo", QJsonArray{QJsonObject{{"Image1", QString::fromLatin1(picture(90, 110).toBase64())}}}}});
-    EXPECT_TRUE(page->uploading());
-    emit faces.requestFailed(devices[1], KvEmapFaceLink::kTrackingMessage);
-    EXPECT_FALSE(page->uploading());
     EXPECT_TRUE(page->searchButton()->isEnabled());
     EXPECT_TRUE(page->deleteFaceButton()->isEnabled());
     ASSERT_TRUE(page->pictureLabel()->pixmap());
     EXPECT_FALSE(page->pictureLabel()->pixmap()->isNull());
-    // A picture outside the limits changes nothing.
+    // A picture outside the limits changes nothing and waits for nothing.
     QFile small(dbs->dir() + "/small.png");
     ASSERT_TRUE(small.open(QIODevice::WriteOnly));
     small.write(picture(79, 79));
     small.close();
     EXPECT_FALSE(page->addComparePicture(small.fileName()));
     EXPECT_TRUE(page->searchButton()->isEnabled());
+    EXPECT_EQ(wait.seconds.size(), 1);
     page->OnBtnDelClicked();
     EXPECT_TRUE(page->compareFaceObject().isEmpty());
     EXPECT_FALSE(page->searchButton()->isEnabled());
@@ -380,24 +418,130 @@ TEST_F(Tracking, answers_merge_by_start_time_and_a_device_without_face_operation
 TEST_F(Tracking, a_search_that_runs_out_of_time_ignores_late_answers)
 {
     open();
-    page->setReplyWaitMs(50);
     compareFaceAccepted();
+    // Only the first device answers before the time runs out.
+    wait.steps << [this] {
+        answer(0, 1, {face(0, 1000, 1005)});
+        EXPECT_TRUE(page->searching());
+    };
+    const int stops = wait.stops;
     page->OnBtnSearchClicked();
-    answer(0, 1, {face(0, 1000, 1005)});
-    ASSERT_TRUE(page->searching());
-    ASSERT_TRUE(kvtest::waitUntil([&] { return !page->searching(); }, 30000));
+    EXPECT_FALSE(page->searching());
+    EXPECT_EQ(wait.stops, stops);
     EXPECT_EQ(page->track(floor).size(), 1);
+    EXPECT_EQ(page->stepLabel()->text(), "1/1");
     // The second device answers the ended search: dropped.
     answer(1, 1, {face(0, 900, 905)});
     EXPECT_EQ(page->track(floor).size(), 1);
     // The next search takes only its own answers.
+    wait.steps << [this] {
+        EXPECT_TRUE(page->searching());
+        EXPECT_TRUE(page->track(floor).isEmpty());
+        answer(0, 1, {face(0, 2000, 2005)});
+        answer(1, 1, {face(0, 3000, 3005)});
+        EXPECT_FALSE(page->searching());
+    };
     page->OnBtnSearchClicked();
-    ASSERT_TRUE(page->searching());
-    EXPECT_TRUE(page->track(floor).isEmpty());
-    answer(0, 1, {face(0, 2000, 2005)});
-    answer(1, 1, {face(0, 3000, 3005)});
+    EXPECT_TRUE(wait.steps.isEmpty());
     EXPECT_FALSE(page->searching());
     EXPECT_EQ(page->track(floor).keys(), (QList<quint64>{2000, 3000}));
+}
+
+TEST_F(Tracking, an_upload_that_runs_out_of_time_keeps_the_faces_that_came)
+{
+    open();
+    wait.steps << [this] {
+        faces.reply(devices[0],
+                    {{"MsgId", "EmapTracking_Add_ComparePic_VMS"},
+                     {"FaceInfo", QJsonArray{QJsonObject{{"Image1", QString::fromLatin1(picture(90, 110).toBase64())},
+                                                         {"Id", 4}}}}});
+    };
+    ASSERT_TRUE(page->addComparePicture(facePicture));
+    EXPECT_FALSE(page->uploading());
+    EXPECT_EQ(wait.stops, 0);
+    EXPECT_TRUE(page->searchButton()->isEnabled());
+    ASSERT_TRUE(page->pictureLabel()->pixmap());
+    EXPECT_FALSE(page->pictureLabel()->pixmap()->isNull());
+    // The late answer of the second device is not taken: its search carries
+    // no compare face of its own.
+    faces.reply(devices[1], {{"MsgId", "EmapTracking_Add_ComparePic_VMS"},
+                             {"FaceInfo", QJsonArray{QJsonObject{{"Id", 9}}}}});
+    wait.steps << [] {};
+    page->OnBtnSearchClicked();
+    for (int d : {0, 1}) {
+        const auto sent = faces.to(devices[d], "/API/AI/SnapedFaces/Search");
+        ASSERT_EQ(sent.size(), 1);
+        const QJsonObject compare = sent.first().body.value("data").toObject().value("FaceInfo").toArray().first().toObject();
+        EXPECT_EQ(compare.value("Id").toInt(), d == 0 ? 4 : 0) << d;
+    }
+}
+
+// A device that comes online while a search waits is sent the compare face;
+// its upload is waited for once the search's wait has ended.
+TEST_F(Tracking, a_device_coming_online_during_a_search_is_waited_for_after_it)
+{
+    open();
+    auto added = [](int id) {
+        return QJsonObject{{"MsgId", "EmapTracking_Add_ComparePic_VMS"},
+                           {"FaceInfo", QJsonArray{QJsonObject{{"Image1", QString::fromLatin1(picture(90, 110).toBase64())},
+                                                               {"Id", id}}}}};
+    };
+    wait.steps << [&] { faces.reply(devices[0], added(4)); };
+    ASSERT_TRUE(page->addComparePicture(facePicture));
+    ASSERT_FALSE(page->uploading());
+    wait.steps << [&] {
+        page->OnDevStatusChange(devices[1]);
+        EXPECT_TRUE(page->uploading());
+        answer(0, 1, {face(0, 1000, 1005)});
+        answer(1, 0, {});
+        EXPECT_FALSE(page->searching());
+        EXPECT_TRUE(page->uploading());
+    };
+    wait.steps << [&] {
+        faces.reply(devices[1], added(9));
+        EXPECT_FALSE(page->uploading());
+    };
+    const int runs = wait.seconds.size();
+    const int stops = wait.stops;
+    page->OnBtnSearchClicked();
+    EXPECT_EQ(wait.seconds.size(), runs + 2);
+    EXPECT_EQ(wait.stops, stops + 1);
+    EXPECT_TRUE(wait.steps.isEmpty());
+    EXPECT_EQ(faces.to(devices[1], "/API/AI/CompareFaces/Add").size(), 2);
+    EXPECT_EQ(page->track(floor).keys(), QList<quint64>{1000});
+    EXPECT_TRUE(page->searchButton()->isEnabled());
+}
+
+// A page closed while it waits ends the wait and touches nothing afterwards.
+TEST_F(Tracking, a_page_closed_during_its_wait_ends_the_wait)
+{
+    open();
+    KvEmapTracking *shown = page.get();
+    wait.steps << [this] { page.reset(); };
+    EXPECT_TRUE(shown->addComparePicture(facePicture));
+    EXPECT_EQ(page, nullptr);
+    EXPECT_EQ(wait.stops, 1);
+    // A late answer finds no page.
+    faces.reply(devices[0], {{"MsgId", "EmapTracking_Add_ComparePic_VMS"}, {"FaceInfo", QJsonArray{}}});
+}
+
+// An installation that offers no online maps builds no browser views; an
+// online map chosen in the tree leaves the open map in place.
+TEST_F(Tracking, without_online_maps_no_browser_views_are_made_and_an_online_map_is_not_shown)
+{
+    open();
+    for (int kind : {int(KvEmap::OnlineMapFirst), int(KvEmap::OnlineMapSecond)})
+        EXPECT_EQ(page->onlineEditor(kind), nullptr) << kind;
+    EXPECT_TRUE(page->findChildren<KvEditWebEmapWidget *>().isEmpty());
+    auto *street = new KvEmap(QStringLiteral("street"), KvEditWebEmapWidget::pageUrl(KvEmap::OnlineMapFirst),
+                              maps->getRootItemEmap());
+    street->setItemType(KvEmap::OnlineMapFirst);
+    ASSERT_TRUE(maps->addEmap(street));
+    page->OpenSelEmap(street);
+    EXPECT_EQ(page->GetCurrentEmap(), floor);
+    auto *stack = page->findChild<QStackedWidget *>(QStringLiteral("m_StackedWidget"));
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->currentIndex(), int(KvEmap::PictureMap));
 }
 
 TEST_F(Tracking, equal_times_are_refused_and_a_reply_with_another_id_is_ignored)
@@ -410,9 +554,12 @@ TEST_F(Tracking, equal_times_are_refused_and_a_reply_with_another_id_is_ignored)
     EXPECT_FALSE(page->searching());
     EXPECT_EQ(faces.sent.size(), before);
     page->endEdit()->setDateTime(QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59)));
+    wait.steps << [this] {
+        faces.reply(devices[0], {{"MsgId", "Other_VMS"}, {"SnapedFaceInfo", QJsonArray{face(0, 1, 2)}}});
+        EXPECT_TRUE(page->searching());
+    };
     page->OnBtnSearchClicked();
-    faces.reply(devices[0], {{"MsgId", "Other_VMS"}, {"SnapedFaceInfo", QJsonArray{face(0, 1, 2)}}});
-    EXPECT_TRUE(page->searching());
+    EXPECT_TRUE(wait.steps.isEmpty());
     EXPECT_TRUE(page->track(floor).isEmpty());
 }
 
@@ -655,16 +802,7 @@ TEST_F(Tracking, a_month_change_asks_each_face_device_and_marks_the_days_it_has)
 TEST_F(Tracking, with_the_persian_calendar_each_answering_device_is_asked_for_the_month_before)
 {
     // The calendar is chosen when the page is made.
-    QSettings *settings = KvAppSettingItemBase::settings();
-    const QString key = QStringLiteral("function-customize/LanguageCurrent");
-    const QVariant saved = settings->value(key);
-    settings->setValue(key, KvDate::kPersianLanguageBit);
-    struct Restore {
-        QSettings *s;
-        QString key;
-        QVariant value;
-        ~Restore() { value.isValid() ? s->setValue(key, value) : s->remove(key); }
-    } restore{settings, key, saved};
+    const kvtest::PersianDisplay persian;
     ASSERT_TRUE(KvDate::isPersianMode());
     open();
     emit page->endEdit()->monthChanged(QDate(2026, 3, 1));

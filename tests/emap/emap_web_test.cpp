@@ -724,11 +724,16 @@ TEST_F(OnlineMap, the_tracking_page_shows_online_maps_and_sends_nothing_for_them
     models.tree = mapTree.get();
     models.faces = &faces;
     KvEmapTracking page(nullptr, models);
-    page.setReplyWaitMs(kWaitMs);
     page.resize(1280, 800);
     page.show();
     auto *stack = page.findChild<QStackedWidget *>(QStringLiteral("m_StackedWidget"));
     ASSERT_NE(stack, nullptr);
+    // With a map provider both browser views are made with the page, before
+    // any online map is opened.
+    for (int kind : {KvEmap::OnlineMapFirst, KvEmap::OnlineMapSecond}) {
+        ASSERT_NE(page.onlineEditor(kind), nullptr) << kind;
+        EXPECT_EQ(stack->widget(kind), page.onlineEditor(kind)) << kind;
+    }
     for (int kind : {KvEmap::OnlineMapFirst, KvEmap::OnlineMapSecond}) {
         SCOPED_TRACE(kind);
         KvEmap *street = addMap(kind);

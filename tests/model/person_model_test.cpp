@@ -23,11 +23,11 @@ protected:
     {
         ASSERT_TRUE(m_db.ok());
         ASSERT_EQ(dbtest::baseRows(
-                      "CREATE TABLE TPersonnelManagement (ID INTEGER PRIMARY KEY AUTOINCREMENT, FACENAME TEXT, "
+                      "CREATE TABLE IF NOT EXISTS TPersonnelManagement (ID INTEGER PRIMARY KEY AUTOINCREMENT, FACENAME TEXT, "
                       "GRPID INTEGER, SEX INTEGER, AGE INTEGER, IDCODE TEXT, PHONE TEXT, FEATURE TEXT, "
                       "FTVERION INTEGER, DeviceID INTEGER, FACEID INTEGER)"),
                   QStringList());
-        ASSERT_EQ(dbtest::baseRows("CREATE TABLE TAttendanceFillCheck (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+        ASSERT_EQ(dbtest::baseRows("CREATE TABLE IF NOT EXISTS TAttendanceFillCheck (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
                                    "personID INTEGER, StartTime TEXT, EndTime TEXT, MainType INTEGER, "
                                    "SubType INTEGER, Remark TEXT)"),
                   QStringList());

@@ -237,18 +237,18 @@ TEST_F(Calendars, holiday_names_cover_yearly_and_one_off_holidays)
 {
     KvNormalHolidayCalendar cal(QDate(2024, 2, 10), nullptr);
     Holiday_data_ yearly;
-    yearly.name = QStringLiteral("Leap fest");
-    yearly.days = 2;
-    yearly.startDate = QDate(2020, 2, 28);
-    yearly.repeatYearly = true;
+    yearly.Holiday = QStringLiteral("Leap fest");
+    yearly.Days = 2;
+    yearly.Date = QDate(2020, 2, 28);
+    yearly.Annual_cycle = true;
     Holiday_data_ once;
-    once.name = QStringLiteral("Turn of year");
-    once.days = 3;
-    once.startDate = QDate(2024, 12, 30);
+    once.Holiday = QStringLiteral("Turn of year");
+    once.Days = 3;
+    once.Date = QDate(2024, 12, 30);
     Holiday_data_ shadowed;
-    shadowed.name = QStringLiteral("Second");
-    shadowed.days = 1;
-    shadowed.startDate = QDate(2024, 2, 28);
+    shadowed.Holiday = QStringLiteral("Second");
+    shadowed.Days = 1;
+    shadowed.Date = QDate(2024, 2, 28);
     cal.setHoliday({yearly, once, shadowed});
     EXPECT_EQ(cal.getHolidayName(QDate(2024, 2, 28)), QStringLiteral("Leap fest"));
     EXPECT_EQ(cal.getHolidayName(QDate(2024, 2, 29)), QStringLiteral("Leap fest"));
@@ -300,9 +300,9 @@ TEST_F(Calendars, holiday_tint_skips_the_selected_cell_and_today_dot_skips_other
     const QDate today = QDate::currentDate();
     KvNormalHolidayCalendar cal(today, nullptr);
     Holiday_data_ h;
-    h.name = QStringLiteral("H");
-    h.days = 62; // covers today and every other day of its month
-    h.startDate = QDate(today.year(), today.month(), 1);
+    h.Holiday = QStringLiteral("H");
+    h.Days = 62; // covers today and every other day of its month
+    h.Date = QDate(today.year(), today.month(), 1);
     cal.setHoliday({h});
     cal.show();
     const int w = QDate(today.year(), today.month(), 1).dayOfWeek();
