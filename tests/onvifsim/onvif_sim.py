@@ -1068,6 +1068,14 @@ class Handler(BaseHTTPRequestHandler):
             key = (ns(op_elem.tag), local(op_elem.tag))
             service = {**SERVICES, **EXTENSION_SERVICES}.get(key[0], "?")
             record.update(op=key[1], service=service)
+            for check in REQUEST_CHECKS:  # (the strict mode of onvif_sim_strict.py)
+                refusal = check(cam, self.path, key, op_elem)
+                if refusal:
+                    status, code, subcode, reason = refusal
+                    record.update(error=reason, refusal=subcode, raw=raw[:8000].decode("utf-8", "replace"))
+                    cam.log(record)
+                    self.answer(status, cam.fault(code, subcode, reason))
+                    return
             if key not in REQUESTS:
                 raise BadRequest("unknown operation %s" % (key,))
             m = re.search(r'action="([^"]*)"', self.headers.get("Content-Type", ""))
@@ -1230,6 +1238,7 @@ def run_discovery(args, cfg):
 EXTENSION_SERVICES = {}  # namespace -> service name
 EXTENSION_CONFIGS = set()  # request members logged whole as "config"
 EXTENSION_REPLIES = []  # (camera, service, op, body) -> reply text, or None when not theirs
+REQUEST_CHECKS = []  # (camera, path, (namespace, op), body) -> (status, code, subcode, reason) or None
 
 
 def load_extensions():
