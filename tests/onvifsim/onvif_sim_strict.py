@@ -19,6 +19,7 @@ built once per simulator start and kept as a pickle in the user's cache
 folder, keyed by the content of every input, so later starts load in a
 fraction of a second.
 """
+import copy as copy_module
 import hashlib
 import os
 import pickle
@@ -268,6 +269,18 @@ def schema():
         return _schema
 
 
+def without_vendor_elements(elem):
+    """A copy without the simulator's own vendor elements (urn:vendor:...):
+    they come from the camera's replies, where it places them freely, and a
+    client that keeps a camera's elements sends them back as it read them."""
+    copy = copy_module.deepcopy(elem)
+    for parent in copy.iter():
+        for kid in list(parent):
+            if kid.tag.startswith("{urn:vendor:"):
+                parent.remove(kid)
+    return copy
+
+
 def schema_errors(elem):
     """The first schema error of a request element as text, or None."""
     xsd = schema()
@@ -277,7 +290,7 @@ def schema_errors(elem):
         if namespace in DEFINITIONS or namespace == WSNT:
             return "%s is not an operation of its service" % tag
         return None  # a namespace without published definitions here
-    for error in xsd.maps.elements[tag].iter_errors(elem):
+    for error in xsd.maps.elements[tag].iter_errors(without_vendor_elements(elem)):
         reason = getattr(error, "reason", None) or str(error)
         path = getattr(error, "path", None)
         return "%s%s" % (reason, " (at %s)" % path if path else "")
