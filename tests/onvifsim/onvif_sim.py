@@ -56,7 +56,7 @@ NONCE_TYPE = ("http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-soap-mess
               "#Base64Binary")
 
 DEFAULTS = {
-    "auth": "none",            # none, digest, digest-noqop, wsse, wsse400
+    "auth": "none",            # none, digest, digest-noqop, wsse, wsse400, digest+wsse
     "user": "admin",
     "password": "secret",
     "clock_needs_auth": False,  # GetSystemDateAndTime without credentials
@@ -1117,6 +1117,8 @@ class Handler(BaseHTTPRequestHandler):
                 ok = cam.check_digest(self.headers.get("Authorization"), "POST", self.path)
             elif auth in ("wsse", "wsse400"):
                 ok = wsse_ok
+            elif auth == "digest+wsse":  # a camera that asks for both on every request
+                ok = wsse_ok and cam.check_digest(self.headers.get("Authorization"), "POST", self.path)
             record["auth_ok"] = ok
             cam.log(record)
             if not ok:
@@ -1124,7 +1126,7 @@ class Handler(BaseHTTPRequestHandler):
                     self.answer(400, cam.fault("Sender", "NotAuthorized", "Sender not Authorized"))
                     return
                 challenge = 'Digest realm="%s", nonce="%s", algorithm=MD5' % (cam.realm, cam.nonce)
-                if auth == "digest":
+                if auth in ("digest", "digest+wsse"):
                     challenge += ', qop="auth"'
                 self.answer(401, cam.fault("Sender", "NotAuthorized", "Sender not Authorized"),
                             {"WWW-Authenticate": challenge})
