@@ -119,7 +119,9 @@ TEST(AudioEncoder, media2_options_configs_and_set)
     EXPECT_EQ(SimCamera::configChildren(set).last(), kVendorNs + QStringLiteral("Agc"));
 }
 
-TEST(AudioEncoder, media2_set_without_a_device_token_sends_none)
+// A configuration the device lists without a token cannot be named in a set
+// (the token is required), and the record's own token is not the device's.
+TEST(AudioEncoder, media2_set_without_a_device_token_sends_nothing)
 {
     const char *aud = "|<tt:Name>n</tt:Name><tt:UseCount>1</tt:UseCount><tt:Encoding>PCMU</tt:Encoding>"
                       "<tt:Bitrate>64</tt:Bitrate><tt:SampleRate>8</tt:SampleRate>";
@@ -127,12 +129,27 @@ TEST(AudioEncoder, media2_set_without_a_device_token_sends_none)
     ASSERT_NE(cam.d.dev, nullptr);
     Kv_AudioEncConfig_t c{};
     strcpy(c.token, "mine");
+    EXPECT_EQ(NVC_Set_AudioEncoderConfig(cam.d.dev, &c), -1);
+    EXPECT_EQ(cam.sim.requests(QStringLiteral("GetAudioEncoderConfigurations")).size(), 1);
+    EXPECT_TRUE(cam.sim.requests(QStringLiteral("SetAudioEncoderConfiguration")).isEmpty());
+}
+
+TEST(AudioEncoder, media2_set_names_the_devices_token_and_an_empty_encoding_keeps_the_devices)
+{
+    const char *aud = "token=\"dev_aec\"|<tt:Name>n</tt:Name><tt:UseCount>1</tt:UseCount><tt:Encoding>PCMU</tt:Encoding>"
+                      "<tt:Bitrate>64</tt:Bitrate><tt:SampleRate>8</tt:SampleRate>";
+    AudioCamera cam(withMedia2({{"aec2", QJsonObject{{"AEC_0", aud}}}}));
+    ASSERT_NE(cam.d.dev, nullptr);
+    Kv_AudioEncConfig_t c{};
+    strcpy(c.token, "mine");
     ASSERT_EQ(NVC_Set_AudioEncoderConfig(cam.d.dev, &c), 0);
     const QJsonObject set = cam.last("SetAudioEncoderConfiguration");
-    EXPECT_FALSE(set.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString().contains(
-        QStringLiteral("token=")));
+    EXPECT_EQ(set.value(QStringLiteral("config")).toObject().value(QStringLiteral("attrs")).toObject().value(
+                  QStringLiteral("token")).toString(),
+              QStringLiteral("dev_aec"));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Encoding")), QStringLiteral("PCMU"))
         << "an empty encoding text keeps the device's";
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
 TEST(VideoSource, options_keep_their_limits)

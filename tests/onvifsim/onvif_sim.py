@@ -184,7 +184,8 @@ PTZ_CONFIG = ('<tt:Name>PTZConfig</tt:Name><tt:UseCount>1</tt:UseCount><tt:MoveR
               '<tt:NodeToken>Node_0</tt:NodeToken>'
               '<tt:DefaultPTZSpeed><tt:PanTilt x="0.5" y="0.25"/><tt:Zoom x="0.75"/></tt:DefaultPTZSpeed>'
               '<tt:DefaultPTZTimeout>PT5S</tt:DefaultPTZTimeout>'
-              '<tt:PanTiltLimits><tt:Range><tt:URI>urn:limits</tt:URI></tt:Range></tt:PanTiltLimits>'
+              '<tt:PanTiltLimits><tt:Range><tt:URI>urn:limits</tt:URI><tt:XRange><tt:Min>-1</tt:Min><tt:Max>1</tt:Max>'
+              '</tt:XRange><tt:YRange><tt:Min>-1</tt:Min><tt:Max>1</tt:Max></tt:YRange></tt:Range></tt:PanTiltLimits>'
               '<v:Ptz v:mode="fast">7</v:Ptz><v:Wiper>on</v:Wiper>')
 VEC1_ORDER = ["Name", "UseCount", "Encoding", "Resolution", "Quality", "RateControl", "MPEG4", "H264", "Multicast",
               "SessionTimeout", "GuaranteedFrameRate"]

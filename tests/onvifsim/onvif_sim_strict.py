@@ -274,9 +274,13 @@ def without_vendor_elements(elem):
     they come from the camera's replies, where it places them freely, and a
     client that keeps a camera's elements sends them back as it read them."""
     copy = copy_module.deepcopy(elem)
+    vendor = lambda e: e.tag.startswith("{urn:vendor:")
     for parent in copy.iter():
-        for kid in list(parent):
-            if kid.tag.startswith("{urn:vendor:"):
+        kids = list(parent)
+        if all(vendor(k) for k in kids):
+            continue  # a wildcard's own content (an ElementItem, a SimpleItem's value) stays
+        for kid in kids:
+            if vendor(kid):
                 parent.remove(kid)
     return copy
 
