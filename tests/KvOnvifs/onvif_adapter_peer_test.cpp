@@ -44,6 +44,7 @@ struct Events {
     std::vector<uint32_t> liveStatuses;
     int frames = 0;
     bool frameHeadsConsistent = true;
+    uint8_t lastVideoCodec = 0; // byte 5 of the last video frame head (2 H.264, 8 H.265)
     std::function<void(uint32_t)> onStatus;   // run on the adapter's thread
     std::function<void(uint16_t)> onAlarm;
 
@@ -117,6 +118,8 @@ void onFrame(const char *frame, uint32_t length, void *user)
         std::lock_guard<std::mutex> lock(e->m);
         ++e->frames;
         e->frameHeadsConsistent = e->frameHeadsConsistent && length == payload + 40;
+        if (frame[4] != 'A')
+            e->lastVideoCodec = uint8_t(frame[5]);
     }
     e->cv.notify_all();
 }
@@ -623,6 +626,35 @@ INSTANTIATE_TEST_SUITE_P(
     Streams, LiveView,
     ::testing::Values(LiveCase{"127.0.0.1", "none", "secret", true, 0}, LiveCase{"127.0.0.2", "basic", "secret", true, 0},
                       LiveCase{"127.0.0.1", "digest", "wrong", false, kv_onvifs::kLiveRefused}));
+
+// A camera that names its H.265 stream "H265" in Media 1 (outside that
+// service's enumeration, so not a strict one) logs in and plays live.
+TEST_F(OnvifAdapter, a_media1_h265_camera_opens_live)
+{
+    QJsonArray profiles;
+    profiles.append(QJsonObject{{"token", "Profile_1"}, {"name", "main"}, {"encoding", "H265"}, {"width", 320},
+                                {"height", 240}, {"source", "VideoSource_0"}});
+    OnvifSim sim(QJsonObject{{"event_caps", kNoEvents}, {"strict", false}, {"profiles", profiles},
+                             {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}},
+                             {"rtsp", QJsonObject{{"uri_host", "127.0.0.1"}, {"codec", "h265"}}}});
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    void *&handle = handle_.handle;
+    ASSERT_TRUE(loggedIn(e)) << sim.errorText();
+    KvNetPreviewParam live{};
+    live.data_callback = onFrame;
+    live.status_callback = onLiveStatus;
+    live.user = &e;
+    const int stream = KvOnvifStartPreview(handle, &live);
+    EXPECT_GE(stream, 2);
+    ASSERT_TRUE(e.wait([&] { return e.frames >= 10; }));
+    {
+        std::lock_guard<std::mutex> lock(e.m);
+        EXPECT_TRUE(e.frameHeadsConsistent);
+        EXPECT_EQ(e.lastVideoCodec, 8) << "H.265 frames";
+    }
+    EXPECT_TRUE(KvOnvifStopPreview(handle, stream));
+}
 
 TEST_F(OnvifAdapter, replays_a_recording_and_plays_a_given_address)
 {
