@@ -216,6 +216,16 @@ QJsonObject rtspCamera()
                        {"rtsp", QJsonObject{{"uri_host", "127.0.0.1"}}}};
 }
 
+// Starts the main stream of channel 0 into e's callbacks; the stream's number.
+int startLive(void *handle, Events &e)
+{
+    KvNetPreviewParam live{};
+    live.data_callback = onFrame;
+    live.status_callback = onLiveStatus;
+    live.user = &e;
+    return KvOnvifStartPreview(handle, &live);
+}
+
 // True once the connection reported 101 as its latest status.
 bool loggedIn(Events &e)
 {
@@ -634,18 +644,16 @@ TEST_F(OnvifAdapter, a_media1_h265_camera_opens_live)
     QJsonArray profiles;
     profiles.append(QJsonObject{{"token", "Profile_1"}, {"name", "main"}, {"encoding", "H265"}, {"width", 320},
                                 {"height", 240}, {"source", "VideoSource_0"}});
-    OnvifSim sim(QJsonObject{{"event_caps", kNoEvents}, {"strict", false}, {"profiles", profiles},
-                             {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}},
-                             {"rtsp", QJsonObject{{"uri_host", "127.0.0.1"}, {"codec", "h265"}}}});
+    QJsonObject config = rtspCamera();
+    config.insert("strict", false);
+    config.insert("profiles", profiles);
+    config.insert("rtsp", QJsonObject{{"uri_host", "127.0.0.1"}, {"codec", "h265"}});
+    OnvifSim sim(config);
     Events e;
     Connection handle_(connection(sim.port(), e));
     void *&handle = handle_.handle;
     ASSERT_TRUE(loggedIn(e)) << sim.errorText();
-    KvNetPreviewParam live{};
-    live.data_callback = onFrame;
-    live.status_callback = onLiveStatus;
-    live.user = &e;
-    const int stream = KvOnvifStartPreview(handle, &live);
+    const int stream = startLive(handle, e);
     EXPECT_GE(stream, 2);
     ASSERT_TRUE(e.wait([&] { return e.frames >= 10; }));
     {
@@ -715,11 +723,7 @@ TEST_F(OnvifAdapter, live_view_reports_a_drop_and_the_reconnection)
     Connection handle_(connection(sim.port(), e));
     void *&handle = handle_.handle;
     ASSERT_TRUE(loggedIn(e)) << sim.errorText();
-    KvNetPreviewParam live{};
-    live.data_callback = onFrame;
-    live.status_callback = onLiveStatus;
-    live.user = &e;
-    const int stream = KvOnvifStartPreview(handle, &live);
+    const int stream = startLive(handle, e);
     ASSERT_TRUE(e.wait([&] { return e.frames >= 5; }));
     const std::string answer = post(sim.port(), "GET /rtsp/drop HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     EXPECT_NE(answer.find("dropped 1"), std::string::npos) << answer;

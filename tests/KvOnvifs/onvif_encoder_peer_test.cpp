@@ -206,6 +206,7 @@ TEST(VideoEncoder, media_set_sends_the_record_and_makes_h264_in_its_place)
 struct PersistCase {
     const char *multicast;
     const char *want;
+    const char *port; // the Multicast Port sent: the camera's own, or 0 when it gave none
 };
 
 class StreamSetPersistence : public ::testing::TestWithParam<PersistCase> {};
@@ -225,40 +226,28 @@ TEST_P(StreamSetPersistence, follows_the_multicast_address)
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ForcePersistence")), QLatin1String(GetParam().want));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Encoding")), QStringLiteral("H264"));
     EXPECT_FALSE(SimCamera::configChildren(set).contains(kTt + "RateControl")) << "no RateControl is made";
+    // The required Multicast goes out whole: the camera's members as read, the
+    // missing ones completed (no address of its own: IPv4 0.0.0.0), and a
+    // SessionTimeout of PT0S when the camera gave none.
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Multicast/Port")), QLatin1String(GetParam().port));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Multicast/Address/Type")), QStringLiteral("IPv4"));
+    if (QLatin1String(GetParam().want) == QLatin1String("false"))
+        EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Multicast/Address/IPv4Address")),
+                  QStringLiteral("0.0.0.0"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Multicast/TTL")), QStringLiteral("1"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Multicast/AutoStart")), QStringLiteral("false"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/SessionTimeout")), QStringLiteral("PT0S"));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StreamSetPersistence,
-    ::testing::Values(PersistCase{"", "false"}, PersistCase{"<tt:Multicast><tt:Port>0</tt:Port></tt:Multicast>", "false"},
+    ::testing::Values(PersistCase{"", "false", "0"},
+                      PersistCase{"<tt:Multicast><tt:Port>0</tt:Port></tt:Multicast>", "false", "0"},
+                      PersistCase{"<tt:Multicast><tt:Port>5000</tt:Port></tt:Multicast>", "false", "5000"},
                       PersistCase{"<tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>239.0.0.1"
                                   "</tt:IPv4Address></tt:Address></tt:Multicast>",
-                                  "true"}));
-
-// A camera that leaves out the required Multicast (or some of its members)
-// gets its own members back and the missing ones completed, so the request
-// keeps to the schema; no address of its own still means no persistence.
-TEST(VideoEncoder, media_set_completes_a_missing_multicast)
-{
-    const QString vec = QStringLiteral("token=\"%(tok)s\"|<tt:Name>n</tt:Name><tt:UseCount>1</tt:UseCount>"
-                                       "<tt:Encoding>H264</tt:Encoding><tt:Quality>1</tt:Quality>"
-                                       "<tt:Multicast><tt:Port>5000</tt:Port></tt:Multicast>");
-    SimCamera cam(config({{"vec1", QJsonObject{{"VEC_0", vec}}}}));
-    ASSERT_NE(cam.d.dev, nullptr);
-    KvNet_VideoStream_s s{};
-    s.width = 320;
-    s.height = 240;
-    ASSERT_EQ(NVC_Set_VideoStreamInfo(cam.d.dev, &s), 0);
-    const QJsonObject set = cam.last("SetVideoEncoderConfiguration");
-    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Multicast/Port")), QStringLiteral("5000"));
-    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Multicast/Address/Type")), QStringLiteral("IPv4"));
-    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Multicast/Address/IPv4Address")),
-              QStringLiteral("0.0.0.0"));
-    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Multicast/TTL")), QStringLiteral("1"));
-    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Multicast/AutoStart")), QStringLiteral("false"));
-    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/SessionTimeout")), QStringLiteral("PT0S"));
-    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ForcePersistence")), QStringLiteral("false"));
-    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
-}
+                                  "true", "0"}));
 
 // A camera writing H265 in Media 1 reads as H.265 (3) and keeps its encoding when set.
 TEST(VideoEncoder, media_h265_is_read_and_kept)
