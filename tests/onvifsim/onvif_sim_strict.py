@@ -376,6 +376,8 @@ def register(module):
     sim.REQUEST_CHECKS.append(check_request)
 
     def preload(cam, server):
-        if enabled(cam):  # build or load the schema set while the client connects
-            threading.Thread(target=schema, daemon=True).start()
+        # Before the port is announced: no request of the client then waits
+        # (with its own exchange time-out) for the schema set to be built.
+        if enabled(cam):
+            schema()
     sim.STARTUP.append(preload)
