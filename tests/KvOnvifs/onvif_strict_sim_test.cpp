@@ -84,6 +84,50 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyCase{"required_child_missing", "<trt:ProfileToken>Profile_1</trt:ProfileToken>", false}),
     [](const ::testing::TestParamInfo<BodyCase> &i) { return std::string(i.param.name); });
 
+// Where each form of an operation is served: a relay output's settings in
+// the device service's form only at the device address, in the DeviceIO form
+// only at the DeviceIO address; a Media request never at the device address.
+struct AddressCase {
+    const char *name;
+    const char *path;
+    const char *body;
+    const char *action;
+    bool refused;
+};
+
+const char *const kRelayTds = "<tds:SetRelayOutputSettings xmlns:tds=\"http://www.onvif.org/ver10/device/wsdl\">"
+                              "<tds:RelayOutputToken>R1</tds:RelayOutputToken><tds:Properties><tt:Mode>Bistable</tt:Mode>"
+                              "<tt:DelayTime>PT1S</tt:DelayTime><tt:IdleState>open</tt:IdleState></tds:Properties>"
+                              "</tds:SetRelayOutputSettings>";
+const char *const kRelayTmd = "<tmd:SetRelayOutputSettings xmlns:tmd=\"http://www.onvif.org/ver10/deviceIO/wsdl\">"
+                              "<tmd:RelayOutput token=\"R1\"><tt:Properties><tt:Mode>Bistable</tt:Mode>"
+                              "<tt:DelayTime>PT1S</tt:DelayTime><tt:IdleState>open</tt:IdleState></tt:Properties>"
+                              "</tmd:RelayOutput></tmd:SetRelayOutputSettings>";
+const char *const kTdsAction = "http://www.onvif.org/ver10/device/wsdl/SetRelayOutputSettings";
+const char *const kTmdAction = "http://www.onvif.org/ver10/deviceIO/wsdl/SetRelayOutputSettings";
+
+class StrictAddresses : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(StrictAddresses, serve_each_operation_at_its_services_address)
+{
+    OnvifSim sim(QJsonObject{{"strict", true}});
+    const QByteArray reply = post(sim.port(), GetParam().path, GetParam().body, GetParam().action);
+    const QList<QJsonObject> logged = sim.requests(QStringLiteral("SetRelayOutputSettings"));
+    ASSERT_EQ(logged.size(), 1) << reply.constData();
+    EXPECT_EQ(logged[0].value(QStringLiteral("refusal")).toString() == QLatin1String("ActionNotSupported"),
+              GetParam().refused)
+        << reply.constData();
+    EXPECT_EQ(reply.startsWith("HTTP/1.1 500"), GetParam().refused) << reply.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Relay, StrictAddresses,
+    ::testing::Values(AddressCase{"device_form_at_the_device", "/onvif/device_service", kRelayTds, kTdsAction, false},
+                      AddressCase{"device_form_at_deviceio", "/onvif/deviceio", kRelayTds, kTdsAction, true},
+                      AddressCase{"deviceio_form_at_the_device", "/onvif/device_service", kRelayTmd, kTmdAction, true},
+                      AddressCase{"deviceio_form_at_deviceio", "/onvif/deviceio", kRelayTmd, kTmdAction, false}),
+    [](const ::testing::TestParamInfo<AddressCase> &i) { return std::string(i.param.name); });
+
 // A Media request at the device service's address is refused as a strict
 // camera refuses it, and the client reports the failure; at the Media address
 // the same call succeeds.
