@@ -350,10 +350,9 @@ def check_request(cam, path, key, op_elem):
     reason), or None when the request is acceptable."""
     if not enabled(cam):
         return None
-    with cam.lock:
-        paths = cam.__dict__.get("_strict_paths")
-        if paths is None:
-            paths = cam._strict_paths = service_paths(cam)
+    paths = cam.__dict__.get("_strict_paths")
+    if paths is None:  # the camera's own replies, read without its lock (their makers may take it)
+        paths = cam._strict_paths = service_paths(cam)
     path = path.split("?", 1)[0]
     namespace, op = key
     served = paths.get(namespace, set())
