@@ -137,7 +137,7 @@ struct NVC_Profile_s {
     char vecEncodingName[64];
     uint16_t width, height;
     uint8_t audioEncoding;
-    uint8_t videoEncoding;
+    uint8_t videoEncoding; // Media: 0 JPEG, 1 MPEG4, 2 H264, 3 H265, 255 other
     float frameRateLimit;
     int32_t bitrateLimit;
     char aecToken[64], aecName[64];
@@ -379,7 +379,7 @@ int NVC_Delete_Users(void *handle, std::list<std::string> *names);
 
 struct Video_Enc_s {
     uint8_t streamIndex;
-    uint16_t encoding; // 0 JPEG, 1 MPEG4, 2 H264, 0xFFFF other
+    uint16_t encoding; // 0 JPEG, 1 MPEG4, 2 H264, 3 H265 (as many cameras write it), 0xFFFF other
     uint16_t width;
     uint16_t height;
     uint16_t frameRateLimit;

@@ -45,6 +45,7 @@ struct Events {
     std::vector<uint32_t> liveStatuses;
     int frames = 0;
     bool frameHeadsConsistent = true;
+    uint8_t lastVideoCodec = 0; // byte 5 of the last video frame head (2 H.264, 8 H.265)
     std::function<void(uint32_t)> onStatus;   // run on the adapter's thread
     std::function<void(uint16_t)> onAlarm;
 
@@ -118,6 +119,8 @@ void onFrame(const char *frame, uint32_t length, void *user)
         std::lock_guard<std::mutex> lock(e->m);
         ++e->frames;
         e->frameHeadsConsistent = e->frameHeadsConsistent && length == payload + 40;
+        if (frame[4] != 'A')
+            e->lastVideoCodec = uint8_t(frame[5]);
     }
     e->cv.notify_all();
 }
@@ -214,6 +217,16 @@ QJsonObject rtspCamera()
                        {"rtsp", QJsonObject{{"uri_host", "127.0.0.1"}}}};
 }
 
+// Starts the main stream of channel 0 into e's callbacks; the stream's number.
+int startLive(void *handle, Events &e)
+{
+    KvNetPreviewParam live{};
+    live.data_callback = onFrame;
+    live.status_callback = onLiveStatus;
+    live.user = &e;
+    return KvOnvifStartPreview(handle, &live);
+}
+
 // True once the connection reported 101 as its latest status.
 bool loggedIn(Events &e)
 {
@@ -267,8 +280,8 @@ TEST_F(OnvifAdapter, logs_in_and_reports_the_channels_that_have_profiles)
     EXPECT_EQ(clock.minute, 4u);
     EXPECT_EQ(clock.second, 5u);
     EXPECT_FALSE(KvOnvifGetDeviceDateAndTime(handle, nullptr));
-    // The sign as written: CST-8 is 8 hours west.
-    EXPECT_EQ(kv_onvifs::device_of(handle)->get_time_zone(), -28800);
+    // TimeZone.TZ is POSIX: CST-8 is 8 hours east of UTC.
+    EXPECT_EQ(kv_onvifs::device_of(handle)->get_time_zone(), 28800);
 
     // A shorter length copies only the beginning of the record.
     LoginRsp part;
@@ -665,6 +678,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LiveCase{"127.0.0.1", "none", "secret", true, 0}, LiveCase{"127.0.0.2", "basic", "secret", true, 0},
                       LiveCase{"127.0.0.1", "digest", "wrong", false, kv_onvifs::kLiveRefused}));
 
+// A camera that names its H.265 stream "H265" in Media 1 (outside that
+// service's enumeration, so not a strict one) logs in and plays live.
+TEST_F(OnvifAdapter, a_media1_h265_camera_opens_live)
+{
+    QJsonArray profiles;
+    profiles.append(QJsonObject{{"token", "Profile_1"}, {"name", "main"}, {"encoding", "H265"}, {"width", 320},
+                                {"height", 240}, {"source", "VideoSource_0"}});
+    QJsonObject config = rtspCamera();
+    config.insert("strict", false);
+    config.insert("profiles", profiles);
+    config.insert("rtsp", QJsonObject{{"uri_host", "127.0.0.1"}, {"codec", "h265"}});
+    OnvifSim sim(config);
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    void *&handle = handle_.handle;
+    ASSERT_TRUE(loggedIn(e)) << sim.errorText();
+    const int stream = startLive(handle, e);
+    EXPECT_GE(stream, 2);
+    ASSERT_TRUE(e.wait([&] { return e.frames >= 10; }));
+    {
+        std::lock_guard<std::mutex> lock(e.m);
+        EXPECT_TRUE(e.frameHeadsConsistent);
+        EXPECT_EQ(e.lastVideoCodec, 8) << "H.265 frames";
+    }
+    EXPECT_TRUE(KvOnvifStopPreview(handle, stream));
+}
+
 TEST_F(OnvifAdapter, replays_a_recording_and_plays_a_given_address)
 {
     OnvifSim sim(rtspCamera());
@@ -724,11 +764,7 @@ TEST_F(OnvifAdapter, live_view_reports_a_drop_and_the_reconnection)
     Connection handle_(connection(sim.port(), e));
     void *&handle = handle_.handle;
     ASSERT_TRUE(loggedIn(e)) << sim.errorText();
-    KvNetPreviewParam live{};
-    live.data_callback = onFrame;
-    live.status_callback = onLiveStatus;
-    live.user = &e;
-    const int stream = KvOnvifStartPreview(handle, &live);
+    const int stream = startLive(handle, e);
     ASSERT_TRUE(e.wait([&] { return e.frames >= 5; }));
     const std::string answer = post(sim.port(), "GET /rtsp/drop HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     EXPECT_NE(answer.find("dropped 1"), std::string::npos) << answer;

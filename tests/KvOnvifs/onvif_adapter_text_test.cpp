@@ -20,22 +20,49 @@ constexpr int kLocal = 4242; // stands for the computer's own offset
 
 struct ZoneCase {
     const char *text;
+    const char *utc; // the device clock, "YYYY-MM-DDThh:mm:ss" (UTC)
     int seconds;
 };
 
-class DeviceTimeZone : public ::testing::TestWithParam<ZoneCase> {};
-
-TEST_P(DeviceTimeZone, reads_the_offset_with_the_sign_as_written)
+long long utcSeconds(const char *text)
 {
-    EXPECT_EQ(parse_time_zone(GetParam().text, kLocal), GetParam().seconds) << GetParam().text;
+    std::tm t{};
+    EXPECT_NE(strptime(text, "%Y-%m-%dT%H:%M:%S", &t), nullptr) << text;
+    return static_cast<long long>(timegm(&t));
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, DeviceTimeZone,
-                         ::testing::Values(ZoneCase{"UTC-03:30", -12600}, ZoneCase{"GMT+08", 28800},
-                                           ZoneCase{"GMT+08:00", 28800}, ZoneCase{"CST+8", 28800},
-                                           ZoneCase{"CST-8", -28800}, ZoneCase{"", kLocal}, ZoneCase{"UTC", kLocal},
-                                           ZoneCase{"GMT+:30", kLocal}, ZoneCase{"GMT+08:", kLocal},
-                                           ZoneCase{"GMT+", kLocal}));
+class DeviceTimeZone : public ::testing::TestWithParam<ZoneCase> {};
+
+// TimeZone.TZ is a POSIX zone: the offset is what local time adds to reach
+// UTC, so "CST-8" is eight hours ahead; daylight saving rules apply at the
+// device clock's instant, also across the turn of a southern summer.
+TEST_P(DeviceTimeZone, reads_posix_offsets_and_daylight_saving_rules)
+{
+    EXPECT_EQ(parse_time_zone(GetParam().text, kLocal, utcSeconds(GetParam().utc)), GetParam().seconds)
+        << GetParam().text << " at " << GetParam().utc;
+}
+
+constexpr const char *kWinter = "2026-01-15T12:00:00";
+constexpr const char *kSummer = "2026-07-01T12:00:00";
+constexpr const char *kUs = "EST5EDT,M3.2.0,M11.1.0";
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DeviceTimeZone,
+    ::testing::Values(ZoneCase{"CST-8", kWinter, 28800}, ZoneCase{"UTC0", kSummer, 0},
+                      ZoneCase{"GMT+03", kWinter, -10800}, ZoneCase{kUs, kWinter, -18000},
+                      ZoneCase{kUs, kSummer, -14400},
+                      // 2026: summer time from 8 March 02:00 EST (07:00 UTC) to 1 November 02:00 EDT (06:00 UTC)
+                      ZoneCase{kUs, "2026-03-08T06:59:59", -18000}, ZoneCase{kUs, "2026-03-08T07:00:00", -14400},
+                      ZoneCase{kUs, "2026-11-01T05:59:59", -14400}, ZoneCase{kUs, "2026-11-01T06:00:00", -18000},
+                      ZoneCase{"EST5EDT", kSummer, -14400}, ZoneCase{"EST5EDT4,J60/1,J300", "2026-03-01T05:59:59", -18000},
+                      ZoneCase{"EST5EDT4,J60/1,J300", "2026-03-01T06:00:00", -14400},
+                      ZoneCase{"AEST-10AEDT,M10.1.0,M4.1.0/3", kWinter, 39600},
+                      ZoneCase{"AEST-10AEDT,M10.1.0,M4.1.0/3", kSummer, 36000},
+                      ZoneCase{"<+0330>-3:30", kWinter, 12600}, ZoneCase{"UTC-03:30", kWinter, 12600},
+                      ZoneCase{"GMT+08:00", kWinter, -28800}, ZoneCase{"CST+8", kWinter, -28800},
+                      ZoneCase{"", kWinter, kLocal}, ZoneCase{"UTC", kWinter, kLocal},
+                      ZoneCase{"GMT+:30", kWinter, kLocal}, ZoneCase{"GMT+08:", kWinter, kLocal},
+                      ZoneCase{"GMT+", kWinter, kLocal}, ZoneCase{"EST5EDT,M3.2.0", kWinter, kLocal},
+                      ZoneCase{"EST5EDT,M13.2.0,M11.1.0", kWinter, kLocal}));
 
 struct LocalZoneCase {
     const char *tz;
