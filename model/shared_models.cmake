@@ -10,6 +10,7 @@ kv_add_library(kv_sharedmodels WIDGETS
     KvScheduleModel.cpp
     KvPersonData.cpp
     KvPersonnelManagementTable.cpp
+    kvPersonelFillCheckTable.cpp
     KvPersonManagementModel.cpp
     KvSharedModelServices.cpp
   PUBLIC_LIBS kv_database kv_widgets kv_config kv_appcore Qt5::Widgets

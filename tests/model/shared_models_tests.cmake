@@ -25,3 +25,11 @@ kv_add_test(model_registry_models_tests LABEL gui GUI
   LIBS kv_sharedmodels kv_comm
   DEPENDS kv_language_files
 )
+
+# The personnel and fill-check stores against a real "base" database.
+kv_add_test(model_personnel_store_tests LABEL unit
+  SOURCES personnel_store_test.cpp ${PROJECT_SOURCE_DIR}/tests/database/DbTestSupport.cpp
+  LIBS kv_sharedmodels kv_database
+  INCLUDES ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/database
+  DEPENDS qsqlcipher kv_db_templates
+)
