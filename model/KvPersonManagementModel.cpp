@@ -39,7 +39,7 @@ std::shared_ptr<KvPersonList> newPersonList()
 
 KvPersonManagementModel::KvPersonManagementModel(QObject *parent) : QAbstractTableModel(parent)
 {
-    m_titles << QString();
+    m_titles << tr(" ");
     for (int id : kPersonTitleIds)
         m_titles << LoadStringFromID(id);
 }
@@ -83,7 +83,7 @@ QVariant KvPersonManagementModel::data(const QModelIndex &index, int role) const
     case 2:
         return p->faceName;
     case 3:
-        return groupNameSource() ? groupNameSource()(m_device, p->grpId) : QString();
+        return m_device && groupNameSource() ? groupNameSource()(m_device, p->grpId) : QString();
     case 4:
         return LoadStringFromID(p->sex == 0 ? kTextMale : kTextFemale);
     case 5:

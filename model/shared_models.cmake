@@ -12,6 +12,7 @@ kv_add_library(kv_sharedmodels WIDGETS
     KvPersonnelManagementTable.cpp
     kvPersonelFillCheckTable.cpp
     KvPersonManagementModel.cpp
+    KvPersonFillCheckModel.cpp
     KvSharedModelServices.cpp
   PUBLIC_LIBS kv_database kv_widgets kv_config kv_appcore Qt5::Widgets
   PRIVATE_LIBS kv_comm

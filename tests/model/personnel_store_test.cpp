@@ -3,9 +3,11 @@
 // that go back whole on a failure, and queued jobs that never write into the
 // caller's objects from the worker.
 #include "DbTestSupport.h"
+#include "KvNumberedTexts.h"
 #include "KvPersonManagementModel.h"
 #include "KvPersonnelManagementTable.h"
 #include "kvPersonelFillCheckTable.h"
+#include "ModelTesterGuard.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -315,6 +317,63 @@ TEST_F(PersonnelStoreTest, person_list_keeps_64_bit_face_ids_of_the_device)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows.at(0).endsWith(QStringLiteral(" %1 %2").arg(kBigDevice).arg(kBigFace))) << rows.at(0).toStdString();
     EXPECT_TRUE(rows.at(1).endsWith(QStringLiteral(" %1 %2").arg(kBigDevice).arg(kBigFace + 1))) << rows.at(1).toStdString();
+}
+
+TEST_F(PersonnelStoreTest, person_list_columns_flags_and_header_summary)
+{
+    KvPersonManagementModel::setGroupNameSource([](DeviceIteminfo *, int group) {
+        return group == 2 ? QStringLiteral("Staff") : QString();
+    });
+    kvtest::loadNumberedTexts();
+    KvPersonManagementModel model;
+    ModelTesterGuard guard(&model);
+    QSignalSpy finished(&model, &KvPersonManagementModel::SaveFaceInfoFinished);
+    QSignalSpy summary(&model, &KvPersonManagementModel::checkstatetoheadview);
+    model.analyseDataChange();
+    EXPECT_EQ(summary.last().at(0).toInt(), 0); // empty list
+    model.AddPersonInfo({QJsonObject{{"Id", 1}, {"Name", "a"}, {"GrpId", 2}, {"Sex", 0}, {"Age", 41},
+                                     {"IdCode", "X1"}, {"Phone", "555"}},
+                         QJsonObject{{"Id", 2}, {"Name", "b"}, {"GrpId", 9}, {"Sex", 7}}},
+                        7);
+    ASSERT_TRUE(finished.size() > 0 || finished.wait(5000));
+    ASSERT_EQ(model.columnCount(), 9);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral(" "));
+    const QList<int> titles{154, 717, 2358, 941, 942, 947, 946, 760};
+    for (int c = 1; c < 9; ++c)
+        EXPECT_EQ(model.headerData(c, Qt::Horizontal).toString(), QStringLiteral("T%1").arg(titles.at(c - 1))) << c;
+
+    // No device open: no group name, whatever the group.
+    EXPECT_EQ(model.index(0, 3).data().toString(), QString());
+    int device = 0;
+    model.setCurDevice(reinterpret_cast<DeviceIteminfo *>(&device));
+    const QVariant expected[2][9] = {
+        {QVariant(), 1, "a", "Staff", "T926", 41, "X1", "555", QVariant()},
+        {QVariant(), 2, "b", "", "T927", 0, "", "", QVariant()},
+    };
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 9; ++column) {
+            SCOPED_TRACE(QStringLiteral("%1,%2").arg(row).arg(column).toStdString());
+            const QModelIndex i = model.index(row, column);
+            if (expected[row][column].isValid())
+                EXPECT_EQ(i.data().toString(), expected[row][column].toString());
+            else
+                EXPECT_FALSE(i.data().isValid());
+            EXPECT_EQ(i.data(Qt::TextAlignmentRole).toInt(), 132);
+            EXPECT_EQ(int(model.flags(i)), column == 0 ? 49 : 33);
+        }
+    }
+
+    EXPECT_TRUE(model.setData(model.index(0, 0), 2, Qt::EditRole));
+    EXPECT_TRUE(model.setData(model.index(0, 0), QVariant(), Qt::CheckStateRole));
+    EXPECT_EQ(model.getRowPersonInfo(0)->checkState, 0);
+    EXPECT_TRUE(model.setData(model.index(0, 0), 2, Qt::CheckStateRole));
+    EXPECT_EQ(summary.last().at(0).toInt(), 1);
+    EXPECT_TRUE(model.setData(model.index(1, 0), 2, Qt::CheckStateRole)); // the last unticked row
+    EXPECT_EQ(summary.last().at(0).toInt(), 2);
+    EXPECT_TRUE(model.setData(model.index(0, 0), 0, Qt::CheckStateRole));
+    EXPECT_EQ(summary.last().at(0).toInt(), 1);
+    KvPersonManagementModel::setGroupNameSource(nullptr);
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
 } // namespace
