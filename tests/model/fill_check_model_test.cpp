@@ -1,13 +1,12 @@
 // The fill-check list of one person: columns, dates in the user's calendar,
 // and the check boxes that drive the header's select-all box.
 #include "CXmlLanguage.h"
-#include "KvAppSettingItem.h"
 #include "KvDate.h"
 #include "KvNumberedTexts.h"
 #include "KvPersonFillCheckModel.h"
 #include "ModelTesterGuard.h"
+#include "PersianScope.h"
 
-#include <QSettings>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -42,25 +41,6 @@ protected:
     std::vector<std::unique_ptr<FillCheckInfo>> m_records;
 };
 
-// Switches the interface language to Persian for one scope.
-class PersianScope {
-public:
-    PersianScope()
-    {
-        QSettings *settings = KvAppSettingItemBase::settings();
-        m_saved = settings->value(key());
-        settings->setValue(key(), KvDate::kPersianLanguageBit);
-    }
-    ~PersianScope()
-    {
-        QSettings *settings = KvAppSettingItemBase::settings();
-        m_saved.isValid() ? settings->setValue(key(), m_saved) : settings->remove(key());
-    }
-
-private:
-    static QString key() { return QStringLiteral("function-customize/LanguageCurrent"); }
-    QVariant m_saved;
-};
 
 TEST_F(FillCheckModelTest, columns_show_the_record_centred_with_the_check_box_alone_in_column_0)
 {

@@ -7,6 +7,7 @@ kv_add_test(model_shared_models_tests LABEL gui GUI
     scene_models_test.cpp
     schedule_model_test.cpp
     fill_check_model_test.cpp
+    attendance_models_test.cpp
   LIBS kv_sharedmodels kv_theme Qt5::Sql Qt5::Test
   INCLUDES ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/widgets
   DEPENDS kv_language_files
