@@ -1,6 +1,7 @@
 #include "KvHolidaySetupModel.h"
 
 #include "CXmlLanguage.h"
+#include "KvCheckTableRules.h"
 #include "KvDate.h"
 
 #include <QMap>
@@ -123,18 +124,12 @@ bool KvHolidaySetupModel::setData(const QModelIndex &index, const QVariant &valu
 
 QVariant KvHolidaySetupModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
-        return m_headers.at(section);
-    return QVariant();
+    return kvchecktable::headerText(m_headers, section, orientation, role);
 }
 
 Qt::ItemFlags KvHolidaySetupModel::flags(const QModelIndex &index) const
 {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    if (index.column() == kHolidayCheck)
-        return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    return kvchecktable::cellFlags(index);
 }
 
 void KvHolidaySetupModel::setHolidayData(const QList<Holiday_data_> &holidays)
@@ -169,12 +164,7 @@ void KvHolidaySetupModel::changeHeaderViewCheckBox()
         if (on)
             ++checked;
     }
-    Qt::CheckState state = Qt::PartiallyChecked;
-    if (checked == 0)
-        state = Qt::Unchecked;
-    else if (checked == m_checks.size())
-        state = Qt::Checked;
-    emit changeCheckBox(state);
+    emit changeCheckBox(kvchecktable::summary(checked, m_checks.size()));
     emit deleteBtnEnableSig(checked > 0);
 }
 

@@ -1,6 +1,7 @@
 #include "KvPersonFillCheckModel.h"
 
 #include "CXmlLanguage.h"
+#include "KvCheckTableRules.h"
 #include "KvDate.h"
 
 #include <QDateTime>
@@ -47,18 +48,12 @@ int KvPersonFillCheckModel::columnCount(const QModelIndex &parent) const
 
 QVariant KvPersonFillCheckModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < headers.size())
-        return headers.at(section);
-    return QVariant();
+    return kvchecktable::headerText(headers, section, orientation, role);
 }
 
 Qt::ItemFlags KvPersonFillCheckModel::flags(const QModelIndex &index) const
 {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    if (index.column() == kColumnCheck)
-        return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    return kvchecktable::cellFlags(index);
 }
 
 QVariant KvPersonFillCheckModel::data(const QModelIndex &index, int role) const
@@ -109,31 +104,17 @@ void KvPersonFillCheckModel::getFillCheckInfo(QList<FillCheckInfo *> infos)
 
 QList<FillCheckInfo *> KvPersonFillCheckModel::getCheckPersonInfo() const
 {
-    QList<FillCheckInfo *> out;
-    for (FillCheckInfo *f : fillCheckList) {
-        if (f->checkState == Qt::Checked)
-            out << f;
-    }
-    return out;
+    return kvchecktable::checkedRows(fillCheckList);
 }
 
 void KvPersonFillCheckModel::analyseDataChange()
 {
-    int ticked = 0;
-    for (const FillCheckInfo *f : fillCheckList) {
-        if (f->checkState == Qt::Checked)
-            ++ticked;
-    }
-    if (ticked == 0)
-        emit checkstatetoheadview(Qt::Unchecked);
-    else
-        emit checkstatetoheadview(ticked == fillCheckList.size() ? Qt::Checked : Qt::PartiallyChecked);
+    emit checkstatetoheadview(kvchecktable::summary(kvchecktable::checkedCount(fillCheckList), fillCheckList.size()));
 }
 
 void KvPersonFillCheckModel::oncheckstatechange(int state)
 {
     beginResetModel();
-    for (FillCheckInfo *f : fillCheckList)
-        f->checkState = state;
+    kvchecktable::setAllChecks(fillCheckList, state);
     endResetModel();
 }

@@ -1,6 +1,7 @@
 #include "KvPersonManagementModel.h"
 
 #include "CXmlLanguage.h"
+#include "KvCheckTableRules.h"
 #include "QDataBaseEvent.h"
 
 #include <QVariant>
@@ -99,18 +100,12 @@ QVariant KvPersonManagementModel::data(const QModelIndex &index, int role) const
 
 QVariant KvPersonManagementModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_titles.size())
-        return m_titles.at(section);
-    return QVariant();
+    return kvchecktable::headerText(m_titles, section, orientation, role);
 }
 
 Qt::ItemFlags KvPersonManagementModel::flags(const QModelIndex &index) const
 {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    if (index.column() == 0)
-        return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    return kvchecktable::cellFlags(index);
 }
 
 bool KvPersonManagementModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -125,15 +120,7 @@ bool KvPersonManagementModel::setData(const QModelIndex &index, const QVariant &
 
 void KvPersonManagementModel::analyseDataChange()
 {
-    int ticked = 0;
-    for (const KvPersonData *p : m_persons) {
-        if (p->checkState == Qt::Checked)
-            ++ticked;
-    }
-    if (ticked == 0)
-        emit checkstatetoheadview(Qt::Unchecked);
-    else
-        emit checkstatetoheadview(ticked == m_persons.size() ? Qt::Checked : Qt::PartiallyChecked);
+    emit checkstatetoheadview(kvchecktable::summary(kvchecktable::checkedCount(m_persons), m_persons.size()));
 }
 
 void *KvPersonManagementModel::nextRequest()
@@ -272,19 +259,13 @@ void KvPersonManagementModel::compareWithStored()
 void KvPersonManagementModel::oncheckstatechange(int state)
 {
     beginResetModel();
-    for (KvPersonData *p : m_persons)
-        p->checkState = state;
+    kvchecktable::setAllChecks(m_persons, state);
     endResetModel();
 }
 
 QList<KvPersonData *> KvPersonManagementModel::getCheckPersonInfo() const
 {
-    QList<KvPersonData *> out;
-    for (KvPersonData *p : m_persons) {
-        if (p->checkState == Qt::Checked)
-            out << p;
-    }
-    return out;
+    return kvchecktable::checkedRows(m_persons);
 }
 
 KvPersonData *KvPersonManagementModel::getRowPersonInfo(int row) const

@@ -1,6 +1,6 @@
 #include "KvPersonnelManagementTable.h"
 
-#include "DataBaseWrap.h"
+#include "KvPersonnelDb.h"
 #include "QDataBaseEvent.h"
 
 #include <QCoreApplication>
@@ -12,16 +12,6 @@
 #include <QVariant>
 
 namespace {
-
-DataBaseWrap *personnelDb()
-{
-    return DataBaseWrap::getSqlDB(QStringLiteral("base"));
-}
-
-bool personnelConnectionOpen(kvDataBase *db)
-{
-    return db && db->getQuery() && db->getDB()->isOpen();
-}
 
 const QString kPersonColumns =
     QStringLiteral("ID, FACENAME, GRPID, SEX, AGE, IDCODE, PHONE, FEATURE, FTVERION, DeviceID, FACEID");
@@ -108,7 +98,7 @@ bool runUpdate(QSqlQuery &q, const PersonRow &p)
 // Updates each row; a failed row is logged and the others still written.
 void updateRows(kvDataBase *db, const QList<PersonRow> &rows)
 {
-    if (!personnelConnectionOpen(db))
+    if (!kvpersonneldb::isOpen(db))
         return;
     const bool begun = db->beginTransaction();
     QSqlQuery q(*db->getDB());
@@ -145,10 +135,10 @@ void KvPersonnelManagementTable::addPersonnels(KvPersonList persons, QObject *re
     }
     const QString firstDevice = rows.isEmpty() ? QString() : QString::number(rows.first().deviceId);
     QPointer<QObject> to(receiver);
-    personnelDb()->postSqlexec([rows, targets, to, firstDevice](kvDataBase *db) {
+    kvpersonneldb::wrap()->postSqlexec([rows, targets, to, firstDevice](kvDataBase *db) {
         bool ok = true;
         QList<qint64> newIds; // 0 where the insert failed
-        if (personnelConnectionOpen(db)) {
+        if (kvpersonneldb::isOpen(db)) {
             const bool begun = db->beginTransaction();
             QSqlQuery q(*db->getDB());
             for (const PersonRow &p : rows) {
@@ -193,20 +183,20 @@ void KvPersonnelManagementTable::modifyPersonnel(KvPersonData *person)
     if (!person)
         return;
     const QList<PersonRow> rows{rowOf(person)};
-    personnelDb()->sendSqlexec([&rows](kvDataBase *db) { updateRows(db, rows); });
+    kvpersonneldb::wrap()->sendSqlexec([&rows](kvDataBase *db) { updateRows(db, rows); });
 }
 
 void KvPersonnelManagementTable::modifyPersonnels(KvPersonList persons)
 {
     const QList<PersonRow> rows = rowsOf(persons);
-    personnelDb()->postSqlexec([rows](kvDataBase *db) { updateRows(db, rows); });
+    kvpersonneldb::wrap()->postSqlexec([rows](kvDataBase *db) { updateRows(db, rows); });
 }
 
 bool KvPersonnelManagementTable::delAllPerSonnels()
 {
     bool ok = false;
-    personnelDb()->sendSqlexec([&ok](kvDataBase *db) {
-        if (personnelConnectionOpen(db))
+    kvpersonneldb::wrap()->sendSqlexec([&ok](kvDataBase *db) {
+        if (kvpersonneldb::isOpen(db))
             ok = db->execSql(QStringLiteral("DELETE FROM TPersonnelManagement;"));
     });
     return ok;
@@ -217,9 +207,9 @@ void KvPersonnelManagementTable::getAllPerSonnels(const std::shared_ptr<KvPerson
 {
     QPointer<QObject> to(receiver);
     QThread *home = receiverThread(receiver);
-    personnelDb()->postSqlexec([list, to, home, user](kvDataBase *db) {
+    kvpersonneldb::wrap()->postSqlexec([list, to, home, user](kvDataBase *db) {
         bool ok = false;
-        if (personnelConnectionOpen(db)) {
+        if (kvpersonneldb::isOpen(db)) {
             QSqlQuery q(*db->getDB());
             ok = q.exec(QStringLiteral("SELECT %1 FROM TPersonnelManagement").arg(kPersonColumns));
             while (ok && q.next())
@@ -234,9 +224,9 @@ void KvPersonnelManagementTable::getAllPerSonnelsByDevID(const std::shared_ptr<K
 {
     QPointer<QObject> to(receiver);
     QThread *home = receiverThread(receiver);
-    personnelDb()->postSqlexec([map, to, home, deviceId, user](kvDataBase *db) {
+    kvpersonneldb::wrap()->postSqlexec([map, to, home, deviceId, user](kvDataBase *db) {
         bool ok = false;
-        if (personnelConnectionOpen(db)) {
+        if (kvpersonneldb::isOpen(db)) {
             QSqlQuery q(*db->getDB());
             q.prepare(QStringLiteral("SELECT %1 FROM TPersonnelManagement WHERE DeviceID = ?").arg(kPersonColumns));
             q.addBindValue(qlonglong(deviceId));
@@ -261,8 +251,8 @@ bool KvPersonnelManagementTable::updataPerSonnelInfo(const KvPersonList &inserts
     const QList<PersonRow> deleteRows = rowsOf(deletes);
     bool ok = false;
     QList<qint64> newIds;
-    personnelDb()->sendSqlexec([&](kvDataBase *db) {
-        if (!personnelConnectionOpen(db) || !db->beginTransaction())
+    kvpersonneldb::wrap()->sendSqlexec([&](kvDataBase *db) {
+        if (!kvpersonneldb::isOpen(db) || !db->beginTransaction())
             return;
         QSqlQuery q(*db->getDB());
         bool good = true;

@@ -1,6 +1,7 @@
 #include "kvLeaveTypeModel.h"
 
 #include "CXmlLanguage.h"
+#include "KvCheckTableRules.h"
 
 namespace {
 
@@ -72,18 +73,12 @@ bool kvLeaveTypeModel::setData(const QModelIndex &index, const QVariant &value, 
 
 QVariant kvLeaveTypeModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
-        return m_headers.at(section);
-    return QVariant();
+    return kvchecktable::headerText(m_headers, section, orientation, role);
 }
 
 Qt::ItemFlags kvLeaveTypeModel::flags(const QModelIndex &index) const
 {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    if (index.column() == kLeaveCheck)
-        return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    return kvchecktable::cellFlags(index);
 }
 
 void kvLeaveTypeModel::setTypeInfo(const QStringList &names)
@@ -126,12 +121,7 @@ void kvLeaveTypeModel::deleteGroupInfo()
 
 void kvLeaveTypeModel::updateHeaderView()
 {
-    Qt::CheckState state = Qt::PartiallyChecked;
-    if (m_checkedRows.isEmpty())
-        state = Qt::Unchecked;
-    else if (m_checkedRows.size() == m_names.size())
-        state = Qt::Checked;
-    emit changeCheckBox(state);
+    emit changeCheckBox(kvchecktable::summary(m_checkedRows.size(), m_names.size()));
     emit deleteBtnEnableSig(!m_checkedRows.isEmpty());
 }
 

@@ -1,6 +1,6 @@
 #include "kvPersonelFillCheckTable.h"
 
-#include "DataBaseWrap.h"
+#include "KvPersonnelDb.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -8,16 +8,6 @@
 #include <QVariant>
 
 namespace {
-
-DataBaseWrap *fillCheckDb()
-{
-    return DataBaseWrap::getSqlDB(QStringLiteral("base"));
-}
-
-bool fillCheckConnectionOpen(kvDataBase *db)
-{
-    return db && db->getQuery() && db->getDB()->isOpen();
-}
 
 void bindValues(QSqlQuery &q, const FillCheckInfo &f)
 {
@@ -35,8 +25,8 @@ void kvPersonelFillCheckTable::addFillCheckInfos(FillCheckInfo *info)
 {
     if (!info)
         return;
-    fillCheckDb()->sendSqlexec([info](kvDataBase *db) {
-        if (!fillCheckConnectionOpen(db))
+    kvpersonneldb::wrap()->sendSqlexec([info](kvDataBase *db) {
+        if (!kvpersonneldb::isOpen(db))
             return;
         QSqlQuery q(*db->getDB());
         q.prepare(QStringLiteral("INSERT INTO TAttendanceFillCheck(personID,StartTime,EndTime,MainType,SubType,Remark) "
@@ -57,8 +47,8 @@ void kvPersonelFillCheckTable::modifyFillCheckInfo(QList<FillCheckInfo *> infos)
         if (f)
             copies << *f;
     }
-    fillCheckDb()->postSqlexec([copies](kvDataBase *db) {
-        if (!fillCheckConnectionOpen(db))
+    kvpersonneldb::wrap()->postSqlexec([copies](kvDataBase *db) {
+        if (!kvpersonneldb::isOpen(db))
             return;
         const bool begun = db->beginTransaction();
         QSqlQuery q(*db->getDB());
@@ -80,8 +70,8 @@ void kvPersonelFillCheckTable::getFillCheckInfos(QList<FillCheckInfo *> &list, i
     // The worker fills its own list; the caller's is extended here, on the
     // caller's thread, once the job has run.
     QList<FillCheckInfo> read;
-    fillCheckDb()->sendSqlexec([&read, personId](kvDataBase *db) {
-        if (!fillCheckConnectionOpen(db))
+    kvpersonneldb::wrap()->sendSqlexec([&read, personId](kvDataBase *db) {
+        if (!kvpersonneldb::isOpen(db))
             return;
         QSqlQuery q(*db->getDB());
         q.prepare(QStringLiteral("SELECT ID, personID, StartTime, EndTime, MainType, SubType, Remark "
@@ -114,8 +104,8 @@ void kvPersonelFillCheckTable::deleteFillCheckInfo(QList<FillCheckInfo *> infos)
         if (f)
             ids << f->id;
     }
-    fillCheckDb()->sendSqlexec([ids](kvDataBase *db) {
-        if (!fillCheckConnectionOpen(db))
+    kvpersonneldb::wrap()->sendSqlexec([ids](kvDataBase *db) {
+        if (!kvpersonneldb::isOpen(db))
             return;
         QSqlQuery q(*db->getDB());
         for (int id : ids) {

@@ -25,6 +25,25 @@ Holiday_data_ holiday(const char *name, int days, int type, const QDate &date, b
     return h;
 }
 
+// One operator tick on column 0 and the header state and delete button after it.
+struct Tick {
+    int row;
+    bool on;
+    Qt::CheckState header;
+    bool button;
+};
+
+template <size_t N>
+void applyTicks(QAbstractItemModel &model, int role, const Tick (&ticks)[N], QSignalSpy &header, QSignalSpy &button)
+{
+    for (const Tick &t : ticks) {
+        SCOPED_TRACE(t.row);
+        EXPECT_TRUE(model.setData(model.index(t.row, 0), t.on, role));
+        EXPECT_EQ(header.last().at(0).value<Qt::CheckState>(), t.header);
+        EXPECT_EQ(button.last().at(0).toBool(), t.button);
+    }
+}
+
 class AttendanceModelsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -160,12 +179,6 @@ TEST_F(AttendanceModelsTest, holiday_ticks_are_shared_by_equal_names_and_drive_h
     EXPECT_EQ(button.last().at(0).toBool(), false);
 
     const int role = KvHolidaySetupModel::kCheckRole;
-    struct Tick {
-        int row;
-        bool on;
-        Qt::CheckState header;
-        bool button;
-    };
     const Tick ticks[] = {
         {4, true, Qt::PartiallyChecked, true}, // the later "A"
         {0, true, Qt::PartiallyChecked, true},
@@ -176,12 +189,7 @@ TEST_F(AttendanceModelsTest, holiday_ticks_are_shared_by_equal_names_and_drive_h
         {1, false, Qt::PartiallyChecked, true},
         {3, false, Qt::Unchecked, false},
     };
-    for (const Tick &t : ticks) {
-        SCOPED_TRACE(t.row);
-        EXPECT_TRUE(model.setData(model.index(t.row, 0), t.on, role));
-        EXPECT_EQ(header.last().at(0).value<Qt::CheckState>(), t.header);
-        EXPECT_EQ(button.last().at(0).toBool(), t.button);
-    }
+    applyTicks(model, role, ticks, header, button);
     EXPECT_EQ(model.index(2, 0).data(role), QVariant(false));
 
     // Other roles and columns change nothing.
@@ -223,24 +231,13 @@ TEST_F(AttendanceModelsTest, leave_type_ticks_drive_the_header_and_delete_exactl
     for (int row = 0; row < 4; ++row)
         EXPECT_FALSE(model.index(row, 0).data(role).isValid()); // nothing checked: no value at all
 
-    struct Tick {
-        int row;
-        bool on;
-        Qt::CheckState header;
-        bool button;
-    };
     const Tick ticks[] = {
         {0, true, Qt::PartiallyChecked, true}, {1, true, Qt::PartiallyChecked, true},
         {2, true, Qt::PartiallyChecked, true}, {3, true, Qt::Checked, true},
         {1, false, Qt::PartiallyChecked, true}, {0, false, Qt::PartiallyChecked, true},
         {3, false, Qt::PartiallyChecked, true}, {2, false, Qt::Unchecked, false},
     };
-    for (const Tick &t : ticks) {
-        SCOPED_TRACE(t.row);
-        EXPECT_TRUE(model.setData(model.index(t.row, 0), t.on, role));
-        EXPECT_EQ(header.last().at(0).value<Qt::CheckState>(), t.header);
-        EXPECT_EQ(button.last().at(0).toBool(), t.button);
-    }
+    applyTicks(model, role, ticks, header, button);
     EXPECT_FALSE(model.setData(model.index(0, 1), true, role));
     EXPECT_FALSE(model.setData(model.index(0, 0), QVariant(), role));
     EXPECT_FALSE(model.setData(model.index(9, 0), true, role));
