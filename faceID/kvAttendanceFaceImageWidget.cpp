@@ -160,10 +160,13 @@ void kvAttendanceFaceImageWidget::setStyleFlag(const char *name, bool on)
     if (styleFlag(name) == on)
         return;
     setProperty(name, on);
-    // Property selectors of the style sheet are matched at polish time.
-    style()->unpolish(this);
-    style()->polish(this);
-    update();
+    // Property selectors of the style sheet are matched at polish time; the
+    // rows' rules depend on the tile's properties too.
+    for (QWidget *w : std::initializer_list<QWidget *>{this, m_pFrameTitle, m_pFrameBottom}) {
+        w->style()->unpolish(w);
+        w->style()->polish(w);
+        w->update();
+    }
 }
 
 void kvAttendanceFaceImageWidget::mousePressEvent(QMouseEvent *event)

@@ -3,17 +3,20 @@
 // list order, removals that leave gaps, and initial checks that are not
 // reported.
 #include "KvFacePicWidget.h"
+#include "KvThemeResources.h"
 #include "KvTestSupport.h"
 #include "kvAttendanceCompareWidget.h"
 #include "kvAttendanceFaceImageWidget.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVector>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -234,6 +237,37 @@ TEST(FaceTileGrid, ticks_reach_the_grid_and_removing_checked_tiles_leaves_gaps)
     EXPECT_TRUE(grid.findChildren<kvAttendanceFaceImageWidget *>().isEmpty());
     QEvent any(QEvent::MouseButtonPress);
     EXPECT_FALSE(grid.eventFilter(&grid, &any));
+}
+
+// In the theme's look a tile not uploaded has a red title row and the
+// highlighted tile a blue border, whatever its hover and press states.
+TEST(FaceTileGrid, theme_colours_follow_upload_and_selection)
+{
+    kvInitThemeResources();
+    QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+    ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+    kvAttendanceCompareWidget grid;
+    grid.setStyleSheet(QString::fromUtf8(qss.readAll()));
+    grid.resize(420, 160);
+    grid.AddPicWidget({face(1), face(2), face(3)});
+    grid.show();
+    QVector<kvAttendanceFaceImageWidget *> tiles(grid.m_mapPicWidget.size(), nullptr);
+    for (kvAttendanceFaceImageWidget *tile : grid.m_mapPicWidget.keys())
+        tiles[tile->m_nIndex] = tile;
+    tiles[1]->setUploadSuccess(false);
+    tiles[2]->setSelectRes(true);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(tiles[0], &enter); // hover alone does not decide the border
+    const QImage picture = savePicture(grid, "attendance_face_tiles_theme.png").toImage();
+
+    const auto colourAt = [&](kvAttendanceFaceImageWidget *tile, QPoint local) {
+        return picture.pixelColor(tile->mapTo(&grid, local) * picture.devicePixelRatio()).name();
+    };
+    const QPoint inTitle(tiles[0]->m_pFrameTitle->geometry().left() + 4, tiles[0]->m_pFrameTitle->geometry().center().y());
+    EXPECT_EQ(colourAt(tiles[1], inTitle), QStringLiteral("#e43333"));
+    EXPECT_EQ(colourAt(tiles[0], inTitle), QStringLiteral("#d5e6ef"));
+    EXPECT_EQ(colourAt(tiles[2], QPoint(0, tiles[2]->height() / 2)), QStringLiteral("#336ed3"));
+    EXPECT_EQ(colourAt(tiles[0], QPoint(0, tiles[0]->height() / 2)), QStringLiteral("#9fc3d6"));
 }
 
 } // namespace
