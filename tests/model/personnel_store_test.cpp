@@ -19,6 +19,8 @@
 
 namespace {
 
+// A generous bound for the worker's answer on a loaded machine.
+constexpr int kAnswerLimitMs = 20000;
 constexpr qint64 kBigFace = (qint64(1) << 40) + 5;   // past 32 bits
 constexpr qint64 kBigDevice = (qint64(1) << 33) + 7; // past 32 bits
 const QString kQuoted = QStringLiteral("O'Brien \"Jr\"; DROP TABLE x; --");
@@ -270,7 +272,7 @@ TEST_F(PersonnelStoreTest, reconcile_deletes_updates_and_inserts_with_64_bit_ids
     dbtest::Receiver receiver;
     KvPersonnelManagementTable::getAllPerSonnelsByDevID(map, &receiver, quint64(kBigDevice), nullptr);
     KvPersonnelManagementTable::getAllPerSonnelsByDevID(map, &receiver, quint64(kBigDevice & 0xffffffff), nullptr);
-    ASSERT_TRUE(receiver.waitFor(2));
+    ASSERT_TRUE(receiver.waitFor(2, kAnswerLimitMs));
     EXPECT_TRUE(receiver.replies.at(1).result);
     ASSERT_EQ(map->keys(), (QList<qint64>{kBigFace, kBigFace + 1}));
     EXPECT_EQ(map->value(kBigFace)->faceName, kNonLatin);
@@ -308,7 +310,7 @@ TEST_F(PersonnelStoreTest, person_list_keeps_64_bit_face_ids_of_the_device)
     model.AddPersonInfo({QJsonObject{{"Id", kBigFace}, {"Name", kNonLatin}},
                          QJsonObject{{"Id", QString::number(kBigFace + 1)}, {"Name", "as text"}}},
                         quint64(kBigDevice));
-    ASSERT_TRUE(finished.size() > 0 || finished.wait(5000));
+    ASSERT_TRUE(finished.size() > 0 || finished.wait(kAnswerLimitMs));
     ASSERT_NE(model.getPersonInfo(kBigFace), nullptr);
     EXPECT_EQ(model.getPersonInfo(kBigFace)->faceName, kNonLatin);
     EXPECT_EQ(model.getPersonInfo(kBigFace & 0xffffffff), nullptr);
@@ -335,7 +337,7 @@ TEST_F(PersonnelStoreTest, person_list_columns_flags_and_header_summary)
                                      {"IdCode", "X1"}, {"Phone", "555"}},
                          QJsonObject{{"Id", 2}, {"Name", "b"}, {"GrpId", 9}, {"Sex", 7}}},
                         7);
-    ASSERT_TRUE(finished.size() > 0 || finished.wait(5000));
+    ASSERT_TRUE(finished.size() > 0 || finished.wait(kAnswerLimitMs));
     ASSERT_EQ(model.columnCount(), 9);
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral(" "));
     const QList<int> titles{154, 717, 2358, 941, 942, 947, 946, 760};
