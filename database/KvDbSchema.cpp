@@ -5,6 +5,7 @@
 #include "KvEmapTable.h"
 #include "KvEquipmentTable.h"
 #include "KvTreeViewTable.h"
+#include "KvQIVAlarmTable.h"
 #include "KvUser.h"
 #include "kvAttendanceConfigTable.h"
 #include "kvAttentdanceSceneTable.h"
@@ -120,7 +121,8 @@ QStringList baseTemplateStatements()
                        "Password TEXT, RemeberPwd BOOLEAN, LastLogin BOOLEAN, newP2PID TEXT, realport INTEGER, "
                        "WebPort INTEGER, MediaPort INTEGER, LoginPortType INTEGER)"),
         QStringLiteral("CREATE TABLE TUserForCMSLogin(Name TEXT)"),
-    } + KvTreeViewTable::createStatements() + KvEmapTable::createStatements() + attendanceTemplateStatements();
+    } + KvTreeViewTable::createStatements() + KvEmapTable::createStatements() + attendanceTemplateStatements() +
+           KvQIVAlarmTable::templateStatements();
 }
 
 void seedCustomGroupRoot(QSqlQuery *query)
@@ -149,6 +151,7 @@ void runBaseRepairs(QSqlQuery *query)
     kvgroupChTable::repairChTable(query);
     KvTreeViewTable::repairTreeTables(query);
     kvAttentdanceSceneTable::repairSceneTableTable(query);
+    KvQIVAlarmTable::repairQIVTables(query);
     // The attendance rules last.
     kvAttendanceConfigTable::repairAttendanceConfigTable(query);
 }

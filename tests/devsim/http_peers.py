@@ -98,6 +98,9 @@ import tempfile
 import threading
 
 import http_ai_peer
+import http_ai_setup_peer
+import http_voice_peer
+import http_ai_scene_peer
 
 ARGS = None
 LOG_LOCK = threading.Lock()
@@ -318,9 +321,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.reply(401, "", {"WWW-Authenticate":
                                             'Digest realm="dev", qop="auth", nonce="n1", opaque="op4que"'})
             return self.reply(200, json.dumps({"ok": True}))
+        if http_voice_peer.answer(self, p, method, body, log):
+            return
         if not self.authed():
             return self.reply(401, "")
         route = p.split("?", 1)[0]  # the client appends a time stamp as query
+        # A catalogue with a scenario store answers its own paths first
+        # (it serves the cross-counting setup read of the scene window).
+        if http_ai_scene_peer.answer(self, route, body, log):
+            return
+        if route.startswith(("/API/AI/Setup/", "/API/Schedules/AI/")) and http_ai_setup_peer.answer(self, route, body, log):
+            return
         if route.startswith("/API/AI/") and http_ai_peer.answer(self, route, body, log):
             return
         if route.startswith("/API/PreviewChannel/ManualAlarm/"):

@@ -11,6 +11,7 @@
 #include "KvAppSettingItem.h"
 #include "KvDate.h"
 #include "KvDateTimeEdit.h"
+#include "KvPersianDisplay.h"
 #include "KvEMapsModel.h"
 #include "KvEditEmapWidget.h"
 #include "KvEditWebEmapWidget.h"
@@ -801,16 +802,7 @@ TEST_F(Tracking, a_month_change_asks_each_face_device_and_marks_the_days_it_has)
 TEST_F(Tracking, with_the_persian_calendar_each_answering_device_is_asked_for_the_month_before)
 {
     // The calendar is chosen when the page is made.
-    QSettings *settings = KvAppSettingItemBase::settings();
-    const QString key = QStringLiteral("function-customize/LanguageCurrent");
-    const QVariant saved = settings->value(key);
-    settings->setValue(key, KvDate::kPersianLanguageBit);
-    struct Restore {
-        QSettings *s;
-        QString key;
-        QVariant value;
-        ~Restore() { value.isValid() ? s->setValue(key, value) : s->remove(key); }
-    } restore{settings, key, saved};
+    const kvtest::PersianDisplay persian;
     ASSERT_TRUE(KvDate::isPersianMode());
     open();
     emit page->endEdit()->monthChanged(QDate(2026, 3, 1));

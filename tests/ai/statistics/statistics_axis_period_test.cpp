@@ -1,11 +1,10 @@
 // Report periods and the value axis that every statistics page draws with.
-#include "KvAppSettingItem.h"
 #include "KvDate.h"
+#include "KvPersianDisplay.h"
 #include "StatisticsTestAids.h"
 #include "kvStatisticsChart.h"
 #include "kvStatisticsPeriod.h"
 
-#include <QSettings>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -145,16 +144,7 @@ TEST(ReportPeriod, a_week_based_on_a_sunday_starts_on_the_monday_six_days_earlie
 
 TEST(ReportPeriod, week_labels_follow_the_persian_display)
 {
-    QSettings *settings = KvAppSettingItemBase::settings();
-    const QString key = QStringLiteral("function-customize/LanguageCurrent");
-    const QVariant saved = settings->value(key);
-    settings->setValue(key, KvDate::kPersianLanguageBit);
-    struct Restore {
-        QSettings *s;
-        QString key;
-        QVariant value;
-        ~Restore() { value.isValid() ? s->setValue(key, value) : s->remove(key); }
-    } restore{settings, key, saved};
+    const kvtest::PersianDisplay persian;
     ASSERT_TRUE(KvDate::isPersianMode());
     KvDate::setDateFormat(0);
     QDateTime start;
