@@ -82,7 +82,7 @@ QStringList attendanceTemplateStatements()
                        "GRPID INTEGER, SEX INTEGER, AGE INTEGER, IDCODE TEXT, PHONE TEXT, FEATURE TEXT, "
                        "FTVERION INTEGER, DeviceID INTEGER, FACEID INTEGER)"),
         QStringLiteral("CREATE TABLE TAttendanceFillCheck(ID INTEGER PRIMARY KEY AUTOINCREMENT, personID INTEGER, "
-                       "StartTime TEXT, EndTime TEXT, MainType INTEGER, SubType INTEGER, Remark TEXT)"),
+                       "StartTime TEXT, EndTime TEXT, MainType TEXT, SubType TEXT, Remark TEXT)"),
     };
 }
 

@@ -77,37 +77,20 @@ void deliver(KvQIVRecordsEvent *ev, const QPointer<QObject> &receiver)
         },
         Qt::QueuedConnection);
 }
-} // namespace
 
-KvQIVRecordsEvent::KvQIVRecordsEvent(int type, int value, bool result, QObject *receiver)
-    : QDataBaseEvent(type, DBOperationCode::Load, quint64(value), receiver)
-{
-    setResult(result);
-}
-
-KvQIVRecordsEvent::~KvQIVRecordsEvent() { qDeleteAll(records); }
-
-void KvQIVAlarmTable::get_alarmTable(QList<KvQIVAlarm *> &list, QObject *receiver, int type)
+// One read: the rows become records of an event posted to the receiver
+// (queued), or go straight into the list when there is none (blocking).
+void readRecords(int eventType, int value, const QString &sql, QList<KvQIVAlarm *> &list, QObject *receiver,
+                 KvQIVAlarm *(*fromRow)(QSqlQuery &))
 {
     const QPointer<QObject> guard(receiver);
     QList<KvQIVAlarm *> *target = &list;
-    auto job = [guard, target, type, hasReceiver = receiver != nullptr](kvDataBase *db) {
-        auto *ev = new KvQIVRecordsEvent(CustomEventType::RelayAlarmsLoaded, type, false, guard.data());
+    auto job = [=, hasReceiver = receiver != nullptr](kvDataBase *db) {
+        auto *ev = new KvQIVRecordsEvent(eventType, value, false, guard.data());
         ev->target = target;
-        if (db && db->execSql(QStringLiteral("SELECT id, detail, command, num, type FROM TQIValarm WHERE type = %1 "
-                                             "ORDER BY %2 ASC")
-                                  .arg(type)
-                                  .arg(type == kRelayListType ? QStringLiteral("num") : QStringLiteral("id")))) {
-            QSqlQuery *q = db->getQuery();
-            while (q->next()) {
-                auto *a = new KvQIVAlarm;
-                a->id = q->value(0).toLongLong();
-                a->detail = q->value(1).toString();
-                a->command = q->value(2).toString();
-                a->num = q->value(3).toInt();
-                a->type = q->value(4).toInt();
-                ev->records << a;
-            }
+        if (db && db->execSql(sql)) {
+            while (db->getQuery()->next())
+                ev->records << fromRow(*db->getQuery());
             ev->setResult(true);
         }
         if (!hasReceiver) {
@@ -122,6 +105,31 @@ void KvQIVAlarmTable::get_alarmTable(QList<KvQIVAlarm *> &list, QObject *receive
         relayBase()->postSqlexec(job);
     else
         relayBase()->sendSqlexec(job);
+}
+} // namespace
+
+KvQIVRecordsEvent::KvQIVRecordsEvent(int type, int value, bool result, QObject *receiver)
+    : QDataBaseEvent(type, DBOperationCode::Load, quint64(value), receiver)
+{
+    setResult(result);
+}
+
+KvQIVRecordsEvent::~KvQIVRecordsEvent() { qDeleteAll(records); }
+
+void KvQIVAlarmTable::get_alarmTable(QList<KvQIVAlarm *> &list, QObject *receiver, int type)
+{
+    const QString sql = QStringLiteral("SELECT id, detail, command, num, type FROM TQIValarm WHERE type = %1 ORDER BY %2 ASC")
+                            .arg(type)
+                            .arg(type == kRelayListType ? QStringLiteral("num") : QStringLiteral("id"));
+    readRecords(CustomEventType::RelayAlarmsLoaded, type, sql, list, receiver, [](QSqlQuery &q) {
+        auto *a = new KvQIVAlarm;
+        a->id = q.value(0).toLongLong();
+        a->detail = q.value(1).toString();
+        a->command = q.value(2).toString();
+        a->num = q.value(3).toInt();
+        a->type = q.value(4).toInt();
+        return a;
+    });
 }
 
 QString KvQIVAlarmTable::get_alarmDefByID(qint64 id)
@@ -138,37 +146,17 @@ QString KvQIVAlarmTable::get_alarmDefByID(qint64 id)
 
 void KvQIVAlarmTable::get_kommandTable(QList<KvQIVAlarm *> &list, QObject *receiver, qint64 alarmId)
 {
-    const QPointer<QObject> guard(receiver);
-    QList<KvQIVAlarm *> *target = &list;
-    auto job = [guard, target, alarmId, hasReceiver = receiver != nullptr](kvDataBase *db) {
-        auto *ev = new KvQIVRecordsEvent(CustomEventType::RelayCommandsLoaded, kRelayListType, false, guard.data());
-        ev->target = target;
-        if (db && db->execSql(QStringLiteral("SELECT ID, command, autoDescribe, qivalarmid FROM TQIVkommand WHERE "
-                                             "qivalarmid = %1 ORDER BY ID ASC")
-                                  .arg(alarmId))) {
-            QSqlQuery *q = db->getQuery();
-            while (q->next()) {
-                auto *k = new KvQIVAlarm;
-                k->id = q->value(0).toLongLong();
-                k->command = q->value(1).toString();
-                k->autoDescribe = q->value(2).toInt() != 0;
-                k->qivalarmid = q->value(3).toLongLong();
-                ev->records << k;
-            }
-            ev->setResult(true);
-        }
-        if (!hasReceiver) {
-            *target += ev->records;
-            ev->records.clear();
-            delete ev;
-            return;
-        }
-        deliver(ev, guard);
-    };
-    if (receiver)
-        relayBase()->postSqlexec(job);
-    else
-        relayBase()->sendSqlexec(job);
+    const QString sql =
+        QStringLiteral("SELECT ID, command, autoDescribe, qivalarmid FROM TQIVkommand WHERE qivalarmid = %1 ORDER BY ID ASC")
+            .arg(alarmId);
+    readRecords(CustomEventType::RelayCommandsLoaded, kRelayListType, sql, list, receiver, [](QSqlQuery &q) {
+        auto *k = new KvQIVAlarm;
+        k->id = q.value(0).toLongLong();
+        k->command = q.value(1).toString();
+        k->autoDescribe = q.value(2).toInt() != 0;
+        k->qivalarmid = q.value(3).toLongLong();
+        return k;
+    });
 }
 
 bool KvQIVAlarmTable::add_alarmTable(QList<KvQIVAlarm *> &list, int &count)
