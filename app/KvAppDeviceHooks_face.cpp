@@ -8,6 +8,7 @@
 #include "FaceOperateServices.h"
 #include "KvAppSettings.h"
 #include "KvLog.h"
+#include "KvPersonManagementModel.h"
 #include "Model_ServiceLocator.h"
 
 namespace {
@@ -32,6 +33,10 @@ void KvAppDeviceHooks::installFaceServices()
         if (auto *distributor = dynamic_cast<DevMsgDistributor *>(Model_ServiceLocator::getMsgDistributor()))
             distributor->insertFRLPRAlarmData(device, channel, record, type);
     };
+    // The person list names a face's group from its device's group map.
+    KvPersonManagementModel::setGroupNameSource([](DeviceIteminfo *device, int groupId) {
+        return device ? device->m_faceGroups.value(groupId).value(QStringLiteral("Name")).toString() : QString();
+    });
 }
 
 QObject *KvAppDeviceHooks::createFaceOperate(DeviceIteminfo *device) { return new FaceOperateObj(device); }

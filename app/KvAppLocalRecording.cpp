@@ -1,25 +1,40 @@
 #include "KvAppLocalRecording.h"
 
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "KvAppSettings.h"
 #include "KvLocalRecordOperator.h"
+#include "KvShellServices.h"
+#include "LocalRecOperatModel.h"
+#include "LocalRecShowModel.h"
+#include "kvLocalRecordPage.h"
+#include "kvLocalSetRecPath.h"
+#include "kvTreeModel.h"
 #include "KvLocalRecordStrategy.h"
 #include "KvRecordFolders.h"
 #include "Model_ServiceLocator.h"
+#include "kvChannelAlarm.h"
 #include "kvChannelData.h"
 #include "kvLocalDiskMng.h"
 #include "kvLocalRecDiskModel.h"
 #include "kvTreeEnv.h"
 #include "localrecordscheduleModelMng.h"
 
+#include <QTimer>
 #include <memory>
 
 namespace kvapplocalrec {
 
 namespace {
+// As often as the disk scan runs.
+constexpr int kClientFolderRefreshMs = 3000;
 struct Parts {
     std::unique_ptr<localrecordscheduleModelMng> strategies;
     std::unique_ptr<KvLocalRecordOperator> engine;
     std::unique_ptr<kvLocalDiskMng> disks;
     std::unique_ptr<kvLocalRecDiskModel> diskModel;
+    std::unique_ptr<LocalRecOperatModel> operations;
+    std::unique_ptr<LocalRecShowModel> shown;
 };
 Parts &parts()
 {
@@ -45,13 +60,71 @@ void installServices()
         return id < 0 ? nullptr : mng->SearchLocalRecordStrategyById(quint64(id));
     });
     KvLocalRecordOperator *eng = p.engine.get();
+    KvLocalRecordOperator::StrategyLookup lookup = [mng](qint64 id) -> const KvLocalRecordStrategy * {
+        return id < 0 ? nullptr : mng->SearchLocalRecordStrategyById(quint64(id));
+    };
+    // The tables of the recording page follow the engine's channel list.
+    p.operations = std::make_unique<LocalRecOperatModel>(eng, lookup);
+    p.shown = std::make_unique<LocalRecShowModel>(lookup);
+    LocalRecShowModel *shown = p.shown.get();
+    QObject::connect(eng, &KvLocalRecordOperator::InsertChannelInfo, shown, &LocalRecShowModel::InsertRecChnInfo);
+    QObject::connect(eng, &KvLocalRecordOperator::channelUnlisted, shown, &LocalRecShowModel::removeitem);
     p.disks->setRecordingChannels([eng] { return eng->isRecord() ? 1 : 0; });
     QObject::connect(p.disks.get(), &kvLocalDiskMng::diskPathChange, eng, &KvLocalRecordOperator::onRecordPathChanged);
     Model_ServiceLocator::setScheduleService(mng);
     kvTreeEnv::LocalRecordHooks hooks;
     hooks.stop = [eng](kvChannelData *channel) { eng->stopRecordForDelChannel(channel); };
     hooks.insert = [eng](kvChannelData *channel, int status) { eng->InsertNewRow(channel, status); };
+    // The stored bindings loaded: every bound channel the user may schedule
+    // is listed.
+    hooks.rebuild = [eng] {
+        kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
+        if (!tree)
+            return;
+        for (kvChannelData *channel : tree->getAllChannel(kvTreeModel::DeviceGroupChs))
+            if (channel->getLocalRecordStrategyID() != -1 && kvTreeEnv::instance()->localRecordRight(channel))
+                eng->InsertNewRow(channel, kvlocalrecord::Listed);
+    };
     kvTreeEnv::setLocalRecordHooks(hooks);
+}
+
+KvLocalRecordPageServices pageServices()
+{
+    Parts &p = parts();
+    KvLocalRecordPageServices s;
+    s.strategies = p.strategies.get();
+    s.operations = p.operations.get();
+    s.shown = p.shown.get();
+    s.tree = Model_ServiceLocator::getGroupModel();
+    s.disks = p.diskModel.get();
+    s.diskMng = p.disks.get();
+    return s;
+}
+
+bool ensureRecordFolder(QWidget *parent)
+{
+    kvLocalRecDiskModel *model = parts().diskModel.get();
+    if (!model)
+        return false;
+    {
+        QMutexLocker lock(&KvRecordFolders::s_localSaveMutex);
+        if (!model->currentFolder().isEmpty())
+            return true;
+    }
+    auto *dialog = new kvLocalSetRecPath(model, nullptr);
+    Dialog_Base frame(dialog, LoadStringFromID(kvLocalSetRecPath::kTitleText), parent);
+    kvwidgets::runDialog(&frame);
+    QMutexLocker lock(&KvRecordFolders::s_localSaveMutex);
+    return !model->currentFolder().isEmpty();
+}
+
+void installPage()
+{
+    KvShellServices::instance()->registerPage(kvLocalRecordSchedule::kPageNumber, [](QWidget *parent) -> QWidget * {
+        if (!parts().diskModel)
+            return nullptr;
+        return new kvLocalRecordSchedule(pageServices(), parent);
+    });
 }
 
 void start()
@@ -77,7 +150,52 @@ void start()
         QMutexLocker lock(&KvRecordFolders::s_localSaveMutex);
         model->SwitchPath(disks->folders());
     });
+    QObject::connect(disks, &kvLocalDiskMng::recordingState, model, &kvLocalRecDiskModel::setRecording);
+    QObject::connect(disks, &kvLocalDiskMng::UpdataFreesize, model, [disks, model] {
+        QMutexLocker lock(&KvRecordFolders::s_localSaveMutex);
+        model->UpdataDiskFreesize(disks->folders());
+    });
+    // Saved folders reach the disk scan and the engine (the current folder
+    // changes only while nothing records; the save refuses it otherwise).
+    QObject::connect(model, &kvLocalRecDiskModel::foldersSaved, disks, [disks, model, eng] {
+        disks->setFolders(model->folderRows());
+        eng->setRecordPath(model->currentFolder());
+    });
     p.engine->setRecordPath(p.diskModel->currentFolder());
+    // The client's picture and video folders and their limits are settings
+    // read at each use: read on this (the GUI) thread at start and before
+    // every disk scan, handed to the scan as one copy.
+    auto applyClientFolders = [disks] {
+        const KvAppSettings *settings = KvAppSettings::instance();
+        if (!settings)
+            return;
+        KvClientFolders client;
+        client.picture = settings->file_picture.value();
+        client.video = settings->file_video.value();
+        client.devicePicture = settings->file_device_picture.value();
+        client.deviceVideo = settings->file_device_video.value();
+        client.deviceLogin = Model_ServiceLocator::kv_nLoginType == 1;
+        client.limitMiB = quint64(qMax(0, settings->file_DiskFree.value()));
+        client.warn = settings->file_IsSetDiskFree.value();
+        client.keepDays = settings->file_VideoStorageTime.value();
+        client.alarmChannels = [] { return kvChannelAlarm::getalarmChsCount(); };
+        disks->setClientFolders(client);
+    };
+    applyClientFolders();
+    auto *refresh = new QTimer(model);
+    refresh->setInterval(kClientFolderRefreshMs);
+    QObject::connect(refresh, &QTimer::timeout, model, applyClientFolders);
+    refresh->start();
+    // The writers' stop flags change on the GUI thread, where they are read.
+    qRegisterMetaType<KvStopFlags>();
+    QObject::connect(disks, &kvLocalDiskMng::stopFlags, model, [](const KvStopFlags &flags) {
+        if (RecordPath *stop = Model_ServiceLocator::getRecordPath()) {
+            stop->m_bStopCapDevice = flags.captureDevice;
+            stop->m_bStopRecordDevice = flags.recordDevice;
+            stop->m_bStopCapAccount = flags.captureAccount;
+            stop->m_bStopRecordAccount = flags.recordAccount;
+        }
+    });
     p.disks->initDiskMng();
     p.engine->RecordScheRun();
 }
@@ -90,7 +208,9 @@ void stop()
     if (!p.engine)
         return;
     p.disks->stopDiskMng();
-    p.engine->stopCheckedRecord(true);
+    // The channels' switches are stored for the next start, then every
+    // recording ends.
+    p.operations->stopAtExit();
     kvTreeEnv::setLocalRecordHooks({});
     if (p.diskModel) {
         QMutexLocker lock(&KvRecordFolders::s_localSaveMutex);
@@ -99,6 +219,8 @@ void stop()
     }
     Model_ServiceLocator::setScheduleService(nullptr);
     p.disks.reset();
+    p.shown.reset();
+    p.operations.reset();
     p.diskModel.reset();
     p.engine.reset();
     p.strategies.reset();

@@ -3,6 +3,8 @@
 // (the schedule service of start-up), the recording engine and the disk
 // manager, and the device tree's local recording calls routed to the engine.
 class KvLocalRecordOperator;
+class QWidget;
+struct KvLocalRecordPageServices;
 class kvLocalDiskMng;
 class kvLocalRecDiskModel;
 class localrecordscheduleModelMng;
@@ -18,6 +20,12 @@ void start();
 // At close, before the databases go: recording stops (its files get their
 // rows), the disk scan and the engine's worker end.
 void stop();
+// Page 10, the local recording page (its tables and the record folders).
+void installPage();
+KvLocalRecordPageServices pageServices();
+// True when a current record folder exists; otherwise the record folder
+// dialog lets the user choose one first.
+bool ensureRecordFolder(QWidget *parent);
 KvLocalRecordOperator *engine();
 kvLocalDiskMng *disks();
 // The record folders of the settings file (null outside start..stop).

@@ -3,6 +3,8 @@
 
 #include "KvAppAlarmRecording.h"
 #include "KvAppLocalRecording.h"
+#include "kvLocalDiskMng.h"
+#include "kvLocalRecordPage.h"
 #include "KvSplashScreen.h"
 #include "repairRecFile.h"
 
@@ -44,6 +46,7 @@
 #include "kvDevThread.h"
 #include "kvDoublecheckPross.h"
 #include "kvWizardWidget.h"
+#include "kvAIScene.h"
 #include "customlayout/kvcustomcutwidget.h"
 #include "Widget_Menu_OpenVideo.h"
 
@@ -51,7 +54,6 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDesktopWidget>
-#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
@@ -198,8 +200,11 @@ void MainWindow::InitWindows()
         connect(m_repair, &repairRecFile::sendRepairFishToUI, this, [this] { m_serviceState = true; });
     }
     // Scheduled recording: the record folders' disk scan and the engine's cycle.
-    if (localAccount())
+    if (localAccount()) {
         kvapplocalrec::start();
+        if (kvLocalDiskMng *disks = kvapplocalrec::disks())
+            connect(disks, &kvLocalDiskMng::diskFullReq, this, &MainWindow::diskFullMessage, Qt::UniqueConnection);
+    }
     m_aiSceneTimer = new QTimer(this);
     m_aiSceneTimer->setSingleShot(true);
     m_aiSceneTimer->setInterval(kAiSceneDelayMs);
@@ -352,10 +357,16 @@ void MainWindow::openSubWindow(int kind, bool reuse)
         return;
     if (kind == kAiScene) {
         if (!m_aiScene) {
-            auto *scene = new KvEmptyPage(LoadStringFromID(kAiSceneTitleText), nullptr);
-            scene->setObjectName(entry.key);
+            auto *scene = new kvAIScene(nullptr);
             scene->setWindowTitle(LoadStringFromID(kAiSceneTitleText));
-            scene->setAttribute(Qt::WA_DeleteOnClose);
+            // The window is still inside its close event: it goes once that
+            // returns, and the next opening builds a new one.
+            connect(scene, &kvAIScene::closewidget, this, [this, scene] {
+                if (m_aiScene == scene)
+                    m_aiScene = nullptr;
+                scene->hide();
+                scene->deleteLater();
+            });
             m_aiScene = scene;
         }
         m_aiSceneTimer->start();
@@ -368,6 +379,9 @@ void MainWindow::openSubWindow(int kind, bool reuse)
             return;
         }
     }
+    // Local recording opens only with a record folder to record into.
+    if (kind == kvLocalRecordSchedule::kPageNumber && !kvapplocalrec::ensureRecordFolder(this))
+        return;
     if (kind == kLiveView && isBeyondPreViewNum()) {
         KvShellServices::message(LoadStringFromID(kLiveLimitText), kMessageMs);
         return;
@@ -454,7 +468,7 @@ void MainWindow::diskFullMessage(const QString &disk)
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs());
     if (m_lastDiskFull.isValid() && m_lastDiskFull.secsTo(now) < kDiskFullRepeatSecs)
         return;
-    KvShellServices::message(disk.left(1) + QLatin1Char(' ') + LoadStringFromID(kDiskFullText), kMessageMs);
+    KvShellServices::message(kvLocalDiskMng::diskFullText(disk), kMessageMs);
     m_lastDiskFull = now;
 }
 
@@ -568,7 +582,9 @@ void MainWindow::SwitchFunc(int function)
     case 10:
         main->openSubWindow(10, true);
         // The schedule switch belongs to the local recording page.
-        if (!main->isPageExist(QStringLiteral("Local_Record")))
+        if (auto *page = qobject_cast<kvLocalRecordSchedule *>(main->isPageExist(QStringLiteral("Local_Record"))))
+            page->OpenOrCloseRecordSchedule();
+        else
             KvShellServices::message(LoadStringFromID(kRecordPageText), kMessageMs);
         break;
     default: break;

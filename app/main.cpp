@@ -411,6 +411,7 @@ int main(int argc, char *argv[])
     kvliveview::installPage();
     kvplayback::installPage();
     kvlocalplayback::installPage();
+    kvapplocalrec::installPage();
     kvlocalfiles::installPage();
     kvalarmconfig::installPage();
     KvShellServices::instance()->registerPage(kDevicePage, [](QWidget *parent) {

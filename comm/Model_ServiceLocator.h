@@ -122,6 +122,8 @@ public:
     static KvLocalAlarmRecordFileInfoTable *getAlarmRecordFile() { return kv_alarmRecordFile; }
     // The calendars' day marks (Local.db); null before createServices.
     static KvLocalAlarmTable *getLocalAlarmFlags() { return kv_localAlarmFlags; }
+    // Tests put a table over their own "Local" database in place of the one start-up makes.
+    static void setLocalAlarmFlags(KvLocalAlarmTable *flags) { kv_localAlarmFlags = flags; }
     // Manual recordings and the scheduled recordings' file manager (Local.db).
     static KvLocalManualRecordFileInfoTable *getManualRecordFile() { return kv_manualRecordFile; }
     static void setManualRecordFile(KvLocalManualRecordFileInfoTable *table) { kv_manualRecordFile = table; }

@@ -5,6 +5,7 @@
 #include "KvEmapTable.h"
 #include "KvEquipmentTable.h"
 #include "KvTreeViewTable.h"
+#include "KvQIVAlarmTable.h"
 #include "KvUser.h"
 #include "kvAttendanceConfigTable.h"
 #include "kvAttentdanceSceneTable.h"
@@ -81,7 +82,7 @@ QStringList attendanceTemplateStatements()
                        "GRPID INTEGER, SEX INTEGER, AGE INTEGER, IDCODE TEXT, PHONE TEXT, FEATURE TEXT, "
                        "FTVERION INTEGER, DeviceID INTEGER, FACEID INTEGER)"),
         QStringLiteral("CREATE TABLE TAttendanceFillCheck(ID INTEGER PRIMARY KEY AUTOINCREMENT, personID INTEGER, "
-                       "StartTime TEXT, EndTime TEXT, MainType INTEGER, SubType INTEGER, Remark TEXT)"),
+                       "StartTime TEXT, EndTime TEXT, MainType TEXT, SubType TEXT, Remark TEXT)"),
     };
 }
 
@@ -120,7 +121,8 @@ QStringList baseTemplateStatements()
                        "Password TEXT, RemeberPwd BOOLEAN, LastLogin BOOLEAN, newP2PID TEXT, realport INTEGER, "
                        "WebPort INTEGER, MediaPort INTEGER, LoginPortType INTEGER)"),
         QStringLiteral("CREATE TABLE TUserForCMSLogin(Name TEXT)"),
-    } + KvTreeViewTable::createStatements() + KvEmapTable::createStatements() + attendanceTemplateStatements();
+    } + KvTreeViewTable::createStatements() + KvEmapTable::createStatements() + attendanceTemplateStatements() +
+           KvQIVAlarmTable::templateStatements();
 }
 
 void seedCustomGroupRoot(QSqlQuery *query)
@@ -149,6 +151,7 @@ void runBaseRepairs(QSqlQuery *query)
     kvgroupChTable::repairChTable(query);
     KvTreeViewTable::repairTreeTables(query);
     kvAttentdanceSceneTable::repairSceneTableTable(query);
+    KvQIVAlarmTable::repairQIVTables(query);
     // The attendance rules last.
     kvAttendanceConfigTable::repairAttendanceConfigTable(query);
 }

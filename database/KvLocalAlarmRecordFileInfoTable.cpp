@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSqlError>
+#include <QFileInfo>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QVariant>
 
 const char *const KvLocalAlarmRecordFileInfoTable::kBaseName = "TLocalAlarmRecordFileInfo";
@@ -317,9 +319,31 @@ bool KvLocalAlarmRecordFileInfoTable::searchRecByDay(const QList<quint64> &alarm
     return true;
 }
 
-QStringList KvLocalAlarmRecordFileInfoTable::deleteOldestRecordFile(int days, QChar drive, int limit)
+namespace {
+// The file system a path lies on (root and device), looked up at its
+// nearest existing folder; empty when none exists.
+QByteArray fileSystemOf(const QString &path)
+{
+    QFileInfo info(path);
+    while (!info.exists()) {
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath() || parent.isEmpty())
+            return QByteArray();
+        info.setFile(parent);
+    }
+    const QStorageInfo storage(info.absoluteFilePath());
+    if (!storage.isValid())
+        return QByteArray();
+    return storage.rootPath().toUtf8() + '\0' + storage.device();
+}
+} // namespace
+
+QStringList KvLocalAlarmRecordFileInfoTable::deleteOldestRecordFile(int days, const QString &folder, int limit)
 {
     QStringList paths;
+    const QByteArray fileSystem = fileSystemOf(folder);
+    if (fileSystem.isEmpty())
+        return paths;
     alarmDb()->sendSqlexec([&](kvDataBase *db) {
         if (!db || !db->getQuery())
             return;
@@ -330,22 +354,21 @@ QStringList KvLocalAlarmRecordFileInfoTable::deleteOldestRecordFile(int days, QC
             if (!bOutdateTable(date, table, days))
                 continue;
             QString select = QStringLiteral("SELECT ID, filePath FROM %1 WHERE (Lock IS NULL OR Lock = 0 OR Lock = 'false') "
-                                            "AND substr(filePath, 1, 1) = :drive ORDER BY ID ASC")
+                                            "ORDER BY ID ASC")
                                  .arg(kvlocalrec::quoted(table));
             const bool limited = date == today && limit >= 0;
-            if (limited)
-                select += QStringLiteral(" LIMIT :limit");
             QSqlQuery q(sql);
             q.prepare(select);
-            q.bindValue(QStringLiteral(":drive"), QString(drive));
-            if (limited)
-                q.bindValue(QStringLiteral(":limit"), limit);
             if (!q.exec())
                 continue;
             QList<qint64> ids;
-            while (q.next()) {
+            // Only recordings on the full folder's own file system count.
+            while (q.next() && !(limited && ids.size() >= limit)) {
+                const QString path = q.value(1).toString();
+                if (fileSystemOf(path) != fileSystem)
+                    continue;
                 ids << q.value(0).toLongLong();
-                paths << q.value(1).toString();
+                paths << path;
             }
             if (ids.isEmpty())
                 continue;

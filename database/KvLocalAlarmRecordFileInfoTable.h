@@ -87,10 +87,10 @@ public:
     bool searchRecByDay(const QList<quint64> &alarmTypes, quint64 channelId, const QDateTime &begin,
                         const QDateTime &end, QObject *receiver);
     // Oldest-first clean-up: removes the rows of the oldest unlocked alarm
-    // recordings on the drive (path's first character) in the oldest day
-    // table outdated by `days` that has any; today's table gives at most
-    // `limit` rows. Returns the paths whose rows were removed.
-    QStringList deleteOldestRecordFile(int days, QChar drive, int limit);
+    // recordings on the file system of `folder` in the oldest day table
+    // outdated by `days` that has any; today's table gives at most `limit`
+    // rows. Returns the paths whose rows were removed.
+    QStringList deleteOldestRecordFile(int days, const QString &folder, int limit);
 
 private:
     // Writes (when its file has content) and destroys a closed record.

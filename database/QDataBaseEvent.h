@@ -33,6 +33,8 @@ public:
     QString text() const { return m_text; }
     void *user() const { return m_user; }
     QList<quint64> ids() const { return m_ids; }
+    // Events that carry a value and a result flag (the relay list reads) set the flag after construction.
+    void setResult(bool result) { m_result = result; }
 
 private:
     int m_operation = 0;

@@ -69,6 +69,18 @@ int restDayLevel(const ScheduleMap &levels)
     return 0;
 }
 
+// One blocking read: row is called for every row, on the worker, while the
+// caller waits; the caller's own containers are filled after it returns.
+void selectRows(const QString &sql, const std::function<void(QSqlQuery *)> &row)
+{
+    base()->sendSqlexec([&sql, &row](kvDataBase *db) {
+        if (!db || !db->execSql(sql))
+            return;
+        while (db->getQuery()->next())
+            row(db->getQuery());
+    });
+}
+
 bool deleteAll(const QString &sql)
 {
     bool ok = true;
@@ -96,13 +108,10 @@ void kvAttendanceConfigTable::getBasicRulesData(basic &rules)
 {
     // The job fills its own record; the caller's is filled here, on its own thread.
     QList<basic> rows;
-    base()->sendSqlexec([&rows](kvDataBase *db) {
-        if (!db || !db->execSql(QStringLiteral(
-                       "SELECT Weekend_settings,Late,Leave_early,No_sign_in,Not_signed_out,On_duty_time,Off_duty_time,"
-                       "Out_effective_time,In_effective_time,Rest_time,Rest_config  FROM TAttendanceBasicRules;")))
-            return;
-        QSqlQuery *q = db->getQuery();
-        while (q->next()) {
+    selectRows(QStringLiteral("SELECT Weekend_settings,Late,Leave_early,No_sign_in,Not_signed_out,On_duty_time,"
+                              "Off_duty_time,Out_effective_time,In_effective_time,Rest_time,Rest_config  FROM "
+                              "TAttendanceBasicRules;"),
+               [&rows](QSqlQuery *q) {
             basic b;
             b.Weekend_settings = q->value(0).toInt();
             b.Late = q->value(1).toInt();
@@ -116,8 +125,7 @@ void kvAttendanceConfigTable::getBasicRulesData(basic &rules)
             b.Rest_time = q->value(9).toString();
             b.Rest_config = q->value(10).toInt();
             rows << b;
-        }
-    });
+        });
     if (!rows.isEmpty())
         rules = rows.last();
 }
@@ -125,12 +133,8 @@ void kvAttendanceConfigTable::getBasicRulesData(basic &rules)
 void kvAttendanceConfigTable::getHolidayData(QList<Holiday_data_> &holidays)
 {
     QList<Holiday_data_> rows;
-    base()->sendSqlexec([&rows](kvDataBase *db) {
-        if (!db || !db->execSql(QStringLiteral(
-                       "SELECT Holiday,Days,Holiday_type,Date,Grade,Annual_cycle FROM TAttendanceHolidaySetting;")))
-            return;
-        QSqlQuery *q = db->getQuery();
-        while (q->next()) {
+    selectRows(QStringLiteral("SELECT Holiday,Days,Holiday_type,Date,Grade,Annual_cycle FROM TAttendanceHolidaySetting;"),
+               [&rows](QSqlQuery *q) {
             Holiday_data_ h;
             h.Holiday = q->value(0).toString();
             h.Days = q->value(1).toInt();
@@ -139,20 +143,16 @@ void kvAttendanceConfigTable::getHolidayData(QList<Holiday_data_> &holidays)
             h.Grade = q->value(4).toInt();
             h.Annual_cycle = q->value(5).toBool();
             rows << h;
-        }
-    });
+        });
     holidays += rows;
 }
 
 void kvAttendanceConfigTable::getWorkOvertimeData(ScheduleMap &levels)
 {
     ScheduleMap rows;
-    base()->sendSqlexec([&rows](kvDataBase *db) {
-        if (!db || !db->execSql(QStringLiteral("SELECT Overtime_level,Level_state,Mon,Tue,Wed,Thu,Fri,Sat,Sun,"
-                                               "Hour_ratio,Weekend_overtime FROM TAttendanceOvertimeSetting;")))
-            return;
-        QSqlQuery *q = db->getQuery();
-        while (q->next()) {
+    selectRows(QStringLiteral("SELECT Overtime_level,Level_state,Mon,Tue,Wed,Thu,Fri,Sat,Sun,Hour_ratio,Weekend_overtime "
+                              "FROM TAttendanceOvertimeSetting;"),
+               [&rows](QSqlQuery *q) {
             auto s = QSharedPointer<schedule>::create();
             s->Level_state = q->value(1).toBool();
             s->Mon = q->value(2).toString();
@@ -165,8 +165,7 @@ void kvAttendanceConfigTable::getWorkOvertimeData(ScheduleMap &levels)
             s->Hour_ratio = q->value(9).toDouble();
             s->Weekend_overtime = q->value(10).toInt();
             rows.insert(q->value(0).toInt(), s);
-        }
-    });
+        });
     for (auto it = rows.cbegin(); it != rows.cend(); ++it)
         levels.insert(it.key(), it.value());
 }
@@ -279,26 +278,18 @@ void kvAttendanceConfigTable::insertWorkOvertimeData(ScheduleMap levels)
 void kvAttendanceConfigTable::getGroupList(QStringList &groups)
 {
     QStringList rows;
-    base()->sendSqlexec([&rows](kvDataBase *db) {
-        if (!db || !db->execSql(QStringLiteral("SELECT Leave_Type FROM TAttendanceLeaveSetting;")))
-            return;
-        while (db->getQuery()->next())
-            rows << db->getQuery()->value(0).toString();
-    });
+    selectRows(QStringLiteral("SELECT Leave_Type FROM TAttendanceLeaveSetting;"),
+               [&rows](QSqlQuery *q) { rows << q->value(0).toString(); });
     groups += rows;
 }
 
 void kvAttendanceConfigTable::getChirdMap(QMap<QString, QStringList> &types)
 {
     QMap<QString, QStringList> rows;
-    base()->sendSqlexec([&rows](kvDataBase *db) {
-        if (!db || !db->execSql(QStringLiteral("SELECT L_Type,Type FROM TAttendanceType;")))
-            return;
-        // Each type goes to its own group's list, in row order, wherever
-        // the group's rows stand.
-        while (db->getQuery()->next())
-            rows[db->getQuery()->value(0).toString()] << db->getQuery()->value(1).toString();
-    });
+    // Each type goes to its own group's list, in row order, wherever the
+    // group's rows stand.
+    selectRows(QStringLiteral("SELECT L_Type,Type FROM TAttendanceType;"),
+               [&rows](QSqlQuery *q) { rows[q->value(0).toString()] << q->value(1).toString(); });
     for (auto it = rows.cbegin(); it != rows.cend(); ++it)
         types.insert(it.key(), it.value());
 }

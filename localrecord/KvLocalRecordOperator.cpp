@@ -73,7 +73,7 @@ KvLocalAlarmTable *KvLocalRecordOperator::dayFlags() const
 
 const KvLocalRecordStrategy *KvLocalRecordOperator::strategyOf(kvChannelData *channel) const
 {
-    return m_lookup && channel ? m_lookup(channel->getLocalRecordStrategyID()) : nullptr;
+    return m_lookup && channel ? m_lookup(m_strategyIds.value(channel->getID(), -1)) : nullptr;
 }
 
 void KvLocalRecordOperator::listChannel(kvChannelData *channel)
@@ -82,6 +82,15 @@ void KvLocalRecordOperator::listChannel(kvChannelData *channel)
         return;
     QMutexLocker lock(&m_mutex);
     m_rows.insert(channel->getID(), channel);
+    m_strategyIds.insert(channel->getID(), channel->getLocalRecordStrategyID());
+}
+
+void KvLocalRecordOperator::syncStrategyIds()
+{
+    QMutexLocker lock(&m_mutex);
+    for (kvChannelData *channel : qAsConst(m_rows))
+        if (channel)
+            m_strategyIds.insert(channel->getID(), channel->getLocalRecordStrategyID());
 }
 
 void KvLocalRecordOperator::setRecordPath(const QString &path)
@@ -294,6 +303,7 @@ void KvLocalRecordOperator::InsertNewRow(kvChannelData *channel, int code)
     {
         QMutexLocker lock(&m_mutex);
         m_rows.insert(channel->getID(), channel);
+        m_strategyIds.insert(channel->getID(), channel->getLocalRecordStrategyID());
         if (!m_status.contains(channel->getID()))
             report(channel, code);
     }
@@ -309,6 +319,9 @@ void KvLocalRecordOperator::stopRecordForDelChannel(kvChannelData *channel)
     m_chIdsMap.remove(channel);
     m_rows.remove(channel->getID());
     m_status.remove(channel->getID());
+    m_strategyIds.remove(channel->getID());
+    lock.unlock();
+    emit channelUnlisted(channel->getID());
 }
 
 void KvLocalRecordOperator::stopCheckedRecord(bool exiting)
@@ -350,6 +363,72 @@ bool KvLocalRecordOperator::hasOpenFile(kvChannelData *channel)
 {
     QMutexLocker lock(&m_mutex);
     return m_recFiles.contains(channel);
+}
+
+kvChannelData *KvLocalRecordOperator::listedChannel(quint64 channelId)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_rows.value(channelId, nullptr);
+}
+
+int KvLocalRecordOperator::startedChannelCount()
+{
+    QMutexLocker lock(&m_mutex);
+    int n = 0;
+    for (kvChannelData *channel : qAsConst(m_rows))
+        if (channel && channel->getIsStart())
+            ++n;
+    return n;
+}
+
+void KvLocalRecordOperator::startCheckedRecord(const QString &path)
+{
+    QMutexLocker lock(&m_mutex);
+    m_recordPath = path;
+    for (kvChannelData *channel : qAsConst(m_rows)) {
+        if (!channel || channel->getLocalRecordEnable() == Qt::Unchecked || channel->getIsStart())
+            continue;
+        report(channel, kvlocalrecord::StartRequested);
+        channel->setIsStart(true);
+    }
+}
+
+void KvLocalRecordOperator::postStopCheckedRecord()
+{
+    auto stop = [this] {
+        stopCheckedRecord(false);
+        emit checkedRecordStopped();
+    };
+    // Without a running worker the stop runs here: the page waits for its end.
+    if (m_worker && m_worker->isThreadRun())
+        m_worker->postWork(stop);
+    else
+        stop();
+}
+
+void KvLocalRecordOperator::setChannelChecked(kvChannelData *channel, Qt::CheckState state)
+{
+    if (!channel)
+        return;
+    QMutexLocker lock(&m_mutex);
+    channel->setLocalRecordEnable(state);
+}
+
+QList<KvLocalRecordPlan> KvLocalRecordOperator::channelSwitches()
+{
+    QMutexLocker lock(&m_mutex);
+    QList<KvLocalRecordPlan> out;
+    for (kvChannelData *channel : qAsConst(m_rows)) {
+        if (!channel)
+            continue;
+        KvLocalRecordPlan p;
+        p.ChannelID = channel->getID();
+        p.StrategyID = m_strategyIds.value(channel->getID(), -1);
+        p.IsChecked = channel->getLocalRecordEnable() == Qt::Checked;
+        p.IsStart = channel->getIsStart();
+        out << p;
+    }
+    return out;
 }
 
 QString KvLocalRecordOperator::openFile(kvChannelData *channel)

@@ -12,6 +12,7 @@
 // The record mutex guards the engine's three maps, the listed channels and
 // the record folder; every access takes it (ThreadSanitizer runs over the
 // engine's tests).
+#include "KvLocalRecordPlan.h"
 #include "KvLocalRecordSchedule.h"
 
 #include <QDateTime>
@@ -71,6 +72,27 @@ public:
     // True while a file is open on a channel that is online.
     bool isRecord();
     bool hasOpenFile(kvChannelData *channel);
+    // The listed channel of an id; null when it is not listed (any more).
+    kvChannelData *listedChannel(quint64 channelId);
+    // How many listed channels have their start flag set.
+    int startedChannelCount();
+    // The page's start: the record folder becomes `path`; every listed,
+    // checked channel that is not started gets its start flag and reports
+    // StartRequested. Recording begins at the next cycle.
+    void startCheckedRecord(const QString &path);
+    // The page's stop, run on the worker (here when none runs):
+    // stopCheckedRecord(false), then checkedRecordStopped().
+    void postStopCheckedRecord();
+    // The listed channels' strategies as the tree now binds them. The engine
+    // keeps its own copy, taken when a channel is listed and here, so that
+    // the worker never reads a binding while the tree writes it; the
+    // schedule page calls this after a save (GUI thread).
+    void syncStrategyIds();
+    // A listed channel's check mark, written under the record mutex (the
+    // worker reads it).
+    void setChannelChecked(kvChannelData *channel, Qt::CheckState state);
+    // Every listed channel's two switches, as the binding rows keep them.
+    QList<KvLocalRecordPlan> channelSwitches();
     QString openFile(kvChannelData *channel);
     // The record folder changed: the open files are closed (Stopped) and
     // recording goes on in the new folder; with no usable folder left (an
@@ -89,6 +111,10 @@ signals:
     void SigMsgDiskFull();
     // A record folder change was applied (the new folder, empty when none).
     void recordPathSwitched(const QString &path);
+    // The page's stop has finished (emitted on the worker).
+    void checkedRecordStopped();
+    // A channel left the list (deleted, or no strategy any more).
+    void channelUnlisted(quint64 channelId);
 
 protected:
     void customEvent(QEvent *event) override;
@@ -114,6 +140,7 @@ private:
     QMutex m_mutex;
     QMap<quint64, kvChannelData *> m_rows;
     QMap<quint64, int> m_status;
+    QMap<quint64, qint64> m_strategyIds; // channel id -> strategy id
     QString m_recordPath;
     QMap<kvChannelData *, void *> m_chIdsMap;
     QMap<kvChannelData *, RecFileState> m_recFiles;

@@ -277,22 +277,59 @@ bool KvLocalRecordScheduleTable::delPartLocalRecodSchedules(const QList<quint64>
     return ok;
 }
 
+namespace {
+bool insertPlan(QSqlQuery &q, const KvLocalRecordPlan &p)
+{
+    q.prepare(QStringLiteral("INSERT INTO TLocalRecordSchedule (ChannelID, StrategyID, IsChecked, IsStart) VALUES "
+                             "(:ChannelID, :StrategyID, :IsChecked, :IsStart)"));
+    q.bindValue(QStringLiteral(":ChannelID"), qint64(p.ChannelID));
+    q.bindValue(QStringLiteral(":StrategyID"), p.StrategyID);
+    q.bindValue(QStringLiteral(":IsChecked"), p.IsChecked);
+    q.bindValue(QStringLiteral(":IsStart"), p.IsStart);
+    return run(q);
+}
+} // namespace
+
 void KvLocalRecordScheduleTable::saveLocalRecordSchedule(const QList<KvLocalRecordPlan> &plans, kvDataBase *db)
 {
     bool ok = true;
     if (usable(db)) {
         QSqlQuery q(*db->getDB());
         for (const KvLocalRecordPlan &p : plans) {
-            q.prepare(QStringLiteral("INSERT INTO TLocalRecordSchedule (ChannelID, StrategyID, IsChecked, IsStart) VALUES "
-                                     "(:ChannelID, :StrategyID, :IsChecked, :IsStart)"));
-            q.bindValue(QStringLiteral(":ChannelID"), qint64(p.ChannelID));
-            q.bindValue(QStringLiteral(":StrategyID"), p.StrategyID);
-            q.bindValue(QStringLiteral(":IsChecked"), p.IsChecked);
-            q.bindValue(QStringLiteral(":IsStart"), p.IsStart);
-            ok = run(q) && ok;
+            ok = insertPlan(q, p) && ok;
         }
     }
     emit dbSaveNotify(0, ok);
+}
+
+void KvLocalRecordScheduleTable::rewriteLocalRecordSchedules(const QList<quint64> &deleted,
+                                                             const QList<KvLocalRecordPlan> &plans)
+{
+    QPointer<KvLocalRecordScheduleTable> self(this);
+    localDb()->postSqlexec([self, deleted, plans](kvDataBase *db) {
+        if (!usable(db))
+            return;
+        QSqlDatabase &sql = *db->getDB();
+        if (!sql.transaction()) {
+            qDebug() << "sql errno:" << sql.lastError().text();
+            if (self)
+                emit self->dbSaveNotify(0, false);
+            return;
+        }
+        bool ok = delPartLocalRecodSchedules(deleted, db);
+        QSqlQuery q(sql);
+        for (const KvLocalRecordPlan &p : plans) {
+            if (!ok)
+                break;
+            ok = insertPlan(q, p);
+        }
+        if (ok)
+            ok = sql.commit();
+        if (!ok)
+            sql.rollback();
+        if (self)
+            emit self->dbSaveNotify(0, ok);
+    });
 }
 
 bool KvLocalRecordScheduleTable::modifyLocalRecordSchedule(const QList<KvLocalRecordPlan> &plans)

@@ -52,6 +52,11 @@ public:
     // On the "Local" worker, inside a task: one row per plan; emits
     // dbSaveNotify(0, success).
     void saveLocalRecordSchedule(const QList<KvLocalRecordPlan> &plans, kvDataBase *db);
+    // Queued on the "Local" worker: the rows of `deleted` go, then one row
+    // per plan is inserted, in one transaction (all or nothing); emits
+    // dbSaveNotify(0, success) after the commit or roll-back. A database
+    // that is not open does nothing (no signal).
+    void rewriteLocalRecordSchedules(const QList<quint64> &deleted, const QList<KvLocalRecordPlan> &plans);
     // Blocking: rewrites the two switches of each plan's channel in one transaction.
     bool modifyLocalRecordSchedule(const QList<KvLocalRecordPlan> &plans);
 

@@ -1,8 +1,10 @@
 #include "kvLocalDiskMng.h"
 
+#include "CXmlLanguage.h"
 #include "DataBaseWrap.h"
 #include "KvAppSettings.h"
 #include "KvClock.h"
+#include "KvLocalAlarmRecordFileInfoTable.h"
 #include "KvLocalDisk.h"
 #include "KvLocalRecordDb.h"
 #include "KvLocalRecordFileInfosMng.h"
@@ -10,6 +12,7 @@
 #include "kvDiskWorkThreadWrap.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QVariant>
@@ -233,11 +236,13 @@ void kvLocalDiskMng::scanDisk()
     bool outdateNeed = false;
     bool everyFull = false;
     QStringList folders;
+    bool freshSizes = false;
     {
         QMutexLocker lock(&m_mutex);
         everyFull = isEveryDirFull(fullFolders);
         if (!everyFull && isCurSelDirFull())
             getNextDir(next);
+        freshSizes = !everyFull && m_scanCount == 0;
         folders = recordFolders();
     }
     // The index queries wait on the database: never under the folder mutex.
@@ -259,4 +264,105 @@ void kvLocalDiskMng::scanDisk()
         delOldVideoFile(m_outdate, false, folders);
     if (!next.isEmpty())
         emit diskPathChange(next);
+    if (freshSizes)
+        emit UpdataFreesize();
+    checkClientFolders();
+    // The recording page locks its folder settings while recording runs.
+    emit recordingState(m_recordingChannels && m_recordingChannels() > 0);
+}
+
+QString kvLocalDiskMng::diskFullText(const QString &folder)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(folder)) + QLatin1Char(' ') + LoadStringFromID(kDiskFullText);
+}
+
+void kvLocalDiskMng::setClientFolders(const KvClientFolders &folders)
+{
+    QMutexLocker lock(&m_mutex);
+    m_clientFolders = folders;
+    m_watchClientFolders = true;
+}
+
+KvClientFolders kvLocalDiskMng::clientFolders() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_clientFolders;
+}
+
+void kvLocalDiskMng::checkClientFolders()
+{
+    KvClientFolders c;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_watchClientFolders)
+            return;
+        c = m_clientFolders;
+    }
+    const QString picture = c.deviceLogin ? c.devicePicture : c.picture;
+    const QString video = c.deviceLogin ? c.deviceVideo : c.video;
+    // Each folder is measured at itself (its own file system); with both
+    // full the video folder is the one cleaned.
+    QString full;
+    for (const QString &folder : {picture, video}) {
+        if (folder.isEmpty() || kvlocaldisk::freeMiB(folder) > c.limitMiB)
+            continue;
+        full = folder;
+        if (c.warn)
+            emit diskFullReq(folder);
+    }
+    KvStopFlags flags;
+    if (!full.isEmpty()) {
+        // The snapshots of alarms go first: the picture folder on that disk.
+        const QString captures = kvlocaldisk::sameVolume(picture, full) ? picture : QString();
+        if (!captures.isEmpty())
+            pruneAlarmCaptures(captures, c.keepDays);
+        delOldAlarmFile(full, c);
+        if (c.warn && kvlocaldisk::freeMiB(full) <= c.limitMiB) {
+            // Only the writers whose folder lies on the full file system stop.
+            auto onFull = [&full](const QString &folder) { return !folder.isEmpty() && kvlocaldisk::sameVolume(folder, full); };
+            flags.recordAccount = onFull(c.video);
+            flags.captureAccount = onFull(c.picture);
+            flags.recordDevice = onFull(c.deviceVideo);
+            flags.captureDevice = onFull(c.devicePicture);
+        }
+    }
+    emit stopFlags(flags);
+}
+
+void kvLocalDiskMng::delOldAlarmFile(const QString &fullFolder, const KvClientFolders &folders)
+{
+    KvLocalAlarmRecordFileInfoTable *table = m_alarmIndex.load();
+    if (!table)
+        table = Model_ServiceLocator::getAlarmRecordFile();
+    if (!table)
+        return;
+    const int limit = 2 * qMax(0, folders.alarmChannels ? folders.alarmChannels() : 0);
+    QStringList videoFolders;
+    for (const QString &f : {folders.video, folders.deviceVideo})
+        if (!f.isEmpty())
+            videoFolders << f;
+    for (const QString &path : table->deleteOldestRecordFile(folders.keepDays, fullFolder, limit)) {
+        if (kvlocaldisk::deleteRecordFile(path, videoFolders))
+            qDebug() << "File deleted :" << path;
+        else
+            qDebug() << "Failed to delete file :" << path;
+    }
+}
+
+void kvLocalDiskMng::pruneAlarmCaptures(const QString &pictureFolder, int keepDays)
+{
+    const QString root = QDir(pictureFolder).filePath(QStringLiteral("Alarm Capture"));
+    const QFileInfo rootInfo(root);
+    // A link in place of the folder is not followed out of the picture folder.
+    if (!rootInfo.isDir() || rootInfo.isSymLink())
+        return;
+    const QDate today = kvlocalrec::now().date();
+    const QFileInfoList days = QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &day : days) {
+        const QDate date = QDate::fromString(day.fileName(), QStringLiteral("yyyyMMdd"));
+        if (!date.isValid() || date.addDays(keepDays) >= today)
+            continue;
+        if (QDir(day.absoluteFilePath()).removeRecursively())
+            qDebug() << "remove success" << day.absoluteFilePath();
+    }
 }

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QList>
 #include <QMutex>
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,8 @@
 #include <functional>
 
 #include "KvLocalRecordFileInfo.h"
+
+class KvLocalAlarmRecordFileInfoTable;
 
 class KvLocalRecordFileInfosMng;
 class kvDiskWorkThreadWrap;
@@ -38,6 +41,37 @@ struct KvRecordDiskRow {
     quint64 totalMiB = 0;
     QString sizeText; // the reserve in GB as shown and edited
     bool isRoot = false;
+    bool custom = false; // a folder the operator chooses freely (any disk)
+};
+
+// The client's own picture and video folders (the account login's and the
+// direct device login's) and the free-space limit kept on their disks, as
+// the settings hold them.
+struct KvClientFolders {
+    QString picture;
+    QString video;
+    QString devicePicture;
+    QString deviceVideo;
+    bool deviceLogin = false;   // the current login is a direct device login
+    quint64 limitMiB = 3000;    // "file/DiskFree"
+    bool warn = true;           // "file/IsSetDiskFree": notice and stop flags
+    int keepDays = 365;         // "file/VideoStorageTime": alarm snapshots and recordings kept
+    // Channels whose alarm linkage records; a full folder deletes at most
+    // twice that many of today's alarm recordings per scan.
+    std::function<int()> alarmChannels;
+};
+
+// Which writers of the client must refuse to write (their disk is full).
+struct KvStopFlags {
+    bool captureDevice = false;
+    bool recordDevice = false;
+    bool captureAccount = false;
+    bool recordAccount = false;
+    bool operator==(const KvStopFlags &o) const
+    {
+        return captureDevice == o.captureDevice && recordDevice == o.recordDevice && captureAccount == o.captureAccount &&
+               recordAccount == o.recordAccount;
+    }
 };
 
 class kvLocalDiskMng : public QObject {
@@ -57,11 +91,22 @@ public:
 
     // Not owned; without it the client's own is used.
     void setFileIndex(KvLocalRecordFileInfosMng *index);
+    // The alarm recordings' index (the client's own when none is set).
+    void setAlarmRecordIndex(KvLocalAlarmRecordFileInfoTable *index) { m_alarmIndex = index; }
     // How many channels record now (at least one file per scan is deleted).
     void setRecordingChannels(std::function<int()> count);
     // -1 never delete, 0 overwrite the oldest when all folders are full, n > 0
     // keep n days; without a call the setting "localRecord/overwriteIndex".
     void setOverwriteDays(int days);
+
+    static constexpr int kDiskFullText = 1130;
+    // The notice of diskFullReq: the folder itself (on Linux a path's first
+    // character names no disk), a blank and the disk-full text.
+    static QString diskFullText(const QString &folder);
+
+    // The client's folders watched for their free-space limit; none: none watched.
+    void setClientFolders(const KvClientFolders &folders);
+    KvClientFolders clientFolders() const;
 
     // Starts the scan: one at once, then every kScanMs (scaled).
     void initDiskMng();
@@ -72,6 +117,16 @@ public:
 signals:
     // The folder recording must move to; empty when no folder is left.
     void diskPathChange(const QString &path);
+    // Every third scan: the folders' free sizes were measured afresh.
+    void UpdataFreesize();
+    // After every scan: whether scheduled recording runs.
+    void recordingState(bool recording);
+    // A client folder (picture or video) whose disk has fallen to the limit;
+    // at every scan while that lasts.
+    void diskFullReq(const QString &folder);
+    // After every scan: the writers that must refuse (those whose folder is
+    // on the file system of a full client folder).
+    void stopFlags(const KvStopFlags &flags);
 
 private:
     struct Batch {
@@ -89,10 +144,20 @@ private:
     // Deletes what the batch allows; true when at least one file went.
     bool delOldVideoFile(Batch &batch, bool overwrite, const QStringList &folders);
     KvLocalRecordFileInfosMng *fileIndex() const;
+    // The client folders' check of a scan (outside the folder mutex).
+    void checkClientFolders();
+    // Removes the day folders of "Alarm Capture" older than the kept days.
+    static void pruneAlarmCaptures(const QString &pictureFolder, int keepDays);
+    // Deletes the oldest alarm recordings on the full folder's file system
+    // (rows, files and their pictures), only files inside the video folders.
+    void delOldAlarmFile(const QString &fullFolder, const KvClientFolders &folders);
 
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
     QList<KvRecordDiskRow> m_rows;
+    KvClientFolders m_clientFolders;
+    bool m_watchClientFolders = false;
     std::atomic<KvLocalRecordFileInfosMng *> m_index{nullptr};
+    std::atomic<KvLocalAlarmRecordFileInfoTable *> m_alarmIndex{nullptr};
     std::function<int()> m_recordingChannels;
     std::atomic<int> m_overwriteDays{-2}; // -2: read the setting
     Batch m_old;
@@ -102,3 +167,5 @@ private:
     int m_scanCount = 0;
     kvDiskWorkThreadWrap *m_worker = nullptr;
 };
+
+Q_DECLARE_METATYPE(KvStopFlags)

@@ -2,12 +2,15 @@
 
 #include "CXmlLanguage.h"
 #include "GlobalArg.h"
+#include "KvAppSettings.h"
 #include "KvAppSettingItem.h"
 #include "KvLocalDisk.h"
 #include "Model_MsgHelper.h"
 
 #include <QDir>
 #include <QSettings>
+
+#include <algorithm>
 
 namespace {
 constexpr int kShowMs = 3000;
@@ -34,13 +37,22 @@ void kvLocalRecDiskModel::load()
             s->setArrayIndex(i);
             KvRecordDiskRow r;
             r.path = s->value(QStringLiteral("Filepath")).toString();
+            r.custom = s->value(QStringLiteral("custom"), false).toBool();
+            r.kind = s->value(QStringLiteral("status"), 0).toInt();
+            r.reservedMiB = s->value(QStringLiteral("reservedSize"), kDefaultReserveMiB).toULongLong();
+            r.sizeText = s->value(QStringLiteral("retainSize"), kvlocaldisk::gbText(kDefaultReserveMiB)).toString();
+            if (r.custom && (r.path.isEmpty() || isPlaceholder(r.path))) {
+                // The placeholder comes back as it was saved: not a folder, never checked.
+                r.path = LoadStringFromID(kPlaceholderText);
+                r.kind = KvRecordDiskRow::kUnused;
+                r.spaceState = kPlaceholderState;
+                m_rows << r;
+                continue;
+            }
             // A folder that is gone (its disk unmounted) is not measured on
             // the disk below it: the entry is dropped.
             if (r.path.isEmpty() || !QFileInfo(r.path).isDir())
                 continue;
-            r.kind = s->value(QStringLiteral("status"), 0).toInt();
-            r.reservedMiB = s->value(QStringLiteral("reservedSize"), kDefaultReserveMiB).toULongLong();
-            r.sizeText = s->value(QStringLiteral("retainSize"), kvlocaldisk::gbText(kDefaultReserveMiB)).toString();
             r.totalMiB = kvlocaldisk::totalMiB(r.path);
             if (r.totalMiB > 0 && r.totalMiB < kSmallestDiskMiB)
                 continue;
@@ -70,6 +82,16 @@ void kvLocalRecDiskModel::load()
             m_rows << r;
         }
     }
+    const bool anyCustom = std::any_of(m_rows.cbegin(), m_rows.cend(), [](const KvRecordDiskRow &r) { return r.custom; });
+    const KvAppSettings *edition = KvAppSettings::instance();
+    if (!anyCustom && edition && edition->isNormal) {
+        KvRecordDiskRow placeholder;
+        placeholder.path = LoadStringFromID(kPlaceholderText);
+        placeholder.spaceState = kPlaceholderState;
+        placeholder.custom = true;
+        placeholder.reservedMiB = 0;
+        m_rows << placeholder;
+    }
     for (const KvRecordDiskRow &r : qAsConst(m_rows)) {
         Shown d;
         d.path = r.path;
@@ -80,11 +102,14 @@ void kvLocalRecDiskModel::load()
         d.checkState = (r.kind == KvRecordDiskRow::kStandby || r.kind == KvRecordDiskRow::kCurrent) ? Qt::Checked : Qt::Unchecked;
         d.isRoot = r.isRoot;
         d.sizeText = r.sizeText;
+        d.custom = r.custom;
         m_shown << d;
     }
     endResetModel();
     analyseDataChange();
 }
+
+bool kvLocalRecDiskModel::isPlaceholder(const QString &path) { return path == LoadStringFromID(kPlaceholderText); }
 
 QString kvLocalRecDiskModel::currentFolder() const
 {
@@ -99,6 +124,7 @@ void kvLocalRecDiskModel::setRecording(bool on)
     m_isRecording = on;
     if (!m_shown.isEmpty())
         emit dataChanged(index(0, kColumns - 1), index(m_shown.size() - 1, kColumns - 1));
+    emit SendRecordStatus(on);
 }
 
 void kvLocalRecDiskModel::setShownPath(int row, const QString &path)
@@ -149,7 +175,21 @@ bool kvLocalRecDiskModel::SaveDiskChangeState()
     write();
     endResetModel();
     analyseDataChange();
+    emit foldersSaved();
     return true;
+}
+
+void kvLocalRecDiskModel::UpdataDiskFreesize(const QList<KvRecordDiskRow> &rows)
+{
+    for (int i = 0; i < rows.size() && i < m_rows.size(); ++i) {
+        if (rows.at(i).path != m_rows.at(i).path)
+            continue;
+        m_rows[i].freeMiB = rows.at(i).freeMiB;
+        if (i < m_shown.size())
+            m_shown[i].freeMiB = rows.at(i).freeMiB;
+    }
+    if (!m_shown.isEmpty())
+        emit dataChanged(index(0, 4), index(m_shown.size() - 1, 4));
 }
 
 void kvLocalRecDiskModel::SwitchPath(const QList<KvRecordDiskRow> &rows)
@@ -179,7 +219,7 @@ void kvLocalRecDiskModel::write()
         s->setValue(QStringLiteral("status"), r.kind);
         s->setValue(QStringLiteral("reservedSize"), r.reservedMiB);
         s->setValue(QStringLiteral("retainSize"), r.sizeText);
-        s->setValue(QStringLiteral("custom"), false);
+        s->setValue(QStringLiteral("custom"), r.custom);
     }
     s->endArray();
     s->sync();
@@ -188,18 +228,26 @@ void kvLocalRecDiskModel::write()
 void kvLocalRecDiskModel::analyseDataChange()
 {
     int checked = 0;
-    for (const Shown &d : qAsConst(m_shown))
+    int checkable = 0;
+    for (const Shown &d : qAsConst(m_shown)) {
+        if (isPlaceholder(d.path))
+            continue;
+        ++checkable;
         if (d.checkState == Qt::Checked)
             ++checked;
-    emit checkStateToHeaderView(checked == 0 ? 0 : (checked == m_shown.size() ? 2 : 1));
+    }
+    emit checkStateToHeaderView(checked == 0 ? 0 : (checked == checkable ? 2 : 1));
 }
 
 void kvLocalRecDiskModel::onCheckStateChange(int state)
 {
     beginResetModel();
+    // The placeholder names no folder: it stays unchecked.
     for (Shown &d : m_shown)
-        d.checkState = state;
+        if (!isPlaceholder(d.path))
+            d.checkState = state;
     endResetModel();
+    analyseDataChange();
     emit CheckPathModify();
 }
 
@@ -254,6 +302,11 @@ bool kvLocalRecDiskModel::setData(const QModelIndex &index, const QVariant &valu
 {
     if (role != Qt::CheckStateRole || !index.isValid() || index.row() >= m_shown.size())
         return false;
+    if (isPlaceholder(m_shown.at(index.row()).path)) {
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(LoadStringFromID(kPlaceholderRefusedText), kShowMs);
+        return false;
+    }
     m_shown[index.row()].checkState = value.toInt();
     analyseDataChange();
     emit CheckPathModify();
@@ -264,6 +317,8 @@ QList<KvRecordFolderEntry> kvLocalRecDiskModel::folders() const
 {
     QList<KvRecordFolderEntry> out;
     for (const KvRecordDiskRow &r : m_rows) {
+        if (r.custom && isPlaceholder(r.path))
+            continue; // names no folder
         KvRecordFolderEntry e;
         e.path = r.path;
         e.totalMiB = r.totalMiB;

@@ -21,6 +21,9 @@ public:
     static constexpr int kRecordingText = 1015;
     static constexpr quint64 kDefaultReserveMiB = 3072;
     static constexpr quint64 kSmallestDiskMiB = 100;
+    static constexpr int kPlaceholderText = 3292;
+    static constexpr int kPlaceholderRefusedText = 3293;
+    static constexpr int kPlaceholderState = 3;
 
     struct Shown {
         QString path;
@@ -31,12 +34,17 @@ public:
         int checkState = Qt::Unchecked;
         bool isRoot = false;
         QString sizeText;
+        bool custom = false;
     };
+
+    // The row that editions with a free folder offer until one is chosen.
+    static bool isPlaceholder(const QString &path);
 
     explicit kvLocalRecDiskModel(QObject *parent = nullptr);
 
     // Reads the saved folders (a first start gets the default folder in the
-    // home folder) and builds the displayed rows.
+    // home folder; an edition with a free folder gets its placeholder row
+    // while none is saved) and builds the displayed rows.
     void load();
     // The folder rows for the disk manager, and the current folder.
     QList<KvRecordDiskRow> folderRows() const { return m_rows; }
@@ -44,13 +52,18 @@ public:
     QList<Shown> shownRows() const { return m_shown; }
     // Whether scheduled recording runs (the save guard); none: it does not.
     void setRecordingProbe(std::function<bool()> probe) { m_recording = std::move(probe); }
+    // Whether scheduled recording runs, as the disk scan found (told to
+    // the page through SendRecordStatus).
     void setRecording(bool on);
+    bool isRecording() const { return m_isRecording; }
     // Edits of the displayed rows (the page's editor).
     void setShownPath(int row, const QString &path);
     void setShownReserve(int row, quint64 reservedMiB);
     // Applies and stores the displayed rows; false (and the message) when
     // the current folder would change while recording runs.
     bool SaveDiskChangeState();
+    // The free sizes the disk manager measured, for the rows of the same folder.
+    void UpdataDiskFreesize(const QList<KvRecordDiskRow> &rows);
     // The folder rows after the disk manager switched folders.
     void SwitchPath(const QList<KvRecordDiskRow> &rows);
 
@@ -76,6 +89,9 @@ public slots:
 signals:
     void checkStateToHeaderView(int state);
     void CheckPathModify();
+    void SendRecordStatus(bool recording);
+    // The folder rows were saved (the disk scan and the engine take them).
+    void foldersSaved();
 
 private:
     void analyseDataChange();

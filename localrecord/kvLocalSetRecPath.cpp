@@ -8,9 +8,11 @@
 #include "KvLocalDisk.h"
 #include "KvRecordFolders.h"
 #include "KvXPComboBox.h"
+#include "LocalRecDelegates.h"
 #include "Model_MsgHelper.h"
 #include "kvLocalRecDiskModel.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QLayout>
 #include <QHBoxLayout>
@@ -42,6 +44,35 @@ kvLocalSetRecPath::kvLocalSetRecPath(kvLocalRecDiskModel *model, QWidget *parent
     m_overwrite->setObjectName(QStringLiteral("m_pComOverWrite"));
     m_overwrite->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_overwrite->setMinimumSize(140, 35);
+    fillOverwriteBox(m_overwrite);
+    row->addWidget(m_overwrite);
+    m_save = new QPushButton(LoadStringFromID(221), this);
+    m_save->setObjectName(QStringLiteral("tablebtn"));
+    m_save->setMinimumHeight(35);
+    row->addWidget(m_save);
+    column->addLayout(row);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("m_pTableDisk"));
+    // A long folder keeps its end in sight (the day folders are below it).
+    m_table->setTextElideMode(Qt::ElideMiddle);
+    m_header = new KvEquipmentHeadView(0, Qt::Horizontal, this);
+    kvlocalrecui::setUpTable(m_table, m_header);
+    m_table->setModel(m_model);
+    column->addWidget(m_table);
+    grid->addLayout(column, 0, 0);
+    connect(m_header, &KvEquipmentHeadView::checkStateChange, m_model, &kvLocalRecDiskModel::onCheckStateChange);
+    connect(m_model, &kvLocalRecDiskModel::checkStateToHeaderView, m_header, &KvEquipmentHeadView::onCheckStateChangeToTable);
+    m_model->updataCheck();
+    // The edit button of a row, or a double click on its folder, picks another folder.
+    auto *delegate = new kvlocaldiskdelegate(m_table);
+    m_table->setItemDelegate(delegate);
+    connect(delegate, &kvlocaldiskdelegate::ModifyPath, this, &kvLocalSetRecPath::ModifyVideoPath);
+    connect(delegate, &kvlocaldiskdelegate::ChangePath, this, &kvLocalSetRecPath::ModifyVideoPath);
+    connect(m_save, &QPushButton::clicked, this, &kvLocalSetRecPath::SaveDiskChange);
+}
+
+void kvLocalSetRecPath::fillOverwriteBox(KvXPComboBox *box)
+{
     const KvAppSettings *settings = KvAppSettings::instance();
     struct Choice {
         int text;
@@ -51,66 +82,49 @@ kvLocalSetRecPath::kvLocalSetRecPath(kvLocalRecDiskModel *model, QWidget *parent
                             Choice{999, 14}, Choice{1000, 30}, Choice{1001, 90}, Choice{1002, 180}, Choice{1003, 365}}) {
         if (c.days == 2 && !(settings && settings->isQuarn))
             continue;
-        m_overwrite->addItem(QIcon(), LoadStringFromID(c.text), c.days);
+        box->addItem(QIcon(), LoadStringFromID(c.text), c.days);
     }
     const int stored = KvAppSettingItemBase::settings() ? KvAppSettingItemBase::settings()->value(QLatin1String(kOverwriteKey), 0).toInt() : 0;
-    m_overwrite->setCurrentIndex(m_overwrite->findData(stored));
-    row->addWidget(m_overwrite);
-    m_save = new QPushButton(LoadStringFromID(221), this);
-    m_save->setObjectName(QStringLiteral("tablebtn"));
-    m_save->setMinimumHeight(35);
-    row->addWidget(m_save);
-    column->addLayout(row);
-    m_table = new QTableView(this);
-    m_table->setObjectName(QStringLiteral("m_pTableDisk"));
-    m_table->verticalHeader()->hide();
-    m_table->setMouseTracking(true);
-    m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setAlternatingRowColors(true);
-    m_table->setShowGrid(false);
-    // A long folder keeps its end in sight (the day folders are below it).
-    m_table->setTextElideMode(Qt::ElideMiddle);
-    m_header = new KvEquipmentHeadView(0, Qt::Horizontal, this);
-    m_header->setMouseTracking(true);
-    m_table->setHorizontalHeader(m_header);
-    m_header->setStretchLastSection(true);
-    m_table->setModel(m_model);
-    column->addWidget(m_table);
-    grid->addLayout(column, 0, 0);
-    connect(m_header, &KvEquipmentHeadView::checkStateChange, m_model, &kvLocalRecDiskModel::onCheckStateChange);
-    connect(m_model, &kvLocalRecDiskModel::checkStateToHeaderView, m_header, &KvEquipmentHeadView::onCheckStateChangeToTable);
-    m_model->updataCheck();
-    // A double click on a row's folder picks another one.
-    connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (index.column() == 2 || index.column() == 6)
-            ModifyVideoPath(index.row());
-    });
-    connect(m_save, &QPushButton::clicked, this, &kvLocalSetRecPath::SaveDiskChange);
+    box->setCurrentIndex(box->findData(stored));
+}
+
+void kvLocalSetRecPath::storeOverwrite(const KvXPComboBox *box)
+{
+    if (QSettings *s = KvAppSettingItemBase::settings()) {
+        const QVariant days = box->currentData();
+        s->setValue(QLatin1String(kOverwriteKey), days.isValid() ? days.toInt() : 0);
+        s->sync();
+    }
+}
+
+QString kvLocalSetRecPath::pickFolderOnSameDisk(const QString &current, bool anyDisk)
+{
+    KvFileDialog picker;
+    picker.m_fileMode = QFileDialog::Directory;
+    picker.m_bSetOption = true;
+    picker.m_option = QFileDialog::ShowDirsOnly;
+    picker.m_strDir = kvLocalRecDiskModel::isPlaceholder(current) ? QDir::homePath() : kvlocaldisk::nearestExistingFolder(current);
+    picker.showDialog();
+    const QString chosen = picker.m_strFile;
+    if (chosen.isEmpty())
+        return QString();
+    // The folder's reserve belongs to its disk: another disk is refused.
+    if (!anyDisk && !kvlocaldisk::sameVolume(chosen, picker.m_strDir)) {
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(LoadStringFromID(kOtherDiskText), kPopupMs);
+        return QString();
+    }
+    return chosen;
 }
 
 void kvLocalSetRecPath::ModifyVideoPath(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    const QString current = m_model->shownRows().at(row).path;
-    // The picker opens at the folder, or the nearest folder of it that exists.
-    KvFileDialog picker;
-    picker.m_fileMode = QFileDialog::Directory;
-    picker.m_bSetOption = true;
-    picker.m_option = QFileDialog::ShowDirsOnly;
-    picker.m_strDir = kvlocaldisk::nearestExistingFolder(current);
-    picker.showDialog();
-    const QString chosen = picker.m_strFile;
+    const kvLocalRecDiskModel::Shown shown = m_model->shownRows().at(row);
+    const QString chosen = pickFolderOnSameDisk(shown.path, shown.custom);
     if (chosen.isEmpty())
         return;
-    // The folder's reserve belongs to its disk: another disk is refused.
-    if (!kvlocaldisk::sameVolume(chosen, picker.m_strDir)) {
-        if (Model_MsgHelper *m = Msg())
-            m->setMsg(LoadStringFromID(kOtherDiskText), kPopupMs);
-        return;
-    }
     m_model->setShownPath(row, chosen);
     m_table->viewport()->update();
 }
@@ -118,11 +132,7 @@ void kvLocalSetRecPath::ModifyVideoPath(int row)
 void kvLocalSetRecPath::SaveDiskChange()
 {
     QMutexLocker lock(&KvRecordFolders::s_localSaveMutex);
-    if (QSettings *s = KvAppSettingItemBase::settings()) {
-        const QVariant days = m_overwrite->currentData();
-        s->setValue(QLatin1String(kOverwriteKey), days.isValid() ? days.toInt() : 0);
-        s->sync();
-    }
+    storeOverwrite(m_overwrite);
     m_model->SaveDiskChangeState();
     emit doneRequest(ResultAccepted, nullptr);
 }

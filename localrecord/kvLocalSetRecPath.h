@@ -22,6 +22,16 @@ public:
     // The model is not owned and outlives the dialog.
     explicit kvLocalSetRecPath(kvLocalRecDiskModel *model, QWidget *parent = nullptr);
 
+    // Asks for a folder on the disk of `current` (the picker opens at it, or
+    // at its nearest parent that exists). Empty when the user cancels or
+    // picks another disk (refused with a message). A free row (`anyDisk`)
+    // takes a folder of any disk; its placeholder opens at the home folder.
+    static QString pickFolderOnSameDisk(const QString &current, bool anyDisk = false);
+    // The overwrite choices (the stored one selected) and their store
+    // ("localRecord/overwriteIndex").
+    static void fillOverwriteBox(KvXPComboBox *box);
+    static void storeOverwrite(const KvXPComboBox *box);
+
     KvXPComboBox *overwriteBox() const { return m_overwrite; }
     QTableView *table() const { return m_table; }
 

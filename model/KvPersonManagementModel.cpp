@@ -1,7 +1,10 @@
 #include "KvPersonManagementModel.h"
 
 #include "CXmlLanguage.h"
+#include "KvCheckTableRules.h"
 #include "QDataBaseEvent.h"
+
+#include <QVariant>
 
 namespace {
 
@@ -37,7 +40,7 @@ std::shared_ptr<KvPersonList> newPersonList()
 
 KvPersonManagementModel::KvPersonManagementModel(QObject *parent) : QAbstractTableModel(parent)
 {
-    m_titles << QString();
+    m_titles << tr(" ");
     for (int id : kPersonTitleIds)
         m_titles << LoadStringFromID(id);
 }
@@ -79,9 +82,9 @@ QVariant KvPersonManagementModel::data(const QModelIndex &index, int role) const
     case 1:
         return index.row() + 1;
     case 2:
-        return p->name;
+        return p->faceName;
     case 3:
-        return groupNameSource() ? groupNameSource()(m_device, p->groupId) : QString();
+        return m_device && groupNameSource() ? groupNameSource()(m_device, p->grpId) : QString();
     case 4:
         return LoadStringFromID(p->sex == 0 ? kTextMale : kTextFemale);
     case 5:
@@ -97,18 +100,12 @@ QVariant KvPersonManagementModel::data(const QModelIndex &index, int role) const
 
 QVariant KvPersonManagementModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_titles.size())
-        return m_titles.at(section);
-    return QVariant();
+    return kvchecktable::headerText(m_titles, section, orientation, role);
 }
 
 Qt::ItemFlags KvPersonManagementModel::flags(const QModelIndex &index) const
 {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    if (index.column() == 0)
-        return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    return kvchecktable::cellFlags(index);
 }
 
 bool KvPersonManagementModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -123,15 +120,7 @@ bool KvPersonManagementModel::setData(const QModelIndex &index, const QVariant &
 
 void KvPersonManagementModel::analyseDataChange()
 {
-    int ticked = 0;
-    for (const KvPersonData *p : m_persons) {
-        if (p->checkState == Qt::Checked)
-            ++ticked;
-    }
-    if (ticked == 0)
-        emit checkstatetoheadview(Qt::Unchecked);
-    else
-        emit checkstatetoheadview(ticked == m_persons.size() ? Qt::Checked : Qt::PartiallyChecked);
+    emit checkstatetoheadview(kvchecktable::summary(kvchecktable::checkedCount(m_persons), m_persons.size()));
 }
 
 void *KvPersonManagementModel::nextRequest()
@@ -161,13 +150,13 @@ void KvPersonManagementModel::AddPersonInfo(const QList<QJsonObject> &faces, qui
         auto *p = new KvPersonData(this);
         p->age = face.value(QStringLiteral("Age")).toInt();
         p->sex = face.value(QStringLiteral("Sex")).toInt();
-        p->groupId = face.value(QStringLiteral("GrpId")).toInt();
-        p->featureVersion = face.value(QStringLiteral("FtVersion")).toInt();
-        p->faceId = face.value(QStringLiteral("Id")).toInt();
+        p->grpId = face.value(QStringLiteral("GrpId")).toInt();
+        p->ftVersion = face.value(QStringLiteral("FtVersion")).toInt();
+        p->faceId = face.value(QStringLiteral("Id")).toVariant().toLongLong();
         p->phone = face.value(QStringLiteral("Phone")).toString();
         p->idCode = face.value(QStringLiteral("IdCode")).toString();
         p->feature = face.value(QStringLiteral("Feature")).toString();
-        p->name = face.value(QStringLiteral("Name")).toString();
+        p->faceName = face.value(QStringLiteral("Name")).toString();
         p->country = face.value(QStringLiteral("Country")).toString();
         p->nation = face.value(QStringLiteral("Nation")).toString();
         p->job = face.value(QStringLiteral("Job")).toString();
@@ -175,7 +164,7 @@ void KvPersonManagementModel::AddPersonInfo(const QList<QJsonObject> &faces, qui
         p->nativePlace = face.value(QStringLiteral("NativePlace")).toString();
         p->email = face.value(QStringLiteral("Email")).toString();
         p->remark = face.value(QStringLiteral("Remark")).toString();
-        p->deviceId = int(quint32(devId & 0xffffffffu));
+        p->deviceId = qint64(devId);
         m_persons << p;
         m_faceIndex.insert(p->faceId, p);
         m_faces.insert(p->faceId, face);
@@ -243,7 +232,7 @@ void KvPersonManagementModel::compareWithStored()
     KvPersonList inserts;
     for (auto it = m_stored.constBegin(); it != m_stored.constEnd(); ++it) {
         if (KvPersonData *current = m_faceIndex.value(it.key())) {
-            current->databaseId = it.value()->databaseId;
+            current->id = it.value()->id;
             updates << current;
         } else {
             deletes << it.value();
@@ -270,19 +259,13 @@ void KvPersonManagementModel::compareWithStored()
 void KvPersonManagementModel::oncheckstatechange(int state)
 {
     beginResetModel();
-    for (KvPersonData *p : m_persons)
-        p->checkState = state;
+    kvchecktable::setAllChecks(m_persons, state);
     endResetModel();
 }
 
 QList<KvPersonData *> KvPersonManagementModel::getCheckPersonInfo() const
 {
-    QList<KvPersonData *> out;
-    for (KvPersonData *p : m_persons) {
-        if (p->checkState == Qt::Checked)
-            out << p;
-    }
-    return out;
+    return kvchecktable::checkedRows(m_persons);
 }
 
 KvPersonData *KvPersonManagementModel::getRowPersonInfo(int row) const
@@ -290,23 +273,23 @@ KvPersonData *KvPersonManagementModel::getRowPersonInfo(int row) const
     return m_persons.value(row, nullptr);
 }
 
-KvPersonData *KvPersonManagementModel::getPersonInfo(int faceId) const
+KvPersonData *KvPersonManagementModel::getPersonInfo(qint64 faceId) const
 {
     return m_faceIndex.value(faceId, nullptr);
 }
 
-QJsonObject KvPersonManagementModel::getFaceInfo(int faceId) const
+QJsonObject KvPersonManagementModel::getFaceInfo(qint64 faceId) const
 {
     return m_faces.value(faceId);
 }
 
-QMap<int, KvPersonData *> KvPersonManagementModel::getPersonMap(const QString &filter) const
+QMap<qint64, KvPersonData *> KvPersonManagementModel::getPersonMap(const QString &filter) const
 {
     if (filter.isEmpty())
         return m_faceIndex;
-    QMap<int, KvPersonData *> out;
+    QMap<qint64, KvPersonData *> out;
     for (auto it = m_faceIndex.constBegin(); it != m_faceIndex.constEnd(); ++it) {
-        if (it.value()->name.contains(filter, Qt::CaseInsensitive))
+        if (it.value()->faceName.contains(filter, Qt::CaseInsensitive))
             out.insert(it.key(), it.value());
     }
     return out;
@@ -323,6 +306,6 @@ void KvPersonManagementModel::getfillcheck()
     for (KvPersonData *p : m_faceIndex) {
         qDeleteAll(p->fillChecks);
         p->fillChecks.clear();
-        kvPersonelFillCheckTable::getFillCheckInfos(p->fillChecks, p->databaseId);
+        kvPersonelFillCheckTable::getFillCheckInfos(p->fillChecks, p->id);
     }
 }

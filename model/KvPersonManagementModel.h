@@ -5,6 +5,7 @@
 // inserted, stored persons the device no longer has deleted; other devices'
 // rows are not touched.
 #include "KvPersonnelManagementTable.h"
+#include "kvPersonelFillCheckTable.h"
 
 #include <QAbstractTableModel>
 #include <QJsonObject>
@@ -42,9 +43,9 @@ public:
     void ClearAllFaceInfo();
     QList<KvPersonData *> getCheckPersonInfo() const;
     KvPersonData *getRowPersonInfo(int row) const;
-    KvPersonData *getPersonInfo(int faceId) const;
-    QJsonObject getFaceInfo(int faceId) const;
-    QMap<int, KvPersonData *> getPersonMap(const QString &filter) const;
+    KvPersonData *getPersonInfo(qint64 faceId) const;
+    QJsonObject getFaceInfo(qint64 faceId) const;
+    QMap<qint64, KvPersonData *> getPersonMap(const QString &filter) const;
     void setCurRowChange(KvPersonData *person);
     void getfillcheck();
     void analyseDataChange();
@@ -69,9 +70,9 @@ private:
     // Persons of a table emptied by a failed write: owned, no longer shown,
     // freed when the table is next refilled or cleared.
     QList<KvPersonData *> m_unlisted;
-    QMap<int, KvPersonData *> m_faceIndex;
-    QMap<int, KvPersonData *> m_stored; // parentless, deleted by the model
-    QMap<int, QJsonObject> m_faces;
+    QMap<qint64, KvPersonData *> m_faceIndex;
+    QMap<qint64, KvPersonData *> m_stored; // parentless, deleted by the model
+    QMap<qint64, QJsonObject> m_faces;
     DeviceIteminfo *m_device = nullptr;
 
     // Answers are matched to the request that is still wanted; an answer to

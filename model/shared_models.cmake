@@ -10,7 +10,12 @@ kv_add_library(kv_sharedmodels WIDGETS
     KvScheduleModel.cpp
     KvPersonData.cpp
     KvPersonnelManagementTable.cpp
+    kvPersonelFillCheckTable.cpp
     KvPersonManagementModel.cpp
+    KvPersonFillCheckModel.cpp
+    KvHolidaySetupModel.cpp
+    kvLeaveTypeModel.cpp
+    kvLeaveTypeListWidgetModel.cpp
     KvSharedModelServices.cpp
   PUBLIC_LIBS kv_database kv_widgets kv_config kv_appcore Qt5::Widgets
   PRIVATE_LIBS kv_comm

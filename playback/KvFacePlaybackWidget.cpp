@@ -4,6 +4,7 @@
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
+#include "KvVolumeWidget.h"
 #include "KvCustomEvent.h"
 #include "KvDevParamWrap.h"
 #include "Model_MsgHelper.h"
@@ -140,6 +141,7 @@ KvFacePlaybackWidget::KvFacePlaybackWidget(QWidget *parent) : QWidget(parent)
     connect(m_pBtnSingle, &QPushButton::clicked, this, &KvFacePlaybackWidget::OnSingleBtnClick);
     connect(m_pBtnSound, &QPushButton::clicked, this, &KvFacePlaybackWidget::OnSoundBtnClick);
     connect(m_pBtnFullScreen, &QPushButton::clicked, this, &KvFacePlaybackWidget::OnFullScreenReq);
+    buildVolumePopup();
 }
 
 KvFacePlaybackWidget::~KvFacePlaybackWidget()
@@ -370,6 +372,7 @@ bool KvFacePlaybackWidget::startSession(const QJsonObject &request)
     p.user = this;
     p.json = json.constData();
     p.window = reinterpret_cast<void *>(m_pWidgetVideo->winId());
+    p.drawCallback = reinterpret_cast<void *>(&KvFacePlaybackWidget::faceDrawCallback);
     m_pSession = m_pDev->startRemotePlay(p);
     if (!m_pSession)
         return false;
@@ -399,6 +402,11 @@ void KvFacePlaybackWidget::searchRecFile()
     }
     if (m_bAttendance)
         return isAttendancePlayback();
+    if (m_pVolumePop) {
+        if (m_pVolumePop->isOpen())
+            m_pVolumePop->show();
+        setSoundButtonImage(m_pVolumePop->isSoundOn());
+    }
     if (!m_pDev || !startSession(playRequest(streamType(), m_beginTime, m_endTime)))
         return;
     kvchlog::write(kvchlog::Operation::StartRemotePlayback, m_pChannel);
@@ -429,7 +437,10 @@ void KvFacePlaybackWidget::onLimitTimeout()
 
 void KvFacePlaybackWidget::OnStopBtnClick()
 {
-    emit openOrCloseSoundSig();
+    if (m_pVolumePop && m_pVolumePop->isSoundOn())
+        emit openOrCloseSoundSig();
+    if (m_pVolumePop)
+        m_pVolumePop->hide();
     // A limit armed for this session ends with it: it must not stop a later one.
     m_pLimitTimer->stop();
     m_bPlaying = false;
@@ -547,8 +558,6 @@ void KvFacePlaybackWidget::OnPauseBtnClick()
 
 // ---- sound -------------------------------------------------------------------------------------
 
-void KvFacePlaybackWidget::OnSoundBtnClick() { setSoundResp(!m_bSoundOpen); }
-
 void KvFacePlaybackWidget::setSoundResp(bool open)
 {
     if (!m_pChannel || !m_pSession || !m_pDev)
@@ -556,10 +565,9 @@ void KvFacePlaybackWidget::setSoundResp(bool open)
     if (m_pDev->soundControl(m_pSession, open ? 1 : 0) == -1)
         return;
     m_bSoundOpen = open;
-    m_pBtnSound->LoadImagePath(ResFun::GetPngResUrlByName(open ? QStringLiteral("playback/Controlbar_volume")
-                                                               : QStringLiteral("playback/Controlbar_mute"),
-                                                          true),
-                               QString(), 4, 2);
+    if (open && m_pVolumePop)
+        m_pDev->setVolume(m_pSession, m_pVolumePop->volume());
+    setSoundButtonImage(open);
 }
 
 void KvFacePlaybackWidget::setVolumeResp(int value)
@@ -644,4 +652,11 @@ bool KvFacePlaybackWidget::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void KvFacePlaybackWidget::hideEvent(QHideEvent *event) { QWidget::hideEvent(event); }
+void KvFacePlaybackWidget::hideEvent(QHideEvent *event)
+{
+    if (m_pVolumePop) {
+        m_pVolumePop->setOpen(false);
+        m_pVolumePop->hide();
+    }
+    QWidget::hideEvent(event);
+}

@@ -81,6 +81,11 @@ public:
     QWidget *videoArea() const { return m_pWidgetVideo; }
     KvClientSvgPushBtn *playButton() const { return m_pBtnPlay; }
     KvClientSvgPushBtn *stopButton() const { return m_pBtnStop; }
+    KvClientSvgPushBtn *soundButton() const { return m_pBtnSound; }
+    KvVolumeWidget *volumePopup() const { return m_pVolumePop; }
+    // The draw callback of the playback session (a player thread): a play
+    // reset request of the player reaches recvfacevideomsg on the GUI thread.
+    static void faceDrawCallback(void *info, void *user);
     void setFileTimes(const QString &begin, const QString &end)
     {
         m_fileBeginTime = begin;
@@ -94,6 +99,8 @@ signals:
     void FilePlayEndSignal();
     void OnStopPlaySignal();
     void openOrCloseSoundSig();
+    // The player's message code (emitted on a player thread).
+    void sendfacevideomsg(unsigned char msg);
 
 public slots:
     void OnPlayBtnClick();
@@ -107,6 +114,8 @@ public slots:
     void setSoundResp(bool open);
     void searchRecFile();
     void stopPlayBackStream(quint64 devId, qint32 chno);
+    // Code 2: the player asks for a play reset of the session.
+    void recvfacevideomsg(unsigned char msg);
 
 protected:
     void customEvent(QEvent *event) override;
@@ -115,6 +124,8 @@ protected:
 
 private:
     void buildForm();
+    void buildVolumePopup();
+    void setSoundButtonImage(bool open);
     void setDevice(kvChannelData *channel);
     QString streamType() const;
     QJsonObject playRequest(const QString &stream, const QDateTime &begin, const QDateTime &end) const;
@@ -156,4 +167,5 @@ private:
     QString m_fileBeginTime;
     QString m_fileEndTime;
     QTimer *m_pLimitTimer = nullptr;
+    KvVolumeWidget *m_pVolumePop = nullptr;
 };

@@ -85,11 +85,15 @@ void KvPlayBackImageWidget::buildForm()
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *top = new QHBoxLayout;
-    top->setSpacing(10);
-    top->setContentsMargins(4, 2, 4, 0);
+    top->setSpacing(2);
+    top->setContentsMargins(4, 2, 2, 0);
     m_pLabTime = new QLabel(this);
     m_pLabTime->setObjectName(QStringLiteral("m_pLabTime"));
     m_pLabTime->setMinimumWidth(70);
+    // Date and time in full fit the narrowest tiles only a size smaller.
+    QFont small = m_pLabTime->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    m_pLabTime->setFont(small);
     m_CheSelbox = new QCheckBox(this);
     m_CheSelbox->setObjectName(QStringLiteral("m_CheSelbox"));
     top->addWidget(m_pLabTime, 1);

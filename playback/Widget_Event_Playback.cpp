@@ -13,6 +13,7 @@
 #include "KvEventPlayBack.h"
 #include "KvImageButtons.h"
 #include "KvLocalAlarmRecordFileInfoTable.h"
+#include "KvLocalAlarmTable.h"
 #include "KvLocalManualRecordFileInfoTable.h"
 #include "KvLocalRecordFileInfoTable.h"
 #include "Model_MsgHelper.h"
@@ -154,6 +155,7 @@ void Widget_Event_Playback::buildForm()
     m_fiterChannel->setMinimumHeight(kFieldHeight);
     m_fiterChannel->setClearButtonEnabled(true);
     pane->addWidget(m_fiterChannel);
+    m_paneLayout = pane;
     auto *startLabel = new QLabel(LoadStringFromID(kTextStart), left);
     startLabel->setObjectName(QStringLiteral("label"));
     pane->addWidget(startLabel);
@@ -186,7 +188,8 @@ void Widget_Event_Playback::buildForm()
     searchRow->addWidget(m_PlayBackMode);
     searchRow->addWidget(m_pBtnSearch, 1);
     pane->addLayout(searchRow);
-    pane->addStretch(1);
+    if (!buildChannelPane())
+        pane->addStretch(1);
     main->addWidget(left, 0);
 
     auto *result = new QVBoxLayout;
@@ -301,6 +304,8 @@ QList<kvChannelData *> Widget_Event_Playback::checkedChannels() const
 {
     if (m_channelSource)
         return m_channelSource();
+    if (m_checkBoxMode)
+        return getDevLoginCkChannel();
     QList<kvChannelData *> out;
     if (kvTreeModel *tree = Model_ServiceLocator::getGroupModel())
         tree->getEventChList(out);
@@ -354,9 +359,15 @@ void Widget_Event_Playback::searchRecFilesByMonth(QDate date)
     clearSearchParam();
     if (m_markedField)
         m_markedField->clearAllRecordFlag();
+    m_curMonthFlags.clear();
+    m_prevMonthFlags.clear();
     const QList<kvChannelData *> channels = checkedChannels();
-    if (channels.isEmpty() || !m_remote)
+    const bool persian = KvAppSettings::instance() &&
+                         KvAppSettings::instance()->function_customize_LanguageCurrent.value() == kPersianLanguage;
+    if (channels.isEmpty())
         return;
+    if (!m_remote)
+        return searchLocalMonth(channels, date, persian);
     m_device = selectedDevice(channels);
     if (!m_device || !m_device->m_conn)
         return;
@@ -366,8 +377,6 @@ void Widget_Event_Playback::searchRecFilesByMonth(QDate date)
             numbers << QString::number(c->getNO());
     const QString text = numbers.join(QLatin1Char(' '));
     searchMonth(text, 1, date);
-    const bool persian = KvAppSettings::instance() &&
-                         KvAppSettings::instance()->function_customize_LanguageCurrent.value() == kPersianLanguage;
     if (persian && m_sent != 0)
         searchMonth(text, 2, date);
 }
@@ -650,6 +659,8 @@ void Widget_Event_Playback::StopWaitForDialg()
             } else {
                 message(kMsgNoRecord);
             }
+            if (!m_remote)
+                clearStaleLocalMarks();
         }
         std::stable_sort(m_results.begin(), m_results.end(), [](const recordInfo &a, const recordInfo &b) {
             return a.startDateTime < b.startDateTime;
@@ -659,6 +670,11 @@ void Widget_Event_Playback::StopWaitForDialg()
     } else if (m_remote && m_markedField) {
         for (const QDate &d : qAsConst(m_dayMarks))
             m_markedField->setRecordFlag(d);
+    } else if (!m_remote) {
+        setLocalRecordFlags(1);
+        if (KvAppSettings::instance() &&
+            KvAppSettings::instance()->function_customize_LanguageCurrent.value() == kPersianLanguage)
+            setLocalRecordFlags(2);
     }
     clearSearchParam();
     m_pBtnSearch->setEnabled(true);
@@ -686,6 +702,8 @@ void Widget_Event_Playback::clearLocalInfos()
 void Widget_Event_Playback::customEvent(QEvent *event)
 {
     const int type = int(event->type());
+    if (type == KvLocalAlarmTable::kMonthFlagsEvent)
+        return onLocalFlags(event);
     if (type == kvevent::LocalRecordFiles) {
         auto *e = static_cast<QLocalPbDataEvent *>(event);
         if (m_searchKind == DaySearch && !m_remote && m_sent > 0)

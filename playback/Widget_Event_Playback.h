@@ -18,12 +18,20 @@
 #include <QMap>
 #include <QMultiMap>
 #include <QPointer>
+#include <QVector>
 #include <QWidget>
 
 #include <functional>
 
 
+class Dialog_Base;
 class FileManagementWork;
+class KvTreeView;
+class QCheckBox;
+class QModelIndex;
+class QVBoxLayout;
+class kvTreeModelProxy;
+struct localflag;
 class KvClientSvgPushBtn;
 class KvDateTimeEdit;
 class KvEventPlayBackDelegate;
@@ -87,7 +95,12 @@ public:
     QTableView *table() const { return m_pTableView; }
     KvEventPlayBackModel *model() const { return m_model; }
     Widget_Playback_SearchConfig *searchConfig() const { return m_searchConfig; }
+    KvTreeView *treeView() const { return m_tree; }
+    kvBaseLineEdit *filterField() const { return m_fiterChannel; }
+    const QVector<QCheckBox *> &channelBoxes() const { return m_channelBoxes; }
     FileManagementWork *fileWorker() const { return m_fileWorker; }
+    // The modal dialog of the pop-up playback window while it runs, else null.
+    static Dialog_Base *eventDialog() { return s_eventDialog; }
 
     // Saved records as the backup page's tasks take them.
     static QMultiMap<kvChannelData *, KvBackupEventRecord> toBackupRecords(
@@ -120,6 +133,16 @@ public slots:
     void OnPageBtnClick();
     void devConnectStatusChangedSlot(quint64 deviceId);
 
+    // Channels (Widget_Event_Playback_channels.cpp): the tree in normal
+    // login, check boxes of the login device in device-login mode.
+    void FilterOrg();
+    void onTreeViewDoubleClicked(const QModelIndex &index);
+    void addDevLoginChannels(DeviceIteminfo *device = nullptr);
+    QList<kvChannelData *> getDevLoginCkChannel() const;
+    void devChStateChange(QCheckBox *box);
+    // Workstation month marks from the stored day flags (1 this month, 2 the month before).
+    void setLocalRecordFlags(int which);
+
     // Operations on listed rows (Widget_Event_Playback_ops.cpp).
     void OperateRes(int row, int operation);
     void MulChoiceLock(bool lock);
@@ -128,6 +151,9 @@ public slots:
     void saveRecords();
     void deleteRecords();
     void removeFinishedRsp();
+    // The pop-up playback window of a played row found its recording (ok)
+    // or not: shown in a modal dialog, or discarded.
+    void openFisheyeVideo(bool ok);
 
 protected:
     void customEvent(QEvent *event) override;
@@ -137,6 +163,12 @@ private:
     enum SearchKind { MonthSearch = 0, DaySearch = 1 };
 
     void buildForm();
+    bool buildChannelPane();
+    void playInPopup(int row, kvChannelData *channel, const recordInfo &record, const QDateTime &start,
+                     const QDateTime &end, const QPair<QDateTime, QDateTime> &span, KvLocalRecordFileInfo *localFile);
+    void searchLocalMonth(const QList<kvChannelData *> &channels, const QDate &date, bool persian);
+    void onLocalFlags(QEvent *event);
+    void clearStaleLocalMarks();
     void createConnections();
     QList<kvChannelData *> checkedChannels() const;
     DeviceIteminfo *selectedDevice(const QList<kvChannelData *> &channels) const;
@@ -210,7 +242,18 @@ private:
     bool m_hoverReset = false;
     std::function<QList<kvChannelData *>()> m_channelSource;
 
+    // Channels and workstation month flags.
+    QVBoxLayout *m_paneLayout = nullptr;
+    KvTreeView *m_tree = nullptr;
+    kvTreeModelProxy *m_proxy = nullptr;
+    bool m_checkBoxMode = false;
+    QPointer<DeviceIteminfo> m_loginDevice;
+    QVector<QCheckBox *> m_channelBoxes;
+    QMap<quint64, QList<localflag>> m_curMonthFlags;
+    QMap<quint64, QList<localflag>> m_prevMonthFlags;
+
     // Operations.
+    static Dialog_Base *s_eventDialog;
     QList<recordInfo> m_operation;
     bool m_lockValue = false;
 };

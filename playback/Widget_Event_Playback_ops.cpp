@@ -134,8 +134,9 @@ void Widget_Event_Playback::OperateRes(int row, int operation)
         const QDateTime start(day, QTime::fromString(record.startTimeText, QStringLiteral("hh:mm:ss")));
         const QDateTime end(day, QTime::fromString(record.endTimeText, QStringLiteral("hh:mm:ss")));
         const QPair<QDateTime, QDateTime> span = playSpan(start, end);
-        emit playRecordSig(channel, record, span.first, span.second, m_remote,
-                           m_localMap.value(record.localFilePath, nullptr));
+        KvLocalRecordFileInfo *localFile = m_localMap.value(record.localFilePath, nullptr);
+        emit playRecordSig(channel, record, span.first, span.second, m_remote, localFile);
+        playInPopup(row, channel, record, start, end, span, localFile);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "Widget_Playback.h"
 
 #include "CXmlLanguage.h"
+#include "Model_ServiceLocator.h"
+#include "Widget_Playback_Image.h"
 #include "Widget_Playback_Smart.h"
 #include "kvPlayVideoBackupWidget.h"
 #include "widget_basic_playback.h"
@@ -17,6 +19,8 @@ constexpr int kSmartTabText = 2362;
 constexpr int kBackupTabText = 757;
 constexpr int kEventTabText = 79;
 constexpr int kTagTabText = 2364;
+constexpr int kImageTabText = 2363;
+constexpr int kHostDirectLogin = 1;
 
 } // namespace
 
@@ -27,8 +31,11 @@ Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
     addTab(m_basic, LoadStringFromID(2361));
     m_smart = new Widget_Playback_Smart(this);
     addTab(m_smart, LoadStringFromID(kSmartTabText));
-    // The picture page is still to come: its tab stays empty.
-    addTab(new QWidget(this), LoadStringFromID(2363));
+    // Logged in to one device directly, the operator has no picture tab.
+    if (Model_ServiceLocator::kv_nLoginType != kHostDirectLogin) {
+        m_image = new Widget_Playback_Image(this);
+        addTab(m_image, LoadStringFromID(kImageTabText));
+    }
     m_tag = new widget_tag_playback(this);
     addTab(m_tag, LoadStringFromID(kTagTabText));
     m_event = new Widget_Event_Playback(this);
@@ -52,6 +59,10 @@ Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
     connect(m_event, &Widget_Event_Playback::EventStartDialog, this, &Widget_Playback::StartWaitForDialg);
     connect(m_event, &Widget_Event_Playback::EventStopDialog, this, &Widget_Playback::StopWaitForDialg);
     connect(m_event, &Widget_Event_Playback::SendBackupRecordSig, this, &Widget_Playback::addEventPlaybackBackup);
+    if (m_image) {
+        connect(m_image, &Widget_Playback_Image::imgStartDialog, this, &Widget_Playback::StartWaitForDialg);
+        connect(m_image, &Widget_Playback_Image::imgStopDialog, this, &Widget_Playback::StopWaitForDialg);
+    }
     connect(m_tag, &widget_tag_playback::tagStartDialog, this, &Widget_Playback::StartWaitForDialg);
     connect(m_tag, &widget_tag_playback::tagStopDialog, this, &Widget_Playback::StopWaitForDialg);
     connect(m_backup, &kvPlayVideoBackupWidget::BackupStartDialog, this, &Widget_Playback::StartWaitForDialg);
@@ -104,6 +115,8 @@ void Widget_Playback::onTabChanged(int index)
 {
     if (index != kBasicTab && m_lastTab == kBasicTab)
         m_basic->openOrCloseSoundForPageChange(true);
+    if (m_image && widget(index) == m_image)
+        m_image->RepeatMonthSearch();
     // The smart page plays only while it is shown.
     if (widget(index) != m_smart)
         m_smart->stopVideo();

@@ -1,6 +1,6 @@
 #pragma once
 // The playback tab (page 1): the search pages as tabs (the basic page; the
-// smart, picture, event, tag and backup tabs stay empty until built), the
+// smart, picture, tag, event and backup pages), the
 // waiting dialog and the 30 s search time-out of the pages' searches.
 #include "kvPlaybackTypes.h"
 
@@ -15,6 +15,7 @@ class kvChannelData;
 class kvPlayVideoBackupWidget;
 class widget_basic_playback;
 class Widget_Playback_Smart;
+class Widget_Playback_Image;
 class Widget_Event_Playback;
 class widget_tag_playback;
 
@@ -27,6 +28,8 @@ public:
     widget_basic_playback *basicPage() const { return m_basic; }
     kvPlayVideoBackupWidget *backupPage() const { return m_backup; }
     Widget_Playback_Smart *smartPage() const { return m_smart; }
+    // Null when logged in to one device directly (no picture tab).
+    Widget_Playback_Image *imagePage() const { return m_image; }
     Widget_Event_Playback *eventPage() const { return m_event; }
     widget_tag_playback *tagPage() const { return m_tag; }
     bool isSearchTimerActive() const;
@@ -59,6 +62,7 @@ private:
     widget_basic_playback *m_basic = nullptr;
     kvPlayVideoBackupWidget *m_backup = nullptr;
     Widget_Playback_Smart *m_smart = nullptr;
+    Widget_Playback_Image *m_image = nullptr;
     Widget_Event_Playback *m_event = nullptr;
     widget_tag_playback *m_tag = nullptr;
     QTimer *m_searchTimer = nullptr;

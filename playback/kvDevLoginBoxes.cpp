@@ -53,4 +53,22 @@ QList<kvChannelData *> checkedBoxChannels(DeviceIteminfo *device, const QVector<
     return out;
 }
 
+bool applyBoxCheck(DeviceIteminfo *device, const QVector<QCheckBox *> &boxes, QCheckBox *box, int limit, int role)
+{
+    const int index = boxes.indexOf(box);
+    if (index < 0 || !device)
+        return true;
+    int checked = 0;
+    for (QCheckBox *b : boxes)
+        checked += b->isChecked() ? 1 : 0;
+    if (checked > limit) {
+        box->setChecked(false);
+        return false;
+    }
+    constexpr int kBoxChecked = 2;
+    if (auto *c = dynamic_cast<kvChannelData *>(device->getDevRemoteChannel(index)))
+        c->setCheckState(role, box->isChecked() ? kBoxChecked : 0);
+    return true;
+}
+
 } // namespace kvpb

@@ -20,5 +20,10 @@ QScrollArea *buildChannelBoxes(DeviceIteminfo *device, QVector<QCheckBox *> &box
                                const std::function<void(QCheckBox *)> &onClick);
 // The device's channels whose boxes are checked, in box order.
 QList<kvChannelData *> checkedBoxChannels(DeviceIteminfo *device, const QVector<QCheckBox *> &boxes);
+// A box was clicked: with more than `limit` boxes checked it is unchecked
+// again and false returned; otherwise the channel at its place gets the
+// check state of `role` (2 checked, 0 not) and true is returned (also for a
+// box that is not one of `boxes`, which changes nothing).
+bool applyBoxCheck(DeviceIteminfo *device, const QVector<QCheckBox *> &boxes, QCheckBox *box, int limit, int role);
 
 } // namespace kvpb

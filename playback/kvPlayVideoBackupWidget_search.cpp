@@ -58,7 +58,6 @@ constexpr int kMaxCheckedBoxes = 4;
 constexpr int kDaySearch = 1;
 constexpr int kMonthSearch = 0;
 constexpr int kDirectLogin = 1;
-constexpr int kCheckedState = 2;
 constexpr int kFilterPlaceholder = 475;
 constexpr int kBackupTreeKind = 5;
 constexpr int kChannelItem = 4;
@@ -208,19 +207,8 @@ QList<kvChannelData *> kvPlayVideoBackupWidget::getDevLoginCkChannel() const
 
 void kvPlayVideoBackupWidget::devChStateChange(QCheckBox *box)
 {
-    const int index = m_channelBoxes.indexOf(box);
-    if (index < 0 || !m_pLoginDevice)
-        return;
-    int checked = 0;
-    for (QCheckBox *b : qAsConst(m_channelBoxes))
-        checked += b->isChecked() ? 1 : 0;
-    if (checked > kMaxCheckedBoxes) {
-        box->setChecked(false);
+    if (!kvpb::applyBoxCheck(m_pLoginDevice, m_channelBoxes, box, kMaxCheckedBoxes, kvTree::BackupPlaybackRole))
         searchNotice(kMsgTooManyBoxes);
-        return;
-    }
-    if (auto *c = dynamic_cast<kvChannelData *>(m_pLoginDevice->getDevRemoteChannel(index)))
-        c->setCheckState(kvTree::BackupPlaybackRole, box->isChecked() ? kCheckedState : 0);
 }
 
 QList<kvChannelData *> kvPlayVideoBackupWidget::searchChannels() const

@@ -25,7 +25,7 @@ test_pkgs=(
   xvfb xauth libgl1-mesa-dri mesa-utils pulseaudio ffmpeg sqlite3
   gir1.2-gst-rtsp-server-1.0 python3-gi python3-gst-1.0 gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
-  gstreamer1.0-plugins-ugly python3-aiosmtpd python3-openpyxl python3-cryptography
+  gstreamer1.0-plugins-ugly python3-aiosmtpd python3-openpyxl python3-cryptography python3-xmlschema
   python3-jwt python3-protobuf python3-pil espeak-ng poppler-utils iproute2
   zbar-tools xdotool openssl
 )

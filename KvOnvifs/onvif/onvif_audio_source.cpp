@@ -249,6 +249,10 @@ int NVC_Set_AudioEncoderConfig(void *handle, Kv_AudioEncConfig_t *config)
             const int e = getConfig2<_tr2__GetAudioEncoderConfigurations>(
                 s, url, *p, &resp, soap_call___tr2__GetAudioEncoderConfigurations);
             *out = e == SOAP_OK && resp.__sizeConfigurations > 0 ? resp.Configurations : nullptr;
+            if (*out && !attr(*out, "token")) { // a set names its configuration: without a token it cannot
+                NVC_LOG("the device's configuration has no token");
+                *out = nullptr;
+            }
             return e;
         },
         [&](soap_dom_element *c) {

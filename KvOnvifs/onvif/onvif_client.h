@@ -108,6 +108,10 @@ struct NVC_Search_Capa_s {
     char (*replayUris)[256]; // recordingCount entries
     int32_t replayUriCount;  // successful GetReplayUri since the device was opened
     int32_t numberRecordings;
+    // The replay and recording control services' addresses (GetServices or
+    // GetCapabilities); empty when the device names none.
+    char replayAddress[256];
+    char recordingAddress[256];
 };
 using NVC_Search_Info_s = NVC_Search_Capa_s;
 
@@ -133,7 +137,7 @@ struct NVC_Profile_s {
     char vecEncodingName[64];
     uint16_t width, height;
     uint8_t audioEncoding;
-    uint8_t videoEncoding;
+    uint8_t videoEncoding; // Media: 0 JPEG, 1 MPEG4, 2 H264, 3 H265, 255 other
     float frameRateLimit;
     int32_t bitrateLimit;
     char aecToken[64], aecName[64];
@@ -170,6 +174,9 @@ struct NVC_Dev_s {
     char relayToken[64];
     std::list<std::string> *maskTokens;
     uint8_t searchRunning;
+    // Life in seconds the device granted the current subscription (its
+    // TerminationTime less its CurrentTime); 0 when the reply did not say.
+    int32_t subscriptionSeconds;
 };
 
 // ---- Open request and records of the device calls ----------------------------
@@ -372,7 +379,7 @@ int NVC_Delete_Users(void *handle, std::list<std::string> *names);
 
 struct Video_Enc_s {
     uint8_t streamIndex;
-    uint16_t encoding; // 0 JPEG, 1 MPEG4, 2 H264, 0xFFFF other
+    uint16_t encoding; // 0 JPEG, 1 MPEG4, 2 H264, 3 H265 (as many cameras write it), 0xFFFF other
     uint16_t width;
     uint16_t height;
     uint16_t frameRateLimit;

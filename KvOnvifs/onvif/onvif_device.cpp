@@ -91,6 +91,10 @@ void storeCapabilities(NVC_Dev_s *dev, const tt__Capabilities *c)
     }
     if (c->Extension && c->Extension->Search)
         copyAddress(t->search->address, c->Extension->Search->XAddr);
+    if (c->Extension && c->Extension->Replay)
+        copyAddress(t->search->replayAddress, c->Extension->Replay->XAddr);
+    if (c->Extension && c->Extension->Recording)
+        copyAddress(t->search->recordingAddress, c->Extension->Recording->XAddr);
 
     if (!c->Device)
         return;
@@ -268,6 +272,27 @@ int NVC_Get_Capabilities(NVC_Dev_s *dev)
     return r;
 }
 
+namespace {
+
+// The address of the search, replay or recording control service of a
+// GetServices entry; false for any other service.
+bool storeRecordingService(NVC_Search_Capa_s *search, const tds__Service &svc)
+{
+    char *target = nullptr;
+    if (strcmp(svc.Namespace, "http://www.onvif.org/ver10/search/wsdl") == 0)
+        target = search->address;
+    else if (strcmp(svc.Namespace, "http://www.onvif.org/ver10/replay/wsdl") == 0)
+        target = search->replayAddress;
+    else if (strcmp(svc.Namespace, "http://www.onvif.org/ver10/recording/wsdl") == 0)
+        target = search->recordingAddress;
+    if (!target)
+        return false;
+    copyAddress(target, svc.XAddr);
+    return true;
+}
+
+} // namespace
+
 int NVC_Get_Service(NVC_Dev_s *dev)
 {
     if (!dev || !dev->services || !dev->services->device || !dev->services->media2) {
@@ -294,6 +319,8 @@ int NVC_Get_Service(NVC_Dev_s *dev)
         if (strcmp(svc.Namespace, "http://www.onvif.org/ver20/media/wsdl") == 0) {
             copyAddress(dev->services->media2->address, svc.XAddr);
             dev->media2 = 1;
+        } else if (NVC_Search_Capa_s *search = dev->services->search; search && storeRecordingService(search, svc)) {
+            // search, replay or recording control: kept for the calls of that service
         } else if (strstr(svc.Namespace, "www.onvif.org/ver10/device/wsdl") && svc.Capabilities
                    && svc.Capabilities->__any && strstr(svc.Capabilities->__any, "HttpFirmwareUpgrade=\"true\"")) {
             dev->services->device->httpFirmwareUpgrade = 1;

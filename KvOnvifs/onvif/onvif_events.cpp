@@ -4,9 +4,12 @@
 
 #include "wsaapi.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/socket.h>
 
 namespace {
 
@@ -24,6 +27,54 @@ const char *const kActionUnsubscribe = "http://docs.oasis-open.org/wsn/bw-2/Subs
 // A PullMessages shorter than this would give up before the device's first
 // byte could arrive: shorter time-outs are raised to it.
 constexpr int kMinPullTimeoutMs = 1000;
+// The device answers a PullMessages once its Timeout has passed without
+// messages: the reply is awaited that long and this much more, so that an
+// empty pull is not taken for a lost exchange.
+constexpr int kPullReplyMarginSeconds = 5;
+
+// Seconds since 1970 of an xsd:dateTime ("2026-12-15T10:04:05Z",
+// "2026-12-15T18:04:05.250+08:00"); false when the text is not one.
+bool utcSeconds(const char *text, int64_t *out)
+{
+    if (!text)
+        return false;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, used = 0;
+    if (sscanf(text, "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &sec, &used) != 6 || mo < 1 || mo > 12
+        || d < 1 || d > 31 || h > 24 || mi > 59 || sec > 60)
+        return false;
+    const char *p = text + used;
+    if (*p == '.')
+        for (++p; *p >= '0' && *p <= '9'; ++p) {
+        }
+    int64_t offset = 0;
+    if (*p == '+' || *p == '-') {
+        int oh = 0, om = 0;
+        if (sscanf(p + 1, "%2d:%2d", &oh, &om) != 2)
+            return false;
+        offset = (*p == '-' ? -1 : 1) * (int64_t(oh) * 3600 + om * 60);
+    } else if (*p != 'Z' && *p != 0) {
+        return false;
+    }
+    // Days from the civil date (proleptic Gregorian).
+    const int yy = y - (mo <= 2 ? 1 : 0);
+    const int era = (yy >= 0 ? yy : yy - 399) / 400;
+    const int yoe = yy - era * 400;
+    const int doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const int64_t days = int64_t(era) * 146097 + doe - 719468;
+    *out = days * 86400 + h * 3600 + mi * 60 + sec - offset;
+    return true;
+}
+
+// The life a reply granted: TerminationTime less CurrentTime, both on the
+// device's clock; 0 when either is missing or the difference is not positive.
+int32_t grantedSeconds(const char *current, const char *termination)
+{
+    int64_t now = 0, end = 0;
+    if (!utcSeconds(current, &now) || !utcSeconds(termination, &end) || end <= now)
+        return 0;
+    return end - now > INT32_MAX ? INT32_MAX : int32_t(end - now);
+}
 
 bool hasSubscription(const NVC_Dev_s *dev)
 {
@@ -72,7 +123,7 @@ int pullMessages(NVC_Dev_s *dev, soap *s, const char *endpoint, int timeoutMs, i
     if (timeoutMs < kMinPullTimeoutMs)
         timeoutMs = kMinPullTimeoutMs;
     soap_free_temp(s); // the previous exchange's reply
-    s->recv_timeout = timeoutMs / 1000;
+    s->recv_timeout = timeoutMs / 1000 + kPullReplyMarginSeconds;
     _tev__PullMessages req{};
     _tev__PullMessagesResponse resp{};
     req.Timeout = nvc::durationText(s, timeoutMs);
@@ -107,9 +158,11 @@ int NVC_Event_PullPointSubscription(void *handle, int seconds)
         req.InitialTerminationTime = terminationText(s, seconds);
         addressing(s, url, kActionCreatePullPoint);
         const int e = soap_call___tev__CreatePullPointSubscription(s, url, nullptr, &req, &resp);
-        if (e == SOAP_OK && resp.SubscriptionReference && resp.SubscriptionReference->Address)
+        if (e == SOAP_OK && resp.SubscriptionReference && resp.SubscriptionReference->Address) {
             nvc::copyText(dev->subscriptionAddress, sizeof(dev->subscriptionAddress),
                           resp.SubscriptionReference->Address);
+            dev->subscriptionSeconds = grantedSeconds(resp.wsnt__CurrentTime, resp.wsnt__TerminationTime);
+        }
         return e;
     });
 }
@@ -155,9 +208,12 @@ int NVC_Event_SubscribeProcess(void *handle, const KvNet_EvnetInfo_s *info)
             req.InitialTerminationTime = terminationText(s, info->terminationSeconds);
             addressing(s, url, kActionSubscribe);
             const int e = soap_call___wsnt__Subscribe(s, url, nullptr, &req, &resp);
-            if (e == SOAP_OK)
+            if (e == SOAP_OK) {
                 stored = subscriptionFrom(resp.SubscriptionReference, dev->subscriptionAddress,
                                           sizeof(dev->subscriptionAddress));
+                if (stored)
+                    dev->subscriptionSeconds = grantedSeconds(resp.CurrentTime, resp.TerminationTime);
+            }
             return e;
         });
     if (rc == 0 && !stored) {
@@ -241,6 +297,7 @@ int NVC_Event_UnSubscribe(void *handle)
     memcpy(to, dev->subscriptionAddress, sizeof(to));
     // The subscription is over for this record whatever the device answers.
     memset(dev->subscriptionAddress, 0, sizeof(dev->subscriptionAddress));
+    dev->subscriptionSeconds = 0;
     return onSubscription(dev, to, kNvcNamespacesReduced, [&](soap *s, const char *url) {
         return nvc::ladder(dev, s, fn, __LINE__, [&] {
             _wsnt__Unsubscribe req{};
@@ -267,6 +324,9 @@ int NVC_Event_PullMsg_CreateSoap(void *handle, soap **context, char **endpoint)
         free(text);
         return -1;
     }
+    // A logout shuts the socket of a pull in progress down: a send then must
+    // fail, not raise SIGPIPE.
+    s->socket_flags |= MSG_NOSIGNAL;
     *context = s;
     *endpoint = text;
     return 0;

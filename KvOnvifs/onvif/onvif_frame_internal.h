@@ -56,16 +56,28 @@ template <class Send>
 int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
 {
     int err = send();
+    http_da_info info{};
+    bool digest = false;
     if (err == 401) {
-        http_da_info info;
         http_da_save(s, &info, s->authrealm ? s->authrealm : "", dev->userName, dev->password);
+        digest = true;
         err = send();
-        http_da_release(s, &info);
     }
     if (err == 401 || (err != SOAP_OK && IsNeedWsse(s))) {
+        // A camera may ask for both: the Digest answer stays with the token,
+        // answering the latest challenge when the camera sent a new one.
+        if (digest && err == 401) {
+            http_da_info fresh{};
+            http_da_save(s, &fresh, s->authrealm ? s->authrealm : "", dev->userName, dev->password);
+            http_da_release(s, &info);
+            http_da_restore(s, &fresh);
+            info = fresh;
+        }
         soap_wsse_add_UsernameTokenDigest(s, nullptr, dev->userName, dev->password, dev, false);
         err = send();
     }
+    if (digest)
+        http_da_release(s, &info);
     return finalStatus(s, err, fn, line);
 }
 

@@ -118,12 +118,15 @@ const char *imagingAddress(const NVC_Dev_s *dev)
 
 bool imagingPresent(const char *address) { return address && strnlen(address, 2) >= 2; }
 
-// The video source token of the first profile into tok; null without one.
-char *sourceToken(const NVC_Dev_s *dev, char (&tok)[64])
+// The video source token of the first profile into tok; null (logged) without
+// one: every imaging request names its video source, so nothing can be sent.
+char *sourceToken(const NVC_Dev_s *dev, char (&tok)[64], const char *fn)
 {
     tok[0] = '\0';
     if (dev->profiles && dev->profileCount > 0)
         nvc::copyText(tok, sizeof(tok), dev->profiles[0].vscSourceToken);
+    if (!tok[0])
+        printf("<%s> no video source token (profiles not read): nothing sent\n", fn);
     return tok[0] ? tok : nullptr;
 }
 
@@ -169,7 +172,9 @@ int NVC_Get_ImagingParamRange(NVC_Dev_s *dev, KvNet_ImagingParamRange_s *ranges)
         return -1;
     }
     char tok[64];
-    char *token = sourceToken(dev, tok);
+    char *token = sourceToken(dev, tok, __func__);
+    if (!token)
+        return -1;
     return nvc::callService(dev, imagingAddress(dev), __func__, __LINE__, [&](soap *s, const char *url) {
         _timg__GetOptions req{};
         req.VideoSourceToken = token;
@@ -213,7 +218,9 @@ int NVC_Get_ImagingColorInfo(NVC_Dev_s *dev, KvNet_ImagingColor_s *settings)
     if (!nvc::serviceUrl(dev, imagingAddress(dev), url, __func__, __LINE__))
         return -1;
     char tok[64];
-    char *token = sourceToken(dev, tok);
+    char *token = sourceToken(dev, tok, __func__);
+    if (!token)
+        return -1;
     return callOnce(dev, __func__, __LINE__, [&](soap *s) {
         soap_dom_element *cur = nullptr;
         const int e = getSettings(s, url, token, &cur);
@@ -233,7 +240,9 @@ int NVC_Set_ImagingColorInfo(NVC_Dev_s *dev, KvNet_ImagingColor_s *settings)
     if (!nvc::serviceUrl(dev, imagingAddress(dev), url, __func__, __LINE__))
         return -1;
     char tok[64];
-    char *token = sourceToken(dev, tok);
+    char *token = sourceToken(dev, tok, __func__);
+    if (!token)
+        return -1;
     const KvNet_ImagingColor_s in = *settings;
     return readModifyWrite(
         dev, __func__, __LINE__, [&](soap *s, soap_dom_element **out) { return getSettings(s, url, token, out); },
@@ -276,7 +285,9 @@ int NVC_GetMoveOptions(NVC_Dev_s *dev, KvNet_MoveOptions_s *options)
         return -1;
     }
     char tok[64];
-    char *token = sourceToken(dev, tok);
+    char *token = sourceToken(dev, tok, __func__);
+    if (!token)
+        return -1;
     return nvc::callService(dev, imagingAddress(dev), __func__, __LINE__, [&](soap *s, const char *url) {
         _timg__GetMoveOptions req{};
         req.VideoSourceToken = token;

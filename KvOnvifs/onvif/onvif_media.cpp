@@ -8,7 +8,7 @@ namespace {
 
 constexpr int kTokenChars = 99; // a ProfileToken sent in GetStreamUri
 
-enum VideoEncoding : uint8_t { kVideoJpeg = 0, kVideoMpeg4 = 1, kVideoH264 = 2, kVideoOther = 255 };
+enum VideoEncoding : uint8_t { kVideoJpeg = 0, kVideoMpeg4 = 1, kVideoH264 = 2, kVideoH265 = 3, kVideoOther = 255 };
 enum AudioEncoding : uint8_t { kAudioG711 = 0, kAudioG726 = 1, kAudioAac = 2 };
 
 uint8_t videoEncoding(const char *e)
@@ -21,6 +21,8 @@ uint8_t videoEncoding(const char *e)
         return kVideoMpeg4;
     if (strcmp(e, "H264") == 0)
         return kVideoH264;
+    if (strcmp(e, "H265") == 0) // not in Media 1's enumeration, yet written by many H.265 cameras
+        return kVideoH265;
     return kVideoOther;
 }
 

@@ -13,8 +13,6 @@ namespace {
 
 const char *const kPanTiltVelocity = "http://www.onvif.org/ver10/tptz/PanTiltSpaces/VelocityGenericSpace";
 const char *const kZoomVelocity = "http://www.onvif.org/ver10/tptz/ZoomSpaces/VelocityGenericSpace";
-const char *const kPanTiltDegrees = "http://www.onvif.org/ver10/tptz/PanTiltSpaces/SpeedSpaceDegrees";
-const char *const kZoomMillimeter = "http://www.onvif.org/ver10/tptz/ZoomSpaces/VelocitySpaceMillimeter";
 const char *const kPanTiltTour = "http://www.onvif.org/ver10/tptz/PanTiltSpaces/GenericSpeedSpace";
 const char *const kZoomTour = "http://www.onvif.org/ver10/tptz/ZoomSpaces/ZoomGenericSpeedSpace";
 
@@ -104,7 +102,7 @@ std::string ruleE(const NVC_Dev_s *dev)
     for (int i = 0; i < profileCount(dev); ++i) {
         const NVC_Profile_s &p = dev->profiles[i];
         if (present(p.ptzToken))
-            return present(p.token2) ? p.ptzToken : p.ptzNodeToken;
+            return p.ptzToken; // a configuration token, Media or Media2 alike
     }
     if (profileCount(dev) == 0)
         return "";
@@ -141,11 +139,41 @@ tt__Vector1D *vec1(soap *s, float x, const char *space)
     return v;
 }
 
+// A speed in the generic speed spaces for a move to a preset or home: the
+// parts the caller gives (pan-tilt when either is not 0, zoom above 0);
+// null when it gives none, so the camera moves at its own default speed.
+tt__PTZSpeed *gotoSpeed(soap *s, float pan, float tilt, float zoom)
+{
+    const bool panTilt = pan != 0.0f || tilt != 0.0f;
+    const bool withZoom = zoom > 0.01f;
+    if (!panTilt && !withZoom)
+        return nullptr;
+    tt__PTZSpeed *speed = soap_new_tt__PTZSpeed(s);
+    if (panTilt)
+        speed->PanTilt = vec2(s, pan, tilt, kPanTiltTour);
+    if (withZoom)
+        speed->Zoom = vec1(s, zoom, kZoomTour);
+    return speed;
+}
+
 void copyTour(const tt__PresetTour &in, KvNet_Ptz_PresetTour_s *out)
 {
     nvc::copyIf(out->name, sizeof(out->name), in.Name);
     nvc::copyIf(out->token, sizeof(out->token), in.token);
     out->autoStart = nvc::isTrue(in.AutoStart) ? 1 : 0;
+    if (const tt__PTZPresetTourStartingCondition *c = in.StartingCondition) {
+        KvNet_Ptz_PresetTour_s::StartingCondition &start = out->start;
+        if (c->RandomPresetOrder) {
+            start.hasRandomOrder = 1;
+            start.randomOrder = nvc::isTrue(c->RandomPresetOrder) ? 1 : 0;
+        }
+        if (c->RecurringTime) {
+            start.hasRecurringTime = 1;
+            start.recurringTime = *c->RecurringTime;
+        }
+        nvc::copyIf(start.recurringDuration, sizeof(start.recurringDuration), c->RecurringDuration);
+        nvc::copyIf(start.direction, sizeof(start.direction), c->Direction);
+    }
     if (in.Status && in.Status->State)
         for (uint8_t i = 0; i < 4; ++i)
             if (strcmp(in.Status->State, kTourStates[i]) == 0)
@@ -255,10 +283,7 @@ int32_t NVC_GotoHomePosition(NVC_Dev_s *dev, KvNet_Ptz_Speed_s *speed)
     return nvc::dom::callOnce(dev, __func__, __LINE__, [&](soap *s) {
         _tptz__GotoHomePosition req{};
         req.ProfileToken = &tok[0];
-        req.Speed = soap_new_tt__PTZSpeed(s);
-        req.Speed->PanTilt = vec2(s, v.pan, v.tilt, kPanTiltDegrees);
-        if (v.zoom > 0.01f)
-            req.Speed->Zoom = vec1(s, v.zoom, kZoomMillimeter);
+        req.Speed = gotoSpeed(s, v.pan, v.tilt, v.zoom);
         _tptz__GotoHomePositionResponse resp{};
         return soap_call___tptz__GotoHomePosition(s, url, nullptr, &req, &resp);
     });
@@ -350,6 +375,17 @@ int32_t NVC_Set_PTZ_Preset_Operation(NVC_Dev_s *dev, Ptz_Preset_s *preset)
     PTZ_READY(preset, ptzAddress);
     std::string tok = token(dev, Rule::A, preset->channel);
     std::string name = preset->name, presetToken = preset->token;
+    if (!presetToken.empty()) {
+        // A token names a preset the camera has; for a new preset the camera
+        // makes the token (and the one it returns is kept).
+        bool seen = false;
+        int32_t count = 0;
+        const int r = getPresets(dev, url, tok, &count, __func__, __LINE__, [&](const tt__PTZPreset &p, int) {
+            seen = seen || (p.token && presetToken == p.token);
+        });
+        if (r == 0 && !seen)
+            presetToken.clear();
+    }
     return nvc::dom::callOnce(dev, __func__, __LINE__, [&](soap *s) {
         _tptz__SetPreset req{};
         req.ProfileToken = &tok[0];
@@ -387,10 +423,7 @@ int32_t NVC_Goto_PTZ_Preset_Operation(NVC_Dev_s *dev, Ptz_Preset_s *preset)
         _tptz__GotoPreset req{};
         req.ProfileToken = &tok[0];
         req.PresetToken = &presetToken[0];
-        req.Speed = soap_new_tt__PTZSpeed(s);
-        req.Speed->PanTilt = vec2(s, v.panSpeed, v.tiltSpeed, kPanTiltDegrees);
-        if (v.zoomSpeed > 0.01f)
-            req.Speed->Zoom = vec1(s, v.zoomSpeed, kZoomMillimeter);
+        req.Speed = gotoSpeed(s, v.panSpeed, v.tiltSpeed, v.zoomSpeed);
         _tptz__GotoPresetResponse resp{};
         return soap_call___tptz__GotoPreset(s, url, nullptr, &req, &resp);
     });
@@ -597,6 +630,22 @@ int32_t NVC_ModifyPresetTour(NVC_Dev_s *dev, KvNet_Ptz_PresetTour_s *tour, int32
         t->token = soap_strdup(s, tour->token);
         t->Name = present(tour->name) ? soap_strdup(s, tour->name) : nullptr;
         t->AutoStart = const_cast<char *>(tour->autoStart ? "true" : "false");
+        // Status and StartingCondition are part of a tour: both as read.
+        t->Status = soap_new_tt__PTZPresetTourStatus(s);
+        t->Status->State = const_cast<char *>(kTourStates[tour->state < 4 ? tour->state : 0]);
+        t->StartingCondition = soap_new_tt__PTZPresetTourStartingCondition(s);
+        const KvNet_Ptz_PresetTour_s::StartingCondition &start = tour->start;
+        if (start.hasRandomOrder)
+            t->StartingCondition->RandomPresetOrder = const_cast<char *>(start.randomOrder ? "true" : "false");
+        if (start.hasRecurringTime) {
+            t->StartingCondition->RecurringTime = static_cast<int *>(soap_malloc(s, sizeof(int)));
+            if (t->StartingCondition->RecurringTime)
+                *t->StartingCondition->RecurringTime = start.recurringTime;
+        }
+        if (present(start.recurringDuration))
+            t->StartingCondition->RecurringDuration = soap_strdup(s, start.recurringDuration);
+        if (present(start.direction))
+            t->StartingCondition->Direction = soap_strdup(s, start.direction);
         t->__sizeTourSpot = int(tour->steps.size());
         t->TourSpot = t->__sizeTourSpot ? soap_new_tt__PTZPresetTourSpot(s, t->__sizeTourSpot) : nullptr;
         int i = 0;

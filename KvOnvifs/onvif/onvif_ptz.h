@@ -90,6 +90,15 @@ struct KvNet_Ptz_PresetTour_s {
     std::list<Ptz_Preset_s> steps;
     uint8_t autoStart;
     uint8_t state; // 0 Idle, 1 Touring, 2 Paused, 3 Extended
+    // The tour's starting condition as the camera gave it (each part kept
+    // only when present), sent back unchanged when the tour is changed.
+    struct StartingCondition {
+        uint8_t hasRandomOrder, randomOrder;
+        uint8_t hasRecurringTime;
+        int32_t recurringTime;
+        char recurringDuration[32]; // xsd:duration; empty when absent
+        char direction[16];         // Forward, Backward, Extended; empty when absent
+    } start;
 };
 
 int32_t NVC_ContinusMove_PTZ_Operation(NVC_Dev_s *dev, KvNet_Ptz_Speed_s *speed);

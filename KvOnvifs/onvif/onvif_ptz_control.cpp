@@ -89,6 +89,7 @@ KvNet_Ptz_PresetTour_s copyHead(const KvNet_Ptz_PresetTour_s &t)
     memcpy(out.token, t.token, sizeof(out.token));
     out.autoStart = t.autoStart;
     out.state = t.state;
+    out.start = t.start;
     return out;
 }
 

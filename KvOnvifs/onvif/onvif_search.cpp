@@ -3,7 +3,9 @@
 #include "onvif_search.h"
 
 #include "onvif_frame_internal.h"
+#include "onvif_text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,7 +28,18 @@ constexpr int kEventPollMax = 1919810;
 constexpr int kEventPollWaitMs = 100000;
 // Recordings taken from one reply at most (a larger list is cut).
 constexpr int kMaxRecordings = 4096;
-const char *const kRecordingFilter = "contains(//SimpleItem[Name=\"IsRecording\"])";
+// The events of recordings starting and stopping (they carry IsRecording),
+// as a topic filter element of WS-BaseNotification.
+const char *const kRecordingFilter =
+    "<wsnt:TopicExpression xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\" "
+    "xmlns:tns1=\"http://www.onvif.org/ver10/topics\" "
+    "Dialect=\"http://www.onvif.org/ver10/tev/topicExpression/ConcreteSet\">"
+    "tns1:RecordingHistory/Recording/State</wsnt:TopicExpression>";
+// A search result request makes the device wait up to WaitTime for results:
+// it is kept this far below the exchange time-out, so the answer comes in time.
+constexpr int kWaitBelowTimeoutMs = 1000;
+// The call frame's time-out of a record without one.
+constexpr int kSearchTimeoutSeconds = 5;
 
 enum { kStatusStarted = 0, kStatusMore = 1, kStatusOver = 2 };
 
@@ -55,6 +68,30 @@ NVC_Search_Capa_s *searchWithProfiles(NVC_Dev_s *dev, const char *fn, int line)
 const char *deviceAddress(NVC_Dev_s *dev)
 {
     return dev && dev->services && dev->services->device ? dev->services->device->address : nullptr;
+}
+
+// The address of a service the device named (own), else the device service
+// address as the last resort.
+const char *serviceAddress(NVC_Dev_s *dev, const char *own)
+{
+    return hasAddress(own) ? own : deviceAddress(dev);
+}
+
+// WaitTime of a search result request: at most wantMs, and below the exchange time-out.
+int waitTimeMs(const NVC_Dev_s *dev, int wantMs)
+{
+    const int timeoutMs = (dev->timeoutSeconds > 0 ? dev->timeoutSeconds : kSearchTimeoutSeconds) * 1000;
+    return std::max(0, std::min(wantMs, timeoutMs - kWaitBelowTimeoutMs));
+}
+
+char *waitTimeText(soap *s, const NVC_Dev_s *dev, int wantMs)
+{
+    return nvc::durationText(s, waitTimeMs(dev, wantMs));
+}
+
+void waitTimeInto(const NVC_Dev_s *dev, int wantMs, char *out, size_t size)
+{
+    nvc::durationText(waitTimeMs(dev, wantMs), out, size);
 }
 
 int *intValue(soap *s, int v)
@@ -144,7 +181,7 @@ int NVC_GetRecordResults(NVC_Dev_s *dev)
         req.SearchToken = search->recordingSearchToken;
         req.MinResults = intValue(s, kRecordingResultsMin);
         req.MaxResults = intValue(s, kRecordingResultsMax);
-        req.WaitTime = nvc::durationText(s, kRecordingResultsWaitMs);
+        req.WaitTime = waitTimeText(s, dev, kRecordingResultsWaitMs);
         const int e = soap_call___tse__GetRecordingSearchResults(s, url, nullptr, &req, &resp);
         const tt__FindRecordingResultList *list = resp.ResultList;
         if (e != SOAP_OK || !list || !list->SearchState || strcmp(list->SearchState, "Completed") != 0)
@@ -168,7 +205,7 @@ int NVC_GetRecordResults(NVC_Dev_s *dev)
 int NVC_QueryRemotePlayback(NVC_Dev_s *dev, KvNetNewQueryRecordParamEx_t *query)
 {
     NVC_Search_Capa_s *search = searchEntry(dev);
-    const char *address = deviceAddress(dev);
+    const char *address = search ? serviceAddress(dev, search->replayAddress) : nullptr;
     if (!query || !search || !hasAddress(address)) {
         NVC_LOG("missing query, search entry or device address");
         return -1;
@@ -219,11 +256,8 @@ int NVC_GetRecordSummary(NVC_Dev_s *dev)
     NVC_Search_Capa_s *search = searchWithProfiles(dev, __func__, __LINE__);
     if (!search)
         return -1;
-    const NVC_Device_Capa_s *d = dev->services->device;
-    // A single-channel camera with one relay serves the summary at its device address.
-    const bool atDevice = d && d->channelCount == 1 && d->relayOutputCount == 1;
-    const char *address = atDevice ? d->address : search->address;
-    return nvc::callService(dev, address, __func__, __LINE__, [&](soap *s, const char *url) {
+    // A search operation: at the search service, whatever the channels.
+    return nvc::callService(dev, search->address, __func__, __LINE__, [&](soap *s, const char *url) {
         _tse__GetRecordingSummary req{};
         _tse__GetRecordingSummaryResponse resp{};
         const int e = soap_call___tse__GetRecordingSummary(s, url, nullptr, &req, &resp);
@@ -280,8 +314,10 @@ int NVC_GetRecordEventsResults(NVC_Dev_s *dev, __NVC_Search_Record *record)
     // The request lives outside the context, which is emptied before each exchange.
     int minResults = kEventResultsMin;
     int maxResults = kEventResultsMax;
+    // The request lives outside the context; its WaitTime text is made in
+    // a context of its own that lives as long.
     char waitTime[32];
-    snprintf(waitTime, sizeof(waitTime), "PT%dS", kEventResultsWaitMs / 1000);
+    waitTimeInto(dev, kEventResultsWaitMs, waitTime, sizeof(waitTime));
     _tse__GetEventSearchResults req{};
     req.SearchToken = search->eventSearchToken;
     req.MinResults = &minResults;
@@ -347,8 +383,10 @@ int NVC_GetRecordEventsResultsEvent(NVC_Dev_s *dev, void *, void *)
     soap *s = ctx.get();
     int minResults = kEventPollMin;
     int maxResults = kEventPollMax;
+    // The request lives outside the context; its WaitTime text is made in
+    // a context of its own that lives as long.
     char waitTime[32];
-    snprintf(waitTime, sizeof(waitTime), "PT%dS", kEventPollWaitMs / 1000);
+    waitTimeInto(dev, kEventPollWaitMs, waitTime, sizeof(waitTime));
     _tse__GetEventSearchResults req{};
     req.SearchToken = search->eventSearchToken;
     req.MinResults = &minResults;
@@ -373,7 +411,7 @@ int NVC_GetRecordEventsResultsEvent(NVC_Dev_s *dev, void *, void *)
 int NVC_GetRecordInformaton(NVC_Dev_s *dev)
 {
     NVC_Search_Capa_s *search = searchEntry(dev);
-    const char *address = deviceAddress(dev);
+    const char *address = search ? serviceAddress(dev, search->address) : nullptr;
     if (!search || !hasAddress(address)) {
         NVC_LOG("no search entry or device address");
         return -1;
@@ -394,21 +432,56 @@ int NVC_GetRecordInformaton(NVC_Dev_s *dev)
     return result;
 }
 
+namespace {
+
+// The token of the device's first storage (GetStorageConfigurations at the
+// device service); empty when the device names none.
+int firstStorageToken(NVC_Dev_s *dev, char *out, size_t size)
+{
+    out[0] = 0;
+    return nvc::callService(dev, deviceAddress(dev), "NVC_ExportRecordData", __LINE__, [&](soap *s, const char *url) {
+        _tds__GetStorageConfigurations req{};
+        _tds__GetStorageConfigurationsResponse resp{};
+        const int e = soap_call___tds__GetStorageConfigurations(s, url, nullptr, &req, &resp);
+        for (int i = 0; e == SOAP_OK && resp.StorageConfigurations && i < resp.__sizeStorageConfigurations; ++i)
+            if (resp.StorageConfigurations[i].token && *resp.StorageConfigurations[i].token) {
+                nvc::copyText(out, size, resp.StorageConfigurations[i].token);
+                break;
+            }
+        return e;
+    });
+}
+
+} // namespace
+
 int NVC_ExportRecordData(NVC_Dev_s *dev, int64_t startTime, int64_t endTime, const char *fileFormat)
 {
-    const char *address = deviceAddress(dev);
+    NVC_Search_Capa_s *search = searchEntry(dev);
+    const char *address = search ? serviceAddress(dev, search->recordingAddress) : nullptr;
     if (!hasAddress(address) || !fileFormat || !*fileFormat) {
         NVC_LOG("missing device address or file format");
         return -1;
     }
+    // The export names where the data goes: the device's own storage.
+    char storage[64];
+    const int rc = firstStorageToken(dev, storage, sizeof(storage));
+    if (rc != 0)
+        return rc;
+    if (!storage[0]) {
+        NVC_LOG("the device names no storage to export to");
+        return -1;
+    }
     return nvc::callService(dev, address, __func__, __LINE__, [&](soap *s, const char *url) {
-        tt__SearchScope scope{};
+        tt__SearchScope scope{}; // every recording
+        tt__StorageReferencePath destination{};
+        destination.StorageToken = storage;
         _trc__ExportRecordedData req{};
         _trc__ExportRecordedDataResponse resp{};
         req.StartPoint = timeValue(s, startTime);
         req.EndPoint = timeValue(s, endTime);
         req.SearchScope = &scope;
         req.FileFormat = soap_strdup(s, fileFormat);
+        req.StorageDestination = &destination;
         return soap_call___trc__ExportRecordedData(s, url, nullptr, &req, &resp);
     });
 }
@@ -420,7 +493,9 @@ int NVC_GetRemotePlayback(NVC_Dev_s *dev)
         NVC_LOG("no media service or device address");
         return -1;
     }
-    return nvc::callService(dev, deviceAddress(dev), __func__, __LINE__, [&](soap *s, const char *url) {
+    NVC_Search_Capa_s *search = searchEntry(dev);
+    const char *address = search ? serviceAddress(dev, search->replayAddress) : deviceAddress(dev);
+    return nvc::callService(dev, address, __func__, __LINE__, [&](soap *s, const char *url) {
         _trp__GetReplayConfiguration req{};
         _trp__GetReplayConfigurationResponse resp{};
         return soap_call___trp__GetReplayConfiguration(s, url, nullptr, &req, &resp);

@@ -290,9 +290,19 @@ struct tt__SearchCapabilities {
     char *XAddr 1;
 };
 
+struct tt__RecordingCapabilities {
+    char *XAddr 1;
+};
+
+struct tt__ReplayCapabilities {
+    char *XAddr 1;
+};
+
 struct tt__CapabilitiesExtension {
     struct tt__DeviceIOCapabilities *DeviceIO 0;
+    struct tt__RecordingCapabilities *Recording 0;
     struct tt__SearchCapabilities *Search 0;
+    struct tt__ReplayCapabilities *Replay 0;
 };
 
 struct tt__Capabilities {
@@ -850,10 +860,17 @@ struct tt__PTZPresetTourSpot {
 struct tt__PTZPresetTourStatus {
     char *State 1;
 };
+struct tt__PTZPresetTourStartingCondition {
+    int *RecurringTime 0;
+    char *RecurringDuration 0;
+    char *Direction 0;
+    @char *RandomPresetOrder 0;
+};
 struct tt__PresetTour {
     char *Name 0;
     struct tt__PTZPresetTourStatus *Status 0;
     char *AutoStart 1;
+    struct tt__PTZPresetTourStartingCondition *StartingCondition 0;
     $int __sizeTourSpot 0;
     struct tt__PTZPresetTourSpot *TourSpot 0;
     @char *token 0;
@@ -1539,11 +1556,26 @@ struct _trp__GetReplayUriResponse {
 struct _trp__GetReplayConfiguration { };
 struct _trp__GetReplayConfigurationResponse { };
 
+struct tt__StorageReferencePath {
+    char *StorageToken 1;
+    char *RelativePath 0;
+};
 struct _trc__ExportRecordedData {
     time_t *StartPoint 0;
     time_t *EndPoint 0;
     struct tt__SearchScope *SearchScope 1;
     char *FileFormat 1;
+    struct tt__StorageReferencePath *StorageDestination 1;
+};
+
+// The device's storage (where recorded data is exported to): tokens only.
+struct tds__StorageConfiguration {
+    @char *token 1;
+};
+struct _tds__GetStorageConfigurations { };
+struct _tds__GetStorageConfigurationsResponse {
+    $int __sizeStorageConfigurations 0;
+    struct tds__StorageConfiguration *StorageConfigurations 0;
 };
 struct _trc__ExportRecordedDataResponse { };
 
@@ -1593,6 +1625,8 @@ int __trp__GetReplayUri(struct _trp__GetReplayUri *trp__GetReplayUri, struct _tr
 int __trp__GetReplayConfiguration(struct _trp__GetReplayConfiguration *trp__GetReplayConfiguration, struct _trp__GetReplayConfigurationResponse *trp__GetReplayConfigurationResponse);
 //gsoap trc service method-action: ExportRecordedData http://www.onvif.org/ver10/recording/wsdl/ExportRecordedData
 int __trc__ExportRecordedData(struct _trc__ExportRecordedData *trc__ExportRecordedData, struct _trc__ExportRecordedDataResponse *trc__ExportRecordedDataResponse);
+//gsoap tds service method-action: GetStorageConfigurations http://www.onvif.org/ver10/device/wsdl/GetStorageConfigurations
+int __tds__GetStorageConfigurations(struct _tds__GetStorageConfigurations *tds__GetStorageConfigurations, struct _tds__GetStorageConfigurationsResponse *tds__GetStorageConfigurationsResponse);
 //gsoap trt service method-action: SetSynchronizationPoint http://www.onvif.org/ver10/media/wsdl/SetSynchronizationPoint
 int __trt__SetSynchronizationPoint(struct _trt__SetSynchronizationPoint *trt__SetSynchronizationPoint, struct _trt__SetSynchronizationPointResponse *trt__SetSynchronizationPointResponse);
 //gsoap trt service method-action: GetSnapshotUri http://www.onvif.org/ver10/media/wsdl/GetSnapshotUri

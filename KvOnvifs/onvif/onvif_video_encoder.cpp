@@ -41,6 +41,8 @@ uint16_t encoding1(const char *text)
         return 1;
     if (strcmp(text, "H264") == 0)
         return 2;
+    if (strcmp(text, "H265") == 0) // outside Media 1's enumeration, yet written by many cameras
+        return 3;
     return kOtherEncoding1;
 }
 
@@ -70,6 +72,33 @@ bool multicastHasAddress(const soap_dom_element *config)
     const char *v4 = childText(address, "IPv4Address");
     const char *v6 = childText(address, "IPv6Address");
     return (v4 && *v4) || (v6 && *v6);
+}
+
+// The Media configuration's Multicast and SessionTimeout are required: the
+// camera's own are sent back as read, with the members a camera left out
+// completed (no address: IPv4 0.0.0.0, port 0, TTL 1, no auto start; no
+// session time-out: PT0S), so the request keeps to the schema.
+void completeMulticast(soap_dom_element *config)
+{
+    soap_dom_element *m = ensureChild(config, "Multicast", NVC_VEC1_ORDER);
+    const std::initializer_list<const char *> order = {"Address", "Port", "TTL", "AutoStart"};
+    if (!child(m, "Address")) {
+        soap_dom_element *a = ensureChild(m, "Address", order);
+        nvc::dom::setText(ensureChild(a, "Type", {"Type", "IPv4Address", "IPv6Address"}), "IPv4");
+        nvc::dom::setText(ensureChild(a, "IPv4Address", {"Type", "IPv4Address", "IPv6Address"}), "0.0.0.0");
+    } else if (!child(child(m, "Address"), "Type")) {
+        soap_dom_element *a = child(m, "Address");
+        nvc::dom::setText(ensureChild(a, "Type", {"Type", "IPv4Address", "IPv6Address"}),
+                child(a, "IPv6Address") ? "IPv6" : "IPv4");
+    }
+    if (!child(m, "Port"))
+        nvc::dom::setInt(ensureChild(m, "Port", order), 0);
+    if (!child(m, "TTL"))
+        nvc::dom::setInt(ensureChild(m, "TTL", order), 1);
+    if (!child(m, "AutoStart"))
+        nvc::dom::setText(ensureChild(m, "AutoStart", order), "false");
+    if (!child(config, "SessionTimeout"))
+        nvc::dom::setText(ensureChild(config, "SessionTimeout", NVC_VEC1_ORDER), "PT0S");
 }
 
 void setResolution(soap_dom_element *config, std::initializer_list<const char *> order, long width, long height)
@@ -280,7 +309,10 @@ int NVC_Set_Video_info(NVC_Dev_s *dev, Video_Enc_s *enc)
             setText(ensureChild(c, "Name", NVC_VEC1_ORDER), p->vecName);
         setAttr(c, "token", p->vecToken);
         setText(ensureChild(c, "Encoding", NVC_VEC1_ORDER),
-                in.encoding == 0 ? "JPEG" : in.encoding == 1 ? "MPEG4" : "H264");
+                in.encoding == 0   ? "JPEG"
+                : in.encoding == 1 ? "MPEG4"
+                : in.encoding == 3 ? "H265" // the camera's own word for its H.265 stream
+                                   : "H264");
         setResolution(c, NVC_VEC1_ORDER, in.width, in.height);
         setFloat(ensureChild(c, "Quality", NVC_VEC1_ORDER), in.quality);
         if (soap_dom_element *rc = child(c, "RateControl")) {
@@ -293,6 +325,7 @@ int NVC_Set_Video_info(NVC_Dev_s *dev, Video_Enc_s *enc)
         setInt(ensureChild(h, "GovLength", {"GovLength", "H264Profile"}), in.govLength);
         setText(ensureChild(h, "H264Profile", {"GovLength", "H264Profile"}),
                 in.h264Profile == 2 ? "High" : in.h264Profile == 1 ? "Main" : "Baseline");
+        completeMulticast(c);
         return true;
     });
 }
@@ -344,7 +377,9 @@ int NVC_Set_VideoStreamInfo(void *handle, KvNet_VideoStream_s *stream)
             setInt(ensureChild(rc, "BitrateLimit", {"FrameRateLimit", "EncodingInterval", "BitrateLimit"}),
                    long(in.bitrate));
         }
-        return multicastHasAddress(c);
+        const bool persist = multicastHasAddress(c); // the camera's own address, before any completion
+        completeMulticast(c);
+        return persist;
     });
 }
 

@@ -68,6 +68,15 @@ public:
         }
         return out;
     }
+    // The logged records of one kind ("notify", "http", ...), in order.
+    QList<QJsonObject> ofKind(const char *kind) const
+    {
+        QList<QJsonObject> out;
+        for (const QJsonObject &o : requests())
+            if (o.value(QStringLiteral("kind")).toString() == QLatin1String(kind))
+                out << o;
+        return out;
+    }
     // Requests the simulator found malformed (element, action, order, values).
     QStringList errors() const
     {

@@ -5,6 +5,7 @@
 #include "OnvifSim.h"
 
 #include "KvOnvif.h"
+#include "OnvifAdapterEvents.h"
 #include "kv_tls.h"
 #include "onvif/adapter/alarm_server.h"
 #include "onvif/adapter/adapter_text.h"
@@ -24,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -33,70 +35,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;
-
-// What the adapter's callbacks delivered, with waits on conditions.
-struct Events {
-    std::mutex m;
-    std::condition_variable cv;
-    std::vector<uint32_t> statuses;
-    std::vector<std::pair<uint16_t, std::string>> alarms; // kind, data as bytes
-    std::vector<uint32_t> liveStatuses;
-    int frames = 0;
-    bool frameHeadsConsistent = true;
-    std::function<void(uint32_t)> onStatus;   // run on the adapter's thread
-    std::function<void(uint16_t)> onAlarm;
-
-    // Waits for pred, woken by every callback and at least every 50 ms (for
-    // conditions that no callback announces).
-    template <class Pred> bool wait(Pred pred, int ms = kWaitMs)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        std::unique_lock<std::mutex> lock(m);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            cv.wait_for(lock, std::chrono::milliseconds(50));
-        }
-        return true;
-    }
-    std::vector<uint32_t> statusCopy()
-    {
-        std::lock_guard<std::mutex> lock(m);
-        return statuses;
-    }
-    int count(uint16_t kind)
-    {
-        int n = 0;
-        for (auto &a : alarms)
-            n += a.first == kind ? 1 : 0;
-        return n;
-    }
-};
-
-void onStatus(uint32_t code, void *user)
-{
-    auto *e = static_cast<Events *>(user);
-    {
-        std::lock_guard<std::mutex> lock(e->m);
-        e->statuses.push_back(code);
-    }
-    e->cv.notify_all();
-    if (e->onStatus)
-        e->onStatus(code);
-}
-
-void onAlarm(uint16_t kind, void *data, uint32_t length, void *user)
-{
-    auto *e = static_cast<Events *>(user);
-    {
-        std::lock_guard<std::mutex> lock(e->m);
-        e->alarms.emplace_back(kind, std::string(static_cast<const char *>(data), length));
-    }
-    e->cv.notify_all();
-    if (e->onAlarm)
-        e->onAlarm(kind);
-}
+using namespace onvif_adapter_test;
 
 void onLiveStatus(uint32_t code, void *user)
 {
@@ -117,6 +56,8 @@ void onFrame(const char *frame, uint32_t length, void *user)
         std::lock_guard<std::mutex> lock(e->m);
         ++e->frames;
         e->frameHeadsConsistent = e->frameHeadsConsistent && length == payload + 40;
+        if (frame[4] != 'A')
+            e->lastVideoCodec = uint8_t(frame[5]);
     }
     e->cv.notify_all();
 }
@@ -139,22 +80,6 @@ QJsonArray profiles(std::initializer_list<const char *> tokens)
     for (const char *t : tokens)
         out.append(QJsonObject{{"token", t}, {"name", t}, {"encoding", "H264"}, {"width", 1920}, {"height", 1080}});
     return out;
-}
-
-// A connection record for the simulator on 127.0.0.1.
-KvNetConnectionParam connection(quint16 port, Events &e, const char *password = "secret")
-{
-    KvNetConnectionParam p{};
-    p.ip_or_id = "127.0.0.1";
-    p.port = port;
-    p.user = "admin";
-    p.password = password;
-    p.user_data = &e;
-    p.auto_reconnect = 1;
-    p.alarm_callback = onAlarm;
-    p.spare_flag = 1;
-    p.simple_status_callback = onStatus;
-    return p;
 }
 
 // One HTTP request to the alarm server; the whole answer.
@@ -192,16 +117,6 @@ std::string notifyMessage(const std::string &p, const char *topic)
            "Value=\"true\"/></tt:Data></tt:Message></" + p + "Message></" + p + "NotificationMessage>";
 }
 
-// Stops a connection when the test leaves its scope, also after a failed
-// assertion, before the events its callbacks write to are gone.
-struct Connection {
-    void *handle = nullptr;
-    explicit Connection(const KvNetConnectionParam &p) : handle(KvOnvifConnectionStart(&p)) {}
-    ~Connection() { KvOnvifConnectionStop(&handle); }
-    Connection(const Connection &) = delete;
-    Connection &operator=(const Connection &) = delete;
-};
-
 // Events off: no alarm thread, so only what a test asks for happens.
 const QJsonObject kNoEvents{{"WSSubscriptionPolicySupport", "false"}, {"WSPullPointSupport", "false"}};
 
@@ -213,10 +128,14 @@ QJsonObject rtspCamera()
                        {"rtsp", QJsonObject{{"uri_host", "127.0.0.1"}}}};
 }
 
-// True once the connection reported 101 as its latest status.
-bool loggedIn(Events &e)
+// Starts the main stream of channel 0 into e's callbacks; the stream's number.
+int startLive(void *handle, Events &e)
 {
-    return e.wait([&] { return !e.statuses.empty() && e.statuses.back() == 101; });
+    KvNetPreviewParam live{};
+    live.data_callback = onFrame;
+    live.status_callback = onLiveStatus;
+    live.user = &e;
+    return KvOnvifStartPreview(handle, &live);
 }
 
 class OnvifAdapter : public ::testing::Test {
@@ -266,8 +185,8 @@ TEST_F(OnvifAdapter, logs_in_and_reports_the_channels_that_have_profiles)
     EXPECT_EQ(clock.minute, 4u);
     EXPECT_EQ(clock.second, 5u);
     EXPECT_FALSE(KvOnvifGetDeviceDateAndTime(handle, nullptr));
-    // The sign as written: CST-8 is 8 hours west.
-    EXPECT_EQ(kv_onvifs::device_of(handle)->get_time_zone(), -28800);
+    // TimeZone.TZ is POSIX: CST-8 is 8 hours east of UTC.
+    EXPECT_EQ(kv_onvifs::device_of(handle)->get_time_zone(), 28800);
 
     // A shorter length copies only the beginning of the record.
     LoginRsp part;
@@ -464,6 +383,46 @@ TEST_F(OnvifAdapter, alarm_server_answers_and_reports_every_message_of_a_request
     KvOnvifConnectionStop(&handle);
 }
 
+TEST_F(OnvifAdapter, alarm_server_reads_chunked_batches_and_answers_every_request_it_read)
+{
+    OnvifSim sim(QJsonObject{{"event_caps", kNoEvents}});
+    Events e;
+    Connection c(connection(sim.port(), e));
+    ASSERT_TRUE(loggedIn(e));
+    const uint16_t port = kv_onvifs::alarm_server::instance().local_port();
+    ASSERT_NE(port, 0);
+    // One Notify of 150 messages (several times the size a fixed 10 KiB
+    // buffer held), in chunks that end inside messages.
+    constexpr int kMessages = 150;
+    std::string messages;
+    for (int i = 0; i < kMessages; ++i)
+        messages += notifyMessage("wsnt:", "tns1:VideoSource/MotionAlarm");
+    const std::string body = "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\" "
+                             "xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\"><e:Body><wsnt:Notify>" +
+                             messages + "</wsnt:Notify></e:Body></e:Envelope>";
+    ASSERT_GT(body.size(), 30000u);
+    std::string chunked = "POST /onvif_notify_server HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (std::size_t at = 0; at < body.size(); at += 4001) {
+        const std::string part = body.substr(at, 4001);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+        chunked += size + part + "\r\n";
+    }
+    chunked += "0\r\n\r\n";
+    // From a sender no device registered: read, so answered 200, and reported to no one.
+    EXPECT_EQ(post(port, chunked).rfind("HTTP/1.1 200", 0), 0u);
+    EXPECT_TRUE(KvOnvifSubscribeAlarm(c.handle, "127.0.0.1", 9));
+    EXPECT_EQ(post(port, chunked).rfind("HTTP/1.1 200", 0), 0u);
+    ASSERT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmMotion) >= kMessages; }));
+    {
+        std::lock_guard<std::mutex> lock(e.m);
+        EXPECT_EQ(e.count(kv_onvifs::kAlarmMotion), kMessages);
+    }
+    // A body beyond the bound is refused as too large, before it is read.
+    const std::string huge = "POST /onvif_notify_server HTTP/1.1\r\nContent-Length: 2000000\r\n\r\n";
+    EXPECT_EQ(post(port, huge).rfind("HTTP/1.1 413", 0), 0u);
+}
+
 TEST_F(OnvifAdapter, address_of_a_device_that_is_gone_goes_to_the_next_device)
 {
     OnvifSim sim(QJsonObject{{"event_caps", kNoEvents}});
@@ -624,6 +583,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LiveCase{"127.0.0.1", "none", "secret", true, 0}, LiveCase{"127.0.0.2", "basic", "secret", true, 0},
                       LiveCase{"127.0.0.1", "digest", "wrong", false, kv_onvifs::kLiveRefused}));
 
+// A camera that names its H.265 stream "H265" in Media 1 (outside that
+// service's enumeration, so not a strict one) logs in and plays live.
+TEST_F(OnvifAdapter, a_media1_h265_camera_opens_live)
+{
+    QJsonArray profiles;
+    profiles.append(QJsonObject{{"token", "Profile_1"}, {"name", "main"}, {"encoding", "H265"}, {"width", 320},
+                                {"height", 240}, {"source", "VideoSource_0"}});
+    QJsonObject config = rtspCamera();
+    config.insert("strict", false);
+    config.insert("profiles", profiles);
+    config.insert("rtsp", QJsonObject{{"uri_host", "127.0.0.1"}, {"codec", "h265"}});
+    OnvifSim sim(config);
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    void *&handle = handle_.handle;
+    ASSERT_TRUE(loggedIn(e)) << sim.errorText();
+    const int stream = startLive(handle, e);
+    EXPECT_GE(stream, 2);
+    ASSERT_TRUE(e.wait([&] { return e.frames >= 10; }));
+    {
+        std::lock_guard<std::mutex> lock(e.m);
+        EXPECT_TRUE(e.frameHeadsConsistent);
+        EXPECT_EQ(e.lastVideoCodec, 8) << "H.265 frames";
+    }
+    EXPECT_TRUE(KvOnvifStopPreview(handle, stream));
+}
+
 TEST_F(OnvifAdapter, replays_a_recording_and_plays_a_given_address)
 {
     OnvifSim sim(rtspCamera());
@@ -683,11 +669,7 @@ TEST_F(OnvifAdapter, live_view_reports_a_drop_and_the_reconnection)
     Connection handle_(connection(sim.port(), e));
     void *&handle = handle_.handle;
     ASSERT_TRUE(loggedIn(e)) << sim.errorText();
-    KvNetPreviewParam live{};
-    live.data_callback = onFrame;
-    live.status_callback = onLiveStatus;
-    live.user = &e;
-    const int stream = KvOnvifStartPreview(handle, &live);
+    const int stream = startLive(handle, e);
     ASSERT_TRUE(e.wait([&] { return e.frames >= 5; }));
     const std::string answer = post(sim.port(), "GET /rtsp/drop HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     EXPECT_NE(answer.find("dropped 1"), std::string::npos) << answer;

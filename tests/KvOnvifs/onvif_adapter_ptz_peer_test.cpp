@@ -189,12 +189,14 @@ TEST(AdapterPtz, second_set_on_a_token_clears_the_old_preset_then_sets_it_anew)
     EXPECT_EQ(OnvifSim::value(cam.last("RemovePreset"), QStringLiteral("PresetToken")), QStringLiteral("5"));
     // The points on 5 and on the preset 9 that no longer exists have left the tour.
     EXPECT_EQ(tourPoints(cam.d.dev), QStringList{"6"});
+    // The camera no longer knows 5: the preset is made anew under the token
+    // the camera gives it, which the value then holds.
     PTZControlReq_t set = presetRequest(5, "New");
     ASSERT_TRUE(kv_onvifs::ptz_run(cam.d.dev, kv_onvifs::ptz_set_preset, set));
-    EXPECT_EQ(OnvifSim::value(cam.last("SetPreset"), QStringLiteral("PresetToken")), QStringLiteral("5"));
-    EXPECT_EQ(presetList(cam.d.dev), (QStringList{"6=Other", "5=New"}));
-    EXPECT_EQ(tourPoints(cam.d.dev), (QStringList{"6", "5"}));
-    EXPECT_EQ(set.value, 5u);
+    EXPECT_TRUE(OnvifSim::value(cam.last("SetPreset"), QStringLiteral("PresetToken")).isEmpty());
+    EXPECT_EQ(presetList(cam.d.dev), (QStringList{"6=Other", "101=New"}));
+    EXPECT_EQ(tourPoints(cam.d.dev), (QStringList{"6", "101"}));
+    EXPECT_EQ(set.value, 101u);
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
@@ -217,7 +219,12 @@ TEST(AdapterPtz, preset_names_and_tokens_reach_the_requests)
     memset(set.presetName, 'A', sizeof(set.presetName));
     ASSERT_TRUE(kv_onvifs::ptz_run(cam.d.dev, kv_onvifs::ptz_set_preset, set));
     EXPECT_EQ(OnvifSim::value(cam.last("SetPreset"), QStringLiteral("PresetName")), QString(63, QLatin1Char('A')));
-    EXPECT_EQ(OnvifSim::value(cam.last("SetPreset"), QStringLiteral("PresetToken")), QStringLiteral("40"));
+    // 40 is no preset of the camera: the camera names the new one.
+    EXPECT_TRUE(OnvifSim::value(cam.last("SetPreset"), QStringLiteral("PresetToken")).isEmpty());
+    EXPECT_EQ(set.value, 101u);
+    PTZControlReq_t again = presetRequest(2, "Gate");
+    ASSERT_TRUE(kv_onvifs::ptz_run(cam.d.dev, kv_onvifs::ptz_set_preset, again));
+    EXPECT_EQ(OnvifSim::value(cam.last("SetPreset"), QStringLiteral("PresetToken")), QStringLiteral("2"));
     PTZControlReq_t call = presetRequest(2, "");
     ASSERT_TRUE(kv_onvifs::ptz_run(cam.d.dev, kv_onvifs::ptz_call_preset, call));
     EXPECT_EQ(OnvifSim::value(cam.last("GotoPreset"), QStringLiteral("PresetToken")), QStringLiteral("2"));

@@ -20,22 +20,49 @@ constexpr int kLocal = 4242; // stands for the computer's own offset
 
 struct ZoneCase {
     const char *text;
+    const char *utc; // the device clock, "YYYY-MM-DDThh:mm:ss" (UTC)
     int seconds;
 };
 
-class DeviceTimeZone : public ::testing::TestWithParam<ZoneCase> {};
-
-TEST_P(DeviceTimeZone, reads_the_offset_with_the_sign_as_written)
+long long utcSeconds(const char *text)
 {
-    EXPECT_EQ(parse_time_zone(GetParam().text, kLocal), GetParam().seconds) << GetParam().text;
+    std::tm t{};
+    EXPECT_NE(strptime(text, "%Y-%m-%dT%H:%M:%S", &t), nullptr) << text;
+    return static_cast<long long>(timegm(&t));
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, DeviceTimeZone,
-                         ::testing::Values(ZoneCase{"UTC-03:30", -12600}, ZoneCase{"GMT+08", 28800},
-                                           ZoneCase{"GMT+08:00", 28800}, ZoneCase{"CST+8", 28800},
-                                           ZoneCase{"CST-8", -28800}, ZoneCase{"", kLocal}, ZoneCase{"UTC", kLocal},
-                                           ZoneCase{"GMT+:30", kLocal}, ZoneCase{"GMT+08:", kLocal},
-                                           ZoneCase{"GMT+", kLocal}));
+class DeviceTimeZone : public ::testing::TestWithParam<ZoneCase> {};
+
+// TimeZone.TZ is a POSIX zone: the offset is what local time adds to reach
+// UTC, so "CST-8" is eight hours ahead; daylight saving rules apply at the
+// device clock's instant, also across the turn of a southern summer.
+TEST_P(DeviceTimeZone, reads_posix_offsets_and_daylight_saving_rules)
+{
+    EXPECT_EQ(parse_time_zone(GetParam().text, kLocal, utcSeconds(GetParam().utc)), GetParam().seconds)
+        << GetParam().text << " at " << GetParam().utc;
+}
+
+constexpr const char *kWinter = "2026-01-15T12:00:00";
+constexpr const char *kSummer = "2026-07-01T12:00:00";
+constexpr const char *kUs = "EST5EDT,M3.2.0,M11.1.0";
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DeviceTimeZone,
+    ::testing::Values(ZoneCase{"CST-8", kWinter, 28800}, ZoneCase{"UTC0", kSummer, 0},
+                      ZoneCase{"GMT+03", kWinter, -10800}, ZoneCase{kUs, kWinter, -18000},
+                      ZoneCase{kUs, kSummer, -14400},
+                      // 2026: summer time from 8 March 02:00 EST (07:00 UTC) to 1 November 02:00 EDT (06:00 UTC)
+                      ZoneCase{kUs, "2026-03-08T06:59:59", -18000}, ZoneCase{kUs, "2026-03-08T07:00:00", -14400},
+                      ZoneCase{kUs, "2026-11-01T05:59:59", -14400}, ZoneCase{kUs, "2026-11-01T06:00:00", -18000},
+                      ZoneCase{"EST5EDT", kSummer, -14400}, ZoneCase{"EST5EDT4,J60/1,J300", "2026-03-01T05:59:59", -18000},
+                      ZoneCase{"EST5EDT4,J60/1,J300", "2026-03-01T06:00:00", -14400},
+                      ZoneCase{"AEST-10AEDT,M10.1.0,M4.1.0/3", kWinter, 39600},
+                      ZoneCase{"AEST-10AEDT,M10.1.0,M4.1.0/3", kSummer, 36000},
+                      ZoneCase{"<+0330>-3:30", kWinter, 12600}, ZoneCase{"UTC-03:30", kWinter, 12600},
+                      ZoneCase{"GMT+08:00", kWinter, -28800}, ZoneCase{"CST+8", kWinter, -28800},
+                      ZoneCase{"", kWinter, kLocal}, ZoneCase{"UTC", kWinter, kLocal},
+                      ZoneCase{"GMT+:30", kWinter, kLocal}, ZoneCase{"GMT+08:", kWinter, kLocal},
+                      ZoneCase{"GMT+", kWinter, kLocal}, ZoneCase{"EST5EDT,M3.2.0", kWinter, kLocal},
+                      ZoneCase{"EST5EDT,M13.2.0,M11.1.0", kWinter, kLocal}));
 
 struct LocalZoneCase {
     const char *tz;
@@ -243,7 +270,7 @@ TEST(SplitNotify, ignores_an_unclosed_message)
 TEST(PushRequest, waits_for_the_whole_body_and_refuses_bad_framing)
 {
     const std::string head = "POST /onvif_notify_server HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n";
-    std::string_view body;
+    std::string body;
     EXPECT_EQ(check_push_request(head.data(), head.size(), body), push_request::read_more);
     const std::string partial = head + "01234";
     EXPECT_EQ(check_push_request(partial.data(), partial.size(), body), push_request::read_more);
@@ -256,6 +283,120 @@ TEST(PushRequest, waits_for_the_whole_body_and_refuses_bad_framing)
     EXPECT_EQ(check_push_request(zero.data(), zero.size(), body), push_request::bad);
     const std::string none = "POST / HTTP/1.1\r\nHost: x\r\n\r\nabc";
     EXPECT_EQ(check_push_request(none.data(), none.size(), body), push_request::bad);
+}
+
+// Chunked bodies, bounds and bad framing: what the bytes received so far give.
+struct FramingCase {
+    const char *name;
+    std::string request;
+    push_request verdict;
+    std::string body; // when complete
+};
+
+class PushFraming : public ::testing::TestWithParam<FramingCase> {};
+
+TEST_P(PushFraming, gives_the_verdict_and_the_joined_body)
+{
+    const FramingCase &c = GetParam();
+    std::string body = "stale";
+    EXPECT_EQ(check_push_request(c.request.data(), c.request.size(), body), c.verdict) << c.name;
+    if (c.verdict == push_request::complete) {
+        EXPECT_EQ(body, c.body) << c.name;
+    }
+}
+
+const std::string kChunkedHead = "POST /onvif_notify_server HTTP/1.1\r\nHost: x\r\ntransfer-encoding: Chunked\r\n\r\n";
+
+std::string lengthHead(std::size_t n)
+{
+    return "POST / HTTP/1.1\r\nCONTENT-LENGTH:  " + std::to_string(n) + " \r\n\r\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, PushFraming,
+    ::testing::Values(
+        FramingCase{"two chunks", kChunkedHead + "5\r\nhello\r\n6;ext=1\r\n world\r\n0\r\n\r\n",
+                    push_request::complete, "hello world"},
+        FramingCase{"trailer lines", kChunkedHead + "3\r\nabc\r\n0\r\nX-Sum: 1\r\n\r\n", push_request::complete,
+                    "abc"},
+        FramingCase{"chunk cut in its data", kChunkedHead + "a\r\n01234", push_request::read_more, ""},
+        FramingCase{"no last chunk yet", kChunkedHead + "3\r\nabc\r\n", push_request::read_more, ""},
+        FramingCase{"last chunk without its blank line", kChunkedHead + "3\r\nabc\r\n0\r\n", push_request::read_more, ""},
+        FramingCase{"size that is no hex number", kChunkedHead + "zz\r\nabc\r\n0\r\n\r\n", push_request::bad, ""},
+        FramingCase{"chunk longer than its size", kChunkedHead + "2\r\nabc\r\n0\r\n\r\n", push_request::bad, ""},
+        FramingCase{"bytes after the last chunk", kChunkedHead + "3\r\nabc\r\n0\r\n\r\nGET", push_request::bad, ""},
+        FramingCase{"other transfer coding", "POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\nabc",
+                    push_request::bad, ""},
+        FramingCase{"chunks beyond the body bound",
+                    kChunkedHead + "80000\r\n" + std::string(0x80000, 'a') + "\r\n80001\r\n", push_request::too_large,
+                    ""},
+        FramingCase{"length header in capitals with blanks", lengthHead(3) + "abc", push_request::complete, "abc"},
+        FramingCase{"a body of the largest size", lengthHead(kPushBodyBytes) + std::string(kPushBodyBytes, 'n'),
+                    push_request::complete, std::string(kPushBodyBytes, 'n')},
+        FramingCase{"a length beyond the body bound", lengthHead(kPushBodyBytes + 1), push_request::too_large, ""},
+        FramingCase{"a length that is no number", "POST / HTTP/1.1\r\nContent-Length: 1x\r\n\r\n1x",
+                    push_request::bad, ""},
+        FramingCase{"headers without end beyond their bound", "POST / HTTP/1.1\r\nX: " + std::string(kPushHeaderBytes, 'h'),
+                    push_request::too_large, ""}));
+
+// The video source a message names, by the standard item names.
+struct SourceCase {
+    std::string source; // the Source element's items
+    const char *token;
+};
+
+class SourceToken : public ::testing::TestWithParam<SourceCase> {};
+
+TEST_P(SourceToken, is_read_from_the_source_items_by_name)
+{
+    const std::string m = message("2026-12-15T10:04:05Z", "true", GetParam().source.c_str());
+    EXPECT_EQ(source_token(m), GetParam().token) << GetParam().source;
+}
+
+std::string item(const char *name, const char *value)
+{
+    return std::string("<tt:SimpleItem Name=\"") + name + "\" Value=\"" + value + "\"/>";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, SourceToken,
+    ::testing::Values(
+        SourceCase{item("VideoSourceConfigurationToken", "VSC_front") + item("VideoAnalyticsConfigurationToken", "VAC_1") +
+                       item("Rule", "MyMotionDetectorRule"),
+                   "VSC_front"},
+        SourceCase{item("Rule", "R9") + item("VideoSourceToken", "cam back"), "cam back"},
+        SourceCase{item("Source", "VideoSource_2"), "VideoSource_2"},
+        // The configuration token names the channel best, wherever it stands.
+        SourceCase{item("Source", "VS_a") + item("VideoSourceConfigurationToken", "VSC_b"), "VSC_b"},
+        SourceCase{"<tt:SimpleItem Value=\"VS_rev\" Name=\"VideoSourceToken\"/>", "VS_rev"},
+        SourceCase{item("InputToken", "DI_1") + item("MySource", "x"), ""},
+        SourceCase{"", ""}));
+
+TEST(SourceToken, is_not_taken_from_the_data)
+{
+    const std::string m = "<wsnt:Message><tt:Message UtcTime=\"2026-12-15T10:04:05Z\"><tt:Data>" +
+                          item("VideoSourceToken", "VS_9") + "</tt:Data></tt:Message></wsnt:Message>";
+    EXPECT_EQ(source_token(m), "");
+}
+
+TEST(SplitNotify, takes_only_messages_of_the_notification_namespace)
+{
+    const std::string wsnt = "http://docs.oasis-open.org/wsn/b-2";
+    auto one = [](const std::string &p, const char *topic) {
+        return "<" + p + "NotificationMessage><" + p + "Topic>" + topic + "</" + p + "Topic><" + p +
+               "Message><tt:Message UtcTime=\"2026-12-15T10:04:05Z\"/></" + p + "Message></" + p +
+               "NotificationMessage>";
+    };
+    // The notification namespace bound to n: and as the default; a vendor
+    // element of the same name in its own namespace is no message.
+    const std::string body = "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:n=\"" + wsnt +
+                             "\" xmlns:v=\"urn:vendor\"><e:Body><n:Notify>" + one("n:", "tns1:A") +
+                             one("v:", "tns1:Vendor") + "<Extra xmlns=\"" + wsnt + "\">" + one("", "tns1:B") +
+                             "</Extra></n:Notify></e:Body></e:Envelope>";
+    const auto found = split_notify_body(body);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].topic, "tns1:A");
+    EXPECT_EQ(found[1].topic, "tns1:B");
 }
 
 } // namespace

@@ -119,21 +119,48 @@ TEST(AudioEncoder, media2_options_configs_and_set)
     EXPECT_EQ(SimCamera::configChildren(set).last(), kVendorNs + QStringLiteral("Agc"));
 }
 
-TEST(AudioEncoder, media2_set_without_a_device_token_sends_none)
+// A Media2 audio set names the device's configuration by the device's token
+// (never the record's); one the device lists without a token cannot be named
+// (the token is required), so nothing is sent. An empty encoding text keeps
+// the device's.
+struct AudioTokenCase {
+    const char *name;
+    const char *attrs;  // the device configuration's attributes
+    int result;
+    const char *sentToken;  // null: no set request
+};
+
+class AudioSetToken : public ::testing::TestWithParam<AudioTokenCase> {};
+
+TEST_P(AudioSetToken, names_the_devices_configuration)
 {
-    const char *aud = "|<tt:Name>n</tt:Name><tt:UseCount>1</tt:UseCount><tt:Encoding>PCMU</tt:Encoding>"
-                      "<tt:Bitrate>64</tt:Bitrate><tt:SampleRate>8</tt:SampleRate>";
+    const QString aud = QLatin1String(GetParam().attrs) +
+                        QStringLiteral("|<tt:Name>n</tt:Name><tt:UseCount>1</tt:UseCount><tt:Encoding>PCMU</tt:Encoding>"
+                                       "<tt:Bitrate>64</tt:Bitrate><tt:SampleRate>8</tt:SampleRate>");
     AudioCamera cam(withMedia2({{"aec2", QJsonObject{{"AEC_0", aud}}}}));
     ASSERT_NE(cam.d.dev, nullptr);
     Kv_AudioEncConfig_t c{};
     strcpy(c.token, "mine");
-    ASSERT_EQ(NVC_Set_AudioEncoderConfig(cam.d.dev, &c), 0);
-    const QJsonObject set = cam.last("SetAudioEncoderConfiguration");
-    EXPECT_FALSE(set.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString().contains(
-        QStringLiteral("token=")));
-    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Encoding")), QStringLiteral("PCMU"))
+    EXPECT_EQ(NVC_Set_AudioEncoderConfig(cam.d.dev, &c), GetParam().result);
+    EXPECT_EQ(cam.sim.requests(QStringLiteral("GetAudioEncoderConfigurations")).size(), 1);
+    const QList<QJsonObject> sets = cam.sim.requests(QStringLiteral("SetAudioEncoderConfiguration"));
+    if (!GetParam().sentToken) {
+        EXPECT_TRUE(sets.isEmpty());
+        return;
+    }
+    ASSERT_EQ(sets.size(), 1);
+    EXPECT_EQ(sets[0].value(QStringLiteral("config")).toObject().value(QStringLiteral("attrs")).toObject().value(
+                  QStringLiteral("token")).toString(),
+              QLatin1String(GetParam().sentToken));
+    EXPECT_EQ(OnvifSim::value(sets[0], QStringLiteral("Configuration/Encoding")), QStringLiteral("PCMU"))
         << "an empty encoding text keeps the device's";
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, AudioSetToken,
+                         ::testing::Values(AudioTokenCase{"device_token", "token=\"dev_aec\"", 0, "dev_aec"},
+                                           AudioTokenCase{"no_device_token", "", -1, nullptr}),
+                         [](const ::testing::TestParamInfo<AudioTokenCase> &i) { return std::string(i.param.name); });
 
 TEST(VideoSource, options_keep_their_limits)
 {

@@ -207,6 +207,14 @@ TEST(Protocols, the_direct_pair_reads_three_entries_and_sends_the_valid_ports)
     EXPECT_EQ(OnvifSim::value(sent, QStringLiteral("NetworkProtocols/Enabled"), 0), QStringLiteral("false"));
     EXPECT_EQ(OnvifSim::value(sent, QStringLiteral("NetworkProtocols/Port"), 1), QStringLiteral("554"));
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errors().join('\n').toStdString();
+
+    // No usable port at all: the request would carry no protocol, which the schema refuses.
+    KvNet_Protol_s none{};
+    none.port[0] = 0;
+    none.port[1] = 70000;
+    none.enabled[2] = 1;
+    EXPECT_EQ(NVC_Set_NetworkProtocolRequest(d.dev, &none), -1);
+    EXPECT_EQ(sim.requests(QStringLiteral("SetNetworkProtocols")).size(), 1) << "nothing more is sent";
 }
 
 TEST(Protocols, the_service_pair_takes_usable_ports_and_sets_http_alone)

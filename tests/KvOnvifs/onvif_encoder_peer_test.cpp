@@ -92,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MediaEncoding,
                          ::testing::Values(EncodingCase{"JPEG", "Baseline", 0, 0}, EncodingCase{"MPEG4", "Main", 1, 1},
                                            EncodingCase{"H264", "Extended", 2, 1},
                                            EncodingCase{"H264", "High", 2, 2},
-                                           EncodingCase{"H265", "Odd", 0xFFFF, 0}));
+                                           EncodingCase{"H265", "Odd", 3, 0}, // as many H.265 cameras write it
+                                           EncodingCase{"MPV4-ES", "Odd", 0xFFFF, 0}));
 
 // Every setter sends the device's element back: the members it does not
 // carry (GuaranteedFrameRate, SessionTimeout, Multicast) and the vendor
@@ -188,7 +189,8 @@ TEST(VideoEncoder, media_set_sends_the_record_and_makes_h264_in_its_place)
     ASSERT_EQ(NVC_Set_Video_info(cam.d.dev, &e), 0);
     const QJsonObject set = cam.last("SetVideoEncoderConfiguration");
     EXPECT_EQ(SimCamera::configChildren(set), (QStringList{kTt + "Name", kTt + "UseCount", kTt + "Encoding", kTt + "Resolution",
-                                          kTt + "Quality", kTt + "H264", kTt + "Multicast", kVendor + "Tag"}));
+                                          kTt + "Quality", kTt + "H264", kTt + "Multicast", kTt + "SessionTimeout",
+                                          kVendor + "Tag"}));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Encoding")), QStringLiteral("H264"));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Name")), QStringLiteral("VideoEncoder0"))
         << "an empty Name is replaced by the profile's encoder name";
@@ -204,6 +206,7 @@ TEST(VideoEncoder, media_set_sends_the_record_and_makes_h264_in_its_place)
 struct PersistCase {
     const char *multicast;
     const char *want;
+    const char *port; // the Multicast Port sent: the camera's own, or 0 when it gave none
 };
 
 class StreamSetPersistence : public ::testing::TestWithParam<PersistCase> {};
@@ -223,14 +226,43 @@ TEST_P(StreamSetPersistence, follows_the_multicast_address)
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ForcePersistence")), QLatin1String(GetParam().want));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Encoding")), QStringLiteral("H264"));
     EXPECT_FALSE(SimCamera::configChildren(set).contains(kTt + "RateControl")) << "no RateControl is made";
+    // The required Multicast goes out whole: the camera's members as read, the
+    // missing ones completed (no address of its own: IPv4 0.0.0.0), and a
+    // SessionTimeout of PT0S when the camera gave none.
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Multicast/Port")), QLatin1String(GetParam().port));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Multicast/Address/Type")), QStringLiteral("IPv4"));
+    if (QLatin1String(GetParam().want) == QLatin1String("false"))
+        EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Multicast/Address/IPv4Address")),
+                  QStringLiteral("0.0.0.0"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Multicast/TTL")), QStringLiteral("1"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Multicast/AutoStart")), QStringLiteral("false"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/SessionTimeout")), QStringLiteral("PT0S"));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StreamSetPersistence,
-    ::testing::Values(PersistCase{"", "false"}, PersistCase{"<tt:Multicast><tt:Port>0</tt:Port></tt:Multicast>", "false"},
+    ::testing::Values(PersistCase{"", "false", "0"},
+                      PersistCase{"<tt:Multicast><tt:Port>0</tt:Port></tt:Multicast>", "false", "0"},
+                      PersistCase{"<tt:Multicast><tt:Port>5000</tt:Port></tt:Multicast>", "false", "5000"},
                       PersistCase{"<tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>239.0.0.1"
                                   "</tt:IPv4Address></tt:Address></tt:Multicast>",
-                                  "true"}));
+                                  "true", "0"}));
+
+// A camera writing H265 in Media 1 reads as H.265 (3) and keeps its encoding when set.
+TEST(VideoEncoder, media_h265_is_read_and_kept)
+{
+    const QString vec = QStringLiteral("token=\"%(tok)s\"|<tt:Name>n</tt:Name><tt:UseCount>1</tt:UseCount>"
+                                       "<tt:Encoding>H265</tt:Encoding><tt:Quality>1</tt:Quality>");
+    SimCamera cam(config({{"vec1", QJsonObject{{"VEC_0", vec}}}, {"strict", false}}));
+    ASSERT_NE(cam.d.dev, nullptr);
+    Video_Enc_s e{};
+    ASSERT_EQ(NVC_Get_Video_info(cam.d.dev, &e), 0);
+    EXPECT_EQ(e.encoding, 3);
+    ASSERT_EQ(NVC_Set_Video_info(cam.d.dev, &e), 0);
+    EXPECT_EQ(OnvifSim::value(cam.last("SetVideoEncoderConfiguration"), QStringLiteral("Configuration/Encoding")),
+              QStringLiteral("H265"));
+}
 
 // Preconditions and failed reads: nothing is sent.
 TEST(VideoEncoder, refused_calls_send_nothing)

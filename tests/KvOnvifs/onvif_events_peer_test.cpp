@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -282,6 +283,52 @@ TEST(EventsSubscription, renew_and_synchronization_point_use_the_subscription)
     EXPECT_EQ(NVC_Event_Renew(cam.d.dev, 0), -1);
     EXPECT_EQ(NVC_Event_SetSynchronizationPoint(cam.d.dev), -1);
     EXPECT_EQ(cam.sim.requests().size(), before);
+}
+
+// A camera that keeps WS-BaseNotification time on the real clock, granting
+// at most maxLife seconds and raising no events of its own.
+QJsonObject timedCamera(int maxLife)
+{
+    return QJsonObject{{"timed_events", QJsonObject{{"max_life", maxLife}, {"period", 100000}}}};
+}
+
+TEST(EventsTimed, granted_life_is_kept_and_a_renewal_with_no_time_ends_the_subscription)
+{
+    SimCamera cam(timedCamera(45), false);
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_EQ(NVC_Event_PullPointSubscription(cam.d.dev, 0), 0);
+    EXPECT_EQ(cam.d.dev->subscriptionSeconds, 45);
+    EXPECT_EQ(NVC_Event_Renew(cam.d.dev, 30), 0);
+    // PT0S ends the subscription at once: the next renewal finds none.
+    EXPECT_EQ(NVC_Event_Renew(cam.d.dev, 0), 0);
+    EXPECT_NE(NVC_Event_Renew(cam.d.dev, 30), 0);
+    // The camera no longer knows it; the record forgets it all the same.
+    EXPECT_NE(NVC_Event_UnSubscribe(cam.d.dev), 0);
+    EXPECT_EQ(cam.d.dev->subscriptionSeconds, 0);
+
+    KvNet_EvnetInfo_s info{};
+    info.terminationSeconds = 1000;
+    std::strcpy(info.localIp, "127.0.0.1");
+    info.localPort = 9;
+    ASSERT_EQ(NVC_Event_SubscribeProcess(cam.d.dev, &info), 0);
+    EXPECT_EQ(cam.d.dev->subscriptionSeconds, 45); // asked 1000, granted 45
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+TEST(EventsTimed, an_empty_pull_waits_out_the_timeout_without_failing)
+{
+    SimCamera cam(timedCamera(60), false);
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_EQ(NVC_Event_PullPointSubscription(cam.d.dev, 0), 0);
+    soap *context = nullptr;
+    char *endpoint = nullptr;
+    ASSERT_EQ(NVC_Event_PullMsg_CreateSoap(cam.d.dev, &context, &endpoint), 0);
+    Pulled p;
+    // The camera answers only when the Timeout has passed.
+    EXPECT_EQ(NVC_Event_PullMsg_Method(cam.d.dev, context, endpoint, 1500, 5, collect, &p), 0);
+    NVC_Event_PullMsg_DestroySoap(&context, &endpoint);
+    EXPECT_EQ(p.nullCalls, 0);
+    EXPECT_TRUE(p.messages.empty());
 }
 
 } // namespace

@@ -65,7 +65,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, Ladder,
                                            LadderCase{"wsse400", "secret", 2, 0, "fault_400_not_authorized"},
                                            LadderCase{"digest", "wrong", 3, 401, "digest_wrong_password"},
                                            LadderCase{"wsse", "wrong", 3, 401, "wsse_wrong_password"},
-                                           LadderCase{"wsse400", "wrong", 2, 401, "fault_400_wrong_password"}),
+                                           LadderCase{"wsse400", "wrong", 2, 401, "fault_400_wrong_password"},
+                                           // A camera asking for both: the Digest answer stays with the token.
+                                           LadderCase{"digest+wsse", "secret", 3, 0, "digest_and_ws_security"},
+                                           LadderCase{"digest+wsse", "wrong", 3, 401, "digest_and_ws_security_wrong"}),
                          [](const ::testing::TestParamInfo<LadderCase> &i) { return std::string(i.param.name); });
 
 TEST(Ladder400, not_authorized_fault_goes_straight_to_ws_security)

@@ -144,18 +144,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, FocusModes,
                                            ModesCase{QJsonArray{"MANUAL"}, 1, 1, 9},
                                            ModesCase{QJsonArray{"AUTO", "MANUAL", "AUTO"}, 9, 9, 9}));
 
-TEST(Imaging, without_profiles_requests_go_without_a_source_and_move_options_are_refused)
+// Every imaging request names its video source (the schema requires it):
+// without profiles there is none, and nothing is sent.
+TEST(Imaging, without_profiles_no_request_goes_without_a_source)
 {
     SimCamera cam(QJsonObject{}, false);
     ASSERT_NE(cam.d.dev, nullptr);
     ASSERT_EQ(cam.d.dev->profiles, nullptr);
     KvNet_ImagingColor_s c{};
-    ASSERT_EQ(NVC_Get_ImagingColorInfo(cam.d.dev, &c), 0);
-    EXPECT_FALSE(cam.last("GetImagingSettings").value(QStringLiteral("values")).toObject().contains(
-        QStringLiteral("VideoSourceToken")));
+    EXPECT_EQ(NVC_Get_ImagingColorInfo(cam.d.dev, &c), -1);
+    EXPECT_EQ(NVC_Set_ImagingColorInfo(cam.d.dev, &c), -1);
+    KvNet_ImagingParamRange_s r{};
+    EXPECT_EQ(NVC_Get_ImagingParamRange(cam.d.dev, &r), -1);
     KvNet_MoveOptions_s m{};
     EXPECT_EQ(NVC_GetMoveOptions(cam.d.dev, &m), -1);
-    EXPECT_TRUE(cam.sim.requests(QStringLiteral("GetMoveOptions")).isEmpty());
+    for (const char *op : {"GetImagingSettings", "SetImagingSettings", "GetOptions", "GetMoveOptions"})
+        EXPECT_TRUE(cam.sim.requests(QLatin1String(op)).isEmpty()) << op;
 }
 
 TEST(Imaging, move_options_and_the_device_address_rule)

@@ -236,9 +236,27 @@ TEST(Profiles, h264_without_resolution_and_a_profile_without_token)
     EXPECT_EQ(d.dev->profiles[0].width, 0);
     EXPECT_EQ(d.dev->profiles[0].height, 0);
     EXPECT_STREQ(d.dev->profiles[1].token, "");
-    EXPECT_EQ(d.dev->profiles[1].videoEncoding, 255);
+    EXPECT_EQ(d.dev->profiles[1].videoEncoding, 3) << "H265, outside Media 1's enumeration, is read as H.265";
     EXPECT_STREQ(d.dev->profiles[1].vecToken, "VEC_1");
     EXPECT_EQ(d.dev->services->device->channelProfiles[0].entryCount, 1);
+}
+
+// Media 1 encodings: the enumeration, "H265" as many H.265 cameras write it,
+// and any other text, none of which fails the profile read.
+TEST(Profiles, media1_encodings_are_read_and_another_text_does_not_fail)
+{
+    const char *texts[] = {"JPEG", "MPEG4", "H264", "H265", "MPV4-ES"};
+    const int want[] = {0, 1, 2, 3, 255};
+    QJsonArray list;
+    for (int i = 0; i < 5; ++i)
+        list.append(QJsonObject{{"token", QStringLiteral("P%1").arg(i)}, {"encoding", texts[i]}, {"width", 8}, {"height", 8}});
+    OnvifSim sim(QJsonObject{{"profiles", list}, {"strict", false}}); // H265 is outside the Media 1 schema
+    DevCloser d{open(sim)};
+    ASSERT_NE(d.dev, nullptr);
+    ASSERT_EQ(NVC_Get_profiles(d.dev), 0);
+    ASSERT_EQ(d.dev->profileCount, 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(d.dev->profiles[i].videoEncoding, want[i]) << texts[i];
 }
 
 TEST(StreamUris, a_reply_without_uri_fails_over_media_but_not_over_media2)

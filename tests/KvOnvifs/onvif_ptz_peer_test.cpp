@@ -14,7 +14,6 @@ namespace {
 
 const char *const kVelocityPT = "http://www.onvif.org/ver10/tptz/PanTiltSpaces/VelocityGenericSpace";
 const char *const kVelocityZ = "http://www.onvif.org/ver10/tptz/ZoomSpaces/VelocityGenericSpace";
-const char *const kDegrees = "http://www.onvif.org/ver10/tptz/PanTiltSpaces/SpeedSpaceDegrees";
 const char *const kTourPT = "http://www.onvif.org/ver10/tptz/PanTiltSpaces/GenericSpeedSpace";
 const char *const kTourZ = "http://www.onvif.org/ver10/tptz/ZoomSpaces/ZoomGenericSpeedSpace";
 
@@ -73,7 +72,9 @@ QJsonArray tour(const char *token, std::initializer_list<const char *> points)
     QJsonArray spots;
     for (const char *p : points)
         spots.append(QJsonArray{p, "0.3", "PT4S"});
-    return QJsonArray{QJsonObject{{"token", token}, {"name", "Round"}, {"state", "Touring"}, {"spots", spots}}};
+    const QJsonObject start{{"RandomPresetOrder", "true"}, {"RecurringTime", "3"}, {"Direction", "Backward"}};
+    return QJsonArray{QJsonObject{
+        {"token", token}, {"name", "Round"}, {"state", "Touring"}, {"spots", spots}, {"start", start}}};
 }
 
 QJsonArray presets(std::initializer_list<const char *> tokens)
@@ -118,7 +119,7 @@ TEST(PtzDispatcher, each_command_sends_its_requests_and_gives_its_result)
         {3, 1, {"RelativeMove"}, 0, -0.5, 0, 0},
         {22, 1, {"RelativeMove"}, 0, -0.5, 0, 0},
         {12, 1, {"RelativeMove"}, 0, 0, 0, 0.5},
-        {9, 0, {"SetPreset"}, 0, no, no, no},
+        {9, 0, {"GetPresets", "SetPreset"}, 0, no, no, no}, // is "2" a preset of the camera?
         {10, 0, {"GetPresets", "GotoPreset"}, 0, no, no, no},
         {11, 0, {"GetPresets", "RemovePreset"}, 0, no, no, no},
         {14, 0, {"Move"}, 0, no, no, no},
@@ -175,15 +176,16 @@ TEST(PtzDispatcher, command_values_reach_the_requests)
 {
     SimCamera cam(QJsonObject{});
     ASSERT_NE(cam.d.dev, nullptr);
-    // Goto: the command's token, speed (0, 0) in degrees, no zoom speed.
+    // Goto: the command's token; no speed given, so none is sent (a speed of
+    // 0 would keep a camera that honours it from moving).
     KvNet_Ptz_Ctl_s c = command(10);
     strcpy(c.token, "3");
     ASSERT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0);
     QJsonObject go = cam.last("GotoPreset");
     EXPECT_EQ(OnvifSim::value(go, QStringLiteral("PresetToken")), QStringLiteral("3"));
-    EXPECT_EQ(num(attrs(go, QStringLiteral("Speed/PanTilt")), "x"), 0.0);
-    EXPECT_EQ(attrs(go, QStringLiteral("Speed/PanTilt")).value(QStringLiteral("space")).toString(), kDegrees);
+    EXPECT_TRUE(attrs(go, QStringLiteral("Speed/PanTilt")).isEmpty());
     EXPECT_TRUE(attrs(go, QStringLiteral("Speed/Zoom")).isEmpty());
+    EXPECT_FALSE(go.value(QStringLiteral("values")).toObject().contains(QStringLiteral("Speed")));
     // Removal of that preset.
     c = command(11);
     strcpy(c.token, "3");
@@ -214,6 +216,9 @@ TEST(PtzDispatcher, command_values_reach_the_requests)
     EXPECT_NEAR(num(attrs(home, QStringLiteral("Speed/PanTilt")), "x"), 0.5, 1e-6);
     EXPECT_NEAR(num(attrs(home, QStringLiteral("Speed/PanTilt")), "y"), 0.25, 1e-6);
     EXPECT_NEAR(num(attrs(home, QStringLiteral("Speed/Zoom")), "x"), 0.75, 1e-6);
+    // Speeds in the generic speed spaces every PTZ camera knows.
+    EXPECT_EQ(attrs(home, QStringLiteral("Speed/PanTilt")).value(QStringLiteral("space")).toString(), kTourPT);
+    EXPECT_EQ(attrs(home, QStringLiteral("Speed/Zoom")).value(QStringLiteral("space")).toString(), kTourZ);
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << qPrintable(cam.sim.errors().join('\n'));
 }
 
@@ -243,13 +248,14 @@ TEST(PtzPresets, set_preset_sends_what_is_present_and_returns_the_cameras_token)
 {
     SimCamera cam(QJsonObject{});
     ASSERT_NE(cam.d.dev, nullptr);
+    // A preset the camera has: set again under its token.
     KvNet_Ptz_Ctl_s c = command(9);
-    strcpy(c.token, "5");
+    strcpy(c.token, "2");
     ASSERT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0);
     QJsonObject set = cam.last("SetPreset");
-    EXPECT_EQ(values(set, "PresetToken"), QStringList{"5"});
+    EXPECT_EQ(values(set, "PresetToken"), QStringList{"2"});
     EXPECT_TRUE(values(set, "PresetName").isEmpty());
-    EXPECT_STREQ(c.token, "5");
+    EXPECT_STREQ(c.token, "2");
 
     c = command(9);
     strcpy(c.name, "Porch");
@@ -259,11 +265,19 @@ TEST(PtzPresets, set_preset_sends_what_is_present_and_returns_the_cameras_token)
     EXPECT_TRUE(values(set, "PresetToken").isEmpty());
     EXPECT_STREQ(c.token, "101"); // the camera's new token
 
+    // A token the camera does not know makes a new preset: the camera names it.
+    c = command(9);
+    strcpy(c.token, "5");
+    ASSERT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0);
+    EXPECT_TRUE(values(cam.last("SetPreset"), "PresetToken").isEmpty());
+    EXPECT_STREQ(c.token, "102");
+
     auto list = std::make_unique<KvNet_Ptz_Preset_s>();
     ASSERT_EQ(NVC_Get_PTZ_Presets_Operation(cam.d.dev, list.get()), 0);
     ASSERT_EQ(list->count, 5);
-    EXPECT_STREQ(list->presets[4].name, "Porch");
-    EXPECT_STREQ(list->presets[4].token, "101");
+    EXPECT_STREQ(list->presets[3].name, "Porch");
+    EXPECT_STREQ(list->presets[3].token, "101");
+    EXPECT_STREQ(list->presets[4].token, "102");
 }
 
 TEST(PtzPresets, a_long_list_gives_the_full_count_and_301_entries)
@@ -397,7 +411,17 @@ TEST(PtzTours, adding_and_removing_points_keeps_the_tour_in_step_with_the_preset
         EXPECT_EQ(ops(cam.sim, from), k.ops);
         const QJsonObject mod = cam.last("ModifyPresetTour");
         EXPECT_EQ(values(mod, "PresetTour/TourSpot/PresetDetail/PresetToken"), k.points);
-        EXPECT_TRUE(values(mod, "PresetTour/Status/State").isEmpty());
+        // Status and starting condition go back as the camera gave them
+        // (a tour just made: Idle and no condition).
+        const bool made = k.tours.isEmpty();
+        EXPECT_EQ(values(mod, "PresetTour/Status/State"), QStringList{made ? "Idle" : "Touring"});
+        EXPECT_EQ(values(mod, "PresetTour/StartingCondition/RecurringTime"),
+                  made ? QStringList{} : QStringList{"3"});
+        EXPECT_EQ(values(mod, "PresetTour/StartingCondition/Direction"), made ? QStringList{} : QStringList{"Backward"});
+        EXPECT_EQ(attrs(mod, QStringLiteral("PresetTour/StartingCondition"))
+                      .value(QStringLiteral("RandomPresetOrder"))
+                      .toString(),
+                  made ? QString() : QStringLiteral("true"));
         if (k.cmd == 29) {
             const int last = k.points.size() - 1;
             EXPECT_EQ(values(mod, "PresetTour/TourSpot/StayTime").value(last), QStringLiteral("PT7S"));
@@ -478,11 +502,14 @@ TEST(PtzConfiguration, set_keeps_the_cameras_other_elements_in_order)
     const QJsonObject set = cam.last("SetConfiguration");
     const QString tt = QStringLiteral("{http://www.onvif.org/ver10/schema}");
     EXPECT_EQ(SimCamera::configChildren(set),
-              (QStringList{tt + "Name", tt + "UseCount", tt + "MoveRamp", tt + "NodeToken", tt + "DefaultPTZSpeed",
+              (QStringList{tt + "Name", tt + "UseCount", tt + "NodeToken", tt + "DefaultPTZSpeed",
                            tt + "DefaultPTZTimeout", tt + "PanTiltLimits", "{urn:vendor:enc}Ptz",
                            "{urn:vendor:enc}Wiper"}));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("PTZConfiguration/Name")), QStringLiteral("Renamed"));
-    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("PTZConfiguration/MoveRamp")), QStringLiteral("2"));
+    // The camera's attributes go back as read.
+    const QJsonObject attrsSent = set.value(QStringLiteral("config")).toObject().value(QStringLiteral("attrs")).toObject();
+    EXPECT_EQ(attrsSent.value(QStringLiteral("MoveRamp")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(attrsSent.value(QStringLiteral("token")).toString(), QStringLiteral("PTZCfg_0"));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("PTZConfiguration/Ptz")), QStringLiteral("7"));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ForcePersistence")), QStringLiteral("true"));
     const QString xml = set.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString();
@@ -607,11 +634,11 @@ TEST(PtzTokens, each_rule_picks_its_profile_token)
         SCOPED_TRACE(testing::Message() << int(k.rule) << " channel " << k.channel);
         EXPECT_EQ(nvc::ptz::token(&dev, k.rule, k.channel), k.token);
     }
-    // A Media-only camera: rule E gives the node token of the first PTZ
-    // profile; without any PTZ profile, profile 0's node token.
+    // A Media-only camera: rule E gives the configuration token of the first
+    // PTZ profile as well; without any PTZ profile, profile 0's node token.
     strcpy(profiles[2].token, "M2");
     profiles[2].token2[0] = '\0';
-    EXPECT_EQ(nvc::ptz::token(&dev, Rule::E, 0), "N2");
+    EXPECT_EQ(nvc::ptz::token(&dev, Rule::E, 0), "PTZ2");
     profiles[2].ptzToken[0] = profiles[3].ptzToken[0] = '\0';
     EXPECT_EQ(nvc::ptz::token(&dev, Rule::E, 0), "N0");
     EXPECT_EQ(nvc::ptz::token(&dev, Rule::B, 0), "M0");

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,7 +44,8 @@ TEST(RecordingSearch, find_results_and_replay_uris_fill_the_search_entry)
     EXPECT_EQ(OnvifSim::value(results, QStringLiteral("SearchToken")), QStringLiteral("RecordingSearch_1"));
     EXPECT_EQ(OnvifSim::value(results, QStringLiteral("MinResults")), QStringLiteral("1"));
     EXPECT_EQ(OnvifSim::value(results, QStringLiteral("MaxResults")), QStringLiteral("500"));
-    EXPECT_EQ(OnvifSim::value(results, QStringLiteral("WaitTime")), QStringLiteral("PT20S"));
+    // The camera may wait that long for results: below the 5 s exchange time-out.
+    EXPECT_EQ(OnvifSim::value(results, QStringLiteral("WaitTime")), QStringLiteral("PT4S"));
 
     KvNetNewQueryRecordParamEx_t query{};
     ASSERT_EQ(NVC_QueryRemotePlayback(cam.d.dev, &query), 0);
@@ -50,7 +54,7 @@ TEST(RecordingSearch, find_results_and_replay_uris_fill_the_search_entry)
     EXPECT_EQ(search(cam)->replayUriCount, 2);
     const QList<QJsonObject> uris = cam.sim.requests(QStringLiteral("GetReplayUri"));
     ASSERT_EQ(uris.size(), 2);
-    EXPECT_EQ(path(uris[1]), "/onvif/device_service");
+    EXPECT_EQ(path(uris[1]), "/onvif/replay"); // the replay service the camera names
     EXPECT_EQ(OnvifSim::value(uris[1], QStringLiteral("RecordingToken")), QStringLiteral("Rec_2"));
     EXPECT_EQ(OnvifSim::value(uris[1], QStringLiteral("StreamSetup/Stream")), QStringLiteral("RTP-Unicast"));
     EXPECT_EQ(OnvifSim::value(uris[1], QStringLiteral("StreamSetup/Transport/Protocol")), QStringLiteral("RTSP"));
@@ -95,7 +99,9 @@ struct SummaryCase {
 
 class RecordingSummary : public ::testing::TestWithParam<SummaryCase> {};
 
-TEST_P(RecordingSummary, goes_to_the_device_address_only_for_one_channel_and_one_relay)
+// A search operation: at the search service whatever the channels and relays
+// (a camera refuses it at its device address).
+TEST_P(RecordingSummary, goes_to_the_search_service_whatever_the_channels)
 {
     SimCamera cam(QJsonObject{});
     ASSERT_NE(cam.d.dev, nullptr);
@@ -115,7 +121,7 @@ TEST_P(RecordingSummary, goes_to_the_device_address_only_for_one_channel_and_one
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecordingSummary,
-                         ::testing::Values(SummaryCase{1, 1, "/onvif/device_service"},
+                         ::testing::Values(SummaryCase{1, 1, "/onvif/search"},
                                            SummaryCase{1, 2, "/onvif/search"}, SummaryCase{4, 1, "/onvif/search"}));
 
 // What the result loop reported, in order: "s<status>" and "r<count>" ("r-" for the end mark).
@@ -166,7 +172,8 @@ TEST_P(EventResults, report_status_and_results_until_the_search_ends)
     if (!polls.isEmpty()) {
         EXPECT_EQ(OnvifSim::value(polls[0], QStringLiteral("MinResults")), QStringLiteral("2"));
         EXPECT_EQ(OnvifSim::value(polls[0], QStringLiteral("MaxResults")), QStringLiteral("1000"));
-        EXPECT_EQ(OnvifSim::value(polls[0], QStringLiteral("WaitTime")), QStringLiteral("PT50S"));
+        // Below the 5 s exchange time-out, so that a camera that waits it out answers in time.
+        EXPECT_EQ(OnvifSim::value(polls[0], QStringLiteral("WaitTime")), QStringLiteral("PT4S"));
         EXPECT_EQ(OnvifSim::value(polls[0], QStringLiteral("SearchToken")), QStringLiteral("EventSearch_1"));
     }
     if (r.calls.size() > 2 && r.calls[1] == "s1")
@@ -226,8 +233,11 @@ TEST(EventSearch, requests_carry_the_filter_and_limits_of_each_kind)
     const QJsonObject filtered = cam.last("FindEvents");
     EXPECT_EQ(OnvifSim::value(filtered, QStringLiteral("StartPoint")), QStringLiteral("2026-12-01T00:00:00Z"));
     EXPECT_EQ(OnvifSim::value(filtered, QStringLiteral("EndPoint")), QStringLiteral("2026-12-15T10:04:05Z"));
-    EXPECT_EQ(OnvifSim::value(filtered, QStringLiteral("SearchFilter")),
-              QStringLiteral("contains(//SimpleItem[Name=\"IsRecording\"])"));
+    // The filter is an element of the filter type: the topic of recording state events.
+    EXPECT_EQ(OnvifSim::value(filtered, QStringLiteral("SearchFilter/TopicExpression")),
+              QStringLiteral("tns1:RecordingHistory/Recording/State"));
+    EXPECT_EQ(SimCamera::configChildren(filtered),
+              QStringList{QStringLiteral("{http://docs.oasis-open.org/wsn/b-2}TopicExpression")});
     EXPECT_EQ(OnvifSim::value(filtered, QStringLiteral("IncludeStartState")), QStringLiteral("true"));
     EXPECT_EQ(OnvifSim::value(filtered, QStringLiteral("MaxMatches")), QStringLiteral("114514"));
     EXPECT_EQ(OnvifSim::value(filtered, QStringLiteral("KeepAliveTime")), QStringLiteral("PT100S"));
@@ -251,7 +261,7 @@ TEST(EventSearch, the_poll_without_callbacks_is_bounded)
     EXPECT_EQ(cam.sim.requests(QStringLiteral("GetEventSearchResults")).size(), kNvcSearchMaxPolls);
     const QJsonObject poll = cam.last("GetEventSearchResults");
     EXPECT_EQ(OnvifSim::value(poll, QStringLiteral("MinResults")), QStringLiteral("114514"));
-    EXPECT_EQ(OnvifSim::value(poll, QStringLiteral("WaitTime")), QStringLiteral("PT100S"));
+    EXPECT_EQ(OnvifSim::value(poll, QStringLiteral("WaitTime")), QStringLiteral("PT4S"));
 }
 
 TEST(EventSearch, the_poll_ends_at_the_first_list_that_is_not_searching)
@@ -262,7 +272,7 @@ TEST(EventSearch, the_poll_ends_at_the_first_list_that_is_not_searching)
     EXPECT_EQ(cam.sim.requests(QStringLiteral("GetEventSearchResults")).size(), 3);
 }
 
-TEST(RecordingControl, export_sends_the_callers_format_to_the_device_address)
+TEST(RecordingControl, export_sends_the_callers_format_to_the_recording_service)
 {
     SimCamera cam(QJsonObject{});
     ASSERT_NE(cam.d.dev, nullptr);
@@ -270,12 +280,82 @@ TEST(RecordingControl, export_sends_the_callers_format_to_the_device_address)
     const QJsonObject req = cam.last("ExportRecordedData");
     EXPECT_EQ(OnvifSim::value(req, QStringLiteral("FileFormat")), QStringLiteral("MP4"));
     EXPECT_EQ(OnvifSim::value(req, QStringLiteral("StartPoint")), QStringLiteral("2026-12-01T00:00:00Z"));
-    EXPECT_EQ(path(req), "/onvif/device_service");
+    EXPECT_EQ(path(req), "/onvif/recording");
+    // The export goes to the camera's storage, which it names first.
+    EXPECT_EQ(OnvifSim::value(req, QStringLiteral("StorageDestination/StorageToken")), QStringLiteral("SD_1"));
+    EXPECT_EQ(path(cam.last("GetStorageConfigurations")), "/onvif/device_service");
     const int before = cam.sim.requests().size();
     EXPECT_EQ(NVC_ExportRecordData(cam.d.dev, 0, 1, ""), -1);
     EXPECT_EQ(NVC_ExportRecordData(cam.d.dev, 0, 1, nullptr), -1);
     EXPECT_EQ(cam.sim.requests().size(), before);
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+TEST(RecordingControl, export_without_a_storage_is_not_sent)
+{
+    SimCamera cam(QJsonObject{{"storages", QJsonArray{}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    EXPECT_EQ(NVC_ExportRecordData(cam.d.dev, 1796083200, 1797329045, "MP4"), -1);
+    EXPECT_EQ(cam.sim.requests(QStringLiteral("GetStorageConfigurations")).size(), 1);
+    EXPECT_TRUE(cam.sim.requests(QStringLiteral("ExportRecordedData")).isEmpty());
+}
+
+// Search, replay and recording control each at the address the camera gives
+// it, whether it names them in its capabilities or in its service list; the
+// camera refuses every one of them anywhere else.
+class SeparateServices : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(SeparateServices, recordings_are_found_replayed_and_exported_at_their_services)
+{
+    SimCamera cam(QJsonObject{{"service_paths", GetParam()}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_EQ(NVC_FindRecordings(cam.d.dev), 0);
+    ASSERT_EQ(NVC_GetRecordResults(cam.d.dev), 0);
+    ASSERT_EQ(search(cam)->recordingCount, 2);
+    KvNetNewQueryRecordParamEx_t query{};
+    ASSERT_EQ(NVC_QueryRemotePlayback(cam.d.dev, &query), 0);
+    EXPECT_STREQ(search(cam)->replayUris[1], "rtsp://10.0.0.5:554/replay/Rec_2");
+    EXPECT_EQ(NVC_GetRecordInformaton(cam.d.dev), 0);
+    EXPECT_EQ(NVC_GetRemotePlayback(cam.d.dev), 0);
+    EXPECT_EQ(NVC_ExportRecordData(cam.d.dev, 1796083200, 1797329045, "MP4"), 0);
+    ASSERT_EQ(NVC_FindRecordEvents(cam.d.dev, 1796083200, 1797329045), 0);
+
+    const std::map<std::string, std::string> where{
+        {"FindRecordings", "/onvif/search_service"},   {"GetRecordingSearchResults", "/onvif/search_service"},
+        {"GetReplayUri", "/onvif/replay_service"},     {"GetRecordingInformation", "/onvif/search_service"},
+        {"GetReplayConfiguration", "/onvif/replay_service"}, {"ExportRecordedData", "/onvif/recording_service"},
+        {"FindEvents", "/onvif/search_service"}};
+    for (const auto &[op, want] : where) {
+        const QList<QJsonObject> sent = cam.sim.requests(QString::fromStdString(op));
+        ASSERT_FALSE(sent.isEmpty()) << op;
+        for (const QJsonObject &r : sent)
+            EXPECT_EQ(path(r), want) << op;
+    }
+    for (const QJsonObject &r : cam.sim.requests())
+        EXPECT_NE(r.value(QStringLiteral("kind")).toString(), QStringLiteral("wrong_address")) << path(r);
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Named, SeparateServices, ::testing::Values("capabilities", "services"));
+
+TEST(SeparateServices, a_call_at_the_wrong_address_is_refused)
+{
+    // The camera lists its services only in GetServices, and the record was
+    // opened without reading them: the device address is the last resort,
+    // and the camera refuses the operation there.
+    SimCamera cam(QJsonObject{{"service_paths", "services"}}, false);
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNetNewQueryRecordParamEx_t query{};
+    search(cam)->recordings = static_cast<char(*)[64]>(calloc(1, 64));
+    std::strcpy(search(cam)->recordings[0], "Rec_1");
+    search(cam)->recordingCount = 1;
+    EXPECT_NE(NVC_QueryRemotePlayback(cam.d.dev, &query), 0);
+    EXPECT_EQ(path(cam.last("GetReplayUri")), "/onvif/device_service");
+    // Refused as a camera refuses an operation where it does not serve it.
+    bool refused = !cam.sim.ofKind("wrong_address").isEmpty();
+    for (const QJsonObject &r : cam.sim.requests(QStringLiteral("GetReplayUri")))
+        refused = refused || r.value(QStringLiteral("refusal")).toString() == QStringLiteral("ActionNotSupported");
+    EXPECT_TRUE(refused);
 }
 
 TEST(RecordingControl, information_replay_configuration_and_synchronization_points)
@@ -289,10 +369,10 @@ TEST(RecordingControl, information_replay_configuration_and_synchronization_poin
     EXPECT_GT(NVC_GetRecordInformaton(cam.d.dev), 0); // the second recording fails
     const QList<QJsonObject> info = cam.sim.requests(QStringLiteral("GetRecordingInformation"));
     ASSERT_EQ(info.size(), 2);
-    EXPECT_EQ(path(info[0]), "/onvif/device_service");
+    EXPECT_EQ(path(info[0]), "/onvif/search"); // a search operation, at the search service
 
     EXPECT_EQ(NVC_GetRemotePlayback(cam.d.dev), 0);
-    EXPECT_EQ(path(cam.last("GetReplayConfiguration")), "/onvif/device_service");
+    EXPECT_EQ(path(cam.last("GetReplayConfiguration")), "/onvif/replay");
 
     ASSERT_EQ(NVC_Media_SetSynchronizationPoint(cam.d.dev, 2), 0);
     const QJsonObject media = cam.last("SetSynchronizationPoint");

@@ -21,11 +21,7 @@ constexpr int kProbeWaitMs = 30000;
 
 QList<QJsonObject> ofKind(const OnvifSim &sim, const char *kind)
 {
-    QList<QJsonObject> out;
-    for (const QJsonObject &o : sim.requests())
-        if (o.value(QStringLiteral("kind")).toString() == QLatin1String(kind))
-            out << o;
-    return out;
+    return sim.ofKind(kind);
 }
 
 // "codec,width,height,frames" as ffprobe decodes the bytes.

@@ -3,19 +3,30 @@
 // takes the current record folder of the settings file for the engine and
 // shares the folder list with the configuration window.
 #include "../database/DbTestSupport.h"
+#include "DataBaseWrap.h"
 #include "GlobalArg.h"
 #include "KvAppLocalRecording.h"
 #include "KvAppSettingItem.h"
+#include "KvAppSettings.h"
+#include "KvTestSupport.h"
 #include "KvLocalRecordOperator.h"
 #include "KvRecordFolders.h"
+#include "KvShellServices.h"
+#include "CXmlLanguage.h"
+#include "kvLocalRecordPage.h"
 #include "kvChannelData.h"
 #include "kvLocalDiskMng.h"
 #include "kvTreeEnv.h"
 
+#include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QDir>
+#include <QTableView>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -71,6 +82,14 @@ TEST(LocalRecordingShell, the_tree_reaches_the_engine_until_the_close)
     EXPECT_EQ(listed[1].path, current);
     EXPECT_EQ(listed[1].kind, 2);
     EXPECT_EQ(listed[2].path, pictures.path);
+    // The client's folders are settings read at each use: a folder changed in
+    // the configuration reaches the disk scan without a restart.
+    const QString videos = dir.path() + QStringLiteral("/videos-moved");
+    KvAppSettingItemBase::settings()->setValue(KvAppSettings::instance()->file_video.key, videos);
+    EXPECT_TRUE(kvtest::waitUntil([] { return kvapplocalrec::disks()->clientFolders().video ==
+                                              KvAppSettings::instance()->file_video.value(); },
+                                  15000));
+    EXPECT_EQ(kvapplocalrec::disks()->clientFolders().video, videos);
     kvapplocalrec::stop(); // the listed channel ends with Stopped
     EXPECT_EQ(statuses.last(), QStringLiteral("101:2"));
     const int told = statuses.size();
@@ -78,6 +97,63 @@ TEST(LocalRecordingShell, the_tree_reaches_the_engine_until_the_close)
     kvTreeEnv::instance()->insertLocalRecordRow(&channel, 10); // nothing listens any more
     EXPECT_EQ(statuses.size(), told);
     EXPECT_EQ(KvRecordFolders::instance()->folders().size(), 3);
+    KvRecordFolders::instance()->setFolders({});
+    KvAppSettingItemBase::closeSettings();
+    *GlobalArg::settingConfigPath() = savedSettings;
+}
+
+TEST(LocalRecordingShell, page_ten_shows_the_listed_channels_and_the_close_keeps_their_switches_for_the_next_start)
+{
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    QTemporaryDir dir;
+    const QString savedSettings = *GlobalArg::settingConfigPath();
+    KvAppSettingItemBase::closeSettings();
+    *GlobalArg::settingConfigPath() = dir.path() + QStringLiteral("/client.ini");
+    const QString current = dir.path() + QStringLiteral("/rec");
+    QDir().mkpath(current);
+    {
+        QSettings *s = KvAppSettingItemBase::settings();
+        s->beginWriteArray(QStringLiteral("LocalRecordSaveMng"), 1);
+        s->setArrayIndex(0);
+        s->setValue(QStringLiteral("Filepath"), current);
+        s->setValue(QStringLiteral("status"), 2);
+        s->endArray();
+    }
+    bool planted = false;
+    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
+        planted = db->execSql(
+            QStringLiteral("INSERT INTO TLocalRecordSchedule (ChannelID, StrategyID, IsChecked, IsStart) VALUES (101, 7, 0, 0)"));
+    });
+    ASSERT_TRUE(planted);
+
+    kvapplocalrec::installServices();
+    kvapplocalrec::start();
+    kvapplocalrec::installPage();
+    KvShellServices::PageCreator create = KvShellServices::instance()->pageCreator(kvLocalRecordSchedule::kPageNumber);
+    ASSERT_TRUE(bool(create));
+    std::unique_ptr<QWidget> widget(create(nullptr));
+    auto *page = qobject_cast<kvLocalRecordSchedule *>(widget.get());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(kvapplocalrec::ensureRecordFolder(nullptr)); // a current folder: no dialog
+
+    kvChannelData channel;
+    channel.setID(101);
+    channel.setLocalRecordStrategyID(7);
+    kvTreeEnv::instance()->insertLocalRecordRow(&channel, 10);
+    QCoreApplication::processEvents();
+    QAbstractItemModel *table = page->recManager()->recordTable()->model();
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->index(0, 5).data().toString(), LoadStringFromID(1005));
+    // The hot key's switch checks the channel and starts it in the current folder.
+    page->OpenOrCloseRecordSchedule();
+    EXPECT_TRUE(channel.getIsStart());
+    EXPECT_EQ(kvapplocalrec::engine()->recordPath(), current);
+
+    widget.reset();
+    kvapplocalrec::stop();
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT IsChecked || ':' || IsStart FROM TLocalRecordSchedule WHERE ChannelID = 101")),
+              QStringList{QStringLiteral("1:1")});
     KvRecordFolders::instance()->setFolders({});
     KvAppSettingItemBase::closeSettings();
     *GlobalArg::settingConfigPath() = savedSettings;

@@ -24,3 +24,4 @@ kv_add_test(onvifgui_live_e2e_tests LABEL peer GUI PROGRAM test_comm_onvifgui_e2
   TIMEOUT 300
 )
 set_tests_properties(onvifgui_live_e2e_tests PROPERTIES RESOURCE_LOCK kv_x_screen)
+kv_add_test_variant(onvifgui_live_e2e_tests strict ENV KV_ONVIF_SIM_STRICT=1)

@@ -344,19 +344,21 @@ TEST_F(LocalAlarmRecordTest, oldest_deletion_skips_locked_rows_other_drives_and_
     add("20240305", "t2.mp4", false);
     add("20240305", "t3.mp4", false);
 
-    // Other drive: nothing.
-    EXPECT_TRUE(table.deleteOldestRecordFile(0, QLatin1Char('C'), 1).isEmpty());
+    // A folder on another file system: nothing (every path starts with "/",
+    // so a first-character test would take them all).
+    EXPECT_TRUE(table.deleteOldestRecordFile(0, QStringLiteral("/proc"), 1).isEmpty());
 
-    QStringList got = table.deleteOldestRecordFile(0, QLatin1Char('/'), 2);
+    const QString folder = files.path();
+    QStringList got = table.deleteOldestRecordFile(0, folder, 2);
     ASSERT_EQ(got.size(), 1);
     EXPECT_TRUE(got[0].endsWith(QLatin1String("20240302/old1.mp4")));
     // Only locked rows left before today; today's table gives at most `limit`.
-    got = table.deleteOldestRecordFile(0, QLatin1Char('/'), 2);
+    got = table.deleteOldestRecordFile(0, folder, 2);
     ASSERT_EQ(got.size(), 2);
     EXPECT_TRUE(got[0].endsWith(QLatin1String("t1.mp4")));
     EXPECT_TRUE(got[1].endsWith(QLatin1String("t2.mp4")));
     // Today is not outdated with a day count of 1.
-    EXPECT_TRUE(table.deleteOldestRecordFile(1, QLatin1Char('/'), 2).isEmpty());
+    EXPECT_TRUE(table.deleteOldestRecordFile(1, folder, 2).isEmpty());
 
     EXPECT_EQ(localRows(QStringLiteral("SELECT count(*) FROM \"TLocalAlarmRecordFileInfoS\"")), QStringList{QStringLiteral("1")});
     EXPECT_EQ(localRows(QStringLiteral("SELECT count(*) FROM \"TLocalAlarmRecordFileInfo_0\"")), QStringList{QStringLiteral("1")});

@@ -249,7 +249,9 @@ std::vector<std::uint8_t> RecorderCatalog::day_reply(const std::vector<std::uint
             f.end = catalog_fields(r.end_s);
             f.record_type = r.types;
             f.file_size = r.size_bytes;
-            f.record_id = id;
+            f.record_id = r.record_id != 0 ? r.record_id : id;
+            f.disk_event_id = r.disk_event_id;
+            f.lock = r.locked ? 1 : 0;
             std::memcpy(f.new_record_type, r.new_type.data(), std::min(r.new_type.size(), sizeof f.new_record_type));
             // The new message carries 84-byte records: the extended record and 8 reserved bytes.
             std::vector<std::uint8_t> rec(new_form_record_size, 0);

@@ -24,6 +24,9 @@ struct Recording {
     std::uint32_t types = 0;    // record type bits (1 manual, 2 schedule, 4 motion, 8 sensor, ...)
     std::uint32_t size_bytes = 0;
     std::string new_type;       // up to 8 characters, the new record type name
+    std::uint32_t record_id = 0;     // new form: 0 gives its place in the channel's list (from 1)
+    std::uint32_t disk_event_id = 0; // new form
+    bool locked = false;             // new form
 };
 
 // The 18 words of a smart search region: words 0 to 14 are the rows of the

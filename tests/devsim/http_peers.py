@@ -49,6 +49,14 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            "failed" for a channel it does not know or a volume outside 0-10).
            Device log: /API/Maintenance/Log/Search answers --log-rows
            records (3 by default) of the asked main type; --answer applies.
+           Pictures: /API/Playback/Picture/Get lists --pictures names
+           (spread over the asked channels in turn, ten seconds apart from
+           the asked start time) when the body has no "pic_info", else
+           answers that picture: the number of the asked channel name as
+           "IP_CH<number>", its time as "yyyy/MM/dd hh:mm:ss" and the
+           fixture fixtures/picture.jpg in Base64; an unknown name is
+           "failed".
+           --answer applies.
            Record locks: /API/Playback/SearchRecord/Set answers one
            element per asked record ({"res", "record_id", "disk_event_id"}),
            "res" false for the record ids of --lock-refuse (comma separated);
@@ -68,6 +76,7 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            /web/download/fw.bin is a download (attachment); /web/upload takes
            a POST only with the session cookies and the CSRF token. Every
            request is logged with its cookies.
+           Serial port and built-in alarm outputs: http_serial_peer.py.
 helper:    the P2P relay helper ("/StartP2P", "/EventCheck", "/StopP2P", "/Check").
 directory: an ID directory answering "/queryinfo.php" (LAN and WAN address
            as given).
@@ -85,6 +94,7 @@ until killed. Every request is logged as one JSON line to --log when given.
 """
 import argparse
 import base64
+import datetime
 import hashlib
 import http.server
 import json
@@ -99,6 +109,10 @@ import threading
 
 import http_ai_peer
 import http_switch_peer
+import http_serial_peer
+import http_ai_setup_peer
+import http_voice_peer
+import http_ai_scene_peer
 
 ARGS = None
 LOG_LOCK = threading.Lock()
@@ -319,12 +333,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.reply(401, "", {"WWW-Authenticate":
                                             'Digest realm="dev", qop="auth", nonce="n1", opaque="op4que"'})
             return self.reply(200, json.dumps({"ok": True}))
+        if http_voice_peer.answer(self, p, method, body, log):
+            return
         if not self.authed():
             return self.reply(401, "")
         route = p.split("?", 1)[0]  # the client appends a time stamp as query
+        # A catalogue with a scenario store answers its own paths first
+        # (it serves the cross-counting setup read of the scene window).
+        if http_ai_scene_peer.answer(self, route, body, log):
+            return
+        if route.startswith(("/API/AI/Setup/", "/API/Schedules/AI/")) and http_ai_setup_peer.answer(self, route, body, log):
+            return
         if route.startswith("/API/AI/") and http_ai_peer.answer(self, route, body, log):
             return
         if http_switch_peer.answer(self, route, body, log):
+            return
+        if http_serial_peer.answer(self, route, body, log):
             return
         if route.startswith("/API/PreviewChannel/ManualAlarm/"):
             return self.manual_alarm(route, body)
@@ -390,6 +414,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.audio(route, body)
         if route == "/API/Playback/SearchRecord/Set":
             return self.record_lock(body)
+        if route == "/API/Playback/Picture/Get":
+            return self.playback_picture(body)
         if p == "/API/Login/Heartbeat":
             return self.reply(200, "{}")
         if p == "/API/Web/Logout":
@@ -443,6 +469,34 @@ class Handler(http.server.BaseHTTPRequestHandler):
         result = [{"res": int(r.get("record_id", -1)) not in refused, "record_id": r.get("record_id"),
                    "disk_event_id": r.get("disk_event_id")} for r in data.get("record", [])]
         return self.reply(200, json.dumps({"result": "success", "data": {"result": result}}), JSON_TYPE)
+
+    def playback_picture(self, body):
+        """The picture list of a day search, or one picture by its "pic_info" (see above)."""
+        if self.answer_override(JSON_TYPE):
+            return None
+        data = self.request_data(body)
+        if data is None:
+            return None
+        if "pic_info" not in data:
+            channels = data.get("channel") or ["CH1"]
+            start = "%s %s" % (data.get("start_date", "01/01/2024"), data.get("start_time", "00:00:00"))
+            names = []
+            for i in range(opt("pictures", 0)):
+                names.append({"pic_info": "%s|%s|%d" % (channels[i % len(channels)], start, i)})
+            return self.reply(200, json.dumps({"result": "success",
+                                               "data": {"all_pic_num": len(names), "all_pic_info": names}}),
+                              JSON_TYPE)
+        channel, _, rest = str(data["pic_info"]).partition("|")
+        start, _, index = rest.partition("|")
+        try:
+            when = datetime.datetime.strptime(start, "%m/%d/%Y %H:%M:%S") + datetime.timedelta(seconds=10 * int(index))
+        except ValueError:
+            return self.reply(200, json.dumps({"result": "failed", "reason": "no such picture"}), JSON_TYPE)
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "picture.jpg"), "rb") as f:
+            image = base64.b64encode(f.read()).decode()
+        number = "".join(ch for ch in channel if ch.isdigit()) or "1"
+        picture = {"channel": "IP_CH" + number, "time": when.strftime("%Y/%m/%d %H:%M:%S"), "image": image}
+        return self.reply(200, json.dumps({"result": "success", "data": {"picture": picture}}), JSON_TYPE)
 
     def device_setting(self, p, body):
         if self.answer_override(JSON_TYPE):
@@ -765,6 +819,7 @@ def main():
     ap.add_argument("--upload-auth", default="digest", choices=["digest", "basic"],
                     help="upload: the one scheme /upgrade challenges with")
     ap.add_argument("--upload-status", type=int, default=200, help="upload: status of an authorised upload")
+    ap.add_argument("--pictures", type=int, default=0, help="pictures /API/Playback/Picture/Get lists")
     ap.add_argument("--lock-refuse", default="", help="record ids whose lock /API/Playback/SearchRecord/Set refuses")
     ARGS = ap.parse_args()
     if ARGS.audio:

@@ -4,8 +4,10 @@
 // with their pictures and rows (emptied day tables dropped, locked rows and
 // rows of files elsewhere kept), or the engine is told that no folder is
 // left; recordings past the retention period go whether or not disks are full.
+#include "CXmlLanguage.h"
 #include "DbTestSupport.h"
 #include "KvClock.h"
+#include "KvLocalAlarmRecordFileInfoTable.h"
 #include "KvLocalDisk.h"
 #include "KvLocalRecordFileInfoTable.h"
 #include "KvLocalRecordFileInfosMng.h"
@@ -160,6 +162,162 @@ TEST_F(DiskManager, recordings_past_the_retention_period_go_whether_or_not_disks
     mng.scanDisk();
     EXPECT_EQ(names("20240313"), QStringList{QStringLiteral("<failed>")});
     EXPECT_TRUE(told.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The client's picture and video folders on two small disks: only the full
+// one is reported and only the writers on its file system stop (a shared
+// first character "/" stops nothing else); old alarm snapshot days go, a
+// linked day folder is not followed; with room again every flag clears.
+TEST_F(DiskManager, a_full_client_folder_is_reported_and_stops_only_the_writers_on_its_disk)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString p = disk("p", 16);
+    const QString v = disk("v", 16);
+    const QString outside = dir.path() + QStringLiteral("/outside");
+    QDir().mkpath(outside);
+    QFile kept(outside + QStringLiteral("/kept.jpg"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("x");
+    kept.close();
+    const QString captures = p + QStringLiteral("/pictures/Alarm Capture");
+    for (const char *day : {"20240101", "20240319", "notadate"}) {
+        QDir().mkpath(captures + QLatin1Char('/') + QLatin1String(day));
+        QFile f(captures + QLatin1Char('/') + QLatin1String(day) + QStringLiteral("/a.jpg"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(outside, captures + QStringLiteral("/20230101")));
+
+    KvClientFolders client;
+    client.picture = p + QStringLiteral("/pictures");
+    client.devicePicture = p + QStringLiteral("/device-pictures");
+    client.video = v + QStringLiteral("/videos");
+    client.deviceVideo = v + QStringLiteral("/device-videos");
+    for (const QString &f : {client.picture, client.devicePicture, client.video, client.deviceVideo})
+        QDir().mkpath(f);
+    client.limitMiB = 8;
+    client.keepDays = 30;
+    mng.setClientFolders(client);
+    QStringList full;
+    QList<KvStopFlags> flags;
+    QObject::connect(&mng, &kvLocalDiskMng::diskFullReq, [&](const QString &f) { full << f; });
+    QObject::connect(&mng, &kvLocalDiskMng::stopFlags, [&](const KvStopFlags &f) { flags << f; });
+
+    mng.scanDisk();
+    EXPECT_TRUE(full.isEmpty());
+    ASSERT_EQ(flags.size(), 1);
+    EXPECT_EQ(flags.last(), KvStopFlags{});
+    EXPECT_TRUE(QFileInfo::exists(captures + QStringLiteral("/20240101"))); // no clean-up while there is room
+
+    ASSERT_TRUE(kvtest::fillDisk(p, 4 * kMiB));
+    mng.scanDisk();
+    EXPECT_EQ(full, QStringList{client.picture});
+    KvStopFlags expected;
+    expected.captureAccount = true;
+    expected.captureDevice = true;
+    EXPECT_EQ(flags.last(), expected);
+    EXPECT_FALSE(QFileInfo::exists(captures + QStringLiteral("/20240101")));
+    EXPECT_TRUE(QFileInfo::exists(captures + QStringLiteral("/20240319")));
+    EXPECT_TRUE(QFileInfo::exists(captures + QStringLiteral("/notadate/a.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/kept.jpg")));
+
+    // Without the warning switch: no notice and no stop flag.
+    client.warn = false;
+    mng.setClientFolders(client);
+    full.clear();
+    mng.scanDisk();
+    EXPECT_TRUE(full.isEmpty());
+    EXPECT_EQ(flags.last(), KvStopFlags{});
+
+    client.warn = true;
+    mng.setClientFolders(client);
+    ASSERT_TRUE(QFile::remove(p + QStringLiteral("/.filler")));
+    mng.scanDisk();
+    EXPECT_TRUE(full.isEmpty());
+    EXPECT_EQ(flags.last(), KvStopFlags{});
+}
+
+} // namespace
+
+namespace {
+
+TEST(DiskFullNotice, names_the_folder_not_its_first_character)
+{
+    const QString text = LoadStringFromID(kvLocalDiskMng::kDiskFullText);
+    EXPECT_EQ(kvLocalDiskMng::diskFullText(QStringLiteral("/mnt/cams/pictures/")), QStringLiteral("/mnt/cams/pictures ") + text);
+    EXPECT_EQ(kvLocalDiskMng::diskFullText(QStringLiteral("/home/op/video")), QStringLiteral("/home/op/video ") + text);
+}
+
+TEST_F(DiskManager, every_third_scan_measures_the_free_sizes_afresh_for_the_table)
+{
+    const QString a = dir.path() + QStringLiteral("/a");
+    QDir().mkpath(a);
+    KvRecordDiskRow r;
+    r.path = a;
+    r.kind = KvRecordDiskRow::kCurrent;
+    r.reservedMiB = 0;
+    r.freeMiB = 1;
+    mng.setFolders({r});
+    int fresh = 0;
+    QObject::connect(&mng, &kvLocalDiskMng::UpdataFreesize, [&] { ++fresh; });
+    for (int scan = 1; scan <= 6; ++scan) {
+        mng.scanDisk();
+        EXPECT_EQ(fresh, scan / 3) << scan;
+    }
+    EXPECT_GT(mng.folders().at(0).freeMiB, 1u);
+}
+
+TEST_F(DiskManager, a_full_video_folder_deletes_the_oldest_alarm_recordings_on_its_own_disk_only)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString p = disk("p", 16);
+    const QString v = disk("v", 16);
+    KvClientFolders client;
+    client.picture = p + QStringLiteral("/pictures");
+    client.video = v + QStringLiteral("/videos");
+    client.deviceVideo = v + QStringLiteral("/device-videos");
+    for (const QString &f : {client.picture, client.video, client.deviceVideo})
+        QDir().mkpath(f);
+    client.limitMiB = 8;
+    client.keepDays = 0;
+    client.alarmChannels = [] { return 1; };
+    KvLocalAlarmRecordFileInfoTable alarms;
+    mng.setAlarmRecordIndex(&alarms);
+    mng.setClientFolders(client);
+    // Alarm recordings of an old day: on the full disk, on the other disk,
+    // and on the full disk but outside the video folders.
+    auto alarmRecording = [&](const QString &folder, const char *name) {
+        const QString day = folder + QStringLiteral("/Alarm Record/20240101");
+        QDir().mkpath(day);
+        const QString path = day + QLatin1Char('/') + QLatin1String(name);
+        for (const QString &f : {path, kvlocaldisk::pictureOf(path)}) {
+            QFile file(f);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("a");
+        }
+        KvLocalRecordFileInfo r;
+        r.channelId = 7;
+        r.path = path;
+        r.saveTime = QDateTime(QDate(2024, 1, 1), QTime(10, 0));
+        r.saveStartTime = r.saveTime.addSecs(-60);
+        r.start = r.saveStartTime;
+        r.end = r.saveTime;
+        EXPECT_TRUE(alarms.addRecordFile(&r));
+        return path;
+    };
+    const QString onFull = alarmRecording(client.video, "a.mp4");
+    const QString otherDisk = alarmRecording(client.picture, "b.mp4");
+    const QString outsideFolders = alarmRecording(v + QStringLiteral("/elsewhere"), "c.mp4");
+
+    ASSERT_TRUE(kvtest::fillDisk(v, 4 * kMiB));
+    mng.scanDisk();
+    EXPECT_FALSE(QFileInfo::exists(onFull));
+    EXPECT_FALSE(QFileInfo::exists(kvlocaldisk::pictureOf(onFull)));
+    EXPECT_TRUE(QFileInfo::exists(otherDisk));
+    EXPECT_TRUE(QFileInfo::exists(outsideFolders)); // its row went, the file outside the folders stays
 }
 
 } // namespace

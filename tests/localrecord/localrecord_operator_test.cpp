@@ -15,13 +15,17 @@
 #include "kvChannelData.h"
 #include "kv_sdk_wrapper.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -189,7 +193,12 @@ TEST_F(RecordEngine, each_cause_reports_its_status)
         {"no_record_folder", [](RecordEngine &t) { t.engine->setRecordPath(QString()); }, "101:6", 0},
         {"out_of_schedule", [](RecordEngine &t) { t.strategy.weekPeriods.clear(); }, "101:8", 0},
         {"alarm_strategy", [](RecordEngine &t) { t.strategy.recordType = 1; }, "101:8", 0},
-        {"no_strategy", [](RecordEngine &t) { t.channel.setLocalRecordStrategyID(8); }, "101:8", 0},
+        {"no_strategy",
+         [](RecordEngine &t) {
+             t.channel.setLocalRecordStrategyID(8);
+             t.engine->syncStrategyIds(); // as the schedule page does after a save
+         },
+         "101:8", 0},
         {"not_started", [](RecordEngine &t) { t.channel.setIsStart(false); }, "", 0},
         {"device_refuses_the_file", [](RecordEngine &) { FakeSdk::instance().answerWith("kv_start_record", -1); }, "", 0},
         {"records", [](RecordEngine &) {}, "101:0", 1},
@@ -267,6 +276,50 @@ TEST_F(RecordEngine, recording_moves_on_to_a_new_folder_and_stops_without_one_wi
     ASSERT_EQ(both.size(), 2) << both.join(QLatin1Char('\n')).toStdString();
     for (const QString &row : both)
         EXPECT_FALSE(row.endsWith(QLatin1Char('|'))) << row.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The worker's cycle runs on its own thread while the page starts, checks,
+// stops and lists the channel on this one: every use of the engine's maps
+// and of the channel's switches goes through the record mutex (the
+// ThreadSanitizer build reports any that does not), and the channel keeps
+// recording into files between the stops.
+TEST_F(RecordEngine, the_worker_cycles_while_the_page_starts_stops_and_lists_the_channel)
+{
+    QObject::disconnect(engine.get(), &KvLocalRecordOperator::localRecordStatusChanegeReq, nullptr, nullptr);
+    std::atomic<int> recordingReports{0};
+    std::atomic<int> stopsDone{0};
+    QObject::connect(engine.get(), &KvLocalRecordOperator::localRecordStatusChanegeReq, [&](quint64, int code) {
+        if (code == kvlocalrecord::Recording)
+            ++recordingReports;
+    });
+    QObject::connect(engine.get(), &KvLocalRecordOperator::checkedRecordStopped, [&] { ++stopsDone; });
+    kv::setTimeScale(1000); // a cycle every 10 ms
+    engine->RecordScheRun();
+    QElapsedTimer limit;
+    limit.start();
+    int rounds = 0;
+    while ((recordingReports < 5 || stopsDone < 3) && limit.elapsed() < 60000) {
+        engine->setChannelChecked(&channel, Qt::Checked);
+        engine->startCheckedRecord(folder.path());
+        engine->InsertNewRow(&channel, kvlocalrecord::Listed);
+        EXPECT_EQ(engine->channelSwitches().size(), 1);
+        engine->isRecord();
+        engine->hasOpenFile(&channel);
+        engine->startedChannelCount();
+        if (++rounds % 50 == 0)
+            engine->postStopCheckedRecord();
+        QCoreApplication::processEvents();
+        QThread::yieldCurrentThread();
+    }
+    kv::setTimeScale(1);
+    EXPECT_GE(recordingReports.load(), 5);
+    EXPECT_GE(stopsDone.load(), 3);
+    engine.reset(); // joins the worker
+    EXPECT_GE(opened.size(), 5);
 }
 
 } // namespace

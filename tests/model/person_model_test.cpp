@@ -28,8 +28,8 @@ protected:
                       "FTVERION INTEGER, DeviceID INTEGER, FACEID INTEGER)"),
                   QStringList());
         ASSERT_EQ(dbtest::baseRows("CREATE TABLE IF NOT EXISTS TAttendanceFillCheck (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                   "personID INTEGER, StartTime TEXT, EndTime TEXT, MainType INTEGER, "
-                                   "SubType INTEGER, Remark TEXT)"),
+                                   "personID INTEGER, StartTime TEXT, EndTime TEXT, MainType TEXT, "
+                                   "SubType TEXT, Remark TEXT)"),
                   QStringList());
     }
     static void store(int id, const char *name, quint64 device, int faceId)
@@ -98,9 +98,9 @@ TEST_F(PersonModelTest, stored_faces_update_in_place_and_new_faces_take_new_rows
     EXPECT_EQ(after.at(0), QStringLiteral("5 New Name 7 21 555"));
     EXPECT_EQ(after.at(1), QStringLiteral("7 other 8 21 "));
     EXPECT_TRUE(after.at(2).endsWith(QStringLiteral(" second 7 23 "))) << after.at(2).toStdString();
-    EXPECT_EQ(model.getPersonInfo(21)->databaseId, 5);
-    EXPECT_EQ(QString::number(model.getPersonInfo(23)->databaseId), after.at(2).section(' ', 0, 0));
-    EXPECT_EQ(model.getPersonInfo(23)->name, QStringLiteral("second"));
+    EXPECT_EQ(model.getPersonInfo(21)->id, 5);
+    EXPECT_EQ(QString::number(model.getPersonInfo(23)->id), after.at(2).section(' ', 0, 0));
+    EXPECT_EQ(model.getPersonInfo(23)->faceName, QStringLiteral("second"));
     EXPECT_EQ(model.getPersonInfo(21)->fillChecks.size(), 1);
     EXPECT_EQ(model.getFaceInfo(21).value("Phone").toString(), QStringLiteral("555"));
     EXPECT_TRUE(model.getFaceInfo(99).isEmpty());
@@ -120,7 +120,7 @@ TEST_F(PersonModelTest, name_filter_ignores_case_and_ticks_select_the_export)
     QSignalSpy finished(&model, &KvPersonManagementModel::SaveFaceInfoFinished);
     model.AddPersonInfo({face(1, "Anna SMITH"), face(2, "bob"), face(3, "Smithers")}, kDevice);
     ASSERT_TRUE(compared(finished));
-    EXPECT_EQ(model.getPersonMap("smith").keys(), (QList<int>{1, 3}));
+    EXPECT_EQ(model.getPersonMap("smith").keys(), (QList<qint64>{1, 3}));
     EXPECT_EQ(model.getPersonMap(QString()).size(), 3);
 
     QSignalSpy summary(&model, &KvPersonManagementModel::checkstatetoheadview);
@@ -177,7 +177,7 @@ TEST_F(PersonModelTest, failed_write_empties_the_table_and_keeps_the_persons_unt
     EXPECT_EQ(summary.last().at(0).toInt(), int(Qt::Unchecked));
     ASSERT_FALSE(held.isNull());
     EXPECT_EQ(held->parent(), &model);
-    EXPECT_EQ(held->name, QStringLiteral("renamed"));
+    EXPECT_EQ(held->faceName, QStringLiteral("renamed"));
 
     model.AddPersonInfo({}, kOtherDevice);
     EXPECT_TRUE(held.isNull());
@@ -202,7 +202,7 @@ TEST_F(PersonModelTest, all_stored_persons_are_listed_and_a_waiting_comparison_i
     QStringList names;
     for (int row = 0; row < model.rowCount(); ++row) {
         EXPECT_EQ(model.getRowPersonInfo(row)->parent(), &model);
-        names << model.getRowPersonInfo(row)->name;
+        names << model.getRowPersonInfo(row)->faceName;
     }
     names.sort();
     EXPECT_EQ(names, (QStringList{"a", "b"}));
@@ -222,7 +222,7 @@ TEST_F(PersonModelTest, failed_read_changes_nothing)
     EXPECT_TRUE(finished.isEmpty());
     EXPECT_TRUE(summary.isEmpty());
     EXPECT_EQ(model.rowCount(), 1);
-    EXPECT_EQ(model.getPersonInfo(1)->databaseId, 0);
+    EXPECT_EQ(model.getPersonInfo(1)->id, 0);
 }
 
 } // namespace

@@ -6,6 +6,8 @@ kv_add_test(model_shared_models_tests LABEL gui GUI
     transform_widget_test.cpp
     scene_models_test.cpp
     schedule_model_test.cpp
+    fill_check_model_test.cpp
+    attendance_models_test.cpp
   LIBS kv_sharedmodels kv_theme Qt5::Sql Qt5::Test
   INCLUDES ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/widgets
   DEPENDS kv_language_files
@@ -24,4 +26,12 @@ kv_add_test(model_registry_models_tests LABEL gui GUI
   SOURCES registry_models_test.cpp
   LIBS kv_sharedmodels kv_comm
   DEPENDS kv_language_files
+)
+
+# The personnel and fill-check stores against a real "base" database.
+kv_add_test(model_personnel_store_tests LABEL unit
+  SOURCES personnel_store_test.cpp ${PROJECT_SOURCE_DIR}/tests/database/DbTestSupport.cpp
+  LIBS kv_sharedmodels kv_database
+  INCLUDES ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/database
+  DEPENDS qsqlcipher kv_db_templates kv_language_files
 )

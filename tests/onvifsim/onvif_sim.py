@@ -56,7 +56,7 @@ NONCE_TYPE = ("http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-soap-mess
               "#Base64Binary")
 
 DEFAULTS = {
-    "auth": "none",            # none, digest, digest-noqop, wsse, wsse400
+    "auth": "none",            # none, digest, digest-noqop, wsse, wsse400, digest+wsse
     "user": "admin",
     "password": "secret",
     "clock_needs_auth": False,  # GetSystemDateAndTime without credentials
@@ -184,7 +184,8 @@ PTZ_CONFIG = ('<tt:Name>PTZConfig</tt:Name><tt:UseCount>1</tt:UseCount><tt:MoveR
               '<tt:NodeToken>Node_0</tt:NodeToken>'
               '<tt:DefaultPTZSpeed><tt:PanTilt x="0.5" y="0.25"/><tt:Zoom x="0.75"/></tt:DefaultPTZSpeed>'
               '<tt:DefaultPTZTimeout>PT5S</tt:DefaultPTZTimeout>'
-              '<tt:PanTiltLimits><tt:Range><tt:URI>urn:limits</tt:URI></tt:Range></tt:PanTiltLimits>'
+              '<tt:PanTiltLimits><tt:Range><tt:URI>urn:limits</tt:URI><tt:XRange><tt:Min>-1</tt:Min><tt:Max>1</tt:Max>'
+              '</tt:XRange><tt:YRange><tt:Min>-1</tt:Min><tt:Max>1</tt:Max></tt:YRange></tt:Range></tt:PanTiltLimits>'
               '<v:Ptz v:mode="fast">7</v:Ptz><v:Wiper>on</v:Wiper>')
 VEC1_ORDER = ["Name", "UseCount", "Encoding", "Resolution", "Quality", "RateControl", "MPEG4", "H264", "Multicast",
               "SessionTimeout", "GuaranteedFrameRate"]
@@ -1068,6 +1069,14 @@ class Handler(BaseHTTPRequestHandler):
             key = (ns(op_elem.tag), local(op_elem.tag))
             service = {**SERVICES, **EXTENSION_SERVICES}.get(key[0], "?")
             record.update(op=key[1], service=service)
+            for check in REQUEST_CHECKS:  # (the strict mode of onvif_sim_strict.py)
+                refusal = check(cam, self.path, key, op_elem)
+                if refusal:
+                    status, code, subcode, reason = refusal
+                    record.update(error=reason, refusal=subcode, raw=raw[:8000].decode("utf-8", "replace"))
+                    cam.log(record)
+                    self.answer(status, cam.fault(code, subcode, reason))
+                    return
             if key not in REQUESTS:
                 raise BadRequest("unknown operation %s" % (key,))
             m = re.search(r'action="([^"]*)"', self.headers.get("Content-Type", ""))
@@ -1109,6 +1118,8 @@ class Handler(BaseHTTPRequestHandler):
                 ok = cam.check_digest(self.headers.get("Authorization"), "POST", self.path)
             elif auth in ("wsse", "wsse400"):
                 ok = wsse_ok
+            elif auth == "digest+wsse":  # a camera that asks for both on every request
+                ok = wsse_ok and cam.check_digest(self.headers.get("Authorization"), "POST", self.path)
             record["auth_ok"] = ok
             cam.log(record)
             if not ok:
@@ -1116,7 +1127,7 @@ class Handler(BaseHTTPRequestHandler):
                     self.answer(400, cam.fault("Sender", "NotAuthorized", "Sender not Authorized"))
                     return
                 challenge = 'Digest realm="%s", nonce="%s", algorithm=MD5' % (cam.realm, cam.nonce)
-                if auth == "digest":
+                if auth in ("digest", "digest+wsse"):
                     challenge += ', qop="auth"'
                 self.answer(401, cam.fault("Sender", "NotAuthorized", "Sender not Authorized"),
                             {"WWW-Authenticate": challenge})
@@ -1230,6 +1241,7 @@ def run_discovery(args, cfg):
 EXTENSION_SERVICES = {}  # namespace -> service name
 EXTENSION_CONFIGS = set()  # request members logged whole as "config"
 EXTENSION_REPLIES = []  # (camera, service, op, body) -> reply text, or None when not theirs
+REQUEST_CHECKS = []  # (camera, path, (namespace, op), body) -> (status, code, subcode, reason) or None
 
 
 def load_extensions():

@@ -18,12 +18,17 @@ import threading
 sim = None  # the simulator module
 
 DEFAULTS = {
-    "rtsp": None,   # {"uri_host": "127.0.0.1", "auth": "none", "decoy": False}
+    "rtsp": None,   # {"uri_host": "127.0.0.1", "auth": "none", "decoy": False, "codec": "h264"}
 }
 
 LAUNCH = ("( videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=25/1 ! "
           "x264enc tune=zerolatency speed-preset=ultrafast key-int-max=10 bframes=0 ! "
           "rtph264pay name=pay0 pt=96 config-interval=1 )")
+
+# "rtsp"["codec"]: "h265" serves H.265 instead (a camera that may name it H265 even in Media 1).
+LAUNCH_H265 = ("( videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=25/1 ! "
+               "x265enc tune=zerolatency speed-preset=ultrafast key-int-max=10 ! "
+               "rtph265pay name=pay0 pt=96 config-interval=1 )")
 
 
 def register(module):
@@ -70,7 +75,7 @@ def start_gst(cam, rtsp):
     server.set_address("127.0.0.1")
     server.set_service("0")
     factory = GstRtspServer.RTSPMediaFactory()
-    factory.set_launch(LAUNCH)
+    factory.set_launch(LAUNCH_H265 if rtsp.get("codec") == "h265" else LAUNCH)
     # One pipeline per client: a shared media can abort the server when clients come and go at once.
     factory.set_shared(False)
     auth_kind = rtsp.get("auth", "none")

@@ -10,7 +10,12 @@
 #include "KvDateTimeEdit.h"
 #include "KvDialogRunner.h"
 #include "KvEventPlayBack.h"
+#include "KvLocalAlarmTable.h"
 #include "KvLocalRecordFileInfoTable.h"
+#include "KvPicPlayBackWidget.h"
+#include "KvCalendars.h"
+#include "Model_ServiceLocator.h"
+#include "Widget_Playback_Image.h"
 #include "KvShownMessage.h"
 #include "KvTestSupport.h"
 #include "Model_MsgHelper.h"
@@ -133,6 +138,65 @@ TEST_F(EventLocal, delete_removes_the_checked_files_and_their_rows)
     page->deleteRecords();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1712));
+}
+
+// The day flags of the workstation mark the month of the marked date
+// field; a whole-day search that finds nothing on a marked day removes the
+// mark and the stored flag, so the next month pass leaves the day unmarked.
+TEST_F(EventLocal, month_marks_from_the_stored_flags_and_stale_ones_removed)
+{
+    KvLocalAlarmTable flags;
+    Model_ServiceLocator::setLocalAlarmFlags(&flags);
+    flags.updateLocalAlarm(QDate(2024, 3, 5), 101, KvLocalAlarmTable::kManualRecord, MonVideo);
+    flags.updateLocalAlarm(QDate(2024, 3, 9), 102, KvLocalAlarmTable::kScheduleRecord, MonVideo);
+    flags.updateLocalAlarm(QDate(2024, 3, 12), 102, 7, MonPicture); // pictures do not mark recordings
+    KvDateTimeEdit *field = page->startField();
+    auto marked = [field](int day) {
+        field->setDateTime(QDateTime(QDate(2024, 3, day), QTime(0, 0, 0)));
+        field->GetCalendar()->setSelectDate(QDate(2024, 3, day));
+        return field->curDateHasRecord();
+    };
+    field->GetCalendar()->setSelectDate(QDate(2024, 3, 5));
+    page->searchRecFilesByMonth(QDate(2024, 3, 5));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return marked(9); }, 10000));
+    EXPECT_TRUE(marked(5));
+    EXPECT_FALSE(marked(12));
+    EXPECT_FALSE(marked(6));
+
+    // 2024-03-05 holds no recording of the checked channels (only one of a
+    // channel gone from the device): the search clears its mark and flag.
+    add(999, "08:00:00");
+    ASSERT_TRUE(marked(5));
+    search();
+    EXPECT_TRUE(page->results().isEmpty());
+    EXPECT_FALSE(marked(5));
+    page->searchRecFilesByMonth(QDate(2024, 3, 5));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return marked(9); }, 10000));
+    EXPECT_FALSE(marked(5));
+    Model_ServiceLocator::setLocalAlarmFlags(nullptr);
+}
+
+// The picture tab marks the days with workstation pictures of the checked
+// channels when it shows its workstation source.
+TEST_F(EventLocal, picture_tab_marks_days_with_workstation_pictures)
+{
+    KvLocalAlarmTable flags;
+    Model_ServiceLocator::setLocalAlarmFlags(&flags);
+    flags.updateLocalAlarm(QDate(2024, 3, 7), 102, 0, MonPicture); // motion
+    flags.updateLocalAlarm(QDate(2024, 3, 8), 102, KvLocalAlarmTable::kManualRecord, MonVideo);
+    Widget_Playback_Image pictures;
+    pictures.setCheckedChannelSource([this] { return device.all(); });
+    pictures.calendar()->setSelectDate(QDate(2024, 3, 1));
+    pictures.onBtnSwitchClicked(); // workstation source: month pass
+    auto marked = [&pictures](int day) {
+        pictures.calendar()->setSelectDate(QDate(2024, 3, day));
+        return pictures.calendar()->curDateHasRecord();
+    };
+    ASSERT_TRUE(kvtest::waitUntil([&] { return marked(7); }, 10000));
+    EXPECT_FALSE(marked(8));
+    pictures.onBtnSwitchClicked(); // device source: the workstation marks go
+    EXPECT_FALSE(marked(7));
+    Model_ServiceLocator::setLocalAlarmFlags(nullptr);
 }
 
 } // namespace

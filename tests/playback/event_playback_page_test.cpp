@@ -18,12 +18,18 @@
 #include "PlaybackDeviceFixture.h"
 #include "PreviewTestEnv.h"
 #include "Widget_Event_Playback.h"
+#include "Widget_Playback_Fisheye.h"
+#include "Widget_Playback_Video.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "devBase.h"
 #include "kvBaseLineEdit.h"
+#include "KvTreeView.h"
 #include "kvChannelData.h"
 #include "kvDevThread.h"
 #include "kv_sdk_wrapper.h"
 
+#include <QCheckBox>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QTableView>
@@ -276,7 +282,17 @@ TEST_F(EventPage, a_row_plays_its_span_widened_within_the_day)
         const char *from;
         const char *to;
     } rows[] = {{0, "2024-03-05 00:00:00", "2024-03-05 00:30:00"}, {1, "2024-03-05 09:50:00", "2024-03-05 10:40:00"}};
+    // The pop-up window searches that span itself and, having found the
+    // recording, runs in the page's modal dialog until it closes.
+    QList<QPair<qint64, kvChannelData *>> shown;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        if (auto *w = dialog->findChild<Widget_Playback_Fisheye *>())
+            shown << qMakePair(w->type(), w->video()->getChannel());
+        EXPECT_EQ(Widget_Event_Playback::eventDialog(), dialog);
+        return int(ResultCancelled);
+    });
     for (const Row &r : rows) {
+        const auto searchesBefore = FakeSdk::instance().callsOf("kv_search_record_by_day").size();
         page->OperateRes(r.row, 8);
         ASSERT_EQ(played.size(), 1);
         const Played p = played.takeFirst();
@@ -284,7 +300,18 @@ TEST_F(EventPage, a_row_plays_its_span_widened_within_the_day)
         EXPECT_EQ(p.from.toString("yyyy-MM-dd hh:mm:ss"), QLatin1String(r.from));
         EXPECT_EQ(p.to.toString("yyyy-MM-dd hh:mm:ss"), QLatin1String(r.to));
         EXPECT_TRUE(p.remote);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return shown.size() == 1; }, 5000));
+        const auto popup = shown.takeFirst();
+        EXPECT_EQ(popup.first, qint64(Widget_Playback_Fisheye::Event));
+        EXPECT_EQ(popup.second, device.channels[1].get());
+        EXPECT_EQ(Widget_Event_Playback::eventDialog(), nullptr);
+        const auto searches = FakeSdk::instance().callsOf("kv_search_record_by_day");
+        ASSERT_GT(searches.size(), searchesBefore);
+        const QJsonObject asked = QJsonDocument::fromJson(QByteArray(searches.back().texts.at(0).c_str())).object();
+        EXPECT_EQ(asked.value("begin time").toString(), QLatin1String(r.from));
+        EXPECT_EQ(asked.value("end time").toString(), QLatin1String(r.to));
     }
+    kvwidgets::setDialogRunner(nullptr);
 }
 
 TEST_F(EventPage, offline_device_refuses_the_search_and_operations)
@@ -324,6 +351,54 @@ TEST_F(EventPage, a_month_change_asks_once_for_all_checked_channels_and_marks_th
     EXPECT_FALSE(request.contains("record type ex"));
     EXPECT_TRUE(page->endField()->curDateHasRecord()); // 2024-03-05 is marked
     EXPECT_FALSE(page->startField()->curDateHasRecord());
+}
+
+// Normal login: the channel tree sits under the filter. Device-login mode:
+// the filter and the source switch go, check boxes of the login device's
+// channels choose at most four channels, and the search takes them.
+TEST_F(EventPage, channel_tree_or_device_login_boxes)
+{
+    EXPECT_TRUE(page->treeView() && page->treeView()->isVisibleTo(page.get()));
+    EXPECT_TRUE(page->channelBoxes().isEmpty());
+
+    struct LoginType {
+        int before = Model_ServiceLocator::kv_nLoginType;
+        ~LoginType() { Model_ServiceLocator::kv_nLoginType = before; }
+    } restore;
+    Model_ServiceLocator::kv_nLoginType = 1;
+    device.dev->m_channelNum = 6;
+    for (int i = 2; i < 6; ++i) {
+        auto ch = std::make_unique<kvChannelData>();
+        ch->setID(quint64(101 + i));
+        ch->setDeviceID(1);
+        ch->setNO(quint64(i));
+        ch->setTreeItemName(QStringLiteral("camera %1").arg(i + 1));
+        device.dev->m_channels << ch.get();
+        device.channels.push_back(std::move(ch));
+    }
+    const pbtest::DeviceWithChannels &six = device;
+    auto login = std::make_unique<Widget_Event_Playback>();
+    EXPECT_EQ(login->treeView(), nullptr);
+    EXPECT_FALSE(login->filterField()->isVisibleTo(login.get()));
+    EXPECT_FALSE(login->sourceButton()->isVisibleTo(login.get()));
+    login->addDevLoginChannels(device.dev.get());
+    ASSERT_EQ(login->channelBoxes().size(), 6);
+    EXPECT_EQ(login->channelBoxes()[1]->text(), QStringLiteral("camera 2"));
+    kvtest::takeShownMessage(helper);
+    for (int i = 0; i < 5; ++i)
+        login->channelBoxes()[i]->click();
+    EXPECT_FALSE(login->channelBoxes()[4]->isChecked());
+    EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(282));
+    EXPECT_EQ(six.channels[0]->checkState(kvTree::EventPlaybackRole), 2);
+    EXPECT_EQ(six.channels[4]->checkState(kvTree::EventPlaybackRole), 0);
+    EXPECT_EQ(login->getDevLoginCkChannel().size(), 4);
+    login->channelBoxes()[0]->click();
+    EXPECT_EQ(six.channels[0]->checkState(kvTree::EventPlaybackRole), 0);
+    EXPECT_EQ(login->getDevLoginCkChannel().size(), 3);
+    login->resize(1160, 771);
+    login->show();
+    login->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_event_login_boxes.png"));
+    login.reset();
 }
 
 } // namespace

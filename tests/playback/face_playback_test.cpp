@@ -10,6 +10,7 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvEmapPlaybackWidget.h"
 #include "KvFacePlaybackWidget.h"
+#include "KvVolumeWidget.h"
 #include "KvTestSupport.h"
 #include "PlaybackDeviceFixture.h"
 #include "PreviewTestEnv.h"
@@ -30,6 +31,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include <memory>
 
@@ -94,6 +97,8 @@ protected:
         FakeSdk::instance().script("kv_start_remote_playback", [this](FakeCall &call) {
             auto *p = static_cast<const remote_playback_param *>(call.pointers.at(0));
             playRequest = QJsonDocument::fromJson(QByteArray(p->json)).object();
+            drawCallback = p->draw_callback;
+            drawUser = p->user;
             return std::intptr_t(0x3000);
         });
     }
@@ -120,6 +125,8 @@ protected:
 
     pvtest::Env env;
     QJsonObject playRequest;
+    kv_draw_callback drawCallback = nullptr;
+    void *drawUser = nullptr;
     pbtest::DeviceWithChannels device;
     DeviceIteminfo *dev = nullptr;
     kvChannelData *channel = nullptr;
@@ -153,6 +160,55 @@ TEST_F(FacePlayer, searches_and_plays_the_widened_span_and_releases_the_search)
     player->GetFileTime(b, e);
     EXPECT_EQ(b, faceAt("2024-03-05 09:59:57"));
     EXPECT_EQ(e, faceAt("2024-03-05 10:00:01"));
+}
+
+// The sound button opens the volume pop-up while playing; its switch opens
+// the session's sound at the pop-up's volume, and Stop closes the sound
+// while the session still exists. The pop-up that was open comes back with
+// the next play.
+TEST_F(FacePlayer, volume_popup_switches_the_sound_of_the_session)
+{
+    player->soundButton()->click(); // not playing: nothing opens
+    EXPECT_FALSE(player->volumePopup()->isVisible());
+    play();
+    player->show();
+    player->soundButton()->setEnabled(true);
+    player->soundButton()->click();
+    EXPECT_TRUE(player->volumePopup()->isVisible());
+    EXPECT_TRUE(player->volumePopup()->isOpen());
+    emit player->volumePopup()->SoundControlReq(true);
+    EXPECT_EQ(FakeSdk::instance().count("kv_open_sound"), 1);
+    const auto volumes = FakeSdk::instance().callsOf("kv_set_volume");
+    ASSERT_EQ(volumes.size(), 1u);
+    emit player->volumePopup()->setVolumeReq(60);
+    EXPECT_EQ(FakeSdk::instance().count("kv_set_volume"), 2);
+
+    player->volumePopup()->Reset(true, 60, 0, 100); // the switch is on
+    const int stopsBefore = FakeSdk::instance().count("kv_stop_playback");
+    player->OnStopBtnClick();
+    EXPECT_EQ(FakeSdk::instance().count("kv_close_sound"), 1);
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_playback"), stopsBefore + 1);
+    EXPECT_FALSE(player->volumePopup()->isVisible());
+    EXPECT_TRUE(player->volumePopup()->isOpen());
+    play();
+    EXPECT_TRUE(player->volumePopup()->isVisible());
+    player->hide();
+    EXPECT_FALSE(player->volumePopup()->isOpen());
+}
+
+// The player's reset request arrives on a player thread through the draw
+// callback and is carried out on the widget's thread; other codes are not.
+TEST_F(FacePlayer, play_reset_from_the_draw_callback)
+{
+    play();
+    ASSERT_NE(drawCallback, nullptr);
+    for (unsigned char code : {1, 2}) {
+        std::thread player_thread([&] { drawCallback(&code, drawUser); });
+        player_thread.join();
+    }
+    ASSERT_TRUE(kvtest::waitUntil([] { return FakeSdk::instance().count("kv_play_reset") >= 1; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FakeSdk::instance().count("kv_play_reset"), 1);
 }
 
 TEST_F(FacePlayer, attendance_plays_at_least_ten_seconds_of_the_exact_span)

@@ -1,6 +1,7 @@
 // The tag list beside a pop-up playback pane and the tag name editor: the
 // span a tag plays, the actions of its cells, and the limits of a name.
 #include "CXmlLanguage.h"
+#include "KvClientSvgPushBtn.h"
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "FakeSdk.h"

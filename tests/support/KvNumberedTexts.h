@@ -11,16 +11,11 @@
 
 namespace kvtest {
 
-inline void loadNumberedTexts(const std::function<bool(int)> &takesArgument = {})
+inline bool writeNumberedTexts(const QString &path, const std::function<bool(int)> &takesArgument = {})
 {
-    static QTemporaryDir dir;
-    static bool loaded = false;
-    if (loaded)
-        return;
-    const QString path = dir.path() + QStringLiteral("/texts.xml");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return;
+        return false;
     QTextStream out(&file);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<language>\n";
     for (int id = 0; id <= 3200; ++id) {
@@ -30,10 +25,30 @@ inline void loadNumberedTexts(const std::function<bool(int)> &takesArgument = {}
             out << "<string>T" << id << "</string>\n";
     }
     out << "</language>\n";
-    out.flush();
-    file.close();
+    return true;
+}
+
+inline void loadNumberedTexts(const std::function<bool(int)> &takesArgument = {})
+{
+    static QTemporaryDir dir;
+    static bool loaded = false;
+    if (loaded)
+        return;
+    const QString path = dir.path() + QStringLiteral("/texts.xml");
+    if (!writeNumberedTexts(path, takesArgument))
+        return;
     InitXmlLanguage(path);
     loaded = true;
+}
+
+// Loads the table again (no argument texts), for tests of a program whose
+// other tests load or unload a table of their own.
+inline void reloadNumberedTexts()
+{
+    static QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/texts.xml");
+    if (QFile::exists(path) || writeNumberedTexts(path))
+        InitXmlLanguage(path);
 }
 
 } // namespace kvtest

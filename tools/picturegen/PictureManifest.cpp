@@ -72,7 +72,7 @@ bool parseInt(const QString &text, int lo, int hi, int *value)
 bool validName(const QString &name)
 {
     static const QRegularExpression re(
-        QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_+.\\-]*(/[A-Za-z0-9_][A-Za-z0-9_+.\\-]*)*$"));
+        QStringLiteral("^[A-Za-z0-9_+\\-][A-Za-z0-9_+.\\-]*(/[A-Za-z0-9_+\\-][A-Za-z0-9_+.\\-]*)*$"));
     if (!re.match(name).hasMatch())
         return false;
     for (const QString &seg : name.split(QLatin1Char('/'))) {

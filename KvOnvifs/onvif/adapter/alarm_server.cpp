@@ -6,7 +6,8 @@
 
 #include <boost/asio/write.hpp>
 
-#include <array>
+#include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -21,6 +22,12 @@ namespace {
 constexpr int kBacklog = 128;
 const char kAnswerOk[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 const char kAnswerBad[] = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+const char kAnswerTooLarge[] =
+    "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+// Bytes asked of one read; the buffer grows up to a whole request of the largest size.
+constexpr std::size_t kReadBytes = 16 * 1024;
+// Headers, the largest body and, for chunked bodies, room for the chunk framing.
+constexpr std::size_t kRequestBytes = kPushHeaderBytes + kPushBodyBytes + 64 * 1024;
 
 // Child processes must not inherit the listener (it would stay open, and
 // accept nothing, after the server stops) nor the connections.
@@ -39,7 +46,8 @@ void close_on_exec(int fd)
 
 } // namespace
 
-// One accepted connection: reads one request, answers it and closes.
+// One accepted connection: reads one request, answers it (200 once it was
+// read, whatever it held; 400 when malformed, 413 when too large) and closes.
 class session : public std::enable_shared_from_this<session> {
 public:
     explicit session(tcp::socket socket) : m_socket(std::move(socket)) {}
@@ -59,7 +67,12 @@ private:
     void do_read()
     {
         auto self = shared_from_this();
-        const std::size_t room = kPushBufferBytes - 1 - m_count;
+        const std::size_t room = std::min(kReadBytes, kRequestBytes - m_count);
+        if (room == 0) {
+            answer(kAnswerTooLarge, sizeof kAnswerTooLarge - 1);
+            return;
+        }
+        m_buffer.resize(m_count + room);
         m_socket.async_read_some(asio::buffer(m_buffer.data() + m_count, room),
                                  [self](const boost::system::error_code &ec, std::size_t n) {
                                      if (ec || !self->m_running) {
@@ -73,11 +86,14 @@ private:
     void parse_msg(std::size_t n)
     {
         m_count += n;
-        m_buffer[m_count] = 0;
-        std::string_view body;
+        std::string body;
         const push_request verdict = check_push_request(m_buffer.data(), m_count, body);
         if (verdict == push_request::read_more) {
             do_read();
+            return;
+        }
+        if (verdict == push_request::too_large) {
+            answer(kAnswerTooLarge, sizeof kAnswerTooLarge - 1);
             return;
         }
         bool good = verdict == push_request::complete;
@@ -87,12 +103,12 @@ private:
             const tcp::endpoint peer = m_socket.remote_endpoint(ec);
             if (!ec)
                 sender = peer.address().to_string();
-            good = !sender.empty();
         }
-        if (good)
-            for (const notification_text &n : split_notify_body(body))
+        if (good && !sender.empty())
+            for (const notification_text &note : split_notify_body(body))
                 if (m_running)
-                    alarm_server::instance().notify_alarm(sender, n.topic, n.message);
+                    alarm_server::instance().notify_alarm(sender, note.topic, note.message);
+        // The request was read: the sender hears so, whatever it held.
         answer(good ? kAnswerOk : kAnswerBad, good ? sizeof kAnswerOk - 1 : sizeof kAnswerBad - 1);
     }
 
@@ -114,7 +130,7 @@ private:
 
     tcp::socket m_socket;
     std::atomic<bool> m_running{false};
-    std::array<char, kPushBufferBytes> m_buffer{};
+    std::vector<char> m_buffer;
     std::size_t m_count = 0;
 };
 

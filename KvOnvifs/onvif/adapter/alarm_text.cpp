@@ -1,9 +1,9 @@
 #include "alarm_text.h"
 
-#include "onvif/onvif_notify_request.h"
-
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 namespace kv_onvifs {
@@ -147,7 +147,159 @@ int read_channel(std::string_view message)
     return any ? n : 0;
 }
 
+constexpr std::string_view kWsnt = "http://docs.oasis-open.org/wsn/b-2";
+
+// The namespace bound to the prefix of the element starting at open (the
+// nearest binding before the end of its start tag; empty when the prefix is
+// bound nowhere, which a sender that leaves out declarations does).
+std::string_view bound_namespace(std::string_view text, std::size_t open, std::size_t open_end)
+{
+    std::size_t end = open + 1;
+    while (end < text.size() && name_char(text[end]))
+        ++end;
+    const std::string_view qname = text.substr(open + 1, end - open - 1);
+    const std::size_t colon = qname.find(':');
+    const std::string decl =
+        colon == std::string_view::npos ? std::string("xmlns=\"") : "xmlns:" + std::string(qname.substr(0, colon)) + "=\"";
+    const std::size_t at = text.substr(0, open_end).rfind(decl);
+    if (at == std::string_view::npos || (at > 0 && name_char(text[at - 1])))
+        return {};
+    const std::size_t start = at + decl.size();
+    const std::size_t quote = text.find('"', start);
+    return quote == std::string_view::npos ? std::string_view{} : text.substr(start, quote - start);
+}
+
+bool in_wsnt(std::string_view text, const element &e)
+{
+    const std::string_view uri = bound_namespace(text, e.open, e.open_end);
+    return uri.empty() || uri == kWsnt;
+}
+
+// The WS-BaseNotification element local at or after pos (others of that name are skipped).
+element find_wsnt(std::string_view text, std::size_t pos, std::string_view local)
+{
+    for (;;) {
+        const element e = find_element(text, pos, local);
+        if (!e.found() || in_wsnt(text, e))
+            return e;
+        pos = e.close_end;
+    }
+}
+
+// Hex digits of a chunk size line; -1 when there are none or too many.
+long long chunk_size(std::string_view line)
+{
+    long long n = 0;
+    std::size_t i = 0;
+    for (; i < line.size() && std::isxdigit(static_cast<unsigned char>(line[i])); ++i) {
+        if (i >= 8)
+            return -1;
+        const char c = line[i];
+        n = n * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    if (i == 0)
+        return -1;
+    // Only blanks or a chunk extension may follow.
+    if (i < line.size() && line[i] != ';' && line[i] != ' ' && line[i] != '\t')
+        return -1;
+    return n;
+}
+
+// The header value of name (case-insensitive) in the header block; false when missing.
+bool header_value(std::string_view headers, std::string_view name, std::string_view &value)
+{
+    std::size_t pos = 0;
+    while (pos < headers.size()) {
+        std::size_t eol = headers.find("\r\n", pos);
+        if (eol == std::string_view::npos)
+            eol = headers.size();
+        const std::string_view line = headers.substr(pos, eol - pos);
+        if (line.size() > name.size() && line[name.size()] == ':'
+            && strncasecmp(line.data(), name.data(), name.size()) == 0) {
+            std::size_t a = name.size() + 1;
+            std::size_t b = line.size();
+            while (a < b && (line[a] == ' ' || line[a] == '\t'))
+                ++a;
+            while (b > a && (line[b - 1] == ' ' || line[b - 1] == '\t'))
+                --b;
+            value = line.substr(a, b - a);
+            return true;
+        }
+        pos = eol + 2;
+    }
+    return false;
+}
+
+// Joins the chunks of a chunked body; read_more until the last chunk and its trailers are in.
+push_request join_chunks(std::string_view rest, std::string &body)
+{
+    body.clear();
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t eol = rest.find("\r\n", pos);
+        if (eol == std::string_view::npos)
+            return rest.size() - pos > 64 ? push_request::bad : push_request::read_more;
+        const long long size = chunk_size(rest.substr(pos, eol - pos));
+        if (size < 0)
+            return push_request::bad;
+        pos = eol + 2;
+        if (size == 0) {
+            // Trailer lines up to an empty one; nothing may follow it.
+            for (;;) {
+                const std::size_t end = rest.find("\r\n", pos);
+                if (end == std::string_view::npos)
+                    return push_request::read_more;
+                if (end == pos)
+                    return end + 2 == rest.size() ? push_request::complete : push_request::bad;
+                pos = end + 2;
+            }
+        }
+        if (body.size() + std::size_t(size) > kPushBodyBytes)
+            return push_request::too_large;
+        if (rest.size() < pos + std::size_t(size) + 2)
+            return push_request::read_more;
+        if (rest.substr(pos + std::size_t(size), 2) != "\r\n")
+            return push_request::bad;
+        body.append(rest.data() + pos, std::size_t(size));
+        pos += std::size_t(size) + 2;
+    }
+}
+
 } // namespace
+
+std::string_view source_token(std::string_view message)
+{
+    const element source = find_element(message, 0, "Source");
+    if (!source.found())
+        return {};
+    const std::string_view inner = message.substr(source.open_end, source.close - source.open_end);
+    for (const char *wanted : {"VideoSourceConfigurationToken", "VideoSourceToken", "Source"}) {
+        std::size_t pos = 0;
+        for (;;) {
+            std::size_t after = 0;
+            const std::string_view name = attribute(inner, pos, "Name", &after);
+            if (after == 0)
+                break;
+            if (name == wanted) {
+                // The Value of the same item (before its end).
+                const std::size_t item_end = inner.find('>', after);
+                std::string_view item = inner.substr(after, item_end == std::string_view::npos ? inner.npos
+                                                                                                 : item_end - after);
+                std::string_view value = attribute(item, 0, "Value", nullptr);
+                if (value.empty()) {
+                    // Value written before Name: look back to the start of the item.
+                    const std::size_t lt = inner.rfind('<', after);
+                    item = inner.substr(lt, (item_end == std::string_view::npos ? inner.size() : item_end) - lt);
+                    value = attribute(item, 0, "Value", nullptr);
+                }
+                if (!value.empty())
+                    return value;
+            }
+            pos = after;
+        }
+    }
+    return {};
+}
 
 uint16_t alarm_kind(std::string_view topic)
 {
@@ -194,15 +346,15 @@ std::vector<notification_text> split_notify_body(std::string_view body)
     std::vector<notification_text> out;
     std::size_t pos = 0;
     while (pos < body.size()) {
-        const element msg = find_element(body, pos, "NotificationMessage");
+        const element msg = find_wsnt(body, pos, "NotificationMessage");
         if (!msg.found())
             break;
         const std::string_view inner = body.substr(msg.open_end, msg.close - msg.open_end);
         notification_text n;
-        const element topic = find_element(inner, 0, "Topic");
+        const element topic = find_wsnt(inner, 0, "Topic");
         if (topic.found())
             n.topic = inner.substr(topic.open_end, topic.close - topic.open_end);
-        const element message = find_element(inner, 0, "Message");
+        const element message = find_wsnt(inner, 0, "Message");
         if (message.found())
             n.message = inner.substr(message.open, message.close_end - message.open);
         out.push_back(n);
@@ -211,21 +363,40 @@ std::vector<notification_text> split_notify_body(std::string_view body)
     return out;
 }
 
-push_request check_push_request(const char *data, std::size_t count, std::string_view &body)
+push_request check_push_request(const char *data, std::size_t count, std::string &body)
 {
-    switch (event_server::check_request(data, count)) {
-    case event_server::RequestCheck::read_on:
-        return push_request::read_more;
-    case event_server::RequestCheck::drop:
-        return push_request::bad;
-    case event_server::RequestCheck::complete:
-        break;
-    }
-    const std::string_view text(data, count);
+    body.clear();
+    const std::string_view text(data, data ? count : 0);
     const std::size_t blank = text.find("\r\n\r\n");
     if (blank == std::string_view::npos)
+        return text.size() > kPushHeaderBytes ? push_request::too_large : push_request::read_more;
+    if (blank > kPushHeaderBytes)
+        return push_request::too_large;
+    const std::string_view headers = text.substr(0, blank + 2);
+    const std::string_view rest = text.substr(blank + 4);
+    std::string_view value;
+    if (header_value(headers, "Transfer-Encoding", value)) {
+        if (value.size() != 7 || strncasecmp(value.data(), "chunked", 7) != 0)
+            return push_request::bad;
+        return join_chunks(rest, body);
+    }
+    if (!header_value(headers, "Content-Length", value) || value.empty() || value.size() > 9)
         return push_request::bad;
-    body = text.substr(blank + 4);
+    std::size_t want = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9')
+            return push_request::bad;
+        want = want * 10 + std::size_t(c - '0');
+    }
+    if (want == 0)
+        return push_request::bad;
+    if (want > kPushBodyBytes)
+        return push_request::too_large;
+    if (rest.size() < want)
+        return push_request::read_more;
+    if (rest.size() > want)
+        return push_request::bad;
+    body.assign(rest.data(), rest.size());
     return push_request::complete;
 }
 

@@ -35,22 +35,31 @@ uint16_t alarm_kind(std::string_view topic);
 bool decode_notification(std::string_view topic, std::string_view message, uint16_t &kind,
                          onvif_alarm_report &report);
 
+// The token that names a notification's video source: the value of the first
+// SimpleItem of its Source element named VideoSourceConfigurationToken,
+// VideoSourceToken or Source (looked for in that order); empty when none.
+std::string_view source_token(std::string_view message);
+
 struct notification_text {
     std::string_view topic;
     std::string_view message;   // the Message element, both tags included
 };
 
-// The NotificationMessage elements of a Notify body in order, whatever
-// namespace prefix the sender chose (or none).
+// The WS-BaseNotification NotificationMessage elements of a Notify body in
+// order, whatever prefix the sender bound the namespace to (or none); an
+// element of that name whose prefix is bound to another namespace is not one.
 std::vector<notification_text> split_notify_body(std::string_view body);
 
 // Verdict on the bytes of one pushed HTTP request received so far.
 enum class push_request {
     read_more = 1,
-    complete = 2,   // body: exactly Content-Length bytes after the headers
-    bad = 3,        // too large, no usable Content-Length, or a longer body
+    complete = 2,   // body: the Content-Length bytes after the headers, or the chunks joined
+    bad = 3,        // no usable length, malformed chunks, or a longer body
+    too_large = 4,  // headers or body beyond their bounds
 };
-constexpr std::size_t kPushBufferBytes = 10240;
-push_request check_push_request(const char *data, std::size_t count, std::string_view &body);
+// A Notify may carry many messages: its body may hold up to this many bytes.
+constexpr std::size_t kPushBodyBytes = 1024 * 1024;
+constexpr std::size_t kPushHeaderBytes = 16 * 1024;
+push_request check_push_request(const char *data, std::size_t count, std::string &body);
 
 } // namespace kv_onvifs

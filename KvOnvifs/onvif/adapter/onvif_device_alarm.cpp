@@ -5,9 +5,14 @@
 
 #include "alarm_server.h"
 #include "alarm_text.h"
+#include "onvif/onvif_text.h"
 
 #include <stdsoap2.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
 
@@ -15,12 +20,45 @@ namespace kv_onvifs {
 
 namespace {
 
+// Life asked of a push subscription; the device may grant less.
 constexpr int kPushTerminationSeconds = 1000;
-constexpr int kAlarmWaitSeconds = 5;
+// Life assumed when the device's reply does not tell the one it granted.
+constexpr int kDefaultLifeSeconds = 60;
+// Wait before the next try after a failed exchange or subscription.
+constexpr int64_t kRetryMs = 5000;
 constexpr int kPullTimeoutMs = 5000;
 constexpr int kPullMessageLimit = 5;
+// Least time between the starts of two pulls, for a device that answers at
+// once instead of waiting for its messages.
+constexpr int64_t kPullSpacingMs = 1000;
+
+std::atomic<unsigned> g_time_scale{1};
+
+int64_t scaled(int64_t ms)
+{
+    const int64_t scale = g_time_scale.load();
+    return std::max<int64_t>(1, ms / std::max<int64_t>(1, scale));
+}
+
+// Milliseconds after a subscription or renewal at which it is renewed: half
+// its life, so that a lost or slow renewal leaves time for another before
+// the device ends the subscription.
+int64_t renew_after_ms(int life_seconds)
+{
+    return scaled(int64_t(life_seconds) * 1000 / 2);
+}
+
+int life_of(const NVC_Dev_s *dev)
+{
+    return dev->subscriptionSeconds > 0 ? dev->subscriptionSeconds : kDefaultLifeSeconds;
+}
 
 } // namespace
+
+void set_alarm_time_scale(unsigned scale)
+{
+    g_time_scale = std::max(1u, scale);
+}
 
 void device::pull_callback(const char *topic, const char *message, void *user)
 {
@@ -29,7 +67,63 @@ void device::pull_callback(const char *topic, const char *message, void *user)
     static_cast<device *>(user)->notify_alarm(topic, message);
 }
 
-void device::run_alarm(bool subscriptionPolicy, bool pullPoint)
+bool device::wait_alarm_ms(int64_t ms)
+{
+    std::unique_lock<std::mutex> lock(alarm_wait_mutex_);
+    alarm_wait_.wait_for(lock, std::chrono::milliseconds(std::max<int64_t>(0, ms)),
+                         [this] { return !running_.load() || !connected_.load(); });
+    return running_ && connected_;
+}
+
+device::alarm_mode device::subscribe_events(NVC_Dev_s *dev, bool push, const std::string &key,
+                                            const std::string &local)
+{
+    alarm_server &server = alarm_server::instance();
+    // What is stored belongs to a subscription that is over.
+    std::memset(dev->subscriptionAddress, 0, sizeof dev->subscriptionAddress);
+    dev->subscriptionSeconds = 0;
+    if (push) {
+        server.subscribe(self_, key, true);
+        KvNet_EvnetInfo_s info{};
+        info.terminationSeconds = kPushTerminationSeconds;
+        std::snprintf(info.localIp, sizeof info.localIp, "%s", local.c_str());
+        info.localPort = server.local_port();
+        if (NVC_Event_SubscribeProcess(dev, &info) == 0) {
+            NVC_Event_SetSynchronizationPoint(dev);
+            return alarm_mode::push;
+        }
+        server.subscribe(self_, key, false);
+    }
+    // A pull point is tried whatever the capabilities say: the event service's
+    // description no longer declares WSPullPointSupport.
+    if (NVC_Event_PullPointSubscription(dev, 0) == 0 && dev->subscriptionAddress[0])
+        return alarm_mode::pull;
+    return alarm_mode::none;
+}
+
+int device::pull_once(NVC_Dev_s *dev)
+{
+    soap *context = nullptr;
+    char *endpoint = nullptr;
+    if (NVC_Event_PullMsg_CreateSoap(dev, &context, &endpoint) != 0)
+        return -1;
+    {
+        std::lock_guard<std::mutex> lock(pull_mutex_);
+        pull_soap_ = context;
+    }
+    int rc = -1;
+    if (connected_ && running_)
+        rc = NVC_Event_PullMsg_Method(dev, context, endpoint, int(std::max<int64_t>(1000, scaled(kPullTimeoutMs))),
+                                      kPullMessageLimit, pull_callback, this);
+    {
+        std::lock_guard<std::mutex> lock(pull_mutex_);
+        pull_soap_ = nullptr;
+    }
+    NVC_Event_PullMsg_DestroySoap(&context, &endpoint);
+    return rc;
+}
+
+void device::run_alarm(bool subscriptionPolicy, bool)
 {
     // The record stays open while this thread runs: a reconnection or logout
     // ends this thread before it closes the record.
@@ -44,55 +138,67 @@ void device::run_alarm(bool subscriptionPolicy, bool pullPoint)
     }
     if (!dev)
         return;
-    const bool push = subscriptionPolicy && !local.empty();
-    // A device that cannot push (no subscription policy, or no local address
-    // to push to) is pulled when it offers a pull point.
-    const bool pull = !push && pullPoint;
+    // Push needs the subscription policy and a local address the device can
+    // post to; otherwise, or when the device refuses it, events are pulled.
+    const bool push_possible = subscriptionPolicy && !local.empty();
     alarm_server &server = alarm_server::instance();
-    if (pull) {
-        if (NVC_Event_PullPointSubscription(dev, 0) != 0)
-            return;
-    } else if (push) {
-        server.subscribe(self_, key, true);
-        KvNet_EvnetInfo_s info{};
-        info.terminationSeconds = kPushTerminationSeconds;
-        std::snprintf(info.localIp, sizeof info.localIp, "%s", local.c_str());
-        info.localPort = server.local_port();
-        if (NVC_Event_SubscribeProcess(dev, &info) != 0) {
-            server.subscribe(self_, key, false);
-            return;
-        }
-        NVC_Event_SetSynchronizationPoint(dev);
-    } else {
-        return;
-    }
+    using clock = std::chrono::steady_clock;
+    alarm_mode mode = alarm_mode::none;
+    clock::time_point renew_at;
+    int life = kDefaultLifeSeconds;
+    auto subscribe = [&] {
+        mode = subscribe_events(dev, push_possible, key, local);
+        life = life_of(dev);
+        renew_at = clock::now() + std::chrono::milliseconds(renew_after_ms(life));
+    };
+    subscribe();
     while (connected_ && running_) {
-        if (pull) {
-            wait_event(false, kAlarmWaitSeconds);
-            soap *context = nullptr;
-            char *endpoint = nullptr;
-            if (NVC_Event_PullMsg_CreateSoap(dev, &context, &endpoint) != 0)
-                continue;
-            {
-                std::lock_guard<std::mutex> lock(pull_mutex_);
-                pull_soap_ = context;
-            }
-            if (connected_ && running_)
-                NVC_Event_PullMsg_Method(dev, context, endpoint, kPullTimeoutMs, kPullMessageLimit, pull_callback,
-                                         this);
-            {
-                std::lock_guard<std::mutex> lock(pull_mutex_);
-                pull_soap_ = nullptr;
-            }
-            NVC_Event_PullMsg_DestroySoap(&context, &endpoint);
-        } else {
-            if (connected_ && running_ && wait_event(false, kAlarmWaitSeconds) && connected_)
-                NVC_Event_Renew(dev, 0);
+        if (mode == alarm_mode::none) {
+            // The device took no subscription: try again later.
+            if (!wait_alarm_ms(scaled(kRetryMs * 6)))
+                break;
+            subscribe();
+            continue;
         }
-    }
-    if (running_)
+        bool renew = false;
+        if (mode == alarm_mode::pull) {
+            const auto started = clock::now();
+            const int rc = pull_once(dev);
+            if (!connected_ || !running_)
+                break;
+            const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - started);
+            if (rc == 0 && spent.count() < scaled(kPullSpacingMs) && !wait_alarm_ms(scaled(kPullSpacingMs) - spent.count()))
+                break;
+            // A failed pull may mean the pull point is gone: a renewal tells.
+            renew = rc != 0 || clock::now() >= renew_at;
+            if (rc != 0 && !wait_alarm_ms(scaled(kRetryMs)))
+                break;
+        } else {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(renew_at - clock::now());
+            if (!wait_alarm_ms(left.count()))
+                break;
+            renew = clock::now() >= renew_at;
+        }
+        if (!renew)
+            continue;
+        if (NVC_Event_Renew(dev, uint64_t(life)) == 0) {
+            renew_at = clock::now() + std::chrono::milliseconds(renew_after_ms(life));
+            continue;
+        }
+        if (!connected_ || !running_)
+            break;
+        // The subscription is lost: end what may be left of it on the device
+        // (a camera that forgot it refuses, which changes nothing) and make a new one.
         NVC_Event_UnSubscribe(dev);
-    if (push)
+        if (!connected_ || !running_)
+            break;
+        if (mode == alarm_mode::push)
+            server.subscribe(self_, key, false);
+        subscribe();
+    }
+    if (running_ && mode != alarm_mode::none)
+        NVC_Event_UnSubscribe(dev);
+    if (mode == alarm_mode::push)
         server.subscribe(self_, key, false);
 }
 
@@ -124,12 +230,41 @@ void device::end_alarm_thread()
     }
 }
 
+int device::channel_of_source_locked(std::string_view token) const
+{
+    if (token.empty() || !dev_ || !dev_->services || !dev_->services->device)
+        return -1;
+    const NVC_Device_Capa_s *d = dev_->services->device;
+    if (d->channelProfiles)
+        for (int c = 0; c < d->channelCount; ++c) {
+            const NVC_Channel_s &slot = d->channelProfiles[c];
+            for (int e = 0; slot.entries && e < slot.entryCount; ++e)
+                if (token == slot.entries[e].vscToken || token == slot.entries[e].vscSourceToken)
+                    return c;
+        }
+    // A profile outside the channel table: the channel its token belongs to.
+    for (int i = 0; dev_->profiles && i < dev_->profileCount; ++i) {
+        const NVC_Profile_s &p = dev_->profiles[i];
+        if (token == p.vscToken || token == p.vscSourceToken)
+            return nvc::groupChannel(p.token, d->channelCount, d->channelProfiles);
+    }
+    return -1;
+}
+
 void device::notify_alarm(std::string_view topic, std::string_view message, bool)
 {
     uint16_t kind = 0;
     onvif_alarm_report report;
     if (!decode_notification(topic, message, kind, report))
         return;
+    // The channel is the one whose profiles name the message's video source.
+    const std::string_view token = source_token(message);
+    if (!token.empty()) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const int channel = channel_of_source_locked(token);
+        if (channel >= 0)
+            report.channel = channel;
+    }
     if (running_)
         call_alarm(kind, &report, sizeof report);
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -363,7 +364,14 @@ void device::run_conn()
             }
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                time_zone_ = parse_time_zone(clock_.timeZone, local_utc_offset());
+                std::tm at{}; // the device clock (UTC) decides whether daylight saving is in force
+                at.tm_year = clock_.year + 100;
+                at.tm_mon = int(clock_.month) - 1;
+                at.tm_mday = int(clock_.day);
+                at.tm_hour = int(clock_.hour);
+                at.tm_min = int(clock_.minute);
+                at.tm_sec = int(clock_.second);
+                time_zone_ = parse_time_zone(clock_.timeZone, local_utc_offset(), static_cast<long long>(timegm(&at)));
                 ok = refresh_profiles(false);
                 if (ok) {
                     previous_profiles_ = dev_->profileCount;

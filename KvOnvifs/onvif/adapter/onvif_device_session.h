@@ -117,6 +117,17 @@ private:
 
     void run_conn();
     void run_alarm(bool subscriptionPolicy, bool pullPoint);
+    enum class alarm_mode { none, push, pull };
+    // Subscribes for events: push when the device can reach the alarm server,
+    // else (or when that fails) a pull point.
+    alarm_mode subscribe_events(NVC_Dev_s *dev, bool push, const std::string &key, const std::string &local);
+    // One PullMessages exchange; its result.
+    int pull_once(NVC_Dev_s *dev);
+    // Waits on the alarm wait for ms (scaled); true when still connected and running.
+    bool wait_alarm_ms(int64_t ms);
+    // The channel (0-based) whose profiles name a video source or video source
+    // configuration token; -1 when none does (device mutex held).
+    int channel_of_source_locked(std::string_view token) const;
     bool login_http_or_https(KvNet_RetVal_t &ret);
     bool get_local_addr();
     void clear_channel_info();
@@ -203,5 +214,10 @@ public:
     std::shared_ptr<record_searches> record_searches_;
     // end of record search, parameters and PTZ
 };
+
+// Divides every wait and life of the alarm threads (renewals, pull time-outs,
+// retries) by scale (at least 1), for a device whose clock runs that much
+// faster; 1 by default.
+void set_alarm_time_scale(unsigned scale);
 
 } // namespace kv_onvifs

@@ -1,0 +1,84 @@
+#include "kvAISceneEnv.h"
+
+#include "KvEditionLook.h"
+#include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
+#include "kvWaitingDialog.h"
+
+namespace kvaiscene {
+
+namespace {
+constexpr int kMessageMs = 3000;
+} // namespace
+
+Env &env()
+{
+    static Env e;
+    return e;
+}
+
+void resetEnv() { env() = Env(); }
+
+KvEquipmentModel *devices() { return env().devices ? env().devices() : Model_ServiceLocator::getDevicesModel(); }
+
+kvTreeModel *tree() { return env().tree ? env().tree() : Model_ServiceLocator::getGroupModel(); }
+
+void startBusy(QWidget *over, int seconds)
+{
+    if (env().startBusy) {
+        env().startBusy(over, seconds);
+        return;
+    }
+    if (kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog())
+        wait->startWaitForDialg(over, seconds);
+}
+
+void stopBusy()
+{
+    if (env().stopBusy) {
+        env().stopBusy();
+        return;
+    }
+    if (kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog())
+        wait->stopWaitForDialg();
+}
+
+void message(const QString &text, bool success)
+{
+    if (text.isEmpty())
+        return;
+    if (env().message) {
+        env().message(text, success);
+        return;
+    }
+    if (Model_MsgHelper *msg = Msg())
+        msg->setMsg(text, success, 0, false, kMessageMs, true);
+}
+
+Editions editions()
+{
+    if (const auto &o = kvEditionOverrideSlot<Editions>())
+        return *o;
+    // The settings name these editions by their own flags; the three accent
+    // editions (maroon, tangerine, teal) have no flag there yet.
+    const KvEditionFlags f = kvEditionFlags();
+    Editions e;
+    e.gold = f.tolva;
+    e.slate = f.sorvik;
+    e.graphite = f.kemro;
+    e.jade = f.quarn;
+    e.violet = f.ruskel;
+    e.coral = f.denvar;
+    return e;
+}
+
+void setEditionsOverride(const Editions *editions)
+{
+    auto &slot = kvEditionOverrideSlot<Editions>();
+    if (editions)
+        slot = *editions;
+    else
+        slot.reset();
+}
+
+} // namespace kvaiscene

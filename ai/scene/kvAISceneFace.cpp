@@ -1,0 +1,6 @@
+#include "kvAISceneFace.h"
+
+kvAISceneFace::kvAISceneFace(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("kvAISceneFace"));
+}

@@ -1,0 +1,66 @@
+#pragma once
+// What the check-box tables of the attendance pages share: a check box alone
+// in column 0, fixed horizontal header texts, and the summary that the
+// header's select-all box shows.
+#include <QAbstractItemModel>
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+namespace kvchecktable {
+
+inline QVariant headerText(const QStringList &headers, int section, Qt::Orientation orientation, int role)
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < headers.size())
+        return headers.at(section);
+    return QVariant();
+}
+
+inline Qt::ItemFlags cellFlags(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (index.column() == 0)
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+// None, some or all of total rows checked.
+inline Qt::CheckState summary(int checked, int total)
+{
+    if (checked == 0)
+        return Qt::Unchecked;
+    return checked == total ? Qt::Checked : Qt::PartiallyChecked;
+}
+
+// Rows whose record holds its box as an int checkState (0 or 2).
+template <class Record>
+int checkedCount(const QList<Record *> &rows)
+{
+    int n = 0;
+    for (const Record *r : rows) {
+        if (r->checkState == Qt::Checked)
+            ++n;
+    }
+    return n;
+}
+
+template <class Record>
+QList<Record *> checkedRows(const QList<Record *> &rows)
+{
+    QList<Record *> out;
+    for (Record *r : rows) {
+        if (r->checkState == Qt::Checked)
+            out << r;
+    }
+    return out;
+}
+
+template <class Record>
+void setAllChecks(const QList<Record *> &rows, int state)
+{
+    for (Record *r : rows)
+        r->checkState = state;
+}
+
+} // namespace kvchecktable

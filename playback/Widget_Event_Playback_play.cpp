@@ -1,0 +1,67 @@
+// A row of the event tab played in the pop-up playback window: the window
+// searches the row's channel around the recording itself (or plays the
+// workstation file) and, once it found something, runs in a modal dialog.
+#include "Widget_Event_Playback.h"
+
+#include "Dialog_Base.h"
+#include "KvAppSettings.h"
+#include "KvDialogRunner.h"
+#include "Model_ServiceLocator.h"
+#include "Widget_Playback_Fisheye.h"
+#include "Widget_Playback_Option.h"
+
+namespace kvpb_eventplay {
+constexpr int kPopupWidth = 1280;
+constexpr int kPopupHeight = 768;
+constexpr int kDownloadOperation = 9;
+constexpr int kEventDirectLogin = 1;
+const char kMainStreamText[] = "main stream";
+} // namespace kvpb_eventplay
+
+Dialog_Base *Widget_Event_Playback::s_eventDialog = nullptr;
+
+void Widget_Event_Playback::playInPopup(int row, kvChannelData *channel, const recordInfo &record,
+                                        const QDateTime &start, const QDateTime &end,
+                                        const QPair<QDateTime, QDateTime> &span, KvLocalRecordFileInfo *localFile)
+{
+    auto *window = new Widget_Playback_Fisheye(this, Widget_Playback_Fisheye::Event);
+    window->hide();
+    connect(window, &Widget_Playback_Fisheye::sendDownloadSig, this,
+            [this, row] { OperateRes(row, kvpb_eventplay::kDownloadOperation); });
+    connect(window, &Widget_Playback_Fisheye::getRecSuccess, this, &Widget_Event_Playback::openFisheyeVideo,
+            Qt::QueuedConnection);
+    window->setType(Widget_Playback_Fisheye::Event);
+    window->setTagCurTime(start, end);
+    window->ResetAllRocord();
+    window->SetDisableLayout();
+    window->setFixedSize(kvpb_eventplay::kPopupWidth, kvpb_eventplay::kPopupHeight);
+    const bool mirad = KvAppSettings::instance() && KvAppSettings::instance()->isMirad;
+    const bool sub = Model_ServiceLocator::kv_nLoginType == kvpb_eventplay::kEventDirectLogin && mirad && m_device &&
+                     m_device->isSupportSubType();
+    const bool main = m_searchConfig->getStreamType(sub) == QLatin1String(kvpb_eventplay::kMainStreamText);
+    if (m_remote)
+        window->searchRecFile(channel, 0, span.first, span.second, main ? Widget_Playback_Fisheye::kMainStreamChoice : 0);
+    else
+        window->setPlayInfo(channel, record, start, end, localFile);
+}
+
+void Widget_Event_Playback::openFisheyeVideo(bool ok)
+{
+    auto *window = qobject_cast<Widget_Playback_Fisheye *>(sender());
+    if (!window)
+        return;
+    if (!ok) {
+        window->deleteLater();
+        return;
+    }
+    window->setCurPlayTime(QTime());
+    auto *dialog = new Dialog_Base(window, window->getTitleName(), this, true, 0);
+    s_eventDialog = dialog;
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->activateWindow();
+    dialog->raise();
+    kvwidgets::runDialog(dialog);
+    dialog->setParent(nullptr);
+    delete dialog;
+    s_eventDialog = nullptr;
+}

@@ -1,0 +1,117 @@
+#pragma once
+// What the ONVIF adapter's callbacks deliver to a test, with waits on
+// conditions, and a connection to the simulated camera that ends with its scope.
+#include "KvOnvif.h"
+
+#include <QtGlobal>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace onvif_adapter_test {
+
+constexpr int kWaitMs = 20000;
+
+// What the adapter's callbacks delivered, with waits on conditions.
+struct Events {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<uint32_t> statuses;
+    std::vector<std::pair<uint16_t, std::string>> alarms; // kind, data as bytes
+    std::vector<uint32_t> liveStatuses;
+    int frames = 0;
+    bool frameHeadsConsistent = true;
+    uint8_t lastVideoCodec = 0; // byte 5 of the last video frame head (2 H.264, 8 H.265)
+    std::function<void(uint32_t)> onStatus;   // run on the adapter's thread
+    std::function<void(uint16_t)> onAlarm;
+
+    // Waits for pred, woken by every callback and at least every 50 ms (for
+    // conditions that no callback announces).
+    template <class Pred> bool wait(Pred pred, int ms = kWaitMs)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        std::unique_lock<std::mutex> lock(m);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            cv.wait_for(lock, std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+    std::vector<uint32_t> statusCopy()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return statuses;
+    }
+    int count(uint16_t kind)
+    {
+        int n = 0;
+        for (auto &a : alarms)
+            n += a.first == kind ? 1 : 0;
+        return n;
+    }
+};
+
+inline void onStatus(uint32_t code, void *user)
+{
+    auto *e = static_cast<Events *>(user);
+    {
+        std::lock_guard<std::mutex> lock(e->m);
+        e->statuses.push_back(code);
+    }
+    e->cv.notify_all();
+    if (e->onStatus)
+        e->onStatus(code);
+}
+
+inline void onAlarm(uint16_t kind, void *data, uint32_t length, void *user)
+{
+    auto *e = static_cast<Events *>(user);
+    {
+        std::lock_guard<std::mutex> lock(e->m);
+        e->alarms.emplace_back(kind, std::string(static_cast<const char *>(data), length));
+    }
+    e->cv.notify_all();
+    if (e->onAlarm)
+        e->onAlarm(kind);
+}
+
+// A connection record for the simulator on 127.0.0.1.
+inline KvNetConnectionParam connection(quint16 port, Events &e, const char *password = "secret")
+{
+    KvNetConnectionParam p{};
+    p.ip_or_id = "127.0.0.1";
+    p.port = port;
+    p.user = "admin";
+    p.password = password;
+    p.user_data = &e;
+    p.auto_reconnect = 1;
+    p.alarm_callback = onAlarm;
+    p.spare_flag = 1;
+    p.simple_status_callback = onStatus;
+    return p;
+}
+
+// Stops a connection when the test leaves its scope, also after a failed
+// assertion, before the events its callbacks write to are gone.
+struct Connection {
+    void *handle = nullptr;
+    explicit Connection(const KvNetConnectionParam &p) : handle(KvOnvifConnectionStart(&p)) {}
+    ~Connection() { KvOnvifConnectionStop(&handle); }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+};
+
+// True once the connection reported 101 as its latest status.
+inline bool loggedIn(Events &e)
+{
+    return e.wait([&] { return !e.statuses.empty() && e.statuses.back() == 101; });
+}
+
+} // namespace onvif_adapter_test

@@ -1,0 +1,175 @@
+// The adapter's event subscriptions over time against a simulated camera that
+// keeps WS-BaseNotification time (a subscription ends at its TerminationTime)
+// on a clock 30 times faster than the real one: five camera minutes of motion
+// alarms of two channels, by push and by pull, each on its own channel, and a
+// camera that forgets its subscriptions on the way or refuses to push.
+#include "OnvifAdapterEvents.h"
+#include "OnvifSim.h"
+
+#include "KvOnvif.h"
+#include "onvif/adapter/alarm_text.h"
+#include "onvif/adapter/onvif_device_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace {
+
+constexpr unsigned kScale = 30;
+constexpr int kLongWaitMs = 60000;
+// Camera seconds between two rounds of events (one per channel): 0.2 s real.
+constexpr double kPeriod = 0.2;
+constexpr int kRoundsIn5Minutes = int(300 / (kPeriod * kScale));
+
+using namespace onvif_adapter_test;
+
+// Motion alarms by the channel of their report (under the events' lock).
+std::map<int, int> byChannel(Events &e)
+{
+    std::map<int, int> out;
+    for (const auto &[kind, data] : e.alarms) {
+        if (kind != kv_onvifs::kAlarmMotion || data.size() != sizeof(kv_onvifs::onvif_alarm_report))
+            continue;
+        kv_onvifs::onvif_alarm_report r;
+        std::memcpy(&r, data.data(), sizeof r);
+        ++out[r.channel];
+    }
+    return out;
+}
+
+std::map<int, int> snapshot(Events &e)
+{
+    std::lock_guard<std::mutex> lock(e.m);
+    return byChannel(e);
+}
+
+// How many log records of each kind, for a failure message.
+std::string summary(const OnvifSim &sim)
+{
+    std::map<std::string, int> kinds;
+    for (const QJsonObject &o : sim.requests())
+        ++kinds[(o.value(QStringLiteral("kind")).toString() + QLatin1Char('/') + o.value(QStringLiteral("op")).toString())
+                    .toStdString()];
+    std::string out;
+    for (const auto &[kind, n] : kinds)
+        out += kind + " " + std::to_string(n) + "; ";
+    return out;
+}
+
+// The last round of events the camera raised (0 before the first).
+int lastRound(const OnvifSim &sim)
+{
+    const QList<QJsonObject> raised = sim.ofKind("raised");
+    return raised.isEmpty() ? 0 : raised.last().value(QStringLiteral("round")).toInt();
+}
+
+struct Mode {
+    const char *name;
+    bool push;          // the camera offers the subscription policy
+    int forgetRound;    // the camera forgets its subscriptions then (0: never)
+    bool refusePush = false; // ... but refuses Subscribe: then it is pulled
+    bool pushed() const { return push && !refusePush; }
+};
+
+class AlarmSubscription : public ::testing::TestWithParam<Mode> {
+protected:
+    static void SetUpTestSuite()
+    {
+        KvOnvifInit();
+        kv_onvifs::set_alarm_time_scale(kScale);
+    }
+    static void TearDownTestSuite()
+    {
+        kv_onvifs::set_alarm_time_scale(1);
+        KvOnvifRelease();
+    }
+};
+
+QJsonObject camera(const Mode &mode)
+{
+    auto profile = [](const char *token, const char *source) {
+        return QJsonObject{{"token", token}, {"name", token}, {"encoding", "H264"}, {"width", 1920},
+                           {"height", 1080}, {"source", source}};
+    };
+    // The capabilities carry no WSPullPointSupport, as the current event
+    // service description has it.
+    QJsonObject caps{{"WSSubscriptionPolicySupport", mode.push ? "true" : "false"}};
+    QJsonObject faults;
+    if (mode.refusePush)
+        faults.insert(QStringLiteral("Subscribe"), QStringLiteral("500"));
+    return QJsonObject{
+        {"faults", faults},
+        {"profiles", QJsonArray{profile("Profile_1", "VS_front"), profile("Profile_2", "VS_back")}},
+        {"device_io", QJsonObject{{"VideoSources", 2}, {"RelayOutputs", 0}}},
+        {"event_caps", caps},
+        {"timed_events", QJsonObject{{"scale", double(kScale)}, {"max_life", 120}, {"period", kPeriod},
+                                     {"channels", 2}, {"forget_round", mode.forgetRound}}}};
+}
+
+TEST_P(AlarmSubscription, keeps_reporting_both_channels_for_five_minutes)
+{
+    const Mode &mode = GetParam();
+    OnvifSim sim(camera(mode));
+    Events a;
+    Connection c(connection(sim.port(), a));
+    ASSERT_TRUE(loggedIn(a)) << sim.errorText();
+
+    // Four camera minutes on, both channels still report, and go on reporting.
+    Events probe; // woken by nothing: polls the simulator's log
+    ASSERT_TRUE(probe.wait([&] { return lastRound(sim) >= kRoundsIn5Minutes * 4 / 5; }, kLongWaitMs));
+    std::map<int, int> before = snapshot(a);
+    ASSERT_TRUE(a.wait(
+        [&] {
+            std::map<int, int> now = byChannel(a);
+            return now[0] > before[0] && now[1] > before[1];
+        },
+        kLongWaitMs))
+        << "channel 0: " << snapshot(a)[0] << ", channel 1: " << snapshot(a)[1] << "; " << summary(sim);
+    ASSERT_TRUE(probe.wait([&] { return lastRound(sim) >= kRoundsIn5Minutes; }, kLongWaitMs));
+
+    // Every alarm went to one of the two channels.
+    const std::map<int, int> got = snapshot(a);
+    for (const auto &[channel, count] : got)
+        EXPECT_TRUE(channel == 0 || channel == 1) << count << " alarms on channel " << channel << "; " << summary(sim);
+
+    // Not one subscription reached its end unrenewed, no renewal ended one,
+    // and the subscriptions were of the expected kind.
+    EXPECT_TRUE(sim.ofKind("expired").isEmpty()) << summary(sim);
+    const QList<QJsonObject> renewals = sim.ofKind("renewal");
+    EXPECT_GE(renewals.size(), 2) << summary(sim);
+    for (const QJsonObject &r : renewals)
+        EXPECT_GT(r.value(QStringLiteral("life")).toDouble(), 0.0);
+    const QList<QJsonObject> subscriptions = sim.ofKind("subscription");
+    ASSERT_FALSE(subscriptions.isEmpty());
+    for (const QJsonObject &s : subscriptions)
+        EXPECT_EQ(s.value(QStringLiteral("mode")).toString(), QLatin1String(mode.pushed() ? "push" : "pull"));
+    // A camera that forgot its subscriptions got a new one.
+    EXPECT_EQ(subscriptions.size() > 1, mode.forgetRound > 0) << summary(sim);
+    if (mode.pushed()) {
+        const QList<QJsonObject> pushes = sim.ofKind("notify");
+        ASSERT_FALSE(pushes.isEmpty());
+        bool chunked = false;
+        for (const QJsonObject &n : pushes) {
+            chunked = chunked || n.value(QStringLiteral("chunked")).toBool();
+            if (n.contains(QStringLiteral("status")))
+                EXPECT_EQ(n.value(QStringLiteral("status")).toInt(), 200) << summary(sim);
+        }
+        EXPECT_TRUE(chunked);
+    } else {
+        EXPECT_FALSE(sim.requests(QStringLiteral("PullMessages")).isEmpty());
+    }
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AlarmSubscription,
+                         ::testing::Values(Mode{"push", true, 0}, Mode{"pull", false, 0},
+                                           Mode{"push_forgotten", true, kRoundsIn5Minutes / 3},
+                                           Mode{"pull_forgotten", false, kRoundsIn5Minutes / 3},
+                                           Mode{"push_refused", true, 0, true}),
+                         [](const ::testing::TestParamInfo<Mode> &i) { return std::string(i.param.name); });
+
+} // namespace

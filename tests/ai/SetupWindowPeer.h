@@ -1,0 +1,100 @@
+#pragma once
+// Recorders of the AI setup window tests and launcher: device objects whose
+// HTTP clients talk to the device role of http_peers.py, each peer with its
+// own AI catalogue and request log.
+#include "DeviceIteminfo.h"
+#include "KvTestSupport.h"
+#include "httpObj.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPair>
+#include <QProcess>
+#include <memory>
+
+namespace setupwindowtest {
+
+struct Peer {
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    QString catalogue;
+    QString log;
+    int port = 0;
+
+    void setCatalogue(const QJsonObject &setup) const
+    {
+        QFile f(catalogue);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QJsonDocument(QJsonObject{{QStringLiteral("setup"), setup}}).toJson(QJsonDocument::Compact));
+    }
+    // The logged AI setup requests: (path, body) in order.
+    QList<QPair<QString, QJsonObject>> requests() const
+    {
+        QList<QPair<QString, QJsonObject>> out;
+        QFile f(log);
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (o.contains(QStringLiteral("ai_setup")))
+                out << qMakePair(o.value(QStringLiteral("ai_setup")).toString(), o.value(QStringLiteral("body")).toObject());
+        }
+        return out;
+    }
+    QStringList paths() const
+    {
+        QStringList out;
+        for (const auto &r : requests())
+            out << r.first;
+        return out;
+    }
+};
+
+// A logged-in, online recorder with the AI ability whose AI menu offers the
+// FD page, reached over HTTP on the loopback port (0: no HTTP client).
+inline std::unique_ptr<DeviceIteminfo> makeRecorder(quint64 id, const QString &name, int port)
+{
+    auto dev = std::make_unique<DeviceIteminfo>(nullptr);
+    KvDeviceRecord r = dev->stored();
+    r.m_id = qint64(id);
+    r.m_name = name;
+    r.m_supportFaceOp = true;
+    r.m_devType = 1;
+    r.m_analogNum = 4;
+    r.m_address = QStringLiteral("127.0.0.1");
+    dev->setStored(r);
+    dev->m_connectStatus = 1;
+    dev->m_logined = true;
+    dev->m_realProtocol = 0;
+    dev->m_realIp = QStringLiteral("127.0.0.1");
+    dev->m_devicePage = QJsonArray{QJsonObject{
+        {QStringLiteral("title"), QStringLiteral("Setup")},
+        {QStringLiteral("pages"), QJsonArray{QJsonObject{{QStringLiteral("page"), QStringLiteral("chn_ai_fd")}}}}}};
+    if (port > 0) {
+        dev->m_realPort = dev->m_port = port;
+        dev->m_cookie = QStringLiteral("session=5f2c1e9d");
+        dev->m_token = QStringLiteral("tok-81af");
+        dev->m_httpObj = new httpObj(dev.get(), dev.get());
+        QObject::connect(dev->m_httpObj, &httpObj::HttpResp, dev.get(), &DeviceIteminfo::recHttpResp);
+    }
+    return dev;
+}
+
+// Starts the device role of the simulator with its AI catalogue and request
+// log; the port it serves, 0 when it did not start.
+inline int startDevicePeer(QProcess &process, const QString &catalogue, const QString &log)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KV_AI_CATALOGUE"), catalogue);
+    process.setProcessEnvironment(env);
+    process.setProgram(kvtest::systemPython());
+    process.setArguments({kvtest::sourceDir() + QStringLiteral("/devsim/http_peers.py"), QStringLiteral("device"),
+                          QStringLiteral("--log"), log});
+    process.start();
+    if (!process.waitForReadyRead(10000))
+        return 0;
+    return int(process.readLine().trimmed().toUInt());
+}
+
+} // namespace setupwindowtest

@@ -1,0 +1,279 @@
+// End to end against the device role of the simulator: an entry edited in
+// the plate dialog gets a file prompt and a spoken text prompt on the voice
+// prompts page; both reach the device, play back from it to their end, and
+// the entry carries the rows when the dialog saves.
+#include "PlateTestAids.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvFileDialog.h"
+#include "KvXPComboBox.h"
+#include "TimeList.h"
+#include "Widget_VoicePrompts.h"
+#include "Widget_VoicePrompts_set.h"
+#include "Widget_VoicePrompts_upload.h"
+#include "httpObj.h"
+#include "kvModifyLPInfoWidget.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QMediaPlayer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+bool wait(const std::function<bool()> &pred) { return kvtest::waitUntil(pred, kWaitMs); }
+
+class VoicePeer : public platetest::Fixture {
+protected:
+    void SetUp() override
+    {
+        platetest::Fixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        logPath = dir.filePath("peer.log");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KV_VOICE_KNOBS", knobs);
+        peer.setProcessEnvironment(env);
+        peer.setProgram(kvtest::systemPython());
+        peer.setArguments({kvtest::sourceDir() + "/devsim/http_peers.py", "device", "--log", logPath});
+        peer.start();
+        ASSERT_TRUE(peer.waitForReadyRead(10000));
+        port = int(peer.readLine().trimmed().toUInt());
+        ASSERT_GT(port, 0);
+
+        manager = std::make_unique<QNetworkAccessManager>();
+        kvhttp::setSharedManager(manager.get());
+        dev = platetest::device(16, 3);
+        dev->m_realIp = dev->m_address = QStringLiteral("127.0.0.1");
+        dev->m_realPort = dev->m_port = port;
+        dev->m_realProtocol = 0;
+        dev->m_cookie = QStringLiteral("session=5f2c1e9d");
+        dev->m_token = QStringLiteral("tok-81af");
+        dev->m_httpObj = new httpObj(dev.get(), dev.get());
+        QObject::connect(dev->m_httpObj, &httpObj::HttpResp, dev.get(), &DeviceIteminfo::recHttpResp);
+
+        tone = dir.filePath("tone.mp3");
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=2.5",
+                                "-codec:a", "libmp3lame", "-b:a", "64k", tone});
+        ASSERT_TRUE(ffmpeg.waitForFinished(kWaitMs));
+        ASSERT_EQ(ffmpeg.exitCode(), 0);
+    }
+    void TearDown() override
+    {
+        KvFileDialog::setDialogRunner(nullptr);
+        delete dev->m_httpObj;
+        dev->m_httpObj = nullptr;
+        kvhttp::setSharedManager(nullptr);
+        manager.reset();
+        peer.kill();
+        peer.waitForFinished(10000);
+    }
+    // The Set bodies the device logged, as "data" objects.
+    QList<QJsonObject> setBodies() const
+    {
+        QList<QJsonObject> out;
+        QFile f(logPath);
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (o.value("voice").toString() == "/API/AlarmConfig/VoicePrompts/Set")
+                out << o.value("body").toObject().value("data").toObject();
+        }
+        return out;
+    }
+    QByteArray fetch(const QString &path)
+    {
+        QNetworkReply *reply = manager->get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path))));
+        wait([&] { return reply->isFinished(); });
+        const QByteArray body = reply->readAll();
+        reply->deleteLater();
+        return body;
+    }
+    static bool playsToEnd(TimeList *row)
+    {
+        row->soundButton()->click();
+        return wait([&] { return row->player() && row->player()->mediaStatus() == QMediaPlayer::EndOfMedia; });
+    }
+
+    QString knobs = QStringLiteral("{}"); // how the device answers (see http_voice_peer.py)
+    QTemporaryDir dir;
+    QString logPath;
+    QString tone;
+    QProcess peer;
+    int port = 0;
+    std::unique_ptr<QNetworkAccessManager> manager;
+    std::unique_ptr<DeviceIteminfo> dev;
+};
+
+TEST_F(VoicePeer, prompts_set_on_the_page_reach_the_device_play_back_and_stay_in_the_entry)
+{
+    // An entry of the device's database: the page names it by its stored number.
+    _LICENSEPLATEINFO info;
+    info.strPlate = QStringLiteral("AB12");
+    kvModifyLPInfoWidget dialog(&info, dev.get(), 0, false);
+    QTest::keyClicks(dialog.plateEdit(), QStringLiteral("c"));
+
+    KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
+        d->selectFile(tone);
+        return int(QDialog::Accepted);
+    });
+    platetest::Runner runner;
+    int items = 0;
+    bool uploadDone = false;
+    runner.on("Widget_VoicePrompts_upload", [&](Dialog_Base *, QWidget *content) {
+        auto *up = qobject_cast<Widget_VoicePrompts_upload *>(content);
+        up->uploadButton()->click();
+        uploadDone = wait([&] { return up->progressBar()->value() == up->progressBar()->maximum(); });
+        return -1;
+    });
+    runner.on("Widget_VoicePrompts_set", [&](Dialog_Base *, QWidget *content) {
+        auto *item = qobject_cast<Widget_VoicePrompts_set *>(content);
+        if (items++ == 0) {
+            item->modeBox()->setCurrentIndex(item->modeBox()->findData("File"));
+            item->importButton()->click(); // the file dialog and the upload dialog above
+        } else {
+            item->modeBox()->setCurrentIndex(item->modeBox()->findData("LocalText"));
+            QTest::keyClicks(item->textEdit(), QStringLiteral("-Gate open"));
+            item->importButton()->click();
+            wait([&] { return item->removeButton()->isEnabled(); });
+        }
+        return -1;
+    });
+    QByteArray served;
+    bool played0 = false;
+    bool played1 = false;
+    bool stoppedByPlay = false;
+    runner.on("Widget_VoicePrompts", [&](Dialog_Base *, QWidget *content) {
+        auto *page = qobject_cast<Widget_VoicePrompts *>(content);
+        if (!wait([&] { return !page->getReply().isEmpty() && !page->rangeReply().isEmpty(); }))
+            return -1;
+        EXPECT_EQ(page->promptUrl(), QStringLiteral("http://127.0.0.1:%1/voice/FileName").arg(port));
+        TimeList *row0 = page->rows().value(0);
+        row0->changeTime(QTime(8, 0), QTime(9, 0));
+        row0->setButton()->click();
+        if (!wait([&] { return row0->hasAudio(); }))
+            return -1;
+        page->addButton()->click();
+        TimeList *row1 = page->rows().value(1);
+        row1->changeTime(QTime(12, 0), QTime(13, 0));
+        row1->setButton()->click();
+        if (!wait([&] { return row1->hasAudio(); }))
+            return -1;
+        // A second play while the prompt plays stops it instead of restarting.
+        row0->soundButton()->click();
+        stoppedByPlay = wait([&] { return row0->player() && row0->player()->state() == QMediaPlayer::PlayingState; });
+        row0->soundButton()->click();
+        stoppedByPlay = stoppedByPlay && wait([&] { return row0->player()->state() == QMediaPlayer::StoppedState; }) &&
+                        row0->player()->mediaStatus() != QMediaPlayer::EndOfMedia;
+        played0 = playsToEnd(row0);
+        served = fetch("/voice/00.mp3");
+        played1 = playsToEnd(row1);
+        QSignalSpy done(page, &Widget_DialogBase::doneRequest);
+        page->okButton()->click();
+        return done.isEmpty() ? -1 : done.at(0).at(0).toInt();
+    });
+    dialog.promptsButton()->click();
+    EXPECT_EQ(runner.classes, (QStringList{"Widget_VoicePrompts", "Widget_VoicePrompts_set",
+                                           "Widget_VoicePrompts_upload", "Widget_VoicePrompts_set"}));
+    EXPECT_TRUE(uploadDone);
+    EXPECT_TRUE(stoppedByPlay);
+    EXPECT_TRUE(played0);
+    EXPECT_TRUE(played1);
+    QFile file(tone);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(served, file.readAll());
+
+    QSignalSpy saved(&dialog, &Widget_DialogBase::doneRequest);
+    dialog.saveButton()->click();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(info.strPlate, "AB12C");
+    EXPECT_EQ(info.VoicePromptsChn.at(0).toInt(), 0);
+    EXPECT_EQ(info.VoicePromptsChn.at(1).toInt(), 1);
+    EXPECT_EQ(info.VoicePromptsChn.at(2).toInt(), 255);
+    EXPECT_EQ(info.VoicePromptsTm.at(0).toObject().value("StartHour").toInt(), 8);
+    EXPECT_EQ(info.VoicePromptsTm.at(1).toObject().value("EndHour").toInt(), 13);
+    EXPECT_EQ(info.VoicePromptsSel, (QJsonArray{1, 0, 0, 0}));
+
+    // The device saw the packets of the file, the text and the page's end.
+    ASSERT_TRUE(wait([&] {
+        const QList<QJsonObject> b = setBodies();
+        return !b.isEmpty() && b.last().value("command").toString() == "Exit";
+    }));
+    const QList<QJsonObject> bodies = setBodies();
+    QList<int> packets;
+    QString text;
+    for (const QJsonObject &d : bodies) {
+        EXPECT_EQ(d.value("control_type").toString(), "AiPlate");
+        EXPECT_EQ(d.value("license_plate").toString(), "AB12");
+        if (d.value("convert_mode").toString() == "File")
+            packets << d.value("packet_index").toInt();
+        if (d.value("convert_mode").toString() == "LocalText")
+            text = d.value("text").toString();
+    }
+    const int count = int((file.size() + 2) / 3 * 4 + 4095) / 4096;
+    ASSERT_GT(count, 1);
+    QList<int> expected;
+    for (int i = 0; i < count; ++i)
+        expected << i;
+    EXPECT_EQ(packets, expected);
+    EXPECT_EQ(text, "-Gate open");
+}
+
+class RefusingVoicePeer : public VoicePeer {
+protected:
+    RefusingVoicePeer() { knobs = QStringLiteral(R"({"fail": {"Upload": "no_space", "Transform": ""}})"); }
+};
+
+TEST_F(RefusingVoicePeer, refused_upload_and_play_leave_the_row_without_audio_and_play_nothing)
+{
+    _LICENSEPLATEINFO info;
+    info.pDevice = dev.get();
+    // Opened as a face editor opens it: the device's replies relayed to the page.
+    Widget_VoicePrompts page(&info, 1);
+    QObject::connect(dev.get(), &DeviceIteminfo::sendPromptsPageRes, &page, &Widget_VoicePrompts::ParseSendJson);
+    ASSERT_TRUE(wait([&] { return !page.getReply().isEmpty() && !page.rangeReply().isEmpty(); }));
+    TimeList *row = page.rows().value(0);
+    platetest::Runner runner;
+    QString shown;
+    runner.on("Widget_VoicePrompts_set", [&](Dialog_Base *, QWidget *content) {
+        auto *item = qobject_cast<Widget_VoicePrompts_set *>(content);
+        item->modeBox()->setCurrentIndex(item->modeBox()->findData("NetworkText"));
+        item->languageBox()->setCurrentText("Chinese");
+        QTest::keyClicks(item->textEdit(), QStringLiteral("closed"));
+        platetest::clearMessage();
+        item->importButton()->click();
+        wait([&] { return !platetest::lastMessage().isEmpty() && platetest::lastMessage() != aitest::T(2295); });
+        shown = platetest::lastMessage();
+        return -1;
+    });
+    row->setButton()->click();
+    EXPECT_EQ(shown, "no_space");
+    EXPECT_FALSE(row->hasAudio());
+    // A play the device refuses still plays the row's URL, where nothing is served.
+    row->SetAudioStatus(true);
+    row->soundButton()->click();
+    ASSERT_TRUE(wait([&] { return row->player() != nullptr; }));
+    EXPECT_TRUE(wait([&] { return row->player()->mediaStatus() == QMediaPlayer::InvalidMedia ||
+                                  row->player()->error() != QMediaPlayer::NoError; }));
+    const QList<QJsonObject> bodies = setBodies();
+    ASSERT_GE(bodies.size(), 2);
+    EXPECT_EQ(bodies.at(0).value("convert_mode").toString(), "NetworkText");
+    EXPECT_EQ(bodies.at(0).value("language").toString(), "Chinese");
+    EXPECT_EQ(bodies.at(0).value("control_type").toString(), "AiFace");
+    EXPECT_EQ(bodies.at(1).value("command").toString(), "Transform");
+    EXPECT_EQ(fetch("/voice/00.mp3"), QByteArray());
+}
+
+} // namespace

@@ -1,0 +1,470 @@
+// The AI setup window over recorders served by the device role of
+// http_peers.py: the recorder list, the function buttons of the AI menu,
+// loads and saves with their messages, the copy to other recorders and the
+// live picture's way from the player thread to the page.
+#include "SetupWindowAids.h"
+
+#include "KvFaceDevBtn.h"
+#include "kvSetupCCountWidget.h"
+#include "kvSetupFDWidget.h"
+#include "kvSetupScheduleFrame.h"
+#include "kvSetupScheduleWidget.h"
+#include "play/KvPlayTypes.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+
+namespace {
+
+QJsonArray menu(const QStringList &keys)
+{
+    QJsonArray pages;
+    for (const QString &k : keys)
+        pages.append(QJsonObject{{QStringLiteral("page"), k}});
+    return QJsonArray{QJsonObject{{QStringLiteral("title"), QStringLiteral("Alarm")}},
+                      QJsonObject{{QStringLiteral("title"), QStringLiteral("Setup")}, {QStringLiteral("pages"), pages}}};
+}
+
+QJsonObject channelsOf(const QJsonObject &body)
+{
+    return body.value(QStringLiteral("data")).toObject().value(QStringLiteral("channel_info")).toObject();
+}
+
+class SetupWindowTest : public setupwindowtest::Fixture {};
+
+TEST_F(SetupWindowTest, lists_recorders_with_the_ai_ability_over_http_and_drops_offline_ones_on_a_rebuild)
+{
+    addRecorder(5, QStringLiteral("NVR-online"), -1);
+    DeviceIteminfo *offline = addRecorder(2, QStringLiteral("NVR-offline"), -1);
+    offline->m_connectStatus = 0;
+    addRecorder(3, QStringLiteral("camera"), -1)->m_devType = 4;
+    addRecorder(4, QStringLiteral("media-line"), -1)->m_realProtocol = 2;
+    DeviceIteminfo *noAi = addRecorder(1, QStringLiteral("no-ai"), -1);
+    KvDeviceRecord r = noAi->stored();
+    r.m_supportFaceOp = false;
+    noAi->setStored(r);
+    makeWindow();
+
+    auto names = [this] {
+        QStringList out;
+        for (int row = 0; row < window->deviceList()->count(); ++row)
+            out << window->deviceList()->item(row)->text();
+        return out;
+    };
+    // At construction an offline recorder still shows; the list runs by ascending ID.
+    EXPECT_EQ(names(), (QStringList{"NVR-offline", "NVR-online"}));
+    EXPECT_TRUE(window->copyButton()->isEnabled());
+    window->updataDevLogin(2);
+    EXPECT_EQ(names(), QStringList{"NVR-online"});
+    EXPECT_FALSE(window->copyButton()->isEnabled());
+    aisetuptest::savePicture(*window, QStringLiteral("ai_setup_window_list"));
+}
+
+TEST_F(SetupWindowTest, menu_positions_place_the_function_buttons_and_a_menu_without_setup_loads_nothing)
+{
+    const int peer = startPeer();
+    DeviceIteminfo *dev = addRecorder(1, QStringLiteral("NVR"), peer);
+    dev->m_devicePage = menu({"chn_ai_fd", "chn_ai_pvd", "chn_ai_pid", "chn_ai_lcd", "chn_heat_map", "chn_ai_cd",
+                              "unknown", "chn_ai_lpd", "chn_ai_cc", "ai_schedules"});
+    makeWindow();
+    click(1);
+    ASSERT_TRUE(settled());
+
+    struct Row {
+        int function;
+        QPoint cell; // column, row; (-1, -1) hidden
+    };
+    const Row rows[] = {
+        {kvSetupWidget::FD, {0, 0}},      {kvSetupWidget::PVD, {1, 0}}, {kvSetupWidget::PID, {2, 0}},
+        {kvSetupWidget::LCD, {3, 0}},     {kvSetupWidget::HeatMap, {4, 0}}, {kvSetupWidget::CD, {5, 0}},
+        {kvSetupWidget::LPD, {0, 1}},     {kvSetupWidget::CC, {1, 1}},  {kvSetupWidget::Schedule, {2, 1}},
+        {kvSetupWidget::QD, {-1, -1}},    {kvSetupWidget::RSD, {-1, -1}},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(window->buttonCell(row.function), row.cell) << "function " << row.function;
+    // The FD page is loaded even when the menu lists it nowhere in particular.
+    EXPECT_EQ(peers[0].paths(), (QStringList{"/API/AI/Setup/FD/Range", "/API/AI/Setup/FD/Get"}));
+
+    // Another device whose menu has no "Setup" entry: the buttons stay, nothing is asked.
+    DeviceIteminfo *other = addRecorder(2, QStringLiteral("NVR-2"), peer);
+    other->m_devicePage = QJsonArray{QJsonObject{{QStringLiteral("title"), QStringLiteral("Alarm")}}};
+    window->updataDevLogin();
+    click(2);
+    EXPECT_EQ(window->buttonCell(kvSetupWidget::CC), QPoint(1, 1));
+    EXPECT_FALSE(window->refreshing());
+    EXPECT_EQ(peers[0].paths().size(), 2);
+    aisetuptest::savePicture(*window, QStringLiteral("ai_setup_window_buttons"));
+}
+
+TEST_F(SetupWindowTest, a_load_shows_its_page_and_a_failed_one_the_time_out_texts)
+{
+    const int peer = startPeer();
+    addRecorder(1, QStringLiteral("NVR"), peer);
+    makeWindow();
+    click(1);
+    ASSERT_TRUE(saidLast(aisetuptest::T(1236)));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(waitSeconds, kvSetupWidget::kWaitSeconds);
+    EXPECT_EQ(window->stack()->currentIndex(), kvSetupWidget::FD);
+    // The FD page showed a channel and the window took it for the live picture.
+    EXPECT_EQ(window->currentChannel(), 0);
+
+    struct Case {
+        const char *knob;
+        QJsonValue value;
+    };
+    const Case cases[] = {{"silence", true}, {"raw", QStringLiteral("<html>not json</html>")}, {"status", 500}};
+    window->setHttpTimeoutSec(kSilenceTimeoutSec);
+    for (const Case &c : cases) {
+        peers[0].setCatalogue(QJsonObject{
+            {QStringLiteral("knobs"),
+             QJsonObject{{QStringLiteral("/API/AI/Setup/CD/Get"), QJsonObject{{QLatin1String(c.knob), c.value}}}}}});
+        messages.clear();
+        window->selectFunction(kvSetupWidget::CD);
+        ASSERT_TRUE(saidLast(aisetuptest::T(208))) << c.knob;
+        ASSERT_TRUE(settled()) << c.knob;
+        EXPECT_EQ(window->stack()->currentIndex(), kvSetupWidget::CD) << c.knob;
+        auto *hint = window->page(kvSetupWidget::CD)->findChild<QLabel *>("m_LabResHint_3");
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(hint->text(), aisetuptest::T(373)) << c.knob;
+    }
+}
+
+TEST_F(SetupWindowTest, save_replies_give_the_saved_text_the_conflict_text_or_the_plain_failure)
+{
+    const int peer = startPeer();
+    addRecorder(1, QStringLiteral("NVR"), peer);
+    makeWindow();
+    click(1);
+    ASSERT_TRUE(settled());
+
+    const QJsonArray conflict{QJsonObject{{QStringLiteral("channel"), QStringLiteral("CH1")},
+                                          {QStringLiteral("mutual_array"), QJsonArray{"CC", "PD&VD", "Fire"}}}};
+    struct Case {
+        int function;
+        const char *path;
+        QJsonObject knob; // empty: the peer stores the Set
+        QString text;
+    };
+    const Case cases[] = {
+        {kvSetupWidget::CD, "/API/AI/Setup/CD/Set", {}, "+" + aisetuptest::T(222)},
+        {kvSetupWidget::CD, "/API/AI/Setup/CD/Set", QJsonObject{{"failed", conflict}},
+         "CH1 :" + aisetuptest::T(1508) + aisetuptest::T(1448) + "," + aisetuptest::T(1378) + ",Fire"},
+        {kvSetupWidget::CD, "/API/AI/Setup/CD/Set", QJsonObject{{"failed", QJsonArray()}}, aisetuptest::T(1061)},
+        {kvSetupWidget::HeatMap, "/API/AI/Setup/HeatMap/Set", QJsonObject{{"failed", conflict}}, aisetuptest::T(1061)},
+        {kvSetupWidget::Schedule, "/API/Schedules/AI/Set", QJsonObject{{"failed", conflict}}, aisetuptest::T(1061)},
+        {kvSetupWidget::CD, "/API/AI/Setup/CD/Set", QJsonObject{{"silence", true}}, aisetuptest::T(373)},
+    };
+    window->setHttpTimeoutSec(kSilenceTimeoutSec);
+    for (const Case &c : cases) {
+        peers[0].setCatalogue(QJsonObject{{"knobs", QJsonObject{{QLatin1String(c.path), c.knob}}}});
+        messages.clear();
+        const char *save = c.function == kvSetupWidget::HeatMap    ? "saveHMapReq"
+                           : c.function == kvSetupWidget::Schedule ? "saveScheapReq"
+                                                                   : "saveCDReq";
+        ASSERT_TRUE(QMetaObject::invokeMethod(window->page(c.function), save)) << save;
+        ASSERT_TRUE(saidLast(c.text)) << c.path << " " << messages.join('|').toStdString();
+        EXPECT_TRUE(settled());
+    }
+}
+
+TEST_F(SetupWindowTest, a_request_to_an_offline_recorder_is_refused_with_the_offline_text)
+{
+    const int peer = startPeer();
+    DeviceIteminfo *dev = addRecorder(1, QStringLiteral("NVR"), peer);
+    makeWindow();
+    click(1);
+    ASSERT_TRUE(settled());
+    dev->m_connectStatus = 0;
+    messages.clear();
+    window->selectFunction(kvSetupWidget::CC);
+    EXPECT_EQ(messages, QStringList{aisetuptest::T(1199)});
+    EXPECT_FALSE(waiting);
+    EXPECT_EQ(peers[0].paths().size(), 2);
+}
+
+TEST_F(SetupWindowTest, a_copy_reaches_targets_by_ascending_id_with_online_channels_and_whole_schedules)
+{
+    const int source = startPeer();
+    // The two targets write one log: it shows which of them was served first.
+    const int partly = startPeer(QJsonObject{{"reason_channels", QJsonArray{"CH2"}}}, "targets.jsonl");
+    const int none = startPeer(QJsonObject{{"reason_channels", QJsonArray{"CH1", "CH2", "CH3", "CH10"}}},
+                               "targets.jsonl");
+    addRecorder(1, QStringLiteral("Source"), source);
+    addRecorder(7, QStringLiteral("All offline"), none);
+    addRecorder(4, QStringLiteral("Partly"), partly);
+    makeWindow();
+    copyChosen = QStringLiteral("Source");
+    copyTargets = QStringList{"All offline", "Partly"};
+    window->copyDevToDevs();
+    ASSERT_TRUE(saidLast("+" + aisetuptest::T(1431)));
+    EXPECT_TRUE(settled());
+    EXPECT_EQ(copySource, QStringLiteral("Source"));
+    // The copy began with no device chosen and leaves none chosen.
+    EXPECT_EQ(window->currentDevice(), nullptr);
+
+    // The source is read: a Range and Get per function, only the Get for LPD and RSD.
+    const QStringList read = peers[size_t(source)].paths();
+    EXPECT_EQ(read.size(), 20);
+    EXPECT_TRUE(read.contains("/API/AI/Setup/LPD/Get") && !read.contains("/API/AI/Setup/LPD/Range"));
+
+    // The dialog named "All offline" (ID 7) first; "Partly" (ID 4) is served first.
+    const auto all = peers[size_t(partly)].requests();
+    ASSERT_EQ(all.size(), 15);
+    const auto partlyReqs = all.mid(0, 12);
+    const auto noneReqs = all.mid(12);
+    EXPECT_EQ(partlyReqs[0].first, QStringLiteral("/API/AI/Setup/FD/Get"));
+    EXPECT_EQ(partlyReqs[1].first, QStringLiteral("/API/AI/Setup/FD/Set"));
+    for (int i = 1; i < partlyReqs.size(); ++i) {
+        const QJsonObject channels = channelsOf(partlyReqs[i].second);
+        EXPECT_FALSE(channels.isEmpty()) << partlyReqs[i].first.toStdString();
+        if (partlyReqs[i].first.startsWith(QLatin1String("/API/Schedules/")))
+            EXPECT_TRUE(channels.contains("CH2")) << "schedules keep every channel of the target";
+        else
+            EXPECT_FALSE(channels.contains("CH2")) << partlyReqs[i].first.toStdString();
+    }
+    QStringList nonePaths;
+    for (const auto &r : noneReqs)
+        nonePaths << r.first;
+    EXPECT_EQ(nonePaths, (QStringList{"/API/AI/Setup/FD/Get", "/API/AI/Setup/RSD/Set", "/API/Schedules/AI/Set"}));
+    EXPECT_TRUE(channelsOf(noneReqs[1].second).isEmpty());
+    EXPECT_EQ(channelsOf(noneReqs[2].second).keys(), (QStringList{"CH1", "CH10", "CH2"}));
+}
+
+TEST_F(SetupWindowTest, a_copy_meeting_an_offline_or_vanished_target_ends_with_the_failure_and_the_reason)
+{
+    struct Case {
+        const char *name;
+        bool vanish;
+    };
+    for (const Case c : {Case{"offline", false}, Case{"vanished", true}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const int peer = startPeer();
+        addRecorder(1, QStringLiteral("Source"), peer);
+        DeviceIteminfo *target = addRecorder(2, QStringLiteral("Target"), peer);
+        makeWindow();
+        click(1);
+        ASSERT_TRUE(settled());
+        if (c.vanish)
+            gone.insert(2);
+        else
+            target->m_connectStatus = 0;
+        copyChosen = QStringLiteral("Source");
+        copyTargets = QStringList{"Target"};
+        messages.clear();
+        window->copyDevToDevs();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return messages.contains(aisetuptest::T(1432) + aisetuptest::T(1199)); }, 20000))
+            << messages.join('|').toStdString();
+        EXPECT_FALSE(window->copying());
+        // The source was current before the copy and is current again.
+        ASSERT_TRUE(settled());
+        ASSERT_NE(window->currentDevice(), nullptr);
+        EXPECT_EQ(window->currentDevice()->deviceId(), 1u);
+    }
+}
+
+TEST_F(SetupWindowTest, the_current_device_deleted_from_the_model_leaves_the_window_on_the_first_page)
+{
+    const int peer = startPeer();
+    addRecorder(1, QStringLiteral("NVR"), peer);
+    addRecorder(2, QStringLiteral("NVR"), peer);
+    makeWindow();
+    click(2);
+    ASSERT_TRUE(settled());
+    window->selectFunction(kvSetupWidget::CC);
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(window->currentFunction(), kvSetupWidget::CC);
+    // The device with the same name stays; the current one is deleted.
+    byId.remove(2);
+    for (auto &d : devices) {
+        if (d->deviceId() == 2) {
+            delete d->m_httpObj;
+            d->m_httpObj = nullptr;
+            d.reset();
+        }
+    }
+    window->updataDevLogin(2);
+    EXPECT_EQ(window->currentDevice(), nullptr);
+    EXPECT_EQ(window->currentFunction(), kvSetupWidget::FD);
+    EXPECT_EQ(window->stack()->currentIndex(), 0);
+    // A click on the remaining recorder works as usual.
+    click(1);
+    EXPECT_TRUE(saidLast(aisetuptest::T(1236)));
+}
+
+TEST_F(SetupWindowTest, a_drawn_counting_rule_and_a_schedule_edit_come_back_from_the_recorder_on_reload)
+{
+    const int peer = startPeer();
+    addRecorder(1, QStringLiteral("NVR"), peer);
+    makeWindow();
+    click(1);
+    ASSERT_TRUE(settled());
+
+    // A counting line drawn on channel CH3's picture (it has no rule yet).
+    window->selectFunction(kvSetupWidget::CC);
+    ASSERT_TRUE(settled());
+    auto *cc = qobject_cast<kvSetupCCountWidget *>(window->page(kvSetupWidget::CC));
+    ASSERT_NE(cc, nullptr);
+    cc->updateCCInterface(QStringLiteral("CH3"));
+    QApplication::sendPostedEvents();
+    cc->repaint();
+    const aisetuptest::PictureMouse mouse{cc, cc->pictureOrigin()};
+    mouse.drag(QPoint(10, 100), QPoint(210, 100));
+    ASSERT_TRUE(QMetaObject::invokeMethod(cc->findChild<QPushButton *>("m_BtnCCsave"), "click"));
+    ASSERT_TRUE(saidLast("+" + aisetuptest::T(222)));
+    ASSERT_TRUE(settled());
+
+    // A schedule edit: FD, day 0, slots 0 to 3 of CH1.
+    window->selectFunction(kvSetupWidget::Schedule);
+    ASSERT_TRUE(settled());
+    auto *schedule = qobject_cast<kvSetupScheduleWidget *>(window->page(kvSetupWidget::Schedule));
+    ASSERT_NE(schedule, nullptr);
+    QByteArray edited = schedule->buffer("CH2");
+    ASSERT_EQ(edited.size(), 1008);
+    schedule->currentChannelChange("CH2");
+    for (int s = 0; s < 4; ++s)
+        edited[s] = char(edited.at(s) ^ 1);
+    schedule->saveScheChannelConfig(reinterpret_cast<quint8 *>(edited.data()));
+    ASSERT_TRUE(QMetaObject::invokeMethod(schedule, "saveScheapReq"));
+    ASSERT_TRUE(saidLast("+" + aisetuptest::T(222)));
+    ASSERT_TRUE(settled());
+
+    // Both come back from the recorder.
+    window->selectFunction(kvSetupWidget::CC);
+    ASSERT_TRUE(settled());
+    const QJsonObject line = cc->values("CH3").value("rule_info").value<QJsonObject>()["rule_line"].toObject();
+    EXPECT_EQ(aisetuptest::compact(line), R"({"x1":10,"x2":210,"y1":100,"y2":100})");
+    window->selectFunction(kvSetupWidget::Schedule);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(schedule->buffer("CH2"), edited);
+    EXPECT_EQ(window->stack()->currentIndex(), kvSetupWidget::Schedule);
+}
+
+TEST(SetupWindowStatics, channel_names_give_the_live_picture_channel)
+{
+    struct Case {
+        const char *name;
+        int analog;
+        int index;
+    };
+    const Case cases[] = {{"CH3", 4, 2}, {"IP1", 8, 8}, {"IP2", 4, 5}, {"Lobby", 4, -1}, {"CH1", 0, 0}};
+    for (const Case &c : cases)
+        EXPECT_EQ(kvSetupWidget::channelIndex(QLatin1String(c.name), c.analog), c.index) << c.name;
+}
+
+TEST(SetupWindowStatics, request_paths_and_bodies_by_code)
+{
+    EXPECT_EQ(kvSetupWidget::requestPath(41), "/API/AI/Setup/FD/Range");
+    EXPECT_EQ(kvSetupWidget::requestPath(55), "/API/AI/Setup/CrossCount/Set");
+    EXPECT_EQ(kvSetupWidget::requestPath(57), "/API/AI/Setup/HeatMap/Get");
+    EXPECT_EQ(kvSetupWidget::requestPath(66), "/API/AI/Setup/LPD/Get");
+    EXPECT_EQ(kvSetupWidget::requestPath(73), "/API/Schedules/AI/Set");
+    EXPECT_EQ(kvSetupWidget::requestPath(74), "/API/AI/Setup/FD/Get");
+    EXPECT_EQ(aisetuptest::compact(kvSetupWidget::queryBody(74)), R"({"data":{"page_type":"ChannelConfig"},"version":"1.0"})");
+    EXPECT_EQ(aisetuptest::compact(kvSetupWidget::queryBody(72)), R"({"data":{},"version":"1.0"})");
+}
+
+// ---- live picture ----
+
+std::atomic<qint64> g_now{0};
+qint64 fakeNow() { return g_now.load(); }
+
+QByteArray bmp(QColor colour)
+{
+    QImage img(64, 48, QImage::Format_RGB888);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "BMP");
+    return bytes;
+}
+
+struct SessionRecord {
+    QObject *receiver;
+};
+
+void deliver(const QByteArray &bytes, SessionRecord &record)
+{
+    PICTURE_RENDER_INFO info{};
+    info.bmp = reinterpret_cast<const uint8_t *>(bytes.constData());
+    info.size = int32_t(bytes.size());
+    kvSetupWidget::pictureCb(&info, &record);
+}
+
+TEST_F(SetupWindowTest, of_two_frames_150_ms_apart_one_reaches_the_page_and_rsd_gets_none)
+{
+    const int peer = startPeer();
+    addRecorder(1, QStringLiteral("NVR"), peer);
+    makeWindow();
+    click(1);
+    ASSERT_TRUE(settled());
+    kvSetupWidget::setPictureClock(&fakeNow);
+    auto *fd = qobject_cast<kvSetupFDWidget *>(window->page(kvSetupWidget::FD));
+    ASSERT_NE(fd, nullptr);
+    SessionRecord record{window.get()};
+
+    g_now = 1000000;
+    deliver(bmp(Qt::red), record);
+    g_now += 150;
+    deliver(bmp(Qt::blue), record);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return fd->picture().toImage().pixelColor(10, 10) == QColor(Qt::red); }, 5000));
+    EXPECT_EQ(fd->picture().size(), QSize(320, 240));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fd->picture().toImage().pixelColor(10, 10), QColor(Qt::red));
+    aisetuptest::savePicture(*window, QStringLiteral("ai_setup_window_picture"));
+
+    // With RSD selected the picture goes nowhere; the next function gets the next one.
+    window->selectFunction(kvSetupWidget::RSD);
+    ASSERT_TRUE(settled());
+    g_now += 300;
+    deliver(bmp(Qt::green), record);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fd->picture().toImage().pixelColor(10, 10), QColor(Qt::red));
+    window->selectFunction(kvSetupWidget::CC);
+    ASSERT_TRUE(settled());
+    auto *cc = qobject_cast<kvSetupCCountWidget *>(window->page(kvSetupWidget::CC));
+    ASSERT_NE(cc, nullptr);
+    g_now += 300;
+    deliver(bmp(Qt::yellow), record);
+    EXPECT_TRUE(kvtest::waitUntil([&] { return !cc->picture().isNull(); }, 5000));
+    EXPECT_EQ(cc->picture().toImage().pixelColor(5, 5), QColor(Qt::yellow));
+}
+
+TEST_F(SetupWindowTest, the_window_dies_while_a_player_thread_delivers_frames)
+{
+    addRecorder(1, QStringLiteral("NVR"), -1);
+    makeWindow();
+    kvSetupWidget::setPictureClock(&fakeNow);
+    SessionRecord record{window.get()};
+    const QByteArray bytes = bmp(Qt::magenta);
+    std::atomic<bool> stop{false};
+    std::atomic<int> calls{0};
+    std::thread player([&] {
+        while (!stop.load()) {
+            g_now += 250;
+            deliver(bytes, record);
+            ++calls;
+        }
+    });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return calls.load() > 20; }, 10000));
+    window.reset();
+    const int after = calls.load();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return calls.load() > after + 20; }, 10000));
+    stop = true;
+    player.join();
+    QCoreApplication::processEvents();
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+"""Cross-counting scenario store of the device role of http_peers.py.
+
+Reads the member "scene" of the AI catalogue (KV_AI_CATALOGUE, see
+http_ai_peer.py), again for every request; a catalogue without it leaves
+every path to the other AI answers. Members of "scene":
+  "range", "config": the "data" of /API/AI/Scenario/CC/Config/Range and /Get
+    (a Config/Set replaces "config" for the Gets that follow);
+  "channel_info": the "data"/"channel_info" of /API/AI/Setup/CrossCount/Get
+    (members "CH<n>" and "IP_CH<n>"; left out of the answer when absent);
+  "realtime": the "data" of /API/AI/Scenario/CC/RealTime/Get (with
+    "CCScenarioRTInfo");
+  "statistics", "map": the "data" of Statistics/Set and MapConfig/Get;
+  "images": name -> Base64 text, the pictures the device starts with
+    (ImageManage keeps them, with what AddImage adds, for the life of the
+    process, per catalogue file);
+  "missing": names that GetImageList lists but GetImageData answers with
+    "Image not exist!";
+  "delete_status": name -> the status text DeleteImage reports for that name
+    (null: the name is left out of the answer);
+  "faults": key -> how to answer instead: "failed" ("result" "failed" with
+    a "reason" and an empty "data"), "null" ("data" null), "silent" (no answer; the connection
+    is held until the client gives up) or "raw" (a body that is not JSON).
+    The key is the path, or for ImageManage the path, "#" and the operation.
+Every request is in the device role's request log with its body.
+"""
+import json
+import os
+import threading
+import time
+
+import http_ai_peer
+
+LOCK = threading.Lock()
+IMAGES = {}   # catalogue path -> {name: Base64 text}, in insertion order
+CONFIGS = {}  # catalogue path -> the "data" of the last Config/Set
+
+SCENARIO = "/API/AI/Scenario/CC/"
+CROSS_COUNT_GET = "/API/AI/Setup/CrossCount/Get"
+IMAGE_PATH = SCENARIO + "Config/ImageManage"
+SILENCE_SECONDS = 120
+
+
+def _success(data):
+    return {"result": "success", "data": data}
+
+
+def _images(key, scene):
+    with LOCK:
+        if key not in IMAGES:
+            start = scene.get("images")
+            IMAGES[key] = dict(start) if isinstance(start, dict) else {}
+        return IMAGES[key]
+
+
+def _image_manage(key, scene, data):
+    operate = data.get("operate")
+    images = _images(key, scene)
+    missing = scene.get("missing") if isinstance(scene.get("missing"), list) else []
+    if operate == "GetImageList":
+        with LOCK:
+            names = list(images.keys())
+        names += [m for m in missing if m not in names]
+        return _success({"image_list": names})
+    if operate == "GetImageData":
+        name = data.get("image_name")
+        with LOCK:
+            value = images.get(name) if name not in missing else None
+        if value is None:
+            return {"result": "failed", "reason": "Image not exist!"}
+        return _success({"image_name": name, "image_data": value})
+    if operate == "AddImage":
+        name, value = data.get("image_name"), data.get("image_data")
+        if not isinstance(name, str) or not name or not isinstance(value, str) or not value:
+            return {"result": "failed", "reason": "The request data error!"}
+        with LOCK:
+            images[name] = value
+        return _success({})
+    if operate == "DeleteImage":
+        names = data.get("image_list")
+        if not isinstance(names, list):
+            return {"result": "failed", "reason": "The request data error!"}
+        told = scene.get("delete_status") if isinstance(scene.get("delete_status"), dict) else {}
+        out = {}
+        with LOCK:
+            for name in names:
+                if name in told:
+                    if told[name] is not None:
+                        out[name] = told[name]
+                    continue
+                if isinstance(name, str) and name in images:
+                    del images[name]
+                    out[name] = "Delete success!"
+                else:
+                    out[name] = "File not exist!"
+        return _success(out)
+    return {"result": "failed", "reason": "The request data error!"}
+
+
+def _answer(path, key, scene, data):
+    if path == SCENARIO + "Config/Range":
+        return _success(scene.get("range", {}))
+    if path == SCENARIO + "Config/Get":
+        with LOCK:
+            config = CONFIGS.get(key)
+        return _success(config if config is not None else scene.get("config", {}))
+    if path == SCENARIO + "Config/Set":
+        with LOCK:
+            CONFIGS[key] = data
+        return _success({})
+    if path == CROSS_COUNT_GET:
+        out = {"page_type": "ChannelConfig"}
+        if isinstance(scene.get("channel_info"), dict):
+            out["channel_info"] = scene["channel_info"]
+        return _success(out)
+    if path == SCENARIO + "RealTime/Get":
+        return _success(scene.get("realtime", {"CCScenarioRTInfo": []}))
+    if path == SCENARIO + "RealTime/Set":
+        return _success({})
+    if path == SCENARIO + "Statistics/Set":
+        return _success(scene.get("statistics", {"Channels": [], "Groups": []}))
+    if path == SCENARIO + "MapConfig/Get":
+        return _success(scene.get("map", {}))
+    if path == SCENARIO + "MapConfig/Set":
+        return _success({})
+    if path == IMAGE_PATH:
+        return _image_manage(key, scene, data)
+    return None
+
+
+def answer(handler, path, body, log):
+    """Answers a scenario path on the handler; False for a path it leaves to others."""
+    if not (path.startswith(SCENARIO) or path == CROSS_COUNT_GET):
+        return False
+    cat = http_ai_peer.catalogue()
+    scene = cat.get("scene")
+    if not isinstance(scene, dict):
+        return False
+    try:
+        req = json.loads(body) if body else {}
+    except ValueError:
+        req = {}
+    data = req.get("data") if isinstance(req, dict) and isinstance(req.get("data"), dict) else {}
+    faults = scene.get("faults") if isinstance(scene.get("faults"), dict) else {}
+    fault = faults.get(path + "#" + str(data.get("operate"))) if path == IMAGE_PATH else None
+    fault = fault or faults.get(path)
+    if fault == "silent":
+        time.sleep(SILENCE_SECONDS)
+        handler.close_connection = True
+        return True
+    if fault == "raw":
+        handler.reply(200, "<html>busy</html>", {"Content-Type": "text/html"})
+        return True
+    if fault == "failed":
+        # A refusal still carries a "data" object, as the devices send it.
+        out = {"result": "failed", "reason": "device busy", "data": {}}
+    elif fault == "null":
+        out = {"result": "success", "data": None}
+    else:
+        out = _answer(path, os.environ.get("KV_AI_CATALOGUE", ""), scene, data)
+    if out is None:
+        return False
+    handler.reply(200, json.dumps(out), {"Content-Type": "application/json"})
+    return True

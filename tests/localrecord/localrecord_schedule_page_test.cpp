@@ -1,0 +1,118 @@
+// The record schedule tab over a loaded device tree and Local.db: Save binds
+// the channels marked in the tree to the shown strategy and unbinds those
+// that lost their mark (binding rows rewritten, the engine told); a double
+// click on a channel of another strategy shows that strategy, on a group
+// row or an unbound channel nothing changes.
+#include "../model/tree_fixture.h"
+#include "CXmlLanguage.h"
+#include "DbTestSupport.h"
+#include "KvLocalRecordStrategy.h"
+#include "KvTestSupport.h"
+#include "KvTreeView.h"
+#include "LocalRecOperatModel.h"
+#include "LocalRecShowModel.h"
+#include "kvTreeModelProxy.h"
+#include "localrecordscheduleModelMng.h"
+#include "localrecordscheduleWidget.h"
+
+#include <QListWidget>
+#include <QSignalSpy>
+
+namespace {
+
+class SchedulePage : public treetest::TreeFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dbs.ok());
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        TreeFixture::SetUp();
+        load();
+        mng.init(nullptr);
+        first = mng.addRecordStratrgy(QStringLiteral("Day-1"));
+        second = mng.addRecordStratrgy(QStringLiteral("Night-2"));
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        // 103 is bound to the first strategy, 201 to the second.
+        ch(103)->setLocalRecordStrategyID(int(first->id));
+        ch(201)->setLocalRecordStrategyID(int(second->id));
+        lookup = [this](qint64 id) { return mng.SearchLocalRecordStrategyById(quint64(id)); };
+        operations = std::make_unique<LocalRecOperatModel>(nullptr, lookup);
+        shown = std::make_unique<LocalRecShowModel>(lookup);
+        KvLocalRecordPageServices s;
+        s.strategies = &mng;
+        s.operations = operations.get();
+        s.shown = shown.get();
+        s.tree = model.get();
+        page = std::make_unique<localrecordscheduleWidget>(s);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        operations.reset();
+        shown.reset();
+        TreeFixture::TearDown();
+    }
+    QModelIndex proxyIndex(kvItemData *node) { return page->treeProxy()->mapFromSource(idx(node)); }
+    QStringList bindings()
+    {
+        return dbtest::localColumn(
+            QStringLiteral("SELECT ChannelID || ':' || StrategyID FROM TLocalRecordSchedule ORDER BY ChannelID"));
+    }
+
+    dbtest::Databases dbs;
+    localrecordscheduleModelMng mng;
+    KvLocalRecordStrategy *first = nullptr;
+    KvLocalRecordStrategy *second = nullptr;
+    KvLocalRecordOperator::StrategyLookup lookup;
+    std::unique_ptr<LocalRecOperatModel> operations;
+    std::unique_ptr<LocalRecShowModel> shown;
+    std::unique_ptr<localrecordscheduleWidget> page;
+};
+
+TEST_F(SchedulePage, save_binds_the_marked_channels_and_unbinds_the_unmarked_ones)
+{
+    ASSERT_EQ(page->strategyList()->count(), 2);
+    ASSERT_EQ(page->currentStrategy(), first);
+    // The shown strategy's channel carries the mark.
+    EXPECT_EQ(ch(103)->checkState(kvTree::LocalRecordRole), Qt::Checked);
+    EXPECT_EQ(ch(101)->checkState(kvTree::LocalRecordRole), Qt::Unchecked);
+
+    model->setData(idx(ch(101)), int(Qt::Checked), kvTree::LocalRecordRole);
+    model->setData(idx(ch(102)), int(Qt::Checked), kvTree::LocalRecordRole);
+    model->setData(idx(ch(103)), int(Qt::Unchecked), kvTree::LocalRecordRole);
+    QSignalSpy saved(operations.get(), &LocalRecOperatModel::dbSchedulesNotify);
+    page->SaveConcreteStrategy();
+    ASSERT_TRUE(saved.size() == 1 || saved.wait(20000));
+    EXPECT_TRUE(saved.at(0).at(1).toBool());
+    const QString f = QString::number(first->id);
+    EXPECT_EQ(bindings(), (QStringList{QStringLiteral("101:") + f, QStringLiteral("102:") + f}));
+    EXPECT_EQ(ch(101)->getLocalRecordStrategyID(), int(first->id));
+    EXPECT_EQ(ch(103)->getLocalRecordStrategyID(), -1);
+    EXPECT_EQ(ch(201)->getLocalRecordStrategyID(), int(second->id)); // another strategy's channel stays
+    EXPECT_TRUE(env.stoppedRecords.contains(103));
+    QList<quint64> listed;
+    for (const auto &r : env.insertedRecords)
+        listed << r.first;
+    EXPECT_TRUE(listed.contains(101));
+    EXPECT_TRUE(listed.contains(102));
+}
+
+TEST_F(SchedulePage, a_double_click_on_a_channel_of_another_strategy_shows_that_strategy)
+{
+    ASSERT_EQ(page->currentStrategy(), first);
+    // A group row, an unbound channel and a channel of the shown strategy change nothing.
+    for (kvItemData *node : {static_cast<kvItemData *>(grp(10)), static_cast<kvItemData *>(ch(101)),
+                             static_cast<kvItemData *>(ch(103))}) {
+        page->clickTreeItemRes(proxyIndex(node));
+        EXPECT_EQ(page->currentStrategy(), first) << node->itemName().toStdString();
+    }
+    page->clickTreeItemRes(proxyIndex(ch(201)));
+    EXPECT_EQ(page->currentStrategy(), second);
+    EXPECT_EQ(page->strategyList()->currentRow(), 1);
+    EXPECT_EQ(model->getCurLocalRecordStrategyID(), qint64(second->id));
+    EXPECT_EQ(ch(201)->checkState(kvTree::LocalRecordRole), Qt::Checked);
+    EXPECT_EQ(ch(103)->checkState(kvTree::LocalRecordRole), Qt::Unchecked);
+}
+
+} // namespace

@@ -1,0 +1,326 @@
+"""Event subscriptions of the simulated ONVIF camera (onvif_sim.py) that keep
+WS-BaseNotification time.
+
+With "timed_events" set (a dict, see DEFAULTS), the camera's event service
+answers Subscribe, CreatePullPointSubscription, Renew, Unsubscribe,
+PullMessages and SetSynchronizationPoint itself:
+
+- every subscription has its own address and ends at its TerminationTime: a
+  Renew "PT0S" ends it at once, a Renew, PullMessages or Unsubscribe of an
+  ended or unknown subscription is answered with a SOAP fault
+  (wsrf-rw:ResourceUnknownFault), and an ended subscription gets nothing;
+- the camera's clock runs "scale" times faster than the real one (all times
+  and durations on the wire are camera time), and it grants at most
+  "max_life" camera seconds per Subscribe or Renew ("default_life" when the
+  request names none);
+- every "period" real seconds one motion event of each channel is raised; a
+  channel's Source names it by a standard item (VideoSourceConfigurationToken,
+  VideoSourceToken or Source, in turn) with the tokens of the camera's
+  profiles; push subscriptions get all of a round in one Notify, every second
+  one with chunked transfer coding; pull points queue them, and PullMessages
+  waits up to its Timeout (camera time) for the first;
+- at round "forget_round" (0: never) the camera forgets every subscription,
+  as one does when it restarts.
+
+Log records: "subscription" (created, with kind and life), "renewal" (life,
+or "ended"), "expired" (a subscription reached its end unrenewed), "notify"
+(a push: HTTP status, chunked, messages), "raised" (a round of events),
+"forgotten" and "unknown_subscription" (a request for a subscription that
+is not, or no longer, there).
+"""
+import http.client
+import re
+import threading
+import time
+import urllib.parse
+from datetime import datetime, timedelta, timezone
+
+TEV = "http://www.onvif.org/ver10/events/wsdl"
+WSNT = "http://docs.oasis-open.org/wsn/b-2"
+WSA5 = "http://www.w3.org/2005/08/addressing"
+
+DEFAULTS = {"timed_events": None}
+SETTINGS = {"scale": 1.0, "max_life": 60, "default_life": 60, "period": 0.25, "channels": 2, "forget_round": 0}
+DIALECT = "http://www.onvif.org/ver10/tev/topicExpression/ConcreteSet"
+CAMERA_EPOCH = datetime(2026, 12, 15, 10, 4, 5, tzinfo=timezone.utc)
+
+sim = None
+local_request = threading.local()  # the HTTP path of the request being answered
+
+
+def request_path():
+    """The path (without its leading slash) of the request this thread answers."""
+    return getattr(local_request, "path", "/").lstrip("/")
+
+
+def register(module):
+    global sim
+    sim = module
+    for k, v in DEFAULTS.items():
+        module.DEFAULTS.setdefault(k, v)
+    module.EXTENSION_REPLIES.append(events_reply)
+    module.STARTUP.append(startup)
+    original = module.Handler.do_POST
+
+    def do_post(handler):
+        local_request.path = handler.path
+        original(handler)
+    module.Handler.do_POST = do_post
+
+
+class Clock:
+    def __init__(self, scale):
+        self.scale = float(scale)
+        self.start = time.monotonic()
+
+    def now(self):
+        """Camera time in seconds since CAMERA_EPOCH."""
+        return (time.monotonic() - self.start) * self.scale
+
+    def text(self, t):
+        return (CAMERA_EPOCH + timedelta(seconds=t)).strftime("%Y-%m-%dT%H:%M:%S.%f")[:-3] + "Z"
+
+    def real(self, camera_seconds):
+        return camera_seconds / self.scale
+
+
+class Subscription:
+    def __init__(self, kind, path, consumer, end):
+        self.kind = kind          # "push" or "pull"
+        self.path = path          # the address's path, without the leading slash
+        self.consumer = consumer  # push: where notifications go
+        self.end = end            # camera time
+        self.queue = []           # pull: pending messages
+        self.cond = threading.Condition()
+
+
+class State:
+    def __init__(self, cam):
+        self.settings = dict(SETTINGS, **cam.cfg["timed_events"])
+        self.clock = Clock(self.settings["scale"])
+        self.lock = threading.Lock()
+        self.subs = {}
+        self.serial = 0
+        self.round = 0
+
+
+def state(cam):
+    with cam.lock:
+        if "_timed" not in cam.__dict__:
+            cam._timed = State(cam)
+        return cam._timed
+
+
+def seconds_of(text):
+    """Seconds of an xsd:duration "PT<n>S" or "PT<n>M", or None."""
+    m = re.fullmatch(r"PT(?:(\d+)M)?(?:(\d+(?:\.\d+)?)S)?", (text or "").strip())
+    if not m or (m.group(1) is None and m.group(2) is None):
+        return None
+    return int(m.group(1) or 0) * 60 + float(m.group(2) or 0)
+
+
+def life_of(st, text):
+    if text is None or not text.strip():
+        return min(float(st.settings["default_life"]), float(st.settings["max_life"]))
+    seconds = seconds_of(text)
+    if seconds is None:
+        raise sim.BadRequest("%r is not a relative termination time" % text)
+    return min(seconds, float(st.settings["max_life"]))
+
+
+def fault(cam, reason):
+    e = cam.p("env")
+    return ('<%s:Fault><%s:Code><%s:Value>%s:Receiver</%s:Value></%s:Code><%s:Reason><%s:Text xml:lang="en">'
+            '%s</%s:Text></%s:Reason><%s:Detail><wsrf-rw:ResourceUnknownFault xmlns:wsrf-rw='
+            '"http://docs.oasis-open.org/wsrf/rw-2"/></%s:Detail></%s:Fault>'
+            % (e, e, e, e, e, e, e, e, sim.xml_escape(reason), e, e, e, e, e))
+
+
+def live(st, path):
+    """The subscription at path while it lasts; an ended one is dropped here."""
+    with st.lock:
+        sub = st.subs.get(path)
+        if sub is None:
+            return None
+        if st.clock.now() >= sub.end:
+            del st.subs[path]
+            return None
+        return sub
+
+
+def times(st, end):
+    now = st.clock.now()
+    return now, ("<wsnt:CurrentTime>%s</wsnt:CurrentTime><wsnt:TerminationTime>%s</wsnt:TerminationTime>"
+                 % (st.clock.text(now), st.clock.text(end)))
+
+
+def events_reply(cam, service, op, body):
+    if not cam.cfg["timed_events"] or service not in ("tev", "wsnt"):
+        return None
+    if op == "GetServiceCapabilities":
+        return None
+    st = state(cam)
+    values = sim.flatten(body)
+    path = request_path()
+    if op in ("Subscribe", "CreatePullPointSubscription"):
+        life = life_of(st, values.get("InitialTerminationTime", [None])[0])
+        kind = "push" if op == "Subscribe" else "pull"
+        consumer = values.get("ConsumerReference/Address", [""])[0]
+        with st.lock:
+            st.serial += 1
+            new_path = "onvif/events/%s/%d" % (kind, st.serial)
+            end = st.clock.now() + life
+            st.subs[new_path] = Subscription(kind, new_path, consumer, end)
+        cam.log({"kind": "subscription", "sub": new_path, "mode": kind, "life": life})
+        _, when = times(st, end)
+        if op == "Subscribe":
+            return ('<wsnt:SubscribeResponse xmlns:wsnt="%s" xmlns:wsa5="%s"><wsnt:SubscriptionReference>'
+                    '<wsa5:Address>%s</wsa5:Address></wsnt:SubscriptionReference>%s</wsnt:SubscribeResponse>'
+                    % (WSNT, WSA5, cam.x(new_path), when))
+        return ('<tev:CreatePullPointSubscriptionResponse xmlns:tev="%s" xmlns:wsa5="%s" xmlns:wsnt="%s">'
+                '<tev:SubscriptionReference><wsa5:Address>%s</wsa5:Address></tev:SubscriptionReference>%s'
+                '</tev:CreatePullPointSubscriptionResponse>' % (TEV, WSA5, WSNT, cam.x(new_path), when))
+    sub = live(st, path)
+    if sub is None:
+        cam.log({"kind": "unknown_subscription", "op": op, "sub": path})
+        return fault(cam, "no subscription at /%s" % path)
+    if op == "Renew":
+        life = life_of(st, values.get("TerminationTime", [""])[0])
+        with st.lock:
+            sub.end = st.clock.now() + life
+            if life <= 0:
+                st.subs.pop(path, None)
+        cam.log({"kind": "renewal", "sub": path, "life": life})
+        return ('<wsnt:RenewResponse xmlns:wsnt="%s"><wsnt:TerminationTime>%s</wsnt:TerminationTime>'
+                '<wsnt:CurrentTime>%s</wsnt:CurrentTime></wsnt:RenewResponse>'
+                % (WSNT, st.clock.text(sub.end), st.clock.text(st.clock.now())))
+    if op == "Unsubscribe":
+        with st.lock:
+            st.subs.pop(path, None)
+        cam.log({"kind": "unsubscribed", "sub": path})
+        return '<wsnt:UnsubscribeResponse xmlns:wsnt="%s"/>' % WSNT
+    if op == "SetSynchronizationPoint":
+        return '<tev:SetSynchronizationPointResponse xmlns:tev="%s"/>' % TEV
+    if op == "PullMessages" and sub.kind == "pull":
+        timeout = seconds_of(values.get("Timeout", [""])[0]) or 0
+        limit = int(values.get("MessageLimit", ["1"])[0])
+        deadline = time.monotonic() + st.clock.real(timeout)
+        with sub.cond:
+            while not sub.queue and time.monotonic() < deadline:
+                sub.cond.wait(max(0.0, deadline - time.monotonic()))
+            taken, sub.queue = sub.queue[:limit], sub.queue[limit:]
+        now = st.clock.now()
+        return ('<tev:PullMessagesResponse xmlns:tev="%s" xmlns:wsnt="%s" xmlns:tt="%s" '
+                'xmlns:tns1="http://www.onvif.org/ver10/topics"><tev:CurrentTime>%s</tev:CurrentTime>'
+                '<tev:TerminationTime>%s</tev:TerminationTime>%s</tev:PullMessagesResponse>'
+                % (TEV, WSNT, sim.TT, st.clock.text(now), st.clock.text(sub.end), "".join(taken)))
+    return fault(cam, "%s is not an operation of this subscription" % op)
+
+
+# ---- raising events ----------------------------------------------------------------
+
+def item(name, value):
+    return '<tt:SimpleItem Name="%s" Value="%s"/>' % (name, sim.xml_escape(value))
+
+
+def channel_tokens(cam, channel):
+    """(video source configuration token, video source token) of a channel's first profile."""
+    profiles = cam.cfg["profiles"]
+    pr = profiles[channel] if channel < len(profiles) else {}
+    return "VSC_%d" % channel, pr.get("source", "VideoSource_%d" % channel)
+
+
+def message(cam, st, channel, turn):
+    """One motion event of a channel; turn picks the standard items that name its source."""
+    vsc, source = channel_tokens(cam, channel)
+    when = st.clock.text(st.clock.now())
+    style = (turn + channel) % 3
+    if style == 0:
+        topic = "tns1:RuleEngine/CellMotionDetector/Motion"
+        src = item("VideoSourceConfigurationToken", vsc) + item("VideoAnalyticsConfigurationToken", "VAC_9") + item(
+            "Rule", "MyMotionDetectorRule")
+        data = item("IsMotion", "true")
+    elif style == 1:
+        topic = "tns1:VideoSource/MotionAlarm"
+        src = item("VideoSourceToken", source)
+        data = item("State", "true")
+    else:
+        topic = "tns1:VideoSource/MotionAlarm"
+        src = item("Source", source)
+        data = item("State", "true")
+    return ('<wsnt:NotificationMessage><wsnt:Topic Dialect="%s">%s</wsnt:Topic><wsnt:Message>'
+            '<tt:Message UtcTime="%s" PropertyOperation="Changed"><tt:Source>%s</tt:Source><tt:Data>%s</tt:Data>'
+            '</tt:Message></wsnt:Message></wsnt:NotificationMessage>' % (DIALECT, topic, when, src, data))
+
+
+NOTIFY = ('<?xml version="1.0" encoding="UTF-8"?><env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope" '
+          'xmlns:wsnt="%s" xmlns:tt="%s" xmlns:tns1="http://www.onvif.org/ver10/topics"><env:Body><wsnt:Notify>%s'
+          '</wsnt:Notify></env:Body></env:Envelope>')
+
+
+def push(cam, sub, messages, chunked):
+    record = {"kind": "notify", "sub": sub.path, "to": sub.consumer, "chunked": chunked, "messages": len(messages)}
+    try:
+        u = urllib.parse.urlsplit(sub.consumer)
+        conn = http.client.HTTPConnection(u.hostname, u.port or 80, timeout=30)
+        data = (NOTIFY % (WSNT, sim.TT, "".join(messages))).encode()
+        headers = {"Content-Type": "application/soap+xml; charset=utf-8"}
+        if chunked:
+            # Two chunks, the first ending inside a message.
+            half = len(data) // 2
+            conn.putrequest("POST", u.path or "/")
+            for k, v in headers.items():
+                conn.putheader(k, v)
+            conn.putheader("Transfer-Encoding", "chunked")
+            conn.endheaders()
+            for part in (data[:half], data[half:]):
+                conn.send(b"%x\r\n%s\r\n" % (len(part), part))
+            conn.send(b"0\r\n\r\n")
+        else:
+            conn.request("POST", u.path or "/", data, headers)
+        resp = conn.getresponse()
+        record["status"] = resp.status
+        resp.read()
+        conn.close()
+    except Exception as e:  # logged for the test to see
+        record["failure"] = repr(e)
+    cam.log(record)
+
+
+def raise_round(cam, st):
+    with st.lock:
+        st.round += 1
+        turn = st.round
+        now = st.clock.now()
+        forgotten = turn == int(st.settings["forget_round"])
+        if forgotten:
+            st.subs.clear()
+        ended = [s for s in st.subs.values() if now >= s.end]
+        for s in ended:
+            del st.subs[s.path]
+        subs = list(st.subs.values())
+    if forgotten:
+        cam.log({"kind": "forgotten", "round": turn})
+    for s in ended:
+        cam.log({"kind": "expired", "sub": s.path})
+    messages = [message(cam, st, c, turn) for c in range(int(st.settings["channels"]))]
+    cam.log({"kind": "raised", "round": turn, "subscriptions": len(subs)})
+    for s in subs:
+        if s.kind == "pull":
+            with s.cond:
+                s.queue.extend(messages)
+                s.cond.notify_all()
+        else:
+            push(cam, s, messages, turn % 2 == 0)
+
+
+def startup(camera, server):
+    if not camera.cfg["timed_events"]:
+        return
+    st = state(camera)
+
+    def run():
+        while True:
+            time.sleep(st.settings["period"])
+            raise_round(camera, st)
+    threading.Thread(target=run, daemon=True).start()
