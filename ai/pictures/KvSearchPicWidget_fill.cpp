@@ -68,6 +68,8 @@ int KvSearchPicWidget::engineKind()
 QString KvSearchPicWidget::channelText(int chn, const QString &base) const
 {
     kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
+    if (!tree)
+        tree = kvTreeModel::getGroupModel();
     if (!m_currentDev || !tree)
         return QString();
     QList<kvChannelData *> found;

@@ -1,0 +1,61 @@
+#pragma once
+// Aids of the picture widget tests: pictures made here (QImage to PNG bytes
+// or Base64), numbered texts, the theme's style, the last outcome message.
+#include "AiTestAids.h"
+#include "Model_MsgHelper.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace pictest {
+
+inline QByteArray png(const QColor &colour, int w = 40, int h = 50)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+inline QString base64(const QColor &colour) { return QString::fromLatin1(png(colour).toBase64()); }
+
+inline QString lastMessage()
+{
+    return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString();
+}
+
+inline void clearMessage()
+{
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->setText(QString());
+}
+
+// Runs the event loop until the condition holds or 10 s have passed.
+template <typename Cond>
+bool waitFor(Cond cond)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return cond();
+}
+
+class PictureTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        aitest::loadNumberedTexts();
+        aitest::applyThemeStyle();
+    }
+};
+
+} // namespace pictest
