@@ -107,6 +107,8 @@ private:
                                 bool showEdit = false, bool bottomButtons = false);
     void addFaceTile(KvFaceImageWidget *tile, const QJsonObject &record);
     void connectVisitorTile(KvFaceImageWidget *tile);
+    void connectRecordTile(KvFaceImageWidget *tile);
+    QString chRuleText(int chn) const;
     void finishFill(bool emitSelReq, bool anyTile, bool clearDev);
     QList<KvFaceImageWidget *> ordered(const QList<KvFaceImageWidget *> &keys) const;
     KvFaceImageWidget *firstFaceTileWithId(const QVariant &id) const;

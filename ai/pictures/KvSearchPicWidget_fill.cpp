@@ -79,6 +79,15 @@ QString KvSearchPicWidget::channelText(int chn, const QString &base) const
     return base.isNull() ? found.first()->itemName() : found.first()->itemName() + QLatin1Char('(') + base + QLatin1Char(')');
 }
 
+// The "CH" rule: the tree's channel name with "CH<n>" in parentheses, or
+// "CH<n>" alone.
+QString KvSearchPicWidget::chRuleText(int chn) const
+{
+    const QString base = QStringLiteral("CH") + QString::number(chn + 1);
+    const QString named = channelText(chn, base);
+    return named.isEmpty() ? base : named;
+}
+
 KvFaceImageWidget *KvSearchPicWidget::makeTile(const QByteArray &picture, int kind, bool sized, int w, int h,
                                                bool showEdit, bool bottomButtons)
 {
@@ -107,6 +116,13 @@ void KvSearchPicWidget::finishFill(bool emitSelReq, bool anyTile, bool clearDev)
         m_currentDev = nullptr;
 }
 
+void KvSearchPicWidget::connectRecordTile(KvFaceImageWidget *tile)
+{
+    connect(tile, &KvFaceImageWidget::picIsClick, this, &KvSearchPicWidget::picClickReq, Qt::UniqueConnection);
+    connect(tile, &KvFaceImageWidget::sendChkStatus, this, &KvSearchPicWidget::picSelReq, Qt::UniqueConnection);
+    connect(tile, &KvFaceImageWidget::sendChkStatus, this, &KvSearchPicWidget::selPicStatus);
+}
+
 void KvSearchPicWidget::AddPicWidget(const QList<QJsonObject> &records, const QMap<QVariant, QJsonObject> &groups)
 {
     DelAllPic();
@@ -117,18 +133,14 @@ void KvSearchPicWidget::AddPicWidget(const QList<QJsonObject> &records, const QM
     for (const QJsonObject &r : records) {
         KvFaceImageWidget *tile = makeTile(decoded(r, QStringLiteral("FaceImage")), kind, true, w, h);
         tile->id = r.value(QStringLiteral("UUId")).toVariant();
-        connect(tile, &KvFaceImageWidget::picIsClick, this, &KvSearchPicWidget::picClickReq, Qt::UniqueConnection);
-        connect(tile, &KvFaceImageWidget::sendChkStatus, this, &KvSearchPicWidget::picSelReq, Qt::UniqueConnection);
-        connect(tile, &KvFaceImageWidget::sendChkStatus, this, &KvSearchPicWidget::selPicStatus);
+        connectRecordTile(tile);
         tile->setTitleText(timeText(startOf(r)));
         if (!groups.isEmpty()) {
             const QJsonObject group = groups.value(tile->id);
             if (!group.isEmpty())
                 tile->setFaceGroupID(group.value(QStringLiteral("GrpId")).toInt());
         }
-        const QString base = QStringLiteral("CH") + QString::number(chnOf(r) + 1);
-        const QString named = channelText(chnOf(r), base);
-        tile->setChNameText(named.isEmpty() ? base : named);
+        tile->setChNameText(chRuleText(chnOf(r)));
         const QJsonValue similarity = r.value(QStringLiteral("Similarity"));
         tile->setSimilarityText(r.contains(QStringLiteral("Similarity"))
                                     ? QStringLiteral("%1%").arg(similarity.toDouble(), 0, 'g', kSimilarityDigits)
@@ -150,9 +162,7 @@ void KvSearchPicWidget::AddDoubleClickedPic(QList<QJsonObject> &records)
     for (const QJsonObject &r : qAsConst(records)) {
         KvFaceImageWidget *tile = makeTile(decoded(r, QStringLiteral("FaceImage")), kind, true, w, h);
         tile->id = r.value(QStringLiteral("UUId")).toVariant();
-        connect(tile, &KvFaceImageWidget::picIsClick, this, &KvSearchPicWidget::picClickReq, Qt::UniqueConnection);
-        connect(tile, &KvFaceImageWidget::sendChkStatus, this, &KvSearchPicWidget::picSelReq, Qt::UniqueConnection);
-        connect(tile, &KvFaceImageWidget::sendChkStatus, this, &KvSearchPicWidget::selPicStatus);
+        connectRecordTile(tile);
         tile->setTitleText(timeText(startOf(r)));
         tile->setChNameText(QStringLiteral("Ch") + QString::number(chnOf(r) + 1));
         tile->setSimilarityText(QString());
@@ -167,9 +177,7 @@ void KvSearchPicWidget::connectVisitorTile(KvFaceImageWidget *tile)
     connect(tile, &KvFaceImageWidget::DoubleClicked, this, &KvSearchPicWidget::picDoubleClickReq,
             Qt::UniqueConnection);
     connect(tile, &KvFaceImageWidget::OpenInfo, this, &KvSearchPicWidget::OpenInfoPage, Qt::UniqueConnection);
-    connect(tile, &KvFaceImageWidget::picIsClick, this, &KvSearchPicWidget::picClickReq, Qt::UniqueConnection);
-    connect(tile, &KvFaceImageWidget::sendChkStatus, this, &KvSearchPicWidget::picSelReq, Qt::UniqueConnection);
-    connect(tile, &KvFaceImageWidget::sendChkStatus, this, &KvSearchPicWidget::selPicStatus);
+    connectRecordTile(tile);
     connect(tile, &KvFaceImageWidget::LeftbtnClicked, this, [this, tile] { SetSelPicEffect(tile); });
 }
 
@@ -236,9 +244,7 @@ void KvSearchPicWidget::AddPicPersonSerach(const QList<QJsonObject> &faces, cons
         tile->setChNameText(QStringLiteral("Ch") + QString::number(chnOf(r) + 1));
         if (!management && idsToCheck.contains(static_cast<qint64>(r.value(QStringLiteral("Id")).toDouble())))
             tile->setChkState(true);
-        connect(tile, &KvFaceImageWidget::picIsClick, this, &KvSearchPicWidget::picClickReq, Qt::UniqueConnection);
-        connect(tile, &KvFaceImageWidget::sendChkStatus, this, &KvSearchPicWidget::picSelReq, Qt::UniqueConnection);
-        connect(tile, &KvFaceImageWidget::sendChkStatus, this, &KvSearchPicWidget::selPicStatus);
+        connectRecordTile(tile);
         addFaceTile(tile, r);
         const auto forManaged = [this, tile](void (KvSearchPicWidget::*sig)(QJsonObject)) {
             return [this, tile, sig] {
@@ -295,13 +301,9 @@ void KvSearchPicWidget::AddHVPicWidget(const QList<QJsonObject> &objects)
     for (const QJsonObject &r : objects) {
         KvFaceImageWidget *tile = makeTile(decoded(r, QStringLiteral("ObjectImage")), kFillObject, true, w, h);
         tile->id = r.value(QStringLiteral("UUId")).toVariant();
-        connect(tile, &KvFaceImageWidget::picIsClick, this, &KvSearchPicWidget::picClickReq, Qt::UniqueConnection);
-        connect(tile, &KvFaceImageWidget::sendChkStatus, this, &KvSearchPicWidget::picSelReq, Qt::UniqueConnection);
-        connect(tile, &KvFaceImageWidget::sendChkStatus, this, &KvSearchPicWidget::selPicStatus);
+        connectRecordTile(tile);
         tile->setTitleText(timeText(startOf(r)));
-        const QString base = QStringLiteral("CH") + QString::number(chnOf(r) + 1);
-        const QString named = channelText(chnOf(r), base);
-        tile->setChNameText(named.isEmpty() ? base : named);
+        tile->setChNameText(chRuleText(chnOf(r)));
         addFaceTile(tile, r);
         connect(tile, &KvFaceImageWidget::LeftbtnClicked, this, [this, tile] { SetSelPicEffect(tile); });
     }

@@ -2,7 +2,10 @@
 // Aids of the picture widget tests: pictures made here (QImage to PNG bytes
 // or Base64), numbered texts, the theme's style, the last outcome message.
 #include "AiTestAids.h"
+#include "DeviceIteminfo.h"
 #include "Model_MsgHelper.h"
+#include "kvChannelData.h"
+#include "kvTreeModel.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -48,6 +51,37 @@ bool waitFor(Cond cond)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return cond();
 }
+
+// A device tree holding one named channel of one device, installed as the
+// process's tree while it lives.
+class OneChannelTree {
+public:
+    OneChannelTree(quint64 deviceId, quint64 channelNo, const QString &name)
+        : m_saved(kvTreeModel::getGroupModel())
+    {
+        kvTreeModel::setGroupModel(&tree);
+        channel.setID(500 + channelNo);
+        channel.setDeviceID(deviceId);
+        channel.setNO(channelNo);
+        channel.setTreeItemName(name);
+        tree.UpdateDevChannelMap(&channel, true);
+        KvDeviceRecord r = device.stored();
+        r.m_id = qlonglong(deviceId);
+        device.setStored(r);
+    }
+    ~OneChannelTree()
+    {
+        tree.UpdateDevChannelMap(&channel, false);
+        kvTreeModel::setGroupModel(m_saved);
+    }
+
+    kvTreeModel tree;
+    kvChannelData channel;
+    DeviceIteminfo device;
+
+private:
+    kvTreeModel *m_saved;
+};
 
 class PictureTest : public ::testing::Test {
 protected:

@@ -290,46 +290,30 @@ TEST_F(PictureTest, grid_fills_skip_visitors_below_the_minimum_and_sort_double_c
 
 TEST_F(PictureTest, grid_names_channels_from_the_tree_only_for_the_next_fill)
 {
-    kvTreeModel *saved = kvTreeModel::getGroupModel();
-    {
-        kvTreeModel tree;
-        kvTreeModel::setGroupModel(&tree);
-        kvChannelData gate;
-        gate.setID(501);
-        gate.setDeviceID(9);
-        gate.setNO(4);
-        gate.setTreeItemName(QStringLiteral("Gate"));
-        tree.UpdateDevChannelMap(&gate, true);
-        DeviceIteminfo dev;
-        KvDeviceRecord r = dev.stored();
-        r.m_id = 9;
-        dev.setStored(r);
+    pictest::OneChannelTree t(9, 4, QStringLiteral("Gate"));
+    DeviceIteminfo &dev = t.device;
+    KvSearchPicWidget grid;
+    grid.resize(900, 600);
+    const auto channelOf = [&](const QList<KvFaceImageWidget *> &tiles) {
+        KvFaceImageWidget *tile = tiles.first();
+        return tile->m_pLabCh->toolTip().isEmpty() ? tile->m_pLabCh->text() : tile->m_pLabCh->toolTip();
+    };
+    grid.SetCurrentDev(&dev);
+    grid.AddPicWidget({snap("u1")}, {});
+    EXPECT_EQ(channelOf(grid.faceTiles()), QStringLiteral("Gate(CH5)"));
+    grid.AddHVPicWidget({snap("u1")});
+    EXPECT_EQ(channelOf(grid.faceTiles()), QStringLiteral("CH5"));
 
-        KvSearchPicWidget grid;
-        grid.resize(900, 600);
-        const auto channelOf = [&](const QList<KvFaceImageWidget *> &tiles) {
-            KvFaceImageWidget *t = tiles.first();
-            return t->m_pLabCh->toolTip().isEmpty() ? t->m_pLabCh->text() : t->m_pLabCh->toolTip();
-        };
-        grid.SetCurrentDev(&dev);
-        grid.AddPicWidget({snap("u1")}, {});
-        EXPECT_EQ(channelOf(grid.faceTiles()), QStringLiteral("Gate(CH5)"));
-        grid.AddHVPicWidget({snap("u1")});
-        EXPECT_EQ(channelOf(grid.faceTiles()), QStringLiteral("CH5"));
-
-        const PlatesImage plate = PlatesImage::fromRecord({{"UUId", "p1"}, {"Chn", 4}, {"Plate", "P-123"}, {"StrChn", "S5"}});
-        grid.SetCurrentDev(&dev);
-        grid.AddLicensePlateWidget({plate}, true);
-        EXPECT_EQ(channelOf(grid.plateTiles()), QStringLiteral("P-123[Gate(S5)]"));
-        EXPECT_TRUE(grid.plateTiles().first()->m_BtnFaceInfo->isVisibleTo(grid.plateTiles().first()));
-        // A channel the tree does not know falls back to the base text.
-        grid.SetCurrentDev(&dev);
-        grid.AddPicWidget({QJsonObject{{"UUId", "u2"}, {"Chn", 0}}}, {});
-        EXPECT_EQ(channelOf(grid.faceTiles()), QStringLiteral("CH1"));
-        EXPECT_EQ(grid.faceTiles().first()->getTitleText(), timeTitle(0));
-        tree.UpdateDevChannelMap(&gate, false);
-    }
-    kvTreeModel::setGroupModel(saved);
+    const PlatesImage plate = PlatesImage::fromRecord({{"UUId", "p1"}, {"Chn", 4}, {"Plate", "P-123"}, {"StrChn", "S5"}});
+    grid.SetCurrentDev(&dev);
+    grid.AddLicensePlateWidget({plate}, true);
+    EXPECT_EQ(channelOf(grid.plateTiles()), QStringLiteral("P-123[Gate(S5)]"));
+    EXPECT_TRUE(grid.plateTiles().first()->m_BtnFaceInfo->isVisibleTo(grid.plateTiles().first()));
+    // A channel the tree does not know falls back to the base text.
+    grid.SetCurrentDev(&dev);
+    grid.AddPicWidget({QJsonObject{{"UUId", "u2"}, {"Chn", 0}}}, {});
+    EXPECT_EQ(channelOf(grid.faceTiles()), QStringLiteral("CH1"));
+    EXPECT_EQ(grid.faceTiles().first()->getTitleText(), timeTitle(0));
 }
 
 TEST_F(PictureTest, grid_selection_passes_run_in_screen_order)

@@ -103,28 +103,12 @@ TEST_F(PictureTest, repeat_visitor_model_rows_times_and_headers)
 
 TEST_F(PictureTest, repeat_visitor_model_names_channels_from_the_tree)
 {
-    kvTreeModel *saved = kvTreeModel::getGroupModel();
-    {
-        kvTreeModel tree;
-        kvTreeModel::setGroupModel(&tree);
-        kvChannelData gate;
-        gate.setID(601);
-        gate.setDeviceID(9);
-        gate.setNO(2);
-        gate.setTreeItemName(QStringLiteral("Gate"));
-        tree.UpdateDevChannelMap(&gate, true);
-        DeviceIteminfo dev;
-        KvDeviceRecord r = dev.stored();
-        r.m_id = 9;
-        dev.setStored(r);
-        KvRepeatVisitorsTableModel model;
-        model.setInfo({record("a", 0, 0, 2), record("b", 0, 0, 3)}, &dev);
-        EXPECT_EQ(model.data(model.index(0, 1)).toString(),
-                  QStringLiteral("Gate(%1)").arg(Model_ServiceLocator::getChName(&gate)));
-        EXPECT_TRUE(model.data(model.index(1, 1)).toString().isEmpty());
-        tree.UpdateDevChannelMap(&gate, false);
-    }
-    kvTreeModel::setGroupModel(saved);
+    pictest::OneChannelTree t(9, 2, QStringLiteral("Gate"));
+    KvRepeatVisitorsTableModel model;
+    model.setInfo({record("a", 0, 0, 2), record("b", 0, 0, 3)}, &t.device);
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(),
+              QStringLiteral("Gate(%1)").arg(Model_ServiceLocator::getChName(&t.channel)));
+    EXPECT_TRUE(model.data(model.index(1, 1)).toString().isEmpty());
 }
 
 TEST_F(PictureTest, repeat_visitor_play_button_reacts_to_its_hit_area)
