@@ -5,6 +5,7 @@
 #include "OnvifSim.h"
 
 #include "KvOnvif.h"
+#include "OnvifAdapterEvents.h"
 #include "kv_tls.h"
 #include "onvif/adapter/alarm_server.h"
 #include "onvif/adapter/adapter_text.h"
@@ -34,71 +35,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;
-
-// What the adapter's callbacks delivered, with waits on conditions.
-struct Events {
-    std::mutex m;
-    std::condition_variable cv;
-    std::vector<uint32_t> statuses;
-    std::vector<std::pair<uint16_t, std::string>> alarms; // kind, data as bytes
-    std::vector<uint32_t> liveStatuses;
-    int frames = 0;
-    bool frameHeadsConsistent = true;
-    uint8_t lastVideoCodec = 0; // byte 5 of the last video frame head (2 H.264, 8 H.265)
-    std::function<void(uint32_t)> onStatus;   // run on the adapter's thread
-    std::function<void(uint16_t)> onAlarm;
-
-    // Waits for pred, woken by every callback and at least every 50 ms (for
-    // conditions that no callback announces).
-    template <class Pred> bool wait(Pred pred, int ms = kWaitMs)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        std::unique_lock<std::mutex> lock(m);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            cv.wait_for(lock, std::chrono::milliseconds(50));
-        }
-        return true;
-    }
-    std::vector<uint32_t> statusCopy()
-    {
-        std::lock_guard<std::mutex> lock(m);
-        return statuses;
-    }
-    int count(uint16_t kind)
-    {
-        int n = 0;
-        for (auto &a : alarms)
-            n += a.first == kind ? 1 : 0;
-        return n;
-    }
-};
-
-void onStatus(uint32_t code, void *user)
-{
-    auto *e = static_cast<Events *>(user);
-    {
-        std::lock_guard<std::mutex> lock(e->m);
-        e->statuses.push_back(code);
-    }
-    e->cv.notify_all();
-    if (e->onStatus)
-        e->onStatus(code);
-}
-
-void onAlarm(uint16_t kind, void *data, uint32_t length, void *user)
-{
-    auto *e = static_cast<Events *>(user);
-    {
-        std::lock_guard<std::mutex> lock(e->m);
-        e->alarms.emplace_back(kind, std::string(static_cast<const char *>(data), length));
-    }
-    e->cv.notify_all();
-    if (e->onAlarm)
-        e->onAlarm(kind);
-}
+using namespace onvif_adapter_test;
 
 void onLiveStatus(uint32_t code, void *user)
 {
@@ -145,22 +82,6 @@ QJsonArray profiles(std::initializer_list<const char *> tokens)
     return out;
 }
 
-// A connection record for the simulator on 127.0.0.1.
-KvNetConnectionParam connection(quint16 port, Events &e, const char *password = "secret")
-{
-    KvNetConnectionParam p{};
-    p.ip_or_id = "127.0.0.1";
-    p.port = port;
-    p.user = "admin";
-    p.password = password;
-    p.user_data = &e;
-    p.auto_reconnect = 1;
-    p.alarm_callback = onAlarm;
-    p.spare_flag = 1;
-    p.simple_status_callback = onStatus;
-    return p;
-}
-
 // One HTTP request to the alarm server; the whole answer.
 std::string post(uint16_t port, const std::string &request)
 {
@@ -196,16 +117,6 @@ std::string notifyMessage(const std::string &p, const char *topic)
            "Value=\"true\"/></tt:Data></tt:Message></" + p + "Message></" + p + "NotificationMessage>";
 }
 
-// Stops a connection when the test leaves its scope, also after a failed
-// assertion, before the events its callbacks write to are gone.
-struct Connection {
-    void *handle = nullptr;
-    explicit Connection(const KvNetConnectionParam &p) : handle(KvOnvifConnectionStart(&p)) {}
-    ~Connection() { KvOnvifConnectionStop(&handle); }
-    Connection(const Connection &) = delete;
-    Connection &operator=(const Connection &) = delete;
-};
-
 // Events off: no alarm thread, so only what a test asks for happens.
 const QJsonObject kNoEvents{{"WSSubscriptionPolicySupport", "false"}, {"WSPullPointSupport", "false"}};
 
@@ -225,12 +136,6 @@ int startLive(void *handle, Events &e)
     live.status_callback = onLiveStatus;
     live.user = &e;
     return KvOnvifStartPreview(handle, &live);
-}
-
-// True once the connection reported 101 as its latest status.
-bool loggedIn(Events &e)
-{
-    return e.wait([&] { return !e.statuses.empty() && e.statuses.back() == 101; });
 }
 
 class OnvifAdapter : public ::testing::Test {

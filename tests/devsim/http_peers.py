@@ -76,6 +76,7 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            /web/download/fw.bin is a download (attachment); /web/upload takes
            a POST only with the session cookies and the CSRF token. Every
            request is logged with its cookies.
+           Serial port and built-in alarm outputs: http_serial_peer.py.
 helper:    the P2P relay helper ("/StartP2P", "/EventCheck", "/StopP2P").
 directory: an ID directory answering "/queryinfo.php" (LAN and WAN address
            as given).
@@ -107,6 +108,7 @@ import tempfile
 import threading
 
 import http_ai_peer
+import http_serial_peer
 import http_ai_setup_peer
 import http_voice_peer
 import http_ai_scene_peer
@@ -342,6 +344,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if route.startswith(("/API/AI/Setup/", "/API/Schedules/AI/")) and http_ai_setup_peer.answer(self, route, body, log):
             return
         if route.startswith("/API/AI/") and http_ai_peer.answer(self, route, body, log):
+            return
+        if http_serial_peer.answer(self, route, body, log):
             return
         if route.startswith("/API/PreviewChannel/ManualAlarm/"):
             return self.manual_alarm(route, body)
